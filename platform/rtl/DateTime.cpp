@@ -1,0 +1,185 @@
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <cmath>
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+constexpr qint64 kMsPerDay = 86400000;
+
+QMutex gClockLock;
+TNowProvider gNowProvider;
+
+// Splits a TDateTime into the day number and the milliseconds of the day. As on the original
+// platform, a negative value keeps its time as a positive fraction of the (negative) day.
+void SplitDateTime(TDateTime AValue, qint64& ADay, qint64& AMs)
+{
+    ADay = static_cast<qint64>(std::trunc(AValue));
+    AMs = std::llround(std::fabs(AValue - static_cast<double>(ADay)) * kMsPerDay);
+    if (AMs >= kMsPerDay) {
+        AMs -= kMsPerDay;
+        ADay += AValue < 0 ? -1 : 1;
+    }
+}
+
+} // namespace
+
+TDateTime EncodeDate(int AYear, int AMonth, int ADay)
+{
+    const QDate d(AYear, AMonth, ADay);
+    if (!d.isValid() || AYear < 1 || AYear > 9999)
+        throw EConvertError(QStringLiteral("Nieprawidłowa data: %1-%2-%3.").arg(AYear).arg(AMonth).arg(ADay));
+    return DateTimeFromQDate(d);
+}
+
+TDateTime EncodeTime(int AHour, int AMinute, int ASecond, int AMilliSecond)
+{
+    if (AHour < 0 || AHour > 23 || AMinute < 0 || AMinute > 59 || ASecond < 0 || ASecond > 59 || AMilliSecond < 0
+        || AMilliSecond > 999)
+        throw EConvertError(QStringLiteral("Nieprawidłowy czas: %1:%2:%3.%4.").arg(AHour).arg(AMinute).arg(ASecond).arg(AMilliSecond));
+    const qint64 ms = ((AHour * 60LL + AMinute) * 60 + ASecond) * 1000 + AMilliSecond;
+    return static_cast<double>(ms) / kMsPerDay;
+}
+
+TDateTime EncodeDateTime(int AYear, int AMonth, int ADay, int AHour, int AMinute, int ASecond, int AMilliSecond)
+{
+    const TDateTime d = EncodeDate(AYear, AMonth, ADay);
+    const TDateTime t = EncodeTime(AHour, AMinute, ASecond, AMilliSecond);
+    return d >= 0 ? d + t : d - t;
+}
+
+void DecodeDate(TDateTime AValue, int& AYear, int& AMonth, int& ADay)
+{
+    const QDate d = ToQDate(AValue);
+    AYear = d.year();
+    AMonth = d.month();
+    ADay = d.day();
+}
+
+void DecodeTime(TDateTime AValue, int& AHour, int& AMinute, int& ASecond, int& AMilliSecond)
+{
+    qint64 day, ms;
+    SplitDateTime(AValue, day, ms);
+    AHour = static_cast<int>(ms / 3600000);
+    AMinute = static_cast<int>(ms / 60000 % 60);
+    ASecond = static_cast<int>(ms / 1000 % 60);
+    AMilliSecond = static_cast<int>(ms % 1000);
+}
+
+TDateTime DateOf(TDateTime AValue)
+{
+    qint64 day, ms;
+    SplitDateTime(AValue, day, ms);
+    return static_cast<double>(day);
+}
+
+TDateTime TimeOf(TDateTime AValue)
+{
+    qint64 day, ms;
+    SplitDateTime(AValue, day, ms);
+    return static_cast<double>(ms) / kMsPerDay;
+}
+
+TDateTime DateTimeFromQDate(const QDate& ADate)
+{
+    return static_cast<double>(kEpoch.daysTo(ADate));
+}
+
+TDateTime DateTimeFromQDateTime(const QDateTime& AValue)
+{
+    const QDate d = AValue.date();
+    const QTime t = AValue.time();
+    const TDateTime day = DateTimeFromQDate(d);
+    const double frac = static_cast<double>(t.msecsSinceStartOfDay()) / kMsPerDay;
+    return day >= 0 ? day + frac : day - frac;
+}
+
+QDate ToQDate(TDateTime AValue)
+{
+    qint64 day, ms;
+    SplitDateTime(AValue, day, ms);
+    return kEpoch.addDays(day);
+}
+
+QDateTime ToQDateTime(TDateTime AValue)
+{
+    qint64 day, ms;
+    SplitDateTime(AValue, day, ms);
+    return QDateTime(kEpoch.addDays(day), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QDateTime NowQDateTime()
+{
+    {
+        QMutexLocker lock(&gClockLock);
+        if (gNowProvider)
+            return gNowProvider();
+    }
+    return QDateTime::currentDateTime();
+}
+
+TDateTime Now()
+{
+    return DateTimeFromQDateTime(NowQDateTime());
+}
+
+TDateTime Date()
+{
+    return DateOf(Now());
+}
+
+void SetNowProvider(TNowProvider AProvider)
+{
+    QMutexLocker lock(&gClockLock);
+    gNowProvider = std::move(AProvider);
+}
+
+QString DateTimeToDbText(TDateTime AValue)
+{
+    // Date and time formatted apart: a wall-clock time skipped by a DST change must not move.
+    qint64 day, ms;
+    SplitDateTime(AValue, day, ms);
+    return kEpoch.addDays(day).toString(QStringLiteral("yyyy-MM-dd")) + u' '
+        + QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)).toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+bool TryDbTextToDateTime(const QString& AText, TDateTime& AValue)
+{
+    QString t = AText.trimmed();
+    t.replace(u'T', u' ');
+    static const char* const formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
+                                          "yyyy-MM-dd"};
+    // SQL Server returns up to seven fraction digits; keep milliseconds.
+    const int dot = t.indexOf(u'.');
+    if (dot > 0 && t.size() - dot - 1 > 3)
+        t.truncate(dot + 4);
+    else if (dot > 0 && t.size() - dot - 1 < 3)
+        t = t.leftJustified(dot + 4, u'0');
+    for (const char* f : formats) {
+        QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        dt.setTimeSpec(Qt::UTC); // wall-clock value, no DST shift
+        if (dt.isValid() && dt.toString(QLatin1String(f)) == t) {
+            AValue = DateTimeFromQDateTime(dt);
+            return true;
+        }
+        if (QLatin1String(f) == QLatin1String("yyyy-MM-dd")) {
+            const QDate d = QDate::fromString(t, QLatin1String(f));
+            if (d.isValid()) {
+                AValue = DateTimeFromQDate(d);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TDateTime DbTextToDateTime(const QString& AText)
+{
+    TDateTime v = 0;
+    if (!TryDbTextToDateTime(AText, v))
+        throw EConvertError(QStringLiteral("„%1” nie jest prawidłową datą.").arg(AText));
+    return v;
+}

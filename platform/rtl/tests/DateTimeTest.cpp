@@ -1,0 +1,52 @@
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/testing/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DateTime, DaysCountFromTheEpoch)
+{
+    EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0.0);
+    EXPECT_DOUBLE_EQ(EncodeDate(1900, 1, 1), 2.0);
+    EXPECT_DOUBLE_EQ(EncodeDate(2025, 1, 31), 45688.0);
+    EXPECT_DOUBLE_EQ(EncodeDateTime(2025, 1, 31, 12, 0, 0, 0), 45688.5);
+    // Before the epoch the time stays a positive fraction of a negative day.
+    EXPECT_DOUBLE_EQ(EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), -1.25);
+    int h, m, s, ms;
+    DecodeTime(-1.25, h, m, s, ms);
+    EXPECT_EQ(h, 6);
+    EXPECT_EQ(ToQDate(-1.25), QDate(1899, 12, 29));
+    EXPECT_THROW(EncodeDate(2025, 2, 29), EConvertError);
+    EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
+}
+
+TEST(DateTime, DatabaseTextRoundTrips)
+{
+    const TDateTime t = EncodeDateTime(2024, 2, 29, 23, 59, 59, 999);
+    EXPECT_EQ(DateTimeToDbText(t), QStringLiteral("2024-02-29 23:59:59.999"));
+    EXPECT_DOUBLE_EQ(DbTextToDateTime(QStringLiteral("2024-02-29 23:59:59.999")), t);
+    EXPECT_DOUBLE_EQ(DbTextToDateTime(QStringLiteral("2024-02-29")), EncodeDate(2024, 2, 29));
+    EXPECT_DOUBLE_EQ(DbTextToDateTime(QStringLiteral("2024-02-29T10:30:00")), EncodeDateTime(2024, 2, 29, 10, 30, 0, 0));
+    EXPECT_DOUBLE_EQ(DbTextToDateTime(QStringLiteral("2024-02-29 10:30:00.1234567")),
+                     EncodeDateTime(2024, 2, 29, 10, 30, 0, 123));
+    // A wall-clock time inside a spring-forward gap is kept as written.
+    const TDateTime gap = EncodeDateTime(2025, 3, 30, 2, 30, 0, 0);
+    EXPECT_EQ(DateTimeToDbText(gap), QStringLiteral("2025-03-30 02:30:00.000"));
+    EXPECT_THROW(DbTextToDateTime(QStringLiteral("2024-02-30")), EConvertError);
+    EXPECT_THROW(DbTextToDateTime(QStringLiteral("jutro")), EConvertError);
+}
+
+TEST(DateTime, FakeClockReplacesNow)
+{
+    {
+        TFakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(8, 30)));
+        EXPECT_DOUBLE_EQ(Date(), EncodeDate(2026, 3, 1));
+        clock.AdvanceDays(1);
+        EXPECT_DOUBLE_EQ(Now(), EncodeDateTime(2026, 3, 2, 8, 30, 0, 0));
+    }
+    EXPECT_GT(Now(), EncodeDate(2026, 1, 1));
+}
+
+} // namespace

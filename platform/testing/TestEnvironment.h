@@ -1,0 +1,9 @@
+#pragma once
+// Common set-up of every test executable: a private runtime folder, test-mode standard paths
+// (settings and data folders never touch the real user's), and the C locale for number parsing.
+
+void PrepareTestEnvironment();
+
+// Folder where tests put artefacts to look at (screenshots, PDFs): <build>/test-artifacts.
+#include <QString>
+QString TestArtifactsDir();
