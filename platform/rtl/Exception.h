@@ -27,3 +27,6 @@ ARDENO_DECLARE_EXCEPTION(EConvertError, Exception);
 ARDENO_DECLARE_EXCEPTION(EOverflow, Exception);
 ARDENO_DECLARE_EXCEPTION(EZeroDivide, Exception);
 ARDENO_DECLARE_EXCEPTION(EArgumentOutOfRange, Exception);
+ARDENO_DECLARE_EXCEPTION(EArgumentException, Exception);
+ARDENO_DECLARE_EXCEPTION(EArgumentNilException, EArgumentException);
+ARDENO_DECLARE_EXCEPTION(ERangeError, Exception);
