@@ -1,0 +1,54 @@
+#include "platform/registry/UserRegistry.h"
+#include "platform/testing/TempDir.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+class UserRegistryTest : public TTempDirTest {
+protected:
+    void SetUp() override { TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini"))); }
+    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+};
+
+TEST_F(UserRegistryTest, ValuesRoundTripUnderBackslashKeysAndDefaultsWhenMissing)
+{
+    EXPECT_EQ(TUserRegistry::ReadInteger(QStringLiteral("Okna\\TfrmA"), QStringLiteral("SrodekX"), -7), -7);
+    EXPECT_FALSE(TUserRegistry::KeyExists(QStringLiteral("Okna\\TfrmA")));
+    TUserRegistry::WriteInteger(QStringLiteral("Okna\\TfrmA"), QStringLiteral("SrodekX"), 640);
+    TUserRegistry::WriteString(QStringLiteral("Okna\\TfrmA"), QStringLiteral("Nazwa"), QStringLiteral("Zażółć gęślą jaźń"));
+    TUserRegistry::WriteInteger(QString(), QStringLiteral("SkalaOkien"), 125);
+
+    EXPECT_TRUE(TUserRegistry::KeyExists(QStringLiteral("Okna")));
+    EXPECT_TRUE(TUserRegistry::KeyExists(QStringLiteral("Okna\\TfrmA")));
+    EXPECT_EQ(TUserRegistry::ReadInteger(QStringLiteral("Okna\\TfrmA"), QStringLiteral("SrodekX"), 0), 640);
+    EXPECT_EQ(TUserRegistry::ReadString(QStringLiteral("Okna\\TfrmA"), QStringLiteral("Nazwa"), QString()),
+              QStringLiteral("Zażółć gęślą jaźń"));
+    EXPECT_EQ(TUserRegistry::ReadInteger(QString(), QStringLiteral("SkalaOkien"), 0), 125);
+    // A text where a number is expected reads as the default.
+    EXPECT_EQ(TUserRegistry::ReadInteger(QStringLiteral("Okna\\TfrmA"), QStringLiteral("Nazwa"), 3), 3);
+    EXPECT_EQ(TUserRegistry::SubKeys(QStringLiteral("Okna")), QStringList{QStringLiteral("TfrmA")});
+    EXPECT_EQ(TUserRegistry::KeyPath(QStringLiteral("Okna\\TfrmA")), QStringLiteral("Software\\QEV Software\\Okna\\TfrmA"));
+}
+
+TEST_F(UserRegistryTest, DeleteKeyRemovesEverythingBelowButNotNeighbours)
+{
+    TUserRegistry::WriteInteger(QStringLiteral("Listy\\P\\F\\Listy1\\A"), QStringLiteral("X"), 1);
+    TUserRegistry::WriteInteger(QStringLiteral("Listy\\P\\F\\Listy1\\A\\A"), QStringLiteral("SourceDPI"), 96);
+    TUserRegistry::WriteInteger(QStringLiteral("Listy\\P\\F\\Listy1\\B"), QStringLiteral("X"), 2);
+    TUserRegistry::DeleteKey(QStringLiteral("Listy\\P\\F\\Listy1\\A"));
+    EXPECT_FALSE(TUserRegistry::KeyExists(QStringLiteral("Listy\\P\\F\\Listy1\\A")));
+    EXPECT_FALSE(TUserRegistry::ValueExists(QStringLiteral("Listy\\P\\F\\Listy1\\A\\A"), QStringLiteral("SourceDPI")));
+    EXPECT_EQ(TUserRegistry::ReadInteger(QStringLiteral("Listy\\P\\F\\Listy1\\B"), QStringLiteral("X"), 0), 2);
+}
+
+TEST_F(UserRegistryTest, WriteToAnUnwritableFileRaises)
+{
+    const QString blocker = Temp.FilePath(QStringLiteral("plik"));
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    // The registry file would have to live inside a regular file: the write cannot succeed.
+    TUserRegistry::SetFilePath(blocker + QStringLiteral("/Rejestr.ini"));
+    EXPECT_THROW(TUserRegistry::WriteInteger(QString(), QStringLiteral("SkalaOkien"), 100), ERegistryError);
+    EXPECT_EQ(TUserRegistry::ReadInteger(QString(), QStringLiteral("SkalaOkien"), 100), 100);
+}
