@@ -1,0 +1,123 @@
+#include "ui/print/uPrintDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename F>
+QString PrintDocErrorOf(F AFunc)
+{
+    try {
+        AFunc();
+    } catch (const EPrintDocumentError& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+TPrintSection PrintTestTable()
+{
+    TPrintSection s = TPrintSection::Make(QStringLiteral("Zapisy"));
+    s.AddColumn(QStringLiteral("Lp."), 1, TPrintAlign::paRight);
+    s.AddColumn(QStringLiteral("Opis"), 3, TPrintAlign::paLeft);
+    return s;
+}
+
+} // namespace
+
+TEST(PrintDocument, ColumnsAreCheckedWidthFirst)
+{
+    TPrintSection s = PrintTestTable();
+    s.AddTotal({QStringLiteral("1"), QStringLiteral("x")});
+    // Width comes before the "rows exist" rule, even with totals only.
+    EXPECT_EQ(PrintDocErrorOf([&] { s.AddColumn(QStringLiteral("Kwota"), 0, TPrintAlign::paRight); }),
+              QStringLiteral("Kolumna \"Kwota\" musi mieć dodatnią szerokość."));
+    EXPECT_EQ(PrintDocErrorOf([&] { s.AddColumn(QStringLiteral("Kwota"), -2, TPrintAlign::paRight); }),
+              QStringLiteral("Kolumna \"Kwota\" musi mieć dodatnią szerokość."));
+    EXPECT_EQ(PrintDocErrorOf([&] { s.AddColumn(QStringLiteral("Kwota"), 2, TPrintAlign::paRight); }),
+              QStringLiteral("Kolumny dodaje się przed wierszami tabeli."));
+    EXPECT_EQ(s.Columns.size(), 2);
+}
+
+TEST(PrintDocument, RowsMustMatchTheColumns)
+{
+    TPrintSection s = PrintTestTable();
+    EXPECT_EQ(PrintDocErrorOf([&] { s.AddRow({QStringLiteral("1")}, false); }),
+              QStringLiteral("Wiersz tabeli \"Zapisy\" ma 1 komórek, a tabela 2 kolumn."));
+    EXPECT_EQ(PrintDocErrorOf([&] { s.AddTotal({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}); }),
+              QStringLiteral("Podsumowanie tabeli \"Zapisy\" ma 3 komórek, a tabela 2 kolumn."));
+    EXPECT_TRUE(s.Rows.isEmpty());
+    EXPECT_TRUE(s.Totals.isEmpty());
+
+    s.AddRow({QStringLiteral("1"), QStringLiteral("a")}, true);
+    s.AddRow({QStringLiteral("2"), QStringLiteral("b")}, false);
+    s.AddTotal({QString(), QStringLiteral("razem")});
+    EXPECT_TRUE(s.Rows[0].Bold);
+    EXPECT_FALSE(s.Rows[1].Bold);
+    EXPECT_TRUE(s.Totals[0].Bold);
+
+    TPrintSection plain = TPrintSection::Make(QStringLiteral("Bez tabeli"));
+    EXPECT_FALSE(plain.HasTable());
+    plain.AddRow({}, false); // zero cells equal zero columns
+    EXPECT_EQ(PrintDocErrorOf([&] { plain.AddRow({QStringLiteral("x")}, false); }),
+              QStringLiteral("Wiersz tabeli \"Bez tabeli\" ma 1 komórek, a tabela 0 kolumn."));
+}
+
+TEST(PrintDocument, ValidateAndCopies)
+{
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("   "), QString(), false);
+    EXPECT_EQ(d.Validate(), QStringLiteral("Wydruk nie ma tytułu."));
+    d.Title = QStringLiteral("Rejestr");
+    EXPECT_EQ(d.Validate(), QStringLiteral("Wydruk \"Rejestr\" nie ma treści."));
+
+    TPrintSection s = PrintTestTable();
+    AddPrintSection(d, s);
+    s.AddRow({QStringLiteral("1"), QStringLiteral("a")}, false);
+    EXPECT_TRUE(d.Sections[0].Rows.isEmpty()) << "the document holds its own copy";
+    EXPECT_EQ(d.Validate(), QString());
+
+    d.Sections[0].Totals.append(TPrintRow{{QStringLiteral("x")}, true}); // broken from outside the operations
+    EXPECT_EQ(d.Validate(), QStringLiteral("Tabela \"Zapisy\" ma wiersz z niepoprawną liczbą komórek."));
+}
+
+TEST(PrintDocument, TextListsEverythingButTheFooter)
+{
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Rejestr VAT"), QString(), true);
+    d.Footer = QStringLiteral("Firma");
+    TPrintSection s = PrintTestTable();
+    s.AddPair(QStringLiteral("Okres"), QStringLiteral("2024.03"));
+    s.AddRow({QStringLiteral("1"), QStringLiteral("a")}, false);
+    s.AddTotal({QString(), QStringLiteral("razem")});
+    s.Notes = QStringLiteral("Uwagi");
+    AddPrintSection(d, s);
+    AddPrintSection(d, TPrintSection::Make(QString()));
+    EXPECT_EQ(d.Text(), QStringLiteral("Rejestr VAT\r\n\r\nZapisy\r\nOkres: 2024.03\r\nLp. | Opis\r\n1 | a\r\n | razem\r\nUwagi\r\n\r\n"));
+}
+
+TEST(PrintFormat, Formatters)
+{
+    EXPECT_EQ(PrintAmount(1234567.891), QStringLiteral("1 234 567,89"));
+    EXPECT_EQ(PrintAmount(-1234.5), QStringLiteral("-1 234,50"));
+    EXPECT_EQ(PrintAmount(Currency()), QStringLiteral("0,00"));
+    EXPECT_EQ(PrintAmount(Currency::FromRaw(50)), QStringLiteral("0,01")); // half a grosz away from zero
+    EXPECT_EQ(PrintAmount(Currency::FromRaw(-50)), QStringLiteral("-0,01"));
+    EXPECT_EQ(PrintAmount(Currency::FromRaw(-49)), QStringLiteral("0,00"));
+    EXPECT_EQ(PrintAmount(Currency::FromRaw(INT64_MAX)), QStringLiteral("922 337 203 685 477,58"));
+    EXPECT_EQ(PrintAmount(999.995), QStringLiteral("1 000,00"));
+
+    EXPECT_EQ(PrintInteger(1234567), QStringLiteral("1 234 567"));
+    EXPECT_EQ(PrintInteger(-1000), QStringLiteral("-1 000"));
+    EXPECT_EQ(PrintInteger(999), QStringLiteral("999"));
+    EXPECT_EQ(PrintInteger(INT64_MIN), QStringLiteral("-9 223 372 036 854 775 808"));
+
+    EXPECT_EQ(PrintDate(EncodeDate(2024, 3, 5)), QStringLiteral("2024.03.05"));
+    EXPECT_EQ(PrintDate(0), QString());
+    EXPECT_EQ(PrintDateTime(EncodeDateTime(2024, 3, 5, 14, 7, 59, 999)), QStringLiteral("2024.03.05 14:07"));
+    EXPECT_EQ(PrintDateTime(0), QString());
+
+    EXPECT_EQ(PrintMonth(2024, 3), QStringLiteral("2024.03"));
+    EXPECT_EQ(PrintMonth(2024, 1), QStringLiteral("2024.01"));
+    EXPECT_EQ(PrintMonth(2024, 13), QString());
+    EXPECT_EQ(PrintMonth(2024, 0), QString());
+    EXPECT_EQ(PrintMonth(0, 5), QString());
+}

@@ -1,0 +1,127 @@
+#pragma once
+// Lays a TPrintDocument out on pages itself (QPainter), previews, prints and saves it as PDF.
+// One page run per section: page header (title, subtitle), page footer (footer text, print time,
+// page numbers), the section's title, pairs, table with repeated headings, totals and notes.
+
+#include "platform/rtl/Exception.h"
+#include "ui/print/uPrintDocument.h"
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPageSize>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
+
+ARDENO_DECLARE_EXCEPTION(EPrintReportError, Exception);
+
+// An in-memory table of strings that feeds one band; fields are "C0", "C1", ...
+class TPrintDataSet {
+public:
+    static std::unique_ptr<TPrintDataSet> CreateRows(const QString& AName, int AFieldCount,
+                                                     const QList<QStringList>& ARows, const QList<bool>& ABold);
+    const QString& Name() const { return FName; }
+    int FieldCount() const { return FFieldCount; }
+    int RecordCount() const { return static_cast<int>(FRows.size()); }
+    void SetRecNo(int ARecNo) { FRecNo = ARecNo; }
+    int RecNo() const { return FRecNo; }
+    // Value of field AFieldName in the current record; empty outside the rows or for an unknown field.
+    QString FieldValue(const QString& AFieldName) const;
+    bool IsBoldRow() const;
+
+private:
+    QString FName;
+    int FFieldCount = 0;
+    QList<QStringList> FRows;
+    QList<bool> FBold;
+    int FRecNo = 0;
+};
+
+// Edges of a text object that carry a line.
+enum TPrintFrameLine : unsigned { pfNone = 0, pfLeft = 1, pfTop = 2, pfRight = 4, pfBottom = 8, pfAll = 15 };
+
+// One text object of a prepared page, in units of 1/96 inch from the top-left corner inside the margins.
+struct TPrintTextObject {
+    QRectF Rect;
+    QString Text;
+    double FontSize = 8;   // points
+    bool Bold = false;
+    Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;
+    unsigned Frame = pfNone;
+    QColor Background;     // invalid: none
+    bool Expressions = false; // [Page#] and [TotalPages#] are filled in
+};
+
+struct TPreparedPage {
+    QList<TPrintTextObject> Objects;
+};
+
+class TPrintReport : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int MaxPages = 2000;
+    static constexpr double UnitsPerMm = 3.77953;
+    static constexpr double MarginMm = 10.0;
+
+    explicit TPrintReport(QObject* AOwner = nullptr);
+    ~TPrintReport() override;
+
+    // Lays the document out; replaces any earlier result. Raises EPrintDocumentError for an invalid
+    // document (nothing changes then) and EPrintReportError when the pages cannot be prepared.
+    void Prepare(const TPrintDocument& ADocument);
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+    // Every text object of every page, trimmed, one per line ended by CR LF.
+    QString PreparedText() const;
+    const QList<TPreparedPage>& PreparedPages() const { return FPages; }
+    // Text of an object as printed on page APageIndex (page numbers filled in).
+    QString ObjectText(const TPrintTextObject& AObject, int APageIndex) const;
+    // Printable width of the prepared pages in units.
+    double PrintableWidth() const { return FPrintableWidth; }
+    QPageSize PaperSize() const { return FPaperSize; }
+    bool Landscape() const { return FLandscape; }
+
+    void ShowPreview();
+    bool Print(bool AShowDialog);
+    void ExportToPdf(const QString& AFileName);
+    // Printer options used by Print and by the preview (output file, copies, printer).
+    QPrinter* Printer() const { return FPrinter.get(); }
+    bool ShowPrintDialog() const { return FShowPrintDialog; }
+
+    static void ShowDocument(const TPrintDocument& ADocument);
+
+    // The preview's "save as PDF" asks for a file name through this (tests replace it); empty cancels.
+    using TPdfFileNamePicker = std::function<QString(QWidget* AParent, const QString& ASuggestedName)>;
+    static void SetPdfFileNamePicker(TPdfFileNamePicker APicker);
+    // Called with the preview dialog once it is shown (tests use it to look and close it).
+    using TPreviewHook = std::function<void(QWidget* APreview)>;
+    static void SetPreviewShownHook(TPreviewHook AHook);
+
+    // Paints the prepared pages on a device whose origin is the paper's corner.
+    void RenderTo(QPagedPaintDevice* ADevice);
+
+private:
+    struct TLayoutState;
+    void BuildAndLayout(const TPrintDocument& ADocument, QList<TPreparedPage>& APages, bool& ATooManyPages);
+    void PaintPage(QPainter& APainter, int APageIndex) const;
+    void CheckPrepared() const;
+    void ConfigurePrinter(QPrinter& APrinter) const;
+
+    std::vector<std::unique_ptr<TPrintDataSet>> FDataSets;
+    std::unique_ptr<QPrinter> FPrinter;
+    QList<TPreparedPage> FPages;
+    bool FTooManyPages = false;
+    bool FPrepared = false;
+    bool FShowPrintDialog = true;
+    bool FLandscape = false;
+    QPageSize FPaperSize;
+    double FPrintableWidth = 0;
+    QString FTitle;
+};
