@@ -1,0 +1,73 @@
+#pragma once
+// Cryptographic building blocks over OpenSSL: random bytes, hashes, HMAC, PBKDF2 and AES-GCM,
+// and wiping of key material. Every failure of the library raises ECryptoError naming the step.
+
+#include "platform/rtl/Exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+class ECryptoError : public Exception {
+public:
+    ECryptoError(const QString& AMessage, const QString& AStep = QString(), std::uint32_t ACode = 0)
+        : Exception(AMessage), FStep(AStep), FCode(ACode) {}
+    // The library call that failed and its error code (0 when the library gave none).
+    const QString& Step() const noexcept { return FStep; }
+    std::uint32_t Code() const noexcept { return FCode; }
+
+private:
+    QString FStep;
+    std::uint32_t FCode;
+};
+
+// The GCM tag did not match: wrong key, or the data, nonce, tag or additional data were changed.
+ARDENO_DECLARE_EXCEPTION(ECryptoAuthentication, ECryptoError);
+
+// ACount bytes from the system's cryptographic generator; empty when ACount < 1.
+QByteArray CryptoRandomBytes(int ACount);
+
+QByteArray Sha1(const QByteArray& AData);
+QByteArray Sha256(const QByteArray& AData);
+QByteArray HmacSha1(const QByteArray& AKey, const QByteArray& AData);
+QByteArray HmacSha256(const QByteArray& AKey, const QByteArray& AData);
+
+// PBKDF2 with HMAC-SHA256; AIterations >= 1, AKeySize >= 1 (ECryptoError otherwise).
+QByteArray Pbkdf2HmacSha256(const QByteArray& ASecret, const QByteArray& ASalt, std::uint32_t AIterations, int AKeySize);
+
+struct TAesGcmSealed {
+    QByteArray Ciphertext; // as long as the plaintext
+    QByteArray Tag;
+};
+
+// AES-GCM with a 16-, 24- or 32-byte key (AES-128/192/256), a nonce of at least 1 byte (12 is the norm)
+// and a 16-byte tag.
+TAesGcmSealed AesGcmEncrypt(const QByteArray& AKey, const QByteArray& ANonce, const QByteArray& AAad,
+                            const QByteArray& APlaintext);
+// Raises ECryptoAuthentication when the tag does not match; no plaintext is returned then.
+QByteArray AesGcmDecrypt(const QByteArray& AKey, const QByteArray& ANonce, const QByteArray& AAad,
+                         const QByteArray& ACiphertext, const QByteArray& ATag);
+
+// Equality in time independent of where the arrays differ.
+bool ConstantTimeEquals(const QByteArray& A, const QByteArray& B);
+
+// Overwrites the bytes with zeros in a way the compiler may not drop; the size stays.
+// A copy that shares the buffer keeps its bytes: wipe the array that owns the secret.
+void SecureZero(QByteArray& AData);
+// SecureZero, then empties the array.
+void SecureWipe(QByteArray& AData);
+
+// Wipes the array it watches when the scope ends, also on an exception.
+class TWipeGuard {
+public:
+    explicit TWipeGuard(QByteArray& AData) : FData(AData) {}
+    ~TWipeGuard() { SecureWipe(FData); }
+    TWipeGuard(const TWipeGuard&) = delete;
+    TWipeGuard& operator=(const TWipeGuard&) = delete;
+
+private:
+    QByteArray& FData;
+};
+
+QByteArray HexToBytes(const QString& AHex); // raises ECryptoError for text that is not hexadecimal
+QString BytesToHex(const QByteArray& AData); // lower case
