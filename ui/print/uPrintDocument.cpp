@@ -1,5 +1,7 @@
 #include "ui/print/uPrintDocument.h"
 
+#include "platform/rtl/Format.h"
+
 #include <algorithm>
 
 TPrintSection TPrintSection::Make(const QString& ATitle)
@@ -18,7 +20,7 @@ void TPrintSection::AddColumn(const QString& ACaption, double AWidth, TPrintAlig
 {
     // "!(x > 0)" also refuses NaN, which would poison every column's share of the width.
     if (!(AWidth > 0))
-        throw EPrintDocumentError(QStringLiteral("Kolumna \"%1\" musi mieć dodatnią szerokość.").arg(ACaption));
+        throw EPrintDocumentError(Format(QStringLiteral("Kolumna \"%s\" musi mieć dodatnią szerokość."), ACaption));
     if (!Rows.isEmpty() || !Totals.isEmpty())
         throw EPrintDocumentError(QStringLiteral("Kolumny dodaje się przed wierszami tabeli."));
     Columns.append(TPrintColumn{ACaption, AWidth, AAlign});
@@ -27,16 +29,16 @@ void TPrintSection::AddColumn(const QString& ACaption, double AWidth, TPrintAlig
 void TPrintSection::AddRow(const QStringList& ACells, bool ABold)
 {
     if (ACells.size() != Columns.size())
-        throw EPrintDocumentError(QStringLiteral("Wiersz tabeli \"%1\" ma %2 komórek, a tabela %3 kolumn.")
-                                      .arg(Title).arg(ACells.size()).arg(Columns.size()));
+        throw EPrintDocumentError(Format(QStringLiteral("Wiersz tabeli \"%s\" ma %d komórek, a tabela %d kolumn."), Title,
+                                         ACells.size(), Columns.size()));
     Rows.append(TPrintRow{ACells, ABold});
 }
 
 void TPrintSection::AddTotal(const QStringList& ACells)
 {
     if (ACells.size() != Columns.size())
-        throw EPrintDocumentError(QStringLiteral("Podsumowanie tabeli \"%1\" ma %2 komórek, a tabela %3 kolumn.")
-                                      .arg(Title).arg(ACells.size()).arg(Columns.size()));
+        throw EPrintDocumentError(Format(QStringLiteral("Podsumowanie tabeli \"%s\" ma %d komórek, a tabela %d kolumn."), Title,
+                                         ACells.size(), Columns.size()));
     Totals.append(TPrintRow{ACells, true});
 }
 
@@ -54,11 +56,11 @@ QString TPrintDocument::Validate() const
     if (Title.trimmed().isEmpty())
         return QStringLiteral("Wydruk nie ma tytułu.");
     if (Sections.isEmpty())
-        return QStringLiteral("Wydruk \"%1\" nie ma treści.").arg(Title);
+        return Format(QStringLiteral("Wydruk \"%s\" nie ma treści."), Title);
     for (const TPrintSection& s : Sections) {
         const auto badRow = [&s](const TPrintRow& r) { return r.Cells.size() != s.Columns.size(); };
         if (std::any_of(s.Rows.begin(), s.Rows.end(), badRow) || std::any_of(s.Totals.begin(), s.Totals.end(), badRow))
-            return QStringLiteral("Tabela \"%1\" ma wiersz z niepoprawną liczbą komórek.").arg(s.Title);
+            return Format(QStringLiteral("Tabela \"%s\" ma wiersz z niepoprawną liczbą komórek."), s.Title);
     }
     return QString();
 }
@@ -113,14 +115,26 @@ QString PrintGroupedDigits(std::uint64_t AValue)
 
 } // namespace
 
+namespace {
+
+// Invariant settings except the space between thousands and the decimal comma of printouts.
+const TFormatSettings& PrintFormatSettings()
+{
+    static const TFormatSettings settings = [] {
+        TFormatSettings fs = TFormatSettings::Invariant();
+        fs.ThousandSeparator = u' ';
+        fs.DecimalSeparator = u',';
+        return fs;
+    }();
+    return settings;
+}
+
+} // namespace
+
 QString PrintAmount(Currency AAmount)
 {
-    // Exact on the fixed-point value: half a grosz rounds away from zero.
-    const std::int64_t cents = AAmount.Round(2, TRoundingMode::HalfAwayFromZero).Raw() / 100;
-    const bool negative = cents < 0;
-    const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(cents) : static_cast<std::uint64_t>(cents);
-    return (negative ? QStringLiteral("-") : QString()) + PrintGroupedDigits(magnitude / 100) + QLatin1Char(',')
-        + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    // Exact on the fixed-point value; half a grosz rounds away from zero.
+    return FormatCurr(QStringLiteral("#,##0.00"), AAmount, PrintFormatSettings());
 }
 
 QString PrintInteger(std::int64_t AValue)
@@ -134,23 +148,19 @@ QString PrintDate(TDateTime ADate)
 {
     if (ADate == 0)
         return QString();
-    int y = 0, m = 0, d = 0;
-    DecodeDate(ADate, y, m, d);
-    return QStringLiteral("%1.%2.%3").arg(y, 4, 10, QLatin1Char('0')).arg(m, 2, 10, QLatin1Char('0')).arg(d, 2, 10, QLatin1Char('0'));
+    return FormatDateTime(QStringLiteral("yyyy'.'mm'.'dd"), ADate, PrintFormatSettings());
 }
 
 QString PrintDateTime(TDateTime ADateTime)
 {
     if (ADateTime == 0)
         return QString();
-    int h = 0, n = 0, s = 0, z = 0;
-    DecodeTime(ADateTime, h, n, s, z);
-    return PrintDate(ADateTime) + QStringLiteral(" %1:%2").arg(h, 2, 10, QLatin1Char('0')).arg(n, 2, 10, QLatin1Char('0'));
+    return FormatDateTime(QStringLiteral("yyyy'.'mm'.'dd hh':'nn"), ADateTime, PrintFormatSettings());
 }
 
 QString PrintMonth(int AYear, int AMonth)
 {
     if (AYear < 1 || AMonth < 1 || AMonth > 12)
         return QString();
-    return QStringLiteral("%1.%2").arg(AYear).arg(AMonth, 2, 10, QLatin1Char('0'));
+    return Format(QStringLiteral("%d.%.2d"), AYear, AMonth);
 }

@@ -1,6 +1,7 @@
 #include "ui/print/uPrintReport.h"
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Format.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -274,10 +275,10 @@ void TPrintReport::Prepare(const TPrintDocument& ADocument)
         throw;
     } catch (const std::exception&) {
         // Our own layout failing (memory, a broken font set-up) is reported as the report's failure.
-        throw EPrintReportError(QStringLiteral("Nie udało się przygotować wydruku \"%1\".").arg(ADocument.Title));
+        throw EPrintReportError(Format(QStringLiteral("Nie udało się przygotować wydruku \"%s\"."), ADocument.Title));
     }
     if (FTooManyPages)
-        throw EPrintReportError(QStringLiteral("Wydruk \"%1\" przekracza %2 stron.").arg(ADocument.Title).arg(MaxPages));
+        throw EPrintReportError(Format(QStringLiteral("Wydruk \"%s\" przekracza %d stron."), ADocument.Title, MaxPages));
     FPages = std::move(pages);
     FPrepared = true;
 }

@@ -1,0 +1,352 @@
+#include "ui/print/uPrintReport.h"
+
+#include "platform/testing/FakeClock.h"
+#include "platform/testing/TempDir.h"
+#include "platform/testing/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <gtest/gtest.h>
+#include <poppler-qt6.h>
+
+namespace {
+
+const QString kPrintTestCrlf = QStringLiteral("\r\n");
+
+TPrintSection PrintTestLines(int ACount, const QString& ATitle = QStringLiteral("Zapisy"))
+{
+    TPrintSection s = TPrintSection::Make(ATitle);
+    s.AddColumn(QStringLiteral("Lp."), 1, TPrintAlign::paRight);
+    s.AddColumn(QStringLiteral("Opis operacji"), 4, TPrintAlign::paLeft);
+    s.AddColumn(QStringLiteral("Kwota"), 2, TPrintAlign::paRight);
+    for (int i = 1; i <= ACount; ++i)
+        s.AddRow({QString::number(i), QStringLiteral("Zakup materiałów biurowych nr %1").arg(i),
+                  PrintAmount(Currency::FromInt(i * 1000))},
+                 false);
+    return s;
+}
+
+// Objects of a page whose text is exactly AText.
+int PrintCountText(const TPrintReport& AReport, int APage, const QString& AText)
+{
+    int n = 0;
+    for (const TPrintTextObject& o : AReport.PreparedPages().at(APage).Objects)
+        n += AReport.ObjectText(o, APage) == AText;
+    return n;
+}
+
+const TPrintTextObject* PrintFindText(const TPrintReport& AReport, int APage, const QString& AText)
+{
+    for (const TPrintTextObject& o : AReport.PreparedPages().at(APage).Objects)
+        if (o.Text == AText)
+            return &o;
+    return nullptr;
+}
+
+QString PrintPdfPageText(Poppler::Document& ADoc, int APage)
+{
+    std::unique_ptr<Poppler::Page> page(ADoc.page(APage));
+    QStringList words;
+    for (const auto& box : page->textList())
+        words << box->text();
+    return words.join(QLatin1Char(' '));
+}
+
+class PrintReportTest : public TTempDirTest {
+protected:
+    TFakeClock Clock{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 30))};
+};
+
+} // namespace
+
+TEST_F(PrintReportTest, SectionsStartPagesWithHeaderAndFooterOnEach)
+{
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Zestawienie obrotów"), QStringLiteral("Okres 2024.03"), false);
+    d.Footer = QStringLiteral("Firma Testowa sp. z o.o.");
+    TPrintSection first = TPrintSection::Make(QStringLiteral("Konto 100"));
+    first.AddPair(QStringLiteral("Bilans otwarcia"), QStringLiteral("100,00"));
+    first.Notes = QStringLiteral("Uwaga pierwsza\nUwaga druga");
+    AddPrintSection(d, first);
+    TPrintSection second = TPrintSection::Make(QString());
+    second.AddColumn(QStringLiteral("A"), 1, TPrintAlign::paLeft);
+    second.AddRow({QStringLiteral("[Page#] zostaje")}, false);
+    AddPrintSection(d, second);
+
+    TPrintReport r;
+    r.Prepare(d);
+    ASSERT_EQ(r.PageCount(), 2);
+    const QString footer = QStringLiteral("Firma Testowa sp. z o.o. - wydrukowano 2024.03.05 14:07");
+    EXPECT_EQ(r.PreparedText(),
+              QStringList({QStringLiteral("Zestawienie obrotów"), QStringLiteral("Okres 2024.03"), QStringLiteral("Konto 100"),
+                           QStringLiteral("Bilans otwarcia"), QStringLiteral("100,00"), QStringLiteral("Uwaga pierwsza\nUwaga druga"),
+                           footer, QStringLiteral("Strona 1 z 2"),
+                           QStringLiteral("Zestawienie obrotów"), QStringLiteral("Okres 2024.03"), QStringLiteral("A"),
+                           QStringLiteral("[Page#] zostaje"), footer, QStringLiteral("Strona 2 z 2")})
+                      .join(kPrintTestCrlf)
+                  + kPrintTestCrlf);
+
+    // Without a footer text only the print time remains.
+    d.Footer.clear();
+    r.Prepare(d);
+    EXPECT_EQ(PrintCountText(r, 0, QStringLiteral("wydrukowano 2024.03.05 14:07")), 1);
+
+    // Every block sits below the previous one, inside the page.
+    for (int p = 0; p < r.PageCount(); ++p) {
+        double bottom = 0;
+        for (const TPrintTextObject& o : r.PreparedPages().at(p).Objects) {
+            EXPECT_GE(o.Rect.top() + 0.001, bottom > 0 && o.Rect.left() < 1 ? bottom : 0.0) << o.Text.toStdString();
+            if (o.Rect.left() < 1)
+                bottom = o.Rect.bottom();
+            EXPECT_LE(o.Rect.right(), r.PrintableWidth() + 0.01);
+        }
+    }
+}
+
+TEST_F(PrintReportTest, LongTableRepeatsHeadingsAndEndsWithTotals)
+{
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Dziennik"), QString(), false);
+    TPrintSection s = PrintTestLines(150);
+    s.Rows[10].Bold = true;
+    s.AddTotal({QString(), QStringLiteral("Razem"), QStringLiteral("11 325 000,00")});
+    s.AddTotal({QString(), QStringLiteral("Z przeniesienia"), QStringLiteral("0,00")});
+    AddPrintSection(d, s);
+
+    TPrintReport r;
+    r.Prepare(d);
+    ASSERT_GT(r.PageCount(), 2);
+    for (int p = 0; p < r.PageCount(); ++p) {
+        EXPECT_EQ(PrintCountText(r, p, QStringLiteral("Opis operacji")), 1) << "page " << p + 1;
+        const TPrintTextObject* heading = PrintFindText(r, p, QStringLiteral("Lp."));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_TRUE(heading->Bold);
+        EXPECT_EQ(heading->Background, QColor(237, 237, 237));
+        EXPECT_EQ(heading->Frame, unsigned(pfAll));
+    }
+    // Rows keep their order across pages and the totals come right after the last one.
+    const QStringList lines = r.PreparedText().split(kPrintTestCrlf);
+    qsizetype last = -1;
+    for (int i = 1; i <= 150; ++i) {
+        const qsizetype at = lines.indexOf(QStringLiteral("Zakup materiałów biurowych nr %1").arg(i));
+        ASSERT_GT(at, last);
+        last = at;
+    }
+    EXPECT_EQ(lines.at(last + 2), QString());
+    EXPECT_EQ(lines.at(last + 3), QStringLiteral("Razem"));
+    EXPECT_EQ(lines.at(last + 6), QStringLiteral("Z przeniesienia"));
+
+    // Bold by row: row 11 only; totals always.
+    const TPrintTextObject* bold = PrintFindText(r, 0, QStringLiteral("Zakup materiałów biurowych nr 11"));
+    const TPrintTextObject* plain = PrintFindText(r, 0, QStringLiteral("Zakup materiałów biurowych nr 12"));
+    ASSERT_TRUE(bold && plain);
+    EXPECT_TRUE(bold->Bold);
+    EXPECT_FALSE(plain->Bold);
+    EXPECT_TRUE(PrintFindText(r, r.PageCount() - 1, QStringLiteral("Razem"))->Bold);
+}
+
+TEST_F(PrintReportTest, TableWithoutRowsAndGrowingCells)
+{
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Pusta tabela"), QString(), false);
+    TPrintSection s = TPrintSection::Make(QStringLiteral("Brak danych"));
+    s.AddColumn(QStringLiteral("Nazwa"), 1, TPrintAlign::paLeft);
+    s.AddColumn(QStringLiteral("Kwota"), 1, TPrintAlign::paRight);
+    s.AddTotal({QStringLiteral("Razem"), QStringLiteral("0,00")});
+    AddPrintSection(d, s);
+    TPrintSection wrap = TPrintSection::Make(QStringLiteral("Zawijanie"));
+    wrap.AddColumn(QStringLiteral("Wąska"), 1, TPrintAlign::paLeft);
+    wrap.AddColumn(QStringLiteral("Szeroka"), 9, TPrintAlign::paLeft);
+    wrap.AddRow({QStringLiteral("bardzo długi tekst w wąskiej kolumnie, który musi się zawinąć"), QStringLiteral("x")}, false);
+    wrap.AddRow({QStringLiteral("a"), QStringLiteral("b")}, false);
+    AddPrintSection(d, wrap);
+
+    TPrintReport r;
+    r.Prepare(d);
+    ASSERT_EQ(r.PageCount(), 2);
+    EXPECT_EQ(PrintCountText(r, 0, QStringLiteral("Nazwa")), 1);
+    EXPECT_EQ(PrintCountText(r, 0, QStringLiteral("Razem")), 1);
+
+    const TPrintTextObject* tall = PrintFindText(r, 1, QStringLiteral("bardzo długi tekst w wąskiej kolumnie, który musi się zawinąć"));
+    const TPrintTextObject* neighbour = PrintFindText(r, 1, QStringLiteral("x"));
+    const TPrintTextObject* next = PrintFindText(r, 1, QStringLiteral("a"));
+    ASSERT_TRUE(tall && neighbour && next);
+    EXPECT_GT(tall->Rect.height(), 3 * 18.9);
+    EXPECT_DOUBLE_EQ(neighbour->Rect.height(), tall->Rect.height()) << "the whole row grows";
+    EXPECT_NEAR(next->Rect.top(), tall->Rect.bottom(), 0.001);
+    EXPECT_DOUBLE_EQ(next->Rect.height(), 18.9);
+}
+
+TEST_F(PrintReportTest, ColumnSharesInBothOrientations)
+{
+    for (bool landscape : {false, true}) {
+        TPrintDocument d = TPrintDocument::Make(QStringLiteral("Szerokości"), QString(), landscape);
+        TPrintSection s = TPrintSection::Make(QString());
+        s.AddColumn(QStringLiteral("K1"), 1, TPrintAlign::paLeft);
+        s.AddColumn(QStringLiteral("K2"), 1, TPrintAlign::paCenter);
+        s.AddColumn(QStringLiteral("K3"), 2, TPrintAlign::paRight);
+        s.AddRow({QStringLiteral("l"), QStringLiteral("c"), QStringLiteral("r")}, false);
+        AddPrintSection(d, s);
+        TPrintReport r;
+        r.Prepare(d);
+        const QSizeF mm = r.PaperSize().size(QPageSize::Millimeter);
+        const double W = ((landscape ? std::max(mm.width(), mm.height()) : std::min(mm.width(), mm.height())) - 20) * 3.77953;
+        EXPECT_NEAR(r.PrintableWidth(), W, 1e-9);
+        const TPrintTextObject* k1 = PrintFindText(r, 0, QStringLiteral("K1"));
+        const TPrintTextObject* k2 = PrintFindText(r, 0, QStringLiteral("K2"));
+        const TPrintTextObject* k3 = PrintFindText(r, 0, QStringLiteral("K3"));
+        ASSERT_TRUE(k1 && k2 && k3);
+        EXPECT_NEAR(k1->Rect.width(), W / 4, 1e-9);
+        EXPECT_NEAR(k2->Rect.width(), W / 4, 1e-9);
+        EXPECT_NEAR(k3->Rect.width(), W / 2, 1e-9);
+        EXPECT_NEAR(k2->Rect.left(), W / 4, 1e-4);
+        EXPECT_NEAR(k3->Rect.left(), W / 2, 1e-4);
+        EXPECT_TRUE(PrintFindText(r, 0, QStringLiteral("r"))->Align & Qt::AlignRight);
+        EXPECT_TRUE(PrintFindText(r, 0, QStringLiteral("c"))->Align & Qt::AlignHCenter);
+    }
+}
+
+TEST_F(PrintReportTest, PageLimitAndInvalidDocuments)
+{
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Wielki"), QString(), false);
+    for (int i = 0; i < TPrintReport::MaxPages; ++i)
+        AddPrintSection(d, TPrintSection::Make(QStringLiteral("S")));
+    TPrintReport r;
+    r.Prepare(d);
+    EXPECT_EQ(r.PageCount(), 2000);
+    EXPECT_EQ(PrintCountText(r, 1999, QStringLiteral("Strona 2000 z 2000")), 1);
+
+    AddPrintSection(d, TPrintSection::Make(QStringLiteral("S")));
+    try {
+        r.Prepare(d);
+        FAIL() << "page limit not enforced";
+    } catch (const EPrintReportError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Wydruk \"Wielki\" przekracza 2000 stron."));
+    }
+    EXPECT_EQ(r.PageCount(), 0);
+
+    // A table that needs more pages than allowed stops as well.
+    TPrintDocument big = TPrintDocument::Make(QStringLiteral("T"), QString(), false);
+    AddPrintSection(big, PrintTestLines(2000 * 60));
+    EXPECT_THROW(r.Prepare(big), EPrintReportError);
+
+    // An invalid document changes nothing already prepared.
+    TPrintDocument ok = TPrintDocument::Make(QStringLiteral("Mały"), QString(), false);
+    AddPrintSection(ok, PrintTestLines(3));
+    r.Prepare(ok);
+    try {
+        r.Prepare(TPrintDocument::Make(QStringLiteral("Pusty"), QString(), false));
+        FAIL();
+    } catch (const EPrintDocumentError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Wydruk \"Pusty\" nie ma treści."));
+    }
+    EXPECT_EQ(r.PageCount(), 1);
+    EXPECT_TRUE(r.PreparedText().contains(QStringLiteral("Mały")));
+}
+
+TEST_F(PrintReportTest, PdfHoldsSearchableTextAndEmbeddedFonts)
+{
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Rejestr sprzedaży VAT"), QStringLiteral("Marzec 2024"), false);
+    d.Footer = QStringLiteral("Ćma Żółta sp. z o.o.");
+    TPrintSection s = PrintTestLines(60);
+    s.AddPair(QStringLiteral("NIP"), QStringLiteral("525-000-00-00"));
+    s.AddTotal({QString(), QStringLiteral("Razem"), PrintAmount(Currency::FromInt(1830000))});
+    s.Notes = QStringLiteral("Zestawienie sporządzono na podstawie dokumentów źródłowych.");
+    AddPrintSection(d, s);
+    TPrintReport r;
+    r.Prepare(d);
+    ASSERT_EQ(r.PageCount(), 2);
+
+    const QString path = Temp.FilePath(QStringLiteral("rejestr.pdf"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'x'));
+    }
+    r.ExportToPdf(path); // over an existing file, without asking
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
+    f.close();
+
+    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(path));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->numPages(), 2);
+    const QString page1 = PrintPdfPageText(*pdf, 0);
+    EXPECT_TRUE(page1.contains(QStringLiteral("Strona 1 z 2"))) << page1.toStdString();
+    EXPECT_TRUE(page1.contains(QStringLiteral("Ćma Żółta sp. z o.o. - wydrukowano 2024.03.05 14:07"))) << page1.toStdString();
+    EXPECT_TRUE(page1.contains(QStringLiteral("Rejestr sprzedaży VAT")));
+    EXPECT_TRUE(page1.contains(QStringLiteral("materiałów")));
+    const QString page2 = PrintPdfPageText(*pdf, 1);
+    EXPECT_TRUE(page2.contains(QStringLiteral("Strona 2 z 2")));
+    EXPECT_TRUE(page2.contains(QStringLiteral("1 830 000,00")));
+    EXPECT_TRUE(page2.contains(QStringLiteral("Opis operacji"))) << "headings repeat in the PDF";
+    const QList<Poppler::FontInfo> fonts = pdf->fonts();
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const Poppler::FontInfo& font : fonts)
+        EXPECT_TRUE(font.isEmbedded()) << font.name().toStdString();
+
+    // A4 portrait, and a look at the pages as a printer would draw them.
+    std::unique_ptr<Poppler::Page> p0(pdf->page(0));
+    EXPECT_NEAR(p0->pageSizeF().width(), 595.3, 1.0);
+    EXPECT_NEAR(p0->pageSizeF().height(), 841.9, 1.0);
+    pdf->setRenderHint(Poppler::Document::Antialiasing);
+    pdf->setRenderHint(Poppler::Document::TextAntialiasing);
+    for (int i = 0; i < pdf->numPages(); ++i) {
+        std::unique_ptr<Poppler::Page> page(pdf->page(i));
+        const QImage img = page->renderToImage(110, 110);
+        ASSERT_FALSE(img.isNull());
+        img.save(TestArtifactsDir() + QStringLiteral("/print_report_page%1.png").arg(i + 1));
+    }
+
+    // Words sit inside the 10 mm margins.
+    for (const auto& box : p0->textList()) {
+        EXPECT_GE(box->boundingBox().left(), 28.3 - 0.5);
+        EXPECT_LE(box->boundingBox().right(), 595.3 - 28.3 + 0.5);
+    }
+
+    // A file that cannot be written raises and leaves nothing half-written.
+    EXPECT_THROW(r.ExportToPdf(Temp.FilePath(QStringLiteral("brak/katalogu/x.pdf"))), EPrintReportError);
+}
+
+TEST_F(PrintReportTest, PrintAndPreview)
+{
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Lista"), QString(), true);
+    AddPrintSection(d, PrintTestLines(5));
+    TPrintReport r;
+    EXPECT_THROW(r.ExportToPdf(Temp.FilePath(QStringLiteral("nic.pdf"))), EPrintReportError);
+    r.Prepare(d);
+
+    // Printing without the dialog, to a file chosen in the printer options; the dialog comes back afterwards.
+    const QString printed = Temp.FilePath(QStringLiteral("druk.pdf"));
+    r.Printer()->setOutputFormat(QPrinter::PdfFormat);
+    r.Printer()->setOutputFileName(printed);
+    EXPECT_TRUE(r.Print(false));
+    EXPECT_TRUE(r.ShowPrintDialog());
+    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(printed));
+    ASSERT_TRUE(pdf);
+    EXPECT_TRUE(PrintPdfPageText(*pdf, 0).contains(QStringLiteral("Strona 1 z 1")));
+    std::unique_ptr<Poppler::Page> page(pdf->page(0));
+    EXPECT_GT(page->pageSizeF().width(), page->pageSizeF().height()) << "landscape";
+
+    // The preview shows the pages and saves them as PDF from its tool bar.
+    const QString saved = Temp.FilePath(QStringLiteral("z_podgladu.pdf"));
+    bool shown = false;
+    TPrintReport::SetPdfFileNamePicker([&](QWidget*, const QString& ASuggested) {
+        EXPECT_EQ(ASuggested, QStringLiteral("Lista.pdf"));
+        return saved;
+    });
+    TPrintReport::SetPreviewShownHook([&](QWidget* APreview) {
+        shown = qobject_cast<QPrintPreviewDialog*>(APreview) != nullptr;
+        APreview->grab().save(TestArtifactsDir() + QStringLiteral("/print_preview.png"));
+        if (QAction* pdfAction = APreview->findChild<QAction*>(QStringLiteral("actPrintSavePdf")))
+            pdfAction->trigger();
+        static_cast<QDialog*>(APreview)->reject();
+    });
+    TPrintReport::ShowDocument(d);
+    TPrintReport::SetPreviewShownHook(nullptr);
+    TPrintReport::SetPdfFileNamePicker(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(QFile::exists(saved));
+}
