@@ -1,0 +1,1353 @@
+#include "platform/widgets/GridView.h"
+
+#include "platform/widgets/DisplayFormat.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCollator>
+#include <QDataStream>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIODevice>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+// ---------------------------------------------------------------------------------------------------
+// Model, delegate, footer
+
+class TGridDisplayModel : public QAbstractTableModel {
+public:
+    explicit TGridDisplayModel(TGridTableView* AView) : QAbstractTableModel(AView), FView(AView) {}
+
+    void Reset(std::vector<TGridColumn*> AShown)
+    {
+        beginResetModel();
+        FShown = std::move(AShown);
+        endResetModel();
+    }
+    void Refresh()
+    {
+        if (rowCount() > 0 && columnCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+    }
+    TGridColumn* ColumnAt(int ASection) const
+    {
+        return ASection >= 0 && ASection < static_cast<int>(FShown.size()) ? FShown[static_cast<size_t>(ASection)] : nullptr;
+    }
+    const std::vector<TGridColumn*>& Shown() const { return FShown; }
+
+    int rowCount(const QModelIndex& AParent = QModelIndex()) const override
+    {
+        return AParent.isValid() ? 0 : FView->DisplayRowCount();
+    }
+    int columnCount(const QModelIndex& AParent = QModelIndex()) const override
+    {
+        return AParent.isValid() ? 0 : static_cast<int>(FShown.size());
+    }
+    QVariant data(const QModelIndex& AIndex, int ARole) const override
+    {
+        if (!AIndex.isValid() || AIndex.row() >= FView->DisplayRowCount())
+            return {};
+        const TGridDisplayRow& row = FView->DisplayRow(AIndex.row());
+        TGridColumn* column = ColumnAt(AIndex.column());
+        if (!column)
+            return {};
+        switch (row.Kind) {
+        case TGridRowKind::Data:
+            if (ARole == Qt::DisplayRole || ARole == Qt::ToolTipRole)
+                return column->ValueType() == TGridValueType::Boolean ? QVariant() : QVariant(FView->DisplayText(row.Record, column));
+            if (ARole == Qt::EditRole)
+                return FView->Value(row.Record, column);
+            if (ARole == Qt::CheckStateRole && column->ValueType() == TGridValueType::Boolean)
+                return FView->Value(row.Record, column).toBool() ? Qt::Checked : Qt::Unchecked;
+            if (ARole == Qt::TextAlignmentRole)
+                return static_cast<int>(column->Alignment());
+            break;
+        case TGridRowKind::Group:
+            if (ARole == Qt::DisplayRole && AIndex.column() == 0)
+                return FView->GroupRowText(AIndex.row());
+            if (ARole == Qt::FontRole) {
+                QFont f = FView->font();
+                f.setBold(true);
+                return f;
+            }
+            if (ARole == Qt::BackgroundRole)
+                return FView->palette().alternateBase();
+            break;
+        case TGridRowKind::GroupFooter:
+            if (ARole == Qt::DisplayRole)
+                return FView->GroupSummaryText(AIndex.row(), column);
+            if (ARole == Qt::TextAlignmentRole)
+                return static_cast<int>(column->FooterAlignment());
+            if (ARole == Qt::BackgroundRole)
+                return FView->palette().button();
+            break;
+        }
+        return {};
+    }
+    QVariant headerData(int ASection, Qt::Orientation AOrientation, int ARole) const override
+    {
+        if (AOrientation != Qt::Horizontal)
+            return ARole == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+        TGridColumn* column = ColumnAt(ASection);
+        if (!column)
+            return {};
+        switch (ARole) {
+        case Qt::DisplayRole: return column->Caption();
+        case Qt::DecorationRole: return column->HeaderIcon().isNull() ? QVariant() : QVariant(column->HeaderIcon());
+        case Qt::ToolTipRole: return column->HeaderHint().isEmpty() ? QVariant() : QVariant(column->HeaderHint());
+        case Qt::TextAlignmentRole: return static_cast<int>(column->HeaderAlignment());
+        default: return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex& AIndex) const override
+    {
+        if (!AIndex.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const TGridDisplayRow& row = FView->DisplayRow(AIndex.row());
+        if (row.Kind == TGridRowKind::Data && FView->Editing())
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) override
+    {
+        if (!AIndex.isValid() || ARole != Qt::EditRole || !FView->Editing())
+            return false;
+        const TGridDisplayRow& row = FView->DisplayRow(AIndex.row());
+        TGridColumn* column = ColumnAt(AIndex.column());
+        if (row.Kind != TGridRowKind::Data || !column)
+            return false;
+        QVariant value = AValue;
+        if (AValue.typeId() == QMetaType::QString) {
+            QString text = AValue.toString().trimmed();
+            text.remove(DisplayFormat::ThousandSeparator).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = true;
+            switch (column->ValueType()) {
+            case TGridValueType::Integer: value = text.isEmpty() ? QVariant() : QVariant(text.toLongLong(&ok)); break;
+            case TGridValueType::Float: value = text.isEmpty() ? QVariant() : QVariant(text.toDouble(&ok)); break;
+            case TGridValueType::Currency: {
+                Currency c;
+                ok = text.isEmpty() || Currency::TryFromString(text, c);
+                value = text.isEmpty() ? QVariant() : QVariant::fromValue(c);
+                break;
+            }
+            default: break;
+            }
+            if (!ok)
+                return false;
+        }
+        FView->SetValue(row.Record, column, value);
+        return true;
+    }
+
+private:
+    TGridTableView* FView;
+    std::vector<TGridColumn*> FShown;
+};
+
+namespace {
+
+class TGridItemDelegate : public QStyledItemDelegate {
+public:
+    TGridItemDelegate(TGridTableView* AView, TGridDisplayModel* AModel) : QStyledItemDelegate(AView), FView(AView), FModel(AModel) {}
+
+    void paint(QPainter* APainter, const QStyleOptionViewItem& AOption, const QModelIndex& AIndex) const override
+    {
+        QStyleOptionViewItem opt = AOption;
+        initStyleOption(&opt, AIndex);
+        const TGridDisplayRow& row = FView->DisplayRow(AIndex.row());
+        TGridColumn* column = FModel->ColumnAt(AIndex.column());
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        if (row.Kind == TGridRowKind::Data && column && column->ValueType() == TGridValueType::Boolean) {
+            // A centred check mark instead of the item's own left-aligned box.
+            const bool checked = opt.checkState == Qt::Checked;
+            opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            opt.text.clear();
+            style->drawControl(QStyle::CE_ItemViewItem, &opt, APainter, opt.widget);
+            QStyleOptionButton box;
+            box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+            const QSize sz(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
+            box.rect = QRect(opt.rect.center() - QPoint(sz.width() / 2, sz.height() / 2), sz);
+            style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, APainter, opt.widget);
+            return;
+        }
+        const QString find = FView->FindText();
+        const int at = row.Kind == TGridRowKind::Data && column && column->Searchable() && !find.isEmpty()
+            ? opt.text.indexOf(find, 0, Qt::CaseInsensitive) : -1;
+        if (at < 0) {
+            QStyledItemDelegate::paint(APainter, opt, AIndex);
+            return;
+        }
+        // Highlight the matched fragment: background first, the text drawn over it.
+        const QString text = opt.text;
+        opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, APainter, opt.widget);
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).adjusted(3, 0, -3, 0);
+        const QFontMetrics fm(opt.font);
+        const QString shown = fm.elidedText(text, Qt::ElideRight, textRect.width());
+        const int width = fm.horizontalAdvance(shown);
+        int x = textRect.left();
+        if (opt.displayAlignment & Qt::AlignRight)
+            x = textRect.right() - width;
+        else if (opt.displayAlignment & Qt::AlignHCenter)
+            x = textRect.left() + (textRect.width() - width) / 2;
+        if (at < shown.size()) {
+            const int x0 = x + fm.horizontalAdvance(shown.left(at));
+            const int x1 = x + fm.horizontalAdvance(shown.left(std::min<int>(static_cast<int>(shown.size()), at + static_cast<int>(find.size()))));
+            APainter->fillRect(QRect(x0, textRect.top() + 2, x1 - x0, textRect.height() - 4), QColor(0xFF, 0xD8, 0x4D));
+        }
+        APainter->setPen(opt.state & QStyle::State_Selected && !(at >= 0) ? opt.palette.highlightedText().color()
+                                                                          : opt.palette.text().color());
+        APainter->setFont(opt.font);
+        APainter->drawText(QRect(x, textRect.top(), width, textRect.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    }
+
+private:
+    TGridTableView* FView;
+    TGridDisplayModel* FModel;
+};
+
+class TGridTable : public QTableView {
+public:
+    explicit TGridTable(TGridTableView* AView) : QTableView(AView), FView(AView) {}
+
+protected:
+    void paintEvent(QPaintEvent* AEvent) override
+    {
+        QTableView::paintEvent(AEvent);
+        if (FView->DisplayRowCount() == 0 && !FView->EmptyText().isEmpty()) {
+            QPainter p(viewport());
+            p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+            p.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, FView->EmptyText());
+        }
+    }
+
+private:
+    TGridTableView* FView;
+};
+
+QString& GridGroupByBoxHintText()
+{
+    static QString text = QStringLiteral("Drag a column header here to group by that column");
+    return text;
+}
+
+QCollator& GridCollator()
+{
+    static QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Polish, QLocale::Poland));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setNumericMode(true);
+        return c;
+    }();
+    return collator;
+}
+
+Currency GridToCurrency(const QVariant& AValue)
+{
+    if (AValue.canConvert<Currency>() && AValue.typeId() == QMetaType::fromType<Currency>().id())
+        return AValue.value<Currency>();
+    if (AValue.typeId() == QMetaType::Int || AValue.typeId() == QMetaType::LongLong)
+        return Currency::FromInt(AValue.toLongLong());
+    return Currency::FromDouble(AValue.toDouble());
+}
+
+double GridToDouble(const QVariant& AValue)
+{
+    if (AValue.typeId() == QMetaType::fromType<Currency>().id())
+        return AValue.value<Currency>().ToDouble();
+    return AValue.toDouble();
+}
+
+} // namespace
+
+class TGridFooterPanel : public QWidget {
+public:
+    explicit TGridFooterPanel(TGridTableView* AView) : QWidget(AView), FView(AView)
+    {
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Button);
+    }
+    void UpdateHeight()
+    {
+        int lines = 1;
+        for (TGridColumn* c : FView->FModel->Shown())
+            lines = std::max<int>(lines, static_cast<int>(FView->FooterText(c).count(QLatin1Char('\n'))) + 1);
+        setFixedHeight(fontMetrics().height() * lines + 8);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawLine(0, 0, width(), 0);
+        p.setPen(palette().color(QPalette::ButtonText));
+        QHeaderView* header = FView->Header();
+        const int offset = FView->Table()->viewport()->mapTo(FView, QPoint(0, 0)).x() - pos().x();
+        const auto& shown = FView->FModel->Shown();
+        for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const QString text = FView->FooterText(shown[static_cast<size_t>(i)]);
+            if (text.isEmpty())
+                continue;
+            const QRect r(offset + header->sectionViewportPosition(i) + 3, 4, header->sectionSize(i) - 6, height() - 8);
+            p.drawText(r, static_cast<int>(shown[static_cast<size_t>(i)]->FooterAlignment()), text);
+        }
+    }
+
+private:
+    TGridTableView* FView;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Column
+
+TGridColumn::TGridColumn(TGridTableView* AView, int AId) : QObject(AView), FView(AView), FId(AId) {}
+
+int TGridColumn::Index() const
+{
+    const auto& cols = FView->Columns();
+    return static_cast<int>(std::find(cols.begin(), cols.end(), this) - cols.begin());
+}
+
+void TGridColumn::SetIndex(int AIndex) { FView->MoveColumn(this, AIndex); }
+void TGridColumn::SetCaption(const QString& ACaption) { FCaption = ACaption; FView->Changed(); }
+void TGridColumn::SetValueType(TGridValueType AType) { FValueType = AType; FView->Changed(); }
+void TGridColumn::SetEditorKind(TGridEditorKind AKind) { FEditorKind = AKind; FView->Changed(); }
+void TGridColumn::SetDisplayFormat(const QString& AFormat) { FDisplayFormat = AFormat; FView->Changed(); }
+void TGridColumn::SetVisible(bool AVisible) { FVisible = AVisible; FView->Changed(); }
+void TGridColumn::SetSearchable(bool AValue) { FSearchable = AValue; FView->Changed(); }
+void TGridColumn::SetAlignment(Qt::Alignment AAlignment) { FAlignment = AAlignment; FView->Changed(); }
+void TGridColumn::SetHeaderAlignment(Qt::Alignment AAlignment) { FHeaderAlignment = AAlignment; FView->Changed(); }
+void TGridColumn::SetFooterAlignment(Qt::Alignment AAlignment) { FFooterAlignment = AAlignment; FView->Changed(); }
+void TGridColumn::SetGroupIndex(int AIndex) { FGroupIndex = AIndex; FView->Changed(); }
+void TGridColumn::SetSortOrder(TGridSortOrder AOrder) { FSortOrder = AOrder; FView->Changed(); }
+void TGridColumn::SetHeaderIcon(const QIcon& AIcon) { FHeaderIcon = AIcon; FView->Changed(); }
+void TGridColumn::SetHeaderHint(const QString& AHint) { FHeaderHint = AHint; FView->Changed(); }
+
+void TGridColumn::SetWidth(int AWidth)
+{
+    FWidth = std::max(AWidth, 8);
+    FView->SyncHeader();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Summary collection and layout
+
+TGridSummaryItem& TGridSummaryCollection::Add(const TGridSummaryItem& AItem)
+{
+    FItems.push_back(AItem);
+    FView->Changed();
+    return FItems.back();
+}
+
+void TGridSummaryCollection::Delete(int AIndex)
+{
+    FItems.erase(FItems.begin() + AIndex);
+    FView->Changed();
+}
+
+int TGridSummaryCollection::IndexOfColumn(const TGridColumn* AColumn) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (Item(i).Column == AColumn)
+            return i;
+    return -1;
+}
+
+QByteArray TGridLayout::ToBytes() const
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s << quint32(1) << quint32(Columns.size());
+    for (const TColumn& c : Columns)
+        s << qint32(c.Id) << qint32(c.Index) << qint32(c.Width) << c.Visible << qint32(c.GroupIndex) << qint32(c.SortOrder);
+    return bytes;
+}
+
+TGridLayout TGridLayout::FromBytes(const QByteArray& ABytes)
+{
+    TGridLayout layout;
+    QDataStream s(ABytes);
+    quint32 version = 0, count = 0;
+    s >> version >> count;
+    if (version != 1 || count > 10000)
+        return layout;
+    for (quint32 i = 0; i < count && s.status() == QDataStream::Ok; ++i) {
+        qint32 id, index, width, group, sort;
+        bool visible;
+        s >> id >> index >> width >> visible >> group >> sort;
+        layout.Columns.push_back({id, index, width, visible, group, sort});
+    }
+    if (s.status() != QDataStream::Ok)
+        layout.Columns.clear();
+    return layout;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// View
+
+TGridTableView::TGridTableView(QWidget* AParent)
+    : QWidget(AParent), FFooterSummary(this), FGroupSummary(this)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    FGroupBox = new QWidget(this);
+    FGroupBox->setObjectName(QStringLiteral("GroupByBox"));
+    FGroupBox->setAutoFillBackground(true);
+    FGroupBox->setBackgroundRole(QPalette::Mid);
+    FGroupBoxLayout = new QHBoxLayout(FGroupBox);
+    FGroupBoxLayout->setContentsMargins(6, 4, 6, 4);
+    FGroupBox->setVisible(false);
+    layout->addWidget(FGroupBox);
+
+    FTable = new TGridTable(this);
+    FModel = new TGridDisplayModel(this);
+    FTable->setModel(FModel);
+    FTable->setItemDelegate(new TGridItemDelegate(this, FModel));
+    FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTable->setWordWrap(false);
+    FTable->verticalHeader()->setDefaultSectionSize(FTable->fontMetrics().height() + 8);
+    FTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    FTable->horizontalHeader()->setSectionsMovable(true);
+    FTable->horizontalHeader()->setHighlightSections(false);
+    FTable->horizontalHeader()->setSortIndicatorShown(false);
+    FTable->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    FTable->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(FTable, 1);
+
+    FFooter = new TGridFooterPanel(this);
+    FFooter->setVisible(false);
+    layout->addWidget(FFooter);
+    UpdateGroupBox();
+
+    QHeaderView* header = FTable->horizontalHeader();
+    connect(header, &QHeaderView::sectionMoved, this, &TGridTableView::OnSectionMoved);
+    connect(header, &QHeaderView::sectionResized, this, &TGridTableView::OnSectionResized);
+    connect(header, &QHeaderView::sectionClicked, this, &TGridTableView::OnSectionClicked);
+    connect(header, &QHeaderView::customContextMenuRequested, this, [this](const QPoint& APos) {
+        TGridColumn* column = FModel->ColumnAt(Header()->logicalIndexAt(APos));
+        if (column && OnHeaderContextMenu)
+            OnHeaderContextMenu(this, column, Header()->viewport()->mapToGlobal(APos));
+    });
+    connect(FTable->horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, qOverload<>(&QWidget::update));
+    connect(FTable->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { OnCurrentChanged(); });
+    header->viewport()->installEventFilter(this);
+    FTable->installEventFilter(this);
+    FTable->viewport()->installEventFilter(this);
+}
+
+TGridTableView::~TGridTableView()
+{
+    emit AboutToBeDestroyed(this);
+    // The focused-record reaction belongs to the window, which is going away.
+    OnFocusedRecordChanged = nullptr;
+    FRebuilding = true;
+}
+
+QHeaderView* TGridTableView::Header() const { return FTable->horizontalHeader(); }
+QWidget* TGridTableView::FooterPanel() const { return FFooter; }
+
+TGridColumn* TGridTableView::CreateColumn()
+{
+    auto* column = new TGridColumn(this, FNextColumnId++);
+    FColumns.push_back(column);
+    Changed();
+    emit ColumnsChanged();
+    return column;
+}
+
+void TGridTableView::DeleteColumn(TGridColumn* AColumn)
+{
+    auto it = std::find(FColumns.begin(), FColumns.end(), AColumn);
+    if (it == FColumns.end())
+        return;
+    FColumns.erase(it);
+    for (TGridSummaryCollection* coll : {&FFooterSummary, &FGroupSummary})
+        for (int i = coll->Count() - 1; i >= 0; --i)
+            if (coll->Item(i).Column == AColumn)
+                coll->FItems.erase(coll->FItems.begin() + i);
+    delete AColumn;
+    Changed();
+    emit ColumnsChanged();
+}
+
+TGridColumn* TGridTableView::Column(int AIndex) const
+{
+    return AIndex >= 0 && AIndex < ColumnCount() ? FColumns[static_cast<size_t>(AIndex)] : nullptr;
+}
+
+TGridColumn* TGridTableView::ColumnById(int AId) const
+{
+    for (TGridColumn* c : FColumns)
+        if (c->Id() == AId)
+            return c;
+    return nullptr;
+}
+
+void TGridTableView::MoveColumn(TGridColumn* AColumn, int AIndex)
+{
+    auto it = std::find(FColumns.begin(), FColumns.end(), AColumn);
+    if (it == FColumns.end())
+        return;
+    FColumns.erase(it);
+    AIndex = std::clamp(AIndex, 0, ColumnCount());
+    FColumns.insert(FColumns.begin() + AIndex, AColumn);
+    Changed();
+}
+
+std::vector<TGridColumn*> TGridTableView::ShownColumns() const
+{
+    std::vector<TGridColumn*> shown;
+    for (TGridColumn* c : FColumns)
+        if (c->Visible() && c->GroupIndex() < 0)
+            shown.push_back(c);
+    return shown;
+}
+
+void TGridTableView::SetRecordCount(int ACount)
+{
+    FRecords.resize(static_cast<size_t>(std::max(ACount, 0)));
+    Changed();
+}
+
+QVariant TGridTableView::Value(int ARecord, const TGridColumn* AColumn) const
+{
+    if (!AColumn || ARecord < 0 || ARecord >= RecordCount())
+        return {};
+    const auto& rec = FRecords[static_cast<size_t>(ARecord)];
+    const auto id = static_cast<size_t>(AColumn->Id());
+    return id < rec.size() ? rec[id] : QVariant();
+}
+
+void TGridTableView::SetValue(int ARecord, const TGridColumn* AColumn, const QVariant& AValue)
+{
+    if (!AColumn || ARecord < 0 || ARecord >= RecordCount())
+        return;
+    QVariant value = AValue;
+    if (!value.isNull() && value.isValid()) {
+        switch (AColumn->ValueType()) {
+        case TGridValueType::Currency: value = QVariant::fromValue(GridToCurrency(AValue)); break;
+        case TGridValueType::Integer: value = AValue.toLongLong(); break;
+        case TGridValueType::Float: value = GridToDouble(AValue); break;
+        case TGridValueType::Boolean: value = AValue.toBool(); break;
+        case TGridValueType::DateTime:
+            if (AValue.typeId() == QMetaType::QDate)
+                value = QDateTime(AValue.toDate(), QTime(0, 0));
+            else
+                value = AValue.toDateTime();
+            break;
+        case TGridValueType::String: value = AValue.toString(); break;
+        }
+    } else {
+        value = QVariant();
+    }
+    auto& rec = FRecords[static_cast<size_t>(ARecord)];
+    const auto id = static_cast<size_t>(AColumn->Id());
+    if (rec.size() <= id)
+        rec.resize(id + 1);
+    rec[id] = value;
+    Changed();
+    emit DataChanged();
+}
+
+QString TGridTableView::ValueText(const QVariant& AValue, const TGridColumn* AColumn) const
+{
+    if (AValue.isNull() || !AValue.isValid())
+        return {};
+    const QString fmt = AColumn->DisplayFormat();
+    switch (AColumn->ValueType()) {
+    case TGridValueType::String: return AValue.toString();
+    case TGridValueType::Integer:
+        return fmt.isEmpty() ? QString::number(AValue.toLongLong()) : DisplayFormat::FormatNumber(fmt, AValue.toDouble());
+    case TGridValueType::Float: return DisplayFormat::FormatNumber(fmt, GridToDouble(AValue));
+    case TGridValueType::Currency: return DisplayFormat::FormatCurrency(fmt.isEmpty() ? QStringLiteral(",0.00") : fmt, GridToCurrency(AValue));
+    case TGridValueType::Boolean: return AValue.toBool() ? QStringLiteral("Tak") : QStringLiteral("Nie");
+    case TGridValueType::DateTime: {
+        const QDateTime dt = AValue.toDateTime();
+        if (!fmt.isEmpty())
+            return DisplayFormat::FormatDateTime(fmt, dt);
+        const bool withTime = AColumn->EditorKind() == TGridEditorKind::DateTime
+            || (AColumn->EditorKind() != TGridEditorKind::Date && dt.time() != QTime(0, 0));
+        return DisplayFormat::FormatDateTime(withTime ? QStringLiteral("dd.mm.yyyy hh:nn") : QStringLiteral("dd.mm.yyyy"), dt);
+    }
+    }
+    return {};
+}
+
+QString TGridTableView::DisplayText(int ARecord, const TGridColumn* AColumn) const
+{
+    return ValueText(Value(ARecord, AColumn), AColumn);
+}
+
+void TGridTableView::BeginUpdate() { ++FUpdateCount; }
+
+void TGridTableView::EndUpdate()
+{
+    if (FUpdateCount > 0 && --FUpdateCount == 0 && FPending)
+        Rebuild();
+}
+
+void TGridTableView::BeginSummaryUpdate() { BeginUpdate(); }
+void TGridTableView::EndSummaryUpdate() { EndUpdate(); }
+
+void TGridTableView::Changed()
+{
+    if (FUpdateCount > 0 || FRebuilding) {
+        FPending = true;
+        return;
+    }
+    Rebuild();
+}
+
+void TGridTableView::SetGroupByBoxVisible(bool AVisible) { FGroupByBoxVisible = AVisible; UpdateGroupBox(); }
+
+void TGridTableView::SetAllowColumnMoving(bool AValue)
+{
+    FAllowColumnMoving = AValue;
+    Header()->setSectionsMovable(AValue);
+}
+
+void TGridTableView::SetFooterVisible(bool AVisible)
+{
+    FFooterVisible = AVisible;
+    FFooter->setVisible(AVisible);
+    UpdateFooter();
+}
+
+void TGridTableView::SetGroupFooterMode(TGridGroupFooterMode AMode)
+{
+    FGroupFooterMode = AMode;
+    Changed();
+}
+
+void TGridTableView::SetMultiSelect(bool AValue)
+{
+    FMultiSelect = AValue;
+    FTable->setSelectionMode(AValue ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TGridTableView::SetEditing(bool AValue)
+{
+    FEditing = AValue;
+    FTable->setEditTriggers(AValue ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                                   : QAbstractItemView::NoEditTriggers);
+}
+
+void TGridTableView::SetColumnAutoWidth(bool AValue)
+{
+    FColumnAutoWidth = AValue;
+    Header()->setStretchLastSection(AValue);
+}
+
+void TGridTableView::SetCellSelect(bool AValue)
+{
+    FCellSelect = AValue;
+    FTable->setSelectionBehavior(AValue ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
+void TGridTableView::SetIndicatorVisible(bool AValue)
+{
+    FIndicatorVisible = AValue;
+    FTable->verticalHeader()->setVisible(AValue);
+}
+
+void TGridTableView::SetKeepSelectionWhenUnfocused(bool AValue)
+{
+    FKeepSelection = AValue;
+    QPalette p = FTable->palette();
+    if (AValue) {
+        p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::HighlightedText));
+    }
+    FTable->setPalette(p);
+}
+
+void TGridTableView::SetCellAutoHeight(bool AValue)
+{
+    FCellAutoHeight = AValue;
+    FTable->setWordWrap(AValue);
+    FTable->verticalHeader()->setSectionResizeMode(AValue ? QHeaderView::ResizeToContents : QHeaderView::Fixed);
+}
+
+void TGridTableView::SetEmptyText(const QString& AText)
+{
+    FEmptyText = AText;
+    FTable->viewport()->update();
+}
+
+void TGridTableView::SetGroupByBoxHint(const QString& AText) { GridGroupByBoxHintText() = AText; }
+QString TGridTableView::GroupByBoxHint() { return GridGroupByBoxHintText(); }
+
+void TGridTableView::GroupBy(TGridColumn* AColumn, int ALevel)
+{
+    if (!AColumn || AColumn->View() != this)
+        return;
+    std::vector<TGridColumn*> grouped = GroupedColumns();
+    grouped.erase(std::remove(grouped.begin(), grouped.end(), AColumn), grouped.end());
+    const int level = ALevel < 0 ? static_cast<int>(grouped.size()) : std::min<int>(ALevel, static_cast<int>(grouped.size()));
+    grouped.insert(grouped.begin() + level, AColumn);
+    BeginUpdate();
+    for (int i = 0; i < static_cast<int>(grouped.size()); ++i)
+        grouped[static_cast<size_t>(i)]->SetGroupIndex(i);
+    EndUpdate();
+}
+
+void TGridTableView::Ungroup(TGridColumn* AColumn)
+{
+    if (!AColumn || AColumn->GroupIndex() < 0)
+        return;
+    std::vector<TGridColumn*> grouped = GroupedColumns();
+    grouped.erase(std::remove(grouped.begin(), grouped.end(), AColumn), grouped.end());
+    BeginUpdate();
+    AColumn->SetGroupIndex(-1);
+    for (int i = 0; i < static_cast<int>(grouped.size()); ++i)
+        grouped[static_cast<size_t>(i)]->SetGroupIndex(i);
+    EndUpdate();
+}
+
+std::vector<TGridColumn*> TGridTableView::GroupedColumns() const
+{
+    std::vector<TGridColumn*> grouped;
+    for (TGridColumn* c : FColumns)
+        if (c->GroupIndex() >= 0)
+            grouped.push_back(c);
+    std::stable_sort(grouped.begin(), grouped.end(), [](TGridColumn* a, TGridColumn* b) { return a->GroupIndex() < b->GroupIndex(); });
+    return grouped;
+}
+
+void TGridTableView::FullExpand()
+{
+    FExpandAll = true;
+    Changed();
+    FExpandAll = false;
+    for (const TGroup& g : FGroups)
+        FExpanded.insert(g.Path);
+}
+
+void TGridTableView::FullCollapse()
+{
+    FExpanded.clear();
+    Changed();
+}
+
+void TGridTableView::SetGroupExpanded(int ADisplayRow, bool AExpanded)
+{
+    if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount() || DisplayRow(ADisplayRow).Kind != TGridRowKind::Group)
+        return;
+    const QString path = FGroups[static_cast<size_t>(DisplayRow(ADisplayRow).Group)].Path;
+    if (AExpanded == FExpanded.contains(path))
+        return;
+    if (AExpanded)
+        FExpanded.insert(path);
+    else
+        FExpanded.remove(path);
+    Changed();
+}
+
+bool TGridTableView::GroupExpanded(int ADisplayRow) const
+{
+    if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount() || DisplayRow(ADisplayRow).Kind != TGridRowKind::Group)
+        return false;
+    return FExpanded.contains(FGroups[static_cast<size_t>(DisplayRow(ADisplayRow).Group)].Path);
+}
+
+QVariant TGridTableView::SummaryValue(const TGridSummaryItem& AItem, const std::vector<int>& ARecords) const
+{
+    const TGridColumn* column = AItem.Column;
+    if (!column)
+        return {};
+    if (AItem.Kind == TGridSummaryKind::Count) {
+        qlonglong n = 0;
+        for (int r : ARecords)
+            n += Value(r, column).isNull() ? 0 : 1;
+        return n;
+    }
+    const TGridValueType type = column->ValueType();
+    const bool money = type == TGridValueType::Currency;
+    const bool whole = type == TGridValueType::Integer;
+    Currency cSum;
+    qlonglong iSum = 0;
+    double dSum = 0;
+    int count = 0;
+    QVariant best;
+    for (int r : ARecords) {
+        const QVariant v = Value(r, column);
+        if (v.isNull() || !v.isValid())
+            continue;
+        ++count;
+        if (AItem.Kind == TGridSummaryKind::Min || AItem.Kind == TGridSummaryKind::Max) {
+            const double x = GridToDouble(v);
+            if (!best.isValid() || (AItem.Kind == TGridSummaryKind::Min ? x < GridToDouble(best) : x > GridToDouble(best)))
+                best = v;
+            continue;
+        }
+        if (money)
+            cSum += GridToCurrency(v);
+        else if (whole)
+            iSum += v.toLongLong();
+        else
+            dSum += GridToDouble(v);
+    }
+    if (AItem.Kind == TGridSummaryKind::Min || AItem.Kind == TGridSummaryKind::Max)
+        return best;
+    if (AItem.Kind == TGridSummaryKind::Average) {
+        if (count == 0)
+            return {};
+        return (money ? cSum.ToDouble() : whole ? static_cast<double>(iSum) : dSum) / count;
+    }
+    if (money)
+        return QVariant::fromValue(cSum);
+    if (whole)
+        return iSum;
+    return dSum;
+}
+
+QString TGridTableView::SummaryText(const TGridSummaryItem& AItem, const std::vector<int>& ARecords) const
+{
+    const QVariant v = SummaryValue(AItem, ARecords);
+    if (!v.isValid() || !AItem.Column)
+        return {};
+    if (AItem.Kind == TGridSummaryKind::Count)
+        return DisplayFormat::FormatNumber(AItem.Format.isEmpty() ? QStringLiteral(",0") : AItem.Format, v.toDouble());
+    if (AItem.Format.isEmpty())
+        return ValueText(v, AItem.Column);
+    if (v.typeId() == QMetaType::fromType<Currency>().id())
+        return DisplayFormat::FormatCurrency(AItem.Format, v.value<Currency>());
+    if (AItem.Column->ValueType() == TGridValueType::DateTime)
+        return DisplayFormat::FormatDateTime(AItem.Format, v.toDateTime());
+    return DisplayFormat::FormatNumber(AItem.Format, GridToDouble(v));
+}
+
+QString TGridTableView::FooterText(const TGridColumn* AColumn) const
+{
+    QStringList texts;
+    const std::vector<int> records = FilteredRecords();
+    for (const TGridSummaryItem& item : FFooterSummary.FItems)
+        if (item.Column == AColumn)
+            texts << SummaryText(item, records);
+    return texts.join(QLatin1Char('\n'));
+}
+
+QString TGridTableView::GroupSummaryText(int ADisplayRow, const TGridColumn* AColumn) const
+{
+    if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount())
+        return {};
+    const int group = DisplayRow(ADisplayRow).Group;
+    if (group < 0)
+        return {};
+    QStringList texts;
+    for (const TGridSummaryItem& item : FGroupSummary.FItems)
+        if (item.Column == AColumn && item.InGroupFooter)
+            texts << SummaryText(item, FGroups[static_cast<size_t>(group)].Records);
+    return texts.join(QStringLiteral("  "));
+}
+
+QString TGridTableView::GroupRowText(int ADisplayRow) const
+{
+    if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount() || DisplayRow(ADisplayRow).Kind != TGridRowKind::Group)
+        return {};
+    const TGroup& g = FGroups[static_cast<size_t>(DisplayRow(ADisplayRow).Group)];
+    const std::vector<TGridColumn*> grouped = GroupedColumns();
+    const TGridColumn* column = grouped[static_cast<size_t>(g.Level)];
+    QString text = QString(g.Level * 4, QLatin1Char(' ')) + (FExpanded.contains(g.Path) ? QStringLiteral("▾ ") : QStringLiteral("▸ "))
+        + column->Caption() + QStringLiteral(": ") + ValueText(g.Key, column);
+    QStringList sums;
+    for (const TGridSummaryItem& item : FGroupSummary.FItems)
+        if (!item.InGroupFooter && item.Column)
+            sums << item.Column->Caption() + QStringLiteral(" = ") + SummaryText(item, g.Records);
+    if (!sums.isEmpty())
+        text += QStringLiteral(" (") + sums.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return text;
+}
+
+std::vector<int> TGridTableView::GroupRecords(int ADisplayRow) const
+{
+    if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount() || DisplayRow(ADisplayRow).Group < 0)
+        return {};
+    return FGroups[static_cast<size_t>(DisplayRow(ADisplayRow).Group)].Records;
+}
+
+bool TGridTableView::RecordMatchesFindText(int ARecord) const
+{
+    if (FFindText.isEmpty())
+        return true;
+    for (TGridColumn* c : FColumns) {
+        if (!c->Visible() || !c->Searchable() || c->ValueType() == TGridValueType::Boolean
+            || c->EditorKind() == TGridEditorKind::CheckBox)
+            continue;
+        if (DisplayText(ARecord, c).contains(FFindText, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+std::vector<int> TGridTableView::FilteredRecords() const
+{
+    std::vector<int> result;
+    result.reserve(FRecords.size());
+    for (int r = 0; r < RecordCount(); ++r)
+        if (RecordMatchesFindText(r))
+            result.push_back(r);
+    return result;
+}
+
+int TGridTableView::CompareRecords(int A, int B, const std::vector<TGridColumn*>& AKeys) const
+{
+    for (TGridColumn* c : AKeys) {
+        const QVariant a = Value(A, c), b = Value(B, c);
+        int cmp = 0;
+        if (a.isNull() || b.isNull())
+            cmp = a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
+        else {
+            switch (c->ValueType()) {
+            case TGridValueType::String: cmp = GridCollator().compare(a.toString(), b.toString()); break;
+            case TGridValueType::DateTime: cmp = a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0); break;
+            case TGridValueType::Currency: {
+                const Currency x = GridToCurrency(a), y = GridToCurrency(b);
+                cmp = x < y ? -1 : (y < x ? 1 : 0);
+                break;
+            }
+            default: {
+                const double x = GridToDouble(a), y = GridToDouble(b);
+                cmp = x < y ? -1 : (y < x ? 1 : 0);
+                break;
+            }
+            }
+        }
+        if (cmp != 0)
+            return c->SortOrder() == TGridSortOrder::Descending ? -cmp : cmp;
+    }
+    return 0;
+}
+
+void TGridTableView::Rebuild()
+{
+    FPending = false;
+    FRebuilding = true;
+    // Remember focus and selection by record (or group path) across the rebuild.
+    const int oldRow = FTable->currentIndex().row();
+    QString focusedGroupPath;
+    int focusedRecord = -1;
+    if (oldRow >= 0 && oldRow < DisplayRowCount()) {
+        const TGridDisplayRow& r = DisplayRow(oldRow);
+        if (r.Kind == TGridRowKind::Data)
+            focusedRecord = r.Record;
+        else if (r.Group >= 0)
+            focusedGroupPath = FGroups[static_cast<size_t>(r.Group)].Path;
+    }
+    const std::vector<int> selected = SelectedRecordIndexes();
+
+    std::vector<int> records = FilteredRecords();
+    const std::vector<TGridColumn*> grouped = GroupedColumns();
+    std::vector<TGridColumn*> keys = grouped;
+    for (TGridColumn* c : FColumns)
+        if (c->SortOrder() != TGridSortOrder::None && c->GroupIndex() < 0)
+            keys.push_back(c);
+    if (!keys.empty())
+        std::stable_sort(records.begin(), records.end(), [&](int a, int b) { return CompareRecords(a, b, keys) < 0; });
+
+    FGroups.clear();
+    FRows.clear();
+    std::function<void(int, size_t, size_t, int, const QString&)> build = [&](int level, size_t begin, size_t end, int parent, const QString& path) {
+        if (level >= static_cast<int>(grouped.size())) {
+            for (size_t i = begin; i < end; ++i)
+                FRows.push_back({TGridRowKind::Data, level, records[i], parent});
+            return;
+        }
+        TGridColumn* column = grouped[static_cast<size_t>(level)];
+        size_t i = begin;
+        while (i < end) {
+            size_t j = i + 1;
+            while (j < end && CompareRecords(records[i], records[j], {column}) == 0)
+                ++j;
+            TGroup g;
+            g.Parent = parent;
+            g.Level = level;
+            g.Key = Value(records[i], column);
+            g.Path = path + QChar(0x1F) + ValueText(g.Key, column);
+            g.Records.assign(records.begin() + static_cast<std::ptrdiff_t>(i), records.begin() + static_cast<std::ptrdiff_t>(j));
+            const int index = static_cast<int>(FGroups.size());
+            FGroups.push_back(g);
+            const QString gpath = g.Path;
+            FRows.push_back({TGridRowKind::Group, level, -1, index});
+            const bool expanded = FExpandAll || FExpanded.contains(gpath);
+            if (expanded)
+                build(level + 1, i, j, index, gpath);
+            if (FGroupFooterMode == TGridGroupFooterMode::VisibleAlways
+                || (FGroupFooterMode == TGridGroupFooterMode::VisibleWhenExpanded && expanded))
+                FRows.push_back({TGridRowKind::GroupFooter, level, -1, index});
+            i = j;
+        }
+    };
+    build(0, 0, records.size(), -1, QString());
+
+    FModel->Reset(ShownColumns());
+    FTable->clearSpans();
+    const int shownCount = FModel->columnCount();
+    for (int r = 0; r < DisplayRowCount(); ++r)
+        if (FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Group && shownCount > 1)
+            FTable->setSpan(r, 0, 1, shownCount);
+    SyncHeader();
+    UpdateGroupBox();
+
+    int newRow = -1;
+    for (int r = 0; r < DisplayRowCount() && newRow < 0; ++r) {
+        const TGridDisplayRow& row = FRows[static_cast<size_t>(r)];
+        if (focusedRecord >= 0 && row.Kind == TGridRowKind::Data && row.Record == focusedRecord)
+            newRow = r;
+        else if (!focusedGroupPath.isEmpty() && row.Kind == TGridRowKind::Group && FGroups[static_cast<size_t>(row.Group)].Path == focusedGroupPath)
+            newRow = r;
+    }
+    if (newRow < 0 && focusedRecord >= 0) {
+        // The record's group was collapsed: focus its group row.
+        for (int r = 0; r < DisplayRowCount() && newRow < 0; ++r)
+            if (FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Group) {
+                const auto& recs = FGroups[static_cast<size_t>(FRows[static_cast<size_t>(r)].Group)].Records;
+                if (std::find(recs.begin(), recs.end(), focusedRecord) != recs.end() && FRows[static_cast<size_t>(r)].Level == static_cast<int>(grouped.size()) - 1)
+                    newRow = r;
+            }
+    }
+    if (newRow >= 0 && shownCount > 0)
+        FTable->selectionModel()->setCurrentIndex(FModel->index(newRow, 0), QItemSelectionModel::NoUpdate);
+    for (int rec : selected)
+        SelectRecord(rec, true);
+    if (newRow >= 0 && selected.empty() && shownCount > 0)
+        FTable->selectionModel()->select(FModel->index(newRow, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    UpdateFooter();
+    FRebuilding = false;
+    if (FPending)
+        Rebuild();
+    EmitFocusChange();
+}
+
+void TGridTableView::SyncHeader()
+{
+    QHeaderView* header = Header();
+    FSyncingHeader = true;
+    const auto& shown = FModel->Shown();
+    for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+        if (header->visualIndex(i) != i)
+            header->moveSection(header->visualIndex(i), i);
+        header->resizeSection(i, shown[static_cast<size_t>(i)]->Width());
+    }
+    TGridColumn* sorted = nullptr;
+    for (int i = 0; i < static_cast<int>(shown.size()); ++i)
+        if (shown[static_cast<size_t>(i)]->SortOrder() != TGridSortOrder::None)
+            sorted = shown[static_cast<size_t>(i)];
+    header->setSortIndicatorShown(sorted != nullptr);
+    if (sorted) {
+        const int logical = static_cast<int>(std::find(shown.begin(), shown.end(), sorted) - shown.begin());
+        header->setSortIndicator(logical, sorted->SortOrder() == TGridSortOrder::Descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    FSyncingHeader = false;
+    FFooter->update();
+}
+
+void TGridTableView::UpdateGroupBox()
+{
+    FGroupBox->setVisible(FGroupByBoxVisible);
+    while (QLayoutItem* item = FGroupBoxLayout->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const std::vector<TGridColumn*> grouped = GroupedColumns();
+    if (grouped.empty()) {
+        auto* hint = new QLabel(GroupByBoxHint(), FGroupBox);
+        hint->setObjectName(QStringLiteral("GroupByBoxHint"));
+        hint->setForegroundRole(QPalette::Text);
+        FGroupBoxLayout->addWidget(hint);
+    }
+    for (TGridColumn* c : grouped) {
+        auto* chip = new QToolButton(FGroupBox);
+        chip->setText(c->Caption() + QStringLiteral("  ×"));
+        chip->setToolTip(QStringLiteral("Usuń grupowanie według tej kolumny"));
+        connect(chip, &QToolButton::clicked, this, [this, c] { QTimer::singleShot(0, this, [this, c] { Ungroup(c); }); });
+        FGroupBoxLayout->addWidget(chip);
+    }
+    FGroupBoxLayout->addStretch(1);
+}
+
+void TGridTableView::UpdateFooter()
+{
+    FFooter->setVisible(FFooterVisible);
+    if (FFooterVisible)
+        FFooter->UpdateHeight();
+}
+
+int TGridTableView::DisplayRowOfRecord(int ARecord) const
+{
+    for (int r = 0; r < DisplayRowCount(); ++r)
+        if (FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Data && FRows[static_cast<size_t>(r)].Record == ARecord)
+            return r;
+    return -1;
+}
+
+int TGridTableView::FocusedRow() const
+{
+    const int row = FTable->currentIndex().row();
+    return row >= 0 && row < DisplayRowCount() ? row : -1;
+}
+
+void TGridTableView::SetFocusedRow(int ADisplayRow)
+{
+    if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount() || FModel->columnCount() == 0)
+        return;
+    const QModelIndex index = FModel->index(ADisplayRow, std::max(0, FTable->currentIndex().column()));
+    FTable->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int TGridTableView::FocusedRecordIndex() const
+{
+    const int row = FocusedRow();
+    return row >= 0 && FRows[static_cast<size_t>(row)].Kind == TGridRowKind::Data ? FRows[static_cast<size_t>(row)].Record : -1;
+}
+
+bool TGridTableView::FocusRecord(int ARecord)
+{
+    if (ARecord < 0 || ARecord >= RecordCount() || !RecordMatchesFindText(ARecord))
+        return false;
+    int row = DisplayRowOfRecord(ARecord);
+    if (row < 0) {
+        // Open the groups that hold the record.
+        for (const TGroup& g : FGroups)
+            if (std::find(g.Records.begin(), g.Records.end(), ARecord) != g.Records.end())
+                FExpanded.insert(g.Path);
+        Changed();
+        row = DisplayRowOfRecord(ARecord);
+        if (row < 0)
+            return false;
+    }
+    SetFocusedRow(row);
+    return true;
+}
+
+std::vector<int> TGridTableView::SelectedRecordIndexes() const
+{
+    std::vector<int> result;
+    if (!FTable->selectionModel())
+        return result;
+    for (const QItemSelectionRange& range : FTable->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            if (r < DisplayRowCount() && FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Data
+                && std::find(result.begin(), result.end(), FRows[static_cast<size_t>(r)].Record) == result.end())
+                result.push_back(FRows[static_cast<size_t>(r)].Record);
+    return result;
+}
+
+void TGridTableView::ClearSelection() { FTable->selectionModel()->clearSelection(); }
+
+void TGridTableView::SelectRecord(int ARecord, bool ASelected)
+{
+    const int row = DisplayRowOfRecord(ARecord);
+    if (row < 0 || FModel->columnCount() == 0)
+        return;
+    FTable->selectionModel()->select(FModel->index(row, 0), (ASelected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                                                | QItemSelectionModel::Rows);
+}
+
+void TGridTableView::MakeFocusedRowVisible()
+{
+    if (FTable->currentIndex().isValid())
+        FTable->scrollTo(FTable->currentIndex());
+}
+
+void TGridTableView::SetFindText(const QString& AText)
+{
+    if (FFindText == AText)
+        return;
+    FFindText = AText;
+    Changed();
+    FTable->viewport()->update();
+}
+
+TGridLayout TGridTableView::Layout() const
+{
+    TGridLayout layout;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        const TGridColumn* c = FColumns[static_cast<size_t>(i)];
+        layout.Columns.push_back({c->Id(), i, c->Width(), c->Visible(), c->GroupIndex(), static_cast<int>(c->SortOrder())});
+    }
+    return layout;
+}
+
+void TGridTableView::RestoreLayout(const TGridLayout& ALayout, double AWidthRatio)
+{
+    BeginUpdate();
+    std::map<TGridColumn*, int> order;
+    for (const TGridLayout::TColumn& lc : ALayout.Columns) {
+        TGridColumn* c = ColumnById(lc.Id);
+        if (!c)
+            continue;
+        order[c] = lc.Index;
+        c->FWidth = std::max(8, static_cast<int>(std::lround(lc.Width * AWidthRatio)));
+        c->FVisible = lc.Visible;
+        c->FGroupIndex = lc.GroupIndex;
+        c->FSortOrder = lc.SortOrder >= 0 && lc.SortOrder <= 2 ? static_cast<TGridSortOrder>(lc.SortOrder) : TGridSortOrder::None;
+    }
+    std::vector<TGridColumn*> columns = FColumns;
+    std::stable_sort(columns.begin(), columns.end(), [&](TGridColumn* a, TGridColumn* b) {
+        const int ia = order.count(a) ? order[a] : 100000 + a->Index();
+        const int ib = order.count(b) ? order[b] : 100000 + b->Index();
+        return ia < ib;
+    });
+    FColumns = columns;
+    FPending = true;
+    EndUpdate();
+}
+
+void TGridTableView::ApplyBestFit()
+{
+    FTable->resizeColumnsToContents();
+    const auto& shown = FModel->Shown();
+    for (int i = 0; i < static_cast<int>(shown.size()); ++i)
+        shown[static_cast<size_t>(i)]->FWidth = Header()->sectionSize(i);
+    FFooter->update();
+}
+
+void TGridTableView::ScaleBy(int ANumerator, int ADenominator)
+{
+    if (ANumerator <= 0 || ADenominator <= 0 || ANumerator == ADenominator)
+        return;
+    FScaleFactor = FScaleFactor * ANumerator / ADenominator;
+    for (TGridColumn* c : FColumns)
+        c->FWidth = std::max(8, static_cast<int>((static_cast<long long>(c->FWidth) * ANumerator + ADenominator / 2) / ADenominator));
+    FTable->verticalHeader()->setDefaultSectionSize(FTable->verticalHeader()->defaultSectionSize() * ANumerator / ADenominator);
+    SyncHeader();
+}
+
+TGridColumn* TGridTableView::DataColumnAt(const QPoint& APoint) const
+{
+    const QPoint p = FTable->viewport()->mapFrom(this, APoint);
+    if (!FTable->viewport()->rect().contains(p))
+        return nullptr;
+    const int row = FTable->rowAt(p.y());
+    const int col = FTable->columnAt(p.x());
+    if (row < 0 || col < 0 || FRows[static_cast<size_t>(row)].Kind != TGridRowKind::Data)
+        return nullptr;
+    return FModel->ColumnAt(col);
+}
+
+TGridColumn* TGridTableView::HeaderColumnAt(const QPoint& APoint) const
+{
+    const QPoint p = Header()->viewport()->mapFrom(this, APoint);
+    if (!Header()->viewport()->rect().contains(p))
+        return nullptr;
+    return FModel->ColumnAt(Header()->logicalIndexAt(p));
+}
+
+void TGridTableView::OnCurrentChanged()
+{
+    if (!FRebuilding)
+        EmitFocusChange();
+}
+
+void TGridTableView::EmitFocusChange()
+{
+    const int record = FocusedRecordIndex();
+    if (record == FLastFocusedRecord)
+        return;
+    const int previous = FLastFocusedRecord;
+    FLastFocusedRecord = record;
+    if (OnFocusedRecordChanged)
+        OnFocusedRecordChanged(this, previous, record, false);
+}
+
+void TGridTableView::OnSectionMoved(int, int, int)
+{
+    if (FSyncingHeader)
+        return;
+    // The user dragged a header: take the new visual order into the column order.
+    QHeaderView* header = Header();
+    const auto& shown = FModel->Shown();
+    std::vector<TGridColumn*> visualOrder;
+    for (int v = 0; v < header->count(); ++v)
+        visualOrder.push_back(shown[static_cast<size_t>(header->logicalIndex(v))]);
+    size_t k = 0;
+    for (auto& slot : FColumns)
+        if (std::find(shown.begin(), shown.end(), slot) != shown.end())
+            slot = visualOrder[k++];
+    QTimer::singleShot(0, this, [this] { Changed(); });
+}
+
+void TGridTableView::OnSectionResized(int ALogical, int, int ANewSize)
+{
+    if (FSyncingHeader)
+        return;
+    if (TGridColumn* c = FModel->ColumnAt(ALogical))
+        c->FWidth = ANewSize;
+    FFooter->update();
+}
+
+void TGridTableView::OnSectionClicked(int ALogical)
+{
+    TGridColumn* column = FModel->ColumnAt(ALogical);
+    if (!column)
+        return;
+    const TGridSortOrder next = column->SortOrder() == TGridSortOrder::Ascending ? TGridSortOrder::Descending : TGridSortOrder::Ascending;
+    BeginUpdate();
+    for (TGridColumn* c : FColumns)
+        if (c != column && c->GroupIndex() < 0)
+            c->SetSortOrder(TGridSortOrder::None);
+    column->SetSortOrder(next);
+    EndUpdate();
+}
+
+bool TGridTableView::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == Header()->viewport()) {
+        if (AEvent->type() == QEvent::MouseButtonPress)
+            FPressedSection = Header()->logicalIndexAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint());
+        else if (AEvent->type() == QEvent::MouseButtonRelease && FPressedSection >= 0) {
+            // A header dropped onto the group-by box groups by that column.
+            const QPoint global = static_cast<QMouseEvent*>(AEvent)->globalPosition().toPoint();
+            TGridColumn* column = FModel->ColumnAt(FPressedSection);
+            FPressedSection = -1;
+            if (column && FGroupBox->isVisible() && FAllowGrouping && column->AllowGrouping()
+                && FGroupBox->rect().contains(FGroupBox->mapFromGlobal(global)))
+                QTimer::singleShot(0, this, [this, column] { GroupBy(column); });
+        }
+        return false;
+    }
+    if (AWatched == FTable && AEvent->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(AEvent);
+        const int row = FocusedRow();
+        if (row >= 0 && FRows[static_cast<size_t>(row)].Kind == TGridRowKind::Group) {
+            if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Plus) {
+                SetGroupExpanded(row, true);
+                return true;
+            }
+            if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Minus) {
+                SetGroupExpanded(row, false);
+                return true;
+            }
+        }
+    }
+    if (AWatched == FTable->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
+        const int row = FTable->rowAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint().y());
+        if (row >= 0 && FRows[static_cast<size_t>(row)].Kind == TGridRowKind::Group) {
+            SetGroupExpanded(row, !GroupExpanded(row));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(AWatched, AEvent);
+}

@@ -1,0 +1,43 @@
+#include "platform/widgets/DisplayFormat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QString Nb(const char* s) { return QString::fromUtf8(s).replace(QLatin1Char('_'), QChar(0x00A0)); }
+}
+
+TEST(DisplayFormatTest, NumberPatterns)
+{
+    struct Case { const char* Pattern; double Value; const char* Expected; };
+    const Case cases[] = {
+        {",0.00", 1234567.891, "1_234_567,89"},
+        {",0.00", -0.004, "0,00"},
+        {",0.00", -1234.5, "-1_234,50"},
+        {",0.####", 1234.5, "1_234,5"},
+        {",0.####", 2.0, "2"},
+        {",0.####", 0.12345, "0,1235"},
+        {",0", 12345.6, "12_346"},
+        {",0.;-,0.", -1234.4, "-1_234"},
+        {",0.00;-,0.00", -1234.5, "-1_234,50"}, {",0.00;(,0.00)", -1234.5, "(1_234,50)"},
+        {"0.00 zł", 5, "5,00 zł"},
+        {"#.##", 0.5, ",5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayFormat::FormatNumber(QString::fromUtf8(c.Pattern), c.Value), Nb(c.Expected)) << c.Pattern << " " << c.Value;
+}
+
+TEST(DisplayFormatTest, CurrencyIsExactAndRoundsHalfAwayFromZero)
+{
+    EXPECT_EQ(DisplayFormat::FormatCurrency(QStringLiteral(",0.00"), Currency::FromString(QStringLiteral("0.005"))), QStringLiteral("0,01"));
+    EXPECT_EQ(DisplayFormat::FormatCurrency(QStringLiteral(",0.00"), Currency::FromString(QStringLiteral("-2.675"))), QStringLiteral("-2,68"));
+    EXPECT_EQ(DisplayFormat::FormatCurrency(QStringLiteral(",0.00"), Currency::FromString(QStringLiteral("922337203685477.5807"))),
+              Nb("922_337_203_685_477,58"));
+    EXPECT_EQ(DisplayFormat::PatternDecimals(QStringLiteral(",0.####")), 4);
+}
+
+TEST(DisplayFormatTest, DatePatterns)
+{
+    const QDateTime t(QDate(2025, 3, 7), QTime(9, 5, 3));
+    EXPECT_EQ(DisplayFormat::FormatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), t), QStringLiteral("07.03.2025 09:05:03"));
+    EXPECT_EQ(DisplayFormat::FormatDateTime(QStringLiteral("mmmm yyyy"), t), QStringLiteral("marzec 2025"));
+}
