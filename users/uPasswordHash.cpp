@@ -1,10 +1,9 @@
 #include "users/uPasswordHash.h"
 
+#include "platform/crypto/Crypto.h"
 #include "platform/rtl/Exception.h"
 
 #include <QCryptographicHash>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 qint32 PasswordHashIterations = 600000;
 
@@ -19,26 +18,6 @@ QString PasswordTrim(const QString& s)
     while (b < e && s.at(b).unicode() <= 0x20) ++b;
     while (e > b && s.at(e - 1).unicode() <= 0x20) --e;
     return s.mid(b, e - b);
-}
-
-QByteArray PasswordRandomBytes(int ACount)
-{
-    if (ACount < 1) return {};
-    QByteArray r(ACount, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(r.data()), ACount) != 1)
-        throw Exception(QStringLiteral("Błąd szyfrowania (RAND_bytes), kod 0x%1.").arg(0u, 8, 16, QLatin1Char('0')));
-    return r;
-}
-
-QByteArray PasswordPbkdf2(const QByteArray& ASecret, const QByteArray& ASalt, quint32 AIterations, int AKeySize)
-{
-    QByteArray key(AKeySize, '\0');
-    if (PKCS5_PBKDF2_HMAC(ASecret.constData(), static_cast<int>(ASecret.size()),
-                          reinterpret_cast<const unsigned char*>(ASalt.constData()), static_cast<int>(ASalt.size()),
-                          static_cast<int>(AIterations), EVP_sha256(), AKeySize,
-                          reinterpret_cast<unsigned char*>(key.data())) != 1)
-        throw Exception(QStringLiteral("Błąd szyfrowania (PKCS5_PBKDF2_HMAC), kod 0x%1.").arg(0u, 8, 16, QLatin1Char('0')));
-    return key;
 }
 
 bool PasswordDecodeBase64(const QString& AText, QByteArray& AOut)
@@ -61,7 +40,7 @@ bool PasswordIsHexDigit(QChar c)
 
 QString HashPassword(const QString& APassword)
 {
-    return FormatPasswordHash(APassword, PasswordRandomBytes(PasswordHashSaltSize), PasswordHashIterations);
+    return FormatPasswordHash(APassword, CryptoRandomBytes(PasswordHashSaltSize), PasswordHashIterations);
 }
 
 QString FormatPasswordHash(const QString& APassword, const QByteArray& ASalt, qint32 AIterations)
@@ -83,7 +62,7 @@ QByteArray DerivePasswordKey(const QString& APassword, const QByteArray& ASalt, 
     // The derivation refuses an empty secret, so the empty password stands as the single byte 0xFF.
     QByteArray secret = APassword.toUtf8();
     if (secret.isEmpty()) secret = QByteArray(1, '\xFF');
-    return PasswordPbkdf2(secret, ASalt, static_cast<quint32>(AIterations), PasswordHashKeySize);
+    return Pbkdf2HmacSha256(secret, ASalt, static_cast<std::uint32_t>(AIterations), PasswordHashKeySize);
 }
 
 bool ParsePasswordHash(const QString& AText, TPasswordHashParts& AParts)
@@ -139,11 +118,7 @@ bool PasswordNeedsRehash(const QString& AStoredHash)
 
 bool SameBytes(const QByteArray& A, const QByteArray& B)
 {
-    if (A.size() != B.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < A.size(); ++i)
-        diff = static_cast<unsigned char>(diff | (static_cast<unsigned char>(A.at(i)) ^ static_cast<unsigned char>(B.at(i))));
-    return diff == 0;
+    return ConstantTimeEquals(A, B);
 }
 
 bool ValidatePasswordRules(const QString& APassword, QString& AMessage)
