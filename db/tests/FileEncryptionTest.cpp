@@ -1,0 +1,172 @@
+#include "db/uFileEncryption.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/testing/TempDir.h"
+
+#include <QFile>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kBuiltInDefaultSecret =
+    QByteArray::fromHex("0b9bc5c87dde66325672a149c16fe87219e46135eb5c1acf978041e868093d64");
+const QString kAuthMessage = QStringLiteral(
+    "Nie można odszyfrować danych: plik jest uszkodzony, został zmodyfikowany lub klucz jest nieprawidłowy.");
+
+QString FeMessageOf(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+    } catch (const EFileEncryption& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<bez błędu>");
+}
+
+// The key setting comes from the environment or the key folder: each test starts with neither.
+class FileEncryptionTest : public TTempDirTest {
+protected:
+    void SetUp() override
+    {
+        FSavedKey = qgetenv(TFileEncryption::KeyVariableName);
+        qunsetenv(TFileEncryption::KeyVariableName);
+        TFileEncryption::SetKeyFolder(Temp.Path());
+    }
+    void TearDown() override
+    {
+        TFileEncryption::SetKeyFolder(QString());
+        if (FSavedKey.isEmpty())
+            qunsetenv(TFileEncryption::KeyVariableName);
+        else
+            qputenv(TFileEncryption::KeyVariableName, FSavedKey);
+    }
+    QByteArray FSavedKey;
+};
+
+TEST_F(FileEncryptionTest, EmptyDataGivesTheFixedHeaderAndOpensAgain)
+{
+    const QByteArray block = TFileEncryption::Encrypt(QByteArray());
+    ASSERT_EQ(block.size(), 53);
+    EXPECT_EQ(block.left(4), QByteArray("QEVE"));
+    EXPECT_EQ(block[4], char(1));
+    EXPECT_EQ(block.mid(5, 4), QByteArray::fromHex("c0270900")); // 600000, little-endian
+    EXPECT_TRUE(TFileEncryption::IsEncrypted(block));
+    EXPECT_TRUE(TFileEncryption::Decrypt(block).isEmpty());
+}
+
+TEST_F(FileEncryptionTest, LayoutIsHeaderTagCiphertextWithTheHeaderAuthenticated)
+{
+    // Opened by hand with the primitives: proves offsets, key derivation and the additional data.
+    const QByteArray secret("moj sekret");
+    const QByteArray plain = QStringLiteral("Zażółć gęślą jaźń").toUtf8();
+    const QByteArray block = TFileEncryption::Encrypt(plain, secret);
+    ASSERT_EQ(block.size(), plain.size() + 53);
+    const QByteArray key = Pbkdf2HmacSha256(secret, block.mid(9, 16), 600000, 32);
+    EXPECT_EQ(AesGcmDecrypt(key, block.mid(25, 12), block.left(37), block.mid(53), block.mid(37, 16)), plain);
+
+    // And a block built by hand with another count in range opens with TFileEncryption.
+    QByteArray header = QByteArray("QEVE") + char(1) + QByteArray::fromHex("a0860100"); // 100000
+    const QByteArray salt = CryptoRandomBytes(16), nonce = CryptoRandomBytes(12);
+    header += salt + nonce;
+    const TAesGcmSealed s = AesGcmEncrypt(Pbkdf2HmacSha256(secret, salt, 100000, 32), nonce, header, plain);
+    EXPECT_EQ(TFileEncryption::Decrypt(header + s.Tag + s.Ciphertext, secret), plain);
+}
+
+TEST_F(FileEncryptionTest, SealingTwiceDiffersAndBothOpen)
+{
+    const QByteArray plain("ten sam tekst ten sam tekst");
+    const QByteArray a = TFileEncryption::Encrypt(plain);
+    const QByteArray b = TFileEncryption::Encrypt(plain);
+    EXPECT_NE(a.mid(9, 16), b.mid(9, 16));
+    EXPECT_NE(a.mid(25, 12), b.mid(25, 12));
+    EXPECT_NE(a.mid(53), b.mid(53));
+    EXPECT_EQ(TFileEncryption::Decrypt(a), plain);
+    EXPECT_EQ(TFileEncryption::Decrypt(b), plain);
+}
+
+TEST_F(FileEncryptionTest, DamagedWrongKeyAndBadHeadersGiveThePartMessages)
+{
+    const QByteArray secret("sekret");
+    const QByteArray block = TFileEncryption::Encrypt(QByteArray("dane do ochrony"), secret);
+    // One byte in each field after magic and version: iterations, salt, nonce, tag, ciphertext.
+    for (int offset : {5, 9, 24, 25, 36, 37, 52, 53, static_cast<int>(block.size()) - 1}) {
+        QByteArray damaged = block;
+        damaged[offset] = static_cast<char>(damaged[offset] ^ 0x01);
+        EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(damaged, secret); }), kAuthMessage) << offset;
+    }
+    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(block, QByteArray("inny")); }), kAuthMessage);
+    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(block); }), kAuthMessage); // default secret differs
+
+    QByteArray v2 = block;
+    v2[4] = 2;
+    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(v2, secret); }),
+              QStringLiteral("Nieobsługiwana wersja formatu szyfrowania: 2."));
+
+    const QByteArray short52 = block.left(52);
+    EXPECT_FALSE(TFileEncryption::IsEncrypted(short52));
+    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(short52, secret); }),
+              QStringLiteral("Dane nie są zaszyfrowane lub mają nieprawidłowy format."));
+    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(QByteArray(60, 'x'), secret); }),
+              QStringLiteral("Dane nie są zaszyfrowane lub mają nieprawidłowy format."));
+
+    struct Count { const char* le; bool header; };
+    for (const Count c : {Count{"9f860100", false} /* 99999 */, Count{"81969800", false} /* 10000001 */,
+                          Count{"a0860100", true} /* 100000 */}) {
+        QByteArray b = block;
+        b.replace(5, 4, QByteArray::fromHex(c.le));
+        EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(b, secret); }),
+                  c.header ? kAuthMessage : QStringLiteral("Nieprawidłowy nagłówek danych zaszyfrowanych."))
+            << c.le;
+    }
+}
+
+TEST_F(FileEncryptionTest, KeyDerivationChecksAndRandomBytes)
+{
+    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Pbkdf2Sha256(QByteArray(), QByteArray("s"), 0, 0); }),
+              QStringLiteral("Sekret szyfrowania nie może być pusty."));
+    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Pbkdf2Sha256(QByteArray("x"), QByteArray("s"), 0, 0); }),
+              QStringLiteral("Liczba iteracji PBKDF2 musi być większa od zera."));
+    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Pbkdf2Sha256(QByteArray("x"), QByteArray("s"), 1, 0); }),
+              QStringLiteral("Długość klucza PBKDF2 musi być większa od zera."));
+    EXPECT_EQ(TFileEncryption::Pbkdf2Sha256(QByteArray("password"), QByteArray(), 1, 32).size(), 32);
+    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Encrypt(QByteArray("x"), QByteArray()); }),
+              QStringLiteral("Sekret szyfrowania nie może być pusty."));
+    EXPECT_TRUE(TFileEncryption::RandomBytes(0).isEmpty());
+    EXPECT_TRUE(TFileEncryption::RandomBytes(-5).isEmpty());
+    EXPECT_EQ(TFileEncryption::RandomBytes(7).size(), 7);
+}
+
+TEST_F(FileEncryptionTest, DefaultSecretComesFromTheSetting)
+{
+    // Built in: files sealed by earlier versions of this installation keep opening.
+    EXPECT_EQ(TFileEncryption::Decrypt(TFileEncryption::Encrypt(QByteArray("a")), kBuiltInDefaultSecret), QByteArray("a"));
+
+    const QByteArray fileKey = CryptoRandomBytes(32);
+    {
+        QFile f(TFileEncryption::KeyFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(fileKey.toHex().toUpper() + "\n");
+    }
+    EXPECT_EQ(TFileEncryption::Decrypt(TFileEncryption::Encrypt(QByteArray("b")), fileKey), QByteArray("b"));
+
+    const QByteArray envKey = CryptoRandomBytes(32);
+    qputenv(TFileEncryption::KeyVariableName, envKey.toHex());
+    const QByteArray sealed = TFileEncryption::Encrypt(QByteArray("c"));
+    EXPECT_EQ(TFileEncryption::Decrypt(sealed, envKey), QByteArray("c"));
+    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(sealed, fileKey); }), kAuthMessage);
+
+    qputenv(TFileEncryption::KeyVariableName, "abc");
+    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Encrypt(QByteArray("d")); }),
+              QStringLiteral("Zmienna środowiskowa QEV_FILE_KEY musi zawierać 64 cyfry szesnastkowe (32 bajty klucza)."));
+    qunsetenv(TFileEncryption::KeyVariableName);
+    {
+        QFile f(TFileEncryption::KeyFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(64, 'z'));
+    }
+    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Decrypt(QByteArray(60, 'x')); }),
+              QStringLiteral("Plik klucza „%1” musi zawierać 64 cyfry szesnastkowe (32 bajty klucza).")
+                  .arg(TFileEncryption::KeyFilePath()));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "db/uFileEncryption.h"
+#include "db/uAppDataDirectory.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/rtl/Format.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <cstring>
+
+namespace {
+
+constexpr char kFeMagic[4] = {'Q', 'E', 'V', 'E'};
+constexpr int kFeSaltSize = 16;
+constexpr int kFeNonceSize = 12;
+constexpr int kFeKeySize = 32;
+
+// The built-in default secret is the byte-wise exclusive or of these two tables; it is never held whole
+// except for the length of one operation.
+constexpr unsigned char kFeTableA[kFeKeySize] = {
+    0xD0, 0xA5, 0xB9, 0x31, 0x74, 0x58, 0x91, 0x5F, 0x12, 0x6C, 0x1F, 0x64, 0xB3, 0x88, 0x13, 0xCC,
+    0x9E, 0xF0, 0x2F, 0xB4, 0x1A, 0x94, 0x96, 0x88, 0x0B, 0x46, 0x43, 0xC8, 0x8B, 0x34, 0xDB, 0xA1};
+constexpr unsigned char kFeTableB[kFeKeySize] = {
+    0xDB, 0x3E, 0x7C, 0xF9, 0x09, 0x86, 0xF7, 0x6D, 0x44, 0x1E, 0xBE, 0x2D, 0x72, 0xE7, 0xFB, 0xBE,
+    0x87, 0x14, 0x4E, 0x81, 0xF1, 0xC8, 0x8C, 0x47, 0x9C, 0xC6, 0x02, 0x20, 0xE3, 0x3D, 0xE6, 0xC5};
+
+QMutex gFeKeyFolderLock;
+QString gFeKeyFolder;
+
+const QString& FeAuthMessage()
+{
+    static const QString m = QStringLiteral(
+        "Nie można odszyfrować danych: plik jest uszkodzony, został zmodyfikowany lub klucz jest nieprawidłowy.");
+    return m;
+}
+
+// Runs a step of the crypto layer and turns its failures into this unit's messages.
+template <typename F>
+auto FeRun(F&& AStep) -> decltype(AStep())
+{
+    try {
+        return AStep();
+    } catch (const ECryptoAuthentication&) {
+        throw EFileEncryption(FeAuthMessage());
+    } catch (const ECryptoError& e) {
+        if (e.Step().isEmpty())
+            throw EFileEncryption(e.Message());
+        throw EFileEncryption(Format(QStringLiteral("Błąd szyfrowania (%s), kod 0x%.8x."), e.Step(), e.Code()));
+    }
+}
+
+// 64 hexadecimal digits, blanks around allowed; raises AError otherwise.
+QByteArray FeParseKeyText(QByteArray AText, const QString& AError)
+{
+    QByteArray text = AText.trimmed();
+    SecureWipe(AText);
+    bool ok = text.size() == kFeKeySize * 2;
+    for (char c : text)
+        ok = ok && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+    if (!ok) {
+        SecureWipe(text);
+        throw EFileEncryption(AError);
+    }
+    QByteArray key = QByteArray::fromHex(text);
+    SecureWipe(text);
+    return key;
+}
+
+// The installation's default secret; the caller wipes it.
+QByteArray FeAssembleDefaultSecret()
+{
+    const QByteArray env = qgetenv(TFileEncryption::KeyVariableName);
+    if (!env.trimmed().isEmpty())
+        return FeParseKeyText(env, QStringLiteral("Zmienna środowiskowa QEV_FILE_KEY musi zawierać 64 cyfry "
+                                                  "szesnastkowe (32 bajty klucza)."));
+    const QString path = TFileEncryption::KeyFilePath();
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw EFileEncryption(Format(QStringLiteral("Nie można odczytać pliku klucza „%s”: %s"), path, file.errorString()));
+        return FeParseKeyText(file.read(4096), Format(QStringLiteral("Plik klucza „%s” musi zawierać 64 cyfry "
+                                                                     "szesnastkowe (32 bajty klucza)."), path));
+    }
+    QByteArray secret(kFeKeySize, Qt::Uninitialized);
+    for (int i = 0; i < kFeKeySize; ++i)
+        secret[i] = static_cast<char>(kFeTableA[i] ^ kFeTableB[i]);
+    return secret;
+}
+
+void FePutUInt32(QByteArray& A, std::uint32_t AValue)
+{
+    for (int i = 0; i < 4; ++i)
+        A.append(static_cast<char>((AValue >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t FeGetUInt32(const QByteArray& A, int AOffset)
+{
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(A[AOffset + i]);
+    return v;
+}
+
+} // namespace
+
+QByteArray TFileEncryption::RandomBytes(int ACount)
+{
+    return FeRun([&] { return CryptoRandomBytes(ACount); });
+}
+
+QByteArray TFileEncryption::Pbkdf2Sha256(const QByteArray& ASecret, const QByteArray& ASalt, std::uint32_t AIterations,
+                                         int AKeySize)
+{
+    if (ASecret.isEmpty())
+        throw EFileEncryption(QStringLiteral("Sekret szyfrowania nie może być pusty."));
+    if (AIterations == 0)
+        throw EFileEncryption(QStringLiteral("Liczba iteracji PBKDF2 musi być większa od zera."));
+    if (AKeySize <= 0)
+        throw EFileEncryption(QStringLiteral("Długość klucza PBKDF2 musi być większa od zera."));
+    return FeRun([&] { return Pbkdf2HmacSha256(ASecret, ASalt, AIterations, AKeySize); });
+}
+
+bool TFileEncryption::IsEncrypted(const QByteArray& AData)
+{
+    return AData.size() > Overhead - 1 && std::memcmp(AData.constData(), kFeMagic, 4) == 0;
+}
+
+QByteArray TFileEncryption::Encrypt(const QByteArray& AData)
+{
+    QByteArray secret = FeAssembleDefaultSecret();
+    TWipeGuard wipe(secret);
+    return Encrypt(AData, secret);
+}
+
+QByteArray TFileEncryption::Decrypt(const QByteArray& AData)
+{
+    QByteArray secret = FeAssembleDefaultSecret();
+    TWipeGuard wipe(secret);
+    return Decrypt(AData, secret);
+}
+
+QByteArray TFileEncryption::Encrypt(const QByteArray& AData, const QByteArray& ASecret)
+{
+    const QByteArray salt = RandomBytes(kFeSaltSize);
+    const QByteArray nonce = RandomBytes(kFeNonceSize);
+    QByteArray header(kFeMagic, 4);
+    header.append(char(1));
+    FePutUInt32(header, Iterations);
+    header.append(salt);
+    header.append(nonce);
+
+    QByteArray key = Pbkdf2Sha256(ASecret, salt, Iterations, kFeKeySize);
+    TWipeGuard wipe(key);
+    const TAesGcmSealed sealed = FeRun([&] { return AesGcmEncrypt(key, nonce, header, AData); });
+    QByteArray r;
+    r.reserve(Overhead + AData.size());
+    r.append(header).append(sealed.Tag).append(sealed.Ciphertext);
+    return r;
+}
+
+QByteArray TFileEncryption::Decrypt(const QByteArray& AData, const QByteArray& ASecret)
+{
+    if (!IsEncrypted(AData))
+        throw EFileEncryption(QStringLiteral("Dane nie są zaszyfrowane lub mają nieprawidłowy format."));
+    const int version = static_cast<unsigned char>(AData[4]);
+    if (version != 1)
+        throw EFileEncryption(Format(QStringLiteral("Nieobsługiwana wersja formatu szyfrowania: %d."), version));
+    const std::uint32_t iterations = FeGetUInt32(AData, 5);
+    if (iterations < MinIterations || iterations > MaxIterations)
+        throw EFileEncryption(QStringLiteral("Nieprawidłowy nagłówek danych zaszyfrowanych."));
+    const QByteArray header = AData.left(HeaderSize);
+    const QByteArray salt = AData.mid(9, kFeSaltSize);
+    const QByteArray nonce = AData.mid(25, kFeNonceSize);
+    const QByteArray tag = AData.mid(HeaderSize, TagSize);
+    const QByteArray ciphertext = AData.mid(Overhead);
+
+    QByteArray key = Pbkdf2Sha256(ASecret, salt, iterations, kFeKeySize);
+    TWipeGuard wipe(key);
+    return FeRun([&] { return AesGcmDecrypt(key, nonce, header, ciphertext, tag); });
+}
+
+void TFileEncryption::SetKeyFolder(const QString& AFolder)
+{
+    QMutexLocker lock(&gFeKeyFolderLock);
+    gFeKeyFolder = AFolder;
+}
+
+QString TFileEncryption::KeyFilePath()
+{
+    QString folder;
+    {
+        QMutexLocker lock(&gFeKeyFolderLock);
+        folder = gFeKeyFolder;
+    }
+    if (folder.isEmpty())
+        folder = AppDataDirectory();
+    return folder + u'/' + KeyFileName();
+}
