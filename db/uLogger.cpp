@@ -153,6 +153,8 @@ bool LogFormatted(TLogLevel ALevel, const QString& AFormat, const QVariantList& 
         message = Format(AFormat, AArgs);
     } catch (const Exception& e) {
         message = AFormat + QStringLiteral(" [błąd formatu komunikatu: ") + e.Message() + QLatin1Char(']');
+    } catch (const std::exception&) {
+        return false; // logging never raises, not even when out of memory
     }
     return WriteLog(ALevel, message);
 }
