@@ -1,0 +1,672 @@
+// The SQLite provider over the SQLite C API.
+
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbDriver.h"
+#include "platform/data/ExactSum.h"
+#include "platform/data/PolishText.h"
+#include "platform/data/SqlText.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+#include <limits>
+#include <map>
+
+namespace {
+
+constexpr int kSQLiteDefaultBusyTimeoutMs = 10000;
+
+[[noreturn]] void SQLiteRaise(sqlite3* ADb, const QString& APrefix = {})
+{
+    const QString msg = ADb ? QString::fromUtf8(sqlite3_errmsg(ADb)) : QStringLiteral("błąd SQLite");
+    throw EDatabaseError(APrefix.isEmpty() ? msg : APrefix + msg);
+}
+
+bool SQLiteOptionTrue(const TDbConnection& AConnection, const char* AShortName)
+{
+    const QString shortName = QLatin1String(AShortName);
+    QString v = AConnection.SpecificOption(QStringLiteral("SQLite.") + shortName).trimmed();
+    if (v.compare(QLatin1String("True"), Qt::CaseInsensitive) != 0)
+        v = AConnection.SpecificOption(shortName).trimmed();
+    return v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
+// ---- collations and functions -------------------------------------------------------------------
+
+struct TSQLiteCollation {
+    TDbCollation Compare;
+};
+
+int SQLiteCollationCall(void* AArg, int ALen1, const void* A1, int ALen2, const void* A2)
+{
+    auto* c = static_cast<TSQLiteCollation*>(AArg);
+    const QStringView s1(static_cast<const char16_t*>(A1), ALen1 / 2);
+    const QStringView s2(static_cast<const char16_t*>(A2), ALen2 / 2);
+    const int r = c->Compare(s1, s2);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+void SQLiteCollationDestroy(void* AArg)
+{
+    delete static_cast<TSQLiteCollation*>(AArg);
+}
+
+QVariant SQLiteValueToVariant(sqlite3_value* AValue)
+{
+    switch (sqlite3_value_type(AValue)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qint64>(sqlite3_value_int64(AValue)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(AValue));
+    case SQLITE_TEXT:
+        return QVariant(QString(reinterpret_cast<const QChar*>(sqlite3_value_text16(AValue)),
+                                sqlite3_value_bytes16(AValue) / 2));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(AValue)), sqlite3_value_bytes(AValue)));
+    default: return QVariant();
+    }
+}
+
+void SQLiteResultVariant(sqlite3_context* ACtx, const QVariant& AValue)
+{
+    if (!AValue.isValid() || AValue.isNull()) {
+        sqlite3_result_null(ACtx);
+        return;
+    }
+    switch (AValue.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool: sqlite3_result_int64(ACtx, AValue.toLongLong()); break;
+    case QMetaType::Double: sqlite3_result_double(ACtx, AValue.toDouble()); break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = AValue.toByteArray();
+        sqlite3_result_blob(ACtx, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString s = AValue.toString();
+        sqlite3_result_text16(ACtx, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
+struct TSQLiteFunction {
+    TDbScalarFunction Call;
+};
+
+void SQLiteFunctionCall(sqlite3_context* ACtx, int AArgc, sqlite3_value** AArgv)
+{
+    auto* f = static_cast<TSQLiteFunction*>(sqlite3_user_data(ACtx));
+    try {
+        SQLiteResultVariant(ACtx, f->Call(AArgc > 0 ? SQLiteValueToVariant(AArgv[0]) : QVariant()));
+    } catch (const std::exception& e) {
+        sqlite3_result_error(ACtx, e.what(), -1);
+    }
+}
+
+void SQLiteFunctionDestroy(void* AArg)
+{
+    delete static_cast<TSQLiteFunction*>(AArg);
+}
+
+// The Polish text functions: NULL gives NULL, anything else is taken as text.
+template <QString (*Fn)(QStringView)>
+void SQLitePolishTextFunction(sqlite3_context* ACtx, int, sqlite3_value** AArgv)
+{
+    if (sqlite3_value_type(AArgv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ACtx);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(AArgv[0]));
+    const int bytes = sqlite3_value_bytes16(AArgv[0]);
+    const QString r = Fn(QStringView(text, bytes / 2));
+    sqlite3_result_text16(ACtx, r.utf16(), static_cast<int>(r.size() * 2), SQLITE_TRANSIENT);
+}
+
+template <bool IgnoreCase, bool IgnoreAccents>
+int SQLitePolishCollation(void*, int ALen1, const void* A1, int ALen2, const void* A2)
+{
+    const QStringView s1(static_cast<const char16_t*>(A1), ALen1 / 2);
+    const QStringView s2(static_cast<const char16_t*>(A2), ALen2 / 2);
+    return PolishCompare(s1, s2, IgnoreCase, IgnoreAccents);
+}
+
+// ---- exact SUM and TOTAL ---------------------------------------------------------------------------
+
+void SQLiteExactSumStep(sqlite3_context* ACtx, int ASign, sqlite3_value* AValue)
+{
+    int type = sqlite3_value_numeric_type(AValue);
+    if (type == SQLITE_NULL)
+        return;
+    auto* s = static_cast<TExactSum*>(sqlite3_aggregate_context(ACtx, sizeof(TExactSum)));
+    if (!s) {
+        sqlite3_result_error_nomem(ACtx);
+        return;
+    }
+    if (type == SQLITE_INTEGER)
+        s->AddInteger(sqlite3_value_int64(AValue), ASign);
+    else
+        s->AddReal(sqlite3_value_double(AValue), ASign); // REAL, and text or blob that are no number (0.0)
+}
+
+void SQLiteExactSumAdd(sqlite3_context* ACtx, int, sqlite3_value** AArgv)
+{
+    SQLiteExactSumStep(ACtx, 1, AArgv[0]);
+}
+
+void SQLiteExactSumInverse(sqlite3_context* ACtx, int, sqlite3_value** AArgv)
+{
+    auto* s = static_cast<TExactSum*>(sqlite3_aggregate_context(ACtx, sizeof(TExactSum)));
+    if (s && sqlite3_value_type(AArgv[0]) != SQLITE_NULL) {
+        SQLiteExactSumStep(ACtx, -1, AArgv[0]);
+        s->Count -= 2; // the removed addend no longer counts
+    }
+}
+
+void SQLiteExactSumResult(sqlite3_context* ACtx, bool AFinal)
+{
+    const bool total = sqlite3_user_data(ACtx) != nullptr;
+    auto* s = static_cast<TExactSum*>(sqlite3_aggregate_context(ACtx, AFinal ? 0 : sizeof(TExactSum)));
+    if (!s || s->Count <= 0) {
+        if (total)
+            sqlite3_result_double(ACtx, 0.0);
+        else
+            sqlite3_result_null(ACtx);
+        return;
+    }
+    if (!total) {
+        if (s->IntOverflow && !s->HasReal) {
+            sqlite3_result_error(ACtx, "integer overflow", -1);
+            return;
+        }
+        std::int64_t i = 0;
+        if (s->IntegerResult(i)) {
+            sqlite3_result_int64(ACtx, i);
+            return;
+        }
+    }
+    sqlite3_result_double(ACtx, s->RealResult());
+}
+
+void SQLiteExactSumFinal(sqlite3_context* ACtx)
+{
+    SQLiteExactSumResult(ACtx, true);
+}
+
+void SQLiteExactSumValue(sqlite3_context* ACtx)
+{
+    SQLiteExactSumResult(ACtx, false);
+}
+
+// ---- types ------------------------------------------------------------------------------------------
+
+void SQLiteDeclaredType(const char* ADecl, TFieldType& AType, int& AScale)
+{
+    AType = TFieldType::Unknown;
+    AScale = -1;
+    if (!ADecl)
+        return;
+    const QString d = QString::fromUtf8(ADecl).trimmed().toUpper();
+    static const QRegularExpression decimalRe(QStringLiteral("^(DECIMAL|NUMERIC|MONEY)\\s*(\\(\\s*\\d+\\s*(,\\s*(\\d+)\\s*)?\\))?"));
+    const auto m = decimalRe.match(d);
+    if (m.hasMatch()) {
+        AType = TFieldType::Bcd;
+        AScale = m.captured(4).isEmpty() ? (m.captured(1) == QLatin1String("MONEY") ? 4 : 0) : m.captured(4).toInt();
+        if (m.captured(2).isEmpty() && m.captured(1) != QLatin1String("MONEY"))
+            AScale = -1;
+        return;
+    }
+    if (d.startsWith(QLatin1String("SMALLINT")) || d.startsWith(QLatin1String("TINYINT")))
+        AType = TFieldType::SmallInt;
+    else if (d.startsWith(QLatin1String("BIGINT")))
+        AType = TFieldType::LargeInt;
+    else if (d.contains(QLatin1String("INT")))
+        AType = TFieldType::LargeInt;
+    else if (d.startsWith(QLatin1String("BOOL")) || d == QLatin1String("BIT"))
+        AType = TFieldType::Boolean;
+    else if (d.contains(QLatin1String("TIMESTAMP")) || d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        AType = TFieldType::DateTime;
+    else if (d.contains(QLatin1String("CHAR")))
+        AType = TFieldType::WideString;
+    else if (d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+        AType = TFieldType::WideMemo;
+    else if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+        AType = TFieldType::Float;
+    else if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("BINARY")))
+        AType = TFieldType::Blob;
+}
+
+class TSQLiteDriver;
+
+class TSQLiteStatement : public IDbStatement {
+public:
+    TSQLiteStatement(TSQLiteDriver& ADriver, const QString& ASql, const TSqlParamLayout& ALayout);
+    ~TSQLiteStatement() override;
+    void Execute(const TDbParams& AParams) override;
+    const std::vector<TDbColumnInfo>& Columns() const override { return FColumns; }
+    bool Fetch(std::vector<QVariant>& ARow) override;
+    qint64 RowsAffected() const override { return FRowsAffected; }
+    void Reset() override;
+
+private:
+    sqlite3_stmt* PreparePart(size_t AIndex);
+    void Bind(sqlite3_stmt* AStmt, const TDbParams& AParams);
+    void Step(sqlite3_stmt* AStmt);
+
+    TSQLiteDriver& FDriver;
+    QByteArray FSqlUtf8;
+    std::vector<sqlite3_stmt*> FParts; // statements of the text, prepared when first run
+    std::vector<int> FPartOffsets;     // start of each part in FSqlUtf8
+    sqlite3_stmt* FCurrent = nullptr;
+    bool FRowPending = false;
+    bool FDone = true;
+    qint64 FRowsAffected = -1;
+    std::vector<TDbColumnInfo> FColumns;
+    QString FTargetTable;              // table written by an INSERT/UPDATE, for the scale of amounts
+    bool FChangesSchema = false;
+};
+
+class TSQLiteDriver : public IDbDriver {
+public:
+    ~TSQLiteDriver() override { Close(); }
+
+    void Open(TDbConnection& AConnection) override;
+    void Close() override;
+    std::unique_ptr<IDbStatement> Prepare(const QString& ASql, const TSqlParamLayout& ALayout) override
+    {
+        return std::make_unique<TSQLiteStatement>(*this, ASql, ALayout);
+    }
+    void StartTransaction() override { Exec("BEGIN IMMEDIATE"); }
+    void Commit() override
+    {
+        if (InTransaction())
+            Exec("COMMIT");
+    }
+    void Rollback() override
+    {
+        if (InTransaction())
+            Exec("ROLLBACK");
+    }
+    bool InTransaction() const override { return FDb && sqlite3_get_autocommit(FDb) == 0; }
+    qint64 LastInsertId() override { return sqlite3_last_insert_rowid(FDb); }
+    QStringList TableNames() override;
+    QStringList DatabaseNames() override { return {}; }
+    void RegisterCollation(const QString& AName, TDbCollation ACompare) override;
+    void RegisterFunction(const QString& AName, TDbScalarFunction AFunction) override;
+    void* NativeHandle() const override { return FDb; }
+
+    sqlite3* Db() const { return FDb; }
+    void Exec(const char* ASql);
+    // Scales of the exact decimal columns of a table (upper-case names), read once per schema.
+    const QHash<QString, int>& DecimalScales(const QString& ATable);
+    void SchemaChanged() { FScales.clear(); }
+
+private:
+    sqlite3* FDb = nullptr;
+    std::map<QString, QHash<QString, int>> FScales;
+};
+
+void TSQLiteDriver::Exec(const char* ASql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(FDb, ASql, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(FDb));
+        sqlite3_free(err);
+        throw EDatabaseError(msg);
+    }
+}
+
+void TSQLiteDriver::Open(TDbConnection& AConnection)
+{
+    const QString path = AConnection.Database().trimmed();
+    if (path.isEmpty())
+        throw EDatabaseError(QStringLiteral("Podaj plik bazy danych SQLite."));
+    const bool memory = path == QLatin1String(":memory:");
+    const bool create = memory || SQLiteOptionTrue(AConnection, "ForceCreateDatabase");
+    if (!memory && !create && !QFileInfo::exists(path))
+        throw EDatabaseError(QStringLiteral("Nie znaleziono pliku bazy danych %1.").arg(path));
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw EDatabaseError(QStringLiteral("Nie można otworzyć bazy danych %1: %2").arg(path, msg));
+    }
+    FDb = db;
+    try {
+        sqlite3_extended_result_codes(FDb, 1);
+        bool okTimeout = false;
+        int timeout = AConnection.SpecificOption(QStringLiteral("SQLite.BusyTimeout")).trimmed().toInt(&okTimeout);
+        if (!okTimeout || timeout < 0)
+            timeout = kSQLiteDefaultBusyTimeoutMs;
+        sqlite3_busy_timeout(FDb, timeout);
+        if (!memory)
+            Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA foreign_keys=ON");
+
+        const int textFlags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+        if (sqlite3_create_collation_v2(FDb, "POLISH", SQLITE_UTF16, nullptr, &SQLitePolishCollation<false, false>, nullptr) != SQLITE_OK
+            || sqlite3_create_collation_v2(FDb, "POLISH_CI", SQLITE_UTF16, nullptr, &SQLitePolishCollation<true, false>, nullptr) != SQLITE_OK
+            || sqlite3_create_collation_v2(FDb, "POLISH_CI_AI", SQLITE_UTF16, nullptr, &SQLitePolishCollation<true, true>, nullptr) != SQLITE_OK
+            || sqlite3_create_function_v2(FDb, "PL_UPPER", 1, textFlags, nullptr, &SQLitePolishTextFunction<PolishUpper>, nullptr, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_create_function_v2(FDb, "PL_LOWER", 1, textFlags, nullptr, &SQLitePolishTextFunction<PolishLower>, nullptr, nullptr, nullptr) != SQLITE_OK
+            || sqlite3_create_function_v2(FDb, "PL_UNACCENT", 1, textFlags, nullptr, &SQLitePolishTextFunction<PolishRemoveAccents>, nullptr, nullptr, nullptr) != SQLITE_OK)
+            SQLiteRaise(FDb);
+        // Exact money: our SUM and TOTAL take the place of the built-in ones (also as window functions).
+        static int totalMarker = 1;
+        const int aggFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+        if (sqlite3_create_window_function(FDb, "sum", 1, aggFlags, nullptr, SQLiteExactSumAdd, SQLiteExactSumFinal,
+                                           SQLiteExactSumValue, SQLiteExactSumInverse, nullptr) != SQLITE_OK
+            || sqlite3_create_window_function(FDb, "total", 1, aggFlags, &totalMarker, SQLiteExactSumAdd, SQLiteExactSumFinal,
+                                              SQLiteExactSumValue, SQLiteExactSumInverse, nullptr) != SQLITE_OK)
+            SQLiteRaise(FDb);
+    } catch (...) {
+        sqlite3_close_v2(FDb);
+        FDb = nullptr;
+        throw;
+    }
+}
+
+void TSQLiteDriver::Close()
+{
+    if (FDb) {
+        sqlite3_close_v2(FDb);
+        FDb = nullptr;
+    }
+    FScales.clear();
+}
+
+QStringList TSQLiteDriver::TableNames()
+{
+    QStringList r;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(FDb, "SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                           -1, &st, nullptr) != SQLITE_OK)
+        SQLiteRaise(FDb);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        r.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        SQLiteRaise(FDb);
+    return r;
+}
+
+void TSQLiteDriver::RegisterCollation(const QString& AName, TDbCollation ACompare)
+{
+    auto* c = new TSQLiteCollation{std::move(ACompare)};
+    if (sqlite3_create_collation_v2(FDb, AName.toUtf8().constData(), SQLITE_UTF16, c, SQLiteCollationCall,
+                                    SQLiteCollationDestroy) != SQLITE_OK) {
+        delete c; // xDestroy is not called when registration fails
+        SQLiteRaise(FDb);
+    }
+}
+
+void TSQLiteDriver::RegisterFunction(const QString& AName, TDbScalarFunction AFunction)
+{
+    auto* f = new TSQLiteFunction{std::move(AFunction)};
+    // On failure SQLite calls the destructor itself.
+    if (sqlite3_create_function_v2(FDb, AName.toUtf8().constData(), 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, f,
+                                   SQLiteFunctionCall, nullptr, nullptr, SQLiteFunctionDestroy) != SQLITE_OK)
+        SQLiteRaise(FDb);
+}
+
+const QHash<QString, int>& TSQLiteDriver::DecimalScales(const QString& ATable)
+{
+    auto it = FScales.find(ATable);
+    if (it != FScales.end())
+        return it->second;
+    QHash<QString, int> scales;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(FDb, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+        const QByteArray t = ATable.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            TFieldType type;
+            int scale;
+            SQLiteDeclaredType(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), type, scale);
+            if (type == TFieldType::Bcd && scale >= 0 && scale < 4)
+                scales.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toUpper(), scale);
+        }
+    }
+    sqlite3_finalize(st);
+    return FScales.emplace(ATable, std::move(scales)).first->second;
+}
+
+// ---- statements -------------------------------------------------------------------------------------
+
+TSQLiteStatement::TSQLiteStatement(TSQLiteDriver& ADriver, const QString& ASql, const TSqlParamLayout& ALayout)
+    : FDriver(ADriver), FSqlUtf8(ALayout.NumberedSql.toUtf8())
+{
+    const QString kw = SqlFirstKeyword(ASql);
+    FChangesSchema = kw == QLatin1String("CREATE") || kw == QLatin1String("ALTER") || kw == QLatin1String("DROP");
+    if (kw == QLatin1String("INSERT") || kw == QLatin1String("UPDATE") || kw == QLatin1String("REPLACE")) {
+        static const QRegularExpression targetRe(
+            QStringLiteral("^\\s*(?:INSERT\\s+(?:OR\\s+\\w+\\s+)?INTO|REPLACE\\s+INTO|UPDATE(?:\\s+OR\\s+\\w+)?)\\s+"
+                           "[\"\\[`]?(\\w+)[\"\\]`]?"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = targetRe.match(ASql);
+        if (m.hasMatch())
+            FTargetTable = m.captured(1);
+    }
+    FPartOffsets.push_back(0);
+    FParts.push_back(nullptr);
+}
+
+TSQLiteStatement::~TSQLiteStatement()
+{
+    for (sqlite3_stmt* s : FParts)
+        sqlite3_finalize(s);
+}
+
+sqlite3_stmt* TSQLiteStatement::PreparePart(size_t AIndex)
+{
+    if (FParts[AIndex])
+        return FParts[AIndex];
+    const char* start = FSqlUtf8.constData() + FPartOffsets[AIndex];
+    const char* tail = nullptr;
+    sqlite3_stmt* st = nullptr;
+    const int len = static_cast<int>(FSqlUtf8.size() - FPartOffsets[AIndex]);
+    if (sqlite3_prepare_v2(FDriver.Db(), start, len, &st, &tail) != SQLITE_OK)
+        SQLiteRaise(FDriver.Db());
+    FParts[AIndex] = st;
+    if (AIndex + 1 == FParts.size() && tail) {
+        // More statements follow: remember where, when there is anything but blanks.
+        const char* p = tail;
+        const char* end = FSqlUtf8.constData() + FSqlUtf8.size();
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';'))
+            ++p;
+        if (p < end) {
+            FPartOffsets.push_back(static_cast<int>(tail - FSqlUtf8.constData()));
+            FParts.push_back(nullptr);
+        }
+    }
+    return st;
+}
+
+void TSQLiteStatement::Bind(sqlite3_stmt* AStmt, const TDbParams& AParams)
+{
+    const int count = sqlite3_bind_parameter_count(AStmt);
+    const QHash<QString, int>* scales = nullptr;
+    for (int i = 1; i <= count; ++i) {
+        const char* name = sqlite3_bind_parameter_name(AStmt, i);
+        const int index = name && name[0] == '?' ? std::atoi(name + 1) - 1 : -1;
+        if (index < 0 || index >= AParams.Count()) {
+            sqlite3_bind_null(AStmt, i);
+            continue;
+        }
+        const TDbParam& p = AParams[index];
+        int rc = SQLITE_OK;
+        if (p.IsNull()) {
+            rc = sqlite3_bind_null(AStmt, i);
+        } else {
+            const QVariant& v = p.Value();
+            switch (p.DataType()) {
+            case TFieldType::SmallInt:
+            case TFieldType::Integer:
+            case TFieldType::LargeInt:
+            case TFieldType::Boolean:
+                rc = sqlite3_bind_int64(AStmt, i, v.toLongLong());
+                break;
+            case TFieldType::Float:
+                rc = sqlite3_bind_double(AStmt, i, v.toDouble());
+                break;
+            case TFieldType::Currency:
+            case TFieldType::Bcd: {
+                Currency c = v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>()
+                                                                                 : Currency::FromDouble(v.toDouble());
+                // Stored as SQL Server would store it: rounded to the column's scale.
+                if (!FTargetTable.isEmpty()) {
+                    if (!scales)
+                        scales = &FDriver.DecimalScales(FTargetTable);
+                    const auto it = scales->constFind(p.Name().toUpper());
+                    if (it != scales->constEnd())
+                        c = RoundCurrencyToScale(c, it.value());
+                }
+                rc = sqlite3_bind_double(AStmt, i, CurrencyToDouble(c));
+                break;
+            }
+            case TFieldType::DateTime: {
+                TDateTime d = 0;
+                if (v.metaType() == QMetaType::fromType<TDbDateTimeValue>())
+                    d = v.value<TDbDateTimeValue>().Value;
+                else if (v.typeId() == QMetaType::QDateTime)
+                    d = DateTimeFromQDateTime(v.toDateTime());
+                else if (v.typeId() == QMetaType::QDate)
+                    d = DateTimeFromQDate(v.toDate());
+                else
+                    d = v.toDouble();
+                const QByteArray t = DateTimeToDbText(d).toUtf8();
+                rc = sqlite3_bind_text(AStmt, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case TFieldType::Blob: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob(AStmt, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                if (v.typeId() == QMetaType::Double) {
+                    rc = sqlite3_bind_double(AStmt, i, v.toDouble());
+                } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                    rc = sqlite3_bind_int64(AStmt, i, v.toLongLong());
+                } else {
+                    const QString s = p.AsString();
+                    rc = sqlite3_bind_text16(AStmt, i, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+                }
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            SQLiteRaise(FDriver.Db());
+    }
+}
+
+void TSQLiteStatement::Step(sqlite3_stmt* AStmt)
+{
+    const int rc = sqlite3_step(AStmt);
+    if (rc == SQLITE_ROW) {
+        FRowPending = true;
+        FDone = false;
+        return;
+    }
+    FRowPending = false;
+    FDone = true;
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(FDriver.Db()));
+        sqlite3_reset(AStmt);
+        throw EDatabaseError(msg);
+    }
+}
+
+void TSQLiteStatement::Execute(const TDbParams& AParams)
+{
+    Reset();
+    FRowsAffected = 0;
+    for (size_t part = 0; part < FParts.size(); ++part) {
+        sqlite3_stmt* st = PreparePart(part);
+        Bind(st, AParams);
+        FCurrent = st;
+        Step(st);
+        const bool last = part + 1 == FParts.size();
+        if (!sqlite3_stmt_readonly(st)) {
+            const QString kw = SqlFirstKeyword(QString::fromUtf8(sqlite3_sql(st)));
+            if (kw == QLatin1String("INSERT") || kw == QLatin1String("UPDATE") || kw == QLatin1String("DELETE")
+                || kw == QLatin1String("REPLACE") || kw == QLatin1String("WITH"))
+                FRowsAffected += sqlite3_changes64(FDriver.Db());
+        }
+        if (!last) {
+            while (FRowPending)
+                Step(st);
+            sqlite3_reset(st);
+        }
+    }
+    if (FChangesSchema)
+        FDriver.SchemaChanged();
+    FColumns.clear();
+    const int n = sqlite3_column_count(FCurrent);
+    FColumns.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        TDbColumnInfo c;
+        c.Name = QString::fromUtf8(sqlite3_column_name(FCurrent, i));
+        SQLiteDeclaredType(sqlite3_column_decltype(FCurrent, i), c.DataType, c.Scale);
+        FColumns.push_back(c);
+    }
+}
+
+bool TSQLiteStatement::Fetch(std::vector<QVariant>& ARow)
+{
+    if (!FCurrent)
+        return false;
+    if (!FRowPending) {
+        if (FDone)
+            return false;
+        Step(FCurrent);
+        if (!FRowPending)
+            return false;
+    }
+    FRowPending = false;
+    const int n = sqlite3_column_count(FCurrent);
+    ARow.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        QVariant& v = ARow[static_cast<size_t>(i)];
+        switch (sqlite3_column_type(FCurrent, i)) {
+        case SQLITE_INTEGER: v = QVariant(static_cast<qint64>(sqlite3_column_int64(FCurrent, i))); break;
+        case SQLITE_FLOAT: v = QVariant(sqlite3_column_double(FCurrent, i)); break;
+        case SQLITE_TEXT: {
+            const auto* t = static_cast<const QChar*>(sqlite3_column_text16(FCurrent, i));
+            v = QVariant(QString(t, sqlite3_column_bytes16(FCurrent, i) / 2));
+            break;
+        }
+        case SQLITE_BLOB: {
+            const auto* b = static_cast<const char*>(sqlite3_column_blob(FCurrent, i));
+            v = QVariant(QByteArray(b, sqlite3_column_bytes(FCurrent, i)));
+            break;
+        }
+        default: v = QVariant(); break;
+        }
+    }
+    // Read ahead so that the end is known (Eof right after the last row).
+    Step(FCurrent);
+    return true;
+}
+
+void TSQLiteStatement::Reset()
+{
+    if (FCurrent)
+        sqlite3_reset(FCurrent);
+    FRowPending = false;
+    FDone = true;
+}
+
+} // namespace
+
+std::unique_ptr<IDbDriver> CreateSQLiteDriver()
+{
+    return std::make_unique<TSQLiteDriver>();
+}

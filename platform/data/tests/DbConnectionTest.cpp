@@ -1,0 +1,207 @@
+#include "platform/data/DbMonitor.h"
+#include "platform/data/OdbcConnectionString.h"
+#include "SqliteTestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+class DbConnectionTest : public TTempDirTest {
+protected:
+    void SetUp() override { Db = OpenTestSQLite(Temp.FilePath(QStringLiteral("t.db"))); }
+    std::unique_ptr<TDbConnection> Db;
+};
+
+TEST_F(DbConnectionTest, EveryConnectionHasWalBusyTimeoutAndForeignKeys)
+{
+    EXPECT_EQ(ScalarOf(*Db, QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+    EXPECT_EQ(ScalarOf(*Db, QStringLiteral("PRAGMA foreign_keys")).toLongLong(), 1);
+    EXPECT_EQ(ScalarOf(*Db, QStringLiteral("PRAGMA busy_timeout")).toLongLong(), 10000);
+    Db->ExecSQL(QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY)"));
+    Db->ExecSQL(QStringLiteral("CREATE TABLE c (id INTEGER PRIMARY KEY, id_p INTEGER NOT NULL REFERENCES p (id))"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO p VALUES (1)"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO c VALUES (1, 1)"));
+    EXPECT_THROW(Db->ExecSQL(QStringLiteral("DELETE FROM p WHERE id = 1")), EDatabaseError);
+    EXPECT_THROW(Db->ExecSQL(QStringLiteral("INSERT INTO c VALUES (2, 7)")), EDatabaseError);
+}
+
+TEST_F(DbConnectionTest, MissingFileIsNotCreatedWithoutTheOption)
+{
+    TDbConnection c(QStringLiteral("SQLite"));
+    const QString path = Temp.FilePath(QStringLiteral("brak.db"));
+    c.SetDatabase(path);
+    try {
+        c.Open();
+        FAIL() << "opened a missing file";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Nie znaleziono pliku bazy danych %1.").arg(path));
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(c.Connected());
+    TDbConnection other(QStringLiteral("Oracle"));
+    EXPECT_THROW(other.Open(), EDatabaseError);
+    EXPECT_TRUE(TDbConnection::IsProviderRegistered(QStringLiteral("sqlite")));
+    EXPECT_FALSE(TDbConnection::IsProviderRegistered(QStringLiteral("SQL Server Compact")));
+}
+
+TEST_F(DbConnectionTest, WriteTransactionTakesTheWriteLockAtOnce)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+    auto second = OpenTestSQLite(Temp.FilePath(QStringLiteral("t.db")), {QStringLiteral("SQLite.BusyTimeout=50")});
+    Db->StartTransaction();
+    EXPECT_TRUE(Db->InTransaction());
+    // BEGIN IMMEDIATE: the second writer is refused at its BEGIN, not later on its first write.
+    EXPECT_THROW(second->StartTransaction(), EDatabaseError);
+    EXPECT_FALSE(second->InTransaction());
+    Db->ExecSQL(QStringLiteral("INSERT INTO t VALUES (1)"));
+    EXPECT_EQ(ScalarOf(*second, QStringLiteral("SELECT COUNT(*) FROM t")).toLongLong(), 0); // WAL readers do not wait
+    Db->Rollback();
+    EXPECT_FALSE(Db->InTransaction());
+    second->StartTransaction();
+    second->ExecSQL(QStringLiteral("INSERT INTO t VALUES (2)"));
+    second->Commit();
+    EXPECT_EQ(ScalarOf(*Db, QStringLiteral("SELECT SUM(v) FROM t")).toLongLong(), 2);
+}
+
+TEST_F(DbConnectionTest, ParametersAndFieldsKeepTheirTypes)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY AUTOINCREMENT, s VARCHAR(20), i INTEGER, b SMALLINT, "
+                               "f REAL, k DECIMAL(18,4), d TIMESTAMP, bl BLOB)"));
+    TDbQuery ins(*Db, QStringLiteral("INSERT INTO r (s, i, b, f, k, d, bl) VALUES (:s, :i, :b, :f, :k, :d, :bl)"));
+    ins.ParamByName("s").SetAsString(QStringLiteral("Żółć"));
+    ins.ParamByName("i").SetAsInt64(9007199254740993LL);
+    ins.ParamByName("b").SetAsBoolean(true);
+    ins.ParamByName("f").SetAsFloat(0.5);
+    ins.ParamByName("k").SetAsCurrency(Currency::FromString(QStringLiteral("1234.5678")));
+    const TDateTime when = EncodeDateTime(2025, 3, 1, 13, 45, 7, 123);
+    ins.ParamByName("d").SetAsDateTime(when);
+    ins.ParamByName("bl").SetAsBlob(QByteArray("\x00\x01\x02", 3));
+    ins.ExecSQL();
+    EXPECT_EQ(ins.RowsAffected(), 1);
+    EXPECT_EQ(Db->LastInsertId(), 1);
+    ins.ParamByName("s").SetNull(TFieldType::WideString);
+    ins.ExecSQL(); // prepared statement runs again with the new values
+
+    TDbQuery q(*Db, QStringLiteral("SELECT s, i, b, f, k, d, bl FROM r ORDER BY id"));
+    q.Open();
+    EXPECT_EQ(q.FieldByName("s").AsString(), QStringLiteral("Żółć"));
+    EXPECT_EQ(q.FieldByName("I").AsInt64(), 9007199254740993LL);
+    EXPECT_THROW(q.FieldByName("i").AsInteger(), EConvertError);
+    EXPECT_TRUE(q.FieldByName("b").AsBoolean());
+    EXPECT_EQ(q.FieldByName("f").AsFloat(), 0.5);
+    EXPECT_EQ(q.FieldByName("k").AsCurrency().Raw(), 12345678);
+    EXPECT_EQ(q.FieldByName("k").DataType(), TFieldType::Bcd);
+    EXPECT_EQ(q.FieldByName("d").AsString(), QStringLiteral("2025-03-01 13:45:07.123"));
+    EXPECT_DOUBLE_EQ(q.FieldByName("d").AsDateTime(), when);
+    EXPECT_EQ(q.FieldByName("bl").AsBytes(), QByteArray("\x00\x01\x02", 3));
+    EXPECT_THROW(q.FieldByName("brak"), EDatabaseError);
+    q.Next();
+    EXPECT_FALSE(q.Eof());
+    EXPECT_TRUE(q.FieldByName("s").IsNull());
+    EXPECT_EQ(q.FieldByName("s").AsString(), QString());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+
+    TDbQuery upd(*Db, QStringLiteral("UPDATE r SET s = :s WHERE id > :id"));
+    upd.ParamByName("s").SetAsString(QStringLiteral("x"));
+    upd.ParamByName("id").SetAsInteger(0);
+    upd.ExecSQL();
+    EXPECT_EQ(upd.RowsAffected(), 2);
+    TDbQuery ddl(*Db, QStringLiteral("CREATE TABLE z (a INTEGER)"));
+    ddl.ExecSQL();
+    EXPECT_EQ(ddl.RowsAffected(), 0);
+}
+
+TEST_F(DbConnectionTest, AmountsAreStoredAtTheirColumnScaleAndFoundAgain)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE kw (id INTEGER PRIMARY KEY, kwota DECIMAL(18,2), stawka NUMERIC(9,4))"));
+    struct Case {
+        const char* Given;
+        const char* Stored;
+    };
+    // SQL Server rounds to the column's scale half away from zero; so must we, before SQLite stores a REAL.
+    const Case cases[] = {{"1.005", "1.01"}, {"2.675", "2.68"}, {"-0.005", "-0.01"}, {"0.0049", "0.00"}, {"123456789.12", "123456789.12"}};
+    int id = 0;
+    for (const Case& c : cases) {
+        TDbQuery ins(*Db, QStringLiteral("INSERT INTO kw (id, kwota, stawka) VALUES (:id, :kwota, :stawka)"));
+        ins.ParamByName("id").SetAsInteger(++id);
+        ins.ParamByName("kwota").SetAsCurrency(Currency::FromString(QString::fromLatin1(c.Given)));
+        ins.ParamByName("stawka").SetAsCurrency(Currency::FromString(QString::fromLatin1(c.Given)));
+        ins.ExecSQL();
+        TDbQuery q(*Db, QStringLiteral("SELECT kwota, stawka FROM kw WHERE id = :id"));
+        q.ParamByName("id").SetAsInteger(id);
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsCurrency(), Currency::FromString(QString::fromLatin1(c.Stored))) << c.Given;
+        EXPECT_EQ(q.Fields(1).AsCurrency(), Currency::FromString(QString::fromLatin1(c.Given))) << c.Given;
+        // The stored REAL is the very double a parameter of the same amount binds to.
+        TDbQuery f(*Db, QStringLiteral("SELECT COUNT(*) FROM kw WHERE kwota = :kwota AND id = :id"));
+        f.ParamByName("kwota").SetAsCurrency(Currency::FromString(QString::fromLatin1(c.Stored)));
+        f.ParamByName("id").SetAsInteger(id);
+        f.Open();
+        EXPECT_EQ(f.Fields(0).AsInteger(), 1) << c.Given;
+    }
+    TDbQuery upd(*Db, QStringLiteral("UPDATE kw SET kwota = :kwota WHERE id = 1"));
+    upd.ParamByName("kwota").SetAsCurrency(Currency::FromString(QStringLiteral("9.995")));
+    upd.ExecSQL();
+    EXPECT_EQ(ScalarOf(*Db, QStringLiteral("SELECT kwota FROM kw WHERE id = 1")).toDouble(), 10.0);
+}
+
+TEST_F(DbConnectionTest, MonitorSeesEveryStatementAndCanStopIt)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    QStringList seen;
+    const int id = AddSqlMonitor([&](const TDbMonitorEvent& e) {
+        if (e.Flag != TDbTraceFlag::Execute || e.Connection != Db.get())
+            return;
+        seen << e.SQL;
+        if (e.SQL.contains(QLatin1String("zabronione")))
+            throw EDatabaseError(QStringLiteral("stop"));
+    });
+    TDbQuery q(*Db, QStringLiteral("INSERT INTO t VALUES (:a)"));
+    q.ParamByName("a").SetAsInteger(1);
+    q.ExecSQL();
+    EXPECT_THROW(Db->ExecSQL(QStringLiteral("INSERT INTO t VALUES (2) /* zabronione */")), EDatabaseError);
+    RemoveSqlMonitor(id);
+    Db->ExecSQL(QStringLiteral("INSERT INTO t VALUES (3) /* zabronione */"));
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(ScalarOf(*Db, QStringLiteral("SELECT SUM(a) FROM t")).toLongLong(), 4);
+}
+
+TEST_F(DbConnectionTest, QueriesLetGoOfTheirStatementsWhenTheConnectionCloses)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO t VALUES (1), (2)"));
+    TDbQuery q(*Db, QStringLiteral("SELECT a FROM t"));
+    q.Open();
+    EXPECT_FALSE(q.Eof());
+    int events = 0;
+    const int l = Db->AddListener([&](TDbConnectionEvent) { ++events; });
+    Db->Close();
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(events, 2);
+    EXPECT_THROW(q.Open(), EDatabaseError);
+    Db->Open();
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    Db->RemoveListener(l);
+}
+
+TEST(OdbcConnectionString, ValuesCannotAddKeywords)
+{
+    const QString s = BuildSqlServerOdbcConnectionString(QStringLiteral("FreeTDS"), QStringLiteral("srv;UID=sa"), 1433,
+                                                         QStringLiteral("Baza"), QStringLiteral("jan"),
+                                                         QStringLiteral("a;b}c{d=e"));
+    EXPECT_EQ(s, QStringLiteral("DRIVER={FreeTDS};SERVER={srv;UID=sa};PORT=1433;DATABASE={Baza};UID={jan};"
+                                "PWD={a;b}}c{d=e};TDS_Version=7.4;ClientCharset=UTF-8"));
+    EXPECT_EQ(OdbcQuoteValue(QStringLiteral("}")), QStringLiteral("{}}}"));
+}
+
+TEST(OdbcSqlServer, UnavailableFormsSayWhy)
+{
+    TDbConnection compact(QStringLiteral("SQL Server"));
+    compact.SetSpecificOptions({QStringLiteral("SQL Server.Provider=prCompact")});
+    EXPECT_THROW(compact.Open(), EDatabaseError);
+    TDbConnection windows(QStringLiteral("SQL Server"));
+    windows.SetServer(QStringLiteral("localhost"));
+    windows.SetSpecificOptions({QStringLiteral("SQL Server.Authentication=auWindows")});
+    EXPECT_THROW(windows.Open(), EDatabaseError);
+}
