@@ -1,5 +1,6 @@
 #include "users/uPasswordHash.h"
 
+#include "db/uFileEncryption.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/rtl/Exception.h"
 
@@ -40,7 +41,7 @@ bool PasswordIsHexDigit(QChar c)
 
 QString HashPassword(const QString& APassword)
 {
-    return FormatPasswordHash(APassword, CryptoRandomBytes(PasswordHashSaltSize), PasswordHashIterations);
+    return FormatPasswordHash(APassword, TFileEncryption::RandomBytes(PasswordHashSaltSize), PasswordHashIterations);
 }
 
 QString FormatPasswordHash(const QString& APassword, const QByteArray& ASalt, qint32 AIterations)
@@ -62,7 +63,7 @@ QByteArray DerivePasswordKey(const QString& APassword, const QByteArray& ASalt, 
     // The derivation refuses an empty secret, so the empty password stands as the single byte 0xFF.
     QByteArray secret = APassword.toUtf8();
     if (secret.isEmpty()) secret = QByteArray(1, '\xFF');
-    return Pbkdf2HmacSha256(secret, ASalt, static_cast<std::uint32_t>(AIterations), PasswordHashKeySize);
+    return TFileEncryption::Pbkdf2Sha256(secret, ASalt, static_cast<std::uint32_t>(AIterations), PasswordHashKeySize);
 }
 
 bool ParsePasswordHash(const QString& AText, TPasswordHashParts& AParts)
