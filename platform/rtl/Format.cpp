@@ -492,20 +492,7 @@ TFmtDecimal FmtFloatArg(const QVariant& V, bool& AFinite, double& ADouble)
 
 TFormatSettings TFormatSettings::Polish()
 {
-    TFormatSettings s;
-    s.ShortMonthNames = {QStringLiteral("sty"), QStringLiteral("lut"), QStringLiteral("mar"), QStringLiteral("kwi"),
-                         QStringLiteral("maj"), QStringLiteral("cze"), QStringLiteral("lip"), QStringLiteral("sie"),
-                         QStringLiteral("wrz"), QStringLiteral("paź"), QStringLiteral("lis"), QStringLiteral("gru")};
-    s.LongMonthNames = {QStringLiteral("styczeń"), QStringLiteral("luty"), QStringLiteral("marzec"),
-                        QStringLiteral("kwiecień"), QStringLiteral("maj"), QStringLiteral("czerwiec"),
-                        QStringLiteral("lipiec"), QStringLiteral("sierpień"), QStringLiteral("wrzesień"),
-                        QStringLiteral("październik"), QStringLiteral("listopad"), QStringLiteral("grudzień")};
-    s.ShortDayNames = {QStringLiteral("niedz."), QStringLiteral("pon."), QStringLiteral("wt."), QStringLiteral("śr."),
-                       QStringLiteral("czw."), QStringLiteral("pt."), QStringLiteral("sob.")};
-    s.LongDayNames = {QStringLiteral("niedziela"), QStringLiteral("poniedziałek"), QStringLiteral("wtorek"),
-                      QStringLiteral("środa"), QStringLiteral("czwartek"), QStringLiteral("piątek"),
-                      QStringLiteral("sobota")};
-    return s;
+    return TFormatSettings();
 }
 
 TFormatSettings TFormatSettings::Invariant()

@@ -30,13 +30,25 @@ struct TFormatSettings {
     int CurrencyFormat = 3;  // 0 "$1", 1 "1$", 2 "$ 1", 3 "1 $"
     int NegCurrFormat = 8;   // 0..15 as in the original library; 8 is "-1 $"
     int CurrencyDecimals = 2;
-    std::array<QString, 12> ShortMonthNames;
-    std::array<QString, 12> LongMonthNames;
-    std::array<QString, 7> ShortDayNames; // Sunday first
-    std::array<QString, 7> LongDayNames;
+    std::array<QString, 12> ShortMonthNames = {
+        QStringLiteral("sty"), QStringLiteral("lut"), QStringLiteral("mar"), QStringLiteral("kwi"),
+        QStringLiteral("maj"), QStringLiteral("cze"), QStringLiteral("lip"), QStringLiteral("sie"),
+        QStringLiteral("wrz"), QStringLiteral("paź"), QStringLiteral("lis"), QStringLiteral("gru")};
+    std::array<QString, 12> LongMonthNames = {
+        QStringLiteral("styczeń"), QStringLiteral("luty"), QStringLiteral("marzec"), QStringLiteral("kwiecień"),
+        QStringLiteral("maj"), QStringLiteral("czerwiec"), QStringLiteral("lipiec"), QStringLiteral("sierpień"),
+        QStringLiteral("wrzesień"), QStringLiteral("październik"), QStringLiteral("listopad"), QStringLiteral("grudzień")};
+    // Sunday first
+    std::array<QString, 7> ShortDayNames = {
+        QStringLiteral("niedz."), QStringLiteral("pon."), QStringLiteral("wt."), QStringLiteral("śr."),
+        QStringLiteral("czw."), QStringLiteral("pt."), QStringLiteral("sob.")};
+    std::array<QString, 7> LongDayNames = {
+        QStringLiteral("niedziela"), QStringLiteral("poniedziałek"), QStringLiteral("wtorek"), QStringLiteral("środa"),
+        QStringLiteral("czwartek"), QStringLiteral("piątek"), QStringLiteral("sobota")};
 
+    // The default-constructed settings are the Polish ones.
     static TFormatSettings Polish();
-    // '.' decimals, no grouping, ISO-like dates: for files and machine-readable text.
+    // English names, '.' decimals, ',' groups: for text read by other programs.
     static TFormatSettings Invariant();
 };
 
