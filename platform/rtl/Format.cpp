@@ -171,7 +171,7 @@ QString FmtCurrencyPlace(const QString& ANumber, bool ANegative, const TFormatSe
 
 QString FmtFloatToText(TFmtDecimal D, TFloatFormat AFormat, int APrecision, int ADigits, const TFormatSettings& S)
 {
-    if (APrecision < 1 || APrecision > 18)
+    if (APrecision < 1 || APrecision > 19) // 19 digits serve a whole Currency
         APrecision = 15;
     switch (AFormat) {
     case TFloatFormat::ffGeneral: {
@@ -388,7 +388,7 @@ QString FmtFormatFloat(const QString& AFormat, const TFmtDecimal& AValue, const 
     if (AFormat.isEmpty()) {
         if (AHaveDouble)
             return FloatToStr(ADoubleForEmpty, S);
-        return FmtFloatToText(AValue, TFloatFormat::ffGeneral, 18, 0, S);
+        return FmtFloatToText(AValue, TFloatFormat::ffGeneral, 19, 0, S);
     }
     const QStringList sections = FmtSplitSections(AFormat);
     const QString& positive = sections[0];
@@ -545,7 +545,7 @@ QString FloatToStr(double AValue, const TFormatSettings& ASettings)
 
 QString CurrToStr(Currency AValue, const TFormatSettings& ASettings)
 {
-    return FmtFloatToText(FmtFromCurrency(AValue), TFloatFormat::ffGeneral, 18, 0, ASettings);
+    return FmtFloatToText(FmtFromCurrency(AValue), TFloatFormat::ffGeneral, 19, 0, ASettings);
 }
 
 QString FormatFloat(const QString& AFormat, double AValue, const TFormatSettings& ASettings)

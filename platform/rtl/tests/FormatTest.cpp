@@ -144,6 +144,7 @@ TEST(FloatToStr, GeneralForm)
         EXPECT_EQ(FloatToStr(c.value), Q(c.expected)) << c.value;
     EXPECT_EQ(CurrToStr(Cur("1234.5")), Q("1234,5"));
     EXPECT_EQ(CurrToStr(Cur("-0.0001")), Q("-0,0001"));
+    EXPECT_EQ(CurrToStr(Currency::FromRaw(std::numeric_limits<std::int64_t>::max())), Q("922337203685477,5807"));
     EXPECT_EQ(FloatToStrF(1234.5678, TFloatFormat::ffFixed, 15, 2), Q("1234,57"));
     EXPECT_EQ(FloatToStrF(1234.5678, TFloatFormat::ffNumber, 15, 1), Q("1 234,6"));
 }
