@@ -1,0 +1,87 @@
+#pragma once
+// ZIP archives over libzip: a reader that streams entries to files with their real sizes and checks
+// (free space, CRC, target folder), and a writer that deflates files into a new archive.
+//   TZipReader r(path);
+//   int i = r.FindEntry("firma.db");
+//   if (i >= 0) r.ExtractToFile(i, target);
+
+#include "platform/rtl/Exception.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+ARDENO_DECLARE_EXCEPTION(EZipError, Exception);
+
+struct TZipEntryInfo {
+    int Index = -1;
+    QString Name;                // as stored (folders separated by "/")
+    quint64 Size = 0;            // uncompressed size (ZIP64 sizes included)
+    quint64 CompressedSize = 0;
+    quint32 Crc = 0;             // CRC-32 from the central directory
+    bool IsDirectory = false;    // the name ends with "/"
+};
+
+// Block size of every copy to or from an archive, so no entry is ever held in memory whole.
+constexpr qint64 ZipBlockSize = 1048576;
+
+class TZipReader {
+public:
+    // Raises EZipError when the file is missing or not a ZIP archive.
+    explicit TZipReader(const QString& AFileName);
+    ~TZipReader();
+    TZipReader(const TZipReader&) = delete;
+    TZipReader& operator=(const TZipReader&) = delete;
+
+    const QString& FileName() const { return FFileName; }
+    int Count() const { return static_cast<int>(FEntries.size()); }
+    const TZipEntryInfo& Entry(int AIndex) const { return FEntries.at(static_cast<size_t>(AIndex)); }
+    const std::vector<TZipEntryInfo>& Entries() const { return FEntries; }
+    // Exact name, without regard to case when ACaseSensitive is false; -1 when missing.
+    int FindEntry(const QString& AName, bool ACaseSensitive = true) const;
+
+    // Streams the entry into AFileName (created anew). Checks free space in the target's folder first,
+    // reads exactly the recorded size and verifies the CRC-32; a failure removes the partial file.
+    void ExtractToFile(int AIndex, const QString& AFileName) const;
+    // Extracts into AFolder under the entry's own name; names that would leave the folder (absolute,
+    // "..", drive letters) are refused. Returns the path written.
+    QString ExtractToFolder(int AIndex, const QString& AFolder) const;
+    // The entry's content in memory; refused above AMaxSize bytes.
+    QByteArray ReadEntry(int AIndex, qint64 AMaxSize = 64 * 1024 * 1024) const;
+    // Reads the whole entry and computes its CRC-32 (zlib's crc32 from 0). Raises when the entry is
+    // shorter than its recorded size.
+    quint32 ComputeCrc(int AIndex) const;
+
+    // The path inside AFolder for an entry name, or empty when the name would leave the folder.
+    static QString SafeTargetPath(const QString& AFolder, const QString& AEntryName);
+
+private:
+    template <typename Sink> void Stream(int AIndex, Sink&& ASink) const;
+
+    QString FFileName;
+    void* FArchive = nullptr;
+    std::vector<TZipEntryInfo> FEntries;
+};
+
+class TZipWriter {
+public:
+    // Starts a new archive; an existing file of that name is replaced only when Close succeeds.
+    explicit TZipWriter(const QString& AFileName);
+    // Discards the archive when Close was not called.
+    ~TZipWriter();
+    TZipWriter(const TZipWriter&) = delete;
+    TZipWriter& operator=(const TZipWriter&) = delete;
+
+    // Deflated entries. The file is read when Close runs.
+    void AddFile(const QString& AEntryName, const QString& ASourceFile);
+    void AddData(const QString& AEntryName, const QByteArray& AData);
+    // Writes the archive; raises EZipError on failure (nothing is left under the name then).
+    void Close();
+
+private:
+    void CheckEntryName(const QString& AEntryName) const;
+    void Compress(qint64 AIndex);
+
+    QString FFileName;
+    void* FArchive = nullptr;
+};

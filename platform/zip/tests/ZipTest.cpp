@@ -1,0 +1,155 @@
+#include "platform/zip/Zip.h"
+#include "platform/testing/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <zip.h>
+#include <zlib.h>
+
+namespace {
+
+QByteArray ZipTestBytes(int ASize)
+{
+    QByteArray b;
+    b.reserve(ASize);
+    quint32 x = 12345;
+    for (int i = 0; i < ASize; ++i) {
+        x = x * 1103515245u + 12345u;
+        b.append(static_cast<char>((i % 7 == 0) ? (x >> 16) : 'a' + i % 13));
+    }
+    return b;
+}
+
+void WriteZipTestFile(const QString& APath, const QByteArray& AData)
+{
+    QFile f(APath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(AData);
+}
+
+// An archive written with raw libzip, so names our writer refuses can be stored.
+void WriteRawZip(const QString& APath, const char* AName, const QByteArray& AData)
+{
+    int code = 0;
+    zip_t* z = zip_open(QFile::encodeName(APath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(z, nullptr);
+    zip_source_t* s = zip_source_buffer(z, AData.constData(), static_cast<zip_uint64_t>(AData.size()), 0);
+    ASSERT_GE(zip_file_add(z, AName, s, 0), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+} // namespace
+
+class ZipTest : public TTempDirTest {};
+
+TEST_F(ZipTest, WritesAndReadsBackEntriesWithSizesAndCrc)
+{
+    const QByteArray big = ZipTestBytes(3 * 1048576 + 17); // more than one block
+    WriteZipTestFile(Temp.FilePath("big.bin"), big);
+    {
+        TZipWriter w(Temp.FilePath("a.zip"));
+        w.AddFile("big.bin", Temp.FilePath("big.bin"));
+        w.AddData(QStringLiteral("żółć.txt"), "zażółć");
+        w.Close();
+    }
+    TZipReader r(Temp.FilePath("a.zip"));
+    ASSERT_EQ(r.Count(), 2);
+    const int i = r.FindEntry("BIG.BIN", false);
+    ASSERT_EQ(i, 0);
+    EXPECT_EQ(r.FindEntry("BIG.BIN"), -1);
+    EXPECT_EQ(r.Entry(i).Size, static_cast<quint64>(big.size()));
+    EXPECT_LT(r.Entry(i).CompressedSize, r.Entry(i).Size); // deflated
+    const quint32 crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(big.constData()), static_cast<uInt>(big.size())));
+    EXPECT_EQ(r.Entry(i).Crc, crc);
+    EXPECT_EQ(r.ComputeCrc(i), crc);
+    r.ExtractToFile(i, Temp.FilePath("out.bin"));
+    QFile out(Temp.FilePath("out.bin"));
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(out.readAll(), big);
+    EXPECT_EQ(r.ReadEntry(r.FindEntry(QStringLiteral("żółć.txt"))), QByteArray("zażółć"));
+    EXPECT_THROW(r.ReadEntry(i, 100), EZipError);
+}
+
+TEST_F(ZipTest, EntryNamesNeverLeaveTheTargetFolder)
+{
+    const struct {
+        const char* Name;
+        bool Allowed;
+    } cases[] = {
+        {"a.txt", true},      {"sub/a.txt", true},     {"sub\\a.txt", true},  {"../a.txt", false},
+        {"sub/../../a", false}, {"/etc/passwd", false}, {"C:\\x.txt", false},  {"./a", false},
+        {"", false},          {"sub/", true},
+    };
+    for (const auto& c : cases) {
+        const QString p = TZipReader::SafeTargetPath(Temp.Path(), QString::fromUtf8(c.Name));
+        EXPECT_EQ(!p.isEmpty(), c.Allowed) << c.Name;
+        if (!p.isEmpty()) {
+            EXPECT_TRUE(p.startsWith(Temp.Path() + "/")) << c.Name;
+        }
+    }
+
+    QDir().mkpath(Temp.FilePath("target"));
+    WriteRawZip(Temp.FilePath("evil.zip"), "../evil.txt", "x");
+    TZipReader r(Temp.FilePath("evil.zip"));
+    EXPECT_THROW(r.ExtractToFolder(0, Temp.FilePath("target")), EZipError);
+    EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("evil.txt")));
+
+    // A link inside the folder pointing outside does not carry the entry out.
+    QDir().mkpath(Temp.FilePath("outside"));
+    ASSERT_TRUE(QFile::link(Temp.FilePath("outside"), Temp.FilePath("target/link")));
+    WriteRawZip(Temp.FilePath("link.zip"), "link/x.txt", "x");
+    TZipReader r2(Temp.FilePath("link.zip"));
+    EXPECT_THROW(r2.ExtractToFolder(0, Temp.FilePath("target")), EZipError);
+    EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("outside/x.txt")));
+
+    WriteRawZip(Temp.FilePath("ok.zip"), "sub/ok.txt", "ok");
+    TZipReader r3(Temp.FilePath("ok.zip"));
+    EXPECT_EQ(r3.ExtractToFolder(0, Temp.FilePath("target")), Temp.FilePath("target/sub/ok.txt"));
+
+    TZipWriter w(Temp.FilePath("w.zip"));
+    EXPECT_THROW(w.AddData("../x", "x"), EZipError);
+}
+
+TEST_F(ZipTest, DamagedOrForeignFilesAreRefusedAndLeaveNothing)
+{
+    WriteZipTestFile(Temp.FilePath("text.zip"), "to nie jest archiwum");
+    EXPECT_THROW(TZipReader(Temp.FilePath("text.zip")), EZipError);
+    EXPECT_THROW(TZipReader(Temp.FilePath("missing.zip")), EZipError);
+
+    // Stored (not deflated) content, then one byte of it changed: the CRC check must catch it.
+    const QByteArray data = ZipTestBytes(200000);
+    {
+        int code = 0;
+        zip_t* z = zip_open(QFile::encodeName(Temp.FilePath("bad.zip")).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        zip_source_t* s = zip_source_buffer(z, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+        const zip_int64_t idx = zip_file_add(z, "d.bin", s, 0);
+        zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_STORE, 0);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    QFile f(Temp.FilePath("bad.zip"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray all = f.readAll();
+    const qsizetype at = all.indexOf(data.mid(1000, 64));
+    ASSERT_GT(at, 0);
+    all[at] = static_cast<char>(all[at] ^ 0x5a);
+    f.seek(0);
+    f.write(all);
+    f.close();
+    TZipReader r(Temp.FilePath("bad.zip"));
+    EXPECT_THROW(r.ExtractToFile(0, Temp.FilePath("d.bin")), EZipError);
+    EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("d.bin")));
+}
+
+TEST_F(ZipTest, UnclosedWriterLeavesTheOldFile)
+{
+    WriteZipTestFile(Temp.FilePath("keep.zip"), "old");
+    {
+        TZipWriter w(Temp.FilePath("keep.zip"));
+        w.AddData("a", "b");
+    }
+    QFile f(Temp.FilePath("keep.zip"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+}
