@@ -871,7 +871,6 @@ void FmtDateTimeInto(QString& R, const QString& F, TDateTime V, const TFormatSet
                 R += c;
                 i += 1;
             }
-            token = QChar();
             break;
         case u'/':
             R += S.DateSeparator;
@@ -886,9 +885,11 @@ void FmtDateTimeInto(QString& R, const QString& F, TDateTime V, const TFormatSet
         default:
             R += c;
             i += 1;
-            token = QChar();
+            if (!(u >= u'A' && u <= u'Z'))
+                token = QChar();
             break;
         }
+        // Only letters count as the previous token: "hh:mm" keeps "mm" as minutes.
         if (!token.isNull())
             lastToken = token;
     }

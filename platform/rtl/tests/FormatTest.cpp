@@ -158,6 +158,7 @@ TEST(FormatDateTime, TokensTable)
         {"d.m.yy", "5.3.24"},
         {"dd/mm/yyyy", "05.03.2024"},
         {"hh:mm", "14:07"},
+        {"hh x mm", "14 x 03"}, // another letter in between: the month
         {"ddd, dddd", "wt., wtorek"},
         {"d mmmm yyyy", "5 marzec 2024"},
         {"mmm", "mar"},
