@@ -1,6 +1,7 @@
 #include "platform/widgets/GridView.h"
 
 #include "platform/widgets/DisplayFormat.h"
+#include "platform/rtl/Format.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -131,7 +132,7 @@ public:
         QVariant value = AValue;
         if (AValue.typeId() == QMetaType::QString) {
             QString text = AValue.toString().trimmed();
-            text.remove(DisplayFormat::ThousandSeparator).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
+            text.remove(DefaultFormatSettings().ThousandSeparator).remove(QChar(0x00A0)).remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.'));
             bool ok = true;
             switch (column->ValueType()) {
             case TGridValueType::Integer: value = text.isEmpty() ? QVariant() : QVariant(text.toLongLong(&ok)); break;

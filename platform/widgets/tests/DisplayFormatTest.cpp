@@ -1,9 +1,10 @@
 #include "platform/widgets/DisplayFormat.h"
+#include "platform/rtl/Format.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-QString Nb(const char* s) { return QString::fromUtf8(s).replace(QLatin1Char('_'), QChar(0x00A0)); }
+QString Nb(const char* s) { return QString::fromUtf8(s).replace(QLatin1Char('_'), DefaultFormatSettings().ThousandSeparator); }
 }
 
 TEST(DisplayFormatTest, NumberPatterns)

@@ -51,7 +51,7 @@ TEST(GridViewTest, FooterAndGroupSumsAreExactPerGroup)
     g.View.DefaultGroupSummary().Add({g.Amount, TGridSummaryKind::Sum, 0, QStringLiteral(",0.00"), true});
     g.View.SetFooterVisible(true);
     g.View.SetGroupFooterMode(TGridGroupFooterMode::VisibleWhenExpanded);
-    EXPECT_EQ(g.View.FooterText(g.Amount), QString::fromUtf8("1\u00A0000\u00A0000,05"));
+    EXPECT_EQ(g.View.FooterText(g.Amount), QStringLiteral("1 000 000,05"));
 
     g.View.GroupBy(g.Kind);
     ASSERT_EQ(g.View.DisplayRowCount(), 2); // collapsed groups FK, FV
@@ -61,7 +61,7 @@ TEST(GridViewTest, FooterAndGroupSumsAreExactPerGroup)
     ASSERT_EQ(g.View.DisplayRowCount(), 8);
     EXPECT_EQ(g.View.DisplayRow(3).Kind, TGridRowKind::GroupFooter);
     EXPECT_EQ(g.View.GroupSummaryText(3, g.Amount), QStringLiteral("-0,10"));
-    EXPECT_EQ(g.View.GroupSummaryText(7, g.Amount), QString::fromUtf8("1\u00A0000\u00A0000,15"));
+    EXPECT_EQ(g.View.GroupSummaryText(7, g.Amount), QStringLiteral("1 000 000,15"));
     // The grouped column leaves the data area.
     EXPECT_EQ(g.View.ShownColumns().size(), 3u);
     g.View.show();
