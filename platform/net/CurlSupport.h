@@ -1,0 +1,26 @@
+#pragma once
+// Shared libcurl set-up of the network layer (internal): one global initialisation, an owned easy handle,
+// the options every transfer gets (verification on, no signals) and the error text of a failed transfer.
+
+#include <QByteArray>
+#include <QString>
+#include <curl/curl.h>
+#include <memory>
+
+struct TCurlEasyDeleter {
+    void operator()(CURL* AHandle) const { curl_easy_cleanup(AHandle); }
+};
+using TCurlEasy = std::unique_ptr<CURL, TCurlEasyDeleter>;
+
+struct TCurlSlistDeleter {
+    void operator()(curl_slist* AList) const { curl_slist_free_all(AList); }
+};
+using TCurlSlist = std::unique_ptr<curl_slist, TCurlSlistDeleter>;
+
+// A new handle with certificate and host-name checks on, signals off and the connect time-out set.
+// Raises ENetError when libcurl cannot start.
+TCurlEasy NetNewCurlHandle(int AConnectTimeoutSeconds, int ATimeoutSeconds);
+// Appends a line to a list; raises ENetError when out of memory.
+void NetSlistAppend(TCurlSlist& AList, const QByteArray& ALine);
+// The best text for a failed transfer: the error buffer when filled, else libcurl's text of the code.
+QString NetCurlErrorText(CURLcode ACode, const char* AErrorBuffer);

@@ -1,0 +1,95 @@
+#include "platform/net/Smtp.h"
+#include "platform/net/CurlSupport.h"
+#include "platform/net/MimeMessage.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct TSmtpUpload {
+    const QByteArray* Data = nullptr;
+    qsizetype Offset = 0;
+};
+
+size_t SmtpReadMessage(char* ABuffer, size_t ASize, size_t ACount, void* AUser)
+{
+    auto* upload = static_cast<TSmtpUpload*>(AUser);
+    const qsizetype room = static_cast<qsizetype>(ASize * ACount);
+    const qsizetype n = std::min(room, upload->Data->size() - upload->Offset);
+    if (n <= 0)
+        return 0;
+    std::memcpy(ABuffer, upload->Data->constData() + upload->Offset, static_cast<size_t>(n));
+    upload->Offset += n;
+    return static_cast<size_t>(n);
+}
+
+// The host as it goes into the address: ASCII (IDNA), IPv6 in brackets; refuses anything that could change
+// the meaning of the address.
+QByteArray SmtpHostForUrl(const QString& AHost)
+{
+    const QString host = AHost.trimmed();
+    bool bad = host.isEmpty() || HasControlCharacters(host);
+    for (QChar c : host)
+        bad = bad || c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('@') || c == QLatin1Char('?')
+            || c == QLatin1Char('#') || c == QLatin1Char('\\') || c == QLatin1Char('%');
+    if (bad)
+        throw ENetError(QStringLiteral("Nieprawidłowa nazwa serwera SMTP: „%1”.").arg(host));
+    if (host.contains(QLatin1Char(':')))
+        return "[" + host.toLatin1() + "]";
+    const QByteArray ace = QUrl::toAce(host);
+    if (ace.isEmpty())
+        throw ENetError(QStringLiteral("Nieprawidłowa nazwa serwera SMTP: „%1”.").arg(host));
+    return ace;
+}
+
+} // namespace
+
+void SmtpSend(const TSmtpServer& AServer, const QString& AMailFrom, const QStringList& ARecipients,
+              const QByteArray& AMessage)
+{
+    if (AServer.Port < 1 || AServer.Port > 65535)
+        throw ENetError(QStringLiteral("Nieprawidłowy port serwera SMTP: %1.").arg(AServer.Port));
+    if (ARecipients.isEmpty())
+        throw ENetError(QStringLiteral("Wiadomość nie ma odbiorcy."));
+    if (HasControlCharacters(AServer.UserName) || HasControlCharacters(AServer.Password))
+        throw ENetError(QStringLiteral("Nazwa użytkownika lub hasło poczty zawiera niedozwolone znaki sterujące."));
+
+    const QByteArray scheme = AServer.Security == TSmtpSecurity::Implicit ? "smtps" : "smtp";
+    const QByteArray url = scheme + "://" + SmtpHostForUrl(AServer.Host) + ":" + QByteArray::number(AServer.Port);
+    const QByteArray from = "<" + MailAddressForEnvelope(AMailFrom) + ">";
+    TCurlSlist recipients;
+    for (const QString& r : ARecipients)
+        NetSlistAppend(recipients, "<" + MailAddressForEnvelope(r) + ">");
+
+    TCurlEasy handle = NetNewCurlHandle(AServer.ConnectTimeoutSeconds, AServer.TimeoutSeconds);
+    CURL* h = handle.get();
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    // No proxy for mail: an HTTP proxy of the environment is not meant for SMTP.
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(AServer.Security == TSmtpSecurity::None ? CURLUSESSL_NONE : CURLUSESSL_ALL));
+    QByteArray user = AServer.UserName.trimmed().toUtf8();
+    QByteArray password = AServer.Password.toUtf8();
+    if (!user.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
+    TSmtpUpload upload{&AMessage, 0};
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, &SmtpReadMessage);
+    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(AMessage.size()));
+
+    const CURLcode rc = curl_easy_perform(h);
+    // libcurl copied the password; our copy goes now, whatever the outcome.
+    password.fill('\0');
+    if (rc != CURLE_OK)
+        throw ENetTransportError(QStringLiteral("Serwer SMTP %1:%2 - %3")
+                                     .arg(AServer.Host.trimmed()).arg(AServer.Port).arg(NetCurlErrorText(rc, errorBuffer)));
+}

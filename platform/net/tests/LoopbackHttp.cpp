@@ -1,0 +1,81 @@
+#include "LoopbackHttp.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+QByteArray TLoopbackRequest::Header(const QByteArray& AName) const
+{
+    for (const QByteArray& line : HeaderLines) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(AName, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+TLoopbackHttpServer::TLoopbackHttpServer(QByteArray AReply) : FReply(std::move(AReply))
+{
+    std::promise<quint16> port;
+    auto ready = port.get_future();
+    FThread = std::thread([this, &port] { Run(&port); });
+    FPort = ready.get();
+}
+
+TLoopbackHttpServer::~TLoopbackHttpServer()
+{
+    FStop = true;
+    FThread.join();
+}
+
+QList<TLoopbackRequest> TLoopbackHttpServer::Requests() const
+{
+    std::lock_guard lock(FLock);
+    return FRequests;
+}
+
+void TLoopbackHttpServer::Run(std::promise<quint16>* APort)
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0)) {
+        APort->set_value(0);
+        return;
+    }
+    APort->set_value(server.serverPort());
+    while (!FStop) {
+        if (!server.waitForNewConnection(50))
+            continue;
+        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+        QByteArray received;
+        qsizetype headEnd = -1;
+        while (!FStop && headEnd < 0 && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->waitForReadyRead(50);
+            received += socket->readAll();
+            headEnd = received.indexOf("\r\n\r\n");
+        }
+        if (headEnd < 0)
+            continue;
+        TLoopbackRequest request;
+        const QList<QByteArray> lines = received.left(headEnd).split('\n');
+        request.RequestLine = lines.value(0).trimmed();
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            request.HeaderLines.append(lines[i].trimmed());
+        const qsizetype length = request.Header("Content-Length").toLongLong();
+        QByteArray body = received.mid(headEnd + 4);
+        while (!FStop && body.size() < length && socket->state() == QAbstractSocket::ConnectedState) {
+            socket->waitForReadyRead(50);
+            body += socket->readAll();
+        }
+        request.Body = body;
+        {
+            std::lock_guard lock(FLock);
+            FRequests.append(request);
+        }
+        socket->write(FReply);
+        socket->waitForBytesWritten(2000);
+        socket->disconnectFromHost();
+        if (socket->state() != QAbstractSocket::UnconnectedState)
+            socket->waitForDisconnected(1000);
+    }
+}

@@ -1,0 +1,318 @@
+#include "LoopbackHttp.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/MimeMessage.h"
+#include "platform/net/Smtp.h"
+#include "platform/testing/FakeSmtpServer.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Unfolds the header section and decodes RFC 2047 "B" words, as a mail reader would.
+QString NetTestDecodeHeader(const QByteArray& AValue)
+{
+    QByteArray value = AValue;
+    value.replace("?=\r\n =?", "?==?");
+    static const QRegularExpression word(QStringLiteral("=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]*)\\?="));
+    QByteArray out;
+    const QString text = QString::fromLatin1(value);
+    qsizetype pos = 0;
+    auto it = word.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += text.mid(pos, m.capturedStart() - pos).toLatin1();
+        out += QByteArray::fromBase64(m.captured(1).toLatin1());
+        pos = m.capturedEnd();
+    }
+    out += text.mid(pos).toLatin1();
+    return QString::fromUtf8(out);
+}
+
+QByteArray NetTestHeaderSection(const QByteArray& AMessage)
+{
+    return AMessage.left(AMessage.indexOf("\r\n\r\n") + 2);
+}
+
+// The value of a header, folded lines included.
+QByteArray NetTestHeader(const QByteArray& AMessage, const QByteArray& AName)
+{
+    const QByteArray head = "\r\n" + NetTestHeaderSection(AMessage);
+    const qsizetype start = head.indexOf("\r\n" + AName + ": ");
+    if (start < 0)
+        return {};
+    qsizetype end = start + 2;
+    do {
+        end = head.indexOf("\r\n", end + 1);
+    } while (end >= 0 && end + 2 < head.size() && head.at(end + 2) == ' ');
+    return head.mid(start + 4 + AName.size(), end - start - 4 - AName.size());
+}
+
+// Clears the proxy variables of the environment for one test and puts them back after it.
+class TNetProxyEnvironment {
+public:
+    TNetProxyEnvironment()
+    {
+        for (const char* name : Names())
+            if (qEnvironmentVariableIsSet(name))
+                FSaved.append({name, qgetenv(name)});
+        for (const char* name : Names())
+            qunsetenv(name);
+    }
+    ~TNetProxyEnvironment()
+    {
+        for (const char* name : Names())
+            qunsetenv(name);
+        for (const auto& s : FSaved)
+            qputenv(s.first.constData(), s.second);
+    }
+
+private:
+    static QList<const char*> Names()
+    {
+        return {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"};
+    }
+    QList<QPair<QByteArray, QByteArray>> FSaved;
+};
+
+QUrl NetTestUrl(quint16 APort, const QString& APath)
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(APort).arg(APath));
+}
+
+quint16 NetTestClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+TEST(HttpClientTest, GetAndPostReachTheServerAndReturnStatusHeadersAndBody)
+{
+    TNetProxyEnvironment noProxy;
+    TLoopbackHttpServer server("HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nX-Request-Id: abc\r\n"
+                               "Content-Length: 11\r\nConnection: close\r\n\r\n{\"ok\":true}");
+    const THttpResponse get = THttpClient::Get(NetTestUrl(server.Port(), QStringLiteral("/api/status?x=1")),
+                                               {{"Accept", "application/json"}});
+    EXPECT_EQ(get.Status, 201);
+    EXPECT_EQ(get.Body, QByteArray("{\"ok\":true}"));
+    EXPECT_EQ(get.Header("content-type"), QByteArray("application/json"));
+    EXPECT_EQ(get.Header("X-REQUEST-ID"), QByteArray("abc"));
+
+    const QByteArray payload = QStringLiteral("{\"nazwa\":\"Żółć\"}").toUtf8();
+    const THttpResponse post = THttpClient::Post(NetTestUrl(server.Port(), QStringLiteral("/api/send")), payload,
+                                                 "application/json; charset=utf-8");
+    EXPECT_EQ(post.Status, 201);
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[0].RequestLine, QByteArray("GET /api/status?x=1 HTTP/1.1"));
+    EXPECT_EQ(requests[0].Header("Accept"), QByteArray("application/json"));
+    EXPECT_EQ(requests[1].RequestLine, QByteArray("POST /api/send HTTP/1.1"));
+    EXPECT_EQ(requests[1].Header("Content-Type"), QByteArray("application/json; charset=utf-8"));
+    EXPECT_EQ(requests[1].Body, payload);
+}
+
+TEST(HttpClientTest, UsesTheProxyOfTheEnvironment)
+{
+    TNetProxyEnvironment clean;
+    TLoopbackHttpServer proxy("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    qputenv("http_proxy", QStringLiteral("http://127.0.0.1:%1").arg(proxy.Port()).toLatin1());
+    const THttpResponse r = THttpClient::Get(QUrl(QStringLiteral("http://rejestr.invalid/szukaj?nip=123")));
+    EXPECT_EQ(r.Status, 200);
+    const auto requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].RequestLine, QByteArray("GET http://rejestr.invalid/szukaj?nip=123 HTTP/1.1"));
+}
+
+TEST(HttpClientTest, RefusesBadRequestsAndReportsFailures)
+{
+    TNetProxyEnvironment noProxy;
+    TLoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" + QByteArray(100, 'x'));
+
+    // A line break in a header would let a value add headers of its own.
+    EXPECT_THROW(THttpClient::Get(NetTestUrl(server.Port(), QStringLiteral("/")), {{"X-Test", "a\r\nInjected: 1"}}), ENetError);
+    EXPECT_THROW(THttpClient::Get(QUrl(QStringLiteral("ftp://127.0.0.1/plik"))), ENetError);
+    EXPECT_THROW(THttpClient::Get(QUrl(QStringLiteral("file:///etc/passwd"))), ENetError);
+    EXPECT_TRUE(server.Requests().isEmpty());
+
+    THttpRequest capped;
+    capped.Url = NetTestUrl(server.Port(), QStringLiteral("/duzy"));
+    capped.MaxReplySize = 10;
+    try {
+        THttpClient::Send(capped);
+        FAIL() << "a reply over the cap must fail";
+    } catch (const ENetTransportError&) {
+        FAIL() << "the cap is not a transport failure";
+    } catch (const ENetError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("10 bajtów"))) << e.Message().toStdString();
+    }
+
+    const quint16 closed = NetTestClosedPort();
+    try {
+        THttpClient::Get(NetTestUrl(closed, QStringLiteral("/")));
+        FAIL() << "a closed port must fail";
+    } catch (const ENetTransportError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Nie udało się połączyć z serwerem 127.0.0.1"))) << e.Message().toStdString();
+    }
+}
+
+TEST(MimeMessageTest, HeaderTextsAreEncodedAndFoldedSoTheyCannotAddHeaders)
+{
+    EXPECT_EQ(EncodeHeaderText(QStringLiteral("Faktura 1/2026")), QByteArray("Faktura 1/2026"));
+    const QString polish = QStringLiteral("Zażółć gęślą jaźń - faktura nr 12/2026 za usługi księgowe w styczniu");
+    const QByteArray encoded = EncodeHeaderText(polish);
+    for (const QByteArray& word : encoded.split('\n')) {
+        const QByteArray w = word.trimmed();
+        EXPECT_TRUE(w.startsWith("=?UTF-8?B?") && w.endsWith("?=")) << w.constData();
+        EXPECT_LE(w.size(), 75);
+    }
+    EXPECT_EQ(NetTestDecodeHeader(encoded), polish);
+
+    const QString sneaky = QStringLiteral("Temat\r\nBcc: ofiara@example.com");
+    const QByteArray encodedSneaky = EncodeHeaderText(sneaky);
+    EXPECT_FALSE(encodedSneaky.contains("\r\nBcc"));
+    EXPECT_EQ(NetTestDecodeHeader(encodedSneaky), sneaky);
+}
+
+TEST(MimeMessageTest, AddressesAndNamesWithControlCharactersAreRefused)
+{
+    EXPECT_EQ(FormatMailAddress({QStringLiteral("Jan Kowalski"), QStringLiteral(" jan@firma.pl ")}), QByteArray("Jan Kowalski <jan@firma.pl>"));
+    EXPECT_EQ(FormatMailAddress({QString(), QStringLiteral("jan@firma.pl")}), QByteArray("jan@firma.pl"));
+    EXPECT_EQ(FormatMailAddress({QStringLiteral("Kowalski, Jan \"JK\""), QStringLiteral("jan@firma.pl")}),
+              QByteArray("\"Kowalski, Jan \\\"JK\\\"\" <jan@firma.pl>"));
+    EXPECT_EQ(MailAddressForEnvelope(QStringLiteral("biuro@żółw.pl")), QByteArray("biuro@xn--w-uga1v8h.pl"));
+
+    const QList<TMailAddress> refused = {
+        {QStringLiteral("Jan\r\nBcc: x@y.pl"), QStringLiteral("jan@firma.pl")},
+        {QStringLiteral("Jan\nKowalski"), QStringLiteral("jan@firma.pl")},
+        {QStringLiteral("Jan\tKowalski"), QStringLiteral("jan@firma.pl")},
+        {QStringLiteral("Jan"), QStringLiteral("jan@firma.pl\r\nRCPT TO:<x@y.pl>")},
+        {QStringLiteral("Jan"), QStringLiteral("jan@firma.pl>\x01")},
+        {QStringLiteral("Jan"), QStringLiteral("jan>@firma.pl")},
+        {QStringLiteral("Jan"), QStringLiteral("firma.pl")},
+        {QStringLiteral("Jan"), QStringLiteral("jan@")},
+    };
+    for (const TMailAddress& a : refused)
+        EXPECT_THROW(FormatMailAddress(a), ENetError) << a.Name.toStdString() << " / " << a.Address.toStdString();
+
+    TMailContent mail;
+    mail.From = {QStringLiteral("Biuro\r\nX-Spam: 1"), QStringLiteral("biuro@firma.pl")};
+    mail.To = {{QString(), QStringLiteral("klient@example.com")}};
+    EXPECT_THROW(BuildMimeMessage(mail), ENetError);
+}
+
+TEST(MimeMessageTest, MessageCarriesUtf8BodyAndAttachments)
+{
+    TMailContent mail;
+    mail.From = {QStringLiteral("Biuro Rachunkowe „Łoś”"), QStringLiteral("biuro@firma.pl")};
+    mail.To = {{QStringLiteral("Klient"), QStringLiteral("klient@example.com")}, {QString(), QStringLiteral("drugi@example.com")}};
+    mail.Cc = {{QString(), QStringLiteral("kopia@example.com")}};
+    mail.Subject = QStringLiteral("Faktura nr 7/2026 – należność");
+    mail.TextBody = QStringLiteral("Dzień dobry,\nw załączeniu faktura.\n.\nPozdrawiamy");
+    mail.Attachments = {{QStringLiteral("Faktura 7 ąę.pdf"), "application/pdf", QByteArray("%PDF-1.4 zawartość")}};
+    mail.Date = QDateTime(QDate(2026, 2, 3), QTime(10, 20, 30), Qt::UTC);
+    const QByteArray m = BuildMimeMessage(mail);
+
+    EXPECT_EQ(NetTestHeader(m, "Date"), QByteArray("Tue, 3 Feb 2026 10:20:30 +0000"));
+    EXPECT_EQ(NetTestDecodeHeader(NetTestHeader(m, "Subject")), mail.Subject);
+    EXPECT_EQ(NetTestDecodeHeader(NetTestHeader(m, "From")), QStringLiteral("Biuro Rachunkowe „Łoś” <biuro@firma.pl>"));
+    EXPECT_EQ(NetTestHeader(m, "To"), QByteArray("Klient <klient@example.com>,\r\n drugi@example.com"));
+    EXPECT_EQ(NetTestHeader(m, "Cc"), QByteArray("kopia@example.com"));
+    EXPECT_TRUE(NetTestHeader(m, "Message-ID").endsWith("@firma.pl>"));
+    EXPECT_TRUE(NetTestHeader(m, "Content-Type").startsWith("multipart/mixed; boundary="));
+    EXPECT_TRUE(m.contains("filename*=UTF-8''Faktura%207%20%C4%85%C4%99.pdf"));
+    EXPECT_TRUE(m.contains(QByteArray("%PDF-1.4 zawartość").toBase64()));
+    // Every header line is ASCII.
+    for (char c : NetTestHeaderSection(m))
+        EXPECT_TRUE(static_cast<unsigned char>(c) < 128);
+    const qsizetype bodyStart = m.indexOf("Content-Transfer-Encoding: base64\r\n\r\n") + 37;
+    const QByteArray bodyB64 = m.mid(bodyStart, m.indexOf("\r\n--", bodyStart) - bodyStart);
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(bodyB64)), QStringLiteral("Dzień dobry,\r\nw załączeniu faktura.\r\n.\r\nPozdrawiamy"));
+}
+
+TEST(SmtpTest, MessageArrivesWithEnvelopeAndLogin)
+{
+    TFakeSmtpOptions options;
+    options.UserName = QStringLiteral("biuro@firma.pl");
+    options.Password = QStringLiteral("tajne hasło");
+    TFakeSmtpServer server(options);
+
+    TSmtpServer account;
+    account.Host = QStringLiteral("127.0.0.1");
+    account.Port = server.Port();
+    account.Security = TSmtpSecurity::None;
+    account.UserName = options.UserName;
+    account.Password = options.Password;
+    const QByteArray message = "Subject: Test\r\n\r\nLinia\r\n.kropka na poczatku\r\n";
+    SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("a@example.com"), QStringLiteral("ukryta@example.com")}, message);
+
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].MailFrom, QStringLiteral("biuro@firma.pl"));
+    EXPECT_EQ(messages[0].Recipients, QStringList({QStringLiteral("a@example.com"), QStringLiteral("ukryta@example.com")}));
+    EXPECT_EQ(messages[0].AuthUser, options.UserName);
+    EXPECT_EQ(messages[0].AuthPassword, options.Password);
+    EXPECT_EQ(messages[0].Data, message);
+
+    account.Password = QStringLiteral("złe");
+    EXPECT_THROW(SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("a@example.com")}, message), ENetTransportError);
+    EXPECT_EQ(server.Messages().size(), 1);
+}
+
+TEST(SmtpTest, EncryptionAskedForIsNeverSkipped)
+{
+    TFakeSmtpOptions options;
+    options.UserName = QStringLiteral("biuro@firma.pl");
+    options.Password = QStringLiteral("sekret");
+    TFakeSmtpServer server(options);
+    TSmtpServer account;
+    account.Host = QStringLiteral("127.0.0.1");
+    account.Port = server.Port();
+    account.UserName = options.UserName;
+    account.Password = options.Password;
+    account.ConnectTimeoutSeconds = 5;
+    account.TimeoutSeconds = 10;
+
+    // The server offers no STARTTLS: the exchange stops before any login or message.
+    account.Security = TSmtpSecurity::StartTls;
+    EXPECT_THROW(SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("a@example.com")}, "Subject: x\r\n\r\ny\r\n"),
+                 ENetTransportError);
+    // A TLS handshake against a plain server fails too.
+    account.Security = TSmtpSecurity::Implicit;
+    EXPECT_THROW(SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("a@example.com")}, "Subject: x\r\n\r\ny\r\n"),
+                 ENetTransportError);
+    EXPECT_TRUE(server.Messages().isEmpty());
+    for (const QString& line : server.Transcript()) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral("AUTH"), Qt::CaseInsensitive)) << line.toStdString();
+        EXPECT_FALSE(line.startsWith(QStringLiteral("MAIL"), Qt::CaseInsensitive)) << line.toStdString();
+    }
+}
+
+TEST(SmtpTest, RefusedReceiverAndUnsafeEnvelopeFail)
+{
+    TFakeSmtpOptions options;
+    options.RejectRecipients = {QStringLiteral("nieznany@example.com")};
+    TFakeSmtpServer server(options);
+    TSmtpServer account;
+    account.Host = QStringLiteral("127.0.0.1");
+    account.Port = server.Port();
+    account.Security = TSmtpSecurity::None;
+    try {
+        SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("nieznany@example.com")}, "Subject: x\r\n\r\ny\r\n");
+        FAIL() << "a refused receiver must fail";
+    } catch (const ENetTransportError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("550"))) << e.Message().toStdString();
+    }
+    EXPECT_THROW(SmtpSend(account, QStringLiteral("biuro@firma.pl\r\nRCPT TO:<x@y.pl>"), {QStringLiteral("a@example.com")}, "x"), ENetError);
+    EXPECT_THROW(SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("a@example.com>")}, "x"), ENetError);
+    account.Host = QStringLiteral("127.0.0.1/../x");
+    EXPECT_THROW(SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("a@example.com")}, "x"), ENetError);
+    EXPECT_TRUE(server.Messages().isEmpty());
+}
