@@ -1,0 +1,38 @@
+#pragma once
+// The company register (table firma, migration module "Firmy"): one company per NIP, one revenue-records
+// company per e-mail address, and a kind that never changes once stored.
+
+#include "db/uCompany.h"
+#include "platform/data/DbConnection.h"
+
+#include <QString>
+
+enum class TCompanySqlDialect { cpdSqlServer, cpdSQLite };
+
+class TCompanyRepository {
+public:
+    static bool IsSupportedProvider(const QString& AProvider);
+
+    // Raises EArgumentNilException without a connection, ECompanyError for another provider.
+    explicit TCompanyRepository(TDbConnection* AConnection);
+
+    TDbConnection& Connection() const { return *FConnection; }
+    bool SchemaExists();
+    void CreateSchema();
+
+    TCompanyList GetCompanies();
+    bool FindById(int AId, TCompany& ACompany);
+    bool FindByNip(const QString& ANip, TCompany& ACompany);
+    int CompanyCount();
+    void Save(TCompany& ACompany);
+    void Delete(int AId);
+
+private:
+    bool FindWhere(const QString& AWhere, const QString& AParam, const QVariant& AValue, TCompany& ACompany);
+
+    TDbConnection* FConnection;
+    TCompanySqlDialect FDialect;
+};
+
+// Registers module "Firmy" with the global migrator (once).
+bool RegisterCompanyMigrations();
