@@ -8,8 +8,10 @@
 #include <QMessageBox>
 #include <QScopeGuard>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -21,7 +23,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 
 // ---------------------------------------------------------------------------------------------
 // Data sets
@@ -86,11 +90,18 @@ QPaintDevice* PrintReferenceDevice()
 
 QFont PrintFont(double APointSize, bool ABold)
 {
+    // A handful of sizes serve every report; building a QFont each time costs more than the lookup.
+    thread_local QHash<int, QFont> cache;
+    const int key = qRound(APointSize * 10) * 2 + (ABold ? 1 : 0);
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return it.value();
     QFont f;
     f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     f.setPointSizeF(APointSize);
     f.setBold(ABold);
     f.setHintingPreference(QFont::PreferNoHinting);
+    cache.insert(key, f);
     return f;
 }
 
@@ -534,6 +545,9 @@ void TPrintReport::PaintPage(QPainter& APainter, int APageIndex) const
 {
     const double margin = MarginMm * UnitsPerMm;
     QTextLayout layout(QString(), QFont(), PrintReferenceDevice());
+    // All frame lines of the page go out as one path: one stroke instead of a state change per line.
+    QPainterPath frames;
+    std::set<std::array<qint64, 4>> drawn; // neighbouring cells share edges: each is stroked once
     for (const TPrintTextObject& o : FPages.at(APageIndex).Objects) {
         const QRectF r = o.Rect.translated(margin, margin);
         if (o.Background.isValid())
@@ -547,21 +561,25 @@ void TPrintReport::PaintPage(QPainter& APainter, int APageIndex) const
                 top = r.top() + kPrintTextPad / 2;
             else if (o.Align & Qt::AlignBottom)
                 top = r.bottom() - textHeight - kPrintTextPad / 2;
-            APainter.setPen(Qt::black);
             layout.draw(&APainter, QPointF(r.left() + kPrintTextGap, top));
         }
-        if (o.Frame != pfNone) {
-            APainter.setPen(QPen(Qt::black, 0.75));
-            if (o.Frame & pfLeft)
-                APainter.drawLine(r.topLeft(), r.bottomLeft());
-            if (o.Frame & pfTop)
-                APainter.drawLine(r.topLeft(), r.topRight());
-            if (o.Frame & pfRight)
-                APainter.drawLine(r.topRight(), r.bottomRight());
-            if (o.Frame & pfBottom)
-                APainter.drawLine(r.bottomLeft(), r.bottomRight());
-        }
+        const auto line = [&frames, &drawn](QPointF AFrom, QPointF ATo) {
+            const auto k = [](double AValue) { return qRound64(AValue * 100); };
+            if (!drawn.insert({k(AFrom.x()), k(AFrom.y()), k(ATo.x()), k(ATo.y())}).second)
+                return;
+            frames.moveTo(AFrom);
+            frames.lineTo(ATo);
+        };
+        if (o.Frame & pfLeft)
+            line(r.topLeft(), r.bottomLeft());
+        if (o.Frame & pfTop)
+            line(r.topLeft(), r.topRight());
+        if (o.Frame & pfRight)
+            line(r.topRight(), r.bottomRight());
+        if (o.Frame & pfBottom)
+            line(r.bottomLeft(), r.bottomRight());
     }
+    APainter.strokePath(frames, QPen(Qt::black, 0.75));
 }
 
 void TPrintReport::RenderTo(QPagedPaintDevice* ADevice)
