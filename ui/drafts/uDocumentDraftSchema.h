@@ -1,0 +1,26 @@
+#pragma once
+// Tables of working copies: the registry dokument_roboczy, the locks dokument_blokada and the
+// working tables "<document table>_rob" that module migrations create and extend.
+
+#include <QString>
+#include <QStringList>
+
+class TDbConnection;
+class TDbMigrator;
+
+class TDocumentDraftSchema {
+public:
+    static constexpr const char* MigrationModule = "DokumentyRobocze";
+
+    // Migration step 1 of "DokumentyRobocze".
+    static void CreateRegistryTables(TDbConnection& AConnection);
+    // Working table ADraftTable for ASourceTable; AParentDraftTable empty for the header.
+    static void CreateDraftTable(TDbConnection& AConnection, const QString& ASourceTable, const QString& ADraftTable,
+                                 const QString& AParentDraftTable);
+    // Adds the document table's columns the working table lacks; how many were added.
+    static int AddMissingColumns(TDbConnection& AConnection, const QString& ASourceTable, const QString& ADraftTable);
+    // "name=type text" per column except id, in the catalog's order.
+    static void ReadTableColumns(TDbConnection& AConnection, const QString& ATable, QStringList& AList);
+    // Registers step 1 of "DokumentyRobocze" (once per migrator; the program-wide one at start-up).
+    static void RegisterMigrations(TDbMigrator& AMigrator);
+};
