@@ -222,6 +222,7 @@ private:
 class TGridTable : public QTableView {
 public:
     explicit TGridTable(TGridTableView* AView) : QTableView(AView), FView(AView) {}
+    bool EditingCell() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override
@@ -465,6 +466,7 @@ TGridTableView::~TGridTableView()
 }
 
 QHeaderView* TGridTableView::Header() const { return FTable->horizontalHeader(); }
+bool TGridTableView::IsEditingCell() const { return static_cast<TGridTable*>(FTable)->EditingCell(); }
 QWidget* TGridTableView::FooterPanel() const { return FFooter; }
 
 TGridColumn* TGridTableView::CreateColumn()
@@ -1067,8 +1069,10 @@ void TGridTableView::UpdateGroupBox()
 {
     FGroupBox->setVisible(FGroupByBoxVisible);
     while (QLayoutItem* item = FGroupBoxLayout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     const std::vector<TGridColumn*> grouped = GroupedColumns();
@@ -1077,6 +1081,7 @@ void TGridTableView::UpdateGroupBox()
         hint->setObjectName(QStringLiteral("GroupByBoxHint"));
         hint->setForegroundRole(QPalette::Text);
         FGroupBoxLayout->addWidget(hint);
+        hint->show();
     }
     for (TGridColumn* c : grouped) {
         auto* chip = new QToolButton(FGroupBox);
@@ -1084,8 +1089,10 @@ void TGridTableView::UpdateGroupBox()
         chip->setToolTip(QStringLiteral("Usuń grupowanie według tej kolumny"));
         connect(chip, &QToolButton::clicked, this, [this, c] { QTimer::singleShot(0, this, [this, c] { Ungroup(c); }); });
         FGroupBoxLayout->addWidget(chip);
+        chip->show();
     }
     FGroupBoxLayout->addStretch(1);
+    FGroupBoxLayout->activate();
 }
 
 void TGridTableView::UpdateFooter()

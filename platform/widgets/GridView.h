@@ -276,6 +276,8 @@ public:
     TGridColumn* HeaderColumnAt(const QPoint& APoint) const;
 
     QTableView* Table() const { return FTable; }
+    // A cell editor is open.
+    bool IsEditingCell() const;
     QHeaderView* Header() const;
     QWidget* GroupByBox() const { return FGroupBox; }
     QWidget* FooterPanel() const;
