@@ -314,3 +314,39 @@ TEST_F(DocumentDraftsTest, SecondWorkstationLosesTheRaceWithLockedError)
     }
     EXPECT_EQ(Count(QStringLiteral("dokument_roboczy")), 1) << "B's registry row was rolled back";
 }
+
+TEST_F(DocumentDraftsTest, ListsNewestFirstAndCompanyZeroAsNull)
+{
+    TDocumentDraftOwner noCompany = Owner(1, QStringLiteral("Jan"));
+    noCompany.CompanyId = 0;
+    TDocumentDrafts mine(Conn, &Definition, noCompany);
+    const int first = mine.BeginNew().Id;
+    const int second = mine.BeginNew().Id; // same time as the first: the higher id comes first
+    Clock.AdvanceSeconds(5);
+    const int third = mine.BeginNew().Id;
+    Clock.AdvanceSeconds(5);
+    mine.Touch(first);
+    Jan->BeginNew(); // company 1: not on the list of company 0
+
+    QList<int> ids;
+    for (const TDocumentDraftInfo& i : mine.List(false)) {
+        ids << i.Id;
+        EXPECT_EQ(i.CompanyId, 0);
+        EXPECT_GT(i.HeaderRowId, 0);
+    }
+    EXPECT_EQ(ids, QList<int>({first, third, second}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM dokument_roboczy WHERE id_firma IS NULL")).toInt(), 3);
+    const TDocumentDraftInfo touched = mine.Get(first);
+    EXPECT_TRUE(touched.Changed);
+    EXPECT_EQ(touched.Modified, EncodeDateTime(2024, 5, 6, 8, 30, 10, 0));
+    EXPECT_EQ(touched.Started, EncodeDateTime(2024, 5, 6, 8, 30, 0, 0));
+    EXPECT_EQ(DraftListCount(TDocumentDrafts::ListForUser(Conn, noCompany)), 3);
+    EXPECT_EQ(DraftErrorOf([] { TDocumentDrafts::ListForUser(nullptr, TDocumentDraftOwner()); }),
+              QStringLiteral("Wersje robocze dokumentów: brak połączenia z bazą danych."));
+
+    // The definition's restore warnings come with the working copy untouched.
+    QStringList warnings{QStringLiteral("stare")};
+    mine.RestoreWarnings(second, warnings);
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_FALSE(mine.Get(second).Changed);
+}
