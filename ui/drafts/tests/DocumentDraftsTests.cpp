@@ -77,6 +77,8 @@ TEST_F(DocumentDraftsTest, EditChangeAndCommitRaisesVersionByOne)
     EXPECT_EQ(Scalar(QStringLiteral("SELECT wersja FROM doc WHERE id = 1")).toInt(), 4);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT uwagi FROM doc WHERE id = 1")).toString(), QStringLiteral("poprawione"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT numer FROM doc WHERE id = 1")).toString(), QStringLiteral("FV/1"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT data_dok FROM doc WHERE id = 1")).toString(), QStringLiteral("2024-03-05 10:15:00.000"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT kwota FROM doc WHERE id = 1")).toDouble(), 150.5);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT group_concat(nazwa, ',') FROM (SELECT nazwa FROM doc_poz WHERE id_doc = 1 ORDER BY id)")).toString(),
               QStringLiteral("B,C,D"));
     const int cReal = Scalar(QStringLiteral("SELECT id FROM doc_poz WHERE nazwa = 'C'")).toInt();

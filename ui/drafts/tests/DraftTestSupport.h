@@ -90,7 +90,7 @@ protected:
     // Stored document 1 (wersja 3): lines A and B (B points to A), A has two sub-rows.
     void InsertStoredDocument()
     {
-        Conn->ExecSQL(QStringLiteral("INSERT INTO doc (id, numer, kwota, uwagi, wersja) VALUES (1, 'FV/1', 150.5, 'uwagi', 3)"));
+        Conn->ExecSQL(QStringLiteral("INSERT INTO doc (id, numer, data_dok, kwota, uwagi, wersja) VALUES (1, 'FV/1', '2024-03-05 10:15:00.000', 150.5, 'uwagi', 3)"));
         Conn->ExecSQL(QStringLiteral("INSERT INTO doc_poz (id, id_doc, nazwa, kwota) VALUES (10, 1, 'A', 100)"));
         Conn->ExecSQL(QStringLiteral("INSERT INTO doc_poz (id, id_doc, nazwa, kwota, id_poz_powiazana) VALUES (11, 1, 'B', 50.5, 10)"));
         Conn->ExecSQL(QStringLiteral("INSERT INTO doc_poz_sub (id, id_doc_poz, opis) VALUES (20, 10, 'a1')"));
