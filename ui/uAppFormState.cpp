@@ -287,6 +287,12 @@ QString FormClassName(const QWidget* AForm)
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     QString name = status == 0 && demangled ? QString::fromUtf8(demangled) : QString::fromUtf8(mangled);
     std::free(demangled);
+    // The class's own name, as the window's designer knows it, without namespaces.
+    if (!name.contains(QLatin1Char('<'))) {
+        const int colon = name.lastIndexOf(QStringLiteral("::"));
+        if (colon >= 0)
+            name = name.mid(colon + 2);
+    }
     return name;
 }
 
