@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -23,10 +24,38 @@ bool ExactSumScaleUp(__int128 AValue, int AShift, __int128& AResult)
 
 } // namespace
 
+namespace {
+
+// Amounts of two or four decimals: when n / 10^k gives back the very double, n * 10^-k is the value's
+// shortest decimal (below 10^11 the rounding interval of a double holds at most one such multiple).
+bool ExactSumFastDecimal(double AValue, std::int64_t& AMantissa, int& AExponent)
+{
+    if (!(std::fabs(AValue) < 1e11))
+        return false;
+    for (const auto& [scale, exponent] : {std::pair{100.0, -2}, std::pair{10000.0, -4}}) {
+        const double scaled = std::nearbyint(AValue * scale);
+        if (scaled / scale == AValue) {
+            AMantissa = static_cast<std::int64_t>(scaled);
+            AExponent = exponent;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 bool ShortestDecimalOf(double AValue, std::int64_t& AMantissa, int& AExponent)
 {
     if (!std::isfinite(AValue))
         return false;
+    if (ExactSumFastDecimal(AValue, AMantissa, AExponent)) {
+        while (AMantissa != 0 && AMantissa % 10 == 0) {
+            AMantissa /= 10;
+            ++AExponent;
+        }
+        return true;
+    }
     char buf[40];
     const auto res = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::scientific);
     // "-d.ddddde+XX": at most 17 significant digits, which fit in 64 bits.

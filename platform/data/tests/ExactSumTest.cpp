@@ -1,7 +1,10 @@
 #include "platform/data/ExactSum.h"
 #include "SqliteTestSupport.h"
 
+#include <charconv>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 TEST(ExactSum, ShortestDecimalOfDoubles)
 {
@@ -18,6 +21,51 @@ TEST(ExactSum, ShortestDecimalOfDoubles)
         EXPECT_EQ(m, c.Mantissa) << c.Value;
         if (m != 0) {
             EXPECT_EQ(e, c.Exponent) << c.Value;
+        }
+    }
+}
+
+TEST(ExactSum, FastPathForAmountsAgreesWithTheShortestText)
+{
+    // Amounts of two and four decimals and arbitrary doubles: the decimal taken is the one std::to_chars prints.
+    std::uint64_t state = 42;
+    for (int i = 0; i < 50000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::int64_t n = static_cast<std::int64_t>(state >> 20) - (std::int64_t(1) << 43);
+        double values[] = {static_cast<double>(n) / 100.0, static_cast<double>(n % 1000000000) / 10000.0,
+                           static_cast<double>(n) / 3.0e9, static_cast<double>(state >> 11) * 0x1p-53};
+        for (double v : values) {
+            std::int64_t m = 0;
+            int e = 0;
+            ASSERT_TRUE(ShortestDecimalOf(v, m, e));
+            char buf[64];
+            const auto res = std::to_chars(buf, buf + sizeof buf - 1, v);
+            *res.ptr = '\0';
+            ASSERT_EQ(std::strtod(buf, nullptr), v);
+            // Same value: m * 10^e printed back must parse to v and to the same decimal as to_chars gives.
+            const std::string mine = std::to_string(m) + "e" + std::to_string(e);
+            ASSERT_EQ(std::strtod(mine.c_str(), nullptr), v) << mine;
+            std::int64_t m2 = 0;
+            int e2 = 0;
+            const std::string shortest(buf, res.ptr);
+            const auto ePos = shortest.find('e');
+            std::string digits = shortest.substr(0, ePos);
+            int exp = ePos == std::string::npos ? 0 : std::atoi(shortest.c_str() + ePos + 1);
+            const auto dot = digits.find('.');
+            if (dot != std::string::npos) {
+                exp -= static_cast<int>(digits.size() - dot - 1);
+                digits.erase(dot, 1);
+            }
+            m2 = std::atoll(digits.c_str());
+            e2 = exp;
+            while (m2 != 0 && m2 % 10 == 0) {
+                m2 /= 10;
+                ++e2;
+            }
+            ASSERT_EQ(m, m2) << shortest;
+            if (m != 0) {
+                ASSERT_EQ(e, e2) << shortest;
+            }
         }
     }
 }
