@@ -61,17 +61,18 @@ inline void Lookup3Final(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c)
 
 void WriteGridLayoutToRegistry(const QString& ALayoutKey, const QString& AName, const TGridLayout& ALayout, int ADpi)
 {
-    TUserRegistry::DeleteKey(ALayoutKey);
-    TUserRegistry::WriteInteger(ALayoutKey, QStringLiteral("Kolumny"), static_cast<int>(ALayout.Columns.size()));
+    QList<std::pair<QString, QVariant>> values;
+    values.append({QStringLiteral("Kolumny"), static_cast<int>(ALayout.Columns.size())});
     for (const TGridLayout::TColumn& c : ALayout.Columns) {
-        const QString key = ALayoutKey + QStringLiteral("\\Kolumna%1").arg(c.Id);
-        TUserRegistry::WriteInteger(key, QStringLiteral("Indeks"), c.Index);
-        TUserRegistry::WriteInteger(key, QStringLiteral("Szerokosc"), c.Width);
-        TUserRegistry::WriteInteger(key, QStringLiteral("Widoczna"), c.Visible ? 1 : 0);
-        TUserRegistry::WriteInteger(key, QStringLiteral("Grupowanie"), c.GroupIndex);
-        TUserRegistry::WriteInteger(key, QStringLiteral("Sortowanie"), c.SortOrder);
+        const QString key = QStringLiteral("Kolumna%1\\").arg(c.Id);
+        values.append({key + QStringLiteral("Indeks"), c.Index});
+        values.append({key + QStringLiteral("Szerokosc"), c.Width});
+        values.append({key + QStringLiteral("Widoczna"), c.Visible ? 1 : 0});
+        values.append({key + QStringLiteral("Grupowanie"), c.GroupIndex});
+        values.append({key + QStringLiteral("Sortowanie"), c.SortOrder});
     }
-    TUserRegistry::WriteInteger(ALayoutKey + QLatin1Char('\\') + AName, QStringLiteral("SourceDPI"), ADpi);
+    values.append({AName + QStringLiteral("\\SourceDPI"), ADpi});
+    TUserRegistry::WriteValues(ALayoutKey, values, true);
 }
 
 TGridLayout ReadGridLayoutFromRegistry(const QString& ALayoutKey)
@@ -143,14 +144,16 @@ void TAppFormState::SavePlacement(QWidget* AForm, const QString& AKey)
     const bool normal = !(AForm->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     const QRect bounds = normal ? AForm->geometry() : AForm->normalGeometry();
     const int scale = AppliedScale(AForm);
-    TUserRegistry::WriteInteger(AKey, QStringLiteral("SrodekX"), bounds.left() + bounds.width() / 2);
-    TUserRegistry::WriteInteger(AKey, QStringLiteral("SrodekY"), bounds.top() + bounds.height() / 2);
-    TUserRegistry::WriteInteger(AKey, QStringLiteral("Szerokosc"), FormStateRound(static_cast<double>(bounds.width()) * 100 / scale));
-    TUserRegistry::WriteInteger(AKey, QStringLiteral("Wysokosc"), FormStateRound(static_cast<double>(bounds.height()) * 100 / scale));
-    TUserRegistry::WriteInteger(AKey, QStringLiteral("SzerokoscPx"), bounds.width());
-    TUserRegistry::WriteInteger(AKey, QStringLiteral("WysokoscPx"), bounds.height());
-    TUserRegistry::WriteInteger(AKey, QStringLiteral("Skala"), scale);
-    TUserRegistry::WriteInteger(AKey, QStringLiteral("Zmaksymalizowane"), AForm->isMaximized() ? 1 : 0);
+    TUserRegistry::WriteValues(AKey, {
+        {QStringLiteral("SrodekX"), bounds.left() + bounds.width() / 2},
+        {QStringLiteral("SrodekY"), bounds.top() + bounds.height() / 2},
+        {QStringLiteral("Szerokosc"), FormStateRound(static_cast<double>(bounds.width()) * 100 / scale)},
+        {QStringLiteral("Wysokosc"), FormStateRound(static_cast<double>(bounds.height()) * 100 / scale)},
+        {QStringLiteral("SzerokoscPx"), bounds.width()},
+        {QStringLiteral("WysokoscPx"), bounds.height()},
+        {QStringLiteral("Skala"), scale},
+        {QStringLiteral("Zmaksymalizowane"), AForm->isMaximized() ? 1 : 0},
+    });
 }
 
 bool TAppFormState::LoadPlacement(QWidget* AForm, const QString& AKey, QRect& ABounds, bool& AMaximized)

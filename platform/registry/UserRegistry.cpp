@@ -137,6 +137,24 @@ void TUserRegistry::WriteBool(const QString& AKey, const QString& AName, bool AV
     RegistryWrite(AKey, AName, AValue ? 1 : 0);
 }
 
+void TUserRegistry::WriteValues(const QString& AKey, const QList<std::pair<QString, QVariant>>& AValues, bool AReplace)
+{
+    QMutexLocker lock(&RegistryMutex());
+    const QString file = RegistryFilePathUnlocked();
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    TRegistrySettings settings;
+    const QString group = RegistryGroupOf(AKey);
+    if (AReplace) {
+        if (group.isEmpty())
+            settings.clear();
+        else
+            settings.remove(group);
+    }
+    for (const auto& [name, value] : AValues)
+        settings.setValue(RegistryValueKey(AKey, RegistryGroupOf(name)), value);
+    RegistryCheckWritten(settings, AKey);
+}
+
 void TUserRegistry::DeleteValue(const QString& AKey, const QString& AName)
 {
     QMutexLocker lock(&RegistryMutex());

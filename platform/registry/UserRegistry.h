@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <QVariant>
+#include <utility>
 #include <optional>
 
 ARDENO_DECLARE_EXCEPTION(ERegistryError, Exception);
@@ -29,6 +31,10 @@ public:
     static void WriteInteger(const QString& AKey, const QString& AName, int AValue);
     static void WriteString(const QString& AKey, const QString& AName, const QString& AValue);
     static void WriteBool(const QString& AKey, const QString& AName, bool AValue);
+
+    // Several values in one write; names may hold a relative subkey path ("Kolumna1\\Szerokosc").
+    // With AReplace the key is emptied first, so it holds exactly these values afterwards.
+    static void WriteValues(const QString& AKey, const QList<std::pair<QString, QVariant>>& AValues, bool AReplace = false);
 
     static void DeleteValue(const QString& AKey, const QString& AName);
     // Removes the key with everything below it.

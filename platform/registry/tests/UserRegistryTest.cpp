@@ -41,6 +41,16 @@ TEST_F(UserRegistryTest, DeleteKeyRemovesEverythingBelowButNotNeighbours)
     EXPECT_EQ(TUserRegistry::ReadInteger(QStringLiteral("Listy\\P\\F\\Listy1\\B"), QStringLiteral("X"), 0), 2);
 }
 
+TEST_F(UserRegistryTest, WriteValuesReplacesAKeyInOneWrite)
+{
+    TUserRegistry::WriteInteger(QStringLiteral("L\\A"), QStringLiteral("Stara"), 1);
+    TUserRegistry::WriteInteger(QStringLiteral("L\\B"), QStringLiteral("X"), 2);
+    TUserRegistry::WriteValues(QStringLiteral("L\\A"), {{QStringLiteral("Kolumny"), 2}, {QStringLiteral("Kolumna0\\Szerokosc"), 120}}, true);
+    EXPECT_FALSE(TUserRegistry::ValueExists(QStringLiteral("L\\A"), QStringLiteral("Stara")));
+    EXPECT_EQ(TUserRegistry::ReadInteger(QStringLiteral("L\\A\\Kolumna0"), QStringLiteral("Szerokosc"), 0), 120);
+    EXPECT_EQ(TUserRegistry::ReadInteger(QStringLiteral("L\\B"), QStringLiteral("X"), 0), 2);
+}
+
 TEST_F(UserRegistryTest, WriteToAnUnwritableFileRaises)
 {
     const QString blocker = Temp.FilePath(QStringLiteral("plik"));
