@@ -163,6 +163,22 @@ QStringList TDbMaintenance::OptionLines(const QString& AOptions)
     return lines;
 }
 
+std::unique_ptr<TDbConnection> TDbMaintenance::OpenServerConnection(const TDbConnectionParams& AParams,
+                                                                    const QString& ADatabase)
+{
+    auto conn = std::make_unique<TDbConnection>(QStringLiteral("SQL Server"));
+    conn->SetServer(AParams.Server.trimmed());
+    conn->SetPort(AParams.Port);
+    if (!AParams.WindowsAuthentication) {
+        conn->SetUserName(AParams.UserName);
+        conn->SetPassword(AParams.Password);
+    }
+    conn->SetSpecificOptions(OptionLines(AParams.SpecificOptions));
+    conn->SetDatabase(ADatabase);
+    conn->Open();
+    return conn;
+}
+
 bool TDbMaintenance::RunOnServer(const TDbConnectionParams& AParams, const QString& ACaption,
                                  const std::function<void(TDbConnection&)>& AWork, QString& AError)
 {
@@ -176,17 +192,8 @@ bool TDbMaintenance::RunOnServer(const TDbConnectionParams& AParams, const QStri
         return false;
     }
     try {
-        TDbConnection conn(QStringLiteral("SQL Server"));
-        conn.SetServer(AParams.Server.trimmed());
-        conn.SetPort(AParams.Port);
-        if (!AParams.WindowsAuthentication) {
-            conn.SetUserName(AParams.UserName);
-            conn.SetPassword(AParams.Password);
-        }
-        conn.SetSpecificOptions(OptionLines(AParams.SpecificOptions));
-        conn.SetDatabase(QStringLiteral("master"));
-        conn.Open();
-        AWork(conn);
+        auto conn = OpenServerConnection(AParams, QStringLiteral("master"));
+        AWork(*conn);
         return true;
     } catch (const std::exception& e) {
         const auto* ex = dynamic_cast<const Exception*>(&e);

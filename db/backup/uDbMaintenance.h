@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TDbConnection;
@@ -65,6 +66,8 @@ public:
     // Provider options of a connection record as lines for TDbConnection.
     static QStringList OptionLines(const QString& AOptions);
 
+    // A new, open connection of the "SQL Server" provider to ADatabase of the server of AParams.
+    static std::unique_ptr<TDbConnection> OpenServerConnection(const TDbConnectionParams& AParams, const QString& ADatabase);
     // Runs AWork on a new connection to "master" of the server of AParams; False with the caption-prefixed
     // error when the provider is not SQL Server, no server is given, or anything raises.
     static bool RunOnServer(const TDbConnectionParams& AParams, const QString& ACaption,
