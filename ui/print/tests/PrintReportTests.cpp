@@ -56,12 +56,12 @@ QString PrintPdfPageText(Poppler::Document& ADoc, int APage)
     return words.join(QLatin1Char(' '));
 }
 
+} // namespace
+
 class PrintReportTest : public TTempDirTest {
 protected:
     TFakeClock Clock{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 30))};
 };
-
-} // namespace
 
 TEST_F(PrintReportTest, SectionsStartPagesWithHeaderAndFooterOnEach)
 {
