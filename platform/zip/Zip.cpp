@@ -230,7 +230,8 @@ void TZipWriter::CheckEntryName(const QString& AEntryName) const
 
 void TZipWriter::Compress(qint64 AIndex)
 {
-    if (zip_set_file_compression(ZipHandleOf(FArchive), static_cast<zip_uint64_t>(AIndex), ZIP_CM_DEFLATE, 0) != 0)
+    // Level 6 as zip(1) uses: libzip's "default" here is the slowest level, three times slower for 1 % less.
+    if (zip_set_file_compression(ZipHandleOf(FArchive), static_cast<zip_uint64_t>(AIndex), ZIP_CM_DEFLATE, 6) != 0)
         throw EZipError(QStringLiteral("Nie można ustawić kompresji w archiwum %1: %2")
                             .arg(FFileName, ZipErrorText(ZipHandleOf(FArchive))));
 }

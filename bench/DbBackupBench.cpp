@@ -1,0 +1,147 @@
+// Times the backup of a SQLite database into a ZIP copy (online backup API, then deflate) beside the
+// reference on the same file: `sqlite3 db ".backup x"` followed by `zip`. Also times the restore.
+// Size in MB from the first argument or QEV_BENCH_BACKUP_MB (default 500), so it can be run smaller.
+
+#include "db/backup/uDbFileBackup.h"
+#include "db/uAppDataDirectory.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/zip/Zip.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+double BackupBenchMb(qint64 ABytes)
+{
+    return static_cast<double>(ABytes) / 1048576.0;
+}
+
+// Rows like those of a journal: numbers, dates, names and descriptions that compress as real data does.
+void BackupBenchFill(const QString& AFile, qint64 ATargetBytes)
+{
+    TDbConnection c(QStringLiteral("SQLite"));
+    c.SetDatabase(AFile);
+    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+    c.Open();
+    c.ExecSQL(QStringLiteral("CREATE TABLE zapis (id INTEGER PRIMARY KEY, data TEXT, konto TEXT, kontrahent TEXT, "
+                             "opis TEXT, kwota REAL, nr_dok TEXT)"));
+    c.ExecSQL(QStringLiteral("CREATE INDEX zapis_konto ON zapis (konto, data)"));
+    static const char* const names[] = {"Przedsiębiorstwo Handlowe Żuraw", "Biuro Rachunkowe Łąka", "Zakład Ślusarski",
+                                        "Hurtownia Spożywcza Pszczółka", "Usługi Transportowe Gęś", "Apteka Pod Orłem"};
+    quint32 x = 2463534242u;
+    qint64 id = 0;
+    auto size = [&] {
+        TDbQuery n(c, QStringLiteral("SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()"));
+        n.Open();
+        return n.Fields(0).AsInt64();
+    };
+    while (size() < ATargetBytes) {
+        c.StartTransaction();
+        TDbQuery q(c, QStringLiteral("INSERT INTO zapis (data, konto, kontrahent, opis, kwota, nr_dok) "
+                                     "VALUES (:data, :konto, :kontrahent, :opis, :kwota, :nr)"));
+        for (int i = 0; i < 20000; ++i, ++id) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            q.ParamByName("data").SetAsString(QStringLiteral("2024-%1-%2").arg(1 + x % 12, 2, 10, QLatin1Char('0')).arg(1 + (x >> 8) % 28, 2, 10, QLatin1Char('0')));
+            q.ParamByName("konto").SetAsString(QStringLiteral("%1-%2").arg(200 + x % 700).arg((x >> 4) % 100));
+            q.ParamByName("kontrahent").SetAsString(QString::fromUtf8(names[(x >> 3) % 6]));
+            q.ParamByName("opis").SetAsString(QStringLiteral("Faktura VAT %1/%2/2024 za usługi i towary, pozycja %3")
+                                                  .arg(x % 9973).arg((x >> 5) % 12 + 1).arg(id));
+            q.ParamByName("kwota").SetAsFloat(static_cast<double>(x % 10000000) / 100.0);
+            q.ParamByName("nr").SetAsString(QStringLiteral("FV/%1/%2").arg(id).arg(x % 97));
+            q.ExecSQL();
+        }
+        c.Commit();
+    }
+    c.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+double BackupBenchRun(const QString& AProgram, const QStringList& AArgs)
+{
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(AProgram, AArgs);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+        return -1;
+    }
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qint64 mb = 500;
+    if (argc > 1)
+        mb = QString::fromLocal8Bit(argv[1]).toLongLong();
+    else if (!qEnvironmentVariable("QEV_BENCH_BACKUP_MB").isEmpty())
+        mb = qEnvironmentVariable("QEV_BENCH_BACKUP_MB").toLongLong();
+    if (mb <= 0)
+        mb = 500;
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::printf("No temporary folder.\n");
+        return 1;
+    }
+    SetCommonAppDataFolder(dir.filePath("common"));
+    const QString db = dir.filePath("firma.db");
+    std::printf("Filling a SQLite database of %lld MB...\n", static_cast<long long>(mb));
+    QElapsedTimer fill;
+    fill.start();
+    BackupBenchFill(db, mb * 1048576);
+    std::printf("  %.1f MB in %.1f s\n", BackupBenchMb(QFileInfo(db).size()), static_cast<double>(fill.elapsed()) / 1000.0);
+
+    TDbConnectionParams p;
+    p.Provider = QStringLiteral("SQLite");
+    p.Database = db;
+    const QString zip = dir.filePath("kopie/firma_20240305_140709.zip");
+    QElapsedTimer t;
+    t.start();
+    QString err;
+    if (!TDbFileBackup::BackupSqliteFile(p, zip, err)) {
+        std::printf("BackupSqliteFile failed: %s\n", qPrintable(err));
+        return 1;
+    }
+    const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    std::printf("BackupSqliteFile (backup API + deflate): %.2f s, ZIP %.1f MB\n", ours, BackupBenchMb(QFileInfo(zip).size()));
+
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    const QString zipTool = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (sqlite3.isEmpty() || zipTool.isEmpty()) {
+        std::printf("Reference skipped: %s not found (scripts/setup installs sqlite3 and zip).\n",
+                    sqlite3.isEmpty() ? "sqlite3" : "zip");
+    } else {
+        const QString copy = dir.filePath("ref.db");
+        const double b = BackupBenchRun(sqlite3, {db, QStringLiteral(".backup '%1'").arg(copy)});
+        const double z = BackupBenchRun(zipTool, {QStringLiteral("-q"), QStringLiteral("-j"), dir.filePath("ref.zip"), copy});
+        if (b >= 0 && z >= 0)
+            std::printf("sqlite3 .backup + zip: %.2f s (%.2f + %.2f), ZIP %.1f MB\n", b + z, b, z,
+                        BackupBenchMb(QFileInfo(dir.filePath("ref.zip")).size()));
+        // The deflate part alone, on the same image, for comparison with zip's share above.
+        t.restart();
+        TZipWriter w(dir.filePath("ours.zip"));
+        w.AddFile(QStringLiteral("firma.db"), copy);
+        w.Close();
+        std::printf("  of which TZipWriter on the reference image: %.2f s\n", static_cast<double>(t.nsecsElapsed()) / 1e9);
+    }
+
+    t.restart();
+    const TDbRestoreResult r = TDbFileBackup::RestoreSqliteFile(p, zip, dir.filePath("kopie"), nullptr);
+    std::printf("RestoreSqliteFile (check, safety ZIP, backup API): %.2f s%s%s\n", static_cast<double>(t.nsecsElapsed()) / 1e9,
+                r.Success ? "" : " FAILED: ", r.Success ? "" : qPrintable(r.Message));
+    SetCommonAppDataFolder(QString());
+    return r.Success ? 0 : 1;
+}
