@@ -138,6 +138,30 @@ double PrintLayoutLines(QTextLayout& ALayout, const QString& AText, const QFont&
     return height;
 }
 
+// Splits AText after the last whole line that fits in AHeight; at least one line when AForce.
+void PrintSplitText(const QString& AText, const QFont& AFont, double AWidth, double AHeight, bool AForce, QString& AHead,
+                    QString& ATail)
+{
+    const QString text = PrintLayoutText(AText);
+    QTextLayout layout(QString(), AFont, PrintReferenceDevice());
+    PrintLayoutLines(layout, AText, AFont, AWidth, Qt::AlignLeft);
+    int end = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (line.y() + line.height() > AHeight && !(AForce && i == 0))
+            break;
+        end = line.textStart() + line.textLength();
+    }
+    const auto back = [](QString AValue) { return AValue.replace(QChar::LineSeparator, QLatin1Char('\n')); };
+    // The break between the two parts is not a line of either.
+    AHead = back(text.left(end));
+    if (AHead.endsWith(QLatin1Char('\n')))
+        AHead.chop(1);
+    ATail = back(text.mid(end));
+    if (ATail.startsWith(QLatin1Char('\n')))
+        ATail.remove(0, 1);
+}
+
 double PrintTextHeight(const QString& AText, const QFont& AFont, double AWidth)
 {
     QTextLayout layout(QString(), AFont, PrintReferenceDevice());
@@ -399,10 +423,37 @@ void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPrepar
         return true;
     };
     // Every record of a data band.
+    // A one-object band (section title, notes) taller than a whole page continues on the next pages
+    // line by line instead of running off the sheet.
+    const auto placeSplit = [&](const TPrintBandDef& ABand) {
+        TPrintBandDef part = ABand;
+        TPrintObjectDef& d = part.Objects.first();
+        const QFont font = PrintFont(d.FontSize, d.Bold);
+        QString rest = ABand.DataSet->FieldValue(d.FieldName);
+        d.FieldName.clear();
+        while (!stopped) {
+            const double room = bodyBottom - y - d.Top - kPrintTextPad - (ABand.Height - d.Top - d.Height);
+            QString head;
+            QString tail;
+            PrintSplitText(rest, font, d.Width - 2 * kPrintTextGap, room, y <= headerInst.Height + 0.001, head, tail);
+            if (!head.isEmpty()) {
+                d.Text = head;
+                put(PrintRenderBand(part));
+            }
+            if (tail.isEmpty() || !newPage())
+                return;
+            rest = tail;
+        }
+    };
     const auto placeRows = [&](const TPrintBandDef& ABand, const TPrintBandInstance* AHeading) {
         for (int r = 0; r < ABand.DataSet->RecordCount() && !stopped; ++r) {
             ABand.DataSet->SetRecNo(r);
-            if (!place(PrintRenderBand(ABand), AHeading))
+            const TPrintBandInstance inst = PrintRenderBand(ABand);
+            if (ABand.Objects.size() == 1 && inst.Height > bodyBottom - headerInst.Height) {
+                placeSplit(ABand);
+                continue;
+            }
+            if (!place(inst, AHeading))
                 return;
         }
     };

@@ -178,6 +178,30 @@ TEST_F(PrintReportTest, TableWithoutRowsAndGrowingCells)
     EXPECT_DOUBLE_EQ(next->Rect.height(), 18.9);
 }
 
+TEST_F(PrintReportTest, NotesLongerThanAPageContinueOnTheNextPages)
+{
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Pismo"), QString(), false);
+    TPrintSection s = TPrintSection::Make(QStringLiteral("Treść"));
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Wiersz uwag numer %1").arg(i);
+    s.Notes = lines.join(QStringLiteral("\r\n"));
+    AddPrintSection(d, s);
+    TPrintReport r;
+    r.Prepare(d);
+    ASSERT_GE(r.PageCount(), 2);
+    const double bottom = r.PreparedPages().at(0).Objects.last().Rect.top(); // the footer's top
+    QString printed;
+    for (int p = 0; p < r.PageCount(); ++p)
+        for (const TPrintTextObject& o : r.PreparedPages().at(p).Objects) {
+            if (o.Text.startsWith(QStringLiteral("Wiersz uwag"))) {
+                printed += o.Text.trimmed() + QLatin1Char('\n');
+                EXPECT_LE(o.Rect.bottom(), bottom + 0.001) << "page " << p + 1;
+            }
+        }
+    EXPECT_EQ(printed, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
 TEST_F(PrintReportTest, ColumnSharesInBothOrientations)
 {
     for (bool landscape : {false, true}) {
