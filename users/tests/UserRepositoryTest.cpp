@@ -4,6 +4,7 @@
 
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
+#include "db/uDbParamCheck.h"
 #include "db/uLogger.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -42,9 +43,13 @@ protected:
         qunsetenv("QEV_ADMIN_INITIAL_PASSWORD");
         Db = &Base.Connection();
         Repo = std::make_unique<TUserRepository>(Db);
+        // Every statement of the repository must bind all of its parameters.
+        FCheckWasOn = IsParamCheckInstalled();
+        InstallParamCheck();
     }
     void TearDown() override
     {
+        if (!FCheckWasOn) RemoveParamCheck();
         Repo.reset();
         PasswordHashIterations = FSavedIterations;
         qunsetenv("QEV_ADMIN_INITIAL_PASSWORD");
@@ -91,6 +96,7 @@ protected:
 
 private:
     qint32 FSavedIterations = 0;
+    bool FCheckWasOn = false;
 };
 
 } // namespace
