@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
+#include <map>
 
 // ---------------------------------------------------------------------------------------------------
 // Model, delegate, footer
@@ -49,7 +51,7 @@ public:
 
     int rowCount(const QModelIndex& AParent = QModelIndex()) const override
     {
-        return AParent.isValid() ? 0 : FView->DisplayRowCount();
+        return AParent.isValid() ? 0 : static_cast<int>(FView->FRows.size());
     }
     int columnCount(const QModelIndex& AParent = QModelIndex()) const override
     {
@@ -57,9 +59,9 @@ public:
     }
     QVariant data(const QModelIndex& AIndex, int ARole) const override
     {
-        if (!AIndex.isValid() || AIndex.row() >= FView->DisplayRowCount())
+        if (!AIndex.isValid() || AIndex.row() >= static_cast<int>(FView->FRows.size()))
             return {};
-        const TGridDisplayRow& row = FView->DisplayRow(AIndex.row());
+        const TGridDisplayRow& row = FView->FRows[static_cast<size_t>(AIndex.row())];
         TGridColumn* column = ColumnAt(AIndex.column());
         if (!column)
             return {};
@@ -113,19 +115,19 @@ public:
     }
     Qt::ItemFlags flags(const QModelIndex& AIndex) const override
     {
-        if (!AIndex.isValid())
+        if (!AIndex.isValid() || AIndex.row() >= static_cast<int>(FView->FRows.size()))
             return Qt::NoItemFlags;
         Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        const TGridDisplayRow& row = FView->DisplayRow(AIndex.row());
+        const TGridDisplayRow& row = FView->FRows[static_cast<size_t>(AIndex.row())];
         if (row.Kind == TGridRowKind::Data && FView->Editing())
             f |= Qt::ItemIsEditable;
         return f;
     }
     bool setData(const QModelIndex& AIndex, const QVariant& AValue, int ARole) override
     {
-        if (!AIndex.isValid() || ARole != Qt::EditRole || !FView->Editing())
+        if (!AIndex.isValid() || ARole != Qt::EditRole || !FView->Editing() || AIndex.row() >= static_cast<int>(FView->FRows.size()))
             return false;
-        const TGridDisplayRow& row = FView->DisplayRow(AIndex.row());
+        const TGridDisplayRow& row = FView->FRows[static_cast<size_t>(AIndex.row())];
         TGridColumn* column = ColumnAt(AIndex.column());
         if (row.Kind != TGridRowKind::Data || !column)
             return false;
@@ -157,8 +159,6 @@ private:
     std::vector<TGridColumn*> FShown;
 };
 
-namespace {
-
 class TGridItemDelegate : public QStyledItemDelegate {
 public:
     TGridItemDelegate(TGridTableView* AView, TGridDisplayModel* AModel) : QStyledItemDelegate(AView), FView(AView), FModel(AModel) {}
@@ -167,7 +167,9 @@ public:
     {
         QStyleOptionViewItem opt = AOption;
         initStyleOption(&opt, AIndex);
-        const TGridDisplayRow& row = FView->DisplayRow(AIndex.row());
+        if (AIndex.row() >= static_cast<int>(FView->FRows.size()))
+            return;
+        const TGridDisplayRow& row = FView->FRows[static_cast<size_t>(AIndex.row())];
         TGridColumn* column = FModel->ColumnAt(AIndex.column());
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
         if (row.Kind == TGridRowKind::Data && column && column->ValueType() == TGridValueType::Boolean) {
@@ -219,6 +221,8 @@ private:
     TGridDisplayModel* FModel;
 };
 
+namespace {
+
 class TGridTable : public QTableView {
 public:
     explicit TGridTable(TGridTableView* AView) : QTableView(AView), FView(AView) {}
@@ -228,7 +232,7 @@ protected:
     void paintEvent(QPaintEvent* AEvent) override
     {
         QTableView::paintEvent(AEvent);
-        if (FView->DisplayRowCount() == 0 && !FView->EmptyText().isEmpty()) {
+        if (model()->rowCount() == 0 && !FView->EmptyText().isEmpty()) {
             QPainter p(viewport());
             p.setPen(palette().color(QPalette::Disabled, QPalette::Text));
             p.drawText(viewport()->rect().adjusted(0, 8, 0, 0), Qt::AlignHCenter | Qt::AlignTop, FView->EmptyText());
@@ -285,7 +289,7 @@ public:
     {
         int lines = 1;
         for (TGridColumn* c : FView->FModel->Shown())
-            lines = std::max<int>(lines, static_cast<int>(FView->FooterText(c).count(QLatin1Char('\n'))) + 1);
+            lines = std::max<int>(lines, static_cast<int>(FView->FooterTextOf(c).count(QLatin1Char('\n'))) + 1);
         setFixedHeight(fontMetrics().height() * lines + 8);
         update();
     }
@@ -303,7 +307,7 @@ protected:
         for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
             if (header->isSectionHidden(i))
                 continue;
-            const QString text = FView->FooterText(shown[static_cast<size_t>(i)]);
+            const QString text = FView->FooterTextOf(shown[static_cast<size_t>(i)]);
             if (text.isEmpty())
                 continue;
             const QRect r(offset + header->sectionViewportPosition(i) + 3, 4, header->sectionSize(i) - 6, height() - 8);
@@ -614,11 +618,32 @@ void TGridTableView::EndSummaryUpdate() { EndUpdate(); }
 
 void TGridTableView::Changed()
 {
-    if (FUpdateCount > 0 || FRebuilding) {
-        FPending = true;
+    FPending = true;
+    if (FUpdateCount > 0 || FRebuilding || FScheduled)
         return;
-    }
-    Rebuild();
+    FScheduled = true;
+    QMetaObject::invokeMethod(this, [this] {
+        FScheduled = false;
+        EnsureBuilt();
+    }, Qt::QueuedConnection);
+}
+
+void TGridTableView::EnsureBuilt() const
+{
+    if (FPending && FUpdateCount == 0 && !FRebuilding)
+        const_cast<TGridTableView*>(this)->Rebuild();
+}
+
+int TGridTableView::DisplayRowCount() const
+{
+    EnsureBuilt();
+    return static_cast<int>(FRows.size());
+}
+
+const TGridDisplayRow& TGridTableView::DisplayRow(int ARow) const
+{
+    EnsureBuilt();
+    return FRows.at(static_cast<size_t>(ARow));
 }
 
 void TGridTableView::SetGroupByBoxVisible(bool AVisible) { FGroupByBoxVisible = AVisible; UpdateGroupBox(); }
@@ -739,11 +764,8 @@ std::vector<TGridColumn*> TGridTableView::GroupedColumns() const
 
 void TGridTableView::FullExpand()
 {
-    FExpandAll = true;
+    FExpandAllPending = true;
     Changed();
-    FExpandAll = false;
-    for (const TGroup& g : FGroups)
-        FExpanded.insert(g.Path);
 }
 
 void TGridTableView::FullCollapse()
@@ -754,6 +776,7 @@ void TGridTableView::FullCollapse()
 
 void TGridTableView::SetGroupExpanded(int ADisplayRow, bool AExpanded)
 {
+    EnsureBuilt();
     if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount() || DisplayRow(ADisplayRow).Kind != TGridRowKind::Group)
         return;
     const QString path = FGroups[static_cast<size_t>(DisplayRow(ADisplayRow).Group)].Path;
@@ -768,6 +791,7 @@ void TGridTableView::SetGroupExpanded(int ADisplayRow, bool AExpanded)
 
 bool TGridTableView::GroupExpanded(int ADisplayRow) const
 {
+    EnsureBuilt();
     if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount() || DisplayRow(ADisplayRow).Kind != TGridRowKind::Group)
         return false;
     return FExpanded.contains(FGroups[static_cast<size_t>(DisplayRow(ADisplayRow).Group)].Path);
@@ -842,19 +866,24 @@ QString TGridTableView::SummaryText(const TGridSummaryItem& AItem, const std::ve
 
 QString TGridTableView::FooterText(const TGridColumn* AColumn) const
 {
+    EnsureBuilt();
+    return FooterTextOf(AColumn);
+}
+
+QString TGridTableView::FooterTextOf(const TGridColumn* AColumn) const
+{
     QStringList texts;
-    const std::vector<int> records = FilteredRecords();
     for (const TGridSummaryItem& item : FFooterSummary.FItems)
         if (item.Column == AColumn)
-            texts << SummaryText(item, records);
+            texts << SummaryText(item, FFiltered);
     return texts.join(QLatin1Char('\n'));
 }
 
 QString TGridTableView::GroupSummaryText(int ADisplayRow, const TGridColumn* AColumn) const
 {
-    if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount())
+    if (ADisplayRow < 0 || ADisplayRow >= static_cast<int>(FRows.size()))
         return {};
-    const int group = DisplayRow(ADisplayRow).Group;
+    const int group = FRows[static_cast<size_t>(ADisplayRow)].Group;
     if (group < 0)
         return {};
     QStringList texts;
@@ -866,9 +895,9 @@ QString TGridTableView::GroupSummaryText(int ADisplayRow, const TGridColumn* ACo
 
 QString TGridTableView::GroupRowText(int ADisplayRow) const
 {
-    if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount() || DisplayRow(ADisplayRow).Kind != TGridRowKind::Group)
+    if (ADisplayRow < 0 || ADisplayRow >= static_cast<int>(FRows.size()) || FRows[static_cast<size_t>(ADisplayRow)].Kind != TGridRowKind::Group)
         return {};
-    const TGroup& g = FGroups[static_cast<size_t>(DisplayRow(ADisplayRow).Group)];
+    const TGroup& g = FGroups[static_cast<size_t>(FRows[static_cast<size_t>(ADisplayRow)].Group)];
     const std::vector<TGridColumn*> grouped = GroupedColumns();
     const TGridColumn* column = grouped[static_cast<size_t>(g.Level)];
     QString text = QString(g.Level * 4, QLatin1Char(' ')) + (FExpanded.contains(g.Path) ? QStringLiteral("▾ ") : QStringLiteral("▸ "))
@@ -884,6 +913,7 @@ QString TGridTableView::GroupRowText(int ADisplayRow) const
 
 std::vector<int> TGridTableView::GroupRecords(int ADisplayRow) const
 {
+    EnsureBuilt();
     if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount() || DisplayRow(ADisplayRow).Group < 0)
         return {};
     return FGroups[static_cast<size_t>(DisplayRow(ADisplayRow).Group)].Records;
@@ -905,6 +935,12 @@ bool TGridTableView::RecordMatchesFindText(int ARecord) const
 
 std::vector<int> TGridTableView::FilteredRecords() const
 {
+    EnsureBuilt();
+    return FFiltered;
+}
+
+std::vector<int> TGridTableView::ComputeFilteredRecords() const
+{
     std::vector<int> result;
     result.reserve(FRecords.size());
     for (int r = 0; r < RecordCount(); ++r)
@@ -913,33 +949,92 @@ std::vector<int> TGridTableView::FilteredRecords() const
     return result;
 }
 
-int TGridTableView::CompareRecords(int A, int B, const std::vector<TGridColumn*>& AKeys) const
+std::vector<std::int64_t> TGridTableView::SortKeys(const TGridColumn* AColumn) const
 {
-    for (TGridColumn* c : AKeys) {
-        const QVariant a = Value(A, c), b = Value(B, c);
-        int cmp = 0;
-        if (a.isNull() || b.isNull())
-            cmp = a.isNull() == b.isNull() ? 0 : (a.isNull() ? -1 : 1);
-        else {
-            switch (c->ValueType()) {
-            case TGridValueType::String: cmp = GridCollator().compare(a.toString(), b.toString()); break;
-            case TGridValueType::DateTime: cmp = a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0); break;
-            case TGridValueType::Currency: {
-                const Currency x = GridToCurrency(a), y = GridToCurrency(b);
-                cmp = x < y ? -1 : (y < x ? 1 : 0);
-                break;
-            }
-            default: {
-                const double x = GridToDouble(a), y = GridToDouble(b);
-                cmp = x < y ? -1 : (y < x ? 1 : 0);
-                break;
-            }
+    constexpr std::int64_t nullKey = std::numeric_limits<std::int64_t>::min();
+    const size_t n = FRecords.size();
+    std::vector<std::int64_t> keys(n, nullKey);
+    switch (AColumn->ValueType()) {
+    case TGridValueType::Integer:
+        for (size_t r = 0; r < n; ++r) {
+            const QVariant v = Value(static_cast<int>(r), AColumn);
+            if (!v.isNull() && v.isValid())
+                keys[r] = v.toLongLong();
+        }
+        break;
+    case TGridValueType::Currency:
+        for (size_t r = 0; r < n; ++r) {
+            const QVariant v = Value(static_cast<int>(r), AColumn);
+            if (!v.isNull() && v.isValid())
+                keys[r] = GridToCurrency(v).Raw();
+        }
+        break;
+    case TGridValueType::Boolean:
+        for (size_t r = 0; r < n; ++r) {
+            const QVariant v = Value(static_cast<int>(r), AColumn);
+            if (!v.isNull() && v.isValid())
+                keys[r] = v.toBool() ? 1 : 0;
+        }
+        break;
+    case TGridValueType::DateTime:
+        for (size_t r = 0; r < n; ++r) {
+            const QVariant v = Value(static_cast<int>(r), AColumn);
+            if (!v.isNull() && v.isValid())
+                keys[r] = v.toDateTime().toMSecsSinceEpoch();
+        }
+        break;
+    case TGridValueType::Float:
+    case TGridValueType::String: {
+        // Rank of each distinct value: few distinct values are compared, not every pair of records.
+        const bool text = AColumn->ValueType() == TGridValueType::String;
+        QHash<QString, int> idOfText;
+        std::map<double, int> idOfNumber;
+        std::vector<QString> texts;
+        std::vector<int> ids(n, -1);
+        for (size_t r = 0; r < n; ++r) {
+            const QVariant v = Value(static_cast<int>(r), AColumn);
+            if (v.isNull() || !v.isValid())
+                continue;
+            if (text) {
+                const QString t = v.toString();
+                auto it = idOfText.find(t);
+                if (it == idOfText.end()) {
+                    it = idOfText.insert(t, static_cast<int>(texts.size()));
+                    texts.push_back(t);
+                }
+                ids[r] = it.value();
+            } else {
+                ids[r] = idOfNumber.emplace(GridToDouble(v), static_cast<int>(idOfNumber.size())).first->second;
             }
         }
-        if (cmp != 0)
-            return c->SortOrder() == TGridSortOrder::Descending ? -cmp : cmp;
+        std::vector<std::int64_t> rank;
+        if (text) {
+            std::vector<int> order(texts.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = static_cast<int>(i);
+            QCollator& collator = GridCollator();
+            std::sort(order.begin(), order.end(), [&](int x, int y) { return collator.compare(texts[static_cast<size_t>(x)], texts[static_cast<size_t>(y)]) < 0; });
+            rank.assign(texts.size(), 0);
+            // Texts the collator finds equal share a rank, so they group together.
+            std::int64_t current = 0;
+            for (size_t i = 0; i < order.size(); ++i) {
+                if (i > 0 && collator.compare(texts[static_cast<size_t>(order[i - 1])], texts[static_cast<size_t>(order[i])]) != 0)
+                    ++current;
+                rank[static_cast<size_t>(order[i])] = current;
+            }
+        } else {
+            rank.assign(idOfNumber.size(), 0);
+            std::int64_t position = 0;
+            for (const auto& entry : idOfNumber)
+                rank[static_cast<size_t>(entry.second)] = position++;
+        }
+        for (size_t r = 0; r < n; ++r)
+            if (ids[r] >= 0)
+                keys[r] = rank[static_cast<size_t>(ids[r])];
+        break;
     }
-    return 0;
+    }
+    return keys;
 }
 
 void TGridTableView::Rebuild()
@@ -950,8 +1045,8 @@ void TGridTableView::Rebuild()
     const int oldRow = FTable->currentIndex().row();
     QString focusedGroupPath;
     int focusedRecord = -1;
-    if (oldRow >= 0 && oldRow < DisplayRowCount()) {
-        const TGridDisplayRow& r = DisplayRow(oldRow);
+    if (oldRow >= 0 && oldRow < static_cast<int>(FRows.size())) {
+        const TGridDisplayRow& r = FRows[static_cast<size_t>(oldRow)];
         if (r.Kind == TGridRowKind::Data)
             focusedRecord = r.Record;
         else if (r.Group >= 0)
@@ -959,14 +1054,29 @@ void TGridTableView::Rebuild()
     }
     const std::vector<int> selected = SelectedRecordIndexes();
 
-    std::vector<int> records = FilteredRecords();
+    std::vector<int> records = ComputeFilteredRecords();
+    FFiltered = records;
     const std::vector<TGridColumn*> grouped = GroupedColumns();
     std::vector<TGridColumn*> keys = grouped;
     for (TGridColumn* c : FColumns)
         if (c->SortOrder() != TGridSortOrder::None && c->GroupIndex() < 0)
             keys.push_back(c);
+    std::vector<std::vector<std::int64_t>> keyValues;
+    std::vector<bool> descending;
+    for (TGridColumn* c : keys) {
+        keyValues.push_back(SortKeys(c));
+        descending.push_back(c->SortOrder() == TGridSortOrder::Descending);
+    }
+    auto compare = [&](int a, int b, size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            const std::int64_t x = keyValues[k][static_cast<size_t>(a)], y = keyValues[k][static_cast<size_t>(b)];
+            if (x != y)
+                return (x < y) != descending[k] ? -1 : 1;
+        }
+        return 0;
+    };
     if (!keys.empty())
-        std::stable_sort(records.begin(), records.end(), [&](int a, int b) { return CompareRecords(a, b, keys) < 0; });
+        std::stable_sort(records.begin(), records.end(), [&](int a, int b) { return compare(a, b, 0, keyValues.size()) < 0; });
 
     FGroups.clear();
     FRows.clear();
@@ -980,7 +1090,7 @@ void TGridTableView::Rebuild()
         size_t i = begin;
         while (i < end) {
             size_t j = i + 1;
-            while (j < end && CompareRecords(records[i], records[j], {column}) == 0)
+            while (j < end && compare(records[i], records[j], static_cast<size_t>(level), static_cast<size_t>(level) + 1) == 0)
                 ++j;
             TGroup g;
             g.Parent = parent;
@@ -992,7 +1102,9 @@ void TGridTableView::Rebuild()
             FGroups.push_back(g);
             const QString gpath = g.Path;
             FRows.push_back({TGridRowKind::Group, level, -1, index});
-            const bool expanded = FExpandAll || FExpanded.contains(gpath);
+            if (FExpandAllPending)
+                FExpanded.insert(gpath);
+            const bool expanded = FExpanded.contains(gpath);
             if (expanded)
                 build(level + 1, i, j, index, gpath);
             if (FGroupFooterMode == TGridGroupFooterMode::VisibleAlways
@@ -1002,18 +1114,23 @@ void TGridTableView::Rebuild()
         }
     };
     build(0, 0, records.size(), -1, QString());
+    FExpandAllPending = false;
+    FRowOfRecord.assign(FRecords.size(), -1);
+    for (int r = 0; r < static_cast<int>(FRows.size()); ++r)
+        if (FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Data)
+            FRowOfRecord[static_cast<size_t>(FRows[static_cast<size_t>(r)].Record)] = r;
 
     FModel->Reset(ShownColumns());
     FTable->clearSpans();
     const int shownCount = FModel->columnCount();
-    for (int r = 0; r < DisplayRowCount(); ++r)
+    for (int r = 0; r < static_cast<int>(FRows.size()); ++r)
         if (FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Group && shownCount > 1)
             FTable->setSpan(r, 0, 1, shownCount);
     SyncHeader();
     UpdateGroupBox();
 
-    int newRow = -1;
-    for (int r = 0; r < DisplayRowCount() && newRow < 0; ++r) {
+    int newRow = focusedRecord >= 0 && focusedRecord < static_cast<int>(FRowOfRecord.size()) ? FRowOfRecord[static_cast<size_t>(focusedRecord)] : -1;
+    for (int r = 0; focusedRecord < 0 && r < static_cast<int>(FRows.size()) && newRow < 0; ++r) {
         const TGridDisplayRow& row = FRows[static_cast<size_t>(r)];
         if (focusedRecord >= 0 && row.Kind == TGridRowKind::Data && row.Record == focusedRecord)
             newRow = r;
@@ -1022,7 +1139,7 @@ void TGridTableView::Rebuild()
     }
     if (newRow < 0 && focusedRecord >= 0) {
         // The record's group was collapsed: focus its group row.
-        for (int r = 0; r < DisplayRowCount() && newRow < 0; ++r)
+        for (int r = 0; r < static_cast<int>(FRows.size()) && newRow < 0; ++r)
             if (FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Group) {
                 const auto& recs = FGroups[static_cast<size_t>(FRows[static_cast<size_t>(r)].Group)].Records;
                 if (std::find(recs.begin(), recs.end(), focusedRecord) != recs.end() && FRows[static_cast<size_t>(r)].Level == static_cast<int>(grouped.size()) - 1)
@@ -1104,20 +1221,25 @@ void TGridTableView::UpdateFooter()
 
 int TGridTableView::DisplayRowOfRecord(int ARecord) const
 {
-    for (int r = 0; r < DisplayRowCount(); ++r)
-        if (FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Data && FRows[static_cast<size_t>(r)].Record == ARecord)
-            return r;
-    return -1;
+    EnsureBuilt();
+    return ARecord >= 0 && ARecord < static_cast<int>(FRowOfRecord.size()) ? FRowOfRecord[static_cast<size_t>(ARecord)] : -1;
 }
 
 int TGridTableView::FocusedRow() const
 {
+    EnsureBuilt();
+    return FocusedRowOf();
+}
+
+int TGridTableView::FocusedRowOf() const
+{
     const int row = FTable->currentIndex().row();
-    return row >= 0 && row < DisplayRowCount() ? row : -1;
+    return row >= 0 && row < static_cast<int>(FRows.size()) ? row : -1;
 }
 
 void TGridTableView::SetFocusedRow(int ADisplayRow)
 {
+    EnsureBuilt();
     if (ADisplayRow < 0 || ADisplayRow >= DisplayRowCount() || FModel->columnCount() == 0)
         return;
     const QModelIndex index = FModel->index(ADisplayRow, std::max(0, FTable->currentIndex().column()));
@@ -1126,7 +1248,8 @@ void TGridTableView::SetFocusedRow(int ADisplayRow)
 
 int TGridTableView::FocusedRecordIndex() const
 {
-    const int row = FocusedRow();
+    EnsureBuilt();
+    const int row = FocusedRowOf();
     return row >= 0 && FRows[static_cast<size_t>(row)].Kind == TGridRowKind::Data ? FRows[static_cast<size_t>(row)].Record : -1;
 }
 
@@ -1141,6 +1264,7 @@ bool TGridTableView::FocusRecord(int ARecord)
             if (std::find(g.Records.begin(), g.Records.end(), ARecord) != g.Records.end())
                 FExpanded.insert(g.Path);
         Changed();
+        EnsureBuilt();
         row = DisplayRowOfRecord(ARecord);
         if (row < 0)
             return false;
@@ -1151,12 +1275,13 @@ bool TGridTableView::FocusRecord(int ARecord)
 
 std::vector<int> TGridTableView::SelectedRecordIndexes() const
 {
+    EnsureBuilt();
     std::vector<int> result;
     if (!FTable->selectionModel())
         return result;
     for (const QItemSelectionRange& range : FTable->selectionModel()->selection())
         for (int r = range.top(); r <= range.bottom(); ++r)
-            if (r < DisplayRowCount() && FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Data
+            if (r < static_cast<int>(FRows.size()) && FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Data
                 && std::find(result.begin(), result.end(), FRows[static_cast<size_t>(r)].Record) == result.end())
                 result.push_back(FRows[static_cast<size_t>(r)].Record);
     return result;
@@ -1175,6 +1300,7 @@ void TGridTableView::SelectRecord(int ARecord, bool ASelected)
 
 void TGridTableView::MakeFocusedRowVisible()
 {
+    EnsureBuilt();
     if (FTable->currentIndex().isValid())
         FTable->scrollTo(FTable->currentIndex());
 }
@@ -1245,6 +1371,7 @@ void TGridTableView::ScaleBy(int ANumerator, int ADenominator)
 
 TGridColumn* TGridTableView::DataColumnAt(const QPoint& APoint) const
 {
+    EnsureBuilt();
     const QPoint p = FTable->viewport()->mapFrom(this, APoint);
     if (!FTable->viewport()->rect().contains(p))
         return nullptr;
@@ -1271,7 +1398,8 @@ void TGridTableView::OnCurrentChanged()
 
 void TGridTableView::EmitFocusChange()
 {
-    const int record = FocusedRecordIndex();
+    const int row = FocusedRowOf();
+    const int record = row >= 0 && FRows[static_cast<size_t>(row)].Kind == TGridRowKind::Data ? FRows[static_cast<size_t>(row)].Record : -1;
     if (record == FLastFocusedRecord)
         return;
     const int previous = FLastFocusedRecord;
@@ -1294,7 +1422,7 @@ void TGridTableView::OnSectionMoved(int, int, int)
     for (auto& slot : FColumns)
         if (std::find(shown.begin(), shown.end(), slot) != shown.end())
             slot = visualOrder[k++];
-    QTimer::singleShot(0, this, [this] { Changed(); });
+    Changed();
 }
 
 void TGridTableView::OnSectionResized(int ALogical, int, int ANewSize)
@@ -1338,7 +1466,7 @@ bool TGridTableView::eventFilter(QObject* AWatched, QEvent* AEvent)
     }
     if (AWatched == FTable && AEvent->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(AEvent);
-        const int row = FocusedRow();
+        const int row = FocusedRowOf();
         if (row >= 0 && FRows[static_cast<size_t>(row)].Kind == TGridRowKind::Group) {
             if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Plus) {
                 SetGroupExpanded(row, true);
@@ -1352,7 +1480,7 @@ bool TGridTableView::eventFilter(QObject* AWatched, QEvent* AEvent)
     }
     if (AWatched == FTable->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
         const int row = FTable->rowAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint().y());
-        if (row >= 0 && FRows[static_cast<size_t>(row)].Kind == TGridRowKind::Group) {
+        if (row >= 0 && row < static_cast<int>(FRows.size()) && FRows[static_cast<size_t>(row)].Kind == TGridRowKind::Group) {
             SetGroupExpanded(row, !GroupExpanded(row));
             return true;
         }

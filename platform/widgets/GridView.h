@@ -237,8 +237,9 @@ public:
     QString SummaryText(const TGridSummaryItem& AItem, const std::vector<int>& ARecords) const;
 
     // Rows
-    int DisplayRowCount() const { return static_cast<int>(FRows.size()); }
-    const TGridDisplayRow& DisplayRow(int ARow) const { return FRows.at(static_cast<size_t>(ARow)); }
+    // Changes rebuild the rows at the next turn of the event loop; reading them rebuilds at once.
+    int DisplayRowCount() const;
+    const TGridDisplayRow& DisplayRow(int ARow) const;
     QString GroupRowText(int ADisplayRow) const;
     std::vector<int> GroupRecords(int ADisplayRow) const;
     // Records left by the find text, in display order.
@@ -302,6 +303,7 @@ private:
     friend class TGridDisplayModel;
     friend class TGridFooterPanel;
     friend class TGridSummaryCollection;
+    friend class TGridItemDelegate;
     struct TGroup {
         int Parent = -1;
         int Level = 0;
@@ -311,6 +313,10 @@ private:
     };
     void Changed();
     void Rebuild();
+    void EnsureBuilt() const;
+    std::vector<int> ComputeFilteredRecords() const;
+    QString FooterTextOf(const TGridColumn* AColumn) const;
+    int FocusedRowOf() const;
     void SyncHeader();
     void UpdateGroupBox();
     void UpdateFooter();
@@ -318,7 +324,8 @@ private:
     void OnSectionMoved(int ALogical, int AOldVisual, int ANewVisual);
     void OnSectionResized(int ALogical, int AOldSize, int ANewSize);
     void OnSectionClicked(int ALogical);
-    int CompareRecords(int A, int B, const std::vector<TGridColumn*>& AKeys) const;
+    // Per record a number that orders the column's values as the list shows them (nulls first).
+    std::vector<std::int64_t> SortKeys(const TGridColumn* AColumn) const;
     QString ValueText(const QVariant& AValue, const TGridColumn* AColumn) const;
     void EmitFocusChange();
 
@@ -328,11 +335,14 @@ private:
     std::vector<TGroup> FGroups;
     std::vector<TGridDisplayRow> FRows;
     QSet<QString> FExpanded;
-    bool FExpandAll = false;
     TGridSummaryCollection FFooterSummary;
     TGridSummaryCollection FGroupSummary;
     int FUpdateCount = 0;
     bool FPending = false;
+    bool FScheduled = false;
+    bool FExpandAllPending = false;
+    std::vector<int> FRowOfRecord;
+    std::vector<int> FFiltered;
     bool FRebuilding = false;
     bool FSyncingHeader = false;
     int FLastFocusedRecord = -1;
