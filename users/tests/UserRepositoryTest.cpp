@@ -400,9 +400,15 @@ TEST_F(UserRepositoryTest, PasswordScaleAndDeletion)
     TUserRepository::UnregisterUsageCheck(QStringLiteral("Kasa"));
     EXPECT_EQ(Repo->UsageDescription(2), QString());
     Repo->CreateRememberToken(u.Id, QStringLiteral("PC1"), selector, secret);
+    // Two-factor state and settings of the user go by their cascading foreign keys.
+    Db->ExecSQL(QStringLiteral("INSERT INTO uzytkownik_totp (id_uzytkownik) VALUES (%1)").arg(u.Id));
+    Db->ExecSQL(QStringLiteral("INSERT INTO uzytkownik_ustawienie (id_uzytkownik, klucz, wartosc) VALUES (%1, 'k', 'v')").arg(u.Id));
     Repo->Delete(u.Id);
     EXPECT_FALSE(Repo->FindById(u.Id, s));
     EXPECT_EQ(Repo->RememberTokenCount(u.Id), 0);
+    EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT COUNT(*) FROM uzytkownik_totp")), 0);
+    EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT COUNT(*) FROM uzytkownik_ustawienie")), 0);
+    EXPECT_EQ(Repo->UserCount(), 1);
 }
 
 TEST_F(UserRepositoryTest, AFailedWriteLeavesTheUserAsItWas)
