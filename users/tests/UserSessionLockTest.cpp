@@ -4,6 +4,7 @@
 #include "platform/data/DbQuery.h"
 #include "platform/testing/FakeClock.h"
 #include "users/uTotp.h"
+#include "users/uUserSchema.h"
 #include "users/uUserSessionLock.h"
 #include "users/uUsers.h"
 
@@ -102,9 +103,11 @@ TEST_F(UserSessionLockTest, ProgramThatEndedWithoutReleaseLeavesNoLock)
 
 TEST_F(UserSessionLockTest, SessionsListsActiveOnesSortedByName)
 {
-    Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS uzytkownik (id INTEGER PRIMARY KEY, login VARCHAR(50), imie_nazwisko VARCHAR(100))"));
-    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO uzytkownik (id, login, imie_nazwisko) VALUES (1, 'zofia', 'Żaneta'), "
-                                           "(2, 'adam', ''), (3, 'ewa', ' ewa '), (4, 'ewa2', 'Ewa')"));
+    RegisterUserMigrations();
+    QString error;
+    ASSERT_TRUE(TDbMigrator::Global().MigrateModule(Db.Connection(), UserMigrationModule, error)) << error.toStdString();
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO uzytkownik (id, login, imie_nazwisko, skrot_hasla) VALUES (1, 'zofia', 'Żaneta', 'x'), "
+                                           "(2, 'adam', '', 'x'), (3, 'ewa', ' ewa ', 'x'), (4, 'ewa2', 'Ewa', 'x')"));
     TUserSessionLock own(&Db.Connection(), kUslProduct, QStringLiteral("TU"));
     TUserSessionLock other(Second.get(), kUslProduct, QStringLiteral("TAM"));
     auto third = Db.OpenConnection();
