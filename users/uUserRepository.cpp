@@ -771,13 +771,16 @@ TLoginResult TUserRepository::AuthenticateToken(const QString& ASelector, const 
         return lrRememberExpired;
     }
     if (!u.IsActive) return lrInactive;
-    RecordLogin(u);
-    TDbQuery q(*FConnection, QStringLiteral("UPDATE uzytkownik_zapamietanie SET wazny_do = :wazny_do, ostatnie_uzycie = "
-                                            ":ostatnie_uzycie WHERE selektor = :selektor"));
-    UserRepoBindDate(q, "wazny_do", u.LastLoginAt + RememberTokenValidDays);
-    UserRepoBindDate(q, "ostatnie_uzycie", u.LastLoginAt);
-    UserRepoBindText(q, "selektor", ASelector);
-    q.ExecSQL();
+    // The sign-in time and the token's new term are written together.
+    InTransaction([&] {
+        RecordLogin(u);
+        TDbQuery q(*FConnection, QStringLiteral("UPDATE uzytkownik_zapamietanie SET wazny_do = :wazny_do, ostatnie_uzycie = "
+                                                ":ostatnie_uzycie WHERE selektor = :selektor"));
+        UserRepoBindDate(q, "wazny_do", u.LastLoginAt + RememberTokenValidDays);
+        UserRepoBindDate(q, "ostatnie_uzycie", u.LastLoginAt);
+        UserRepoBindText(q, "selektor", ASelector);
+        q.ExecSQL();
+    });
     AUser = u;
     return lrSuccess;
 }
