@@ -256,7 +256,7 @@ QStringList TOdbcDriver::SingleColumn(const QString& ASql)
 
 qint64 TOdbcDriver::LastInsertId()
 {
-    const QStringList v = SingleColumn(QStringLiteral("SELECT CAST(SCOPE_IDENTITY() AS BIGINT)"));
+    const QStringList v = SingleColumn(QStringLiteral("SELECT CAST(@@IDENTITY AS BIGINT)"));
     return v.isEmpty() ? 0 : v.first().toLongLong();
 }
 
