@@ -524,10 +524,12 @@ TDbRestoreResult TDbFileBackup::RestoreSqliteFile(const TDbConnectionParams& APa
         }
         progress(QStringLiteral("Sprawdzanie bazy z kopii..."));
         QString problems;
-        {
-            TDbConnectionParams p = AParams;
-            auto check = OpenSqliteFile(p, image);
+        try {
+            auto check = OpenSqliteFile(AParams, image);
             problems = QuickCheck(*check);
+        } catch (const Exception& e) {
+            // A page so damaged that the check itself stops is as much a finding as a row of it.
+            problems = e.Message();
         }
         FbRemoveCompanions(image);
         if (!problems.isEmpty()) {

@@ -318,3 +318,35 @@ TEST_F(FileBackupTest, ServerBackupFilesInZip)
     EXPECT_TRUE(res.Message.startsWith("Odtworzenie nie zostało rozpoczęte - dane bez zmian. Odczyt danych serwera: "))
         << res.Message.toStdString();
 }
+
+TEST_F(FileBackupTest, DamagedImageIsRefusedAndADamagedDatabaseIsReplaced)
+{
+    const QString image = Temp.FilePath("obraz.db");
+    {
+        auto c = FbtOpen(DbFile);
+        c->ExecSQL("VACUUM INTO '" + image + "'");
+    }
+    // Garbage over the pages after the schema: the image still starts like a database.
+    QByteArray bytes = FbtBytes(image);
+    ASSERT_GT(bytes.size(), 40000);
+    for (qsizetype i = 8192; i < 40000; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    FbtWrite(Temp.FilePath("uszkodzona.db"), bytes);
+    const QByteArray before = FbtBytes(DbFile);
+    TDbRestoreResult res = TDbFileBackup::RestoreSqliteFile(FbtParams(DbFile), Temp.FilePath("uszkodzona.db"), QString(), nullptr);
+    EXPECT_FALSE(res.Success);
+    EXPECT_TRUE(res.Message.startsWith("Baza z kopii jest uszkodzona - odtworzenie przerwane: ")) << res.Message.toStdString();
+    EXPECT_EQ(FbtBytes(DbFile), before);
+    EXPECT_FALSE(QFileInfo::exists(DbFile + ".odtwarzana"));
+
+    // A current file that is no database at all: kept in the safety copy, then replaced.
+    FbtWrite(DbFile, QByteArray(5000, 'z'));
+    QFile::remove(DbFile + "-wal");
+    QFile::remove(DbFile + "-shm");
+    res = TDbFileBackup::RestoreSqliteFile(FbtParams(DbFile), image, QString(), nullptr);
+    ASSERT_TRUE(res.Success) << res.Message.toStdString();
+    TZipReader s(res.SafetyBackupFile);
+    EXPECT_EQ(s.ReadEntry(s.FindEntry("firma.db")), QByteArray(5000, 'z'));
+    auto c = FbtOpen(DbFile);
+    EXPECT_EQ(FbtScalar(*c, QStringLiteral("SELECT COUNT(*) FROM t")), 2000);
+}
