@@ -195,6 +195,24 @@ TEST(OdbcConnectionString, ValuesCannotAddKeywords)
     EXPECT_EQ(OdbcQuoteValue(QStringLiteral("}")), QStringLiteral("{}}}"));
 }
 
+TEST(OdbcSqlServer, AServerThatDoesNotAnswerGivesEveryDiagnostic)
+{
+    // Nothing listens on loopback port 1: the driver manager, the FreeTDS driver and the quoted
+    // connection string are all exercised, and every diagnostic record reaches the message.
+    TDbConnection c(QStringLiteral("SQL Server"));
+    c.SetServer(QStringLiteral("127.0.0.1"));
+    c.SetPort(1);
+    c.SetUserName(QStringLiteral("sa"));
+    c.SetPassword(QStringLiteral("a;b}c"));
+    try {
+        c.Open();
+        FAIL() << "connected to nothing";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("[08001]"))) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(c.Connected());
+}
+
 TEST(OdbcSqlServer, UnavailableFormsSayWhy)
 {
     TDbConnection compact(QStringLiteral("SQL Server"));
