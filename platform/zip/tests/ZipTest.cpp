@@ -40,6 +40,26 @@ void WriteRawZip(const QString& APath, const char* AName, const QByteArray& ADat
     ASSERT_EQ(zip_close(z), 0);
 }
 
+// One deflated entry whose headers claim APretendedSize bytes (ZIP64 sizes); the data is an empty stream.
+QByteArray ZipWithClaimedSize(quint64 APretendedSize)
+{
+    QByteArray out;
+    auto u16 = [&](quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
+    auto u32 = [&](quint32 v) { u16(quint16(v & 0xFFFF)); u16(quint16(v >> 16)); };
+    auto u64 = [&](quint64 v) { u32(quint32(v & 0xFFFFFFFFu)); u32(quint32(v >> 32)); };
+    const QByteArray name("big.bin");
+    const QByteArray data("\x03\x00", 2);
+    auto zip64 = [&] { u16(0x0001); u16(16); u64(APretendedSize); u64(quint64(data.size())); };
+    u32(0x04034b50); u16(45); u16(0); u16(8); u16(0); u16(0x21); u32(0); u32(0xFFFFFFFFu); u32(0xFFFFFFFFu);
+    u16(quint16(name.size())); u16(20); out.append(name); zip64(); out.append(data);
+    const quint32 cdStart = quint32(out.size());
+    u32(0x02014b50); u16(45); u16(45); u16(0); u16(8); u16(0); u16(0x21); u32(0); u32(0xFFFFFFFFu); u32(0xFFFFFFFFu);
+    u16(quint16(name.size())); u16(20); u16(0); u16(0); u16(0); u32(0); u32(0); out.append(name); zip64();
+    const quint32 cdSize = quint32(out.size()) - cdStart;
+    u32(0x06054b50); u16(0); u16(0); u16(1); u16(1); u32(cdSize); u32(cdStart); u16(0);
+    return out;
+}
+
 } // namespace
 
 class ZipTest : public TTempDirTest {};
@@ -152,4 +172,26 @@ TEST_F(ZipTest, UnclosedWriterLeavesTheOldFile)
     QFile f(Temp.FilePath("keep.zip"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
+}
+
+TEST_F(ZipTest, ClaimedSizeBeyondTheFreeSpaceIsRefusedBeforeWriting)
+{
+    WriteZipTestFile(Temp.FilePath("huge.zip"), ZipWithClaimedSize(quint64(1) << 52)); // 4 PiB
+    TZipReader r(Temp.FilePath("huge.zip"));
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Entry(0).Size, quint64(1) << 52);
+    try {
+        r.ExtractToFile(0, Temp.FilePath("big.bin"));
+        ADD_FAILURE() << "extracted";
+    } catch (const EZipError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Za mało miejsca na dysku, aby rozpakować big.bin")) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("big.bin")));
+    EXPECT_THROW(r.ReadEntry(0), EZipError);
+
+    // A small claim over a stream that ends early: the entry is short, nothing is left behind.
+    WriteZipTestFile(Temp.FilePath("short.zip"), ZipWithClaimedSize(1000));
+    TZipReader s(Temp.FilePath("short.zip"));
+    EXPECT_THROW(s.ExtractToFile(0, Temp.FilePath("short.bin")), EZipError);
+    EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("short.bin")));
 }
