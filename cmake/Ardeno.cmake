@@ -8,10 +8,10 @@ target_link_libraries(ardeno_pch PUBLIC Qt6::Core)
 target_compile_options(ardeno_pch PRIVATE ${ARDENO_WARNINGS})
 target_precompile_headers(ardeno_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/ardeno_pch.h)
 
-# ardeno_module(<target> [WIDGETS] [DEPS libs...] [TEST_DEPS libs...] [TEST_LABELS labels...])
+# ardeno_module(<target> [WIDGETS] [DEPS libs...] [TEST_DEPS libs...])
 # Sources: every .cpp/.h of the folder (not subfolders); tests: tests/*.cpp.
 function(ardeno_module name)
-  cmake_parse_arguments(A "WIDGETS" "" "DEPS;TEST_DEPS;TEST_LABELS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(A "WIDGETS" "" "DEPS;TEST_DEPS;EXTRA_SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${srcs} ${A_EXTRA_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -30,7 +30,9 @@ function(ardeno_module name)
     target_compile_options(${name}_tests PRIVATE ${ARDENO_WARNINGS})
     target_precompile_headers(${name}_tests REUSE_FROM ardeno_pch)
     set_target_properties(${name}_tests PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
+    # One label per test: test discovery drops all but the first of a list. `ctest -L` takes a
+    # regular expression, so tests that need a server are labelled "<module>_mssql" and `-L mssql` finds them.
     gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${name};${A_TEST_LABELS}" TIMEOUT 300)
+      PROPERTIES LABELS ${name} TIMEOUT 300)
   endif()
 endfunction()
