@@ -41,7 +41,7 @@ TEST(Crypto, Pbkdf2MatchesPublishedVectors)
 TEST(Crypto, AesGcmMatchesNistVectors)
 {
     struct Case { const char* key; const char* iv; const char* aad; const char* plain; const char* cipher; const char* tag; };
-    // Test cases 13, 14 and 16 of the GCM specification (AES-256).
+    // Test cases 13, 14 and 16 of the published GCM test vectors (AES-256).
     const Case cases[] = {
         {"0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000", "", "", "",
          "530f8afbc74536b9a963b4f1c4cb738b"},
