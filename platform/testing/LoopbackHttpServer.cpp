@@ -1,4 +1,4 @@
-#include "LoopbackHttp.h"
+#include "platform/testing/LoopbackHttpServer.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -15,7 +15,12 @@ QByteArray TLoopbackRequest::Header(const QByteArray& AName) const
     return {};
 }
 
-TLoopbackHttpServer::TLoopbackHttpServer(QByteArray AReply) : FReply(std::move(AReply))
+TLoopbackHttpServer::TLoopbackHttpServer(const QByteArray& AReply)
+    : TLoopbackHttpServer(THandler([AReply](const TLoopbackRequest&) { return AReply; }))
+{
+}
+
+TLoopbackHttpServer::TLoopbackHttpServer(THandler AHandler) : FHandler(std::move(AHandler))
 {
     std::promise<quint16> port;
     auto ready = port.get_future();
@@ -72,7 +77,7 @@ void TLoopbackHttpServer::Run(std::promise<quint16>* APort)
             std::lock_guard lock(FLock);
             FRequests.append(request);
         }
-        socket->write(FReply);
+        socket->write(FHandler(request));
         socket->waitForBytesWritten(2000);
         socket->disconnectFromHost();
         if (socket->state() != QAbstractSocket::UnconnectedState)

@@ -1,10 +1,11 @@
 #pragma once
-// A one-thread HTTP/1.1 server on 127.0.0.1 for the client's tests: answers every request with the reply
-// the test set and keeps what it received.
+// A one-thread HTTP/1.1 server on 127.0.0.1 for tests of clients of outside services: one connection at a
+// time, each request answered by the test's handler (or one fixed reply) and kept for inspection.
 
 #include <QByteArray>
 #include <QList>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -18,14 +19,17 @@ struct TLoopbackRequest {
 
 class TLoopbackHttpServer {
 public:
-    explicit TLoopbackHttpServer(QByteArray AReply);
+    // AHandler returns the whole reply (status line, headers, body); the connection is closed after it.
+    using THandler = std::function<QByteArray(const TLoopbackRequest&)>;
+    explicit TLoopbackHttpServer(THandler AHandler);
+    explicit TLoopbackHttpServer(const QByteArray& AReply);
     ~TLoopbackHttpServer();
     quint16 Port() const { return FPort; }
     QList<TLoopbackRequest> Requests() const;
 
 private:
     void Run(std::promise<quint16>* APort);
-    QByteArray FReply;
+    THandler FHandler;
     quint16 FPort = 0;
     std::atomic<bool> FStop{false};
     std::thread FThread;

@@ -1,8 +1,8 @@
-#include "LoopbackHttp.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/MimeMessage.h"
 #include "platform/net/Smtp.h"
 #include "platform/testing/FakeSmtpServer.h"
+#include "platform/testing/LoopbackHttpServer.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -96,8 +96,12 @@ quint16 NetTestClosedPort()
 TEST(HttpClientTest, GetAndPostReachTheServerAndReturnStatusHeadersAndBody)
 {
     TNetProxyEnvironment noProxy;
-    TLoopbackHttpServer server("HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nX-Request-Id: abc\r\n"
-                               "Content-Length: 11\r\nConnection: close\r\n\r\n{\"ok\":true}");
+    TLoopbackHttpServer server([](const TLoopbackRequest& ARequest) -> QByteArray {
+        if (ARequest.RequestLine.startsWith("POST"))
+            return "HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        return "HTTP/1.1 201 Created\r\nContent-Type: application/json\r\nX-Request-Id: abc\r\n"
+               "Content-Length: 11\r\nConnection: close\r\n\r\n{\"ok\":true}";
+    });
     const THttpResponse get = THttpClient::Get(NetTestUrl(server.Port(), QStringLiteral("/api/status?x=1")),
                                                {{"Accept", "application/json"}});
     EXPECT_EQ(get.Status, 201);
@@ -108,7 +112,8 @@ TEST(HttpClientTest, GetAndPostReachTheServerAndReturnStatusHeadersAndBody)
     const QByteArray payload = QStringLiteral("{\"nazwa\":\"Żółć\"}").toUtf8();
     const THttpResponse post = THttpClient::Post(NetTestUrl(server.Port(), QStringLiteral("/api/send")), payload,
                                                  "application/json; charset=utf-8");
-    EXPECT_EQ(post.Status, 201);
+    EXPECT_EQ(post.Status, 202);
+    EXPECT_TRUE(post.Body.isEmpty());
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2);
