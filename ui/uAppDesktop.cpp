@@ -75,7 +75,16 @@ TAppLabelCopyEvents*& LabelCopyInstance()
     return instance;
 }
 
+QPointer<QWidget>& DesktopMainForm()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
 } // namespace
+
+QWidget* AppMainForm() { return DesktopMainForm(); }
+void SetAppMainForm(QWidget* AForm) { DesktopMainForm() = AForm; }
 
 bool GiveOwnTaskbarButton(QWidget*)
 {

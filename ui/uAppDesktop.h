@@ -17,6 +17,10 @@ class QWidget;
 
 ARDENO_DECLARE_EXCEPTION(EAppClipboardBusy, Exception);
 
+// The program's main window (set by the main window itself; nullptr before it exists).
+QWidget* AppMainForm();
+void SetAppMainForm(QWidget* AForm);
+
 // The desktop has no owner-window rule for taskbar buttons: every window without a parent already has
 // its own. Nothing is applied and the answer is False.
 bool GiveOwnTaskbarButton(QWidget* AForm);

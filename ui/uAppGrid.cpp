@@ -6,6 +6,7 @@
 #include "ui/uAppSearchCombo.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
 #include <QRegularExpression>
 #include <QWidget>
 
@@ -134,6 +135,20 @@ bool StretchGridItem(TGridTableView* AGrid)
         QList<QBoxLayout*> boxes = parent->layout()->findChildren<QBoxLayout*>();
         if (auto* top = qobject_cast<QBoxLayout*>(parent->layout()))
             boxes.prepend(top);
+        QList<QGridLayout*> grids = parent->layout()->findChildren<QGridLayout*>();
+        if (auto* top = qobject_cast<QGridLayout*>(parent->layout()))
+            grids.prepend(top);
+        for (QGridLayout* grid : grids) {
+            const int index = grid->indexOf(w);
+            if (index < 0)
+                continue;
+            int row, col, rowSpan, colSpan;
+            grid->getItemPosition(index, &row, &col, &rowSpan, &colSpan);
+            if (grid->rowStretch(row) == 0) {
+                grid->setRowStretch(row, 1);
+                changed = true;
+            }
+        }
         for (QBoxLayout* box : boxes) {
             const int index = box->indexOf(w);
             if (index >= 0 && box->stretch(index) == 0 && (box->direction() == QBoxLayout::TopToBottom || box->direction() == QBoxLayout::BottomToTop)) {

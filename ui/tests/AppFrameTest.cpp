@@ -1,0 +1,300 @@
+#include "platform/registry/UserRegistry.h"
+#include "platform/testing/TempDir.h"
+#include "platform/testing/TestEnvironment.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/uAppCodeForm.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppExitGuard.h"
+#include "ui/uAppFormHeader.h"
+#include "ui/uAppGridSearch.h"
+#include "ui/uAppScale.h"
+#include "ui/uAppTheme.h"
+#include "ui/uAppWindowState.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppFrameTest : public TTempDirTest {
+protected:
+    void SetUp() override
+    {
+        TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
+        SetSystemDarkProvider([] { return false; });
+        EnsureAppTheme();
+        SetThemeMode(TAppThemeMode::tmLight, false);
+    }
+    void TearDown() override
+    {
+        SetAppDialogHandler(nullptr);
+        SetThemeMode(TAppThemeMode::tmLight, false);
+        TUserRegistry::SetFilePath(QString());
+    }
+};
+
+void TypeForTest(QWidget* AWidget, const QString& AText)
+{
+    for (QChar ch : AText)
+        QTest::sendKeyEvent(QTest::Click, AWidget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+} // namespace
+
+TEST_F(AppFrameTest, DialogDefaultEscapeAndCloseBoxResults)
+{
+    TAppDialogOptions o = AppDialogOptions(TAppDialogKind::dkConfirmation, QStringLiteral("Usunąć fakturę?"));
+    o.Buttons = {TAppDialogButton::dbYes, TAppDialogButton::dbNo};
+    o.DefaultButton = TAppDialogButton::dbOk;
+    EXPECT_EQ(o.EffectiveDefaultButton(), TAppDialogButton::dbYes);
+    EXPECT_EQ(o.EscapeButton(), TAppDialogButton::dbNo);
+    {
+        TfrmAppDialog dialog;
+        dialog.Prepare(o);
+        dialog.open();
+        EXPECT_TRUE(dialog.ButtonControl(TAppDialogButton::dbYes)->isDefault());
+        EXPECT_FALSE(dialog.IsButtonVisible(TAppDialogButton::dbOk));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), mrNo);
+    }
+    {
+        TfrmAppDialog dialog;
+        dialog.Prepare(AppDialogOptions(TAppDialogKind::dkConfirmation, QStringLiteral("Zapisać?")));
+        dialog.open();
+        dialog.close(); // the close box
+        EXPECT_EQ(dialog.result(), mrNo);
+    }
+    {
+        TfrmAppDialog dialog;
+        dialog.Prepare(AppDialogOptions(TAppDialogKind::dkInformation, QStringLiteral("Zapisano.")));
+        dialog.open();
+        dialog.close();
+        EXPECT_EQ(dialog.result(), mrOk);
+    }
+    // Through ShowAppDialog: a result of no effective button becomes the escape button's.
+    SetAppDialogHandler([](const TAppDialogOptions&) { return 0; });
+    EXPECT_EQ(ShowAppDialog(AppDialogOptions(TAppDialogKind::dkConfirmation, QStringLiteral("x"))), mrNo);
+    TAppDialogOptions seen;
+    SetAppDialogHandler([&](const TAppDialogOptions& AOptions) { seen = AOptions; return mrYes; });
+    EXPECT_TRUE(Confirm(QStringLiteral("Zamknąć?"), QString(), false, QStringLiteral("Zamknij")));
+    EXPECT_EQ(seen.EffectiveDefaultButton(), TAppDialogButton::dbNo);
+    EXPECT_EQ(seen.EffectiveCaption(TAppDialogButton::dbYes), QStringLiteral("Zamknij"));
+}
+
+TEST_F(AppFrameTest, DialogTextsDetailsLongMessagesAndCopy)
+{
+    TfrmAppDialog dialog;
+    TAppDialogOptions o = AppDialogOptions(TAppDialogKind::dkError, QStringLiteral("Nie można zapisać pliku."), QStringLiteral("   "));
+    o.Details = QStringLiteral("EAccessDenied: /tmp/x");
+    dialog.Prepare(o);
+    EXPECT_EQ(dialog.TitleLabel()->text(), QStringLiteral("Błąd"));
+    EXPECT_EQ(dialog.TitleLabel()->palette().color(QPalette::WindowText), QColor(QStringLiteral("#D11C1C")));
+    EXPECT_TRUE(dialog.ClipboardText().endsWith(QStringLiteral("\r\nBłąd\r\nNie można zapisać pliku.\r\n\r\nSzczegóły:\r\nEAccessDenied: /tmp/x")));
+    EXPECT_FALSE(dialog.MessageScrolls());
+    o.Details = QStringLiteral("   ");
+    o.Message = QString(3000, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("wiersz\n"));
+    dialog.Prepare(o);
+    EXPECT_TRUE(dialog.MessageScrolls());
+    EXPECT_FALSE(dialog.ClipboardText().contains(QStringLiteral("Szczegóły")));
+    dialog.show();
+    dialog.grab().save(TestArtifactsDir() + QStringLiteral("/app-dialog-long.png"));
+}
+
+TEST_F(AppFrameTest, ThemeColoursListenersAndStoredMode)
+{
+    EXPECT_EQ(ErrorTextColor(), QColor(QStringLiteral("#D11C1C")));
+    int told = 0;
+    AddThemeListener(this, [&] { ++told; });
+    AddThemeListener(this, [&] { told += 100; });
+    SetThemeMode(TAppThemeMode::tmDark, true);
+    EXPECT_EQ(ErrorTextColor(), QColor(QStringLiteral("#FF6B6B")));
+    EXPECT_EQ(NormalTextColor(), QColor(QStringLiteral("#E6E6E6")));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(TUserRegistry::ReadInteger(QString(), QStringLiteral("TrybWygladu"), -1), 2);
+    // Following a desktop that is dark too: nothing to apply, but the listeners hear of the new mode.
+    SetSystemDarkProvider([] { return true; });
+    SetThemeMode(TAppThemeMode::tmSystem, false);
+    EXPECT_EQ(told, 2);
+    SetThemeMode(TAppThemeMode::tmSystem, false);
+    EXPECT_EQ(told, 2);
+    SetSystemDarkProvider([] { return false; });
+    SystemThemeChanged();
+    EXPECT_FALSE(IsDarkTheme());
+    EXPECT_EQ(told, 3);
+    RemoveThemeListener(this);
+    TUserRegistry::WriteInteger(QString(), QStringLiteral("TrybWygladu"), 7);
+    EXPECT_EQ(ReadStoredThemeMode(), TAppThemeMode::tmSystem);
+    QStringList captions;
+    FillThemeModeList(captions);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Jak Windows"), QStringLiteral("Jasny"), QStringLiteral("Ciemny")}));
+}
+
+TEST_F(AppFrameTest, SubtitleIsCleanedOfTheCompany)
+{
+    SetHeaderCompanyText(QStringLiteral("Alfa (NIP 123-456-78-90)"));
+    EXPECT_EQ(NormalizeSubtitle(QStringLiteral("Firma: Alfa (NIP 123-456-78-90) – rok 2025")), QStringLiteral("Rok 2025"));
+    EXPECT_TRUE(IsTrivialSubtitle(QStringLiteral("Alfa (NIP 123-456-78-90)")));
+    EXPECT_TRUE(IsTrivialSubtitle(QStringLiteral("qev software")));
+    EXPECT_EQ(NormalizeSubtitle(QStringLiteral("  rok 2025 ")), QStringLiteral("  rok 2025 "));
+    SetHeaderCompanyText(QString());
+    EXPECT_EQ(NormalizeSubtitle(QStringLiteral(" Firma: Alfa ")), QStringLiteral(" Firma: Alfa "));
+}
+
+TEST_F(AppFrameTest, CodeFormBasics)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Ardeno"));
+    TAppCodeForm form(nullptr, QStringLiteral("Kontrahent"));
+    EXPECT_EQ(form.SubtitleText(), QStringLiteral("Ardeno"));
+    TNumberEdit* amount = form.AddNumber(form.Body(), QStringLiteral("Kwota"), 2);
+    TNumberEdit* count = form.AddNumber(form.Body(), QStringLiteral("Sztuk"), 0);
+    EXPECT_EQ(amount->DisplayFormat(), QStringLiteral(",0.00;-,0.00"));
+    EXPECT_EQ(count->DisplayFormat(), QStringLiteral(",0.;-,0."));
+    amount->SetValue(-1234.5);
+    EXPECT_EQ(amount->text(), QStringLiteral("-1 234,50"));
+    QLineEdit* name = form.AddText(form.Body(), QStringLiteral("Nazwa"), 100, 200);
+    EXPECT_EQ(name->maxLength(), 100);
+    EXPECT_EQ(name->width(), 200);
+    form.SetStatus(QStringLiteral("Błąd zapisu"), true);
+    EXPECT_EQ(form.StatusLabel()->palette().color(QPalette::WindowText), QColor(QStringLiteral("#D11C1C")));
+    SetThemeMode(TAppThemeMode::tmDark, false);
+    EXPECT_EQ(form.StatusLabel()->palette().color(QPalette::WindowText), QColor(QStringLiteral("#FF6B6B")));
+    SetThemeMode(TAppThemeMode::tmLight, false);
+    form.SetTitle(QStringLiteral("Nowy tytuł"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Nowy tytuł"));
+    EXPECT_EQ(form.SubtitleText(), QStringLiteral("Ardeno"));
+    QPushButton* save = form.AddButton(form.Body(), QStringLiteral("&Zapisz"), TAppIcon::aiSave, nullptr);
+    EXPECT_EQ(save->width(), form.fontMetrics().horizontalAdvance(QStringLiteral("Zapisz")) + 56);
+    // Compact footer: an empty status and no buttons hide it; a status shows it; with the hook it stays hidden.
+    form.CompactFooter(true);
+    form.SetStatus(QString());
+    EXPECT_TRUE(form.Footer()->isHidden());
+    form.SetStatus(QStringLiteral("Gotowe"));
+    EXPECT_FALSE(form.Footer()->isHidden());
+    int hooked = 0;
+    AppStatusHook() = [&](TAppCodeForm*) { ++hooked; };
+    form.SetStatus(QStringLiteral("Zapisano"));
+    EXPECT_TRUE(form.Footer()->isHidden());
+    EXPECT_EQ(hooked, 1);
+    AppStatusHook() = nullptr;
+}
+
+TEST_F(AppFrameTest, UnboundGridFunctionsFollowCreationOrder)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Lista"));
+    TGridTableView* view = form.AddGrid(form.Body());
+    AddGridColumn(view, QStringLiteral("Id"), TGridValueType::Integer, 50, true);
+    AddGridColumn(view, QStringLiteral("Nazwa"), TGridValueType::String, 200);
+    AddGridColumn(view, QStringLiteral("Kwota"), TGridValueType::Currency, 100);
+    AddGridMonthColumn(view, QStringLiteral("Miesiąc"), 100);
+    SetGridRowCount(view, 3);
+    for (int r = 0; r < 3; ++r) {
+        SetGridValue(view, r, 0, r == 2 ? 7 : 10 + r);
+        SetGridValue(view, r, 1, QStringLiteral("Pozycja %1").arg(r));
+        SetGridValue(view, r, 2, QVariant::fromValue(Currency::FromInt(r + 1)));
+    }
+    SetGridMonth(view, 0, 3, 2025, 13);
+    EXPECT_TRUE(GetGridValue(view, 0, 3).isNull());
+    SetGridMonth(view, 1, 3, 2025, 2);
+    EXPECT_EQ(GetGridValue(view, 1, 3).toDate(), QDate(2025, 2, 1));
+    SetGridDate(view, 2, 3, 0);
+    EXPECT_TRUE(GetGridValue(view, 2, 3).isNull());
+    view->MoveColumn(view->Column(2), 0); // the user drags "Kwota" to the front
+    SetGridValue(view, 0, 2, QVariant::fromValue(Currency::FromInt(9)));
+    EXPECT_EQ(view->Value(0, view->Column(0)).value<Currency>(), Currency::FromInt(9));
+    EXPECT_EQ(view->FooterText(view->Column(0)), QStringLiteral("14,00"));
+    SetGridValue(view, 1, 0, 7);
+    EXPECT_TRUE(LocateGridRow(view, 7, 0));
+    EXPECT_EQ(FocusedGridRow(view), 1);
+    EXPECT_EQ(FocusedGridInt(view, 0), 7);
+    EXPECT_FALSE(LocateGridRow(view, 99, 0));
+
+    TGridTableView* notes = form.AddGrid(form.Body());
+    SetupNotesGrid(notes, 100);
+    FillNotesGrid(notes, {QStringLiteral("Uwaga"), QStringLiteral("Błąd")}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    EXPECT_EQ(NotesGridText(notes), QStringLiteral("Uwaga: a\r\nBłąd: b\r\nc"));
+}
+
+TEST_F(AppFrameTest, IdleMinutesAndCloseQuestion)
+{
+    TUserRegistry::WriteInteger(QStringLiteral("Zamykanie"), QStringLiteral("BezczynnoscMinuty"), 1441);
+    EXPECT_EQ(TAppExitGuard::IdleMinutes(), 1440);
+    TAppExitGuard::SetIdleMinutes(-5);
+    EXPECT_EQ(TAppExitGuard::IdleMinutes(), 0);
+    TAppExitGuard::Activity();
+    const TDateTime last = TAppExitGuard::LastActivity();
+    EXPECT_FALSE(TAppExitGuard::IsIdle(last + 10.0, 0));
+    EXPECT_FALSE(TAppExitGuard::IsIdle(last + 299.0 / 86400, 5));
+    EXPECT_TRUE(TAppExitGuard::IsIdle(last + 300.0 / 86400, 5));
+    EXPECT_THROW(TAppExitGuard::Install(nullptr), EArgumentNilException);
+
+    QApplication::setApplicationDisplayName(QString());
+    EXPECT_EQ(TAppExitGuard::QuestionText(), QStringLiteral("Zamknąć program?"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Ardeno"));
+
+    QWidget main;
+    main.show();
+    TAppExitGuard::Install(&main);
+    int asked = 0;
+    SetAppDialogHandler([&](const TAppDialogOptions& AOptions) {
+        ++asked;
+        EXPECT_EQ(AOptions.Message, QStringLiteral("Zamknąć program Ardeno?"));
+        return mrNo;
+    });
+    EXPECT_FALSE(main.close());
+    EXPECT_TRUE(main.isVisible());
+    SetAppDialogHandler([&](const TAppDialogOptions&) { ++asked; return mrYes; });
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(asked, 2);
+    main.show();
+    TAppExitGuard::CloseWithoutQuestion(&main);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(TAppIdleCountdown::Text(30, 59),
+              QStringLiteral("Brak pracy w programie od 30 min. Program zostanie zamknięty za 59 s - niezapisane zmiany w otwartych oknach przepadną."));
+}
+
+TEST_F(AppFrameTest, QuickSearchWaits300msAndEnterAppliesAtOnce)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Lista"));
+    TGridTableView* view = form.AddGrid(form.Body());
+    AddGridColumn(view, QStringLiteral("Nazwa"), TGridValueType::String, 200);
+    AddGridColumn(view, QStringLiteral("Aktywny"), TGridValueType::Boolean, 60);
+    SetGridRowCount(view, 3);
+    SetGridValue(view, 0, 0, QStringLiteral("Żabka"));
+    SetGridValue(view, 1, 0, QStringLiteral("Tak-Pol"));
+    SetGridValue(view, 2, 0, QStringLiteral("Beta"));
+    for (int r = 0; r < 3; ++r)
+        SetGridValue(view, r, 1, true);
+    EXPECT_THROW(TAppGridSearch(&form, nullptr, {view}), EArgumentNilException);
+    auto* search = new TAppGridSearch(&form, form.Body(), {view, view});
+    EXPECT_EQ(search->ViewCount(), 1);
+    EXPECT_EQ(TAppGridSearch::Find(&form), search);
+    form.show();
+    search->Edit()->setFocus();
+    TypeForTest(search->Edit(), QStringLiteral("żAB"));
+    EXPECT_EQ(view->DisplayRowCount(), 3);
+    EXPECT_TRUE(search->Pending());
+    QTest::qWait(150);
+    EXPECT_EQ(view->DisplayRowCount(), 3);
+    QTest::qWait(250);
+    EXPECT_EQ(view->FilteredRecords(), std::vector<int>{0});
+    search->Edit()->setText(QStringLiteral("tak"));
+    QTest::keyClick(search->Edit(), Qt::Key_Return);
+    EXPECT_FALSE(search->Pending());
+    // Only "Tak-Pol" by its name: the check boxes never match.
+    EXPECT_EQ(view->FilteredRecords(), std::vector<int>{1});
+    search->SetSearchText(QStringLiteral("   "));
+    EXPECT_EQ(view->FilteredRecords().size(), 3u);
+    search->Edit()->setText(QStringLiteral("beta"));
+    QTest::keyClick(search->Edit(), Qt::Key_Escape);
+    EXPECT_TRUE(search->Edit()->text().isEmpty());
+    EXPECT_EQ(view->FilteredRecords().size(), 3u);
+}

@@ -1,0 +1,549 @@
+#include "ui/uAppCodeForm.h"
+
+#include "db/uAppDateText.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/uAppFormFit.h"
+#include "ui/uAppFormHeader.h"
+#include "ui/uAppGrid.h"
+#include "ui/uAppScale.h"
+#include "ui/uAppSearchCombo.h"
+#include "ui/uAppTheme.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+void CodeFormSetTextColour(QLabel* ALabel, const QColor& AColour)
+{
+    QPalette p = ALabel->palette();
+    p.setColor(QPalette::WindowText, AColour);
+    ALabel->setPalette(p);
+}
+
+} // namespace
+
+TAppStatusHook& AppStatusHook()
+{
+    static TAppStatusHook hook;
+    return hook;
+}
+
+TAppCodeForm::TAppCodeForm(QWidget* AOwner, const QString& ATitle, const QString& ASubtitle) : QDialog(AOwner)
+{
+    EnsureAppTheme();
+    setWindowTitle(ATitle);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    resize(640, 480);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(10, 10, 10, 10);
+    FRoot = new TLayoutGroup(this, QString(), TLayoutDirection::Vertical, true);
+    outer->addWidget(FRoot);
+
+    FHeader = FRoot->AddGroup(QString(), TLayoutDirection::Horizontal, true);
+    FLogo = new QLabel(this);
+    FLogo->setObjectName(QStringLiteral("imgLogo"));
+    FLogo->setFixedSize(52, 52);
+    FLogo->setScaledContents(true);
+    FLogo->setPixmap(QPixmap::fromImage(CreateLogoImage()));
+    FHeader->AddItem(FLogo, QString(), TLayoutAlign::Left, Qt::AlignVCenter);
+    auto* texts = new QWidget(this);
+    texts->setObjectName(QStringLiteral("grpHeaderText"));
+    auto* textsLayout = new QBoxLayout(QBoxLayout::TopToBottom, texts);
+    textsLayout->setContentsMargins(0, 0, 0, 0);
+    FTitle = new QLabel(ATitle, texts);
+    FTitle->setObjectName(QStringLiteral("lblTitle"));
+    QFont titleFont = font();
+    titleFont.setPointSize(18);
+    titleFont.setBold(true);
+    FTitle->setFont(titleFont);
+    FSubtitle = new QLabel(ASubtitle.isEmpty() ? QGuiApplication::applicationDisplayName() : ASubtitle, texts);
+    FSubtitle->setObjectName(QStringLiteral("lblSubtitle"));
+    textsLayout->addWidget(FTitle);
+    textsLayout->addWidget(FSubtitle);
+    FHeader->AddItem(texts, QString(), TLayoutAlign::Client, Qt::AlignVCenter);
+
+    FBody = FRoot->AddGroup(QString(), TLayoutDirection::Vertical, true);
+    FBody->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    FRoot->SetItemStretch(FBody, 1);
+
+    FFooter = FRoot->AddGroup(QString(), TLayoutDirection::Horizontal, true);
+    FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("lblStatus"));
+    FStatus->setWordWrap(false);
+    FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FFooter->AddItem(FStatus, QString(), TLayoutAlign::Client, Qt::AlignVCenter);
+    FInfoLabels.push_back(FStatus);
+
+    AddThemeListener(this, [this] { ApplyTheme(); });
+    ApplyTheme();
+    ApplyAppScale(this);
+}
+
+TAppCodeForm::~TAppCodeForm() { RemoveThemeListener(this); }
+
+QString TAppCodeForm::TitleText() const { return FTitle->text(); }
+QString TAppCodeForm::SubtitleText() const { return FSubtitle->text(); }
+QString TAppCodeForm::StatusText() const { return FStatus->text(); }
+
+void TAppCodeForm::SetTitle(const QString& ATitle, const QString& ASubtitle)
+{
+    setWindowTitle(ATitle);
+    FTitle->setText(ATitle);
+    if (ASubtitle.isEmpty())
+        return;
+    const QString cleaned = NormalizeSubtitle(ASubtitle);
+    FSubtitle->setText(cleaned);
+    if (!IsTrivialSubtitle(cleaned))
+        FSubtitle->setVisible(true);
+    else if (cleaned != ASubtitle)
+        FSubtitle->setVisible(false);
+}
+
+void TAppCodeForm::SetStatus(const QString& AText, bool AIsError)
+{
+    FStatusIsError = AIsError;
+    FStatus->setText(AText);
+    FStatus->setToolTip(AText);
+    CodeFormSetTextColour(FStatus, AIsError ? ErrorTextColor() : NormalTextColor());
+    UpdateFooter();
+    if (FCompactFooter && AppStatusHook())
+        AppStatusHook()(this);
+}
+
+void TAppCodeForm::CompactFooter(bool ACompact)
+{
+    FCompactFooter = ACompact;
+    if (ACompact)
+        UpdateFooter();
+    else
+        FFooter->setVisible(true);
+}
+
+void TAppCodeForm::UpdateFooter()
+{
+    if (!FCompactFooter)
+        return;
+    bool buttons = false;
+    for (QPushButton* b : FFooter->findChildren<QPushButton*>())
+        buttons = buttons || !b->isHidden();
+    const bool visible = (!FStatus->text().isEmpty() && !AppStatusHook()) || buttons;
+    if (FFooter->isHidden() == visible)
+        FFooter->setVisible(visible);
+}
+
+bool TAppCodeForm::FitToContent()
+{
+    TAppFormFit::StretchMemos(this);
+    layout()->activate();
+    TAppFormFit::LayoutAllTabs(this);
+    const QSize needed = layout()->totalSizeHint();
+    if (needed.width() < 1 || needed.height() < 1)
+        return false;
+    QScreen* screen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!screen)
+        screen = this->screen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize frame(frameGeometry().width() - width(), frameGeometry().height() - height());
+    const int w = std::min(std::max(width(), needed.width()), work.width() - frame.width());
+    const int h = std::min(std::max(height(), needed.height()), work.height() - frame.height());
+    if (w == width() && h == height())
+        return false;
+    resize(w, h);
+    const int left = std::max(work.left(), std::min(x(), work.left() + work.width() - w - frame.width()));
+    const int top = std::max(work.top(), std::min(y(), work.top() + work.height() - h - frame.height()));
+    move(left, top);
+    return true;
+}
+
+bool TAppCodeForm::FocusControl(QWidget* AControl)
+{
+    if (!AControl || AControl->isHidden() || !AControl->isVisible() || !AControl->isEnabled() || AControl->focusPolicy() == Qt::NoFocus)
+        return false;
+    AControl->setFocus();
+    return true;
+}
+
+void TAppCodeForm::SetControlVisible(QWidget* AControl, bool AVisible)
+{
+    if (TLayoutItem* item = TLayoutItem::Of(AControl))
+        item->SetVisible(AVisible);
+    else if (AControl)
+        AControl->setVisible(AVisible);
+}
+
+void TAppCodeForm::SetControlEnabled(QWidget* AControl, bool AEnabled)
+{
+    if (TLayoutItem* item = TLayoutItem::Of(AControl))
+        item->SetEnabled(AEnabled);
+    if (AControl)
+        AControl->setEnabled(AEnabled);
+}
+
+TLayoutGroup* TAppCodeForm::AddGroup(TLayoutGroup* AParent, const QString& ACaption, TLayoutDirection ADirection)
+{
+    return AParent->AddGroup(ACaption, ADirection, false);
+}
+
+TLayoutGroup* TAppCodeForm::AddPanel(TLayoutGroup* AParent, TLayoutDirection ADirection)
+{
+    return AParent->AddGroup(QString(), ADirection, true);
+}
+
+TLayoutItem* TAppCodeForm::AddItem(TLayoutGroup* AParent, QWidget* AControl, const QString& ACaption, TLayoutAlign AAlignHorz)
+{
+    return AParent->AddItem(AControl, ACaption, AAlignHorz, Qt::AlignTop);
+}
+
+QLineEdit* TAppCodeForm::AddText(TLayoutGroup* AParent, const QString& ACaption, int AMaxLength, int AWidth)
+{
+    auto* edit = new QLineEdit(this);
+    if (AMaxLength > 0)
+        edit->setMaxLength(AMaxLength);
+    if (AWidth > 0)
+        edit->setFixedWidth(AWidth);
+    AddItem(AParent, edit, ACaption, AWidth > 0 ? TLayoutAlign::Left : TLayoutAlign::Client);
+    return edit;
+}
+
+QPlainTextEdit* TAppCodeForm::AddMemo(TLayoutGroup* AParent, const QString& ACaption, int AHeight)
+{
+    auto* memo = new QPlainTextEdit(this);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo->setTabChangesFocus(true);
+    memo->setMinimumHeight(AHeight);
+    memo->setMaximumHeight(AHeight);
+    AddItem(AParent, memo, ACaption, TLayoutAlign::Client);
+    return memo;
+}
+
+QDateEdit* TAppCodeForm::AddDate(TLayoutGroup* AParent, const QString& ACaption)
+{
+    auto* edit = new QDateEdit(this);
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setCalendarPopup(true);
+    edit->setFixedWidth(120);
+    AddItem(AParent, edit, ACaption, TLayoutAlign::Left);
+    return edit;
+}
+
+TNumberEdit* TAppCodeForm::AddNumber(TLayoutGroup* AParent, const QString& ACaption, int ADecimals, int AWidth)
+{
+    auto* edit = new TNumberEdit(this);
+    edit->SetDecimals(ADecimals);
+    const QString digits(std::max(ADecimals, 0), QLatin1Char('0'));
+    edit->SetDisplayFormat(QStringLiteral(",0.") + digits + QStringLiteral(";-,0.") + digits);
+    if (AWidth > 0)
+        edit->setFixedWidth(AWidth);
+    AddItem(AParent, edit, ACaption, TLayoutAlign::Left);
+    return edit;
+}
+
+TFilterComboBox* TAppCodeForm::AddCombo(TLayoutGroup* AParent, const QString& ACaption, const QStringList& AItems, int AWidth)
+{
+    auto* combo = new TFilterComboBox(this);
+    combo->setMaxVisibleItems(20);
+    {
+        const QSignalBlocker block(combo);
+        combo->addItems(AItems);
+    }
+    if (AWidth > 0)
+        combo->setFixedWidth(AWidth);
+    AddItem(AParent, combo, ACaption, AWidth > 0 ? TLayoutAlign::Left : TLayoutAlign::Client);
+    return combo;
+}
+
+TFilterComboBox* TAppCodeForm::AddSearchCombo(TLayoutGroup* AParent, const QString& ACaption, const QStringList& AItems, int AWidth)
+{
+    TFilterComboBox* combo = AddCombo(AParent, ACaption, AItems, AWidth);
+    combo->SetIncrementalFiltering(true);
+    TAppSearchCombo::Attach(combo);
+    return combo;
+}
+
+QCheckBox* TAppCodeForm::AddCheck(TLayoutGroup* AParent, const QString& ACaption)
+{
+    auto* check = new QCheckBox(ACaption, this);
+    AddItem(AParent, check, QString(), TLayoutAlign::Left);
+    return check;
+}
+
+QLabel* TAppCodeForm::AddLabel(TLayoutGroup* AParent, const QString& AText, bool AInfo)
+{
+    auto* label = new QLabel(AText, this);
+    label->setWordWrap(AInfo);
+    if (AInfo) {
+        CodeFormSetTextColour(label, NormalTextColor());
+        FInfoLabels.push_back(label);
+    }
+    AddItem(AParent, label, QString(), TLayoutAlign::Client);
+    return label;
+}
+
+QLabel* TAppCodeForm::AddSummaryLabel(TLayoutGroup* AParent)
+{
+    QLabel* label = AddLabel(AParent, QString(), true);
+    label->setWordWrap(false);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setMinimumSize(120, 21);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return label;
+}
+
+QPushButton* TAppCodeForm::AddButton(TLayoutGroup* AParent, const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AWidth)
+{
+    auto* button = new QPushButton(ACaption, this);
+    button->setFixedHeight(32);
+    QString visible = ACaption;
+    visible.remove(QLatin1Char('&'));
+    button->setFixedWidth(AWidth > 0 ? AWidth : fontMetrics().horizontalAdvance(visible) + 56);
+    button->setAutoDefault(false);
+    LoadAppIcon(button, AIcon, 16);
+    if (AOnClick)
+        connect(button, &QPushButton::clicked, this, [AOnClick] { AOnClick(); });
+    AParent->AddItem(button, QString(), TLayoutAlign::Left,
+                     AParent->Direction() == TLayoutDirection::Horizontal ? Qt::AlignVCenter : Qt::AlignTop);
+    return button;
+}
+
+QPushButton* TAppCodeForm::AddFooterButton(const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AModalResult)
+{
+    auto* button = new QPushButton(ACaption, this);
+    button->setFixedSize(120, 32);
+    button->setAutoDefault(false);
+    LoadAppIcon(button, AIcon, 16);
+    connect(button, &QPushButton::clicked, this, [this, AOnClick, AModalResult] {
+        if (AOnClick)
+            AOnClick();
+        if (AModalResult != 0)
+            done(AModalResult);
+    });
+    FFooter->AddItem(button, QString(), TLayoutAlign::Right, Qt::AlignVCenter);
+    UpdateFooter();
+    return button;
+}
+
+TGridTableView* TAppCodeForm::AddGrid(TLayoutGroup* AParent, int AHeight)
+{
+    auto* view = new TGridTableView(this);
+    view->setMinimumHeight(AHeight);
+    SetupReadOnlyGrid(view);
+    AddItem(AParent, view, QString(), TLayoutAlign::Client);
+    StretchGridItem(view);
+    return view;
+}
+
+void TAppCodeForm::ApplyTheme()
+{
+    for (QLabel* label : FInfoLabels)
+        CodeFormSetTextColour(label, NormalTextColor());
+    SetStatus(FStatus->text(), FStatusIsError);
+}
+
+void TAppCodeForm::showEvent(QShowEvent* AEvent)
+{
+    ApplyFormHeader(this);
+    // Windows the scale hook handles are fitted (and restored) by it.
+    if (!(IsAppScaleHooked() && FormScaledHook() && IsScalableForm(this)))
+        FitToContent();
+    QDialog::showEvent(AEvent);
+    FocusControl(InitialFocus());
+}
+
+// --- Unbound grids -------------------------------------------------------------------------------
+
+void SetupReadOnlyGrid(TGridTableView* AView)
+{
+    AView->SetEditing(false);
+    AView->SetInserting(false);
+    AView->SetDeleting(false);
+    AView->SetColumnAutoWidth(true);
+    AView->SetIndicatorVisible(false);
+    AView->SetCellSelect(false);
+    AView->SetKeepSelectionWhenUnfocused(true);
+    AView->SetColumnFilterButtons(false);
+    AView->SetIncrementalSearch(true);
+    AView->SetEmptyText(QStringLiteral("<Brak danych>"));
+    SetupGridGrouping(AView);
+}
+
+TGridColumn* AddGridColumn(TGridTableView* AView, const QString& ACaption, TGridValueType AType, int AWidth, bool AHidden)
+{
+    TGridColumn* column = AView->CreateColumn();
+    column->SetCaption(ACaption);
+    column->SetValueType(AType);
+    column->SetVisible(!AHidden);
+    column->SetVisibleForCustomization(!AHidden);
+    if (AWidth > 0)
+        column->SetWidth(AWidth);
+    if (AType == TGridValueType::Integer || AType == TGridValueType::Float || AType == TGridValueType::Currency) {
+        column->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        column->SetHeaderAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        column->SetFooterAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    if (AType == TGridValueType::Boolean)
+        column->SetEditorKind(TGridEditorKind::CheckBox);
+    UpdateAutoSummary(AView);
+    return column;
+}
+
+void SetColumnDisplayFormat(TGridColumn* AColumn, const QString& AFormat)
+{
+    AColumn->SetEditorKind(TGridEditorKind::Currency);
+    AColumn->SetDisplayFormat(AFormat);
+    AColumn->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    AColumn->SetHeaderAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    AColumn->SetFooterAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    UpdateAutoSummary(AColumn->View());
+}
+
+TGridColumn* AddGridDateColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
+{
+    TGridColumn* column = AddGridColumn(AView, ACaption, TGridValueType::DateTime, AWidth);
+    column->SetEditorKind(TGridEditorKind::Date);
+    return column;
+}
+
+TGridColumn* AddGridDateTimeColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
+{
+    TGridColumn* column = AddGridColumn(AView, ACaption, TGridValueType::DateTime, AWidth);
+    column->SetEditorKind(TGridEditorKind::DateTime);
+    return column;
+}
+
+TGridColumn* AddGridMonthColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
+{
+    TGridColumn* column = AddGridDateColumn(AView, ACaption, AWidth);
+    column->SetDisplayFormat(MonthYearFormat());
+    return column;
+}
+
+void SetGridRowCount(TGridTableView* AView, int ACount) { AView->SetRecordCount(ACount); }
+int GridRowCount(const TGridTableView* AView) { return AView->RecordCount(); }
+
+void SetGridValue(TGridTableView* AView, int ARow, int AColumn, const QVariant& AValue)
+{
+    AView->SetValue(ARow, ColumnByCreationOrder(AView, AColumn), AValue);
+}
+
+QVariant GetGridValue(const TGridTableView* AView, int ARow, int AColumn)
+{
+    return AView->Value(ARow, ColumnByCreationOrder(AView, AColumn));
+}
+
+void SetGridDate(TGridTableView* AView, int ARow, int AColumn, TDateTime ADate)
+{
+    SetGridValue(AView, ARow, AColumn, ADate == 0 ? QVariant() : QVariant(ToQDateTime(ADate)));
+}
+
+void SetGridMonth(TGridTableView* AView, int ARow, int AColumn, int AYear, int AMonth)
+{
+    if (AYear < 1 || AMonth < 1 || AMonth > 12)
+        SetGridValue(AView, ARow, AColumn, QVariant());
+    else
+        SetGridValue(AView, ARow, AColumn, QDateTime(QDate(AYear, AMonth, 1), QTime(0, 0)));
+}
+
+int GridColumnAt(const TGridTableView* AView, const QPoint& APoint)
+{
+    if (!AView)
+        return -1;
+    TGridColumn* column = AView->DataColumnAt(APoint);
+    if (!column)
+        return -1;
+    for (int n = 0; n < AView->ColumnCount(); ++n)
+        if (ColumnByCreationOrder(AView, n) == column)
+            return n;
+    return -1;
+}
+
+int GridColumnAtCursor(const TGridTableView* AView)
+{
+    if (!AView || !AView->isVisible())
+        return -1;
+    return GridColumnAt(AView, AView->mapFromGlobal(QCursor::pos()));
+}
+
+void SetGridColumnMark(TGridTableView* AView, int AColumn, TAppIcon AIcon, const QString& AHint, bool AShow)
+{
+    if (!AView)
+        return;
+    TGridColumn* column = ColumnByCreationOrder(AView, AColumn);
+    if (!column)
+        return;
+    if (AShow) {
+        if (column->HeaderIcon().isNull())
+            column->SetHeaderIcon(AppIcon(AIcon));
+        column->SetHeaderHint(AHint);
+    } else {
+        column->SetHeaderIcon(QIcon());
+        column->SetHeaderHint(QString());
+    }
+}
+
+void SetupNotesGrid(TGridTableView* AView, int AFirstWidth)
+{
+    AddGridColumn(AView, QStringLiteral("Rodzaj"), TGridValueType::String, AFirstWidth);
+    TGridColumn* text = AddGridColumn(AView, QStringLiteral("Opis"), TGridValueType::String);
+    text->SetEditorKind(TGridEditorKind::Memo);
+    AView->SetCellAutoHeight(true);
+    AView->SetEmptyText(QStringLiteral("<Brak uwag>"));
+}
+
+void FillNotesGrid(TGridTableView* AView, const QStringList& AKinds, const QStringList& ATexts)
+{
+    AView->BeginUpdate();
+    AView->SetRecordCount(static_cast<int>(ATexts.size()));
+    for (int i = 0; i < ATexts.size(); ++i) {
+        SetGridValue(AView, i, 0, i < AKinds.size() ? AKinds[i] : QString());
+        SetGridValue(AView, i, 1, ATexts[i]);
+    }
+    AView->EndUpdate();
+}
+
+QString NotesGridText(const TGridTableView* AView)
+{
+    QStringList lines;
+    for (int r = 0; r < AView->RecordCount(); ++r) {
+        const QString kind = GetGridValue(AView, r, 0).toString();
+        const QString text = GetGridValue(AView, r, 1).toString();
+        lines << (kind.isEmpty() ? text : kind + QStringLiteral(": ") + text);
+    }
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+int FocusedGridRow(const TGridTableView* AView) { return AView ? AView->FocusedRecordIndex() : -1; }
+
+int FocusedGridInt(const TGridTableView* AView, int AColumn)
+{
+    const int row = FocusedGridRow(AView);
+    if (row < 0)
+        return 0;
+    const QVariant v = GetGridValue(AView, row, AColumn);
+    return v.isNull() || v.toString().isEmpty() ? 0 : v.toInt();
+}
+
+bool LocateGridRow(TGridTableView* AView, int AValue, int AColumn)
+{
+    for (int r = 0; r < AView->RecordCount(); ++r) {
+        const QVariant v = GetGridValue(AView, r, AColumn);
+        if (!v.isNull() && v.toLongLong() == AValue) {
+            if (!AView->FocusRecord(r))
+                return false;
+            AView->ClearSelection();
+            AView->SelectRecord(r, true);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,116 @@
+#pragma once
+// The base of the windows built in code: a header (logo, title, subtitle), a body the subclass fills
+// with one short call per field, and a footer with the status line and the command buttons. Beside it,
+// the functions that fill unbound grids addressed by the columns' creation order.
+
+#include "platform/rtl/DateTime.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/LayoutGroup.h"
+#include "ui/uAppIcons.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TFilterComboBox;
+class TNumberEdit;
+
+class TAppCodeForm : public QDialog {
+    Q_OBJECT
+public:
+    TAppCodeForm(QWidget* AOwner, const QString& ATitle, const QString& ASubtitle = QString());
+    ~TAppCodeForm() override;
+
+    TLayoutGroup* Header() const { return FHeader; }
+    TLayoutGroup* Body() const { return FBody; }
+    TLayoutGroup* Footer() const { return FFooter; }
+    QString TitleText() const;
+    QString SubtitleText() const;
+    QString StatusText() const;
+    bool StatusIsError() const { return FStatusIsError; }
+    QLabel* StatusLabel() const { return FStatus; }
+    QLabel* SubtitleLabel() const { return FSubtitle; }
+
+    void SetTitle(const QString& ATitle, const QString& ASubtitle = QString());
+    void SetStatus(const QString& AText, bool AIsError = false);
+    void CompactFooter(bool ACompact);
+    bool IsCompactFooter() const { return FCompactFooter; }
+    void UpdateFooter();
+    bool FitToContent();
+    bool FocusControl(QWidget* AControl);
+    void SetControlVisible(QWidget* AControl, bool AVisible);
+    void SetControlEnabled(QWidget* AControl, bool AEnabled);
+
+    // Building: each places a control into AParent with a caption (shown when not empty).
+    TLayoutGroup* AddGroup(TLayoutGroup* AParent, const QString& ACaption, TLayoutDirection ADirection = TLayoutDirection::Vertical);
+    TLayoutGroup* AddPanel(TLayoutGroup* AParent, TLayoutDirection ADirection = TLayoutDirection::Vertical);
+    TLayoutItem* AddItem(TLayoutGroup* AParent, QWidget* AControl, const QString& ACaption, TLayoutAlign AAlignHorz = TLayoutAlign::Client);
+    QLineEdit* AddText(TLayoutGroup* AParent, const QString& ACaption, int AMaxLength = 0, int AWidth = 0);
+    QPlainTextEdit* AddMemo(TLayoutGroup* AParent, const QString& ACaption, int AHeight = 80);
+    QDateEdit* AddDate(TLayoutGroup* AParent, const QString& ACaption);
+    TNumberEdit* AddNumber(TLayoutGroup* AParent, const QString& ACaption, int ADecimals = 2, int AWidth = 120);
+    TFilterComboBox* AddCombo(TLayoutGroup* AParent, const QString& ACaption, const QStringList& AItems, int AWidth = 0);
+    TFilterComboBox* AddSearchCombo(TLayoutGroup* AParent, const QString& ACaption, const QStringList& AItems, int AWidth = 0);
+    QCheckBox* AddCheck(TLayoutGroup* AParent, const QString& ACaption);
+    QLabel* AddLabel(TLayoutGroup* AParent, const QString& AText, bool AInfo = false);
+    QLabel* AddSummaryLabel(TLayoutGroup* AParent);
+    QPushButton* AddButton(TLayoutGroup* AParent, const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AWidth = 0);
+    QPushButton* AddFooterButton(const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AModalResult = 0);
+    TGridTableView* AddGrid(TLayoutGroup* AParent, int AHeight = 200);
+
+    // Called whenever the appearance changes; windows with colours of their own call this first.
+    virtual void ApplyTheme();
+    // The control focused when the window is shown.
+    virtual QWidget* InitialFocus() { return nullptr; }
+
+protected:
+    void showEvent(QShowEvent* AEvent) override;
+
+private:
+    TLayoutGroup* FRoot;
+    TLayoutGroup* FHeader;
+    TLayoutGroup* FBody;
+    TLayoutGroup* FFooter;
+    QLabel* FLogo;
+    QLabel* FTitle;
+    QLabel* FSubtitle;
+    QLabel* FStatus;
+    bool FStatusIsError = false;
+    bool FCompactFooter = false;
+    std::vector<QLabel*> FInfoLabels;
+};
+
+// Set by the tabbed window host: a window in compact-footer mode reports its status through it.
+using TAppStatusHook = std::function<void(TAppCodeForm*)>;
+TAppStatusHook& AppStatusHook();
+
+// Unbound grids. Column numbers are creation numbers; row numbers are record indexes.
+void SetupReadOnlyGrid(TGridTableView* AView);
+TGridColumn* AddGridColumn(TGridTableView* AView, const QString& ACaption, TGridValueType AType, int AWidth = 0, bool AHidden = false);
+void SetColumnDisplayFormat(TGridColumn* AColumn, const QString& AFormat);
+TGridColumn* AddGridDateColumn(TGridTableView* AView, const QString& ACaption, int AWidth = 0);
+TGridColumn* AddGridDateTimeColumn(TGridTableView* AView, const QString& ACaption, int AWidth = 0);
+TGridColumn* AddGridMonthColumn(TGridTableView* AView, const QString& ACaption, int AWidth = 0);
+void SetGridRowCount(TGridTableView* AView, int ACount);
+int GridRowCount(const TGridTableView* AView);
+void SetGridValue(TGridTableView* AView, int ARow, int AColumn, const QVariant& AValue);
+QVariant GetGridValue(const TGridTableView* AView, int ARow, int AColumn);
+void SetGridDate(TGridTableView* AView, int ARow, int AColumn, TDateTime ADate);
+void SetGridMonth(TGridTableView* AView, int ARow, int AColumn, int AYear, int AMonth);
+int GridColumnAt(const TGridTableView* AView, const QPoint& APoint);
+int GridColumnAtCursor(const TGridTableView* AView);
+void SetGridColumnMark(TGridTableView* AView, int AColumn, TAppIcon AIcon, const QString& AHint, bool AShow);
+void SetupNotesGrid(TGridTableView* AView, int AFirstWidth);
+void FillNotesGrid(TGridTableView* AView, const QStringList& AKinds, const QStringList& ATexts);
+QString NotesGridText(const TGridTableView* AView);
+int FocusedGridRow(const TGridTableView* AView);
+int FocusedGridInt(const TGridTableView* AView, int AColumn);
+bool LocateGridRow(TGridTableView* AView, int AValue, int AColumn);

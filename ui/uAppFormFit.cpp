@@ -1,0 +1,207 @@
+#include "ui/uAppFormFit.h"
+
+#include "platform/widgets/GridView.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppFormHeader.h"
+#include "ui/uAppScale.h"
+
+#include <QAbstractScrollArea>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+bool& FormFitInitialized()
+{
+    static bool done = false;
+    return done;
+}
+
+QRect FormFitWorkArea(const QWidget* AForm)
+{
+    QScreen* screen = QGuiApplication::screenAt(AForm->frameGeometry().center());
+    if (!screen)
+        screen = AForm->screen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+} // namespace
+
+TAppFormFitMarker::TAppFormFitMarker(QWidget* AForm) : QObject(AForm), FForm(AForm)
+{
+    setObjectName(QStringLiteral("AppFormFitMarker"));
+    MinClientWidth = AForm->width();
+    MinClientHeight = AForm->height();
+}
+
+TAppFormFitMarker* TAppFormFitMarker::Find(const QWidget* AForm)
+{
+    return AForm ? AForm->findChild<TAppFormFitMarker*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TAppFormFitMarker* TAppFormFitMarker::Attach(QWidget* AForm)
+{
+    TAppFormFitMarker* marker = Find(AForm);
+    return marker ? marker : new TAppFormFitMarker(AForm);
+}
+
+QSize TAppFormFitMarker::MinWindowSize() const
+{
+    const QRect frame = FForm->frameGeometry();
+    return QSize(MinClientWidth + frame.width() - FForm->width(), MinClientHeight + frame.height() - FForm->height());
+}
+
+void TAppFormFit::Initialize()
+{
+    if (FormFitInitialized())
+        return;
+    FormFitInitialized() = true;
+    TAppFormHook previous = FormScaledHook();
+    FormScaledHook() = [previous](QWidget* AForm) {
+        if (previous)
+            previous(AForm);
+        ApplyFormHeader(AForm);
+        if (!IsFitCurrent(AForm))
+            Fit(AForm);
+        QueueFit(AForm);
+    };
+}
+
+bool TAppFormFit::IsAppDialog(const QWidget* AForm) { return qobject_cast<const TfrmAppDialog*>(AForm) != nullptr; }
+
+bool TAppFormFit::IsSizeable(const QWidget* AForm)
+{
+    return AForm && AForm->minimumSize() != AForm->maximumSize();
+}
+
+bool TAppFormFit::HasStretchingContent(const QWidget* AForm)
+{
+    if (!AForm)
+        return false;
+    // Grids, memos, lists, trees, previews and scroll boxes take any height they get.
+    for (QWidget* w : AForm->findChildren<QWidget*>())
+        if (w->window() == AForm && (qobject_cast<TGridTableView*>(w) || qobject_cast<QAbstractScrollArea*>(w) || qobject_cast<QSplitter*>(w)))
+            return true;
+    return false;
+}
+
+QSize TAppFormFit::ContentMinimum(QWidget* AForm)
+{
+    if (!AForm || !AForm->layout())
+        return QSize(0, 0);
+    AForm->layout()->activate();
+    QSize minimum = AForm->layout()->minimumSize();
+    LayoutAllTabs(AForm);
+    return minimum.width() > 0 && minimum.height() > 0 ? minimum : QSize(0, 0);
+}
+
+void TAppFormFit::LayoutAllTabs(QWidget* AForm)
+{
+    if (!AForm)
+        return;
+    for (QTabWidget* tabs : AForm->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (QWidget* page = tabs->widget(i); page && page->layout())
+                page->layout()->activate();
+}
+
+void TAppFormFit::StretchMemos(QWidget* AForm)
+{
+    if (!AForm)
+        return;
+    // A memo takes the free height when nothing else in the window stretches.
+    bool otherStretch = false;
+    for (QWidget* w : AForm->findChildren<QWidget*>())
+        otherStretch = otherStretch || qobject_cast<TGridTableView*>(w) || qobject_cast<QSplitter*>(w);
+    if (otherStretch)
+        return;
+    for (QPlainTextEdit* memo : AForm->findChildren<QPlainTextEdit*>()) {
+        QSizePolicy policy = memo->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Expanding);
+        memo->setSizePolicy(policy);
+    }
+}
+
+QString TAppFormFit::LayoutSignature(const QWidget* AForm)
+{
+    QString s = QStringLiteral("%1x%2@%3").arg(AForm->width()).arg(AForm->height()).arg(AppliedScale(AForm));
+    for (QWidget* w : AForm->findChildren<QWidget*>()) {
+        if (w->window() != AForm)
+            continue;
+        s += QStringLiteral("|%1%2,%3,%4,%5").arg(w->isVisible() ? 1 : 0).arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height());
+        if (auto* label = qobject_cast<QLabel*>(w))
+            s += label->text();
+    }
+    return s;
+}
+
+bool TAppFormFit::IsFitCurrent(QWidget* AForm)
+{
+    TAppFormFitMarker* marker = TAppFormFitMarker::Find(AForm);
+    if (!marker || marker->Signature.isEmpty() || AForm->windowState() != Qt::WindowNoState)
+        return false;
+    if (AForm->isWindow() && !FormFitWorkArea(AForm).contains(AForm->frameGeometry()))
+        return false;
+    if (AForm->layout() && (AForm->width() < AForm->layout()->sizeHint().width() || AForm->height() < AForm->layout()->minimumSize().height()))
+        return false;
+    return marker->Signature == LayoutSignature(AForm);
+}
+
+void TAppFormFit::Fit(QWidget* AForm)
+{
+    if (!AForm || !AForm->isWindow())
+        return;
+    const QRect work = FormFitWorkArea(AForm);
+    if (AForm->isMaximized() || AForm->windowState() != Qt::WindowNoState)
+        return;
+    if (!IsAppDialog(AForm))
+        StretchMemos(AForm);
+    LayoutAllTabs(AForm);
+    QSize hint = AForm->layout() ? AForm->layout()->totalSizeHint() : AForm->sizeHint();
+    const QRect frame = AForm->frameGeometry();
+    const QSize border(frame.width() - AForm->width(), frame.height() - AForm->height());
+    const int maxW = work.width() - border.width(), maxH = work.height() - border.height();
+    const int w = std::min(std::max(AForm->width(), hint.width()), maxW);
+    int h = std::min(std::max(AForm->height(), hint.height()), maxH);
+    const QSize minimum = ContentMinimum(AForm);
+    // A form without anything that stretches needs no more height than its content.
+    if (!HasStretchingContent(AForm) && hint.height() > 0 && h > hint.height())
+        h = std::max(hint.height(), minimum.height());
+    TAppFormFitMarker* marker = TAppFormFitMarker::Attach(AForm);
+    marker->Percent = AppliedScale(AForm);
+    if (minimum.width() > 0 && minimum.height() > 0) {
+        marker->MinClientWidth = std::min(minimum.width(), maxW);
+        marker->MinClientHeight = std::min(minimum.height(), maxH);
+        AForm->setMinimumSize(marker->MinClientWidth, marker->MinClientHeight);
+    }
+    if (w != AForm->width() || h != AForm->height()) {
+        const QPoint centre = frame.center();
+        int left = w == AForm->width() ? frame.left() : centre.x() - (w + border.width()) / 2;
+        int top = h == AForm->height() ? frame.top() : centre.y() - (h + border.height()) / 2;
+        left = std::max(std::min(left, work.left() + work.width() - w - border.width()), work.left());
+        top = std::max(std::min(top, work.top() + work.height() - h - border.height()), work.top());
+        AForm->resize(w, h);
+        if (AForm->testAttribute(Qt::WA_Moved) || AForm->isVisible())
+            AForm->move(left, top);
+    }
+    marker->Signature = LayoutSignature(AForm);
+}
+
+void TAppFormFit::QueueFit(QWidget* AForm)
+{
+    QPointer<QWidget> form = AForm;
+    QTimer::singleShot(0, [form] {
+        if (form && form->isVisible() && !IsFitCurrent(form))
+            Fit(form);
+    });
+}

@@ -1,0 +1,98 @@
+#include "ui/uAppGridSearch.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/LayoutGroup.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+TAppGridSearch::TAppGridSearch(QObject* AOwner, TLayoutGroup* AParent, const std::vector<TGridTableView*>& AViews, int AWidth)
+    : QObject(AOwner), FTimer(new QTimer(this))
+{
+    if (!AParent)
+        throw EArgumentNilException(QStringLiteral("Pole wyszukiwania wymaga grupy układu okna."));
+    setObjectName(QStringLiteral("AppGridSearch"));
+    FTimer->setSingleShot(true);
+    FTimer->setInterval(300);
+    connect(FTimer, &QTimer::timeout, this, &TAppGridSearch::Apply);
+    FEdit = new QLineEdit(AParent);
+    FEdit->setObjectName(QStringLiteral("edtSzukaj"));
+    if (AWidth > 0)
+        FEdit->setFixedWidth(AWidth);
+    FEdit->setToolTip(QStringLiteral("Fragment tekstu z dowolnej widocznej kolumny listy (bez wielkości liter); Enter - od razu, Esc - wyczyszczenie"));
+    FEdit->setClearButtonEnabled(true);
+    // Counted from the last keystroke.
+    connect(FEdit, &QLineEdit::textChanged, this, [this] { FTimer->start(); });
+    FEdit->installEventFilter(this);
+    AParent->AddItem(FEdit, QStringLiteral("Szukaj:"), TLayoutAlign::Left, Qt::AlignTop);
+    for (TGridTableView* view : AViews)
+        AddView(view);
+}
+
+TAppGridSearch::~TAppGridSearch() = default;
+
+TAppGridSearch* TAppGridSearch::Find(const QObject* AOwner)
+{
+    return AOwner ? AOwner->findChild<TAppGridSearch*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+QString TAppGridSearch::SearchText() const { return FEdit ? FEdit->text().trimmed() : QString(); }
+
+void TAppGridSearch::SetSearchText(const QString& AText)
+{
+    if (FEdit)
+        FEdit->setText(AText);
+    Apply();
+}
+
+bool TAppGridSearch::Pending() const { return FTimer->isActive(); }
+
+void TAppGridSearch::AddView(TGridTableView* AView)
+{
+    if (!AView)
+        return;
+    for (const auto& v : FViews)
+        if (v == AView)
+            return;
+    FViews.emplace_back(AView);
+    // Check boxes are never searched.
+    for (TGridColumn* c : AView->Columns())
+        if (c->ValueType() == TGridValueType::Boolean || c->EditorKind() == TGridEditorKind::CheckBox)
+            c->SetSearchable(false);
+    if (!SearchText().isEmpty())
+        AView->SetFindText(SearchText());
+}
+
+void TAppGridSearch::Apply()
+{
+    FTimer->stop();
+    const QString text = SearchText();
+    for (const auto& view : FViews) {
+        if (!view)
+            continue;
+        for (TGridColumn* c : view->Columns())
+            if (c->ValueType() == TGridValueType::Boolean || c->EditorKind() == TGridEditorKind::CheckBox)
+                c->SetSearchable(false);
+        if (view->FindText() != text)
+            view->SetFindText(text);
+    }
+}
+
+bool TAppGridSearch::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FEdit && AEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(AEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Apply();
+            return true;
+        }
+        if (key == Qt::Key_Escape && !FEdit->text().isEmpty()) {
+            FEdit->clear();
+            Apply();
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,183 @@
+#include "ui/uAppWindowState.h"
+
+#include "ui/uAppFormFit.h"
+#include "ui/uAppFormState.h"
+#include "ui/uAppScale.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+#include <QWidget>
+
+namespace {
+
+struct TWindowStateGlobals {
+    bool Initialized = false;
+    bool Enabled = IsWindowedProcess();
+};
+
+TWindowStateGlobals& WindowStateGlobals()
+{
+    static TWindowStateGlobals state;
+    return state;
+}
+
+std::vector<QSplitter*> WindowSplitters(QWidget* AForm)
+{
+    std::vector<QSplitter*> result;
+    for (QSplitter* s : AForm->findChildren<QSplitter*>())
+        if (s->window() == AForm && s->count() >= 2)
+            result.push_back(s);
+    return result;
+}
+
+// The pane a splitter sizes: the first, unless the first is the one that stretches.
+int SplitterResizedIndex(const QSplitter* ASplitter)
+{
+    const QSizePolicy policy = ASplitter->widget(0)->sizePolicy();
+    const int stretch = ASplitter->orientation() == Qt::Horizontal ? policy.horizontalStretch() : policy.verticalStretch();
+    return stretch > 0 ? ASplitter->count() - 1 : 0;
+}
+
+} // namespace
+
+TAppWindowStateMarker::TAppWindowStateMarker(QWidget* AForm) : QObject(AForm), FForm(AForm)
+{
+    setObjectName(QStringLiteral("AppWindowStateMarker"));
+    AForm->installEventFilter(this);
+}
+
+TAppWindowStateMarker* TAppWindowStateMarker::Find(const QWidget* AForm)
+{
+    return AForm ? AForm->findChild<TAppWindowStateMarker*>(QStringLiteral("AppWindowStateMarker"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TAppWindowStateMarker* TAppWindowStateMarker::Ensure(QWidget* AForm)
+{
+    TAppWindowStateMarker* marker = Find(AForm);
+    return marker ? marker : new TAppWindowStateMarker(AForm);
+}
+
+bool TAppWindowStateMarker::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    // Hidden on request (a window closing or being destroyed is hidden first).
+    if (AWatched == FForm && AEvent->type() == QEvent::Hide && !AEvent->spontaneous()) {
+        try {
+            TAppWindowState::Save(FForm);
+        } catch (...) {
+            // Nothing is reported when the state cannot be stored.
+        }
+    }
+    return false;
+}
+
+void TAppWindowState::Initialize()
+{
+    TWindowStateGlobals& g = WindowStateGlobals();
+    if (g.Initialized)
+        return;
+    g.Initialized = true;
+    TAppFormFit::Initialize();
+    TAppFormHook previous = FormScaledHook();
+    FormScaledHook() = [previous](QWidget* AForm) {
+        if (previous)
+            previous(AForm);
+        Restore(AForm);
+    };
+}
+
+QString TAppWindowState::StateKey(const QWidget* AForm)
+{
+    return QStringLiteral("Okna\\") + AppProgramName() + QLatin1Char('\\') + FormClassName(AForm);
+}
+
+bool TAppWindowState::ResetKeysHeld()
+{
+    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    return (m & Qt::ControlModifier) && (m & Qt::ShiftModifier);
+}
+
+bool TAppWindowState::Enabled() { return WindowStateGlobals().Enabled; }
+void TAppWindowState::SetEnabled(bool AEnabled) { WindowStateGlobals().Enabled = AEnabled; }
+
+bool TAppWindowState::TakesPart(const QWidget* AForm)
+{
+    return Enabled() && AForm && IsScalableForm(AForm) && !TAppFormFit::IsAppDialog(AForm) && TAppFormFit::IsSizeable(AForm);
+}
+
+void TAppWindowState::Restore(QWidget* AForm)
+{
+    if (!TakesPart(AForm))
+        return;
+    TAppWindowStateMarker* marker = TAppWindowStateMarker::Ensure(AForm);
+    if (marker->Restored)
+        return;
+    marker->Restored = true;
+    if (ResetKeysHeld())
+        return;
+    const QString key = StateKey(AForm);
+    QRect bounds;
+    bool maximized = false;
+    if (TAppFormState::LoadPlacement(AForm, key, bounds, maximized)) {
+        QScreen* screen = QGuiApplication::screenAt(bounds.center());
+        if (!screen)
+            screen = AForm->screen();
+        const QRect work = screen ? screen->availableGeometry() : bounds;
+        const TAppFormFitMarker* fit = TAppFormFitMarker::Find(AForm);
+        const QSize minimum = fit ? QSize(fit->MinClientWidth, fit->MinClientHeight) : QSize(0, 0);
+        const int width = std::min(std::max(minimum.width(), bounds.width()), work.width());
+        // A plain data-entry window keeps its fitted height; lists take the stored one.
+        const int height = TAppFormFit::HasStretchingContent(AForm) || !AForm->layout()
+            ? std::min(std::max(minimum.height(), bounds.height()), work.height())
+            : AForm->height();
+        int left = bounds.center().x() - width / 2;
+        int top = bounds.center().y() - height / 2;
+        left = std::max(std::min(left, work.left() + work.width() - width), work.left());
+        top = std::max(std::min(top, work.top() + work.height() - height), work.top());
+        AForm->setGeometry(left, top, width, height);
+        if (maximized)
+            TAppFormState::PostMaximize(AForm);
+    }
+    const int scale = AppliedScale(AForm);
+    const std::vector<QSplitter*> splitters = WindowSplitters(AForm);
+    for (size_t i = 0; i < splitters.size(); ++i) {
+        QSplitter* splitter = splitters[i];
+        const int value = TAppFormState::ReadInteger(key, QStringLiteral("Rozdzielacz%1").arg(i + 1), 0);
+        if (value <= 0)
+            continue;
+        QList<int> sizes = splitter->sizes();
+        const int resized = SplitterResizedIndex(splitter);
+        const int other = resized == 0 ? 1 : resized - 1;
+        const bool horizontal = splitter->orientation() == Qt::Horizontal;
+        const int total = horizontal ? AForm->width() : AForm->height();
+        const QSize otherMin = splitter->widget(other)->minimumSizeHint();
+        const int limit = total - (horizontal ? otherMin.width() : otherMin.height()) - 60 * scale / 100;
+        const int size = std::min(value * scale / 100, limit);
+        if (size <= 0)
+            continue;
+        int sum = 0;
+        for (int s : sizes)
+            sum += s;
+        sizes[resized] = size;
+        sizes[other] = std::max(0, sum - size);
+        splitter->setSizes(sizes);
+    }
+}
+
+void TAppWindowState::Save(QWidget* AForm)
+{
+    if (!Enabled() || !AForm || AForm->isMinimized() || !AForm->isWindow())
+        return;
+    TAppWindowStateMarker* marker = TAppWindowStateMarker::Find(AForm);
+    if (!marker || !marker->Restored)
+        return;
+    const QString key = StateKey(AForm);
+    TAppFormState::SavePlacement(AForm, key);
+    const int scale = std::max(1, AppliedScale(AForm));
+    const std::vector<QSplitter*> splitters = WindowSplitters(AForm);
+    for (size_t i = 0; i < splitters.size(); ++i) {
+        const int size = splitters[i]->sizes().value(SplitterResizedIndex(splitters[i]));
+        TAppFormState::WriteInteger(key, QStringLiteral("Rozdzielacz%1").arg(i + 1), size < 1 ? 0 : std::max(1, size * 100 / scale));
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Window state: sizeable top-level windows reopen with the centre, size, maximised state and splitter
+// positions they had when last hidden or destroyed ("Okna\<program>\<window class>").
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+class TAppWindowStateMarker : public QObject {
+    Q_OBJECT
+public:
+    explicit TAppWindowStateMarker(QWidget* AForm);
+    static TAppWindowStateMarker* Find(const QWidget* AForm);
+    static TAppWindowStateMarker* Ensure(QWidget* AForm);
+    bool Restored = false;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    QWidget* FForm;
+};
+
+class TAppWindowState {
+public:
+    // Wraps FormScaledHook: the fitting runs first, then the restore.
+    static void Initialize();
+    static QString StateKey(const QWidget* AForm);
+    static bool ResetKeysHeld();
+    static bool TakesPart(const QWidget* AForm);
+    static void Restore(QWidget* AForm);
+    static void Save(QWidget* AForm);
+    static bool Enabled();
+    static void SetEnabled(bool AEnabled);
+};
