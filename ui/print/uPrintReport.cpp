@@ -2,10 +2,11 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppTheme.h"
 
 #include <QAction>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QScopeGuard>
 #include <QFont>
 #include <QHash>
@@ -256,11 +257,6 @@ TPrintReport::TPdfFileNamePicker& PrintPdfPicker()
 {
     static TPrintReport::TPdfFileNamePicker picker;
     return picker;
-}
-
-void PrintShowError(QWidget* AParent, const QString& AMessage)
-{
-    QMessageBox::critical(AParent, QStringLiteral("Błąd"), AMessage);
 }
 
 TPrintReport::TPreviewHook& PrintPreviewHook()
@@ -696,6 +692,7 @@ bool TPrintReport::Print(bool AShowDialog)
 void TPrintReport::ShowPreview()
 {
     CheckPrepared();
+    EnsureAppTheme();
     ConfigurePrinter(*FPrinter);
     QPrintPreviewDialog dialog(FPrinter.get());
     dialog.setWindowTitle(QStringLiteral("Podgląd wydruku - %1").arg(FTitle));
@@ -703,7 +700,7 @@ void TPrintReport::ShowPreview()
         try {
             RenderTo(APrinter);
         } catch (const Exception& e) {
-            PrintShowError(&dialog, e.Message()); // exceptions must not cross the event loop
+            ShowError(e.Message()); // exceptions must not cross the event loop
         }
     });
     if (QToolBar* bar = dialog.findChild<QToolBar*>()) {
@@ -720,7 +717,7 @@ void TPrintReport::ShowPreview()
             try {
                 ExportToPdf(name);
             } catch (const Exception& e) {
-                PrintShowError(&dialog, e.Message()); // exceptions must not cross the event loop
+                ShowError(e.Message()); // exceptions must not cross the event loop
             }
         });
     }

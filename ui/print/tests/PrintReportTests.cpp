@@ -3,6 +3,7 @@
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TestEnvironment.h"
+#include "ui/uAppDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,8 +370,20 @@ TEST_F(PrintReportTest, PrintAndPreview)
         static_cast<QDialog*>(APreview)->reject();
     });
     TPrintReport::ShowDocument(d);
-    TPrintReport::SetPreviewShownHook(nullptr);
-    TPrintReport::SetPdfFileNamePicker(nullptr);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(QFile::exists(saved));
+
+    // A PDF that cannot be written is reported in the program's error dialog, the preview stays usable.
+    QStringList errors;
+    SetAppDialogHandler([&](const TAppDialogOptions& AOptions) {
+        errors << AOptions.Message;
+        return 1;
+    });
+    TPrintReport::SetPdfFileNamePicker([&](QWidget*, const QString&) { return Temp.FilePath(QStringLiteral("brak/x.pdf")); });
+    TPrintReport::ShowDocument(d);
+    SetAppDialogHandler(nullptr);
+    TPrintReport::SetPreviewShownHook(nullptr);
+    TPrintReport::SetPdfFileNamePicker(nullptr);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Nie można zapisać pliku PDF"))) << errors[0].toStdString();
 }
