@@ -222,7 +222,7 @@ QPlainTextEdit* TAppCodeForm::AddMemo(TLayoutGroup* AParent, const QString& ACap
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setTabChangesFocus(true);
     memo->setMinimumHeight(AHeight);
-    memo->setMaximumHeight(AHeight);
+    memo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     AddItem(AParent, memo, ACaption, TLayoutAlign::Client);
     return memo;
 }

@@ -114,9 +114,10 @@ void TAppWindowState::Restore(QWidget* AForm)
     if (marker->Restored)
         return;
     marker->Restored = true;
+    marker->Key = StateKey(AForm);
     if (ResetKeysHeld())
         return;
-    const QString key = StateKey(AForm);
+    const QString key = marker->Key;
     QRect bounds;
     bool maximized = false;
     if (TAppFormState::LoadPlacement(AForm, key, bounds, maximized)) {
@@ -172,7 +173,7 @@ void TAppWindowState::Save(QWidget* AForm)
     TAppWindowStateMarker* marker = TAppWindowStateMarker::Find(AForm);
     if (!marker || !marker->Restored)
         return;
-    const QString key = StateKey(AForm);
+    const QString key = marker->Key.isEmpty() ? StateKey(AForm) : marker->Key;
     TAppFormState::SavePlacement(AForm, key);
     const int scale = std::max(1, AppliedScale(AForm));
     const std::vector<QSplitter*> splitters = WindowSplitters(AForm);

@@ -14,6 +14,8 @@ public:
     static TAppWindowStateMarker* Find(const QWidget* AForm);
     static TAppWindowStateMarker* Ensure(QWidget* AForm);
     bool Restored = false;
+    // Taken while the window is whole: its class is no longer known while it is being destroyed.
+    QString Key;
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

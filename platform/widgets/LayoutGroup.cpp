@@ -7,6 +7,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+int LayoutCaptionHeight(const QLabel* ACaption)
+{
+    return ACaption ? ACaption->fontMetrics().height() + 8 : 24;
+}
+
+} // namespace
+
 TLayoutItem::TLayoutItem(TLayoutGroup* AGroup, QWidget* AControl, QLabel* ACaption)
     : QObject(AControl), FGroup(AGroup), FControl(AControl), FCaption(ACaption)
 {
@@ -109,14 +118,16 @@ TLayoutItem* TLayoutGroup::AddItem(QWidget* AControl, const QString& ACaption, T
     AControl->setParent(FContent);
     if (FGrid) {
         const int row = FGrid->rowCount();
+        // Captions of one-line editors are centred on them; those of taller controls sit at their top.
+        const bool tall = AControl->sizeHint().height() > 2 * LayoutCaptionHeight(caption);
         if (caption) {
-            FGrid->addWidget(caption, row, 0, Qt::AlignLeft | (vert == Qt::AlignTop ? Qt::AlignTop : Qt::AlignVCenter));
-            FGrid->addWidget(AControl, row, 1, horz | vert);
+            FGrid->addWidget(caption, row, 0, Qt::AlignLeft | (tall ? Qt::AlignTop : Qt::AlignVCenter));
+            if (tall)
+                caption->setContentsMargins(0, 4, 0, 0);
+            FGrid->addWidget(AControl, row, 1, horz | (vert == Qt::AlignTop ? Qt::Alignment() : vert));
         } else {
-            FGrid->addWidget(AControl, row, 0, 1, 2, horz | vert);
+            FGrid->addWidget(AControl, row, 0, 1, 2, horz | (vert == Qt::AlignTop ? Qt::Alignment() : vert));
         }
-        if (caption && vert == Qt::AlignTop)
-            caption->setMinimumHeight(AControl->sizeHint().height());
     } else {
         // Right-aligned items gather at the right end of the row.
         if (AAlignHorz == TLayoutAlign::Right && FRightStart < 0) {
