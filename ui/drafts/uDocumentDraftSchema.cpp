@@ -25,31 +25,6 @@ bool DraftSchemaHasName(const QStringList& AList, const QString& AName)
     return false;
 }
 
-// Type text of one INFORMATION_SCHEMA.COLUMNS row.
-QString DraftColumnTypeText(const TDbQuery& AQuery, bool ACompact)
-{
-    const QString type = AQuery.FieldByName(QStringLiteral("DATA_TYPE")).AsString().trimmed().toLower();
-    QString result = type;
-    if (type == QLatin1String("timestamp") || type == QLatin1String("rowversion"))
-        throw EDocumentDraftError(Format(QStringLiteral("Kolumna %s: typ rowversion nie jest obsługiwany w tabelach roboczych."),
-                                         AQuery.FieldByName(QStringLiteral("COLUMN_NAME")).AsString()));
-    static const QStringList sized = {QStringLiteral("nvarchar"), QStringLiteral("varchar"), QStringLiteral("nchar"),
-                                      QStringLiteral("char"), QStringLiteral("varbinary"), QStringLiteral("binary")};
-    if (sized.contains(type)) {
-        const qint64 len = AQuery.FieldByName(QStringLiteral("CHARACTER_MAXIMUM_LENGTH")).AsInt64();
-        result = type + QLatin1Char('(') + (len < 0 ? QStringLiteral("max") : QString::number(len)) + QLatin1Char(')');
-    } else if (type == QLatin1String("decimal") || type == QLatin1String("numeric")) {
-        result = Format(QStringLiteral("%s(%d,%d)"), type, AQuery.FieldByName(QStringLiteral("NUMERIC_PRECISION")).AsInteger(),
-                        AQuery.FieldByName(QStringLiteral("NUMERIC_SCALE")).AsInteger());
-    } else if (!ACompact && (type == QLatin1String("datetime2") || type == QLatin1String("time")
-                             || type == QLatin1String("datetimeoffset"))) {
-        const TDbField& p = AQuery.FieldByName(QStringLiteral("DATETIME_PRECISION"));
-        if (!p.IsNull())
-            result = Format(QStringLiteral("%s(%d)"), type, p.AsInteger());
-    }
-    return result.toUpper();
-}
-
 void DraftSchemaExec(TDbConnection& AConnection, const QString& ASql)
 {
     TDbQuery q(AConnection, ASql);
@@ -57,6 +32,28 @@ void DraftSchemaExec(TDbConnection& AConnection, const QString& ASql)
 }
 
 } // namespace
+
+QString TDocumentDraftSchema::ColumnTypeText(const TDraftCatalogColumn& AColumn, bool ACompact)
+{
+    const QString type = AColumn.DataType.trimmed().toLower();
+    QString result = type;
+    if (type == QLatin1String("timestamp") || type == QLatin1String("rowversion"))
+        throw EDocumentDraftError(
+            Format(QStringLiteral("Kolumna %s: typ rowversion nie jest obsługiwany w tabelach roboczych."), AColumn.ColumnName));
+    static const QStringList sized = {QStringLiteral("nvarchar"), QStringLiteral("varchar"), QStringLiteral("nchar"),
+                                      QStringLiteral("char"), QStringLiteral("varbinary"), QStringLiteral("binary")};
+    if (sized.contains(type)) {
+        const qint64 len = AColumn.CharacterMaximumLength.isNull() ? 0 : AColumn.CharacterMaximumLength.toLongLong();
+        result = type + QLatin1Char('(') + (len < 0 ? QStringLiteral("max") : QString::number(len)) + QLatin1Char(')');
+    } else if (type == QLatin1String("decimal") || type == QLatin1String("numeric")) {
+        result = Format(QStringLiteral("%s(%d,%d)"), type, AColumn.NumericPrecision.toInt(), AColumn.NumericScale.toInt());
+    } else if (!ACompact && (type == QLatin1String("datetime2") || type == QLatin1String("time")
+                             || type == QLatin1String("datetimeoffset"))) {
+        if (!AColumn.DateTimePrecision.isNull())
+            result = Format(QStringLiteral("%s(%d)"), type, AColumn.DateTimePrecision.toInt());
+    }
+    return result.toUpper();
+}
 
 void TDocumentDraftSchema::CreateRegistryTables(TDbConnection& AConnection)
 {
@@ -117,7 +114,14 @@ void TDocumentDraftSchema::ReadTableColumns(TDbConnection& AConnection, const QS
             type = q.Fields(1).AsString().trimmed();
             def = q.Fields(2).AsString().trimmed();
         } else {
-            type = DraftColumnTypeText(q, compact);
+            const auto value = [&q](const char* AName) {
+                const TDbField* f = q.FindField(QString::fromLatin1(AName));
+                return f && !f->IsNull() ? f->Value() : QVariant();
+            };
+            type = ColumnTypeText(TDraftCatalogColumn{name, q.FieldByName(QStringLiteral("DATA_TYPE")).AsString(),
+                                                      value("CHARACTER_MAXIMUM_LENGTH"), value("NUMERIC_PRECISION"),
+                                                      value("NUMERIC_SCALE"), value("DATETIME_PRECISION")},
+                                  compact);
             def = q.FieldByName(QStringLiteral("COLUMN_DEFAULT")).AsString().trimmed();
         }
         if (!def.isEmpty())

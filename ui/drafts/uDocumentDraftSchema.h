@@ -4,12 +4,26 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class TDbConnection;
 class TDbMigrator;
 
+// One row of INFORMATION_SCHEMA.COLUMNS as the type text needs it (NULLs as invalid variants).
+struct TDraftCatalogColumn {
+    QString ColumnName;
+    QString DataType;
+    QVariant CharacterMaximumLength;
+    QVariant NumericPrecision;
+    QVariant NumericScale;
+    QVariant DateTimePrecision;
+};
+
 class TDocumentDraftSchema {
 public:
+    // Type text of a column on SQL Server (ACompact: SQL Server Compact), upper case: NVARCHAR(MAX),
+    // DECIMAL(18,2), DATETIME2(7). A rowversion column is refused.
+    static QString ColumnTypeText(const TDraftCatalogColumn& AColumn, bool ACompact);
     static constexpr const char* MigrationModule = "DokumentyRobocze";
 
     // Migration step 1 of "DokumentyRobocze".

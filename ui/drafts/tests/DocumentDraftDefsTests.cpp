@@ -124,3 +124,31 @@ TEST_F(DraftDbTest, WorkingTableColumnsAndSchemaChecks)
     TDocumentDrafts badDrafts(Conn, &bad, Owner(1, QStringLiteral("Jan")));
     EXPECT_EQ(DraftErrorOf([&] { badDrafts.BeginNew(); }), QStringLiteral("Dokument typu DOK_TEST nie ma tabeli kontrahent."));
 }
+
+TEST(DraftSchema, ColumnTypeTextOfTheServerCatalog)
+{
+    struct Case {
+        TDraftCatalogColumn Column;
+        bool Compact;
+        QString Expected;
+    };
+    const QVariant null;
+    const QList<Case> cases = {
+        {{QStringLiteral("opis"), QStringLiteral("nvarchar"), -1, null, null, null}, false, QStringLiteral("NVARCHAR(MAX)")},
+        {{QStringLiteral("kod"), QStringLiteral(" VarChar "), 20, null, null, null}, false, QStringLiteral("VARCHAR(20)")},
+        {{QStringLiteral("skrot"), QStringLiteral("varbinary"), null, null, null, null}, false, QStringLiteral("VARBINARY(0)")},
+        {{QStringLiteral("kwota"), QStringLiteral("decimal"), null, 18, 2, null}, false, QStringLiteral("DECIMAL(18,2)")},
+        {{QStringLiteral("ilosc"), QStringLiteral("numeric"), null, 15, 4, null}, true, QStringLiteral("NUMERIC(15,4)")},
+        {{QStringLiteral("data"), QStringLiteral("datetime2"), null, null, null, 7}, false, QStringLiteral("DATETIME2(7)")},
+        {{QStringLiteral("data"), QStringLiteral("datetime2"), null, null, null, null}, false, QStringLiteral("DATETIME2")},
+        {{QStringLiteral("data"), QStringLiteral("datetime"), null, null, null, 3}, true, QStringLiteral("DATETIME")},
+        {{QStringLiteral("godz"), QStringLiteral("time"), null, null, null, 0}, false, QStringLiteral("TIME(0)")},
+        {{QStringLiteral("n"), QStringLiteral("int"), null, 10, 0, null}, false, QStringLiteral("INT")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TDocumentDraftSchema::ColumnTypeText(c.Column, c.Compact), c.Expected) << c.Expected.toStdString();
+    EXPECT_EQ(DraftErrorOf([] {
+                  TDocumentDraftSchema::ColumnTypeText({QStringLiteral("znacznik"), QStringLiteral("timestamp"), {}, {}, {}, {}}, false);
+              }),
+              QStringLiteral("Kolumna znacznik: typ rowversion nie jest obsługiwany w tabelach roboczych."));
+}
