@@ -172,6 +172,8 @@ void EnsureAppTheme()
     if (s.SetUp)
         return;
     s.SetUp = true;
+    // Automated runs (test mode of the standard paths) may put every window on one named screen.
+    InitTestMonitorFromEnvironment(QStandardPaths::isTestModeEnabled());
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
         QFont font(AppFontFamily());

@@ -11,6 +11,8 @@
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppWindowState.h"
+#include "ui/uAppDesktop.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -297,4 +299,93 @@ TEST_F(AppFrameTest, QuickSearchWaits300msAndEnterAppliesAtOnce)
     QTest::keyClick(search->Edit(), Qt::Key_Escape);
     EXPECT_TRUE(search->Edit()->text().isEmpty());
     EXPECT_EQ(view->FilteredRecords().size(), 3u);
+}
+
+TEST_F(AppFrameTest, IdleCountdownClosesTheMainWindowAndCancelsOtherModalWindows)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Ardeno"));
+    QWidget main;
+    main.show();
+    TAppExitGuard::Install(&main);
+    TAppExitGuard::SetIdleMinutes(1);
+    const QDateTime start = QDateTime::currentDateTime();
+    SetNowProvider([start] { return start.addSecs(59); });
+    int countdowns = 0;
+    TAppExitGuard::SetCountdown([&](int AMinutes, int ASeconds) {
+        ++countdowns;
+        EXPECT_EQ(AMinutes, 1);
+        EXPECT_EQ(ASeconds, 60);
+        return false; // the user stops it
+    });
+    TAppExitGuard::Activity();
+    SetNowProvider([start] { return start.addSecs(59 + 59); });
+    EXPECT_FALSE(TAppExitGuard::CheckIdle(&main));
+    EXPECT_EQ(countdowns, 0);
+    SetNowProvider([start] { return start.addSecs(59 + 61); });
+    EXPECT_FALSE(TAppExitGuard::CheckIdle(&main));
+    EXPECT_EQ(countdowns, 1);
+    // Stopping counted as activity: not idle again at once.
+    EXPECT_FALSE(TAppExitGuard::CheckIdle(&main));
+    EXPECT_EQ(countdowns, 1);
+
+    SetNowProvider([start] { return start.addSecs(59 + 61 + 61); });
+    TAppExitGuard::SetCountdown([](int, int) { return true; });
+    int asked = 0;
+    SetAppDialogHandler([&](const TAppDialogOptions&) { ++asked; return mrNo; });
+    QDialog other;
+    other.open();
+    EXPECT_TRUE(TAppExitGuard::CheckIdle(&main));
+    QApplication::processEvents();
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(asked, 0);
+    TAppExitGuard::SetCountdown(nullptr);
+    SetNowProvider(nullptr);
+}
+
+TEST_F(AppFrameTest, CloseOptionOffersAThirdChoice)
+{
+    QWidget main;
+    main.show();
+    TAppExitGuard::Install(&main);
+    bool backedUp = false;
+    TAppExitGuard::SetCloseOptionProvider([&]() -> std::optional<TAppCloseOption> {
+        return TAppCloseOption{QStringLiteral("Utwórz kopię bazy i zamknij"), [&] { backedUp = true; return false; }};
+    });
+    TAppDialogOptions seen;
+    SetAppDialogHandler([&](const TAppDialogOptions& AOptions) { seen = AOptions; return mrYes; });
+    EXPECT_FALSE(main.close()); // the copy failed: the program stays
+    EXPECT_TRUE(backedUp);
+    EXPECT_EQ(seen.EffectiveCaption(TAppDialogButton::dbYes), QStringLiteral("Utwórz kopię bazy i zamknij"));
+    EXPECT_EQ(seen.EffectiveCaption(TAppDialogButton::dbNo), QStringLiteral("Zamknij"));
+    EXPECT_EQ(seen.EffectiveDefaultButton(), TAppDialogButton::dbNo);
+    SetAppDialogHandler([](const TAppDialogOptions&) { return 0; }); // closed by its close box
+    EXPECT_FALSE(main.close());
+    SetAppDialogHandler([](const TAppDialogOptions&) { return mrNo; });
+    EXPECT_TRUE(main.close());
+    TAppExitGuard::SetCloseOptionProvider(nullptr);
+}
+
+TEST_F(AppFrameTest, HeaderIsOneLineAndWindowsGrowToTheirContent)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Bardzo długi tytuł okna do sprawdzenia"));
+    auto* title = form.findChild<QLabel*>(QStringLiteral("lblTitle"));
+    QFont f = title->font();
+    f.setPointSize(16);
+    title->setFont(f);
+    for (int i = 0; i < 25; ++i)
+        form.AddText(form.Body(), QStringLiteral("Pole %1:").arg(i + 1));
+    form.show();
+    EXPECT_EQ(title->font().pointSize(), 13);
+    EXPECT_TRUE(form.findChild<QWidget*>(QStringLiteral("imgLogo"))->isHidden());
+    // 25 fields do not fit 480 pixels: the window grows, inside the 800 x 800 work area.
+    EXPECT_GT(form.height(), 480);
+    EXPECT_LE(form.frameGeometry().bottom(), 799);
+    EXPECT_GE(form.minimumHeight(), 1);
+    // The main window keeps its header.
+    TAppCodeForm main(nullptr, QStringLiteral("Ardeno"));
+    SetAppMainForm(&main);
+    main.show();
+    EXPECT_FALSE(main.findChild<QWidget*>(QStringLiteral("imgLogo"))->isHidden());
+    SetAppMainForm(nullptr);
 }
