@@ -279,9 +279,14 @@ TEST_F(DocumentDraftsTest, RefusalsWriteNothing)
               QStringLiteral("Wiersz %1 tabeli doc nie należy do wersji roboczej %2.").arg(other.HeaderRowId).arg(info.Id));
     EXPECT_EQ(Jan->GetValue(other.Id, QStringLiteral("doc"), other.HeaderRowId, QStringLiteral("numer")).toString(), QStringLiteral("NOWY"));
 
-    TTestDocDefinition otherKind;
+    TDocumentDefinition otherKind(QStringLiteral("INNY"), QStringLiteral("doc"));
     TDocumentDrafts foreign(Conn, &otherKind, Owner(1, QStringLiteral("Jan")));
-    (void)foreign;
+    EXPECT_EQ(DraftErrorOf([&] { foreign.Get(info.Id); }),
+              QStringLiteral("Wersja robocza %1 dotyczy dokumentu typu DOK_TEST, a nie INNY.").arg(info.Id));
+    EXPECT_EQ(DraftErrorOf([&] { TDocumentDrafts(nullptr, &Definition, TDocumentDraftOwner()); }),
+              QStringLiteral("Wersje robocze dokumentów: brak połączenia z bazą danych."));
+    EXPECT_EQ(DraftErrorOf([&] { TDocumentDrafts(Conn, nullptr, TDocumentDraftOwner()); }),
+              QStringLiteral("Wersje robocze dokumentów: brak definicji typu dokumentu."));
     EXPECT_EQ(DraftErrorOf([&] { Jan->RowIds(info.Id, QStringLiteral("kontrahent")); }),
               QStringLiteral("Dokument typu DOK_TEST nie ma tabeli kontrahent."));
 
