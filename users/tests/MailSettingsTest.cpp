@@ -163,6 +163,12 @@ TEST_F(MailSettingsTest, SavedSettingsReadBackAndAnEmptyHostRemovesThemAll)
     EXPECT_TRUE(loaded.CopyToSelf);
     EXPECT_FALSE(loaded.SavedByAdmin);
 
+    // The program's own account: every "poczta.0.*" parameter goes, whatever the other fields hold.
+    TMailSettingsStore::Save(&Params, 0, Valid());
+    TMailSettingsStore::Save(&Params, 0, empty);
+    EXPECT_TRUE(MailNames().isEmpty()) << MailNames().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(ConfiguredMailCompanyIds(&Params).isEmpty());
+
     try {
         TMailSettingsStore::Save(nullptr, 0, Valid());
         FAIL();
