@@ -1,3 +1,4 @@
+#include "SelfSignedTlsServer.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/MimeMessage.h"
 #include "platform/net/Smtp.h"
@@ -320,4 +321,33 @@ TEST(SmtpTest, RefusedReceiverAndUnsafeEnvelopeFail)
     account.Host = QStringLiteral("127.0.0.1/../x");
     EXPECT_THROW(SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("a@example.com")}, "x"), ENetError);
     EXPECT_TRUE(server.Messages().isEmpty());
+}
+
+TEST(TlsVerificationTest, UntrustedCertificatesAreRefusedBeforeAnythingIsSent)
+{
+    TNetProxyEnvironment noProxy;
+    TSelfSignedTlsServer server;
+
+    TSmtpServer account;
+    account.Host = QStringLiteral("127.0.0.1");
+    account.Port = server.Port();
+    account.Security = TSmtpSecurity::Implicit;
+    account.UserName = QStringLiteral("biuro@firma.pl");
+    account.Password = QStringLiteral("sekret");
+    account.ConnectTimeoutSeconds = 5;
+    account.TimeoutSeconds = 10;
+    try {
+        SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("a@example.com")}, "Subject: x\r\n\r\ny\r\n");
+        FAIL() << "a self-signed certificate must be refused";
+    } catch (const ENetTransportError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << e.Message().toStdString();
+    }
+    try {
+        THttpClient::Get(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.Port())));
+        FAIL() << "a self-signed certificate must be refused";
+    } catch (const ENetTransportError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_EQ(server.Handshakes(), 0) << "the clients broke off the handshake at the certificate";
 }
