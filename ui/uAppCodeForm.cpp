@@ -322,6 +322,9 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& ACaption, TAppIcon AIc
     button->setFixedSize(120, 32);
     button->setAutoDefault(false);
     LoadAppIcon(button, AIcon, 16);
+    // Read by the tabbed host, which hides cancel and close buttons without a handler of their own.
+    button->setProperty("ModalResult", AModalResult);
+    button->setProperty("HasClickHandler", static_cast<bool>(AOnClick));
     connect(button, &QPushButton::clicked, this, [this, AOnClick, AModalResult] {
         if (AOnClick)
             AOnClick();

@@ -1,0 +1,145 @@
+#include "ui/uAppFormPool.h"
+
+#include "platform/widgets/GridView.h"
+#include "ui/uAppCodeForm.h"
+#include "ui/uAppScale.h"
+#include "ui/uAppTheme.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TPoolTestForm : public TAppCodeForm {
+public:
+    explicit TPoolTestForm(int AKind) : TAppCodeForm(nullptr, QStringLiteral("Faktura")), Kind(AKind)
+    {
+        Edit = AddText(Body(), QStringLiteral("Numer:"));
+        Grid = AddGrid(Body(), 120);
+        Tabs = new QTabWidget(this);
+        Tabs->addTab(new QWidget, QStringLiteral("Pozycje"));
+        Tabs->addTab(new QWidget, QStringLiteral("Płatności"));
+        AddItem(Body(), Tabs, QString());
+    }
+    int Kind;
+    QLineEdit* Edit;
+    TGridTableView* Grid;
+    QTabWidget* Tabs;
+};
+
+// Waits (processing events) until the preparation is over, at most ATimeoutMs.
+bool PoolTestWaitPrepared(TAppFormPool& APool, int ATimeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (APool.Preparing() && t.elapsed() < ATimeoutMs) QTest::qWait(20);
+    return !APool.Preparing();
+}
+
+} // namespace
+
+TEST(AppFormPoolTest, CapacityZeroActsAsOneAndReleaseKeepsOnlyWhatFits)
+{
+    TAppFormPool pool(nullptr, 0);
+    EXPECT_EQ(pool.Capacity(), 1);
+    auto* first = new TPoolTestForm(1);
+    auto* second = new TPoolTestForm(1);
+    QPointer<QWidget> firstGuard(first), secondGuard(second);
+    pool.Adopt(first);
+    pool.Adopt(second);
+    pool.Release(first, true);
+    pool.Release(second, true);
+    EXPECT_TRUE(pool.Contains(first));
+    EXPECT_TRUE(firstGuard);
+    EXPECT_FALSE(secondGuard) << "a full pool frees the second window";
+    EXPECT_EQ(pool.IdleCount(), 1);
+
+    EXPECT_EQ(pool.Acquire([](QWidget*) { return false; }), nullptr);
+    QWidget* again = pool.Acquire([](QWidget* AForm) { return static_cast<TPoolTestForm*>(AForm)->Kind == 1; });
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(pool.ReuseCount(), 1);
+    EXPECT_EQ(pool.IdleCount(), 0);
+
+    // A visible window is not kept.
+    first->show();
+    pool.Release(first, true);
+    EXPECT_FALSE(firstGuard);
+}
+
+TEST(AppFormPoolTest, ReleasedWindowIsCleanedAndAppearanceChangeDropsIt)
+{
+    TAppFormPool pool(nullptr, 1);
+    auto* form = new TPoolTestForm(1);
+    QPointer<QWidget> guard(form);
+    form->show();
+    form->Edit->setFocus();
+    form->Tabs->setCurrentIndex(1);
+    form->Grid->SetFindText(QStringLiteral("abc"));
+    form->hide();
+    pool.Adopt(form);
+    pool.Release(form, true);
+    ASSERT_TRUE(pool.Contains(form));
+    EXPECT_EQ(form->Tabs->currentIndex(), 0);
+    EXPECT_TRUE(form->Grid->FindText().isEmpty());
+    EXPECT_EQ(form->focusWidget() && form->focusWidget()->hasFocus(), false);
+
+    SetThemeMode(IsDarkTheme() ? TAppThemeMode::tmLight : TAppThemeMode::tmDark, false);
+    EXPECT_EQ(pool.Acquire(nullptr), nullptr);
+    EXPECT_FALSE(guard) << "a window of an older appearance is freed";
+    SetThemeMode(TAppThemeMode::tmLight, false);
+
+    // A window adopted before the change is not kept either.
+    auto* adopted = new TPoolTestForm(1);
+    QPointer<QWidget> adoptedGuard(adopted);
+    pool.Adopt(adopted);
+    SetThemeMode(TAppThemeMode::tmDark, false);
+    pool.Release(adopted, true);
+    EXPECT_FALSE(adoptedGuard);
+    SetThemeMode(TAppThemeMode::tmLight, false);
+}
+
+TEST(AppFormPoolTest, PreparationRunsInFourStepsAfterTheDelayAndCanBeHandedOutEarly)
+{
+    TAppFormPool pool(nullptr, 1);
+    int created = 0;
+    auto factory = [&]() -> QWidget* {
+        ++created;
+        return new TPoolTestForm(2);
+    };
+    pool.Prepare(factory, 200);
+    pool.Prepare(factory, 0); // already preparing: nothing
+    QTest::qWait(120);
+    EXPECT_EQ(created, 0) << "step 1 waits for the delay";
+    ASSERT_TRUE(PoolTestWaitPrepared(pool, 5000));
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(pool.PrepareSteps().size(), 4);
+    EXPECT_EQ(pool.IdleCount(), 1);
+    pool.Prepare(factory, 0); // the ready list is full
+    EXPECT_FALSE(pool.Preparing());
+
+    QWidget* ready = pool.Acquire(nullptr);
+    ASSERT_NE(ready, nullptr);
+    EXPECT_FALSE(IsScaleExcluded(ready));
+    delete ready;
+
+    pool.Prepare(factory, 0);
+    QElapsedTimer t;
+    t.start();
+    while (pool.PrepareSteps().size() < 2 && t.elapsed() < 5000) QTest::qWait(10);
+    QWidget* early = pool.Acquire(nullptr);
+    ASSERT_NE(early, nullptr) << "a partly prepared window is handed out";
+    EXPECT_FALSE(pool.Preparing());
+    EXPECT_EQ(pool.PreparedCount(), 1);
+    delete early;
+
+    pool.Prepare(factory, 0);
+    while (created < 3 && t.elapsed() < 10000) QTest::qWait(10);
+    pool.CancelPrepare();
+    EXPECT_FALSE(pool.Preparing());
+    EXPECT_EQ(pool.IdleCount(), 0);
+}

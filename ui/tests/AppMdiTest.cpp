@@ -1,0 +1,220 @@
+#include "ui/uAppMdi.h"
+
+#include "platform/testing/TestEnvironment.h"
+#include "ui/uAppCodeForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include "ui/uAppTheme.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+class TMdiTestForm : public TAppCodeForm {
+public:
+    TMdiTestForm(const QString& ATitle, const QString& ASubtitle) : TAppCodeForm(nullptr, ATitle, ASubtitle)
+    {
+        AddLabel(Body(), QStringLiteral("Treść okna"), true);
+        Ok = AddFooterButton(QStringLiteral("OK"), TAppIcon::aiOk, nullptr, 1);
+        Cancel = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, AppMdiCancelResult);
+        Close = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, [] {}, AppMdiCloseResult);
+    }
+    bool RefuseClose = false;
+    QPushButton* Ok;
+    QPushButton* Cancel;
+    QPushButton* Close;
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override
+    {
+        if (RefuseClose) AEvent->ignore();
+        else TAppCodeForm::closeEvent(AEvent);
+    }
+};
+
+struct TMdiTestBound {
+    TMdiTestBound(QList<int>* ALog, int AId) : Log(ALog), Id(AId) {}
+    TMdiTestBound(const TMdiTestBound&) = delete;
+    ~TMdiTestBound() { Log->append(Id); }
+    QList<int>* Log;
+    int Id;
+};
+
+class AppMdiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Main.setCentralWidget(new QMdiArea);
+        Main.statusBar();
+        Main.resize(1000, 700);
+        Main.show();
+        TAppMdi::Initialize(&Main);
+    }
+    void TearDown() override
+    {
+        TAppMdi::FreeAll();
+        TAppMdi::Finalize();
+    }
+    QMainWindow Main;
+};
+
+} // namespace
+
+TEST_F(AppMdiTest, OpenByKeyRunsTheFactoryOnceAndTabsHaveNoHeader)
+{
+    int created = 0;
+    QStringList opened;
+    TAppMdi::OnWindowOpened() = [&](const QString& AKey, QWidget*) { opened.append(AKey); };
+    auto factory = [&]() -> QWidget* {
+        ++created;
+        return new TMdiTestForm(QStringLiteral("Dokumenty"), QStringLiteral("Księga"));
+    };
+    QWidget* first = TAppMdi::OpenWindow(QStringLiteral("A"), factory);
+    QWidget* second = TAppMdi::OpenWindow(QStringLiteral("A"), factory);
+    TAppMdi::OnWindowOpened() = nullptr;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("A"), QStringLiteral("A")}));
+    EXPECT_TRUE(TAppMdi::IsTab(first));
+    EXPECT_EQ(TAppMdi::KeyOf(first), QStringLiteral("A"));
+    auto* form = static_cast<TMdiTestForm*>(first);
+    EXPECT_TRUE(form->Header()->isHidden());
+    EXPECT_TRUE(form->IsCompactFooter());
+    EXPECT_TRUE(form->Cancel->isHidden()) << "cancel without a handler is hidden in a tab";
+    EXPECT_FALSE(form->Close->isHidden()) << "a button with its own handler stays";
+    EXPECT_EQ(TAppMdi::WindowCaption(first), QStringLiteral("Dokumenty - Księga"));
+    EXPECT_EQ(TAppMdi::OpenWindow(QStringLiteral("B"), [] { return nullptr; }), nullptr);
+    EXPECT_EQ(TAppMdi::WindowCount(), 1);
+    Main.grab().save(TestArtifactsDir() + QStringLiteral("/ui-mdi-tab.png"));
+
+    // OK without a handler closes the tab and frees the window.
+    QPointer<QWidget> guard(first);
+    form->Ok->click();
+    QTest::qWait(50);
+    EXPECT_FALSE(guard);
+    EXPECT_EQ(TAppMdi::WindowCount(), 0);
+}
+
+TEST_F(AppMdiTest, BoundObjectsFreedWithTheWindowInReverseOrder)
+{
+    QList<int> freed;
+    EXPECT_THROW(TAppMdi::BindObject(nullptr, std::make_shared<int>(1)), EArgumentNilException);
+    QWidget* form = TAppMdi::OpenWindow(QStringLiteral("K"), [] {
+        return new TMdiTestForm(QStringLiteral("Kontrahenci"), QString());
+    });
+    auto shared = std::make_shared<TMdiTestBound>(&freed, 1);
+    TAppMdi::BindObject(form, shared);
+    TAppMdi::BindObject(form, shared); // already bound: ignored
+    TAppMdi::BindObject(form, std::make_unique<TMdiTestBound>(&freed, 2));
+    shared.reset();
+    EXPECT_TRUE(freed.isEmpty());
+    TAppMdi::CloseWindow(form);
+    QTest::qWait(50);
+    EXPECT_EQ(freed, (QList<int>{2, 1}));
+    EXPECT_EQ(TAppMdi::FindWindow(QStringLiteral("K")), nullptr);
+}
+
+TEST_F(AppMdiTest, RefusedCloseKeepsTheTabAndRegistryChecksTheWindow)
+{
+    auto* refusing = static_cast<TMdiTestForm*>(TAppMdi::OpenWindow(QStringLiteral("R"), [] {
+        return new TMdiTestForm(QStringLiteral("R"), QString());
+    }));
+    TAppMdi::OpenWindow(QStringLiteral("S"), [] { return new TMdiTestForm(QStringLiteral("S"), QString()); });
+    refusing->RefuseClose = true;
+    const int before = TAppMdi::CloseAllCount();
+    EXPECT_FALSE(TAppMdi::CloseAll());
+    EXPECT_EQ(TAppMdi::CloseAllCount(), before);
+    EXPECT_EQ(TAppMdi::Keys(), QStringList{QStringLiteral("R")});
+
+    QWidget other;
+    TAppMdi::UnregisterWindow(QStringLiteral("R"), &other);
+    EXPECT_EQ(TAppMdi::FindWindow(QStringLiteral("R")), refusing);
+    refusing->RefuseClose = false;
+    EXPECT_TRUE(TAppMdi::CloseAll());
+    EXPECT_EQ(TAppMdi::CloseAllCount(), before + 1);
+    EXPECT_EQ(TAppMdi::WindowCount(), 0);
+}
+
+TEST_F(AppMdiTest, UndockAndDockBackAndStatusInTheMainStatusBar)
+{
+    auto* form = static_cast<TMdiTestForm*>(TAppMdi::OpenWindow(QStringLiteral("U"), [] {
+        return new TMdiTestForm(QStringLiteral("Rejestr VAT"), QString());
+    }));
+    form->SetStatus(QStringLiteral("Zapisano 3 pozycje."), false);
+    QLabel* panel = TAppMdi::HostLink()->StatusPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->text(), QStringLiteral("Zapisano 3 pozycje."));
+    form->SetStatus(QStringLiteral("Błąd zapisu."), true);
+    EXPECT_EQ(panel->text(), QStringLiteral("Błąd zapisu."));
+    EXPECT_EQ(panel->palette().color(QPalette::WindowText), ErrorTextColor());
+
+    EXPECT_EQ(TAppMdi::DockedCount(), 1);
+    ASSERT_TRUE(TAppMdi::Undock(form));
+    EXPECT_FALSE(TAppMdi::IsTab(form));
+    EXPECT_TRUE(form->isWindow());
+    EXPECT_EQ(TAppMdi::DockedCount(), 0);
+    EXPECT_EQ(TAppMdi::WindowCount(), 1);
+    EXPECT_FALSE(form->Header()->isHidden());
+    ASSERT_NE(TAppMdiLink::Find(form)->DockButton(), nullptr);
+    EXPECT_FALSE(TAppMdiLink::Find(form)->DockButton()->isHidden());
+    const QRect area = Main.screen()->availableGeometry();
+    const QSize size = form->size();
+    EXPECT_EQ(form->pos(), QPoint(area.left() + (area.width() - size.width()) / 2 + 40,
+                                  area.top() + (area.height() - size.height()) / 2 + 40));
+    form->grab().save(TestArtifactsDir() + QStringLiteral("/ui-mdi-undocked.png"));
+
+    TAppMdiLink::Find(form)->DockButton()->click();
+    QTest::qWait(20);
+    EXPECT_TRUE(TAppMdi::IsTab(form));
+    EXPECT_TRUE(TAppMdiLink::Find(form)->DockButton()->isHidden());
+    EXPECT_TRUE(form->Header()->isHidden());
+    EXPECT_EQ(TAppMdi::DockedCount(), 1);
+}
+
+TEST(AppMdiNoHostTest, WithoutTabbedHostTheWindowIsShownModallyAndFreed)
+{
+    TAppMdi::Finalize();
+    EXPECT_FALSE(TAppMdi::IsTabbed());
+    QPointer<QWidget> shown;
+    bool wasModal = false;
+    QTimer::singleShot(50, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = dynamic_cast<TMdiTestForm*>(w); f && f->isVisible()) {
+                shown = f;
+                wasModal = f->isModal();
+                f->close();
+            }
+    });
+    EXPECT_EQ(TAppMdi::OpenWindow(QStringLiteral("M"), [] { return new TMdiTestForm(QStringLiteral("M"), QString()); }),
+              nullptr);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(shown) << "freed after it was closed";
+    EXPECT_EQ(TAppMdi::WindowCount(), 0);
+}
+
+TEST(AppMdiStatusBarTest, MainStatusBarLayout)
+{
+    QStatusBar bar;
+    SetupMainStatusBar(&bar);
+    const QList<QLabel*> panels = StatusPanels(&bar);
+    ASSERT_EQ(panels.size(), 4);
+    EXPECT_EQ(panels[0]->minimumWidth(), 280);
+    EXPECT_EQ(panels[0]->maximumWidth(), 280);
+    EXPECT_EQ(panels[1]->minimumWidth(), 120);
+    EXPECT_EQ(panels[2]->maximumWidth(), 140);
+    EXPECT_EQ(panels[3]->minimumWidth(), 240);
+    SetPanelHint(panels[2], QStringLiteral("Baza danych"));
+    EXPECT_EQ(panels[2]->toolTip(), QStringLiteral("Baza danych"));
+    SetupMainStatusBar(&bar);
+    EXPECT_EQ(StatusPanels(&bar).size(), 4);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// One piece of work on a worker thread while the program stays responsive but modal: the other windows
+// are disabled, the cursor is an hourglass and, after 400 ms, a small progress window with a moving bar
+// and the reported step shows. The work's exception reaches the caller as if the work had run in place.
+// A work that needs the database opens its own connection (TdmDatabase::NewConnection).
+
+#include "ui/uAppCodeForm.h"
+
+#include <QPointer>
+#include <QString>
+#include <QThread>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class TfrmAppBackgroundWork;
+
+using TAppWorkProgress = std::function<void(const QString& AStep)>;
+using TAppWorkProc = std::function<void(const TAppWorkProgress& AProgress)>;
+
+inline constexpr int AppProgressWindowDelayMs = 400;
+inline constexpr int AppWorkWaitSliceMs = 50;
+
+// Shared so that a step report queued just before the end still finds it (and is then ignored).
+struct TAppWorkState {
+    QString Step;
+    QPointer<TfrmAppBackgroundWork> Window;
+    bool Done = false;
+    std::shared_ptr<TAppWorkState> Previous;
+    void SetStep(const QString& AStep);
+};
+
+class TAppWorkThread : public QThread {
+    Q_OBJECT
+public:
+    TAppWorkThread(TAppWorkProc AWork, TAppWorkProgress AProgress);
+    ~TAppWorkThread() override;
+    // The captured exception; the caller takes it over.
+    std::exception_ptr TakeError();
+
+protected:
+    void run() override;
+
+private:
+    TAppWorkProc FWork;
+    TAppWorkProgress FProgress;
+    std::exception_ptr FError;
+};
+
+class TfrmAppBackgroundWork : public TAppCodeForm {
+    Q_OBJECT
+public:
+    TfrmAppBackgroundWork(const QString& ATitle, const QString& ASubtitle, const QString& AStep);
+    void SetStep(const QString& AStep);
+    QString StepText() const;
+    QLabel* StepLabel() const { return FStep; }
+    QProgressBar* ProgressBar() const { return FProgress; }
+    bool AllowClose() const { return FAllowClose; }
+    void SetAllowClose(bool AValue) { FAllowClose = AValue; }
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override;
+
+private:
+    QLabel* FStep = nullptr;
+    QProgressBar* FProgress = nullptr;
+    bool FAllowClose = false;
+};
+
+class TAppBackgroundWork {
+public:
+    static QString DefaultStepText();
+    static void Run(const QString& ATitle, const TAppWorkProc& AWork, const QString& AStep = QString(),
+                    const QString& ASubtitle = QString());
+    // Runs in progress on the main thread (nested runs count each); the window pool waits for them.
+    static int RunningCount();
+};
