@@ -6,6 +6,7 @@
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
@@ -142,4 +143,50 @@ TEST(AppFormPoolTest, PreparationRunsInFourStepsAfterTheDelayAndCanBeHandedOutEa
     pool.CancelPrepare();
     EXPECT_FALSE(pool.Preparing());
     EXPECT_EQ(pool.IdleCount(), 0);
+}
+
+TEST(AppFormPoolTest, PoolDestroyedDuringAStepFreesThePreparedWindowAfterTheStep)
+{
+    auto* pool = new TAppFormPool(nullptr, 1);
+    QPointer<QWidget> prepared;
+    bool hookSawForm = false;
+    const TAppFormHook saved = FormShowingHook();
+    auto destroyingHook = [&](QWidget* AForm) {
+        hookSawForm = AForm == prepared.data();
+        delete pool; // window code of a step may process messages and end the pool's owner
+        pool = nullptr;
+        EXPECT_TRUE(prepared) << "never freed from inside its own preparation";
+    };
+    pool->Prepare([&]() -> QWidget* {
+        auto* form = new TPoolTestForm(3);
+        prepared = form;
+        // Set after the window was built: building a window installs the program's own hook.
+        FormShowingHook() = destroyingHook;
+        return form;
+    }, 0);
+    QElapsedTimer t;
+    t.start();
+    while (pool && t.elapsed() < 5000) QTest::qWait(20);
+    FormShowingHook() = saved;
+    EXPECT_EQ(pool, nullptr);
+    EXPECT_TRUE(hookSawForm);
+    EXPECT_FALSE(prepared) << "freed after the step returned";
+}
+
+TEST(AppFormPoolTest, PreparationWaitsWhileAModalDialogOpenedAfterPrepareIsOpen)
+{
+    TAppFormPool pool(nullptr, 1);
+    int created = 0;
+    QDialog dialog;
+    dialog.setModal(true);
+    pool.Prepare([&]() -> QWidget* {
+        ++created;
+        return new TPoolTestForm(4);
+    }, 0);
+    dialog.show();
+    QTest::qWait(700);
+    EXPECT_EQ(created, 0);
+    dialog.hide();
+    ASSERT_TRUE(PoolTestWaitPrepared(pool, 5000));
+    EXPECT_EQ(created, 1);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/LayoutGroup.h"
+#include "platform/testing/TestEnvironment.h"
+#include "ui/uAppCodeForm.h"
 
 #include <QComboBox>
 #include <QApplication>
@@ -173,4 +175,23 @@ TEST(AppListFiltersTest, CheckListTogglesByTickClickDoubleClickAndSpace)
     EXPECT_TRUE(TAppCheckList::IsChecked(&view, 0));
     TAppCheckList::SetChecked(&view, 0, false);
     EXPECT_EQ(changes.size(), 3) << "setting from code calls no callback";
+}
+
+TEST(AppListFiltersTest, FiltersInACodeBuiltWindowScreenshot)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Dokumenty sprzedaży"), QStringLiteral("Filtry listy"));
+    TLayoutGroup* row = TAppDateRangeFilter::AddPanel(form.Body());
+    TAppDateRangeFilter dates(&form, row, QStringLiteral("Okres:"), drpLastQuarter,
+                              {QStringLiteral("Wystawienia"), QStringLiteral("Sprzedaży")}, ListTestDate(2024, 3, 31));
+    TAppCheckFilter kinds(&form, row, QStringLiteral("Rodzaj:"),
+                          {QStringLiteral("Faktura"), QStringLiteral("Korekta"), QStringLiteral("Paragon")}, 200);
+    TGridTableView* view = form.AddGrid(form.Body(), 160);
+    TAppCheckList::Configure(view, QStringLiteral("Konto księgowe"));
+    TAppCheckList::SetItems(view, {QStringLiteral("201 Rozrachunki z odbiorcami"), QStringLiteral("700 Sprzedaż")});
+    TAppCheckList::SetChecked(view, 1, true);
+    form.resize(760, 420);
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dates.Range().Text(), QStringLiteral("01.10.2023 - 31.12.2023"));
+    EXPECT_TRUE(form.grab().save(TestArtifactsDir() + QStringLiteral("/ui-list-filters.png")));
 }

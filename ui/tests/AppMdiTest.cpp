@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include "ui/uAppTheme.h"
@@ -93,6 +94,9 @@ TEST_F(AppMdiTest, OpenByKeyRunsTheFactoryOnceAndTabsHaveNoHeader)
     EXPECT_TRUE(form->Cancel->isHidden()) << "cancel without a handler is hidden in a tab";
     EXPECT_FALSE(form->Close->isHidden()) << "a button with its own handler stays";
     EXPECT_EQ(TAppMdi::WindowCaption(first), QStringLiteral("Dokumenty - Księga"));
+    EXPECT_EQ(TAppMdi::HostLink()->TabHint(0), QStringLiteral("Dokumenty - Księga"));
+    form->SetTitle(QString());
+    EXPECT_EQ(TAppMdi::WindowCaption(first), QStringLiteral("Księga"));
     EXPECT_EQ(TAppMdi::OpenWindow(QStringLiteral("B"), [] { return nullptr; }), nullptr);
     EXPECT_EQ(TAppMdi::WindowCount(), 1);
     Main.grab().save(TestArtifactsDir() + QStringLiteral("/ui-mdi-tab.png"));
@@ -122,6 +126,21 @@ TEST_F(AppMdiTest, BoundObjectsFreedWithTheWindowInReverseOrder)
     QTest::qWait(50);
     EXPECT_EQ(freed, (QList<int>{2, 1}));
     EXPECT_EQ(TAppMdi::FindWindow(QStringLiteral("K")), nullptr);
+}
+
+TEST_F(AppMdiTest, MiddleClickOnATabClosesIt)
+{
+    QPointer<QWidget> form = TAppMdi::OpenWindow(QStringLiteral("M"), [] {
+        return new TMdiTestForm(QStringLiteral("Środki trwałe"), QString());
+    });
+    QApplication::processEvents();
+    QTabBar* bar = TAppMdi::MdiArea()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 1);
+    QTest::mouseClick(bar, Qt::MiddleButton, {}, bar->tabRect(0).center());
+    QTest::qWait(50);
+    EXPECT_FALSE(form);
+    EXPECT_EQ(TAppMdi::WindowCount(), 0);
 }
 
 TEST_F(AppMdiTest, RefusedCloseKeepsTheTabAndRegistryChecksTheWindow)
