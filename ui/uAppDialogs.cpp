@@ -168,6 +168,8 @@ TfrmAppDialog::TfrmAppDialog(QWidget* AParent) : QDialog(AParent)
     setWindowTitle(title.isEmpty() ? QStringLiteral("QEV Software") : title);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto* root = new QVBoxLayout(this);
+    // The dialog sizes itself to its content and is not sizeable.
+    root->setSizeConstraint(QLayout::SetFixedSize);
     auto* header = new QHBoxLayout();
     FIcon = new QLabel(this);
     FIcon->setFixedSize(48, 48);

@@ -7,6 +7,8 @@
 
 #include <QAbstractScrollArea>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -157,10 +159,45 @@ bool TAppFormFit::IsFitCurrent(QWidget* AForm)
     return marker->Signature == LayoutSignature(AForm);
 }
 
+namespace {
+
+// Grids get room for three rows; word-wrapped labels a readable width (300 to 600 pixels at 100 %).
+void FormFitAdjustControls(QWidget* AForm)
+{
+    const int scale = AppliedScale(AForm);
+    for (TGridTableView* grid : AForm->findChildren<TGridTableView*>()) {
+        if (grid->window() != AForm)
+            continue;
+        QTableView* table = grid->Table();
+        const int rowHeight = table->verticalHeader()->defaultSectionSize();
+        int needed = table->horizontalHeader()->sizeHint().height() + 3 * rowHeight + 2 * table->frameWidth();
+        if (grid->GroupByBoxVisible())
+            needed += grid->GroupByBox()->sizeHint().height();
+        if (grid->FooterVisible())
+            needed += grid->FooterPanel()->sizeHint().height();
+        if (needed > grid->minimumHeight())
+            grid->setMinimumHeight(needed);
+    }
+    for (QLabel* label : AForm->findChildren<QLabel*>()) {
+        if (label->window() != AForm || !label->wordWrap() || label->text().isEmpty())
+            continue;
+        int c = label->width();
+        if (c < 300 * scale / 100 / 6)
+            c = 300 * scale / 100;
+        c = std::min(c, 600 * scale / 100);
+        if (label->minimumWidth() < c || label->minimumWidth() > 600 * scale / 100)
+            label->setMinimumWidth(c);
+    }
+}
+
+} // namespace
+
 void TAppFormFit::Fit(QWidget* AForm)
 {
     if (!AForm || !AForm->isWindow())
         return;
+    if (!IsAppDialog(AForm))
+        FormFitAdjustControls(AForm);
     const QRect work = FormFitWorkArea(AForm);
     if (AForm->isMaximized() || AForm->windowState() != Qt::WindowNoState)
         return;

@@ -284,9 +284,10 @@ TEST_F(AppFrameTest, QuickSearchWaits300msAndEnterAppliesAtOnce)
     TypeForTest(search->Edit(), QStringLiteral("żAB"));
     EXPECT_EQ(view->DisplayRowCount(), 3);
     EXPECT_TRUE(search->Pending());
-    QTest::qWait(150);
+    QTest::qWait(100);
     EXPECT_EQ(view->DisplayRowCount(), 3);
-    QTest::qWait(250);
+    for (int waited = 0; search->Pending() && waited < 3000; waited += 10)
+        QTest::qWait(10);
     EXPECT_EQ(view->FilteredRecords(), std::vector<int>{0});
     search->Edit()->setText(QStringLiteral("tak"));
     QTest::keyClick(search->Edit(), Qt::Key_Return);

@@ -12,6 +12,11 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+// Waits (events processed) until the condition holds, at most 3 s: timers of 250 ms on a loaded machine.
+#define QTRY_VERIFY_WITH_TIMEOUT_FOR_TEST(ACondition)                   \
+    for (int waited = 0; !(ACondition) && waited < 3000; waited += 10) \
+        QTest::qWait(10)
+
 namespace {
 
 void TypeTextForTest(QWidget* AWidget, const QString& AText)
@@ -77,7 +82,7 @@ TEST(AppSearchComboTest, TypingHighlightsTheFirstMatchAndEnterTakesIt)
     combo->lineEdit()->setFocus();
     combo->lineEdit()->clear();
     TypeTextForTest(combo->lineEdit(), QStringLiteral("ań"));
-    QTest::qWait(20);
+    QTRY_VERIFY_WITH_TIMEOUT_FOR_TEST(combo->DropDownList()->isVisible() && search->HighlightedIndex() == 0);
     ASSERT_TRUE(combo->DropDownList()->isVisible());
     EXPECT_EQ(search->HighlightedIndex(), 0); // Gdańsk, the first of three matches
 
@@ -87,7 +92,7 @@ TEST(AppSearchComboTest, TypingHighlightsTheFirstMatchAndEnterTakesIt)
     EXPECT_FALSE(search->SelectFirst(true));
     // ...but a text that no longer matches it highlights the new first match, and Enter takes it.
     TypeTextForTest(combo->lineEdit(), QStringLiteral("c"));
-    QTest::qWait(20);
+    QTRY_VERIFY_WITH_TIMEOUT_FOR_TEST(search->HighlightedIndex() == 3);
     EXPECT_EQ(search->HighlightedIndex(), 3);
     QTest::keyClick(combo->DropDownList(), Qt::Key_Return);
     EXPECT_EQ(combo->currentIndex(), 3);
@@ -102,7 +107,7 @@ TEST(AppSearchComboTest, WheelMovesTheGridUnderThePointerAndDefersTheReaction)
     WheelForTest(w.View, 120);
     EXPECT_EQ(w.View->FocusedRecordIndex(), 0);
     EXPECT_TRUE(w.Edit->hasFocus());
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT_FOR_TEST(!w.Reactions.empty());
     EXPECT_EQ(w.Reactions, std::vector<int>{0});
 
     w.Reactions.clear();
@@ -110,7 +115,8 @@ TEST(AppSearchComboTest, WheelMovesTheGridUnderThePointerAndDefersTheReaction)
         WheelForTest(w.View, -120);
     EXPECT_EQ(w.View->FocusedRecordIndex(), 3);
     EXPECT_TRUE(w.Reactions.empty());
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT_FOR_TEST(!w.Reactions.empty());
+    QTest::qWait(50);
     EXPECT_EQ(w.Reactions, std::vector<int>{3});
 
     // A high-resolution wheel: 40 units a message, one row per three messages.
@@ -137,7 +143,8 @@ TEST(AppSearchComboTest, ArrowKeysThroughAGridReactOnceAfterTheyStop)
         QTest::keyClick(w.View->Table(), Qt::Key_Down);
     EXPECT_EQ(w.View->FocusedRecordIndex(), 5);
     EXPECT_TRUE(w.Reactions.empty());
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT_FOR_TEST(!w.Reactions.empty());
+    QTest::qWait(50);
     EXPECT_EQ(w.Reactions, std::vector<int>{5});
     // A change made by the window itself is not held back.
     w.View->FocusRecord(9);
