@@ -2,6 +2,7 @@
 
 #include "contractors/uWhiteList.h"
 #include "db/accounts/uCompanyAccountForm.h"
+#include "db/windows/uDbFormWork.h"
 #include "finance/uTransferRepository.h"
 #include "ui/uAppTheme.h"
 #include "platform/rtl/Format.h"
@@ -17,6 +18,7 @@ TfrmCompanyAccounts::TfrmCompanyAccounts(QWidget* AOwner) : TAppCodeForm(AOwner,
 {
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Rachunki bankowe firmy"));
     tvAccounts = AddGrid(group, 220);
+    SetupPlainListGrid(tvAccounts);
     tvAccounts->SetEmptyText(QStringLiteral("Brak rachunków firmy - dodaj rachunek, z którego będą wykonywane przelewy."));
     AddGridColumn(tvAccounts, QStringLiteral("Opis"), TGridValueType::String, 180);
     AddGridColumn(tvAccounts, QStringLiteral("Numer rachunku"), TGridValueType::String, 260);

@@ -142,7 +142,7 @@ QPushButton* AddPickButton(TLayoutItem* AItem, QLineEdit* AEdit, const QString& 
     rowLayout->addWidget(AEdit, 1, Qt::AlignVCenter);
     auto* button = new QPushButton(QStringLiteral("Wybierz..."), row);
     button->setObjectName(QStringLiteral("btnPick"));
-    button->setFixedSize(105, 25);
+    button->setFixedSize(std::max(105, button->fontMetrics().horizontalAdvance(button->text()) + 44), 25);
     button->setAutoDefault(false);
     LoadAppIcon(button, TAppIcon::aiFolder, 16);
     auto* action = new TPickAction(button, AEdit, ATitle, AFilter);

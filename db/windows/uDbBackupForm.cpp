@@ -69,6 +69,7 @@ TfrmDbBackup::TfrmDbBackup(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLitera
 
     TLayoutGroup* restore = AddGroup(Body(), QStringLiteral("Odtworzenie bazy z kopii"));
     tvHistory = AddGrid(restore, 220);
+    SetupPlainListGrid(tvHistory);
     tvHistory->SetEmptyText(QStringLiteral("Brak kopii tej bazy w historii serwera."));
     AddGridDateTimeColumn(tvHistory, QStringLiteral("Data kopii"), 140);
     colFile = AddGridColumn(tvHistory, QStringLiteral("Plik kopii (na serwerze)"), TGridValueType::String, 420);
@@ -91,6 +92,7 @@ TfrmDbBackup::TfrmDbBackup(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLitera
     pbProgress->setRange(0, 0);
     pbProgress->setTextVisible(false);
     AddItem(Body(), pbProgress, QString());
+    StatusLabel()->setWordWrap(true);
     btnClose = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
     connect(chkConfirmRestore, &QCheckBox::toggled, this, [this] { UpdateControls(); });
     connect(edRestoreFile, &QLineEdit::textChanged, this, [this] { UpdateControls(); });

@@ -78,8 +78,9 @@ TfrmDbConnection::TfrmDbConnection(QWidget* AOwner) : TAppCodeForm(AOwner, QStri
 
     TLayoutGroup* columns = AddPanel(Body(), TLayoutDirection::Horizontal);
     TLayoutGroup* list = AddGroup(columns, QStringLiteral("Połączenia"));
-    list->setFixedWidth(300);
+    list->setFixedWidth(330);
     tvConnections = AddGrid(list, 260);
+    SetupPlainListGrid(tvConnections);
     tvConnections->SetEmptyText(QStringLiteral("Brak połączeń - dodaj połączenie."));
     AddGridColumn(tvConnections, QStringLiteral("Nr"), TGridValueType::Integer, 30, true);
     AddGridColumn(tvConnections, QStringLiteral("Nazwa"), TGridValueType::String, 130);
@@ -93,6 +94,7 @@ TfrmDbConnection::TfrmDbConnection(QWidget* AOwner) : TAppCodeForm(AOwner, QStri
             SelectConnection(nr - 1);
     };
     TLayoutGroup* listButtons = AddPanel(list, TLayoutDirection::Horizontal);
+    listButtons->setMinimumHeight(34);
     btnAdd = AddButton(listButtons, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddConnection(); });
     btnDelete = AddButton(listButtons, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteConnection(); });
     btnSetDefault = AddButton(listButtons, QStringLiteral("Domyślne"), TAppIcon::aiDefault, [this] { SetDefaultConnection(); });
@@ -137,13 +139,15 @@ TfrmDbConnection::TfrmDbConnection(QWidget* AOwner) : TAppCodeForm(AOwner, QStri
     TLayoutGroup* tabOptions = AddGroup(FTabs, QStringLiteral("Opcje zaawansowane"));
     AddLabel(tabOptions, QStringLiteral("Opcje specyficzne dla typu bazy - jedna w wierszu, w formacie Nazwa=Wartość, np. ClientLibrary=fbclient.dll"), true);
     mmOptions = AddMemo(tabOptions, QString(), 160);
+    // The rows of the first tab keep their natural height; the free space goes below them.
+    auto* filler = new QWidget(this);
+    filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    AddItem(tabMain, filler, QString());
+    tabMain->SetItemStretch(filler, 1);
 
-    btnTest = new QPushButton(QStringLiteral("Testuj połączenie"), this);
-    btnTest->setFixedHeight(32);
-    btnTest->setAutoDefault(false);
-    LoadAppIcon(btnTest, TAppIcon::aiTestConnection, 16);
-    connect(btnTest, &QPushButton::clicked, this, [this] { TestConnection(); });
-    Footer()->AddItem(btnTest, QString(), TLayoutAlign::Left, Qt::AlignVCenter);
+    // In the parameters' group rather than the footer, so the status line keeps its width.
+    btnTest = AddButton(params, QStringLiteral("Testuj połączenie"), TAppIcon::aiTestConnection, [this] { TestConnection(); });
+    StatusLabel()->setWordWrap(true);
     cbScale = new QComboBox(this);
     cbScale->setToolTip(QStringLiteral("Wielkość okien programu: 100%, 125% lub 150% (zmiana działa od razu)"));
     Footer()->AddItem(cbScale, QStringLiteral("Wielkość okien:"), TLayoutAlign::Right, Qt::AlignVCenter);

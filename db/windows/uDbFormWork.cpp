@@ -36,3 +36,11 @@ void ShowFormStatus(TAppCodeForm* AForm, const QString& AText, TFormStatusColour
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
 }
+
+void SetupPlainListGrid(TGridTableView* AView)
+{
+    AView->SetGridMode(true);
+    AView->SetGroupByBoxVisible(false);
+    AView->SetAllowGrouping(false);
+    AView->SetColumnFilterButtons(false);
+}

@@ -6,6 +6,7 @@
 #include <functional>
 
 class TAppCodeForm;
+class TGridTableView;
 
 // Runs AWork on a new thread that deletes itself when done. AWork must touch only its own copies.
 void StartWindowWorker(std::function<void()> AWork);
@@ -16,3 +17,6 @@ void QueueToMainThread(std::function<void()> ACall);
 enum class TFormStatusColour { Normal, Success, Warning, Error };
 // Text, hint (only when not empty) and colour of the status line of AForm.
 void ShowFormStatus(TAppCodeForm* AForm, const QString& AText, TFormStatusColour AColour);
+
+// A plain read-only list: no grouping, no group box, no stored layout.
+void SetupPlainListGrid(TGridTableView* AView);
