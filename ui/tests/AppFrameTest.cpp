@@ -7,6 +7,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppExitGuard.h"
 #include "ui/uAppFormHeader.h"
+#include "ui/uAppGrid.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -217,6 +219,26 @@ TEST_F(AppFrameTest, UnboundGridFunctionsFollowCreationOrder)
     EXPECT_EQ(FocusedGridRow(view), 1);
     EXPECT_EQ(FocusedGridInt(view, 0), 7);
     EXPECT_FALSE(LocateGridRow(view, 99, 0));
+
+    // Column number 2 ("Kwota", now shown first) is found under the mouse and gets the header mark.
+    form.show();
+    QTableView* table = view->Table();
+    const QRect cell = table->visualRect(table->model()->index(0, 0));
+    const QPoint inView = table->viewport()->mapTo(view, cell.center());
+    EXPECT_EQ(GridColumnAt(view, inView), 2);
+    EXPECT_EQ(GridColumnAt(nullptr, inView), -1);
+    SetGridColumnMark(view, 2, TAppIcon::aiWarning, QStringLiteral("Kwoty do sprawdzenia"), true);
+    EXPECT_FALSE(ColumnByCreationOrder(view, 2)->HeaderIcon().isNull());
+    EXPECT_EQ(table->model()->headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), QStringLiteral("Kwoty do sprawdzenia"));
+    SetGridColumnMark(view, 2, TAppIcon::aiWarning, QString(), false);
+    EXPECT_TRUE(ColumnByCreationOrder(view, 2)->HeaderIcon().isNull());
+    SetGridColumnMark(view, 9, TAppIcon::aiWarning, QString(), true); // no such column: nothing
+
+    // A focused group row is no data row.
+    view->GroupBy(ColumnByCreationOrder(view, 1));
+    view->SetFocusedRow(0);
+    EXPECT_EQ(FocusedGridRow(view), -1);
+    EXPECT_EQ(FocusedGridInt(view, 0), 0);
 
     TGridTableView* notes = form.AddGrid(form.Body());
     SetupNotesGrid(notes, 100);
