@@ -1,5 +1,5 @@
 #pragma once
-// One piece of work on a worker thread while the program stays responsive but modal: the other windows
+// One job on a worker thread while the program stays responsive but modal: the other windows
 // are disabled, the cursor is an hourglass and, after 400 ms, a small progress window with a moving bar
 // and the reported step shows. The work's exception reaches the caller as if the work had run in place.
 // A work that needs the database opens its own connection (TdmDatabase::NewConnection).

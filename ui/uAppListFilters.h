@@ -1,5 +1,5 @@
 #pragma once
-// Ready pieces for list windows: the date-range filter with presets computed from a given day, the
+// Ready-made building blocks for list windows: the date-range filter with presets computed from a given day, the
 // multi-select filter on a check combo box, and the check list that turns an unbound grid view into a
 // list of texts with a tick column. Each raises one change notification per change, none while set up.
 

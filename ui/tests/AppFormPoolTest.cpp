@@ -46,6 +46,7 @@ bool PoolTestWaitPrepared(TAppFormPool& APool, int ATimeoutMs)
 
 TEST(AppFormPoolTest, CapacityZeroActsAsOneAndReleaseKeepsOnlyWhatFits)
 {
+    delete new TPoolTestForm(0); // the one-time set-up of appearance and scale counts as a change
     TAppFormPool pool(nullptr, 0);
     EXPECT_EQ(pool.Capacity(), 1);
     auto* first = new TPoolTestForm(1);
@@ -74,6 +75,7 @@ TEST(AppFormPoolTest, CapacityZeroActsAsOneAndReleaseKeepsOnlyWhatFits)
 
 TEST(AppFormPoolTest, ReleasedWindowIsCleanedAndAppearanceChangeDropsIt)
 {
+    delete new TPoolTestForm(0); // the one-time set-up of appearance and scale counts as a change
     TAppFormPool pool(nullptr, 1);
     auto* form = new TPoolTestForm(1);
     QPointer<QWidget> guard(form);
@@ -106,6 +108,7 @@ TEST(AppFormPoolTest, ReleasedWindowIsCleanedAndAppearanceChangeDropsIt)
 
 TEST(AppFormPoolTest, PreparationRunsInFourStepsAfterTheDelayAndCanBeHandedOutEarly)
 {
+    delete new TPoolTestForm(0); // the one-time set-up of appearance and scale counts as a change
     TAppFormPool pool(nullptr, 1);
     int created = 0;
     auto factory = [&]() -> QWidget* {
@@ -147,6 +150,7 @@ TEST(AppFormPoolTest, PreparationRunsInFourStepsAfterTheDelayAndCanBeHandedOutEa
 
 TEST(AppFormPoolTest, PoolDestroyedDuringAStepFreesThePreparedWindowAfterTheStep)
 {
+    delete new TPoolTestForm(0); // the one-time set-up of appearance and scale counts as a change
     auto* pool = new TAppFormPool(nullptr, 1);
     QPointer<QWidget> prepared;
     bool hookSawForm = false;
@@ -175,6 +179,7 @@ TEST(AppFormPoolTest, PoolDestroyedDuringAStepFreesThePreparedWindowAfterTheStep
 
 TEST(AppFormPoolTest, PreparationWaitsWhileAModalDialogOpenedAfterPrepareIsOpen)
 {
+    delete new TPoolTestForm(0); // the one-time set-up of appearance and scale counts as a change
     TAppFormPool pool(nullptr, 1);
     int created = 0;
     QDialog dialog;

@@ -84,17 +84,21 @@ TEST(AppListFiltersTest, DateRangeFilterNotifiesOncePerChange)
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(filter.Range().DateFrom, ListTestDate(2024, 3, 1));
 
-    filter.SetRange(TAppDateRange::All());
+    filter.ToEdit()->setDate(QDate(2024, 3, 20)); // as the user types it
     EXPECT_EQ(changes, 3);
+    EXPECT_EQ(filter.Range(), TAppDateRange::Make(ListTestDate(2024, 3, 1), ListTestDate(2024, 3, 20)));
+
+    filter.SetRange(TAppDateRange::All());
+    EXPECT_EQ(changes, 4);
     EXPECT_EQ(filter.Preset(), drpAll);
     EXPECT_EQ(filter.FromEdit()->text().trimmed(), QString());
     EXPECT_EQ(filter.Range(), TAppDateRange::All());
 
     filter.PresetCombo()->setCurrentIndex(static_cast<int>(drpThisYear)); // as the user picks it
-    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(changes, 5);
     EXPECT_EQ(filter.Range(), TAppDateRange::Make(ListTestDate(2024, 1, 1), ListTestDate(2024, 12, 31)));
     filter.PresetCombo()->setCurrentIndex(static_cast<int>(drpCustom));
-    EXPECT_EQ(changes, 4) << "choosing another range changes nothing yet";
+    EXPECT_EQ(changes, 5) << "choosing another range changes nothing yet";
     EXPECT_EQ(filter.Range().DateTo, ListTestDate(2024, 12, 31));
 
     TAppDateRangeFilter kinds(&window, group, QStringLiteral("Okres:"), drpAll,

@@ -90,6 +90,7 @@ TEST_F(AppMdiTest, OpenByKeyRunsTheFactoryOnceAndTabsHaveNoHeader)
     EXPECT_EQ(TAppMdi::KeyOf(first), QStringLiteral("A"));
     auto* form = static_cast<TMdiTestForm*>(first);
     EXPECT_TRUE(form->Header()->isHidden());
+    EXPECT_TRUE(form->findChild<QLabel*>(QStringLiteral("imgLogo"))->isHidden());
     EXPECT_TRUE(form->IsCompactFooter());
     EXPECT_TRUE(form->Cancel->isHidden()) << "cancel without a handler is hidden in a tab";
     EXPECT_FALSE(form->Close->isHidden()) << "a button with its own handler stays";
@@ -187,9 +188,11 @@ TEST_F(AppMdiTest, UndockAndDockBackAndStatusInTheMainStatusBar)
     ASSERT_NE(TAppMdiLink::Find(form)->DockButton(), nullptr);
     EXPECT_FALSE(TAppMdiLink::Find(form)->DockButton()->isHidden());
     const QRect area = Main.screen()->availableGeometry();
-    const QSize size = form->size();
-    EXPECT_EQ(form->pos(), QPoint(area.left() + (area.width() - size.width()) / 2 + 40,
-                                  area.top() + (area.height() - size.height()) / 2 + 40));
+    EXPECT_TRUE(area.contains(form->geometry().center()));
+    QWidget plain;
+    plain.resize(300, 200);
+    TAppMdi::PlaceUndocked(&plain, &Main); // one monitor: centred, then 40 pixels right and down
+    EXPECT_EQ(plain.pos(), QPoint(area.left() + (area.width() - 300) / 2 + 40, area.top() + (area.height() - 200) / 2 + 40));
     form->grab().save(TestArtifactsDir() + QStringLiteral("/ui-mdi-undocked.png"));
 
     TAppMdiLink::Find(form)->DockButton()->click();
