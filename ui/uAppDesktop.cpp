@@ -102,9 +102,9 @@ QString TestMonitorName()
     return DesktopTestMonitorName();
 }
 
-void InitTestMonitorFromEnvironment(bool AConsoleProcess)
+void InitTestMonitorFromEnvironment(bool AAutomatedRun)
 {
-    if (AConsoleProcess)
+    if (AAutomatedRun)
         SetTestMonitor(qEnvironmentVariable("QEV_TEST_MONITOR"));
 }
 

@@ -28,8 +28,8 @@ bool GiveOwnTaskbarButton(QWidget* AForm);
 // Test monitor: the screen (by its name) onto which every window is moved in automated runs.
 void SetTestMonitor(const QString& AName);
 QString TestMonitorName();
-// Reads QEV_TEST_MONITOR, only when the process runs without windows of its own (console/test runs).
-void InitTestMonitorFromEnvironment(bool AConsoleProcess);
+// Reads QEV_TEST_MONITOR, only in automated runs (AAutomatedRun); the program itself leaves it off.
+void InitTestMonitorFromEnvironment(bool AAutomatedRun);
 bool MoveWindowToTestMonitor(QWidget* AWindow);
 // The window keeps its size; its centre takes the same relative place in the target work area.
 QRect MapRectToMonitor(const QRect& AWindow, const QRect& ASource, const QRect& ATarget);
