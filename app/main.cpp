@@ -1,13 +1,11 @@
-#include <QApplication>
-#include <QMainWindow>
+// The executable: the modules built above the shell register themselves here, then the main block runs.
+
+#include "db/windows/uDbConnectionForm.h"
+#include "shell/uVerbilApp.h"
+#include "users/uAppStartup.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Ardeno"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Ardeno"));
-    window.resize(1200, 800);
-    window.show();
-    return app.exec();
+    TAppStartup::ConnectionWindow() = &TfrmDbConnection::Execute;
+    return ProgramMain(argc, argv);
 }
