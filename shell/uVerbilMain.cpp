@@ -2,6 +2,7 @@
 // and the end of the session whatever happened before.
 
 #include "shell/uVerbilApp.h"
+#include "shell/uVerbilMainForm.h"
 
 #include "db/uLogger.h"
 #include "users/uAppStartup.h"
@@ -28,19 +29,12 @@ public:
     }
 };
 
-// Until the main window of the program is part of the build: an empty window with the program's title.
-std::unique_ptr<QWidget> VerbilPlaceholderMainWindow()
+// The program's main window with a copy of the started session.
+std::unique_ptr<QWidget> VerbilDefaultMainWindow(TVerbilSession& ASession)
 {
-    auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(VerbilProgramTitle);
-    auto* label = new QLabel(QStringLiteral("Baza danych jest gotowa. Logowanie i okno główne programu nie są jeszcze "
-                                            "dostępne w tej wersji."),
-                             window.get());
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setMargin(24);
-    window->setCentralWidget(label);
-    window->resize(1200, 800);
+    auto window = std::make_unique<TfrmVerbilMain>();
+    window->Initialize(ASession);
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
     return window;
 }
 
@@ -49,7 +43,7 @@ void VerbilRunSession(TVerbilSession& ASession)
     if (!StartProgram(ASession))
         return;
     const auto& create = VerbilStartupSteps().CreateMainWindow;
-    std::unique_ptr<QWidget> mainWindow = create ? create(&ASession) : VerbilPlaceholderMainWindow();
+    std::unique_ptr<QWidget> mainWindow = create ? create(&ASession) : VerbilDefaultMainWindow(ASession);
     if (!mainWindow)
         return;
     mainWindow->show();

@@ -1,0 +1,479 @@
+#include "shell/uVerbilMainForm.h"
+
+#include "db/uLogger.h"
+#include "db/windows/uDbBackupForm.h"
+#include "db/windows/uDbConnectionForm.h"
+#include "shell/uAppRibbonLayout.h"
+#include "shell/uAppMdiPins.h"
+#include "shell/uAppRibbonSettings.h"
+#include "shell/uAppTaskbarBadge.h"
+#include "shell/uUserWorkspace.h"
+#include "ui/menu/uMenuPermissions.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppFormHeader.h"
+#include "ui/uAppIcons.h"
+#include "ui/uAppMdi.h"
+#include "users/uSessionLogoutCheck.h"
+#include "db/uDatabase.h"
+#include "users/uUserRepository.h"
+#include "users/uUserSessionLock.h"
+#include "users/windows/ufrmUsers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString VerbilMainVersionText()
+{
+    const QString v = QCoreApplication::applicationVersion();
+    return v.isEmpty() ? QStringLiteral("0.1") : v;
+}
+
+QString VerbilMainLogin(const TVerbilSession& ASession)
+{
+    return ASession.User.Login;
+}
+
+} // namespace
+
+std::vector<std::function<void(TVerbilRibbonContext&)>>& VerbilRibbonBuilders()
+{
+    static std::vector<std::function<void(TVerbilRibbonContext&)>> builders;
+    return builders;
+}
+
+QStringList VerbilRibbonTabCaptions()
+{
+    return {QStringLiteral("Start"),       QStringLiteral("Kartoteki"),      QStringLiteral("Księgi"),
+            QStringLiteral("Podatki"),     QStringLiteral("Finanse"),        QStringLiteral("Pelvan i płace"),
+            QStringLiteral("Administracja"), QStringLiteral("Pomoc")};
+}
+
+QString FormatCompanyTaxNumber(const QString& ATaxNumber)
+{
+    QString digits;
+    for (QChar c : ATaxNumber)
+        if (c.isDigit()) digits.append(c);
+    if (digits.size() != 10 || digits.size() != ATaxNumber.trimmed().size()) return ATaxNumber;
+    return QStringLiteral("%1-%2-%3-%4").arg(digits.mid(0, 3), digits.mid(3, 3), digits.mid(6, 2), digits.mid(8, 2));
+}
+
+TfrmVerbilMain::TfrmVerbilMain(QWidget* AParent) : QMainWindow(AParent)
+{
+    setWindowTitle(VerbilProgramTitle);
+    setMinimumSize(800, 480);
+    resize(1100, 680);
+    ClearSession(FSession);
+
+    FMenuPermissions = new TMenuPermissions(this);
+    FRibbon = new TAppRibbon(this);
+    setMenuWidget(FRibbon);
+    FArea = new QMdiArea(this);
+    setCentralWidget(FArea);
+
+    auto* status = statusBar();
+    SetupMainStatusBar(status);
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(status);
+        status->addWidget(panel, 1);
+        FPanels.append(panel);
+    }
+    TAppMdi::Initialize(this);
+    TAppMdi::OnChanged() = [this] { WindowsChanged(); };
+
+    FWelcome = new QWidget(FArea->viewport());
+    FWelcome->setObjectName(QStringLiteral("VerbilWelcome"));
+    auto* box = new QVBoxLayout(FWelcome);
+    FWelcomeLabel = new QLabel(FWelcome);
+    QFont big = FWelcomeLabel->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    FWelcomeLabel->setFont(big);
+    FUserLabel = new QLabel(FWelcome);
+    FDatabaseLabel = new QLabel(FWelcome);
+    FHintLabel = new QLabel(FWelcome);
+    for (QLabel* l : {FWelcomeLabel, FUserLabel, FDatabaseLabel, FHintLabel}) box->addWidget(l);
+    FArea->viewport()->installEventFilter(this);
+
+    FLayout = new TAppRibbonLayout(FRibbon);
+    BuildRibbon();
+    BuildFileMenu();
+    BindPermissions();
+    FRibbon->setCurrentIndex(0);
+    AttachUserWorkspace(FRibbon, FMenuPermissions, VerbilRegistryKey);
+    // The scan item moved from the group "Archiwum" to "Dokumenty"; old pins follow it.
+    TAppMdiPins::AddAlias(QStringLiteral("Archiwum|Skanuj dokument"), QStringLiteral("Dokumenty|Skanuj dokument"));
+
+    FLogoutTimer = new QTimer(this);
+    FLogoutTimer->setInterval(SessionLogoutCheckIntervalMs);
+    connect(FLogoutTimer, &QTimer::timeout, this, [this] { CheckLogoutRequest(); });
+    FBadgeListener = TAppTaskbarBadge::AddListener([this] { UpdateUserInfo(); });
+
+    // The program's own windows; tests replace them.
+    FExecuteSelectCompany = [](TVerbilSession& ASession) { return TVerbilApp::SelectCompany(ASession, true); };
+    FExecuteLogin = [](TVerbilSession& ASession) {
+        TUser user;
+        const auto& login = VerbilStartupSteps().Login;
+        if (!login) return loCancelled;
+        if (!login(ASession, false, user)) return loCancelled;
+        ASession.User = user;
+        return loSuccess;
+    };
+    FExecuteChangePassword = [](TVerbilSession& ASession, const TUser& AUser) {
+        return TfrmLogin::ExecuteChangePassword(ASession.Users.get(), AUser, VerbilProgramTitle);
+    };
+    FTerminateProgram = [this] {
+        FAutoBackupDone = true;
+        close();
+        QApplication::quit();
+    };
+    FRestartProgram = [this] {
+        RestartRequested() = true;
+        FAutoBackupDone = true;
+        close();
+    };
+    UpdateUserInfo();
+    WindowsChanged();
+}
+
+TfrmVerbilMain::~TfrmVerbilMain()
+{
+    TAppTaskbarBadge::RemoveListener(FBadgeListener);
+    FLogoutTimer->stop();
+    DetachUserWorkspace();
+    TAppMdi::OnChanged() = nullptr;
+    TAppMdi::FreeAll();
+    TAppMdi::Finalize();
+    SetHeaderCompanyText(QString());
+    if (SessionSignedIn(FSession)) LogInfo(QStringLiteral("Zamknięto program (użytkownik %1).").arg(VerbilMainLogin(FSession)));
+    delete FLayout;
+}
+
+QAction* TfrmVerbilMain::AddRibbonButton(const QString& ACaption, int AIcon, const QString& AHint)
+{
+    auto* a = new QAction(AppIcon(static_cast<TAppIcon>(AIcon)), ACaption, this);
+    a->setToolTip(AHint);
+    a->setStatusTip(AHint);
+    return a;
+}
+
+void TfrmVerbilMain::BuildRibbon()
+{
+    for (const QString& caption : VerbilRibbonTabCaptions()) FTabs.insert(caption, FLayout->AddTab(caption, -1));
+
+    FCompanyButton = AddRibbonButton(QStringLiteral("Zmień firmę"), int(TAppIcon::aiFolder), QStringLiteral("Zmiana firmy (zamyka otwarte okna)"));
+    FPasswordButton = AddRibbonButton(QStringLiteral("Zmień hasło"), int(TAppIcon::aiPassword), QStringLiteral("Zmiana hasła zalogowanego użytkownika"));
+    FLogoutButton = AddRibbonButton(QStringLiteral("Zmień użytkownika"), int(TAppIcon::aiLogout), QStringLiteral("Wylogowanie i logowanie innego użytkownika"));
+    FExitButton = AddRibbonButton(QStringLiteral("Zakończ"), int(TAppIcon::aiExit), QStringLiteral("Zamknięcie programu"));
+    FUsersButton = AddRibbonButton(QStringLiteral("Użytkownicy"), int(TAppIcon::aiUsers), QStringLiteral("Użytkownicy, role i uprawnienia; zalogowani użytkownicy"));
+    FConnectionsButton = AddRibbonButton(QStringLiteral("Połączenia z bazą"), int(TAppIcon::aiDatabase),
+                                         QStringLiteral("Ustawienia połączenia z bazą danych (od następnego uruchomienia)"));
+    FBackupButton = AddRibbonButton(QStringLiteral("Kopia bazy"), int(TAppIcon::aiSave),
+                                    QStringLiteral("Kopia bazy danych i odtworzenie bazy z kopii (po odtworzeniu program uruchamia się ponownie)"));
+    FAboutButton = AddRibbonButton(QStringLiteral("O programie"), int(TAppIcon::aiInfo), QString());
+
+    connect(FCompanyButton, &QAction::triggered, this, [this] { ChangeCompany(); });
+    connect(FPasswordButton, &QAction::triggered, this, [this] { ChangePassword(); });
+    connect(FLogoutButton, &QAction::triggered, this, [this] { SwitchUser(); });
+    connect(FExitButton, &QAction::triggered, this, [this] { close(); });
+    connect(FUsersButton, &QAction::triggered, this, [this] { ShowUsers(); });
+    connect(FConnectionsButton, &QAction::triggered, this, [this] {
+        if (TfrmDbConnection::Execute(FSession.ConfigFileName))
+            ShowSuccess(QStringLiteral("Zapisano ustawienia połączenia z bazą danych. Zmiana zacznie działać po ponownym "
+                                       "uruchomieniu programu."),
+                        QStringLiteral("Zapisano ustawienia połączenia"));
+    });
+    connect(FBackupButton, &QAction::triggered, this, [this] { ShowBackup(); });
+    connect(FAboutButton, &QAction::triggered, this, [this] { ShowInformation(AboutText(), QStringLiteral("O programie")); });
+
+    FUsersBar = FLayout->AddBar(QStringLiteral("Użytkownicy"));
+    FDatabaseBar = FLayout->AddBar(QStringLiteral("Baza danych"));
+    FHelpBar = FLayout->AddBar(QStringLiteral("Pomoc"));
+
+    TVerbilRibbonContext context;
+    context.Layout = FLayout;
+    context.Permissions = FMenuPermissions;
+    context.Tab = [this](const QString& ACaption) { return FTabs.value(ACaption); };
+    context.Session = &FSession;
+    for (const auto& build : VerbilRibbonBuilders())
+        if (build) build(context);
+    LayoutRibbon();
+    FRibbonSettings = TAppRibbonSettings::Attach(FLayout, FTabs.value(QStringLiteral("Pomoc")));
+    FRibbonSettings->FOnChanged = [](const QString& AText) { LogInfo(AText); };
+
+    // Tabs of modules not built are absent, not empty.
+    for (auto it = FTabs.begin(); it != FTabs.end();) {
+        if (TAppRibbonLayout::GroupBars(it.value()).isEmpty()) {
+            FRibbon->removeTab(FRibbon->indexOf(it.value()));
+            delete it.value();
+            it = FTabs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TfrmVerbilMain::LayoutRibbon()
+{
+    FLayout->SetItems(FUsersBar, {FUsersButton}, {});
+    FLayout->SetItems(FDatabaseBar, {FConnectionsButton, FBackupButton}, {});
+    FLayout->SetItems(FHelpBar, {FAboutButton}, {});
+    FLayout->SetGroups(FTabs.value(QStringLiteral("Administracja")), {FUsersBar, FDatabaseBar});
+    FLayout->SetGroups(FTabs.value(QStringLiteral("Pomoc")), {FHelpBar});
+}
+
+void TfrmVerbilMain::BuildFileMenu()
+{
+    QMenu* menu = FRibbon->FileButton()->menu();
+    menu->addAction(FPasswordButton);
+    menu->addAction(FLogoutButton);
+    menu->addAction(FCompanyButton);
+    menu->addSeparator();
+    menu->addAction(FAboutButton);
+    menu->addSeparator();
+    menu->addAction(FExitButton);
+    FRibbon->QuickAccessBar()->addAction(FLogoutButton);
+    FRibbon->QuickAccessBar()->addAction(FCompanyButton);
+}
+
+void TfrmVerbilMain::BindPermissions()
+{
+    for (QAction* a : {FUsersButton, FConnectionsButton, FBackupButton}) FMenuPermissions->BindAdminOnly(a);
+    for (QToolBar* bar : {FUsersBar, FDatabaseBar}) FMenuPermissions->AddContainer(bar);
+    // Every tab but "Pomoc" disappears when none of its groups is left for the user.
+    for (auto it = FTabs.cbegin(); it != FTabs.cend(); ++it)
+        if (it.key() != QStringLiteral("Pomoc")) FMenuPermissions->AddContainer(it.value());
+}
+
+QList<QLabel*> TfrmVerbilMain::StatusPanelLabels() const
+{
+    return FPanels;
+}
+
+QStringList TfrmVerbilMain::VisibleTabs() const
+{
+    QStringList result;
+    for (int i = 0; i < FRibbon->count(); ++i)
+        if (FRibbon->isTabVisible(i)) result.append(FRibbon->tabText(i));
+    return result;
+}
+
+void TfrmVerbilMain::Initialize(const TVerbilSession& ASession)
+{
+    FSession = ASession;
+    UpdateUserInfo();
+    if (SessionSignedIn(FSession)) FLogoutTimer->start();
+}
+
+QString TfrmVerbilMain::CompanyText() const
+{
+    if (!SessionHasCompany(FSession)) return QStringLiteral("Nie wybrano firmy");
+    const TCompany& c = FSession.Company;
+    QString text = QStringLiteral("Firma: ") + c.ShortName;
+    if (!c.Nip.trimmed().isEmpty()) text += QStringLiteral(" (NIP ") + FormatCompanyTaxNumber(c.Nip) + QLatin1Char(')');
+    else if (!c.Email.trimmed().isEmpty()) text += QStringLiteral(" (") + c.Email + QLatin1Char(')');
+    return text;
+}
+
+void TfrmVerbilMain::UpdateUserInfo()
+{
+    const TUser user = FSession.User;
+    const bool signedIn = user.Id != 0;
+    const QString role = user.IsAdmin ? QStringLiteral("administrator") : QStringLiteral("użytkownik");
+    SessionSyncBooks(FSession);
+    FPanels[0]->setText(signedIn ? QStringLiteral("Użytkownik: %1 (%2)").arg(user.DisplayName(), role)
+                                 : QStringLiteral("Nie zalogowano"));
+    FPanels[1]->setText(!FSession.ConnectionInfo.isEmpty() ? QStringLiteral("Baza danych: %1").arg(FSession.ConnectionInfo)
+                                                           : QStringLiteral("Brak połączenia z bazą danych"));
+    FPanels[2]->setText(QStringLiteral("Wersja ") + VerbilMainVersionText());
+    FPanels[3]->setText(CompanyText());
+    const bool hasCompany = SessionHasCompany(FSession);
+    SetHeaderCompanyText(hasCompany && !FSession.Company.Nip.trimmed().isEmpty()
+                             ? FSession.Company.ShortName + QStringLiteral(" (NIP ") + FormatCompanyTaxNumber(FSession.Company.Nip) + QLatin1Char(')')
+                             : QString());
+    FWelcomeLabel->setText(signedIn ? QStringLiteral("Witaj, %1").arg(user.DisplayName()) : QStringLiteral("Witaj"));
+    FUserLabel->setText(signedIn ? QStringLiteral("Zalogowano jako %1 (%2).").arg(user.Login, role) : QString());
+    FDatabaseLabel->setText(!FSession.ConnectionName.isEmpty()
+                                ? QStringLiteral("Baza danych: %1 - %2").arg(FSession.ConnectionName, FSession.ConnectionInfo)
+                                : QString());
+    QString caption = VerbilProgramTitle;
+    if (hasCompany) caption += QStringLiteral(" - ") + FSession.Company.ShortName;
+    if (signedIn) caption = QStringLiteral("%1 - %2").arg(caption, user.DisplayName());
+    // No common taskbar overlay on Linux desktops: the count of waiting things goes in front of the title.
+    setWindowTitle(TAppTaskbarBadge::TitleWithBadge(caption));
+    FHintLabel->setText(QStringLiteral("Wybierz funkcję programu na wstążce u góry okna."));
+    FAboutButton->setToolTip(QStringLiteral("O programie: wersja %1, użytkownik %2, baza danych %3")
+                                 .arg(VerbilMainVersionText(), signedIn ? user.DisplayName() : QStringLiteral("-"),
+                                      FSession.ConnectionInfo.isEmpty() ? QStringLiteral("-") : FSession.ConnectionInfo));
+    FMenuPermissions->Apply(user);
+    SetWorkspaceUser(SessionConnected(FSession) ? &FSession.Database->UniConnection() : nullptr, user);
+    // Actions of the session need a signed-in user.
+    for (QAction* a : {FCompanyButton, FPasswordButton, FLogoutButton}) a->setEnabled(signedIn);
+}
+
+QString TfrmVerbilMain::AboutText() const
+{
+    QStringList lines;
+    lines << QStringLiteral("Ardeno - księgi rachunkowe spółek") << QStringLiteral("Wersja: ") + VerbilMainVersionText()
+          << QString() << QStringLiteral("Użytkownik: ") + FSession.User.DisplayName()
+          << QStringLiteral("Firma: ") + (SessionHasCompany(FSession) && !FSession.Company.Name.isEmpty() ? FSession.Company.Name : QStringLiteral("-"))
+          << QStringLiteral("Baza danych: ") + (FSession.ConnectionInfo.isEmpty() ? QStringLiteral("-") : FSession.ConnectionInfo);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+bool TfrmVerbilMain::CloseAllWindows(const QString& ATitle)
+{
+    if (TAppMdi::CloseAll()) return true;
+    ShowInformation(QStringLiteral("Zamknij otwarte okna programu (zakładki) i spróbuj ponownie."), ATitle);
+    return false;
+}
+
+bool TfrmVerbilMain::ChangeCompany()
+{
+    if (!CloseAllWindows(QStringLiteral("Zmiana firmy"))) return false;
+    const int before = FSession.Company.Id;
+    const bool chosen = FExecuteSelectCompany && FExecuteSelectCompany(FSession);
+    const bool changed = chosen && FSession.Company.Id != before;
+    if (changed) LogInfo(QStringLiteral("Użytkownik %1 zmienił firmę na %2.").arg(VerbilMainLogin(FSession), FSession.Company.ShortName));
+    UpdateUserInfo();
+    return changed;
+}
+
+void TfrmVerbilMain::SwitchUser()
+{
+    if (!CloseAllWindows(QStringLiteral("Zmiana użytkownika"))) return;
+    SignOutAndSignIn(false);
+}
+
+void TfrmVerbilMain::SignOutAndSignIn(bool ALockReleased)
+{
+    const bool wasVisible = isVisible();
+    if (wasVisible) hide();
+    FLogoutTimer->stop();
+    const QString login = VerbilMainLogin(FSession);
+    LogInfo(QStringLiteral("Wylogowano użytkownika %1.").arg(login));
+    FSession.User.Clear();
+    if (FSession.UserLock && !ALockReleased) {
+        try {
+            FSession.UserLock->Release();
+        } catch (const std::exception& e) {
+            LogError(QStringLiteral("Nie udało się zwolnić blokady użytkownika %1: %2").arg(login, QString::fromUtf8(e.what())));
+        }
+    }
+    BindSessionWindowScale(FSession);
+    TLoginOutcome outcome = FExecuteLogin ? FExecuteLogin(FSession) : loCancelled;
+    if (outcome == loSuccess) {
+        BindSessionWindowScale(FSession);
+        SetServicesUser(FSession);
+        if (!SessionHasCompany(FSession) || FSession.User.CanAccessCompany(FSession.Company.Id)) {
+            ApplySessionCompany(FSession);
+        } else {
+            LogInfo(QStringLiteral("Użytkownik %1 nie ma dostępu do firmy %2 - wybór innej firmy.")
+                        .arg(FSession.User.Login, FSession.Company.ShortName));
+            if (!ChangeCompany()) {
+                LogInfo(QStringLiteral("Program zamknięty - użytkownik %1 nie wybrał firmy, do której ma dostęp.").arg(FSession.User.Login));
+                FSession.User.Clear();
+                outcome = loCancelled;
+            }
+        }
+    }
+    UpdateUserInfo();
+    if (outcome == loSuccess) {
+        FLogoutTimer->start();
+    } else {
+        LogInfo(outcome == loLocked ? QStringLiteral("Program zamknięty po przekroczeniu dopuszczalnej liczby prób logowania.")
+                                    : QStringLiteral("Program zamknięty - logowanie anulowane."));
+        if (FTerminateProgram) FTerminateProgram();
+    }
+    if (wasVisible && SessionSignedIn(FSession)) show();
+}
+
+void TfrmVerbilMain::ChangePassword()
+{
+    if (!FExecuteChangePassword) return;
+    if (FExecuteChangePassword(FSession, FSession.User) == loLocked) {
+        LogError(QStringLiteral("Program zamknięty - przekroczono liczbę prób podania hasła przy zmianie hasła (%1).")
+                     .arg(VerbilMainLogin(FSession)));
+        if (FTerminateProgram) FTerminateProgram();
+    }
+}
+
+void TfrmVerbilMain::ShowUsers()
+{
+    if (!FSession.Users) return;
+    TfrmUsers::Execute(FSession.Users.get(), FSession.User);
+}
+
+bool TfrmVerbilMain::ReleaseDatabase()
+{
+    if (!CloseAllWindows(QStringLiteral("Odtworzenie bazy danych"))) return false;
+    FLogoutTimer->stop();
+    SetWorkspaceUser(nullptr, TUser());
+    ReleaseSessionConnections(FSession);
+    FAutoBackupDone = true;
+    return true;
+}
+
+void TfrmVerbilMain::ShowBackup()
+{
+    if (!SessionConnected(FSession)) {
+        ShowError(QStringLiteral("Brak połączenia z bazą danych."), QStringLiteral("Kopia bazy danych"));
+        return;
+    }
+    TfrmDbBackup::ExecuteForProgram(
+        FSession.ConnectionParams, FSession.User.Login, FSession.User.IsAdmin, [this] { return ReleaseDatabase(); },
+        [this] {
+            FAutoBackupDone = true;
+            if (FRestartProgram) FRestartProgram();
+        },
+        nullptr);
+}
+
+bool TfrmVerbilMain::CheckLogoutRequest()
+{
+    if (!SessionSignedIn(FSession)) return false;
+    TSessionLogoutNotice notice;
+    if (!CheckSessionLogoutRequest(FSession.UserLock.get(), FSession.User.Login, notice)) return false;
+    TAppMdi::FreeAll();
+    ShowInformation(notice.Message, notice.Title);
+    SignOutAndSignIn(true);
+    return true;
+}
+
+void TfrmVerbilMain::WindowsChanged()
+{
+    FWelcome->setVisible(TAppMdi::WindowCount() == 0);
+    PlaceWelcome();
+}
+
+void TfrmVerbilMain::PlaceWelcome()
+{
+    FWelcome->adjustSize();
+    FWelcome->move(24, 24);
+}
+
+bool TfrmVerbilMain::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    if (AWatched == FArea->viewport() && AEvent->type() == QEvent::Resize) PlaceWelcome();
+    return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+void TfrmVerbilMain::closeEvent(QCloseEvent* AEvent)
+{
+    if (!FAutoBackupDone) {
+        FAutoBackupDone = true;
+        AutoBackupAtClose(FSession);
+    }
+    TAppMdi::FreeAll();
+    AEvent->accept();
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The program's main window: the ribbon with its tabs, groups and items bound to program functions, the
+// tabbed child windows, the status bar and welcome panel, and the session commands (company change, user
+// switch, password change, backup). It keeps a copy of the session record and is the only place that
+// changes the session while the program runs.
+
+#include "shell/uVerbilApp.h"
+#include "users/windows/uLoginForm.h"
+
+#include <QMainWindow>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QTimer;
+class QToolBar;
+class TAppRibbon;
+class TAppRibbonLayout;
+class TAppRibbonSettings;
+class TMenuPermissions;
+
+// What a module's ribbon builder gets: the layout, the tab of a caption ("Start", "Kartoteki", ...), the
+// permissions to bind its items and register its groups, and the window's session.
+struct TVerbilRibbonContext {
+    TAppRibbonLayout* Layout = nullptr;
+    TMenuPermissions* Permissions = nullptr;
+    std::function<QWidget*(const QString& ACaption)> Tab;
+    TVerbilSession* Session = nullptr;
+};
+// Registration point: each module adds its groups when it is built. A tab that ends with no group
+// ("Start", "Kartoteki", ... while their modules are absent) is not shown.
+std::vector<std::function<void(TVerbilRibbonContext&)>>& VerbilRibbonBuilders();
+
+// Tab captions in their order.
+QStringList VerbilRibbonTabCaptions();
+// "1234567890" -> "123-456-78-90"; other texts as they are.
+QString FormatCompanyTaxNumber(const QString& ATaxNumber);
+
+class TfrmVerbilMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmVerbilMain(QWidget* AParent = nullptr);
+    ~TfrmVerbilMain() override;
+
+    void Initialize(const TVerbilSession& ASession);
+    void UpdateUserInfo();
+    QString CompanyText() const;
+    QString AboutText() const;
+    bool CloseAllWindows(const QString& ATitle);
+    bool ChangeCompany();
+    void SwitchUser();
+    void ChangePassword();
+    bool ReleaseDatabase();
+    void ShowBackup();
+    void ShowUsers();
+    // One check for a sign-out request from another workstation (the timer calls it); True when it came.
+    bool CheckLogoutRequest();
+
+    const TVerbilSession& Session() const { return FSession; }
+    TAppRibbon* Ribbon() const { return FRibbon; }
+    TMenuPermissions* MenuPermissions() const { return FMenuPermissions; }
+    QList<QLabel*> StatusPanelLabels() const;
+    QLabel* WelcomeLabel() const { return FWelcomeLabel; }
+    QWidget* Welcome() const { return FWelcome; }
+    QTimer* LogoutTimer() const { return FLogoutTimer; }
+    // Visible tab captions in their order.
+    QStringList VisibleTabs() const;
+    QAction* UsersButton() const { return FUsersButton; }
+    TAppRibbonSettings* RibbonSettings() const { return FRibbonSettings; }
+
+    // Collaborators, replaceable (tests); set by the constructor to the program's windows.
+    std::function<bool(TVerbilSession&)> FExecuteSelectCompany;
+    std::function<TLoginOutcome(TVerbilSession&)> FExecuteLogin;
+    std::function<TLoginOutcome(TVerbilSession&, const TUser&)> FExecuteChangePassword;
+    std::function<void()> FTerminateProgram;
+    std::function<void()> FRestartProgram;
+
+protected:
+    void closeEvent(QCloseEvent* AEvent) override;
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
+private:
+    QAction* AddRibbonButton(const QString& ACaption, int AIcon, const QString& AHint);
+    void BuildRibbon();
+    void LayoutRibbon();
+    void BuildFileMenu();
+    void BindPermissions();
+    void WindowsChanged();
+    void PlaceWelcome();
+    void SignOutAndSignIn(bool ALockReleased);
+
+    TVerbilSession FSession;
+    TMenuPermissions* FMenuPermissions = nullptr;
+    TAppRibbon* FRibbon = nullptr;
+    TAppRibbonLayout* FLayout = nullptr;
+    QMdiArea* FArea = nullptr;
+    QWidget* FWelcome = nullptr;
+    QLabel* FWelcomeLabel = nullptr;
+    QLabel* FUserLabel = nullptr;
+    QLabel* FDatabaseLabel = nullptr;
+    QLabel* FHintLabel = nullptr;
+    QList<QLabel*> FPanels;
+    QMap<QString, QWidget*> FTabs;
+    QToolBar* FUsersBar = nullptr;
+    QToolBar* FDatabaseBar = nullptr;
+    QToolBar* FHelpBar = nullptr;
+    QAction* FCompanyButton = nullptr;
+    QAction* FPasswordButton = nullptr;
+    QAction* FLogoutButton = nullptr;
+    QAction* FExitButton = nullptr;
+    QAction* FUsersButton = nullptr;
+    QAction* FConnectionsButton = nullptr;
+    QAction* FBackupButton = nullptr;
+    QAction* FAboutButton = nullptr;
+    QTimer* FLogoutTimer = nullptr;
+    TAppRibbonSettings* FRibbonSettings = nullptr;
+    int FBadgeListener = 0;
+    bool FAutoBackupDone = false;
+};
