@@ -52,6 +52,12 @@ std::vector<std::function<void(TVerbilRibbonContext&)>>& VerbilRibbonBuilders()
     return builders;
 }
 
+TVerbilMainHooks& VerbilMainHooks()
+{
+    static TVerbilMainHooks hooks;
+    return hooks;
+}
+
 QStringList VerbilRibbonTabCaptions()
 {
     return {QStringLiteral("Start"),       QStringLiteral("Kartoteki"),      QStringLiteral("Księgi"),
@@ -210,6 +216,8 @@ void TfrmVerbilMain::BuildRibbon()
     LayoutRibbon();
     FRibbonSettings = TAppRibbonSettings::Attach(FLayout, FTabs.value(QStringLiteral("Pomoc")));
     FRibbonSettings->FOnChanged = [](const QString& AText) { LogInfo(AText); };
+    if (const auto& attach = VerbilMainHooks().NotifiersAttach) attach(FHelpBar, statusBar(), FWelcome);
+    if (const auto& attach = VerbilMainHooks().UpoAttach) attach(statusBar());
 
     // Tabs of modules not built are absent, not empty.
     for (auto it = FTabs.begin(); it != FTabs.end();) {
@@ -272,7 +280,10 @@ void TfrmVerbilMain::Initialize(const TVerbilSession& ASession)
 {
     FSession = ASession;
     UpdateUserInfo();
-    if (SessionSignedIn(FSession)) FLogoutTimer->start();
+    if (SessionSignedIn(FSession)) {
+        FLogoutTimer->start();
+        if (const auto& start = VerbilMainHooks().NotifiersStart) start(FSession);
+    }
 }
 
 QString TfrmVerbilMain::CompanyText() const
@@ -317,6 +328,7 @@ void TfrmVerbilMain::UpdateUserInfo()
                                       FSession.ConnectionInfo.isEmpty() ? QStringLiteral("-") : FSession.ConnectionInfo));
     FMenuPermissions->Apply(user);
     SetWorkspaceUser(SessionConnected(FSession) ? &FSession.Database->UniConnection() : nullptr, user);
+    if (const auto& upo = VerbilMainHooks().UpoSessionChanged) upo(FSession);
     // Actions of the session need a signed-in user.
     for (QAction* a : {FCompanyButton, FPasswordButton, FLogoutButton}) a->setEnabled(signedIn);
 }
@@ -390,6 +402,7 @@ void TfrmVerbilMain::SignOutAndSignIn(bool ALockReleased)
     UpdateUserInfo();
     if (outcome == loSuccess) {
         FLogoutTimer->start();
+        if (const auto& start = VerbilMainHooks().NotifiersStart) start(FSession);
     } else {
         LogInfo(outcome == loLocked ? QStringLiteral("Program zamknięty po przekroczeniu dopuszczalnej liczby prób logowania.")
                                     : QStringLiteral("Program zamknięty - logowanie anulowane."));
@@ -418,6 +431,7 @@ bool TfrmVerbilMain::ReleaseDatabase()
 {
     if (!CloseAllWindows(QStringLiteral("Odtworzenie bazy danych"))) return false;
     FLogoutTimer->stop();
+    if (const auto& stop = VerbilMainHooks().UpoStop) stop();
     SetWorkspaceUser(nullptr, TUser());
     ReleaseSessionConnections(FSession);
     FAutoBackupDone = true;

@@ -14,6 +14,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QStatusBar;
 class QTimer;
 class QToolBar;
 class TAppRibbon;
@@ -32,6 +33,20 @@ struct TVerbilRibbonContext {
 // Registration point: each module adds its groups when it is built. A tab that ends with no group
 // ("Start", "Kartoteki", ... while their modules are absent) is not shown.
 std::vector<std::function<void(TVerbilRibbonContext&)>>& VerbilRibbonBuilders();
+
+// Registration points of the modules the main window hosts but does not build; each is filled by its
+// module when it is built, and nothing happens while it is empty.
+struct TVerbilMainHooks {
+    // Electronic filing: the UPO panel of the status bar and its timer, told of every session change.
+    std::function<void(QStatusBar*)> UpoAttach;
+    std::function<void(const TVerbilSession&)> UpoSessionChanged;
+    std::function<void()> UpoStop;
+    // Content from the maker's server: the messages and questions buttons in the group "Pomoc", the
+    // notice panel of the status bar and the notice label of the welcome panel; started after sign-in.
+    std::function<void(QToolBar* AHelpBar, QStatusBar* AStatusBar, QWidget* AWelcome)> NotifiersAttach;
+    std::function<void(const TVerbilSession&)> NotifiersStart;
+};
+TVerbilMainHooks& VerbilMainHooks();
 
 // Tab captions in their order.
 QStringList VerbilRibbonTabCaptions();

@@ -23,6 +23,7 @@ protected:
     void TearDown() override
     {
         VerbilRibbonBuilders().clear();
+        VerbilMainHooks() = TVerbilMainHooks();
         TAppTaskbarBadge::Reset();
         ShellTest::TearDown();
     }
@@ -218,6 +219,27 @@ TEST_F(VerbilMainFormTest, AppearanceButtonsFollowTheChoiceMadeAnywhere)
     SetAppScale(100, false);
     EXPECT_THROW(TAppRibbonSettings::Attach(nullptr, nullptr), EArgumentNilException);
     TUserRegistry::SetFilePath(QString());
+}
+
+TEST_F(VerbilMainFormTest, ModulesOfTheHelpGroupAndStatusBarAreToldOfTheSession)
+{
+    QStringList calls;
+    VerbilMainHooks().NotifiersAttach = [&](QToolBar* AHelpBar, QStatusBar* ABar, QWidget* AWelcome) {
+        EXPECT_EQ(AHelpBar->windowTitle(), QStringLiteral("Pomoc"));
+        EXPECT_NE(ABar, nullptr);
+        EXPECT_NE(AWelcome, nullptr);
+        calls << QStringLiteral("attach");
+    };
+    VerbilMainHooks().UpoSessionChanged = [&](const TVerbilSession& ASession) {
+        calls << QStringLiteral("upo %1").arg(ASession.Company.Id);
+    };
+    VerbilMainHooks().UpoStop = [&] { calls << QStringLiteral("stop"); };
+    TfrmVerbilMain form;
+    TVerbilSession s;
+    s.Company.Id = 8;
+    form.Initialize(s);
+    EXPECT_TRUE(form.ReleaseDatabase());
+    EXPECT_EQ(calls, (QStringList{"attach", "upo 0", "upo 8", "stop"}));
 }
 
 } // namespace
