@@ -56,7 +56,7 @@ TfrmUser::TfrmUser(QWidget* AOwner) : TUserCodeForm(AOwner, QStringLiteral("(now
     TLayoutGroup* left = AddPanel(userTab);
     TLayoutGroup* right = AddPanel(userTab);
     // The editors need less room than the long captions of the account flags.
-    left->setMaximumWidth(360);
+    left->setMaximumWidth(390);
     TLayoutGroup* login = AddGroup(left, QStringLiteral("Logowanie"));
     FLogin = AddText(login, QStringLiteral("Login:"), 50, 260);
     FPassword = AddText(login, QStringLiteral("Hasło:"), 50);

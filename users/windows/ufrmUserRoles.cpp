@@ -171,6 +171,7 @@ TfrmUserRole::TfrmUserRole(QWidget* AOwner, TUserRepository* ARepository, const 
     TLayoutGroup* roleGroup = AddGroup(Body(), QStringLiteral("Rola"));
     FName = AddText(roleGroup, QStringLiteral("Nazwa:"), 100);
     FDescription = AddMemo(roleGroup, QStringLiteral("Opis:"), 48);
+    FDescription->setFixedHeight(48);
     FActive = AddCheck(roleGroup, QStringLiteral("Rola aktywna (nieaktywna nie daje uprawnień użytkownikom)"));
 
     TLayoutGroup* rights = AddGroup(Body(), QStringLiteral("Uprawnienia roli"));

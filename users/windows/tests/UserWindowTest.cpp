@@ -95,6 +95,7 @@ TEST_F(UserWindowTest, CompaniesTabKeepsTheChoiceAndGivesRolesOnlyWithAccess)
     EXPECT_TRUE(ContainsCompanyRole(form->CompanyRoles(), 1, accountant.Id)) << "roles stay when the access is taken";
     form->SetCompanyRole(9, accountant.Id, true);
     EXPECT_EQ(form->CompanyRoles().size(), 1) << "an unknown company changes nothing";
+    form->Tabs()->setCurrentWidget(form->CompaniesTab());
     Shot(form.get(), QStringLiteral("uzytkownik_firmy"));
 }
 
