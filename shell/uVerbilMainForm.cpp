@@ -89,11 +89,7 @@ TfrmVerbilMain::TfrmVerbilMain(QWidget* AParent) : QMainWindow(AParent)
 
     auto* status = statusBar();
     SetupMainStatusBar(status);
-    for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(status);
-        status->addWidget(panel, 1);
-        FPanels.append(panel);
-    }
+    FPanels = StatusPanels(status).mid(0, 4);
     TAppMdi::Initialize(this);
     TAppMdi::OnChanged() = [this] { WindowsChanged(); };
 
