@@ -10,6 +10,7 @@
 #include "users/uUserRepository.h"
 #include "users/uUserSchema.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -63,6 +64,7 @@ protected:
     static void Shot(QWidget* AWidget, const QString& AName)
     {
         AWidget->show();
+        QApplication::processEvents();
         AWidget->grab().save(QDir(TestArtifactsDir()).filePath(AName + QStringLiteral(".png")));
     }
 
