@@ -276,7 +276,7 @@ void TfrmVerbilMain::Initialize(const TVerbilSession& ASession)
 {
     FSession = ASession;
     UpdateUserInfo();
-    if (SessionSignedIn(FSession)) {
+    if (FSession.User.Id != 0) {
         FLogoutTimer->start();
         if (const auto& start = VerbilMainHooks().NotifiersStart) start(FSession);
     }
@@ -451,7 +451,8 @@ void TfrmVerbilMain::ShowBackup()
 
 bool TfrmVerbilMain::CheckLogoutRequest()
 {
-    if (!SessionSignedIn(FSession)) return false;
+    // The lock is held on the session's connection; without it the service answers no.
+    if (FSession.User.Id == 0) return false;
     TSessionLogoutNotice notice;
     if (!CheckSessionLogoutRequest(FSession.UserLock.get(), FSession.User.Login, notice)) return false;
     TAppMdi::FreeAll();
