@@ -34,6 +34,7 @@ public:
 
 protected:
     QWidget* InitialFocus() override { return edName; }
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     TTransferRepository* FRepository = nullptr;

@@ -8,13 +8,16 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
-const QDate CompanyNoDate(1900, 1, 1);
+const QDate CompanyNoDate(1899, 12, 31); // the day before the first date the record accepts
 
 } // namespace
 
@@ -54,15 +57,28 @@ TfrmCompany::TfrmCompany(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral(
     deStartDate->setToolTip(QStringLiteral("Data rozpoczęcia działalności (CEIDG) - np. nowa działalność w rozliczeniach PIT"));
     btnFetchRegistry = AddButton(left, QStringLiteral("Pobierz z rejestrów"), TAppIcon::aiDownload, [this] { FetchFromRegistry(); });
     btnFetchRegistry->setToolTip(QStringLiteral("Nazwa, właściciel, adres, REGON i data rozpoczęcia działalności z CEIDG, REGON (GUS) i Wykazu podatników VAT - po NIP firmy"));
+    // Rows keep their natural height; what is left (also by the rows hidden for the second kind) goes below.
+    auto* filler = new QWidget(this);
+    filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    AddItem(left, filler, QString());
+    left->SetItemStretch(filler, 1);
 
-    TLayoutGroup* right = AddPanel(columns);
-    TLayoutGroup* owner = AddGroup(right, QStringLiteral("Właściciel"));
+    // The right column is a plain box of three groups, so each group keeps the height of its rows.
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto addRightGroup = [&](const QString& ACaption) {
+        auto* group = new TLayoutGroup(right, ACaption, TLayoutDirection::Vertical);
+        rightLayout->addWidget(group);
+        return group;
+    };
+    TLayoutGroup* owner = addRightGroup(QStringLiteral("Właściciel"));
     edFirstName = AddText(owner, QStringLiteral("Imię:"), 100);
     edLastName = AddText(owner, QStringLiteral("Nazwisko:"), 100);
     deBirthDate = AddDate(owner, QStringLiteral("Data urodzenia:"));
     deBirthDate->setToolTip(QStringLiteral("Data urodzenia właściciela - dane autoryzujące przy wysyłce JPK"));
     edPhone = AddText(owner, QStringLiteral("Telefon:"));
-    TLayoutGroup* address = AddGroup(right, QStringLiteral("Adres"));
+    TLayoutGroup* address = addRightGroup(QStringLiteral("Adres"));
     edAddress1 = AddText(address, QStringLiteral("Adres:"), 512);
     edAddress1->setToolTip(QStringLiteral("Ulica i numer"));
     edAddress2 = AddText(address, QStringLiteral("Kod i miejscowość:"), 512);
@@ -74,11 +90,15 @@ TfrmCompany::TfrmCompany(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral(
     edCounty->setToolTip(QStringLiteral("Powiat siedziby - adres podmiotu w plikach JPK_MAG i JPK_FA (pobierany z CEIDG / REGON)"));
     edCommune = AddText(units, QStringLiteral("Gmina:"), 36);
     edCommune->setToolTip(QStringLiteral("Gmina siedziby - adres podmiotu w plikach JPK_MAG i JPK_FA (pobierana z CEIDG / REGON)"));
-    TLayoutGroup* corr = AddGroup(right, QStringLiteral("Adres do korespondencji (jeśli inny)"));
+    for (QLineEdit* e : {edVoivodeship, edCounty, edCommune})
+        e->setMinimumWidth(60);
+    TLayoutGroup* corr = addRightGroup(QStringLiteral("Adres do korespondencji (jeśli inny)"));
     edCorrAddress1 = AddText(corr, QStringLiteral("Adres:"), 512);
     edCorrAddress1->setToolTip(QStringLiteral("Adres do korespondencji, jeśli inny niż adres firmy - ulica i numer (FA(3): AdresKoresp)"));
     edCorrAddress2 = AddText(corr, QStringLiteral("Kod i miejscowość:"), 512);
     edCorrAddress2->setToolTip(QStringLiteral("Adres do korespondencji - kod pocztowy i miejscowość"));
+    rightLayout->addStretch(1);
+    AddItem(columns, right, QString());
 
     btnSave = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
         if (Save())
@@ -98,6 +118,12 @@ TfrmCompany::TfrmCompany(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral(
 }
 
 TfrmCompany::~TfrmCompany() = default;
+
+void TfrmCompany::showEvent(QShowEvent* AEvent)
+{
+    TAppCodeForm::showEvent(AEvent);
+    KeepMinimumClientSize(this, 780, 560);
+}
 
 bool TfrmCompany::Execute(TCompany& ACompany, TCompanyRepository* ARepository, TCompanyRegistryLookupFunc ARegistryLookup)
 {

@@ -57,6 +57,7 @@ public:
 
 protected:
     QWidget* InitialFocus() override { return edShortName; }
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
     void ShowCompany(const TCompany& ACompany);

@@ -99,6 +99,7 @@ void TfrmDbAutoBackup::UpdateInfo()
 void TfrmDbAutoBackup::showEvent(QShowEvent* AEvent)
 {
     TAppCodeForm::showEvent(AEvent);
+    KeepMinimumClientSize(this, 560, 250);
     if (!FBusy && !FFinished)
         Start();
 }

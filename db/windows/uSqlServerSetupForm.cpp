@@ -351,6 +351,12 @@ void TfrmSqlServerSetup::btnCloseClick()
     }
 }
 
+void TfrmSqlServerSetup::showEvent(QShowEvent* AEvent)
+{
+    TAppCodeForm::showEvent(AEvent);
+    KeepMinimumClientSize(this, 600, 520);
+}
+
 void TfrmSqlServerSetup::reject()
 {
     btnCloseClick();

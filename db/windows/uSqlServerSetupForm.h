@@ -81,6 +81,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
     void reject() override;
+    void showEvent(QShowEvent* AEvent) override;
     QWidget* InitialFocus() override { return edPassword; }
 
 private:

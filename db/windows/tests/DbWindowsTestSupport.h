@@ -12,6 +12,7 @@
 
 inline QString SaveWindowShot(QWidget* AWindow, const QString& AName)
 {
+    QTest::qWait(50); // pending layout requests and refits
     QDir().mkpath(TestArtifactsDir());
     const QString file = QDir(TestArtifactsDir()).filePath(AName + QStringLiteral(".png"));
     AWindow->grab().save(file);

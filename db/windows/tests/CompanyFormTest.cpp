@@ -1,0 +1,149 @@
+// The company window on a temporary database: kinds, NIP forms, empty dates, the registry look-up and
+// saving with and without the register.
+
+#include "db/testing/TestDatabase.h"
+#include "db/uCompanyRepository.h"
+#include "db/windows/tests/DbWindowsTestSupport.h"
+#include "db/windows/uCompanyForm.h"
+#include "platform/registry/UserRegistry.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CompanyFormTest : public TTestDatabaseTest {
+protected:
+    TTempDir Settings;
+    void SetUp() override { TUserRegistry::SetFilePath(Settings.FilePath(QStringLiteral("Rejestr.ini"))); }
+    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    static void Type(QLineEdit* AEdit, const QString& AText)
+    {
+        AEdit->clear();
+        for (QChar ch : AText)
+            QTest::sendKeyEvent(QTest::Click, AEdit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+};
+
+} // namespace
+
+TEST_F(CompanyFormTest, RevenueRecordsCompanyIsStoredWithoutBdoAndZusName)
+{
+    TCompanyRepository repository(&Db.Connection());
+    TfrmCompany form;
+    TCompany company;
+    InitCompany(company, TCompanyKind::ckBusiness);
+    form.Initialize(company, &repository);
+    form.show();
+    EXPECT_EQ(form.TitleText(), QStringLiteral("Nowa firma"));
+    EXPECT_TRUE(form.cbKind->isEnabled());
+    EXPECT_FALSE(form.btnFetchRegistry->isVisible());
+    Type(form.edShortName, QStringLiteral("Pracownia Żółw"));
+    Type(form.edName, QStringLiteral("Pracownia Żółw Jan Kowalski"));
+    Type(form.edBdo, QStringLiteral("000012345"));
+    Type(form.ZusShortNameEdit(), QStringLiteral("ŻÓŁW"));
+    form.cbKind->setCurrentIndex(1);
+    EXPECT_FALSE(form.edBdo->isVisible());
+    EXPECT_FALSE(form.ZusShortNameEdit()->isVisible());
+    EXPECT_EQ(TLayoutItem::Of(form.edNip)->CaptionLabel()->text(), QStringLiteral("NIP (opcjonalnie):"));
+    SaveWindowShot(&form, QStringLiteral("CompanyForm"));
+
+    form.btnSave->click();
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Podaj adres e-mail - jest wymagany dla ewidencji przychodów."));
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_TRUE(form.isVisible());
+    Type(form.edEmail, QStringLiteral("Biuro@Zolw.PL"));
+    form.btnSave->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ASSERT_TRUE(form.Company().HasId());
+    TCompany stored;
+    ASSERT_TRUE(repository.FindById(form.Company().Id, stored));
+    EXPECT_EQ(stored.Kind, TCompanyKind::ckRevenueRecords);
+    EXPECT_EQ(CompanyKindCode(stored.Kind), 2);
+    EXPECT_TRUE(stored.Bdo.isEmpty());
+    EXPECT_TRUE(stored.ZusShortName.isEmpty());
+    EXPECT_EQ(stored.ShortName, QStringLiteral("Pracownia Żółw"));
+    EXPECT_EQ(stored.Email, QStringLiteral("biuro@zolw.pl"));
+}
+
+TEST_F(CompanyFormTest, NipWithDashesDatesClearedAndTheKindOfAStoredCompany)
+{
+    TCompanyRepository repository(&Db.Connection());
+    TCompany company;
+    InitCompany(company, TCompanyKind::ckBusiness);
+    company.ShortName = QStringLiteral("Alfa");
+    company.Name = QStringLiteral("Alfa sp. z o.o.");
+    company.Nip = QStringLiteral("5260250274");
+    company.StartDate = EncodeDate(2020, 3, 1);
+    repository.Save(company);
+
+    TfrmCompany form;
+    form.Initialize(company, &repository);
+    EXPECT_EQ(form.TitleText(), QStringLiteral("Firma Alfa"));
+    EXPECT_FALSE(form.cbKind->isEnabled());
+    EXPECT_EQ(form.edNip->text(), QStringLiteral("526-025-02-74"));
+    EXPECT_EQ(form.deStartDate->date(), QDate(2020, 3, 1));
+    EXPECT_EQ(form.deBirthDate->text().trimmed(), QString());
+    form.edNip->setText(QStringLiteral("526 025 02 74"));
+    SetCompanyDateField(form.deStartDate, 0);
+    ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Zapisano firmę."));
+    TCompany stored;
+    ASSERT_TRUE(repository.FindById(company.Id, stored));
+    EXPECT_EQ(stored.Nip, QStringLiteral("5260250274"));
+    EXPECT_EQ(stored.StartDate, 0);
+
+    TfrmCompany again;
+    again.Initialize(stored, &repository);
+    EXPECT_EQ(again.edNip->text(), QStringLiteral("526-025-02-74"));
+    EXPECT_EQ(again.deStartDate->text().trimmed(), QString());
+
+    // A second company with the same NIP is refused by the register and the window stays open.
+    TCompany second;
+    InitCompany(second, TCompanyKind::ckBusiness);
+    TfrmCompany other;
+    other.Initialize(second, &repository);
+    other.edShortName->setText(QStringLiteral("Beta"));
+    other.edName->setText(QStringLiteral("Beta S.A."));
+    other.edNip->setText(QStringLiteral("526-025-02-74"));
+    EXPECT_FALSE(other.Save());
+    EXPECT_TRUE(other.StatusIsError());
+    EXPECT_FALSE(other.StatusText().isEmpty());
+}
+
+TEST_F(CompanyFormTest, RegistryLookupAndSavingWithoutTheRegister)
+{
+    TCompany company;
+    InitCompany(company, TCompanyKind::ckBusiness);
+    TfrmCompany form;
+    form.Initialize(company, nullptr);
+    form.show();
+    EXPECT_FALSE(form.FetchFromRegistry());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Pobieranie danych z rejestrów nie jest dostępne w tym programie."));
+    int calls = 0;
+    form.SetRegistryLookup([&](TCompany& ACompany, QString& AMessage) {
+        ++calls;
+        ACompany.Name = QStringLiteral("Gamma Łukasz Nowak");
+        ACompany.ShortName = QStringLiteral("Gamma");
+        AMessage = QStringLiteral("Pobrano dane z rejestru.");
+        return true;
+    });
+    EXPECT_TRUE(form.btnFetchRegistry->isVisible());
+    EXPECT_FALSE(form.FetchFromRegistry());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Wpisz NIP firmy - dane z rejestrów są pobierane po NIP."));
+    EXPECT_EQ(calls, 0);
+    form.edNip->setText(QStringLiteral("5260250274"));
+    EXPECT_TRUE(form.FetchFromRegistry());
+    EXPECT_EQ(form.edName->text(), QStringLiteral("Gamma Łukasz Nowak"));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Pobrano dane z rejestru."));
+    EXPECT_FALSE(form.StatusIsError());
+    ASSERT_TRUE(form.Save());
+    EXPECT_EQ(form.Company().Name, QStringLiteral("Gamma Łukasz Nowak"));
+    EXPECT_FALSE(form.Company().HasId());
+    TCompanyRepository repository(&Db.Connection());
+    EXPECT_EQ(repository.CompanyCount(), 0);
+}
