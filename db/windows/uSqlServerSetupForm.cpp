@@ -75,14 +75,12 @@ TfrmSqlServerSetup::TfrmSqlServerSetup(QWidget* AOwner)
     edAccount = AddText(admins, QStringLiteral("Konto Windows:"));
     edAccount->setReadOnly(true);
     edAccount->setFocusPolicy(Qt::ClickFocus);
-    TLayoutGroup* passwords = AddPanel(admins, TLayoutDirection::Horizontal);
-    edPassword = AddText(passwords, QStringLiteral("Hasło konta sa:"), 0, 260);
+    edPassword = AddText(admins, QStringLiteral("Hasło konta sa:"), 0, 260);
     edPassword->setEchoMode(QLineEdit::Password);
-    TLayoutGroup* repeat = AddPanel(admins, TLayoutDirection::Horizontal);
-    FRepeatRow = repeat;
-    edPasswordRepeat = AddText(repeat, QStringLiteral("Powtórz hasło:"), 0, 260);
+    edPasswordRepeat = AddText(admins, QStringLiteral("Powtórz hasło:"), 0, 260);
     edPasswordRepeat->setEchoMode(QLineEdit::Password);
-    cbShowPassword = AddCheck(repeat, QStringLiteral("Pokaż hasło"));
+    FRepeatRow = edPasswordRepeat;
+    cbShowPassword = AddCheck(admins, QStringLiteral("Pokaż hasło"));
     lblPasswordHint = AddLabel(admins, QStringLiteral("Co najmniej 8 znaków z 3 grup: wielkie litery, małe litery, cyfry, znaki specjalne."), true);
 
     FInstallerGroup = AddGroup(Body(), QStringLiteral("Instalator"));
@@ -98,6 +96,7 @@ TfrmSqlServerSetup::TfrmSqlServerSetup(QWidget* AOwner)
     AddItem(Body(), pbProgress, QString());
     pbProgress->setVisible(false);
 
+    StatusLabel()->setWordWrap(true);
     btnInstall = AddFooterButton(QStringLiteral("Instaluj"), TAppIcon::aiServer, [this] { Confirm(); });
     btnInstall->setDefault(true);
     btnClose = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, [this] { btnCloseClick(); });
