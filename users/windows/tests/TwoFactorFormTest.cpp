@@ -1,0 +1,156 @@
+// The two-factor windows and the sign-in step: the QR code reads back as the key URI, a set-up enables the
+// factor, five wrong codes lock, and a passed code trusts this computer for the next sign-in.
+
+#include "SignInTestSupport.h"
+
+#include "users/uTotp.h"
+#include "users/uUserTwoFactor.h"
+#include "users/windows/uLoginForm.h"
+#include "users/windows/uTwoFactorForm.h"
+#include "users/windows/uTwoFactorLogin.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+// text() as UTF-8 (zxing-cpp 1.4 otherwise gives a deprecated wide string).
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+
+namespace {
+
+QString CurrentTotp(const QString& ASecret)
+{
+    return TotpCode(ASecret, TotpTimeStep(LocalToUtcDateTime(Now())));
+}
+
+QString DecodeQr(const QImage& AImage)
+{
+    const QImage gray = AImage.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
+                          static_cast<int>(gray.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::QRCode);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    return result.isValid() ? QString::fromStdString(result.text()) : QString();
+}
+
+class TwoFactorFormTest : public SignInTest {
+protected:
+    void SetUp() override
+    {
+        SignInTest::SetUp();
+        Jan = AddUser(QStringLiteral("jan"), QStringLiteral("Dobre#Haslo1"));
+        TwoFactor = std::make_unique<TUserTwoFactor>(&Db.Connection());
+    }
+    void TearDown() override
+    {
+        TfrmTwoFactorCode::BeforeShowHook() = nullptr;
+        TfrmTwoFactorSetup::BeforeShowHook() = nullptr;
+        TfrmTwoFactorRecoveryCodes::BeforeShowHook() = nullptr;
+        ClearTrust(&Db.Connection(), Jan.Id);
+        TwoFactor.reset();
+        SignInTest::TearDown();
+    }
+    // The factor enabled through the set-up window; the secret it showed.
+    QString EnableThroughWindow()
+    {
+        TfrmTwoFactorSetup form(nullptr, TwoFactor.get(), Jan, AccountName(Jan.Login, &Db.Connection()), false);
+        form.CodeEdit()->setText(CurrentTotp(form.Secret()));
+        EXPECT_TRUE(form.Confirm()) << form.StatusText().toStdString();
+        EXPECT_EQ(form.RecoveryCodes().size(), TwoFactorRecoveryCodeCount);
+        return form.Secret();
+    }
+    TUser Jan;
+    std::unique_ptr<TUserTwoFactor> TwoFactor;
+};
+
+TEST_F(TwoFactorFormTest, QrCodeReadsBackAsTheKeyUri)
+{
+    TfrmTwoFactorSetup form(nullptr, TwoFactor.get(), Jan, QStringLiteral("jan@ardeno"), true);
+    EXPECT_TRUE(form.Uri().startsWith(QStringLiteral("otpauth://totp/QEV%20Software:jan%40ardeno?secret=")))
+        << form.Uri().toStdString();
+    EXPECT_EQ(DecodeQr(form.BarCodeImage()), form.Uri());
+    EXPECT_EQ(form.BarCode()->pixmap().size(), QSize(TwoFactorQrPixels, TwoFactorQrPixels));
+    QString copied;
+    form.SetCopyText([&copied](const QString& AText) { copied = AText; });
+    form.CopyKey();
+    EXPECT_EQ(copied, form.Secret());
+    form.CodeEdit()->setText(QStringLiteral("12"));
+    EXPECT_FALSE(form.Confirm());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Wpisz 6-cyfrowy kod z aplikacji."));
+    Shot(&form, QStringLiteral("two-factor-setup"));
+}
+
+TEST_F(TwoFactorFormTest, FiveWrongCodesLockTheCodeWindow)
+{
+    const QString secret = EnableThroughWindow();
+    TfrmTwoFactorCode form(nullptr, TwoFactor.get(), Jan, tcmLogin);
+    const QString right = CurrentTotp(secret);
+    const QString wrong = right == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
+    for (int i = 0; i < 4; ++i) {
+        form.CodeEdit()->setText(wrong);
+        EXPECT_FALSE(form.Confirm());
+        EXPECT_EQ(form.StatusText(), TwoFactorCheckText(tfcWrongCode));
+        EXPECT_TRUE(form.CodeEdit()->text().isEmpty());
+    }
+    Shot(&form, QStringLiteral("two-factor-code"));
+    form.CodeEdit()->setText(wrong);
+    EXPECT_FALSE(form.Confirm());
+    EXPECT_TRUE(form.Locked());
+    EXPECT_EQ(form.RefusalMessage(), TwoFactorCheckText(tfcLocked));
+    // A new sign-in is refused before any window opens.
+    TfrmTwoFactorCode::BeforeShowHook() = [](TfrmTwoFactorCode*) { ADD_FAILURE() << "no code window expected"; };
+    QString message;
+    bool passed = true;
+    EXPECT_FALSE(SecondStep(&Db.Connection(), Jan, message, passed));
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Zbyt wiele błędnych kodów - logowanie dwuetapowe zablokowane do ")));
+}
+
+TEST_F(TwoFactorFormTest, PassedCodeTrustsThisComputerForTheNextSignIn)
+{
+    const QString secret = EnableThroughWindow();
+    Clock.AdvanceSeconds(30); // a code of the set-up's time step is not taken twice
+    int windows = 0;
+    TfrmTwoFactorCode::BeforeShowHook() = [&](TfrmTwoFactorCode* AForm) {
+        ++windows;
+        AForm->CodeEdit()->setText(CurrentTotp(secret));
+        if (!AForm->Confirm()) {
+            ADD_FAILURE() << AForm->StatusText().toStdString();
+            QTimer::singleShot(0, AForm, [AForm] { AForm->reject(); });
+        }
+    };
+    TfrmLogin login;
+    login.UseRepository(Users.get());
+    int previousChecks = 0;
+    login.SetCheckUserFunc([&](const TUser&, QString&) {
+        ++previousChecks;
+        return true;
+    });
+    TTwoFactorLogin::Configure(&login, &Db.Connection());
+    login.LoginEdit()->setText(QStringLiteral("jan"));
+    login.PasswordEdit()->setText(QStringLiteral("Dobre#Haslo1"));
+    EXPECT_TRUE(login.TryLogin()) << login.StatusText().toStdString();
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(previousChecks, 1);
+    Clock.AdvanceSeconds(60);
+    QString message;
+    bool passed = true;
+    EXPECT_TRUE(SecondStep(&Db.Connection(), Jan, message, passed));
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(windows, 1);
+}
+
+TEST_F(TwoFactorFormTest, RequiredUserWhoCancelsTheSetUpIsRefused)
+{
+    TwoFactor->SetRequired(Jan.Id, true);
+    TfrmTwoFactorSetup::BeforeShowHook() = [](TfrmTwoFactorSetup* AForm) {
+        QTimer::singleShot(0, AForm, [AForm] { AForm->reject(); });
+    };
+    QString message;
+    bool passed = true;
+    EXPECT_FALSE(SecondStep(&Db.Connection(), Jan, message, passed));
+    EXPECT_EQ(message, QStringLiteral("Administrator wymaga logowania dwuetapowego dla tego konta - bez jego włączenia nie ma "
+                                      "możliwości zalogowania."));
+}
+
+} // namespace
