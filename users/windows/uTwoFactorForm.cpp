@@ -5,6 +5,10 @@
 #include "ui/uAppDesktop.h"
 #include "ui/uAppTheme.h"
 #include "users/uTotp.h"
+#include "db/uAppDateText.h"
+#include "ui/uAppDialogs.h"
+#include "users/uTwoFactorLogin.h"
+#include "users/windows/uTwoFactorLogin.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -332,4 +336,183 @@ void TfrmTwoFactorRecoveryCodes::Execute(const TUser& AUser, const QStringList& 
         BeforeShowHook()(&form);
     if (form.result() != QDialog::Accepted)
         form.exec();
+}
+
+// --- Account window --------------------------------------------------------------------------------
+
+TfrmTwoFactorAccount::TfrmTwoFactorAccount(QWidget* AOwner, TDbConnection* AConnection, const TUser& AUser)
+    : TAppCodeForm(AOwner, QStringLiteral("Logowanie dwuetapowe"), AUser.DisplayName()), FConnection(AConnection), FUser(AUser)
+{
+    if (!AConnection)
+        throw EArgumentException(QStringLiteral("Okno logowania dwuetapowego wymaga połączenia z bazą danych."));
+    FTwoFactor = std::make_unique<TUserTwoFactor>(AConnection);
+    setObjectName(QStringLiteral("frmTwoFactorAccount"));
+    setWindowTitle(TitleText());
+    setMinimumWidth(700);
+    TLayoutGroup* state = AddGroup(Body(), QStringLiteral("Stan"));
+    FStateLabel = AddLabel(state, QString());
+    FStateLabel->setWordWrap(true);
+    FComputerLabel = AddLabel(state, QString(), true);
+    FRequiredLabel = AddLabel(state, QStringLiteral("Administrator wymaga logowania dwuetapowego dla tego konta - po wyłączeniu "
+                                                    "program poprosi o ponowne włączenie (nowy kod QR) przy następnym logowaniu."),
+                              true);
+    TLayoutGroup* how = AddGroup(Body(), QStringLiteral("Jak to działa"));
+    AddLabel(how, Format(QStringLiteral("Po haśle albo zapamiętanym logowaniu („Zaloguj jako...”) program prosi o 6-cyfrowy kod z "
+                                        "aplikacji Google Authenticator na telefonie - najwyżej raz na %d dni na każdym komputerze. "
+                                        "Bez telefonu wpisz kod zapasowy (8 cyfr, każdy działa tylko raz)."),
+                         TwoFactorTrustDays),
+             true);
+    TLayoutGroup* row = AddPanel(Body(), TLayoutDirection::Horizontal);
+    FEnableButton = AddButton(row, QStringLiteral("Włącz..."), TAppIcon::aiVerify, [this] { EnableTwoFactor(); });
+    FNewCodesButton = AddButton(row, QStringLiteral("Nowe kody zapasowe..."), TAppIcon::aiRefresh, [this] { NewRecoveryCodes(); });
+    FForgetButton = AddButton(row, QStringLiteral("Zapomnij zaufane komputery"), TAppIcon::aiDelete, [this] { ForgetTrusted(); });
+    FDisableButton = AddButton(row, QStringLiteral("Wyłącz..."), TAppIcon::aiNo, [this] { DisableTwoFactor(); });
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, [this] { accept(); });
+    RefreshState();
+}
+
+TfrmTwoFactorAccount::~TfrmTwoFactorAccount() = default;
+
+std::function<void(TfrmTwoFactorAccount*)>& TfrmTwoFactorAccount::BeforeShowHook()
+{
+    static std::function<void(TfrmTwoFactorAccount*)> hook;
+    return hook;
+}
+
+void TfrmTwoFactorAccount::Execute(TDbConnection* AConnection, const TUser& AUser)
+{
+    if (!AConnection || AUser.Id == 0)
+        return;
+    TUserTwoFactor probe(AConnection);
+    if (!probe.SchemaExists()) {
+        ShowInformation(QStringLiteral("Logowanie dwuetapowe będzie dostępne po aktualizacji bazy danych programu."),
+                        QStringLiteral("Logowanie dwuetapowe"));
+        return;
+    }
+    TfrmTwoFactorAccount form(nullptr, AConnection, AUser);
+    if (BeforeShowHook())
+        BeforeShowHook()(&form);
+    if (form.result() != QDialog::Accepted)
+        form.exec();
+}
+
+void TfrmTwoFactorAccount::RefreshState()
+{
+    FState = FTwoFactor->State(FUser.Id);
+    FStateLabel->setText(QStringLiteral("Logowanie dwuetapowe: ") + FState.Text() + QLatin1Char('.'));
+    if (!FState.Enabled) {
+        FComputerLabel->setText(QStringLiteral("Do zalogowania wystarczy hasło albo zapamiętane logowanie. Włącz logowanie "
+                                               "dwuetapowe, aby program prosił też o kod z telefonu."));
+    } else {
+        const TDateTime until = TrustedUntil(*FTwoFactor, FConnection, FUser.Id);
+        FComputerLabel->setText(until > 0 ? Format(QStringLiteral("Ten komputer jest zaufany do %s - do tego czasu kod z "
+                                                                  "aplikacji nie jest potrzebny."),
+                                                   DateTimeToText(until))
+                                          : QStringLiteral("Ten komputer nie jest zaufany - przy logowaniu program poprosi o "
+                                                           "kod z aplikacji."));
+    }
+    SetControlVisible(FRequiredLabel, FState.Required);
+    FEnableButton->setEnabled(!FState.Enabled);
+    FNewCodesButton->setEnabled(FState.Enabled);
+    FForgetButton->setEnabled(FState.Enabled);
+    FDisableButton->setEnabled(FState.Enabled);
+}
+
+bool TfrmTwoFactorAccount::ConfirmWithCode(const QString& AAction)
+{
+    if (FState.LockedUntil > 0) {
+        SetStatus(TwoFactorLockedText(FState.LockedUntil), true);
+        return false;
+    }
+    QString message;
+    if (TfrmTwoFactorCode::ExecuteConfirm(FTwoFactor.get(), FUser, AAction, message))
+        return true;
+    if (!message.isEmpty())
+        SetStatus(message, true);
+    return false;
+}
+
+bool TfrmTwoFactorAccount::EnableTwoFactor()
+{
+    RefreshState();
+    if (!FState.Enabled) {
+        try {
+            RunSetup(*FTwoFactor, FConnection, FUser, FState.Required);
+        } catch (const Exception& e) {
+            LogErrorFmt(QStringLiteral("Nie włączono logowania dwuetapowego użytkownika %s: %s"), FUser.Login, e.Message());
+            SetStatus(QStringLiteral("Nie można włączyć logowania dwuetapowego: ") + e.Message(), true);
+        }
+    }
+    RefreshState();
+    if (FState.Enabled)
+        SetStatus(Format(QStringLiteral("Włączono logowanie dwuetapowe. Ten komputer jest zaufany przez %d dni."), TwoFactorTrustDays),
+                  false);
+    return FState.Enabled;
+}
+
+bool TfrmTwoFactorAccount::NewRecoveryCodes()
+{
+    RefreshState();
+    if (!FState.Enabled ||
+        !ConfirmWithCode(QStringLiteral("Nowe kody zapasowe - dotychczasowe kody zapasowe przestaną działać.")))
+        return false;
+    QStringList codes;
+    try {
+        codes = FTwoFactor->NewRecoveryCodes(FUser.Id);
+    } catch (const Exception& e) {
+        LogErrorFmt(QStringLiteral("Nie utworzono kodów zapasowych użytkownika %s: %s"), FUser.Login, e.Message());
+        SetStatus(QStringLiteral("Nie można utworzyć kodów zapasowych: ") + e.Message(), true);
+        return false;
+    }
+    LogInfoFmt(QStringLiteral("Użytkownik %s utworzył nowe kody zapasowe logowania dwuetapowego."), FUser.Login);
+    TfrmTwoFactorRecoveryCodes::Execute(FUser, codes);
+    RefreshState();
+    SetStatus(QStringLiteral("Utworzono nowe kody zapasowe - poprzednie przestały działać."), false);
+    return true;
+}
+
+bool TfrmTwoFactorAccount::ForgetTrusted()
+{
+    try {
+        FTwoFactor->ForgetTrusted(FUser.Id);
+    } catch (const Exception& e) {
+        SetStatus(QStringLiteral("Nie można zapomnieć zaufanych komputerów: ") + e.Message(), true);
+        return false;
+    }
+    ClearTrust(FConnection, FUser.Id);
+    LogInfoFmt(QStringLiteral("Użytkownik %s usunął zaufane komputery logowania dwuetapowego."), FUser.Login);
+    RefreshState();
+    SetStatus(QStringLiteral("Zapomniano zaufane komputery (także ten) - przy następnym logowaniu program poprosi o kod z aplikacji."),
+              false);
+    return true;
+}
+
+bool TfrmTwoFactorAccount::DisableTwoFactor()
+{
+    RefreshState();
+    if (!FState.Enabled)
+        return false;
+    QString action = QStringLiteral("Wyłączenie logowania dwuetapowego.");
+    if (FState.Required)
+        action += QStringLiteral(" Administrator wymaga go dla tego konta - przy następnym logowaniu program poprosi ") +
+                  QStringLiteral("o ponowne włączenie.");
+    if (!ConfirmWithCode(action))
+        return false;
+    try {
+        FTwoFactor->Disable(FUser.Id);
+    } catch (const Exception& e) {
+        LogErrorFmt(QStringLiteral("Nie wyłączono logowania dwuetapowego użytkownika %s: %s"), FUser.Login, e.Message());
+        SetStatus(QStringLiteral("Nie można wyłączyć logowania dwuetapowego: ") + e.Message(), true);
+        return false;
+    }
+    ClearTrust(FConnection, FUser.Id);
+    LogInfoFmt(QStringLiteral("Użytkownik %s wyłączył logowanie dwuetapowe."), FUser.Login);
+    const bool required = FState.Required;
+    RefreshState();
+    SetStatus(required ? QStringLiteral("Wyłączono logowanie dwuetapowe. Administrator wymaga go dla tego konta - przy następnym "
+                                        "logowaniu program poprosi o ponowne włączenie (nowy kod QR).")
+                       : QStringLiteral("Wyłączono logowanie dwuetapowe - do logowania wystarczy hasło. Usuń konto „QEV "
+                                        "Software” z aplikacji na telefonie."),
+              false);
+    return true;
 }

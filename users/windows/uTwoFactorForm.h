@@ -122,3 +122,46 @@ private:
     TGridTableView* FView = nullptr;
     TTwoFactorCopyText FCopyText;
 };
+
+// The signed-in user's own window: state, trust of this computer, enabling, new recovery codes,
+// forgetting trusted computers and disabling (the last two with a code first where the rules ask).
+class TfrmTwoFactorAccount : public TAppCodeForm {
+    Q_OBJECT
+public:
+    TfrmTwoFactorAccount(QWidget* AOwner, TDbConnection* AConnection, const TUser& AUser);
+    ~TfrmTwoFactorAccount() override;
+
+    static void Execute(TDbConnection* AConnection, const TUser& AUser);
+    static std::function<void(TfrmTwoFactorAccount*)>& BeforeShowHook();
+
+    void RefreshState();
+    bool EnableTwoFactor();
+    bool NewRecoveryCodes();
+    bool ForgetTrusted();
+    bool DisableTwoFactor();
+
+    TUserTwoFactor* TwoFactor() const { return FTwoFactor.get(); }
+    const TTwoFactorState& State() const { return FState; }
+    QLabel* StateLabel() const { return FStateLabel; }
+    QLabel* ComputerLabel() const { return FComputerLabel; }
+    QLabel* RequiredLabel() const { return FRequiredLabel; }
+    QPushButton* EnableButton() const { return FEnableButton; }
+    QPushButton* NewCodesButton() const { return FNewCodesButton; }
+    QPushButton* ForgetButton() const { return FForgetButton; }
+    QPushButton* DisableButton() const { return FDisableButton; }
+
+private:
+    bool ConfirmWithCode(const QString& AAction);
+
+    TDbConnection* FConnection;
+    TUser FUser;
+    std::unique_ptr<TUserTwoFactor> FTwoFactor;
+    TTwoFactorState FState;
+    QLabel* FStateLabel = nullptr;
+    QLabel* FComputerLabel = nullptr;
+    QLabel* FRequiredLabel = nullptr;
+    QPushButton* FEnableButton = nullptr;
+    QPushButton* FNewCodesButton = nullptr;
+    QPushButton* FForgetButton = nullptr;
+    QPushButton* FDisableButton = nullptr;
+};

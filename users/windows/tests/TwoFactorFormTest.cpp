@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 // text() as UTF-8 (zxing-cpp 1.4 otherwise gives a deprecated wide string).
 #define ZX_USE_UTF8 1
@@ -151,6 +152,39 @@ TEST_F(TwoFactorFormTest, RequiredUserWhoCancelsTheSetUpIsRefused)
     EXPECT_FALSE(SecondStep(&Db.Connection(), Jan, message, passed));
     EXPECT_EQ(message, QStringLiteral("Administrator wymaga logowania dwuetapowego dla tego konta - bez jego włączenia nie ma "
                                       "możliwości zalogowania."));
+}
+
+TEST_F(TwoFactorFormTest, AccountWindowEnablesForgetsAndDisables)
+{
+    QString secret;
+    TfrmTwoFactorSetup::BeforeShowHook() = [&secret](TfrmTwoFactorSetup* AForm) {
+        secret = AForm->Secret();
+        AForm->CodeEdit()->setText(CurrentTotp(secret));
+        EXPECT_TRUE(AForm->Confirm());
+    };
+    int shownCodes = 0;
+    TfrmTwoFactorRecoveryCodes::BeforeShowHook() = [&shownCodes](TfrmTwoFactorRecoveryCodes* AForm) {
+        shownCodes = GridRowCount(AForm->View());
+        AForm->accept();
+    };
+    TfrmTwoFactorAccount form(nullptr, &Db.Connection(), Jan);
+    EXPECT_FALSE(form.DisableButton()->isEnabled());
+    ASSERT_TRUE(form.EnableTwoFactor());
+    EXPECT_EQ(shownCodes, TwoFactorRecoveryCodeCount);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Włączono logowanie dwuetapowe. Ten komputer jest zaufany przez 30 dni."));
+    EXPECT_TRUE(form.ComputerLabel()->text().startsWith(QStringLiteral("Ten komputer jest zaufany do ")));
+    EXPECT_TRUE(form.ForgetTrusted());
+    EXPECT_TRUE(form.ComputerLabel()->text().startsWith(QStringLiteral("Ten komputer nie jest zaufany")));
+    Shot(&form, QStringLiteral("two-factor-account"));
+    Clock.AdvanceSeconds(30);
+    TfrmTwoFactorCode::BeforeShowHook() = [&secret](TfrmTwoFactorCode* AForm) {
+        EXPECT_EQ(AForm->Mode(), tcmConfirm);
+        AForm->CodeEdit()->setText(CurrentTotp(secret));
+        AForm->Confirm();
+    };
+    EXPECT_TRUE(form.DisableTwoFactor());
+    EXPECT_FALSE(form.State().Enabled);
+    EXPECT_TRUE(form.EnableButton()->isEnabled());
 }
 
 } // namespace
