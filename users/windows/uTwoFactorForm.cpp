@@ -9,7 +9,10 @@
 #include "ui/uAppDialogs.h"
 #include "users/uTwoFactorLogin.h"
 #include "users/windows/uTwoFactorLogin.h"
+#include "users/uUserRepository.h"
+#include "ui/uAppIcons.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -515,4 +518,47 @@ bool TfrmTwoFactorAccount::DisableTwoFactor()
                                         "Software” z aplikacji na telefonie."),
               false);
     return true;
+}
+
+TTwoFactorButton::TTwoFactorButton(QObject* AOwner, TUserFunction AUser, TUsersFunction AUsers)
+    : QObject(AOwner), FUser(std::move(AUser)), FUsers(std::move(AUsers))
+{
+}
+
+TTwoFactorButton* TTwoFactorButton::Attach(QAction* AAfter, TUserFunction AUser, TUsersFunction AUsers)
+{
+    if (!AAfter || AAfter->associatedObjects().isEmpty())
+        throw EArgumentException(
+            QStringLiteral("Przycisk logowania dwuetapowego wymaga przycisku na wstążce (np. „Zmień hasło”)."));
+    QObject* owner = AAfter->parent() ? AAfter->parent() : AAfter;
+    auto* button = new TTwoFactorButton(owner, std::move(AUser), std::move(AUsers));
+    auto* action = new QAction(QStringLiteral("Logowanie dwuetapowe"), owner);
+    action->setToolTip(Format(QStringLiteral("Logowanie dwuetapowe: kod z aplikacji Google Authenticator na telefonie "
+                                             "(najwyżej raz na %d dni na komputerze), kody zapasowe, zaufane komputery"),
+                              30));
+    action->setIcon(AppIcon(TAppIcon::aiVerify));
+    button->FButton = action;
+    QObject::connect(action, &QAction::triggered, button, [button] { button->Click(); });
+    // A copy: inserting changes the lists being walked.
+    const QList<QObject*> places = AAfter->associatedObjects();
+    for (QObject* place : places) {
+        auto* widget = qobject_cast<QWidget*>(place);
+        if (!widget)
+            continue;
+        const QList<QAction*> actions = widget->actions();
+        const qsizetype at = actions.indexOf(AAfter);
+        if (at < 0)
+            continue;
+        widget->insertAction(at + 1 < actions.size() ? actions.at(at + 1) : nullptr, action);
+    }
+    return button;
+}
+
+void TTwoFactorButton::Click()
+{
+    const TUser user = FUser ? FUser() : TUser();
+    TUserRepository* users = FUsers ? FUsers() : nullptr;
+    if (user.Id == 0 || !users)
+        return;
+    TfrmTwoFactorAccount::Execute(&users->Connection(), user);
 }

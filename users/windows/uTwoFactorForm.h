@@ -7,6 +7,7 @@
 #include "users/uUsers.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -164,4 +165,31 @@ private:
     QPushButton* FNewCodesButton = nullptr;
     QPushButton* FForgetButton = nullptr;
     QPushButton* FDisableButton = nullptr;
+};
+
+class QAction;
+class TUserRepository;
+
+// The ribbon item "Logowanie dwuetapowe", placed right after a given item (e.g. "Zmień hasło") wherever
+// that item stands: in every tool bar and menu that shows it. It opens the signed-in user's account window.
+class TTwoFactorButton : public QObject {
+    Q_OBJECT
+public:
+    using TUserFunction = std::function<TUser()>;
+    using TUsersFunction = std::function<TUserRepository*()>;
+
+    // Raises EArgumentException when AAfter is missing or not shown anywhere. The button is owned by
+    // the item's parent, so it lives as long as the ribbon.
+    static TTwoFactorButton* Attach(QAction* AAfter, TUserFunction AUser, TUsersFunction AUsers);
+
+    // Empty once the ribbon item has been destroyed.
+    QAction* Button() const { return FButton; }
+    void Click();
+
+private:
+    TTwoFactorButton(QObject* AOwner, TUserFunction AUser, TUsersFunction AUsers);
+
+    QPointer<QAction> FButton;
+    TUserFunction FUser;
+    TUsersFunction FUsers;
 };

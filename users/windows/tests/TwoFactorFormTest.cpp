@@ -9,7 +9,10 @@
 #include "users/windows/uTwoFactorForm.h"
 #include "users/windows/uTwoFactorLogin.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QToolBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -185,6 +188,59 @@ TEST_F(TwoFactorFormTest, AccountWindowEnablesForgetsAndDisables)
     EXPECT_TRUE(form.DisableTwoFactor());
     EXPECT_FALSE(form.State().Enabled);
     EXPECT_TRUE(form.EnableButton()->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TwoFactorFormTest, RibbonButtonFollowsTheGivenItemEverywhereAndOpensTheAccountWindow)
+{
+    QWidget host;
+    auto* bar = new QToolBar(&host);
+    auto* menu = new QMenu(&host);
+    auto* before = new QAction(QStringLiteral("Zmień firmę"), &host);
+    auto* password = new QAction(QStringLiteral("Zmień hasło"), &host);
+    auto* after = new QAction(QStringLiteral("Wyloguj"), &host);
+    bar->addActions({before, password, after});
+    menu->addActions({before, password});
+
+    auto* unshown = new QAction(QStringLiteral("Nigdzie"), &host);
+    for (QAction* item : {static_cast<QAction*>(nullptr), unshown}) {
+        try {
+            TTwoFactorButton::Attach(item, nullptr, nullptr);
+            ADD_FAILURE() << "an item shown nowhere must be refused";
+        } catch (const EArgumentException& e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Przycisk logowania dwuetapowego wymaga przycisku na wstążce (np. „Zmień hasło”)."));
+        }
+    }
+
+    TUser signedIn;
+    signedIn.Clear();
+    TTwoFactorButton* button =
+        TTwoFactorButton::Attach(password, [&signedIn] { return signedIn; }, [this] { return Users.get(); });
+    ASSERT_NE(button->Button(), nullptr);
+    EXPECT_EQ(button->Button()->text(), QStringLiteral("Logowanie dwuetapowe"));
+    EXPECT_EQ(bar->actions().indexOf(button->Button()), 2);
+    EXPECT_EQ(bar->actions().indexOf(after), 3);
+    EXPECT_EQ(menu->actions().indexOf(button->Button()), 2);
+
+    int opened = 0;
+    TfrmTwoFactorAccount::BeforeShowHook() = [&opened](TfrmTwoFactorAccount* AForm) {
+        ++opened;
+        EXPECT_FALSE(AForm->State().Enabled);
+        AForm->accept();
+    };
+    button->Button()->trigger(); // nobody signed in: no window
+    EXPECT_EQ(opened, 0);
+    signedIn = Jan;
+    button->Button()->trigger();
+    EXPECT_EQ(opened, 1);
+    TfrmTwoFactorAccount::BeforeShowHook() = nullptr;
+
+    delete button->Button();
+    EXPECT_EQ(button->Button(), nullptr);
 }
 
 } // namespace
