@@ -2,10 +2,12 @@
 
 #include "db/windows/uDbConnectionForm.h"
 #include "shell/uVerbilApp.h"
+#include "shell/uVerbilSignIn.h"
 #include "users/uAppStartup.h"
 
 int main(int argc, char** argv)
 {
     TAppStartup::ConnectionWindow() = &TfrmDbConnection::Execute;
+    RegisterVerbilSignIn();
     return ProgramMain(argc, argv);
 }

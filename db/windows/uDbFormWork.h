@@ -7,6 +7,7 @@
 
 class TAppCodeForm;
 class TGridTableView;
+class QWidget;
 
 // Runs AWork on a new thread that deletes itself when done. AWork must touch only its own copies.
 void StartWindowWorker(std::function<void()> AWork);

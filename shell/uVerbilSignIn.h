@@ -1,0 +1,12 @@
+#pragma once
+// Fills the sign-in steps of the start-up (VerbilStartupSteps) with the windows of users/windows: the user
+// session lock, the login window, the window scale of the user, the company choice and the takeover watch.
+// The executable calls it before ProgramMain; tests install their own steps instead.
+
+#include <QString>
+
+void RegisterVerbilSignIn();
+
+// The signed-in user of the program (login and administrator flag), published at every sign-in.
+QString& AppUserLogin();
+bool& AppUserIsAdmin();
