@@ -7,6 +7,7 @@
 #include "shell/uAppMdiPins.h"
 #include "shell/uAppRibbonSettings.h"
 #include "shell/uAppTaskbarBadge.h"
+#include "shell/uProgramSettingsForm.h"
 #include "shell/uUserWorkspace.h"
 #include "ui/menu/uMenuPermissions.h"
 #include "ui/uAppDialogs.h"
@@ -134,6 +135,7 @@ TfrmVerbilMain::TfrmVerbilMain(QWidget* AParent) : QMainWindow(AParent)
     FExecuteChangePassword = [](TVerbilSession& ASession, const TUser& AUser) {
         return TfrmLogin::ExecuteChangePassword(ASession.Users.get(), AUser, VerbilProgramTitle);
     };
+    FExecuteProgramSettings = [](const TProgramSettingsOptions& AOptions) { return TfrmProgramSettings::Execute(AOptions); };
     FTerminateProgram = [this] {
         FAutoBackupDone = true;
         close();
@@ -182,6 +184,9 @@ void TfrmVerbilMain::BuildRibbon()
                                          QStringLiteral("Ustawienia połączenia z bazą danych (od następnego uruchomienia)"));
     FBackupButton = AddRibbonButton(QStringLiteral("Kopia bazy"), int(TAppIcon::aiSave),
                                     QStringLiteral("Kopia bazy danych i odtworzenie bazy z kopii (po odtworzeniu program uruchamia się ponownie)"));
+    const QString settingsHint = QStringLiteral("Parametry programu: wielkość okien i wygląd, kopie bazy danych, poczta e-mail programu");
+    FSettingsButton = AddRibbonButton(QStringLiteral("Parametry programu"), int(TAppIcon::aiSettings), settingsHint);
+    FProgramSettingsButton = AddRibbonButton(QStringLiteral("Parametry programu"), int(TAppIcon::aiSettings), settingsHint);
     FAboutButton = AddRibbonButton(QStringLiteral("O programie"), int(TAppIcon::aiInfo), QString());
 
     connect(FCompanyButton, &QAction::triggered, this, [this] { ChangeCompany(); });
@@ -196,10 +201,13 @@ void TfrmVerbilMain::BuildRibbon()
                         QStringLiteral("Zapisano ustawienia połączenia"));
     });
     connect(FBackupButton, &QAction::triggered, this, [this] { ShowBackup(); });
+    connect(FSettingsButton, &QAction::triggered, this, [this] { ShowProgramSettings(); });
+    connect(FProgramSettingsButton, &QAction::triggered, this, [this] { ShowProgramSettings(); });
     connect(FAboutButton, &QAction::triggered, this, [this] { ShowInformation(AboutText(), QStringLiteral("O programie")); });
 
     FUsersBar = FLayout->AddBar(QStringLiteral("Użytkownicy"));
     FDatabaseBar = FLayout->AddBar(QStringLiteral("Baza danych"));
+    FProgramBar = FLayout->AddBar(QStringLiteral("Program"));
     FHelpBar = FLayout->AddBar(QStringLiteral("Pomoc"));
 
     TVerbilRibbonContext context;
@@ -231,8 +239,9 @@ void TfrmVerbilMain::LayoutRibbon()
 {
     FLayout->SetItems(FUsersBar, {FUsersButton}, {});
     FLayout->SetItems(FDatabaseBar, {FConnectionsButton, FBackupButton}, {});
+    FLayout->SetItems(FProgramBar, {FProgramSettingsButton}, {});
     FLayout->SetItems(FHelpBar, {FAboutButton}, {});
-    FLayout->SetGroups(FTabs.value(QStringLiteral("Administracja")), {FUsersBar, FDatabaseBar});
+    FLayout->SetGroups(FTabs.value(QStringLiteral("Administracja")), {FUsersBar, FProgramBar, FDatabaseBar});
     FLayout->SetGroups(FTabs.value(QStringLiteral("Pomoc")), {FHelpBar});
 }
 
@@ -243,6 +252,8 @@ void TfrmVerbilMain::BuildFileMenu()
     menu->addAction(FLogoutButton);
     menu->addAction(FCompanyButton);
     menu->addSeparator();
+    menu->addAction(FSettingsButton);
+    menu->addSeparator();
     menu->addAction(FAboutButton);
     menu->addSeparator();
     menu->addAction(FExitButton);
@@ -252,8 +263,8 @@ void TfrmVerbilMain::BuildFileMenu()
 
 void TfrmVerbilMain::BindPermissions()
 {
-    for (QAction* a : {FUsersButton, FConnectionsButton, FBackupButton}) FMenuPermissions->BindAdminOnly(a);
-    for (QToolBar* bar : {FUsersBar, FDatabaseBar}) FMenuPermissions->AddContainer(bar);
+    for (QAction* a : {FUsersButton, FConnectionsButton, FBackupButton, FProgramSettingsButton}) FMenuPermissions->BindAdminOnly(a);
+    for (QToolBar* bar : {FUsersBar, FProgramBar, FDatabaseBar}) FMenuPermissions->AddContainer(bar);
     // Every tab but "Pomoc" disappears when none of its groups is left for the user.
     for (auto it = FTabs.cbegin(); it != FTabs.cend(); ++it)
         if (it.key() != QStringLiteral("Pomoc")) FMenuPermissions->AddContainer(it.value());
@@ -487,4 +498,13 @@ void TfrmVerbilMain::closeEvent(QCloseEvent* AEvent)
     }
     TAppMdi::FreeAll();
     AEvent->accept();
+}
+
+bool TfrmVerbilMain::ShowProgramSettings()
+{
+    TProgramSettingsOptions options;
+    options.Parameters = FSession.Parameters.get();
+    options.ConnectionParams = FSession.ConnectionParams;
+    options.CanEditBackup = SessionSignedIn(FSession) && FSession.User.IsAdmin;
+    return FExecuteProgramSettings && FExecuteProgramSettings(options);
 }

@@ -21,6 +21,7 @@ class TAppRibbon;
 class TAppRibbonLayout;
 class TAppRibbonSettings;
 class TMenuPermissions;
+struct TProgramSettingsOptions;
 
 // What a module's ribbon builder gets: the layout, the tab of a caption ("Start", "Kartoteki", ...), the
 // permissions to bind its items and register its groups, and the window's session.
@@ -70,6 +71,7 @@ public:
     bool ReleaseDatabase();
     void ShowBackup();
     void ShowUsers();
+    bool ShowProgramSettings();
     // One check for a sign-out request from another workstation (the timer calls it); True when it came.
     bool CheckLogoutRequest();
 
@@ -83,6 +85,8 @@ public:
     // Visible tab captions in their order.
     QStringList VisibleTabs() const;
     QAction* UsersButton() const { return FUsersButton; }
+    QAction* SettingsButton() const { return FSettingsButton; }
+    QAction* ProgramSettingsButton() const { return FProgramSettingsButton; }
     TAppRibbonSettings* RibbonSettings() const { return FRibbonSettings; }
 
     // Collaborators, replaceable (tests); set by the constructor to the program's windows.
@@ -91,6 +95,7 @@ public:
     std::function<TLoginOutcome(TVerbilSession&, const TUser&)> FExecuteChangePassword;
     std::function<void()> FTerminateProgram;
     std::function<void()> FRestartProgram;
+    std::function<bool(const TProgramSettingsOptions&)> FExecuteProgramSettings;
 
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
@@ -121,6 +126,7 @@ private:
     QToolBar* FUsersBar = nullptr;
     QToolBar* FDatabaseBar = nullptr;
     QToolBar* FHelpBar = nullptr;
+    QToolBar* FProgramBar = nullptr;
     QAction* FCompanyButton = nullptr;
     QAction* FPasswordButton = nullptr;
     QAction* FLogoutButton = nullptr;
@@ -128,6 +134,8 @@ private:
     QAction* FUsersButton = nullptr;
     QAction* FConnectionsButton = nullptr;
     QAction* FBackupButton = nullptr;
+    QAction* FSettingsButton = nullptr;
+    QAction* FProgramSettingsButton = nullptr;
     QAction* FAboutButton = nullptr;
     QTimer* FLogoutTimer = nullptr;
     TAppRibbonSettings* FRibbonSettings = nullptr;

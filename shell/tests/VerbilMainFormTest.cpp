@@ -4,6 +4,7 @@
 #include "shell/uAppRibbonLayout.h"
 #include "shell/uAppRibbonSettings.h"
 #include "shell/uAppTaskbarBadge.h"
+#include "shell/uProgramSettingsForm.h"
 #include "platform/registry/UserRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "ui/uAppScale.h"
@@ -12,6 +13,8 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -240,6 +243,40 @@ TEST_F(VerbilMainFormTest, ModulesOfTheHelpGroupAndStatusBarAreToldOfTheSession)
     form.Initialize(s);
     EXPECT_TRUE(form.ReleaseDatabase());
     EXPECT_EQ(calls, (QStringList{"attach", "upo 0", "upo 8", "stop"}));
+}
+
+TEST_F(VerbilMainFormTest, ProgramSettingsInTheFileMenuForEveryoneAndOnTheRibbonForAdministrators)
+{
+    TfrmVerbilMain form;
+    TVerbilSession session;
+    session.User = MainUser(1, true);
+    session.ConnectionParams.Provider = QStringLiteral("SQLite");
+    form.Initialize(session);
+    EXPECT_TRUE(form.Ribbon()->FileButton()->menu()->actions().contains(form.SettingsButton()));
+    QToolBar* bar = TAppRibbonLayout::BarOf(form.Ribbon(), form.ProgramSettingsButton());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->windowTitle(), QStringLiteral("Program"));
+    EXPECT_TRUE(form.ProgramSettingsButton()->isVisible());
+    int calls = 0;
+    TProgramSettingsOptions seen;
+    form.FExecuteProgramSettings = [&](const TProgramSettingsOptions& AOptions) {
+        ++calls;
+        seen = AOptions;
+        return true;
+    };
+    form.ProgramSettingsButton()->trigger();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen.ConnectionParams.Provider, QStringLiteral("SQLite"));
+    EXPECT_FALSE(seen.CanEditBackup); // nobody is signed in to a database here
+
+    session.User = MainUser(2, false);
+    form.Initialize(session);
+    EXPECT_FALSE(form.ProgramSettingsButton()->isVisible());
+    EXPECT_TRUE(form.SettingsButton()->isVisible());
+    EXPECT_TRUE(form.SettingsButton()->isEnabled());
+    form.SettingsButton()->trigger();
+    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(seen.CanEditBackup);
 }
 
 } // namespace
