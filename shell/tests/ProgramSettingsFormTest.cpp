@@ -10,6 +10,7 @@
 #include "ui/uAppScale.h"
 #include "users/uMailSettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -77,8 +78,9 @@ TEST_F(ProgramSettingsFormTest, AdministratorSavesLookBackupAndMailAccount)
     form.FMailPassword->setText(QStringLiteral("tajne-haslo"));
     form.FMailFrom->setText(QStringLiteral("biuro@example.pl"));
     form.show();
-    ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
+    QApplication::processEvents();
     form.grab().save(QDir(TestArtifactsDir()).filePath(QStringLiteral("program-settings.png")));
+    ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
 
     EXPECT_EQ(CurrentScale(), 125);
     EXPECT_EQ(TAppExitGuard::IdleMinutes(), 0);
