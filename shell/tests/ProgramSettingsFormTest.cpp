@@ -4,6 +4,7 @@
 #include "db/backup/uDbAutoBackup.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uProgramParameters.h"
+#include "platform/testing/FakeSmtpServer.h"
 #include "platform/testing/TestEnvironment.h"
 #include "shell/uVerbilSignIn.h"
 #include "ui/uAppExitGuard.h"
@@ -159,6 +160,27 @@ TEST_F(ProgramSettingsFormTest, UserWhoIsNotAnAdministratorChangesOnlyTheLook)
     plain.Initialize(TProgramSettingsOptions());
     EXPECT_FALSE(plain.PageVisible(plain.PageBackup()));
     EXPECT_FALSE(plain.PageVisible(plain.PageMail()));
+}
+
+TEST_F(ProgramSettingsFormTest, MailTestGoesToTheSenderAddressAndNothingIsStored)
+{
+    TFakeSmtpServer server;
+    TfrmProgramSettings form;
+    form.Initialize(Options);
+    form.FMailHost->setText(QStringLiteral("127.0.0.1"));
+    form.FMailPort->setValue(server.Port());
+    form.FMailSsl->setChecked(false);
+    form.FMailFrom->setText(QStringLiteral("biuro@example.pl"));
+    ASSERT_TRUE(form.SendMailTest()) << form.StatusText().toStdString();
+    ASSERT_EQ(server.Messages().size(), 1);
+    EXPECT_EQ(server.Messages().first().Recipients, QStringList{QStringLiteral("biuro@example.pl")});
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Wysłano wiadomość testową na adres biuro@example.pl - sprawdź skrzynkę."));
+    EXPECT_TRUE(StoredMail().Host.isEmpty());
+
+    form.FMailFrom->setText(QStringLiteral("bez-malpy"));
+    EXPECT_FALSE(form.SendMailTest());
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_EQ(server.Messages().size(), 1);
 }
 
 } // namespace
