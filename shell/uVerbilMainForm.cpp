@@ -19,6 +19,7 @@
 #include "users/uUserRepository.h"
 #include "users/uUserSessionLock.h"
 #include "users/windows/ufrmUsers.h"
+#include "users/windows/uTwoFactorForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -259,6 +260,9 @@ void TfrmVerbilMain::BuildFileMenu()
     menu->addAction(FExitButton);
     FRibbon->QuickAccessBar()->addAction(FLogoutButton);
     FRibbon->QuickAccessBar()->addAction(FCompanyButton);
+    // The two-factor item follows "Zmień hasło" wherever that item stands.
+    FTwoFactorButton = TTwoFactorButton::Attach(
+        FPasswordButton, [this] { return FSession.User; }, [this] { return FSession.Users.get(); });
 }
 
 void TfrmVerbilMain::BindPermissions()
@@ -337,7 +341,8 @@ void TfrmVerbilMain::UpdateUserInfo()
     SetWorkspaceUser(SessionConnected(FSession) ? &FSession.Database->UniConnection() : nullptr, user);
     if (const auto& upo = VerbilMainHooks().UpoSessionChanged) upo(FSession);
     // Actions of the session need a signed-in user.
-    for (QAction* a : {FCompanyButton, FPasswordButton, FLogoutButton}) a->setEnabled(signedIn);
+    for (QAction* a : {FCompanyButton, FPasswordButton, FLogoutButton, FTwoFactorButton->Button()})
+        if (a) a->setEnabled(signedIn);
 }
 
 QString TfrmVerbilMain::AboutText() const

@@ -21,6 +21,7 @@ class TAppRibbon;
 class TAppRibbonLayout;
 class TAppRibbonSettings;
 class TMenuPermissions;
+class TTwoFactorButton;
 struct TProgramSettingsOptions;
 
 // What a module's ribbon builder gets: the layout, the tab of a caption ("Start", "Kartoteki", ...), the
@@ -129,6 +130,7 @@ private:
     QToolBar* FProgramBar = nullptr;
     QAction* FCompanyButton = nullptr;
     QAction* FPasswordButton = nullptr;
+    TTwoFactorButton* FTwoFactorButton = nullptr;
     QAction* FLogoutButton = nullptr;
     QAction* FExitButton = nullptr;
     QAction* FUsersButton = nullptr;

@@ -15,18 +15,6 @@
 #include <QCursor>
 #include <QWidget>
 
-QString& AppUserLogin()
-{
-    static QString login;
-    return login;
-}
-
-bool& AppUserIsAdmin()
-{
-    static bool isAdmin = false;
-    return isAdmin;
-}
-
 namespace {
 
 // The lock of the one session per user. On SQL Server it is held on a second connection, so that the
@@ -107,7 +95,6 @@ void RegisterVerbilSignIn()
     steps.StopTakeoverWatch = [] { TAppStartupSignIn::StopTakeoverWatch(); };
     TStartupTakeoverWatch::MainWindowVisible() = &VerbilMainWindowVisible;
     TAppStartupSignIn::SignedInHook() = [](const TUser& AUser) {
-        AppUserLogin() = AUser.Login;
-        AppUserIsAdmin() = AUser.IsAdmin;
+        SetAppUser(AUser.Login, AUser.IsAdmin);
     };
 }

@@ -7,6 +7,6 @@
 
 void RegisterVerbilSignIn();
 
-// The signed-in user of the program (login and administrator flag), published at every sign-in.
-QString& AppUserLogin();
-bool& AppUserIsAdmin();
+// The signed-in user (login and administrator flag) is published at every sign-in through
+// invoices/uAppUser.h (AppUserLogin, AppUserIsAdmin).
+#include "invoices/uAppUser.h"

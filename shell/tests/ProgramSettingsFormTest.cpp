@@ -34,13 +34,13 @@ protected:
         Options.ConnectionParams.Provider = QStringLiteral("SQLite");
         Options.ConnectionParams.Database = Base.FileName();
         Options.CanEditBackup = true;
-        AppUserIsAdmin() = true;
+        SetAppUser(QStringLiteral("Admin"), true);
     }
     void TearDown() override
     {
         SetAppScale(SavedScale, true);
         TAppExitGuard::SetIdleMinutes(SavedIdle);
-        AppUserIsAdmin() = false;
+        SetAppUser(QStringLiteral("anna"), false);
         ShellTest::TearDown();
     }
     TMailSettings StoredMail()
@@ -135,7 +135,7 @@ TEST_F(ProgramSettingsFormTest, InvalidFieldsStopTheSaveBeforeAnythingIsWritten)
 
 TEST_F(ProgramSettingsFormTest, UserWhoIsNotAnAdministratorChangesOnlyTheLook)
 {
-    AppUserIsAdmin() = false;
+    SetAppUser(QStringLiteral("anna"), false);
     Options.CanEditBackup = false;
     const int keep = LoadAutoBackupSettings(Parameters).KeepCount;
     TfrmProgramSettings form;

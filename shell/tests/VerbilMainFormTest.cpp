@@ -252,7 +252,15 @@ TEST_F(VerbilMainFormTest, ProgramSettingsInTheFileMenuForEveryoneAndOnTheRibbon
     session.User = MainUser(1, true);
     session.ConnectionParams.Provider = QStringLiteral("SQLite");
     form.Initialize(session);
-    EXPECT_TRUE(form.Ribbon()->FileButton()->menu()->actions().contains(form.SettingsButton()));
+    const QList<QAction*> fileMenu = form.Ribbon()->FileButton()->menu()->actions();
+    EXPECT_TRUE(fileMenu.contains(form.SettingsButton()));
+    // The two-factor item stands right after "Zmień hasło" and is usable by the signed-in user.
+    const auto password = std::find_if(fileMenu.begin(), fileMenu.end(),
+                                       [](QAction* a) { return a->text() == QStringLiteral("Zmień hasło"); });
+    ASSERT_NE(password, fileMenu.end());
+    ASSERT_NE(password + 1, fileMenu.end());
+    EXPECT_EQ((*(password + 1))->text(), QStringLiteral("Logowanie dwuetapowe"));
+    EXPECT_TRUE((*(password + 1))->isEnabled());
     QToolBar* bar = TAppRibbonLayout::BarOf(form.Ribbon(), form.ProgramSettingsButton());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->windowTitle(), QStringLiteral("Program"));
