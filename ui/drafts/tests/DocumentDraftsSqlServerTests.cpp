@@ -2,30 +2,14 @@
 // (user and password from QEV_TEST_MSSQL_USER / QEV_TEST_MSSQL_PASSWORD when the DSN lacks them).
 
 #include "DraftTestSupport.h"
+#include "platform/testing/MsSqlTestConnection.h"
 
 #include <QScopeGuard>
 #include <QUuid>
 
-namespace {
-
-std::unique_ptr<TDbConnection> OpenDraftMsSql()
-{
-    const QString dsn = qEnvironmentVariable("QEV_TEST_MSSQL_DSN").trimmed();
-    if (dsn.isEmpty())
-        return nullptr;
-    auto c = std::make_unique<TDbConnection>(QStringLiteral("SQL Server"));
-    c->SetSpecificOptions({QStringLiteral("SQL Server.DSN=") + dsn});
-    c->SetUserName(qEnvironmentVariable("QEV_TEST_MSSQL_USER"));
-    c->SetPassword(qEnvironmentVariable("QEV_TEST_MSSQL_PASSWORD"));
-    c->Open();
-    return c;
-}
-
-} // namespace
-
 TEST(DocumentDraftsSqlServer, CatalogTypesAndCommit)
 {
-    auto c = OpenDraftMsSql();
+    auto c = OpenTestMsSqlConnection();
     if (!c)
         GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
     if (!TableExists(*c, QStringLiteral("dokument_roboczy")))

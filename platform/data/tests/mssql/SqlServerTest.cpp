@@ -3,30 +3,14 @@
 
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MsSqlTestConnection.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace {
-
-std::unique_ptr<TDbConnection> OpenMsSql()
-{
-    const QString dsn = qEnvironmentVariable("QEV_TEST_MSSQL_DSN").trimmed();
-    if (dsn.isEmpty())
-        return nullptr;
-    auto c = std::make_unique<TDbConnection>(QStringLiteral("SQL Server"));
-    c->SetSpecificOptions({QStringLiteral("SQL Server.DSN=") + dsn});
-    c->SetUserName(qEnvironmentVariable("QEV_TEST_MSSQL_USER"));
-    c->SetPassword(qEnvironmentVariable("QEV_TEST_MSSQL_PASSWORD"));
-    c->Open();
-    return c;
-}
-
-} // namespace
-
 TEST(SqlServer, RoundTripOfTypesIdentityAndTransactions)
 {
-    auto c = OpenMsSql();
+    auto c = OpenTestMsSqlConnection();
     if (!c)
         GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
     c->ExecSQL(QStringLiteral("IF OBJECT_ID('tempdb..#t') IS NOT NULL DROP TABLE #t"));
