@@ -45,7 +45,7 @@ bool SameProvider(const QString& AProvider, const char* AName)
 
 QString ProviderUnavailableMessage(const QString& AProvider)
 {
-    return Format(QStringLiteral("Provider \"%s\" nie jest dostępny. Sprawdź instalację UniDAC i uDatabase."), AProvider);
+    return Format(QStringLiteral("Provider \"%s\" nie jest dostępny. Sprawdź instalację sterowników bazy danych i uDatabase."), AProvider);
 }
 
 QStringList OptionLines(const QString& AText)

@@ -46,7 +46,7 @@ void TParamCheckHandler::DoSql(const TDbMonitorEvent& AEvent)
     sql = sql.trimmed();
     if (sql.size() > 300)
         sql = sql.left(300) + QStringLiteral("...");
-    throw EDbParamNotSet(Format(QStringLiteral("Parametr zapytania bez wartości: %s - UniDAC zapisałby NULL (kontrola wersji Debug, "
+    throw EDbParamNotSet(Format(QStringLiteral("Parametr zapytania bez wartości: %s - warstwa danych zapisałaby NULL (kontrola wersji Debug, "
                                                "uDbParamCheck). Ustaw wartość; zamierzony NULL: typ parametru przed Clear albo "
                                                "Value := Null. SQL: %s"),
                                 missing.join(QStringLiteral(", ")), sql));

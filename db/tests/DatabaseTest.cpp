@@ -69,10 +69,10 @@ TEST(Database, ConnectReportsFailuresInLastError)
     EXPECT_EQ(db.LastError(), QStringLiteral("Nie znaleziono pliku bazy danych %1.").arg(p.Database));
     p.Provider = QStringLiteral("Oracle");
     EXPECT_FALSE(db.Connect(p));
-    EXPECT_EQ(db.LastError(), QStringLiteral("Provider \"Oracle\" nie jest dostępny. Sprawdź instalację UniDAC i uDatabase."));
+    EXPECT_EQ(db.LastError(), QStringLiteral("Provider \"Oracle\" nie jest dostępny. Sprawdź instalację sterowników bazy danych i uDatabase."));
     p.Provider = QStringLiteral("SQL Server Compact");
     EXPECT_FALSE(db.Connect(p));
-    EXPECT_EQ(db.LastError(), QStringLiteral("Provider \"SQL Server Compact\" nie jest dostępny. Sprawdź instalację UniDAC i uDatabase."));
+    EXPECT_EQ(db.LastError(), QStringLiteral("Provider \"SQL Server Compact\" nie jest dostępny. Sprawdź instalację sterowników bazy danych i uDatabase."));
     EXPECT_FALSE(db.IsConnected());
 
     ASSERT_TRUE(db.Connect(SQLiteParams(dir.FilePath(QStringLiteral("ok.db"))))) << db.LastError().toStdString();

@@ -21,7 +21,7 @@ TEST(DbParamCheck, AnUpdateWithAnUnsetParameterIsStopped)
         q.ExecSQL();
         FAIL() << "ran with unset parameters";
     } catch (const EDbParamNotSet& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Parametr zapytania bez wartości: :a, :b - UniDAC zapisałby NULL (kontrola wersji Debug, "
+        EXPECT_EQ(e.Message(), QStringLiteral("Parametr zapytania bez wartości: :a, :b - warstwa danych zapisałaby NULL (kontrola wersji Debug, "
                                               "uDbParamCheck). Ustaw wartość; zamierzony NULL: typ parametru przed Clear albo "
                                               "Value := Null. SQL: UPDATE t  SET a = :a, b = :b WHERE id = :id"));
     }

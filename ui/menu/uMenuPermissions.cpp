@@ -141,7 +141,7 @@ void TMenuPermissions::DoBind(TMenuPermissionBinding ABinding)
     if (!IsSupportedItem(ABinding.Item))
         throw EArgumentException(MenuPermFill(
             QStringLiteral("Pozycja \"%s\" (%s) nie może być powiązana z uprawnieniem - obsługiwane są akcje, "
-                           "pozycje menu, elementy pasków DevExpress i kontrolki."),
+                           "pozycje menu, przyciski pasków narzędzi i kontrolki."),
             ABinding.Item->objectName(), MenuPermClassName(ABinding.Item)));
     const int i = IndexOfBinding(ABinding.Item);
     if (i >= 0) FBindings[static_cast<size_t>(i)] = std::move(ABinding);

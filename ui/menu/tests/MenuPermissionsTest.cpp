@@ -69,7 +69,7 @@ TEST(MenuPermissionsTest, BindingStoresNormalizedCodeReplacesEarlierAndRejectsBa
     plain.setObjectName(QStringLiteral("obj"));
     EXPECT_EQ(MenuTestMessage<EArgumentException>([&] { perms.Bind(&plain, QStringLiteral("A"), upView); }),
               QStringLiteral("Pozycja \"obj\" (QObject) nie może być powiązana z uprawnieniem - obsługiwane są akcje, "
-                             "pozycje menu, elementy pasków DevExpress i kontrolki."));
+                             "pozycje menu, przyciski pasków narzędzi i kontrolki."));
     EXPECT_EQ(MenuTestMessage<EArgumentException>([&] { perms.AddContainer(&plain); }),
               QStringLiteral("Komponent \"obj\" (QObject) nie jest obsługiwanym kontenerem menu - obsługiwane są "
                              "podmenu, TdxBarSubItem, TdxBar i TdxRibbonTab."));
