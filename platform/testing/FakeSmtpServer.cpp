@@ -1,4 +1,5 @@
 #include "platform/testing/FakeSmtpServer.h"
+#include "platform/testing/LoopbackAcceptLoop.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -72,19 +73,7 @@ QStringList TFakeSmtpServer::Transcript() const
 
 void TFakeSmtpServer::Run(std::promise<quint16>* APort)
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0)) {
-        APort->set_value(0);
-        return;
-    }
-    APort->set_value(server.serverPort());
-    while (!FStop) {
-        if (!server.waitForNewConnection(50))
-            continue;
-        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-        if (socket)
-            Serve(*socket);
-    }
+    RunLoopbackAcceptLoop(*APort, FStop, [this](QTcpSocket& ASocket) { Serve(ASocket); });
 }
 
 void TFakeSmtpServer::Serve(QTcpSocket& ASocket)

@@ -1,4 +1,5 @@
 #include "platform/testing/LoopbackHttpServer.h"
+#include "platform/testing/LoopbackAcceptLoop.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
@@ -42,25 +43,16 @@ QList<TLoopbackRequest> TLoopbackHttpServer::Requests() const
 
 void TLoopbackHttpServer::Run(std::promise<quint16>* APort)
 {
-    QTcpServer server;
-    if (!server.listen(QHostAddress::LocalHost, 0)) {
-        APort->set_value(0);
-        return;
-    }
-    APort->set_value(server.serverPort());
-    while (!FStop) {
-        if (!server.waitForNewConnection(50))
-            continue;
-        std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+    RunLoopbackAcceptLoop(*APort, FStop, [this](QTcpSocket& ASocket) {
         QByteArray received;
         qsizetype headEnd = -1;
-        while (!FStop && headEnd < 0 && socket->state() == QAbstractSocket::ConnectedState) {
-            socket->waitForReadyRead(50);
-            received += socket->readAll();
+        while (!FStop && headEnd < 0 && ASocket.state() == QAbstractSocket::ConnectedState) {
+            ASocket.waitForReadyRead(50);
+            received += ASocket.readAll();
             headEnd = received.indexOf("\r\n\r\n");
         }
         if (headEnd < 0)
-            continue;
+            return;
         TLoopbackRequest request;
         const QList<QByteArray> lines = received.left(headEnd).split('\n');
         request.RequestLine = lines.value(0).trimmed();
@@ -68,19 +60,19 @@ void TLoopbackHttpServer::Run(std::promise<quint16>* APort)
             request.HeaderLines.append(lines[i].trimmed());
         const qsizetype length = request.Header("Content-Length").toLongLong();
         QByteArray body = received.mid(headEnd + 4);
-        while (!FStop && body.size() < length && socket->state() == QAbstractSocket::ConnectedState) {
-            socket->waitForReadyRead(50);
-            body += socket->readAll();
+        while (!FStop && body.size() < length && ASocket.state() == QAbstractSocket::ConnectedState) {
+            ASocket.waitForReadyRead(50);
+            body += ASocket.readAll();
         }
         request.Body = body;
         {
             std::lock_guard lock(FLock);
             FRequests.append(request);
         }
-        socket->write(FHandler(request));
-        socket->waitForBytesWritten(2000);
-        socket->disconnectFromHost();
-        if (socket->state() != QAbstractSocket::UnconnectedState)
-            socket->waitForDisconnected(1000);
-    }
+        ASocket.write(FHandler(request));
+        ASocket.waitForBytesWritten(2000);
+        ASocket.disconnectFromHost();
+        if (ASocket.state() != QAbstractSocket::UnconnectedState)
+            ASocket.waitForDisconnected(1000);
+    });
 }
