@@ -1,6 +1,7 @@
 #include "ui/uAppCodeForm.h"
 
 #include "db/uAppDateText.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppFormFit.h"
@@ -10,9 +11,9 @@
 #include "ui/uAppSearchCombo.h"
 #include "ui/uAppTheme.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCursor>
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -227,14 +228,38 @@ QPlainTextEdit* TAppCodeForm::AddMemo(TLayoutGroup* AParent, const QString& ACap
     return memo;
 }
 
-QDateEdit* TAppCodeForm::AddDate(TLayoutGroup* AParent, const QString& ACaption)
+TDateEdit* TAppCodeForm::AddDate(TLayoutGroup* AParent, const QString& ACaption)
 {
-    auto* edit = new QDateEdit(this);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-    edit->setFixedWidth(120);
+    auto* edit = new TDateEdit(this);
+    if (QAction* calendar = edit->findChild<QAction*>(QStringLiteral("CalendarAction")))
+        calendar->setIcon(AppIcon(TAppIcon::aiCalendar));
+    edit->setFixedWidth(std::max(120, edit->sizeHint().width()));
     AddItem(AParent, edit, ACaption, TLayoutAlign::Left);
+    connect(edit, &TDateEdit::DateRefused, this, [this, edit] { SetStatus(DateFieldError(edit), true); });
     return edit;
+}
+
+QString TAppCodeForm::DateFieldError(const TDateEdit* AEdit) const
+{
+    QString caption;
+    if (const TLayoutItem* item = TLayoutItem::Of(AEdit); item && item->CaptionLabel())
+        caption = item->CaptionLabel()->text();
+    caption.remove(QLatin1Char('&'));
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return AEdit->ErrorText(caption.trimmed());
+}
+
+bool TAppCodeForm::CheckDateFields()
+{
+    for (TDateEdit* edit : findChildren<TDateEdit*>()) {
+        if (edit->window() != this || edit->IsValid() || !edit->isVisibleTo(this))
+            continue;
+        SetStatus(DateFieldError(edit), true);
+        FocusControl(edit);
+        return false;
+    }
+    return true;
 }
 
 TNumberEdit* TAppCodeForm::AddNumber(TLayoutGroup* AParent, const QString& ACaption, int ADecimals, int AWidth)

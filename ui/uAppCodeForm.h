@@ -15,11 +15,11 @@
 #include <vector>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TDateEdit;
 class TFilterComboBox;
 class TNumberEdit;
 
@@ -48,6 +48,9 @@ public:
     bool FocusControl(QWidget* AControl);
     void SetControlVisible(QWidget* AControl, bool AVisible);
     void SetControlEnabled(QWidget* AControl, bool AEnabled);
+    // Before a save: the first visible date field holding no date gets the focus and its message goes to the
+    // status line, so a mistyped date is never dropped silently. False when there is such a field.
+    bool CheckDateFields();
 
     // Building: each places a control into AParent with a caption (shown when not empty).
     TLayoutGroup* AddGroup(TLayoutGroup* AParent, const QString& ACaption, TLayoutDirection ADirection = TLayoutDirection::Vertical);
@@ -55,7 +58,7 @@ public:
     TLayoutItem* AddItem(TLayoutGroup* AParent, QWidget* AControl, const QString& ACaption, TLayoutAlign AAlignHorz = TLayoutAlign::Client);
     QLineEdit* AddText(TLayoutGroup* AParent, const QString& ACaption, int AMaxLength = 0, int AWidth = 0);
     QPlainTextEdit* AddMemo(TLayoutGroup* AParent, const QString& ACaption, int AHeight = 80);
-    QDateEdit* AddDate(TLayoutGroup* AParent, const QString& ACaption);
+    TDateEdit* AddDate(TLayoutGroup* AParent, const QString& ACaption);
     TNumberEdit* AddNumber(TLayoutGroup* AParent, const QString& ACaption, int ADecimals = 2, int AWidth = 120);
     TFilterComboBox* AddCombo(TLayoutGroup* AParent, const QString& ACaption, const QStringList& AItems, int AWidth = 0);
     TFilterComboBox* AddSearchCombo(TLayoutGroup* AParent, const QString& ACaption, const QStringList& AItems, int AWidth = 0);
@@ -75,6 +78,7 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
+    QString DateFieldError(const TDateEdit* AEdit) const;
     TLayoutGroup* FRoot;
     TLayoutGroup* FHeader;
     TLayoutGroup* FBody;

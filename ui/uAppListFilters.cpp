@@ -1,12 +1,12 @@
 #include "ui/uAppListFilters.h"
 
 #include "db/uAppDateText.h"
+#include "platform/widgets/DateEdit.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/LayoutGroup.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,30 +15,21 @@
 
 namespace {
 
-// An empty date editor shows nothing: its minimum date stands for "no date".
-const QDate ListFilterNoDate(1899, 12, 30);
-
-TDateTime ListFilterEditorDate(const QDateEdit* AEdit)
+// An empty date editor stands for "no date"; a text that is no date leaves the range open on that side.
+TDateTime ListFilterEditorDate(const TDateEdit* AEdit)
 {
-    const QDate d = AEdit->date();
-    return d == AEdit->minimumDate() ? 0 : DateTimeFromQDate(d);
+    const QDate d = AEdit->Date();
+    return d.isValid() ? DateTimeFromQDate(d) : 0;
 }
 
-void ListFilterSetEditorDate(QDateEdit* AEdit, TDateTime ADate)
+void ListFilterSetEditorDate(TDateEdit* AEdit, TDateTime ADate)
 {
-    AEdit->setDate(ADate == 0 ? AEdit->minimumDate() : ToQDate(DateOf(ADate)));
+    AEdit->SetDate(ADate == 0 ? QDate() : ToQDate(DateOf(ADate)));
 }
 
-QDateEdit* ListFilterMakeDateEdit(QWidget* AParent)
+TDateEdit* ListFilterMakeDateEdit(QWidget* AParent)
 {
-    auto* edit = new QDateEdit(AParent);
-    edit->setMinimumDate(ListFilterNoDate);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setCalendarPopup(true);
-    edit->setFixedWidth(110);
-    edit->setDate(ListFilterNoDate);
-    return edit;
+    return new TDateEdit(AParent);
 }
 
 struct TListFilterUpdate {
@@ -145,8 +136,8 @@ TAppDateRangeFilter::TAppDateRangeFilter(QObject* AOwner, TLayoutGroup* AParent,
     AParent->AddItem(FFrom, QStringLiteral("Od:"), TLayoutAlign::Left);
     AParent->AddItem(FTo, QStringLiteral("Do:"), TLayoutAlign::Left);
     connect(FPreset, &QComboBox::currentIndexChanged, this, [this](int AIndex) { PresetSelected(AIndex); });
-    connect(FFrom, &QDateEdit::dateChanged, this, [this] { EditorChanged(true); });
-    connect(FTo, &QDateEdit::dateChanged, this, [this] { EditorChanged(false); });
+    connect(FFrom, &TDateEdit::DateChanged, this, [this] { EditorChanged(true); });
+    connect(FTo, &TDateEdit::DateChanged, this, [this] { EditorChanged(false); });
     ApplyPreset(APreset);
 }
 

@@ -13,7 +13,7 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
+class TDateEdit;
 class QStandardItemModel;
 class TGridTableView;
 class TLayoutGroup;
@@ -65,8 +65,8 @@ public:
 
     QComboBox* KindCombo() const { return FKind; }
     QComboBox* PresetCombo() const { return FPreset; }
-    QDateEdit* FromEdit() const { return FFrom; }
-    QDateEdit* ToEdit() const { return FTo; }
+    TDateEdit* FromEdit() const { return FFrom; }
+    TDateEdit* ToEdit() const { return FTo; }
     TAppNotify OnChange;
 
 private:
@@ -76,8 +76,8 @@ private:
     void ApplyPreset(TAppDateRangePreset AValue);
     QComboBox* FKind = nullptr;
     QComboBox* FPreset = nullptr;
-    QDateEdit* FFrom = nullptr;
-    QDateEdit* FTo = nullptr;
+    TDateEdit* FFrom = nullptr;
+    TDateEdit* FTo = nullptr;
     TDateTime FToday = 0;
     int FUpdating = 0;
 };

@@ -2,11 +2,11 @@
 
 #include "db/uCompanyRepository.h"
 #include "db/windows/uDbFormWork.h"
+#include "platform/widgets/DateEdit.h"
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGuiApplication>
 #include <QEvent>
 #include <QLabel>
@@ -15,22 +15,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QDate CompanyNoDate(1899, 12, 31); // the day before the first date the record accepts
-
-} // namespace
-
-void SetCompanyDateField(QDateEdit* AEdit, TDateTime ADate)
+void SetCompanyDateField(TDateEdit* AEdit, TDateTime ADate)
 {
-    AEdit->setMinimumDate(CompanyNoDate);
-    AEdit->setSpecialValueText(QStringLiteral(" "));
-    AEdit->setDate(ADate == 0 ? CompanyNoDate : ToQDateTime(ADate).date());
+    AEdit->SetDate(ADate == 0 ? QDate() : ToQDateTime(ADate).date());
 }
 
-TDateTime CompanyDateFieldValue(const QDateEdit* AEdit)
+TDateTime CompanyDateFieldValue(const TDateEdit* AEdit)
 {
-    return AEdit->date() <= CompanyNoDate ? 0 : DateTimeFromQDate(AEdit->date());
+    const QDate date = AEdit->Date();
+    return date.isValid() ? DateTimeFromQDate(date) : 0;
 }
 
 TfrmCompany::TfrmCompany(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral("Nowa firma"), QGuiApplication::applicationDisplayName())
@@ -272,6 +265,8 @@ QWidget* TfrmCompany::FieldControl(TCompanyField AField) const
 
 bool TfrmCompany::Save()
 {
+    if (!CheckDateFields())
+        return false;
     TCompany company = EditedCompany();
     const TCompanyValidationResult check = ValidateCompany(company);
     if (check.HasError()) {

@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+class TDateEdit;
+
 class QComboBox;
 class TCompanyRepository;
 
@@ -39,11 +41,11 @@ public:
     QLineEdit* edRegon = nullptr;
     QLineEdit* edBdo = nullptr;
     QLineEdit* edEmail = nullptr;
-    QDateEdit* deStartDate = nullptr;
+    TDateEdit* deStartDate = nullptr;
     QPushButton* btnFetchRegistry = nullptr;
     QLineEdit* edFirstName = nullptr;
     QLineEdit* edLastName = nullptr;
-    QDateEdit* deBirthDate = nullptr;
+    TDateEdit* deBirthDate = nullptr;
     QLineEdit* edPhone = nullptr;
     QLineEdit* edAddress1 = nullptr;
     QLineEdit* edAddress2 = nullptr;
@@ -71,6 +73,6 @@ private:
     TLayoutItem* FZusShortNameItem = nullptr;
 };
 
-// A date field that can be empty (shown blank): the smallest date stands for "no date".
-void SetCompanyDateField(QDateEdit* AEdit, TDateTime ADate);
-TDateTime CompanyDateFieldValue(const QDateEdit* AEdit);
+// A date field that can be empty: 0 stands for "no date".
+void SetCompanyDateField(TDateEdit* AEdit, TDateTime ADate);
+TDateTime CompanyDateFieldValue(const TDateEdit* AEdit);

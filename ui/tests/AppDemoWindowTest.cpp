@@ -17,7 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
+#include "platform/widgets/DateEdit.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,7 +34,7 @@ public:
     QLineEdit* Nip;
     TFilterComboBox* Country;
     TFilterComboBox* Vat;
-    QDateEdit* Since;
+    TDateEdit* Since;
     TNumberEdit* Limit;
     TNumberEdit* Days;
     QCheckBox* Active;

@@ -7,7 +7,7 @@
 
 #include <QComboBox>
 #include <QApplication>
-#include <QDateEdit>
+#include "platform/widgets/DateEdit.h"
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -84,7 +84,8 @@ TEST(AppListFiltersTest, DateRangeFilterNotifiesOncePerChange)
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(filter.Range().DateFrom, ListTestDate(2024, 3, 1));
 
-    filter.ToEdit()->setDate(QDate(2024, 3, 20)); // as the user types it
+    filter.ToEdit()->setText(QStringLiteral("20.03.2024")); // as the user types it
+    QTest::keyClick(filter.ToEdit(), Qt::Key_Return);
     EXPECT_EQ(changes, 3);
     EXPECT_EQ(filter.Range(), TAppDateRange::Make(ListTestDate(2024, 3, 1), ListTestDate(2024, 3, 20)));
 

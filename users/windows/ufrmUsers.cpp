@@ -1,5 +1,6 @@
 #include "users/windows/ufrmUsers.h"
 
+#include "db/uAppDateText.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
 #include "ui/uAppDialogs.h"
@@ -152,7 +153,7 @@ void TfrmUsers::FillGrid()
         SetGridValue(FView, i, ulcAdmin, u.IsAdmin);
         SetGridValue(FView, i, ulcActive, u.IsActive);
         SetGridValue(FView, i, ulcLastLogin, u.LastLoginAt == 0 ? QStringLiteral("nigdy")
-                                                                : FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), u.LastLoginAt));
+                                                                : DateTimeToText(u.LastLoginAt));
         SetGridValue(FView, i, ulcRoles, RoleNamesText(FRoles, u.RoleIds));
         SetGridValue(FView, i, ulcCompanies, u.IsAdmin ? QStringLiteral("wszystkie (administrator)") : CompanyNamesText(FCompanies, u.CompanyIds));
         SetGridValue(FView, i, ulcTwoFactor, i < FTwoFactorTexts.size() ? FTwoFactorTexts[i] : QString());

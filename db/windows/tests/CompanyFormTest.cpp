@@ -8,7 +8,11 @@
 #include "platform/registry/UserRegistry.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/rtl/DateTime.h"
+#include "platform/widgets/DateEdit.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,7 +90,7 @@ TEST_F(CompanyFormTest, NipWithDashesDatesClearedAndTheKindOfAStoredCompany)
     EXPECT_EQ(form.TitleText(), QStringLiteral("Firma Alfa"));
     EXPECT_FALSE(form.cbKind->isEnabled());
     EXPECT_EQ(form.edNip->text(), QStringLiteral("526-025-02-74"));
-    EXPECT_EQ(form.deStartDate->date(), QDate(2020, 3, 1));
+    EXPECT_EQ(form.deStartDate->Date(), QDate(2020, 3, 1));
     EXPECT_EQ(form.deBirthDate->text().trimmed(), QString());
     form.edNip->setText(QStringLiteral("526 025 02 74"));
     SetCompanyDateField(form.deStartDate, 0);
@@ -146,4 +150,55 @@ TEST_F(CompanyFormTest, RegistryLookupAndSavingWithoutTheRegister)
     EXPECT_FALSE(form.Company().HasId());
     TCompanyRepository repository(&Db.Connection());
     EXPECT_EQ(repository.CompanyCount(), 0);
+}
+
+TEST_F(CompanyFormTest, StartDateTypedAsDayMonthYearAndARefusedDayIsNeverDropped)
+{
+    TCompanyRepository repository(&Db.Connection());
+    TCompany company;
+    InitCompany(company, TCompanyKind::ckBusiness);
+    TfrmCompany form;
+    form.Initialize(company, &repository);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    Type(form.edShortName, QStringLiteral("Delta"));
+    Type(form.edName, QStringLiteral("Delta Anna Nowak"));
+    Type(form.edNip, QStringLiteral("5260250274"));
+
+    // A day that does not exist: a Polish message, the text kept, focus back in the field, nothing stored.
+    form.deStartDate->setFocus();
+    Type(form.deStartDate, QStringLiteral("31.02.2024"));
+    QTest::keyClick(form.deStartDate, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), form.deStartDate) << "Tab leaves the date field";
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Niepoprawna data „31.02.2024” w polu „Rozpoczęcie działalności” - wpisz istniejący dzień jako dd.mm.rrrr, np. 01.03.2024."));
+    form.SetStatus(QString(), false);
+    form.btnSave->click();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Niepoprawna data „31.02.2024”")));
+    EXPECT_EQ(QApplication::focusWidget(), form.deStartDate);
+    EXPECT_EQ(form.deStartDate->text(), QStringLiteral("31.02.2024"));
+    EXPECT_EQ(repository.CompanyCount(), 0);
+
+    // The calendar opens on the typed date, in Polish; without a date on today.
+    Type(form.deStartDate, QStringLiteral("1.3.2024"));
+    form.deStartDate->ShowCalendar();
+    ASSERT_TRUE(form.deStartDate->IsCalendarVisible());
+    EXPECT_EQ(form.deStartDate->Calendar()->selectedDate(), QDate(2024, 3, 1));
+    EXPECT_EQ(form.deStartDate->Calendar()->locale().language(), QLocale::Polish);
+    form.deStartDate->Calendar()->parentWidget()->hide();
+    SetNowProvider([] { return QDateTime(QDate(2025, 7, 14), QTime(9, 30)); });
+    form.deBirthDate->ShowCalendar();
+    EXPECT_EQ(form.deBirthDate->Calendar()->selectedDate(), QDate(2025, 7, 14));
+    form.deBirthDate->Calendar()->parentWidget()->hide();
+    SetNowProvider(nullptr);
+
+    Type(form.deStartDate, QStringLiteral("01.03.2024"));
+    form.btnSave->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted) << form.StatusText().toStdString();
+    TCompany stored;
+    ASSERT_TRUE(repository.FindById(form.Company().Id, stored));
+    EXPECT_EQ(ToQDate(stored.StartDate), QDate(2024, 3, 1));
+    EXPECT_EQ(stored.BirthDate, 0);
 }
