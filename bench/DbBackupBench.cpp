@@ -1,5 +1,7 @@
-// Times the backup of a SQLite database into a ZIP copy (online backup API, then deflate) beside the
-// reference on the same file: `sqlite3 db ".backup x"` followed by `zip`. Also times the restore.
+// Times the backup of a SQLite database into a ZIP copy (online backup API, deflate on every core, flush
+// and read-back check) beside the references on the same file: `sqlite3 db ".backup x"` followed by
+// `zip`, by `pigz` and by `zstd -T0` (the last two where installed). Then two restores in a row, with
+// the size of each safety copy and whether a "-journal" was left.
 // Size in MB from the first argument or QEV_BENCH_BACKUP_MB (default 500), so it can be run smaller.
 
 #include "db/backup/uDbFileBackup.h"
@@ -15,6 +17,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -66,9 +69,17 @@ void BackupBenchFill(const QString& AFile, qint64 ATargetBytes)
     c.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
-double BackupBenchRun(const QString& AProgram, const QStringList& AArgs)
+double BackupBenchSeconds(const QElapsedTimer& ATimer)
+{
+    return static_cast<double>(ATimer.nsecsElapsed()) / 1e9;
+}
+
+// Seconds of one run of a tool, or -1 when it failed. AOutput, when given, receives its standard output.
+double BackupBenchRun(const QString& AProgram, const QStringList& AArgs, const QString& AOutput = QString())
 {
     QProcess p;
+    if (!AOutput.isEmpty())
+        p.setStandardOutputFile(AOutput);
     QElapsedTimer t;
     t.start();
     p.start(AProgram, AArgs);
@@ -76,7 +87,7 @@ double BackupBenchRun(const QString& AProgram, const QStringList& AArgs)
         std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
         return -1;
     }
-    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+    return BackupBenchSeconds(t);
 }
 
 } // namespace
@@ -102,7 +113,8 @@ int main(int argc, char** argv)
     QElapsedTimer fill;
     fill.start();
     BackupBenchFill(db, mb * 1048576);
-    std::printf("  %.1f MB in %.1f s\n", BackupBenchMb(QFileInfo(db).size()), static_cast<double>(fill.elapsed()) / 1000.0);
+    std::printf("  %.1f MB in %.1f s; %d cores\n\n", BackupBenchMb(QFileInfo(db).size()),
+                static_cast<double>(fill.elapsed()) / 1000.0, QThread::idealThreadCount());
 
     TDbConnectionParams p;
     p.Provider = QStringLiteral("SQLite");
@@ -115,33 +127,85 @@ int main(int argc, char** argv)
         std::printf("BackupSqliteFile failed: %s\n", qPrintable(err));
         return 1;
     }
-    const double ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
-    std::printf("BackupSqliteFile (backup API + deflate): %.2f s, ZIP %.1f MB\n", ours, BackupBenchMb(QFileInfo(zip).size()));
+    const double ours = BackupBenchSeconds(t);
+    std::printf("%-44s %7.2f s   ZIP %7.1f MB\n", "BackupSqliteFile (image, deflate, fsync, CRC)", ours,
+                BackupBenchMb(QFileInfo(zip).size()));
 
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     const QString zipTool = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    int rc = 0;
     if (sqlite3.isEmpty() || zipTool.isEmpty()) {
-        std::printf("Reference skipped: %s not found (scripts/setup installs sqlite3 and zip).\n",
+        std::printf("Reference skipped: %s not installed (scripts/setup installs sqlite3 and zip).\n",
                     sqlite3.isEmpty() ? "sqlite3" : "zip");
     } else {
         const QString copy = dir.filePath("ref.db");
         const double b = BackupBenchRun(sqlite3, {db, QStringLiteral(".backup '%1'").arg(copy)});
+        std::printf("%-44s %7.2f s\n", "  sqlite3 .backup alone", b);
         const double z = BackupBenchRun(zipTool, {QStringLiteral("-q"), QStringLiteral("-j"), dir.filePath("ref.zip"), copy});
-        if (b >= 0 && z >= 0)
-            std::printf("sqlite3 .backup + zip: %.2f s (%.2f + %.2f), ZIP %.1f MB\n", b + z, b, z,
-                        BackupBenchMb(QFileInfo(dir.filePath("ref.zip")).size()));
-        // The deflate part alone, on the same image, for comparison with zip's share above.
+        if (b >= 0 && z >= 0) {
+            std::printf("%-44s %7.2f s   ZIP %7.1f MB   ours/ref %.2f\n", "sqlite3 .backup + zip", b + z,
+                        BackupBenchMb(QFileInfo(dir.filePath("ref.zip")).size()), ours / (b + z));
+            if (ours > 0.5 * (b + z))
+                rc = 1;
+        }
+        struct {
+            const char* Name;
+            const char* Label;
+            QStringList Args;
+            const char* Out;
+        } const others[] = {
+            {"pigz", "sqlite3 .backup + pigz", {QStringLiteral("-6"), QStringLiteral("-c"), copy}, "ref.gz"},
+            {"zstd", "sqlite3 .backup + zstd -T0", {QStringLiteral("-q"), QStringLiteral("-T0"), QStringLiteral("-c"), copy}, "ref.zst"},
+        };
+        for (const auto& o : others) {
+            const QString tool = QStandardPaths::findExecutable(QString::fromLatin1(o.Name));
+            if (tool.isEmpty()) {
+                std::printf("%-44s not installed\n", o.Label);
+                continue;
+            }
+            const double c = BackupBenchRun(tool, o.Args, dir.filePath(QString::fromLatin1(o.Out)));
+            if (b >= 0 && c >= 0)
+                std::printf("%-44s %7.2f s   out %7.1f MB   ours/ref %.2f\n", o.Label, b + c,
+                            BackupBenchMb(QFileInfo(dir.filePath(QString::fromLatin1(o.Out))).size()), ours / (b + c));
+        }
+        // The writer alone on the reference image, on every core and on one.
+        for (int threads : {0, 1}) {
+            t.restart();
+            TZipWriter w(dir.filePath("ours.zip"));
+            w.SetThreadCount(threads);
+            w.AddFile(QStringLiteral("firma.db"), copy);
+            w.Close();
+            std::printf("  TZipWriter on the same image, %-13s %7.2f s\n", threads == 0 ? "every core:" : "one thread:",
+                        BackupBenchSeconds(t));
+        }
+        QFile::remove(copy);
+    }
+    if (unzip.isEmpty()) {
+        std::printf("unzip -t: not installed\n");
+    } else {
         t.restart();
-        TZipWriter w(dir.filePath("ours.zip"));
-        w.AddFile(QStringLiteral("firma.db"), copy);
-        w.Close();
-        std::printf("  of which TZipWriter on the reference image: %.2f s\n", static_cast<double>(t.nsecsElapsed()) / 1e9);
+        const bool passed = BackupBenchRun(unzip, {QStringLiteral("-tq"), zip}) >= 0;
+        std::printf("unzip -t of our archive: %s (%.2f s)\n", passed ? "passed" : "FAILED", BackupBenchSeconds(t));
+        if (!passed)
+            rc = 1;
     }
 
-    t.restart();
-    const TDbRestoreResult r = TDbFileBackup::RestoreSqliteFile(p, zip, dir.filePath("kopie"), nullptr);
-    std::printf("RestoreSqliteFile (check, safety ZIP, backup API): %.2f s%s%s\n", static_cast<double>(t.nsecsElapsed()) / 1e9,
-                r.Success ? "" : " FAILED: ", r.Success ? "" : qPrintable(r.Message));
+    std::printf("\nTwo restores in a row from the same copy:\n");
+    for (int round = 1; round <= 2; ++round) {
+        t.restart();
+        const TDbRestoreResult r = TDbFileBackup::RestoreSqliteFile(p, zip, dir.filePath(QStringLiteral("bezp%1").arg(round)), nullptr);
+        const double secs = BackupBenchSeconds(t);
+        if (!r.Success) {
+            std::printf("  restore %d FAILED: %s\n", round, qPrintable(r.Message));
+            return 1;
+        }
+        const bool journal = QFileInfo::exists(db + QStringLiteral("-journal"));
+        std::printf("  restore %d: %7.2f s   safety copy %7.1f MB   -journal left: %s\n", round, secs,
+                    BackupBenchMb(QFileInfo(r.SafetyBackupFile).size()), journal ? "YES" : "no");
+        if (journal)
+            rc = 1;
+    }
     SetCommonAppDataFolder(QString());
-    return r.Success ? 0 : 1;
+    return rc;
 }

@@ -18,6 +18,9 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -57,6 +60,21 @@ public:
         if (rc != SQLITE_OK && ARaise)
             throw EDbFileBackup(msg.isEmpty() ? QString::fromUtf8(sqlite3_errstr(rc)) : msg);
         return rc;
+    }
+    // The first column of the first row as text.
+    QString Text(const char* ASql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(FDb, ASql, -1, &st, nullptr) != SQLITE_OK)
+            throw EDbFileBackup(QString::fromUtf8(sqlite3_errmsg(FDb)));
+        QString text;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw EDbFileBackup(QString::fromUtf8(sqlite3_errmsg(FDb)));
+        return text;
     }
     void Close()
     {
@@ -152,14 +170,70 @@ TFbLockOutcome FbLockExclusive(TFbSqlite& ALock, const QString& AFileName)
     return TFbLockOutcome::Locked;
 }
 
+// The entry as the archive's directory records it: present, of the size packed. Its index.
+int FbCheckZipEntry(const TZipReader& AReader, const QString& AEntryName, qint64 AExpectedSize)
+{
+    const int i = AReader.FindEntry(AEntryName);
+    if (i < 0)
+        throw EDbFileBackup(QStringLiteral("w archiwum nie ma pliku kopii"));
+    if (AReader.Entry(i).Size != static_cast<quint64>(AExpectedSize))
+        throw EDbFileBackup(QStringLiteral("rozmiar kopii w archiwum jest inny niż rozmiar pliku kopii"));
+    return i;
+}
+
+// An empty file only its owner may read, for SQLite to fill: its journals take the same mode.
+void FbCreatePrivateFile(const QString& AFileName)
+{
+    const int fd = ::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw EDbFileBackup(Format(QStringLiteral("nie można utworzyć pliku %s (%s)"), AFileName,
+                                   QString::fromLocal8Bit(strerror(errno))));
+    ::close(fd);
+}
+
 void FbCopyFileChecked(const QString& ASource, const QString& ATarget)
 {
     FbRemoveQuietly(ATarget);
     FbCheckFreeSpace(QFileInfo(ATarget).absolutePath(), QFileInfo(ASource).size());
     if (!QFile::copy(ASource, ATarget))
         throw EDbFileBackup(Format(QStringLiteral("nie można skopiować pliku %s do %s"), ASource, ATarget));
+    QFile::setPermissions(ATarget, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (QFileInfo(ATarget).size() != QFileInfo(ASource).size())
         throw EDbFileBackup(QStringLiteral("kopia pliku ma inny rozmiar niż plik źródłowy"));
+}
+
+// The largest database a restore into AFolder may unpack: the image and, while it goes into the
+// database, the journal of the replaced pages or the database's growth take twice its size, and a
+// margin stays free for the program.
+quint64 FbRestoreSizeCap(const QString& AFolder)
+{
+    constexpr qint64 margin = 64LL * 1048576;
+    QStorageInfo storage(AFolder);
+    if (!storage.isValid() || storage.bytesAvailable() < 0)
+        return ~quint64(0);
+    return static_cast<quint64>(std::max<qint64>(storage.bytesAvailable() - margin, 0) / 2);
+}
+
+QString FbRestoreTooBigMessage(quint64 ASize, quint64 ACap)
+{
+    return Format(QStringLiteral("Baza z kopii jest za duża, aby ją odtworzyć: po rozpakowaniu %s MB, a na dysku z bazą "
+                                 "wystarczy miejsca na %s MB - odtworzenie przerwane, dane bez zmian."),
+                  QString::number(double(ASize) / 1048576.0, 'f', 1), QString::number(double(ACap) / 1048576.0, 'f', 1));
+}
+
+// Ends a restore's hold on the database: the journal that exclusive locking mode keeps after its
+// transactions is deleted (a switch from PERSIST to DELETE outside exclusive mode deletes it), and
+// the database gets its own journal mode back, so nothing stale is left beside it.
+void FbPutBackModes(TFbSqlite& ALock, const QString& AJournalMode)
+{
+    ALock.Exec("PRAGMA locking_mode=NORMAL");
+    ALock.Exec("PRAGMA journal_mode=PERSIST");
+    ALock.Exec("PRAGMA journal_mode=DELETE");
+    const QString mode = AJournalMode.toLower();
+    static const char* const modes[] = {"wal", "truncate", "persist", "memory"};
+    for (const char* m : modes)
+        if (mode == QLatin1String(m))
+            ALock.Exec((QByteArray("PRAGMA journal_mode=") + m).constData());
 }
 
 QString FbReplaceAll(QString AText, const QString& AFrom, const QString& ATo)
@@ -387,6 +461,7 @@ bool TDbFileBackup::BackupSqliteFile(const TDbConnectionParams& AParams, const Q
                 pageSize = s.Fields(0).AsInt64();
             }
             FbCheckFreeSpace(folder, pages * pageSize);
+            FbCreatePrivateFile(image);
             TFbSqlite dest;
             dest.Open(image, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             FbCopyDatabase(dest.Handle(), src);
@@ -398,6 +473,8 @@ bool TDbFileBackup::BackupSqliteFile(const TDbConnectionParams& AParams, const Q
         TZipWriter w(zip);
         w.AddFile(QFileInfo(dbFile).fileName(), image);
         w.Close();
+        // Close read every block back from the disk; here the headers a reader goes by.
+        FbCheckZipEntry(TZipReader(zip), QFileInfo(dbFile).fileName(), QFileInfo(image).size());
         ok = true;
     } catch (const std::exception& e) {
         AError = QStringLiteral("Nie można wykonać kopii bazy danych: ") + FbMessageOf(e);
@@ -409,7 +486,7 @@ bool TDbFileBackup::BackupSqliteFile(const TDbConnectionParams& AParams, const Q
 }
 
 bool TDbFileBackup::ExtractSqliteFromZip(const QString& AZipFile, const QString& ADatabaseFile, const QString& ATargetFile,
-                                         QString& AError)
+                                         QString& AError, quint64 AMaxSize)
 {
     std::unique_ptr<TZipReader> reader;
     try {
@@ -431,9 +508,14 @@ bool TDbFileBackup::ExtractSqliteFromZip(const QString& AZipFile, const QString&
     }
     front.insert(front.end(), rest.begin(), rest.end());
     for (int index : front) {
-        if (reader->Entry(index).IsDirectory)
+        const TZipEntryInfo& e = reader->Entry(index);
+        if (e.IsDirectory)
             continue;
-        reader->ExtractToFile(index, ATargetFile);
+        if (e.Size > AMaxSize) {
+            AError = FbRestoreTooBigMessage(e.Size, AMaxSize);
+            return false;
+        }
+        reader->ExtractToFile(index, ATargetFile, AMaxSize);
         if (IsSqliteFile(ATargetFile))
             return true;
         FbRemoveQuietly(ATargetFile);
@@ -447,8 +529,10 @@ void TDbFileBackup::ZipDatabaseFile(const QString& ADatabaseFile, const QString&
     const QString name = QFileInfo(ADatabaseFile).fileName();
     TZipWriter w(AZipFile);
     w.AddFile(name, ADatabaseFile);
+    // A "-journal" here is never a live one (the database is locked and any hot journal already rolled
+    // back), only what an earlier exclusive hold left: packing it would double the copy for nothing.
     for (const char* s : FbCompanionSuffixes)
-        if (QFileInfo(ADatabaseFile + QLatin1String(s)).isFile())
+        if (std::strcmp(s, "-journal") != 0 && QFileInfo(ADatabaseFile + QLatin1String(s)).isFile())
             w.AddFile(name + QLatin1String(s), ADatabaseFile + QLatin1String(s));
     w.Close();
 }
@@ -499,6 +583,15 @@ TDbRestoreResult TDbFileBackup::RestoreSqliteFile(const TDbConnectionParams& APa
             return r;
         }
     }
+    QString journalMode;
+    if (exists && lockOutcome == TFbLockOutcome::Locked) {
+        try {
+            journalMode = lock.Text("PRAGMA journal_mode");
+        } catch (const Exception& e) {
+            r.Message = QStringLiteral("Nie można odtworzyć bazy danych: ") + e.Message();
+            return r;
+        }
+    }
     const QString image = dbFile + QStringLiteral(".odtwarzana");
     try {
         const QString folder = QFileInfo(dbFile).absolutePath();
@@ -507,7 +600,12 @@ TDbRestoreResult TDbFileBackup::RestoreSqliteFile(const TDbConnectionParams& APa
         FbRemoveQuietly(image);
         FbRemoveCompanions(image);
         progress(QStringLiteral("Rozpakowanie kopii ") + backup + QStringLiteral("..."));
+        const quint64 cap = FbRestoreSizeCap(folder);
         if (!backup.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive)) {
+            if (static_cast<quint64>(QFileInfo(backup).size()) > cap) {
+                r.Message = FbRestoreTooBigMessage(static_cast<quint64>(QFileInfo(backup).size()), cap);
+                return r;
+            }
             FbCopyFileChecked(backup, image);
             if (!IsSqliteFile(image)) {
                 FbRemoveQuietly(image);
@@ -516,7 +614,7 @@ TDbRestoreResult TDbFileBackup::RestoreSqliteFile(const TDbConnectionParams& APa
             }
         } else {
             QString err;
-            if (!ExtractSqliteFromZip(backup, dbFile, image, err)) {
+            if (!ExtractSqliteFromZip(backup, dbFile, image, err, cap)) {
                 FbRemoveQuietly(image);
                 r.Message = err;
                 return r;
@@ -544,7 +642,11 @@ TDbRestoreResult TDbFileBackup::RestoreSqliteFile(const TDbConnectionParams& APa
             try {
                 if (!QFileInfo(safetyFolder).isDir() && !ForcePrivateDirectories(safetyFolder))
                     throw EDbFileBackup(Format(QStringLiteral("nie można założyć katalogu %s"), safetyFolder));
+                // Everything committed into the file itself first, so the copy's one file is the whole database.
+                if (lockOutcome == TFbLockOutcome::Locked && journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+                    lock.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
                 ZipDatabaseFile(dbFile, r.SafetyBackupFile);
+                FbCheckZipEntry(TZipReader(r.SafetyBackupFile), QFileInfo(dbFile).fileName(), QFileInfo(dbFile).size());
             } catch (const std::exception& e) {
                 FbRemoveQuietly(r.SafetyBackupFile);
                 r.SafetyBackupFile.clear();
@@ -559,10 +661,20 @@ TDbRestoreResult TDbFileBackup::RestoreSqliteFile(const TDbConnectionParams& APa
             // failure leaves the database as it was.
             TFbSqlite source;
             source.Open(image, SQLITE_OPEN_READWRITE);
-            lock.Exec("PRAGMA journal_mode=DELETE");
-            FbCopyDatabase(lock.Handle(), source.Handle());
+            try {
+                lock.Exec("PRAGMA journal_mode=DELETE");
+                FbCopyDatabase(lock.Handle(), source.Handle());
+            } catch (const std::exception&) {
+                // The copy rolled back; the database stays as it was, with its modes, and the failure
+                // of the copy is what the user must hear, not one of putting the modes back.
+                try {
+                    FbPutBackModes(lock, journalMode);
+                } catch (const std::exception&) {
+                }
+                throw;
+            }
             source.Close();
-            lock.Exec("PRAGMA journal_mode=WAL");
+            FbPutBackModes(lock, journalMode);
             lock.Close();
         } else if (exists) {
             // The current file is no database at all, so no SQLite connection can be working in it: the
@@ -575,6 +687,7 @@ TDbRestoreResult TDbFileBackup::RestoreSqliteFile(const TDbConnectionParams& APa
         } else {
             TFbSqlite source;
             source.Open(image, SQLITE_OPEN_READWRITE);
+            FbCreatePrivateFile(dbFile);
             TFbSqlite dest;
             dest.Open(dbFile, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             FbCopyDatabase(dest.Handle(), source.Handle());
@@ -648,11 +761,7 @@ bool TDbFileBackup::CheckZipServerLocal(const TDbConnectionParams& AParams, cons
 void TDbFileBackup::VerifyZipEntry(const QString& AZipFile, const QString& AEntryName, qint64 AExpectedSize)
 {
     TZipReader r(AZipFile);
-    const int i = r.FindEntry(AEntryName);
-    if (i < 0)
-        throw EDbFileBackup(QStringLiteral("w archiwum nie ma pliku kopii"));
-    if (r.Entry(i).Size != static_cast<quint64>(AExpectedSize))
-        throw EDbFileBackup(QStringLiteral("rozmiar kopii w archiwum jest inny niż rozmiar pliku kopii"));
+    const int i = FbCheckZipEntry(r, AEntryName, AExpectedSize);
     quint32 crc = 0;
     try {
         crc = r.ComputeCrc(i);

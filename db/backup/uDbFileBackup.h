@@ -58,8 +58,9 @@ public:
     static QString QuickCheck(TDbConnection& AConnection);
     // A connection to an existing SQLite file (never creates one) with the provider options of AParams.
     static std::unique_ptr<TDbConnection> OpenSqliteFile(const TDbConnectionParams& AParams, const QString& AFileName);
+    // Refuses (AError) an entry whose unpacked size is above AMaxSize.
     static bool ExtractSqliteFromZip(const QString& AZipFile, const QString& ADatabaseFile, const QString& ATargetFile,
-                                     QString& AError);
-    // The database file and its existing companions ("-wal", "-shm", "-journal") into a new ZIP.
+                                     QString& AError, quint64 AMaxSize = ~quint64(0));
+    // The database file and its existing companions "-wal" and "-shm" into a new ZIP; never a "-journal".
     static void ZipDatabaseFile(const QString& ADatabaseFile, const QString& AZipFile);
 };

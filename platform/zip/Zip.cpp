@@ -5,10 +5,24 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <QDateTime>
+
 #include <zip.h>
 #include <zlib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -64,6 +78,7 @@ TZipReader::TZipReader(const QString& AFileName) : FFileName(AFileName)
         e.Size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         e.CompressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
         e.Crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+        e.Method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : 0;
         e.IsDirectory = e.Name.endsWith(QLatin1Char('/'));
         FEntries.push_back(e);
     }
@@ -110,21 +125,41 @@ template <typename Sink> void TZipReader::Stream(int AIndex, Sink&& ASink) const
         throw EZipError(QStringLiteral("Plik %1 w archiwum %2 jest dłuższy niż zapisany rozmiar.").arg(e.Name, FFileName));
 }
 
-void TZipReader::ExtractToFile(int AIndex, const QString& AFileName) const
+quint64 TZipReader::MaxPlausibleSize(const TZipEntryInfo& AEntry)
+{
+    if (AEntry.Method == ZIP_CM_STORE)
+        return AEntry.CompressedSize;
+    // Deflate codes at most 258 bytes in two bits; a little more for block headers.
+    if (AEntry.Method == ZIP_CM_DEFLATE && AEntry.CompressedSize < (quint64(1) << 52))
+        return AEntry.CompressedSize * 1040 + 4096;
+    return ~quint64(0);
+}
+
+void TZipReader::ExtractToFile(int AIndex, const QString& AFileName, quint64 AMaxSize) const
 {
     const TZipEntryInfo& e = Entry(AIndex);
     if (e.IsDirectory)
         throw EZipError(QStringLiteral("%1 w archiwum %2 jest folderem, nie plikiem.").arg(e.Name, FFileName));
+    if (e.Size > AMaxSize)
+        throw EZipError(QStringLiteral("Plik %1 w archiwum %2 jest za duży: po rozpakowaniu %3 MB, dopuszczalne %4 MB.")
+                            .arg(e.Name, FFileName, MegabytesText(e.Size), MegabytesText(AMaxSize)));
     const QString folder = QFileInfo(AFileName).absolutePath();
     QStorageInfo storage(folder);
     if (storage.isValid() && storage.bytesAvailable() >= 0 && static_cast<quint64>(storage.bytesAvailable()) < e.Size)
         throw EZipError(QStringLiteral("Za mało miejsca na dysku, aby rozpakować %1 (potrzeba %2 MB, wolne %3 MB).")
                             .arg(e.Name, MegabytesText(e.Size), MegabytesText(static_cast<quint64>(storage.bytesAvailable()))));
+    if (e.Size > MaxPlausibleSize(e))
+        throw EZipError(QStringLiteral("Archiwum %1 jest uszkodzone: plik %2 ma zapisany rozmiar %3 MB, którego jego dane "
+                                       "nie mogą zawierać.")
+                            .arg(FFileName, e.Name, MegabytesText(e.Size)));
     QFile out(AFileName);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw EZipError(QStringLiteral("Nie można utworzyć pliku %1: %2").arg(AFileName, out.errorString()));
     uLong crc = crc32(0L, Z_NULL, 0);
     try {
+        // An existing file keeps its mode on open; the content of a backup stays private all the same.
+        if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw EZipError(QStringLiteral("Nie można ustawić praw pliku %1: %2").arg(AFileName, out.errorString()));
         Stream(AIndex, [&](const char* AData, zip_int64_t ALen) {
             if (out.write(AData, ALen) != ALen)
                 throw EZipError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFileName, out.errorString()));
@@ -205,86 +240,623 @@ quint32 TZipReader::ComputeCrc(int AIndex) const
     return static_cast<quint32>(crc);
 }
 
-TZipWriter::TZipWriter(const QString& AFileName) : FFileName(AFileName)
+void TZipReader::VerifyAll() const
 {
-    int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(AFileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!z)
-        throw EZipError(QStringLiteral("Nie można utworzyć archiwum ZIP %1: %2").arg(AFileName, ZipOpenErrorText(code)));
-    FArchive = z;
+    for (const TZipEntryInfo& e : FEntries) {
+        if (e.IsDirectory)
+            continue;
+        if (ComputeCrc(e.Index) != e.Crc)
+            throw EZipError(QStringLiteral("Suma kontrolna pliku %1 w archiwum %2 się nie zgadza.").arg(e.Name, FFileName));
+    }
 }
 
-TZipWriter::~TZipWriter()
+// ---------------------------------------------------------------- writer
+
+namespace {
+
+constexpr quint64 ZipMax32 = 0xFFFFFFFFu;
+// A source this big might pass 4 GiB once deflated (stored blocks add a little), so its local header
+// reserves ZIP64 sizes from the start.
+constexpr quint64 ZipLocalZip64From = 0xF0000000u;
+constexpr int ZipLevel = 6; // as zip(1): libzip's and zlib's "best" costs three times the time for 1 %
+
+QString ZipSysError(int AErr)
 {
-    if (FArchive)
-        zip_discard(ZipHandleOf(FArchive));
+    return QString::fromLocal8Bit(strerror(AErr));
 }
+
+// Little-endian header fields.
+class TZipBytes {
+public:
+    void U16(quint32 AValue) { Byte(AValue); Byte(AValue >> 8); }
+    void U32(quint32 AValue) { U16(AValue & 0xFFFF); U16(AValue >> 16); }
+    void U64(quint64 AValue) { U32(quint32(AValue & ZipMax32)); U32(quint32(AValue >> 32)); }
+    void Append(const QByteArray& AData) { FData.append(AData); }
+    const QByteArray& Data() const { return FData; }
+
+private:
+    void Byte(quint32 AValue) { FData.append(static_cast<char>(AValue & 0xFF)); }
+    QByteArray FData;
+};
+
+class TZipFileOut {
+public:
+    TZipFileOut(int AFd, const QString& AName) : FFd(AFd), FName(AName) {}
+    quint64 Pos() const { return FPos; }
+    void Write(const void* AData, size_t ALen)
+    {
+        const char* p = static_cast<const char*>(AData);
+        while (ALen > 0) {
+            const ssize_t n = ::write(FFd, p, ALen);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                Fail(n < 0 ? errno : ENOSPC);
+            p += n;
+            ALen -= static_cast<size_t>(n);
+            FPos += static_cast<quint64>(n);
+        }
+    }
+    void Write(const QByteArray& AData) { Write(AData.constData(), static_cast<size_t>(AData.size())); }
+    void WriteAt(quint64 AOffset, const QByteArray& AData)
+    {
+        const ssize_t n = ::pwrite(FFd, AData.constData(), static_cast<size_t>(AData.size()), static_cast<off_t>(AOffset));
+        if (n != AData.size())
+            Fail(n < 0 ? errno : ENOSPC);
+    }
+    [[noreturn]] void Fail(int AErr) const
+    {
+        if (AErr == ENOSPC || AErr == EDQUOT)
+            throw EZipError(QStringLiteral("Za mało miejsca na dysku, aby zapisać archiwum ZIP %1.").arg(FName));
+        throw EZipError(QStringLiteral("Nie można zapisać archiwum ZIP %1: %2").arg(FName, ZipSysError(AErr)));
+    }
+
+private:
+    int FFd;
+    QString FName;
+    quint64 FPos = 0;
+};
+
+// One block of an entry, raw deflate out. Blocks are independent (no dictionary from the block
+// before, as pigz -i): it costs a fraction of a per cent of size and lets the archive be read back
+// on every core too.
+struct TZipBlock {
+    std::vector<unsigned char> In;
+    std::vector<unsigned char> Out;
+    uLong Crc = 0;
+    bool Last = false;
+    bool Done = false;
+    bool Failed = false;
+    size_t Length() const { return In.size(); }
+};
+
+// Where a block's deflate data lies in the archive, for reading it back.
+struct TZipBlockPlace {
+    quint64 Offset = 0;
+    quint32 CompressedSize = 0;
+    quint32 Size = 0;
+    quint32 Crc = 0;
+    bool Last = false;
+};
+
+// Every block but the last ends with a sync flush (byte-aligned, not final), so the blocks joined in
+// order are one valid deflate stream, whichever thread made each.
+bool ZipDeflateBlock(z_stream& AStream, TZipBlock& ABlock)
+{
+    if (deflateReset(&AStream) != Z_OK)
+        return false;
+    unsigned char* data = ABlock.In.data();
+    const size_t len = ABlock.Length();
+    ABlock.Crc = crc32_z(crc32(0L, Z_NULL, 0), data, len);
+    ABlock.Out.resize(deflateBound(&AStream, static_cast<uLong>(len)) + 64);
+    AStream.next_in = data;
+    AStream.avail_in = static_cast<uInt>(len);
+    AStream.next_out = ABlock.Out.data();
+    AStream.avail_out = static_cast<uInt>(ABlock.Out.size());
+    const int flush = ABlock.Last ? Z_FINISH : Z_SYNC_FLUSH;
+    for (;;) {
+        const int rc = deflate(&AStream, flush);
+        if (rc == Z_STREAM_ERROR)
+            return false;
+        if (ABlock.Last ? rc == Z_STREAM_END : (AStream.avail_in == 0 && AStream.avail_out > 0))
+            break;
+        const size_t used = ABlock.Out.size() - AStream.avail_out;
+        ABlock.Out.resize(ABlock.Out.size() * 2);
+        AStream.next_out = ABlock.Out.data() + used;
+        AStream.avail_out = static_cast<uInt>(ABlock.Out.size() - used);
+    }
+    ABlock.Out.resize(ABlock.Out.size() - AStream.avail_out);
+    return true;
+}
+
+class TZipDeflater {
+public:
+    TZipDeflater() { FOk = deflateInit2(&FStream, ZipLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
+    ~TZipDeflater()
+    {
+        if (FOk)
+            deflateEnd(&FStream);
+    }
+    TZipDeflater(const TZipDeflater&) = delete;
+    TZipDeflater& operator=(const TZipDeflater&) = delete;
+    bool Run(TZipBlock& ABlock) { return FOk && ZipDeflateBlock(FStream, ABlock); }
+
+private:
+    z_stream FStream{};
+    bool FOk = false;
+};
+
+// Workers that deflate queued blocks; the destructor stops and joins them on every way out.
+class TZipDeflatePool {
+public:
+    explicit TZipDeflatePool(int AThreads)
+    {
+        for (int i = 0; i < AThreads; ++i)
+            FThreads.emplace_back([this] { Work(); });
+    }
+    ~TZipDeflatePool()
+    {
+        {
+            std::lock_guard<std::mutex> l(FMutex);
+            FQuit = true;
+        }
+        FWork.notify_all();
+        for (std::thread& t : FThreads)
+            t.join();
+    }
+    TZipDeflatePool(const TZipDeflatePool&) = delete;
+    TZipDeflatePool& operator=(const TZipDeflatePool&) = delete;
+
+    void Post(TZipBlock* ABlock)
+    {
+        {
+            std::lock_guard<std::mutex> l(FMutex);
+            ABlock->Done = false;
+            FQueue.push_back(ABlock);
+        }
+        FWork.notify_one();
+    }
+    void Wait(TZipBlock& ABlock)
+    {
+        std::unique_lock<std::mutex> l(FMutex);
+        FDone.wait(l, [&] { return ABlock.Done; });
+    }
+
+private:
+    void Work()
+    {
+        TZipDeflater deflater;
+        for (;;) {
+            TZipBlock* b = nullptr;
+            {
+                std::unique_lock<std::mutex> l(FMutex);
+                FWork.wait(l, [&] { return FQuit || !FQueue.empty(); });
+                if (FQuit)
+                    return;
+                b = FQueue.front();
+                FQueue.pop_front();
+            }
+            const bool ok = deflater.Run(*b);
+            {
+                std::lock_guard<std::mutex> l(FMutex);
+                b->Failed = !ok;
+                b->Done = true;
+            }
+            FDone.notify_all();
+        }
+    }
+
+    std::mutex FMutex;
+    std::condition_variable FWork;
+    std::condition_variable FDone;
+    std::deque<TZipBlock*> FQueue;
+    bool FQuit = false;
+    std::vector<std::thread> FThreads;
+};
+
+struct TZipDeflated {
+    quint32 Crc = 0;
+    quint64 Size = 0;
+    quint64 CompressedSize = 0;
+    std::vector<TZipBlockPlace> Blocks;
+};
+
+// Deflates ATotal bytes taken in order from ARead into AOut. The blocks are read and written on this
+// thread and deflated on AThreads others (here alone when one thread or one block is enough), so
+// memory stays at a few blocks per thread whatever the size.
+TZipDeflated ZipDeflate(quint64 ATotal, const std::function<void(unsigned char*, size_t)>& ARead, TZipFileOut& AOut,
+                        int AThreads, const QString& AEntryName)
+{
+    TZipDeflated r;
+    r.Crc = static_cast<quint32>(crc32(0L, Z_NULL, 0));
+    quint64 done = 0;
+    auto read = [&](TZipBlock& ABlock) {
+        const size_t len = static_cast<size_t>(std::min<quint64>(static_cast<quint64>(ZipBlockSize), ATotal - done));
+        ABlock.In.resize(len);
+        if (len > 0)
+            ARead(ABlock.In.data(), len);
+        done += len;
+        ABlock.Last = done == ATotal;
+    };
+    auto write = [&](const TZipBlock& ABlock) {
+        if (ABlock.Failed)
+            throw EZipError(QStringLiteral("Nie można skompresować pliku %1.").arg(AEntryName));
+        r.Blocks.push_back({AOut.Pos(), static_cast<quint32>(ABlock.Out.size()), static_cast<quint32>(ABlock.Length()),
+                            static_cast<quint32>(ABlock.Crc), ABlock.Last});
+        AOut.Write(ABlock.Out.data(), ABlock.Out.size());
+        r.Crc = static_cast<quint32>(crc32_combine(r.Crc, ABlock.Crc, static_cast<z_off_t>(ABlock.Length())));
+        r.CompressedSize += ABlock.Out.size();
+        r.Size += ABlock.Length();
+    };
+    if (AThreads <= 1 || ATotal <= static_cast<quint64>(ZipBlockSize)) {
+        TZipDeflater deflater;
+        TZipBlock b;
+        do {
+            read(b);
+            b.Failed = !deflater.Run(b);
+            write(b);
+        } while (!b.Last);
+        return r;
+    }
+    // Two blocks per thread in flight: one being deflated, one waiting, while this thread reads or writes.
+    const size_t inFlightMax = static_cast<size_t>(AThreads) * 2;
+    std::deque<std::unique_ptr<TZipBlock>> inFlight;
+    std::vector<std::unique_ptr<TZipBlock>> spare;
+    TZipDeflatePool pool(AThreads); // declared after the blocks: joined before they go
+    bool more = true;
+    while (more || !inFlight.empty()) {
+        while (more && inFlight.size() < inFlightMax) {
+            std::unique_ptr<TZipBlock> b;
+            if (spare.empty()) {
+                b = std::make_unique<TZipBlock>();
+            } else {
+                b = std::move(spare.back());
+                spare.pop_back();
+            }
+            read(*b);
+            more = !b->Last;
+            pool.Post(b.get());
+            inFlight.push_back(std::move(b));
+        }
+        pool.Wait(*inFlight.front());
+        write(*inFlight.front());
+        spare.push_back(std::move(inFlight.front()));
+        inFlight.pop_front();
+    }
+    return r;
+}
+
+void ZipDosTime(const QDateTime& ATime, quint16& ADosTime, quint16& ADosDate)
+{
+    QDateTime t = ATime.toLocalTime();
+    if (!t.isValid() || t.date().year() < 1980)
+        t = QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+    if (t.date().year() > 2107)
+        t = QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58));
+    ADosDate = static_cast<quint16>(((t.date().year() - 1980) << 9) | (t.date().month() << 5) | t.date().day());
+    ADosTime = static_cast<quint16>((t.time().hour() << 11) | (t.time().minute() << 5) | (t.time().second() / 2));
+}
+
+struct TZipCentralEntry {
+    QByteArray Name;
+    quint16 DosTime = 0;
+    quint16 DosDate = 0;
+    quint32 Crc = 0;
+    quint64 Size = 0;
+    quint64 CompressedSize = 0;
+    quint64 Offset = 0;
+    bool LocalZip64 = false;
+    std::vector<TZipBlockPlace> Blocks;
+};
+
+class TZipFd {
+public:
+    explicit TZipFd(int AFd = -1) : FFd(AFd) {}
+    ~TZipFd() { Close(); }
+    TZipFd(const TZipFd&) = delete;
+    TZipFd& operator=(const TZipFd&) = delete;
+    int Get() const { return FFd; }
+    int Close()
+    {
+        const int rc = FFd >= 0 ? ::close(FFd) : 0;
+        FFd = -1;
+        return rc;
+    }
+
+private:
+    int FFd;
+};
+
+// Local header, deflated data, then the sizes and CRC written back into the header.
+TZipCentralEntry ZipWriteEntry(TZipFileOut& AOut, const QString& AName, quint64 ASize, const QDateTime& ATime,
+                               const std::function<void(unsigned char*, size_t)>& ARead, int AThreads)
+{
+    TZipCentralEntry c;
+    c.Name = AName.toUtf8();
+    c.Offset = AOut.Pos();
+    c.LocalZip64 = ASize >= ZipLocalZip64From;
+    ZipDosTime(ATime, c.DosTime, c.DosDate);
+    TZipBytes h;
+    h.U32(0x04034b50);
+    h.U16(c.LocalZip64 ? 45 : 20);
+    h.U16(0x0800); // names in UTF-8
+    h.U16(8);      // deflate
+    h.U16(c.DosTime);
+    h.U16(c.DosDate);
+    h.U32(0);
+    h.U32(c.LocalZip64 ? quint32(ZipMax32) : 0);
+    h.U32(c.LocalZip64 ? quint32(ZipMax32) : 0);
+    h.U16(static_cast<quint32>(c.Name.size()));
+    h.U16(c.LocalZip64 ? 20 : 0);
+    h.Append(c.Name);
+    if (c.LocalZip64) {
+        h.U16(0x0001);
+        h.U16(16);
+        h.U64(0);
+        h.U64(0);
+    }
+    AOut.Write(h.Data());
+    const TZipDeflated d = ZipDeflate(ASize, ARead, AOut, AThreads, AName);
+    c.Crc = d.Crc;
+    c.Size = d.Size;
+    c.CompressedSize = d.CompressedSize;
+    c.Blocks = d.Blocks;
+    if (!c.LocalZip64 && (c.CompressedSize >= ZipMax32 || c.Size >= ZipMax32))
+        throw EZipError(QStringLiteral("Plik %1 jest za duży dla archiwum ZIP.").arg(AName));
+    TZipBytes crc;
+    crc.U32(c.Crc);
+    AOut.WriteAt(c.Offset + 14, crc.Data());
+    TZipBytes sizes;
+    if (c.LocalZip64) {
+        sizes.U64(c.Size);
+        sizes.U64(c.CompressedSize);
+        AOut.WriteAt(c.Offset + 30 + static_cast<quint64>(c.Name.size()) + 4, sizes.Data());
+    } else {
+        sizes.U32(static_cast<quint32>(c.CompressedSize));
+        sizes.U32(static_cast<quint32>(c.Size));
+        AOut.WriteAt(c.Offset + 18, sizes.Data());
+    }
+    return c;
+}
+
+void ZipWriteDirectory(TZipFileOut& AOut, const std::vector<TZipCentralEntry>& AEntries)
+{
+    const quint64 start = AOut.Pos();
+    TZipBytes cd;
+    for (const TZipCentralEntry& c : AEntries) {
+        const bool bigSize = c.Size >= ZipMax32;
+        const bool bigComp = c.CompressedSize >= ZipMax32;
+        const bool bigOffset = c.Offset >= ZipMax32;
+        TZipBytes extra;
+        if (bigSize || bigComp || bigOffset) {
+            extra.U16(0x0001);
+            extra.U16((bigSize ? 8 : 0) + (bigComp ? 8 : 0) + (bigOffset ? 8 : 0));
+            if (bigSize)
+                extra.U64(c.Size);
+            if (bigComp)
+                extra.U64(c.CompressedSize);
+            if (bigOffset)
+                extra.U64(c.Offset);
+        }
+        // Never below the local header's version: readers compare the two.
+        const quint32 version = (c.LocalZip64 || !extra.Data().isEmpty()) ? 45 : 20;
+        cd.U32(0x02014b50);
+        cd.U16(0x0300 | version); // made on Unix: the attributes below are a file mode
+        cd.U16(version);
+        cd.U16(0x0800);
+        cd.U16(8);
+        cd.U16(c.DosTime);
+        cd.U16(c.DosDate);
+        cd.U32(c.Crc);
+        cd.U32(bigComp ? quint32(ZipMax32) : quint32(c.CompressedSize));
+        cd.U32(bigSize ? quint32(ZipMax32) : quint32(c.Size));
+        cd.U16(static_cast<quint32>(c.Name.size()));
+        cd.U16(static_cast<quint32>(extra.Data().size()));
+        cd.U16(0); // comment
+        cd.U16(0); // disk
+        cd.U16(0); // internal attributes
+        cd.U32(quint32(0100600) << 16); // a private regular file once unpacked
+        cd.U32(bigOffset ? quint32(ZipMax32) : quint32(c.Offset));
+        cd.Append(c.Name);
+        cd.Append(extra.Data());
+    }
+    AOut.Write(cd.Data());
+    const quint64 size = AOut.Pos() - start;
+    const quint64 count = AEntries.size();
+    TZipBytes end;
+    if (count >= 0xFFFF || size >= ZipMax32 || start >= ZipMax32) {
+        const quint64 zip64End = AOut.Pos();
+        end.U32(0x06064b50);
+        end.U64(44);
+        end.U16(45);
+        end.U16(45);
+        end.U32(0);
+        end.U32(0);
+        end.U64(count);
+        end.U64(count);
+        end.U64(size);
+        end.U64(start);
+        end.U32(0x07064b50);
+        end.U32(0);
+        end.U64(zip64End);
+        end.U32(1);
+    }
+    end.U32(0x06054b50);
+    end.U16(0);
+    end.U16(0);
+    end.U16(static_cast<quint32>(std::min<quint64>(count, 0xFFFF)));
+    end.U16(static_cast<quint32>(std::min<quint64>(count, 0xFFFF)));
+    end.U32(static_cast<quint32>(std::min<quint64>(size, ZipMax32)));
+    end.U32(static_cast<quint32>(std::min<quint64>(start, ZipMax32)));
+    end.U16(0);
+    AOut.Write(end.Data());
+}
+
+// Reads every block of every entry back from AFd and inflates it on AThreads threads: each must give
+// exactly its length and CRC-32, the last one must end the stream. Raises at the first difference.
+void ZipVerifyBlocks(int AFd, const QString& AFileName, const std::vector<TZipCentralEntry>& AEntries, int AThreads)
+{
+    std::vector<const TZipBlockPlace*> blocks;
+    for (const TZipCentralEntry& e : AEntries)
+        for (const TZipBlockPlace& b : e.Blocks)
+            blocks.push_back(&b);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex errorMutex;
+    QString error;
+    auto work = [&] {
+        z_stream z{};
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+            failed = true;
+            return;
+        }
+        std::vector<unsigned char> in, out;
+        for (size_t i = next++; i < blocks.size() && !failed; i = next++) {
+            const TZipBlockPlace& b = *blocks[i];
+            in.resize(b.CompressedSize);
+            out.resize(static_cast<size_t>(b.Size) + 1);
+            ssize_t got = 0;
+            for (size_t at = 0; at < in.size(); at += static_cast<size_t>(got)) {
+                got = ::pread(AFd, in.data() + at, in.size() - at, static_cast<off_t>(b.Offset + at));
+                if (got < 0 && errno == EINTR) {
+                    got = 0;
+                    continue;
+                }
+                if (got <= 0)
+                    break;
+            }
+            bool ok = got > 0 || in.empty();
+            if (ok) {
+                inflateReset(&z);
+                z.next_in = in.data();
+                z.avail_in = static_cast<uInt>(in.size());
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                const int rc = inflate(&z, Z_SYNC_FLUSH);
+                ok = z.avail_in == 0 && z.total_out == b.Size && (b.Last ? rc == Z_STREAM_END : rc == Z_OK || rc == Z_BUF_ERROR)
+                     && static_cast<quint32>(crc32_z(crc32(0L, Z_NULL, 0), out.data(), b.Size)) == b.Crc;
+            }
+            if (!ok) {
+                std::lock_guard<std::mutex> l(errorMutex);
+                if (!failed.exchange(true))
+                    error = QStringLiteral("Archiwum ZIP %1 odczytane z dysku nie zgadza się z zapisanymi danymi.").arg(AFileName);
+            }
+        }
+        inflateEnd(&z);
+    };
+    const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(AThreads, 1)), blocks.size()));
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    if (failed)
+        throw EZipError(error.isEmpty() ? QStringLiteral("Nie można sprawdzić archiwum ZIP %1.").arg(AFileName) : error);
+}
+
+// The folder's entry of a renamed file reaches the disk only when the folder itself is flushed.
+void ZipSyncFolder(const QString& AFolder)
+{
+    TZipFd dir(::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0 || ::fsync(dir.Get()) != 0)
+        throw EZipError(QStringLiteral("Nie można zapisać na dysku folderu %1: %2").arg(AFolder, ZipSysError(errno)));
+}
+
+} // namespace
+
+TZipWriter::TZipWriter(const QString& AFileName) : FFileName(AFileName) {}
+
+TZipWriter::~TZipWriter() = default;
 
 void TZipWriter::CheckEntryName(const QString& AEntryName) const
 {
-    if (!FArchive)
+    if (FClosed)
         throw EZipError(QStringLiteral("Archiwum ZIP %1 jest już zamknięte.").arg(FFileName));
     if (TZipReader::SafeTargetPath(QStringLiteral("/x"), AEntryName).isEmpty())
         throw EZipError(QStringLiteral("Niedozwolona nazwa pliku w archiwum ZIP: %1").arg(AEntryName));
 }
 
-void TZipWriter::Compress(qint64 AIndex)
-{
-    // Level 6 as zip(1) uses: libzip's "default" here is the slowest level, three times slower for 1 % less.
-    if (zip_set_file_compression(ZipHandleOf(FArchive), static_cast<zip_uint64_t>(AIndex), ZIP_CM_DEFLATE, 6) != 0)
-        throw EZipError(QStringLiteral("Nie można ustawić kompresji w archiwum %1: %2")
-                            .arg(FFileName, ZipErrorText(ZipHandleOf(FArchive))));
-}
-
 void TZipWriter::AddFile(const QString& AEntryName, const QString& ASourceFile)
 {
     CheckEntryName(AEntryName);
-    zip_t* z = ZipHandleOf(FArchive);
     if (!QFileInfo(ASourceFile).isFile())
         throw EZipError(QStringLiteral("Nie znaleziono pliku %1.").arg(ASourceFile));
-    zip_source_t* src = zip_source_file(z, QFile::encodeName(ASourceFile).constData(), 0, -1);
-    if (!src)
-        throw EZipError(QStringLiteral("Nie można dodać pliku %1 do archiwum %2: %3").arg(ASourceFile, FFileName, ZipErrorText(z)));
-    const zip_int64_t idx = zip_file_add(z, AEntryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (idx < 0) {
-        zip_source_free(src);
-        throw EZipError(QStringLiteral("Nie można dodać pliku %1 do archiwum %2: %3").arg(ASourceFile, FFileName, ZipErrorText(z)));
-    }
-    Compress(idx);
+    std::erase_if(FPending, [&](const TPending& p) { return p.Name == AEntryName; });
+    FPending.push_back({AEntryName, ASourceFile, {}, true});
 }
 
 void TZipWriter::AddData(const QString& AEntryName, const QByteArray& AData)
 {
     CheckEntryName(AEntryName);
-    zip_t* z = ZipHandleOf(FArchive);
-    // libzip frees the copy when the source goes.
-    void* copy = malloc(static_cast<size_t>(std::max<qsizetype>(AData.size(), 1)));
-    if (!copy)
-        throw EZipError(QStringLiteral("Brak pamięci."));
-    memcpy(copy, AData.constData(), static_cast<size_t>(AData.size()));
-    zip_source_t* src = zip_source_buffer(z, copy, static_cast<zip_uint64_t>(AData.size()), 1);
-    if (!src) {
-        free(copy);
-        throw EZipError(QStringLiteral("Nie można dodać pliku %1 do archiwum %2: %3").arg(AEntryName, FFileName, ZipErrorText(z)));
-    }
-    const zip_int64_t idx = zip_file_add(z, AEntryName.toUtf8().constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (idx < 0) {
-        zip_source_free(src);
-        throw EZipError(QStringLiteral("Nie można dodać pliku %1 do archiwum %2: %3").arg(AEntryName, FFileName, ZipErrorText(z)));
-    }
-    Compress(idx);
+    std::erase_if(FPending, [&](const TPending& p) { return p.Name == AEntryName; });
+    FPending.push_back({AEntryName, {}, AData, false});
 }
 
 void TZipWriter::Close()
 {
-    zip_t* z = ZipHandleOf(FArchive);
-    if (!z)
+    if (FClosed)
         return;
-    if (zip_close(z) != 0) {
-        const QString err = ZipErrorText(z);
-        zip_discard(z);
-        FArchive = nullptr;
-        throw EZipError(QStringLiteral("Nie można zapisać archiwum ZIP %1: %2").arg(FFileName, err));
+    FClosed = true;
+    const int threads = FThreads > 0 ? FThreads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    QByteArray temp = QFile::encodeName(FFileName) + ".XXXXXX";
+    // mkostemp creates the file 0600 under a name nobody else holds.
+    TZipFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.Get() < 0)
+        throw EZipError(QStringLiteral("Nie można utworzyć archiwum ZIP %1: %2").arg(FFileName, ZipSysError(errno)));
+    try {
+        TZipFileOut out(fd.Get(), FFileName);
+        std::vector<TZipCentralEntry> central;
+        for (const TPending& p : FPending) {
+            if (!p.IsFile) {
+                size_t at = 0;
+                central.push_back(ZipWriteEntry(out, p.Name, static_cast<quint64>(p.Data.size()), QDateTime::currentDateTime(),
+                                                [&](unsigned char* ABuf, size_t ALen) {
+                                                    std::memcpy(ABuf, p.Data.constData() + at, ALen);
+                                                    at += ALen;
+                                                },
+                                                threads));
+                continue;
+            }
+            TZipFd in(::open(QFile::encodeName(p.File).constData(), O_RDONLY | O_CLOEXEC));
+            struct stat st {};
+            if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0)
+                throw EZipError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(p.File, ZipSysError(errno)));
+            ::posix_fadvise(in.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+            auto read = [&](unsigned char* ABuf, size_t ALen) {
+                while (ALen > 0) {
+                    const ssize_t n = ::read(in.Get(), ABuf, ALen);
+                    if (n < 0 && errno == EINTR)
+                        continue;
+                    if (n < 0)
+                        throw EZipError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(p.File, ZipSysError(errno)));
+                    if (n == 0)
+                        throw EZipError(QStringLiteral("Plik %1 skrócił się w trakcie pakowania.").arg(p.File));
+                    ABuf += n;
+                    ALen -= static_cast<size_t>(n);
+                }
+            };
+            central.push_back(ZipWriteEntry(out, p.Name, static_cast<quint64>(st.st_size),
+                                            QFileInfo(p.File).lastModified(), read, threads));
+            char extra = 0;
+            if (::read(in.Get(), &extra, 1) > 0)
+                throw EZipError(QStringLiteral("Plik %1 zmienił się w trakcie pakowania.").arg(p.File));
+        }
+        ZipWriteDirectory(out, central);
+        if (::fsync(fd.Get()) != 0)
+            out.Fail(errno);
+        // The data is on the disk: drop it from the cache, so reading it back reads the disk.
+        ::posix_fadvise(fd.Get(), 0, 0, POSIX_FADV_DONTNEED);
+        ZipVerifyBlocks(fd.Get(), FFileName, central, threads);
+        if (fd.Close() != 0)
+            out.Fail(errno);
+        if (::rename(temp.constData(), QFile::encodeName(FFileName).constData()) != 0)
+            throw EZipError(QStringLiteral("Nie można zapisać archiwum ZIP %1: %2").arg(FFileName, ZipSysError(errno)));
+    } catch (...) {
+        fd.Close();
+        ::unlink(temp.constData());
+        throw;
     }
-    FArchive = nullptr;
+    FPending.clear();
+    ZipSyncFolder(QFileInfo(FFileName).absolutePath());
 }

@@ -1,6 +1,7 @@
 #pragma once
-// ZIP archives over libzip: a reader that streams entries to files with their real sizes and checks
-// (free space, CRC, target folder), and a writer that deflates files into a new archive.
+// ZIP archives: a reader over libzip that streams entries to files with their real sizes and checks
+// (free space, size cap, CRC, target folder), and a writer of our own that deflates big files on every
+// core (independent blocks of one deflate stream, as pigz does) into a standard archive.
 //   TZipReader r(path);
 //   int i = r.FindEntry("firma.db");
 //   if (i >= 0) r.ExtractToFile(i, target);
@@ -19,6 +20,7 @@ struct TZipEntryInfo {
     quint64 Size = 0;            // uncompressed size (ZIP64 sizes included)
     quint64 CompressedSize = 0;
     quint32 Crc = 0;             // CRC-32 from the central directory
+    int Method = 0;              // compression method (0 stored, 8 deflate)
     bool IsDirectory = false;    // the name ends with "/"
 };
 
@@ -42,7 +44,9 @@ public:
 
     // Streams the entry into AFileName (created anew). Checks free space in the target's folder first,
     // reads exactly the recorded size and verifies the CRC-32; a failure removes the partial file.
-    void ExtractToFile(int AIndex, const QString& AFileName) const;
+    // An entry whose recorded size is above AMaxSize, or more than its compressed data can hold, is
+    // refused before anything is written. The file is created private (0600).
+    void ExtractToFile(int AIndex, const QString& AFileName, quint64 AMaxSize = ~quint64(0)) const;
     // Extracts into AFolder under the entry's own name; names that would leave the folder (absolute,
     // "..", drive letters) are refused. Returns the path written.
     QString ExtractToFolder(int AIndex, const QString& AFolder) const;
@@ -51,6 +55,12 @@ public:
     // Reads the whole entry and computes its CRC-32 (zlib's crc32 from 0). Raises when the entry is
     // shorter than its recorded size.
     quint32 ComputeCrc(int AIndex) const;
+    // Reads every entry back and compares its CRC-32 with the central directory; raises on the first
+    // difference.
+    void VerifyAll() const;
+    // The largest size the entry's compressed data can really unpack to (deflate reaches at most
+    // about 1:1032); a recorded size above it is a forged header.
+    static quint64 MaxPlausibleSize(const TZipEntryInfo& AEntry);
 
     // The path inside AFolder for an entry name, or empty when the name would leave the folder.
     static QString SafeTargetPath(const QString& AFolder, const QString& AEntryName);
@@ -75,13 +85,24 @@ public:
     // Deflated entries. The file is read when Close runs.
     void AddFile(const QString& AEntryName, const QString& ASourceFile);
     void AddData(const QString& AEntryName, const QByteArray& AData);
-    // Writes the archive; raises EZipError on failure (nothing is left under the name then).
+    // Threads that deflate; 0 (the default) means one per core.
+    void SetThreadCount(int ACount) { FThreads = ACount; }
+    // Writes the archive (0600) under a temporary name in the same folder, flushes it to the disk,
+    // reads every entry back from the disk (each block inflated, its length and CRC-32 compared),
+    // renames it and flushes the folder; raises EZipError on failure (nothing is left under the name then).
     void Close();
 
 private:
+    struct TPending {
+        QString Name;
+        QString File;
+        QByteArray Data;
+        bool IsFile = false;
+    };
     void CheckEntryName(const QString& AEntryName) const;
-    void Compress(qint64 AIndex);
 
     QString FFileName;
-    void* FArchive = nullptr;
+    std::vector<TPending> FPending;
+    bool FClosed = false;
+    int FThreads = 0;
 };

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <memory>
@@ -349,4 +352,115 @@ TEST_F(FileBackupTest, DamagedImageIsRefusedAndADamagedDatabaseIsReplaced)
     EXPECT_EQ(s.ReadEntry(s.FindEntry("firma.db")), QByteArray(5000, 'z'));
     auto c = FbtOpen(DbFile);
     EXPECT_EQ(FbtScalar(*c, QStringLiteral("SELECT COUNT(*) FROM t")), 2000);
+}
+
+namespace {
+
+unsigned FbtMode(const QString& APath)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? (st.st_mode & 07777) : 0xFFFFu;
+}
+
+QStringList FbtEntryNames(const QString& AZip)
+{
+    QStringList names;
+    TZipReader r(AZip);
+    for (const TZipEntryInfo& e : r.Entries())
+        names << e.Name;
+    return names;
+}
+
+// Rewrites the uncompressed size of every entry in the local and central headers of a small archive.
+void FbtForgeSize(const QString& AZip, quint32 ASize)
+{
+    QByteArray b = FbtBytes(AZip);
+    auto put = [&](qsizetype AAt) {
+        for (int i = 0; i < 4; ++i)
+            b[AAt + i] = static_cast<char>((ASize >> (8 * i)) & 0xFF);
+    };
+    for (qsizetype at = b.indexOf("PK\x03\x04"); at >= 0; at = b.indexOf("PK\x03\x04", at + 4))
+        put(at + 22);
+    for (qsizetype at = b.indexOf("PK\x01\x02"); at >= 0; at = b.indexOf("PK\x01\x02", at + 4))
+        put(at + 24);
+    FbtWrite(AZip, b);
+}
+
+} // namespace
+
+TEST_F(FileBackupTest, TwoRestoresInARowLeaveNoJournalAndPackNone)
+{
+    const QString zip = Temp.FilePath("kopie/firma_20240305_140709.zip");
+    QString err;
+    ASSERT_TRUE(TDbFileBackup::BackupSqliteFile(FbtParams(DbFile), zip, err)) << err.toStdString();
+    EXPECT_EQ(FbtMode(zip), 0600u);
+    EXPECT_EQ(FbtMode(Temp.FilePath("kopie")), 0700u);
+    {
+        auto c = FbtOpen(DbFile);
+        c->StartTransaction();
+        for (int i = 0; i < 300; ++i)
+            c->ExecSQL(QStringLiteral("INSERT INTO t (nazwa, kwota) VALUES ('Nowy %1', 1)").arg(i));
+        c->Commit();
+    }
+    std::vector<TDbRestoreResult> results;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const TDbRestoreResult res = TDbFileBackup::RestoreSqliteFile(FbtParams(DbFile), zip, Temp.FilePath("bezp"), nullptr);
+        ASSERT_TRUE(res.Success) << res.Message.toStdString();
+        results.push_back(res);
+        EXPECT_FALSE(QFileInfo::exists(DbFile + "-journal"));
+        EXPECT_FALSE(QFileInfo::exists(DbFile + ".odtwarzana"));
+        EXPECT_EQ(FbtEntryNames(res.SafetyBackupFile).filter("-journal"), QStringList());
+        EXPECT_EQ(FbtMode(res.SafetyBackupFile), 0600u);
+        // Modes put back: the database is WAL again and another connection writes at once.
+        auto c = FbtOpen(DbFile);
+        TDbQuery q(*c, QStringLiteral("PRAGMA journal_mode"));
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString(), "wal");
+        EXPECT_EQ(FbtScalar(*c, QStringLiteral("SELECT COUNT(*) FROM t")), 2000);
+        c->ExecSQL(QStringLiteral("UPDATE t SET kwota = kwota WHERE id = 1"));
+        // The same second twice gives the same safety name: keep the first for the size check.
+        if (round == 0) {
+            ASSERT_TRUE(QFile::rename(res.SafetyBackupFile, Temp.FilePath("pierwsza.zip")));
+        }
+    }
+    // The first safety copy holds 2,300 rows, the second the 2,000 restored: a journal packed along
+    // with the second would make it the larger one.
+    EXPECT_LE(QFileInfo(results[1].SafetyBackupFile).size(), QFileInfo(Temp.FilePath("pierwsza.zip")).size());
+    auto first = FbtOpen(DbFile);
+    EXPECT_EQ(TDbFileBackup::QuickCheck(*first), QString());
+}
+
+TEST_F(FileBackupTest, ForgedSizesAreRefusedAndNothingIsReplaced)
+{
+    const QString zip = Temp.FilePath("k.zip");
+    QString err;
+    ASSERT_TRUE(TDbFileBackup::BackupSqliteFile(FbtParams(DbFile), zip, err)) << err.toStdString();
+    const QByteArray before = FbtBytes(DbFile);
+    const struct {
+        quint32 Size;
+        const char* Message; // a part of it
+    } cases[] = {
+        // Far more than the few kilobytes of deflate could hold (or, on a nearly full disk, than fits).
+        {0xFFFFFFF0u, "za duża|jest uszkodzone: plik firma.db ma zapisany rozmiar"},
+        // Less than the data really unpacks to: reading stops at the claim.
+        {4096, "Plik firma.db w archiwum "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Size);
+        QFile::remove(Temp.FilePath("f.zip"));
+        ASSERT_TRUE(QFile::copy(zip, Temp.FilePath("f.zip")));
+        FbtForgeSize(Temp.FilePath("f.zip"), c.Size);
+        const TDbRestoreResult res = TDbFileBackup::RestoreSqliteFile(FbtParams(DbFile), Temp.FilePath("f.zip"), QString(), nullptr);
+        EXPECT_FALSE(res.Success);
+        EXPECT_TRUE(res.Message.contains(QRegularExpression(QString::fromUtf8(c.Message)))) << res.Message.toStdString();
+        EXPECT_TRUE(res.SafetyBackupFile.isEmpty());
+        EXPECT_EQ(FbtBytes(DbFile), before);
+        EXPECT_FALSE(QFileInfo::exists(DbFile + ".odtwarzana"));
+        EXPECT_FALSE(QDir(Temp.FilePath("dane/Kopie")).exists());
+    }
+    // An archive whose database would not fit the disk twice over is refused before unpacking.
+    EXPECT_FALSE(TDbFileBackup::ExtractSqliteFromZip(zip, DbFile, Temp.FilePath("x.db"), err, 1000));
+    EXPECT_TRUE(err.startsWith("Baza z kopii jest za duża, aby ją odtworzyć: po rozpakowaniu ")) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("x.db")));
 }

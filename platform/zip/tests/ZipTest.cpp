@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
+#include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -63,6 +66,64 @@ QByteArray ZipWithClaimedSize(quint64 APretendedSize)
 } // namespace
 
 class ZipTest : public TTempDirTest {};
+
+// Blocks of every kind for the parallel writer: text that compresses, random bytes that do not (a
+// deflated block bigger than its input), runs of zeros, and an odd tail after the last full block.
+TEST_F(ZipTest, ParallelDeflateWritesAStandardArchiveOnAnyNumberOfThreads)
+{
+    QByteArray data = ZipTestBytes(2 * 1048576);
+    quint64 x = 88172645463325252ull;
+    for (int i = 0; i < 1048576 + 4099; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        data.append(static_cast<char>(x));
+    }
+    data.append(QByteArray(1048576, '\0'));
+    data.append(ZipTestBytes(777));
+    WriteZipTestFile(Temp.FilePath("dane.bin"), data);
+    const quint32 crc = static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size())));
+    const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
+    ASSERT_FALSE(unzip.isEmpty()) << "scripts/setup installs unzip";
+    for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        const QString zip = Temp.FilePath(QStringLiteral("p%1/a.zip").arg(threads));
+        QDir().mkpath(QFileInfo(zip).absolutePath());
+        TZipWriter w(zip);
+        w.SetThreadCount(threads);
+        w.AddFile(QStringLiteral("dane.bin"), Temp.FilePath("dane.bin"));
+        w.AddData(QStringLiteral("żółć.txt"), "zażółć gęślą jaźń");
+        w.AddData(QStringLiteral("pusty.txt"), QByteArray());
+        w.Close();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(zip).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(QDir(QFileInfo(zip).absolutePath()).entryList(QDir::Files), QStringList{"a.zip"}); // no temporary left
+
+        // libzip with its local/central consistency check.
+        TZipReader r(zip);
+        ASSERT_EQ(r.Count(), 3);
+        EXPECT_EQ(r.Entry(0).Name, "dane.bin");
+        EXPECT_EQ(r.Entry(0).Size, static_cast<quint64>(data.size()));
+        EXPECT_EQ(r.Entry(0).Method, 8);
+        EXPECT_LT(r.Entry(0).CompressedSize, r.Entry(0).Size / 2);
+        EXPECT_EQ(r.Entry(0).Crc, crc);
+        EXPECT_NO_THROW(r.VerifyAll());
+        EXPECT_EQ(r.ReadEntry(0), data);
+        EXPECT_EQ(r.ReadEntry(r.FindEntry(QStringLiteral("żółć.txt"))), QByteArray("zażółć gęślą jaźń"));
+        EXPECT_EQ(r.ReadEntry(2), QByteArray());
+
+        // Info-ZIP's own test of every entry, and its listing of the names.
+        QProcess p;
+        p.start(unzip, {QStringLiteral("-t"), zip});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString() << p.readAllStandardError().toStdString();
+        p.start(unzip, {QStringLiteral("-Z1"), zip});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                  (QStringList{"dane.bin", QStringLiteral("żółć.txt"), "pusty.txt"}));
+    }
+}
 
 TEST_F(ZipTest, WritesAndReadsBackEntriesWithSizesAndCrc)
 {
@@ -188,6 +249,20 @@ TEST_F(ZipTest, ClaimedSizeBeyondTheFreeSpaceIsRefusedBeforeWriting)
     }
     EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("big.bin")));
     EXPECT_THROW(r.ReadEntry(0), EZipError);
+
+    // A claim its two bytes of deflate could never hold, and a claim above the caller's cap.
+    WriteZipTestFile(Temp.FilePath("bomb.zip"), ZipWithClaimedSize(200 * 1048576));
+    TZipReader b(Temp.FilePath("bomb.zip"));
+    try {
+        b.ExtractToFile(0, Temp.FilePath("bomb.bin"));
+        ADD_FAILURE() << "extracted";
+    } catch (const EZipError& e) {
+        EXPECT_TRUE(e.Message().contains("jest uszkodzone: plik big.bin ma zapisany rozmiar 200.0 MB")) << e.what();
+    }
+    WriteZipTestFile(Temp.FilePath("cap.zip"), ZipWithClaimedSize(1000));
+    EXPECT_THROW(TZipReader(Temp.FilePath("cap.zip")).ExtractToFile(0, Temp.FilePath("cap.bin"), 999), EZipError);
+    EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("bomb.bin")));
+    EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("cap.bin")));
 
     // A small claim over a stream that ends early: the entry is short, nothing is left behind.
     WriteZipTestFile(Temp.FilePath("short.zip"), ZipWithClaimedSize(1000));
