@@ -216,7 +216,7 @@ quint64 FbRestoreSizeCap(const QString& AFolder)
 
 QString FbRestoreTooBigMessage(quint64 ASize, quint64 ACap)
 {
-    return Format(QStringLiteral("Baza z kopii jest za duża, aby ją odtworzyć: po rozpakowaniu %s MB, a na dysku z bazą "
+    return Format(QStringLiteral("Baza z kopii jest za duża, aby ją odtworzyć: po rozpakowaniu %s MB, a na dysku "
                                  "wystarczy miejsca na %s MB - odtworzenie przerwane, dane bez zmian."),
                   QString::number(double(ASize) / 1048576.0, 'f', 1), QString::number(double(ACap) / 1048576.0, 'f', 1));
 }
@@ -808,8 +808,14 @@ bool TDbFileBackup::ExtractBakFromZip(const QString& AZipFile, const QString& AT
         AError = QStringLiteral("W archiwum nie ma pliku kopii bazy SQL Server (.bak).");
         return false;
     }
+    // The server restores from the unpacked file onto the same computer: room for it twice, as for SQLite.
+    const quint64 cap = FbRestoreSizeCap(QFileInfo(ATargetFile).absolutePath());
+    if (reader->Entry(chosen).Size > cap) {
+        AError = FbRestoreTooBigMessage(reader->Entry(chosen).Size, cap);
+        return false;
+    }
     try {
-        reader->ExtractToFile(chosen, ATargetFile);
+        reader->ExtractToFile(chosen, ATargetFile, cap);
     } catch (const Exception& e) {
         AError = e.Message();
         return false;

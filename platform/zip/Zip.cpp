@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 
+#include <isa-l/igzip_lib.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -258,7 +259,6 @@ constexpr quint64 ZipMax32 = 0xFFFFFFFFu;
 // A source this big might pass 4 GiB once deflated (stored blocks add a little), so its local header
 // reserves ZIP64 sizes from the start.
 constexpr quint64 ZipLocalZip64From = 0xF0000000u;
-constexpr int ZipLevel = 6; // as zip(1): libzip's and zlib's "best" costs three times the time for 1 %
 
 QString ZipSysError(int AErr)
 {
@@ -339,51 +339,52 @@ struct TZipBlockPlace {
     bool Last = false;
 };
 
-// Every block but the last ends with a sync flush (byte-aligned, not final), so the blocks joined in
-// order are one valid deflate stream, whichever thread made each.
-bool ZipDeflateBlock(z_stream& AStream, TZipBlock& ABlock)
-{
-    if (deflateReset(&AStream) != Z_OK)
-        return false;
-    unsigned char* data = ABlock.In.data();
-    const size_t len = ABlock.Length();
-    ABlock.Crc = crc32_z(crc32(0L, Z_NULL, 0), data, len);
-    ABlock.Out.resize(deflateBound(&AStream, static_cast<uLong>(len)) + 64);
-    AStream.next_in = data;
-    AStream.avail_in = static_cast<uInt>(len);
-    AStream.next_out = ABlock.Out.data();
-    AStream.avail_out = static_cast<uInt>(ABlock.Out.size());
-    const int flush = ABlock.Last ? Z_FINISH : Z_SYNC_FLUSH;
-    for (;;) {
-        const int rc = deflate(&AStream, flush);
-        if (rc == Z_STREAM_ERROR)
-            return false;
-        if (ABlock.Last ? rc == Z_STREAM_END : (AStream.avail_in == 0 && AStream.avail_out > 0))
-            break;
-        const size_t used = ABlock.Out.size() - AStream.avail_out;
-        ABlock.Out.resize(ABlock.Out.size() * 2);
-        AStream.next_out = ABlock.Out.data() + used;
-        AStream.avail_out = static_cast<uInt>(ABlock.Out.size() - used);
-    }
-    ABlock.Out.resize(ABlock.Out.size() - AStream.avail_out);
-    return true;
-}
-
+// Deflate of ISA-L: at its level 2 about twelve times the speed of zlib's level 6 (zip's) for
+// archives some 8 % larger, so a backup costs a fraction of its old time even when other work leaves
+// this program one core. Every block but the last ends with a sync flush (byte-aligned, not final),
+// so the blocks joined in order are one valid deflate stream, whichever thread made each.
 class TZipDeflater {
 public:
-    TZipDeflater() { FOk = deflateInit2(&FStream, ZipLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK; }
-    ~TZipDeflater()
-    {
-        if (FOk)
-            deflateEnd(&FStream);
-    }
+    TZipDeflater() : FLevelBuffer(ISAL_DEF_LVL2_DEFAULT) { isal_deflate_init(&FStream); }
     TZipDeflater(const TZipDeflater&) = delete;
     TZipDeflater& operator=(const TZipDeflater&) = delete;
-    bool Run(TZipBlock& ABlock) { return FOk && ZipDeflateBlock(FStream, ABlock); }
+
+    bool Run(TZipBlock& ABlock)
+    {
+        isal_deflate_reset(&FStream); // no history from the block before
+        FStream.level = 2;
+        FStream.level_buf = FLevelBuffer.data();
+        FStream.level_buf_size = static_cast<uint32_t>(FLevelBuffer.size());
+        FStream.gzip_flag = IGZIP_DEFLATE;
+        FStream.flush = SYNC_FLUSH;
+        FStream.end_of_stream = ABlock.Last ? 1 : 0;
+        const size_t len = ABlock.Length();
+        ABlock.Crc = crc32_z(crc32(0L, Z_NULL, 0), ABlock.In.data(), len);
+        ABlock.Out.resize(len + len / 8 + 65536);
+        FStream.next_in = ABlock.In.data();
+        FStream.avail_in = static_cast<uint32_t>(len);
+        FStream.next_out = ABlock.Out.data();
+        FStream.avail_out = static_cast<uint32_t>(ABlock.Out.size());
+        for (;;) {
+            if (isal_deflate(&FStream) != COMP_OK)
+                return false;
+            if (FStream.avail_out > 0) {
+                if (ABlock.Last ? FStream.internal_state.state == ZSTATE_END : FStream.avail_in == 0)
+                    break;
+                return false;
+            }
+            const size_t used = ABlock.Out.size() - FStream.avail_out;
+            ABlock.Out.resize(ABlock.Out.size() * 2);
+            FStream.next_out = ABlock.Out.data() + used;
+            FStream.avail_out = static_cast<uint32_t>(ABlock.Out.size() - used);
+        }
+        ABlock.Out.resize(ABlock.Out.size() - FStream.avail_out);
+        return true;
+    }
 
 private:
-    z_stream FStream{};
-    bool FOk = false;
+    isal_zstream FStream{};
+    std::vector<uint8_t> FLevelBuffer;
 };
 
 // Workers that deflate queued blocks; the destructor stops and joins them on every way out.
@@ -692,8 +693,9 @@ void ZipWriteDirectory(TZipFileOut& AOut, const std::vector<TZipCentralEntry>& A
     AOut.Write(end.Data());
 }
 
-// Reads every block of every entry back from AFd and inflates it on AThreads threads: each must give
-// exactly its length and CRC-32, the last one must end the stream. Raises at the first difference.
+// Reads every block of every entry back from AFd and inflates it on AThreads threads with zlib, not the
+// code that wrote it: each must give exactly its length and CRC-32, the last one must end the stream.
+// Raises at the first difference.
 void ZipVerifyBlocks(int AFd, const QString& AFileName, const std::vector<TZipCentralEntry>& AEntries, int AThreads)
 {
     std::vector<const TZipBlockPlace*> blocks;

@@ -1,7 +1,8 @@
 #pragma once
 // ZIP archives: a reader over libzip that streams entries to files with their real sizes and checks
 // (free space, size cap, CRC, target folder), and a writer of our own that deflates big files on every
-// core (independent blocks of one deflate stream, as pigz does) into a standard archive.
+// core (independent blocks of one deflate stream, as pigz -i does; ISA-L's deflate) into a standard
+// archive, and reads it back with zlib before it takes its name.
 //   TZipReader r(path);
 //   int i = r.FindEntry("firma.db");
 //   if (i >= 0) r.ExtractToFile(i, target);
