@@ -48,6 +48,36 @@ void FbtWrite(const QString& AFile, const QByteArray& AData)
     f.write(AData);
 }
 
+unsigned FbtMode(const QString& APath)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? (st.st_mode & 07777) : 0xFFFFu;
+}
+
+QStringList FbtEntryNames(const QString& AZip)
+{
+    QStringList names;
+    TZipReader r(AZip);
+    for (const TZipEntryInfo& e : r.Entries())
+        names << e.Name;
+    return names;
+}
+
+// Rewrites the uncompressed size of every entry in the local and central headers of a small archive.
+void FbtForgeSize(const QString& AZip, quint32 ASize)
+{
+    QByteArray b = FbtBytes(AZip);
+    auto put = [&](qsizetype AAt) {
+        for (int i = 0; i < 4; ++i)
+            b[AAt + i] = static_cast<char>((ASize >> (8 * i)) & 0xFF);
+    };
+    for (qsizetype at = b.indexOf("PK\x03\x04"); at >= 0; at = b.indexOf("PK\x03\x04", at + 4))
+        put(at + 22);
+    for (qsizetype at = b.indexOf("PK\x01\x02"); at >= 0; at = b.indexOf("PK\x01\x02", at + 4))
+        put(at + 24);
+    FbtWrite(AZip, b);
+}
+
 TDbConnectionParams FbtParams(const QString& AFile)
 {
     TDbConnectionParams p;
@@ -225,6 +255,7 @@ TEST_F(FileBackupTest, RestoreOfAnyNamedEntryIntoANewFile)
     ASSERT_TRUE(res.Success) << res.Message.toStdString();
     EXPECT_EQ(res.Message, "Odtworzono bazę danych z kopii " + Temp.FilePath("inna.zip") + ".");
     EXPECT_TRUE(res.SafetyBackupFile.isEmpty());
+    EXPECT_EQ(FbtMode(target), 0600u);
     auto c = FbtOpen(target);
     EXPECT_EQ(FbtScalar(*c, QStringLiteral("SELECT COUNT(*) FROM t")), 2000);
 }
@@ -353,40 +384,6 @@ TEST_F(FileBackupTest, DamagedImageIsRefusedAndADamagedDatabaseIsReplaced)
     auto c = FbtOpen(DbFile);
     EXPECT_EQ(FbtScalar(*c, QStringLiteral("SELECT COUNT(*) FROM t")), 2000);
 }
-
-namespace {
-
-unsigned FbtMode(const QString& APath)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? (st.st_mode & 07777) : 0xFFFFu;
-}
-
-QStringList FbtEntryNames(const QString& AZip)
-{
-    QStringList names;
-    TZipReader r(AZip);
-    for (const TZipEntryInfo& e : r.Entries())
-        names << e.Name;
-    return names;
-}
-
-// Rewrites the uncompressed size of every entry in the local and central headers of a small archive.
-void FbtForgeSize(const QString& AZip, quint32 ASize)
-{
-    QByteArray b = FbtBytes(AZip);
-    auto put = [&](qsizetype AAt) {
-        for (int i = 0; i < 4; ++i)
-            b[AAt + i] = static_cast<char>((ASize >> (8 * i)) & 0xFF);
-    };
-    for (qsizetype at = b.indexOf("PK\x03\x04"); at >= 0; at = b.indexOf("PK\x03\x04", at + 4))
-        put(at + 22);
-    for (qsizetype at = b.indexOf("PK\x01\x02"); at >= 0; at = b.indexOf("PK\x01\x02", at + 4))
-        put(at + 24);
-    FbtWrite(AZip, b);
-}
-
-} // namespace
 
 TEST_F(FileBackupTest, TwoRestoresInARowLeaveNoJournalAndPackNone)
 {
