@@ -71,8 +71,10 @@ public:
                 return column->ValueType() == TGridValueType::Boolean ? QVariant() : QVariant(FView->DisplayText(row.Record, column));
             if (ARole == Qt::EditRole)
                 return FView->Value(row.Record, column);
-            if (ARole == Qt::CheckStateRole && column->ValueType() == TGridValueType::Boolean)
-                return FView->Value(row.Record, column).toBool() ? Qt::Checked : Qt::Unchecked;
+            if (ARole == Qt::CheckStateRole && column->ValueType() == TGridValueType::Boolean) {
+                const TGridTableView::TCells* cells = FView->CellsOf(column);
+                return FView->HasValue(cells, row.Record) && cells->Ints[static_cast<size_t>(row.Record)] ? Qt::Checked : Qt::Unchecked;
+            }
             if (ARole == Qt::TextAlignmentRole)
                 return static_cast<int>(column->Alignment());
             break;
@@ -332,7 +334,14 @@ int TGridColumn::Index() const
 
 void TGridColumn::SetIndex(int AIndex) { FView->MoveColumn(this, AIndex); }
 void TGridColumn::SetCaption(const QString& ACaption) { FCaption = ACaption; FView->Changed(); }
-void TGridColumn::SetValueType(TGridValueType AType) { FValueType = AType; FView->Changed(); }
+void TGridColumn::SetValueType(TGridValueType AType)
+{
+    const TGridValueType old = FValueType;
+    FValueType = AType;
+    if (old != AType)
+        FView->ColumnTypeChanged(this, old);
+    FView->Changed();
+}
 void TGridColumn::SetEditorKind(TGridEditorKind AKind) { FEditorKind = AKind; FView->Changed(); }
 void TGridColumn::SetDisplayFormat(const QString& AFormat) { FDisplayFormat = AFormat; FView->Changed(); }
 void TGridColumn::SetVisible(bool AVisible) { FVisible = AVisible; FView->Changed(); }
@@ -365,6 +374,12 @@ void TGridSummaryCollection::Delete(int AIndex)
 {
     FItems.erase(FItems.begin() + AIndex);
     FView->Changed();
+}
+
+TGridSummaryItem& TGridSummaryCollection::Item(int AIndex)
+{
+    FView->SummariesChanged();
+    return FItems.at(static_cast<size_t>(AIndex));
 }
 
 int TGridSummaryCollection::IndexOfColumn(const TGridColumn* AColumn) const
@@ -488,6 +503,8 @@ void TGridTableView::DeleteColumn(TGridColumn* AColumn)
     if (it == FColumns.end())
         return;
     FColumns.erase(it);
+    if (static_cast<size_t>(AColumn->Id()) < FCells.size())
+        FCells[static_cast<size_t>(AColumn->Id())] = TCells();
     for (TGridSummaryCollection* coll : {&FFooterSummary, &FGroupSummary})
         for (int i = coll->Count() - 1; i >= 0; --i)
             if (coll->Item(i).Column == AColumn)
@@ -530,79 +547,169 @@ std::vector<TGridColumn*> TGridTableView::ShownColumns() const
     return shown;
 }
 
+void TGridTableView::TCells::Resize(size_t ACount)
+{
+    Set.resize(ACount, 0);
+    switch (Type) {
+    case TGridValueType::Integer:
+    case TGridValueType::Currency:
+    case TGridValueType::Boolean: Ints.resize(ACount, 0); break;
+    case TGridValueType::Float: Reals.resize(ACount, 0); break;
+    case TGridValueType::String: Texts.resize(ACount); break;
+    case TGridValueType::DateTime: Times.resize(ACount); break;
+    }
+}
+
 void TGridTableView::SetRecordCount(int ACount)
 {
-    FRecords.resize(static_cast<size_t>(std::max(ACount, 0)));
+    FRecordCount = std::max(ACount, 0);
+    for (TCells& cells : FCells)
+        if (!cells.Set.empty())
+            cells.Resize(static_cast<size_t>(FRecordCount));
     Changed();
+}
+
+const TGridTableView::TCells* TGridTableView::CellsOf(const TGridColumn* AColumn) const
+{
+    const auto id = static_cast<size_t>(AColumn->Id());
+    return id < FCells.size() && !FCells[id].Set.empty() ? &FCells[id] : nullptr;
+}
+
+QVariant TGridTableView::CellValue(const TCells& ACells, int ARecord) const
+{
+    const auto r = static_cast<size_t>(ARecord);
+    switch (ACells.Type) {
+    case TGridValueType::String: return ACells.Texts[r];
+    case TGridValueType::Integer: return static_cast<qlonglong>(ACells.Ints[r]);
+    case TGridValueType::Float: return ACells.Reals[r];
+    case TGridValueType::Currency: return QVariant::fromValue(Currency::FromRaw(ACells.Ints[r]));
+    case TGridValueType::DateTime: return ACells.Times[r];
+    case TGridValueType::Boolean: return ACells.Ints[r] != 0;
+    }
+    return {};
+}
+
+void TGridTableView::StoreCell(TCells& ACells, int ARecord, const QVariant& AValue)
+{
+    const auto r = static_cast<size_t>(ARecord);
+    if (AValue.isNull() || !AValue.isValid()) {
+        ACells.Set[r] = 0;
+        if (ACells.Type == TGridValueType::String)
+            ACells.Texts[r] = QString();
+        return;
+    }
+    ACells.Set[r] = 1;
+    switch (ACells.Type) {
+    case TGridValueType::Currency: ACells.Ints[r] = GridToCurrency(AValue).Raw(); break;
+    case TGridValueType::Integer: ACells.Ints[r] = AValue.toLongLong(); break;
+    case TGridValueType::Float: ACells.Reals[r] = GridToDouble(AValue); break;
+    case TGridValueType::Boolean: ACells.Ints[r] = AValue.toBool() ? 1 : 0; break;
+    case TGridValueType::DateTime:
+        ACells.Times[r] = AValue.typeId() == QMetaType::QDate ? QDateTime(AValue.toDate(), QTime(0, 0)) : AValue.toDateTime();
+        break;
+    case TGridValueType::String: ACells.Texts[r] = AValue.toString(); break;
+    }
+}
+
+void TGridTableView::ColumnTypeChanged(TGridColumn* AColumn, TGridValueType)
+{
+    const auto id = static_cast<size_t>(AColumn->Id());
+    if (id >= FCells.size() || FCells[id].Set.empty() || FCells[id].Type == AColumn->ValueType())
+        return;
+    // Values already stored are converted as if they were set again.
+    TCells converted;
+    converted.Type = AColumn->ValueType();
+    converted.Resize(static_cast<size_t>(FRecordCount));
+    for (int r = 0; r < FRecordCount; ++r)
+        if (FCells[id].Set[static_cast<size_t>(r)])
+            StoreCell(converted, r, CellValue(FCells[id], r));
+    FCells[id] = std::move(converted);
 }
 
 QVariant TGridTableView::Value(int ARecord, const TGridColumn* AColumn) const
 {
     if (!AColumn || ARecord < 0 || ARecord >= RecordCount())
         return {};
-    const auto& rec = FRecords[static_cast<size_t>(ARecord)];
-    const auto id = static_cast<size_t>(AColumn->Id());
-    return id < rec.size() ? rec[id] : QVariant();
+    const TCells* cells = CellsOf(AColumn);
+    return HasValue(cells, ARecord) ? CellValue(*cells, ARecord) : QVariant();
 }
 
 void TGridTableView::SetValue(int ARecord, const TGridColumn* AColumn, const QVariant& AValue)
 {
     if (!AColumn || ARecord < 0 || ARecord >= RecordCount())
         return;
-    QVariant value = AValue;
-    if (!value.isNull() && value.isValid()) {
-        switch (AColumn->ValueType()) {
-        case TGridValueType::Currency: value = QVariant::fromValue(GridToCurrency(AValue)); break;
-        case TGridValueType::Integer: value = AValue.toLongLong(); break;
-        case TGridValueType::Float: value = GridToDouble(AValue); break;
-        case TGridValueType::Boolean: value = AValue.toBool(); break;
-        case TGridValueType::DateTime:
-            if (AValue.typeId() == QMetaType::QDate)
-                value = QDateTime(AValue.toDate(), QTime(0, 0));
-            else
-                value = AValue.toDateTime();
-            break;
-        case TGridValueType::String: value = AValue.toString(); break;
-        }
-    } else {
-        value = QVariant();
-    }
-    auto& rec = FRecords[static_cast<size_t>(ARecord)];
     const auto id = static_cast<size_t>(AColumn->Id());
-    if (rec.size() <= id)
-        rec.resize(id + 1);
-    rec[id] = value;
+    if (FCells.size() <= id)
+        FCells.resize(id + 1);
+    TCells& cells = FCells[id];
+    if (cells.Set.empty()) {
+        cells.Type = AColumn->ValueType();
+        cells.Resize(static_cast<size_t>(FRecordCount));
+    }
+    StoreCell(cells, ARecord, AValue);
     Changed();
     emit DataChanged();
 }
+
+namespace {
+
+QString GridDateTimeText(const QDateTime& AValue, const TGridColumn* AColumn)
+{
+    const QString fmt = AColumn->DisplayFormat();
+    if (!fmt.isEmpty())
+        return DisplayFormat::FormatDateTime(fmt, AValue);
+    const bool withTime = AColumn->EditorKind() == TGridEditorKind::DateTime
+        || (AColumn->EditorKind() != TGridEditorKind::Date && AValue.time() != QTime(0, 0));
+    return DisplayFormat::FormatDateTime(withTime ? QStringLiteral("dd.mm.yyyy hh:nn") : QStringLiteral("dd.mm.yyyy"), AValue);
+}
+
+QString GridIntegerText(std::int64_t AValue, const TGridColumn* AColumn)
+{
+    const QString fmt = AColumn->DisplayFormat();
+    return fmt.isEmpty() ? QString::number(AValue) : DisplayFormat::FormatNumber(fmt, static_cast<double>(AValue));
+}
+
+QString GridCurrencyText(Currency AValue, const TGridColumn* AColumn)
+{
+    const QString fmt = AColumn->DisplayFormat();
+    return DisplayFormat::FormatCurrency(fmt.isEmpty() ? QStringLiteral(",0.00") : fmt, AValue);
+}
+
+QString GridBooleanText(bool AValue) { return AValue ? QStringLiteral("Tak") : QStringLiteral("Nie"); }
+
+} // namespace
 
 QString TGridTableView::ValueText(const QVariant& AValue, const TGridColumn* AColumn) const
 {
     if (AValue.isNull() || !AValue.isValid())
         return {};
-    const QString fmt = AColumn->DisplayFormat();
     switch (AColumn->ValueType()) {
     case TGridValueType::String: return AValue.toString();
-    case TGridValueType::Integer:
-        return fmt.isEmpty() ? QString::number(AValue.toLongLong()) : DisplayFormat::FormatNumber(fmt, AValue.toDouble());
-    case TGridValueType::Float: return DisplayFormat::FormatNumber(fmt, GridToDouble(AValue));
-    case TGridValueType::Currency: return DisplayFormat::FormatCurrency(fmt.isEmpty() ? QStringLiteral(",0.00") : fmt, GridToCurrency(AValue));
-    case TGridValueType::Boolean: return AValue.toBool() ? QStringLiteral("Tak") : QStringLiteral("Nie");
-    case TGridValueType::DateTime: {
-        const QDateTime dt = AValue.toDateTime();
-        if (!fmt.isEmpty())
-            return DisplayFormat::FormatDateTime(fmt, dt);
-        const bool withTime = AColumn->EditorKind() == TGridEditorKind::DateTime
-            || (AColumn->EditorKind() != TGridEditorKind::Date && dt.time() != QTime(0, 0));
-        return DisplayFormat::FormatDateTime(withTime ? QStringLiteral("dd.mm.yyyy hh:nn") : QStringLiteral("dd.mm.yyyy"), dt);
-    }
+    case TGridValueType::Integer: return GridIntegerText(AValue.toLongLong(), AColumn);
+    case TGridValueType::Float: return DisplayFormat::FormatNumber(AColumn->DisplayFormat(), GridToDouble(AValue));
+    case TGridValueType::Currency: return GridCurrencyText(GridToCurrency(AValue), AColumn);
+    case TGridValueType::Boolean: return GridBooleanText(AValue.toBool());
+    case TGridValueType::DateTime: return GridDateTimeText(AValue.toDateTime(), AColumn);
     }
     return {};
 }
 
 QString TGridTableView::DisplayText(int ARecord, const TGridColumn* AColumn) const
 {
-    return ValueText(Value(ARecord, AColumn), AColumn);
+    // Read from the typed store: no value is boxed on the way to its text.
+    const TCells* cells = AColumn ? CellsOf(AColumn) : nullptr;
+    if (!HasValue(cells, ARecord))
+        return {};
+    const auto r = static_cast<size_t>(ARecord);
+    switch (cells->Type) {
+    case TGridValueType::String: return cells->Texts[r];
+    case TGridValueType::Integer: return GridIntegerText(cells->Ints[r], AColumn);
+    case TGridValueType::Float: return DisplayFormat::FormatNumber(AColumn->DisplayFormat(), cells->Reals[r]);
+    case TGridValueType::Currency: return GridCurrencyText(Currency::FromRaw(cells->Ints[r]), AColumn);
+    case TGridValueType::Boolean: return GridBooleanText(cells->Ints[r] != 0);
+    case TGridValueType::DateTime: return GridDateTimeText(cells->Times[r], AColumn);
+    }
+    return {};
 }
 
 void TGridTableView::BeginUpdate() { ++FUpdateCount; }
@@ -614,7 +721,11 @@ void TGridTableView::EndUpdate()
 }
 
 void TGridTableView::BeginSummaryUpdate() { BeginUpdate(); }
-void TGridTableView::EndSummaryUpdate() { EndUpdate(); }
+void TGridTableView::EndSummaryUpdate()
+{
+    SummariesChanged();
+    EndUpdate();
+}
 
 void TGridTableView::Changed()
 {
@@ -802,40 +913,73 @@ QVariant TGridTableView::SummaryValue(const TGridSummaryItem& AItem, const std::
     const TGridColumn* column = AItem.Column;
     if (!column)
         return {};
+    const TCells* cells = CellsOf(column);
     if (AItem.Kind == TGridSummaryKind::Count) {
         qlonglong n = 0;
         for (int r : ARecords)
-            n += Value(r, column).isNull() ? 0 : 1;
+            n += HasValue(cells, r) ? 1 : 0;
         return n;
     }
     const TGridValueType type = column->ValueType();
     const bool money = type == TGridValueType::Currency;
     const bool whole = type == TGridValueType::Integer;
+    const bool extreme = AItem.Kind == TGridSummaryKind::Min || AItem.Kind == TGridSummaryKind::Max;
+    const bool wantMin = AItem.Kind == TGridSummaryKind::Min;
     Currency cSum;
     qlonglong iSum = 0;
     double dSum = 0;
     int count = 0;
-    QVariant best;
-    for (int r : ARecords) {
-        const QVariant v = Value(r, column);
-        if (v.isNull() || !v.isValid())
-            continue;
-        ++count;
-        if (AItem.Kind == TGridSummaryKind::Min || AItem.Kind == TGridSummaryKind::Max) {
-            const double x = GridToDouble(v);
-            if (!best.isValid() || (AItem.Kind == TGridSummaryKind::Min ? x < GridToDouble(best) : x > GridToDouble(best)))
-                best = v;
-            continue;
+    int best = -1;
+    if (cells && (money || whole)) {
+        // Amounts and whole numbers: added and compared exactly, straight from the store.
+        for (int r : ARecords) {
+            if (!HasValue(cells, r))
+                continue;
+            ++count;
+            const std::int64_t v = cells->Ints[static_cast<size_t>(r)];
+            if (extreme) {
+                if (best < 0 || (wantMin ? v < cells->Ints[static_cast<size_t>(best)] : v > cells->Ints[static_cast<size_t>(best)]))
+                    best = r;
+            } else if (money) {
+                cSum += Currency::FromRaw(v);
+            } else {
+                iSum += v;
+            }
         }
-        if (money)
-            cSum += GridToCurrency(v);
-        else if (whole)
-            iSum += v.toLongLong();
-        else
-            dSum += GridToDouble(v);
+    } else if (cells && (type == TGridValueType::Float || type == TGridValueType::DateTime)) {
+        const bool time = type == TGridValueType::DateTime;
+        for (int r : ARecords) {
+            if (!HasValue(cells, r))
+                continue;
+            ++count;
+            const auto i = static_cast<size_t>(r);
+            const double v = time ? static_cast<double>(cells->Times[i].toMSecsSinceEpoch()) : cells->Reals[i];
+            if (extreme) {
+                const auto b = static_cast<size_t>(best);
+                const double w = best < 0 ? 0 : time ? static_cast<double>(cells->Times[b].toMSecsSinceEpoch()) : cells->Reals[b];
+                if (best < 0 || (wantMin ? v < w : v > w))
+                    best = r;
+            } else if (!time) {
+                dSum += v;
+            }
+        }
+    } else if (cells) {
+        // Texts and check marks: read as numbers, as the values would convert.
+        for (int r : ARecords) {
+            if (!HasValue(cells, r))
+                continue;
+            ++count;
+            const double v = GridToDouble(CellValue(*cells, r));
+            if (extreme) {
+                if (best < 0 || (wantMin ? v < GridToDouble(CellValue(*cells, best)) : v > GridToDouble(CellValue(*cells, best))))
+                    best = r;
+            } else {
+                dSum += v;
+            }
+        }
     }
-    if (AItem.Kind == TGridSummaryKind::Min || AItem.Kind == TGridSummaryKind::Max)
-        return best;
+    if (extreme)
+        return best < 0 ? QVariant() : CellValue(*cells, best);
     if (AItem.Kind == TGridSummaryKind::Average) {
         if (count == 0)
             return {};
@@ -864,6 +1008,50 @@ QString TGridTableView::SummaryText(const TGridSummaryItem& AItem, const std::ve
     return DisplayFormat::FormatNumber(AItem.Format, GridToDouble(v));
 }
 
+void TGridTableView::SummariesChanged()
+{
+    FFooterSumsReady = false;
+    for (const TGroup& g : FGroups)
+        g.SumsReady = false;
+    FFooter->update();
+    FTable->viewport()->update();
+}
+
+void TGridTableView::EnsureFooterSums() const
+{
+    if (FFooterSumsReady)
+        return;
+    std::vector<QStringList> texts(static_cast<size_t>(FNextColumnId));
+    for (const TGridSummaryItem& item : FFooterSummary.FItems)
+        if (item.Column && item.Column->View() == this)
+            texts[static_cast<size_t>(item.Column->Id())] << SummaryText(item, FFiltered);
+    FFooterTexts.assign(texts.size(), QString());
+    for (size_t id = 0; id < texts.size(); ++id)
+        FFooterTexts[id] = texts[id].join(QLatin1Char('\n'));
+    FFooterSumsReady = true;
+}
+
+void TGridTableView::EnsureGroupSums(const TGroup& AGroup) const
+{
+    if (AGroup.SumsReady)
+        return;
+    std::vector<QStringList> texts(static_cast<size_t>(FNextColumnId));
+    QStringList sums;
+    for (const TGridSummaryItem& item : FGroupSummary.FItems) {
+        if (!item.Column || item.Column->View() != this)
+            continue;
+        if (item.InGroupFooter)
+            texts[static_cast<size_t>(item.Column->Id())] << SummaryText(item, AGroup.Records);
+        else
+            sums << item.Column->Caption() + QStringLiteral(" = ") + SummaryText(item, AGroup.Records);
+    }
+    AGroup.FooterTexts.assign(texts.size(), QString());
+    for (size_t id = 0; id < texts.size(); ++id)
+        AGroup.FooterTexts[id] = texts[id].join(QStringLiteral("  "));
+    AGroup.RowSums = sums.isEmpty() ? QString() : QStringLiteral(" (") + sums.join(QStringLiteral(", ")) + QLatin1Char(')');
+    AGroup.SumsReady = true;
+}
+
 QString TGridTableView::FooterText(const TGridColumn* AColumn) const
 {
     EnsureBuilt();
@@ -872,25 +1060,24 @@ QString TGridTableView::FooterText(const TGridColumn* AColumn) const
 
 QString TGridTableView::FooterTextOf(const TGridColumn* AColumn) const
 {
-    QStringList texts;
-    for (const TGridSummaryItem& item : FFooterSummary.FItems)
-        if (item.Column == AColumn)
-            texts << SummaryText(item, FFiltered);
-    return texts.join(QLatin1Char('\n'));
+    if (!AColumn)
+        return {};
+    EnsureFooterSums();
+    const auto id = static_cast<size_t>(AColumn->Id());
+    return id < FFooterTexts.size() ? FFooterTexts[id] : QString();
 }
 
 QString TGridTableView::GroupSummaryText(int ADisplayRow, const TGridColumn* AColumn) const
 {
-    if (ADisplayRow < 0 || ADisplayRow >= static_cast<int>(FRows.size()))
+    if (!AColumn || ADisplayRow < 0 || ADisplayRow >= static_cast<int>(FRows.size()))
         return {};
     const int group = FRows[static_cast<size_t>(ADisplayRow)].Group;
     if (group < 0)
         return {};
-    QStringList texts;
-    for (const TGridSummaryItem& item : FGroupSummary.FItems)
-        if (item.Column == AColumn && item.InGroupFooter)
-            texts << SummaryText(item, FGroups[static_cast<size_t>(group)].Records);
-    return texts.join(QStringLiteral("  "));
+    const TGroup& g = FGroups[static_cast<size_t>(group)];
+    EnsureGroupSums(g);
+    const auto id = static_cast<size_t>(AColumn->Id());
+    return id < g.FooterTexts.size() ? g.FooterTexts[id] : QString();
 }
 
 QString TGridTableView::GroupRowText(int ADisplayRow) const
@@ -900,15 +1087,9 @@ QString TGridTableView::GroupRowText(int ADisplayRow) const
     const TGroup& g = FGroups[static_cast<size_t>(FRows[static_cast<size_t>(ADisplayRow)].Group)];
     const std::vector<TGridColumn*> grouped = GroupedColumns();
     const TGridColumn* column = grouped[static_cast<size_t>(g.Level)];
-    QString text = QString(g.Level * 4, QLatin1Char(' ')) + (FExpanded.contains(g.Path) ? QStringLiteral("▾ ") : QStringLiteral("▸ "))
-        + column->Caption() + QStringLiteral(": ") + ValueText(g.Key, column);
-    QStringList sums;
-    for (const TGridSummaryItem& item : FGroupSummary.FItems)
-        if (!item.InGroupFooter && item.Column)
-            sums << item.Column->Caption() + QStringLiteral(" = ") + SummaryText(item, g.Records);
-    if (!sums.isEmpty())
-        text += QStringLiteral(" (") + sums.join(QStringLiteral(", ")) + QLatin1Char(')');
-    return text;
+    EnsureGroupSums(g);
+    return QString(g.Level * 4, QLatin1Char(' ')) + (FExpanded.contains(g.Path) ? QStringLiteral("▾ ") : QStringLiteral("▸ "))
+        + column->Caption() + QStringLiteral(": ") + ValueText(g.Key, column) + g.RowSums;
 }
 
 std::vector<int> TGridTableView::GroupRecords(int ADisplayRow) const
@@ -942,7 +1123,7 @@ std::vector<int> TGridTableView::FilteredRecords() const
 std::vector<int> TGridTableView::ComputeFilteredRecords() const
 {
     std::vector<int> result;
-    result.reserve(FRecords.size());
+    result.reserve(static_cast<size_t>(FRecordCount));
     for (int r = 0; r < RecordCount(); ++r)
         if (RecordMatchesFindText(r))
             result.push_back(r);
@@ -952,51 +1133,37 @@ std::vector<int> TGridTableView::ComputeFilteredRecords() const
 std::vector<std::int64_t> TGridTableView::SortKeys(const TGridColumn* AColumn) const
 {
     constexpr std::int64_t nullKey = std::numeric_limits<std::int64_t>::min();
-    const size_t n = FRecords.size();
+    const auto n = static_cast<size_t>(FRecordCount);
     std::vector<std::int64_t> keys(n, nullKey);
-    switch (AColumn->ValueType()) {
+    const TCells* cells = CellsOf(AColumn);
+    if (!cells)
+        return keys;
+    switch (cells->Type) {
     case TGridValueType::Integer:
-        for (size_t r = 0; r < n; ++r) {
-            const QVariant v = Value(static_cast<int>(r), AColumn);
-            if (!v.isNull() && v.isValid())
-                keys[r] = v.toLongLong();
-        }
-        break;
     case TGridValueType::Currency:
-        for (size_t r = 0; r < n; ++r) {
-            const QVariant v = Value(static_cast<int>(r), AColumn);
-            if (!v.isNull() && v.isValid())
-                keys[r] = GridToCurrency(v).Raw();
-        }
-        break;
     case TGridValueType::Boolean:
-        for (size_t r = 0; r < n; ++r) {
-            const QVariant v = Value(static_cast<int>(r), AColumn);
-            if (!v.isNull() && v.isValid())
-                keys[r] = v.toBool() ? 1 : 0;
-        }
+        for (size_t r = 0; r < n; ++r)
+            if (cells->Set[r])
+                keys[r] = cells->Ints[r];
         break;
     case TGridValueType::DateTime:
-        for (size_t r = 0; r < n; ++r) {
-            const QVariant v = Value(static_cast<int>(r), AColumn);
-            if (!v.isNull() && v.isValid())
-                keys[r] = v.toDateTime().toMSecsSinceEpoch();
-        }
+        for (size_t r = 0; r < n; ++r)
+            if (cells->Set[r])
+                keys[r] = cells->Times[r].toMSecsSinceEpoch();
         break;
     case TGridValueType::Float:
     case TGridValueType::String: {
         // Rank of each distinct value: few distinct values are compared, not every pair of records.
-        const bool text = AColumn->ValueType() == TGridValueType::String;
+        const bool text = cells->Type == TGridValueType::String;
         QHash<QString, int> idOfText;
         std::map<double, int> idOfNumber;
         std::vector<QString> texts;
         std::vector<int> ids(n, -1);
         for (size_t r = 0; r < n; ++r) {
-            const QVariant v = Value(static_cast<int>(r), AColumn);
-            if (v.isNull() || !v.isValid())
+            if (!cells->Set[r])
                 continue;
             if (text) {
-                const QString t = v.toString();
+                const QString& t = cells->Texts[r];
                 auto it = idOfText.find(t);
                 if (it == idOfText.end()) {
                     it = idOfText.insert(t, static_cast<int>(texts.size()));
@@ -1004,7 +1171,7 @@ std::vector<std::int64_t> TGridTableView::SortKeys(const TGridColumn* AColumn) c
                 }
                 ids[r] = it.value();
             } else {
-                ids[r] = idOfNumber.emplace(GridToDouble(v), static_cast<int>(idOfNumber.size())).first->second;
+                ids[r] = idOfNumber.emplace(cells->Reals[r], static_cast<int>(idOfNumber.size())).first->second;
             }
         }
         std::vector<std::int64_t> rank;
@@ -1056,6 +1223,7 @@ void TGridTableView::Rebuild()
 
     std::vector<int> records = ComputeFilteredRecords();
     FFiltered = records;
+    FFooterSumsReady = false;
     const std::vector<TGridColumn*> grouped = GroupedColumns();
     std::vector<TGridColumn*> keys = grouped;
     for (TGridColumn* c : FColumns)
@@ -1115,7 +1283,7 @@ void TGridTableView::Rebuild()
     };
     build(0, 0, records.size(), -1, QString());
     FExpandAllPending = false;
-    FRowOfRecord.assign(FRecords.size(), -1);
+    FRowOfRecord.assign(static_cast<size_t>(FRecordCount), -1);
     for (int r = 0; r < static_cast<int>(FRows.size()); ++r)
         if (FRows[static_cast<size_t>(r)].Kind == TGridRowKind::Data)
             FRowOfRecord[static_cast<size_t>(FRows[static_cast<size_t>(r)].Record)] = r;

@@ -11,7 +11,9 @@
 #include <QPointer>
 #include <QSet>
 #include <QVariant>
+#include <QDateTime>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -111,7 +113,8 @@ struct TGridSummaryItem {
 class TGridSummaryCollection {
 public:
     int Count() const { return static_cast<int>(FItems.size()); }
-    TGridSummaryItem& Item(int AIndex) { return FItems.at(static_cast<size_t>(AIndex)); }
+    // Writable access: the view recomputes its kept sums at their next read.
+    TGridSummaryItem& Item(int AIndex);
     const TGridSummaryItem& Item(int AIndex) const { return FItems.at(static_cast<size_t>(AIndex)); }
     TGridSummaryItem& Add(const TGridSummaryItem& AItem);
     void Delete(int AIndex);
@@ -166,7 +169,7 @@ public:
     std::vector<TGridColumn*> ShownColumns() const;
 
     // Records
-    int RecordCount() const { return static_cast<int>(FRecords.size()); }
+    int RecordCount() const { return FRecordCount; }
     void SetRecordCount(int ACount);
     QVariant Value(int ARecord, const TGridColumn* AColumn) const;
     void SetValue(int ARecord, const TGridColumn* AColumn, const QVariant& AValue);
@@ -230,7 +233,8 @@ public:
     TGridSummaryCollection& DefaultGroupSummary() { return FGroupSummary; }
     void BeginSummaryUpdate();
     void EndSummaryUpdate();
-    // Texts of the footer items of a column (joined by a line break), or of a group's items.
+    // Texts of the footer items of a column (joined by a line break), or of a group's items. They are
+    // computed once after a change of the data, the find text, the grouping or the items, and kept.
     QString FooterText(const TGridColumn* AColumn) const;
     QString GroupSummaryText(int ADisplayRow, const TGridColumn* AColumn) const;
     QVariant SummaryValue(const TGridSummaryItem& AItem, const std::vector<int>& ARecords) const;
@@ -310,7 +314,32 @@ private:
         QVariant Key;
         QString Path;
         std::vector<int> Records;
+        // Kept texts of the group's sums: per column id in the group footer, and in the group row.
+        mutable bool SumsReady = false;
+        mutable std::vector<QString> FooterTexts;
+        mutable QString RowSums;
     };
+    // The values of one column by record, stored as the column's type; Set marks records holding one.
+    struct TCells {
+        TGridValueType Type = TGridValueType::String;
+        std::vector<std::uint8_t> Set;
+        std::vector<std::int64_t> Ints; // Integer, Currency (raw), Boolean
+        std::vector<double> Reals;      // Float
+        std::vector<QString> Texts;     // String
+        std::vector<QDateTime> Times;   // DateTime
+        void Resize(size_t ACount);
+    };
+    const TCells* CellsOf(const TGridColumn* AColumn) const;
+    bool HasValue(const TCells* ACells, int ARecord) const
+    {
+        return ACells && ARecord >= 0 && static_cast<size_t>(ARecord) < ACells->Set.size() && ACells->Set[static_cast<size_t>(ARecord)];
+    }
+    QVariant CellValue(const TCells& ACells, int ARecord) const;
+    void StoreCell(TCells& ACells, int ARecord, const QVariant& AValue);
+    void ColumnTypeChanged(TGridColumn* AColumn, TGridValueType AOldType);
+    void SummariesChanged();
+    void EnsureFooterSums() const;
+    void EnsureGroupSums(const TGroup& AGroup) const;
     void Changed();
     void Rebuild();
     void EnsureBuilt() const;
@@ -331,8 +360,11 @@ private:
 
     std::vector<TGridColumn*> FColumns;
     int FNextColumnId = 0;
-    std::vector<std::vector<QVariant>> FRecords;
+    int FRecordCount = 0;
+    std::vector<TCells> FCells; // by column id
     std::vector<TGroup> FGroups;
+    mutable bool FFooterSumsReady = false;
+    mutable std::vector<QString> FFooterTexts; // by column id
     std::vector<TGridDisplayRow> FRows;
     QSet<QString> FExpanded;
     TGridSummaryCollection FFooterSummary;

@@ -1,6 +1,7 @@
 #include "platform/widgets/GridView.h"
 #include "platform/testing/TestEnvironment.h"
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -129,4 +130,91 @@ TEST(GridViewTest, DraggedHeaderChangesColumnOrderButNotIdentifiers)
     QCoreApplication::processEvents();
     EXPECT_EQ(g.View.ShownColumns().front(), g.Amount);
     EXPECT_EQ(header->visualIndex(0), 0);
+}
+
+TEST(GridViewTest, KeptSumsFollowEditsFindTextRegroupingAndItems)
+{
+    TSampleGrid g;
+    g.View.FooterSummary().Add({g.Amount, TGridSummaryKind::Sum, 0, QStringLiteral(",0.00"), true});
+    g.View.DefaultGroupSummary().Add({g.Amount, TGridSummaryKind::Sum, 0, QStringLiteral(",0.00"), true});
+    g.View.DefaultGroupSummary().Add({g.Amount, TGridSummaryKind::Count, 0, QString(), false});
+    g.View.SetFooterVisible(true);
+    g.View.SetGroupFooterMode(TGridGroupFooterMode::VisibleWhenExpanded);
+    g.View.show();
+    EXPECT_EQ(g.View.FooterText(g.Amount), QStringLiteral("1 000 000,05"));
+
+    // An edit typed into a cell and one set by the window.
+    g.View.SetEditing(true);
+    QAbstractItemModel* model = g.View.Table()->model();
+    ASSERT_TRUE(model->setData(model->index(g.View.DisplayRowOfRecord(2), 2), QStringLiteral("5,00"), Qt::EditRole));
+    EXPECT_EQ(g.View.FooterText(g.Amount), QStringLiteral("5,00"));
+    g.View.SetValue(0, g.Amount, QVariant());
+    EXPECT_EQ(g.View.FooterText(g.Amount), QStringLiteral("4,90"));
+
+    g.View.SetFindText(QStringLiteral("alfa"));
+    EXPECT_EQ(g.View.FooterText(g.Amount), QStringLiteral("0,20"));
+    g.View.SetFindText(QString());
+    EXPECT_EQ(g.View.FooterText(g.Amount), QStringLiteral("4,90"));
+
+    const auto groupTexts = [&] {
+        QStringList out;
+        for (int r = 0; r < g.View.DisplayRowCount(); ++r)
+            if (g.View.DisplayRow(r).Kind == TGridRowKind::GroupFooter)
+                out << g.View.GroupSummaryText(r, g.Amount);
+            else if (g.View.DisplayRow(r).Kind == TGridRowKind::Group)
+                out << g.View.GroupRowText(r).section(QStringLiteral(": "), 1);
+        return out;
+    };
+    g.View.GroupBy(g.Kind);
+    g.View.FullExpand();
+    g.View.grab(); // painted once: the kept texts exist before the next change
+    EXPECT_EQ(groupTexts(), QStringList({QStringLiteral("FK (Kwota = 2)"), QStringLiteral("-0,10"), QStringLiteral("FV (Kwota = 1)"),
+                                         QStringLiteral("5,00")}));
+    g.View.SetValue(3, g.Amount, QVariant::fromValue(Currency::FromString(QStringLiteral("0.30"))));
+    g.View.SetValue(0, g.Kind, QStringLiteral("FK"));
+    g.View.SetValue(0, g.Amount, QVariant::fromValue(Currency::FromString(QStringLiteral("1.01"))));
+    EXPECT_EQ(groupTexts(), QStringList({QStringLiteral("FK (Kwota = 3)"), QStringLiteral("1,51"), QStringLiteral("FV (Kwota = 1)"),
+                                         QStringLiteral("5,00")}));
+    // Regrouped by another column: each contractor is a group of its own.
+    g.View.Ungroup(g.Kind);
+    g.View.GroupBy(g.Name);
+    g.View.FullExpand();
+    EXPECT_EQ(groupTexts(), QStringList({QStringLiteral("Alfa (Kwota = 1)"), QStringLiteral("0,20"), QStringLiteral("Beta (Kwota = 1)"),
+                                         QStringLiteral("5,00"), QStringLiteral("Łoś (Kwota = 1)"), QStringLiteral("0,30"),
+                                         QStringLiteral("Żabka sp. z o.o. (Kwota = 1)"), QStringLiteral("1,01")}));
+    EXPECT_EQ(g.View.FooterText(g.Amount), QStringLiteral("6,51"));
+
+    // A changed item's format shows at the next read; so does a removed item.
+    g.View.BeginSummaryUpdate();
+    g.View.FooterSummary().Item(0).Format = QStringLiteral(",0.0000");
+    g.View.EndSummaryUpdate();
+    EXPECT_EQ(g.View.FooterText(g.Amount), QStringLiteral("6,5100"));
+    g.View.FooterSummary().Delete(0);
+    EXPECT_EQ(g.View.FooterText(g.Amount), QString());
+}
+
+TEST(GridViewTest, TypedStoreConvertsOnTypeChangeAndComparesDates)
+{
+    TGridTableView view;
+    TGridColumn* qty = view.CreateColumn();
+    TGridColumn* day = view.CreateColumn();
+    day->SetValueType(TGridValueType::DateTime);
+    view.SetRecordCount(3);
+    view.SetValue(0, qty, QStringLiteral("3"));
+    view.SetValue(1, qty, QStringLiteral("4"));
+    view.SetValue(0, day, QDate(2024, 3, 5));
+    view.SetValue(1, day, QDate(2023, 12, 31));
+    view.SetValue(2, day, QDate(2024, 1, 2));
+    // Texts stored first and typed as whole numbers afterwards are summed as numbers.
+    qty->SetValueType(TGridValueType::Integer);
+    EXPECT_EQ(view.Value(1, qty), QVariant(qlonglong(4)));
+    EXPECT_EQ(view.SummaryText({qty, TGridSummaryKind::Sum, 0, QString(), true}, {0, 1, 2}), QStringLiteral("7"));
+    EXPECT_EQ(view.SummaryText({qty, TGridSummaryKind::Count, 0, QString(), true}, {0, 1, 2}), QStringLiteral("2"));
+    EXPECT_EQ(view.SummaryText({day, TGridSummaryKind::Max, 0, QString(), true}, {0, 1, 2}), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(view.SummaryText({day, TGridSummaryKind::Min, 0, QString(), true}, {0, 1, 2}), QStringLiteral("31.12.2023"));
+    EXPECT_EQ(view.DisplayText(2, day), QStringLiteral("02.01.2024"));
+    // More records: the new ones hold nothing.
+    view.SetRecordCount(5);
+    EXPECT_FALSE(view.Value(4, qty).isValid());
+    EXPECT_EQ(view.DisplayText(4, day), QString());
 }
