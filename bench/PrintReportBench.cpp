@@ -1,13 +1,66 @@
-// Lays out a table of about 2,000 pages, writes it to PDF and prints pages per second
-// for the layout and for the export.
+// Lays out a table of about 2,000 pages, writes it to PDF and prints pages per second, the peak memory
+// of the process (getrusage) and the PDF's bytes per page; beside it the same lines through
+// enscript | ps2pdf when both are installed.
 
 #include "ui/print/uPrintReport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+long PeakKb(int AWho)
+{
+    rusage usage{};
+    getrusage(AWho, &usage);
+    return usage.ru_maxrss;
+}
+
+// The same rows as plain text through enscript and ps2pdf.
+void ReferenceRun(const TPrintSection& ASection, const QString& ADir)
+{
+    const QString enscript = QStandardPaths::findExecutable(QStringLiteral("enscript"));
+    const QString ps2pdf = QStandardPaths::findExecutable(QStringLiteral("ps2pdf"));
+    if (enscript.isEmpty() || ps2pdf.isEmpty()) {
+        std::printf("enscript | ps2pdf: not installed\n");
+        return;
+    }
+    const QString text = ADir + QStringLiteral("/rows.txt");
+    QFile f(text);
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    for (const TPrintRow& r : ASection.Rows)
+        f.write(r.Cells.join(QStringLiteral(" | ")).toUtf8() + '\n');
+    f.close();
+    const QString pdf = ADir + QStringLiteral("/reference.pdf");
+    QProcess first;
+    QProcess second;
+    first.setStandardOutputProcess(&second);
+    QElapsedTimer t;
+    t.start();
+    first.start(enscript, {QStringLiteral("-X"), QStringLiteral("utf-8"), QStringLiteral("-p"), QStringLiteral("-"), text});
+    second.start(ps2pdf, {QStringLiteral("-"), pdf});
+    first.waitForFinished(-1);
+    second.waitForFinished(-1);
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    // enscript reports "[ N pages * 1 copy ]" on its error output.
+    const QString report = QString::fromLocal8Bit(first.readAllStandardError());
+    const int at = report.indexOf(QStringLiteral("[ "));
+    const int pages = at >= 0 ? report.mid(at + 2).section(QLatin1Char(' '), 0, 0).toInt() : 0;
+    const qint64 bytes = QFileInfo(pdf).size();
+    std::printf("enscript | ps2pdf: %8.0f ms  %8.1f pages/s, pages %d, %lld bytes (%.0f bytes/page), peak of a child %ld kB\n", ms,
+                pages > 0 ? pages / ms * 1000 : 0.0, pages, static_cast<long long>(bytes), pages > 0 ? double(bytes) / pages : 0.0,
+                PeakKb(RUSAGE_CHILDREN));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -15,6 +68,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 101000;
+    const long startKb = PeakKb(RUSAGE_SELF);
 
     TPrintDocument doc = TPrintDocument::Make(QStringLiteral("Dziennik księgowy"), QStringLiteral("Rok 2024"), false);
     doc.Footer = QStringLiteral("Firma Przykładowa sp. z o.o.");
@@ -30,22 +84,34 @@ int main(int argc, char** argv)
                   PrintAmount(Currency())},
                  i % 50 == 0);
     AddPrintSection(doc, s);
+    const long documentKb = PeakKb(RUSAGE_SELF);
 
-    TPrintReport report;
-    QElapsedTimer t;
-    t.start();
-    report.Prepare(doc);
-    const double layoutMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.pdf"));
-    t.restart();
-    report.ExportToPdf(path);
-    const double exportMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    const int pages = report.PageCount();
+    double layoutMs = 0;
+    double exportMs = 0;
+    int pages = 0;
+    {
+        TPrintReport report;
+        QElapsedTimer t;
+        t.start();
+        report.Prepare(doc);
+        layoutMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        report.ExportToPdf(path);
+        exportMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        pages = report.PageCount();
+    }
+    const long peakKb = PeakKb(RUSAGE_SELF);
+    const qint64 bytes = QFileInfo(path).size();
     std::printf("rows %d, pages %d\n", rows, pages);
     std::printf("layout:     %8.0f ms  %8.1f pages/s\n", layoutMs, pages / layoutMs * 1000);
-    std::printf("pdf export: %8.0f ms  %8.1f pages/s, %lld bytes\n", exportMs, pages / exportMs * 1000,
-                static_cast<long long>(QFileInfo(path).size()));
+    std::printf("pdf export: %8.0f ms  %8.1f pages/s, %lld bytes (%.0f bytes/page)\n", exportMs, pages / exportMs * 1000,
+                static_cast<long long>(bytes), double(bytes) / pages);
     std::printf("total:      %8.0f ms  %8.1f pages/s\n", layoutMs + exportMs, pages / (layoutMs + exportMs) * 1000);
+    std::printf("peak memory: %ld kB in all; program before the document %ld kB, with the document %ld kB, "
+                "printing added %ld kB\n",
+                peakKb, startKb, documentKb, peakKb - documentKb);
+    ReferenceRun(s, dir.path());
     return 0;
 }

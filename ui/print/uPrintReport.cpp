@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QScopeGuard>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -24,9 +25,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <set>
+#include <limits>
+#include <map>
 
 // ---------------------------------------------------------------------------------------------
 // Data sets
@@ -34,29 +35,42 @@
 std::unique_ptr<TPrintDataSet> TPrintDataSet::CreateRows(const QString& AName, int AFieldCount,
                                                          const QList<QStringList>& ARows, const QList<bool>& ABold)
 {
+    QList<TPrintRow> rows;
+    rows.reserve(ARows.size());
+    for (qsizetype i = 0; i < ARows.size(); ++i)
+        rows.append(TPrintRow{ARows.at(i), i < ABold.size() && ABold.at(i)});
+    return CreateShared(AName, AFieldCount, rows, true);
+}
+
+std::unique_ptr<TPrintDataSet> TPrintDataSet::CreateShared(const QString& AName, int AFieldCount,
+                                                           const QList<TPrintRow>& ARows, bool ABoldFromRows)
+{
     auto ds = std::make_unique<TPrintDataSet>();
     ds->FName = AName;
     ds->FFieldCount = AFieldCount;
     ds->FRows = ARows;
-    ds->FBold = ABold;
+    ds->FBoldFromRows = ABoldFromRows;
     return ds;
 }
 
 QString TPrintDataSet::FieldValue(const QString& AFieldName) const
 {
-    if (FRecNo < 0 || FRecNo >= FRows.size())
-        return QString();
     bool ok = false;
     const int index = AFieldName.size() > 1 && AFieldName.at(0) == QLatin1Char('C') ? AFieldName.mid(1).toInt(&ok) : -1;
-    if (!ok || index < 0)
+    return ok ? Cell(index) : QString();
+}
+
+QString TPrintDataSet::Cell(int AIndex) const
+{
+    if (FRecNo < 0 || FRecNo >= FRows.size() || AIndex < 0)
         return QString();
-    const QStringList& cells = FRows.at(FRecNo);
-    return index < cells.size() ? cells.at(index) : QString();
+    const QStringList& cells = FRows.at(FRecNo).Cells;
+    return AIndex < cells.size() ? cells.at(AIndex) : QString();
 }
 
 bool TPrintDataSet::IsBoldRow() const
 {
-    return FRecNo >= 0 && FRecNo < FBold.size() && FBold.at(FRecNo);
+    return FBoldFromRows && FRecNo >= 0 && FRecNo < FRows.size() && FRows.at(FRecNo).Bold;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -169,10 +183,86 @@ double PrintTextHeight(const QString& AText, const QFont& AFont, double AWidth)
     return PrintLayoutLines(layout, AText, AFont, AWidth, Qt::AlignLeft);
 }
 
+// Advances of the characters of Latin-1 and Latin Extended-A in one font; NaN for a character the
+// font lacks (another font would draw it, so only shaping knows its width).
+const std::vector<double>& PrintAdvances(double APointSize, bool ABold)
+{
+    thread_local QHash<int, std::vector<double>> cache;
+    const int key = qRound(APointSize * 10) * 2 + (ABold ? 1 : 0);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const QFontMetricsF fm(PrintFont(APointSize, ABold), PrintReferenceDevice());
+        std::vector<double> advances(0x180, std::numeric_limits<double>::quiet_NaN());
+        for (char16_t c = 0x20; c < advances.size(); ++c)
+            if (fm.inFont(QChar(c)))
+                advances[c] = fm.horizontalAdvance(QChar(c));
+        it = cache.insert(key, std::move(advances));
+    }
+    return it.value();
+}
+
+// True when the text surely fits on one line of AWidth: the sum of its characters' advances with a
+// margin wider than kerning and rounding could ever take. Such a cell needs no shaping to be measured.
+bool PrintFitsOneLine(const QString& AText, double APointSize, bool ABold, double AWidth)
+{
+    const std::vector<double>& advances = PrintAdvances(APointSize, ABold);
+    double width = 0;
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u >= advances.size() || std::isnan(advances[u]))
+            return false;
+        width += advances[u];
+    }
+    return width * 1.1 + 2 <= AWidth;
+}
+
+// Height of one line of text in a font, as the text layout gives it.
+double PrintLineHeight(double APointSize, bool ABold)
+{
+    thread_local QHash<int, double> cache;
+    const int key = qRound(APointSize * 10) * 2 + (ABold ? 1 : 0);
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return it.value();
+    const double height = PrintTextHeight(QStringLiteral("0"), PrintFont(APointSize, ABold), 1000);
+    cache.insert(key, height);
+    return height;
+}
+
+// A text shaped for painting, kept with its page until the page is painted.
+struct TPrintShaped {
+    TPrintShaped() : Layout(QString(), QFont(), PrintReferenceDevice()) {}
+    QTextLayout Layout;
+    double Height = 0; // of its lines
+};
+using TPrintShapedPtr = std::shared_ptr<const TPrintShaped>;
+
+TPrintShapedPtr PrintShape(const QString& AText, const QFont& AFont, double AWidth, Qt::Alignment AAlign)
+{
+    auto shaped = std::make_shared<TPrintShaped>();
+    // Without the cache the layout would drop its glyphs at endLayout and shape again to draw.
+    shaped->Layout.setCacheEnabled(true);
+    shaped->Height = PrintLayoutLines(shaped->Layout, AText, AFont, AWidth, AAlign);
+    return shaped;
+}
+
+// Height a text takes in a box AWidth wide. With AShaped the text is shaped once, and that shaping
+// is both measured and kept for painting; without, a text that surely fits one line is not shaped.
+double PrintMeasure(const QString& AText, double APointSize, bool ABold, double AWidth, Qt::Alignment AAlign,
+                    TPrintShapedPtr* AShaped)
+{
+    const bool oneLine = PrintFitsOneLine(AText, APointSize, ABold, AWidth);
+    if (AShaped) {
+        *AShaped = PrintShape(AText, PrintFont(APointSize, ABold), AWidth, AAlign);
+        return oneLine ? PrintLineHeight(APointSize, ABold) : (*AShaped)->Height;
+    }
+    return oneLine ? PrintLineHeight(APointSize, ABold) : PrintTextHeight(AText, PrintFont(APointSize, ABold), AWidth);
+}
+
 struct TPrintObjectDef {
     double Left = 0, Top = 0, Width = 0, Height = 0;
-    QString Text;      // fixed text when FieldName is empty
-    QString FieldName; // "C<n>" of the band's data set
+    QString Text;   // fixed text when Field is -1
+    int Field = -1; // index of the field "C<n>" of the band's data set
     double FontSize = 8;
     bool Bold = false;
     Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;
@@ -193,18 +283,22 @@ struct TPrintBandDef {
 
 struct TPrintBandInstance {
     double Height = 0;
-    QList<TPrintTextObject> Objects; // Rect relative to the band's top
+    QList<TPrintTextObject> Objects;     // Rect relative to the band's top
+    std::vector<TPrintShapedPtr> Shaped; // per object when shaping for paint
 };
 
-// Fills the band for the current record of its data set, the way it is printed.
-TPrintBandInstance PrintRenderBand(const TPrintBandDef& ABand)
+// Fills the band for the current record of its data set, the way it is printed; with AShape every
+// text is shaped for painting (texts with page numbers are shaped on their page).
+TPrintBandInstance PrintRenderBand(const TPrintBandDef& ABand, bool AShape)
 {
     TPrintBandInstance inst;
     inst.Objects.reserve(ABand.Objects.size());
+    if (AShape)
+        inst.Shaped.reserve(static_cast<size_t>(ABand.Objects.size()));
     double defBottom = 0, grownBottom = 0, tallest = 0;
     for (const TPrintObjectDef& d : ABand.Objects) {
         TPrintTextObject o;
-        o.Text = d.FieldName.isEmpty() || !ABand.DataSet ? d.Text : ABand.DataSet->FieldValue(d.FieldName);
+        o.Text = d.Field < 0 || !ABand.DataSet ? d.Text : ABand.DataSet->Cell(d.Field);
         o.Bold = d.Bold;
         if (d.BoldByRow && ABand.DataSet)
             o.Bold = ABand.DataSet->IsBoldRow();
@@ -214,12 +308,19 @@ TPrintBandInstance PrintRenderBand(const TPrintBandDef& ABand)
         o.Background = d.Background;
         o.Expressions = d.Expressions;
         double h = d.Height;
+        TPrintShapedPtr shaped;
+        const bool shape = AShape && !d.Expressions && !o.Text.isEmpty();
+        const double inner = d.Width - 2 * kPrintTextGap;
         if (ABand.Stretch && d.Grow)
-            h = std::max(h, PrintTextHeight(o.Text, PrintFont(o.FontSize, o.Bold), d.Width - 2 * kPrintTextGap) + kPrintTextPad);
+            h = std::max(h, PrintMeasure(o.Text, o.FontSize, o.Bold, inner, o.Align, shape ? &shaped : nullptr) + kPrintTextPad);
+        else if (shape)
+            shaped = PrintShape(o.Text, PrintFont(o.FontSize, o.Bold), inner, o.Align);
         o.Rect = QRectF(d.Left, d.Top, d.Width, h);
         tallest = std::max(tallest, h);
         defBottom = std::max(defBottom, d.Top + d.Height);
         inst.Objects.append(o);
+        if (AShape)
+            inst.Shaped.push_back(std::move(shaped));
     }
     for (TPrintTextObject& o : inst.Objects) {
         if (ABand.GrowToTallest)
@@ -243,7 +344,7 @@ QList<TPrintObjectDef> PrintColumnObjects(const QList<TPrintColumn>& AColumns, d
         d.Left = left;
         d.Width = AColumns.at(i).Width / sum * AWidth;
         d.Height = AHeight;
-        d.FieldName = QStringLiteral("C%1").arg(i);
+        d.Field = i;
         const TPrintAlign a = AColumns.at(i).Align;
         d.Align = (a == TPrintAlign::paRight ? Qt::AlignRight : a == TPrintAlign::paCenter ? Qt::AlignHCenter : Qt::AlignLeft)
             | Qt::AlignVCenter;
@@ -289,37 +390,30 @@ void TPrintReport::SetPreviewShownHook(TPreviewHook AHook)
     PrintPreviewHook() = std::move(AHook);
 }
 
+// A page as the layout hands it on: its objects, and the shaped texts that paint them.
+struct TPrintPageBuild {
+    TPreparedPage Page;
+    std::vector<TPrintShapedPtr> Shaped; // per object; empty when not shaping
+};
+
+class TPrintReport::TPageSink {
+public:
+    // Takes a finished page; false stops the layout.
+    std::function<bool(int APageIndex, TPrintPageBuild& APage)> Take;
+};
+
 void TPrintReport::Prepare(const TPrintDocument& ADocument)
 {
     const QString problem = ADocument.Validate();
     if (!problem.isEmpty())
         throw EPrintDocumentError(problem);
 
-    QList<TPreparedPage> pages;
     FTooManyPages = false;
-    FPages.clear();
+    FPageCount = 0;
     FPrepared = false;
     FTitle = ADocument.Title;
-    try {
-        BuildAndLayout(ADocument, pages, FTooManyPages);
-    } catch (const Exception&) {
-        throw;
-    } catch (const std::exception&) {
-        // Our own layout failing (memory, a broken font set-up) is reported as the report's failure.
-        throw EPrintReportError(Format(QStringLiteral("Nie udało się przygotować wydruku \"%s\"."), ADocument.Title));
-    }
-    if (FTooManyPages)
-        throw EPrintReportError(Format(QStringLiteral("Wydruk \"%s\" przekracza %d stron."), ADocument.Title, MaxPages));
-    FPages = std::move(pages);
-    FPrepared = true;
-}
-
-void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPreparedPage>& APages, bool& ATooManyPages)
-{
-    FDataSets.clear();
-    int dataSetCounter = 0;
-    const QString printTime = PrintDateTime(Now());
-
+    FDocument = ADocument;
+    FPrintTime = PrintDateTime(Now());
     // Paper of the default printer when there is one, in the document's orientation.
     FPaperSize = QPageSize(QPageSize::A4);
     const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
@@ -329,13 +423,44 @@ void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPrepar
     QSizeF paperMm = FPaperSize.size(QPageSize::Millimeter);
     if (FLandscape != (paperMm.width() > paperMm.height()))
         paperMm.transpose();
-    const double W = (paperMm.width() - 2 * MarginMm) * UnitsPerMm;
-    const double H = (paperMm.height() - 2 * MarginMm) * UnitsPerMm;
-    FPrintableWidth = W;
+    FPrintableWidth = (paperMm.width() - 2 * MarginMm) * UnitsPerMm;
+    FPrintableHeight = (paperMm.height() - 2 * MarginMm) * UnitsPerMm;
 
-    const auto newDataSet = [&](int AFieldCount, const QList<QStringList>& ARows, const QList<bool>& ABold) {
+    // Counting the pages keeps none of them.
+    int pages = 0;
+    TPageSink count{[&pages](int, TPrintPageBuild&) {
+        ++pages;
+        return true;
+    }};
+    try {
+        FTooManyPages = RunLayout(count, false);
+    } catch (const Exception&) {
+        FDocument = TPrintDocument();
+        throw;
+    } catch (const std::exception&) {
+        // Our own layout failing (memory, a broken font set-up) is reported as the report's failure.
+        FDocument = TPrintDocument();
+        throw EPrintReportError(Format(QStringLiteral("Nie udało się przygotować wydruku \"%s\"."), ADocument.Title));
+    }
+    if (FTooManyPages) {
+        FDocument = TPrintDocument();
+        throw EPrintReportError(Format(QStringLiteral("Wydruk \"%s\" przekracza %d stron."), ADocument.Title, MaxPages));
+    }
+    FPageCount = pages;
+    FPrepared = true;
+}
+
+bool TPrintReport::RunLayout(TPageSink& ASink, bool AShape) const
+{
+    const TPrintDocument& document = FDocument;
+    FDataSets.clear();
+    int dataSetCounter = 0;
+    const double W = FPrintableWidth;
+    const double H = FPrintableHeight;
+
+    const auto newDataSet = [&](int AFieldCount, const QList<TPrintRow>& ARows, bool ABoldFromRows) {
         FDataSets.push_back(
-            TPrintDataSet::CreateRows(QStringLiteral("Dane%1").arg(++dataSetCounter), AFieldCount, ARows, ABold));
+            TPrintDataSet::CreateShared(QStringLiteral("Dane%1").arg(++dataSetCounter), AFieldCount, ARows, ABoldFromRows));
         return FDataSets.back().get();
     };
 
@@ -347,7 +472,7 @@ void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPrepar
         TPrintObjectDef t;
         t.Width = 0.4 * W;
         t.Height = kPrintLineHeight;
-        t.Text = ADocument.Title;
+        t.Text = document.Title;
         t.FontSize = 10;
         t.Bold = true;
         t.Align = Qt::AlignLeft | Qt::AlignBottom;
@@ -355,13 +480,14 @@ void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPrepar
         TPrintObjectDef s = t;
         s.Left = 0.4 * W;
         s.Width = 0.6 * W;
-        s.Text = ADocument.Subtitle;
+        s.Text = document.Subtitle;
         s.FontSize = 8;
         s.Bold = false;
         s.Align = Qt::AlignRight | Qt::AlignBottom;
         header.Objects = {t, s};
     }
-    const TPrintBandInstance headerInst = PrintRenderBand(header);
+    // Bands printed on many pages are shaped once and drawn on each.
+    const TPrintBandInstance headerInst = PrintRenderBand(header, AShape);
 
     // Page footer: footer text with the print time at the left, page numbers at the right.
     TPrintBandDef footer;
@@ -371,8 +497,8 @@ void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPrepar
         TPrintObjectDef l;
         l.Width = 0.7 * W;
         l.Height = kPrintFooterHeight;
-        l.Text = ADocument.Footer + (ADocument.Footer.isEmpty() ? QString() : QStringLiteral(" - "))
-            + QStringLiteral("wydrukowano ") + printTime;
+        l.Text = document.Footer + (document.Footer.isEmpty() ? QString() : QStringLiteral(" - ")) + QStringLiteral("wydrukowano ")
+            + FPrintTime;
         l.FontSize = 7;
         l.Frame = pfTop;
         TPrintObjectDef r = l;
@@ -383,27 +509,51 @@ void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPrepar
         r.Expressions = true;
         footer.Objects = {l, r};
     }
-    const TPrintBandInstance footerInst = PrintRenderBand(footer);
+    const TPrintBandInstance footerInst = PrintRenderBand(footer, AShape);
     const double bodyBottom = H - kPrintFooterHeight;
 
     double y = 0;
     bool stopped = false;
-    const auto put = [&](const TPrintBandInstance& AInst) {
-        for (TPrintTextObject o : AInst.Objects) {
-            o.Rect.translate(0, y);
-            APages.last().Objects.append(o);
+    bool tooMany = false;
+    int pageIndex = -1;
+    bool pageOpen = false;
+    TPrintPageBuild page;
+    const auto put = [&](const TPrintBandInstance& AInst, double ATop) {
+        for (qsizetype i = 0; i < AInst.Objects.size(); ++i) {
+            TPrintTextObject o = AInst.Objects.at(i);
+            o.Rect.translate(0, ATop);
+            page.Page.Objects.append(o);
+            if (AShape)
+                page.Shaped.push_back(AInst.Shaped[static_cast<size_t>(i)]);
         }
+    };
+    const auto putHere = [&](const TPrintBandInstance& AInst) {
+        put(AInst, y);
         y += AInst.Height;
     };
+    // Footers go last on every page, at its foot; then the page leaves the layout.
+    const auto finishPage = [&]() {
+        put(footerInst, bodyBottom);
+        pageOpen = false;
+        if (!ASink.Take(pageIndex, page))
+            stopped = true;
+        page = TPrintPageBuild();
+    };
     const auto newPage = [&]() {
-        if (APages.size() >= MaxPages) {
-            ATooManyPages = true;
+        if (pageOpen) {
+            finishPage();
+            if (stopped)
+                return false;
+        }
+        if (pageIndex + 1 >= MaxPages) {
+            tooMany = true;
             stopped = true;
             return false;
         }
-        APages.append(TPreparedPage());
+        ++pageIndex;
+        pageOpen = true;
         y = 0;
-        put(headerInst);
+        putHere(headerInst);
         return true;
     };
     // Places a band below the previous one; a band that does not fit starts a new page, which
@@ -413,20 +563,19 @@ void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPrepar
             if (!newPage())
                 return false;
             if (AHeading)
-                put(*AHeading);
+                putHere(*AHeading);
         }
-        put(AInst);
+        putHere(AInst);
         return true;
     };
-    // Every record of a data band.
     // A one-object band (section title, notes) taller than a whole page continues on the next pages
     // line by line instead of running off the sheet.
     const auto placeSplit = [&](const TPrintBandDef& ABand) {
         TPrintBandDef part = ABand;
         TPrintObjectDef& d = part.Objects.first();
         const QFont font = PrintFont(d.FontSize, d.Bold);
-        QString rest = ABand.DataSet->FieldValue(d.FieldName);
-        d.FieldName.clear();
+        QString rest = ABand.DataSet->Cell(d.Field);
+        d.Field = -1;
         while (!stopped) {
             const double room = bodyBottom - y - d.Top - kPrintTextPad - (ABand.Height - d.Top - d.Height);
             QString head;
@@ -434,17 +583,18 @@ void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPrepar
             PrintSplitText(rest, font, d.Width - 2 * kPrintTextGap, room, y <= headerInst.Height + 0.001, head, tail);
             if (!head.isEmpty()) {
                 d.Text = head;
-                put(PrintRenderBand(part));
+                putHere(PrintRenderBand(part, AShape));
             }
             if (tail.isEmpty() || !newPage())
                 return;
             rest = tail;
         }
     };
-    const auto placeRows = [&](const TPrintBandDef& ABand, const TPrintBandInstance* AHeading) {
+    // Every record of a data band; AFirst is the first record already rendered.
+    const auto placeRows = [&](const TPrintBandDef& ABand, const TPrintBandInstance* AHeading, const TPrintBandInstance* AFirst) {
         for (int r = 0; r < ABand.DataSet->RecordCount() && !stopped; ++r) {
             ABand.DataSet->SetRecNo(r);
-            const TPrintBandInstance inst = PrintRenderBand(ABand);
+            const TPrintBandInstance inst = r == 0 && AFirst ? *AFirst : PrintRenderBand(ABand, AShape);
             if (ABand.Objects.size() == 1 && inst.Height > bodyBottom - headerInst.Height) {
                 placeSplit(ABand);
                 continue;
@@ -467,31 +617,31 @@ void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPrepar
         return band;
     };
 
-    for (const TPrintSection& section : ADocument.Sections) {
+    for (const TPrintSection& section : document.Sections) {
         if (stopped || !newPage())
             break;
 
         if (!section.Title.isEmpty()) {
             TPrintBandDef band;
             band.Height = kPrintTitleBandHeight;
-            band.DataSet = newDataSet(1, {QStringList{section.Title}}, {true});
+            band.DataSet = newDataSet(1, {TPrintRow{QStringList{section.Title}, true}}, true);
             TPrintObjectDef d;
             d.Width = W;
             d.Height = kPrintTitleHeight;
-            d.FieldName = QStringLiteral("C0");
+            d.Field = 0;
             d.FontSize = 12;
             d.Bold = true;
             band.Objects = {d};
-            placeRows(band, nullptr);
+            placeRows(band, nullptr, nullptr);
         }
 
         if (!section.Pairs.isEmpty() && !stopped) {
-            QList<QStringList> rows;
+            QList<TPrintRow> rows;
             for (const TPrintPair& p : section.Pairs)
-                rows.append(QStringList{p.Caption, p.Value});
+                rows.append(TPrintRow{QStringList{p.Caption, p.Value}, false});
             const QList<TPrintColumn> cols = {TPrintColumn{QString(), 35, TPrintAlign::paLeft},
                                               TPrintColumn{QString(), 65, TPrintAlign::paLeft}};
-            placeRows(tableBand(cols, newDataSet(2, rows, {}), false, pfNone), nullptr);
+            placeRows(tableBand(cols, newDataSet(2, rows, false), false, pfNone), nullptr, nullptr);
         }
 
         if (section.HasTable() && !stopped) {
@@ -501,66 +651,52 @@ void TPrintReport::BuildAndLayout(const TPrintDocument& ADocument, QList<TPrepar
             heading.Objects = PrintColumnObjects(section.Columns, W, kPrintHeadingHeight);
             for (int i = 0; i < heading.Objects.size(); ++i) {
                 TPrintObjectDef& d = heading.Objects[i];
-                d.FieldName.clear();
+                d.Field = -1;
                 d.Text = section.Columns.at(i).Caption;
                 d.Bold = true;
                 d.Align = Qt::AlignHCenter | Qt::AlignVCenter;
                 d.Frame = pfAll;
                 d.Background = QColor(237, 237, 237);
             }
-            const TPrintBandInstance headingInst = PrintRenderBand(heading);
+            const TPrintBandInstance headingInst = PrintRenderBand(heading, AShape);
 
-            QList<QStringList> bodyRows;
-            QList<bool> bodyBold;
-            for (const TPrintRow& r : section.Rows) {
-                bodyRows.append(r.Cells);
-                bodyBold.append(r.Bold);
-            }
-            const TPrintBandDef body = tableBand(section.Columns, newDataSet(section.Columns.size(), bodyRows, bodyBold), false, pfAll);
+            const TPrintBandDef body = tableBand(section.Columns, newDataSet(section.Columns.size(), section.Rows, true), false, pfAll);
             TPrintBandDef totals;
-            if (!section.Totals.isEmpty()) {
-                QList<QStringList> totalRows;
-                for (const TPrintRow& r : section.Totals)
-                    totalRows.append(r.Cells);
-                totals = tableBand(section.Columns, newDataSet(section.Columns.size(), totalRows, {}), true, pfAll);
-            }
+            if (!section.Totals.isEmpty())
+                totals = tableBand(section.Columns, newDataSet(section.Columns.size(), section.Totals, false), true, pfAll);
 
             // The headings stay with the first row that follows them.
-            double firstRow = 0;
             const TPrintBandDef* firstBand = !section.Rows.isEmpty() ? &body : !section.Totals.isEmpty() ? &totals : nullptr;
+            TPrintBandInstance first;
             if (firstBand) {
                 firstBand->DataSet->SetRecNo(0);
-                firstRow = PrintRenderBand(*firstBand).Height;
+                first = PrintRenderBand(*firstBand, AShape);
             }
-            if (y + headingInst.Height + firstRow > bodyBottom && y > headerInst.Height + 0.001 && !newPage())
+            if (y + headingInst.Height + first.Height > bodyBottom && y > headerInst.Height + 0.001 && !newPage())
                 break;
-            put(headingInst);
-            placeRows(body, &headingInst);
+            putHere(headingInst);
+            placeRows(body, &headingInst, firstBand == &body ? &first : nullptr);
             if (!section.Totals.isEmpty() && !stopped)
-                placeRows(totals, &headingInst);
+                placeRows(totals, &headingInst, firstBand == &totals ? &first : nullptr);
         }
 
         if (!section.Notes.isEmpty() && !stopped) {
             TPrintBandDef band;
             band.Height = kPrintNotesBandHeight;
-            band.DataSet = newDataSet(1, {QStringList{section.Notes}}, {});
+            band.DataSet = newDataSet(1, {TPrintRow{QStringList{section.Notes}, false}}, false);
             TPrintObjectDef d;
             d.Top = kPrintNotesTop;
             d.Width = W;
             d.Height = kPrintLineHeight;
-            d.FieldName = QStringLiteral("C0");
+            d.Field = 0;
             d.Align = Qt::AlignLeft | Qt::AlignTop;
             band.Objects = {d};
-            placeRows(band, nullptr);
+            placeRows(band, nullptr, nullptr);
         }
     }
-
-    // Footers go last on every page, at its foot.
-    for (TPreparedPage& page : APages)
-        for (TPrintTextObject o : footerInst.Objects) {
-            o.Rect.translate(0, bodyBottom);
-            page.Objects.append(o);
-        }
+    if (pageOpen && !stopped)
+        finishPage();
+    return tooMany;
 }
 
 QString TPrintReport::ObjectText(const TPrintTextObject& AObject, int APageIndex) const
@@ -569,17 +705,38 @@ QString TPrintReport::ObjectText(const TPrintTextObject& AObject, int APageIndex
         return AObject.Text;
     QString t = AObject.Text;
     t.replace(QStringLiteral("[Page#]"), QString::number(APageIndex + 1));
-    t.replace(QStringLiteral("[TotalPages#]"), QString::number(FPages.size()));
+    t.replace(QStringLiteral("[TotalPages#]"), QString::number(FPageCount));
     return t;
 }
 
 QString TPrintReport::PreparedText() const
 {
     QString out;
-    for (int p = 0; p < FPages.size(); ++p)
-        for (const TPrintTextObject& o : FPages.at(p).Objects)
-            out += ObjectText(o, p).trimmed() + QStringLiteral("\r\n");
+    if (!FPrepared)
+        return out;
+    TPageSink collect{[&](int APageIndex, TPrintPageBuild& APage) {
+        for (const TPrintTextObject& o : APage.Page.Objects)
+            out += ObjectText(o, APageIndex).trimmed() + QStringLiteral("\r\n");
+        return true;
+    }};
+    RunLayout(collect, false);
     return out;
+}
+
+TPreparedPage TPrintReport::PreparedPage(int APageIndex) const
+{
+    CheckPrepared();
+    if (APageIndex < 0 || APageIndex >= FPageCount)
+        throw EPrintReportError(QStringLiteral("Wydruk nie ma strony %1.").arg(APageIndex + 1));
+    TPreparedPage result;
+    TPageSink pick{[&](int AIndex, TPrintPageBuild& APage) {
+        if (AIndex < APageIndex)
+            return true;
+        result = std::move(APage.Page);
+        return false;
+    }};
+    RunLayout(pick, false);
+    return result;
 }
 
 void TPrintReport::CheckPrepared() const
@@ -588,44 +745,68 @@ void TPrintReport::CheckPrepared() const
         throw EPrintReportError(QStringLiteral("Wydruk nie został przygotowany."));
 }
 
-void TPrintReport::PaintPage(QPainter& APainter, int APageIndex) const
+void TPrintReport::PaintPage(QPainter& APainter, int APageIndex, const TPrintPageBuild& APage) const
 {
     const double margin = MarginMm * UnitsPerMm;
-    QTextLayout layout(QString(), QFont(), PrintReferenceDevice());
-    // All frame lines of the page go out as one path: one stroke instead of a state change per line.
-    QPainterPath frames;
-    std::set<std::array<qint64, 4>> drawn; // neighbouring cells share edges: each is stroked once
-    for (const TPrintTextObject& o : FPages.at(APageIndex).Objects) {
+    std::unique_ptr<QTextLayout> ownLayout;
+    // Frame lines, by the row (y) or column (x) they lie on, in hundredths of a unit: neighbouring cells
+    // share edges and continue each other's lines, so each line goes out once and whole.
+    std::map<qint64, std::vector<std::pair<qint64, qint64>>> across;
+    std::map<qint64, std::vector<std::pair<qint64, qint64>>> down;
+    const auto k = [](double AValue) { return qRound64(AValue * 100); };
+    const QList<TPrintTextObject>& objects = APage.Page.Objects;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const TPrintTextObject& o = objects.at(i);
         const QRectF r = o.Rect.translated(margin, margin);
         if (o.Background.isValid())
             APainter.fillRect(r, o.Background);
-        const QString text = ObjectText(o, APageIndex);
-        if (!text.isEmpty()) {
-            const QFont font = PrintFont(o.FontSize, o.Bold);
-            const double textHeight = PrintLayoutLines(layout, text, font, r.width() - 2 * kPrintTextGap, o.Align);
+        const TPrintShaped* shaped = static_cast<size_t>(i) < APage.Shaped.size() ? APage.Shaped[static_cast<size_t>(i)].get() : nullptr;
+        const QTextLayout* layout = shaped ? &shaped->Layout : nullptr;
+        double textHeight = shaped ? shaped->Height : 0;
+        if (!shaped) {
+            // Texts with page numbers differ from page to page: shaped here.
+            const QString text = ObjectText(o, APageIndex);
+            if (!text.isEmpty()) {
+                if (!ownLayout)
+                    ownLayout = std::make_unique<QTextLayout>(QString(), QFont(), PrintReferenceDevice());
+                textHeight = PrintLayoutLines(*ownLayout, text, PrintFont(o.FontSize, o.Bold), r.width() - 2 * kPrintTextGap, o.Align);
+                layout = ownLayout.get();
+            }
+        }
+        if (layout) {
             double top = r.top() + (r.height() - textHeight) / 2;
             if (o.Align & Qt::AlignTop)
                 top = r.top() + kPrintTextPad / 2;
             else if (o.Align & Qt::AlignBottom)
                 top = r.bottom() - textHeight - kPrintTextPad / 2;
-            layout.draw(&APainter, QPointF(r.left() + kPrintTextGap, top));
+            layout->draw(&APainter, QPointF(r.left() + kPrintTextGap, top));
         }
-        const auto line = [&frames, &drawn](QPointF AFrom, QPointF ATo) {
-            const auto k = [](double AValue) { return qRound64(AValue * 100); };
-            if (!drawn.insert({k(AFrom.x()), k(AFrom.y()), k(ATo.x()), k(ATo.y())}).second)
-                return;
-            frames.moveTo(AFrom);
-            frames.lineTo(ATo);
-        };
         if (o.Frame & pfLeft)
-            line(r.topLeft(), r.bottomLeft());
-        if (o.Frame & pfTop)
-            line(r.topLeft(), r.topRight());
+            down[k(r.left())].push_back({k(r.top()), k(r.bottom())});
         if (o.Frame & pfRight)
-            line(r.topRight(), r.bottomRight());
+            down[k(r.right())].push_back({k(r.top()), k(r.bottom())});
+        if (o.Frame & pfTop)
+            across[k(r.top())].push_back({k(r.left()), k(r.right())});
         if (o.Frame & pfBottom)
-            line(r.bottomLeft(), r.bottomRight());
+            across[k(r.bottom())].push_back({k(r.left()), k(r.right())});
     }
+    // All frame lines of the page go out as one path.
+    QPainterPath frames;
+    const auto lines = [&frames](std::map<qint64, std::vector<std::pair<qint64, qint64>>>& ALines, bool AAcross) {
+        for (auto& [at, spans] : ALines) {
+            std::sort(spans.begin(), spans.end());
+            for (size_t i = 0; i < spans.size();) {
+                qint64 from = spans[i].first, to = spans[i].second;
+                for (++i; i < spans.size() && spans[i].first <= to + 1; ++i)
+                    to = std::max(to, spans[i].second);
+                const double c = at / 100.0;
+                frames.moveTo(AAcross ? QPointF(from / 100.0, c) : QPointF(c, from / 100.0));
+                frames.lineTo(AAcross ? QPointF(to / 100.0, c) : QPointF(c, to / 100.0));
+            }
+        }
+    };
+    lines(across, true);
+    lines(down, false);
     APainter.strokePath(frames, QPen(Qt::black, 0.75));
 }
 
@@ -637,11 +818,13 @@ void TPrintReport::RenderTo(QPagedPaintDevice* ADevice)
         throw EPrintReportError(QStringLiteral("Nie można rozpocząć wydruku \"%1\".").arg(FTitle));
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.scale(ADevice->logicalDpiX() / 96.0, ADevice->logicalDpiY() / 96.0);
-    for (int p = 0; p < FPages.size(); ++p) {
-        if (p > 0)
+    TPageSink paint{[&](int APageIndex, TPrintPageBuild& APage) {
+        if (APageIndex > 0)
             ADevice->newPage();
-        PaintPage(painter, p);
-    }
+        PaintPage(painter, APageIndex, APage);
+        return true;
+    }};
+    RunLayout(paint, true);
     painter.end();
 }
 

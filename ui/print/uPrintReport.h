@@ -2,6 +2,8 @@
 // Lays a TPrintDocument out on pages itself (QPainter), previews, prints and saves it as PDF.
 // One page run per section: page header (title, subtitle), page footer (footer text, print time,
 // page numbers), the section's title, pairs, table with repeated headings, totals and notes.
+// Pages are not kept: Prepare counts them, and every output lays them out again one at a time and
+// paints each as soon as it is complete, so memory does not grow with the number of pages.
 
 #include "platform/rtl/Exception.h"
 #include "ui/print/uPrintDocument.h"
@@ -28,6 +30,10 @@ class TPrintDataSet {
 public:
     static std::unique_ptr<TPrintDataSet> CreateRows(const QString& AName, int AFieldCount,
                                                      const QList<QStringList>& ARows, const QList<bool>& ABold);
+    // Over the rows of a section, shared with the document rather than copied; the rows' own bold
+    // flags count when ABoldFromRows is set.
+    static std::unique_ptr<TPrintDataSet> CreateShared(const QString& AName, int AFieldCount, const QList<TPrintRow>& ARows,
+                                                       bool ABoldFromRows);
     const QString& Name() const { return FName; }
     int FieldCount() const { return FFieldCount; }
     int RecordCount() const { return static_cast<int>(FRows.size()); }
@@ -35,13 +41,15 @@ public:
     int RecNo() const { return FRecNo; }
     // Value of field AFieldName in the current record; empty outside the rows or for an unknown field.
     QString FieldValue(const QString& AFieldName) const;
+    // The same by field index.
+    QString Cell(int AIndex) const;
     bool IsBoldRow() const;
 
 private:
     QString FName;
     int FFieldCount = 0;
-    QList<QStringList> FRows;
-    QList<bool> FBold;
+    QList<TPrintRow> FRows;
+    bool FBoldFromRows = false;
     int FRecNo = 0;
 };
 
@@ -64,6 +72,8 @@ struct TPreparedPage {
     QList<TPrintTextObject> Objects;
 };
 
+struct TPrintPageBuild;
+
 class TPrintReport : public QObject {
     Q_OBJECT
 public:
@@ -77,10 +87,11 @@ public:
     // Lays the document out; replaces any earlier result. Raises EPrintDocumentError for an invalid
     // document (nothing changes then) and EPrintReportError when the pages cannot be prepared.
     void Prepare(const TPrintDocument& ADocument);
-    int PageCount() const { return static_cast<int>(FPages.size()); }
+    int PageCount() const { return FPageCount; }
     // Every text object of every page, trimmed, one per line ended by CR LF.
     QString PreparedText() const;
-    const QList<TPreparedPage>& PreparedPages() const { return FPages; }
+    // One prepared page, laid out again on demand (0-based).
+    TPreparedPage PreparedPage(int APageIndex) const;
     // Text of an object as printed on page APageIndex (page numbers filled in).
     QString ObjectText(const TPrintTextObject& AObject, int APageIndex) const;
     // Printable width of the prepared pages in units.
@@ -104,24 +115,30 @@ public:
     using TPreviewHook = std::function<void(QWidget* APreview)>;
     static void SetPreviewShownHook(TPreviewHook AHook);
 
-    // Paints the prepared pages on a device whose origin is the paper's corner.
+    // Paints the prepared pages on a device whose origin is the paper's corner, each page as soon
+    // as it is laid out.
     void RenderTo(QPagedPaintDevice* ADevice);
 
 private:
-    struct TLayoutState;
-    void BuildAndLayout(const TPrintDocument& ADocument, QList<TPreparedPage>& APages, bool& ATooManyPages);
-    void PaintPage(QPainter& APainter, int APageIndex) const;
+    class TPageSink;
+    // Lays the document out from its first page, handing every finished page to ASink; with AShape
+    // each text is shaped once and kept with its page for painting. True when the page limit stopped it.
+    bool RunLayout(TPageSink& ASink, bool AShape) const;
+    void PaintPage(QPainter& APainter, int APageIndex, const TPrintPageBuild& APage) const;
     void CheckPrepared() const;
     void ConfigurePrinter(QPrinter& APrinter) const;
 
-    std::vector<std::unique_ptr<TPrintDataSet>> FDataSets;
+    mutable std::vector<std::unique_ptr<TPrintDataSet>> FDataSets;
     std::unique_ptr<QPrinter> FPrinter;
-    QList<TPreparedPage> FPages;
+    TPrintDocument FDocument; // shares its rows with the caller's document
+    int FPageCount = 0;
     bool FTooManyPages = false;
     bool FPrepared = false;
     bool FShowPrintDialog = true;
     bool FLandscape = false;
     QPageSize FPaperSize;
     double FPrintableWidth = 0;
+    double FPrintableHeight = 0;
     QString FTitle;
+    QString FPrintTime;
 };

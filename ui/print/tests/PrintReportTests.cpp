@@ -12,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <gtest/gtest.h>
+#include <optional>
 #include <poppler-qt6.h>
 
 namespace {
@@ -35,17 +36,17 @@ TPrintSection PrintTestLines(int ACount, const QString& ATitle = QStringLiteral(
 int PrintCountText(const TPrintReport& AReport, int APage, const QString& AText)
 {
     int n = 0;
-    for (const TPrintTextObject& o : AReport.PreparedPages().at(APage).Objects)
+    for (const TPrintTextObject& o : AReport.PreparedPage(APage).Objects)
         n += AReport.ObjectText(o, APage) == AText;
     return n;
 }
 
-const TPrintTextObject* PrintFindText(const TPrintReport& AReport, int APage, const QString& AText)
+std::optional<TPrintTextObject> PrintFindText(const TPrintReport& AReport, int APage, const QString& AText)
 {
-    for (const TPrintTextObject& o : AReport.PreparedPages().at(APage).Objects)
+    for (const TPrintTextObject& o : AReport.PreparedPage(APage).Objects)
         if (o.Text == AText)
-            return &o;
-    return nullptr;
+            return o;
+    return std::nullopt;
 }
 
 QString PrintPdfPageText(Poppler::Document& ADoc, int APage)
@@ -98,7 +99,7 @@ TEST_F(PrintReportTest, SectionsStartPagesWithHeaderAndFooterOnEach)
     // Every block sits below the previous one, inside the page.
     for (int p = 0; p < r.PageCount(); ++p) {
         double bottom = 0;
-        for (const TPrintTextObject& o : r.PreparedPages().at(p).Objects) {
+        for (const TPrintTextObject& o : r.PreparedPage(p).Objects) {
             EXPECT_GE(o.Rect.top() + 0.001, bottom > 0 && o.Rect.left() < 1 ? bottom : 0.0) << o.Text.toStdString();
             if (o.Rect.left() < 1)
                 bottom = o.Rect.bottom();
@@ -121,8 +122,8 @@ TEST_F(PrintReportTest, LongTableRepeatsHeadingsAndEndsWithTotals)
     ASSERT_GT(r.PageCount(), 2);
     for (int p = 0; p < r.PageCount(); ++p) {
         EXPECT_EQ(PrintCountText(r, p, QStringLiteral("Opis operacji")), 1) << "page " << p + 1;
-        const TPrintTextObject* heading = PrintFindText(r, p, QStringLiteral("Lp."));
-        ASSERT_NE(heading, nullptr);
+        const std::optional<TPrintTextObject> heading = PrintFindText(r, p, QStringLiteral("Lp."));
+        ASSERT_TRUE(heading);
         EXPECT_TRUE(heading->Bold);
         EXPECT_EQ(heading->Background, QColor(237, 237, 237));
         EXPECT_EQ(heading->Frame, unsigned(pfAll));
@@ -140,8 +141,8 @@ TEST_F(PrintReportTest, LongTableRepeatsHeadingsAndEndsWithTotals)
     EXPECT_EQ(lines.at(last + 6), QStringLiteral("Z przeniesienia"));
 
     // Bold by row: row 11 only; totals always.
-    const TPrintTextObject* bold = PrintFindText(r, 0, QStringLiteral("Zakup materiałów biurowych nr 11"));
-    const TPrintTextObject* plain = PrintFindText(r, 0, QStringLiteral("Zakup materiałów biurowych nr 12"));
+    const std::optional<TPrintTextObject> bold = PrintFindText(r, 0, QStringLiteral("Zakup materiałów biurowych nr 11"));
+    const std::optional<TPrintTextObject> plain = PrintFindText(r, 0, QStringLiteral("Zakup materiałów biurowych nr 12"));
     ASSERT_TRUE(bold && plain);
     EXPECT_TRUE(bold->Bold);
     EXPECT_FALSE(plain->Bold);
@@ -169,9 +170,9 @@ TEST_F(PrintReportTest, TableWithoutRowsAndGrowingCells)
     EXPECT_EQ(PrintCountText(r, 0, QStringLiteral("Nazwa")), 1);
     EXPECT_EQ(PrintCountText(r, 0, QStringLiteral("Razem")), 1);
 
-    const TPrintTextObject* tall = PrintFindText(r, 1, QStringLiteral("bardzo długi tekst w wąskiej kolumnie, który musi się zawinąć"));
-    const TPrintTextObject* neighbour = PrintFindText(r, 1, QStringLiteral("x"));
-    const TPrintTextObject* next = PrintFindText(r, 1, QStringLiteral("a"));
+    const std::optional<TPrintTextObject> tall = PrintFindText(r, 1, QStringLiteral("bardzo długi tekst w wąskiej kolumnie, który musi się zawinąć"));
+    const std::optional<TPrintTextObject> neighbour = PrintFindText(r, 1, QStringLiteral("x"));
+    const std::optional<TPrintTextObject> next = PrintFindText(r, 1, QStringLiteral("a"));
     ASSERT_TRUE(tall && neighbour && next);
     EXPECT_GT(tall->Rect.height(), 3 * 18.9);
     EXPECT_DOUBLE_EQ(neighbour->Rect.height(), tall->Rect.height()) << "the whole row grows";
@@ -191,10 +192,10 @@ TEST_F(PrintReportTest, NotesLongerThanAPageContinueOnTheNextPages)
     TPrintReport r;
     r.Prepare(d);
     ASSERT_GE(r.PageCount(), 2);
-    const double bottom = r.PreparedPages().at(0).Objects.last().Rect.top(); // the footer's top
+    const double bottom = r.PreparedPage(0).Objects.last().Rect.top(); // the footer's top
     QString printed;
     for (int p = 0; p < r.PageCount(); ++p)
-        for (const TPrintTextObject& o : r.PreparedPages().at(p).Objects) {
+        for (const TPrintTextObject& o : r.PreparedPage(p).Objects) {
             if (o.Text.startsWith(QStringLiteral("Wiersz uwag"))) {
                 printed += o.Text.trimmed() + QLatin1Char('\n');
                 EXPECT_LE(o.Rect.bottom(), bottom + 0.001) << "page " << p + 1;
@@ -218,9 +219,9 @@ TEST_F(PrintReportTest, ColumnSharesInBothOrientations)
         const QSizeF mm = r.PaperSize().size(QPageSize::Millimeter);
         const double W = ((landscape ? std::max(mm.width(), mm.height()) : std::min(mm.width(), mm.height())) - 20) * 3.77953;
         EXPECT_NEAR(r.PrintableWidth(), W, 1e-9);
-        const TPrintTextObject* k1 = PrintFindText(r, 0, QStringLiteral("K1"));
-        const TPrintTextObject* k2 = PrintFindText(r, 0, QStringLiteral("K2"));
-        const TPrintTextObject* k3 = PrintFindText(r, 0, QStringLiteral("K3"));
+        const std::optional<TPrintTextObject> k1 = PrintFindText(r, 0, QStringLiteral("K1"));
+        const std::optional<TPrintTextObject> k2 = PrintFindText(r, 0, QStringLiteral("K2"));
+        const std::optional<TPrintTextObject> k3 = PrintFindText(r, 0, QStringLiteral("K3"));
         ASSERT_TRUE(k1 && k2 && k3);
         EXPECT_NEAR(k1->Rect.width(), W / 4, 1e-9);
         EXPECT_NEAR(k2->Rect.width(), W / 4, 1e-9);
