@@ -87,7 +87,8 @@ int main(int argc, char** argv)
     const long documentKb = PeakKb(RUSAGE_SELF);
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.pdf"));
+    // A second argument keeps the PDF under that name.
+    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.filePath(QStringLiteral("bench.pdf"));
     double layoutMs = 0;
     double exportMs = 0;
     int pages = 0;

@@ -755,11 +755,13 @@ void TPrintReport::PaintPage(QPainter& APainter, int APageIndex, const TPrintPag
     std::map<qint64, std::vector<std::pair<qint64, qint64>>> down;
     const auto k = [](double AValue) { return qRound64(AValue * 100); };
     const QList<TPrintTextObject>& objects = APage.Page.Objects;
+    // Backgrounds first: the PDF then switches between fills and text once.
+    for (const TPrintTextObject& o : objects)
+        if (o.Background.isValid())
+            APainter.fillRect(o.Rect.translated(margin, margin), o.Background);
     for (qsizetype i = 0; i < objects.size(); ++i) {
         const TPrintTextObject& o = objects.at(i);
         const QRectF r = o.Rect.translated(margin, margin);
-        if (o.Background.isValid())
-            APainter.fillRect(r, o.Background);
         const TPrintShaped* shaped = static_cast<size_t>(i) < APage.Shaped.size() ? APage.Shaped[static_cast<size_t>(i)].get() : nullptr;
         const QTextLayout* layout = shaped ? &shaped->Layout : nullptr;
         double textHeight = shaped ? shaped->Height : 0;
