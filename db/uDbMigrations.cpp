@@ -5,6 +5,8 @@
 #include "platform/data/DbQuery.h"
 
 #include <QSysInfo>
+#include <pwd.h>
+#include <unistd.h>
 #include <QMutex>
 #include <QSet>
 #include <algorithm>
@@ -342,6 +344,11 @@ QString MigrationAuthor()
     QString user = qEnvironmentVariable("USERNAME");
     if (user.isEmpty())
         user = qEnvironmentVariable("USER");
+    if (user.isEmpty()) {
+        // Services and cron jobs often run without USER; the account name is still known.
+        if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
+            user = QString::fromLocal8Bit(pw->pw_name);
+    }
     return domain + u'\\' + user;
 }
 
@@ -361,6 +368,16 @@ void RebuildSQLiteTable(TDbConnection& AConnection, const QString& ATable, const
     for (objects.Open(); !objects.Eof(); objects.Next())
         recreate << objects.Fields(0).AsString();
     objects.Close();
+    // The AUTOINCREMENT counter goes with the old table too; ids handed out before must never come back.
+    qint64 sequence = 0;
+    TDbQuery hasSeq(AConnection, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_sequence'"));
+    hasSeq.Open();
+    if (hasSeq.Fields(0).AsInteger() > 0) {
+        TDbQuery seq(AConnection, QStringLiteral("SELECT MAX(seq) FROM sqlite_sequence WHERE UPPER(name) = :tabela"));
+        seq.ParamByName(QStringLiteral("tabela")).SetAsString(ATable.toUpper());
+        seq.Open();
+        sequence = seq.Fields(0).AsInt64();
+    }
     const QString temp = ATable + QStringLiteral("__przebudowa");
     AConnection.ExecSQL(QStringLiteral("CREATE TABLE %1 (%2)").arg(temp, AColumnsAndConstraints));
     AConnection.ExecSQL(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(temp, ACopyColumns, ATable));
@@ -368,6 +385,19 @@ void RebuildSQLiteTable(TDbConnection& AConnection, const QString& ATable, const
     AConnection.ExecSQL(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(temp, ATable));
     for (const QString& sql : recreate)
         AConnection.ExecSQL(sql);
+    if (sequence > 0 && AColumnsAndConstraints.contains(QStringLiteral("AUTOINCREMENT"), Qt::CaseInsensitive)) {
+        TDbQuery up(AConnection, QStringLiteral("UPDATE sqlite_sequence SET seq = :seq WHERE UPPER(name) = :tabela AND seq < :stara"));
+        up.ParamByName(QStringLiteral("seq")).SetAsInt64(sequence);
+        up.ParamByName(QStringLiteral("stara")).SetAsInt64(sequence);
+        up.ParamByName(QStringLiteral("tabela")).SetAsString(ATable.toUpper());
+        up.ExecSQL();
+        TDbQuery ins(AConnection, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT :nazwa, :seq WHERE NOT EXISTS "
+                                                 "(SELECT 1 FROM sqlite_sequence WHERE UPPER(name) = :tabela)"));
+        ins.ParamByName(QStringLiteral("nazwa")).SetAsString(ATable);
+        ins.ParamByName(QStringLiteral("seq")).SetAsInt64(sequence);
+        ins.ParamByName(QStringLiteral("tabela")).SetAsString(ATable.toUpper());
+        ins.ExecSQL();
+    }
 }
 
 // ---- TDbMigration / TDbMigrator -----------------------------------------------------------------------

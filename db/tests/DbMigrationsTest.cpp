@@ -296,6 +296,47 @@ TEST_F(DbMigrationsTest, TableRebuildKeepsTheRowsOfChildTables)
     EXPECT_EQ(MaxVersion(*Db, QStringLiteral("Przebudowa")), 1);
 }
 
+TEST_F(DbMigrationsTest, TableRebuildNeverLowersTheIdCounter)
+{
+    // Table a: already AUTOINCREMENT; table b: a plain key moved to AUTOINCREMENT by the rebuild.
+    Db->ExecSQL(QStringLiteral("CREATE TABLE a (id INTEGER PRIMARY KEY AUTOINCREMENT, nazwa VARCHAR(10))"));
+    Db->ExecSQL(QStringLiteral("CREATE TABLE b (id INTEGER PRIMARY KEY, nazwa VARCHAR(10))"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO a (nazwa) VALUES ('1'), ('2'), ('3'), ('4'), ('5')"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO b (id, nazwa) VALUES (1, '1'), (2, '2')"));
+    Db->ExecSQL(QStringLiteral("DELETE FROM a WHERE id >= 4"));
+    Db->ExecSQL(QStringLiteral("DELETE FROM a WHERE id <= 3")); // a is empty, its counter stays at 5
+
+    TDbMigrator m;
+    m.AddRebuildProc(QStringLiteral("Licznik"), 1, QStringLiteral("przebudowa"), [](TDbConnection& C) {
+        RebuildSQLiteTable(C, QStringLiteral("a"), QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nazwa VARCHAR(20)"),
+                           QStringLiteral("id, nazwa"));
+        RebuildSQLiteTable(C, QStringLiteral("b"), QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT, nazwa VARCHAR(20)"),
+                           QStringLiteral("id, nazwa"));
+    });
+    QString error;
+    ASSERT_TRUE(m.Migrate(*Db, error)) << error.toStdString();
+    Db->ExecSQL(QStringLiteral("DELETE FROM b WHERE id = 2"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO a (nazwa) VALUES ('6')"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO b (nazwa) VALUES ('3')"));
+    TDbQuery q(*Db, QStringLiteral("SELECT (SELECT MAX(id) FROM a), (SELECT MAX(id) FROM b)"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 6);
+    EXPECT_EQ(q.Fields(1).AsInteger(), 3);
+}
+
+TEST(DbMigrationAuthor, FallsBackToTheAccountNameWithoutUser)
+{
+    const QByteArray user = qgetenv("USER");
+    const QByteArray userName = qgetenv("USERNAME");
+    qunsetenv("USER");
+    qunsetenv("USERNAME");
+    const QString author = MigrationAuthor();
+    if (!user.isEmpty()) qputenv("USER", user);
+    if (!userName.isEmpty()) qputenv("USERNAME", userName);
+    ASSERT_TRUE(author.contains(u'\\'));
+    EXPECT_FALSE(author.section(u'\\', 1).isEmpty()) << author.toStdString();
+}
+
 TEST(DbTestingFixture, GivesAMigratedDatabase)
 {
     TTestDatabase db;
