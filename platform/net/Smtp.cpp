@@ -44,6 +44,25 @@ QByteArray SmtpHostForUrl(const QString& AHost)
     return ace;
 }
 
+bool SmtpIsLoopback(const QString& AHost)
+{
+    QString host = AHost.trimmed();
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || host == QStringLiteral("::1"))
+        return true;
+    const QStringList parts = host.split(u'.');
+    if (parts.size() != 4 || parts.at(0) != QStringLiteral("127"))
+        return false;
+    for (const QString& p : parts) {
+        bool ok = false;
+        const int n = p.toInt(&ok);
+        if (!ok || n < 0 || n > 255 || p.isEmpty() || p.size() > 3)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void SmtpSend(const TSmtpServer& AServer, const QString& AMailFrom, const QStringList& ARecipients,
@@ -56,6 +75,10 @@ void SmtpSend(const TSmtpServer& AServer, const QString& AMailFrom, const QStrin
     if (HasControlCharacters(AServer.UserName) || HasControlCharacters(AServer.Password))
         throw ENetError(QStringLiteral("Nazwa użytkownika lub hasło poczty zawiera niedozwolone znaki sterujące."));
 
+    // A password goes only over TLS; a relay on this computer itself is the one exception, as nothing leaves it.
+    if (AServer.Security == TSmtpSecurity::None && !AServer.UserName.trimmed().isEmpty() && !SmtpIsLoopback(AServer.Host))
+        throw ENetError(QStringLiteral("Hasło poczty nie zostanie wysłane bez szyfrowania - włącz SSL/TLS w ustawieniach poczty "
+                                       "albo wyłącz logowanie do serwera SMTP."));
     const QByteArray scheme = AServer.Security == TSmtpSecurity::Implicit ? "smtps" : "smtp";
     const QByteArray url = scheme + "://" + SmtpHostForUrl(AServer.Host) + ":" + QByteArray::number(AServer.Port);
     const QByteArray from = "<" + MailAddressForEnvelope(AMailFrom) + ">";

@@ -301,6 +301,26 @@ TEST(SmtpTest, EncryptionAskedForIsNeverSkipped)
     }
 }
 
+TEST(SmtpTest, APasswordIsNeverSentWithoutTls)
+{
+    TSmtpServer account;
+    account.Security = TSmtpSecurity::None;
+    account.UserName = QStringLiteral("biuro@firma.pl");
+    account.Password = QStringLiteral("sekret");
+    // Refused before any connection is made.
+    for (const char* host : {"smtp.example.com", "127.0.0.1.example.com", "10.0.0.1"}) {
+        account.Host = QString::fromLatin1(host);
+        try {
+            SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("a@example.com")}, "Subject: x\r\n\r\ny\r\n");
+            ADD_FAILURE() << host;
+        } catch (const ENetTransportError&) {
+            ADD_FAILURE() << "tried to connect to " << host;
+        } catch (const ENetError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Hasło poczty nie zostanie wysłane bez szyfrowania"))) << e.Message().toStdString();
+        }
+    }
+}
+
 TEST(SmtpTest, RefusedReceiverAndUnsafeEnvelopeFail)
 {
     TFakeSmtpOptions options;
