@@ -1,4 +1,5 @@
 #include "db/uCompanyRepository.h"
+#include "db/uDbTransaction.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbQuery.h"
@@ -244,6 +245,13 @@ int TCompanyRepository::CompanyCount()
 }
 
 void TCompanyRepository::Save(TCompany& ACompany)
+{
+    // The checks against other companies and the write are one transaction: two workstations saving
+    // the same NIP at once take turns, and the second one sees the first.
+    RunInTransaction(*FConnection, [&] { SaveChecked(ACompany); });
+}
+
+void TCompanyRepository::SaveChecked(TCompany& ACompany)
 {
     TCompany n = NormalizeCompany(ACompany);
     const TCompanyValidationResult v = ValidateCompany(n);

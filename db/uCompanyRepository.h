@@ -28,6 +28,7 @@ public:
     void Delete(int AId);
 
 private:
+    void SaveChecked(TCompany& ACompany);
     bool FindWhere(const QString& AWhere, const QString& AParam, const QVariant& AValue, TCompany& ACompany);
 
     TDbConnection* FConnection;

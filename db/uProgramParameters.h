@@ -16,6 +16,7 @@ public:
 
     // Raises EProgramParameterError without a connection.
     explicit TProgramParameters(TDbConnection* AConnection);
+    TDbConnection& Connection() const { return *FConnection; }
 
     bool Exists(const QString& AName);
     QString GetString(const QString& AName, const QString& ADefault = QString());

@@ -1,5 +1,6 @@
 #include "users/uMailSettings.h"
 #include "db/uFileEncryption.h"
+#include "db/uDbTransaction.h"
 #include "db/uProgramParameters.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/net/MimeMessage.h"
@@ -183,17 +184,37 @@ void TMailSettingsStore::Load(TProgramParameters* AParameters, int ACompanyId, T
     }
 }
 
+namespace {
+
+void MailWriteAll(TProgramParameters& p, int ACompanyId, const TMailSettings& ASettings, const QString& ASealedPassword)
+{
+    MailWriteText(p, MailParameterName(ACompanyId, QStringLiteral("serwer")), ASettings.Host.trimmed());
+    p.SetInteger(MailParameterName(ACompanyId, QStringLiteral("port")), ASettings.Port);
+    p.SetBoolean(MailParameterName(ACompanyId, QStringLiteral("ssl")), ASettings.UseSsl);
+    MailWriteText(p, MailParameterName(ACompanyId, QStringLiteral("uzytkownik")), ASettings.UserName.trimmed());
+    MailWriteText(p, MailParameterName(ACompanyId, QStringLiteral("haslo")), ASealedPassword);
+    MailWriteText(p, MailParameterName(ACompanyId, QStringLiteral("nadawca")), ASettings.FromAddress.trimmed());
+    MailWriteText(p, MailParameterName(ACompanyId, QStringLiteral("nadawca_nazwa")), ASettings.FromName.trimmed());
+    p.SetBoolean(MailParameterName(ACompanyId, QStringLiteral("kopia")), ASettings.CopyToSelf);
+    p.SetBoolean(MailParameterName(ACompanyId, QStringLiteral("administrator")), ASettings.SavedByAdmin);
+}
+
+} // namespace
+
 void TMailSettingsStore::Save(TProgramParameters* AParameters, int ACompanyId, const TMailSettings& ASettings)
 {
     if (!AParameters)
         throw EMailError(QStringLiteral("Parametry programu: brak połączenia z bazą danych."));
     TProgramParameters& p = *AParameters;
+    // All keys of one account change together or not at all.
     if (ASettings.Host.trimmed().isEmpty()) {
-        for (const QString& key : MailKeys()) {
-            const QString n = MailParameterName(ACompanyId, key);
-            if (p.Exists(n))
-                p.Delete(n);
-        }
+        RunInTransaction(p.Connection(), [&] {
+            for (const QString& key : MailKeys()) {
+                const QString n = MailParameterName(ACompanyId, key);
+                if (p.Exists(n))
+                    p.Delete(n);
+            }
+        });
         return;
     }
     const QString error = ASettings.ValidationError();
@@ -201,15 +222,7 @@ void TMailSettingsStore::Save(TProgramParameters* AParameters, int ACompanyId, c
         throw EMailError(error);
     // Sealed before anything is written, so a failure of the encryption leaves the stored settings as they were.
     const QString sealedPassword = MailSealPassword(ASettings.Password);
-    MailWriteText(p, MailParameterName(ACompanyId, QStringLiteral("serwer")), ASettings.Host.trimmed());
-    p.SetInteger(MailParameterName(ACompanyId, QStringLiteral("port")), ASettings.Port);
-    p.SetBoolean(MailParameterName(ACompanyId, QStringLiteral("ssl")), ASettings.UseSsl);
-    MailWriteText(p, MailParameterName(ACompanyId, QStringLiteral("uzytkownik")), ASettings.UserName.trimmed());
-    MailWriteText(p, MailParameterName(ACompanyId, QStringLiteral("haslo")), sealedPassword);
-    MailWriteText(p, MailParameterName(ACompanyId, QStringLiteral("nadawca")), ASettings.FromAddress.trimmed());
-    MailWriteText(p, MailParameterName(ACompanyId, QStringLiteral("nadawca_nazwa")), ASettings.FromName.trimmed());
-    p.SetBoolean(MailParameterName(ACompanyId, QStringLiteral("kopia")), ASettings.CopyToSelf);
-    p.SetBoolean(MailParameterName(ACompanyId, QStringLiteral("administrator")), ASettings.SavedByAdmin);
+    RunInTransaction(p.Connection(), [&] { MailWriteAll(p, ACompanyId, ASettings, sealedPassword); });
 }
 
 QList<int> ConfiguredMailCompanyIds(TProgramParameters* AParameters)
