@@ -1,5 +1,7 @@
 #include "shell/uVerbilApp.h"
 
+#include "users/uAppUser.h"
+
 #include "db/uCompanyRepository.h"
 #include "db/uDatabase.h"
 #include "db/uDbMigrations.h"
@@ -122,6 +124,8 @@ void ApplySessionCompany(TVerbilSession& ASession)
     if (SessionSignedIn(ASession)) {
         try {
             ASession.Users->ApplyCompany(ASession.User, ASession.Company.Id);
+            if (const auto user = std::dynamic_pointer_cast<TStoredSessionUser>(SessionUser()))
+                user->SetCompanyId(ASession.Company.Id);
         } catch (const Exception& e) {
             LogError(QStringLiteral("Nie można odczytać uprawnień użytkownika w firmie: ") + e.Message());
         }

@@ -80,8 +80,11 @@ void RegisterVerbilSignIn()
     steps.Login = [](TVerbilSession& ASession, bool AAdminCreated, TUser& AUser) {
         if (!ASession.Users || !ASession.Database)
             return false;
-        return TAppStartupSignIn::Login(ASession.Users.get(), &ASession.Database->UniConnection(), VerbilProgramTitle,
-                                        VerbilRegistryKey, ASession.UserLock.get(), AAdminCreated, AUser);
+        const bool signedIn = TAppStartupSignIn::Login(ASession.Users.get(), &ASession.Database->UniConnection(), VerbilProgramTitle,
+                                                       VerbilRegistryKey, ASession.UserLock.get(), AAdminCreated, AUser);
+        // Every repository asks this session user, as stored at each call, for the rights.
+        SetAppUser(signedIn ? &ASession.Database->UniConnection() : nullptr, AUser);
+        return signedIn;
     };
     steps.BindWindowScale = [](TVerbilSession& ASession) {
         TAppStartupSignIn::BindWindowScale(SessionSignedIn(ASession) ? ASession.Users.get() : nullptr, ASession.User);
@@ -90,11 +93,11 @@ void RegisterVerbilSignIn()
                              const std::function<bool(const TCompany&)>& AFilter) {
         return TAppStartupSignIn::SelectCompany(&ACompanies, ACompany, AAlwaysAsk, nullptr, AFilter);
     };
-    steps.Detach = [](TVerbilSession&) { TAppStartupSignIn::BindWindowScale(nullptr, TUser()); };
+    steps.Detach = [](TVerbilSession&) {
+        TAppStartupSignIn::BindWindowScale(nullptr, TUser());
+        SetSessionUser(nullptr);
+    };
     steps.ReleaseConnections = &VerbilSignInRelease;
     steps.StopTakeoverWatch = [] { TAppStartupSignIn::StopTakeoverWatch(); };
     TStartupTakeoverWatch::MainWindowVisible() = &VerbilMainWindowVisible;
-    TAppStartupSignIn::SignedInHook() = [](const TUser& AUser) {
-        SetAppUser(AUser.Login, AUser.IsAdmin);
-    };
 }

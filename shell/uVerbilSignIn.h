@@ -7,6 +7,6 @@
 
 void RegisterVerbilSignIn();
 
-// The signed-in user (login and administrator flag) is published at every sign-in through
-// invoices/uAppUser.h (AppUserLogin, AppUserIsAdmin).
-#include "invoices/uAppUser.h"
+// The signed-in user is made the session user at every sign-in (users/uAppUser.h: AppUserLogin,
+// AppUserIsAdmin and SessionUser, read from the database at each call).
+#include "users/uAppUser.h"

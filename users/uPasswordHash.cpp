@@ -5,6 +5,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <QCryptographicHash>
+#include <atomic>
 
 qint32 PasswordHashIterations = 600000;
 
@@ -58,8 +59,16 @@ QString FormatPasswordHash(const QString& APassword, const QByteArray& ASalt, qi
         .arg(QString::fromLatin1(ASalt.toBase64()), QString::fromLatin1(key.toBase64()));
 }
 
+std::atomic<quint64> PasswordDerivationCounter{0};
+
+quint64 PasswordDerivationCount()
+{
+    return PasswordDerivationCounter.load();
+}
+
 QByteArray DerivePasswordKey(const QString& APassword, const QByteArray& ASalt, qint32 AIterations)
 {
+    ++PasswordDerivationCounter;
     // The derivation refuses an empty secret, so the empty password stands as the single byte 0xFF.
     QByteArray secret = APassword.toUtf8();
     if (secret.isEmpty()) secret = QByteArray(1, '\xFF');

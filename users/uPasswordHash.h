@@ -22,6 +22,8 @@ inline constexpr int PasswordHashKeySize = 32;
 QString HashPassword(const QString& APassword);
 QString FormatPasswordHash(const QString& APassword, const QByteArray& ASalt, qint32 AIterations);
 QByteArray DerivePasswordKey(const QString& APassword, const QByteArray& ASalt, qint32 AIterations);
+// How many keys were derived in this process (a sign-in must cost the same whether the login exists or not).
+quint64 PasswordDerivationCount();
 bool ParsePasswordHash(const QString& AText, TPasswordHashParts& AParts);
 bool VerifyPassword(const QString& APassword, const QString& AStoredHash);
 bool IsLegacyPasswordHash(const QString& AStoredHash);

@@ -2,6 +2,8 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
+#include "db/uSessionUser.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -114,6 +116,31 @@ TUserRole UserRepoReadRole(const TDbQuery& q)
     return r;
 }
 
+const QString UserRepoAdminOnly = QStringLiteral("Użytkowników, role i ich uprawnienia może zmieniać tylko administrator.");
+
+// The session user may change his own record's password or scale; anyone else's only as an administrator.
+void UserRepoRequireSelfOrAdmin(qint32 AUserId, const QString& AMessage)
+{
+    const auto user = SessionUser();
+    if (user && user->UserId() != AUserId && !user->IsAdmin())
+        throw ESessionRights(AMessage);
+}
+
+// Working copies of documents a user left: unchanged ones (and the edit locks they hold) go with the
+// user; one with unsaved changes keeps him from being deleted.
+const QString UserRepoDraftTable = QStringLiteral("dokument_roboczy");
+
+QString UserRepoDraftUsage(TDbConnection& AConnection, qint32 AUserId)
+{
+    if (!TableExists(AConnection, UserRepoDraftTable))
+        return {};
+    TDbQuery q(AConnection, QStringLiteral("SELECT COUNT(*) FROM dokument_roboczy WHERE id_uzytkownik = :id_uzytkownik AND zmieniony <> 0"));
+    SetParamValue(q, QStringLiteral("id_uzytkownik"), QVariant(AUserId));
+    q.Open();
+    const int changed = q.Fields(0).AsInteger();
+    return changed > 0 ? QStringLiteral("ma niezapisane zmiany w dokumentach w edycji (%1)").arg(changed) : QString();
+}
+
 } // namespace
 
 QString LoginResultMessage(TLoginResult AResult)
@@ -152,6 +179,11 @@ TUserRepository::TUserRepository(TDbConnection* AConnection) : FConnection(AConn
     if (!AConnection)
         throw EArgumentNilException(QStringLiteral("Repozytorium użytkowników wymaga połączenia z bazą danych."));
     RegisterUserMigrations();
+    static const bool draftsChecked = [] {
+        RegisterUsageCheck(QStringLiteral("Wersje robocze dokumentów"), UserRepoDraftUsage);
+        return true;
+    }();
+    Q_UNUSED(draftsChecked);
 }
 
 bool TUserRepository::SchemaExists()
@@ -324,40 +356,32 @@ int TUserRepository::OtherActiveAdminCount(qint32 AId)
     return q.Fields(0).AsInteger();
 }
 
-qint32 TUserRepository::NextUserId()
+qint32 TUserRepository::InsertReturningId(const QString& ATable, const QString& AColumns, const std::function<void(TDbQuery&)>& ABind)
 {
-    TDbQuery q(*FConnection, QStringLiteral("SELECT MAX(id) FROM uzytkownik"));
-    q.Open();
-    return q.Fields(0).AsInteger() + 1;
-}
-
-qint32 TUserRepository::NextRoleId()
-{
-    TDbQuery q(*FConnection, QStringLiteral("SELECT MAX(id) FROM rola"));
-    q.Open();
-    return q.Fields(0).AsInteger() + 1;
+    // The id comes from the table's identity, which never hands out a deleted id again.
+    QStringList params;
+    for (const QString& c : AColumns.split(QStringLiteral(", "))) params << QLatin1Char(':') + c;
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2)").arg(ATable, AColumns);
+    const QString values = QStringLiteral(" VALUES (%1)").arg(params.join(QStringLiteral(", ")));
+    if (IsSqlServer(*FConnection)) {
+        TDbQuery q(*FConnection, insert + QStringLiteral(" OUTPUT INSERTED.id") + values);
+        ABind(q);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    TDbQuery q(*FConnection, insert + values);
+    ABind(q);
+    q.ExecSQL();
+    TDbQuery id(*FConnection, QStringLiteral("SELECT last_insert_rowid()"));
+    id.Open();
+    return id.Fields(0).AsInteger();
 }
 
 // ---- writing ----
 
 void TUserRepository::InTransaction(const std::function<void()>& AProc)
 {
-    if (FConnection->InTransaction()) {
-        AProc();
-        return;
-    }
-    FConnection->StartTransaction();
-    try {
-        AProc();
-        FConnection->Commit();
-    } catch (...) {
-        // The failure is what the caller must see; a failing rollback must not hide it.
-        try {
-            FConnection->Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    RunInTransaction(*FConnection, AProc);
 }
 
 void TUserRepository::SavePermissions(const QString& ATable, const QString& AKeyColumn, qint32 AId,
@@ -416,27 +440,24 @@ void TUserRepository::SaveUserLinks(const TUser& AUser)
 
 void TUserRepository::InsertUser(TUser& AUser)
 {
-    AUser.Id = NextUserId();
-    TDbQuery q(*FConnection,
-               QStringLiteral("INSERT INTO uzytkownik (id, login, imie_nazwisko, email, skrot_hasla, administrator, aktywny, "
-                              "wymagana_zmiana_hasla, uwagi, data_utworzenia, data_modyfikacji, data_ostatniego_logowania, "
-                              "skala_okien) VALUES (:id, :login, :imie_nazwisko, :email, :skrot_hasla, :administrator, "
-                              ":aktywny, :wymagana_zmiana_hasla, :uwagi, :data_utworzenia, :data_modyfikacji, "
-                              ":data_ostatniego_logowania, :skala_okien)"));
-    UserRepoBindInt(q, "id", AUser.Id);
-    UserRepoBindText(q, "login", AUser.Login);
-    UserRepoBindText(q, "imie_nazwisko", AUser.FullName);
-    UserRepoBindText(q, "email", AUser.Email);
-    UserRepoBindText(q, "skrot_hasla", AUser.PasswordHash);
-    UserRepoBindFlag(q, "administrator", AUser.IsAdmin);
-    UserRepoBindFlag(q, "aktywny", AUser.IsActive);
-    UserRepoBindFlag(q, "wymagana_zmiana_hasla", AUser.MustChangePassword);
-    UserRepoBindText(q, "uwagi", AUser.Notes);
-    UserRepoBindDate(q, "data_utworzenia", AUser.CreatedAt);
-    UserRepoBindDate(q, "data_modyfikacji", AUser.ModifiedAt);
-    UserRepoBindDate(q, "data_ostatniego_logowania", AUser.LastLoginAt);
-    UserRepoBindInt(q, "skala_okien", AUser.WindowScale);
-    q.ExecSQL();
+    AUser.Id = InsertReturningId(QStringLiteral("uzytkownik"),
+                                 QStringLiteral("login, imie_nazwisko, email, skrot_hasla, administrator, aktywny, "
+                                                "wymagana_zmiana_hasla, uwagi, data_utworzenia, data_modyfikacji, "
+                                                "data_ostatniego_logowania, skala_okien"),
+                                 [&](TDbQuery& q) {
+                                     UserRepoBindText(q, "login", AUser.Login);
+                                     UserRepoBindText(q, "imie_nazwisko", AUser.FullName);
+                                     UserRepoBindText(q, "email", AUser.Email);
+                                     UserRepoBindText(q, "skrot_hasla", AUser.PasswordHash);
+                                     UserRepoBindFlag(q, "administrator", AUser.IsAdmin);
+                                     UserRepoBindFlag(q, "aktywny", AUser.IsActive);
+                                     UserRepoBindFlag(q, "wymagana_zmiana_hasla", AUser.MustChangePassword);
+                                     UserRepoBindText(q, "uwagi", AUser.Notes);
+                                     UserRepoBindDate(q, "data_utworzenia", AUser.CreatedAt);
+                                     UserRepoBindDate(q, "data_modyfikacji", AUser.ModifiedAt);
+                                     UserRepoBindDate(q, "data_ostatniego_logowania", AUser.LastLoginAt);
+                                     UserRepoBindInt(q, "skala_okien", AUser.WindowScale);
+                                 });
 }
 
 void TUserRepository::UpdateUser(const TUser& AUser)
@@ -463,6 +484,12 @@ void TUserRepository::UpdateUser(const TUser& AUser)
 }
 
 void TUserRepository::Save(TUser& AUser)
+{
+    RequireSessionAdmin(UserRepoAdminOnly);
+    SaveUser(AUser);
+}
+
+void TUserRepository::SaveUser(TUser& AUser)
 {
     TUser u = AUser.Normalized();
     const TUserValidationResult v = ValidateUser(u);
@@ -508,6 +535,7 @@ void TUserRepository::Save(TUser& AUser)
 
 void TUserRepository::Delete(qint32 AId)
 {
+    RequireSessionAdmin(UserRepoAdminOnly);
     TUser u;
     if (!FindById(AId, u)) return;
     if (u.IsAdmin && u.IsActive && OtherActiveAdminCount(AId) == 0)
@@ -527,11 +555,18 @@ void TUserRepository::Delete(qint32 AId)
             UserRepoBindInt(q, "id", AId);
             q.ExecSQL();
         }
+        // The edit locks and rows of the working copies go with them by their cascading keys.
+        if (TableExists(*FConnection, UserRepoDraftTable)) {
+            TDbQuery q(*FConnection, QStringLiteral("DELETE FROM dokument_roboczy WHERE id_uzytkownik = :id"));
+            UserRepoBindInt(q, "id", AId);
+            q.ExecSQL();
+        }
     });
 }
 
 void TUserRepository::ChangePassword(qint32 AId, const QString& ANewPassword)
 {
+    UserRepoRequireSelfOrAdmin(AId, QStringLiteral("Hasło innego użytkownika może zmienić tylko administrator."));
     QString message;
     if (!ValidatePasswordRules(ANewPassword, message)) throw EUserError(message);
     // The update and the revocation go together: a new password must not leave old tokens valid.
@@ -549,6 +584,7 @@ void TUserRepository::ChangePassword(qint32 AId, const QString& ANewPassword)
 
 void TUserRepository::SetWindowScale(qint32 AId, qint32 AScale)
 {
+    UserRepoRequireSelfOrAdmin(AId, QStringLiteral("Skalę okien innego użytkownika może zmienić tylko administrator."));
     TDbQuery q(*FConnection, QStringLiteral("UPDATE uzytkownik SET skala_okien = :skala_okien WHERE id = :id"));
     UserRepoBindInt(q, "skala_okien", IsValidWindowScale(AScale) ? AScale : 0);
     UserRepoBindInt(q, "id", AId);
@@ -566,7 +602,7 @@ bool TUserRepository::EnsureDefaultAdmin()
     u.IsAdmin = true;
     u.MustChangePassword = true;
     u.SetPassword(AdminInitialPassword());
-    Save(u);
+    SaveUser(u); // an empty database has nobody who could be asked for rights
     return true;
 }
 
@@ -610,6 +646,7 @@ bool TUserRepository::FindRole(qint32 AId, TUserRole& ARole)
 
 void TUserRepository::SaveRole(TUserRole& ARole)
 {
+    RequireSessionAdmin(UserRepoAdminOnly);
     TUserRole r = ARole.Normalized();
     const QString message = ValidateRole(r);
     if (!message.isEmpty()) throw EUserError(message);
@@ -635,16 +672,14 @@ void TUserRepository::SaveRole(TUserRole& ARole)
             UserRepoBindInt(q, "id", r.Id);
             q.ExecSQL();
         } else {
-            r.Id = NextRoleId();
-            TDbQuery q(*FConnection, QStringLiteral("INSERT INTO rola (id, nazwa, opis, aktywny, data_utworzenia, data_modyfikacji) "
-                                                    "VALUES (:id, :nazwa, :opis, :aktywny, :data_utworzenia, :data_modyfikacji)"));
-            UserRepoBindInt(q, "id", r.Id);
-            UserRepoBindText(q, "nazwa", r.Name);
-            UserRepoBindText(q, "opis", r.Description);
-            UserRepoBindFlag(q, "aktywny", r.IsActive);
-            UserRepoBindDate(q, "data_utworzenia", r.CreatedAt);
-            UserRepoBindDate(q, "data_modyfikacji", r.ModifiedAt);
-            q.ExecSQL();
+            r.Id = InsertReturningId(QStringLiteral("rola"), QStringLiteral("nazwa, opis, aktywny, data_utworzenia, data_modyfikacji"),
+                                     [&](TDbQuery& q) {
+                                         UserRepoBindText(q, "nazwa", r.Name);
+                                         UserRepoBindText(q, "opis", r.Description);
+                                         UserRepoBindFlag(q, "aktywny", r.IsActive);
+                                         UserRepoBindDate(q, "data_utworzenia", r.CreatedAt);
+                                         UserRepoBindDate(q, "data_modyfikacji", r.ModifiedAt);
+                                     });
         }
         SavePermissions(QStringLiteral("rola_uprawnienie"), QStringLiteral("id_rola"), r.Id, r.Permissions);
     });
@@ -653,6 +688,7 @@ void TUserRepository::SaveRole(TUserRole& ARole)
 
 void TUserRepository::DeleteRole(qint32 AId)
 {
+    RequireSessionAdmin(UserRepoAdminOnly);
     TUserRole r;
     if (!FindRole(AId, r)) return;
     const QString names = RoleUserNames(AId);
@@ -709,7 +745,12 @@ TLoginResult TUserRepository::Authenticate(const QString& ALogin, const QString&
 {
     TUser u;
     AUser = TUser{};
-    if (!FindByLogin(ALogin, u)) return lrUnknownUser;
+    if (!FindByLogin(ALogin, u)) {
+        // An unknown login costs one derivation as a wrong password does, so the time of the answer does not
+        // tell which logins exist.
+        DerivePasswordKey(APassword, QByteArray(PasswordHashSaltSize, 'Z'), PasswordHashIterations);
+        return lrUnknownUser;
+    }
     if (!u.CheckPassword(APassword)) return lrWrongPassword;
     if (!u.IsActive) return lrInactive;
     u.PreviousLoginAt = u.LastLoginAt;

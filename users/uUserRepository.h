@@ -8,6 +8,7 @@
 #include <functional>
 
 class TDbConnection;
+class TDbQuery;
 
 enum class TLoginResult { lrSuccess, lrUnknownUser, lrWrongPassword, lrInactive, lrRememberExpired };
 using enum TLoginResult;
@@ -51,6 +52,8 @@ public:
     bool FindByLogin(const QString& ALogin, TUser& AUser);
     bool LoginExists(const QString& ALogin, qint32 AExceptId);
     int UserCount();
+    // Saving and deleting users and roles is for administrators: the session user (db/uSessionUser.h) is
+    // asked at each call; a password or window scale a user may change for himself.
     void Save(TUser& AUser);
     void Delete(qint32 AId);
     void ChangePassword(qint32 AId, const QString& ANewPassword);
@@ -78,8 +81,8 @@ private:
     void LoadUserLinks(TUser& AUser, const TUserRoles& ARoles);
     void SaveUserLinks(const TUser& AUser);
     int OtherActiveAdminCount(qint32 AId);
-    qint32 NextUserId();
-    qint32 NextRoleId();
+    qint32 InsertReturningId(const QString& ATable, const QString& AColumns, const std::function<void(TDbQuery&)>& ABind);
+    void SaveUser(TUser& AUser);
     void InsertUser(TUser& AUser);
     void UpdateUser(const TUser& AUser);
     void RecordLogin(TUser& AUser);

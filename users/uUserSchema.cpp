@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
 
 #include <QStringList>
 
@@ -57,6 +58,8 @@ void UserSchemaRegisterSteps()
                  QStringLiteral("UPDATE rola_uprawnienie SET wysylanie = 1, pobieranie = 1 WHERE dodawanie = 1 OR edycja = 1")});
     m.AddProc(mod, 7, QStringLiteral("Logowanie dwuetapowe (kod z aplikacji)"), CreateTwoFactorTablesV7);
     m.AddProc(mod, 8, QStringLiteral("Ustawienia użytkownika (przypięte okna, zakładka)"), CreateUserSettingsTableV8);
+    m.AddRebuildProc(mod, 9, QStringLiteral("Identyfikatory użytkowników i ról nadawane przez bazę"), UserIdentityKeysV9);
+    m.AddProc(mod, 10, QStringLiteral("Solone skróty kodów zapasowych"), WidenRecoveryCodeHashV10);
 }
 
 } // namespace
@@ -213,4 +216,82 @@ void CreateUserSettingsTableV8(TDbConnection& c)
          QStringLiteral("CONSTRAINT uq_uzytkownik_ustawienie UNIQUE (id_uzytkownik, klucz)"),
          QStringLiteral("CONSTRAINT fk_uzytkownik_ustawienie_uzytk FOREIGN KEY (id_uzytkownik) REFERENCES uzytkownik (id) "
                         "ON DELETE CASCADE")}));
+}
+
+namespace {
+
+// Gives ATable an identity key, keeping its rows and ids. AColumns are the other columns' definitions.
+void UserSchemaMoveToIdentity(TDbConnection& c, const QString& ATable, const QString& AColumns, const QString& ACopy,
+                              const QString& AUnique)
+{
+    const QString defs = QStringLiteral("id ") + DbIdentityKeyType(c, false) + QStringLiteral(", ") + AColumns;
+    if (IsSQLite(c)) {
+        RebuildSQLiteTable(c, ATable, defs + QStringLiteral(", ") + AUnique, QStringLiteral("id, ") + ACopy);
+        return;
+    }
+    if (!IsSqlServer(c))
+        return;
+    // SQL Server cannot turn a column into an identity: the table is swapped and the keys that point at it
+    // are dropped and created again.
+    struct TRef {
+        QString Name, Child, ChildColumn, Cascade;
+    };
+    QList<TRef> refs;
+    {
+        TDbQuery q(c, QStringLiteral("SELECT fk.name, OBJECT_NAME(fk.parent_object_id), COL_NAME(fkc.parent_object_id, fkc.parent_column_id), "
+                                     "fk.delete_referential_action_desc FROM sys.foreign_keys fk JOIN sys.foreign_key_columns fkc "
+                                     "ON fkc.constraint_object_id = fk.object_id WHERE fk.referenced_object_id = OBJECT_ID(:tabela)"));
+        q.ParamByName(QStringLiteral("tabela")).SetAsString(ATable);
+        for (q.Open(); !q.Eof(); q.Next())
+            refs.append({q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString(), q.Fields(3).AsString()});
+    }
+    for (const TRef& r : refs)
+        c.ExecSQL(QStringLiteral("ALTER TABLE [%1] DROP CONSTRAINT [%2]").arg(r.Child, r.Name));
+    const QString temp = ATable + QStringLiteral("__nowa");
+    c.ExecSQL(QStringLiteral("CREATE TABLE %1 (%2)").arg(temp, defs));
+    c.ExecSQL(QStringLiteral("SET IDENTITY_INSERT %1 ON; INSERT INTO %1 (id, %2) SELECT id, %2 FROM %3; SET IDENTITY_INSERT %1 OFF")
+                  .arg(temp, ACopy, ATable));
+    c.ExecSQL(QStringLiteral("DROP TABLE %1").arg(ATable));
+    c.ExecSQL(QStringLiteral("EXEC sp_rename '%1', '%2'").arg(temp, ATable));
+    c.ExecSQL(QStringLiteral("ALTER TABLE %1 ADD %2").arg(ATable, AUnique));
+    for (const TRef& r : refs)
+        c.ExecSQL(QStringLiteral("ALTER TABLE [%1] ADD CONSTRAINT [%2] FOREIGN KEY ([%3]) REFERENCES %4 (id)%5")
+                      .arg(r.Child, r.Name, r.ChildColumn, ATable,
+                           r.Cascade == QLatin1String("CASCADE") ? QStringLiteral(" ON DELETE CASCADE") : QString()));
+}
+
+} // namespace
+
+void UserIdentityKeysV9(TDbConnection& c)
+{
+    const TUserSchemaTypes t(c);
+    UserSchemaMoveToIdentity(
+        c, QStringLiteral("uzytkownik"),
+        QStringList{QStringLiteral("login %1 NOT NULL").arg(t.VarChar(50)), QStringLiteral("imie_nazwisko %1").arg(t.VarChar(100)),
+                    QStringLiteral("email %1").arg(t.VarChar(100)), QStringLiteral("skrot_hasla %1 NOT NULL").arg(t.VarChar(128)),
+                    QStringLiteral("administrator %1 DEFAULT 0 NOT NULL").arg(t.Small),
+                    QStringLiteral("aktywny %1 DEFAULT 1 NOT NULL").arg(t.Small),
+                    QStringLiteral("wymagana_zmiana_hasla %1 DEFAULT 0 NOT NULL").arg(t.Small),
+                    QStringLiteral("uwagi %1").arg(t.VarChar(1000)), QStringLiteral("data_utworzenia %1").arg(t.DateTime),
+                    QStringLiteral("data_modyfikacji %1").arg(t.DateTime),
+                    QStringLiteral("data_ostatniego_logowania %1").arg(t.DateTime),
+                    QStringLiteral("skala_okien SMALLINT DEFAULT 100 NOT NULL")}
+            .join(QStringLiteral(", ")),
+        QStringLiteral("login, imie_nazwisko, email, skrot_hasla, administrator, aktywny, wymagana_zmiana_hasla, uwagi, "
+                       "data_utworzenia, data_modyfikacji, data_ostatniego_logowania, skala_okien"),
+        QStringLiteral("CONSTRAINT uq_uzytkownik_login UNIQUE (login)"));
+    UserSchemaMoveToIdentity(
+        c, QStringLiteral("rola"),
+        QStringList{QStringLiteral("nazwa %1 NOT NULL").arg(t.VarChar(100)), QStringLiteral("opis %1").arg(t.VarChar(500)),
+                    QStringLiteral("aktywny %1 DEFAULT 1 NOT NULL").arg(t.Small), QStringLiteral("data_utworzenia %1").arg(t.DateTime),
+                    QStringLiteral("data_modyfikacji %1").arg(t.DateTime)}
+            .join(QStringLiteral(", ")),
+        QStringLiteral("nazwa, opis, aktywny, data_utworzenia, data_modyfikacji"), QStringLiteral("CONSTRAINT uq_rola_nazwa UNIQUE (nazwa)"));
+}
+
+void WidenRecoveryCodeHashV10(TDbConnection& c)
+{
+    // SQLite does not hold a text to its declared length; SQL Server needs room for the salted form.
+    if (IsSqlServer(c) || IsSqlServerCompact(c))
+        c.ExecSQL(QStringLiteral("ALTER TABLE uzytkownik_totp_kod ALTER COLUMN skrot_kodu %1 NOT NULL").arg(DbVarCharType(c, 200)));
 }

@@ -1,4 +1,6 @@
 #include "users/uUserSessionLock.h"
+
+#include "db/uSessionUser.h"
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
@@ -285,6 +287,12 @@ TUserSessionInfo TUserSessionLock::SessionInfo(qint32 AUserId)
 
 bool TUserSessionLock::RequestLogout(qint32 AUserId, const QString& AAdministrator)
 {
+    RequireSessionAdmin(QStringLiteral("Wylogować innego użytkownika może tylko administrator."));
+    return WriteLogoutRequest(AUserId, AAdministrator);
+}
+
+bool TUserSessionLock::WriteLogoutRequest(qint32 AUserId, const QString& AAdministrator)
+{
     EnsureSchema();
     TDbQuery q(*FConnection, QStringLiteral("UPDATE uzytkownik_sesja SET przejecie_komputer = :komputer, przejecie_data = :data, "
                                             "przejecie_administrator = :administrator WHERE produkt = :produkt AND id_uzytkownik = :id_uzytkownik"));
@@ -303,7 +311,18 @@ bool TUserSessionLock::RequestLogout(qint32 AUserId, const QString& AAdministrat
 
 bool TUserSessionLock::RequestTakeover(qint32 AUserId)
 {
-    return RequestLogout(AUserId, QString());
+    // The user himself, who has just proved who he is, asks his other session to end.
+    return WriteLogoutRequest(AUserId, QString());
+}
+
+bool TUserSessionLock::AccountActive()
+{
+    if (FUserId == 0 || !TableExists(*FConnection, QStringLiteral("uzytkownik")))
+        return true;
+    TDbQuery q(*FConnection, QStringLiteral("SELECT aktywny FROM uzytkownik WHERE id = :id"));
+    SetParamInt(q, QStringLiteral("id"), FUserId);
+    q.Open();
+    return !q.Eof() && q.Fields(0).AsInteger() != 0;
 }
 
 bool TUserSessionLock::TakeoverRequested(TUserSessionInfo& AInfo)

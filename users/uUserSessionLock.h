@@ -58,8 +58,11 @@ public:
     void Release();
     TUserSessionInfo SessionInfo(qint32 AUserId);
     bool CheckLogin(const TUser& AUser, QString& AMessage);
+    // Asking another user's session to end is for administrators (the session user, asked at the call).
     bool RequestLogout(qint32 AUserId, const QString& AAdministrator);
     bool RequestTakeover(qint32 AUserId);
+    // The held user's account still exists and is active, as stored now (True without a held user).
+    bool AccountActive();
     bool TakeoverRequested(TUserSessionInfo& AInfo);
     bool IsActive(qint32 AUserId);
     QList<TUserSessionEntry> Sessions();
@@ -74,6 +77,7 @@ public:
 
 private:
     void EnsureSchema();
+    bool WriteLogoutRequest(qint32 AUserId, const QString& AAdministrator);
     bool TryLock(qint32 AUserId, int& AHandle);
     void Unlock(qint32 AUserId, int AHandle);
     void WriteSessionRow(qint32 AUserId);

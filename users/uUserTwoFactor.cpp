@@ -2,13 +2,18 @@
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
 #include "db/uFileEncryption.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 #include "users/uTotp.h"
+#include "db/uSessionUser.h"
+#include "users/uPasswordHash.h"
 #include "users/uUserRepository.h" // RandomHex
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <QSet>
 
 namespace {
@@ -24,7 +29,40 @@ int TfCount(TDbConnection& AConnection, const QString& ASql, qint32 AUserId, TDa
     return q.Fields(0).AsInteger();
 }
 
+// A stored code of older versions: the unsalted SHA-256 of its digits. It is kept readable, wrapped in a
+// salted derivation of that digest at the next check of the user's codes.
+const QString kTfWrappedDigest = QStringLiteral("sha256:");
+
+bool TfIsBareDigest(const QString& AStored)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    return hex.match(AStored).hasMatch();
+}
+
 } // namespace
+
+qint32 RecoveryCodeHashIterations = 100000;
+
+QString SealRecoveryCode(const QString& ACode)
+{
+    const QString digits = TotpDigitsOnly(ACode);
+    if (digits.size() != 8)
+        return {};
+    return FormatPasswordHash(digits, TFileEncryption::RandomBytes(PasswordHashSaltSize), RecoveryCodeHashIterations);
+}
+
+bool RecoveryCodeMatches(const QString& ACode, const QString& AStored)
+{
+    const QString digits = TotpDigitsOnly(ACode);
+    const QString stored = AStored.trimmed();
+    if (digits.size() != 8 || stored.isEmpty())
+        return false;
+    if (stored.startsWith(kTfWrappedDigest))
+        return VerifyPassword(HashRecoveryCode(digits), stored.mid(kTfWrappedDigest.size()));
+    if (TfIsBareDigest(stored))
+        return TotpSameText(stored.toLower(), HashRecoveryCode(digits));
+    return VerifyPassword(digits, stored);
+}
 
 QString Sha256Hex(const QString& AText)
 {
@@ -100,18 +138,7 @@ bool TUserTwoFactor::SchemaExists()
 
 void TUserTwoFactor::InTransaction(const std::function<void()>& AWork)
 {
-    if (FConnection->InTransaction()) {
-        AWork();
-        return;
-    }
-    FConnection->StartTransaction();
-    try {
-        AWork();
-        FConnection->Commit();
-    } catch (...) {
-        FConnection->Rollback();
-        throw;
-    }
+    RunInTransaction(*FConnection, AWork);
 }
 
 bool TUserTwoFactor::HasRow(qint32 AUserId)
@@ -231,7 +258,7 @@ void TUserTwoFactor::ReplaceRecoveryCodes(qint32 AUserId, const QStringList& ACo
     TDbQuery ins(*FConnection, QStringLiteral("INSERT INTO uzytkownik_totp_kod (id_uzytkownik, skrot_kodu) VALUES (:id_uzytkownik, :skrot_kodu)"));
     for (const QString& code : ACodes) {
         SetParamInt(ins, QStringLiteral("id_uzytkownik"), AUserId);
-        SetParamTextAsIs(ins, QStringLiteral("skrot_kodu"), HashRecoveryCode(code));
+        SetParamTextAsIs(ins, QStringLiteral("skrot_kodu"), SealRecoveryCode(code));
         ins.ExecSQL();
     }
 }
@@ -261,17 +288,52 @@ TTwoFactorCheck TUserTwoFactor::ConfirmSetup(qint32 AUserId, const QString& ACod
     return tfcOk;
 }
 
-bool TUserTwoFactor::UseRecoveryCode(qint32 AUserId, const QString& ADigits)
+qint64 TUserTwoFactor::FindRecoveryCode(qint32 AUserId, const QString& ADigits)
 {
-    const QString hash = HashRecoveryCode(ADigits);
-    if (hash.isEmpty())
+    // The derivations run before the check's write transaction, so a wrong code keeps no workstation waiting.
+    struct TStoredCode {
+        qint64 Id;
+        QString Hash;
+    };
+    QList<TStoredCode> unused;
+    {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT id, skrot_kodu FROM uzytkownik_totp_kod WHERE id_uzytkownik = :id_uzytkownik "
+                                                "AND uzyty IS NULL ORDER BY id"));
+        SetParamInt(q, QStringLiteral("id_uzytkownik"), AUserId);
+        for (q.Open(); !q.Eof(); q.Next())
+            unused.append({q.Fields(0).AsInt64(), q.Fields(1).AsString().trimmed()});
+    }
+    QList<TStoredCode> sealed;
+    for (const TStoredCode& c : unused)
+        if (TfIsBareDigest(c.Hash))
+            sealed.append({c.Id, kTfWrappedDigest + FormatPasswordHash(c.Hash.toLower(), TFileEncryption::RandomBytes(PasswordHashSaltSize),
+                                                                       RecoveryCodeHashIterations)});
+    if (!sealed.isEmpty())
+        InTransaction([&] {
+            for (const TStoredCode& c : sealed) {
+                TDbQuery up(*FConnection, QStringLiteral("UPDATE uzytkownik_totp_kod SET skrot_kodu = :skrot_kodu WHERE id = :id"));
+                SetParamTextAsIs(up, QStringLiteral("skrot_kodu"), c.Hash);
+                SetParamInt64(up, QStringLiteral("id"), c.Id);
+                up.ExecSQL();
+            }
+        });
+    qint64 found = 0;
+    for (const TStoredCode& c : unused) {
+        const auto s = std::find_if(sealed.begin(), sealed.end(), [&](const TStoredCode& x) { return x.Id == c.Id; });
+        if (RecoveryCodeMatches(ADigits, s != sealed.end() ? s->Hash : c.Hash) && found == 0)
+            found = c.Id;
+    }
+    return found;
+}
+
+bool TUserTwoFactor::UseRecoveryCode(qint64 ACodeId)
+{
+    if (ACodeId <= 0)
         return false;
-    // One conditional update: of two uses of the same code only one changes a row.
-    TDbQuery q(*FConnection, QStringLiteral("UPDATE uzytkownik_totp_kod SET uzyty = :teraz WHERE id_uzytkownik = :id_uzytkownik "
-                                            "AND skrot_kodu = :skrot_kodu AND uzyty IS NULL"));
+    // Of two uses of one code only the first finds it unused.
+    TDbQuery q(*FConnection, QStringLiteral("UPDATE uzytkownik_totp_kod SET uzyty = :teraz WHERE id = :id AND uzyty IS NULL"));
     SetParamDateTime(q, QStringLiteral("teraz"), NowLocal());
-    SetParamInt(q, QStringLiteral("id_uzytkownik"), AUserId);
-    SetParamTextAsIs(q, QStringLiteral("skrot_kodu"), hash);
+    SetParamInt64(q, QStringLiteral("id"), ACodeId);
     q.ExecSQL();
     return q.RowsAffected() > 0;
 }
@@ -303,40 +365,55 @@ void TUserTwoFactor::ResetFailures(qint32 AUserId, qint64 AStep)
 
 TTwoFactorCheck TUserTwoFactor::Verify(qint32 AUserId, const QString& ACode)
 {
-    QString secret;
-    bool enabled = false;
-    qint64 lastStep = 0;
-    TDateTime lockedUntil = 0;
-    bool hasRow = false;
-    {
-        TDbQuery q(*FConnection, QStringLiteral("SELECT sekret, wlaczone, ostatni_krok, blokada_do FROM uzytkownik_totp WHERE id_uzytkownik = :id_uzytkownik"));
-        SetParamInt(q, QStringLiteral("id_uzytkownik"), AUserId);
-        q.Open();
-        if (!q.Eof()) {
-            hasRow = true;
-            secret = TwoFactorOpenSecret(q.FieldByName(QStringLiteral("sekret")).AsString());
+    // The slow parts (opening the sealed secret, deriving recovery-code hashes) come first; then reading the
+    // state, checking the code, counting a failure and recording the step are one write transaction
+    // (BEGIN IMMEDIATE on SQLite): workstations checking at once take turns, so one code is spent once and
+    // racing wrong codes can neither slip past the lock nor clear it.
+    const QString digits = TotpDigitsOnly(ACode);
+    const QString sealedBefore = ReadColumn(AUserId, QStringLiteral("sekret"));
+    const QString secretBefore = TwoFactorOpenSecret(sealedBefore);
+    const qint64 recoveryCode = digits.size() == 8 ? FindRecoveryCode(AUserId, digits) : 0;
+    TTwoFactorCheck result = tfcNotEnabled;
+    InTransaction([&] {
+        QString sealed;
+        bool enabled = false;
+        qint64 lastStep = 0;
+        TDateTime lockedUntil = 0;
+        {
+            TDbQuery q(*FConnection, QStringLiteral("SELECT sekret, wlaczone, ostatni_krok, blokada_do FROM uzytkownik_totp "
+                                                    "WHERE id_uzytkownik = :id_uzytkownik"));
+            SetParamInt(q, QStringLiteral("id_uzytkownik"), AUserId);
+            q.Open();
+            if (q.Eof())
+                return;
+            sealed = q.FieldByName(QStringLiteral("sekret")).AsString().trimmed();
             enabled = q.FieldByName(QStringLiteral("wlaczone")).AsInteger() != 0;
             lastStep = q.FieldByName(QStringLiteral("ostatni_krok")).AsInt64();
             if (!q.FieldByName(QStringLiteral("blokada_do")).IsNull())
                 lockedUntil = q.FieldByName(QStringLiteral("blokada_do")).AsDateTime();
         }
-    }
-    if (!hasRow || !enabled || secret.isEmpty())
-        return tfcNotEnabled;
-    const TDateTime now = NowLocal();
-    if (lockedUntil != 0 && now < lockedUntil)
-        return tfcLocked;
-    const QString digits = TotpDigitsOnly(ACode);
-    bool ok = false;
-    std::int64_t step = 0;
-    if (digits.size() == TotpDigits)
-        ok = TotpVerify(secret, digits, LocalToUtcDateTime(now), lastStep, step);
-    else if (digits.size() == 8)
-        ok = UseRecoveryCode(AUserId, digits);
-    if (!ok)
-        return RegisterFailure(AUserId) ? tfcLocked : tfcWrongCode;
-    ResetFailures(AUserId, digits.size() == TotpDigits ? step : 0);
-    return tfcOk;
+        const QString secret = sealed == sealedBefore ? secretBefore : TwoFactorOpenSecret(sealed);
+        if (!enabled || secret.isEmpty())
+            return;
+        const TDateTime now = NowLocal();
+        if (lockedUntil != 0 && now < lockedUntil) {
+            result = tfcLocked;
+            return;
+        }
+        bool ok = false;
+        std::int64_t step = 0;
+        if (digits.size() == TotpDigits)
+            ok = TotpVerify(secret, digits, LocalToUtcDateTime(now), lastStep, step);
+        else if (digits.size() == 8)
+            ok = UseRecoveryCode(recoveryCode);
+        if (!ok) {
+            result = RegisterFailure(AUserId) ? tfcLocked : tfcWrongCode;
+            return;
+        }
+        ResetFailures(AUserId, digits.size() == TotpDigits ? step : 0);
+        result = tfcOk;
+    });
+    return result;
 }
 
 QStringList TUserTwoFactor::NewRecoveryCodes(qint32 AUserId)
@@ -350,6 +427,8 @@ QStringList TUserTwoFactor::NewRecoveryCodes(qint32 AUserId)
 
 void TUserTwoFactor::Disable(qint32 AUserId)
 {
+    if (const auto user = SessionUser(); user && user->UserId() != AUserId && !user->IsAdmin())
+        throw ESessionRights(QStringLiteral("Logowanie dwuetapowe innego użytkownika może wyłączyć tylko administrator."));
     if (!HasRow(AUserId))
         return;
     InTransaction([&] {
@@ -368,6 +447,7 @@ void TUserTwoFactor::Disable(qint32 AUserId)
 
 void TUserTwoFactor::SetRequired(qint32 AUserId, bool ARequired)
 {
+    RequireSessionAdmin(QStringLiteral("Logowanie dwuetapowe może wymagać od użytkownika tylko administrator."));
     EnsureRow(AUserId);
     TDbQuery q(*FConnection, QStringLiteral("UPDATE uzytkownik_totp SET wymagane = :wymagane, data_modyfikacji = :teraz WHERE id_uzytkownik = :id_uzytkownik"));
     SetParamInt(q, QStringLiteral("wymagane"), ARequired ? 1 : 0);

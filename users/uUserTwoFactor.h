@@ -71,7 +71,8 @@ private:
     QString ReadColumn(qint32 AUserId, const QString& AColumn);
     void ReplaceRecoveryCodes(qint32 AUserId, const QStringList& ACodes);
     QStringList GenerateRecoveryCodes();
-    bool UseRecoveryCode(qint32 AUserId, const QString& ADigits);
+    qint64 FindRecoveryCode(qint32 AUserId, const QString& ADigits);
+    bool UseRecoveryCode(qint64 ACodeId);
     bool RegisterFailure(qint32 AUserId);
     void ResetFailures(qint32 AUserId, qint64 AStep);
     void InTransaction(const std::function<void()>& AWork);
@@ -79,6 +80,12 @@ private:
     TDbConnection* FConnection;
     TClock FClock;
 };
+
+// Recovery codes at rest: a salted PBKDF2 hash per code ("pbkdf2-sha256$…"); the unsalted SHA-256 of older
+// versions is still read and wrapped in the salted form when the user's codes are next checked.
+extern qint32 RecoveryCodeHashIterations;
+QString SealRecoveryCode(const QString& ACode);
+bool RecoveryCodeMatches(const QString& ACode, const QString& AStored);
 
 // Lower-case hexadecimal SHA-256 of the UTF-8 bytes (64 characters).
 QString Sha256Hex(const QString& AText);

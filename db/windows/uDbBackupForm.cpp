@@ -1,5 +1,7 @@
 #include "db/windows/uDbBackupForm.h"
 
+#include "db/uSessionUser.h"
+
 #include "db/backup/uDbFileBackup.h"
 #include "db/backup/uDbZipBackup.h"
 #include "db/uLogger.h"
@@ -374,7 +376,9 @@ bool TfrmDbBackup::StartRestore()
 {
     if (IsBusy())
         return false;
-    if (!FRestoreAllowed) {
+    // Asked of the user as stored now, before the program gives up its connections for the restore.
+    const auto sessionUser = SessionUser();
+    if (!FRestoreAllowed || (sessionUser && !sessionUser->IsAdmin())) {
         SetStatus(BackupRestoreAdminOnly, TBackupStatusKind::bskError);
         return false;
     }

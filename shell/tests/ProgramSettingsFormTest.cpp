@@ -2,6 +2,7 @@
 
 #include "ShellTestSupport.h"
 #include "db/backup/uDbAutoBackup.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uProgramParameters.h"
 #include "platform/testing/FakeSmtpServer.h"
@@ -34,13 +35,12 @@ protected:
         Options.ConnectionParams.Provider = QStringLiteral("SQLite");
         Options.ConnectionParams.Database = Base.FileName();
         Options.CanEditBackup = true;
-        SetAppUser(QStringLiteral("Admin"), true);
+        TFixedSessionUser::Install(QStringLiteral("Admin"), true);
     }
     void TearDown() override
     {
         SetAppScale(SavedScale, true);
         TAppExitGuard::SetIdleMinutes(SavedIdle);
-        SetAppUser(QStringLiteral("anna"), false);
         ShellTest::TearDown();
     }
     TMailSettings StoredMail()
@@ -135,7 +135,7 @@ TEST_F(ProgramSettingsFormTest, InvalidFieldsStopTheSaveBeforeAnythingIsWritten)
 
 TEST_F(ProgramSettingsFormTest, UserWhoIsNotAnAdministratorChangesOnlyTheLook)
 {
-    SetAppUser(QStringLiteral("anna"), false);
+    TFixedSessionUser::Install(QStringLiteral("anna"), false, 2);
     Options.CanEditBackup = false;
     const int keep = LoadAutoBackupSettings(Parameters).KeepCount;
     TfrmProgramSettings form;

@@ -2,6 +2,7 @@
 // A private folder with its own log file and connection file, dialogs answered by the test, and the
 // program-wide hooks put back afterwards.
 
+#include "db/uSessionUser.h"
 #include "db/uDbConnectionConfig.h"
 #include "db/uLogger.h"
 #include "platform/testing/TempDir.h"
@@ -32,6 +33,7 @@ protected:
         TAppStartup::ConnectionWindow() = nullptr;
         ResetSqlServiceWaitEnvironment();
         RestartRequested() = false;
+        SetSessionUser(nullptr);
     }
 
     QString LogText() const

@@ -113,6 +113,8 @@ TEST_F(VerbilSignInTest, FirstStartFromAnEmptyDatabaseToTheMainWindow)
     EXPECT_TRUE(SessionSignedIn(Session));
     EXPECT_EQ(Session.User.Login, QStringLiteral("Admin"));
     EXPECT_FALSE(Session.User.MustChangePassword);
+    EXPECT_EQ(AppUserLogin(), QStringLiteral("Admin")) << "the signed-in user is the session user";
+    EXPECT_TRUE(AppUserIsAdmin());
     EXPECT_EQ(Session.Company.ShortName, QStringLiteral("Żółta Łódź"));
 
     TfrmVerbilMain main;
@@ -128,21 +130,10 @@ TEST_F(VerbilSignInTest, FirstStartFromAnEmptyDatabaseToTheMainWindow)
     CloseSession(Session);
 }
 
-// The published user follows every sign-in; no main window is up yet for the takeover watch.
-TEST_F(VerbilSignInTest, SignedInUserIsPublished)
+// No main window is up yet for the takeover watch.
+TEST_F(VerbilSignInTest, TakeoverWatchSeesNoMainWindowBeforeSignIn)
 {
     RegisterVerbilSignIn();
-    TUser admin;
-    admin.Login = QStringLiteral("Admin");
-    admin.IsAdmin = true;
-    TAppStartupSignIn::SignedInHook()(admin);
-    EXPECT_EQ(AppUserLogin(), QStringLiteral("Admin"));
-    EXPECT_TRUE(AppUserIsAdmin());
-    TUser anna;
-    anna.Login = QStringLiteral("anna");
-    TAppStartupSignIn::SignedInHook()(anna);
-    EXPECT_EQ(AppUserLogin(), QStringLiteral("anna"));
-    EXPECT_FALSE(AppUserIsAdmin());
     EXPECT_FALSE(TStartupTakeoverWatch::MainWindowVisible()());
 }
 

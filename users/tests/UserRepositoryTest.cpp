@@ -1,6 +1,10 @@
 #include "users/uPasswordHash.h"
 #include "users/uUserRepository.h"
 #include "users/uUserSchema.h"
+#include "users/uAppUser.h"
+
+#include "db/uSessionUser.h"
+#include "ui/drafts/uDocumentDraftSchema.h"
 
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
@@ -49,6 +53,7 @@ protected:
     }
     void TearDown() override
     {
+        SetSessionUser(nullptr);
         if (!FCheckWasOn) RemoveParamCheck();
         Repo.reset();
         PasswordHashIterations = FSavedIterations;
@@ -110,8 +115,8 @@ TEST_F(UserRepositoryTest, MigratingTwiceLeavesTheLastStepAndAllTables)
     QString error;
     ASSERT_TRUE(TDbMigrator::Global().MigrateModule(*second, UserMigrationModule, error)) << error.toStdString();
     TUserRepository(second.get()).CreateSchema();
-    EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'Uzytkownicy'")), 8);
-    EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT MAX(wersja) FROM wersja_bazy WHERE modul = 'Uzytkownicy'")), 8);
+    EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'Uzytkownicy'")), UserMigrationLastVersion);
+    EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT MAX(wersja) FROM wersja_bazy WHERE modul = 'Uzytkownicy'")), UserMigrationLastVersion);
     EXPECT_EQ(TDbMigrator::Global().CurrentVersion(*Db, UserMigrationModule), UserMigrationLastVersion);
     const QStringList tables{"uzytkownik", "uzytkownik_uprawnienie", "rola", "rola_uprawnienie", "uzytkownik_rola",
                              "uzytkownik_zapamietanie", "uzytkownik_firma", "uzytkownik_rola_firma", "uzytkownik_totp",
@@ -154,7 +159,7 @@ TEST_F(UserRepositoryTest, TablesMadeBeforeTheVersionRecordAreKeptAndUpgraded)
 
     QString error;
     ASSERT_TRUE(TDbMigrator::Global().MigrateModule(c, UserMigrationModule, error)) << error.toStdString();
-    EXPECT_EQ(TDbMigrator::Global().CurrentVersion(c, UserMigrationModule), 8);
+    EXPECT_EQ(TDbMigrator::Global().CurrentVersion(c, UserMigrationModule), UserMigrationLastVersion);
     EXPECT_EQ(RepoCount(c, QStringLiteral("SELECT skala_okien FROM uzytkownik WHERE id = 1")), 100);
     const struct {
         const char* Code;
@@ -593,4 +598,93 @@ TEST_F(UserRepositoryTest, NoSecretReachesTheLog)
                                admin.PasswordHash, admin.PasswordHash.section(QLatin1Char('$'), 3, 3), sel, sec,
                                TokenDigest(sec)};
     for (const QString& s : secrets) EXPECT_FALSE(log.contains(s)) << s.toStdString();
+}
+
+// ---- ids and rights of the session user ----
+
+TEST_F(UserRepositoryTest, DeletedIdsNeverComeBackAndWorkingCopiesGoWithTheUser)
+{
+    ASSERT_TRUE(Repo->EnsureDefaultAdmin());
+    for (const char* login : {"b", "c", "d", "e"}) NewUser(QString::fromLatin1(login));
+    EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT MAX(id) FROM uzytkownik")), 5);
+    if (!TableExists(*Db, QStringLiteral("dokument_roboczy"))) TDocumentDraftSchema::CreateRegistryTables(*Db);
+    const auto draft = [&](qint32 AUserId, int AChanged) {
+        Db->ExecSQL(QStringLiteral("INSERT INTO dokument_roboczy (typ_dokumentu, id_dokument, id_uzytkownik, rozpoczeto, zmieniono, "
+                                   "zmieniony) VALUES ('FV', %1, %2, '2026-03-10 09:00:00.000', '2026-03-10 09:00:00.000', %3)")
+                        .arg(100 + AUserId * 10 + AChanged)
+                        .arg(AUserId)
+                        .arg(AChanged));
+        Db->ExecSQL(QStringLiteral("INSERT INTO dokument_blokada (typ_dokumentu, id_dokument, id_dokument_roboczy) "
+                                   "SELECT typ_dokumentu, id_dokument, id FROM dokument_roboczy WHERE id = last_insert_rowid()"));
+    };
+    draft(5, 0);
+    draft(4, 1);
+
+    Repo->Delete(5);
+    EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT COUNT(*) FROM dokument_roboczy WHERE id_uzytkownik = 5")), 0);
+    EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT COUNT(*) FROM dokument_blokada")), 1) << "its edit lock went too";
+    EXPECT_EQ(NewUser(QStringLiteral("f")).Id, 6);
+
+    EXPECT_EQ(ErrorOf([&] { Repo->Delete(4); }),
+              QStringLiteral("Nie można usunąć użytkownika d: ma niezapisane zmiany w dokumentach w edycji (1). Oznacz konto jako nieaktywne."));
+    TUserRole role = NewRole(QStringLiteral("R1"), QStringLiteral("FAKTURY"), {upView});
+    Repo->DeleteRole(role.Id);
+    EXPECT_GT(NewRole(QStringLiteral("R2"), QStringLiteral("FAKTURY"), {upView}).Id, role.Id);
+    EXPECT_NE(RepoScalar(*Db, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'uzytkownik'")).toString().indexOf(
+                  QStringLiteral("AUTOINCREMENT")),
+              -1);
+}
+
+TEST_F(UserRepositoryTest, RightsAreAskedOfTheSessionUserAsStoredNow)
+{
+    ASSERT_TRUE(Repo->EnsureDefaultAdmin());
+    TUser boss = NewUser(QStringLiteral("szef"), true);
+    TUser clerk = NewUser(QStringLiteral("anna"));
+    SetAppUser(Db, boss);
+    EXPECT_TRUE(AppUserIsAdmin());
+    EXPECT_EQ(AppUserLogin(), QStringLiteral("szef"));
+    clerk.Notes = QStringLiteral("zmiana");
+    Repo->Save(clerk);
+
+    // Another workstation demotes him: his next save is refused, without signing in again.
+    Db->ExecSQL(QStringLiteral("UPDATE uzytkownik SET administrator = 0 WHERE login = 'szef'"));
+    EXPECT_FALSE(AppUserIsAdmin());
+    const auto refused = [&](const std::function<void()>& AProc) {
+        try {
+            AProc();
+        } catch (const ESessionRights& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    const QString adminOnly = QStringLiteral("Użytkowników, role i ich uprawnienia może zmieniać tylko administrator.");
+    EXPECT_EQ(refused([&] { Repo->Save(clerk); }), adminOnly);
+    EXPECT_EQ(refused([&] { Repo->Delete(clerk.Id); }), adminOnly);
+    EXPECT_EQ(refused([&] { NewRole(QStringLiteral("R"), QStringLiteral("FAKTURY"), {upView}); }), adminOnly);
+    EXPECT_FALSE(refused([&] { Repo->ChangePassword(clerk.Id, QStringLiteral("nowe")); }).isEmpty());
+    Repo->ChangePassword(boss.Id, QStringLiteral("moje")); // his own password he still may change
+    EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT COUNT(*) FROM rola")), 0);
+
+    // Promoted again, or another administrator: allowed at once. A deactivated one is no administrator.
+    Db->ExecSQL(QStringLiteral("UPDATE uzytkownik SET administrator = 1 WHERE login = 'szef'"));
+    Repo->Save(clerk);
+    Db->ExecSQL(QStringLiteral("UPDATE uzytkownik SET aktywny = 0 WHERE login = 'szef'"));
+    EXPECT_FALSE(AppUserIsAdmin());
+    EXPECT_FALSE(SessionUser()->HasPermission(QStringLiteral("FAKTURY"), QStringLiteral("podglad")));
+    SetSessionUser(nullptr);
+    EXPECT_FALSE(AppUserIsAdmin());
+    EXPECT_TRUE(AppUserLogin().isEmpty());
+}
+
+TEST_F(UserRepositoryTest, AnUnknownLoginCostsOneDerivationLikeAWrongPassword)
+{
+    NewUser(QStringLiteral("jan"));
+    TUser u;
+    quint64 before = PasswordDerivationCount();
+    EXPECT_EQ(Repo->Authenticate(QStringLiteral("nikt"), QStringLiteral("x"), u), lrUnknownUser);
+    const quint64 unknown = PasswordDerivationCount() - before;
+    before = PasswordDerivationCount();
+    EXPECT_EQ(Repo->Authenticate(QStringLiteral("jan"), QStringLiteral("x"), u), lrWrongPassword);
+    EXPECT_EQ(unknown, 1u);
+    EXPECT_EQ(PasswordDerivationCount() - before, unknown);
 }

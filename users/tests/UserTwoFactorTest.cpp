@@ -12,6 +12,8 @@
 #include "users/uUserTwoFactor.h"
 
 #include <QSet>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +22,8 @@ class UserTwoFactorTest : public TTestDatabaseTest {
 protected:
     void SetUp() override
     {
+        FSavedIterations = RecoveryCodeHashIterations;
+        RecoveryCodeHashIterations = 1000;
         RegisterUserMigrations();
         QString error;
         ASSERT_TRUE(TDbMigrator::Global().MigrateModule(Db.Connection(), UserMigrationModule, error)) << error.toStdString();
@@ -30,6 +34,7 @@ protected:
     }
     void TearDown() override
     {
+        RecoveryCodeHashIterations = FSavedIterations;
         TUserRegistry::SetFilePath(QString());
         SetUserDataKeyFilePath(QString());
     }
@@ -53,8 +58,58 @@ protected:
         return secret;
     }
 
+    // Runs AWork in ACount forked processes at once, each on its own connection to the database, and
+    // returns their answers.
+    QList<TTwoFactorCheck> RaceInProcesses(int ACount, const std::function<TTwoFactorCheck(TUserTwoFactor&, int)>& AWork)
+    {
+        int go[2];
+        int answers[2];
+        EXPECT_EQ(pipe(go), 0);
+        EXPECT_EQ(pipe(answers), 0);
+        QList<pid_t> children;
+        for (int i = 0; i < ACount; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(go[1]);
+                char start = 0;
+                int code = 9;
+                if (read(go[0], &start, 1) == 1) {
+                    try {
+                        auto connection = Db.OpenConnection();
+                        TUserTwoFactor tf(connection.get());
+                        code = static_cast<int>(AWork(tf, i));
+                    } catch (const Exception& e) {
+                        fprintf(stderr, "proces %d: %s\n", i, qPrintable(e.Message()));
+                        code = 8;
+                    } catch (...) {
+                        code = 8;
+                    }
+                }
+                const char out = static_cast<char>(code);
+                _exit(write(answers[1], &out, 1) == 1 ? 0 : 1);
+            }
+            children.append(pid);
+        }
+        close(go[0]);
+        close(answers[1]);
+        const QByteArray starts(ACount, 'x');
+        EXPECT_EQ(write(go[1], starts.constData(), static_cast<size_t>(ACount)), ACount);
+        close(go[1]);
+        QList<TTwoFactorCheck> results;
+        char c = 0;
+        while (read(answers[0], &c, 1) == 1) {
+            EXPECT_LE(c, static_cast<char>(tfcNotEnabled)) << "a process failed: " << int(c);
+            results.append(static_cast<TTwoFactorCheck>(c));
+        }
+        close(answers[0]);
+        for (pid_t pid : children)
+            waitpid(pid, nullptr, 0);
+        return results;
+    }
+
     TFakeClock Clock{QDateTime(QDate(2026, 4, 10), QTime(9, 0, 5))};
     TTempDir Temp;
+    qint32 FSavedIterations = 0;
 };
 
 } // namespace
@@ -94,9 +149,10 @@ TEST_F(UserTwoFactorTest, SetupStoresAnEncryptedSecretAndGivesTenRecoveryCodes)
     EXPECT_NEAR(s.EnabledAt, Now(), 1e-6);
     EXPECT_EQ(s.Text(), QStringLiteral("Włączone od 10.04.2026 - kody zapasowe: 10, zaufane komputery: 0"));
     EXPECT_EQ(tf.LoginNeed(1, {}, {}), tfnCode);
-    EXPECT_EQ(Column(QStringLiteral("SELECT COUNT(*) FROM uzytkownik_totp_kod WHERE id_uzytkownik = 1 AND skrot_kodu = '%1'")
-                         .arg(HashRecoveryCode(codes[3]))),
-              QStringLiteral("1"));
+    const QString storedCode = Column(QStringLiteral("SELECT skrot_kodu FROM uzytkownik_totp_kod WHERE id_uzytkownik = 1 ORDER BY id LIMIT 1"));
+    EXPECT_TRUE(storedCode.startsWith(QStringLiteral("pbkdf2-sha256$"))) << "salted, not a bare digest";
+    EXPECT_TRUE(RecoveryCodeMatches(codes[0], storedCode));
+    EXPECT_NE(SealRecoveryCode(codes[0]), SealRecoveryCode(codes[0])) << "each code has its own salt";
 
     // A set-up begun again keeps the active secret until it is confirmed.
     tf.BeginSetup(1);
@@ -233,4 +289,40 @@ TEST_F(UserTwoFactorTest, WorkstationStoreKeepsOneTrustPerDatabaseAndUser)
     EXPECT_NE(store.FValue.FValueName, TrustStoreFor(&Db.Connection(), 2).FValue.FValueName);
     ClearTrust(&Db.Connection(), 1);
     EXPECT_FALSE(store.FValue.Exists());
+}
+
+TEST_F(UserTwoFactorTest, WorkstationsCheckingAtOnceSpendOneCodeOnceAndCannotOutrunTheLock)
+{
+    TUserTwoFactor tf(&Db.Connection());
+    QStringList codes;
+    const QString secret = Enable(tf, 1, codes);
+    const QString good = CodeNow(secret);
+    const QList<TTwoFactorCheck> same = RaceInProcesses(6, [&](TUserTwoFactor& ATf, int) { return ATf.Verify(1, good); });
+    ASSERT_EQ(same.size(), 6);
+    EXPECT_EQ(same.count(tfcOk), 1) << "one valid code, six workstations";
+
+    Clock.AdvanceSeconds(900);
+    EXPECT_EQ(tf.Verify(1, CodeNow(secret)), tfcOk); // a clean start: no failures counted, no lock
+    const QList<TTwoFactorCheck> wrong =
+        RaceInProcesses(17, [](TUserTwoFactor& ATf, int AIndex) { return ATf.Verify(1, QStringLiteral("%1").arg(100000 + AIndex)); });
+    ASSERT_EQ(wrong.size(), 17);
+    EXPECT_EQ(wrong.count(tfcWrongCode), 4);
+    EXPECT_EQ(wrong.count(tfcLocked), 13) << "locked at the fifth; the rest find the lock and are not counted";
+    EXPECT_GT(tf.State(1).LockedUntil, Now());
+    EXPECT_EQ(tf.Verify(1, CodeNow(secret, 1)), tfcLocked);
+}
+
+TEST_F(UserTwoFactorTest, RecoveryCodesStoredAsBareDigestsStillWorkAndAreSealed)
+{
+    TUserTwoFactor tf(&Db.Connection());
+    QStringList codes;
+    Enable(tf, 1, codes);
+    Exec(QStringLiteral("DELETE FROM uzytkownik_totp_kod"));
+    for (const QString& code : {QStringLiteral("1111-2222"), QStringLiteral("3333-4444")})
+        Exec(QStringLiteral("INSERT INTO uzytkownik_totp_kod (id_uzytkownik, skrot_kodu) VALUES (1, '%1')").arg(HashRecoveryCode(code)));
+    EXPECT_EQ(tf.Verify(1, QStringLiteral("33334444")), tfcOk);
+    EXPECT_EQ(tf.Verify(1, QStringLiteral("33334444")), tfcWrongCode) << "once only";
+    const QString other = Column(QStringLiteral("SELECT skrot_kodu FROM uzytkownik_totp_kod WHERE uzyty IS NULL"));
+    EXPECT_TRUE(other.startsWith(QStringLiteral("sha256:pbkdf2-sha256$"))) << other.toStdString();
+    EXPECT_EQ(tf.Verify(1, QStringLiteral("1111 2222")), tfcOk) << "the sealed old code still works";
 }

@@ -116,7 +116,11 @@ TEST_F(LoginFormTest, FirstRunShowsAdminAndAForcedNewPassword)
         AForm->NewPasswordEdit()->setText(AdminInitialPassword());
         AForm->ConfirmEdit()->setText(AdminInitialPassword());
         EXPECT_FALSE(AForm->TryChangePassword());
-        EXPECT_EQ(AForm->StatusText(), QStringLiteral("Nowe hasło musi być inne niż dotychczasowe."));
+        EXPECT_EQ(AForm->StatusText(), QStringLiteral("Nowe hasło musi być inne niż dotychczasowe i inne niż hasło początkowe."));
+        AForm->NewPasswordEdit()->clear();
+        AForm->ConfirmEdit()->clear();
+        EXPECT_FALSE(AForm->TryChangePassword());
+        EXPECT_EQ(AForm->StatusText(), QStringLiteral("Nowe hasło nie może być puste."));
         AForm->NewPasswordEdit()->setText(QStringLiteral("Nowe#Haslo77"));
         AForm->ConfirmEdit()->setText(QStringLiteral("Nowe#Haslo77"));
         EXPECT_TRUE(AForm->TryChangePassword());

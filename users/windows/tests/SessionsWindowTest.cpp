@@ -1,6 +1,7 @@
 #include "UserWindowsTestSupport.h"
 
 #include "platform/data/DbConnection.h"
+#include "users/uAppUser.h"
 #include "users/uSessionLogoutCheck.h"
 #include "users/windows/uUserSessionsForm.h"
 
@@ -132,4 +133,22 @@ TEST_F(SessionsWindowTest, TakeoverAndQuietChecksOfTheRunningProgram)
     EXPECT_TRUE(notice.Message.startsWith(QStringLiteral("Użytkownik Jan Kowalski (jkowal) zalogował się w programie na komputerze BIURO-1 o ")));
     TUserSessionInfo info;
     EXPECT_TRUE(Own->Acquire(Clerk.Id, info)) << "the lock was let go";
+}
+
+TEST_F(SessionsWindowTest, ADeactivatedAccountSignsOutAndOnlyAnAdministratorAsksOthersToLeave)
+{
+    TSessionLogoutNotice notice;
+    Base.Connection().ExecSQL(QStringLiteral("UPDATE uzytkownik SET aktywny = 0 WHERE login = 'jkowal'"));
+    ASSERT_TRUE(CheckSessionLogoutRequest(Other.get(), Clerk.DisplayName(), notice));
+    EXPECT_EQ(Other->UserId(), 0);
+    EXPECT_EQ(notice.Message, QStringLiteral("Konto użytkownika Jan Kowalski (jkowal) zostało wyłączone lub usunięte przez administratora. "
+                                             "Program uruchomi się ponownie z oknem logowania."));
+
+    // The clerk, signed in as the session user, cannot ask the administrator's session to end.
+    Base.Connection().ExecSQL(QStringLiteral("UPDATE uzytkownik SET aktywny = 1 WHERE login = 'jkowal'"));
+    SetAppUser(&Base.Connection(), Clerk);
+    EXPECT_THROW(Other->RequestLogout(Admin.Id, Clerk.DisplayName()), ESessionRights);
+    SetAppUser(&Base.Connection(), Admin);
+    EXPECT_TRUE(Other->RequestLogout(Admin.Id, Admin.DisplayName()));
+    SetSessionUser(nullptr);
 }

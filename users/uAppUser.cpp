@@ -1,0 +1,61 @@
+#include "users/uAppUser.h"
+
+#include "users/uUserRepository.h"
+
+TStoredSessionUser::TStoredSessionUser(TDbConnection* AConnection, qint32 AUserId, const QString& ALogin)
+    : FConnection(AConnection), FUserId(AUserId), FLogin(ALogin)
+{
+}
+
+bool TStoredSessionUser::LoadUser(TUser& AUser)
+{
+    return FConnection && FUserId > 0 && TUserRepository(FConnection).FindById(FUserId, AUser);
+}
+
+QString TStoredSessionUser::Login()
+{
+    TUser u;
+    return LoadUser(u) ? u.Login : FLogin;
+}
+
+bool TStoredSessionUser::IsAdmin()
+{
+    TUser u;
+    return LoadUser(u) && u.IsActive && u.IsAdmin;
+}
+
+bool TStoredSessionUser::HasPermission(const QString& AFunctionCode, const QString& ARight)
+{
+    TUser u;
+    if (!LoadUser(u))
+        return false;
+    for (int i = 0; i < UserPermissionCount; ++i) {
+        const auto right = static_cast<TUserPermission>(i);
+        if (PermissionCode(right) == ARight) {
+            TUserRepository(FConnection).ApplyCompany(u, FCompanyId);
+            return u.HasPermission(AFunctionCode, right);
+        }
+    }
+    return false;
+}
+
+void SetAppUser(TDbConnection* AConnection, const TUser& AUser)
+{
+    if (!AConnection || AUser.Id <= 0) {
+        SetSessionUser(nullptr);
+        return;
+    }
+    SetSessionUser(std::make_shared<TStoredSessionUser>(AConnection, AUser.Id, AUser.Login));
+}
+
+QString AppUserLogin()
+{
+    const auto user = SessionUser();
+    return user ? user->Login() : QString();
+}
+
+bool AppUserIsAdmin()
+{
+    const auto user = SessionUser();
+    return user && user->IsAdmin();
+}
