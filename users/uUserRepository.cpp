@@ -438,26 +438,30 @@ void TUserRepository::SaveUserLinks(const TUser& AUser)
     }
 }
 
+// The columns of a user row; a name the statement does not use is skipped.
+static void UserRepoBindUser(TDbQuery& q, const TUser& AUser)
+{
+    UserRepoBindText(q, "login", AUser.Login);
+    UserRepoBindText(q, "imie_nazwisko", AUser.FullName);
+    UserRepoBindText(q, "email", AUser.Email);
+    UserRepoBindText(q, "skrot_hasla", AUser.PasswordHash);
+    UserRepoBindFlag(q, "administrator", AUser.IsAdmin);
+    UserRepoBindFlag(q, "aktywny", AUser.IsActive);
+    UserRepoBindFlag(q, "wymagana_zmiana_hasla", AUser.MustChangePassword);
+    UserRepoBindText(q, "uwagi", AUser.Notes);
+    UserRepoBindDate(q, "data_utworzenia", AUser.CreatedAt);
+    UserRepoBindDate(q, "data_modyfikacji", AUser.ModifiedAt);
+    UserRepoBindDate(q, "data_ostatniego_logowania", AUser.LastLoginAt);
+    UserRepoBindInt(q, "skala_okien", AUser.WindowScale);
+}
+
 void TUserRepository::InsertUser(TUser& AUser)
 {
     AUser.Id = InsertReturningId(QStringLiteral("uzytkownik"),
                                  QStringLiteral("login, imie_nazwisko, email, skrot_hasla, administrator, aktywny, "
                                                 "wymagana_zmiana_hasla, uwagi, data_utworzenia, data_modyfikacji, "
                                                 "data_ostatniego_logowania, skala_okien"),
-                                 [&](TDbQuery& q) {
-                                     UserRepoBindText(q, "login", AUser.Login);
-                                     UserRepoBindText(q, "imie_nazwisko", AUser.FullName);
-                                     UserRepoBindText(q, "email", AUser.Email);
-                                     UserRepoBindText(q, "skrot_hasla", AUser.PasswordHash);
-                                     UserRepoBindFlag(q, "administrator", AUser.IsAdmin);
-                                     UserRepoBindFlag(q, "aktywny", AUser.IsActive);
-                                     UserRepoBindFlag(q, "wymagana_zmiana_hasla", AUser.MustChangePassword);
-                                     UserRepoBindText(q, "uwagi", AUser.Notes);
-                                     UserRepoBindDate(q, "data_utworzenia", AUser.CreatedAt);
-                                     UserRepoBindDate(q, "data_modyfikacji", AUser.ModifiedAt);
-                                     UserRepoBindDate(q, "data_ostatniego_logowania", AUser.LastLoginAt);
-                                     UserRepoBindInt(q, "skala_okien", AUser.WindowScale);
-                                 });
+                                 [&](TDbQuery& q) { UserRepoBindUser(q, AUser); });
 }
 
 void TUserRepository::UpdateUser(const TUser& AUser)
@@ -467,16 +471,7 @@ void TUserRepository::UpdateUser(const TUser& AUser)
                               "skrot_hasla = :skrot_hasla, administrator = :administrator, aktywny = :aktywny, "
                               "wymagana_zmiana_hasla = :wymagana_zmiana_hasla, uwagi = :uwagi, "
                               "data_modyfikacji = :data_modyfikacji, skala_okien = :skala_okien WHERE id = :id"));
-    UserRepoBindText(q, "login", AUser.Login);
-    UserRepoBindText(q, "imie_nazwisko", AUser.FullName);
-    UserRepoBindText(q, "email", AUser.Email);
-    UserRepoBindText(q, "skrot_hasla", AUser.PasswordHash);
-    UserRepoBindFlag(q, "administrator", AUser.IsAdmin);
-    UserRepoBindFlag(q, "aktywny", AUser.IsActive);
-    UserRepoBindFlag(q, "wymagana_zmiana_hasla", AUser.MustChangePassword);
-    UserRepoBindText(q, "uwagi", AUser.Notes);
-    UserRepoBindDate(q, "data_modyfikacji", AUser.ModifiedAt);
-    UserRepoBindInt(q, "skala_okien", AUser.WindowScale);
+    UserRepoBindUser(q, AUser);
     UserRepoBindInt(q, "id", AUser.Id);
     q.ExecSQL();
     if (q.RowsAffected() == 0)
