@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -103,23 +102,6 @@ QPaintDevice* PrintReferenceDevice()
     return &device;
 }
 
-QFont PrintFont(double APointSize, bool ABold)
-{
-    // A handful of sizes serve every report; building a QFont each time costs more than the lookup.
-    thread_local QHash<int, QFont> cache;
-    const int key = qRound(APointSize * 10) * 2 + (ABold ? 1 : 0);
-    const auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return it.value();
-    QFont f;
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    f.setPointSizeF(APointSize);
-    f.setBold(ABold);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    cache.insert(key, f);
-    return f;
-}
-
 QString PrintLayoutText(const QString& AText)
 {
     QString t = AText;
@@ -183,29 +165,44 @@ double PrintTextHeight(const QString& AText, const QFont& AFont, double AWidth)
     return PrintLayoutLines(layout, AText, AFont, AWidth, Qt::AlignLeft);
 }
 
-// Advances of the characters of Latin-1 and Latin Extended-A in one font; NaN for a character the
-// font lacks (another font would draw it, so only shaping knows its width).
-const std::vector<double>& PrintAdvances(double APointSize, bool ABold)
+// What the layout needs of one font: a handful of sizes serve every report, and building a QFont
+// or its metrics each time costs more than the lookup.
+struct TPrintFontInfo {
+    QFont Font;
+    // Advances of the characters of Latin-1 and Latin Extended-A; NaN for a character the font lacks
+    // (another font would draw it, so only shaping knows its width).
+    std::vector<double> Advances;
+    double LineHeight = 0; // of one line, as the text layout gives it
+};
+
+const TPrintFontInfo& PrintFontInfo(double APointSize, bool ABold)
 {
-    thread_local QHash<int, std::vector<double>> cache;
+    thread_local std::map<int, TPrintFontInfo> cache;
     const int key = qRound(APointSize * 10) * 2 + (ABold ? 1 : 0);
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-        const QFontMetricsF fm(PrintFont(APointSize, ABold), PrintReferenceDevice());
-        std::vector<double> advances(0x180, std::numeric_limits<double>::quiet_NaN());
-        for (char16_t c = 0x20; c < advances.size(); ++c)
-            if (fm.inFont(QChar(c)))
-                advances[c] = fm.horizontalAdvance(QChar(c));
-        it = cache.insert(key, std::move(advances));
-    }
-    return it.value();
+    const auto it = cache.find(key);
+    if (it != cache.end())
+        return it->second;
+    TPrintFontInfo info;
+    info.Font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    info.Font.setPointSizeF(APointSize);
+    info.Font.setBold(ABold);
+    info.Font.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF fm(info.Font, PrintReferenceDevice());
+    info.Advances.assign(0x180, std::numeric_limits<double>::quiet_NaN());
+    for (char16_t c = 0x20; c < info.Advances.size(); ++c)
+        if (fm.inFont(QChar(c)))
+            info.Advances[c] = fm.horizontalAdvance(QChar(c));
+    info.LineHeight = PrintTextHeight(QStringLiteral("0"), info.Font, 1000);
+    return cache.emplace(key, std::move(info)).first->second;
 }
+
+QFont PrintFont(double APointSize, bool ABold) { return PrintFontInfo(APointSize, ABold).Font; }
 
 // True when the text surely fits on one line of AWidth: the sum of its characters' advances with a
 // margin wider than kerning and rounding could ever take. Such a cell needs no shaping to be measured.
 bool PrintFitsOneLine(const QString& AText, double APointSize, bool ABold, double AWidth)
 {
-    const std::vector<double>& advances = PrintAdvances(APointSize, ABold);
+    const std::vector<double>& advances = PrintFontInfo(APointSize, ABold).Advances;
     double width = 0;
     for (const QChar c : AText) {
         const char16_t u = c.unicode();
@@ -216,18 +213,7 @@ bool PrintFitsOneLine(const QString& AText, double APointSize, bool ABold, doubl
     return width * 1.1 + 2 <= AWidth;
 }
 
-// Height of one line of text in a font, as the text layout gives it.
-double PrintLineHeight(double APointSize, bool ABold)
-{
-    thread_local QHash<int, double> cache;
-    const int key = qRound(APointSize * 10) * 2 + (ABold ? 1 : 0);
-    const auto it = cache.constFind(key);
-    if (it != cache.constEnd())
-        return it.value();
-    const double height = PrintTextHeight(QStringLiteral("0"), PrintFont(APointSize, ABold), 1000);
-    cache.insert(key, height);
-    return height;
-}
+double PrintLineHeight(double APointSize, bool ABold) { return PrintFontInfo(APointSize, ABold).LineHeight; }
 
 // A text shaped for painting, kept with its page until the page is painted.
 struct TPrintShaped {

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <gtest/gtest.h>
 #include <optional>
@@ -359,18 +360,29 @@ TEST_F(PrintReportTest, PrintAndPreview)
     // The preview shows the pages and saves them as PDF from its tool bar.
     const QString saved = Temp.FilePath(QStringLiteral("z_podgladu.pdf"));
     bool shown = false;
+    int previewPages = 0;
     TPrintReport::SetPdfFileNamePicker([&](QWidget*, const QString& ASuggested) {
         EXPECT_EQ(ASuggested, QStringLiteral("Lista.pdf"));
         return saved;
     });
     TPrintReport::SetPreviewShownHook([&](QWidget* APreview) {
         shown = qobject_cast<QPrintPreviewDialog*>(APreview) != nullptr;
+        // Every page is painted into the preview as the layout produces it.
+        const QPrintPreviewWidget* pages = APreview->findChild<QPrintPreviewWidget*>();
+        ASSERT_TRUE(pages);
+        EXPECT_EQ(pages->pageCount(), previewPages);
         APreview->grab().save(TestArtifactsDir() + QStringLiteral("/print_preview.png"));
         if (QAction* pdfAction = APreview->findChild<QAction*>(QStringLiteral("actPrintSavePdf")))
             pdfAction->trigger();
         static_cast<QDialog*>(APreview)->reject();
     });
-    TPrintReport::ShowDocument(d);
+    TPrintDocument longer = d;
+    AddPrintSection(longer, PrintTestLines(80));
+    TPrintReport counted;
+    counted.Prepare(longer);
+    previewPages = counted.PageCount();
+    ASSERT_GE(previewPages, 3);
+    TPrintReport::ShowDocument(longer);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(QFile::exists(saved));
 
@@ -381,10 +393,58 @@ TEST_F(PrintReportTest, PrintAndPreview)
         return 1;
     });
     TPrintReport::SetPdfFileNamePicker([&](QWidget*, const QString&) { return Temp.FilePath(QStringLiteral("brak/x.pdf")); });
+    previewPages = 1;
     TPrintReport::ShowDocument(d);
     SetAppDialogHandler(nullptr);
     TPrintReport::SetPreviewShownHook(nullptr);
     TPrintReport::SetPdfFileNamePicker(nullptr);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Nie można zapisać pliku PDF"))) << errors[0].toStdString();
+}
+
+TEST_F(PrintReportTest, PaintedWordsStayInsideTheirCells)
+{
+    // Texts just under, at and over a column's width, with and without spaces, with Polish letters:
+    // a cell measured as one line and painted as two would spill into the row below.
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Komórki"), QString(), false);
+    TPrintSection s = TPrintSection::Make(QString());
+    s.AddColumn(QStringLiteral("Nr"), 1, TPrintAlign::paRight);
+    s.AddColumn(QStringLiteral("Tekst"), 3, TPrintAlign::paLeft);
+    s.AddColumn(QStringLiteral("Reszta"), 8, TPrintAlign::paLeft);
+    for (int n = 1; n <= 24; ++n) {
+        QStringList words;
+        for (int k = 1; k <= n; ++k)
+            words << QStringLiteral("Ż%1ół%2").arg(n).arg(k);
+        s.AddRow({QString::number(n), words.join(QLatin1Char(' ')), QString()}, n % 3 == 0);
+        s.AddRow({QString::number(100 + n), QString(n + 1, QLatin1Char('W')), QString()}, false);
+    }
+    AddPrintSection(d, s);
+    TPrintReport r;
+    r.Prepare(d);
+    const QString path = Temp.FilePath(QStringLiteral("komorki.pdf"));
+    r.ExportToPdf(path);
+    std::unique_ptr<Poppler::Document> pdf(Poppler::Document::load(path));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->numPages(), r.PageCount());
+    const double toPt = 72.0 / 96.0;
+    const double margin = TPrintReport::MarginMm * TPrintReport::UnitsPerMm;
+    int checked = 0;
+    for (int p = 0; p < r.PageCount(); ++p) {
+        const TPreparedPage page = r.PreparedPage(p);
+        std::unique_ptr<Poppler::Page> pdfPage(pdf->page(p));
+        for (const auto& box : pdfPage->textList()) {
+            const QString word = box->text();
+            if (!word.startsWith(QStringLiteral("Ż")) && !word.startsWith(QLatin1Char('W')))
+                continue;
+            // Neighbouring rows hold other words: a line spilled out of its cell lands in none that holds it.
+            const bool inside = std::any_of(page.Objects.begin(), page.Objects.end(), [&](const TPrintTextObject& o) {
+                const QRectF rect = o.Rect.translated(margin, margin);
+                const QRectF inPt(rect.left() * toPt, rect.top() * toPt, rect.width() * toPt, rect.height() * toPt);
+                return o.Text.contains(word) && inPt.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box->boundingBox());
+            });
+            EXPECT_TRUE(inside) << word.toStdString() << " page " << p + 1;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 24 * 25 / 2);
 }
