@@ -10,6 +10,8 @@
 #include <QScopeGuard>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -741,6 +743,14 @@ void TPrintReport::PaintPage(QPainter& APainter, int APageIndex, const TPrintPag
     std::map<qint64, std::vector<std::pair<qint64, qint64>>> down;
     const auto k = [](double AValue) { return qRound64(AValue * 100); };
     const QList<TPrintTextObject>& objects = APage.Page.Objects;
+    // The glyphs of the whole page in one run per font: the PDF then opens a text object per font and
+    // page instead of one per cell.
+    struct TPrintGlyphs {
+        QRawFont Font;
+        QList<quint32> Indexes;
+        QList<QPointF> Positions;
+    };
+    std::vector<TPrintGlyphs> texts;
     // Backgrounds first: the PDF then switches between fills and text once.
     for (const TPrintTextObject& o : objects)
         if (o.Background.isValid())
@@ -767,7 +777,15 @@ void TPrintReport::PaintPage(QPainter& APainter, int APageIndex, const TPrintPag
                 top = r.top() + kPrintTextPad / 2;
             else if (o.Align & Qt::AlignBottom)
                 top = r.bottom() - textHeight - kPrintTextPad / 2;
-            layout->draw(&APainter, QPointF(r.left() + kPrintTextGap, top));
+            const QPointF at(r.left() + kPrintTextGap, top);
+            for (const QGlyphRun& run : layout->glyphRuns()) {
+                auto merged = std::find_if(texts.begin(), texts.end(), [&](const TPrintGlyphs& AGlyphs) { return AGlyphs.Font == run.rawFont(); });
+                if (merged == texts.end())
+                    merged = texts.insert(texts.end(), TPrintGlyphs{run.rawFont(), {}, {}});
+                merged->Indexes += run.glyphIndexes();
+                for (const QPointF& p : run.positions())
+                    merged->Positions.append(p + at);
+            }
         }
         if (o.Frame & pfLeft)
             down[k(r.left())].push_back({k(r.top()), k(r.bottom())});
@@ -777,6 +795,13 @@ void TPrintReport::PaintPage(QPainter& APainter, int APageIndex, const TPrintPag
             across[k(r.top())].push_back({k(r.left()), k(r.right())});
         if (o.Frame & pfBottom)
             across[k(r.bottom())].push_back({k(r.left()), k(r.right())});
+    }
+    for (const TPrintGlyphs& glyphs : texts) {
+        QGlyphRun run;
+        run.setRawFont(glyphs.Font);
+        run.setGlyphIndexes(glyphs.Indexes);
+        run.setPositions(glyphs.Positions);
+        APainter.drawGlyphRun(QPointF(0, 0), run);
     }
     // All frame lines of the page go out as one path.
     QPainterPath frames;
