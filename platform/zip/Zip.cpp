@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -800,7 +801,8 @@ void TZipWriter::Close()
     if (FClosed)
         return;
     FClosed = true;
-    const int threads = FThreads > 0 ? FThreads : std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // Past 16 threads the disk is the limit, not deflate; more would only hold more blocks in memory.
+    const int threads = FThreads > 0 ? FThreads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
     QByteArray temp = QFile::encodeName(FFileName) + ".XXXXXX";
     // mkostemp creates the file 0600 under a name nobody else holds.
     TZipFd fd(::mkostemp(temp.data(), O_CLOEXEC));
