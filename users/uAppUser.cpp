@@ -1,5 +1,7 @@
 #include "users/uAppUser.h"
 
+#include "db/uDbParams.h"
+#include "platform/data/DbQuery.h"
 #include "users/uUserRepository.h"
 
 TStoredSessionUser::TStoredSessionUser(TDbConnection* AConnection, qint32 AUserId, const QString& ALogin)
@@ -14,14 +16,22 @@ bool TStoredSessionUser::LoadUser(TUser& AUser)
 
 QString TStoredSessionUser::Login()
 {
-    TUser u;
-    return LoadUser(u) ? u.Login : FLogin;
+    if (!FConnection || FUserId <= 0)
+        return FLogin;
+    TDbQuery q(*FConnection, QStringLiteral("SELECT login FROM uzytkownik WHERE id = :id"));
+    SetParamInt(q, QStringLiteral("id"), FUserId);
+    q.Open();
+    return q.Eof() ? FLogin : q.Fields(0).AsString();
 }
 
 bool TStoredSessionUser::IsAdmin()
 {
-    TUser u;
-    return LoadUser(u) && u.IsActive && u.IsAdmin;
+    if (!FConnection || FUserId <= 0)
+        return false;
+    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM uzytkownik WHERE id = :id AND administrator = 1 AND aktywny = 1"));
+    SetParamInt(q, QStringLiteral("id"), FUserId);
+    q.Open();
+    return q.Fields(0).AsInteger() > 0;
 }
 
 bool TStoredSessionUser::HasPermission(const QString& AFunctionCode, const QString& ARight)

@@ -373,7 +373,7 @@ bool TfrmUser::Save()
     if (FRepository) {
         try {
             FRepository->Save(user);
-        } catch (const EUserError& e) {
+        } catch (const Exception& e) {
             ShowStatus(e.Message(), TUserStatusKind::skError);
             return false;
         }

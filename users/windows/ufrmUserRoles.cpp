@@ -145,7 +145,7 @@ bool TfrmUserRoles::DeleteRole()
         return false;
     try {
         FRepository->DeleteRole(role.Id);
-    } catch (const EUserError& e) {
+    } catch (const Exception& e) {
         ShowStatus(e.Message(), TUserStatusKind::skError);
         return false;
     }
@@ -363,7 +363,7 @@ bool TfrmUserRole::Save()
     if (FRepository) {
         try {
             FRepository->SaveRole(role);
-        } catch (const EUserError& e) {
+        } catch (const Exception& e) {
             ShowStatus(e.Message(), TUserStatusKind::skError);
             return false;
         }

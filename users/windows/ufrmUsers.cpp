@@ -236,7 +236,7 @@ bool TfrmUsers::DeleteUser()
         return false;
     try {
         FRepository->Delete(user.Id);
-    } catch (const EUserError& e) {
+    } catch (const Exception& e) {
         ShowStatus(e.Message(), TUserStatusKind::skError);
         return false;
     }

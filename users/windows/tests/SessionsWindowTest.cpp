@@ -150,5 +150,4 @@ TEST_F(SessionsWindowTest, ADeactivatedAccountSignsOutAndOnlyAnAdministratorAsks
     EXPECT_THROW(Other->RequestLogout(Admin.Id, Clerk.DisplayName()), ESessionRights);
     SetAppUser(&Base.Connection(), Admin);
     EXPECT_TRUE(Other->RequestLogout(Admin.Id, Admin.DisplayName()));
-    SetSessionUser(nullptr);
 }

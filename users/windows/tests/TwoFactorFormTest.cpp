@@ -3,6 +3,8 @@
 
 #include "SignInTestSupport.h"
 
+#include "db/uLogger.h"
+#include "platform/testing/TempDir.h"
 #include "users/uTotp.h"
 #include "users/uUserTwoFactor.h"
 #include "users/windows/uLoginForm.h"
@@ -10,6 +12,7 @@
 #include "users/windows/uTwoFactorLogin.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -244,3 +247,38 @@ TEST_F(TwoFactorFormTest, RibbonButtonFollowsTheGivenItemEverywhereAndOpensTheAc
 }
 
 } // namespace
+
+TEST_F(TwoFactorFormTest, TheSignInIsLoggedOnlyAfterTheSecondFactor)
+{
+    TTempDir logs;
+    qputenv("QEV_LOG_DIRECTORY", logs.Path().toUtf8());
+    const QString secret = EnableThroughWindow();
+    Clock.AdvanceSeconds(30);
+    bool giveCode = false;
+    TfrmTwoFactorCode::BeforeShowHook() = [&](TfrmTwoFactorCode* AForm) {
+        if (giveCode) {
+            AForm->CodeEdit()->setText(CurrentTotp(secret));
+            EXPECT_TRUE(AForm->Confirm());
+        } else {
+            QTimer::singleShot(0, AForm, [AForm] { AForm->reject(); });
+        }
+    };
+    const auto signIn = [&] {
+        TfrmLogin login;
+        login.UseRepository(Users.get());
+        TTwoFactorLogin::Configure(&login, &Db.Connection());
+        login.LoginEdit()->setText(QStringLiteral("jan"));
+        login.PasswordEdit()->setText(QStringLiteral("Dobre#Haslo1"));
+        return login.TryLogin();
+    };
+    const auto log = [] {
+        QFile f(LogFilePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    EXPECT_FALSE(signIn());
+    EXPECT_FALSE(log().contains(QStringLiteral("Zalogowano użytkownika jan"))) << log().toStdString();
+    giveCode = true;
+    EXPECT_TRUE(signIn());
+    EXPECT_TRUE(log().contains(QStringLiteral("Zalogowano użytkownika jan"))) << log().toStdString();
+    qunsetenv("QEV_LOG_DIRECTORY");
+}

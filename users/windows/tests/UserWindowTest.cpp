@@ -1,5 +1,6 @@
 #include "UserWindowsTestSupport.h"
 
+#include "users/uAppUser.h"
 #include "users/uUserTwoFactor.h"
 #include "users/windows/ufrmUser.h"
 
@@ -216,6 +217,22 @@ TEST_F(UserWindowTest, OwnAccountCannotBeSwitchedOffAndTheLastAdministratorIsKep
     EXPECT_FALSE(other.Save());
     EXPECT_TRUE(other.StatusIsError());
     EXPECT_EQ(other.StatusText(), QStringLiteral("To jedyny aktywny administrator - nie można go wyłączyć ani odebrać mu uprawnień administratora."));
+}
+
+TEST_F(UserWindowTest, AnAdministratorDemotedMeanwhileIsRefusedAtTheNextSave)
+{
+    const TUser second = SaveUser(QStringLiteral("szef"), QStringLiteral("Piotr Szef"), true);
+    const TUser clerk = SaveUser(QStringLiteral("jkowal"), QStringLiteral("Jan Kowalski"));
+    SetAppUser(&Base.Connection(), second);
+    auto form = Open(clerk);
+    form->FullNameEdit()->setText(QStringLiteral("Jan Nowak"));
+    Base.Connection().ExecSQL(QStringLiteral("UPDATE uzytkownik SET administrator = 0 WHERE login = 'szef'"));
+    EXPECT_FALSE(form->Save());
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Użytkowników, role i ich uprawnienia może zmieniać tylko administrator."));
+    TUser stored;
+    ASSERT_TRUE(Repo->FindById(clerk.Id, stored));
+    EXPECT_EQ(stored.FullName, QStringLiteral("Jan Kowalski"));
 }
 
 TEST_F(UserWindowTest, TwoFactorRequirementIsStoredWithTheSaveAndDisablingAsks)

@@ -1,5 +1,6 @@
 #include "UserWindowsTestSupport.h"
 
+#include "db/uSessionUser.h"
 #include "platform/testing/TestEnvironment.h"
 #include "ui/uAppDialogs.h"
 #include "users/uPasswordHash.h"
@@ -41,6 +42,7 @@ void UserWindowsTest::SetUp()
 
 void UserWindowsTest::TearDown()
 {
+    SetSessionUser(nullptr);
     SetAppDialogHandler(nullptr);
     Repo.reset();
     PasswordHashIterations = FSavedIterations;
