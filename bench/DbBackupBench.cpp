@@ -1,7 +1,7 @@
 // Times the backup of a SQLite database into a ZIP copy (online backup API, deflate on every core, flush
 // and read-back check) beside the references on the same file: `sqlite3 db ".backup x"` followed by
 // `zip`, by `pigz` and by `zstd -T0` (the last two where installed). Then two restores in a row, with
-// the size of each safety copy and whether a "-journal" was left.
+// the time of each step, the size of each safety copy and whether a "-journal" was left.
 // Size in MB from the first argument or QEV_BENCH_BACKUP_MB (default 500), so it can be run smaller.
 
 #include "db/backup/uDbFileBackup.h"
@@ -194,7 +194,11 @@ int main(int argc, char** argv)
     std::printf("\nTwo restores in a row from the same copy:\n");
     for (int round = 1; round <= 2; ++round) {
         t.restart();
-        const TDbRestoreResult r = TDbFileBackup::RestoreSqliteFile(p, zip, dir.filePath(QStringLiteral("bezp%1").arg(round)), nullptr);
+        // Each step's start, so the slow one shows.
+        const TDbRestoreResult r = TDbFileBackup::RestoreSqliteFile(
+            p, zip, dir.filePath(QStringLiteral("bezp%1").arg(round)), [&](const QString& AStep) {
+                std::printf("    %6.2f s  %s\n", BackupBenchSeconds(t), qPrintable(AStep.left(60)));
+            });
         const double secs = BackupBenchSeconds(t);
         if (!r.Success) {
             std::printf("  restore %d FAILED: %s\n", round, qPrintable(r.Message));
