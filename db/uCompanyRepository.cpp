@@ -314,6 +314,9 @@ void TCompanyRepository::Delete(int AId)
     try {
         q.ExecSQL();
     } catch (const EDatabaseError& e) {
-        throw ECompanyError(QStringLiteral("Nie można usunąć firmy, która ma dane w programie (np. ustawienia podatkowe). ") + e.Message());
+        // Only rows elsewhere stop the delete; a busy or damaged database says so itself.
+        if (e.Kind() != TDbErrorKind::ForeignKey)
+            throw;
+        throw ECompanyError(QStringLiteral("Nie można usunąć firmy, która ma dane w programie (np. ustawienia podatkowe)."));
     }
 }

@@ -1,6 +1,7 @@
 #include "db/uLogger.h"
 
 #include "db/uAppDataDirectory.h"
+#include "platform/data/DbErrors.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
@@ -218,3 +219,20 @@ bool LogErrorFmt(const QString& AFormat, const QVariantList& AArgs)
 {
     return LogFormatted(TLogLevel::llError, AFormat, AArgs);
 }
+
+namespace {
+
+// The data layer shows database errors in Polish; the engine's own text is kept here. Installed when
+// this unit is linked in, i.e. wherever the program logs.
+[[maybe_unused]] const bool GDbErrorLogInstalled = [] {
+    SetDbErrorLogHook([](TDbErrorKind AKind, const QString& AText) {
+        const QString line = QStringLiteral("Błąd bazy danych: ") + AText;
+        if (AKind == TDbErrorKind::Busy)
+            LogWarning(line);
+        else
+            LogError(line);
+    });
+    return true;
+}();
+
+} // namespace

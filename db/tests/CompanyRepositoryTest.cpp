@@ -144,8 +144,7 @@ TEST_F(CompanyRepositoryTest, ACompanyWithRowsElsewhereIsNotDeleted)
         Repo.Delete(c.Id);
         FAIL();
     } catch (const ECompanyError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Nie można usunąć firmy, która ma dane w programie (np. ustawienia podatkowe). FOREIGN KEY")))
-            << e.Message().toStdString();
+        EXPECT_EQ(e.Message(), QStringLiteral("Nie można usunąć firmy, która ma dane w programie (np. ustawienia podatkowe)."));
     }
     EXPECT_EQ(Repo.CompanyCount(), 1);
     Db.Connection().ExecSQL(QStringLiteral("DELETE FROM ustawienia"));

@@ -60,3 +60,8 @@ void NotifySqlMonitors(const TDbMonitorEvent& AEvent)
     for (const auto& [id, handler] : *handlers)
         handler(AEvent);
 }
+
+bool SqlMonitorsActive()
+{
+    return DbMonitorRegistry().Any.load(std::memory_order_relaxed);
+}

@@ -24,3 +24,5 @@ int AddSqlMonitor(TDbMonitorHandler AHandler);
 void RemoveSqlMonitor(int AId);
 // Called by the data layer; raises what a hook raises.
 void NotifySqlMonitors(const TDbMonitorEvent& AEvent);
+// True while any hook is installed (the event need not be built otherwise).
+bool SqlMonitorsActive();

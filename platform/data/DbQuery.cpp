@@ -182,7 +182,8 @@ void TDbQuery::Run(bool AWantRows)
     Close();
     if (FConnectionGone)
         throw EDatabaseError(QStringLiteral("Połączenie z bazą danych nie jest otwarte."));
-    NotifySqlMonitors({TDbTraceFlag::Execute, FSql, &FParams, &FConnection});
+    if (SqlMonitorsActive())
+        NotifySqlMonitors({TDbTraceFlag::Execute, FSql, &FParams, &FConnection});
     if (!FStatement)
         FStatement = FConnection.Driver().Prepare(FSql, FLayout);
     FStatement->Execute(FParams);
@@ -192,9 +193,18 @@ void TDbQuery::Run(bool AWantRows)
         FStatement->Reset();
         return;
     }
-    FFields.clear();
-    for (const TDbColumnInfo& c : FStatement->Columns())
-        FFields.emplace_back(c.Name, c.DataType, c.Scale);
+    // The fields stay as they are while the statement's columns do (a query opened again and again).
+    const std::vector<TDbColumnInfo>& columns = FStatement->Columns();
+    bool same = columns.size() == FFields.size();
+    for (size_t i = 0; same && i < columns.size(); ++i)
+        same = FFields[i].DataType() == columns[i].DataType && FFields[i].Scale() == columns[i].Scale
+            && FFields[i].FieldName() == columns[i].Name;
+    if (!same) {
+        FFields.clear();
+        FFields.reserve(columns.size());
+        for (const TDbColumnInfo& c : columns)
+            FFields.emplace_back(c.Name, c.DataType, c.Scale);
+    }
     FActive = true;
     FEof = false;
     ReadRow();

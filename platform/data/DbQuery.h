@@ -18,6 +18,7 @@ public:
 
     const QString& FieldName() const { return FName; }
     TFieldType DataType() const { return FDataType; }
+    int Scale() const { return FScale; } // decimals of an exact decimal column, -1 when not known
     const QVariant& Value() const { return FValue; }
     bool IsNull() const { return !FValue.isValid() || FValue.isNull(); }
 

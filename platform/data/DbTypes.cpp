@@ -12,6 +12,18 @@ void TDbParam::Set(TFieldType AType, const QVariant& AValue)
     FAssigned = true;
 }
 
+template <typename T>
+void TDbParam::SetPlain(TFieldType AType, const T& AValue)
+{
+    FDataType = AType;
+    FAssigned = true;
+    // A parameter set again and again in a loop keeps its variant and only takes the new value.
+    if (FValue.metaType() == QMetaType::fromType<T>() && !FValue.isNull())
+        *static_cast<T*>(FValue.data()) = AValue;
+    else
+        FValue = QVariant::fromValue(AValue);
+}
+
 void TDbParam::SetValue(const QVariant& AValue)
 {
     if (FDataType == TFieldType::Unknown && AValue.isValid()) {
@@ -58,11 +70,11 @@ void TDbParam::Clear()
 void TDbParam::SetAsString(const QString& AValue) { Set(TFieldType::WideString, AValue); }
 void TDbParam::SetAsMemo(const QString& AValue) { Set(TFieldType::WideMemo, AValue); }
 void TDbParam::SetAsSmallInt(qint16 AValue) { Set(TFieldType::SmallInt, static_cast<int>(AValue)); }
-void TDbParam::SetAsInteger(qint32 AValue) { Set(TFieldType::Integer, AValue); }
-void TDbParam::SetAsInt64(qint64 AValue) { Set(TFieldType::LargeInt, AValue); }
+void TDbParam::SetAsInteger(qint32 AValue) { SetPlain(TFieldType::Integer, AValue); }
+void TDbParam::SetAsInt64(qint64 AValue) { SetPlain(TFieldType::LargeInt, AValue); }
 void TDbParam::SetAsBoolean(bool AValue) { Set(TFieldType::Boolean, AValue); }
-void TDbParam::SetAsFloat(double AValue) { Set(TFieldType::Float, AValue); }
-void TDbParam::SetAsCurrency(Currency AValue) { Set(TFieldType::Currency, QVariant::fromValue(AValue)); }
+void TDbParam::SetAsFloat(double AValue) { SetPlain(TFieldType::Float, AValue); }
+void TDbParam::SetAsCurrency(Currency AValue) { SetPlain(TFieldType::Currency, AValue); }
 void TDbParam::SetAsDateTime(TDateTime AValue) { Set(TFieldType::DateTime, QVariant::fromValue(TDbDateTimeValue{AValue})); }
 void TDbParam::SetAsBlob(const QByteArray& AValue) { Set(TFieldType::Blob, AValue); }
 
@@ -91,13 +103,14 @@ const TDbParam* TDbParams::FindParam(const QString& AName) const
 
 int TDbParams::IndexOf(const QString& AName) const
 {
+    // Callers mostly give a name as the SQL text writes it; any other spelling is found case-folded.
+    const auto it = FIndex.constFind(AName);
+    if (it != FIndex.constEnd())
+        return it.value();
     QStringView name(AName);
     if (name.startsWith(u':'))
         name = name.mid(1);
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (name.compare(FItems[i].Name(), Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
+    return FIndex.value(name.toString().toCaseFolded(), -1);
 }
 
 TDbParam& TDbParams::ParamByName(const QString& AName)
@@ -111,9 +124,14 @@ TDbParam& TDbParams::ParamByName(const QString& AName)
 void TDbParams::Assign(const QStringList& ANames)
 {
     FItems.clear();
+    FIndex.clear();
     FItems.reserve(static_cast<size_t>(ANames.size()));
-    for (const QString& n : ANames)
+    for (const QString& n : ANames) {
+        const int index = static_cast<int>(FItems.size());
         FItems.emplace_back(n);
+        FIndex.insert(n.toCaseFolded(), index);
+        FIndex.insert(n, index);
+    }
 }
 
 double CurrencyToDouble(Currency AValue)

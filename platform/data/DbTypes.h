@@ -6,12 +6,44 @@
 #include "platform/rtl/Exception.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <vector>
 
-// Every error the data layer raises (the engine's own messages included).
-ARDENO_DECLARE_EXCEPTION(EDatabaseError, Exception);
+// What kind of engine failure an error is; the Polish message is chosen by it (DbErrors.h).
+enum class TDbErrorKind {
+    Other,      // the engine's own text is the message (a fault of the program, not of the user's data)
+    Busy,       // another workstation holds the lock
+    DiskFull,
+    Corrupt,    // damaged file, or not a database at all
+    ReadOnly,
+    Unique,     // unique key or primary key
+    ForeignKey,
+    NotNull,
+    Check,
+    Constraint  // any other constraint
+};
+
+// Every error the data layer raises. An engine failure keeps its kind, the engine's own text (for the
+// log) and, for a constraint, the constraint's name where the engine tells it.
+class EDatabaseError : public Exception {
+public:
+    explicit EDatabaseError(const QString& AMessage) : Exception(AMessage) {}
+    EDatabaseError(const QString& AMessage, TDbErrorKind AKind, const QString& AEngineText, const QString& AConstraint = {})
+        : Exception(AMessage), FKind(AKind), FEngineText(AEngineText), FConstraint(AConstraint)
+    {
+    }
+    TDbErrorKind Kind() const { return FKind; }
+    const QString& EngineText() const { return FEngineText; }
+    const QString& ConstraintName() const { return FConstraint; }
+    bool IsConstraintViolation() const { return FKind >= TDbErrorKind::Unique; }
+
+private:
+    TDbErrorKind FKind = TDbErrorKind::Other;
+    QString FEngineText;
+    QString FConstraint;
+};
 
 enum class TFieldType {
     Unknown,
@@ -67,6 +99,8 @@ public:
 
 private:
     void Set(TFieldType AType, const QVariant& AValue);
+    template <typename T>
+    void SetPlain(TFieldType AType, const T& AValue);
 
     QString FName;
     TFieldType FDataType = TFieldType::Unknown;
@@ -95,6 +129,7 @@ public:
 
 private:
     std::vector<TDbParam> FItems;
+    QHash<QString, int> FIndex; // each name as written and case-folded -> index
 };
 
 // Value of a TDateTime parameter or field kept in a variant.

@@ -2,6 +2,7 @@
 
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbDriver.h"
+#include "platform/data/DbErrors.h"
 #include "platform/data/OdbcConnectionString.h"
 #include "platform/data/SqlText.h"
 
@@ -31,10 +32,12 @@ const SQLWCHAR* OdbcWide(const QString& AText)
     return reinterpret_cast<const SQLWCHAR*>(AText.utf16());
 }
 
-// All diagnostic records of a handle, joined (a failed connect gives several).
-QString OdbcDiagnostics(SQLSMALLINT AType, SQLHANDLE AHandle)
+// All diagnostic records of a handle, joined (a failed connect gives several), and the kind of the first
+// record whose SQLSTATE or error number tells one.
+QString OdbcDiagnostics(SQLSMALLINT AType, SQLHANDLE AHandle, TDbErrorKind* AKind = nullptr, QString* AConstraint = nullptr)
 {
     QStringList parts;
+    TDbErrorKind kind = TDbErrorKind::Other;
     for (SQLSMALLINT i = 1; i <= 10; ++i) {
         SQLWCHAR state[8] = {};
         SQLWCHAR message[1024] = {};
@@ -43,15 +46,27 @@ QString OdbcDiagnostics(SQLSMALLINT AType, SQLHANDLE AHandle)
         const SQLRETURN rc = SQLGetDiagRecW(AType, AHandle, i, state, &native, message, 1024, &len);
         if (!SQL_SUCCEEDED(rc))
             break;
-        parts.append(QStringLiteral("[%1] %2").arg(OdbcText(state), OdbcText(message, qMin<qsizetype>(len, 1023))));
+        const QString text = OdbcText(message, qMin<qsizetype>(len, 1023));
+        if (kind == TDbErrorKind::Other) {
+            kind = OdbcErrorKind(OdbcText(state), static_cast<int>(native), text);
+            if (kind != TDbErrorKind::Other && AConstraint)
+                *AConstraint = SqlServerConstraintName(text);
+        }
+        parts.append(QStringLiteral("[%1] %2").arg(OdbcText(state), text));
     }
+    if (AKind)
+        *AKind = kind;
     return parts.isEmpty() ? QStringLiteral("Błąd ODBC.") : parts.join(u' ');
 }
 
 void OdbcCheck(SQLRETURN ARc, SQLSMALLINT AType, SQLHANDLE AHandle)
 {
-    if (!SQL_SUCCEEDED(ARc) && ARc != SQL_NO_DATA)
-        throw EDatabaseError(OdbcDiagnostics(AType, AHandle));
+    if (!SQL_SUCCEEDED(ARc) && ARc != SQL_NO_DATA) {
+        TDbErrorKind kind = TDbErrorKind::Other;
+        QString constraint;
+        const QString text = OdbcDiagnostics(AType, AHandle, &kind, &constraint);
+        throw DbEngineError(kind, text, constraint, QStringLiteral("SQL Server"));
+    }
 }
 
 TFieldType OdbcFieldType(SQLSMALLINT ASqlType, SQLSMALLINT AScale)

@@ -2,6 +2,7 @@
 
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbDriver.h"
+#include "platform/data/DbErrors.h"
 #include "platform/data/ExactSum.h"
 #include "platform/data/PolishText.h"
 #include "platform/data/SqlText.h"
@@ -18,10 +19,132 @@ namespace {
 
 constexpr int kSQLiteDefaultBusyTimeoutMs = 10000;
 
-[[noreturn]] void SQLiteRaise(sqlite3* ADb, const QString& APrefix = {})
+TDbErrorKind SQLiteErrorKind(int AExtendedCode)
 {
-    const QString msg = ADb ? QString::fromUtf8(sqlite3_errmsg(ADb)) : QStringLiteral("błąd SQLite");
-    throw EDatabaseError(APrefix.isEmpty() ? msg : APrefix + msg);
+    switch (AExtendedCode & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return TDbErrorKind::Busy;
+    case SQLITE_FULL: return TDbErrorKind::DiskFull;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return TDbErrorKind::Corrupt;
+    case SQLITE_READONLY: return TDbErrorKind::ReadOnly;
+    case SQLITE_CONSTRAINT:
+        switch (AExtendedCode) {
+        case SQLITE_CONSTRAINT_UNIQUE:
+        case SQLITE_CONSTRAINT_PRIMARYKEY: return TDbErrorKind::Unique;
+        case SQLITE_CONSTRAINT_FOREIGNKEY: return TDbErrorKind::ForeignKey;
+        case SQLITE_CONSTRAINT_NOTNULL: return TDbErrorKind::NotNull;
+        case SQLITE_CONSTRAINT_CHECK: return TDbErrorKind::Check;
+        default: return TDbErrorKind::Constraint;
+        }
+    default: return TDbErrorKind::Other;
+    }
+}
+
+QString SQLiteColumnText(sqlite3_stmt* AStmt, int AColumn)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(AStmt, AColumn)),
+                             sqlite3_column_bytes(AStmt, AColumn));
+}
+
+// Column names of a quoted or plain list ("a", [b] COLLATE x DESC), folded for comparison.
+QStringList SQLiteFoldedColumnList(const QString& AList)
+{
+    QStringList r;
+    for (QString c : AList.split(u',', Qt::SkipEmptyParts)) {
+        c = c.trimmed();
+        const qsizetype space = c.indexOf(u' ');
+        if (space > 0)
+            c = c.left(space);
+        c.remove(u'"');
+        c.remove(u'[');
+        c.remove(u']');
+        c.remove(u'`');
+        r.append(c.toCaseFolded());
+    }
+    r.sort();
+    return r;
+}
+
+// SQLite names the columns of a failed unique key ("UNIQUE constraint failed: t.a, t.b"), not the key:
+// the name is that of the unique index on those columns, or of the table's CONSTRAINT clause.
+QString SQLiteUniqueConstraintName(sqlite3* ADb, const QString& AText)
+{
+    const qsizetype colon = AText.indexOf(QLatin1String(": "));
+    if (colon < 0)
+        return {};
+    const QString detail = AText.mid(colon + 2).trimmed();
+    static const QRegularExpression indexRe(QStringLiteral("^index '([^']+)'$"));
+    const auto im = indexRe.match(detail);
+    if (im.hasMatch())
+        return im.captured(1);
+    QString table;
+    QStringList columns;
+    for (const QString& part : detail.split(u',', Qt::SkipEmptyParts)) {
+        const QString p = part.trimmed();
+        const qsizetype dot = p.indexOf(u'.');
+        if (dot <= 0)
+            return {};
+        table = p.left(dot);
+        columns.append(p.mid(dot + 1).toCaseFolded());
+    }
+    columns.sort();
+    const QByteArray tableUtf8 = table.toUtf8();
+    QString found;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(ADb, "SELECT l.name, group_concat(i.name) FROM pragma_index_list(?1) l, pragma_index_info(l.name) i "
+                                "WHERE l.\"unique\" GROUP BY l.name",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, tableUtf8.constData(), static_cast<int>(tableUtf8.size()), SQLITE_TRANSIENT);
+        while (found.isEmpty() && sqlite3_step(st) == SQLITE_ROW)
+            if (SQLiteFoldedColumnList(SQLiteColumnText(st, 1)) == columns)
+                found = SQLiteColumnText(st, 0);
+    }
+    sqlite3_finalize(st);
+    if (!found.isEmpty() && !found.startsWith(QLatin1String("sqlite_autoindex_")))
+        return found;
+    // A key declared in the table: its name is only in the table's text.
+    QString tableSql;
+    if (sqlite3_prepare_v2(ADb, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &st, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(st, 1, tableUtf8.constData(), static_cast<int>(tableUtf8.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            tableSql = SQLiteColumnText(st, 0);
+    }
+    sqlite3_finalize(st);
+    static const QRegularExpression keyRe(
+        QStringLiteral("CONSTRAINT\\s+[\"\\[`]?(\\w+)[\"\\]`]?\\s+(?:UNIQUE|PRIMARY\\s+KEY)\\s*\\(([^)]*)\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = keyRe.globalMatch(tableSql); it.hasNext();) {
+        const auto m = it.next();
+        if (SQLiteFoldedColumnList(m.captured(2)) == columns)
+            return m.captured(1);
+    }
+    return {};
+}
+
+// The error of a failed call: the kind from the extended code, the constraint's name where SQLite tells it.
+EDatabaseError SQLiteError(sqlite3* ADb, int ACode, const QString& AText, const char* ASql = nullptr)
+{
+    const TDbErrorKind kind = SQLiteErrorKind(ACode);
+    QString constraint;
+    if (kind == TDbErrorKind::Unique && ADb)
+        constraint = SQLiteUniqueConstraintName(ADb, AText);
+    else if (kind == TDbErrorKind::Check) {
+        const qsizetype colon = AText.indexOf(QLatin1String(": "));
+        if (colon >= 0)
+            constraint = AText.mid(colon + 2).trimmed();
+    }
+    QString context = QStringLiteral("SQLite, kod %1").arg(ACode);
+    if (ASql)
+        context += QStringLiteral(": ") + QString::fromUtf8(ASql);
+    return DbEngineError(kind, AText, constraint, context);
+}
+
+[[noreturn]] void SQLiteRaise(sqlite3* ADb, const char* ASql = nullptr)
+{
+    if (!ADb)
+        throw EDatabaseError(QStringLiteral("błąd SQLite"));
+    throw SQLiteError(ADb, sqlite3_extended_errcode(ADb), QString::fromUtf8(sqlite3_errmsg(ADb)), ASql);
 }
 
 bool SQLiteOptionTrue(const TDbConnection& AConnection, const char* AShortName)
@@ -201,43 +324,70 @@ void SQLiteExactSumValue(sqlite3_context* ACtx)
 
 // ---- types ------------------------------------------------------------------------------------------
 
+// The field type and decimal scale of a declared column type ("DECIMAL(18,2)", "VARCHAR(50)", "TIMESTAMP").
 void SQLiteDeclaredType(const char* ADecl, TFieldType& AType, int& AScale)
 {
     AType = TFieldType::Unknown;
     AScale = -1;
     if (!ADecl)
         return;
-    const QString d = QString::fromUtf8(ADecl).trimmed().toUpper();
-    static const QRegularExpression decimalRe(QStringLiteral("^(DECIMAL|NUMERIC|MONEY)\\s*(\\(\\s*\\d+\\s*(,\\s*(\\d+)\\s*)?\\))?"));
-    const auto m = decimalRe.match(d);
-    if (m.hasMatch()) {
+    const QByteArray d = QByteArray(ADecl).trimmed().toUpper();
+    const auto decimalKind = [&d]() -> int {
+        for (const char* k : {"DECIMAL", "NUMERIC", "MONEY"})
+            if (d.startsWith(k))
+                return static_cast<int>(qstrlen(k));
+        return 0;
+    };
+    if (const int kw = decimalKind()) {
         AType = TFieldType::Bcd;
-        AScale = m.captured(4).isEmpty() ? (m.captured(1) == QLatin1String("MONEY") ? 4 : 0) : m.captured(4).toInt();
-        if (m.captured(2).isEmpty() && m.captured(1) != QLatin1String("MONEY"))
-            AScale = -1;
+        const bool money = d.startsWith("MONEY");
+        AScale = money ? 4 : -1;
+        // "(p)" gives scale 0, "(p, s)" scale s.
+        qsizetype i = kw;
+        while (i < d.size() && d[i] == ' ')
+            ++i;
+        if (i < d.size() && d[i] == '(') {
+            const qsizetype close = d.indexOf(')', i);
+            if (close > i) {
+                const QList<QByteArray> parts = d.mid(i + 1, close - i - 1).split(',');
+                bool ok = true;
+                const int scale = parts.size() > 1 ? parts[1].trimmed().toInt(&ok) : 0;
+                if (ok)
+                    AScale = scale;
+            }
+        }
         return;
     }
-    if (d.startsWith(QLatin1String("SMALLINT")) || d.startsWith(QLatin1String("TINYINT")))
+    if (d.startsWith("SMALLINT") || d.startsWith("TINYINT"))
         AType = TFieldType::SmallInt;
-    else if (d.startsWith(QLatin1String("BIGINT")))
+    else if (d.contains("INT"))
         AType = TFieldType::LargeInt;
-    else if (d.contains(QLatin1String("INT")))
-        AType = TFieldType::LargeInt;
-    else if (d.startsWith(QLatin1String("BOOL")) || d == QLatin1String("BIT"))
+    else if (d.startsWith("BOOL") || d == "BIT")
         AType = TFieldType::Boolean;
-    else if (d.contains(QLatin1String("TIMESTAMP")) || d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+    else if (d.contains("DATE") || d.contains("TIME"))
         AType = TFieldType::DateTime;
-    else if (d.contains(QLatin1String("CHAR")))
+    else if (d.contains("CHAR"))
         AType = TFieldType::WideString;
-    else if (d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+    else if (d.contains("TEXT") || d.contains("CLOB"))
         AType = TFieldType::WideMemo;
-    else if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+    else if (d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB"))
         AType = TFieldType::Float;
-    else if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("BINARY")))
+    else if (d.contains("BLOB") || d.contains("BINARY"))
         AType = TFieldType::Blob;
 }
 
 class TSQLiteDriver;
+
+// One statement of the text as prepared, with what every run of it needs worked out once.
+struct TSQLitePart {
+    sqlite3_stmt* Stmt = nullptr;
+    int Offset = 0;             // start in the statement's UTF-8 text
+    std::vector<int> SlotParam; // parameter index of each "?N" slot, -1 for none
+    std::vector<int> SlotScale; // decimals of the column an amount goes to, -1 when not rounded
+    int ScalesGeneration = -1;  // schema generation SlotScale was read at
+    bool CountsChanges = false; // an INSERT/UPDATE/DELETE whose changes are the rows affected
+    int Reprepared = 0;         // SQLite prepares a statement again when another connection changed the schema
+};
 
 class TSQLiteStatement : public IDbStatement {
 public:
@@ -250,19 +400,23 @@ public:
     void Reset() override;
 
 private:
-    sqlite3_stmt* PreparePart(size_t AIndex);
-    void Bind(sqlite3_stmt* AStmt, const TDbParams& AParams);
+    TSQLitePart& PreparePart(size_t AIndex);
+    void ReadScales(TSQLitePart& APart);
+    void ReadColumns();
+    void Bind(TSQLitePart& APart, const TDbParams& AParams);
     void Step(sqlite3_stmt* AStmt);
 
     TSQLiteDriver& FDriver;
     QByteArray FSqlUtf8;
-    std::vector<sqlite3_stmt*> FParts; // statements of the text, prepared when first run
-    std::vector<int> FPartOffsets;     // start of each part in FSqlUtf8
+    QStringList FParamNames;
+    std::vector<TSQLitePart> FParts; // statements of the text, prepared when first run
     sqlite3_stmt* FCurrent = nullptr;
     bool FRowPending = false;
     bool FDone = true;
     qint64 FRowsAffected = -1;
     std::vector<TDbColumnInfo> FColumns;
+    sqlite3_stmt* FColumnsOf = nullptr; // statement and schema generation FColumns were read for
+    int FColumnsGeneration = -1;
     QString FTargetTable;              // table written by an INSERT/UPDATE, for the scale of amounts
     bool FChangesSchema = false;
 };
@@ -300,20 +454,28 @@ public:
     void Exec(const char* ASql);
     // Scales of the exact decimal columns of a table (upper-case names), read once per schema.
     const QHash<QString, int>& DecimalScales(const QString& ATable);
-    void SchemaChanged() { FScales.clear(); }
+    void SchemaChanged()
+    {
+        FScales.clear();
+        ++FSchemaGeneration;
+    }
+    // Changes whenever this connection changed the schema; what was read of it is read again.
+    int SchemaGeneration() const { return FSchemaGeneration; }
 
 private:
     sqlite3* FDb = nullptr;
     std::map<QString, QHash<QString, int>> FScales;
+    int FSchemaGeneration = 0;
 };
 
 void TSQLiteDriver::Exec(const char* ASql)
 {
     char* err = nullptr;
-    if (sqlite3_exec(FDb, ASql, nullptr, nullptr, &err) != SQLITE_OK) {
+    const int rc = sqlite3_exec(FDb, ASql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
         const QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errmsg(FDb));
         sqlite3_free(err);
-        throw EDatabaseError(msg);
+        throw SQLiteError(FDb, sqlite3_extended_errcode(FDb), msg, ASql);
     }
 }
 
@@ -377,7 +539,7 @@ void TSQLiteDriver::Close()
         sqlite3_close_v2(FDb);
         FDb = nullptr;
     }
-    FScales.clear();
+    SchemaChanged();
 }
 
 QStringList TSQLiteDriver::TableNames()
@@ -440,7 +602,7 @@ const QHash<QString, int>& TSQLiteDriver::DecimalScales(const QString& ATable)
 // ---- statements -------------------------------------------------------------------------------------
 
 TSQLiteStatement::TSQLiteStatement(TSQLiteDriver& ADriver, const QString& ASql, const TSqlParamLayout& ALayout)
-    : FDriver(ADriver), FSqlUtf8(ALayout.NumberedSql.toUtf8())
+    : FDriver(ADriver), FSqlUtf8(ALayout.NumberedSql.toUtf8()), FParamNames(ALayout.Names)
 {
     const QString kw = SqlFirstKeyword(ASql);
     FChangesSchema = kw == QLatin1String("CREATE") || kw == QLatin1String("ALTER") || kw == QLatin1String("DROP");
@@ -453,27 +615,26 @@ TSQLiteStatement::TSQLiteStatement(TSQLiteDriver& ADriver, const QString& ASql, 
         if (m.hasMatch())
             FTargetTable = m.captured(1);
     }
-    FPartOffsets.push_back(0);
-    FParts.push_back(nullptr);
+    FParts.emplace_back();
 }
 
 TSQLiteStatement::~TSQLiteStatement()
 {
-    for (sqlite3_stmt* s : FParts)
-        sqlite3_finalize(s);
+    for (TSQLitePart& p : FParts)
+        sqlite3_finalize(p.Stmt);
 }
 
-sqlite3_stmt* TSQLiteStatement::PreparePart(size_t AIndex)
+TSQLitePart& TSQLiteStatement::PreparePart(size_t AIndex)
 {
-    if (FParts[AIndex])
+    if (FParts[AIndex].Stmt)
         return FParts[AIndex];
-    const char* start = FSqlUtf8.constData() + FPartOffsets[AIndex];
+    const int offset = FParts[AIndex].Offset;
+    const char* start = FSqlUtf8.constData() + offset;
     const char* tail = nullptr;
     sqlite3_stmt* st = nullptr;
-    const int len = static_cast<int>(FSqlUtf8.size() - FPartOffsets[AIndex]);
+    const int len = static_cast<int>(FSqlUtf8.size() - offset);
     if (sqlite3_prepare_v2(FDriver.Db(), start, len, &st, &tail) != SQLITE_OK)
-        SQLiteRaise(FDriver.Db());
-    FParts[AIndex] = st;
+        SQLiteRaise(FDriver.Db(), start);
     if (AIndex + 1 == FParts.size() && tail) {
         // More statements follow: remember where, when there is anything but blanks.
         const char* p = tail;
@@ -481,28 +642,64 @@ sqlite3_stmt* TSQLiteStatement::PreparePart(size_t AIndex)
         while (p < end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';'))
             ++p;
         if (p < end) {
-            FPartOffsets.push_back(static_cast<int>(tail - FSqlUtf8.constData()));
-            FParts.push_back(nullptr);
+            TSQLitePart next;
+            next.Offset = static_cast<int>(tail - FSqlUtf8.constData());
+            FParts.push_back(next);
         }
     }
-    return st;
+    TSQLitePart& part = FParts[AIndex];
+    part.Stmt = st;
+    if (st) {
+        const int count = sqlite3_bind_parameter_count(st);
+        part.SlotParam.assign(static_cast<size_t>(count), -1);
+        for (int i = 1; i <= count; ++i) {
+            const char* name = sqlite3_bind_parameter_name(st, i);
+            const int index = name && name[0] == '?' ? std::atoi(name + 1) - 1 : -1;
+            if (index >= 0 && index < FParamNames.size())
+                part.SlotParam[static_cast<size_t>(i - 1)] = index;
+        }
+        if (!sqlite3_stmt_readonly(st)) {
+            const QString kw = SqlFirstKeyword(QString::fromUtf8(sqlite3_sql(st)));
+            part.CountsChanges = kw == QLatin1String("INSERT") || kw == QLatin1String("UPDATE") || kw == QLatin1String("DELETE")
+                || kw == QLatin1String("REPLACE") || kw == QLatin1String("WITH");
+        }
+    }
+    return part;
 }
 
-void TSQLiteStatement::Bind(sqlite3_stmt* AStmt, const TDbParams& AParams)
+void TSQLiteStatement::ReadScales(TSQLitePart& APart)
 {
-    const int count = sqlite3_bind_parameter_count(AStmt);
-    const QHash<QString, int>* scales = nullptr;
+    APart.ScalesGeneration = FDriver.SchemaGeneration();
+    APart.SlotScale.assign(APart.SlotParam.size(), -1);
+    if (FTargetTable.isEmpty())
+        return;
+    const QHash<QString, int>& scales = FDriver.DecimalScales(FTargetTable);
+    if (scales.isEmpty())
+        return;
+    for (size_t i = 0; i < APart.SlotParam.size(); ++i) {
+        const int param = APart.SlotParam[i];
+        if (param < 0)
+            continue;
+        const auto it = scales.constFind(FParamNames[param].toUpper());
+        if (it != scales.constEnd())
+            APart.SlotScale[i] = it.value();
+    }
+}
+
+void TSQLiteStatement::Bind(TSQLitePart& APart, const TDbParams& AParams)
+{
+    sqlite3_stmt* stmt = APart.Stmt;
+    const int count = static_cast<int>(APart.SlotParam.size());
     for (int i = 1; i <= count; ++i) {
-        const char* name = sqlite3_bind_parameter_name(AStmt, i);
-        const int index = name && name[0] == '?' ? std::atoi(name + 1) - 1 : -1;
+        const int index = APart.SlotParam[static_cast<size_t>(i - 1)];
         if (index < 0 || index >= AParams.Count()) {
-            sqlite3_bind_null(AStmt, i);
+            sqlite3_bind_null(stmt, i);
             continue;
         }
         const TDbParam& p = AParams[index];
         int rc = SQLITE_OK;
         if (p.IsNull()) {
-            rc = sqlite3_bind_null(AStmt, i);
+            rc = sqlite3_bind_null(stmt, i);
         } else {
             const QVariant& v = p.Value();
             switch (p.DataType()) {
@@ -510,24 +707,25 @@ void TSQLiteStatement::Bind(sqlite3_stmt* AStmt, const TDbParams& AParams)
             case TFieldType::Integer:
             case TFieldType::LargeInt:
             case TFieldType::Boolean:
-                rc = sqlite3_bind_int64(AStmt, i, v.toLongLong());
+                rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
                 break;
             case TFieldType::Float:
-                rc = sqlite3_bind_double(AStmt, i, v.toDouble());
+                rc = sqlite3_bind_double(stmt, i, v.toDouble());
                 break;
             case TFieldType::Currency:
             case TFieldType::Bcd: {
-                Currency c = v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>()
+                Currency c = v.metaType() == QMetaType::fromType<Currency>() ? *static_cast<const Currency*>(v.constData())
                                                                                  : Currency::FromDouble(v.toDouble());
                 // Stored as SQL Server would store it: rounded to the column's scale.
-                if (!FTargetTable.isEmpty()) {
-                    if (!scales)
-                        scales = &FDriver.DecimalScales(FTargetTable);
-                    const auto it = scales->constFind(p.Name().toUpper());
-                    if (it != scales->constEnd())
-                        c = RoundCurrencyToScale(c, it.value());
+                if (APart.ScalesGeneration != FDriver.SchemaGeneration())
+                    ReadScales(APart);
+                const int scale = APart.SlotScale[static_cast<size_t>(i - 1)];
+                if (scale >= 0) {
+                    static constexpr qint64 kUnit[] = {10000, 1000, 100, 10};
+                    if (c.Raw() % kUnit[scale] != 0)
+                        c = RoundCurrencyToScale(c, scale);
                 }
-                rc = sqlite3_bind_double(AStmt, i, CurrencyToDouble(c));
+                rc = sqlite3_bind_double(stmt, i, CurrencyToDouble(c));
                 break;
             }
             case TFieldType::DateTime: {
@@ -541,29 +739,32 @@ void TSQLiteStatement::Bind(sqlite3_stmt* AStmt, const TDbParams& AParams)
                 else
                     d = v.toDouble();
                 const QByteArray t = DateTimeToDbText(d).toUtf8();
-                rc = sqlite3_bind_text(AStmt, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_text(stmt, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
                 break;
             }
             case TFieldType::Blob: {
                 const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob(AStmt, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+                rc = sqlite3_bind_blob(stmt, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
                 break;
             }
             default: {
                 if (v.typeId() == QMetaType::Double) {
-                    rc = sqlite3_bind_double(AStmt, i, v.toDouble());
+                    rc = sqlite3_bind_double(stmt, i, v.toDouble());
                 } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                    rc = sqlite3_bind_int64(AStmt, i, v.toLongLong());
+                    rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
+                } else if (v.typeId() == QMetaType::QString) {
+                    const QString& t = *static_cast<const QString*>(v.constData());
+                    rc = sqlite3_bind_text16(stmt, i, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
                 } else {
-                    const QString s = p.AsString();
-                    rc = sqlite3_bind_text16(AStmt, i, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+                    const QString t = p.AsString();
+                    rc = sqlite3_bind_text16(stmt, i, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
                 }
                 break;
             }
             }
         }
         if (rc != SQLITE_OK)
-            SQLiteRaise(FDriver.Db());
+            SQLiteRaise(FDriver.Db(), sqlite3_sql(stmt));
     }
 }
 
@@ -578,9 +779,11 @@ void TSQLiteStatement::Step(sqlite3_stmt* AStmt)
     FRowPending = false;
     FDone = true;
     if (rc != SQLITE_DONE) {
+        // Taken before the reset, which may replace the connection's message.
+        const int code = sqlite3_extended_errcode(FDriver.Db());
         const QString msg = QString::fromUtf8(sqlite3_errmsg(FDriver.Db()));
         sqlite3_reset(AStmt);
-        throw EDatabaseError(msg);
+        throw SQLiteError(FDriver.Db(), code, msg, sqlite3_sql(AStmt));
     }
 }
 
@@ -588,19 +791,20 @@ void TSQLiteStatement::Execute(const TDbParams& AParams)
 {
     Reset();
     FRowsAffected = 0;
-    for (size_t part = 0; part < FParts.size(); ++part) {
-        sqlite3_stmt* st = PreparePart(part);
-        Bind(st, AParams);
+    for (size_t index = 0; index < FParts.size(); ++index) {
+        TSQLitePart& part = PreparePart(index);
+        sqlite3_stmt* st = part.Stmt;
+        Bind(part, AParams);
         FCurrent = st;
         Step(st);
-        const bool last = part + 1 == FParts.size();
-        if (!sqlite3_stmt_readonly(st)) {
-            const QString kw = SqlFirstKeyword(QString::fromUtf8(sqlite3_sql(st)));
-            if (kw == QLatin1String("INSERT") || kw == QLatin1String("UPDATE") || kw == QLatin1String("DELETE")
-                || kw == QLatin1String("REPLACE") || kw == QLatin1String("WITH"))
-                FRowsAffected += sqlite3_changes64(FDriver.Db());
+        const int reprepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (reprepared != part.Reprepared) {
+            part.Reprepared = reprepared;
+            FDriver.SchemaChanged();
         }
-        if (!last) {
+        if (part.CountsChanges)
+            FRowsAffected += sqlite3_changes64(FDriver.Db());
+        if (index + 1 < FParts.size()) {
             while (FRowPending)
                 Step(st);
             sqlite3_reset(st);
@@ -608,6 +812,14 @@ void TSQLiteStatement::Execute(const TDbParams& AParams)
     }
     if (FChangesSchema)
         FDriver.SchemaChanged();
+    if (FColumnsOf != FCurrent || FColumnsGeneration != FDriver.SchemaGeneration())
+        ReadColumns();
+}
+
+void TSQLiteStatement::ReadColumns()
+{
+    FColumnsOf = FCurrent;
+    FColumnsGeneration = FDriver.SchemaGeneration();
     FColumns.clear();
     const int n = sqlite3_column_count(FCurrent);
     FColumns.reserve(static_cast<size_t>(n));
@@ -638,11 +850,10 @@ bool TSQLiteStatement::Fetch(std::vector<QVariant>& ARow)
         switch (sqlite3_column_type(FCurrent, i)) {
         case SQLITE_INTEGER: v = QVariant(static_cast<qint64>(sqlite3_column_int64(FCurrent, i))); break;
         case SQLITE_FLOAT: v = QVariant(sqlite3_column_double(FCurrent, i)); break;
-        case SQLITE_TEXT: {
-            const auto* t = static_cast<const QChar*>(sqlite3_column_text16(FCurrent, i));
-            v = QVariant(QString(t, sqlite3_column_bytes16(FCurrent, i) / 2));
+        case SQLITE_TEXT:
+            // SQLite keeps the text as UTF-8: one conversion straight into the string.
+            v = QVariant(SQLiteColumnText(FCurrent, i));
             break;
-        }
         case SQLITE_BLOB: {
             const auto* b = static_cast<const char*>(sqlite3_column_blob(FCurrent, i));
             v = QVariant(QByteArray(b, sqlite3_column_bytes(FCurrent, i)));
