@@ -4,7 +4,9 @@
 #include "db/uSqlServerCompact.h"
 #include "platform/data/DbQuery.h"
 
+#include <QElapsedTimer>
 #include <QSysInfo>
+#include <QThread>
 #include <pwd.h>
 #include <unistd.h>
 #include <QMutex>
@@ -152,10 +154,75 @@ TSqlStatements NonBlankStatements(const TSqlStatements& AList)
     return r;
 }
 
+void CreateVersionTableNow(TDbConnection& AConnection);
+
+// How long a migration waits for other workstations that migrate the same database.
+constexpr qint64 MigrationLockWaitMs = 300000;
+
+// Starts a step's write transaction. While another workstation holds the write lock (most often its own
+// migration of the same new database) this waits for it instead of failing.
+void StartMigrationTransaction(TDbConnection& AConnection)
+{
+    QElapsedTimer waited;
+    waited.start();
+    bool logged = false;
+    for (;;) {
+        try {
+            AConnection.StartTransaction();
+            return;
+        } catch (const EDatabaseError& e) {
+            if (e.Kind() != TDbErrorKind::Busy || waited.elapsed() > MigrationLockWaitMs)
+                throw;
+            if (!logged)
+                LogInfo(QStringLiteral("Aktualizacja struktury bazy danych czeka na zakończenie pracy innego stanowiska."));
+            logged = true;
+            QThread::msleep(100);
+        }
+    }
+}
+
+void RollbackQuietly(TDbConnection& AConnection)
+{
+    try {
+        AConnection.Rollback();
+    } catch (const Exception&) {
+        // the error that led here is the one to report
+    }
+}
+
 void CreateVersionTable(TDbConnection& AConnection)
 {
     if (TableExists(AConnection, QStringLiteral("wersja_bazy")))
         return;
+    // Another workstation may be creating it right now: looked for again under the write lock.
+    const bool ownTransaction = !AConnection.InTransaction();
+    if (ownTransaction)
+        StartMigrationTransaction(AConnection);
+    try {
+        if (!AskDatabaseTableExists(AConnection, QStringLiteral("WERSJA_BAZY")))
+            CreateVersionTableNow(AConnection);
+        if (ownTransaction)
+            AConnection.Commit();
+    } catch (...) {
+        if (ownTransaction)
+            RollbackQuietly(AConnection);
+        throw;
+    }
+    TDbTableCache::Forget(AConnection);
+}
+
+// Whether another workstation recorded the step since the applied steps were read.
+bool StepRecorded(TDbConnection& AConnection, const TDbMigration& AStep)
+{
+    TDbQuery q(AConnection, QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE UPPER(modul) = :modul AND wersja = :wersja"));
+    q.ParamByName(QStringLiteral("modul")).SetAsString(AStep.Module.toUpper());
+    q.ParamByName(QStringLiteral("wersja")).SetAsInteger(AStep.Version);
+    q.Open();
+    return q.Fields(0).AsInt64() > 0;
+}
+
+void CreateVersionTableNow(TDbConnection& AConnection)
+{
     AConnection.ExecSQL(QStringLiteral("CREATE TABLE wersja_bazy (id ") + DbIdentityKeyType(AConnection, false) + QStringLiteral(", ")
                         + QStringLiteral("modul ") + DbVarCharType(AConnection, 50) + QStringLiteral(" NOT NULL, ")
                         + QStringLiteral("wersja ") + DbIntegerType(AConnection) + QStringLiteral(" NOT NULL, ")
@@ -163,7 +230,6 @@ void CreateVersionTable(TDbConnection& AConnection)
                         + QStringLiteral("data_wykonania ") + DbDateTimeType(AConnection) + QStringLiteral(" NOT NULL, ")
                         + QStringLiteral("wykonal ") + DbVarCharType(AConnection, 100) + QStringLiteral(", ")
                         + QStringLiteral("CONSTRAINT uq_wersja_bazy_modul_wersja UNIQUE (modul, wersja))"));
-    TDbTableCache::Forget(AConnection);
 }
 
 // Applied steps as "MODULE" -> versions; keys trimmed and upper-cased, the same way as registered keys.
@@ -666,41 +732,44 @@ void TDbMigrator::Apply(TDbConnection& AConnection, const TDbMigration& AStep)
         throw EDbMigration(Format(QStringLiteral("Brak instrukcji dla typu bazy \"%s\"."), engine));
 
     const bool foreignKeysOff = AStep.SQLiteRebuild && IsSQLite(AConnection);
+    bool doneElsewhere = false;
     MarkChanging(AConnection, +1);
     try {
         // The pragma is ignored inside a transaction, so it is switched before the step's transaction.
         if (foreignKeysOff)
             AConnection.ExecSQL(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        AConnection.StartTransaction();
+        StartMigrationTransaction(AConnection);
         try {
-            if (AStep.Proc) {
-                AStep.Proc(AConnection);
+            // Several workstations may migrate at once: the one that got the write lock first did the step.
+            doneElsewhere = StepRecorded(AConnection, AStep);
+            if (doneElsewhere) {
+                RollbackQuietly(AConnection);
             } else {
-                for (const QString& sql : statements)
-                    AConnection.ExecSQL(sql);
+                if (AStep.Proc) {
+                    AStep.Proc(AConnection);
+                } else {
+                    for (const QString& sql : statements)
+                        AConnection.ExecSQL(sql);
+                }
+                if (foreignKeysOff) {
+                    TDbQuery check(AConnection, QStringLiteral("PRAGMA foreign_key_check"));
+                    check.Open();
+                    if (!check.Eof())
+                        throw EDbMigration(QStringLiteral("Po przebudowie tabel wiersze tabeli %1 wskazują nieistniejące wiersze tabeli %2.")
+                                               .arg(check.Fields(0).AsString(), check.Fields(2).AsString()));
+                }
+                TDbQuery ins(AConnection, QStringLiteral("INSERT INTO wersja_bazy (modul, wersja, opis, data_wykonania, wykonal) "
+                                                         "VALUES (:modul, :wersja, :opis, :data_wykonania, :wykonal)"));
+                SetParamText(ins, QStringLiteral("modul"), AStep.Module);
+                SetParamInt(ins, QStringLiteral("wersja"), AStep.Version);
+                SetParamText(ins, QStringLiteral("opis"), AStep.Description.left(200));
+                SetParamDateTime(ins, QStringLiteral("data_wykonania"), Now());
+                SetParamText(ins, QStringLiteral("wykonal"), MigrationAuthor().left(100));
+                ins.ExecSQL();
+                AConnection.Commit();
             }
-            if (foreignKeysOff) {
-                TDbQuery check(AConnection, QStringLiteral("PRAGMA foreign_key_check"));
-                check.Open();
-                if (!check.Eof())
-                    throw EDbMigration(QStringLiteral("Po przebudowie tabel wiersze tabeli %1 wskazują nieistniejące wiersze tabeli %2.")
-                                           .arg(check.Fields(0).AsString(), check.Fields(2).AsString()));
-            }
-            TDbQuery ins(AConnection, QStringLiteral("INSERT INTO wersja_bazy (modul, wersja, opis, data_wykonania, wykonal) "
-                                                     "VALUES (:modul, :wersja, :opis, :data_wykonania, :wykonal)"));
-            SetParamText(ins, QStringLiteral("modul"), AStep.Module);
-            SetParamInt(ins, QStringLiteral("wersja"), AStep.Version);
-            SetParamText(ins, QStringLiteral("opis"), AStep.Description.left(200));
-            SetParamDateTime(ins, QStringLiteral("data_wykonania"), Now());
-            SetParamText(ins, QStringLiteral("wykonal"), MigrationAuthor().left(100));
-            ins.ExecSQL();
-            AConnection.Commit();
         } catch (...) {
-            try {
-                AConnection.Rollback();
-            } catch (const Exception&) {
-                // the step's own error is the one to report
-            }
+            RollbackQuietly(AConnection);
             throw;
         }
     } catch (...) {
@@ -717,5 +786,6 @@ void TDbMigrator::Apply(TDbConnection& AConnection, const TDbMigration& AStep)
     if (foreignKeysOff)
         AConnection.ExecSQL(QStringLiteral("PRAGMA foreign_keys=ON"));
     MarkChanging(AConnection, -1);
-    LogInfo(QStringLiteral("Zaktualizowano strukturę bazy danych: ") + AStep.Caption());
+    if (!doneElsewhere)
+        LogInfo(QStringLiteral("Zaktualizowano strukturę bazy danych: ") + AStep.Caption());
 }

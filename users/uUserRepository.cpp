@@ -597,8 +597,14 @@ bool TUserRepository::EnsureDefaultAdmin()
     u.IsAdmin = true;
     u.MustChangePassword = true;
     u.SetPassword(AdminInitialPassword());
-    SaveUser(u); // an empty database has nobody who could be asked for rights
-    return true;
+    // Workstations starting on a new database at once: the count is read again under the write lock.
+    bool created = false;
+    InTransaction([&] {
+        if (UserCount() != 0) return;
+        SaveUser(u); // an empty database has nobody who could be asked for rights
+        created = true;
+    });
+    return created;
 }
 
 void TUserRepository::ApplyCompany(TUser& AUser, qint32 ACompanyId)

@@ -7,6 +7,9 @@
 #include "platform/data/DbQuery.h"
 
 #include <QFile>
+#include <QThread>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +110,70 @@ TEST_F(DbMigrationsTest, MigratingTwiceLeavesTheSameVersionRows)
     QStringList pending;
     TDbMigrator::Global().GetPending(*Db, pending);
     EXPECT_TRUE(pending.isEmpty()) << pending.join(u',').toStdString();
+}
+
+TEST_F(DbMigrationsTest, StepsDoneMeanwhileByAnotherWorkstationAreNotRepeated)
+{
+    int runs = 0;
+    TDbMigrator migrator;
+    migrator.AddProc(QStringLiteral("Proba"), 1, QStringLiteral("Tabela"), [&](TDbConnection& AConnection) {
+        ++runs;
+        AConnection.ExecSQL(QStringLiteral("CREATE TABLE proba (id INTEGER)"));
+    });
+    migrator.AddCommon(QStringLiteral("Proba"), 2, QStringLiteral("Kolumna"), {QStringLiteral("ALTER TABLE proba ADD COLUMN nazwa VARCHAR(10)")});
+    // The other workstation runs its whole migration just before this one's first transaction (creating the
+    // version table) or its second (the first step, after the applied steps were read).
+    for (int atBegin : {1, 2}) {
+        runs = 0;
+        const QString path = Temp.FilePath(QStringLiteral("r%1.db").arg(atBegin));
+        auto mine = OpenMigrationTestDb(path);
+        auto other = OpenMigrationTestDb(path);
+        int begins = 0;
+        QString otherError;
+        const int monitor = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
+            if (AEvent.Connection == mine.get() && AEvent.Flag == TDbTraceFlag::Transaction && AEvent.SQL == QLatin1String("BEGIN")
+                && ++begins == atBegin) {
+                EXPECT_TRUE(migrator.Migrate(*other, otherError)) << otherError.toStdString();
+            }
+        });
+        QString error;
+        const bool migrated = migrator.Migrate(*mine, error);
+        RemoveSqlMonitor(monitor);
+        EXPECT_TRUE(migrated) << atBegin << ": " << error.toStdString();
+        EXPECT_EQ(runs, 1) << atBegin;
+        EXPECT_EQ(MaxVersion(*mine, QStringLiteral("Proba")), 2) << atBegin;
+        EXPECT_EQ(VersionRows(*mine).size(), 2) << atBegin;
+    }
+    EXPECT_EQ(LogText().count(QStringLiteral("Zaktualizowano strukturę bazy danych: Proba v1 - Tabela")), 2);
+}
+
+TEST_F(DbMigrationsTest, AMigrationWaitsForTheWriteLockOfAnotherWorkstation)
+{
+    TDbMigrator migrator;
+    migrator.AddCommon(QStringLiteral("Proba"), 1, QStringLiteral("Tabela"), {QStringLiteral("CREATE TABLE proba (id INTEGER)")});
+    const QString path = Temp.FilePath(QStringLiteral("m.db"));
+    auto mine = std::make_unique<TDbConnection>(QStringLiteral("SQLite"));
+    mine->SetDatabase(path);
+    mine->SetSpecificOptions({QStringLiteral("SQLite.BusyTimeout=20")});
+    mine->Open();
+    // Another connection holds the write lock for a while, far longer than the busy timeout.
+    std::atomic<bool> locked{false};
+    std::thread holder([&] {
+        auto other = OpenMigrationTestDb(path);
+        other->StartTransaction();
+        locked = true;
+        QThread::msleep(600);
+        other->Rollback();
+    });
+    while (!locked)
+        QThread::msleep(5);
+    QString error;
+    const bool migrated = migrator.Migrate(*mine, error);
+    holder.join();
+    EXPECT_TRUE(migrated) << error.toStdString();
+    EXPECT_TRUE(TableExists(*mine, QStringLiteral("proba")));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Aktualizacja struktury bazy danych czeka na zakończenie pracy innego stanowiska.")));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Błąd bazy danych: database is locked")));
 }
 
 TEST_F(DbMigrationsTest, AFailedStepStopsItsModuleAndLaterModules)
