@@ -103,7 +103,8 @@ int main(int argc, char** argv)
     std::printf("Rows:                      %lld\n", static_cast<long long>(rows));
     std::printf("Raw SQLite C API:          %.3f s  (%.0f rows/s)\n", rawSeconds, rows / rawSeconds);
     std::printf("TDbQuery:                  %.3f s  (%.0f rows/s)\n", querySeconds, rows / querySeconds);
-    std::printf("Ratio TDbQuery / C API:    %.2f\n", querySeconds / rawSeconds);
+    const double ratio = querySeconds / rawSeconds;
+    std::printf("Ratio TDbQuery / C API:    %.2f  (limit 1.40: %s)\n", ratio, ratio <= 1.4 ? "met" : "NOT met");
     std::printf("Exact total (integer):     %s\n", qPrintable(GroszeText(exactGrosze)));
     std::printf("Exact SUM of the table:    %s  %s\n", qPrintable(total.ToPlainString(2)),
                 sumEqual ? "equal to the integer total" : "DIFFERS from the integer total");
