@@ -2,6 +2,7 @@
 #include "db/uDbTransaction.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "platform/data/DbErrors.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/PolishText.h"
 #include "platform/rtl/Format.h"
@@ -142,6 +143,10 @@ bool RegisterCompanyMigrations()
     TDbMigrator& m = TDbMigrator::Global();
     if (m.HasModule(QStringLiteral("Firmy")))
         return true;
+    // Saves check these first; the keys still stop a save that a check of another server session missed.
+    RegisterDbConstraintMessage(QStringLiteral("uq_firma_nip"), QStringLiteral("Firma z tym numerem NIP już istnieje."));
+    RegisterDbConstraintMessage(QStringLiteral("uq_firma_email"),
+                                QStringLiteral("Ewidencja przychodów dla tego adresu e-mail już istnieje."));
     const QString module = QStringLiteral("Firmy");
     m.AddProc(module, 1, QStringLiteral("Tabela firm"), CreateCompanyTableV1);
     m.AddProc(module, 2, QStringLiteral("REGON firmy"),

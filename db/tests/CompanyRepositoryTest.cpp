@@ -134,6 +134,35 @@ TEST_F(CompanyRepositoryTest, ListSortedByPolishRulesThenId)
     EXPECT_EQ(order, (QStringList{"lis", "Lis", "Łabędź", "Łąka", "Mewa"}));
 }
 
+TEST_F(CompanyRepositoryTest, TheDatabaseKeysSpeakTheCompanysLanguage)
+{
+    TCompany c = NewBusiness(QStringLiteral("Delta"), QStringLiteral("5260250274"));
+    Repo.Save(c);
+    TCompany r = NewRevenueRecords(QStringLiteral("Ewa"), QStringLiteral("ewa@example.com"));
+    Repo.Save(r);
+    // Rows that passed no check of the repository (another program, another server session).
+    const struct {
+        const char* Sql;
+        const char* Message;
+    } cases[] = {
+        {"INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, nip, data_utworzenia, data_modyfikacji) "
+         "SELECT rodzaj, 'Kopia', nazwa, nip, data_utworzenia, data_modyfikacji FROM firma WHERE nip IS NOT NULL",
+         "Firma z tym numerem NIP już istnieje."},
+        {"INSERT INTO firma (rodzaj, nazwa_skrocona, nazwa, email, data_utworzenia, data_modyfikacji) "
+         "SELECT rodzaj, 'Kopia', nazwa, email, data_utworzenia, data_modyfikacji FROM firma WHERE rodzaj = 2",
+         "Ewidencja przychodów dla tego adresu e-mail już istnieje."},
+    };
+    for (const auto& k : cases) {
+        try {
+            Db.Connection().ExecSQL(QString::fromUtf8(k.Sql));
+            ADD_FAILURE() << k.Sql;
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(k.Message));
+        }
+    }
+    EXPECT_EQ(Repo.CompanyCount(), 2);
+}
+
 TEST_F(CompanyRepositoryTest, ACompanyWithRowsElsewhereIsNotDeleted)
 {
     TCompany c = NewBusiness(QStringLiteral("Delta"), QStringLiteral("5260250274"));
