@@ -1100,18 +1100,38 @@ std::vector<int> TGridTableView::GroupRecords(int ADisplayRow) const
     return FGroups[static_cast<size_t>(DisplayRow(ADisplayRow).Group)].Records;
 }
 
-bool TGridTableView::RecordMatchesFindText(int ARecord) const
+std::vector<const TGridColumn*> TGridTableView::FindColumns() const
 {
+    std::vector<const TGridColumn*> columns;
     if (FFindText.isEmpty())
-        return true;
-    for (TGridColumn* c : FColumns) {
+        return columns;
+    const auto hasLetter = [](const QString& AText) { return std::any_of(AText.begin(), AText.end(), [](QChar c) { return c.isLetter(); }); };
+    const bool letters = hasLetter(FFindText);
+    for (const TGridColumn* c : FColumns) {
         if (!c->Visible() || !c->Searchable() || c->ValueType() == TGridValueType::Boolean
             || c->EditorKind() == TGridEditorKind::CheckBox)
             continue;
+        // Whole numbers and amounts show digits, signs and separators only (unless their format adds
+        // words): a fragment with a letter never matches them, and they need not be formatted.
+        if (letters && (c->ValueType() == TGridValueType::Integer || c->ValueType() == TGridValueType::Currency)
+            && !hasLetter(c->DisplayFormat()))
+            continue;
+        columns.push_back(c);
+    }
+    return columns;
+}
+
+bool TGridTableView::RecordMatches(int ARecord, const std::vector<const TGridColumn*>& AColumns) const
+{
+    for (const TGridColumn* c : AColumns)
         if (DisplayText(ARecord, c).contains(FFindText, Qt::CaseInsensitive))
             return true;
-    }
     return false;
+}
+
+bool TGridTableView::RecordMatchesFindText(int ARecord) const
+{
+    return FFindText.isEmpty() || RecordMatches(ARecord, FindColumns());
 }
 
 std::vector<int> TGridTableView::FilteredRecords() const
@@ -1124,8 +1144,9 @@ std::vector<int> TGridTableView::ComputeFilteredRecords() const
 {
     std::vector<int> result;
     result.reserve(static_cast<size_t>(FRecordCount));
+    const std::vector<const TGridColumn*> columns = FindColumns();
     for (int r = 0; r < RecordCount(); ++r)
-        if (RecordMatchesFindText(r))
+        if (FFindText.isEmpty() || RecordMatches(r, columns))
             result.push_back(r);
     return result;
 }

@@ -344,6 +344,9 @@ private:
     void Rebuild();
     void EnsureBuilt() const;
     std::vector<int> ComputeFilteredRecords() const;
+    // The columns the find text is looked for in; RecordMatches looks in them.
+    std::vector<const TGridColumn*> FindColumns() const;
+    bool RecordMatches(int ARecord, const std::vector<const TGridColumn*>& AColumns) const;
     QString FooterTextOf(const TGridColumn* AColumn) const;
     int FocusedRowOf() const;
     void SyncHeader();

@@ -94,6 +94,12 @@ TEST(GridViewTest, FocusSelectionAndFindText)
     // Amounts match by their shown text.
     g.View.SetFindText(QStringLiteral("000,05"));
     EXPECT_EQ(g.View.FilteredRecords(), std::vector<int>{2});
+    // Words in an amount's format are found like its digits; a word never matches bare amounts.
+    g.View.SetFindText(QStringLiteral("zł"));
+    EXPECT_TRUE(g.View.FilteredRecords().empty());
+    g.Amount->SetDisplayFormat(QStringLiteral(",0.00 'zł'"));
+    EXPECT_EQ(g.View.FilteredRecords(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_TRUE(g.View.RecordMatchesFindText(1));
 }
 
 TEST(GridViewTest, LayoutRoundTripsOrderWidthsVisibilitySortAndGrouping)
