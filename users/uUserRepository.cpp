@@ -172,6 +172,13 @@ QString AdminInitialPassword()
     return configured.isEmpty() ? QStringLiteral("QWLRoxen") : configured;
 }
 
+QString NewPasswordRefusal(const QString& APassword)
+{
+    if (APassword.isEmpty()) return QStringLiteral("Nowe hasło nie może być puste.");
+    if (APassword == AdminInitialPassword()) return QStringLiteral("Nowe hasło nie może być hasłem początkowym programu.");
+    return {};
+}
+
 // ---- construction and schema ----
 
 TUserRepository::TUserRepository(TDbConnection* AConnection) : FConnection(AConnection)

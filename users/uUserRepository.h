@@ -33,6 +33,9 @@ QString TokenDigest(const QString& ASecret);
 // Initial password of the built-in administrator: the setting QEV_ADMIN_INITIAL_PASSWORD of the
 // environment when it is set and not empty, else the program's default.
 QString AdminInitialPassword();
+// Why a password a user chooses for himself (forced change, reset) is refused: the empty one and the
+// initial one, which is written in the documentation; empty when it is accepted.
+QString NewPasswordRefusal(const QString& APassword);
 
 class TUserRepository {
 public:

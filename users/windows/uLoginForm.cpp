@@ -374,14 +374,14 @@ bool TfrmLogin::TryChangePassword()
         Focus(check.Field == ufPasswordConfirm ? FConfirmEdit : FNewPasswordEdit);
         return false;
     }
-    if (password.isEmpty()) {
-        ShowStatus(QStringLiteral("Nowe hasło nie może być puste."), true);
+    const QString refusal = NewPasswordRefusal(password);
+    if (!refusal.isEmpty()) {
+        ShowStatus(refusal, true);
         Focus(FNewPasswordEdit);
         return false;
     }
-    // The initial password is written in the documentation: an account must not keep it under a new name.
-    if (FUser.CheckPassword(password) || password == AdminInitialPassword()) {
-        ShowStatus(QStringLiteral("Nowe hasło musi być inne niż dotychczasowe i inne niż hasło początkowe."), true);
+    if (FUser.CheckPassword(password)) {
+        ShowStatus(QStringLiteral("Nowe hasło musi być inne niż dotychczasowe."), true);
         Focus(FNewPasswordEdit);
         return false;
     }

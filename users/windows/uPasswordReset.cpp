@@ -221,6 +221,11 @@ bool TPasswordReset::ResetPassword(const QString& ACode, const QString& ANewPass
         AField = check.Field == ufPasswordConfirm ? prfPasswordConfirm : prfPassword;
         return false;
     }
+    AMessage = NewPasswordRefusal(ANewPassword);
+    if (!AMessage.isEmpty()) {
+        AField = prfPassword;
+        return false;
+    }
     QString code = ACode;
     code.remove(QLatin1Char(' '));
     code.remove(QLatin1Char('-'));

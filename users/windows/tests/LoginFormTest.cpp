@@ -116,7 +116,7 @@ TEST_F(LoginFormTest, FirstRunShowsAdminAndAForcedNewPassword)
         AForm->NewPasswordEdit()->setText(AdminInitialPassword());
         AForm->ConfirmEdit()->setText(AdminInitialPassword());
         EXPECT_FALSE(AForm->TryChangePassword());
-        EXPECT_EQ(AForm->StatusText(), QStringLiteral("Nowe hasło musi być inne niż dotychczasowe i inne niż hasło początkowe."));
+        EXPECT_EQ(AForm->StatusText(), QStringLiteral("Nowe hasło nie może być hasłem początkowym programu."));
         AForm->NewPasswordEdit()->clear();
         AForm->ConfirmEdit()->clear();
         EXPECT_FALSE(AForm->TryChangePassword());

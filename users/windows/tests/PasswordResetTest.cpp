@@ -79,6 +79,13 @@ TEST_F(PasswordResetTest, MailCarriesTheCodeAndItSetsThePassword)
     const QString typed = QStringLiteral(" ") + code.left(3) + QStringLiteral("-") + code.mid(3) + QStringLiteral(" ");
     EXPECT_FALSE(Reset->ResetPassword(typed, QStringLiteral("Nowe#Haslo2"), QStringLiteral("Inne#Haslo2"), Message, Field));
     EXPECT_EQ(Field, prfPasswordConfirm);
+    // Neither an empty password nor the initial one of the documentation; neither costs an attempt.
+    for (const QString& refused : {QString(), AdminInitialPassword()}) {
+        EXPECT_FALSE(Reset->ResetPassword(typed, refused, refused, Message, Field));
+        EXPECT_EQ(Field, prfPassword);
+        EXPECT_EQ(Message, NewPasswordRefusal(refused));
+        EXPECT_FALSE(Message.isEmpty());
+    }
     EXPECT_TRUE(Reset->ResetPassword(typed, QStringLiteral("Nowe#Haslo2"), QStringLiteral("Nowe#Haslo2"), Message, Field));
     EXPECT_EQ(Message, QStringLiteral("Ustawiono nowe hasło użytkownika jan - zaloguj się nowym hasłem."));
     TUser signedIn;
