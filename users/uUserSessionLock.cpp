@@ -1,10 +1,10 @@
 #include "users/uUserSessionLock.h"
 
-#include "db/uSessionUser.h"
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uLogger.h"
+#include "db/uSessionUser.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"

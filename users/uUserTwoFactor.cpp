@@ -4,17 +4,17 @@
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
 #include "db/uFileEncryption.h"
+#include "db/uSessionUser.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
-#include "users/uTotp.h"
-#include "db/uSessionUser.h"
 #include "users/uPasswordHash.h"
+#include "users/uTotp.h"
 #include "users/uUserRepository.h" // RandomHex
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
