@@ -1,6 +1,7 @@
 // The executable: the modules built above the shell register themselves here, then the main block runs.
 
 #include "db/windows/uDbConnectionForm.h"
+#include "ledger/core/uKrRepository.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilSignIn.h"
 #include "users/uAppStartup.h"
@@ -9,5 +10,6 @@ int main(int argc, char** argv)
 {
     TAppStartup::ConnectionWindow() = &TfrmDbConnection::Execute;
     RegisterVerbilSignIn();
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
     return ProgramMain(argc, argv);
 }
