@@ -583,6 +583,33 @@ Currency TKrTurnover::CreditBalance() const
 
 // ---- Named bags ----
 
+namespace {
+
+// The field of the first entry of that name, or the empty value.
+template <typename Array, typename Field>
+Field KrNamedField(const Array& AArray, const QString& AName, Field Array::value_type::*AField)
+{
+    const int i = KrIndexOfName(AArray, AName);
+    return i < 0 ? Field() : AArray.at(i).*AField;
+}
+
+// Overwrites the field of the entry of that name, or appends an entry named with the trimmed upper-cased name.
+template <typename Array, typename Field>
+void KrSetNamedField(Array& AArray, const QString& AName, Field Array::value_type::*AField, const Field& AValue)
+{
+    const int i = KrIndexOfName(AArray, AName);
+    if (i >= 0) {
+        AArray[i].*AField = AValue;
+        return;
+    }
+    typename Array::value_type item;
+    item.Name = KrAsciiUpper(AName.trimmed());
+    item.*AField = AValue;
+    AArray.append(item);
+}
+
+} // namespace
+
 int TKrNamedValueArrayHelper::IndexOf(const TKrNamedValues& AArray, const QString& AName)
 {
     return KrIndexOfName(AArray, AName);
@@ -590,17 +617,12 @@ int TKrNamedValueArrayHelper::IndexOf(const TKrNamedValues& AArray, const QStrin
 
 Currency TKrNamedValueArrayHelper::ValueOf(const TKrNamedValues& AArray, const QString& AName)
 {
-    const int i = IndexOf(AArray, AName);
-    return i < 0 ? Currency() : AArray.at(i).Value;
+    return KrNamedField(AArray, AName, &TKrNamedValue::Value);
 }
 
 void TKrNamedValueArrayHelper::SetValue(TKrNamedValues& AArray, const QString& AName, Currency AValue)
 {
-    const int i = IndexOf(AArray, AName);
-    if (i >= 0)
-        AArray[i].Value = AValue;
-    else
-        AArray.append({KrAsciiUpper(AName.trimmed()), AValue});
+    KrSetNamedField(AArray, AName, &TKrNamedValue::Value, AValue);
 }
 
 int TKrNamedIdArrayHelper::IndexOf(const TKrNamedIds& AArray, const QString& AName)
@@ -610,17 +632,12 @@ int TKrNamedIdArrayHelper::IndexOf(const TKrNamedIds& AArray, const QString& ANa
 
 qint32 TKrNamedIdArrayHelper::IdOf(const TKrNamedIds& AArray, const QString& AName)
 {
-    const int i = IndexOf(AArray, AName);
-    return i < 0 ? 0 : AArray.at(i).Id;
+    return KrNamedField(AArray, AName, &TKrNamedId::Id);
 }
 
 void TKrNamedIdArrayHelper::SetId(TKrNamedIds& AArray, const QString& AName, qint32 AId)
 {
-    const int i = IndexOf(AArray, AName);
-    if (i >= 0)
-        AArray[i].Id = AId;
-    else
-        AArray.append({KrAsciiUpper(AName.trimmed()), AId});
+    KrSetNamedField(AArray, AName, &TKrNamedId::Id, AId);
 }
 
 int TKrNamedTextArrayHelper::IndexOf(const TKrNamedTexts& AArray, const QString& AName)
@@ -630,15 +647,10 @@ int TKrNamedTextArrayHelper::IndexOf(const TKrNamedTexts& AArray, const QString&
 
 QString TKrNamedTextArrayHelper::TextOf(const TKrNamedTexts& AArray, const QString& AName)
 {
-    const int i = IndexOf(AArray, AName);
-    return i < 0 ? QString() : AArray.at(i).Text;
+    return KrNamedField(AArray, AName, &TKrNamedText::Text);
 }
 
 void TKrNamedTextArrayHelper::SetText(TKrNamedTexts& AArray, const QString& AName, const QString& AText)
 {
-    const int i = IndexOf(AArray, AName);
-    if (i >= 0)
-        AArray[i].Text = AText;
-    else
-        AArray.append({KrAsciiUpper(AName.trimmed()), AText});
+    KrSetNamedField(AArray, AName, &TKrNamedText::Text, AText);
 }

@@ -29,15 +29,23 @@ qint32 KrInsertPerson(TKrRepository& ARepo, qint32 ACompanyId, const QString& AL
     return ARepo.ExecuteInsert(*q);
 }
 
+// A new SQLite file with no table yet.
+std::unique_ptr<TDbConnection> KrOpenFreshFile(const TTempDir& ADir)
+{
+    auto c = std::make_unique<TDbConnection>(QStringLiteral("SQLite"));
+    c->SetDatabase(ADir.FilePath(QStringLiteral("ksiegi.db")));
+    c->SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+    c->Open();
+    return c;
+}
+
 } // namespace
 
 TEST(KrRepositorySchema, CreateSchemaOnAFreshFileTwice)
 {
     TTempDir dir;
-    TDbConnection c(QStringLiteral("SQLite"));
-    c.SetDatabase(dir.FilePath(QStringLiteral("ksiegi.db")));
-    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    c.Open();
+    auto fresh = KrOpenFreshFile(dir);
+    TDbConnection& c = *fresh;
     TCompanyRepository companies(&c);
     TKrRepository repo(&c, &companies);
     EXPECT_FALSE(repo.SchemaExists());
@@ -110,10 +118,8 @@ TEST(KrRepositorySchema, CreateSchemaOnAFreshFileTwice)
 TEST(KrRepositorySchema, ConstructionNeedsConnectionAndCompanies)
 {
     TTempDir dir;
-    TDbConnection c(QStringLiteral("SQLite"));
-    c.SetDatabase(dir.FilePath(QStringLiteral("x.db")));
-    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    c.Open();
+    auto fresh = KrOpenFreshFile(dir);
+    TDbConnection& c = *fresh;
     TCompanyRepository companies(&c);
     EXPECT_EQ(KrErrorOf([&] { TKrRepository(nullptr, &companies); }), QString::fromUtf8("Repozytorium ksiąg wymaga połączenia z bazą."));
     EXPECT_EQ(KrErrorOf([&] { TKrRepository(&c, nullptr); }), QString::fromUtf8("Repozytorium ksiąg wymaga repozytorium firm."));
