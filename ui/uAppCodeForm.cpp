@@ -2,6 +2,7 @@
 
 #include "db/uAppDateText.h"
 #include "platform/widgets/DateEdit.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppFormFit.h"
@@ -14,6 +15,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QTabBar>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,13 +65,13 @@ TAppCodeForm::TAppCodeForm(QWidget* AOwner, const QString& ATitle, const QString
     texts->setObjectName(QStringLiteral("grpHeaderText"));
     auto* textsLayout = new QBoxLayout(QBoxLayout::TopToBottom, texts);
     textsLayout->setContentsMargins(0, 0, 0, 0);
-    FTitle = new QLabel(ATitle, texts);
+    FTitle = new TElidedLabel(ATitle, texts);
     FTitle->setObjectName(QStringLiteral("lblTitle"));
     QFont titleFont = font();
     titleFont.setPointSize(18);
     titleFont.setBold(true);
     FTitle->setFont(titleFont);
-    FSubtitle = new QLabel(ASubtitle.isEmpty() ? QGuiApplication::applicationDisplayName() : ASubtitle, texts);
+    FSubtitle = new TElidedLabel(ASubtitle.isEmpty() ? QGuiApplication::applicationDisplayName() : ASubtitle, texts);
     FSubtitle->setObjectName(QStringLiteral("lblSubtitle"));
     textsLayout->addWidget(FTitle);
     textsLayout->addWidget(FSubtitle);
@@ -81,14 +84,15 @@ TAppCodeForm::TAppCodeForm(QWidget* AOwner, const QString& ATitle, const QString
     FFooter = FRoot->AddGroup(QString(), TLayoutDirection::Horizontal, true);
     FStatus = new QLabel(this);
     FStatus->setObjectName(QStringLiteral("lblStatus"));
-    FStatus->setWordWrap(false);
+    // Across the footer beside the buttons; a long message wraps and the window grows to show it.
+    FStatus->setWordWrap(true);
     FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     FFooter->AddItem(FStatus, QString(), TLayoutAlign::Client, Qt::AlignVCenter);
     FInfoLabels.push_back(FStatus);
 
     AddThemeListener(this, [this] { ApplyTheme(); });
     ApplyTheme();
-    ApplyAppScale(this);
+    // The scale is applied when the window first shows, after the subclass has built its content.
 }
 
 TAppCodeForm::~TAppCodeForm() { RemoveThemeListener(this); }
@@ -344,7 +348,10 @@ QPushButton* TAppCodeForm::AddButton(TLayoutGroup* AParent, const QString& ACapt
 QPushButton* TAppCodeForm::AddFooterButton(const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AModalResult)
 {
     auto* button = new QPushButton(ACaption, this);
-    button->setFixedSize(120, 32);
+    // 120 wide, or wider when its caption needs it.
+    button->setMinimumSize(120, 32);
+    button->setMaximumHeight(32);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setAutoDefault(false);
     LoadAppIcon(button, AIcon, 16);
     // Read by the tabbed host, which hides cancel and close buttons without a handler of their own.
@@ -381,11 +388,50 @@ void TAppCodeForm::ApplyTheme()
 void TAppCodeForm::showEvent(QShowEvent* AEvent)
 {
     ApplyFormHeader(this);
-    // Windows the scale hook handles are fitted (and restored) by it.
-    if (!(IsAppScaleHooked() && FormScaledHook() && IsScalableForm(this)))
+    // Windows the scale hook handles are scaled, fitted (and restored) by it.
+    if (!(IsAppScaleHooked() && FormScaledHook() && IsScalableForm(this))) {
+        if (isWindow())
+            ApplyAppScale(this);
         FitToContent();
+    }
     QDialog::showEvent(AEvent);
-    FocusControl(InitialFocus());
+    if (!FocusControl(InitialFocus()))
+        FocusControl(FirstEditor());
+}
+
+QWidget* TAppCodeForm::FirstEditor() const
+{
+    // The first control Tab reaches that takes typing, else the first that takes focus at all.
+    QWidget* first = nullptr;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (w->window() != this || !w->isVisibleTo(this) || !w->isEnabled() || w->focusProxy()
+            || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        if (!first)
+            first = w;
+        if (!qobject_cast<QAbstractButton*>(w) && !qobject_cast<QTabBar*>(w))
+            return w;
+    }
+    return first;
+}
+
+void TAppCodeForm::keyPressEvent(QKeyEvent* AEvent)
+{
+    // Escape is the footer's cancel button, with whatever that button does first; a window that is a tab of
+    // the main window has no other way to be closed by it.
+    if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier) {
+        for (QPushButton* b : FFooter->findChildren<QPushButton*>()) {
+            if (b->property("ModalResult").toInt() == QDialog::Rejected && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return;
+            }
+        }
+        if (FCompactFooter) {
+            AEvent->ignore();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(AEvent);
 }
 
 // --- Unbound grids -------------------------------------------------------------------------------

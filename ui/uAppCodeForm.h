@@ -74,8 +74,12 @@ public:
     // The control focused when the window is shown.
     virtual QWidget* InitialFocus() { return nullptr; }
 
+    // The first control Tab reaches that takes typing; focused on showing when InitialFocus names none.
+    QWidget* FirstEditor() const;
+
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     QString DateFieldError(const TDateEdit* AEdit) const;

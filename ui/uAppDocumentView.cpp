@@ -77,7 +77,7 @@ TfrmAppDocumentView::TfrmAppDocumentView(QWidget* AOwner, const QString& ATitle,
     FPreviewButton = AddFooterButton(QStringLiteral("Podgląd wydruku"), TAppIcon::aiSearch, [this] { Preview(); });
     FPrintButton = AddFooterButton(QStringLiteral("Drukuj..."), TAppIcon::aiPrint, [this] { Print(); });
     FSaveButton = AddFooterButton(QStringLiteral("Zapisz HTML..."), TAppIcon::aiSave, [this] { SaveHtml(); });
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, [this] { close(); });
+    FCloseButton = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, [this] { close(); });
     // Linux has no "Microsoft Print to PDF"; the print dialog's own PDF printer does the same.
     SetStatus(QStringLiteral("Wydruk do PDF: Drukuj... i drukarka „Print to File (PDF)”."), false);
 }
@@ -130,6 +130,13 @@ void TfrmAppDocumentView::showEvent(QShowEvent* AEvent)
     if (FBrowser) return;
     FBrowser = new TAppDocumentBrowser(FHost);
     FHost->layout()->addWidget(FBrowser);
+    // The document first, then the footer's buttons; the reader starts in the document.
+    setTabOrder(FBrowser, FPreviewButton);
+    setTabOrder(FPreviewButton, FPrintButton);
+    setTabOrder(FPrintButton, FSaveButton);
+    setTabOrder(FSaveButton, FCloseButton);
+    FBrowser->show();
+    FBrowser->setFocus();
     // Private to the user (mode 0600) and never under a name another user could predict.
     FTempFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/QEV-podglad-XXXXXXXX.html"));
     if (!FTempFile->open())

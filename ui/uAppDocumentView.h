@@ -61,6 +61,7 @@ private:
     std::unique_ptr<QTemporaryFile> FTempFile;
     QWidget* FHost = nullptr;
     TAppDocumentBrowser* FBrowser = nullptr;
+    QPushButton* FCloseButton = nullptr;
     QPushButton* FPreviewButton = nullptr;
     QPushButton* FPrintButton = nullptr;
     QPushButton* FSaveButton = nullptr;

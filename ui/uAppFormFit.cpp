@@ -6,6 +6,8 @@
 #include "ui/uAppScale.h"
 
 #include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -35,6 +37,38 @@ QRect FormFitWorkArea(const QWidget* AForm)
     if (!screen)
         screen = AForm->screen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// Lets every nested layout take in the changes queued so far (texts, fonts, visibility set while the window
+// was being shown or scaled), so the sizes measured below are those of the content as it is now.
+void FormFitSettleLayouts()
+{
+    for (int pass = 0; pass < 4; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+// The client size the content asks for at the width AWidth: its preferred size, and the height its
+// wrapped texts need at that width.
+QSize FormFitContentSize(QWidget* AForm, int AWidth)
+{
+    QLayout* layout = AForm->layout();
+    if (!layout)
+        return AForm->sizeHint();
+    QSize size = layout->totalSizeHint();
+    if (layout->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), layout->totalHeightForWidth(AWidth)));
+    return size;
+}
+
+QSize FormFitMinimumSize(QWidget* AForm, int AWidth)
+{
+    QLayout* layout = AForm->layout();
+    if (!layout)
+        return QSize(0, 0);
+    QSize size = layout->totalMinimumSize();
+    if (layout->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), layout->totalHeightForWidth(AWidth)));
+    return size;
 }
 
 } // namespace
@@ -102,8 +136,8 @@ QSize TAppFormFit::ContentMinimum(QWidget* AForm)
     if (!AForm || !AForm->layout())
         return QSize(0, 0);
     AForm->layout()->activate();
-    QSize minimum = AForm->layout()->minimumSize();
     LayoutAllTabs(AForm);
+    const QSize minimum = FormFitMinimumSize(AForm, AForm->width());
     return minimum.width() > 0 && minimum.height() > 0 ? minimum : QSize(0, 0);
 }
 
@@ -154,8 +188,11 @@ bool TAppFormFit::IsFitCurrent(QWidget* AForm)
         return false;
     if (AForm->isWindow() && !FormFitWorkArea(AForm).contains(AForm->frameGeometry()))
         return false;
-    if (AForm->layout() && (AForm->width() < AForm->layout()->sizeHint().width() || AForm->height() < AForm->layout()->minimumSize().height()))
-        return false;
+    if (AForm->layout()) {
+        const QSize content = FormFitContentSize(AForm, AForm->width());
+        if (AForm->width() < content.width() || AForm->height() < content.height())
+            return false;
+    }
     return marker->Signature == LayoutSignature(AForm);
 }
 
@@ -192,6 +229,75 @@ void FormFitAdjustControls(QWidget* AForm)
 
 } // namespace
 
+namespace {
+
+// Sets the bounds keeping the centre of the window where it was, inside the work area.
+void FormFitPlace(QWidget* AForm, int AWidth, int AHeight, const QRect& AWork)
+{
+    if (AWidth == AForm->width() && AHeight == AForm->height())
+        return;
+    const QRect frame = AForm->frameGeometry();
+    const QSize border(frame.width() - AForm->width(), frame.height() - AForm->height());
+    const QPoint centre = frame.center();
+    int left = AWidth == AForm->width() ? frame.left() : centre.x() - (AWidth + border.width()) / 2;
+    int top = AHeight == AForm->height() ? frame.top() : centre.y() - (AHeight + border.height()) / 2;
+    left = std::max(std::min(left, AWork.left() + AWork.width() - AWidth - border.width()), AWork.left());
+    top = std::max(std::min(top, AWork.top() + AWork.height() - AHeight - border.height()), AWork.top());
+    AForm->resize(AWidth, AHeight);
+    if (AForm->testAttribute(Qt::WA_Moved) || AForm->isVisible())
+        AForm->move(left, top);
+}
+
+// Grows a shown window when its content grew (a section shown, a longer text), after the events pending.
+class TAppFormFitIdle : public QObject {
+public:
+    explicit TAppFormFitIdle(QWidget* AForm) : QObject(AForm), FForm(AForm)
+    {
+        setObjectName(QStringLiteral("AppFormFitIdle"));
+        AForm->installEventFilter(this);
+    }
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == FForm && AEvent->type() == QEvent::LayoutRequest && !FQueued && FForm->isVisible()) {
+            FQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                FQueued = false;
+                // Errors in idle time must not reach the event loop.
+                try {
+                    TAppFormFit::GrowToContent(FForm);
+                } catch (...) {
+                }
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* FForm;
+    bool FQueued = false;
+};
+
+} // namespace
+
+void TAppFormFit::GrowToContent(QWidget* AForm)
+{
+    if (!AForm || !AForm->isVisible() || !AForm->isWindow() || AForm->windowState() != Qt::WindowNoState || IsAppDialog(AForm)
+        || !AForm->layout())
+        return;
+    FormFitSettleLayouts();
+    const QRect work = FormFitWorkArea(AForm);
+    const QRect frame = AForm->frameGeometry();
+    const QSize border(frame.width() - AForm->width(), frame.height() - AForm->height());
+    const QSize content = FormFitContentSize(AForm, AForm->width());
+    const bool wideEnough = content.width() <= AForm->width() || frame.width() >= work.width();
+    const bool highEnough = content.height() <= AForm->height() || frame.height() >= work.height();
+    if (wideEnough && highEnough)
+        return;
+    const int w = std::min(std::max(AForm->width(), content.width()), work.width() - border.width());
+    const int h = std::min(std::max(AForm->height(), FormFitContentSize(AForm, w).height()), work.height() - border.height());
+    FormFitPlace(AForm, w, h, work);
+}
+
 void TAppFormFit::Fit(QWidget* AForm)
 {
     if (!AForm || !AForm->isWindow())
@@ -204,33 +310,31 @@ void TAppFormFit::Fit(QWidget* AForm)
     if (!IsAppDialog(AForm))
         StretchMemos(AForm);
     LayoutAllTabs(AForm);
-    QSize hint = AForm->layout() ? AForm->layout()->totalSizeHint() : AForm->sizeHint();
+    FormFitSettleLayouts();
+    if (AForm->layout())
+        AForm->layout()->activate();
     const QRect frame = AForm->frameGeometry();
     const QSize border(frame.width() - AForm->width(), frame.height() - AForm->height());
     const int maxW = work.width() - border.width(), maxH = work.height() - border.height();
-    const int w = std::min(std::max(AForm->width(), hint.width()), maxW);
-    int h = std::min(std::max(AForm->height(), hint.height()), maxH);
-    const QSize minimum = ContentMinimum(AForm);
-    // A form without anything that stretches needs no more height than its content.
-    if (!HasStretchingContent(AForm) && hint.height() > 0 && h > hint.height())
-        h = std::max(hint.height(), minimum.height());
+    const int w = std::min(std::max(AForm->width(), FormFitContentSize(AForm, AForm->width()).width()), maxW);
+    // Heights at the final width: wrapped texts need more lines in a narrower window.
+    const QSize content = FormFitContentSize(AForm, w);
+    int h = std::min(std::max(AForm->height(), content.height()), maxH);
+    // A window without anything that stretches needs no more height than its content.
+    if (!HasStretchingContent(AForm) && content.height() > 0 && h > content.height())
+        h = content.height();
+    const QSize minimum = FormFitMinimumSize(AForm, w);
     TAppFormFitMarker* marker = TAppFormFitMarker::Attach(AForm);
     marker->Percent = AppliedScale(AForm);
     if (minimum.width() > 0 && minimum.height() > 0) {
         marker->MinClientWidth = std::min(minimum.width(), maxW);
         marker->MinClientHeight = std::min(minimum.height(), maxH);
-        AForm->setMinimumSize(marker->MinClientWidth, marker->MinClientHeight);
+        if (IsSizeable(AForm))
+            AForm->setMinimumSize(marker->MinClientWidth, marker->MinClientHeight);
     }
-    if (w != AForm->width() || h != AForm->height()) {
-        const QPoint centre = frame.center();
-        int left = w == AForm->width() ? frame.left() : centre.x() - (w + border.width()) / 2;
-        int top = h == AForm->height() ? frame.top() : centre.y() - (h + border.height()) / 2;
-        left = std::max(std::min(left, work.left() + work.width() - w - border.width()), work.left());
-        top = std::max(std::min(top, work.top() + work.height() - h - border.height()), work.top());
-        AForm->resize(w, h);
-        if (AForm->testAttribute(Qt::WA_Moved) || AForm->isVisible())
-            AForm->move(left, top);
-    }
+    FormFitPlace(AForm, w, h, work);
+    if (!AForm->findChild<TAppFormFitIdle*>(QStringLiteral("AppFormFitIdle"), Qt::FindDirectChildrenOnly))
+        new TAppFormFitIdle(AForm);
     marker->Signature = LayoutSignature(AForm);
 }
 

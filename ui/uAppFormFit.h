@@ -30,6 +30,8 @@ public:
     static void Initialize();
     static void Fit(QWidget* AForm);
     static void QueueFit(QWidget* AForm);
+    // The idle growth: a shown window whose content no longer fits grows to it (never shrinks).
+    static void GrowToContent(QWidget* AForm);
     static bool IsFitCurrent(QWidget* AForm);
     static void LayoutAllTabs(QWidget* AForm);
     static void StretchMemos(QWidget* AForm);

@@ -1,5 +1,7 @@
 #include "ui/uAppFormHeader.h"
 
+#include "platform/widgets/ElidedLabel.h"
+
 #include "ui/uAppDesktop.h"
 #include "ui/uAppScale.h"
 
@@ -89,12 +91,18 @@ bool ApplyFormHeader(QWidget* AForm)
         box->setAlignment(title, Qt::AlignLeft | Qt::AlignBottom);
         changed = true;
     }
-    const int width = title->fontMetrics().horizontalAdvance(title->text()) + 8 * AppliedScale(AForm) / 100;
+    // A title carrying a long value (a company's name) is cut with "…" rather than widening the window.
+    const int cap = 520 * AppliedScale(AForm) / 100;
+    if (auto* elided = qobject_cast<TElidedLabel*>(title))
+        elided->SetPreferredLimit(cap);
+    const int width = std::min(title->fontMetrics().horizontalAdvance(title->text()) + 8 * AppliedScale(AForm) / 100, cap);
     if (width >= 1 && title->minimumWidth() != width) {
         title->setMinimumWidth(width);
         changed = true;
     }
     if (auto* subtitle = AForm->findChild<QLabel*>(QStringLiteral("lblSubtitle"))) {
+        if (auto* elided = qobject_cast<TElidedLabel*>(subtitle))
+            elided->SetPreferredLimit(cap);
         if (box) {
             box->setAlignment(subtitle, Qt::AlignBottom);
             box->setStretchFactor(subtitle, 1);

@@ -1,5 +1,7 @@
 #include "ui/uAppMdi.h"
 
+#include "platform/widgets/ElidedLabel.h"
+
 #include "platform/rtl/Exception.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "ui/uAppCodeForm.h"
@@ -610,7 +612,8 @@ void SetupMainStatusBar(QStatusBar* ABar)
 {
     if (!ABar) return;
     while (StatusPanels(ABar).size() < 4) {
-        auto* panel = new QLabel(ABar);
+        // A text longer than its panel ends in "…" instead of widening the status bar.
+        auto* panel = new TElidedLabel(ABar);
         panel->setProperty("AppStatusPanel", true);
         ABar->addWidget(panel, StatusPanels(ABar).size() % 2);
     }

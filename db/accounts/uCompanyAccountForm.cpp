@@ -47,12 +47,6 @@ TfrmCompanyAccount::TfrmCompanyAccount(QWidget* AOwner)
 
 TfrmCompanyAccount::~TfrmCompanyAccount() = default;
 
-void TfrmCompanyAccount::showEvent(QShowEvent* AEvent)
-{
-    TAppCodeForm::showEvent(AEvent);
-    KeepMinimumClientSize(this, 520, 330);
-}
-
 bool TfrmCompanyAccount::Execute(TTransferRepository* ARepository, TCompanyBankAccount& AAccount)
 {
     EnsureAppTheme();

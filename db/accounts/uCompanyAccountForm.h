@@ -34,7 +34,6 @@ public:
 
 protected:
     QWidget* InitialFocus() override { return edName; }
-    void showEvent(QShowEvent* AEvent) override;
 
 private:
     TTransferRepository* FRepository = nullptr;

@@ -43,12 +43,6 @@ TfrmCompanyAccounts::TfrmCompanyAccounts(QWidget* AOwner) : TAppCodeForm(AOwner,
 
 TfrmCompanyAccounts::~TfrmCompanyAccounts() = default;
 
-void TfrmCompanyAccounts::showEvent(QShowEvent* AEvent)
-{
-    TAppCodeForm::showEvent(AEvent);
-    KeepMinimumClientSize(this, 640, 360);
-}
-
 void TfrmCompanyAccounts::Execute(TTransferRepository* ARepository, int ACompanyId, const QString& ACompanyName, bool ACanEdit)
 {
     EnsureAppTheme();

@@ -43,7 +43,6 @@ public:
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
-    void showEvent(QShowEvent* AEvent) override;
 
 private:
     void UpdateButtons();

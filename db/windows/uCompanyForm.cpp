@@ -112,12 +112,6 @@ TfrmCompany::TfrmCompany(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral(
 
 TfrmCompany::~TfrmCompany() = default;
 
-void TfrmCompany::showEvent(QShowEvent* AEvent)
-{
-    TAppCodeForm::showEvent(AEvent);
-    KeepMinimumClientSize(this, 780, 560);
-}
-
 bool TfrmCompany::Execute(TCompany& ACompany, TCompanyRepository* ARepository, TCompanyRegistryLookupFunc ARegistryLookup)
 {
     EnsureAppTheme();

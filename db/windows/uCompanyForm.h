@@ -59,7 +59,6 @@ public:
 
 protected:
     QWidget* InitialFocus() override { return edShortName; }
-    void showEvent(QShowEvent* AEvent) override;
 
 private:
     void ShowCompany(const TCompany& ACompany);

@@ -94,12 +94,14 @@ void TfrmDbAutoBackup::UpdateInfo()
         lblInfo->setText(QStringLiteral("Kopia bazy danych."));
     pbProgress->setVisible(FBusy);
     btnClose->setEnabled(!FBusy);
+    // The only control: once it can be used, Enter and Space close the window.
+    if (!FBusy && isVisible() && !focusWidget())
+        btnClose->setFocus();
 }
 
 void TfrmDbAutoBackup::showEvent(QShowEvent* AEvent)
 {
     TAppCodeForm::showEvent(AEvent);
-    KeepMinimumClientSize(this, 560, 250);
     if (!FBusy && !FFinished)
         Start();
 }

@@ -78,7 +78,7 @@ TfrmDbConnection::TfrmDbConnection(QWidget* AOwner) : TAppCodeForm(AOwner, QStri
 
     TLayoutGroup* columns = AddPanel(Body(), TLayoutDirection::Horizontal);
     TLayoutGroup* list = AddGroup(columns, QStringLiteral("Połączenia"));
-    list->setFixedWidth(330);
+    list->setMinimumWidth(330);
     tvConnections = AddGrid(list, 260);
     SetupPlainListGrid(tvConnections);
     tvConnections->SetEmptyText(QStringLiteral("Brak połączeń - dodaj połączenie."));

@@ -41,51 +41,6 @@ void ShowFormStatus(TAppCodeForm* AForm, const QString& AText, TFormStatusColour
     label->setPalette(p);
 }
 
-namespace {
-
-void FormWorkApplyMinimum(QWidget* AForm, int AWidth, int AHeight)
-{
-    AForm->setMinimumSize(std::max(AForm->minimumWidth(), AWidth), std::max(AForm->minimumHeight(), AHeight));
-    if (AForm->width() < AWidth || AForm->height() < AHeight)
-        AForm->resize(std::max(AForm->width(), AWidth), std::max(AForm->height(), AHeight));
-}
-
-// Puts the design size back whenever a later fitting of the window made it smaller.
-class TFormWorkMinimumKeeper : public QObject {
-public:
-    TFormWorkMinimumKeeper(QWidget* AForm, int AWidth, int AHeight) : QObject(AForm), FWidth(AWidth), FHeight(AHeight)
-    {
-        setObjectName(QStringLiteral("MinimumKeeper"));
-        AForm->installEventFilter(this);
-    }
-    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
-    {
-        auto* form = static_cast<QWidget*>(AWatched);
-        if (AEvent->type() == QEvent::Resize && (form->width() < FWidth || form->height() < FHeight)) {
-            QPointer<QWidget> guard = form;
-            const int w = FWidth, h = FHeight;
-            QTimer::singleShot(0, form, [guard, w, h] {
-                if (guard)
-                    FormWorkApplyMinimum(guard, w, h);
-            });
-        }
-        return false;
-    }
-
-private:
-    int FWidth;
-    int FHeight;
-};
-
-} // namespace
-
-void KeepMinimumClientSize(QWidget* AForm, int AWidth, int AHeight)
-{
-    if (!AForm->findChild<TFormWorkMinimumKeeper*>(QStringLiteral("MinimumKeeper"), Qt::FindDirectChildrenOnly))
-        new TFormWorkMinimumKeeper(AForm, AWidth, AHeight);
-    FormWorkApplyMinimum(AForm, AWidth, AHeight);
-}
-
 void SetupPlainListGrid(TGridTableView* AView)
 {
     AView->SetGridMode(true);

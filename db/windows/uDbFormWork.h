@@ -19,9 +19,5 @@ enum class TFormStatusColour { Normal, Success, Warning, Error };
 // Text, hint (only when not empty) and colour of the status line of AForm.
 void ShowFormStatus(TAppCodeForm* AForm, const QString& AText, TFormStatusColour AColour);
 
-// After the frame has fitted a shown window: at least its design size, so windows whose content does not
-// stretch keep room for their wrapped texts.
-void KeepMinimumClientSize(QWidget* AForm, int AWidth, int AHeight);
-
 // A plain read-only list: no grouping, no group box, no stored layout.
 void SetupPlainListGrid(TGridTableView* AView);

@@ -350,12 +350,6 @@ void TfrmSqlServerSetup::btnCloseClick()
     }
 }
 
-void TfrmSqlServerSetup::showEvent(QShowEvent* AEvent)
-{
-    TAppCodeForm::showEvent(AEvent);
-    KeepMinimumClientSize(this, 600, 520);
-}
-
 void TfrmSqlServerSetup::reject()
 {
     btnCloseClick();

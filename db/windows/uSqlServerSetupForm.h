@@ -81,7 +81,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
     void reject() override;
-    void showEvent(QShowEvent* AEvent) override;
     QWidget* InitialFocus() override { return edPassword; }
 
 private:

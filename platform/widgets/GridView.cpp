@@ -441,6 +441,8 @@ TGridTableView::TGridTableView(QWidget* AParent)
     FTable = new TGridTable(this);
     FModel = new TGridDisplayModel(this);
     FTable->setModel(FModel);
+    // Tab moves on to the next control of the window, not from cell to cell.
+    FTable->setTabKeyNavigation(false);
     FTable->setItemDelegate(new TGridItemDelegate(this, FModel));
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTable->setSelectionMode(QAbstractItemView::SingleSelection);

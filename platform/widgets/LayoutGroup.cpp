@@ -129,9 +129,14 @@ TLayoutItem* TLayoutGroup::AddItem(QWidget* AControl, const QString& ACaption, T
             FGrid->addWidget(AControl, row, 0, 1, 2, horz | (vert == Qt::AlignTop ? Qt::Alignment() : vert));
         }
     } else {
-        // Right-aligned items gather at the right end of the row.
+        // Right-aligned items gather at the right end of the row; an item that takes the free width
+        // (a status line) already pushes them there.
         if (AAlignHorz == TLayoutAlign::Right && FRightStart < 0) {
-            FRow->addStretch(1);
+            bool stretching = false;
+            for (int i = 0; i < FRow->count(); ++i)
+                stretching = stretching || FRow->stretch(i) > 0;
+            if (!stretching)
+                FRow->addStretch(1);
             FRightStart = FRow->count();
         }
         if (caption)

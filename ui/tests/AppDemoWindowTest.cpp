@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include "ui/testing/uAppWindowCatalog.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +98,8 @@ public:
         SetStatus(QStringLiteral("Zapisano kontrahenta „%1”.").arg(Name->text()));
     }
 };
+
+ARDENO_APP_WINDOW(DemoContractor, [] { return AppWindowSample(std::make_unique<TfrmDemoContractor>()); });
 
 class AppDemoWindowTest : public TTempDirTest {
 protected:

@@ -14,6 +14,8 @@
 #include "ui/uAppWindowState.h"
 #include "ui/uAppDesktop.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/widgets/ElidedLabel.h"
+#include "ui/testing/uAppWindowChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -411,4 +413,35 @@ TEST_F(AppFrameTest, HeaderIsOneLineAndWindowsGrowToTheirContent)
     main.show();
     EXPECT_FALSE(main.findChild<QWidget*>(QStringLiteral("imgLogo"))->isHidden());
     SetAppMainForm(nullptr);
+}
+
+TEST_F(AppFrameTest, AShownWindowGrowsWithItsContentButNotWithALongTitle)
+{
+    TOffscreenScreenSize screen(QSize(1920, 1080));
+    ASSERT_TRUE(screen.Applied());
+    const QString name = QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe „Żuraw” Spółka z ograniczoną odpowiedzialnością i wspólnicy 2025r");
+    ASSERT_EQ(name.size(), 100);
+    TAppCodeForm form(nullptr, QStringLiteral("Firma ") + name);
+    form.AddText(form.Body(), QStringLiteral("Nazwa:"));
+    TLayoutGroup* more = form.AddGroup(form.Body(), QStringLiteral("Więcej"));
+    for (int i = 0; i < 12; ++i)
+        form.AddText(more, QStringLiteral("Pole %1:").arg(i + 1));
+    more->hide();
+    form.show();
+    QTest::qWait(50);
+    // The title is cut with "…" rather than widening the window to the name.
+    EXPECT_LT(form.width(), 900);
+    EXPECT_TRUE(static_cast<TElidedLabel*>(form.findChild<QLabel*>(QStringLiteral("lblTitle")))->IsElided());
+    const int height = form.height();
+    more->show();
+    QTest::qWait(50);
+    EXPECT_GT(form.height(), height + 12 * 20) << "a section shown later makes the window taller at once";
+    const int grown = form.height();
+    more->hide();
+    QTest::qWait(50);
+    EXPECT_EQ(form.height(), grown) << "hiding it again does not shrink the window";
+    // A long message wraps in the status line and the window makes room for it.
+    form.SetStatus(QString(40, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("błąd zapisu ")), true);
+    QTest::qWait(50);
+    EXPECT_GE(form.StatusLabel()->height(), form.StatusLabel()->heightForWidth(form.StatusLabel()->width()));
 }

@@ -1,0 +1,318 @@
+#include "ui/testing/uAppWindowChecks.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWidget>
+#include <qpa/qplatformnativeinterface.h>
+#include <set>
+
+namespace {
+
+QString WithoutMnemonic(QString AText)
+{
+    AText.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    AText.remove(QLatin1Char('&'));
+    AText.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return AText;
+}
+
+bool ChecksOwnControl(const QWidget* AWindow, const QWidget* AControl)
+{
+    return AControl->window() == AWindow && AControl->isVisible();
+}
+
+QString FitFault(const QWidget* AControl, const QString& AText, int ANeeded, int AHas)
+{
+    return QStringLiteral("%1 „%2”: needs %3 px, has %4 px").arg(ControlName(AControl), AText).arg(ANeeded).arg(AHas);
+}
+
+int LongestWord(const QFontMetrics& AMetrics, const QString& AText)
+{
+    int longest = 0;
+    for (const QString& word : AText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        longest = std::max(longest, AMetrics.horizontalAdvance(word));
+    return longest;
+}
+
+void LabelFaults(const QLabel* ALabel, QStringList& AFaults)
+{
+    if (ALabel->text().isEmpty() || !ALabel->pixmap().isNull() || ALabel->property("ElidesText").toBool())
+        return;
+    const QString text = ALabel->textFormat() == Qt::RichText || Qt::mightBeRichText(ALabel->text()) ? ALabel->text() : WithoutMnemonic(ALabel->text());
+    const int width = ALabel->contentsRect().width();
+    if (ALabel->wordWrap()) {
+        const int needed = ALabel->heightForWidth(ALabel->width());
+        if (needed > ALabel->height() + 1)
+            AFaults << QStringLiteral("%1 „%2”: wrapped text needs %3 px of height, has %4 px").arg(ControlName(ALabel), text).arg(needed).arg(ALabel->height());
+        else if (!Qt::mightBeRichText(ALabel->text()) && LongestWord(ALabel->fontMetrics(), text) > width)
+            AFaults << FitFault(ALabel, text, LongestWord(ALabel->fontMetrics(), text), width);
+        return;
+    }
+    const int needed = ALabel->sizeHint().width();
+    if (needed > ALabel->width())
+        AFaults << FitFault(ALabel, text, needed, ALabel->width());
+}
+
+void ButtonFaults(const QAbstractButton* AButton, QStringList& AFaults)
+{
+    if (AButton->text().isEmpty())
+        return;
+    const QString text = WithoutMnemonic(AButton->text());
+    if (qobject_cast<const QCheckBox*>(AButton) || qobject_cast<const QRadioButton*>(AButton)) {
+        if (AButton->sizeHint().width() > AButton->width())
+            AFaults << FitFault(AButton, text, AButton->sizeHint().width(), AButton->width());
+        return;
+    }
+    if (const auto* tool = qobject_cast<const QToolButton*>(AButton)) {
+        if (tool->toolButtonStyle() != Qt::ToolButtonIconOnly && tool->sizeHint().width() > tool->width())
+            AFaults << FitFault(AButton, text, tool->sizeHint().width(), tool->width());
+        return;
+    }
+    // A push button: its text, the icon and the style's margins (the style's hint also keeps a
+    // smallest width of its own, which a narrower button with a short text does not need).
+    if (AButton->sizeHint().width() <= AButton->width())
+        return;
+    const QStyle* style = AButton->style();
+    int needed = AButton->fontMetrics().horizontalAdvance(text) + 2 * style->pixelMetric(QStyle::PM_ButtonMargin)
+        + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    if (!AButton->icon().isNull())
+        needed += AButton->iconSize().width() + 4;
+    if (needed > AButton->width())
+        AFaults << FitFault(AButton, text, needed, AButton->width());
+}
+
+void HeaderFaults(const QHeaderView* AHeader, QStringList& AFaults)
+{
+    const QAbstractItemModel* model = AHeader->model();
+    if (!model || AHeader->orientation() != Qt::Horizontal)
+        return;
+    const int margin = AHeader->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (int i = 0; i < AHeader->count(); ++i) {
+        if (AHeader->isSectionHidden(i) || AHeader->sectionSize(i) <= 0)
+            continue;
+        const QString text = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        int needed = AHeader->fontMetrics().horizontalAdvance(text) + 2 * margin;
+        if (!model->headerData(i, Qt::Horizontal, Qt::DecorationRole).isNull())
+            needed += AHeader->style()->pixelMetric(QStyle::PM_SmallIconSize) + margin;
+        if (needed > AHeader->sectionSize(i))
+            AFaults << QStringLiteral("%1 column „%2”: needs %3 px, has %4 px").arg(ControlName(AHeader), text).arg(needed).arg(AHeader->sectionSize(i));
+    }
+}
+
+QWidget* FocusTarget(QWidget* AWidget)
+{
+    while (AWidget && AWidget->focusProxy())
+        AWidget = AWidget->focusProxy();
+    return AWidget;
+}
+
+bool TakesTab(const QWidget* AWindow, QWidget* AWidget)
+{
+    return AWidget->window() == AWindow && AWidget->isVisible() && AWidget->isEnabled() && !AWidget->focusProxy()
+        && (AWidget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+QRect InWindow(const QWidget* AWindow, const QWidget* AWidget)
+{
+    return QRect(AWidget->mapTo(AWindow, QPoint(0, 0)), AWidget->size());
+}
+
+QPlatformNativeInterface* OffscreenInterface()
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return nullptr;
+    return QGuiApplication::platformNativeInterface();
+}
+
+using TOffscreenGetConfiguration = QJsonObject (*)(QPlatformNativeInterface*);
+using TOffscreenSetConfiguration = void (*)(const QJsonObject&, QPlatformNativeInterface*);
+
+void ResizeOffscreenScreen(const QSize& ASize)
+{
+    QPlatformNativeInterface* native = OffscreenInterface();
+    if (!native)
+        return;
+    auto get = reinterpret_cast<TOffscreenGetConfiguration>(native->nativeResourceForIntegration("configuration"));
+    auto set = reinterpret_cast<TOffscreenSetConfiguration>(native->nativeResourceForIntegration("setConfiguration"));
+    if (!get || !set)
+        return;
+    QJsonObject configuration = get(native);
+
+    QJsonArray screens = configuration.value(QStringLiteral("screens")).toArray();
+    if (screens.isEmpty())
+        return;
+    QJsonObject first = screens.at(0).toObject();
+    first.insert(QStringLiteral("width"), ASize.width());
+    first.insert(QStringLiteral("height"), ASize.height());
+    screens.replace(0, first);
+    configuration.insert(QStringLiteral("screens"), screens);
+    set(configuration, native);
+    QCoreApplication::processEvents(); // the screen hears of its new size through the event queue
+}
+
+} // namespace
+
+QString ControlName(const QWidget* AControl)
+{
+    QString name = QString::fromLatin1(AControl->metaObject()->className());
+    if (!AControl->objectName().isEmpty())
+        name += QLatin1Char(' ') + AControl->objectName();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(AControl); button && !button->text().isEmpty())
+        name += QStringLiteral(" „%1”").arg(WithoutMnemonic(button->text()));
+    else if (const QLabel* buddyOf = [&]() -> const QLabel* {
+                 for (const QLabel* l : AControl->window()->findChildren<QLabel*>())
+                     if (l->buddy() == AControl)
+                         return l;
+                 return nullptr;
+             }())
+        name += QStringLiteral(" (%1)").arg(WithoutMnemonic(buddyOf->text()));
+    return name;
+}
+
+QStringList TextFitFaults(QWidget* AWindow)
+{
+    QStringList faults;
+    if (const QScreen* screen = AWindow->screen(); screen && !screen->availableGeometry().contains(AWindow->frameGeometry()))
+        faults << QStringLiteral("the window (%1 x %2) leaves the work area of its screen").arg(AWindow->frameGeometry().width()).arg(AWindow->frameGeometry().height());
+    for (QWidget* w : AWindow->findChildren<QWidget*>()) {
+        if (!ChecksOwnControl(AWindow, w))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            LabelFaults(label, faults);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            ButtonFaults(button, faults);
+        else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            if (tabs->sizeHint().width() > tabs->width() + 1 && (tabs->shape() == QTabBar::RoundedNorth || tabs->shape() == QTabBar::TriangularNorth))
+                faults << QStringLiteral("%1: the tabs need %2 px, have %3 px").arg(ControlName(tabs)).arg(tabs->sizeHint().width()).arg(tabs->width());
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            if (!box->title().isEmpty() && box->minimumSizeHint().width() > box->width())
+                faults << FitFault(box, WithoutMnemonic(box->title()), box->minimumSizeHint().width(), box->width());
+        } else if (auto* header = qobject_cast<QHeaderView*>(w))
+            HeaderFaults(header, faults);
+    }
+    return faults;
+}
+
+QStringList FocusChainFaults(QWidget* AWindow)
+{
+    QStringList faults;
+    std::vector<QWidget*> candidates;
+    for (QWidget* w = AWindow->nextInFocusChain(); w && w != AWindow; w = w->nextInFocusChain())
+        if (TakesTab(AWindow, w))
+            candidates.push_back(w);
+    QWidget* first = QApplication::focusWidget();
+    if (candidates.empty())
+        return faults;
+    if (!first || first->window() != AWindow) {
+        faults << QStringLiteral("no control has the focus when the window opens");
+        first = candidates.front();
+        first->setFocus(Qt::TabFocusReason);
+    } else if (qobject_cast<QAbstractButton*>(first)) {
+        for (QWidget* c : candidates)
+            if (!qobject_cast<QAbstractButton*>(c) && !qobject_cast<QTabBar*>(c)) {
+                faults << QStringLiteral("a button (%1) has the focus when the window opens, not the first editor").arg(ControlName(first));
+                break;
+            }
+    }
+    std::vector<QWidget*> walked{first};
+    std::set<QWidget*> seen{FocusTarget(first)};
+    QWidget* current = first;
+    const size_t limit = 3 * candidates.size() + 5;
+    for (size_t step = 0; step < limit; ++step) {
+        QTest::keyClick(current, Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        if (!next || next->window() != AWindow) {
+            faults << QStringLiteral("Tab from %1 leaves the window").arg(ControlName(current));
+            break;
+        }
+        if (next == current) {
+            if (candidates.size() > 1)
+                faults << QStringLiteral("Tab cannot leave %1").arg(ControlName(current));
+            break;
+        }
+        if (next == first)
+            break;
+        // From the last control Tab starts again at the first.
+        const bool wraps = FocusTarget(next) == candidates.front() || FocusTarget(current) == candidates.back();
+        // Reading order: down, or right within a row, or up only into a column further right.
+        const QRect a = InWindow(AWindow, current), b = InWindow(AWindow, next);
+        if (!wraps && b.top() < a.top() - 4 && b.left() <= a.left() + 4 && !qobject_cast<QTabBar*>(next))
+            faults << QStringLiteral("Tab goes back up from %1 to %2").arg(ControlName(current), ControlName(next));
+        walked.push_back(next);
+        seen.insert(FocusTarget(next));
+        current = next;
+    }
+    for (QWidget* c : candidates)
+        if (!seen.count(c))
+            faults << QStringLiteral("Tab never reaches %1").arg(ControlName(c));
+    for (QPushButton* b : AWindow->findChildren<QPushButton*>())
+        if (b->isDefault() && b->window() == AWindow && b->isVisible() && b->isEnabled() && !seen.count(b))
+            faults << QStringLiteral("Tab never reaches the default button %1").arg(ControlName(b));
+    return faults;
+}
+
+QStringList AcceleratorFaults(QWidget* AWindow)
+{
+    QStringList faults;
+    std::map<QChar, QString> owners;
+    auto note = [&](const QString& AText, const QString& AOwner) {
+        for (int i = 0; i + 1 < AText.size(); ++i) {
+            if (AText[i] != QLatin1Char('&'))
+                continue;
+            if (AText[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            const QChar key = AText[i + 1].toLower();
+            if (auto it = owners.find(key); it != owners.end())
+                faults << QStringLiteral("Alt+%1 belongs to %2 and %3").arg(key, it->second, AOwner);
+            else
+                owners[key] = AOwner;
+            return;
+        }
+    };
+    for (QWidget* w : AWindow->findChildren<QWidget*>()) {
+        if (w->window() != AWindow || !w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            note(button->text(), ControlName(w));
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && label->buddy()->isVisible())
+            note(label->text(), ControlName(w));
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->isTabVisible(i))
+                    note(tabs->tabText(i), ControlName(w) + QStringLiteral(" tab ") + WithoutMnemonic(tabs->tabText(i)));
+    }
+    return faults;
+}
+
+TOffscreenScreenSize::TOffscreenScreenSize(const QSize& ASize)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        FPrevious = screen->geometry().size();
+        ResizeOffscreenScreen(ASize);
+        FApplied = screen->geometry().size() == ASize;
+    }
+}
+
+TOffscreenScreenSize::~TOffscreenScreenSize()
+{
+    if (FApplied)
+        ResizeOffscreenScreen(FPrevious);
+}

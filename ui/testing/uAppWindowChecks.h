@@ -1,0 +1,33 @@
+#pragma once
+// What the frame's window checks look at: texts that do not fit their controls, and the focus chain.
+
+#include <QSize>
+#include <QStringList>
+
+class QWidget;
+
+// One line per label, button, tab, group title or grid header of AWindow whose text is cut (or per wrapped
+// text whose lines do not fit), and for a window that lies outside the work area of its screen.
+QStringList TextFitFaults(QWidget* AWindow);
+// Walks the Tab key through a shown, active window from the control focused when it opened. One line per
+// fault: no control focused at the start, a focusable control Tab never reaches, a control Tab cannot leave,
+// a step back against the reading order, or a default button Tab never reaches.
+QStringList FocusChainFaults(QWidget* AWindow);
+// Two controls of AWindow answering one Alt+letter.
+QStringList AcceleratorFaults(QWidget* AWindow);
+// A readable name of a control for the messages above.
+QString ControlName(const QWidget* AControl);
+
+// The size of the offscreen screen while it lives (the default offscreen screen is 800 x 800 pixels).
+class TOffscreenScreenSize {
+public:
+    explicit TOffscreenScreenSize(const QSize& ASize);
+    ~TOffscreenScreenSize();
+    TOffscreenScreenSize(const TOffscreenScreenSize&) = delete;
+    TOffscreenScreenSize& operator=(const TOffscreenScreenSize&) = delete;
+    bool Applied() const { return FApplied; }
+
+private:
+    bool FApplied = false;
+    QSize FPrevious;
+};

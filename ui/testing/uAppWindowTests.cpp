@@ -1,0 +1,106 @@
+// The frame's checks on every window the test executable registered: at 100, 125 and 150 % each window
+// shows all of its texts (with a long error in its status line) inside a 1920 x 1080 screen, with a
+// screenshot of each for a look; and Tab walks each window from its first editor through every control
+// in reading order to its default button.
+
+#include "platform/registry/UserRegistry.h"
+#include "platform/testing/TempDir.h"
+#include "platform/testing/TestEnvironment.h"
+#include "ui/testing/uAppWindowCatalog.h"
+#include "ui/testing/uAppWindowChecks.h"
+#include "ui/uAppCodeForm.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppScale.h"
+#include "ui/uAppTheme.h"
+#include "ui/uAppWindowState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppWindowChecks : public ::testing::Test {
+protected:
+    TTempDir Settings;
+    std::unique_ptr<TOffscreenScreenSize> Screen;
+    void SetUp() override
+    {
+        TUserRegistry::SetFilePath(Settings.FilePath(QStringLiteral("Rejestr.ini")));
+        EnsureAppTheme();
+        // Each window opens at its fitted size, not where an earlier opening left it.
+        TAppWindowState::SetEnabled(false);
+        SetAppDialogHandler([](const TAppDialogOptions&) { return static_cast<int>(mrCancel); });
+        Screen = std::make_unique<TOffscreenScreenSize>(QSize(1920, 1080));
+    }
+    void TearDown() override
+    {
+        SetAppScale(100, false);
+        Screen.reset();
+        SetAppDialogHandler(nullptr);
+        TAppWindowState::SetEnabled(IsWindowedProcess());
+        TUserRegistry::SetFilePath(QString());
+    }
+    static bool Open(QWidget* AWindow)
+    {
+        AWindow->show();
+        QApplication::setActiveWindow(AWindow);
+        const bool exposed = QTest::qWaitForWindowExposed(AWindow);
+        QTest::qWait(60); // the second look of the fitting and the idle growth
+        return exposed;
+    }
+};
+
+const char* const AppWindowLongStatus =
+    "Nie udało się zapisać danych: serwer bazy danych nie odpowiada, a zmiany wpisane w tym oknie zostały "
+    "zachowane w polach - sprawdź połączenie z siecią i spróbuj zapisać jeszcze raz.";
+
+} // namespace
+
+TEST_F(AppWindowChecks, EveryWindowShowsAllItsTextsAtEveryScale)
+{
+    ASSERT_FALSE(AppWindowCatalog().empty());
+    ASSERT_TRUE(Screen->Applied()) << "the offscreen screen could not be made 1920 x 1080";
+    for (int scale : {100, 125, 150}) {
+        SetAppScale(scale, false);
+        for (const TAppWindowEntry& entry : AppWindowCatalog()) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(entry.Name).arg(scale).toStdString());
+            TAppWindowSample sample = entry.Make();
+            QWidget* window = sample.Window.get();
+            ASSERT_TRUE(Open(window));
+            if (auto* form = qobject_cast<TAppCodeForm*>(window); form && !form->IsCompactFooter()) {
+                form->SetStatus(QString::fromUtf8(AppWindowLongStatus), true);
+                QTest::qWait(60);
+                // The status line takes the footer's width beside its other controls.
+                int others = 0;
+                for (QWidget* w : form->Footer()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (w->isVisible() && w != form->StatusLabel())
+                        others += w->width() + 12 * scale / 100;
+                EXPECT_GE(form->StatusLabel()->width() + others + 24 * scale / 100, form->Footer()->width())
+                    << "the status line is narrower than the footer";
+            }
+            const QString shot = QStringLiteral("Fit-%1-%2.png").arg(entry.Name).arg(scale);
+            window->grab().save(QDir(TestArtifactsDir()).filePath(shot));
+            const QStringList faults = TextFitFaults(window);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            window->close();
+        }
+    }
+}
+
+TEST_F(AppWindowChecks, TabWalksEveryWindowInReadingOrderToItsDefaultButton)
+{
+    ASSERT_FALSE(AppWindowCatalog().empty());
+    for (const TAppWindowEntry& entry : AppWindowCatalog()) {
+        SCOPED_TRACE(entry.Name.toStdString());
+        TAppWindowSample sample = entry.Make();
+        QWidget* window = sample.Window.get();
+        ASSERT_TRUE(Open(window));
+        const QStringList faults = FocusChainFaults(window) + AcceleratorFaults(window);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        window->close();
+    }
+}
