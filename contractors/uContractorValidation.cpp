@@ -1,5 +1,6 @@
 #include "contractors/uContractorValidation.h"
 
+#include "contractors/uOnlineRegistry.h"
 #include "db/uAppDateText.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
@@ -317,14 +318,8 @@ TValidationResult MakeValidationResult(TStatusKind AKind, TContractorField AFiel
 
 bool IsNipValid(const QString& AText)
 {
-    if (AText.size() != 10 || !AllDigits(AText) || AText[0] == u'0' || (AText[1] == u'0' && AText[2] == u'0'))
-        return false;
-    static const int weights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-    int sum = 0;
-    for (int i = 0; i < 9; ++i)
-        sum += (AText[i].unicode() - u'0') * weights[i];
-    const int remainder = sum % 11;
-    return remainder != 10 && remainder == AText[9].unicode() - u'0';
+    // The pattern of FA(3): no leading zero and not both the second and third digit zero.
+    return IsValidRegistryNip(AText) && AText[0] != u'0' && !(AText[1] == u'0' && AText[2] == u'0');
 }
 
 bool IsEuVatNumberValid(const QString& AText)
