@@ -4,9 +4,15 @@
 #include "platform/rtl/Format.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +32,11 @@ constexpr unsigned char kFeTableB[kFeKeySize] = {
 
 QMutex gFeKeyFolderLock;
 QString gFeKeyFolder;
+QMutex gFeKeyFileLock; // one creator of the key file per process
+std::atomic<std::uint64_t> gFeDerivations{0};
+
+// A tag that does not match: a wrong key or changed bytes.
+ARDENO_DECLARE_EXCEPTION(EFeAuthentication, EFileEncryption);
 
 const QString& FeAuthMessage()
 {
@@ -41,7 +52,7 @@ auto FeRun(F&& AStep) -> decltype(AStep())
     try {
         return AStep();
     } catch (const ECryptoAuthentication&) {
-        throw EFileEncryption(FeAuthMessage());
+        throw EFeAuthentication(FeAuthMessage());
     } catch (const ECryptoError& e) {
         if (e.Step().isEmpty())
             throw EFileEncryption(e.Message());
@@ -66,25 +77,141 @@ QByteArray FeParseKeyText(QByteArray AText, const QString& AError)
     return key;
 }
 
-// The installation's default secret; the caller wipes it.
-QByteArray FeAssembleDefaultSecret()
+const QString& FeKeyFileFormatMessage()
+{
+    static const QString m = QStringLiteral("Plik klucza „%s” musi zawierać 32 bajty klucza albo 64 cyfry szesnastkowe.");
+    return m;
+}
+
+[[noreturn]] void FeKeyFileFailed(const QString& APath, int AErrno)
+{
+    throw EFileEncryption(Format(QStringLiteral("Nie można odczytać pliku klucza „%s”: %s"), APath,
+                                 QString::fromLocal8Bit(std::strerror(AErrno))));
+}
+
+// Reads the installation key from its file; false when there is no file. The file must be a regular file of
+// this user that nobody else may read, as the user's data-protection key.
+bool FeReadKeyFile(const QString& APath, QByteArray& AKey)
+{
+    const QByteArray native = QFile::encodeName(APath);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        FeKeyFileFailed(APath, errno);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        FeKeyFileFailed(APath, e);
+    }
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        ::close(fd);
+        throw EFileEncryption(Format(QStringLiteral("Plik klucza „%s” musi być zwykłym plikiem użytkownika, który "
+                                                    "uruchamia program, z prawami tylko dla niego (chmod 600)."),
+                                     APath));
+    }
+    QByteArray data(4096, Qt::Uninitialized);
+    qsizetype got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            SecureWipe(data);
+            FeKeyFileFailed(APath, e);
+        }
+        got += n;
+        if (n == 0 || got == data.size())
+            break;
+    }
+    ::close(fd);
+    data.truncate(got);
+    if (data.size() == kFeKeySize) {
+        AKey = data;
+        SecureWipe(data);
+        return true;
+    }
+    AKey = FeParseKeyText(data, Format(FeKeyFileFormatMessage(), APath));
+    return true;
+}
+
+// Writes a new random key under a name of its own and links it to the key file's name: the key file
+// appears only whole, and a program that made it first keeps its key.
+void FeCreateKeyFile(const QString& APath)
+{
+    const QString folder = QFileInfo(APath).absolutePath();
+    if (!ForcePrivateDirectories(folder))
+        throw EFileEncryption(Format(QStringLiteral("Nie można utworzyć folderu pliku klucza „%s”."), folder));
+    const QByteArray target = QFile::encodeName(APath);
+    const QByteArray temp = target + '.' + CryptoRandomBytes(8).toHex() + ".tmp";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw EFileEncryption(Format(QStringLiteral("Nie można utworzyć pliku klucza „%s”: %s"), APath,
+                                     QString::fromLocal8Bit(std::strerror(errno))));
+    QByteArray key = CryptoRandomBytes(kFeKeySize);
+    TWipeGuard wipe(key);
+    bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, key.constData(), kFeKeySize) == kFeKeySize && ::fsync(fd) == 0;
+    int e = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::link(temp.constData(), target.constData()) != 0) {
+        e = errno;
+        ok = e == EEXIST;
+    }
+    ::unlink(temp.constData());
+    if (!ok)
+        throw EFileEncryption(Format(QStringLiteral("Nie można utworzyć pliku klucza „%s”: %s"), APath,
+                                     QString::fromLocal8Bit(std::strerror(e))));
+    const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+// The installation key; the caller wipes it. A start without a key writes one.
+QByteArray FeInstallationSecret()
 {
     const QByteArray env = qgetenv(TFileEncryption::KeyVariableName);
     if (!env.trimmed().isEmpty())
         return FeParseKeyText(env, QStringLiteral("Zmienna środowiskowa QEV_FILE_KEY musi zawierać 64 cyfry "
                                                   "szesnastkowe (32 bajty klucza)."));
+    QMutexLocker lock(&gFeKeyFileLock);
     const QString path = TFileEncryption::KeyFilePath();
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw EFileEncryption(Format(QStringLiteral("Nie można odczytać pliku klucza „%s”: %s"), path, file.errorString()));
-        return FeParseKeyText(file.read(4096), Format(QStringLiteral("Plik klucza „%s” musi zawierać 64 cyfry "
-                                                                     "szesnastkowe (32 bajty klucza)."), path));
-    }
+    QByteArray key;
+    if (FeReadKeyFile(path, key))
+        return key;
+    FeCreateKeyFile(path);
+    if (!FeReadKeyFile(path, key))
+        throw EFileEncryption(Format(QStringLiteral("Plik klucza „%s” zniknął zaraz po utworzeniu."), path));
+    return key;
+}
+
+// The key of earlier versions; the caller wipes it.
+QByteArray FeBuiltInSecret()
+{
     QByteArray secret(kFeKeySize, Qt::Uninitialized);
     for (int i = 0; i < kFeKeySize; ++i)
         secret[i] = static_cast<char>(kFeTableA[i] ^ kFeTableB[i]);
     return secret;
+}
+
+// Neither key opens the block: most often a workstation of a shared database without the others' key.
+QString FeWrongKeyMessage()
+{
+    if (!qgetenv(TFileEncryption::KeyVariableName).trimmed().isEmpty())
+        return QStringLiteral("Nie można odszyfrować danych: klucz ze zmiennej środowiskowej QEV_FILE_KEY jest inny niż "
+                              "klucz, którym je zapisano, albo dane są uszkodzone. Na stanowiskach wspólnej bazy danych "
+                              "ustaw ten sam klucz.");
+    const QString path = TFileEncryption::KeyFilePath();
+    return Format(QStringLiteral("Nie można odszyfrować danych: klucz szyfrowania tej instalacji („%s”) jest inny niż "
+                                 "klucz, którym je zapisano, albo dane są uszkodzone. Jeśli baza danych jest wspólna z "
+                                 "innym stanowiskiem, skopiuj z niego plik klucza „%s” do folderu „%s” (z prawami tylko "
+                                 "dla właściciela) i uruchom program ponownie."),
+                  path, TFileEncryption::KeyFileName(), QFileInfo(path).absolutePath());
 }
 
 void FePutUInt32(QByteArray& A, std::uint32_t AValue)
@@ -117,6 +244,7 @@ QByteArray TFileEncryption::Pbkdf2Sha256(const QByteArray& ASecret, const QByteA
         throw EFileEncryption(QStringLiteral("Liczba iteracji PBKDF2 musi być większa od zera."));
     if (AKeySize <= 0)
         throw EFileEncryption(QStringLiteral("Długość klucza PBKDF2 musi być większa od zera."));
+    ++gFeDerivations;
     return FeRun([&] { return Pbkdf2HmacSha256(ASecret, ASalt, AIterations, AKeySize); });
 }
 
@@ -127,16 +255,30 @@ bool TFileEncryption::IsEncrypted(const QByteArray& AData)
 
 QByteArray TFileEncryption::Encrypt(const QByteArray& AData)
 {
-    QByteArray secret = FeAssembleDefaultSecret();
+    QByteArray secret = FeInstallationSecret();
     TWipeGuard wipe(secret);
     return Encrypt(AData, secret);
 }
 
 QByteArray TFileEncryption::Decrypt(const QByteArray& AData)
 {
-    QByteArray secret = FeAssembleDefaultSecret();
-    TWipeGuard wipe(secret);
-    return Decrypt(AData, secret);
+    {
+        QByteArray secret = FeInstallationSecret();
+        TWipeGuard wipe(secret);
+        try {
+            return Decrypt(AData, secret);
+        } catch (const EFeAuthentication&) {
+            // sealed by an earlier version under the built-in key, or under another key
+        }
+    }
+    QByteArray builtIn = FeBuiltInSecret();
+    TWipeGuard wipe(builtIn);
+    try {
+        return Decrypt(AData, builtIn);
+    } catch (const EFeAuthentication&) {
+        // neither key: said below in words the user can act on
+    }
+    throw EFileEncryption(FeWrongKeyMessage());
 }
 
 QByteArray TFileEncryption::Encrypt(const QByteArray& AData, const QByteArray& ASecret)
@@ -195,4 +337,9 @@ QString TFileEncryption::KeyFilePath()
     if (folder.isEmpty())
         folder = AppDataDirectory();
     return folder + u'/' + KeyFileName();
+}
+
+std::uint64_t TFileEncryption::DerivationCount()
+{
+    return gFeDerivations.load();
 }

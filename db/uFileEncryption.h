@@ -2,9 +2,11 @@
 // Authenticated encryption of small files and stored secrets: a self-describing block
 // "QEVE", version 1, PBKDF2 iteration count, salt, nonce, GCM tag and AES-256-GCM ciphertext.
 //
-// The default secret is a setting of the installation (every workstation sharing a database uses the same):
-// the environment variable QEV_FILE_KEY (64 hexadecimal digits = 32 bytes), else the key file
-// "KluczSzyfrowania.key" in the program's data folder (the same text), else the built-in default.
+// The default secret is the installation key (every workstation sharing a database uses the same): the
+// environment variable QEV_FILE_KEY (64 hexadecimal digits = 32 bytes), else the key file
+// "KluczSzyfrowania.key" in the program's data folder (32 bytes, or the same 64 digits as text; private to
+// its owner). A start that finds neither writes a new random key file. The built-in key of earlier versions
+// only opens what was sealed under it; whatever is written again is sealed under the installation key.
 
 #include "platform/rtl/Exception.h"
 
@@ -29,6 +31,7 @@ public:
     static bool IsEncrypted(const QByteArray& AData);
     static QByteArray Encrypt(const QByteArray& AData);
     static QByteArray Encrypt(const QByteArray& AData, const QByteArray& ASecret);
+    // Opens a block sealed under the installation key or, from earlier versions, under the built-in key.
     static QByteArray Decrypt(const QByteArray& AData);
     static QByteArray Decrypt(const QByteArray& AData, const QByteArray& ASecret);
 
@@ -38,4 +41,6 @@ public:
     static void SetKeyFolder(const QString& AFolder);
     // Full path of the key file that would be read.
     static QString KeyFilePath();
+    // How many key derivations this process has run (each Encrypt or Decrypt costs at least one).
+    static std::uint64_t DerivationCount();
 };

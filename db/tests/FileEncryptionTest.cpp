@@ -2,8 +2,10 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/testing/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,6 +14,8 @@ const QByteArray kBuiltInDefaultSecret =
     QByteArray::fromHex("0b9bc5c87dde66325672a149c16fe87219e46135eb5c1acf978041e868093d64");
 const QString kAuthMessage = QStringLiteral(
     "Nie można odszyfrować danych: plik jest uszkodzony, został zmodyfikowany lub klucz jest nieprawidłowy.");
+
+const QString kWrongKeyStart = QStringLiteral("Nie można odszyfrować danych: klucz szyfrowania tej instalacji");
 
 QString FeMessageOf(const std::function<void()>& AAction)
 {
@@ -95,7 +99,7 @@ TEST_F(FileEncryptionTest, DamagedWrongKeyAndBadHeadersGiveThePartMessages)
         EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(damaged, secret); }), kAuthMessage) << offset;
     }
     EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(block, QByteArray("inny")); }), kAuthMessage);
-    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(block); }), kAuthMessage); // default secret differs
+    EXPECT_TRUE(FeMessageOf([&] { TFileEncryption::Decrypt(block); }).startsWith(kWrongKeyStart)); // another key
 
     QByteArray v2 = block;
     v2[4] = 2;
@@ -136,17 +140,67 @@ TEST_F(FileEncryptionTest, KeyDerivationChecksAndRandomBytes)
     EXPECT_EQ(TFileEncryption::RandomBytes(7).size(), 7);
 }
 
-TEST_F(FileEncryptionTest, DefaultSecretComesFromTheSetting)
+// A key file as an administrator would copy it: private to its owner.
+void WriteKeyFile(const QByteArray& AContent, QFile::Permissions APermissions = QFile::ReadOwner | QFile::WriteOwner)
 {
-    // Built in: files sealed by earlier versions of this installation keep opening.
-    EXPECT_EQ(TFileEncryption::Decrypt(TFileEncryption::Encrypt(QByteArray("a")), kBuiltInDefaultSecret), QByteArray("a"));
+    QFile f(TFileEncryption::KeyFilePath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(AContent);
+    f.close();
+    ASSERT_TRUE(f.setPermissions(APermissions));
+}
 
+TEST_F(FileEncryptionTest, FirstUseWritesAPrivateInstallationKey)
+{
+    const QString path = TFileEncryption::KeyFilePath();
+    ASSERT_FALSE(QFile::exists(path));
+    const QByteArray sealed = TFileEncryption::Encrypt(QByteArray("haslo bazy"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_size, 32);
+    EXPECT_EQ(QDir(Temp.Path()).entryList(QDir::Files), QStringList{TFileEncryption::KeyFileName()}); // no temporary left
+
+    // Sealed under the installation key: the built-in key of earlier versions does not open it.
+    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(sealed, kBuiltInDefaultSecret); }), kAuthMessage);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray key = f.readAll();
+    EXPECT_EQ(TFileEncryption::Decrypt(sealed, key), QByteArray("haslo bazy"));
+    EXPECT_EQ(TFileEncryption::Decrypt(sealed), QByteArray("haslo bazy"));
+    // The next use reads the same key instead of writing another.
+    EXPECT_EQ(TFileEncryption::Decrypt(TFileEncryption::Encrypt(QByteArray("x")), key), QByteArray("x"));
+
+    // Another workstation's key (here: a new key file) cannot open it and says what to do.
+    ASSERT_TRUE(QFile::remove(path));
+    const QString message = FeMessageOf([&] { TFileEncryption::Decrypt(sealed); });
+    EXPECT_TRUE(message.startsWith(kWrongKeyStart)) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("skopiuj z niego plik klucza „KluczSzyfrowania.key” do folderu „")
+                                 + Temp.Path() + QStringLiteral("”")))
+        << message.toStdString();
+}
+
+TEST_F(FileEncryptionTest, DataOfEarlierVersionsOpensAndIsSealedAgainUnderTheInstallationKey)
+{
+    const QByteArray old = TFileEncryption::Encrypt(QByteArray("stare"), kBuiltInDefaultSecret);
+    const std::uint64_t before = TFileEncryption::DerivationCount();
+    EXPECT_EQ(TFileEncryption::Decrypt(old), QByteArray("stare"));
+    EXPECT_EQ(TFileEncryption::DerivationCount() - before, 2u); // the installation key first, then the old one
+    const QByteArray again = TFileEncryption::Encrypt(QByteArray("stare"));
+    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(again, kBuiltInDefaultSecret); }), kAuthMessage);
+    const std::uint64_t now = TFileEncryption::DerivationCount();
+    EXPECT_EQ(TFileEncryption::Decrypt(again), QByteArray("stare"));
+    EXPECT_EQ(TFileEncryption::DerivationCount() - now, 1u);
+}
+
+TEST_F(FileEncryptionTest, KeyFromTheVariableOrAPrivateFile)
+{
+    // A key file written as text by an administrator.
     const QByteArray fileKey = CryptoRandomBytes(32);
-    {
-        QFile f(TFileEncryption::KeyFilePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(fileKey.toHex().toUpper() + "\n");
-    }
+    WriteKeyFile(fileKey.toHex().toUpper() + "\n");
+    EXPECT_EQ(TFileEncryption::Decrypt(TFileEncryption::Encrypt(QByteArray("b")), fileKey), QByteArray("b"));
+    WriteKeyFile(fileKey);
     EXPECT_EQ(TFileEncryption::Decrypt(TFileEncryption::Encrypt(QByteArray("b")), fileKey), QByteArray("b"));
 
     const QByteArray envKey = CryptoRandomBytes(32);
@@ -154,19 +208,29 @@ TEST_F(FileEncryptionTest, DefaultSecretComesFromTheSetting)
     const QByteArray sealed = TFileEncryption::Encrypt(QByteArray("c"));
     EXPECT_EQ(TFileEncryption::Decrypt(sealed, envKey), QByteArray("c"));
     EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(sealed, fileKey); }), kAuthMessage);
+    EXPECT_TRUE(FeMessageOf([&] { TFileEncryption::Decrypt(TFileEncryption::Encrypt(QByteArray("c"), fileKey)); })
+                    .contains(QStringLiteral("QEV_FILE_KEY")));
 
     qputenv(TFileEncryption::KeyVariableName, "abc");
     EXPECT_EQ(FeMessageOf([] { TFileEncryption::Encrypt(QByteArray("d")); }),
               QStringLiteral("Zmienna środowiskowa QEV_FILE_KEY musi zawierać 64 cyfry szesnastkowe (32 bajty klucza)."));
     qunsetenv(TFileEncryption::KeyVariableName);
-    {
-        QFile f(TFileEncryption::KeyFilePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QByteArray(64, 'z'));
-    }
+
+    const QString path = TFileEncryption::KeyFilePath();
+    WriteKeyFile(QByteArray(64, 'z'));
     EXPECT_EQ(FeMessageOf([] { TFileEncryption::Decrypt(QByteArray(60, 'x')); }),
-              QStringLiteral("Plik klucza „%1” musi zawierać 64 cyfry szesnastkowe (32 bajty klucza).")
-                  .arg(TFileEncryption::KeyFilePath()));
+              QStringLiteral("Plik klucza „%1” musi zawierać 32 bajty klucza albo 64 cyfry szesnastkowe.").arg(path));
+    // Readable by others, or a link: refused, never read.
+    const QString notPrivate = QStringLiteral("Plik klucza „%1” musi być zwykłym plikiem użytkownika, który uruchamia "
+                                              "program, z prawami tylko dla niego (chmod 600).").arg(path);
+    WriteKeyFile(fileKey, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Encrypt(QByteArray("e")); }), notPrivate);
+    ASSERT_TRUE(QFile::remove(path));
+    WriteKeyFile(fileKey);
+    ASSERT_TRUE(QFile::rename(path, Temp.FilePath(QStringLiteral("inny.key"))));
+    ASSERT_TRUE(QFile::link(Temp.FilePath(QStringLiteral("inny.key")), path));
+    EXPECT_TRUE(FeMessageOf([] { TFileEncryption::Encrypt(QByteArray("f")); })
+                    .startsWith(QStringLiteral("Nie można odczytać pliku klucza „%1”: ").arg(path)));
 }
 
 } // namespace
