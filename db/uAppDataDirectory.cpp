@@ -27,6 +27,21 @@ QString& AppDataOverrideFolder()
     return folder;
 }
 
+QString& AppDataRunningOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+// The data folder set for the running program (tests), or empty.
+QString AppDataRunningFolder(const QString& AExeFileName)
+{
+    if (!AExeFileName.isEmpty())
+        return QString();
+    QMutexLocker locker(&AppDataOverrideLock());
+    return AppDataRunningOverride();
+}
+
 // Installed-copy decision for the running program: 0 not yet known, 1 no, 2 yes.
 std::atomic<int> GAppDataInstalledCache{0};
 
@@ -64,9 +79,9 @@ QByteArray AppDataNative(const QString& APath)
     return QFile::encodeName(APath);
 }
 
-// Copies ASource to ATarget without ever overwriting it: the bytes go to a private temporary file
-// beside the target, which is then linked under the target name (link fails when the name exists).
-bool AppDataCopyNoOverwrite(const QString& ASource, const QString& ATarget)
+} // namespace
+
+bool CopyFilePrivateNoOverwrite(const QString& ASource, const QString& ATarget)
 {
     QFile src(ASource);
     if (!src.open(QIODevice::ReadOnly))
@@ -110,12 +125,16 @@ bool AppDataCopyNoOverwrite(const QString& ASource, const QString& ATarget)
     return ok;
 }
 
-} // namespace
-
 void SetCommonAppDataFolder(const QString& AFolder)
 {
     QMutexLocker locker(&AppDataOverrideLock());
     AppDataOverrideFolder() = AFolder;
+}
+
+void SetAppDataDirectory(const QString& AFolder)
+{
+    QMutexLocker locker(&AppDataOverrideLock());
+    AppDataRunningOverride() = AFolder;
 }
 
 QString CommonDataRoot()
@@ -190,18 +209,24 @@ bool IsInstalledCopy(const QString& AExeFolder)
 
 QString AppDataDirectory(const QString& AExeFileName)
 {
+    const QString set = AppDataRunningFolder(AExeFileName);
+    if (!set.isEmpty())
+        return set;
     return AppDataInstalledRule(AExeFileName) ? ProgramDataFolder(AExeFileName) : ExeFolder(AExeFileName);
 }
 
 QString AppDataFilePath(const QString& AFileName, const QString& AExeFileName)
 {
+    const QString set = AppDataRunningFolder(AExeFileName);
+    if (!set.isEmpty())
+        return AppDataJoin(set, AFileName);
     const QString oldPath = AppDataJoin(ExeFolder(AExeFileName), AFileName);
     if (!AppDataInstalledRule(AExeFileName))
         return oldPath;
     const QString newPath = AppDataJoin(ProgramDataFolder(AExeFileName), AFileName);
     if (!QFileInfo::exists(newPath) && QFileInfo(oldPath).isFile()) {
         const bool copied = ForcePrivateDirectories(QFileInfo(newPath).absolutePath())
-                            && AppDataCopyNoOverwrite(oldPath, newPath);
+                            && CopyFilePrivateNoOverwrite(oldPath, newPath);
         if (!copied && !QFileInfo::exists(newPath))
             return oldPath;
     }
@@ -210,6 +235,9 @@ QString AppDataFilePath(const QString& AFileName, const QString& AExeFileName)
 
 QString FindAppDataFile(const QString& AFileName, const QString& AExeFileName)
 {
+    const QString set = AppDataRunningFolder(AExeFileName);
+    if (!set.isEmpty())
+        return QFileInfo(AppDataJoin(set, AFileName)).isFile() ? AppDataJoin(set, AFileName) : QString();
     if (AppDataInstalledRule(AExeFileName)) {
         const QString newPath = AppDataJoin(ProgramDataFolder(AExeFileName), AFileName);
         if (QFileInfo(newPath).isFile())

@@ -24,9 +24,15 @@ QStringList InstallLocations(const QString& AAppId);
 
 // Creates the folder and its missing parents readable by the owner only (0700); True when it exists afterwards.
 bool ForcePrivateDirectories(const QString& AFolder);
+// Copies ASource to ATarget, private to the owner (0600), never overwriting: the bytes go to a temporary file
+// beside the target that is then linked under the target's name. False when the target exists or on error.
+bool CopyFilePrivateNoOverwrite(const QString& ASource, const QString& ATarget);
 // Restricts an existing file to its owner (0600).
 bool MakeFilePrivate(const QString& AFileName);
 
 // The common application-data folder ("QEV Software" is joined to it). Empty restores the user's data
 // folder; tests point it at a temporary folder.
 void SetCommonAppDataFolder(const QString& AFolder);
+// The running program's data folder in place of the rule above (empty restores the rule); tests point it at
+// a temporary folder.
+void SetAppDataDirectory(const QString& AFolder);

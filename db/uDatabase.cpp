@@ -5,8 +5,16 @@
 #include "platform/data/PolishText.h"
 #include "platform/rtl/Format.h"
 
+#include "db/uAppDataDirectory.h"
+
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -293,6 +301,9 @@ std::unique_ptr<TDbConnection> TdmDatabase::NewConnection(const TDbConnectionPar
         throw EDatabaseError(QStringLiteral("Osobne połączenie w tle nie obsługuje bazy SQL Server Compact."));
     if (!IsProviderAvailable(AParams.Provider))
         throw EDatabaseError(ProviderUnavailableMessage(AParams.Provider));
+    const QString missing = MissingDatabaseFileMessage(AParams);
+    if (!missing.isEmpty())
+        throw EDatabaseError(missing);
     auto c = std::make_unique<TDbConnection>();
     ApplyConnectionParams(*c, AParams);
     c->Open();
@@ -311,6 +322,78 @@ QVariant TdmDatabase::NormalizeParamValue(const QVariant& AValue)
     case QMetaType::UInt: return QVariant(static_cast<qint64>(AValue.toUInt()));
     default: return AValue;
     }
+}
+
+bool TdmDatabase::AsksToCreateDatabase(const TDbConnectionParams& AParams)
+{
+    for (const QString& line : OptionLines(AParams.SpecificOptions)) {
+        const QString name = OptionName(line);
+        if (name.compare(QLatin1String("ForceCreateDatabase"), Qt::CaseInsensitive) != 0
+            && !name.endsWith(QLatin1String(".ForceCreateDatabase"), Qt::CaseInsensitive))
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && line.mid(eq + 1).trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QString TdmDatabase::MissingDatabaseFileMessage(const TDbConnectionParams& AParams)
+{
+    const QString path = AParams.Database.trimmed();
+    if (!SameProvider(AParams.Provider, "SQLite") || path.isEmpty() || path == QLatin1String(":memory:")
+        || AsksToCreateDatabase(AParams))
+        return QString();
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Format(QStringLiteral("Nie znaleziono pliku bazy danych %s."), path);
+    // SQLite takes an empty file for a new database: the program would fill it and add the first administrator.
+    if (info.isFile() && info.size() == 0)
+        return Format(QStringLiteral("Plik bazy danych %s jest pusty - nie zawiera danych programu."), path);
+    return QString();
+}
+
+bool TdmDatabase::CreateSQLiteDatabase(const QString& AFileName, QString& AError)
+{
+    AError.clear();
+    const QString path = AFileName.trimmed();
+    if (path.isEmpty()) {
+        AError = QStringLiteral("Podaj plik bazy danych SQLite.");
+        return false;
+    }
+    const QFileInfo info(path);
+    if (info.exists() && !(info.isFile() && info.size() == 0)) {
+        AError = Format(QStringLiteral("Plik bazy danych %s już istnieje."), path);
+        return false;
+    }
+    if (!ForcePrivateDirectories(info.absolutePath())) {
+        AError = Format(QStringLiteral("Nie można utworzyć katalogu \"%s\"."), info.absolutePath());
+        return false;
+    }
+    // The file is made here, private to the user; SQLite gives its -wal and -shm files the same mode.
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        AError = Format(QStringLiteral("Nie można utworzyć pliku bazy danych %s: %s"), path,
+                        QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    try {
+        // Opening it writes the header (WAL journal), so the file is a database and no longer empty.
+        TDbConnection c;
+        c.SetProviderName(QStringLiteral("SQLite"));
+        c.SetDatabase(path);
+        c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+        c.Open();
+        c.Close();
+    } catch (const Exception& e) {
+        AError = Format(QStringLiteral("Nie można utworzyć bazy danych %s: %s"), path, e.Message());
+        return false;
+    }
+    return true;
 }
 
 bool TdmDatabase::Connect(const TDbConnectionParams& AParams)
@@ -332,6 +415,11 @@ bool TdmDatabase::Connect(const TDbConnectionParams& AParams)
             FLastError = message;
             return false;
         }
+    }
+    const QString missing = MissingDatabaseFileMessage(AParams);
+    if (!missing.isEmpty()) {
+        FLastError = missing;
+        return false;
     }
     try {
         ApplyConnectionParams(*FConnection, AParams);

@@ -46,6 +46,16 @@ public:
     // Small integer variants become 32-bit, an unsigned 32-bit one 64-bit; others stay as they are.
     static QVariant NormalizeParamValue(const QVariant& AValue);
 
+    // The option that lets an SQLite connection create its file. Only the very first start uses it (it is
+    // never kept in the connection file): a database that went missing must not come back empty.
+    static bool AsksToCreateDatabase(const TDbConnectionParams& AParams);
+    // For an SQLite connection whose file is missing or empty (and that does not ask to create it): the
+    // message that names the file; else empty.
+    static QString MissingDatabaseFileMessage(const TDbConnectionParams& AParams);
+    // Creates a new SQLite database file, private to the user (0600), in place of a missing or empty one;
+    // the program fills it with its tables when it connects. False with AError otherwise.
+    static bool CreateSQLiteDatabase(const QString& AFileName, QString& AError);
+
     TDbConnection& UniConnection() { return *FConnection; }
     const QString& LastError() const { return FLastError; }
 

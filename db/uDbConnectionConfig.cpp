@@ -106,6 +106,15 @@ QStringList DccOptionLines(const QString& AOptions)
     return AOptions.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")), Qt::SkipEmptyParts);
 }
 
+// The option that lets a connection create its database serves only the first start: it is neither kept
+// nor read back, so a database that went missing later is reported instead of silently made anew.
+bool DccIsForceCreate(const QString& AOptionName)
+{
+    const QString name = AOptionName.trimmed();
+    return name.compare(QLatin1String("ForceCreateDatabase"), Qt::CaseInsensitive) == 0
+        || name.endsWith(QLatin1String(".ForceCreateDatabase"), Qt::CaseInsensitive);
+}
+
 QString DccSystemError(int AErrno)
 {
     return QString::fromLocal8Bit(std::strerror(AErrno));
@@ -116,39 +125,39 @@ QString DccSystemError(int AErrno)
     throw EDbConnectionConfig(Format(QStringLiteral("Nie można zapisać pliku \"%s\": %s"), AFileName, DccSystemError(AErrno)));
 }
 
-// Writes AData to ATemp (created afresh, owner-only), flushes it to disk, and renames it over ATarget.
-void DccWriteReplace(const QString& ATarget, const QString& ATemp, const QByteArray& AData)
+// Writes AData to a temporary file of its own beside ATarget (a unique name, owner-only, so that two programs
+// saving at once never remove each other's), flushes it to disk, and renames it over ATarget.
+void DccWriteReplace(const QString& ATarget, const QByteArray& AData)
 {
-    const QByteArray tmp = QFile::encodeName(ATemp);
     const QByteArray target = QFile::encodeName(ATarget);
-    if (::unlink(tmp.constData()) != 0 && errno != ENOENT)
-        DccWriteFailed(ATemp, errno);
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    QByteArray tmp = target + ".XXXXXX";
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0)
-        DccWriteFailed(ATemp, errno);
+        DccWriteFailed(ATarget, errno);
+    const QString temp = QFile::decodeName(tmp);
     auto fail = [&](int AErrno, const QString& AName) {
         ::close(fd);
         ::unlink(tmp.constData());
         DccWriteFailed(AName, AErrno);
     };
     if (::fchmod(fd, 0600) != 0)
-        fail(errno, ATemp);
+        fail(errno, temp);
     qsizetype done = 0;
     while (done < AData.size()) {
         const ssize_t n = ::write(fd, AData.constData() + done, static_cast<size_t>(AData.size() - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(errno, ATemp);
+            fail(errno, temp);
         }
         done += n;
     }
     if (::fsync(fd) != 0)
-        fail(errno, ATemp);
+        fail(errno, temp);
     if (::close(fd) != 0) {
         const int e = errno;
         ::unlink(tmp.constData());
-        DccWriteFailed(ATemp, e);
+        DccWriteFailed(temp, e);
     }
     if (::rename(tmp.constData(), target.constData()) != 0) {
         const int e = errno;
@@ -285,7 +294,7 @@ QString TDbConnectionConfig::ToIniText() const
         t += QStringLiteral("WindowsAuthentication=") + (c.WindowsAuthentication ? u'1' : u'0') + nl;
         for (const QString& line : DccOptionLines(c.SpecificOptions)) {
             const int eq = line.indexOf(u'=');
-            if (eq < 0 || line.left(eq).trimmed().isEmpty())
+            if (eq < 0 || line.left(eq).trimmed().isEmpty() || DccIsForceCreate(line.left(eq)))
                 continue;
             t += kDccOptionPrefix + line + nl;
         }
@@ -317,7 +326,7 @@ void TDbConnectionConfig::LoadFromIniText(const QString& AText)
                                       ? authValue != 0
                                       : windowsDefault;
         for (const auto& k : s.Keys)
-            if (k.first.startsWith(kDccOptionPrefix, Qt::CaseInsensitive))
+            if (k.first.startsWith(kDccOptionPrefix, Qt::CaseInsensitive) && !DccIsForceCreate(k.first.mid(kDccOptionPrefix.size())))
                 p.SpecificOptions += k.first.mid(kDccOptionPrefix.size()) + u'=' + k.second + QStringLiteral("\r\n");
         if (IndexOf(p.Name) < 0)
             FConnections.append(p);
@@ -366,5 +375,5 @@ void TDbConnectionConfig::SaveToFile(const QString& AFileName) const
     QByteArray plain = ToIniText().toUtf8();
     TWipeGuard wipe(plain);
     const QByteArray sealed = TFileEncryption::Encrypt(plain);
-    DccWriteReplace(AFileName, AFileName + QStringLiteral(".tmp"), sealed);
+    DccWriteReplace(AFileName, sealed);
 }

@@ -240,14 +240,15 @@ QString ConnectionText(const TDbConnectionParams& AParams)
 
 bool HasDefaultConnection(const QString& AFileName)
 {
-    TDbConnectionConfig config;
-    try {
-        config.LoadFromFile(AFileName);
-    } catch (const Exception&) {
+    return HasDefaultConnection(TAppStartup::ReadConnectionFile(AFileName));
+}
+
+bool HasDefaultConnection(const TAppStartup::TConnectionFileRead& ARead)
+{
+    if (!ARead.Error.isEmpty())
         return true; // the connection step reports the damaged file
-    }
     TDbConnectionParams params;
-    return config.GetDefault(params);
+    return ARead.Config.GetDefault(params);
 }
 
 bool SaveDefaultConnection(const QString& AFileName, const TDbConnectionParams& AParams, QString& AError)
@@ -282,7 +283,8 @@ bool OpenConnectionWindow(const QString& AFileName)
 
 namespace {
 
-// What the connection window proposes and saves for a new connection file.
+// What the connection window proposes and saves for a new connection file. This very first start is the
+// one that creates the database file; later starts only open it.
 bool VerbilSaveSuggestedConnection(TVerbilSession& ASession)
 {
     const TDbConnectionParams params = ProgramSuggestedConnection();
@@ -291,6 +293,14 @@ bool VerbilSaveSuggestedConnection(TVerbilSession& ASession)
         LogError(error);
         ShowError(error, QStringLiteral("Baza danych programu"));
         return false;
+    }
+    if (!TdmDatabase::MissingDatabaseFileMessage(params).isEmpty()) {
+        if (!TdmDatabase::CreateSQLiteDatabase(params.Database, error)) {
+            LogError(error);
+            ShowError(error, QStringLiteral("Baza danych programu"));
+            return false;
+        }
+        LogInfoFmt(QStringLiteral("Utworzono plik bazy danych %s."), params.Database);
     }
     LogInfoFmt(QStringLiteral("Wybrano bazę danych programu: %s (%s)."), params.Name, ConnectionText(params));
     return true;
@@ -547,10 +557,13 @@ bool StartProgram(TVerbilSession& ASession)
     TAppStartup::Initialize(VerbilProgramTitle);
     if (ASession.ConfigFileName.isEmpty())
         ASession.ConfigFileName = TDbConnectionConfig::DefaultFileName();
-    if (!HasDefaultConnection(ASession.ConfigFileName) && !OfferFirstDatabase(ASession))
+    // Read once for both questions: opening the seal costs a full key derivation.
+    const TAppStartup::TConnectionFileRead read = TAppStartup::ReadConnectionFile(ASession.ConfigFileName);
+    const bool firstStart = !HasDefaultConnection(read);
+    if (firstStart && !OfferFirstDatabase(ASession))
         return false;
     TDbConnectionParams params;
-    if (!TAppStartup::ConnectInteractive(ASession.Database, ASession.ConfigFileName, params))
+    if (!TAppStartup::ConnectInteractive(ASession.Database, ASession.ConfigFileName, params, firstStart ? nullptr : &read))
         return false;
     StoreConnection(ASession, params);
     if (!CheckDatabaseProvider(ASession))

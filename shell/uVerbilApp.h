@@ -11,6 +11,7 @@
 
 #include "db/uCompany.h"
 #include "db/uDbConnectionConfig.h"
+#include "users/uAppStartup.h"
 #include "users/uUsers.h"
 
 #include <QString>
@@ -166,6 +167,9 @@ QString SqlServerOnlyMessage(const QString& AProvider);
 QString ConnectionText(const TDbConnectionParams& AParams);
 
 bool HasDefaultConnection(const QString& AFileName);
+// The same question of a file already read (a file that could not be read counts as having one: the
+// connection step reports it).
+bool HasDefaultConnection(const TAppStartup::TConnectionFileRead& ARead);
 bool SaveDefaultConnection(const QString& AFileName, const TDbConnectionParams& AParams, QString& AError);
 bool FindSolvikConnection(TDbConnectionParams& AParams);
 bool OpenConnectionWindow(const QString& AFileName);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <sys/stat.h>
 
 namespace {
 
@@ -56,6 +57,9 @@ void VerbilRunSession(TVerbilSession& ASession)
 
 int ProgramMain(int argc, char** argv)
 {
+    // Everything this program writes (database, its journal, backups, exports, logs, keys) is its user's
+    // alone, also what libraries create; the places that make files give 0600 themselves as well.
+    ::umask(077);
     TVerbilApplication app(argc, argv);
     QApplication::setApplicationDisplayName(VerbilProgramTitle);
     // Dialogs of the start-up close before the main window exists; that must not end the program.

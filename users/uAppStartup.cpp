@@ -25,6 +25,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <ctime>
+#include <optional>
 #include <cxxabi.h>
 #include <typeinfo>
 
@@ -324,8 +325,20 @@ QString TAppStartup::ConnectionDescription(const TDbConnectionParams& AParams)
     return text.isEmpty() ? AParams.Provider : AParams.Provider + QStringLiteral(": ") + text;
 }
 
+TAppStartup::TConnectionFileRead TAppStartup::ReadConnectionFile(const QString& AFileName)
+{
+    TConnectionFileRead read;
+    try {
+        read.Config.LoadFromFile(AFileName);
+    } catch (const Exception& e) {
+        read.Config.Clear();
+        read.Error = QStringLiteral("Nie można odczytać pliku połączeń z bazą danych: ") + e.Message();
+    }
+    return read;
+}
+
 bool TAppStartup::ConnectDefault(std::shared_ptr<TdmDatabase>& ADatabase, QString& AConfigFileName,
-                                 TDbConnectionParams& AParams, QString& AError)
+                                 TDbConnectionParams& AParams, QString& AError, const TConnectionFileRead* ARead)
 {
     AParams = TDbConnectionParams();
     AError.clear();
@@ -333,15 +346,15 @@ bool TAppStartup::ConnectDefault(std::shared_ptr<TdmDatabase>& ADatabase, QStrin
         ADatabase = std::make_shared<TdmDatabase>();
     if (AConfigFileName.isEmpty())
         AConfigFileName = TDbConnectionConfig::DefaultFileName();
-    TDbConnectionConfig config;
-    try {
-        config.LoadFromFile(AConfigFileName);
-    } catch (const Exception& e) {
-        AError = QStringLiteral("Nie można odczytać pliku połączeń z bazą danych: ") + e.Message();
+    std::optional<TConnectionFileRead> own;
+    if (!ARead)
+        ARead = &own.emplace(ReadConnectionFile(AConfigFileName));
+    if (!ARead->Error.isEmpty()) {
+        AError = ARead->Error;
         return false;
     }
     TDbConnectionParams params;
-    if (!config.GetDefault(params)) {
+    if (!ARead->Config.GetDefault(params)) {
         AError = Format(QStringLiteral("Nie skonfigurowano połączenia z bazą danych.%sPlik ustawień połączeń: %s"),
                         QStringLiteral("\n"), AConfigFileName);
         return false;
@@ -357,17 +370,17 @@ bool TAppStartup::ConnectDefault(std::shared_ptr<TdmDatabase>& ADatabase, QStrin
     return false;
 }
 
-bool TAppStartup::IsDatabaseMissing(const QString& AConfigFileName, TDbConnectionParams& AParams)
+bool TAppStartup::IsDatabaseMissing(const QString& AConfigFileName, TDbConnectionParams& AParams,
+                                    const TConnectionFileRead* ARead)
 {
     AParams = TDbConnectionParams();
-    TDbConnectionConfig config;
-    try {
-        config.LoadFromFile(AConfigFileName);
-    } catch (const Exception&) {
+    std::optional<TConnectionFileRead> own;
+    if (!ARead)
+        ARead = &own.emplace(ReadConnectionFile(AConfigFileName));
+    if (!ARead->Error.isEmpty())
         return false; // the connection step reports the file itself
-    }
     TDbConnectionParams params;
-    if (!config.GetDefault(params) || !IsSqlServerProviderName(params.Provider) || params.Server.trimmed().isEmpty()
+    if (!ARead->Config.GetDefault(params) || !IsSqlServerProviderName(params.Provider) || params.Server.trimmed().isEmpty()
         || params.Database.trimmed().isEmpty())
         return false;
     bool exists = true;
@@ -379,12 +392,20 @@ bool TAppStartup::IsDatabaseMissing(const QString& AConfigFileName, TDbConnectio
 }
 
 bool TAppStartup::ConnectInteractive(std::shared_ptr<TdmDatabase>& ADatabase, QString& AConfigFileName,
-                                     TDbConnectionParams& AParams)
+                                     TDbConnectionParams& AParams, const TConnectionFileRead* ARead)
 {
     bool waited = false;
+    if (AConfigFileName.isEmpty())
+        AConfigFileName = TDbConnectionConfig::DefaultFileName();
+    // The file is read once per pass: again only after the connection window may have changed it.
+    std::optional<TConnectionFileRead> read;
+    if (ARead)
+        read = *ARead;
     for (;;) {
+        if (!read)
+            read = ReadConnectionFile(AConfigFileName);
         QString error;
-        if (ConnectDefault(ADatabase, AConfigFileName, AParams, error))
+        if (ConnectDefault(ADatabase, AConfigFileName, AParams, error, &*read))
             return true;
         LogError(error);
         if (!waited) {
@@ -392,7 +413,7 @@ bool TAppStartup::ConnectInteractive(std::shared_ptr<TdmDatabase>& ADatabase, QS
             TDbConnectionParams retryParams;
             QString retryError;
             const bool connected = WaitForLocalSqlServer(AParams, [&] {
-                return ConnectDefault(ADatabase, AConfigFileName, retryParams, retryError);
+                return ConnectDefault(ADatabase, AConfigFileName, retryParams, retryError, &*read);
             });
             if (connected) {
                 AParams = retryParams;
@@ -402,7 +423,7 @@ bool TAppStartup::ConnectInteractive(std::shared_ptr<TdmDatabase>& ADatabase, QS
                 error = retryError;
         }
         TDbConnectionParams missing;
-        if (IsDatabaseMissing(AConfigFileName, missing)) {
+        if (IsDatabaseMissing(AConfigFileName, missing, &*read)) {
             const QString question = Format(QStringLiteral("Baza danych %s nie istnieje na serwerze %s."), missing.Database,
                                             missing.Server)
                                      + QStringLiteral("\n\nCzy utworzyć nową, pustą bazę danych programu?");
@@ -440,6 +461,7 @@ bool TAppStartup::ConnectInteractive(std::shared_ptr<TdmDatabase>& ADatabase, QS
             return false;
         }
         window(AConfigFileName);
+        read.reset();
     }
 }
 

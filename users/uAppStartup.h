@@ -95,9 +95,20 @@ public:
 
     // "SQL Server: srv / db", "SQLite: /data/a.db", the provider alone when there is nothing else.
     static QString ConnectionDescription(const TDbConnectionParams& AParams);
+    // The connection file as read once: its connections, or why it could not be read. Each reading opens the
+    // seal with a full key derivation, so a start reads the file once and hands the result on.
+    struct TConnectionFileRead {
+        TDbConnectionConfig Config;
+        QString Error; // "Nie można odczytać pliku połączeń z bazą danych: ..." when the file could not be read
+    };
+    static TConnectionFileRead ReadConnectionFile(const QString& AFileName);
+
+    // Without ARead the file is read here.
     static bool ConnectDefault(std::shared_ptr<TdmDatabase>& ADatabase, QString& AConfigFileName,
-                               TDbConnectionParams& AParams, QString& AError);
-    static bool IsDatabaseMissing(const QString& AConfigFileName, TDbConnectionParams& AParams);
+                               TDbConnectionParams& AParams, QString& AError, const TConnectionFileRead* ARead = nullptr);
+    static bool IsDatabaseMissing(const QString& AConfigFileName, TDbConnectionParams& AParams,
+                                  const TConnectionFileRead* ARead = nullptr);
+    // ARead, when given, is the file as the caller read it for AConfigFileName; the first pass uses it.
     static bool ConnectInteractive(std::shared_ptr<TdmDatabase>& ADatabase, QString& AConfigFileName,
-                                   TDbConnectionParams& AParams);
+                                   TDbConnectionParams& AParams, const TConnectionFileRead* ARead = nullptr);
 };

@@ -13,6 +13,5 @@ TDbConnectionParams ProgramSuggestedConnection()
     p.Name = title.isEmpty() ? QStringLiteral("Nowe połączenie") : title;
     p.Provider = QStringLiteral("SQLite");
     p.Database = QDir(AppDataDirectory()).filePath(TDbMaintenance::DefaultDatabaseName() + QStringLiteral(".db"));
-    p.SpecificOptions = QStringLiteral("SQLite.ForceCreateDatabase=True");
     return p;
 }

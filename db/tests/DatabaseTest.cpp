@@ -1,7 +1,11 @@
 #include "db/uDatabase.h"
 #include "platform/testing/TempDir.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -84,6 +88,45 @@ TEST(Database, ConnectReportsFailuresInLastError)
     ASSERT_TRUE(db.ConnectByString(QStringLiteral("Provider Name=SQLite;Database=%1;Login Prompt=False").arg(dir.FilePath(QStringLiteral("ok.db")))))
         << db.LastError().toStdString();
     EXPECT_TRUE(db.GetValue(QStringLiteral("SELECT name FROM sqlite_master WHERE name = 't'")).isNull());
+}
+
+TEST(Database, MissingOrEmptyDatabaseFileIsReportedAndCreatedOnlyOnRequest)
+{
+    TTempDir dir;
+    const QString file = dir.FilePath(QStringLiteral("dane/ksiegi.db"));
+    TdmDatabase db;
+    const TDbConnectionParams p = SQLiteParams(file, QString());
+    EXPECT_EQ(TdmDatabase::MissingDatabaseFileMessage(p), QStringLiteral("Nie znaleziono pliku bazy danych %1.").arg(file));
+    EXPECT_TRUE(TdmDatabase::MissingDatabaseFileMessage(SQLiteParams(file)).isEmpty()); // asks to create it
+    EXPECT_FALSE(db.Connect(p));
+    EXPECT_FALSE(QFileInfo::exists(file));
+
+    // An empty file would be taken for a new database: refused as well, and nothing is written into it.
+    ASSERT_TRUE(QDir().mkpath(dir.FilePath(QStringLiteral("dane"))));
+    QFile empty(file);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const QString emptyMessage = QStringLiteral("Plik bazy danych %1 jest pusty - nie zawiera danych programu.").arg(file);
+    EXPECT_EQ(TdmDatabase::MissingDatabaseFileMessage(p), emptyMessage);
+    EXPECT_FALSE(db.Connect(p));
+    EXPECT_EQ(db.LastError(), emptyMessage);
+    EXPECT_THROW(TdmDatabase::NewConnection(p), EDatabaseError);
+    EXPECT_EQ(QFileInfo(file).size(), 0);
+
+    QString error;
+    ASSERT_TRUE(TdmDatabase::CreateSQLiteDatabase(file, error)) << error.toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(TdmDatabase::MissingDatabaseFileMessage(p).isEmpty());
+    ASSERT_TRUE(db.Connect(p)) << db.LastError().toStdString();
+    db.ExecSQL(QStringLiteral("CREATE TABLE t (a INTEGER)"));
+    db.Disconnect();
+    EXPECT_FALSE(TdmDatabase::CreateSQLiteDatabase(file, error)); // a database is never replaced
+    EXPECT_EQ(error, QStringLiteral("Plik bazy danych %1 już istnieje.").arg(file));
+    ASSERT_TRUE(db.Connect(p));
+    EXPECT_EQ(db.GetValue(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 't'")).toInt(), 1);
 }
 
 TEST(Database, QueriesBindNamesAndValuesByPosition)

@@ -138,6 +138,8 @@ TEST_F(DbConnectionConfigTest, HandWrittenPlainFileIsReadByTheRulesAndSealedOnSa
                                         "Port=$10\n"
                                         "[Connection:Trzecia]\n"
                                         "Provider=SQLite\n"
+                                        "Option.SQLite.ForceCreateDatabase=True\n"
+                                        "Option.SQLite.BusyTimeout=100\n"
                                         "[Connection:Czwarta]\n"
                                         "Provider=SQL Server\n"
                                         "WindowsAuthentication=0\n"
@@ -160,6 +162,8 @@ TEST_F(DbConnectionConfigTest, HandWrittenPlainFileIsReadByTheRulesAndSealedOnSa
     EXPECT_FALSE(c.Items(1).WindowsAuthentication); // with a user
     EXPECT_EQ(c.Items(1).Port, 16);
     EXPECT_FALSE(c.Items(2).WindowsAuthentication); // SQLite
+    // Creating a missing database was for the first start only: an older file's option is not taken over.
+    EXPECT_EQ(c.Items(2).SpecificOptions, QStringLiteral("SQLite.BusyTimeout=100\r\n"));
     EXPECT_FALSE(c.Items(3).WindowsAuthentication); // stated
 
     c.SaveToFile(file);
@@ -171,6 +175,40 @@ TEST_F(DbConnectionConfigTest, HandWrittenPlainFileIsReadByTheRulesAndSealedOnSa
     EXPECT_TRUE(c.DefaultName().isEmpty());
     c.LoadFromFile(Temp.FilePath(QStringLiteral("brak.dat")));
     EXPECT_EQ(c.Count(), 0);
+}
+
+TEST_F(DbConnectionConfigTest, OptionToCreateTheDatabaseIsNeverSaved)
+{
+    TDbConnectionConfig c;
+    TDbConnectionParams p = DccParams(QStringLiteral("Lokalna"));
+    p.SpecificOptions = QStringLiteral("SQLite.ForceCreateDatabase=True\r\nForceCreateDatabase=True\r\nSQLite.BusyTimeout=50");
+    c.AddOrUpdate(p);
+    EXPECT_FALSE(c.ToIniText().contains(QStringLiteral("ForceCreateDatabase"), Qt::CaseInsensitive));
+    const QString file = Temp.FilePath(QStringLiteral("Verbil_Polaczenia.dat"));
+    c.SaveToFile(file);
+    TDbConnectionConfig back;
+    back.LoadFromFile(file);
+    EXPECT_EQ(back.Items(0).SpecificOptions, QStringLiteral("SQLite.BusyTimeout=50\r\n"));
+}
+
+// Sealed by an earlier version under its built-in key: still read, and sealed under the installation key
+// when saved again.
+TEST_F(DbConnectionConfigTest, FileOfAnEarlierVersionOpensAndIsSealedAgainOnSave)
+{
+    const QByteArray builtIn = QByteArray::fromHex("0b9bc5c87dde66325672a149c16fe87219e46135eb5c1acf978041e868093d64");
+    TDbConnectionConfig old;
+    old.AddOrUpdate(DccParams(QStringLiteral("Stara")));
+    const QString file = Temp.FilePath(QStringLiteral("Verbil_Polaczenia.dat"));
+    DccWrite(file, TFileEncryption::Encrypt(old.ToIniText().toUtf8(), builtIn));
+
+    TDbConnectionConfig c;
+    c.LoadFromFile(file);
+    ASSERT_EQ(c.Count(), 1);
+    EXPECT_EQ(c.Items(0).Name, QStringLiteral("Stara"));
+    c.SaveToFile(file);
+    EXPECT_THROW(TFileEncryption::Decrypt(DccRead(file), builtIn), EFileEncryption);
+    EXPECT_EQ(QString::fromUtf8(TFileEncryption::Decrypt(DccRead(file))), old.ToIniText());
+    EXPECT_TRUE(QFileInfo::exists(TFileEncryption::KeyFilePath()));
 }
 
 TEST_F(DbConnectionConfigTest, ListRulesNamesAndDefault)
@@ -239,21 +277,25 @@ TEST_F(DbConnectionConfigTest, FailedSaveLeavesTheOldFileWhole)
     const QByteArray before = DccRead(file);
 
     c.AddOrUpdate(DccParams(QStringLiteral("Nowa")));
-    // The temporary name is taken by a folder: writing fails before the target is touched.
-    ASSERT_TRUE(QDir().mkpath(file + QStringLiteral(".tmp/x")));
-    EXPECT_TRUE(DccMessageOf([&] { c.SaveToFile(file); }).startsWith(QStringLiteral("Nie można zapisać pliku \"")));
-    EXPECT_EQ(DccRead(file), before);
-    ASSERT_TRUE(QDir(file + QStringLiteral(".tmp")).removeRecursively());
+    // Another program's temporary file beside the target stays: each saver writes a name of its own.
+    DccWrite(file + QStringLiteral(".tmp"), QByteArray("cudzy zapis"));
+    c.SaveToFile(file);
+    EXPECT_EQ(DccRead(file + QStringLiteral(".tmp")), QByteArray("cudzy zapis"));
+    EXPECT_EQ(QDir(Temp.Path()).entryList({QStringLiteral("Verbil_Polaczenia.dat*")}, QDir::Files).size(), 2);
+    EXPECT_NE(DccRead(file), before);
+    ASSERT_TRUE(QFile::remove(file + QStringLiteral(".tmp")));
+    const QByteArray saved = DccRead(file);
 
     // The target is a non-empty folder: the rename fails, the message names the target, no temporary is left.
     const QString blocked = Temp.FilePath(QStringLiteral("zajety"));
     ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/x")));
     const QString message = DccMessageOf([&] { c.SaveToFile(blocked); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Nie można zapisać pliku \"%1\": ").arg(blocked))) << message.toStdString();
-    EXPECT_FALSE(QFile::exists(blocked + QStringLiteral(".tmp")));
+    EXPECT_EQ(QDir(Temp.Path()).entryList({QStringLiteral("zajety*")}, QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("zajety")});
 
     // A damaged sealed file fails with the encryption message and leaves the object empty.
-    QByteArray damaged = before;
+    QByteArray damaged = saved;
     damaged[damaged.size() - 1] = static_cast<char>(damaged[damaged.size() - 1] ^ 0x40);
     DccWrite(file, damaged);
     EXPECT_THROW(c.LoadFromFile(file), EFileEncryption);

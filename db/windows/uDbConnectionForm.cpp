@@ -3,6 +3,7 @@
 #include "db/backup/uDbMaintenance.h"
 #include "db/backup/uDbSuggestedConnection.h"
 #include "db/setup/uSqlServerSetup.h"
+#include "db/uAppDataDirectory.h"
 #include "db/uDatabase.h"
 #include "db/uProgramTitle.h"
 #include "db/windows/uSqlServerSetupForm.h"
@@ -13,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -35,6 +37,16 @@ bool ConnSameText(const QString& A, const QString& B)
 bool ConnIsSqlServer(const QString& AProvider)
 {
     return AProvider.trimmed().compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0;
+}
+
+bool ConnIsSqlite(const QString& AProvider)
+{
+    return AProvider.trimmed().compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0;
+}
+
+QString ConnCreateFileAdvice(const QString& AMessage)
+{
+    return AMessage + QStringLiteral(" Kliknij „Utwórz bazę”, aby założyć nową, pustą bazę danych w tym pliku.");
 }
 
 class ConnWaitCursor {
@@ -223,11 +235,13 @@ void TfrmDbConnection::LoadFromFile(const QString& AFileName)
     FDefaultIndex = -1;
     FSelectedIndex = -1;
     FItems.clear();
+    FFileUnreadable = false;
     SetStatus(QString(), false);
     TDbConnectionConfig config;
     try {
         config.LoadFromFile(AFileName);
     } catch (const Exception& e) {
+        FFileUnreadable = true;
         SetStatus(QStringLiteral("Nie można odczytać pliku połączeń: ") + e.Message(), true);
     }
     for (int i = 0; i < config.Count(); ++i)
@@ -316,6 +330,16 @@ void TfrmDbConnection::SelectConnection(int AIndex)
     FListUpdating = false;
     ShowSelectedConnection();
     ShowProviderAvailability();
+    ShowDatabaseFileState();
+}
+
+void TfrmDbConnection::ShowDatabaseFileState()
+{
+    if (FSelectedIndex < 0 || FStatusIsError)
+        return;
+    const QString missing = TdmDatabase::MissingDatabaseFileMessage(FItems.at(FSelectedIndex));
+    if (!missing.isEmpty())
+        SetStatus(ConnCreateFileAdvice(missing), true);
 }
 
 void TfrmDbConnection::ShowProviderAvailability()
@@ -368,9 +392,10 @@ void TfrmDbConnection::UpdateControls()
     const bool sqlServer = ConnIsSqlServer(provider);
     btnInstallServer->setVisible(sqlServer);
     btnInstallServer->setEnabled(has);
-    btnCreateDatabase->setVisible(sqlServer);
+    btnCreateDatabase->setVisible(sqlServer || ConnIsSqlite(provider));
     btnCreateDatabase->setEnabled(has);
-    btnCreateDatabase->setToolTip(Format(QStringLiteral("Utwórz bazę danych programu (%s) na serwerze SQL Server"), NewDatabaseName()));
+    btnCreateDatabase->setToolTip(sqlServer ? Format(QStringLiteral("Utwórz bazę danych programu (%s) na serwerze SQL Server"), NewDatabaseName())
+                                            : QStringLiteral("Utwórz nowy, pusty plik bazy danych programu w miejscu brakującego"));
     const bool windowsAuth = TdmDatabase::SupportsWindowsAuthentication(provider);
     SetControlVisible(cbWindowsAuth, windowsAuth);
     const bool credentials = has && !(windowsAuth && cbWindowsAuth->isChecked());
@@ -658,6 +683,21 @@ void TfrmDbConnection::FocusField(int AIndex, QWidget* AField, const QString& AM
 bool TfrmDbConnection::CreateDatabase()
 {
     StoreEditors();
+    if (FSelectedIndex >= 0 && ConnIsSqlite(cbProvider->currentText())) {
+        const QString file = FItems.at(FSelectedIndex).Database;
+        QString error;
+        if (file.isEmpty()) {
+            FocusField(FSelectedIndex, cbDatabase, QStringLiteral("Podaj plik bazy danych SQLite."));
+            return false;
+        }
+        ConnWaitCursor wait;
+        if (!TdmDatabase::CreateSQLiteDatabase(file, error)) {
+            SetStatus(error, true);
+            return false;
+        }
+        SetStatus(Format(QStringLiteral("Utworzono plik bazy danych %s. Tabele program utworzy przy pierwszym połączeniu."), file), false);
+        return true;
+    }
     if (FSelectedIndex < 0 || !ConnIsSqlServer(cbProvider->currentText())) {
         SetStatus(QStringLiteral("Wybierz połączenie z typem bazy SQL Server, aby utworzyć bazę danych."), true);
         return false;
@@ -726,6 +766,11 @@ bool TfrmDbConnection::TestConnection()
             return false;
         }
     }
+    const QString missing = TdmDatabase::MissingDatabaseFileMessage(params);
+    if (!missing.isEmpty()) {
+        SetStatus(ConnCreateFileAdvice(missing), true);
+        return false;
+    }
     SetStatus(QStringLiteral("Nie udało się połączyć: ") + lastError, true);
     return false;
 }
@@ -764,6 +809,9 @@ bool TfrmDbConnection::Save()
     }
     if (!ValidateConnections())
         return false;
+    QString kept;
+    if (FFileUnreadable && !KeepUnreadableFile(kept))
+        return false;
     try {
         TDbConnectionConfig config;
         for (const TDbConnectionParams& p : FItems)
@@ -774,8 +822,35 @@ bool TfrmDbConnection::Save()
         SetStatus(QStringLiteral("Nie można zapisać pliku połączeń: ") + e.Message(), true);
         return false;
     }
-    SetStatus(Format(QStringLiteral("Zapisano połączenia: %d."), int(FItems.size())), false);
+    FFileUnreadable = false;
+    QString status = Format(QStringLiteral("Zapisano połączenia: %d."), int(FItems.size()));
+    if (!kept.isEmpty())
+        status += Format(QStringLiteral(" Poprzedni plik, którego nie można było odczytać, zachowano jako „%s”."), kept);
+    SetStatus(status, false);
     return true;
+}
+
+// A file this window could not read (another installation key, damage) may still be wanted: a copy beside it
+// is kept before the new list replaces it.
+bool TfrmDbConnection::KeepUnreadableFile(QString& ACopy)
+{
+    ACopy.clear();
+    if (!QFileInfo(FFileName).isFile())
+        return true;
+    const QString base = FFileName + QStringLiteral(".nieczytelny-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 100; ++n) {
+        const QString name = n == 1 ? base : Format(QStringLiteral("%s-%d"), base, n);
+        if (QFileInfo::exists(name))
+            continue;
+        if (CopyFilePrivateNoOverwrite(FFileName, name)) {
+            ACopy = name;
+            return true;
+        }
+        if (!QFileInfo::exists(name))
+            break;
+    }
+    SetStatus(Format(QStringLiteral("Nie można zachować kopii pliku połączeń \"%s\", którego nie można odczytać - plik nie został zastąpiony."), FFileName), true);
+    return false;
 }
 
 void TfrmDbConnection::ScaleChanged()

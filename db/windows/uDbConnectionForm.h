@@ -124,6 +124,8 @@ private:
     void ServerValueChanged();
     void DatabaseInitPopup();
     void ShowProviderAvailability();
+    void ShowDatabaseFileState();
+    bool KeepUnreadableFile(QString& ACopy);
     void StartBackgroundList(TBackgroundList AKind, const TDbConnectionParams& AParams);
     void ServersFound(const TDbConnectionParams& AParams, bool AOk, const QStringList& AList, const QString& AError);
     void DatabasesListed(const TDbConnectionParams& AParams, bool AOk, const QStringList& AList, const QString& AError);
@@ -143,4 +145,5 @@ private:
     bool FLoadingDatabases = false;
     bool FLoadingScale = false;
     QString FLastServer;
+    bool FFileUnreadable = false; // the file exists but could not be read: kept as a copy before it is replaced
 };

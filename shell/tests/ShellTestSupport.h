@@ -2,8 +2,11 @@
 // A private folder with its own log file and connection file, dialogs answered by the test, and the
 // program-wide hooks put back afterwards.
 
+#include "db/uAppDataDirectory.h"
+#include "db/uDatabase.h"
 #include "db/uSessionUser.h"
 #include "db/uDbConnectionConfig.h"
+#include "db/uFileEncryption.h"
 #include "db/uLogger.h"
 #include "platform/testing/TempDir.h"
 #include "shell/uVerbilApp.h"
@@ -18,6 +21,10 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The data folder (connection file, installation key, the first start's database) is the test's own.
+        SetAppDataDirectory(Temp.Path());
+        FSavedKey = qgetenv(TFileEncryption::KeyVariableName);
+        qunsetenv(TFileEncryption::KeyVariableName);
         qputenv("QEV_LOG_DIRECTORY", Temp.Path().toUtf8());
         SetAppDialogHandler([this](const TAppDialogOptions& AOptions) {
             Dialogs.append(AOptions);
@@ -28,6 +35,9 @@ protected:
     {
         SetAppDialogHandler(nullptr);
         qunsetenv("QEV_LOG_DIRECTORY");
+        SetAppDataDirectory(QString());
+        if (!FSavedKey.isEmpty())
+            qputenv(TFileEncryption::KeyVariableName, FSavedKey);
         VerbilModules() = TVerbilModuleHooks();
         VerbilStartupSteps() = TVerbilStartupSteps();
         TAppStartup::ConnectionWindow() = nullptr;
@@ -52,8 +62,14 @@ protected:
         return p;
     }
 
+    // The connection file with AParams as its default; a SQLite database that the params ask to create is made
+    // here, as the first start does (the file never keeps that option).
     QString WriteConfig(const TDbConnectionParams& AParams) const
     {
+        QString error;
+        if (TdmDatabase::AsksToCreateDatabase(AParams) && !QFile::exists(AParams.Database)) {
+            EXPECT_TRUE(TdmDatabase::CreateSQLiteDatabase(AParams.Database, error)) << error.toStdString();
+        }
         const QString file = Temp.FilePath(QStringLiteral("Verbil_Polaczenia.dat"));
         TDbConnectionConfig config;
         config.AddOrUpdate(AParams);
@@ -63,6 +79,7 @@ protected:
     }
 
     TTempDir Temp;
+    QByteArray FSavedKey;
     QList<TAppDialogOptions> Dialogs;
     int DialogAnswer = mrCancel;
 };

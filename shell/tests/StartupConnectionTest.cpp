@@ -153,9 +153,10 @@ TEST_F(StartupConnectionTest, DamagedFileEndsInTheDialogAndTheConnectionWindowLe
     TAppStartup::ConnectionWindow() = [&](const QString& AFileName) {
         ++windowCalls;
         EXPECT_EQ(AFileName, file);
-        // The window starts a new file in place of the one it cannot read.
+        // The window starts a new file in place of the one it cannot read, and the user creates the database.
         QFile::remove(AFileName);
         QString error;
+        EXPECT_TRUE(TdmDatabase::CreateSQLiteDatabase(SqliteParams().Database, error)) << error.toStdString();
         EXPECT_TRUE(SaveDefaultConnection(AFileName, SqliteParams(), error)) << error.toStdString();
         return true;
     };

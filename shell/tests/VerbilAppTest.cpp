@@ -9,6 +9,9 @@
 #include "platform/data/DbQuery.h"
 #include "users/uUserRepository.h"
 
+#include <QFileInfo>
+#include <sys/stat.h>
+
 namespace {
 
 class VerbilAppTest : public ShellTest {
@@ -157,8 +160,84 @@ TEST_F(VerbilAppTest, FirstStartSavesTheSuggestedSqliteConnection)
     EXPECT_EQ(saved.Name, suggested.Name);
     EXPECT_EQ(saved.Provider, suggested.Provider);
     EXPECT_EQ(saved.Database, suggested.Database);
-    EXPECT_EQ(saved.SpecificOptions.trimmed(), QStringLiteral("SQLite.ForceCreateDatabase=True"));
+    // The first start makes the database file itself; the connection keeps no option to create it again.
+    EXPECT_TRUE(saved.SpecificOptions.isEmpty());
+    EXPECT_GT(QFileInfo(suggested.Database).size(), 0);
     EXPECT_TRUE(LogText().contains(QStringLiteral("Wybrano bazę danych programu: Ardeno (SQLite: ") + suggested.Database + ")."));
+}
+
+namespace {
+
+int VerbilFileMode(const QString& APath)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(APath).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+} // namespace
+
+// The first start writes every file private to the user; a later start opens the connection file's seal once
+// before the sign-in; a database that went missing is named, never made anew with a new administrator.
+TEST_F(VerbilAppTest, FirstStartWritesPrivateFilesAndALaterStartOpensTheConnectionFileOnce)
+{
+    SetProgramTitle(QStringLiteral("Ardeno"));
+    QStringList modes;
+    std::uint64_t derivationsAtLogin = 0;
+    std::uint64_t derivationsAtStart = 0;
+    VerbilStartupSteps().Login = [&](TVerbilSession& ASession, bool, TUser&) {
+        derivationsAtLogin = TFileEncryption::DerivationCount() - derivationsAtStart;
+        const QString db = ASession.ConnectionParams.Database;
+        for (const QString& file : {db, db + QStringLiteral("-wal"), db + QStringLiteral("-shm"), LogFilePath(),
+                                    ASession.ConfigFileName, TFileEncryption::KeyFilePath()})
+            modes << QFileInfo(file).fileName() + u'=' + QString::number(VerbilFileMode(file), 8);
+        return false; // the sign-in window is where the start is measured
+    };
+    ASSERT_FALSE(StartProgram(Session));
+    const QString database = Session.ConnectionParams.Database;
+    const QString config = Session.ConfigFileName;
+    EXPECT_EQ(QFileInfo(database).absolutePath(), QFileInfo(Temp.Path()).absoluteFilePath());
+    const QString name = QFileInfo(database).fileName();
+    EXPECT_EQ(modes, (QStringList{name + QStringLiteral("=600"), name + QStringLiteral("-wal=600"),
+                                  name + QStringLiteral("-shm=600"), QFileInfo(LogFilePath()).fileName() + QStringLiteral("=600"),
+                                  QFileInfo(config).fileName() + QStringLiteral("=600"),
+                                  TFileEncryption::KeyFileName() + QStringLiteral("=600")}));
+    CloseSession(Session);
+
+    // A later start: the connection file is opened once (one key derivation) before the sign-in.
+    Session.ConfigFileName = config;
+    modes.clear();
+    derivationsAtStart = TFileEncryption::DerivationCount();
+    ASSERT_FALSE(StartProgram(Session));
+    EXPECT_EQ(derivationsAtLogin, 1u);
+    EXPECT_EQ(modes.size(), 6);
+    CloseSession(Session);
+
+    // The database went missing: the start names it and ends; nothing creates it again.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(database + suffix);
+    Session.ConfigFileName = config;
+    Dialogs.clear();
+    modes.clear();
+    EXPECT_FALSE(StartProgram(Session));
+    EXPECT_TRUE(modes.isEmpty());
+    EXPECT_FALSE(QFile::exists(database));
+    ASSERT_FALSE(Dialogs.isEmpty());
+    EXPECT_EQ(Dialogs.last().Title, QStringLiteral("Brak połączenia z bazą danych"));
+    EXPECT_TRUE(Dialogs.last().Message.contains(QStringLiteral("Nie znaleziono pliku bazy danych %1.").arg(database)))
+        << Dialogs.last().Message.toStdString();
+    CloseSession(Session);
+
+    // An empty file in its place is refused the same way and stays empty.
+    QFile empty(database);
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    Session.ConfigFileName = config;
+    Dialogs.clear();
+    EXPECT_FALSE(StartProgram(Session));
+    EXPECT_TRUE(modes.isEmpty());
+    EXPECT_EQ(QFileInfo(database).size(), 0);
+    ASSERT_FALSE(Dialogs.isEmpty());
+    EXPECT_TRUE(Dialogs.last().Message.contains(QStringLiteral("Plik bazy danych %1 jest pusty").arg(database)));
 }
 
 TEST_F(VerbilAppTest, StartProgramWithoutSignInLeavesNobodySignedIn)

@@ -71,7 +71,7 @@ TEST_F(DbConnectionFormTest, MissingFileProposesTheProgramsSqliteDatabaseAndSave
     EXPECT_FALSE(form.StatusIsError());
     EXPECT_EQ(form.cbDatabase->currentText(), p.Database);
     EXPECT_FALSE(form.btnInstallServer->isVisibleTo(&form));
-    EXPECT_FALSE(form.btnCreateDatabase->isVisibleTo(&form));
+    EXPECT_TRUE(form.btnCreateDatabase->isVisibleTo(&form)); // a SQLite file can be made here too
     form.show();
     SaveWindowShot(&form, QStringLiteral("DbConnectionForm"));
 
@@ -87,7 +87,7 @@ TEST_F(DbConnectionFormTest, MissingFileProposesTheProgramsSqliteDatabaseAndSave
     EXPECT_EQ(stored.Name, p.Name);
     EXPECT_EQ(stored.Provider, p.Provider);
     EXPECT_EQ(stored.Database, p.Database);
-    EXPECT_EQ(stored.SpecificOptions.trimmed(), QStringLiteral("SQLite.ForceCreateDatabase=True"));
+    EXPECT_TRUE(stored.SpecificOptions.isEmpty());
 }
 
 TEST_F(DbConnectionFormTest, EditingValidatingAndDeletingConnections)
@@ -167,6 +167,20 @@ TEST_F(DbConnectionFormTest, FileWithAForeignProviderAndTheTestOfASqliteConnecti
     form.LoadFromFile(FileName);
     EXPECT_EQ(form.ConnectionCount(), 2);
     EXPECT_EQ(form.SelectedIndex(), 1);
+    // The option to create the file is not kept: the missing file is named and "Utwórz bazę" offered.
+    const QString advice = QStringLiteral("Nie znaleziono pliku bazy danych %1. Kliknij „Utwórz bazę”, aby założyć nową, "
+                                          "pustą bazę danych w tym pliku.").arg(lite.Database);
+    EXPECT_EQ(form.StatusText(), advice);
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_TRUE(form.btnCreateDatabase->isVisibleTo(&form));
+    EXPECT_FALSE(form.TestConnection());
+    EXPECT_EQ(form.StatusText(), advice);
+    EXPECT_FALSE(QFile::exists(lite.Database));
+    ASSERT_TRUE(form.CreateDatabase()) << form.StatusText().toStdString();
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Utworzono plik bazy danych %1. Tabele program utworzy przy pierwszym "
+                                                "połączeniu.").arg(lite.Database));
+    EXPECT_FALSE(form.CreateDatabase()); // never over an existing database
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Plik bazy danych %1 już istnieje.").arg(lite.Database));
     EXPECT_TRUE(form.TestConnection());
     EXPECT_EQ(form.StatusText(), QStringLiteral("Połączenie \"Lokalna\" działa poprawnie."));
     form.SelectConnection(0);
@@ -183,6 +197,39 @@ TEST_F(DbConnectionFormTest, FileWithAForeignProviderAndTheTestOfASqliteConnecti
     TDbConnectionConfig again;
     again.LoadFromFile(FileName);
     EXPECT_EQ(again.IndexOf(QStringLiteral("Stara")), 0);
+}
+
+// A file this installation cannot open (another key, damage) is kept as a copy before the window replaces it.
+TEST_F(DbConnectionFormTest, UnreadableFileIsKeptBeforeItIsReplaced)
+{
+    QFile f(FileName);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray foreign = QByteArray("QEVE") + QByteArray(80, 'k');
+    f.write(foreign);
+    f.close();
+
+    TfrmDbConnection form;
+    form.LoadFromFile(FileName);
+    EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Nie można odczytać pliku połączeń: ")));
+    form.AddSuggestedConnection();
+    ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
+    const QStringList copies = QDir(Temp.Path()).entryList({QStringLiteral("Verbil_Polaczenia.dat.nieczytelny-*")}, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = Temp.FilePath(copies.first());
+    EXPECT_TRUE(form.StatusText().endsWith(
+        QStringLiteral(" Poprzedni plik, którego nie można było odczytać, zachowano jako „%1”.").arg(copy)))
+        << form.StatusText().toStdString();
+    QFile kept(copy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), foreign);
+    EXPECT_EQ(kept.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    TDbConnectionConfig saved;
+    saved.LoadFromFile(FileName);
+    EXPECT_EQ(saved.Count(), 1);
+
+    // The next save replaces a file that was read: no further copy.
+    ASSERT_TRUE(form.Save());
+    EXPECT_EQ(QDir(Temp.Path()).entryList({QStringLiteral("Verbil_Polaczenia.dat.nieczytelny-*")}, QDir::Files).size(), 1);
 }
 
 TEST_F(DbConnectionFormTest, SqlServerHelpersAndTheWindowScale)
