@@ -1,0 +1,95 @@
+// Time from the start of the program to its sign-in window, on a database and connection file made by a
+// first start in a private folder, beside its reference: one derivation of the connection file's key
+// (600,000 PBKDF2 rounds), which the start pays once by design.
+
+#include "db/uAppDataDirectory.h"
+#include "db/uFileEncryption.h"
+#include "shell/uVerbilApp.h"
+#include "ui/uAppDialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double StartupMedian(std::vector<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::printf("no temporary folder\n");
+        return 1;
+    }
+    SetAppDataDirectory(folder.path());
+    qputenv("QEV_LOG_DIRECTORY", folder.path().toUtf8());
+    qunsetenv(TFileEncryption::KeyVariableName);
+    SetAppDialogHandler([](const TAppDialogOptions& AOptions) {
+        std::printf("unexpected dialog: %s\n", qPrintable(AOptions.Message));
+        return int(mrCancel);
+    });
+
+    const int rounds = 7;
+    QElapsedTimer clock;
+    double atLogin = 0;
+    std::uint64_t derivations = 0;
+    std::uint64_t derivationsBefore = 0;
+    VerbilStartupSteps().Login = [&](TVerbilSession&, bool, TUser&) {
+        atLogin = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        derivations = TFileEncryption::DerivationCount() - derivationsBefore;
+        return false; // the sign-in window is where the start ends here
+    };
+
+    // The first start makes the key, the connection file and the database.
+    TVerbilSession& session = VerbilSession();
+    clock.start();
+    StartProgram(session);
+    const QString config = session.ConfigFileName;
+    CloseSession(session);
+    std::printf("first start to the sign-in window: %.1f ms (key file, connection file, database and schema made)\n", atLogin);
+
+    std::vector<double> starts;
+    for (int i = 0; i < rounds; ++i) {
+        session.ConfigFileName = config;
+        derivationsBefore = TFileEncryption::DerivationCount();
+        atLogin = -1;
+        clock.start();
+        StartProgram(session);
+        CloseSession(session);
+        if (atLogin < 0) {
+            std::printf("the start did not reach the sign-in window\n");
+            return 1;
+        }
+        starts.push_back(atLogin);
+    }
+
+    std::vector<double> derivationTimes;
+    const QByteArray secret(32, 'k'), salt(16, 's');
+    for (int i = 0; i < rounds; ++i) {
+        clock.start();
+        TFileEncryption::Pbkdf2Sha256(secret, salt, TFileEncryption::Iterations, 32);
+        derivationTimes.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    const double start = StartupMedian(starts);
+    const double derivation = StartupMedian(derivationTimes);
+    std::printf("later start to the sign-in window: median %.1f ms over %d starts, %llu key derivation(s) per start\n",
+                start, rounds, static_cast<unsigned long long>(derivations));
+    std::printf("reference, one key derivation (%u rounds): median %.1f ms; the start without it: %.1f ms\n",
+                TFileEncryption::Iterations, derivation, start - derivation);
+    SetAppDialogHandler(nullptr);
+    SetAppDataDirectory(QString());
+    return 0;
+}
