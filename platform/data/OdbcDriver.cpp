@@ -212,9 +212,15 @@ void TOdbcDriver::Open(TDbConnection& AConnection)
             driver = QStringLiteral("FreeTDS");
         if (AConnection.Server().trimmed().isEmpty())
             throw EDatabaseError(QStringLiteral("Podaj serwer SQL Server."));
+        // Encrypted with the certificate checked unless the connection's options say otherwise; FreeTDS
+        // checks only servers described in its configuration file.
+        const TSqlServerTls tls = SqlServerTlsFromOptions(AConnection.SpecificOptions());
+        const QString section = IsFreeTdsDriver(driver) && tls.Encrypt && tls.CheckCertificate
+                                    ? RegisterFreeTdsServer(AConnection.Server(), AConnection.Port(), tls)
+                                    : QString();
         connStr = BuildSqlServerOdbcConnectionString(driver, AConnection.Server(), AConnection.Port(),
                                                      AConnection.Database(), AConnection.UserName(),
-                                                     AConnection.Password());
+                                                     AConnection.Password(), tls, section);
     }
 
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &FEnv)))

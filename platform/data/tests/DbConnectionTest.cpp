@@ -3,7 +3,9 @@
 #include "SqliteTestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 class DbConnectionTest : public TTempDirTest {
 protected:
@@ -191,8 +193,80 @@ TEST(OdbcConnectionString, ValuesCannotAddKeywords)
                                                          QStringLiteral("Baza"), QStringLiteral("jan"),
                                                          QStringLiteral("a;b}c{d=e"));
     EXPECT_EQ(s, QStringLiteral("DRIVER={FreeTDS};SERVER={srv;UID=sa};PORT=1433;DATABASE={Baza};UID={jan};"
-                                "PWD={a;b}}c{d=e};TDS_Version=7.4;ClientCharset=UTF-8"));
+                                "PWD={a;b}}c{d=e};TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require"));
     EXPECT_EQ(OdbcQuoteValue(QStringLiteral("}")), QStringLiteral("{}}}"));
+}
+
+// Encrypted with the certificate checked unless the connection's own options say otherwise.
+TEST(OdbcConnectionString, EncryptionAndTheCertificateCheckFollowTheOptions)
+{
+    struct Row {
+        QStringList Options;
+        bool Encrypt, Check;
+        const char* CaFile;
+    };
+    const Row rows[] = {
+        {{}, true, true, ""},
+        {{QStringLiteral("SQL Server.Encrypt=False")}, false, false, ""},
+        {{QStringLiteral("Encrypt = no")}, false, false, ""},
+        {{QStringLiteral("SQL Server.TrustServerCertificate=True")}, true, false, ""},
+        {{QStringLiteral("SQL Server.Encrypt=True"), QStringLiteral("SQL Server.CAFile=/etc/ssl/firma.pem")}, true, true,
+         "/etc/ssl/firma.pem"},
+    };
+    for (const Row& r : rows) {
+        const TSqlServerTls tls = SqlServerTlsFromOptions(r.Options);
+        EXPECT_EQ(tls.Encrypt, r.Encrypt) << r.Options.join(u'|').toStdString();
+        EXPECT_EQ(tls.CheckCertificate, r.Check) << r.Options.join(u'|').toStdString();
+        EXPECT_EQ(tls.CaFile, QString::fromLatin1(r.CaFile));
+    }
+
+    TSqlServerTls off;
+    off.Encrypt = false;
+    off.CheckCertificate = false;
+    EXPECT_TRUE(BuildSqlServerOdbcConnectionString(QStringLiteral("FreeTDS"), QStringLiteral("srv"), 0, QString(), QString(),
+                                                   QString(), off)
+                    .endsWith(QStringLiteral(";Encryption=request")));
+    // Another driver is told in its own words.
+    EXPECT_TRUE(BuildSqlServerOdbcConnectionString(QStringLiteral("ODBC Driver 18 for SQL Server"), QStringLiteral("srv"), 0,
+                                                   QString(), QString(), QString())
+                    .endsWith(QStringLiteral(";Encrypt=yes;TrustServerCertificate=no")));
+    // A server named by its section of the driver's configuration.
+    EXPECT_EQ(BuildSqlServerOdbcConnectionString(QStringLiteral("FreeTDS"), QStringLiteral("srv"), 1433, QStringLiteral("B"),
+                                                 QStringLiteral("u"), QStringLiteral("p"), TSqlServerTls(),
+                                                 QStringLiteral("ardeno-1")),
+              QStringLiteral("DRIVER={FreeTDS};SERVERNAME={ardeno-1};DATABASE={B};UID={u};PWD={p};TDS_Version=7.4;"
+                             "ClientCharset=UTF-8;Encryption=require"));
+}
+
+TEST(OdbcConnectionString, CheckedServersGetAPrivateDriverConfiguration)
+{
+    TSqlServerTls tls;
+    EXPECT_EQ(FreeTdsServerSection(QStringLiteral("s"), QStringLiteral("tcp:serwer\\BIURO"), 0, tls),
+              QStringLiteral("[s]\n\thost = serwer\n\tinstance = BIURO\n\ttds version = 7.4\n\tencryption = require\n"
+                             "\tca file = system\n\tcheck certificate hostname = yes\n"));
+    tls.CaFile = QStringLiteral("/etc/ssl/firma.pem");
+    EXPECT_TRUE(FreeTdsServerSection(QStringLiteral("s"), QStringLiteral("serwer,1444"), 0, tls)
+                    .contains(QStringLiteral("\thost = serwer\n\tport = 1444\n")));
+    EXPECT_TRUE(FreeTdsServerSection(QStringLiteral("s"), QStringLiteral("serwer"), 0, tls)
+                    .contains(QStringLiteral("\tca file = /etc/ssl/firma.pem\n")));
+    EXPECT_THROW(FreeTdsServerSection(QStringLiteral("s"), QStringLiteral("serwer\n[global]"), 0, tls), EDatabaseError);
+
+    const QString first = RegisterFreeTdsServer(QStringLiteral("127.0.0.1"), 1, TSqlServerTls());
+    EXPECT_EQ(RegisterFreeTdsServer(QStringLiteral("127.0.0.1"), 1, TSqlServerTls()), first); // one section per server
+    const QString second = RegisterFreeTdsServer(QStringLiteral("127.0.0.2"), 1, TSqlServerTls());
+    EXPECT_NE(second, first);
+    const QString path = FreeTdsConfigFile();
+    EXPECT_EQ(qgetenv("FREETDSCONF"), QFile::encodeName(path));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.contains(u'[' + first + QStringLiteral("]\n\thost = 127.0.0.1\n\tport = 1\n")));
+    EXPECT_TRUE(text.contains(u'[' + second + QStringLiteral("]\n\thost = 127.0.0.2\n")));
 }
 
 TEST(OdbcSqlServer, AServerThatDoesNotAnswerGivesEveryDiagnostic)
