@@ -1,0 +1,55 @@
+// A two-factor secret is sealed under the installation key: the built-in key of earlier versions does not
+// open it, and a workstation with another key is told to copy the key file.
+
+#include "db/uFileEncryption.h"
+#include "platform/testing/TempDir.h"
+#include "users/uUserTwoFactor.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TwoFactorSecretKeyTest : public TTempDirTest {
+protected:
+    void SetUp() override
+    {
+        FSavedKey = qgetenv(TFileEncryption::KeyVariableName);
+        qunsetenv(TFileEncryption::KeyVariableName);
+        TFileEncryption::SetKeyFolder(Temp.Path());
+    }
+    void TearDown() override
+    {
+        TFileEncryption::SetKeyFolder(QString());
+        if (!FSavedKey.isEmpty())
+            qputenv(TFileEncryption::KeyVariableName, FSavedKey);
+    }
+    QByteArray FSavedKey;
+};
+
+} // namespace
+
+TEST_F(TwoFactorSecretKeyTest, SealedUnderTheInstallationKeyOnly)
+{
+    const QByteArray builtIn = QByteArray::fromHex("0b9bc5c87dde66325672a149c16fe87219e46135eb5c1acf978041e868093d64");
+    const QString secret = QStringLiteral("JBSWY3DPEHPK3PXP");
+    const QString stored = TwoFactorSealSecret(secret);
+    const QByteArray sealed = QByteArray::fromBase64(stored.toLatin1());
+    ASSERT_TRUE(TFileEncryption::IsEncrypted(sealed));
+    EXPECT_THROW(TFileEncryption::Decrypt(sealed, builtIn), EFileEncryption);
+    EXPECT_EQ(TwoFactorOpenSecret(stored), secret);
+
+    // One sealed by an earlier version still opens.
+    const QString old = QString::fromLatin1(TFileEncryption::Encrypt(secret.toUtf8(), builtIn).toBase64());
+    EXPECT_EQ(TwoFactorOpenSecret(old), secret);
+
+    // Another workstation's key: a message that says what to do, not a bare decryption error.
+    ASSERT_TRUE(QFile::remove(TFileEncryption::KeyFilePath()));
+    try {
+        TwoFactorOpenSecret(stored);
+        FAIL() << "opened under another key";
+    } catch (const EFileEncryption& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("skopiuj z niego plik klucza „KluczSzyfrowania.key”")))
+            << e.Message().toStdString();
+    }
+}
