@@ -1,3 +1,4 @@
+#include "db/testing/InstallationKeyTest.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uDbConnectionConfig.h"
 #include "db/uFileEncryption.h"
@@ -5,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -51,23 +53,18 @@ TDbConnectionParams DccParams(const QString& AName, const QString& AProvider = Q
     return p;
 }
 
-class DbConnectionConfigTest : public TTempDirTest {
+class DbConnectionConfigTest : public TInstallationKeyTest {
 protected:
     void SetUp() override
     {
-        FSavedKey = qgetenv(TFileEncryption::KeyVariableName);
-        qunsetenv(TFileEncryption::KeyVariableName);
-        TFileEncryption::SetKeyFolder(Temp.Path());
+        TInstallationKeyTest::SetUp();
         SetCommonAppDataFolder(Temp.FilePath(QStringLiteral("common")));
     }
     void TearDown() override
     {
         SetCommonAppDataFolder(QString());
-        TFileEncryption::SetKeyFolder(QString());
-        if (!FSavedKey.isEmpty())
-            qputenv(TFileEncryption::KeyVariableName, FSavedKey);
+        TInstallationKeyTest::TearDown();
     }
-    QByteArray FSavedKey;
 };
 
 TEST_F(DbConnectionConfigTest, SavedFileIsSealedPrivateExactAndReadsBackEqual)
@@ -195,7 +192,7 @@ TEST_F(DbConnectionConfigTest, OptionToCreateTheDatabaseIsNeverSaved)
 // when saved again.
 TEST_F(DbConnectionConfigTest, FileOfAnEarlierVersionOpensAndIsSealedAgainOnSave)
 {
-    const QByteArray builtIn = QByteArray::fromHex("0b9bc5c87dde66325672a149c16fe87219e46135eb5c1acf978041e868093d64");
+    const QByteArray builtIn = BuiltInKey();
     TDbConnectionConfig old;
     old.AddOrUpdate(DccParams(QStringLiteral("Stara")));
     const QString file = Temp.FilePath(QStringLiteral("Verbil_Polaczenia.dat"));

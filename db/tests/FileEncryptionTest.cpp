@@ -1,17 +1,15 @@
+#include "db/testing/InstallationKeyTest.h"
 #include "db/uFileEncryption.h"
 #include "platform/crypto/Crypto.h"
-#include "platform/testing/TempDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <functional>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
-const QByteArray kBuiltInDefaultSecret =
-    QByteArray::fromHex("0b9bc5c87dde66325672a149c16fe87219e46135eb5c1acf978041e868093d64");
 const QString kAuthMessage = QStringLiteral(
     "Nie można odszyfrować danych: plik jest uszkodzony, został zmodyfikowany lub klucz jest nieprawidłowy.");
 
@@ -28,24 +26,7 @@ QString FeMessageOf(const std::function<void()>& AAction)
 }
 
 // The key setting comes from the environment or the key folder: each test starts with neither.
-class FileEncryptionTest : public TTempDirTest {
-protected:
-    void SetUp() override
-    {
-        FSavedKey = qgetenv(TFileEncryption::KeyVariableName);
-        qunsetenv(TFileEncryption::KeyVariableName);
-        TFileEncryption::SetKeyFolder(Temp.Path());
-    }
-    void TearDown() override
-    {
-        TFileEncryption::SetKeyFolder(QString());
-        if (FSavedKey.isEmpty())
-            qunsetenv(TFileEncryption::KeyVariableName);
-        else
-            qputenv(TFileEncryption::KeyVariableName, FSavedKey);
-    }
-    QByteArray FSavedKey;
-};
+class FileEncryptionTest : public TInstallationKeyTest {};
 
 TEST_F(FileEncryptionTest, EmptyDataGivesTheFixedHeaderAndOpensAgain)
 {
@@ -163,7 +144,7 @@ TEST_F(FileEncryptionTest, FirstUseWritesAPrivateInstallationKey)
     EXPECT_EQ(QDir(Temp.Path()).entryList(QDir::Files), QStringList{TFileEncryption::KeyFileName()}); // no temporary left
 
     // Sealed under the installation key: the built-in key of earlier versions does not open it.
-    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(sealed, kBuiltInDefaultSecret); }), kAuthMessage);
+    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(sealed, BuiltInKey()); }), kAuthMessage);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray key = f.readAll();
@@ -183,12 +164,12 @@ TEST_F(FileEncryptionTest, FirstUseWritesAPrivateInstallationKey)
 
 TEST_F(FileEncryptionTest, DataOfEarlierVersionsOpensAndIsSealedAgainUnderTheInstallationKey)
 {
-    const QByteArray old = TFileEncryption::Encrypt(QByteArray("stare"), kBuiltInDefaultSecret);
+    const QByteArray old = TFileEncryption::Encrypt(QByteArray("stare"), BuiltInKey());
     const std::uint64_t before = TFileEncryption::DerivationCount();
     EXPECT_EQ(TFileEncryption::Decrypt(old), QByteArray("stare"));
     EXPECT_EQ(TFileEncryption::DerivationCount() - before, 2u); // the installation key first, then the old one
     const QByteArray again = TFileEncryption::Encrypt(QByteArray("stare"));
-    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(again, kBuiltInDefaultSecret); }), kAuthMessage);
+    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(again, BuiltInKey()); }), kAuthMessage);
     const std::uint64_t now = TFileEncryption::DerivationCount();
     EXPECT_EQ(TFileEncryption::Decrypt(again), QByteArray("stare"));
     EXPECT_EQ(TFileEncryption::DerivationCount() - now, 1u);

@@ -1,37 +1,16 @@
 // A two-factor secret is sealed under the installation key: the built-in key of earlier versions does not
 // open it, and a workstation with another key is told to copy the key file.
 
-#include "db/uFileEncryption.h"
-#include "platform/testing/TempDir.h"
+#include "db/testing/InstallationKeyTest.h"
 #include "users/uUserTwoFactor.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
 
-class TwoFactorSecretKeyTest : public TTempDirTest {
-protected:
-    void SetUp() override
-    {
-        FSavedKey = qgetenv(TFileEncryption::KeyVariableName);
-        qunsetenv(TFileEncryption::KeyVariableName);
-        TFileEncryption::SetKeyFolder(Temp.Path());
-    }
-    void TearDown() override
-    {
-        TFileEncryption::SetKeyFolder(QString());
-        if (!FSavedKey.isEmpty())
-            qputenv(TFileEncryption::KeyVariableName, FSavedKey);
-    }
-    QByteArray FSavedKey;
-};
-
-} // namespace
-
-TEST_F(TwoFactorSecretKeyTest, SealedUnderTheInstallationKeyOnly)
+TEST_F(TInstallationKeyTest, TwoFactorSecret SealedUnderTheInstallationKeyOnly)
 {
-    const QByteArray builtIn = QByteArray::fromHex("0b9bc5c87dde66325672a149c16fe87219e46135eb5c1acf978041e868093d64");
+    const QByteArray builtIn = BuiltInKey();
     const QString secret = QStringLiteral("JBSWY3DPEHPK3PXP");
     const QString stored = TwoFactorSealSecret(secret);
     const QByteArray sealed = QByteArray::fromBase64(stored.toLatin1());
