@@ -158,7 +158,7 @@ QString FreeTdsServerSection(const QString& ASection, const QString& AServer, in
     }
     // The file is read line by line, ";" and "#" open comments: such names cannot be written into it.
     static const QRegularExpression bad(QStringLiteral("[\\r\\n;#\\[\\]]"));
-    for (const QString* value : {&text, &instance, &ATls.CaFile})
+    for (const QString* value : std::initializer_list<const QString*>{&text, &instance, &ATls.CaFile})
         if (value->contains(bad))
             throw EDatabaseError(QStringLiteral("Nazwa „%1” nie może zawierać znaków ; # [ ] ani końca wiersza.").arg(*value));
     if (text.isEmpty())

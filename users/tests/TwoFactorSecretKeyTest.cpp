@@ -7,8 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-
-TEST_F(TInstallationKeyTest, TwoFactorSecret SealedUnderTheInstallationKeyOnly)
+TEST_F(TInstallationKeyTest, TwoFactorSecretSealedUnderTheInstallationKeyOnly)
 {
     const QByteArray builtIn = BuiltInKey();
     const QString secret = QStringLiteral("JBSWY3DPEHPK3PXP");
