@@ -4,10 +4,10 @@
 
 #include "db/uAppDataDirectory.h"
 #include "db/uDatabase.h"
-#include "db/uSessionUser.h"
 #include "db/uDbConnectionConfig.h"
 #include "db/uFileEncryption.h"
 #include "db/uLogger.h"
+#include "db/uSessionUser.h"
 #include "platform/testing/TempDir.h"
 #include "shell/uVerbilApp.h"
 #include "ui/uAppDialogs.h"
