@@ -5,7 +5,6 @@
 #include "platform/testing/TestEnvironment.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -129,7 +128,8 @@ TEST(AppBackgroundWorkTest, RunFromAWorkerThreadRunsInPlaceAndWorkerOpensItsOwnC
     TDbConnectionParams params;
     params.Provider = QStringLiteral("SQLite");
     params.Database = dir.Path() + QStringLiteral("/praca.db");
-    QFile(params.Database).open(QIODevice::WriteOnly); // an empty file is an empty SQLite database
+    QString error;
+    ASSERT_TRUE(TdmDatabase::CreateSQLiteDatabase(params.Database, error)) << error.toStdString();
     int answer = 0;
     std::thread::id inner, outer;
     TAppBackgroundWork::Run(QStringLiteral("Praca"), [&](const TAppWorkProgress&) {
