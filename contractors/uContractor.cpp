@@ -821,10 +821,22 @@ void ClearViesActiveNips()
 
 bool IsViesActiveNip(const QString& AText)
 {
-    const QString nip = NormalizeNip(AText);
-    if (nip.size() != 10)
+    // NormalizeNip keeps only the digits, so the NIP is gathered here without building a text:
+    // document lists ask this for every row.
+    char16_t digits[10];
+    int count = 0;
+    for (QChar c : AText) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (count == 10)
+            return false;
+        digits[count++] = c.unicode();
+    }
+    if (count != 10)
         return false;
+    const QStringView nip(digits, 10);
     const std::shared_ptr<const QStringList> list = ViesActiveNips();
-    return list && std::binary_search(list->begin(), list->end(), nip,
-                                      [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+    return list && std::binary_search(list->begin(), list->end(), nip, [](const auto& a, const auto& b) {
+               return QStringView(a).compare(QStringView(b)) < 0;
+           });
 }

@@ -401,7 +401,7 @@ TEST(Contractor, ViesActiveNipsSearchAndSwapUnderReaders)
         bool Want;
     } cases[] = {{"1234563218", true}, {"PL 123-456-32-18", true}, {"0000000001", true},
                  {"9999999999", true}, {"1234563219", false},      {"123456321", false},
-                 {"", false}};
+                 {"12345632181", false}, {"x1234563218x", true},   {"", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsViesActiveNip(S(c.Nip)), c.Want) << c.Nip;
 
