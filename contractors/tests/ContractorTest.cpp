@@ -449,8 +449,15 @@ TEST(Contractor, ArrayLookups)
     EXPECT_EQ(ContractorListCount(list), 2);
     EXPECT_EQ(IndexOfContractor(list, 9), 1);
     EXPECT_EQ(IndexOfContractor(list, 1), -1);
+    c.ShortName = S("  ABC  ");
+    c.TaxId = S(" pl 123-456-32-18 ");
+    c.Address.CountryCode = S(" de ");
+    const TContractorParent parent = ContractorToParent(c);
+    EXPECT_EQ(parent.ShortName, "ABC");
+    EXPECT_EQ(parent.TaxId, "1234563218");
+    EXPECT_EQ(parent.Address.CountryCode, "DE");
     TContractorParents parents;
-    AppendParent(parents, ContractorToParent(c));
+    AppendParent(parents, parent);
     EXPECT_EQ(IndexOfParent(parents, 9), 0);
     EXPECT_EQ(IndexOfParent(parents, 5), -1);
 
