@@ -5,9 +5,12 @@
 #include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppFormFit.h"
 #include "ui/uAppFormHeader.h"
 #include "ui/uAppGrid.h"
+#include "ui/uAppMdi.h"
+#include "ui/uAppMnemonics.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppSearchCombo.h"
 #include "ui/uAppTheme.h"
@@ -26,6 +29,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The modal results of cancel and close.
+bool FooterButtonCancels(int AModalResult) { return AModalResult == mrCancel || AModalResult == AppMdiCloseResult; }
 
 void CodeFormSetTextColour(QLabel* ALabel, const QColor& AColour)
 {
@@ -360,7 +366,10 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& ACaption, TAppIcon AIc
     connect(button, &QPushButton::clicked, this, [this, AOnClick, AModalResult] {
         if (AOnClick)
             AOnClick();
-        if (AModalResult != 0)
+        // Cancel and close end the window as rejected; any other result is the window's result.
+        if (FooterButtonCancels(AModalResult))
+            reject();
+        else if (AModalResult != 0)
             done(AModalResult);
     });
     FFooter->AddItem(button, QString(), TLayoutAlign::Right, Qt::AlignVCenter);
@@ -387,6 +396,10 @@ void TAppCodeForm::ApplyTheme()
 
 void TAppCodeForm::showEvent(QShowEvent* AEvent)
 {
+    // Alt+letter shortcuts are the window's own; a window shown as a tab of the main window shares them
+    // with the main window's menus and gets none.
+    if (isWindow())
+        AssignAccelerators(this);
     ApplyFormHeader(this);
     // Windows the scale hook handles are scaled, fitted (and restored) by it.
     if (!(IsAppScaleHooked() && FormScaledHook() && IsScalableForm(this))) {
@@ -421,7 +434,7 @@ void TAppCodeForm::keyPressEvent(QKeyEvent* AEvent)
     // the main window has no other way to be closed by it.
     if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier) {
         for (QPushButton* b : FFooter->findChildren<QPushButton*>()) {
-            if (b->property("ModalResult").toInt() == QDialog::Rejected && b->isVisible() && b->isEnabled()) {
+            if (FooterButtonCancels(b->property("ModalResult").toInt()) && b->isVisible() && b->isEnabled()) {
                 b->click();
                 return;
             }

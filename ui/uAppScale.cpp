@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -40,6 +41,25 @@ TAppScaleMarker* FindScaleMarker(const QObject* AForm)
 void HandleFormShowing(QWidget* AForm);
 void HandleFormHidden(QWidget* AForm);
 
+// Menus open as windows of their own: their text follows the scale each time they open.
+void ScaleMenuFont(QMenu* AMenu)
+{
+    bool known = false;
+    qreal base = AMenu->property("AppScaleBasePoints").toReal(&known);
+    if (!known || base <= 0) {
+        base = QApplication::font(AMenu).pointSizeF();
+        if (base <= 0)
+            return;
+        AMenu->setProperty("AppScaleBasePoints", base);
+    }
+    const qreal wanted = base * CurrentScale() / 100;
+    if (AMenu->font().pointSizeF() != wanted) {
+        QFont font = AMenu->font();
+        font.setPointSizeF(wanted);
+        AMenu->setFont(font);
+    }
+}
+
 // Sees every window being shown or hidden, in place of a hook on the window procedure.
 class TAppScaleHook : public QObject {
 public:
@@ -50,6 +70,13 @@ protected:
     {
         if (!AWatched->isWidgetType() || ScaleState().HandlingShow)
             return false;
+        if (AEvent->type() == QEvent::Polish) {
+            if (auto* menu = qobject_cast<QMenu*>(AWatched); menu && !menu->property("AppScaleBasePoints").isValid()) {
+                ScaleMenuFont(menu);
+                QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] { ScaleMenuFont(menu); });
+            }
+            return false;
+        }
         if (AEvent->type() == QEvent::Show) {
             auto* w = static_cast<QWidget*>(AWatched);
             if (w->isWindow())

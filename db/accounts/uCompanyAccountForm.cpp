@@ -3,6 +3,7 @@
 #include "contractors/uWhiteList.h"
 #include "db/windows/uDbFormWork.h"
 #include "finance/uTransferRepository.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ TfrmCompanyAccount::TfrmCompanyAccount(QWidget* AOwner)
             accept();
     });
     btnSave->setDefault(true);
-    btnCancel = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
+    btnCancel = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
     resize(520, 330);
 }
 

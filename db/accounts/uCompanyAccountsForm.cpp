@@ -33,7 +33,7 @@ TfrmCompanyAccounts::TfrmCompanyAccounts(QWidget* AOwner) : TAppCodeForm(AOwner,
     btnEdit = AddButton(buttons, QStringLiteral("Zmień"), TAppIcon::aiEdit, [this] { EditSelected(); }, 110);
     btnDelete = AddButton(buttons, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteSelected(); });
     StatusLabel()->setWordWrap(true);
-    btnClose = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
+    btnClose = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, mrCancel);
     FEditAccount = [this](TCompanyBankAccount& AAccount) { return TfrmCompanyAccount::Execute(FRepository, AAccount); };
     FConfirm = [](const QString& AText) { return ::Confirm(AText, QStringLiteral("Rachunki firmy"), false, QStringLiteral("Usuń")); };
     resize(760, 440);

@@ -3,6 +3,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/windows/uDbFormWork.h"
 #include "platform/widgets/DateEdit.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
@@ -98,7 +99,7 @@ TfrmCompany::TfrmCompany(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral(
             accept();
     });
     btnSave->setDefault(true);
-    btnCancel = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
+    btnCancel = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
     connect(cbKind, &QComboBox::currentIndexChanged, this, [this] { ApplyKindCaptions(); });
     SetCompanyDateField(deStartDate, 0);
     SetCompanyDateField(deBirthDate, 0);

@@ -95,7 +95,7 @@ TfrmDbBackup::TfrmDbBackup(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLitera
     pbProgress->setTextVisible(false);
     AddItem(Body(), pbProgress, QString());
     StatusLabel()->setWordWrap(true);
-    btnClose = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
+    btnClose = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, mrCancel);
     connect(chkConfirmRestore, &QCheckBox::toggled, this, [this] { UpdateControls(); });
     connect(edRestoreFile, &QLineEdit::textChanged, this, [this] { UpdateControls(); });
     resize(820, 600);

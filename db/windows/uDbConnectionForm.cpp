@@ -8,6 +8,7 @@
 #include "db/uProgramTitle.h"
 #include "db/windows/uSqlServerSetupForm.h"
 #include "platform/rtl/Format.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 
@@ -168,7 +169,7 @@ TfrmDbConnection::TfrmDbConnection(QWidget* AOwner) : TAppCodeForm(AOwner, QStri
             accept();
     });
     btnSave->setDefault(true);
-    btnCancel = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
+    btnCancel = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
 
     connect(edName, &QLineEdit::textChanged, this, [this] { EditorChange(edName); });
     connect(cbProvider, &QComboBox::currentIndexChanged, this, [this] { EditorChange(cbProvider); });

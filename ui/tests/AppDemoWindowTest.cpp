@@ -83,7 +83,7 @@ public:
         }
         Summary->setText(QStringLiteral("4 dokumenty"));
         AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] { Save(); });
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
+        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, mrCancel);
     }
 
     QWidget* InitialFocus() override { return Name; }

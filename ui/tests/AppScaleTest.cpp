@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QApplication>
+#include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
@@ -138,4 +140,20 @@ TEST_F(AppScaleTest, RecentredWindowIsPushedBackIntoTheWorkArea)
     SetAppScale(150, false);
     EXPECT_EQ(AppliedScale(&maximised), 150);
     EXPECT_EQ(maximised.pos(), pos);
+}
+
+TEST_F(AppScaleTest, MenusOpenAtTheScaleOfTheWindows)
+{
+    InitAppScale();
+    SetAppScale(150, false);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Zakończ"));
+    const qreal base = QApplication::font(&menu).pointSizeF();
+    menu.popup(QPoint(10, 10));
+    EXPECT_DOUBLE_EQ(menu.font().pointSizeF(), base * 1.5);
+    menu.hide();
+    SetAppScale(100, false);
+    menu.popup(QPoint(10, 10));
+    EXPECT_DOUBLE_EQ(menu.font().pointSizeF(), base);
+    menu.hide();
 }

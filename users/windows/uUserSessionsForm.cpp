@@ -42,7 +42,7 @@ TfrmUserSessions::TfrmUserSessions(QWidget* AOwner, TUserSessionLock* ALock, con
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     FSummary = AddSummaryLabel(Body());
     FSummary->setWordWrap(true);
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, QDialog::Rejected);
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     FTimer = new QTimer(this);
     FTimer->setInterval(5000);
     connect(FTimer, &QTimer::timeout, this, [this] { LoadSessions(); });

@@ -172,7 +172,7 @@ TfrmUser::TfrmUser(QWidget* AOwner) : TUserCodeForm(AOwner, QStringLiteral("(now
             accept();
     });
     FSaveButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
+    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
     LoadUser(FUser);
 }
 

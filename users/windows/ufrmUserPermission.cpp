@@ -1,5 +1,6 @@
 #include "users/windows/ufrmUserPermission.h"
 
+#include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ TfrmUserPermission::TfrmUserPermission(QWidget* AOwner) : TUserCodeForm(AOwner, 
     }
     FOkButton = AddFooterButton(QStringLiteral("Zatwierdź"), TAppIcon::aiOk, nullptr, QDialog::Accepted);
     FOkButton->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
+    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
 
     TAppFunction unnamed;
     unnamed.Available = TUserPermissions{upView, upAdd, upEdit, upDelete, upPrint};

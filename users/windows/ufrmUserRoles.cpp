@@ -43,7 +43,7 @@ TfrmUserRoles::TfrmUserRoles(QWidget* AOwner, TUserRepository* ARepository, cons
     SetGridAction(FView, [this] { EditRole(); });
     FSummary = AddSummaryLabel(Body());
     FSummary->setWordWrap(true);
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, QDialog::Rejected);
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     LoadRoles(0);
 }
 
@@ -203,7 +203,7 @@ TfrmUserRole::TfrmUserRole(QWidget* AOwner, TUserRepository* ARepository, const 
         if (Save())
             accept();
     });
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
+    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
 
     FName->setText(FRole.Name);
     FDescription->setPlainText(FRole.Description);

@@ -54,7 +54,7 @@ TfrmUsers::TfrmUsers(QWidget* AOwner) : TUserCodeForm(AOwner, QStringLiteral("UÅ
     FColTwoFactor = AddGridColumn(FView, QStringLiteral("Logowanie dwuetapowe"), TGridValueType::String, 150, true);
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     SetGridAction(FView, [this] { EditUser(); });
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, QDialog::Rejected);
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, mrCancel);
     UpdateButtons();
 }
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/DateEdit.h"
+#include "ui/uAppMnemonics.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -201,4 +202,36 @@ TEST_F(CompanyFormTest, StartDateTypedAsDayMonthYearAndARefusedDayIsNeverDropped
     ASSERT_TRUE(repository.FindById(form.Company().Id, stored));
     EXPECT_EQ(ToQDate(stored.StartDate), QDate(2024, 3, 1));
     EXPECT_EQ(stored.BirthDate, 0);
+}
+
+TEST_F(CompanyFormTest, EnterSavesAltLetterReachesAFieldAndEscapeCancels)
+{
+    TCompanyRepository repository(&Db.Connection());
+    TCompany company;
+    InitCompany(company, TCompanyKind::ckBusiness);
+    TfrmCompany form;
+    form.Initialize(company, &repository);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.edShortName);
+    Type(form.edShortName, QStringLiteral("Omega"));
+    QTest::keyClick(form.edShortName, Qt::Key_Return); // the default button "Zapisz" checks the record
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(repository.CompanyCount(), 0);
+
+    // The caption of the start date answers to an Alt letter of its own.
+    const QString caption = TLayoutItem::Of(form.deStartDate)->CaptionLabel()->text();
+    const int marker = caption.indexOf(QLatin1Char('&'));
+    ASSERT_GE(marker, 0) << caption.toStdString();
+    EXPECT_EQ(PlainCaption(caption), QStringLiteral("Rozpoczęcie działalności:"));
+    const QChar letter = caption.at(marker + 1).toUpper();
+    QTest::keyClick(&form, static_cast<Qt::Key>(letter.unicode()), Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), form.deStartDate);
+    EXPECT_EQ(PlainCaption(form.btnSave->text()), QStringLiteral("Zapisz"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
 }

@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <atomic>
+#include "ui/uAppMnemonics.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,7 +29,7 @@ TEST_F(SqlServerSetupFormTest, NotInstalledStateAndTheChecksOfInstall)
     TfrmSqlServerSetup form;
     form.show();
     EXPECT_FALSE(form.IsInstalled());
-    EXPECT_EQ(form.btnInstall->text(), QStringLiteral("Instaluj"));
+    EXPECT_EQ(PlainCaption(form.btnInstall->text()), QStringLiteral("Instaluj"));
     EXPECT_EQ(form.lblState->text(), QStringLiteral("nie zainstalowano"));
     EXPECT_EQ(form.edInstance->text(), form.Options().InstanceName);
     EXPECT_TRUE(form.edPasswordRepeat->isVisible());
@@ -81,7 +83,7 @@ TEST_F(SqlServerSetupFormTest, InstallRunsOnAWorkerCanBeStoppedAndRefusesToClose
     form.show();
     form.StartInstall();
     EXPECT_TRUE(form.IsInstalling());
-    EXPECT_EQ(form.btnClose->text(), QStringLiteral("Przerwij"));
+    EXPECT_EQ(PlainCaption(form.btnClose->text()), QStringLiteral("Przerwij"));
     EXPECT_FALSE(form.btnInstall->isEnabled());
     EXPECT_FALSE(form.edPassword->isEnabled());
     EXPECT_TRUE(form.pbProgress->isVisible());
@@ -100,7 +102,7 @@ TEST_F(SqlServerSetupFormTest, InstallRunsOnAWorkerCanBeStoppedAndRefusesToClose
     EXPECT_EQ(form.StatusKind(), TSetupStatusKind::sskError);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(form.btnInstall->isEnabled());
-    EXPECT_EQ(form.btnClose->text(), QStringLiteral("Zamknij"));
+    EXPECT_EQ(PlainCaption(form.btnClose->text()), QStringLiteral("Zamknij"));
     EXPECT_TRUE(started.load());
 }
 

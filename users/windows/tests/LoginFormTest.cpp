@@ -4,6 +4,7 @@
 #include "SignInTestSupport.h"
 
 #include "users/windows/uAppStartupSignIn.h"
+#include "ui/uAppMnemonics.h"
 #include "users/windows/uLoginForm.h"
 
 #include <QCheckBox>
@@ -41,7 +42,7 @@ TEST_F(LoginFormTest, ThreeWrongPasswordsLockAndCountDown)
         attemptsAtLock = AForm->RemainingAttempts();
         EXPECT_FALSE(AForm->LoginEdit()->isEnabled());
         EXPECT_FALSE(AForm->DefaultButton()->isEnabled());
-        EXPECT_EQ(AForm->CancelButton()->text(), QStringLiteral("Zamknij"));
+        EXPECT_EQ(PlainCaption(AForm->CancelButton()->text()), QStringLiteral("Zamknij"));
         Shot(AForm, QStringLiteral("login-locked"));
         QObject::connect(AForm->CloseTimer(), &QTimer::timeout, AForm, [&statuses, AForm] { statuses << AForm->StatusText(); });
         AForm->CloseTimer()->setInterval(5); // the ticks of a second, shortened
@@ -177,7 +178,7 @@ TEST_F(LoginFormTest, StartupSetupOffersResetAndRememberedLogin)
     TAppStartupSignIn::LoginSetup(Users.get(), &Db.Connection(), QStringLiteral("QEV_VERBIL"), nullptr, false)(&next);
     next.show();
     EXPECT_TRUE(next.RememberedGroup()->isVisible());
-    EXPECT_EQ(next.RememberedButton()->text(), QStringLiteral("Zaloguj jako jan"));
+    EXPECT_EQ(PlainCaption(next.RememberedButton()->text()), QStringLiteral("Zaloguj jako jan"));
     EXPECT_EQ(next.InitialFocus(), next.RememberedButton());
     Shot(&next, QStringLiteral("login-remembered"));
     EXPECT_TRUE(next.TryRememberedLogin());
@@ -196,7 +197,7 @@ TEST_F(LoginFormTest, ChangePasswordModeSkipsTheCheckAndLocksAfterThree)
     form.show();
     EXPECT_FALSE(form.LoginEdit()->isEnabled());
     EXPECT_FALSE(form.ResetButton()->isVisible());
-    EXPECT_EQ(form.DefaultButton()->text(), QStringLiteral("Dalej"));
+    EXPECT_EQ(PlainCaption(form.DefaultButton()->text()), QStringLiteral("Dalej"));
     for (int i = 0; i < 3; ++i) {
         form.PasswordEdit()->setText(QStringLiteral("zle"));
         form.TryLogin();
