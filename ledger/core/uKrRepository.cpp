@@ -1,7 +1,12 @@
 #include "ledger/core/uKrRepository.h"
 
 #include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "ledger/core/uKrAccess.h"
 #include "platform/rtl/Format.h"
+
+#include <QDate>
+#include <QHash>
 
 namespace {
 
@@ -325,4 +330,667 @@ bool RegisterKrMigrations()
     m.AddProc(KrModule, 1, QString::fromUtf8("Księgi rachunkowe: dane spółki, osoby, lata obrotowe, okresy, plan kont"),
               CreateKrTablesV1);
     return true;
+}
+
+// ---- Fiscal years and periods ----
+
+namespace {
+
+const QString KrYearConflictText = QString::fromUtf8(
+    "Rok obrotowy zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
+
+QString KrYearNotFoundText(qint32 AId) { return Format(QStringLiteral("Nie znaleziono roku obrotowego (id %d)."), AId); }
+
+void KrBindYearSettings(TDbQuery& AQuery, const TKrYear& AYear)
+{
+    SetParamText(AQuery, QStringLiteral("nazwa"), AYear.Name);
+    SetParamInt(AQuery, QStringLiteral("typ_jednostki"), KrUnitTypeToDb(AYear.UnitType));
+    SetParamInt(AQuery, QStringLiteral("wariant_rzis"), KrIncomeVariantToDb(AYear.IncomeVariant));
+    SetParamInt(AQuery, QStringLiteral("wariant_kosztow"), KrCostVariantToDb(AYear.CostVariant));
+    SetParamInt(AQuery, QStringLiteral("metoda_roznic_kursowych"), KrFxTaxMethodToDb(AYear.FxTaxMethod));
+    SetParamInt(AQuery, QStringLiteral("w_tysiacach"), KrBoolToInt(AYear.InThousands));
+}
+
+} // namespace
+
+TKrYear TKrRepository::ReadYear(const TDbQuery& Q) const
+{
+    TKrYear y;
+    y.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
+    y.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
+    y.Name = Q.FieldByName(QStringLiteral("nazwa")).IsNull() ? QString() : Q.FieldByName(QStringLiteral("nazwa")).AsString();
+    y.DateFrom = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_od")));
+    y.DateTo = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_do")));
+    y.State = KrYearStateFromDb(KrFieldAsInteger(Q, QStringLiteral("stan")));
+    y.UnitType = KrUnitTypeFromDb(KrFieldAsInteger(Q, QStringLiteral("typ_jednostki")));
+    y.IncomeVariant = KrIncomeVariantFromDb(KrFieldAsInteger(Q, QStringLiteral("wariant_rzis")));
+    y.CostVariant = KrCostVariantFromDb(KrFieldAsInteger(Q, QStringLiteral("wariant_kosztow")));
+    y.FxTaxMethod = KrFxTaxMethodFromDb(KrFieldAsInteger(Q, QStringLiteral("metoda_roznic_kursowych")));
+    y.InThousands = KrFieldAsInteger(Q, QStringLiteral("w_tysiacach")) == 1;
+    y.PreviousYearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok_poprzedni"));
+    y.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    return y;
+}
+
+TKrPeriod TKrRepository::ReadPeriod(const TDbQuery& Q) const
+{
+    TKrPeriod p;
+    p.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
+    p.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
+    p.Number = KrFieldAsInteger(Q, QStringLiteral("numer"));
+    p.DateFrom = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_od")));
+    p.DateTo = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_do")));
+    p.Closed = KrFieldAsInteger(Q, QStringLiteral("zamkniety")) == 1;
+    const TDbField& by = Q.FieldByName(QStringLiteral("zamknal"));
+    p.ClosedBy = by.IsNull() ? QString() : by.AsString();
+    p.ClosedAt = KrFieldAsDateTime(Q, QStringLiteral("data_zamkniecia"));
+    return p;
+}
+
+TKrYears TKrRepository::GetYears(qint32 ACompanyId)
+{
+    TKrYears years;
+    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_rok WHERE id_firma = :id_firma ORDER BY data_od"));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    for (q->Open(); !q->Eof(); q->Next())
+        years.append(ReadYear(*q));
+    return years;
+}
+
+bool TKrRepository::FindYear(qint32 AId, TKrYear& AYear)
+{
+    AYear = TKrYear();
+    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_rok WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->Open();
+    if (q->Eof())
+        return false;
+    AYear = ReadYear(*q);
+    return true;
+}
+
+bool TKrRepository::FindYearForDate(qint32 ACompanyId, TDateTime ADate, TKrYear& AYear)
+{
+    AYear = TKrYear();
+    for (const TKrYear& y : GetYears(ACompanyId))
+        if (y.Contains(ADate)) {
+            AYear = y;
+            return true;
+        }
+    return false;
+}
+
+bool TKrRepository::LastYear(qint32 ACompanyId, TKrYear& AYear)
+{
+    const TKrYears years = GetYears(ACompanyId);
+    AYear = years.isEmpty() ? TKrYear() : years.last();
+    return !years.isEmpty();
+}
+
+TKrYear TKrRepository::RequireOpenYear(qint32 AId)
+{
+    TKrYear year;
+    if (!FindYear(AId, year))
+        throw EKrError(KrYearNotFoundText(AId));
+    RequireBooksCompany(year.CompanyId);
+    if (year.IsClosed())
+        throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest zamknięty - zmiany nie są możliwe."), year.DisplayName()));
+    return year;
+}
+
+QString TKrRepository::YearUsage(qint32 AYearId) { return UsageOf(YearUsageChecks(), AYearId); }
+
+void TKrRepository::CreateYear(TKrYear& AYear, const QString& AUser)
+{
+    RequireKrPermission(KrFunctionAccounts, upAdd);
+    TKrYear y = AYear;
+    y.DateFrom = DateOf(y.DateFrom);
+    y.DateTo = DateOf(y.DateTo);
+    y.Name = y.Name.trimmed();
+    y.State = kysOpen;
+    const QString error = y.Validate();
+    if (!error.isEmpty())
+        throw EKrError(error);
+    RequireBooksCompany(y.CompanyId);
+
+    const TKrYears years = GetYears(y.CompanyId);
+    for (const TKrYear& other : years)
+        if (other.DateTo >= y.DateFrom && y.DateTo >= other.DateFrom)
+            throw EKrError(Format(QStringLiteral("Rok obrotowy nakłada się na rok %s (%s - %s)."), other.DisplayName(),
+                                  DateToStr(other.DateFrom), DateToStr(other.DateTo)));
+    if (y.PreviousYearId != 0) {
+        TKrYear previous;
+        if (!FindYear(y.PreviousYearId, previous) || previous.CompanyId != y.CompanyId)
+            throw EKrError(QStringLiteral("Nie znaleziono poprzedniego roku obrotowego tej firmy."));
+        if (y.DateFrom != previous.DateTo + 1)
+            throw EKrError(Format(QStringLiteral("Rok obrotowy musi zaczynać się dzień po końcu roku %s."), previous.DisplayName()));
+    } else {
+        for (const TKrYear& other : years)
+            if (other.DateTo + 1 == y.DateFrom)
+                y.PreviousYearId = other.Id;
+    }
+
+    InTransaction([&] {
+        auto q = NewQuery(InsertStatement(
+            QStringLiteral("kr_rok"),
+            QStringLiteral("id_firma, nazwa, data_od, data_do, stan, typ_jednostki, wariant_rzis, wariant_kosztow, "
+                           "metoda_roznic_kursowych, w_tysiacach, id_kr_rok_poprzedni, utworzyl, data_utworzenia, wersja"),
+            QStringLiteral(":id_firma, :nazwa, :data_od, :data_do, :stan, :typ_jednostki, :wariant_rzis, :wariant_kosztow, "
+                           ":metoda_roznic_kursowych, :w_tysiacach, :id_kr_rok_poprzedni, :utworzyl, :data_utworzenia, 1")));
+        SetParamInt(*q, QStringLiteral("id_firma"), y.CompanyId);
+        SetParamDate(*q, QStringLiteral("data_od"), y.DateFrom);
+        SetParamDate(*q, QStringLiteral("data_do"), y.DateTo);
+        SetParamInt(*q, QStringLiteral("stan"), KrYearStateToDb(y.State));
+        KrBindYearSettings(*q, y);
+        SetParamIntOrNull(*q, QStringLiteral("id_kr_rok_poprzedni"), y.PreviousYearId);
+        SetParamText(*q, QStringLiteral("utworzyl"), AUser);
+        SetParamDateTime(*q, QStringLiteral("data_utworzenia"), CurrentTime());
+        y.Id = ExecuteInsert(*q);
+        y.Version = 1;
+
+        TDbQuery period(*FConnection, QStringLiteral("INSERT INTO kr_okres (id_kr_rok, numer, data_od, data_do, zamkniety) "
+                                                     "VALUES (:id_kr_rok, :numer, :data_od, :data_do, 0)"));
+        auto addPeriod = [&](int ANumber, TDateTime AFrom, TDateTime ATo) {
+            SetParamInt(period, QStringLiteral("id_kr_rok"), y.Id);
+            SetParamInt(period, QStringLiteral("numer"), ANumber);
+            SetParamDate(period, QStringLiteral("data_od"), AFrom);
+            SetParamDate(period, QStringLiteral("data_do"), ATo);
+            period.ExecSQL();
+        };
+        addPeriod(0, y.DateFrom, y.DateFrom);
+        const QDate first = ToQDate(y.DateFrom);
+        for (int i = 1; i <= y.MonthCount(); ++i) {
+            const QDate from = first.addMonths(i - 1);
+            addPeriod(i, DateTimeFromQDate(from), DateTimeFromQDate(from.addDays(from.daysInMonth() - 1)));
+        }
+        addPeriod(99, y.DateTo, y.DateTo);
+        NotifyYearHandlers(kyeCreated, y, AUser);
+    });
+    AYear = y;
+}
+
+void TKrRepository::SaveYear(TKrYear& AYear, const QString& AUser)
+{
+    RequireKrPermission(KrFunctionAccounts, upEdit);
+    const TKrYear stored = RequireOpenYear(AYear.Id);
+    if (stored.CompanyId != AYear.CompanyId)
+        throw EKrError(QStringLiteral("Rok obrotowy należy do innej firmy."));
+    if (DateOf(AYear.DateFrom) != stored.DateFrom || DateOf(AYear.DateTo) != stored.DateTo)
+        throw EKrError(QStringLiteral("Dat roku obrotowego nie można zmienić po jego utworzeniu."));
+    TKrYear y = AYear;
+    y.DateFrom = stored.DateFrom;
+    y.DateTo = stored.DateTo;
+    y.Name = y.Name.trimmed();
+    y.State = stored.State;
+    const QString error = y.Validate();
+    if (!error.isEmpty())
+        throw EKrError(error);
+    if (y.Version != stored.Version)
+        throw EKrConflictError(KrYearConflictText);
+    // The version is compared by the update itself: another save between the read and the write
+    // changes no row here instead of being overwritten.
+    auto q = NewQuery(QStringLiteral(
+        "UPDATE kr_rok SET nazwa = :nazwa, typ_jednostki = :typ_jednostki, wariant_rzis = :wariant_rzis, "
+        "wariant_kosztow = :wariant_kosztow, metoda_roznic_kursowych = :metoda_roznic_kursowych, w_tysiacach = :w_tysiacach, "
+        "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
+    KrBindYearSettings(*q, y);
+    SetParamText(*q, QStringLiteral("zmienil"), AUser);
+    SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
+    SetParamInt(*q, QStringLiteral("id"), y.Id);
+    SetParamInt(*q, QStringLiteral("wersja"), y.Version);
+    q->ExecSQL();
+    if (q->RowsAffected() == 0)
+        throw EKrConflictError(KrYearConflictText);
+    y.Version += 1;
+    AYear = y;
+}
+
+void TKrRepository::SetYearState(qint32 AYearId, TKrYearState AState, const QString& AUser)
+{
+    TKrYear year;
+    if (!FindYear(AYearId, year))
+        throw EKrError(KrYearNotFoundText(AYearId));
+    RequireBooksCompany(year.CompanyId);
+    auto q = NewQuery(QStringLiteral("UPDATE kr_rok SET stan = :stan, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, "
+                                     "wersja = wersja + 1 WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("stan"), KrYearStateToDb(AState));
+    SetParamText(*q, QStringLiteral("zmienil"), AUser);
+    SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
+    SetParamInt(*q, QStringLiteral("id"), AYearId);
+    q->ExecSQL();
+}
+
+void TKrRepository::DeleteYear(qint32 AId)
+{
+    RequireKrPermission(KrFunctionAccounts, upDelete);
+    const TKrYear year = RequireOpenYear(AId);
+    const QString usage = YearUsage(AId);
+    if (!usage.isEmpty())
+        throw EKrError(Format(QStringLiteral("Roku obrotowego %s nie można usunąć - %s."), year.DisplayName(), usage));
+    {
+        auto q = NewQuery(QStringLiteral("SELECT COUNT(*) FROM kr_rok WHERE id_kr_rok_poprzedni = :id"));
+        SetParamInt(*q, QStringLiteral("id"), AId);
+        q->Open();
+        if (q->Fields(0).AsInteger() > 0)
+            throw EKrError(Format(QStringLiteral("Roku obrotowego %s nie można usunąć - jest po nim następny rok."), year.DisplayName()));
+    }
+    for (const TKrAccount& account : GetAccounts(AId)) {
+        const QString accountUsage = AccountUsage(account.Id);
+        if (!accountUsage.isEmpty())
+            throw EKrError(Format(QStringLiteral("Roku obrotowego %s nie można usunąć - konto %s %s."), year.DisplayName(),
+                                  account.Number, accountUsage));
+    }
+    InTransaction([&] {
+        NotifyYearHandlers(kyeDeleted, year, QString());
+        TDbQuery accounts(*FConnection, QStringLiteral("DELETE FROM kr_konto WHERE id_kr_rok = :id AND poziom = :poziom"));
+        for (int level = 6; level >= 1; --level) {
+            SetParamInt(accounts, QStringLiteral("id"), AId);
+            SetParamInt(accounts, QStringLiteral("poziom"), level);
+            accounts.ExecSQL();
+        }
+        const std::pair<const char*, const char*> tables[] = {{"kr_okres", "id_kr_rok"}, {"kr_rok", "id"}};
+        for (const auto& [table, column] : tables) {
+            auto q = NewQuery(QStringLiteral("DELETE FROM ") + QLatin1String(table) + QStringLiteral(" WHERE ")
+                              + QLatin1String(column) + QStringLiteral(" = :id"));
+            SetParamInt(*q, QStringLiteral("id"), AId);
+            q->ExecSQL();
+        }
+    });
+}
+
+TKrPeriods TKrRepository::GetPeriods(qint32 AYearId)
+{
+    TKrPeriods periods;
+    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_okres WHERE id_kr_rok = :id_kr_rok ORDER BY numer"));
+    SetParamInt(*q, QStringLiteral("id_kr_rok"), AYearId);
+    for (q->Open(); !q->Eof(); q->Next())
+        periods.append(ReadPeriod(*q));
+    return periods;
+}
+
+bool TKrRepository::FindPeriod(qint32 AId, TKrPeriod& APeriod)
+{
+    APeriod = TKrPeriod();
+    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_okres WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->Open();
+    if (q->Eof())
+        return false;
+    APeriod = ReadPeriod(*q);
+    return true;
+}
+
+bool TKrRepository::FindPeriodByNumber(qint32 AYearId, int ANumber, TKrPeriod& APeriod)
+{
+    APeriod = TKrPeriod();
+    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_okres WHERE id_kr_rok = :id_kr_rok AND numer = :numer"));
+    SetParamInt(*q, QStringLiteral("id_kr_rok"), AYearId);
+    SetParamInt(*q, QStringLiteral("numer"), ANumber);
+    q->Open();
+    if (q->Eof())
+        return false;
+    APeriod = ReadPeriod(*q);
+    return true;
+}
+
+bool TKrRepository::FindPeriodForDate(qint32 AYearId, TDateTime ADate, TKrPeriod& APeriod)
+{
+    const TKrPeriods periods = GetPeriods(AYearId);
+    const int i = TKrPeriodArrayHelper::IndexOfDate(periods, ADate);
+    APeriod = i < 0 ? TKrPeriod() : periods.at(i);
+    return i >= 0;
+}
+
+void TKrRepository::SetPeriodClosed(qint32 APeriodId, bool AClosed, const QString& AUser)
+{
+    TKrPeriod period;
+    if (!FindPeriod(APeriodId, period))
+        throw EKrError(Format(QStringLiteral("Nie znaleziono okresu (id %d)."), APeriodId));
+    RequireOpenYear(period.YearId);
+    auto q = NewQuery(QStringLiteral("UPDATE kr_okres SET zamkniety = :zamkniety, zamknal = :zamknal, "
+                                     "data_zamkniecia = :data_zamkniecia WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("zamkniety"), KrBoolToInt(AClosed));
+    SetParamText(*q, QStringLiteral("zamknal"), AClosed ? AUser : QString());
+    SetParamDate(*q, QStringLiteral("data_zamkniecia"), AClosed ? CurrentTime() : 0);
+    SetParamInt(*q, QStringLiteral("id"), APeriodId);
+    q->ExecSQL();
+}
+
+// ---- Chart of accounts ----
+
+namespace {
+
+QString KrFieldText(const TDbQuery& AQuery, const QString& AName)
+{
+    const TDbField& f = AQuery.FieldByName(AName);
+    return f.IsNull() ? QString() : f.AsString();
+}
+
+QString KrAccountNotFoundText(qint32 AId) { return Format(QStringLiteral("Nie znaleziono konta (id %d)."), AId); }
+
+// The columns an insert and an update of an account both write.
+void KrBindAccount(TDbQuery& AQuery, const TKrAccount& A)
+{
+    SetParamText(AQuery, QStringLiteral("numer"), A.Number);
+    SetParamText(AQuery, QStringLiteral("nazwa"), A.Name);
+    SetParamIntOrNull(AQuery, QStringLiteral("id_kr_konto_nadrzedne"), A.ParentId);
+    SetParamInt(AQuery, QStringLiteral("poziom"), A.Level);
+    SetParamInt(AQuery, QStringLiteral("rodzaj"), KrAccountKindToDb(A.Kind));
+    SetParamInt(AQuery, QStringLiteral("rozrachunkowe"), KrBoolToInt(A.Settlement));
+    SetParamText(AQuery, QStringLiteral("waluta"), A.CurrencyCode);
+    SetParamInt(AQuery, QStringLiteral("slownik"), KrDictionaryKindToDb(A.Dictionary));
+    SetParamIntOrNull(AQuery, QStringLiteral("id_obiektu"), A.ObjectId);
+    SetParamText(AQuery, QStringLiteral("znacznik_s12_1"), A.MarkerS12_1);
+    SetParamText(AQuery, QStringLiteral("znacznik_s12_2"), A.MarkerS12_2);
+    SetParamText(AQuery, QStringLiteral("znacznik_s12_3"), A.MarkerS12_3);
+    SetParamInt(AQuery, QStringLiteral("kategoria_podatkowa"), KrTaxCategoryToDb(A.TaxCategory));
+    SetParamInt(AQuery, QStringLiteral("zrodlo_przychodow"), KrIncomeSourceToDb(A.IncomeSource));
+    SetParamInt(AQuery, QStringLiteral("aktywne"), KrBoolToInt(A.Active));
+    SetParamText(AQuery, QStringLiteral("opis"), A.Description);
+}
+
+} // namespace
+
+TKrAccount TKrRepository::ReadAccount(const TDbQuery& Q) const
+{
+    TKrAccount a;
+    a.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
+    a.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
+    a.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
+    a.Number = KrFieldText(Q, QStringLiteral("numer"));
+    a.Name = KrFieldText(Q, QStringLiteral("nazwa"));
+    a.ParentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_konto_nadrzedne"));
+    a.Level = KrFieldAsInteger(Q, QStringLiteral("poziom"));
+    a.Kind = KrAccountKindFromDb(KrFieldAsInteger(Q, QStringLiteral("rodzaj")));
+    a.Settlement = KrFieldAsInteger(Q, QStringLiteral("rozrachunkowe")) == 1;
+    a.CurrencyCode = KrFieldText(Q, QStringLiteral("waluta"));
+    a.Dictionary = KrDictionaryKindFromDb(KrFieldAsInteger(Q, QStringLiteral("slownik")));
+    a.ObjectId = KrFieldAsInteger(Q, QStringLiteral("id_obiektu"));
+    a.MarkerS12_1 = KrFieldText(Q, QStringLiteral("znacznik_s12_1"));
+    a.MarkerS12_2 = KrFieldText(Q, QStringLiteral("znacznik_s12_2"));
+    a.MarkerS12_3 = KrFieldText(Q, QStringLiteral("znacznik_s12_3"));
+    a.TaxCategory = KrTaxCategoryFromDb(KrFieldAsInteger(Q, QStringLiteral("kategoria_podatkowa")));
+    a.IncomeSource = KrIncomeSourceFromDb(KrFieldAsInteger(Q, QStringLiteral("zrodlo_przychodow")));
+    a.Active = KrFieldAsInteger(Q, QStringLiteral("aktywne")) == 1;
+    a.Description = KrFieldText(Q, QStringLiteral("opis"));
+    a.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    return a;
+}
+
+TKrAccounts TKrRepository::GetAccounts(qint32 AYearId)
+{
+    TKrAccounts accounts;
+    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id_kr_rok = :id_kr_rok ORDER BY numer"));
+    SetParamInt(*q, QStringLiteral("id_kr_rok"), AYearId);
+    for (q->Open(); !q->Eof(); q->Next())
+        accounts.append(ReadAccount(*q));
+    return accounts;
+}
+
+bool TKrRepository::FindAccount(qint32 AId, TKrAccount& AAccount)
+{
+    AAccount = TKrAccount();
+    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->Open();
+    if (q->Eof())
+        return false;
+    AAccount = ReadAccount(*q);
+    return true;
+}
+
+bool TKrRepository::FindAccountByNumber(qint32 AYearId, const QString& ANumber, TKrAccount& AAccount)
+{
+    AAccount = TKrAccount();
+    const QString number = NormalizeAccountNumber(ANumber);
+    if (number.isEmpty())
+        return false;
+    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id_kr_rok = :id_kr_rok AND numer = :numer"));
+    SetParamInt(*q, QStringLiteral("id_kr_rok"), AYearId);
+    SetParamText(*q, QStringLiteral("numer"), number);
+    q->Open();
+    if (q->Eof())
+        return false;
+    AAccount = ReadAccount(*q);
+    return true;
+}
+
+bool TKrRepository::HasChildren(qint32 AAccountId)
+{
+    auto q = NewQuery(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE id_kr_konto_nadrzedne = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AAccountId);
+    q->Open();
+    return q->Fields(0).AsInteger() > 0;
+}
+
+QString TKrRepository::AccountUsage(qint32 AAccountId) { return UsageOf(AccountUsageChecks(), AAccountId); }
+
+void TKrRepository::InsertAccount(TKrAccount& AAccount, const QString& AUser)
+{
+    auto q = NewQuery(InsertStatement(
+        QStringLiteral("kr_konto"),
+        QStringLiteral("id_firma, id_kr_rok, numer, nazwa, id_kr_konto_nadrzedne, poziom, rodzaj, rozrachunkowe, waluta, slownik, "
+                       "id_obiektu, znacznik_s12_1, znacznik_s12_2, znacznik_s12_3, kategoria_podatkowa, zrodlo_przychodow, "
+                       "aktywne, opis, utworzyl, data_utworzenia, wersja"),
+        QStringLiteral(":id_firma, :id_kr_rok, :numer, :nazwa, :id_kr_konto_nadrzedne, :poziom, :rodzaj, :rozrachunkowe, :waluta, "
+                       ":slownik, :id_obiektu, :znacznik_s12_1, :znacznik_s12_2, :znacznik_s12_3, :kategoria_podatkowa, "
+                       ":zrodlo_przychodow, :aktywne, :opis, :utworzyl, :data_utworzenia, 1")));
+    SetParamInt(*q, QStringLiteral("id_firma"), AAccount.CompanyId);
+    SetParamInt(*q, QStringLiteral("id_kr_rok"), AAccount.YearId);
+    KrBindAccount(*q, AAccount);
+    SetParamText(*q, QStringLiteral("utworzyl"), AUser);
+    SetParamDateTime(*q, QStringLiteral("data_utworzenia"), CurrentTime());
+    AAccount.Id = ExecuteInsert(*q);
+    AAccount.Version = 1;
+}
+
+void TKrRepository::SaveAccount(TKrAccount& AAccount, const QString& AUser)
+{
+    RequireKrPermission(KrFunctionAccounts, AAccount.Id == 0 ? upAdd : upEdit);
+    SaveAccountUnchecked(AAccount, AUser);
+}
+
+void TKrRepository::SaveAccountUnchecked(TKrAccount& AAccount, const QString& AUser)
+{
+    TKrAccount a = AAccount;
+    a.Number = NormalizeAccountNumber(a.Number);
+    a.Name = a.Name.trimmed();
+    a.CurrencyCode = a.CurrencyCode.trimmed().toUpper();
+    if (a.CurrencyCode == QStringLiteral("PLN"))
+        a.CurrencyCode.clear();
+    a.MarkerS12_1 = a.MarkerS12_1.trimmed();
+    a.MarkerS12_2 = a.MarkerS12_2.trimmed();
+    a.MarkerS12_3 = a.MarkerS12_3.trimmed();
+
+    const TKrYear year = RequireOpenYear(a.YearId);
+    if (a.CompanyId == 0)
+        a.CompanyId = year.CompanyId;
+    else if (a.CompanyId != year.CompanyId)
+        throw EKrError(QStringLiteral("Konto i rok obrotowy należą do różnych firm."));
+    a.Level = AccountLevel(a.Number);
+    if (a.Level < 2) {
+        a.ParentId = 0;
+    } else {
+        const QString parentNumber = a.ParentNumber();
+        TKrAccount parent;
+        if (!FindAccountByNumber(a.YearId, parentNumber, parent))
+            throw EKrError(Format(QStringLiteral("Brak konta nadrzędnego %s - najpierw dodaj je do planu kont."), parentNumber));
+        a.ParentId = parent.Id;
+        a.Kind = parent.Kind;
+        if (a.Id == 0) {
+            const QString usage = AccountUsage(parent.Id);
+            if (!usage.isEmpty())
+                throw EKrError(Format(QStringLiteral("Konto %s %s - nie można dodać do niego analityki."), parent.Number, usage));
+        }
+    }
+    const QString error = a.Validate();
+    if (!error.isEmpty())
+        throw EKrError(error);
+    TKrAccount same;
+    if (FindAccountByNumber(a.YearId, a.Number, same) && same.Id != a.Id)
+        throw EKrError(Format(QStringLiteral("Konto %s jest już w planie kont roku %s."), a.Number, year.DisplayName()));
+    if (a.ObjectId != 0) {
+        auto q = NewQuery(QStringLiteral(
+            "SELECT id FROM kr_konto WHERE id_kr_konto_nadrzedne = :parent AND id_obiektu = :obj AND id <> :id"));
+        SetParamIntOrNull(*q, QStringLiteral("parent"), a.ParentId);
+        SetParamInt(*q, QStringLiteral("obj"), a.ObjectId);
+        SetParamInt(*q, QStringLiteral("id"), a.Id);
+        q->Open();
+        if (!q->Eof())
+            throw EKrError(QStringLiteral("Obiekt słownika ma już konto analityczne pod tym kontem."));
+    }
+
+    if (a.Id == 0) {
+        InsertAccount(a, AUser);
+        AAccount = a;
+        return;
+    }
+
+    TKrAccount stored;
+    if (!FindAccount(a.Id, stored))
+        throw EKrError(KrAccountNotFoundText(a.Id));
+    if (stored.YearId != a.YearId)
+        throw EKrError(QStringLiteral("Konta nie można przenieść do innego roku obrotowego."));
+    const QString conflict = Format(
+        QStringLiteral("Konto %s zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."), stored.Number);
+    if (stored.Version != a.Version)
+        throw EKrConflictError(conflict);
+    if (stored.Number != a.Number) {
+        if (HasChildren(a.Id))
+            throw EKrError(Format(QStringLiteral("Konto %s ma analitykę - nie można zmienić jego numeru."), stored.Number));
+        const QString usage = AccountUsage(a.Id);
+        if (!usage.isEmpty())
+            throw EKrError(Format(QStringLiteral("Konto %s %s - nie można zmienić jego numeru."), stored.Number, usage));
+    }
+    const bool kindChanged = stored.Kind != a.Kind;
+    if (kindChanged) {
+        const QString usage = AccountUsage(a.Id);
+        if (!usage.isEmpty())
+            throw EKrError(Format(QStringLiteral("Konto %s %s - nie można zmienić jego rodzaju."), stored.Number, usage));
+    }
+    InTransaction([&] {
+        // The compared version is part of the update, so of two saves at once the second changes nothing.
+        auto q = NewQuery(QStringLiteral(
+            "UPDATE kr_konto SET numer = :numer, nazwa = :nazwa, id_kr_konto_nadrzedne = :id_kr_konto_nadrzedne, poziom = :poziom, "
+            "rodzaj = :rodzaj, rozrachunkowe = :rozrachunkowe, waluta = :waluta, slownik = :slownik, id_obiektu = :id_obiektu, "
+            "znacznik_s12_1 = :znacznik_s12_1, znacznik_s12_2 = :znacznik_s12_2, znacznik_s12_3 = :znacznik_s12_3, "
+            "kategoria_podatkowa = :kategoria_podatkowa, zrodlo_przychodow = :zrodlo_przychodow, aktywne = :aktywne, opis = :opis, "
+            "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
+        KrBindAccount(*q, a);
+        SetParamText(*q, QStringLiteral("zmienil"), AUser);
+        SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
+        SetParamInt(*q, QStringLiteral("id"), a.Id);
+        SetParamInt(*q, QStringLiteral("wersja"), a.Version);
+        q->ExecSQL();
+        if (q->RowsAffected() == 0)
+            throw EKrConflictError(conflict);
+        if (kindChanged && a.IsSynthetic()) {
+            // The number passed ValidateAccountNumber: a synthetic number is digits only, so it holds no
+            // wildcard of LIKE.
+            auto sub = NewQuery(QStringLiteral("UPDATE kr_konto SET rodzaj = :rodzaj WHERE id_kr_rok = :id_kr_rok AND numer LIKE :prefix"));
+            SetParamInt(*sub, QStringLiteral("rodzaj"), KrAccountKindToDb(a.Kind));
+            SetParamInt(*sub, QStringLiteral("id_kr_rok"), a.YearId);
+            SetParamText(*sub, QStringLiteral("prefix"), a.Number + QStringLiteral("-%"));
+            sub->ExecSQL();
+        }
+    });
+    a.Version += 1;
+    AAccount = a;
+}
+
+void TKrRepository::DeleteAccount(qint32 AId)
+{
+    RequireKrPermission(KrFunctionAccounts, upDelete);
+    TKrAccount account;
+    if (!FindAccount(AId, account))
+        throw EKrError(KrAccountNotFoundText(AId));
+    RequireOpenYear(account.YearId);
+    if (HasChildren(AId))
+        throw EKrError(Format(QStringLiteral("Konto %s ma analitykę - najpierw usuń konta analityczne."), account.Number));
+    const QString usage = AccountUsage(AId);
+    if (!usage.isEmpty())
+        throw EKrError(Format(QStringLiteral("Konta %s nie można usunąć - %s."), account.Number, usage));
+    auto q = NewQuery(QStringLiteral("DELETE FROM kr_konto WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->ExecSQL();
+}
+
+TKrAccount TKrRepository::EnsureDictionaryAccount(qint32 AYearId, const QString& AParentNumber, const TKrDictionaryItem& AItem,
+                                                  const QString& AUser)
+{
+    TKrAccount parent;
+    if (!FindAccountByNumber(AYearId, AParentNumber, parent))
+        throw EKrError(Format(QStringLiteral("Brak konta %s w planie kont."), NormalizeAccountNumber(AParentNumber)));
+    if (parent.Dictionary == kdkNone)
+        throw EKrError(Format(QStringLiteral("Konto %s nie ma analityki ze słownika."), parent.Number));
+    if (parent.Dictionary != AItem.Kind)
+        throw EKrError(Format(QStringLiteral("Konto %s ma analitykę ze słownika „%s”, a nie „%s”."), parent.Number,
+                              KrDictionaryKindCaption(parent.Dictionary), KrDictionaryKindCaption(AItem.Kind)));
+    if (AItem.Id < 1)
+        throw EKrError(QStringLiteral("Nie wskazano obiektu słownika."));
+    {
+        auto q = NewQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id_kr_konto_nadrzedne = :parent AND id_obiektu = :obj"));
+        SetParamInt(*q, QStringLiteral("parent"), parent.Id);
+        SetParamInt(*q, QStringLiteral("obj"), AItem.Id);
+        q->Open();
+        if (!q->Eof())
+            return ReadAccount(*q);
+    }
+    QString segment = NormalizeAccountNumber(AItem.Code);
+    if (segment.isEmpty())
+        segment = Format(QStringLiteral("%.5d"), AItem.Id);
+    TKrAccount a;
+    InitKrAccount(a, parent.CompanyId, AYearId);
+    a.Number = parent.Number + u'-' + segment;
+    a.Name = AItem.Name.trimmed().isEmpty() ? parent.Name : AItem.Name.trimmed();
+    a.Settlement = parent.Settlement;
+    a.CurrencyCode = parent.CurrencyCode;
+    a.MarkerS12_1 = parent.MarkerS12_1;
+    a.MarkerS12_2 = parent.MarkerS12_2;
+    a.MarkerS12_3 = parent.MarkerS12_3;
+    a.TaxCategory = parent.TaxCategory;
+    a.IncomeSource = parent.IncomeSource;
+    a.ObjectId = AItem.Id;
+    SaveAccountUnchecked(a, AUser);
+    return a;
+}
+
+void TKrRepository::CopyAccounts(qint32 ASourceYearId, qint32 ATargetYearId, const QString& AUser)
+{
+    RequireKrPermission(KrFunctionAccounts, upAdd);
+    TKrYear source;
+    if (!FindYear(ASourceYearId, source))
+        throw EKrError(KrYearNotFoundText(ASourceYearId));
+    const TKrYear target = RequireOpenYear(ATargetYearId);
+    if (source.CompanyId != target.CompanyId)
+        throw EKrError(QStringLiteral("Plan kont można skopiować tylko między latami tej samej firmy."));
+    {
+        auto q = NewQuery(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE id_kr_rok = :id_kr_rok"));
+        SetParamInt(*q, QStringLiteral("id_kr_rok"), ATargetYearId);
+        q->Open();
+        if (q->Fields(0).AsInteger() > 0)
+            throw EKrError(Format(QStringLiteral("Rok %s ma już plan kont."), target.DisplayName()));
+    }
+    const TKrAccounts accounts = GetAccounts(ASourceYearId);
+    InTransaction([&] {
+        QHash<qint32, qint32> newIds;
+        newIds.reserve(accounts.size());
+        for (int level = 1; level <= 6; ++level)
+            for (const TKrAccount& a : accounts) {
+                if (a.Level != level)
+                    continue;
+                TKrAccount copy = a;
+                copy.Id = 0;
+                copy.YearId = ATargetYearId;
+                if (a.ParentId != 0) {
+                    const auto it = newIds.constFind(a.ParentId);
+                    if (it == newIds.constEnd())
+                        throw EKrError(Format(QStringLiteral("Konto %s: jego konta nadrzędnego nie ma w kopiowanym planie kont."),
+                                              a.Number));
+                    copy.ParentId = *it;
+                }
+                InsertAccount(copy, AUser);
+                newIds.insert(a.Id, copy.Id);
+            }
+    });
 }

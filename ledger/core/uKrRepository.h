@@ -71,6 +71,45 @@ public:
     QString UsageOf(const QList<TUsageCheckItem>& AChecks, qint32 AId);
     void NotifyYearHandlers(TKrYearEvent AEvent, const TKrYear& AYear, const QString& AUser);
 
+    // ---- Fiscal years and periods ----
+    // Finders return false and an empty record when nothing matches.
+    TKrYears GetYears(qint32 ACompanyId);
+    bool FindYear(qint32 AId, TKrYear& AYear);
+    bool FindYearForDate(qint32 ACompanyId, TDateTime ADate, TKrYear& AYear);
+    bool LastYear(qint32 ACompanyId, TKrYear& AYear);
+    // Creates the year with its periods 0, 1..n and 99; a year handler that raises rolls all of it back.
+    void CreateYear(TKrYear& AYear, const QString& AUser);
+    // Changes the settings of an open year; the dates, the state and the previous year stay.
+    void SaveYear(TKrYear& AYear, const QString& AUser);
+    // For the year-closing procedure, which decides when a year may be closed or reopened.
+    void SetYearState(qint32 AYearId, TKrYearState AState, const QString& AUser);
+    void DeleteYear(qint32 AId);
+    TKrPeriods GetPeriods(qint32 AYearId);
+    bool FindPeriod(qint32 AId, TKrPeriod& APeriod);
+    bool FindPeriodByNumber(qint32 AYearId, int ANumber, TKrPeriod& APeriod);
+    // Only month periods: never the opening period 0 nor the closing period 99.
+    bool FindPeriodForDate(qint32 AYearId, TDateTime ADate, TKrPeriod& APeriod);
+    void SetPeriodClosed(qint32 APeriodId, bool AClosed, const QString& AUser);
+    // The stored year of a company kept in books, open for changes; raises EKrError otherwise.
+    TKrYear RequireOpenYear(qint32 AId);
+
+    // ---- Chart of accounts ----
+    TKrAccounts GetAccounts(qint32 AYearId);
+    bool FindAccount(qint32 AId, TKrAccount& AAccount);
+    bool FindAccountByNumber(qint32 AYearId, const QString& ANumber, TKrAccount& AAccount);
+    bool HasChildren(qint32 AAccountId);
+    QString AccountUsage(qint32 AAccountId);
+    void SaveAccount(TKrAccount& AAccount, const QString& AUser);
+    void DeleteAccount(qint32 AId);
+    // The analytic account of a dictionary item under AParentNumber, created when missing. Posting calls
+    // it, so it asks for no chart-of-accounts right.
+    TKrAccount EnsureDictionaryAccount(qint32 AYearId, const QString& AParentNumber, const TKrDictionaryItem& AItem,
+                                       const QString& AUser);
+    void CopyAccounts(qint32 ASourceYearId, qint32 ATargetYearId, const QString& AUser);
+    // SaveAccount without the check of the user's right, for writers that checked it once for many
+    // accounts or that act for the posting.
+    void SaveAccountUnchecked(TKrAccount& AAccount, const QString& AUser);
+
     // Helpers of the ledger repositories built over this one.
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
     // INSERT with the provider's way of returning the new id; the columns end with wersja, the values with 1.
@@ -80,6 +119,12 @@ public:
     TDateTime CurrentTime() const;
 
 private:
+    TKrYear ReadYear(const TDbQuery& AQuery) const;
+    TKrPeriod ReadPeriod(const TDbQuery& AQuery) const;
+    TKrAccount ReadAccount(const TDbQuery& AQuery) const;
+    QString YearUsage(qint32 AYearId);
+    void InsertAccount(TKrAccount& AAccount, const QString& AUser);
+
     TDbConnection* FConnection;
     TCompanyRepository* FCompanies;
     bool FIsSqlServer;

@@ -18,4 +18,10 @@ protected:
     TKrRepository Repo{&Db.Connection(), &Companies};
 
     qint64 Count(const QString& ASql);
+    // A company kept in books (with a NIP) and a year of it created through the repository.
+    qint32 AddBooksCompany(const QString& AShortName = QStringLiteral("Alfa"), const QString& ANip = QStringLiteral("5260250274"));
+    TKrYear AddYear(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, TKrUnitType AUnitType = kutSmall);
+    // A level-1 account saved through the repository.
+    TKrAccount AddAccount(qint32 AYearId, const QString& ANumber, TKrAccountKind AKind = kakAsset,
+                          TKrDictionaryKind ADictionary = kdkNone);
 };
