@@ -1,0 +1,464 @@
+#include "platform/xml/Xml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QUrl>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlschemas.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+// What the entity loader may open on this thread: nothing, unless a schema is compiling.
+struct TXmlLoadScope {
+    QString Folder;                  // canonical folder of the main schema, with a trailing "/"
+    const TXmlCatalog* Catalog = nullptr;
+};
+
+thread_local const TXmlLoadScope* XmlCurrentScope = nullptr;
+thread_local QStringList XmlDeniedLoads;
+std::atomic<quint64> XmlLoadRequests{0};
+
+QString XmlFromUtf8(const xmlChar* AText)
+{
+    return AText ? QString::fromUtf8(reinterpret_cast<const char*>(AText)) : QString();
+}
+
+QByteArray XmlToUtf8(const QString& AText) { return AText.toUtf8(); }
+
+const xmlChar* XmlChars(const QByteArray& AUtf8) { return reinterpret_cast<const xmlChar*>(AUtf8.constData()); }
+
+// A local path for a file: URL or a plain path; empty for any other scheme.
+QString XmlLocalPath(const QString& AUrl)
+{
+    if (AUrl.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return QUrl(AUrl).toLocalFile();
+    if (AUrl.contains(QLatin1String("://")))
+        return QString();
+    return AUrl;
+}
+
+xmlParserInputPtr XmlDenyingEntityLoader(const char* AUrl, const char* /*AId*/, xmlParserCtxtPtr ACtxt)
+{
+    ++XmlLoadRequests;
+    const QString url = QString::fromUtf8(AUrl ? AUrl : "");
+    const TXmlLoadScope* scope = XmlCurrentScope;
+    QString allowed;
+    if (scope) {
+        QString local = scope->Catalog ? scope->Catalog->Resolve(url) : QString();
+        if (local.isEmpty())
+            local = XmlLocalPath(url);
+        if (!local.isEmpty()) {
+            // Symlinks are followed before the check, so a link cannot lead out of the folder.
+            const QString canonical = QFileInfo(local).canonicalFilePath();
+            if (!canonical.isEmpty()
+                && (canonical.startsWith(scope->Folder)
+                    || (scope->Catalog && scope->Catalog->IsMappedFile(canonical))))
+                allowed = canonical;
+        }
+    }
+    if (allowed.isEmpty()) {
+        XmlDeniedLoads.append(url);
+        return nullptr;
+    }
+    return xmlNewInputFromFile(ACtxt, QFile::encodeName(allowed).constData());
+}
+
+void XmlInstallLoader()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(XmlDenyingEntityLoader);
+    });
+}
+
+struct TXmlIssueSink {
+    std::vector<TXmlIssue> Issues;
+    bool DoctypeSeen = false;
+};
+
+TXmlIssue XmlIssueFrom(const xmlError* AError)
+{
+    TXmlIssue issue;
+    issue.Message = QString::fromUtf8(AError->message ? AError->message : "").trimmed();
+    issue.Line = AError->line;
+    issue.Column = AError->int2;
+    if (AError->node) {
+        xmlChar* path = xmlGetNodePath(static_cast<xmlNodePtr>(AError->node));
+        issue.Path = XmlFromUtf8(path).trimmed();
+        xmlFree(path);
+    }
+    return issue;
+}
+
+void XmlCollectIssue(void* AData, xmlErrorPtr AError)
+{
+    if (!AError || AError->level == XML_ERR_WARNING)
+        return;
+    static_cast<TXmlIssueSink*>(AData)->Issues.push_back(XmlIssueFrom(AError));
+}
+
+void XmlParserIssue(void* ACtxt, xmlErrorPtr AError)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ACtxt);
+    if (ctxt && ctxt->_private)
+        XmlCollectIssue(ctxt->_private, AError);
+}
+
+// Any DOCTYPE stops the parser before its declarations are read further.
+void XmlRefuseDoctype(void* ACtxt, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ACtxt);
+    if (ctxt->_private)
+        static_cast<TXmlIssueSink*>(ctxt->_private)->DoctypeSeen = true;
+    xmlStopParser(ctxt);
+}
+
+QString XmlJoinIssues(const std::vector<TXmlIssue>& AIssues, const QString& AFallback)
+{
+    QStringList parts;
+    for (const TXmlIssue& issue : AIssues)
+        if (!issue.Message.isEmpty() && !parts.contains(issue.Message))
+            parts << issue.Message;
+    return parts.isEmpty() ? AFallback : parts.join(QLatin1String("; "));
+}
+
+QString XmlPercentDecoded(const QString& AText)
+{
+    return QUrl::fromPercentEncoding(AText.toUtf8());
+}
+
+} // namespace
+
+QString TXmlIssue::Text() const
+{
+    return Path.trimmed().isEmpty() ? Message : Message + QLatin1String(" (") + Path.trimmed() + QLatin1Char(')');
+}
+
+// --- catalog ---------------------------------------------------------------------------------------
+
+TXmlCatalog TXmlCatalog::Load(const QString& AFileName)
+{
+    TXmlDocument doc = TXmlDocument::LoadFile(AFileName);
+    const QDir base = QFileInfo(AFileName).absoluteDir();
+    TXmlCatalog catalog;
+    for (const TXmlNode& entry : doc.Root().Children()) {
+        QString address;
+        if (entry.Name() == QLatin1String("system"))
+            address = entry.Attribute(QStringLiteral("systemId"));
+        else if (entry.Name() == QLatin1String("uri"))
+            address = entry.Attribute(QStringLiteral("name"));
+        else
+            continue;
+        const QString target = XmlPercentDecoded(entry.Attribute(QStringLiteral("uri")));
+        if (address.isEmpty() || target.isEmpty())
+            throw EXmlError(QStringLiteral("Nieprawidłowy wpis katalogu XML %1.").arg(AFileName));
+        catalog.Add(address, QDir::isAbsolutePath(target) ? target : base.filePath(target));
+    }
+    return catalog;
+}
+
+void TXmlCatalog::Add(const QString& AAddress, const QString& ALocalFile)
+{
+    const QString canonical = QFileInfo(ALocalFile).canonicalFilePath();
+    const QString file = canonical.isEmpty() ? QFileInfo(ALocalFile).absoluteFilePath() : canonical;
+    FMap.insert(AAddress, file);
+    FFiles.insert(file);
+}
+
+QString TXmlCatalog::Resolve(const QString& AAddress) const { return FMap.value(AAddress); }
+
+bool TXmlCatalog::IsMappedFile(const QString& ACanonicalPath) const { return FFiles.contains(ACanonicalPath); }
+
+// --- nodes -----------------------------------------------------------------------------------------
+
+namespace {
+xmlNodePtr XmlNodeOf(void* ANode) { return static_cast<xmlNodePtr>(ANode); }
+}
+
+QString TXmlNode::Name() const { return FNode ? XmlFromUtf8(XmlNodeOf(FNode)->name) : QString(); }
+
+QString TXmlNode::NamespaceUri() const
+{
+    const xmlNodePtr n = XmlNodeOf(FNode);
+    return n && n->ns ? XmlFromUtf8(n->ns->href) : QString();
+}
+
+QString TXmlNode::Text() const
+{
+    if (!FNode)
+        return QString();
+    xmlChar* content = xmlNodeGetContent(XmlNodeOf(FNode));
+    const QString text = XmlFromUtf8(content);
+    xmlFree(content);
+    return text;
+}
+
+QString TXmlNode::Attribute(const QString& AName) const
+{
+    if (!FNode)
+        return QString();
+    const QByteArray name = XmlToUtf8(AName);
+    xmlChar* value = xmlGetProp(XmlNodeOf(FNode), XmlChars(name));
+    const QString text = XmlFromUtf8(value);
+    xmlFree(value);
+    return text;
+}
+
+bool TXmlNode::HasAttribute(const QString& AName) const
+{
+    const QByteArray name = XmlToUtf8(AName);
+    return FNode && xmlHasProp(XmlNodeOf(FNode), XmlChars(name)) != nullptr;
+}
+
+std::vector<TXmlNode> TXmlNode::Children() const
+{
+    std::vector<TXmlNode> list;
+    if (!FNode)
+        return list;
+    for (xmlNodePtr c = XmlNodeOf(FNode)->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            list.emplace_back(c);
+    return list;
+}
+
+TXmlNode TXmlNode::FirstChild(const QString& ALocalName) const
+{
+    for (const TXmlNode& c : Children())
+        if (c.Name() == ALocalName)
+            return c;
+    return TXmlNode();
+}
+
+QString TXmlNode::Path() const
+{
+    if (!FNode)
+        return QString();
+    xmlChar* path = xmlGetNodePath(XmlNodeOf(FNode));
+    const QString text = XmlFromUtf8(path);
+    xmlFree(path);
+    return text;
+}
+
+TXmlNode TXmlNode::AddElement(const QString& ALocalName, const QString& AText)
+{
+    if (!FNode)
+        throw EXmlError(QStringLiteral("Brak elementu nadrzędnego dla %1.").arg(ALocalName));
+    const QByteArray name = XmlToUtf8(ALocalName);
+    xmlNodePtr child = xmlNewChild(XmlNodeOf(FNode), XmlNodeOf(FNode)->ns, XmlChars(name), nullptr);
+    TXmlNode node(child);
+    if (!AText.isNull())
+        node.SetText(AText);
+    return node;
+}
+
+void TXmlNode::SetAttribute(const QString& AName, const QString& AValue)
+{
+    const QByteArray name = XmlToUtf8(AName), value = XmlToUtf8(AValue);
+    xmlSetProp(XmlNodeOf(FNode), XmlChars(name), XmlChars(value));
+}
+
+void TXmlNode::SetText(const QString& AText)
+{
+    // xmlNodeSetContent would read "&" as an entity reference; the escaped form stores the text as is.
+    const QByteArray value = XmlToUtf8(AText);
+    xmlChar* escaped = xmlEncodeSpecialChars(XmlNodeOf(FNode)->doc, XmlChars(value));
+    xmlNodeSetContent(XmlNodeOf(FNode), escaped);
+    xmlFree(escaped);
+}
+
+// --- documents -------------------------------------------------------------------------------------
+
+TXmlDocument::TXmlDocument() { XmlInstallLoader(); }
+
+TXmlDocument::~TXmlDocument()
+{
+    if (FDoc)
+        xmlFreeDoc(static_cast<xmlDocPtr>(FDoc));
+}
+
+TXmlDocument::TXmlDocument(TXmlDocument&& AOther) noexcept : FDoc(AOther.FDoc) { AOther.FDoc = nullptr; }
+
+TXmlDocument& TXmlDocument::operator=(TXmlDocument&& AOther) noexcept
+{
+    std::swap(FDoc, AOther.FDoc);
+    return *this;
+}
+
+TXmlDocument TXmlDocument::Parse(const QByteArray& AData)
+{
+    XmlInstallLoader();
+    if (AData.size() > INT_MAX / 2)
+        throw EXmlParseError(QStringLiteral("Dokument jest zbyt duży."));
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt)
+        throw EXmlError(QStringLiteral("Brak pamięci na analizę XML."));
+    TXmlIssueSink sink;
+    ctxt->_private = &sink;
+    ctxt->sax->serror = XmlParserIssue;
+    ctxt->sax->internalSubset = XmlRefuseDoctype;
+    const TXmlLoadScope* outer = XmlCurrentScope;
+    XmlCurrentScope = nullptr; // a document never loads anything
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, AData.constData(), static_cast<int>(AData.size()), nullptr, nullptr,
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    XmlCurrentScope = outer;
+    const bool wellFormed = ctxt->wellFormed != 0;
+    xmlFreeParserCtxt(ctxt);
+    if (sink.DoctypeSeen || !doc || !wellFormed) {
+        if (doc)
+            xmlFreeDoc(doc);
+        if (sink.DoctypeSeen)
+            throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."));
+        throw EXmlParseError(sink.Issues.empty()
+                                 ? QStringLiteral("Nieprawidłowa struktura XML.")
+                                 : sink.Issues.front().Message
+                                       + QStringLiteral(" (wiersz %1, kolumna %2)")
+                                             .arg(sink.Issues.front().Line)
+                                             .arg(sink.Issues.front().Column));
+    }
+    TXmlDocument result;
+    result.FDoc = doc;
+    return result;
+}
+
+TXmlDocument TXmlDocument::LoadFile(const QString& AFileName)
+{
+    QFile f(AFileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EXmlError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(AFileName, f.errorString()));
+    return Parse(f.readAll());
+}
+
+TXmlDocument TXmlDocument::Create(const QString& ARootName, const QString& ANamespace)
+{
+    XmlInstallLoader();
+    TXmlDocument result;
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    const QByteArray name = XmlToUtf8(ARootName);
+    xmlNodePtr root = xmlNewDocNode(doc, nullptr, XmlChars(name), nullptr);
+    xmlDocSetRootElement(doc, root);
+    if (!ANamespace.isEmpty()) {
+        const QByteArray ns = XmlToUtf8(ANamespace);
+        xmlSetNs(root, xmlNewNs(root, XmlChars(ns), nullptr));
+    }
+    result.FDoc = doc;
+    return result;
+}
+
+TXmlNode TXmlDocument::Root() const
+{
+    return FDoc ? TXmlNode(xmlDocGetRootElement(static_cast<xmlDocPtr>(FDoc))) : TXmlNode();
+}
+
+QByteArray TXmlDocument::ToBytes(bool AIndent) const
+{
+    if (!FDoc)
+        return QByteArray();
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(static_cast<xmlDocPtr>(FDoc), &buffer, &size, "UTF-8", AIndent ? 1 : 0);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), size);
+    xmlFree(buffer);
+    return bytes;
+}
+
+void TXmlDocument::SaveToFile(const QString& AFileName, bool AIndent) const
+{
+    QFile f(AFileName);
+    const QByteArray bytes = ToBytes(AIndent);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw EXmlError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFileName, f.errorString()));
+}
+
+// --- schemas ---------------------------------------------------------------------------------------
+
+TXmlSchema::TXmlSchema() { XmlInstallLoader(); }
+
+TXmlSchema::~TXmlSchema()
+{
+    if (FSchema)
+        xmlSchemaFree(static_cast<xmlSchemaPtr>(FSchema));
+}
+
+TXmlSchema::TXmlSchema(TXmlSchema&& AOther) noexcept : FSchema(AOther.FSchema) { AOther.FSchema = nullptr; }
+
+TXmlSchema& TXmlSchema::operator=(TXmlSchema&& AOther) noexcept
+{
+    std::swap(FSchema, AOther.FSchema);
+    return *this;
+}
+
+TXmlSchema TXmlSchema::Compile(const QString& AMainFile, const TXmlCatalog* ACatalog)
+{
+    XmlInstallLoader();
+    const QFileInfo info(AMainFile);
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty())
+        throw EXmlSchemaLoadError(QStringLiteral("Brak pliku schematu %1.").arg(AMainFile));
+    TXmlLoadScope scope;
+    scope.Folder = QFileInfo(canonical).absolutePath() + QLatin1Char('/');
+    scope.Catalog = ACatalog;
+
+    const QByteArray path = QFile::encodeName(canonical);
+    xmlSchemaParserCtxtPtr ctxt = xmlSchemaNewParserCtxt(path.constData());
+    if (!ctxt)
+        throw EXmlSchemaLoadError(QStringLiteral("Brak pamięci na schemat %1.").arg(AMainFile));
+    TXmlIssueSink sink;
+    xmlSchemaSetParserStructuredErrors(ctxt, XmlCollectIssue, &sink);
+    const TXmlLoadScope* outer = XmlCurrentScope;
+    XmlCurrentScope = &scope;
+    xmlSchemaPtr schema = xmlSchemaParse(ctxt);
+    XmlCurrentScope = outer;
+    xmlSchemaFreeParserCtxt(ctxt);
+    if (!schema || !sink.Issues.empty()) {
+        if (schema)
+            xmlSchemaFree(schema);
+        throw EXmlSchemaLoadError(XmlJoinIssues(sink.Issues, QStringLiteral("Nie można skompilować schematu.")));
+    }
+    TXmlSchema result;
+    result.FSchema = schema;
+    return result;
+}
+
+std::vector<TXmlIssue> TXmlSchema::Validate(const TXmlDocument& ADocument, bool AAll) const
+{
+    if (!FSchema || ADocument.IsNull())
+        throw EXmlError(QStringLiteral("Brak schematu lub dokumentu do sprawdzenia."));
+    xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(FSchema));
+    if (!ctxt)
+        throw EXmlError(QStringLiteral("Brak pamięci na sprawdzenie schematem."));
+    TXmlIssueSink sink;
+    xmlSchemaSetValidStructuredErrors(ctxt, XmlCollectIssue, &sink);
+    const TXmlLoadScope* outer = XmlCurrentScope;
+    XmlCurrentScope = nullptr;
+    const int rc = xmlSchemaValidateDoc(ctxt, static_cast<xmlDocPtr>(ADocument.Handle()));
+    XmlCurrentScope = outer;
+    xmlSchemaFreeValidCtxt(ctxt);
+    if (rc != 0 && sink.Issues.empty()) {
+        TXmlIssue issue;
+        issue.Message = rc < 0 ? QStringLiteral("Wewnętrzny błąd sprawdzania schematem (%1).").arg(rc)
+                               : QStringLiteral("Dokument niezgodny ze schematem.");
+        sink.Issues.push_back(issue);
+    }
+    if (!AAll && sink.Issues.size() > 1)
+        sink.Issues.resize(1);
+    return std::move(sink.Issues);
+}
+
+quint64 XmlExternalLoadRequests() { return XmlLoadRequests.load(); }
+
+QStringList XmlTakeDeniedLoads()
+{
+    QStringList list;
+    list.swap(XmlDeniedLoads);
+    return list;
+}

@@ -1,0 +1,134 @@
+#pragma once
+// Our layer over libxml2: a DOM that reads and writes documents, compiled XSD schemas and validation
+// with every error's message, line, column and node path.
+//
+// Safety: documents are parsed with the network off, entities are never expanded, no DTD is loaded and a
+// document that declares a DOCTYPE is refused. One process-wide entity loader denies every external
+// resource except, while a schema compiles, files inside the schema's own folder and the local files that
+// an XML catalog maps (so official schemas that import by http address compile offline).
+//   TXmlCatalog catalog = TXmlCatalog::Load("refdata/schemas/official/catalog.xml");
+//   TXmlSchema schema = TXmlSchema::Compile(folder + "/FA_3.xsd", &catalog);
+//   TXmlDocument doc = TXmlDocument::Parse(bytes);
+//   std::vector<TXmlIssue> issues = schema.Validate(doc, true);
+
+#include "platform/rtl/Exception.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <vector>
+
+ARDENO_DECLARE_EXCEPTION(EXmlError, Exception);
+// The text is not well-formed XML or declares a DOCTYPE; the message is the reason alone.
+ARDENO_DECLARE_EXCEPTION(EXmlParseError, EXmlError);
+// A schema could not be read or compiled; the message is the reason alone.
+ARDENO_DECLARE_EXCEPTION(EXmlSchemaLoadError, EXmlError);
+
+// One error of parsing or validation.
+struct TXmlIssue {
+    QString Message;   // the library's reason, trimmed
+    int Line = 0;      // 0 when unknown
+    int Column = 0;    // 0 when unknown
+    QString Path;      // XPath of the failing node; empty when none
+    // The reason followed by " (" + path + ")" when there is a path.
+    QString Text() const;
+};
+
+// Official web addresses mapped to local files. Lookups are exact; relative "uri" values of a catalog file
+// are taken against the catalog's folder and percent-decoded.
+class TXmlCatalog {
+public:
+    // Reads an OASIS XML catalog (its "system" and "uri" entries). Raises EXmlError for a missing or
+    // malformed file.
+    static TXmlCatalog Load(const QString& AFileName);
+    void Add(const QString& AAddress, const QString& ALocalFile);
+    // The local file for the address; empty when the address is not mapped.
+    QString Resolve(const QString& AAddress) const;
+    // Whether the file (canonical path) is one the catalog maps to.
+    bool IsMappedFile(const QString& ACanonicalPath) const;
+    int Count() const { return static_cast<int>(FMap.size()); }
+
+private:
+    QHash<QString, QString> FMap;
+    QSet<QString> FFiles;
+};
+
+class TXmlNode {
+public:
+    TXmlNode() = default;
+    explicit TXmlNode(void* ANode) : FNode(ANode) {}
+    bool IsNull() const { return FNode == nullptr; }
+    QString Name() const;          // local name
+    QString NamespaceUri() const;  // empty without a namespace
+    QString Text() const;          // all text content below the node
+    QString Attribute(const QString& AName) const; // empty when absent
+    bool HasAttribute(const QString& AName) const;
+    std::vector<TXmlNode> Children() const;        // element children in order
+    TXmlNode FirstChild(const QString& ALocalName) const; // null node when none
+    QString Path() const;          // XPath of the node
+
+    // Writing: a new element child in the parent's namespace, with an optional text.
+    TXmlNode AddElement(const QString& ALocalName, const QString& AText = QString());
+    void SetAttribute(const QString& AName, const QString& AValue);
+    void SetText(const QString& AText);
+    void* Handle() const { return FNode; }
+
+private:
+    void* FNode = nullptr;
+};
+
+class TXmlDocument {
+public:
+    TXmlDocument();
+    ~TXmlDocument();
+    TXmlDocument(TXmlDocument&&) noexcept;
+    TXmlDocument& operator=(TXmlDocument&&) noexcept;
+    TXmlDocument(const TXmlDocument&) = delete;
+    TXmlDocument& operator=(const TXmlDocument&) = delete;
+
+    // Parses safely (see the header note); a leading byte-order mark is allowed. Raises EXmlParseError.
+    static TXmlDocument Parse(const QByteArray& AData);
+    // Reads a file and parses it like Parse; raises EXmlError when the file cannot be read.
+    static TXmlDocument LoadFile(const QString& AFileName);
+    // A new document with one root element, in ANamespace when it is not empty (default namespace).
+    static TXmlDocument Create(const QString& ARootName, const QString& ANamespace = QString());
+
+    bool IsNull() const { return FDoc == nullptr; }
+    TXmlNode Root() const;
+    // UTF-8 with an XML declaration; indented when asked.
+    QByteArray ToBytes(bool AIndent = true) const;
+    void SaveToFile(const QString& AFileName, bool AIndent = true) const;
+    void* Handle() const { return FDoc; }
+
+private:
+    void* FDoc = nullptr;
+};
+
+// A compiled XSD schema; immutable and usable from several threads at once.
+class TXmlSchema {
+public:
+    TXmlSchema();
+    ~TXmlSchema();
+    TXmlSchema(TXmlSchema&&) noexcept;
+    TXmlSchema& operator=(TXmlSchema&&) noexcept;
+
+    // Compiles the main schema file. Imports and includes are read only from the main file's folder or,
+    // for addresses the catalog maps, from the mapped local files; anything else is denied. Raises
+    // EXmlSchemaLoadError with the library's reasons (joined by "; ").
+    static TXmlSchema Compile(const QString& AMainFile, const TXmlCatalog* ACatalog = nullptr);
+
+    bool IsNull() const { return FSchema == nullptr; }
+    // The errors of the document, in the library's order; empty when it is valid. With AAll false only the
+    // first error is returned.
+    std::vector<TXmlIssue> Validate(const TXmlDocument& ADocument, bool AAll = true) const;
+
+private:
+    void* FSchema = nullptr;
+};
+
+// Counts calls of the process-wide entity loader, for tests that prove an entity was never asked for.
+quint64 XmlExternalLoadRequests();
+// The addresses the entity loader refused on this thread since the last call (then cleared).
+QStringList XmlTakeDeniedLoads();

@@ -1,0 +1,208 @@
+#include "platform/xml/Xml.h"
+#include "platform/testing/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <libxml/parser.h>
+
+namespace {
+
+void WriteXmlTestFile(const QString& APath, const QByteArray& AData)
+{
+    QDir().mkpath(QFileInfo(APath).absolutePath());
+    QFile f(APath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(AData);
+}
+
+// A library schema with one restricted type, and a main schema that imports it by an http address.
+const QByteArray XmlTestLibrary = R"(<?xml version="1.0" encoding="UTF-8"?>
+<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" targetNamespace="urn:test:lib"
+            elementFormDefault="qualified">
+  <xsd:simpleType name="TKwota">
+    <xsd:restriction base="xsd:decimal"><xsd:fractionDigits value="2"/><xsd:minInclusive value="0"/></xsd:restriction>
+  </xsd:simpleType>
+</xsd:schema>
+)";
+
+QByteArray XmlTestMain(const QByteArray& ALocation)
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:lib="urn:test:lib" xmlns="urn:test:main"
+            targetNamespace="urn:test:main" elementFormDefault="qualified">
+  <xsd:import namespace="urn:test:lib" schemaLocation=")" + ALocation + R"("/>
+  <xsd:element name="Dokument">
+    <xsd:complexType><xsd:sequence>
+      <xsd:element name="Kwota" type="lib:TKwota" maxOccurs="unbounded"/>
+      <xsd:element name="Data" type="xsd:date" minOccurs="0"/>
+    </xsd:sequence></xsd:complexType>
+  </xsd:element>
+</xsd:schema>
+)";
+}
+
+const char* XmlTestLibAddress = "http://crd.example.invalid/lib/TypyTestowe_v1.xsd";
+
+class XmlSchemaTest : public TTempDirTest {
+protected:
+    void SetUp() override
+    {
+        WriteXmlTestFile(Temp.FilePath("lib/TypyTestowe_v1.xsd"), XmlTestLibrary);
+        WriteXmlTestFile(Temp.FilePath("set/main.xsd"), XmlTestMain(XmlTestLibAddress));
+        WriteXmlTestFile(Temp.FilePath("lib/catalog.xml"),
+                         QByteArray(R"(<?xml version="1.0"?>
+<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">
+  <uri name=")") + XmlTestLibAddress + R"(" uri="Typy%54estowe_v1.xsd"/>
+  <system systemId=")" + XmlTestLibAddress + R"(" uri="TypyTestowe_v1.xsd"/>
+</catalog>
+)");
+    }
+};
+
+} // namespace
+
+TEST_F(TTempDirTest, XmlDomWritesAndReadsBackTextAttributesAndNamespace)
+{
+    TXmlDocument doc = TXmlDocument::Create("Faktura", "urn:test:main");
+    TXmlNode root = doc.Root();
+    root.SetAttribute("wersja", "1 & \"2\"");
+    TXmlNode p = root.AddElement("Nabywca", QString::fromUtf8("Zakład Łódź <&> sp. z o.o."));
+    root.AddElement("Puste");
+    const QString path = Temp.FilePath("f.xml");
+    doc.SaveToFile(path);
+
+    TXmlDocument back = TXmlDocument::LoadFile(path);
+    EXPECT_EQ(back.Root().Name(), "Faktura");
+    EXPECT_EQ(back.Root().NamespaceUri(), "urn:test:main");
+    EXPECT_EQ(back.Root().Attribute("wersja"), "1 & \"2\"");
+    EXPECT_FALSE(back.Root().HasAttribute("brak"));
+    EXPECT_EQ(back.Root().FirstChild("Nabywca").Text(), QString::fromUtf8("Zakład Łódź <&> sp. z o.o."));
+    EXPECT_EQ(back.Root().FirstChild("Nabywca").NamespaceUri(), "urn:test:main");
+    EXPECT_TRUE(back.Root().FirstChild("Brak").IsNull());
+    ASSERT_EQ(back.Root().Children().size(), 2u);
+    EXPECT_EQ(back.Root().Children()[1].Path(), "/*/*[2]");
+    EXPECT_TRUE(back.ToBytes().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    (void)p;
+}
+
+TEST(XmlParse, ByteOrderMarkIsAcceptedAndMalformedTextIsRefusedWithPosition)
+{
+    TXmlDocument doc = TXmlDocument::Parse("\xEF\xBB\xBF<?xml version=\"1.0\"?><a>x</a>");
+    EXPECT_EQ(doc.Root().Text(), "x");
+
+    struct Case { const char* Xml; const char* Reason; };
+    const Case cases[] = {
+        {"<a><b></a>", "(wiersz 1, kolumna"},
+        {"", "Document is empty"},
+        {"<a>&nieznana;</a>", "nieznana"},
+        {"<a/><b/>", "Extra content"},
+    };
+    for (const Case& c : cases) {
+        try {
+            TXmlDocument::Parse(c.Xml);
+            ADD_FAILURE() << c.Xml;
+        } catch (const EXmlParseError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Reason))) << c.Xml << " → " << e.what();
+        }
+    }
+}
+
+TEST_F(TTempDirTest, XmlDoctypeIsRefusedAndItsEntitiesAreNeverRequested)
+{
+    const QString secret = Temp.FilePath("sekret.txt");
+    WriteXmlTestFile(secret, "SEKRET");
+    const QByteArray xxe = "<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY x SYSTEM \"file://" + secret.toUtf8()
+                           + "\">]>\n<a>&x;</a>";
+    const QByteArray laughs = "<!DOCTYPE a [<!ENTITY l \"lol\"><!ENTITY l2 \"&l;&l;&l;&l;\">]><a>&l2;</a>";
+    const QByteArray external = "<!DOCTYPE a SYSTEM \"http://example.invalid/a.dtd\"><a/>";
+    for (const QByteArray& xml : {xxe, laughs, external}) {
+        const quint64 before = XmlExternalLoadRequests();
+        try {
+            TXmlDocument::Parse(xml);
+            ADD_FAILURE() << xml.constData();
+        } catch (const EXmlParseError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8("Deklaracja DOCTYPE jest niedozwolona."));
+        }
+        EXPECT_EQ(XmlExternalLoadRequests(), before) << xml.constData();
+    }
+}
+
+TEST(XmlParse, EntityLoaderDeniesEverythingOutsideASchemaCompilation)
+{
+    XmlTakeDeniedLoads();
+    TXmlDocument doc; // installs the loader
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    EXPECT_EQ(xmlLoadExternalEntity("/etc/hostname", nullptr, ctxt), nullptr);
+    xmlFreeParserCtxt(ctxt);
+    EXPECT_EQ(XmlTakeDeniedLoads(), QStringList{"/etc/hostname"});
+}
+
+TEST_F(XmlSchemaTest, HttpImportResolvesThroughTheCatalogAndValidates)
+{
+    const TXmlCatalog catalog = TXmlCatalog::Load(Temp.FilePath("lib/catalog.xml"));
+    EXPECT_EQ(catalog.Count(), 1); // both entries map the same address
+    EXPECT_EQ(catalog.Resolve(XmlTestLibAddress), QFileInfo(Temp.FilePath("lib/TypyTestowe_v1.xsd")).canonicalFilePath());
+    const TXmlSchema schema = TXmlSchema::Compile(Temp.FilePath("set/main.xsd"), &catalog);
+
+    const TXmlDocument ok = TXmlDocument::Parse(
+        "<Dokument xmlns=\"urn:test:main\"><Kwota>1.50</Kwota><Kwota>0</Kwota><Data>2026-02-01</Data></Dokument>");
+    EXPECT_TRUE(schema.Validate(ok).empty());
+
+    // Three invalid elements: all three reported in order, with line, column and path.
+    const TXmlDocument bad = TXmlDocument::Parse("<Dokument xmlns=\"urn:test:main\">\n<Kwota>1.555</Kwota>\n"
+                                                 "<Kwota>-1</Kwota>\n<Data>2025-13-01</Data></Dokument>");
+    const std::vector<TXmlIssue> all = schema.Validate(bad, true);
+    ASSERT_EQ(all.size(), 3u);
+    const char* paths[] = {"/*/*[1]", "/*/*[2]", "/*/*[3]"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(all[i].Line, i + 2);
+        EXPECT_EQ(all[i].Path, paths[i]);
+        EXPECT_TRUE(all[i].Text().endsWith(QStringLiteral(" (%1)").arg(paths[i]))) << all[i].Text().toStdString();
+    }
+    EXPECT_TRUE(all[2].Message.contains("2025-13-01"));
+    const std::vector<TXmlIssue> first = schema.Validate(bad, false);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].Message, all[0].Message);
+}
+
+TEST_F(XmlSchemaTest, ImportsOutsideTheFolderAndTheCatalogAreDenied)
+{
+    XmlTakeDeniedLoads();
+    // No catalog: the http address is never fetched.
+    EXPECT_THROW(TXmlSchema::Compile(Temp.FilePath("set/main.xsd")), EXmlSchemaLoadError);
+    EXPECT_TRUE(XmlTakeDeniedLoads().contains(XmlTestLibAddress));
+
+    // A relative path out of the folder, and a symlink in the folder that points out of it.
+    WriteXmlTestFile(Temp.FilePath("set/up.xsd"), XmlTestMain("../lib/TypyTestowe_v1.xsd"));
+    ASSERT_TRUE(QFile::link(Temp.FilePath("lib/TypyTestowe_v1.xsd"), Temp.FilePath("set/link.xsd")));
+    WriteXmlTestFile(Temp.FilePath("set/linked.xsd"), XmlTestMain("link.xsd"));
+    for (const char* name : {"set/up.xsd", "set/linked.xsd"}) {
+        try {
+            TXmlSchema::Compile(Temp.FilePath(name));
+            ADD_FAILURE() << name;
+        } catch (const EXmlSchemaLoadError& e) {
+            EXPECT_FALSE(e.Message().isEmpty());
+        }
+        EXPECT_EQ(XmlTakeDeniedLoads().size(), 1) << name;
+    }
+
+    // A sibling file in the folder is allowed.
+    WriteXmlTestFile(Temp.FilePath("set/TypyTestowe_v1.xsd"), XmlTestLibrary);
+    WriteXmlTestFile(Temp.FilePath("set/local.xsd"), XmlTestMain("TypyTestowe_v1.xsd"));
+    EXPECT_FALSE(TXmlSchema::Compile(Temp.FilePath("set/local.xsd")).IsNull());
+    EXPECT_TRUE(XmlTakeDeniedLoads().isEmpty());
+}
+
+TEST_F(TTempDirTest, XmlBrokenSchemaGivesTheLibraryReason)
+{
+    WriteXmlTestFile(Temp.FilePath("zly.xsd"), R"(<xsd:schema xmlns:xsd="http://www.w3.org/2001/XMLSchema">
+  <xsd:element name="a" type="nieznany"/></xsd:schema>)");
+    try {
+        TXmlSchema::Compile(Temp.FilePath("zly.xsd"));
+        FAIL();
+    } catch (const EXmlSchemaLoadError& e) {
+        EXPECT_TRUE(e.Message().contains("nieznany")) << e.what();
+    }
+    EXPECT_THROW(TXmlSchema::Compile(Temp.FilePath("brak.xsd")), EXmlSchemaLoadError);
+}
