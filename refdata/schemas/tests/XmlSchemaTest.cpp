@@ -1,0 +1,405 @@
+#include "refdata/schemas/uFormVersions.h"
+#include "refdata/schemas/uXmlSchema.h"
+#include "refdata/schemas/uXmlSchemaRepository.h"
+#include "refdata/schemas/uXmlSchemaValidator.h"
+
+#include "db/testing/TestDatabase.h"
+#include "db/uAppDateText.h"
+#include "db/uLogger.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/testing/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+QByteArray SchemaTestResource(const QString& AName)
+{
+    QFile f(QStringLiteral(":/testdata/") + AName);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << AName.toStdString();
+    return f.readAll();
+}
+
+QString SchemaTestInvoice()
+{
+    QString xml = QString::fromUtf8(SchemaTestResource(QStringLiteral("invoice-template-fa-3.xml")));
+    return xml.replace(QStringLiteral("#nip#"), QStringLiteral("5265877635"))
+        .replace(QStringLiteral("#invoice_number#"), QStringLiteral("FV/1/2026"));
+}
+
+int SchemaTestWarnings(const QString& ALogFile)
+{
+    QFile f(ALogFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return static_cast<int>(QString::fromUtf8(f.readAll()).count(QString::fromUtf8("wbudowanych schematów XSD")));
+}
+
+// xmllint on the same document and the materialized schema folder, with the network off.
+int SchemaTestXmllint(const QString& AFolder, const QString& AMain, const QString& AXml, const QString& ADir)
+{
+    const QString doc = QDir(ADir).filePath(QStringLiteral("xmllint-input.xml"));
+    QFile f(doc);
+    if (!f.open(QIODevice::WriteOnly))
+        return -1;
+    f.write(AXml.toUtf8());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
+                                         QDir(AFolder).filePath(AMain), doc});
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+class XmlSchemaStoreTest : public TTestDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        qputenv("QEV_LOG_DIRECTORY", Temp.Path().toLocal8Bit());
+        Repo = std::make_unique<TXmlSchemaRepository>(&Db.Connection());
+        Repo->CreateSchema();
+    }
+    void TearDown() override { qunsetenv("QEV_LOG_DIRECTORY"); }
+    QString Cache() const { return Temp.FilePath(QStringLiteral("cache")); }
+
+    TTempDir Temp;
+    std::unique_ptr<TXmlSchemaRepository> Repo;
+};
+
+} // namespace
+
+TEST(XmlSchemaText, HashNamespaceLocationsFlattenAndNames)
+{
+    const QString text = QStringLiteral("<xsd:schema targetNamespace=\"urn:x\">");
+    EXPECT_EQ(SchemaContentHash(QChar(0xFEFF) + text), SchemaContentHash(text));
+    EXPECT_EQ(SchemaContentHash(text).size(), 44);
+    EXPECT_EQ(SchemaTargetNamespace(QStringLiteral("<xs:SCHEMA a=\"1\" TARGETNAMESPACE = \"urn:y\">")), "urn:y");
+    EXPECT_EQ(SchemaTargetNamespace(QStringLiteral("a;b;c")), "");
+
+    const QString imports = QStringLiteral(
+        "<i schemaLocation=\"http://a/b/X.xsd\"/><i schemaLocation=\"x.xsd\"/><i schemaLocation=\"c:\\d\\Y.xsd\"/>"
+        "<i schemaLocation=\"e/f\\Z.xsd\"/>");
+    EXPECT_EQ(SchemaLocations(imports), (QStringList{"X.xsd", "Y.xsd", "Z.xsd"}));
+    EXPECT_EQ(FlattenSchemaLocations(imports), QStringLiteral("<i schemaLocation=\"X.xsd\"/><i schemaLocation=\"x.xsd\"/>"
+                                                              "<i schemaLocation=\"Y.xsd\"/><i schemaLocation=\"Z.xsd\"/>"));
+
+    for (const char* ok : {"ORD-ZU(3)_v10-0E.xsd", "JPK_V7M_3.XSD", "kst_2016.csv"})
+        EXPECT_TRUE(IsValidSchemaFileName(ok)) << ok;
+    for (QString bad : {QStringLiteral("a b.xsd"), QStringLiteral("dir/a.xsd"), QStringLiteral(".xsd"), QString(97, 'a') + ".xsd",
+                        QStringLiteral("a.xml")})
+        EXPECT_FALSE(IsValidSchemaFileName(bad)) << bad.toStdString();
+    EXPECT_TRUE(IsValidSchemaFileName(QString(96, 'a') + ".xsd"));
+
+    TXmlSchemaFile f;
+    f.FileName = "JPK_V7M_3.xsd";
+    EXPECT_EQ(f.Description(), "JPK_V7M_3.xsd");
+    f.Code = "JPK_V7M (3)";
+    EXPECT_EQ(f.Description(), "JPK_V7M (3), JPK_V7M_3.xsd");
+    EXPECT_FALSE(f.AppliesTo(EncodeDate(2026, 1, 1))); // auxiliary
+    f.Structure = "JPK_V7M";
+    EXPECT_TRUE(f.AppliesTo(EncodeDate(1990, 1, 1)));
+    f.ValidFrom = EncodeDate(2026, 2, 1);
+    f.ValidTo = EncodeDate(2026, 3, 31);
+    EXPECT_TRUE(f.AppliesTo(EncodeDate(2026, 2, 1) + 0.75));
+    EXPECT_TRUE(f.AppliesTo(EncodeDate(2026, 3, 31) + 0.99));
+    EXPECT_FALSE(f.AppliesTo(EncodeDate(2026, 1, 31)));
+    EXPECT_FALSE(f.AppliesTo(EncodeDate(2026, 4, 1)));
+
+    EXPECT_THROW(SchemaSourceFromCode(3), EArgumentOutOfRange);
+    EXPECT_EQ(SchemaSourceText(SchemaSourceFromCode(2)), "serwer QEV");
+}
+
+TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
+{
+    ASSERT_EQ(BuiltInTable().size(), 183u);
+    EXPECT_EQ(BuiltInMainSchemaFiles().size(), 39u);
+
+    // Every resource is byte for byte the official file whose sum SOURCES.tsv records.
+    QHash<QString, QString> sums;
+    for (const QString& line : QString::fromUtf8(SchemaTestResource("SOURCES.tsv")).split('\n')) {
+        const QStringList cols = line.split('\t');
+        if (cols.size() > 3)
+            sums.insert(cols[0] + '/' + cols[1], cols[3]);
+    }
+    int held = 0;
+    for (const QString& line : QString::fromUtf8(SchemaTestResource("builtin-files.tsv")).split('\n')) {
+        const QStringList cols = line.split('\t');
+        if (cols.size() != 2 || !cols[0].startsWith("XSD_"))
+            continue;
+        QFile res(":/xsd/" + cols[0]);
+        ASSERT_TRUE(res.open(QIODevice::ReadOnly)) << cols[0].toStdString();
+        const QString family = cols[1].left(cols[1].lastIndexOf('/'));
+        const QString key = family.section('/', 0, 0) + '/' + cols[1].section('/', -1);
+        QString sum = sums.value(family + '/' + cols[1].section('/', -1));
+        if (sum.isEmpty())
+            sum = sums.value(key);
+        EXPECT_FALSE(sum.isEmpty()) << cols[1].toStdString();
+        EXPECT_EQ(BytesToHex(Sha256(res.readAll())), sum) << cols[0].toStdString();
+        ++held;
+    }
+    EXPECT_EQ(held, 40);
+
+    auto names = [](const TXmlSchemaFiles& AFiles) {
+        QStringList list;
+        for (const TXmlSchemaFile& f : AFiles)
+            list << f.FileName;
+        return list;
+    };
+    EXPECT_EQ(names(BuiltInSchemaSet("FA_3.xsd")),
+              (QStringList{"FA_3.xsd", "StrukturyDanych_v10-0E.xsd", "ElementarneTypyDanych_v10-0E.xsd", "KodyKrajow_v10-0E.xsd"}));
+    const TXmlSchemaFiles v7 = BuiltInSchemaSet("jpk_v7m_3.xsd");
+    ASSERT_EQ(v7.size(), 4u);
+    EXPECT_EQ(v7[0].FileName, "JPK_V7M_3.xsd");
+    EXPECT_EQ(v7[0].Namespace, "http://crd.gov.pl/wzor/2025/12/19/14090/");
+    try {
+        BuiltInSchemaSet("schemat_13817.xsd");
+        FAIL();
+    } catch (const EXmlSchemaError& e) {
+        EXPECT_TRUE(e.Message().startsWith("Brak wbudowanego schematu ")) << e.what();
+        EXPECT_TRUE(e.Message().contains("SprFin_v2-0E.xsd potrzebnego do SFJINZ (2), schemat_13817.xsd.")) << e.what();
+    }
+    TXmlSchemaFile file;
+    EXPECT_FALSE(FindBuiltInSchema("kedu_5_7.xsd", file)); // a row without a file
+    try {
+        BuiltInSchemaSet("kedu_5_7.xsd");
+        FAIL();
+    } catch (const EXmlSchemaError& e) {
+        EXPECT_EQ(e.Message(), "Brak wbudowanego schematu kedu_5_7.xsd.");
+    }
+}
+
+TEST_F(XmlSchemaStoreTest, AddMissingStoresHeldRowsOnceAndWarnsOncePerCall)
+{
+    const QString log = LogFilePath();
+    EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 40);
+    EXPECT_EQ(SchemaTestWarnings(log), 1);
+    EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 0);
+    EXPECT_EQ(SchemaTestWarnings(log), 2);
+
+    TXmlSchemaFile fa;
+    ASSERT_TRUE(Repo->FindByFileName("FA_3.xsd", fa));
+    EXPECT_EQ(fa.Source, TXmlSchemaSource::xssProgram);
+    EXPECT_EQ(fa.PeriodChanged, BuiltInPeriodDate());
+    EXPECT_FALSE(fa.Content.contains("schemaLocation=\"http")); // stored flattened
+    EXPECT_EQ(fa.Sha256, SchemaContentHash(fa.Content));
+
+    TXmlSchemaFile main;
+    ASSERT_TRUE(Repo->FindMain("JPK_V7M", EncodeDate(2026, 1, 31), main));
+    EXPECT_EQ(main.Code, "JPK_V7M (2)");
+    ASSERT_TRUE(Repo->FindMain("JPK_V7M", EncodeDate(2026, 2, 1), main));
+    EXPECT_EQ(main.Code, "JPK_V7M (3)");
+    EXPECT_EQ(Repo->Resolve(main).size(), 4u);
+    EXPECT_FALSE(Repo->FindMain("JPK_V7M", EncodeDate(2021, 12, 31), main));
+    EXPECT_TRUE(main.FileName.isEmpty());
+}
+
+TEST_F(XmlSchemaStoreTest, AddChecksInOrderAndNewerRowsWin)
+{
+    struct Case { QString Name, Structure, Code, Content, Sha; QString Message; };
+    const QString ok = "<xsd:schema targetNamespace=\"urn:t\"/>";
+    const Case cases[] = {
+        {"a b.xsd", "", "", "", "", QString::fromUtf8("Nieprawidłowa nazwa pliku schematu: a b.xsd.")},
+        {"p.xsd", "", "", "  \n", "", QString::fromUtf8("Schemat p.xsd jest pusty.")},
+        {"h.xsd", "", "", ok, SchemaContentHash("x"), QString::fromUtf8("Skrót schematu h.xsd nie zgadza się z treścią.")},
+        {"m.xsd", "M", " ", ok, "", QString::fromUtf8("Schemat główny m.xsd nie ma kodu struktury.")},
+    };
+    for (const Case& c : cases) {
+        TXmlSchemaFile f;
+        f.FileName = c.Name;
+        f.Structure = c.Structure;
+        f.Code = c.Code;
+        f.Content = c.Content;
+        f.Sha256 = c.Sha;
+        try {
+            Repo->Add(f);
+            ADD_FAILURE() << c.Name.toStdString();
+        } catch (const EXmlSchemaError& e) {
+            EXPECT_EQ(e.Message(), c.Message);
+        }
+    }
+    EXPECT_TRUE(Repo->GetSchemas(false).empty());
+
+    // Two contents of one file: the newer row wins everywhere; the older never applies.
+    TXmlSchemaFile old;
+    old.FileName = "S_1.xsd";
+    old.Structure = "S";
+    old.Code = "S (1)";
+    old.Content = ok;
+    old.ValidFrom = EncodeDate(2020, 1, 1);
+    Repo->Add(old);
+    EXPECT_EQ(old.Namespace, "urn:t");
+    TXmlSchemaFile newer = old;
+    newer.Sha256.clear();
+    newer.Content = ok + " ";
+    newer.ValidFrom = EncodeDate(2025, 1, 1);
+    Repo->Add(newer);
+    EXPECT_GT(newer.Id, old.Id);
+    TXmlSchemaFile found;
+    EXPECT_FALSE(Repo->FindMain("S", EncodeDate(2024, 6, 1), found));
+    ASSERT_TRUE(Repo->FindMain("S", EncodeDate(2025, 6, 1), found));
+    EXPECT_EQ(found.Id, newer.Id);
+    ASSERT_EQ(Repo->GetMainSchemas().size(), 1u);
+    try {
+        Repo->Add(newer);
+        FAIL();
+    } catch (const EXmlSchemaError& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Schemat S_1.xsd jest już zapisany."));
+    }
+
+    // A later period source changes the stored row; a reversed period changes nothing.
+    TXmlSchemaFile period = newer;
+    period.Content.clear();
+    period.ValidTo = EncodeDate(2025, 12, 31);
+    period.PeriodChanged = EncodeDate(2026, 1, 1);
+    TXmlSchemaFile reversed = period;
+    reversed.ValidTo = EncodeDate(2024, 1, 1);
+    EXPECT_EQ(Repo->UpdatePeriods({reversed}), 0);
+    EXPECT_EQ(Repo->UpdatePeriods({period}), 1);
+    EXPECT_EQ(Repo->UpdatePeriods({period}), 0);
+    EXPECT_FALSE(Repo->FindMain("S", EncodeDate(2026, 1, 1), found));
+}
+
+TEST_F(XmlSchemaStoreTest, SampleInvoiceValidatesOfflineAndErrorsAreReported)
+{
+    const QString xml = SchemaTestInvoice();
+    const TXmlSchemaValidationResult builtIn = TXmlSchemaValidator::ValidateFile(xml, "FA_3.xsd", nullptr, Cache(), false);
+    EXPECT_TRUE(builtIn.IsValid()) << builtIn.Error.toStdString();
+    EXPECT_EQ(builtIn.Schema.Code, "FA (3)");
+    EXPECT_TRUE(builtIn.ErrorList().isEmpty());
+
+    Repo->AddMissing(BuiltInSchemaFiles());
+    TXmlSchemaValidator validator(Repo.get(), Cache());
+    const TXmlSchemaValidationResult stored = validator.Validate(xml, "FA", EncodeDate(2026, 2, 1));
+    EXPECT_TRUE(stored.IsValid()) << stored.Error.toStdString();
+    EXPECT_EQ(validator.Validate(xml, "JPK_V7M", EncodeDate(2021, 1, 1)).Error,
+              QString::fromUtf8("Brak schematu XSD struktury JPK_V7M dla dokumentu z dnia %1.").arg(DateToText(EncodeDate(2021, 1, 1))));
+    TXmlSchemaFile faMain;
+    ASSERT_TRUE(Repo->FindByFileName("FA_3.xsd", faMain));
+    const QString folder = validator.Materialize(Repo->Resolve(faMain));
+    EXPECT_EQ(SchemaTestXmllint(folder, "FA_3.xsd", xml, Temp.Path()), 0);
+
+    // A bad date: our prefix, and xmllint refuses it too.
+    QString bad = xml;
+    bad.replace("<P_1>2025-09-01</P_1>", "<P_1>2025-13-01</P_1>");
+    const TXmlSchemaValidationResult invalid = validator.Validate(bad, "FA", EncodeDate(2026, 2, 1));
+    EXPECT_TRUE(invalid.Error.startsWith(QString::fromUtf8("Dokument niezgodny ze schematem FA (3), FA_3.xsd: "))) << invalid.Error.toStdString();
+    EXPECT_TRUE(invalid.Errors.isEmpty());
+    EXPECT_EQ(invalid.ErrorList(), QStringList{invalid.Error});
+    EXPECT_NE(SchemaTestXmllint(folder, "FA_3.xsd", bad, Temp.Path()), 0);
+
+    // Three invalid elements with all errors on: three texts, each ending in its element's XPath.
+    QString three = bad;
+    three.replace("<P_13_1>43.60</P_13_1>", "<P_13_1>abc</P_13_1>").replace("<P_15>53.63</P_15>", "<P_15>x</P_15>");
+    const TXmlSchemaValidationResult all = TXmlSchemaValidator::ValidateFile(three, "FA_3.xsd", Repo.get(), Cache(), true);
+    ASSERT_EQ(all.Errors.size(), 3) << all.Errors.join('\n').toStdString();
+    // libxml2 writes elements of the default namespace as "*" steps.
+    const char* paths[] = {" (/*/*[4]/*[2])", " (/*/*[4]/*[6])", " (/*/*[4]/*[8])"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(all.Errors[i].endsWith(QString::fromLatin1(paths[i]))) << all.Errors[i].toStdString();
+    EXPECT_TRUE(all.Errors[1].contains("P_13_1")) << all.Errors[1].toStdString();
+
+    // A DOCTYPE with a SYSTEM entity is refused before anything is loaded.
+    const QString secret = Temp.FilePath("sekret.txt");
+    QFile s(secret);
+    ASSERT_TRUE(s.open(QIODevice::WriteOnly));
+    s.write("SEKRET");
+    s.close();
+    QString xxe = xml;
+    xxe.replace("<Faktura ", "<!DOCTYPE Faktura [<!ENTITY x SYSTEM \"file://" + secret + "\">]>\n<Faktura ");
+    xxe.replace("<P_1M>Warszawa</P_1M>", "<P_1M>&x;</P_1M>");
+    const TXmlSchemaValidationResult refused = TXmlSchemaValidator::ValidateFile(xxe, "FA_3.xsd", nullptr, Cache(), false);
+    EXPECT_TRUE(refused.Error.startsWith("Dokument nie jest poprawnym XML: ")) << refused.Error.toStdString();
+    EXPECT_FALSE(refused.Error.contains("SEKRET"));
+
+    EXPECT_EQ(TXmlSchemaValidator::ValidateFile(xml, "brak.xsd", Repo.get(), Cache(), false).Error,
+              QString::fromUtf8("Brak schematu XSD brak.xsd w bazie schematów programu."));
+    EXPECT_EQ(TXmlSchemaValidator::ValidateFile(xml, "brak.xsd", nullptr, Cache(), false).Error,
+              QString::fromUtf8("Brak wbudowanego schematu brak.xsd."));
+}
+
+TEST_F(TTempDirTest, XmlSchemaCacheIsPrivateAndRewritesOnlyWhatChanged)
+{
+    TXmlSchemaFiles set = BuiltInSchemaSet("FA_3.xsd");
+    const QString root = Temp.FilePath("root");
+    const QString folder = TXmlSchemaValidator::MaterializeSet(set, root);
+    // Only the owner may enter (group and others have no bits at all).
+    EXPECT_EQ(QFileInfo(root).permissions() & 0x0FFF, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x00FF, 0);
+    const QString lib = QDir(folder).filePath("StrukturyDanych_v10-0E.xsd");
+    const QDateTime written = QFileInfo(lib).lastModified();
+    EXPECT_EQ(TXmlSchemaValidator::MaterializeSet(set, root), folder);
+    EXPECT_EQ(QFileInfo(lib).lastModified(), written);
+
+    // A planted symlink is replaced by the real file; a damaged file is rewritten.
+    QFile::remove(lib);
+    ASSERT_TRUE(QFile::link("/etc/hostname", lib));
+    TXmlSchemaValidator::MaterializeSet(set, root);
+    EXPECT_FALSE(QFileInfo(lib).isSymLink());
+    QFile f(lib);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(SchemaContentHash(QString::fromUtf8(f.readAll())), SchemaContentHash(FlattenSchemaLocations(set[1].Content)));
+
+    // Another hash of one auxiliary file gives another folder.
+    set[1].Sha256 = SchemaContentHash("inny");
+    EXPECT_NE(TXmlSchemaValidator::MaterializeSet(set, root), folder);
+
+    // A root that is a symlink is refused.
+    ASSERT_TRUE(QFile::link(root, Temp.FilePath("link")));
+    EXPECT_THROW(TXmlSchemaValidator::MaterializeSet(set, Temp.FilePath("link")), EXmlSchemaError);
+    EXPECT_THROW(TXmlSchemaValidator::MaterializeSet({}, root), EXmlSchemaError);
+}
+
+TEST(XmlSchemaMsxml, ChainedIdentifierTypesCollapseToTheBasePattern)
+{
+    const QString schema = QStringLiteral(
+        "<xsd:simpleType name=\"TNrNIP_Ex\"><xsd:restriction base=\"TNrNIP1\"><xsd:pattern value=\"[^0]+\"/></xsd:restriction></xsd:simpleType>"
+        "<xsd:simpleType name=\"TNrNIP1\"><xsd:restriction base=\"TNrNIP9\"><xsd:simpleType><xsd:restriction/></xsd:simpleType></xsd:restriction></xsd:simpleType>"
+        "<xsd:simpleType name=\"TNrNIP9\"><xsd:restriction base=\"xsd:token\"><xsd:pattern value=\"[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}\"/></xsd:restriction></xsd:simpleType>"
+        "<xsd:simpleType name=\"Inny\"/>");
+    const QString out = TXmlSchemaValidator::MsxmlCompatible(schema);
+    const QString pattern = QStringLiteral("[1-9]((\\d[1-9])|([1-9]\\d))\\d{7}");
+    for (const char* name : {"TNrNIP_Ex", "TNrNIP1", "TNrNIP9"})
+        EXPECT_TRUE(out.contains(QStringLiteral("<xsd:simpleType name=\"%1\"><xsd:restriction base=\"xsd:token\"><xsd:pattern value=\"%2\"/>"
+                                                "</xsd:restriction></xsd:simpleType>").arg(name, pattern))) << name;
+    EXPECT_FALSE(out.contains("[^0]+"));
+    EXPECT_TRUE(out.endsWith("<xsd:simpleType name=\"Inny\"/>"));
+    EXPECT_EQ(TXmlSchemaValidator::MsxmlCompatible("<xsd:simpleType name=\"TNrNIP1\"/>"), "<xsd:simpleType name=\"TNrNIP1\"/>");
+}
+
+TEST(XmlFormVersions, BuiltInRegisterAnswers)
+{
+    SetFormVersionRegister(BuiltInMainSchemaFiles());
+    const TFormVersionCheck cit = CheckFormVersionForYear("CIT-8", 2024, {"CIT-8 (35)"});
+    EXPECT_EQ(cit.Status, TFormVersionStatus::fvsNoForm);
+    EXPECT_EQ(cit.Message(), "Program nie ma wzoru CIT-8 dla roku 2024 (wzory od roku 2025).");
+
+    const TFormVersionCheck kedu = CheckFormVersion("KEDU", EncodeDate(2026, 4, 24), {"KEDU 5.7"}, TFormPeriodKind::fpkDay);
+    EXPECT_EQ(kedu.Status, TFormVersionStatus::fvsNoForm);
+    EXPECT_EQ(kedu.Code, "KEDU 5.6");
+    EXPECT_TRUE(CheckFormVersion("KEDU", EncodeDate(2026, 4, 25), {"KEDU 5.7"}, TFormPeriodKind::fpkDay).IsCurrent());
+
+    EXPECT_TRUE(CheckFormVersionForMonth("JPK_V7M", 2026, 3, {"  jpk_v7m (3) "}).IsCurrent());
+    const TFormVersionCheck older = CheckFormVersionForMonth("JPK_V7M", 2026, 1, {"JPK_V7M (3)"});
+    EXPECT_EQ(older.Status, TFormVersionStatus::fvsNoForm);
+    EXPECT_EQ(older.Message(), QString::fromUtf8("Dla okresu %1 obowiązuje wzór JPK_V7M (2), którego program nie obsługuje.")
+                                   .arg(MonthYearToText(2026, 1)));
+    const TFormVersionCheck newer = CheckFormVersionForMonth("JPK_V7M", 2026, 3, {"JPK_V7M_2.xsd"});
+    EXPECT_EQ(newer.Status, TFormVersionStatus::fvsNewerForm);
+    EXPECT_TRUE(newer.Message().contains(" (od okresu " + MonthYearToText(2026, 2) + ")"));
+    EXPECT_EQ(CheckFormVersion("JPK_MAG", EncodeDate(2027, 1, 1), {"JPK_MAG (1)"}, TFormPeriodKind::fpkDay).Status,
+              TFormVersionStatus::fvsNewerForm);
+    const TFormVersionCheck none = CheckFormVersionForYear("BRAK", 2026, {"X"});
+    EXPECT_EQ(none.Message(), "Program nie ma wzoru BRAK dla roku 2026.");
+    EXPECT_THROW(CheckFormVersionForYear("CIT-8", 2026, {" ", ""}), EArgumentException);
+    try {
+        CheckStoredFormVersion("PIT-11", EncodeDate(2026, 1, 1), " ", TFormPeriodKind::fpkYear);
+        FAIL();
+    } catch (const EFormVersionError& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Wysyłka wstrzymana. Plik PIT-11 nie ma zapisanego wzoru - utwórz go ponownie."));
+    }
+    EXPECT_NO_THROW(CheckStoredFormVersion("JPK_V7M", EncodeDate(2026, 3, 1), "JPK_V7M (3)", TFormPeriodKind::fpkMonth));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The store of official schema files in table schemat_xml: rows only grow, the newest row of a file name
+// wins, and only a row's validity period may change later (by a source with a later PeriodChanged).
+
+#include "platform/data/DbConnection.h"
+#include "refdata/schemas/uXmlSchema.h"
+
+class TDbQuery;
+
+class TXmlSchemaRepository {
+public:
+    // EArgumentNilException without a connection; EXmlSchemaError for a provider other than SQL Server or SQLite.
+    explicit TXmlSchemaRepository(TDbConnection* AConnection);
+
+    static bool IsSupportedProvider(const QString& AProvider);
+    bool SchemaExists();
+    void CreateSchema();
+
+    TXmlSchemaFiles GetSchemas(bool AWithContent);
+    bool FindByFileName(const QString& AFileName, TXmlSchemaFile& AFile);
+    bool FindMain(const QString& AStructure, TDateTime ADate, TXmlSchemaFile& AFile);
+    bool Exists(const QString& AFileName, const QString& AHash);
+    void Add(TXmlSchemaFile& AFile);
+    int AddMissing(const TXmlSchemaFiles& AFiles);
+    int UpdatePeriods(const TXmlSchemaFiles& AFiles);
+    TXmlSchemaFiles GetMainSchemas();
+    void LoadFormVersions();
+    TXmlSchemaFiles Resolve(const TXmlSchemaFile& AMain);
+
+    TDbConnection& Connection() const { return *FConnection; }
+
+private:
+    TXmlSchemaFiles Select(const QString& ACondition, bool AWithContent, const std::function<void(TDbQuery&)>& AParams = {});
+    bool UpdatePeriod(const TXmlSchemaFile& AFile);
+
+    TDbConnection* FConnection;
+    bool FIsSqlServer;
+};
+
+// Registers the "Schematy" migration steps with the program-wide migrator (idempotent).
+bool RegisterXmlSchemaMigrations();

@@ -1,0 +1,256 @@
+#include "refdata/schemas/uXmlSchemaValidator.h"
+
+#include "db/uAppDateText.h"
+#include "platform/crypto/Crypto.h"
+#include "platform/xml/Xml.h"
+#include "refdata/schemas/uXmlSchemaRepository.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+// Creates the folder private (0700) and refuses a symlink or a folder that other users may write to,
+// so nobody can plant files the validator would then trust.
+void XmlValidatorEnsurePrivateDir(const QString& APath)
+{
+    const QFileInfo info(APath);
+    if (info.isSymLink())
+        throw EXmlSchemaError(QString::fromUtf8("Folder schematów %1 jest dowiązaniem - odmowa zapisu.").arg(APath));
+    if (!info.exists()) {
+        if (!QDir().mkpath(APath))
+            throw EXmlSchemaError(QString::fromUtf8("Nie można utworzyć folderu schematów %1.").arg(APath));
+        QFile::setPermissions(APath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return;
+    }
+    if (!info.isDir())
+        throw EXmlSchemaError(QString::fromUtf8("%1 nie jest folderem.").arg(APath));
+    if (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther))
+        throw EXmlSchemaError(QString::fromUtf8("Folder schematów %1 jest dostępny do zapisu dla innych użytkowników.").arg(APath));
+}
+
+QString XmlValidatorSetFolderName(const TXmlSchemaFiles& ASet)
+{
+    QString key;
+    for (const TXmlSchemaFile& f : ASet)
+        key += f.FileName + QLatin1Char(':') + f.Sha256 + QLatin1Char(';');
+    return BytesToHex(Sha256(key.toUtf8())).left(16);
+}
+
+// Replaces the whole definition of the named simple type; the text stays when it is not found whole.
+QString XmlValidatorReplaceSimpleType(const QString& AText, const QString& AName, const QString& AReplacement)
+{
+    const QString open = QStringLiteral("<xsd:simpleType name=\"%1\"").arg(AName);
+    const qsizetype start = AText.indexOf(open);
+    if (start < 0)
+        return AText;
+    qsizetype pos = AText.indexOf(QLatin1Char('>'), start);
+    if (pos < 0)
+        return AText;
+    ++pos;
+    int depth = 1;
+    while (depth > 0) {
+        const qsizetype nextOpen = AText.indexOf(QLatin1String("<xsd:simpleType"), pos);
+        const qsizetype nextClose = AText.indexOf(QLatin1String("</xsd:simpleType>"), pos);
+        if (nextClose < 0)
+            return AText;
+        if (nextOpen >= 0 && nextOpen < nextClose) {
+            ++depth;
+            pos = nextOpen + 15;
+        } else {
+            --depth;
+            pos = nextClose + 17;
+        }
+    }
+    QString text = AText;
+    return text.replace(start, pos - start, AReplacement);
+}
+
+} // namespace
+
+QStringList TXmlSchemaValidationResult::ErrorList() const
+{
+    if (!Errors.isEmpty())
+        return Errors;
+    return Error.isEmpty() ? QStringList() : QStringList{Error};
+}
+
+TXmlSchemaValidator::TXmlSchemaValidator(TXmlSchemaRepository* ARepository, const QString& ACacheDir)
+    : FRepository(ARepository), FCacheDir(ACacheDir.isEmpty() ? DefaultCacheDir() : ACacheDir)
+{
+    if (!ARepository)
+        throw EArgumentNilException(QString::fromUtf8("Sprawdzanie schematem XSD wymaga repozytorium schematów."));
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::Validate(const QString& AXml, const QString& AStructure,
+                                                         TDateTime ADate) const
+{
+    TXmlSchemaFile main;
+    if (!FRepository->FindMain(AStructure, ADate, main)) {
+        TXmlSchemaValidationResult result;
+        result.Error = QString::fromUtf8("Brak schematu XSD struktury %1 dla dokumentu z dnia %2.")
+                           .arg(AStructure, DateToText(ADate));
+        return result;
+    }
+    return ValidateWith(AXml, main);
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateWith(const QString& AXml, const TXmlSchemaFile& AMain) const
+{
+    TXmlSchemaFiles set;
+    try {
+        set = FRepository->Resolve(AMain);
+    } catch (const EXmlSchemaError& e) {
+        TXmlSchemaValidationResult result;
+        result.Error = e.Message();
+        result.Schema = AMain;
+        result.Schema.Content.clear();
+        return result;
+    }
+    return ValidateSet(AXml, set, FCacheDir, false);
+}
+
+QString TXmlSchemaValidator::Materialize(const TXmlSchemaFiles& ASet) const { return MaterializeSet(ASet, FCacheDir); }
+
+bool TXmlSchemaValidator::IsFileAvailable(const QString& AMainFileName, TXmlSchemaRepository* ARepository)
+{
+    TXmlSchemaFile file;
+    return ARepository ? ARepository->FindByFileName(AMainFileName, file) : FindBuiltInSchema(AMainFileName, file);
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateFile(const QString& AXml, const QString& AMainFileName,
+                                                             TXmlSchemaRepository* ARepository,
+                                                             const QString& ACacheDir, bool AAllErrors)
+{
+    TXmlSchemaValidationResult result;
+    result.Schema.FileName = AMainFileName;
+    TXmlSchemaFiles set;
+    try {
+        if (ARepository) {
+            TXmlSchemaFile main;
+            if (!ARepository->FindByFileName(AMainFileName, main)) {
+                result.Error = QString::fromUtf8("Brak schematu XSD %1 w bazie schematów programu.").arg(AMainFileName);
+                return result;
+            }
+            set = ARepository->Resolve(main);
+        } else {
+            set = BuiltInSchemaSet(AMainFileName);
+        }
+    } catch (const EXmlSchemaError& e) {
+        result.Error = e.Message();
+        return result;
+    }
+    return ValidateSet(AXml, set, ACacheDir, AAllErrors);
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSet(const QString& AXml, const TXmlSchemaFiles& ASet,
+                                                            const QString& ACacheDir, bool AAllErrors)
+{
+    TXmlSchemaValidationResult result;
+    if (ASet.empty()) {
+        result.Error = QString::fromUtf8("Brak schematu XSD do sprawdzenia dokumentu.");
+        return result;
+    }
+    const TXmlSchemaFile& main = ASet.front();
+    result.Schema = main;
+    result.Schema.Content.clear();
+    const QString folder = MaterializeSet(ASet, ACacheDir);
+    const QString mainPath = QDir(folder).filePath(main.FileName);
+
+    try {
+        TXmlDocument::LoadFile(mainPath);
+    } catch (const EXmlError& e) {
+        result.Error = QString::fromUtf8("Nie można wczytać schematu %1: %2").arg(main.Description(), e.Message().trimmed());
+        return result;
+    }
+    TXmlSchema schema;
+    try {
+        schema = TXmlSchema::Compile(mainPath);
+    } catch (const EXmlError& e) {
+        result.Error = QString::fromUtf8("Błąd schematu %1: %2").arg(main.Description(), e.Message().trimmed());
+        return result;
+    }
+    TXmlDocument doc;
+    try {
+        doc = TXmlDocument::Parse(StripBom(AXml).toUtf8());
+    } catch (const EXmlParseError& e) {
+        result.Error = QString::fromUtf8("Dokument nie jest poprawnym XML: ") + e.Message().trimmed();
+        return result;
+    }
+    const std::vector<TXmlIssue> issues = schema.Validate(doc, AAllErrors);
+    if (issues.empty())
+        return result;
+    result.Error = QString::fromUtf8("Dokument niezgodny ze schematem %1: %2").arg(main.Description(), issues.front().Text());
+    if (AAllErrors)
+        for (const TXmlIssue& issue : issues)
+            result.Errors << issue.Text();
+    return result;
+}
+
+QString TXmlSchemaValidator::MaterializeSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir)
+{
+    if (ASet.empty())
+        throw EXmlSchemaError(QString::fromUtf8("Brak schematów do zapisania."));
+    const QString root = ACacheDir.isEmpty() ? DefaultCacheDir() : ACacheDir;
+    XmlValidatorEnsurePrivateDir(root);
+    const QString folder = QDir(root).filePath(XmlValidatorSetFolderName(ASet));
+    XmlValidatorEnsurePrivateDir(folder);
+    for (const TXmlSchemaFile& file : ASet) {
+        if (!IsValidSchemaFileName(file.FileName))
+            throw EXmlSchemaError(QString::fromUtf8("Nieprawidłowa nazwa pliku schematu: %1.").arg(file.FileName));
+        const QString text = MsxmlCompatible(FlattenSchemaLocations(StripBom(file.Content)));
+        const QString path = QDir(folder).filePath(file.FileName);
+        const QFileInfo info(path);
+        if (info.isSymLink() || (info.exists() && !info.isFile()))
+            QFile::remove(path);
+        QFile existing(path);
+        if (!info.isSymLink() && existing.open(QIODevice::ReadOnly)) {
+            const bool same = SchemaContentHash(QString::fromUtf8(existing.readAll())) == SchemaContentHash(text);
+            existing.close();
+            if (same)
+                continue;
+        }
+        // QSaveFile writes a temporary file and renames it over the old one, so a reader never sees half a file.
+        QSaveFile out(path);
+        const QByteArray bytes = text.toUtf8();
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            throw EXmlSchemaError(QString::fromUtf8("Nie można zapisać schematu %1: %2").arg(path, out.errorString()));
+    }
+    return folder;
+}
+
+QString TXmlSchemaValidator::MsxmlCompatible(const QString& ASchemaText)
+{
+    QString text = ASchemaText;
+    for (const QString& base : {QStringLiteral("TNrNIP"), QStringLiteral("TNrPESEL")}) {
+        const qsizetype def = text.indexOf(QStringLiteral("<xsd:simpleType name=\"%1\"").arg(base + QLatin1Char('9')));
+        if (def < 0)
+            continue;
+        const qsizetype patternAt = text.indexOf(QLatin1String("<xsd:pattern value="), def);
+        if (patternAt < 0)
+            continue;
+        const qsizetype quote = text.indexOf(QLatin1Char('"'), patternAt);
+        const qsizetype end = quote < 0 ? -1 : text.indexOf(QLatin1Char('"'), quote + 1);
+        if (end < 0)
+            continue;
+        const QString pattern = text.mid(quote + 1, end - quote - 1);
+        QStringList names{base + QStringLiteral("_Ex")};
+        for (int i = 1; i <= 9; ++i)
+            names << base + QString::number(i);
+        for (const QString& name : names)
+            text = XmlValidatorReplaceSimpleType(
+                text, name,
+                QStringLiteral("<xsd:simpleType name=\"%1\"><xsd:restriction base=\"xsd:token\"><xsd:pattern "
+                               "value=\"%2\"/></xsd:restriction></xsd:simpleType>")
+                    .arg(name, pattern));
+    }
+    return text;
+}
+
+QString TXmlSchemaValidator::DefaultCacheDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("Schematy"));
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Validation of official XML files against their published XSD schemas. The schema set comes from the
+// store, or from the built-in set without a database; it is written into a private cache folder (one
+// sub-folder per set) and compiled by libxml2 with the network off.
+
+#include "refdata/schemas/uXmlSchema.h"
+
+#include <QString>
+#include <QStringList>
+
+class TXmlSchemaRepository;
+
+struct TXmlSchemaValidationResult {
+    QString Error;        // the first error; empty when the document is valid
+    QStringList Errors;   // all errors, when asked for
+    TXmlSchemaFile Schema; // the main schema used, without content
+
+    bool IsValid() const { return Error.isEmpty(); }
+    QStringList ErrorList() const;
+};
+
+class TXmlSchemaValidator {
+public:
+    // EArgumentNilException without a repository; an empty cache root means DefaultCacheDir.
+    TXmlSchemaValidator(TXmlSchemaRepository* ARepository, const QString& ACacheDir = QString());
+
+    TXmlSchemaValidationResult Validate(const QString& AXml, const QString& AStructure, TDateTime ADate) const;
+    TXmlSchemaValidationResult ValidateWith(const QString& AXml, const TXmlSchemaFile& AMain) const;
+    QString Materialize(const TXmlSchemaFiles& ASet) const;
+    const QString& CacheDir() const { return FCacheDir; }
+
+    static bool IsFileAvailable(const QString& AMainFileName, TXmlSchemaRepository* ARepository);
+    static TXmlSchemaValidationResult ValidateFile(const QString& AXml, const QString& AMainFileName,
+                                                   TXmlSchemaRepository* ARepository, const QString& ACacheDir,
+                                                   bool AAllErrors);
+    static TXmlSchemaValidationResult ValidateSet(const QString& AXml, const TXmlSchemaFiles& ASet,
+                                                  const QString& ACacheDir, bool AAllErrors);
+    // Writes the set's folder (files only when missing or different) and returns its path.
+    static QString MaterializeSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir);
+    static QString MsxmlCompatible(const QString& ASchemaText);
+    // The user's private cache folder for schema sets (created 0700 when missing).
+    static QString DefaultCacheDir();
+
+private:
+    TXmlSchemaRepository* FRepository;
+    QString FCacheDir;
+};
