@@ -3,6 +3,7 @@
 #include "db/testing/TestDatabase.h"
 #include "db/uProgramParameters.h"
 #include "shell/uProgramSettingsForm.h"
+#include "shell/uVerbilMainForm.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
 namespace {
@@ -25,3 +26,4 @@ ARDENO_APP_WINDOW(ProgramSettingsForm, [] {
     form->Initialize(options);
     return AppWindowSample(std::move(form), base);
 });
+ARDENO_APP_WINDOW(MainForm, [] { return AppWindowSample(std::make_unique<TfrmVerbilMain>()); });

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -224,12 +225,19 @@ QStringList FocusChainFaults(QWidget* AWindow)
         first = candidates.front();
         first->setFocus(Qt::TabFocusReason);
     } else if (qobject_cast<QAbstractButton*>(first)) {
-        for (QWidget* c : candidates)
-            if (!qobject_cast<QAbstractButton*>(c) && !qobject_cast<QTabBar*>(c)) {
-                faults << QStringLiteral("a button (%1) has the focus when the window opens, not the first editor").arg(ControlName(first));
+        // A button may take the focus first only when nothing before it waits to be typed in.
+        for (QWidget* c : candidates) {
+            if (c == FocusTarget(first))
+                break;
+            if (auto* edit = qobject_cast<QLineEdit*>(c); edit && !edit->isReadOnly() && edit->text().isEmpty()) {
+                faults << QStringLiteral("a button (%1) has the focus when the window opens, not the first editor %2")
+                              .arg(ControlName(first), ControlName(edit));
                 break;
             }
+        }
     }
+    // A round in reading order goes back up once: from the last control to the first.
+    QStringList backSteps;
     std::vector<QWidget*> walked{first};
     std::set<QWidget*> seen{FocusTarget(first)};
     QWidget* current = first;
@@ -248,16 +256,17 @@ QStringList FocusChainFaults(QWidget* AWindow)
         }
         if (next == first)
             break;
-        // From the last control Tab starts again at the first.
-        const bool wraps = FocusTarget(next) == candidates.front() || FocusTarget(current) == candidates.back();
+
         // Reading order: down, or right within a row, or up only into a column further right.
         const QRect a = InWindow(AWindow, current), b = InWindow(AWindow, next);
-        if (!wraps && b.top() < a.top() - 4 && b.left() <= a.left() + 4 && !qobject_cast<QTabBar*>(next))
-            faults << QStringLiteral("Tab goes back up from %1 to %2").arg(ControlName(current), ControlName(next));
+        if (b.top() < a.top() - 4 && b.left() <= a.left() + 4 && !qobject_cast<QTabBar*>(next))
+            backSteps << QStringLiteral("Tab goes back up from %1 to %2").arg(ControlName(current), ControlName(next));
         walked.push_back(next);
         seen.insert(FocusTarget(next));
         current = next;
     }
+    if (backSteps.size() > 1)
+        faults << backSteps;
     for (QWidget* c : candidates)
         if (!seen.count(c))
             faults << QStringLiteral("Tab never reaches %1").arg(ControlName(c));

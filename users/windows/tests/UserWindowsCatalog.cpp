@@ -6,7 +6,13 @@
 #include "users/uPasswordHash.h"
 #include "users/uUserRepository.h"
 #include "users/windows/uCompanySelectForm.h"
+#include "users/uUserSessionLock.h"
+#include "users/uUserTwoFactor.h"
 #include "users/windows/uLoginForm.h"
+#include "users/windows/uPasswordReset.h"
+#include "users/windows/uPasswordResetForm.h"
+#include "users/windows/uUserSessionsForm.h"
+#include "users/windows/ufrmUserPermission.h"
 #include "users/windows/uTwoFactorForm.h"
 #include "users/windows/ufrmUser.h"
 #include "users/windows/ufrmUserRoles.h"
@@ -19,6 +25,9 @@ struct TUserWindowsCatalogBase {
     TUserRepository Users{&Db.Connection()};
     TCompanyRepository Companies{&Db.Connection()};
     TUser Admin;
+    TUserTwoFactor TwoFactor{&Db.Connection()};
+    TPasswordReset Reset{&Users};
+    TUserSessionLock Sessions{&Db.Connection(), QStringLiteral("Ardeno"), QStringLiteral("BIURO-1")};
     TUserWindowsCatalogBase()
     {
         const qint32 iterations = PasswordHashIterations;
@@ -78,4 +87,37 @@ ARDENO_APP_WINDOW(TwoFactorRecoveryCodesForm, [] {
     user.Login = QStringLiteral("jan");
     return AppWindowSample(std::make_unique<TfrmTwoFactorRecoveryCodes>(
         nullptr, user, QStringList{QStringLiteral("ABCD-EFGH"), QStringLiteral("JKLM-NPQR"), QStringLiteral("STUV-WXYZ")}));
+});
+ARDENO_APP_WINDOW(UserRoleForm, [] {
+    return UserWindowsCatalogSample<TfrmUserRole>([](TUserWindowsCatalogBase& ABase) {
+        TUserRole role;
+        role.Clear();
+        return std::make_unique<TfrmUserRole>(nullptr, &ABase.Users, role, true);
+    });
+});
+ARDENO_APP_WINDOW(UserPermissionForm, [] { return AppWindowSample(std::make_unique<TfrmUserPermission>()); });
+ARDENO_APP_WINDOW(UserSessionsForm, [] {
+    return UserWindowsCatalogSample<TfrmUserSessions>([](TUserWindowsCatalogBase& ABase) {
+        TUserSessionInfo info;
+        ABase.Sessions.Acquire(ABase.Admin.Id, info);
+        return std::make_unique<TfrmUserSessions>(nullptr, &ABase.Sessions, ABase.Admin);
+    });
+});
+ARDENO_APP_WINDOW(PasswordResetForm, [] {
+    return UserWindowsCatalogSample<TfrmPasswordReset>(
+        [](TUserWindowsCatalogBase& ABase) { return std::make_unique<TfrmPasswordReset>(nullptr, &ABase.Reset, QStringLiteral("admin")); });
+});
+ARDENO_APP_WINDOW(TwoFactorSetupForm, [] {
+    return UserWindowsCatalogSample<TfrmTwoFactorSetup>([](TUserWindowsCatalogBase& ABase) {
+        return std::make_unique<TfrmTwoFactorSetup>(nullptr, &ABase.TwoFactor, ABase.Admin, QStringLiteral("admin@ardeno"), true);
+    });
+});
+ARDENO_APP_WINDOW(TwoFactorCodeForm, [] {
+    return UserWindowsCatalogSample<TfrmTwoFactorCode>([](TUserWindowsCatalogBase& ABase) {
+        return std::make_unique<TfrmTwoFactorCode>(nullptr, &ABase.TwoFactor, ABase.Admin, tcmConfirm, QStringLiteral("wyłączenie logowania dwuetapowego"));
+    });
+});
+ARDENO_APP_WINDOW(TwoFactorAccountForm, [] {
+    return UserWindowsCatalogSample<TfrmTwoFactorAccount>(
+        [](TUserWindowsCatalogBase& ABase) { return std::make_unique<TfrmTwoFactorAccount>(nullptr, &ABase.Db.Connection(), ABase.Admin); });
 });
