@@ -336,10 +336,8 @@ void TGridColumn::SetIndex(int AIndex) { FView->MoveColumn(this, AIndex); }
 void TGridColumn::SetCaption(const QString& ACaption) { FCaption = ACaption; FView->Changed(); }
 void TGridColumn::SetValueType(TGridValueType AType)
 {
-    const TGridValueType old = FValueType;
     FValueType = AType;
-    if (old != AType)
-        FView->ColumnTypeChanged(this, old);
+    FView->ColumnTypeChanged(this);
     FView->Changed();
 }
 void TGridColumn::SetEditorKind(TGridEditorKind AKind) { FEditorKind = AKind; FView->Changed(); }
@@ -613,7 +611,7 @@ void TGridTableView::StoreCell(TCells& ACells, int ARecord, const QVariant& AVal
     }
 }
 
-void TGridTableView::ColumnTypeChanged(TGridColumn* AColumn, TGridValueType)
+void TGridTableView::ColumnTypeChanged(TGridColumn* AColumn)
 {
     const auto id = static_cast<size_t>(AColumn->Id());
     if (id >= FCells.size() || FCells[id].Set.empty() || FCells[id].Type == AColumn->ValueType())

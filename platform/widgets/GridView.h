@@ -336,7 +336,8 @@ private:
     }
     QVariant CellValue(const TCells& ACells, int ARecord) const;
     void StoreCell(TCells& ACells, int ARecord, const QVariant& AValue);
-    void ColumnTypeChanged(TGridColumn* AColumn, TGridValueType AOldType);
+    // Stored values follow a column's new type.
+    void ColumnTypeChanged(TGridColumn* AColumn);
     void SummariesChanged();
     void EnsureFooterSums() const;
     void EnsureGroupSums(const TGroup& AGroup) const;
