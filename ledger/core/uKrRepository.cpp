@@ -329,6 +329,9 @@ bool RegisterKrMigrations()
         return true;
     m.AddProc(KrModule, 1, QString::fromUtf8("Księgi rachunkowe: dane spółki, osoby, lata obrotowe, okresy, plan kont"),
               CreateKrTablesV1);
+    // The analytic account of a dictionary item is looked up by its parent and object on every posting line.
+    m.AddCommon(KrModule, 2, QString::fromUtf8("Księgi rachunkowe: indeks kont analitycznych obiektów słownika"),
+                {QStringLiteral("CREATE INDEX ix_kr_konto_obiekt ON kr_konto (id_kr_konto_nadrzedne, id_obiektu)")});
     return true;
 }
 

@@ -54,12 +54,14 @@ TEST(KrRepositorySchema, CreateSchemaOnAFreshFileTwice)
     EXPECT_TRUE(repo.SchemaExists());
     EXPECT_FALSE(repo.IsSqlServer());
 
-    TDbQuery v(c, QStringLiteral("SELECT modul, wersja FROM wersja_bazy WHERE modul LIKE 'Verbil%'"));
+    TDbQuery v(c, QStringLiteral("SELECT modul, wersja FROM wersja_bazy WHERE modul LIKE 'Verbil%' ORDER BY wersja"));
     v.Open();
-    ASSERT_FALSE(v.Eof());
-    EXPECT_EQ(v.Fields(0).AsString(), QStringLiteral("VerbilRachunkowe"));
-    EXPECT_EQ(v.Fields(1).AsInteger(), 1);
-    v.Next();
+    for (int step = 1; step <= 2; ++step) {
+        ASSERT_FALSE(v.Eof());
+        EXPECT_EQ(v.Fields(0).AsString(), QStringLiteral("VerbilRachunkowe"));
+        EXPECT_EQ(v.Fields(1).AsInteger(), step);
+        v.Next();
+    }
     EXPECT_TRUE(v.Eof());
 
     QStringList names;
@@ -69,7 +71,8 @@ TEST(KrRepositorySchema, CreateSchemaOnAFreshFileTwice)
         names << s.Fields(0).AsString();
         schema += s.Fields(1).AsString() + u'\n';
     }
-    for (const char* n : {"kr_firma", "kr_osoba", "kr_rok", "kr_okres", "kr_konto", "ix_kr_osoba_firma", "ix_kr_konto_nadrzedne"})
+    for (const char* n : {"kr_firma", "kr_osoba", "kr_rok", "kr_okres", "kr_konto", "ix_kr_osoba_firma", "ix_kr_konto_nadrzedne",
+                         "ix_kr_konto_obiekt"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
     for (const char* constraint :
          {"CONSTRAINT fk_kr_firma_firma FOREIGN KEY (id_firma) REFERENCES firma (id)", "CONSTRAINT uq_kr_firma_firma UNIQUE (id_firma)",
