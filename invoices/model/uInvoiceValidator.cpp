@@ -143,7 +143,7 @@ TLineFlags CheckLines(const TInvoice& AInvoice, TIssueList& AList)
         ++earlier;
         if (line.Name.trimmed().isEmpty())
             AList.Error(field, S("Brak nazwy towaru lub usługi."));
-        else if (line.Name.size() > KMaxLineName)
+        if (line.Name.size() > KMaxLineName)
             AList.Error(field, S("Nazwa towaru lub usługi może mieć najwyżej 512 znaków."));
         if (!margin && line.OssRate == 0 && !IsVatRateCode(line.VatRate))
             AList.Error(field, S("Nieprawidłowa stawka VAT: \"%1\".").arg(line.VatRate));

@@ -93,6 +93,12 @@ TEST(InvoiceValidator, LineNumbers)
     const QString dup = Utf8("FaWiersz 2 | Numer pozycji 2 powtarza się.");
     EXPECT_EQ(MessagesOf(inv), (QStringList{dup, dup, dup}));
 
+    // A name of spaces only, too long as well: both rules report.
+    TInvoice blank = ValidInvoice();
+    blank.Lines[0].Name = QString(513, u' ');
+    EXPECT_EQ(MessagesOf(blank), (QStringList{Utf8("FaWiersz 1 | Brak nazwy towaru lub usługi."),
+                                             Utf8("FaWiersz 1 | Nazwa towaru lub usługi może mieć najwyżej 512 znaków.")}));
+
     // The same number before and after a correction is no duplicate.
     TInvoice kor = ValidInvoice();
     kor.Kind = TInvoiceKind::ikCorrection;
