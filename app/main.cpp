@@ -1,5 +1,6 @@
 // The executable: the modules built above the shell register themselves here, then the main block runs.
 
+#include "app/uSchemaHooks.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "ledger/core/uKrRepository.h"
 #include "shell/uVerbilApp.h"
@@ -11,5 +12,6 @@ int main(int argc, char** argv)
     TAppStartup::ConnectionWindow() = &TfrmDbConnection::Execute;
     RegisterVerbilSignIn();
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
+    InstallSchemaHooks();
     return ProgramMain(argc, argv);
 }

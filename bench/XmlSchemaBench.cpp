@@ -1,0 +1,94 @@
+// XSD validation of a big FA(3) invoice (about 10,000 lines: the sample with many rows) through the
+// built-in schema set, cold (new cache folder) and warm, beside xmllint --noout --nonet --schema on the
+// same folder; and SchemaContentHash of 8 MB beside sha256sum of the same bytes.
+// Usage (from the repository root): bench_xml_schema [invoice template]
+
+#include "refdata/schemas/uXmlSchemaValidator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+double XmlBenchRun(const QString& AProgram, const QStringList& AArgs)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(AProgram, AArgs);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString templatePath = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                          : QStringLiteral("refdata/schemas/tests/data/invoice-template-fa-3.xml");
+    QFile f(templatePath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::printf("Cannot read %s\n", qPrintable(templatePath));
+        return 1;
+    }
+    QString xml = QString::fromUtf8(f.readAll()).replace("#nip#", "5265877635").replace("#invoice_number#", "FV/1/2026");
+    const qsizetype start = xml.indexOf("<FaWiersz>"), end = xml.indexOf("</FaWiersz>") + 11;
+    const QString row = xml.mid(start, end - start);
+    QString rows;
+    const int count = 1100; // nine lines a row
+    for (int i = 1; i <= count; ++i)
+        rows += QString(row).replace("<NrWierszaFa>1</NrWierszaFa>", QStringLiteral("<NrWierszaFa>%1</NrWierszaFa>").arg(i)) + "\n";
+    xml.replace(start, end - start, rows);
+    xml.remove(QRegularExpression(QStringLiteral("<FaWiersz>\\s*<NrWierszaFa>2</NrWierszaFa>.*?</FaWiersz>"),
+                                  QRegularExpression::DotMatchesEverythingOption));
+    std::printf("FA(3) document: %lld lines, %lld bytes\n", static_cast<long long>(xml.count('\n')),
+                static_cast<long long>(xml.toUtf8().size()));
+
+    QTemporaryDir dir;
+    const QString cache = dir.filePath("cache");
+    QElapsedTimer t;
+    t.start();
+    TXmlSchemaValidationResult r = TXmlSchemaValidator::ValidateFile(xml, "FA_3.xsd", nullptr, cache, false);
+    const double cold = t.nsecsElapsed() / 1e6;
+    if (!r.IsValid())
+        std::printf("  invalid: %s\n", qPrintable(r.Error));
+    t.restart();
+    const int warmRuns = 5;
+    for (int i = 0; i < warmRuns; ++i)
+        r = TXmlSchemaValidator::ValidateFile(xml, "FA_3.xsd", nullptr, cache, false);
+    const double warm = t.nsecsElapsed() / 1e6 / warmRuns;
+    std::printf("ValidateFile cold: %8.1f ms\nValidateFile warm: %8.1f ms\n", cold, warm);
+
+    const QString folder = TXmlSchemaValidator::MaterializeSet(BuiltInSchemaSet("FA_3.xsd"), cache);
+    const QString doc = dir.filePath("fa.xml");
+    QFile out(doc);
+    out.open(QIODevice::WriteOnly);
+    out.write(xml.toUtf8());
+    out.close();
+    std::printf("xmllint --noout --nonet --schema: %8.1f ms\n",
+                XmlBenchRun("xmllint", {"--noout", "--nonet", "--schema", QDir(folder).filePath("FA_3.xsd"), doc}));
+
+    QString big;
+    while (big.size() < 8 * 1024 * 1024)
+        big += xml;
+    big.truncate(8 * 1024 * 1024);
+    const QString bigFile = dir.filePath("big.txt");
+    QFile b(bigFile);
+    b.open(QIODevice::WriteOnly);
+    b.write(big.toUtf8());
+    b.close();
+    t.restart();
+    const QString hash = SchemaContentHash(big);
+    std::printf("SchemaContentHash 8 MB: %8.1f ms (%s)\n", t.nsecsElapsed() / 1e6, qPrintable(hash));
+    std::printf("sha256sum 8 MB:         %8.1f ms\n", XmlBenchRun("sha256sum", {bigFile}));
+    return 0;
+}
