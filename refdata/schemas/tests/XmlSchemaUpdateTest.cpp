@@ -161,6 +161,15 @@ TEST_F(XmlSchemaUpdateTest, ServerAnswersAndCatalogEntriesAreChecked)
     }
     EXPECT_TRUE(refusing.Requests()[0].RequestLine.startsWith("POST /api/schemas "));
 
+    // A catalog reply over 1 MB is refused before it is read whole.
+    TLoopbackHttpServer huge(UpdateTestReply(200, {{"ok", true}, {"catalog", QString(1100 * 1024, 'a')}}));
+    try {
+        TXmlSchemaHttpServer(QStringLiteral("http://127.0.0.1:%1/api/").arg(huge.Port())).Catalog("PROGRAM");
+        FAIL();
+    } catch (const EXmlSchemaError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8("Brak połączenia z serwerem QEV: "))) << e.what();
+    }
+
     auto token = [&](const QJsonArray& AEntries) {
         return TLicenseSignature::CreateToken(QJsonDocument(QJsonObject{{"schemas", AEntries}}).toJson(), Private);
     };
