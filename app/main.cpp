@@ -1,6 +1,7 @@
 // The executable: the modules built above the shell register themselves here, then the main block runs.
 
 #include "app/uSchemaHooks.h"
+#include "contractors/register/uContractorRepository.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "ledger/core/uKrRepository.h"
 #include "shell/uVerbilApp.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     TAppStartup::ConnectionWindow() = &TfrmDbConnection::Execute;
     RegisterVerbilSignIn();
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     InstallSchemaHooks();
     return ProgramMain(argc, argv);
 }

@@ -1,0 +1,191 @@
+#include "contractors/register/uContractorRepository.h"
+#include "db/testing/TestDatabase.h"
+#include "platform/data/DbQuery.h"
+#include "platform/testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ContractorRepositoryReadTest : public ::testing::Test {
+protected:
+    ContractorRepositoryReadTest() { RegisterContractorMigrations(); }
+
+    // A contractor row written directly: the reads are tested apart from the writes.
+    int Insert(int ACompanyId, const QString& AShortName, const QString& AMore = QString(), const QString& AValues = QString())
+    {
+        TDbQuery q(Db.Connection(), QStringLiteral("INSERT INTO kontrahent (id_firma, nazwa_skrocona, nazwa, "
+                                                   "identyfikator_podatkowy") + AMore
+                                        + QStringLiteral(") VALUES (:f, :s, :s, '1234563218'") + AValues + u')');
+        if (ACompanyId > 0)
+            q.ParamByName(QStringLiteral("f")).SetAsInteger(ACompanyId);
+        else
+            q.ParamByName(QStringLiteral("f")).SetNull(TFieldType::Integer);
+        q.ParamByName(QStringLiteral("s")).SetAsString(AShortName);
+        q.ExecSQL();
+        return static_cast<int>(Db.Connection().LastInsertId());
+    }
+    void AddAccount(int AContractorId, const QString& ANumber, int AOrder)
+    {
+        Db.Connection().ExecSQL(QStringLiteral("INSERT INTO kontrahent_rachunek (id_kontrahent, kolejnosc, numer_rachunku, "
+                                               "domyslny) VALUES (%1, %2, '%3', 1)")
+                                    .arg(AContractorId)
+                                    .arg(AOrder)
+                                    .arg(ANumber));
+    }
+
+    TTestDatabase Db;
+};
+
+QStringList ShortNames(const TContractorList& AList)
+{
+    QStringList r;
+    for (const TContractor& c : AList)
+        r << c.ShortName;
+    return r;
+}
+
+TEST(ContractorSchemaTest, CreateSchemaTwiceRecordsEveryStepOnceAndGrowsTheTableInOrder)
+{
+    RegisterContractorMigrations();
+    TTempDir dir;
+    TDbConnection c(QStringLiteral("SQLite"));
+    c.SetDatabase(dir.FilePath(QStringLiteral("fresh.db")));
+    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+    c.Open();
+    TContractorRepository r(&c);
+    EXPECT_FALSE(r.SchemaExists());
+    r.CreateSchema();
+    r.CreateSchema();
+    EXPECT_TRUE(r.SchemaExists());
+
+    TDbQuery v(c, QStringLiteral("SELECT wersja, COUNT(*) FROM wersja_bazy WHERE modul = 'Kontrahenci' GROUP BY wersja ORDER BY wersja"));
+    QList<int> versions;
+    for (v.Open(); !v.Eof(); v.Next()) {
+        versions << v.Fields(0).AsInteger();
+        EXPECT_EQ(v.Fields(1).AsInteger(), 1);
+    }
+    EXPECT_EQ(versions, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+
+    TDbQuery cols(c, QStringLiteral("SELECT name FROM pragma_table_info('kontrahent') ORDER BY cid"));
+    QStringList names;
+    for (cols.Open(); !cols.Eof(); cols.Next())
+        names << cols.Fields(0).AsString();
+    EXPECT_EQ(names.mid(names.size() - 6), (QStringList{QStringLiteral("id_firma"), QStringLiteral("regon"),
+                                                         QStringLiteral("podmiot_powiazany"), QStringLiteral("vies_aktywny"),
+                                                         QStringLiteral("data_vies"), QStringLiteral("email_dokumenty")}));
+}
+
+TEST(ContractorSchemaTest, RefusesAnotherProviderAndACompanyBelowOne)
+{
+    EXPECT_FALSE(TContractorRepository::IsSupportedProvider(QStringLiteral("PostgreSQL")));
+    EXPECT_TRUE(TContractorRepository::IsSupportedProvider(QStringLiteral("sql server")));
+    EXPECT_THROW(TContractorRepository(nullptr), EArgumentNilException);
+    TTestDatabase db;
+    try {
+        TContractorRepository r(&db.Connection(), 0);
+        FAIL();
+    } catch (const EContractorError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Wybierz firmę - kontrahenci należą do firmy."));
+    }
+}
+
+TEST(ContractorSchemaTest, PolishOrderIgnoresCase)
+{
+    EXPECT_LT(ComparePolishText(QStringLiteral("Cyna"), QStringLiteral("Ćma")), 0);
+    EXPECT_LT(ComparePolishText(QStringLiteral("Lis"), QStringLiteral("łoś")), 0);
+    EXPECT_LT(ComparePolishText(QStringLiteral("łoś"), QStringLiteral("Mama")), 0);
+    EXPECT_EQ(ComparePolishText(QStringLiteral("ŁOŚ"), QStringLiteral("łoś")), 0);
+}
+
+TEST_F(ContractorRepositoryReadTest, EachRepositorySeesOnlyItsScope)
+{
+    const int a = Db.AddCompany(QStringLiteral("A"), QStringLiteral("5260250274"));
+    const int b = Db.AddCompany(QStringLiteral("B"), QStringLiteral("1234563218"));
+    const int ofA = Insert(a, QStringLiteral("Kontrahent A"));
+    const int ofB = Insert(b, QStringLiteral("Kontrahent B"));
+    const int none = Insert(0, QStringLiteral("Bez firmy"));
+    AddAccount(ofB, QStringLiteral("61109010140000071219812874"), 0);
+
+    TContractorRepository ra(&Db.Connection(), a), nobody(&Db.Connection());
+    EXPECT_EQ(ShortNames(ra.GetContractors(false)), QStringList{QStringLiteral("Kontrahent A")});
+    EXPECT_EQ(ShortNames(nobody.GetContractors(false)), QStringList{QStringLiteral("Bez firmy")});
+    TContractor c;
+    EXPECT_FALSE(ra.FindById(ofB, c));
+    EXPECT_EQ(c.Id, 0);
+    EXPECT_FALSE(ra.FindById(none, c));
+    EXPECT_TRUE(ra.FindById(ofA, c));
+    EXPECT_TRUE(ra.GetBankAccounts(ofB).isEmpty());
+    EXPECT_EQ(TContractorRepository(&Db.Connection(), b).GetBankAccounts(ofB).size(), 1);
+    EXPECT_EQ(ra.ContractorCount(), 1);
+    EXPECT_TRUE(nobody.ChangeStamp().startsWith(QStringLiteral("0|")));
+    EXPECT_EQ(nobody.ChangeStamp().count(u'|'), 7);
+}
+
+TEST_F(ContractorRepositoryReadTest, GetContractorsSortsPolishAndFillsParentsAccountsAndLinks)
+{
+    const int f = Db.AddCompany();
+    for (const char* name : {"Zeta", "łoś", "Lis", "Ćma", "Cyna", "ala"})
+        Insert(f, QString::fromUtf8(name));
+    const int parent = Insert(f, QStringLiteral("Nadrzędny"), QStringLiteral(", aktywny"), QStringLiteral(", 0"));
+    const int child = Insert(f, QStringLiteral("Oddział"), QStringLiteral(", id_kontrahent_nadrzedny, rola_podmiotu"),
+                             QStringLiteral(", %1, 8").arg(parent));
+    AddAccount(child, QStringLiteral("22"), 1);
+    AddAccount(child, QStringLiteral("11"), 0);
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO kontrahent_powiazanie (id_kontrahent, id_kontrahent_powiazany, rola) "
+                                           "VALUES (%1, %2, 2)")
+                                .arg(child)
+                                .arg(parent));
+
+    TContractorRepository r(&Db.Connection(), f);
+    const TContractorList active = r.GetContractors(true);
+    EXPECT_EQ(ShortNames(active), (QStringList{QStringLiteral("ala"), QStringLiteral("Cyna"), QStringLiteral("Ćma"),
+                                               QStringLiteral("Lis"), QStringLiteral("łoś"), QStringLiteral("Oddział"),
+                                               QStringLiteral("Zeta")}));
+    const TContractor& c = active.at(5);
+    EXPECT_EQ(c.Parent.ShortName, QStringLiteral("Nadrzędny")); // inactive, yet the parent of an active one
+    EXPECT_EQ(c.Relation, TContractorRelation::crJstUnit);
+    ASSERT_EQ(c.BankAccounts.size(), 2);
+    EXPECT_EQ(c.BankAccounts.at(0).AccountNumber, QStringLiteral("11"));
+    ASSERT_EQ(c.Links.size(), 1);
+    EXPECT_EQ(c.Links.at(0).Related.ShortName, QStringLiteral("Nadrzędny"));
+    EXPECT_EQ(r.GetContractors(false).size(), 8);
+    EXPECT_EQ(ShortNames(r.GetChildren(parent)), QStringList{QStringLiteral("Oddział")});
+
+    TContractor viaId;
+    ASSERT_TRUE(r.FindById(child, viaId));
+    EXPECT_EQ(viaId.Parent.Id, parent);
+    EXPECT_EQ(viaId.BankAccounts.size(), 2);
+    EXPECT_EQ(viaId.Links.size(), 1);
+}
+
+TEST_F(ContractorRepositoryReadTest, FindByTaxIdPrefersTheActiveMainContractor)
+{
+    const int f = Db.AddCompany();
+    const int inactive = Insert(f, QStringLiteral("Stary"), QStringLiteral(", aktywny"), QStringLiteral(", 0"));
+    const int first = Insert(f, QStringLiteral("Pierwszy"));
+    Insert(f, QStringLiteral("Drugi"));
+    Insert(f, QStringLiteral("Oddział"), QStringLiteral(", id_kontrahent_nadrzedny, rola_podmiotu"),
+           QStringLiteral(", %1, 2").arg(first));
+    TContractorRepository r(&Db.Connection(), f);
+    TContractor c;
+    ASSERT_TRUE(r.FindByTaxId(TTaxIdType::tiNip, QString(), QStringLiteral("PL 123-456-32-18"), c));
+    EXPECT_EQ(c.Id, first);
+    EXPECT_FALSE(r.FindByTaxId(TTaxIdType::tiNip, QString(), QStringLiteral("  "), c));
+    EXPECT_FALSE(r.FindByTaxId(TTaxIdType::tiNip, QString(), QStringLiteral("5260250274"), c));
+    EXPECT_TRUE(r.TaxIdExists(TTaxIdType::tiNip, QString(), QStringLiteral("1234563218"), inactive));
+    EXPECT_FALSE(TContractorRepository(&Db.Connection()).TaxIdExists(TTaxIdType::tiNip, QString(),
+                                                                     QStringLiteral("1234563218"), 0));
+}
+
+TEST_F(ContractorRepositoryReadTest, AStoredCodeOutsideItsEnumerationFailsTheRead)
+{
+    const int f = Db.AddCompany();
+    const int id = Insert(f, QStringLiteral("Zły"), QStringLiteral(", status_vat"), QStringLiteral(", 9"));
+    TContractorRepository r(&Db.Connection(), f);
+    TContractor c;
+    EXPECT_THROW(r.FindById(id, c), Exception);
+    EXPECT_THROW(r.GetContractors(false), Exception);
+}
+
+} // namespace

@@ -1,0 +1,557 @@
+#include "contractors/register/uContractorRepository.h"
+#include "db/uCompanyRepository.h"
+#include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Format.h"
+
+#include <QCollator>
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+const QString kContractorSelect = QStringLiteral(
+    "SELECT id, id_firma, nazwa_skrocona, nazwa, rodzaj_identyfikatora, kraj_identyfikatora, identyfikator_podatkowy, "
+    "eori, kod_kraju, adres_linia1, adres_linia2, gln, ma_adres_koresp, koresp_kod_kraju, koresp_adres_linia1, "
+    "koresp_adres_linia2, koresp_gln, email, telefon, numer_klienta, id_kontrahent_nadrzedny, rola_podmiotu, "
+    "forma_platnosci, termin_platnosci_dni, status_vat, data_statusu_vat, numer_zapytania_vat, zrodlo, aktywny, uwagi, "
+    "data_utworzenia, data_modyfikacji, regon, podmiot_powiazany, vies_aktywny, data_vies, email_dokumenty "
+    "FROM kontrahent WHERE ");
+
+const QString kAccountSelect = QStringLiteral(
+    "SELECT id, id_kontrahent, kolejnosc, numer_rachunku, waluta, swift, nazwa_banku, opis, domyslny, "
+    "status_bialej_listy, data_bialej_listy, numer_zapytania_bialej_listy FROM kontrahent_rachunek WHERE ");
+
+const QString kLinkSelect = QStringLiteral(
+    "SELECT p.id, p.id_kontrahent, p.id_kontrahent_powiazany, p.rola, p.opis_roli, p.udzial, k.nazwa_skrocona, "
+    "k.nazwa, k.rodzaj_identyfikatora, k.kraj_identyfikatora, k.identyfikator_podatkowy, k.kod_kraju, "
+    "k.adres_linia1, k.adres_linia2, k.gln FROM kontrahent_powiazanie p "
+    "JOIN kontrahent k ON k.id = p.id_kontrahent_powiazany WHERE ");
+
+QString ProviderMessage(const QString& AProvider)
+{
+    return Format(QStringLiteral("Kontrahenci są obsługiwani w bazach SQL Server i SQLite (wybrano: %s)."), AProvider);
+}
+
+QString S(const TDbQuery& Q, const char* AName) { return Q.FieldByName(QLatin1String(AName)).AsString(); }
+int I(const TDbQuery& Q, const char* AName) { return Q.FieldByName(QLatin1String(AName)).AsInteger(); }
+TDateTime D(const TDbQuery& Q, const char* AName)
+{
+    const TDbField& f = Q.FieldByName(QLatin1String(AName));
+    return f.IsNull() ? TDateTime(0) : f.AsDateTime();
+}
+bool B(const TDbQuery& Q, const char* AName) { return Q.FieldByName(QLatin1String(AName)).AsInteger() != 0; }
+
+TContractor ReadContractor(const TDbQuery& Q)
+{
+    TContractor c;
+    c.Id = I(Q, "id");
+    c.ShortName = S(Q, "nazwa_skrocona");
+    c.Name = S(Q, "nazwa");
+    c.TaxIdType = TaxIdTypeFromDb(I(Q, "rodzaj_identyfikatora"));
+    c.TaxIdCountry = S(Q, "kraj_identyfikatora");
+    c.TaxId = S(Q, "identyfikator_podatkowy");
+    c.Eori = S(Q, "eori");
+    c.Address.CountryCode = S(Q, "kod_kraju");
+    c.Address.Line1 = S(Q, "adres_linia1");
+    c.Address.Line2 = S(Q, "adres_linia2");
+    c.Address.Gln = S(Q, "gln");
+    c.HasCorrespondenceAddress = B(Q, "ma_adres_koresp");
+    c.CorrespondenceAddress.CountryCode = S(Q, "koresp_kod_kraju");
+    c.CorrespondenceAddress.Line1 = S(Q, "koresp_adres_linia1");
+    c.CorrespondenceAddress.Line2 = S(Q, "koresp_adres_linia2");
+    c.CorrespondenceAddress.Gln = S(Q, "koresp_gln");
+    c.Email = S(Q, "email");
+    c.Phone = S(Q, "telefon");
+    c.CustomerNo = S(Q, "numer_klienta");
+    c.Parent.Id = I(Q, "id_kontrahent_nadrzedny");
+    c.Relation = RelationFromDb(I(Q, "rola_podmiotu"));
+    c.PaymentMethod = PaymentMethodFromDb(I(Q, "forma_platnosci"));
+    c.PaymentDays = I(Q, "termin_platnosci_dni");
+    c.VatStatus = VatStatusFromDb(I(Q, "status_vat"));
+    c.VatStatusDate = D(Q, "data_statusu_vat");
+    c.VatRequestId = S(Q, "numer_zapytania_vat");
+    c.Source = ContractorSourceFromDb(I(Q, "zrodlo"));
+    c.IsActive = B(Q, "aktywny");
+    c.Notes = S(Q, "uwagi");
+    c.CreatedAt = D(Q, "data_utworzenia");
+    c.ModifiedAt = D(Q, "data_modyfikacji");
+    c.Regon = S(Q, "regon");
+    c.RelatedParty = B(Q, "podmiot_powiazany");
+    c.ViesActive = B(Q, "vies_aktywny");
+    c.ViesDate = D(Q, "data_vies");
+    c.DocumentEmail = S(Q, "email_dokumenty");
+    return c;
+}
+
+TContractorBankAccount ReadBankAccount(const TDbQuery& Q)
+{
+    TContractorBankAccount a;
+    a.Id = I(Q, "id");
+    a.AccountNumber = S(Q, "numer_rachunku");
+    a.Currency = S(Q, "waluta");
+    a.Swift = S(Q, "swift");
+    a.BankName = S(Q, "nazwa_banku");
+    a.Description = S(Q, "opis");
+    a.IsDefault = B(Q, "domyslny");
+    a.WhiteListStatus = WhiteListStatusFromDb(I(Q, "status_bialej_listy"));
+    a.WhiteListDate = D(Q, "data_bialej_listy");
+    a.WhiteListRequestId = S(Q, "numer_zapytania_bialej_listy");
+    return a;
+}
+
+TContractorLink ReadLink(const TDbQuery& Q)
+{
+    TContractorLink l;
+    l.Id = I(Q, "id");
+    l.Role = PartyRoleFromDb(I(Q, "rola"));
+    l.OtherRoleDescription = S(Q, "opis_roli");
+    const TDbField& share = Q.FieldByName(QStringLiteral("udzial"));
+    l.HasShare = !share.IsNull();
+    l.Share = share.IsNull() ? 0 : share.AsFloat();
+    l.Related.Id = I(Q, "id_kontrahent_powiazany");
+    l.Related.ShortName = S(Q, "nazwa_skrocona");
+    l.Related.Name = S(Q, "nazwa");
+    l.Related.TaxIdType = TaxIdTypeFromDb(I(Q, "rodzaj_identyfikatora"));
+    l.Related.TaxIdCountry = S(Q, "kraj_identyfikatora");
+    l.Related.TaxId = S(Q, "identyfikator_podatkowy");
+    l.Related.Address.CountryCode = S(Q, "kod_kraju");
+    l.Related.Address.Line1 = S(Q, "adres_linia1");
+    l.Related.Address.Line2 = S(Q, "adres_linia2");
+    l.Related.Address.Gln = S(Q, "gln");
+    return NormalizeLink(l);
+}
+
+void NormalizeTaxIdKey(TTaxIdType AType, const QString& ACountry, const QString& ATaxId, QString& ANormCountry,
+                       QString& ANormTaxId)
+{
+    TContractor c;
+    c.TaxIdType = AType;
+    c.TaxIdCountry = ACountry;
+    c.TaxId = ATaxId;
+    const TContractor n = NormalizeContractor(c);
+    ANormCountry = n.TaxIdCountry;
+    ANormTaxId = n.TaxId;
+}
+
+QString ColumnWord(TDbConnection& C) { return IsSqlServer(C) ? QString() : QStringLiteral("COLUMN "); }
+
+void AddContractorColumn(TDbConnection& C, const QString& ADefinition)
+{
+    C.ExecSQL(QStringLiteral("ALTER TABLE kontrahent ADD ") + ColumnWord(C) + ADefinition);
+}
+
+void CreateContractorTablesV1(TDbConnection& C)
+{
+    if (!TContractorRepository::IsSupportedProvider(C.ProviderName()))
+        throw EContractorError(ProviderMessage(C.ProviderName()));
+    const auto t = [&](int n) { return DbVarCharType(C, n); };
+    const QString dt = DbDateTimeType(C);
+    const QString key = DbIdentityKeyType(C, false);
+    if (!TableExists(C, QStringLiteral("kontrahent"))) {
+        C.ExecSQL(QStringLiteral("CREATE TABLE kontrahent (id ") + key + QStringLiteral(", nazwa_skrocona ") + t(100)
+                  + QStringLiteral(" NOT NULL, nazwa ") + t(512)
+                  + QStringLiteral(" NOT NULL, rodzaj_identyfikatora SMALLINT DEFAULT 1 NOT NULL, kraj_identyfikatora ")
+                  + t(2) + QStringLiteral(", identyfikator_podatkowy ") + t(50) + QStringLiteral(", eori ") + t(256)
+                  + QStringLiteral(", kod_kraju ") + t(2) + QStringLiteral(" DEFAULT 'PL' NOT NULL, adres_linia1 ") + t(512)
+                  + QStringLiteral(", adres_linia2 ") + t(512) + QStringLiteral(", gln ") + t(13)
+                  + QStringLiteral(", ma_adres_koresp SMALLINT DEFAULT 0 NOT NULL, koresp_kod_kraju ") + t(2)
+                  + QStringLiteral(", koresp_adres_linia1 ") + t(512) + QStringLiteral(", koresp_adres_linia2 ") + t(512)
+                  + QStringLiteral(", koresp_gln ") + t(13) + QStringLiteral(", email ") + t(255)
+                  + QStringLiteral(", telefon ") + t(16) + QStringLiteral(", numer_klienta ") + t(256)
+                  + QStringLiteral(", id_kontrahent_nadrzedny INTEGER, rola_podmiotu SMALLINT DEFAULT 0 NOT NULL, "
+                                   "forma_platnosci SMALLINT DEFAULT 0 NOT NULL, termin_platnosci_dni SMALLINT DEFAULT 0 NOT NULL, "
+                                   "status_vat SMALLINT DEFAULT 0 NOT NULL, data_statusu_vat ")
+                  + dt + QStringLiteral(", numer_zapytania_vat ") + t(50)
+                  + QStringLiteral(", zrodlo SMALLINT DEFAULT 1 NOT NULL, aktywny SMALLINT DEFAULT 1 NOT NULL, uwagi ")
+                  + DbTextType(C) + QStringLiteral(", data_utworzenia ") + dt + QStringLiteral(", data_modyfikacji ") + dt
+                  + QStringLiteral(", CONSTRAINT fk_kontrahent_nadrzedny FOREIGN KEY (id_kontrahent_nadrzedny) "
+                                   "REFERENCES kontrahent (id), "
+                                   "CONSTRAINT ck_kontrahent_rodzaj_identyfikatora CHECK (rodzaj_identyfikatora BETWEEN 1 AND 5), "
+                                   "CONSTRAINT ck_kontrahent_identyfikator CHECK ((rodzaj_identyfikatora = 4 AND "
+                                   "identyfikator_podatkowy IS NULL) OR (rodzaj_identyfikatora <> 4 AND "
+                                   "identyfikator_podatkowy IS NOT NULL)), "
+                                   "CONSTRAINT ck_kontrahent_nadrzedny CHECK ((id_kontrahent_nadrzedny IS NULL AND "
+                                   "rola_podmiotu = 0) OR (id_kontrahent_nadrzedny IS NOT NULL AND rola_podmiotu IN (2, 8, 10))))"));
+        C.ExecSQL(QStringLiteral("CREATE INDEX ix_kontrahent_identyfikator ON kontrahent (rodzaj_identyfikatora, "
+                                 "identyfikator_podatkowy)"));
+        C.ExecSQL(QStringLiteral("CREATE INDEX ix_kontrahent_nazwa_skrocona ON kontrahent (nazwa_skrocona)"));
+        C.ExecSQL(QStringLiteral("CREATE INDEX ix_kontrahent_nadrzedny ON kontrahent (id_kontrahent_nadrzedny)"));
+    }
+    if (!TableExists(C, QStringLiteral("kontrahent_rachunek"))) {
+        C.ExecSQL(QStringLiteral("CREATE TABLE kontrahent_rachunek (id ") + key
+                  + QStringLiteral(", id_kontrahent INTEGER NOT NULL, kolejnosc SMALLINT DEFAULT 0 NOT NULL, numer_rachunku ")
+                  + t(34) + QStringLiteral(" NOT NULL, waluta ") + t(3) + QStringLiteral(" DEFAULT 'PLN' NOT NULL, swift ")
+                  + t(11) + QStringLiteral(", nazwa_banku ") + t(256) + QStringLiteral(", opis ") + t(256)
+                  + QStringLiteral(", domyslny SMALLINT DEFAULT 0 NOT NULL, status_bialej_listy SMALLINT DEFAULT 0 NOT NULL, "
+                                   "data_bialej_listy ")
+                  + dt + QStringLiteral(", numer_zapytania_bialej_listy ") + t(50)
+                  + QStringLiteral(", CONSTRAINT fk_kontrahent_rachunek_kontrahent FOREIGN KEY (id_kontrahent) "
+                                   "REFERENCES kontrahent (id) ON DELETE CASCADE)"));
+        C.ExecSQL(QStringLiteral("CREATE INDEX ix_kontrahent_rachunek_kontrahent ON kontrahent_rachunek (id_kontrahent)"));
+    }
+}
+
+void CreateContractorLinksV2(TDbConnection& C)
+{
+    C.ExecSQL(QStringLiteral("CREATE TABLE kontrahent_powiazanie (id ") + DbIdentityKeyType(C, false)
+              + QStringLiteral(", id_kontrahent INTEGER NOT NULL, id_kontrahent_powiazany INTEGER NOT NULL, "
+                               "kolejnosc SMALLINT DEFAULT 0 NOT NULL, rola SMALLINT NOT NULL, opis_roli ")
+              + DbVarCharType(C, 256)
+              + QStringLiteral(", udzial DECIMAL(9,6) NULL, "
+                               "CONSTRAINT fk_kontrahent_powiazanie_kontrahent FOREIGN KEY (id_kontrahent) "
+                               "REFERENCES kontrahent (id) ON DELETE CASCADE, "
+                               "CONSTRAINT fk_kontrahent_powiazanie_powiazany FOREIGN KEY (id_kontrahent_powiazany) "
+                               "REFERENCES kontrahent (id), "
+                               "CONSTRAINT ck_kontrahent_powiazanie_rola CHECK (rola BETWEEN 0 AND 11), "
+                               "CONSTRAINT ck_kontrahent_powiazanie_opis CHECK ((rola = 0 AND opis_roli IS NOT NULL) OR "
+                               "(rola <> 0 AND opis_roli IS NULL)), "
+                               "CONSTRAINT ck_kontrahent_powiazanie_udzial CHECK (udzial IS NULL OR (rola = 4 AND "
+                               "udzial BETWEEN 0 AND 100)), "
+                               "CONSTRAINT ck_kontrahent_powiazanie_rozne CHECK (id_kontrahent <> id_kontrahent_powiazany))"));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kontrahent_powiazanie_kontrahent ON kontrahent_powiazanie (id_kontrahent)"));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kontrahent_powiazanie_powiazany ON kontrahent_powiazanie "
+                             "(id_kontrahent_powiazany)"));
+}
+
+const bool kContractorMigrationsRegistered = RegisterContractorMigrations();
+
+} // namespace
+
+bool RegisterContractorMigrations()
+{
+    TDbMigrator& m = TDbMigrator::Global();
+    const QString module = QStringLiteral("Kontrahenci");
+    if (m.HasModule(module))
+        return true;
+    RegisterCompanyMigrations();
+    m.AddProc(module, 1, QStringLiteral("Tabele kontrahentów i rachunków bankowych"), CreateContractorTablesV1);
+    m.AddProc(module, 2, QStringLiteral("Powiązania domyślne kontrahentów (podmioty trzecie na fakturach)"),
+              CreateContractorLinksV2);
+    m.AddProc(module, 3, QStringLiteral("Kontrahenci przypisani do firmy (id_firma)"), [](TDbConnection& C) {
+        C.ExecSQL(IsSqlServer(C) ? QStringLiteral("ALTER TABLE kontrahent ADD id_firma INT NULL CONSTRAINT "
+                                                  "fk_kontrahent_firma REFERENCES firma (id)")
+                                 : QStringLiteral("ALTER TABLE kontrahent ADD COLUMN id_firma INTEGER CONSTRAINT "
+                                                  "fk_kontrahent_firma REFERENCES firma (id)"));
+        C.ExecSQL(QStringLiteral("CREATE INDEX ix_kontrahent_firma ON kontrahent (id_firma)"));
+    });
+    m.AddProc(module, 4, QStringLiteral("REGON kontrahenta"),
+              [](TDbConnection& C) { AddContractorColumn(C, QStringLiteral("regon ") + DbVarCharType(C, 14)); });
+    m.AddProc(module, 5, QStringLiteral("Podmiot powiązany (art. 23m ustawy o PIT) - poza metodą kasową PIT"),
+              [](TDbConnection& C) { AddContractorColumn(C, QStringLiteral("podmiot_powiazany SMALLINT DEFAULT 0 NOT NULL")); });
+    m.AddProc(module, 6, QStringLiteral("Polski NIP aktywny w VIES (podatnik VAT UE)"), [](TDbConnection& C) {
+        AddContractorColumn(C, QStringLiteral("vies_aktywny SMALLINT DEFAULT 0 NOT NULL"));
+        AddContractorColumn(C, QStringLiteral("data_vies ") + DbDateTimeType(C));
+    });
+    m.AddProc(module, 7, QStringLiteral("E-mail kontrahenta do wysyłki dokumentów"),
+              [](TDbConnection& C) { AddContractorColumn(C, QStringLiteral("email_dokumenty ") + DbVarCharType(C, 1000)); });
+    return true;
+}
+
+int ComparePolishText(const QString& A, const QString& B)
+{
+    // One collator per thread: building one costs far more than a comparison.
+    thread_local QCollator collator = [] {
+        QCollator c(QLocale(QStringLiteral("pl_PL")));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int r = collator.compare(A, B);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+bool TContractorRepository::IsSupportedProvider(const QString& AProvider)
+{
+    return AProvider.compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0
+           || AProvider.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0;
+}
+
+TContractorRepository::TContractorRepository(TDbConnection* AConnection)
+{
+    if (!AConnection)
+        throw EArgumentNilException(QStringLiteral("Repozytorium kontrahentów wymaga połączenia z bazą danych."));
+    if (!IsSupportedProvider(AConnection->ProviderName()))
+        throw EContractorError(ProviderMessage(AConnection->ProviderName()));
+    FConnection = AConnection;
+    FDialect = AConnection->ProviderName().compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0
+                   ? TContractorSqlDialect::cdSqlServer
+                   : TContractorSqlDialect::cdSQLite;
+}
+
+TContractorRepository::TContractorRepository(TDbConnection* AConnection, int ACompanyId)
+    : TContractorRepository(AConnection)
+{
+    if (ACompanyId < 1)
+        throw EContractorError(QStringLiteral("Wybierz firmę - kontrahenci należą do firmy."));
+    FCompanyId = ACompanyId;
+    FCompanies = std::make_unique<TCompanyRepository>(AConnection);
+}
+
+TContractorRepository::~TContractorRepository() = default;
+
+bool TContractorRepository::SchemaExists()
+{
+    return TableExists(*FConnection, QStringLiteral("kontrahent")) && TableExists(*FConnection, QStringLiteral("kontrahent_rachunek"))
+           && TableExists(*FConnection, QStringLiteral("kontrahent_powiazanie"));
+}
+
+void TContractorRepository::CreateSchema()
+{
+    for (const QString& module : {QStringLiteral("Firmy"), QStringLiteral("Kontrahenci")}) {
+        QString error;
+        if (!TDbMigrator::Global().MigrateModule(*FConnection, module, error))
+            throw EContractorError(error);
+    }
+}
+
+QString TContractorRepository::CompanyFilter(const QString& AAlias) const
+{
+    const QString column = AAlias.isEmpty() ? QStringLiteral("id_firma") : AAlias + QStringLiteral(".id_firma");
+    return FCompanyId > 0 ? column + QStringLiteral(" = :id_firma") : column + QStringLiteral(" IS NULL");
+}
+
+void TContractorRepository::SetCompanyParam(TDbQuery& AQuery) const
+{
+    if (!AQuery.FindParam(QStringLiteral("id_firma")))
+        return;
+    if (FCompanyId > 0)
+        SetParamInt(AQuery, QStringLiteral("id_firma"), FCompanyId);
+    else
+        SetParamIntOrNull(AQuery, QStringLiteral("id_firma"), 0);
+}
+
+bool TContractorRepository::ContractorExists(int AId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM kontrahent WHERE id = :id AND ") + CompanyFilter());
+    SetParamInt(q, QStringLiteral("id"), AId);
+    SetCompanyParam(q);
+    q.Open();
+    return q.Fields(0).AsInteger() > 0;
+}
+
+void TContractorRepository::LoadParent(TContractor& AContractor)
+{
+    if (AContractor.Parent.Id != 0) {
+        TDbQuery q(*FConnection, kContractorSelect + QStringLiteral("id = :id AND ") + CompanyFilter());
+        SetParamInt(q, QStringLiteral("id"), AContractor.Parent.Id);
+        SetCompanyParam(q);
+        q.Open();
+        if (!q.Eof()) {
+            AContractor.Parent = ContractorToParent(ReadContractor(q));
+            return;
+        }
+    }
+    AContractor.Parent.Clear();
+}
+
+TContractorBankAccounts TContractorRepository::LoadBankAccounts(int AContractorId)
+{
+    TDbQuery q(*FConnection, kAccountSelect + QStringLiteral("id_kontrahent = :id_kontrahent ORDER BY kolejnosc, id"));
+    SetParamInt(q, QStringLiteral("id_kontrahent"), AContractorId);
+    q.Open();
+    TContractorBankAccounts r;
+    for (; !q.Eof(); q.Next())
+        r.append(ReadBankAccount(q));
+    return r;
+}
+
+TContractorLinks TContractorRepository::LoadLinks(int AContractorId)
+{
+    TDbQuery q(*FConnection, kLinkSelect + QStringLiteral("p.id_kontrahent = :id_kontrahent ORDER BY p.kolejnosc, p.id"));
+    SetParamInt(q, QStringLiteral("id_kontrahent"), AContractorId);
+    q.Open();
+    TContractorLinks r;
+    for (; !q.Eof(); q.Next())
+        r.append(ReadLink(q));
+    return r;
+}
+
+TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
+{
+    TContractorList all;
+    QHash<int, qsizetype> position;
+    {
+        TDbQuery q(*FConnection, kContractorSelect + CompanyFilter());
+        SetCompanyParam(q);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            all.append(ReadContractor(q));
+            position.insert(all.back().Id, all.size() - 1);
+        }
+    }
+    const QString scope = QStringLiteral("(SELECT s.id FROM kontrahent s WHERE ") + CompanyFilter(QStringLiteral("s"))
+                          + (AActiveOnly ? QStringLiteral(" AND s.aktywny = 1)") : QStringLiteral(")"));
+    QHash<int, TContractorBankAccounts> accounts;
+    {
+        TDbQuery q(*FConnection, kAccountSelect + QStringLiteral("id_kontrahent IN ") + scope
+                                     + QStringLiteral(" ORDER BY id_kontrahent, kolejnosc, id"));
+        SetCompanyParam(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            accounts[q.FieldByName(QStringLiteral("id_kontrahent")).AsInteger()].append(ReadBankAccount(q));
+    }
+    QHash<int, TContractorLinks> links;
+    {
+        TDbQuery q(*FConnection, kLinkSelect + QStringLiteral("p.id_kontrahent IN ") + scope
+                                     + QStringLiteral(" ORDER BY p.id_kontrahent, p.kolejnosc, p.id"));
+        SetCompanyParam(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            links[q.FieldByName(QStringLiteral("id_kontrahent")).AsInteger()].append(ReadLink(q));
+    }
+    TContractorList result;
+    result.reserve(all.size());
+    for (const TContractor& c : std::as_const(all)) {
+        if (AActiveOnly && !c.IsActive)
+            continue;
+        TContractor r = c;
+        const auto parent = c.Parent.Id != 0 ? position.constFind(c.Parent.Id) : position.constEnd();
+        if (parent != position.constEnd())
+            r.Parent = ContractorToParent(all.at(*parent));
+        else
+            r.Parent.Clear();
+        r.BankAccounts = accounts.value(c.Id);
+        r.Links = links.value(c.Id);
+        result.append(std::move(r));
+    }
+    std::sort(result.begin(), result.end(), [](const TContractor& A, const TContractor& B) {
+        const int c = ComparePolishText(A.ShortName, B.ShortName);
+        return c != 0 ? c < 0 : A.Id < B.Id;
+    });
+    RefreshViesActiveNips();
+    return result;
+}
+
+bool TContractorRepository::FindById(int AId, TContractor& AContractor)
+{
+    AContractor = TContractor();
+    {
+        TDbQuery q(*FConnection, kContractorSelect + QStringLiteral("id = :id AND ") + CompanyFilter());
+        SetParamInt(q, QStringLiteral("id"), AId);
+        SetCompanyParam(q);
+        q.Open();
+        if (q.Eof())
+            return false;
+        AContractor = ReadContractor(q);
+    }
+    LoadParent(AContractor);
+    AContractor.BankAccounts = LoadBankAccounts(AContractor.Id);
+    AContractor.Links = LoadLinks(AContractor.Id);
+    return true;
+}
+
+bool TContractorRepository::FindByTaxId(TTaxIdType ATaxIdType, const QString& ATaxIdCountry, const QString& ATaxId,
+                                        TContractor& AContractor)
+{
+    AContractor = TContractor();
+    QString country, taxId;
+    NormalizeTaxIdKey(ATaxIdType, ATaxIdCountry, ATaxId, country, taxId);
+    if (taxId.isEmpty())
+        return false;
+    int found = 0;
+    {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT id, kraj_identyfikatora FROM kontrahent WHERE rodzaj_identyfikatora = "
+                                                ":rodzaj_identyfikatora AND identyfikator_podatkowy = :identyfikator_podatkowy "
+                                                "AND id_kontrahent_nadrzedny IS NULL AND ")
+                                     + CompanyFilter() + QStringLiteral(" ORDER BY aktywny DESC, id"));
+        SetParamInt(q, QStringLiteral("rodzaj_identyfikatora"), TaxIdTypeToDb(ATaxIdType));
+        SetParamTextAsIs(q, QStringLiteral("identyfikator_podatkowy"), taxId);
+        SetCompanyParam(q);
+        for (q.Open(); !q.Eof(); q.Next())
+            if (q.Fields(1).AsString().compare(country, Qt::CaseInsensitive) == 0) {
+                found = q.Fields(0).AsInteger();
+                break;
+            }
+    }
+    return found != 0 && FindById(found, AContractor);
+}
+
+bool TContractorRepository::TaxIdExists(TTaxIdType ATaxIdType, const QString& ATaxIdCountry, const QString& ATaxId,
+                                        int AExceptId)
+{
+    QString country, taxId;
+    NormalizeTaxIdKey(ATaxIdType, ATaxIdCountry, ATaxId, country, taxId);
+    if (taxId.isEmpty())
+        return false;
+    TDbQuery q(*FConnection, QStringLiteral("SELECT kraj_identyfikatora FROM kontrahent WHERE rodzaj_identyfikatora = "
+                                            ":rodzaj_identyfikatora AND identyfikator_podatkowy = :identyfikator_podatkowy "
+                                            "AND id <> :id AND ")
+                                 + CompanyFilter());
+    SetParamInt(q, QStringLiteral("rodzaj_identyfikatora"), TaxIdTypeToDb(ATaxIdType));
+    SetParamTextAsIs(q, QStringLiteral("identyfikator_podatkowy"), taxId);
+    SetParamInt(q, QStringLiteral("id"), AExceptId);
+    SetCompanyParam(q);
+    for (q.Open(); !q.Eof(); q.Next())
+        if (q.Fields(0).AsString().compare(country, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+TContractorList TContractorRepository::GetChildren(int AParentId)
+{
+    QList<int> ids;
+    {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT id FROM kontrahent WHERE id_kontrahent_nadrzedny = "
+                                                ":id_kontrahent_nadrzedny ORDER BY id"));
+        SetParamInt(q, QStringLiteral("id_kontrahent_nadrzedny"), AParentId);
+        for (q.Open(); !q.Eof(); q.Next())
+            ids.append(q.Fields(0).AsInteger());
+    }
+    TContractorList r;
+    for (int id : std::as_const(ids)) {
+        TContractor c;
+        if (FindById(id, c))
+            r.append(std::move(c));
+    }
+    return r;
+}
+
+int TContractorRepository::ContractorCount()
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM kontrahent WHERE ") + CompanyFilter());
+    SetCompanyParam(q);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+QString TContractorRepository::ChangeStamp()
+{
+    // The filter is written into the text: the id is an integer of ours, not input.
+    const QString where = FCompanyId > 0 ? QStringLiteral("id_firma = ") + QString::number(FCompanyId)
+                                         : QStringLiteral("id_firma IS NULL");
+    QString sql = QStringLiteral("SELECT (SELECT COUNT(*) FROM kontrahent WHERE %1), (SELECT MAX(id) FROM kontrahent WHERE %1), "
+                                 "(SELECT MAX(data_modyfikacji) FROM kontrahent WHERE %1), "
+                                 "(SELECT COUNT(*) FROM kontrahent_rachunek), (SELECT MAX(id) FROM kontrahent_rachunek), "
+                                 "(SELECT COUNT(*) FROM kontrahent_powiazanie), (SELECT MAX(id) FROM kontrahent_powiazanie)")
+                      .arg(where);
+    if (TableExists(*FConnection, QStringLiteral("kontrahent_zmiana")))
+        sql += QStringLiteral(", (SELECT MAX(id) FROM kontrahent_zmiana)");
+    TDbQuery q(*FConnection, sql);
+    q.Open();
+    QString stamp = QString::number(FCompanyId);
+    for (int i = 0; i < q.FieldCount(); ++i)
+        stamp += u'|' + (q.Fields(i).IsNull() ? QString() : q.Fields(i).AsString());
+    return stamp;
+}
+
+TContractorBankAccounts TContractorRepository::GetBankAccounts(int AContractorId)
+{
+    return ContractorExists(AContractorId) ? LoadBankAccounts(AContractorId) : TContractorBankAccounts();
+}
+
+TContractorLinks TContractorRepository::GetLinks(int AContractorId)
+{
+    return ContractorExists(AContractorId) ? LoadLinks(AContractorId) : TContractorLinks();
+}
+
+void TContractorRepository::RefreshViesActiveNips()
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT DISTINCT identyfikator_podatkowy FROM kontrahent WHERE "
+                                            "rodzaj_identyfikatora = :rodzaj AND vies_aktywny = 1"));
+    SetParamInt(q, QStringLiteral("rodzaj"), TaxIdTypeToDb(TTaxIdType::tiNip));
+    QStringList nips;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const QString nip = NormalizeNip(q.Fields(0).AsString());
+        if (!nip.isEmpty())
+            nips.append(nip);
+    }
+    SetViesActiveNips(std::move(nips));
+}
