@@ -227,6 +227,15 @@ bool TCompanyRepository::FindWhere(const QString& AWhere, const QString& AParam,
     return true;
 }
 
+void TCompanyRepository::RequireEditable(int ACompanyId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM firma WHERE id = :id"));
+    q.ParamByName(QStringLiteral("id")).SetAsInteger(ACompanyId);
+    q.Open();
+    if (q.Fields(0).AsInteger() == 0)
+        throw ECompanyError(Format(QStringLiteral("Firma o identyfikatorze %d nie istnieje."), ACompanyId));
+}
+
 bool TCompanyRepository::FindById(int AId, TCompany& ACompany)
 {
     return FindWhere(QStringLiteral("id = :id"), QStringLiteral("id"), AId, ACompany);

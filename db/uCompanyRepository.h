@@ -26,6 +26,9 @@ public:
     int CompanyCount();
     void Save(TCompany& ACompany);
     void Delete(int AId);
+    // The first step of a write of company data: ECompanyError "Firma o identyfikatorze %d nie istnieje."
+    // when the company is no longer registered.
+    void RequireEditable(int ACompanyId);
 
 private:
     void SaveChecked(TCompany& ACompany);

@@ -1,4 +1,7 @@
 #include "contractors/register/uContractorRepository.h"
+#include "contractors/register/uContractorChangeHistory.h"
+#include "contractors/uContractorValidation.h"
+#include "db/uDbTransaction.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
@@ -215,6 +218,26 @@ void CreateContractorLinksV2(TDbConnection& C)
                              "(id_kontrahent_powiazany)"));
 }
 
+const QString kContractorColumns = QStringLiteral(
+    "id_firma, nazwa_skrocona, nazwa, rodzaj_identyfikatora, kraj_identyfikatora, identyfikator_podatkowy, eori, kod_kraju, "
+    "adres_linia1, adres_linia2, gln, ma_adres_koresp, koresp_kod_kraju, koresp_adres_linia1, koresp_adres_linia2, "
+    "koresp_gln, email, telefon, numer_klienta, id_kontrahent_nadrzedny, rola_podmiotu, forma_platnosci, "
+    "termin_platnosci_dni, status_vat, data_statusu_vat, numer_zapytania_vat, zrodlo, aktywny, uwagi, data_utworzenia, "
+    "data_modyfikacji, regon, podmiot_powiazany, vies_aktywny, data_vies, email_dokumenty");
+
+QStringList ContractorColumnNames() { return kContractorColumns.split(QStringLiteral(", ")); }
+
+QString ContractorMissingMessage(int AId)
+{
+    return Format(QStringLiteral("Kontrahent o identyfikatorze %d nie istnieje - mógł zostać usunięty."), AId);
+}
+
+void RaiseOnError(const TValidationResult& AResult)
+{
+    if (AResult.Kind == TStatusKind::skError)
+        throw EContractorError(AResult.Message);
+}
+
 const bool kContractorMigrationsRegistered = RegisterContractorMigrations();
 
 } // namespace
@@ -223,6 +246,7 @@ bool RegisterContractorMigrations()
 {
     TDbMigrator& m = TDbMigrator::Global();
     const QString module = QStringLiteral("Kontrahenci");
+    RegisterContractorChangeMigrations();
     if (m.HasModule(module))
         return true;
     RegisterCompanyMigrations();
@@ -298,7 +322,8 @@ bool TContractorRepository::SchemaExists()
 
 void TContractorRepository::CreateSchema()
 {
-    for (const QString& module : {QStringLiteral("Firmy"), QStringLiteral("Kontrahenci")}) {
+    for (const QString& module :
+         {QStringLiteral("Firmy"), QStringLiteral("Kontrahenci"), QStringLiteral("HistoriaKontrahentow")}) {
         QString error;
         if (!TDbMigrator::Global().MigrateModule(*FConnection, module, error))
             throw EContractorError(error);
@@ -554,4 +579,506 @@ void TContractorRepository::RefreshViesActiveNips()
             nips.append(nip);
     }
     SetViesActiveNips(std::move(nips));
+}
+
+// ---- writing ----
+
+TContractorChangeHistory& TContractorRepository::ChangeHistory()
+{
+    if (!FChanges)
+        FChanges = std::make_unique<TContractorChangeHistory>(FConnection, FCompanyId);
+    FChanges->EnsureSchema();
+    return *FChanges;
+}
+
+void TContractorRepository::EnsureCompanyExists()
+{
+    if (FCompanies)
+        FCompanies->RequireEditable(FCompanyId);
+}
+
+void TContractorRepository::SetContractorParams(TDbQuery& Q, const TContractor& C) const
+{
+    SetCompanyParam(Q);
+    const auto text = [&](const char* AName, const QString& AValue) { SetParamText(Q, QLatin1String(AName), AValue); };
+    const auto flag = [&](const char* AName, bool AValue) { SetParamInt(Q, QLatin1String(AName), AValue ? 1 : 0); };
+    const auto integer = [&](const char* AName, int AValue) { SetParamInt(Q, QLatin1String(AName), AValue); };
+    const auto date = [&](const char* AName, TDateTime AValue) { SetParamDate(Q, QLatin1String(AName), AValue); };
+    text("nazwa_skrocona", C.ShortName);
+    text("nazwa", C.Name);
+    text("kraj_identyfikatora", C.TaxIdCountry);
+    text("identyfikator_podatkowy", C.TaxId);
+    text("eori", C.Eori);
+    text("regon", C.Regon);
+    text("kod_kraju", C.Address.CountryCode);
+    text("adres_linia1", C.Address.Line1);
+    text("adres_linia2", C.Address.Line2);
+    text("gln", C.Address.Gln);
+    text("email", C.Email);
+    text("email_dokumenty", C.DocumentEmail);
+    text("telefon", C.Phone);
+    text("numer_klienta", C.CustomerNo);
+    text("numer_zapytania_vat", C.VatRequestId);
+    const bool corr = C.HasCorrespondenceAddress;
+    text("koresp_kod_kraju", corr ? C.CorrespondenceAddress.CountryCode : QString());
+    text("koresp_adres_linia1", corr ? C.CorrespondenceAddress.Line1 : QString());
+    text("koresp_adres_linia2", corr ? C.CorrespondenceAddress.Line2 : QString());
+    text("koresp_gln", corr ? C.CorrespondenceAddress.Gln : QString());
+    flag("ma_adres_koresp", C.HasCorrespondenceAddress);
+    flag("podmiot_powiazany", C.RelatedParty);
+    flag("vies_aktywny", C.ViesActive);
+    flag("aktywny", C.IsActive);
+    integer("rodzaj_identyfikatora", TaxIdTypeToDb(C.TaxIdType));
+    integer("forma_platnosci", PaymentMethodToDb(C.PaymentMethod));
+    integer("status_vat", VatStatusToDb(C.VatStatus));
+    integer("zrodlo", ContractorSourceToDb(C.Source));
+    integer("termin_platnosci_dni", C.PaymentDays);
+    SetParamIntOrNull(Q, QStringLiteral("id_kontrahent_nadrzedny"), C.HasParent() ? C.Parent.Id : 0);
+    integer("rola_podmiotu", C.HasParent() ? RelationToDb(C.Relation) : 0);
+    date("data_statusu_vat", C.VatStatusDate);
+    date("data_vies", C.ViesDate);
+    date("data_utworzenia", C.CreatedAt);
+    date("data_modyfikacji", C.ModifiedAt);
+    SetParamMemo(Q, QStringLiteral("uwagi"), C.Notes);
+}
+
+int TContractorRepository::InsertRow(const QString& ATable, const QString& AColumns, const QString& AValues,
+                                     const std::function<void(TDbQuery&)>& ASetParams)
+{
+    if (FDialect == TContractorSqlDialect::cdSqlServer) {
+        TDbQuery q(*FConnection, QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" (") + AColumns
+                                     + QStringLiteral(") OUTPUT INSERTED.id VALUES (") + AValues + u')');
+        ASetParams(q);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    TDbQuery q(*FConnection, QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" (") + AColumns
+                                 + QStringLiteral(") VALUES (") + AValues + u')');
+    ASetParams(q);
+    q.ExecSQL();
+    q.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+void TContractorRepository::UpdateContractor(const TContractor& AContractor)
+{
+    QStringList sets;
+    for (const QString& c : ContractorColumnNames())
+        if (c != QStringLiteral("data_utworzenia"))
+            sets << c + QStringLiteral(" = :") + c;
+    TDbQuery q(*FConnection, QStringLiteral("UPDATE kontrahent SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = :id"));
+    SetContractorParams(q, AContractor);
+    SetParamInt(q, QStringLiteral("id"), AContractor.Id);
+    q.ExecSQL();
+    if (q.RowsAffected() == 0)
+        throw EContractorError(ContractorMissingMessage(AContractor.Id));
+}
+
+int TContractorRepository::NextOrder(const QString& ATable, int AContractorId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT MAX(kolejnosc) FROM ") + ATable + QStringLiteral(" WHERE id_kontrahent = :id_kontrahent"));
+    SetParamInt(q, QStringLiteral("id_kontrahent"), AContractorId);
+    q.Open();
+    return q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger() + 1;
+}
+
+int TContractorRepository::OwnerOf(const QString& ATable, const QString& AAlias, int AId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT %1.id_kontrahent FROM %2 %1 JOIN kontrahent k ON k.id = %1.id_kontrahent "
+                                            "WHERE %1.id = :id AND ")
+                                     .arg(AAlias, ATable)
+                                 + CompanyFilter(QStringLiteral("k")));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    SetCompanyParam(q);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsInteger();
+}
+
+void TContractorRepository::NormalizeDefaultAccounts(int AContractorId)
+{
+    const TContractorBankAccounts accounts = LoadBankAccounts(AContractorId);
+    for (const TContractorBankAccount& a : accounts) {
+        int chosen = 0;
+        for (const TContractorBankAccount& o : accounts)
+            if (o.Currency.compare(a.Currency, Qt::CaseInsensitive) == 0 && o.IsDefault) {
+                chosen = o.Id;
+                break;
+            }
+        if (chosen == 0)
+            for (const TContractorBankAccount& o : accounts)
+                if (o.Currency.compare(a.Currency, Qt::CaseInsensitive) == 0) {
+                    chosen = o.Id;
+                    break;
+                }
+        const bool shouldBe = chosen == a.Id;
+        if (a.IsDefault != shouldBe) {
+            TDbQuery q(*FConnection, QStringLiteral("UPDATE kontrahent_rachunek SET domyslny = :domyslny WHERE id = :id"));
+            SetParamInt(q, QStringLiteral("domyslny"), shouldBe ? 1 : 0);
+            SetParamInt(q, QStringLiteral("id"), a.Id);
+            q.ExecSQL();
+        }
+    }
+}
+
+void TContractorRepository::Save(TContractor& AContractor, const QString& ASource)
+{
+    RequireContractorRight(AContractor.Id != 0 ? upEdit : upAdd);
+    EnsureCompanyExists();
+    TContractor c = NormalizeContractor(AContractor);
+    RaiseOnError(ValidateContractor(c));
+    if (c.HasParent()) {
+        TContractor parent;
+        if (!FindById(c.Parent.Id, parent))
+            throw EContractorError(Format(QStringLiteral("Kontrahent nadrzędny (identyfikator %d) nie istnieje."), c.Parent.Id));
+        if (parent.Relation != TContractorRelation::crNone)
+            throw EContractorError(Format(QStringLiteral("%s sam jest jednostką podrzędną - nie może być kontrahentem nadrzędnym."),
+                                          parent.ShortName));
+        if (c.Id != 0) {
+            const QString children = ChildNames(c.Id);
+            if (!children.isEmpty())
+                throw EContractorError(Format(QStringLiteral("%s jest kontrahentem nadrzędnym dla: %s - nie może mieć własnego "
+                                                             "kontrahenta nadrzędnego."),
+                                              c.ShortName, children));
+        }
+    }
+    const TDateTime stamp = Now();
+    TContractor stored;
+    if (c.Id != 0) {
+        if (!FindById(c.Id, stored))
+            throw EContractorError(ContractorMissingMessage(c.Id));
+        c.CreatedAt = stored.CreatedAt;
+    }
+    if (c.CreatedAt == 0)
+        c.CreatedAt = stamp;
+    c.ModifiedAt = stamp;
+    TContractorChangeHistory& history = ChangeHistory();
+    RunInTransaction(*FConnection, [&] {
+        if (c.Id != 0) {
+            UpdateContractor(c);
+        } else {
+            QStringList values;
+            for (const QString& n : ContractorColumnNames())
+                values << u':' + n;
+            c.Id = InsertRow(QStringLiteral("kontrahent"), kContractorColumns, values.join(QStringLiteral(", ")),
+                             [&](TDbQuery& Q) { SetContractorParams(Q, c); });
+        }
+        history.Add(c.Id, TContractorChangeHistory::Diff(stored, c), ASource, stamp);
+    });
+    TContractor saved;
+    AContractor = FindById(c.Id, saved) ? saved : c;
+    RefreshViesActiveNips();
+}
+
+void TContractorRepository::SaveBankAccount(int AContractorId, TContractorBankAccount& AAccount, const QString& ASource)
+{
+    RequireContractorRight(AAccount.Id != 0 ? upEdit : upAdd);
+    EnsureCompanyExists();
+    if (AContractorId == 0 || !ContractorExists(AContractorId))
+        throw EContractorError(QStringLiteral("Najpierw zapisz kontrahenta - rachunek można dodać tylko do zapisanego kontrahenta."));
+    TContractorBankAccount a = NormalizeBankAccount(AAccount);
+    const TContractorBankAccounts before = LoadBankAccounts(AContractorId);
+    TContractorChangeHistory& history = ChangeHistory();
+    if (a.Id != 0) {
+        if (OwnerOf(QStringLiteral("kontrahent_rachunek"), QStringLiteral("r"), a.Id) != AContractorId)
+            throw EContractorError(
+                Format(QStringLiteral("Rachunek o identyfikatorze %d nie istnieje lub należy do innego kontrahenta."), a.Id));
+        for (const TContractorBankAccount& s : before)
+            if (s.Id == a.Id && s.AccountNumber != a.AccountNumber) {
+                // A new number was never checked against the white list.
+                a.WhiteListStatus = a.IsDomestic() ? TWhiteListStatus::wlNotChecked : TWhiteListStatus::wlNotApplicable;
+                a.WhiteListDate = 0;
+                a.WhiteListRequestId.clear();
+            }
+    }
+    RaiseOnError(ValidateBankAccount(a, before));
+    const auto setParams = [&](TDbQuery& Q) {
+        SetParamInt(Q, QStringLiteral("id_kontrahent"), AContractorId);
+        SetParamText(Q, QStringLiteral("numer_rachunku"), a.AccountNumber);
+        SetParamText(Q, QStringLiteral("waluta"), a.Currency);
+        SetParamText(Q, QStringLiteral("swift"), a.Swift);
+        SetParamText(Q, QStringLiteral("nazwa_banku"), a.BankName);
+        SetParamText(Q, QStringLiteral("opis"), a.Description);
+        SetParamInt(Q, QStringLiteral("domyslny"), a.IsDefault ? 1 : 0);
+        SetParamInt(Q, QStringLiteral("status_bialej_listy"), WhiteListStatusToDb(a.WhiteListStatus));
+        SetParamDate(Q, QStringLiteral("data_bialej_listy"), a.WhiteListDate);
+        SetParamText(Q, QStringLiteral("numer_zapytania_bialej_listy"), a.WhiteListRequestId);
+    };
+    RunInTransaction(*FConnection, [&] {
+        if (a.IsDefault) {
+            TDbQuery q(*FConnection, QStringLiteral("UPDATE kontrahent_rachunek SET domyslny = 0 WHERE id_kontrahent = "
+                                                    ":id_kontrahent AND waluta = :waluta AND id <> :id"));
+            SetParamInt(q, QStringLiteral("id_kontrahent"), AContractorId);
+            SetParamText(q, QStringLiteral("waluta"), a.Currency);
+            SetParamInt(q, QStringLiteral("id"), a.Id);
+            q.ExecSQL();
+        }
+        if (a.Id != 0) {
+            TDbQuery q(*FConnection, QStringLiteral("UPDATE kontrahent_rachunek SET numer_rachunku = :numer_rachunku, waluta = "
+                                                    ":waluta, swift = :swift, nazwa_banku = :nazwa_banku, opis = :opis, "
+                                                    "domyslny = :domyslny, status_bialej_listy = :status_bialej_listy, "
+                                                    "data_bialej_listy = :data_bialej_listy, numer_zapytania_bialej_listy = "
+                                                    ":numer_zapytania_bialej_listy WHERE id = :id AND id_kontrahent = "
+                                                    ":id_kontrahent"));
+            setParams(q);
+            SetParamInt(q, QStringLiteral("id"), a.Id);
+            q.ExecSQL();
+        } else {
+            const int order = NextOrder(QStringLiteral("kontrahent_rachunek"), AContractorId);
+            a.Id = InsertRow(QStringLiteral("kontrahent_rachunek"),
+                             QStringLiteral("id_kontrahent, kolejnosc, numer_rachunku, waluta, swift, nazwa_banku, opis, "
+                                            "domyslny, status_bialej_listy, data_bialej_listy, numer_zapytania_bialej_listy"),
+                             QStringLiteral(":id_kontrahent, :kolejnosc, :numer_rachunku, :waluta, :swift, :nazwa_banku, :opis, "
+                                            ":domyslny, :status_bialej_listy, :data_bialej_listy, "
+                                            ":numer_zapytania_bialej_listy"),
+                             [&](TDbQuery& Q) {
+                                 setParams(Q);
+                                 SetParamInt(Q, QStringLiteral("kolejnosc"), order);
+                             });
+        }
+        NormalizeDefaultAccounts(AContractorId);
+        history.Add(AContractorId, TContractorChangeHistory::DiffAccounts(before, LoadBankAccounts(AContractorId)), ASource, Now());
+    });
+    for (const TContractorBankAccount& s : LoadBankAccounts(AContractorId))
+        if (s.Id == a.Id)
+            AAccount = s;
+}
+
+void TContractorRepository::SetDefaultBankAccount(int AAccountId, const QString& ASource)
+{
+    const int owner = OwnerOf(QStringLiteral("kontrahent_rachunek"), QStringLiteral("r"), AAccountId);
+    if (owner == 0)
+        throw EContractorError(Format(QStringLiteral("Rachunek o identyfikatorze %d nie istnieje."), AAccountId));
+    for (TContractorBankAccount a : LoadBankAccounts(owner))
+        if (a.Id == AAccountId) {
+            a.IsDefault = true;
+            SaveBankAccount(owner, a, ASource);
+            return;
+        }
+}
+
+void TContractorRepository::DeleteBankAccount(int AAccountId, const QString& ASource)
+{
+    RequireContractorRight(upDelete);
+    EnsureCompanyExists();
+    const int owner = OwnerOf(QStringLiteral("kontrahent_rachunek"), QStringLiteral("r"), AAccountId);
+    if (owner == 0)
+        return;
+    const QString usage = FindReferences(QStringLiteral("id_kontrahent_rachunek"), AAccountId, {QStringLiteral("kontrahent_rachunek")});
+    if (!usage.isEmpty())
+        throw EContractorError(Format(QStringLiteral("Nie można usunąć rachunku - jest używany w danych: %s."), usage));
+    const TContractorBankAccounts before = LoadBankAccounts(owner);
+    TContractorChangeHistory& history = ChangeHistory();
+    RunInTransaction(*FConnection, [&] {
+        TDbQuery q(*FConnection, QStringLiteral("DELETE FROM kontrahent_rachunek WHERE id = :id"));
+        SetParamInt(q, QStringLiteral("id"), AAccountId);
+        q.ExecSQL();
+        NormalizeDefaultAccounts(owner);
+        history.Add(owner, TContractorChangeHistory::DiffAccounts(before, LoadBankAccounts(owner)), ASource, Now());
+    });
+}
+
+void TContractorRepository::SaveLink(int AContractorId, TContractorLink& ALink, const QString& ASource)
+{
+    RequireContractorRight(ALink.Id != 0 ? upEdit : upAdd);
+    EnsureCompanyExists();
+    TContractor owner;
+    if (AContractorId == 0 || !FindById(AContractorId, owner))
+        throw EContractorError(
+            QStringLiteral("Najpierw zapisz kontrahenta - powiązanie można dodać tylko do zapisanego kontrahenta."));
+    TContractorLink l = NormalizeLink(ALink);
+    if (l.Id != 0 && OwnerOf(QStringLiteral("kontrahent_powiazanie"), QStringLiteral("p"), l.Id) != AContractorId)
+        throw EContractorError(
+            Format(QStringLiteral("Powiązanie o identyfikatorze %d nie istnieje lub należy do innego kontrahenta."), l.Id));
+    if (l.Related.Id > 0 && !ContractorExists(l.Related.Id))
+        throw EContractorError(Format(QStringLiteral("Kontrahent %s (identyfikator %d) nie istnieje."), l.Related.Name, l.Related.Id));
+    RaiseOnError(ValidateLink(l, AContractorId, owner.HasParent(), owner.Links));
+    const TContractorLinks before = owner.Links;
+    TContractorChangeHistory& history = ChangeHistory();
+    const auto setParams = [&](TDbQuery& Q) {
+        SetParamInt(Q, QStringLiteral("id_kontrahent"), AContractorId);
+        SetParamInt(Q, QStringLiteral("id_kontrahent_powiazany"), l.Related.Id);
+        SetParamInt(Q, QStringLiteral("rola"), PartyRoleToDb(l.Role));
+        SetParamText(Q, QStringLiteral("opis_roli"), l.OtherRoleDescription);
+        if (l.HasShare)
+            SetParamFloat(Q, QStringLiteral("udzial"), l.Share);
+        else
+            SetParamNull(Q, QStringLiteral("udzial"), TFieldType::Float);
+    };
+    RunInTransaction(*FConnection, [&] {
+        if (l.Id != 0) {
+            TDbQuery q(*FConnection, QStringLiteral("UPDATE kontrahent_powiazanie SET id_kontrahent_powiazany = "
+                                                    ":id_kontrahent_powiazany, rola = :rola, opis_roli = :opis_roli, udzial = "
+                                                    ":udzial WHERE id = :id AND id_kontrahent = :id_kontrahent"));
+            setParams(q);
+            SetParamInt(q, QStringLiteral("id"), l.Id);
+            q.ExecSQL();
+        } else {
+            const int order = NextOrder(QStringLiteral("kontrahent_powiazanie"), AContractorId);
+            l.Id = InsertRow(QStringLiteral("kontrahent_powiazanie"),
+                             QStringLiteral("id_kontrahent, id_kontrahent_powiazany, kolejnosc, rola, opis_roli, udzial"),
+                             QStringLiteral(":id_kontrahent, :id_kontrahent_powiazany, :kolejnosc, :rola, :opis_roli, :udzial"),
+                             [&](TDbQuery& Q) {
+                                 setParams(Q);
+                                 SetParamInt(Q, QStringLiteral("kolejnosc"), order);
+                             });
+        }
+        history.Add(AContractorId, TContractorChangeHistory::DiffLinks(before, LoadLinks(AContractorId)), ASource, Now());
+    });
+    for (const TContractorLink& s : LoadLinks(AContractorId))
+        if (s.Id == l.Id)
+            ALink = s;
+}
+
+void TContractorRepository::DeleteLink(int ALinkId, const QString& ASource)
+{
+    RequireContractorRight(upDelete);
+    EnsureCompanyExists();
+    const int owner = OwnerOf(QStringLiteral("kontrahent_powiazanie"), QStringLiteral("p"), ALinkId);
+    if (owner == 0)
+        return;
+    const TContractorLinks before = LoadLinks(owner);
+    TContractorChangeHistory& history = ChangeHistory();
+    RunInTransaction(*FConnection, [&] {
+        TDbQuery q(*FConnection, QStringLiteral("DELETE FROM kontrahent_powiazanie WHERE id = :id"));
+        SetParamInt(q, QStringLiteral("id"), ALinkId);
+        q.ExecSQL();
+        history.Add(owner, TContractorChangeHistory::DiffLinks(before, LoadLinks(owner)), ASource, Now());
+    });
+}
+
+QString TContractorRepository::ChildNames(int AId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT nazwa_skrocona FROM kontrahent WHERE id_kontrahent_nadrzedny = "
+                                            ":id_kontrahent_nadrzedny ORDER BY id"));
+    SetParamInt(q, QStringLiteral("id_kontrahent_nadrzedny"), AId);
+    QStringList names;
+    for (q.Open(); !q.Eof(); q.Next())
+        names << q.Fields(0).AsString();
+    return names.join(QStringLiteral(", "));
+}
+
+QString TContractorRepository::LinkingContractorNames(int AId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT DISTINCT k.id, k.nazwa_skrocona FROM kontrahent_powiazanie p JOIN kontrahent k "
+                                            "ON k.id = p.id_kontrahent WHERE p.id_kontrahent_powiazany = :id ORDER BY k.id"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    QStringList names;
+    for (q.Open(); !q.Eof(); q.Next())
+        names << q.Fields(1).AsString();
+    return names.join(QStringLiteral(", "));
+}
+
+QString TContractorRepository::QuotedName(const QString& AName) const
+{
+    if (FDialect == TContractorSqlDialect::cdSqlServer)
+        return u'[' + QString(AName).replace(u']', QStringLiteral("]]")) + u']';
+    return u'"' + QString(AName).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QStringList TContractorRepository::ColumnsOf(const QString& ATable)
+{
+    // The name is bound, never pasted: a table of a shared database may be named anything.
+    TDbQuery q(*FConnection, FDialect == TContractorSqlDialect::cdSqlServer
+                                 ? QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = :t "
+                                                  "ORDER BY ORDINAL_POSITION")
+                                 : QStringLiteral("SELECT name FROM pragma_table_info(:t)"));
+    SetParamTextAsIs(q, QStringLiteral("t"), ATable);
+    QStringList r;
+    for (q.Open(); !q.Eof(); q.Next())
+        r << q.Fields(0).AsString();
+    return r;
+}
+
+QString TContractorRepository::FindReferences(const QString& AColumn, int AId, const QStringList& AExcludedTables)
+{
+    const QStringList tables = FConnection->GetTableNames();
+    const auto bare = [](const QString& AName) { return AName.mid(AName.lastIndexOf(u'.') + 1); };
+    const QString prefix = AColumn.mid(3) + u'_';
+    QStringList childKeys;
+    for (const QString& t : tables)
+        if (bare(t).startsWith(prefix, Qt::CaseInsensitive))
+            childKeys << QStringLiteral("id_") + bare(t);
+    const auto isChildKey = [&](const QString& AName) {
+        return std::any_of(childKeys.begin(), childKeys.end(), [&](const QString& K) {
+            return AName.compare(K, Qt::CaseInsensitive) == 0 || AName.startsWith(K + u'_', Qt::CaseInsensitive);
+        });
+    };
+    QList<QPair<QString, QString>> noted; // table, column
+    for (const QString& t : tables) {
+        if (AExcludedTables.contains(bare(t), Qt::CaseInsensitive))
+            continue;
+        QStringList columns;
+        try {
+            columns = ColumnsOf(t);
+        } catch (const Exception&) {
+            continue; // a view over a dropped table and the like: nothing can refer through it
+        }
+        for (const QString& c : std::as_const(columns))
+            if ((c.compare(AColumn, Qt::CaseInsensitive) == 0 || c.startsWith(AColumn + u'_', Qt::CaseInsensitive)) && !isChildKey(c))
+                noted.append({t, c});
+    }
+    QStringList order;
+    QHash<QString, qint64> totals;
+    QHash<QString, QString> shown;
+    for (const auto& [table, column] : std::as_const(noted)) {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM ") + QuotedName(table) + QStringLiteral(" WHERE ")
+                                     + QuotedName(column) + QStringLiteral(" = :id"));
+        SetParamInt(q, QStringLiteral("id"), AId);
+        q.Open();
+        const qint64 n = q.Fields(0).AsInt64();
+        if (n <= 0)
+            continue;
+        const QString key = bare(table).toLower();
+        if (!totals.contains(key)) {
+            order << key;
+            shown.insert(key, bare(table));
+        }
+        totals[key] += n;
+    }
+    QStringList parts;
+    for (const QString& key : std::as_const(order))
+        parts << Format(QStringLiteral("%s (%s)"), shown.value(key), QString::number(totals.value(key)));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString TContractorRepository::DeleteBlockers(int AId)
+{
+    QStringList items;
+    const QString children = ChildNames(AId);
+    if (!children.isEmpty())
+        items << QStringLiteral("jednostki podrzędne: ") + children;
+    const QString linking = LinkingContractorNames(AId);
+    if (!linking.isEmpty())
+        items << QStringLiteral("powiązania kontrahentów: ") + linking;
+    const QString tables = FindReferences(QStringLiteral("id_kontrahent"), AId,
+                                          {QStringLiteral("kontrahent"), QStringLiteral("kontrahent_rachunek"),
+                                           QStringLiteral("kontrahent_powiazanie")});
+    if (!tables.isEmpty())
+        items << QStringLiteral("dane w tabelach: ") + tables;
+    return items.join(QStringLiteral("; "));
+}
+
+void TContractorRepository::Delete(int AId, const QString& ASource)
+{
+    RequireContractorRight(upDelete);
+    EnsureCompanyExists();
+    if (!ContractorExists(AId))
+        return;
+    TContractor deleted;
+    const bool found = FindById(AId, deleted);
+    const QString blockers = DeleteBlockers(AId);
+    if (!blockers.isEmpty())
+        throw EContractorError(Format(QStringLiteral("Nie można usunąć kontrahenta %s - są do niego przypisane dane: %s."),
+                                      found ? deleted.ShortName : QString::number(AId), blockers));
+    TContractorChangeHistory& history = ChangeHistory();
+    RunInTransaction(*FConnection, [&] {
+        history.Add(AId, TContractorChangeHistory::Deleted(deleted), ASource, Now());
+        for (const char* sql : {"DELETE FROM kontrahent_rachunek WHERE id_kontrahent = :id",
+                                "DELETE FROM kontrahent_powiazanie WHERE id_kontrahent = :id", "DELETE FROM kontrahent WHERE id = :id"}) {
+            TDbQuery q(*FConnection, QString::fromLatin1(sql));
+            SetParamInt(q, QStringLiteral("id"), AId);
+            q.ExecSQL();
+        }
+    });
 }

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 ARDENO_DECLARE_EXCEPTION(EContractorError, Exception);
@@ -15,6 +16,7 @@ ARDENO_DECLARE_EXCEPTION(EContractorError, Exception);
 enum class TContractorSqlDialect { cdSqlServer, cdSQLite };
 
 class TCompanyRepository;
+class TContractorChangeHistory;
 class TDbQuery;
 
 class TContractorRepository {
@@ -44,7 +46,36 @@ public:
     TContractorBankAccounts GetBankAccounts(int AContractorId);
     TContractorLinks GetLinks(int AContractorId);
 
+    // Every write checks the session user's right to contractors first, runs in one transaction (or the
+    // caller's) and records its changes with ASource in the change history.
+    TContractorChangeHistory& ChangeHistory();
+    void Save(TContractor& AContractor, const QString& ASource);
+    void SaveBankAccount(int AContractorId, TContractorBankAccount& AAccount, const QString& ASource);
+    void DeleteBankAccount(int AAccountId, const QString& ASource);
+    void SetDefaultBankAccount(int AAccountId, const QString& ASource);
+    void SaveLink(int AContractorId, TContractorLink& ALink, const QString& ASource);
+    void DeleteLink(int ALinkId, const QString& ASource);
+    QString DeleteBlockers(int AId);
+    void Delete(int AId, const QString& ASource);
+
+    // The tables and columns that still refer to AId through AColumn (or a column beginning with it and
+    // "_" that names no child table), as "table (count), ..."; empty when none.
+    QString FindReferences(const QString& AColumn, int AId, const QStringList& AExcludedTables);
+
 private:
+    void EnsureCompanyExists();
+    void SetContractorParams(TDbQuery& AQuery, const TContractor& AContractor) const;
+    int InsertRow(const QString& ATable, const QString& AColumns, const QString& AValues,
+                  const std::function<void(TDbQuery&)>& ASetParams);
+    void UpdateContractor(const TContractor& AContractor);
+    int NextOrder(const QString& ATable, int AContractorId);
+    int OwnerOf(const QString& ATable, const QString& AAlias, int AId);
+    void NormalizeDefaultAccounts(int AContractorId);
+    QString ChildNames(int AId);
+    QString LinkingContractorNames(int AId);
+    QStringList ColumnsOf(const QString& ATable);
+    QString QuotedName(const QString& AName) const;
+
     QString CompanyFilter(const QString& AAlias = QString()) const;
     void SetCompanyParam(TDbQuery& AQuery) const;
     bool ContractorExists(int AId);
@@ -57,10 +88,11 @@ private:
     TContractorSqlDialect FDialect;
     int FCompanyId = 0;
     std::unique_ptr<TCompanyRepository> FCompanies;
+    std::unique_ptr<TContractorChangeHistory> FChanges;
 };
 
 // Polish alphabetical order ignoring case: -1, 0 or 1.
 int ComparePolishText(const QString& A, const QString& B);
 
-// Registers the module "Kontrahenci" with the global migrator (once).
+// Registers the modules "Kontrahenci" and "HistoriaKontrahentow" with the global migrator (once).
 bool RegisterContractorMigrations();

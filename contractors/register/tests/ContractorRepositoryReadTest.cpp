@@ -66,6 +66,9 @@ TEST(ContractorSchemaTest, CreateSchemaTwiceRecordsEveryStepOnceAndGrowsTheTable
         EXPECT_EQ(v.Fields(1).AsInteger(), 1);
     }
     EXPECT_EQ(versions, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    TDbQuery h(c, QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'HistoriaKontrahentow' AND wersja = 1"));
+    h.Open();
+    EXPECT_EQ(h.Fields(0).AsInteger(), 1);
 
     TDbQuery cols(c, QStringLiteral("SELECT name FROM pragma_table_info('kontrahent') ORDER BY cid"));
     QStringList names;
@@ -119,7 +122,7 @@ TEST_F(ContractorRepositoryReadTest, EachRepositorySeesOnlyItsScope)
     EXPECT_EQ(TContractorRepository(&Db.Connection(), b).GetBankAccounts(ofB).size(), 1);
     EXPECT_EQ(ra.ContractorCount(), 1);
     EXPECT_TRUE(nobody.ChangeStamp().startsWith(QStringLiteral("0|")));
-    EXPECT_EQ(nobody.ChangeStamp().count(u'|'), 7);
+    EXPECT_EQ(nobody.ChangeStamp().count(u'|'), 8); // seven parts and the history's highest id
 }
 
 TEST_F(ContractorRepositoryReadTest, GetContractorsSortsPolishAndFillsParentsAccountsAndLinks)
