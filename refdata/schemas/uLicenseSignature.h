@@ -25,4 +25,9 @@ public:
     static QByteArray PublicKeyOf(const QByteArray& APrivateKey);
     static QByteArray Sign(const QByteArray& AData, const QByteArray& APrivateKey);
     static QString CreateToken(const QByteArray& APayload, const QByteArray& APrivateKey, const QString& AKeyId = QString());
+    // PEM forms the usual tools read: "PUBLIC KEY" (SubjectPublicKeyInfo) and "EC PRIVATE KEY" (SEC1).
+    static QString PublicKeyToPem(const QByteArray& APublicKey);
+    static QByteArray PublicKeyFromPem(const QString& APem);
+    static QString PrivateKeyToPem(const QByteArray& APrivateKey);
+    static QByteArray PrivateKeyFromPem(const QString& APem);
 };

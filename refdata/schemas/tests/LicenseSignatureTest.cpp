@@ -133,3 +133,86 @@ TEST_F(TTempDirTest, LicenseSignatureAcceptsAnOpensslSignature)
     EXPECT_EQ(payload, "{}");
     EXPECT_FALSE(TLicenseSignature::Verify("inne dane", rs, pub));
 }
+
+TEST_F(TTempDirTest, LicensePemFormsMatchOpenssl)
+{
+    const QString key = Temp.FilePath("k.pem");
+    LicenseRun({"ecparam", "-name", "prime256v1", "-genkey", "-noout", "-out", key});
+    QFile f(key);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString opensslPem = QString::fromLatin1(f.readAll());
+    f.close();
+
+    const QByteArray priv = TLicenseSignature::PrivateKeyFromPem(opensslPem);
+    ASSERT_EQ(priv.size(), 96);
+    EXPECT_EQ(TLicenseSignature::PrivateKeyToPem(priv), opensslPem);
+    const QByteArray spki = LicenseRun({"ec", "-in", key, "-pubout", "-outform", "DER"});
+    EXPECT_EQ(TLicenseSignature::PublicKeyOf(priv), spki.right(64));
+    const QString pubPem = QString::fromLatin1(LicenseRun({"ec", "-in", key, "-pubout"}));
+    EXPECT_EQ(TLicenseSignature::PublicKeyToPem(TLicenseSignature::PublicKeyOf(priv)), pubPem);
+    EXPECT_EQ(TLicenseSignature::PublicKeyFromPem(pubPem), spki.right(64));
+
+    // A key read from its PEM signs what the public half verifies; blanks and CR LF inside are allowed.
+    QString loose = opensslPem;
+    loose.replace(QLatin1Char('\n'), QStringLiteral(" \r\n\t"));
+    const QByteArray again = TLicenseSignature::PrivateKeyFromPem(QStringLiteral("przed\n") + loose);
+    EXPECT_EQ(again, priv);
+    QByteArray payload;
+    EXPECT_TRUE(TLicenseSignature::VerifyToken(TLicenseSignature::CreateToken("{}", again), TLicenseSignature::PublicKeyFromPem(pubPem), payload));
+}
+
+TEST(LicenseSignature, PemFormsRefuseWhatTheyCannotRead)
+{
+    QByteArray priv, pub;
+    TLicenseSignature::GenerateKeyPair(priv, pub);
+    const QString pubPem = TLicenseSignature::PublicKeyToPem(pub);
+    const QString privPem = TLicenseSignature::PrivateKeyToPem(priv);
+    EXPECT_TRUE(pubPem.startsWith("-----BEGIN PUBLIC KEY-----\n"));
+    EXPECT_TRUE(pubPem.endsWith("\n-----END PUBLIC KEY-----\n"));
+    for (const QString& line : privPem.split('\n'))
+        EXPECT_LE(line.size(), 64);
+
+    auto wrapped = [](const QString& ALabel, const QByteArray& ADer) {
+        return "-----BEGIN " + ALabel + "-----\n" + QString::fromLatin1(ADer.toBase64()) + "\n-----END " + ALabel + "-----\n";
+    };
+    const QByteArray p384Spki = QByteArray::fromHex("3076301006072a8648ce3d020106052b81040022036200") + QByteArray(97, '\x04');
+    const QByteArray sec1NoPublic = QByteArray::fromHex("30310201010420") + QByteArray(32, '\x01') + QByteArray::fromHex("a00a06082a8648ce3d030107");
+    const QString noPublicSection = QString::fromUtf8("Nieprawidłowy plik PEM - brak sekcji \"PUBLIC KEY\".");
+    const QString noPrivateSection = QString::fromUtf8("Nieprawidłowy plik PEM - brak sekcji \"EC PRIVATE KEY\".");
+    const QString badBase64 = QString::fromUtf8("Nieprawidłowy plik PEM - błędne kodowanie Base64.");
+    const QString badPublic = QString::fromUtf8("Nieobsługiwany klucz publiczny - wymagany klucz EC P-256.");
+    const QString badPrivate = QString::fromUtf8("Nieobsługiwany klucz prywatny - wymagany klucz EC P-256 (SEC1) z kluczem publicznym.");
+    const struct {
+        bool Public;
+        QString Pem;
+        QString Message;
+    } cases[] = {
+        {true, QString(), noPublicSection},
+        {true, privPem, noPublicSection},
+        {true, "-----END PUBLIC KEY-----\n-----BEGIN PUBLIC KEY-----\n", noPublicSection},
+        {true, "-----BEGIN PUBLIC KEY-----\nAB*D\n-----END PUBLIC KEY-----\n", badBase64},
+        {true, wrapped("PUBLIC KEY", p384Spki), badPublic},
+        {true, wrapped("PUBLIC KEY", QByteArray::fromHex("3059301306072a8648ce3d020106082a8648ce3d030107034200") + QByteArray(65, '\x02')), badPublic},
+        {false, pubPem, noPrivateSection},
+        {false, "-----BEGIN EC PRIVATE KEY-----\nłódź\n-----END EC PRIVATE KEY-----\n", badBase64},
+        {false, wrapped("EC PRIVATE KEY", sec1NoPublic), badPrivate},
+        {false, wrapped("EC PRIVATE KEY", QByteArray(121, '\x30')), badPrivate},
+    };
+    for (const auto& c : cases) {
+        try {
+            if (c.Public)
+                TLicenseSignature::PublicKeyFromPem(c.Pem);
+            else
+                TLicenseSignature::PrivateKeyFromPem(c.Pem);
+            ADD_FAILURE() << "przyjęto: " << c.Pem.toStdString();
+        } catch (const ELicenseSignature& e) {
+            EXPECT_EQ(e.Message(), c.Message) << c.Pem.toStdString();
+        }
+    }
+    try {
+        TLicenseSignature::PrivateKeyToPem(priv.left(95));
+        ADD_FAILURE();
+    } catch (const ELicenseSignature& e) {
+        EXPECT_EQ(e.Message(), QString::fromUtf8("Nieprawidłowa długość klucza prywatnego: 95 (oczekiwano 96 bajtów)."));
+    }
+}
