@@ -1,4 +1,5 @@
 #include "contractors/register/uContractorChangeHistory.h"
+#include "contractors/register/uContractorCheckHistory.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
@@ -8,7 +9,10 @@
 #include "platform/rtl/Format.h"
 #include "users/uAppUser.h"
 
+#include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -52,6 +56,47 @@ void CreateContractorChangeTablesV1(TDbConnection& C)
                              "wstrzymana SMALLINT DEFAULT 0 NOT NULL, powod ")
               + DbVarCharType(C, 256) + QStringLiteral(", uzytkownik ") + DbVarCharType(C, 50)
               + QStringLiteral(", data_zmiany ") + dt + u')');
+}
+
+const QString kAnonymizedText = QStringLiteral("dane usunięte (upływ okresu przechowywania)");
+
+// The pairs of connection and company already anonymised in this run. A connection is known by a serial
+// number given at first sight and forgotten when it is destroyed, so a new connection that happens to get
+// the address of a closed one is not taken for it.
+struct TAnonymizedRegistry {
+    std::mutex Lock;
+    QHash<const TDbConnection*, quint64> Serials;
+    quint64 NextSerial = 1;
+    QSet<QString> Done;
+};
+
+TAnonymizedRegistry& AnonymizedRegistry()
+{
+    static TAnonymizedRegistry registry;
+    return registry;
+}
+
+// True when the pair is new (and now recorded).
+bool MarkAnonymizing(TDbConnection* AConnection, int ACompanyId)
+{
+    TAnonymizedRegistry& r = AnonymizedRegistry();
+    std::lock_guard<std::mutex> guard(r.Lock);
+    auto it = r.Serials.find(AConnection);
+    if (it == r.Serials.end()) {
+        it = r.Serials.insert(AConnection, r.NextSerial++);
+        AConnection->AddListener([AConnection](TDbConnectionEvent AEvent) {
+            if (AEvent != TDbConnectionEvent::Destroying)
+                return;
+            TAnonymizedRegistry& reg = AnonymizedRegistry();
+            std::lock_guard<std::mutex> g(reg.Lock);
+            reg.Serials.remove(AConnection);
+        });
+    }
+    const QString key = QString::number(*it) + u'|' + QString::number(ACompanyId);
+    if (r.Done.contains(key))
+        return false;
+    r.Done.insert(key);
+    return true;
 }
 
 const bool kChangeMigrationsRegistered = RegisterContractorChangeMigrations();
@@ -214,6 +259,67 @@ void TContractorChangeHistory::SetSuspension(bool ASuspended, const QString& ARe
     LogInfo(Format(QStringLiteral("Historia kontrahentów firmy %d: anonimizacja %s%s."), FCompanyId,
                    ASuspended ? QStringLiteral("wstrzymana") : QStringLiteral("wznowiona"),
                    reason.isEmpty() ? QString() : QStringLiteral(" - ") + reason));
+}
+
+TDateTime TContractorChangeHistory::RetentionLimit(TDateTime AToday)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(AToday, y, m, d);
+    return EncodeDate(y - 6, 1, 1);
+}
+
+int TContractorChangeHistory::AnonymizeExpired(TDateTime AToday)
+{
+    EnsureSchema();
+    if (IsSuspended())
+        return 0;
+    const TDateTime limit = RetentionLimit(AToday);
+    // The check trail's own steps run first: the schema is not changed inside a transaction.
+    if (FCompanyId > 0 && TableExists(*FConnection, QStringLiteral("kontrahent_sprawdzenie")))
+        TContractorCheckHistory(FConnection, FCompanyId).CreateSchema();
+    int count = 0;
+    // Both trails of the company are anonymised together or not at all.
+    RunInTransaction(*FConnection, [&] {
+        TDbQuery q(*FConnection, QStringLiteral("UPDATE kontrahent_zmiana SET bylo = CASE WHEN bylo IS NULL THEN NULL ELSE "
+                                                ":tekst_bylo END, jest = CASE WHEN jest IS NULL THEN NULL ELSE :tekst_jest END, "
+                                                "anonimizowano = :anonimizowano WHERE ")
+                                     + CompanyCondition() + QStringLiteral(" AND data_zmiany < :granica AND anonimizowano IS NULL"));
+        SetParamTextAsIs(q, QStringLiteral("tekst_bylo"), kAnonymizedText, true);
+        SetParamTextAsIs(q, QStringLiteral("tekst_jest"), kAnonymizedText, true);
+        SetParamDateTime(q, QStringLiteral("anonimizowano"), Now());
+        if (FCompanyId > 0)
+            SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+        SetParamDateTime(q, QStringLiteral("granica"), limit);
+        q.ExecSQL();
+        count = static_cast<int>(q.RowsAffected())
+                + TContractorCheckHistory::AnonymizeBefore(*FConnection, FCompanyId, limit, kAnonymizedText);
+    });
+    return count;
+}
+
+void TContractorChangeHistory::AnonymizeOnce(TDbConnection* AConnection, int ACompanyId)
+{
+    if (!AConnection || !AConnection->Connected())
+        return;
+    // Recorded before the work: a failed run is not repeated in this program run.
+    if (!MarkAnonymizing(AConnection, ACompanyId))
+        return;
+    try {
+        if (!TableExists(*AConnection, QStringLiteral("kontrahent_zmiana"))
+            || !TableExists(*AConnection, QStringLiteral("kontrahent_historia_firma")))
+            return;
+        TContractorChangeHistory history(AConnection, ACompanyId);
+        const TDateTime today = Now();
+        const int count = history.AnonymizeExpired(today);
+        if (count > 0)
+            LogInfo(Format(QStringLiteral("Historia kontrahentów firmy %d: zanonimizowano %d wierszy sprzed %s (upływ okresu "
+                                          "przechowywania)."),
+                           ACompanyId, count, FormatDateTime(QStringLiteral("yyyy-mm-dd"), RetentionLimit(today))));
+    } catch (const Exception& e) {
+        LogError(QStringLiteral("Anonimizacja historii kontrahentów: ") + e.Message());
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Anonimizacja historii kontrahentów: ") + QString::fromLocal8Bit(e.what()));
+    }
 }
 
 TContractorChanges TContractorChangeHistory::Diff(const TContractor& ABefore, const TContractor& AAfter)

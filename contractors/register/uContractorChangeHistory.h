@@ -45,6 +45,14 @@ public:
     // Needs the session user's edit right on contractors.
     void SetSuspension(bool ASuspended, const QString& AReason);
 
+    // Anonymises the expired rows of this trail and of the check history, unless the company holds it.
+    int AnonymizeExpired(TDateTime AToday);
+
+    // 1 January of the year of AToday minus 6: rows dated before it are expired.
+    static TDateTime RetentionLimit(TDateTime AToday);
+    // Once per connection and company in a program run; never raises (errors go to the log).
+    static void AnonymizeOnce(TDbConnection* AConnection, int ACompanyId);
+
     static TContractorChanges Diff(const TContractor& ABefore, const TContractor& AAfter);
     static TContractorChanges Deleted(const TContractor& AContractor);
     static TContractorChanges DiffAccounts(const TContractorBankAccounts& ABefore, const TContractorBankAccounts& AAfter);

@@ -1,5 +1,6 @@
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/register/uContractorChangeHistory.h"
+#include "contractors/register/uContractorCheckHistory.h"
 #include "contractors/uContractorValidation.h"
 #include "db/uDbTransaction.h"
 #include "db/uCompanyRepository.h"
@@ -247,6 +248,7 @@ bool RegisterContractorMigrations()
     TDbMigrator& m = TDbMigrator::Global();
     const QString module = QStringLiteral("Kontrahenci");
     RegisterContractorChangeMigrations();
+    RegisterContractorCheckMigrations();
     if (m.HasModule(module))
         return true;
     RegisterCompanyMigrations();
@@ -310,6 +312,7 @@ TContractorRepository::TContractorRepository(TDbConnection* AConnection, int ACo
         throw EContractorError(QStringLiteral("Wybierz firmę - kontrahenci należą do firmy."));
     FCompanyId = ACompanyId;
     FCompanies = std::make_unique<TCompanyRepository>(AConnection);
+    TContractorChangeHistory::AnonymizeOnce(AConnection, ACompanyId);
 }
 
 TContractorRepository::~TContractorRepository() = default;

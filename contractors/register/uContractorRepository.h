@@ -32,6 +32,7 @@ public:
     TContractorRepository& operator=(const TContractorRepository&) = delete;
 
     int CompanyId() const { return FCompanyId; }
+    TDbConnection& Connection() const { return *FConnection; }
     bool SchemaExists();
     void CreateSchema();
 
@@ -94,5 +95,5 @@ private:
 // Polish alphabetical order ignoring case: -1, 0 or 1.
 int ComparePolishText(const QString& A, const QString& B);
 
-// Registers the modules "Kontrahenci" and "HistoriaKontrahentow" with the global migrator (once).
+// Registers the library's modules "Kontrahenci", "HistoriaKontrahentow" and "SprawdzeniaVat" (once).
 bool RegisterContractorMigrations();

@@ -3,6 +3,7 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompany.h"
+#include "contractors/register/tests/RegisterTestSupport.h"
 #include "platform/data/DbQuery.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +39,7 @@ protected:
         a.Currency = ACurrency;
         return a;
     }
-    int Count(const QString& ASql)
-    {
-        TDbQuery q(Db.Connection(), ASql);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
+    int Count(const QString& ASql) { return CountOf(Db.Connection(), ASql); }
     QString Error(const std::function<void()>& AWrite)
     {
         try {
