@@ -22,11 +22,11 @@
 
 namespace {
 
-// The n-th valid NIP (ten digits with a correct check digit).
+// The n-th valid NIP (ten digits with a correct check digit, none of the forms the validation refuses).
 QString NthNip(int AIndex)
 {
     static const int weights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-    for (qint64 base = 100000000LL + AIndex * 3LL;; ++base) {
+    for (qint64 base = 123000000LL + AIndex * 3LL;; ++base) {
         const QString d = QString::number(base);
         int sum = 0;
         for (int i = 0; i < 9; ++i)
@@ -34,6 +34,16 @@ QString NthNip(int AIndex)
         if (sum % 11 != 10)
             return d + QString::number(sum % 11);
     }
+}
+
+// The n-th Polish account number with correct IBAN check digits.
+QString NthAccount(int AIndex)
+{
+    const QString rest = QStringLiteral("10901014%1").arg(AIndex, 16, 10, QChar(u'0'));
+    int mod = 0;
+    for (const QChar ch : rest + QStringLiteral("252100"))
+        mod = (mod * 10 + ch.digitValue()) % 97;
+    return QStringLiteral("%1").arg(98 - mod, 2, 10, QChar(u'0')) + rest;
 }
 
 int AddCompany(TDbConnection& C, int AIndex)
@@ -68,7 +78,7 @@ void FillContractors(TDbConnection& C, int ACompanyId, int ACount, int AAccounts
         for (int j = 0; j < AAccountsEach; ++j) {
             a.ParamByName(QStringLiteral("k")).SetAsInteger(static_cast<qint32>(id));
             a.ParamByName(QStringLiteral("o")).SetAsInteger(j);
-            a.ParamByName(QStringLiteral("r")).SetAsString(QStringLiteral("611090101400000712198%1").arg(i * 2 + j, 5, 10, QChar(u'0')));
+            a.ParamByName(QStringLiteral("r")).SetAsString(NthAccount(i * 2 + j));
             a.ParamByName(QStringLiteral("d")).SetAsInteger(j == 0 ? 1 : 0);
             a.ExecSQL();
         }
@@ -162,5 +172,7 @@ int main(int argc, char** argv)
     RemoveSqlMonitor(monitor);
     std::printf("ShareResults: %d contractors into %d companies: %.3f s, %d statements, %s\n", shared, companies, seconds,
                 statements, qPrintable(ShareResultSummary(r)));
+    if (!r.Messages.isEmpty())
+        std::fprintf(stderr, "%lld failures, the first: %s\n", static_cast<long long>(r.Messages.size()), qPrintable(r.Messages.first()));
     return r.Messages.isEmpty() ? 0 : 1;
 }
