@@ -3,6 +3,12 @@
 #include "platform/widgets/GridView.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLayout>
 #include <QWidget>
 #include <cmath>
@@ -41,6 +47,17 @@ void ScaleFontOf(QWidget* AWidget, bool ATop, int ANumerator, int ADenominator)
     AWidget->setFont(f);
 }
 
+// Parts that a control places inside itself on every resize (the text box of a spin box or combo box,
+// the buttons of a line edit, the viewport and scroll bars of a list): moving them would put them askew.
+bool PlacedByItsParent(const QWidget* AWidget)
+{
+    const QWidget* parent = AWidget->parentWidget();
+    return AWidget->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QAbstractSpinBox*>(parent)
+        || qobject_cast<const QComboBox*>(parent) || qobject_cast<const QLineEdit*>(parent)
+        || qobject_cast<const QAbstractScrollArea*>(parent) || qobject_cast<const QTabBar*>(parent)
+        || qobject_cast<const QTabWidget*>(parent);
+}
+
 void ScaleOneWidget(QWidget* AWidget, bool ATop, int ANumerator, int ADenominator)
 {
     ScaleFontOf(AWidget, ATop, ANumerator, ADenominator);
@@ -58,7 +75,7 @@ void ScaleOneWidget(QWidget* AWidget, bool ATop, int ANumerator, int ADenominato
     if (auto* grid = qobject_cast<TGridTableView*>(AWidget))
         grid->ScaleBy(ANumerator, ADenominator);
     ScaleLayoutBy(AWidget->layout(), ANumerator, ADenominator);
-    if (!ATop && !AWidget->isWindow() && !AWidget->parentWidget()->layout())
+    if (!ATop && !AWidget->isWindow() && !AWidget->parentWidget()->layout() && !PlacedByItsParent(AWidget))
         AWidget->setGeometry(ScaleInt(AWidget->x(), ANumerator, ADenominator), ScaleInt(AWidget->y(), ANumerator, ADenominator),
                              ScaleInt(AWidget->width(), ANumerator, ADenominator), ScaleInt(AWidget->height(), ANumerator, ADenominator));
 }

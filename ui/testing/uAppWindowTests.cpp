@@ -10,6 +10,7 @@
 #include "ui/testing/uAppWindowChecks.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppFormFit.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppWindowState.h"
@@ -50,6 +51,8 @@ protected:
         QApplication::setActiveWindow(AWindow);
         const bool exposed = QTest::qWaitForWindowExposed(AWindow);
         QTest::qWait(60); // the second look of the fitting and the idle growth
+        // Under load the queued fitting may take a while; the checks below say what is still wrong.
+        static_cast<void>(QTest::qWaitFor([AWindow] { return TAppFormFit::IsFitCurrent(AWindow); }, 2000));
         return exposed;
     }
 };
@@ -73,7 +76,8 @@ TEST_F(AppWindowChecks, EveryWindowShowsAllItsTextsAtEveryScale)
             ASSERT_TRUE(Open(window));
             if (auto* form = qobject_cast<TAppCodeForm*>(window); form && !form->IsCompactFooter()) {
                 form->SetStatus(QString::fromUtf8(AppWindowLongStatus), true);
-                QTest::qWait(60);
+                QLabel* status = form->StatusLabel();
+                static_cast<void>(QTest::qWaitFor([status] { return status->height() >= status->heightForWidth(status->width()); }, 2000));
                 // The status line takes the footer's width beside its other controls.
                 int others = 0;
                 for (QWidget* w : form->Footer()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

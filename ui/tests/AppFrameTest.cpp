@@ -428,20 +428,20 @@ TEST_F(AppFrameTest, AShownWindowGrowsWithItsContentButNotWithALongTitle)
         form.AddText(more, QStringLiteral("Pole %1:").arg(i + 1));
     more->hide();
     form.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(100);
     // The title is cut with "…" rather than widening the window to the name.
     EXPECT_LT(form.width(), 900);
     EXPECT_TRUE(static_cast<TElidedLabel*>(form.findChild<QLabel*>(QStringLiteral("lblTitle")))->IsElided());
     const int height = form.height();
     more->show();
-    QTest::qWait(50);
-    EXPECT_GT(form.height(), height + 12 * 20) << "a section shown later makes the window taller at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.height() > height + 12 * 20; }, 3000))
+        << "a section shown later makes the window taller at once";
     const int grown = form.height();
     more->hide();
     QTest::qWait(50);
     EXPECT_EQ(form.height(), grown) << "hiding it again does not shrink the window";
     // A long message wraps in the status line and the window makes room for it.
     form.SetStatus(QString(40, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("błąd zapisu ")), true);
-    QTest::qWait(50);
-    EXPECT_GE(form.StatusLabel()->height(), form.StatusLabel()->heightForWidth(form.StatusLabel()->width()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusLabel()->height() >= form.StatusLabel()->heightForWidth(form.StatusLabel()->width()); }, 3000));
 }
