@@ -224,6 +224,13 @@ void FormFitAdjustControls(QWidget* AForm)
         c = std::min(c, 600 * scale / 100);
         if (label->minimumWidth() < c || label->minimumWidth() > 600 * scale / 100)
             label->setMinimumWidth(c);
+        // Room for every line at the narrowest the label may get, so a text in a tab or a box that does not
+        // pass heights for widths up is never cut (the status line grows with the footer instead).
+        if (label->objectName() != QLatin1String("lblStatus")) {
+            const int lines = label->heightForWidth(label->minimumWidth());
+            if (lines > label->minimumHeight())
+                label->setMinimumHeight(lines);
+        }
     }
 }
 
