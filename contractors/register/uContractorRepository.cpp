@@ -6,6 +6,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "platform/data/DbErrors.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 
@@ -252,6 +253,16 @@ bool RegisterContractorMigrations()
     if (m.HasModule(module))
         return true;
     RegisterCompanyMigrations();
+    // The writes check these first; the constraints still stop a write that went round them.
+    for (const auto& [name, text] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"ck_kontrahent_identyfikator", "Identyfikator podatkowy kontrahenta nie pasuje do rodzaju identyfikatora."},
+             {"ck_kontrahent_nadrzedny", "Jednostka podrzędna musi mieć kontrahenta nadrzędnego i relację z nim."},
+             {"ck_kontrahent_powiazanie_rozne", "Kontrahent nie może być powiązany sam ze sobą."},
+             {"ck_kontrahent_powiazanie_udzial",
+              "Udział w powiązaniu ma tylko dodatkowy nabywca i mieści się w przedziale od 0 do 100%."},
+             {"fk_kontrahent_powiazanie_powiazany",
+              "Kontrahent jest wskazany w powiązaniach innych kontrahentów - najpierw usuń te powiązania."}})
+        RegisterDbConstraintMessage(QString::fromLatin1(name), QString::fromUtf8(text));
     m.AddProc(module, 1, QStringLiteral("Tabele kontrahentów i rachunków bankowych"), CreateContractorTablesV1);
     m.AddProc(module, 2, QStringLiteral("Powiązania domyślne kontrahentów (podmioty trzecie na fakturach)"),
               CreateContractorLinksV2);

@@ -1,4 +1,6 @@
+#include "contractors/register/uContractorCheckHistory.h"
 #include "contractors/register/uContractorRepository.h"
+#include "db/uCompanyRepository.h"
 #include "db/testing/TestDatabase.h"
 #include "platform/data/DbQuery.h"
 #include "platform/testing/TempDir.h"
@@ -66,9 +68,22 @@ TEST(ContractorSchemaTest, CreateSchemaTwiceRecordsEveryStepOnceAndGrowsTheTable
         EXPECT_EQ(v.Fields(1).AsInteger(), 1);
     }
     EXPECT_EQ(versions, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
-    TDbQuery h(c, QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'HistoriaKontrahentow' AND wersja = 1"));
-    h.Open();
-    EXPECT_EQ(h.Fields(0).AsInteger(), 1);
+    TCompanyRepository companies(&c);
+    TCompany company;
+    InitCompany(company, TCompanyKind::ckBusiness);
+    company.ShortName = company.Name = QStringLiteral("Firma");
+    company.Nip = QStringLiteral("5260250274");
+    companies.Save(company);
+    TContractorCheckHistory checks(&c, company.Id);
+    checks.CreateSchema();
+    checks.CreateSchema();
+    TDbQuery h(c, QStringLiteral("SELECT modul, wersja, COUNT(*) FROM wersja_bazy WHERE modul IN ('HistoriaKontrahentow', "
+                                 "'SprawdzeniaVat') GROUP BY modul, wersja ORDER BY modul, wersja"));
+    QStringList steps;
+    for (h.Open(); !h.Eof(); h.Next())
+        steps << QStringLiteral("%1 %2 x%3").arg(h.Fields(0).AsString()).arg(h.Fields(1).AsInteger()).arg(h.Fields(2).AsInteger());
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("HistoriaKontrahentow 1 x1"), QStringLiteral("SprawdzeniaVat 1 x1"),
+                                  QStringLiteral("SprawdzeniaVat 2 x1")}));
 
     TDbQuery cols(c, QStringLiteral("SELECT name FROM pragma_table_info('kontrahent') ORDER BY cid"));
     QStringList names;

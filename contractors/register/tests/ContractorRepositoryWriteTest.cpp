@@ -237,6 +237,17 @@ TEST_F(ContractorRepositoryWriteTest, DeleteRecordsTheContractorThenRemovesItsRo
     EXPECT_TRUE(h.first().OldValue.endsWith(QStringLiteral(", rachunki: 2")));
 }
 
+TEST_F(ContractorRepositoryWriteTest, AConstraintNamesItsBreachInPolish)
+{
+    const TContractor c = Saved(QStringLiteral("ABC"));
+    EXPECT_EQ(Error([&] {
+                  Db.Connection().ExecSQL(QStringLiteral("INSERT INTO kontrahent_powiazanie (id_kontrahent, id_kontrahent_powiazany, "
+                                                         "rola) VALUES (%1, %1, 2)")
+                                              .arg(c.Id));
+              }),
+              QStringLiteral("Kontrahent nie może być powiązany sam ze sobą."));
+}
+
 TEST_F(ContractorRepositoryWriteTest, AWriteForADeletedCompanyIsRefused)
 {
     TContractorRepository r(&Db.Connection(), 999);
