@@ -12,21 +12,6 @@
 
 namespace {
 
-// The letter a caption already answers to, or a null character.
-QChar MnemonicLetter(const QString& AText)
-{
-    for (int i = 0; i + 1 < AText.size(); ++i) {
-        if (AText[i] != QLatin1Char('&'))
-            continue;
-        if (AText[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return AText[i + 1].toLower();
-    }
-    return QChar();
-}
-
 bool IsAcceleratorLetter(QChar ACh)
 {
     // Letters typed with Alt on any keyboard: Polish letters need AltGr, so they are not offered.
@@ -63,6 +48,20 @@ struct TAcceleratorCaption {
 };
 
 } // namespace
+
+QChar MnemonicLetter(const QString& ACaption)
+{
+    for (int i = 0; i + 1 < ACaption.size(); ++i) {
+        if (ACaption[i] != QLatin1Char('&'))
+            continue;
+        if (ACaption[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return ACaption[i + 1].toLower();
+    }
+    return QChar();
+}
 
 QString PlainCaption(const QString& ACaption)
 {

@@ -2,11 +2,14 @@
 // Alt+letter for the buttons, tabs and captioned fields of a window: each caption without one gets the
 // first free letter of its words (then of the rest of it), so no two controls of a window share a letter.
 
+#include <QChar>
 #include <QString>
 
 class QWidget;
 
 // Once per window, when it first shows; captions that already carry "&" keep their letter.
 void AssignAccelerators(QWidget* AForm);
+// The letter a caption answers to with Alt (in lower case), or a null character.
+QChar MnemonicLetter(const QString& ACaption);
 // The caption as shown, without its "&" marker.
 QString PlainCaption(const QString& ACaption);

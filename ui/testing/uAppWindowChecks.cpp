@@ -1,5 +1,7 @@
 #include "ui/testing/uAppWindowChecks.h"
 
+#include "ui/uAppMnemonics.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,14 +25,6 @@
 
 namespace {
 
-QString WithoutMnemonic(QString AText)
-{
-    AText.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    AText.remove(QLatin1Char('&'));
-    AText.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return AText;
-}
-
 bool ChecksOwnControl(const QWidget* AWindow, const QWidget* AControl)
 {
     return AControl->window() == AWindow && AControl->isVisible();
@@ -53,7 +47,7 @@ void LabelFaults(const QLabel* ALabel, QStringList& AFaults)
 {
     if (ALabel->text().isEmpty() || !ALabel->pixmap().isNull() || ALabel->property("ElidesText").toBool())
         return;
-    const QString text = ALabel->textFormat() == Qt::RichText || Qt::mightBeRichText(ALabel->text()) ? ALabel->text() : WithoutMnemonic(ALabel->text());
+    const QString text = ALabel->textFormat() == Qt::RichText || Qt::mightBeRichText(ALabel->text()) ? ALabel->text() : PlainCaption(ALabel->text());
     const int width = ALabel->contentsRect().width();
     if (ALabel->wordWrap()) {
         const int needed = ALabel->heightForWidth(ALabel->width());
@@ -72,7 +66,7 @@ void ButtonFaults(const QAbstractButton* AButton, QStringList& AFaults)
 {
     if (AButton->text().isEmpty())
         return;
-    const QString text = WithoutMnemonic(AButton->text());
+    const QString text = PlainCaption(AButton->text());
     if (qobject_cast<const QCheckBox*>(AButton) || qobject_cast<const QRadioButton*>(AButton)) {
         if (AButton->sizeHint().width() > AButton->width())
             AFaults << FitFault(AButton, text, AButton->sizeHint().width(), AButton->width());
@@ -175,14 +169,14 @@ QString ControlName(const QWidget* AControl)
     if (!AControl->objectName().isEmpty())
         name += QLatin1Char(' ') + AControl->objectName();
     if (const auto* button = qobject_cast<const QAbstractButton*>(AControl); button && !button->text().isEmpty())
-        name += QStringLiteral(" „%1”").arg(WithoutMnemonic(button->text()));
+        name += QStringLiteral(" „%1”").arg(PlainCaption(button->text()));
     else if (const QLabel* buddyOf = [&]() -> const QLabel* {
                  for (const QLabel* l : AControl->window()->findChildren<QLabel*>())
                      if (l->buddy() == AControl)
                          return l;
                  return nullptr;
              }())
-        name += QStringLiteral(" (%1)").arg(WithoutMnemonic(buddyOf->text()));
+        name += QStringLiteral(" (%1)").arg(PlainCaption(buddyOf->text()));
     return name;
 }
 
@@ -203,7 +197,7 @@ QStringList TextFitFaults(QWidget* AWindow)
                 faults << QStringLiteral("%1: the tabs need %2 px, have %3 px").arg(ControlName(tabs)).arg(tabs->sizeHint().width()).arg(tabs->width());
         } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
             if (!box->title().isEmpty() && box->minimumSizeHint().width() > box->width())
-                faults << FitFault(box, WithoutMnemonic(box->title()), box->minimumSizeHint().width(), box->width());
+                faults << FitFault(box, PlainCaption(box->title()), box->minimumSizeHint().width(), box->width());
         } else if (auto* header = qobject_cast<QHeaderView*>(w))
             HeaderFaults(header, faults);
     }
@@ -281,20 +275,13 @@ QStringList AcceleratorFaults(QWidget* AWindow)
     QStringList faults;
     std::map<QChar, QString> owners;
     auto note = [&](const QString& AText, const QString& AOwner) {
-        for (int i = 0; i + 1 < AText.size(); ++i) {
-            if (AText[i] != QLatin1Char('&'))
-                continue;
-            if (AText[i + 1] == QLatin1Char('&')) {
-                ++i;
-                continue;
-            }
-            const QChar key = AText[i + 1].toLower();
-            if (auto it = owners.find(key); it != owners.end())
-                faults << QStringLiteral("Alt+%1 belongs to %2 and %3").arg(key, it->second, AOwner);
-            else
-                owners[key] = AOwner;
+        const QChar key = MnemonicLetter(AText);
+        if (key.isNull())
             return;
-        }
+        if (auto it = owners.find(key); it != owners.end())
+            faults << QStringLiteral("Alt+%1 belongs to %2 and %3").arg(key, it->second, AOwner);
+        else
+            owners[key] = AOwner;
     };
     for (QWidget* w : AWindow->findChildren<QWidget*>()) {
         if (w->window() != AWindow || !w->isVisible())
@@ -306,7 +293,7 @@ QStringList AcceleratorFaults(QWidget* AWindow)
         else if (auto* tabs = qobject_cast<QTabBar*>(w))
             for (int i = 0; i < tabs->count(); ++i)
                 if (tabs->isTabVisible(i))
-                    note(tabs->tabText(i), ControlName(w) + QStringLiteral(" tab ") + WithoutMnemonic(tabs->tabText(i)));
+                    note(tabs->tabText(i), ControlName(w) + QStringLiteral(" tab ") + PlainCaption(tabs->tabText(i)));
     }
     return faults;
 }

@@ -26,6 +26,15 @@ protected:
     TTempDir Settings;
     void SetUp() override { TUserRegistry::SetFilePath(Settings.FilePath(QStringLiteral("Rejestr.ini"))); }
     void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+    // A new company of the first kind in a shown, active window.
+    static void OpenNewCompany(TfrmCompany& AForm, TCompanyRepository& ARepository)
+    {
+        TCompany company;
+        InitCompany(company, TCompanyKind::ckBusiness);
+        AForm.Initialize(company, &ARepository);
+        AForm.show();
+        QApplication::setActiveWindow(&AForm);
+    }
     static void Type(QLineEdit* AEdit, const QString& AText)
     {
         AEdit->clear();
@@ -156,12 +165,8 @@ TEST_F(CompanyFormTest, RegistryLookupAndSavingWithoutTheRegister)
 TEST_F(CompanyFormTest, StartDateTypedAsDayMonthYearAndARefusedDayIsNeverDropped)
 {
     TCompanyRepository repository(&Db.Connection());
-    TCompany company;
-    InitCompany(company, TCompanyKind::ckBusiness);
     TfrmCompany form;
-    form.Initialize(company, &repository);
-    form.show();
-    QApplication::setActiveWindow(&form);
+    OpenNewCompany(form, repository);
     Type(form.edShortName, QStringLiteral("Delta"));
     Type(form.edName, QStringLiteral("Delta Anna Nowak"));
     Type(form.edNip, QStringLiteral("5260250274"));
@@ -207,12 +212,8 @@ TEST_F(CompanyFormTest, StartDateTypedAsDayMonthYearAndARefusedDayIsNeverDropped
 TEST_F(CompanyFormTest, EnterSavesAltLetterReachesAFieldAndEscapeCancels)
 {
     TCompanyRepository repository(&Db.Connection());
-    TCompany company;
-    InitCompany(company, TCompanyKind::ckBusiness);
     TfrmCompany form;
-    form.Initialize(company, &repository);
-    form.show();
-    QApplication::setActiveWindow(&form);
+    OpenNewCompany(form, repository);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(QApplication::focusWidget(), form.edShortName);
     Type(form.edShortName, QStringLiteral("Omega"));
