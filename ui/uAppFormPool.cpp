@@ -267,12 +267,19 @@ bool TAppFormPool::StepCancelled(int ASession) const
     return (FStep && FStep->PoolFreed) || FPrepareSession != ASession;
 }
 
-void TAppFormPool::RunStep(int AStep, int ASession)
+// Window code run by a step may process messages and free the pool: after each call into it the
+// stack state is read on its own, in a statement of its own, before any member of the pool.
+void TAppFormPool::RunStep(const TAppPrepareStepState& AState, int AStep, int ASession)
 {
     switch (AStep) {
     case 1: {
-        QWidget* form = FPrepareCreate ? FPrepareCreate() : nullptr;
+        const TAppFormFactory create = FPrepareCreate; // the pool's copy dies with the pool
+        QWidget* form = create ? create() : nullptr;
         if (!form) throw Exception(QStringLiteral("Okno nie zostało utworzone."));
+        if (AState.PoolFreed) {
+            delete form;
+            return;
+        }
         if (StepCancelled(ASession)) {
             delete form;
             return;
@@ -284,18 +291,28 @@ void TAppFormPool::RunStep(int AStep, int ASession)
     }
     case 2:
         if (FormShowingHook()) FormShowingHook()(FPrepareForm);
+        if (AState.PoolFreed) return;
         if (!StepCancelled(ASession) && FPrepareForm) ApplyAppScale(FPrepareForm);
         break;
-    case 3:
-        FPrepareForm->winId();
-        for (QWidget* child : FPrepareForm->findChildren<QWidget*>()) {
-            if (StepCancelled(ASession) || !FPrepareForm) break;
+    case 3: {
+        const QPointer<QWidget> form(FPrepareForm);
+        form->winId();
+        if (AState.PoolFreed) return;
+        if (StepCancelled(ASession) || !form) return;
+        QList<QPointer<QWidget>> children;
+        for (QWidget* child : form->findChildren<QWidget*>()) children.append(child);
+        for (const QPointer<QWidget>& child : children) {
+            if (!child) continue;
             child->ensurePolished();
-            if (child->layout()) child->layout()->activate();
+            if (child && child->layout()) child->layout()->activate();
+            if (AState.PoolFreed) return;
+            if (StepCancelled(ASession) || !form) return;
         }
         break;
+    }
     case 4:
         ApplyFormHeader(FPrepareForm);
+        if (AState.PoolFreed) return;
         if (!StepCancelled(ASession) && FPrepareForm) TAppFormFit::Fit(FPrepareForm);
         break;
     default:
@@ -329,14 +346,14 @@ void TAppFormPool::PrepareTick()
     QElapsedTimer watch;
     watch.start();
     try {
-        RunStep(step, session);
+        RunStep(state, step, session);
     } catch (...) {
         failed = true; // a failed preparation is dropped silently; the caller builds the window as usual
     }
     const double ms = static_cast<double>(watch.nsecsElapsed()) / 1e6;
-    if (state.FreeForm) {
-        if (!state.PoolFreed) self->Unwatch(state.FreeForm);
-        delete state.FreeForm;
+    if (QWidget* freeForm = state.FreeForm.data()) {
+        if (!state.PoolFreed) self->Unwatch(freeForm);
+        delete freeForm;
     }
     if (state.PoolFreed) return;
     FStep = nullptr;

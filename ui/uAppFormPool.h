@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class QTimer;
@@ -18,10 +19,11 @@ struct TAppPooledForm {
     int Generation = 0;
 };
 
-// Lives on the stack of the timer handler while one step runs.
+// Lives on the stack of the timer handler while one step runs. FreeForm is guarded: once the pool is
+// gone nobody else clears it when its window is freed by its owner.
 struct TAppPrepareStepState {
     bool PoolFreed = false;
-    QWidget* FreeForm = nullptr;
+    QPointer<QWidget> FreeForm;
 };
 
 using TAppPrepareStepTimes = QList<double>;
@@ -67,7 +69,7 @@ private:
     void FormGone(QObject* AForm);
     void StopPrepare(bool AFree);
     bool StepCancelled(int ASession) const;
-    void RunStep(int AStep, int ASession);
+    void RunStep(const TAppPrepareStepState& AState, int AStep, int ASession);
     static bool IsFormUsable(QWidget* AForm);
 
     QList<TAppPooledForm> FIdle;

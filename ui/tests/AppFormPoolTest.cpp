@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 class TPoolTestForm : public TAppCodeForm {
@@ -148,33 +150,67 @@ TEST(AppFormPoolTest, PreparationRunsInFourStepsAfterTheDelayAndCanBeHandedOutEa
     EXPECT_EQ(pool.IdleCount(), 0);
 }
 
-TEST(AppFormPoolTest, PoolDestroyedDuringAStepFreesThePreparedWindowAfterTheStep)
+namespace {
+
+// Calls AOnWinId when its window gets its native handle (step 3 of a preparation).
+class TPoolTestWinIdProbe : public QObject {
+public:
+    TPoolTestWinIdProbe(QWidget* AForm, std::function<void()> AOnWinId) : QObject(AForm), FOnWinId(std::move(AOnWinId))
+    {
+        AForm->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::WinIdChange && FOnWinId) std::exchange(FOnWinId, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> FOnWinId;
+};
+
+} // namespace
+
+// Window code of a step may process messages and end the pool's owner: nothing may touch the freed
+// pool afterwards, and the prepared window is freed once, after the step or by its owner.
+TEST(AppFormPoolTest, PoolDestroyedDuringAStepTouchesNothingOfThePool)
 {
-    delete new TPoolTestForm(0); // the one-time set-up of appearance and scale counts as a change
-    auto* pool = new TAppFormPool(nullptr, 1);
-    QPointer<QWidget> prepared;
-    bool hookSawForm = false;
-    const TAppFormHook saved = FormShowingHook();
-    auto destroyingHook = [&](QWidget* AForm) {
-        hookSawForm = AForm == prepared.data();
-        delete pool; // window code of a step may process messages and end the pool's owner
-        pool = nullptr;
-        EXPECT_TRUE(prepared) << "never freed from inside its own preparation";
-    };
-    pool->Prepare([&]() -> QWidget* {
-        auto* form = new TPoolTestForm(3);
-        prepared = form;
-        // Set after the window was built: building a window installs the program's own hook.
-        FormShowingHook() = destroyingHook;
-        return form;
-    }, 0);
-    QElapsedTimer t;
-    t.start();
-    while (pool && t.elapsed() < 5000) QTest::qWait(20);
-    FormShowingHook() = saved;
-    EXPECT_EQ(pool, nullptr);
-    EXPECT_TRUE(hookSawForm);
-    EXPECT_FALSE(prepared) << "freed after the step returned";
+    enum class TEnd { InShowingHook, InHandleCreation, InHookThenOwnerFreesWindow };
+    for (TEnd end : {TEnd::InShowingHook, TEnd::InHandleCreation, TEnd::InHookThenOwnerFreesWindow}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        delete new TPoolTestForm(0); // the one-time set-up of appearance and scale counts as a change
+        auto* pool = new TAppFormPool(nullptr, 1);
+        QPointer<QWidget> prepared;
+        bool sawForm = false;
+        const TAppFormHook saved = FormShowingHook();
+        auto endPool = [&](QWidget* AForm) {
+            sawForm = AForm == prepared.data();
+            delete pool;
+            pool = nullptr;
+            EXPECT_TRUE(prepared) << "never freed from inside its own preparation";
+            if (end == TEnd::InHookThenOwnerFreesWindow) delete prepared.data();
+        };
+        pool->Prepare([&]() -> QWidget* {
+            auto* form = new TPoolTestForm(3);
+            prepared = form;
+            // Set after the window was built: building a window installs the program's own hook.
+            if (end == TEnd::InHandleCreation)
+                new TPoolTestWinIdProbe(form, [&endPool, form] { endPool(form); });
+            else
+                FormShowingHook() = endPool;
+            return form;
+        }, 0);
+        QElapsedTimer t;
+        t.start();
+        while (pool && t.elapsed() < 5000) QTest::qWait(20);
+        QTest::qWait(AppPoolTimerMs * 2); // a tick after the pool is gone does nothing either
+        FormShowingHook() = saved;
+        EXPECT_EQ(pool, nullptr);
+        EXPECT_TRUE(sawForm);
+        EXPECT_FALSE(prepared) << "freed after the step returned";
+    }
 }
 
 TEST(AppFormPoolTest, PreparationWaitsWhileAModalDialogOpenedAfterPrepareIsOpen)
