@@ -257,12 +257,25 @@ int SQLitePolishCollation(void*, int ALen1, const void* A1, int ALen2, const voi
 
 // ---- exact SUM and TOTAL ---------------------------------------------------------------------------
 
+// SQLite hands out aggregate memory aligned to 8 bytes only, and TExactSum holds a 128-bit integer that
+// needs 16: the state sits at the first aligned address of a slightly larger block. The block is
+// zero-filled and keeps its address, so every call finds the same state.
+TExactSum* SQLiteExactSumState(sqlite3_context* ACtx, bool ACreate)
+{
+    constexpr std::uintptr_t align = alignof(TExactSum);
+    void* raw = sqlite3_aggregate_context(ACtx, ACreate ? static_cast<int>(sizeof(TExactSum) + align - 1) : 0);
+    if (!raw)
+        return nullptr;
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(raw) + align - 1) & ~(align - 1);
+    return reinterpret_cast<TExactSum*>(at);
+}
+
 void SQLiteExactSumStep(sqlite3_context* ACtx, int ASign, sqlite3_value* AValue)
 {
     int type = sqlite3_value_numeric_type(AValue);
     if (type == SQLITE_NULL)
         return;
-    auto* s = static_cast<TExactSum*>(sqlite3_aggregate_context(ACtx, sizeof(TExactSum)));
+    TExactSum* s = SQLiteExactSumState(ACtx, true);
     if (!s) {
         sqlite3_result_error_nomem(ACtx);
         return;
@@ -280,7 +293,7 @@ void SQLiteExactSumAdd(sqlite3_context* ACtx, int, sqlite3_value** AArgv)
 
 void SQLiteExactSumInverse(sqlite3_context* ACtx, int, sqlite3_value** AArgv)
 {
-    auto* s = static_cast<TExactSum*>(sqlite3_aggregate_context(ACtx, sizeof(TExactSum)));
+    TExactSum* s = SQLiteExactSumState(ACtx, true);
     if (s && sqlite3_value_type(AArgv[0]) != SQLITE_NULL) {
         SQLiteExactSumStep(ACtx, -1, AArgv[0]);
         s->Count -= 2; // the removed addend no longer counts
@@ -290,7 +303,7 @@ void SQLiteExactSumInverse(sqlite3_context* ACtx, int, sqlite3_value** AArgv)
 void SQLiteExactSumResult(sqlite3_context* ACtx, bool AFinal)
 {
     const bool total = sqlite3_user_data(ACtx) != nullptr;
-    auto* s = static_cast<TExactSum*>(sqlite3_aggregate_context(ACtx, AFinal ? 0 : sizeof(TExactSum)));
+    TExactSum* s = SQLiteExactSumState(ACtx, !AFinal);
     if (!s || s->Count <= 0) {
         if (total)
             sqlite3_result_double(ACtx, 0.0);
