@@ -82,7 +82,8 @@ void TAppGridSearch::Apply()
 
 bool TAppGridSearch::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched == FEdit && AEvent->type() == QEvent::KeyPress) {
+    // The type first: the field's own destruction sends events when it is no line edit any more.
+    if (AEvent->type() == QEvent::KeyPress && AWatched == FEdit) {
         const int key = static_cast<QKeyEvent*>(AEvent)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Apply();

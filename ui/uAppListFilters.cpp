@@ -330,6 +330,8 @@ TAppCheckListHandler::TAppCheckListHandler(TGridTableView* AView) : QObject(AVie
     setObjectName(QStringLiteral("AppCheckListHandler"));
     AView->Table()->viewport()->installEventFilter(this);
     AView->Table()->installEventFilter(this);
+    // The view's own children still send events while the view is being destroyed.
+    connect(AView, &TGridTableView::AboutToBeDestroyed, this, [this] { FView = nullptr; });
 }
 
 TAppCheckListHandler* TAppCheckListHandler::Find(const TGridTableView* AView)
@@ -339,6 +341,7 @@ TAppCheckListHandler* TAppCheckListHandler::Find(const TGridTableView* AView)
 
 bool TAppCheckListHandler::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (!FView) return false;
     QTableView* table = FView->Table();
     auto recordAt = [&](const QPoint& AViewportPos) {
         const int row = table->rowAt(AViewportPos.y());

@@ -72,8 +72,10 @@ struct TAppWheelDeferHandler {
 TAppSearchCombo::TAppSearchCombo(TFilterComboBox* ACombo) : QObject(ACombo), FCombo(ACombo)
 {
     setObjectName(QStringLiteral("AppSearchCombo"));
-    if (QAbstractItemView* list = ACombo->DropDownList())
+    if (QAbstractItemView* list = ACombo->DropDownList()) {
+        FList = list;
         list->installEventFilter(this);
+    }
 }
 
 TAppSearchCombo* TAppSearchCombo::Find(const TFilterComboBox* ACombo)
@@ -150,7 +152,8 @@ bool TAppSearchCombo::SelectFirst(bool AOnlyWhenHidden)
 
 bool TAppSearchCombo::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched == FCombo->DropDownList()) {
+    // Compared with the list kept at attaching: the list sends events while the combo is being destroyed.
+    if (AWatched == FList) {
         if (AEvent->type() == QEvent::Show)
             QTimer::singleShot(0, this, [this] { Popup(); });
         else if (AEvent->type() == QEvent::KeyPress) {

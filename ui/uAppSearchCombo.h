@@ -33,6 +33,7 @@ private:
     explicit TAppSearchCombo(TFilterComboBox* ACombo);
     void Popup();
     TFilterComboBox* FCombo;
+    const QObject* FList = nullptr; // the watched drop-down list, only compared
     QPointer<QLineEdit> FSearchEdit;
 };
 

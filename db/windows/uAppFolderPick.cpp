@@ -94,8 +94,12 @@ TPickAction::TPickAction(QPushButton* AButton, QLineEdit* AEdit, const QString& 
     if (AEdit)
         AEdit->installEventFilter(this);
     connect(this, &QAction::triggered, this, [this] { Execute(); });
+    // A widget says it is destroyed when it is no line edit any more: forget the field before Update looks.
     if (AEdit)
-        connect(AEdit, &QObject::destroyed, this, [this] { Update(); });
+        connect(AEdit, &QObject::destroyed, this, [this] {
+            FEdit = nullptr;
+            Update();
+        });
 }
 
 bool TPickAction::Update()
@@ -119,7 +123,9 @@ bool TPickAction::Execute()
 
 bool TPickAction::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
-    if (AWatched == FEdit && FButton) {
+    // The field sends events while it is being destroyed: only a whole line edit is compared with it.
+    auto* edit = qobject_cast<QLineEdit*>(AWatched);
+    if (edit && edit == FEdit && FButton) {
         switch (AEvent->type()) {
         case QEvent::EnabledChange: Update(); break;
         case QEvent::Hide: FButton->setVisible(false); break;
