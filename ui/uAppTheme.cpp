@@ -23,6 +23,7 @@
 #include <QStyleFactory>
 #include <QToolTip>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -86,7 +87,8 @@ QPalette ThemePalette(bool ADark)
 {
     QPalette p;
     if (!ADark) {
-        p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        p = fusion->standardPalette();
         p.setColor(QPalette::Window, QColor(0xF3, 0xF3, 0xF3));
         p.setColor(QPalette::Base, Qt::white);
         p.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7));
