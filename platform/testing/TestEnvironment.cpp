@@ -27,3 +27,17 @@ QString TestArtifactsDir()
     QDir().mkpath(dir);
     return dir;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Defaults of the sanitizer build (the asan preset), read by the sanitizer runtimes at start; the
+// environment variables still override them. Leaks are reported: nothing needs suppressing today.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1";
+}
+
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1";
+}
+#endif
