@@ -15,5 +15,6 @@ int main(int argc, char** argv)
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     InstallSchemaHooks();
+    RegisterVerbilAutoBackup();
     return ProgramMain(argc, argv);
 }

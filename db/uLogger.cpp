@@ -181,7 +181,7 @@ bool WriteLog(TLogLevel ALevel, const QString& AMessage)
         const QDateTime at = NowQDateTime(); // taken before waiting for the lock
         QMutexLocker locker(&LogLock());
         const QString line = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral(" [")
-                             + LogLevelText(ALevel) + QStringLiteral("] ") + LogEscapeMessage(AMessage)
+                             + LogLevelText(ALevel) + QStringLiteral("] ") + LogEscapeMessage(EndSentence(AMessage))
                              + QStringLiteral("\r\n");
         return LogAppend(line.toUtf8());
     } catch (const std::exception&) {

@@ -1,5 +1,6 @@
 #include "shell/uProgramSettingsForm.h"
 
+#include "ui/uAppDesktop.h"
 #include "db/backup/uDbAutoBackup.h"
 #include "db/backup/uDbFileBackup.h"
 #include "db/uLogger.h"
@@ -54,7 +55,7 @@ bool TProgramSettingsOptions::ShowsMailPage() const
 }
 
 TfrmProgramSettings::TfrmProgramSettings(QWidget* AOwner)
-    : TAppCodeForm(AOwner, QStringLiteral("Parametry programu"), QApplication::applicationDisplayName())
+    : TAppCodeForm(AOwner, QStringLiteral("Parametry programu"), AppTitle())
 {
     setObjectName(QStringLiteral("frmProgramSettings"));
     setWindowTitle(QStringLiteral("Parametry programu"));
@@ -250,7 +251,7 @@ void TfrmProgramSettings::Initialize(const TProgramSettingsOptions& AOptions)
         FMailUser->setText(mail.UserName);
         FMailPassword->clear();
         FMailFrom->setText(mail.FromAddress);
-        FMailFromName->setText(mail.FromName.isEmpty() ? QApplication::applicationDisplayName() : mail.FromName);
+        FMailFromName->setText(mail.FromName.isEmpty() ? AppTitle() : mail.FromName);
         const bool admin = AppUserIsAdmin();
         for (QWidget* w : std::initializer_list<QWidget*>{FMailHost, FMailPort, FMailSsl, FMailUser, FMailPassword, FMailFrom,
                                                           FMailFromName, FMailTestButton})
@@ -385,7 +386,7 @@ bool TfrmProgramSettings::SendMailTest()
         SetStatus(invalid, true);
         return false;
     }
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = AppTitle();
     TMailMessage message;
     message.ToAddress = mail.FromAddress;
     message.Subject = QStringLiteral("Test poczty - ") + title;

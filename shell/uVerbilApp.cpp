@@ -88,6 +88,16 @@ TVerbilStartupSteps& VerbilStartupSteps()
 // ---------------------------------------------------------------------------------------------------------
 // Session helpers
 
+QString ProgramVersionText()
+{
+    QStringList parts = QStringLiteral(ARDENO_VERSION).split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    while (parts.size() < 4)
+        parts.append(QStringLiteral("0"));
+    for (QString& p : parts)
+        p = QString::number(p.toInt());
+    return parts.mid(0, 4).join(QLatin1Char('.'));
+}
+
 bool SessionConnected(const TVerbilSession& ASession)
 {
     return ASession.Database && ASession.Database->IsConnected();

@@ -190,8 +190,17 @@ public:
     static bool SelectCompany(TVerbilSession& ASession, bool AAlwaysAsk);
 };
 
+// The program's version as the build names it ("%d.%d.%d.%d").
+QString ProgramVersionText();
+
 bool StartProgram(TVerbilSession& ASession);
 void CloseSession(TVerbilSession& ASession);
 void RestartIfRequested();
+// The main window of a started session, registered as the program's main window (the exit guard
+// watches it); the caller owns it.
+std::unique_ptr<QWidget> CreateProgramMainWindow(TVerbilSession& ASession);
+// One run on an existing application object: the start-up, then the main window's message loop
+// until it closes. False when the start stopped before the main window.
+bool RunProgram(TVerbilSession& ASession);
 // The main block: runs the program with its message loop; the process's exit code.
 int ProgramMain(int argc, char** argv);

@@ -5,6 +5,8 @@
 #include "shell/uVerbilMainForm.h"
 
 #include "db/uLogger.h"
+#include "db/uProgramTitle.h"
+#include "ui/uAppDesktop.h"
 #include "users/uAppStartup.h"
 
 #include <QApplication>
@@ -39,21 +41,32 @@ std::unique_ptr<QWidget> VerbilDefaultMainWindow(TVerbilSession& ASession)
     return window;
 }
 
-void VerbilRunSession(TVerbilSession& ASession)
+} // namespace
+
+std::unique_ptr<QWidget> CreateProgramMainWindow(TVerbilSession& ASession)
 {
-    if (!StartProgram(ASession))
-        return;
     const auto& create = VerbilStartupSteps().CreateMainWindow;
     std::unique_ptr<QWidget> mainWindow = create ? create(&ASession) : VerbilDefaultMainWindow(ASession);
+    // The exit guard attaches itself to this window once it shows.
+    SetAppMainForm(mainWindow.get());
+    return mainWindow;
+}
+
+bool RunProgram(TVerbilSession& ASession)
+{
+    if (!StartProgram(ASession))
+        return false;
+    std::unique_ptr<QWidget> mainWindow = CreateProgramMainWindow(ASession);
     if (!mainWindow)
-        return;
+        return false;
     mainWindow->show();
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::exec();
+    QApplication::setQuitOnLastWindowClosed(false);
+    SetAppMainForm(nullptr);
     mainWindow.reset();
+    return true;
 }
-
-} // namespace
 
 int ProgramMain(int argc, char** argv)
 {
@@ -61,14 +74,17 @@ int ProgramMain(int argc, char** argv)
     // alone, also what libraries create; the places that make files give 0600 themselves as well.
     ::umask(077);
     TVerbilApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(VerbilProgramTitle);
+    // The program's title, not the application display name: the desktop would append that to every
+    // window title.
+    SetProgramTitle(VerbilProgramTitle);
+    QApplication::setApplicationVersion(ProgramVersionText());
     // Dialogs of the start-up close before the main window exists; that must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
     TVerbilSession& session = VerbilSession();
     ClearSession(session);
     int exitCode = 0;
     try {
-        VerbilRunSession(session);
+        RunProgram(session);
     } catch (const std::exception& e) {
         TAppStartup::ShowException(e);
         exitCode = 1;

@@ -1,6 +1,7 @@
 #include "shell/uVerbilMainForm.h"
 
 #include "db/uLogger.h"
+#include "db/windows/uDbAutoBackupForm.h"
 #include "db/windows/uDbBackupForm.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "shell/uAppRibbonLayout.h"
@@ -10,23 +11,29 @@
 #include "shell/uProgramSettingsForm.h"
 #include "shell/uUserWorkspace.h"
 #include "ui/menu/uMenuPermissions.h"
+#include "ui/uAppDesktop.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFormHeader.h"
+#include "ui/uAppExitGuard.h"
 #include "ui/uAppIcons.h"
 #include "ui/uAppMdi.h"
+#include "ui/uAppTheme.h"
 #include "users/uSessionLogoutCheck.h"
 #include "db/uDatabase.h"
 #include "users/uUserRepository.h"
 #include "users/uUserSessionLock.h"
+#include "users/windows/uUserSessionsForm.h"
 #include "users/windows/ufrmUsers.h"
 #include "users/windows/uTwoFactorForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -37,8 +44,8 @@ namespace {
 
 QString VerbilMainVersionText()
 {
-    const QString v = QCoreApplication::applicationVersion();
-    return v.isEmpty() ? QStringLiteral("0.1") : v;
+    const QString v = ProgramVersionText();
+    return v.isEmpty() ? QStringLiteral("-") : v;
 }
 
 QString VerbilMainLogin(const TVerbilSession& ASession)
@@ -97,10 +104,19 @@ TfrmVerbilMain::TfrmVerbilMain(QWidget* AParent) : QMainWindow(AParent)
 
     FWelcome = new QWidget(FArea->viewport());
     FWelcome->setObjectName(QStringLiteral("VerbilWelcome"));
-    auto* box = new QVBoxLayout(FWelcome);
+    auto* row = new QHBoxLayout(FWelcome);
+    row->setSpacing(20);
+    FLogo = new QLabel(FWelcome);
+    FLogo->setObjectName(QStringLiteral("imgLogo"));
+    FLogo->setFixedSize(96, 96);
+    FLogo->setScaledContents(true);
+    FLogo->setPixmap(QPixmap::fromImage(CreateLogoImage()));
+    row->addWidget(FLogo, 0, Qt::AlignVCenter);
+    auto* box = new QVBoxLayout();
+    row->addLayout(box);
     FWelcomeLabel = new QLabel(FWelcome);
     QFont big = FWelcomeLabel->font();
-    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setPointSize(20);
     big.setBold(true);
     FWelcomeLabel->setFont(big);
     FUserLabel = new QLabel(FWelcome);
@@ -108,6 +124,9 @@ TfrmVerbilMain::TfrmVerbilMain(QWidget* AParent) : QMainWindow(AParent)
     FHintLabel = new QLabel(FWelcome);
     for (QLabel* l : {FWelcomeLabel, FUserLabel, FDatabaseLabel, FHintLabel}) box->addWidget(l);
     FArea->viewport()->installEventFilter(this);
+    // The tab area keeps the background it was given: it follows the appearance, and so does the hint.
+    AddThemeListener(this, [this] { ApplyTheme(); });
+    ApplyTheme();
 
     FLayout = new TAppRibbonLayout(FRibbon);
     BuildRibbon();
@@ -137,22 +156,35 @@ TfrmVerbilMain::TfrmVerbilMain(QWidget* AParent) : QMainWindow(AParent)
         return TfrmLogin::ExecuteChangePassword(ASession.Users.get(), AUser, VerbilProgramTitle);
     };
     FExecuteProgramSettings = [](const TProgramSettingsOptions& AOptions) { return TfrmProgramSettings::Execute(AOptions); };
+    // Forced ends never ask the close question.
     FTerminateProgram = [this] {
         FAutoBackupDone = true;
-        close();
+        TAppExitGuard::CloseWithoutQuestion(this);
         QApplication::quit();
     };
     FRestartProgram = [this] {
         RestartRequested() = true;
         FAutoBackupDone = true;
-        close();
+        TAppExitGuard::CloseWithoutQuestion(this);
     };
+    // The close question offers a backup before closing while the automatic one has not run and an
+    // administrator is signed in.
+    TAppExitGuard::SetCloseOptionProvider(TDbAutoBackupUI::CloseOptionProvider(
+        [this](TDbConnectionParams& AParams, TProgramParameters*& AParameters) {
+            if (FAutoBackupDone || !SessionSignedIn(FSession) || !FSession.User.IsAdmin) return false;
+            AParams = FSession.ConnectionParams;
+            AParameters = FSession.Parameters.get();
+            return true;
+        }));
     UpdateUserInfo();
     WindowsChanged();
 }
 
 TfrmVerbilMain::~TfrmVerbilMain()
 {
+    TAppExitGuard::SetCloseOptionProvider(nullptr);
+    RemoveThemeListener(this);
+    if (AppMainForm() == this) SetAppMainForm(nullptr);
     TAppTaskbarBadge::RemoveListener(FBadgeListener);
     FLogoutTimer->stop();
     DetachUserWorkspace();
@@ -433,10 +465,21 @@ void TfrmVerbilMain::ChangePassword()
     }
 }
 
-void TfrmVerbilMain::ShowUsers()
+QWidget* TfrmVerbilMain::ShowUsers()
 {
-    if (!FSession.Users) return;
-    TfrmUsers::Execute(FSession.Users.get(), FSession.User);
+    if (!FSession.Users) return nullptr;
+    return TAppMdi::OpenWindow(QStringLiteral("Uzytkownicy"), [this]() -> QWidget* {
+        auto form = std::make_unique<TfrmUsers>(nullptr);
+        form->Initialize(FSession.Users.get(), FSession.User);
+        QList<TUserCompanyInfo> companies;
+        SessionCompanyInfos(FSession, companies);
+        form->SetCompanies(companies);
+        if (TUserSessionLock* lock = FSession.UserLock.get()) {
+            const TUser user = FSession.User;
+            form->SetSessionsEditor([lock, user] { TfrmUserSessions::Execute(lock, user); });
+        }
+        return form.release();
+    });
 }
 
 bool TfrmVerbilMain::ReleaseDatabase()
@@ -475,6 +518,14 @@ bool TfrmVerbilMain::CheckLogoutRequest()
     ShowInformation(notice.Message, notice.Title);
     SignOutAndSignIn(true);
     return true;
+}
+
+void TfrmVerbilMain::ApplyTheme()
+{
+    FArea->setBackground(QApplication::palette().brush(QPalette::Window));
+    QPalette hint = FHintLabel->palette();
+    hint.setColor(QPalette::WindowText, NormalTextColor());
+    FHintLabel->setPalette(hint);
 }
 
 void TfrmVerbilMain::WindowsChanged()

@@ -71,7 +71,8 @@ public:
     void ChangePassword();
     bool ReleaseDatabase();
     void ShowBackup();
-    void ShowUsers();
+    // The users window as the tab "Uzytkownicy" (an open one is brought to the front).
+    QWidget* ShowUsers();
     bool ShowProgramSettings();
     // One check for a sign-out request from another workstation (the timer calls it); True when it came.
     bool CheckLogoutRequest();
@@ -82,6 +83,8 @@ public:
     QList<QLabel*> StatusPanelLabels() const;
     QLabel* WelcomeLabel() const { return FWelcomeLabel; }
     QWidget* Welcome() const { return FWelcome; }
+    QLabel* Logo() const { return FLogo; }
+    QAction* ExitButton() const { return FExitButton; }
     QTimer* LogoutTimer() const { return FLogoutTimer; }
     // Visible tab captions in their order.
     QStringList VisibleTabs() const;
@@ -109,6 +112,7 @@ private:
     void BuildFileMenu();
     void BindPermissions();
     void WindowsChanged();
+    void ApplyTheme();
     void PlaceWelcome();
     void SignOutAndSignIn(bool ALockReleased);
 
@@ -118,6 +122,7 @@ private:
     TAppRibbonLayout* FLayout = nullptr;
     QMdiArea* FArea = nullptr;
     QWidget* FWelcome = nullptr;
+    QLabel* FLogo = nullptr;
     QLabel* FWelcomeLabel = nullptr;
     QLabel* FUserLabel = nullptr;
     QLabel* FDatabaseLabel = nullptr;

@@ -4,6 +4,7 @@
 #include "db/uDatabase.h"
 #include "db/uDbMigrations.h"
 #include "db/uLogger.h"
+#include "db/windows/uDbAutoBackupForm.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilMainForm.h"
 #include "ui/uAppDialogs.h"
@@ -100,4 +101,15 @@ void RegisterVerbilSignIn()
     steps.ReleaseConnections = &VerbilSignInRelease;
     steps.StopTakeoverWatch = [] { TAppStartupSignIn::StopTakeoverWatch(); };
     TStartupTakeoverWatch::MainWindowVisible() = &VerbilMainWindowVisible;
+}
+
+void RegisterVerbilAutoBackup()
+{
+    TVerbilModuleHooks& hooks = VerbilModules();
+    hooks.RemindDatabaseBackup = [](const TVerbilSession& ASession) {
+        TDbAutoBackupUI::Remind(ASession.ConnectionParams, ASession.Parameters.get());
+    };
+    hooks.RunAutoBackupAtClose = [](const TVerbilSession& ASession, bool AIsAdmin) {
+        TDbAutoBackupUI::RunAtClose(ASession.ConnectionParams, ASession.Parameters.get(), AIsAdmin);
+    };
 }

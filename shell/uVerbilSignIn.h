@@ -6,6 +6,9 @@
 #include <QString>
 
 void RegisterVerbilSignIn();
+// Fills the backup reminder after start-up and the automatic backup at close with the automatic backup
+// of db/windows.
+void RegisterVerbilAutoBackup();
 
 // The signed-in user is made the session user at every sign-in (users/uAppUser.h: AppUserLogin,
 // AppUserIsAdmin and SessionUser, read from the database at each call).

@@ -1,5 +1,8 @@
 #include "ui/uAppCodeForm.h"
 
+#include "platform/rtl/Format.h"
+
+#include "ui/uAppDesktop.h"
 #include "db/uAppDateText.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/ElidedLabel.h"
@@ -26,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,7 +81,7 @@ TAppCodeForm::TAppCodeForm(QWidget* AOwner, const QString& ATitle, const QString
     titleFont.setPointSize(18);
     titleFont.setBold(true);
     FTitle->setFont(titleFont);
-    FSubtitle = new TElidedLabel(ASubtitle.isEmpty() ? QGuiApplication::applicationDisplayName() : ASubtitle, texts);
+    FSubtitle = new TElidedLabel(ASubtitle.isEmpty() ? AppTitle() : ASubtitle, texts);
     FSubtitle->setObjectName(QStringLiteral("lblSubtitle"));
     textsLayout->addWidget(FTitle);
     textsLayout->addWidget(FSubtitle);
@@ -124,8 +128,9 @@ void TAppCodeForm::SetTitle(const QString& ATitle, const QString& ASubtitle)
 void TAppCodeForm::SetStatus(const QString& AText, bool AIsError)
 {
     FStatusIsError = AIsError;
-    FStatus->setText(AText);
-    FStatus->setToolTip(AText);
+    const QString text = EndSentence(AText);
+    FStatus->setText(text);
+    FStatus->setToolTip(text);
     CodeFormSetTextColour(FStatus, AIsError ? ErrorTextColor() : NormalTextColor());
     UpdateFooter();
     if (FCompactFooter && AppStatusHook())
@@ -633,4 +638,17 @@ bool LocateGridRow(TGridTableView* AView, int AValue, int AColumn)
         }
     }
     return false;
+}
+
+void SetDigitsOnlyInput(QLineEdit* AEdit, const QString& ASeparators, int ALetterPrefix)
+{
+    if (!AEdit)
+        return;
+    QString allowed = QStringLiteral("0-9");
+    for (QChar c : ASeparators) {
+        allowed += QLatin1Char('\\');
+        allowed += c;
+    }
+    const QString prefix = ALetterPrefix > 0 ? QStringLiteral("[A-Za-z]{0,%1}").arg(ALetterPrefix) : QString();
+    AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^%1[%2]*$").arg(prefix, allowed)), AEdit));
 }

@@ -101,6 +101,9 @@ using TAppStatusHook = std::function<void(TAppCodeForm*)>;
 TAppStatusHook& AppStatusHook();
 
 // Unbound grids. Column numbers are creation numbers; row numbers are record indexes.
+// The field takes only digits, the given separators and, in front, up to ALetterPrefix letters (a country
+// prefix); typed or pasted text with anything else is refused.
+void SetDigitsOnlyInput(QLineEdit* AEdit, const QString& ASeparators, int ALetterPrefix = 0);
 void SetupReadOnlyGrid(TGridTableView* AView);
 TGridColumn* AddGridColumn(TGridTableView* AView, const QString& ACaption, TGridValueType AType, int AWidth = 0, bool AHidden = false);
 void SetColumnDisplayFormat(TGridColumn* AColumn, const QString& AFormat);

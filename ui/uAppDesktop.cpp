@@ -1,5 +1,7 @@
 #include "ui/uAppDesktop.h"
 
+#include "db/uProgramTitle.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -85,6 +87,12 @@ QPointer<QWidget>& DesktopMainForm()
 
 QWidget* AppMainForm() { return DesktopMainForm(); }
 void SetAppMainForm(QWidget* AForm) { DesktopMainForm() = AForm; }
+
+QString AppTitle()
+{
+    const QString title = ProgramTitle().trimmed();
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName().trimmed() : title;
+}
 
 bool GiveOwnTaskbarButton(QWidget*)
 {

@@ -20,6 +20,9 @@ ARDENO_DECLARE_EXCEPTION(EAppClipboardBusy, Exception);
 // The program's main window (set by the main window itself; nullptr before it exists).
 QWidget* AppMainForm();
 void SetAppMainForm(QWidget* AForm);
+// The application's title as the program set it at start (falls back to the application display name,
+// which the program itself leaves unset: the desktop would append it to every window title).
+QString AppTitle();
 
 // The desktop has no owner-window rule for taskbar buttons: every window without a parent already has
 // its own. Nothing is applied and the answer is False.

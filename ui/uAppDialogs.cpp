@@ -1,5 +1,7 @@
 #include "ui/uAppDialogs.h"
 
+#include "platform/rtl/Format.h"
+
 #include "ui/uAppDesktop.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
@@ -122,12 +124,14 @@ void SetAppDialogHandler(TAppDialogHandler AHandler) { DialogHandler() = std::mo
 int ShowAppDialog(const TAppDialogOptions& AOptions)
 {
     EnsureAppTheme();
+    TAppDialogOptions options = AOptions;
+    options.Message = EndSentence(options.Message);
     int result = 0;
     if (DialogHandler()) {
-        result = DialogHandler()(AOptions);
+        result = DialogHandler()(options);
     } else {
         TfrmAppDialog dialog(AppMainForm());
-        dialog.Prepare(AOptions);
+        dialog.Prepare(options);
         result = dialog.exec();
     }
     for (TAppDialogButton b : AOptions.EffectiveButtons())
@@ -164,7 +168,7 @@ bool Confirm(const QString& AMessage, const QString& ATitle, bool ADefaultYes, c
 TfrmAppDialog::TfrmAppDialog(QWidget* AParent) : QDialog(AParent)
 {
     EnsureAppTheme();
-    const QString title = QGuiApplication::applicationDisplayName().trimmed();
+    const QString title = AppTitle();
     setWindowTitle(title.isEmpty() ? QStringLiteral("QEV Software") : title);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     auto* root = new QVBoxLayout(this);

@@ -177,7 +177,7 @@ void TAppExitGuard::SetCountdown(TCountdown ACountdown) { ExitGuardState().Count
 
 QString TAppExitGuard::QuestionText()
 {
-    QString name = QGuiApplication::applicationDisplayName().trimmed();
+    QString name = AppTitle();
     if (name.isEmpty() && AppMainForm())
         name = AppMainForm()->windowTitle().trimmed();
     QString text = QStringLiteral("Zamknąć program %1?").arg(name);

@@ -58,7 +58,7 @@ QString NormalizeSubtitle(const QString& AText)
 bool IsTrivialSubtitle(const QString& AText)
 {
     const QString text = NormalizeSubtitle(AText).trimmed();
-    return text.isEmpty() || text.compare(QGuiApplication::applicationDisplayName().trimmed(), Qt::CaseInsensitive) == 0
+    return text.isEmpty() || text.compare(AppTitle(), Qt::CaseInsensitive) == 0
         || text.compare(QStringLiteral("QEV Software"), Qt::CaseInsensitive) == 0;
 }
 

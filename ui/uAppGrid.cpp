@@ -102,7 +102,8 @@ void TAppGridGrouping::SetupForm(QWidget* AForm)
 
 void SetupGridGrouping(TGridTableView* AView)
 {
-    if (!AView || AView->GridMode())
+    // A list its window keeps without grouping stays so.
+    if (!AView || AView->GridMode() || AView->property(AppGridNoGroupingProperty).toBool())
         return;
     AView->SetGroupByBoxVisible(true);
     AView->SetAllowGrouping(true);
@@ -113,6 +114,17 @@ void SetupGridGrouping(TGridTableView* AView)
             c->SetAllowMoving(true);
         }
     TAppGridOrderKeeper::Attach(AView);
+}
+
+void SetupFittedGrid(TGridTableView* AView)
+{
+    if (!AView)
+        return;
+    AView->setProperty(AppGridNoGroupingProperty, true);
+    AView->SetGroupByBoxVisible(false);
+    AView->SetAllowGrouping(false);
+    AView->SetColumnFilterButtons(false);
+    AView->SetColumnsFitted(true);
 }
 
 bool StretchGridItem(TGridTableView* AGrid)

@@ -43,6 +43,10 @@ public:
 };
 
 void SetupGridGrouping(TGridTableView* AView);
+// A list without grouping: no group-by box, no column filters, columns fitted to the width (no
+// horizontal scroll bar); the per-window grid set-up leaves it so.
+inline constexpr char AppGridNoGroupingProperty[] = "AppGridNoGrouping";
+void SetupFittedGrid(TGridTableView* AView);
 bool StretchGridItem(TGridTableView* AGrid);
 void UpdateAutoSummary(TGridTableView* AView);
 void DisableAutoSummary(TGridTableView* AView);

@@ -7,6 +7,7 @@
 #include "ui/uAppGrid.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppSearchCombo.h"
+#include "ui/uAppTexts.h"
 #include "ui/uAppWindowState.h"
 
 #include <QApplication>
@@ -83,6 +84,17 @@ bool EffectiveDark(TAppThemeMode AMode)
     }
 }
 
+// Disabled controls: dimmed text on a flatter field and button, selection without colour.
+void SetDisabledColours(QPalette& APalette, const QColor& AText, const QColor& ABase, const QColor& AButton)
+{
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText,
+                                     QPalette::HighlightedText})
+        APalette.setColor(QPalette::Disabled, role, AText);
+    APalette.setColor(QPalette::Disabled, QPalette::Base, ABase);
+    APalette.setColor(QPalette::Disabled, QPalette::Button, AButton);
+    APalette.setColor(QPalette::Disabled, QPalette::Highlight, APalette.color(QPalette::Active, QPalette::Mid));
+}
+
 QPalette ThemePalette(bool ADark)
 {
     QPalette p;
@@ -101,6 +113,8 @@ QPalette ThemePalette(bool ADark)
         p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
         p.setColor(QPalette::ToolTipText, Qt::black);
         p.setColor(QPalette::Mid, QColor(0xD0, 0xD0, 0xD0));
+        // Setting a role sets it in every group: the disabled look is put back after the roles.
+        SetDisabledColours(p, QColor(0x8C, 0x8C, 0x8C), QColor(0xF0, 0xF0, 0xF0), QColor(0xF0, 0xF0, 0xF0));
         return p;
     }
     const QColor window(0x20, 0x20, 0x20), base(0x2B, 0x2B, 0x2B), text(0xE6, 0xE6, 0xE6);
@@ -123,8 +137,7 @@ QPalette ThemePalette(bool ADark)
     p.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x18));
     p.setColor(QPalette::Shadow, Qt::black);
     p.setColor(QPalette::Link, QColor(0x4C, 0xC2, 0xFF));
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    SetDisabledColours(p, QColor(0x7A, 0x7A, 0x7A), QColor(0x26, 0x26, 0x26), QColor(0x27, 0x27, 0x27));
     return p;
 }
 
@@ -182,6 +195,7 @@ void EnsureAppTheme()
         font.setPointSize(9);
         QApplication::setFont(font);
         app->installEventFilter(new TThemeListener(app));
+        InstallAppTranslations();
     }
     if (IsWindowedProcess()) {
         s.Mode = ReadStoredThemeMode();

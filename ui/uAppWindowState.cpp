@@ -1,9 +1,11 @@
 #include "ui/uAppWindowState.h"
 
+#include "ui/uAppDesktop.h"
 #include "ui/uAppFormFit.h"
 #include "ui/uAppFormState.h"
 #include "ui/uAppScale.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -81,9 +83,18 @@ void TAppWindowState::Initialize()
     TAppFormFit::Initialize();
     TAppFormHook previous = FormScaledHook();
     FormScaledHook() = [previous](QWidget* AForm) {
+        // Taken before the fitting moves the window: did its own code place it?
+        const bool placedByCode = AForm->testAttribute(Qt::WA_Moved);
+        const bool firstShow = !AForm->property("AppPlaced").toBool();
         if (previous)
             previous(AForm);
-        Restore(AForm);
+        const bool restored = Restore(AForm);
+        if (!firstShow)
+            return;
+        AForm->setProperty("AppPlaced", true);
+        // Dialogs open over the window they belong to.
+        if (!restored && !placedByCode && qobject_cast<QDialog*>(AForm) && AForm != AppMainForm())
+            CentreOnOwner(AForm);
     };
 }
 
@@ -106,24 +117,61 @@ bool TAppWindowState::TakesPart(const QWidget* AForm)
     return Enabled() && AForm && IsScalableForm(AForm) && !TAppFormFit::IsAppDialog(AForm) && TAppFormFit::IsSizeable(AForm);
 }
 
-void TAppWindowState::Restore(QWidget* AForm)
+QWidget* TAppWindowState::Owner(const QWidget* AForm)
+{
+    if (!AForm)
+        return nullptr;
+    if (QWidget* parent = AForm->parentWidget())
+        return parent->window();
+    QWidget* main = AppMainForm();
+    return main && main != AForm && main->isVisible() ? main : nullptr;
+}
+
+void TAppWindowState::CentreOnOwner(QWidget* AForm)
+{
+    if (!AForm || AForm->isMaximized() || AForm->isFullScreen())
+        return;
+    QWidget* owner = Owner(AForm);
+    if (owner && !owner->isVisible())
+        owner = nullptr;
+    QScreen* screen = owner ? owner->screen() : AForm->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    const QPoint centre = owner ? owner->frameGeometry().center() : work.center();
+    const QSize size = AForm->frameGeometry().size();
+    int left = centre.x() - size.width() / 2;
+    int top = centre.y() - size.height() / 2;
+    // The top left corner stays on the screen when the window is larger than the work area.
+    left = std::max(std::min(left, work.left() + work.width() - size.width()), work.left());
+    top = std::max(std::min(top, work.top() + work.height() - size.height()), work.top());
+    AForm->move(left, top);
+}
+
+bool TAppWindowState::Restore(QWidget* AForm)
 {
     if (!TakesPart(AForm))
-        return;
+        return false;
     TAppWindowStateMarker* marker = TAppWindowStateMarker::Ensure(AForm);
     if (marker->Restored)
-        return;
+        return false;
     marker->Restored = true;
     marker->Key = StateKey(AForm);
     if (ResetKeysHeld())
-        return;
+        return false;
     const QString key = marker->Key;
     QRect bounds;
     bool maximized = false;
-    if (TAppFormState::LoadPlacement(AForm, key, bounds, maximized)) {
+    const bool placed = TAppFormState::LoadPlacement(AForm, key, bounds, maximized);
+    if (placed) {
         QScreen* screen = QGuiApplication::screenAt(bounds.center());
+        // Stored on a screen that is gone: the window opens over its owner instead.
+        const bool offScreen = !screen;
+        QWidget* owner = Owner(AForm);
         if (!screen)
-            screen = AForm->screen();
+            screen = owner ? owner->screen() : AForm->screen();
         const QRect work = screen ? screen->availableGeometry() : bounds;
         const TAppFormFitMarker* fit = TAppFormFitMarker::Find(AForm);
         const QSize minimum = fit ? QSize(fit->MinClientWidth, fit->MinClientHeight) : QSize(0, 0);
@@ -132,8 +180,11 @@ void TAppWindowState::Restore(QWidget* AForm)
         const int height = TAppFormFit::HasStretchingContent(AForm) || !AForm->layout()
             ? std::min(std::max(minimum.height(), bounds.height()), work.height())
             : AForm->height();
-        int left = bounds.center().x() - width / 2;
-        int top = bounds.center().y() - height / 2;
+        QPoint centre = bounds.center();
+        if (offScreen)
+            centre = owner && owner->isVisible() ? owner->frameGeometry().center() : work.center();
+        int left = centre.x() - width / 2;
+        int top = centre.y() - height / 2;
         left = std::max(std::min(left, work.left() + work.width() - width), work.left());
         top = std::max(std::min(top, work.top() + work.height() - height), work.top());
         AForm->setGeometry(left, top, width, height);
@@ -164,6 +215,7 @@ void TAppWindowState::Restore(QWidget* AForm)
         sizes[other] = std::max(0, sum - size);
         splitter->setSizes(sizes);
     }
+    return placed;
 }
 
 void TAppWindowState::Save(QWidget* AForm)

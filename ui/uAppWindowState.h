@@ -31,7 +31,12 @@ public:
     static QString StateKey(const QWidget* AForm);
     static bool ResetKeysHeld();
     static bool TakesPart(const QWidget* AForm);
-    static void Restore(QWidget* AForm);
+    // True when a stored placement was applied.
+    static bool Restore(QWidget* AForm);
+    // The window a window belongs to: its parent's window, else the visible main window (not itself).
+    static QWidget* Owner(const QWidget* AForm);
+    // Centres the window on its owner (on its screen without one), inside that screen's work area.
+    static void CentreOnOwner(QWidget* AForm);
     static void Save(QWidget* AForm);
     static bool Enabled();
     static void SetEnabled(bool AEnabled);

@@ -1,5 +1,6 @@
 #include "users/uAppStartup.h"
 
+#include "ui/uAppDesktop.h"
 #include "db/backup/uDbMaintenance.h"
 #include "db/uDatabase.h"
 #include "db/uLogger.h"
@@ -216,7 +217,7 @@ TSqlServerWaitWindow::TSqlServerWaitWindow(const QString& AServiceCaption) : FSe
 {
     FForm = std::make_unique<TSqlServerWaitForm>(&FCancelled);
     FForm->setModal(false);
-    FForm->setWindowTitle(QApplication::applicationDisplayName());
+    FForm->setWindowTitle(AppTitle());
     FForm->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(FForm.get());
     layout->setContentsMargins(16, 12, 16, 12);

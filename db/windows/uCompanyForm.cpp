@@ -39,6 +39,8 @@ TfrmCompany::TfrmCompany(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral(
     edShortName->setToolTip(QStringLiteral("Nazwa pokazywana na liście firm i w pasku stanu"));
     edName = AddText(left, QStringLiteral("Pełna nazwa:"), 512);
     edNip = AddText(left, QStringLiteral("NIP:"), 20);
+    // Digits; a country prefix, blanks and hyphens are cleaned off on saving.
+    SetDigitsOnlyInput(edNip, QStringLiteral(" -"), 2);
     edRegon = AddText(left, QStringLiteral("REGON:"), 17);
     edRegon->setToolTip(QStringLiteral("REGON firmy - 9 lub 14 cyfr, opcjonalny (np. deklaracje ZUS)"));
     FZusShortName = AddText(left, QStringLiteral("Nazwa skrócona w ZUS:"), 31, 300);

@@ -1,4 +1,6 @@
 #include "platform/rtl/Format.h"
+
+#include <QRegularExpression>
 #include "platform/rtl/DecimalInternal.h"
 
 #include <cmath>
@@ -1054,4 +1056,19 @@ int StrToIntDef(const QString& AText, int ADefault)
 {
     int v = 0;
     return TryStrToInt(AText, v) ? v : ADefault;
+}
+
+QString EndSentence(const QString& AText)
+{
+    if (!AText.contains(QStringLiteral("..")))
+        return AText;
+    static const QRegularExpression doubled(QStringLiteral("(?<!\\.)(\\.\\.|\\.\\.\\.\\.)(?=[ \\t]*(\\r?\\n|$))"));
+    QString result;
+    qsizetype from = 0;
+    for (auto it = doubled.globalMatch(AText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        result += AText.mid(from, m.capturedStart(1) - from) + QString(m.capturedLength(1) - 1, QLatin1Char('.'));
+        from = m.capturedEnd(1);
+    }
+    return result + AText.mid(from);
 }

@@ -55,6 +55,10 @@ struct TFormatSettings {
 // The program's settings (Polish).
 const TFormatSettings& DefaultFormatSettings();
 
+// A sentence whose last word ends in its own full stop ("sp. z o.o.") gets no second one: at the end of
+// each line ".." becomes "." and "...." becomes "..."; an ellipsis stays as it is.
+QString EndSentence(const QString& AText);
+
 // Format: "%" [index ":"] ["-"] [width] ["." precision] type, with types d u x e f g n m s p and "%%";
 // index, width and precision may be "*" (taken from the arguments). A missing argument or one that
 // does not suit its type raises EConvertError.

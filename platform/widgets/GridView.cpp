@@ -797,6 +797,14 @@ void TGridTableView::SetColumnAutoWidth(bool AValue)
     Header()->setStretchLastSection(AValue);
 }
 
+void TGridTableView::SetColumnsFitted(bool AValue)
+{
+    FColumnsFitted = AValue;
+    FTable->setHorizontalScrollBarPolicy(AValue ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    Header()->setStretchLastSection(AValue || FColumnAutoWidth);
+    SyncHeader();
+}
+
 void TGridTableView::SetCellSelect(bool AValue)
 {
     FCellSelect = AValue;
@@ -1358,6 +1366,21 @@ void TGridTableView::SyncHeader()
             header->moveSection(header->visualIndex(i), i);
         header->resizeSection(i, shown[static_cast<size_t>(i)]->Width());
     }
+    // Fitted columns keep their widths as proportions of the view's width; the stored widths stay.
+    const int available = FTable->viewport()->width();
+    if (FColumnsFitted && available > 0 && !shown.empty()) {
+        qint64 total = 0;
+        for (const TGridColumn* c : shown)
+            total += c->Width();
+        int used = 0;
+        for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+            const bool last = i + 1 == static_cast<int>(shown.size());
+            const int width = last ? std::max(8, available - used)
+                                   : static_cast<int>(shown[static_cast<size_t>(i)]->Width() * qint64(available) / std::max<qint64>(total, 1));
+            header->resizeSection(i, width);
+            used += width;
+        }
+    }
     TGridColumn* sorted = nullptr;
     for (int i = 0; i < static_cast<int>(shown.size()); ++i)
         if (shown[static_cast<size_t>(i)]->SortOrder() != TGridSortOrder::None)
@@ -1667,6 +1690,8 @@ bool TGridTableView::eventFilter(QObject* AWatched, QEvent* AEvent)
             }
         }
     }
+    if (AWatched == FTable->viewport() && AEvent->type() == QEvent::Resize && FColumnsFitted)
+        QTimer::singleShot(0, this, [this] { SyncHeader(); });
     if (AWatched == FTable->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
         const int row = FTable->rowAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint().y());
         if (row >= 0 && row < static_cast<int>(FRows.size()) && FRows[static_cast<size_t>(row)].Kind == TGridRowKind::Group) {

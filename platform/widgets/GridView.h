@@ -201,6 +201,9 @@ public:
     void SetDeleting(bool AValue) { FDeleting = AValue; }
     bool ColumnAutoWidth() const { return FColumnAutoWidth; }
     void SetColumnAutoWidth(bool AValue);
+    // Columns share the view's width in proportion to their widths: no horizontal scroll bar.
+    bool ColumnsFitted() const { return FColumnsFitted; }
+    void SetColumnsFitted(bool AValue);
     bool CellSelect() const { return FCellSelect; }
     void SetCellSelect(bool AValue);
     bool IndicatorVisible() const { return FIndicatorVisible; }
@@ -393,6 +396,7 @@ private:
     bool FInserting = false;
     bool FDeleting = false;
     bool FColumnAutoWidth = false;
+    bool FColumnsFitted = false;
     bool FCellSelect = true;
     bool FIndicatorVisible = true;
     bool FColumnFilterButtons = true;

@@ -1,5 +1,6 @@
 #include "users/windows/uAppStartupSignIn.h"
 
+#include "ui/uAppDesktop.h"
 #include "db/uCompanyRepository.h"
 #include "db/uLogger.h"
 #include "db/uProgramParameters.h"
@@ -170,7 +171,7 @@ TResetPasswordFunc TAppStartupSignIn::PasswordResetFunc(TUserRepository* AUsers,
         return nullptr;
     return [AUsers, AConnection](QString& ALogin) {
         TPasswordReset reset(AUsers);
-        reset.SetProgramTitle(QGuiApplication::applicationDisplayName());
+        reset.SetProgramTitle(AppTitle());
         if (ResetMailSender())
             reset.SetSender(ResetMailSender()());
         reset.SetMailSettingsFunc([AConnection](const TUser& AUser, TMailSettings& ASettings, QString& AMessage) {

@@ -1,5 +1,6 @@
 #include "users/windows/uCompanySelectForm.h"
 
+#include "ui/uAppDesktop.h"
 #include "db/uCompanyRepository.h"
 #include "platform/rtl/Format.h"
 #include "ui/uAppTheme.h"
@@ -24,7 +25,7 @@ void CompanySelectSetColour(QLabel* ALabel, const QColor& AColour)
 } // namespace
 
 TfrmCompanySelect::TfrmCompanySelect(QWidget* AOwner)
-    : TAppCodeForm(AOwner, QStringLiteral("Wybór firmy"), QGuiApplication::applicationDisplayName())
+    : TAppCodeForm(AOwner, QStringLiteral("Wybór firmy"), AppTitle())
 {
     EnsureAppTheme();
     setObjectName(QStringLiteral("frmCompanySelect"));

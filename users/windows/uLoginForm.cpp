@@ -1,5 +1,6 @@
 #include "users/windows/uLoginForm.h"
 
+#include "ui/uAppDesktop.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
 #include "ui/uAppScale.h"
@@ -92,7 +93,7 @@ TfrmLogin::TfrmLogin(QWidget* AOwner)
     FCloseTimer->setInterval(1000);
     connect(FCloseTimer, &QTimer::timeout, this, [this] { CloseTick(); });
 
-    SetProgramTitle(QGuiApplication::applicationDisplayName());
+    SetProgramTitle(AppTitle());
     ShowStatus(QString(), false);
 
     InitAppScale();
@@ -554,8 +555,7 @@ void TfrmLogin::LockWindow()
 {
     FStage = lsFinished;
     FOutcome = loLocked;
-    LogErrorFmt(QStringLiteral("Przekroczono dopuszczalną liczbę prób logowania (%d) - program zostanie zamknięty."),
-                LoginMaxAttempts);
+    // The lock itself is logged once, by the caller that ends the program or the command.
     for (QWidget* w : std::initializer_list<QWidget*>{FLoginEdit, FPasswordEdit, FOkButton, FRememberedButton,
                                                      FForgetButton, FRememberCheck, FResetButton})
         w->setEnabled(false);

@@ -72,6 +72,7 @@ TfrmTwoFactorCode::TfrmTwoFactorCode(QWidget* AOwner, TUserTwoFactor* ATwoFactor
                                    "„QEV Software” (kod zmienia się co 30 sekund)."),
              true);
     FCodeEdit = AddText(group, QStringLiteral("Kod z aplikacji Google Authenticator:"), 11, 130);
+    SetDigitsOnlyInput(FCodeEdit, QStringLiteral(" -"));
     FCodeEdit->setToolTip(QStringLiteral("Kod z aplikacji (6 cyfr) albo kod zapasowy (8 cyfr, np. 1234-5678)"));
     AddLabel(group, QStringLiteral("Nie masz telefonu? W tym samym polu wpisz kod zapasowy (8 cyfr, np. 1234-5678) - każdy kod "
                                    "zapasowy działa tylko raz."),
@@ -218,6 +219,7 @@ TfrmTwoFactorSetup::TfrmTwoFactorSetup(QWidget* AOwner, TUserTwoFactor* ATwoFact
                                    "zeskanowano poprawnie."),
              true);
     FCodeEdit = AddText(first, QStringLiteral("Kod z aplikacji Google Authenticator:"), 11, 130);
+    SetDigitsOnlyInput(FCodeEdit, QStringLiteral(" -"));
     FEnableButton = AddFooterButton(QStringLiteral("Włącz"), TAppIcon::aiOk, [this] { Confirm(); });
     FEnableButton->setDefault(true);
     AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, [this] { reject(); });

@@ -98,6 +98,7 @@ TfrmUser::TfrmUser(QWidget* AOwner) : TUserCodeForm(AOwner, QStringLiteral("(now
     FGrantView = AddButton(buttons, QStringLiteral("Tylko podgląd"), TAppIcon::aiSearch, [this] { GrantViewOnly(); }, 150);
     FClearPermissions = AddButton(buttons, QStringLiteral("Wyczyść"), TAppIcon::aiDelete, [this] { ClearPermissions(); }, 150);
     FPermissionsView = AddGrid(permissionsTab, 300);
+    SetupFittedGrid(FPermissionsView);
     FPermissionsView->SetEmptyText(QStringLiteral("Brak funkcji programu do nadania uprawnień."));
     AddGridColumn(FPermissionsView, QStringLiteral("Grupa"), TGridValueType::String, 140);
     AddGridColumn(FPermissionsView, QStringLiteral("Funkcja programu"), TGridValueType::String, 220);

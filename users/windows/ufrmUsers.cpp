@@ -4,6 +4,7 @@
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppGrid.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
 #include "users/uUserRepository.h"
@@ -42,7 +43,7 @@ TfrmUsers::TfrmUsers(QWidget* AOwner) : TUserCodeForm(AOwner, QStringLiteral("U�
     FView = AddGrid(list, 300);
     FGridSearch = new TAppGridSearch(this, buttons, {FView}, 200);
     FView->SetEmptyText(QStringLiteral("Brak użytkowników."));
-    FView->SetAllowGrouping(false);
+    SetupFittedGrid(FView);
     AddGridColumn(FView, QStringLiteral("Login"), TGridValueType::String, 140);
     AddGridColumn(FView, QStringLiteral("Imię i nazwisko"), TGridValueType::String, 200);
     AddGridColumn(FView, QStringLiteral("E-mail"), TGridValueType::String, 180);

@@ -219,4 +219,22 @@ TEST(StrToNumber, ParsesAndRaisesPolishMessages)
     EXPECT_THROW(StrToInt(Q("zło")), EConvertError);
 }
 
+// A name that ends in its own full stop gets no second one; an ellipsis stays.
+TEST(EndSentence, OneFullStopAfterANameEndingInOne)
+{
+    struct Case { const char* text; const char* expected; };
+    const Case cases[] = {
+        {"Dodano firmę Alfa sp. z o.o..", "Dodano firmę Alfa sp. z o.o."},
+        {"Dodano firmę Alfa.", "Dodano firmę Alfa."},
+        {"Trwa kopia...", "Trwa kopia..."},
+        {"Firma Beta...." , "Firma Beta..."},
+        {"Zapisano Gamma S.A..\n\nZamknąć?", "Zapisano Gamma S.A.\n\nZamknąć?"},
+        {"Wiersz o.o..\r\nDrugi o.o..", "Wiersz o.o.\r\nDrugi o.o."},
+        {"Plik a..b zostaje.", "Plik a..b zostaje."},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EndSentence(Q(c.text)), Q(c.expected)) << c.text;
+}
+
 } // namespace

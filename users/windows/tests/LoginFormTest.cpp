@@ -6,8 +6,11 @@
 #include "users/windows/uAppStartupSignIn.h"
 #include "ui/uAppMnemonics.h"
 #include "users/windows/uLoginForm.h"
+#include "ui/uAppScale.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -203,6 +206,39 @@ TEST_F(LoginFormTest, ChangePasswordModeSkipsTheCheckAndLocksAfterThree)
         form.TryLogin();
     }
     EXPECT_EQ(form.Outcome(), loLocked);
+}
+
+// At 150 % the login window stays on the screen with its buttons, and locking it does not squeeze its
+// fields when the longer status line appears.
+TEST_F(LoginFormTest, LockedWindowKeepsItsFieldsAndItsButtonsOnTheScreen)
+{
+    AddUser(QStringLiteral("jan"), QStringLiteral("Dobre#Haslo1"));
+    SetAppScale(150, false);
+    {
+        TfrmLogin form;
+        form.UseRepository(Users.get());
+        form.show();
+        QApplication::processEvents();
+        const QRect work = form.screen()->availableGeometry();
+        auto onScreen = [&work](QWidget* AWidget) { return work.contains(QRect(AWidget->mapToGlobal(QPoint(0, 0)), AWidget->size())); };
+        EXPECT_TRUE(work.contains(form.frameGeometry()));
+        EXPECT_TRUE(onScreen(form.DefaultButton()));
+        EXPECT_TRUE(onScreen(form.CancelButton()));
+        const int login = form.LoginEdit()->height(), password = form.PasswordEdit()->height();
+        EXPECT_GE(login, form.LoginEdit()->sizeHint().height());
+        for (int i = 0; i < 3; ++i) {
+            Type(form, QStringLiteral("jan"), QStringLiteral("zle"));
+            form.TryLogin();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(form.Outcome(), loLocked);
+        EXPECT_EQ(form.LoginEdit()->height(), login);
+        EXPECT_EQ(form.PasswordEdit()->height(), password);
+        EXPECT_TRUE(onScreen(form.CancelButton()));
+        Shot(&form, QStringLiteral("login-locked-150"));
+        form.CloseTimer()->stop();
+    }
+    SetAppScale(100, false);
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+// The frame's look in both appearances and the Polish texts of Qt's own dialogs and menus.
+
+#include "platform/registry/UserRegistry.h"
+#include "platform/testing/TempDir.h"
+#include "ui/uAppTexts.h"
+#include "ui/uAppTheme.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppLookTest : public TTempDirTest {
+protected:
+    void SetUp() override
+    {
+        TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
+        SetSystemDarkProvider([] { return false; });
+        EnsureAppTheme();
+    }
+    void TearDown() override
+    {
+        SetThemeMode(TAppThemeMode::tmLight, false);
+        TUserRegistry::SetFilePath(QString());
+    }
+};
+
+int ColourDistance(const QColor& A, const QColor& B)
+{
+    return std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) + std::abs(A.blue() - B.blue());
+}
+
+QStringList MenuTexts(QMenu* AMenu)
+{
+    QStringList texts;
+    for (QAction* a : AMenu->actions())
+        if (!a->isSeparator()) texts << a->text().section(u'\t', 0, 0).remove(u'&');
+    return texts;
+}
+
+// A disabled control's text stands out less from its background than an enabled one's, in both looks.
+TEST_F(AppLookTest, DisabledControlsLookDisabledInBothAppearances)
+{
+    for (TAppThemeMode mode : {TAppThemeMode::tmLight, TAppThemeMode::tmDark}) {
+        SetThemeMode(mode, false);
+        SCOPED_TRACE(ThemeModeCaption(mode).toStdString());
+        const QPalette p = QApplication::palette();
+        const struct {
+            QPalette::ColorRole Text, Background;
+        } pairs[] = {{QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base}, {QPalette::ButtonText, QPalette::Button}};
+        for (const auto& pair : pairs) {
+            const int enabled = ColourDistance(p.color(QPalette::Active, pair.Text), p.color(QPalette::Active, pair.Background));
+            const int disabled = ColourDistance(p.color(QPalette::Disabled, pair.Text), p.color(QPalette::Disabled, pair.Background));
+            EXPECT_LT(disabled, enabled * 3 / 4) << int(pair.Text);
+            EXPECT_GT(disabled, 90) << "still readable";
+        }
+        // And on the screen: the same button drawn enabled and disabled differs.
+        QPushButton button(QStringLiteral("Zapisz"));
+        button.resize(120, 32);
+        const QImage on = button.grab().toImage();
+        button.setEnabled(false);
+        EXPECT_NE(button.grab().toImage(), on);
+    }
+}
+
+// Qt's own menus and buttons speak Polish; the frame's wording wins where it has its own.
+TEST_F(AppLookTest, QtDialogsAndMenusArePolish)
+{
+    ASSERT_TRUE(QtTranslationLoaded()) << "qtbase_pl.qm (package qt6-translations-l10n)";
+    QLineEdit edit(QStringLiteral("Żółw"));
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    const QStringList texts = MenuTexts(menu.get());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Wklej"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Zaznacz wszystko"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Kopiuj"))) << texts.join(u'|').toStdString();
+
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Anuluj"));
+
+    EXPECT_EQ(QCoreApplication::translate("QTabBar", "Close Tab"), QStringLiteral("Zamknij zakładkę"));
+    EXPECT_EQ(QCoreApplication::translate("QCalendarWidget", "Today"), QStringLiteral("Dziś"));
+    EXPECT_EQ(QCoreApplication::translate("QDateTimeEdit", "Invalid Date"), QStringLiteral("Niepoprawna data"));
+    // A text the frame has no word for keeps Qt's translation (or the text itself).
+    EXPECT_TRUE(AppFrameText(QStringLiteral("&Paste")).isEmpty());
+}
+
+} // namespace
