@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 #include <sys/stat.h>
 
 namespace {
@@ -41,6 +43,25 @@ std::unique_ptr<QWidget> VerbilDefaultMainWindow(TVerbilSession& ASession)
     return window;
 }
 
+class TVerbilMainCloseWatch : public QObject {
+public:
+    explicit TVerbilMainCloseWatch(QWidget* AMain) : FMain(AMain) { AMain->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == FMain && AEvent->type() == QEvent::Close)
+            QTimer::singleShot(0, this, [this] {
+                if (FMain && !FMain->isVisible())
+                    QCoreApplication::quit();
+            });
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FMain;
+};
+
 } // namespace
 
 std::unique_ptr<QWidget> CreateProgramMainWindow(TVerbilSession& ASession)
@@ -59,6 +80,9 @@ bool RunProgram(TVerbilSession& ASession)
     std::unique_ptr<QWidget> mainWindow = CreateProgramMainWindow(ASession);
     if (!mainWindow)
         return false;
+    // The run ends when the main window has closed (also when it closed itself without a question,
+    // which does not count as the last window closed); a refused close keeps it open.
+    TVerbilMainCloseWatch watch(mainWindow.get());
     mainWindow->show();
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::exec();

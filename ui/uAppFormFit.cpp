@@ -99,7 +99,8 @@ QSize TAppFormFitMarker::MinWindowSize() const
 
 void TAppFormFit::Initialize()
 {
-    if (FormFitInitialized())
+    // Set up again when the scale's hooks were reset (tests do).
+    if (FormFitInitialized() && FormScaledHook())
         return;
     FormFitInitialized() = true;
     TAppFormHook previous = FormScaledHook();

@@ -8,8 +8,10 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -77,7 +79,7 @@ bool TAppWindowStateMarker::eventFilter(QObject* AWatched, QEvent* AEvent)
 void TAppWindowState::Initialize()
 {
     TWindowStateGlobals& g = WindowStateGlobals();
-    if (g.Initialized)
+    if (g.Initialized && FormScaledHook())
         return;
     g.Initialized = true;
     TAppFormFit::Initialize();
@@ -93,8 +95,20 @@ void TAppWindowState::Initialize()
             return;
         AForm->setProperty("AppPlaced", true);
         // Dialogs open over the window they belong to.
-        if (!restored && !placedByCode && qobject_cast<QDialog*>(AForm) && AForm != AppMainForm())
+        const bool centre = !restored && !placedByCode && qobject_cast<QDialog*>(AForm) && AForm != AppMainForm();
+        if (centre)
             CentreOnOwner(AForm);
+        // Once more when the layout has settled: it may still grow the window from its top edge, and
+        // no window opens with its buttons below the screen.
+        QPointer<QWidget> form = AForm;
+        QTimer::singleShot(0, AForm, [form, centre] {
+            if (!form || !form->isVisible())
+                return;
+            if (centre)
+                CentreOnOwner(form);
+            else
+                KeepOnScreen(form);
+        });
     };
 }
 
@@ -148,6 +162,23 @@ void TAppWindowState::CentreOnOwner(QWidget* AForm)
     left = std::max(std::min(left, work.left() + work.width() - size.width()), work.left());
     top = std::max(std::min(top, work.top() + work.height() - size.height()), work.top());
     AForm->move(left, top);
+}
+
+void TAppWindowState::KeepOnScreen(QWidget* AForm)
+{
+    if (!AForm || AForm->isMaximized() || AForm->isFullScreen() || AForm->isMinimized())
+        return;
+    const QRect frame = AForm->frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = AForm->screen();
+    if (!screen)
+        return;
+    const QRect work = screen->availableGeometry();
+    const int left = std::max(std::min(frame.left(), work.left() + work.width() - frame.width()), work.left());
+    const int top = std::max(std::min(frame.top(), work.top() + work.height() - frame.height()), work.top());
+    if (left != frame.left() || top != frame.top())
+        AForm->move(left, top);
 }
 
 bool TAppWindowState::Restore(QWidget* AForm)

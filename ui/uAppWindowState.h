@@ -37,6 +37,8 @@ public:
     static QWidget* Owner(const QWidget* AForm);
     // Centres the window on its owner (on its screen without one), inside that screen's work area.
     static void CentreOnOwner(QWidget* AForm);
+    // Moves the window into the work area of its screen (its top left corner first).
+    static void KeepOnScreen(QWidget* AForm);
     static void Save(QWidget* AForm);
     static bool Enabled();
     static void SetEnabled(bool AEnabled);

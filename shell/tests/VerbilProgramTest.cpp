@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,10 +104,11 @@ protected:
             AScript(main);
         });
         QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] {
+        QObject::connect(&guard, &QTimer::timeout, [&guard] {
             ADD_FAILURE() << "the program did not close";
-            if (QWidget* main = AppMainForm()) TAppExitGuard::CloseWithoutQuestion(main);
+            guard.setInterval(1000);
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
+            else if (QWidget* main = AppMainForm()) TAppExitGuard::CloseWithoutQuestion(main);
         });
         poll.start();
         guard.start(60000);
@@ -207,7 +209,7 @@ TEST_F(VerbilProgramTest, TourThroughRibbonAndFileMenuUpToTheBackupBeforeClosing
     }));
 
     EXPECT_TRUE(version.startsWith(QStringLiteral("Wersja ") + QStringLiteral(ARDENO_VERSION))) << version.toStdString();
-    EXPECT_EQ(title, QStringLiteral("Ardeno - Alfa sp. z o.o. - Administrator (admin)")) << title.toStdString();
+    EXPECT_EQ(title, QStringLiteral("Ardeno - Alfa sp. z o.o. - Administrator (Admin)")) << title.toStdString();
     EXPECT_TRUE(stayedOpen);
     EXPECT_TRUE(optionCancelled);
     EXPECT_TRUE(firmyColumn);
@@ -263,6 +265,7 @@ TEST_F(VerbilProgramTest, RestartAndIdleCloseSkipTheQuestion)
     TAppExitGuard::SetIdleMinutes(1);
     TAppExitGuard::SetCountdown([](int AMinutes, int ASeconds) { return AMinutes == 1 && ASeconds == 60; });
     TfrmLogin::BeforeShowHook() = [](TfrmLogin* AForm) {
+        AForm->LoginEdit()->setText(QStringLiteral("Admin"));
         AForm->PasswordEdit()->setText(QStringLiteral("Nowe#Haslo2026"));
         AForm->TryLogin();
     };

@@ -78,7 +78,7 @@ TEST_F(AppLookTest, QtDialogsAndMenusArePolish)
     const QStringList texts = MenuTexts(menu.get());
     EXPECT_TRUE(texts.contains(QStringLiteral("Wklej"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Zaznacz wszystko"))) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Kopiuj"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Skopiuj"))) << texts.join(u'|').toStdString();
 
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("Anuluj"));

@@ -1,6 +1,7 @@
 #include "users/windows/uLoginForm.h"
 
 #include "ui/uAppDesktop.h"
+#include "ui/uAppWindowState.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
 #include "ui/uAppScale.h"
@@ -8,11 +9,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -26,6 +30,38 @@ QString LoginFailureReason(TLoginResult AResult)
     default: return QString();
     }
 }
+
+// A locked window grows with its longer status line instead of squeezing its fields.
+class TLoginGrowWatch : public QObject {
+public:
+    explicit TLoginGrowWatch(QWidget* AForm) : QObject(AForm), FForm(AForm) {}
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == FForm && AEvent->type() == QEvent::LayoutRequest)
+            QTimer::singleShot(0, this, [this] { Grow(); });
+        return false;
+    }
+
+private:
+    void Grow()
+    {
+        QLayout* box = FForm->layout();
+        if (!FForm->isVisible() || !box)
+            return;
+        const int needed = std::max(box->totalMinimumSize().height(), box->totalSizeHint().height());
+        if (needed > FForm->height()) {
+            QScreen* screen = FForm->screen();
+            const int room = screen ? screen->availableGeometry().height() - (FForm->frameGeometry().height() - FForm->height()) : needed;
+            FForm->setMaximumHeight(QWIDGETSIZE_MAX);
+            FForm->resize(FForm->width(), std::min(needed, room));
+        }
+        TAppWindowState::KeepOnScreen(FForm);
+    }
+
+    QWidget* FForm;
+};
 
 } // namespace
 
@@ -567,6 +603,8 @@ void TfrmLogin::LockWindow()
                       LoginMaxAttempts, FCloseCountdown),
                true);
     FCloseTimer->start();
+    // The longer status line must not squeeze the fields: the window grows with its content, on the screen.
+    installEventFilter(new TLoginGrowWatch(this));
 }
 
 void TfrmLogin::CloseTick()

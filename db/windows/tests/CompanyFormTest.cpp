@@ -236,3 +236,10 @@ TEST_F(CompanyFormTest, EnterSavesAltLetterReachesAFieldAndEscapeCancels)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
+
+TEST_F(CompanyFormTest, NipFieldTakesDigitsWithPrefixBlanksAndHyphensOnly)
+{
+    TfrmCompany form;
+    Type(form.edNip, QStringLiteral("PL 526-02x5"));
+    EXPECT_EQ(form.edNip->text(), QStringLiteral("PL 526-025"));
+}

@@ -230,10 +230,12 @@ TEST_F(LoginFormTest, LockedWindowKeepsItsFieldsAndItsButtonsOnTheScreen)
             Type(form, QStringLiteral("jan"), QStringLiteral("zle"));
             form.TryLogin();
         }
-        QApplication::processEvents();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents(); // the layout settles after the longer status line
         EXPECT_EQ(form.Outcome(), loLocked);
         EXPECT_EQ(form.LoginEdit()->height(), login);
         EXPECT_EQ(form.PasswordEdit()->height(), password);
+        EXPECT_TRUE(work.contains(form.frameGeometry()));
         EXPECT_TRUE(onScreen(form.CancelButton()));
         Shot(&form, QStringLiteral("login-locked-150"));
         form.CloseTimer()->stop();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
 #include <QLineEdit>
 #include <QPushButton>
@@ -244,6 +245,17 @@ TEST_F(TwoFactorFormTest, RibbonButtonFollowsTheGivenItemEverywhereAndOpensTheAc
 
     delete button->Button();
     EXPECT_EQ(button->Button(), nullptr);
+}
+
+// Code fields take the digits of a code and the hyphen or blank of a backup code, nothing else.
+TEST_F(TwoFactorFormTest, CodeFieldsTakeDigitsOnly)
+{
+    TfrmTwoFactorCode code(nullptr, TwoFactor.get(), Jan, tcmLogin);
+    TfrmTwoFactorSetup setup(nullptr, TwoFactor.get(), Jan, QStringLiteral("jan@ardeno"), true);
+    for (QLineEdit* edit : {code.CodeEdit(), setup.CodeEdit()}) {
+        QTest::keyClicks(edit, QStringLiteral("12o4-5x678"));
+        EXPECT_EQ(edit->text(), QStringLiteral("124-5678"));
+    }
 }
 
 } // namespace
