@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -805,6 +806,57 @@ void TGridTableView::SetColumnsFitted(bool AValue)
     SyncHeader();
 }
 
+// Fitted columns share the view's width in proportion to their widths, none narrower than its caption;
+// the grid asks for at least the captions' room, so that the window grows to show them. The stored
+// widths stay as they are.
+void TGridTableView::FitColumns()
+{
+    QHeaderView* header = Header();
+    const auto& shown = FModel->Shown();
+    const int count = static_cast<int>(shown.size());
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    std::vector<int> minimum(static_cast<size_t>(count));
+    int minimumTotal = 0;
+    for (int i = 0; i < count; ++i) {
+        minimum[static_cast<size_t>(i)] = header->fontMetrics().horizontalAdvance(shown[static_cast<size_t>(i)]->Caption()) + 2 * margin + 2;
+        minimumTotal += minimum[static_cast<size_t>(i)];
+    }
+    const int chrome = 2 * FTable->frameWidth() + FTable->verticalScrollBar()->sizeHint().width();
+    if (FTable->minimumWidth() != minimumTotal + chrome)
+        FTable->setMinimumWidth(minimumTotal + chrome);
+    const int available = FTable->viewport()->width();
+    if (available <= 0)
+        return;
+    // Columns whose share would cut their caption keep the caption's width; the others share the rest.
+    std::vector<bool> atMinimum(static_cast<size_t>(count), false);
+    std::vector<int> widths(static_cast<size_t>(count));
+    for (bool changed = true; changed;) {
+        changed = false;
+        qint64 total = 0;
+        int rest = available;
+        for (int i = 0; i < count; ++i) {
+            if (atMinimum[static_cast<size_t>(i)])
+                rest -= minimum[static_cast<size_t>(i)];
+            else
+                total += shown[static_cast<size_t>(i)]->Width();
+        }
+        for (int i = 0; i < count; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            widths[k] = atMinimum[k] ? minimum[k] : static_cast<int>(shown[k]->Width() * qint64(std::max(rest, 0)) / std::max<qint64>(total, 1));
+            if (!atMinimum[k] && widths[k] < minimum[k]) {
+                atMinimum[k] = true;
+                changed = true;
+            }
+        }
+    }
+    int used = 0;
+    for (int i = 0; i + 1 < count; ++i)
+        used += widths[static_cast<size_t>(i)];
+    widths[static_cast<size_t>(count - 1)] = std::max(minimum[static_cast<size_t>(count - 1)], available - used);
+    for (int i = 0; i < count; ++i)
+        header->resizeSection(i, widths[static_cast<size_t>(i)]);
+}
+
 void TGridTableView::SetCellSelect(bool AValue)
 {
     FCellSelect = AValue;
@@ -1366,21 +1418,8 @@ void TGridTableView::SyncHeader()
             header->moveSection(header->visualIndex(i), i);
         header->resizeSection(i, shown[static_cast<size_t>(i)]->Width());
     }
-    // Fitted columns keep their widths as proportions of the view's width; the stored widths stay.
-    const int available = FTable->viewport()->width();
-    if (FColumnsFitted && available > 0 && !shown.empty()) {
-        qint64 total = 0;
-        for (const TGridColumn* c : shown)
-            total += c->Width();
-        int used = 0;
-        for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
-            const bool last = i + 1 == static_cast<int>(shown.size());
-            const int width = last ? std::max(8, available - used)
-                                   : static_cast<int>(shown[static_cast<size_t>(i)]->Width() * qint64(available) / std::max<qint64>(total, 1));
-            header->resizeSection(i, width);
-            used += width;
-        }
-    }
+    if (FColumnsFitted && !shown.empty())
+        FitColumns();
     TGridColumn* sorted = nullptr;
     for (int i = 0; i < static_cast<int>(shown.size()); ++i)
         if (shown[static_cast<size_t>(i)]->SortOrder() != TGridSortOrder::None)

@@ -355,6 +355,7 @@ private:
     int FocusedRowOf() const;
     void SyncHeader();
     void UpdateGroupBox();
+    void FitColumns();
     void UpdateFooter();
     void OnCurrentChanged();
     void OnSectionMoved(int ALogical, int AOldVisual, int ANewVisual);
