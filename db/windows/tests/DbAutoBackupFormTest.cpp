@@ -56,8 +56,11 @@ TEST_F(DbAutoBackupFormTest, CleanSuccessClosesTheWindowAfterOneAndAHalfSeconds)
     SaveWindowShot(&form, QStringLiteral("DbAutoBackupForm-busy"));
 
     ASSERT_TRUE(WaitFor([&] { return form.Finished(); }));
+    // Measured from the close timer itself: the finish may have come a poll before we saw it, and a
+    // coarse timer may fire up to 5 % early.
     QElapsedTimer clock;
     clock.start();
+    const int remaining = form.CloseTimer()->remainingTime();
     ASSERT_TRUE(form.Result().Success) << form.Result().Message.toStdString();
     EXPECT_EQ(form.StatusKind(), TAutoBackupStatusKind::abkSuccess);
     EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Wykonano kopię bazy danych: "))) << form.StatusText().toStdString();
@@ -66,10 +69,11 @@ TEST_F(DbAutoBackupFormTest, CleanSuccessClosesTheWindowAfterOneAndAHalfSeconds)
     EXPECT_TRUE(form.CloseTimer()->isActive());
     EXPECT_EQ(form.CloseTimer()->interval(), 1500);
     SaveWindowShot(&form, QStringLiteral("DbAutoBackupForm-done"));
-    QTest::qWait(1200);
+    ASSERT_GT(remaining, 0);
+    QTest::qWait(remaining / 2);
     EXPECT_TRUE(form.isVisible());
-    ASSERT_TRUE(WaitFor([&] { return !form.isVisible(); }, 2000));
-    EXPECT_GE(clock.elapsed(), 1400);
+    ASSERT_TRUE(WaitFor([&] { return !form.isVisible(); }, 3000));
+    EXPECT_GE(clock.elapsed(), remaining * 95 / 100 - 20);
     EXPECT_EQ(form.result(), QDialog::Accepted);
 }
 

@@ -194,6 +194,9 @@ TEST_F(DbBackupFormTest, AWindowDestroyedDuringWorkDropsTheLateResult)
         ASSERT_TRUE(WaitFor([&] { return !form.IsBusy(); }));
         ASSERT_TRUE(form.StartBackup());
     }
-    QTest::qWait(500); // the queued finish meets a released token
-    EXPECT_EQ(QDir(Temp.FilePath(QStringLiteral("dane/Kopie"))).entryList(QDir::Files).size(), 1);
+    // The work goes on without its window; its queued finish must then meet a released token.
+    const QDir folder(Temp.FilePath(QStringLiteral("dane/Kopie")));
+    EXPECT_TRUE(WaitFor([&] { return folder.entryList(QDir::Files).size() == 1; }));
+    QTest::qWait(200);
+    EXPECT_EQ(folder.entryList(QDir::Files).size(), 1);
 }
