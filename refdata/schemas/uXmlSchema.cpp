@@ -374,16 +374,22 @@ TXmlSchemaFiles BuiltInSchemaSet(const QString& AMainFileName)
     TXmlSchemaFile main;
     if (!FindBuiltInSchema(AMainFileName, main))
         throw EXmlSchemaError(QStringLiteral("Brak wbudowanego schematu %1.").arg(AMainFileName));
-    TXmlSchemaFiles set{main};
+    return CollectSchemaSet(main, FindBuiltInSchema, QString::fromUtf8("Brak wbudowanego schematu %1 potrzebnego do %2."));
+}
+
+TXmlSchemaFiles CollectSchemaSet(const TXmlSchemaFile& AMain,
+                                 const std::function<bool(const QString&, TXmlSchemaFile&)>& AFind,
+                                 const QString& AMissingPattern)
+{
+    TXmlSchemaFiles set{AMain};
     for (size_t i = 0; i < set.size(); ++i) {
         const QStringList names = SchemaLocations(set[i].Content);
         for (const QString& name : names) {
             if (IndexOfSchemaFile(set, name) >= 0)
                 continue;
             TXmlSchemaFile file;
-            if (!FindBuiltInSchema(name, file))
-                throw EXmlSchemaError(QString::fromUtf8("Brak wbudowanego schematu %1 potrzebnego do %2.")
-                                          .arg(name, set.front().Description()));
+            if (!AFind(name, file))
+                throw EXmlSchemaError(AMissingPattern.arg(name, AMain.Description()));
             set.push_back(std::move(file));
         }
     }

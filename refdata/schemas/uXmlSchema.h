@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 ARDENO_DECLARE_EXCEPTION(EXmlSchemaError, Exception);
@@ -58,6 +59,12 @@ QStringList SchemaLocations(const QString& AText);
 QString FlattenSchemaLocations(const QString& AText);
 bool IsValidSchemaFileName(const QString& AName);
 int IndexOfSchemaFile(const TXmlSchemaFiles& AFiles, const QString& AFileName);
+// The main schema with every file it imports or includes, directly or not, each once, in the order first
+// named. AFind looks a file up by name; a name it cannot find raises EXmlSchemaError with AMissingPattern
+// (%1 the missing file, %2 the main schema's description).
+TXmlSchemaFiles CollectSchemaSet(const TXmlSchemaFile& AMain,
+                                 const std::function<bool(const QString&, TXmlSchemaFile&)>& AFind,
+                                 const QString& AMissingPattern);
 TDateTime ParseIsoDate(const QString& AText);
 
 // The whole built-in table (183 rows, whether the program holds their files or not).

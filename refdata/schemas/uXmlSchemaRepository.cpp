@@ -303,17 +303,6 @@ void TXmlSchemaRepository::LoadFormVersions() { SetFormVersionRegister(GetMainSc
 
 TXmlSchemaFiles TXmlSchemaRepository::Resolve(const TXmlSchemaFile& AMain)
 {
-    TXmlSchemaFiles set{AMain};
-    for (size_t i = 0; i < set.size(); ++i) {
-        const QStringList names = SchemaLocations(set[i].Content);
-        for (const QString& name : names) {
-            if (IndexOfSchemaFile(set, name) >= 0)
-                continue;
-            TXmlSchemaFile file;
-            if (!FindByFileName(name, file))
-                throw EXmlSchemaError(QString::fromUtf8("Brak schematu %1 potrzebnego do %2.").arg(name, AMain.Description()));
-            set.push_back(std::move(file));
-        }
-    }
-    return set;
+    return CollectSchemaSet(AMain, [this](const QString& AName, TXmlSchemaFile& AFile) { return FindByFileName(AName, AFile); },
+                            QString::fromUtf8("Brak schematu %1 potrzebnego do %2."));
 }
