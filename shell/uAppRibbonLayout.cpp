@@ -81,6 +81,8 @@ TAppRibbon::TAppRibbon(QWidget* AParent) : QTabWidget(AParent)
     FFileButton->setPopupMode(QToolButton::InstantPopup);
     FFileButton->setMenu(new QMenu(FFileButton));
     FFileButton->setAutoRaise(true);
+    // An instant-popup button gets no room for its arrow, which the style would draw over the caption.
+    FFileButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     setCornerWidget(FFileButton, Qt::TopLeftCorner);
     FQuickAccess = new QToolBar(QStringLiteral("Pasek szybkiego dostępu"), this);
     FQuickAccess->setIconSize(QSize(16, 16));

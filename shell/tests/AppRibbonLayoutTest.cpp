@@ -3,6 +3,9 @@
 #include "platform/rtl/Exception.h"
 
 #include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QToolButton>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -95,3 +98,21 @@ TEST_F(AppRibbonLayoutTest, ProgrammingErrorsRaise)
 }
 
 } // namespace
+
+TEST_F(AppRibbonLayoutTest, FileButtonDrawsNoArrowOverItsCaption)
+{
+    TAppRibbon ribbon;
+    ribbon.resize(800, 120);
+    ribbon.show();
+    QToolButton* file = ribbon.FileButton();
+    file->menu()->addAction(QStringLiteral("Zakończ"));
+    // The same button without its menu is the picture of the caption alone.
+    QToolButton plain(&ribbon);
+    plain.setText(file->text());
+    plain.setAutoRaise(true);
+    plain.setStyleSheet(file->styleSheet());
+    plain.setGeometry(file->geometry().translated(0, 60));
+    plain.show();
+    EXPECT_GE(file->width(), file->fontMetrics().horizontalAdvance(file->text()));
+    EXPECT_EQ(file->grab().toImage(), plain.grab().toImage());
+}
