@@ -7,6 +7,7 @@
 #include "platform/data/PolishText.h"
 #include "platform/data/SqlText.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -519,8 +520,21 @@ void TSQLiteDriver::Open(TDbConnection& AConnection)
         if (!okTimeout || timeout < 0)
             timeout = kSQLiteDefaultBusyTimeoutMs;
         sqlite3_busy_timeout(FDb, timeout);
-        if (!memory)
-            Exec("PRAGMA journal_mode=WAL");
+        if (!memory) {
+            // Switching a new file to WAL can answer "busy" at once, without the busy handler, while another
+            // workstation is doing the same; wait for it as the busy timeout would.
+            QElapsedTimer waited;
+            waited.start();
+            for (;;) {
+                const int walRc = sqlite3_exec(FDb, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+                if (walRc == SQLITE_OK)
+                    break;
+                const int primary = walRc & 0xff;
+                if ((primary != SQLITE_BUSY && primary != SQLITE_LOCKED) || waited.elapsed() >= timeout)
+                    SQLiteRaise(FDb, "PRAGMA journal_mode=WAL");
+                sqlite3_sleep(10);
+            }
+        }
         Exec("PRAGMA foreign_keys=ON");
 
         const int textFlags = SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
