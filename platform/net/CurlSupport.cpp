@@ -23,14 +23,18 @@ TCurlEasy NetNewCurlHandle(int AConnectTimeoutSeconds, int ATimeoutSeconds)
     TCurlEasy handle(curl_easy_init());
     if (!handle)
         throw ENetError(QStringLiteral("Nie można uruchomić biblioteki sieciowej (libcurl)."));
-    CURL* h = handle.get();
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, static_cast<long>(AConnectTimeoutSeconds > 0 ? AConnectTimeoutSeconds : 30));
-    if (ATimeoutSeconds > 0)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(ATimeoutSeconds));
+    NetSetCurlDefaults(handle.get(), (AConnectTimeoutSeconds > 0 ? AConnectTimeoutSeconds : 30) * 1000L,
+                       ATimeoutSeconds > 0 ? ATimeoutSeconds : 0);
     return handle;
+}
+
+void NetSetCurlDefaults(CURL* AHandle, long AConnectTimeoutMs, long ATimeoutSeconds)
+{
+    curl_easy_setopt(AHandle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(AHandle, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(AHandle, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(AHandle, CURLOPT_CONNECTTIMEOUT_MS, AConnectTimeoutMs > 0 ? AConnectTimeoutMs : 30000L);
+    curl_easy_setopt(AHandle, CURLOPT_TIMEOUT, ATimeoutSeconds > 0 ? ATimeoutSeconds : 0L);
 }
 
 void NetSlistAppend(TCurlSlist& AList, const QByteArray& ALine)

@@ -20,6 +20,9 @@ using TCurlSlist = std::unique_ptr<curl_slist, TCurlSlistDeleter>;
 // A new handle with certificate and host-name checks on, signals off and the connect time-out set.
 // Raises ENetError when libcurl cannot start.
 TCurlEasy NetNewCurlHandle(int AConnectTimeoutSeconds, int ATimeoutSeconds);
+// Puts those options on a handle again (after curl_easy_reset, which keeps its open connections);
+// the connection time-out in milliseconds, the whole exchange's in seconds (0 = none).
+void NetSetCurlDefaults(CURL* AHandle, long AConnectTimeoutMs, long ATimeoutSeconds);
 // Appends a line to a list; raises ENetError when out of memory.
 void NetSlistAppend(TCurlSlist& AList, const QByteArray& ALine);
 // The best text for a failed transfer: the error buffer when filled, else libcurl's text of the code.

@@ -29,6 +29,10 @@ size_t HttpWriteHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
     if (line.startsWith("HTTP/")) {
         // A new answer (after 100 Continue or a proxy's CONNECT): only the final one's headers count.
         transfer->Response.Headers.clear();
+        // "HTTP/1.1 503 Service Unavailable": the phrase is what follows the code.
+        const qsizetype codeStart = line.indexOf(' ');
+        const qsizetype phraseStart = codeStart < 0 ? -1 : line.indexOf(' ', codeStart + 1);
+        transfer->Response.ReasonPhrase = phraseStart < 0 ? QByteArray() : line.mid(phraseStart + 1).trimmed();
         return n;
     }
     const qsizetype colon = line.indexOf(':');
@@ -44,6 +48,62 @@ bool HttpHasLineBreak(const QByteArray& AText)
 
 } // namespace
 
+QByteArray HttpStandardReasonPhrase(int AStatus)
+{
+    switch (AStatus) {
+    case 100: return "Continue";
+    case 101: return "Switching Protocols";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 203: return "Non-Authoritative Information";
+    case 204: return "No Content";
+    case 205: return "Reset Content";
+    case 206: return "Partial Content";
+    case 300: return "Multiple Choices";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 402: return "Payment Required";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 407: return "Proxy Authentication Required";
+    case 408: return "Request Timeout";
+    case 409: return "Conflict";
+    case 410: return "Gone";
+    case 411: return "Length Required";
+    case 412: return "Precondition Failed";
+    case 413: return "Content Too Large";
+    case 414: return "URI Too Long";
+    case 415: return "Unsupported Media Type";
+    case 416: return "Range Not Satisfiable";
+    case 417: return "Expectation Failed";
+    case 421: return "Misdirected Request";
+    case 422: return "Unprocessable Content";
+    case 425: return "Too Early";
+    case 426: return "Upgrade Required";
+    case 428: return "Precondition Required";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 451: return "Unavailable For Legal Reasons";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
+    case 505: return "HTTP Version Not Supported";
+    case 511: return "Network Authentication Required";
+    default: return {};
+    }
+}
+
 QByteArray THttpResponse::Header(const QByteArray& AName) const
 {
     for (const auto& h : Headers)
@@ -52,7 +112,21 @@ QByteArray THttpResponse::Header(const QByteArray& AName) const
     return {};
 }
 
+struct THttpSession::TImpl {
+    TCurlEasy Handle;
+};
+
+THttpSession::THttpSession() : FImpl(std::make_unique<TImpl>()) {}
+
+THttpSession::~THttpSession() = default;
+
 THttpResponse THttpClient::Send(const THttpRequest& ARequest)
+{
+    THttpSession session;
+    return session.Send(ARequest);
+}
+
+THttpResponse THttpSession::Send(const THttpRequest& ARequest)
 {
     const QString scheme = ARequest.Url.scheme().toLower();
     if (!ARequest.Url.isValid() || ARequest.Url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
@@ -61,9 +135,37 @@ THttpResponse THttpClient::Send(const THttpRequest& ARequest)
     if (method.isEmpty() || HttpHasLineBreak(method) || method.contains(' '))
         throw ENetError(QStringLiteral("Nieprawidłowa metoda żądania sieciowego."));
 
-    TCurlEasy handle = NetNewCurlHandle(ARequest.ConnectTimeoutSeconds, ARequest.TimeoutSeconds);
-    CURL* h = handle.get();
+    const long connectMs = ARequest.ConnectTimeoutMs > 0 ? ARequest.ConnectTimeoutMs
+                                                          : (ARequest.ConnectTimeoutSeconds > 0 ? ARequest.ConnectTimeoutSeconds : 30) * 1000L;
+    if (!FImpl->Handle) {
+        FImpl->Handle = NetNewCurlHandle(1, ARequest.TimeoutSeconds);
+    } else {
+        curl_easy_reset(FImpl->Handle.get()); // options back to their defaults; open connections stay
+    }
+    CURL* h = FImpl->Handle.get();
+    NetSetCurlDefaults(h, connectMs, ARequest.TimeoutSeconds > 0 ? ARequest.TimeoutSeconds : 0);
+    if (ARequest.ResponseTimeoutMs > 0) {
+        // Less than a byte a second for that long counts as silence.
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>((ARequest.ResponseTimeoutMs + 999) / 1000));
+    }
+    if (!ARequest.UserAgent.isEmpty()) {
+        if (HttpHasLineBreak(ARequest.UserAgent))
+            throw ENetError(QStringLiteral("Nieprawidłowy nagłówek żądania sieciowego: User-Agent"));
+        curl_easy_setopt(h, CURLOPT_USERAGENT, ARequest.UserAgent.constData());
+    }
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    // The handle outlives this call: it must not keep pointers to this call's buffers and lists.
+    struct TDetach {
+        CURL* H;
+        ~TDetach()
+        {
+            curl_easy_setopt(H, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+            curl_easy_setopt(H, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+            curl_easy_setopt(H, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+            curl_easy_setopt(H, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
+        }
+    } detach{h};
     const QByteArray url = ARequest.Url.toEncoded();
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
@@ -110,6 +212,8 @@ THttpResponse THttpClient::Send(const THttpRequest& ARequest)
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     transfer.Response.Status = static_cast<int>(status);
+    if (transfer.Response.ReasonPhrase.isEmpty())
+        transfer.Response.ReasonPhrase = HttpStandardReasonPhrase(transfer.Response.Status);
     return std::move(transfer.Response);
 }
 

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <memory>
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -19,18 +20,44 @@ struct THttpRequest {
     THttpHeaders Headers;
     QByteArray Body; // sent when not empty or when the method is POST/PUT/PATCH
     int ConnectTimeoutSeconds = 30;
-    int TimeoutSeconds = 120;
+    int TimeoutSeconds = 120; // the whole exchange; 0 = no limit
+    // When above 0: the connection time-out in milliseconds (instead of the seconds above), and a response
+    // time-out that limits silence - the exchange fails when no byte arrives for that long - not the whole
+    // transfer (libcurl's low-speed limit, in whole seconds, rounded up).
+    int ConnectTimeoutMs = 0;
+    int ResponseTimeoutMs = 0;
+    QByteArray UserAgent; // no User-Agent header when empty
     qint64 MaxReplySize = 64 * 1024 * 1024;
 };
 
 struct THttpResponse {
     int Status = 0;
+    QByteArray ReasonPhrase; // of the status line, trimmed; the standard phrase when the server gives none (HTTP/2)
     THttpHeaders Headers; // of the final answer, in order, names as sent
     QByteArray Body;
     // First header of that name (case-insensitive); empty when missing.
     QByteArray Header(const QByteArray& AName) const;
 };
 
+// The standard reason phrase of a status code ("Service Unavailable" for 503); empty when unknown.
+QByteArray HttpStandardReasonPhrase(int AStatus);
+
+// A client kept between requests: the connections it opened stay open for its next request to the same
+// server. It serves one request at a time; the first request creates the handle. Errors as THttpClient.
+class THttpSession {
+public:
+    THttpSession();
+    ~THttpSession();
+    THttpSession(const THttpSession&) = delete;
+    THttpSession& operator=(const THttpSession&) = delete;
+    THttpResponse Send(const THttpRequest& ARequest);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// One request on a client of its own, closed afterwards.
 class THttpClient {
 public:
     // Raises ENetTransportError when no answer came (naming the address), ENetError for a request

@@ -4,11 +4,17 @@
 #include "platform/net/Smtp.h"
 #include "platform/testing/FakeSmtpServer.h"
 #include "platform/testing/LoopbackHttpServer.h"
+#include "platform/testing/LoopbackKeepAliveServer.h"
 
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -370,4 +376,119 @@ TEST(TlsVerificationTest, UntrustedCertificatesAreRefusedBeforeAnythingIsSent)
     }
     EXPECT_EQ(server.Connections(), 2);
     EXPECT_EQ(server.Handshakes(), 0) << "the clients broke off the handshake at the certificate";
+}
+
+TEST(HttpSessionTest, KeepsItsConnectionForTheNextRequestAndSendsTheUserAgent)
+{
+    TNetProxyEnvironment noProxy;
+    TLoopbackKeepAliveServer server([](const TLoopbackRequest&, int) {
+        return TLoopbackKeepAliveServer::Reply(200, "OK", "text/plain", "ok");
+    });
+    THttpRequest request;
+    request.Url = NetTestUrl(server.Port(), QStringLiteral("/a"));
+    request.UserAgent = "QEV Software";
+    {
+        THttpSession session;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(session.Send(request).Body, QByteArray("ok"));
+    }
+    EXPECT_EQ(server.ConnectionCount(), 1) << "one kept connection serves all three requests";
+    THttpClient::Send(request);
+    THttpClient::Send(request);
+    EXPECT_EQ(server.ConnectionCount(), 3) << "a one-shot client closes its connection";
+    for (const TLoopbackRequest& r : server.Requests())
+        EXPECT_EQ(r.Header("User-Agent"), QByteArray("QEV Software"));
+}
+
+TEST(HttpSessionTest, ReasonPhraseComesFromTheStatusLineOrTheStandardTable)
+{
+    TNetProxyEnvironment noProxy;
+    TLoopbackKeepAliveServer server([](const TLoopbackRequest& ARequest, int) -> QByteArray {
+        if (ARequest.RequestLine.contains("/own"))
+            return "HTTP/1.1 503 Przerwa techniczna  \r\nContent-Length: 0\r\n\r\n";
+        return "HTTP/1.1 429\r\nContent-Length: 0\r\n\r\n";
+    });
+    THttpSession session;
+    THttpRequest request;
+    request.Url = NetTestUrl(server.Port(), QStringLiteral("/own"));
+    const THttpResponse own = session.Send(request);
+    EXPECT_EQ(own.Status, 503);
+    EXPECT_EQ(own.ReasonPhrase, QByteArray("Przerwa techniczna"));
+    request.Url = NetTestUrl(server.Port(), QStringLiteral("/none"));
+    const THttpResponse none = session.Send(request);
+    EXPECT_EQ(none.Status, 429);
+    EXPECT_EQ(none.ReasonPhrase, QByteArray("Too Many Requests"));
+}
+
+namespace {
+
+// Answers one request with a head at once and then AChunks bytes of body, one every AGapMs.
+class TNetTrickleServer {
+public:
+    TNetTrickleServer(int AChunks, int AGapMs)
+    {
+        FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        ::listen(FListen, 4);
+        ::getsockname(FListen, reinterpret_cast<sockaddr*>(&address), &length);
+        FPort = ntohs(address.sin_port);
+        FThread = std::thread([this, AChunks, AGapMs] {
+            const int s = ::accept(FListen, nullptr, nullptr);
+            if (s < 0)
+                return;
+            char buffer[4096];
+            QByteArray head;
+            while (!head.contains("\r\n\r\n")) {
+                const ssize_t n = ::recv(s, buffer, sizeof(buffer), 0);
+                if (n <= 0)
+                    break;
+                head.append(buffer, n);
+            }
+            const QByteArray start = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(AChunks) + "\r\n\r\n";
+            ::send(s, start.constData(), static_cast<size_t>(start.size()), MSG_NOSIGNAL);
+            for (int i = 0; i < AChunks; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(AGapMs));
+                if (::send(s, "x", 1, MSG_NOSIGNAL) <= 0)
+                    break;
+            }
+            ::close(s);
+        });
+    }
+    ~TNetTrickleServer()
+    {
+        FThread.join();
+        ::close(FListen);
+    }
+    quint16 Port() const { return FPort; }
+
+private:
+    int FListen = -1;
+    quint16 FPort = 0;
+    std::thread FThread;
+};
+
+} // namespace
+
+TEST(HttpSessionTest, ResponseTimeOutLimitsSilenceNotTheWholeTransfer)
+{
+    TNetProxyEnvironment noProxy;
+    THttpRequest request;
+    request.TimeoutSeconds = 0;
+    request.ConnectTimeoutMs = 2000;
+    request.ResponseTimeoutMs = 1000;
+    {
+        // 2.4 s in all, never silent for a second.
+        TNetTrickleServer trickle(6, 400);
+        request.Url = NetTestUrl(trickle.Port(), QStringLiteral("/"));
+        EXPECT_EQ(THttpClient::Send(request).Body, QByteArray("xxxxxx"));
+    }
+    {
+        TNetTrickleServer silent(1, 2500);
+        request.Url = NetTestUrl(silent.Port(), QStringLiteral("/"));
+        EXPECT_THROW(THttpClient::Send(request), ENetTransportError);
+    }
 }
