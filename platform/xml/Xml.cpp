@@ -7,10 +7,13 @@
 #include <QUrl>
 
 #include <libxml/parser.h>
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
 #include <atomic>
 #include <mutex>
@@ -84,6 +87,8 @@ void XmlInstallLoader()
 struct TXmlIssueSink {
     std::vector<TXmlIssue> Issues;
     bool DoctypeSeen = false;
+    int DoctypeLine = 0;
+    int DoctypeColumn = 0;
 };
 
 TXmlIssue XmlIssueFrom(const xmlError* AError)
@@ -118,8 +123,12 @@ void XmlParserIssue(void* ACtxt, xmlErrorPtr AError)
 void XmlRefuseDoctype(void* ACtxt, const xmlChar*, const xmlChar*, const xmlChar*)
 {
     auto* ctxt = static_cast<xmlParserCtxtPtr>(ACtxt);
-    if (ctxt->_private)
-        static_cast<TXmlIssueSink*>(ctxt->_private)->DoctypeSeen = true;
+    if (ctxt->_private) {
+        auto* sink = static_cast<TXmlIssueSink*>(ctxt->_private);
+        sink->DoctypeSeen = true;
+        sink->DoctypeLine = xmlSAX2GetLineNumber(ctxt);
+        sink->DoctypeColumn = xmlSAX2GetColumnNumber(ctxt);
+    }
     xmlStopParser(ctxt);
 }
 
@@ -317,13 +326,13 @@ TXmlDocument TXmlDocument::Parse(const QByteArray& AData)
         if (doc)
             xmlFreeDoc(doc);
         if (sink.DoctypeSeen)
-            throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."));
-        throw EXmlParseError(sink.Issues.empty()
-                                 ? QStringLiteral("Nieprawidłowa struktura XML.")
-                                 : sink.Issues.front().Message
-                                       + QStringLiteral(" (wiersz %1, kolumna %2)")
-                                             .arg(sink.Issues.front().Line)
-                                             .arg(sink.Issues.front().Column));
+            throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."), sink.DoctypeLine,
+                                 sink.DoctypeColumn);
+        if (sink.Issues.empty())
+            throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
+        const TXmlIssue& first = sink.Issues.front();
+        throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column),
+                             first.Line, first.Column, first.Message);
     }
     TXmlDocument result;
     result.FDoc = doc;
@@ -452,6 +461,77 @@ std::vector<TXmlIssue> TXmlSchema::Validate(const TXmlDocument& ADocument, bool 
     if (!AAll && sink.Issues.size() > 1)
         sink.Issues.resize(1);
     return std::move(sink.Issues);
+}
+
+// --- XPath -----------------------------------------------------------------------------------------
+
+TXmlXPath::TXmlXPath(const TXmlDocument& ADocument)
+{
+    if (ADocument.IsNull())
+        throw EXmlError(QStringLiteral("Brak dokumentu dla wyrażenia XPath."));
+    FContext = xmlXPathNewContext(static_cast<xmlDocPtr>(ADocument.Handle()));
+    if (!FContext)
+        throw EXmlError(QStringLiteral("Brak pamięci na wyrażenie XPath."));
+}
+
+TXmlXPath::~TXmlXPath()
+{
+    for (void* compiled : std::as_const(FCompiled))
+        xmlXPathFreeCompExpr(static_cast<xmlXPathCompExprPtr>(compiled));
+    xmlXPathFreeContext(static_cast<xmlXPathContextPtr>(FContext));
+}
+
+void TXmlXPath::RegisterNamespace(const QString& APrefix, const QString& AUri)
+{
+    const QByteArray prefix = XmlToUtf8(APrefix), uri = XmlToUtf8(AUri);
+    if (xmlXPathRegisterNs(static_cast<xmlXPathContextPtr>(FContext), XmlChars(prefix), XmlChars(uri)) != 0)
+        throw EXmlError(QStringLiteral("Nie można powiązać prefiksu %1 z przestrzenią nazw.").arg(APrefix));
+}
+
+void* TXmlXPath::Evaluate(const TXmlNode& AContext, const QString& AExpression) const
+{
+    xmlXPathCompExprPtr compiled = static_cast<xmlXPathCompExprPtr>(FCompiled.value(AExpression));
+    if (!compiled) {
+        const QByteArray expression = XmlToUtf8(AExpression);
+        compiled = xmlXPathCompile(XmlChars(expression));
+        if (!compiled)
+            throw EXmlError(QStringLiteral("Nieprawidłowe wyrażenie XPath: %1").arg(AExpression));
+        FCompiled.insert(AExpression, compiled);
+    }
+    auto* ctxt = static_cast<xmlXPathContextPtr>(FContext);
+    ctxt->node = XmlNodeOf(AContext.Handle());
+    xmlXPathObjectPtr result = xmlXPathCompiledEval(compiled, ctxt);
+    if (!result || result->type != XPATH_NODESET) {
+        xmlXPathFreeObject(result);
+        throw EXmlError(QStringLiteral("Wyrażenie XPath nie wskazuje węzłów: %1").arg(AExpression));
+    }
+    return result;
+}
+
+std::vector<TXmlNode> TXmlXPath::Select(const TXmlNode& AContext, const QString& AExpression) const
+{
+    std::vector<TXmlNode> nodes;
+    if (AContext.IsNull())
+        return nodes;
+    auto* result = static_cast<xmlXPathObjectPtr>(Evaluate(AContext, AExpression));
+    if (const xmlNodeSetPtr set = result->nodesetval) {
+        nodes.reserve(static_cast<std::size_t>(set->nodeNr));
+        for (int i = 0; i < set->nodeNr; ++i)
+            nodes.emplace_back(set->nodeTab[i]);
+    }
+    xmlXPathFreeObject(result);
+    return nodes;
+}
+
+TXmlNode TXmlXPath::SelectFirst(const TXmlNode& AContext, const QString& AExpression) const
+{
+    if (AContext.IsNull())
+        return TXmlNode();
+    auto* result = static_cast<xmlXPathObjectPtr>(Evaluate(AContext, AExpression));
+    const xmlNodeSetPtr set = result->nodesetval;
+    const TXmlNode first = set && set->nodeNr > 0 ? TXmlNode(set->nodeTab[0]) : TXmlNode();
+    xmlXPathFreeObject(result);
+    return first;
 }
 
 quint64 XmlExternalLoadRequests() { return XmlLoadRequests.load(); }

@@ -21,8 +21,21 @@
 #include <vector>
 
 ARDENO_DECLARE_EXCEPTION(EXmlError, Exception);
-// The text is not well-formed XML or declares a DOCTYPE; the message is the reason alone.
-ARDENO_DECLARE_EXCEPTION(EXmlParseError, EXmlError);
+// The text is not well-formed XML or declares a DOCTYPE. The message is the reason followed by the
+// position when there is one; Reason, Line and Column give them apart (0 when unknown).
+class EXmlParseError : public EXmlError {
+public:
+    explicit EXmlParseError(const QString& AMessage, int ALine = 0, int AColumn = 0, const QString& AReason = QString())
+        : EXmlError(AMessage), FLine(ALine), FColumn(AColumn), FReason(AReason.isEmpty() ? AMessage : AReason) {}
+    int Line() const noexcept { return FLine; }
+    int Column() const noexcept { return FColumn; }
+    const QString& Reason() const noexcept { return FReason; }
+
+private:
+    int FLine;
+    int FColumn;
+    QString FReason;
+};
 // A schema could not be read or compiled; the message is the reason alone.
 ARDENO_DECLARE_EXCEPTION(EXmlSchemaLoadError, EXmlError);
 
@@ -126,6 +139,31 @@ public:
 
 private:
     void* FSchema = nullptr;
+};
+
+// XPath 1.0 over one document with prefixes bound to namespaces. Compiled expressions are kept, so a
+// path asked for many times is compiled once. Belongs to one thread, like its document.
+//   TXmlXPath xpath(doc);
+//   xpath.RegisterNamespace("f", "http://crd.gov.pl/wzor/2025/06/25/13775/");
+//   for (const TXmlNode& line : xpath.Select(fa, "f:FaWiersz")) ...
+class TXmlXPath {
+public:
+    explicit TXmlXPath(const TXmlDocument& ADocument);
+    ~TXmlXPath();
+    TXmlXPath(const TXmlXPath&) = delete;
+    TXmlXPath& operator=(const TXmlXPath&) = delete;
+
+    void RegisterNamespace(const QString& APrefix, const QString& AUri);
+    // The nodes the expression selects from the context node, in document order; raises EXmlError for an
+    // expression that is not valid XPath or does not give a node set.
+    std::vector<TXmlNode> Select(const TXmlNode& AContext, const QString& AExpression) const;
+    // The first node selected, or a null node.
+    TXmlNode SelectFirst(const TXmlNode& AContext, const QString& AExpression) const;
+
+private:
+    void* Evaluate(const TXmlNode& AContext, const QString& AExpression) const;
+    void* FContext = nullptr;
+    mutable QHash<QString, void*> FCompiled;
 };
 
 // Counts calls of the process-wide entity loader, for tests that prove an entity was never asked for.

@@ -106,6 +106,40 @@ TEST(XmlParse, ByteOrderMarkIsAcceptedAndMalformedTextIsRefusedWithPosition)
             EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Reason))) << c.Xml << " → " << e.what();
         }
     }
+    try {
+        TXmlDocument::Parse("<a>\n  <b></c>\n</a>");
+        ADD_FAILURE();
+    } catch (const EXmlParseError& e) {
+        EXPECT_EQ(e.Line(), 2);
+        EXPECT_GT(e.Column(), 0);
+        EXPECT_FALSE(e.Reason().contains(QStringLiteral("wiersz"))) << e.what();
+    }
+}
+
+TEST(XmlXPath, PrefixBoundToTheNamespaceFindsElementsWhateverPrefixTheDocumentUses)
+{
+    const QByteArray plain = "<Faktura xmlns=\"urn:fa\"><Fa><P_2>A</P_2><W><P>1</P></W><W><P>2</P></W></Fa></Faktura>";
+    const QByteArray prefixed = "<x:Faktura xmlns:x=\"urn:fa\"><x:Fa><x:P_2>A</x:P_2><x:W><x:P>1</x:P></x:W>"
+                                "<x:W><x:P>2</x:P></x:W></x:Fa></x:Faktura>";
+    for (const QByteArray& xml : {plain, prefixed}) {
+        const TXmlDocument doc = TXmlDocument::Parse(xml);
+        TXmlXPath xpath(doc);
+        xpath.RegisterNamespace("f", "urn:fa");
+        const TXmlNode fa = xpath.SelectFirst(doc.Root(), "f:Fa");
+        ASSERT_FALSE(fa.IsNull()) << xml.constData();
+        EXPECT_EQ(xpath.SelectFirst(fa, "f:P_2").Text(), "A");
+        std::vector<TXmlNode> lines = xpath.Select(fa, "f:W");
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(xpath.SelectFirst(lines[1], "f:P").Text(), "2"); // relative to each context node
+        EXPECT_TRUE(xpath.SelectFirst(fa, "f:Brak").IsNull());
+    }
+    // Another namespace, or none, yields nothing.
+    const TXmlDocument other = TXmlDocument::Parse("<Faktura><Fa><P_2>A</P_2></Fa></Faktura>");
+    TXmlXPath xpath(other);
+    xpath.RegisterNamespace("f", "urn:fa");
+    EXPECT_TRUE(xpath.Select(other.Root(), "f:Fa").empty());
+    EXPECT_THROW(xpath.Select(other.Root(), "f:Fa["), EXmlError);
+    EXPECT_THROW(xpath.Select(other.Root(), "count(Fa)"), EXmlError);
 }
 
 TEST_F(TTempDirTest, XmlDoctypeIsRefusedAndItsEntitiesAreNeverRequested)
