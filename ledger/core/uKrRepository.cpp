@@ -44,8 +44,18 @@ void KrAddUsageCheck(QList<TKrRepository::TUsageCheckItem>& AList, const QString
     AList.append({AName, std::move(ACheck)});
 }
 
-// One column of a CREATE TABLE: "name type NOT NULL, ", "name type DEFAULT v NOT NULL, " or "name type, ".
-QString KrColumn(const QString& AName, const QString& AType, bool ANotNull, const QString& ADefault = {})
+QString KrAuditBlock(const TDbConnection& C)
+{
+    return QStringLiteral("utworzyl ") + DbVarCharType(C, 100) + QStringLiteral(", data_utworzenia ") + DbDateTimeType(C)
+           + QStringLiteral(", zmienil ") + DbVarCharType(C, 100) + QStringLiteral(", ") + QStringLiteral("data_modyfikacji ")
+           + DbDateTimeType(C) + QStringLiteral(", wersja ") + DbIntegerType(C) + QStringLiteral(" DEFAULT 0 NOT NULL, ");
+}
+
+const QString KrAmountType = QStringLiteral("DECIMAL(18,2)");
+
+} // namespace
+
+QString KrColumn(const QString& AName, const QString& AType, bool ANotNull, const QString& ADefault)
 {
     QString r = AName + u' ' + AType;
     if (!ADefault.isEmpty())
@@ -57,23 +67,12 @@ QString KrColumn(const QString& AName, const QString& AType, bool ANotNull, cons
     return r;
 }
 
-QString KrAuditBlock(const TDbConnection& C)
-{
-    return QStringLiteral("utworzyl ") + DbVarCharType(C, 100) + QStringLiteral(", data_utworzenia ") + DbDateTimeType(C)
-           + QStringLiteral(", zmienil ") + DbVarCharType(C, 100) + QStringLiteral(", ") + QStringLiteral("data_modyfikacji ")
-           + DbDateTimeType(C) + QStringLiteral(", wersja ") + DbIntegerType(C) + QStringLiteral(" DEFAULT 0 NOT NULL, ");
-}
-
 QString KrCreateTable(const TDbConnection& C, const QString& ATable, const QString& AColumns, bool AAudit,
                       const QStringList& AConstraints)
 {
     return QStringLiteral("CREATE TABLE ") + ATable + QStringLiteral(" (id ") + DbIdentityKeyType(C) + QStringLiteral(", ")
            + AColumns + (AAudit ? KrAuditBlock(C) : QString()) + AConstraints.join(QStringLiteral(", ")) + u')';
 }
-
-const QString KrAmountType = QStringLiteral("DECIMAL(18,2)");
-
-} // namespace
 
 TKrRepository::TKrRepository(TDbConnection* AConnection, TCompanyRepository* ACompanies)
     : FConnection(AConnection), FCompanies(ACompanies), FIsSqlServer(false)
@@ -333,6 +332,198 @@ bool RegisterKrMigrations()
     m.AddCommon(KrModule, 2, QString::fromUtf8("Księgi rachunkowe: indeks kont analitycznych obiektów słownika"),
                 {QStringLiteral("CREATE INDEX ix_kr_konto_obiekt ON kr_konto (id_kr_konto_nadrzedne, id_obiektu)")});
     return true;
+}
+
+// ---- Company ledger data and management persons ----
+
+namespace {
+
+const QString KrCompanyDataConflictText = QString::fromUtf8(
+    "Dane spółki zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
+
+QString KrFieldAsText(const TDbQuery& AQuery, const QString& AFieldName)
+{
+    const TDbField& f = AQuery.FieldByName(AFieldName);
+    return f.IsNull() ? QString() : f.AsString();
+}
+
+} // namespace
+
+TKrCompanyData TKrRepository::ReadCompanyData(const TDbQuery& Q) const
+{
+    TKrCompanyData d;
+    d.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
+    d.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
+    d.LegalForm = KrLegalFormFromDb(KrFieldAsInteger(Q, QStringLiteral("forma_prawna")));
+    d.Krs = KrFieldAsText(Q, QStringLiteral("krs"));
+    d.ShareCapital = KrFieldAsCurrency(Q, QStringLiteral("kapital_zakladowy"));
+    d.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    return d;
+}
+
+TKrPerson TKrRepository::ReadPerson(const TDbQuery& Q) const
+{
+    TKrPerson p;
+    p.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
+    p.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
+    p.FirstName = KrFieldAsText(Q, QStringLiteral("imie"));
+    p.LastName = KrFieldAsText(Q, QStringLiteral("nazwisko"));
+    p.Role = KrPersonRoleFromDb(KrFieldAsInteger(Q, QStringLiteral("funkcja")));
+    p.DateFrom = KrFieldAsDateTime(Q, QStringLiteral("data_od"));
+    p.DateTo = KrFieldAsDateTime(Q, QStringLiteral("data_do"));
+    p.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    return p;
+}
+
+TKrCompanyData TKrRepository::GetCompanyData(qint32 ACompanyId)
+{
+    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_firma WHERE id_firma = :id_firma"));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    q->Open();
+    if (!q->Eof())
+        return ReadCompanyData(*q);
+    TKrCompanyData empty;
+    empty.CompanyId = ACompanyId;
+    return empty;
+}
+
+void TKrRepository::SaveCompanyData(TKrCompanyData& AData, const QString& AUser)
+{
+    AData.Krs = AData.Krs.trimmed();
+    const QString error = AData.Validate();
+    if (!error.isEmpty())
+        throw EKrError(error);
+    RequireBooksCompany(AData.CompanyId);
+    TKrCompanyData work = AData;
+    InTransaction([&] {
+        const TKrCompanyData stored = GetCompanyData(work.CompanyId);
+        auto bind = [&](TDbQuery& AQuery) {
+            SetParamInt(AQuery, QStringLiteral("forma_prawna"), KrLegalFormToDb(work.LegalForm));
+            SetParamText(AQuery, QStringLiteral("krs"), work.Krs);
+            SetParamCurrency(AQuery, QStringLiteral("kapital_zakladowy"), work.ShareCapital);
+        };
+        if (stored.Id == 0) {
+            auto q = NewQuery(InsertStatement(
+                QStringLiteral("kr_firma"),
+                QStringLiteral("id_firma, forma_prawna, krs, kapital_zakladowy, utworzyl, data_utworzenia, wersja"),
+                QStringLiteral(":id_firma, :forma_prawna, :krs, :kapital_zakladowy, :utworzyl, :data_utworzenia, 1")));
+            SetParamInt(*q, QStringLiteral("id_firma"), work.CompanyId);
+            bind(*q);
+            SetParamText(*q, QStringLiteral("utworzyl"), AUser);
+            SetParamDateTime(*q, QStringLiteral("data_utworzenia"), CurrentTime());
+            work.Id = ExecuteInsert(*q);
+            return;
+        }
+        if (work.Id != 0 && work.Id != stored.Id)
+            throw EKrError(QString::fromUtf8("Dane spółki należą do innej firmy."));
+        if (work.Id != 0 && work.Version != stored.Version)
+            throw EKrConflictError(KrCompanyDataConflictText);
+        work.Id = stored.Id;
+        // The version read is the condition of the update, so a save of another workstation in between
+        // is refused rather than overwritten.
+        auto q = NewQuery(QStringLiteral(
+            "UPDATE kr_firma SET forma_prawna = :forma_prawna, krs = :krs, kapital_zakladowy = :kapital_zakladowy, "
+            "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
+        bind(*q);
+        SetParamText(*q, QStringLiteral("zmienil"), AUser);
+        SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
+        SetParamInt(*q, QStringLiteral("id"), stored.Id);
+        SetParamInt(*q, QStringLiteral("wersja"), stored.Version);
+        q->ExecSQL();
+        if (q->RowsAffected() == 0)
+            throw EKrConflictError(KrCompanyDataConflictText);
+    });
+    AData = GetCompanyData(work.CompanyId);
+}
+
+TKrPersons TKrRepository::GetPersons(qint32 ACompanyId)
+{
+    TKrPersons persons;
+    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_osoba WHERE id_firma = :id_firma ORDER BY funkcja, nazwisko, imie, id"));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    for (q->Open(); !q->Eof(); q->Next())
+        persons.append(ReadPerson(*q));
+    return persons;
+}
+
+void TKrRepository::CheckVersion(const QString& ATable, qint32 AId, qint32 AVersion, const QString& ACaption)
+{
+    // ATable is always a constant of this unit.
+    auto q = NewQuery(QStringLiteral("SELECT wersja FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->Open();
+    if (q->Eof())
+        throw EKrError(Format(QStringLiteral("Nie znaleziono: %s (id %d)."), ACaption, AId));
+    if (KrFieldAsInteger(*q, QStringLiteral("wersja")) != AVersion)
+        throw EKrConflictError(
+            Format(QStringLiteral("%s zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."), ACaption));
+}
+
+void TKrRepository::SavePerson(TKrPerson& APerson, const QString& AUser)
+{
+    TKrPerson p = APerson;
+    p.FirstName = p.FirstName.trimmed();
+    p.LastName = p.LastName.trimmed();
+    const QString error = p.Validate();
+    if (!error.isEmpty())
+        throw EKrError(error);
+    RequireBooksCompany(p.CompanyId);
+    const QString table = QStringLiteral("kr_osoba");
+    const QString caption = QStringLiteral("Dane osoby");
+    auto bind = [&](TDbQuery& AQuery) {
+        SetParamInt(AQuery, QStringLiteral("id_firma"), p.CompanyId);
+        SetParamText(AQuery, QStringLiteral("imie"), p.FirstName);
+        SetParamText(AQuery, QStringLiteral("nazwisko"), p.LastName);
+        SetParamInt(AQuery, QStringLiteral("funkcja"), KrPersonRoleToDb(p.Role));
+        SetParamDate(AQuery, QStringLiteral("data_od"), DateOf(p.DateFrom));
+        SetParamDate(AQuery, QStringLiteral("data_do"), DateOf(p.DateTo));
+    };
+    if (p.Id != 0) {
+        CheckVersion(table, p.Id, p.Version, caption);
+        auto q = NewQuery(QStringLiteral(
+            "UPDATE kr_osoba SET imie = :imie, nazwisko = :nazwisko, funkcja = :funkcja, data_od = :data_od, data_do = :data_do, "
+            "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 "
+            "WHERE id = :id AND id_firma = :id_firma AND wersja = :wersja"));
+        bind(*q);
+        SetParamText(*q, QStringLiteral("zmienil"), AUser);
+        SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
+        SetParamInt(*q, QStringLiteral("id"), p.Id);
+        SetParamInt(*q, QStringLiteral("wersja"), p.Version);
+        q->ExecSQL();
+        if (q->RowsAffected() == 0) {
+            // Tell a save of another workstation in between from a person of another company.
+            CheckVersion(table, p.Id, p.Version, caption);
+            throw EKrError(QString::fromUtf8("Nie znaleziono osoby w tej firmie."));
+        }
+        p.Version += 1;
+    } else {
+        auto q = NewQuery(InsertStatement(
+            table, QStringLiteral("id_firma, imie, nazwisko, funkcja, data_od, data_do, utworzyl, data_utworzenia, wersja"),
+            QStringLiteral(":id_firma, :imie, :nazwisko, :funkcja, :data_od, :data_do, :utworzyl, :data_utworzenia, 1")));
+        bind(*q);
+        SetParamText(*q, QStringLiteral("utworzyl"), AUser);
+        SetParamDateTime(*q, QStringLiteral("data_utworzenia"), CurrentTime());
+        p.Id = ExecuteInsert(*q);
+        p.Version = 1;
+    }
+    p.DateFrom = DateOf(p.DateFrom);
+    p.DateTo = DateOf(p.DateTo);
+    APerson = p;
+}
+
+void TKrRepository::DeletePerson(qint32 AId)
+{
+    auto q = NewQuery(QStringLiteral("SELECT id_firma FROM kr_osoba WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->Open();
+    if (q->Eof())
+        throw EKrError(Format(QStringLiteral("Nie znaleziono osoby (id %d)."), AId));
+    const qint32 companyId = KrFieldAsInteger(*q, QStringLiteral("id_firma"));
+    q->Close();
+    RequireBooksCompany(companyId);
+    auto d = NewQuery(QStringLiteral("DELETE FROM kr_osoba WHERE id = :id"));
+    SetParamInt(*d, QStringLiteral("id"), AId);
+    d->ExecSQL();
 }
 
 // ---- Fiscal years and periods ----

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -71,6 +72,18 @@ public:
     QString UsageOf(const QList<TUsageCheckItem>& AChecks, qint32 AId);
     void NotifyYearHandlers(TKrYearEvent AEvent, const TKrYear& AYear, const QString& AUser);
 
+    // ---- Company ledger data and management persons ----
+    // No row gives an empty record (Id 0, Version 0) of the company.
+    TKrCompanyData GetCompanyData(qint32 ACompanyId);
+    // An upsert by company: a record with Id 0 updates the company's row when there is one. AData becomes
+    // the stored record.
+    void SaveCompanyData(TKrCompanyData& AData, const QString& AUser);
+    // Board president first: by role code, last name, first name and id.
+    TKrPersons GetPersons(qint32 ACompanyId);
+    // Opens no transaction of its own.
+    void SavePerson(TKrPerson& APerson, const QString& AUser);
+    void DeletePerson(qint32 AId);
+
     // ---- Fiscal years and periods ----
     // Finders return false and an empty record when nothing matches.
     TKrYears GetYears(qint32 ACompanyId);
@@ -119,6 +132,9 @@ public:
     TDateTime CurrentTime() const;
 
 private:
+    TKrCompanyData ReadCompanyData(const TDbQuery& AQuery) const;
+    TKrPerson ReadPerson(const TDbQuery& AQuery) const;
+    void CheckVersion(const QString& ATable, qint32 AId, qint32 AVersion, const QString& ACaption);
     TKrYear ReadYear(const TDbQuery& AQuery) const;
     TKrPeriod ReadPeriod(const TDbQuery& AQuery) const;
     TKrAccount ReadAccount(const TDbQuery& AQuery) const;
@@ -137,6 +153,13 @@ Currency KrFieldAsCurrency(const TDbQuery& AQuery, const QString& AFieldName);
 qint32 KrFieldAsInteger(const TDbQuery& AQuery, const QString& AFieldName);
 TDateTime KrFieldAsDateTime(const TDbQuery& AQuery, const QString& AFieldName);
 inline int KrBoolToInt(bool AValue) { return AValue ? 1 : 0; }
+
+// DDL pieces of the ledger tables. One column: "name type NOT NULL, ", "name type DEFAULT v NOT NULL, " or
+// "name type, ". A table: the identity id, the columns, with AAudit the five audit columns ending in wersja,
+// then the constraints.
+QString KrColumn(const QString& AName, const QString& AType, bool ANotNull, const QString& ADefault = {});
+QString KrCreateTable(const TDbConnection& AConnection, const QString& ATable, const QString& AColumns, bool AAudit,
+                      const QStringList& AConstraints);
 
 // Registers module "VerbilRachunkowe" with the global migrator (once); also registers "Firmy".
 bool RegisterKrMigrations();
