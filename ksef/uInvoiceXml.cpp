@@ -750,10 +750,10 @@ public:
             part.prepend(QLatin1String("f:"));
         return parts.join(u'/');
     }
-    TXmlNode SelectNode(const TXmlNode& ANode, const QString& APath) const { return FXPath.SelectFirst(ANode, XPathOf(APath)); }
+    TXmlNode SelectNode(const TXmlNode& ANode, const QString& APath) const { return FXPath.SelectFirst(ANode, Prefixed(APath)); }
     std::vector<TXmlNode> SelectNodes(const TXmlNode& ANode, const QString& APath) const
     {
-        return FXPath.Select(ANode, XPathOf(APath));
+        return FXPath.Select(ANode, Prefixed(APath));
     }
     bool NodeExists(const TXmlNode& ANode, const QString& APath) const { return !SelectNode(ANode, APath).IsNull(); }
     QString NodeText(const TXmlNode& ANode, const QString& APath) const { return SelectNode(ANode, APath).Text().trimmed(); }
@@ -922,7 +922,17 @@ private:
     void ReadSettlementAndPayment(const TXmlNode& AFa, TInvoice& I) const;
     void ReadFooter(const TXmlNode& ARoot, TInvoice& I) const;
 
+    // The same few paths are asked for on every line: each is prefixed once.
+    const QString& Prefixed(const QString& APath) const
+    {
+        auto it = FPrefixed.constFind(APath);
+        if (it == FPrefixed.constEnd())
+            it = FPrefixed.insert(APath, XPathOf(APath));
+        return *it;
+    }
+
     TXmlXPath FXPath;
+    mutable QHash<QString, QString> FPrefixed;
 };
 
 void TFa3Reader::ReadParties(const TXmlNode& ARoot, TInvoice& I) const
@@ -1218,10 +1228,28 @@ TInvoice TFa3Reader::Read(const TXmlNode& ARoot) const
     return I;
 }
 
+// The text is already decoded: an encoding named in its declaration no longer applies to the UTF-8
+// bytes handed to the parser.
+QByteArray Fa3Utf8(const QString& AXml)
+{
+    QString xml = AXml;
+    const qsizetype start = xml.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    if (xml.mid(start, 5) == QLatin1String("<?xml")) {
+        const qsizetype end = xml.indexOf(QLatin1String("?>"), start);
+        if (end > 0) {
+            static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+            const QString declaration = xml.mid(start, end - start)
+                                            .replace(encoding, QStringLiteral("encoding=\"UTF-8\""));
+            xml.replace(start, end - start, declaration);
+        }
+    }
+    return xml.toUtf8();
+}
+
 TXmlDocument LoadXmlDocument(const QString& AXml)
 {
     try {
-        return TXmlDocument::Parse(AXml.toUtf8());
+        return TXmlDocument::Parse(Fa3Utf8(AXml));
     } catch (const EXmlParseError& e) {
         throw EInvoiceXml(S("Nieprawidłowy plik XML (wiersz %1, kolumna %2): %3")
                               .arg(e.Line())

@@ -224,6 +224,11 @@ TEST(InvoiceXmlParse, ElementsMapToTheirFields)
     EXPECT_EQ(internal.TaxIdType, TTaxIdType::tiInternal);
     EXPECT_EQ(internal.TaxId, "1111111111-00001");
 
+    // The text is already decoded: a declared encoding does not change it.
+    QString declared = TInvoiceXml::Build(Fa3SampleInvoice(), Fa3SampleCreated(), QString());
+    declared.replace("encoding=\"UTF-8\"", "encoding='windows-1250'");
+    EXPECT_EQ(TInvoiceXml::Parse(QChar(0xFEFF) + declared).IssuePlace, QString::fromUtf8("Kraków"));
+
     const QString exemption = "<P_19N>1</P_19N>";
     const TInvoice directive = TInvoiceXml::Parse(Fa3Edited(exemption, "<P_19>1</P_19><P_19B>art. 132</P_19B>"));
     EXPECT_EQ(directive.Exemption, TExemptionBasis::ebDirective);

@@ -261,6 +261,10 @@ TEST(InvoiceXmlBuild, ElementsFollowTheirConditions)
          [](TInvoice& I) { I.Parties[0].Party.Address.CountryCode.clear(); },
          {"<KodKraju>PL</KodKraju>"}, {"<KodKraju></KodKraju>"}},
         {"no seller", [](TInvoice& I) { I.Parties.removeFirst(); }, {"<Podmiot2>"}, {"<Podmiot1>"}},
+        {"no buyer",
+         [](TInvoice& I) { I.Parties.removeIf([](const TInvoicePartyEntry& E) { return E.Kind != TInvoicePartyKind::ipkSeller; }); },
+         {"<Podmiot2>\r\n    <DaneIdentyfikacyjne>\r\n      <NIP></NIP>\r\n    </DaneIdentyfikacyjne>\r\n    <JST>2</JST>\r\n    <GV>2</GV>\r\n  </Podmiot2>"},
+         {"<Podmiot3>"}},
         {"deductions only",
          [](TInvoice& I) {
              I.Settlements = {{TSettlementEntryKind::sekDeduction, Currency::FromString("5"), "nadpłata"}};
