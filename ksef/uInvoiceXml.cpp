@@ -750,7 +750,24 @@ public:
             part.prepend(QLatin1String("f:"));
         return parts.join(u'/');
     }
-    TXmlNode SelectNode(const TXmlNode& ANode, const QString& APath) const { return FXPath.SelectFirst(ANode, Prefixed(APath)); }
+    TXmlNode SelectNode(const TXmlNode& ANode, const QString& APath) const
+    {
+        if (ANode.IsNull())
+            return TXmlNode();
+        if (APath.contains(u'/'))
+            return FXPath.SelectFirst(ANode, Prefixed(APath));
+        // A node is asked for many of its children one by one: they are selected once ("f:*") and the
+        // first of each name kept.
+        auto it = FChildren.constFind(ANode.Handle());
+        if (it == FChildren.constEnd()) {
+            QHash<QString, TXmlNode> children;
+            for (const TXmlNode& child : FXPath.Select(ANode, QStringLiteral("f:*")))
+                if (const QString name = child.Name(); !children.contains(name))
+                    children.insert(name, child);
+            it = FChildren.insert(ANode.Handle(), children);
+        }
+        return it->value(APath);
+    }
     std::vector<TXmlNode> SelectNodes(const TXmlNode& ANode, const QString& APath) const
     {
         return FXPath.Select(ANode, Prefixed(APath));
@@ -933,6 +950,7 @@ private:
 
     TXmlXPath FXPath;
     mutable QHash<QString, QString> FPrefixed;
+    mutable QHash<void*, QHash<QString, TXmlNode>> FChildren;
 };
 
 void TFa3Reader::ReadParties(const TXmlNode& ARoot, TInvoice& I) const
