@@ -21,23 +21,6 @@ QString S(const char* AUtf8)
 // One pattern: the part before "%s" and the part after it identify the line when it is read back.
 const char* const KGeneratedFooterPattern = "Faktura wystawiona w programie %s (QEV Software)";
 
-// The unit's one invariant number format, for writing and reading alike.
-const TFormatSettings& InvoiceXmlFormat()
-{
-    static const TFormatSettings settings = [] {
-        TFormatSettings s = TFormatSettings::Invariant();
-        s.ThousandSeparator = QChar();
-        return s;
-    }();
-    return settings;
-}
-
-QString InvoiceXmlNumber(const char* APattern, double AValue)
-{
-    const QString text = FormatFloat(QLatin1String(APattern), AValue, InvoiceXmlFormat());
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
 QString InvoiceXmlUpperAscii(const QString& AText)
 {
     QString r = AText;
@@ -327,12 +310,12 @@ QString XmlAmount(Currency AValue)
 
 QString XmlPrice(double AValue)
 {
-    return InvoiceXmlNumber("0.########", AValue);
+    return XmlNumber(QStringLiteral("0.########"), AValue);
 }
 
 QString XmlQuantity(double AValue)
 {
-    return InvoiceXmlNumber("0.######", AValue);
+    return XmlNumber(QStringLiteral("0.######"), AValue);
 }
 
 QString XmlDate(TDateTime AValue)
@@ -554,7 +537,7 @@ void TInvoiceXml::WriteLine(TXmlWriter& W, const TInvoiceLine& L, bool AGross, b
         W.Element(QStringLiteral("P_11Vat"), XmlAmount(L.VatAmount));
     W.Optional(QStringLiteral("P_12"), L.VatRate);
     if (L.OssRate != 0)
-        W.Element(QStringLiteral("P_12_XII"), InvoiceXmlNumber("0.##", L.OssRate));
+        W.Element(QStringLiteral("P_12_XII"), XmlNumber(QStringLiteral("0.##"), L.OssRate));
     if (L.Annex15)
         W.Element(QStringLiteral("P_12_Zal_15"), QStringLiteral("1"));
     if (!L.ExciseAmount.IsZero())
@@ -587,7 +570,7 @@ void TInvoiceXml::WriteOrderLine(TXmlWriter& W, const TInvoiceLine& L, bool ACor
         W.Element(QStringLiteral("P_11VatZ"), XmlAmount(L.VatAmount));
     W.Optional(QStringLiteral("P_12Z"), L.VatRate);
     if (L.OssRate != 0)
-        W.Element(QStringLiteral("P_12Z_XII"), InvoiceXmlNumber("0.##", L.OssRate));
+        W.Element(QStringLiteral("P_12Z_XII"), XmlNumber(QStringLiteral("0.##"), L.OssRate));
     if (L.Annex15)
         W.Element(QStringLiteral("P_12Z_Zal_15"), QStringLiteral("1"));
     W.Optional(QStringLiteral("GTUZ"), L.Gtu);

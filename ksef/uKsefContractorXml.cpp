@@ -8,7 +8,9 @@ namespace {
 // The schema allows three contact entries per party; the rest cannot be sent.
 constexpr int KPartyContactsMax = 3;
 
-const TFormatSettings& PartyXmlNumberFormat()
+} // namespace
+
+const TFormatSettings& XmlNumberFormat()
 {
     static const TFormatSettings settings = [] {
         TFormatSettings s = TFormatSettings::Invariant();
@@ -17,8 +19,6 @@ const TFormatSettings& PartyXmlNumberFormat()
     }();
     return settings;
 }
-
-} // namespace
 
 QString XmlEscape(const QString& AText)
 {
@@ -37,11 +37,15 @@ QString XmlEscape(const QString& AText)
     return r;
 }
 
+QString XmlNumber(const QString& APattern, double AValue)
+{
+    const QString text = FormatFloat(APattern, AValue, XmlNumberFormat());
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
 QString XmlShare(double AValue)
 {
-    const QString text = FormatFloat(QStringLiteral("0.######"), RoundTo(AValue, -6, TRoundingMode::HalfAwayFromZero),
-                                     PartyXmlNumberFormat());
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return XmlNumber(QStringLiteral("0.######"), RoundTo(AValue, -6, TRoundingMode::HalfAwayFromZero));
 }
 
 void AppendXmlLine(QString& ABuilder, int ALevel, const QString& AText)
@@ -121,6 +125,22 @@ void AppendContacts(QString& ABuilder, int ALevel, const TPartyContacts& AContac
     }
 }
 
+namespace {
+
+// What "Podmiot2" and "Podmiot3" share, in their common order: EORI, identification, addresses, contacts.
+void AppendPartyData(QString& ABuilder, const TInvoiceParty& AParty)
+{
+    if (!AParty.Eori.isEmpty())
+        AppendXmlElement(ABuilder, 1, QStringLiteral("NrEORI"), AParty.Eori);
+    AppendIdentification(ABuilder, 1, AParty);
+    AppendAddress(ABuilder, 1, QStringLiteral("Adres"), AParty.Address);
+    if (AParty.HasCorrespondenceAddress)
+        AppendAddress(ABuilder, 1, QStringLiteral("AdresKoresp"), AParty.CorrespondenceAddress);
+    AppendContacts(ABuilder, 1, AParty.Contacts);
+}
+
+} // namespace
+
 void AppendBuyer(QString& ABuilder, const TInvoiceParties& AParties)
 {
     TInvoiceParty buyer = AParties.Buyer;
@@ -128,13 +148,7 @@ void AppendBuyer(QString& ABuilder, const TInvoiceParties& AParties)
     if (buyer.TaxIdType == TTaxIdType::tiInternal)
         buyer.TaxIdType = TTaxIdType::tiNone;
     AppendXmlLine(ABuilder, 0, QStringLiteral("<Podmiot2>"));
-    if (!buyer.Eori.isEmpty())
-        AppendXmlElement(ABuilder, 1, QStringLiteral("NrEORI"), buyer.Eori);
-    AppendIdentification(ABuilder, 1, buyer);
-    AppendAddress(ABuilder, 1, QStringLiteral("Adres"), buyer.Address);
-    if (buyer.HasCorrespondenceAddress)
-        AppendAddress(ABuilder, 1, QStringLiteral("AdresKoresp"), buyer.CorrespondenceAddress);
-    AppendContacts(ABuilder, 1, buyer.Contacts);
+    AppendPartyData(ABuilder, buyer);
     if (!buyer.CustomerNo.isEmpty())
         AppendXmlElement(ABuilder, 1, QStringLiteral("NrKlienta"), buyer.CustomerNo);
     if (!buyer.BuyerKey.isEmpty())
@@ -149,13 +163,7 @@ void AppendThirdParty(QString& ABuilder, const TInvoiceParty& AParty)
     AppendXmlLine(ABuilder, 0, QStringLiteral("<Podmiot3>"));
     if (!AParty.BuyerKey.isEmpty())
         AppendXmlElement(ABuilder, 1, QStringLiteral("IDNabywcy"), AParty.BuyerKey);
-    if (!AParty.Eori.isEmpty())
-        AppendXmlElement(ABuilder, 1, QStringLiteral("NrEORI"), AParty.Eori);
-    AppendIdentification(ABuilder, 1, AParty);
-    AppendAddress(ABuilder, 1, QStringLiteral("Adres"), AParty.Address);
-    if (AParty.HasCorrespondenceAddress)
-        AppendAddress(ABuilder, 1, QStringLiteral("AdresKoresp"), AParty.CorrespondenceAddress);
-    AppendContacts(ABuilder, 1, AParty.Contacts);
+    AppendPartyData(ABuilder, AParty);
     if (AParty.Role != TPartyRole::rlOther) {
         AppendXmlElement(ABuilder, 1, QStringLiteral("Rola"), QString::number(PartyRoleToDb(AParty.Role)));
     } else {

@@ -4,12 +4,18 @@
 // break. The e-invoice writer appends it to its document; the contractor window shows it as a preview.
 
 #include "invoices/model/uInvoiceParty.h"
+#include "platform/rtl/Format.h"
 
 #include <QString>
 
 // The text with the five characters XML reserves replaced by their entities ("&" first); nothing else
 // is changed.
 QString XmlEscape(const QString& AText);
+
+// The one invariant number format of the e-invoice: "." decimals, no grouping, whatever the user's settings.
+const TFormatSettings& XmlNumberFormat();
+// A number with a FormatFloat pattern in that format; a negative number that rounds to zero is "0".
+QString XmlNumber(const QString& APattern, double AValue);
 
 // A percentage share rounded to six decimals, "." as separator, no grouping, trailing zeros dropped.
 QString XmlShare(double AValue);
