@@ -1,0 +1,323 @@
+#include "ledger/posting/uKrSchemeTemplates.h"
+
+#include <mutex>
+
+namespace {
+
+QString TplAsciiUpper(const QString& AText)
+{
+    QString r = AText;
+    for (QChar& c : r)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return r;
+}
+
+bool TplAsciiSame(const QString& A, const QString& B) { return A.size() == B.size() && TplAsciiUpper(A) == TplAsciiUpper(B); }
+
+// Modules register at start-up on the main thread, but a posting run on a worker thread may read the
+// list while a module unloads: the list is guarded and read as a copy.
+std::mutex& TplProvidersMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+TKrTemplateProviders& TplProviders()
+{
+    static TKrTemplateProviders providers;
+    return providers;
+}
+
+int TplIndexOfProvider(const TKrTemplateProviders& AProviders, const QString& AName)
+{
+    for (int i = 0; i < AProviders.size(); ++i)
+        if (TplAsciiSame(AProviders.at(i).Name, AName))
+            return i;
+    return -1;
+}
+
+struct TTplLine {
+    TKrSide Side;
+    const char* Pattern;
+    const char* Amount;
+    const char* Text;
+    TKrSchemeRepeat Repeat = ksrDocument;
+    const char* Condition = "";
+};
+
+TKrScheme TplScheme(TKrSourceKind AKind, const QString& AName, const QString& ACondition, const char* AJournal,
+                    bool ADefault, int AOrder, const QString& ADescription, std::initializer_list<TTplLine> ALines)
+{
+    TKrScheme s;
+    InitKrScheme(s, 0, AKind);
+    s.Name = AName;
+    s.Condition = ACondition;
+    s.JournalCode = QString::fromLatin1(AJournal);
+    s.IsDefault = ADefault;
+    s.Order = AOrder;
+    s.Description = ADescription;
+    for (const TTplLine& l : ALines) {
+        TKrSchemeLine line;
+        InitKrSchemeLine(line, l.Side);
+        line.AccountPattern = QString::fromUtf8(l.Pattern);
+        line.AmountExpression = QString::fromUtf8(l.Amount);
+        line.Description = QString::fromUtf8(l.Text);
+        line.RepeatMode = l.Repeat;
+        line.Condition = QString::fromUtf8(l.Condition);
+        s.Lines.append(line);
+    }
+    TKrSchemeLineArrayHelper::Renumber(s.Lines);
+    return s;
+}
+
+QString U(const char* AText) { return QString::fromUtf8(AText); }
+
+const char* const TplEuCountries = "AT,BE,BG,CY,CZ,DE,DK,EE,EL,ES,FI,FR,GR,HR,HU,IE,IT,LT,LU,LV,MT,NL,PT,RO,SE,SI,SK,XI";
+const char* const TplBankOther = "KATEGORIA<>NALEZNOSC,ZOBOWIAZANIE,PROWIZJA,PROWIZJA_FINANSOWA,ODSETKI";
+const char* const TplCorrectionDescription =
+    "Korekta - kwoty z dokumentu ze znakiem (zmniejszenie - kwoty ujemne, storno czerwone).";
+
+} // namespace
+
+void TKrStandardSchemes::RegisterProvider(const QString& AName, TKrTemplateSchemes ASchemes,
+                                          TKrTemplateCategories ACategories, TKrTemplateSample ASample)
+{
+    const QString name = AName.trimmed();
+    if (name.isEmpty())
+        throw EArgumentException(QStringLiteral("Rejestracja wzorców schematów wymaga nazwy modułu."));
+    TKrTemplateProvider provider{name, std::move(ASchemes), std::move(ACategories), std::move(ASample)};
+    const std::lock_guard lock(TplProvidersMutex());
+    TKrTemplateProviders& providers = TplProviders();
+    const int i = TplIndexOfProvider(providers, name);
+    if (i >= 0)
+        providers[i] = std::move(provider);
+    else
+        providers.append(std::move(provider));
+}
+
+void TKrStandardSchemes::UnregisterProvider(const QString& AName)
+{
+    const std::lock_guard lock(TplProvidersMutex());
+    TKrTemplateProviders& providers = TplProviders();
+    const int i = TplIndexOfProvider(providers, AName.trimmed());
+    if (i >= 0)
+        providers.removeAt(i);
+}
+
+TKrTemplateProviders TKrStandardSchemes::Providers()
+{
+    const std::lock_guard lock(TplProvidersMutex());
+    return TplProviders();
+}
+
+TKrScheme TKrStandardSchemes::ForeignSalesScheme(const QString& AName, const QString& ACondition,
+                                                 const QString& ARevenueAccount, const QString& ALabel, int AOrder,
+                                                 const QString& ADescription)
+{
+    const QByteArray revenuePattern = (QStringLiteral("{KONTO_POZYCJI}|") + ARevenueAccount).toUtf8();
+    const QByteArray text = (U("Sprzedaż ") + ALabel + QStringLiteral(" {KATEGORIA}")).toUtf8();
+    return TplScheme(kskSalesInvoice, AName, ACondition, "SPR", false, AOrder, ADescription,
+                     {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Należność {NUMER}"},
+                      {ksCredit, revenuePattern.constData(), "NETTO", text.constData(), ksrCategory,
+                       "KATEGORIA=PRODUKTY,USLUGI,INNE"},
+                      {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO", text.constData(), ksrCategory,
+                       "KATEGORIA<>PRODUKTY,USLUGI,INNE"},
+                      {ksCredit, "222", "VAT", "VAT należny {NUMER}"}});
+}
+
+TKrSchemes TKrStandardSchemes::BuiltInSchemes(TKrUnitType AUnitType)
+{
+    TKrSchemes r;
+    if (AUnitType != kutNonProfit) {
+        r << ForeignSalesScheme(
+            U("Faktura sprzedaży - UE"), QStringLiteral("KRAJ=") + QLatin1String(TplEuCountries), QStringLiteral("701"),
+            QStringLiteral("UE"), 3,
+            U("Sprzedaż do Unii Europejskiej (cecha KRAJ - kraj Unii): faktury i korekty (kwoty ze znakiem), produkty i "
+              "usługi na 701, pozostałe rodzaje przychodu na konto kategorii."));
+        r << ForeignSalesScheme(
+            U("Faktura sprzedaży - eksport"),
+            QStringLiteral("KRAJ<>PL,") + QLatin1String(TplEuCountries) + QStringLiteral("; KRAJ<>"),
+            QStringLiteral("702"), QStringLiteral("eksport"), 4,
+            U("Eksport (cecha KRAJ - kraj spoza Polski i Unii Europejskiej): faktury i korekty (kwoty ze znakiem), "
+              "produkty i usługi na 702, pozostałe rodzaje przychodu na konto kategorii."));
+    }
+    r << TplScheme(kskSalesInvoice, U("Faktura sprzedaży"), {}, "SPR", true, 10,
+                   U("Należność od odbiorcy, przychód według rodzaju przychodu pozycji, VAT należny."),
+                   {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Należność {NUMER}"},
+                    {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO", "Sprzedaż {KATEGORIA}", ksrCategory},
+                    {ksCredit, "222", "VAT", "VAT należny {NUMER}"}});
+    r << TplScheme(kskSalesInvoice, U("Korekta faktury sprzedaży"), QStringLiteral("RODZAJ=KOR"), "SPR", false, 5,
+                   U(TplCorrectionDescription),
+                   {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Korekta należności {NUMER}"},
+                    {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO", "Korekta sprzedaży {KATEGORIA}", ksrCategory},
+                    {ksCredit, "222", "VAT", "Korekta VAT należnego {NUMER}"}});
+    r << TplScheme(kskPurchaseInvoice, U("Faktura zakupu"), {}, "ZAK", true, 10,
+                   U("Koszt według konta pozycji albo kategorii kosztu (z VAT nieodliczonym), VAT naliczony, zobowiązanie."),
+                   {{ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO + VAT_NIEODLICZONY", "Koszt {KATEGORIA}", ksrCategory},
+                    {ksDebit, "221", "VAT - VAT_NIEODLICZONY", "VAT naliczony {NUMER}"},
+                    {ksCredit, "202-{KONTRAHENT}", "BRUTTO", "Zobowiązanie {NUMER}"}});
+    r << TplScheme(kskPurchaseInvoice, U("Korekta faktury zakupu"), QStringLiteral("RODZAJ=KOR"), "ZAK", false, 5,
+                   U(TplCorrectionDescription),
+                   {{ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO + VAT_NIEODLICZONY", "Korekta kosztu {KATEGORIA}",
+                     ksrCategory},
+                    {ksDebit, "221", "VAT - VAT_NIEODLICZONY", "Korekta VAT naliczonego {NUMER}"},
+                    {ksCredit, "202-{KONTRAHENT}", "BRUTTO", "Korekta zobowiązania {NUMER}"}});
+    r << TplScheme(kskBankStatement, U("Wyciąg bankowy"), {}, "BANK", true, 10,
+                   U("Operacje wyciągu: wpływy i wydatki na rachunku wobec rozrachunków z kontrahentami, prowizji, odsetek "
+                     "i kont kategorii operacji bankowych (ZUS, podatki, wynagrodzenia, przelewy własne, gotówka, "
+                     "pracownicy, wspólnicy)."),
+                   {{ksDebit, "130-{RACHUNEK}", "WPLYW", "{POZYCJA}", ksrLine},
+                    {ksCredit, "130-{RACHUNEK}", "WYDATEK", "{POZYCJA}", ksrLine},
+                    {ksCredit, "201-{KONTRAHENT}", "WPLYW", "Zapłata należności", ksrLine, "KATEGORIA=NALEZNOSC"},
+                    {ksDebit, "201-{KONTRAHENT}", "WYDATEK", "Zwrot należności", ksrLine, "KATEGORIA=NALEZNOSC"},
+                    {ksDebit, "202-{KONTRAHENT}", "WYDATEK", "Zapłata zobowiązania", ksrLine, "KATEGORIA=ZOBOWIAZANIE"},
+                    {ksCredit, "202-{KONTRAHENT}", "WPLYW", "Zwrot od dostawcy", ksrLine, "KATEGORIA=ZOBOWIAZANIE"},
+                    {ksDebit, "402", "WYDATEK", "Prowizja bankowa", ksrLine, "KATEGORIA=PROWIZJA"},
+                    {ksCredit, "402", "WPLYW", "Zwrot prowizji bankowej", ksrLine, "KATEGORIA=PROWIZJA"},
+                    {ksDebit, "751-09", "WYDATEK", "Prowizja finansowa", ksrLine, "KATEGORIA=PROWIZJA_FINANSOWA"},
+                    {ksCredit, "751-09", "WPLYW", "Zwrot prowizji finansowej", ksrLine, "KATEGORIA=PROWIZJA_FINANSOWA"},
+                    {ksCredit, "750-01", "WPLYW", "Odsetki bankowe", ksrLine, "KATEGORIA=ODSETKI"},
+                    {ksDebit, "751-01", "WYDATEK", "Odsetki zapłacone", ksrLine, "KATEGORIA=ODSETKI"},
+                    {ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "WYDATEK", "{POZYCJA}", ksrLine, TplBankOther},
+                    {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "WPLYW", "{POZYCJA}", ksrLine, TplBankOther}});
+    r << TplScheme(kskFiscalReport, U("Raport z kasy fiskalnej"), {}, "SPR", true, 10,
+                   U("Utarg gotówkowy (kasa gotówkowa przypisana do urządzenia fiskalnego; firma bez kas gotówkowych - "
+                     "100), przychód według rodzaju przychodu, VAT należny."),
+                   {{ksDebit, "100-{KASA}|100", "BRUTTO", "Utarg {NUMER}"},
+                    {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO", "Sprzedaż detaliczna {KATEGORIA}", ksrCategory},
+                    {ksCredit, "222", "VAT", "VAT należny {NUMER}"}});
+    r << TplScheme(kskDepreciation, U("Amortyzacja"), {}, "ST", true, 10,
+                   U("Odpisy amortyzacyjne (plan podatkowy): środki trwałe - kwota AMORTYZACJA_ST (umorzenie 070), "
+                     "wartości niematerialne i prawne - kwota AMORTYZACJA_WNIP (umorzenie 071)."),
+                   {{ksDebit, "400", "AMORTYZACJA_ST + AMORTYZACJA_WNIP", "Amortyzacja {NUMER}"},
+                    {ksCredit, "070", "AMORTYZACJA_ST", "Umorzenie środków trwałych {NUMER}"},
+                    {ksCredit, "071", "AMORTYZACJA_WNIP", "Umorzenie wartości niematerialnych i prawnych {NUMER}"}});
+    r << TplScheme(kskNote, U("Nota odsetkowa wystawiona"), {}, "PK", true, 10,
+                   U("Odsetki naliczone odbiorcy - przychód finansowy (odsetki)."),
+                   {{ksDebit, "201-{KONTRAHENT}", "KWOTA", "Nota odsetkowa {NUMER}"},
+                    {ksCredit, "750-01", "KWOTA", "Odsetki od należności {NUMER}"}});
+    r << TplScheme(kskNote, U("Nota odsetkowa otrzymana"), QStringLiteral("RODZAJ=OTRZYMANA"), "PK", false, 5,
+                   U("Odsetki naliczone przez dostawcę - koszt finansowy (odsetki)."),
+                   {{ksDebit, "751-01", "KWOTA", "Odsetki od zobowiązań {NUMER}"},
+                    {ksCredit, "202-{KONTRAHENT}", "KWOTA", "Nota odsetkowa {NUMER}"}});
+    r << TplScheme(kskOtherRevenue, U("Pozostały przychód"), {}, "SPR", true, 10,
+                   U("Pozostałe przychody operacyjne z VAT należnym."),
+                   {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Należność {NUMER}"},
+                    {ksCredit, "760", "NETTO", "Pozostały przychód operacyjny {NUMER}"},
+                    {ksCredit, "222", "VAT", "VAT należny {NUMER}"}});
+    return r;
+}
+
+void TKrStandardSchemes::MergeScheme(TKrSchemes& AList, const TKrScheme& AScheme)
+{
+    TKrScheme copy = AScheme;
+    copy.Id = 0;
+    copy.CompanyId = 0;
+    copy.Version = 0;
+    const QString name = copy.Name.trimmed();
+    for (TKrScheme& s : AList)
+        if (s.Source == copy.Source && TplAsciiSame(s.Name.trimmed(), name)) {
+            s = copy;
+            return;
+        }
+    if (copy.IsDefault)
+        for (TKrScheme& s : AList)
+            if (s.Source == copy.Source && s.IsDefault) {
+                s = copy;
+                return;
+            }
+    AList.append(copy);
+}
+
+TKrSchemes TKrStandardSchemes::Schemes(TKrUnitType AUnitType)
+{
+    TKrSchemes list = BuiltInSchemes(AUnitType);
+    for (const TKrTemplateProvider& p : Providers())
+        if (p.Schemes)
+            for (const TKrScheme& s : p.Schemes(AUnitType))
+                MergeScheme(list, s);
+    return list;
+}
+
+TKrSchemes TKrStandardSchemes::ForSource(TKrSourceKind AKind, TKrUnitType AUnitType)
+{
+    return TKrSchemeArrayHelper::OfSource(Schemes(AUnitType), AKind, true);
+}
+
+TKrCategoryAccounts TKrStandardSchemes::BuiltInCategoryAccounts(TKrUnitType AUnitType)
+{
+    const char* revenue = AUnitType == kutNonProfit ? "720" : "700";
+    const char* vat = AUnitType == kutMicro || AUnitType == kutNonProfit ? "222" : "224";
+    const char* partner = AUnitType == kutMicro ? "240" : AUnitType == kutNonProfit ? nullptr : "249";
+    struct TRow {
+        TKrCategoryKind Kind;
+        const char* Code;
+        const char* Account;
+        const char* Description;
+    };
+    const TRow rows[] = {
+        {kckPurchaseCost, "TOWARY", "731", "Towary handlowe (koszt przy zakupie)"},
+        {kckPurchaseCost, "MATERIALY", "401", "Materiały"},
+        {kckPurchaseCost, "ENERGIA", "401", "Energia, paliwo, media"},
+        {kckPurchaseCost, "USLUGI", "402", "Usługi obce"},
+        {kckPurchaseCost, "PODATKI", "403", "Podatki i opłaty"},
+        {kckPurchaseCost, "WYNAGRODZENIA", "404", "Wynagrodzenia"},
+        {kckPurchaseCost, "UBEZPIECZENIA", "405", "Ubezpieczenia społeczne i inne świadczenia"},
+        {kckPurchaseCost, "POZOSTALE", "409", "Pozostałe koszty rodzajowe"},
+        {kckPurchaseCost, "FINANSOWE", "751-09", "Koszty finansowe (pozostałe)"},
+        {kckPurchaseCost, "POZOSTALE_OPERACYJNE", "761", "Pozostałe koszty operacyjne"},
+        {kckRevenue, "PRODUKTY", revenue, "Sprzedaż produktów"},
+        {kckRevenue, "USLUGI", revenue, "Sprzedaż usług"},
+        {kckRevenue, "INNE", revenue, "Sprzedaż pozostała"},
+        {kckRevenue, "TOWARY", "730", "Sprzedaż towarów"},
+        {kckRevenue, "POZOSTALE_OPERACYJNE", "760", "Pozostałe przychody operacyjne"},
+        {kckRevenue, "FINANSOWE", "750-09", "Przychody finansowe (pozostałe)"},
+        {kckPayroll, "WYNAGRODZENIE", "404", "Wynagrodzenie brutto"},
+        {kckPayroll, "ZUS_PRACODAWCA", "405", "Składki ZUS pracodawcy"},
+        {kckBankOperation, "ZUS", "225", "Składki ZUS"},
+        {kckBankOperation, "VAT", vat, "Podatek VAT (zapłata, zwrot)"},
+        {kckBankOperation, "PIT", "223", "Podatek dochodowy od osób fizycznych (PIT-4R, PIT-8AR)"},
+        {kckBankOperation, "CIT", "220", "Podatek dochodowy od osób prawnych (zaliczki, zapłata, zwrot)"},
+        {kckBankOperation, "PODATKI_INNE", "229", "Pozostałe rozrachunki publicznoprawne (np. PFRON, podatki lokalne)"},
+        {kckBankOperation, "WYNAGRODZENIA", "230", "Wypłata wynagrodzeń"},
+        {kckBankOperation, "UMOWY", "231", "Wypłata z umów cywilnoprawnych"},
+        {kckBankOperation, "PRZELEW_WLASNY", "141", "Przelew własny (środki pieniężne w drodze)"},
+        {kckBankOperation, "GOTOWKA", "141", "Wpłata i wypłata gotówki (środki pieniężne w drodze do / z kasy)"},
+        {kckBankOperation, "PRACOWNIK", "234-{PRACOWNIK}", "Rozrachunki z pracownikiem (zaliczki, zwrot wydatków)"},
+        {kckBankOperation, "WSPOLNIK", partner, "Rozrachunki ze wspólnikiem (pożyczki, dywidendy)"},
+        {kckBankOperation, "POZOSTALE_KOSZTY", "409", "Wydatek bez faktury - pozostałe koszty rodzajowe"},
+        {kckBankOperation, "POZOSTALE_PRZYCHODY", "760", "Wpływ bez faktury (dowód KP) - pozostałe przychody operacyjne"},
+    };
+    TKrCategoryAccounts r;
+    for (const TRow& row : rows) {
+        if (!row.Account)
+            continue; // a non-profit unit has no partners
+        TKrCategoryAccount a;
+        InitKrCategoryAccount(a, 0, row.Kind);
+        a.Code = QString::fromLatin1(row.Code);
+        a.AccountNumber = QString::fromLatin1(row.Account);
+        a.Description = U(row.Description);
+        r.append(a);
+    }
+    return r;
+}
+
+TKrCategoryAccounts TKrStandardSchemes::CategoryAccounts(TKrUnitType AUnitType)
+{
+    TKrCategoryAccounts list = BuiltInCategoryAccounts(AUnitType);
+    for (const TKrTemplateProvider& p : Providers()) {
+        if (!p.Categories)
+            continue;
+        for (TKrCategoryAccount a : p.Categories(AUnitType)) {
+            if (TKrCategoryAccountArrayHelper::Find(list, a.Kind, a.Code) >= 0)
+                continue;
+            a.Id = 0;
+            a.CompanyId = 0;
+            a.Version = 0;
+            a.Code = TplAsciiUpper(a.Code.trimmed());
+            list.append(a);
+        }
+    }
+    return list;
+}
