@@ -6,15 +6,6 @@
 
 namespace {
 
-QString EngAsciiUpper(const QString& AText)
-{
-    QString r = AText;
-    for (QChar& c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return r;
-}
-
 // Digits only, at least one: the parts of a date written yyyy-mm-dd.
 bool EngTryDigits(const QString& AText, int& AValue)
 {
@@ -61,11 +52,11 @@ bool TKrSchemeEngine::FindText(const TKrNamedTexts& ATexts, const QString& AName
 
 bool TKrSchemeEngine::DocumentText(const TKrSourceDocument& ASource, const QString& AName, QString& AText)
 {
-    const QString name = EngAsciiUpper(AName.trimmed());
+    const QString name = KrUpperAscii(AName.trimmed());
     if (FindText(ASource.Attributes, name, AText))
         return true;
     if (name == QLatin1String("WALUTA")) {
-        const QString code = EngAsciiUpper(ASource.CurrencyCode.trimmed());
+        const QString code = KrUpperAscii(ASource.CurrencyCode.trimmed());
         AText = code.isEmpty() ? QStringLiteral("PLN") : code;
         return true;
     }
@@ -169,7 +160,7 @@ QString TKrSchemeEngine::EntryText(const TKrSourceDocument& ASource, const TLine
         bool replaced = false;
         if (ATemplate.at(i) == u'{')
             for (const auto& [tag, value] : placeholders)
-                if (EngAsciiUpper(ATemplate.mid(i, tag.size())) == tag) {
+                if (KrUpperAscii(ATemplate.mid(i, tag.size())) == tag) {
                     text += *value;
                     i += tag.size();
                     replaced = true;

@@ -4,17 +4,6 @@
 
 namespace {
 
-QString TplAsciiUpper(const QString& AText)
-{
-    QString r = AText;
-    for (QChar& c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return r;
-}
-
-bool TplAsciiSame(const QString& A, const QString& B) { return A.size() == B.size() && TplAsciiUpper(A) == TplAsciiUpper(B); }
-
 // Modules register at start-up on the main thread, but a posting run on a worker thread may read the
 // list while a module unloads: the list is guarded and read as a copy.
 std::mutex& TplProvidersMutex()
@@ -32,7 +21,7 @@ TKrTemplateProviders& TplProviders()
 int TplIndexOfProvider(const TKrTemplateProviders& AProviders, const QString& AName)
 {
     for (int i = 0; i < AProviders.size(); ++i)
-        if (TplAsciiSame(AProviders.at(i).Name, AName))
+        if (KrSameAsciiText(AProviders.at(i).Name, AName))
             return i;
     return -1;
 }
@@ -217,7 +206,7 @@ void TKrStandardSchemes::MergeScheme(TKrSchemes& AList, const TKrScheme& AScheme
     copy.Version = 0;
     const QString name = copy.Name.trimmed();
     for (TKrScheme& s : AList)
-        if (s.Source == copy.Source && TplAsciiSame(s.Name.trimmed(), name)) {
+        if (s.Source == copy.Source && KrSameAsciiText(s.Name.trimmed(), name)) {
             s = copy;
             return;
         }
@@ -315,7 +304,7 @@ TKrCategoryAccounts TKrStandardSchemes::CategoryAccounts(TKrUnitType AUnitType)
             a.Id = 0;
             a.CompanyId = 0;
             a.Version = 0;
-            a.Code = TplAsciiUpper(a.Code.trimmed());
+            a.Code = KrUpperAscii(a.Code.trimmed());
             list.append(a);
         }
     }

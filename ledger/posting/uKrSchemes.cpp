@@ -15,16 +15,6 @@ namespace {
 
 // ---- Text helpers ----
 
-// ASCII-only upper case: names and patterns never change Polish letters.
-QString SchAsciiUpper(const QString& AText)
-{
-    QString r = AText;
-    for (QChar& c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return r;
-}
-
 // Comparison without regard to case by the user's locale (Unicode case folding).
 bool SchSameTextLocale(const QString& A, const QString& B) { return QString::compare(A, B, Qt::CaseInsensitive) == 0; }
 
@@ -120,6 +110,17 @@ const QString SchTagCategory = QStringLiteral("KONTO_KATEGORII");
 const QString SchTagLineAccount = QStringLiteral("KONTO_POZYCJI");
 
 } // namespace
+
+QString KrUpperAscii(const QString& AText)
+{
+    QString r = AText;
+    for (QChar& c : r)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return r;
+}
+
+bool KrSameAsciiText(const QString& A, const QString& B) { return A.size() == B.size() && KrUpperAscii(A) == KrUpperAscii(B); }
 
 int KrSchemeRepeatToDb(TKrSchemeRepeat AValue) { return static_cast<int>(AValue) + 1; }
 
@@ -514,7 +515,7 @@ Currency TExpressionParser::Name()
     const qsizetype start = FPos;
     while (!AtEnd() && SchIsNamePart(FText.at(FPos)))
         ++FPos;
-    const QString name = SchAsciiUpper(FText.mid(start, FPos - start));
+    const QString name = KrUpperAscii(FText.mid(start, FPos - start));
     if (!FNames.contains(name))
         FNames.append(name);
     return FLookup ? FLookup(name) : Currency();
@@ -543,8 +544,8 @@ QStringList SplitByWord(const QString& AText, const QString& ASeparator)
     const qsizetype n = ASeparator.size();
     if (n == 0)
         return {AText};
-    const QString upper = SchAsciiUpper(AText);
-    const QString separator = SchAsciiUpper(ASeparator);
+    const QString upper = KrUpperAscii(AText);
+    const QString separator = KrUpperAscii(ASeparator);
     qsizetype start = 0;
     for (qsizetype at = upper.indexOf(separator, 0, Qt::CaseSensitive); at >= 0;
          at = upper.indexOf(separator, start, Qt::CaseSensitive)) {
@@ -605,7 +606,7 @@ QString ParseConditionTerm(const QString& ATerm, TConditionTerm& AResult)
     if (at < 0)
         return Format(QStringLiteral("Warunek „%s” nie ma operatora porównania (=, <>, >, <, >=, <=)."), term);
     const QString right = term.mid(at + op.size()).trimmed();
-    AResult.Left = SchAsciiUpper(term.left(at).trimmed());
+    AResult.Left = KrUpperAscii(term.left(at).trimmed());
     AResult.Op = op == QLatin1String("!=") ? QStringLiteral("<>") : op;
     if (AResult.Left.isEmpty())
         return Format(QStringLiteral("Warunek „%s” nie ma nazwy przed operatorem."), term);
@@ -729,7 +730,7 @@ QString NormalizeAccountPattern(const QString& APattern)
     for (QChar c : APattern.trimmed())
         if (c != u' ')
             r.append(c);
-    return SchAsciiUpper(r);
+    return KrUpperAscii(r);
 }
 
 QStringList AccountPatternVariants(const QString& APattern)

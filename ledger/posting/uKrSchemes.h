@@ -12,6 +12,11 @@
 #include <QStringList>
 #include <functional>
 
+// ASCII letters upper-cased, all others kept: names, codes and patterns never change Polish letters.
+QString KrUpperAscii(const QString& AText);
+// Equal when ASCII letters are compared without regard to case and every other character exactly.
+bool KrSameAsciiText(const QString& A, const QString& B);
+
 // ---- Enumerations ----
 
 // How often a position writes entries; stored as the ordinal + 1.
