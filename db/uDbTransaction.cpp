@@ -2,6 +2,8 @@
 
 #include "platform/data/DbConnection.h"
 
+#include <QString>
+
 void RunInTransaction(TDbConnection& AConnection, const std::function<void()>& AWork)
 {
     if (AConnection.InTransaction()) {
@@ -20,4 +22,31 @@ void RunInTransaction(TDbConnection& AConnection, const std::function<void()>& A
         }
         throw;
     }
+}
+
+void RunInSavepoint(TDbConnection& AConnection, const std::function<void()>& AWork)
+{
+    if (!AConnection.InTransaction()) {
+        RunInTransaction(AConnection, AWork);
+        return;
+    }
+    // SQL Server names a savepoint its own way and releases it with the transaction.
+    const bool sqlite = AConnection.IsSQLite();
+    AConnection.ExecSQL(sqlite ? QStringLiteral("SAVEPOINT ardeno_item") : QStringLiteral("SAVE TRANSACTION ardeno_item"));
+    try {
+        AWork();
+    } catch (...) {
+        try {
+            if (sqlite) {
+                AConnection.ExecSQL(QStringLiteral("ROLLBACK TO ardeno_item"));
+                AConnection.ExecSQL(QStringLiteral("RELEASE ardeno_item"));
+            } else {
+                AConnection.ExecSQL(QStringLiteral("ROLLBACK TRANSACTION ardeno_item"));
+            }
+        } catch (...) {
+        }
+        throw;
+    }
+    if (sqlite)
+        AConnection.ExecSQL(QStringLiteral("RELEASE ardeno_item"));
 }

@@ -7,3 +7,7 @@
 class TDbConnection;
 
 void RunInTransaction(TDbConnection& AConnection, const std::function<void()>& AWork);
+
+// AWork inside an open transaction as one unit: on a failure only its own writes are undone (a savepoint),
+// the transaction stays open and the failure is passed on. Lets a batch commit once yet fail per item.
+void RunInSavepoint(TDbConnection& AConnection, const std::function<void()>& AWork);

@@ -581,6 +581,18 @@ TContractorLinks TContractorRepository::GetLinks(int AContractorId)
     return ContractorExists(AContractorId) ? LoadLinks(AContractorId) : TContractorLinks();
 }
 
+namespace {
+
+bool ViesKeyChanged(const TContractor& AOld, const TContractor& ANew)
+{
+    const auto counts = [](const TContractor& C) { return C.TaxIdType == TTaxIdType::tiNip && C.ViesActive; };
+    if (counts(AOld) != counts(ANew))
+        return true;
+    return counts(ANew) && NormalizeNip(AOld.TaxId) != NormalizeNip(ANew.TaxId);
+}
+
+} // namespace
+
 void TContractorRepository::RefreshViesActiveNips()
 {
     TDbQuery q(*FConnection, QStringLiteral("SELECT DISTINCT identyfikator_podatkowy FROM kontrahent WHERE "
@@ -781,7 +793,9 @@ void TContractorRepository::Save(TContractor& AContractor, const QString& ASourc
     });
     TContractor saved;
     AContractor = FindById(c.Id, saved) ? saved : c;
-    RefreshViesActiveNips();
+    // The set is read from the whole table; a batch of saves that leaves the VIES data alone must not rescan it each time.
+    if (ViesKeyChanged(stored, AContractor))
+        RefreshViesActiveNips();
 }
 
 void TContractorRepository::SaveBankAccount(int AContractorId, TContractorBankAccount& AAccount, const QString& ASource)
@@ -1095,4 +1109,6 @@ void TContractorRepository::Delete(int AId, const QString& ASource)
             q.ExecSQL();
         }
     });
+    if (found && ViesKeyChanged(deleted, TContractor()))
+        RefreshViesActiveNips();
 }

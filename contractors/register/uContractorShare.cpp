@@ -79,47 +79,63 @@ TContractorShareResult ShareResults(TContractorRepository& ASource, const TContr
         const QString changeSource = isSource ? QStringLiteral("Sprawdzenie w rejestrach")
                                               : QStringLiteral("Sprawdzenie w innej firmie ") + sourceName;
         int updatedHere = 0;
-        for (const TContractor& s : AContractors) {
-            TContractor found, stored;
-            if (!repository.FindByTaxId(s.TaxIdType, s.TaxIdCountry, s.TaxId, found) || !repository.FindById(found.Id, stored))
-                continue;
-            TContractor target = stored;
-            if (!MergeRegistryData(target, s))
-                continue;
-            const QString label = Format(QStringLiteral("%s (%s), firma %s"), stored.ShortName, stored.TaxIdText(), company.ShortName);
-            QStringList historyMessages;
-            try {
-                // The check records and the contractor are written together or not at all.
-                RunInTransaction(connection, [&] {
-                    if (!isSource) {
-                        if (!history)
-                            history = std::make_unique<TContractorCheckHistory>(&connection, company.Id);
-                        AddCheckHistory(history.get(),
-                                        TContractorCheckHistory::FromContractor(stored, target, AUser, ACheckedAt, QStringLiteral("FIRMA"),
-                                                                                sourceId, QStringLiteral("Sprawdzenie w firmie ") + sourceName),
-                                        historyMessages);
-                    }
-                    const TContractorBankAccounts accounts = target.BankAccounts;
-                    TContractor saved = target;
-                    repository.Save(saved, changeSource);
-                    for (TContractorBankAccount a : accounts) {
-                        if (a.Id == 0)
-                            continue;
-                        for (const TContractorBankAccount& old : std::as_const(stored.BankAccounts))
-                            if (old.Id == a.Id && old.WhiteListDate != a.WhiteListDate) {
-                                repository.SaveBankAccount(saved.Id, a, changeSource);
-                                break;
-                            }
-                    }
-                });
-                ++updatedHere;
-                ++(isSource ? result.SourceUpdated : result.Updated);
-            } catch (const Exception& e) {
-                result.Messages << label + QStringLiteral(": ") + e.Message();
-                continue;
+        QStringList messagesHere;
+        const auto shareInto = [&] {
+            for (const TContractor& s : AContractors) {
+                TContractor found, stored;
+                if (!repository.FindByTaxId(s.TaxIdType, s.TaxIdCountry, s.TaxId, found) || !repository.FindById(found.Id, stored))
+                    continue;
+                TContractor target = stored;
+                if (!MergeRegistryData(target, s))
+                    continue;
+                const QString label =
+                    Format(QStringLiteral("%s (%s), firma %s"), stored.ShortName, stored.TaxIdText(), company.ShortName);
+                QStringList historyMessages;
+                try {
+                    // The check records and the contractor are written together or not at all.
+                    RunInSavepoint(connection, [&] {
+                        if (!isSource) {
+                            if (!history)
+                                history = std::make_unique<TContractorCheckHistory>(&connection, company.Id);
+                            AddCheckHistory(history.get(),
+                                            TContractorCheckHistory::FromContractor(stored, target, AUser, ACheckedAt,
+                                                                                    QStringLiteral("FIRMA"), sourceId,
+                                                                                    QStringLiteral("Sprawdzenie w firmie ") + sourceName),
+                                            historyMessages);
+                        }
+                        const TContractorBankAccounts accounts = target.BankAccounts;
+                        TContractor saved = target;
+                        repository.Save(saved, changeSource);
+                        for (TContractorBankAccount a : accounts) {
+                            if (a.Id == 0)
+                                continue;
+                            for (const TContractorBankAccount& old : std::as_const(stored.BankAccounts))
+                                if (old.Id == a.Id && old.WhiteListDate != a.WhiteListDate) {
+                                    repository.SaveBankAccount(saved.Id, a, changeSource);
+                                    break;
+                                }
+                        }
+                    });
+                    ++updatedHere;
+                } catch (const Exception& e) {
+                    if (!connection.InTransaction())
+                        throw; // the engine ended the transaction itself: nothing more of this company can be kept
+                    messagesHere << label + QStringLiteral(": ") + e.Message();
+                    continue;
+                }
+                messagesHere << historyMessages;
             }
-            result.Messages << historyMessages;
+        };
+        try {
+            // One commit per company: a batch of hundreds of contractors must not wait for a disk flush each.
+            RunInTransaction(connection, shareInto);
+        } catch (const Exception& e) {
+            result.Messages << messagesHere
+                            << Format(QStringLiteral("Firma %s: wyniku nie zapisano - %s"), company.ShortName, e.Message());
+            continue;
         }
+        (isSource ? result.SourceUpdated : result.Updated) += updatedHere;
+        result.Messages << messagesHere;
         if (!isSource && updatedHere > 0)
             ++result.Companies;
     }

@@ -237,6 +237,36 @@ TEST_F(ContractorRepositoryWriteTest, DeleteRecordsTheContractorThenRemovesItsRo
     EXPECT_TRUE(h.first().OldValue.endsWith(QStringLiteral(", rachunki: 2")));
 }
 
+// The program-wide set of VIES-active NIPs follows saves and deletes without a fresh list load.
+TEST_F(ContractorRepositoryWriteTest, TheViesActiveSetFollowsSavesAndDeletes)
+{
+    const auto active = [] { return *ViesActiveNips(); };
+    SetViesActiveNips({});
+    TContractor c = NewContractor(QStringLiteral("ABC"));
+    c.ViesActive = true;
+    Repo.Save(c, QString());
+    EXPECT_EQ(active(), QStringList{QStringLiteral("1234563218")});
+
+    c.Name = QStringLiteral("ABC S.A."); // nothing of VIES changes: the set stays as it was
+    SetViesActiveNips({QStringLiteral("1111111111")});
+    Repo.Save(c, QString());
+    EXPECT_EQ(active(), QStringList{QStringLiteral("1111111111")});
+
+    c.TaxId = QStringLiteral("5260250274");
+    Repo.Save(c, QString());
+    EXPECT_EQ(active(), QStringList{QStringLiteral("5260250274")});
+
+    TContractor other = NewContractor(QStringLiteral("XYZ"), QStringLiteral("5260250274"));
+    other.ViesActive = true;
+    Repo.Save(other, QString());
+    c.ViesActive = false; // another contractor still has the NIP active
+    Repo.Save(c, QString());
+    EXPECT_EQ(active(), QStringList{QStringLiteral("5260250274")});
+
+    Repo.Delete(other.Id, QString());
+    EXPECT_TRUE(active().isEmpty());
+}
+
 TEST_F(ContractorRepositoryWriteTest, AConstraintNamesItsBreachInPolish)
 {
     const TContractor c = Saved(QStringLiteral("ABC"));
