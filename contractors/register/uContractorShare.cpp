@@ -82,8 +82,8 @@ TContractorShareResult ShareResults(TContractorRepository& ASource, const TContr
         QStringList messagesHere;
         const auto shareInto = [&] {
             for (const TContractor& s : AContractors) {
-                TContractor found, stored;
-                if (!repository.FindByTaxId(s.TaxIdType, s.TaxIdCountry, s.TaxId, found) || !repository.FindById(found.Id, stored))
+                TContractor stored; // read whole, accounts and links included
+                if (!repository.FindByTaxId(s.TaxIdType, s.TaxIdCountry, s.TaxId, stored))
                     continue;
                 TContractor target = stored;
                 if (!MergeRegistryData(target, s))

@@ -3,6 +3,45 @@
 #include "platform/rtl/Format.h"
 
 #include <algorithm>
+#include <limits>
+
+void TPrintRows::Append(const QStringList& ACells, bool ABold)
+{
+    for (const QString& cell : ACells) {
+        FText += cell.toUtf8();
+        if (FText.size() > std::numeric_limits<quint32>::max())
+            throw EPrintDocumentError(QStringLiteral("Wydruk jest zbyt duży - podziel go na mniejsze części."));
+        FCellEnds.append(static_cast<quint32>(FText.size()));
+    }
+    FRowEnds.append(static_cast<quint32>(FCellEnds.size()));
+    FBold.append(ABold);
+}
+
+int TPrintRows::CellCount(qsizetype ARow) const
+{
+    const quint32 first = ARow > 0 ? FRowEnds.at(ARow - 1) : 0;
+    return static_cast<int>(FRowEnds.at(ARow) - first);
+}
+
+QString TPrintRows::Cell(qsizetype ARow, int ACell) const
+{
+    if (ARow < 0 || ARow >= size() || ACell < 0 || ACell >= CellCount(ARow))
+        return QString();
+    const qsizetype index = (ARow > 0 ? FRowEnds.at(ARow - 1) : 0) + ACell;
+    const quint32 start = index > 0 ? FCellEnds.at(index - 1) : 0;
+    return QString::fromUtf8(FText.constData() + start, FCellEnds.at(index) - start);
+}
+
+TPrintRow TPrintRows::At(qsizetype ARow) const
+{
+    TPrintRow r;
+    const int count = CellCount(ARow);
+    r.Cells.reserve(count);
+    for (int i = 0; i < count; ++i)
+        r.Cells.append(Cell(ARow, i));
+    r.Bold = Bold(ARow);
+    return r;
+}
 
 TPrintSection TPrintSection::Make(const QString& ATitle)
 {
@@ -31,7 +70,7 @@ void TPrintSection::AddRow(const QStringList& ACells, bool ABold)
     if (ACells.size() != Columns.size())
         throw EPrintDocumentError(Format(QStringLiteral("Wiersz tabeli \"%s\" ma %d komórek, a tabela %d kolumn."), Title,
                                          ACells.size(), Columns.size()));
-    Rows.append(TPrintRow{ACells, ABold});
+    Rows.Append(ACells, ABold);
 }
 
 void TPrintSection::AddTotal(const QStringList& ACells)
@@ -39,7 +78,7 @@ void TPrintSection::AddTotal(const QStringList& ACells)
     if (ACells.size() != Columns.size())
         throw EPrintDocumentError(Format(QStringLiteral("Podsumowanie tabeli \"%s\" ma %d komórek, a tabela %d kolumn."), Title,
                                          ACells.size(), Columns.size()));
-    Totals.append(TPrintRow{ACells, true});
+    Totals.Append(ACells, true);
 }
 
 TPrintDocument TPrintDocument::Make(const QString& ATitle, const QString& ASubtitle, bool ALandscape)
@@ -58,8 +97,13 @@ QString TPrintDocument::Validate() const
     if (Sections.isEmpty())
         return Format(QStringLiteral("Wydruk \"%s\" nie ma treści."), Title);
     for (const TPrintSection& s : Sections) {
-        const auto badRow = [&s](const TPrintRow& r) { return r.Cells.size() != s.Columns.size(); };
-        if (std::any_of(s.Rows.begin(), s.Rows.end(), badRow) || std::any_of(s.Totals.begin(), s.Totals.end(), badRow))
+        const auto badRows = [&s](const TPrintRows& ARows) {
+            for (qsizetype i = 0; i < ARows.size(); ++i)
+                if (ARows.CellCount(i) != s.Columns.size())
+                    return true;
+            return false;
+        };
+        if (badRows(s.Rows) || badRows(s.Totals))
             return Format(QStringLiteral("Tabela \"%s\" ma wiersz z niepoprawną liczbą komórek."), s.Title);
     }
     return QString();

@@ -6,6 +6,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,45 @@ struct TPrintRow {
     bool Bold = false;
 };
 
+// The rows of one table, packed: all cells of all rows as one UTF-8 buffer with the end offset of each
+// cell. A journal of a hundred thousand rows takes a tenth of what a list of string lists would.
+// Copies share the data until one of them is changed.
+class TPrintRows {
+public:
+    class const_iterator {
+    public:
+        using value_type = TPrintRow;
+        using difference_type = qsizetype;
+        const_iterator(const TPrintRows* ARows, qsizetype AIndex) : FRows(ARows), FIndex(AIndex) {}
+        TPrintRow operator*() const { return FRows->At(FIndex); }
+        const_iterator& operator++() { ++FIndex; return *this; }
+        bool operator==(const const_iterator& AOther) const { return FIndex == AOther.FIndex; }
+        bool operator!=(const const_iterator& AOther) const { return FIndex != AOther.FIndex; }
+
+    private:
+        const TPrintRows* FRows;
+        qsizetype FIndex;
+    };
+
+    void Append(const QStringList& ACells, bool ABold = false);
+    qsizetype size() const { return FBold.size(); }
+    bool isEmpty() const { return FBold.isEmpty(); }
+    int CellCount(qsizetype ARow) const;
+    QString Cell(qsizetype ARow, int ACell) const; // empty outside the row
+    bool Bold(qsizetype ARow) const { return FBold.at(ARow); }
+    void SetBold(qsizetype ARow, bool ABold) { FBold[ARow] = ABold; }
+    TPrintRow At(qsizetype ARow) const;
+    TPrintRow operator[](qsizetype ARow) const { return At(ARow); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    QByteArray FText;
+    QList<quint32> FCellEnds;  // end of each cell in FText
+    QList<quint32> FRowEnds;   // end of each row in FCellEnds
+    QList<bool> FBold;
+};
+
 struct TPrintPair {
     QString Caption;
     QString Value;
@@ -35,8 +75,8 @@ struct TPrintSection {
     QString Title;
     QList<TPrintPair> Pairs;
     QList<TPrintColumn> Columns;
-    QList<TPrintRow> Rows;
-    QList<TPrintRow> Totals;
+    TPrintRows Rows;
+    TPrintRows Totals;
     QString Notes;
 
     static TPrintSection Make(const QString& ATitle);

@@ -36,15 +36,14 @@
 std::unique_ptr<TPrintDataSet> TPrintDataSet::CreateRows(const QString& AName, int AFieldCount,
                                                          const QList<QStringList>& ARows, const QList<bool>& ABold)
 {
-    QList<TPrintRow> rows;
-    rows.reserve(ARows.size());
+    TPrintRows rows;
     for (qsizetype i = 0; i < ARows.size(); ++i)
-        rows.append(TPrintRow{ARows.at(i), i < ABold.size() && ABold.at(i)});
+        rows.Append(ARows.at(i), i < ABold.size() && ABold.at(i));
     return CreateShared(AName, AFieldCount, rows, true);
 }
 
 std::unique_ptr<TPrintDataSet> TPrintDataSet::CreateShared(const QString& AName, int AFieldCount,
-                                                           const QList<TPrintRow>& ARows, bool ABoldFromRows)
+                                                           const TPrintRows& ARows, bool ABoldFromRows)
 {
     auto ds = std::make_unique<TPrintDataSet>();
     ds->FName = AName;
@@ -65,13 +64,12 @@ QString TPrintDataSet::Cell(int AIndex) const
 {
     if (FRecNo < 0 || FRecNo >= FRows.size() || AIndex < 0)
         return QString();
-    const QStringList& cells = FRows.at(FRecNo).Cells;
-    return AIndex < cells.size() ? cells.at(AIndex) : QString();
+    return FRows.Cell(FRecNo, AIndex);
 }
 
 bool TPrintDataSet::IsBoldRow() const
 {
-    return FBoldFromRows && FRecNo >= 0 && FRecNo < FRows.size() && FRows.at(FRecNo).Bold;
+    return FBoldFromRows && FRecNo >= 0 && FRecNo < FRows.size() && FRows.Bold(FRecNo);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -446,7 +444,12 @@ bool TPrintReport::RunLayout(TPageSink& ASink, bool AShape) const
     const double W = FPrintableWidth;
     const double H = FPrintableHeight;
 
-    const auto newDataSet = [&](int AFieldCount, const QList<TPrintRow>& ARows, bool ABoldFromRows) {
+    const auto oneRow = [](const QString& AText, bool ABold) {
+        TPrintRows rows;
+        rows.Append({AText}, ABold);
+        return rows;
+    };
+    const auto newDataSet = [&](int AFieldCount, const TPrintRows& ARows, bool ABoldFromRows) {
         FDataSets.push_back(
             TPrintDataSet::CreateShared(QStringLiteral("Dane%1").arg(++dataSetCounter), AFieldCount, ARows, ABoldFromRows));
         return FDataSets.back().get();
@@ -612,7 +615,7 @@ bool TPrintReport::RunLayout(TPageSink& ASink, bool AShape) const
         if (!section.Title.isEmpty()) {
             TPrintBandDef band;
             band.Height = kPrintTitleBandHeight;
-            band.DataSet = newDataSet(1, {TPrintRow{QStringList{section.Title}, true}}, true);
+            band.DataSet = newDataSet(1, oneRow(section.Title, true), true);
             TPrintObjectDef d;
             d.Width = W;
             d.Height = kPrintTitleHeight;
@@ -624,9 +627,9 @@ bool TPrintReport::RunLayout(TPageSink& ASink, bool AShape) const
         }
 
         if (!section.Pairs.isEmpty() && !stopped) {
-            QList<TPrintRow> rows;
+            TPrintRows rows;
             for (const TPrintPair& p : section.Pairs)
-                rows.append(TPrintRow{QStringList{p.Caption, p.Value}, false});
+                rows.Append({p.Caption, p.Value});
             const QList<TPrintColumn> cols = {TPrintColumn{QString(), 35, TPrintAlign::paLeft},
                                               TPrintColumn{QString(), 65, TPrintAlign::paLeft}};
             placeRows(tableBand(cols, newDataSet(2, rows, false), false, pfNone), nullptr, nullptr);
@@ -671,7 +674,7 @@ bool TPrintReport::RunLayout(TPageSink& ASink, bool AShape) const
         if (!section.Notes.isEmpty() && !stopped) {
             TPrintBandDef band;
             band.Height = kPrintNotesBandHeight;
-            band.DataSet = newDataSet(1, {TPrintRow{QStringList{section.Notes}, false}}, false);
+            band.DataSet = newDataSet(1, oneRow(section.Notes, false), false);
             TPrintObjectDef d;
             d.Top = kPrintNotesTop;
             d.Width = W;

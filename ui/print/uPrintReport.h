@@ -32,7 +32,7 @@ public:
                                                      const QList<QStringList>& ARows, const QList<bool>& ABold);
     // Over the rows of a section, shared with the document rather than copied; the rows' own bold
     // flags count when ABoldFromRows is set.
-    static std::unique_ptr<TPrintDataSet> CreateShared(const QString& AName, int AFieldCount, const QList<TPrintRow>& ARows,
+    static std::unique_ptr<TPrintDataSet> CreateShared(const QString& AName, int AFieldCount, const TPrintRows& ARows,
                                                        bool ABoldFromRows);
     const QString& Name() const { return FName; }
     int FieldCount() const { return FFieldCount; }
@@ -48,7 +48,7 @@ public:
 private:
     QString FName;
     int FFieldCount = 0;
-    QList<TPrintRow> FRows;
+    TPrintRows FRows;
     bool FBoldFromRows = false;
     int FRecNo = 0;
 };

@@ -63,6 +63,34 @@ TEST(PrintDocument, RowsMustMatchTheColumns)
               QStringLiteral("Wiersz tabeli \"Bez tabeli\" ma 1 komórek, a tabela 0 kolumn."));
 }
 
+// Rows are packed into one buffer: every cell must come back exactly, empty and non-Latin ones too.
+TEST(PrintDocument, PackedRowsGiveBackTheirCells)
+{
+    TPrintRows rows;
+    rows.Append({QStringLiteral("Zażółć gęślą jaźń"), QString(), QStringLiteral("1 234,56")}, true);
+    rows.Append({}, false);
+    rows.Append({QString(), QStringLiteral("€ – „cytat”")}, false);
+    const TPrintRows copy = rows;
+    rows.Append({QStringLiteral("później")});
+    rows.SetBold(0, false);
+
+    ASSERT_EQ(copy.size(), 3);
+    EXPECT_EQ(copy.At(0).Cells, (QStringList{QStringLiteral("Zażółć gęślą jaźń"), QString(), QStringLiteral("1 234,56")}));
+    EXPECT_TRUE(copy.Bold(0)) << "a copy keeps its own data";
+    EXPECT_EQ(copy.CellCount(1), 0);
+    EXPECT_EQ(copy.Cell(2, 1), QStringLiteral("€ – „cytat”"));
+    EXPECT_EQ(copy.Cell(2, 2), QString());
+    EXPECT_EQ(copy.Cell(3, 0), QString());
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.Cell(3, 0), QStringLiteral("później"));
+    EXPECT_FALSE(rows.Bold(0));
+    QStringList all;
+    for (const TPrintRow& r : rows)
+        all << r.Cells.join(u'|');
+    EXPECT_EQ(all, (QStringList{QStringLiteral("Zażółć gęślą jaźń||1 234,56"), QString(), QStringLiteral("|€ – „cytat”"),
+                                QStringLiteral("później")}));
+}
+
 TEST(PrintDocument, ValidateAndCopies)
 {
     TPrintDocument d = TPrintDocument::Make(QStringLiteral("   "), QString(), false);
@@ -76,7 +104,7 @@ TEST(PrintDocument, ValidateAndCopies)
     EXPECT_TRUE(d.Sections[0].Rows.isEmpty()) << "the document holds its own copy";
     EXPECT_EQ(d.Validate(), QString());
 
-    d.Sections[0].Totals.append(TPrintRow{{QStringLiteral("x")}, true}); // broken from outside the operations
+    d.Sections[0].Totals.Append({QStringLiteral("x")}, true); // broken from outside the operations
     EXPECT_EQ(d.Validate(), QStringLiteral("Tabela \"Zapisy\" ma wiersz z niepoprawną liczbą komórek."));
 }
 

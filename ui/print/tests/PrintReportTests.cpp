@@ -113,7 +113,7 @@ TEST_F(PrintReportTest, LongTableRepeatsHeadingsAndEndsWithTotals)
 {
     TPrintDocument d = TPrintDocument::Make(QStringLiteral("Dziennik"), QString(), false);
     TPrintSection s = PrintTestLines(150);
-    s.Rows[10].Bold = true;
+    s.Rows.SetBold(10, true);
     s.AddTotal({QString(), QStringLiteral("Razem"), QStringLiteral("11 325 000,00")});
     s.AddTotal({QString(), QStringLiteral("Z przeniesienia"), QStringLiteral("0,00")});
     AddPrintSection(d, s);
