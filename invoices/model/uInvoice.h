@@ -279,3 +279,52 @@ bool HasSellerBankAccount(const TInvoiceBankAccounts& AAccounts);
 // Array helpers: the arrays are QLists (count, append); deleting outside the array raises ERangeError.
 void DeleteLine(TInvoiceLines& ALines, int AIndex);
 void DeletePartyEntry(TInvoicePartyEntries& AEntries, int AIndex);
+
+// ---- numbering series -------------------------------------------------------------------------------
+
+// Stored as ordinal + 1 in okres_numeracji.
+enum class TNumberingPeriod { npMonthly, npYearly, npContinuous, npDaily };
+
+struct TInvoiceSeries {
+    int Id = 0;
+    int CompanyId = 0;
+    TInvoiceKind Kind = TInvoiceKind::ikVat;
+    QString Symbol;
+    QString Name;
+    QString Pattern;
+    TNumberingPeriod Period = TNumberingPeriod::npMonthly;
+    bool IsDefault = false;
+    bool Active = true;
+
+    // The counter key of the period holding ADate; 0 for the parts the period does not have.
+    void PeriodKey(TDateTime ADate, int& AYear, int& AMonth, int& ADay) const;
+    // [AFrom, ATo) of the period holding ADate, without time; False (and 0, 0) for a continuous series.
+    bool PeriodRange(TDateTime ADate, TDateTime& AFrom, TDateTime& ATo) const;
+    QString PeriodText(TDateTime ADate) const;
+    // A VAT series also numbers settlement and simplified invoices, a correction series the corrections
+    // of advance and settlement invoices.
+    bool ServesKind(TInvoiceKind AKind) const;
+    QString DisplayText() const;
+};
+using TInvoiceSeriesList = QList<TInvoiceSeries>;
+
+struct TInvoiceSeriesProduct {
+    int SeriesId = 0;
+    int ProductId = 0;
+    QString Code;
+    QString Name;
+};
+using TInvoiceSeriesProducts = QList<TInvoiceSeriesProduct>;
+
+TInvoiceSeries NewInvoiceSeries(int ACompanyId, TInvoiceKind AKind, const QString& ASymbol, const QString& AName,
+                                const QString& APattern, TNumberingPeriod APeriod);
+int NumberingPeriodToDb(TNumberingPeriod APeriod);
+TNumberingPeriod NumberingPeriodFromDb(int ACode);   // EInvoiceError outside 1..4
+QString NumberingPeriodName(TNumberingPeriod APeriod);
+
+// The number made from a pattern such as "FV/{NR:4}/{MM}/{RRRR}" (fields {NR}, {NR:n}, {DD}, {MM},
+// {RRRR}, {RR}, in any case); EInvoiceError for a pattern that is not valid.
+QString FormatInvoiceNumber(const QString& APattern, int ANumber, TDateTime ADate);
+bool ValidateNumberPattern(const QString& APattern, QString& AError);
+// Also: the pattern tells apart the numbers of different periods (month and year for a monthly series...).
+bool ValidatePatternForPeriod(const QString& APattern, TNumberingPeriod APeriod, QString& AError);
