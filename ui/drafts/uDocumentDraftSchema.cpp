@@ -194,6 +194,11 @@ int TDocumentDraftSchema::AddMissingColumns(TDbConnection& AConnection, const QS
     return added;
 }
 
+int SyncDraftTable(TDbConnection& AConnection, const QString& ASourceTable, const QString& ADraftTable)
+{
+    return TDocumentDraftSchema::AddMissingColumns(AConnection, ASourceTable, ADraftTable);
+}
+
 void TDocumentDraftSchema::RegisterMigrations(TDbMigrator& AMigrator)
 {
     const QString module = QString::fromLatin1(MigrationModule);

@@ -38,3 +38,7 @@ public:
     // Registers step 1 of "DokumentyRobocze" (once per migrator; the program-wide one at start-up).
     static void RegisterMigrations(TDbMigrator& AMigrator);
 };
+
+// Module steps that add a column to a document table call this for its working twin: the columns the
+// working table lacks are added with the document table's type and default; how many were added.
+int SyncDraftTable(TDbConnection& AConnection, const QString& ASourceTable, const QString& ADraftTable);
