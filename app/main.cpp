@@ -3,6 +3,7 @@
 #include "app/uSchemaHooks.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/windows/uDbConnectionForm.h"
+#include "invoices/storage/uInvoiceSchema.h"
 #include "ledger/core/uKrRepository.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilSignIn.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     RegisterVerbilSignIn();
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     InstallSchemaHooks();
     RegisterVerbilAutoBackup();
     return ProgramMain(argc, argv);
