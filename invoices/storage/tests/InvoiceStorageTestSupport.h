@@ -3,6 +3,7 @@
 
 #include "db/testing/TestDatabase.h"
 #include "finance/uTransferRepository.h"
+#include "invoices/model/tests/InvoiceTestSupport.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbQuery.h"
@@ -11,28 +12,12 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-inline QString Utf8(const char* AText)
-{
-    return QString::fromUtf8(AText);
-}
-
 // The first column of the first row of ASql.
 inline qint64 ValueOf(TDbConnection& AConnection, const QString& ASql)
 {
     TDbQuery q(AConnection, ASql);
     q.Open();
     return q.Eof() ? -1 : q.Fields(0).AsInt64();
-}
-
-template <typename E, typename F>
-QString MessageOf(F AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no exception)");
 }
 
 // The constraint a statement breaks ("" when it runs, "?" for another failure).
