@@ -60,7 +60,7 @@ TKrScheme TplScheme(TKrSourceKind AKind, const QString& AName, const QString& AC
     return s;
 }
 
-QString U(const char* AText) { return QString::fromUtf8(AText); }
+QString TplText(const char* AText) { return QString::fromUtf8(AText); }
 
 const char* const TplEuCountries = "AT,BE,BG,CY,CZ,DE,DK,EE,EL,ES,FI,FR,GR,HR,HU,IE,IT,LT,LU,LV,MT,NL,PT,RO,SE,SI,SK,XI";
 const char* const TplBankOther = "KATEGORIA<>NALEZNOSC,ZOBOWIAZANIE,PROWIZJA,PROWIZJA_FINANSOWA,ODSETKI";
@@ -105,7 +105,7 @@ TKrScheme TKrStandardSchemes::ForeignSalesScheme(const QString& AName, const QSt
                                                  const QString& ADescription)
 {
     const QByteArray revenuePattern = (QStringLiteral("{KONTO_POZYCJI}|") + ARevenueAccount).toUtf8();
-    const QByteArray text = (U("Sprzedaż ") + ALabel + QStringLiteral(" {KATEGORIA}")).toUtf8();
+    const QByteArray text = (TplText("Sprzedaż ") + ALabel + QStringLiteral(" {KATEGORIA}")).toUtf8();
     return TplScheme(kskSalesInvoice, AName, ACondition, "SPR", false, AOrder, ADescription,
                      {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Należność {NUMER}"},
                       {ksCredit, revenuePattern.constData(), "NETTO", text.constData(), ksrCategory,
@@ -120,40 +120,40 @@ TKrSchemes TKrStandardSchemes::BuiltInSchemes(TKrUnitType AUnitType)
     TKrSchemes r;
     if (AUnitType != kutNonProfit) {
         r << ForeignSalesScheme(
-            U("Faktura sprzedaży - UE"), QStringLiteral("KRAJ=") + QLatin1String(TplEuCountries), QStringLiteral("701"),
+            TplText("Faktura sprzedaży - UE"), QStringLiteral("KRAJ=") + QLatin1String(TplEuCountries), QStringLiteral("701"),
             QStringLiteral("UE"), 3,
-            U("Sprzedaż do Unii Europejskiej (cecha KRAJ - kraj Unii): faktury i korekty (kwoty ze znakiem), produkty i "
+            TplText("Sprzedaż do Unii Europejskiej (cecha KRAJ - kraj Unii): faktury i korekty (kwoty ze znakiem), produkty i "
               "usługi na 701, pozostałe rodzaje przychodu na konto kategorii."));
         r << ForeignSalesScheme(
-            U("Faktura sprzedaży - eksport"),
+            TplText("Faktura sprzedaży - eksport"),
             QStringLiteral("KRAJ<>PL,") + QLatin1String(TplEuCountries) + QStringLiteral("; KRAJ<>"),
             QStringLiteral("702"), QStringLiteral("eksport"), 4,
-            U("Eksport (cecha KRAJ - kraj spoza Polski i Unii Europejskiej): faktury i korekty (kwoty ze znakiem), "
+            TplText("Eksport (cecha KRAJ - kraj spoza Polski i Unii Europejskiej): faktury i korekty (kwoty ze znakiem), "
               "produkty i usługi na 702, pozostałe rodzaje przychodu na konto kategorii."));
     }
-    r << TplScheme(kskSalesInvoice, U("Faktura sprzedaży"), {}, "SPR", true, 10,
-                   U("Należność od odbiorcy, przychód według rodzaju przychodu pozycji, VAT należny."),
+    r << TplScheme(kskSalesInvoice, TplText("Faktura sprzedaży"), {}, "SPR", true, 10,
+                   TplText("Należność od odbiorcy, przychód według rodzaju przychodu pozycji, VAT należny."),
                    {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Należność {NUMER}"},
                     {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO", "Sprzedaż {KATEGORIA}", ksrCategory},
                     {ksCredit, "222", "VAT", "VAT należny {NUMER}"}});
-    r << TplScheme(kskSalesInvoice, U("Korekta faktury sprzedaży"), QStringLiteral("RODZAJ=KOR"), "SPR", false, 5,
-                   U(TplCorrectionDescription),
+    r << TplScheme(kskSalesInvoice, TplText("Korekta faktury sprzedaży"), QStringLiteral("RODZAJ=KOR"), "SPR", false, 5,
+                   TplText(TplCorrectionDescription),
                    {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Korekta należności {NUMER}"},
                     {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO", "Korekta sprzedaży {KATEGORIA}", ksrCategory},
                     {ksCredit, "222", "VAT", "Korekta VAT należnego {NUMER}"}});
-    r << TplScheme(kskPurchaseInvoice, U("Faktura zakupu"), {}, "ZAK", true, 10,
-                   U("Koszt według konta pozycji albo kategorii kosztu (z VAT nieodliczonym), VAT naliczony, zobowiązanie."),
+    r << TplScheme(kskPurchaseInvoice, TplText("Faktura zakupu"), {}, "ZAK", true, 10,
+                   TplText("Koszt według konta pozycji albo kategorii kosztu (z VAT nieodliczonym), VAT naliczony, zobowiązanie."),
                    {{ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO + VAT_NIEODLICZONY", "Koszt {KATEGORIA}", ksrCategory},
                     {ksDebit, "221", "VAT - VAT_NIEODLICZONY", "VAT naliczony {NUMER}"},
                     {ksCredit, "202-{KONTRAHENT}", "BRUTTO", "Zobowiązanie {NUMER}"}});
-    r << TplScheme(kskPurchaseInvoice, U("Korekta faktury zakupu"), QStringLiteral("RODZAJ=KOR"), "ZAK", false, 5,
-                   U(TplCorrectionDescription),
+    r << TplScheme(kskPurchaseInvoice, TplText("Korekta faktury zakupu"), QStringLiteral("RODZAJ=KOR"), "ZAK", false, 5,
+                   TplText(TplCorrectionDescription),
                    {{ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO + VAT_NIEODLICZONY", "Korekta kosztu {KATEGORIA}",
                      ksrCategory},
                     {ksDebit, "221", "VAT - VAT_NIEODLICZONY", "Korekta VAT naliczonego {NUMER}"},
                     {ksCredit, "202-{KONTRAHENT}", "BRUTTO", "Korekta zobowiązania {NUMER}"}});
-    r << TplScheme(kskBankStatement, U("Wyciąg bankowy"), {}, "BANK", true, 10,
-                   U("Operacje wyciągu: wpływy i wydatki na rachunku wobec rozrachunków z kontrahentami, prowizji, odsetek "
+    r << TplScheme(kskBankStatement, TplText("Wyciąg bankowy"), {}, "BANK", true, 10,
+                   TplText("Operacje wyciągu: wpływy i wydatki na rachunku wobec rozrachunków z kontrahentami, prowizji, odsetek "
                      "i kont kategorii operacji bankowych (ZUS, podatki, wynagrodzenia, przelewy własne, gotówka, "
                      "pracownicy, wspólnicy)."),
                    {{ksDebit, "130-{RACHUNEK}", "WPLYW", "{POZYCJA}", ksrLine},
@@ -170,28 +170,28 @@ TKrSchemes TKrStandardSchemes::BuiltInSchemes(TKrUnitType AUnitType)
                     {ksDebit, "751-01", "WYDATEK", "Odsetki zapłacone", ksrLine, "KATEGORIA=ODSETKI"},
                     {ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "WYDATEK", "{POZYCJA}", ksrLine, TplBankOther},
                     {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "WPLYW", "{POZYCJA}", ksrLine, TplBankOther}});
-    r << TplScheme(kskFiscalReport, U("Raport z kasy fiskalnej"), {}, "SPR", true, 10,
-                   U("Utarg gotówkowy (kasa gotówkowa przypisana do urządzenia fiskalnego; firma bez kas gotówkowych - "
+    r << TplScheme(kskFiscalReport, TplText("Raport z kasy fiskalnej"), {}, "SPR", true, 10,
+                   TplText("Utarg gotówkowy (kasa gotówkowa przypisana do urządzenia fiskalnego; firma bez kas gotówkowych - "
                      "100), przychód według rodzaju przychodu, VAT należny."),
                    {{ksDebit, "100-{KASA}|100", "BRUTTO", "Utarg {NUMER}"},
                     {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO", "Sprzedaż detaliczna {KATEGORIA}", ksrCategory},
                     {ksCredit, "222", "VAT", "VAT należny {NUMER}"}});
-    r << TplScheme(kskDepreciation, U("Amortyzacja"), {}, "ST", true, 10,
-                   U("Odpisy amortyzacyjne (plan podatkowy): środki trwałe - kwota AMORTYZACJA_ST (umorzenie 070), "
+    r << TplScheme(kskDepreciation, TplText("Amortyzacja"), {}, "ST", true, 10,
+                   TplText("Odpisy amortyzacyjne (plan podatkowy): środki trwałe - kwota AMORTYZACJA_ST (umorzenie 070), "
                      "wartości niematerialne i prawne - kwota AMORTYZACJA_WNIP (umorzenie 071)."),
                    {{ksDebit, "400", "AMORTYZACJA_ST + AMORTYZACJA_WNIP", "Amortyzacja {NUMER}"},
                     {ksCredit, "070", "AMORTYZACJA_ST", "Umorzenie środków trwałych {NUMER}"},
                     {ksCredit, "071", "AMORTYZACJA_WNIP", "Umorzenie wartości niematerialnych i prawnych {NUMER}"}});
-    r << TplScheme(kskNote, U("Nota odsetkowa wystawiona"), {}, "PK", true, 10,
-                   U("Odsetki naliczone odbiorcy - przychód finansowy (odsetki)."),
+    r << TplScheme(kskNote, TplText("Nota odsetkowa wystawiona"), {}, "PK", true, 10,
+                   TplText("Odsetki naliczone odbiorcy - przychód finansowy (odsetki)."),
                    {{ksDebit, "201-{KONTRAHENT}", "KWOTA", "Nota odsetkowa {NUMER}"},
                     {ksCredit, "750-01", "KWOTA", "Odsetki od należności {NUMER}"}});
-    r << TplScheme(kskNote, U("Nota odsetkowa otrzymana"), QStringLiteral("RODZAJ=OTRZYMANA"), "PK", false, 5,
-                   U("Odsetki naliczone przez dostawcę - koszt finansowy (odsetki)."),
+    r << TplScheme(kskNote, TplText("Nota odsetkowa otrzymana"), QStringLiteral("RODZAJ=OTRZYMANA"), "PK", false, 5,
+                   TplText("Odsetki naliczone przez dostawcę - koszt finansowy (odsetki)."),
                    {{ksDebit, "751-01", "KWOTA", "Odsetki od zobowiązań {NUMER}"},
                     {ksCredit, "202-{KONTRAHENT}", "KWOTA", "Nota odsetkowa {NUMER}"}});
-    r << TplScheme(kskOtherRevenue, U("Pozostały przychód"), {}, "SPR", true, 10,
-                   U("Pozostałe przychody operacyjne z VAT należnym."),
+    r << TplScheme(kskOtherRevenue, TplText("Pozostały przychód"), {}, "SPR", true, 10,
+                   TplText("Pozostałe przychody operacyjne z VAT należnym."),
                    {{ksDebit, "201-{KONTRAHENT}", "BRUTTO", "Należność {NUMER}"},
                     {ksCredit, "760", "NETTO", "Pozostały przychód operacyjny {NUMER}"},
                     {ksCredit, "222", "VAT", "VAT należny {NUMER}"}});
@@ -286,7 +286,7 @@ TKrCategoryAccounts TKrStandardSchemes::BuiltInCategoryAccounts(TKrUnitType AUni
         InitKrCategoryAccount(a, 0, row.Kind);
         a.Code = QString::fromLatin1(row.Code);
         a.AccountNumber = QString::fromLatin1(row.Account);
-        a.Description = U(row.Description);
+        a.Description = TplText(row.Description);
         r.append(a);
     }
     return r;

@@ -8,8 +8,8 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <string>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -42,7 +42,8 @@ bool SchParseInvariantAmount(const QString& AText, Currency& AValue)
     }
     __int128 mantissa = 0;
     int decimals = 0;
-    int digits = 0;
+    int significant = 0;
+    bool digit = false;
     bool point = false;
     for (; i < AText.size(); ++i) {
         const QChar c = AText.at(i);
@@ -51,9 +52,9 @@ bool SchParseInvariantAmount(const QString& AText, Currency& AValue)
                 return false;
             point = true;
         } else if (SchIsDigit(c)) {
-            if (mantissa == 0 && c == u'0' && !point)
-                ++digits; // leading zeros never grow the value
-            else if (++digits > 36)
+            digit = true;
+            // At most 36 significant digits keep the mantissa inside 128 bits; leading zeros are free.
+            if ((mantissa != 0 || c != u'0') && ++significant > 36)
                 return false;
             mantissa = mantissa * 10 + (c.unicode() - u'0');
             if (point)
@@ -62,12 +63,14 @@ bool SchParseInvariantAmount(const QString& AText, Currency& AValue)
             return false;
         }
     }
-    if (digits == 0)
+    if (!digit)
         return false;
     __int128 raw = mantissa;
     if (decimals <= 4) {
         for (int d = decimals; d < 4; ++d)
             raw *= 10;
+    } else if (decimals - 4 > 37) {
+        raw = 0; // less than half of 0.0001 whatever the digits
     } else {
         __int128 divisor = 1;
         for (int d = 4; d < decimals; ++d)

@@ -221,6 +221,11 @@ TEST(KrConditions, TermsParseTheLeftmostLongestOperator)
     EXPECT_TRUE(TryParseConditionNumber(QStringLiteral(" -2,5 "), n));
     EXPECT_EQ(n, LangAmount("-2.5"));
     EXPECT_FALSE(TryParseConditionNumber(QStringLiteral("1 000"), n));
+    EXPECT_TRUE(TryParseConditionNumber(QStringLiteral("0.") + QString(60, u'0') + QStringLiteral("9"), n));
+    EXPECT_EQ(n, Currency());
+    EXPECT_TRUE(TryParseConditionNumber(QString(50, u'0') + QStringLiteral("12.00005"), n));
+    EXPECT_EQ(n, LangAmount("12"));
+    EXPECT_FALSE(TryParseConditionNumber(QString(40, u'1'), n));
     EXPECT_FALSE(TryParseConditionNumber(QString(), n));
 }
 
