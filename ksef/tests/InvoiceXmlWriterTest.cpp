@@ -142,6 +142,24 @@ TEST(PartiesXml, BuyerAndThirdPartiesFollowTheSchema)
     EXPECT_EQ(xml.count("<Podmiot3>"), 3);
 }
 
+TEST(PartiesXml, ContractorPreviewIsTheFragmentOfItsInvoiceParties)
+{
+    TContractor c;
+    InitContractor(c);
+    c.Name = "  Hurtownia   Nowak  ";
+    c.TaxId = "PL 774-000-14-54";
+    c.Address = {"pl", "ul. Leśna 3", "", ""};
+    c.Email = "biuro@nowak.pl";
+    c.CustomerNo = "K/7";
+    const QString xml = ContractorPartiesXml(c);
+    EXPECT_EQ(xml, PartiesXml(InvoicePartiesFromContractor(c)));
+    EXPECT_TRUE(xml.contains("<NIP>7740001454</NIP>")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("<Nazwa>Hurtownia Nowak</Nazwa>"));
+    EXPECT_TRUE(xml.contains("<KodKraju>PL</KodKraju>"));
+    EXPECT_TRUE(xml.contains("<Email>biuro@nowak.pl</Email>"));
+    EXPECT_TRUE(xml.contains("<NrKlienta>K/7</NrKlienta>"));
+}
+
 TEST(InvoiceXmlBuild, SampleEurInvoiceIsAValidFa3Document)
 {
     TTempDir temp;
@@ -207,7 +225,8 @@ TEST(InvoiceXmlBuild, ElementsFollowTheirConditions)
     };
     const TInvoiceLine base = Fa3SampleInvoice().Lines.first();
     const Case cases[] = {
-        {"PLN", [](TInvoice& I) { I.CurrencyCode = "PLN"; }, {"<P_14_1>230.00</P_14_1>"}, {"P_14_1W", "KursWalutyZ"}},
+        {"PLN", [](TInvoice& I) { I.CurrencyCode = "PLN"; }, {"<P_14_1>230.00</P_14_1>"}, {"P_14_1W", "KursWalutyZ", "<P_11Vat>"}},
+        {"line VAT amount", [](TInvoice& I) { I.Lines[0].VatAmount = Currency::FromString("230"); }, {"<P_11Vat>230.00</P_11Vat>"}, {}},
         {"EUR zero PLN tax", [](TInvoice& I) { I.Summary[0].VatPln = Currency(); }, {"<P_14_1W>0.00</P_14_1W>"}, {}},
         {"advance in EUR", [](TInvoice& I) { I.Kind = TInvoiceKind::ikAdvance; }, {"<KursWalutyZ>4.2153</KursWalutyZ>"}, {"<Zamowienie>"}},
         {"category 5 without tax",
@@ -312,7 +331,7 @@ TEST(InvoiceXmlBuild, ElementsFollowTheirConditions)
          [](TInvoice& I) {
              I.BankAccounts.prepend({true, "PL27114020040000300201355387", QString(), 2, QString(), QString()});
          },
-         {"<RachunekBankowyFaktora>", "<RachunekWlasnyBanku>2</RachunekWlasnyBanku>"}, {}},
+         {"</RachunekBankowy>\r\n      <RachunekBankowyFaktora>", "<RachunekWlasnyBanku>2</RachunekWlasnyBanku>"}, {}},
         {"delivery notes alone", [](TInvoice& I) { I.Documents = {{TInvoiceDocumentKind::idkDeliveryNote, " WZ/1 ", 0}}; },
          {"<WZ> WZ/1 </WZ>"}, {"WarunkiTransakcji"}},
         {"batch and empty contract",
