@@ -469,9 +469,12 @@ TXmlXPath::TXmlXPath(const TXmlDocument& ADocument)
 {
     if (ADocument.IsNull())
         throw EXmlError(QStringLiteral("Brak dokumentu dla wyrażenia XPath."));
-    FContext = xmlXPathNewContext(static_cast<xmlDocPtr>(ADocument.Handle()));
-    if (!FContext)
+    auto* ctxt = xmlXPathNewContext(static_cast<xmlDocPtr>(ADocument.Handle()));
+    if (!ctxt)
         throw EXmlError(QStringLiteral("Brak pamięci na wyrażenie XPath."));
+    // The library's own report goes nowhere: a bad expression raises EXmlError instead.
+    ctxt->error = [](void*, xmlErrorPtr) {};
+    FContext = ctxt;
 }
 
 TXmlXPath::~TXmlXPath()
@@ -493,7 +496,7 @@ void* TXmlXPath::Evaluate(const TXmlNode& AContext, const QString& AExpression) 
     xmlXPathCompExprPtr compiled = static_cast<xmlXPathCompExprPtr>(FCompiled.value(AExpression));
     if (!compiled) {
         const QByteArray expression = XmlToUtf8(AExpression);
-        compiled = xmlXPathCompile(XmlChars(expression));
+        compiled = xmlXPathCtxtCompile(static_cast<xmlXPathContextPtr>(FContext), XmlChars(expression));
         if (!compiled)
             throw EXmlError(QStringLiteral("Nieprawidłowe wyrażenie XPath: %1").arg(AExpression));
         FCompiled.insert(AExpression, compiled);
