@@ -41,6 +41,27 @@ size_t HttpWriteHeader(char* AData, size_t ASize, size_t ACount, void* AUser)
     return n;
 }
 
+bool HttpIsTlsFailure(CURLcode ACode)
+{
+    switch (ACode) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool HttpHasLineBreak(const QByteArray& AText)
 {
     return AText.contains('\r') || AText.contains('\n') || AText.contains('\0');
@@ -184,14 +205,18 @@ THttpResponse THttpSession::Send(const THttpRequest& ARequest)
 
     TCurlSlist headers;
     bool hasExpect = false;
+    bool hasContentType = false;
     for (const auto& header : ARequest.Headers) {
         if (header.first.isEmpty() || HttpHasLineBreak(header.first) || HttpHasLineBreak(header.second) || header.first.contains(':'))
             throw ENetError(QStringLiteral("Nieprawidłowy nagłówek żądania sieciowego: %1").arg(QString::fromLatin1(header.first)));
         hasExpect = hasExpect || header.first.compare("Expect", Qt::CaseInsensitive) == 0;
+        hasContentType = hasContentType || header.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
         NetSlistAppend(headers, header.first + ": " + header.second);
     }
     if (!hasExpect && sendsBody)
         NetSlistAppend(headers, "Expect:"); // no 100-continue round trip
+    if (!hasContentType && sendsBody)
+        NetSlistAppend(headers, "Content-Type:"); // a body without a type is not claimed to be a web form
     if (headers)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
@@ -206,9 +231,12 @@ THttpResponse THttpSession::Send(const THttpRequest& ARequest)
     if (transfer.TooLarge)
         throw ENetError(QStringLiteral("Odpowiedź serwera %1 jest większa niż dopuszczalne %2 bajtów.")
                             .arg(ARequest.Url.host()).arg(transfer.MaxReplySize));
-    if (rc != CURLE_OK)
-        throw ENetTransportError(QStringLiteral("Nie udało się połączyć z serwerem %1: %2")
-                                     .arg(ARequest.Url.host(), NetCurlErrorText(rc, errorBuffer)));
+    if (rc != CURLE_OK) {
+        const QString text = QStringLiteral("Nie udało się połączyć z serwerem %1: %2").arg(ARequest.Url.host(), NetCurlErrorText(rc, errorBuffer));
+        if (HttpIsTlsFailure(rc))
+            throw ENetTlsError(text);
+        throw ENetTransportError(text);
+    }
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     transfer.Response.Status = static_cast<int>(status);

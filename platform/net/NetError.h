@@ -6,3 +6,5 @@
 ARDENO_DECLARE_EXCEPTION(ENetError, Exception);
 // The server could not be reached or the exchange broke off (connection, TLS, time-out).
 ARDENO_DECLARE_EXCEPTION(ENetTransportError, ENetError);
+// The secure channel failed: the server's certificate was refused or the TLS handshake broke off.
+ARDENO_DECLARE_EXCEPTION(ENetTlsError, ENetTransportError);

@@ -371,7 +371,7 @@ TEST(TlsVerificationTest, UntrustedCertificatesAreRefusedBeforeAnythingIsSent)
     try {
         THttpClient::Get(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.Port())));
         FAIL() << "a self-signed certificate must be refused";
-    } catch (const ENetTransportError& e) {
+    } catch (const ENetTlsError& e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << e.Message().toStdString();
     }
     EXPECT_EQ(server.Connections(), 2);

@@ -1,0 +1,746 @@
+#include "ksef/testing/KsefFakeServer.h"
+
+#include "ksef/testing/KsefTestCrypto.h"
+#include "ksef/uKsefWinCrypt.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace {
+
+QByteArray FakeStatusText(int AStatus)
+{
+    switch (AStatus) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 202: return "Accepted";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    default: return "Status";
+    }
+}
+
+QByteArray FakeReply(int AStatus, const QByteArray& AContentType, const QByteArray& ABody, const QByteArray& AExtraHeaders = {})
+{
+    QByteArray reply = "HTTP/1.1 " + QByteArray::number(AStatus) + ' ' + FakeStatusText(AStatus) + "\r\n";
+    if (!AContentType.isEmpty())
+        reply += "Content-Type: " + AContentType + "\r\n";
+    reply += AExtraHeaders;
+    reply += "Content-Length: " + QByteArray::number(ABody.size()) + "\r\nConnection: close\r\n\r\n" + ABody;
+    return reply;
+}
+
+QByteArray FakeJson(int AStatus, const QJsonObject& AObject)
+{
+    return FakeReply(AStatus, "application/json; charset=utf-8", QJsonDocument(AObject).toJson(QJsonDocument::Compact));
+}
+
+QByteArray FakeJsonArray(const QJsonArray& AArray)
+{
+    return FakeReply(200, "application/json; charset=utf-8", QJsonDocument(AArray).toJson(QJsonDocument::Compact));
+}
+
+QString FakeNow(qint64 AOffsetSeconds = 0)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(AOffsetSeconds).toString(Qt::ISODateWithMs);
+}
+
+QJsonObject FakeToken(const QString& AToken, qint64 AValidSeconds)
+{
+    return QJsonObject{{QStringLiteral("token"), AToken}, {QStringLiteral("validUntil"), FakeNow(AValidSeconds)}};
+}
+
+QString FakeRandomToken()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces) + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QJsonObject FakeStatus(int ACode, const QString& ADescription, const QStringList& ADetails = {})
+{
+    QJsonObject status{{QStringLiteral("code"), ACode}, {QStringLiteral("description"), ADescription}};
+    if (!ADetails.isEmpty())
+        status.insert(QStringLiteral("details"), QJsonArray::fromStringList(ADetails));
+    return status;
+}
+
+QByteArray FakeResource(const QString& AName)
+{
+    QFile file(QStringLiteral(":/ksef/testing/") + AName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("missing UPO resource");
+    return file.readAll();
+}
+
+} // namespace
+
+TKsefFakeServer::TKsefFakeServer()
+{
+    const TKsefTestKeyPair keys = KsefTestMakeRsaCertificate(QStringLiteral("KSeF fake"));
+    FKeys.CertificateDer = keys.CertificateDer;
+    FKeys.PrivateKeyDer = keys.PrivateKeyDer;
+    FServer = std::make_unique<TLoopbackHttpServer>([this](const TLoopbackRequest& ARequest) { return Handle(ARequest); });
+}
+
+TKsefFakeServer::~TKsefFakeServer()
+{
+    FServer.reset(); // stops the thread before the state it uses goes
+}
+
+QString TKsefFakeServer::BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/v2").arg(FServer->Port()); }
+quint16 TKsefFakeServer::Port() const { return FServer->Port(); }
+QList<TLoopbackRequest> TKsefFakeServer::Requests() const { return FServer->Requests(); }
+
+QByteArray TKsefFakeServer::SampleInvoice()
+{
+    return FakeResource(QStringLiteral("fa3-przyklad-1.xml"));
+}
+
+QString TKsefFakeServer::IssueAccessToken()
+{
+    std::lock_guard lock(FLock);
+    const QString token = FakeRandomToken();
+    FAccessTokens.insert(token);
+    return token;
+}
+
+QString TKsefFakeServer::AddSessionStatuses(int ACount)
+{
+    std::lock_guard lock(FLock);
+    TFakeSession session;
+    session.Reference = NextReference("SO");
+    session.Closed = true;
+    for (int i = 1; i <= ACount; ++i) {
+        TFakeInvoice invoice;
+        invoice.Ordinal = i;
+        invoice.Reference = NextReference("EE");
+        invoice.KsefNumber = ContextNip() + QStringLiteral("-20260201-%1-AB").arg(i, 12, 16, QLatin1Char('0')).toUpper();
+        invoice.InvoiceNumber = QStringLiteral("FV/%1/2026").arg(i);
+        invoice.Hash = KsefBase64Encode(KsefSha256(invoice.InvoiceNumber.toUtf8()));
+        session.Invoices.append(invoice);
+    }
+    FSessions.insert(session.Reference, session);
+    return session.Reference;
+}
+
+QByteArray TKsefFakeServer::ReceivedInvoiceXml(const QString& ASessionReference, const QString& AInvoiceReference) const
+{
+    std::lock_guard lock(FLock);
+    for (const TFakeInvoice& invoice : FSessions.value(ASessionReference).Invoices)
+        if (invoice.Reference == AInvoiceReference)
+            return invoice.Xml;
+    return {};
+}
+
+QByteArray TKsefFakeServer::ReceivedBatchPackage(const QString& ASessionReference) const
+{
+    std::lock_guard lock(FLock);
+    return FSessions.value(ASessionReference).Package;
+}
+
+void TKsefFakeServer::SetProblemDetails(bool AValue) { std::lock_guard lock(FLock); FProblemDetails = AValue; }
+void TKsefFakeServer::SetRepeatContinuationToken(bool AValue) { std::lock_guard lock(FLock); FRepeatToken = AValue; }
+void TKsefFakeServer::SetRepeatCertificatePages(bool AValue) { std::lock_guard lock(FLock); FRepeatCertificatePages = AValue; }
+void TKsefFakeServer::SetEmptySessionUpo(bool AValue) { std::lock_guard lock(FLock); FEmptySessionUpo = AValue; }
+void TKsefFakeServer::SetRateLimitNext(int ARetryAfterSeconds) { std::lock_guard lock(FLock); FRateLimitNext = ARetryAfterSeconds; }
+void TKsefFakeServer::SetMetadataInvoiceCount(int ACount) { std::lock_guard lock(FLock); FMetadataCount = ACount; }
+void TKsefFakeServer::SetCertificateCount(int ACount) { std::lock_guard lock(FLock); FCertificateCount = ACount; }
+
+QString TKsefFakeServer::NextReference(const char* AKind)
+{
+    ++FCounter;
+    return QStringLiteral("20260201-%1-%2-3F0D7B5A9C-%3")
+        .arg(QLatin1String(AKind))
+        .arg(FCounter, 10, 16, QLatin1Char('0'))
+        .arg(FCounter % 256, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+QString TKsefFakeServer::Bearer(const TLoopbackRequest& ARequest) const
+{
+    const QByteArray value = ARequest.Header("Authorization");
+    return value.startsWith("Bearer ") ? QString::fromUtf8(value.mid(7)).trimmed() : QString();
+}
+
+bool TKsefFakeServer::IsAccessToken(const TLoopbackRequest& ARequest) const
+{
+    return FAccessTokens.contains(Bearer(ARequest));
+}
+
+QByteArray TKsefFakeServer::Error(int AStatus, int ACode, const QString& ADescription, const QStringList& ADetails) const
+{
+    if (FProblemDetails) {
+        QJsonObject body{{QStringLiteral("title"), QString::fromLatin1(FakeStatusText(AStatus))},
+                         {QStringLiteral("status"), AStatus},
+                         {QStringLiteral("detail"), ADescription},
+                         {QStringLiteral("instance"), QStringLiteral("/v2")},
+                         {QStringLiteral("timestamp"), FakeNow()},
+                         {QStringLiteral("traceId"), QStringLiteral("00-fake-00")}};
+        if (AStatus == 400) {
+            QJsonObject error{{QStringLiteral("code"), ACode}, {QStringLiteral("description"), ADescription}};
+            if (!ADetails.isEmpty())
+                error.insert(QStringLiteral("details"), QJsonArray::fromStringList(ADetails));
+            body.insert(QStringLiteral("errors"), QJsonArray{error});
+        }
+        return FakeReply(AStatus, "application/problem+json", QJsonDocument(body).toJson(QJsonDocument::Compact));
+    }
+    QJsonObject detail{{QStringLiteral("exceptionCode"), ACode}, {QStringLiteral("exceptionDescription"), ADescription}};
+    if (!ADetails.isEmpty())
+        detail.insert(QStringLiteral("details"), QJsonArray::fromStringList(ADetails));
+    const QJsonObject exception{{QStringLiteral("exceptionDetailList"), QJsonArray{detail}},
+                                {QStringLiteral("serviceCode"), QStringLiteral("00-fake-00")},
+                                {QStringLiteral("serviceName"), QStringLiteral("Undefined")},
+                                {QStringLiteral("timestamp"), FakeNow()}};
+    return FakeJson(AStatus, QJsonObject{{QStringLiteral("exception"), exception}});
+}
+
+QByteArray TKsefFakeServer::Handle(const TLoopbackRequest& ARequest)
+{
+    std::lock_guard lock(FLock);
+    const QList<QByteArray> parts = ARequest.RequestLine.split(' ');
+    if (parts.size() < 2)
+        return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."));
+    if (FRateLimitNext >= 0) {
+        const int retry = FRateLimitNext;
+        FRateLimitNext = -1;
+        const QString text = QStringLiteral("Przekroczono limit 20 żądań na minutę. Spróbuj ponownie po %1 sekundach.").arg(retry);
+        const QByteArray header = "Retry-After: " + QByteArray::number(retry) + "\r\n";
+        if (FProblemDetails) {
+            const QJsonObject body{{QStringLiteral("title"), QStringLiteral("Too Many Requests")},
+                                   {QStringLiteral("status"), 429},
+                                   {QStringLiteral("detail"), text}};
+            return FakeReply(429, "application/problem+json", QJsonDocument(body).toJson(QJsonDocument::Compact), header);
+        }
+        const QJsonObject body{{QStringLiteral("status"), FakeStatus(429, QStringLiteral("Too Many Requests"), {text})}};
+        return FakeReply(429, "application/json", QJsonDocument(body).toJson(QJsonDocument::Compact), header);
+    }
+    const QUrl url(QString::fromUtf8(parts[1]));
+    QStringList path;
+    for (const QString& segment : url.path(QUrl::FullyEncoded).split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        path.append(QUrl::fromPercentEncoding(segment.toUtf8()));
+    QMap<QString, QString> query;
+    for (const auto& item : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        query.insert(item.first, item.second);
+    const bool savedFormat = FProblemDetails;
+    if (ARequest.Header("X-Error-Format").compare("problem-details", Qt::CaseInsensitive) == 0)
+        FProblemDetails = true;
+    QByteArray reply;
+    try {
+        reply = Route(parts[0], path, query, ARequest);
+    } catch (const std::exception& e) {
+        reply = Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QString::fromUtf8(e.what())});
+    }
+    FProblemDetails = savedFormat;
+    return reply;
+}
+
+QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& APath, const QMap<QString, QString>& AQuery,
+                                  const TLoopbackRequest& ARequest)
+{
+    const auto is = [&](const char* AMethodName, std::initializer_list<const char*> ASegments) {
+        if (AMethod != AMethodName || APath.size() != static_cast<qsizetype>(ASegments.size()))
+            return false;
+        qsizetype i = 0;
+        for (const char* s : ASegments) {
+            if (QLatin1String(s) != QLatin1String("*") && APath[i] != QLatin1String(s))
+                return false;
+            ++i;
+        }
+        return true;
+    };
+    const QJsonObject body = QJsonDocument::fromJson(ARequest.Body).object();
+    const auto notFound = [&] { return Error(404, 21164, QStringLiteral("Nie znaleziono zasobu."), {APath.join(QLatin1Char('/'))}); };
+
+    // Part uploads go outside the API, to the address handed out when a batch session opens.
+    if (is("PUT", {"upload", "*", "*"})) {
+        auto it = FSessions.find(APath[1]);
+        if (it == FSessions.end())
+            return notFound();
+        for (TFakePart& part : it->Parts) {
+            if (part.Ordinal != APath[2].toInt())
+                continue;
+            if (KsefBase64Encode(KsefSha256(ARequest.Body)) != part.Hash || ARequest.Body.size() != part.Size)
+                return FakeReply(400, "application/xml", "<Error><Code>Md5Mismatch</Code></Error>");
+            part.Data = ARequest.Body;
+            part.Uploaded = true;
+            return FakeReply(201, {}, {});
+        }
+        return notFound();
+    }
+    if (APath.value(0) != QLatin1String("v2"))
+        return notFound();
+    const QStringList p = APath.mid(1);
+    const auto at = [&](const char* AMethodName, std::initializer_list<const char*> ASegments) {
+        if (AMethod != AMethodName || p.size() != static_cast<qsizetype>(ASegments.size()))
+            return false;
+        qsizetype i = 0;
+        for (const char* s : ASegments) {
+            if (QLatin1String(s) != QLatin1String("*") && p[i] != QLatin1String(s))
+                return false;
+            ++i;
+        }
+        return true;
+    };
+    const auto unauthorized = [&] {
+        return Error(401, 0, QStringLiteral("Brak uwierzytelnienia."), {QStringLiteral("Nieprawidłowy lub wygasły token dostępu.")});
+    };
+
+    // ---- public keys and sign-in ----
+    if (at("GET", {"security", "public-key-certificates"})) {
+        const QString cert = KsefBase64Encode(FKeys.CertificateDer);
+        const auto key = [&](const QString& AUsage) {
+            return QJsonObject{{QStringLiteral("certificate"), cert},
+                               {QStringLiteral("certificateId"), QStringLiteral("fake-cert-1")},
+                               {QStringLiteral("publicKeyId"), PublicKeyId()},
+                               {QStringLiteral("validFrom"), QStringLiteral("2025-01-01T00:00:00+00:00")},
+                               {QStringLiteral("validTo"), QStringLiteral("2030-01-01T00:00:00+00:00")},
+                               {QStringLiteral("usage"), QJsonArray{AUsage}}};
+        };
+        return FakeJsonArray(QJsonArray{key(QStringLiteral("KsefTokenEncryption")), key(QStringLiteral("SymmetricKeyEncryption"))});
+    }
+    if (at("POST", {"auth", "challenge"})) {
+        const QString challenge = NextReference("CR");
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        FChallenges.insert(challenge, ms);
+        return FakeJson(200, QJsonObject{{QStringLiteral("challenge"), challenge},
+                                         {QStringLiteral("timestamp"), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs)},
+                                         {QStringLiteral("timestampMs"), ms},
+                                         {QStringLiteral("clientIp"), QStringLiteral("127.0.0.1")}});
+    }
+    const auto authInit = [&] {
+        const QString token = FakeRandomToken();
+        const QString reference = NextReference("AU");
+        FAuthOperations.insert(token, reference);
+        return FakeJson(202, QJsonObject{{QStringLiteral("referenceNumber"), reference},
+                                         {QStringLiteral("authenticationToken"), FakeToken(token, 900)}});
+    };
+    if (at("POST", {"auth", "ksef-token"})) {
+        const QString challenge = body.value(QStringLiteral("challenge")).toString();
+        const QJsonObject context = body.value(QStringLiteral("contextIdentifier")).toObject();
+        if (!FChallenges.contains(challenge))
+            return Error(400, 21401, QStringLiteral("Nieprawidłowe wyzwanie autoryzacyjne."));
+        if (context.value(QStringLiteral("type")).toString() != QLatin1String("Nip") ||
+            context.value(QStringLiteral("value")).toString() != ContextNip())
+            return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("contextIdentifier")});
+        QByteArray plain;
+        try {
+            plain = KsefTestRsaOaepDecrypt(FKeys.PrivateKeyDer, KsefBase64Decode(body.value(QStringLiteral("encryptedToken")).toString()));
+        } catch (const std::exception&) {
+            return Error(400, 21405, QStringLiteral("Błąd odszyfrowania tokena."));
+        }
+        const QString expected = KsefToken() + QLatin1Char('|') + QString::number(FChallenges.value(challenge));
+        if (QString::fromUtf8(plain) != expected)
+            return Error(400, 21301, QStringLiteral("Nieprawidłowy token KSeF."));
+        return authInit();
+    }
+    if (at("POST", {"auth", "xades-signature"})) {
+        // The signature itself is checked by the sign-in code's own tests; here the request must carry a live challenge.
+        const QString xml = QString::fromUtf8(ARequest.Body);
+        bool known = false;
+        for (auto it = FChallenges.cbegin(); it != FChallenges.cend(); ++it)
+            known = known || xml.contains(QStringLiteral("<Challenge>") + it.key() + QStringLiteral("</Challenge>"));
+        if (!xml.contains(QLatin1String("AuthTokenRequest")) || !known)
+            return Error(400, 21401, QStringLiteral("Nieprawidłowe żądanie uwierzytelnienia."));
+        return authInit();
+    }
+    if (at("GET", {"auth", "*"}) && p[1] != QLatin1String("sessions")) {
+        if (FAuthOperations.value(Bearer(ARequest)) != p[1])
+            return unauthorized();
+        return FakeJson(200, QJsonObject{{QStringLiteral("startDate"), FakeNow(-5)},
+                                         {QStringLiteral("authenticationMethod"), QStringLiteral("Token")},
+                                         {QStringLiteral("status"), FakeStatus(200, QStringLiteral("Uwierzytelnianie zakończone sukcesem"))}});
+    }
+    if (at("POST", {"auth", "token", "redeem"})) {
+        const QString token = Bearer(ARequest);
+        if (!FAuthOperations.contains(token))
+            return unauthorized();
+        if (FRedeemed.contains(token))
+            return Error(400, 21301, QStringLiteral("Tokeny zostały już pobrane."));
+        FRedeemed.insert(token);
+        const QString access = FakeRandomToken();
+        const QString refresh = FakeRandomToken();
+        FAccessTokens.insert(access);
+        FRefreshTokens.insert(refresh);
+        return FakeJson(200, QJsonObject{{QStringLiteral("accessToken"), FakeToken(access, 900)},
+                                         {QStringLiteral("refreshToken"), FakeToken(refresh, 7 * 86400)}});
+    }
+    if (at("POST", {"auth", "token", "refresh"})) {
+        if (!FRefreshTokens.contains(Bearer(ARequest)))
+            return unauthorized();
+        const QString access = FakeRandomToken();
+        FAccessTokens.insert(access);
+        return FakeJson(200, QJsonObject{{QStringLiteral("accessToken"), FakeToken(access, 900)}});
+    }
+
+    // Everything below needs an access token.
+    if (!IsAccessToken(ARequest))
+        return unauthorized();
+
+    if (at("DELETE", {"auth", "sessions", "current"})) {
+        FAccessTokens.remove(Bearer(ARequest));
+        return FakeReply(204, {}, {});
+    }
+
+    // ---- KSeF tokens ----
+    if (at("POST", {"tokens"})) {
+        if (body.value(QStringLiteral("permissions")).toArray().isEmpty())
+            return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("permissions")});
+        const QString reference = NextReference("TK");
+        FKsefTokens.insert(reference, QStringLiteral("Active"));
+        return FakeJson(202, QJsonObject{{QStringLiteral("referenceNumber"), reference},
+                                         {QStringLiteral("token"), reference + QStringLiteral("|nip-") + ContextNip() + QStringLiteral("|abc")}});
+    }
+    if (at("GET", {"tokens", "*"}) || at("DELETE", {"tokens", "*"})) {
+        if (!FKsefTokens.contains(p[1]))
+            return notFound();
+        if (AMethod == "DELETE") {
+            FKsefTokens[p[1]] = QStringLiteral("Revoked");
+            return FakeReply(204, {}, {});
+        }
+        return FakeJson(200, QJsonObject{{QStringLiteral("referenceNumber"), p[1]}, {QStringLiteral("status"), FKsefTokens.value(p[1])}});
+    }
+
+    // ---- certificates ----
+    if (at("GET", {"certificates", "limits"}))
+        return FakeJson(200, QJsonObject{{QStringLiteral("canRequest"), true},
+                                         {QStringLiteral("enrollment"), QJsonObject{{QStringLiteral("remaining"), 5}, {QStringLiteral("limit"), 6}}},
+                                         {QStringLiteral("certificate"), QJsonObject{{QStringLiteral("remaining"), 1}, {QStringLiteral("limit"), 2}}}});
+    if (at("GET", {"certificates", "enrollments", "data"}))
+        return FakeJson(200, QJsonObject{{QStringLiteral("commonName"), QStringLiteral("Firma Testowa")},
+                                         {QStringLiteral("countryName"), QStringLiteral("PL")},
+                                         {QStringLiteral("organizationName"), QStringLiteral("Firma Testowa sp. z o.o.")},
+                                         {QStringLiteral("organizationIdentifier"), QStringLiteral("VATPL-") + ContextNip()}});
+    if (at("POST", {"certificates", "enrollments"})) {
+        if (KsefBase64Decode(body.value(QStringLiteral("csr")).toString()).isEmpty())
+            return Error(400, 25001, QStringLiteral("Nieprawidłowy wniosek certyfikacyjny."));
+        const QString reference = NextReference("CE");
+        FEnrollments.insert(reference, QStringLiteral("01F20A5D352AE590"));
+        return FakeJson(202, QJsonObject{{QStringLiteral("referenceNumber"), reference}, {QStringLiteral("timestamp"), FakeNow()}});
+    }
+    if (at("GET", {"certificates", "enrollments", "*"})) {
+        if (!FEnrollments.contains(p[2]))
+            return notFound();
+        return FakeJson(200, QJsonObject{{QStringLiteral("requestDate"), FakeNow(-60)},
+                                         {QStringLiteral("status"), FakeStatus(200, QStringLiteral("Wniosek obsłużony (certyfikat wygenerowany)"))},
+                                         {QStringLiteral("certificateSerialNumber"), FEnrollments.value(p[2])}});
+    }
+    if (at("POST", {"certificates", "retrieve"})) {
+        QJsonArray list;
+        for (const QJsonValue& serial : body.value(QStringLiteral("certificateSerialNumbers")).toArray())
+            list.append(QJsonObject{{QStringLiteral("certificate"), KsefBase64Encode(FKeys.CertificateDer)},
+                                    {QStringLiteral("certificateName"), QStringLiteral("Certyfikat KSeF")},
+                                    {QStringLiteral("certificateSerialNumber"), serial.toString()},
+                                    {QStringLiteral("certificateType"), QStringLiteral("Offline")}});
+        return FakeJson(200, QJsonObject{{QStringLiteral("certificates"), list}});
+    }
+    if (at("POST", {"certificates", "query"})) {
+        const int size = AQuery.value(QStringLiteral("pageSize"), QStringLiteral("10")).toInt();
+        const int offset = FRepeatCertificatePages ? 0 : AQuery.value(QStringLiteral("pageOffset")).toInt();
+        QJsonArray list;
+        for (int i = offset * size; i < std::min(FCertificateCount, (offset + 1) * size); ++i)
+            list.append(QJsonObject{{QStringLiteral("certificateSerialNumber"), QStringLiteral("%1").arg(i, 16, 16, QLatin1Char('0')).toUpper()},
+                                    {QStringLiteral("name"), QStringLiteral("Certyfikat %1").arg(i + 1)},
+                                    {QStringLiteral("type"), body.value(QStringLiteral("type")).toString()},
+                                    {QStringLiteral("commonName"), QStringLiteral("Firma Testowa")},
+                                    {QStringLiteral("status"), QStringLiteral("Active")},
+                                    {QStringLiteral("validFrom"), QStringLiteral("2026-01-01T00:00:00+00:00")},
+                                    {QStringLiteral("validTo"), QStringLiteral("2028-01-01T00:00:00+00:00")},
+                                    {QStringLiteral("requestDate"), QStringLiteral("2025-12-31T10:00:00+00:00")}});
+        const bool more = FRepeatCertificatePages || (offset + 1) * size < FCertificateCount;
+        return FakeJson(200, QJsonObject{{QStringLiteral("certificates"), list}, {QStringLiteral("hasMore"), more}});
+    }
+    if (at("POST", {"certificates", "*", "revoke"}))
+        return FakeReply(204, {}, {});
+
+    // ---- sessions ----
+    const auto openKey = [&](const QJsonObject& AEncryption, TFakeSession& ASession) {
+        ASession.Key = KsefTestRsaOaepDecrypt(FKeys.PrivateKeyDer,
+                                              KsefBase64Decode(AEncryption.value(QStringLiteral("encryptedSymmetricKey")).toString()));
+        ASession.Iv = KsefBase64Decode(AEncryption.value(QStringLiteral("initializationVector")).toString());
+        if (ASession.Key.size() != 32 || ASession.Iv.size() != 16)
+            throw std::runtime_error("encryption");
+    };
+    if (at("POST", {"sessions", "online"})) {
+        if (body.value(QStringLiteral("formCode")).toObject().value(QStringLiteral("systemCode")).toString() != QLatin1String("FA (3)"))
+            return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("formCode")});
+        TFakeSession session;
+        try {
+            openKey(body.value(QStringLiteral("encryption")).toObject(), session);
+        } catch (const std::exception&) {
+            return Error(400, 21405, QStringLiteral("Błąd odszyfrowania klucza symetrycznego."));
+        }
+        session.Reference = NextReference("SO");
+        FSessions.insert(session.Reference, session);
+        return FakeJson(201, QJsonObject{{QStringLiteral("referenceNumber"), session.Reference},
+                                         {QStringLiteral("validUntil"), FakeNow(12 * 3600)}});
+    }
+    if (at("POST", {"sessions", "online", "*", "invoices"})) {
+        auto it = FSessions.find(p[2]);
+        if (it == FSessions.end() || it->Batch)
+            return Error(400, 21173, QStringLiteral("Brak sesji o wskazanym numerze referencyjnym."), {p[2]});
+        if (it->Closed)
+            return Error(400, 21180, QStringLiteral("Sesja jest zamknięta."));
+        const QByteArray encrypted = KsefBase64Decode(body.value(QStringLiteral("encryptedInvoiceContent")).toString());
+        if (KsefBase64Encode(KsefSha256(encrypted)) != body.value(QStringLiteral("encryptedInvoiceHash")).toString() ||
+            encrypted.size() != body.value(QStringLiteral("encryptedInvoiceSize")).toInteger())
+            return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("encryptedInvoiceHash")});
+        QByteArray xml;
+        try {
+            xml = KsefCbcDecrypt(QStringLiteral("AES"), it->Key, it->Iv, encrypted);
+        } catch (const std::exception&) {
+            return Error(400, 21405, QStringLiteral("Błąd odszyfrowania faktury."));
+        }
+        const QString hash = KsefBase64Encode(KsefSha256(xml));
+        if (hash != body.value(QStringLiteral("invoiceHash")).toString() || xml.size() != body.value(QStringLiteral("invoiceSize")).toInteger())
+            return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("invoiceHash")});
+        TFakeInvoice invoice;
+        invoice.Ordinal = static_cast<int>(it->Invoices.size()) + 1;
+        invoice.Reference = NextReference("EE");
+        invoice.KsefNumber = ContextNip() + QStringLiteral("-20260201-%1-C2").arg(FCounter, 12, 16, QLatin1Char('0')).toUpper();
+        invoice.Hash = hash;
+        invoice.Xml = xml;
+        it->Invoices.append(invoice);
+        return FakeJson(202, QJsonObject{{QStringLiteral("referenceNumber"), invoice.Reference}});
+    }
+    if (at("POST", {"sessions", "online", "*", "close"}) || at("POST", {"sessions", "batch", "*", "close"})) {
+        auto it = FSessions.find(p[2]);
+        if (it == FSessions.end() || it->Batch != (p[1] == QLatin1String("batch")))
+            return Error(400, 21173, QStringLiteral("Brak sesji o wskazanym numerze referencyjnym."), {p[2]});
+        if (it->Batch) {
+            QByteArray encrypted;
+            for (const TFakePart& part : it->Parts) {
+                if (!part.Uploaded)
+                    return Error(400, 21205, QStringLiteral("Nie przesłano wszystkich części paczki."));
+                encrypted += part.Data;
+            }
+            QByteArray package;
+            try {
+                package = KsefCbcDecrypt(QStringLiteral("AES"), it->Key, it->Iv, encrypted);
+            } catch (const std::exception&) {
+                return Error(400, 21405, QStringLiteral("Błąd odszyfrowania paczki."));
+            }
+            if (KsefBase64Encode(KsefSha256(package)) != it->ZipHash || package.size() != it->ZipSize)
+                return Error(400, 21405, QStringLiteral("Skrót paczki nie zgadza się z zadeklarowanym."));
+            it->Package = package;
+        }
+        it->Closed = true;
+        return FakeReply(204, {}, {});
+    }
+    if (at("POST", {"sessions", "batch"})) {
+        TFakeSession session;
+        session.Batch = true;
+        try {
+            openKey(body.value(QStringLiteral("encryption")).toObject(), session);
+        } catch (const std::exception&) {
+            return Error(400, 21405, QStringLiteral("Błąd odszyfrowania klucza symetrycznego."));
+        }
+        const QJsonObject file = body.value(QStringLiteral("batchFile")).toObject();
+        session.ZipSize = file.value(QStringLiteral("fileSize")).toInteger();
+        session.ZipHash = file.value(QStringLiteral("fileHash")).toString();
+        session.Reference = NextReference("SB");
+        QJsonArray uploads;
+        for (const QJsonValue& v : file.value(QStringLiteral("fileParts")).toArray()) {
+            TFakePart part;
+            part.Ordinal = v.toObject().value(QStringLiteral("ordinalNumber")).toInt();
+            part.Size = v.toObject().value(QStringLiteral("fileSize")).toInteger();
+            part.Hash = v.toObject().value(QStringLiteral("fileHash")).toString();
+            session.Parts.append(part);
+            uploads.append(QJsonObject{
+                {QStringLiteral("ordinalNumber"), part.Ordinal},
+                {QStringLiteral("method"), QStringLiteral("PUT")},
+                {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:%1/upload/%2/%3").arg(FServer->Port()).arg(session.Reference).arg(part.Ordinal)},
+                {QStringLiteral("headers"), QJsonObject{{QStringLiteral("x-ms-blob-type"), QStringLiteral("BlockBlob")}}}});
+        }
+        FSessions.insert(session.Reference, session);
+        return FakeJson(201, QJsonObject{{QStringLiteral("referenceNumber"), session.Reference}, {QStringLiteral("partUploadRequests"), uploads}});
+    }
+    if (p.value(0) == QLatin1String("sessions") && p.size() >= 2 && AMethod == "GET") {
+        auto it = FSessions.find(p[1]);
+        if (it == FSessions.end())
+            return Error(400, 21173, QStringLiteral("Brak sesji o wskazanym numerze referencyjnym."), {p[1]});
+        const auto statusOf = [&](const TFakeInvoice& AInvoice) {
+            QJsonObject o{{QStringLiteral("ordinalNumber"), AInvoice.Ordinal},
+                          {QStringLiteral("referenceNumber"), AInvoice.Reference},
+                          {QStringLiteral("invoiceHash"), AInvoice.Hash},
+                          {QStringLiteral("invoicingDate"), FakeNow(-30)},
+                          {QStringLiteral("status"), FakeStatus(200, QStringLiteral("Sukces"))}};
+            if (it->Closed) {
+                o.insert(QStringLiteral("ksefNumber"), AInvoice.KsefNumber);
+                o.insert(QStringLiteral("acquisitionDate"), FakeNow(-20));
+            }
+            if (!AInvoice.InvoiceNumber.isEmpty())
+                o.insert(QStringLiteral("invoiceNumber"), AInvoice.InvoiceNumber);
+            return o;
+        };
+        if (p.size() == 2) {
+            QJsonObject o{{QStringLiteral("status"), it->Closed ? FakeStatus(200, QStringLiteral("Sesja interaktywna przetworzona pomyślnie"))
+                                                                : FakeStatus(100, QStringLiteral("Sesja interaktywna otwarta"))},
+                          {QStringLiteral("dateCreated"), FakeNow(-60)},
+                          {QStringLiteral("dateUpdated"), FakeNow()},
+                          {QStringLiteral("invoiceCount"), static_cast<int>(it->Invoices.size())},
+                          {QStringLiteral("successfulInvoiceCount"), static_cast<int>(it->Invoices.size())},
+                          {QStringLiteral("failedInvoiceCount"), 0}};
+            if (it->Closed)
+                o.insert(QStringLiteral("upo"),
+                         QJsonObject{{QStringLiteral("pages"),
+                                      QJsonArray{QJsonObject{{QStringLiteral("referenceNumber"), it->Reference + QStringLiteral("-UPO")},
+                                                             {QStringLiteral("downloadUrl"), BaseUrl() + QStringLiteral("/storage/upo")},
+                                                             {QStringLiteral("downloadUrlExpirationDate"), FakeNow(3600)}}}}});
+            return FakeJson(200, o);
+        }
+        if (p.size() == 3 && p[2] == QLatin1String("invoices")) {
+            const int size = std::clamp(AQuery.value(QStringLiteral("pageSize"), QStringLiteral("10")).toInt(), 10, 1000);
+            const QString token = QString::fromUtf8(ARequest.Header("x-continuation-token"));
+            int from = 0;
+            if (!token.isEmpty() && !FRepeatToken) {
+                bool ok = false;
+                from = QString::fromUtf8(QByteArray::fromBase64(token.toLatin1())).section(QLatin1Char(':'), 1).toInt(&ok);
+                if (!ok)
+                    return Error(400, 21418, QStringLiteral("Przekazany token kontynuacji ma nieprawidłowy format."));
+            }
+            QJsonArray list;
+            for (qsizetype i = from; i < std::min<qsizetype>(it->Invoices.size(), from + size); ++i)
+                list.append(statusOf(it->Invoices[i]));
+            QJsonObject o{{QStringLiteral("invoices"), list}};
+            if (FRepeatToken)
+                o.insert(QStringLiteral("continuationToken"), QStringLiteral("cG93dG9yeg=="));
+            else if (from + size < it->Invoices.size())
+                o.insert(QStringLiteral("continuationToken"), QString::fromLatin1(QStringLiteral("offset:%1").arg(from + size).toLatin1().toBase64()));
+            return FakeJson(200, o);
+        }
+        if (p.size() == 4 && p[2] == QLatin1String("invoices")) {
+            for (const TFakeInvoice& invoice : it->Invoices)
+                if (invoice.Reference == p[3])
+                    return FakeJson(200, statusOf(invoice));
+            return Error(400, 21178, QStringLiteral("Brak faktury o wskazanym numerze referencyjnym."), {p[3]});
+        }
+        if (p.size() == 6 && p[2] == QLatin1String("invoices") && p[3] == QLatin1String("ksef") && p[5] == QLatin1String("upo")) {
+            for (const TFakeInvoice& invoice : it->Invoices)
+                if (invoice.KsefNumber == p[4])
+                    return FakeReply(200, "application/xml", FakeResource(QStringLiteral("upo-faktura-kontekst-id-nip.xml")));
+            return notFound();
+        }
+        if (p.size() == 4 && p[2] == QLatin1String("upo")) {
+            if (!it->Closed || p[3] != it->Reference + QStringLiteral("-UPO"))
+                return notFound();
+            return FakeReply(200, "application/xml",
+                             FEmptySessionUpo ? QByteArray() : FakeResource(QStringLiteral("upo-sesja-kontekst-id-nip.xml")));
+        }
+        return notFound();
+    }
+
+    // ---- invoices ----
+    if (at("POST", {"invoices", "query", "metadata"})) {
+        const QJsonObject range = body.value(QStringLiteral("dateRange")).toObject();
+        if (range.value(QStringLiteral("from")).toString().isEmpty())
+            return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("dateRange.from")});
+        const int size = AQuery.value(QStringLiteral("pageSize")).toInt();
+        const int offset = AQuery.value(QStringLiteral("pageOffset")).toInt();
+        if (size < 10 || size > 250)
+            return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("pageSize")});
+        QJsonArray list;
+        for (int i = offset * size; i < std::min(FMetadataCount, (offset + 1) * size); ++i)
+            list.append(QJsonObject{
+                {QStringLiteral("ksefNumber"), ContextNip() + QStringLiteral("-20260201-%1-01").arg(i, 12, 16, QLatin1Char('0')).toUpper()},
+                {QStringLiteral("invoiceNumber"), QStringLiteral("FV/%1/02/2026").arg(i + 1)},
+                {QStringLiteral("issueDate"), QStringLiteral("2026-02-01")},
+                {QStringLiteral("invoicingDate"), QStringLiteral("2026-02-01T10:15:00.1234567+01:00")},
+                {QStringLiteral("acquisitionDate"), QStringLiteral("2026-02-01T10:15:01+01:00")},
+                {QStringLiteral("permanentStorageDate"), QStringLiteral("2026-02-01T10:15:05+01:00")},
+                {QStringLiteral("seller"), QJsonObject{{QStringLiteral("nip"), ContextNip()}, {QStringLiteral("name"), QStringLiteral("Firma Testowa")}}},
+                {QStringLiteral("buyer"), QJsonObject{{QStringLiteral("identifier"), QJsonObject{{QStringLiteral("type"), QStringLiteral("Nip")},
+                                                                                                 {QStringLiteral("value"), QStringLiteral("1234567890")}}},
+                                                      {QStringLiteral("name"), QStringLiteral("Nabywca %1").arg(i + 1)}}},
+                {QStringLiteral("netAmount"), 100.0 + i},
+                {QStringLiteral("grossAmount"), 123.0 + i * 1.23},
+                {QStringLiteral("vatAmount"), 23.0 + i * 0.23},
+                {QStringLiteral("currency"), QStringLiteral("PLN")},
+                {QStringLiteral("invoicingMode"), QStringLiteral("Online")},
+                {QStringLiteral("invoiceType"), QStringLiteral("Vat")},
+                {QStringLiteral("formCode"), QJsonObject{{QStringLiteral("systemCode"), QStringLiteral("FA (3)")},
+                                                         {QStringLiteral("schemaVersion"), QStringLiteral("1-0E")},
+                                                         {QStringLiteral("value"), QStringLiteral("FA")}}},
+                {QStringLiteral("isSelfInvoicing"), false},
+                {QStringLiteral("hasAttachment"), false},
+                {QStringLiteral("invoiceHash"), KsefBase64Encode(KsefSha256(QByteArray::number(i)))}});
+        return FakeJson(200, QJsonObject{{QStringLiteral("hasMore"), (offset + 1) * size < FMetadataCount},
+                                         {QStringLiteral("isTruncated"), false},
+                                         {QStringLiteral("invoices"), list}});
+    }
+    if (at("GET", {"invoices", "ksef", "*"})) {
+        for (const TFakeSession& session : FSessions)
+            for (const TFakeInvoice& invoice : session.Invoices)
+                if (invoice.KsefNumber == p[2] && !invoice.Xml.isEmpty())
+                    return FakeReply(200, "application/xml", invoice.Xml);
+        return Error(404, 21164, QStringLiteral("Faktura o podanym identyfikatorze nie istnieje."), {p[2]});
+    }
+
+    // ---- collective identifiers (not in API 2.6.0: shaped after the client's needs) ----
+    if (at("POST", {"collective-identifiers"})) {
+        const QJsonArray invoices = body.value(QStringLiteral("invoices")).toArray();
+        if (invoices.size() < 2)
+            return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("invoices")});
+        TFakeCollectiveId id;
+        id.Identifier = QStringLiteral("IDZ%1").arg(FCollectiveIds.size() + 1, 8, 10, QLatin1Char('0'));
+        for (const QJsonValue& v : invoices)
+            id.Invoices.append(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+        FCollectiveIds.append(id);
+        return FakeJson(201, QJsonObject{{QStringLiteral("collectiveIdentifierNumber"), id.Identifier}});
+    }
+    const auto pageOf = [&](const QJsonArray& AAll, int ASize, const QString& AName) {
+        const QString token = QString::fromUtf8(ARequest.Header("x-continuation-token"));
+        const int from = FRepeatToken || token.isEmpty() ? 0 : QString::fromUtf8(QByteArray::fromBase64(token.toLatin1())).section(QLatin1Char(':'), 1).toInt();
+        QJsonArray page;
+        for (int i = from; i < std::min<int>(static_cast<int>(AAll.size()), from + ASize); ++i)
+            page.append(AAll[i]);
+        QJsonObject o{{AName, page}};
+        if (FRepeatToken)
+            o.insert(QStringLiteral("continuationToken"), QStringLiteral("cG93dG9yeg=="));
+        else if (from + ASize < AAll.size())
+            o.insert(QStringLiteral("continuationToken"), QString::fromLatin1(QStringLiteral("offset:%1").arg(from + ASize).toLatin1().toBase64()));
+        return FakeJson(200, o);
+    };
+    if (at("POST", {"collective-identifiers", "invoices"})) {
+        QJsonArray all;
+        for (const QJsonValue& wanted : body.value(QStringLiteral("collectiveIdentifierNumbers")).toArray())
+            for (const TFakeCollectiveId& id : FCollectiveIds)
+                if (id.Identifier == wanted.toString())
+                    for (const QByteArray& json : id.Invoices) {
+                        QJsonObject entry = QJsonDocument::fromJson(json).object();
+                        entry.insert(QStringLiteral("collectiveIdentifierNumber"), id.Identifier);
+                        all.append(entry);
+                    }
+        return pageOf(all, std::max(1, AQuery.value(QStringLiteral("pageSize")).toInt()), QStringLiteral("invoices"));
+    }
+    if (at("GET", {"collective-identifiers", "ksef", "*"})) {
+        QJsonArray all;
+        for (const TFakeCollectiveId& id : FCollectiveIds)
+            for (const QByteArray& json : id.Invoices)
+                if (QJsonDocument::fromJson(json).object().value(QStringLiteral("ksefNumber")).toString() == p[2])
+                    all.append(QJsonObject{{QStringLiteral("collectiveIdentifierNumber"), id.Identifier},
+                                           {QStringLiteral("createdInCurrentContext"), true},
+                                           {QStringLiteral("dateCreated"), FakeNow(-10)}});
+        return pageOf(all, std::max(1, AQuery.value(QStringLiteral("pageSize")).toInt()), QStringLiteral("collectiveIdentifiers"));
+    }
+    if (at("GET", {"limits", "context"}))
+        return FakeJson(200, QJsonObject{
+                                 {QStringLiteral("onlineSession"), QJsonObject{{QStringLiteral("maxInvoiceSizeInMB"), 1},
+                                                                               {QStringLiteral("maxInvoiceWithAttachmentSizeInMB"), 3},
+                                                                               {QStringLiteral("maxInvoices"), 10000}}},
+                                 {QStringLiteral("batchSession"), QJsonObject{{QStringLiteral("maxInvoiceSizeInMB"), 1},
+                                                                              {QStringLiteral("maxInvoiceWithAttachmentSizeInMB"), 3},
+                                                                              {QStringLiteral("maxInvoices"), 10000}}},
+                                 {QStringLiteral("collectiveIdentifier"), QJsonObject{{QStringLiteral("maxInvoices"), 100}}}});
+    return notFound();
+}

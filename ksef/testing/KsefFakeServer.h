@@ -1,0 +1,126 @@
+#pragma once
+// A fake of the KSeF 2.0 REST interface on 127.0.0.1 for tests, written from the operator's published API
+// description: sign-in with a KSeF token or a signed request, tokens, certificates, online and batch
+// sessions with statuses and UPO, invoice queries and downloads, collective identifiers and limits. It has
+// its own RSA key and certificate, so it decrypts what the client encrypts and checks the hashes. Error
+// bodies come as ExceptionResponse or, when asked, as ProblemDetails; too many requests as 429 with
+// "Retry-After"; lists page with continuation tokens.
+
+#include "platform/testing/LoopbackHttpServer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+
+class TKsefFakeServer {
+public:
+    TKsefFakeServer();
+    ~TKsefFakeServer();
+    TKsefFakeServer(const TKsefFakeServer&) = delete;
+    TKsefFakeServer& operator=(const TKsefFakeServer&) = delete;
+
+    // "http://127.0.0.1:<port>/v2": the client is made on this address.
+    QString BaseUrl() const;
+    quint16 Port() const;
+    QList<TLoopbackRequest> Requests() const;
+
+    // The fake's public-key certificate (DER) and its identifier, as the key list gives them.
+    QByteArray PublicKeyCertificate() const { return FKeys.CertificateDer; }
+    static QString PublicKeyId() { return QStringLiteral("fake-key-1"); }
+    // The context and the KSeF token the fake accepts for it.
+    static QString ContextNip() { return QStringLiteral("5265877635"); }
+    static QString KsefToken() { return QStringLiteral("20260201-EC-0123456789-ABCDEF0123-45|nip-5265877635|0f1e2d3c"); }
+    // An official FA(3) example invoice, as tests send it.
+    static QByteArray SampleInvoice();
+    // An access token valid for the protected operations, without the sign-in sequence.
+    QString IssueAccessToken();
+
+    // A closed online session holding that many accepted invoices; gives its reference.
+    QString AddSessionStatuses(int ACount);
+    // A received invoice as the fake decrypted it (empty when unknown).
+    QByteArray ReceivedInvoiceXml(const QString& ASessionReference, const QString& AInvoiceReference) const;
+    // The package of a batch session, put together from its parts and decrypted (empty when unknown).
+    QByteArray ReceivedBatchPackage(const QString& ASessionReference) const;
+
+    // Behaviour.
+    void SetProblemDetails(bool AValue);          // errors as application/problem+json
+    void SetRepeatContinuationToken(bool AValue); // lists always answer the first page with the same token
+    void SetRepeatCertificatePages(bool AValue);  // certificate query ignores the offset, always "hasMore"
+    void SetEmptySessionUpo(bool AValue);
+    void SetRateLimitNext(int ARetryAfterSeconds); // the next request gets 429
+    void SetMetadataInvoiceCount(int ACount);
+    void SetCertificateCount(int ACount);
+
+private:
+    struct TFakeInvoice {
+        QString Reference;
+        QString KsefNumber;
+        QString InvoiceNumber;
+        QString Hash;
+        QByteArray Xml;
+        int Ordinal = 0;
+        int Code = 200;
+    };
+    struct TFakePart {
+        int Ordinal = 0;
+        qint64 Size = 0;
+        QString Hash;
+        QByteArray Data;
+        bool Uploaded = false;
+    };
+    struct TFakeSession {
+        QString Reference;
+        bool Batch = false;
+        bool Closed = false;
+        QByteArray Key;
+        QByteArray Iv;
+        QList<TFakeInvoice> Invoices;
+        qint64 ZipSize = 0;
+        QString ZipHash;
+        QList<TFakePart> Parts;
+        QByteArray Package;
+    };
+    struct TFakeKeys {
+        QByteArray CertificateDer;
+        QByteArray PrivateKeyDer;
+    };
+    struct TFakeCollectiveId {
+        QString Identifier;
+        QList<QByteArray> Invoices; // JSON of each entry as the client sent it
+    };
+
+    QByteArray Handle(const TLoopbackRequest& ARequest);
+    QByteArray Route(const QByteArray& AMethod, const QStringList& APath, const QMap<QString, QString>& AQuery,
+                     const TLoopbackRequest& ARequest);
+    QByteArray Error(int AStatus, int ACode, const QString& ADescription, const QStringList& ADetails = {}) const;
+    QString NextReference(const char* AKind);
+    bool IsAccessToken(const TLoopbackRequest& ARequest) const;
+    QString Bearer(const TLoopbackRequest& ARequest) const;
+
+    TFakeKeys FKeys;
+    mutable std::mutex FLock;
+    std::unique_ptr<TLoopbackHttpServer> FServer;
+    int FCounter = 0;
+    bool FProblemDetails = false;
+    bool FRepeatToken = false;
+    bool FRepeatCertificatePages = false;
+    bool FEmptySessionUpo = false;
+    int FRateLimitNext = -1;
+    int FMetadataCount = 0;
+    int FCertificateCount = 3;
+    QHash<QString, qint64> FChallenges;            // challenge -> timestamp ms
+    QHash<QString, QString> FAuthOperations;       // authentication token -> reference
+    QSet<QString> FRedeemed;                       // authentication tokens already redeemed
+    QSet<QString> FAccessTokens;
+    QSet<QString> FRefreshTokens;
+    QHash<QString, QString> FKsefTokens;           // reference -> status
+    QHash<QString, QString> FEnrollments;          // reference -> serial number
+    QMap<QString, TFakeSession> FSessions;
+    QList<TFakeCollectiveId> FCollectiveIds;
+};
