@@ -111,6 +111,25 @@ TKsefTokenInfo KsefTokenField(const QJsonObject& AObject, const QString& AName)
     return info;
 }
 
+// The "status" object shared by the status answers: its code must be a number.
+struct TKsefApiStatus {
+    int Code = 0;
+    QString Description;
+    QString Details;
+};
+
+TKsefApiStatus KsefApiReadStatus(const QJsonObject& AObject, const QString& AMissingCode)
+{
+    const QJsonValue status = AObject.value(QStringLiteral("status"));
+    if (!status.isObject())
+        throw KsefInvalidResponse(QStringLiteral("brak pola \"status\"."));
+    const QJsonObject st = status.toObject();
+    if (!st.value(QStringLiteral("code")).isDouble())
+        throw KsefInvalidResponse(AMissingCode);
+    return {static_cast<int>(KsefOptionalInt(st, QStringLiteral("code"))), KsefOptionalString(st, QStringLiteral("description")),
+            KsefDetailsText(st.value(QStringLiteral("details")))};
+}
+
 TKsefInvoiceStatus KsefApiInvoiceStatus(const QJsonObject& AObject)
 {
     TKsefInvoiceStatus s;
@@ -122,16 +141,11 @@ TKsefInvoiceStatus KsefApiInvoiceStatus(const QJsonObject& AObject)
     s.InvoiceHash = KsefOptionalString(AObject, QStringLiteral("invoiceHash"));
     s.InvoiceFileName = KsefOptionalString(AObject, QStringLiteral("invoiceFileName"));
     s.OrdinalNumber = static_cast<int>(KsefOptionalInt(AObject, QStringLiteral("ordinalNumber")));
-    const QJsonValue status = AObject.value(QStringLiteral("status"));
-    if (!status.isObject())
-        throw KsefInvalidResponse(QStringLiteral("brak pola \"status\"."));
-    const QJsonObject st = status.toObject();
-    if (!st.value(QStringLiteral("code")).isDouble())
-        throw KsefInvalidResponse(QStringLiteral("brak kodu stanu faktury."));
-    s.Code = static_cast<int>(KsefOptionalInt(st, QStringLiteral("code")));
-    s.Description = KsefOptionalString(st, QStringLiteral("description"));
-    s.Details = KsefDetailsText(st.value(QStringLiteral("details")));
-    const QJsonValue ext = st.value(QStringLiteral("extensions"));
+    const TKsefApiStatus status = KsefApiReadStatus(AObject, QStringLiteral("brak kodu stanu faktury."));
+    s.Code = status.Code;
+    s.Description = status.Description;
+    s.Details = status.Details;
+    const QJsonValue ext = AObject.value(QStringLiteral("status")).toObject().value(QStringLiteral("extensions"));
     if (ext.isObject())
         s.OriginalKsefNumber = KsefOptionalString(ext.toObject(), QStringLiteral("originalKsefNumber"));
     return s;
@@ -895,15 +909,10 @@ TKsefAuthStatus TKsefApiClient::ParseAuthStatus(const QString& AJson)
     const QJsonObject o = KsefParseObject(AJson);
     TKsefAuthStatus s;
     s.AuthenticationMethod = KsefOptionalString(o, QStringLiteral("authenticationMethod"));
-    const QJsonValue status = o.value(QStringLiteral("status"));
-    if (!status.isObject())
-        throw KsefInvalidResponse(QStringLiteral("brak pola \"status\"."));
-    const QJsonObject st = status.toObject();
-    if (!st.value(QStringLiteral("code")).isDouble())
-        throw KsefInvalidResponse(QStringLiteral("brak kodu stanu uwierzytelnienia."));
-    s.Code = static_cast<int>(KsefOptionalInt(st, QStringLiteral("code")));
-    s.Description = KsefOptionalString(st, QStringLiteral("description"));
-    s.Details = KsefDetailsText(st.value(QStringLiteral("details")));
+    const TKsefApiStatus status = KsefApiReadStatus(o, QStringLiteral("brak kodu stanu uwierzytelnienia."));
+    s.Code = status.Code;
+    s.Description = status.Description;
+    s.Details = status.Details;
     return s;
 }
 
@@ -966,16 +975,11 @@ TKsefEnrollmentData TKsefApiClient::ParseEnrollmentData(const QString& AJson)
 TKsefEnrollmentStatus TKsefApiClient::ParseEnrollmentStatus(const QString& AJson)
 {
     const QJsonObject o = KsefParseObject(AJson);
-    const QJsonValue status = o.value(QStringLiteral("status"));
-    if (!status.isObject())
-        throw KsefInvalidResponse(QStringLiteral("brak pola \"status\"."));
-    const QJsonObject st = status.toObject();
-    if (!st.value(QStringLiteral("code")).isDouble())
-        throw KsefInvalidResponse(QStringLiteral("brak kodu stanu wniosku certyfikacyjnego."));
     TKsefEnrollmentStatus s;
-    s.Code = static_cast<int>(KsefOptionalInt(st, QStringLiteral("code")));
-    s.Description = KsefOptionalString(st, QStringLiteral("description"));
-    s.Details = KsefDetailsText(st.value(QStringLiteral("details")));
+    const TKsefApiStatus status = KsefApiReadStatus(o, QStringLiteral("brak kodu stanu wniosku certyfikacyjnego."));
+    s.Code = status.Code;
+    s.Description = status.Description;
+    s.Details = status.Details;
     s.RequestDate = KsefApiOptionalDate(o, QStringLiteral("requestDate"));
     s.CertificateSerialNumber = KsefOptionalString(o, QStringLiteral("certificateSerialNumber"));
     return s;
@@ -1242,16 +1246,11 @@ TKsefInvoiceStatuses TKsefApiClient::ParseSessionInvoices(const QString& AJson, 
 TKsefSessionStatus TKsefApiClient::ParseSessionStatus(const QString& AJson)
 {
     const QJsonObject o = KsefParseObject(AJson);
-    const QJsonValue status = o.value(QStringLiteral("status"));
-    if (!status.isObject())
-        throw KsefInvalidResponse(QStringLiteral("brak pola \"status\"."));
-    const QJsonObject st = status.toObject();
-    if (!st.value(QStringLiteral("code")).isDouble())
-        throw KsefInvalidResponse(QStringLiteral("brak kodu stanu sesji."));
     TKsefSessionStatus s;
-    s.Code = static_cast<int>(KsefOptionalInt(st, QStringLiteral("code")));
-    s.Description = KsefOptionalString(st, QStringLiteral("description"));
-    s.Details = KsefDetailsText(st.value(QStringLiteral("details")));
+    const TKsefApiStatus status = KsefApiReadStatus(o, QStringLiteral("brak kodu stanu sesji."));
+    s.Code = status.Code;
+    s.Description = status.Description;
+    s.Details = status.Details;
     s.DateCreated = KsefApiOptionalDate(o, QStringLiteral("dateCreated"));
     s.DateUpdated = KsefApiOptionalDate(o, QStringLiteral("dateUpdated"));
     s.ValidUntil = KsefApiOptionalDate(o, QStringLiteral("validUntil"));
