@@ -129,6 +129,10 @@ TEST(HttpClientTest, GetAndPostReachTheServerAndReturnStatusHeadersAndBody)
     EXPECT_EQ(requests[1].RequestLine, QByteArray("POST /api/send HTTP/1.1"));
     EXPECT_EQ(requests[1].Header("Content-Type"), QByteArray("application/json; charset=utf-8"));
     EXPECT_EQ(requests[1].Body, payload);
+
+    // A body sent without a type is not announced as a web form.
+    THttpClient::Post(NetTestUrl(server.Port(), QStringLiteral("/api/close")), {}, {});
+    EXPECT_FALSE(server.Requests().last().HeaderLines.join('\n').toLower().contains("content-type"));
 }
 
 TEST(HttpClientTest, UsesTheProxyOfTheEnvironment)
