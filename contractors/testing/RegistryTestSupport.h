@@ -1,0 +1,54 @@
+#pragma once
+// A fixture for tests of the registry clients: no proxy of the environment (the fakes are on loopback), the
+// program log and the per-user registry in a private folder, and the log's text for checking what was written.
+
+#include "platform/registry/UserRegistry.h"
+#include "platform/testing/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <gtest/gtest.h>
+
+class TRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY",
+                                 "QEV_LOG_DIRECTORY", "QEV_GUS_USER_KEY", "QEV_CEIDG_TOKEN"}) {
+            if (qEnvironmentVariableIsSet(name))
+                FSaved.append({name, qgetenv(name)});
+            qunsetenv(name);
+        }
+        qputenv("QEV_LOG_DIRECTORY", Temp.Path().toLocal8Bit());
+        FRegistryFile = TUserRegistry::FilePath();
+        TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("rejestr.ini")));
+    }
+    void TearDown() override
+    {
+        TUserRegistry::SetFilePath(FRegistryFile);
+        for (const char* name : {"QEV_LOG_DIRECTORY", "QEV_GUS_USER_KEY", "QEV_CEIDG_TOKEN"})
+            qunsetenv(name);
+        for (const auto& saved : FSaved)
+            qputenv(saved.first.constData(), saved.second);
+    }
+    // Everything the program log holds so far.
+    QString LogText() const
+    {
+        QString text;
+        const QStringList names = QDir(Temp.Path()).entryList({QStringLiteral("*.log")}, QDir::Files);
+        for (const QString& name : names) {
+            QFile log(Temp.FilePath(name));
+            if (log.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(log.readAll());
+        }
+        return text;
+    }
+
+    TTempDir Temp;
+
+private:
+    QList<QPair<QByteArray, QByteArray>> FSaved;
+    QString FRegistryFile;
+};
