@@ -1,6 +1,7 @@
 // The executable: the modules built above the shell register themselves here, then the main block runs.
 
 #include "app/uSchemaHooks.h"
+#include "contractors/registries/uOnlineRegistryService.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "invoices/storage/uInvoiceSchema.h"
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     InstallSchemaHooks();
+    VerbilModules().PrepareOnlineRegistry = [](TVerbilSession& ASession) {
+        ASession.OnlineRegistry = TOnlineRegistryService::CreateDefault(std::make_shared<TEnvironmentOnlineRegistryCredentials>());
+    };
     RegisterVerbilAutoBackup();
     return ProgramMain(argc, argv);
 }
