@@ -3,12 +3,16 @@
 // program log and the per-user registry in a private folder, and the log's text for checking what was written.
 
 #include "platform/registry/UserRegistry.h"
+#include "platform/rtl/Exception.h"
 #include "platform/testing/TempDir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QList>
 #include <QPair>
+#include <functional>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 
 class TRegistryTest : public ::testing::Test {
@@ -32,6 +36,26 @@ protected:
             qunsetenv(name);
         for (const auto& saved : FSaved)
             qputenv(saved.first.constData(), saved.second);
+    }
+    // The message of the E a call raises, or "(no error)".
+    template <typename E = Exception>
+    static QString ErrorOf(const std::function<void()>& ACall)
+    {
+        try {
+            ACall();
+        } catch (const E& e) {
+            return e.Message();
+        }
+        return QStringLiteral("(no error)");
+    }
+    // Runs ABody(thread number) on that many threads at once and waits for them.
+    static void RunOnThreads(int ACount, const std::function<void(int)>& ABody)
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < ACount; ++t)
+            threads.emplace_back(ABody, t);
+        for (auto& t : threads)
+            t.join();
     }
     // Everything the program log holds so far.
     QString LogText() const

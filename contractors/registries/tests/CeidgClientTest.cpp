@@ -35,15 +35,6 @@ protected:
     TFakeCeidgServer Server;
     TCeidgClient Client{Server.Token, Server.Root()};
 
-    QString ErrorOf(const std::function<void()>& ACall)
-    {
-        try {
-            ACall();
-        } catch (const ERegistryServiceError& e) {
-            return e.Message();
-        }
-        return QStringLiteral("(no error)");
-    }
 };
 
 } // namespace
@@ -106,7 +97,7 @@ TEST_F(CeidgClientTest, PartnersAreAskedForAtMostFifty)
 TEST_F(CeidgClientTest, ErrorRepliesGiveTheirMessages)
 {
     // Done when: 400 with the code of a wrong NIP.
-    EXPECT_EQ(ErrorOf([&] { Client.SearchByNip(QStringLiteral("1234567890")); }),
+    EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { Client.SearchByNip(QStringLiteral("1234567890")); }),
               QStringLiteral("CEIDG (Hurtownia Danych CEIDG): nieprawidłowy numer NIP (NIEPOPRAWNY_NUMER_NIP)."));
     const struct {
         QByteArray Reply;
@@ -130,8 +121,8 @@ TEST_F(CeidgClientTest, ErrorRepliesGiveTheirMessages)
     };
     for (const auto& c : cases) {
         Server.SetOverride([&c](const TLoopbackRequest&, int) -> std::optional<QByteArray> { return c.Reply; });
-        EXPECT_EQ(ErrorOf([&] { Client.SearchByNip(CeidgNip); }), c.Message);
+        EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { Client.SearchByNip(CeidgNip); }), c.Message);
     }
-    EXPECT_EQ(ErrorOf([] { TCeidgClient client(QStringLiteral("  "), QStringLiteral("http://127.0.0.1:1/")); }),
+    EXPECT_EQ(ErrorOf<ERegistryServiceError>([] { TCeidgClient client(QStringLiteral("  "), QStringLiteral("http://127.0.0.1:1/")); }),
               QStringLiteral("Brak tokenu usługi CEIDG (Hurtownia Danych CEIDG)."));
 }

@@ -168,18 +168,13 @@ TEST_F(RegistryHttpTest, PoolServesFourThreadsAtOnce)
     });
     TRegistryHttpPool pool;
     std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            for (int i = 0; i < 10; ++i) {
-                const QString body = QStringLiteral("%1-%2").arg(t).arg(i);
-                if (pool.Post(HttpTestService, HttpTestUrl(server.Port()), body, QStringLiteral("text/plain"), QString(), {}, 0, 0).Content != body)
-                    ++wrong;
-            }
-        });
-    }
-    for (auto& t : threads)
-        t.join();
+    RunOnThreads(4, [&](int t) {
+        for (int i = 0; i < 10; ++i) {
+            const QString body = QStringLiteral("%1-%2").arg(t).arg(i);
+            if (pool.Post(HttpTestService, HttpTestUrl(server.Port()), body, QStringLiteral("text/plain"), QString(), {}, 0, 0).Content != body)
+                ++wrong;
+        }
+    });
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(server.Requests().size(), 40);
     EXPECT_EQ(most, 4) << "the four threads were served at once";

@@ -13,15 +13,6 @@ class ViesClientTest : public TRegistryTest {
 protected:
     TFakeViesServer Server;
 
-    static QString ErrorOf(const std::function<void()>& ACall)
-    {
-        try {
-            ACall();
-        } catch (const ERegistryServiceError& e) {
-            return e.Message();
-        }
-        return QStringLiteral("(no error)");
-    }
     static QByteArray BusyJson(int AStatus)
     {
         return TFakeRegistryServer::JsonReply(
@@ -68,7 +59,7 @@ TEST_F(ViesClientTest, BusyAnswersAreRetriedFourTimesInAll)
     // Done when: 429 with a text body, exactly four requests, then the HTTP error.
     TViesClient client(Server.Root());
     Server.SetBusyReplies(100);
-    EXPECT_EQ(ErrorOf([&] { client.CheckVat(QStringLiteral("DE"), QStringLiteral("1"), {}, {}); }),
+    EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { client.CheckVat(QStringLiteral("DE"), QStringLiteral("1"), {}, {}); }),
               QStringLiteral("Usługa VIES (Komisja Europejska) zwróciła błąd 429 (Too Many Requests)."));
     EXPECT_EQ(Server.Requests().size(), 4);
 
@@ -83,7 +74,7 @@ TEST_F(ViesClientTest, BusyAnswersAreRetriedFourTimesInAll)
     // A JSON busy code (with a prefix) is retried too and ends in the translated text.
     TViesClient jsonBusy(second.Root(), {}, 1);
     second.SetOverride([](const TLoopbackRequest&, int) -> std::optional<QByteArray> { return BusyJson(200); });
-    EXPECT_EQ(ErrorOf([&] { jsonBusy.CheckVat(QStringLiteral("AT"), QStringLiteral("U1"), {}, {}); }),
+    EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { jsonBusy.CheckVat(QStringLiteral("AT"), QStringLiteral("U1"), {}, {}); }),
               QStringLiteral("VIES (Komisja Europejska): zbyt wiele zapytań do VIES w tej chwili - spróbuj za kilka minut."));
     EXPECT_EQ(second.Requests().size(), 7);
 }
@@ -118,7 +109,7 @@ TEST_F(ViesClientTest, ErrorRepliesGiveTheirMessages)
     };
     for (const auto& c : cases) {
         Server.SetOverride([&c](const TLoopbackRequest&, int) -> std::optional<QByteArray> { return c.Reply; });
-        EXPECT_EQ(ErrorOf([&] { client.CheckVat(QStringLiteral("DE"), QStringLiteral("1"), {}, {}); }), c.Message);
+        EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { client.CheckVat(QStringLiteral("DE"), QStringLiteral("1"), {}, {}); }), c.Message);
     }
     EXPECT_EQ(Server.Requests().size(), 7) << "none of these is busy: one request each";
 
@@ -157,22 +148,17 @@ TEST_F(ViesClientTest, FourThreadsShareTheClientAndItsPool)
     Server.SetDelayMs(10);
     TViesClient client(Server.Root(), {}, 1);
     std::atomic<int> wrong{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([&, t] {
-            for (int i = t; i < 40; i += 4) {
-                try {
-                    const TViesResult r = client.CheckVat(QStringLiteral("DE"), QString::number(100000000 + i), {}, {});
-                    if (!r.Valid || r.Name != QStringLiteral("Firma %1").arg(i))
-                        ++wrong;
-                } catch (const Exception&) {
+    RunOnThreads(4, [&](int t) {
+        for (int i = t; i < 40; i += 4) {
+            try {
+                const TViesResult r = client.CheckVat(QStringLiteral("DE"), QString::number(100000000 + i), {}, {});
+                if (!r.Valid || r.Name != QStringLiteral("Firma %1").arg(i))
                     ++wrong;
-                }
+            } catch (const Exception&) {
+                ++wrong;
             }
-        });
-    }
-    for (auto& t : threads)
-        t.join();
+        }
+    });
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(Server.Requests().size(), 40);
     EXPECT_GE(Server.MaxConcurrent(), 2) << "the threads did query at once";
