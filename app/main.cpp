@@ -5,6 +5,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "invoices/storage/uInvoiceSchema.h"
+#include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrRepository.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilSignIn.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     TAppStartup::ConnectionWindow() = &TfrmDbConnection::Execute;
     RegisterVerbilSignIn();
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrJournalMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     InstallSchemaHooks();

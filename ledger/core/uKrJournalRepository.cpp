@@ -1,0 +1,1892 @@
+#include "ledger/core/uKrJournalRepository.h"
+
+#include "db/uAppDateText.h"
+#include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "db/uLogger.h"
+#include "platform/rtl/Format.h"
+#include "ui/drafts/uDocumentDraftSchema.h"
+
+#include <QDate>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString KrJournalModule = QStringLiteral("VerbilDziennik");
+const QString KrJournalLockType = QStringLiteral("DOKUMENT_KSIEGOWY");
+
+QList<TKrJournalRepository::TCheckItem>& KrJDocumentCheckList()
+{
+    static QList<TKrJournalRepository::TCheckItem> list;
+    return list;
+}
+
+QList<TKrJournalRepository::THandlerItem>& KrJApproveHandlerList()
+{
+    static QList<TKrJournalRepository::THandlerItem> list;
+    return list;
+}
+
+template <typename Item>
+void KrJRemoveNamed(QList<Item>& AList, const QString& AName)
+{
+    AList.removeIf([&](const Item& AItem) { return AItem.Name.compare(AName, Qt::CaseInsensitive) == 0; });
+}
+
+QString KrJText(const TDbQuery& AQuery, const QString& AName)
+{
+    const TDbField& f = AQuery.FieldByName(AName);
+    return f.IsNull() ? QString() : f.AsString();
+}
+
+TDateTime KrJDay(const TDbQuery& AQuery, const QString& AName) { return DateOf(KrFieldAsDateTime(AQuery, AName)); }
+
+// An exchange rate: NULL is 0; text, as some drivers hand DECIMAL over, is read with a decimal point.
+double KrJRate(const TDbQuery& AQuery, const QString& AName)
+{
+    const TDbField& f = AQuery.FieldByName(AName);
+    if (f.IsNull())
+        return 0;
+    if (f.Value().typeId() == QMetaType::QString)
+        return StrToFloat(f.Value().toString().trimmed(), TFormatSettings::Invariant());
+    return f.AsFloat();
+}
+
+double KrJRound8(double AValue) { return std::round(AValue * 1e8) / 1e8; }
+
+QString KrJAmountText(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
+
+void KrJRequireRight(bool AAllowed, TUserPermission ARight)
+{
+    if (!AAllowed)
+        throw EKrError(NoPermissionMessage(ARight));
+}
+
+QString KrJYearNotFound(qint32 AId) { return Format(QStringLiteral("Nie znaleziono roku obrotowego (id %d)."), AId); }
+QString KrJPeriodNotFound(qint32 AId) { return Format(QStringLiteral("Nie znaleziono okresu (id %d)."), AId); }
+QString KrJJournalNotFound(qint32 AId) { return Format(QStringLiteral("Nie znaleziono dziennika (id %d)."), AId); }
+
+QString KrJPermanenceText(const QString& ALabel, int ALp)
+{
+    return Format(QStringLiteral("Dokument %s jest zatwierdzony (pozycja dziennika %d) - zapis w księgach jest trwały (art. 23 "
+                                 "ustawy o rachunkowości). Błąd popraw dokumentem korygującym (storno)."),
+                  ALabel, ALp);
+}
+
+qint64 KrJCount(TKrRepository& ACore, const QString& ASql, const QString& AParam, qint32 AValue)
+{
+    auto q = ACore.NewQuery(ASql);
+    SetParamInt(*q, AParam, AValue);
+    q->Open();
+    return q->Eof() || q->Fields(0).IsNull() ? 0 : q->Fields(0).AsInt64();
+}
+
+} // namespace
+
+// ---- Schema and registration ----
+
+void CreateKrJournalTablesV1(TDbConnection& C)
+{
+    const QString small = DbSmallIntType(C);
+    const QString integer = DbIntegerType(C);
+    const QString date = DbDateTimeType(C);
+    const QString amount = QStringLiteral("DECIMAL(18,2)");
+    const QString rate = QStringLiteral("DECIMAL(18,8)");
+    auto text = [&](int ALength) { return DbVarCharType(C, ALength); };
+
+    C.ExecSQL(KrCreateTable(C, QStringLiteral("kr_dziennik"),
+                            KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("kod"), text(10), true)
+                                + KrColumn(QStringLiteral("nazwa"), text(100), true) + KrColumn(QStringLiteral("rodzaj"), small, true)
+                                + KrColumn(QStringLiteral("wzor_numeru"), text(50), false)
+                                + KrColumn(QStringLiteral("aktywny"), small, true, QStringLiteral("1")),
+                            true,
+                            {QStringLiteral("CONSTRAINT fk_kr_dziennik_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
+                             QStringLiteral("CONSTRAINT uq_kr_dziennik_kod UNIQUE (id_firma, kod)"),
+                             QStringLiteral("CONSTRAINT ck_kr_dziennik_rodzaj CHECK (rodzaj BETWEEN 1 AND 20)"),
+                             QStringLiteral("CONSTRAINT ck_kr_dziennik_aktywny CHECK (aktywny IN (0, 1))")}));
+
+    C.ExecSQL(KrCreateTable(
+        C, QStringLiteral("kr_dokument"),
+        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("id_kr_rok"), integer, true)
+            + KrColumn(QStringLiteral("id_kr_okres"), integer, true) + KrColumn(QStringLiteral("id_kr_dziennik"), integer, true)
+            + KrColumn(QStringLiteral("numer_w_dzienniku"), integer, true) + KrColumn(QStringLiteral("numer"), text(60), false)
+            + KrColumn(QStringLiteral("lp_dziennika"), integer, false) + KrColumn(QStringLiteral("rodzaj_dowodu"), text(10), false)
+            + KrColumn(QStringLiteral("numer_dowodu"), text(100), false) + KrColumn(QStringLiteral("data_operacji"), date, false)
+            + KrColumn(QStringLiteral("data_dowodu"), date, false) + KrColumn(QStringLiteral("data_ksiegowania"), date, true)
+            + KrColumn(QStringLiteral("id_kontrahent"), integer, false) + KrColumn(QStringLiteral("opis"), text(500), false)
+            + KrColumn(QStringLiteral("waluta"), text(3), false) + KrColumn(QStringLiteral("kurs"), rate, false)
+            + KrColumn(QStringLiteral("zrodlo"), small, true, QStringLiteral("0"))
+            + KrColumn(QStringLiteral("id_zrodla"), integer, false) + KrColumn(QStringLiteral("skrot_zrodla"), text(100), false)
+            + KrColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
+            + KrColumn(QStringLiteral("zatwierdzil"), text(100), false)
+            + KrColumn(QStringLiteral("data_zatwierdzenia"), date, false)
+            + KrColumn(QStringLiteral("id_kr_dokument_korygowany"), integer, false)
+            + KrColumn(QStringLiteral("edytowany"), small, true, QStringLiteral("0")),
+        true,
+        {QStringLiteral("CONSTRAINT fk_kr_dokument_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
+         QStringLiteral("CONSTRAINT fk_kr_dokument_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
+         QStringLiteral("CONSTRAINT fk_kr_dokument_okres FOREIGN KEY (id_kr_okres) REFERENCES kr_okres (id)"),
+         QStringLiteral("CONSTRAINT fk_kr_dokument_dziennik FOREIGN KEY (id_kr_dziennik) REFERENCES kr_dziennik (id)"),
+         QStringLiteral("CONSTRAINT fk_kr_dokument_korygowany FOREIGN KEY (id_kr_dokument_korygowany) REFERENCES kr_dokument (id)"),
+         QStringLiteral("CONSTRAINT uq_kr_dokument_numer UNIQUE (id_kr_rok, id_kr_dziennik, numer_w_dzienniku)"),
+         QStringLiteral("CONSTRAINT ck_kr_dokument_stan CHECK (stan IN (1, 2))"),
+         QStringLiteral("CONSTRAINT ck_kr_dokument_lp CHECK ((stan = 1 AND lp_dziennika IS NULL) OR "
+                        "(stan = 2 AND lp_dziennika IS NOT NULL))"),
+         QStringLiteral("CONSTRAINT ck_kr_dokument_edytowany CHECK (edytowany IN (0, 1))")}));
+    // Journal positions are unique within a year; buffer documents have none.
+    C.ExecSQL(QStringLiteral(
+        "CREATE UNIQUE INDEX uq_kr_dokument_lp ON kr_dokument (id_kr_rok, lp_dziennika) WHERE lp_dziennika IS NOT NULL"));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_dokument_rok_okres ON kr_dokument (id_kr_rok, id_kr_okres)"));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_dokument_stan ON kr_dokument (id_kr_rok, stan)"));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_dokument_okres ON kr_dokument (id_kr_okres, stan)"));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_dokument_zrodlo ON kr_dokument (id_firma, zrodlo, id_zrodla)"));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_dokument_korygowany ON kr_dokument (id_kr_dokument_korygowany)"));
+
+    C.ExecSQL(KrCreateTable(
+        C, QStringLiteral("kr_zapis"),
+        KrColumn(QStringLiteral("id_kr_dokument"), integer, true) + KrColumn(QStringLiteral("lp"), integer, true)
+            + KrColumn(QStringLiteral("id_kr_konto"), integer, true) + KrColumn(QStringLiteral("strona"), small, true)
+            + KrColumn(QStringLiteral("kwota"), amount, true) + KrColumn(QStringLiteral("waluta"), text(3), false)
+            + KrColumn(QStringLiteral("kwota_waluta"), amount, true, QStringLiteral("0"))
+            + KrColumn(QStringLiteral("kurs"), rate, false) + KrColumn(QStringLiteral("data_kursu"), date, false)
+            + KrColumn(QStringLiteral("opis"), text(500), false) + KrColumn(QStringLiteral("id_kr_rozrachunek"), integer, false)
+            + KrColumn(QStringLiteral("id_projekt"), integer, false),
+        false,
+        {QStringLiteral("CONSTRAINT fk_kr_zapis_dokument FOREIGN KEY (id_kr_dokument) REFERENCES kr_dokument (id)"),
+         QStringLiteral("CONSTRAINT fk_kr_zapis_konto FOREIGN KEY (id_kr_konto) REFERENCES kr_konto (id)"),
+         QStringLiteral("CONSTRAINT uq_kr_zapis_lp UNIQUE (id_kr_dokument, lp)"),
+         QStringLiteral("CONSTRAINT ck_kr_zapis_strona CHECK (strona IN (1, 2))"),
+         QStringLiteral("CONSTRAINT ck_kr_zapis_kwota CHECK (kwota <> 0)")}));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_zapis_konto ON kr_zapis (id_kr_konto)"));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_zapis_rozrachunek ON kr_zapis (id_kr_rozrachunek)"));
+
+    C.ExecSQL(KrCreateTable(C, QStringLiteral("kr_okres_historia"),
+                            KrColumn(QStringLiteral("id_kr_okres"), integer, true) + KrColumn(QStringLiteral("akcja"), small, true)
+                                + KrColumn(QStringLiteral("powod"), text(500), false)
+                                + KrColumn(QStringLiteral("uzytkownik"), text(100), false)
+                                + KrColumn(QStringLiteral("data"), date, true),
+                            false,
+                            {QStringLiteral("CONSTRAINT fk_kr_okres_historia_okres FOREIGN KEY (id_kr_okres) REFERENCES kr_okres (id)"),
+                             QStringLiteral("CONSTRAINT ck_kr_okres_historia_akcja CHECK (akcja IN (1, 2))")}));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_okres_historia_okres ON kr_okres_historia (id_kr_okres)"));
+}
+
+namespace {
+
+void KrJAddDueDate(TDbConnection& C)
+{
+    C.ExecSQL(QStringLiteral("ALTER TABLE kr_dokument ADD ") + (IsSqlServer(C) ? QString() : QStringLiteral("COLUMN "))
+              + QStringLiteral("termin ") + DbDateTimeType(C));
+}
+
+void KrJCreateDraftTables(TDbConnection& C)
+{
+    TDocumentDraftSchema::CreateDraftTable(C, QStringLiteral("kr_dokument"), QStringLiteral("kr_dokument_rob"), QString());
+    TDocumentDraftSchema::CreateDraftTable(C, QStringLiteral("kr_zapis"), QStringLiteral("kr_zapis_rob"),
+                                           QStringLiteral("kr_dokument_rob"));
+}
+
+QString KrJAccountUsage(TDbConnection& C, qint32 AId)
+{
+    if (!TableExists(C, QStringLiteral("kr_zapis")))
+        return {};
+    TDbQuery q(C, QStringLiteral("SELECT COUNT(*) FROM kr_zapis WHERE id_kr_konto = :id"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    q.Open();
+    return q.Fields(0).AsInt64() > 0 ? QStringLiteral("ma zapisy w dokumentach księgowych") : QString();
+}
+
+QString KrJYearUsage(TDbConnection& C, qint32 AId)
+{
+    if (!TableExists(C, QStringLiteral("kr_dokument")))
+        return {};
+    TDbQuery q(C, QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE id_kr_rok = :id"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    q.Open();
+    if (q.Fields(0).AsInt64() > 0)
+        return QStringLiteral("ma dokumenty księgowe");
+    TDbQuery h(C, QStringLiteral("SELECT COUNT(*) FROM kr_okres_historia h JOIN kr_okres o ON o.id = h.id_kr_okres "
+                                 "WHERE o.id_kr_rok = :id"));
+    SetParamInt(h, QStringLiteral("id"), AId);
+    h.Open();
+    return h.Fields(0).AsInt64() > 0 ? QStringLiteral("ma historię zamknięć i otwarć okresów") : QString();
+}
+
+} // namespace
+
+bool RegisterKrJournalMigrations()
+{
+    RegisterKrMigrations();
+    TDbMigrator& m = TDbMigrator::Global();
+    TDocumentDraftSchema::RegisterMigrations(m);
+    if (!m.HasModule(KrJournalModule)) {
+        m.AddProc(KrJournalModule, 1,
+                  QString::fromUtf8("Księgi rachunkowe: dzienniki częściowe, dokumenty księgowe, zapisy, historia okresów"),
+                  CreateKrJournalTablesV1);
+        m.AddProc(KrJournalModule, 2, QString::fromUtf8("Księgi rachunkowe: termin płatności dokumentu księgowego"),
+                  KrJAddDueDate);
+        m.AddProc(KrJournalModule, 3, QString::fromUtf8("Księgi rachunkowe: tabele robocze edycji dokumentów księgowych"),
+                  KrJCreateDraftTables);
+    }
+    TKrRepository::RegisterAccountUsageCheck(KrJournalModule, KrJAccountUsage);
+    TKrRepository::RegisterYearUsageCheck(KrJournalModule, KrJYearUsage);
+    return true;
+}
+
+void UnregisterKrJournalModule()
+{
+    TKrRepository::UnregisterAccountUsageCheck(KrJournalModule);
+    TKrRepository::UnregisterYearUsageCheck(KrJournalModule);
+    KrJDocumentCheckList().clear();
+    KrJApproveHandlerList().clear();
+}
+
+TKrJournalRepository::TKrJournalRepository(TKrRepository* ACore) : FCore(ACore), FConnection(nullptr), FIsSqlServer(false)
+{
+    if (!ACore)
+        throw EArgumentNilException(QString::fromUtf8("Repozytorium dziennika wymaga repozytorium rdzenia ksiąg."));
+    FConnection = &ACore->Connection();
+    FIsSqlServer = ACore->IsSqlServer();
+}
+
+TKrJournalAccess TKrJournalRepository::Access() const { return FAccess ? FAccess() : KrJournalAccessForSessionUser(); }
+
+bool TKrJournalRepository::SchemaExists() { return TableExists(*FConnection, QStringLiteral("kr_zapis")); }
+
+void TKrJournalRepository::CreateSchema()
+{
+    FCore->CreateSchema();
+    RegisterKrJournalMigrations();
+    QString error;
+    if (!TDbMigrator::Global().MigrateModule(*FConnection, QString::fromLatin1(TDocumentDraftSchema::MigrationModule), error))
+        throw EKrError(error);
+    if (!TDbMigrator::Global().MigrateModule(*FConnection, KrJournalModule, error))
+        throw EKrError(error);
+}
+
+void TKrJournalRepository::RegisterDocumentCheck(const QString& AName, TKrDocumentCheck ACheck)
+{
+    UnregisterDocumentCheck(AName);
+    if (ACheck)
+        KrJDocumentCheckList().append({AName, std::move(ACheck)});
+}
+
+void TKrJournalRepository::UnregisterDocumentCheck(const QString& AName) { KrJRemoveNamed(KrJDocumentCheckList(), AName); }
+
+QList<TKrJournalRepository::TCheckItem> TKrJournalRepository::DocumentChecks() { return KrJDocumentCheckList(); }
+
+void TKrJournalRepository::RegisterApproveHandler(const QString& AName, TKrDocumentHandler AHandler)
+{
+    UnregisterApproveHandler(AName);
+    if (AHandler)
+        KrJApproveHandlerList().append({AName, std::move(AHandler)});
+}
+
+void TKrJournalRepository::UnregisterApproveHandler(const QString& AName) { KrJRemoveNamed(KrJApproveHandlerList(), AName); }
+
+QList<TKrJournalRepository::THandlerItem> TKrJournalRepository::ApproveHandlers() { return KrJApproveHandlerList(); }
+
+TKrYear TKrJournalRepository::RequireYear(qint32 AId)
+{
+    TKrYear year;
+    if (!FCore->FindYear(AId, year))
+        throw EKrError(KrJYearNotFound(AId));
+    return year;
+}
+
+TKrPeriod TKrJournalRepository::RequirePeriod(qint32 AId)
+{
+    TKrPeriod period;
+    if (!FCore->FindPeriod(AId, period))
+        throw EKrError(KrJPeriodNotFound(AId));
+    return period;
+}
+
+// ---- Journals ----
+
+TKrJournal TKrJournalRepository::ReadJournal(const TDbQuery& Q) const
+{
+    TKrJournal j;
+    j.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
+    j.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
+    j.Code = KrJText(Q, QStringLiteral("kod"));
+    j.Name = KrJText(Q, QStringLiteral("nazwa"));
+    j.Kind = KrJournalKindFromDb(KrFieldAsInteger(Q, QStringLiteral("rodzaj")));
+    j.NumberPattern = KrJText(Q, QStringLiteral("wzor_numeru"));
+    j.Active = KrFieldAsInteger(Q, QStringLiteral("aktywny")) == 1;
+    j.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    return j;
+}
+
+TKrJournals TKrJournalRepository::GetJournals(qint32 ACompanyId, bool AActiveOnly)
+{
+    TKrJournals list;
+    auto q = FCore->NewQuery(QStringLiteral("SELECT * FROM kr_dziennik WHERE id_firma = :id_firma")
+                             + (AActiveOnly ? QStringLiteral(" AND aktywny = 1") : QString())
+                             + QStringLiteral(" ORDER BY rodzaj, kod"));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    for (q->Open(); !q->Eof(); q->Next())
+        list.append(ReadJournal(*q));
+    return list;
+}
+
+TKrJournalRows TKrJournalRepository::GetJournalRows(qint32 ACompanyId)
+{
+    TKrJournalRows rows;
+    auto q = FCore->NewQuery(QStringLiteral(
+        "SELECT j.*, (SELECT COUNT(*) FROM kr_dokument d WHERE d.id_kr_dziennik = j.id) AS liczba_dokumentow "
+        "FROM kr_dziennik j WHERE j.id_firma = :id_firma ORDER BY j.rodzaj, j.kod"));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    for (q->Open(); !q->Eof(); q->Next())
+        rows.append({ReadJournal(*q), KrFieldAsInteger(*q, QStringLiteral("liczba_dokumentow"))});
+    return rows;
+}
+
+bool TKrJournalRepository::FindJournal(qint32 AId, TKrJournal& AJournal)
+{
+    AJournal = TKrJournal();
+    auto q = FCore->NewQuery(QStringLiteral("SELECT * FROM kr_dziennik WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->Open();
+    if (q->Eof())
+        return false;
+    AJournal = ReadJournal(*q);
+    return true;
+}
+
+bool TKrJournalRepository::FindJournalByCode(qint32 ACompanyId, const QString& ACode, TKrJournal& AJournal)
+{
+    AJournal = TKrJournal();
+    auto q = FCore->NewQuery(QStringLiteral("SELECT * FROM kr_dziennik WHERE id_firma = :id_firma AND kod = :kod"));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamText(*q, QStringLiteral("kod"), ACode.trimmed().toUpper());
+    q->Open();
+    if (q->Eof())
+        return false;
+    AJournal = ReadJournal(*q);
+    return true;
+}
+
+bool TKrJournalRepository::FindJournalByKind(qint32 ACompanyId, TKrJournalKind AKind, TKrJournal& AJournal)
+{
+    AJournal = TKrJournal();
+    auto q = FCore->NewQuery(QStringLiteral(
+        "SELECT * FROM kr_dziennik WHERE id_firma = :id_firma AND rodzaj = :rodzaj AND aktywny = 1 ORDER BY kod"));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamInt(*q, QStringLiteral("rodzaj"), KrJournalKindToDb(AKind));
+    q->Open();
+    if (q->Eof())
+        return false;
+    AJournal = ReadJournal(*q);
+    return true;
+}
+
+int TKrJournalRepository::JournalDocumentCount(qint32 AJournalId)
+{
+    return static_cast<int>(
+        KrJCount(*FCore, QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE id_kr_dziennik = :id"), QStringLiteral("id"), AJournalId));
+}
+
+void TKrJournalRepository::SaveJournal(TKrJournal& AJournal, const QString& AUser)
+{
+    KrJRequireRight(Access().CanEditJournals(), upEdit);
+    SaveJournalUnchecked(AJournal, AUser);
+}
+
+void TKrJournalRepository::SaveJournalUnchecked(TKrJournal& AJournal, const QString& AUser)
+{
+    TKrJournal j = AJournal;
+    j.Code = j.Code.trimmed().toUpper();
+    j.Name = j.Name.trimmed();
+    j.NumberPattern = j.NumberPattern.trimmed();
+    if (j.NumberPattern.isEmpty())
+        j.NumberPattern = KrDefaultNumberPattern;
+    QString error = j.Validate();
+    if (error.isEmpty())
+        error = ValidateNumberPattern(j.NumberPattern);
+    if (error.isEmpty())
+        for (const QChar c : j.Code)
+            if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || c == u'-' || c == u'_')) {
+                error = QStringLiteral("Skrót dziennika może zawierać tylko cyfry, litery bez polskich znaków, „-” i „_”.");
+                break;
+            }
+    if (!error.isEmpty())
+        throw EKrError(error);
+    FCore->RequireBooksCompany(j.CompanyId);
+    TKrJournal same;
+    if (FindJournalByCode(j.CompanyId, j.Code, same) && same.Id != j.Id)
+        throw EKrError(Format(QStringLiteral("Dziennik o skrócie %s już jest w firmie."), j.Code));
+
+    if (j.Id != 0) {
+        TKrJournal stored;
+        if (!FindJournal(j.Id, stored))
+            throw EKrError(KrJJournalNotFound(j.Id));
+        if (stored.CompanyId != j.CompanyId)
+            throw EKrError(QStringLiteral("Dziennik należy do innej firmy."));
+        if (stored.Version != j.Version)
+            throw EKrConflictError(Format(
+                QStringLiteral("Dziennik %s zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."),
+                stored.Code));
+        if (stored.Kind != j.Kind && JournalDocumentCount(j.Id) > 0)
+            throw EKrError(Format(QStringLiteral("Dziennik %s ma dokumenty - nie można zmienić jego rodzaju."), stored.Code));
+        auto q = FCore->NewQuery(QStringLiteral(
+            "UPDATE kr_dziennik SET kod = :kod, nazwa = :nazwa, rodzaj = :rodzaj, wzor_numeru = :wzor_numeru, aktywny = :aktywny, "
+            "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
+        SetParamText(*q, QStringLiteral("kod"), j.Code);
+        SetParamText(*q, QStringLiteral("nazwa"), j.Name);
+        SetParamInt(*q, QStringLiteral("rodzaj"), KrJournalKindToDb(j.Kind));
+        SetParamText(*q, QStringLiteral("wzor_numeru"), j.NumberPattern);
+        SetParamInt(*q, QStringLiteral("aktywny"), KrBoolToInt(j.Active));
+        SetParamText(*q, QStringLiteral("zmienil"), AUser);
+        SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), FCore->CurrentTime());
+        SetParamInt(*q, QStringLiteral("id"), j.Id);
+        SetParamInt(*q, QStringLiteral("wersja"), j.Version);
+        q->ExecSQL();
+        if (q->RowsAffected() == 0)
+            throw EKrConflictError(Format(QStringLiteral("Dziennik %s zmienił w międzyczasie inny użytkownik."), stored.Code));
+        j.Version += 1;
+        AJournal = j;
+        return;
+    }
+    auto q = FCore->NewQuery(FCore->InsertStatement(
+        QStringLiteral("kr_dziennik"),
+        QStringLiteral("id_firma, kod, nazwa, rodzaj, wzor_numeru, aktywny, utworzyl, data_utworzenia, wersja"),
+        QStringLiteral(":id_firma, :kod, :nazwa, :rodzaj, :wzor_numeru, :aktywny, :utworzyl, :data_utworzenia, 1")));
+    SetParamInt(*q, QStringLiteral("id_firma"), j.CompanyId);
+    SetParamText(*q, QStringLiteral("kod"), j.Code);
+    SetParamText(*q, QStringLiteral("nazwa"), j.Name);
+    SetParamInt(*q, QStringLiteral("rodzaj"), KrJournalKindToDb(j.Kind));
+    SetParamText(*q, QStringLiteral("wzor_numeru"), j.NumberPattern);
+    SetParamInt(*q, QStringLiteral("aktywny"), KrBoolToInt(j.Active));
+    SetParamText(*q, QStringLiteral("utworzyl"), AUser);
+    SetParamDateTime(*q, QStringLiteral("data_utworzenia"), FCore->CurrentTime());
+    j.Id = FCore->ExecuteInsert(*q);
+    j.Version = 1;
+    AJournal = j;
+}
+
+void TKrJournalRepository::DeleteJournal(qint32 AId)
+{
+    KrJRequireRight(Access().CanEditJournals(), upEdit);
+    TKrJournal journal;
+    if (!FindJournal(AId, journal))
+        throw EKrError(KrJJournalNotFound(AId));
+    FCore->RequireBooksCompany(journal.CompanyId);
+    if (JournalDocumentCount(AId) > 0)
+        throw EKrError(Format(
+            QStringLiteral("Dziennik %s ma dokumenty - nie można go usunąć (można go oznaczyć jako nieaktywny)."), journal.Code));
+    auto q = FCore->NewQuery(QStringLiteral("DELETE FROM kr_dziennik WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->ExecSQL();
+}
+
+bool TKrJournalRepository::EnsureDefaultJournals(qint32 ACompanyId, const QString& AUser)
+{
+    FCore->RequireBooksCompany(ACompanyId);
+    if (KrJCount(*FCore, QStringLiteral("SELECT COUNT(*) FROM kr_dziennik WHERE id_firma = :id_firma"), QStringLiteral("id_firma"),
+                 ACompanyId)
+        > 0)
+        return false;
+    FCore->InTransaction([&] {
+        for (int k = static_cast<int>(kjkPurchase); k <= static_cast<int>(kjkClosing); ++k) {
+            TKrJournal j;
+            InitKrJournal(j, ACompanyId, static_cast<TKrJournalKind>(k));
+            SaveJournalUnchecked(j, AUser);
+        }
+    });
+    return true;
+}
+
+// ---- Documents ----
+
+struct TKrJournalRepository::TChart {
+    TKrAccounts Accounts;
+    QHash<qint32, int> ById;
+    QHash<QString, int> ByNumber;
+    QSet<qint32> Parents; // ids of accounts that some account names as its parent
+
+    explicit TChart(TKrAccounts AAccounts) : Accounts(std::move(AAccounts))
+    {
+        ById.reserve(Accounts.size());
+        ByNumber.reserve(Accounts.size());
+        for (int i = 0; i < Accounts.size(); ++i) {
+            const TKrAccount& a = Accounts.at(i);
+            ById.insert(a.Id, i);
+            ByNumber.insert(a.Number, i);
+            if (a.ParentId != 0)
+                Parents.insert(a.ParentId);
+        }
+    }
+    int IndexOfId(qint32 AId) const { return ById.value(AId, -1); }
+    int IndexOfNumber(const QString& ANumber) const { return ByNumber.value(NormalizeAccountNumber(ANumber), -1); }
+    bool HasChildren(int AIndex) const { return Parents.contains(Accounts.at(AIndex).Id); }
+};
+
+namespace {
+
+// Every header column a save, an update and a draft write bind; a query skips the names it lacks.
+void KrJBindHeader(TDbQuery& Q, const TKrDocument& D)
+{
+    SetParamInt(Q, QStringLiteral("id_firma"), D.CompanyId);
+    SetParamInt(Q, QStringLiteral("id_kr_rok"), D.YearId);
+    SetParamIntOrNull(Q, QStringLiteral("id_kr_okres"), D.PeriodId);
+    SetParamIntOrNull(Q, QStringLiteral("id_kr_dziennik"), D.JournalId);
+    SetParamInt(Q, QStringLiteral("numer_w_dzienniku"), D.NumberInJournal);
+    SetParamText(Q, QStringLiteral("numer"), D.Number);
+    SetParamText(Q, QStringLiteral("rodzaj_dowodu"), D.DocumentKind);
+    SetParamText(Q, QStringLiteral("numer_dowodu"), D.DocumentNumber);
+    SetParamDate(Q, QStringLiteral("data_operacji"), D.OperationDate);
+    SetParamDate(Q, QStringLiteral("data_dowodu"), D.DocumentDate);
+    SetParamDate(Q, QStringLiteral("data_ksiegowania"), D.PostingDate);
+    SetParamDate(Q, QStringLiteral("termin"), D.DueDate);
+    SetParamIntOrNull(Q, QStringLiteral("id_kontrahent"), D.ContractorId);
+    SetParamText(Q, QStringLiteral("opis"), D.Description);
+    SetParamText(Q, QStringLiteral("waluta"), D.CurrencyCode);
+    SetParamFloat(Q, QStringLiteral("kurs"), KrJRound8(D.Rate), true);
+    SetParamInt(Q, QStringLiteral("zrodlo"), KrSourceKindToDb(D.Source));
+    SetParamIntOrNull(Q, QStringLiteral("id_zrodla"), D.SourceId);
+    SetParamText(Q, QStringLiteral("skrot_zrodla"), D.SourceHash);
+    SetParamInt(Q, QStringLiteral("stan"), KrDocumentStateToDb(kdsBuffer));
+    SetParamIntOrNull(Q, QStringLiteral("id_kr_dokument_korygowany"), D.CorrectedDocumentId);
+    SetParamInt(Q, QStringLiteral("edytowany"), KrBoolToInt(D.Edited));
+}
+
+TKrJournalKind KrJJournalKindOfSource(TKrSourceKind ASource)
+{
+    if (ASource == kskOpeningBalance)
+        return kjkOpening;
+    if (ASource == kskClosing)
+        return kjkClosing;
+    return kjkGeneral;
+}
+
+} // namespace
+
+QString TKrJournalRepository::DocTable() const
+{
+    return FDraftId != 0 ? QStringLiteral("kr_dokument_rob") : QStringLiteral("kr_dokument");
+}
+
+QString TKrJournalRepository::EntryTable() const
+{
+    return FDraftId != 0 ? QStringLiteral("kr_zapis_rob") : QStringLiteral("kr_zapis");
+}
+
+QString TKrJournalRepository::DraftFilter(const QString& AAlias) const
+{
+    return FDraftId != 0 ? QStringLiteral(" AND ") + AAlias + QStringLiteral(".id_dokument_roboczy = :roboczy") : QString();
+}
+
+TKrDocument TKrJournalRepository::ReadDocumentHeader(const TDbQuery& Q) const
+{
+    TKrDocument d;
+    d.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
+    d.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
+    d.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
+    d.PeriodId = KrFieldAsInteger(Q, QStringLiteral("id_kr_okres"));
+    d.JournalId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dziennik"));
+    d.JournalCode = KrJText(Q, QStringLiteral("kod_dziennika"));
+    d.NumberInJournal = KrFieldAsInteger(Q, QStringLiteral("numer_w_dzienniku"));
+    d.Number = KrJText(Q, QStringLiteral("numer"));
+    d.JournalLp = KrFieldAsInteger(Q, QStringLiteral("lp_dziennika"));
+    d.DocumentKind = KrJText(Q, QStringLiteral("rodzaj_dowodu"));
+    d.DocumentNumber = KrJText(Q, QStringLiteral("numer_dowodu"));
+    d.OperationDate = KrJDay(Q, QStringLiteral("data_operacji"));
+    d.DocumentDate = KrJDay(Q, QStringLiteral("data_dowodu"));
+    d.PostingDate = KrJDay(Q, QStringLiteral("data_ksiegowania"));
+    d.DueDate = KrJDay(Q, QStringLiteral("termin"));
+    d.ContractorId = KrFieldAsInteger(Q, QStringLiteral("id_kontrahent"));
+    d.Description = KrJText(Q, QStringLiteral("opis"));
+    d.CurrencyCode = KrJText(Q, QStringLiteral("waluta"));
+    d.Rate = KrJRate(Q, QStringLiteral("kurs"));
+    d.Source = KrSourceKindFromDb(KrFieldAsInteger(Q, QStringLiteral("zrodlo")));
+    d.SourceId = KrFieldAsInteger(Q, QStringLiteral("id_zrodla"));
+    d.SourceHash = KrJText(Q, QStringLiteral("skrot_zrodla"));
+    d.State = KrDocumentStateFromDb(KrFieldAsInteger(Q, QStringLiteral("stan")));
+    d.CreatedBy = KrJText(Q, QStringLiteral("utworzyl"));
+    d.CreatedAt = KrFieldAsDateTime(Q, QStringLiteral("data_utworzenia"));
+    d.ApprovedBy = KrJText(Q, QStringLiteral("zatwierdzil"));
+    d.ApprovedAt = KrFieldAsDateTime(Q, QStringLiteral("data_zatwierdzenia"));
+    d.CorrectedDocumentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokument_korygowany"));
+    d.Edited = KrFieldAsInteger(Q, QStringLiteral("edytowany")) == 1;
+    d.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    return d;
+}
+
+TKrEntry TKrJournalRepository::ReadEntry(const TDbQuery& Q) const
+{
+    TKrEntry e;
+    e.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
+    e.DocumentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokument"));
+    e.Lp = KrFieldAsInteger(Q, QStringLiteral("lp"));
+    e.AccountId = KrFieldAsInteger(Q, QStringLiteral("id_kr_konto"));
+    e.AccountNumber = KrJText(Q, QStringLiteral("numer_konta"));
+    e.Side = KrSideFromDb(KrFieldAsInteger(Q, QStringLiteral("strona")));
+    e.Amount = KrFieldAsCurrency(Q, QStringLiteral("kwota"));
+    e.CurrencyCode = KrJText(Q, QStringLiteral("waluta"));
+    e.CurrencyAmount = KrFieldAsCurrency(Q, QStringLiteral("kwota_waluta"));
+    e.Rate = KrJRate(Q, QStringLiteral("kurs"));
+    e.RateDate = KrJDay(Q, QStringLiteral("data_kursu"));
+    e.Description = KrJText(Q, QStringLiteral("opis"));
+    e.SettlementId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozrachunek"));
+    e.ProjectId = KrFieldAsInteger(Q, QStringLiteral("id_projekt"));
+    return e;
+}
+
+bool TKrJournalRepository::ReadDocument(qint32 AId, TKrDocument& ADocument)
+{
+    ADocument = TKrDocument();
+    auto h = FCore->NewQuery(QStringLiteral("SELECT d.*, j.kod AS kod_dziennika FROM ") + DocTable()
+                             + QStringLiteral(" d LEFT JOIN kr_dziennik j ON j.id = d.id_kr_dziennik WHERE d.id = :id")
+                             + DraftFilter(QStringLiteral("d")));
+    SetParamInt(*h, QStringLiteral("id"), AId);
+    SetParamInt(*h, QStringLiteral("roboczy"), FDraftId);
+    h->Open();
+    if (h->Eof())
+        return false;
+    TKrDocument d = ReadDocumentHeader(*h);
+    h->Close();
+    auto z = FCore->NewQuery(QStringLiteral("SELECT z.*, k.numer AS numer_konta FROM ") + EntryTable()
+                             + QStringLiteral(" z LEFT JOIN kr_konto k ON k.id = z.id_kr_konto WHERE z.id_kr_dokument = :id")
+                             + DraftFilter(QStringLiteral("z")) + QStringLiteral(" ORDER BY z.lp, z.id"));
+    SetParamInt(*z, QStringLiteral("id"), AId);
+    SetParamInt(*z, QStringLiteral("roboczy"), FDraftId);
+    for (z->Open(); !z->Eof(); z->Next())
+        d.Entries.append(ReadEntry(*z));
+    ADocument = d;
+    return true;
+}
+
+bool TKrJournalRepository::FindDocument(qint32 AId, TKrDocument& ADocument) { return ReadDocument(AId, ADocument); }
+
+TKrDocument TKrJournalRepository::GetDocument(qint32 AId)
+{
+    TKrDocument d;
+    if (!FindDocument(AId, d))
+        throw EKrError(Format(QStringLiteral("Nie znaleziono dokumentu księgowego (id %d)."), AId));
+    return d;
+}
+
+QString TKrJournalRepository::DocumentNumber(qint32 AId)
+{
+    auto q = FCore->NewQuery(QStringLiteral("SELECT numer FROM kr_dokument WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->Open();
+    return q->Eof() ? QString() : KrJText(*q, QStringLiteral("numer"));
+}
+
+QString TKrJournalRepository::DocumentLabel(qint32 AId)
+{
+    const QString number = AId != 0 ? DocumentNumber(AId) : QString();
+    return number.isEmpty() ? Format(QStringLiteral("(id %d)"), AId) : number;
+}
+
+QString TKrJournalRepository::DocumentLabel(const TKrDocument& ADocument) const
+{
+    return ADocument.Id != 0 && !ADocument.Number.isEmpty() ? ADocument.Number : Format(QStringLiteral("(id %d)"), ADocument.Id);
+}
+
+TKrDocumentRows TKrJournalRepository::GetDocuments(qint32 ACompanyId, const TKrDocumentFilter& AFilter)
+{
+    QString sql = QStringLiteral(
+        "SELECT d.*, j.kod AS kod_dziennika, o.numer AS numer_okresu, o.data_od AS okres_od, COALESCE(s.suma_wn, 0) AS suma_wn, "
+        "COALESCE(s.suma_ma, 0) AS suma_ma, COALESCE(s.liczba_zapisow, 0) AS liczba_zapisow FROM kr_dokument d "
+        "JOIN kr_dziennik j ON j.id = d.id_kr_dziennik JOIN kr_okres o ON o.id = d.id_kr_okres "
+        "LEFT JOIN (SELECT z.id_kr_dokument, SUM(CASE WHEN z.strona = 1 THEN z.kwota ELSE 0 END) AS suma_wn, "
+        "SUM(CASE WHEN z.strona = 2 THEN z.kwota ELSE 0 END) AS suma_ma, COUNT(*) AS liczba_zapisow FROM kr_zapis z "
+        "JOIN kr_dokument zd ON zd.id = z.id_kr_dokument WHERE zd.id_kr_rok = :rok_zapisow GROUP BY z.id_kr_dokument) s "
+        "ON s.id_kr_dokument = d.id WHERE d.id_firma = :id_firma AND d.id_kr_rok = :id_kr_rok");
+    if (AFilter.PeriodNumber >= 0)
+        sql += QStringLiteral(" AND o.numer = :numer_okresu");
+    if (AFilter.JournalId != 0)
+        sql += QStringLiteral(" AND d.id_kr_dziennik = :id_kr_dziennik");
+    if (AFilter.State == ksfBuffer)
+        sql += QStringLiteral(" AND d.stan = 1");
+    else if (AFilter.State == ksfApproved)
+        sql += QStringLiteral(" AND d.stan = 2");
+    if (AFilter.DateFrom != 0)
+        sql += QStringLiteral(" AND d.data_ksiegowania >= :data_od");
+    if (AFilter.DateTo != 0)
+        sql += QStringLiteral(" AND d.data_ksiegowania < :data_do");
+    sql += QStringLiteral(" ORDER BY o.numer, d.data_ksiegowania, d.id");
+    auto q = FCore->NewQuery(sql);
+    SetParamInt(*q, QStringLiteral("rok_zapisow"), AFilter.YearId);
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamInt(*q, QStringLiteral("id_kr_rok"), AFilter.YearId);
+    SetParamInt(*q, QStringLiteral("numer_okresu"), AFilter.PeriodNumber);
+    SetParamInt(*q, QStringLiteral("id_kr_dziennik"), AFilter.JournalId);
+    SetParamDate(*q, QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
+    SetParamDate(*q, QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
+    TKrDocumentRows rows;
+    for (q->Open(); !q->Eof(); q->Next()) {
+        const TKrDocument d = ReadDocumentHeader(*q);
+        TKrDocumentRow r;
+        r.Id = d.Id;
+        r.YearId = d.YearId;
+        r.PeriodId = d.PeriodId;
+        r.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer_okresu"));
+        r.PeriodDateFrom = KrJDay(*q, QStringLiteral("okres_od"));
+        r.JournalId = d.JournalId;
+        r.JournalCode = d.JournalCode;
+        r.NumberInJournal = d.NumberInJournal;
+        r.Number = d.Number;
+        r.JournalLp = d.JournalLp;
+        r.DocumentKind = d.DocumentKind;
+        r.DocumentNumber = d.DocumentNumber;
+        r.OperationDate = d.OperationDate;
+        r.DocumentDate = d.DocumentDate;
+        r.PostingDate = d.PostingDate;
+        r.ContractorId = d.ContractorId;
+        r.Description = d.Description;
+        r.CurrencyCode = d.CurrencyCode;
+        r.Source = d.Source;
+        r.SourceId = d.SourceId;
+        r.State = d.State;
+        r.CreatedBy = d.CreatedBy;
+        r.ApprovedBy = d.ApprovedBy;
+        r.ApprovedAt = d.ApprovedAt;
+        r.CorrectedDocumentId = d.CorrectedDocumentId;
+        r.Edited = d.Edited;
+        r.TotalDebit = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma_wn")));
+        r.TotalCredit = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma_ma")));
+        r.EntryCount = KrFieldAsInteger(*q, QStringLiteral("liczba_zapisow"));
+        r.Version = d.Version;
+        rows.append(r);
+    }
+    return rows;
+}
+
+TKrDocuments TKrJournalRepository::FindDocumentsBySource(qint32 ACompanyId, TKrSourceKind ASource, qint32 ASourceId)
+{
+    QList<qint32> ids;
+    {
+        auto q = FCore->NewQuery(QStringLiteral(
+            "SELECT id FROM kr_dokument WHERE id_firma = :id_firma AND zrodlo = :zrodlo AND id_zrodla = :id_zrodla ORDER BY id"));
+        SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+        SetParamInt(*q, QStringLiteral("zrodlo"), KrSourceKindToDb(ASource));
+        SetParamInt(*q, QStringLiteral("id_zrodla"), ASourceId);
+        for (q->Open(); !q->Eof(); q->Next())
+            ids.append(q->Fields(0).AsInteger());
+    }
+    TKrDocuments documents;
+    for (const qint32 id : ids)
+        documents.append(GetDocument(id));
+    return documents;
+}
+
+void TKrJournalRepository::CheckEditLock(qint32 ADocumentId, const QString& ALabel, qint32 ADraftId)
+{
+    if (ADocumentId == 0)
+        return;
+    auto q = FCore->NewQuery(QStringLiteral(
+        "SELECT r.id, r.uzytkownik, r.stanowisko, r.zmieniono FROM dokument_blokada b JOIN dokument_roboczy r "
+        "ON r.id = b.id_dokument_roboczy WHERE b.typ_dokumentu = :typ AND b.id_dokument = :id"));
+    SetParamText(*q, QStringLiteral("typ"), KrJournalLockType);
+    SetParamInt(*q, QStringLiteral("id"), ADocumentId);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        if (KrFieldAsInteger(*q, QStringLiteral("id")) == ADraftId)
+            continue;
+        const auto dash = [](const QString& AText) { return AText.trimmed().isEmpty() ? QStringLiteral("-") : AText; };
+        throw EKrError(Format(QStringLiteral("Dokument %s jest edytowany przez %s (stanowisko %s, zmiana %s) - zapis jest możliwy "
+                                             "po zapisaniu albo odrzuceniu tej edycji."),
+                              ALabel, dash(KrJText(*q, QStringLiteral("uzytkownik"))),
+                              dash(KrJText(*q, QStringLiteral("stanowisko"))),
+                              DateTimeToText(KrFieldAsDateTime(*q, QStringLiteral("zmieniono")))));
+    }
+}
+
+const TKrJournalRepository::TChart& TKrJournalRepository::ChartOf(qint32 AYearId, QHash<qint32, std::shared_ptr<TChart>>& ACache)
+{
+    auto it = ACache.find(AYearId);
+    if (it == ACache.end())
+        it = ACache.insert(AYearId, std::make_shared<TChart>(FCore->GetAccounts(AYearId)));
+    return **it;
+}
+
+void TKrJournalRepository::CheckPostings(TKrDocument& D, const TKrYear& AYear, const TChart& AChart)
+{
+    if (D.Entries.isEmpty())
+        throw EKrError(QStringLiteral("Dokument nie ma zapisów - dodaj zapisy Wn i Ma."));
+    const bool allowZeroCurrency = D.Source == kskFxDifference || D.Source == kskOpeningBalance;
+    for (int i = 0; i < D.Entries.size(); ++i) {
+        TKrEntry& e = D.Entries[i];
+        e.Lp = i + 1;
+        e.CurrencyCode = e.CurrencyCode.trimmed().toUpper();
+        if (e.CurrencyCode == QStringLiteral("PLN"))
+            e.CurrencyCode.clear();
+        e.Description = e.Description.trimmed();
+        const QString number = e.AccountNumber.trimmed();
+        const int index = e.AccountId != 0 ? AChart.IndexOfId(e.AccountId) : AChart.IndexOfNumber(number);
+        if (index < 0) {
+            if (e.AccountId != 0)
+                throw EKrError(Format(QStringLiteral("Zapis %d: konto (id %d) nie należy do planu kont roku %s."), e.Lp, e.AccountId,
+                                      AYear.DisplayName()));
+            if (!number.isEmpty())
+                throw EKrError(Format(QStringLiteral("Zapis %d: brak konta %s w planie kont roku %s."), e.Lp,
+                                      NormalizeAccountNumber(number), AYear.DisplayName()));
+            throw EKrError(Format(QStringLiteral("Zapis %d: nie wskazano konta."), e.Lp));
+        }
+        const TKrAccount& account = AChart.Accounts.at(index);
+        e.AccountId = account.Id;
+        e.AccountNumber = account.Number;
+        if (!e.IsCurrency()) {
+            e.Rate = 0;
+            e.RateDate = 0;
+        }
+        const QString error = ValidateKrEntry(e, account, AChart.HasChildren(index), allowZeroCurrency);
+        if (!error.isEmpty())
+            throw EKrError(error);
+    }
+    const Currency debit = D.DebitTotal(), credit = D.CreditTotal();
+    if (debit != credit)
+        throw EKrError(Format(QStringLiteral("Dokument nie bilansuje się: Wn %s, Ma %s, różnica Wn - Ma %s."), KrJAmountText(debit),
+                              KrJAmountText(credit), KrJAmountText(debit - credit)));
+    if (D.Source != kskOpeningBalance && !D.IsBalanced()) {
+        QStringList seen;
+        for (const TKrEntry& e : D.Entries) {
+            if (!e.IsCurrency() || seen.contains(e.CurrencyCode))
+                continue;
+            seen.append(e.CurrencyCode);
+            const Currency wn = KrEntriesCurrencySideTotal(D.Entries, ksDebit, e.CurrencyCode);
+            const Currency ma = KrEntriesCurrencySideTotal(D.Entries, ksCredit, e.CurrencyCode);
+            if (wn != ma)
+                throw EKrError(Format(QStringLiteral("Dokument nie bilansuje się w walucie %s: Wn %s, Ma %s."), e.CurrencyCode,
+                                      KrJAmountText(wn), KrJAmountText(ma)));
+        }
+        throw EKrError(QStringLiteral("Dokument nie bilansuje się."));
+    }
+    const QList<TCheckItem> checks = DocumentChecks();
+    for (const TCheckItem& item : checks) {
+        const QString reason = item.Check(*this, D);
+        if (!reason.isEmpty())
+            throw EKrError(reason);
+    }
+}
+
+int TKrJournalRepository::NextNumberInJournal(qint32 AYearId, qint32 AJournalId)
+{
+    auto q = FCore->NewQuery(
+        QStringLiteral("SELECT MAX(numer_w_dzienniku) FROM kr_dokument WHERE id_kr_rok = :rok AND id_kr_dziennik = :dziennik"));
+    SetParamInt(*q, QStringLiteral("rok"), AYearId);
+    SetParamInt(*q, QStringLiteral("dziennik"), AJournalId);
+    q->Open();
+    return (q->Fields(0).IsNull() ? 0 : q->Fields(0).AsInteger()) + 1;
+}
+
+void TKrJournalRepository::InsertEntries(const TKrDocument& ADocument, qint32 AHeaderRowId)
+{
+    const bool draft = FDraftId != 0;
+    TDbQuery q(*FConnection,
+               QStringLiteral("INSERT INTO ") + EntryTable()
+                   + QStringLiteral(" (id_kr_dokument, lp, id_kr_konto, strona, kwota, waluta, kwota_waluta, kurs, data_kursu, opis, "
+                                    "id_kr_rozrachunek, id_projekt")
+                   + (draft ? QStringLiteral(", id_dokument_roboczy, id_nadrzedny_roboczy") : QString())
+                   + QStringLiteral(") VALUES (:id_kr_dokument, :lp, :id_kr_konto, :strona, :kwota, :waluta, :kwota_waluta, :kurs, "
+                                    ":data_kursu, :opis, :id_kr_rozrachunek, :id_projekt")
+                   + (draft ? QStringLiteral(", :roboczy, :nadrzedny") : QString()) + u')');
+    for (const TKrEntry& e : ADocument.Entries) {
+        SetParamInt(q, QStringLiteral("id_kr_dokument"), AHeaderRowId);
+        SetParamInt(q, QStringLiteral("lp"), e.Lp);
+        SetParamIntOrNull(q, QStringLiteral("id_kr_konto"), e.AccountId);
+        SetParamInt(q, QStringLiteral("strona"), KrSideToDb(e.Side));
+        SetParamCurrency(q, QStringLiteral("kwota"), e.Amount);
+        SetParamText(q, QStringLiteral("waluta"), e.CurrencyCode);
+        SetParamCurrency(q, QStringLiteral("kwota_waluta"), e.CurrencyAmount);
+        SetParamFloat(q, QStringLiteral("kurs"), KrJRound8(e.Rate), true);
+        SetParamDate(q, QStringLiteral("data_kursu"), DateOf(e.RateDate));
+        SetParamText(q, QStringLiteral("opis"), e.Description);
+        SetParamIntOrNull(q, QStringLiteral("id_kr_rozrachunek"), e.SettlementId);
+        SetParamIntOrNull(q, QStringLiteral("id_projekt"), e.ProjectId);
+        SetParamInt(q, QStringLiteral("roboczy"), FDraftId);
+        SetParamInt(q, QStringLiteral("nadrzedny"), AHeaderRowId);
+        q.ExecSQL();
+    }
+}
+
+void TKrJournalRepository::Save(TKrDocument& ADocument, const QString& AUser)
+{
+    const TKrJournalAccess access = Access();
+    KrJRequireRight(ADocument.Id == 0 ? access.CanAddDocuments() : access.CanEditJournal(), ADocument.Id == 0 ? upAdd : upEdit);
+    SaveDocument(ADocument, AUser, 0);
+}
+
+void TKrJournalRepository::SaveFromDraft(TKrDocument& ADocument, const QString& AUser, qint32 ADraftId)
+{
+    if (ADraftId < 1)
+        throw EKrError(QStringLiteral("Podaj wersję roboczą zapisywanego dokumentu."));
+    const TKrJournalAccess access = Access();
+    KrJRequireRight(ADocument.Id == 0 ? access.CanAddDocuments() : access.CanEditJournal(), ADocument.Id == 0 ? upAdd : upEdit);
+    SaveDocument(ADocument, AUser, ADraftId);
+}
+
+void TKrJournalRepository::SaveDocument(TKrDocument& ADocument, const QString& AUser, qint32 ADraftId)
+{
+    TKrDocument d = ADocument;
+    // 1. Normalisation.
+    d.DocumentKind = d.DocumentKind.trimmed().toUpper();
+    d.DocumentNumber = d.DocumentNumber.trimmed();
+    d.Description = d.Description.trimmed();
+    d.CurrencyCode = d.CurrencyCode.trimmed().toUpper();
+    if (d.CurrencyCode == QStringLiteral("PLN"))
+        d.CurrencyCode.clear();
+    d.PostingDate = DateOf(d.PostingDate);
+    d.OperationDate = DateOf(d.OperationDate);
+    d.DocumentDate = DateOf(d.DocumentDate);
+
+    // 2-3. The fiscal year.
+    if (d.YearId == 0) {
+        if (d.CompanyId == 0)
+            throw EKrError(QStringLiteral("Nie wskazano firmy dokumentu."));
+        if (d.PostingDate == 0)
+            throw EKrError(QStringLiteral("Podaj datę księgowania."));
+        TKrYear found;
+        if (!FCore->FindYearForDate(d.CompanyId, d.PostingDate, found))
+            throw EKrError(Format(QStringLiteral("Brak roku obrotowego obejmującego datę księgowania %s."), DateToStr(d.PostingDate)));
+        d.YearId = found.Id;
+    }
+    const TKrYear year = RequireYear(d.YearId);
+    if (d.CompanyId == 0)
+        d.CompanyId = year.CompanyId;
+    else if (d.CompanyId != year.CompanyId)
+        throw EKrError(QStringLiteral("Dokument i rok obrotowy należą do różnych firm."));
+    FCore->RequireBooksCompany(d.CompanyId);
+    if (year.IsClosed())
+        throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest zamknięty - zmiany nie są możliwe."), year.DisplayName()));
+
+    // 4. The stored document.
+    TKrDocument stored;
+    if (d.Id != 0) {
+        stored = GetDocument(d.Id);
+        if (stored.CompanyId != d.CompanyId)
+            throw EKrError(QStringLiteral("Dokument należy do innej firmy."));
+        const QString label = DocumentLabel(stored);
+        CheckEditLock(d.Id, label, ADraftId);
+        if (stored.IsApproved())
+            throw EKrError(KrJPermanenceText(label, stored.JournalLp));
+        if (stored.Version != d.Version)
+            throw EKrConflictError(Format(
+                QStringLiteral("Dokument %s zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."), label));
+        if (stored.YearId != d.YearId)
+            throw EKrError(QStringLiteral("Dokumentu nie można przenieść do innego roku obrotowego - usuń go i wprowadź ponownie."));
+    }
+
+    // 5-7. The journal.
+    d.JournalCode = d.JournalCode.trimmed().toUpper();
+    if (d.JournalId == 0) {
+        EnsureDefaultJournals(d.CompanyId, AUser);
+        TKrJournal found;
+        if (!d.JournalCode.isEmpty()) {
+            if (!FindJournalByCode(d.CompanyId, d.JournalCode, found))
+                throw EKrError(Format(QStringLiteral("Brak dziennika częściowego o skrócie %s w firmie."), d.JournalCode));
+        } else {
+            const TKrJournalKind kind = KrJJournalKindOfSource(d.Source);
+            if (!FindJournalByKind(d.CompanyId, kind, found))
+                throw EKrError(Format(QStringLiteral("Brak aktywnego dziennika „%s” - dodaj go w dziennikach częściowych."),
+                                      KrJournalKindCaption(kind)));
+        }
+        d.JournalId = found.Id;
+    }
+    TKrJournal journal;
+    if (!FindJournal(d.JournalId, journal) || journal.CompanyId != d.CompanyId)
+        throw EKrError(QStringLiteral("Nie znaleziono dziennika częściowego tej firmy."));
+    const bool journalChanged = d.Id == 0 || stored.JournalId != d.JournalId;
+    if (journalChanged && !journal.Active)
+        throw EKrError(Format(QStringLiteral("Dziennik %s jest nieaktywny."), journal.Code));
+    d.JournalCode = journal.Code;
+    if (d.Source == kskOpeningBalance && journal.Kind != kjkOpening)
+        throw EKrError(QStringLiteral("Bilans otwarcia księguje się tylko w dzienniku bilansu otwarcia (okres BO)."));
+
+    // 8-11. The posting date and the period.
+    const int fixedPeriod = KrJournalKindPeriodNumber(journal.Kind);
+    if (d.PostingDate == 0) {
+        if (fixedPeriod == 0)
+            d.PostingDate = DateOf(year.DateFrom);
+        else if (fixedPeriod == 99)
+            d.PostingDate = DateOf(year.DateTo);
+        else
+            throw EKrError(QStringLiteral("Podaj datę księgowania."));
+    }
+    if (!year.Contains(d.PostingDate))
+        throw EKrError(Format(QStringLiteral("Data księgowania %s jest poza rokiem obrotowym %s (%s - %s)."), DateToStr(d.PostingDate),
+                              year.DisplayName(), DateToStr(year.DateFrom), DateToStr(year.DateTo)));
+    TKrPeriod period;
+    if (fixedPeriod < 0) {
+        if (!FCore->FindPeriodForDate(d.YearId, d.PostingDate, period))
+            throw EKrError(Format(QStringLiteral("Brak okresu dla daty księgowania %s."), DateToStr(d.PostingDate)));
+    } else if (!FCore->FindPeriodByNumber(d.YearId, fixedPeriod, period)) {
+        throw EKrError(Format(QStringLiteral("Brak okresu %s w roku %s."), KrPeriodCaptionOf(fixedPeriod, year.DateFrom),
+                              year.DisplayName()));
+    }
+    if (period.Closed)
+        throw EKrError(
+            Format(QStringLiteral("Okres %s jest zamknięty - dokument można zaksięgować tylko w otwartym okresie."), period.Caption()));
+    if (d.Id != 0 && stored.PeriodId != period.Id) {
+        TKrPeriod previous;
+        if (FCore->FindPeriod(stored.PeriodId, previous) && previous.Closed)
+            throw EKrError(Format(QStringLiteral("Okres %s dokumentu jest zamknięty."), previous.Caption()));
+    }
+    d.PeriodId = period.Id;
+
+    // 12-15. Dates, lengths, the corrected document and the due date.
+    if (d.OperationDate == 0)
+        d.OperationDate = d.PostingDate;
+    if (d.DocumentDate == 0)
+        d.DocumentDate = d.OperationDate;
+    if (d.DocumentKind.size() > 10)
+        throw EKrError(Format(QStringLiteral("Rodzaj dowodu może mieć najwyżej %d znaków."), 10));
+    if (d.DocumentNumber.size() > 100)
+        throw EKrError(Format(QStringLiteral("Numer dowodu może mieć najwyżej %d znaków."), 100));
+    if (d.Description.size() > 500)
+        throw EKrError(Format(QStringLiteral("Opis dokumentu może mieć najwyżej %d znaków."), 500));
+    if (!d.CurrencyCode.isEmpty() && d.CurrencyCode.size() != 3)
+        throw EKrError(QStringLiteral("Kod waluty dokumentu ma 3 litery (np. EUR)."));
+    if (d.Rate < 0)
+        throw EKrError(QStringLiteral("Kurs waluty nie może być ujemny."));
+    if (d.SourceHash.size() > 100)
+        throw EKrError(QStringLiteral("Skrót dokumentu źródłowego może mieć najwyżej 100 znaków."));
+    if (d.CorrectedDocumentId != 0) {
+        auto q = FCore->NewQuery(QStringLiteral("SELECT id_firma FROM kr_dokument WHERE id = :id"));
+        SetParamInt(*q, QStringLiteral("id"), d.CorrectedDocumentId);
+        q->Open();
+        if (q->Eof() || KrFieldAsInteger(*q, QStringLiteral("id_firma")) != d.CompanyId)
+            throw EKrError(QStringLiteral("Nie znaleziono dokumentu korygowanego tej firmy."));
+    }
+    d.DueDate = DateOf(d.DueDate);
+    if (d.DueDate > EncodeDate(2099, 12, 31))
+        throw EKrError(QStringLiteral("Termin płatności może być najpóźniej 31.12.2099."));
+
+    // 16. An opening balance entered twice.
+    if (d.Source == kskOpeningBalance && !d.SourceHash.isEmpty()) {
+        auto q = FCore->NewQuery(QStringLiteral(
+            "SELECT MIN(d.id) FROM kr_dokument d WHERE d.id_kr_rok = :rok AND d.zrodlo = :zrodlo AND d.skrot_zrodla = :skrot "
+            "AND d.id <> :id AND d.id_kr_dokument_korygowany IS NULL AND NOT EXISTS (SELECT 1 FROM kr_dokument s "
+            "WHERE s.id_kr_dokument_korygowany = d.id)"));
+        SetParamInt(*q, QStringLiteral("rok"), d.YearId);
+        SetParamInt(*q, QStringLiteral("zrodlo"), KrSourceKindToDb(d.Source));
+        SetParamText(*q, QStringLiteral("skrot"), d.SourceHash);
+        SetParamInt(*q, QStringLiteral("id"), d.Id);
+        q->Open();
+        if (!q->Fields(0).IsNull())
+            throw EKrError(Format(QStringLiteral("Ten bilans otwarcia został już wprowadzony (dokument %s) - aby wprowadzić go "
+                                                 "ponownie, najpierw usuń albo wystornuj poprzedni."),
+                                  DocumentNumber(q->Fields(0).AsInteger())));
+    }
+
+    // 17-18. Postings.
+    QHash<qint32, std::shared_ptr<TChart>> charts;
+    CheckPostings(d, year, ChartOf(d.YearId, charts));
+    d.State = kdsBuffer;
+    d.JournalLp = 0;
+    d.ApprovedBy.clear();
+    d.ApprovedAt = 0;
+
+    // 19. The write.
+    FCore->InTransaction([&] {
+        const TDateTime now = FCore->CurrentTime();
+        if (d.Id == 0) {
+            d.NumberInJournal = NextNumberInJournal(d.YearId, d.JournalId);
+            d.Number = FormatJournalNumber(journal.NumberPattern, journal.Code, d.NumberInJournal, d.PostingDate);
+            d.CreatedBy = AUser;
+            d.CreatedAt = now;
+            auto q = FCore->NewQuery(FCore->InsertStatement(
+                QStringLiteral("kr_dokument"),
+                QStringLiteral("id_firma, id_kr_rok, id_kr_okres, id_kr_dziennik, numer_w_dzienniku, numer, rodzaj_dowodu, "
+                               "numer_dowodu, data_operacji, data_dowodu, data_ksiegowania, termin, id_kontrahent, opis, waluta, kurs, "
+                               "zrodlo, id_zrodla, skrot_zrodla, stan, id_kr_dokument_korygowany, edytowany, utworzyl, "
+                               "data_utworzenia, wersja"),
+                QStringLiteral(":id_firma, :id_kr_rok, :id_kr_okres, :id_kr_dziennik, :numer_w_dzienniku, :numer, :rodzaj_dowodu, "
+                               ":numer_dowodu, :data_operacji, :data_dowodu, :data_ksiegowania, :termin, :id_kontrahent, :opis, "
+                               ":waluta, :kurs, :zrodlo, :id_zrodla, :skrot_zrodla, :stan, :id_kr_dokument_korygowany, :edytowany, "
+                               ":utworzyl, :data_utworzenia, 1")));
+            KrJBindHeader(*q, d);
+            SetParamText(*q, QStringLiteral("utworzyl"), AUser);
+            SetParamDateTime(*q, QStringLiteral("data_utworzenia"), now);
+            d.Id = FCore->ExecuteInsert(*q);
+            d.Version = 1;
+        } else {
+            if (stored.JournalId == d.JournalId) {
+                d.NumberInJournal = stored.NumberInJournal;
+                d.Number = stored.Number;
+            } else {
+                d.NumberInJournal = NextNumberInJournal(d.YearId, d.JournalId);
+                d.Number = FormatJournalNumber(journal.NumberPattern, journal.Code, d.NumberInJournal, d.PostingDate);
+            }
+            auto q = FCore->NewQuery(QStringLiteral(
+                "UPDATE kr_dokument SET id_kr_okres = :id_kr_okres, id_kr_dziennik = :id_kr_dziennik, numer_w_dzienniku = "
+                ":numer_w_dzienniku, numer = :numer, rodzaj_dowodu = :rodzaj_dowodu, numer_dowodu = :numer_dowodu, data_operacji = "
+                ":data_operacji, data_dowodu = :data_dowodu, data_ksiegowania = :data_ksiegowania, termin = :termin, id_kontrahent = "
+                ":id_kontrahent, opis = :opis, waluta = :waluta, kurs = :kurs, zrodlo = :zrodlo, id_zrodla = :id_zrodla, "
+                "skrot_zrodla = :skrot_zrodla, id_kr_dokument_korygowany = :id_kr_dokument_korygowany, edytowany = :edytowany, "
+                "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 "
+                "WHERE id = :id AND wersja = :wersja AND stan = 1"));
+            KrJBindHeader(*q, d);
+            SetParamText(*q, QStringLiteral("zmienil"), AUser);
+            SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), now);
+            SetParamInt(*q, QStringLiteral("id"), d.Id);
+            SetParamInt(*q, QStringLiteral("wersja"), stored.Version);
+            q->ExecSQL();
+            if (q->RowsAffected() == 0)
+                throw EKrConflictError(Format(QStringLiteral("Dokument %s zmienił w międzyczasie inny użytkownik albo został "
+                                                             "zatwierdzony. Odśwież dane."),
+                                              DocumentLabel(stored)));
+            auto del = FCore->NewQuery(QStringLiteral("DELETE FROM kr_zapis WHERE id_kr_dokument = :id"));
+            SetParamInt(*del, QStringLiteral("id"), d.Id);
+            del->ExecSQL();
+            d.Version = stored.Version + 1;
+        }
+        InsertEntries(d, d.Id);
+    });
+    ADocument = GetDocument(d.Id);
+}
+
+void TKrJournalRepository::Delete(qint32 AId, qint32 AVersion)
+{
+    KrJRequireRight(Access().CanDeleteDocuments(), upDelete);
+    const TKrDocument d = GetDocument(AId);
+    FCore->RequireBooksCompany(d.CompanyId);
+    const QString label = DocumentLabel(d);
+    if (d.IsApproved())
+        throw EKrError(KrJPermanenceText(label, d.JournalLp));
+    CheckEditLock(AId, label, 0);
+    if (AVersion != 0 && AVersion != d.Version)
+        throw EKrConflictError(Format(QStringLiteral("Dokument %s zmienił w międzyczasie inny użytkownik. Odśwież dane."), label));
+    const TKrYear year = RequireYear(d.YearId);
+    if (year.IsClosed())
+        throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest zamknięty - zmiany nie są możliwe."), year.DisplayName()));
+    const TKrPeriod period = RequirePeriod(d.PeriodId);
+    if (period.Closed)
+        throw EKrError(Format(QStringLiteral("Okres %s jest zamknięty."), period.Caption()));
+    FCore->InTransaction([&] {
+        auto z = FCore->NewQuery(QStringLiteral("DELETE FROM kr_zapis WHERE id_kr_dokument = :id"));
+        SetParamInt(*z, QStringLiteral("id"), AId);
+        z->ExecSQL();
+        auto q = FCore->NewQuery(QStringLiteral("DELETE FROM kr_dokument WHERE id = :id AND stan = 1"));
+        SetParamInt(*q, QStringLiteral("id"), AId);
+        q->ExecSQL();
+        if (q->RowsAffected() == 0)
+            throw EKrConflictError(Format(QStringLiteral("Dokument %s został w międzyczasie zatwierdzony albo usunięty."), label));
+    });
+}
+
+// ---- Drafts ----
+
+namespace {
+
+// Puts the repository into draft mode for one operation and out of it again, also when the operation fails.
+class TKrJDraftMode {
+public:
+    TKrJDraftMode(qint32& AField, qint32 ADraftId) : FField(AField) { FField = ADraftId; }
+    ~TKrJDraftMode() { FField = 0; }
+    TKrJDraftMode(const TKrJDraftMode&) = delete;
+    TKrJDraftMode& operator=(const TKrJDraftMode&) = delete;
+
+private:
+    qint32& FField;
+};
+
+QString KrJDraftMissing(qint32 ADraftId) { return Format(QStringLiteral("Wersja robocza dokumentu księgowego %d nie istnieje."), ADraftId); }
+
+} // namespace
+
+TKrDocument TKrJournalRepository::LoadDraft(qint32 ADraftId, qint32 AHeaderRowId)
+{
+    if (ADraftId < 1)
+        throw EKrError(QStringLiteral("Podaj wersję roboczą dokumentu księgowego."));
+    TKrDocument d;
+    {
+        TKrJDraftMode mode(FDraftId, ADraftId);
+        if (!ReadDocument(AHeaderRowId, d))
+            throw EKrError(KrJDraftMissing(ADraftId));
+    }
+    d.Id = 0;
+    for (TKrEntry& e : d.Entries) {
+        e.Id = 0;
+        e.DocumentId = 0;
+    }
+    return d;
+}
+
+void TKrJournalRepository::StoreDraft(qint32 ADraftId, qint32 AHeaderRowId, const TKrDocument& ADocument)
+{
+    if (ADraftId < 1)
+        throw EKrError(QStringLiteral("Podaj wersję roboczą dokumentu księgowego."));
+    FCore->RequireBooksCompany(ADocument.CompanyId);
+    TKrDocument d = ADocument;
+    d.Id = AHeaderRowId;
+    for (int i = 0; i < d.Entries.size(); ++i)
+        d.Entries[i].Lp = i + 1;
+    TKrJDraftMode mode(FDraftId, ADraftId);
+    FCore->InTransaction([&] {
+        auto q = FCore->NewQuery(
+            QStringLiteral("UPDATE ") + DocTable()
+            + QStringLiteral(" SET id_firma = :id_firma, id_kr_rok = :id_kr_rok, id_kr_okres = :id_kr_okres, id_kr_dziennik = "
+                             ":id_kr_dziennik, numer_w_dzienniku = :numer_w_dzienniku, numer = :numer, rodzaj_dowodu = :rodzaj_dowodu, "
+                             "numer_dowodu = :numer_dowodu, data_operacji = :data_operacji, data_dowodu = :data_dowodu, "
+                             "data_ksiegowania = :data_ksiegowania, termin = :termin, id_kontrahent = :id_kontrahent, opis = :opis, "
+                             "waluta = :waluta, kurs = :kurs, zrodlo = :zrodlo, id_zrodla = :id_zrodla, skrot_zrodla = :skrot_zrodla, "
+                             "stan = :stan, id_kr_dokument_korygowany = :id_kr_dokument_korygowany, edytowany = :edytowany "
+                             "WHERE id = :id AND id_dokument_roboczy = :roboczy"));
+        KrJBindHeader(*q, d);
+        SetParamInt(*q, QStringLiteral("id"), AHeaderRowId);
+        SetParamInt(*q, QStringLiteral("roboczy"), ADraftId);
+        q->ExecSQL();
+        if (q->RowsAffected() == 0)
+            throw EKrError(KrJDraftMissing(ADraftId));
+        auto del = FCore->NewQuery(QStringLiteral("DELETE FROM ") + EntryTable()
+                                   + QStringLiteral(" WHERE id_kr_dokument = :id AND id_dokument_roboczy = :roboczy"));
+        SetParamInt(*del, QStringLiteral("id"), AHeaderRowId);
+        SetParamInt(*del, QStringLiteral("roboczy"), ADraftId);
+        del->ExecSQL();
+        InsertEntries(d, AHeaderRowId);
+    });
+}
+
+bool TKrJournalRepository::IsEdited(qint32 ADocumentId, QString& AUser)
+{
+    AUser.clear();
+    if (ADocumentId == 0)
+        return false;
+    auto q = FCore->NewQuery(QStringLiteral(
+        "SELECT r.id, r.uzytkownik, r.stanowisko, r.zmieniono FROM dokument_blokada b JOIN dokument_roboczy r "
+        "ON r.id = b.id_dokument_roboczy WHERE b.typ_dokumentu = :typ AND b.id_dokument = :id"));
+    SetParamText(*q, QStringLiteral("typ"), KrJournalLockType);
+    SetParamInt(*q, QStringLiteral("id"), ADocumentId);
+    q->Open();
+    if (q->Eof())
+        return false;
+    AUser = KrJText(*q, QStringLiteral("uzytkownik"));
+    return true;
+}
+
+QList<qint32> TKrJournalRepository::EditedDocumentIds(qint32 ACompanyId)
+{
+    QList<qint32> ids;
+    auto q = FCore->NewQuery(QStringLiteral("SELECT b.id_dokument FROM dokument_blokada b JOIN kr_dokument d ON d.id = b.id_dokument "
+                                            "WHERE b.typ_dokumentu = :typ AND d.id_firma = :id_firma"));
+    SetParamText(*q, QStringLiteral("typ"), KrJournalLockType);
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    for (q->Open(); !q->Eof(); q->Next())
+        ids.append(q->Fields(0).AsInteger());
+    return ids;
+}
+
+// ---- Approval and storno ----
+
+struct TKrJournalRepository::TApproveItem {
+    TKrDocument Document;
+    int PeriodNumber = 0;
+};
+
+int TKrJournalRepository::Approve(qint32 AId, const QString& AUser) { return ApproveDocuments({AId}, AUser); }
+
+int TKrJournalRepository::ApproveDocuments(const QList<qint32>& AIds, const QString& AUser)
+{
+    KrJRequireRight(Access().CanApprove(), upEdit);
+    if (AIds.isEmpty())
+        return 0;
+    // Years, periods and charts are read once per call, however many documents share them.
+    QHash<qint32, TKrYear> years;
+    QHash<qint32, TKrPeriod> periods;
+    QHash<qint32, std::shared_ptr<TChart>> charts;
+    QSet<qint32> companies;
+    QList<TApproveItem> items;
+    items.reserve(AIds.size());
+    for (const qint32 id : AIds) {
+        TKrDocument d = GetDocument(id);
+        if (!companies.contains(d.CompanyId)) {
+            FCore->RequireBooksCompany(d.CompanyId);
+            companies.insert(d.CompanyId);
+        }
+        const QString label = DocumentLabel(d);
+        if (d.IsApproved())
+            throw EKrError(Format(QStringLiteral("Dokument %s jest już zatwierdzony (pozycja dziennika %d)."), label, d.JournalLp));
+        CheckEditLock(id, label, 0);
+        if (!years.contains(d.YearId))
+            years.insert(d.YearId, RequireYear(d.YearId));
+        const TKrYear& year = years[d.YearId];
+        if (year.IsClosed())
+            throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest zamknięty."), year.DisplayName()));
+        if (!periods.contains(d.PeriodId))
+            periods.insert(d.PeriodId, RequirePeriod(d.PeriodId));
+        const TKrPeriod& period = periods[d.PeriodId];
+        if (period.Closed)
+            throw EKrError(Format(QStringLiteral("Okres %s dokumentu %s jest zamknięty."), period.Caption(), label));
+        try {
+            CheckPostings(d, year, ChartOf(d.YearId, charts));
+        } catch (const EKrError& e) {
+            throw EKrError(Format(QStringLiteral("Dokument %s: %s"), label, e.Message()));
+        }
+        items.append({d, period.Number});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const TApproveItem& A, const TApproveItem& B) {
+        if (A.Document.YearId != B.Document.YearId)
+            return A.Document.YearId < B.Document.YearId;
+        if (A.PeriodNumber != B.PeriodNumber)
+            return A.PeriodNumber < B.PeriodNumber;
+        if (A.Document.PostingDate != B.Document.PostingDate)
+            return A.Document.PostingDate < B.Document.PostingDate;
+        return A.Document.Id < B.Document.Id;
+    });
+    const TDateTime moment = FCore->CurrentTime();
+    int count = 0;
+    FCore->InTransaction([&] {
+        // IS NOT NULL lets the filtered unique index of positions answer the maximum.
+        TDbQuery next(*FConnection, QStringLiteral("SELECT MAX(lp_dziennika) FROM kr_dokument")
+                                        + (FIsSqlServer ? QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : QString())
+                                        + QStringLiteral(" WHERE id_kr_rok = :rok AND lp_dziennika IS NOT NULL"));
+        TDbQuery update(*FConnection,
+                        QStringLiteral("UPDATE kr_dokument SET stan = 2, lp_dziennika = :lp, zatwierdzil = :zatwierdzil, "
+                                       "data_zatwierdzenia = :data_zatwierdzenia, zmienil = :zmienil, data_modyfikacji = "
+                                       ":data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND stan = 1 AND wersja = :wersja"));
+        const QList<THandlerItem> handlers = ApproveHandlers();
+        for (TApproveItem& item : items) {
+            TKrDocument& d = item.Document;
+            SetParamInt(next, QStringLiteral("rok"), d.YearId);
+            next.Open();
+            const int lp = (next.Fields(0).IsNull() ? 0 : next.Fields(0).AsInteger()) + 1;
+            next.Close();
+            SetParamInt(update, QStringLiteral("lp"), lp);
+            SetParamText(update, QStringLiteral("zatwierdzil"), AUser);
+            SetParamDateTime(update, QStringLiteral("data_zatwierdzenia"), moment);
+            SetParamText(update, QStringLiteral("zmienil"), AUser);
+            SetParamDateTime(update, QStringLiteral("data_modyfikacji"), moment);
+            SetParamInt(update, QStringLiteral("id"), d.Id);
+            SetParamInt(update, QStringLiteral("wersja"), d.Version);
+            update.ExecSQL();
+            if (update.RowsAffected() == 0)
+                throw EKrConflictError(Format(QStringLiteral("Dokument %s zmienił w międzyczasie inny użytkownik albo został "
+                                                             "zatwierdzony. Odśwież dane."),
+                                              DocumentLabel(d)));
+            d.State = kdsApproved;
+            d.JournalLp = lp;
+            d.ApprovedBy = AUser;
+            d.ApprovedAt = moment;
+            d.Version += 1;
+            for (const THandlerItem& h : handlers)
+                h.Handler(*this, d, AUser);
+            ++count;
+        }
+    });
+    return count;
+}
+
+int TKrJournalRepository::ApprovePeriod(qint32 APeriodId, const QString& AUser, QList<qint32>& ASkipped)
+{
+    ASkipped.clear();
+    KrJRequireRight(Access().CanApprove(), upEdit);
+    RequirePeriod(APeriodId);
+    QList<qint32> ids;
+    {
+        auto q = FCore->NewQuery(QStringLiteral("SELECT id FROM kr_dokument WHERE id_kr_okres = :id AND stan = 1 ORDER BY data_ksiegowania, id"));
+        SetParamInt(*q, QStringLiteral("id"), APeriodId);
+        for (q->Open(); !q->Eof(); q->Next())
+            ids.append(q->Fields(0).AsInteger());
+    }
+    QList<qint32> free;
+    free.reserve(ids.size());
+    for (const qint32 id : ids) {
+        QString user;
+        if (IsEdited(id, user))
+            ASkipped.append(id);
+        else
+            free.append(id);
+    }
+    return ApproveDocuments(free, AUser);
+}
+
+int TKrJournalRepository::ApprovePeriod(qint32 APeriodId, const QString& AUser)
+{
+    QList<qint32> skipped;
+    return ApprovePeriod(APeriodId, AUser, skipped);
+}
+
+TDateTime TKrJournalRepository::DefaultStornoDate(const TKrDocument& ADocument)
+{
+    const TKrPeriod period = RequirePeriod(ADocument.PeriodId);
+    if (!period.Closed)
+        return ADocument.PostingDate;
+    if (period.IsMonth())
+        for (const TKrPeriod& p : FCore->GetPeriods(period.YearId))
+            if (p.IsMonth() && p.Number > period.Number && !p.Closed)
+                return p.DateFrom;
+    throw EKrError(Format(QStringLiteral("Okres %s dokumentu i późniejsze miesiące są zamknięte - otwórz okres, aby zaksięgować storno."),
+                          period.Caption()));
+}
+
+TKrDocument TKrJournalRepository::Storno(qint32 AId, TKrReversalKind AKind, const QString& AUser, TDateTime APostingDate)
+{
+    KrJRequireRight(Access().CanApprove(), upEdit);
+    const TKrDocument d = GetDocument(AId);
+    FCore->RequireBooksCompany(d.CompanyId);
+    const QString label = DocumentLabel(d);
+    CheckEditLock(AId, label, 0);
+    if (!d.IsApproved())
+        throw EKrError(Format(QStringLiteral("Dokument %s jest w buforze - popraw go albo usuń; storno dotyczy dokumentów zatwierdzonych."),
+                              label));
+    {
+        auto q = FCore->NewQuery(QStringLiteral("SELECT MIN(id) FROM kr_dokument WHERE id_kr_dokument_korygowany = :id"));
+        SetParamInt(*q, QStringLiteral("id"), AId);
+        q->Open();
+        if (!q->Fields(0).IsNull())
+            throw EKrError(Format(QStringLiteral("Dokument %s ma już storno (dokument %s)."), label,
+                                  DocumentLabel(q->Fields(0).AsInteger())));
+    }
+    TKrJournal journal;
+    if (!FindJournal(d.JournalId, journal))
+        throw EKrError(QStringLiteral("Nie znaleziono dziennika dokumentu."));
+    TKrDocument s;
+    InitKrDocument(s, d.CompanyId, d.YearId);
+    s.JournalId = journal.Id;
+    TKrJournal general;
+    if (!journal.Active && FindJournalByKind(d.CompanyId, kjkGeneral, general))
+        s.JournalId = general.Id;
+    s.PostingDate = APostingDate != 0 ? DateOf(APostingDate) : DefaultStornoDate(d);
+    s.OperationDate = s.PostingDate;
+    s.DocumentDate = s.PostingDate;
+    s.DocumentKind = d.DocumentKind;
+    s.DocumentNumber = d.DocumentNumber;
+    s.ContractorId = d.ContractorId;
+    s.CurrencyCode = d.CurrencyCode;
+    s.Rate = d.Rate;
+    s.Source = d.Source;
+    s.SourceId = d.SourceId;
+    s.CorrectedDocumentId = d.Id;
+    s.Description = Format(QStringLiteral("%s dokumentu %s (poz. dziennika %d)%s"), KrReversalKindCaption(AKind), label, d.JournalLp,
+                           d.Description.isEmpty() ? QString() : QStringLiteral(": ") + d.Description)
+                        .left(500);
+    for (const TKrEntry& e : d.Entries) {
+        TKrEntry c = e;
+        c.Id = 0;
+        c.DocumentId = 0;
+        if (AKind == krkRed) {
+            c.Amount = -c.Amount;
+            c.CurrencyAmount = -c.CurrencyAmount;
+        } else {
+            c.Side = KrSideOpposite(c.Side);
+        }
+        s.Entries.append(c);
+    }
+    SaveDocument(s, AUser, 0);
+    return s;
+}
+
+// ---- Periods ----
+
+void TKrJournalRepository::InsertPeriodHistory(qint32 APeriodId, TKrPeriodAction AAction, const QString& AReason, const QString& AUser)
+{
+    auto q = FCore->NewQuery(QStringLiteral(
+        "INSERT INTO kr_okres_historia (id_kr_okres, akcja, powod, uzytkownik, data) VALUES (:id_kr_okres, :akcja, :powod, :uzytkownik, :data)"));
+    SetParamInt(*q, QStringLiteral("id_kr_okres"), APeriodId);
+    SetParamInt(*q, QStringLiteral("akcja"), KrPeriodActionToDb(AAction));
+    SetParamText(*q, QStringLiteral("powod"), AReason);
+    SetParamText(*q, QStringLiteral("uzytkownik"), AUser);
+    SetParamDateTime(*q, QStringLiteral("data"), FCore->CurrentTime());
+    q->ExecSQL();
+}
+
+TKrPeriodInfos TKrJournalRepository::GetPeriodInfos(qint32 AYearId)
+{
+    QHash<qint32, QPair<int, int>> counts;
+    {
+        auto q = FCore->NewQuery(QStringLiteral(
+            "SELECT id_kr_okres, COUNT(*) AS liczba, COALESCE(SUM(CASE WHEN stan = 1 THEN 1 ELSE 0 END), 0) AS bufor "
+            "FROM kr_dokument WHERE id_kr_rok = :rok GROUP BY id_kr_okres"));
+        SetParamInt(*q, QStringLiteral("rok"), AYearId);
+        for (q->Open(); !q->Eof(); q->Next())
+            counts.insert(KrFieldAsInteger(*q, QStringLiteral("id_kr_okres")),
+                          {KrFieldAsInteger(*q, QStringLiteral("liczba")), KrFieldAsInteger(*q, QStringLiteral("bufor"))});
+    }
+    TKrPeriodInfos infos;
+    for (const TKrPeriod& p : FCore->GetPeriods(AYearId)) {
+        const auto c = counts.value(p.Id, {0, 0});
+        infos.append({p, c.first, c.second});
+    }
+    return infos;
+}
+
+int TKrJournalRepository::BufferCount(qint32 APeriodId)
+{
+    return static_cast<int>(KrJCount(*FCore, QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE id_kr_okres = :id AND stan = 1"),
+                                     QStringLiteral("id"), APeriodId));
+}
+
+void TKrJournalRepository::ClosePeriod(qint32 APeriodId, const QString& AUser)
+{
+    KrJRequireRight(Access().CanClosePeriods(), upEdit);
+    const TKrPeriod period = RequirePeriod(APeriodId);
+    const TKrYear year = RequireYear(period.YearId);
+    FCore->RequireBooksCompany(year.CompanyId);
+    if (year.IsClosed())
+        throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest zamknięty."), year.DisplayName()));
+    if (period.Closed)
+        throw EKrError(Format(QStringLiteral("Okres %s jest już zamknięty."), period.Caption()));
+    const int buffer = BufferCount(APeriodId);
+    if (buffer > 0)
+        throw EKrError(Format(QStringLiteral("Okres %s ma dokumenty w buforze (%d) - zatwierdź je albo usuń przed zamknięciem."),
+                              period.Caption(), buffer));
+    if (period.IsMonth() || period.IsClosing())
+        for (const TKrPeriod& p : FCore->GetPeriods(year.Id))
+            if (p.IsMonth() && !p.Closed && (period.IsClosing() || p.Number < period.Number))
+                throw EKrError(Format(QStringLiteral("Najpierw zamknij okres %s."), p.Caption()));
+    FCore->InTransaction([&] {
+        FCore->SetPeriodClosed(APeriodId, true, AUser);
+        InsertPeriodHistory(APeriodId, kpaClose, QString(), AUser);
+    });
+    LogInfoFmt(QStringLiteral("Księgi rachunkowe: zamknięto okres %s roku %s (firma id %d), %s."), period.Caption(),
+               year.DisplayName(), year.CompanyId, AUser);
+}
+
+void TKrJournalRepository::ReopenPeriod(qint32 APeriodId, const QString& AReason, const QString& AUser)
+{
+    if (!Access().CanReopenPeriods())
+        throw EKrError(QStringLiteral("Otwarcie okresu wymaga uprawnień administratora."));
+    const QString reason = AReason.trimmed();
+    if (reason.isEmpty())
+        throw EKrError(QStringLiteral("Podaj powód otwarcia okresu."));
+    if (reason.size() > 500)
+        throw EKrError(Format(QStringLiteral("Powód może mieć najwyżej %d znaków."), 500));
+    const TKrPeriod period = RequirePeriod(APeriodId);
+    const TKrYear year = RequireYear(period.YearId);
+    FCore->RequireBooksCompany(year.CompanyId);
+    if (year.IsClosed())
+        throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest zamknięty - najpierw otwórz rok."), year.DisplayName()));
+    if (!period.Closed)
+        throw EKrError(Format(QStringLiteral("Okres %s nie jest zamknięty."), period.Caption()));
+    TKrPeriods toOpen{period};
+    if (period.IsMonth())
+        for (const TKrPeriod& p : FCore->GetPeriods(year.Id))
+            if (p.Id != period.Id && p.Closed && ((p.IsMonth() && p.Number > period.Number) || p.IsClosing()))
+                toOpen.append(p);
+    FCore->InTransaction([&] {
+        for (const TKrPeriod& p : toOpen) {
+            FCore->SetPeriodClosed(p.Id, false, AUser);
+            InsertPeriodHistory(p.Id, kpaReopen, reason, AUser);
+        }
+    });
+    QStringList captions;
+    for (const TKrPeriod& p : toOpen)
+        captions << p.Caption();
+    LogWarningFmt(QStringLiteral("Księgi rachunkowe: otwarto okres %s roku %s (firma id %d) - %s, %s, powód: %s."),
+                  captions.join(QStringLiteral(", ")), year.DisplayName(), year.CompanyId,
+                  FormatDateTime(QStringLiteral("yyyy-mm-dd"), FCore->CurrentTime()), AUser, reason);
+}
+
+TKrPeriodHistories TKrJournalRepository::GetPeriodHistory(qint32 AYearId)
+{
+    TKrPeriodHistories list;
+    auto q = FCore->NewQuery(QStringLiteral(
+        "SELECT h.*, o.numer, o.data_od FROM kr_okres_historia h JOIN kr_okres o ON o.id = h.id_kr_okres WHERE o.id_kr_rok = :rok "
+        "ORDER BY h.data DESC, h.id DESC"));
+    SetParamInt(*q, QStringLiteral("rok"), AYearId);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        TKrPeriodHistory h;
+        h.Id = KrFieldAsInteger(*q, QStringLiteral("id"));
+        h.PeriodId = KrFieldAsInteger(*q, QStringLiteral("id_kr_okres"));
+        h.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer"));
+        h.PeriodDateFrom = KrJDay(*q, QStringLiteral("data_od"));
+        h.Action = KrPeriodActionFromDb(KrFieldAsInteger(*q, QStringLiteral("akcja")));
+        h.Reason = KrJText(*q, QStringLiteral("powod"));
+        h.UserName = KrJText(*q, QStringLiteral("uzytkownik"));
+        h.ChangedAt = KrFieldAsDateTime(*q, QStringLiteral("data"));
+        list.append(h);
+    }
+    return list;
+}
+
+// ---- Turnovers ----
+
+TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly)
+{
+    const TKrAccounts accounts = FCore->GetAccounts(AYear.Id);
+    TKrTurnovers rows;
+    rows.reserve(accounts.size());
+    QHash<qint32, int> index;
+    index.reserve(accounts.size());
+    for (int i = 0; i < accounts.size(); ++i) {
+        const TKrAccount& a = accounts.at(i);
+        TKrTurnover t;
+        t.AccountId = a.Id;
+        t.AccountNumber = a.Number;
+        t.AccountName = a.Name;
+        t.Kind = a.Kind;
+        t.Level = a.Level;
+        t.MarkerS12_1 = a.MarkerS12_1;
+        t.MarkerS12_2 = a.MarkerS12_2;
+        t.MarkerS12_3 = a.MarkerS12_3;
+        t.TaxCategory = a.TaxCategory;
+        t.IncomeSource = a.IncomeSource;
+        rows.append(t);
+        index.insert(a.Id, i);
+    }
+    QList<int> parentOf(accounts.size(), -1);
+    for (int i = 0; i < accounts.size(); ++i)
+        if (accounts.at(i).ParentId != 0)
+            parentOf[i] = index.value(accounts.at(i).ParentId, -1);
+
+    const int first = std::max(APeriodFrom, 1);
+    auto q = FCore->NewQuery(
+        QStringLiteral("SELECT z.id_kr_konto, o.numer, z.strona, (COALESCE(SUM(z.kwota), 0) + 0.0) AS suma FROM kr_zapis z "
+                       "JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_okres o ON o.id = d.id_kr_okres "
+                       "WHERE d.id_kr_rok = :rok AND o.numer <= :do")
+        + (AApprovedOnly ? QStringLiteral(" AND d.stan = 2") : QString())
+        + QStringLiteral(" GROUP BY z.id_kr_konto, o.numer, z.strona"));
+    SetParamInt(*q, QStringLiteral("rok"), AYear.Id);
+    SetParamInt(*q, QStringLiteral("do"), APeriodTo);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        int i = index.value(KrFieldAsInteger(*q, QStringLiteral("id_kr_konto")), -1);
+        if (i < 0)
+            continue;
+        const int number = KrFieldAsInteger(*q, QStringLiteral("numer"));
+        const bool debit = KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona"))) == ksDebit;
+        const Currency sum = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma")));
+        const bool inRange = number >= first && number <= APeriodTo;
+        // An account's ancestors are at most five levels up; the bound also stops a damaged chart's loop.
+        for (int depth = 0; i >= 0 && depth < 8; i = parentOf.at(i), ++depth) {
+            TKrTurnover& t = rows[i];
+            if (number == 0) {
+                (debit ? t.OpeningDebit : t.OpeningCredit) += sum;
+                continue;
+            }
+            (debit ? t.CumulativeDebit : t.CumulativeCredit) += sum;
+            if (inRange)
+                (debit ? t.PeriodDebit : t.PeriodCredit) += sum;
+        }
+    }
+    return rows;
+}
+
+namespace {
+
+bool KrJHasSums(const TKrTurnover& T)
+{
+    const Currency zero;
+    return T.OpeningDebit != zero || T.OpeningCredit != zero || T.PeriodDebit != zero || T.PeriodCredit != zero
+           || T.CumulativeDebit != zero || T.CumulativeCredit != zero;
+}
+
+} // namespace
+
+TKrTurnovers TKrJournalRepository::GetTurnovers(qint32 ACompanyId, qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly)
+{
+    const TKrYear year = RequireYear(AYearId);
+    if (year.CompanyId != ACompanyId)
+        throw EKrError(QStringLiteral("Rok obrotowy należy do innej firmy."));
+    TKrTurnovers all = ComputeTurnovers(year, APeriodFrom, APeriodTo, AApprovedOnly);
+    all.removeIf([](const TKrTurnover& T) { return !KrJHasSums(T); });
+    return all;
+}
+
+TKrTurnovers TKrJournalRepository::GetTurnoverSheet(qint32 AYearId, int APeriodFrom, int APeriodTo, int ALevel, bool AApprovedOnly,
+                                                   bool AIncludeEmpty)
+{
+    const TKrYear year = RequireYear(AYearId);
+    const TKrAccounts accounts = FCore->GetAccounts(AYearId);
+    QSet<qint32> parents;
+    for (const TKrAccount& a : accounts)
+        if (a.ParentId != 0)
+            parents.insert(a.ParentId);
+    TKrTurnovers all = ComputeTurnovers(year, APeriodFrom, APeriodTo, AApprovedOnly);
+    all.removeIf([&](const TKrTurnover& T) {
+        const bool leaf = !parents.contains(T.AccountId);
+        const bool shown = ALevel > 0 ? (T.Level == ALevel || (T.Level < ALevel && leaf)) : leaf;
+        return !shown || (!AIncludeEmpty && !KrJHasSums(T));
+    });
+    return all;
+}
+
+TKrTurnovers TKrJournalRepository::GetGeneralLedger(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly)
+{
+    return GetTurnoverSheet(AYearId, APeriodFrom, APeriodTo, 1, AApprovedOnly, false);
+}
+
+int TKrJournalRepository::MaxAccountLevel(qint32 AYearId)
+{
+    return static_cast<int>(
+        KrJCount(*FCore, QStringLiteral("SELECT MAX(poziom) FROM kr_konto WHERE id_kr_rok = :rok"), QStringLiteral("rok"), AYearId));
+}
+
+std::shared_ptr<IKrTurnoverSource> TKrJournalRepository::TurnoverSource()
+{
+    return std::make_shared<TKrJournalTurnoverSource>(this);
+}
+
+TKrJournalTurnoverSource::TKrJournalTurnoverSource(TKrJournalRepository* ARepository) : FRepository(ARepository)
+{
+    if (!ARepository)
+        throw EArgumentNilException(QString::fromUtf8("Źródło obrotów wymaga repozytorium dziennika."));
+}
+
+TKrTurnovers TKrJournalTurnoverSource::GetTurnovers(qint32 ACompanyId, qint32 AYearId, int APeriodFrom, int APeriodTo,
+                                                   bool AApprovedOnly)
+{
+    return FRepository->GetTurnovers(ACompanyId, AYearId, APeriodFrom, APeriodTo, AApprovedOnly);
+}
+
+// ---- Journal printout and account card ----
+
+TKrJournalReport TKrJournalRepository::GetJournalReport(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
+                                                        qint32 AJournalId)
+{
+    TKrJournalReport r;
+    r.YearId = AYearId;
+    r.PeriodFrom = APeriodFrom;
+    r.PeriodTo = APeriodTo;
+    r.ApprovedOnly = AApprovedOnly;
+    const QString filter = (AApprovedOnly ? QStringLiteral(" AND d.stan = 2") : QString())
+                           + (AJournalId != 0 ? QStringLiteral(" AND d.id_kr_dziennik = :dziennik") : QString());
+    {
+        auto q = FCore->NewQuery(QStringLiteral("SELECT z.strona, (COALESCE(SUM(z.kwota), 0) + 0.0) AS suma FROM kr_zapis z "
+                                                "JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_okres o ON o.id = d.id_kr_okres "
+                                                "WHERE d.id_kr_rok = :rok AND o.numer < :od")
+                                 + filter + QStringLiteral(" GROUP BY z.strona"));
+        SetParamInt(*q, QStringLiteral("rok"), AYearId);
+        SetParamInt(*q, QStringLiteral("od"), APeriodFrom);
+        SetParamInt(*q, QStringLiteral("dziennik"), AJournalId);
+        for (q->Open(); !q->Eof(); q->Next())
+            (KrFieldAsInteger(*q, QStringLiteral("strona")) == 1 ? r.CarriedDebit : r.CarriedCredit) =
+                RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma")));
+    }
+    auto q = FCore->NewQuery(
+        QStringLiteral("SELECT d.id, d.lp_dziennika, d.numer AS numer_dokumentu, j.kod, o.numer AS numer_okresu, d.data_ksiegowania, "
+                       "d.data_operacji, d.rodzaj_dowodu, d.numer_dowodu, d.opis AS opis_dokumentu, z.lp, k.numer AS numer_konta, "
+                       "k.nazwa AS nazwa_konta, z.strona, z.kwota, z.waluta, z.kwota_waluta, z.opis FROM kr_zapis z "
+                       "JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_konto k ON k.id = z.id_kr_konto "
+                       "JOIN kr_dziennik j ON j.id = d.id_kr_dziennik JOIN kr_okres o ON o.id = d.id_kr_okres "
+                       "WHERE d.id_kr_rok = :rok AND o.numer >= :od AND o.numer <= :do")
+        + filter
+        + QStringLiteral(" ORDER BY CASE WHEN d.lp_dziennika IS NULL THEN 1 ELSE 0 END, d.lp_dziennika, o.numer, d.data_ksiegowania, "
+                         "d.id, z.lp"));
+    SetParamInt(*q, QStringLiteral("rok"), AYearId);
+    SetParamInt(*q, QStringLiteral("od"), APeriodFrom);
+    SetParamInt(*q, QStringLiteral("do"), APeriodTo);
+    SetParamInt(*q, QStringLiteral("dziennik"), AJournalId);
+    Currency runningDebit = r.CarriedDebit, runningCredit = r.CarriedCredit, documentTotal;
+    int firstLine = -1;
+    qint32 currentId = 0;
+    const auto finish = [&] {
+        for (int i = firstLine; i >= 0 && i < r.Lines.size(); ++i) {
+            TKrJournalLine& l = r.Lines[i];
+            l.DocumentTotal = documentTotal;
+            l.CumulativeDebit = runningDebit;
+            l.CumulativeCredit = runningCredit;
+        }
+    };
+    for (q->Open(); !q->Eof(); q->Next()) {
+        const qint32 id = KrFieldAsInteger(*q, QStringLiteral("id"));
+        if (firstLine < 0 || id != currentId) {
+            finish();
+            firstLine = static_cast<int>(r.Lines.size());
+            currentId = id;
+            documentTotal = Currency();
+            ++r.DocumentCount;
+        }
+        TKrJournalLine l;
+        l.DocumentId = id;
+        l.JournalLp = KrFieldAsInteger(*q, QStringLiteral("lp_dziennika"));
+        l.Number = KrJText(*q, QStringLiteral("numer_dokumentu"));
+        l.JournalCode = KrJText(*q, QStringLiteral("kod"));
+        l.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer_okresu"));
+        l.PostingDate = KrJDay(*q, QStringLiteral("data_ksiegowania"));
+        l.OperationDate = KrJDay(*q, QStringLiteral("data_operacji"));
+        l.DocumentKind = KrJText(*q, QStringLiteral("rodzaj_dowodu"));
+        l.DocumentNumber = KrJText(*q, QStringLiteral("numer_dowodu"));
+        l.DocumentDescription = KrJText(*q, QStringLiteral("opis_dokumentu"));
+        l.EntryLp = KrFieldAsInteger(*q, QStringLiteral("lp"));
+        l.AccountNumber = KrJText(*q, QStringLiteral("numer_konta"));
+        l.AccountName = KrJText(*q, QStringLiteral("nazwa_konta"));
+        l.Side = KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona")));
+        l.Amount = KrFieldAsCurrency(*q, QStringLiteral("kwota"));
+        l.CurrencyCode = KrJText(*q, QStringLiteral("waluta"));
+        l.CurrencyAmount = KrFieldAsCurrency(*q, QStringLiteral("kwota_waluta"));
+        l.Description = KrJText(*q, QStringLiteral("opis"));
+        if (l.Side == ksDebit) {
+            runningDebit += l.Amount;
+            documentTotal += l.Amount;
+            r.TotalDebit += l.Amount;
+        } else {
+            runningCredit += l.Amount;
+            r.TotalCredit += l.Amount;
+        }
+        r.Lines.append(l);
+    }
+    finish();
+    return r;
+}
+
+TKrLedger TKrJournalRepository::GetLedger(qint32 AAccountId, int APeriodFrom, int APeriodTo, bool AApprovedOnly)
+{
+    TKrLedger r;
+    if (!FCore->FindAccount(AAccountId, r.Account))
+        throw EKrError(Format(QStringLiteral("Nie znaleziono konta (id %d)."), AAccountId));
+    r.PeriodFrom = APeriodFrom;
+    r.PeriodTo = APeriodTo;
+    r.ApprovedOnly = AApprovedOnly;
+    const int first = std::max(APeriodFrom, 1);
+    // Account numbers hold only digits, letters and hyphens, so the prefix carries no wildcard of LIKE.
+    const QString filter = QStringLiteral(" AND k.id_kr_rok = :rok AND (k.numer = :numer OR k.numer LIKE :prefix)")
+                           + (AApprovedOnly ? QStringLiteral(" AND d.stan = 2") : QString());
+    const auto bind = [&](TDbQuery& Q) {
+        SetParamInt(Q, QStringLiteral("rok"), r.Account.YearId);
+        SetParamText(Q, QStringLiteral("numer"), r.Account.Number);
+        SetParamText(Q, QStringLiteral("prefix"), r.Account.Number + QStringLiteral("-%"));
+        SetParamInt(Q, QStringLiteral("od"), first);
+        SetParamInt(Q, QStringLiteral("do"), APeriodTo);
+    };
+    {
+        auto q = FCore->NewQuery(
+            QStringLiteral("SELECT CASE WHEN o.numer = 0 THEN 0 ELSE 1 END AS rodzaj, z.strona, (COALESCE(SUM(z.kwota), 0) + 0.0) AS suma "
+                           "FROM kr_zapis z JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_okres o ON o.id = d.id_kr_okres "
+                           "JOIN kr_konto k ON k.id = z.id_kr_konto WHERE o.numer < :od")
+            + filter + QStringLiteral(" GROUP BY CASE WHEN o.numer = 0 THEN 0 ELSE 1 END, z.strona"));
+        bind(*q);
+        for (q->Open(); !q->Eof(); q->Next()) {
+            const bool opening = KrFieldAsInteger(*q, QStringLiteral("rodzaj")) == 0;
+            const bool debit = KrFieldAsInteger(*q, QStringLiteral("strona")) == 1;
+            const Currency sum = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma")));
+            (opening ? (debit ? r.OpeningDebit : r.OpeningCredit) : (debit ? r.PriorDebit : r.PriorCredit)) = sum;
+        }
+    }
+    auto q = FCore->NewQuery(
+        QStringLiteral("SELECT z.id, z.id_kr_dokument, o.numer AS numer_okresu, d.data_ksiegowania, d.data_operacji, d.lp_dziennika, "
+                       "d.numer AS numer_dokumentu, d.rodzaj_dowodu, d.numer_dowodu, d.opis AS opis_dokumentu, z.opis, z.id_kr_konto, "
+                       "k.numer AS numer_konta, z.strona, z.kwota, z.waluta, z.kwota_waluta, d.stan FROM kr_zapis z "
+                       "JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_okres o ON o.id = d.id_kr_okres "
+                       "JOIN kr_konto k ON k.id = z.id_kr_konto WHERE o.numer >= :od AND o.numer <= :do")
+        + filter
+        + QStringLiteral(" ORDER BY d.data_ksiegowania, CASE WHEN d.lp_dziennika IS NULL THEN 1 ELSE 0 END, d.lp_dziennika, d.id, z.lp"));
+    bind(*q);
+    Currency balance = r.OpeningBalance();
+    for (q->Open(); !q->Eof(); q->Next()) {
+        TKrLedgerLine l;
+        l.EntryId = KrFieldAsInteger(*q, QStringLiteral("id"));
+        l.DocumentId = KrFieldAsInteger(*q, QStringLiteral("id_kr_dokument"));
+        l.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer_okresu"));
+        l.PostingDate = KrJDay(*q, QStringLiteral("data_ksiegowania"));
+        l.OperationDate = KrJDay(*q, QStringLiteral("data_operacji"));
+        l.JournalLp = KrFieldAsInteger(*q, QStringLiteral("lp_dziennika"));
+        l.Number = KrJText(*q, QStringLiteral("numer_dokumentu"));
+        l.DocumentKind = KrJText(*q, QStringLiteral("rodzaj_dowodu"));
+        l.DocumentNumber = KrJText(*q, QStringLiteral("numer_dowodu"));
+        l.Description = KrJText(*q, QStringLiteral("opis"));
+        if (l.Description.isEmpty())
+            l.Description = KrJText(*q, QStringLiteral("opis_dokumentu"));
+        l.AccountId = KrFieldAsInteger(*q, QStringLiteral("id_kr_konto"));
+        l.AccountNumber = KrJText(*q, QStringLiteral("numer_konta"));
+        const Currency amount = KrFieldAsCurrency(*q, QStringLiteral("kwota"));
+        if (KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona"))) == ksDebit)
+            l.Debit = amount;
+        else
+            l.Credit = amount;
+        balance += l.Debit - l.Credit;
+        l.Balance = balance;
+        l.CurrencyCode = KrJText(*q, QStringLiteral("waluta"));
+        l.CurrencyAmount = KrFieldAsCurrency(*q, QStringLiteral("kwota_waluta"));
+        l.State = KrDocumentStateFromDb(KrFieldAsInteger(*q, QStringLiteral("stan")));
+        r.TotalDebit += l.Debit;
+        r.TotalCredit += l.Credit;
+        r.Lines.append(l);
+    }
+    return r;
+}

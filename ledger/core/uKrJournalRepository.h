@@ -1,0 +1,164 @@
+#pragma once
+// The journals of a company, the accounting documents with their postings from the buffer through approval
+// to storno, their working copies in drafts, the close and reopen of periods with their history, and the
+// reports read from the postings: turnovers, the turnover sheet, the journal printout and the account card.
+// Works over the core repository (migration module "VerbilDziennik", after "DokumentyRobocze").
+
+#include "ledger/core/uKrJournal.h"
+#include "ledger/core/uKrRepository.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TKrJournalRepository;
+
+// The reason a document may not be saved or approved; empty when it may.
+using TKrDocumentCheck = std::function<QString(TKrJournalRepository&, const TKrDocument&)>;
+// Called inside the approval's transaction for each approved document; raising undoes the whole approval.
+using TKrDocumentHandler = std::function<void(TKrJournalRepository&, const TKrDocument&, const QString&)>;
+// The signed-in user's access, read at each call that needs it.
+using TKrJournalAccessFunction = std::function<TKrJournalAccess()>;
+
+class TKrJournalRepository {
+public:
+    struct TCheckItem {
+        QString Name;
+        TKrDocumentCheck Check;
+    };
+    struct THandlerItem {
+        QString Name;
+        TKrDocumentHandler Handler;
+    };
+
+    // Raises EArgumentNilException without a core repository, which is not owned.
+    explicit TKrJournalRepository(TKrRepository* ACore);
+
+    TKrRepository& Core() const { return *FCore; }
+    TDbConnection& Connection() const { return *FConnection; }
+    // Empty restores the signed-in user (KrJournalAccessForSessionUser).
+    void SetAccessFunction(TKrJournalAccessFunction AFunction) { FAccess = std::move(AFunction); }
+    TKrJournalAccess Access() const;
+
+    bool SchemaExists();
+    // The core tables, then "DokumentyRobocze" and "VerbilDziennik".
+    void CreateSchema();
+
+    // Program-wide registries; registering a name again (any letter case) replaces it and moves it to the end.
+    static void RegisterDocumentCheck(const QString& AName, TKrDocumentCheck ACheck);
+    static void UnregisterDocumentCheck(const QString& AName);
+    static QList<TCheckItem> DocumentChecks();
+    static void RegisterApproveHandler(const QString& AName, TKrDocumentHandler AHandler);
+    static void UnregisterApproveHandler(const QString& AName);
+    static QList<THandlerItem> ApproveHandlers();
+
+    // ---- Journals ----
+    TKrJournals GetJournals(qint32 ACompanyId, bool AActiveOnly);
+    TKrJournalRows GetJournalRows(qint32 ACompanyId);
+    bool FindJournal(qint32 AId, TKrJournal& AJournal);
+    bool FindJournalByCode(qint32 ACompanyId, const QString& ACode, TKrJournal& AJournal);
+    bool FindJournalByKind(qint32 ACompanyId, TKrJournalKind AKind, TKrJournal& AJournal);
+    int JournalDocumentCount(qint32 AJournalId);
+    void SaveJournal(TKrJournal& AJournal, const QString& AUser);
+    void DeleteJournal(qint32 AId);
+    // The ten standard journals for a company that has none; false when it has any.
+    bool EnsureDefaultJournals(qint32 ACompanyId, const QString& AUser);
+
+    // ---- Documents ----
+    TKrDocumentRows GetDocuments(qint32 ACompanyId, const TKrDocumentFilter& AFilter);
+    bool FindDocument(qint32 AId, TKrDocument& ADocument);
+    TKrDocument GetDocument(qint32 AId);
+    QString DocumentNumber(qint32 AId);
+    TKrDocuments FindDocumentsBySource(qint32 ACompanyId, TKrSourceKind ASource, qint32 ASourceId);
+    void Save(TKrDocument& ADocument, const QString& AUser);
+    void SaveFromDraft(TKrDocument& ADocument, const QString& AUser, qint32 ADraftId);
+    // AVersion 0 skips the version check.
+    void Delete(qint32 AId, qint32 AVersion);
+
+    // ---- Drafts ----
+    TKrDocument LoadDraft(qint32 ADraftId, qint32 AHeaderRowId);
+    void StoreDraft(qint32 ADraftId, qint32 AHeaderRowId, const TKrDocument& ADocument);
+    bool IsEdited(qint32 ADocumentId, QString& AUser);
+    QList<qint32> EditedDocumentIds(qint32 ACompanyId);
+
+    // ---- Approval and storno ----
+    int Approve(qint32 AId, const QString& AUser);
+    // All together or none.
+    int ApproveDocuments(const QList<qint32>& AIds, const QString& AUser);
+    int ApprovePeriod(qint32 APeriodId, const QString& AUser, QList<qint32>& ASkipped);
+    int ApprovePeriod(qint32 APeriodId, const QString& AUser);
+    TDateTime DefaultStornoDate(const TKrDocument& ADocument);
+    // APostingDate 0: DefaultStornoDate.
+    TKrDocument Storno(qint32 AId, TKrReversalKind AKind, const QString& AUser, TDateTime APostingDate);
+
+    // ---- Periods ----
+    TKrPeriodInfos GetPeriodInfos(qint32 AYearId);
+    int BufferCount(qint32 APeriodId);
+    void ClosePeriod(qint32 APeriodId, const QString& AUser);
+    void ReopenPeriod(qint32 APeriodId, const QString& AReason, const QString& AUser);
+    TKrPeriodHistories GetPeriodHistory(qint32 AYearId);
+
+    // ---- Turnovers ----
+    TKrTurnovers GetTurnovers(qint32 ACompanyId, qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
+    TKrTurnovers GetTurnoverSheet(qint32 AYearId, int APeriodFrom, int APeriodTo, int ALevel, bool AApprovedOnly,
+                                  bool AIncludeEmpty);
+    TKrTurnovers GetGeneralLedger(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
+    int MaxAccountLevel(qint32 AYearId);
+    std::shared_ptr<IKrTurnoverSource> TurnoverSource();
+
+    // ---- Journal printout and account card ----
+    TKrJournalReport GetJournalReport(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly, qint32 AJournalId);
+    TKrLedger GetLedger(qint32 AAccountId, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
+
+private:
+    struct TChart; // the accounts of a year with look-ups by id and number
+    struct TApproveItem;
+
+    TKrYear RequireYear(qint32 AId);
+    TKrPeriod RequirePeriod(qint32 AId);
+    void SaveJournalUnchecked(TKrJournal& AJournal, const QString& AUser);
+    TKrJournal ReadJournal(const TDbQuery& AQuery) const;
+    QString DocTable() const;
+    QString EntryTable() const;
+    QString DraftFilter(const QString& AAlias) const;
+    TKrDocument ReadDocumentHeader(const TDbQuery& AQuery) const;
+    TKrEntry ReadEntry(const TDbQuery& AQuery) const;
+    bool ReadDocument(qint32 AId, TKrDocument& ADocument);
+    QString DocumentLabel(qint32 AId);
+    QString DocumentLabel(const TKrDocument& ADocument) const;
+    void CheckEditLock(qint32 ADocumentId, const QString& ALabel, qint32 ADraftId);
+    void SaveDocument(TKrDocument& ADocument, const QString& AUser, qint32 ADraftId);
+    const TChart& ChartOf(qint32 AYearId, QHash<qint32, std::shared_ptr<TChart>>& ACache);
+    void CheckPostings(TKrDocument& ADocument, const TKrYear& AYear, const TChart& AChart);
+    int NextNumberInJournal(qint32 AYearId, qint32 AJournalId);
+    void InsertEntries(const TKrDocument& ADocument, qint32 AHeaderRowId);
+    TKrTurnovers ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
+    void InsertPeriodHistory(qint32 APeriodId, TKrPeriodAction AAction, const QString& AReason, const QString& AUser);
+
+    TKrRepository* FCore;
+    TDbConnection* FConnection;
+    bool FIsSqlServer;
+    qint32 FDraftId = 0;
+    TKrJournalAccessFunction FAccess;
+};
+
+// Turnovers of the journal for the financial statements, the income tax and the year closing.
+class TKrJournalTurnoverSource : public IKrTurnoverSource {
+public:
+    // Raises EArgumentNilException without a repository; the repository must outlive the source.
+    explicit TKrJournalTurnoverSource(TKrJournalRepository* ARepository);
+    TKrTurnovers GetTurnovers(qint32 ACompanyId, qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly) override;
+
+private:
+    TKrJournalRepository* FRepository;
+};
+
+// Registers "DokumentyRobocze" and "VerbilDziennik" with the global migrator and the journal's usage checks
+// with the core repository (once).
+bool RegisterKrJournalMigrations();
+// Removes the usage checks and empties the document checks and approve handlers (at shutdown).
+void UnregisterKrJournalModule();
+// Step 1 of "VerbilDziennik".
+void CreateKrJournalTablesV1(TDbConnection& AConnection);
