@@ -1597,7 +1597,8 @@ TKrPeriodHistories TKrJournalRepository::GetPeriodHistory(qint32 AYearId)
 
 // ---- Turnovers ----
 
-TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly)
+TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
+                                                   QSet<qint32>* AParents)
 {
     const TKrAccounts accounts = FCore->GetAccounts(AYear.Id);
     TKrTurnovers rows;
@@ -1622,8 +1623,11 @@ TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int AP
     }
     QList<int> parentOf(accounts.size(), -1);
     for (int i = 0; i < accounts.size(); ++i)
-        if (accounts.at(i).ParentId != 0)
+        if (accounts.at(i).ParentId != 0) {
             parentOf[i] = index.value(accounts.at(i).ParentId, -1);
+            if (AParents)
+                AParents->insert(accounts.at(i).ParentId);
+        }
 
     const int first = std::max(APeriodFrom, 1);
     auto q = FCore->NewQuery(
@@ -1682,12 +1686,8 @@ TKrTurnovers TKrJournalRepository::GetTurnoverSheet(qint32 AYearId, int APeriodF
                                                    bool AIncludeEmpty)
 {
     const TKrYear year = RequireYear(AYearId);
-    const TKrAccounts accounts = FCore->GetAccounts(AYearId);
     QSet<qint32> parents;
-    for (const TKrAccount& a : accounts)
-        if (a.ParentId != 0)
-            parents.insert(a.ParentId);
-    TKrTurnovers all = ComputeTurnovers(year, APeriodFrom, APeriodTo, AApprovedOnly);
+    TKrTurnovers all = ComputeTurnovers(year, APeriodFrom, APeriodTo, AApprovedOnly, &parents);
     all.removeIf([&](const TKrTurnover& T) {
         const bool leaf = !parents.contains(T.AccountId);
         const bool shown = ALevel > 0 ? (T.Level == ALevel || (T.Level < ALevel && leaf)) : leaf;
@@ -1765,6 +1765,7 @@ TKrJournalReport TKrJournalRepository::GetJournalReport(qint32 AYearId, int APer
     Currency runningDebit = r.CarriedDebit, runningCredit = r.CarriedCredit, documentTotal;
     int firstLine = -1;
     qint32 currentId = 0;
+    QHash<QString, QPair<QString, QString>> accounts;
     const auto finish = [&] {
         for (int i = firstLine; i >= 0 && i < r.Lines.size(); ++i) {
             TKrJournalLine& l = r.Lines[i];
@@ -1783,19 +1784,29 @@ TKrJournalReport TKrJournalRepository::GetJournalReport(qint32 AYearId, int APer
             ++r.DocumentCount;
         }
         TKrJournalLine l;
-        l.DocumentId = id;
-        l.JournalLp = KrFieldAsInteger(*q, QStringLiteral("lp_dziennika"));
-        l.Number = KrJText(*q, QStringLiteral("numer_dokumentu"));
-        l.JournalCode = KrJText(*q, QStringLiteral("kod"));
-        l.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer_okresu"));
-        l.PostingDate = KrJDay(*q, QStringLiteral("data_ksiegowania"));
-        l.OperationDate = KrJDay(*q, QStringLiteral("data_operacji"));
-        l.DocumentKind = KrJText(*q, QStringLiteral("rodzaj_dowodu"));
-        l.DocumentNumber = KrJText(*q, QStringLiteral("numer_dowodu"));
-        l.DocumentDescription = KrJText(*q, QStringLiteral("opis_dokumentu"));
+        if (firstLine < r.Lines.size()) {
+            // The document's own columns are shared with its first line instead of held once per posting.
+            l = r.Lines.at(firstLine);
+        } else {
+            l.DocumentId = id;
+            l.JournalLp = KrFieldAsInteger(*q, QStringLiteral("lp_dziennika"));
+            l.Number = KrJText(*q, QStringLiteral("numer_dokumentu"));
+            l.JournalCode = KrJText(*q, QStringLiteral("kod"));
+            l.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer_okresu"));
+            l.PostingDate = KrJDay(*q, QStringLiteral("data_ksiegowania"));
+            l.OperationDate = KrJDay(*q, QStringLiteral("data_operacji"));
+            l.DocumentKind = KrJText(*q, QStringLiteral("rodzaj_dowodu"));
+            l.DocumentNumber = KrJText(*q, QStringLiteral("numer_dowodu"));
+            l.DocumentDescription = KrJText(*q, QStringLiteral("opis_dokumentu"));
+        }
         l.EntryLp = KrFieldAsInteger(*q, QStringLiteral("lp"));
-        l.AccountNumber = KrJText(*q, QStringLiteral("numer_konta"));
-        l.AccountName = KrJText(*q, QStringLiteral("nazwa_konta"));
+        // Account numbers and names repeat over the whole printout: one copy of each.
+        const QString number = KrJText(*q, QStringLiteral("numer_konta"));
+        auto account = accounts.constFind(number);
+        if (account == accounts.constEnd())
+            account = accounts.insert(number, {number, KrJText(*q, QStringLiteral("nazwa_konta"))});
+        l.AccountNumber = account->first;
+        l.AccountName = account->second;
         l.Side = KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona")));
         l.Amount = KrFieldAsCurrency(*q, QStringLiteral("kwota"));
         l.CurrencyCode = KrJText(*q, QStringLiteral("waluta"));

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -134,7 +135,9 @@ private:
     void CheckPostings(TKrDocument& ADocument, const TKrYear& AYear, const TChart& AChart);
     int NextNumberInJournal(qint32 AYearId, qint32 AJournalId);
     void InsertEntries(const TKrDocument& ADocument, qint32 AHeaderRowId);
-    TKrTurnovers ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
+    // AParents, when given, receives the ids of the accounts that have sub-accounts.
+    TKrTurnovers ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
+                                  QSet<qint32>* AParents = nullptr);
     void InsertPeriodHistory(qint32 APeriodId, TKrPeriodAction AAction, const QString& AReason, const QString& AUser);
 
     TKrRepository* FCore;

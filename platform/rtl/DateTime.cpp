@@ -146,6 +146,46 @@ QString DateTimeToDbText(TDateTime AValue)
         + QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)).toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
+namespace {
+
+// The stored form "yyyy-mm-dd[ hh:nn[:ss[.zzz]]]" read digit by digit. QDateTime's parser builds a local
+// time for every value, which costs a look at the time-zone file each time: a report of a million dates
+// spent most of its time there.
+bool TryCanonicalDbText(const QString& AText, TDateTime& AValue)
+{
+    const qsizetype n = AText.size();
+    if (n != 10 && n != 16 && n != 19 && n != 23)
+        return false;
+    const auto number = [&](qsizetype AFrom, qsizetype ACount, int& AResult) {
+        AResult = 0;
+        for (qsizetype i = AFrom; i < AFrom + ACount; ++i) {
+            const char16_t c = AText.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            AResult = AResult * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int y, m, d, hh = 0, mm = 0, ss = 0, zzz = 0;
+    if (!number(0, 4, y) || AText.at(4) != u'-' || !number(5, 2, m) || AText.at(7) != u'-' || !number(8, 2, d))
+        return false;
+    if (n >= 16 && (AText.at(10) != u' ' || !number(11, 2, hh) || AText.at(13) != u':' || !number(14, 2, mm)))
+        return false;
+    if (n >= 19 && (AText.at(16) != u':' || !number(17, 2, ss)))
+        return false;
+    if (n == 23 && (AText.at(19) != u'.' || !number(20, 3, zzz)))
+        return false;
+    const QDate date(y, m, d);
+    if (y < 1 || !date.isValid() || hh > 23 || mm > 59 || ss > 59)
+        return false;
+    const TDateTime day = DateTimeFromQDate(date);
+    const double frac = static_cast<double>(((hh * 60LL + mm) * 60 + ss) * 1000 + zzz) / kMsPerDay;
+    AValue = day >= 0 ? day + frac : day - frac;
+    return true;
+}
+
+} // namespace
+
 bool TryDbTextToDateTime(const QString& AText, TDateTime& AValue)
 {
     QString t = AText.trimmed();
@@ -158,6 +198,8 @@ bool TryDbTextToDateTime(const QString& AText, TDateTime& AValue)
         t.truncate(dot + 4);
     else if (dot > 0 && t.size() - dot - 1 < 3)
         t = t.leftJustified(dot + 4, u'0');
+    if (TryCanonicalDbText(t, AValue))
+        return true;
     for (const char* f : formats) {
         QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
         dt.setTimeSpec(Qt::UTC); // wall-clock value, no DST shift

@@ -34,6 +34,10 @@ TEST(DateTime, DatabaseTextRoundTrips)
     // A wall-clock time inside a spring-forward gap is kept as written.
     const TDateTime gap = EncodeDateTime(2025, 3, 30, 2, 30, 0, 0);
     EXPECT_EQ(DateTimeToDbText(gap), QStringLiteral("2025-03-30 02:30:00.000"));
+    EXPECT_DOUBLE_EQ(DbTextToDateTime(QStringLiteral("2025-03-30 02:30:00.000")), gap);
+    EXPECT_DOUBLE_EQ(DbTextToDateTime(QStringLiteral("1899-12-29 06:00")), EncodeDateTime(1899, 12, 29, 6, 0, 0, 0));
+    EXPECT_THROW(DbTextToDateTime(QStringLiteral("2024-02-29 24:00:00")), EConvertError);
+    EXPECT_THROW(DbTextToDateTime(QStringLiteral("2024-2-29 10:00:00")), EConvertError);
     EXPECT_THROW(DbTextToDateTime(QStringLiteral("2024-02-30")), EConvertError);
     EXPECT_THROW(DbTextToDateTime(QStringLiteral("jutro")), EConvertError);
 }
