@@ -29,12 +29,6 @@ QList<TKrJournalRepository::THandlerItem>& KrJApproveHandlerList()
     return list;
 }
 
-template <typename Item>
-void KrJRemoveNamed(QList<Item>& AList, const QString& AName)
-{
-    AList.removeIf([&](const Item& AItem) { return AItem.Name.compare(AName, Qt::CaseInsensitive) == 0; });
-}
-
 QString KrJText(const TDbQuery& AQuery, const QString& AName)
 {
     const TDbField& f = AQuery.FieldByName(AName);
@@ -273,7 +267,7 @@ void TKrJournalRepository::RegisterDocumentCheck(const QString& AName, TKrDocume
         KrJDocumentCheckList().append({AName, std::move(ACheck)});
 }
 
-void TKrJournalRepository::UnregisterDocumentCheck(const QString& AName) { KrJRemoveNamed(KrJDocumentCheckList(), AName); }
+void TKrJournalRepository::UnregisterDocumentCheck(const QString& AName) { KrRemoveNamed(KrJDocumentCheckList(), AName); }
 
 QList<TKrJournalRepository::TCheckItem> TKrJournalRepository::DocumentChecks() { return KrJDocumentCheckList(); }
 
@@ -284,7 +278,7 @@ void TKrJournalRepository::RegisterApproveHandler(const QString& AName, TKrDocum
         KrJApproveHandlerList().append({AName, std::move(AHandler)});
 }
 
-void TKrJournalRepository::UnregisterApproveHandler(const QString& AName) { KrJRemoveNamed(KrJApproveHandlerList(), AName); }
+void TKrJournalRepository::UnregisterApproveHandler(const QString& AName) { KrRemoveNamed(KrJApproveHandlerList(), AName); }
 
 QList<TKrJournalRepository::THandlerItem> TKrJournalRepository::ApproveHandlers() { return KrJApproveHandlerList(); }
 

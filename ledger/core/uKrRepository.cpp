@@ -30,12 +30,6 @@ QList<TKrRepository::TYearHandlerItem>& KrYearHandlerList()
     return list;
 }
 
-template <typename Item>
-void KrRemoveNamed(QList<Item>& AList, const QString& AName)
-{
-    AList.removeIf([&](const Item& AItem) { return AItem.Name.compare(AName, Qt::CaseInsensitive) == 0; });
-}
-
 void KrAddUsageCheck(QList<TKrRepository::TUsageCheckItem>& AList, const QString& AName, TKrUsageCheck ACheck)
 {
     if (!ACheck)

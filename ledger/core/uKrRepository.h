@@ -16,6 +16,13 @@
 
 class TKrRepository;
 
+// Removes from a program-wide registry every item whose Name equals AName in any letter case.
+template <typename Item>
+void KrRemoveNamed(QList<Item>& AList, const QString& AName)
+{
+    AList.removeIf([&](const Item& AItem) { return AItem.Name.compare(AName, Qt::CaseInsensitive) == 0; });
+}
+
 // Whether the record with that id is used by the registering module: empty when unused, else a phrase
 // that reads after the account number or the year's name ("ma zapisy w dokumentach księgowych").
 using TKrUsageCheck = std::function<QString(TDbConnection&, qint32)>;

@@ -1,5 +1,7 @@
 #include "KrTestSupport.h"
 #include "db/uLogger.h"
+#include "db/uSessionUser.h"
+#include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "platform/testing/TempDir.h"
 #include "ui/drafts/uDocumentDrafts.h"
@@ -654,4 +656,41 @@ TEST_F(KrJournalRepositoryTest, UsageChecksGuardAccountsAndYears)
     Journal.ClosePeriod(Period(0).Id, QStringLiteral("szef"));
     EXPECT_EQ(KrErrorOf([&] { Repo.DeleteYear(Year.Id); }),
               QString::fromUtf8("Roku obrotowego 2025 nie można usunąć - ma historię zamknięć i otwarć okresów."));
+}
+
+namespace {
+
+// A signed-in user whose rights the test changes between calls, as an administrator changes them in the database.
+class TKrJournalSessionUser : public ISessionUser {
+public:
+    QString Login() override { return QStringLiteral("ola"); }
+    qint32 UserId() override { return 9; }
+    bool IsAdmin() override { return false; }
+    bool HasPermission(const QString& AFunctionCode, const QString& ARight) override
+    {
+        return Rights.contains(AFunctionCode + u'/' + ARight);
+    }
+    QStringList Rights;
+};
+
+} // namespace
+
+TEST_F(KrJournalRepositoryTest, RightsOfTheSignedInUserAreReadAtEachCall)
+{
+    RegisterKrFunctions(QString::fromUtf8("Księgi rachunkowe"));
+    const auto user = std::make_shared<TKrJournalSessionUser>();
+    SetSessionUser(user);
+    const auto signOut = qScopeGuard([] { SetSessionUser(nullptr); });
+    user->Rights = {QStringLiteral("KR_JOURNAL/podglad"), QStringLiteral("KR_CLOSING/podglad")};
+
+    TKrDocument d = Doc(EncodeDate(2025, 1, 3), {{ksDebit, "201-1", "1"}, {ksCredit, "130", "1"}});
+    EXPECT_EQ(KrErrorOf([&] { Journal.Save(d, QStringLiteral("ola")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(KrErrorOf([&] { Journal.ClosePeriod(Period(1).Id, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
+    EXPECT_FALSE(Period(1).Closed);
+    user->Rights << QStringLiteral("KR_CLOSING/edycja");
+    Journal.ClosePeriod(Period(1).Id, QStringLiteral("ola"));
+    EXPECT_TRUE(Period(1).Closed);
+    EXPECT_EQ(KrErrorOf([&] { Journal.ReopenPeriod(Period(1).Id, QStringLiteral("korekta"), QStringLiteral("ola")); }),
+              QString::fromUtf8("Otwarcie okresu wymaga uprawnień administratora."));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_okres_historia")), 1);
 }

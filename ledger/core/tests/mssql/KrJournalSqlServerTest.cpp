@@ -1,0 +1,69 @@
+// The journal's SQL Server branch (OUTPUT INSERTED.id, the lock hints of the next journal position, the filtered
+// unique index), run only when QEV_TEST_MSSQL_DSN names an ODBC data source.
+
+#include "db/uDbParams.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "platform/testing/MsSqlTestConnection.h"
+
+#include <QScopeGuard>
+#include <gtest/gtest.h>
+
+TEST(KrJournalSqlServer, SaveApproveAndStornoInsideARolledBackTransaction)
+{
+    auto c = OpenTestMsSqlConnection();
+    if (!c)
+        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
+    TCompanyRepository companies(c.get());
+    TKrRepository core(c.get(), &companies);
+    TKrJournalRepository journal(&core);
+    const auto unregister = qScopeGuard([] { UnregisterKrJournalModule(); });
+    journal.CreateSchema();
+    journal.CreateSchema();
+    ASSERT_TRUE(journal.SchemaExists());
+
+    TCompany firm;
+    if (!companies.FindByNip(QStringLiteral("5260250274"), firm)) {
+        InitCompany(firm, TCompanyKind::ckBusiness);
+        firm.ShortName = QStringLiteral("Test ksiąg");
+        firm.Name = QStringLiteral("Test ksiąg sp. z o.o.");
+        firm.Nip = QStringLiteral("5260250274");
+        companies.Save(firm);
+    }
+
+    // Everything below is rolled back, so the server keeps no rows of the test.
+    c->StartTransaction();
+    const auto rollback = qScopeGuard([&] {
+        if (c->InTransaction())
+            c->Rollback();
+    });
+    TKrYear year;
+    InitKrYear(year, firm.Id, EncodeDate(2092, 1, 1), EncodeDate(2092, 12, 31));
+    core.CreateYear(year, QStringLiteral("test"));
+    for (const char* n : {"130", "201"}) {
+        TKrAccount a;
+        InitKrAccount(a, firm.Id, year.Id);
+        a.Number = QString::fromLatin1(n);
+        a.Name = a.Number;
+        core.SaveAccountUnchecked(a, QStringLiteral("test"));
+    }
+    TKrDocument d;
+    InitKrDocument(d, firm.Id, year.Id);
+    d.PostingDate = EncodeDate(2092, 3, 5);
+    d.JournalCode = QStringLiteral("PK");
+    d.AddEntry(ksDebit, 0, Currency::FromString(QStringLiteral("100.10")), QString());
+    d.AddEntry(ksCredit, 0, Currency::FromString(QStringLiteral("100.10")), QString());
+    d.Entries[0].AccountNumber = QStringLiteral("201");
+    d.Entries[1].AccountNumber = QStringLiteral("130");
+    journal.Save(d, QStringLiteral("test"));
+    EXPECT_GT(d.Id, 0);
+    EXPECT_EQ(d.Number, QStringLiteral("PK/1/2092"));
+    EXPECT_EQ(d.Entries.at(0).Amount, Currency::FromString(QStringLiteral("100.10")));
+    EXPECT_EQ(journal.Approve(d.Id, QStringLiteral("test")), 1);
+    EXPECT_EQ(journal.GetDocument(d.Id).JournalLp, 1);
+    const TKrDocument s = journal.Storno(d.Id, krkRed, QStringLiteral("test"), 0);
+    EXPECT_EQ(s.Entries.at(0).Amount, Currency::FromString(QStringLiteral("-100.10")));
+    EXPECT_EQ(journal.ApprovePeriod(s.PeriodId, QStringLiteral("test")), 1);
+    EXPECT_EQ(journal.GetDocument(s.Id).JournalLp, 2);
+    // The red storno cancels every turnover: no account has a sum left.
+    EXPECT_TRUE(journal.GetTurnovers(firm.Id, year.Id, 1, 12, true).isEmpty());
+}
