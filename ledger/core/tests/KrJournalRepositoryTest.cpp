@@ -130,6 +130,15 @@ TEST_F(KrJournalRepositoryTest, JournalsAreValidatedAndGuardedByTheirDocuments)
     EXPECT_FALSE(Journal.EnsureDefaultJournals(Company, QStringLiteral("anna")));
     EXPECT_FALSE(Journal.FindJournalByKind(Company, kjkGeneral, gone));
     EXPECT_EQ(Journal.GetJournalRows(Company).at(0).DocumentCount, 1);
+    // Of two active journals of one kind the one whose code sorts first.
+    for (const char* code : {"PK2", "PK1"}) {
+        TKrJournal general;
+        InitKrJournal(general, Company, kjkGeneral);
+        general.Code = QString::fromLatin1(code);
+        Journal.SaveJournal(general, QStringLiteral("anna"));
+    }
+    ASSERT_TRUE(Journal.FindJournalByKind(Company, kjkGeneral, gone));
+    EXPECT_EQ(gone.Code, QStringLiteral("PK1"));
 
     TKrJournal stale = j;
     stale.Version = 1;
@@ -481,6 +490,13 @@ TEST_F(KrJournalRepositoryTest, ReopeningCascadesLogsOneLineAndIsForAdministrato
     Journal.SetAccessFunction([&] { return Rights(true, {upView, upEdit}); });
     EXPECT_EQ(KrErrorOf([&] { Journal.ReopenPeriod(Period(3, half.Id).Id, QStringLiteral("   "), QStringLiteral("admin")); }),
               QString::fromUtf8("Podaj powód otwarcia okresu."));
+    EXPECT_EQ(KrErrorOf([&] { Journal.ReopenPeriod(Period(3, half.Id).Id, QString(501, u'x'), QStringLiteral("admin")); }),
+              QString::fromUtf8("Powód może mieć najwyżej 500 znaków."));
+    // Reopening the closing period opens only that period; a reason of 500 characters is kept whole.
+    Journal.ReopenPeriod(Period(99, half.Id).Id, QString(500, u'x'), QStringLiteral("admin"));
+    EXPECT_TRUE(Period(6, half.Id).Closed);
+    EXPECT_EQ(Journal.GetPeriodHistory(half.Id).at(0).Reason.size(), 500);
+    Journal.ClosePeriod(Period(99, half.Id).Id, QStringLiteral("szef"));
 
     Journal.ReopenPeriod(Period(3, half.Id).Id, QStringLiteral("korekta faktury\nod dostawcy"), QStringLiteral("admin"));
     for (int n : {1, 2})
@@ -488,10 +504,10 @@ TEST_F(KrJournalRepositoryTest, ReopeningCascadesLogsOneLineAndIsForAdministrato
     for (int n : {3, 4, 5, 6, 99})
         EXPECT_FALSE(Period(n, half.Id).Closed) << n;
     const TKrPeriodHistories history = Journal.GetPeriodHistory(half.Id);
-    ASSERT_EQ(history.size(), 12);
+    ASSERT_EQ(history.size(), 14);
     EXPECT_EQ(history.at(0).Action, kpaReopen); // newest first
     EXPECT_EQ(history.at(0).Reason, QStringLiteral("korekta faktury\nod dostawcy"));
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_okres_historia WHERE akcja = 2")), 5);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_okres_historia WHERE akcja = 2")), 6);
 
     QFile log(LogFilePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -500,11 +516,11 @@ TEST_F(KrJournalRepositoryTest, ReopeningCascadesLogsOneLineAndIsForAdministrato
     for (const QString& l : lines)
         if (l.contains(QString::fromUtf8("[OSTRZEŻENIE]")))
             warnings << l;
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.at(0).contains(QString::fromUtf8(
+    ASSERT_EQ(warnings.size(), 2);
+    EXPECT_TRUE(warnings.at(1).contains(QString::fromUtf8(
         "Księgi rachunkowe: otwarto okres 03/2025, 04/2025, 05/2025, 06/2025, Zamknięcie roku roku 2025")));
-    EXPECT_TRUE(warnings.at(0).contains(QString::fromUtf8("powód: korekta faktury\\nod dostawcy")));
-    EXPECT_EQ(lines.size(), 8); // seven closes and one reopening, one line each
+    EXPECT_TRUE(warnings.at(1).contains(QString::fromUtf8("powód: korekta faktury\\nod dostawcy")));
+    EXPECT_EQ(lines.size(), 10); // eight closes and two reopenings, one line each
 
     Repo.SetYearState(half.Id, kysClosed, QStringLiteral("admin"));
     EXPECT_EQ(KrErrorOf([&] { Journal.ClosePeriod(Period(3, half.Id).Id, QStringLiteral("szef")); }),
