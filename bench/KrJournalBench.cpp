@@ -164,6 +164,29 @@ int main(int argc, char** argv)
     connection.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     const QString yearText = QString::number(year.Id);
 
+    // One save reads the year's chart once for its posting checks.
+    {
+        TKrDocument d;
+        InitKrDocument(d, firm.Id, year.Id);
+        d.PostingDate = EncodeDate(2025, 12, 30);
+        d.JournalId = pk.Id;
+        for (int k = 0; k < perDocument; ++k) {
+            TKrEntry e;
+            e.AccountId = leaves.at(k * 97);
+            e.Side = k < 2 ? ksDebit : ksCredit;
+            e.Amount = Currency::FromInt(k < 2 ? 30 : 20);
+            d.Entries.append(e);
+        }
+        t.restart();
+        const TKrAccounts chart = core.GetAccounts(year.Id);
+        const double chartSeconds = JrSeconds(t);
+        t.restart();
+        journal.Save(d, QStringLiteral("bench"));
+        std::printf("Save of one document of %d postings: %.3f s (of it the chart of %lld accounts read in %.3f s)\n", perDocument,
+                    JrSeconds(t), static_cast<long long>(chart.size()), chartSeconds);
+        journal.Delete(d.Id, 0);
+    }
+
     // The document list and its plan.
     TKrDocumentFilter filter = InitKrDocumentFilter(year.Id);
     t.restart();

@@ -405,6 +405,14 @@ TEST_F(KrJournalRepositoryTest, ApprovalOrdersPositionsAndIsAllOrNothing)
     EXPECT_EQ(KrErrorOf([&] { Journal.ApproveDocuments({april.Id, may.Id}, QStringLiteral("szef")); }),
               QString::fromUtf8("Okres 05/2025 dokumentu PK/6/2025 jest zamknięty."));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 1")), 2);
+
+    // The posting checks run again at approval, and name the document.
+    TKrAccount account;
+    Repo.FindAccountByNumber(Year.Id, QStringLiteral("201-1"), account);
+    account.Active = false;
+    Repo.SaveAccount(account, QStringLiteral("szef"));
+    EXPECT_EQ(KrErrorOf([&] { Journal.Approve(april.Id, QStringLiteral("szef")); }),
+              QString::fromUtf8("Dokument PK/5/2025: Zapis 1: konto 201-1 jest nieaktywne."));
 }
 
 TEST_F(KrJournalRepositoryTest, StornoRedBlackOnceAndIntoTheNextOpenMonth)
