@@ -4,7 +4,9 @@
 #include "platform/testing/LoopbackKeepAliveServer.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace {
@@ -91,6 +93,31 @@ TEST_F(RegistryHttpTest, FailuresBecomeServiceErrorsNamingTheService)
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Nie można połączyć się z usługą VIES (Komisja Europejska). Sprawdź połączenie z internetem. Szczegóły: ")))
             << e.Message().toStdString();
     }
+    // TLS stays on: a server that does not speak it (as an intercepting program may answer) is refused, and
+    // the message says what may stand between the program and the service.
+    std::promise<quint16> port;
+    std::thread greeter([&] {
+        // Answers in plain text at once, where the client expects the server's TLS greeting.
+        QTcpServer plain;
+        plain.listen(QHostAddress::LocalHost, 0);
+        port.set_value(plain.serverPort());
+        if (plain.waitForNewConnection(5000)) {
+            QTcpSocket* socket = plain.nextPendingConnection();
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+            socket->waitForBytesWritten(1000);
+            socket->waitForReadyRead(1000);
+            delete socket;
+        }
+    });
+    try {
+        RegistryHttpGet(HttpTestService, QStringLiteral("https://127.0.0.1:%1/").arg(port.get_future().get()), QString(), {}, 0, 0);
+        FAIL() << "a server without TLS must be refused";
+    } catch (const ERegistryServiceError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral(" Połączenie szyfrowane zostało odrzucone - program antywirusowy lub zapora może "
+                                                        "przechwytywać połączenia HTTPS. Szczegóły: ")))
+            << e.Message().toStdString();
+    }
+    greeter.join();
     // A reply over 1 MB is cut off and refused.
     TLoopbackKeepAliveServer big([](const TLoopbackRequest&, int) {
         return TLoopbackKeepAliveServer::Reply(200, "OK", "text/plain", QByteArray(RegistryMaxReplySize + 1, 'x'));
