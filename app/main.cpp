@@ -6,6 +6,7 @@
 #include "db/windows/uDbConnectionForm.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "ledger/core/uKrJournalRepository.h"
+#include "ledger/core/uKrPolicyRepository.h"
 #include "ledger/core/uKrRepository.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilSignIn.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     RegisterVerbilSignIn();
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrJournalMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrPolicyModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     InstallSchemaHooks();
