@@ -172,6 +172,19 @@ TEST_F(KrPolicyRepositoryTest, TextsAreCustomOnlyWhenTheyDifferFromTheTemplate)
     EXPECT_EQ(KrErrorOf([&] { Policies.SaveText(foreign, System, QStringLiteral("ewa")); }),
               Format(QStringLiteral("Nie znaleziono sekcji dokumentacji (id %d)."), foreign.Id));
     EXPECT_EQ(StoredText(v.Id, kpsStock).Version, 3);
+
+    // A section without a row gets the template back as a new row; a full text list never writes.
+    TDbQuery drop(Db.Connection(), QStringLiteral("DELETE FROM kr_dokumentacja_sekcja WHERE sekcja = 'DOSTEP'"));
+    drop.ExecSQL();
+    const TKrPolicyTexts full = Policies.FullTexts(v, System);
+    ASSERT_EQ(full.size(), 25);
+    TKrPolicyText missing = full.at(static_cast<int>(kpsAccess));
+    EXPECT_EQ(missing.Id, 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokumentacja_sekcja")), 24);
+    Policies.RestoreTemplate(missing, System, QStringLiteral("ewa"));
+    EXPECT_GT(missing.Id, 0);
+    EXPECT_EQ(missing.Version, 1);
+    EXPECT_EQ(StoredText(v.Id, kpsAccess).Text, full.at(static_cast<int>(kpsAccess)).Text);
 }
 
 TEST_F(KrPolicyRepositoryTest, SaveOptionsRefreshesOnlyTemplateTexts)
@@ -205,8 +218,10 @@ TEST_F(KrPolicyRepositoryTest, SaveOptionsRefreshesOnlyTemplateTexts)
     EXPECT_EQ(StoredText(v.Id, kpsSubsidiary).Text, QStringLiteral("Własny opis ksiąg pomocniczych."));
 
     late.Options.Depreciation = kpdUsefulLife;
-    EXPECT_EQ(KrErrorOf([&] { Policies.SaveOptions(late, System, QStringLiteral("ewa")); }),
-              QString::fromUtf8("Wersję dokumentacji zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."));
+    const QString conflict =
+        QString::fromUtf8("Wersję dokumentacji zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
+    EXPECT_EQ(KrErrorOf([&] { Policies.SaveOptions(late, System, QStringLiteral("ewa")); }), conflict);
+    EXPECT_EQ(KrErrorOf([&] { Policies.Adopt(late, Adoption(EncodeDate(2025, 1, 1)), QStringLiteral("ewa")); }), conflict);
     v.Options.SystemStartDate = EncodeDate(1999, 12, 31);
     EXPECT_EQ(KrErrorOf([&] { Policies.SaveOptions(v, System, QStringLiteral("ewa")); }),
               QString::fromUtf8("Data rozpoczęcia eksploatacji programu jest niepoprawna."));
