@@ -1,33 +1,11 @@
 #include "ledger/core/uKr.h"
 
+#include "ledger/core/uKrEnumInfo.h"
 #include "platform/rtl/Format.h"
 
 #include <array>
 
 namespace {
-
-// One enumeration: its captions in ordinal order, the offset of its stored codes (0 or 1) and the message
-// for a stored code outside it.
-template <typename E, std::size_t N>
-struct TKrEnumInfo {
-    int Offset;
-    std::array<const char*, N> Captions;
-    const char* UnknownCode;
-
-    int ToDb(E AValue) const { return static_cast<int>(AValue) + Offset; }
-    E FromDb(int ACode) const
-    {
-        const int ordinal = ACode - Offset;
-        if (ordinal < 0 || ordinal >= static_cast<int>(N))
-            throw EKrError(Format(QString::fromUtf8(UnknownCode), ACode));
-        return static_cast<E>(ordinal);
-    }
-    QString Caption(E AValue) const
-    {
-        const auto i = static_cast<std::size_t>(AValue);
-        return i < N ? QString::fromUtf8(Captions[i]) : QString();
-    }
-};
 
 const TKrEnumInfo<TKrLegalForm, 13> KrLegalForms{
     0,

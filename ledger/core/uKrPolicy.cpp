@@ -1,5 +1,6 @@
 #include "ledger/core/uKrPolicy.h"
 
+#include "ledger/core/uKrEnumInfo.h"
 #include "platform/rtl/Format.h"
 
 #include <QCoreApplication>
@@ -55,40 +56,18 @@ const std::array<std::pair<const char*, const char*>, 6> KrPolicyChapters{{
 
 // Stored as ordinal + 1; a code outside raises EKrPolicyError with the enumeration's own message.
 template <typename E, std::size_t N>
-struct TKrPolicyCodes {
-    std::array<const char*, N> Captions;
-    const char* UnknownCode;
+using TKrPolicyCodes = TKrEnumInfo<E, N, EKrPolicyError>;
 
-    int ToDb(E AValue) const { return static_cast<int>(AValue) + 1; }
-    E FromDb(int ACode) const
-    {
-        if (ACode < 1 || ACode > static_cast<int>(N))
-            throw EKrPolicyError(Format(QString::fromUtf8(UnknownCode), ACode));
-        return static_cast<E>(ACode - 1);
-    }
-    QString Caption(E AValue) const
-    {
-        const auto i = static_cast<std::size_t>(AValue);
-        return i < N ? QString::fromUtf8(Captions[i]) : QString();
-    }
-    QStringList All() const
-    {
-        QStringList r;
-        for (const char* c : Captions)
-            r << QString::fromUtf8(c);
-        return r;
-    }
-};
-
-const TKrPolicyCodes<TKrPolicyState, 2> KrPolicyStates{{"Robocza", "Przyjęta"}, "Nieznany kod stanu wersji dokumentacji: %d."};
+const TKrPolicyCodes<TKrPolicyState, 2> KrPolicyStates{
+    1, {"Robocza", "Przyjęta"}, "Nieznany kod stanu wersji dokumentacji: %d."};
 const TKrPolicyCodes<TKrPolicyStockMethod, 4> KrPolicyStockMethods{
-    {"W koszty przy zakupie (spis na dzień bilansowy)", "FIFO - pierwsze przyszło, pierwsze wyszło", "Średnia ważona cen",
+    1, {"W koszty przy zakupie (spis na dzień bilansowy)", "FIFO - pierwsze przyszło, pierwsze wyszło", "Średnia ważona cen",
      "Szczegółowa identyfikacja cen"},
     "Nieznany kod metody wyceny zapasów: %d."};
 const TKrPolicyCodes<TKrPolicyFxOutflow, 2> KrPolicyFxOutflows{
-    {"FIFO - pierwsze weszło, pierwsze wyszło", "Kurs średni ważony"}, "Nieznany kod metody rozchodu walut: %d."};
+    1, {"FIFO - pierwsze weszło, pierwsze wyszło", "Kurs średni ważony"}, "Nieznany kod metody rozchodu walut: %d."};
 const TKrPolicyCodes<TKrPolicyDepreciation, 2> KrPolicyDepreciations{
-    {"Stawki z przepisów podatkowych", "Okres ekonomicznej użyteczności"}, "Nieznany kod stawek amortyzacji: %d."};
+    1, {"Stawki z przepisów podatkowych", "Okres ekonomicznej użyteczności"}, "Nieznany kod stawek amortyzacji: %d."};
 
 const TKrPolicySectionInfo& KrPolicySectionInfoOf(TKrPolicySection ASection)
 {
