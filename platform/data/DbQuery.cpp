@@ -251,6 +251,11 @@ void TDbQuery::Next()
 
 const TDbField* TDbQuery::FindField(const QString& AName) const
 {
+    // Callers nearly always write the name as the statement does: the exact comparison is much cheaper,
+    // and a row of a wide table asks for every one of its fields.
+    for (const TDbField& f : FFields)
+        if (f.FieldName() == AName)
+            return &f;
     for (const TDbField& f : FFields)
         if (f.FieldName().compare(AName, Qt::CaseInsensitive) == 0)
             return &f;
