@@ -215,3 +215,42 @@ QString BytesToHex(const QByteArray& AData)
 {
     return QString::fromLatin1(AData.toHex());
 }
+
+TSha512::TSha512() : FContext(EVP_MD_CTX_new())
+{
+    if (!FContext)
+        CryptoFail("EVP_MD_CTX_new");
+    Reset();
+}
+
+TSha512::~TSha512() { EVP_MD_CTX_free(FContext); }
+
+void TSha512::Reset() { CryptoCheck(EVP_DigestInit_ex(FContext, EVP_sha512(), nullptr), "EVP_DigestInit_ex SHA512"); }
+
+void TSha512::Update(const void* AData, std::size_t ASize)
+{
+    if (ASize > 0)
+        CryptoCheck(EVP_DigestUpdate(FContext, AData, ASize), "EVP_DigestUpdate SHA512");
+}
+
+void TSha512::Final(unsigned char (&ADigest)[DigestSize])
+{
+    unsigned int size = 0;
+    CryptoCheck(EVP_DigestFinal_ex(FContext, ADigest, &size), "EVP_DigestFinal_ex SHA512");
+}
+
+QByteArray TSha512::Final()
+{
+    unsigned char digest[DigestSize];
+    Final(digest);
+    return QByteArray(reinterpret_cast<const char*>(digest), DigestSize);
+}
+
+void BytesToHexChars(const unsigned char* AData, std::size_t ASize, char* AOut)
+{
+    static const char digits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < ASize; ++i) {
+        AOut[2 * i] = digits[AData[i] >> 4];
+        AOut[2 * i + 1] = digits[AData[i] & 15];
+    }
+}

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 class ECryptoError : public Exception {
@@ -68,6 +69,30 @@ public:
 private:
     QByteArray& FData;
 };
+
+struct evp_md_ctx_st;
+
+// SHA-512 over data given in pieces. One object keeps one library context for all its rounds: Reset starts
+// a new digest without allocating.
+class TSha512 {
+public:
+    static constexpr int DigestSize = 64;
+    TSha512();
+    ~TSha512();
+    TSha512(const TSha512&) = delete;
+    TSha512& operator=(const TSha512&) = delete;
+    void Reset();
+    void Update(const void* AData, std::size_t ASize);
+    // Finishes the digest; Reset before the next Update.
+    void Final(unsigned char (&ADigest)[DigestSize]);
+    QByteArray Final();
+
+private:
+    evp_md_ctx_st* FContext;
+};
+
+// Writes the 2 × ASize lower-case hexadecimal digits of the bytes to AOut, without a terminator.
+void BytesToHexChars(const unsigned char* AData, std::size_t ASize, char* AOut);
 
 QByteArray HexToBytes(const QString& AHex); // raises ECryptoError for text that is not hexadecimal
 QString BytesToHex(const QByteArray& AData); // lower case

@@ -1,23 +1,61 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/CurlSupport.h"
 
+#include <QIODevice>
+#include <exception>
+
 namespace {
 
 struct THttpTransfer {
+    CURL* Handle = nullptr;
     THttpResponse Response;
     qint64 MaxReplySize = 0;
     bool TooLarge = false;
+    // A streamed body goes to Target; OnReceive may stop it.
+    QIODevice* Target = nullptr;
+    const THttpReceiveProc* OnReceive = nullptr;
+    bool Cancelled = false;
+    bool WriteFailed = false;
+    std::exception_ptr CallbackError; // an exception may not cross libcurl's C frames
 };
+
+size_t HttpStreamBody(THttpTransfer& ATransfer, const char* AData, size_t ASize)
+{
+    const auto n = static_cast<qint64>(ASize);
+    if (ATransfer.Target->write(AData, n) != n) {
+        ATransfer.WriteFailed = true;
+        return 0;
+    }
+    ATransfer.Response.BodySize += n;
+    if (ATransfer.OnReceive && *ATransfer.OnReceive) {
+        curl_off_t total = -1;
+        if (curl_easy_getinfo(ATransfer.Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total) != CURLE_OK)
+            total = -1;
+        try {
+            if (!(*ATransfer.OnReceive)(ATransfer.Response.BodySize, static_cast<qint64>(total))) {
+                ATransfer.Cancelled = true;
+                return 0;
+            }
+        } catch (...) {
+            ATransfer.CallbackError = std::current_exception();
+            return 0;
+        }
+    }
+    return ASize;
+}
 
 size_t HttpWriteBody(char* AData, size_t ASize, size_t ACount, void* AUser)
 {
     auto* transfer = static_cast<THttpTransfer*>(AUser);
     const size_t n = ASize * ACount;
+    if (transfer->Target)
+        return HttpStreamBody(*transfer, AData, n);
     if (transfer->Response.Body.size() + static_cast<qint64>(n) > transfer->MaxReplySize) {
         transfer->TooLarge = true;
         return 0; // stops the transfer
     }
     transfer->Response.Body.append(AData, static_cast<qsizetype>(n));
+    transfer->Response.BodySize += static_cast<qint64>(n);
     return n;
 }
 
@@ -149,6 +187,25 @@ THttpResponse THttpClient::Send(const THttpRequest& ARequest)
 
 THttpResponse THttpSession::Send(const THttpRequest& ARequest)
 {
+    return Perform(ARequest, nullptr, nullptr);
+}
+
+THttpResponse THttpSession::GetToDevice(const THttpRequest& ARequest, QIODevice& ATarget, const THttpReceiveProc& AOnReceive)
+{
+    THttpRequest request = ARequest;
+    request.Method = "GET";
+    request.Body.clear();
+    return Perform(request, &ATarget, &AOnReceive);
+}
+
+THttpResponse THttpClient::GetToDevice(const THttpRequest& ARequest, QIODevice& ATarget, const THttpReceiveProc& AOnReceive)
+{
+    THttpSession session;
+    return session.GetToDevice(ARequest, ATarget, AOnReceive);
+}
+
+THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATarget, const THttpReceiveProc* AOnReceive)
+{
     const QString scheme = ARequest.Url.scheme().toLower();
     if (!ARequest.Url.isValid() || ARequest.Url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw ENetError(QStringLiteral("Nieprawidłowy adres żądania sieciowego: %1").arg(ARequest.Url.toDisplayString()));
@@ -192,7 +249,9 @@ THttpResponse THttpSession::Send(const THttpRequest& ARequest)
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, ""); // every encoding libcurl can decode
+    // Every encoding libcurl can decode; a streamed body is taken as sent, so its size is the announced length.
+    if (!ATarget)
+        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
 
     const bool sendsBody = !ARequest.Body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
@@ -221,6 +280,9 @@ THttpResponse THttpSession::Send(const THttpRequest& ARequest)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     THttpTransfer transfer;
+    transfer.Handle = h;
+    transfer.Target = ATarget;
+    transfer.OnReceive = AOnReceive;
     transfer.MaxReplySize = ARequest.MaxReplySize > 0 ? ARequest.MaxReplySize : (64 * 1024 * 1024);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &HttpWriteBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
@@ -228,9 +290,24 @@ THttpResponse THttpSession::Send(const THttpRequest& ARequest)
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
 
     const CURLcode rc = curl_easy_perform(h);
+    if (transfer.CallbackError)
+        std::rethrow_exception(transfer.CallbackError);
+    if (transfer.Cancelled)
+        throw ENetCancelled(QStringLiteral("Pobieranie danych z serwera %1 zostało przerwane.").arg(ARequest.Url.host()));
+    if (transfer.WriteFailed)
+        throw ENetError(QStringLiteral("Nie można zapisać danych pobieranych z serwera %1: %2")
+                            .arg(ARequest.Url.host(), ATarget->errorString()));
     if (transfer.TooLarge)
         throw ENetError(QStringLiteral("Odpowiedź serwera %1 jest większa niż dopuszczalne %2 bajtów.")
                             .arg(ARequest.Url.host()).arg(transfer.MaxReplySize));
+    if (rc == CURLE_PARTIAL_FILE) {
+        curl_off_t expected = -1;
+        if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) != CURLE_OK)
+            expected = -1;
+        throw ENetIncompleteBody(QStringLiteral("Połączenie z serwerem %1 zostało przerwane przed końcem danych (%2 z %3 bajtów).")
+                                     .arg(ARequest.Url.host()).arg(transfer.Response.BodySize).arg(static_cast<qint64>(expected)),
+                                 transfer.Response.BodySize, static_cast<qint64>(expected));
+    }
     if (rc != CURLE_OK) {
         const QString text = QStringLiteral("Nie udało się połączyć z serwerem %1: %2").arg(ARequest.Url.host(), NetCurlErrorText(rc, errorBuffer));
         if (HttpIsTlsFailure(rc))

@@ -10,7 +10,10 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <memory>
+
+class QIODevice;
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -27,20 +30,25 @@ struct THttpRequest {
     int ConnectTimeoutMs = 0;
     int ResponseTimeoutMs = 0;
     QByteArray UserAgent; // no User-Agent header when empty
-    qint64 MaxReplySize = 64 * 1024 * 1024;
+    qint64 MaxReplySize = 64 * 1024 * 1024; // of a body kept in memory; a body streamed to a device has no cap
 };
 
 struct THttpResponse {
     int Status = 0;
     QByteArray ReasonPhrase; // of the status line, trimmed; the standard phrase when the server gives none (HTTP/2)
     THttpHeaders Headers; // of the final answer, in order, names as sent
-    QByteArray Body;
+    QByteArray Body;     // empty for a body streamed to a device
+    qint64 BodySize = 0; // bytes of the body received
     // First header of that name (case-insensitive); empty when missing.
     QByteArray Header(const QByteArray& AName) const;
 };
 
 // The standard reason phrase of a status code ("Service Unavailable" for 503); empty when unknown.
 QByteArray HttpStandardReasonPhrase(int AStatus);
+
+// Called after every block of a streamed body: bytes received so far and the announced length (-1 when the
+// server announced none). Returning false stops the transfer (ENetCancelled).
+using THttpReceiveProc = std::function<bool(qint64 ADone, qint64 ATotal)>;
 
 // A client kept between requests: the connections it opened stay open for its next request to the same
 // server. It serves one request at a time; the first request creates the handle. Errors as THttpClient.
@@ -51,8 +59,14 @@ public:
     THttpSession(const THttpSession&) = delete;
     THttpSession& operator=(const THttpSession&) = delete;
     THttpResponse Send(const THttpRequest& ARequest);
+    // A GET whose body is written to ATarget (open for writing) as it arrives, whatever the status, taken as
+    // sent (no content decoding). Besides the errors of Send: ENetCancelled when AOnReceive stopped it,
+    // ENetIncompleteBody when the connection ended before the announced length, ENetError when the device
+    // refuses a write. An exception of AOnReceive stops the transfer and reaches the caller unchanged.
+    THttpResponse GetToDevice(const THttpRequest& ARequest, QIODevice& ATarget, const THttpReceiveProc& AOnReceive = {});
 
 private:
+    THttpResponse Perform(const THttpRequest& ARequest, QIODevice* ATarget, const THttpReceiveProc* AOnReceive);
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
 };
@@ -66,4 +80,6 @@ public:
     static THttpResponse Get(const QUrl& AUrl, const THttpHeaders& AHeaders = {});
     static THttpResponse Post(const QUrl& AUrl, const QByteArray& ABody, const QByteArray& AContentType,
                               const THttpHeaders& AHeaders = {});
+    static THttpResponse GetToDevice(const THttpRequest& ARequest, QIODevice& ATarget,
+                                     const THttpReceiveProc& AOnReceive = {});
 };

@@ -8,3 +8,18 @@ ARDENO_DECLARE_EXCEPTION(ENetError, Exception);
 ARDENO_DECLARE_EXCEPTION(ENetTransportError, ENetError);
 // The secure channel failed: the server's certificate was refused or the TLS handshake broke off.
 ARDENO_DECLARE_EXCEPTION(ENetTlsError, ENetTransportError);
+// The caller stopped the transfer (a receive callback answered false).
+ARDENO_DECLARE_EXCEPTION(ENetCancelled, ENetError);
+
+// The connection ended before the body reached the length the server announced.
+class ENetIncompleteBody : public ENetTransportError {
+public:
+    ENetIncompleteBody(const QString& AMessage, qint64 AReceived, qint64 AExpected)
+        : ENetTransportError(AMessage), FReceived(AReceived), FExpected(AExpected) {}
+    qint64 Received() const noexcept { return FReceived; }
+    qint64 Expected() const noexcept { return FExpected; }
+
+private:
+    qint64 FReceived;
+    qint64 FExpected;
+};

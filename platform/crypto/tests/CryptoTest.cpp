@@ -20,6 +20,24 @@ TEST(Crypto, HashesAndHmacMatchPublishedVectors)
     EXPECT_EQ(HmacSha1(QByteArray(20, '\x0b'), B("Hi There")).toHex(), "b617318655057264e28bc0b6fb378c8ef146be00");
 }
 
+TEST(Crypto, Sha512InPiecesMatchesThePublishedVectorAndRestarts)
+{
+    const char* abc = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                      "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+    TSha512 sha;
+    sha.Update("a", 1);
+    sha.Update("", 0);
+    sha.Update("bc", 2);
+    EXPECT_EQ(sha.Final().toHex(), abc);
+    sha.Reset();
+    sha.Update("abc", 3);
+    unsigned char digest[TSha512::DigestSize];
+    sha.Final(digest);
+    char hex[2 * TSha512::DigestSize];
+    BytesToHexChars(digest, sizeof digest, hex);
+    EXPECT_EQ(QByteArray(hex, sizeof hex), abc);
+}
+
 TEST(Crypto, Pbkdf2MatchesPublishedVectors)
 {
     struct Case { const char* secret; const char* salt; std::uint32_t iterations; int size; const char* key; };

@@ -6,6 +6,7 @@
 #include "platform/testing/LoopbackHttpServer.h"
 #include "platform/testing/LoopbackKeepAliveServer.h"
 
+#include <QBuffer>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <arpa/inet.h>
@@ -176,6 +177,83 @@ TEST(HttpClientTest, RefusesBadRequestsAndReportsFailures)
         FAIL() << "a closed port must fail";
     } catch (const ENetTransportError& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Nie udało się połączyć z serwerem 127.0.0.1"))) << e.Message().toStdString();
+    }
+}
+
+TEST(HttpClientTest, StreamedGetWritesTheBodyAsItArrivesAndCanBeStopped)
+{
+    TNetProxyEnvironment noProxy;
+    const QByteArray body(300000, 'a');
+    TLoopbackHttpServer server([&body](const TLoopbackRequest& ARequest) -> QByteArray {
+        if (ARequest.RequestLine.contains("/brak"))
+            return "HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\nConnection: close\r\n\r\nbrak!";
+        if (ARequest.RequestLine.contains("/uciety"))
+            return "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n" + QByteArray(600, 'b');
+        if (ARequest.RequestLine.contains("/bez-dlugosci"))
+            return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body;
+        return "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\nConnection: close\r\n\r\n" + body;
+    });
+    THttpRequest request;
+
+    {
+        request.Url = NetTestUrl(server.Port(), QStringLiteral("/plik"));
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        QList<QPair<qint64, qint64>> blocks;
+        const THttpResponse r = THttpClient::GetToDevice(request, target, [&blocks](qint64 ADone, qint64 ATotal) {
+            blocks.append({ADone, ATotal});
+            return true;
+        });
+        EXPECT_EQ(r.Status, 200);
+        EXPECT_EQ(r.ReasonPhrase, QByteArray("OK"));
+        EXPECT_TRUE(r.Body.isEmpty());
+        EXPECT_EQ(r.BodySize, body.size());
+        EXPECT_EQ(target.data(), body);
+        ASSERT_FALSE(blocks.isEmpty());
+        EXPECT_EQ(blocks.last(), (QPair<qint64, qint64>(300000, 300000)));
+    }
+    {
+        request.Url = NetTestUrl(server.Port(), QStringLiteral("/bez-dlugosci"));
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        qint64 lastTotal = 0;
+        THttpClient::GetToDevice(request, target, [&lastTotal](qint64, qint64 ATotal) {
+            lastTotal = ATotal;
+            return true;
+        });
+        EXPECT_EQ(target.data(), body);
+        EXPECT_EQ(lastTotal, -1);
+    }
+    {
+        request.Url = NetTestUrl(server.Port(), QStringLiteral("/brak"));
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        const THttpResponse r = THttpClient::GetToDevice(request, target);
+        EXPECT_EQ(r.Status, 404);
+        EXPECT_EQ(r.ReasonPhrase, QByteArray("Not Found"));
+    }
+    {
+        request.Url = NetTestUrl(server.Port(), QStringLiteral("/uciety"));
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        try {
+            THttpClient::GetToDevice(request, target);
+            FAIL() << "a body cut short must fail";
+        } catch (const ENetIncompleteBody& e) {
+            EXPECT_EQ(e.Received(), 600);
+            EXPECT_EQ(e.Expected(), 1000);
+        }
+    }
+    {
+        request.Url = NetTestUrl(server.Port(), QStringLiteral("/plik"));
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        int calls = 0;
+        EXPECT_THROW(THttpClient::GetToDevice(request, target, [&calls](qint64, qint64) { return ++calls < 1; }), ENetCancelled);
+        EXPECT_EQ(calls, 1);
+        // An exception of the callback reaches the caller unchanged.
+        EXPECT_THROW(THttpClient::GetToDevice(request, target, [](qint64, qint64) -> bool { throw ERangeError(QStringLiteral("x")); }),
+                     ERangeError);
     }
 }
 
