@@ -1,0 +1,86 @@
+#pragma once
+// The NBP rule for an event day (the rate of table A of the last publication day before it), manual
+// rates, and the fill of the current year's missing days: in the caller's thread or in the background,
+// with the rates always written on the main thread.
+
+#include "refdata/rates/uExchangeRateRepository.h"
+#include "refdata/rates/uNbpClient.h"
+
+#include <functional>
+#include <memory>
+
+struct TExchangeRateSyncToken {
+    bool Released = false;
+};
+
+struct TExchangeRateSyncResult {
+    bool Executed = false;
+    TDateTime DateFrom = 0;
+    TDateTime DateTo = 0;
+    int MissingDays = 0;
+    int TablesDownloaded = 0;
+    int RatesSaved = 0;
+    QString Error;
+
+    bool Succeeded() const { return Executed && Error.isEmpty(); }
+    QString Text() const;
+};
+
+using TExchangeRateSyncDoneProc = std::function<void(const TExchangeRateSyncResult&)>;
+// A new connection owned by the caller of the function.
+using TExchangeRateConnectFunc = std::function<std::unique_ptr<TDbConnection>()>;
+using TExchangeRateClock = std::function<TDateTime()>;
+
+// The program function whose add or edit right allows changing rates.
+inline const QString ExchangeRatesFunctionCode = QStringLiteral("EXCHANGE_RATES");
+
+class TExchangeRateService {
+public:
+    static constexpr int LookBackDays = 14;
+
+    // EArgumentNilException without a repository; the client may be absent (nothing is downloaded).
+    TExchangeRateService(TExchangeRateRepository* ARepository, std::shared_ptr<INbpRatesClient> AClient);
+    ~TExchangeRateService();
+    TExchangeRateService(const TExchangeRateService&) = delete;
+    TExchangeRateService& operator=(const TExchangeRateService&) = delete;
+
+    TExchangeRateRepository* Repository() const { return FRepository; }
+    TExchangeRateClock& Clock() { return FClock; }
+    QString& CurrentUser() { return FCurrentUser; }
+
+    TDateTime Today() const;
+    bool CanDownload() const { return FClient != nullptr; }
+    // The session user may change rates: no session user, or the add or edit right of EXCHANGE_RATES.
+    static bool SessionCanEditRates();
+
+    TExchangeRate GetPreviousDayRate(const QString& ACurrency, TDateTime AEventDay);
+    bool TryGetPreviousDayRate(const QString& ACurrency, TDateTime AEventDay, TExchangeRate& ARate, QString& AError);
+    static QString RateDateWarning(const TExchangeRate& ARate, TDateTime AEventDay);
+
+    void SaveManualRate(TExchangeRate& ARate);
+    void DeleteManualRate(qint32 AId);
+    int DownloadRates(TDateTime AFrom, TDateTime ATo);
+
+    std::vector<TDateTime> MissingDaysOfCurrentYear();
+    static std::vector<TDateTime> MissingDaysOfYear(TExchangeRateRepository& ARepository, TDateTime ANow);
+
+    TExchangeRateSyncResult SyncCurrentYear();
+    void StartSyncCurrentYear(TExchangeRateSyncDoneProc ADone);
+    void StartBackgroundSyncCurrentYear(TExchangeRateConnectFunc AConnect, TExchangeRateSyncDoneProc ADone);
+
+private:
+    TDateTime NowTime() const;
+    void RequireEditRight() const;
+    int DownloadTables(TDateTime AFrom, TDateTime ATo);
+    bool PlanSync(TExchangeRateSyncResult& AResult);
+    void ApplySync(TExchangeRateSyncResult& AResult, const TNbpTables& ATables);
+    static void FinishSync(const std::shared_ptr<TExchangeRateSyncToken>& AToken, TExchangeRateService* AService,
+                           TExchangeRateSyncResult APlan, const TNbpTables& ATables, const QString& AError,
+                           const TExchangeRateSyncDoneProc& ADone);
+
+    TExchangeRateRepository* FRepository;
+    std::shared_ptr<INbpRatesClient> FClient;
+    TExchangeRateClock FClock;
+    QString FCurrentUser;
+    std::shared_ptr<TExchangeRateSyncToken> FToken;
+};
