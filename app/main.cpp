@@ -1,5 +1,6 @@
 // The executable: the modules built above the shell register themselves here, then the main block runs.
 
+#include "app/uRefDataHooks.h"
 #include "app/uSchemaHooks.h"
 #include "contractors/registries/uOnlineRegistryService.h"
 #include "contractors/register/uContractorRepository.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     VerbilModules().PrepareOnlineRegistry = [](TVerbilSession& ASession) {
         ASession.OnlineRegistry = TOnlineRegistryService::CreateDefault(std::make_shared<TEnvironmentOnlineRegistryCredentials>());
     };
+    InstallRefDataHooks();
     RegisterVerbilAutoBackup();
     return ProgramMain(argc, argv);
 }
