@@ -1,6 +1,7 @@
 #include "db/uDbTransaction.h"
 
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbTypes.h"
 
 #include <QString>
 
@@ -49,4 +50,13 @@ void RunInSavepoint(TDbConnection& AConnection, const std::function<void()>& AWo
     }
     if (sqlite)
         AConnection.ExecSQL(QStringLiteral("RELEASE ardeno_item"));
+}
+
+void RunInTransactionTwice(TDbConnection& AConnection, const std::function<void()>& AWork)
+{
+    try {
+        RunInTransaction(AConnection, AWork);
+    } catch (const EDatabaseError&) {
+        RunInTransaction(AConnection, AWork);
+    }
 }

@@ -11,3 +11,6 @@ void RunInTransaction(TDbConnection& AConnection, const std::function<void()>& A
 // AWork inside an open transaction as one unit: on a failure only its own writes are undone (a savepoint),
 // the transaction stays open and the failure is passed on. Lets a batch commit once yet fail per item.
 void RunInSavepoint(TDbConnection& AConnection, const std::function<void()>& AWork);
+// AWork in a write transaction, run once more when a database failure ended the first attempt (rows another
+// workstation wrote meanwhile are then read again); a database failure of the second attempt is passed on.
+void RunInTransactionTwice(TDbConnection& AConnection, const std::function<void()>& AWork);

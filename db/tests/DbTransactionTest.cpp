@@ -50,3 +50,37 @@ TEST(DbTransaction, ASavepointUndoesOnlyTheFailingItem)
     EXPECT_FALSE(c.InTransaction());
     EXPECT_EQ(Rows(c), 4);
 }
+
+// A database failure gets one more attempt, its rows rolled back first; any other failure gets none.
+TEST(DbTransaction, TwiceRetriesOnlyADatabaseFailure)
+{
+    TTestDatabase db;
+    TDbConnection& c = db.Connection();
+    c.ExecSQL(QStringLiteral("CREATE TABLE t (v INTEGER UNIQUE)"));
+    int attempts = 0;
+    RunInTransactionTwice(c, [&] {
+        ++attempts;
+        c.ExecSQL(QStringLiteral("INSERT INTO t VALUES (1)"));
+        if (attempts == 1)
+            c.ExecSQL(QStringLiteral("INSERT INTO t VALUES (1)")); // the unique key fails
+    });
+    EXPECT_EQ(attempts, 2);
+    EXPECT_EQ(Rows(c), 1);
+
+    attempts = 0;
+    EXPECT_THROW(RunInTransactionTwice(c, [&] {
+        ++attempts;
+        c.ExecSQL(QStringLiteral("INSERT INTO t VALUES (2)"));
+        c.ExecSQL(QStringLiteral("INSERT INTO t VALUES (1)"));
+    }), EDatabaseError);
+    EXPECT_EQ(attempts, 2);
+    attempts = 0;
+    EXPECT_THROW(RunInTransactionTwice(c, [&] {
+        ++attempts;
+        c.ExecSQL(QStringLiteral("INSERT INTO t VALUES (3)"));
+        throw Exception(QStringLiteral("inny błąd"));
+    }), Exception);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(Rows(c), 1);
+}

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
 #include "platform/data/DbQuery.h"
 
 #include <QSet>
@@ -274,21 +275,13 @@ int TIndicatorRepository::SaveCatalogValues(const TIndicatorValues& AValues)
         return 0;
     if (FConnection->InTransaction())
         throw EIndicatorError(QStringLiteral("Zapisu wartości wskaźników nie można wykonać w otwartej transakcji."));
-    for (int attempt = 1;; ++attempt) {
-        FConnection->StartTransaction();
-        try {
-            const int count = SaveCatalogBatch(AValues);
-            FConnection->Commit();
-            return count;
-        } catch (const EDatabaseError& e) {
-            FConnection->Rollback();
-            if (attempt >= 2)
-                throw EIndicatorError(QStringLiteral("Nie można zapisać wartości wskaźników: ") + e.Message());
-        } catch (...) {
-            FConnection->Rollback();
-            throw;
-        }
+    int count = 0;
+    try {
+        RunInTransactionTwice(*FConnection, [&] { count = SaveCatalogBatch(AValues); });
+    } catch (const EDatabaseError& e) {
+        throw EIndicatorError(QStringLiteral("Nie można zapisać wartości wskaźników: ") + e.Message());
     }
+    return count;
 }
 
 int TIndicatorRepository::UpdateCatalogValues(const TIndicatorValues& AValues)
@@ -301,12 +294,11 @@ int TIndicatorRepository::UpdateCatalogValues(const TIndicatorValues& AValues)
     TIndicatorValues prepared;
     for (const TIndicatorValue& given : AValues)
         prepared.push_back(PrepareCatalogValue(given, moment));
-    FConnection->StartTransaction();
-    try {
+    int changed = 0;
+    RunInTransaction(*FConnection, [&] {
         TDbQuery q(*FConnection, QStringLiteral("UPDATE wskaznik_wartosc SET wartosc = :wartosc, akt_prawny = :akt_prawny, "
                                                 "data_wprowadzenia = :data_wprowadzenia WHERE kod = :kod AND data_od = :data_od "
                                                 "AND zrodlo = :zrodlo"));
-        int changed = 0;
         for (const TIndicatorValue& v : prepared) {
             SetParamFloat(q, QStringLiteral("wartosc"), v.Value.ToDouble());
             SetParamText(q, QStringLiteral("akt_prawny"), v.LegalAct);
@@ -317,10 +309,6 @@ int TIndicatorRepository::UpdateCatalogValues(const TIndicatorValues& AValues)
             q.ExecSQL();
             changed += int(q.RowsAffected());
         }
-        FConnection->Commit();
-        return changed;
-    } catch (...) {
-        FConnection->Rollback();
-        throw;
-    }
+    });
+    return changed;
 }

@@ -141,9 +141,7 @@ TIndicatorCatalogFile TIndicatorService::ServerValues()
         return FServerCatalog();
     } catch (const std::exception& e) {
         TIndicatorCatalogFile file;
-        const auto* own = dynamic_cast<const Exception*>(&e);
-        file.Warnings.append(QStringLiteral("nie odczytano pliku wskaźników QEV: ")
-                             + (own ? own->Message() : QString::fromLocal8Bit(e.what())));
+        file.Warnings.append(QStringLiteral("nie odczytano pliku wskaźników QEV: ") + QString::fromUtf8(e.what()));
         return file;
     }
 }

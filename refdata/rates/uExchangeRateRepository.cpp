@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 
@@ -324,21 +325,13 @@ int TExchangeRateRepository::SaveNbpTables(const TNbpTables& ATables)
         return 0;
     if (FConnection->InTransaction())
         throw EExchangeRateError(QStringLiteral("Zapisu kursów NBP nie można wykonać w otwartej transakcji."));
-    for (int attempt = 1;; ++attempt) {
-        FConnection->StartTransaction();
-        try {
-            const int count = SaveNbpTablesBody(ATables);
-            FConnection->Commit();
-            return count;
-        } catch (const EDatabaseError& e) {
-            FConnection->Rollback();
-            if (attempt >= 2)
-                throw EExchangeRateError(QStringLiteral("Nie można zapisać kursów walut pobranych z NBP: ") + e.Message());
-        } catch (...) {
-            FConnection->Rollback();
-            throw;
-        }
+    int count = 0;
+    try {
+        RunInTransactionTwice(*FConnection, [&] { count = SaveNbpTablesBody(ATables); });
+    } catch (const EDatabaseError& e) {
+        throw EExchangeRateError(QStringLiteral("Nie można zapisać kursów walut pobranych z NBP: ") + e.Message());
     }
+    return count;
 }
 
 TDateTime TExchangeRateRepository::GetCheckedUntil()

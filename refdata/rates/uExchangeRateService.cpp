@@ -265,6 +265,25 @@ void TExchangeRateService::FinishSync(const std::shared_ptr<TExchangeRateSyncTok
         ADone(result);
 }
 
+void TExchangeRateService::DownloadAndFinish(const std::shared_ptr<INbpRatesClient>& AClient,
+                                             const std::shared_ptr<TExchangeRateSyncToken>& AToken, TExchangeRateService* AService,
+                                             const TExchangeRateSyncResult& APlan, QString AError, const TExchangeRateSyncDoneProc& ADone)
+{
+    auto tables = std::make_shared<TNbpTables>();
+    if (AError.isEmpty() && APlan.DateFrom > 0) {
+        try {
+            *tables = AClient->GetTables(APlan.DateFrom, APlan.DateTo);
+        } catch (const std::exception& e) {
+            AError = QString::fromUtf8(e.what());
+        }
+    }
+    // The completion runs on the main thread and finds out there whether the service still exists.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [AToken, AService, APlan, tables, AError, ADone]() { FinishSync(AToken, AService, APlan, *tables, AError, ADone); },
+        Qt::QueuedConnection);
+}
+
 void TExchangeRateService::StartSyncCurrentYear(TExchangeRateSyncDoneProc ADone)
 {
     TExchangeRateSyncResult plan;
@@ -285,21 +304,8 @@ void TExchangeRateService::StartSyncCurrentYear(TExchangeRateSyncDoneProc ADone)
     std::shared_ptr<INbpRatesClient> client = FClient;
     std::shared_ptr<TExchangeRateSyncToken> token = FToken;
     TExchangeRateService* service = this;
-    QThreadPool::globalInstance()->start([client, token, service, plan, ADone]() {
-        auto tables = std::make_shared<TNbpTables>();
-        QString error;
-        try {
-            *tables = client->GetTables(plan.DateFrom, plan.DateTo);
-        } catch (const Exception& e) {
-            error = e.Message();
-        } catch (const std::exception& e) {
-            error = QString::fromLocal8Bit(e.what());
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [token, service, plan, tables, error, ADone]() { FinishSync(token, service, plan, *tables, error, ADone); },
-            Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [client, token, service, plan, ADone]() { DownloadAndFinish(client, token, service, plan, QString(), ADone); });
 }
 
 void TExchangeRateService::StartBackgroundSyncCurrentYear(TExchangeRateConnectFunc AConnect, TExchangeRateSyncDoneProc ADone)
@@ -319,7 +325,6 @@ void TExchangeRateService::StartBackgroundSyncCurrentYear(TExchangeRateConnectFu
     TExchangeRateService* service = this;
     QThreadPool::globalInstance()->start([now, AConnect, client, token, service, ADone]() {
         TExchangeRateSyncResult plan;
-        auto tables = std::make_shared<TNbpTables>();
         QString error;
         try {
             std::unique_ptr<TDbConnection> connection = AConnect();
@@ -331,23 +336,9 @@ void TExchangeRateService::StartBackgroundSyncCurrentYear(TExchangeRateConnectFu
                 plan.DateFrom = missing.front();
                 plan.DateTo = missing.back();
             }
-        } catch (const Exception& e) {
-            error = QStringLiteral("Nie można sprawdzić kursów walut: ") + e.Message();
         } catch (const std::exception& e) {
-            error = QStringLiteral("Nie można sprawdzić kursów walut: ") + QString::fromLocal8Bit(e.what());
+            error = QStringLiteral("Nie można sprawdzić kursów walut: ") + QString::fromUtf8(e.what());
         }
-        if (error.isEmpty() && plan.DateFrom > 0) {
-            try {
-                *tables = client->GetTables(plan.DateFrom, plan.DateTo);
-            } catch (const Exception& e) {
-                error = e.Message();
-            } catch (const std::exception& e) {
-                error = QString::fromLocal8Bit(e.what());
-            }
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [token, service, plan, tables, error, ADone]() { FinishSync(token, service, plan, *tables, error, ADone); },
-            Qt::QueuedConnection);
+        DownloadAndFinish(client, token, service, plan, error, ADone);
     });
 }

@@ -74,6 +74,10 @@ private:
     int DownloadTables(TDateTime AFrom, TDateTime ATo);
     bool PlanSync(TExchangeRateSyncResult& AResult);
     void ApplySync(TExchangeRateSyncResult& AResult, const TNbpTables& ATables);
+    // On the worker: downloads the planned span unless AError is set, then queues FinishSync.
+    static void DownloadAndFinish(const std::shared_ptr<INbpRatesClient>& AClient, const std::shared_ptr<TExchangeRateSyncToken>& AToken,
+                                  TExchangeRateService* AService, const TExchangeRateSyncResult& APlan, QString AError,
+                                  const TExchangeRateSyncDoneProc& ADone);
     static void FinishSync(const std::shared_ptr<TExchangeRateSyncToken>& AToken, TExchangeRateService* AService,
                            TExchangeRateSyncResult APlan, const TNbpTables& ATables, const QString& AError,
                            const TExchangeRateSyncDoneProc& ADone);
