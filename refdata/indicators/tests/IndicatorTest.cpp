@@ -2,9 +2,13 @@
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
+#include "db/uLogger.h"
+#include "platform/testing/TempDir.h"
 #include "refdata/indicators/uIndicatorService.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -267,7 +271,17 @@ TEST_F(IndicatorTest, StoredIndicatorFileCorrectsSuppliedValues)
     schemas.Add(file);
     Service->ServerCatalog() = TIndicatorSchemaSource::Reader(&schemas);
     EXPECT_EQ(Service->ServerValues().Source, QStringLiteral("WSKAZNIKI (1), wskazniki.csv"));
+    TTempDir logs;
+    qputenv("QEV_LOG_DIRECTORY", logs.Path().toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("QEV_LOG_DIRECTORY"); });
     const TIndicatorUpdateResult result = Service->UpdateFromCatalog();
+    QFile log(LogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList warned = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n")).filter(QStringLiteral("Plik wskaźników QEV"));
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned[0].endsWith(QStringLiteral("Plik wskaźników QEV (WSKAZNIKI (1), wskazniki.csv): wiersz 2: nieprawidłowa data "
+                                                  "\"2026-1-01\" (rrrr-mm-dd)")))
+        << warned[0].toStdString();
     EXPECT_EQ(result.Corrected, 1);
     EXPECT_EQ(result.Added, 0);
     EXPECT_EQ(result.Message(), QStringLiteral("Wskaźniki: zapisano nowych wartości 0, poprawiono według danych QEV 1."));

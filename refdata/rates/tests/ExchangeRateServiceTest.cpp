@@ -255,6 +255,11 @@ TEST_F(ExchangeRateServiceTest, ManualRateDaysAndRights)
     EXPECT_EQ(ErrorOf([&] { service.SaveManualRate(r); }), QStringLiteral("Brak uprawnień do zmian kursów walut."));
     EXPECT_EQ(ErrorOf([&] { service.DeleteManualRate(stored.Id); }), QStringLiteral("Brak uprawnień do zmian kursów walut."));
     EXPECT_TRUE(Repository->FindById(stored.Id, stored));
+    // The window's download is a change of rates too; the look-up's own download is not (see above).
+    TExchangeRateService online(Repository.get(), std::make_shared<TMemoryNbpClient>());
+    EXPECT_EQ(ErrorOf([&] { online.DownloadRates(EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31)); }),
+              QStringLiteral("Brak uprawnień do zmian kursów walut."));
+    EXPECT_EQ(online.SyncCurrentYear().Error, QStringLiteral("Brak uprawnień do zmian kursów walut."));
     TFixedSessionUser::Install(QStringLiteral("admin"), true);
     service.DeleteManualRate(stored.Id);
     EXPECT_FALSE(Repository->FindById(stored.Id, stored));

@@ -171,6 +171,17 @@ TEST_F(RefDataWindowsTest, ExchangeRatesDownloadAndLookupWithoutClient)
     EXPECT_EQ(form.StatusText(), QStringLiteral("Kursu pobranego z NBP nie można zmieniać."));
     EXPECT_EQ(form.edManualCurrency->text(), QString());
 
+    // The current year: the days asked once are not asked again.
+    TRefDataWindowsBase morning(EncodeDateTime(2025, 6, 10, 10, 0, 0, 0), NbpJsonReply(404));
+    TfrmExchangeRates current;
+    current.Initialize(morning.Rates.get(), true);
+    EXPECT_EQ(current.SelectedYear(), 2025);
+    Press(current.btnDownload);
+    EXPECT_EQ(current.StatusText(), QStringLiteral("Kursy walut NBP: pobrano tabel 0 (2025-01-02 - 2025-06-09), zapisano kursów 0."));
+    EXPECT_FALSE(current.StatusIsError());
+    Press(current.btnDownload);
+    EXPECT_EQ(current.StatusText(), QStringLiteral("Kursy walut NBP są aktualne."));
+
     TRefDataWindowsBase offline(EncodeDateTime(2025, 5, 6, 9, 0, 0, 0));
     TfrmExchangeRates noClient;
     noClient.Initialize(offline.Rates.get(), true);
