@@ -23,6 +23,15 @@ const QString AllCurrencies = QStringLiteral("Wszystkie waluty");
 
 QDate RatesFormDate(TDateTime ADay) { return ADay > 0 ? ToQDate(ADay) : QDate(); }
 
+// The fields of a tab stay together at its top; the free height goes below them.
+void FillRestOfTab(TLayoutGroup* ATab)
+{
+    auto* rest = new QWidget(ATab);
+    rest->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    ATab->AddItem(rest, QString(), TLayoutAlign::Client);
+    ATab->SetItemStretch(rest, 1);
+}
+
 TDateTime RatesFormDay(const TDateEdit* AEdit) { return AEdit->IsEmpty() ? 0 : DateTimeFromQDate(AEdit->Date()); }
 
 } // namespace
@@ -41,7 +50,7 @@ TfrmExchangeRates::TfrmExchangeRates(QWidget* AOwner) : TAppCodeForm(AOwner, QSt
     tvRates = AddGrid(list, 360);
     FGridSearch = new TAppGridSearch(this, filter, {tvRates}, 160);
     tvRates->SetEmptyText(QStringLiteral("Brak kursów walut w wybranym okresie."));
-    SetupPlainListGrid(tvRates);
+    SetupFittedGrid(tvRates);
     AddGridDateColumn(tvRates, QStringLiteral("Dzień kursu"), 90);
     AddGridColumn(tvRates, QStringLiteral("Waluta"), TGridValueType::String, 60);
     TGridColumn* rate = AddGridColumn(tvRates, QStringLiteral("Kurs"), TGridValueType::Float, 100);
@@ -50,7 +59,6 @@ TfrmExchangeRates::TfrmExchangeRates(QWidget* AOwner) : TAppCodeForm(AOwner, QSt
     AddGridColumn(tvRates, QStringLiteral("Tabela NBP"), TGridValueType::String, 120);
     AddGridColumn(tvRates, QStringLiteral("Źródło"), TGridValueType::String, 70);
     AddGridColumn(tvRates, QStringLiteral("Wpisał"), TGridValueType::String, 100);
-    tvRates->SetColumnAutoWidth(true);
     tvRates->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     tvRates->Table()->viewport()->installEventFilter(this);
 
@@ -70,6 +78,7 @@ TfrmExchangeRates::TfrmExchangeRates(QWidget* AOwner) : TAppCodeForm(AOwner, QSt
     });
     btnSaveRate = AddButton(manualButtons, QStringLiteral("Zapisz zmianę"), TAppIcon::aiSave, [this] { SaveManualRate(); });
     btnSaveRate->setText(QStringLiteral("Zapisz kurs"));
+    FillRestOfTab(manual);
     TLayoutGroup* lookup = AddGroup(tabs, QStringLiteral("Kurs dnia poprzedniego"));
     edLookupCurrency = AddText(lookup, QStringLiteral("Waluta"), 3, 80);
     edLookupDate = AddDate(lookup, QStringLiteral("Dzień zdarzenia"));
@@ -79,6 +88,7 @@ TfrmExchangeRates::TfrmExchangeRates(QWidget* AOwner) : TAppCodeForm(AOwner, QSt
     lblLookupResult = AddLabel(lookup, QString());
     lblLookupResult->setWordWrap(true);
     lblLookupResult->setMinimumWidth(260);
+    FillRestOfTab(lookup);
     for (QLineEdit* code : {edManualCurrency, edLookupCurrency}) {
         code->setToolTip(QStringLiteral("Kod waluty ISO 4217, np. EUR"));
         connect(code, &QLineEdit::textEdited, code, [code](const QString& AText) {
