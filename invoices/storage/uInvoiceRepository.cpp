@@ -124,7 +124,8 @@ int TInvoiceRepository::Insert(const QString& ATable, const QStringList& AColumn
     const QString into = QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')';
     const QString values = QStringLiteral(" VALUES (") + params.join(QStringLiteral(", ")) + u')';
     const bool output = AReturnId && FDialect == TInvoiceSqlDialect::isdSqlServer;
-    TDbQuery q(*FConnection, output ? into + QStringLiteral(" OUTPUT INSERTED.id") + values : into + values);
+    // Kept prepared: a save of a long invoice inserts its lines through one statement.
+    TDbQuery& q = CachedQuery(output ? into + QStringLiteral(" OUTPUT INSERTED.id") + values : into + values);
     if (ASetParams)
         ASetParams(q);
     if (draft) {
@@ -143,14 +144,20 @@ int TInvoiceRepository::Insert(const QString& ATable, const QStringList& AColumn
     }
     if (output) {
         q.Open();
-        return q.Fields(0).AsInteger();
+        const int id = q.Fields(0).AsInteger();
+        q.Close();
+        return id;
     }
     q.ExecSQL();
-    if (!AReturnId)
-        return 0;
-    TDbQuery id(*FConnection, QStringLiteral("SELECT last_insert_rowid()"));
-    id.Open();
-    return id.Fields(0).AsInteger();
+    return AReturnId ? static_cast<int>(FConnection->LastInsertId()) : 0;
+}
+
+TDbQuery& TInvoiceRepository::CachedQuery(const QString& ASql)
+{
+    auto it = FStatements.find(ASql);
+    if (it == FStatements.end())
+        it = FStatements.insert(ASql, std::make_shared<TDbQuery>(*FConnection, ASql));
+    return *it.value();
 }
 
 QString TInvoiceRepository::ReadText(const TDbQuery& AQuery, const QString& AColumn)

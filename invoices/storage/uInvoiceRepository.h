@@ -1,14 +1,16 @@
 #pragma once
 // The sales invoices of one company: the frame every invoice operation shares (provider check, schema,
 // queries, transactions, inserts that also serve the working copies, typed column readers), the seller
-// taken from the company, its bank accounts and footer texts, and the numbering series with their
-// counters and products.
+// taken from the company, its bank accounts and footer texts, the numbering series with their counters
+// and products, and the invoice itself: storage, issue, cancel, delete, corrections, external and KSeF
+// registrations, the list, received payments and working copies.
 
 #include "db/uCompany.h"
 #include "finance/uTransfer.h"
 #include "invoices/model/uInvoice.h"
 #include "platform/data/DbConnection.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,6 +35,70 @@ struct TInvoiceFooterSettings {
 
 // Fills the parameters of an insert.
 using TInvoiceParamsProc = std::function<void(TDbQuery&)>;
+
+struct TInvoiceListFilter {
+    TDateTime DateFrom = 0;   // 0: no lower bound
+    TDateTime DateTo = 0;     // 0: no upper bound; the day itself is included
+    int StateCode = 0;        // 0: every state, else 1..3
+    QString Text;             // blank: no text filter
+};
+
+struct TInvoiceListItem {
+    int Id = 0;
+    TInvoiceKind Kind = TInvoiceKind::ikVat;
+    TInvoiceState State = TInvoiceState::isDraft;
+    QString Number;
+    TDateTime IssueDate = 0;
+    QString BuyerName;
+    QString BuyerTaxId;
+    QString BuyerTaxIdCountry;   // empty for a NIP
+    int ContractorId = 0;
+    double ExchangeRate = 0;
+    bool ReceiptInvoice = false;
+    Currency TotalNet, TotalVat, AmountDue;
+    QString CurrencyCode;
+    bool HasKsef = false;
+    TKsefInvoiceState KsefState = TKsefInvoiceState::kisPending;
+    QString KsefNumber;
+    bool KsefOffline = false;
+    TDateTime KsefDeadline = 0;
+    TKsefOfflineReason KsefOfflineReason = TKsefOfflineReason::korOffline24;
+    bool KsefOutside = false;
+    Currency Paid, Outstanding;
+    TDateTime DueDate = 0;
+    bool External = false;
+};
+using TInvoiceListItems = QList<TInvoiceListItem>;
+using TInvoiceRecords = QList<TInvoice>;
+
+void AddInvoiceListItem(TInvoiceListItems& AItems, const TInvoiceListItem& AItem);
+void AddInvoiceRecord(TInvoiceRecords& ARecords, const TInvoice& AInvoice);
+
+// A buyer row of an invoice without a contractor, as LinkBuyersByTaxId finds it.
+struct TUnlinkedBuyer {
+    int InvoiceId = 0;
+    int PartyId = 0;
+    TTaxIdType TaxIdType = TTaxIdType::tiNip;
+    QString TaxIdCountry;
+    QString TaxId;
+};
+
+class TInvoiceRepository;
+
+// Told after an invoice changed state: issued or registered (ARemoved false), cancelled or removed (true).
+class TInvoiceStateHook {
+public:
+    virtual ~TInvoiceStateHook() = default;
+    virtual void InvoiceStateChanged(TInvoiceRepository& ARepository, const TInvoice& AInvoice, bool ARemoved,
+                                     const QString& AUser) = 0;
+};
+
+// The two process-wide hooks: the stock links install the state hook, the contractor document checks the
+// issue hook. An empty pointer uninstalls.
+void SetInvoiceStateHook(std::shared_ptr<TInvoiceStateHook> AHook);
+std::shared_ptr<TInvoiceStateHook> InvoiceStateHook();
+void SetInvoiceIssueHook(std::shared_ptr<TInvoiceStateHook> AHook);
+std::shared_ptr<TInvoiceStateHook> InvoiceIssueHook();
 
 class TInvoiceRepository {
 public:
@@ -106,7 +172,72 @@ public:
     // Never below the highest number the program gave in the period.
     void SetLastNumber(const TInvoiceSeries& ASeries, TDateTime ADate, int ANumber);
 
+    // ---- storage ----------------------------------------------------------------------------------------
+    bool FindById(int AId, TInvoice& AInvoice);
+    TInvoice Load(int AId);
+    // Stores a draft under the version check; AInvoice gets its id, version, audit fields and totals.
+    void Save(TInvoice& AInvoice, const QString& AUser);
+    TInvoiceState GetState(int AId);
+    bool NumberExists(const QString& ANumber, int AExceptId);
+    bool FindByNumber(const QString& ANumber, int& AInvoiceId);
+    bool FindByKsefNumber(const QString& AKsefNumber, int& AInvoiceId);
+    void Calculate(TInvoice& AInvoice);
+    bool CompanyCashMethod(TDateTime ADay);
+    bool CashMethodApplies(const TInvoice& AInvoice);
+    void ApplyCashMethod(TInvoice& AInvoice);
+
+    // ---- life of an invoice -----------------------------------------------------------------------------
+    TInvoice Issue(int AId, const QString& AUser);
+    void Cancel(int AId, const QString& AUser);
+    void Delete(int AId);
+    // A new, unsaved correction draft of an issued invoice.
+    TInvoice NewCorrection(int AInvoiceId);
+    QString DefaultIssuePlace();
+    static QString CityFromAddress(const QString& ALine1, const QString& ALine2);
+
+    // ---- invoices from outside the program ----------------------------------------------------------------
+    TInvoice RegisterExternal(int AId, const QString& AUser);
+    void SaveArchived(TInvoice& AInvoice, const QString& AUser);
+    void SetSettledByPreviousProgram(int AId, bool AValue, const QString& AUser);
+    TInvoice RegisterFromKsef(const TInvoice& AInvoice, const QString& AKsefNumber, const QString& AUser);
+    int LinkBuyersByTaxId();
+
+    // ---- list, payments, working copies ---------------------------------------------------------------------
+    TInvoiceListItems List(const TInvoiceListFilter& AFilter);
+    TInvoiceRecords GetIssuedInvoices(TDateTime AFrom, TDateTime ATo);
+    TInvoiceReceivedPayments GetPayments(int AInvoiceId);
+    Currency PaidAmount(int AInvoiceId);
+    void RegisterPayment(TInvoiceReceivedPayment& APayment, const QString& AUser);
+    void DeletePayment(int APaymentId);
+    TInvoiceReceivedPayments GetPaymentsInPeriod(TDateTime AFrom, TDateTime ATo);
+    TInvoice LoadDraft(int ADraftId, int AHeaderRowId);
+    void StoreDraft(int ADraftId, int AHeaderRowId, const TInvoice& AInvoice);
+
 private:
+    // Storage helpers.
+    // "column = :column" for the 73 header columns, joined by ", ".
+    static QString HeaderAssignments();
+    void ReadInvoiceHeader(const TDbQuery& AQuery, TInvoice& AInvoice);
+    void BindInvoiceHeader(TDbQuery& AQuery, const TInvoice& AInvoice);
+    void ReadChildren(TInvoice& AInvoice);
+    void WriteChildren(const TInvoice& AInvoice);
+    void DeleteChildren(int AInvoiceId);
+    void StoreInvoice(TInvoice& AInvoice, const QString& AUser);
+    TInvoiceSummary AdvanceSummary(const TInvoice& AInvoice);
+    void ReadKsefInfo(TInvoice& AInvoice);
+    // Refuses the write unless the session user may add or edit invoices.
+    void RequireEditRight();
+    // Life helpers.
+    bool HasKsefRecord(int AId);
+    bool IsStoredExternal(int AId);
+    int LatestIssuedCorrection(int AId);
+    void NotifyStateHook(const TInvoice& AInvoice, bool ARemoved, const QString& AUser);
+    void AddSellerFromCompany(TInvoice& AInvoice);
+    void AddDefaultBankAccount(TInvoice& AInvoice);
+    void LinkBuyerContractor(TInvoice& AInvoice);
+    // A statement kept prepared for the life of the repository (the inserts of child rows).
+    TDbQuery& CachedQuery(const QString& ASql);
+
     // ATable is the physical name; ADraftColumns adds the working-copy columns.
     int Insert(const QString& ATable, const QStringList& AColumns, const TInvoiceParamsProc& ASetParams, bool ADraftColumns,
                bool AReturnId);
@@ -120,4 +251,5 @@ private:
     std::unique_ptr<TCompanyRepository> FCompanies;
     std::unique_ptr<TTransferRepository> FTransfers;
     int FDraftId = 0;
+    QHash<QString, std::shared_ptr<TDbQuery>> FStatements;
 };

@@ -10,7 +10,14 @@
 #include "platform/rtl/DateTime.h"
 
 #include <QString>
+#include <ostream>
 #include <gtest/gtest.h>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString& AText, std::ostream* AStream)
+{
+    *AStream << '"' << AText.toStdString() << '"';
+}
 
 // The first column of the first row of ASql.
 inline qint64 ValueOf(TDbConnection& AConnection, const QString& ASql)
@@ -51,6 +58,29 @@ inline int InsertInvoiceRow(TDbConnection& AConnection, int ACompanyId, int ASer
     q.ParamByName(QStringLiteral("data_wystawienia")).SetAsDateTime(AIssueDate);
     q.ExecSQL();
     return static_cast<int>(AConnection.LastInsertId());
+}
+
+// A VAT draft of 5 March 2026 that validates: seller, buyer and one 23% line per net amount.
+inline TInvoice DraftInvoice(int ACompanyId, std::initializer_list<const char*> ANets = {"100.00"})
+{
+    TInvoice inv = NewInvoice(ACompanyId, TInvoiceKind::ikVat, EncodeDate(2026, 3, 5));
+    inv.SaleDate = inv.IssueDate;
+    TInvoiceParty seller;
+    seller.TaxId = QStringLiteral("5260250274");
+    seller.TaxIdCountry = QStringLiteral("PL");
+    seller.Name = QStringLiteral("Firma testowa sp. z o.o.");
+    seller.Address = {QStringLiteral("PL"), QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa"), QString()};
+    inv.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkSeller, seller));
+    TInvoiceParty buyer;
+    buyer.TaxId = QStringLiteral("7251801126");
+    buyer.TaxIdCountry = QStringLiteral("PL");
+    buyer.Name = QStringLiteral("Nabywca S.A.");
+    buyer.Address = {QStringLiteral("PL"), QStringLiteral("ul. Długa 5"), QStringLiteral("90-001 Łódź"), QString()};
+    inv.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkBuyer, buyer));
+    int no = 0;
+    for (const char* net : ANets)
+        inv.Lines.append(NetLine(net, "23", ++no));
+    return inv;
 }
 
 struct TInvoiceStepsRegistered {

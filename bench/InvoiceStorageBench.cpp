@@ -1,0 +1,193 @@
+// Invoice storage on a large book: Save of one invoice with many lines (first insert, then a save that
+// replaces every child row) beside the sqlite3 shell inserting the same line rows in one transaction, and
+// List over many invoices beside the same SELECT timed by the shell, with the plan of its payment sub-select.
+// Usage: bench_invoice_storage [lines=10000] [invoices=100000]
+
+#include "db/uDbMigrations.h"
+#include "db/uCompanyRepository.h"
+#include "invoices/storage/uInvoiceRepository.h"
+#include "invoices/storage/uInvoiceSchema.h"
+#include "finance/uTransferRepository.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The shell's own timing of the statements of AScript ("Run Time: real"), summed; -1 without the shell.
+double ShellSeconds(const QString& AFile, const QString& AScript, QString* AOutput = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {AFile});
+    if (!p.waitForStarted())
+        return -1;
+    p.write((QStringLiteral(".timer on\n") + AScript).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    const QString out = QString::fromUtf8(p.readAll());
+    if (AOutput)
+        *AOutput = out;
+    double total = 0;
+    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
+    for (auto it = re.globalMatch(out); it.hasNext();)
+        total += it.next().captured(1).toDouble();
+    return total;
+}
+
+TInvoice LongInvoice(int ACompanyId, int ALines)
+{
+    TInvoice inv = NewInvoice(ACompanyId, TInvoiceKind::ikVat, EncodeDate(2026, 3, 5));
+    inv.SaleDate = inv.IssueDate;
+    TInvoiceParty buyer;
+    buyer.TaxId = QStringLiteral("7251801126");
+    buyer.Name = QStringLiteral("Nabywca S.A.");
+    inv.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkBuyer, buyer));
+    static const char* rates[] = {"23", "8", "5", "0 KR", "zw"};
+    for (int i = 0; i < ALines; ++i) {
+        TInvoiceLine l;
+        l.LineNo = i + 1;
+        l.Name = QStringLiteral("Towar numer %1").arg(i + 1);
+        l.UnitName = QStringLiteral("szt.");
+        l.Quantity = 1 + i % 7;
+        l.NetPrice = 10.25 + i % 100;
+        l.VatRate = QString::fromLatin1(rates[i % 5]);
+        inv.Lines.append(l);
+    }
+    return inv;
+}
+
+void FillInvoices(TDbConnection& C, int ACompanyId, int ACount)
+{
+    C.StartTransaction();
+    TDbQuery f(C, QStringLiteral("INSERT INTO faktura (id_firma, rodzaj_faktury, stan, numer, data_wystawienia, suma_netto, suma_vat, "
+                                 "suma_brutto, kwota_naleznosci, stan_zaplaty) VALUES (:f, 'VAT', 2, :n, :d, 100, 23, 123, 123, :z)"));
+    TDbQuery p(C, QStringLiteral("INSERT INTO faktura_podmiot (id_faktura, rodzaj, kolejnosc, nazwa, rodzaj_identyfikatora, "
+                                 "identyfikator_podatkowy) VALUES (:f, 2, 0, :n, 1, '7251801126')"));
+    TDbQuery w(C, QStringLiteral("INSERT INTO faktura_wplata (id_faktura, data_zaplaty, kwota) VALUES (:f, :d, 50)"));
+    TDbQuery t(C, QStringLiteral("INSERT INTO faktura_termin_platnosci (id_faktura, kolejnosc, termin) VALUES (:f, 1, :d)"));
+    for (int i = 0; i < ACount; ++i) {
+        const TDateTime day = EncodeDate(2024, 1, 1) + i % 900;
+        f.ParamByName(QStringLiteral("f")).SetAsInteger(ACompanyId);
+        f.ParamByName(QStringLiteral("n")).SetAsString(QStringLiteral("FV/%1/2026").arg(i + 1));
+        f.ParamByName(QStringLiteral("d")).SetAsDateTime(day);
+        f.ParamByName(QStringLiteral("z")).SetAsInteger(i % 3 == 0 ? 1 : 0);
+        f.ExecSQL();
+        const int id = static_cast<int>(C.LastInsertId());
+        p.ParamByName(QStringLiteral("f")).SetAsInteger(id);
+        p.ParamByName(QStringLiteral("n")).SetAsString(QStringLiteral("Kontrahent %1").arg(i % 5000));
+        p.ExecSQL();
+        if (i % 4 == 0) {
+            w.ParamByName(QStringLiteral("f")).SetAsInteger(id);
+            w.ParamByName(QStringLiteral("d")).SetAsDateTime(day + 7);
+            w.ExecSQL();
+        }
+        t.ParamByName(QStringLiteral("f")).SetAsInteger(id);
+        t.ParamByName(QStringLiteral("d")).SetAsDateTime(day + 14);
+        t.ExecSQL();
+    }
+    C.Commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int invoices = argc > 2 ? std::atoi(argv[2]) : 100000;
+    RegisterInvoiceMigrations();
+    RegisterTransferMigrations();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bench.db"));
+    TDbConnection c(QStringLiteral("SQLite"));
+    c.SetDatabase(file);
+    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+    c.Open();
+    QString error;
+    if (!TDbMigrator::Global().Migrate(c, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    TCompanyRepository companies(&c);
+    TCompany company;
+    InitCompany(company, TCompanyKind::ckBusiness);
+    company.ShortName = QStringLiteral("Firma");
+    company.Name = company.ShortName;
+    company.Nip = QStringLiteral("5260250274");
+    companies.Save(company);
+
+    {
+        TInvoiceRepository repo(&c, company.Id);
+        TInvoice inv = LongInvoice(company.Id, lines);
+        QElapsedTimer t;
+        t.start();
+        repo.Save(inv, QStringLiteral("bench"));
+        const double first = t.nsecsElapsed() / 1e9;
+        t.restart();
+        repo.Save(inv, QStringLiteral("bench"));
+        const double again = t.nsecsElapsed() / 1e9;
+        t.restart();
+        const TInvoice back = repo.Load(inv.Id);
+        const double load = t.nsecsElapsed() / 1e9;
+        std::printf("Save of an invoice with %d lines: new %.3f s, saved again (children replaced) %.3f s; Load %.3f s (%lld lines)\n",
+                    lines, first, again, load, static_cast<long long>(back.Lines.size()));
+
+        QString script = QStringLiteral("BEGIN;\n");
+        for (const TInvoiceLine& l : inv.Lines)
+            script += QStringLiteral("INSERT INTO faktura_wiersz (id_faktura, nr_wiersza, stan_przed, nazwa, jednostka, ilosc, cena_netto, "
+                                     "wartosc_netto, kwota_vat, stawka_vat) VALUES (%1, %2, 1, '%3', 'szt.', %4, %5, %6, NULL, '%7');\n")
+                          .arg(inv.Id)
+                          .arg(l.LineNo)
+                          .arg(l.Name)
+                          .arg(l.Quantity)
+                          .arg(l.NetPrice)
+                          .arg(l.NetValue.ToPlainString(2))
+                          .arg(l.VatRate);
+        script += QStringLiteral("COMMIT;\nDELETE FROM faktura_wiersz WHERE stan_przed = 1;\n");
+        std::printf("sqlite3 shell, the same %d line rows in one transaction: %.3f s\n", lines, ShellSeconds(file, script));
+    }
+
+    FillInvoices(c, company.Id, invoices);
+    {
+        TInvoiceRepository repo(&c, company.Id);
+        double best = 1e9;
+        qsizetype n = 0;
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer t;
+            t.start();
+            n = repo.List(TInvoiceListFilter()).size();
+            best = std::min(best, t.nsecsElapsed() / 1e9);
+        }
+        std::printf("List of %lld invoices (best of 3): %.3f s\n", static_cast<long long>(n), best);
+        const QString select =
+            QStringLiteral("SELECT f.id, f.rodzaj_faktury, f.stan, f.numer, f.data_wystawienia, f.suma_netto, f.suma_vat, f.kwota_naleznosci, "
+                           "f.waluta, f.stan_zaplaty, p.nazwa, p.identyfikator_podatkowy, p.kraj_identyfikatora, p.rodzaj_identyfikatora, "
+                           "k.stan AS stan_ksef, k.numer_ksef, k.tryb_offline, k.termin_wysylki, k.przyczyna_offline, f.spoza_programu, "
+                           "f.numer_ksef_spoza_programu, f.id_kontrahent, f.kurs_waluty, f.faktura_do_paragonu, (SELECT COUNT(*) FROM "
+                           "faktura_poza_ksef z WHERE z.id_faktura = f.id) AS poza_ksef, (SELECT SUM(w.kwota) FROM faktura_wplata w WHERE "
+                           "w.id_faktura = f.id) AS wplaty, (SELECT SUM(z.kwota) FROM faktura_zaplata z WHERE z.id_faktura = f.id) AS "
+                           "zaplaty FROM faktura f LEFT JOIN faktura_podmiot p ON p.id_faktura = f.id AND p.rodzaj = 2 AND p.kolejnosc = 0 "
+                           "LEFT JOIN faktura_ksef k ON k.id_faktura = f.id WHERE f.id_firma = %1 ORDER BY f.data_wystawienia DESC, f.id DESC")
+                .arg(company.Id);
+        const QString dues = QStringLiteral("SELECT t.id_faktura, t.termin FROM faktura_termin_platnosci t JOIN faktura f ON f.id = "
+                                            "t.id_faktura WHERE f.id_firma = %1 AND t.termin IS NOT NULL")
+                                 .arg(company.Id);
+        // Every row is produced (written to /dev/null), so the sub-selects are not optimised away.
+        const double shell = ShellSeconds(file, QStringLiteral(".output /dev/null\n%1;\n%2;\n").arg(select, dues));
+        std::printf("sqlite3 shell, the same two SELECTs: %.3f s\n", shell);
+        QString plan;
+        ShellSeconds(file, QStringLiteral(".timer off\nEXPLAIN QUERY PLAN ") + select + QStringLiteral(";\n"), &plan);
+        std::printf("plan of the list:\n%s", qPrintable(plan));
+        std::printf("payment sub-select uses ix_faktura_wplata_faktura: %s\n",
+                    plan.contains(QLatin1String("ix_faktura_wplata_faktura")) ? "yes" : "NO");
+    }
+    return 0;
+}

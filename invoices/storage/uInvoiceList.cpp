@@ -1,0 +1,343 @@
+// The read side of the sales-invoice register (list rows, issued invoices of a period), the payments
+// received for invoices, and the working copy of an invoice in the "_rob" tables.
+
+#include "invoices/storage/uInvoiceRepository.h"
+
+#include "db/uDbParams.h"
+#include "invoices/model/uInvoiceCalculator.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Format.h"
+
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+const QString kPaymentCondition = QStringLiteral("f.id_firma = :id_firma AND f.stan = 2");
+
+void SetPeriod(TDbQuery& Q, int ACompanyId, TDateTime AFrom, TDateTime ATo)
+{
+    SetParamInt(Q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamDateTime(Q, QStringLiteral("data_od"), DateOf(AFrom));
+    SetParamDateTime(Q, QStringLiteral("data_do"), DateOf(ATo) + 1);
+}
+
+void CheckDraftId(int ADraftId)
+{
+    if (ADraftId < 1)
+        throw EInvoiceError(QStringLiteral("Podaj wersję roboczą faktury."));
+}
+
+// Draft mode for the length of one call, switched off also on failure.
+class TDraftModeScope {
+public:
+    TDraftModeScope(TInvoiceRepository& ARepository, int ADraftId) : FRepository(ARepository) { FRepository.SetDraftId(ADraftId); }
+    ~TDraftModeScope() { FRepository.SetDraftId(0); }
+    TDraftModeScope(const TDraftModeScope&) = delete;
+    TDraftModeScope& operator=(const TDraftModeScope&) = delete;
+
+private:
+    TInvoiceRepository& FRepository;
+};
+
+} // namespace
+
+void AddInvoiceListItem(TInvoiceListItems& AItems, const TInvoiceListItem& AItem)
+{
+    AItems.append(AItem);
+}
+
+void AddInvoiceRecord(TInvoiceRecords& ARecords, const TInvoice& AInvoice)
+{
+    ARecords.append(AInvoice);
+}
+
+// ---- list ---------------------------------------------------------------------------------------------------------
+
+TInvoiceListItems TInvoiceRepository::List(const TInvoiceListFilter& AFilter)
+{
+    QString sql = QStringLiteral(
+        "SELECT f.id, f.rodzaj_faktury, f.stan, f.numer, f.data_wystawienia, f.suma_netto, f.suma_vat, f.kwota_naleznosci, f.waluta, "
+        "f.stan_zaplaty, p.nazwa, p.identyfikator_podatkowy, p.kraj_identyfikatora, p.rodzaj_identyfikatora, k.stan AS stan_ksef, "
+        "k.numer_ksef, k.tryb_offline, k.termin_wysylki, k.przyczyna_offline, f.spoza_programu, f.numer_ksef_spoza_programu, "
+        "f.id_kontrahent, f.kurs_waluty, f.faktura_do_paragonu, (SELECT COUNT(*) FROM faktura_poza_ksef z WHERE z.id_faktura = f.id) "
+        "AS poza_ksef, (SELECT SUM(w.kwota) FROM faktura_wplata w WHERE w.id_faktura = f.id) AS wplaty, (SELECT SUM(z.kwota) FROM "
+        "faktura_zaplata z WHERE z.id_faktura = f.id) AS zaplaty FROM faktura f LEFT JOIN faktura_podmiot p ON p.id_faktura = f.id "
+        "AND p.rodzaj = 2 AND p.kolejnosc = 0 LEFT JOIN faktura_ksef k ON k.id_faktura = f.id WHERE f.id_firma = :id_firma");
+    const QString text = AFilter.Text.trimmed();
+    if (AFilter.DateFrom != 0)
+        sql += QStringLiteral(" AND f.data_wystawienia >= :data_od");
+    if (AFilter.DateTo != 0)
+        sql += QStringLiteral(" AND f.data_wystawienia < :data_do");
+    if (AFilter.StateCode != 0)
+        sql += QStringLiteral(" AND f.stan = :stan");
+    if (!text.isEmpty())
+        sql += QStringLiteral(" AND (f.numer LIKE :tekst OR p.nazwa LIKE :tekst)");
+    sql += QStringLiteral(" ORDER BY f.data_wystawienia DESC, f.id DESC");
+    TDbQuery q(*FConnection, sql);
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamDateTime(q, QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
+    SetParamDateTime(q, QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
+    SetParamInt(q, QStringLiteral("stan"), AFilter.StateCode);
+    SetParamText(q, QStringLiteral("tekst"), QStringLiteral("%") + text + QStringLiteral("%"));
+
+    TInvoiceListItems items;
+    QHash<int, int> indexById;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TInvoiceListItem it;
+        it.Id = ReadInt(q, QStringLiteral("id"));
+        it.Kind = InvoiceKindFromCode(ReadText(q, QStringLiteral("rodzaj_faktury")));
+        it.State = InvoiceStateFromDb(ReadInt(q, QStringLiteral("stan")));
+        it.Number = ReadText(q, QStringLiteral("numer"));
+        it.External = ReadInt(q, QStringLiteral("spoza_programu")) != 0;
+        it.IssueDate = ReadDateTime(q, QStringLiteral("data_wystawienia"));
+        it.TotalNet = ReadCurrency(q, QStringLiteral("suma_netto"));
+        it.TotalVat = ReadCurrency(q, QStringLiteral("suma_vat"));
+        it.AmountDue = ReadCurrency(q, QStringLiteral("kwota_naleznosci"));
+        it.CurrencyCode = ReadText(q, QStringLiteral("waluta"));
+        it.BuyerName = ReadText(q, QStringLiteral("nazwa"));
+        it.BuyerTaxId = ReadText(q, QStringLiteral("identyfikator_podatkowy"));
+        if (ReadInt(q, QStringLiteral("rodzaj_identyfikatora")) != TaxIdTypeToDb(TTaxIdType::tiNip))
+            it.BuyerTaxIdCountry = ReadText(q, QStringLiteral("kraj_identyfikatora"));
+        it.ContractorId = ReadInt(q, QStringLiteral("id_kontrahent"));
+        it.ExchangeRate = ReadDouble(q, QStringLiteral("kurs_waluty"));
+        it.ReceiptInvoice = ReadBool(q, QStringLiteral("faktura_do_paragonu"));
+        it.HasKsef = !q.FieldByName(QStringLiteral("stan_ksef")).IsNull();
+        if (it.HasKsef) {
+            it.KsefState = KsefInvoiceStateFromDb(ReadInt(q, QStringLiteral("stan_ksef")));
+            it.KsefOffline = ReadBool(q, QStringLiteral("tryb_offline"));
+        }
+        it.KsefNumber = it.External ? ReadText(q, QStringLiteral("numer_ksef_spoza_programu")) : ReadText(q, QStringLiteral("numer_ksef"));
+        it.KsefDeadline = ReadDateTime(q, QStringLiteral("termin_wysylki"));
+        it.KsefOfflineReason = KsefOfflineReasonFromDb(ReadInt(q, QStringLiteral("przyczyna_offline")));
+        it.KsefOutside = ReadInt(q, QStringLiteral("poza_ksef")) > 0;
+        const bool noRows = q.FieldByName(QStringLiteral("zaplaty")).IsNull();
+        Currency atIssue = ReadCurrency(q, QStringLiteral("zaplaty"));
+        if (noRows && ReadInt(q, QStringLiteral("stan_zaplaty")) == static_cast<int>(TPaymentStatus::psPaid))
+            atIssue = it.AmountDue;
+        it.Paid = ReadCurrency(q, QStringLiteral("wplaty")) + atIssue;
+        it.Outstanding = it.State == TInvoiceState::isIssued ? it.AmountDue - it.Paid : Currency();
+        indexById.insert(it.Id, static_cast<int>(items.size()));
+        AddInvoiceListItem(items, it);
+    }
+    if (items.isEmpty())
+        return items;
+    TDbQuery due(*FConnection, QStringLiteral("SELECT t.id_faktura, t.termin FROM faktura_termin_platnosci t JOIN faktura f ON f.id = "
+                                              "t.id_faktura WHERE f.id_firma = :id_firma AND t.termin IS NOT NULL"));
+    SetParamInt(due, QStringLiteral("id_firma"), FCompanyId);
+    for (due.Open(); !due.Eof(); due.Next()) {
+        const auto it = indexById.constFind(due.Fields(0).AsInteger());
+        if (it == indexById.constEnd())
+            continue;
+        const TDateTime term = ReadDateTime(due, QStringLiteral("termin"));
+        TDateTime& current = items[it.value()].DueDate;
+        if (term != 0 && (current == 0 || term < current))
+            current = term;
+    }
+    return items;
+}
+
+TInvoiceRecords TInvoiceRepository::GetIssuedInvoices(TDateTime AFrom, TDateTime ATo)
+{
+    QList<int> ids;
+    {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT id FROM faktura WHERE id_firma = :id_firma AND stan = 2 AND data_wystawienia >= "
+                                                ":data_od AND data_wystawienia < :data_do ORDER BY data_wystawienia, id"));
+        SetPeriod(q, FCompanyId, AFrom, ATo);
+        for (q.Open(); !q.Eof(); q.Next())
+            ids.append(q.Fields(0).AsInteger());
+    }
+    TInvoiceRecords r;
+    for (int id : ids)
+        AddInvoiceRecord(r, Load(id));
+    return r;
+}
+
+// ---- received payments ----------------------------------------------------------------------------------------------
+
+TInvoiceReceivedPayments TInvoiceRepository::GetPayments(int AInvoiceId)
+{
+    TInvoice inv;
+    if (!FindById(AInvoiceId, inv))
+        throw EInvoiceError(Format(QStringLiteral("Faktura o identyfikatorze %d nie istnieje w tej firmie."), AInvoiceId));
+    TInvoiceReceivedPayments r;
+    if (inv.State != TInvoiceState::isIssued)
+        return r;
+    if (!inv.Payments.isEmpty()) {
+        for (const TInvoicePayment& p : inv.Payments) {
+            TInvoiceReceivedPayment x;
+            x.InvoiceId = inv.Id;
+            x.PaymentDate = p.PaymentDate;
+            x.Amount = p.Amount;
+            x.Form = p.Form;
+            x.Description = p.OtherDescription;
+            x.AtIssue = true;
+            r.append(x);
+        }
+    } else if (inv.PaymentStatus == TPaymentStatus::psPaid) {
+        TInvoiceReceivedPayment x;
+        x.InvoiceId = inv.Id;
+        x.PaymentDate = inv.PaymentDate;
+        x.Amount = inv.AmountDue;
+        x.Form = inv.PaymentForm;
+        x.AtIssue = true;
+        r.append(x);
+    }
+    TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura_wplata WHERE id_faktura = :id_faktura ORDER BY data_zaplaty, id"));
+    SetParamInt(q, QStringLiteral("id_faktura"), AInvoiceId);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TInvoiceReceivedPayment x;
+        x.Id = ReadInt(q, QStringLiteral("id"));
+        x.InvoiceId = ReadInt(q, QStringLiteral("id_faktura"));
+        x.PaymentDate = ReadDateTime(q, QStringLiteral("data_zaplaty"));
+        x.Amount = ReadCurrency(q, QStringLiteral("kwota"));
+        x.Form = PaymentFormFromDb(ReadInt(q, QStringLiteral("forma_platnosci")));
+        x.Description = ReadText(q, QStringLiteral("opis"));
+        x.ExchangeRate = ReadDouble(q, QStringLiteral("kurs_waluty"));
+        x.CreatedBy = ReadText(q, QStringLiteral("utworzyl"));
+        x.CreatedAt = ReadDateTime(q, QStringLiteral("data_utworzenia"));
+        r.append(x);
+    }
+    return r;
+}
+
+Currency TInvoiceRepository::PaidAmount(int AInvoiceId)
+{
+    return ReceivedPaymentsTotal(GetPayments(AInvoiceId));
+}
+
+void TInvoiceRepository::RegisterPayment(TInvoiceReceivedPayment& APayment, const QString& AUser)
+{
+    RequireEditRight();
+    if (APayment.Id != 0)
+        throw EInvoiceError(QStringLiteral("Zarejestrowanej zapłaty nie można zmienić - usuń ją i zarejestruj ponownie."));
+    if (GetState(APayment.InvoiceId) != TInvoiceState::isIssued)
+        throw EInvoiceError(QStringLiteral("Zapłatę można zarejestrować tylko dla wystawionej faktury."));
+    if (APayment.Amount.IsZero())
+        throw EInvoiceError(QStringLiteral("Podaj kwotę zapłaty (kwota ujemna - zwrot dla nabywcy)."));
+    if (APayment.PaymentDate == 0)
+        throw EInvoiceError(QStringLiteral("Podaj datę zapłaty."));
+    if (APayment.Description.size() > 256)
+        throw EInvoiceError(QStringLiteral("Opis zapłaty może mieć najwyżej 256 znaków."));
+    TInvoiceReceivedPayment p = APayment;
+    p.PaymentDate = DateOf(p.PaymentDate);
+    p.CreatedBy = AUser.trimmed();
+    p.CreatedAt = Now();
+    // Always the real table, whatever the mode.
+    p.Id = Insert(QStringLiteral("faktura_wplata"),
+                  QStringLiteral("id_faktura data_zaplaty kwota forma_platnosci opis kurs_waluty utworzyl data_utworzenia").split(u' '),
+                  [&](TDbQuery& Q) {
+                      SetParamInt(Q, QStringLiteral("id_faktura"), p.InvoiceId);
+                      SetParamDateTime(Q, QStringLiteral("data_zaplaty"), p.PaymentDate);
+                      SetParamCurrency(Q, QStringLiteral("kwota"), RoundInvoiceAmount(p.Amount));
+                      SetParamInt(Q, QStringLiteral("forma_platnosci"), PaymentFormToDb(p.Form), true);
+                      SetParamNonBlankText(Q, QStringLiteral("opis"), p.Description);
+                      SetParamFloat(Q, QStringLiteral("kurs_waluty"), p.ExchangeRate, true);
+                      SetParamNonBlankText(Q, QStringLiteral("utworzyl"), p.CreatedBy);
+                      SetParamDateTime(Q, QStringLiteral("data_utworzenia"), p.CreatedAt);
+                  },
+                  false, true);
+    APayment = p;
+}
+
+void TInvoiceRepository::DeletePayment(int APaymentId)
+{
+    RequireEditRight();
+    TDbQuery q(*FConnection, QStringLiteral("DELETE FROM faktura_wplata WHERE id = :id AND id_faktura IN (SELECT id FROM faktura WHERE "
+                                            "id_firma = :id_firma)"));
+    SetParamInt(q, QStringLiteral("id"), APaymentId);
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    q.ExecSQL();
+    if (q.RowsAffected() == 0)
+        throw EInvoiceError(Format(QStringLiteral("Zapłata o identyfikatorze %d nie istnieje w tej firmie."), APaymentId));
+}
+
+TInvoiceReceivedPayments TInvoiceRepository::GetPaymentsInPeriod(TDateTime AFrom, TDateTime ATo)
+{
+    TInvoiceReceivedPayments r;
+    const auto read = [&](const QString& ASql, bool ARegistered) {
+        TDbQuery q(*FConnection, ASql);
+        SetPeriod(q, FCompanyId, AFrom, ATo);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            TInvoiceReceivedPayment x;
+            if (ARegistered) {
+                x.Id = ReadInt(q, QStringLiteral("id"));
+                x.ExchangeRate = ReadDouble(q, QStringLiteral("kurs_waluty"));
+            }
+            x.InvoiceId = ReadInt(q, QStringLiteral("id_faktura"));
+            x.PaymentDate = ReadDateTime(q, QStringLiteral("data_zaplaty"));
+            x.Amount = ReadCurrency(q, QStringLiteral("kwota"));
+            x.Form = PaymentFormFromDb(ReadInt(q, QStringLiteral("forma_platnosci")));
+            x.Description = ReadText(q, QStringLiteral("opis"));
+            x.AtIssue = !ARegistered;
+            r.append(x);
+        }
+    };
+    read(QStringLiteral("SELECT w.id, w.id_faktura, w.data_zaplaty, w.kwota, w.forma_platnosci, w.opis, w.kurs_waluty FROM faktura_wplata w "
+                        "JOIN faktura f ON f.id = w.id_faktura WHERE ")
+             + kPaymentCondition + QStringLiteral(" AND w.data_zaplaty >= :data_od AND w.data_zaplaty < :data_do"),
+         true);
+    read(QStringLiteral("SELECT z.id_faktura, z.data_zaplaty, z.kwota, z.forma_platnosci, z.opis_innej_platnosci AS opis FROM "
+                        "faktura_zaplata z JOIN faktura f ON f.id = z.id_faktura WHERE ")
+             + kPaymentCondition + QStringLiteral(" AND z.data_zaplaty >= :data_od AND z.data_zaplaty < :data_do"),
+         false);
+    read(QStringLiteral("SELECT f.id AS id_faktura, f.data_zaplaty, f.kwota_naleznosci AS kwota, f.forma_platnosci, "
+                        "f.opis_innej_platnosci AS opis FROM faktura f WHERE ")
+             + kPaymentCondition
+             + QStringLiteral(" AND f.stan_zaplaty = 1 AND f.data_zaplaty >= :data_od AND f.data_zaplaty < :data_do AND NOT EXISTS "
+                              "(SELECT 1 FROM faktura_zaplata z WHERE z.id_faktura = f.id)"),
+         false);
+    std::stable_sort(r.begin(), r.end(), [](const TInvoiceReceivedPayment& A, const TInvoiceReceivedPayment& B) {
+        if (A.PaymentDate != B.PaymentDate)
+            return A.PaymentDate < B.PaymentDate;
+        if (A.InvoiceId != B.InvoiceId)
+            return A.InvoiceId < B.InvoiceId;
+        return A.Id < B.Id;
+    });
+    return r;
+}
+
+// ---- working copies -----------------------------------------------------------------------------------------------------
+
+TInvoice TInvoiceRepository::LoadDraft(int ADraftId, int AHeaderRowId)
+{
+    CheckDraftId(ADraftId);
+    TDraftModeScope mode(*this, ADraftId);
+    TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(QStringLiteral("faktura"))
+                                 + QStringLiteral(" WHERE id = :id AND id_dokument_roboczy = :id_dokument_roboczy"));
+    SetParamInt(q, QStringLiteral("id"), AHeaderRowId);
+    SetParamInt(q, QStringLiteral("id_dokument_roboczy"), ADraftId);
+    q.Open();
+    if (q.Eof())
+        throw EInvoiceError(Format(QStringLiteral("Wersja robocza faktury %d nie istnieje."), ADraftId));
+    TInvoice r;
+    ReadInvoiceHeader(q, r);
+    q.Close();
+    ReadChildren(r);
+    r.Id = 0;
+    for (TInvoiceLine& l : r.Lines)
+        l.Id = 0;
+    for (TInvoiceLine& l : r.OrderLines)
+        l.Id = 0;
+    return r;
+}
+
+void TInvoiceRepository::StoreDraft(int ADraftId, int AHeaderRowId, const TInvoice& AInvoice)
+{
+    CheckDraftId(ADraftId);
+    TInvoice inv = AInvoice;
+    inv.Id = AHeaderRowId;
+    TDraftModeScope mode(*this, ADraftId);
+    RunInTransaction([&] {
+        TDbQuery& up = CachedQuery(QStringLiteral("UPDATE ") + TableName(QStringLiteral("faktura")) + QStringLiteral(" SET ")
+                                   + HeaderAssignments()
+                                   + QStringLiteral(" WHERE id = :id AND id_dokument_roboczy = :id_dokument_roboczy"));
+        BindInvoiceHeader(up, inv);
+        SetParamInt(up, QStringLiteral("id_dokument_roboczy"), ADraftId);
+        up.ExecSQL();
+        if (up.RowsAffected() == 0)
+            throw EInvoiceError(Format(QStringLiteral("Wersja robocza faktury %d nie istnieje."), ADraftId));
+        DeleteChildren(AHeaderRowId);
+        WriteChildren(inv);
+    });
+}

@@ -1,0 +1,1049 @@
+// Storage of one invoice: the header row of faktura, its fourteen child tables, the versioned save, the
+// lookups, the calculation every save runs and the cash-method rule. The same mapping serves the working
+// copies (the "_rob" tables) while the repository is in draft mode.
+
+#include "invoices/storage/uInvoiceRepository.h"
+
+#include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
+#include "db/uSessionUser.h"
+#include "invoices/model/uInvoiceCalculator.h"
+#include "invoices/storage/uVatCashMethod.h"
+#include "platform/data/DbErrors.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Format.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kInvoiceMissing = QStringLiteral("Faktura o identyfikatorze %d nie istnieje w tej firmie.");
+
+// The 73 header columns in the order of the INSERT and UPDATE statements.
+const QStringList& HeaderColumns()
+{
+    static const QStringList columns = QStringLiteral(
+        "id_firma rodzaj_faktury stan id_faktura_seria numer numer_w_serii id_kontrahent data_wystawienia miejsce_wystawienia "
+        "data_sprzedazy okres_od okres_do waluta kurs_waluty data_kursu numer_tabeli_kursu sposob_liczenia suma_netto suma_vat "
+        "suma_brutto suma_vat_pln kwota_naleznosci metoda_kasowa samofakturowanie odwrotne_obciazenie podzielona_platnosc "
+        "zwolnienie podstawa_zwolnienia nowe_srodki_transportu obowiazek_art_42_5 procedura_trojstronna procedura_marzy "
+        "przyczyna_korekty typ_korekty okres_korekty poprawny_numer kwota_zaplaty_przed_korekta kurs_przed_korekta "
+        "wartosc_zamowienia faktura_do_paragonu podmioty_powiazane zwrot_akcyzy warunki_dostawy kurs_umowny waluta_umowna "
+        "podmiot_posredniczacy stan_zaplaty data_zaplaty forma_platnosci opis_innej_platnosci skonto_warunki skonto_wysokosc "
+        "link_platnosci ipksef suma_obciazen suma_odliczen do_zaplaty do_rozliczenia stopka stopka_2 rejestr_pelna_nazwa krs "
+        "regon bdo uwagi utworzyl data_utworzenia zmienil data_modyfikacji wystawil data_zatwierdzenia spoza_programu "
+        "numer_ksef_spoza_programu")
+                                          .split(u' ', Qt::SkipEmptyParts);
+    return columns;
+}
+
+// The child tables in the order a save deletes them.
+const QStringList& ChildTables()
+{
+    static const QStringList tables = QStringLiteral(
+        "faktura_podsumowanie faktura_wiersz faktura_podmiot faktura_korygowana faktura_zaliczka faktura_zaliczka_czesciowa "
+        "faktura_zamowienie_wiersz faktura_dokument faktura_opis faktura_rozliczenie faktura_termin_platnosci faktura_zaplata "
+        "faktura_rachunek faktura_nowy_srodek_transportu")
+                                         .split(u' ', Qt::SkipEmptyParts);
+    return tables;
+}
+
+QStringList Columns(const char* AList)
+{
+    return QString::fromLatin1(AList).split(u' ', Qt::SkipEmptyParts);
+}
+
+const QStringList kLineColumns = Columns(
+    "id_faktura nr_wiersza stan_przed id_faktura_wiersz_korygowany uu_id data_sprzedazy nazwa indeks gtin pkwiu cn pkob jednostka "
+    "ilosc cena_netto cena_brutto rabat wartosc_netto wartosc_brutto kwota_vat stawka_vat stawka_oss zalacznik_15 kwota_akcyzy gtu "
+    "procedura kurs_waluty id_towar");
+const QStringList kOrderLineColumns = Columns(
+    "id_faktura nr_wiersza stan_przed uu_id nazwa indeks gtin pkwiu cn pkob jednostka ilosc cena_netto wartosc_netto kwota_vat "
+    "stawka_vat stawka_oss zalacznik_15 kwota_akcyzy gtu procedura");
+const QStringList kPartyColumns = Columns(
+    "id_faktura rodzaj kolejnosc id_kontrahent rola opis_roli udzial id_nabywcy nazwa rodzaj_identyfikatora kraj_identyfikatora "
+    "identyfikator_podatkowy prefiks_podatnika eori kod_kraju adres_linia1 adres_linia2 gln ma_adres_koresp koresp_kod_kraju "
+    "koresp_adres_linia1 koresp_adres_linia2 koresp_gln numer_klienta jst gv status_podatnika rola_upowaznionego");
+
+TDateTime DatePart(TDateTime AValue)
+{
+    return AValue == 0 ? TDateTime(0) : DateOf(AValue);
+}
+
+void SetDatePart(TDbQuery& Q, const QString& AName, TDateTime AValue)
+{
+    SetParamDate(Q, AName, DatePart(AValue));
+}
+
+void SetMoney(TDbQuery& Q, const QString& AName, Currency AValue, bool ANullIfZero = false)
+{
+    SetParamCurrency(Q, AName, AValue, ANullIfZero);
+}
+
+// Texts: empty or only spaces is NULL.
+void SetText(TDbQuery& Q, const QString& AName, const QString& AValue)
+{
+    SetParamNonBlankText(Q, AName, AValue);
+}
+
+void SetLongText(TDbQuery& Q, const QString& AName, const QString& AValue)
+{
+    SetParamNonBlankText(Q, AName, AValue, true);
+}
+
+// The messages of the constraints a save does not check beforehand: the user reads which field is wrong.
+bool RegisterInvoiceConstraintMessages()
+{
+    const struct {
+        const char* Name;
+        const char* Message;
+    } messages[] = {
+        {"ck_faktura_zwolnienie", "Faktura: przy zwolnieniu z VAT podaj podstawę zwolnienia."},
+        {"ck_faktura_okres", "Faktura: okres sprzedaży wymaga obu dat (od i do, w tej kolejności) i wyklucza datę sprzedaży."},
+        {"ck_faktura_numer", "Faktura: wystawiona faktura musi mieć numer."},
+        {"uq_faktura_firma_numer", "Faktura: numer faktury jest już użyty w tej firmie."},
+        {"ck_faktura_wiersz_stawka", "Pozycja faktury: nieznana stawka VAT."},
+        {"ck_faktura_wiersz_numer", "Pozycja faktury: numer pozycji musi być większy od zera."},
+        {"ck_faktura_wiersz_gtu", "Pozycja faktury: nieznany kod GTU."},
+        {"ck_faktura_wiersz_procedura", "Pozycja faktury: nieznany kod procedury."},
+        {"uq_faktura_wiersz_numer", "Pozycja faktury: numer pozycji powtarza się na fakturze."},
+        {"ck_faktura_zamowienie_wiersz_stawka", "Pozycja zamówienia: nieznana stawka VAT."},
+        {"uq_faktura_zamowienie_wiersz_numer", "Pozycja zamówienia: numer pozycji powtarza się na fakturze."},
+        {"uq_faktura_podmiot_kolejnosc", "Podmiot faktury: dwa podmioty tego samego rodzaju mają tę samą pozycję."},
+        {"ck_faktura_podmiot_udzial", "Podmiot faktury: udział musi mieścić się w granicach od 0 do 100%."},
+        {"ck_faktura_podmiot_kontakt_kolejnosc", "Podmiot faktury: można podać najwyżej trzy kontakty (e-mail, telefon)."},
+        {"ck_faktura_zaliczka_numer", "Faktura zaliczkowa: podaj numer faktury albo jej numer KSeF."},
+        {"ck_faktura_dokument_dane", "Dokument powiązany z fakturą: podaj numer albo datę dokumentu."},
+        {"ck_faktura_termin_platnosci_dane", "Termin płatności: podaj datę albo ilość, jednostkę i zdarzenie początkowe."},
+        {"faktura.data_wystawienia", "Faktura: podaj datę wystawienia."},
+        {"faktura_korygowana.numer", "Faktura korygowana: podaj numer korygowanej faktury."},
+        {"faktura_korygowana.data_wystawienia", "Faktura korygowana: podaj datę wystawienia korygowanej faktury."},
+        {"faktura_zaliczka_czesciowa.data_zaplaty", "Zaliczka częściowa: podaj datę zapłaty."},
+        {"faktura_opis.klucz", "Dodatkowy opis faktury: podaj nazwę (klucz) opisu."},
+        {"faktura_opis.wartosc", "Dodatkowy opis faktury: podaj wartość opisu."},
+        {"faktura_rozliczenie.powod", "Rozliczenie faktury: podaj powód obciążenia albo odliczenia."},
+        {"faktura_zaplata.data_zaplaty", "Zapłata na fakturze: podaj datę zapłaty."},
+        {"faktura_rachunek.numer", "Rachunek bankowy faktury: podaj numer rachunku."},
+        {"faktura_nowy_srodek_transportu.data_dopuszczenia", "Nowy środek transportu: podaj datę dopuszczenia do użytku."},
+        {"faktura_nowy_srodek_transportu.przebieg_lub_godziny", "Nowy środek transportu: podaj przebieg albo liczbę godzin."},
+    };
+    for (const auto& m : messages)
+        RegisterDbConstraintMessage(QString::fromLatin1(m.Name), QString::fromUtf8(m.Message));
+    return true;
+}
+
+const bool kInvoiceConstraintMessages = RegisterInvoiceConstraintMessages();
+
+// The Polish message of a constraint the save broke. The engines do not name a NOT NULL rule: its
+// "table.column" is taken from the engine's text (a working twin counts as its table).
+QString InvoiceConstraintMessage(const EDatabaseError& AError)
+{
+    QString constraint = AError.ConstraintName();
+    if (constraint.isEmpty() && AError.Kind() == TDbErrorKind::NotNull) {
+        static const QRegularExpression sqliteRe(QStringLiteral("NOT NULL constraint failed: (\\w+)\\.(\\w+)"));
+        static const QRegularExpression serverRe(QStringLiteral("column '(\\w+)', table '(?:[^']*\\.)?(\\w+)'"));
+        auto m = sqliteRe.match(AError.EngineText());
+        if (m.hasMatch())
+            constraint = m.captured(1) + u'.' + m.captured(2);
+        else if ((m = serverRe.match(AError.EngineText())).hasMatch())
+            constraint = m.captured(2) + u'.' + m.captured(1);
+        if (constraint.contains(QLatin1String("_rob.")))
+            constraint.replace(QLatin1String("_rob."), QLatin1String("."));
+    }
+    return constraint.isEmpty() ? AError.Message() : DbErrorMessage(AError.Kind(), constraint);
+}
+
+} // namespace
+
+QString TInvoiceRepository::HeaderAssignments()
+{
+    QStringList pairs;
+    for (const QString& c : HeaderColumns())
+        pairs << c + QStringLiteral(" = :") + c;
+    return pairs.join(QStringLiteral(", "));
+}
+
+void TInvoiceRepository::RequireEditRight()
+{
+    const auto user = SessionUser();
+    if (user && !user->HasPermission(QStringLiteral("INVOICES"), QStringLiteral("dodawanie"))
+        && !user->HasPermission(QStringLiteral("INVOICES"), QStringLiteral("edycja")))
+        throw ESessionRights(QStringLiteral("Brak uprawnienia do dodawania ani edycji faktur sprzedaży - nadaje je administrator "
+                                            "w oknie użytkownika (zakładka „Uprawnienia”) albo w roli."));
+}
+
+// ---- header ---------------------------------------------------------------------------------------------
+
+void TInvoiceRepository::BindInvoiceHeader(TDbQuery& Q, const TInvoice& A)
+{
+    const bool correction = IsCorrectionKind(A.Kind);
+    SetParamInt(Q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamText(Q, QStringLiteral("rodzaj_faktury"), InvoiceKindCode(A.Kind));
+    SetParamInt(Q, QStringLiteral("stan"), InvoiceStateToDb(A.State));
+    SetParamInt(Q, QStringLiteral("id_faktura_seria"), A.SeriesId, true);
+    SetText(Q, QStringLiteral("numer"), A.Number);
+    SetParamInt(Q, QStringLiteral("numer_w_serii"), A.NumberInSeries, true);
+    SetParamInt(Q, QStringLiteral("id_kontrahent"), A.ContractorId, true);
+    SetDatePart(Q, QStringLiteral("data_wystawienia"), A.IssueDate);
+    SetText(Q, QStringLiteral("miejsce_wystawienia"), A.IssuePlace);
+    SetDatePart(Q, QStringLiteral("data_sprzedazy"), A.SaleDate);
+    SetDatePart(Q, QStringLiteral("okres_od"), A.PeriodFrom);
+    SetDatePart(Q, QStringLiteral("okres_do"), A.PeriodTo);
+    SetText(Q, QStringLiteral("waluta"), A.CurrencyCode.trimmed().toUpper());
+    SetParamFloat(Q, QStringLiteral("kurs_waluty"), A.ExchangeRate, true);
+    SetDatePart(Q, QStringLiteral("data_kursu"), A.ExchangeRateDate);
+    SetText(Q, QStringLiteral("numer_tabeli_kursu"), A.ExchangeTableNo);
+    SetParamInt(Q, QStringLiteral("sposob_liczenia"), CalculationToDb(A.Calculation));
+    SetMoney(Q, QStringLiteral("suma_netto"), A.TotalNet);
+    SetMoney(Q, QStringLiteral("suma_vat"), A.TotalVat);
+    SetMoney(Q, QStringLiteral("suma_brutto"), A.TotalGross);
+    SetMoney(Q, QStringLiteral("suma_vat_pln"), A.TotalVatPln, !A.IsForeignCurrency());
+    SetMoney(Q, QStringLiteral("kwota_naleznosci"), A.AmountDue);
+    SetParamBool(Q, QStringLiteral("metoda_kasowa"), A.CashMethod);
+    SetParamBool(Q, QStringLiteral("samofakturowanie"), A.SelfBilling);
+    SetParamBool(Q, QStringLiteral("odwrotne_obciazenie"), A.ReverseCharge);
+    SetParamBool(Q, QStringLiteral("podzielona_platnosc"), A.SplitPayment);
+    SetParamInt(Q, QStringLiteral("zwolnienie"), ExemptionToDb(A.Exemption));
+    SetText(Q, QStringLiteral("podstawa_zwolnienia"), A.Exemption != TExemptionBasis::ebNone ? A.ExemptionText : QString());
+    SetParamBool(Q, QStringLiteral("nowe_srodki_transportu"), A.NewVehiclesFlag);
+    SetParamBool(Q, QStringLiteral("obowiazek_art_42_5"), A.Art42Section5);
+    SetParamBool(Q, QStringLiteral("procedura_trojstronna"), A.TriangularProcedure);
+    SetParamInt(Q, QStringLiteral("procedura_marzy"), MarginToDb(A.Margin));
+    SetText(Q, QStringLiteral("przyczyna_korekty"), correction ? A.CorrectionReason : QString());
+    SetParamInt(Q, QStringLiteral("typ_korekty"), correction ? CorrectionTypeToDb(A.CorrectionType) : 0, true);
+    SetText(Q, QStringLiteral("okres_korekty"), A.CorrectionPeriod);
+    SetText(Q, QStringLiteral("poprawny_numer"), A.CorrectedNumber);
+    SetMoney(Q, QStringLiteral("kwota_zaplaty_przed_korekta"), A.AmountBeforeCorrection, true);
+    SetParamFloat(Q, QStringLiteral("kurs_przed_korekta"), A.RateBeforeCorrection, true);
+    SetMoney(Q, QStringLiteral("wartosc_zamowienia"), A.OrderValue, true);
+    SetParamBool(Q, QStringLiteral("faktura_do_paragonu"), A.ReceiptInvoice);
+    SetParamBool(Q, QStringLiteral("podmioty_powiazane"), A.RelatedParties);
+    SetParamBool(Q, QStringLiteral("zwrot_akcyzy"), A.ExciseRefund);
+    SetText(Q, QStringLiteral("warunki_dostawy"), A.DeliveryTerms);
+    SetParamFloat(Q, QStringLiteral("kurs_umowny"), A.ContractRate, true);
+    SetText(Q, QStringLiteral("waluta_umowna"), A.ContractCurrency);
+    SetParamBool(Q, QStringLiteral("podmiot_posredniczacy"), A.Intermediary);
+    SetParamInt(Q, QStringLiteral("stan_zaplaty"), static_cast<int>(A.PaymentStatus));
+    SetDatePart(Q, QStringLiteral("data_zaplaty"), A.PaymentDate);
+    SetParamInt(Q, QStringLiteral("forma_platnosci"), PaymentFormToDb(A.PaymentForm), true);
+    SetText(Q, QStringLiteral("opis_innej_platnosci"), A.OtherPaymentDescription);
+    SetText(Q, QStringLiteral("skonto_warunki"), A.DiscountTerms);
+    SetText(Q, QStringLiteral("skonto_wysokosc"), A.DiscountAmount);
+    SetText(Q, QStringLiteral("link_platnosci"), A.PaymentLink);
+    SetText(Q, QStringLiteral("ipksef"), A.Ipksef);
+    SetMoney(Q, QStringLiteral("suma_obciazen"), SettlementTotal(A.Settlements, TSettlementEntryKind::sekCharge), true);
+    SetMoney(Q, QStringLiteral("suma_odliczen"), SettlementTotal(A.Settlements, TSettlementEntryKind::sekDeduction), true);
+    SetMoney(Q, QStringLiteral("do_zaplaty"), A.ToPay, true);
+    SetMoney(Q, QStringLiteral("do_rozliczenia"), A.ToSettle, true);
+    SetLongText(Q, QStringLiteral("stopka"), A.Footer);
+    SetLongText(Q, QStringLiteral("stopka_2"), A.Footer2);
+    SetText(Q, QStringLiteral("rejestr_pelna_nazwa"), A.RegistryFullName);
+    SetText(Q, QStringLiteral("krs"), A.Krs);
+    SetText(Q, QStringLiteral("regon"), A.Regon);
+    SetText(Q, QStringLiteral("bdo"), A.Bdo);
+    SetLongText(Q, QStringLiteral("uwagi"), A.Notes);
+    SetText(Q, QStringLiteral("utworzyl"), A.CreatedBy);
+    SetParamDate(Q, QStringLiteral("data_utworzenia"), A.CreatedAt);
+    SetText(Q, QStringLiteral("zmienil"), A.ModifiedBy);
+    SetParamDate(Q, QStringLiteral("data_modyfikacji"), A.ModifiedAt);
+    SetText(Q, QStringLiteral("wystawil"), A.IssuedBy);
+    SetParamDate(Q, QStringLiteral("data_zatwierdzenia"), A.IssuedAt);
+    SetParamInt(Q, QStringLiteral("spoza_programu"), A.External ? (A.ExternalFromKsef ? 2 : 1) : 0);
+    SetText(Q, QStringLiteral("numer_ksef_spoza_programu"), A.External ? A.ExternalKsefNumber.trimmed().toUpper() : QString());
+    SetParamInt(Q, QStringLiteral("id"), A.Id);
+}
+
+void TInvoiceRepository::ReadInvoiceHeader(const TDbQuery& Q, TInvoice& A)
+{
+    A.Id = ReadInt(Q, QStringLiteral("id"));
+    A.Version = ReadInt(Q, QStringLiteral("wersja"));
+    A.CompanyId = ReadInt(Q, QStringLiteral("id_firma"));
+    A.Kind = InvoiceKindFromCode(ReadText(Q, QStringLiteral("rodzaj_faktury")));
+    A.State = InvoiceStateFromDb(ReadInt(Q, QStringLiteral("stan")));
+    A.SeriesId = ReadInt(Q, QStringLiteral("id_faktura_seria"));
+    A.Number = ReadText(Q, QStringLiteral("numer"));
+    A.NumberInSeries = ReadInt(Q, QStringLiteral("numer_w_serii"));
+    A.ContractorId = ReadInt(Q, QStringLiteral("id_kontrahent"));
+    A.IssueDate = ReadDateTime(Q, QStringLiteral("data_wystawienia"));
+    A.IssuePlace = ReadText(Q, QStringLiteral("miejsce_wystawienia"));
+    A.SaleDate = ReadDateTime(Q, QStringLiteral("data_sprzedazy"));
+    A.PeriodFrom = ReadDateTime(Q, QStringLiteral("okres_od"));
+    A.PeriodTo = ReadDateTime(Q, QStringLiteral("okres_do"));
+    A.CurrencyCode = ReadText(Q, QStringLiteral("waluta"));
+    A.ExchangeRate = ReadDouble(Q, QStringLiteral("kurs_waluty"));
+    A.ExchangeRateDate = ReadDateTime(Q, QStringLiteral("data_kursu"));
+    A.ExchangeTableNo = ReadText(Q, QStringLiteral("numer_tabeli_kursu"));
+    A.Calculation = CalculationFromDb(ReadInt(Q, QStringLiteral("sposob_liczenia")));
+    A.TotalNet = ReadCurrency(Q, QStringLiteral("suma_netto"));
+    A.TotalVat = ReadCurrency(Q, QStringLiteral("suma_vat"));
+    A.TotalGross = ReadCurrency(Q, QStringLiteral("suma_brutto"));
+    A.TotalVatPln = ReadCurrency(Q, QStringLiteral("suma_vat_pln"));
+    A.AmountDue = ReadCurrency(Q, QStringLiteral("kwota_naleznosci"));
+    A.CashMethod = ReadBool(Q, QStringLiteral("metoda_kasowa"));
+    A.SelfBilling = ReadBool(Q, QStringLiteral("samofakturowanie"));
+    A.ReverseCharge = ReadBool(Q, QStringLiteral("odwrotne_obciazenie"));
+    A.SplitPayment = ReadBool(Q, QStringLiteral("podzielona_platnosc"));
+    A.Exemption = static_cast<TExemptionBasis>(ReadInt(Q, QStringLiteral("zwolnienie")));
+    A.ExemptionText = ReadText(Q, QStringLiteral("podstawa_zwolnienia"));
+    A.NewVehiclesFlag = ReadBool(Q, QStringLiteral("nowe_srodki_transportu"));
+    A.Art42Section5 = ReadBool(Q, QStringLiteral("obowiazek_art_42_5"));
+    A.TriangularProcedure = ReadBool(Q, QStringLiteral("procedura_trojstronna"));
+    A.Margin = static_cast<TMarginProcedure>(ReadInt(Q, QStringLiteral("procedura_marzy")));
+    A.CorrectionReason = ReadText(Q, QStringLiteral("przyczyna_korekty"));
+    A.CorrectionType = CorrectionTypeFromDb(ReadInt(Q, QStringLiteral("typ_korekty")));
+    A.CorrectionPeriod = ReadText(Q, QStringLiteral("okres_korekty"));
+    A.CorrectedNumber = ReadText(Q, QStringLiteral("poprawny_numer"));
+    A.AmountBeforeCorrection = ReadCurrency(Q, QStringLiteral("kwota_zaplaty_przed_korekta"));
+    A.RateBeforeCorrection = ReadDouble(Q, QStringLiteral("kurs_przed_korekta"));
+    A.OrderValue = ReadCurrency(Q, QStringLiteral("wartosc_zamowienia"));
+    A.ReceiptInvoice = ReadBool(Q, QStringLiteral("faktura_do_paragonu"));
+    A.RelatedParties = ReadBool(Q, QStringLiteral("podmioty_powiazane"));
+    A.ExciseRefund = ReadBool(Q, QStringLiteral("zwrot_akcyzy"));
+    A.DeliveryTerms = ReadText(Q, QStringLiteral("warunki_dostawy"));
+    A.ContractRate = ReadDouble(Q, QStringLiteral("kurs_umowny"));
+    A.ContractCurrency = ReadText(Q, QStringLiteral("waluta_umowna"));
+    A.Intermediary = ReadBool(Q, QStringLiteral("podmiot_posredniczacy"));
+    A.PaymentStatus = static_cast<TPaymentStatus>(ReadInt(Q, QStringLiteral("stan_zaplaty")));
+    A.PaymentDate = ReadDateTime(Q, QStringLiteral("data_zaplaty"));
+    A.PaymentForm = PaymentFormFromDb(ReadInt(Q, QStringLiteral("forma_platnosci")));
+    A.OtherPaymentDescription = ReadText(Q, QStringLiteral("opis_innej_platnosci"));
+    A.DiscountTerms = ReadText(Q, QStringLiteral("skonto_warunki"));
+    A.DiscountAmount = ReadText(Q, QStringLiteral("skonto_wysokosc"));
+    A.PaymentLink = ReadText(Q, QStringLiteral("link_platnosci"));
+    A.Ipksef = ReadText(Q, QStringLiteral("ipksef"));
+    A.ToPay = ReadCurrency(Q, QStringLiteral("do_zaplaty"));
+    A.ToSettle = ReadCurrency(Q, QStringLiteral("do_rozliczenia"));
+    A.Footer = ReadText(Q, QStringLiteral("stopka"));
+    A.Footer2 = ReadText(Q, QStringLiteral("stopka_2"));
+    A.RegistryFullName = ReadText(Q, QStringLiteral("rejestr_pelna_nazwa"));
+    A.Krs = ReadText(Q, QStringLiteral("krs"));
+    A.Regon = ReadText(Q, QStringLiteral("regon"));
+    A.Bdo = ReadText(Q, QStringLiteral("bdo"));
+    A.Notes = ReadText(Q, QStringLiteral("uwagi"));
+    A.CreatedBy = ReadText(Q, QStringLiteral("utworzyl"));
+    A.CreatedAt = ReadDateTime(Q, QStringLiteral("data_utworzenia"));
+    A.ModifiedBy = ReadText(Q, QStringLiteral("zmienil"));
+    A.ModifiedAt = ReadDateTime(Q, QStringLiteral("data_modyfikacji"));
+    A.IssuedBy = ReadText(Q, QStringLiteral("wystawil"));
+    A.IssuedAt = ReadDateTime(Q, QStringLiteral("data_zatwierdzenia"));
+    const int external = ReadInt(Q, QStringLiteral("spoza_programu"));
+    A.External = external != 0;
+    A.ExternalFromKsef = external == 2;
+    A.ExternalKsefNumber = ReadText(Q, QStringLiteral("numer_ksef_spoza_programu"));
+}
+
+// ---- children ---------------------------------------------------------------------------------------------
+
+void TInvoiceRepository::DeleteChildren(int AInvoiceId)
+{
+    const auto run = [&](const QString& ASql) {
+        TDbQuery& q = CachedQuery(ASql);
+        SetParamInt(q, QStringLiteral("id_faktura"), AInvoiceId);
+        q.ExecSQL();
+    };
+    if (FDraftId != 0)
+        run(QStringLiteral("DELETE FROM ") + TableName(QStringLiteral("faktura_podmiot_kontakt"))
+            + QStringLiteral(" WHERE id_faktura_podmiot IN (SELECT id FROM ") + TableName(QStringLiteral("faktura_podmiot"))
+            + QStringLiteral(" WHERE id_faktura = :id_faktura)"));
+    for (const QString& t : ChildTables())
+        run(QStringLiteral("DELETE FROM ") + TableName(t) + QStringLiteral(" WHERE id_faktura = :id_faktura"));
+}
+
+void TInvoiceRepository::WriteChildren(const TInvoice& A)
+{
+    const int id = A.Id;
+    const bool foreign = A.IsForeignCurrency();
+    const auto setId = [id](TDbQuery& Q) { SetParamInt(Q, QStringLiteral("id_faktura"), id); };
+
+    for (const TInvoiceSummaryItem& s : A.Summary) {
+        const bool tax = VatCategoryHasTax(s.Category);
+        InsertRow(QStringLiteral("faktura_podsumowanie"), Columns("id_faktura kategoria netto podatek podatek_pln"), [&](TDbQuery& Q) {
+            setId(Q);
+            SetParamText(Q, QStringLiteral("kategoria"), VatCategoryCode(s.Category));
+            SetMoney(Q, QStringLiteral("netto"), s.Net);
+            if (tax) {
+                SetMoney(Q, QStringLiteral("podatek"), s.Vat);
+                SetMoney(Q, QStringLiteral("podatek_pln"), s.VatPln, !foreign);
+            } else {
+                SetParamNull(Q, QStringLiteral("podatek"), TFieldType::Bcd);
+                SetParamNull(Q, QStringLiteral("podatek_pln"), TFieldType::Bcd);
+            }
+        });
+    }
+
+    const auto bindGoods = [&](TDbQuery& Q, const TInvoiceLine& L) {
+        setId(Q);
+        SetParamInt(Q, QStringLiteral("nr_wiersza"), L.LineNo);
+        SetParamBool(Q, QStringLiteral("stan_przed"), L.Before);
+        SetParamInt(Q, QStringLiteral("id_faktura_wiersz_korygowany"), L.CorrectedLineId, true);
+        SetText(Q, QStringLiteral("uu_id"), L.UuId);
+        SetDatePart(Q, QStringLiteral("data_sprzedazy"), L.SaleDate);
+        SetText(Q, QStringLiteral("nazwa"), L.Name);
+        SetText(Q, QStringLiteral("indeks"), L.Index);
+        SetText(Q, QStringLiteral("gtin"), L.Gtin);
+        SetText(Q, QStringLiteral("pkwiu"), L.Pkwiu);
+        SetText(Q, QStringLiteral("cn"), L.Cn);
+        SetText(Q, QStringLiteral("pkob"), L.Pkob);
+        SetText(Q, QStringLiteral("jednostka"), L.UnitName);
+        SetParamFloat(Q, QStringLiteral("ilosc"), L.Quantity);
+        SetParamFloat(Q, QStringLiteral("cena_netto"), L.NetPrice);
+        SetParamFloat(Q, QStringLiteral("cena_brutto"), L.GrossPrice, true);
+        SetParamFloat(Q, QStringLiteral("rabat"), L.Discount, true);
+        SetMoney(Q, QStringLiteral("wartosc_netto"), L.NetValue);
+        SetMoney(Q, QStringLiteral("wartosc_brutto"), L.GrossValue, A.Calculation == TInvoiceCalculation::icNet);
+        SetMoney(Q, QStringLiteral("kwota_vat"), L.VatAmount, true);
+        SetText(Q, QStringLiteral("stawka_vat"), L.VatRate);
+        SetParamFloat(Q, QStringLiteral("stawka_oss"), L.OssRate, true);
+        SetParamBool(Q, QStringLiteral("zalacznik_15"), L.Annex15);
+        SetMoney(Q, QStringLiteral("kwota_akcyzy"), L.ExciseAmount, true);
+        SetText(Q, QStringLiteral("gtu"), L.Gtu);
+        SetText(Q, QStringLiteral("procedura"), L.ProcedureCode);
+        SetParamFloat(Q, QStringLiteral("kurs_waluty"), L.ExchangeRate, true);
+        SetParamInt(Q, QStringLiteral("id_towar"), L.ProductId, true);
+    };
+    for (const TInvoiceLine& L : A.Lines)
+        InsertRow(QStringLiteral("faktura_wiersz"), kLineColumns, [&](TDbQuery& Q) { bindGoods(Q, L); });
+    for (const TInvoiceLine& L : A.OrderLines)
+        InsertRow(QStringLiteral("faktura_zamowienie_wiersz"), kOrderLineColumns, [&](TDbQuery& Q) { bindGoods(Q, L); });
+
+    // Parties: a position per kind, the JST and VAT-group marks on buyer rows.
+    const TInvoiceParties parties = A.GetParties();
+    const int jst = HasThirdPartyRole(parties, TPartyRole::rlJstRecipient) ? 1 : 0;
+    const int gv = HasThirdPartyRole(parties, TPartyRole::rlVatGroupRecipient) ? 1 : 0;
+    QHash<int, int> perKind;
+    for (const TInvoicePartyEntry& E : A.Parties) {
+        const TInvoiceParty& P = E.Party;
+        const bool third = E.Kind == TInvoicePartyKind::ipkThirdParty;
+        const bool buyer = E.Kind == TInvoicePartyKind::ipkBuyer;
+        const int position = perKind[static_cast<int>(E.Kind)]++;
+        const int partyId = InsertReturningId(QStringLiteral("faktura_podmiot"), kPartyColumns, [&](TDbQuery& Q) {
+            setId(Q);
+            SetParamInt(Q, QStringLiteral("rodzaj"), PartyKindToDb(E.Kind));
+            SetParamInt(Q, QStringLiteral("kolejnosc"), position);
+            SetParamInt(Q, QStringLiteral("id_kontrahent"), P.ContractorId, true);
+            if (third)
+                SetParamInt(Q, QStringLiteral("rola"), PartyRoleToDb(P.Role));
+            else
+                SetParamNull(Q, QStringLiteral("rola"), TFieldType::Integer);
+            SetText(Q, QStringLiteral("opis_roli"), third && P.Role == TPartyRole::rlOther ? P.OtherRoleDescription : QString());
+            if (third && P.HasShare)
+                SetParamFloat(Q, QStringLiteral("udzial"), P.Share);
+            else
+                SetParamNull(Q, QStringLiteral("udzial"), TFieldType::Float);
+            SetText(Q, QStringLiteral("id_nabywcy"), P.BuyerKey);
+            SetText(Q, QStringLiteral("nazwa"), P.Name);
+            SetParamInt(Q, QStringLiteral("rodzaj_identyfikatora"), TaxIdTypeToDb(P.TaxIdType));
+            SetText(Q, QStringLiteral("kraj_identyfikatora"), P.TaxIdCountry);
+            SetText(Q, QStringLiteral("identyfikator_podatkowy"), P.TaxId);
+            SetText(Q, QStringLiteral("prefiks_podatnika"), E.TaxpayerPrefix);
+            SetText(Q, QStringLiteral("eori"), P.Eori);
+            SetText(Q, QStringLiteral("kod_kraju"), P.Address.CountryCode);
+            SetText(Q, QStringLiteral("adres_linia1"), P.Address.Line1);
+            SetText(Q, QStringLiteral("adres_linia2"), P.Address.Line2);
+            SetText(Q, QStringLiteral("gln"), P.Address.Gln);
+            SetParamBool(Q, QStringLiteral("ma_adres_koresp"), P.HasCorrespondenceAddress);
+            SetText(Q, QStringLiteral("koresp_kod_kraju"), P.CorrespondenceAddress.CountryCode);
+            SetText(Q, QStringLiteral("koresp_adres_linia1"), P.CorrespondenceAddress.Line1);
+            SetText(Q, QStringLiteral("koresp_adres_linia2"), P.CorrespondenceAddress.Line2);
+            SetText(Q, QStringLiteral("koresp_gln"), P.CorrespondenceAddress.Gln);
+            SetText(Q, QStringLiteral("numer_klienta"), P.CustomerNo);
+            SetParamInt(Q, QStringLiteral("jst"), buyer ? jst : 0);
+            SetParamInt(Q, QStringLiteral("gv"), buyer ? gv : 0);
+            SetParamInt(Q, QStringLiteral("status_podatnika"), E.TaxpayerStatus, true);
+            SetParamInt(Q, QStringLiteral("rola_upowaznionego"), E.AuthorizedRole, true);
+        });
+        int contact = 0;
+        for (const TPartyContact& C : P.Contacts) {
+            if (IsContactEmpty(C))
+                continue;
+            const int position1 = ++contact;
+            InsertRow(QStringLiteral("faktura_podmiot_kontakt"), Columns("id_faktura_podmiot kolejnosc email telefon"), [&](TDbQuery& Q) {
+                SetParamInt(Q, QStringLiteral("id_faktura_podmiot"), partyId);
+                SetParamInt(Q, QStringLiteral("kolejnosc"), position1);
+                SetText(Q, QStringLiteral("email"), C.Email);
+                SetText(Q, QStringLiteral("telefon"), C.Phone);
+            });
+        }
+    }
+
+    int n = 0;
+    for (const TInvoiceCorrectedRef& R : A.Corrected) {
+        const int k = ++n;
+        InsertRow(QStringLiteral("faktura_korygowana"), Columns("id_faktura kolejnosc id_faktura_korygowana numer data_wystawienia numer_ksef"),
+                  [&](TDbQuery& Q) {
+                      setId(Q);
+                      SetParamInt(Q, QStringLiteral("kolejnosc"), k);
+                      SetParamInt(Q, QStringLiteral("id_faktura_korygowana"), R.InvoiceId, true);
+                      SetText(Q, QStringLiteral("numer"), R.Number);
+                      SetDatePart(Q, QStringLiteral("data_wystawienia"), R.IssueDate);
+                      SetText(Q, QStringLiteral("numer_ksef"), R.KsefNumber);
+                  });
+    }
+    n = 0;
+    for (const TInvoiceAdvanceRef& R : A.Advances) {
+        const int k = ++n;
+        InsertRow(QStringLiteral("faktura_zaliczka"), Columns("id_faktura kolejnosc id_faktura_zaliczkowa numer numer_ksef"), [&](TDbQuery& Q) {
+            setId(Q);
+            SetParamInt(Q, QStringLiteral("kolejnosc"), k);
+            SetParamInt(Q, QStringLiteral("id_faktura_zaliczkowa"), R.InvoiceId, true);
+            SetText(Q, QStringLiteral("numer"), R.Number);
+            SetText(Q, QStringLiteral("numer_ksef"), R.KsefNumber);
+        });
+    }
+    n = 0;
+    for (const TInvoiceAdvancePayment& R : A.AdvancePayments) {
+        const int k = ++n;
+        InsertRow(QStringLiteral("faktura_zaliczka_czesciowa"), Columns("id_faktura kolejnosc data_zaplaty kwota kurs_waluty"), [&](TDbQuery& Q) {
+            setId(Q);
+            SetParamInt(Q, QStringLiteral("kolejnosc"), k);
+            SetDatePart(Q, QStringLiteral("data_zaplaty"), R.PaymentDate);
+            SetMoney(Q, QStringLiteral("kwota"), R.Amount);
+            SetParamFloat(Q, QStringLiteral("kurs_waluty"), R.ExchangeRate, true);
+        });
+    }
+    QHash<int, int> docKinds;
+    for (const TInvoiceDocumentRef& R : A.Documents) {
+        const int k = ++docKinds[static_cast<int>(R.Kind)];
+        InsertRow(QStringLiteral("faktura_dokument"), Columns("id_faktura rodzaj kolejnosc numer data_dokumentu"), [&](TDbQuery& Q) {
+            setId(Q);
+            SetParamInt(Q, QStringLiteral("rodzaj"), DocumentKindToDb(R.Kind));
+            SetParamInt(Q, QStringLiteral("kolejnosc"), k);
+            SetText(Q, QStringLiteral("numer"), R.Number);
+            SetDatePart(Q, QStringLiteral("data_dokumentu"), R.DocumentDate);
+        });
+    }
+    n = 0;
+    for (const TInvoiceDescription& R : A.Descriptions) {
+        const int k = ++n;
+        InsertRow(QStringLiteral("faktura_opis"), Columns("id_faktura kolejnosc nr_wiersza klucz wartosc"), [&](TDbQuery& Q) {
+            setId(Q);
+            SetParamInt(Q, QStringLiteral("kolejnosc"), k);
+            SetParamInt(Q, QStringLiteral("nr_wiersza"), R.LineNo, true);
+            SetText(Q, QStringLiteral("klucz"), R.Key);
+            SetText(Q, QStringLiteral("wartosc"), R.Value);
+        });
+    }
+    QHash<int, int> settlementKinds;
+    for (const TInvoiceSettlementItem& R : A.Settlements) {
+        const int k = ++settlementKinds[static_cast<int>(R.Kind)];
+        InsertRow(QStringLiteral("faktura_rozliczenie"), Columns("id_faktura rodzaj kolejnosc kwota powod"), [&](TDbQuery& Q) {
+            setId(Q);
+            SetParamInt(Q, QStringLiteral("rodzaj"), SettlementKindToDb(R.Kind));
+            SetParamInt(Q, QStringLiteral("kolejnosc"), k);
+            SetMoney(Q, QStringLiteral("kwota"), R.Amount);
+            SetText(Q, QStringLiteral("powod"), R.Reason);
+        });
+    }
+    n = 0;
+    for (const TInvoicePaymentTerm& R : A.PaymentTerms) {
+        const int k = ++n;
+        InsertRow(QStringLiteral("faktura_termin_platnosci"), Columns("id_faktura kolejnosc termin ilosc jednostka zdarzenie_poczatkowe"),
+                  [&](TDbQuery& Q) {
+                      setId(Q);
+                      SetParamInt(Q, QStringLiteral("kolejnosc"), k);
+                      SetDatePart(Q, QStringLiteral("termin"), R.DueDate);
+                      SetParamInt(Q, QStringLiteral("ilosc"), R.Quantity, true);
+                      SetText(Q, QStringLiteral("jednostka"), R.UnitName);
+                      SetText(Q, QStringLiteral("zdarzenie_poczatkowe"), R.StartEvent);
+                  });
+    }
+    n = 0;
+    for (const TInvoicePayment& R : A.Payments) {
+        const int k = ++n;
+        InsertRow(QStringLiteral("faktura_zaplata"), Columns("id_faktura kolejnosc kwota data_zaplaty forma_platnosci opis_innej_platnosci"),
+                  [&](TDbQuery& Q) {
+                      setId(Q);
+                      SetParamInt(Q, QStringLiteral("kolejnosc"), k);
+                      SetMoney(Q, QStringLiteral("kwota"), R.Amount);
+                      SetDatePart(Q, QStringLiteral("data_zaplaty"), R.PaymentDate);
+                      SetParamInt(Q, QStringLiteral("forma_platnosci"), PaymentFormToDb(R.Form), true);
+                      SetText(Q, QStringLiteral("opis_innej_platnosci"), R.OtherDescription);
+                  });
+    }
+    int factorNo = 0, ownNo = 0;
+    for (const TInvoiceBankAccount& R : A.BankAccounts) {
+        const int k = R.Factor ? ++factorNo : ++ownNo;
+        InsertRow(QStringLiteral("faktura_rachunek"),
+                  Columns("id_faktura kolejnosc rachunek_faktora numer swift rachunek_wlasny_banku nazwa_banku opis"), [&](TDbQuery& Q) {
+                      setId(Q);
+                      SetParamInt(Q, QStringLiteral("kolejnosc"), k);
+                      SetParamBool(Q, QStringLiteral("rachunek_faktora"), R.Factor);
+                      SetText(Q, QStringLiteral("numer"), R.Number);
+                      SetText(Q, QStringLiteral("swift"), R.Swift);
+                      SetParamInt(Q, QStringLiteral("rachunek_wlasny_banku"), R.OwnBankType, true);
+                      SetText(Q, QStringLiteral("nazwa_banku"), R.BankName);
+                      SetText(Q, QStringLiteral("opis"), R.Description);
+                  });
+    }
+    n = 0;
+    for (const TInvoiceNewVehicle& R : A.NewVehicles) {
+        const int k = ++n;
+        InsertRow(QStringLiteral("faktura_nowy_srodek_transportu"),
+                  Columns("id_faktura kolejnosc nr_wiersza data_dopuszczenia rodzaj przebieg_lub_godziny marka model kolor "
+                          "numer_rejestracyjny rok_produkcji numer_vin numer_nadwozia numer_podwozia numer_ramy typ numer_kadluba "
+                          "numer_fabryczny"),
+                  [&](TDbQuery& Q) {
+                      setId(Q);
+                      SetParamInt(Q, QStringLiteral("kolejnosc"), k);
+                      SetParamInt(Q, QStringLiteral("nr_wiersza"), R.LineNo);
+                      SetDatePart(Q, QStringLiteral("data_dopuszczenia"), R.ApprovalDate);
+                      SetParamInt(Q, QStringLiteral("rodzaj"), R.Kind);
+                      SetText(Q, QStringLiteral("przebieg_lub_godziny"), R.MileageOrHours);
+                      SetText(Q, QStringLiteral("marka"), R.Make);
+                      SetText(Q, QStringLiteral("model"), R.Model);
+                      SetText(Q, QStringLiteral("kolor"), R.Color);
+                      SetText(Q, QStringLiteral("numer_rejestracyjny"), R.RegistrationNo);
+                      SetText(Q, QStringLiteral("rok_produkcji"), R.ProductionYear);
+                      SetText(Q, QStringLiteral("numer_vin"), R.Vin);
+                      SetText(Q, QStringLiteral("numer_nadwozia"), R.BodyNo);
+                      SetText(Q, QStringLiteral("numer_podwozia"), R.ChassisNo);
+                      SetText(Q, QStringLiteral("numer_ramy"), R.FrameNo);
+                      SetText(Q, QStringLiteral("typ"), R.VehicleType);
+                      SetText(Q, QStringLiteral("numer_kadluba"), R.HullNo);
+                      SetText(Q, QStringLiteral("numer_fabryczny"), R.SerialNo);
+                  });
+    }
+}
+
+namespace {
+
+TInvoiceLine ReadGoodsLine(const TDbQuery& Q)
+{
+    using R = TInvoiceRepository;
+    TInvoiceLine L;
+    L.Id = R::ReadInt(Q, QStringLiteral("id"));
+    L.LineNo = R::ReadInt(Q, QStringLiteral("nr_wiersza"));
+    L.Before = R::ReadBool(Q, QStringLiteral("stan_przed"));
+    L.UuId = R::ReadText(Q, QStringLiteral("uu_id"));
+    L.Name = R::ReadText(Q, QStringLiteral("nazwa"));
+    L.Index = R::ReadText(Q, QStringLiteral("indeks"));
+    L.Gtin = R::ReadText(Q, QStringLiteral("gtin"));
+    L.Pkwiu = R::ReadText(Q, QStringLiteral("pkwiu"));
+    L.Cn = R::ReadText(Q, QStringLiteral("cn"));
+    L.Pkob = R::ReadText(Q, QStringLiteral("pkob"));
+    L.UnitName = R::ReadText(Q, QStringLiteral("jednostka"));
+    L.Quantity = R::ReadDouble(Q, QStringLiteral("ilosc"));
+    L.NetPrice = R::ReadDouble(Q, QStringLiteral("cena_netto"));
+    L.NetValue = R::ReadCurrency(Q, QStringLiteral("wartosc_netto"));
+    L.VatAmount = R::ReadCurrency(Q, QStringLiteral("kwota_vat"));
+    L.VatRate = R::ReadText(Q, QStringLiteral("stawka_vat"));
+    L.OssRate = R::ReadDouble(Q, QStringLiteral("stawka_oss"));
+    L.Annex15 = R::ReadBool(Q, QStringLiteral("zalacznik_15"));
+    L.ExciseAmount = R::ReadCurrency(Q, QStringLiteral("kwota_akcyzy"));
+    L.Gtu = R::ReadText(Q, QStringLiteral("gtu"));
+    L.ProcedureCode = R::ReadText(Q, QStringLiteral("procedura"));
+    // Columns the order lines do not have.
+    if (Q.FindField(QStringLiteral("cena_brutto"))) {
+        L.CorrectedLineId = R::ReadInt(Q, QStringLiteral("id_faktura_wiersz_korygowany"));
+        L.SaleDate = R::ReadDateTime(Q, QStringLiteral("data_sprzedazy"));
+        L.GrossPrice = R::ReadDouble(Q, QStringLiteral("cena_brutto"));
+        L.Discount = R::ReadDouble(Q, QStringLiteral("rabat"));
+        L.GrossValue = R::ReadCurrency(Q, QStringLiteral("wartosc_brutto"));
+        L.ExchangeRate = R::ReadDouble(Q, QStringLiteral("kurs_waluty"));
+        L.ProductId = R::ReadInt(Q, QStringLiteral("id_towar"));
+    }
+    return L;
+}
+
+TContractorAddress ReadAddress(const TDbQuery& Q, const QString& APrefix)
+{
+    using R = TInvoiceRepository;
+    TContractorAddress a;
+    a.CountryCode = R::ReadText(Q, APrefix + QStringLiteral("kod_kraju"));
+    a.Line1 = R::ReadText(Q, APrefix + QStringLiteral("adres_linia1"));
+    a.Line2 = R::ReadText(Q, APrefix + QStringLiteral("adres_linia2"));
+    a.Gln = R::ReadText(Q, APrefix + QStringLiteral("gln"));
+    return a;
+}
+
+} // namespace
+
+void TInvoiceRepository::ReadChildren(TInvoice& A)
+{
+    const auto open = [&](TDbQuery& Q) {
+        SetParamInt(Q, QStringLiteral("id_faktura"), A.Id);
+        Q.Open();
+    };
+    const QString where = QStringLiteral(" WHERE id_faktura = :id_faktura");
+    A.Summary.clear();
+    {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT kategoria, netto, podatek, podatek_pln FROM ")
+                                     + TableName(QStringLiteral("faktura_podsumowanie")) + where);
+        for (open(q); !q.Eof(); q.Next()) {
+            TVatSummaryCategory category;
+            if (!TryVatSummaryCategory(ReadText(q, QStringLiteral("kategoria")), category))
+                continue;
+            AddToVatSummary(A.Summary, category, ReadCurrency(q, QStringLiteral("netto")), ReadCurrency(q, QStringLiteral("podatek")),
+                            ReadCurrency(q, QStringLiteral("podatek_pln")));
+        }
+        SortSummary(A.Summary);
+    }
+    const auto readLines = [&](const QString& ATable, TInvoiceLines& ALines) {
+        ALines.clear();
+        TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(ATable) + where
+                                     + QStringLiteral(" ORDER BY stan_przed DESC, nr_wiersza"));
+        for (open(q); !q.Eof(); q.Next())
+            ALines.append(ReadGoodsLine(q));
+    };
+    readLines(QStringLiteral("faktura_wiersz"), A.Lines);
+    readLines(QStringLiteral("faktura_zamowienie_wiersz"), A.OrderLines);
+
+    A.Parties.clear();
+    QList<int> partyIds;
+    {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(QStringLiteral("faktura_podmiot")) + where
+                                     + QStringLiteral(" ORDER BY rodzaj, kolejnosc"));
+        for (open(q); !q.Eof(); q.Next()) {
+            TInvoicePartyEntry E;
+            const int kindCode = ReadInt(q, QStringLiteral("rodzaj"));
+            if (kindCode < 1 || kindCode > 6)
+                throw EInvoiceType(Format(QStringLiteral("Nieznany kod: rodzaj podmiotu faktury %d."), kindCode));
+            E.Kind = PartyKindFromDb(kindCode);
+            TInvoiceParty& P = E.Party;
+            P.ContractorId = ReadInt(q, QStringLiteral("id_kontrahent"));
+            if (!q.FieldByName(QStringLiteral("rola")).IsNull()) {
+                const int role = ReadInt(q, QStringLiteral("rola"));
+                P.Role = role >= 0 && role <= 11 ? PartyRoleFromDb(role) : TPartyRole::rlOther;
+            }
+            P.OtherRoleDescription = ReadText(q, QStringLiteral("opis_roli"));
+            P.HasShare = !q.FieldByName(QStringLiteral("udzial")).IsNull();
+            P.Share = ReadDouble(q, QStringLiteral("udzial"));
+            P.BuyerKey = ReadText(q, QStringLiteral("id_nabywcy"));
+            P.Name = ReadText(q, QStringLiteral("nazwa"));
+            const int taxType = ReadInt(q, QStringLiteral("rodzaj_identyfikatora"));
+            P.TaxIdType = taxType == 0 ? TTaxIdType::tiNip : TaxIdTypeFromDb(taxType);
+            P.TaxIdCountry = ReadText(q, QStringLiteral("kraj_identyfikatora"));
+            P.TaxId = ReadText(q, QStringLiteral("identyfikator_podatkowy"));
+            E.TaxpayerPrefix = ReadText(q, QStringLiteral("prefiks_podatnika"));
+            P.Eori = ReadText(q, QStringLiteral("eori"));
+            P.Address = ReadAddress(q, QString());
+            P.HasCorrespondenceAddress = ReadBool(q, QStringLiteral("ma_adres_koresp"));
+            P.CorrespondenceAddress = ReadAddress(q, QStringLiteral("koresp_"));
+            P.CustomerNo = ReadText(q, QStringLiteral("numer_klienta"));
+            E.TaxpayerStatus = ReadInt(q, QStringLiteral("status_podatnika"));
+            E.AuthorizedRole = ReadInt(q, QStringLiteral("rola_upowaznionego"));
+            partyIds.append(ReadInt(q, QStringLiteral("id")));
+            A.Parties.append(E);
+        }
+    }
+    if (!partyIds.isEmpty()) {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT k.id_faktura_podmiot, k.email, k.telefon FROM ")
+                                     + TableName(QStringLiteral("faktura_podmiot_kontakt")) + QStringLiteral(" k JOIN ")
+                                     + TableName(QStringLiteral("faktura_podmiot"))
+                                     + QStringLiteral(" p ON p.id = k.id_faktura_podmiot WHERE p.id_faktura = :id_faktura "
+                                                      "ORDER BY k.id_faktura_podmiot, k.kolejnosc"));
+        for (open(q); !q.Eof(); q.Next()) {
+            const int index = static_cast<int>(partyIds.indexOf(ReadInt(q, QStringLiteral("id_faktura_podmiot"))));
+            if (index >= 0)
+                A.Parties[index].Party.Contacts.append({ReadText(q, QStringLiteral("email")), ReadText(q, QStringLiteral("telefon"))});
+        }
+    }
+
+    const auto byOrder = [&](const QString& ATable, const QString& AOrder, const std::function<void(const TDbQuery&)>& ARead) {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(ATable) + where + QStringLiteral(" ORDER BY ") + AOrder);
+        for (open(q); !q.Eof(); q.Next())
+            ARead(q);
+    };
+    const QString kolejnosc = QStringLiteral("kolejnosc");
+    A.Corrected.clear();
+    byOrder(QStringLiteral("faktura_korygowana"), kolejnosc, [&](const TDbQuery& q) {
+        A.Corrected.append({ReadInt(q, QStringLiteral("id_faktura_korygowana")), ReadText(q, QStringLiteral("numer")),
+                            ReadDateTime(q, QStringLiteral("data_wystawienia")), ReadText(q, QStringLiteral("numer_ksef"))});
+    });
+    A.Advances.clear();
+    byOrder(QStringLiteral("faktura_zaliczka"), kolejnosc, [&](const TDbQuery& q) {
+        A.Advances.append({ReadInt(q, QStringLiteral("id_faktura_zaliczkowa")), ReadText(q, QStringLiteral("numer")),
+                           ReadText(q, QStringLiteral("numer_ksef"))});
+    });
+    A.AdvancePayments.clear();
+    byOrder(QStringLiteral("faktura_zaliczka_czesciowa"), kolejnosc, [&](const TDbQuery& q) {
+        A.AdvancePayments.append({ReadDateTime(q, QStringLiteral("data_zaplaty")), ReadCurrency(q, QStringLiteral("kwota")),
+                                  ReadDouble(q, QStringLiteral("kurs_waluty"))});
+    });
+    A.Documents.clear();
+    byOrder(QStringLiteral("faktura_dokument"), QStringLiteral("rodzaj, kolejnosc"), [&](const TDbQuery& q) {
+        A.Documents.append({static_cast<TInvoiceDocumentKind>(ReadInt(q, QStringLiteral("rodzaj")) - 1), ReadText(q, QStringLiteral("numer")),
+                            ReadDateTime(q, QStringLiteral("data_dokumentu"))});
+    });
+    A.Descriptions.clear();
+    byOrder(QStringLiteral("faktura_opis"), kolejnosc, [&](const TDbQuery& q) {
+        A.Descriptions.append({ReadInt(q, QStringLiteral("nr_wiersza")), ReadText(q, QStringLiteral("klucz")), ReadText(q, QStringLiteral("wartosc"))});
+    });
+    A.Settlements.clear();
+    byOrder(QStringLiteral("faktura_rozliczenie"), QStringLiteral("rodzaj, kolejnosc"), [&](const TDbQuery& q) {
+        A.Settlements.append({static_cast<TSettlementEntryKind>(ReadInt(q, QStringLiteral("rodzaj")) - 1),
+                              ReadCurrency(q, QStringLiteral("kwota")), ReadText(q, QStringLiteral("powod"))});
+    });
+    A.PaymentTerms.clear();
+    byOrder(QStringLiteral("faktura_termin_platnosci"), kolejnosc, [&](const TDbQuery& q) {
+        A.PaymentTerms.append({ReadDateTime(q, QStringLiteral("termin")), ReadInt(q, QStringLiteral("ilosc")), ReadText(q, QStringLiteral("jednostka")),
+                               ReadText(q, QStringLiteral("zdarzenie_poczatkowe"))});
+    });
+    A.Payments.clear();
+    byOrder(QStringLiteral("faktura_zaplata"), kolejnosc, [&](const TDbQuery& q) {
+        A.Payments.append({ReadCurrency(q, QStringLiteral("kwota")), ReadDateTime(q, QStringLiteral("data_zaplaty")),
+                           PaymentFormFromDb(ReadInt(q, QStringLiteral("forma_platnosci"))), ReadText(q, QStringLiteral("opis_innej_platnosci"))});
+    });
+    A.BankAccounts.clear();
+    byOrder(QStringLiteral("faktura_rachunek"), QStringLiteral("rachunek_faktora, kolejnosc"), [&](const TDbQuery& q) {
+        TInvoiceBankAccount b;
+        b.Factor = ReadBool(q, QStringLiteral("rachunek_faktora"));
+        b.Number = ReadText(q, QStringLiteral("numer"));
+        b.Swift = ReadText(q, QStringLiteral("swift"));
+        b.OwnBankType = ReadInt(q, QStringLiteral("rachunek_wlasny_banku"));
+        b.BankName = ReadText(q, QStringLiteral("nazwa_banku"));
+        b.Description = ReadText(q, QStringLiteral("opis"));
+        A.BankAccounts.append(b);
+    });
+    A.NewVehicles.clear();
+    byOrder(QStringLiteral("faktura_nowy_srodek_transportu"), kolejnosc, [&](const TDbQuery& q) {
+        TInvoiceNewVehicle v;
+        v.LineNo = ReadInt(q, QStringLiteral("nr_wiersza"));
+        v.ApprovalDate = ReadDateTime(q, QStringLiteral("data_dopuszczenia"));
+        v.Kind = ReadInt(q, QStringLiteral("rodzaj"));
+        v.MileageOrHours = ReadText(q, QStringLiteral("przebieg_lub_godziny"));
+        v.Make = ReadText(q, QStringLiteral("marka"));
+        v.Model = ReadText(q, QStringLiteral("model"));
+        v.Color = ReadText(q, QStringLiteral("kolor"));
+        v.RegistrationNo = ReadText(q, QStringLiteral("numer_rejestracyjny"));
+        v.ProductionYear = ReadText(q, QStringLiteral("rok_produkcji"));
+        v.Vin = ReadText(q, QStringLiteral("numer_vin"));
+        v.BodyNo = ReadText(q, QStringLiteral("numer_nadwozia"));
+        v.ChassisNo = ReadText(q, QStringLiteral("numer_podwozia"));
+        v.FrameNo = ReadText(q, QStringLiteral("numer_ramy"));
+        v.VehicleType = ReadText(q, QStringLiteral("typ"));
+        v.HullNo = ReadText(q, QStringLiteral("numer_kadluba"));
+        v.SerialNo = ReadText(q, QStringLiteral("numer_fabryczny"));
+        A.NewVehicles.append(v);
+    });
+    if (FDraftId == 0)
+        ReadKsefInfo(A);
+}
+
+void TInvoiceRepository::ReadKsefInfo(TInvoice& A)
+{
+    A.Ksef = TInvoiceKsefInfo();
+    TDbQuery q(*FConnection, QStringLiteral("SELECT srodowisko, stan, numer_ksef, data_przyjecia, skrot_pliku, tryb_offline, "
+                                            "kod_qr_offline, termin_wysylki, przyczyna_offline, koniec_awarii FROM faktura_ksef "
+                                            "WHERE id_faktura = :id_faktura"));
+    SetParamInt(q, QStringLiteral("id_faktura"), A.Id);
+    q.Open();
+    if (!q.Eof()) {
+        TInvoiceKsefInfo& k = A.Ksef;
+        k.Exists = true;
+        k.EnvironmentCode = ReadText(q, QStringLiteral("srodowisko"));
+        k.State = KsefInvoiceStateFromDb(ReadInt(q, QStringLiteral("stan")));
+        k.KsefNumber = ReadText(q, QStringLiteral("numer_ksef"));
+        k.AcceptedAt = ReadDateTime(q, QStringLiteral("data_przyjecia"));
+        k.FileHash = ReadText(q, QStringLiteral("skrot_pliku"));
+        k.Offline = ReadBool(q, QStringLiteral("tryb_offline"));
+        k.OfflineQrUrl = ReadText(q, QStringLiteral("kod_qr_offline"));
+        k.SendDeadline = ReadDateTime(q, QStringLiteral("termin_wysylki"));
+        k.OfflineReason = KsefOfflineReasonFromDb(ReadInt(q, QStringLiteral("przyczyna_offline")));
+        k.OfflineEndDate = ReadDateTime(q, QStringLiteral("koniec_awarii"));
+    }
+    TDbQuery outside(*FConnection, QStringLiteral("SELECT id_faktura FROM faktura_poza_ksef WHERE id_faktura = :id_faktura"));
+    SetParamInt(outside, QStringLiteral("id_faktura"), A.Id);
+    outside.Open();
+    A.Ksef.OutsideKsef = !outside.Eof();
+}
+
+// ---- reading and saving ---------------------------------------------------------------------------------------
+
+bool TInvoiceRepository::FindById(int AId, TInvoice& AInvoice)
+{
+    AInvoice = TInvoice();
+    TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura WHERE id = :id AND id_firma = :id_firma"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    q.Open();
+    if (q.Eof())
+        return false;
+    TInvoice r;
+    ReadInvoiceHeader(q, r);
+    q.Close();
+    ReadChildren(r);
+    AInvoice = r;
+    return true;
+}
+
+TInvoice TInvoiceRepository::Load(int AId)
+{
+    TInvoice r;
+    if (!FindById(AId, r))
+        throw EInvoiceError(Format(kInvoiceMissing, AId));
+    return r;
+}
+
+TInvoiceState TInvoiceRepository::GetState(int AId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT stan FROM faktura WHERE id = :id AND id_firma = :id_firma"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    q.Open();
+    if (q.Eof())
+        throw EInvoiceError(Format(kInvoiceMissing, AId));
+    return InvoiceStateFromDb(q.Fields(0).AsInteger());
+}
+
+void TInvoiceRepository::Save(TInvoice& AInvoice, const QString& AUser)
+{
+    RequireEditRight();
+    if (AInvoice.Id != 0 && GetState(AInvoice.Id) != TInvoiceState::isDraft)
+        throw EInvoiceError(QStringLiteral("Wystawionej faktury nie można zmieniać - błędy poprawia się fakturą korygującą."));
+    if (AInvoice.State != TInvoiceState::isDraft)
+        throw EInvoiceError(QStringLiteral("Zapisać można tylko fakturę roboczą - do wystawienia służy Issue."));
+    const QString number = AInvoice.Number.trimmed();
+    if (AInvoice.External && !number.isEmpty() && NumberExists(number, AInvoice.Id))
+        throw EInvoiceError(Format(QStringLiteral("Faktura o numerze %s jest już w programie."), number));
+    if (!AInvoice.External)
+        AInvoice.ExternalKsefNumber.clear();
+    Calculate(AInvoice);
+    ApplyCashMethod(AInvoice);
+    StoreInvoice(AInvoice, AUser);
+}
+
+void TInvoiceRepository::StoreInvoice(TInvoice& AInvoice, const QString& AUser)
+{
+    const QString user = AUser.trimmed();
+    const TDateTime now = Now();
+    AInvoice.CompanyId = FCompanyId;
+    AInvoice.ModifiedBy = user;
+    AInvoice.ModifiedAt = now;
+    if (AInvoice.Id == 0) {
+        AInvoice.CreatedBy = user;
+        AInvoice.CreatedAt = now;
+    }
+    TInvoice stored = AInvoice;
+    try {
+        RunInTransaction([&] {
+            if (stored.Id != 0) {
+                TDbQuery& up = CachedQuery(QStringLiteral("UPDATE faktura SET ") + HeaderAssignments()
+                                           + QStringLiteral(", wersja = :wersja_nowa WHERE id = :id AND id_firma = :id_firma AND "
+                                                            "COALESCE(wersja, 0) = :wersja"));
+                BindInvoiceHeader(up, stored);
+                SetParamInt(up, QStringLiteral("wersja_nowa"), stored.Version + 1);
+                SetParamInt(up, QStringLiteral("wersja"), stored.Version);
+                up.ExecSQL();
+                if (up.RowsAffected() == 0)
+                    throw EInvoiceConflict(QStringLiteral("Faktura została zmieniona w międzyczasie (inne okno lub stanowisko) - zmian nie "
+                                                          "zapisano. Wczytaj fakturę ponownie."));
+                ++stored.Version;
+                DeleteChildren(stored.Id);
+            } else {
+                stored.Id = InsertReturningId(QStringLiteral("faktura"), HeaderColumns(),
+                                              [&](TDbQuery& Q) { BindInvoiceHeader(Q, stored); });
+                stored.Version = 0;
+            }
+            WriteChildren(stored);
+        });
+    } catch (const EDatabaseError& e) {
+        // A constraint the save does not check beforehand: its registered message names the field.
+        if (e.IsConstraintViolation())
+            throw EInvoiceError(InvoiceConstraintMessage(e));
+        throw;
+    }
+    AInvoice.Id = stored.Id;
+    AInvoice.Version = stored.Version;
+}
+
+// ---- lookups --------------------------------------------------------------------------------------------------
+
+bool TInvoiceRepository::NumberExists(const QString& ANumber, int AExceptId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM faktura WHERE id_firma = :id_firma AND numer = :numer AND id <> :id"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamText(q, QStringLiteral("numer"), ANumber.trimmed());
+    SetParamInt(q, QStringLiteral("id"), AExceptId);
+    q.Open();
+    return q.Fields(0).AsInt64() > 0;
+}
+
+bool TInvoiceRepository::FindByNumber(const QString& ANumber, int& AInvoiceId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id FROM faktura WHERE id_firma = :id_firma AND numer = :numer"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamText(q, QStringLiteral("numer"), ANumber.trimmed());
+    q.Open();
+    AInvoiceId = q.Eof() ? 0 : q.Fields(0).AsInteger();
+    return AInvoiceId != 0;
+}
+
+bool TInvoiceRepository::FindByKsefNumber(const QString& AKsefNumber, int& AInvoiceId)
+{
+    const QString number = AKsefNumber.trimmed().toUpper();
+    TDbQuery q(*FConnection, QStringLiteral("SELECT f.id FROM faktura f WHERE f.id_firma = :id_firma AND (f.numer_ksef_spoza_programu = "
+                                            ":numer OR EXISTS (SELECT 1 FROM faktura_ksef k WHERE k.id_faktura = f.id AND "
+                                            "k.numer_ksef = :numer2))"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamText(q, QStringLiteral("numer"), number);
+    SetParamText(q, QStringLiteral("numer2"), number);
+    q.Open();
+    AInvoiceId = q.Eof() ? 0 : q.Fields(0).AsInteger();
+    return AInvoiceId != 0;
+}
+
+// ---- calculation and cash method ----------------------------------------------------------------------------------
+
+TInvoiceSummary TInvoiceRepository::AdvanceSummary(const TInvoice& AInvoice)
+{
+    TInvoiceSummary r;
+    if (AInvoice.Kind != TInvoiceKind::ikSettlement)
+        return r;
+    TDbQuery q(*FConnection, QStringLiteral("SELECT s.kategoria, s.netto, s.podatek, s.podatek_pln FROM faktura_podsumowanie s JOIN "
+                                            "faktura f ON f.id = s.id_faktura WHERE s.id_faktura = :id AND f.id_firma = :id_firma"));
+    for (const TInvoiceAdvanceRef& a : AInvoice.Advances) {
+        if (a.InvoiceId == 0)
+            continue;
+        SetParamInt(q, QStringLiteral("id"), a.InvoiceId);
+        SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            TVatSummaryCategory category;
+            if (TryVatSummaryCategory(ReadText(q, QStringLiteral("kategoria")), category))
+                AddToVatSummary(r, category, ReadCurrency(q, QStringLiteral("netto")), ReadCurrency(q, QStringLiteral("podatek")),
+                                ReadCurrency(q, QStringLiteral("podatek_pln")));
+        }
+    }
+    return r;
+}
+
+void TInvoiceRepository::Calculate(TInvoice& AInvoice)
+{
+    CalculateInvoice(AInvoice, AdvanceSummary(AInvoice));
+}
+
+bool TInvoiceRepository::CompanyCashMethod(TDateTime ADay)
+{
+    // The VAT settings belong to the VAT register, which may not be in this database yet.
+    if (ADay == 0 || !TableExists(*FConnection, QStringLiteral("ustawienie_vat")))
+        return false;
+    TDbQuery q(*FConnection, QStringLiteral("SELECT metoda_kasowa FROM ustawienie_vat WHERE id_firma = :id_firma AND data_od < :data_do "
+                                            "ORDER BY data_od DESC"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamDate(q, QStringLiteral("data_do"), DateOf(ADay) + 1);
+    q.Open();
+    return !q.Eof() && q.Fields(0).AsInteger() != 0;
+}
+
+bool TInvoiceRepository::CashMethodApplies(const TInvoice& AInvoice)
+{
+    QStringList codes;
+    for (const TInvoiceSummaryItem& s : AInvoice.Summary)
+        codes << VatCategoryCode(s.Category);
+    if (AInvoice.Kind == TInvoiceKind::ikSettlement)
+        for (const TInvoiceLine& l : AInvoice.Lines)
+            if (!l.Before)
+                codes << VatCategoryCode(l.SummaryCategory(AInvoice.Margin != TMarginProcedure::mpNone));
+    if (!CashMethodCategoriesAllowed(codes))
+        return false;
+    return CompanyCashMethod(CashMethodDay(AInvoice.IssueDate, AInvoice.SaleDate, AInvoice.PeriodTo));
+}
+
+void TInvoiceRepository::ApplyCashMethod(TInvoice& AInvoice)
+{
+    if (AInvoice.State != TInvoiceState::isDraft || AInvoice.External || AInvoice.ExternalFromKsef || IsCorrectionKind(AInvoice.Kind))
+        return;
+    AInvoice.CashMethod = CashMethodApplies(AInvoice);
+}
