@@ -1,5 +1,6 @@
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 
+#include "contractors/register/uContractorRepository.h"
 #include "db/uProgramParameters.h"
 #include "platform/data/DbErrors.h"
 
@@ -266,4 +267,35 @@ TEST_F(InvoiceLifeTest, ExternalAndKsefRegistrations)
     Repo.SaveArchived(archived, QStringLiteral("jan"));
     EXPECT_EQ(archived.Id, stored.Id) << "an archive invoice is replaced in place";
     EXPECT_EQ(archived.Notes, QStringLiteral("z archiwum"));
+}
+
+TEST_F(InvoiceLifeTest, BuyersAreLinkedToTheRegisterByTaxId)
+{
+    TContractorRepository contractors(&Db.Connection(), Company);
+    TContractor k;
+    InitContractor(k);
+    k.ShortName = QStringLiteral("Nabywca");
+    k.Name = QStringLiteral("Nabywca S.A.");
+    k.TaxIdCountry = QStringLiteral("PL");
+    k.TaxId = QStringLiteral("7251801126");
+    k.Address.Line1 = Utf8("ul. Długa 5");
+    k.Address.Line2 = Utf8("90-001 Łódź");
+    contractors.Save(k, QStringLiteral("test"));
+
+    const int first = SavedDraft(DraftInvoice(Company));
+    const int second = SavedDraft(DraftInvoice(Company));
+    TInvoice none = DraftInvoice(Company);
+    none.Parties[1].Party.TaxIdType = TTaxIdType::tiNone;
+    const int withoutTaxId = SavedDraft(none);
+
+    EXPECT_EQ(Repo.LinkBuyersByTaxId(), 2);
+    EXPECT_EQ(Repo.Load(first).ContractorId, k.Id);
+    EXPECT_EQ(Repo.Load(second).Parties[1].Party.ContractorId, k.Id);
+    EXPECT_EQ(Repo.Load(withoutTaxId).ContractorId, 0);
+    EXPECT_EQ(Repo.LinkBuyersByTaxId(), 0) << "linked invoices are not counted again";
+
+    // A KSeF invoice is linked before it is stored.
+    TInvoice fromKsef = DraftInvoice(Company);
+    fromKsef.Number = QStringLiteral("K/1");
+    EXPECT_EQ(Repo.RegisterFromKsef(fromKsef, kKsefNumber, QStringLiteral("jan")).ContractorId, k.Id);
 }
