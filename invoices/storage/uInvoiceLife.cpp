@@ -54,29 +54,28 @@ const QString kKsefUsed = QStringLiteral("Faktura o numerze KSeF %s jest już w 
 
 } // namespace
 
-void SetInvoiceStateHook(std::shared_ptr<TInvoiceStateHook> AHook)
+namespace {
+
+using THookSlot = std::shared_ptr<TInvoiceStateHook> TInvoiceHooks::*;
+
+void SetHook(THookSlot ASlot, std::shared_ptr<TInvoiceStateHook> AHook)
 {
     QMutexLocker lock(&InvoiceHooks().Lock);
-    InvoiceHooks().State = std::move(AHook);
+    InvoiceHooks().*ASlot = std::move(AHook);
 }
 
-std::shared_ptr<TInvoiceStateHook> InvoiceStateHook()
+std::shared_ptr<TInvoiceStateHook> GetHook(THookSlot ASlot)
 {
     QMutexLocker lock(&InvoiceHooks().Lock);
-    return InvoiceHooks().State;
+    return InvoiceHooks().*ASlot;
 }
 
-void SetInvoiceIssueHook(std::shared_ptr<TInvoiceStateHook> AHook)
-{
-    QMutexLocker lock(&InvoiceHooks().Lock);
-    InvoiceHooks().Issue = std::move(AHook);
-}
+} // namespace
 
-std::shared_ptr<TInvoiceStateHook> InvoiceIssueHook()
-{
-    QMutexLocker lock(&InvoiceHooks().Lock);
-    return InvoiceHooks().Issue;
-}
+void SetInvoiceStateHook(std::shared_ptr<TInvoiceStateHook> AHook) { SetHook(&TInvoiceHooks::State, std::move(AHook)); }
+std::shared_ptr<TInvoiceStateHook> InvoiceStateHook() { return GetHook(&TInvoiceHooks::State); }
+void SetInvoiceIssueHook(std::shared_ptr<TInvoiceStateHook> AHook) { SetHook(&TInvoiceHooks::Issue, std::move(AHook)); }
+std::shared_ptr<TInvoiceStateHook> InvoiceIssueHook() { return GetHook(&TInvoiceHooks::Issue); }
 
 void TInvoiceRepository::NotifyStateHook(const TInvoice& AInvoice, bool ARemoved, const QString& AUser)
 {

@@ -163,26 +163,20 @@ TInvoiceReceivedPayments TInvoiceRepository::GetPayments(int AInvoiceId)
     TInvoiceReceivedPayments r;
     if (inv.State != TInvoiceState::isIssued)
         return r;
-    if (!inv.Payments.isEmpty()) {
-        for (const TInvoicePayment& p : inv.Payments) {
-            TInvoiceReceivedPayment x;
-            x.InvoiceId = inv.Id;
-            x.PaymentDate = p.PaymentDate;
-            x.Amount = p.Amount;
-            x.Form = p.Form;
-            x.Description = p.OtherDescription;
-            x.AtIssue = true;
-            r.append(x);
-        }
-    } else if (inv.PaymentStatus == TPaymentStatus::psPaid) {
+    const auto atIssue = [&](TDateTime ADate, Currency AAmount, TPaymentForm AForm, const QString& ADescription) {
         TInvoiceReceivedPayment x;
         x.InvoiceId = inv.Id;
-        x.PaymentDate = inv.PaymentDate;
-        x.Amount = inv.AmountDue;
-        x.Form = inv.PaymentForm;
+        x.PaymentDate = ADate;
+        x.Amount = AAmount;
+        x.Form = AForm;
+        x.Description = ADescription;
         x.AtIssue = true;
         r.append(x);
-    }
+    };
+    for (const TInvoicePayment& p : inv.Payments)
+        atIssue(p.PaymentDate, p.Amount, p.Form, p.OtherDescription);
+    if (inv.Payments.isEmpty() && inv.PaymentStatus == TPaymentStatus::psPaid)
+        atIssue(inv.PaymentDate, inv.AmountDue, inv.PaymentForm, QString());
     TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura_wplata WHERE id_faktura = :id_faktura ORDER BY data_zaplaty, id"));
     SetParamInt(q, QStringLiteral("id_faktura"), AInvoiceId);
     for (q.Open(); !q.Eof(); q.Next()) {
