@@ -459,6 +459,7 @@ void TInvoiceRepository::SetSettledByPreviousProgram(int AId, bool AValue, const
 
 TInvoice TInvoiceRepository::RegisterFromKsef(const TInvoice& AInvoice, const QString& AKsefNumber, const QString& AUser)
 {
+    RequireEditRight();
     const QString user = AUser.trimmed();
     const QString ksef = AKsefNumber.trimmed().toUpper();
     if (!IsKsefNumberFormat(ksef))
