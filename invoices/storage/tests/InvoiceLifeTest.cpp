@@ -2,6 +2,7 @@
 
 #include "contractors/register/uContractorRepository.h"
 #include "db/uProgramParameters.h"
+#include "finance/uTransferRepository.h"
 #include "platform/data/DbErrors.h"
 
 #include <QSet>
@@ -298,4 +299,68 @@ TEST_F(InvoiceLifeTest, BuyersAreLinkedToTheRegisterByTaxId)
     TInvoice fromKsef = DraftInvoice(Company);
     fromKsef.Number = QStringLiteral("K/1");
     EXPECT_EQ(Repo.RegisterFromKsef(fromKsef, kKsefNumber, QStringLiteral("jan")).ContractorId, k.Id);
+}
+
+TEST_F(InvoiceLifeTest, IssueCompletesTheBankAccountAndThePlaceComesFromTheNewestInvoice)
+{
+    Repo.EnsureDefaultSeries();
+    TTransferRepository transfers(&Db.Connection());
+    TCompanyBankAccount account;
+    NewCompanyAccount(account, Company);
+    account.AccountNumber = QStringLiteral("61109010140000071219812874");
+    account.CurrencyCode = QStringLiteral("PLN");
+    transfers.SaveAccount(account);
+
+    TInvoice transfer = DraftInvoice(Company);
+    transfer.PaymentForm = TPaymentForm::pfTransfer;
+    TInvoiceBankAccount factor;
+    factor.Factor = true;
+    factor.Number = QStringLiteral("10105000997603123456789123");
+    transfer.BankAccounts.append(factor);
+    transfer.IssuePlace = Utf8(" Łódź ");
+    const TInvoice issued = Repo.Issue(SavedDraft(transfer), QStringLiteral("jan"));
+    ASSERT_EQ(issued.BankAccounts.size(), 2);
+    EXPECT_FALSE(issued.BankAccounts[0].Factor);
+    EXPECT_EQ(issued.BankAccounts[0].Number, QStringLiteral("61109010140000071219812874"));
+    EXPECT_EQ(issued.Bdo, QString()) << "the test company has no BDO number";
+
+    EXPECT_EQ(Repo.DefaultIssuePlace(), Utf8("Łódź"));
+    TInvoice selfBilled = DraftInvoice(Company);
+    selfBilled.SelfBilling = true;
+    selfBilled.IssuePlace = QStringLiteral("Gdynia");
+    SavedDraft(selfBilled);
+    EXPECT_EQ(Repo.DefaultIssuePlace(), Utf8("Łódź")) << "a self-billed invoice does not count";
+}
+
+TEST_F(InvoiceLifeTest, ArchiveMarksAndKsefInvoicesAreGuarded)
+{
+    TInvoice fromKsef = DraftInvoice(Company);
+    fromKsef.Number = QStringLiteral("K/9");
+    const TInvoice ksef = Repo.RegisterFromKsef(fromKsef, kKsefNumber, QStringLiteral("jan"));
+    TInvoice replace = ksef;
+    EXPECT_EQ(MessageOf<EInvoiceError>([&] { Repo.SaveArchived(replace, QStringLiteral("jan")); }),
+              Utf8("Faktura K/9 nie pochodzi z archiwum poprzedniego programu - nie można jej zastąpić."));
+
+    Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE rejestr_vat (id INTEGER PRIMARY KEY, id_faktura INTEGER)"));
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO rejestr_vat (id_faktura) VALUES (%1)").arg(ksef.Id));
+    EXPECT_EQ(MessageOf<EInvoiceError>([&] { Repo.SetSettledByPreviousProgram(ksef.Id, true, QStringLiteral("jan")); }),
+              Utf8("Faktura K/9 jest ujęta w ewidencji VAT albo KPiR programu - nie można jej oznaczyć jako rozliczonej w poprzednim "
+                   "programie."));
+    Repo.SetSettledByPreviousProgram(ksef.Id, false, QStringLiteral("jan"));
+    const TInvoice after = Repo.Load(ksef.Id);
+    EXPECT_TRUE(after.ExternalFromKsef);
+    EXPECT_EQ(after.Version, ksef.Version + 1) << "the mark changes the version";
+
+    TInvoice archive = DraftInvoice(Company);
+    archive.Number = QStringLiteral("  ");
+    EXPECT_EQ(MessageOf<EInvoiceError>([&] { Repo.SaveArchived(archive, QStringLiteral("jan")); }),
+              Utf8("Faktura z poprzedniego programu nie ma numeru."));
+    archive.Number = QStringLiteral("ARCH/1");
+    archive.IssuedBy = QStringLiteral("dawny");
+    Repo.SaveArchived(archive, QStringLiteral("jan"));
+    EXPECT_EQ(archive.IssuedBy, QStringLiteral("dawny"));
+    EXPECT_TRUE(archive.External);
+    EXPECT_FALSE(archive.ExternalFromKsef);
+    EXPECT_EQ(archive.State, TInvoiceState::isIssued);
+    EXPECT_EQ(archive.ContractorId, 0) << "no contractor with the buyer's NIP";
 }

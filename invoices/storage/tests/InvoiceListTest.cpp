@@ -141,3 +141,25 @@ TEST_F(InvoiceListTest, FiltersByDaysStateAndText)
     ASSERT_EQ(whole.size(), 1);
     EXPECT_EQ(whole[0].Lines.size(), 1);
 }
+
+TEST_F(InvoiceListTest, PaymentsListedOnTheInvoiceAndWorkingCopyErrors)
+{
+    TInvoice listed = DraftInvoice(Company);
+    listed.PaymentStatus = TPaymentStatus::psPaid;
+    listed.PaymentDate = EncodeDate(2026, 3, 10);
+    listed.Payments.append({Amount("50.00"), EncodeDate(2026, 3, 6), TPaymentForm::pfCash, QString()});
+    listed.Payments.append({Amount("73.00"), EncodeDate(2026, 3, 8), TPaymentForm::pfCard, QString()});
+    listed = Issued(listed);
+    const TInvoiceReceivedPayments march = Repo.GetPaymentsInPeriod(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 31));
+    ASSERT_EQ(march.size(), 2) << "one item per listed payment and none for the whole amount";
+    EXPECT_EQ(march[0].Amount, Amount("50.00"));
+    EXPECT_EQ(march[1].Form, TPaymentForm::pfCard);
+    EXPECT_EQ(Repo.List({}).first().Paid, Amount("123.00"));
+
+    EXPECT_EQ(MessageOf<EInvoiceError>([&] { Repo.LoadDraft(0, 1); }), Utf8("Podaj wersję roboczą faktury."));
+    EXPECT_EQ(Repo.DraftId(), 0);
+    EXPECT_EQ(MessageOf<EInvoiceError>([&] { Repo.StoreDraft(77, 1, listed); }), Utf8("Wersja robocza faktury 77 nie istnieje."));
+    EXPECT_EQ(Repo.DraftId(), 0);
+    EXPECT_EQ(MessageOf<EInvoiceError>([&] { Repo.GetPayments(listed.Id + 9); }),
+              Utf8("Faktura o identyfikatorze %1 nie istnieje w tej firmie.").arg(listed.Id + 9));
+}
