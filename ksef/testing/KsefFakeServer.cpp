@@ -1,6 +1,7 @@
 #include "ksef/testing/KsefFakeServer.h"
 
 #include "ksef/testing/KsefTestCrypto.h"
+#include "ksef/testing/KsefXmlSignatureCheck.h"
 #include "ksef/uKsefWinCrypt.h"
 
 #include <QDateTime>
@@ -156,6 +157,36 @@ void TKsefFakeServer::SetEmptySessionUpo(bool AValue) { std::lock_guard lock(FLo
 void TKsefFakeServer::SetRateLimitNext(int ARetryAfterSeconds) { std::lock_guard lock(FLock); FRateLimitNext = ARetryAfterSeconds; }
 void TKsefFakeServer::SetMetadataInvoiceCount(int ACount) { std::lock_guard lock(FLock); FMetadataCount = ACount; }
 void TKsefFakeServer::SetCertificateCount(int ACount) { std::lock_guard lock(FLock); FCertificateCount = ACount; }
+void TKsefFakeServer::SetEnrollmentPending(bool AValue) { std::lock_guard lock(FLock); FEnrollmentPending = AValue; }
+void TKsefFakeServer::SetWithholdIssuedCertificates(bool AValue) { std::lock_guard lock(FLock); FWithholdIssued = AValue; }
+int TKsefFakeServer::RefusedSignatures() const { std::lock_guard lock(FLock); return FRefusedSignatures; }
+
+void TKsefFakeServer::SetAuthStatus(int ACode, const QStringList& ADetails)
+{
+    std::lock_guard lock(FLock);
+    FAuthStatusCode = ACode;
+    FAuthStatusDetails = ADetails;
+}
+
+void TKsefFakeServer::FailTokenSignIns(int ACount, int AHttpStatus, int ACode, const QString& ADescription)
+{
+    std::lock_guard lock(FLock);
+    FTokenFailures = ACount;
+    FTokenFailureStatus = AHttpStatus;
+    FTokenFailureCode = ACode;
+    FTokenFailureText = ADescription;
+}
+
+void TKsefFakeServer::SetCertificateLimits(bool ACanRequest, int AEnrollmentRemaining, int AEnrollmentLimit, int ACertificateRemaining,
+                                           int ACertificateLimit)
+{
+    std::lock_guard lock(FLock);
+    FCanRequest = ACanRequest;
+    FLimits[0] = AEnrollmentRemaining;
+    FLimits[1] = AEnrollmentLimit;
+    FLimits[2] = ACertificateRemaining;
+    FLimits[3] = ACertificateLimit;
+}
 
 QString TKsefFakeServer::NextReference(const char* AKind)
 {
@@ -318,14 +349,20 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
                                          {QStringLiteral("timestampMs"), ms},
                                          {QStringLiteral("clientIp"), QStringLiteral("127.0.0.1")}});
     }
-    const auto authInit = [&] {
+    const auto authInit = [&](bool AWithToken) {
         const QString token = FakeRandomToken();
         const QString reference = NextReference("AU");
         FAuthOperations.insert(token, reference);
+        if (AWithToken)
+            FTokenSignIns.insert(token);
         return FakeJson(202, QJsonObject{{QStringLiteral("referenceNumber"), reference},
                                          {QStringLiteral("authenticationToken"), FakeToken(token, 900)}});
     };
     if (at("POST", {"auth", "ksef-token"})) {
+        if (FTokenFailures > 0) {
+            --FTokenFailures;
+            return Error(FTokenFailureStatus, FTokenFailureCode, FTokenFailureText);
+        }
         const QString challenge = body.value(QStringLiteral("challenge")).toString();
         const QJsonObject context = body.value(QStringLiteral("contextIdentifier")).toObject();
         if (!FChallenges.contains(challenge))
@@ -342,24 +379,35 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
         const QString expected = KsefToken() + QLatin1Char('|') + QString::number(FChallenges.value(challenge));
         if (QString::fromUtf8(plain) != expected)
             return Error(400, 21301, QStringLiteral("Nieprawidłowy token KSeF."));
-        return authInit();
+        return authInit(true);
     }
     if (at("POST", {"auth", "xades-signature"})) {
-        // The signature itself is checked by the sign-in code's own tests; here the request must carry a live challenge.
+        // The document must carry a live challenge and the fake's context, signed over the whole document.
         const QString xml = QString::fromUtf8(ARequest.Body);
         bool known = false;
         for (auto it = FChallenges.cbegin(); it != FChallenges.cend(); ++it)
             known = known || xml.contains(QStringLiteral("<Challenge>") + it.key() + QStringLiteral("</Challenge>"));
         if (!xml.contains(QLatin1String("AuthTokenRequest")) || !known)
             return Error(400, 21401, QStringLiteral("Nieprawidłowe żądanie uwierzytelnienia."));
-        return authInit();
+        if (!xml.contains(QStringLiteral("<ContextIdentifier><Nip>") + ContextNip() + QStringLiteral("</Nip></ContextIdentifier>")))
+            return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("ContextIdentifier")});
+        QString reason;
+        if (!KsefXmlSignatureVerifies(ARequest.Body, &reason)) {
+            ++FRefusedSignatures;
+            return Error(400, 21117, QStringLiteral("Nieprawidłowy podpis dokumentu uwierzytelnienia."), {reason});
+        }
+        return authInit(false);
     }
     if (at("GET", {"auth", "*"}) && p[1] != QLatin1String("sessions")) {
         if (FAuthOperations.value(Bearer(ARequest)) != p[1])
             return unauthorized();
+        const bool withToken = FTokenSignIns.contains(Bearer(ARequest));
+        const QString description = FAuthStatusCode == 100   ? QStringLiteral("Uwierzytelnianie w toku")
+                                    : FAuthStatusCode == 200 ? QStringLiteral("Uwierzytelnianie zakończone sukcesem")
+                                                             : QStringLiteral("Uwierzytelnianie zakończone niepowodzeniem");
         return FakeJson(200, QJsonObject{{QStringLiteral("startDate"), FakeNow(-5)},
-                                         {QStringLiteral("authenticationMethod"), QStringLiteral("Token")},
-                                         {QStringLiteral("status"), FakeStatus(200, QStringLiteral("Uwierzytelnianie zakończone sukcesem"))}});
+                                         {QStringLiteral("authenticationMethod"), withToken ? QStringLiteral("Token") : QStringLiteral("QualifiedSeal")},
+                                         {QStringLiteral("status"), FakeStatus(FAuthStatusCode, description, FAuthStatusDetails)}});
     }
     if (at("POST", {"auth", "token", "redeem"})) {
         const QString token = Bearer(ARequest);
@@ -367,10 +415,14 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
             return unauthorized();
         if (FRedeemed.contains(token))
             return Error(400, 21301, QStringLiteral("Tokeny zostały już pobrane."));
+        if (FAuthStatusCode != 200)
+            return Error(400, 21301, QStringLiteral("Uwierzytelnianie nie zostało zakończone."));
         FRedeemed.insert(token);
         const QString access = FakeRandomToken();
         const QString refresh = FakeRandomToken();
         FAccessTokens.insert(access);
+        if (FTokenSignIns.contains(token))
+            FTokenSessions.insert(access);
         FRefreshTokens.insert(refresh);
         return FakeJson(200, QJsonObject{{QStringLiteral("accessToken"), FakeToken(access, 900)},
                                          {QStringLiteral("refreshToken"), FakeToken(refresh, 7 * 86400)}});
@@ -413,35 +465,53 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
 
     // ---- certificates ----
     if (at("GET", {"certificates", "limits"}))
-        return FakeJson(200, QJsonObject{{QStringLiteral("canRequest"), true},
-                                         {QStringLiteral("enrollment"), QJsonObject{{QStringLiteral("remaining"), 5}, {QStringLiteral("limit"), 6}}},
-                                         {QStringLiteral("certificate"), QJsonObject{{QStringLiteral("remaining"), 1}, {QStringLiteral("limit"), 2}}}});
+        return FakeJson(200, QJsonObject{{QStringLiteral("canRequest"), FCanRequest},
+                                         {QStringLiteral("enrollment"), QJsonObject{{QStringLiteral("remaining"), FLimits[0]}, {QStringLiteral("limit"), FLimits[1]}}},
+                                         {QStringLiteral("certificate"), QJsonObject{{QStringLiteral("remaining"), FLimits[2]}, {QStringLiteral("limit"), FLimits[3]}}}});
     if (at("GET", {"certificates", "enrollments", "data"}))
         return FakeJson(200, QJsonObject{{QStringLiteral("commonName"), QStringLiteral("Firma Testowa")},
                                          {QStringLiteral("countryName"), QStringLiteral("PL")},
                                          {QStringLiteral("organizationName"), QStringLiteral("Firma Testowa sp. z o.o.")},
                                          {QStringLiteral("organizationIdentifier"), QStringLiteral("VATPL-") + ContextNip()}});
     if (at("POST", {"certificates", "enrollments"})) {
-        if (KsefBase64Decode(body.value(QStringLiteral("csr")).toString()).isEmpty())
-            return Error(400, 25001, QStringLiteral("Nieprawidłowy wniosek certyfikacyjny."));
+        // As API 2.6.0 does: a session signed in with a KSeF token may not ask for a certificate.
+        if (FTokenSessions.contains(Bearer(ARequest)))
+            return Error(400, 25002, QStringLiteral("Wniosek o certyfikat wymaga uwierzytelnienia podpisem."));
+        const QString serial = QStringLiteral("01F2%1").arg(FCounter + 1, 12, 16, QLatin1Char('0')).toUpper();
+        QByteArray issued;
+        try {
+            issued = KsefTestIssueCertificate(KsefBase64Decode(body.value(QStringLiteral("csr")).toString()), FKeys.CertificateDer,
+                                              FKeys.PrivateKeyDer, serial);
+        } catch (const std::exception&) {
+            return Error(400, 21405, QStringLiteral("Nieprawidłowy wniosek certyfikacyjny."), {QStringLiteral("csr")});
+        }
         const QString reference = NextReference("CE");
-        FEnrollments.insert(reference, QStringLiteral("01F20A5D352AE590"));
+        FEnrollments.insert(reference, serial);
+        FIssued.insert(serial, issued);
+        FIssuedTypes.insert(serial, body.value(QStringLiteral("certificateType")).toString());
         return FakeJson(202, QJsonObject{{QStringLiteral("referenceNumber"), reference}, {QStringLiteral("timestamp"), FakeNow()}});
     }
     if (at("GET", {"certificates", "enrollments", "*"})) {
         if (!FEnrollments.contains(p[2]))
             return notFound();
+        if (FEnrollmentPending)
+            return FakeJson(200, QJsonObject{{QStringLiteral("requestDate"), FakeNow(-60)},
+                                             {QStringLiteral("status"), FakeStatus(100, QStringLiteral("Wniosek przyjęty do realizacji"))}});
         return FakeJson(200, QJsonObject{{QStringLiteral("requestDate"), FakeNow(-60)},
                                          {QStringLiteral("status"), FakeStatus(200, QStringLiteral("Wniosek obsłużony (certyfikat wygenerowany)"))},
                                          {QStringLiteral("certificateSerialNumber"), FEnrollments.value(p[2])}});
     }
     if (at("POST", {"certificates", "retrieve"})) {
         QJsonArray list;
-        for (const QJsonValue& serial : body.value(QStringLiteral("certificateSerialNumbers")).toArray())
-            list.append(QJsonObject{{QStringLiteral("certificate"), KsefBase64Encode(FKeys.CertificateDer)},
+        for (const QJsonValue& value : body.value(QStringLiteral("certificateSerialNumbers")).toArray()) {
+            const QString serial = value.toString().trimmed().toUpper();
+            if (!FIssued.contains(serial) || FWithholdIssued)
+                continue;
+            list.append(QJsonObject{{QStringLiteral("certificate"), KsefBase64Encode(FIssued.value(serial))},
                                     {QStringLiteral("certificateName"), QStringLiteral("Certyfikat KSeF")},
-                                    {QStringLiteral("certificateSerialNumber"), serial.toString()},
-                                    {QStringLiteral("certificateType"), QStringLiteral("Offline")}});
+                                    {QStringLiteral("certificateSerialNumber"), serial},
+                                    {QStringLiteral("certificateType"), FIssuedTypes.value(serial)}});
+        }
         return FakeJson(200, QJsonObject{{QStringLiteral("certificates"), list}});
     }
     if (at("POST", {"certificates", "query"})) {

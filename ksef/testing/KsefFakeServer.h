@@ -56,6 +56,18 @@ public:
     void SetRateLimitNext(int ARetryAfterSeconds); // the next request gets 429
     void SetMetadataInvoiceCount(int ACount);
     void SetCertificateCount(int ACount);
+    // Sign-in: the status every authentication operation reports (200 by default; 100 keeps it pending),
+    // with its details; the next ACount token sign-ins answered with an error instead.
+    void SetAuthStatus(int ACode, const QStringList& ADetails = {});
+    void FailTokenSignIns(int ACount, int AHttpStatus, int ACode, const QString& ADescription);
+    // Certificate enrollment: the limits answered, a status that stays at 100, issued certificates left out
+    // of the retrieval.
+    void SetCertificateLimits(bool ACanRequest, int AEnrollmentRemaining, int AEnrollmentLimit, int ACertificateRemaining,
+                              int ACertificateLimit);
+    void SetEnrollmentPending(bool AValue);
+    void SetWithholdIssuedCertificates(bool AValue);
+    // How many XAdES sign-in documents were refused for their signature.
+    int RefusedSignatures() const;
 
 private:
     struct TFakeInvoice {
@@ -121,6 +133,21 @@ private:
     QSet<QString> FRefreshTokens;
     QHash<QString, QString> FKsefTokens;           // reference -> status
     QHash<QString, QString> FEnrollments;          // reference -> serial number
+    QHash<QString, QByteArray> FIssued;            // serial number -> certificate issued from a request
+    QHash<QString, QString> FIssuedTypes;          // serial number -> certificate type as requested
+    QSet<QString> FTokenSignIns;                   // authentication tokens of sign-ins with a KSeF token
+    QSet<QString> FTokenSessions;                  // access tokens of sessions signed in with a KSeF token
+    int FAuthStatusCode = 200;
+    QStringList FAuthStatusDetails;
+    int FTokenFailures = 0;
+    int FTokenFailureStatus = 0;
+    int FTokenFailureCode = 0;
+    QString FTokenFailureText;
+    bool FCanRequest = true;
+    int FLimits[4] = {5, 6, 1, 2};
+    bool FEnrollmentPending = false;
+    bool FWithholdIssued = false;
+    int FRefusedSignatures = 0;
     QMap<QString, TFakeSession> FSessions;
     QList<TFakeCollectiveId> FCollectiveIds;
 };

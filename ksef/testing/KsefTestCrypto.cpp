@@ -4,7 +4,9 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rsa.h>
+#include <openssl/pkcs12.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <memory>
 #include <stdexcept>
@@ -115,4 +117,122 @@ QByteArray KsefTestSignSha256(const QByteArray& APrivateKeyDer, const QByteArray
     BN_bn2binpad(ECDSA_SIG_get0_r(ecdsa.get()), reinterpret_cast<unsigned char*>(raw.data()), 32);
     BN_bn2binpad(ECDSA_SIG_get0_s(ecdsa.get()), reinterpret_cast<unsigned char*>(raw.data()) + 32, 32);
     return raw;
+}
+
+QByteArray KsefTestIssueCertificate(const QByteArray& ACsrDer, const QByteArray& AIssuerCertificateDer, const QByteArray& AIssuerKeyDer,
+                                    const QString& ASerialHex)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(ACsrDer.constData());
+    std::unique_ptr<X509_REQ, decltype(&X509_REQ_free)> request(
+        ACsrDer.isEmpty() ? nullptr : d2i_X509_REQ(nullptr, &p, static_cast<long>(ACsrDer.size())), &X509_REQ_free);
+    KsefTestCheck(request != nullptr, "d2i_X509_REQ");
+    EVP_PKEY* requestKey = X509_REQ_get0_pubkey(request.get());
+    KsefTestCheck(requestKey != nullptr && X509_REQ_verify(request.get(), requestKey) == 1, "X509_REQ_verify");
+    const auto* q = reinterpret_cast<const unsigned char*>(AIssuerCertificateDer.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> issuer(d2i_X509(nullptr, &q, static_cast<long>(AIssuerCertificateDer.size())), &X509_free);
+    KsefTestCheck(issuer != nullptr, "d2i_X509");
+    TKeyPtr issuerKey = KsefTestReadKey(AIssuerKeyDer);
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
+    KsefTestCheck(cert != nullptr, "X509_new");
+    X509_set_version(cert.get(), 2);
+    BIGNUM* serial = nullptr;
+    KsefTestCheck(BN_hex2bn(&serial, ASerialHex.toLatin1().constData()) > 0, "BN_hex2bn");
+    BN_to_ASN1_INTEGER(serial, X509_get_serialNumber(cert.get()));
+    BN_free(serial);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600L * 24 * 730);
+    X509_set_subject_name(cert.get(), X509_REQ_get_subject_name(request.get()));
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(issuer.get()));
+    KsefTestCheck(X509_set_pubkey(cert.get(), requestKey) == 1, "X509_set_pubkey");
+    KsefTestCheck(X509_sign(cert.get(), issuerKey.get(), EVP_sha256()) > 0, "X509_sign");
+    unsigned char* der = nullptr;
+    const int n = i2d_X509(cert.get(), &der);
+    KsefTestCheck(n > 0, "i2d_X509");
+    QByteArray out(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
+    return out;
+}
+
+namespace {
+
+void KsefTestAddNames(X509_NAME* AName, const QString& AText)
+{
+    for (const QString& part : AText.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        const QByteArray key = part.left(eq).trimmed().toLatin1();
+        const QByteArray value = part.mid(eq + 1).trimmed().toUtf8();
+        ASN1_OBJECT* obj = OBJ_txt2obj(key.constData(), 0);
+        KsefTestCheck(obj != nullptr, "OBJ_txt2obj");
+        const int ok = X509_NAME_add_entry_by_OBJ(AName, obj, MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(value.constData()),
+                                                  static_cast<int>(value.size()), -1, 0);
+        ASN1_OBJECT_free(obj);
+        KsefTestCheck(ok == 1, "X509_NAME_add_entry_by_OBJ");
+    }
+}
+
+} // namespace
+
+TKsefTestKeyPair KsefTestMakeCertificate(const TKsefTestCertificateSpec& ASpec)
+{
+    TKeyPtr key(ASpec.Ec ? EVP_EC_gen("P-256") : EVP_RSA_gen(2048), &EVP_PKEY_free);
+    KsefTestCheck(key != nullptr, "keygen");
+    std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
+    X509_set_version(cert.get(), 2);
+    BIGNUM* serial = nullptr;
+    KsefTestCheck(BN_hex2bn(&serial, ASpec.SerialHex.toLatin1().constData()) > 0, "BN_hex2bn");
+    BN_to_ASN1_INTEGER(serial, X509_get_serialNumber(cert.get()));
+    BN_free(serial);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), static_cast<long>(ASpec.ValidFromSeconds));
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), static_cast<long>(ASpec.ValidToSeconds));
+    X509_set_pubkey(cert.get(), key.get());
+    KsefTestAddNames(X509_get_subject_name(cert.get()), ASpec.Subject);
+    KsefTestAddNames(X509_get_issuer_name(cert.get()), ASpec.Issuer.isEmpty() ? ASpec.Subject : ASpec.Issuer);
+    if (!ASpec.KeyUsage.isEmpty()) {
+        X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, ASpec.KeyUsage.toLatin1().constData());
+        KsefTestCheck(ext != nullptr && X509_add_ext(cert.get(), ext, -1) == 1, "key usage");
+        X509_EXTENSION_free(ext);
+    }
+    if (ASpec.Qualified) {
+        // QCStatements: SEQUENCE { SEQUENCE { id-etsi-qcs-QcCompliance } }
+        const QByteArray value = QByteArray::fromHex("300A3008060604008E460101");
+        ASN1_OCTET_STRING* data = ASN1_OCTET_STRING_new();
+        ASN1_OCTET_STRING_set(data, reinterpret_cast<const unsigned char*>(value.constData()), static_cast<int>(value.size()));
+        ASN1_OBJECT* obj = OBJ_txt2obj("1.3.6.1.5.5.7.1.3", 1);
+        X509_EXTENSION* ext = X509_EXTENSION_create_by_OBJ(nullptr, obj, 0, data);
+        KsefTestCheck(ext != nullptr && X509_add_ext(cert.get(), ext, -1) == 1, "qc statements");
+        X509_EXTENSION_free(ext);
+        ASN1_OBJECT_free(obj);
+        ASN1_OCTET_STRING_free(data);
+    }
+    KsefTestCheck(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "X509_sign");
+    TKsefTestKeyPair pair;
+    unsigned char* der = nullptr;
+    int n = i2d_X509(cert.get(), &der);
+    KsefTestCheck(n > 0, "i2d_X509");
+    pair.CertificateDer = QByteArray(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
+    der = nullptr;
+    n = i2d_PrivateKey(key.get(), &der);
+    KsefTestCheck(n > 0, "i2d_PrivateKey");
+    pair.PrivateKeyDer = QByteArray(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
+    return pair;
+}
+
+QByteArray KsefTestPkcs12(const TKsefTestKeyPair& APair, const QString& APassword)
+{
+    TKeyPtr key = KsefTestReadKey(APair.PrivateKeyDer);
+    const auto* p = reinterpret_cast<const unsigned char*>(APair.CertificateDer.constData());
+    std::unique_ptr<X509, decltype(&X509_free)> cert(d2i_X509(nullptr, &p, static_cast<long>(APair.CertificateDer.size())), &X509_free);
+    KsefTestCheck(cert != nullptr, "d2i_X509");
+    const QByteArray password = APassword.toUtf8();
+    std::unique_ptr<PKCS12, decltype(&PKCS12_free)> pfx(
+        PKCS12_create(password.constData(), nullptr, key.get(), cert.get(), nullptr, 0, 0, 0, 0, 0), &PKCS12_free);
+    KsefTestCheck(pfx != nullptr, "PKCS12_create");
+    unsigned char* der = nullptr;
+    const int n = i2d_PKCS12(pfx.get(), &der);
+    KsefTestCheck(n > 0, "i2d_PKCS12");
+    QByteArray out(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
+    return out;
 }

@@ -3,7 +3,10 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
 
 template <typename F>
 QString KsefRaisedMessage(F&& AFunction)
@@ -14,4 +17,17 @@ QString KsefRaisedMessage(F&& AFunction)
         return e.Message();
     }
     return QStringLiteral("<no error>");
+}
+
+// Runs the openssl command-line tool; the test fails when it does not succeed.
+inline QByteArray RunOpenSsl(const QStringList& AArgs, const QByteArray& AInput = {})
+{
+    QProcess process;
+    process.start(QStringLiteral("openssl"), AArgs);
+    EXPECT_TRUE(process.waitForStarted(10000)) << "openssl is installed by scripts/setup";
+    process.write(AInput);
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
 }

@@ -1,3 +1,4 @@
+#include "KsefApiTestSupport.h"
 #include "ksef/testing/KsefTestCrypto.h"
 #include "ksef/uKsefSecret.h"
 #include "ksef/uKsefWinCrypt.h"
@@ -10,19 +11,6 @@
 namespace {
 
 QByteArray Hex(const char* AText) { return QByteArray::fromHex(AText); }
-
-// Runs the openssl command-line tool; the test fails when it does not succeed.
-QByteArray RunOpenSsl(const QStringList& AArgs, const QByteArray& AInput = {})
-{
-    QProcess process;
-    process.start(QStringLiteral("openssl"), AArgs);
-    EXPECT_TRUE(process.waitForStarted(10000)) << "openssl is installed by scripts/setup";
-    process.write(AInput);
-    process.closeWriteChannel();
-    process.waitForFinished(30000);
-    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
-}
 
 template <typename F>
 QString CryptoMessage(F&& AFunction)

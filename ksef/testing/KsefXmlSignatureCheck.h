@@ -1,0 +1,15 @@
+#pragma once
+// Independent checks of signed XML for tests and for the KSeF fake, over libxml2 and libxmlsec1: the
+// signature verified with the key of its own X509Certificate (the chain is not checked, as KSeF's test
+// environment does not), and the exclusive canonical form (1.0, without comments) of a document or element.
+
+#include <QByteArray>
+#include <QString>
+
+// True when the first ds:Signature verifies and one of its references covers the whole document (URI "").
+// "Id" attributes are registered as identifiers first. AError receives the reason of a refusal.
+bool KsefXmlSignatureVerifies(const QByteArray& AXml, QString* AError = nullptr);
+
+// Exclusive C14N 1.0 of the document with its ds:Signature elements removed (what the enveloped reference
+// digests); with AElement the subtree of the first element of that local name instead.
+QByteArray KsefXmlExclusiveC14n(const QByteArray& AXml, const QString& AElement = QString());
