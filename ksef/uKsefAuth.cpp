@@ -45,8 +45,9 @@ TKsefPublicKey TKsefAuthenticator::PublicKey(TKsefKeyUsage AUsage)
 {
     const TDateTime now = Now();
     TKsefPublicKey key;
-    const double minutes = std::fabs(now - FPublicKeysLoadedAt) * 24 * 60;
-    if (!FPublicKeys.isEmpty() && std::floor(minutes + 1e-9) < 60 && FindKsefPublicKey(FPublicKeys, AUsage, now, key))
+    // Whole minutes between the two moments, counted on milliseconds so that day fractions do not round down.
+    const qint64 minutes = std::llround(std::fabs(now - FPublicKeysLoadedAt) * 86400000.0) / 60000;
+    if (!FPublicKeys.isEmpty() && minutes < 60 && FindKsefPublicKey(FPublicKeys, AUsage, now, key))
         return key;
     FPublicKeys = FApi->GetPublicKeys();
     FPublicKeysLoadedAt = now;

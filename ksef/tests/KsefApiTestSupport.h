@@ -3,6 +3,8 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -31,3 +33,24 @@ inline QByteArray RunOpenSsl(const QStringList& AArgs, const QByteArray& AInput 
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput();
 }
+
+// Requests to a loopback fake never go through a proxy of the environment.
+class KsefLoopbackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
+            if (qEnvironmentVariableIsSet(name))
+                FSavedProxies.append({name, qgetenv(name)});
+            qunsetenv(name);
+        }
+    }
+    void TearDown() override
+    {
+        for (const auto& s : FSavedProxies)
+            qputenv(s.first, s.second);
+    }
+
+private:
+    QList<QPair<const char*, QByteArray>> FSavedProxies;
+};

@@ -1,6 +1,7 @@
 #include "KsefApiTestSupport.h"
 #include "ksef/testing/KsefFakeServer.h"
 #include "ksef/uKsefApi.h"
+#include "ksef/uKsefOfflineKey.h"
 #include "ksef/uKsefWinCrypt.h"
 
 #include <QJsonDocument>
@@ -13,28 +14,10 @@
 
 namespace {
 
-// Requests to the loopback fake never go through a proxy of the environment.
-class KsefFake : public ::testing::Test {
+class KsefFake : public KsefLoopbackTest {
 protected:
-    void SetUp() override
-    {
-        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"}) {
-            if (qEnvironmentVariableIsSet(name))
-                FSaved.append({name, qgetenv(name)});
-            qunsetenv(name);
-        }
-    }
-    void TearDown() override
-    {
-        for (const auto& s : FSaved)
-            qputenv(s.first, s.second);
-    }
-
     TKsefFakeServer Fake;
     TKsefApiClient Client{Fake.BaseUrl()};
-
-private:
-    QList<QPair<const char*, QByteArray>> FSaved;
 };
 
 QByteArray PathOf(const TLoopbackRequest& ARequest) { return ARequest.RequestLine.split(' ').value(1); }
@@ -203,8 +186,18 @@ TEST_F(KsefFake, TokensCertificatesMetadataAndCollectiveIds)
     const TKsefCertificateLimits limits = Client.GetCertificateLimits(access);
     EXPECT_TRUE(limits.CanRequest);
     EXPECT_EQ(limits.EnrollmentLimit, 6);
-    EXPECT_EQ(Client.GetEnrollmentData(access).CountryName, QStringLiteral("PL"));
-    const QString enrollment = Client.EnrollCertificate(access, QStringLiteral("Biuro: Łódź"), TKsefCertificateType::kctOffline, "csr", 0);
+    const TKsefEnrollmentData subject = Client.GetEnrollmentData(access);
+    EXPECT_EQ(subject.CountryName, QStringLiteral("PL"));
+    // A request that is no PKCS#10 is refused.
+    try {
+        Client.EnrollCertificate(access, QStringLiteral("X"), TKsefCertificateType::kctOffline, "csr", 0);
+        ADD_FAILURE();
+    } catch (const EKsefError& e) {
+        EXPECT_EQ(e.HttpStatus(), 400);
+    }
+    const std::unique_ptr<TKsefOfflineKey> key = TKsefOfflineKey::Generate();
+    const QString enrollment =
+        Client.EnrollCertificate(access, QStringLiteral("Biuro: Łódź"), TKsefCertificateType::kctOffline, key->BuildCsr(subject), 0);
     const QJsonObject enrollBody = QJsonDocument::fromJson(Fake.Requests().last().Body).object();
     EXPECT_EQ(enrollBody.value(QStringLiteral("certificateName")).toString(), QStringLiteral("Biuro Łódź"));
     EXPECT_FALSE(enrollBody.contains(QStringLiteral("validFrom")));
@@ -214,7 +207,7 @@ TEST_F(KsefFake, TokensCertificatesMetadataAndCollectiveIds)
     ASSERT_EQ(issued.size(), 1);
     EXPECT_EQ(IndexOfKsefIssuedCertificate(issued, enrolled.CertificateSerialNumber.toLower()), 0);
     EXPECT_EQ(issued[0].CertificateType, TKsefCertificateType::kctOffline);
-    EXPECT_EQ(issued[0].Der, Fake.PublicKeyCertificate());
+    EXPECT_TRUE(key->PublicKeyMatches(issued[0].Der)); // issued for the request's key
     Client.RevokeCertificate(access, enrolled.CertificateSerialNumber, QString());
     EXPECT_EQ(Fake.Requests().last().Body, QByteArray("{}"));
 
