@@ -24,6 +24,27 @@ void KsefTestCheck(bool AOk, const char* AStep)
     }
 }
 
+template <typename T, typename F>
+QByteArray KsefTestDer(T* AObject, F AI2d, const char* AStep)
+{
+    unsigned char* der = nullptr;
+    const int n = AI2d(AObject, &der);
+    KsefTestCheck(n > 0, AStep);
+    QByteArray out(reinterpret_cast<const char*>(der), n);
+    OPENSSL_free(der);
+    return out;
+}
+
+// Signs the certificate with the key (SHA-256) and gives both in DER.
+TKsefTestKeyPair KsefTestSignedPair(X509* ACert, EVP_PKEY* AKey)
+{
+    KsefTestCheck(X509_sign(ACert, AKey, EVP_sha256()) > 0, "X509_sign");
+    TKsefTestKeyPair pair;
+    pair.CertificateDer = KsefTestDer(ACert, i2d_X509, "i2d_X509");
+    pair.PrivateKeyDer = KsefTestDer(AKey, i2d_PrivateKey, "i2d_PrivateKey");
+    return pair;
+}
+
 TKsefTestKeyPair KsefTestSelfSign(EVP_PKEY* AKey, const QString& ACommonName)
 {
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
@@ -37,19 +58,7 @@ TKsefTestKeyPair KsefTestSelfSign(EVP_PKEY* AKey, const QString& ACommonName)
     const QByteArray cn = ACommonName.toUtf8();
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
-    KsefTestCheck(X509_sign(cert.get(), AKey, EVP_sha256()) > 0, "X509_sign");
-    TKsefTestKeyPair pair;
-    unsigned char* der = nullptr;
-    int n = i2d_X509(cert.get(), &der);
-    KsefTestCheck(n > 0, "i2d_X509");
-    pair.CertificateDer = QByteArray(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    der = nullptr;
-    n = i2d_PrivateKey(AKey, &der);
-    KsefTestCheck(n > 0, "i2d_PrivateKey");
-    pair.PrivateKeyDer = QByteArray(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    return pair;
+    return KsefTestSignedPair(cert.get(), AKey);
 }
 
 TKeyPtr KsefTestReadKey(const QByteArray& ADer)
@@ -145,12 +154,7 @@ QByteArray KsefTestIssueCertificate(const QByteArray& ACsrDer, const QByteArray&
     X509_set_issuer_name(cert.get(), X509_get_subject_name(issuer.get()));
     KsefTestCheck(X509_set_pubkey(cert.get(), requestKey) == 1, "X509_set_pubkey");
     KsefTestCheck(X509_sign(cert.get(), issuerKey.get(), EVP_sha256()) > 0, "X509_sign");
-    unsigned char* der = nullptr;
-    const int n = i2d_X509(cert.get(), &der);
-    KsefTestCheck(n > 0, "i2d_X509");
-    QByteArray out(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    return out;
+    return KsefTestDer(cert.get(), i2d_X509, "i2d_X509");
 }
 
 namespace {
@@ -204,19 +208,7 @@ TKsefTestKeyPair KsefTestMakeCertificate(const TKsefTestCertificateSpec& ASpec)
         ASN1_OBJECT_free(obj);
         ASN1_OCTET_STRING_free(data);
     }
-    KsefTestCheck(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "X509_sign");
-    TKsefTestKeyPair pair;
-    unsigned char* der = nullptr;
-    int n = i2d_X509(cert.get(), &der);
-    KsefTestCheck(n > 0, "i2d_X509");
-    pair.CertificateDer = QByteArray(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    der = nullptr;
-    n = i2d_PrivateKey(key.get(), &der);
-    KsefTestCheck(n > 0, "i2d_PrivateKey");
-    pair.PrivateKeyDer = QByteArray(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    return pair;
+    return KsefTestSignedPair(cert.get(), key.get());
 }
 
 QByteArray KsefTestPkcs12(const TKsefTestKeyPair& APair, const QString& APassword)
@@ -229,10 +221,5 @@ QByteArray KsefTestPkcs12(const TKsefTestKeyPair& APair, const QString& APasswor
     std::unique_ptr<PKCS12, decltype(&PKCS12_free)> pfx(
         PKCS12_create(password.constData(), nullptr, key.get(), cert.get(), nullptr, 0, 0, 0, 0, 0), &PKCS12_free);
     KsefTestCheck(pfx != nullptr, "PKCS12_create");
-    unsigned char* der = nullptr;
-    const int n = i2d_PKCS12(pfx.get(), &der);
-    KsefTestCheck(n > 0, "i2d_PKCS12");
-    QByteArray out(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    return out;
+    return KsefTestDer(pfx.get(), i2d_PKCS12, "i2d_PKCS12");
 }

@@ -1,6 +1,6 @@
 #include "platform/crypto/Certificates.h"
 
-#include "platform/crypto/Pki.h"
+#include "platform/crypto/OpenSslSupport.h"
 
 #include <openssl/asn1.h>
 #include <openssl/err.h>
@@ -11,19 +11,6 @@
 #include <memory>
 
 namespace {
-
-[[noreturn]] void CertFail(const char* AStep)
-{
-    const auto code = static_cast<std::uint32_t>(ERR_peek_last_error());
-    ERR_clear_error();
-    throw ECryptoError(CryptoErrorText(QString::fromUtf8(AStep), code), QString::fromUtf8(AStep), code);
-}
-
-void CertCheck(int AResult, const char* AStep)
-{
-    if (AResult <= 0)
-        CertFail(AStep);
-}
 
 using TCertX509 = std::unique_ptr<X509, decltype(&X509_free)>;
 using TCertName = std::unique_ptr<X509_NAME, decltype(&X509_NAME_free)>;
@@ -48,7 +35,7 @@ QString CertObjectText(const ASN1_OBJECT* AObject)
     char buffer[128] = {};
     const int n = OBJ_obj2txt(buffer, sizeof buffer, AObject, 1);
     if (n <= 0 || n >= static_cast<int>(sizeof buffer))
-        CertFail("OBJ_obj2txt");
+        OpenSslFail("OBJ_obj2txt");
     return QString::fromLatin1(buffer, n);
 }
 
@@ -142,23 +129,12 @@ QString CertOidOfKey(const QString& AKey)
     return oid;
 }
 
-QByteArray CertDer(X509* ACert)
-{
-    unsigned char* der = nullptr;
-    const int n = i2d_X509(ACert, &der);
-    if (n <= 0)
-        CertFail("i2d_X509");
-    QByteArray out(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    return out;
-}
-
 TCertName CertNameFromDer(const QByteArray& ADer)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(ADer.constData());
     TCertName name(ADer.isEmpty() ? nullptr : d2i_X509_NAME(nullptr, &p, static_cast<long>(ADer.size())), &X509_NAME_free);
     if (!name)
-        CertFail("d2i_X509_NAME");
+        OpenSslFail("d2i_X509_NAME");
     return name;
 }
 
@@ -170,16 +146,13 @@ TCertificateFields ReadCertificateFields(const QByteArray& ADer)
     const auto* p = reinterpret_cast<const unsigned char*>(ADer.constData());
     TCertX509 cert(ADer.isEmpty() ? nullptr : d2i_X509(nullptr, &p, static_cast<long>(ADer.size())), &X509_free);
     if (!cert)
-        CertFail(X509InvalidStep);
+        OpenSslFail(X509InvalidStep);
     TCertificateFields fields;
     fields.Subject = CertReadName(X509_get_subject_name(cert.get()));
     fields.Issuer = CertReadName(X509_get_issuer_name(cert.get()));
-    unsigned char* serial = nullptr;
-    const int n = i2d_ASN1_INTEGER(X509_get0_serialNumber(cert.get()), &serial);
-    if (n <= 2)
-        CertFail("i2d_ASN1_INTEGER");
-    const QByteArray serialDer(reinterpret_cast<const char*>(serial), n);
-    OPENSSL_free(serial);
+    const QByteArray serialDer = OpenSslDer(X509_get0_serialNumber(cert.get()), i2d_ASN1_INTEGER, "i2d_ASN1_INTEGER");
+    if (serialDer.size() <= 2)
+        OpenSslFail("i2d_ASN1_INTEGER");
     // Tag, then a short or long length: the content follows.
     int at = 2;
     if (static_cast<unsigned char>(serialDer[1]) & 0x80)
@@ -251,7 +224,7 @@ QByteArray EncodeX500Name(const QString& AText)
     ERR_clear_error();
     TCertName name(X509_NAME_new(), &X509_NAME_free);
     if (!name)
-        CertFail("X509_NAME_new");
+        OpenSslFail("X509_NAME_new");
     const qsizetype length = AText.size();
     qsizetype at = 0;
     const auto skipBlanks = [&] {
@@ -311,19 +284,13 @@ QByteArray EncodeX500Name(const QString& AText)
                     CertNameSyntax(QStringLiteral("adres e-mail może zawierać tylko znaki ASCII."));
         TCertObject object(OBJ_txt2obj(oid.toLatin1().constData(), 1), &ASN1_OBJECT_free);
         if (!object)
-            CertFail("OBJ_txt2obj");
+            OpenSslFail("OBJ_txt2obj");
         const QByteArray bytes = value.toUtf8();
-        CertCheck(X509_NAME_add_entry_by_OBJ(name.get(), object.get(), type, reinterpret_cast<const unsigned char*>(bytes.constData()),
+        OpenSslCheck(X509_NAME_add_entry_by_OBJ(name.get(), object.get(), type, reinterpret_cast<const unsigned char*>(bytes.constData()),
                                              static_cast<int>(bytes.size()), -1, 0),
                   "X509_NAME_add_entry_by_OBJ");
     }
-    unsigned char* der = nullptr;
-    const int n = i2d_X509_NAME(name.get(), &der);
-    if (n <= 0)
-        CertFail("i2d_X509_NAME");
-    QByteArray out(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    return out;
+    return OpenSslDer(name.get(), i2d_X509_NAME, "i2d_X509_NAME");
 }
 
 TNameAttributes DecodeX500Name(const QByteArray& ANameDer)
@@ -338,18 +305,12 @@ QByteArray BuildCertificateRequest(const TPrivateKey& AKey, const QByteArray& AS
     TCertName subject = CertNameFromDer(ASubjectDer);
     std::unique_ptr<X509_REQ, decltype(&X509_REQ_free)> request(X509_REQ_new(), &X509_REQ_free);
     if (!request)
-        CertFail("X509_REQ_new");
-    CertCheck(X509_REQ_set_version(request.get(), 0), "X509_REQ_set_version");
-    CertCheck(X509_REQ_set_subject_name(request.get(), subject.get()), "X509_REQ_set_subject_name");
-    CertCheck(X509_REQ_set_pubkey(request.get(), AKey.Handle()), "X509_REQ_set_pubkey");
-    CertCheck(X509_REQ_sign(request.get(), AKey.Handle(), EVP_sha256()), "X509_REQ_sign");
-    unsigned char* der = nullptr;
-    const int n = i2d_X509_REQ(request.get(), &der);
-    if (n <= 0)
-        CertFail("i2d_X509_REQ");
-    QByteArray out(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    return out;
+        OpenSslFail("X509_REQ_new");
+    OpenSslCheck(X509_REQ_set_version(request.get(), 0), "X509_REQ_set_version");
+    OpenSslCheck(X509_REQ_set_subject_name(request.get(), subject.get()), "X509_REQ_set_subject_name");
+    OpenSslCheck(X509_REQ_set_pubkey(request.get(), AKey.Handle()), "X509_REQ_set_pubkey");
+    OpenSslCheck(X509_REQ_sign(request.get(), AKey.Handle(), EVP_sha256()), "X509_REQ_sign");
+    return OpenSslDer(request.get(), i2d_X509_REQ, "i2d_X509_REQ");
 }
 
 QByteArray CreateSelfSignedCertificate(const TPrivateKey& AKey, const QByteArray& ASubjectDer, const QDateTime& ANotBefore,
@@ -359,20 +320,20 @@ QByteArray CreateSelfSignedCertificate(const TPrivateKey& AKey, const QByteArray
     TCertName subject = CertNameFromDer(ASubjectDer);
     TCertX509 cert(X509_new(), &X509_free);
     if (!cert)
-        CertFail("X509_new");
-    CertCheck(X509_set_version(cert.get(), 2), "X509_set_version");
+        OpenSslFail("X509_new");
+    OpenSslCheck(X509_set_version(cert.get(), 2), "X509_set_version");
     QByteArray serial = CryptoRandomBytes(16);
     serial[0] = static_cast<char>((static_cast<unsigned char>(serial[0]) & 0x7F) | 0x01); // positive, 16 bytes long
     std::unique_ptr<BIGNUM, decltype(&BN_free)> bn(BN_bin2bn(reinterpret_cast<const unsigned char*>(serial.constData()), 16, nullptr),
                                                    &BN_free);
     if (!bn || !BN_to_ASN1_INTEGER(bn.get(), X509_get_serialNumber(cert.get())))
-        CertFail("BN_to_ASN1_INTEGER");
-    CertCheck(X509_set_subject_name(cert.get(), subject.get()), "X509_set_subject_name");
-    CertCheck(X509_set_issuer_name(cert.get(), subject.get()), "X509_set_issuer_name");
+        OpenSslFail("BN_to_ASN1_INTEGER");
+    OpenSslCheck(X509_set_subject_name(cert.get(), subject.get()), "X509_set_subject_name");
+    OpenSslCheck(X509_set_issuer_name(cert.get(), subject.get()), "X509_set_issuer_name");
     if (!ASN1_TIME_set(X509_getm_notBefore(cert.get()), static_cast<time_t>(ANotBefore.toSecsSinceEpoch())) ||
         !ASN1_TIME_set(X509_getm_notAfter(cert.get()), static_cast<time_t>(ANotAfter.toSecsSinceEpoch())))
-        CertFail("ASN1_TIME_set");
-    CertCheck(X509_set_pubkey(cert.get(), AKey.Handle()), "X509_set_pubkey");
-    CertCheck(X509_sign(cert.get(), AKey.Handle(), EVP_sha256()), "X509_sign");
-    return CertDer(cert.get());
+        OpenSslFail("ASN1_TIME_set");
+    OpenSslCheck(X509_set_pubkey(cert.get(), AKey.Handle()), "X509_set_pubkey");
+    OpenSslCheck(X509_sign(cert.get(), AKey.Handle(), EVP_sha256()), "X509_sign");
+    return OpenSslDer(cert.get(), i2d_X509, "i2d_X509");
 }

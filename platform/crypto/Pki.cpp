@@ -1,5 +1,7 @@
 #include "platform/crypto/Pki.h"
 
+#include "platform/crypto/OpenSslSupport.h"
+
 #include <openssl/core_names.h>
 #include <openssl/ec.h>
 #include <openssl/err.h>
@@ -11,25 +13,6 @@
 #include <memory>
 
 namespace {
-
-[[noreturn]] void PkiFail(const char* AStep)
-{
-    const auto code = static_cast<std::uint32_t>(ERR_peek_last_error());
-    ERR_clear_error();
-    throw ECryptoError(CryptoErrorText(QString::fromUtf8(AStep), code), QString::fromUtf8(AStep), code);
-}
-
-void PkiCheck(int AResult, const char* AStep)
-{
-    if (AResult <= 0)
-        PkiFail(AStep);
-}
-
-const unsigned char* PkiBytes(const QByteArray& A)
-{
-    static const unsigned char kEmpty = 0;
-    return A.isEmpty() ? &kEmpty : reinterpret_cast<const unsigned char*>(A.constData());
-}
 
 using TPkiCipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 using TPkiX509 = std::unique_ptr<X509, decltype(&X509_free)>;
@@ -57,10 +40,10 @@ const EVP_CIPHER* PkiCbcCipher(TCbcAlgorithm AAlgorithm, const QByteArray& AKey,
 TPkiX509 PkiParseCertificate(const QByteArray& ADer)
 {
     ERR_clear_error();
-    const unsigned char* p = PkiBytes(ADer);
+    const unsigned char* p = OpenSslBytes(ADer);
     TPkiX509 cert(ADer.isEmpty() ? nullptr : d2i_X509(nullptr, &p, static_cast<long>(ADer.size())), &X509_free);
     if (!cert)
-        PkiFail(X509InvalidStep);
+        OpenSslFail(X509InvalidStep);
     return cert;
 }
 
@@ -68,16 +51,16 @@ TPkiKeyCtx PkiPublicKeyContext(X509* ACert)
 {
     EVP_PKEY* key = X509_get0_pubkey(ACert);
     if (!key)
-        PkiFail("X509_get0_pubkey");
+        OpenSslFail("X509_get0_pubkey");
     TPkiKeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr), &EVP_PKEY_CTX_free);
     if (!ctx)
-        PkiFail("EVP_PKEY_CTX_new_from_pkey");
+        OpenSslFail("EVP_PKEY_CTX_new_from_pkey");
     return ctx;
 }
 
 bool PkiVerify(EVP_PKEY_CTX* ACtx, const QByteArray& ASignature, const QByteArray& ADigest)
 {
-    const int rc = EVP_PKEY_verify(ACtx, PkiBytes(ASignature), static_cast<size_t>(ASignature.size()), PkiBytes(ADigest),
+    const int rc = EVP_PKEY_verify(ACtx, OpenSslBytes(ASignature), static_cast<size_t>(ASignature.size()), OpenSslBytes(ADigest),
                                    static_cast<size_t>(ADigest.size()));
     // A signature that does not match or is malformed is an answer, not a failure of the library.
     ERR_clear_error();
@@ -101,8 +84,8 @@ QByteArray CbcEncrypt(TCbcAlgorithm AAlgorithm, const QByteArray& AKey, const QB
     ERR_clear_error();
     TPkiCipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!ctx)
-        PkiFail("EVP_CIPHER_CTX_new");
-    PkiCheck(EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, PkiBytes(AKey), PkiBytes(AIv)), "EVP_EncryptInit_ex");
+        OpenSslFail("EVP_CIPHER_CTX_new");
+    OpenSslCheck(EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, OpenSslBytes(AKey), OpenSslBytes(AIv)), "EVP_EncryptInit_ex");
     const int block = EVP_CIPHER_get_block_size(cipher);
     QByteArray out(APlain.size() + block, Qt::Uninitialized);
     auto* o = reinterpret_cast<unsigned char*>(out.data());
@@ -112,10 +95,10 @@ QByteArray CbcEncrypt(TCbcAlgorithm AAlgorithm, const QByteArray& AKey, const QB
     constexpr qsizetype kSlice = 1 << 30;
     for (qsizetype at = 0; at < APlain.size(); at += kSlice) {
         const int len = static_cast<int>(std::min(kSlice, APlain.size() - at));
-        PkiCheck(EVP_EncryptUpdate(ctx.get(), o + total, &n, PkiBytes(APlain) + at, len), "EVP_EncryptUpdate");
+        OpenSslCheck(EVP_EncryptUpdate(ctx.get(), o + total, &n, OpenSslBytes(APlain) + at, len), "EVP_EncryptUpdate");
         total += n;
     }
-    PkiCheck(EVP_EncryptFinal_ex(ctx.get(), o + total, &n), "EVP_EncryptFinal_ex");
+    OpenSslCheck(EVP_EncryptFinal_ex(ctx.get(), o + total, &n), "EVP_EncryptFinal_ex");
     total += n;
     out.truncate(total);
     return out;
@@ -129,8 +112,8 @@ bool CbcDecrypt(TCbcAlgorithm AAlgorithm, const QByteArray& AKey, const QByteArr
     ERR_clear_error();
     TPkiCipherCtx ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!ctx)
-        PkiFail("EVP_CIPHER_CTX_new");
-    PkiCheck(EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, PkiBytes(AKey), PkiBytes(AIv)), "EVP_DecryptInit_ex");
+        OpenSslFail("EVP_CIPHER_CTX_new");
+    OpenSslCheck(EVP_DecryptInit_ex(ctx.get(), cipher, nullptr, OpenSslBytes(AKey), OpenSslBytes(AIv)), "EVP_DecryptInit_ex");
     QByteArray out(ACipher.size() + EVP_CIPHER_get_block_size(cipher), '\0');
     TWipeGuard guard(out);
     auto* o = reinterpret_cast<unsigned char*>(out.data());
@@ -139,7 +122,7 @@ bool CbcDecrypt(TCbcAlgorithm AAlgorithm, const QByteArray& AKey, const QByteArr
     constexpr qsizetype kSlice = 1 << 30;
     for (qsizetype at = 0; at < ACipher.size(); at += kSlice) {
         const int len = static_cast<int>(std::min(kSlice, ACipher.size() - at));
-        if (EVP_DecryptUpdate(ctx.get(), o + total, &n, PkiBytes(ACipher) + at, len) != 1) {
+        if (EVP_DecryptUpdate(ctx.get(), o + total, &n, OpenSslBytes(ACipher) + at, len) != 1) {
             ERR_clear_error();
             return false;
         }
@@ -159,10 +142,10 @@ QByteArray DigestByName(const QByteArray& AName, const QByteArray& AData)
     ERR_clear_error();
     TPkiMd md(EVP_MD_fetch(nullptr, AName.constData(), nullptr), &EVP_MD_free);
     if (!md)
-        PkiFail("EVP_MD_fetch");
+        OpenSslFail("EVP_MD_fetch");
     QByteArray out(EVP_MD_get_size(md.get()), Qt::Uninitialized);
     unsigned int n = 0;
-    PkiCheck(EVP_Digest(PkiBytes(AData), static_cast<size_t>(AData.size()), reinterpret_cast<unsigned char*>(out.data()), &n,
+    OpenSslCheck(EVP_Digest(OpenSslBytes(AData), static_cast<size_t>(AData.size()), reinterpret_cast<unsigned char*>(out.data()), &n,
                         md.get(), nullptr),
              "EVP_Digest");
     out.truncate(static_cast<qsizetype>(n));
@@ -177,10 +160,10 @@ QByteArray Pbkdf2HmacByName(const QByteArray& ADigestName, const QByteArray& APa
     ERR_clear_error();
     TPkiMd md(EVP_MD_fetch(nullptr, ADigestName.constData(), nullptr), &EVP_MD_free);
     if (!md)
-        PkiFail("EVP_MD_fetch");
+        OpenSslFail("EVP_MD_fetch");
     QByteArray out(AKeyLength, Qt::Uninitialized);
-    PkiCheck(PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(PkiBytes(APassword)), static_cast<int>(APassword.size()),
-                               PkiBytes(ASalt), static_cast<int>(ASalt.size()), static_cast<int>(AIterations), md.get(),
+    OpenSslCheck(PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(OpenSslBytes(APassword)), static_cast<int>(APassword.size()),
+                               OpenSslBytes(ASalt), static_cast<int>(ASalt.size()), static_cast<int>(AIterations), md.get(),
                                AKeyLength, reinterpret_cast<unsigned char*>(out.data())),
              "PKCS5_PBKDF2_HMAC");
     return out;
@@ -191,11 +174,11 @@ QString CertificateKeyAlgorithmOid(const QByteArray& ACertificateDer)
     TPkiX509 cert = PkiParseCertificate(ACertificateDer);
     ASN1_OBJECT* algorithm = nullptr;
     if (X509_PUBKEY_get0_param(&algorithm, nullptr, nullptr, nullptr, X509_get_X509_PUBKEY(cert.get())) != 1 || !algorithm)
-        PkiFail("X509_PUBKEY_get0_param");
+        OpenSslFail("X509_PUBKEY_get0_param");
     char buffer[128] = {};
     const int n = OBJ_obj2txt(buffer, sizeof buffer, algorithm, 1);
     if (n <= 0 || n >= static_cast<int>(sizeof buffer))
-        PkiFail("OBJ_obj2txt");
+        OpenSslFail("OBJ_obj2txt");
     return QString::fromLatin1(buffer, n);
 }
 
@@ -203,14 +186,14 @@ QByteArray RsaOaepSha256Encrypt(const QByteArray& ACertificateDer, const QByteAr
 {
     TPkiX509 cert = PkiParseCertificate(ACertificateDer);
     TPkiKeyCtx ctx = PkiPublicKeyContext(cert.get());
-    PkiCheck(EVP_PKEY_encrypt_init(ctx.get()), "EVP_PKEY_encrypt_init");
-    PkiCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING), "EVP_PKEY_CTX_set_rsa_padding");
-    PkiCheck(EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_oaep_md");
-    PkiCheck(EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_mgf1_md");
+    OpenSslCheck(EVP_PKEY_encrypt_init(ctx.get()), "EVP_PKEY_encrypt_init");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING), "EVP_PKEY_CTX_set_rsa_padding");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_oaep_md");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_mgf1_md");
     size_t length = 0;
-    PkiCheck(EVP_PKEY_encrypt(ctx.get(), nullptr, &length, PkiBytes(AData), static_cast<size_t>(AData.size())), "EVP_PKEY_encrypt");
+    OpenSslCheck(EVP_PKEY_encrypt(ctx.get(), nullptr, &length, OpenSslBytes(AData), static_cast<size_t>(AData.size())), "EVP_PKEY_encrypt");
     QByteArray out(static_cast<qsizetype>(length), Qt::Uninitialized);
-    PkiCheck(EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length, PkiBytes(AData),
+    OpenSslCheck(EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length, OpenSslBytes(AData),
                               static_cast<size_t>(AData.size())),
              "EVP_PKEY_encrypt");
     out.truncate(static_cast<qsizetype>(length));
@@ -221,9 +204,9 @@ bool RsaPkcs1Sha256VerifyDigest(const QByteArray& ACertificateDer, const QByteAr
 {
     TPkiX509 cert = PkiParseCertificate(ACertificateDer);
     TPkiKeyCtx ctx = PkiPublicKeyContext(cert.get());
-    PkiCheck(EVP_PKEY_verify_init(ctx.get()), "EVP_PKEY_verify_init");
-    PkiCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING), "EVP_PKEY_CTX_set_rsa_padding");
-    PkiCheck(EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_signature_md");
+    OpenSslCheck(EVP_PKEY_verify_init(ctx.get()), "EVP_PKEY_verify_init");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING), "EVP_PKEY_CTX_set_rsa_padding");
+    OpenSslCheck(EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_signature_md");
     return PkiVerify(ctx.get(), ASignature, ADigest);
 }
 
@@ -232,27 +215,27 @@ bool EcdsaRawVerifyDigest(const QByteArray& ACertificateDer, const QByteArray& A
     TPkiX509 cert = PkiParseCertificate(ACertificateDer);
     EVP_PKEY* key = X509_get0_pubkey(cert.get());
     if (!key)
-        PkiFail("X509_get0_pubkey");
+        OpenSslFail("X509_get0_pubkey");
     if (EVP_PKEY_get_base_id(key) != EVP_PKEY_EC)
         return false;
     const int half = (EVP_PKEY_get_bits(key) + 7) / 8;
     if (half <= 0 || ASignature.size() != 2 * half)
         return false;
     std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(ECDSA_SIG_new(), &ECDSA_SIG_free);
-    BIGNUM* r = BN_bin2bn(PkiBytes(ASignature), half, nullptr);
-    BIGNUM* s = BN_bin2bn(PkiBytes(ASignature) + half, half, nullptr);
+    BIGNUM* r = BN_bin2bn(OpenSslBytes(ASignature), half, nullptr);
+    BIGNUM* s = BN_bin2bn(OpenSslBytes(ASignature) + half, half, nullptr);
     if (!sig || !r || !s || ECDSA_SIG_set0(sig.get(), r, s) != 1) {
         BN_free(r);
         BN_free(s);
-        PkiFail("ECDSA_SIG_set0");
+        OpenSslFail("ECDSA_SIG_set0");
     }
     unsigned char* der = nullptr;
     const int derLength = i2d_ECDSA_SIG(sig.get(), &der);
     if (derLength <= 0)
-        PkiFail("i2d_ECDSA_SIG");
+        OpenSslFail("i2d_ECDSA_SIG");
     const QByteArray derSignature(reinterpret_cast<const char*>(der), derLength);
     OPENSSL_free(der);
     TPkiKeyCtx ctx = PkiPublicKeyContext(cert.get());
-    PkiCheck(EVP_PKEY_verify_init(ctx.get()), "EVP_PKEY_verify_init");
+    OpenSslCheck(EVP_PKEY_verify_init(ctx.get()), "EVP_PKEY_verify_init");
     return PkiVerify(ctx.get(), derSignature, ADigest);
 }

@@ -1,6 +1,6 @@
 #include "platform/crypto/PrivateKey.h"
 
-#include "platform/crypto/Pki.h"
+#include "platform/crypto/OpenSslSupport.h"
 
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -15,25 +15,6 @@
 #include <array>
 
 namespace {
-
-[[noreturn]] void KeyFail(const char* AStep)
-{
-    const auto code = static_cast<std::uint32_t>(ERR_peek_last_error());
-    ERR_clear_error();
-    throw ECryptoError(CryptoErrorText(QString::fromUtf8(AStep), code), QString::fromUtf8(AStep), code);
-}
-
-void KeyCheck(int AResult, const char* AStep)
-{
-    if (AResult <= 0)
-        KeyFail(AStep);
-}
-
-const unsigned char* KeyBytes(const QByteArray& A)
-{
-    static const unsigned char kEmpty = 0;
-    return A.isEmpty() ? &kEmpty : reinterpret_cast<const unsigned char*>(A.constData());
-}
 
 struct TKeyBnFree { void operator()(BIGNUM* p) const { BN_clear_free(p); } };
 struct TKeyCtxFree { void operator()(EVP_PKEY_CTX* p) const { EVP_PKEY_CTX_free(p); } };
@@ -63,7 +44,7 @@ TKeyBn KeyBnParam(EVP_PKEY* AKey, const char* AName)
 {
     BIGNUM* bn = nullptr;
     if (EVP_PKEY_get_bn_param(AKey, AName, &bn) != 1)
-        KeyFail("EVP_PKEY_get_bn_param");
+        OpenSslFail("EVP_PKEY_get_bn_param");
     return TKeyBn(bn);
 }
 
@@ -71,7 +52,7 @@ QByteArray BnBytes(const BIGNUM* ABn, int ALength)
 {
     QByteArray out(ALength, '\0');
     if (BN_bn2binpad(ABn, reinterpret_cast<unsigned char*>(out.data()), ALength) != ALength)
-        KeyFail("BN_bn2binpad");
+        OpenSslFail("BN_bn2binpad");
     return out;
 }
 
@@ -86,9 +67,9 @@ TKeyBn BnFromBlob(const QByteArray& ABlob, int& AAt, int ALength)
 {
     if (ALength < 0 || AAt + ALength > ABlob.size())
         throw ECryptoError(QStringLiteral("Uszkodzony klucz prywatny (za krótki zapis klucza)."));
-    TKeyBn bn(BN_bin2bn(KeyBytes(ABlob) + AAt, ALength, nullptr));
+    TKeyBn bn(BN_bin2bn(OpenSslBytes(ABlob) + AAt, ALength, nullptr));
     if (!bn)
-        KeyFail("BN_bin2bn");
+        OpenSslFail("BN_bin2bn");
     AAt += ALength;
     return bn;
 }
@@ -98,10 +79,10 @@ TPrivateKey KeyFromParams(const char* AType, OSSL_PARAM_BLD* ABld)
     std::unique_ptr<OSSL_PARAM, TKeyParamFree> params(OSSL_PARAM_BLD_to_param(ABld));
     TKeyCtx ctx(EVP_PKEY_CTX_new_from_name(nullptr, AType, nullptr));
     if (!params || !ctx)
-        KeyFail("EVP_PKEY_CTX_new_from_name");
-    KeyCheck(EVP_PKEY_fromdata_init(ctx.get()), "EVP_PKEY_fromdata_init");
+        OpenSslFail("EVP_PKEY_CTX_new_from_name");
+    OpenSslCheck(EVP_PKEY_fromdata_init(ctx.get()), "EVP_PKEY_fromdata_init");
     EVP_PKEY* key = nullptr;
-    KeyCheck(EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_KEYPAIR, params.get()), "EVP_PKEY_fromdata");
+    OpenSslCheck(EVP_PKEY_fromdata(ctx.get(), &key, EVP_PKEY_KEYPAIR, params.get()), "EVP_PKEY_fromdata");
     TPrivateKey result(key);
     // A blob whose parts do not make one key must not sign: check the pair.
     TKeyCtx check(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
@@ -147,7 +128,7 @@ TPrivateKey ImportRsaBlob(const QByteArray& ABlob, bool AFull)
             !BN_mul(phi.get(), p1.get(), q1.get(), bctx.get()) || !BN_mod_inverse(d.get(), e.get(), phi.get(), bctx.get()) ||
             !BN_mod(dp.get(), d.get(), p1.get(), bctx.get()) || !BN_mod(dq.get(), d.get(), q1.get(), bctx.get()) ||
             !BN_mod_inverse(qinv.get(), q.get(), p.get(), bctx.get()))
-            KeyFail("RSA CRT");
+            OpenSslFail("RSA CRT");
     }
     if (at != ABlob.size())
         throw ECryptoError(QStringLiteral("Uszkodzony klucz prywatny (nadmiarowe bajty zapisu klucza)."));
@@ -160,7 +141,7 @@ TPrivateKey ImportRsaBlob(const QByteArray& ABlob, bool AFull)
         !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1, dp.get()) ||
         !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2, dq.get()) ||
         !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1, qinv.get()))
-        KeyFail("OSSL_PARAM_BLD");
+        OpenSslFail("OSSL_PARAM_BLD");
     return KeyFromParams("RSA", bld.get());
 }
 
@@ -175,7 +156,7 @@ TPrivateKey ImportEcBlob(const QByteArray& ABlob)
     if (!bld || !OSSL_PARAM_BLD_push_utf8_string(bld.get(), OSSL_PKEY_PARAM_GROUP_NAME, "prime256v1", 0) ||
         !OSSL_PARAM_BLD_push_octet_string(bld.get(), OSSL_PKEY_PARAM_PUB_KEY, point.constData(), static_cast<size_t>(point.size())) ||
         !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY, d.get()))
-        KeyFail("OSSL_PARAM_BLD");
+        OpenSslFail("OSSL_PARAM_BLD");
     return KeyFromParams("EC", bld.get());
 }
 
@@ -185,24 +166,21 @@ QByteArray KeySign(EVP_PKEY* AKey, const QByteArray& ADigest, int APadding, int 
         throw ECryptoError(QStringLiteral("Brak klucza prywatnego."));
     TKeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, AKey, nullptr));
     if (!ctx)
-        KeyFail("EVP_PKEY_CTX_new_from_pkey");
-    KeyCheck(EVP_PKEY_sign_init(ctx.get()), "EVP_PKEY_sign_init");
+        OpenSslFail("EVP_PKEY_CTX_new_from_pkey");
+    OpenSslCheck(EVP_PKEY_sign_init(ctx.get()), "EVP_PKEY_sign_init");
     if (APadding != 0) {
-        KeyCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), APadding), "EVP_PKEY_CTX_set_rsa_padding");
+        OpenSslCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), APadding), "EVP_PKEY_CTX_set_rsa_padding");
         if (APadding == RSA_PKCS1_PSS_PADDING) {
-            KeyCheck(EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_mgf1_md");
-            KeyCheck(EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx.get(), ASalt), "EVP_PKEY_CTX_set_rsa_pss_saltlen");
+            OpenSslCheck(EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_mgf1_md");
+            OpenSslCheck(EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx.get(), ASalt), "EVP_PKEY_CTX_set_rsa_pss_saltlen");
         }
     }
-    KeyCheck(EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_signature_md");
-    size_t length = 0;
-    KeyCheck(EVP_PKEY_sign(ctx.get(), nullptr, &length, KeyBytes(ADigest), static_cast<size_t>(ADigest.size())), "EVP_PKEY_sign");
-    QByteArray out(static_cast<qsizetype>(length), '\0');
-    KeyCheck(EVP_PKEY_sign(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length, KeyBytes(ADigest),
-                           static_cast<size_t>(ADigest.size())),
-             "EVP_PKEY_sign");
-    out.truncate(static_cast<qsizetype>(length));
-    return out;
+    OpenSslCheck(EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_signature_md");
+    return OpenSslSizedOutput(
+        [&](unsigned char* AOut, size_t* ALength) {
+            return EVP_PKEY_sign(ctx.get(), AOut, ALength, OpenSslBytes(ADigest), static_cast<size_t>(ADigest.size()));
+        },
+        "EVP_PKEY_sign");
 }
 
 using TKeyX509 = std::unique_ptr<X509, decltype(&X509_free)>;
@@ -210,10 +188,10 @@ using TKeyX509 = std::unique_ptr<X509, decltype(&X509_free)>;
 TKeyX509 KeyParseCertificate(const QByteArray& ADer)
 {
     ERR_clear_error();
-    const unsigned char* p = KeyBytes(ADer);
+    const unsigned char* p = OpenSslBytes(ADer);
     TKeyX509 cert(ADer.isEmpty() ? nullptr : d2i_X509(nullptr, &p, static_cast<long>(ADer.size())), &X509_free);
     if (!cert)
-        KeyFail(X509InvalidStep);
+        OpenSslFail(X509InvalidStep);
     return cert;
 }
 
@@ -246,7 +224,7 @@ TPrivateKey TPrivateKey::GenerateRsa(int ABits)
     ERR_clear_error();
     EVP_PKEY* key = EVP_RSA_gen(static_cast<unsigned int>(ABits));
     if (!key)
-        KeyFail("EVP_RSA_gen");
+        OpenSslFail("EVP_RSA_gen");
     return TPrivateKey(key);
 }
 
@@ -255,7 +233,7 @@ TPrivateKey TPrivateKey::GenerateEcP256()
     ERR_clear_error();
     EVP_PKEY* key = EVP_EC_gen("P-256");
     if (!key)
-        KeyFail("EVP_EC_gen");
+        OpenSslFail("EVP_EC_gen");
     return TPrivateKey(key);
 }
 
@@ -298,7 +276,7 @@ QByteArray TPrivateKey::SignDigestEcdsaRaw(const QByteArray& ADigest) const
     std::unique_ptr<ECDSA_SIG, decltype(&ECDSA_SIG_free)> sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(der.size())),
                                                               &ECDSA_SIG_free);
     if (!sig)
-        KeyFail("d2i_ECDSA_SIG");
+        OpenSslFail("d2i_ECDSA_SIG");
     const int half = (EVP_PKEY_get_bits(FKey) + 7) / 8;
     return BnBytes(ECDSA_SIG_get0_r(sig.get()), half) + BnBytes(ECDSA_SIG_get0_s(sig.get()), half);
 }
@@ -309,32 +287,23 @@ QByteArray TPrivateKey::RsaOaepSha256Decrypt(const QByteArray& AData) const
         throw ECryptoError(QStringLiteral("Brak klucza prywatnego."));
     TKeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, FKey, nullptr));
     if (!ctx)
-        KeyFail("EVP_PKEY_CTX_new_from_pkey");
-    KeyCheck(EVP_PKEY_decrypt_init(ctx.get()), "EVP_PKEY_decrypt_init");
-    KeyCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING), "EVP_PKEY_CTX_set_rsa_padding");
-    KeyCheck(EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_oaep_md");
-    KeyCheck(EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_mgf1_md");
-    size_t length = 0;
-    KeyCheck(EVP_PKEY_decrypt(ctx.get(), nullptr, &length, KeyBytes(AData), static_cast<size_t>(AData.size())), "EVP_PKEY_decrypt");
-    QByteArray out(static_cast<qsizetype>(length), '\0');
-    KeyCheck(EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length, KeyBytes(AData),
-                              static_cast<size_t>(AData.size())),
-             "EVP_PKEY_decrypt");
-    out.truncate(static_cast<qsizetype>(length));
-    return out;
+        OpenSslFail("EVP_PKEY_CTX_new_from_pkey");
+    OpenSslCheck(EVP_PKEY_decrypt_init(ctx.get()), "EVP_PKEY_decrypt_init");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_OAEP_PADDING), "EVP_PKEY_CTX_set_rsa_padding");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_oaep_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_oaep_md");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_mgf1_md");
+    return OpenSslSizedOutput(
+        [&](unsigned char* AOut, size_t* ALength) {
+            return EVP_PKEY_decrypt(ctx.get(), AOut, ALength, OpenSslBytes(AData), static_cast<size_t>(AData.size()));
+        },
+        "EVP_PKEY_decrypt");
 }
 
 QByteArray TPrivateKey::PublicKeyInfoDer() const
 {
     if (!FKey)
         throw ECryptoError(QStringLiteral("Brak klucza prywatnego."));
-    unsigned char* der = nullptr;
-    const int n = i2d_PUBKEY(FKey, &der);
-    if (n <= 0)
-        KeyFail("i2d_PUBKEY");
-    QByteArray out(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    return out;
+    return OpenSslDer(FKey, i2d_PUBKEY, "i2d_PUBKEY");
 }
 
 bool TPrivateKey::MatchesCertificate(const QByteArray& ACertificateDer) const
@@ -408,11 +377,11 @@ TPrivateKey TPrivateKey::ImportCngBlob(const QByteArray& ABlob)
 bool ReadPkcs12(const QByteArray& AData, const QString& APassword, QByteArray& ACertificateDer, TPrivateKey& AKey)
 {
     ERR_clear_error();
-    const unsigned char* p = KeyBytes(AData);
+    const unsigned char* p = OpenSslBytes(AData);
     std::unique_ptr<PKCS12, decltype(&PKCS12_free)> pfx(AData.isEmpty() ? nullptr : d2i_PKCS12(nullptr, &p, static_cast<long>(AData.size())),
                                                         &PKCS12_free);
     if (!pfx)
-        KeyFail("PKCS#12");
+        OpenSslFail("PKCS#12");
     QByteArray password = APassword.toUtf8();
     TWipeGuard wipe(password);
     EVP_PKEY* key = nullptr;
@@ -428,12 +397,7 @@ bool ReadPkcs12(const QByteArray& AData, const QString& APassword, QByteArray& A
     TKeyX509 ownedCert(cert, &X509_free);
     if (!key || !cert)
         throw ECryptoError(QStringLiteral("Plik PKCS#12 nie zawiera certyfikatu z kluczem prywatnym."));
-    unsigned char* der = nullptr;
-    const int n = i2d_X509(cert, &der);
-    if (n <= 0)
-        KeyFail("i2d_X509");
-    ACertificateDer = QByteArray(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
+    ACertificateDer = OpenSslDer(cert, i2d_X509, "i2d_X509");
     AKey = std::move(owned);
     return true;
 }
@@ -447,14 +411,8 @@ QByteArray WritePkcs12(const QByteArray& ACertificateDer, const TPrivateKey& AKe
         PKCS12_create(password.constData(), nullptr, AKey.Handle(), cert.get(), nullptr, NID_aes_256_cbc, NID_aes_256_cbc, 0, 0, 0),
         &PKCS12_free);
     if (!pfx)
-        KeyFail("PKCS12_create");
-    unsigned char* der = nullptr;
-    const int n = i2d_PKCS12(pfx.get(), &der);
-    if (n <= 0)
-        KeyFail("i2d_PKCS12");
-    QByteArray out(reinterpret_cast<const char*>(der), n);
-    OPENSSL_free(der);
-    return out;
+        OpenSslFail("PKCS12_create");
+    return OpenSslDer(pfx.get(), i2d_PKCS12, "i2d_PKCS12");
 }
 
 bool RsaPssSha256VerifyDigest(const QByteArray& ACertificateDer, const QByteArray& ADigest, const QByteArray& ASignature,
@@ -463,16 +421,16 @@ bool RsaPssSha256VerifyDigest(const QByteArray& ACertificateDer, const QByteArra
     TKeyX509 cert = KeyParseCertificate(ACertificateDer);
     EVP_PKEY* pub = X509_get0_pubkey(cert.get());
     if (!pub)
-        KeyFail("X509_get0_pubkey");
+        OpenSslFail("X509_get0_pubkey");
     TKeyCtx ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, pub, nullptr));
     if (!ctx)
-        KeyFail("EVP_PKEY_CTX_new_from_pkey");
-    KeyCheck(EVP_PKEY_verify_init(ctx.get()), "EVP_PKEY_verify_init");
-    KeyCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PSS_PADDING), "EVP_PKEY_CTX_set_rsa_padding");
-    KeyCheck(EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_mgf1_md");
-    KeyCheck(EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx.get(), ASaltLength), "EVP_PKEY_CTX_set_rsa_pss_saltlen");
-    KeyCheck(EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_signature_md");
-    const int rc = EVP_PKEY_verify(ctx.get(), KeyBytes(ASignature), static_cast<size_t>(ASignature.size()), KeyBytes(ADigest),
+        OpenSslFail("EVP_PKEY_CTX_new_from_pkey");
+    OpenSslCheck(EVP_PKEY_verify_init(ctx.get()), "EVP_PKEY_verify_init");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PSS_PADDING), "EVP_PKEY_CTX_set_rsa_padding");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_rsa_mgf1_md");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx.get(), ASaltLength), "EVP_PKEY_CTX_set_rsa_pss_saltlen");
+    OpenSslCheck(EVP_PKEY_CTX_set_signature_md(ctx.get(), EVP_sha256()), "EVP_PKEY_CTX_set_signature_md");
+    const int rc = EVP_PKEY_verify(ctx.get(), OpenSslBytes(ASignature), static_cast<size_t>(ASignature.size()), OpenSslBytes(ADigest),
                                    static_cast<size_t>(ADigest.size()));
     ERR_clear_error();
     return rc == 1;
