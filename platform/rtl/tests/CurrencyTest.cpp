@@ -1,4 +1,5 @@
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/CurrencyFactor.h"
 #include "platform/rtl/Rounding.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,22 @@ TEST(Currency, ArithmeticIsExactAndOverflowRaises)
     EXPECT_THROW(max * C("2"), EOverflow);
     // A product whose intermediate passes 64 bits but whose result fits.
     EXPECT_EQ(C("900000000000") * C("0.01"), C("9000000000"));
+}
+
+TEST(CurrencyFactor, ExactProductWithADoubleFactor)
+{
+    constexpr auto even = TRoundingMode::HalfEven;
+    // 4.30155 is no binary fraction: taken as its shortest decimal the product is 43.0155 exactly.
+    EXPECT_EQ(CurrencyTimesFactor(C("10"), 4.30155, even), C("43.0155"));
+    EXPECT_EQ(CurrencyTimesFactor(C("0.5"), 0.00025, even), C("0.0001"));   // 0.000125: tie to even
+    EXPECT_EQ(CurrencyTimesFactor(C("0.5"), 0.00035, even), C("0.0002"));
+    EXPECT_EQ(CurrencyTimesFactor(C("-0.5"), 0.00025, TRoundingMode::HalfAwayFromZero), C("-0.0001"));
+    EXPECT_EQ(CurrencyTimesFactor(C("12.34"), 1e-40, even), C("0"));
+    EXPECT_EQ(CurrencyTimesFactor(C("2"), 1e10, even), C("20000000000"));
+    EXPECT_THROW(CurrencyTimesFactor(C("2"), 1e15, even), EOverflow);
+    EXPECT_EQ(CurrencyTimesFactor(C("0"), 1e300, even), C("0"));
+    EXPECT_THROW(CurrencyTimesFactor(C("1"), 1e20, even), EOverflow);
+    EXPECT_THROW(CurrencyTimesFactor(C("1"), std::numeric_limits<double>::quiet_NaN(), even), EConvertError);
 }
 
 TEST(Currency, RoundsToPlacesAndPrints)

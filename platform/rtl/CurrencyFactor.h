@@ -1,0 +1,8 @@
+#pragma once
+// An amount times a factor held as a double (an exchange rate, a share): the factor is taken as its
+// shortest round-trip decimal, so the product is exact before its one rounding to four places.
+
+#include "platform/rtl/Currency.h"
+
+// Raises EConvertError for NaN or infinity and EOverflow outside the amount range.
+Currency CurrencyTimesFactor(Currency AAmount, double AFactor, TRoundingMode AMode);
