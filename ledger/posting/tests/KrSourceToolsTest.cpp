@@ -1,3 +1,4 @@
+#include "KrSourceTestSupport.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbParams.h"
 #include "ledger/posting/uKrSchemes.h"
@@ -154,11 +155,8 @@ TEST(KrSourceToolsNbpRates, ReadsTheStoredRateStrictlyBeforeTheDay)
 TEST(KrSourceToolsNbpRates, ADatabaseWithoutRatesAnswersFalse)
 {
     TTempDir dir;
-    TDbConnection c(QStringLiteral("SQLite"));
-    c.SetDatabase(dir.FilePath(QStringLiteral("bez_kursow.db")));
-    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    c.Open();
+    auto c = KrOpenEmptySqliteFile(dir);
     double rate = -1;
-    EXPECT_FALSE(TKrSourceTools::NbpRates(&c)(QStringLiteral("EUR"), D(2025, 3, 14), rate));
+    EXPECT_FALSE(TKrSourceTools::NbpRates(c.get())(QStringLiteral("EUR"), D(2025, 3, 14), rate));
     EXPECT_EQ(rate, 0);
 }
