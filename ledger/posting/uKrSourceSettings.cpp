@@ -290,7 +290,14 @@ void TKrSourceSettingsRepository::Save(qint32 ACompanyId, TKrCompanySourceSettin
         SetParamInt(*q, QStringLiteral("place_data"), ASettings.PayrollPostingDate == kpdPaymentDate ? 1 : 0);
         SetParamText(*q, QStringLiteral("uzytkownik"), AUser);
         SetParamDateTime(*q, QStringLiteral("data"), now);
-        q->ExecSQL();
+        try {
+            q->ExecSQL();
+        } catch (const EDatabaseError& e) {
+            // Another workstation saved the company's first settings since they were read.
+            if (!stored.Stored && e.Kind() == TDbErrorKind::Unique)
+                throw EKrConflictError(KrSourceSettingsConflictText());
+            throw;
+        }
         if (stored.Stored && q->RowsAffected() == 0)
             throw EKrConflictError(KrSourceSettingsConflictText());
         SaveFiscalDesks(ACompanyId, s.FiscalDesks, AUser, now);

@@ -221,6 +221,17 @@ TEST_F(KrSourceSettingsTest, VersionsFollowTheRowAndAStaleCopyIsRefused)
     EXPECT_EQ(Text(QStringLiteral("SELECT kasa_fiskalna_kategoria FROM kr_zrodlo_ustawienia")), QStringLiteral("KASA"));
 }
 
+TEST_F(KrSourceSettingsTest, AFirstSaveOfAnotherWorkstationInBetweenIsAConflict)
+{
+    // The trigger stands for another workstation that stores the company's first settings just before ours.
+    Db.Connection().ExecSQL(QStringLiteral("CREATE TRIGGER tr_test_inny BEFORE INSERT ON kr_zrodlo_ustawienia "
+                                           "BEGIN INSERT INTO kr_zrodlo_ustawienia (id_firma, wersja) VALUES (NEW.id_firma, 1); END"));
+    TKrCompanySourceSettings s = Defaults();
+    EXPECT_THROW(Settings.Save(CompanyId, s, QStringLiteral("anna")), EKrConflictError);
+    EXPECT_FALSE(s.Stored);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_zrodlo_ustawienia")), 0);
+}
+
 TEST_F(KrSourceSettingsTest, BadInputWritesNothing)
 {
     TKrCompanySourceSettings s = Defaults();
