@@ -3,6 +3,7 @@
 #include "db/uDbParams.h"
 #include "ledger/posting/uKrSchemes.h"
 #include "ledger/posting/uKrSourceTools.h"
+#include "refdata/rates/uExchangeRateRepository.h"
 #include "platform/data/DbQuery.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,7 @@ TEST(KrSourceToolsNbpRates, ReadsTheStoredRateStrictlyBeforeTheDay)
 {
     EXPECT_FALSE(TKrSourceTools::NbpRates(nullptr));
 
+    RegisterExchangeRateMigrations();
     TTestDatabase db;
     auto store = [&](TDateTime ADay, double ARate) {
         TDbQuery q(db.Connection(), QStringLiteral("INSERT INTO kurs_waluty (waluta, data_kursu, kurs, numer_tabeli, zrodlo, "
