@@ -352,6 +352,7 @@ void TGridColumn::SetGroupIndex(int AIndex) { FGroupIndex = AIndex; FView->Chang
 void TGridColumn::SetSortOrder(TGridSortOrder AOrder) { FSortOrder = AOrder; FView->Changed(); }
 void TGridColumn::SetHeaderIcon(const QIcon& AIcon) { FHeaderIcon = AIcon; FView->Changed(); }
 void TGridColumn::SetHeaderHint(const QString& AHint) { FHeaderHint = AHint; FView->Changed(); }
+void TGridColumn::SetOnGetDisplayText(TGetDisplayText AHandler) { FOnGetDisplayText = std::move(AHandler); FView->Changed(); }
 
 void TGridColumn::SetWidth(int AWidth)
 {
@@ -696,6 +697,14 @@ QString TGridTableView::ValueText(const QVariant& AValue, const TGridColumn* ACo
 }
 
 QString TGridTableView::DisplayText(int ARecord, const TGridColumn* AColumn) const
+{
+    QString text = StoredText(ARecord, AColumn);
+    if (AColumn && AColumn->FOnGetDisplayText)
+        AColumn->FOnGetDisplayText(const_cast<TGridColumn*>(AColumn), ARecord, text);
+    return text;
+}
+
+QString TGridTableView::StoredText(int ARecord, const TGridColumn* AColumn) const
 {
     // Read from the typed store: no value is boxed on the way to its text.
     const TCells* cells = AColumn ? CellsOf(AColumn) : nullptr;
@@ -1148,8 +1157,10 @@ QString TGridTableView::GroupRowText(int ADisplayRow) const
     const std::vector<TGridColumn*> grouped = GroupedColumns();
     const TGridColumn* column = grouped[static_cast<size_t>(g.Level)];
     EnsureGroupSums(g);
+    // The records of a group share its key, so the first one gives the text the column shows for it.
+    const QString key = column->FOnGetDisplayText && !g.Records.empty() ? DisplayText(g.Records.front(), column) : ValueText(g.Key, column);
     return QString(g.Level * 4, QLatin1Char(' ')) + (FExpanded.contains(g.Path) ? QStringLiteral("▾ ") : QStringLiteral("▸ "))
-        + column->Caption() + QStringLiteral(": ") + ValueText(g.Key, column) + g.RowSums;
+        + column->Caption() + QStringLiteral(": ") + key + g.RowSums;
 }
 
 std::vector<int> TGridTableView::GroupRecords(int ADisplayRow) const
@@ -1172,9 +1183,9 @@ std::vector<const TGridColumn*> TGridTableView::FindColumns() const
             || c->EditorKind() == TGridEditorKind::CheckBox)
             continue;
         // Whole numbers and amounts show digits, signs and separators only (unless their format adds
-        // words): a fragment with a letter never matches them, and they need not be formatted.
+        // words or a display-text event): a fragment with a letter never matches them, and they need not be formatted.
         if (letters && (c->ValueType() == TGridValueType::Integer || c->ValueType() == TGridValueType::Currency)
-            && !hasLetter(c->DisplayFormat()))
+            && !hasLetter(c->DisplayFormat()) && !c->FOnGetDisplayText)
             continue;
         columns.push_back(c);
     }

@@ -77,6 +77,11 @@ public:
     void SetHeaderIcon(const QIcon& AIcon);
     QString HeaderHint() const { return FHeaderHint; }
     void SetHeaderHint(const QString& AHint);
+    // Replaces the text shown for a record's cell: AText arrives as the column's own text. The cell, the
+    // find text and the column's group rows all read the text through it.
+    using TGetDisplayText = std::function<void(TGridColumn* ASender, int ARecord, QString& AText)>;
+    const TGetDisplayText& OnGetDisplayText() const { return FOnGetDisplayText; }
+    void SetOnGetDisplayText(TGetDisplayText AHandler);
 
 private:
     friend class TGridTableView;
@@ -100,6 +105,7 @@ private:
     TGridSortOrder FSortOrder = TGridSortOrder::None;
     QIcon FHeaderIcon;
     QString FHeaderHint;
+    TGetDisplayText FOnGetDisplayText;
 };
 
 struct TGridSummaryItem {
@@ -364,6 +370,7 @@ private:
     // Per record a number that orders the column's values as the list shows them (nulls first).
     std::vector<std::int64_t> SortKeys(const TGridColumn* AColumn) const;
     QString ValueText(const QVariant& AValue, const TGridColumn* AColumn) const;
+    QString StoredText(int ARecord, const TGridColumn* AColumn) const;
     void EmitFocusChange();
 
     std::vector<TGridColumn*> FColumns;

@@ -2,6 +2,7 @@
 #include "platform/testing/TestEnvironment.h"
 
 #include <QAbstractItemModel>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QTableView>
@@ -223,4 +224,33 @@ TEST(GridViewTest, TypedStoreConvertsOnTypeChangeAndComparesDates)
     view.SetRecordCount(5);
     EXPECT_FALSE(view.Value(4, qty).isValid());
     EXPECT_EQ(view.DisplayText(4, day), QString());
+}
+
+TEST(GridViewTest, DisplayTextEventIsTheTextOfCellFindTextAndGroupRow)
+{
+    TSampleGrid g;
+    QAbstractItemModel* model = g.View.Table()->model();
+    std::vector<int> asked;
+    // Negative amounts read "zwrot"; the others keep the column's text.
+    g.Amount->SetOnGetDisplayText([&](TGridColumn* ASender, int ARecord, QString& AText) {
+        EXPECT_EQ(ASender, g.Amount);
+        asked.push_back(ARecord);
+        if (AText.startsWith(QLatin1Char('-')))
+            AText = QStringLiteral("zwrot");
+    });
+    EXPECT_EQ(g.View.DisplayText(3, g.Amount), QStringLiteral("zwrot"));
+    EXPECT_EQ(g.View.DisplayText(2, g.Amount), QStringLiteral("1 000 000,05"));
+    const int row = g.View.DisplayRowOfRecord(3);
+    EXPECT_EQ(model->data(model->index(row, g.Amount->Index()), Qt::DisplayRole).toString(), QStringLiteral("zwrot"));
+    EXPECT_NE(std::find(asked.begin(), asked.end(), 3), asked.end());
+
+    g.View.SetFindText(QStringLiteral("ZWROT"));
+    EXPECT_EQ(g.View.FilteredRecords(), std::vector<int>{3});
+    g.View.SetFindText(QString());
+
+    g.View.GroupBy(g.Amount);
+    bool found = false;
+    for (int r = 0; r < g.View.DisplayRowCount(); ++r)
+        found = found || g.View.GroupRowText(r).contains(QStringLiteral("Kwota: zwrot"));
+    EXPECT_TRUE(found);
 }
