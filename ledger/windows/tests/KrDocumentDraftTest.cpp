@@ -150,12 +150,14 @@ TEST_F(KrDocumentDraftTest, NewDraftTakesTheGeneralOrOpeningJournalTodayAndItsPe
     EXPECT_EQ(opening.PostingDate, EncodeDate(2025, 1, 1));
     EXPECT_EQ(opening.Source, kskOpeningBalance);
     EXPECT_EQ(Count(QStringLiteral("kr_dziennik")), 10);
+    // The arguments served that one draft only.
+    EXPECT_EQ(Definition.Load(Drafts, Drafts.BeginNew()).JournalCode, QStringLiteral("PK"));
 
     // A year that is not there: no draft is left, and the next draft is built without the failed arguments.
     EXPECT_EQ(KrDraftErrorOf([&] { Definition.BeginNew(Drafts, 999, EncodeDate(2024, 5, 5), 0, kskOpeningBalance); }),
               QStringLiteral("Nie znaleziono roku obrotowego (id 999)."));
-    EXPECT_EQ(Count(QStringLiteral("dokument_roboczy")), 2);
-    EXPECT_EQ(Count(QStringLiteral("kr_dokument_rob")), 2);
+    EXPECT_EQ(Count(QStringLiteral("dokument_roboczy")), 3);
+    EXPECT_EQ(Count(QStringLiteral("kr_dokument_rob")), 3);
     const TKrDocument plain = Definition.Load(Drafts, Drafts.BeginNew());
     EXPECT_EQ(plain.JournalCode, QStringLiteral("PK"));
     EXPECT_EQ(plain.PostingDate, EncodeDate(2025, 3, 15));
