@@ -1,5 +1,8 @@
 #include "ledger/posting/uKrSchemeTemplates.h"
 
+#include "ledger/posting/uKrSchemeEngine.h"
+#include "platform/rtl/Format.h"
+
 #include <mutex>
 
 namespace {
@@ -309,4 +312,173 @@ TKrCategoryAccounts TKrStandardSchemes::CategoryAccounts(TKrUnitType AUnitType)
         }
     }
     return list;
+}
+
+// ---- Preview samples ----
+
+namespace {
+
+// Amounts in hundredths of a złoty, so that no text is parsed under the user's settings.
+Currency SmpAmount(std::int64_t AGrosze) { return Currency::FromRaw(AGrosze * (Currency::Scale / 100)); }
+
+struct TSmpValue {
+    const char* Name;
+    std::int64_t Grosze;
+};
+
+void SmpSetValues(TKrNamedValues& AValues, std::initializer_list<TSmpValue> AList)
+{
+    for (const TSmpValue& v : AList)
+        TKrNamedValueArrayHelper::SetValue(AValues, QString::fromLatin1(v.Name), SmpAmount(v.Grosze));
+}
+
+TKrSourceLine SmpLine(const char* ACategory, const char* ARate, const char* ADescription, std::initializer_list<TSmpValue> AValues)
+{
+    TKrSourceLine l;
+    l.Category = QString::fromLatin1(ACategory);
+    l.VatRate = QString::fromLatin1(ARate);
+    l.Description = QString::fromUtf8(ADescription);
+    SmpSetValues(l.Values, AValues);
+    return l;
+}
+
+void SmpFrame(TKrSourceDocument& ADoc, const char* AKind, const char* ANumber, const QString& ADescription)
+{
+    ADoc.DocumentKind = QString::fromLatin1(AKind);
+    ADoc.Number = QString::fromUtf8(ANumber);
+    ADoc.Description = ADescription;
+}
+
+const char* const SmpConditionVariants[] = {"RODZAJ=KOR", "KRAJ=DE", "KRAJ=US", "RODZAJ=KOR;KRAJ=DE", "RODZAJ=KOR;KRAJ=US",
+                                            "RODZAJ=OTRZYMANA"};
+
+} // namespace
+
+TKrSourceDocument TKrStandardSchemes::BuiltInSample(TKrSourceKind AKind, TDateTime ADate)
+{
+    TKrSourceDocument d;
+    d.Kind = AKind;
+    d.Id = 1;
+    d.IssueDate = DateOf(ADate);
+    d.OperationDate = d.IssueDate;
+    d.PostingDate = d.IssueDate;
+    d.ContractorId = 1;
+    d.ContractorName = QStringLiteral("Kontrahent przykładowy");
+    TKrNamedIdArrayHelper::SetId(d.Refs, QStringLiteral("KONTRAHENT"), 1);
+    auto text = [&](const char* AName, const QString& AText) { TKrNamedTextArrayHelper::SetText(d.Attributes, QString::fromLatin1(AName), AText); };
+    switch (AKind) {
+    case kskSalesInvoice:
+        SmpFrame(d, "FV", "FV/1/PRZYKŁAD", QStringLiteral("Sprzedaż usług i towarów"));
+        text("RODZAJ", QStringLiteral("VAT"));
+        text("KRAJ", QStringLiteral("PL"));
+        text("TERMIN", FormatDateTime(QStringLiteral("yyyy-mm-dd"), d.IssueDate + 14));
+        d.Lines << SmpLine("USLUGI", "23", "Usługa wdrożenia", {{"NETTO", 60000}, {"VAT", 13800}, {"BRUTTO", 73800}})
+                << SmpLine("TOWARY", "23", "Towar", {{"NETTO", 40000}, {"VAT", 9200}, {"BRUTTO", 49200}});
+        SmpSetValues(d.Values, {{"NETTO", 100000}, {"VAT", 23000}, {"BRUTTO", 123000}});
+        break;
+    case kskPurchaseInvoice:
+        SmpFrame(d, "FZ", "FZ/15/PRZYKŁAD", QStringLiteral("Zakup materiałów, usług i paliwa"));
+        d.ContractorId = 2;
+        d.ContractorName = QStringLiteral("Dostawca przykładowy");
+        TKrNamedIdArrayHelper::SetId(d.Refs, QStringLiteral("KONTRAHENT"), 2);
+        text("RODZAJ", QStringLiteral("VAT"));
+        d.Lines << SmpLine("MATERIALY", "23", "Materiały biurowe", {{"NETTO", 50000}, {"VAT", 11500}, {"BRUTTO", 61500}})
+                << SmpLine("USLUGI", "23", "Usługa serwisowa", {{"NETTO", 30000}, {"VAT", 6900}, {"BRUTTO", 36900}})
+                << SmpLine("ENERGIA", "23", "Paliwo do samochodu (50% VAT)",
+                           {{"NETTO", 20000}, {"VAT", 4600}, {"VAT_NIEODLICZONY", 2300}, {"BRUTTO", 24600}});
+        SmpSetValues(d.Values, {{"NETTO", 100000}, {"VAT", 23000}, {"VAT_NIEODLICZONY", 2300}, {"BRUTTO", 123000}, {"TERMIN_DNI", 3000}});
+        break;
+    case kskBankStatement: {
+        SmpFrame(d, "WB", "WB/10/PRZYKŁAD", QStringLiteral("Wyciąg bankowy"));
+        TKrNamedIdArrayHelper::SetId(d.Refs, QStringLiteral("RACHUNEK"), 1);
+        TKrSourceLine receivable = SmpLine("NALEZNOSC", "", "Zapłata za FV/1", {{"WPLYW", 123000}});
+        TKrNamedIdArrayHelper::SetId(receivable.Refs, QStringLiteral("KONTRAHENT"), 1);
+        TKrSourceLine payable = SmpLine("ZOBOWIAZANIE", "", "Zapłata za FZ/15", {{"WYDATEK", 123000}});
+        TKrNamedIdArrayHelper::SetId(payable.Refs, QStringLiteral("KONTRAHENT"), 2);
+        d.Lines << receivable << payable << SmpLine("PROWIZJA", "", "Prowizja za prowadzenie rachunku", {{"WYDATEK", 1500}})
+                << SmpLine("ODSETKI", "", "Odsetki od środków na rachunku", {{"WPLYW", 125}});
+        break;
+    }
+    case kskFiscalReport:
+        SmpFrame(d, "RF", "RF/1/PRZYKŁAD", QStringLiteral("Raport dobowy kasy fiskalnej"));
+        d.Lines << SmpLine("TOWARY", "23", "Sprzedaż towarów", {{"NETTO", 81301}, {"VAT", 18699}, {"BRUTTO", 100000}});
+        SmpSetValues(d.Values, {{"NETTO", 81301}, {"VAT", 18699}, {"BRUTTO", 100000}});
+        break;
+    case kskDepreciation:
+        SmpFrame(d, "AM", "AM/1/PRZYKŁAD", QStringLiteral("Amortyzacja środków trwałych i wartości niematerialnych i prawnych"));
+        SmpSetValues(d.Values, {{"AMORTYZACJA_ST", 200000}, {"AMORTYZACJA_WNIP", 50000}});
+        break;
+    case kskNote:
+        SmpFrame(d, "NO", "NO/1/PRZYKŁAD", QStringLiteral("Nota odsetkowa"));
+        text("RODZAJ", QStringLiteral("WYSTAWIONA"));
+        SmpSetValues(d.Values, {{"KWOTA", 4560}});
+        break;
+    case kskOtherRevenue:
+        SmpFrame(d, "PP", "PP/1/PRZYKŁAD", QStringLiteral("Pozostały przychód"));
+        SmpSetValues(d.Values, {{"NETTO", 50000}, {"VAT", 11500}, {"BRUTTO", 61500}});
+        break;
+    default:
+        SmpFrame(d, "PK", "DOK/1/PRZYKŁAD", KrSourceKindCaption(AKind));
+        SmpSetValues(d.Values, {{"NETTO", 10000}, {"VAT", 2300}, {"BRUTTO", 12300}, {"KWOTA", 12300}});
+        break;
+    }
+    return d;
+}
+
+TKrSourceDocument TKrStandardSchemes::SampleDocument(const TKrScheme& AScheme, TDateTime ADate)
+{
+    for (const TKrTemplateProvider& p : Providers()) {
+        TKrSourceDocument sample;
+        if (p.Sample && p.Sample(AScheme, ADate, sample))
+            return sample;
+    }
+    const TKrSourceDocument plain = BuiltInSample(AScheme.Source, ADate);
+    if (AScheme.Condition.trimmed().isEmpty())
+        return plain;
+    for (const char* variant : SmpConditionVariants) {
+        TKrSourceDocument sample = BuiltInSample(AScheme.Source, ADate);
+        for (const QString& part : QString::fromLatin1(variant).split(u';')) {
+            const qsizetype eq = part.indexOf(u'=');
+            if (eq < 0)
+                continue;
+            TKrNamedTextArrayHelper::SetText(sample.Attributes, KrUpperAscii(part.left(eq).trimmed()), part.mid(eq + 1));
+        }
+        if (SchemeConditionHolds(AScheme.Condition, sample))
+            return sample;
+    }
+    return plain;
+}
+
+bool SchemeConditionHolds(const QString& ACondition, const TKrSourceDocument& ASource)
+{
+    try {
+        return ConditionHolds(
+            ACondition, [&](const QString& AName, QString& AText) { return TKrSchemeEngine::DocumentText(ASource, AName, AText); },
+            [&](const QString& AName) { return TKrSchemeEngine::DocumentValue(ASource, AName); });
+    } catch (const EKrError&) {
+        // A condition that cannot be read holds for no sample.
+        return false;
+    }
+}
+
+bool TKrSampleDictionary::Find(qint32 /*ACompanyId*/, TKrDictionaryKind AKind, qint32 AObjectId, TKrDictionaryItem& AItem)
+{
+    AItem = TKrDictionaryItem();
+    if (AKind == kdkNone || AObjectId <= 0)
+        return false;
+    AItem.Kind = AKind;
+    AItem.Id = AObjectId;
+    AItem.Code = Format(QStringLiteral("%.5d"), AObjectId);
+    AItem.Name = Format(QStringLiteral("%s - obiekt przykładowy %d"), KrDictionaryKindCaption(AKind), AObjectId);
+    return true;
+}
+
+TKrDictionaryItems TKrSampleDictionary::GetItems(qint32 ACompanyId, TKrDictionaryKind AKind)
+{
+    TKrDictionaryItems items;
+    TKrDictionaryItem item;
+    for (qint32 id : {1, 2})
+        if (Find(ACompanyId, AKind, id, item))
+            items.append(item);
+    return items;
 }

@@ -47,6 +47,20 @@ public:
     static void MergeScheme(TKrSchemes& AList, const TKrScheme& AScheme);
     // The EU and export sales schemes: receivable, revenue by the line's account or the given one for
     // products and services, by category account otherwise, output VAT.
+    // A made-up source document for the preview of the scheme: a provider's sample, else the built-in
+    // one, with the first of the usual attribute variants that satisfies the scheme's condition.
+    static TKrSourceDocument SampleDocument(const TKrScheme& AScheme, TDateTime ADate);
+    static TKrSourceDocument BuiltInSample(TKrSourceKind AKind, TDateTime ADate);
     static TKrScheme ForeignSalesScheme(const QString& AName, const QString& ACondition, const QString& ARevenueAccount,
                                         const QString& ALabel, int AOrder, const QString& ADescription);
+};
+
+// The scheme's condition on the document as the engine reads it; an unreadable condition gives False.
+bool SchemeConditionHolds(const QString& ACondition, const TKrSourceDocument& ASource);
+
+// A made-up analytic dictionary for previews: every object id above 0 of every kind is an item.
+class TKrSampleDictionary : public IKrDictionary {
+public:
+    bool Find(qint32 ACompanyId, TKrDictionaryKind AKind, qint32 AObjectId, TKrDictionaryItem& AItem) override;
+    TKrDictionaryItems GetItems(qint32 ACompanyId, TKrDictionaryKind AKind) override;
 };

@@ -1,3 +1,4 @@
+#include "ledger/posting/uKrSchemeEngine.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 
 #include <gtest/gtest.h>
@@ -250,4 +251,47 @@ TEST_F(KrStandardSchemesTest, RegistrationUnderTheSameNameReplacesInPlace)
     TKrStandardSchemes::UnregisterProvider(QStringLiteral("nieznany"));
     EXPECT_EQ(TKrStandardSchemes::Providers().size(), before + 1);
     EXPECT_TRUE(TKrStandardSchemes::ForSource(kskCash, kutSmall).isEmpty());
+}
+
+TEST_F(KrStandardSchemesTest, PreviewSamplesSatisfyTheSchemeCondition)
+{
+    const TDateTime date = EncodeDate(2025, 3, 10);
+    const struct {
+        TKrSourceKind Kind;
+        const char* Condition;
+        const char* Name;
+        const char* Expected;
+    } cases[] = {
+        {kskSalesInvoice, "KRAJ<>PL", "KRAJ", "DE"},
+        {kskSalesInvoice, "RODZAJ=KOR", "RODZAJ", "KOR"},
+        {kskSalesInvoice, "KRAJ=FR", "KRAJ", "PL"},    // no variant holds: the plain sample
+        {kskSalesInvoice, "KRAJ ~ PL", "KRAJ", "PL"},  // unreadable: the plain sample
+        {kskNote, "RODZAJ=OTRZYMANA", "RODZAJ", "OTRZYMANA"},
+        {kskSalesInvoice, "", "TERMIN", "2025-03-24"},
+    };
+    for (const auto& c : cases) {
+        TKrScheme s;
+        InitKrScheme(s, 1, c.Kind);
+        s.Condition = QString::fromLatin1(c.Condition);
+        const TKrSourceDocument d = TKrStandardSchemes::SampleDocument(s, date);
+        EXPECT_EQ(TKrNamedTextArrayHelper::TextOf(d.Attributes, QString::fromLatin1(c.Name)), QString::fromLatin1(c.Expected))
+            << c.Condition;
+    }
+    const TKrSourceDocument purchase = TKrStandardSchemes::BuiltInSample(kskPurchaseInvoice, date);
+    EXPECT_EQ(purchase.Refs.size(), 1);
+    EXPECT_EQ(TKrNamedIdArrayHelper::IdOf(purchase.Refs, QStringLiteral("KONTRAHENT")), 2);
+    EXPECT_EQ(TKrSchemeEngine::DocumentValue(purchase, QStringLiteral("NETTO")), Currency::FromInt(1000));
+    const TKrSourceDocument other = TKrStandardSchemes::BuiltInSample(kskPayroll, date);
+    EXPECT_EQ(other.Number, QStringLiteral("DOK/1/PRZYKŁAD"));
+    EXPECT_EQ(other.Description, KrSourceKindCaption(kskPayroll));
+
+    TKrSampleDictionary dictionary;
+    TKrDictionaryItem item;
+    ASSERT_TRUE(dictionary.Find(7, kdkContractor, 2, item));
+    EXPECT_EQ(item.Code, QStringLiteral("00002"));
+    EXPECT_EQ(item.Name, KrDictionaryKindCaption(kdkContractor) + QStringLiteral(" - obiekt przykładowy 2"));
+    EXPECT_FALSE(dictionary.Find(7, kdkContractor, 0, item));
+    EXPECT_FALSE(dictionary.Find(7, kdkNone, 2, item));
+    EXPECT_EQ(dictionary.GetItems(7, kdkBankAccount).size(), 2);
+    EXPECT_TRUE(dictionary.GetItems(7, kdkNone).isEmpty());
 }

@@ -1,0 +1,241 @@
+#include "KrPostingTestSupport.h"
+#include "ledger/posting/uKrPostingStoreJournal.h"
+#include "ledger/posting/uKrSchemeTemplates.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A module's documents held in memory; GetDocuments hands over those posted within the range.
+class TPlFakeSource : public IKrDocumentSource {
+public:
+    TKrSourceKind Kind() override { return kskSalesInvoice; }
+    QString Caption() override { return QStringLiteral("Faktury testowe"); }
+    TKrSourceDocuments GetDocuments(qint32, TDateTime ADateFrom, TDateTime ADateTo) override
+    {
+        TKrSourceDocuments r;
+        for (const TKrSourceDocument& d : Documents) {
+            const TDateTime day = TKrSchemeEngine::PostingDateOf(d);
+            if (day >= ADateFrom && day <= ADateTo)
+                r.append(d);
+        }
+        return r;
+    }
+    TKrSourceDocuments Documents;
+};
+
+TKrSourceDocument PlInvoice(qint32 AId, TDateTime ADate = EncodeDate(2025, 3, 10))
+{
+    TKrSourceDocument d = TKrStandardSchemes::BuiltInSample(kskSalesInvoice, ADate);
+    d.Id = AId;
+    d.Number = QStringLiteral("FV/%1/2025").arg(AId);
+    return d;
+}
+
+QList<TKrPlanAction> PlActions(const TKrPostingPlan& APlan)
+{
+    QList<TKrPlanAction> r;
+    for (const TKrPlanItem& i : APlan.Items)
+        r << i.Action;
+    return r;
+}
+
+class KrPostingPlanTest : public KrPostingDatabaseTest {
+protected:
+    KrPostingPlanTest()
+    {
+        Source->Documents = {PlInvoice(1), PlInvoice(2), PlInvoice(3)};
+    }
+    TKrPostingPlan Plan() { return Planner.BuildPlan(Company, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31), {Source}); }
+    // The id of the current ledger document of a source document; 0 when there is none.
+    qint32 CurrentId(qint32 ASourceId)
+    {
+        TKrPostedDocument p;
+        return Store->FindBySource(Company, kskSalesInvoice, ASourceId, p) ? p.DocumentId : 0;
+    }
+
+    std::shared_ptr<TPlFakeSource> Source = std::make_shared<TPlFakeSource>();
+    TKrSchemeEngine Engine{&Books, &Schemes, std::make_shared<TKrSampleDictionary>(), QString()};
+    std::shared_ptr<TKrJournalPostingStore> Store = std::make_shared<TKrJournalPostingStore>(&Journal, krkRed);
+    TKrPostingPlanner Planner{&Engine, Store};
+};
+
+} // namespace
+
+TEST_F(KrPostingPlanTest, PostsNewDocumentsThenFindsThemUnchangedAndReplacesAnApprovedOneThatChanged)
+{
+    TKrPostingPlan plan = Plan();
+    EXPECT_EQ(plan.Summary(), QStringLiteral("Dokumentów: 3 - nowe: 3, odświeżenie: 0, poprawione ręcznie: 0, zmienione po "
+                                             "zatwierdzeniu: 0, usunięte: 0, błędy: 0, bez zmian: 0."));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE numer LIKE '201-%'")), 0); // planning creates nothing
+    const TKrPlanExecution run = Planner.Execute(plan, {}, QStringLiteral("anna"));
+    EXPECT_EQ(run.Summary(), QStringLiteral("Zaksięgowano: nowe 3, odświeżone 0, storno i nowy dekret 0, usunięte z bufora 0, storno 0."));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 1 AND LENGTH(skrot_zrodla) = 64 "
+                                   "AND utworzyl = 'anna'")), 3);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE numer = '201-00001'")), 1);
+    for (const TKrPlanItem& i : plan.Items)
+        EXPECT_TRUE(i.Done && i.ResultText.startsWith(QStringLiteral("Utworzono dokument w buforze (id ")));
+    // The same plan again carries out nothing.
+    EXPECT_EQ(Planner.Execute(plan, {}, QStringLiteral("anna")).Total(), 0);
+
+    plan = Plan();
+    EXPECT_EQ(PlActions(plan), (QList<TKrPlanAction>{kpaNone, kpaNone, kpaNone}));
+
+    const qint32 approved = CurrentId(2);
+    Journal.Approve(approved, QStringLiteral("anna"));
+    Source->Documents[1].Description = QStringLiteral("Sprzedaż po korekcie opisu");
+    plan = Plan();
+    EXPECT_EQ(PlActions(plan), (QList<TKrPlanAction>{kpaNone, kpaReplace, kpaNone}));
+    // Without the option an approved document is left alone.
+    EXPECT_EQ(Planner.Execute(plan, {}, QStringLiteral("anna")).Total(), 0);
+    const TKrPlanExecution replaced = Planner.Execute(plan, {false, true}, QStringLiteral("anna"));
+    EXPECT_EQ(replaced.Replaced, 1);
+    const TKrDocuments all = Journal.FindDocumentsBySource(Company, kskSalesInvoice, 2);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all.at(1).CorrectedDocumentId, approved);
+    EXPECT_EQ(all.at(1).Entries.at(0).Amount, PtAmount("-1230")); // red storno
+    EXPECT_EQ(all.at(2).State, kdsBuffer);
+    EXPECT_EQ(CurrentId(2), all.at(2).Id);
+    EXPECT_EQ(plan.Items.at(1).ResultText,
+              QStringLiteral("Storno (id %1) i nowy dekret w buforze (id %2).").arg(all.at(1).Id).arg(all.at(2).Id));
+    EXPECT_EQ(PlActions(Plan()), (QList<TKrPlanAction>{kpaNone, kpaNone, kpaNone}));
+}
+
+TEST_F(KrPostingPlanTest, ARefusedNewDocumentTakesItsStornoBack)
+{
+    TKrPostingPlan plan = Plan();
+    Planner.Execute(plan, {}, QStringLiteral("anna"));
+    const qint32 approved = CurrentId(2);
+    Journal.Approve(approved, QStringLiteral("anna"));
+    Source->Documents[1].Description = QStringLiteral("Zmieniony");
+    TKrJournalRepository::RegisterDocumentCheck(QStringLiteral("Test"), [](TKrJournalRepository&, const TKrDocument& D) {
+        return D.Id == 0 && D.CorrectedDocumentId == 0 && D.SourceId == 2 ? QStringLiteral("Odmowa testowa.") : QString();
+    });
+    plan = Plan();
+    const TKrPlanExecution run = Planner.Execute(plan, {true, true}, QStringLiteral("anna"));
+    EXPECT_EQ(run.Failed, 1);
+    EXPECT_EQ(plan.Items.at(1).ResultText, QStringLiteral("Błąd: Odmowa testowa."));
+    EXPECT_FALSE(plan.Items.at(1).Done);
+    EXPECT_EQ(run.Summary(), QStringLiteral("Zaksięgowano: nowe 0, odświeżone 0, storno i nowy dekret 0, usunięte z bufora 0, storno 0; "
+                                            "błędy: 1 (pierwszy - FV/2/2025: Odmowa testowa.)."));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE id_kr_dokument_korygowany IS NOT NULL")), 0);
+    EXPECT_EQ(CurrentId(2), approved);
+
+    // Once the check lets it through, the same plan carries out only the failed line.
+    TKrJournalRepository::UnregisterDocumentCheck(QStringLiteral("Test"));
+    EXPECT_EQ(Planner.Execute(plan, {true, true}, QStringLiteral("anna")).Replaced, 1);
+}
+
+TEST_F(KrPostingPlanTest, VanishedSourcesRefreshesAndErrors)
+{
+    TKrPostingPlan plan = Plan();
+    Planner.Execute(plan, {}, QStringLiteral("anna"));
+    Journal.Approve(CurrentId(2), QStringLiteral("anna"));
+    // Document 1 changes, 2 and 3 go away.
+    Source->Documents[0].Values[0].Value = PtAmount("1001");
+    Source->Documents[0].Values[2].Value = PtAmount("1231");
+    Source->Documents[0].Lines[0].Values[0].Value = PtAmount("601");
+    Source->Documents[0].Lines[0].Values[2].Value = PtAmount("739");
+    Source->Documents.removeLast();
+    Source->Documents.removeLast();
+    plan = Plan();
+    EXPECT_EQ(PlActions(plan), (QList<TKrPlanAction>{kpaRefresh, kpaReverse, kpaDelete}));
+    EXPECT_EQ(plan.Items.at(1).Number(), QStringLiteral("FV/2/2025"));
+    EXPECT_EQ(plan.Items.at(1).Amount(), PtAmount("1230"));
+    EXPECT_EQ(plan.Items.at(0).Amount(), PtAmount("1231"));
+    const TKrPlanExecution run = Planner.Execute(plan, {false, true}, QStringLiteral("anna"));
+    EXPECT_EQ(run.Total(), 3);
+    EXPECT_EQ(CurrentId(2), 0);
+    EXPECT_EQ(CurrentId(3), 0);
+    EXPECT_EQ(Journal.GetDocument(CurrentId(1)).DebitTotal(), PtAmount("1231"));
+
+    // A new document the scheme cannot build is an error line.
+    Source->Documents = {PlInvoice(1), PlInvoice(5, EncodeDate(2025, 3, 12))};
+    Source->Documents[1].Refs.clear();
+    Source->Documents[1].ContractorId = 0;
+    plan = Plan();
+    EXPECT_EQ(PlActions(plan), (QList<TKrPlanAction>{kpaRefresh, kpaError}));
+    EXPECT_EQ(plan.Items.at(1).Note, QStringLiteral("Dokument nie wskazuje obiektu słownika „Kontrahenci” (wzór konta 201-{KONTRAHENT})."));
+}
+
+TEST_F(KrPostingPlanTest, StoreChoosesTheCurrentDocumentAndKeepsBufferRules)
+{
+    TKrDocument approved, reversal, newer;
+    approved.Id = 5;
+    approved.State = kdsApproved;
+    reversal.Id = 6;
+    reversal.CorrectedDocumentId = 5;
+    newer.Id = 7;
+    TKrDocument current;
+    EXPECT_TRUE(TKrJournalPostingStore::CurrentOf({approved, reversal, newer}, current));
+    EXPECT_EQ(current.Id, 7);
+    EXPECT_FALSE(TKrJournalPostingStore::CurrentOf({approved, reversal}, current));
+    EXPECT_EQ(current.Id, 0);
+
+    TKrPostingPlan plan = Plan();
+    Planner.Execute(plan, {}, QStringLiteral("anna"));
+    const qint32 first = CurrentId(1);
+    const TKrDocument stored = Journal.GetDocument(first);
+    // The journal code differing only in case and blanks keeps the stored journal.
+    TKrDocument rebuilt = Engine.BuildAuto(Company, PlInvoice(1), false).Document;
+    rebuilt.Id = first;
+    rebuilt.JournalCode = QStringLiteral(" spr ");
+    EXPECT_EQ(Store->SaveBuffer(rebuilt, QStringLiteral("anna")), first);
+    EXPECT_EQ(Journal.GetDocument(first).JournalId, stored.JournalId);
+
+    // Moved into the next fiscal year: the old buffer document goes, a new one comes.
+    AddYear(EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
+    Engine.ClearCache();
+    rebuilt = Engine.BuildAuto(Company, PlInvoice(1, EncodeDate(2026, 1, 5)), true).Document;
+    rebuilt.Id = first;
+    const qint32 moved = Store->SaveBuffer(rebuilt, QStringLiteral("anna"));
+    EXPECT_NE(moved, first);
+    TKrDocument gone;
+    EXPECT_FALSE(Journal.FindDocument(first, gone));
+
+    Journal.Approve(moved, QStringLiteral("anna"));
+    rebuilt.Id = moved;
+    EXPECT_EQ(PtErrorOf([&] { Store->SaveBuffer(rebuilt, QStringLiteral("anna")); }),
+              QStringLiteral("Dokument %1 jest zatwierdzony - zmiana tylko stornem.").arg(Journal.GetDocument(moved).Number));
+
+    // Only current documents made from sources are posted ones: no hand-made document, no reversal.
+    TKrDocument manual = Journal.GetDocument(CurrentId(2));
+    manual.Id = 0;
+    manual.Source = kskManual;
+    manual.SourceId = 0;
+    manual.JournalId = 0;
+    Journal.Save(manual, QStringLiteral("anna"));
+    const qint32 reversal2 = Store->Reverse(moved, EncodeDate(2026, 1, 20), QStringLiteral("anna"));
+    EXPECT_EQ(Journal.GetDocument(reversal2).PostingDate, EncodeDate(2026, 1, 20));
+    QList<qint32> posted;
+    for (const TKrPostedDocument& p : Store->GetPosted(Company, EncodeDate(2025, 1, 1), EncodeDate(2026, 12, 31)))
+        posted << p.SourceId;
+    EXPECT_EQ(posted, (QList<qint32>{2, 3}));
+}
+
+TEST(KrPostingPlanRecords, ExecutionSummaryAndOptions)
+{
+    TKrPlanExecution e;
+    e.Created = 2;
+    e.Failed = 2;
+    e.Messages = {QStringLiteral("FV/1: pierwszy"), QStringLiteral("FV/2: drugi")};
+    EXPECT_EQ(e.Summary(), QStringLiteral("Zaksięgowano: nowe 2, odświeżone 0, storno i nowy dekret 0, usunięte z bufora 0, storno 0; "
+                                          "błędy: 2 (pierwszy - FV/1: pierwszy)."));
+    EXPECT_EQ(e.Total(), 2);
+    const struct {
+        TKrPlanAction Action;
+        bool Plain, Edited, Reverse;
+    } cases[] = {{kpaNone, false, false, false},   {kpaNew, true, true, true},        {kpaRefresh, true, true, true},
+                 {kpaRefreshEdited, false, true, false}, {kpaReplace, false, false, true}, {kpaDelete, true, true, true},
+                 {kpaReverse, false, false, true}, {kpaError, false, false, false}};
+    for (const auto& c : cases) {
+        TKrPlanItem i;
+        i.Action = c.Action;
+        EXPECT_EQ(i.ShouldExecute({}), c.Plain) << KrPlanActionCaption(c.Action).toStdString();
+        EXPECT_EQ(i.ShouldExecute({true, false}), c.Edited) << KrPlanActionCaption(c.Action).toStdString();
+        EXPECT_EQ(i.ShouldExecute({false, true}), c.Reverse) << KrPlanActionCaption(c.Action).toStdString();
+        i.Done = true;
+        EXPECT_FALSE(i.ShouldExecute({true, true}));
+    }
+    EXPECT_EQ(KrPlanActionCaption(static_cast<TKrPlanAction>(42)), QStringLiteral("Bez zmian"));
+}

@@ -1,0 +1,58 @@
+#include "KrPostingTestSupport.h"
+
+#include "db/uCompany.h"
+#include "ledger/core/uKrChartTemplates.h"
+
+QString PtErrorOf(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+Currency PtAmount(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+KrPostingDatabaseTest::KrPostingDatabaseTest()
+{
+    Journal.CreateSchema();
+    Schemes.CreateSchema();
+    TCompany firm;
+    InitCompany(firm, TCompanyKind::ckBusiness);
+    firm.ShortName = QStringLiteral("Alfa");
+    firm.Name = QStringLiteral("Alfa sp. z o.o.");
+    firm.Nip = QStringLiteral("5260250274");
+    Companies.Save(firm);
+    Company = firm.Id;
+    Year = AddYear(EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+}
+
+void KrPostingDatabaseTest::TearDown() { UnregisterKrJournalModule(); }
+
+qint64 KrPostingDatabaseTest::Count(const QString& ASql)
+{
+    TDbQuery q(Db.Connection(), ASql);
+    q.Open();
+    return q.Fields(0).AsInt64();
+}
+
+TKrYear KrPostingDatabaseTest::AddYear(TDateTime AFrom, TDateTime ATo)
+{
+    TKrYear y;
+    InitKrYear(y, Company, AFrom, ATo);
+    y.UnitType = kutSmall;
+    Books.CreateYear(y, QStringLiteral("test"));
+    TKrChartTemplates::Apply(&Books, y.Id, kctTradeServices, QStringLiteral("test"));
+    return y;
+}
+
+QStringList KrPostingDatabaseTest::EntriesOf(const TKrDocument& ADocument)
+{
+    QStringList r;
+    for (const TKrEntry& e : ADocument.Entries)
+        r << QStringLiteral("%1 %2 %3").arg(e.Side == ksDebit ? QStringLiteral("Wn") : QStringLiteral("Ma"), e.AccountNumber,
+                                            e.Amount.ToPlainString());
+    return r;
+}

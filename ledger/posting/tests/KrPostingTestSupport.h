@@ -1,0 +1,34 @@
+#pragma once
+// A temporary database with the books, the journal and the scheme tables, one company kept in books and
+// its fiscal year 2025 with the trade chart of accounts.
+
+#include "db/testing/TestDatabase.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/posting/uKrSchemeRepository.h"
+
+#include <functional>
+
+// The Polish message of what AAction raised; empty when it raised nothing.
+QString PtErrorOf(const std::function<void()>& AAction);
+Currency PtAmount(const char* AText);
+
+class KrPostingDatabaseTest : public ::testing::Test {
+protected:
+    KrPostingDatabaseTest();
+    void TearDown() override;
+
+    qint64 Count(const QString& ASql);
+    TKrYear AddYear(TDateTime AFrom, TDateTime ATo);
+    // "Wn 201-00001 1230.00" per entry, in entry order.
+    static QStringList EntriesOf(const TKrDocument& ADocument);
+
+    // Registered before the database is built, so the fixture's migration creates the tables.
+    bool FRegistered = RegisterKrJournalMigrations() && RegisterKrSchemeMigrations();
+    TTestDatabase Db;
+    TCompanyRepository Companies{&Db.Connection()};
+    TKrRepository Books{&Db.Connection(), &Companies};
+    TKrJournalRepository Journal{&Books};
+    TKrSchemeRepository Schemes{&Books};
+    qint32 Company = 0;
+    TKrYear Year;
+};

@@ -1,0 +1,250 @@
+#include "ledger/posting/uKrPostingPlan.h"
+
+#include "ledger/core/uKrRepository.h"
+#include "platform/rtl/Format.h"
+
+#include <QPair>
+#include <QSet>
+
+QString KrPlanActionCaption(TKrPlanAction AValue)
+{
+    switch (AValue) {
+    case kpaNew: return QStringLiteral("Nowy dekret");
+    case kpaRefresh: return QStringLiteral("Odświeżenie dekretu w buforze");
+    case kpaRefreshEdited: return QStringLiteral("Zmieniony - dekret poprawiony ręcznie");
+    case kpaReplace: return QStringLiteral("Zmieniony po zatwierdzeniu - storno i nowy dekret");
+    case kpaDelete: return QStringLiteral("Źródło usunięte - usunięcie z bufora");
+    case kpaReverse: return QStringLiteral("Źródło usunięte - storno");
+    case kpaError: return QStringLiteral("Błąd schematu");
+    case kpaNone: break;
+    }
+    return QStringLiteral("Bez zmian");
+}
+
+// ---- Plan records ----
+
+bool TKrPlanItem::ShouldExecute(const TKrPlanOptions& AOptions) const
+{
+    if (Done)
+        return false;
+    switch (Action) {
+    case kpaNew:
+    case kpaRefresh:
+    case kpaDelete: return true;
+    case kpaRefreshEdited: return AOptions.RefreshEdited;
+    case kpaReplace:
+    case kpaReverse: return AOptions.ReverseApproved;
+    case kpaNone:
+    case kpaError: break;
+    }
+    return false;
+}
+
+QString TKrPlanItem::Number() const { return HasSource ? Source.Number : Existing.DocumentNumber; }
+
+TDateTime TKrPlanItem::PostingDate() const
+{
+    return HasSource ? TKrSchemeEngine::PostingDateOf(Source) : Existing.PostingDate;
+}
+
+Currency TKrPlanItem::Amount() const
+{
+    const bool built = Action == kpaNew || Action == kpaRefresh || Action == kpaRefreshEdited || Action == kpaReplace;
+    return built || !HasExisting ? Posting.Document.DebitTotal() : Existing.Amount;
+}
+
+int TKrPostingPlan::CountOf(TKrPlanAction AAction) const
+{
+    int n = 0;
+    for (const TKrPlanItem& i : Items)
+        n += i.Action == AAction ? 1 : 0;
+    return n;
+}
+
+int TKrPostingPlan::ExecutableCount(const TKrPlanOptions& AOptions) const
+{
+    int n = 0;
+    for (const TKrPlanItem& i : Items)
+        n += i.ShouldExecute(AOptions) ? 1 : 0;
+    return n;
+}
+
+QString TKrPostingPlan::Summary() const
+{
+    return Format(QStringLiteral("Dokumentów: %d - nowe: %d, odświeżenie: %d, poprawione ręcznie: %d, zmienione po zatwierdzeniu: %d, "
+                                 "usunięte: %d, błędy: %d, bez zmian: %d."),
+                  static_cast<int>(Items.size()), CountOf(kpaNew), CountOf(kpaRefresh), CountOf(kpaRefreshEdited),
+                  CountOf(kpaReplace), CountOf(kpaDelete) + CountOf(kpaReverse), CountOf(kpaError), CountOf(kpaNone));
+}
+
+QString TKrPlanExecution::Summary() const
+{
+    QString s = Format(QStringLiteral("Zaksięgowano: nowe %d, odświeżone %d, storno i nowy dekret %d, usunięte z bufora %d, storno %d"),
+                       Created, Refreshed, Replaced, Deleted, Reversed);
+    if (Failed > 0)
+        s += Format(QStringLiteral("; błędy: %d (pierwszy - %s)"), Failed, Messages.value(0));
+    return s + u'.';
+}
+
+// ---- Planner ----
+
+TKrPostingPlanner::TKrPostingPlanner(TKrSchemeEngine* AEngine, std::shared_ptr<IKrPostingStore> AStore)
+    : FEngine(AEngine), FStore(std::move(AStore))
+{
+    if (!FEngine)
+        throw EArgumentNilException(QStringLiteral("Planer księgowania wymaga silnika schematów."));
+    if (!FStore)
+        throw EArgumentNilException(QStringLiteral("Planer księgowania wymaga magazynu dokumentów księgowych."));
+}
+
+TKrPostingPlan TKrPostingPlanner::BuildPlan(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo,
+                                            const QList<std::shared_ptr<IKrDocumentSource>>& ASources)
+{
+    TKrPostingPlan plan;
+    plan.CompanyId = ACompanyId;
+    plan.DateFrom = DateOf(ADateFrom);
+    plan.DateTo = DateOf(ADateTo);
+    FEngine->ClearCache();
+
+    QSet<int> kinds; // stored codes of the planned source kinds
+    QSet<QPair<int, qint32>> seen;
+    for (const std::shared_ptr<IKrDocumentSource>& source : ASources) {
+        if (!source)
+            continue;
+        kinds.insert(KrSourceKindToDb(source->Kind()));
+        for (const TKrSourceDocument& document : source->GetDocuments(ACompanyId, plan.DateFrom, plan.DateTo)) {
+            TKrPlanItem item;
+            item.HasSource = true;
+            item.Source = document;
+            if (item.Source.Hash.isEmpty())
+                item.Source.Hash = TKrSourceHash::Compute(item.Source);
+            seen.insert(qMakePair(KrSourceKindToDb(document.Kind), document.Id));
+            item.Posting = FEngine->BuildAuto(ACompanyId, item.Source, false);
+            const bool valid = item.Posting.Succeeded();
+            item.HasExisting = FStore->FindBySource(ACompanyId, document.Kind, document.Id, item.Existing);
+            if (!item.HasExisting) {
+                item.Action = valid ? kpaNew : kpaError;
+                item.Note = valid ? QStringLiteral("Dokument źródłowy bez dekretu.") : item.Posting.FirstError();
+            } else if (item.Existing.SourceHash == item.Source.Hash
+                       && item.Existing.PostingDate == TKrSchemeEngine::PostingDateOf(item.Source)) {
+                item.Action = kpaNone;
+                item.Note = item.Existing.State == kdsApproved ? QStringLiteral("Dekret zatwierdzony, źródło bez zmian.")
+                                                               : QStringLiteral("Dekret w buforze aktualny.");
+            } else if (!valid) {
+                item.Action = kpaError;
+                item.Note = QStringLiteral("Dokument źródłowy zmieniony, ale nowy dekret ma błędy - dekret pozostaje bez zmian: ")
+                            + item.Posting.FirstError();
+            } else if (item.Existing.State == kdsApproved) {
+                item.Action = kpaReplace;
+                item.Note = QStringLiteral("Dokument źródłowy zmieniony po zatwierdzeniu dekretu - propozycja: storno i nowy dekret.");
+            } else if (item.Existing.Edited) {
+                item.Action = kpaRefreshEdited;
+                item.Note = QStringLiteral(
+                    "Dokument źródłowy zmieniony; dekret w buforze był poprawiany ręcznie - odświeżenie zastąpi poprawki.");
+            } else {
+                item.Action = kpaRefresh;
+                item.Note = QStringLiteral("Dokument źródłowy zmieniony - dekret w buforze zostanie odświeżony.");
+            }
+            plan.Items.append(item);
+        }
+    }
+
+    for (const TKrPostedDocument& posted : FStore->GetPosted(ACompanyId, plan.DateFrom, plan.DateTo)) {
+        if (!kinds.contains(KrSourceKindToDb(posted.Source)) || seen.contains(qMakePair(KrSourceKindToDb(posted.Source), posted.SourceId)))
+            continue;
+        TKrPlanItem item;
+        item.HasExisting = true;
+        item.Existing = posted;
+        item.Source.Kind = posted.Source;
+        item.Source.Id = posted.SourceId;
+        item.Source.DocumentKind = posted.DocumentKind;
+        item.Source.Number = posted.DocumentNumber;
+        item.Source.PostingDate = posted.PostingDate;
+        if (posted.State == kdsApproved) {
+            item.Action = kpaReverse;
+            item.Note = QStringLiteral(
+                "Brak dokumentu źródłowego w okresie (usunięty albo przeniesiony) - propozycja storna zatwierdzonego dokumentu.");
+        } else {
+            item.Action = kpaDelete;
+            item.Note = QStringLiteral(
+                "Brak dokumentu źródłowego w okresie (usunięty albo przeniesiony) - dokument zostanie usunięty z bufora.");
+        }
+        plan.Items.append(item);
+    }
+    return plan;
+}
+
+TKrPlanExecution TKrPostingPlanner::Execute(TKrPostingPlan& APlan, const TKrPlanOptions& AOptions, const QString& AUser)
+{
+    TKrPlanExecution result;
+    if (APlan.ExecutableCount(AOptions) == 0)
+        return result;
+    FEngine->Books().RequireBooksCompany(APlan.CompanyId);
+    FEngine->SetUser(AUser);
+
+    // The document written is always the one built now, with accounts created where missing.
+    auto rebuild = [&](const TKrPlanItem& AItem) {
+        TKrPostingResult built = FEngine->BuildAuto(APlan.CompanyId, AItem.Source, true);
+        if (!built.Succeeded())
+            throw EKrError(built.FirstError());
+        return built.Document;
+    };
+    for (TKrPlanItem& item : APlan.Items) {
+        if (!item.ShouldExecute(AOptions))
+            continue;
+        try {
+            switch (item.Action) {
+            case kpaNew: {
+                TKrDocument document = rebuild(item);
+                document.Id = 0;
+                const qint32 id = FStore->SaveBuffer(document, AUser);
+                item.ResultText = Format(QStringLiteral("Utworzono dokument w buforze (id %d)."), id);
+                ++result.Created;
+                break;
+            }
+            case kpaRefresh:
+            case kpaRefreshEdited: {
+                TKrDocument document = rebuild(item);
+                document.Id = item.Existing.DocumentId;
+                FStore->SaveBuffer(document, AUser);
+                item.ResultText = QStringLiteral("Odświeżono dekret w buforze.");
+                ++result.Refreshed;
+                break;
+            }
+            case kpaReplace: {
+                TKrDocument document = rebuild(item);
+                document.Id = 0;
+                qint32 reversal = 0;
+                qint32 id = 0;
+                // A failed new document takes its storno back with it.
+                FEngine->Books().InTransaction([&] {
+                    reversal = FStore->Reverse(item.Existing.DocumentId, document.PostingDate, AUser);
+                    id = FStore->SaveBuffer(document, AUser);
+                });
+                item.ResultText = Format(QStringLiteral("Storno (id %d) i nowy dekret w buforze (id %d)."), reversal, id);
+                ++result.Replaced;
+                break;
+            }
+            case kpaDelete:
+                FStore->DeleteBuffer(item.Existing.DocumentId, AUser);
+                item.ResultText = QStringLiteral("Usunięto dokument z bufora.");
+                ++result.Deleted;
+                break;
+            case kpaReverse: {
+                const qint32 reversal = FStore->Reverse(item.Existing.DocumentId, item.Existing.PostingDate, AUser);
+                item.ResultText = Format(QStringLiteral("Utworzono storno (id %d)."), reversal);
+                ++result.Reversed;
+                break;
+            }
+            case kpaNone:
+            case kpaError: break;
+            }
+            item.Done = true;
+        } catch (const Exception& e) {
+            item.ResultText = QStringLiteral("Błąd: ") + e.Message();
+            ++result.Failed;
+            result.Messages.append(Format(QStringLiteral("%s: %s"), item.Number(), e.Message()));
+        }
+    }
+    return result;
+}
