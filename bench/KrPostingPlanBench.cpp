@@ -17,10 +17,14 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
 double PbSeconds(const QElapsedTimer& ATimer) { return static_cast<double>(ATimer.nsecsElapsed()) / 1e9; }
+
+// Processor time of the process so far: the part of a phase that is not waiting for the disk.
+double PbCpu() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 class TPbSource : public IKrDocumentSource {
 public:
@@ -77,16 +81,34 @@ int main(int argc, char** argv)
     const QList<std::shared_ptr<IKrDocumentSource>> sources{std::make_shared<TPbSource>(documents)};
     std::printf("Posting of %d sales invoices of one month (SQLite file, trade chart)\n", documents);
 
+    // Reference: what one durable commit costs on this disk. Execute commits once per document (each line
+    // stands alone), so documents x this is the floor of its wall time.
+    connection.ExecSQL(QStringLiteral("CREATE TABLE pomiar (x INTEGER)"));
     QElapsedTimer t;
     t.start();
+    for (int i = 0; i < 200; ++i) {
+        connection.StartTransaction();
+        connection.ExecSQL(QStringLiteral("INSERT INTO pomiar VALUES (1)"));
+        connection.Commit();
+    }
+    const double commit = PbSeconds(t) / 200;
+    std::printf("  one commit of one row:       %8.3f ms (x %d documents = %.1f s)\n", commit * 1000, documents, commit * documents);
+
+    t.restart();
+    double cpu = PbCpu();
     TKrPostingPlan plan = planner.BuildPlan(firm.Id, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31), sources);
-    std::printf("  BuildPlan (new documents):   %8.3f s  %s\n", PbSeconds(t), plan.Summary().toUtf8().constData());
+    std::printf("  BuildPlan (new documents):   %8.3f s, processor %7.3f s  %s\n", PbSeconds(t), PbCpu() - cpu,
+                plan.Summary().toUtf8().constData());
     t.restart();
+    cpu = PbCpu();
     const TKrPlanExecution run = planner.Execute(plan, {}, QStringLiteral("bench"));
-    std::printf("  Execute:                     %8.3f s  %s\n", PbSeconds(t), run.Summary().toUtf8().constData());
+    std::printf("  Execute:                     %8.3f s, processor %7.3f s  %s\n", PbSeconds(t), PbCpu() - cpu,
+                run.Summary().toUtf8().constData());
     t.restart();
+    cpu = PbCpu();
     plan = planner.BuildPlan(firm.Id, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31), sources);
-    std::printf("  BuildPlan (month unchanged): %8.3f s  %s\n", PbSeconds(t), plan.Summary().toUtf8().constData());
+    std::printf("  BuildPlan (month unchanged): %8.3f s, processor %7.3f s  %s\n", PbSeconds(t), PbCpu() - cpu,
+                plan.Summary().toUtf8().constData());
 
     std::printf("  query plan of the look-up by source:\n");
     TDbQuery q(connection, QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM kr_dokument WHERE id_firma = 1 AND zrodlo = 1 "

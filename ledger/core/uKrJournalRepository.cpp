@@ -501,6 +501,7 @@ struct TKrJournalRepository::TChart {
     QHash<QString, int> ByNumber;
     QSet<qint32> Parents; // ids of accounts that some account names as its parent
 
+    TChart() = default;
     explicit TChart(TKrAccounts AAccounts) : Accounts(std::move(AAccounts))
     {
         ById.reserve(Accounts.size());
@@ -791,6 +792,25 @@ void TKrJournalRepository::CheckEditLock(qint32 ADocumentId, const QString& ALab
     }
 }
 
+TKrJournalRepository::TChart TKrJournalRepository::PostingChart(const TKrDocument& ADocument)
+{
+    // Only the accounts the postings name: a save reads a few rows however large the year's chart has grown.
+    TChart chart;
+    for (const TKrEntry& e : ADocument.Entries) {
+        TKrAccount a;
+        const bool found = e.AccountId != 0 ? FCore->FindAccount(e.AccountId, a) && a.YearId == ADocument.YearId
+                                            : FCore->FindAccountByNumber(ADocument.YearId, e.AccountNumber.trimmed(), a);
+        if (!found || chart.ById.contains(a.Id))
+            continue;
+        chart.ById.insert(a.Id, static_cast<int>(chart.Accounts.size()));
+        chart.ByNumber.insert(a.Number, static_cast<int>(chart.Accounts.size()));
+        chart.Accounts.append(a);
+        if (FCore->HasChildren(a.Id))
+            chart.Parents.insert(a.Id);
+    }
+    return chart;
+}
+
 const TKrJournalRepository::TChart& TKrJournalRepository::ChartOf(qint32 AYearId, QHash<qint32, std::shared_ptr<TChart>>& ACache)
 {
     auto it = ACache.find(AYearId);
@@ -1069,8 +1089,7 @@ void TKrJournalRepository::SaveDocument(TKrDocument& ADocument, const QString& A
     }
 
     // 17-18. Postings.
-    QHash<qint32, std::shared_ptr<TChart>> charts;
-    CheckPostings(d, year, ChartOf(d.YearId, charts));
+    CheckPostings(d, year, PostingChart(d));
     d.State = kdsBuffer;
     d.JournalLp = 0;
     d.ApprovedBy.clear();

@@ -132,6 +132,8 @@ private:
     void CheckEditLock(qint32 ADocumentId, const QString& ALabel, qint32 ADraftId);
     void SaveDocument(TKrDocument& ADocument, const QString& AUser, qint32 ADraftId);
     const TChart& ChartOf(qint32 AYearId, QHash<qint32, std::shared_ptr<TChart>>& ACache);
+    // The accounts the document's postings name, for the check of one document.
+    TChart PostingChart(const TKrDocument& ADocument);
     void CheckPostings(TKrDocument& ADocument, const TKrYear& AYear, const TChart& AChart);
     int NextNumberInJournal(qint32 AYearId, qint32 AJournalId);
     void InsertEntries(const TKrDocument& ADocument, qint32 AHeaderRowId);

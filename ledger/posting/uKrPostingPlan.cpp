@@ -182,69 +182,75 @@ TKrPlanExecution TKrPostingPlanner::Execute(TKrPostingPlan& APlan, const TKrPlan
     FEngine->Books().RequireBooksCompany(APlan.CompanyId);
     FEngine->SetUser(AUser);
 
-    // The document written is always the one built now, with accounts created where missing.
-    auto rebuild = [&](const TKrPlanItem& AItem) {
-        TKrPostingResult built = FEngine->BuildAuto(APlan.CompanyId, AItem.Source, true);
-        if (!built.Succeeded())
-            throw EKrError(built.FirstError());
-        return built.Document;
-    };
     for (TKrPlanItem& item : APlan.Items) {
         if (!item.ShouldExecute(AOptions))
             continue;
         try {
-            switch (item.Action) {
-            case kpaNew: {
-                TKrDocument document = rebuild(item);
-                document.Id = 0;
-                const qint32 id = FStore->SaveBuffer(document, AUser);
-                item.ResultText = Format(QStringLiteral("Utworzono dokument w buforze (id %d)."), id);
-                ++result.Created;
-                break;
-            }
-            case kpaRefresh:
-            case kpaRefreshEdited: {
-                TKrDocument document = rebuild(item);
-                document.Id = item.Existing.DocumentId;
-                FStore->SaveBuffer(document, AUser);
-                item.ResultText = QStringLiteral("Odświeżono dekret w buforze.");
-                ++result.Refreshed;
-                break;
-            }
-            case kpaReplace: {
-                TKrDocument document = rebuild(item);
-                document.Id = 0;
-                qint32 reversal = 0;
-                qint32 id = 0;
-                // A failed new document takes its storno back with it.
-                FEngine->Books().InTransaction([&] {
-                    reversal = FStore->Reverse(item.Existing.DocumentId, document.PostingDate, AUser);
-                    id = FStore->SaveBuffer(document, AUser);
-                });
-                item.ResultText = Format(QStringLiteral("Storno (id %d) i nowy dekret w buforze (id %d)."), reversal, id);
-                ++result.Replaced;
-                break;
-            }
-            case kpaDelete:
-                FStore->DeleteBuffer(item.Existing.DocumentId, AUser);
-                item.ResultText = QStringLiteral("Usunięto dokument z bufora.");
-                ++result.Deleted;
-                break;
-            case kpaReverse: {
-                const qint32 reversal = FStore->Reverse(item.Existing.DocumentId, item.Existing.PostingDate, AUser);
-                item.ResultText = Format(QStringLiteral("Utworzono storno (id %d)."), reversal);
-                ++result.Reversed;
-                break;
-            }
-            case kpaNone:
-            case kpaError: break;
-            }
+            // One transaction per line: the accounts the rebuild creates, a storno and the new document stand or
+            // fall together, and the line costs one commit.
+            TKrPlanExecution counted = result;
+            FEngine->Books().InTransaction([&] { ExecuteItem(APlan.CompanyId, item, AUser, counted); });
+            result = counted;
             item.Done = true;
         } catch (const Exception& e) {
+            // Accounts the engine created for this line were rolled back with it.
+            FEngine->ClearCache();
             item.ResultText = QStringLiteral("Błąd: ") + e.Message();
             ++result.Failed;
             result.Messages.append(Format(QStringLiteral("%s: %s"), item.Number(), e.Message()));
         }
     }
     return result;
+}
+
+void TKrPostingPlanner::ExecuteItem(qint32 ACompanyId, TKrPlanItem& AItem, const QString& AUser, TKrPlanExecution& AResult)
+{
+    // The document written is always the one built now, with accounts created where missing.
+    auto rebuild = [&] {
+        TKrPostingResult built = FEngine->BuildAuto(ACompanyId, AItem.Source, true);
+        if (!built.Succeeded())
+            throw EKrError(built.FirstError());
+        return built.Document;
+    };
+    switch (AItem.Action) {
+    case kpaNew: {
+        TKrDocument document = rebuild();
+        document.Id = 0;
+        const qint32 id = FStore->SaveBuffer(document, AUser);
+        AItem.ResultText = Format(QStringLiteral("Utworzono dokument w buforze (id %d)."), id);
+        ++AResult.Created;
+        break;
+    }
+    case kpaRefresh:
+    case kpaRefreshEdited: {
+        TKrDocument document = rebuild();
+        document.Id = AItem.Existing.DocumentId;
+        FStore->SaveBuffer(document, AUser);
+        AItem.ResultText = QStringLiteral("Odświeżono dekret w buforze.");
+        ++AResult.Refreshed;
+        break;
+    }
+    case kpaReplace: {
+        TKrDocument document = rebuild();
+        document.Id = 0;
+        const qint32 reversal = FStore->Reverse(AItem.Existing.DocumentId, document.PostingDate, AUser);
+        const qint32 id = FStore->SaveBuffer(document, AUser);
+        AItem.ResultText = Format(QStringLiteral("Storno (id %d) i nowy dekret w buforze (id %d)."), reversal, id);
+        ++AResult.Replaced;
+        break;
+    }
+    case kpaDelete:
+        FStore->DeleteBuffer(AItem.Existing.DocumentId, AUser);
+        AItem.ResultText = QStringLiteral("Usunięto dokument z bufora.");
+        ++AResult.Deleted;
+        break;
+    case kpaReverse: {
+        const qint32 reversal = FStore->Reverse(AItem.Existing.DocumentId, AItem.Existing.PostingDate, AUser);
+        AItem.ResultText = Format(QStringLiteral("Utworzono storno (id %d)."), reversal);
+        ++AResult.Reversed;
+        break;
+    }
+    case kpaNone:
+    case kpaError: break;
+    }
 }

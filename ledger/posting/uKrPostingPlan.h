@@ -102,11 +102,14 @@ public:
     // Reads only. Clears the engine's caches first.
     TKrPostingPlan BuildPlan(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo,
                              const QList<std::shared_ptr<IKrDocumentSource>>& ASources);
-    // Carries out the lines the options allow; a failed line is reported and the run goes on. The storno and
-    // the new document of a replaced line share one transaction of the engine's books.
+    // Carries out the lines the options allow; a failed line is reported and the run goes on. Each line runs in
+    // one transaction of the engine's books, so that a storno and its new document stand or fall together.
     TKrPlanExecution Execute(TKrPostingPlan& APlan, const TKrPlanOptions& AOptions, const QString& AUser);
 
 private:
+    // Carries out one line and counts it; raises when it fails.
+    void ExecuteItem(qint32 ACompanyId, TKrPlanItem& AItem, const QString& AUser, TKrPlanExecution& AResult);
+
     TKrSchemeEngine* FEngine;
     std::shared_ptr<IKrPostingStore> FStore;
 };
