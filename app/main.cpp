@@ -9,6 +9,7 @@
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
 #include "ledger/core/uKrRepository.h"
+#include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSourceSettings.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilSignIn.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrJournalMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrPolicyModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     InstallSchemaHooks();

@@ -2,6 +2,10 @@
 #include "ledger/posting/uKrPostingStoreJournal.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 
+#include "db/uSessionUser.h"
+#include "users/uUsers.h"
+
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -124,6 +128,33 @@ TEST_F(KrPostingPlanTest, ARefusedNewDocumentTakesItsStornoBack)
     // Once the check lets it through, the same plan carries out only the failed line.
     TKrJournalRepository::UnregisterDocumentCheck(QStringLiteral("Test"));
     EXPECT_EQ(Planner.Execute(plan, {true, true}, QStringLiteral("anna")).Replaced, 1);
+}
+
+TEST_F(KrPostingPlanTest, StornoOfAnApprovedDocumentNeedsTheApprovalRight)
+{
+    TKrPostingPlan plan = Plan();
+    Planner.Execute(plan, {}, QStringLiteral("anna"));
+    const qint32 approved = CurrentId(2);
+    Journal.Approve(approved, QStringLiteral("anna"));
+    Source->Documents[1].Description = QStringLiteral("Zmieniony");
+    Source->Documents[2].Description = QStringLiteral("Zmieniony w buforze");
+    // A bookkeeper with every right to documents and none to approval and storno.
+    struct TJournalOnly : ISessionUser {
+        QString Login() override { return QStringLiteral("jan"); }
+        qint32 UserId() override { return 2; }
+        bool IsAdmin() override { return false; }
+        bool HasPermission(const QString& AFunction, const QString&) override { return AFunction == QStringLiteral("KR_JOURNAL"); }
+    };
+    SetSessionUser(std::make_shared<TJournalOnly>());
+    auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
+    plan = Plan();
+    EXPECT_EQ(PlActions(plan), (QList<TKrPlanAction>{kpaNone, kpaReplace, kpaRefresh}));
+    const TKrPlanExecution run = Planner.Execute(plan, {true, true}, QStringLiteral("jan"));
+    EXPECT_EQ(run.Refreshed, 1);
+    EXPECT_EQ(run.Failed, 1);
+    EXPECT_EQ(plan.Items.at(1).ResultText, QStringLiteral("Błąd: ") + NoPermissionMessage(upEdit));
+    EXPECT_EQ(CurrentId(2), approved);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE id_kr_dokument_korygowany IS NOT NULL")), 0);
 }
 
 TEST_F(KrPostingPlanTest, VanishedSourcesRefreshesAndErrors)

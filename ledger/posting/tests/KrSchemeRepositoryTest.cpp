@@ -1,7 +1,9 @@
 #include "KrPostingTestSupport.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/uDbMigrations.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -175,4 +177,18 @@ TEST_F(KrSchemeRepositoryTest, WideningTheCategoryKindRebuildsTheTableAndKeepsIt
     EXPECT_EQ(Text(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM pragma_foreign_key_check")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'kr_konto_kategorii' AND sql LIKE '%rodzaj BETWEEN 1 AND 20)%'")), 1);
+}
+
+TEST_F(KrSchemeRepositoryTest, WritesNeedTheChartOfAccountsRight)
+{
+    TKrScheme s = NewScheme(QStringLiteral("Podstawowy"));
+    Schemes.SaveScheme(s, QStringLiteral("anna")); // before sign-in nobody is refused
+    TFixedSessionUser::Install(QStringLiteral("jan"), false);
+    auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
+    TKrScheme other = NewScheme(QStringLiteral("Drugi"));
+    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveScheme(other, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveScheme(s, QStringLiteral("jan")); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(PtErrorOf([&] { Schemes.DeleteScheme(s.Id); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(PtErrorOf([&] { Schemes.InstallStandardSchemes(Company, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_schemat")), 1);
 }
