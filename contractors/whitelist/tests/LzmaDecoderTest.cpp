@@ -1,0 +1,3 @@
+#include "contractors/whitelist/uLzmaDecoder.h"
+#include <gtest/gtest.h>
+TEST(LzmaDecoder, Placeholder) {}

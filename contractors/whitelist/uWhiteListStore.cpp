@@ -1,0 +1,320 @@
+#include "contractors/whitelist/uWhiteListStore.h"
+
+#include "platform/rtl/Format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <QtEndian>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char WhiteListMagic[8] = {'Q', 'E', 'V', 'W', 'L', '0', '1', '\0'};
+constexpr std::int64_t WhiteListHeaderSize = 160;
+constexpr int WhiteListMaskSize = 26;
+
+int WhiteListHexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool WhiteListParseHex64(const char* AText, std::uint64_t& AValue)
+{
+    std::uint64_t v = 0;
+    for (int i = 0; i < 16; ++i) {
+        const int d = WhiteListHexValue(AText[i]);
+        if (d < 0)
+            return false;
+        v = (v << 4) | static_cast<std::uint64_t>(d);
+    }
+    AValue = v;
+    return true;
+}
+
+void WhiteListPutKey(const TWhiteListHashKey& AKey, char* AOut)
+{
+    qToLittleEndian(AKey.Hi, AOut);
+    qToLittleEndian(AKey.Lo, AOut + 8);
+}
+
+[[noreturn]] void WhiteListSystemFail(const QString& AAction, const QString& AFileName)
+{
+    throw EStreamError(QStringLiteral("Błąd %1 pliku %2: %3").arg(AAction, AFileName, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+// The folder's entry of a renamed file reaches the disk only with an fsync of the folder itself.
+void WhiteListSyncFolder(const QString& AFolder)
+{
+    const int fd = ::open(QFile::encodeName(AFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        WhiteListSystemFail(QStringLiteral("otwarcia folderu"), AFolder);
+    const int rc = ::fsync(fd);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    if (rc != 0)
+        WhiteListSystemFail(QStringLiteral("zapisu folderu"), AFolder);
+}
+
+} // namespace
+
+bool WhiteListKeyFromText(const char* AText, qsizetype ALength, TWhiteListHashKey& AKey)
+{
+    return ALength >= 32 && WhiteListParseHex64(AText, AKey.Hi) && WhiteListParseHex64(AText + 16, AKey.Lo);
+}
+
+bool WhiteListKeyFromText(const QString& AText, TWhiteListHashKey& AKey)
+{
+    if (AText.size() < 32)
+        return false;
+    char ascii[32];
+    for (int i = 0; i < 32; ++i) {
+        const char16_t c = AText[i].unicode();
+        ascii[i] = c < 128 ? static_cast<char>(c) : 'g';
+    }
+    return WhiteListKeyFromText(ascii, 32, AKey);
+}
+
+void TWhiteListStoreBuilder::SetHeader(TDateTime ADate, int ATransformations)
+{
+    if (ADate <= 0)
+        throw EWhiteListError(QStringLiteral("Nieprawidłowa data pliku płaskiego."));
+    if (ATransformations < 1)
+        throw EWhiteListError(Format(QStringLiteral("Nieprawidłowa liczba transformacji skrótu: %d."), ATransformations));
+    FFileDate = DateOf(ADate);
+    FTransformations = ATransformations;
+}
+
+void TWhiteListStoreBuilder::AddHash(TWhiteListSection ASection, const QString& AHash)
+{
+    const QByteArray ascii = AHash.toLatin1();
+    if (ascii.size() != AHash.size() || !IsValidWhiteListHash(AHash))
+        throw EWhiteListError(Format(QStringLiteral("Nieprawidłowy skrót w pliku płaskim: \"%s\"."), AHash.left(140)));
+    AddHash(ASection, ascii.constData(), ascii.size());
+}
+
+void TWhiteListStoreBuilder::AddHash(TWhiteListSection ASection, const char* AHash, qsizetype ALength)
+{
+    TWhiteListHashKey key;
+    bool valid = ALength == 128 && WhiteListKeyFromText(AHash, ALength, key);
+    for (qsizetype i = 32; valid && i < 128; ++i)
+        valid = WhiteListHexValue(AHash[i]) >= 0;
+    if (!valid)
+        throw EWhiteListError(Format(QStringLiteral("Nieprawidłowy skrót w pliku płaskim: \"%s\"."),
+                                     QString::fromUtf8(AHash, std::min<qsizetype>(ALength, 140)).left(140)));
+    if (static_cast<std::int64_t>(FKeys[0].size() + FKeys[1].size()) >= MaxHashes)
+        throw EWhiteListError(Format(QStringLiteral("Plik płaski zawiera za dużo skrótów (ponad %d)."), MaxHashes));
+    FKeys[static_cast<std::size_t>(ASection)].push_back(key);
+}
+
+void TWhiteListStoreBuilder::AddMask(const QString& AMask)
+{
+    if (!IsValidWhiteListMask(AMask))
+        throw EWhiteListError(Format(QStringLiteral("Nieprawidłowa maska rachunku wirtualnego w pliku płaskim: \"%s\"."), AMask.left(40)));
+    FMasks.insert(AMask);
+}
+
+int TWhiteListStoreBuilder::GetCount(TWhiteListSection ASection) const
+{
+    return static_cast<int>(FKeys[static_cast<std::size_t>(ASection)].size());
+}
+
+TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName)
+{
+    if (FFileDate <= 0)
+        throw EWhiteListError(QStringLiteral("Brak nagłówka pliku płaskiego (data generowania danych)."));
+    for (auto& keys : FKeys) {
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        keys.shrink_to_fit();
+    }
+
+    TWhiteListStoreHeader header{};
+    std::memcpy(header.Magic, WhiteListMagic, sizeof WhiteListMagic);
+    int year = 0, month = 0, day = 0;
+    DecodeDate(FFileDate, year, month, day);
+    header.Version = qToLittleEndian<std::int32_t>(1);
+    header.FileDate = qToLittleEndian<std::int32_t>(year * 10000 + month * 100 + day);
+    header.Transformations = qToLittleEndian<std::int32_t>(FTransformations);
+    header.ActiveCount = qToLittleEndian(static_cast<std::int32_t>(FKeys[0].size()));
+    header.ExemptCount = qToLittleEndian(static_cast<std::int32_t>(FKeys[1].size()));
+    header.MaskCount = qToLittleEndian(static_cast<std::int32_t>(FMasks.size()));
+    header.KeySize = qToLittleEndian<std::int32_t>(16);
+    header.BuiltAt = qToLittleEndian(Now());
+    if (IsValidWhiteListHash(FSourceHash)) {
+        const QByteArray bytes = QByteArray::fromHex(FSourceHash.toLatin1());
+        std::memcpy(header.SourceHash, bytes.constData(), 64);
+    }
+
+    const QFileInfo target(AFileName);
+    const QString folder = target.absolutePath();
+    if (!QDir().mkpath(folder))
+        throw EStreamError(QStringLiteral("Nie można utworzyć folderu %1.").arg(QDir::toNativeSeparators(folder)));
+    const QString temporary = target.absoluteFilePath() + u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+    try {
+        {
+            TFileStream out(temporary, TFileStream::TMode::fmCreate);
+            out.WriteBuffer(&header, sizeof header);
+            std::vector<char> block;
+            block.reserve(1 << 20);
+            for (const auto& keys : FKeys)
+                for (const TWhiteListHashKey& key : keys) {
+                    block.resize(block.size() + 16);
+                    WhiteListPutKey(key, block.data() + block.size() - 16);
+                    if (block.size() >= (1 << 20)) {
+                        out.WriteBuffer(block.data(), static_cast<std::int64_t>(block.size()));
+                        block.clear();
+                    }
+                }
+            for (const QString& mask : FMasks) {
+                const QByteArray ascii = mask.toLatin1();
+                block.insert(block.end(), ascii.constData(), ascii.constData() + WhiteListMaskSize);
+            }
+            out.WriteBuffer(block.data(), static_cast<std::int64_t>(block.size()));
+            out.Flush();
+        }
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+            WhiteListSystemFail(QStringLiteral("zamiany"), target.absoluteFilePath());
+    } catch (...) {
+        QFile::remove(temporary);
+        throw;
+    }
+    WhiteListSyncFolder(folder);
+
+    TWhiteListFileInfo info;
+    info.FileDate = FFileDate;
+    info.Transformations = FTransformations;
+    info.ActiveCount = static_cast<int>(FKeys[0].size());
+    info.ExemptCount = static_cast<int>(FKeys[1].size());
+    info.MaskCount = static_cast<int>(FMasks.size());
+    info.SourceHash = FSourceHash.toLower();
+    return info;
+}
+
+TWhiteListStore::TWhiteListStore(const QString& AFileName) : FFileName(AFileName)
+{
+    try {
+        FStream = std::make_unique<TFileStream>(AFileName, TFileStream::TMode::fmOpenRead);
+    } catch (const EStreamOpenError& e) {
+        throw EWhiteListError(Format(QStringLiteral("Nie można otworzyć pliku danych białej listy %s: %s"), AFileName, e.SystemMessage()));
+    }
+    TWhiteListStoreHeader raw{};
+    if (FStream->ReadAt(0, &raw, sizeof raw) < static_cast<std::int64_t>(sizeof raw))
+        raw = TWhiteListStoreHeader{};
+    FHeader = raw;
+    FHeader.Version = qFromLittleEndian(raw.Version);
+    FHeader.FileDate = qFromLittleEndian(raw.FileDate);
+    FHeader.Transformations = qFromLittleEndian(raw.Transformations);
+    FHeader.ActiveCount = qFromLittleEndian(raw.ActiveCount);
+    FHeader.ExemptCount = qFromLittleEndian(raw.ExemptCount);
+    FHeader.MaskCount = qFromLittleEndian(raw.MaskCount);
+    FHeader.KeySize = qFromLittleEndian(raw.KeySize);
+    FHeader.BuiltAt = qFromLittleEndian(raw.BuiltAt);
+    if (std::memcmp(FHeader.Magic, WhiteListMagic, 8) != 0 || FHeader.Version != 1 || FHeader.KeySize != 16 ||
+        FHeader.ActiveCount < 0 || FHeader.ExemptCount < 0 || FHeader.MaskCount < 0 || FHeader.Transformations < 1)
+        throw EWhiteListError(Format(QStringLiteral("Plik %s nie jest plikiem danych białej listy lub jest uszkodzony."), AFileName));
+    FFileDate = WhiteListDateFromText(QString::number(FHeader.FileDate));
+    const std::int64_t expected = WhiteListHeaderSize + 16 * (std::int64_t{FHeader.ActiveCount} + FHeader.ExemptCount) +
+                                  std::int64_t{WhiteListMaskSize} * FHeader.MaskCount;
+    if (FFileDate == 0 || FStream->GetSize() != expected)
+        throw EWhiteListError(Format(QStringLiteral("Plik danych białej listy %s jest uszkodzony (nieprawidłowy rozmiar)."), AFileName));
+    if (FHeader.MaskCount > 0) {
+        QByteArray masks(static_cast<qsizetype>(WhiteListMaskSize) * FHeader.MaskCount, Qt::Uninitialized);
+        const std::int64_t start = expected - masks.size();
+        if (FStream->ReadAt(start, masks.data(), masks.size()) != masks.size())
+            throw EWhiteListError(Format(QStringLiteral("Plik danych białej listy %s jest uszkodzony (nieprawidłowy rozmiar)."), AFileName));
+        for (qsizetype i = 0; i < masks.size(); i += WhiteListMaskSize) {
+            const QString mask = QString::fromLatin1(masks.constData() + i, WhiteListMaskSize);
+            FMasks[WhiteListBankId(mask)].append(mask);
+        }
+    }
+}
+
+TWhiteListStore::~TWhiteListStore() = default;
+
+QString TWhiteListStore::FileNameFor(TDateTime ADate) { return WhiteListDateText(ADate) + QStringLiteral(".qevwl"); }
+
+TDateTime TWhiteListStore::DateFromFileName(const QString& APath)
+{
+    const QFileInfo info(APath);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.mid(dot).compare(QLatin1String(".qevwl"), Qt::CaseInsensitive) != 0)
+        return 0;
+    return WhiteListDateFromText(name.left(dot));
+}
+
+bool TWhiteListStore::Contains(TWhiteListSection ASection, const QString& AHash)
+{
+    TWhiteListHashKey key;
+    return WhiteListKeyFromText(AHash, key) && ContainsKey(ASection, key);
+}
+
+bool TWhiteListStore::ContainsKey(TWhiteListSection ASection, const TWhiteListHashKey& AKey)
+{
+    const bool active = ASection == TWhiteListSection::wssActive;
+    const std::int64_t start = WhiteListHeaderSize + (active ? 0 : 16 * std::int64_t{FHeader.ActiveCount});
+    std::int64_t low = 0;
+    std::int64_t high = std::int64_t{active ? FHeader.ActiveCount : FHeader.ExemptCount} - 1;
+    char bytes[16];
+    while (low <= high) {
+        const std::int64_t middle = (low + high) / 2;
+        if (FStream->ReadAt(start + 16 * middle, bytes, 16) != 16)
+            throw EWhiteListError(Format(QStringLiteral("Plik danych białej listy %s jest uszkodzony (nieprawidłowy rozmiar)."), FFileName));
+        const TWhiteListHashKey stored{qFromLittleEndian<std::uint64_t>(bytes), qFromLittleEndian<std::uint64_t>(bytes + 8)};
+        if (stored == AKey)
+            return true;
+        if (stored < AKey)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return false;
+}
+
+bool TWhiteListStore::Find(const QString& AHash, TWhiteListSection& ASection)
+{
+    ASection = TWhiteListSection::wssActive;
+    TWhiteListHashKey key;
+    if (!WhiteListKeyFromText(AHash, key))
+        return false;
+    for (TWhiteListSection s : {TWhiteListSection::wssActive, TWhiteListSection::wssExempt})
+        if (ContainsKey(s, key)) {
+            ASection = s;
+            return true;
+        }
+    return false;
+}
+
+TWhiteListMaskArray TWhiteListStore::MasksForBank(const QString& ABankId) const { return FMasks.value(ABankId); }
+
+QString TWhiteListStore::SourceHash() const
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(FHeader.SourceHash), 64);
+    return bytes.count('\0') == 64 ? QString() : QString::fromLatin1(bytes.toHex());
+}
+
+TWhiteListFileInfo TWhiteListStore::Info() const
+{
+    TWhiteListFileInfo info;
+    info.FileDate = FFileDate;
+    info.Transformations = FHeader.Transformations;
+    info.ActiveCount = FHeader.ActiveCount;
+    info.ExemptCount = FHeader.ExemptCount;
+    info.MaskCount = FHeader.MaskCount;
+    info.SourceHash = SourceHash();
+    return info;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The local store of one day's VAT white list: a compact binary file of the first 128 bits of every hash,
+// sorted per section, and the virtual-account masks. The builder collects, sorts, de-duplicates and writes it
+// atomically; the store opens it, validates it and answers look-ups by binary search on disk.
+//
+// File (little-endian, packed): "QEVWL01\0", version 1, day yyyymmdd, rounds, active, exempt and mask counts,
+// key size 16 (all signed 32-bit), build time (double, OLE date) at 36, SHA-512 of the flat file at 44, zeros to
+// 160; then the active keys, the exempt keys (Hi, Lo: 8 bytes each, strictly ascending) and 26-byte masks.
+
+#include "contractors/uWhiteList.h"
+#include "platform/rtl/Stream.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+enum class TWhiteListSection : std::uint8_t { wssActive, wssExempt };
+
+struct TWhiteListHashKey {
+    std::uint64_t Hi = 0;
+    std::uint64_t Lo = 0;
+    friend bool operator==(const TWhiteListHashKey&, const TWhiteListHashKey&) = default;
+    friend bool operator<(const TWhiteListHashKey& A, const TWhiteListHashKey& B)
+    {
+        return A.Hi < B.Hi || (A.Hi == B.Hi && A.Lo < B.Lo);
+    }
+};
+
+#pragma pack(push, 1)
+struct TWhiteListStoreHeader {
+    char Magic[8];
+    std::int32_t Version;
+    std::int32_t FileDate;
+    std::int32_t Transformations;
+    std::int32_t ActiveCount;
+    std::int32_t ExemptCount;
+    std::int32_t MaskCount;
+    std::int32_t KeySize;
+    double BuiltAt;
+    std::uint8_t SourceHash[64];
+    std::uint8_t Reserved[52];
+};
+#pragma pack(pop)
+static_assert(sizeof(TWhiteListStoreHeader) == 160);
+
+// The key of the first 32 hex digits of a hash (either case); false when there are fewer or one is not hex.
+bool WhiteListKeyFromText(const char* AText, qsizetype ALength, TWhiteListHashKey& AKey);
+bool WhiteListKeyFromText(const QString& AText, TWhiteListHashKey& AKey);
+
+class TWhiteListStoreBuilder {
+public:
+    static constexpr std::int64_t MaxHashes = 40000000;
+
+    TWhiteListStoreBuilder() = default;
+    void SetHeader(TDateTime ADate, int ATransformations);
+    // The hash must be 128 hex digits; raises EWhiteListError otherwise, and past MaxHashes in all.
+    void AddHash(TWhiteListSection ASection, const QString& AHash);
+    void AddHash(TWhiteListSection ASection, const char* AHash, qsizetype ALength); // ASCII bytes
+    void AddMask(const QString& AMask); // a mask already present is ignored
+    int GetCount(TWhiteListSection ASection) const;
+    // Sorts, drops duplicates and writes the store through a temporary file renamed over AFileName.
+    TWhiteListFileInfo SaveToFile(const QString& AFileName);
+
+    TDateTime FileDate() const { return FFileDate; }
+    int Transformations() const { return FTransformations; }
+    const QString& SourceHash() const { return FSourceHash; }
+    void SetSourceHash(const QString& AHash) { FSourceHash = AHash; }
+    int MaskCount() const { return static_cast<int>(FMasks.size()); }
+
+private:
+    TDateTime FFileDate = 0;
+    int FTransformations = 0;
+    QString FSourceHash;
+    std::array<std::vector<TWhiteListHashKey>, 2> FKeys;
+    std::set<QString> FMasks; // in character order, no duplicates
+};
+
+class TWhiteListStore {
+public:
+    // Opens and validates the file and loads the masks; raises EWhiteListError.
+    explicit TWhiteListStore(const QString& AFileName);
+    ~TWhiteListStore();
+    TWhiteListStore(const TWhiteListStore&) = delete;
+    TWhiteListStore& operator=(const TWhiteListStore&) = delete;
+
+    static QString FileNameFor(TDateTime ADate);           // "yyyymmdd.qevwl"
+    static TDateTime DateFromFileName(const QString& APath); // 0 unless "<8 digits of a day>.qevwl"
+
+    bool Contains(TWhiteListSection ASection, const QString& AHash);
+    bool Find(const QString& AHash, TWhiteListSection& ASection);
+    TWhiteListMaskArray MasksForBank(const QString& ABankId) const;
+    TWhiteListFileInfo Info() const;
+
+    const QString& FileName() const { return FFileName; }
+    TDateTime FileDate() const { return FFileDate; }
+    int Transformations() const { return FHeader.Transformations; }
+    int ActiveCount() const { return FHeader.ActiveCount; }
+    int ExemptCount() const { return FHeader.ExemptCount; }
+    int MaskCount() const { return FHeader.MaskCount; }
+    QString SourceHash() const;
+    TDateTime BuiltAt() const { return FHeader.BuiltAt; }
+
+private:
+    bool ContainsKey(TWhiteListSection ASection, const TWhiteListHashKey& AKey);
+    QString FFileName;
+    std::unique_ptr<TFileStream> FStream;
+    TWhiteListStoreHeader FHeader{};
+    TDateTime FFileDate = 0;
+    QHash<QString, TWhiteListMaskArray> FMasks;
+};
