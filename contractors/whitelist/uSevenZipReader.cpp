@@ -117,6 +117,12 @@ private:
     std::uint32_t FCrc = 0; // liblzma's CRC-32 takes and gives the finished value
 };
 
+bool SevenZipIsOwnMethod(const QByteArray& AId)
+{
+    const QString name = TSevenZipReader::MethodName(AId);
+    return name == QLatin1String("Copy") || name == QLatin1String("LZMA") || name == QLatin1String("LZMA2");
+}
+
 } // namespace
 
 // A cursor over the header bytes reading the format's items.
@@ -394,7 +400,12 @@ void TSevenZipReader::ReadStreamsInfo(THeaderReader& AReader, TStreamsInfo& AInf
                 if (c == 0) {
                     folder.MethodId = methodId;
                     folder.Properties = properties;
+                    folder.ChainMethodId = methodId;
                 }
+                // 7-Zip may list a filter after its compressor (LZMA, then BCJ): a chain is named after the
+                // coder that is not one of ours, so the user sees "BCJ" or "AES" rather than "LZMA".
+                if (SevenZipIsOwnMethod(folder.ChainMethodId) && !SevenZipIsOwnMethod(methodId))
+                    folder.ChainMethodId = methodId;
                 totalIn += in;
                 totalOut += out;
                 if (totalIn > AReader.Left() + 1 || totalOut > AReader.Left() + 1)
@@ -608,7 +619,7 @@ std::unique_ptr<TSevenZipReader::TOpenFolder> TSevenZipReader::OpenFolder(const 
     const TFolder& folder = AInfo.Folders[static_cast<std::size_t>(AFolder)];
     if (folder.Complex || folder.PackStreamCount != 1)
         throw ESevenZipError(QStringLiteral("Nieobsługiwany sposób kompresji archiwum 7z (łańcuch metod lub filtr, ") +
-                             MethodName(folder.MethodId) + QStringLiteral(")."));
+                             MethodName(folder.ChainMethodId) + QStringLiteral(")."));
     if (folder.FirstPackStream >= static_cast<int>(AInfo.PackSizes.size()))
         SevenZipInvalid(QStringLiteral("brak danych spakowanych folderu."));
     const std::uint64_t offset = AInfo.PackStreamOffset(folder.FirstPackStream) + 32;

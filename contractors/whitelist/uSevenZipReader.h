@@ -37,6 +37,7 @@ public:
         int CoderCount = 0;
         QByteArray MethodId;   // of the first coder
         QByteArray Properties; // of the first coder
+        QByteArray ChainMethodId; // the coder a chain is named after: the first that is not Copy, LZMA or LZMA2
         bool Complex = false;
         int PackStreamCount = 0;
         int FirstPackStream = 0;

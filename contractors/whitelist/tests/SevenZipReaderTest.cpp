@@ -1,0 +1,204 @@
+#include "contractors/whitelist/uSevenZipReader.h"
+#include "WhiteListTestSupport.h"
+
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+QT_END_NAMESPACE
+
+namespace {
+
+QString SevenZipTestError(const QByteArray& AArchive, bool AExtract = false)
+{
+    try {
+        TMemoryStream stream(AArchive);
+        TSevenZipReader reader(&stream);
+        if (AExtract)
+            reader.Extract({});
+    } catch (const ESevenZipError& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(bez błędu)");
+}
+
+// The archive's files as the callback received them, read in chunks of AChunk bytes.
+QList<QPair<QString, QByteArray>> SevenZipTestExtract(const QByteArray& AArchive, std::int64_t AChunk)
+{
+    TMemoryStream stream(AArchive);
+    TSevenZipReader reader(&stream);
+    QList<QPair<QString, QByteArray>> files;
+    reader.Extract([&](const TSevenZipEntry& AEntry, TStream& AData) {
+        QByteArray data;
+        QByteArray buffer(static_cast<qsizetype>(AChunk), '\0');
+        for (std::int64_t n; (n = AData.Read(buffer.data(), AChunk)) > 0;)
+            data.append(buffer.constData(), static_cast<qsizetype>(n));
+        files.append({AEntry.Name, data});
+    });
+    return files;
+}
+
+QByteArray SevenZipTestNumber(std::uint64_t AValue)
+{
+    // Four following bytes: the first byte has four leading one-bits and the top bits of the value.
+    QByteArray out(1, static_cast<char>(0xF0 | ((AValue >> 32) & 0x0F)));
+    WhiteListTestPut32(out, static_cast<std::uint32_t>(AValue));
+    return out;
+}
+
+} // namespace
+
+TEST(SevenZipReader, ArchivesOf7ZipListAndStreamTheirFiles)
+{
+    const QByteArray text = WhiteListTestRead(QStringLiteral("plain/tekst.txt"));
+    const QByteArray random = WhiteListTestRead(QStringLiteral("plain/losowe.bin"));
+    // Sizes and CRCs as `7z l -slt` lists them.
+    const QMap<QString, QPair<QByteArray, std::uint32_t>> expected{{QStringLiteral("tekst.txt"), {text, 0xC87D5E74u}},
+                                                                   {QStringLiteral("losowe.bin"), {random, 0xDD2A2F71u}}};
+    // LZMA2 solid with an encoded header, LZMA with a plain header, LZMA one folder per file, Copy.
+    for (const char* name : {"lzma2-solid.7z", "lzma-plainheader.7z", "lzma-nonsolid.7z", "copy.7z"}) {
+        SCOPED_TRACE(name);
+        const QByteArray archive = WhiteListTestRead(QString::fromLatin1(name));
+        TMemoryStream stream(archive);
+        TSevenZipReader reader(&stream);
+        ASSERT_EQ(reader.Entries().size(), 2);
+        for (const TSevenZipEntry& e : reader.Entries()) {
+            ASSERT_TRUE(expected.contains(e.Name)) << e.Name.toStdString();
+            EXPECT_EQ(e.Size, expected[e.Name].first.size());
+            EXPECT_TRUE(e.HasCrc && e.HasStream && !e.IsDirectory);
+            EXPECT_EQ(e.Crc, expected[e.Name].second);
+        }
+        for (const std::int64_t chunk : {std::int64_t{1}, std::int64_t{4093}, std::int64_t{1 << 20}}) {
+            const auto files = SevenZipTestExtract(archive, chunk);
+            ASSERT_EQ(files.size(), 2);
+            for (const auto& f : files)
+                EXPECT_EQ(f.second, expected[f.first].first) << f.first.toStdString() << " in reads of " << chunk;
+        }
+    }
+}
+
+TEST(SevenZipReader, SkippedEntriesAreStillCheckedAndDamageIsReported)
+{
+    const QByteArray archive = WhiteListTestRead(QStringLiteral("lzma2-solid.7z"));
+    {
+        // The callback reads nothing of the first entry; the second still starts at its first byte.
+        TMemoryStream stream(archive);
+        TSevenZipReader reader(&stream);
+        QByteArray second;
+        reader.Extract([&](const TSevenZipEntry& AEntry, TStream& AData) {
+            if (AEntry.Index == 1) {
+                second.resize(AEntry.Size);
+                AData.ReadBuffer(second.data(), second.size());
+            }
+        });
+        EXPECT_EQ(second, WhiteListTestRead(QStringLiteral("plain/") + reader.Entries()[1].Name));
+    }
+    {
+        // One changed byte of a stored file fails its CRC even though nobody read it.
+        QByteArray damaged = WhiteListTestRead(QStringLiteral("copy.7z"));
+        damaged[32 + 100] = static_cast<char>(damaged[32 + 100] ^ 1);
+        TMemoryStream stream(damaged);
+        TSevenZipReader reader(&stream);
+        try {
+            reader.Extract({});
+            FAIL();
+        } catch (const ESevenZipError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Błąd sumy kontrolnej pliku \"%1\" w archiwum 7z (plik uszkodzony).").arg(reader.Entries()[0].Name));
+        }
+    }
+    {
+        QByteArray damaged = archive;
+        damaged[32 + 40] = static_cast<char>(damaged[32 + 40] ^ 0x55);
+        const QString message = SevenZipTestError(damaged, true);
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Archiwum 7z jest uszkodzone: ")) || message.startsWith(QStringLiteral("Błąd sumy kontrolnej pliku")))
+            << message.toStdString();
+    }
+}
+
+TEST(SevenZipReader, UnsupportedMethodsAndBrokenArchives)
+{
+    EXPECT_EQ(SevenZipTestError(WhiteListTestRead(QStringLiteral("ppmd.7z")), true),
+              QStringLiteral("Nieobsługiwana metoda kompresji archiwum 7z: PPMd."));
+    EXPECT_EQ(SevenZipTestError(WhiteListTestRead(QStringLiteral("bcj.7z")), true),
+              QStringLiteral("Nieobsługiwany sposób kompresji archiwum 7z (łańcuch metod lub filtr, BCJ)."));
+    EXPECT_TRUE(SevenZipTestError(WhiteListTestRead(QStringLiteral("aes.7z")), true).contains(QStringLiteral("AES (szyfrowanie)")));
+
+    const QByteArray good = WhiteListTestRead(QStringLiteral("lzma2-solid.7z"));
+    EXPECT_EQ(SevenZipTestError(good.left(31)), QStringLiteral("Nieprawidłowe archiwum 7z: plik jest za krótki."));
+    QByteArray other = good;
+    other[0] = 'P';
+    EXPECT_EQ(SevenZipTestError(other), QStringLiteral("Plik nie jest archiwum 7z."));
+    for (const int at : {12, 20, 31}) {
+        QByteArray changed = good;
+        changed[at] = static_cast<char>(changed[at] ^ 1);
+        EXPECT_EQ(SevenZipTestError(changed), QStringLiteral("Nieprawidłowe archiwum 7z: błąd sumy kontrolnej nagłówka (plik uszkodzony lub niepełny)."));
+    }
+    QByteArray version = good;
+    version[6] = 9;
+    version[7] = 9;
+    EXPECT_EQ(SevenZipTestError(version, true), QStringLiteral("(bez błędu)"));
+    EXPECT_EQ(SevenZipTestError(good.left(good.size() - 10)), QStringLiteral("Nieprawidłowe archiwum 7z: nagłówek poza końcem pliku (plik niepełny)."));
+    QByteArray header = good;
+    header[good.size() - 3] = static_cast<char>(header[good.size() - 3] ^ 1);
+    EXPECT_EQ(SevenZipTestError(header), QStringLiteral("Nieprawidłowe archiwum 7z: błąd sumy kontrolnej nagłówka końcowego."));
+}
+
+TEST(SevenZipReader, HostileCountsAreRefusedBeforeAllocating)
+{
+    const QString tooLarge = QStringLiteral("Nieprawidłowe archiwum 7z: za duża liczba w nagłówku.");
+    // 2^30 files.
+    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive({}, QByteArray::fromHex("0105") + SevenZipTestNumber(1u << 30) + QByteArray::fromHex("0000"))),
+              tooLarge);
+    // A million folders in a header of a few bytes.
+    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive({}, QByteArray::fromHex("0104070b") + SevenZipTestNumber(1000000) + QByteArray::fromHex("00"))),
+              tooLarge);
+    // A folder of 17 GiB.
+    const QByteArray big = QByteArray::fromHex("01040600010905000" "7" "0b0100010100" "0c") + SevenZipTestNumber(17ull << 30) +
+                           QByteArray::fromHex("000000");
+    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive(QByteArray(5, 'x'), big)), tooLarge);
+    // 200,000 substreams.
+    const QByteArray many = QByteArray::fromHex("01040600010905000" "7" "0b0100010100" "0c0500" "080d") + SevenZipTestNumber(200000) +
+                            QByteArray::fromHex("000000");
+    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive(QByteArray(5, 'x'), many)), tooLarge);
+    // Two files in one folder without their sizes.
+    const QByteArray unsized = QByteArray::fromHex("01040600010905000" "7" "0b0100010100" "0c0500" "080d020000" "00");
+    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive(QByteArray(5, 'x'), unsized)),
+              QStringLiteral("Nieprawidłowe archiwum 7z: brak rozmiarów plików folderu z wieloma plikami."));
+    // The same folder with one file of Copy data reads.
+    const QByteArray one = QByteArray::fromHex("01040600010905000" "7" "0b0100010100" "0c0500" "00" "05010000");
+    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive(QByteArray("abcde"), one), true), QStringLiteral("(bez błędu)"));
+}
+
+TEST(SevenZipReader, EmptyItemsSignatureProbeAndMethodNames)
+{
+    const QByteArray archive = WhiteListTestRead(QStringLiteral("empty-items.7z"));
+    TMemoryStream stream(archive);
+    TSevenZipReader reader(&stream);
+    QMap<QString, bool> directories;
+    for (const TSevenZipEntry& e : reader.Entries()) {
+        EXPECT_FALSE(e.HasStream);
+        EXPECT_EQ(e.Size, 0);
+        directories[e.Name] = e.IsDirectory;
+    }
+    EXPECT_EQ(directories, (QMap<QString, bool>{{QStringLiteral("katalog"), true}, {QStringLiteral("katalog/pod"), true},
+                                                {QStringLiteral("pusty.txt"), false}}));
+    int calls = 0;
+    reader.Extract([&](const TSevenZipEntry&, TStream& AData) {
+        ++calls;
+        EXPECT_EQ(AData.GetSize(), 0);
+    });
+    EXPECT_EQ(calls, 3);
+    TSevenZipEntry e;
+    e.Name = QStringLiteral("katalog\\pod/plik.json");
+    EXPECT_EQ(e.FileName(), QStringLiteral("plik.json"));
+
+    TMemoryStream probe(QByteArray(100, 'x') + archive);
+    probe.SetPosition(100);
+    EXPECT_TRUE(TSevenZipReader::IsSevenZip(&probe));
+    EXPECT_EQ(probe.Position(), 100);
+    probe.SetPosition(0);
+    EXPECT_FALSE(TSevenZipReader::IsSevenZip(&probe));
+    EXPECT_EQ(TSevenZipReader::MethodName(QByteArray::fromHex("040109")), QStringLiteral("040109"));
+    EXPECT_EQ(TSevenZipReader::MethodName(QByteArray::fromHex("06f10701")), QStringLiteral("AES (szyfrowanie)"));
+    EXPECT_THROW(TSevenZipReader(nullptr), EArgumentNilException);
+}
