@@ -1,0 +1,178 @@
+#include "contractors/whitelist/uWhiteListStore.h"
+
+#include "platform/testing/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString StoreTestHash(int ASeed) { return WhiteListHashText(QString::number(ASeed), 1); }
+
+QString StoreTestError(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+    } catch (const EWhiteListError& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(bez błędu)");
+}
+
+class WhiteListStoreTest : public TTempDirTest {
+protected:
+    // A store of 300 active and 5 exempt hashes (one in both sections) and two masks of one bank.
+    QString BuildSample(const QString& AName, const QString& ASourceHash = QString())
+    {
+        TWhiteListStoreBuilder builder;
+        builder.SetHeader(EncodeDateTime(2024, 1, 2, 13, 0, 0, 0), 7);
+        for (int i = 0; i < 300; ++i)
+            builder.AddHash(TWhiteListSection::wssActive, StoreTestHash(i));
+        builder.AddHash(TWhiteListSection::wssActive, StoreTestHash(5).toUpper()); // the same key again
+        for (int i = 1000; i < 1004; ++i)
+            builder.AddHash(TWhiteListSection::wssExempt, StoreTestHash(i));
+        builder.AddHash(TWhiteListSection::wssExempt, StoreTestHash(7));
+        builder.AddMask(QStringLiteral("XX10901014YYYYXXXXXXXXXXXX"));
+        builder.AddMask(QStringLiteral("XX10901014XXXXYYYYXXXXXXXX"));
+        builder.AddMask(QStringLiteral("XX10901014YYYYXXXXXXXXXXXX"));
+        builder.SetSourceHash(ASourceHash);
+        const QString path = Temp.FilePath(AName);
+        Info = builder.SaveToFile(path);
+        return path;
+    }
+    TWhiteListFileInfo Info;
+};
+
+} // namespace
+
+TEST_F(WhiteListStoreTest, BuildsSortedDistinctKeysAndAnswersLookUps)
+{
+    const QString source = WhiteListHashText(QStringLiteral("plik"), 1);
+    const QString path = BuildSample(QStringLiteral("dane/20240102.qevwl"), source.toUpper());
+    EXPECT_EQ(Info.ActiveCount, 300);
+    EXPECT_EQ(Info.ExemptCount, 5);
+    EXPECT_EQ(Info.MaskCount, 2);
+    EXPECT_EQ(Info.FileDate, EncodeDate(2024, 1, 2));
+    EXPECT_EQ(Info.SourceHash, source);
+    EXPECT_EQ(QFileInfo(path).size(), 160 + 16 * 305 + 26 * 2);
+    EXPECT_EQ(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+    EXPECT_EQ(QDir(Temp.FilePath(QStringLiteral("dane"))).entryList(QDir::Files), QStringList{QStringLiteral("20240102.qevwl")});
+
+    TWhiteListStore store(path);
+    EXPECT_EQ(store.FileDate(), EncodeDate(2024, 1, 2));
+    EXPECT_EQ(store.Transformations(), 7);
+    EXPECT_EQ(store.SourceHash(), source);
+    EXPECT_GT(store.BuiltAt(), EncodeDate(2020, 1, 1));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(store.Contains(TWhiteListSection::wssActive, StoreTestHash(i))) << i;
+    EXPECT_FALSE(store.Contains(TWhiteListSection::wssActive, StoreTestHash(1000)));
+    EXPECT_TRUE(store.Contains(TWhiteListSection::wssExempt, StoreTestHash(1003).toUpper()));
+    // Only the first 32 digits take part.
+    EXPECT_TRUE(store.Contains(TWhiteListSection::wssActive, StoreTestHash(9).left(32) + QString(96, u'0')));
+    EXPECT_FALSE(store.Contains(TWhiteListSection::wssActive, StoreTestHash(9).left(31)));
+    EXPECT_FALSE(store.Contains(TWhiteListSection::wssActive, StoreTestHash(9).left(31) + u'g' + StoreTestHash(9).mid(32)));
+    TWhiteListSection section = TWhiteListSection::wssExempt;
+    EXPECT_TRUE(store.Find(StoreTestHash(7), section));
+    EXPECT_EQ(section, TWhiteListSection::wssActive);
+    EXPECT_TRUE(store.Find(StoreTestHash(1001), section));
+    EXPECT_EQ(section, TWhiteListSection::wssExempt);
+    EXPECT_FALSE(store.Find(StoreTestHash(5000), section));
+    EXPECT_EQ(section, TWhiteListSection::wssActive);
+    EXPECT_EQ(store.MasksForBank(QStringLiteral("10901014")),
+              (QStringList{QStringLiteral("XX10901014XXXXYYYYXXXXXXXX"), QStringLiteral("XX10901014YYYYXXXXXXXXXXXX")}));
+    EXPECT_TRUE(store.MasksForBank(QStringLiteral("12345678")).isEmpty());
+    EXPECT_EQ(store.Info().ActiveCount, 300);
+}
+
+TEST_F(WhiteListStoreTest, BuilderRefusesBadInputBeforeWriting)
+{
+    TWhiteListStoreBuilder builder;
+    EXPECT_EQ(StoreTestError([&] { builder.SaveToFile(Temp.FilePath(QStringLiteral("x.qevwl"))); }),
+              QStringLiteral("Brak nagłówka pliku płaskiego (data generowania danych)."));
+    EXPECT_TRUE(QDir(Temp.Path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(StoreTestError([&] { builder.SetHeader(0, 1); }), QStringLiteral("Nieprawidłowa data pliku płaskiego."));
+    EXPECT_EQ(StoreTestError([&] { builder.SetHeader(EncodeDate(2024, 1, 2), 0); }), QStringLiteral("Nieprawidłowa liczba transformacji skrótu: 0."));
+    EXPECT_EQ(StoreTestError([&] { builder.AddHash(TWhiteListSection::wssActive, QStringLiteral("abc")); }),
+              QStringLiteral("Nieprawidłowy skrót w pliku płaskim: \"abc\"."));
+    EXPECT_EQ(StoreTestError([&] { builder.AddHash(TWhiteListSection::wssActive, QString(200, u'z')); }),
+              QStringLiteral("Nieprawidłowy skrót w pliku płaskim: \"%1\".").arg(QString(140, u'z')));
+    EXPECT_EQ(StoreTestError([&] { builder.AddMask(QStringLiteral("XXXXXXXXXXXXXXXXXXXXXXXXXX")); }),
+              QStringLiteral("Nieprawidłowa maska rachunku wirtualnego w pliku płaskim: \"XXXXXXXXXXXXXXXXXXXXXXXXXX\"."));
+
+    // An invalid source hash is written as zeros and read back as unknown; the info keeps it as set.
+    builder.SetHeader(EncodeDate(2024, 1, 2), 1);
+    builder.SetSourceHash(QStringLiteral("ABC"));
+    const TWhiteListFileInfo info = builder.SaveToFile(Temp.FilePath(QStringLiteral("20240102.qevwl")));
+    EXPECT_EQ(info.SourceHash, QStringLiteral("abc"));
+    EXPECT_EQ(TWhiteListStore(Temp.FilePath(QStringLiteral("20240102.qevwl"))).SourceHash(), QString());
+}
+
+TEST_F(WhiteListStoreTest, DamagedFilesAreRefused)
+{
+    const QString path = BuildSample(QStringLiteral("20240102.qevwl"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    const auto write = [&](const QByteArray& AData) {
+        const QString p = Temp.FilePath(QStringLiteral("zly.qevwl"));
+        QFile out(p);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(AData);
+        return p;
+    };
+    const auto patched = [&](int AOffset, std::int32_t AValue) {
+        QByteArray d = good;
+        for (int i = 0; i < 4; ++i)
+            d[AOffset + i] = static_cast<char>((AValue >> (8 * i)) & 0xFF);
+        return d;
+    };
+    const QString notStore = QStringLiteral("nie jest plikiem danych białej listy lub jest uszkodzony.");
+    const QString size = QStringLiteral("jest uszkodzony (nieprawidłowy rozmiar).");
+    const struct {
+        QByteArray Data;
+        QString Ending;
+    } cases[] = {
+        {good + 'x', size},
+        {patched(12, 20240231), size},
+        {patched(8, 2), notStore},
+        {patched(32, 32), notStore},
+        {patched(16, 0), notStore},
+        {patched(20, -1), notStore},
+        {good.left(100), notStore},
+    };
+    for (const auto& c : cases) {
+        const QString p = write(c.Data);
+        const QString message = StoreTestError([&] { TWhiteListStore store(p); });
+        EXPECT_TRUE(message.endsWith(c.Ending)) << message.toStdString();
+    }
+    EXPECT_TRUE(StoreTestError([&] { TWhiteListStore store(Temp.FilePath(QStringLiteral("brak.qevwl"))); })
+                    .startsWith(QStringLiteral("Nie można otworzyć pliku danych białej listy ")));
+}
+
+TEST_F(WhiteListStoreTest, ReplacingAStoreKeepsAnOpenReaderAnswering)
+{
+    const QString path = BuildSample(QStringLiteral("20240102.qevwl"));
+    TWhiteListStore reader(path);
+    // Linux renames over a file that is open: the reader keeps the old file, so no sharing error can arise.
+    TWhiteListStoreBuilder builder;
+    builder.SetHeader(EncodeDate(2024, 1, 2), 7);
+    builder.AddHash(TWhiteListSection::wssActive, StoreTestHash(99999));
+    builder.SaveToFile(path);
+    EXPECT_TRUE(reader.Contains(TWhiteListSection::wssActive, StoreTestHash(10)));
+    EXPECT_EQ(reader.ActiveCount(), 300);
+    TWhiteListStore fresh(path);
+    EXPECT_EQ(fresh.ActiveCount(), 1);
+    EXPECT_FALSE(fresh.Contains(TWhiteListSection::wssActive, StoreTestHash(10)));
+    EXPECT_EQ(QDir(Temp.Path()).entryList(QDir::Files), QStringList{QStringLiteral("20240102.qevwl")});
+}
+
+TEST(WhiteListStoreNames, FileNamesOfDays)
+{
+    EXPECT_EQ(TWhiteListStore::FileNameFor(EncodeDate(2019, 10, 18)), QStringLiteral("20191018.qevwl"));
+    EXPECT_EQ(TWhiteListStore::DateFromFileName(QStringLiteral("/dane/20191018.QEVWL")), EncodeDate(2019, 10, 18));
+    EXPECT_EQ(TWhiteListStore::DateFromFileName(QStringLiteral("/dane/20191018.tmp")), 0);
+    EXPECT_EQ(TWhiteListStore::DateFromFileName(QStringLiteral("2019101.qevwl")), 0);
+    EXPECT_EQ(TWhiteListStore::DateFromFileName(QStringLiteral("20190231.qevwl")), 0);
+}
