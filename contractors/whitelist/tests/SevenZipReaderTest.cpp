@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
-QT_END_NAMESPACE
-
 namespace {
 
 QString SevenZipTestError(const QByteArray& AArchive, bool AExtract = false)
@@ -36,14 +32,6 @@ QList<QPair<QString, QByteArray>> SevenZipTestExtract(const QByteArray& AArchive
         files.append({AEntry.Name, data});
     });
     return files;
-}
-
-QByteArray SevenZipTestNumber(std::uint64_t AValue)
-{
-    // Four following bytes: the first byte has four leading one-bits and the top bits of the value.
-    QByteArray out(1, static_cast<char>(0xF0 | ((AValue >> 32) & 0x0F)));
-    WhiteListTestPut32(out, static_cast<std::uint32_t>(AValue));
-    return out;
 }
 
 } // namespace
@@ -147,17 +135,17 @@ TEST(SevenZipReader, HostileCountsAreRefusedBeforeAllocating)
 {
     const QString tooLarge = QStringLiteral("Nieprawidłowe archiwum 7z: za duża liczba w nagłówku.");
     // 2^30 files.
-    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive({}, QByteArray::fromHex("0105") + SevenZipTestNumber(1u << 30) + QByteArray::fromHex("0000"))),
+    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive({}, QByteArray::fromHex("0105") + WhiteListTestNumber(1u << 30) + QByteArray::fromHex("0000"))),
               tooLarge);
     // A million folders in a header of a few bytes.
-    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive({}, QByteArray::fromHex("0104070b") + SevenZipTestNumber(1000000) + QByteArray::fromHex("00"))),
+    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive({}, QByteArray::fromHex("0104070b") + WhiteListTestNumber(1000000) + QByteArray::fromHex("00"))),
               tooLarge);
     // A folder of 17 GiB.
-    const QByteArray big = QByteArray::fromHex("01040600010905000" "7" "0b0100010100" "0c") + SevenZipTestNumber(17ull << 30) +
+    const QByteArray big = QByteArray::fromHex("01040600010905000" "7" "0b0100010100" "0c") + WhiteListTestNumber(17ull << 30) +
                            QByteArray::fromHex("000000");
     EXPECT_EQ(SevenZipTestError(WhiteListTestArchive(QByteArray(5, 'x'), big)), tooLarge);
     // 200,000 substreams.
-    const QByteArray many = QByteArray::fromHex("01040600010905000" "7" "0b0100010100" "0c0500" "080d") + SevenZipTestNumber(200000) +
+    const QByteArray many = QByteArray::fromHex("01040600010905000" "7" "0b0100010100" "0c0500" "080d") + WhiteListTestNumber(200000) +
                             QByteArray::fromHex("000000");
     EXPECT_EQ(SevenZipTestError(WhiteListTestArchive(QByteArray(5, 'x'), many)), tooLarge);
     // Two files in one folder without their sizes.

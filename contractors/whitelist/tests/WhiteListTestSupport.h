@@ -5,10 +5,18 @@
 #include "contractors/whitelist/WhiteListTestData.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QFile>
 #include <QString>
 #include <cstdint>
 #include <lzma.h>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Failed comparisons of texts show the texts.
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+QT_END_NAMESPACE
 
 inline QString WhiteListTestPath(const QString& AName) { return QStringLiteral(ARDENO_WHITELIST_TEST_DATA "/") + AName; }
 
@@ -45,4 +53,37 @@ inline QByteArray WhiteListTestArchive(const QByteArray& APacked, const QByteArr
     QByteArray out = QByteArray::fromHex("377abcaf271c0004");
     WhiteListTestPut32(out, WhiteListTestCrc(tail));
     return out + tail + APacked + AHeader;
+}
+
+// A number of the 7z header in its five-byte form (values below 2^36).
+inline QByteArray WhiteListTestNumber(std::uint64_t AValue)
+{
+    QByteArray out(1, static_cast<char>(0xF0 | ((AValue >> 32) & 0x0F)));
+    WhiteListTestPut32(out, static_cast<std::uint32_t>(AValue));
+    return out;
+}
+
+// A 7z archive of the files, each stored (Copy) in a folder of its own, with CRCs and names.
+inline QByteArray WhiteListTestCopyArchive(const QList<QPair<QString, QByteArray>>& AFiles)
+{
+    const auto n = static_cast<std::uint64_t>(AFiles.size());
+    QByteArray packed, sizes, crcs, names(1, '\0');
+    for (const auto& f : AFiles) {
+        packed += f.second;
+        sizes += WhiteListTestNumber(static_cast<std::uint64_t>(f.second.size()));
+        WhiteListTestPut32(crcs, WhiteListTestCrc(f.second));
+        for (QChar c : f.first + QChar(0)) {
+            names.append(static_cast<char>(c.unicode() & 0xFF));
+            names.append(static_cast<char>(c.unicode() >> 8));
+        }
+    }
+    QByteArray folders;
+    for (std::uint64_t i = 0; i < n; ++i)
+        folders += QByteArray::fromHex("010100");
+    const QByteArray header = QByteArray::fromHex("010406") + WhiteListTestNumber(0) + WhiteListTestNumber(n) + QByteArray(1, 0x09) + sizes +
+                              QByteArray::fromHex("00070b") + WhiteListTestNumber(n) + QByteArray(1, 0) + folders + QByteArray(1, 0x0C) + sizes +
+                              QByteArray::fromHex("00080a01") + crcs + QByteArray::fromHex("0000") + QByteArray::fromHex("05") +
+                              WhiteListTestNumber(n) + QByteArray(1, 0x11) + WhiteListTestNumber(static_cast<std::uint64_t>(names.size())) + names +
+                              QByteArray::fromHex("0000");
+    return WhiteListTestArchive(packed, header);
 }
