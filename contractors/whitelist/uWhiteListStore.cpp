@@ -269,11 +269,21 @@ bool TWhiteListStore::ContainsKey(TWhiteListSection ASection, const TWhiteListHa
     const std::int64_t start = WhiteListHeaderSize + (active ? 0 : 16 * std::int64_t{FHeader.ActiveCount});
     std::int64_t low = 0;
     std::int64_t high = std::int64_t{active ? FHeader.ActiveCount : FHeader.ExemptCount} - 1;
-    char bytes[16];
+    // The last steps of the search fall within a few KiB: that range is read once, not key by key.
+    constexpr std::int64_t blockKeys = 256;
+    char block[16 * blockKeys];
+    std::int64_t blockLow = 0, blockHigh = -1;
     while (low <= high) {
         const std::int64_t middle = (low + high) / 2;
-        if (FStream->ReadAt(start + 16 * middle, bytes, 16) != 16)
-            throw EWhiteListError(Format(QStringLiteral("Plik danych białej listy %s jest uszkodzony (nieprawidłowy rozmiar)."), FFileName));
+        if (middle < blockLow || middle > blockHigh) {
+            const bool small = high - low + 1 <= blockKeys;
+            blockLow = small ? low : middle;
+            blockHigh = small ? high : middle;
+            const std::int64_t size = 16 * (blockHigh - blockLow + 1);
+            if (FStream->ReadAt(start + 16 * blockLow, block, size) != size)
+                throw EWhiteListError(Format(QStringLiteral("Plik danych białej listy %s jest uszkodzony (nieprawidłowy rozmiar)."), FFileName));
+        }
+        const char* bytes = block + 16 * (middle - blockLow);
         const TWhiteListHashKey stored{qFromLittleEndian<std::uint64_t>(bytes), qFromLittleEndian<std::uint64_t>(bytes + 8)};
         if (stored == AKey)
             return true;
