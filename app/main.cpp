@@ -9,6 +9,7 @@
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
 #include "ledger/core/uKrRepository.h"
+#include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSourceSettings.h"
 #include "shell/uVerbilApp.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     RegisterVerbilSignIn();
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrJournalMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrSettlementModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrPolicyModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
@@ -32,5 +34,7 @@ int main(int argc, char** argv)
     };
     InstallRefDataHooks();
     RegisterVerbilAutoBackup();
-    return ProgramMain(argc, argv);
+    const int code = ProgramMain(argc, argv);
+    UnregisterKrSettlementModule();
+    return code;
 }

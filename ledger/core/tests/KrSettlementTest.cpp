@@ -1,0 +1,511 @@
+#include "KrTestSupport.h"
+#include "ledger/core/uKrSettlementRepository.h"
+#include "db/uDbMigrations.h"
+#include "platform/rtl/DateTime.h"
+
+namespace {
+
+Currency Cur(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+struct TKrSLine {
+    TKrSide Side;
+    const char* Account;
+    const char* Amount;
+    qint32 SettlementId = 0;
+    const char* CurrencyAmount = nullptr; // EUR when given
+    double Rate = 0;
+};
+
+} // namespace
+
+// ---- The model ----
+
+TEST(KrSettlementModel, AgingBucketsAndDaysPastDue)
+{
+    const struct {
+        int Days;
+        bool HasDue;
+        TKrAgingBucket Bucket;
+    } cases[] = {{0, true, kabNotDue},  {1, true, kab1To30},   {30, true, kab1To30},   {31, true, kab31To60},
+                 {90, true, kab61To90}, {91, true, kabOver90}, {500, false, kabNoDueDate}, {-5, true, kabNotDue}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KrAgingBucketOf(c.Days, c.HasDue), c.Bucket) << c.Days;
+    EXPECT_EQ(KrAgingBucketCaption(kab1To30), QStringLiteral("1-30 dni"));
+    EXPECT_EQ(KrAgingBucketCaption(kabOver90), QStringLiteral("Ponad 90 dni"));
+
+    TKrSettlement s;
+    s.DueDate = EncodeDate(2025, 3, 10);
+    EXPECT_EQ(s.DaysOverdue(EncodeDateTime(2025, 3, 10, 23, 59, 0, 0)), 0);
+    EXPECT_EQ(s.DaysOverdue(EncodeDateTime(2025, 3, 11, 0, 1, 0, 0)), 1);
+    EXPECT_EQ(s.AgingBucket(EncodeDate(2025, 3, 10)), kabNotDue);
+    EXPECT_EQ(s.AgingBucket(EncodeDate(2025, 3, 11)), kab1To30);
+    s.DueDate = 0;
+    EXPECT_EQ(s.DaysOverdue(EncodeDate(2030, 1, 1)), 0);
+    EXPECT_EQ(s.AgingBucket(EncodeDate(2030, 1, 1)), kabNoDueDate);
+}
+
+TEST(KrSettlementModel, BookShareLeavesNoRoundingResidue)
+{
+    TKrSettlement s;
+    s.CurrencyCode = QStringLiteral("EUR");
+    s.Amount = Cur("4321");
+    s.CurrencyAmount = Cur("1000");
+    EXPECT_EQ(s.BookShare(Cur("333.33"), {}, {}), Cur("1440.32"));
+    EXPECT_EQ(s.BookShare(Cur("666.67"), Cur("333.33"), Cur("1440.32")), Cur("2880.68"));
+
+    s.Amount = Cur("433.33");
+    s.CurrencyAmount = Cur("100");
+    EXPECT_EQ(s.BookShare(Cur("33.33"), {}, {}), Cur("144.43"));
+    EXPECT_EQ(s.BookShare(Cur("33.33"), Cur("33.33"), Cur("144.43")), Cur("144.43"));
+    EXPECT_EQ(s.BookShare(Cur("33.34"), Cur("66.66"), Cur("288.86")), Cur("144.47"));
+    // A half grosz is rounded once, away from zero: 0.005 × 1 ÷ 1 would be lost by rounding to four places first.
+    EXPECT_EQ(KrProportionalAmount(Cur("1"), Cur("0.0050"), Cur("1")), Cur("0.01"));
+    EXPECT_EQ(KrProportionalAmount(Cur("1"), Cur("2"), Cur("3")), Cur("0.67"));
+
+    TKrSettlement pln;
+    pln.Amount = Cur("100");
+    EXPECT_EQ(pln.BookShare(Cur("12.34"), {}, {}), Cur("12.34"));
+}
+
+TEST(KrSettlementModel, RemaindersSidesAndSettings)
+{
+    TKrSettlement s;
+    s.Amount = Cur("100");
+    s.SettledAmount = Cur("100");
+    EXPECT_FALSE(s.IsOpen());
+    s.CurrencyCode = QStringLiteral("EUR");
+    s.CurrencyAmount = Cur("25");
+    s.SettledCurrencyAmount = Cur("25");
+    s.SettledAmount = Cur("99.63");
+    EXPECT_EQ(s.RemainingCurrency(), Currency());
+    EXPECT_TRUE(s.IsOpen()); // an FX difference not yet booked
+    for (const char* code : {"pln", "PLN", ""}) {
+        s.CurrencyCode = QString::fromLatin1(code);
+        EXPECT_FALSE(s.IsCurrency()) << code;
+    }
+
+    EXPECT_EQ(KrClearingAmount(ksDebit, ksCredit, Cur("100")), Cur("100"));
+    EXPECT_EQ(KrClearingAmount(ksDebit, ksDebit, Cur("100")), Cur("-100"));
+    EXPECT_EQ(KrClearingAmount(ksDebit, ksDebit, Cur("-100")), Cur("100"));
+    const struct {
+        TKrSide Item;
+        const char* Difference;
+        TKrSide Side;
+        const char* Amount;
+        bool Gain;
+    } fx[] = {{ksCredit, "200", ksCredit, "200", false}, {ksDebit, "-50", ksCredit, "50", false}, {ksDebit, "50", ksDebit, "50", true}};
+    for (const auto& c : fx) {
+        TKrSide side = ksDebit;
+        Currency amount;
+        bool gain = false;
+        KrFxDifferenceSide(c.Item, Cur(c.Difference), side, amount, gain);
+        EXPECT_EQ(side, c.Side);
+        EXPECT_EQ(amount, Cur(c.Amount));
+        EXPECT_EQ(gain, c.Gain);
+    }
+
+    TKrSettlementSettings settings = KrDefaultSettlementSettings(1);
+    EXPECT_EQ(settings.Validate(), QString());
+    settings.FxGainAccount = QStringLiteral("751-02");
+    settings.FxLossAccount = QStringLiteral("751 - 02");
+    EXPECT_EQ(settings.Validate(), QStringLiteral("Konta dodatnich i ujemnych różnic kursowych muszą być różne."));
+    settings.FxGainAccount = QStringLiteral("75A");
+    EXPECT_TRUE(settings.Validate().startsWith(QStringLiteral("Konto różnic kursowych: "))) << settings.Validate().toStdString();
+    settings.CompanyId = 0;
+    EXPECT_EQ(settings.Validate(), QStringLiteral("Nie wskazano firmy."));
+
+    TKrSettlementAccess access;
+    access.Settlements = {upView, upEdit};
+    access.Journal = {upView};
+    EXPECT_TRUE(access.CanEdit());
+    EXPECT_FALSE(access.CanCompensate());
+}
+
+// ---- The repository over a database ----
+
+class KrSettlementTest : public KrDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        RegisterKrSettlementModule();
+        if (WithTables)
+            Settlements.CreateSchema();
+        else
+            Journal.CreateSchema();
+        Company = AddBooksCompany();
+        Year = AddYear(Company, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+        Journal.EnsureDefaultJournals(Company, QStringLiteral("anna"));
+        for (const char* n : {"130", "700", "750", "751"})
+            AddAccount(Year.Id, QString::fromLatin1(n));
+        for (const char* n : {"750-02", "751-02"})
+            Account(n, false);
+        for (const char* n : {"201", "201-01", "201-02", "202"})
+            Account(n, true);
+        Account("201-03", true, "EUR");
+    }
+    void TearDown() override
+    {
+        UnregisterKrSettlementModule();
+        UnregisterKrJournalModule();
+    }
+
+    TKrAccount Account(const char* ANumber, bool ASettlement, const char* ACurrency = "")
+    {
+        TKrAccount a;
+        InitKrAccount(a, 0, Year.Id);
+        a.Number = QString::fromLatin1(ANumber);
+        a.Name = QStringLiteral("Konto ") + a.Number;
+        a.Settlement = ASettlement;
+        a.CurrencyCode = QString::fromLatin1(ACurrency);
+        Repo.SaveAccount(a, QStringLiteral("test"));
+        return a;
+    }
+    TKrDocument Doc(TDateTime ADate, std::initializer_list<TKrSLine> ALines, const char* ANumber = "",
+                    TDateTime ADueDate = 0, qint32 AContractor = 0)
+    {
+        TKrDocument d;
+        InitKrDocument(d, Company, Year.Id);
+        d.PostingDate = ADate;
+        d.JournalCode = QStringLiteral("PK");
+        d.DocumentNumber = QString::fromLatin1(ANumber);
+        d.DueDate = ADueDate;
+        d.ContractorId = AContractor;
+        for (const TKrSLine& l : ALines) {
+            TKrEntry e;
+            e.Side = l.Side;
+            e.AccountNumber = QString::fromLatin1(l.Account);
+            e.Amount = Cur(l.Amount);
+            e.SettlementId = l.SettlementId;
+            if (l.CurrencyAmount) {
+                e.CurrencyCode = QStringLiteral("EUR");
+                e.CurrencyAmount = Cur(l.CurrencyAmount);
+                e.Rate = l.Rate;
+            }
+            d.Entries.append(e);
+        }
+        return d;
+    }
+    // Saved and approved; the id of the document.
+    qint32 Post(TDateTime ADate, std::initializer_list<TKrSLine> ALines, const char* ANumber = "", TDateTime ADueDate = 0,
+                qint32 AContractor = 0)
+    {
+        TKrDocument d = Doc(ADate, ALines, ANumber, ADueDate, AContractor);
+        Journal.Save(d, QStringLiteral("anna"));
+        Journal.Approve(d.Id, QStringLiteral("szef"));
+        return d.Id;
+    }
+    QString SaveError(TDateTime ADate, std::initializer_list<TKrSLine> ALines)
+    {
+        TKrDocument d = Doc(ADate, ALines);
+        return KrErrorOf([&] { Journal.Save(d, QStringLiteral("anna")); });
+    }
+    // The item opened by the document's first posting.
+    TKrSettlement OpenedBy(qint32 ADocumentId)
+    {
+        TKrSettlement s;
+        EXPECT_TRUE(Settlements.FindByEntry(Journal.GetDocument(ADocumentId).Entries.at(0).Id, s));
+        return s;
+    }
+    TKrDocument FxDocument(qint32 ASettlementId)
+    {
+        const TKrDocuments docs = Journal.FindDocumentsBySource(Company, kskFxDifference, ASettlementId);
+        EXPECT_EQ(docs.size(), 1);
+        return docs.value(0);
+    }
+
+    bool WithTables = true;
+    TKrJournalRepository Journal{&Repo};
+    TKrSettlementRepository Settlements{&Journal};
+    qint32 Company = 0;
+    TKrYear Year;
+};
+
+TEST_F(KrSettlementTest, ApprovedPostingsOpenAndSettleItemsAndTheCheckRefusesOverSettlement)
+{
+    const TDateTime due = EncodeDate(2025, 4, 15);
+    const qint32 sale = Post(EncodeDate(2025, 3, 3), {{ksDebit, "201-01", "1230"}, {ksCredit, "700", "1230"}}, "FV/1", due, 7);
+    TKrSettlements items = Settlements.GetSettlements(Company, InitKrSettlementFilter(Year.Id));
+    ASSERT_EQ(items.size(), 1); // the credit on 700, no settlement account, opens nothing
+    const TKrSettlement item = items.at(0);
+    EXPECT_EQ(item.DocumentNumber, QStringLiteral("FV/1"));
+    EXPECT_EQ(item.AccountNumber, QStringLiteral("201-01"));
+    EXPECT_EQ(item.Amount, Cur("1230"));
+    EXPECT_EQ(item.DueDate, due);
+    EXPECT_EQ(item.ContractorId, 7);
+    EXPECT_TRUE(item.IsReceivable());
+    EXPECT_EQ(item.DocumentId, sale);
+
+    const qint32 bank = Post(EncodeDate(2025, 3, 20), {{ksCredit, "201-01", "500", item.Id}, {ksDebit, "130", "500"}});
+    EXPECT_EQ(Settlements.GetSettlement(item.Id).Remaining(), Cur("730"));
+    const TKrClearings clearings = Settlements.GetClearings(item.Id);
+    ASSERT_EQ(clearings.size(), 1);
+    EXPECT_EQ(clearings.at(0).Amount, Cur("500"));
+    EXPECT_EQ(clearings.at(0).DocumentId, bank);
+    EXPECT_EQ(clearings.at(0).ClearingDate, EncodeDate(2025, 3, 20));
+    EXPECT_FALSE(clearings.at(0).IsPairing());
+
+    const QString over = QStringLiteral("Kwota rozliczenia rozrachunku FV/1 (800,00) przekracza saldo do rozliczenia (730,00).");
+    EXPECT_EQ(SaveError(EncodeDate(2025, 3, 21), {{ksCredit, "201-01", "800", item.Id}, {ksDebit, "130", "800"}}), over);
+    EXPECT_EQ(SaveError(EncodeDate(2025, 3, 21), {{ksCredit, "201-01", "400", item.Id}, {ksCredit, "201-01", "400", item.Id},
+                                                  {ksDebit, "130", "800"}}),
+              over);
+    EXPECT_EQ(SaveError(EncodeDate(2025, 3, 21), {{ksCredit, "201-02", "100", item.Id}, {ksDebit, "130", "100"}}),
+              QStringLiteral("Zapis 1: rozrachunek FV/1 jest na koncie 201-01 - zapis na koncie 201-02 nie może go rozliczyć."));
+    EXPECT_EQ(SaveError(EncodeDate(2025, 3, 21), {{ksCredit, "201-01", "10", 999}, {ksDebit, "130", "10"}}),
+              QStringLiteral("Zapis 1: nie znaleziono rozrachunku (id 999)."));
+
+    // Settling exactly the remainder passes; a posting on the item's own side increases it.
+    Post(EncodeDate(2025, 3, 22), {{ksDebit, "201-01", "100", item.Id}, {ksCredit, "700", "100"}});
+    EXPECT_EQ(Settlements.GetSettlement(item.Id).Remaining(), Cur("830"));
+
+    // A red storno of the bank document gives the payment back; a storno of the sale settles what is left.
+    TKrDocument storno = Journal.Storno(bank, krkRed, QStringLiteral("szef"), EncodeDate(2025, 3, 25));
+    Journal.Approve(storno.Id, QStringLiteral("szef"));
+    EXPECT_EQ(Settlements.GetSettlement(item.Id).Remaining(), Cur("1330"));
+    storno = Journal.Storno(sale, krkRed, QStringLiteral("szef"), EncodeDate(2025, 3, 26));
+    Journal.Approve(storno.Id, QStringLiteral("szef"));
+    EXPECT_EQ(Settlements.GetSettlement(item.Id).Remaining(), Cur("100"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rozrachunek")), 1);
+}
+
+TEST_F(KrSettlementTest, ForeignCurrencyPaymentMakesAnFxDocumentWhoseApprovalClosesTheItem)
+{
+    const qint32 sale = Post(EncodeDate(2025, 5, 5), {{ksDebit, "201-03", "4300", 0, "1000", 4.3}, {ksCredit, "700", "4300", 0, "1000", 4.3}}, "FV/EUR");
+    const TKrSettlement item = OpenedBy(sale);
+    EXPECT_EQ(item.CurrencyCode, QStringLiteral("EUR"));
+    EXPECT_EQ(item.CurrencyAmount, Cur("1000"));
+    EXPECT_DOUBLE_EQ(item.Rate, 4.3);
+
+    // Without the loss account the whole approval is undone.
+    TKrSettlementSettings settings = Settlements.GetSettings(Company);
+    EXPECT_EQ(settings.Id, 0);
+    settings.FxLossAccount = QStringLiteral("751-09");
+    Settlements.SaveSettings(settings, QStringLiteral("anna"));
+    TKrDocument pay = Doc(EncodeDate(2025, 6, 2), {{ksCredit, "201-03", "4250", item.Id, "1000", 4.25}, {ksDebit, "130", "4250", 0, "1000", 4.25}});
+    Journal.Save(pay, QStringLiteral("anna"));
+    EXPECT_TRUE(KrErrorOf([&] { Journal.Approve(pay.Id, QStringLiteral("szef")); })
+                    .contains(QStringLiteral("Brak konta 751-09 różnic kursowych (ujemnych) w planie kont roku")));
+    EXPECT_FALSE(Journal.GetDocument(pay.Id).IsApproved());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rozliczenie")), 0);
+
+    settings.FxLossAccount = QStringLiteral("751-02");
+    Settlements.SaveSettings(settings, QStringLiteral("anna"));
+    Journal.Approve(pay.Id, QStringLiteral("szef"));
+    TKrSettlement after = Settlements.GetSettlement(item.Id);
+    EXPECT_EQ(after.RemainingCurrency(), Currency());
+    EXPECT_EQ(after.Remaining(), Cur("50"));
+    const TKrDocument fx = FxDocument(item.Id);
+    EXPECT_FALSE(fx.IsApproved());
+    ASSERT_EQ(fx.Entries.size(), 2);
+    EXPECT_EQ(fx.Entries.at(0).Side, ksCredit);
+    EXPECT_EQ(fx.Entries.at(0).AccountNumber, QStringLiteral("201-03"));
+    EXPECT_EQ(fx.Entries.at(0).Amount, Cur("50"));
+    EXPECT_EQ(fx.Entries.at(0).SettlementId, item.Id);
+    EXPECT_EQ(fx.Entries.at(0).CurrencyCode, QStringLiteral("EUR"));
+    EXPECT_EQ(fx.Entries.at(1).Side, ksDebit);
+    EXPECT_EQ(fx.Entries.at(1).AccountNumber, QStringLiteral("751-02"));
+    EXPECT_TRUE(fx.Description.startsWith(QStringLiteral("Różnica kursowa zrealizowana (ujemna) - rozrachunek 201-03 FV/EUR, dokument ")));
+    EXPECT_EQ(Settlements.GetClearings(item.Id).at(0).FxDocumentId, fx.Id);
+
+    Journal.Approve(fx.Id, QStringLiteral("szef"));
+    after = Settlements.GetSettlement(item.Id);
+    EXPECT_EQ(after.Remaining(), Currency());
+    EXPECT_FALSE(after.IsOpen());
+    EXPECT_EQ(Journal.FindDocumentsBySource(Company, kskFxDifference, item.Id).size(), 1); // no difference of the difference
+}
+
+TEST_F(KrSettlementTest, PairingChecksRemaindersAndBooksTheFxDifferenceOnTheSecondItem)
+{
+    const TKrSettlement receivable = OpenedBy(Post(EncodeDate(2025, 2, 3), {{ksDebit, "201-01", "1000"}, {ksCredit, "700", "1000"}}, "FV/2"));
+    const TKrSettlement payable = OpenedBy(Post(EncodeDate(2025, 2, 4), {{ksCredit, "201-01", "600"}, {ksDebit, "130", "600"}}, "FZ/2"));
+    EXPECT_EQ(KrErrorOf([&] { Settlements.Pair(receivable.Id, payable.Id, Cur("700"), 0, QStringLiteral("anna")); }),
+              QStringLiteral("Kwota rozliczenia przekracza saldo do rozliczenia (600,00)."));
+    EXPECT_EQ(KrErrorOf([&] { Settlements.Pair(receivable.Id, receivable.Id, Cur("1"), 0, QStringLiteral("anna")); }),
+              QStringLiteral("Wskaż dwa różne rozrachunki."));
+    EXPECT_EQ(Settlements.Pair(receivable.Id, payable.Id, Cur("600"), EncodeDate(2025, 2, 10), QStringLiteral("anna")), 0);
+    TKrClearings a = Settlements.GetClearings(receivable.Id);
+    TKrClearings b = Settlements.GetClearings(payable.Id);
+    ASSERT_EQ(a.size(), 1);
+    ASSERT_EQ(b.size(), 1);
+    EXPECT_EQ(a.at(0).PairId, b.at(0).Id);
+    EXPECT_EQ(b.at(0).PairId, a.at(0).Id);
+    EXPECT_TRUE(a.at(0).IsPairing());
+    EXPECT_EQ(Settlements.GetSettlement(payable.Id).Remaining(), Currency());
+    // Nothing is left to pair, so a second pairing fails even for a grosz.
+    EXPECT_EQ(KrErrorOf([&] { Settlements.Pair(receivable.Id, payable.Id, Cur("0.01"), 0, QStringLiteral("anna")); }),
+              QStringLiteral("Kwota rozliczenia przekracza saldo do rozliczenia (0,00)."));
+    Settlements.DeletePair(b.at(0).Id, QStringLiteral("anna"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rozliczenie")), 0);
+
+    const TKrSettlement eurR = OpenedBy(
+        Post(EncodeDate(2025, 2, 5), {{ksDebit, "201-03", "4200", 0, "1000", 4.2}, {ksCredit, "700", "4200", 0, "1000", 4.2}}, "FV/3"));
+    const TKrSettlement eurP = OpenedBy(
+        Post(EncodeDate(2025, 2, 6), {{ksCredit, "201-03", "4000", 0, "1000", 4.0}, {ksDebit, "130", "4000", 0, "1000", 4.0}}, "FZ/3"));
+    EXPECT_EQ(KrErrorOf([&] { Settlements.Pair(eurR.Id, payable.Id, Cur("1"), 0, QStringLiteral("anna")); }),
+              QStringLiteral("Parować można rozrachunki na tym samym koncie - rozrachunki na różnych kontach rozlicza kompensata."));
+    const qint32 fxId = Settlements.Pair(eurR.Id, eurP.Id, Cur("1000"), EncodeDate(2025, 2, 10), QStringLiteral("anna"));
+    ASSERT_NE(fxId, 0);
+    a = Settlements.GetClearings(eurR.Id);
+    b = Settlements.GetClearings(eurP.Id);
+    ASSERT_EQ(a.size(), 1);
+    ASSERT_EQ(b.size(), 1);
+    for (const TKrClearing& c : {a.at(0), b.at(0)}) {
+        EXPECT_EQ(c.Amount, Cur("4200"));
+        EXPECT_EQ(c.CurrencyAmount, Cur("1000"));
+    }
+    EXPECT_EQ(b.at(0).FxDocumentId, fxId);
+    const TKrDocument fx = Journal.GetDocument(fxId);
+    ASSERT_EQ(fx.Entries.size(), 2);
+    EXPECT_EQ(fx.Entries.at(0).Side, ksCredit);
+    EXPECT_EQ(fx.Entries.at(0).SettlementId, eurP.Id);
+    EXPECT_EQ(fx.Entries.at(0).Amount, Cur("200"));
+    EXPECT_EQ(fx.Entries.at(1).Side, ksDebit);
+    EXPECT_EQ(fx.Entries.at(1).AccountNumber, QStringLiteral("751-02"));
+    Journal.Approve(fxId, QStringLiteral("szef"));
+    EXPECT_EQ(Settlements.GetSettlement(eurR.Id).Remaining(), Currency());
+    EXPECT_EQ(Settlements.GetSettlement(eurP.Id).Remaining(), Currency());
+    EXPECT_EQ(KrErrorOf([&] { Settlements.DeletePair(a.at(0).Id, QStringLiteral("anna")); }),
+              QStringLiteral("Różnica kursowa parowania jest zatwierdzona (dokument %1) - najpierw ją wystornuj.")
+                  .arg(Journal.DocumentNumber(fxId)));
+    // A clearing made by a posting stays.
+    const TKrClearing byPosting = Settlements.GetClearings(eurP.Id).at(1);
+    EXPECT_EQ(KrErrorOf([&] { Settlements.DeletePair(byPosting.Id, QStringLiteral("anna")); }),
+              QStringLiteral("Rozliczenie zapisem zatwierdzonego dokumentu jest trwałe - cofnij je stornem dokumentu."));
+}
+
+TEST_F(KrSettlementTest, RemovingAPairingDeletesItsBufferFxDocument)
+{
+    const TKrSettlement r = OpenedBy(Post(EncodeDate(2025, 2, 5), {{ksDebit, "201-03", "4200", 0, "100", 42}, {ksCredit, "700", "4200", 0, "100", 42}}));
+    const TKrSettlement p = OpenedBy(Post(EncodeDate(2025, 2, 6), {{ksCredit, "201-03", "4000", 0, "100", 40}, {ksDebit, "130", "4000", 0, "100", 40}}));
+    const qint32 fxId = Settlements.Pair(p.Id, r.Id, Cur("100"), EncodeDate(2025, 2, 10), QStringLiteral("anna"));
+    TKrDocument fx;
+    ASSERT_TRUE(Journal.FindDocument(fxId, fx));
+    // The receivable came second: both are settled at the payable's 4,000.00 and the receivable's FX posting is a credit.
+    EXPECT_EQ(fx.Entries.at(0).Side, ksCredit);
+    EXPECT_EQ(fx.Entries.at(0).SettlementId, r.Id);
+    EXPECT_EQ(fx.Entries.at(1).AccountNumber, QStringLiteral("751-02"));
+    Settlements.DeletePair(Settlements.GetClearings(r.Id).at(0).Id, QStringLiteral("anna"));
+    EXPECT_FALSE(Journal.FindDocument(fxId, fx));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rozliczenie")), 0);
+}
+
+TEST_F(KrSettlementTest, CompensationDocumentSettlesBothItemsAtTheirBookValues)
+{
+    const TKrSettlement r = OpenedBy(Post(EncodeDate(2025, 2, 5), {{ksDebit, "201-03", "2150", 0, "500", 4.3}, {ksCredit, "700", "2150", 0, "500", 4.3}}, "FV/9"));
+    Account("202-01", true, "EUR");
+    const TKrSettlement p = OpenedBy(Post(EncodeDate(2025, 2, 6), {{ksCredit, "202-01", "2050", 0, "500", 4.1}, {ksDebit, "130", "2050", 0, "500", 4.1}}, "FZ/9"));
+    EXPECT_EQ(KrErrorOf([&] { Settlements.Compensate(r.Id, p.Id, Cur("501"), 0, QStringLiteral("anna")); }),
+              QStringLiteral("Kwota kompensaty przekracza saldo do rozliczenia (500,00 EUR)."));
+    const TKrDocument d = Settlements.Compensate(p.Id, r.Id, Cur("500"), EncodeDate(2025, 2, 20), QStringLiteral("anna"));
+    EXPECT_EQ(d.DocumentKind, QStringLiteral("KOMP"));
+    EXPECT_EQ(d.Description, QStringLiteral("Kompensata: należność FV/9 z zobowiązaniem FZ/9"));
+    ASSERT_EQ(d.Entries.size(), 3);
+    EXPECT_EQ(d.Entries.at(0).Side, ksDebit);
+    EXPECT_EQ(d.Entries.at(0).AccountNumber, QStringLiteral("202-01"));
+    EXPECT_EQ(d.Entries.at(0).Amount, Cur("2050"));
+    EXPECT_EQ(d.Entries.at(1).Side, ksCredit);
+    EXPECT_EQ(d.Entries.at(1).Amount, Cur("2150"));
+    EXPECT_EQ(d.Entries.at(2).Side, ksDebit);
+    EXPECT_EQ(d.Entries.at(2).AccountNumber, QStringLiteral("751-02"));
+    EXPECT_EQ(d.Entries.at(2).Amount, Cur("100"));
+    Journal.Approve(d.Id, QStringLiteral("szef"));
+    EXPECT_FALSE(Settlements.GetSettlement(r.Id).IsOpen());
+    EXPECT_FALSE(Settlements.GetSettlement(p.Id).IsOpen());
+    EXPECT_TRUE(Journal.FindDocumentsBySource(Company, kskFxDifference, r.Id).isEmpty());
+}
+
+TEST_F(KrSettlementTest, AgingAndContractorBalanceAsOfADate)
+{
+    const TDateTime march31 = EncodeDate(2025, 3, 31);
+    const TDateTime april1 = EncodeDate(2025, 4, 1);
+    const TKrSettlement a = OpenedBy(Post(EncodeDate(2025, 3, 1), {{ksDebit, "201-01", "1000"}, {ksCredit, "700", "1000"}}, "A", march31, 7));
+    OpenedBy(Post(EncodeDate(2025, 3, 1), {{ksCredit, "201-01", "300"}, {ksDebit, "130", "300"}}, "B", EncodeDate(2025, 4, 2), 7));
+    Post(march31, {{ksCredit, "201-01", "100", a.Id}, {ksDebit, "130", "100"}});
+    Post(april1, {{ksCredit, "201-01", "400", a.Id}, {ksDebit, "130", "400"}});
+    Post(EncodeDate(2025, 4, 2), {{ksDebit, "201-01", "50"}, {ksCredit, "700", "50"}}, "C", 0, 7);
+    Post(EncodeDate(2025, 3, 1), {{ksDebit, "202", "70"}, {ksCredit, "700", "70"}}, "D", 0, 8);
+
+    const TKrAccount parent = [&] {
+        TKrAccount x;
+        Repo.FindAccountByNumber(Year.Id, QStringLiteral("201"), x);
+        return x;
+    }();
+    TKrAgingRows rows = Settlements.GetAging(Company, Year.Id, march31, parent.Id);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).Side, ksDebit);
+    EXPECT_EQ(rows.at(0).Count, 1);
+    EXPECT_EQ(rows.at(0).Amounts[size_t(kabNotDue)], Cur("900")); // the payment of 31 March counts, that of 1 April not
+    EXPECT_EQ(rows.at(1).Side, ksCredit);
+    EXPECT_EQ(rows.at(1).Amounts[size_t(kabNotDue)], Cur("300"));
+
+    rows = Settlements.GetAging(Company, Year.Id, EncodeDate(2025, 4, 2), parent.Id);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).Count, 2);
+    EXPECT_EQ(rows.at(0).Amounts[size_t(kab1To30)], Cur("500"));
+    EXPECT_EQ(rows.at(0).Amounts[size_t(kabNoDueDate)], Cur("50"));
+    EXPECT_EQ(rows.at(0).Total(), Cur("550"));
+    EXPECT_EQ(Settlements.GetAging(Company, 0, EncodeDate(2025, 4, 2), 0).size(), 3); // 202 too
+
+    TKrContractorBalance b = Settlements.GetContractorBalance(Company, 7, april1, Year.Id);
+    EXPECT_EQ(b.Receivables, Cur("500"));
+    EXPECT_EQ(b.OverdueReceivables, Cur("500"));
+    EXPECT_EQ(b.Liabilities, Cur("300"));
+    EXPECT_EQ(b.OverdueLiabilities, Currency());
+    EXPECT_EQ(b.OpenCount, 2);
+    EXPECT_EQ(b.Balance(), Cur("200"));
+
+    TKrSettlementFilter f = InitKrSettlementFilter(Year.Id);
+    f.AsOfDate = march31;
+    f.Kind = kkfReceivables;
+    EXPECT_EQ(Settlements.GetSettlements(Company, f).size(), 2); // A and D; C was posted on 2 April
+}
+
+TEST_F(KrSettlementTest, SettingsAndDueDateChangesAreGuardedByTheirVersions)
+{
+    TKrSettlementSettings s = Settlements.GetSettings(Company);
+    EXPECT_EQ(s.FxGainAccount, QStringLiteral("750-02"));
+    s.FxGainAccount = QStringLiteral("750 - 02");
+    Settlements.SaveSettings(s, QStringLiteral("anna"));
+    EXPECT_EQ(s.FxGainAccount, QStringLiteral("750-02"));
+    EXPECT_EQ(s.Version, 1);
+    TKrSettlementSettings other = Settlements.GetSettings(Company);
+    Settlements.SaveSettings(other, QStringLiteral("ewa"));
+    EXPECT_EQ(other.Version, 2);
+    EXPECT_EQ(KrErrorOf([&] { Settlements.SaveSettings(s, QStringLiteral("anna")); }),
+              QStringLiteral("Ustawienia rozrachunków zmienił w międzyczasie inny użytkownik. Odśwież dane."));
+
+    TKrDocument sale = Doc(EncodeDate(2025, 3, 3), {{ksDebit, "201-01", "10"}, {ksCredit, "700", "10"}}, "FV/5");
+    sale.DocumentDate = EncodeDate(2025, 3, 2);
+    Journal.Save(sale, QStringLiteral("anna"));
+    Journal.Approve(sale.Id, QStringLiteral("szef"));
+    const TKrSettlement item = OpenedBy(sale.Id);
+    EXPECT_EQ(KrErrorOf([&] { Settlements.SetDueDate(item.Id, EncodeDate(2025, 3, 1), {}, item.Version, QStringLiteral("anna")); }),
+              QStringLiteral("Termin nie może być wcześniejszy niż data dokumentu."));
+    EXPECT_EQ(KrErrorOf([&] { Settlements.SetDueDate(item.Id, 0, QString(501, u'x'), item.Version, QStringLiteral("anna")); }),
+              QStringLiteral("Opis rozrachunku może mieć najwyżej 500 znaków."));
+    Settlements.SetDueDate(item.Id, EncodeDate(2025, 3, 2), QString(500, u'x') + QStringLiteral("   "), item.Version, QStringLiteral("anna"));
+    EXPECT_EQ(Settlements.GetSettlement(item.Id).DueDate, EncodeDate(2025, 3, 2));
+    EXPECT_EQ(KrErrorOf([&] { Settlements.SetDueDate(item.Id, 0, {}, item.Version, QStringLiteral("anna")); }),
+              QStringLiteral("Rozrachunek FV/5 zmienił w międzyczasie inny użytkownik. Odśwież dane."));
+}
+
+class KrSettlementWithoutTablesTest : public KrSettlementTest {
+protected:
+    void SetUp() override
+    {
+        WithTables = false;
+        KrSettlementTest::SetUp();
+        // The test database runs every registered module, this one included: take its tables away again.
+        for (const char* t : {"kr_wycena_pozycja", "kr_wycena", "kr_rozliczenie", "kr_rozrachunek", "kr_rozrachunki_ustawienia"})
+            Db.Connection().ExecSQL(QStringLiteral("DROP TABLE IF EXISTS ") + QString::fromLatin1(t));
+        TDbTableCache::Forget(Db.Connection());
+    }
+};
+
+TEST_F(KrSettlementWithoutTablesTest, DocumentsSaveAndApproveWithoutSettlementRows)
+{
+    Post(EncodeDate(2025, 3, 3), {{ksDebit, "201-01", "1230"}, {ksCredit, "700", "1230"}}, "FV/1");
+    Post(EncodeDate(2025, 3, 4), {{ksCredit, "201-01", "5000", 42}, {ksDebit, "130", "5000"}});
+    EXPECT_FALSE(Settlements.SchemaExists());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 2")), 2);
+}
