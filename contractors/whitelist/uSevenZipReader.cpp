@@ -253,23 +253,16 @@ bool TSevenZipReader::IsSevenZip(TStream* AStream)
 
 QString TSevenZipReader::MethodName(const QByteArray& AMethodId)
 {
+    static const struct {
+        const char* Id;
+        const char* Name;
+    } names[] = {{"00", "Copy"},      {"21", "LZMA2"},     {"030101", "LZMA"},
+                 {"030401", "PPMd"},  {"040108", "Deflate"}, {"040202", "BZip2"},
+                 {"06F10701", "AES (szyfrowanie)"}, {"03030103", "BCJ"}};
     const QByteArray hex = AMethodId.toHex().toUpper();
-    if (hex == "00")
-        return QStringLiteral("Copy");
-    if (hex == "21")
-        return QStringLiteral("LZMA2");
-    if (hex == "030101")
-        return QStringLiteral("LZMA");
-    if (hex == "030401")
-        return QStringLiteral("PPMd");
-    if (hex == "040108")
-        return QStringLiteral("Deflate");
-    if (hex == "040202")
-        return QStringLiteral("BZip2");
-    if (hex == "06F10701")
-        return QStringLiteral("AES (szyfrowanie)");
-    if (hex == "03030103")
-        return QStringLiteral("BCJ");
+    for (const auto& n : names)
+        if (hex == n.Id)
+            return QString::fromLatin1(n.Name);
     return QString::fromLatin1(hex);
 }
 

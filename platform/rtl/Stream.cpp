@@ -56,56 +56,54 @@ void TFileStream::Fail(const QString& AAction) const
     throw EStreamError(QStringLiteral("Błąd %1 pliku %2: %3").arg(AAction, FFileName, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
-std::int64_t TFileStream::Read(void* ABuffer, std::int64_t ACount)
+namespace {
+
+// Repeats a system read or write until ACount bytes are moved, the data ends (0) or it fails (-1, errno set).
+template <typename TCall>
+std::int64_t StreamTransfer(std::int64_t ACount, TCall ACall)
 {
-    auto* p = static_cast<char*>(ABuffer);
     std::int64_t done = 0;
     while (done < ACount) {
-        const ssize_t n = ::read(FHandle, p + done, static_cast<size_t>(std::min<std::int64_t>(ACount - done, 1 << 30)));
+        const ssize_t n = ACall(done, static_cast<size_t>(std::min<std::int64_t>(ACount - done, 1 << 30)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            Fail(QStringLiteral("odczytu"));
+            return -1;
         }
         if (n == 0)
             break;
         done += n;
     }
+    return done;
+}
+
+} // namespace
+
+std::int64_t TFileStream::Read(void* ABuffer, std::int64_t ACount)
+{
+    auto* p = static_cast<char*>(ABuffer);
+    const std::int64_t done = StreamTransfer(ACount, [&](std::int64_t ADone, size_t ASize) { return ::read(FHandle, p + ADone, ASize); });
+    if (done < 0)
+        Fail(QStringLiteral("odczytu"));
     return done;
 }
 
 std::int64_t TFileStream::ReadAt(std::int64_t AOffset, void* ABuffer, std::int64_t ACount)
 {
     auto* p = static_cast<char*>(ABuffer);
-    std::int64_t done = 0;
-    while (done < ACount) {
-        const ssize_t n = ::pread(FHandle, p + done, static_cast<size_t>(std::min<std::int64_t>(ACount - done, 1 << 30)),
-                                  static_cast<off_t>(AOffset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(QStringLiteral("odczytu"));
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
+    const std::int64_t done = StreamTransfer(
+        ACount, [&](std::int64_t ADone, size_t ASize) { return ::pread(FHandle, p + ADone, ASize, static_cast<off_t>(AOffset + ADone)); });
+    if (done < 0)
+        Fail(QStringLiteral("odczytu"));
     return done;
 }
 
 std::int64_t TFileStream::Write(const void* ABuffer, std::int64_t ACount)
 {
     const auto* p = static_cast<const char*>(ABuffer);
-    std::int64_t done = 0;
-    while (done < ACount) {
-        const ssize_t n = ::write(FHandle, p + done, static_cast<size_t>(std::min<std::int64_t>(ACount - done, 1 << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fail(QStringLiteral("zapisu"));
-        }
-        done += n;
-    }
+    const std::int64_t done = StreamTransfer(ACount, [&](std::int64_t ADone, size_t ASize) { return ::write(FHandle, p + ADone, ASize); });
+    if (done < 0)
+        Fail(QStringLiteral("zapisu"));
     return done;
 }
 

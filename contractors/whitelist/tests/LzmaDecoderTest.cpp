@@ -34,15 +34,7 @@ QByteArray LzmaTestReadAll(TStream& AStream, std::int64_t AChunk)
     return out;
 }
 
-QString LzmaTestError(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const ELzmaError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(bez błędu)");
-}
+QString LzmaTestError(const std::function<void()>& AAction) { return WhiteListTestMessage<ELzmaError>(AAction); }
 
 } // namespace
 

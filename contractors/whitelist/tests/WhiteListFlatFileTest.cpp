@@ -18,15 +18,7 @@ QByteArray Sha512(const QByteArray& AData)
     return sha.Final();
 }
 
-QString FlatTestError(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const EWhiteListError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(bez błędu)");
-}
+QString FlatTestError(const std::function<void()>& AAction) { return WhiteListTestMessage<EWhiteListError>(AAction); }
 
 // Parses a JSON text into a fresh builder; the builder is kept for inspection.
 struct TFlatTestParse {

@@ -1,4 +1,5 @@
 #include "contractors/whitelist/uWhiteListStore.h"
+#include "WhiteListTestSupport.h"
 
 #include "platform/testing/TempDir.h"
 
@@ -10,15 +11,7 @@ namespace {
 
 QString StoreTestHash(int ASeed) { return WhiteListHashText(QString::number(ASeed), 1); }
 
-QString StoreTestError(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const EWhiteListError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(bez błędu)");
-}
+QString StoreTestError(const std::function<void()>& AAction) { return WhiteListTestMessage<EWhiteListError>(AAction); }
 
 class WhiteListStoreTest : public TTempDirTest {
 protected:

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <lzma.h>
 #include <ostream>
 
@@ -86,4 +87,16 @@ inline QByteArray WhiteListTestCopyArchive(const QList<QPair<QString, QByteArray
                               WhiteListTestNumber(n) + QByteArray(1, 0x11) + WhiteListTestNumber(static_cast<std::uint64_t>(names.size())) + names +
                               QByteArray::fromHex("0000");
     return WhiteListTestArchive(packed, header);
+}
+
+// The message of the exception of type E that AAction raises, or "(bez błędu)".
+template <typename E>
+QString WhiteListTestMessage(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+    } catch (const E& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(bez błędu)");
 }
