@@ -1,4 +1,5 @@
 #include "KrTestSupport.h"
+#include "ledger/core/uKrFxValuationRepository.h"
 #include "ledger/core/uKrSettlementRepository.h"
 #include "db/uDbMigrations.h"
 #include "platform/rtl/DateTime.h"
@@ -508,4 +509,142 @@ TEST_F(KrSettlementWithoutTablesTest, DocumentsSaveAndApproveWithoutSettlementRo
     Post(EncodeDate(2025, 3, 4), {{ksCredit, "201-01", "5000", 42}, {ksDebit, "130", "5000"}});
     EXPECT_FALSE(Settlements.SchemaExists());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 2")), 2);
+}
+
+// ---- Balance-sheet FX valuation ----
+
+namespace {
+
+// Rates answered from memory, as the NBP source would from its tables.
+class TKrFixedRates : public IKrRateSource {
+public:
+    QHash<QString, double> Rates;
+    bool AverageRate(const QString& ACurrency, TDateTime ADate, double& ARate, TDateTime& ARateDate, QString& ATable) override
+    {
+        ARate = Rates.value(ACurrency);
+        ARateDate = ADate;
+        ATable = QStringLiteral("252/A/NBP/2025");
+        return Rates.contains(ACurrency);
+    }
+};
+
+} // namespace
+
+TEST(KrFxValuationModel, LinesAndTheTaxReport)
+{
+    TKrFxValuationLine l;
+    l.Side = ksCredit;
+    l.CurrencyAmount = Cur("1000");
+    l.BookValue = Cur("4300");
+    l.ValuedAmount = KrFxValuedAmount(l.CurrencyAmount, 4.35);
+    EXPECT_EQ(l.ValuedAmount, Cur("4350"));
+    EXPECT_EQ(l.Difference(), Cur("50"));
+    EXPECT_FALSE(l.IsGain()); // a liability valued up
+    EXPECT_EQ(l.EntrySide(), ksCredit);
+    EXPECT_EQ(KrFxValuedAmount(Cur("0.01"), 0.5), Cur("0.01")); // 0.005 rounded once more, away from zero
+    EXPECT_EQ(KrErrorOf([] { KrFxValuationKindFromDb(3); }), QStringLiteral("Nieznany rodzaj pozycji wyceny: 3."));
+
+    TKrFxTaxReport r;
+    r.Rows = {{kfkValuation, 1, {}, 0, {}, Cur("80"), Cur("30")}, {kfkRealized, 2, {}, 0, {}, Cur("5"), Cur("7")}};
+    EXPECT_EQ(r.ResultCorrection(), Cur("-50"));
+    EXPECT_EQ(r.TaxRevenue(), Cur("5"));
+    EXPECT_EQ(r.TaxCost(), Cur("7"));
+    r.Method = kfmAccounting;
+    EXPECT_EQ(r.ResultCorrection(), Currency());
+    EXPECT_EQ(r.TaxRevenue(), Cur("85"));
+    EXPECT_EQ(r.TaxCost(), Cur("37"));
+}
+
+TEST_F(KrSettlementTest, ValuationIsStoredBookedAndReversedInTheNextYear)
+{
+    TKrFxValuationRepository valuations(&Settlements);
+    const TKrSettlement item = OpenedBy(
+        Post(EncodeDate(2025, 11, 5), {{ksDebit, "201-03", "4300", 0, "1000", 4.3}, {ksCredit, "700", "4300", 0, "1000", 4.3}}, "FV/11"));
+    TKrFixedRates rates;
+    EXPECT_EQ(KrErrorOf([&] { valuations.Execute(Year.Id, &rates, QStringLiteral("anna")); }),
+              QStringLiteral("Brak kursu średniego NBP na dzień 31.12.2025 dla walut: EUR."));
+    rates.Rates.insert(QStringLiteral("EUR"), 4.35);
+
+    const TKrFxValuation v = valuations.Execute(Year.Id, &rates, QStringLiteral("anna"));
+    ASSERT_EQ(v.Lines.size(), 1); // 700 carries EUR too, but it is no currency account
+    EXPECT_EQ(v.Lines.at(0).SettlementId, item.Id);
+    EXPECT_EQ(v.Lines.at(0).ValuedAmount, Cur("4350"));
+    EXPECT_EQ(v.Lines.at(0).RateTable, QStringLiteral("252/A/NBP/2025"));
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_wycena")), 1);
+    const TKrDocument d = Journal.GetDocument(v.DocumentId);
+    EXPECT_EQ(d.DocumentNumber, QStringLiteral("WYCENA 2025"));
+    EXPECT_EQ(d.PostingDate, EncodeDate(2025, 12, 31));
+    ASSERT_EQ(d.Entries.size(), 2);
+    EXPECT_EQ(d.Entries.at(0).Side, ksDebit);
+    EXPECT_EQ(d.Entries.at(0).AccountNumber, QStringLiteral("201-03"));
+    EXPECT_EQ(d.Entries.at(0).Amount, Cur("50"));
+    EXPECT_EQ(d.Entries.at(1).Side, ksCredit);
+    EXPECT_EQ(d.Entries.at(1).AccountNumber, QStringLiteral("750-02"));
+    EXPECT_TRUE(Settlements.IsValuationDocument(d));
+
+    // Run again while in the buffer: the old document gives way to a new one.
+    const TKrFxValuation again = valuations.Execute(Year.Id, &rates, QStringLiteral("anna"));
+    EXPECT_EQ(again.Id, v.Id);
+    TKrDocument gone;
+    EXPECT_FALSE(Journal.FindDocument(v.DocumentId, gone));
+    const TKrDocument valued = Journal.GetDocument(again.DocumentId);
+    EXPECT_EQ(KrErrorOf([&] { valuations.Reverse(Year.Id, QStringLiteral("anna")); }),
+              QStringLiteral("Najpierw zatwierdź dokument wyceny %1.").arg(valued.Number));
+    Journal.Approve(valued.Id, QStringLiteral("szef"));
+    const TKrClearings clearings = Settlements.GetClearings(item.Id);
+    ASSERT_EQ(clearings.size(), 1);
+    EXPECT_TRUE(clearings.at(0).Valuation);
+    EXPECT_EQ(clearings.at(0).Amount, Cur("-50"));
+    EXPECT_EQ(Settlements.ValuationTotal(item.Id), Cur("-50"));
+    EXPECT_EQ(clearings.at(0).FxDocumentId, 0); // a valuation is no realised difference
+    EXPECT_EQ(KrErrorOf([&] { valuations.Execute(Year.Id, &rates, QStringLiteral("anna")); }),
+              QStringLiteral("Dokument wyceny %1 jest zatwierdzony - aby powtórzyć wycenę, najpierw go wystornuj.").arg(valued.Number));
+
+    const TKrFxTaxReport tax = valuations.GetTaxReport(Year.Id);
+    ASSERT_EQ(tax.Rows.size(), 1);
+    EXPECT_EQ(tax.Rows.at(0).Kind, kfkValuation);
+    EXPECT_EQ(tax.Rows.at(0).Gain, Cur("50"));
+    EXPECT_EQ(tax.ResultCorrection(), Cur("-50"));
+
+    // The next year, its chart and an opening balance that carries the item at its valued amount.
+    const TKrYear next = AddYear(Company, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
+    EXPECT_EQ(KrErrorOf([&] { valuations.Reverse(Year.Id, QStringLiteral("anna")); }).left(26), QStringLiteral("Rozrachunek 201-03 FV/11 n"));
+    Repo.CopyAccounts(Year.Id, next.Id, QStringLiteral("test"));
+    TKrDocument opening;
+    InitKrDocument(opening, Company, next.Id);
+    opening.Source = kskOpeningBalance;
+    opening.PostingDate = EncodeDate(2026, 1, 1);
+    opening.JournalCode = QStringLiteral("BO");
+    for (const TKrSLine& l : {TKrSLine{ksDebit, "201-03", "4350", item.Id, "1000", 4.35}, TKrSLine{ksCredit, "700", "4350", 0, "1000", 4.35}}) {
+        TKrEntry e;
+        e.Side = l.Side;
+        e.AccountNumber = QString::fromLatin1(l.Account);
+        e.Amount = Cur(l.Amount);
+        e.SettlementId = l.SettlementId;
+        e.CurrencyCode = QStringLiteral("EUR");
+        e.CurrencyAmount = Cur(l.CurrencyAmount);
+        e.Rate = l.Rate;
+        opening.Entries.append(e);
+    }
+    Journal.Save(opening, QStringLiteral("anna"));
+    Journal.Approve(opening.Id, QStringLiteral("szef"));
+    TKrSettlement carried;
+    ASSERT_TRUE(Settlements.FindCarried(item.Id, carried));
+    EXPECT_EQ(carried.Amount, Cur("4350"));
+    EXPECT_EQ(carried.YearId, next.Id);
+
+    const TKrDocument mirror = valuations.Reverse(Year.Id, QStringLiteral("anna"));
+    EXPECT_EQ(mirror.PostingDate, EncodeDate(2026, 1, 1));
+    EXPECT_EQ(mirror.YearId, next.Id);
+    ASSERT_EQ(mirror.Entries.size(), 2);
+    EXPECT_EQ(mirror.Entries.at(0).Side, ksCredit);
+    EXPECT_EQ(mirror.Entries.at(0).SettlementId, carried.Id);
+    EXPECT_EQ(mirror.Entries.at(0).Amount, Cur("50"));
+    EXPECT_EQ(mirror.Entries.at(1).Side, ksDebit);
+    EXPECT_EQ(mirror.Entries.at(1).AccountNumber, QStringLiteral("750-02"));
+    Journal.Approve(mirror.Id, QStringLiteral("szef"));
+    EXPECT_EQ(Settlements.GetSettlement(carried.Id).Remaining(), Cur("4300")); // back at the book rate
+    EXPECT_TRUE(KrErrorOf([&] { valuations.Execute(Year.Id, &rates, QStringLiteral("anna")); })
+                    .startsWith(QStringLiteral("Wycena roku 2025 została odwrócona w następnym roku")));
+    EXPECT_EQ(valuations.GetTaxReport(next.Id).Rows.value(0).Kind, kfkReversal);
 }
