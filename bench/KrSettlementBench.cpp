@@ -1,0 +1,190 @@
+// Settlements of a year: 100,000 items with 300,000 clearings on 50 settlement accounts, read as of a date
+// (GetSettlements), as the aging report (GetAging) and as one contractor's balance (GetContractorBalance),
+// beside the same item query run by the sqlite3 shell (.timer on) on a copy of the file.
+// Usage: bench_kr_settlements [items] [clearings-per-item]
+
+#include "db/uCompanyRepository.h"
+#include "db/uDbParams.h"
+#include "ledger/core/uKrSettlementRepository.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+double StSeconds(const QElapsedTimer& ATimer) { return static_cast<double>(ATimer.nsecsElapsed()) / 1e9; }
+
+void StShell(const QTemporaryDir& ADir, const QString& AFile, const QString& ASql)
+{
+    const QString copy = ADir.filePath(QStringLiteral("kopia.db"));
+    QFile::remove(copy);
+    QFile::copy(AFile, copy);
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), copy});
+    p.write((QStringLiteral(".timer on\n.output /dev/null\n") + ASql + QStringLiteral(";\n")).toUtf8());
+    p.closeWriteChannel();
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::printf("  sqlite3 failed: %s\n", p.readAllStandardError().constData());
+        return;
+    }
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Run Time: real "))
+            std::printf("  sqlite3 shell (.timer on): real %s s\n", line.mid(15).split(' ').value(0).constData());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int perItem = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("rozrachunki.db"));
+    TDbConnection connection(QStringLiteral("SQLite"));
+    connection.SetDatabase(file);
+    connection.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+    connection.Open();
+    TCompanyRepository companies(&connection);
+    TKrRepository core(&connection, &companies);
+    TKrJournalRepository journal(&core);
+    TKrSettlementRepository settlements(&journal);
+    settlements.CreateSchema();
+
+    TCompany firm;
+    InitCompany(firm, TCompanyKind::ckBusiness);
+    firm.ShortName = QStringLiteral("Alfa");
+    firm.Name = QStringLiteral("Alfa sp. z o.o.");
+    firm.Nip = QStringLiteral("5260250274");
+    companies.Save(firm);
+    TKrYear year;
+    InitKrYear(year, firm.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    core.CreateYear(year, QStringLiteral("bench"));
+    journal.EnsureDefaultJournals(firm.Id, QStringLiteral("bench"));
+    TKrJournal pk;
+    journal.FindJournalByCode(firm.Id, QStringLiteral("PK"), pk);
+    const TKrPeriods periods = core.GetPeriods(year.Id);
+
+    QElapsedTimer t;
+    t.start();
+    QList<qint32> leaves;
+    qint32 parentId = 0;
+    core.InTransaction([&] {
+        TKrAccount a;
+        InitKrAccount(a, firm.Id, year.Id);
+        a.Number = QStringLiteral("201");
+        a.Name = QStringLiteral("Rozrachunki z odbiorcami");
+        a.Settlement = true;
+        core.SaveAccountUnchecked(a, QStringLiteral("bench"));
+        parentId = a.Id;
+        for (int k = 1; k <= 50; ++k) {
+            TKrAccount sub = a;
+            sub.Id = 0;
+            sub.Number = QStringLiteral("201-%1").arg(k, 2, 10, QLatin1Char('0'));
+            sub.Name = QStringLiteral("Odbiorca ") + sub.Number;
+            core.SaveAccountUnchecked(sub, QStringLiteral("bench"));
+            leaves.append(sub.Id);
+        }
+    });
+
+    // Documents, postings, items and clearings go in by plain inserts: the timed operations below only read.
+    core.InTransaction([&] {
+        TDbQuery doc(connection, QStringLiteral(
+            "INSERT INTO kr_dokument (id_firma, id_kr_rok, id_kr_okres, id_kr_dziennik, numer_w_dzienniku, numer, lp_dziennika, "
+            "data_ksiegowania, zrodlo, stan, edytowany, wersja) VALUES (:f, :r, :o, :j, :n, :n, :n, :data, 0, 2, 0, 1)"));
+        TDbQuery entry(connection, QStringLiteral("INSERT INTO kr_zapis (id_kr_dokument, lp, id_kr_konto, strona, kwota, kwota_waluta) "
+                                                  "VALUES (:d, 1, :k, :s, :kwota, 0)"));
+        TDbQuery item(connection, QStringLiteral(
+            "INSERT INTO kr_rozrachunek (id_firma, id_kr_rok, id_kr_konto, id_kontrahent, id_kr_zapis, id_kr_dokument, "
+            "numer_dokumentu, data_dokumentu, data_ksiegowania, termin, strona, kwota, kwota_waluta, wersja) VALUES (:f, :r, :k, "
+            ":c, :z, :d, :numer, :data, :data, :termin, :s, :kwota, 0, 1)"));
+        TDbQuery clearing(connection, QStringLiteral(
+            "INSERT INTO kr_rozliczenie (id_kr_rozrachunek, kwota, kwota_waluta, data, wycena) VALUES (:i, :kwota, 0, :data, 0)"));
+        quint32 seed = 4242;
+        const auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8; // the low bits of this generator repeat quickly
+        };
+        for (int i = 0; i < items; ++i) {
+            const int month = 1 + i * 12 / items;
+            const TKrPeriod& period = periods.at(TKrPeriodArrayHelper::IndexOfNumber(periods, month));
+            const TDateTime day = period.DateFrom + (i % 28);
+            const int side = next() % 4 == 0 ? 2 : 1;
+            const qint32 account = leaves.at(static_cast<int>(next() % leaves.size()));
+            const Currency amount = Currency::FromString(QStringLiteral("%1.%2").arg(100 + next() % 9900).arg(next() % 100, 2, 10, QLatin1Char('0')));
+            SetParamInt(doc, QStringLiteral("f"), firm.Id);
+            SetParamInt(doc, QStringLiteral("r"), year.Id);
+            SetParamInt(doc, QStringLiteral("o"), period.Id);
+            SetParamInt(doc, QStringLiteral("j"), pk.Id);
+            SetParamInt(doc, QStringLiteral("n"), i + 1);
+            SetParamDate(doc, QStringLiteral("data"), day);
+            doc.ExecSQL();
+            const qint32 docId = static_cast<qint32>(connection.LastInsertId());
+            SetParamInt(entry, QStringLiteral("d"), docId);
+            SetParamInt(entry, QStringLiteral("k"), account);
+            SetParamInt(entry, QStringLiteral("s"), side);
+            SetParamCurrency(entry, QStringLiteral("kwota"), amount);
+            entry.ExecSQL();
+            SetParamInt(item, QStringLiteral("f"), firm.Id);
+            SetParamInt(item, QStringLiteral("r"), year.Id);
+            SetParamInt(item, QStringLiteral("k"), account);
+            SetParamInt(item, QStringLiteral("c"), 1 + static_cast<int>(next() % 2000));
+            SetParamInt(item, QStringLiteral("z"), static_cast<qint32>(connection.LastInsertId()));
+            SetParamInt(item, QStringLiteral("d"), docId);
+            SetParamText(item, QStringLiteral("numer"), QStringLiteral("FV/%1/2025").arg(i + 1));
+            SetParamDate(item, QStringLiteral("data"), day);
+            SetParamDate(item, QStringLiteral("termin"), i % 10 == 0 ? 0 : day + 14);
+            SetParamInt(item, QStringLiteral("s"), side);
+            SetParamCurrency(item, QStringLiteral("kwota"), amount);
+            item.ExecSQL();
+            const qint32 itemId = static_cast<qint32>(connection.LastInsertId());
+            // Parts of a third each; every other item is settled in full by the year end.
+            for (int c = 0; c < perItem; ++c) {
+                SetParamInt(clearing, QStringLiteral("i"), itemId);
+                SetParamCurrency(clearing, QStringLiteral("kwota"),
+                                 c + 1 == perItem && i % 2 == 0 ? amount - Currency::MulDiv(amount, perItem - 1, perItem, TRoundingMode::HalfAwayFromZero).Round(2)
+                                                                : Currency::MulDiv(amount, 1, perItem, TRoundingMode::HalfAwayFromZero).Round(2));
+                SetParamDate(clearing, QStringLiteral("data"), day + 10 + 20 * c);
+                clearing.ExecSQL();
+            }
+        }
+    });
+    connection.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    std::printf("Prepared %d items with %d clearings on %lld settlement accounts: %.1f s\n\n", items, items * perItem,
+                static_cast<long long>(leaves.size()), StSeconds(t));
+
+    const TDateTime asOf = EncodeDate(2025, 9, 30);
+    TKrSettlementFilter filter = InitKrSettlementFilter(year.Id);
+    filter.AsOfDate = asOf;
+    filter.OpenOnly = true;
+    t.restart();
+    const TKrSettlements open = settlements.GetSettlements(firm.Id, filter);
+    std::printf("GetSettlements as of 30.09.2025, open only: %lld items, %.3f s\n", static_cast<long long>(open.size()), StSeconds(t));
+    StShell(dir, file, QStringLiteral(
+        "SELECT r.*, k.numer AS numer_konta, k.nazwa AS nazwa_konta, (SELECT (COALESCE(SUM(c.kwota), 0) + 0.0) FROM kr_rozliczenie c "
+        "WHERE c.id_kr_rozrachunek = r.id AND c.data < '2025-10-01 00:00:00.000') AS rozliczono, (SELECT (COALESCE(SUM(c.kwota_waluta), 0) "
+        "+ 0.0) FROM kr_rozliczenie c WHERE c.id_kr_rozrachunek = r.id AND c.data < '2025-10-01 00:00:00.000') AS rozliczono_waluta "
+        "FROM kr_rozrachunek r JOIN kr_konto k ON k.id = r.id_kr_konto WHERE r.id_firma = %1 AND r.id_kr_rok = %2 AND "
+        "r.data_ksiegowania < '2025-10-01 00:00:00.000' ORDER BY k.numer, r.data_dokumentu, r.id").arg(firm.Id).arg(year.Id));
+
+    t.restart();
+    const TKrAgingRows aging = settlements.GetAging(firm.Id, year.Id, asOf, parentId);
+    Currency total;
+    for (const TKrAgingRow& row : aging)
+        total += row.Total();
+    std::printf("GetAging of 201 with its sub-accounts: %lld rows, open %s, %.3f s\n", static_cast<long long>(aging.size()),
+                qPrintable(total.ToPlainString()), StSeconds(t));
+
+    t.restart();
+    const TKrContractorBalance balance = settlements.GetContractorBalance(firm.Id, 17, asOf, year.Id);
+    std::printf("GetContractorBalance of one contractor: %d open items, balance %s, %.3f s\n", balance.OpenCount,
+                qPrintable(balance.Balance().ToPlainString()), StSeconds(t));
+    return 0;
+}
