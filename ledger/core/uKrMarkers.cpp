@@ -1,6 +1,9 @@
 #include "ledger/core/uKrMarkers.h"
 
+#include "platform/rtl/Format.h"
+
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -84,9 +87,90 @@ QString KrMarkerKey(const QString& ACode)
     return r;
 }
 
+// Rows whose full statement path we hold; the other rows get the levels their code gives.
+struct TKrKnownPath {
+    TKrMarkerDictionary Dictionary;
+    const char* Code;
+    const char* Path;
+};
+const TKrKnownPath KrKnownPaths[] = {
+    {kmdOther, "BAAI1_W", "AKTYWA | Aktywa trwałe | Wartości niematerialne i prawne | Koszty zakończonych prac rozwojowych"},
+    {kmdOther, "BAAI1_A",
+     "AKTYWA | Aktywa trwałe | Wartości niematerialne i prawne | Koszty zakończonych prac rozwojowych | Odpisy "
+     "aktualizujące wartość kosztów zakończonych prac rozwojowych"},
+    {kmdOther, "BAAI1_U",
+     "AKTYWA | Aktywa trwałe | Wartości niematerialne i prawne | Koszty zakończonych prac rozwojowych | Umorzenie "
+     "zakończonych prac rozwojowych"},
+    {kmdOther, "BABI1_O", "AKTYWA | Aktywa obrotowe | Zapasy | Materiały | Odchylenia od cen ewidencyjnych materiałów"},
+    {kmdOther, "BABIII1c1_SPKR",
+     "AKTYWA | Aktywa obrotowe | Inwestycje krótkoterminowe | Krótkoterminowe aktywa finansowe | Środki pieniężne i "
+     "inne aktywa pieniężne | Środki pieniężne w kasie i na rachunkach"},
+    {kmdOther, "BPAII_INN", "PASYWA | Kapitał (fundusz) własny | Kapitał (fundusz) zapasowy | Z innych źródeł"},
+    {kmdOther, "RPBVI_E", "WYNIKOWE | Koszty działalności operacyjnej | Ubezpieczenia społeczne i inne świadczenia | Emerytalne"},
+    {kmdOther, "RPGV_RKJV_RK", "WYNIKOWE | Przychody finansowe | Inne | Przychody z tytułu dodatnich różnic kursowych"},
+    {kmdOther, "RPJ_RKM_B", "WYNIKOWE | Podatek dochodowy | Bieżący"},
+    {kmdOther, "RPK_RKN", "WYNIKOWE | Pozostałe obowiązkowe zmniejszenia zysku (zwiększenia straty)"},
+    {kmdNonProfit, "R6AI_SZ",
+     "WYNIKOWE | Przychody z działalności statutowej | Przychody z nieodpłatnej działalności pożytku publicznego | "
+     "Spadki, zapisy"},
+    {kmdIncomeTax, "PD2", "Przychody niepodlegające opodatkowaniu w roku bieżącym"},
+    {kmdIncomeTax, "PD2_PB", "POZABILANSOWE | Przychody niepodlegające opodatkowaniu w roku bieżącym"},
+};
+
+// The second level of a revenue row of the profit and loss group, told by the code's prefix.
+QString KrRevenueLevel(TKrMarkerDictionary ADictionary, const QString& ACode)
+{
+    if (ADictionary == kmdOther) {
+        if (ACode.startsWith(u"RPA"))
+            return QStringLiteral("Przychody netto ze sprzedaży i zrównane z nimi");
+        if (ACode.startsWith(u"RPD"))
+            return QStringLiteral("Pozostałe przychody operacyjne");
+        if (ACode.startsWith(u"RPG"))
+            return QStringLiteral("Przychody finansowe");
+        return {};
+    }
+    if (ACode.startsWith(u"R6AI"))
+        return QStringLiteral("Przychody z działalności statutowej");
+    if (ACode == u"R6DI")
+        return QStringLiteral("Przychody z działalności gospodarczej");
+    if (ACode == u"R6I" || ACode == u"R6II" || ACode == u"R6III" || ACode == u"R6IV")
+        return QStringLiteral("Pozostałe przychody operacyjne");
+    if (ACode.startsWith(u"R6K"))
+        return QStringLiteral("Przychody finansowe");
+    return {};
+}
+
+// The path of a row we hold no caption for: its group, the revenue level where there is one, and the code.
+QString KrRulePath(TKrMarkerDictionary ADictionary, const QString& ACode)
+{
+    if (ACode == u"INNE" && ADictionary != kmdIncomeTax)
+        return QStringLiteral("Inne, niewskazane w słowniku");
+    QStringList levels;
+    if (ADictionary == kmdIncomeTax) {
+        if (ACode.endsWith(u"_PB") || ACode.contains(u"_PB_"))
+            levels << QStringLiteral("POZABILANSOWE");
+    } else {
+        const bool nonProfit = ADictionary == kmdNonProfit;
+        if (ACode.startsWith(nonProfit ? u"B6A" : u"BA"))
+            levels << QStringLiteral("AKTYWA");
+        else if (ACode.startsWith(nonProfit ? u"B6P" : u"BP"))
+            levels << QStringLiteral("PASYWA");
+        else {
+            levels << QStringLiteral("WYNIKOWE");
+            const QString revenue = KrRevenueLevel(ADictionary, ACode);
+            if (!revenue.isEmpty())
+                levels << revenue;
+        }
+    }
+    levels << ACode;
+    return levels.join(QStringLiteral(" | "));
+}
+
 struct TKrMarkerTables {
     QStringList Codes[3];
     QHash<QString, bool> Keys[3];
+    QList<TKrMarker> Markers[3];
+    QHash<QString, int> Index[3];
 
     TKrMarkerTables()
     {
@@ -96,6 +180,19 @@ struct TKrMarkerTables {
         for (int i = 0; i < 3; ++i)
             for (const QString& c : Codes[i])
                 Keys[i].insert(KrMarkerKey(c), true);
+        for (int i = 0; i < 3; ++i) {
+            const auto dictionary = static_cast<TKrMarkerDictionary>(i);
+            for (const QString& c : Codes[i]) {
+                Index[i].insert(KrMarkerKey(c), static_cast<int>(Markers[i].size()));
+                Markers[i].append(TKrMarker{dictionary, c, KrRulePath(dictionary, c)});
+            }
+        }
+        for (const TKrKnownPath& k : KrKnownPaths) {
+            const int i = static_cast<int>(k.Dictionary);
+            const auto at = Index[i].constFind(KrMarkerKey(QString::fromLatin1(k.Code)));
+            if (at != Index[i].constEnd())
+                Markers[i][*at].Path = QString::fromUtf8(k.Path);
+        }
     }
 };
 
@@ -135,3 +232,207 @@ bool MarkerExists(TKrMarkerDictionary ADictionary, const QString& ACode)
 }
 
 QStringList MarkerDictionaryCodes(TKrMarkerDictionary ADictionary) { return KrMarkers().Codes[static_cast<int>(ADictionary)]; }
+
+QString MarkerFieldName(TKrMarkerField AField)
+{
+    switch (AField) {
+    case kmfS12_1:
+        return QStringLiteral("S_12_1");
+    case kmfS12_2:
+        return QStringLiteral("S_12_2");
+    case kmfS12_3:
+        return QStringLiteral("S_12_3");
+    }
+    return {};
+}
+
+QString MarkerFieldHint(TKrMarkerField AField)
+{
+    switch (AField) {
+    case kmfS12_1:
+        return QStringLiteral("Znacznik konta (bilans, rachunek zysków i strat) - obowiązkowy");
+    case kmfS12_2:
+        return QStringLiteral("Dodatkowy znacznik konta (bilans, rachunek zysków i strat)");
+    case kmfS12_3:
+        return QStringLiteral("Znacznik podatku dochodowego - nieobowiązkowy");
+    }
+    return {};
+}
+
+QString MarkerDictionarySection(TKrMarkerDictionary ADictionary)
+{
+    switch (ADictionary) {
+    case kmdOther:
+        return QStringLiteral("ZOiS7");
+    case kmdNonProfit:
+        return QStringLiteral("ZOiS3");
+    case kmdIncomeTax:
+        return {};
+    }
+    return {};
+}
+
+QList<TKrMarker> MarkerList(TKrMarkerDictionary ADictionary) { return KrMarkers().Markers[static_cast<int>(ADictionary)]; }
+
+bool FindMarker(TKrMarkerDictionary ADictionary, const QString& ACode, TKrMarker& AMarker)
+{
+    AMarker = TKrMarker{};
+    const QString key = KrMarkerKey(ACode);
+    const int i = static_cast<int>(ADictionary);
+    const auto it = KrMarkers().Index[i].constFind(key);
+    if (key.isEmpty() || it == KrMarkers().Index[i].constEnd())
+        return false;
+    AMarker = KrMarkers().Markers[i][*it];
+    return true;
+}
+
+QString CanonicalMarkerCode(TKrMarkerDictionary ADictionary, const QString& ACode)
+{
+    TKrMarker m;
+    return FindMarker(ADictionary, ACode, m) ? m.Code : ACode.trimmed();
+}
+
+namespace {
+QStringList KrMarkerPathParts(const TKrMarker& AMarker)
+{
+    QStringList parts = AMarker.Path.split(u'|');
+    for (QString& p : parts)
+        p = p.trimmed();
+    return parts;
+}
+} // namespace
+
+QString MarkerPathText(const TKrMarker& AMarker)
+{
+    if (AMarker.Path.trimmed().isEmpty())
+        return {};
+    QStringList parts = KrMarkerPathParts(AMarker);
+    if (AMarker.Dictionary != kmdIncomeTax) {
+        if (parts.size() >= 3)
+            parts = parts.mid(2);
+        else if (parts.size() == 2)
+            parts = parts.mid(1);
+    }
+    return parts.join(QStringLiteral(" / "));
+}
+
+bool MarkerAccountKind(const TKrMarker& AMarker, TKrAccountKind& AKind)
+{
+    if (AMarker.Dictionary == kmdIncomeTax)
+        return false;
+    const QStringList parts = KrMarkerPathParts(AMarker);
+    const QString group = parts.value(0);
+    if (group == u"AKTYWA")
+        AKind = kakAsset;
+    else if (group == u"PASYWA")
+        AKind = kakLiability;
+    else if (group == u"WYNIKOWE")
+        AKind = parts.value(1).toLower().contains(u"przychod") ? kakRevenue : kakCost;
+    else
+        return false;
+    return true;
+}
+
+QString AccountMarker(TKrMarkerField AField, const TKrAccount& AAccount)
+{
+    switch (AField) {
+    case kmfS12_1:
+        return AAccount.MarkerS12_1;
+    case kmfS12_2:
+        return AAccount.MarkerS12_2;
+    case kmfS12_3:
+        return AAccount.MarkerS12_3;
+    }
+    return {};
+}
+
+QString ValidateMarker(TKrMarkerField AField, TKrUnitType AUnitType, const QString& ACode)
+{
+    const QString code = ACode.trimmed();
+    const TKrMarkerDictionary dictionary = MarkerDictionaryFor(AField, AUnitType);
+    if (code.isEmpty() || MarkerExists(dictionary, code))
+        return {};
+    if (code.size() > 40)
+        return Format(QStringLiteral("Znacznik %s może mieć najwyżej %d znaków."), MarkerFieldName(AField), 40);
+    return Format(QStringLiteral("Znacznika %s „%s” nie ma w słowniku „%s” (schemat JPK_KR_PD)."), MarkerFieldName(AField),
+                  code, MarkerDictionaryCaption(dictionary));
+}
+
+QString MarkerKindWarning(TKrAccountKind AKind, TKrMarkerDictionary ADictionary, const QString& ACode)
+{
+    TKrMarker m;
+    if (ADictionary == kmdIncomeTax || !FindMarker(ADictionary, ACode, m))
+        return {};
+    const QString group = KrMarkerPathParts(m).value(0);
+    const bool result = AKind == kakCost || AKind == kakRevenue;
+    const bool balance = AKind == kakAsset || AKind == kakLiability || AKind == kakAssetLiability;
+    if ((group == u"AKTYWA" || group == u"PASYWA") && result)
+        return Format(QStringLiteral("Konto wynikowe ma znacznik bilansu %s."), m.Code);
+    if (group == u"WYNIKOWE" && balance)
+        return Format(QStringLiteral("Konto bilansowe ma znacznik rachunku zysków i strat %s."), m.Code);
+    return {};
+}
+
+namespace {
+QSet<QString> KrParentNumbers(const QList<TKrAccount>& AAccounts)
+{
+    QSet<QString> parents;
+    for (const TKrAccount& a : AAccounts)
+        parents.insert(a.ParentNumber());
+    return parents;
+}
+} // namespace
+
+QList<TKrAccount> LeafAccountsWithoutMarker(const QList<TKrAccount>& AAccounts)
+{
+    const QSet<QString> parents = KrParentNumbers(AAccounts);
+    QList<TKrAccount> r;
+    for (const TKrAccount& a : AAccounts)
+        if (!parents.contains(a.Number) && a.MarkerS12_1.trimmed().isEmpty())
+            r.append(a);
+    return r;
+}
+
+QList<TKrMarkerIssue> CheckAccountMarkers(const QList<TKrAccount>& AAccounts, TKrUnitType AUnitType)
+{
+    const QSet<QString> parents = KrParentNumbers(AAccounts);
+    QList<TKrMarkerIssue> r;
+    for (const TKrAccount& a : AAccounts) {
+        const auto add = [&](TKrMarkerField AField, const QString& AText, bool AIsError) {
+            r.append(TKrMarkerIssue{a.Id, a.Number, a.Name, AField, AText, AIsError});
+        };
+        if (!parents.contains(a.Number) && a.MarkerS12_1.trimmed().isEmpty())
+            add(kmfS12_1, QStringLiteral("Brak znacznika S_12_1"), true);
+        for (TKrMarkerField field : {kmfS12_1, kmfS12_2, kmfS12_3}) {
+            const QString code = AccountMarker(field, a);
+            const QString error = ValidateMarker(field, AUnitType, code);
+            if (!error.isEmpty()) {
+                add(field, error, true);
+                continue;
+            }
+            if (field == kmfS12_3)
+                continue;
+            const QString warning = MarkerKindWarning(a.Kind, MarkerDictionaryFor(field, AUnitType), code);
+            if (!warning.isEmpty())
+                add(field, warning, false);
+        }
+    }
+    return r;
+}
+
+int TKrMarkerIssueArrayHelper::ErrorCount() const
+{
+    int n = 0;
+    for (const TKrMarkerIssue& i : Issues)
+        n += i.IsError ? 1 : 0;
+    return n;
+}
+
+QString TKrMarkerIssueArrayHelper::AccountText(const QString& ANumber) const
+{
+    QStringList texts;
+    for (const TKrMarkerIssue& i : Issues)
+        if (i.AccountNumber == ANumber)
+            texts.append(i.Text);
+    return texts.join(QStringLiteral("; "));
+}

@@ -20,3 +20,50 @@ QString MarkerDictionaryCaption(TKrMarkerDictionary ADictionary);
 bool MarkerExists(TKrMarkerDictionary ADictionary, const QString& ACode);
 // The codes of the list in their official order.
 QStringList MarkerDictionaryCodes(TKrMarkerDictionary ADictionary);
+
+// One marker of a list: its code and its statement position path, levels separated by "|".
+struct TKrMarker {
+    TKrMarkerDictionary Dictionary = kmdOther;
+    QString Code;
+    QString Path;
+};
+
+// One finding of the marker check of a chart; a warning when not IsError.
+struct TKrMarkerIssue {
+    int AccountId = 0;
+    QString AccountNumber;
+    QString AccountName;
+    TKrMarkerField Field = kmfS12_1;
+    QString Text;
+    bool IsError = false;
+};
+
+QString MarkerFieldName(TKrMarkerField AField);
+QString MarkerFieldHint(TKrMarkerField AField);
+// The section of the JPK_KR_PD file that holds the list's positions; empty for the income-tax list.
+QString MarkerDictionarySection(TKrMarkerDictionary ADictionary);
+// The list's markers in their official order; the list is built once and kept for the run.
+QList<TKrMarker> MarkerList(TKrMarkerDictionary ADictionary);
+bool FindMarker(TKrMarkerDictionary ADictionary, const QString& ACode, TKrMarker& AMarker);
+// The code as the list writes it, else the trimmed code.
+QString CanonicalMarkerCode(TKrMarkerDictionary ADictionary, const QString& ACode);
+// The path without its group levels, joined with " / ".
+QString MarkerPathText(const TKrMarker& AMarker);
+// The account kind the marker's group implies; false for the income-tax list and markers outside a group.
+bool MarkerAccountKind(const TKrMarker& AMarker, TKrAccountKind& AKind);
+QString AccountMarker(TKrMarkerField AField, const TKrAccount& AAccount);
+// Empty for an empty code or a code of the field's list, else the reason the code is refused.
+QString ValidateMarker(TKrMarkerField AField, TKrUnitType AUnitType, const QString& ACode);
+// A balance marker on a result account or a result marker on a balance account; empty otherwise.
+QString MarkerKindWarning(TKrAccountKind AKind, TKrMarkerDictionary ADictionary, const QString& ACode);
+// Accounts without sub-accounts in the list and without S_12_1, in list order.
+QList<TKrAccount> LeafAccountsWithoutMarker(const QList<TKrAccount>& AAccounts);
+QList<TKrMarkerIssue> CheckAccountMarkers(const QList<TKrAccount>& AAccounts, TKrUnitType AUnitType);
+
+struct TKrMarkerIssueArrayHelper {
+    const QList<TKrMarkerIssue>& Issues;
+    int Count() const { return static_cast<int>(Issues.size()); }
+    int ErrorCount() const;
+    // The texts of the account's issues joined with "; ".
+    QString AccountText(const QString& ANumber) const;
+};
