@@ -6,6 +6,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "invoices/storage/uInvoiceSchema.h"
+#include "ksef/uKsefSettingsRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
 #include "ledger/core/uKrRepository.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKsefSettingsMigrations(); });
     InstallSchemaHooks();
     VerbilModules().PrepareOnlineRegistry = [](TVerbilSession& ASession) {
         ASession.OnlineRegistry = TOnlineRegistryService::CreateDefault(std::make_shared<TEnvironmentOnlineRegistryCredentials>());
