@@ -176,6 +176,19 @@ void EnsureEnvironmentForSettings(TKsefEnvironment AEnvironment)
     }
 }
 
+// The plain bytes of a stored secret (Base64 of TFileEncryption output); any failure becomes AMessage followed
+// by its own message, which never holds the data.
+QByteArray OpenStored(const QString& AStored, const QString& AMessage)
+{
+    try {
+        return TFileEncryption::Decrypt(KsefBase64Decode(AStored));
+    } catch (const Exception& e) {
+        throw EKsefSettingsError(AMessage + e.Message());
+    } catch (const std::exception& e) {
+        throw EKsefSettingsError(AMessage + QString::fromLocal8Bit(e.what()));
+    }
+}
+
 const bool kKsefSettingsMigrationsRegistered = RegisterKsefSettingsMigrations();
 
 } // namespace
@@ -498,32 +511,30 @@ void TKsefSettingsRepository::SetObligationFrom(int ACompanyId, TDateTime ADate,
                day == 0 ? QStringLiteral("terminu ogólnego") : FormatDateTime(QStringLiteral("yyyy-mm-dd"), day), AUser.trimmed());
 }
 
-void TKsefSettingsRepository::SetSwitch(int ACompanyId, const QString& AColumn, bool AEnabled)
+void TKsefSettingsRepository::SetSwitch(int ACompanyId, const QString& AColumn, bool AEnabled, const QString& ALogFormat,
+                                        const QString& AOnText, const QString& AOffText, const QString& AUser)
 {
+    RequireKsefEditRight();
+    const TCompany company = RequireKsefCompany(ACompanyId);
+    RequireSettingsRow(ACompanyId);
     TDbQuery q(*FConnection, QStringLiteral("UPDATE ksef_ustawienie SET %1 = :%1 WHERE id_firma = :id_firma").arg(AColumn));
     SetParamInt(q, AColumn, AEnabled ? 1 : 0);
     SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
     q.ExecSQL();
+    LogInfoFmt(ALogFormat, company.ShortName, company.Nip, AEnabled ? AOnText : AOffText, AUser.trimmed());
 }
 
 void TKsefSettingsRepository::SetAutoSend(int ACompanyId, bool AEnabled, const QString& AUser)
 {
-    RequireKsefEditRight();
-    const TCompany company = RequireKsefCompany(ACompanyId);
-    RequireSettingsRow(ACompanyId);
-    SetSwitch(ACompanyId, QStringLiteral("wysylka_w_tle"), AEnabled);
-    LogInfoFmt(QStringLiteral("KSeF: firma %s (NIP %s) - wysyłka faktur w tle %s - %s."), company.ShortName, company.Nip,
-               AEnabled ? QStringLiteral("włączona") : QStringLiteral("wyłączona"), AUser.trimmed());
+    SetSwitch(ACompanyId, QStringLiteral("wysylka_w_tle"), AEnabled, QStringLiteral("KSeF: firma %s (NIP %s) - wysyłka faktur w tle %s - %s."),
+              QStringLiteral("włączona"), QStringLiteral("wyłączona"), AUser);
 }
 
 void TKsefSettingsRepository::SetAutoDownload(int ACompanyId, bool AEnabled, const QString& AUser)
 {
-    RequireKsefEditRight();
-    const TCompany company = RequireKsefCompany(ACompanyId);
-    RequireSettingsRow(ACompanyId);
-    SetSwitch(ACompanyId, QStringLiteral("pobieranie_w_tle"), AEnabled);
-    LogInfoFmt(QStringLiteral("KSeF: firma %s (NIP %s) - pobieranie faktur w tle %s - %s."), company.ShortName, company.Nip,
-               AEnabled ? QStringLiteral("włączone") : QStringLiteral("wyłączone"), AUser.trimmed());
+    SetSwitch(ACompanyId, QStringLiteral("pobieranie_w_tle"), AEnabled,
+              QStringLiteral("KSeF: firma %s (NIP %s) - pobieranie faktur w tle %s - %s."), QStringLiteral("włączone"),
+              QStringLiteral("wyłączone"), AUser);
 }
 
 // ---- access data ----------------------------------------------------------------------------------------
@@ -550,18 +561,8 @@ TKsefSecret TKsefSettingsRepository::DecryptTokenSecret(const QString& AEncrypte
         APreview->clear();
     if (AEncrypted.isEmpty())
         return {};
-    QByteArray plain;
-    try {
-        plain = TFileEncryption::Decrypt(KsefBase64Decode(AEncrypted));
-    } catch (const Exception& e) {
-        throw EKsefSettingsError(QStringLiteral("Nie można odczytać zapisanego tokena KSeF (dane uszkodzone lub zapisane innym programem) "
-                                                "- wpisz token ponownie. ")
-                                 + e.Message());
-    } catch (const std::exception& e) {
-        throw EKsefSettingsError(QStringLiteral("Nie można odczytać zapisanego tokena KSeF (dane uszkodzone lub zapisane innym programem) "
-                                                "- wpisz token ponownie. ")
-                                 + QString::fromLocal8Bit(e.what()));
-    }
+    QByteArray plain = OpenStored(AEncrypted, QStringLiteral("Nie można odczytać zapisanego tokena KSeF (dane uszkodzone lub zapisane "
+                                                             "innym programem) - wpisz token ponownie. "));
     TKsefSecret secret;
     try {
         secret = TKsefSecret::FromUtf8(plain);
@@ -734,15 +735,8 @@ QByteArray TKsefSettingsRepository::DecryptCertificateKey(const QString& AEncryp
 {
     if (AEncrypted.trimmed().isEmpty())
         throw EKsefSettingsError(QStringLiteral("Brak klucza certyfikatu KSeF w bazie - wczytaj certyfikat ponownie albo zamów nowy."));
-    const QString prefix = QStringLiteral("Nie można odczytać klucza certyfikatu KSeF (dane uszkodzone lub zapisane innym programem) - "
-                                          "wczytaj certyfikat ponownie albo zamów nowy. ");
-    try {
-        return TFileEncryption::Decrypt(KsefBase64Decode(AEncrypted));
-    } catch (const Exception& e) {
-        throw EKsefSettingsError(prefix + e.Message());
-    } catch (const std::exception& e) {
-        throw EKsefSettingsError(prefix + QString::fromLocal8Bit(e.what()));
-    }
+    return OpenStored(AEncrypted, QStringLiteral("Nie można odczytać klucza certyfikatu KSeF (dane uszkodzone lub zapisane innym programem) "
+                                                 "- wczytaj certyfikat ponownie albo zamów nowy. "));
 }
 
 int TKsefSettingsRepository::SaveEnrollment(int ACompanyId, TKsefEnvironment AEnvironment, TKsefCertificateType APurpose,

@@ -113,7 +113,8 @@ private:
     TKsefAuthCertificate ActiveAuthCertificate(int ACompanyId, TKsefEnvironment AEnvironment);
     void RetireOtherActive(int ACompanyId, TKsefEnvironment AEnvironment, TKsefCertificateType APurpose, int AKeepId,
                            const QString& ASerial);
-    void SetSwitch(int ACompanyId, const QString& AColumn, bool AEnabled);
+    void SetSwitch(int ACompanyId, const QString& AColumn, bool AEnabled, const QString& ALogFormat, const QString& AOnText,
+                   const QString& AOffText, const QString& AUser);
 
     TDbConnection* FConnection;
     std::unique_ptr<TCompanyRepository> FCompanies;
