@@ -399,9 +399,12 @@ TEST_F(KsefSettingsRepositoryTest, TokenIsStoredEncryptedAndReadBack)
     EXPECT_FALSE(log.contains(QStringLiteral("0123456789abcdef")));
     EXPECT_FALSE(log.contains(QStringLiteral("20260217-EC")));
 
-    // Settings list the access data found; a damaged token column stops the reading with a clear message.
-    Repo.SetEnvironment(Company, kProd, QStringLiteral("jan"));
+    // Settings list the access data found, once the settings row exists; a damaged token column stops the
+    // reading with a clear message.
     TKsefCompanySettings s;
+    EXPECT_FALSE(Repo.FindSettings(Company, s));
+    EXPECT_TRUE(s.Credentials.isEmpty());
+    Repo.SetEnvironment(Company, kProd, QStringLiteral("jan"));
     ASSERT_TRUE(Repo.FindSettings(Company, s));
     ASSERT_EQ(s.Credentials.size(), 1);
     EXPECT_EQ(s.Credentials[0].Environment, kProd);
