@@ -4,6 +4,7 @@
 #include "db/uCompanyRepository.h"
 #include "ledger/windows/tests/KrWindowsFixture.h"
 #include "ledger/windows/uKrDocumentForm.h"
+#include "ledger/windows/uKrDocumentsForm.h"
 #include "ledger/windows/uPendingDraftsForm.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
@@ -62,5 +63,10 @@ ARDENO_APP_WINDOW(PendingDraftsForm, [] {
     form->SetOnOpen([](const TDocumentDraftInfo&) { return true; });
     form->SetOnDiscard([](const TDocumentDraftInfo&) {});
     form->LoadDrafts(0);
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(KrDocumentsForm, [] {
+    auto base = std::make_shared<TKrWindowsCatalogBase>();
+    auto form = std::make_unique<TfrmKrDocuments>(nullptr, &base->Journal, base->Company, base->Access, 0);
     return AppWindowSample(std::move(form), base);
 });
