@@ -106,9 +106,9 @@ TfrmKrDocuments::TfrmKrDocuments(QWidget* AOwner, TKrJournalRepository* AReposit
     SetKrPeriodColumn(AddGridMonthColumn(FView, QStringLiteral("Okres"), 80));
     AddGridColumn(FView, QStringLiteral("Dziennik"), TGridValueType::String, 60);
     AddGridColumn(FView, QStringLiteral("Numer"), TGridValueType::String, 110);
-    AddGridDateColumn(FView, QStringLiteral("Data księgowania"), 90);
+    AddGridDateColumn(FView, QStringLiteral("Data księgowania"), 115);
     AddGridDateColumn(FView, QStringLiteral("Data operacji"), 90);
-    AddGridColumn(FView, QStringLiteral("Rodzaj dowodu"), TGridValueType::String, 60);
+    AddGridColumn(FView, QStringLiteral("Rodzaj dowodu"), TGridValueType::String, 100);
     AddGridColumn(FView, QStringLiteral("Numer dowodu"), TGridValueType::String, 130);
     AddGridColumn(FView, QStringLiteral("Opis"), TGridValueType::String, 220);
     SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Wn"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
