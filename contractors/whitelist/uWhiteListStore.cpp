@@ -273,9 +273,14 @@ bool TWhiteListStore::ContainsKey(TWhiteListSection ASection, const TWhiteListHa
     constexpr std::int64_t blockKeys = 256;
     char block[16 * blockKeys];
     std::int64_t blockLow = 0, blockHigh = -1;
+    TSearchCache& cache = FCache[static_cast<std::size_t>(ASection)];
+    std::size_t node = 1; // the search's place in the implicit tree of midpoints, root 1
     while (low <= high) {
         const std::int64_t middle = (low + high) / 2;
-        if (middle < blockLow || middle > blockHigh) {
+        const bool cached = node < cache.Keys.size();
+        if (cached && cache.Known[node]) {
+            // The first levels of every search probe the same few keys: they are read once.
+        } else if (middle < blockLow || middle > blockHigh) {
             const bool small = high - low + 1 <= blockKeys;
             blockLow = small ? low : middle;
             blockHigh = small ? high : middle;
@@ -283,14 +288,26 @@ bool TWhiteListStore::ContainsKey(TWhiteListSection ASection, const TWhiteListHa
             if (FStream->ReadAt(start + 16 * blockLow, block, size) != size)
                 throw EWhiteListError(Format(QStringLiteral("Plik danych białej listy %s jest uszkodzony (nieprawidłowy rozmiar)."), FFileName));
         }
-        const char* bytes = block + 16 * (middle - blockLow);
-        const TWhiteListHashKey stored{qFromLittleEndian<std::uint64_t>(bytes), qFromLittleEndian<std::uint64_t>(bytes + 8)};
+        TWhiteListHashKey stored;
+        if (cached && cache.Known[node]) {
+            stored = cache.Keys[node];
+        } else {
+            const char* bytes = block + 16 * (middle - blockLow);
+            stored = TWhiteListHashKey{qFromLittleEndian<std::uint64_t>(bytes), qFromLittleEndian<std::uint64_t>(bytes + 8)};
+            if (cached) {
+                cache.Keys[node] = stored;
+                cache.Known[node] = true;
+            }
+        }
         if (stored == AKey)
             return true;
-        if (stored < AKey)
+        if (stored < AKey) {
             low = middle + 1;
-        else
+            node = 2 * node + 1;
+        } else {
             high = middle - 1;
+            node = 2 * node;
+        }
     }
     return false;
 }

@@ -107,6 +107,12 @@ public:
 
 private:
     bool ContainsKey(TWhiteListSection ASection, const TWhiteListHashKey& AKey);
+    // The keys at the first 12 levels of the binary search of a section (64 KiB), kept as they are met.
+    struct TSearchCache {
+        std::vector<TWhiteListHashKey> Keys = std::vector<TWhiteListHashKey>(4096);
+        std::vector<bool> Known = std::vector<bool>(4096, false);
+    };
+    std::array<TSearchCache, 2> FCache;
     QString FFileName;
     std::unique_ptr<TFileStream> FStream;
     TWhiteListStoreHeader FHeader{};

@@ -161,6 +161,21 @@ TEST_F(WhiteListStoreTest, ReplacingAStoreKeepsAnOpenReaderAnswering)
     EXPECT_EQ(QDir(Temp.Path()).entryList(QDir::Files), QStringList{QStringLiteral("20240102.qevwl")});
 }
 
+TEST_F(WhiteListStoreTest, LargeSectionsAnswerEveryKeyAlsoAfterRepeatedSearches)
+{
+    // Enough keys for the search to pass its remembered first levels and read blocks below them.
+    TWhiteListStoreBuilder builder;
+    builder.SetHeader(EncodeDate(2024, 1, 2), 1);
+    for (int i = 0; i < 20000; i += 2)
+        builder.AddHash(TWhiteListSection::wssExempt, StoreTestHash(i));
+    builder.SaveToFile(Temp.FilePath(QStringLiteral("20240102.qevwl")));
+    TWhiteListStore store(Temp.FilePath(QStringLiteral("20240102.qevwl")));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 20000; ++i)
+            ASSERT_EQ(store.Contains(TWhiteListSection::wssExempt, StoreTestHash(i)), i % 2 == 0) << i;
+    EXPECT_FALSE(store.Contains(TWhiteListSection::wssActive, StoreTestHash(0)));
+}
+
 TEST(WhiteListStoreNames, FileNamesOfDays)
 {
     EXPECT_EQ(TWhiteListStore::FileNameFor(EncodeDate(2019, 10, 18)), QStringLiteral("20191018.qevwl"));
