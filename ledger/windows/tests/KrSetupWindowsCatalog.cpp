@@ -1,0 +1,37 @@
+// The books set-up windows in the frame's window checks (fit at every scale, focus chain).
+
+#include "db/testing/TestDatabase.h"
+#include "db/uCompanyRepository.h"
+#include "ledger/windows/tests/KrWindowsFixture.h"
+#include "ledger/windows/uKrJournalsForm.h"
+#include "ui/testing/uAppWindowCatalog.h"
+
+namespace {
+
+struct TKrSetupCatalogBase {
+    bool Registered = RegisterKrMigrations() && RegisterKrJournalMigrations();
+    TTestDatabase Db;
+    TCompanyRepository Companies{&Db.Connection()};
+    TKrRepository Repo{&Db.Connection(), &Companies};
+    TKrJournalRepository Journal{&Repo};
+    qint32 CompanyId = Db.AddCompany(QStringLiteral("Biuro Rachunkowe „Żuraw” sp. z o.o."));
+    TKrJournalAccess Access = KrWindowsAccess();
+    TCompany Company;
+    TKrSetupCatalogBase() { Companies.FindById(CompanyId, Company); }
+    ~TKrSetupCatalogBase() { UnregisterKrJournalModule(); }
+};
+
+} // namespace
+
+ARDENO_APP_WINDOW(KrJournalsForm, [] {
+    auto base = std::make_shared<TKrSetupCatalogBase>();
+    auto form = std::make_unique<TfrmKrJournals>(nullptr, &base->Journal, base->Company, base->Access);
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(KrJournalForm, [] {
+    auto base = std::make_shared<TKrSetupCatalogBase>();
+    TKrJournal j;
+    InitKrJournal(j, base->CompanyId, kjkSales);
+    auto form = std::make_unique<TfrmKrJournal>(nullptr, &base->Journal, base->Company, j, base->Access.UserName, true);
+    return AppWindowSample(std::move(form), base);
+});
