@@ -139,6 +139,14 @@ public:
     static double ReadDouble(const TDbQuery& AQuery, const QString& AColumn);
     // Rounded to the grosz.
     static Currency ReadCurrency(const TDbQuery& AQuery, const QString& AColumn);
+    // The columns a goods line and a party row share with the pro forma tables (parameters the statement
+    // lacks are skipped, columns the row lacks are left at their defaults); the parent id is the caller's.
+    static void BindLineColumns(TDbQuery& AQuery, const TInvoiceLine& ALine, bool AGrossNullIfZero);
+    static void BindPartyColumns(TDbQuery& AQuery, const TInvoicePartyEntry& AEntry, int APosition, int AJst, int AGv);
+    static TInvoiceLine ReadLineColumns(const TDbQuery& AQuery);
+    static TInvoicePartyEntry ReadPartyColumns(const TDbQuery& AQuery);
+    // Refuses the write unless the session user may add or edit invoices.
+    void RequireEditRight();
 
     // ---- seller, bank accounts, footer ------------------------------------------------------------------
     TInvoicePartyEntry SellerFromCompany(const TCompany& ACompany) const;
@@ -225,8 +233,6 @@ private:
     void StoreInvoice(TInvoice& AInvoice, const QString& AUser);
     TInvoiceSummary AdvanceSummary(const TInvoice& AInvoice);
     void ReadKsefInfo(TInvoice& AInvoice);
-    // Refuses the write unless the session user may add or edit invoices.
-    void RequireEditRight();
     // Life helpers.
     bool HasKsefRecord(int AId);
     bool IsStoredExternal(int AId);

@@ -334,6 +334,78 @@ void TInvoiceRepository::ReadInvoiceHeader(const TDbQuery& Q, TInvoice& A)
     A.ExternalKsefNumber = ReadText(Q, QStringLiteral("numer_ksef_spoza_programu"));
 }
 
+// ---- rows shared with the pro formas ----------------------------------------------------------------------
+
+void TInvoiceRepository::BindLineColumns(TDbQuery& Q, const TInvoiceLine& L, bool AGrossNullIfZero)
+{
+    SetParamInt(Q, QStringLiteral("nr_wiersza"), L.LineNo);
+    SetParamBool(Q, QStringLiteral("stan_przed"), L.Before);
+    SetParamInt(Q, QStringLiteral("id_faktura_wiersz_korygowany"), L.CorrectedLineId, true);
+    SetText(Q, QStringLiteral("uu_id"), L.UuId);
+    SetDatePart(Q, QStringLiteral("data_sprzedazy"), L.SaleDate);
+    SetText(Q, QStringLiteral("nazwa"), L.Name);
+    SetText(Q, QStringLiteral("indeks"), L.Index);
+    SetText(Q, QStringLiteral("gtin"), L.Gtin);
+    SetText(Q, QStringLiteral("pkwiu"), L.Pkwiu);
+    SetText(Q, QStringLiteral("cn"), L.Cn);
+    SetText(Q, QStringLiteral("pkob"), L.Pkob);
+    SetText(Q, QStringLiteral("jednostka"), L.UnitName);
+    SetParamFloat(Q, QStringLiteral("ilosc"), L.Quantity);
+    SetParamFloat(Q, QStringLiteral("cena_netto"), L.NetPrice);
+    SetParamFloat(Q, QStringLiteral("cena_brutto"), L.GrossPrice, true);
+    SetParamFloat(Q, QStringLiteral("rabat"), L.Discount, true);
+    SetMoney(Q, QStringLiteral("wartosc_netto"), L.NetValue);
+    SetMoney(Q, QStringLiteral("wartosc_brutto"), L.GrossValue, AGrossNullIfZero);
+    SetMoney(Q, QStringLiteral("kwota_vat"), L.VatAmount, true);
+    SetText(Q, QStringLiteral("stawka_vat"), L.VatRate);
+    SetParamFloat(Q, QStringLiteral("stawka_oss"), L.OssRate, true);
+    SetParamBool(Q, QStringLiteral("zalacznik_15"), L.Annex15);
+    SetMoney(Q, QStringLiteral("kwota_akcyzy"), L.ExciseAmount, true);
+    SetText(Q, QStringLiteral("gtu"), L.Gtu);
+    SetText(Q, QStringLiteral("procedura"), L.ProcedureCode);
+    SetParamFloat(Q, QStringLiteral("kurs_waluty"), L.ExchangeRate, true);
+    SetParamInt(Q, QStringLiteral("id_towar"), L.ProductId, true);
+}
+
+void TInvoiceRepository::BindPartyColumns(TDbQuery& Q, const TInvoicePartyEntry& E, int APosition, int AJst, int AGv)
+{
+    const TInvoiceParty& P = E.Party;
+    const bool third = E.Kind == TInvoicePartyKind::ipkThirdParty;
+    SetParamInt(Q, QStringLiteral("rodzaj"), PartyKindToDb(E.Kind));
+    SetParamInt(Q, QStringLiteral("kolejnosc"), APosition);
+    SetParamInt(Q, QStringLiteral("id_kontrahent"), P.ContractorId, true);
+    if (third)
+        SetParamInt(Q, QStringLiteral("rola"), PartyRoleToDb(P.Role));
+    else
+        SetParamNull(Q, QStringLiteral("rola"), TFieldType::Integer);
+    SetText(Q, QStringLiteral("opis_roli"), third && P.Role == TPartyRole::rlOther ? P.OtherRoleDescription : QString());
+    if (third && P.HasShare)
+        SetParamFloat(Q, QStringLiteral("udzial"), P.Share);
+    else
+        SetParamNull(Q, QStringLiteral("udzial"), TFieldType::Float);
+    SetText(Q, QStringLiteral("id_nabywcy"), P.BuyerKey);
+    SetText(Q, QStringLiteral("nazwa"), P.Name);
+    SetParamInt(Q, QStringLiteral("rodzaj_identyfikatora"), TaxIdTypeToDb(P.TaxIdType));
+    SetText(Q, QStringLiteral("kraj_identyfikatora"), P.TaxIdCountry);
+    SetText(Q, QStringLiteral("identyfikator_podatkowy"), P.TaxId);
+    SetText(Q, QStringLiteral("prefiks_podatnika"), E.TaxpayerPrefix);
+    SetText(Q, QStringLiteral("eori"), P.Eori);
+    SetText(Q, QStringLiteral("kod_kraju"), P.Address.CountryCode);
+    SetText(Q, QStringLiteral("adres_linia1"), P.Address.Line1);
+    SetText(Q, QStringLiteral("adres_linia2"), P.Address.Line2);
+    SetText(Q, QStringLiteral("gln"), P.Address.Gln);
+    SetParamBool(Q, QStringLiteral("ma_adres_koresp"), P.HasCorrespondenceAddress);
+    SetText(Q, QStringLiteral("koresp_kod_kraju"), P.CorrespondenceAddress.CountryCode);
+    SetText(Q, QStringLiteral("koresp_adres_linia1"), P.CorrespondenceAddress.Line1);
+    SetText(Q, QStringLiteral("koresp_adres_linia2"), P.CorrespondenceAddress.Line2);
+    SetText(Q, QStringLiteral("koresp_gln"), P.CorrespondenceAddress.Gln);
+    SetText(Q, QStringLiteral("numer_klienta"), P.CustomerNo);
+    SetParamInt(Q, QStringLiteral("jst"), AJst);
+    SetParamInt(Q, QStringLiteral("gv"), AGv);
+    SetParamInt(Q, QStringLiteral("status_podatnika"), E.TaxpayerStatus, true);
+    SetParamInt(Q, QStringLiteral("rola_upowaznionego"), E.AuthorizedRole, true);
+}
+
 // ---- children ---------------------------------------------------------------------------------------------
 
 void TInvoiceRepository::DeleteChildren(int AInvoiceId)
@@ -375,33 +447,7 @@ void TInvoiceRepository::WriteChildren(const TInvoice& A)
 
     const auto bindGoods = [&](TDbQuery& Q, const TInvoiceLine& L) {
         setId(Q);
-        SetParamInt(Q, QStringLiteral("nr_wiersza"), L.LineNo);
-        SetParamBool(Q, QStringLiteral("stan_przed"), L.Before);
-        SetParamInt(Q, QStringLiteral("id_faktura_wiersz_korygowany"), L.CorrectedLineId, true);
-        SetText(Q, QStringLiteral("uu_id"), L.UuId);
-        SetDatePart(Q, QStringLiteral("data_sprzedazy"), L.SaleDate);
-        SetText(Q, QStringLiteral("nazwa"), L.Name);
-        SetText(Q, QStringLiteral("indeks"), L.Index);
-        SetText(Q, QStringLiteral("gtin"), L.Gtin);
-        SetText(Q, QStringLiteral("pkwiu"), L.Pkwiu);
-        SetText(Q, QStringLiteral("cn"), L.Cn);
-        SetText(Q, QStringLiteral("pkob"), L.Pkob);
-        SetText(Q, QStringLiteral("jednostka"), L.UnitName);
-        SetParamFloat(Q, QStringLiteral("ilosc"), L.Quantity);
-        SetParamFloat(Q, QStringLiteral("cena_netto"), L.NetPrice);
-        SetParamFloat(Q, QStringLiteral("cena_brutto"), L.GrossPrice, true);
-        SetParamFloat(Q, QStringLiteral("rabat"), L.Discount, true);
-        SetMoney(Q, QStringLiteral("wartosc_netto"), L.NetValue);
-        SetMoney(Q, QStringLiteral("wartosc_brutto"), L.GrossValue, A.Calculation == TInvoiceCalculation::icNet);
-        SetMoney(Q, QStringLiteral("kwota_vat"), L.VatAmount, true);
-        SetText(Q, QStringLiteral("stawka_vat"), L.VatRate);
-        SetParamFloat(Q, QStringLiteral("stawka_oss"), L.OssRate, true);
-        SetParamBool(Q, QStringLiteral("zalacznik_15"), L.Annex15);
-        SetMoney(Q, QStringLiteral("kwota_akcyzy"), L.ExciseAmount, true);
-        SetText(Q, QStringLiteral("gtu"), L.Gtu);
-        SetText(Q, QStringLiteral("procedura"), L.ProcedureCode);
-        SetParamFloat(Q, QStringLiteral("kurs_waluty"), L.ExchangeRate, true);
-        SetParamInt(Q, QStringLiteral("id_towar"), L.ProductId, true);
+        BindLineColumns(Q, L, A.Calculation == TInvoiceCalculation::icNet);
     };
     for (const TInvoiceLine& L : A.Lines)
         InsertRow(QStringLiteral("faktura_wiersz"), kLineColumns, [&](TDbQuery& Q) { bindGoods(Q, L); });
@@ -415,44 +461,11 @@ void TInvoiceRepository::WriteChildren(const TInvoice& A)
     QHash<int, int> perKind;
     for (const TInvoicePartyEntry& E : A.Parties) {
         const TInvoiceParty& P = E.Party;
-        const bool third = E.Kind == TInvoicePartyKind::ipkThirdParty;
         const bool buyer = E.Kind == TInvoicePartyKind::ipkBuyer;
         const int position = perKind[static_cast<int>(E.Kind)]++;
         const int partyId = InsertReturningId(QStringLiteral("faktura_podmiot"), kPartyColumns, [&](TDbQuery& Q) {
             setId(Q);
-            SetParamInt(Q, QStringLiteral("rodzaj"), PartyKindToDb(E.Kind));
-            SetParamInt(Q, QStringLiteral("kolejnosc"), position);
-            SetParamInt(Q, QStringLiteral("id_kontrahent"), P.ContractorId, true);
-            if (third)
-                SetParamInt(Q, QStringLiteral("rola"), PartyRoleToDb(P.Role));
-            else
-                SetParamNull(Q, QStringLiteral("rola"), TFieldType::Integer);
-            SetText(Q, QStringLiteral("opis_roli"), third && P.Role == TPartyRole::rlOther ? P.OtherRoleDescription : QString());
-            if (third && P.HasShare)
-                SetParamFloat(Q, QStringLiteral("udzial"), P.Share);
-            else
-                SetParamNull(Q, QStringLiteral("udzial"), TFieldType::Float);
-            SetText(Q, QStringLiteral("id_nabywcy"), P.BuyerKey);
-            SetText(Q, QStringLiteral("nazwa"), P.Name);
-            SetParamInt(Q, QStringLiteral("rodzaj_identyfikatora"), TaxIdTypeToDb(P.TaxIdType));
-            SetText(Q, QStringLiteral("kraj_identyfikatora"), P.TaxIdCountry);
-            SetText(Q, QStringLiteral("identyfikator_podatkowy"), P.TaxId);
-            SetText(Q, QStringLiteral("prefiks_podatnika"), E.TaxpayerPrefix);
-            SetText(Q, QStringLiteral("eori"), P.Eori);
-            SetText(Q, QStringLiteral("kod_kraju"), P.Address.CountryCode);
-            SetText(Q, QStringLiteral("adres_linia1"), P.Address.Line1);
-            SetText(Q, QStringLiteral("adres_linia2"), P.Address.Line2);
-            SetText(Q, QStringLiteral("gln"), P.Address.Gln);
-            SetParamBool(Q, QStringLiteral("ma_adres_koresp"), P.HasCorrespondenceAddress);
-            SetText(Q, QStringLiteral("koresp_kod_kraju"), P.CorrespondenceAddress.CountryCode);
-            SetText(Q, QStringLiteral("koresp_adres_linia1"), P.CorrespondenceAddress.Line1);
-            SetText(Q, QStringLiteral("koresp_adres_linia2"), P.CorrespondenceAddress.Line2);
-            SetText(Q, QStringLiteral("koresp_gln"), P.CorrespondenceAddress.Gln);
-            SetText(Q, QStringLiteral("numer_klienta"), P.CustomerNo);
-            SetParamInt(Q, QStringLiteral("jst"), buyer ? jst : 0);
-            SetParamInt(Q, QStringLiteral("gv"), buyer ? gv : 0);
-            SetParamInt(Q, QStringLiteral("status_podatnika"), E.TaxpayerStatus, true);
-            SetParamInt(Q, QStringLiteral("rola_upowaznionego"), E.AuthorizedRole, true);
+            BindPartyColumns(Q, E, position, buyer ? jst : 0, buyer ? gv : 0);
         });
         int contact = 0;
         for (const TPartyContact& C : P.Contacts) {
@@ -609,14 +622,19 @@ void TInvoiceRepository::WriteChildren(const TInvoice& A)
 
 namespace {
 
-TInvoiceLine ReadGoodsLine(const TDbQuery& Q)
+} // namespace
+
+TInvoiceLine TInvoiceRepository::ReadLineColumns(const TDbQuery& Q)
 {
     using R = TInvoiceRepository;
     TInvoiceLine L;
     L.Id = R::ReadInt(Q, QStringLiteral("id"));
     L.LineNo = R::ReadInt(Q, QStringLiteral("nr_wiersza"));
-    L.Before = R::ReadBool(Q, QStringLiteral("stan_przed"));
-    L.UuId = R::ReadText(Q, QStringLiteral("uu_id"));
+    // Columns the pro forma lines do not have.
+    if (Q.FindField(QStringLiteral("stan_przed"))) {
+        L.Before = R::ReadBool(Q, QStringLiteral("stan_przed"));
+        L.UuId = R::ReadText(Q, QStringLiteral("uu_id"));
+    }
     L.Name = R::ReadText(Q, QStringLiteral("nazwa"));
     L.Index = R::ReadText(Q, QStringLiteral("indeks"));
     L.Gtin = R::ReadText(Q, QStringLiteral("gtin"));
@@ -636,7 +654,8 @@ TInvoiceLine ReadGoodsLine(const TDbQuery& Q)
     L.ProcedureCode = R::ReadText(Q, QStringLiteral("procedura"));
     // Columns the order lines do not have.
     if (Q.FindField(QStringLiteral("cena_brutto"))) {
-        L.CorrectedLineId = R::ReadInt(Q, QStringLiteral("id_faktura_wiersz_korygowany"));
+        if (Q.FindField(QStringLiteral("id_faktura_wiersz_korygowany")))
+            L.CorrectedLineId = R::ReadInt(Q, QStringLiteral("id_faktura_wiersz_korygowany"));
         L.SaleDate = R::ReadDateTime(Q, QStringLiteral("data_sprzedazy"));
         L.GrossPrice = R::ReadDouble(Q, QStringLiteral("cena_brutto"));
         L.Discount = R::ReadDouble(Q, QStringLiteral("rabat"));
@@ -646,6 +665,8 @@ TInvoiceLine ReadGoodsLine(const TDbQuery& Q)
     }
     return L;
 }
+
+namespace {
 
 TContractorAddress ReadAddress(const TDbQuery& Q, const QString& APrefix)
 {
@@ -659,6 +680,42 @@ TContractorAddress ReadAddress(const TDbQuery& Q, const QString& APrefix)
 }
 
 } // namespace
+
+TInvoicePartyEntry TInvoiceRepository::ReadPartyColumns(const TDbQuery& Q)
+{
+    TInvoicePartyEntry E;
+    const int kindCode = ReadInt(Q, QStringLiteral("rodzaj"));
+    if (kindCode < 1 || kindCode > 6)
+        throw EInvoiceType(Format(QStringLiteral("Nieznany kod: rodzaj podmiotu faktury %d."), kindCode));
+    E.Kind = PartyKindFromDb(kindCode);
+    TInvoiceParty& P = E.Party;
+    P.ContractorId = ReadInt(Q, QStringLiteral("id_kontrahent"));
+    if (!Q.FieldByName(QStringLiteral("rola")).IsNull()) {
+        const int role = ReadInt(Q, QStringLiteral("rola"));
+        P.Role = role >= 0 && role <= 11 ? PartyRoleFromDb(role) : TPartyRole::rlOther;
+    }
+    P.OtherRoleDescription = ReadText(Q, QStringLiteral("opis_roli"));
+    P.HasShare = !Q.FieldByName(QStringLiteral("udzial")).IsNull();
+    P.Share = ReadDouble(Q, QStringLiteral("udzial"));
+    P.BuyerKey = ReadText(Q, QStringLiteral("id_nabywcy"));
+    P.Name = ReadText(Q, QStringLiteral("nazwa"));
+    const int taxType = ReadInt(Q, QStringLiteral("rodzaj_identyfikatora"));
+    P.TaxIdType = taxType == 0 ? TTaxIdType::tiNip : TaxIdTypeFromDb(taxType);
+    P.TaxIdCountry = ReadText(Q, QStringLiteral("kraj_identyfikatora"));
+    P.TaxId = ReadText(Q, QStringLiteral("identyfikator_podatkowy"));
+    E.TaxpayerPrefix = ReadText(Q, QStringLiteral("prefiks_podatnika"));
+    P.Eori = ReadText(Q, QStringLiteral("eori"));
+    P.Address = ReadAddress(Q, QString());
+    P.HasCorrespondenceAddress = ReadBool(Q, QStringLiteral("ma_adres_koresp"));
+    P.CorrespondenceAddress = ReadAddress(Q, QStringLiteral("koresp_"));
+    P.CustomerNo = ReadText(Q, QStringLiteral("numer_klienta"));
+    // Columns the pro forma parties do not have.
+    if (Q.FindField(QStringLiteral("status_podatnika"))) {
+        E.TaxpayerStatus = ReadInt(Q, QStringLiteral("status_podatnika"));
+        E.AuthorizedRole = ReadInt(Q, QStringLiteral("rola_upowaznionego"));
+    }
+    return E;
+}
 
 void TInvoiceRepository::ReadChildren(TInvoice& A)
 {
@@ -685,7 +742,7 @@ void TInvoiceRepository::ReadChildren(TInvoice& A)
         TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(ATable) + where
                                      + QStringLiteral(" ORDER BY stan_przed DESC, nr_wiersza"));
         for (open(q); !q.Eof(); q.Next())
-            ALines.append(ReadGoodsLine(q));
+            ALines.append(ReadLineColumns(q));
     };
     readLines(QStringLiteral("faktura_wiersz"), A.Lines);
     readLines(QStringLiteral("faktura_zamowienie_wiersz"), A.OrderLines);
@@ -696,36 +753,8 @@ void TInvoiceRepository::ReadChildren(TInvoice& A)
         TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(QStringLiteral("faktura_podmiot")) + where
                                      + QStringLiteral(" ORDER BY rodzaj, kolejnosc"));
         for (open(q); !q.Eof(); q.Next()) {
-            TInvoicePartyEntry E;
-            const int kindCode = ReadInt(q, QStringLiteral("rodzaj"));
-            if (kindCode < 1 || kindCode > 6)
-                throw EInvoiceType(Format(QStringLiteral("Nieznany kod: rodzaj podmiotu faktury %d."), kindCode));
-            E.Kind = PartyKindFromDb(kindCode);
-            TInvoiceParty& P = E.Party;
-            P.ContractorId = ReadInt(q, QStringLiteral("id_kontrahent"));
-            if (!q.FieldByName(QStringLiteral("rola")).IsNull()) {
-                const int role = ReadInt(q, QStringLiteral("rola"));
-                P.Role = role >= 0 && role <= 11 ? PartyRoleFromDb(role) : TPartyRole::rlOther;
-            }
-            P.OtherRoleDescription = ReadText(q, QStringLiteral("opis_roli"));
-            P.HasShare = !q.FieldByName(QStringLiteral("udzial")).IsNull();
-            P.Share = ReadDouble(q, QStringLiteral("udzial"));
-            P.BuyerKey = ReadText(q, QStringLiteral("id_nabywcy"));
-            P.Name = ReadText(q, QStringLiteral("nazwa"));
-            const int taxType = ReadInt(q, QStringLiteral("rodzaj_identyfikatora"));
-            P.TaxIdType = taxType == 0 ? TTaxIdType::tiNip : TaxIdTypeFromDb(taxType);
-            P.TaxIdCountry = ReadText(q, QStringLiteral("kraj_identyfikatora"));
-            P.TaxId = ReadText(q, QStringLiteral("identyfikator_podatkowy"));
-            E.TaxpayerPrefix = ReadText(q, QStringLiteral("prefiks_podatnika"));
-            P.Eori = ReadText(q, QStringLiteral("eori"));
-            P.Address = ReadAddress(q, QString());
-            P.HasCorrespondenceAddress = ReadBool(q, QStringLiteral("ma_adres_koresp"));
-            P.CorrespondenceAddress = ReadAddress(q, QStringLiteral("koresp_"));
-            P.CustomerNo = ReadText(q, QStringLiteral("numer_klienta"));
-            E.TaxpayerStatus = ReadInt(q, QStringLiteral("status_podatnika"));
-            E.AuthorizedRole = ReadInt(q, QStringLiteral("rola_upowaznionego"));
             partyIds.append(ReadInt(q, QStringLiteral("id")));
-            A.Parties.append(E);
+            A.Parties.append(ReadPartyColumns(q));
         }
     }
     if (!partyIds.isEmpty()) {
