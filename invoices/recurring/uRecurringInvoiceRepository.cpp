@@ -27,8 +27,20 @@ public:
     {
         for (const TRecurringHistoryItem& h : AHistory)
             if (HistoryEntryCounts(h))
-                FKeys.insert(Key(h.TemplateId, h.PeriodFrom));
+                Add(h.TemplateId, h.PeriodFrom);
     }
+    // The counting records of a company read alone: the due list needs only their template and period.
+    TTakenPeriods(TDbConnection& AConnection, int ACompanyId)
+    {
+        TDbQuery q(AConnection, QStringLiteral("SELECT w.id_faktura_cykliczna, w.okres_od FROM faktura_cykliczna_wystawienie w JOIN "
+                                               "faktura_cykliczna c ON c.id = w.id_faktura_cykliczna LEFT JOIN faktura f ON f.id = "
+                                               "w.id_faktura WHERE c.id_firma = :id_firma AND (f.id IS NULL OR f.stan <> :anulowana)"));
+        SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+        SetParamInt(q, QStringLiteral("anulowana"), InvoiceStateToDb(TInvoiceState::isCancelled));
+        for (q.Open(); !q.Eof(); q.Next())
+            Add(q.Fields(0).AsInteger(), q.Fields(1).IsNull() ? TDateTime(0) : q.Fields(1).AsDateTime());
+    }
+    void Add(int ATemplateId, TDateTime APeriodFrom) { FKeys.insert(Key(ATemplateId, APeriodFrom)); }
     bool IsPeriodTaken(int ATemplateId, TDateTime APeriodFrom) const { return FKeys.contains(Key(ATemplateId, APeriodFrom)); }
 
 private:
@@ -236,12 +248,12 @@ TRecurringHistoryItems TRecurringInvoiceRepository::ReadHistory(TDbConnection& A
     return items;
 }
 
-TRecurringDueItems TRecurringInvoiceRepository::CollectDue(const TRecurringTemplateItems& ATemplates, const TRecurringHistoryItems& AHistory,
-                                                           TDateTime ADay)
+TRecurringDueItems TRecurringInvoiceRepository::CollectDue(TDbConnection& AConnection, int ACompanyId, TDateTime ADay)
 {
-    const TTakenPeriods taken(AHistory);
+    const TRecurringTemplateItems templates = ReadTemplates(AConnection, ACompanyId, 0);
+    const TTakenPeriods taken(AConnection, ACompanyId);
     TRecurringDueItems due;
-    for (const TRecurringTemplateItem& t : ATemplates) {
+    for (const TRecurringTemplateItem& t : templates) {
         if (!t.Template.Active || t.SourceState != TInvoiceState::isIssued)
             continue;
         for (const TRecurringOccurrence& o : TRecurringSchedule::OccurrencesUntil(t.Template, ADay))
@@ -452,15 +464,14 @@ TRecurringHistoryItems TRecurringInvoiceRepository::History(int ATemplateId)
 
 TRecurringDueItems TRecurringInvoiceRepository::DueList(TDateTime ADay)
 {
-    return CollectDue(ReadTemplates(Connection(), CompanyId(), 0), ReadHistory(Connection(), CompanyId(), 0), ADay);
+    return CollectDue(Connection(), CompanyId(), ADay);
 }
 
 int TRecurringInvoiceRepository::DueCount(TDbConnection* AConnection, int ACompanyId, TDateTime ADay)
 {
     if (!AConnection || ACompanyId <= 0 || TableMissing(*AConnection))
         return 0;
-    return static_cast<int>(
-        CollectDue(ReadTemplates(*AConnection, ACompanyId, 0), ReadHistory(*AConnection, ACompanyId, 0), ADay).size());
+    return static_cast<int>(CollectDue(*AConnection, ACompanyId, ADay).size());
 }
 
 // ---- issuing ------------------------------------------------------------------------------------------------------------

@@ -102,7 +102,7 @@ public:
 private:
     static TRecurringTemplateItems ReadTemplates(TDbConnection& AConnection, int ACompanyId, int AId);
     static TRecurringHistoryItems ReadHistory(TDbConnection& AConnection, int ACompanyId, int ATemplateId);
-    static TRecurringDueItems CollectDue(const TRecurringTemplateItems& ATemplates, const TRecurringHistoryItems& AHistory, TDateTime ADay);
+    static TRecurringDueItems CollectDue(TDbConnection& AConnection, int ACompanyId, TDateTime ADay);
     void InTransaction(const std::function<void()>& AStep);
     void SaveLineNames(const TRecurringTemplate& ATemplate);
 
