@@ -3,8 +3,7 @@
 // List over many invoices beside the same SELECT timed by the shell, with the plan of its payment sub-select.
 // Usage: bench_invoice_storage [lines=10000] [invoices=100000]
 
-#include "db/uDbMigrations.h"
-#include "db/uCompanyRepository.h"
+#include "bench/InvoiceBenchSupport.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "finance/uTransferRepository.h"
@@ -21,26 +20,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The shell's own timing of the statements of AScript ("Run Time: real"), summed; -1 without the shell.
-double ShellSeconds(const QString& AFile, const QString& AScript, QString* AOutput = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {AFile});
-    if (!p.waitForStarted())
-        return -1;
-    p.write((QStringLiteral(".timer on\n") + AScript).toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const QString out = QString::fromUtf8(p.readAll());
-    if (AOutput)
-        *AOutput = out;
-    double total = 0;
-    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
-    for (auto it = re.globalMatch(out); it.hasNext();)
-        total += it.next().captured(1).toDouble();
-    return total;
-}
 
 TInvoice LongInvoice(int ACompanyId, int ALines)
 {
@@ -103,30 +82,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int invoices = argc > 2 ? std::atoi(argv[2]) : 100000;
-    RegisterInvoiceMigrations();
-    RegisterTransferMigrations();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
     TDbConnection c(QStringLiteral("SQLite"));
-    c.SetDatabase(file);
-    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    c.Open();
-    QString error;
-    if (!TDbMigrator::Global().Migrate(c, error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    TCompanyRepository companies(&c);
-    TCompany company;
-    InitCompany(company, TCompanyKind::ckBusiness);
-    company.ShortName = QStringLiteral("Firma");
-    company.Name = company.ShortName;
-    company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
+    const int companyId = OpenInvoiceBenchBook(c, file);
 
     {
-        TInvoiceRepository repo(&c, company.Id);
-        TInvoice inv = LongInvoice(company.Id, lines);
+        TInvoiceRepository repo(&c, companyId);
+        TInvoice inv = LongInvoice(companyId, lines);
         QElapsedTimer t;
         t.start();
         repo.Save(inv, QStringLiteral("bench"));
@@ -155,9 +118,9 @@ int main(int argc, char** argv)
         std::printf("sqlite3 shell, the same %d line rows in one transaction: %.3f s\n", lines, ShellSeconds(file, script));
     }
 
-    FillInvoices(c, company.Id, invoices);
+    FillInvoices(c, companyId, invoices);
     {
-        TInvoiceRepository repo(&c, company.Id);
+        TInvoiceRepository repo(&c, companyId);
         double best = 1e9;
         qsizetype n = 0;
         for (int round = 0; round < 3; ++round) {
@@ -176,10 +139,10 @@ int main(int argc, char** argv)
                            "w.id_faktura = f.id) AS wplaty, (SELECT SUM(z.kwota) FROM faktura_zaplata z WHERE z.id_faktura = f.id) AS "
                            "zaplaty FROM faktura f LEFT JOIN faktura_podmiot p ON p.id_faktura = f.id AND p.rodzaj = 2 AND p.kolejnosc = 0 "
                            "LEFT JOIN faktura_ksef k ON k.id_faktura = f.id WHERE f.id_firma = %1 ORDER BY f.data_wystawienia DESC, f.id DESC")
-                .arg(company.Id);
+                .arg(companyId);
         const QString dues = QStringLiteral("SELECT t.id_faktura, t.termin FROM faktura_termin_platnosci t JOIN faktura f ON f.id = "
                                             "t.id_faktura WHERE f.id_firma = %1 AND t.termin IS NOT NULL")
-                                 .arg(company.Id);
+                                 .arg(companyId);
         // Every row is produced (written to /dev/null), so the sub-selects are not optimised away.
         const double shell = ShellSeconds(file, QStringLiteral(".output /dev/null\n%1;\n%2;\n").arg(select, dues));
         std::printf("sqlite3 shell, the same two SELECTs: %.3f s\n", shell);

@@ -2,11 +2,8 @@
 // each with years of issue records, beside the sqlite3 shell reading the same issue records.
 // Usage: bench_recurring_due [templates=2000] [years=10]
 
-#include "db/uCompanyRepository.h"
-#include "db/uDbMigrations.h"
-#include "finance/uTransferRepository.h"
+#include "bench/InvoiceBenchSupport.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
-#include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 
@@ -20,24 +17,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The shell's own timing ("Run Time: real") of AScript; -1 without the shell.
-double ShellSeconds(const QString& AFile, const QString& AScript)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {AFile});
-    if (!p.waitForStarted())
-        return -1;
-    p.write((QStringLiteral(".timer on\n") + AScript).toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const QString out = QString::fromUtf8(p.readAll());
-    double total = 0;
-    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
-    for (auto it = re.globalMatch(out); it.hasNext();)
-        total += it.next().captured(1).toDouble();
-    return total;
-}
 
 void Fill(TDbConnection& C, int ACompanyId, int ATemplates, int AYears)
 {
@@ -80,29 +59,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int templates = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int years = argc > 2 ? std::atoi(argv[2]) : 10;
-    RegisterInvoiceMigrations();
-    RegisterTransferMigrations();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
     TDbConnection c(QStringLiteral("SQLite"));
-    c.SetDatabase(file);
-    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    c.Open();
-    QString error;
-    if (!TDbMigrator::Global().Migrate(c, error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    TCompanyRepository companies(&c);
-    TCompany company;
-    InitCompany(company, TCompanyKind::ckBusiness);
-    company.ShortName = QStringLiteral("Firma");
-    company.Name = company.ShortName;
-    company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
-    Fill(c, company.Id, templates, years);
+    const int companyId = OpenInvoiceBenchBook(c, file);
+    Fill(c, companyId, templates, years);
 
-    TInvoiceRepository invoices(&c, company.Id);
+    TInvoiceRepository invoices(&c, companyId);
     TRecurringInvoiceRepository recurring(&invoices);
     const TDateTime day = EncodeDate(2026, 3, 15);
     QElapsedTimer t;
@@ -110,7 +73,7 @@ int main(int argc, char** argv)
     const int items = static_cast<int>(recurring.DueList(day).size());
     const double list = t.nsecsElapsed() / 1e9;
     t.restart();
-    const int count = TRecurringInvoiceRepository::DueCount(&c, company.Id, day);
+    const int count = TRecurringInvoiceRepository::DueCount(&c, companyId, day);
     const double counted = t.nsecsElapsed() / 1e9;
     c.Close();
     const double shell = ShellSeconds(file, QStringLiteral(
