@@ -1,5 +1,6 @@
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 
+#include "db/testing/FixedSessionUser.h"
 #include "invoices/proforma/uProformaDraftDefinition.h"
 #include "invoices/proforma/uProformaRepository.h"
 #include "ui/drafts/uDocumentDrafts.h"
@@ -246,4 +247,20 @@ TEST_F(ProformaDraftTest, CommittingWorkingCopiesSavesNumberedProformas)
     EXPECT_EQ(Drafts.Commit(edit.Id), id);
     EXPECT_EQ(Proformas.Load(id).Notes, QStringLiteral("zmiana"));
     EXPECT_EQ(Proformas.Load(id).Number, QStringLiteral("PF/1/05/2026"));
+}
+
+TEST_F(ProformaTest, WritesNeedTheRightToAddOrEditInvoices)
+{
+    const int id = SavedProforma(EncodeDate(2026, 3, 10));
+    TFixedSessionUser::Install(QStringLiteral("ola"), false);
+    struct TSignOut {
+        ~TSignOut() { SetSessionUser(nullptr); }
+    } signOut;
+    TInvoice p = NewProforma(EncodeDate(2026, 3, 11));
+    EXPECT_THROW(Proformas.Save(p, QStringLiteral("ola")), ESessionRights);
+    EXPECT_THROW(Proformas.Cancel(id, QStringLiteral("ola")), ESessionRights);
+    EXPECT_THROW(Proformas.Delete(id), ESessionRights);
+    EXPECT_THROW(Proformas.Realize(id, QStringLiteral("ola"), EncodeDate(2026, 4, 2)), ESessionRights);
+    EXPECT_EQ(ValueOf(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM faktura_proforma")), 1);
+    EXPECT_EQ(InvoiceCount(), 0);
 }

@@ -1,5 +1,6 @@
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 
+#include "db/testing/FixedSessionUser.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
 
 namespace {
@@ -167,4 +168,19 @@ TEST_F(RecurringTest, DueCountIsZeroWithoutTheTables)
     EXPECT_EQ(TRecurringInvoiceRepository::DueCount(&Db.Connection(), 0, EncodeDate(2026, 3, 15)), 0);
     Db.Connection().ExecSQL(QStringLiteral("DROP TABLE faktura_cykliczna_wystawienie"));
     EXPECT_EQ(TRecurringInvoiceRepository::DueCount(&Db.Connection(), Company, EncodeDate(2026, 3, 15)), 0);
+}
+
+TEST_F(RecurringTest, IssuingNeedsTheRightToAddOrEditInvoices)
+{
+    SavedTemplate(IssuedSource());
+    const TRecurringDueItems due = Recurring.DueList(EncodeDate(2026, 1, 10));
+    TFixedSessionUser::Install(QStringLiteral("ola"), false);
+    struct TSignOut {
+        ~TSignOut() { SetSessionUser(nullptr); }
+    } signOut;
+    const TRecurringIssueResult r = Recurring.Issue(due[0], QStringLiteral("ola"));
+    EXPECT_FALSE(r.Success);
+    EXPECT_FALSE(r.Message.isEmpty());
+    EXPECT_EQ(Count("faktura_cykliczna_wystawienie"), 0);
+    EXPECT_THROW(Recurring.Delete(due[0].Template.Id), ESessionRights);
 }
