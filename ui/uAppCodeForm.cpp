@@ -583,6 +583,13 @@ void SetGridColumnMark(TGridTableView* AView, int AColumn, TAppIcon AIcon, const
     }
 }
 
+void SetColumnHeaderHint(TGridTableView* AView, int AColumn, TAppIcon AIcon, const QString& AHint, bool AEnabled)
+{
+    SetGridColumnMark(AView, AColumn, AIcon, AHint, AEnabled);
+    if (TGridColumn* column = AView ? ColumnByCreationOrder(AView, AColumn) : nullptr; column && AEnabled)
+        column->SetHeaderAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
 void SetupNotesGrid(TGridTableView* AView, int AFirstWidth)
 {
     AddGridColumn(AView, QStringLiteral("Rodzaj"), TGridValueType::String, AFirstWidth);

@@ -119,6 +119,8 @@ void SetGridMonth(TGridTableView* AView, int ARow, int AColumn, int AYear, int A
 int GridColumnAt(const TGridTableView* AView, const QPoint& APoint);
 int GridColumnAtCursor(const TGridTableView* AView);
 void SetGridColumnMark(TGridTableView* AView, int AColumn, TAppIcon AIcon, const QString& AHint, bool AShow);
+// The same mark with the icon left of the caption: nothing for no view or no such column.
+void SetColumnHeaderHint(TGridTableView* AView, int AColumn, TAppIcon AIcon, const QString& AHint, bool AEnabled);
 void SetupNotesGrid(TGridTableView* AView, int AFirstWidth);
 void FillNotesGrid(TGridTableView* AView, const QStringList& AKinds, const QStringList& ATexts);
 QString NotesGridText(const TGridTableView* AView);
