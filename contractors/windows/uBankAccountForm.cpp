@@ -11,16 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-void BafFocus(TAppCodeForm* AForm, QWidget* AControl)
-{
-    if (AForm->isVisible() && AControl->isVisible() && AControl->isEnabled())
-        AForm->FocusControl(AControl);
-}
-
-} // namespace
-
 TfrmBankAccount::TfrmBankAccount(QWidget* AOwner) : TContractorCodeForm(AOwner, QStringLiteral("Nowy rachunek bankowy"))
 {
     FAccount.Currency = QStringLiteral("PLN");
@@ -180,29 +170,20 @@ bool TfrmBankAccount::Save()
     FShowValidation = true;
     TContractorBankAccount account = GetAccount();
     const TValidationResult r = ValidateBankAccount(account, {});
-    if (r.IsError()) {
-        ShowStatus(r.Message, TStatusKind::skError);
-        QWidget* control = nullptr;
-        switch (r.Field) {
-        case TContractorField::cfAccountNumber: control = edNumber; break;
-        case TContractorField::cfAccountCurrency: control = cbCurrency; break;
-        case TContractorField::cfAccountSwift: control = edSwift; break;
-        case TContractorField::cfAccountBankName: control = edBankName; break;
-        case TContractorField::cfAccountDescription: control = edDescription; break;
-        default: break;
-        }
-        if (control)
-            BafFocus(this, control);
+    QWidget* field = nullptr;
+    switch (r.Field) {
+    case TContractorField::cfAccountNumber: field = edNumber; break;
+    case TContractorField::cfAccountCurrency: field = cbCurrency; break;
+    case TContractorField::cfAccountSwift: field = edSwift; break;
+    case TContractorField::cfAccountBankName: field = edBankName; break;
+    case TContractorField::cfAccountDescription: field = edDescription; break;
+    default: break;
+    }
+    std::function<bool(QString&)> save;
+    if (FSaveFunc)
+        save = [this, &account](QString& AMessage) { return FSaveFunc(account, AMessage); };
+    if (!SaveEntry(r, field, save, QStringLiteral("Nie udało się zapisać rachunku."), QStringLiteral("Zapisano rachunek.")))
         return false;
-    }
-    if (FSaveFunc) {
-        QString message;
-        if (!FSaveFunc(account, message)) {
-            ShowStatus(message.isEmpty() ? QStringLiteral("Nie udało się zapisać rachunku.") : message, TStatusKind::skError);
-            return false;
-        }
-    }
     FAccount = account;
-    ShowStatus(QStringLiteral("Zapisano rachunek."), TStatusKind::skSuccess);
     return true;
 }

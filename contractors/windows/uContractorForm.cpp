@@ -122,6 +122,19 @@ QString CfComboCountry(const QComboBox* ACombo)
     return ACombo->currentIndex() < 0 ? QString() : CountryCodeFromDisplay(ACombo->currentText());
 }
 
+// Sets the window's updating flag for a scope and puts back what it was, also after an exception.
+class TCfUpdating {
+public:
+    explicit TCfUpdating(bool& AFlag) : FFlag(AFlag), FWas(AFlag) { AFlag = true; }
+    ~TCfUpdating() { FFlag = FWas; }
+    TCfUpdating(const TCfUpdating&) = delete;
+    TCfUpdating& operator=(const TCfUpdating&) = delete;
+
+private:
+    bool& FFlag;
+    bool FWas;
+};
+
 // Takes the free height of a column, so that its groups keep their own height.
 void CfAddFiller(TAppCodeForm* AForm, TLayoutGroup* AGroup)
 {
@@ -129,6 +142,18 @@ void CfAddFiller(TAppCodeForm* AForm, TLayoutGroup* AGroup)
     filler->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     AForm->AddItem(AGroup, filler, QString());
     AGroup->SetItemStretch(filler, 1);
+}
+
+// The read-only list of a tab, taking the tab's free height.
+TGridTableView* CfAddListGrid(TAppCodeForm* AForm, TLayoutGroup* ATab, const QString& AHint, const QString& AEmptyText)
+{
+    TGridTableView* view = AForm->AddGrid(ATab, 260);
+    ATab->SetItemStretch(view, 1);
+    SetupReadOnlyGrid(view);
+    SetupFittedGrid(view);
+    view->setToolTip(AHint);
+    view->SetEmptyText(AEmptyText);
+    return view;
 }
 
 QString CfShareText(double AShare)
@@ -352,12 +377,9 @@ void TfrmContractor::BuildOtherTabs(TLayoutGroup* ATabs)
     btnAccountEdit = AddButton(accButtons, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditBankAccount(); }, 120);
     btnAccountDelete = AddButton(accButtons, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteBankAccount(); }, 120);
     btnAccountDefault = AddButton(accButtons, QStringLiteral("Domyślny w walucie"), TAppIcon::aiDefault, [this] { SetDefaultBankAccount(); }, 190);
-    FAccountsView = AddGrid(accTab, 260);
-    accTab->SetItemStretch(FAccountsView, 1);
-    SetupReadOnlyGrid(FAccountsView);
-    SetupFittedGrid(FAccountsView);
-    FAccountsView->setToolTip(QStringLiteral("FA(3): Platnosc/RachunekBankowy - NrRB, SWIFT, NazwaBanku, OpisRachunku. Waluta wybiera rachunek do faktury."));
-    FAccountsView->SetEmptyText(QStringLiteral("Brak rachunków - dodaj rachunek przyciskiem Dodaj."));
+    FAccountsView = CfAddListGrid(this, accTab,
+                                  QStringLiteral("FA(3): Platnosc/RachunekBankowy - NrRB, SWIFT, NazwaBanku, OpisRachunku. Waluta wybiera rachunek do faktury."),
+                                  QStringLiteral("Brak rachunków - dodaj rachunek przyciskiem Dodaj."));
     AddGridColumn(FAccountsView, QStringLiteral("Domyślny"), TGridValueType::Boolean, 70);
     AddGridColumn(FAccountsView, QStringLiteral("Numer rachunku"), TGridValueType::String, 260);
     AddGridColumn(FAccountsView, QStringLiteral("Waluta"), TGridValueType::String, 60);
@@ -404,14 +426,10 @@ void TfrmContractor::BuildOtherTabs(TLayoutGroup* ATabs)
     btnLinkAdd = AddButton(linkButtons, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddLink(); }, 120);
     btnLinkEdit = AddButton(linkButtons, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditLink(); }, 120);
     btnLinkDelete = AddButton(linkButtons, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteLink(); }, 120);
-    FLinksView = AddGrid(linkTab, 260);
-    linkTab->SetItemStretch(FLinksView, 1);
-    SetupReadOnlyGrid(FLinksView);
-    SetupFittedGrid(FLinksView);
-    FLinksView->setToolTip(QStringLiteral(
-        "FA(3): Podmiot3 - Rola, RolaInna + OpisRoli, Udzial (tylko dodatkowy nabywca). Podmioty dodawane do każdej nowej "
-        "faktury kontrahenta; na fakturze można je zmienić."));
-    FLinksView->SetEmptyText(QStringLiteral("Brak powiązań - faktury tego kontrahenta nie dostaną dodatkowych podmiotów (Podmiot3)."));
+    FLinksView = CfAddListGrid(this, linkTab,
+                               QStringLiteral("FA(3): Podmiot3 - Rola, RolaInna + OpisRoli, Udzial (tylko dodatkowy nabywca). Podmioty "
+                                              "dodawane do każdej nowej faktury kontrahenta; na fakturze można je zmienić."),
+                               QStringLiteral("Brak powiązań - faktury tego kontrahenta nie dostaną dodatkowych podmiotów (Podmiot3)."));
     AddGridColumn(FLinksView, QStringLiteral("Kontrahent"), TGridValueType::String, 300);
     AddGridColumn(FLinksView, QStringLiteral("Rola (Podmiot3)"), TGridValueType::String, 200);
     AddGridColumn(FLinksView, QStringLiteral("Opis roli (rola inna)"), TGridValueType::String, 200);
@@ -508,10 +526,11 @@ void TfrmContractor::SetParentCandidates(const TContractorParents& AParents)
 {
     CaptureControls();
     FParents = AParents;
-    FUpdating = true;
-    FillParentCombo();
-    FillLinksGrid();
-    FUpdating = false;
+    {
+        const TCfUpdating updating(FUpdating);
+        FillParentCombo();
+        FillLinksGrid();
+    }
     RefreshSummary();
 }
 
@@ -520,9 +539,10 @@ void TfrmContractor::SetLinkCandidates(const TContractorParents& ACandidates)
     CaptureControls();
     FLinkCandidates = ACandidates;
     FLinkCandidatesSet = true;
-    FUpdating = true;
-    FillLinksGrid();
-    FUpdating = false;
+    {
+        const TCfUpdating updating(FUpdating);
+        FillLinksGrid();
+    }
     RefreshSummary();
 }
 
@@ -545,13 +565,7 @@ void TfrmContractor::LoadContractor(const TContractor& AContractor)
 void TfrmContractor::LoadControls()
 {
     {
-        const bool was = FUpdating;
-        FUpdating = true;
-        struct TRestore {
-            bool& Flag;
-            bool Value;
-            ~TRestore() { Flag = Value; }
-        } restore{FUpdating, was};
+        const TCfUpdating updating(FUpdating);
         const TContractor& c = FContractor;
         edShortName->setText(c.ShortName);
         edName->setText(c.Name);
@@ -622,14 +636,12 @@ void TfrmContractor::FillParentCombo()
             FParentItems.append(p);
     if (FContractor.Parent.IsSet() && IndexOfParent(FParentItems, FContractor.Parent.Id) < 0)
         FParentItems.append(FContractor.Parent);
-    const bool was = FUpdating;
-    FUpdating = true;
+    const TCfUpdating updating(FUpdating);
     cbParent->clear();
     cbParent->addItem(KCfNoParent);
     for (const TContractorParent& p : FParentItems)
         cbParent->addItem(p.DisplayName());
     cbParent->setCurrentIndex(FContractor.Parent.IsSet() ? IndexOfParent(FParentItems, FContractor.Parent.Id) + 1 : 0);
-    FUpdating = was;
 }
 
 void TfrmContractor::CaptureControls()
@@ -727,13 +739,7 @@ bool TfrmContractor::ConvertPrefixedTaxId(const QString& AText)
     if (!SplitEuVatNumber(AText, country, number))
         return false;
     {
-        const bool was = FUpdating;
-        FUpdating = true;
-        struct TRestore {
-            bool& Flag;
-            bool Value;
-            ~TRestore() { Flag = Value; }
-        } restore{FUpdating, was};
+        const TCfUpdating updating(FUpdating);
         cbTaxIdType->setCurrentIndex(static_cast<int>(TTaxIdType::tiEuVat));
         FillTaxIdCountries(TTaxIdType::tiEuVat, country);
         edTaxId->setText(number);
@@ -759,10 +765,10 @@ void TfrmContractor::EditorChange(QObject* AEditor)
         return;
     if (AEditor == cbTaxIdType) {
         const QString code = cbTaxIdCountry->isEnabled() ? CfComboCountry(cbTaxIdCountry) : QString();
-        const bool was = FUpdating;
-        FUpdating = true;
-        FillTaxIdCountries(static_cast<TTaxIdType>(std::max(0, cbTaxIdType->currentIndex())), code);
-        FUpdating = was;
+        {
+            const TCfUpdating updating(FUpdating);
+            FillTaxIdCountries(static_cast<TTaxIdType>(std::max(0, cbTaxIdType->currentIndex())), code);
+        }
         UpdateIdentificationLayout();
     }
     if (AEditor == chkCorrespondence)
@@ -1103,55 +1109,33 @@ void TfrmContractor::UpdateCommandState()
 
 void TfrmContractor::FillAccountsGrid()
 {
-    const bool was = FUpdating;
-    FUpdating = true;
-    FAccountsView->BeginUpdate();
-    try {
-        const TContractorBankAccounts& list = FContractor.BankAccounts;
-        SetGridRowCount(FAccountsView, static_cast<int>(list.size()));
-        for (int i = 0; i < list.size(); ++i) {
-            const TContractorBankAccount& a = list[i];
-            SetGridValue(FAccountsView, i, accDefault, a.IsDefault);
-            SetGridValue(FAccountsView, i, accNumber, a.DisplayNumber());
-            SetGridValue(FAccountsView, i, accCurrency, a.Currency);
-            SetGridValue(FAccountsView, i, accSwift, a.Swift);
-            SetGridValue(FAccountsView, i, accBank, a.BankName);
-            SetGridValue(FAccountsView, i, accDescription, a.Description);
-            SetGridValue(FAccountsView, i, accWhiteList, WhiteListStatusName(a.WhiteListStatus));
-            SetGridDate(FAccountsView, i, accDate, a.WhiteListDate);
-        }
-    } catch (...) {
-        FAccountsView->EndUpdate();
-        FUpdating = was;
-        throw;
-    }
-    FAccountsView->EndUpdate();
-    FUpdating = was;
+    const TCfUpdating updating(FUpdating);
+    const TContractorBankAccounts& list = FContractor.BankAccounts;
+    FillGridRows(FAccountsView, static_cast<int>(list.size()), [this, &list](int i) {
+        const TContractorBankAccount& a = list[i];
+        SetGridValue(FAccountsView, i, accDefault, a.IsDefault);
+        SetGridValue(FAccountsView, i, accNumber, a.DisplayNumber());
+        SetGridValue(FAccountsView, i, accCurrency, a.Currency);
+        SetGridValue(FAccountsView, i, accSwift, a.Swift);
+        SetGridValue(FAccountsView, i, accBank, a.BankName);
+        SetGridValue(FAccountsView, i, accDescription, a.Description);
+        SetGridValue(FAccountsView, i, accWhiteList, WhiteListStatusName(a.WhiteListStatus));
+        SetGridDate(FAccountsView, i, accDate, a.WhiteListDate);
+    });
     UpdateCommandState();
 }
 
 void TfrmContractor::FillLinksGrid()
 {
-    const bool was = FUpdating;
-    FUpdating = true;
-    FLinksView->BeginUpdate();
-    try {
-        const TContractorLinks& list = FContractor.Links;
-        SetGridRowCount(FLinksView, static_cast<int>(list.size()));
-        for (int i = 0; i < list.size(); ++i) {
-            const TContractorLink& l = list[i];
-            SetGridValue(FLinksView, i, lnkContractor, l.Related.IsSet() ? l.Related.DisplayName() : QString());
-            SetGridValue(FLinksView, i, lnkRole, PartyRoleName(l.Role));
-            SetGridValue(FLinksView, i, lnkDescription, l.OtherRoleDescription);
-            SetGridValue(FLinksView, i, lnkShare, l.HasShare ? CfShareText(l.Share) : QString());
-        }
-    } catch (...) {
-        FLinksView->EndUpdate();
-        FUpdating = was;
-        throw;
-    }
-    FLinksView->EndUpdate();
-    FUpdating = was;
+    const TCfUpdating updating(FUpdating);
+    const TContractorLinks& list = FContractor.Links;
+    FillGridRows(FLinksView, static_cast<int>(list.size()), [this, &list](int i) {
+        const TContractorLink& l = list[i];
+        SetGridValue(FLinksView, i, lnkContractor, l.Related.IsSet() ? l.Related.DisplayName() : QString());
+        SetGridValue(FLinksView, i, lnkRole, PartyRoleName(l.Role));
+        SetGridValue(FLinksView, i, lnkDescription, l.OtherRoleDescription);
+        SetGridValue(FLinksView, i, lnkShare, l.HasShare ? CfShareText(l.Share) : QString());
+    });
     UpdateCommandState();
 }
 
@@ -1187,30 +1171,14 @@ TBankAccountSaveFunc TfrmContractor::AccountSaveFunc()
 {
     TContractorRepository* repo = FRepository;
     const int id = FContractor.Id;
-    return [repo, id](TContractorBankAccount& AAccount, QString& AMessage) {
-        try {
-            repo->SaveBankAccount(id, AAccount, QString());
-        } catch (const Exception& e) {
-            AMessage = e.Message();
-            return false;
-        }
-        return true;
-    };
+    return RegisterSaveFunc<TContractorBankAccount>([repo, id](TContractorBankAccount& A) { repo->SaveBankAccount(id, A, QString()); });
 }
 
 TContractorLinkSaveFunc TfrmContractor::LinkSaveFunc()
 {
     TContractorRepository* repo = FRepository;
     const int id = FContractor.Id;
-    return [repo, id](TContractorLink& ALink, QString& AMessage) {
-        try {
-            repo->SaveLink(id, ALink, QString());
-        } catch (const Exception& e) {
-            AMessage = e.Message();
-            return false;
-        }
-        return true;
-    };
+    return RegisterSaveFunc<TContractorLink>([repo, id](TContractorLink& A) { repo->SaveLink(id, A, QString()); });
 }
 
 void TfrmContractor::AddBankAccount()

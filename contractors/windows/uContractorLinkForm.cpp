@@ -187,28 +187,19 @@ bool TfrmContractorLink::Save()
     FShowValidation = true;
     TContractorLink link = GetLink();
     const TValidationResult r = ValidateLink(link, 0, false, {});
-    if (r.IsError()) {
-        ShowStatus(r.Message, TStatusKind::skError);
-        QWidget* control = nullptr;
-        switch (r.Field) {
-        case TContractorField::cfLinkRelated: control = cbRelated; break;
-        case TContractorField::cfLinkRole: control = cbRole; break;
-        case TContractorField::cfLinkDescription: control = edDescription; break;
-        case TContractorField::cfLinkShare: control = seShare; break;
-        default: break;
-        }
-        if (control && isVisible() && control->isVisible() && control->isEnabled())
-            FocusControl(control);
+    QWidget* field = nullptr;
+    switch (r.Field) {
+    case TContractorField::cfLinkRelated: field = cbRelated; break;
+    case TContractorField::cfLinkRole: field = cbRole; break;
+    case TContractorField::cfLinkDescription: field = edDescription; break;
+    case TContractorField::cfLinkShare: field = seShare; break;
+    default: break;
+    }
+    std::function<bool(QString&)> save;
+    if (FSaveFunc)
+        save = [this, &link](QString& AMessage) { return FSaveFunc(link, AMessage); };
+    if (!SaveEntry(r, field, save, QStringLiteral("Nie udało się zapisać powiązania."), QStringLiteral("Zapisano powiązanie.")))
         return false;
-    }
-    if (FSaveFunc) {
-        QString message;
-        if (!FSaveFunc(link, message)) {
-            ShowStatus(message.isEmpty() ? QStringLiteral("Nie udało się zapisać powiązania.") : message, TStatusKind::skError);
-            return false;
-        }
-    }
     FLink = link;
-    ShowStatus(QStringLiteral("Zapisano powiązanie."), TStatusKind::skSuccess);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "contractors/windows/uContractorWindowsCommon.h"
 
 #include "ui/uAppTheme.h"
+#include "platform/widgets/GridView.h"
 
 #include <QApplication>
 #include <QFont>
@@ -30,6 +31,38 @@ void TContractorCodeForm::ApplyTheme()
     TAppCodeForm::ApplyTheme();
     ShowStatus(StatusText(), FStatusKind);
     AppearanceChanged();
+}
+
+bool TContractorCodeForm::SaveEntry(const TValidationResult& AResult, QWidget* AField, const std::function<bool(QString&)>& ASave,
+                                    const QString& AFailText, const QString& ADoneText)
+{
+    if (AResult.IsError()) {
+        ShowStatus(AResult.Message, TStatusKind::skError);
+        if (AField && isVisible() && AField->isVisible() && AField->isEnabled())
+            FocusControl(AField);
+        return false;
+    }
+    if (ASave) {
+        QString message;
+        if (!ASave(message)) {
+            ShowStatus(message.isEmpty() ? AFailText : message, TStatusKind::skError);
+            return false;
+        }
+    }
+    ShowStatus(ADoneText, TStatusKind::skSuccess);
+    return true;
+}
+
+void FillGridRows(TGridTableView* AView, int ACount, const std::function<void(int ARow)>& AFillRow)
+{
+    AView->BeginUpdate();
+    struct TClose {
+        TGridTableView* View;
+        ~TClose() { View->EndUpdate(); }
+    } close{AView};
+    SetGridRowCount(AView, ACount);
+    for (int i = 0; i < ACount; ++i)
+        AFillRow(i);
 }
 
 QColor StatusKindColor(TStatusKind AKind)

@@ -1,5 +1,7 @@
 #include "contractors/windows/ufrmContractorHistory.h"
 
+#include "contractors/windows/uContractorWindowsCommon.h"
+
 #include "db/uAppDateText.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -119,9 +121,7 @@ void TfrmContractorHistory::LoadTab(int AIndex)
         }
         FChangesLoaded = true;
         try {
-            FChangesView->BeginUpdate();
-            SetGridRowCount(FChangesView, static_cast<int>(FChangeRows.size()));
-            for (int i = 0; i < FChangeRows.size(); ++i) {
+            FillGridRows(FChangesView, static_cast<int>(FChangeRows.size()), [this](int i) {
                 const TContractorChange& c = FChangeRows[i];
                 SetGridDate(FChangesView, i, 0, c.ChangedAt);
                 SetGridValue(FChangesView, i, 1, c.User);
@@ -130,10 +130,8 @@ void TfrmContractorHistory::LoadTab(int AIndex)
                 SetGridValue(FChangesView, i, 4, c.Field);
                 SetGridValue(FChangesView, i, 5, c.OldValue);
                 SetGridValue(FChangesView, i, 6, c.NewValue);
-            }
-            FChangesView->EndUpdate();
+            });
         } catch (const Exception& e) {
-            FChangesView->EndUpdate();
             SetStatus(e.Message(), true);
             return;
         }
@@ -150,9 +148,7 @@ void TfrmContractorHistory::LoadTab(int AIndex)
         }
         FChecksLoaded = true;
         try {
-            FChecksView->BeginUpdate();
-            SetGridRowCount(FChecksView, static_cast<int>(FCheckRows.size()));
-            for (int i = 0; i < FCheckRows.size(); ++i) {
+            FillGridRows(FChecksView, static_cast<int>(FCheckRows.size()), [this](int i) {
                 const TContractorCheck& c = FCheckRows[i];
                 SetGridDate(FChecksView, i, 0, c.CheckedAt);
                 SetGridValue(FChecksView, i, 1, CheckSourceName(c.Source));
@@ -160,10 +156,8 @@ void TfrmContractorHistory::LoadTab(int AIndex)
                 SetGridValue(FChecksView, i, 3, c.RequestId);
                 SetGridValue(FChecksView, i, 4, c.Document);
                 SetGridValue(FChecksView, i, 5, c.User);
-            }
-            FChecksView->EndUpdate();
+            });
         } catch (const Exception& e) {
-            FChecksView->EndUpdate();
             SetStatus(e.Message(), true);
             return;
         }
