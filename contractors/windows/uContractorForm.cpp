@@ -239,9 +239,11 @@ TfrmContractor::TfrmContractor(QWidget* AOwner) : TContractorCodeForm(AOwner, QS
     RefreshEInvoiceHint();
     LoadControls();
     FitRelationLabels();
+    // The fixed heights of the relation texts are measured at the scale in use.
+    AddScaleListener(this, [this] { FitRelationLabels(); });
 }
 
-TfrmContractor::~TfrmContractor() = default;
+TfrmContractor::~TfrmContractor() { RemoveScaleListener(this); }
 
 void TfrmContractor::BuildIdentification(TLayoutGroup* ATab)
 {
