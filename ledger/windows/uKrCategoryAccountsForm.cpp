@@ -16,7 +16,22 @@
 
 namespace {
 enum { colId, colKind, colCode, colAccount, colName, colDescription };
+
+// A ledger or company-register error goes to the status line: false. Other exceptions pass on.
+bool RunShowingError(TAppCodeForm* AForm, const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+    } catch (const EKrError& e) {
+        AForm->SetStatus(e.Message(), true);
+        return false;
+    } catch (const ECompanyError& e) {
+        AForm->SetStatus(e.Message(), true);
+        return false;
+    }
+    return true;
 }
+} // namespace
 
 TfrmKrCategoryAccounts::TfrmKrCategoryAccounts(QWidget* AOwner, TKrRepository* ABooks, TKrSchemeRepository* ASchemes,
                                                const TCompany& ACompany, const TKrSchemeAccess& AAccess)
@@ -217,15 +232,8 @@ bool TfrmKrCategoryAccounts::DeleteCategory()
     const TKrCategoryAccount item = FItems.at(i);
     if (!FConfirm(Format(QStringLiteral("Usunąć konto kategorii %s (%s)?"), item.Code, KrCategoryKindCaption(item.Kind))))
         return false;
-    try {
-        FSchemes->DeleteCategoryAccount(item.Id);
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
+    if (!RunShowingError(this, [&] { FSchemes->DeleteCategoryAccount(item.Id); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     LoadData(0);
     SetStatus(QStringLiteral("Usunięto konto kategorii ") + item.Code + u'.', false);
     return true;
@@ -236,15 +244,8 @@ bool TfrmKrCategoryAccounts::InstallStandard()
     if (!FAccess.CanAdd())
         return false;
     int added = 0;
-    try {
-        added = FSchemes->InstallStandardCategoryAccounts(FCompany.Id, FAccess.UserName);
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
+    if (!RunShowingError(this, [&] { added = FSchemes->InstallStandardCategoryAccounts(FCompany.Id, FAccess.UserName); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     LoadData(0);
     SetStatus(added > 0 ? Format(QStringLiteral("Dodano kont kategorii wzorcowych: %d."), added)
                         : QStringLiteral("Wszystkie kategorie wzorcowe mają już konta."),
