@@ -253,6 +253,16 @@ int AccountGroup(const QString& ANumber)
     return n.at(0).unicode() - u'0';
 }
 
+QString KrAccountGroupCaption(int AGroup)
+{
+    static const char* const captions[] = {
+        "0 - Aktywa trwałe", "1 - Środki pieniężne", "2 - Rozrachunki i roszczenia", "3 - Materiały i towary",
+        "4 - Koszty według rodzajów", "5 - Koszty według typów działalności", "6 - Produkty i rozliczenia międzyokresowe",
+        "7 - Przychody i koszty ich osiągnięcia", "8 - Kapitały, fundusze, rezerwy i wynik finansowy",
+        "9 - Konta pozabilansowe"};
+    return AGroup >= 0 && AGroup <= 9 ? QString::fromUtf8(captions[AGroup]) : QStringLiteral("?");
+}
+
 bool AccountIsUnder(const QString& ANumber, const QString& AParent)
 {
     const QString n = NormalizeAccountNumber(ANumber);

@@ -121,6 +121,8 @@ int AccountLevel(const QString& ANumber);
 QString ParentAccountNumber(const QString& ANumber);
 QString SyntheticAccountNumber(const QString& ANumber);
 int AccountGroup(const QString& ANumber);
+// "0 - Aktywa trwałe" … "9 - Konta pozabilansowe"; "?" outside 0-9.
+QString KrAccountGroupCaption(int AGroup);
 bool AccountIsUnder(const QString& ANumber, const QString& AParent);
 
 // ---- Records ----

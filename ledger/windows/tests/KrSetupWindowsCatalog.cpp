@@ -4,6 +4,7 @@
 #include "db/uCompanyRepository.h"
 #include "ledger/windows/tests/KrWindowsFixture.h"
 #include "ledger/windows/uKrJournalsForm.h"
+#include "ledger/windows/uKrLinkAccountPickForm.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
 namespace {
@@ -33,5 +34,20 @@ ARDENO_APP_WINDOW(KrJournalForm, [] {
     TKrJournal j;
     InitKrJournal(j, base->CompanyId, kjkSales);
     auto form = std::make_unique<TfrmKrJournal>(nullptr, &base->Journal, base->Company, j, base->Access.UserName, true);
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(KrAccountPickForm, [] {
+    auto base = std::make_shared<TKrSetupCatalogBase>();
+    TKrYear y;
+    InitKrYear(y, base->CompanyId, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    base->Repo.CreateYear(y, QStringLiteral("test"));
+    for (const char* number : {"201", "201-01"}) {
+        TKrAccount a;
+        InitKrAccount(a, 0, y.Id);
+        a.Number = QString::fromLatin1(number);
+        a.Name = QStringLiteral("Rozrachunki z odbiorcami krajowymi i zagranicznymi ") + a.Number;
+        base->Repo.SaveAccount(a, QStringLiteral("test"));
+    }
+    auto form = std::make_unique<TfrmKrAccountPick>(nullptr, base->Repo.GetAccounts(y.Id), y, QStringLiteral("201-01"));
     return AppWindowSample(std::move(form), base);
 });
