@@ -10,22 +10,6 @@
 
 namespace {
 
-QString KrFvText(const TDbQuery& AQuery, const QString& AName)
-{
-    const TDbField& f = AQuery.FieldByName(AName);
-    return f.IsNull() ? QString() : f.AsString();
-}
-
-double KrFvRate(const TDbQuery& AQuery, const QString& AName)
-{
-    const TDbField& f = AQuery.FieldByName(AName);
-    if (f.IsNull())
-        return 0;
-    if (f.Value().typeId() == QMetaType::QString)
-        return StrToFloat(f.Value().toString().trimmed(), TFormatSettings::Invariant());
-    return f.AsFloat();
-}
-
 QString KrFvIsoDate(TDateTime AValue) { return FormatDateTime(QStringLiteral("yyyy-mm-dd"), AValue); }
 
 // An entry on a valued account; on a currency account it carries the currency and the rate, not an amount in it.
@@ -165,7 +149,7 @@ bool TKrFxValuationRepository::Find(qint32 AYearId, TKrFxValuation& AValuation)
     AValuation.ValuationDate = DateOf(KrFieldAsDateTime(*q, QStringLiteral("data_wyceny")));
     AValuation.DocumentId = KrFieldAsInteger(*q, QStringLiteral("id_kr_dokument"));
     AValuation.ReversalDocumentId = KrFieldAsInteger(*q, QStringLiteral("id_kr_dokument_odwrocenia"));
-    AValuation.CreatedBy = KrFvText(*q, QStringLiteral("utworzyl"));
+    AValuation.CreatedBy = KrFieldAsText(*q, QStringLiteral("utworzyl"));
     AValuation.CreatedAt = KrFieldAsDateTime(*q, QStringLiteral("data_utworzenia"));
     q->Close();
     // A document the user deleted from the buffer reads as none; the row stays as it is.
@@ -190,18 +174,18 @@ TKrFxValuationLines TKrFxValuationRepository::LoadLines(qint32 AValuationId)
         l.Kind = KrFxValuationKindFromDb(KrFieldAsInteger(*q, QStringLiteral("rodzaj")));
         l.SettlementId = KrFieldAsInteger(*q, QStringLiteral("id_kr_rozrachunek"));
         l.AccountId = KrFieldAsInteger(*q, QStringLiteral("id_kr_konto"));
-        l.AccountNumber = KrFvText(*q, QStringLiteral("numer_konta"));
-        l.AccountName = KrFvText(*q, QStringLiteral("nazwa_konta"));
-        l.DocumentNumber = KrFvText(*q, QStringLiteral("numer_dokumentu"));
+        l.AccountNumber = KrFieldAsText(*q, QStringLiteral("numer_konta"));
+        l.AccountName = KrFieldAsText(*q, QStringLiteral("nazwa_konta"));
+        l.DocumentNumber = KrFieldAsText(*q, QStringLiteral("numer_dokumentu"));
         l.ContractorId = KrFieldAsInteger(*q, QStringLiteral("id_kontrahent"));
         l.Side = KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona")));
-        l.CurrencyCode = KrFvText(*q, QStringLiteral("waluta"));
+        l.CurrencyCode = KrFieldAsText(*q, QStringLiteral("waluta"));
         l.CurrencyAmount = KrFieldAsCurrency(*q, QStringLiteral("kwota_waluta"));
         l.BookValue = KrFieldAsCurrency(*q, QStringLiteral("wartosc_ksiegowa"));
-        l.Rate = KrFvRate(*q, QStringLiteral("kurs"));
+        l.Rate = KrFieldAsRate(*q, QStringLiteral("kurs"));
         const TDateTime rateDate = KrFieldAsDateTime(*q, QStringLiteral("data_kursu"));
         l.RateDate = rateDate == 0 ? 0 : DateOf(rateDate);
-        l.RateTable = KrFvText(*q, QStringLiteral("tabela"));
+        l.RateTable = KrFieldAsText(*q, QStringLiteral("tabela"));
         l.ValuedAmount = KrFieldAsCurrency(*q, QStringLiteral("wartosc_wyceny"));
         lines.append(l);
     }
@@ -231,7 +215,7 @@ void TKrFxValuationRepository::SaveLines(qint32 AValuationId, const TKrFxValuati
         SetParamText(*q, QStringLiteral("waluta"), l.CurrencyCode);
         SetParamCurrency(*q, QStringLiteral("kwota_waluta"), l.CurrencyAmount);
         SetParamCurrency(*q, QStringLiteral("wartosc_ksiegowa"), l.BookValue);
-        SetParamFloat(*q, QStringLiteral("kurs"), std::round(l.Rate * 1e8) / 1e8);
+        SetParamFloat(*q, QStringLiteral("kurs"), KrRoundRate(l.Rate));
         SetParamDate(*q, QStringLiteral("data_kursu"), l.RateDate);
         SetParamText(*q, QStringLiteral("tabela"), l.RateTable.left(50));
         SetParamCurrency(*q, QStringLiteral("wartosc_wyceny"), l.ValuedAmount);

@@ -29,26 +29,7 @@ QList<TKrJournalRepository::THandlerItem>& KrJApproveHandlerList()
     return list;
 }
 
-QString KrJText(const TDbQuery& AQuery, const QString& AName)
-{
-    const TDbField& f = AQuery.FieldByName(AName);
-    return f.IsNull() ? QString() : f.AsString();
-}
-
 TDateTime KrJDay(const TDbQuery& AQuery, const QString& AName) { return DateOf(KrFieldAsDateTime(AQuery, AName)); }
-
-// An exchange rate: NULL is 0; text, as some drivers hand DECIMAL over, is read with a decimal point.
-double KrJRate(const TDbQuery& AQuery, const QString& AName)
-{
-    const TDbField& f = AQuery.FieldByName(AName);
-    if (f.IsNull())
-        return 0;
-    if (f.Value().typeId() == QMetaType::QString)
-        return StrToFloat(f.Value().toString().trimmed(), TFormatSettings::Invariant());
-    return f.AsFloat();
-}
-
-double KrJRound8(double AValue) { return std::round(AValue * 1e8) / 1e8; }
 
 QString KrJAmountText(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
 
@@ -305,10 +286,10 @@ TKrJournal TKrJournalRepository::ReadJournal(const TDbQuery& Q) const
     TKrJournal j;
     j.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
     j.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
-    j.Code = KrJText(Q, QStringLiteral("kod"));
-    j.Name = KrJText(Q, QStringLiteral("nazwa"));
+    j.Code = KrFieldAsText(Q, QStringLiteral("kod"));
+    j.Name = KrFieldAsText(Q, QStringLiteral("nazwa"));
     j.Kind = KrJournalKindFromDb(KrFieldAsInteger(Q, QStringLiteral("rodzaj")));
-    j.NumberPattern = KrJText(Q, QStringLiteral("wzor_numeru"));
+    j.NumberPattern = KrFieldAsText(Q, QStringLiteral("wzor_numeru"));
     j.Active = KrFieldAsInteger(Q, QStringLiteral("aktywny")) == 1;
     j.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
     return j;
@@ -539,7 +520,7 @@ void KrJBindHeader(TDbQuery& Q, const TKrDocument& D)
     SetParamIntOrNull(Q, QStringLiteral("id_kontrahent"), D.ContractorId);
     SetParamText(Q, QStringLiteral("opis"), D.Description);
     SetParamText(Q, QStringLiteral("waluta"), D.CurrencyCode);
-    SetParamFloat(Q, QStringLiteral("kurs"), KrJRound8(D.Rate), true);
+    SetParamFloat(Q, QStringLiteral("kurs"), KrRoundRate(D.Rate), true);
     SetParamInt(Q, QStringLiteral("zrodlo"), KrSourceKindToDb(D.Source));
     SetParamIntOrNull(Q, QStringLiteral("id_zrodla"), D.SourceId);
     SetParamText(Q, QStringLiteral("skrot_zrodla"), D.SourceHash);
@@ -582,27 +563,27 @@ TKrDocument TKrJournalRepository::ReadDocumentHeader(const TDbQuery& Q) const
     d.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
     d.PeriodId = KrFieldAsInteger(Q, QStringLiteral("id_kr_okres"));
     d.JournalId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dziennik"));
-    d.JournalCode = KrJText(Q, QStringLiteral("kod_dziennika"));
+    d.JournalCode = KrFieldAsText(Q, QStringLiteral("kod_dziennika"));
     d.NumberInJournal = KrFieldAsInteger(Q, QStringLiteral("numer_w_dzienniku"));
-    d.Number = KrJText(Q, QStringLiteral("numer"));
+    d.Number = KrFieldAsText(Q, QStringLiteral("numer"));
     d.JournalLp = KrFieldAsInteger(Q, QStringLiteral("lp_dziennika"));
-    d.DocumentKind = KrJText(Q, QStringLiteral("rodzaj_dowodu"));
-    d.DocumentNumber = KrJText(Q, QStringLiteral("numer_dowodu"));
+    d.DocumentKind = KrFieldAsText(Q, QStringLiteral("rodzaj_dowodu"));
+    d.DocumentNumber = KrFieldAsText(Q, QStringLiteral("numer_dowodu"));
     d.OperationDate = KrJDay(Q, QStringLiteral("data_operacji"));
     d.DocumentDate = KrJDay(Q, QStringLiteral("data_dowodu"));
     d.PostingDate = KrJDay(Q, QStringLiteral("data_ksiegowania"));
     d.DueDate = KrJDay(Q, QStringLiteral("termin"));
     d.ContractorId = KrFieldAsInteger(Q, QStringLiteral("id_kontrahent"));
-    d.Description = KrJText(Q, QStringLiteral("opis"));
-    d.CurrencyCode = KrJText(Q, QStringLiteral("waluta"));
-    d.Rate = KrJRate(Q, QStringLiteral("kurs"));
+    d.Description = KrFieldAsText(Q, QStringLiteral("opis"));
+    d.CurrencyCode = KrFieldAsText(Q, QStringLiteral("waluta"));
+    d.Rate = KrFieldAsRate(Q, QStringLiteral("kurs"));
     d.Source = KrSourceKindFromDb(KrFieldAsInteger(Q, QStringLiteral("zrodlo")));
     d.SourceId = KrFieldAsInteger(Q, QStringLiteral("id_zrodla"));
-    d.SourceHash = KrJText(Q, QStringLiteral("skrot_zrodla"));
+    d.SourceHash = KrFieldAsText(Q, QStringLiteral("skrot_zrodla"));
     d.State = KrDocumentStateFromDb(KrFieldAsInteger(Q, QStringLiteral("stan")));
-    d.CreatedBy = KrJText(Q, QStringLiteral("utworzyl"));
+    d.CreatedBy = KrFieldAsText(Q, QStringLiteral("utworzyl"));
     d.CreatedAt = KrFieldAsDateTime(Q, QStringLiteral("data_utworzenia"));
-    d.ApprovedBy = KrJText(Q, QStringLiteral("zatwierdzil"));
+    d.ApprovedBy = KrFieldAsText(Q, QStringLiteral("zatwierdzil"));
     d.ApprovedAt = KrFieldAsDateTime(Q, QStringLiteral("data_zatwierdzenia"));
     d.CorrectedDocumentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokument_korygowany"));
     d.Edited = KrFieldAsInteger(Q, QStringLiteral("edytowany")) == 1;
@@ -617,14 +598,14 @@ TKrEntry TKrJournalRepository::ReadEntry(const TDbQuery& Q) const
     e.DocumentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokument"));
     e.Lp = KrFieldAsInteger(Q, QStringLiteral("lp"));
     e.AccountId = KrFieldAsInteger(Q, QStringLiteral("id_kr_konto"));
-    e.AccountNumber = KrJText(Q, QStringLiteral("numer_konta"));
+    e.AccountNumber = KrFieldAsText(Q, QStringLiteral("numer_konta"));
     e.Side = KrSideFromDb(KrFieldAsInteger(Q, QStringLiteral("strona")));
     e.Amount = KrFieldAsCurrency(Q, QStringLiteral("kwota"));
-    e.CurrencyCode = KrJText(Q, QStringLiteral("waluta"));
+    e.CurrencyCode = KrFieldAsText(Q, QStringLiteral("waluta"));
     e.CurrencyAmount = KrFieldAsCurrency(Q, QStringLiteral("kwota_waluta"));
-    e.Rate = KrJRate(Q, QStringLiteral("kurs"));
+    e.Rate = KrFieldAsRate(Q, QStringLiteral("kurs"));
     e.RateDate = KrJDay(Q, QStringLiteral("data_kursu"));
-    e.Description = KrJText(Q, QStringLiteral("opis"));
+    e.Description = KrFieldAsText(Q, QStringLiteral("opis"));
     e.SettlementId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozrachunek"));
     e.ProjectId = KrFieldAsInteger(Q, QStringLiteral("id_projekt"));
     return e;
@@ -669,7 +650,7 @@ QString TKrJournalRepository::DocumentNumber(qint32 AId)
     auto q = FCore->NewQuery(QStringLiteral("SELECT numer FROM kr_dokument WHERE id = :id"));
     SetParamInt(*q, QStringLiteral("id"), AId);
     q->Open();
-    return q->Eof() ? QString() : KrJText(*q, QStringLiteral("numer"));
+    return q->Eof() ? QString() : KrFieldAsText(*q, QStringLiteral("numer"));
 }
 
 QString TKrJournalRepository::DocumentLabel(qint32 AId)
@@ -786,8 +767,8 @@ void TKrJournalRepository::CheckEditLock(qint32 ADocumentId, const QString& ALab
         const auto dash = [](const QString& AText) { return AText.trimmed().isEmpty() ? QStringLiteral("-") : AText; };
         throw EKrError(Format(QStringLiteral("Dokument %s jest edytowany przez %s (stanowisko %s, zmiana %s) - zapis jest możliwy "
                                              "po zapisaniu albo odrzuceniu tej edycji."),
-                              ALabel, dash(KrJText(*q, QStringLiteral("uzytkownik"))),
-                              dash(KrJText(*q, QStringLiteral("stanowisko"))),
+                              ALabel, dash(KrFieldAsText(*q, QStringLiteral("uzytkownik"))),
+                              dash(KrFieldAsText(*q, QStringLiteral("stanowisko"))),
                               DateTimeToText(KrFieldAsDateTime(*q, QStringLiteral("zmieniono")))));
     }
 }
@@ -908,7 +889,7 @@ void TKrJournalRepository::InsertEntries(const TKrDocument& ADocument, qint32 AH
         SetParamCurrency(q, QStringLiteral("kwota"), e.Amount);
         SetParamText(q, QStringLiteral("waluta"), e.CurrencyCode);
         SetParamCurrency(q, QStringLiteral("kwota_waluta"), e.CurrencyAmount);
-        SetParamFloat(q, QStringLiteral("kurs"), KrJRound8(e.Rate), true);
+        SetParamFloat(q, QStringLiteral("kurs"), KrRoundRate(e.Rate), true);
         SetParamDate(q, QStringLiteral("data_kursu"), DateOf(e.RateDate));
         SetParamText(q, QStringLiteral("opis"), e.Description);
         SetParamIntOrNull(q, QStringLiteral("id_kr_rozrachunek"), e.SettlementId);
@@ -1269,7 +1250,7 @@ bool TKrJournalRepository::IsEdited(qint32 ADocumentId, QString& AUser)
     q->Open();
     if (q->Eof())
         return false;
-    AUser = KrJText(*q, QStringLiteral("uzytkownik"));
+    AUser = KrFieldAsText(*q, QStringLiteral("uzytkownik"));
     return true;
 }
 
@@ -1600,8 +1581,8 @@ TKrPeriodHistories TKrJournalRepository::GetPeriodHistory(qint32 AYearId)
         h.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer"));
         h.PeriodDateFrom = KrJDay(*q, QStringLiteral("data_od"));
         h.Action = KrPeriodActionFromDb(KrFieldAsInteger(*q, QStringLiteral("akcja")));
-        h.Reason = KrJText(*q, QStringLiteral("powod"));
-        h.UserName = KrJText(*q, QStringLiteral("uzytkownik"));
+        h.Reason = KrFieldAsText(*q, QStringLiteral("powod"));
+        h.UserName = KrFieldAsText(*q, QStringLiteral("uzytkownik"));
         h.ChangedAt = KrFieldAsDateTime(*q, QStringLiteral("data"));
         list.append(h);
     }
@@ -1803,28 +1784,28 @@ TKrJournalReport TKrJournalRepository::GetJournalReport(qint32 AYearId, int APer
         } else {
             l.DocumentId = id;
             l.JournalLp = KrFieldAsInteger(*q, QStringLiteral("lp_dziennika"));
-            l.Number = KrJText(*q, QStringLiteral("numer_dokumentu"));
-            l.JournalCode = KrJText(*q, QStringLiteral("kod"));
+            l.Number = KrFieldAsText(*q, QStringLiteral("numer_dokumentu"));
+            l.JournalCode = KrFieldAsText(*q, QStringLiteral("kod"));
             l.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer_okresu"));
             l.PostingDate = KrJDay(*q, QStringLiteral("data_ksiegowania"));
             l.OperationDate = KrJDay(*q, QStringLiteral("data_operacji"));
-            l.DocumentKind = KrJText(*q, QStringLiteral("rodzaj_dowodu"));
-            l.DocumentNumber = KrJText(*q, QStringLiteral("numer_dowodu"));
-            l.DocumentDescription = KrJText(*q, QStringLiteral("opis_dokumentu"));
+            l.DocumentKind = KrFieldAsText(*q, QStringLiteral("rodzaj_dowodu"));
+            l.DocumentNumber = KrFieldAsText(*q, QStringLiteral("numer_dowodu"));
+            l.DocumentDescription = KrFieldAsText(*q, QStringLiteral("opis_dokumentu"));
         }
         l.EntryLp = KrFieldAsInteger(*q, QStringLiteral("lp"));
         // Account numbers and names repeat over the whole printout: one copy of each.
-        const QString number = KrJText(*q, QStringLiteral("numer_konta"));
+        const QString number = KrFieldAsText(*q, QStringLiteral("numer_konta"));
         auto account = accounts.constFind(number);
         if (account == accounts.constEnd())
-            account = accounts.insert(number, {number, KrJText(*q, QStringLiteral("nazwa_konta"))});
+            account = accounts.insert(number, {number, KrFieldAsText(*q, QStringLiteral("nazwa_konta"))});
         l.AccountNumber = account->first;
         l.AccountName = account->second;
         l.Side = KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona")));
         l.Amount = KrFieldAsCurrency(*q, QStringLiteral("kwota"));
-        l.CurrencyCode = KrJText(*q, QStringLiteral("waluta"));
+        l.CurrencyCode = KrFieldAsText(*q, QStringLiteral("waluta"));
         l.CurrencyAmount = KrFieldAsCurrency(*q, QStringLiteral("kwota_waluta"));
-        l.Description = KrJText(*q, QStringLiteral("opis"));
+        l.Description = KrFieldAsText(*q, QStringLiteral("opis"));
         if (l.Side == ksDebit) {
             runningDebit += l.Amount;
             documentTotal += l.Amount;
@@ -1890,14 +1871,14 @@ TKrLedger TKrJournalRepository::GetLedger(qint32 AAccountId, int APeriodFrom, in
         l.PostingDate = KrJDay(*q, QStringLiteral("data_ksiegowania"));
         l.OperationDate = KrJDay(*q, QStringLiteral("data_operacji"));
         l.JournalLp = KrFieldAsInteger(*q, QStringLiteral("lp_dziennika"));
-        l.Number = KrJText(*q, QStringLiteral("numer_dokumentu"));
-        l.DocumentKind = KrJText(*q, QStringLiteral("rodzaj_dowodu"));
-        l.DocumentNumber = KrJText(*q, QStringLiteral("numer_dowodu"));
-        l.Description = KrJText(*q, QStringLiteral("opis"));
+        l.Number = KrFieldAsText(*q, QStringLiteral("numer_dokumentu"));
+        l.DocumentKind = KrFieldAsText(*q, QStringLiteral("rodzaj_dowodu"));
+        l.DocumentNumber = KrFieldAsText(*q, QStringLiteral("numer_dowodu"));
+        l.Description = KrFieldAsText(*q, QStringLiteral("opis"));
         if (l.Description.isEmpty())
-            l.Description = KrJText(*q, QStringLiteral("opis_dokumentu"));
+            l.Description = KrFieldAsText(*q, QStringLiteral("opis_dokumentu"));
         l.AccountId = KrFieldAsInteger(*q, QStringLiteral("id_kr_konto"));
-        l.AccountNumber = KrJText(*q, QStringLiteral("numer_konta"));
+        l.AccountNumber = KrFieldAsText(*q, QStringLiteral("numer_konta"));
         const Currency amount = KrFieldAsCurrency(*q, QStringLiteral("kwota"));
         if (KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona"))) == ksDebit)
             l.Debit = amount;
@@ -1905,7 +1886,7 @@ TKrLedger TKrJournalRepository::GetLedger(qint32 AAccountId, int APeriodFrom, in
             l.Credit = amount;
         balance += l.Debit - l.Credit;
         l.Balance = balance;
-        l.CurrencyCode = KrJText(*q, QStringLiteral("waluta"));
+        l.CurrencyCode = KrFieldAsText(*q, QStringLiteral("waluta"));
         l.CurrencyAmount = KrFieldAsCurrency(*q, QStringLiteral("kwota_waluta"));
         l.State = KrDocumentStateFromDb(KrFieldAsInteger(*q, QStringLiteral("stan")));
         r.TotalDebit += l.Debit;

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <cmath>
 
 namespace {
 
@@ -197,6 +198,24 @@ qint32 TKrRepository::ExecuteInsert(TDbQuery& AQuery) const
 
 TDateTime TKrRepository::CurrentTime() const { return FClock ? FClock() : Now(); }
 
+QString KrFieldAsText(const TDbQuery& AQuery, const QString& AFieldName)
+{
+    const TDbField& f = AQuery.FieldByName(AFieldName);
+    return f.IsNull() ? QString() : f.AsString();
+}
+
+double KrFieldAsRate(const TDbQuery& AQuery, const QString& AFieldName)
+{
+    const TDbField& f = AQuery.FieldByName(AFieldName);
+    if (f.IsNull())
+        return 0;
+    if (f.Value().typeId() == QMetaType::QString)
+        return StrToFloat(f.Value().toString().trimmed(), TFormatSettings::Invariant());
+    return f.AsFloat();
+}
+
+double KrRoundRate(double AValue) { return std::round(AValue * 1e8) / 1e8; }
+
 Currency KrFieldAsCurrency(const TDbQuery& AQuery, const QString& AFieldName)
 {
     const TDbField& f = AQuery.FieldByName(AFieldName);
@@ -334,12 +353,6 @@ namespace {
 
 const QString KrCompanyDataConflictText = QString::fromUtf8(
     "Dane spółki zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
-
-QString KrFieldAsText(const TDbQuery& AQuery, const QString& AFieldName)
-{
-    const TDbField& f = AQuery.FieldByName(AFieldName);
-    return f.IsNull() ? QString() : f.AsString();
-}
 
 } // namespace
 

@@ -160,6 +160,12 @@ Currency KrFieldAsCurrency(const TDbQuery& AQuery, const QString& AFieldName);
 qint32 KrFieldAsInteger(const TDbQuery& AQuery, const QString& AFieldName);
 TDateTime KrFieldAsDateTime(const TDbQuery& AQuery, const QString& AFieldName);
 inline int KrBoolToInt(bool AValue) { return AValue ? 1 : 0; }
+// NULL gives an empty text.
+QString KrFieldAsText(const TDbQuery& AQuery, const QString& AFieldName);
+// An exchange rate: NULL is 0; text, as some drivers hand DECIMAL over, is read with a decimal point.
+double KrFieldAsRate(const TDbQuery& AQuery, const QString& AFieldName);
+// Rates are stored with eight decimal places.
+double KrRoundRate(double AValue);
 
 // DDL pieces of the ledger tables. One column: "name type NOT NULL, ", "name type DEFAULT v NOT NULL, " or
 // "name type, ". A table: the identity id, the columns, with AAudit the five audit columns ending in wersja,

@@ -12,27 +12,6 @@ namespace {
 
 TDateTime KrSDay(TDateTime AValue) { return AValue == 0 ? 0 : DateOf(AValue); }
 
-double KrSRate(const TDbQuery& AQuery, const QString& AName)
-{
-    const TDbField& f = AQuery.FieldByName(AName);
-    if (f.IsNull())
-        return 0;
-    if (f.Value().typeId() == QMetaType::QString)
-        return StrToFloat(f.Value().toString().trimmed(), TFormatSettings::Invariant());
-    return f.AsFloat();
-}
-
-void KrSSetRate(TDbQuery& AQuery, const QString& AName, double ARate)
-{
-    SetParamFloat(AQuery, AName, std::round(ARate * 1e8) / 1e8, true);
-}
-
-QString KrSText(const TDbQuery& AQuery, const QString& AName)
-{
-    const TDbField& f = AQuery.FieldByName(AName);
-    return f.IsNull() ? QString() : f.AsString();
-}
-
 QString KrSAmountText(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
 
 bool KrSSameCurrency(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
@@ -106,8 +85,8 @@ TKrSettlementSettings TKrSettlementRepository::GetSettings(qint32 ACompanyId)
     q->Open();
     if (!q->Eof()) {
         s.Id = KrFieldAsInteger(*q, QStringLiteral("id"));
-        s.FxGainAccount = KrSText(*q, QStringLiteral("konto_roznic_dodatnich"));
-        s.FxLossAccount = KrSText(*q, QStringLiteral("konto_roznic_ujemnych"));
+        s.FxGainAccount = KrFieldAsText(*q, QStringLiteral("konto_roznic_dodatnich"));
+        s.FxLossAccount = KrFieldAsText(*q, QStringLiteral("konto_roznic_ujemnych"));
         s.Version = KrFieldAsInteger(*q, QStringLiteral("wersja"));
     }
     return s;
@@ -178,21 +157,21 @@ TKrSettlement TKrSettlementRepository::ReadSettlement(const TDbQuery& Q) const
     s.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
     s.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
     s.AccountId = KrFieldAsInteger(Q, QStringLiteral("id_kr_konto"));
-    s.AccountNumber = KrSText(Q, QStringLiteral("numer_konta"));
-    s.AccountName = KrSText(Q, QStringLiteral("nazwa_konta"));
+    s.AccountNumber = KrFieldAsText(Q, QStringLiteral("numer_konta"));
+    s.AccountName = KrFieldAsText(Q, QStringLiteral("nazwa_konta"));
     s.ContractorId = KrFieldAsInteger(Q, QStringLiteral("id_kontrahent"));
     s.EntryId = KrFieldAsInteger(Q, QStringLiteral("id_kr_zapis"));
     s.DocumentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokument"));
-    s.DocumentNumber = KrSText(Q, QStringLiteral("numer_dokumentu"));
+    s.DocumentNumber = KrFieldAsText(Q, QStringLiteral("numer_dokumentu"));
     s.DocumentDate = KrSDay(KrFieldAsDateTime(Q, QStringLiteral("data_dokumentu")));
     s.PostingDate = KrSDay(KrFieldAsDateTime(Q, QStringLiteral("data_ksiegowania")));
     s.DueDate = KrSDay(KrFieldAsDateTime(Q, QStringLiteral("termin")));
     s.Side = KrSideFromDb(KrFieldAsInteger(Q, QStringLiteral("strona")));
     s.Amount = KrFieldAsCurrency(Q, QStringLiteral("kwota"));
-    s.CurrencyCode = KrSText(Q, QStringLiteral("waluta"));
+    s.CurrencyCode = KrFieldAsText(Q, QStringLiteral("waluta"));
     s.CurrencyAmount = KrFieldAsCurrency(Q, QStringLiteral("kwota_waluta"));
-    s.Rate = KrSRate(Q, QStringLiteral("kurs"));
-    s.Description = KrSText(Q, QStringLiteral("opis"));
+    s.Rate = KrFieldAsRate(Q, QStringLiteral("kurs"));
+    s.Description = KrFieldAsText(Q, QStringLiteral("opis"));
     s.SettledAmount = RoundAmount(KrFieldAsCurrency(Q, QStringLiteral("rozliczono")));
     s.SettledCurrencyAmount = RoundAmount(KrFieldAsCurrency(Q, QStringLiteral("rozliczono_waluta")));
     s.PreviousId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozrachunek_poprzedni"));
@@ -207,7 +186,7 @@ TKrClearing TKrSettlementRepository::ReadClearing(const TDbQuery& Q) const
     c.SettlementId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozrachunek"));
     c.EntryId = KrFieldAsInteger(Q, QStringLiteral("id_kr_zapis"));
     c.DocumentId = KrFieldAsInteger(Q, QStringLiteral("id_dokumentu"));
-    c.DocumentNumber = KrSText(Q, QStringLiteral("numer_dokumentu"));
+    c.DocumentNumber = KrFieldAsText(Q, QStringLiteral("numer_dokumentu"));
     c.CounterSettlementId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozrachunek_przeciwny"));
     c.PairId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozliczenie_para"));
     c.Amount = KrFieldAsCurrency(Q, QStringLiteral("kwota"));
@@ -215,7 +194,7 @@ TKrClearing TKrSettlementRepository::ReadClearing(const TDbQuery& Q) const
     c.ClearingDate = KrSDay(KrFieldAsDateTime(Q, QStringLiteral("data")));
     c.FxDocumentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokument_roznicy"));
     c.Valuation = KrFieldAsInteger(Q, QStringLiteral("wycena")) == 1;
-    c.CreatedBy = KrSText(Q, QStringLiteral("utworzyl"));
+    c.CreatedBy = KrFieldAsText(Q, QStringLiteral("utworzyl"));
     c.CreatedAt = KrFieldAsDateTime(Q, QStringLiteral("data_utworzenia"));
     return c;
 }
@@ -482,8 +461,10 @@ QString TKrSettlementRepository::CheckDocument(const TKrDocument& ADocument)
             return Format(QStringLiteral("Zapis %d: rozrachunek %s należy do innego roku obrotowego - rozrachunki roku "
                                          "poprzedniego przenosi bilans otwarcia."),
                           e.Lp, s.DocumentNumber);
-        if (!docYearRead)
-            docYearRead = FJournals->Core().FindYear(ADocument.YearId, docYear) || true;
+        if (!docYearRead) {
+            FJournals->Core().FindYear(ADocument.YearId, docYear); // a missing year leaves Id 0, refused below
+            docYearRead = true;
+        }
         if (docYear.Id == 0 || docYear.PreviousYearId != s.YearId)
             return Format(QStringLiteral("Zapis %d: rozrachunek %s nie należy do roku poprzedzającego rok bilansu otwarcia."),
                           e.Lp, s.DocumentNumber);
@@ -643,7 +624,7 @@ qint32 TKrSettlementRepository::InsertSettlement(const TKrDocument& D, const TKr
     const bool isCurrency = E.IsCurrency();
     SetParamText(*q, QStringLiteral("waluta"), isCurrency ? E.CurrencyCode : QString());
     SetParamCurrency(*q, QStringLiteral("kwota_waluta"), isCurrency ? E.CurrencyAmount.Abs() : Currency());
-    KrSSetRate(*q, QStringLiteral("kurs"), isCurrency ? E.Rate : 0);
+    SetParamFloat(*q, QStringLiteral("kurs"), KrRoundRate(isCurrency ? E.Rate : 0), true);
     const QString description = APrevious ? APrevious->Description : (E.Description.isEmpty() ? D.Description : E.Description);
     SetParamText(*q, QStringLiteral("opis"), description.left(500));
     if (APrevious)

@@ -648,3 +648,41 @@ TEST_F(KrSettlementTest, ValuationIsStoredBookedAndReversedInTheNextYear)
                     .startsWith(QStringLiteral("Wycena roku 2025 została odwrócona w następnym roku")));
     EXPECT_EQ(valuations.GetTaxReport(next.Id).Rows.value(0).Kind, kfkReversal);
 }
+
+TEST_F(KrSettlementTest, ItemsOfThePreviousYearAreCarriedOnlyByTheOpeningBalance)
+{
+    const TKrSettlement item = OpenedBy(Post(EncodeDate(2025, 12, 1), {{ksDebit, "201-01", "300"}, {ksCredit, "700", "300"}}, "FV/12"));
+    const TKrYear next = AddYear(Company, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
+    Repo.CopyAccounts(Year.Id, next.Id, QStringLiteral("test"));
+    auto opening = [&](const char* AAccount, TKrSourceKind ASource) {
+        TKrDocument d;
+        InitKrDocument(d, Company, next.Id);
+        d.Source = ASource;
+        d.PostingDate = EncodeDate(2026, 1, 1);
+        d.JournalCode = ASource == kskOpeningBalance ? QStringLiteral("BO") : QStringLiteral("PK");
+        d.AddEntry(ksDebit, 0, Cur("300"), {});
+        d.Entries[0].AccountNumber = QString::fromLatin1(AAccount);
+        d.Entries[0].SettlementId = item.Id;
+        d.AddEntry(ksCredit, 0, Cur("300"), {});
+        d.Entries[1].AccountNumber = QStringLiteral("700");
+        return d;
+    };
+    TKrDocument d = opening("201-01", kskManual);
+    EXPECT_EQ(KrErrorOf([&] { Journal.Save(d, QStringLiteral("anna")); }),
+              QStringLiteral("Zapis 1: rozrachunek FV/12 należy do innego roku obrotowego - rozrachunki roku poprzedniego przenosi bilans otwarcia."));
+    d = opening("201-02", kskOpeningBalance);
+    EXPECT_EQ(KrErrorOf([&] { Journal.Save(d, QStringLiteral("anna")); }),
+              QStringLiteral("Zapis 1: rozrachunek FV/12 jest na koncie 201-01 - przenosi go zapis na koncie o tym samym numerze."));
+    d = opening("201-01", kskOpeningBalance);
+    Journal.Save(d, QStringLiteral("anna"));
+    Journal.Approve(d.Id, QStringLiteral("szef"));
+    TKrSettlement carried;
+    ASSERT_TRUE(Settlements.FindCarried(item.Id, carried));
+    EXPECT_EQ(carried.DocumentNumber, QStringLiteral("FV/12"));
+    EXPECT_EQ(carried.YearId, next.Id);
+    EXPECT_TRUE(Settlements.GetSettlement(item.Id).IsOpen()); // the item stays open in its own year
+    TKrDocument again = opening("201-01", kskOpeningBalance);
+    EXPECT_EQ(KrErrorOf([&] { Journal.Save(again, QStringLiteral("anna")); }),
+              QStringLiteral("Zapis 1: rozrachunek FV/12 został już przeniesiony do roku (dokument %1).").arg(Journal.DocumentNumber(d.Id)));
+    EXPECT_FALSE(Settlements.FindCarried(carried.Id, carried));
+}
