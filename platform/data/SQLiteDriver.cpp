@@ -433,6 +433,14 @@ private:
     int FColumnsGeneration = -1;
     QString FTargetTable;              // table written by an INSERT/UPDATE, for the scale of amounts
     bool FChangesSchema = false;
+    QString FKey;                      // the text as given: what the driver keeps the prepared statement under
+};
+
+// A prepared statement of a finished query, kept for the next query of the same text.
+struct TSQLiteCachedStatement {
+    QString Sql;
+    TSQLitePart Part;
+    QString TargetTable;
 };
 
 class TSQLiteDriver : public IDbDriver {
@@ -475,8 +483,16 @@ public:
     }
     // Changes whenever this connection changed the schema; what was read of it is read again.
     int SchemaGeneration() const { return FSchemaGeneration; }
+    // Repositories build a new query for every call: preparing the same text again and again would
+    // cost more than running it. The statement returns here reset, its bindings cleared.
+    bool TakeCached(const QString& ASql, TSQLiteCachedStatement& AEntry);
+    void GiveBack(TSQLiteCachedStatement&& AEntry);
 
 private:
+    void ClearCache();
+
+    static constexpr size_t kCacheSize = 64;
+    std::vector<TSQLiteCachedStatement> FCache; // the most recently given back last
     sqlite3* FDb = nullptr;
     std::map<QString, QHash<QString, int>> FScales;
     int FSchemaGeneration = 0;
@@ -560,8 +576,43 @@ void TSQLiteDriver::Open(TDbConnection& AConnection)
     }
 }
 
+bool TSQLiteDriver::TakeCached(const QString& ASql, TSQLiteCachedStatement& AEntry)
+{
+    for (auto it = FCache.rbegin(); it != FCache.rend(); ++it)
+        if (it->Sql.size() == ASql.size() && it->Sql == ASql) {
+            AEntry = std::move(*it);
+            FCache.erase(std::next(it).base());
+            return true;
+        }
+    return false;
+}
+
+void TSQLiteDriver::GiveBack(TSQLiteCachedStatement&& AEntry)
+{
+    sqlite3_stmt* st = AEntry.Part.Stmt;
+    if (!FDb || sqlite3_db_handle(st) != FDb) {
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (FCache.size() >= kCacheSize) {
+        sqlite3_finalize(FCache.front().Part.Stmt);
+        FCache.erase(FCache.begin());
+    }
+    FCache.push_back(std::move(AEntry));
+}
+
+void TSQLiteDriver::ClearCache()
+{
+    for (TSQLiteCachedStatement& e : FCache)
+        sqlite3_finalize(e.Part.Stmt);
+    FCache.clear();
+}
+
 void TSQLiteDriver::Close()
 {
+    ClearCache();
     if (FDb) {
         sqlite3_close_v2(FDb);
         FDb = nullptr;
@@ -629,8 +680,14 @@ const QHash<QString, int>& TSQLiteDriver::DecimalScales(const QString& ATable)
 // ---- statements -------------------------------------------------------------------------------------
 
 TSQLiteStatement::TSQLiteStatement(TSQLiteDriver& ADriver, const QString& ASql, const TSqlParamLayout& ALayout)
-    : FDriver(ADriver), FSqlUtf8(ALayout.NumberedSql.toUtf8()), FParamNames(ALayout.Names)
+    : FDriver(ADriver), FSqlUtf8(ALayout.NumberedSql.toUtf8()), FParamNames(ALayout.Names), FKey(ASql)
 {
+    TSQLiteCachedStatement cached;
+    if (FDriver.TakeCached(FKey, cached)) {
+        FTargetTable = std::move(cached.TargetTable);
+        FParts.push_back(std::move(cached.Part));
+        return;
+    }
     const QString kw = SqlFirstKeyword(ASql);
     FChangesSchema = kw == QLatin1String("CREATE") || kw == QLatin1String("ALTER") || kw == QLatin1String("DROP");
     if (kw == QLatin1String("INSERT") || kw == QLatin1String("UPDATE") || kw == QLatin1String("REPLACE")) {
@@ -647,6 +704,11 @@ TSQLiteStatement::TSQLiteStatement(TSQLiteDriver& ADriver, const QString& ASql, 
 
 TSQLiteStatement::~TSQLiteStatement()
 {
+    // Only a text of one statement, prepared and not one that changes the schema, is worth keeping.
+    if (FParts.size() == 1 && FParts[0].Stmt && !FChangesSchema) {
+        FDriver.GiveBack(TSQLiteCachedStatement{FKey, std::move(FParts[0]), FTargetTable});
+        return;
+    }
     for (TSQLitePart& p : FParts)
         sqlite3_finalize(p.Stmt);
 }
