@@ -212,7 +212,8 @@ TEST_F(KrSchemeFormTest, NewLineRenumbersLinesWithGaps)
     TypeInto(form.AmountEdit(), QStringLiteral("VAT"));
     ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
     QList<int> orders;
-    for (const TKrSchemeLine& l : Schemes.GetSchemes(Company).at(0).Lines)
+    const TKrSchemes stored = Schemes.GetSchemes(Company); // kept: the loop reads into it
+    for (const TKrSchemeLine& l : stored.at(0).Lines)
         orders << l.Order;
     EXPECT_EQ(orders, (QList<int>{1, 2, 3}));
     EXPECT_EQ(form.Scheme().Lines.at(2).AccountPattern, QStringLiteral("221"));
