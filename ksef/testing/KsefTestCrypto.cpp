@@ -176,27 +176,27 @@ void KsefTestAddNames(X509_NAME* AName, const QString& AText)
 
 } // namespace
 
-TKsefTestKeyPair KsefTestMakeCertificate(const TKsefTestCertificateSpec& ASpec)
+TKsefTestKeyPair KsefTestMakeCertificate(const TKsefTestCertificateRequest& ARequest)
 {
-    TKeyPtr key(ASpec.Ec ? EVP_EC_gen("P-256") : EVP_RSA_gen(2048), &EVP_PKEY_free);
+    TKeyPtr key(ARequest.Ec ? EVP_EC_gen("P-256") : EVP_RSA_gen(2048), &EVP_PKEY_free);
     KsefTestCheck(key != nullptr, "keygen");
     std::unique_ptr<X509, decltype(&X509_free)> cert(X509_new(), &X509_free);
     X509_set_version(cert.get(), 2);
     BIGNUM* serial = nullptr;
-    KsefTestCheck(BN_hex2bn(&serial, ASpec.SerialHex.toLatin1().constData()) > 0, "BN_hex2bn");
+    KsefTestCheck(BN_hex2bn(&serial, ARequest.SerialHex.toLatin1().constData()) > 0, "BN_hex2bn");
     BN_to_ASN1_INTEGER(serial, X509_get_serialNumber(cert.get()));
     BN_free(serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), static_cast<long>(ASpec.ValidFromSeconds));
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), static_cast<long>(ASpec.ValidToSeconds));
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), static_cast<long>(ARequest.ValidFromSeconds));
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), static_cast<long>(ARequest.ValidToSeconds));
     X509_set_pubkey(cert.get(), key.get());
-    KsefTestAddNames(X509_get_subject_name(cert.get()), ASpec.Subject);
-    KsefTestAddNames(X509_get_issuer_name(cert.get()), ASpec.Issuer.isEmpty() ? ASpec.Subject : ASpec.Issuer);
-    if (!ASpec.KeyUsage.isEmpty()) {
-        X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, ASpec.KeyUsage.toLatin1().constData());
+    KsefTestAddNames(X509_get_subject_name(cert.get()), ARequest.Subject);
+    KsefTestAddNames(X509_get_issuer_name(cert.get()), ARequest.Issuer.isEmpty() ? ARequest.Subject : ARequest.Issuer);
+    if (!ARequest.KeyUsage.isEmpty()) {
+        X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, ARequest.KeyUsage.toLatin1().constData());
         KsefTestCheck(ext != nullptr && X509_add_ext(cert.get(), ext, -1) == 1, "key usage");
         X509_EXTENSION_free(ext);
     }
-    if (ASpec.Qualified) {
+    if (ARequest.Qualified) {
         // QCStatements: SEQUENCE { SEQUENCE { id-etsi-qcs-QcCompliance } }
         const QByteArray value = QByteArray::fromHex("300A3008060604008E460101");
         ASN1_OCTET_STRING* data = ASN1_OCTET_STRING_new();

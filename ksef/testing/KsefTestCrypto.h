@@ -26,7 +26,7 @@ QByteArray KsefTestIssueCertificate(const QByteArray& ACsrDer, const QByteArray&
 // A certificate with chosen names and extensions, for tests of certificate reading and choice. AKeyUsage is
 // OpenSSL's text of the key-usage extension ("digitalSignature,nonRepudiation"; empty: no extension);
 // AQualified adds the qualified-certificate statement of compliance. Signed with its own key.
-struct TKsefTestCertificateSpec {
+struct TKsefTestCertificateRequest {
     QString Subject = QStringLiteral("CN=Jan Testowy");  // OpenSSL's "/"-less text: "CN=...,O=..." in encoding order
     QString Issuer;                                      // empty: the subject
     QString SerialHex = QStringLiteral("1234");
@@ -36,6 +36,6 @@ struct TKsefTestCertificateSpec {
     qint64 ValidFromSeconds = -3600; // from now
     qint64 ValidToSeconds = 3600L * 24 * 365;
 };
-TKsefTestKeyPair KsefTestMakeCertificate(const TKsefTestCertificateSpec& ASpec);
+TKsefTestKeyPair KsefTestMakeCertificate(const TKsefTestCertificateRequest& ARequest);
 // A PKCS#12 file of the pair under the password.
 QByteArray KsefTestPkcs12(const TKsefTestKeyPair& APair, const QString& APassword);

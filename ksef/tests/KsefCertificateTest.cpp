@@ -12,9 +12,9 @@
 
 namespace {
 
-TKsefCertificateInfo InfoOf(const TKsefTestCertificateSpec& ASpec)
+TKsefCertificateInfo InfoOf(const TKsefTestCertificateRequest& ARequest)
 {
-    return KsefCertificateInfoFromDer(KsefTestMakeCertificate(ASpec).CertificateDer);
+    return KsefCertificateInfoFromDer(KsefTestMakeCertificate(ARequest).CertificateDer);
 }
 
 // A private personal store and registry for each test; the key password prompt is reset.
@@ -33,9 +33,9 @@ protected:
         KsefKeyPasswordPrompt = nullptr;
     }
     // Puts a certificate with its key into the store under a password; gives its description.
-    TKsefCertificateInfo Add(const TKsefTestCertificateSpec& ASpec, const QString& APassword = QStringLiteral("tajne"))
+    TKsefCertificateInfo Add(const TKsefTestCertificateRequest& ARequest, const QString& APassword = QStringLiteral("tajne"))
     {
-        const TKsefTestKeyPair pair = KsefTestMakeCertificate(ASpec);
+        const TKsefTestKeyPair pair = KsefTestMakeCertificate(ARequest);
         const QString file = Temp.FilePath(QStringLiteral("import-%1.p12").arg(++FCount));
         QFile out(file);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
@@ -43,13 +43,13 @@ protected:
         out.close();
         return ImportStoreCertificate(file, APassword);
     }
-    static TKsefTestCertificateSpec Qualified(const QString& ACommonName)
+    static TKsefTestCertificateRequest Qualified(const QString& ACommonName)
     {
-        TKsefTestCertificateSpec spec;
-        spec.Subject = QStringLiteral("CN=") + ACommonName;
-        spec.Issuer = QStringLiteral("CN=Centrum Kwalifikowane");
-        spec.Qualified = true;
-        return spec;
+        TKsefTestCertificateRequest request;
+        request.Subject = QStringLiteral("CN=") + ACommonName;
+        request.Issuer = QStringLiteral("CN=Centrum Kwalifikowane");
+        request.Qualified = true;
+        return request;
     }
 
 private:
@@ -60,14 +60,14 @@ private:
 
 TEST(KsefCertificateInfo, ReadsNamesSerialUsageAndStatements)
 {
-    TKsefTestCertificateSpec spec;
-    spec.Subject = QStringLiteral("C=PL,2.5.4.97=VATPL-526-587-76-35,serialNumber=TINPL-123-456-78-90,CN=Firma \"Alfa\"");
-    spec.Issuer = QStringLiteral("C=PL,O=Ministerstwo,CN=TEST CCK KSeF");
-    spec.SerialHex = QStringLiteral("8ABC12");
-    spec.KeyUsage = QStringLiteral("critical,nonRepudiation");
-    spec.Qualified = true;
-    spec.Ec = true;
-    const TKsefTestKeyPair pair = KsefTestMakeCertificate(spec);
+    TKsefTestCertificateRequest request;
+    request.Subject = QStringLiteral("C=PL,2.5.4.97=VATPL-526-587-76-35,serialNumber=TINPL-123-456-78-90,CN=Firma \"Alfa\"");
+    request.Issuer = QStringLiteral("C=PL,O=Ministerstwo,CN=TEST CCK KSeF");
+    request.SerialHex = QStringLiteral("8ABC12");
+    request.KeyUsage = QStringLiteral("critical,nonRepudiation");
+    request.Qualified = true;
+    request.Ec = true;
+    const TKsefTestKeyPair pair = KsefTestMakeCertificate(request);
     const TKsefCertificateInfo info = KsefCertificateInfoFromDer(pair.CertificateDer);
     EXPECT_EQ(info.Subject, QStringLiteral("CN=\"Firma \"\"Alfa\"\"\", SERIALNUMBER=TINPL-123-456-78-90, OID.2.5.4.97=VATPL-526-587-76-35, C=PL"));
     EXPECT_EQ(info.Issuer, QStringLiteral("CN=TEST CCK KSeF, O=Ministerstwo, C=PL"));
@@ -90,15 +90,15 @@ TEST(KsefCertificateInfo, ReadsNamesSerialUsageAndStatements)
     EXPECT_TRUE(info.IsValidAt(KsefUtcNow()));
     EXPECT_FALSE(info.IsValidAt(info.NotAfter + 1));
 
-    spec = TKsefTestCertificateSpec();
-    const TKsefCertificateInfo plain = InfoOf(spec);
+    request = TKsefTestCertificateRequest();
+    const TKsefCertificateInfo plain = InfoOf(request);
     EXPECT_TRUE(plain.DigitalSignature);
     EXPECT_FALSE(plain.HasKeyUsage);
     EXPECT_FALSE(plain.Qualified);
     EXPECT_TRUE(plain.IsSelfSigned());
     EXPECT_EQ(plain.KeyAlgorithm, TKsefKeyAlgorithm::kkaRsa);
-    spec.KeyUsage = QStringLiteral("keyEncipherment");
-    EXPECT_FALSE(InfoOf(spec).DigitalSignature);
+    request.KeyUsage = QStringLiteral("keyEncipherment");
+    EXPECT_FALSE(InfoOf(request).DigitalSignature);
 
     EXPECT_EQ(KsefRaisedMessage([] { KsefCertificateInfoFromDer({}); }), QStringLiteral("Brak danych certyfikatu."));
     EXPECT_TRUE(KsefRaisedMessage([] { KsefCertificateInfoFromDer("nonsense"); })
@@ -152,17 +152,17 @@ TEST(KsefCertificateInfo, IdentifiersThumbprintsAndCaption)
 TEST_F(KsefStore, ListsSigningCertificatesAndRemembersTheChoice)
 {
     const TKsefCertificateInfo qualified = Add(Qualified(QStringLiteral("Kwalifikowany")));
-    TKsefTestCertificateSpec ksef;
+    TKsefTestCertificateRequest ksef;
     ksef.Subject = QStringLiteral("CN=Firma");
     ksef.Issuer = QStringLiteral("CN=TEST CCK KSeF");
     ksef.KeyUsage = QStringLiteral("digitalSignature");
     ksef.Ec = true;
     const TKsefCertificateInfo ksefIssued = Add(ksef);
-    TKsefTestCertificateSpec expired = Qualified(QStringLiteral("Wygasły"));
+    TKsefTestCertificateRequest expired = Qualified(QStringLiteral("Wygasły"));
     expired.ValidFromSeconds = -7200;
     expired.ValidToSeconds = -3600;
     Add(expired);
-    Add(TKsefTestCertificateSpec()); // neither qualified nor issued by KSeF
+    Add(TKsefTestCertificateRequest()); // neither qualified nor issued by KSeF
 
     EXPECT_EQ(ListStoreCertificates().size(), 4);
     const TKsefCertificateInfos forKsef = ListSigningCertificates(true);
@@ -207,9 +207,9 @@ TEST_F(KsefStore, ListsSigningCertificatesAndRemembersTheChoice)
 TEST_F(KsefStore, StoreSignerAsksForThePasswordAndSigns)
 {
     const TKsefCertificateInfo rsa = Add(Qualified(QStringLiteral("Jan RSA")));
-    TKsefTestCertificateSpec ecSpec = Qualified(QStringLiteral("Jan EC"));
-    ecSpec.Ec = true;
-    const TKsefCertificateInfo ec = Add(ecSpec);
+    TKsefTestCertificateRequest ecRequest = Qualified(QStringLiteral("Jan EC"));
+    ecRequest.Ec = true;
+    const TKsefCertificateInfo ec = Add(ecRequest);
 
     EXPECT_EQ(KsefRaisedMessage([] { TKsefStoreSigner::Create(QString(39, QLatin1Char('A'))); }),
               QStringLiteral("Nieprawidłowy odcisk certyfikatu (wymagane 40 znaków szesnastkowych SHA-1)."));

@@ -50,11 +50,11 @@ QString ViolatedConstraint(TDbConnection& AConnection, const QString& ASql)
 
 TKsefTestKeyPair CertificateWithSerial(const QString& ASerialHex, const QString& ASubject = QStringLiteral("CN=Firma testowa"))
 {
-    TKsefTestCertificateSpec spec;
-    spec.Subject = ASubject;
-    spec.SerialHex = ASerialHex;
-    spec.Ec = true;
-    return KsefTestMakeCertificate(spec);
+    TKsefTestCertificateRequest request;
+    request.Subject = ASubject;
+    request.SerialHex = ASerialHex;
+    request.Ec = true;
+    return KsefTestMakeCertificate(request);
 }
 
 QByteArray KeyBlob()
