@@ -1,0 +1,27 @@
+#pragma once
+// The CEIDG API token in the program parameters ("ceidg_token"): sealed with the installation key
+// (TFileEncryption) and kept as Base64. The token never goes to the log or into a message.
+
+#include "platform/data/DbConnection.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TProgramParameters;
+
+inline constexpr int CeidgTokenMaxLength = 2000;
+
+QString EncryptCeidgToken(const QString& AToken);         // empty gives empty
+QString DecryptCeidgToken(const QString& AStored);        // raises EProgramParameterError
+// The token, or empty text without parameters, without a stored token or when it cannot be read (then
+// AError holds why; else it is empty). Other errors of the parameter store pass on.
+QString LoadCeidgToken(TProgramParameters* AParameters, QString& AError);
+QString ReadCeidgToken(TProgramParameters* AParameters);
+// A trimmed non-empty token is stored sealed; an empty one removes the stored token.
+void SaveCeidgToken(TProgramParameters* AParameters, const QString& AToken);
+
+// The registry service's second source of the token: at each call the stored text is read through a new
+// connection of AConnect (callable from any thread); empty text when anything fails. The same stored text
+// is not opened twice (each opening costs a key derivation).
+std::function<QString()> CeidgTokenFromParameters(std::function<std::unique_ptr<TDbConnection>()> AConnect);
