@@ -9,6 +9,8 @@
 #include "shell/uAppRibbonSettings.h"
 #include "shell/uAppTaskbarBadge.h"
 #include "shell/uProgramSettingsForm.h"
+#include "shell/uVerbilDocuments.h"
+#include "shell/uVerbilRibbonItems.h"
 #include "shell/uUserWorkspace.h"
 #include "ui/menu/uMenuPermissions.h"
 #include "ui/uAppDesktop.h"
@@ -33,7 +35,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMetaObject>
 #include <QPixmap>
+#include <QSet>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -128,6 +133,7 @@ TfrmVerbilMain::TfrmVerbilMain(QWidget* AParent) : QMainWindow(AParent)
     AddThemeListener(this, [this] { ApplyTheme(); });
     ApplyTheme();
 
+    FDocuments = new TVerbilDocuments(this);
     FLayout = new TAppRibbonLayout(FRibbon);
     BuildRibbon();
     BuildFileMenu();
@@ -156,6 +162,9 @@ TfrmVerbilMain::TfrmVerbilMain(QWidget* AParent) : QMainWindow(AParent)
         return TfrmLogin::ExecuteChangePassword(ASession.Users.get(), AUser, VerbilProgramTitle);
     };
     FExecuteProgramSettings = [](const TProgramSettingsOptions& AOptions) { return TfrmProgramSettings::Execute(AOptions); };
+    FConfirmBooksSetup = [](const QString& AText) {
+        return Confirm(AText, QStringLiteral("Księgi rachunkowe"), true, QStringLiteral("Załóż księgi"));
+    };
     // Forced ends never ask the close question.
     FTerminateProgram = [this] {
         FAutoBackupDone = true;
@@ -248,8 +257,12 @@ void TfrmVerbilMain::BuildRibbon()
     context.Permissions = FMenuPermissions;
     context.Tab = [this](const QString& ACaption) { return FTabs.value(ACaption); };
     context.Session = &FSession;
+    context.Group = [this](const QString& ACaption) { return RibbonGroupFor(ACaption); };
+    context.AddItem = [this](const QString& AKey, QToolBar* AGroup, QAction* AItem) { AddRibbonItem(AKey, AGroup, AItem); };
+    context.Documents = FDocuments;
     for (const auto& build : VerbilRibbonBuilders())
         if (build) build(context);
+    BuildDocumentItems();
     LayoutRibbon();
     FRibbonSettings = TAppRibbonSettings::Attach(FLayout, FTabs.value(QStringLiteral("Pomoc")));
     FRibbonSettings->FOnChanged = [](const QString& AText) { LogInfo(AText); };
@@ -268,8 +281,70 @@ void TfrmVerbilMain::BuildRibbon()
     }
 }
 
+QToolBar* TfrmVerbilMain::RibbonGroupFor(const QString& ACaption)
+{
+    QToolBar* bar = FGroups.value(ACaption);
+    if (!bar) {
+        bar = FLayout->AddBar(ACaption);
+        FGroups.insert(ACaption, bar);
+    }
+    return bar;
+}
+
+void TfrmVerbilMain::AddRibbonItem(const QString& AKey, QToolBar* AGroup, QAction* AItem)
+{
+    if (!AItem || FItems.contains(AKey)) return;
+    FItems.insert(AKey, AItem);
+    FItemGroups.append({AKey, AGroup});
+}
+
+void TfrmVerbilMain::BuildDocumentItems()
+{
+    // An item only for a window or action that a module registered with the hub.
+    for (const TVerbilDocumentItem& item : VerbilDocumentItems()) {
+        if (item.IsAction ? !TVerbilDocuments::HasAction(item.Key) : !TVerbilDocuments::HasWindow(item.Key)) continue;
+        QAction* action = AddRibbonButton(item.Caption, int(item.Icon), item.Hint);
+        action->setObjectName(item.Key);
+        const QString key = item.Key;
+        if (item.IsAction)
+            connect(action, &QAction::triggered, this, [this, key] { FDocuments->Run(key); });
+        else
+            connect(action, &QAction::triggered, this, [this, key] { FDocuments->Show(key); });
+        FMenuPermissions->Bind(action, item.FunctionCode, item.Permission);
+        AddRibbonItem(item.Key, RibbonGroupFor(item.Group), action);
+    }
+}
+
+void TfrmVerbilMain::LayoutModuleGroups()
+{
+    // Keys the table names go where it says; the other items of a group follow them as secondary ones.
+    QSet<QString> named;
+    for (const TVerbilGroupPlace& place : VerbilGroupPlaces())
+        for (const QString& key : place.Main + place.Secondary) named.insert(key);
+    QMap<QString, QList<QToolBar*>> tabGroups;
+    QStringList tabOrder;
+    for (const TVerbilGroupPlace& place : VerbilGroupPlaces()) {
+        QToolBar* bar = FGroups.value(place.Group);
+        if (!bar) continue;
+        QList<QAction*> main, secondary;
+        for (const QString& key : place.Main)
+            if (QAction* a = FItems.value(key)) main.append(a);
+        for (const QString& key : place.Secondary)
+            if (QAction* a = FItems.value(key)) secondary.append(a);
+        for (const auto& [key, group] : FItemGroups)
+            if (group == bar && !named.contains(key)) secondary.append(FItems.value(key));
+        if (main.isEmpty() && secondary.isEmpty()) continue;
+        FLayout->SetItems(bar, main, secondary);
+        if (!tabOrder.contains(place.Tab)) tabOrder.append(place.Tab);
+        tabGroups[place.Tab].append(bar);
+    }
+    for (const QString& tab : tabOrder)
+        if (QWidget* page = FTabs.value(tab)) FLayout->SetGroups(page, tabGroups.value(tab));
+}
+
 void TfrmVerbilMain::LayoutRibbon()
 {
+    LayoutModuleGroups();
     FLayout->SetItems(FUsersBar, {FUsersButton}, {});
     FLayout->SetItems(FDatabaseBar, {FConnectionsButton, FBackupButton}, {});
     FLayout->SetItems(FProgramBar, {FProgramSettingsButton}, {});
@@ -300,6 +375,7 @@ void TfrmVerbilMain::BuildFileMenu()
 void TfrmVerbilMain::BindPermissions()
 {
     for (QAction* a : {FUsersButton, FConnectionsButton, FBackupButton, FProgramSettingsButton}) FMenuPermissions->BindAdminOnly(a);
+    for (QToolBar* bar : FGroups) FMenuPermissions->AddContainer(bar);
     for (QToolBar* bar : {FUsersBar, FProgramBar, FDatabaseBar}) FMenuPermissions->AddContainer(bar);
     // Every tab but "Pomoc" disappears when none of its groups is left for the user.
     for (auto it = FTabs.cbegin(); it != FTabs.cend(); ++it)
@@ -366,6 +442,7 @@ void TfrmVerbilMain::UpdateUserInfo()
     // No common taskbar overlay on Linux desktops: the count of waiting things goes in front of the title.
     setWindowTitle(TAppTaskbarBadge::TitleWithBadge(caption));
     FHintLabel->setText(QStringLiteral("Wybierz funkcję programu na wstążce u góry okna."));
+    FDocuments->SetSession(FSession);
     FAboutButton->setToolTip(QStringLiteral("O programie: wersja %1, użytkownik %2, baza danych %3")
                                  .arg(VerbilMainVersionText(), signedIn ? user.DisplayName() : QStringLiteral("-"),
                                       FSession.ConnectionInfo.isEmpty() ? QStringLiteral("-") : FSession.ConnectionInfo));
@@ -402,6 +479,10 @@ bool TfrmVerbilMain::ChangeCompany()
     const bool changed = chosen && FSession.Company.Id != before;
     if (changed) LogInfo(QStringLiteral("Użytkownik %1 zmienił firmę na %2.").arg(VerbilMainLogin(FSession), FSession.Company.ShortName));
     UpdateUserInfo();
+    if (changed) {
+        OfferBooksSetup();
+        FDocuments->CheckReminders();
+    }
     return changed;
 }
 
@@ -487,6 +568,9 @@ bool TfrmVerbilMain::ReleaseDatabase()
     if (!CloseAllWindows(QStringLiteral("Odtworzenie bazy danych"))) return false;
     FLogoutTimer->stop();
     if (const auto& stop = VerbilMainHooks().UpoStop) stop();
+    TVerbilSession empty;
+    ClearSession(empty);
+    FDocuments->SetSession(empty);
     SetWorkspaceUser(nullptr, TUser());
     ReleaseSessionConnections(FSession);
     FAutoBackupDone = true;
@@ -544,6 +628,29 @@ bool TfrmVerbilMain::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == FArea->viewport() && AEvent->type() == QEvent::Resize) PlaceWelcome();
     return QMainWindow::eventFilter(AWatched, AEvent);
+}
+
+void TfrmVerbilMain::showEvent(QShowEvent* AEvent)
+{
+    QMainWindow::showEvent(AEvent);
+    if (FPendingDraftsChecked) return;
+    FPendingDraftsChecked = true;
+    // After the show has finished: the questions then stand over a drawn window.
+    QMetaObject::invokeMethod(this, [this] { RunStartupChecks(); }, Qt::QueuedConnection);
+}
+
+void TfrmVerbilMain::RunStartupChecks()
+{
+    OfferBooksSetup();
+    FDocuments->CheckPendingDrafts();
+    FDocuments->CheckReminders();
+}
+
+bool TfrmVerbilMain::OfferBooksSetup()
+{
+    const auto& offer = VerbilMainHooks().OfferBooksSetup;
+    if (!offer || FSession.User.Id == 0) return false;
+    return offer(FSession, FConfirmBooksSetup);
 }
 
 void TfrmVerbilMain::closeEvent(QCloseEvent* AEvent)

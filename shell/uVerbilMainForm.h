@@ -8,6 +8,8 @@
 #include "users/windows/uLoginForm.h"
 
 #include <QMainWindow>
+#include <QMap>
+#include <QPair>
 #include <functional>
 #include <vector>
 
@@ -22,6 +24,7 @@ class TAppRibbonLayout;
 class TAppRibbonSettings;
 class TMenuPermissions;
 class TTwoFactorButton;
+class TVerbilDocuments;
 struct TProgramSettingsOptions;
 
 // What a module's ribbon builder gets: the layout, the tab of a caption ("Start", "Kartoteki", ...), the
@@ -31,6 +34,13 @@ struct TVerbilRibbonContext {
     TMenuPermissions* Permissions = nullptr;
     std::function<QWidget*(const QString& ACaption)> Tab;
     TVerbilSession* Session = nullptr;
+    // The one group of a caption ("Sprzedaż", "Kursy i wskaźniki" ...), shared by every module that puts
+    // items into it; the main window places it on its tab and registers it as a permission container.
+    std::function<QToolBar*(const QString& ACaption)> Group;
+    // An item under its key ("KR_CHART", "INDICATORS" ...) in a group: the main window's layout puts the
+    // keys it names where its table says, and other items of the group after them.
+    std::function<void(const QString& AKey, QToolBar* AGroup, QAction* AItem)> AddItem;
+    TVerbilDocuments* Documents = nullptr;
 };
 // Registration point: each module adds its groups when it is built. A tab that ends with no group
 // ("Start", "Kartoteki", ... while their modules are absent) is not shown.
@@ -47,6 +57,9 @@ struct TVerbilMainHooks {
     // notice panel of the status bar and the notice label of the welcome panel; started after sign-in.
     std::function<void(QToolBar* AHelpBar, QStatusBar* AStatusBar, QWidget* AWelcome)> NotifiersAttach;
     std::function<void(const TVerbilSession&)> NotifiersStart;
+    // The books set-up offered to a company without a fiscal year (the ledger fills it); the question goes
+    // through the function given. True when the books were created.
+    std::function<bool(TVerbilSession&, const std::function<bool(const QString&)>& AConfirm)> OfferBooksSetup;
 };
 TVerbilMainHooks& VerbilMainHooks();
 
@@ -76,6 +89,11 @@ public:
     bool ShowProgramSettings();
     // One check for a sign-out request from another workstation (the timer calls it); True when it came.
     bool CheckLogoutRequest();
+    // The books set-up offered to a company without books; True when they were created.
+    bool OfferBooksSetup();
+    // The checks after the first show: books set-up, unfinished drafts, reminders.
+    void RunStartupChecks();
+    bool StartupChecksPosted() const { return FPendingDraftsChecked; }
 
     const TVerbilSession& Session() const { return FSession; }
     TAppRibbon* Ribbon() const { return FRibbon; }
@@ -92,6 +110,11 @@ public:
     QAction* SettingsButton() const { return FSettingsButton; }
     QAction* ProgramSettingsButton() const { return FProgramSettingsButton; }
     TAppRibbonSettings* RibbonSettings() const { return FRibbonSettings; }
+    TVerbilDocuments* Documents() const { return FDocuments; }
+    // The ribbon item of a key (documents hub, ledger catalog, other modules), nullptr when none.
+    QAction* RibbonItem(const QString& AKey) const { return FItems.value(AKey); }
+    // The group of a caption, nullptr when no module made it.
+    QToolBar* RibbonGroup(const QString& ACaption) const { return FGroups.value(ACaption); }
 
     // Collaborators, replaceable (tests); set by the constructor to the program's windows.
     std::function<bool(TVerbilSession&)> FExecuteSelectCompany;
@@ -100,12 +123,18 @@ public:
     std::function<void()> FTerminateProgram;
     std::function<void()> FRestartProgram;
     std::function<bool(const TProgramSettingsOptions&)> FExecuteProgramSettings;
+    std::function<bool(const QString&)> FConfirmBooksSetup;
 
 protected:
     void closeEvent(QCloseEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    void showEvent(QShowEvent* AEvent) override;
 
 private:
+    QToolBar* RibbonGroupFor(const QString& ACaption);
+    void AddRibbonItem(const QString& AKey, QToolBar* AGroup, QAction* AItem);
+    void BuildDocumentItems();
+    void LayoutModuleGroups();
     QAction* AddRibbonButton(const QString& ACaption, int AIcon, const QString& AHint);
     void BuildRibbon();
     void LayoutRibbon();
@@ -146,6 +175,11 @@ private:
     QAction* FAboutButton = nullptr;
     QTimer* FLogoutTimer = nullptr;
     TAppRibbonSettings* FRibbonSettings = nullptr;
+    TVerbilDocuments* FDocuments = nullptr;
+    QMap<QString, QToolBar*> FGroups;
+    QMap<QString, QAction*> FItems;
+    QList<QPair<QString, QToolBar*>> FItemGroups;
+    bool FPendingDraftsChecked = false;
     int FBadgeListener = 0;
     bool FAutoBackupDone = false;
 };

@@ -1,0 +1,278 @@
+#include "shell/uVerbilDocuments.h"
+
+#include "db/uLogger.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppMdi.h"
+
+#include <QWidget>
+#include <map>
+
+namespace {
+
+struct TDocumentRegistrations {
+    std::map<QString, TVerbilDocumentWindow> Windows;
+    std::map<QString, TVerbilDocumentAction> Actions;
+    TVerbilDocumentServices Services;
+};
+
+TDocumentRegistrations& DocumentRegistrations()
+{
+    static TDocumentRegistrations r;
+    return r;
+}
+
+const TVerbilDocumentWindow* FindDocumentWindow(const QString& AKey)
+{
+    const auto& windows = DocumentRegistrations().Windows;
+    const auto it = windows.find(AKey);
+    return it == windows.end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+void RegisterDocumentWindow(const TVerbilDocumentWindow& AWindow)
+{
+    if (!TVerbilDocuments::TabKeys().contains(AWindow.Key))
+        throw EArgumentException(QStringLiteral("Nieznane okno dokumentów: %1.").arg(AWindow.Key));
+    DocumentRegistrations().Windows[AWindow.Key] = AWindow;
+}
+
+void RegisterDocumentAction(const TVerbilDocumentAction& AAction)
+{
+    DocumentRegistrations().Actions[AAction.Name] = AAction;
+}
+
+TVerbilDocumentServices& VerbilDocumentServices()
+{
+    return DocumentRegistrations().Services;
+}
+
+void ClearDocumentRegistrations()
+{
+    DocumentRegistrations() = TDocumentRegistrations();
+}
+
+TVerbilDocuments::TVerbilDocuments(QObject* AOwner) : QObject(AOwner)
+{
+    ClearSession(FSession);
+}
+
+TVerbilDocuments::~TVerbilDocuments()
+{
+    RemoveHooks();
+    ReleaseCompanyObjects();
+}
+
+void TVerbilDocuments::SetSession(const TVerbilSession& ASession)
+{
+    const int companyId = SessionHasCompany(ASession) ? ASession.Company.Id : 0;
+    if (companyId != FCompanyId) ReleaseCompanyObjects();
+    FSession = ASession;
+    FCompanyId = companyId;
+    for (const auto& install : VerbilDocumentServices().InstallHooks)
+        if (install) install(*this);
+}
+
+void TVerbilDocuments::RemoveHooks()
+{
+    const auto& removers = VerbilDocumentServices().RemoveHooks;
+    for (auto it = removers.rbegin(); it != removers.rend(); ++it)
+        if (*it) (*it)();
+}
+
+void TVerbilDocuments::ReleaseCompanyObjects()
+{
+    // The registry of the company's checks refers to the repository and the history: it goes first.
+    FContractors.reset();
+    FCheckHistory.reset();
+    FCheckHistoryFailed = false;
+}
+
+TDocumentDraftOwner TVerbilDocuments::DraftOwner() const
+{
+    TDocumentDraftOwner owner;
+    owner.CompanyId = FSession.Company.Id;
+    owner.UserId = FSession.User.Id;
+    owner.UserName = FSession.User.Login;
+    owner.IsAdministrator = FSession.User.IsAdmin;
+    return owner;
+}
+
+TContractorRepository* TVerbilDocuments::ContractorRepository()
+{
+    if (FContractors) return FContractors.get();
+    const auto& create = VerbilDocumentServices().CreateContractorRepository;
+    if (!create) throw Exception(QStringLiteral("Kartoteka kontrahentów nie jest dostępna w tej wersji programu."));
+    FContractors = create(FSession);
+    return FContractors.get();
+}
+
+TContractorCheckHistory* TVerbilDocuments::CheckHistory()
+{
+    const auto& create = VerbilDocumentServices().CreateCheckHistory;
+    if (!FCheckHistory && !FCheckHistoryFailed && create && SessionConnected(FSession) && SessionHasCompany(FSession)) {
+        try {
+            FCheckHistory = create(FSession);
+        } catch (const Exception& e) {
+            // Checks work without their history; one failure per company is enough to report.
+            FCheckHistory.reset();
+            FCheckHistoryFailed = true;
+            LogWarning(QStringLiteral("Historia sprawdzeń VAT niedostępna: ") + e.Message());
+        }
+    }
+    return FCheckHistory.get();
+}
+
+QStringList TVerbilDocuments::TabKeys()
+{
+    return {QStringLiteral("CONTRACTORS"),    QStringLiteral("VEHICLES"),
+            QStringLiteral("VEHICLE_MILEAGE"), QStringLiteral("INVOICES"),
+            QStringLiteral("FISCAL"),         QStringLiteral("PURCHASES"),
+            QStringLiteral("KSEF_INBOX"),     QStringLiteral("JPK_VAT"),
+            QStringLiteral("VAT_UE"),         QStringLiteral("VAT_EXEMPTION"),
+            QStringLiteral("TRANSFERS"),      QStringLiteral("WHITE_LIST"),
+            QStringLiteral("CASH_DESKS"),     QStringLiteral("CASH_DOCUMENTS"),
+            QStringLiteral("CASH_REPORTS"),   QStringLiteral("FIXED_ASSETS"),
+            QStringLiteral("FIXED_ASSET_CONSTRUCTIONS"), QStringLiteral("DOCUMENT_SETTLEMENTS"),
+            QStringLiteral("DOCUMENTS"),      QStringLiteral("PROFORMAS"),
+            QStringLiteral("RECURRING_INVOICES"), QStringLiteral("FISCAL_OBLIGATION"),
+            QStringLiteral("PAYMENT_REMINDERS"), QStringLiteral("CORRECTIONS")};
+}
+
+bool TVerbilDocuments::HasWindow(const QString& AKey)
+{
+    return FindDocumentWindow(AKey) != nullptr;
+}
+
+bool TVerbilDocuments::HasAction(const QString& AName)
+{
+    return DocumentRegistrations().Actions.count(AName) > 0;
+}
+
+QWidget* TVerbilDocuments::CreateWindow(const QString& AKey)
+{
+    if (!TabKeys().contains(AKey)) throw EArgumentException(QStringLiteral("Nieznane okno dokumentów: %1.").arg(AKey));
+    FCaptured = nullptr;
+    FCapturing = true;
+    try {
+        Show(AKey);
+    } catch (...) {
+        FCapturing = false;
+        FCaptured = nullptr;
+        throw;
+    }
+    FCapturing = false;
+    QWidget* result = FCaptured;
+    FCaptured = nullptr;
+    return result;
+}
+
+void TVerbilDocuments::Show(const QString& AKey)
+{
+    const TVerbilDocumentWindow* entry = FindDocumentWindow(AKey);
+    if (!entry || !entry->Prepare) return;
+    // A copy: the preparation may run a nested event loop in which registrations could change.
+    const TVerbilDocumentWindow window = *entry;
+    if (!window.CompanyMessage.isEmpty() && !RequireCompany(window.CompanyMessage, window.Title)) return;
+    const TVerbilWindowFactory factory = window.Prepare(*this);
+    if (!factory) return;
+    ShowWindow(window.Key, factory);
+}
+
+void TVerbilDocuments::Run(const QString& AName)
+{
+    const auto& actions = DocumentRegistrations().Actions;
+    const auto it = actions.find(AName);
+    if (it == actions.end() || !it->second.Run) return;
+    const TVerbilDocumentAction action = it->second;
+    if (!action.CompanyMessage.isEmpty() && !RequireCompany(action.CompanyMessage, action.Title)) return;
+    action.Run(*this);
+}
+
+QWidget* TVerbilDocuments::ShowWindow(const QString& AKey, const TVerbilWindowFactory& AFactory)
+{
+    if (FCapturing) {
+        FCaptured = AFactory ? AFactory() : nullptr;
+        return FCaptured;
+    }
+    return TAppMdi::OpenWindow(AKey, AFactory);
+}
+
+bool TVerbilDocuments::RequireCompany(const QString& AMessage, const QString& ATitle) const
+{
+    if (SessionConnected(FSession) && SessionHasCompany(FSession)) return true;
+    ShowError(SessionConnected(FSession) ? AMessage : QStringLiteral("Brak połączenia z bazą danych programu."), ATitle);
+    return false;
+}
+
+bool TVerbilDocuments::HasPermission(const QString& AFunctionCode, TUserPermission APermission) const
+{
+    return FSession.User.HasPermission(AFunctionCode, APermission);
+}
+
+bool TVerbilDocuments::CanEdit(const QString& AFunctionCode) const
+{
+    return SessionCanEditCompany(FSession) && (HasPermission(AFunctionCode, upAdd) || HasPermission(AFunctionCode, upEdit));
+}
+
+QString TVerbilDocuments::CompanyCaption() const
+{
+    QString caption = FSession.Company.ShortName;
+    if (!FSession.Company.Nip.trimmed().isEmpty())
+        caption += QStringLiteral(" (NIP ") + FSession.Company.NipText() + QLatin1Char(')');
+    return caption;
+}
+
+bool TVerbilDocuments::PreviousDayRate(const QString& ACurrency, TDateTime ADay, TVerbilRate& ARate, QString& AError) const
+{
+    ARate = TVerbilRate();
+    AError.clear();
+    const auto& lookup = VerbilDocumentServices().PreviousDayRate;
+    if (!lookup) return false;
+    return lookup(FSession, ACurrency, ADay, ARate, AError) && ARate.Rate > 0;
+}
+
+Currency TVerbilDocuments::PlnAmount(const QString& ACurrency, TDateTime ADay, Currency AAmount) const
+{
+    const Currency none = Currency::FromInt(-1);
+    TVerbilRate rate;
+    QString error;
+    if (ADay == 0 || !PreviousDayRate(ACurrency, ADay, rate, error)) return none;
+    const Currency factor = Currency::FromDouble(rate.Rate);
+    if (factor <= Currency()) return none;
+    // Amount and rate are both scaled by 10,000: one rounding straight to the grosz.
+    const __int128 product = static_cast<__int128>(AAmount.Raw()) * factor.Raw();
+    const __int128 grosze = RoundedDivide(product, static_cast<__int128>(Currency::Scale) * Currency::Scale / 100,
+                                          TRoundingMode::HalfEven);
+    return Currency::FromRaw(static_cast<std::int64_t>(grosze * (Currency::Scale / 100)));
+}
+
+void TVerbilDocuments::RefreshDocumentTabs()
+{
+    for (const QString& key : {QStringLiteral("PURCHASES"), QStringLiteral("INVOICES")}) {
+        const TVerbilDocumentWindow* entry = FindDocumentWindow(key);
+        if (!entry || !entry->Reload) continue;
+        if (QWidget* open = TAppMdi::FindWindow(key)) entry->Reload(open);
+    }
+}
+
+void TVerbilDocuments::CheckPendingDrafts()
+{
+    if (FSession.User.Id == 0) return;
+    for (const auto& check : VerbilDocumentServices().PendingDraftChecks)
+        if (check) check(*this);
+}
+
+void TVerbilDocuments::CheckReminders()
+{
+    if (!SessionConnected(FSession) || !SessionHasCompany(FSession) || FSession.User.Id == 0) return;
+    for (const auto& remind : VerbilDocumentServices().Reminders) {
+        if (!remind) continue;
+        try {
+            remind(*this);
+        } catch (const Exception& e) {
+            // One reminder failing does not stop the next; the user sees nothing of it.
+            LogError(e.Message());
+        }
+    }
+}

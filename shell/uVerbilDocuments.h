@@ -1,0 +1,154 @@
+#pragma once
+// The documents hub of the main window: it keeps a copy of the session and the objects of the chosen
+// company that many document windows share, and opens every window of the document modules by key.
+//
+// The shell sits below the modules and includes none of their headers: each module puts its keyed
+// windows and modal actions into the registration point below from its own wiring (called by the
+// program's entry), together with the services the hub hands on. A key of the hub's list that no module
+// registered has no ribbon item and CreateWindow gives nothing for it.
+
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+#include "shell/uVerbilApp.h"
+#include "ui/drafts/uDocumentDraftDefs.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+class TContractorRepository;
+class TContractorCheckHistory;
+class TVerbilDocuments;
+
+// A rate of a currency as the session's exchange-rate service gives it for a day.
+struct TVerbilRate {
+    double Rate = 0;
+    TDateTime RateDate = 0;
+    QString TableNo;
+    QString Warning;
+};
+
+// Creates a window with no owner; raises after freeing what it made.
+using TVerbilWindowFactory = std::function<QWidget*()>;
+
+// A keyed window of a module.
+struct TVerbilDocumentWindow {
+    QString Key;            // one of TVerbilDocuments::TabKeys
+    QString Title;          // title of the company message
+    QString CompanyMessage; // empty: the window needs no company
+    // Runs after the company check: works out the rights, makes what must exist before the window and
+    // gives the factory; an empty factory ends the opening (the preparation said why, or brought an open
+    // window to the front).
+    std::function<TVerbilWindowFactory(TVerbilDocuments&)> Prepare;
+    // Reloads an open window of the key when other windows changed its data; may be empty.
+    std::function<void(QWidget*)> Reload;
+};
+
+// A modal action without a key ("ShowPendingDrafts", "ShowCompanyAccounts" ...).
+struct TVerbilDocumentAction {
+    QString Name;
+    QString Title;
+    QString CompanyMessage; // empty: no company check
+    std::function<void(TVerbilDocuments&)> Run;
+};
+
+// Services of the modules that the hub hands to windows; an empty slot leaves its service out.
+struct TVerbilDocumentServices {
+    // The rate of the last table published before the day; False with the service's error otherwise.
+    std::function<bool(const TVerbilSession&, const QString& ACurrency, TDateTime ADay, TVerbilRate& ARate,
+                       QString& AError)>
+        PreviousDayRate;
+    // The company's contractor repository; raises without a database or a company.
+    std::function<std::shared_ptr<TContractorRepository>(const TVerbilSession&)> CreateContractorRepository;
+    // The history of registry checks with its tables ensured; raises when it cannot be had.
+    std::function<std::shared_ptr<TContractorCheckHistory>(const TVerbilSession&)> CreateCheckHistory;
+    // Start-up checks of the modules: unfinished drafts, then the reminders (each catches its own errors).
+    std::vector<std::function<void(TVerbilDocuments&)>> PendingDraftChecks;
+    std::vector<std::function<void(TVerbilDocuments&)>> Reminders;
+    // Program-wide hooks of the modules, filled with closures over the hub at every SetSession and emptied
+    // when the hub goes (in the reverse order of registration).
+    std::vector<std::function<void(TVerbilDocuments&)>> InstallHooks;
+    std::vector<std::function<void()>> RemoveHooks;
+};
+
+// Registration point. A window or action registered again replaces the earlier one; a window key outside
+// the hub's list raises EArgumentException.
+void RegisterDocumentWindow(const TVerbilDocumentWindow& AWindow);
+void RegisterDocumentAction(const TVerbilDocumentAction& AAction);
+TVerbilDocumentServices& VerbilDocumentServices();
+// Forgets every registration (tests).
+void ClearDocumentRegistrations();
+
+class TVerbilDocuments : public QObject {
+    Q_OBJECT
+public:
+    explicit TVerbilDocuments(QObject* AOwner = nullptr);
+    ~TVerbilDocuments() override;
+
+    // Takes a copy of the session; another company (or none) first frees the company's objects. Then the
+    // modules' hooks are installed anew.
+    void SetSession(const TVerbilSession& ASession);
+    const TVerbilSession& Session() const { return FSession; }
+    int CompanyId() const { return FCompanyId; }
+
+    TDocumentDraftOwner DraftOwner() const;
+    // Shared by the windows of the company; raises without a database or a company (the module's error).
+    TContractorRepository* ContractorRepository();
+    // Shared; nullptr without a database, a company or after a failed creation (logged once per company).
+    TContractorCheckHistory* CheckHistory();
+
+    // The keys CreateWindow accepts, in their fixed order.
+    static QStringList TabKeys();
+    static bool HasWindow(const QString& AKey);
+    static bool HasAction(const QString& AName);
+    // The window of a key created, not opened; nullptr when the opening stopped or no module built it.
+    // EArgumentException "Nieznane okno dokumentów: %s." for a key outside the list (letter case counts).
+    QWidget* CreateWindow(const QString& AKey);
+    // Opens the window of a key (an open one comes to the front); nothing for a key no module registered.
+    void Show(const QString& AKey);
+    // Runs a modal action; nothing when no module registered it.
+    void Run(const QString& AName);
+    void ShowContractors() { Show(QStringLiteral("CONTRACTORS")); }
+    void ShowInvoices() { Show(QStringLiteral("INVOICES")); }
+    void ShowProformas() { Show(QStringLiteral("PROFORMAS")); }
+    void ShowRecurringInvoices() { Show(QStringLiteral("RECURRING_INVOICES")); }
+    void ShowPurchases() { Show(QStringLiteral("PURCHASES")); }
+    void ShowPendingDrafts() { Run(QStringLiteral("ShowPendingDrafts")); }
+    void ShowCompanyAccounts() { Run(QStringLiteral("ShowCompanyAccounts")); }
+
+    // The only way a keyed window is opened: through the tabbed host, or kept unopened in capture mode.
+    QWidget* ShowWindow(const QString& AKey, const TVerbilWindowFactory& AFactory);
+    bool Capturing() const { return FCapturing; }
+    // True with a database and a company; otherwise the message (or the database message) titled ATitle.
+    bool RequireCompany(const QString& AMessage, const QString& ATitle) const;
+    bool HasPermission(const QString& AFunctionCode, TUserPermission APermission) const;
+    // The company may be edited and the user may add or edit on the function.
+    bool CanEdit(const QString& AFunctionCode) const;
+    // The short name with " (NIP …)" when the company has one.
+    QString CompanyCaption() const;
+    bool PreviousDayRate(const QString& ACurrency, TDateTime ADay, TVerbilRate& ARate, QString& AError) const;
+    // The złoty value of a foreign amount at the last rate before the day, to the grosz (half to even);
+    // -1 without a rate.
+    Currency PlnAmount(const QString& ACurrency, TDateTime ADay, Currency AAmount) const;
+    // Reloads the open purchase and sales-invoice lists.
+    void RefreshDocumentTabs();
+    // Start-up checks (after the main window was first shown) and the reminders (also after a company change).
+    void CheckPendingDrafts();
+    void CheckReminders();
+
+private:
+    void ReleaseCompanyObjects();
+    void RemoveHooks();
+
+    TVerbilSession FSession;
+    std::shared_ptr<TContractorRepository> FContractors;
+    std::shared_ptr<TContractorCheckHistory> FCheckHistory;
+    bool FCheckHistoryFailed = false;
+    int FCompanyId = 0;
+    bool FCapturing = false;
+    QPointer<QWidget> FCaptured;
+};

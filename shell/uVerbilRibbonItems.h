@@ -1,0 +1,33 @@
+#pragma once
+// The main window's ribbon as one table: where each group stands and which items lead it, and the items
+// the main window itself makes for the documents hub (each only when a module registered its window).
+
+#include "ui/uAppIcons.h"
+#include "users/uUsers.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A group on its tab: main items first, then the secondary ones, named by key.
+struct TVerbilGroupPlace {
+    QString Tab;
+    QString Group;
+    QStringList Main;
+    QStringList Secondary;
+};
+// In the order of the tabs and of the groups on each tab.
+const QList<TVerbilGroupPlace>& VerbilGroupPlaces();
+
+// An item of the documents hub: a keyed window or a modal action of the hub.
+struct TVerbilDocumentItem {
+    QString Key;
+    QString Caption;
+    TAppIcon Icon = TAppIcon::aiFolder;
+    QString Group;
+    QString Hint;
+    QString FunctionCode;
+    TUserPermission Permission = upView;
+    bool IsAction = false;
+};
+const QList<TVerbilDocumentItem>& VerbilDocumentItems();
