@@ -3,6 +3,7 @@
 #include "app/uRefDataHooks.h"
 #include "app/uSchemaHooks.h"
 #include "contractors/registries/uOnlineRegistryService.h"
+#include "db/accounts/uCompanyAccountsLinks.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "invoices/storage/uInvoiceSchema.h"
@@ -13,6 +14,7 @@
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSourceSettings.h"
+#include "refdata/windows/uRefDataLinks.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilSignIn.h"
 #include "users/uAppStartup.h"
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
         ASession.OnlineRegistry = TOnlineRegistryService::CreateDefault(std::make_shared<TEnvironmentOnlineRegistryCredentials>());
     };
     InstallRefDataHooks();
+    RegisterRefDataWindows();
+    RegisterCompanyAccountsWindows();
     RegisterVerbilAutoBackup();
     const int code = ProgramMain(argc, argv);
     UnregisterKrSettlementModule();

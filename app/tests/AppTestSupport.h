@@ -1,0 +1,243 @@
+#pragma once
+// The running program without the sign-in: a new SQLite database prepared by the shell with the modules'
+// wiring, the administrator "Admin" signed in, a company chosen, and the main window over that session.
+// Outside services stay offline (no NBP download, no registry service). Helpers open a ribbon item the
+// way a user clicks it and run the frame's window checks on what it opened.
+
+#include "app/uRefDataHooks.h"
+#include "db/accounts/uCompanyAccountsLinks.h"
+#include "db/uAppDataDirectory.h"
+#include "db/uCompanyRepository.h"
+#include "db/uDatabase.h"
+#include "db/uLogger.h"
+#include "db/uProgramParameters.h"
+#include "platform/registry/UserRegistry.h"
+#include "platform/testing/TempDir.h"
+#include "platform/testing/TestEnvironment.h"
+#include "refdata/rates/uExchangeRateService.h"
+#include "refdata/windows/uRefDataLinks.h"
+#include "shell/uAppRibbonLayout.h"
+#include "shell/uProgramFunctions.h"
+#include "shell/uVerbilApp.h"
+#include "shell/uVerbilDocuments.h"
+#include "shell/uVerbilMainForm.h"
+#include "ui/menu/uMenuPermissions.h"
+#include "ui/testing/uAppWindowChecks.h"
+#include "ui/uAppCodeForm.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppFormFit.h"
+#include "ui/uAppMdi.h"
+#include "ui/uAppScale.h"
+#include "ui/uAppTheme.h"
+#include "ui/uAppWindowState.h"
+#include "users/uUserRepository.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetAppDataDirectory(Temp.Path());
+        qputenv("QEV_LOG_DIRECTORY", Temp.Path().toUtf8());
+        TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
+        EnsureAppTheme();
+        TAppWindowState::SetEnabled(false);
+        Screen = std::make_unique<TOffscreenScreenSize>(QSize(1920, 1080));
+        SetAppDialogHandler([this](const TAppDialogOptions& AOptions) {
+            Dialogs.append(AOptions);
+            return Answer ? Answer(AOptions) : static_cast<int>(mrCancel);
+        });
+        Wire();
+        // The rates come from the database only: no download from NBP in a test.
+        VerbilModules().PrepareExchangeRates = [](TVerbilSession& ASession) {
+            auto repository = std::make_shared<TExchangeRateRepository>(&ASession.Database->UniConnection());
+            repository->CreateSchema();
+            ASession.ExchangeRateRepository = repository;
+            ASession.ExchangeRates =
+                std::make_shared<TExchangeRateService>(repository.get(), std::make_shared<TNbpClient>(QStringLiteral("http://127.0.0.1:9")));
+        };
+        VerbilModules().StartSchemaUpdate = nullptr;
+        RegisterProgramFunctions();
+
+        TDbConnectionParams params;
+        params.Name = QStringLiteral("Testowa");
+        params.Provider = QStringLiteral("SQLite");
+        params.Database = Temp.FilePath(QStringLiteral("baza.db"));
+        QString error;
+        ASSERT_TRUE(TdmDatabase::CreateSQLiteDatabase(params.Database, error)) << error.toStdString();
+        Session.Database = std::make_shared<TdmDatabase>();
+        ASSERT_TRUE(Session.Database->Connect(params)) << Session.Database->LastError().toStdString();
+        Session.ConnectionParams = params;
+        Session.ConnectionName = params.Name;
+        Session.ConnectionInfo = params.Database;
+        bool adminCreated = false;
+        ASSERT_TRUE(TVerbilApp::PrepareDatabase(Session, adminCreated, error)) << error.toStdString();
+        ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
+        TCompany company;
+        company.ShortName = QStringLiteral("Alfa sp. z o.o.");
+        company.Name = QStringLiteral("Alfa spółka z ograniczoną odpowiedzialnością");
+        company.Nip = QStringLiteral("5260250274");
+        Session.Companies->Save(company);
+        Session.Company = company;
+        TVerbilApp::LinkModules(Session);
+        SetServicesUser(Session);
+        UpdateIndicatorsFromCatalog(Session);
+        ApplySessionCompany(Session);
+    }
+
+    void TearDown() override
+    {
+        Main.reset();
+        SetAppScale(100, false);
+        CloseSession(Session);
+        VerbilModules() = TVerbilModuleHooks();
+        VerbilMainHooks() = TVerbilMainHooks();
+        VerbilRibbonBuilders().clear();
+        ClearDocumentRegistrations();
+        SetAppDialogHandler(nullptr);
+        Screen.reset();
+        TAppWindowState::SetEnabled(true);
+        TUserRegistry::SetFilePath(QString());
+        qunsetenv("QEV_LOG_DIRECTORY");
+        SetAppDataDirectory(QString());
+    }
+
+    // The wiring of the modules these tests reach, as the program's entry does it.
+    virtual void Wire()
+    {
+        InstallRefDataHooks();
+        RegisterRefDataWindows();
+        RegisterCompanyAccountsWindows();
+    }
+
+    TfrmVerbilMain* OpenMain()
+    {
+        Main = std::make_unique<TfrmVerbilMain>();
+        Main->FConfirmBooksSetup = [this](const QString& AText) {
+            BooksQuestions << AText;
+            return false;
+        };
+        Main->Initialize(Session);
+        Main->showMaximized();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Main.get()));
+        return Main.get();
+    }
+
+    QStringList GroupCaptions(const QString& ATab) const
+    {
+        QStringList result;
+        for (int i = 0; i < Main->Ribbon()->count(); ++i)
+            if (Main->Ribbon()->tabText(i) == ATab && Main->Ribbon()->isTabVisible(i))
+                for (QToolBar* bar : TAppRibbonLayout::GroupBars(Main->Ribbon()->widget(i)))
+                    if (TMenuPermissions::IsItemVisible(bar)) result << bar->windowTitle();
+        return result;
+    }
+
+    QStringList ItemCaptions(const QString& AGroup) const
+    {
+        QStringList result;
+        if (QToolBar* bar = Main->RibbonGroup(AGroup))
+            for (QAction* a : TAppRibbonLayout::ItemsOf(bar))
+                if (a->isVisible()) result << a->text();
+        return result;
+    }
+
+    // Clicks the item's button on the ribbon, as a user does.
+    void Click(const QString& AKey)
+    {
+        QAction* item = Main->RibbonItem(AKey);
+        ASSERT_TRUE(item) << "no ribbon item " << AKey.toStdString();
+        QToolButton* button = TAppRibbonLayout::ButtonOf(TAppRibbonLayout::BarOf(Main->Ribbon(), item), item);
+        ASSERT_TRUE(button) << "the item " << AKey.toStdString() << " is on no group";
+        Main->Ribbon()->setCurrentWidget(TAppRibbonLayout::TabOf(Main->Ribbon(), TAppRibbonLayout::BarOf(Main->Ribbon(), item)));
+        ASSERT_TRUE(button->isVisible()) << AKey.toStdString();
+        button->click();
+    }
+
+    // The frame's checks on a window: its texts fit at the current scale, and a focus walk when asked.
+    static QStringList WindowFaults(QWidget* AWindow, bool AFocus)
+    {
+        AWindow->show();
+        QApplication::setActiveWindow(AWindow);
+        static_cast<void>(QTest::qWaitForWindowExposed(AWindow));
+        QTest::qWait(60);
+        static_cast<void>(QTest::qWaitFor([AWindow] { return TAppFormFit::IsFitCurrent(AWindow); }, 2000));
+        AWindow->grab().save(QDir(TestArtifactsDir()).filePath(QStringLiteral("App-%1-%2.png").arg(AWindow->objectName()).arg(CurrentScale())));
+        QStringList faults = TextFitFaults(AWindow);
+        if (AFocus) faults += FocusChainFaults(AWindow) + AcceleratorFaults(AWindow);
+        return faults;
+    }
+
+    // Opens a tabbed window from its ribbon item at 100, 125 and 150 %, each time undocked into a free
+    // window (the only form in which it stands alone on the screen) and checked; closed afterwards.
+    template <class TForm>
+    void ExpectTabFromRibbonPasses(const QString& AItemKey, const QString& ATabKey)
+    {
+        for (int scale : {100, 125, 150}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(AItemKey).arg(scale).toStdString());
+            SetAppScale(scale, false);
+            Click(AItemKey);
+            auto* form = qobject_cast<TForm*>(TAppMdi::FindWindow(ATabKey));
+            ASSERT_TRUE(form) << "the item did not open its window as the tab " << ATabKey.toStdString();
+            EXPECT_TRUE(TAppMdi::IsTab(form));
+            form->setObjectName(ATabKey);
+            ASSERT_TRUE(TAppMdi::Undock(form));
+            const QStringList faults = WindowFaults(form, scale == 100);
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            form->close();
+            QTest::qWait(0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !TAppMdi::FindWindow(ATabKey); }, 2000));
+        }
+        SetAppScale(100, false);
+    }
+
+    // Opens a modal window from its ribbon item at 100, 125 and 150 % and checks it while it runs.
+    template <class TForm>
+    void ExpectModalFromRibbonPasses(const QString& AItemKey, const std::function<void(TForm*)>& AInspect = nullptr)
+    {
+        for (int scale : {100, 125, 150}) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(AItemKey).arg(scale).toStdString());
+            SetAppScale(scale, false);
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000);
+                auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget());
+                if (form) {
+                    seen = true;
+                    form->setObjectName(AItemKey);
+                    const QStringList faults = WindowFaults(form, scale == 100);
+                    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+                    if (AInspect) AInspect(form);
+                }
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+            });
+            Click(AItemKey);
+            EXPECT_TRUE(seen) << "the item did not open its window";
+        }
+        SetAppScale(100, false);
+    }
+
+    QString LogText() const
+    {
+        QFile f(LogFilePath());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    TTempDir Temp;
+    std::unique_ptr<TOffscreenScreenSize> Screen;
+    TVerbilSession Session;
+    std::unique_ptr<TfrmVerbilMain> Main;
+    QList<TAppDialogOptions> Dialogs;
+    std::function<int(const TAppDialogOptions&)> Answer;
+    QStringList BooksQuestions;
+};
