@@ -1,0 +1,130 @@
+#include "KrLinkTestSupport.h"
+
+#include "ledger/core/uKrAccess.h"
+
+namespace {
+
+// A source that only tells which company's settings it was built for.
+class TKrNamedSource : public IKrDocumentSource {
+public:
+    explicit TKrNamedSource(QString ACaption) : FCaption(std::move(ACaption)) {}
+    TKrSourceKind Kind() override { return kskSalesInvoice; }
+    QString Caption() override { return FCaption; }
+    TKrSourceDocuments GetDocuments(qint32, TDateTime, TDateTime) override { return {}; }
+
+private:
+    QString FCaption;
+};
+
+} // namespace
+
+TEST(KrLinkContextCreate, RefusesMissingConnectionOrCompanies)
+{
+    TTestDatabase db;
+    TCompanyRepository companies(&db.Connection());
+    EXPECT_EQ(KrLinkErrorOf([&] { TKrBooksContext c(TKrProgramData{nullptr, &companies, {}, {}}); }),
+              QString::fromUtf8("Księgi rachunkowe wymagają połączenia z bazą danych programu."));
+    EXPECT_EQ(KrLinkErrorOf([&] { TKrBooksContext c(TKrProgramData{&db.Connection(), nullptr, {}, {}}); }),
+              QString::fromUtf8("Księgi rachunkowe wymagają repozytorium firm programu."));
+}
+
+TEST_F(KrLinkTest, TodayIsTheProgramClocksDayOrTheSystemDate)
+{
+    EXPECT_EQ(Context.Today(), EncodeDate(2025, 3, 15)); // the system clock (faked here), without 14:30
+    TKrBooksContext clocked(TKrProgramData{&Db.Connection(), &Companies, {}, [] { return EncodeDateTime(2024, 12, 31, 23, 59, 0, 0); }});
+    EXPECT_EQ(clocked.Today(), EncodeDate(2024, 12, 31));
+}
+
+TEST_F(KrLinkTest, PermissionsComeFromTheCurrentUser)
+{
+    EXPECT_TRUE(Context.HasPermission(KrFunctionAccounts, upEdit));
+    EXPECT_FALSE(Context.HasPermission(KrFunctionJournal, upView));
+    EXPECT_TRUE(Context.BooksAccess().CanEditAccounts());
+
+    Context.SetUser(KrLinkUser({upView}));
+    EXPECT_TRUE(Context.HasPermission(KrFunctionAccounts, upView));
+    EXPECT_FALSE(Context.HasPermission(KrFunctionAccounts, upEdit));
+
+    TUser nobody = KrLinkUser({upView, upEdit});
+    nobody.Id = 0; // signed out
+    Context.SetUser(nobody);
+    EXPECT_FALSE(Context.HasPermission(KrFunctionAccounts, upView));
+    EXPECT_FALSE(Context.BooksAccess().CanViewAccounts());
+}
+
+TEST_F(KrLinkTest, CurrentYearContainsTheDayElseTheLastYear)
+{
+    TKrYear y;
+    EXPECT_FALSE(Context.CurrentYear(y));
+    EXPECT_EQ(y.Id, 0);
+    EXPECT_FALSE(Context.HasBooksYear());
+
+    const TKrYear y2024 = AddYear(EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31));
+    const TKrYear y2025 = AddYear(EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    ASSERT_TRUE(Context.CurrentYear(y)); // today, 15.03.2025
+    EXPECT_EQ(y.Id, y2025.Id);
+    ASSERT_TRUE(Context.CurrentYear(y, EncodeDateTime(2024, 6, 30, 18, 0, 0, 0)));
+    EXPECT_EQ(y.Id, y2024.Id);
+    ASSERT_TRUE(Context.CurrentYear(y, EncodeDate(2027, 2, 1))); // after the last year: the last year
+    EXPECT_EQ(y.Id, y2025.Id);
+    EXPECT_TRUE(Context.HasBooksYear());
+    EXPECT_FALSE(Context.HasBooksYear(EncodeDate(2027, 2, 1)));
+
+    // Without a company nothing is read, whatever the database holds.
+    Context.SetCompany(TCompany());
+    EXPECT_FALSE(Context.CurrentYear(y));
+    EXPECT_EQ(y.Id, 0);
+    QString message;
+    EXPECT_FALSE(Context.CheckAvailable(message));
+    EXPECT_EQ(message, QString::fromUtf8("Wybierz firmę - księgi rachunkowe dotyczą wybranej firmy."));
+    Context.SetCompany(Firm);
+    EXPECT_TRUE(Context.CheckAvailable(message));
+    EXPECT_TRUE(message.isEmpty());
+}
+
+TEST_F(KrLinkTest, SourcesAreBuiltOncePerCompanyAndAgainAfterAChange)
+{
+    int builds = 0;
+    bool fail = false;
+    Context.SetSourceRegistryBuilder([&](TKrBooksContext& AContext, const TKrCompanySourceSettings& ASettings,
+                                         TKrSourceRegistry& ARegistry) {
+        ++builds;
+        if (fail)
+            throw EKrError(QStringLiteral("źródło niedostępne"));
+        ARegistry.AddSource(std::make_shared<TKrNamedSource>(AContext.Company().ShortName + u' ' +
+                                                             ASettings.Sources.FiscalCategory));
+    });
+
+    ASSERT_EQ(Context.DocumentSources().size(), 1);
+    EXPECT_EQ(Context.DocumentSources().first()->Caption(), QStringLiteral("Alfa TOWARY"));
+    Context.Dictionary();
+    EXPECT_EQ(builds, 1);
+    Context.SetCompany(Firm); // the same company keeps them
+    Context.DocumentSources();
+    EXPECT_EQ(builds, 1);
+
+    // Stored settings reach the sources only after SourcesChanged.
+    TKrCompanySourceSettings settings = Context.SourceSettings();
+    EXPECT_FALSE(settings.Stored);
+    settings.Sources.FiscalCategory = QStringLiteral("USLUGI");
+    Context.Settings().Save(Firm.Id, settings, QStringLiteral("ewa"));
+    EXPECT_EQ(Context.DocumentSources().first()->Caption(), QStringLiteral("Alfa TOWARY"));
+    Context.SourcesChanged();
+    EXPECT_EQ(Context.DocumentSources().first()->Caption(), QStringLiteral("Alfa USLUGI"));
+    EXPECT_EQ(builds, 2);
+
+    TCompany other = Firm;
+    other.Id = Firm.Id + 100;
+    other.ShortName = QStringLiteral("Beta");
+    Context.SetCompany(other);
+    EXPECT_EQ(Context.DocumentSources().first()->Caption(), QStringLiteral("Beta TOWARY"));
+    EXPECT_EQ(builds, 3);
+
+    // A failed build keeps nothing: the next use tries again.
+    fail = true;
+    Context.SourcesChanged();
+    EXPECT_THROW(Context.DocumentSources(), EKrError);
+    fail = false;
+    EXPECT_EQ(Context.DocumentSources().size(), 1);
+    EXPECT_EQ(builds, 5);
+}

@@ -1,0 +1,50 @@
+#include "KrLinkTestSupport.h"
+
+#include "ledger/core/uKrAccess.h"
+
+QString KrLinkErrorOf(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+TUser KrLinkUser(TUserPermissions AAccounts)
+{
+    RegisterKrFunctions(QString::fromUtf8("Księgi rachunkowe"));
+    TUser u;
+    u.Id = 7;
+    u.Login = QStringLiteral("ewa");
+    u.FullName = QStringLiteral("Ewa Nowak");
+    SetFunctionPermissions(u.Permissions, KrFunctionAccounts, AAccounts);
+    return u;
+}
+
+KrLinkTest::KrLinkTest()
+{
+    InitCompany(Firm, TCompanyKind::ckBusiness);
+    Firm.ShortName = QStringLiteral("Alfa");
+    Firm.Name = QStringLiteral("Alfa sp. z o.o.");
+    Firm.Nip = QStringLiteral("5260250274");
+    Companies.Save(Firm);
+    Context.SetCompany(Firm);
+    Context.SetUser(KrLinkUser({upView, upAdd, upEdit, upDelete}));
+}
+
+qint64 KrLinkTest::Count(const QString& ASql)
+{
+    TDbQuery q(Db.Connection(), ASql);
+    q.Open();
+    return q.Fields(0).AsInt64();
+}
+
+TKrYear KrLinkTest::AddYear(TDateTime AFrom, TDateTime ATo)
+{
+    TKrYear y;
+    InitKrYear(y, Firm.Id, AFrom, ATo);
+    Context.Books().CreateYear(y, QStringLiteral("test"));
+    return y;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// A temporary database with the books, scheme and source-settings tables, one company kept in books and
+// the session's books context over it; today is 15.03.2025.
+
+#include "db/testing/TestDatabase.h"
+#include "ledger/links/uKrLinkContext.h"
+#include "platform/testing/FakeClock.h"
+
+#include <functional>
+
+inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
+
+// The Polish message of what AAction raised; empty when it raised nothing.
+QString KrLinkErrorOf(const std::function<void()>& AAction);
+
+// A user with the given rights to KR_ACCOUNTS.
+TUser KrLinkUser(TUserPermissions AAccounts);
+
+class KrLinkTest : public ::testing::Test {
+protected:
+    KrLinkTest();
+
+    qint64 Count(const QString& ASql);
+    TKrYear AddYear(TDateTime AFrom, TDateTime ATo);
+
+    TFakeClock Clock{QDateTime(QDate(2025, 3, 15), QTime(14, 30))};
+    // Registered before the database is built, so the fixture's migration creates the tables.
+    bool FRegistered = RegisterKrMigrations() && RegisterKrSchemeMigrations() && RegisterKrSourceSettingsMigrations();
+    TTestDatabase Db;
+    TCompanyRepository Companies{&Db.Connection()};
+    TKrBooksContext Context{TKrProgramData{&Db.Connection(), &Companies, QStringLiteral("Ardeno"), {}}};
+    TCompany Firm;
+};

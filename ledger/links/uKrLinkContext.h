@@ -1,0 +1,93 @@
+#pragma once
+// The books of account of the running session: the ledger repositories over the program's connection,
+// the current company and user, the program clock, and the document sources built for the company's
+// settings (kept until the company or the settings change).
+
+#include "db/uCompany.h"
+#include "ledger/core/uKrAccess.h"
+#include "ledger/core/uKrRepository.h"
+#include "ledger/posting/uKrSchemeRepository.h"
+#include "ledger/posting/uKrSourceSettings.h"
+#include "ledger/posting/uKrSources.h"
+#include "users/uUsers.h"
+
+#include <functional>
+#include <memory>
+
+class TKrBooksContext;
+
+// What the shell hands to the books: the connection and the company register are required.
+struct TKrProgramData {
+    TDbConnection* Connection = nullptr;
+    TCompanyRepository* Companies = nullptr;
+    QString ProgramTitle;
+    // The program clock; empty means the system date.
+    std::function<TDateTime()> Today;
+};
+
+// Fills the registry with the document sources and dictionaries of the modules for the company's settings.
+using TKrSourceRegistryBuilder =
+    std::function<void(TKrBooksContext& AContext, const TKrCompanySourceSettings& ASettings, TKrSourceRegistry& ARegistry)>;
+
+class TKrBooksContext {
+public:
+    // Raises EArgumentNilException without a connection or a company register (neither is owned).
+    explicit TKrBooksContext(const TKrProgramData& AData);
+    ~TKrBooksContext();
+    TKrBooksContext(const TKrBooksContext&) = delete;
+    TKrBooksContext& operator=(const TKrBooksContext&) = delete;
+
+    const TKrProgramData& Data() const { return FData; }
+    const TCompany& Company() const { return FCompany; }
+    const TUser& User() const { return FUser; }
+    TKrRepository& Books() const { return *FBooks; }
+    TKrSchemeRepository& Schemes() const { return *FSchemes; }
+    TKrSourceSettingsRepository& Settings() const { return *FSettings; }
+
+    // The tables of the books, the schemes and the source settings.
+    void CreateSchema();
+
+    // Another company drops the document sources built for the previous one.
+    void SetCompany(const TCompany& ACompany);
+    void SetUser(const TUser& AUser);
+
+    // The program clock's day (the system date without one), without the time.
+    TDateTime Today() const;
+    bool IsConnected() const;
+    bool HasCompany() const { return FCompany.Id != 0; }
+    // A company is chosen, the connection is up and the books' tables exist.
+    bool CanReadBooks();
+    // The company has a fiscal year containing the day (0: today).
+    bool HasBooksYear(TDateTime ADate = 0);
+    // The fiscal year containing the day (0: today), else the company's last one; False with an empty year
+    // when there is none or the books cannot be read.
+    bool CurrentYear(TKrYear& AYear, TDateTime ADate = 0);
+    // "Brak połączenia…" or "Wybierz firmę…" when the books cannot be used now.
+    bool CheckAvailable(QString& AMessage) const;
+
+    // Rights of the current user; nobody signed in has none.
+    TKrAccess BooksAccess() const;
+    bool HasPermission(const QString& AFunctionCode, TUserPermission APermission) const;
+
+    // The current company's stored source settings, or the defaults without a company or a stored row.
+    TKrCompanySourceSettings SourceSettings();
+    // The document sources and the analytic dictionary of the current company, built on first use.
+    TKrDocumentSources DocumentSources();
+    std::shared_ptr<IKrDictionary> Dictionary();
+    // The settings or the modules changed: the next use builds the sources again.
+    void SourcesChanged();
+    // Empty: a registry without module sources.
+    void SetSourceRegistryBuilder(TKrSourceRegistryBuilder ABuilder);
+
+private:
+    TKrSourceRegistry& Registry();
+
+    TKrProgramData FData;
+    TCompany FCompany;
+    TUser FUser;
+    std::unique_ptr<TKrRepository> FBooks;
+    std::unique_ptr<TKrSchemeRepository> FSchemes;
+    std::unique_ptr<TKrSourceSettingsRepository> FSettings;
+    TKrSourceRegistryBuilder FRegistryBuilder;
+    std::unique_ptr<TKrSourceRegistry> FRegistry;
+};
