@@ -1,0 +1,17 @@
+#include "invoices/windows/uInvoiceWindowServices.h"
+
+TInvoiceWindowServices& InvoiceWindowServices()
+{
+    static TInvoiceWindowServices services;
+    return services;
+}
+
+QString InvoiceWindowUnavailableText()
+{
+    return QStringLiteral("Okno faktury nie jest jeszcze dostępne w tej wersji programu - nic nie zostało zmienione.");
+}
+
+QString InvoicePrintUnavailableText()
+{
+    return QStringLiteral("Wydruk pro formy nie jest jeszcze dostępny w tej wersji programu.");
+}
