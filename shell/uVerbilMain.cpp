@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 #include <sys/stat.h>
 
@@ -114,6 +115,8 @@ int ProgramMain(int argc, char** argv)
         exitCode = 1;
     }
     CloseSession(session);
+    // Background work ends here, not in the exit handlers after the libraries it uses were cleaned up.
+    QThreadPool::globalInstance()->waitForDone(60000);
     RestartIfRequested();
     return exitCode;
 }

@@ -1,6 +1,7 @@
 #include "platform/testing/TestEnvironment.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
@@ -11,5 +12,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Pool threads must end before the exit handlers run: one ending after OpenSSL's cleanup keeps its
+    // per-thread error state, which the leak checker then reports.
+    QThreadPool::globalInstance()->waitForDone(60000);
+    return result;
 }
