@@ -2,7 +2,7 @@
 
 #include "app/uRefDataHooks.h"
 #include "app/uSchemaHooks.h"
-#include "contractors/registries/uOnlineRegistryService.h"
+#include "app/uWhiteListHooks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/windows/uDbConnectionForm.h"
@@ -33,9 +33,7 @@ int main(int argc, char** argv)
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefSettingsMigrations(); });
     InstallSchemaHooks();
-    VerbilModules().PrepareOnlineRegistry = [](TVerbilSession& ASession) {
-        ASession.OnlineRegistry = TOnlineRegistryService::CreateDefault(std::make_shared<TEnvironmentOnlineRegistryCredentials>());
-    };
+    InstallWhiteListHooks();
     InstallRefDataHooks();
     RegisterRefDataWindows();
     RegisterCompanyAccountsWindows();

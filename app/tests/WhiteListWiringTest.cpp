@@ -1,0 +1,39 @@
+// The white list and the registry service as the program's entry wires them into a session.
+
+#include "AppTestSupport.h"
+#include "app/uWhiteListHooks.h"
+#include "contractors/registries/uOnlineRegistryService.h"
+#include "contractors/whitelist/uCeidgSettings.h"
+#include "contractors/whitelist/uWhiteListService.h"
+
+namespace {
+
+class WhiteListWiringTest : public AppTest {
+protected:
+    void Wire() override
+    {
+        AppTest::Wire();
+        InstallWhiteListHooks();
+    }
+};
+
+TEST_F(WhiteListWiringTest, SessionHasTheServiceItsUserAndTheStoredCeidgToken)
+{
+    ASSERT_TRUE(Session.WhiteList);
+    ASSERT_TRUE(Session.WhiteListRepository);
+    EXPECT_TRUE(Session.WhiteListRepository->SchemaExists());
+    EXPECT_EQ(Session.WhiteList->Repository(), Session.WhiteListRepository.get());
+    EXPECT_EQ(Session.WhiteList->DataDir(), TWhiteListService::DefaultDataDir());
+    EXPECT_EQ(Session.WhiteList->CurrentUser(), QStringLiteral("Admin"));
+
+    ASSERT_TRUE(Session.OnlineRegistry);
+    const QByteArray savedToken = qgetenv("QEV_CEIDG_TOKEN");
+    qunsetenv("QEV_CEIDG_TOKEN");
+    EXPECT_FALSE(Session.OnlineRegistry->CanUseCeidg());
+    SaveCeidgToken(Session.Parameters.get(), QStringLiteral("token-z-parametrow"));
+    EXPECT_EQ(Session.OnlineRegistry->CeidgToken(), QStringLiteral("token-z-parametrow"));
+    if (!savedToken.isEmpty())
+        qputenv("QEV_CEIDG_TOKEN", savedToken);
+}
+
+} // namespace
