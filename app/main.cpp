@@ -7,6 +7,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "invoices/storage/uInvoiceSchema.h"
+#include "invoices/storage/uProjectRevenues.h"
 #include "ksef/uKsefSettingsRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterProjectRevenueMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefSettingsMigrations(); });
     InstallSchemaHooks();
     InstallWhiteListHooks();

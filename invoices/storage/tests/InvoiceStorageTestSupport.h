@@ -6,6 +6,7 @@
 #include "invoices/model/tests/InvoiceTestSupport.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
+#include "invoices/storage/uProjectRevenues.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/DateTime.h"
 
@@ -87,6 +88,7 @@ struct TInvoiceStepsRegistered {
     TInvoiceStepsRegistered()
     {
         RegisterInvoiceMigrations();
+        RegisterProjectRevenueMigrations();
         RegisterTransferMigrations();
     }
 };

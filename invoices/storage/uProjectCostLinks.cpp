@@ -1,0 +1,49 @@
+#include "invoices/storage/uProjectCostLinks.h"
+
+QString TProjectChoice::Caption() const
+{
+    QString r = Code.isEmpty() ? Name : Code + QStringLiteral(" - ") + Name;
+    if (Closed)
+        r += QStringLiteral(" (zamknięty)");
+    return r;
+}
+
+TProjectChoiceProviderFunc& ProjectChoiceProvider()
+{
+    static TProjectChoiceProviderFunc provider;
+    return provider;
+}
+
+bool HasProjectChoices()
+{
+    return static_cast<bool>(ProjectChoiceProvider());
+}
+
+TProjectChoices ProjectChoices(int ACompanyId, const QList<int>& AKeepIds)
+{
+    // A copy: the provider may be replaced while it answers.
+    const TProjectChoiceProviderFunc provider = ProjectChoiceProvider();
+    return provider ? provider(ACompanyId, AKeepIds) : TProjectChoices();
+}
+
+TProjectChoices InvoiceProjectChoices(const TProjectChoices& AChoices, int AKeptId)
+{
+    TProjectChoices r;
+    for (const TProjectChoice& c : AChoices)
+        if ((c.Active && !c.Internal) || (AKeptId != 0 && c.Id == AKeptId))
+            r.append(c);
+    return r;
+}
+
+int ProjectChoiceCount(const TProjectChoices& AChoices)
+{
+    return static_cast<int>(AChoices.size());
+}
+
+int IndexOfProjectChoice(const TProjectChoices& AChoices, int AId)
+{
+    for (int i = 0; i < AChoices.size(); ++i)
+        if (AChoices[i].Id == AId)
+            return i;
+    return -1;
+}
