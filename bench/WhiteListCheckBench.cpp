@@ -1,0 +1,109 @@
+// White-list checks of NIP and account pairs against a day's local store, as the batch check before a
+// registry run does them on the main thread: each Check hashes the pair with 5,000 SHA-512 rounds, and an
+// account that is not listed is hashed again through every virtual-account mask of its bank. Timed with no
+// mask and with 20 masks for the bank, beside `openssl speed -evp sha512 -bytes 128` (every round after the
+// first hashes the 128 hex digits of the previous digest).
+// Usage: bench_whitelist_check [checks]
+
+#include "contractors/whitelist/uWhiteListService.h"
+#include "db/uDbMigrations.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const int kRounds = 5000;
+
+// A valid NRB of the bank 10901014 with the given 16-digit account part.
+QString BenchAccount(int AIndex)
+{
+    const QString bban = QStringLiteral("10901014") + QStringLiteral("%1").arg(AIndex, 16, 10, QLatin1Char('0'));
+    int rest = 0;
+    for (const QChar c : bban + QStringLiteral("252100"))
+        rest = (rest * 10 + c.digitValue()) % 97;
+    return QStringLiteral("%1").arg(98 - rest, 2, 10, QLatin1Char('0')) + bban;
+}
+
+// SHA-512 blocks of 128 bytes per second by openssl, or -1 when it cannot run.
+double OpenSslSha512PerSecond()
+{
+    QProcess p;
+    p.start(QStringLiteral("openssl"), {QStringLiteral("speed"), QStringLiteral("-seconds"), QStringLiteral("2"), QStringLiteral("-evp"),
+                                        QStringLiteral("sha512"), QStringLiteral("-bytes"), QStringLiteral("128")});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        return -1;
+    // The last line: "sha512   12345.67k" (thousands of bytes per second).
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("sha512\\s+([0-9.]+)k\\s*$"), QRegularExpression::MultilineOption).match(out);
+    return m.hasMatch() ? m.captured(1).toDouble() * 1000.0 / 128.0 : -1;
+}
+
+void WriteBenchStore(const QString& AFile, TDateTime ADay, int AMasks)
+{
+    TWhiteListStoreBuilder b;
+    b.SetHeader(ADay, kRounds);
+    // A listed pair that the checks never ask about, so that every check goes through all the masks.
+    b.AddHash(TWhiteListSection::wssActive, WhiteListHash(ADay, QStringLiteral("5260250274"), BenchAccount(999999), kRounds));
+    for (int i = 0; i < AMasks; ++i) {
+        QString tail(16, u'X');
+        for (int j = 0; j < 16; ++j)
+            if (((i + 1) >> (j % 5)) & 1)
+                tail[j] = u'Y';
+        b.AddMask(QStringLiteral("XX10901014") + tail);
+    }
+    b.SaveToFile(AFile);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int checks = argc > 1 ? std::atoi(argv[1]) : 1000;
+    QTemporaryDir dir;
+    qputenv("QEV_LOG_DIRECTORY", dir.path().toLocal8Bit());
+    TDbConnection c(QStringLiteral("SQLite"));
+    c.SetDatabase(dir.filePath(QStringLiteral("bench.db")));
+    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+    c.Open();
+    TWhiteListRepository repository(&c);
+    repository.CreateSchema();
+    const TDateTime day = EncodeDate(2024, 1, 2);
+
+    std::printf("White-list checks with accounts (%d rounds of SHA-512 per hash), %d checks:\n", kRounds, checks);
+    double perHash = 0;
+    for (const int masks : {0, 20}) {
+        const QString folder = dir.filePath(QStringLiteral("masks%1").arg(masks));
+        QDir().mkpath(folder);
+        TWhiteListService service(&repository, nullptr, folder);
+        service.SetClock([day] { return day + 0.5; });
+        WriteBenchStore(service.StoreFileName(day), day, masks);
+        int hashes = 0;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < checks; ++i) {
+            const TWhiteListCheck r = service.Check(QStringLiteral("1234563218"), BenchAccount(i), day, QString());
+            hashes += 1 + (r.Outcome == TWhiteListResult::wlrNotFound ? masks : 0);
+        }
+        const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        if (masks == 0)
+            perHash = seconds / hashes;
+        std::printf("  %2d masks for the bank: %8.3f s, %7.1f checks/s, %d hashes, %.3f ms per check, %.0f SHA-512 rounds/s\n", masks,
+                    seconds, checks / seconds, hashes, 1000.0 * seconds / checks, static_cast<double>(hashes) * kRounds / seconds);
+    }
+    const double reference = OpenSslSha512PerSecond();
+    if (reference > 0)
+        std::printf("  openssl speed -evp sha512 -bytes 128: %.0f blocks/s, so %.3f ms for %d rounds (a check with no mask: %.3f ms)\n",
+                    reference, 1000.0 * kRounds / reference, kRounds, 1000.0 * perHash);
+    else
+        std::printf("  openssl speed could not be run\n");
+    return 0;
+}
