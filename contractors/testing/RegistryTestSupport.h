@@ -15,6 +15,21 @@
 #include <vector>
 #include <gtest/gtest.h>
 
+// A NIP with a valid check digit: APrefix and the first fitting number from AIndex * 13 on, 10 digits in all.
+// The register also refuses a zero second and third digit, hence the default prefix.
+inline QString RegistryTestNip(int AIndex, const QString& APrefix = QStringLiteral("77"))
+{
+    for (int n = AIndex * 13;; ++n) {
+        const QString nip = APrefix + QStringLiteral("%1").arg(n, 9 - static_cast<int>(APrefix.size()), 10, QLatin1Char('0'));
+        const int weights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+        int sum = 0;
+        for (int i = 0; i < 9; ++i)
+            sum += nip[i].digitValue() * weights[i];
+        if (sum % 11 != 10)
+            return nip + QString::number(sum % 11);
+    }
+}
+
 class TRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -208,8 +208,7 @@ TEST_F(ContractorBatchCheckTest, ViesWorkersErrorsAndUnexpectedFailures)
     for (int i = 0; i < items.size(); ++i) {
         TContractor c = items[i].Contractor;
         ApplyBatchItem(c, batch, i, false, false, Clock, messages);
-        if (i == 0)
-            EXPECT_EQ(c.VatStatus, TVatStatus::vsActive);
+        EXPECT_EQ(c.VatStatus, i == 0 ? TVatStatus::vsActive : TVatStatus::vsNotChecked);
     }
     EXPECT_EQ(messages, QStringList{QStringLiteral("VIES: Usługa VIES państwa członkowskiego jest niedostępna.")}) << "once";
 

@@ -24,20 +24,6 @@ public:
     QString CeidgToken() override { return Token; }
 };
 
-// The AIndex-th NIP with a valid check digit beginning with 77 (the register refuses a zero second and third digit).
-inline QString RegistryTestNip(int AIndex)
-{
-    for (int n = AIndex * 13 + 1;; ++n) {
-        const QString nip = QStringLiteral("77%1").arg(n, 7, 10, QLatin1Char('0'));
-        const int weights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-        int sum = 0;
-        for (int i = 0; i < 9; ++i)
-            sum += nip[i].digitValue() * weights[i];
-        if (sum % 11 != 10)
-            return nip + QString::number(sum % 11);
-    }
-}
-
 class TContractorRegistryTest : public TRegistryTest {
 protected:
     void SetUp() override

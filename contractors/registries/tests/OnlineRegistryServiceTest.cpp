@@ -10,26 +10,13 @@
 
 namespace {
 
-QString ServiceTestNip(int AIndex)
-{
-    for (int n = AIndex * 13;; ++n) {
-        const QString nip = QStringLiteral("7%1").arg(n, 8, 10, QLatin1Char('0'));
-        const int weights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-        int sum = 0;
-        for (int i = 0; i < 9; ++i)
-            sum += nip[i].digitValue() * weights[i];
-        if (sum % 11 != 10)
-            return nip + QString::number(sum % 11);
-    }
-}
-
 // Forty-five different valid NIPs.
 QStringList ServiceTestNips()
 {
     QStringList nips;
     for (int i = 0; nips.size() < 45; ++i)
-        if (!nips.contains(ServiceTestNip(i)))
-            nips.append(ServiceTestNip(i));
+        if (!nips.contains(RegistryTestNip(i, QStringLiteral("7"))))
+            nips.append(RegistryTestNip(i, QStringLiteral("7")));
     return nips;
 }
 
@@ -164,7 +151,7 @@ TEST_F(OnlineRegistryServiceTest, AFailedSliceMarksOnlyItsOwnLookups)
 
 TEST_F(OnlineRegistryServiceTest, SingleLookupRaisesOnlyWhenNobodyAnswered)
 {
-    const QString nip = ServiceTestNip(1);
+    const QString nip = RegistryTestNip(1, QStringLiteral("7"));
     EXPECT_EQ(ErrorOf<EOnlineRegistryError>([&] { Service->LookupNip(QStringLiteral("123"), {}); }), QStringLiteral("Nie wybrano rejestru do sprawdzenia."));
     EXPECT_EQ(ErrorOf<EOnlineRegistryError>([&] { Service->LookupNip(QStringLiteral(" 1234567890 "), Both); }),
               QStringLiteral("Nieprawidłowy NIP \"1234567890\" - sprawdź numer przed zapytaniem do rejestru."));
