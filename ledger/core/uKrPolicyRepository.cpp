@@ -18,12 +18,6 @@ QString KrPolicyTextConflict(TKrPolicySection ASection)
                   KrPolicySectionTitle(ASection));
 }
 
-QString KrPolicyFieldText(const TDbQuery& AQuery, const QString& AFieldName)
-{
-    const TDbField& f = AQuery.FieldByName(AFieldName);
-    return f.IsNull() ? QString() : f.AsString();
-}
-
 bool RegisterKrPolicyMigrations()
 {
     RegisterKrMigrations();
@@ -148,18 +142,18 @@ TKrPolicyVersion TKrPolicyRepository::ReadVersion(const TDbQuery& Q) const
     v.State = KrPolicyStateFromDb(KrFieldAsInteger(Q, QStringLiteral("stan")));
     v.AdoptedAt = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_przyjecia")));
     v.ValidFrom = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_od")));
-    v.Basis = KrPolicyFieldText(Q, QStringLiteral("podstawa"));
-    v.AdoptedBy = KrPolicyFieldText(Q, QStringLiteral("przyjal"));
-    v.ChangeNote = KrPolicyFieldText(Q, QStringLiteral("opis_zmian"));
+    v.Basis = KrFieldAsText(Q, QStringLiteral("podstawa"));
+    v.AdoptedBy = KrFieldAsText(Q, QStringLiteral("przyjal"));
+    v.ChangeNote = KrFieldAsText(Q, QStringLiteral("opis_zmian"));
     v.Options.SystemStartDate = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_eksploatacji")));
     v.Options.Materiality = KrFieldAsCurrency(Q, QStringLiteral("prog_istotnosci"));
     v.Options.LowValueLimit = KrFieldAsCurrency(Q, QStringLiteral("wartosc_niskocenna"));
     v.Options.StockMethod = KrPolicyStockMethodFromDb(KrFieldAsInteger(Q, QStringLiteral("metoda_zapasow")));
     v.Options.FxOutflow = KrPolicyFxOutflowFromDb(KrFieldAsInteger(Q, QStringLiteral("metoda_walut")));
     v.Options.Depreciation = KrPolicyDepreciationFromDb(KrFieldAsInteger(Q, QStringLiteral("stawki_amortyzacji")));
-    v.CreatedBy = KrPolicyFieldText(Q, QStringLiteral("utworzyl"));
+    v.CreatedBy = KrFieldAsText(Q, QStringLiteral("utworzyl"));
     v.CreatedAt = KrFieldAsDateTime(Q, QStringLiteral("data_utworzenia"));
-    v.ModifiedBy = KrPolicyFieldText(Q, QStringLiteral("zmienil"));
+    v.ModifiedBy = KrFieldAsText(Q, QStringLiteral("zmienil"));
     v.ModifiedAt = KrFieldAsDateTime(Q, QStringLiteral("data_modyfikacji"));
     v.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
     return v;
@@ -169,17 +163,17 @@ bool TKrPolicyRepository::ReadText(const TDbQuery& Q, TKrPolicyText& AText) cons
 {
     AText = TKrPolicyText();
     TKrPolicySection section = kpsBasis;
-    if (!KrPolicySectionFromCode(KrPolicyFieldText(Q, QStringLiteral("sekcja")), section))
+    if (!KrPolicySectionFromCode(KrFieldAsText(Q, QStringLiteral("sekcja")), section))
         return false;
     AText.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
     AText.VersionId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokumentacja"));
     AText.Section = section;
-    AText.Text = KrPolicyFieldText(Q, QStringLiteral("tresc"));
+    AText.Text = KrFieldAsText(Q, QStringLiteral("tresc"));
     AText.Custom = KrFieldAsInteger(Q, QStringLiteral("wlasny")) == 1;
-    AText.ModifiedBy = KrPolicyFieldText(Q, QStringLiteral("zmienil"));
+    AText.ModifiedBy = KrFieldAsText(Q, QStringLiteral("zmienil"));
     AText.ModifiedAt = KrFieldAsDateTime(Q, QStringLiteral("data_modyfikacji"));
     if (AText.ModifiedBy.isEmpty()) {
-        AText.ModifiedBy = KrPolicyFieldText(Q, QStringLiteral("utworzyl"));
+        AText.ModifiedBy = KrFieldAsText(Q, QStringLiteral("utworzyl"));
         AText.ModifiedAt = KrFieldAsDateTime(Q, QStringLiteral("data_utworzenia"));
     }
     AText.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));

@@ -861,12 +861,6 @@ void TKrRepository::SetPeriodClosed(qint32 APeriodId, bool AClosed, const QStrin
 
 namespace {
 
-QString KrFieldText(const TDbQuery& AQuery, const QString& AName)
-{
-    const TDbField& f = AQuery.FieldByName(AName);
-    return f.IsNull() ? QString() : f.AsString();
-}
-
 QString KrAccountNotFoundText(qint32 AId) { return Format(QStringLiteral("Nie znaleziono konta (id %d)."), AId); }
 
 // The columns an insert and an update of an account both write.
@@ -898,22 +892,22 @@ TKrAccount TKrRepository::ReadAccount(const TDbQuery& Q) const
     a.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
     a.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
     a.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
-    a.Number = KrFieldText(Q, QStringLiteral("numer"));
-    a.Name = KrFieldText(Q, QStringLiteral("nazwa"));
+    a.Number = KrFieldAsText(Q, QStringLiteral("numer"));
+    a.Name = KrFieldAsText(Q, QStringLiteral("nazwa"));
     a.ParentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_konto_nadrzedne"));
     a.Level = KrFieldAsInteger(Q, QStringLiteral("poziom"));
     a.Kind = KrAccountKindFromDb(KrFieldAsInteger(Q, QStringLiteral("rodzaj")));
     a.Settlement = KrFieldAsInteger(Q, QStringLiteral("rozrachunkowe")) == 1;
-    a.CurrencyCode = KrFieldText(Q, QStringLiteral("waluta"));
+    a.CurrencyCode = KrFieldAsText(Q, QStringLiteral("waluta"));
     a.Dictionary = KrDictionaryKindFromDb(KrFieldAsInteger(Q, QStringLiteral("slownik")));
     a.ObjectId = KrFieldAsInteger(Q, QStringLiteral("id_obiektu"));
-    a.MarkerS12_1 = KrFieldText(Q, QStringLiteral("znacznik_s12_1"));
-    a.MarkerS12_2 = KrFieldText(Q, QStringLiteral("znacznik_s12_2"));
-    a.MarkerS12_3 = KrFieldText(Q, QStringLiteral("znacznik_s12_3"));
+    a.MarkerS12_1 = KrFieldAsText(Q, QStringLiteral("znacznik_s12_1"));
+    a.MarkerS12_2 = KrFieldAsText(Q, QStringLiteral("znacznik_s12_2"));
+    a.MarkerS12_3 = KrFieldAsText(Q, QStringLiteral("znacznik_s12_3"));
     a.TaxCategory = KrTaxCategoryFromDb(KrFieldAsInteger(Q, QStringLiteral("kategoria_podatkowa")));
     a.IncomeSource = KrIncomeSourceFromDb(KrFieldAsInteger(Q, QStringLiteral("zrodlo_przychodow")));
     a.Active = KrFieldAsInteger(Q, QStringLiteral("aktywne")) == 1;
-    a.Description = KrFieldText(Q, QStringLiteral("opis"));
+    a.Description = KrFieldAsText(Q, QStringLiteral("opis"));
     a.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
     return a;
 }
