@@ -13,6 +13,7 @@
 #include "ledger/core/uKrPolicyRepository.h"
 #include "ledger/core/uKrRepository.h"
 #include "ledger/core/uKrSettlementRepository.h"
+#include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSourceSettings.h"
 #include "refdata/windows/uRefDataLinks.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     InstallRefDataHooks();
     RegisterRefDataWindows();
     RegisterCompanyAccountsWindows();
+    RegisterLedgerLinks();
     RegisterVerbilAutoBackup();
     const int code = ProgramMain(argc, argv);
     UnregisterKrSettlementModule();

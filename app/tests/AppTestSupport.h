@@ -6,6 +6,14 @@
 
 #include "app/uRefDataHooks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/core/uKrPolicyRepository.h"
+#include "ledger/core/uKrRepository.h"
+#include "ledger/core/uKrSettlementRepository.h"
+#include "ledger/links/uKrLinkCatalog.h"
+#include "ledger/posting/uKrSchemeRepository.h"
+#include "ledger/posting/uKrSourceSettings.h"
+#include "users/uAppUser.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDatabase.h"
@@ -91,6 +99,7 @@ protected:
         Session.Company = company;
         TVerbilApp::LinkModules(Session);
         SetServicesUser(Session);
+        SetAppUser(&Session.Database->UniConnection(), Session.User);
         UpdateIndicatorsFromCatalog(Session);
         ApplySessionCompany(Session);
     }
@@ -98,6 +107,8 @@ protected:
     void TearDown() override
     {
         Main.reset();
+        SetAppUser(nullptr, TUser());
+        UnregisterKrSettlementModule();
         SetAppScale(100, false);
         CloseSession(Session);
         VerbilModules() = TVerbilModuleHooks();
@@ -115,9 +126,16 @@ protected:
     // The wiring of the modules these tests reach, as the program's entry does it.
     virtual void Wire()
     {
+        VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
+        VerbilModules().RegisterMigrations.push_back([] { RegisterKrJournalMigrations(); });
+        VerbilModules().RegisterMigrations.push_back([] { RegisterKrSettlementModule(); });
+        VerbilModules().RegisterMigrations.push_back([] { RegisterKrPolicyModule(); });
+        VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
+        VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
         InstallRefDataHooks();
         RegisterRefDataWindows();
         RegisterCompanyAccountsWindows();
+        RegisterLedgerLinks();
     }
 
     TfrmVerbilMain* OpenMain()

@@ -1,0 +1,51 @@
+// The ledger's items on the main window's ribbon, from the books catalog, opened as a user clicks them.
+
+#include "AppTestSupport.h"
+#include "ledger/windows/uKrCategoryAccountsForm.h"
+#include "ledger/windows/uKrDocumentsForm.h"
+#include "ledger/windows/uKrJournalsForm.h"
+#include "refdata/windows/uExchangeRatesForm.h"
+
+TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
+{
+    OpenMain();
+    EXPECT_EQ(GroupCaptions(QStringLiteral("Start")).first(), QStringLiteral("Księgowanie"));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Księgowanie")), (QStringList{"Dokumenty księgowe", "Dzienniki"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Kursy i wskaźniki")), (QStringList{"Kursy walut", "Wskaźniki"}));
+    EXPECT_TRUE(ItemCaptions(QStringLiteral("Rozrachunki")).isEmpty());
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Schematy")), QStringList{QStringLiteral("Konta kategorii")});
+    EXPECT_TRUE(GroupCaptions(QStringLiteral("Księgi")).contains(QStringLiteral("Schematy")));
+}
+
+TEST_F(AppTest, LedgerWindowsOpenFromTheRibbonAndPassTheWindowChecks)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmKrDocuments>(QStringLiteral("KR_DOCUMENTS"), QStringLiteral("KR_DOCUMENTS"));
+    ExpectTabFromRibbonPasses<TfrmKrJournals>(QStringLiteral("KR_JOURNALS"), QStringLiteral("KR_JOURNALS"));
+    ExpectTabFromRibbonPasses<TfrmKrCategoryAccounts>(QStringLiteral("KR_CATEGORY_ACCOUNTS"), QStringLiteral("KR_CATEGORY_ACCOUNTS"));
+    ExpectTabFromRibbonPasses<TfrmExchangeRates>(QStringLiteral("EXCHANGE_RATES"), QStringLiteral("EXCHANGE_RATES"));
+    EXPECT_TRUE(Dialogs.isEmpty());
+}
+
+TEST_F(AppTest, BooksCatalogRefusesUnknownKeysAndWindowsWithoutACompany)
+{
+    OpenMain();
+    QObject owner;
+    TKrRibbonBuilder& builder = *new TKrRibbonBuilder(&owner, [this] { return Session.Books.get(); });
+    try {
+        builder.OpenWindow(QStringLiteral("KR_NOWE"));
+        FAIL() << "an unknown key was opened";
+    } catch (const EKrError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Nieznane okno ksiąg rachunkowych: KR_NOWE."));
+    }
+    Session.Company = TCompany();
+    SessionSyncBooks(Session);
+    EXPECT_FALSE(builder.OpenWindow(QStringLiteral("kr_documents")));
+    ASSERT_EQ(Dialogs.size(), 1);
+    EXPECT_EQ(Dialogs[0].Message, QStringLiteral("Wybierz firmę - księgi rachunkowe dotyczą wybranej firmy."));
+    EXPECT_EQ(Dialogs[0].Title, QStringLiteral("Dokumenty księgowe"));
+    // The rates need no company.
+    EXPECT_TRUE(builder.OpenWindow(QStringLiteral("EXCHANGE_RATES")));
+    EXPECT_NE(TAppMdi::FindWindow(QStringLiteral("EXCHANGE_RATES")), nullptr);
+    TAppMdi::FreeAll();
+}

@@ -1,0 +1,264 @@
+#include "ledger/links/uKrLinkCatalog.h"
+
+#include "db/uDatabase.h"
+#include "db/uLogger.h"
+#include "ledger/core/uKrAccess.h"
+#include "ledger/core/uKrJournal.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/posting/uKrSchemes.h"
+#include "ledger/windows/uKrCategoryAccountsForm.h"
+#include "ledger/windows/uKrDocumentsForm.h"
+#include "ledger/windows/uKrJournalsForm.h"
+#include "refdata/windows/uExchangeRatesForm.h"
+#include "shell/uVerbilMainForm.h"
+#include "ui/menu/uMenuPermissions.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppMdi.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QToolBar>
+
+namespace {
+
+const QString KrSettlementsFunction = QStringLiteral("SETTLEMENTS");
+const QString KrExchangeRatesFunction = QStringLiteral("EXCHANGE_RATES");
+
+// A window with its own repository: the repository goes with the window.
+template <class TRepository>
+QWidget* KrWindowWithRepository(std::unique_ptr<TRepository> ARepository,
+                                const std::function<std::unique_ptr<QWidget>(TRepository*)>& AMake)
+{
+    std::unique_ptr<QWidget> window = AMake(ARepository.get());
+    TAppMdi::BindObject(window.get(), std::move(ARepository));
+    return window.release();
+}
+
+TKrWindowEntry KrEntry(const char* AKey, const char* ACaption, const char* AHint, TAppIcon AIcon, TKrRibbonGroup AGroup,
+                       const QString& AFunction, TKrWindowCreateFunc ACreate)
+{
+    TKrWindowEntry e;
+    e.Key = QString::fromUtf8(AKey);
+    e.Caption = QString::fromUtf8(ACaption);
+    e.Hint = QString::fromUtf8(AHint);
+    e.Icon = AIcon;
+    e.Group = AGroup;
+    e.FunctionCode = AFunction;
+    e.CreateForm = std::move(ACreate);
+    return e;
+}
+
+bool KrUserMayEditRates(const TKrBooksContext& AContext)
+{
+    return AContext.HasPermission(KrExchangeRatesFunction, upAdd) || AContext.HasPermission(KrExchangeRatesFunction, upEdit);
+}
+
+} // namespace
+
+QString KrRibbonGroupCaption(TKrRibbonGroup AGroup)
+{
+    switch (AGroup) {
+    case krgSettings: return QStringLiteral("Ustawienia ksiąg");
+    case krgBooking: return QStringLiteral("Księgowanie");
+    case krgReports: return QStringLiteral("Zestawienia");
+    case krgSettlements: return QStringLiteral("Rozrachunki");
+    case krgSchemes: return QStringLiteral("Schematy");
+    case krgCit: return QStringLiteral("CIT");
+    case krgClosing: return QStringLiteral("Zamknięcie roku");
+    default: return QStringLiteral("Sprawozdawczość");
+    }
+}
+
+TKrWindowEntries TKrWindowCatalog::Entries()
+{
+    TKrWindowEntries entries;
+    entries << KrEntry("KR_DOCUMENTS", "Dokumenty księgowe",
+                       "Dokumenty księgowe roku: dekret, bufor i zatwierdzanie, storno, wersje robocze, wydruk dziennika",
+                       TAppIcon::aiEdit, krgBooking, KrFunctionJournal, [](TKrBooksContext& AContext) {
+                           return KrWindowWithRepository<TKrJournalRepository>(
+                               std::make_unique<TKrJournalRepository>(&AContext.Books()), [&AContext](TKrJournalRepository* ARepository) {
+                                   return std::make_unique<TfrmKrDocuments>(nullptr, ARepository, AContext.Company(),
+                                                                            KrJournalAccessFor(AContext.User()), 0);
+                               });
+                       });
+    entries << KrEntry("KR_JOURNALS", "Dzienniki", "Dzienniki częściowe i wzory numeracji dokumentów", TAppIcon::aiBoard,
+                       krgBooking, KrFunctionJournal, [](TKrBooksContext& AContext) {
+                           return KrWindowWithRepository<TKrJournalRepository>(
+                               std::make_unique<TKrJournalRepository>(&AContext.Books()), [&AContext](TKrJournalRepository* ARepository) {
+                                   return std::make_unique<TfrmKrJournals>(nullptr, ARepository, AContext.Company(),
+                                                                           KrJournalAccessFor(AContext.User()));
+                               });
+                       });
+    TKrWindowEntry rates = KrEntry("EXCHANGE_RATES", "Kursy walut", "Kursy walut NBP i wpisane ręcznie", TAppIcon::aiRefresh,
+                                   krgSettlements, KrExchangeRatesFunction, [](TKrBooksContext& AContext) -> QWidget* {
+                                       auto form = std::make_unique<TfrmExchangeRates>(nullptr);
+                                       form->Initialize(AContext.Data().ExchangeRates, KrUserMayEditRates(AContext));
+                                       return form.release();
+                                   });
+    rates.RequiresCompany = false;
+    rates.Shared = true;
+    rates.Check = [](TKrBooksContext& AContext) {
+        return AContext.Data().ExchangeRates ? QString()
+                                             : QStringLiteral("Kursy walut są niedostępne - program nie ma połączenia z kursami walut.");
+    };
+    entries << rates;
+    entries << KrEntry("KR_CATEGORY_ACCOUNTS", "Konta kategorii",
+                       "Konta kategorii kosztów i przychodów, składników płac i operacji bankowych używane przez schematy",
+                       TAppIcon::aiAssembly, krgSchemes, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
+                           return new TfrmKrCategoryAccounts(nullptr, &AContext.Books(), &AContext.Schemes(), AContext.Company(),
+                                                             KrSchemeAccessForUser(AContext.User()));
+                       });
+    return entries;
+}
+
+int TKrWindowCatalog::IndexOf(const TKrWindowEntries& AEntries, const QString& AKey)
+{
+    for (int i = 0; i < AEntries.size(); ++i)
+        if (AEntries[i].Key.compare(AKey, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+QString TKrWindowCatalog::Unavailable(TKrBooksContext* AContext, const TKrWindowEntry& AEntry)
+{
+    if (!AContext)
+        return QStringLiteral("Księgi rachunkowe są niedostępne - brak połączenia z bazą danych programu albo modułu ksiąg.");
+    if (!AContext->IsConnected()) return QStringLiteral("Brak połączenia z bazą danych programu.");
+    if ((AEntry.RequiresCompany || AEntry.RequiresYear) && !AContext->HasCompany())
+        return QStringLiteral("Wybierz firmę - księgi rachunkowe dotyczą wybranej firmy.");
+    if (AEntry.RequiresYear) {
+        TKrYear year;
+        if (!AContext->CurrentYear(year))
+            return QStringLiteral("Firma nie ma jeszcze roku obrotowego. Załóż rok w oknie „Lata obrotowe”, a potem zaimportuj do "
+                                  "niego plan kont i bilans otwarcia.");
+    }
+    if (AEntry.Check) return AEntry.Check(*AContext);
+    return QString();
+}
+
+QString TKrWindowCatalog::TabKey(TKrBooksContext* AContext, const TKrWindowEntry& AEntry)
+{
+    if (!AEntry.RequiresYear || !AContext) return AEntry.Key;
+    TKrYear year;
+    AContext->CurrentYear(year);
+    return AEntry.Key + QLatin1Char('_') + QString::number(year.Id);
+}
+
+bool TKrWindowCatalog::Open(TKrBooksContext* AContext, const TKrWindowEntry& AEntry)
+{
+    const QString reason = Unavailable(AContext, AEntry);
+    if (!reason.isEmpty()) {
+        if (AEntry.RequiresYear && AContext && AContext->HasCompany()) ShowInformation(reason, AEntry.Caption);
+        else ShowError(reason, AEntry.Caption);
+        return false;
+    }
+    TKrBooksContext& context = *AContext;
+    if (AEntry.Kind == kwkModal) {
+        std::unique_ptr<QWidget> form(AEntry.CreateForm(context));
+        int result = 0;
+        if (auto* dialog = qobject_cast<QDialog*>(form.get())) result = dialog->exec();
+        if (AEntry.AfterModal) AEntry.AfterModal(context, result);
+        return true;
+    }
+    const TKrWindowCreateFunc create = AEntry.CreateForm;
+    TAppMdi::OpenWindow(TabKey(AContext, AEntry), [create, &context] { return create(context); });
+    return true;
+}
+
+void RegisterBooksFunctions(const QString& AGroup)
+{
+    if (!IsAppFunctionRegistered(KrFunctionAccounts)) RegisterKrFunctions(AGroup);
+    const TUserPermissions standard{upView, upAdd, upEdit, upDelete, upPrint};
+    if (!IsAppFunctionRegistered(KrSettlementsFunction))
+        RegisterAppFunction(KrSettlementsFunction, QStringLiteral("Należności i zobowiązania"), QStringLiteral("Rozliczenia"), standard);
+    if (!IsAppFunctionRegistered(KrExchangeRatesFunction))
+        RegisterAppFunction(KrExchangeRatesFunction, QStringLiteral("Kursy walut"), QStringLiteral("Kartoteki"), standard);
+}
+
+TKrRibbonBuilder::TKrRibbonBuilder(QObject* AOwner, TKrBooksContextFunc AContextFunc)
+    : QObject(AOwner), FContextFunc(std::move(AContextFunc)), FEntries(TKrWindowCatalog::Entries())
+{
+    if (!AOwner) throw EArgumentNilException(QStringLiteral("Przyciski ksiąg wymagają menedżera pasków wstążki."));
+    FButtons.resize(static_cast<size_t>(FEntries.size()));
+}
+
+QList<QAction*> TKrRibbonBuilder::AddButtons(QToolBar* ABar, TKrRibbonGroup AGroup, TMenuPermissions* APermissions,
+                                             bool AIncludeShared)
+{
+    if (!ABar) throw EArgumentNilException(QStringLiteral("Przyciski ksiąg wymagają paska wstążki."));
+    QList<QAction*> result;
+    for (int i = 0; i < FEntries.size(); ++i) {
+        const TKrWindowEntry& entry = FEntries[i];
+        if (entry.Group != AGroup || (entry.Shared && !AIncludeShared)) continue;
+        auto* button = new QAction(AppIcon(entry.Icon), entry.Caption, ABar);
+        button->setToolTip(entry.Hint);
+        button->setStatusTip(entry.Hint);
+        button->setObjectName(entry.Key);
+        button->setData(i);
+        ABar->addAction(button);
+        const QString key = entry.Key;
+        connect(button, &QAction::triggered, this, [this, key] { OpenWindow(key); });
+        FButtons[static_cast<size_t>(i)] = button;
+        if (APermissions && !entry.FunctionCode.isEmpty()) APermissions->Bind(button, entry.FunctionCode, entry.Permission);
+        result.append(button);
+    }
+    return result;
+}
+
+QAction* TKrRibbonBuilder::ButtonOf(const QString& AKey) const
+{
+    const int index = TKrWindowCatalog::IndexOf(FEntries, AKey);
+    return index < 0 ? nullptr : FButtons[static_cast<size_t>(index)].data();
+}
+
+bool TKrRibbonBuilder::OpenWindow(const QString& AKey)
+{
+    const int index = TKrWindowCatalog::IndexOf(FEntries, AKey);
+    if (index < 0) throw EKrError(QStringLiteral("Nieznane okno ksiąg rachunkowych: %1.").arg(AKey));
+    TKrBooksContext* context = FContextFunc ? FContextFunc() : nullptr;
+    const bool opened = TKrWindowCatalog::Open(context, FEntries[index]);
+    if (opened && OnOpened) OnOpened(FEntries[index].Key);
+    return opened;
+}
+
+namespace {
+
+void BuildLedgerRibbon(TVerbilRibbonContext& AContext)
+{
+    TVerbilSession* session = AContext.Session;
+    auto* builder = new TKrRibbonBuilder(AContext.Permissions, [session]() -> TKrBooksContext* {
+        SessionSyncBooks(*session);
+        return session->Books.get();
+    });
+    for (int g = 0; g < KrRibbonGroupCount; ++g) {
+        const auto group = static_cast<TKrRibbonGroup>(g);
+        bool any = false;
+        for (const TKrWindowEntry& entry : builder->Entries()) any = any || entry.Group == group;
+        if (!any) continue;
+        QToolBar* bar = AContext.Group(KrRibbonGroupCaption(group));
+        for (QAction* button : builder->AddButtons(bar, group, AContext.Permissions, true))
+            AContext.AddItem(button->objectName(), bar, button);
+    }
+}
+
+} // namespace
+
+void RegisterLedgerLinks()
+{
+    TVerbilModuleHooks& hooks = VerbilModules();
+    hooks.RegisterLedgerFunctions = [] { RegisterBooksFunctions(QStringLiteral("Księgi rachunkowe")); };
+    hooks.CreateBooks = [](TVerbilSession& ASession) {
+        TKrProgramData data;
+        data.Connection = &ASession.Database->UniConnection();
+        data.Companies = ASession.Companies.get();
+        data.ProgramTitle = VerbilProgramTitle;
+        data.ExchangeRates = ASession.ExchangeRates.get();
+        auto books = std::make_shared<TKrBooksContext>(data);
+        books->CreateSchema();
+        ASession.Books = books;
+    };
+    hooks.SyncBooks = [](TVerbilSession& ASession) {
+        ASession.Books->SetCompany(SessionHasCompany(ASession) ? ASession.Company : TCompany());
+        ASession.Books->SetUser(ASession.User);
+    };
+    VerbilRibbonBuilders().push_back(BuildLedgerRibbon);
+}
