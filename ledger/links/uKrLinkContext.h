@@ -15,6 +15,7 @@
 #include <memory>
 
 class TKrBooksContext;
+class TExchangeRateService;
 
 // What the shell hands to the books: the connection and the company register are required.
 struct TKrProgramData {
@@ -23,6 +24,8 @@ struct TKrProgramData {
     QString ProgramTitle;
     // The program clock; empty means the system date.
     std::function<TDateTime()> Today;
+    // The program's exchange rates (not owned); none leaves the rate windows closed.
+    TExchangeRateService* ExchangeRates = nullptr;
 };
 
 // Fills the registry with the document sources and dictionaries of the modules for the company's settings.
