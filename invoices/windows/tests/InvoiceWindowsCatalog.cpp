@@ -2,6 +2,7 @@
 
 #include "InvoiceWindowsFixture.h"
 #include "invoices/windows/ufrmProformaNumbering.h"
+#include "invoices/windows/ufrmProformas.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
 ARDENO_APP_WINDOW(ProformaNumberingForm, [] {
@@ -12,5 +13,16 @@ ARDENO_APP_WINDOW(ProformaNumberingForm, [] {
 ARDENO_APP_WINDOW(ProformaNumberingReadOnlyForm, [] {
     auto base = std::make_shared<TInvoiceWindowsBase>();
     auto form = std::make_unique<TfrmProformaNumbering>(nullptr, &base->Proformas, false, EncodeDate(2026, 1, 15));
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(ProformasForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    base->SavedProforma(EncodeDate(2026, 1, 10));
+    const int realized = base->SavedProforma(EncodeDate(2026, 1, 12));
+    base->Proformas.Realize(realized, QStringLiteral("jan"), EncodeDate(2026, 1, 14));
+    auto form = std::make_unique<TfrmProformas>(nullptr, &base->Invoices, nullptr, base->Owner, base->Company(), true, true);
+    form->Clock() = [] { return EncodeDate(2026, 1, 15); };
+    form->EnableEmail(std::make_shared<TFakeInvoiceEmail>());
+    form->LoadProformas(0);
     return AppWindowSample(std::move(form), base);
 });

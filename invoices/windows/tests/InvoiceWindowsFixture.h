@@ -2,10 +2,13 @@
 // What the invoice windows work on in tests: a migrated temporary database with one company and its
 // invoice, pro forma and recurring-invoice repositories, and small helpers to drive a window.
 
+#include "db/uCompanyRepository.h"
 #include "invoices/proforma/uProformaRepository.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "invoices/windows/uInvoiceWindowServices.h"
 #include "platform/testing/TestEnvironment.h"
+#include "ui/drafts/uDocumentDraftDefs.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +22,47 @@ struct TInvoiceWindowsBase {
     TInvoiceRepository Invoices{&Db.Connection(), CompanyId};
     TProformaRepository Proformas{&Invoices};
     TRecurringInvoiceRepository Recurring{&Invoices};
+    TDocumentDraftOwner Owner{CompanyId, 1, QStringLiteral("jan"), QStringLiteral("STANOWISKO-1"), false};
+
+    TCompany Company()
+    {
+        TCompany c;
+        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
+        return c;
+    }
+    // A stored pro forma of ADate with the test seller and buyer: the first of January 2026 is PF/1/01/2026.
+    int SavedProforma(TDateTime ADate)
+    {
+        TInvoice p = DraftInvoice(CompanyId);
+        p.IssueDate = ADate;
+        p.SaleDate = ADate;
+        Proformas.Save(p, QStringLiteral("jan"));
+        return p.Id;
+    }
+};
+
+// The e-mail service as the pro forma list sees it: a blocking reason and a recorded sending.
+class TFakeInvoiceEmail : public IInvoiceEmail {
+public:
+    QString Blocked;
+    QString Status;
+    bool StatusIsError = false;
+    QStringList SentNumbers;
+    int SettingsEdits = 0;
+    bool CanSend(const TInvoice&, QString&) override { return Blocked.isEmpty(); }
+    QString BlockedReason() override { return Blocked; }
+    bool Send(const TInvoice&, QString&, bool&) override { return false; }
+    bool SendProforma(const TInvoice& AProforma, const TInvoicePdfWriteProc& APdfWriter, QString& AStatus, bool& AIsError) override
+    {
+        if (!APdfWriter)
+            return false;
+        SentNumbers << AProforma.Number;
+        AStatus = Status;
+        AIsError = StatusIsError;
+        return !StatusIsError;
+    }
+    bool SendWithoutPreview(const TInvoice&, QString&, bool&) override { return false; }
+    void EditSettings() override { ++SettingsEdits; }
 };
 
 // Types text as a user does; Polish letters go as key events of their own (keyClicks cannot type them).
