@@ -143,7 +143,7 @@ protected:
         Main = std::make_unique<TfrmVerbilMain>();
         Main->FConfirmBooksSetup = [this](const QString& AText) {
             BooksQuestions << AText;
-            return false;
+            return BooksAnswer;
         };
         Main->Initialize(Session);
         Main->showMaximized();
@@ -258,4 +258,5 @@ protected:
     QList<TAppDialogOptions> Dialogs;
     std::function<int(const TAppDialogOptions&)> Answer;
     QStringList BooksQuestions;
+    bool BooksAnswer = false;
 };

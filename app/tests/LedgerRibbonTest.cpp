@@ -49,3 +49,41 @@ TEST_F(AppTest, BooksCatalogRefusesUnknownKeysAndWindowsWithoutACompany)
     EXPECT_NE(TAppMdi::FindWindow(QStringLiteral("EXCHANGE_RATES")), nullptr);
     TAppMdi::FreeAll();
 }
+
+TEST_F(AppTest, ACompanyWithoutYearsIsAskedToSetUpItsBooksAtStart)
+{
+    BooksAnswer = true;
+    OpenMain();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !BooksQuestions.isEmpty(); }, 5000)) << "no question at start";
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    EXPECT_TRUE(BooksQuestions[0].startsWith(QStringLiteral("Firma Alfa sp. z o.o. nie ma jeszcze ksiąg rachunkowych. Założyć księgi "
+                                                            "od 01.01.%1 do 31.12.%1 (").arg(year)))
+        << BooksQuestions[0].toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Dialogs.isEmpty(); }, 5000));
+    EXPECT_EQ(Dialogs.last().Title, QStringLiteral("Księgi rachunkowe"));
+    EXPECT_TRUE(Dialogs.last().Message.startsWith(QStringLiteral("Założono księgi firmy Alfa sp. z o.o.: rok obrotowy %1, kont ze wzorca: ")
+                                                      .arg(year)))
+        << Dialogs.last().Message.toStdString();
+    TKrYear created;
+    EXPECT_TRUE(Session.Books->CurrentYear(created));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Założenie ksiąg firmy Alfa sp. z o.o.: ")));
+    // With books there is nothing to offer.
+    BooksQuestions.clear();
+    EXPECT_FALSE(Main->OfferBooksSetup());
+    EXPECT_TRUE(BooksQuestions.isEmpty());
+}
+
+TEST_F(AppTest, NoBooksQuestionForAUserWhoMayNotEditTheChart)
+{
+    TUser clerk;
+    clerk.Id = 77;
+    clerk.Login = QStringLiteral("anna");
+    clerk.Permissions.append(TFunctionPermission{QStringLiteral("KR_ACCOUNTS"), TUserPermissions{upView}});
+    Session.User = clerk;
+    OpenMain();
+    QTest::qWait(200);
+    EXPECT_TRUE(Main->StartupChecksPosted());
+    EXPECT_FALSE(Main->OfferBooksSetup());
+    EXPECT_TRUE(BooksQuestions.isEmpty());
+}

@@ -5,7 +5,9 @@
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
+#include "ledger/links/uKrLinkSetup.h"
 #include "ledger/posting/uKrSchemes.h"
+#include "platform/rtl/Format.h"
 #include "ledger/windows/uKrCategoryAccountsForm.h"
 #include "ledger/windows/uKrDocumentsForm.h"
 #include "ledger/windows/uKrJournalsForm.h"
@@ -242,6 +244,47 @@ void BuildLedgerRibbon(TVerbilRibbonContext& AContext)
 
 } // namespace
 
+bool OfferBooksSetup(TVerbilSession& ASession, const std::function<bool(const QString&)>& AConfirm)
+{
+    SessionSyncBooks(ASession);
+    TKrBooksContext* books = ASession.Books.get();
+    if (!books || !SessionHasCompany(ASession) || !SessionCanUseBooks(ASession)) return false;
+    if (!books->HasPermission(KrFunctionAccounts, upEdit)) return false;
+    TKrYear year;
+    if (books->CurrentYear(year, 0)) return false;
+    const QString company = ASession.Company.ShortName;
+    int y = 0, m = 0, d = 0;
+    DecodeDate(books->Today(), y, m, d);
+    const TKrBooksSetupOptions options = TKrBooksSetup::DefaultOptions(ASession.Company.Id, EncodeDate(y, 1, 1));
+    const QString reason = TKrBooksSetup::Validate(books, options);
+    if (!reason.isEmpty()) {
+        LogWarning(QStringLiteral("Założenie ksiąg firmy %1 niedostępne: %2").arg(company, reason));
+        return false;
+    }
+    const QString question =
+        QStringLiteral("Firma %1 nie ma jeszcze ksiąg rachunkowych. Założyć księgi od %2 do %3 (rok obrotowy z okresami, plan kont "
+                       "ze wzorca, wzorcowe schematy księgowań i konta kategorii, plan amortyzacji bilansowej środków trwałych, "
+                       "ustawienia dokumentów)?")
+            .arg(company, DateToStr(options.DateFrom), DateToStr(options.DateTo))
+        + QStringLiteral("\n\nRok nietypowy, inny wzorzec planu kont albo import planu kont i bilansu otwarcia - okno „Lata obrotowe” "
+                         "i „Import” (Księgi → Ustawienia ksiąg).");
+    if (!AConfirm || !AConfirm(question)) return false;
+    try {
+        const TKrBooksSetupResult result = TKrBooksSetup::Execute(books, options, ASession.User.Login);
+        for (const QString& line : result.Messages) LogInfo(QStringLiteral("Założenie ksiąg firmy %1: %2").arg(company, line));
+        ShowSuccess(QStringLiteral("Założono księgi firmy %1: rok obrotowy %2, kont ze wzorca: %3, schematów: %4.")
+                        .arg(company, result.Year.DisplayName())
+                        .arg(result.Accounts)
+                        .arg(result.Schemes),
+                    QStringLiteral("Księgi rachunkowe"));
+        return true;
+    } catch (const Exception& e) {
+        LogError(QStringLiteral("Nie założono ksiąg firmy %1: %2").arg(company, e.Message()));
+        ShowError(QStringLiteral("Nie założono ksiąg: ") + e.Message(), QStringLiteral("Księgi rachunkowe"));
+        return false;
+    }
+}
+
 void RegisterLedgerLinks()
 {
     TVerbilModuleHooks& hooks = VerbilModules();
@@ -261,4 +304,5 @@ void RegisterLedgerLinks()
         ASession.Books->SetUser(ASession.User);
     };
     VerbilRibbonBuilders().push_back(BuildLedgerRibbon);
+    VerbilMainHooks().OfferBooksSetup = OfferBooksSetup;
 }

@@ -94,6 +94,11 @@ private:
     std::vector<QPointer<QAction>> FButtons;
 };
 
+// The books set-up offered to the session's company when it has no fiscal year and the user may edit the
+// chart: the calendar year of the books' clock, asked through AConfirm; True when the books were created.
+struct TVerbilSession;
+bool OfferBooksSetup(TVerbilSession& ASession, const std::function<bool(const QString&)>& AConfirm);
+
 // The ledger in the running program: its functions, the books context of the session (made at start,
 // told the company and user at every change), the books set-up offered at start, and the ledger's items
 // on the main window's ribbon. Called once by the program's entry.
