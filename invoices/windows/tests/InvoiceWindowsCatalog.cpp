@@ -3,6 +3,7 @@
 #include "InvoiceWindowsFixture.h"
 #include "invoices/windows/ufrmProformaNumbering.h"
 #include "invoices/windows/ufrmProformas.h"
+#include "invoices/windows/ufrmRecurringTemplate.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
 ARDENO_APP_WINDOW(ProformaNumberingForm, [] {
@@ -24,5 +25,18 @@ ARDENO_APP_WINDOW(ProformasForm, [] {
     form->Clock() = [] { return EncodeDate(2026, 1, 15); };
     form->EnableEmail(std::make_shared<TFakeInvoiceEmail>());
     form->LoadProformas(0);
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(RecurringTemplateForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    TRecurringTemplate t = TfrmRecurringTemplate::FromInvoice(&base->Recurring, base->IssuedInvoice());
+    base->Recurring.Save(t, QStringLiteral("jan"));
+    auto form = std::make_unique<TfrmRecurringTemplate>(nullptr, &base->Recurring, t, true, QStringLiteral("jan"), EncodeDate(2026, 1, 15));
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(RecurringTemplateReadOnlyForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    auto form = std::make_unique<TfrmRecurringTemplate>(nullptr, &base->Recurring, TRecurringTemplate{}, false, QStringLiteral("jan"),
+                                                        EncodeDate(2026, 1, 15));
     return AppWindowSample(std::move(form), base);
 });

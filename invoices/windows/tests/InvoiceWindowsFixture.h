@@ -39,6 +39,23 @@ struct TInvoiceWindowsBase {
         Proformas.Save(p, QStringLiteral("jan"));
         return p.Id;
     }
+    // An issued VAT invoice of 10 December 2025 with two lines, "Abonament grudzień 2025" and "Wdrożenie".
+    int IssuedInvoice()
+    {
+        Invoices.EnsureDefaultSeries();
+        // Issuing takes the seller from the company, which needs an address.
+        Db.Connection().ExecSQL(QStringLiteral("UPDATE firma SET adres_linia1 = 'ul. Polna 1', adres_linia2 = '00-950 Warszawa'"));
+        TInvoice inv = DraftInvoice(CompanyId, {"100.00", "50.00"});
+        inv.IssueDate = EncodeDate(2025, 12, 10);
+        inv.SaleDate = inv.IssueDate;
+        inv.Lines[0].Name = QStringLiteral("Abonament grudzień 2025");
+        inv.Lines[1].Name = QStringLiteral("Wdrożenie");
+        TInvoiceSeries fv;
+        Invoices.FindDefaultSeries(TInvoiceKind::ikVat, fv);
+        inv.SeriesId = fv.Id;
+        Invoices.Save(inv, QStringLiteral("jan"));
+        return Invoices.Issue(inv.Id, QStringLiteral("jan")).Id;
+    }
 };
 
 // The e-mail service as the pro forma list sees it: a blocking reason and a recorded sending.
