@@ -1,5 +1,6 @@
 #include "invoices/windows/ufrmProformaNumbering.h"
 
+#include "invoices/windows/uInvoiceFormFooter.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
@@ -28,18 +29,9 @@ TfrmProformaNumbering::TfrmProformaNumbering(QWidget* AOwner, TProformaRepositor
     FPreview = AddLabel(group, QString(), true);
     FPreview->setWordWrap(true);
 
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    if (FCanEdit) {
-        FSaveButton->setDefault(true);
-        FCloseButton = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        FCloseButton = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-        FCloseButton->setDefault(true);
-    }
-    SetControlEnabled(FSaveButton, FCanEdit);
+    const TEditFooterButtons footer = AddEditFooter(this, FCanEdit, [this] { return Save(); });
+    FSaveButton = footer.Save;
+    FCloseButton = footer.Close;
     SetControlEnabled(FPattern, FCanEdit);
     SetControlEnabled(FPeriod, FCanEdit);
 

@@ -1,5 +1,6 @@
 #include "invoices/windows/ufrmRecurringTemplate.h"
 
+#include "invoices/windows/uInvoiceFormFooter.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -144,17 +145,9 @@ TfrmRecurringTemplate::TfrmRecurringTemplate(QWidget* AOwner, TRecurringInvoiceR
     AddGridColumn(FHistoryView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FHistoryView, QStringLiteral("Wystawił"), TGridValueType::String, 100);
 
-    FSaveButton = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-        if (Save())
-            accept();
-    });
-    if (FCanEdit) {
-        FSaveButton->setDefault(true);
-        FCloseButton = AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        FCloseButton = AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-        FCloseButton->setDefault(true);
-    }
+    const TEditFooterButtons footer = AddEditFooter(this, FCanEdit, [this] { return Save(); });
+    FSaveButton = footer.Save;
+    FCloseButton = footer.Close;
 
     if (FTemplate.SourceInvoiceId != 0 && !FRepository->Invoices().FindById(FTemplate.SourceInvoiceId, FSource))
         FSource = TInvoice();
