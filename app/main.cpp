@@ -5,8 +5,10 @@
 #include "app/uWhiteListHooks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
 #include "contractors/register/uContractorRepository.h"
+#include "contractors/windows/uContractorLinks.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "invoices/storage/uInvoiceSchema.h"
+#include "invoices/windows/uInvoiceLinks.h"
 #include "invoices/storage/uProjectRevenues.h"
 #include "ksef/uKsefSettingsRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -41,6 +43,8 @@ int main(int argc, char** argv)
     RegisterRefDataWindows();
     RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();
+    RegisterContractorServices();
+    RegisterInvoiceWindows();
     RegisterVerbilAutoBackup();
     const int code = ProgramMain(argc, argv);
     UnregisterKrSettlementModule();

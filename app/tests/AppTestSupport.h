@@ -5,7 +5,11 @@
 // way a user clicks it and run the frame's window checks on what it opened.
 
 #include "app/uRefDataHooks.h"
+#include "contractors/register/uContractorRepository.h"
+#include "contractors/windows/uContractorLinks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
+#include "invoices/storage/uInvoiceSchema.h"
+#include "invoices/windows/uInvoiceLinks.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
 #include "ledger/core/uKrRepository.h"
@@ -132,10 +136,14 @@ protected:
         VerbilModules().RegisterMigrations.push_back([] { RegisterKrPolicyModule(); });
         VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
         VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
+        VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
+        VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
         InstallRefDataHooks();
         RegisterRefDataWindows();
         RegisterCompanyAccountsWindows();
         RegisterLedgerLinks();
+        RegisterContractorServices();
+        RegisterInvoiceWindows();
     }
 
     TfrmVerbilMain* OpenMain()
