@@ -422,6 +422,20 @@ void InitKrAccount(TKrAccount& AAccount, qint32 ACompanyId, qint32 AYearId)
     AAccount.Active = true;
 }
 
+void InitKrAnalyticAccount(TKrAccount& AAccount, const TKrAccount& AParent, const QString& ASegment)
+{
+    InitKrAccount(AAccount, AParent.CompanyId, AParent.YearId);
+    AAccount.Number = AParent.Number + u'-' + ASegment;
+    AAccount.Kind = AParent.Kind;
+    AAccount.Settlement = AParent.Settlement;
+    AAccount.CurrencyCode = AParent.CurrencyCode;
+    AAccount.MarkerS12_1 = AParent.MarkerS12_1;
+    AAccount.MarkerS12_2 = AParent.MarkerS12_2;
+    AAccount.MarkerS12_3 = AParent.MarkerS12_3;
+    AAccount.TaxCategory = AParent.TaxCategory;
+    AAccount.IncomeSource = AParent.IncomeSource;
+}
+
 static bool KrIsForeignCurrency(const QString& ACode)
 {
     return !ACode.isEmpty() && !KrAsciiSameText(ACode, QStringLiteral("PLN"));

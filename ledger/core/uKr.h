@@ -237,6 +237,9 @@ struct TKrAccountArrayHelper : TKrArrayHelper<TKrAccount> {
     static int IndexOfId(const TKrAccounts& AAccounts, qint32 AId);
 };
 void InitKrAccount(TKrAccount& AAccount, qint32 ACompanyId, qint32 AYearId);
+// A new analytic account under AParent, in its company and year, numbered "<parent>-<segment>", with the
+// parent's kind, settlement flag, currency, markers, tax category and income source.
+void InitKrAnalyticAccount(TKrAccount& AAccount, const TKrAccount& AParent, const QString& ASegment);
 
 struct TKrJournal {
     qint32 Id = 0;

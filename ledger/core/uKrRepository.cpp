@@ -1135,16 +1135,8 @@ TKrAccount TKrRepository::EnsureDictionaryAccount(qint32 AYearId, const QString&
     if (segment.isEmpty())
         segment = Format(QStringLiteral("%.5d"), AItem.Id);
     TKrAccount a;
-    InitKrAccount(a, parent.CompanyId, AYearId);
-    a.Number = parent.Number + u'-' + segment;
+    InitKrAnalyticAccount(a, parent, segment);
     a.Name = AItem.Name.trimmed().isEmpty() ? parent.Name : AItem.Name.trimmed();
-    a.Settlement = parent.Settlement;
-    a.CurrencyCode = parent.CurrencyCode;
-    a.MarkerS12_1 = parent.MarkerS12_1;
-    a.MarkerS12_2 = parent.MarkerS12_2;
-    a.MarkerS12_3 = parent.MarkerS12_3;
-    a.TaxCategory = parent.TaxCategory;
-    a.IncomeSource = parent.IncomeSource;
     a.ObjectId = AItem.Id;
     SaveAccountUnchecked(a, AUser);
     return a;

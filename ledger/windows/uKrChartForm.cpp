@@ -264,17 +264,9 @@ bool TfrmKrChart::AddAnalytic()
     if (!FCanChange || !FAccess.CanAddAccounts() || i < 0)
         return false;
     const TKrAccount parent = FAccounts[i];
+    // The user types the segment after the proposed "<parent>-".
     TKrAccount a;
-    InitKrAccount(a, FCompany.Id, FYear.Id);
-    a.Number = parent.Number + u'-';
-    a.Kind = parent.Kind;
-    a.Settlement = parent.Settlement;
-    a.CurrencyCode = parent.CurrencyCode;
-    a.MarkerS12_1 = parent.MarkerS12_1;
-    a.MarkerS12_2 = parent.MarkerS12_2;
-    a.MarkerS12_3 = parent.MarkerS12_3;
-    a.TaxCategory = parent.TaxCategory;
-    a.IncomeSource = parent.IncomeSource;
+    InitKrAnalyticAccount(a, parent, QString());
     return RunAccountEditor(a, parent.Id);
 }
 
