@@ -1,0 +1,383 @@
+#include "invoices/windows/tests/InvoiceWindowsFixture.h"
+
+#include "invoices/storage/uInvoiceDraftDefinition.h"
+#include "invoices/storage/uProjectRevenues.h"
+#include "invoices/windows/ufrmInvoice.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+#include "ui/drafts/uDocumentDrafts.h"
+#include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppListFilters.h"
+#include "ui/uAppDialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+namespace {
+
+// A company's invoices with working copies, as the invoice list hands them to the window.
+struct TInvoiceFormBase : TInvoiceWindowsBase {
+    TInvoiceDraftDefinition Definition{&Invoices, QStringLiteral("FAKTURA_SPRZEDAZY")};
+    TDocumentDraftOwner Owner{CompanyId, 1, QStringLiteral("jan"), QStringLiteral("STANOWISKO-1"), false};
+    TDocumentDrafts Drafts{&Db.Connection(), &Definition, Owner};
+
+    TInvoiceFormBase()
+    {
+        Definition.SetClock([] { return EncodeDateTime(2026, 3, 5, 9, 30, 0, 0); });
+        Invoices.EnsureDefaultSeries();
+    }
+    // A new working copy holding AInvoice.
+    TDocumentDraftInfo DraftOf(TInvoice AInvoice)
+    {
+        const TDocumentDraftInfo info = Definition.BeginNew(Drafts, AInvoice.Kind);
+        Definition.Store(Drafts, info, AInvoice);
+        return info;
+    }
+    int IssuedInvoice(std::initializer_list<const char*> ANets)
+    {
+        TInvoice inv = DraftInvoice(CompanyId, ANets);
+        Invoices.Save(inv, QStringLiteral("jan"));
+        return Invoices.Issue(inv.Id, QStringLiteral("jan")).Id;
+    }
+};
+
+class InvoiceFormTest : public ::testing::Test {
+protected:
+    TInvoiceFormBase Base;
+    std::vector<TAppDialogOptions> Asked;
+    int Answer = mrCancel;
+
+    void SetUp() override
+    {
+        SetAppDialogHandler([this](const TAppDialogOptions& AOptions) {
+            Asked.push_back(AOptions);
+            return Answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetAppDialogHandler(nullptr);
+        InvoiceRateLookup() = nullptr;
+        InvoiceVatDefaultsLookup() = nullptr;
+        ClearProjectRevenueHooks();
+        ProjectChoiceProvider() = nullptr;
+    }
+    qint64 DraftCount() { return ValueOf(Base.Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM dokument_roboczy")); }
+    std::unique_ptr<TfrmInvoice> Open(const TDocumentDraftInfo& AInfo)
+    {
+        std::unique_ptr<TfrmInvoice> form(TfrmInvoice::AcquireDraft(nullptr, &Base.Definition, &Base.Drafts, AInfo, nullptr, QStringLiteral("jan")));
+        form->show();
+        return form;
+    }
+    TInvoiceFormOutcome Execute(TDocumentDraftInfo AInfo, const std::function<void(TfrmInvoice*)>& AAction, int& ASavedId,
+                                TAppFormPool* APool = nullptr)
+    {
+        QTimer::singleShot(0, [AAction] {
+            auto* form = qobject_cast<TfrmInvoice*>(QApplication::activeModalWidget());
+            ASSERT_NE(form, nullptr);
+            AAction(form);
+            if (form->isVisible())
+                form->reject(); // a failed step leaves no window open behind the test
+        });
+        return TfrmInvoice::ExecuteDraft(&Base.Definition, &Base.Drafts, AInfo, nullptr, QStringLiteral("jan"), false, ASavedId, APool);
+    }
+};
+
+void TypeAndLeave(QLineEdit* AEdit, const QString& AText)
+{
+    TypeInto(AEdit, AText);
+    emit AEdit->editingFinished();
+}
+
+} // namespace
+
+TEST_F(InvoiceFormTest, ClosingDiscardsKeepsForLaterOrSaves)
+{
+    int saved = -1;
+    QString title;
+    EXPECT_EQ(Execute(Base.Definition.BeginNew(Base.Drafts, TInvoiceKind::ikVat),
+                      [&](TfrmInvoice* AForm) {
+                          title = AForm->TitleText();
+                          AForm->CloseButton()->click();
+                      },
+                      saved),
+              TInvoiceFormOutcome::ifoDiscarded);
+    EXPECT_EQ(title, QStringLiteral("Faktura nowa"));
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(DraftCount(), 0) << "an unchanged working copy goes without a question";
+    EXPECT_TRUE(Asked.empty());
+
+    Answer = mrOk;
+    EXPECT_EQ(Execute(Base.Definition.BeginNew(Base.Drafts, TInvoiceKind::ikVat),
+                      [&](TfrmInvoice* AForm) {
+                          TypeAndLeave(AForm->IssuePlaceEdit(), QStringLiteral("Kraków"));
+                          AForm->CloseButton()->click();
+                      },
+                      saved),
+              TInvoiceFormOutcome::ifoKeptDraft);
+    EXPECT_EQ(DraftCount(), 1);
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Title, QStringLiteral("Niezapisane zmiany"));
+    EXPECT_EQ(Asked[0].EffectiveCaption(TAppDialogButton::dbOk), Utf8("Dokończ później"));
+    EXPECT_EQ(Asked[0].EffectiveDefaultButton(), TAppDialogButton::dbYes);
+
+    // "Wróć do edycji" keeps the window open; "Zapisz" then closes it without a question.
+    Answer = mrCancel;
+    bool stayed = false;
+    EXPECT_EQ(Execute(Base.Definition.BeginNew(Base.Drafts, TInvoiceKind::ikVat),
+                      [&](TfrmInvoice* AForm) {
+                          TypeAndLeave(AForm->IssuePlaceEdit(), QStringLiteral("Gdynia"));
+                          AForm->CloseButton()->click();
+                          stayed = AForm->isVisible();
+                          AForm->SaveButton()->click();
+                      },
+                      saved),
+              TInvoiceFormOutcome::ifoSaved);
+    EXPECT_TRUE(stayed);
+    ASSERT_GT(saved, 0);
+    EXPECT_EQ(Base.Invoices.Load(saved).IssuePlace, QStringLiteral("Gdynia"));
+    EXPECT_EQ(DraftCount(), 1) << "only the draft kept for later is left";
+}
+
+TEST_F(InvoiceFormTest, AnIssueRefusedByValidationLeavesASavedDraftAndEditsItFurther)
+{
+    Answer = mrYes;
+    auto form = Open(Base.Definition.BeginNew(Base.Drafts, TInvoiceKind::ikVat));
+    EXPECT_EQ(form->IssueButton()->text().remove(u'&'), QStringLiteral("Wystaw"));
+    form->IssueButton()->click();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Title, QStringLiteral("Wystawienie faktury"));
+    EXPECT_EQ(Asked[0].EffectiveDefaultButton(), TAppDialogButton::dbYes);
+    EXPECT_EQ(form->Outcome(), TInvoiceFormOutcome::ifoNone);
+    ASSERT_GT(form->SavedId(), 0);
+    EXPECT_EQ(Base.Invoices.Load(form->SavedId()).State, TInvoiceState::isDraft);
+    EXPECT_EQ(form->Info().DocumentId, form->SavedId()) << "a new working copy of the saved invoice";
+    EXPECT_TRUE(form->StatusText().startsWith(Utf8("Zapisano fakturę roboczą, ale nie można jej wystawić: "))) << form->StatusText().toStdString();
+    EXPECT_FALSE(form->StatusText().contains(u'\n'));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->TitleText(), QStringLiteral("Faktura robocza"));
+    form->hide();
+
+    auto external = Open(Base.Definition.BeginNewExternal(Base.Drafts, TInvoiceKind::ikVat));
+    EXPECT_EQ(external->IssueButton()->text().remove(u'&'), QStringLiteral("Zarejestruj"));
+    EXPECT_TRUE(external->NumberEdit()->isVisibleTo(external.get()));
+    EXPECT_FALSE(external->Issue());
+    EXPECT_TRUE(external->StatusText().startsWith(Utf8("Zapisano fakturę roboczą, ale nie można jej zarejestrować: ")))
+        << external->StatusText().toStdString();
+    external->hide();
+}
+
+TEST_F(InvoiceFormTest, CurrenciesAndRates)
+{
+    TAppFormPool pool(nullptr, 2);
+    TInvoice euro = DraftInvoice(Base.CompanyId);
+    euro.CurrencyCode = QStringLiteral("eur");
+    TfrmInvoice* form = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts, Base.DraftOf(euro), nullptr, QStringLiteral("jan"));
+    EXPECT_EQ(form->CurrencyCombo()->currentText(), QStringLiteral("EUR"));
+    EXPECT_EQ(form->CurrencyCombo()->count(), 13);
+    EXPECT_TRUE(form->TotalsLabel()->text().endsWith(QStringLiteral("   W zł: podaj kurs waluty"))) << form->TotalsLabel()->text().toStdString();
+    EXPECT_TRUE(form->RateEdit()->isEnabled());
+    form->ReleaseTo(&pool, true);
+
+    TInvoice forint = DraftInvoice(Base.CompanyId);
+    forint.CurrencyCode = QStringLiteral("HUF");
+    form = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts, Base.DraftOf(forint), nullptr, QStringLiteral("jan"));
+    EXPECT_EQ(form->CurrencyCombo()->currentText(), QStringLiteral("HUF"));
+    EXPECT_EQ(form->CurrencyCombo()->count(), 14);
+    form->ReleaseTo(&pool, true);
+    form = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts, Base.DraftOf(DraftInvoice(Base.CompanyId)), nullptr,
+                                     QStringLiteral("jan"));
+    EXPECT_EQ(pool.ReuseCount(), 2);
+    EXPECT_EQ(form->CurrencyCombo()->count(), 13);
+    EXPECT_LT(form->CurrencyCombo()->findText(QStringLiteral("HUF")), 0);
+    EXPECT_FALSE(form->RateEdit()->isEnabled());
+    EXPECT_FALSE(form->TotalsLabel()->text().contains(QStringLiteral("W zł")));
+    form->ReleaseTo(&pool, true);
+
+    // The suggested rate: kept after a change of the dates once typed, replaced on a change of currency.
+    QList<TDateTime> asked;
+    InvoiceRateLookup() = [&](const QString& ACurrency, TDateTime ADay) {
+        asked.append(ADay);
+        TInvoiceRate r;
+        r.Rate = ACurrency == QLatin1String("USD") ? 3.9 : 4.3;
+        r.RateDate = ADay - 1;
+        r.TableNo = QStringLiteral("044/A/NBP/2026");
+        return r;
+    };
+    auto window = Open(Base.DraftOf(euro));
+    EXPECT_EQ(window->RateEdit()->AsDouble(), 4.3);
+    EXPECT_EQ(window->Invoice().ExchangeRate, 4.3) << "the suggestion is stored at once";
+    EXPECT_EQ(window->Invoice().ExchangeTableNo, QStringLiteral("044/A/NBP/2026"));
+    EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("Kurs EUR: 4,3000"))) << window->StatusText().toStdString();
+    EXPECT_TRUE(window->TotalsLabel()->text().endsWith(QStringLiteral("   W zł po kursie 4,3000: netto 430,00   VAT 98,90   Brutto 528,90")))
+        << window->TotalsLabel()->text().toStdString();
+    TypeAndLeave(window->RateEdit(), QStringLiteral("4.5"));
+    EXPECT_EQ(window->Invoice().ExchangeRate, 4.5);
+    EXPECT_EQ(window->Invoice().ExchangeRateDate, 0.0) << "a typed rate has no table";
+    window->IssueDateEdit()->SetDate(QDate(2026, 3, 9));
+    EXPECT_EQ(window->RateEdit()->AsDouble(), 4.5);
+    EXPECT_EQ(window->Invoice().IssueDate, EncodeDate(2026, 3, 9));
+    window->CurrencyCombo()->setCurrentIndex(window->CurrencyCombo()->findText(QStringLiteral("USD")));
+    EXPECT_EQ(window->RateEdit()->AsDouble(), 3.9);
+    EXPECT_EQ(window->Invoice().CurrencyCode, QStringLiteral("USD"));
+    EXPECT_EQ(asked.last(), EncodeDate(2026, 3, 5)) << "the sale date, earlier than the issue date, is the rate day";
+    window->hide();
+
+    InvoiceRateLookup() = [](const QString&, TDateTime) { return TInvoiceRate(); };
+    auto missing = Open(Base.DraftOf(euro));
+    EXPECT_EQ(missing->StatusText(), Utf8("Brak kursu EUR - wpisz kurs ręcznie."));
+    EXPECT_TRUE(missing->StatusIsError());
+    missing->hide();
+}
+
+TEST_F(InvoiceFormTest, PooledWindowsKeepTheirLayoutClass)
+{
+    TAppFormPool pool(nullptr, 2);
+    const int issued = Base.IssuedInvoice({"10.00", "20.00"});
+    TfrmInvoice* correction = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts,
+                                                        Base.Definition.BeginCorrection(Base.Drafts, issued), nullptr, QStringLiteral("jan"));
+    EXPECT_TRUE(correction->LinesView()->Column(2)->Visible()) << "the state column of a correction";
+    correction->ReleaseTo(&pool, true);
+    EXPECT_FALSE(correction->CanReuse(&Base.Definition, false));
+    EXPECT_TRUE(correction->CanReuse(&Base.Definition, true));
+    EXPECT_FALSE(correction->CanReuseView(false, true)) << "an edit window never serves a view";
+    EXPECT_FALSE(TfrmInvoice::ReuseFilter(&Base.Definition, false)(correction));
+
+    TfrmInvoice* ordinary = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts, Base.DraftOf(DraftInvoice(Base.CompanyId)),
+                                                      nullptr, QStringLiteral("jan"));
+    EXPECT_NE(ordinary, correction);
+    EXPECT_EQ(pool.ReuseCount(), 0);
+    EXPECT_FALSE(ordinary->LinesView()->Column(2)->Visible());
+    EXPECT_THROW(ordinary->ReuseView(Base.Invoices.Load(issued)), EInvalidOperation);
+    ordinary->ReleaseTo(&pool, true);
+}
+
+TEST_F(InvoiceFormTest, DeletingLinesRenumbersOrdinaryInvoicesOnly)
+{
+    auto form = Open(Base.DraftOf(DraftInvoice(Base.CompanyId, {"1.00", "2.00", "3.00"})));
+    EXPECT_TRUE(form->DeleteLine(1));
+    ASSERT_EQ(form->Invoice().Lines.size(), 2);
+    EXPECT_EQ(form->Invoice().Lines[1].LineNo, 2);
+    EXPECT_EQ(form->Invoice().Lines[1].NetValue, Amount("3.00"));
+    EXPECT_EQ(Base.Definition.Load(Base.Drafts, form->Info()).Lines.size(), 2) << "stored in the working copy at once";
+    form->hide();
+
+    const int issued = Base.IssuedInvoice({"1.00", "2.00", "3.00"});
+    auto correction = Open(Base.Definition.BeginCorrection(Base.Drafts, issued));
+    const TInvoiceLines lines = correction->Invoice().Lines;
+    int before = -1, after = -1;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].Before && before < 0)
+            before = i;
+        if (!lines[i].Before && lines[i].LineNo == 2)
+            after = i;
+    }
+    ASSERT_GE(before, 0);
+    ASSERT_GE(after, 0);
+    EXPECT_FALSE(correction->DeleteLine(before));
+    EXPECT_EQ(correction->StatusText(), Utf8("Pozycji „przed korektą” nie usuwa się."));
+    EXPECT_EQ(correction->Invoice().Lines.size(), lines.size());
+    LocateGridRow(correction->LinesView(), before, 0);
+    EXPECT_FALSE(correction->DeleteLineButton()->isEnabled());
+    EXPECT_TRUE(correction->EditLineButton()->isEnabled());
+
+    EXPECT_TRUE(correction->DeleteLine(after));
+    QList<int> afterNumbers;
+    for (const TInvoiceLine& line : correction->Invoice().Lines)
+        if (!line.Before)
+            afterNumbers.append(line.LineNo);
+    EXPECT_EQ(afterNumbers, (QList<int>{1, 3})) << "a correction keeps its numbers";
+    correction->hide();
+}
+
+TEST_F(InvoiceFormTest, LinesOfAnExemptSeller)
+{
+    InvoiceVatDefaultsLookup() = [](TDateTime) {
+        TInvoiceVatDefaults d;
+        d.SellerExempt = true;
+        d.Exemption = TExemptionBasis::ebAct;
+        d.ExemptionText = QStringLiteral("art. 113 ust. 1 ustawy o VAT");
+        return d;
+    };
+    TInvoice inv = DraftInvoice(Base.CompanyId);
+    inv.Lines.append(NetLine("50.00", "8", 2));
+    inv.Lines.append(NetLine("10.00", "23", 3));
+    auto form = Open(Base.DraftOf(inv));
+    Answer = mrNo;
+    form->IssueButton()->click();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_TRUE(Asked[0].Message.startsWith(Utf8("Firma jest zwolniona z VAT (art. 113), a pozycje faktury mają stawkę 23%, 8%. "))) << Asked[0].Message.toStdString();
+    EXPECT_TRUE(Asked[0].Message.endsWith(Utf8("\n\nZapisać i wystawić fakturę? Wystawionej faktury nie można zmieniać - błędy poprawia się korektą.")));
+    EXPECT_EQ(Asked[0].EffectiveDefaultButton(), TAppDialogButton::dbNo);
+    EXPECT_EQ(form->Outcome(), TInvoiceFormOutcome::ifoNone);
+    EXPECT_EQ(form->SavedId(), 0) << "No issues nothing";
+
+    // A new line starts at "zw" and brings the company's basis, which reaches the document.
+    TInvoiceLine offered;
+    form->LineEditor() = [&](TInvoiceLine& ALine, TInvoiceCalculation) {
+        offered = ALine;
+        ALine.Name = QStringLiteral("Kurs");
+        ALine.NetPrice = 100;
+        return true;
+    };
+    EXPECT_TRUE(form->AddLine());
+    EXPECT_EQ(offered.VatRate, QStringLiteral("zw"));
+    EXPECT_EQ(offered.LineNo, 4);
+    EXPECT_EQ(offered.UnitName, QStringLiteral("szt."));
+    EXPECT_EQ(form->Invoice().Exemption, TExemptionBasis::ebAct);
+    EXPECT_EQ(form->Invoice().ExemptionText, QStringLiteral("art. 113 ust. 1 ustawy o VAT"));
+    EXPECT_EQ(form->SelectedLine(), 3);
+    form->hide();
+}
+
+TEST_F(InvoiceFormTest, TheProjectListFollowsTheProjectLink)
+{
+    auto plain = Open(Base.DraftOf(DraftInvoice(Base.CompanyId)));
+    EXPECT_FALSE(HasProjectRevenues());
+    EXPECT_FALSE(plain->ProjectCombo()->isVisibleTo(plain.get()));
+    plain->hide();
+
+    QList<QList<int>> written;
+    InvoiceProjectReader() = [](int) { return 0; };
+    InvoiceProjectWriter() = [&](int ACompanyId, int AInvoiceId, int AProjectId, const QString&) {
+        written.append({ACompanyId, AInvoiceId, AProjectId});
+    };
+    ProjectChoiceProvider() = [](int, const QList<int>&) {
+        TProjectChoice open;
+        open.Id = 7;
+        open.Code = QStringLiteral("WWW");
+        open.Name = QStringLiteral("Sklep");
+        open.Active = true;
+        TProjectChoice internal = open;
+        internal.Id = 8;
+        internal.Internal = true;
+        return TProjectChoices{open, internal};
+    };
+    auto form = Open(Base.DraftOf(DraftInvoice(Base.CompanyId)));
+    ASSERT_TRUE(form->ProjectCombo()->isVisibleTo(form.get()));
+    EXPECT_EQ(form->ProjectCombo()->count(), 2) << "no internal project on a sales invoice";
+    EXPECT_EQ(form->ProjectCombo()->itemText(1), QStringLiteral("WWW - Sklep"));
+    form->ProjectCombo()->setCurrentIndex(1);
+    EXPECT_TRUE(written.isEmpty()) << "stored with the invoice";
+    EXPECT_TRUE(form->Save());
+    EXPECT_EQ(written, (QList<QList<int>>{{Base.CompanyId, form->SavedId(), 7}}));
+}
+
+ARDENO_APP_WINDOW(InvoiceForm, [] {
+    auto base = std::make_shared<TInvoiceFormBase>();
+    TInvoice inv = DraftInvoice(base->CompanyId, {"100.00", "250.00"});
+    inv.CurrencyCode = QStringLiteral("EUR");
+    inv.ExchangeRate = 4.2735;
+    auto form = std::unique_ptr<TfrmInvoice>(
+        TfrmInvoice::AcquireDraft(nullptr, &base->Definition, &base->Drafts, base->DraftOf(inv), nullptr, QStringLiteral("jan")));
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(InvoiceViewForm, [] {
+    auto base = std::make_shared<TInvoiceFormBase>();
+    const TInvoice issued = base->Invoices.Load(base->IssuedInvoice({"100.00"}));
+    return AppWindowSample(std::make_unique<TfrmInvoice>(nullptr, issued, false), base);
+});
