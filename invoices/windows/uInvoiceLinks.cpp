@@ -3,6 +3,7 @@
 #include "contractors/windows/uContractorForm.h"
 #include "db/uDatabase.h"
 #include "invoices/storage/uInvoiceRepository.h"
+#include "invoices/windows/ufrmInvoice.h"
 #include "invoices/windows/ufrmProformas.h"
 #include "ksef/uKsefContractorXml.h"
 #include "shell/uVerbilDocuments.h"
@@ -78,5 +79,6 @@ void RegisterInvoiceWindows()
         if (auto* list = qobject_cast<TfrmProformas*>(AWindow)) list->LoadProformas(0);
     };
     RegisterDocumentWindow(proformas);
+    InstallInvoiceWindow();
     ContractorInvoicePartiesXml() = [](const TContractor& AContractor) { return ContractorPartiesXml(AContractor); };
 }

@@ -381,3 +381,29 @@ ARDENO_APP_WINDOW(InvoiceViewForm, [] {
     const TInvoice issued = base->Invoices.Load(base->IssuedInvoice({"100.00"}));
     return AppWindowSample(std::make_unique<TfrmInvoice>(nullptr, issued, false), base);
 });
+
+TEST(InvoiceWindowServicesTest, TheInvoiceWindowFillsTheRegistrationPoint)
+{
+    const TInvoiceWindowServices before = InvoiceWindowServices();
+    InstallInvoiceWindow();
+    EXPECT_TRUE(static_cast<bool>(InvoiceWindowServices().ExecuteDraft));
+    EXPECT_TRUE(static_cast<bool>(InvoiceWindowServices().ExecuteProformaView));
+
+    TInvoiceFormBase base;
+    const TInvoice proforma = DraftInvoice(base.CompanyId);
+    QString title, subtitle;
+    bool readOnly = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TfrmInvoice*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        title = form->TitleText();
+        subtitle = form->SubtitleText();
+        readOnly = form->ReadOnly() && !form->IssueDateEdit()->isEnabled() && !form->SaveButton();
+        form->CloseButton()->click();
+    });
+    InvoiceWindowServices().ExecuteProformaView(proforma);
+    EXPECT_EQ(title, QStringLiteral("Faktura pro forma nowa"));
+    EXPECT_EQ(subtitle, Utf8("Podgląd pro formy"));
+    EXPECT_TRUE(readOnly);
+    InvoiceWindowServices() = before;
+}
