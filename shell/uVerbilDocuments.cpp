@@ -82,7 +82,8 @@ void TVerbilDocuments::RemoveHooks()
 
 void TVerbilDocuments::ReleaseCompanyObjects()
 {
-    // The registry of the company's checks refers to the repository and the history: it goes first.
+    // The registry refers to the repository and the history: it goes first.
+    FContractorRegistry.reset();
     FContractors.reset();
     FCheckHistory.reset();
     FCheckHistoryFailed = false;
@@ -121,6 +122,17 @@ TContractorCheckHistory* TVerbilDocuments::CheckHistory()
         }
     }
     return FCheckHistory.get();
+}
+
+TContractorRegistry* TVerbilDocuments::ContractorRegistry()
+{
+    const TVerbilDocumentServices& services = VerbilDocumentServices();
+    if (!FContractorRegistry) {
+        if (!services.CreateContractorRegistry) return nullptr;
+        FContractorRegistry = services.CreateContractorRegistry(FSession);
+    }
+    if (FContractorRegistry && services.RefreshContractorRegistry) services.RefreshContractorRegistry(*this, *FContractorRegistry);
+    return FContractorRegistry.get();
 }
 
 QStringList TVerbilDocuments::TabKeys()
@@ -249,11 +261,14 @@ Currency TVerbilDocuments::PlnAmount(const QString& ACurrency, TDateTime ADay, C
 
 void TVerbilDocuments::RefreshDocumentTabs()
 {
-    for (const QString& key : {QStringLiteral("PURCHASES"), QStringLiteral("INVOICES")}) {
-        const TVerbilDocumentWindow* entry = FindDocumentWindow(key);
-        if (!entry || !entry->Reload) continue;
-        if (QWidget* open = TAppMdi::FindWindow(key)) entry->Reload(open);
-    }
+    for (const QString& key : {QStringLiteral("PURCHASES"), QStringLiteral("INVOICES")}) ReloadWindow(key, 0);
+}
+
+void TVerbilDocuments::ReloadWindow(const QString& AKey, int ASelectId)
+{
+    const TVerbilDocumentWindow* entry = FindDocumentWindow(AKey);
+    if (!entry || !entry->Reload) return;
+    if (QWidget* open = TAppMdi::FindWindow(AKey)) entry->Reload(open, ASelectId);
 }
 
 void TVerbilDocuments::CheckPendingDrafts()

@@ -22,6 +22,7 @@
 class QWidget;
 class TContractorRepository;
 class TContractorCheckHistory;
+class TContractorRegistry;
 class TVerbilDocuments;
 
 // A rate of a currency as the session's exchange-rate service gives it for a day.
@@ -44,8 +45,9 @@ struct TVerbilDocumentWindow {
     // gives the factory; an empty factory ends the opening (the preparation said why, or brought an open
     // window to the front).
     std::function<TVerbilWindowFactory(TVerbilDocuments&)> Prepare;
-    // Reloads an open window of the key when other windows changed its data; may be empty.
-    std::function<void(QWidget*)> Reload;
+    // Reloads an open window of the key when other windows changed its data, selecting the record of the
+    // id (0: none); may be empty.
+    std::function<void(QWidget*, int ASelectId)> Reload;
 };
 
 // A modal action without a key ("ShowPendingDrafts", "ShowCompanyAccounts" ...).
@@ -66,6 +68,10 @@ struct TVerbilDocumentServices {
     std::function<std::shared_ptr<TContractorRepository>(const TVerbilSession&)> CreateContractorRepository;
     // The history of registry checks with its tables ensured; raises when it cannot be had.
     std::function<std::shared_ptr<TContractorCheckHistory>(const TVerbilSession&)> CreateCheckHistory;
+    // The contractor registry over the session's online registry, and its refresh for the current company
+    // and user at every use.
+    std::function<std::shared_ptr<TContractorRegistry>(const TVerbilSession&)> CreateContractorRegistry;
+    std::function<void(TVerbilDocuments&, TContractorRegistry&)> RefreshContractorRegistry;
     // Start-up checks of the modules: unfinished drafts, then the reminders (each catches its own errors).
     std::vector<std::function<void(TVerbilDocuments&)>> PendingDraftChecks;
     std::vector<std::function<void(TVerbilDocuments&)>> Reminders;
@@ -100,6 +106,9 @@ public:
     TContractorRepository* ContractorRepository();
     // Shared; nullptr without a database, a company or after a failed creation (logged once per company).
     TContractorCheckHistory* CheckHistory();
+    // Shared; made on first use and brought up to date (company, user, history, repository) at every call;
+    // nullptr when no module offers one.
+    TContractorRegistry* ContractorRegistry();
 
     // The keys CreateWindow accepts, in their fixed order.
     static QStringList TabKeys();
@@ -136,6 +145,8 @@ public:
     Currency PlnAmount(const QString& ACurrency, TDateTime ADay, Currency AAmount) const;
     // Reloads the open purchase and sales-invoice lists.
     void RefreshDocumentTabs();
+    // Reloads the open window of a key, selecting the record of the id.
+    void ReloadWindow(const QString& AKey, int ASelectId);
     // Start-up checks (after the main window was first shown) and the reminders (also after a company change).
     void CheckPendingDrafts();
     void CheckReminders();
@@ -145,6 +156,7 @@ private:
     void RemoveHooks();
 
     TVerbilSession FSession;
+    std::shared_ptr<TContractorRegistry> FContractorRegistry;
     std::shared_ptr<TContractorRepository> FContractors;
     std::shared_ptr<TContractorCheckHistory> FCheckHistory;
     bool FCheckHistoryFailed = false;

@@ -75,8 +75,8 @@ void RegisterInvoiceWindows()
     proformas.Title = InvoicesTitle;
     proformas.CompanyMessage = InvoicesCompanyMessage;
     proformas.Prepare = PrepareProformas;
-    proformas.Reload = [](QWidget* AWindow) {
-        if (auto* list = qobject_cast<TfrmProformas*>(AWindow)) list->LoadProformas(0);
+    proformas.Reload = [](QWidget* AWindow, int ASelectId) {
+        if (auto* list = qobject_cast<TfrmProformas*>(AWindow)) list->LoadProformas(ASelectId);
     };
     RegisterDocumentWindow(proformas);
     InstallInvoiceWindow();

@@ -76,7 +76,7 @@ protected:
                 return form;
             };
         };
-        w.Reload = [this, AKey](QWidget*) { ++Reloaded[AKey]; };
+        w.Reload = [this, AKey](QWidget*, int) { ++Reloaded[AKey]; };
         RegisterDocumentWindow(w);
     }
 
