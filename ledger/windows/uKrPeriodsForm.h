@@ -1,0 +1,83 @@
+#pragma once
+// The periods of one fiscal year with their document and buffer counts, the history of their closing and
+// reopening, and the two actions on the focused period; reopening asks for a reason in its own dialog.
+
+#include "db/uCompany.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ui/uAppCodeForm.h"
+
+#include <functional>
+
+class QPlainTextEdit;
+class QPushButton;
+class TAppGridSearch;
+class TFilterComboBox;
+
+using TKrConfirmFunc = std::function<bool(const QString&)>;
+// The reason for reopening the period; empty when the user cancelled.
+using TKrReopenReasonFunc = std::function<QString(const TKrPeriod&)>;
+
+class TfrmKrPeriodReopen : public TAppCodeForm {
+    Q_OBJECT
+public:
+    TfrmKrPeriodReopen(QWidget* AOwner, const TKrPeriod& APeriod, const QString& ASubtitle);
+    static QString Execute(const TKrPeriod& APeriod, const QString& ASubtitle);
+    bool Accept();
+
+    QPlainTextEdit* ReasonMemo() const { return FReason; }
+    const QString& Reason() const { return FText; }
+    QWidget* InitialFocus() override;
+
+private:
+    QPlainTextEdit* FReason = nullptr;
+    QString FText;
+};
+
+class TfrmKrPeriods : public TAppCodeForm {
+    Q_OBJECT
+public:
+    TfrmKrPeriods(QWidget* AOwner, TKrJournalRepository* ARepository, const TCompany& ACompany,
+                  const TKrJournalAccess& AAccess, qint32 AYearId);
+    static void Execute(TKrJournalRepository* ARepository, const TCompany& ACompany, const TKrJournalAccess& AAccess,
+                        qint32 AYearId);
+
+    void LoadData(qint32 ASelectId);
+    void SelectYear(qint32 AYearId);
+    int SelectedRow() const;
+    bool SelectPeriod(int ANumber);
+    bool ClosePeriod();
+    bool ReopenPeriod();
+
+    const TKrPeriodInfos& Infos() const { return FInfos; }
+    const TKrPeriodHistories& History() const { return FHistory; }
+    TFilterComboBox* YearCombo() const { return FYearCombo; }
+    TGridTableView* View() const { return FView; }
+    TGridTableView* HistoryView() const { return FHistoryView; }
+    TAppGridSearch* Search() const { return FSearch; }
+    QLabel* SummaryLabel() const { return FSummary; }
+    QPushButton* CloseButton() const { return FCloseButton; }
+    QPushButton* ReopenButton() const { return FReopenButton; }
+    TKrConfirmFunc& Confirm() { return FConfirm; }
+    TKrReopenReasonFunc& ReasonFunc() { return FReasonFunc; }
+    QWidget* InitialFocus() override;
+
+private:
+    TKrYear ChosenYear() const;
+    void UpdateButtons();
+
+    TKrJournalRepository* FRepository;
+    TCompany FCompany;
+    TKrJournalAccess FAccess;
+    TKrYears FYears;
+    TKrPeriodInfos FInfos;
+    TKrPeriodHistories FHistory;
+    TFilterComboBox* FYearCombo = nullptr;
+    QLabel* FSummary = nullptr;
+    TGridTableView* FView = nullptr;
+    TGridTableView* FHistoryView = nullptr;
+    TAppGridSearch* FSearch = nullptr;
+    QPushButton* FCloseButton = nullptr;
+    QPushButton* FReopenButton = nullptr;
+    TKrConfirmFunc FConfirm;
+    TKrReopenReasonFunc FReasonFunc;
+};
