@@ -36,6 +36,20 @@ TEST(DisplayFormatTest, CurrencyIsExactAndRoundsHalfAwayFromZero)
     EXPECT_EQ(DisplayFormat::PatternDecimals(QStringLiteral(",0.####")), 4);
 }
 
+// A balance with its side in words: the negative section drops the sign, the zero section has no side.
+TEST(DisplayFormatTest, SectionsWithQuotedText)
+{
+    const QString balance = QStringLiteral(",0.00 \"Wn\";,0.00 \"Ma\";0.00");
+    const struct {
+        const char* Value;
+        const char* Expected;
+    } cases[] = {{"1234.5", "1_234,50 Wn"}, {"-1000", "1_000,00 Ma"}, {"0", "0,00"}, {"-0.004", "0,00"}, {"0.005", "0,01 Wn"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayFormat::FormatCurrency(balance, Currency::FromString(QString::fromLatin1(c.Value))), Nb(c.Expected)) << c.Value;
+    EXPECT_EQ(DisplayFormat::FormatNumber(balance, -2.5), QStringLiteral("2,50 Ma"));
+    EXPECT_EQ(DisplayFormat::PatternDecimals(balance), 2);
+}
+
 TEST(DisplayFormatTest, DatePatterns)
 {
     const QDateTime t(QDate(2025, 3, 7), QTime(9, 5, 3));
