@@ -63,14 +63,14 @@ TfrmKrFxValuation::TfrmKrFxValuation(QWidget* AOwner, TKrFxValuationRepository* 
     AddGridColumn(FView, QStringLiteral("Dokument"), TGridValueType::String, 120);
     AddGridColumn(FView, QStringLiteral("Strona"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 55);
-    ExcludeFromAutoSummary(KrFxAmountColumn(FView, QStringLiteral("Saldo w walucie"), 105));
-    KrFxAmountColumn(FView, QStringLiteral("Wartość w księgach"), 110);
+    ExcludeFromAutoSummary(KrFxAmountColumn(FView, QStringLiteral("Saldo w walucie"), 115));
+    KrFxAmountColumn(FView, QStringLiteral("Wartość w księgach"), 125);
     TGridColumn* rate = AddGridColumn(FView, QStringLiteral("Kurs NBP"), TGridValueType::Float, 80);
     rate->SetDisplayFormat(QStringLiteral(",0.0000####"));
     rate->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     AddGridDateColumn(FView, QStringLiteral("Data kursu"), 85);
     AddGridColumn(FView, QStringLiteral("Tabela"), TGridValueType::String, 90);
-    KrFxAmountColumn(FView, QStringLiteral("Wartość z wyceny"), 110);
+    KrFxAmountColumn(FView, QStringLiteral("Wartość z wyceny"), 120);
     KrFxAmountColumn(FView, QStringLiteral("Różnica"), 100);
 
     TLayoutGroup* taxTab = AddGroup(tabs, QStringLiteral("Różnice dla CIT"));
@@ -80,7 +80,7 @@ TfrmKrFxValuation::TfrmKrFxValuation(QWidget* AOwner, TKrFxValuationRepository* 
     SetupReadOnlyGrid(FTaxView);
     AddGridColumn(FTaxView, QStringLiteral("Klucz"), TGridValueType::Integer, 0, true);
     AddGridColumn(FTaxView, QStringLiteral("Rodzaj"), TGridValueType::String, 120);
-    AddGridDateColumn(FTaxView, QStringLiteral("Data księgowania"), 95);
+    AddGridDateColumn(FTaxView, QStringLiteral("Data księgowania"), 115);
     AddGridColumn(FTaxView, QStringLiteral("Dokument"), TGridValueType::String, 120);
     AddGridColumn(FTaxView, QStringLiteral("Opis"), TGridValueType::String, 360);
     KrFxAmountColumn(FTaxView, QStringLiteral("Dodatnie"), 100);

@@ -242,20 +242,20 @@ TfrmKrSettlements::TfrmKrSettlements(QWidget* AOwner, TKrSettlementRepository* A
     AddGridColumn(FView, QStringLiteral("Konto"), TGridValueType::String, 90);
     AddGridColumn(FView, QStringLiteral("Nazwa konta"), TGridValueType::String, 170);
     AddGridColumn(FView, QStringLiteral("Dokument"), TGridValueType::String, 130);
-    AddGridDateColumn(FView, QStringLiteral("Data dokumentu"), 90);
+    AddGridDateColumn(FView, QStringLiteral("Data dokumentu"), 105);
     AddGridDateColumn(FView, QStringLiteral("Termin"), 90);
     AddGridColumn(FView, QStringLiteral("Rodzaj"), TGridValueType::String, 90);
     KrSettlementAmountColumn(FView, QStringLiteral("Kwota"), 100);
     KrSettlementAmountColumn(FView, QStringLiteral("Rozliczono"), 100);
     KrSettlementAmountColumn(FView, QStringLiteral("Pozostało"), 100);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 55);
-    ExcludeFromAutoSummary(KrSettlementAmountColumn(FView, QStringLiteral("Pozostało w walucie"), 110));
-    AddGridColumn(FView, QStringLiteral("Dni po terminie"), TGridValueType::Integer, 80);
+    ExcludeFromAutoSummary(KrSettlementAmountColumn(FView, QStringLiteral("Pozostało w walucie"), 125));
+    AddGridColumn(FView, QStringLiteral("Dni po terminie"), TGridValueType::Integer, 100);
 
     FClearingsView = AddGrid(AddGroup(tabs, QStringLiteral("Rozliczenia")), 300);
     SetupReadOnlyGrid(FClearingsView);
     AddGridColumn(FClearingsView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
-    AddGridDateColumn(FClearingsView, QStringLiteral("Data rozliczenia"), 100);
+    AddGridDateColumn(FClearingsView, QStringLiteral("Data rozliczenia"), 110);
     AddGridColumn(FClearingsView, QStringLiteral("Rozliczenie"), TGridValueType::String, 260);
     KrSettlementAmountColumn(FClearingsView, QStringLiteral("Kwota"), 110);
     KrSettlementAmountColumn(FClearingsView, QStringLiteral("Kwota w walucie"), 110);
@@ -269,7 +269,7 @@ TfrmKrSettlements::TfrmKrSettlements(QWidget* AOwner, TKrSettlementRepository* A
     AddGridColumn(FAgingView, QStringLiteral("Nazwa"), TGridValueType::String, 170);
     AddGridColumn(FAgingView, QStringLiteral("Rodzaj"), TGridValueType::String, 100);
     for (int b = 0; b < KrSettlementBucketCount; ++b)
-        KrSettlementAmountColumn(FAgingView, KrAgingBucketCaption(static_cast<TKrAgingBucket>(b)), 95);
+        KrSettlementAmountColumn(FAgingView, KrAgingBucketCaption(static_cast<TKrAgingBucket>(b)), 105);
     KrSettlementAmountColumn(FAgingView, QStringLiteral("Razem"), 100);
     FSearch = new TAppGridSearch(this, filters, {FView, FAgingView}, 200);
 
