@@ -125,21 +125,11 @@ TfrmKrAccountLedger::TfrmKrAccountLedger(QWidget* AOwner, TKrJournalRepository* 
         FAccountCombo->setCurrentIndex(TKrAccountArrayHelper::IndexOfId(FAccounts, AAccountId));
     SelectRange(APeriodFrom, APeriodTo);
     FLoading = false;
-    connect(FYearCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (FLoading)
-            return;
+    ConnectKrReload(this, FLoading, {FYearCombo}, {}, [this] {
         FillLists();
         LoadData();
     });
-    for (QComboBox* combo : {FAccountCombo, FFromCombo, FToCombo})
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-            if (!FLoading)
-                LoadData();
-        });
-    connect(FApprovedOnly, &QCheckBox::toggled, this, [this] {
-        if (!FLoading)
-            LoadData();
-    });
+    ConnectKrReload(this, FLoading, {FAccountCombo, FFromCombo, FToCombo}, {FApprovedOnly}, [this] { LoadData(); });
     LoadData();
 }
 
@@ -153,11 +143,7 @@ void TfrmKrAccountLedger::Execute(TKrJournalRepository* ARepository, const TComp
 
 QWidget* TfrmKrAccountLedger::InitialFocus() { return FAccountCombo; }
 
-TKrYear TfrmKrAccountLedger::ChosenYear() const
-{
-    const int index = FYearCombo->currentIndex();
-    return index >= 0 && index < FYears.size() ? FYears[index] : TKrYear{};
-}
+TKrYear TfrmKrAccountLedger::ChosenYear() const { return KrChosenYear(FYears, FYearCombo); }
 
 void TfrmKrAccountLedger::FillLists()
 {

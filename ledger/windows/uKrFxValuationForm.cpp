@@ -107,11 +107,7 @@ void TfrmKrFxValuation::Execute(TKrFxValuationRepository* ARepository, const TCo
 
 QWidget* TfrmKrFxValuation::InitialFocus() { return FView->Table(); }
 
-TKrYear TfrmKrFxValuation::ChosenYear() const
-{
-    const int index = FYearCombo->currentIndex();
-    return index >= 0 && index < FYears.size() ? FYears[index] : TKrYear{};
-}
+TKrYear TfrmKrFxValuation::ChosenYear() const { return KrChosenYear(FYears, FYearCombo); }
 
 QString TfrmKrFxValuation::BalanceDayText() const
 {

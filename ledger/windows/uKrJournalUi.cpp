@@ -6,6 +6,8 @@
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <cmath>
 
 QStringList KrYearCaptions(const TKrYears& AYears)
@@ -112,4 +114,24 @@ bool HandleKrError(TAppCodeForm* AForm, const std::exception& E)
     if (AForm)
         AForm->SetStatus(static_cast<const Exception&>(E).Message(), true);
     return true;
+}
+
+TKrYear KrChosenYear(const TKrYears& AYears, const QComboBox* ACombo)
+{
+    const int index = ACombo ? ACombo->currentIndex() : -1;
+    return index >= 0 && index < AYears.size() ? AYears[index] : TKrYear{};
+}
+
+void ConnectKrReload(QObject* AContext, const bool& ALoading, std::initializer_list<QComboBox*> ACombos,
+                     std::initializer_list<QCheckBox*> AChecks, const std::function<void()>& AReload)
+{
+    const bool* loading = &ALoading;
+    const auto reload = [loading, AReload] {
+        if (!*loading)
+            AReload();
+    };
+    for (QComboBox* combo : ACombos)
+        QObject::connect(combo, &QComboBox::currentIndexChanged, AContext, reload);
+    for (QCheckBox* check : AChecks)
+        QObject::connect(check, &QCheckBox::toggled, AContext, reload);
 }

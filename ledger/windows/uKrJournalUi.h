@@ -8,10 +8,14 @@
 #include "ledger/core/uKrRepository.h"
 
 #include <QObject>
+#include <functional>
+#include <initializer_list>
 #include <QStringList>
 #include <QVariant>
 #include <exception>
 
+class QCheckBox;
+class QComboBox;
 class TAppCodeForm;
 class TGridColumn;
 
@@ -49,3 +53,9 @@ QString KrBalanceText(Currency AAmount);
 // A ledger, company-register or printout error goes to the window's status line as an error: true.
 // Any other exception: nothing shown, false (the caller re-raises it).
 bool HandleKrError(TAppCodeForm* AForm, const std::exception& E);
+
+// The year at the list's index; an empty year (Id 0) when none is chosen.
+TKrYear KrChosenYear(const TKrYears& AYears, const QComboBox* ACombo);
+// Every change of the lists and check boxes runs AReload, except while ALoading is set (the window fills them).
+void ConnectKrReload(QObject* AContext, const bool& ALoading, std::initializer_list<QComboBox*> ACombos,
+                     std::initializer_list<QCheckBox*> AChecks, const std::function<void()>& AReload);

@@ -131,11 +131,7 @@ void TfrmKrPeriods::Execute(TKrJournalRepository* ARepository, const TCompany& A
 
 QWidget* TfrmKrPeriods::InitialFocus() { return FView->Table(); }
 
-TKrYear TfrmKrPeriods::ChosenYear() const
-{
-    const int index = FYearCombo->currentIndex();
-    return index >= 0 && index < FYears.size() ? FYears[index] : TKrYear{};
-}
+TKrYear TfrmKrPeriods::ChosenYear() const { return KrChosenYear(FYears, FYearCombo); }
 
 void TfrmKrPeriods::SelectYear(qint32 AYearId)
 {

@@ -295,22 +295,12 @@ TfrmKrSettlements::TfrmKrSettlements(QWidget* AOwner, TKrSettlementRepository* A
     KrSettlementSetEditDate(FDateEdit, AAsOfDate != 0 ? AAsOfDate : year.Id != 0 && !year.Contains(today) ? year.DateTo : today);
     LoadAccounts();
     FLoading = false;
-    connect(FYearCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (FLoading)
-            return;
+    ConnectKrReload(this, FLoading, {FYearCombo}, {}, [this] {
         LoadAccounts();
         LoadData(0);
     });
-    for (QComboBox* combo : {FAccountCombo, FKindCombo})
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-            if (!FLoading)
-                LoadData(0);
-        });
+    ConnectKrReload(this, FLoading, {FAccountCombo, FKindCombo}, {FOpenOnly}, [this] { LoadData(0); });
     connect(FDateEdit, &TDateEdit::DateChanged, this, [this] {
-        if (!FLoading)
-            LoadData(0);
-    });
-    connect(FOpenOnly, &QCheckBox::toggled, this, [this] {
         if (!FLoading)
             LoadData(0);
     });
@@ -327,11 +317,7 @@ void TfrmKrSettlements::Execute(TKrSettlementRepository* ARepository, const TCom
 
 QWidget* TfrmKrSettlements::InitialFocus() { return FView->Table(); }
 
-TKrYear TfrmKrSettlements::ChosenYear() const
-{
-    const int index = FYearCombo->currentIndex();
-    return index >= 0 && index < FYears.size() ? FYears[index] : TKrYear{};
-}
+TKrYear TfrmKrSettlements::ChosenYear() const { return KrChosenYear(FYears, FYearCombo); }
 
 TDateTime TfrmKrSettlements::AsOfDate() const
 {
@@ -540,63 +526,58 @@ bool TfrmKrSettlements::SelectedPair(TKrSettlement& AFirst, TKrSettlement& ASeco
     return true;
 }
 
-Currency TfrmKrSettlements::ProposedAmount(const TKrSettlement& AFirst, const TKrSettlement& ASecond) const
+bool TfrmKrSettlements::SettleSelected(const TKrPairText& AInfo, const TKrPairWrite& AWrite)
 {
-    if (AFirst.IsCurrency())
-        return std::min(AFirst.RemainingCurrency(), ASecond.RemainingCurrency());
-    return std::min(AFirst.Remaining(), ASecond.Remaining());
+    TKrSettlement a, b;
+    if (!SelectedPair(a, b))
+        return false;
+    Currency amount = a.IsCurrency() ? std::min(a.RemainingCurrency(), b.RemainingCurrency()) : std::min(a.Remaining(), b.Remaining());
+    TDateTime date = AsOfDate();
+    if (!FAmountFunc(AInfo(a, b), amount, date))
+        return false;
+    QString status;
+    try {
+        status = AWrite(a, b, amount, date);
+    } catch (const std::exception& e) {
+        return ReportError(e);
+    }
+    LoadData(a.Id);
+    SetStatus(status);
+    return true;
 }
 
 bool TfrmKrSettlements::PairSelected()
 {
     if (!FAccess.CanEdit())
         return false;
-    TKrSettlement a, b;
-    if (!SelectedPair(a, b))
-        return false;
-    Currency amount = ProposedAmount(a, b);
-    TDateTime date = AsOfDate();
-    const QString info = Format(QStringLiteral("Rozliczenie %s %s z %s %s%s."), a.KindText(), a.DocumentNumber, b.KindText(),
-                                b.DocumentNumber, a.IsCurrency() ? QStringLiteral(" - kwota w walucie ") + a.CurrencyCode : QString());
-    if (!FAmountFunc(info, amount, date))
-        return false;
-    qint32 fxDocument = 0;
-    try {
-        fxDocument = FRepository->Pair(a.Id, b.Id, amount, date, FAccess.UserName);
-    } catch (const std::exception& e) {
-        return ReportError(e);
-    }
-    LoadData(a.Id);
-    SetStatus(Format(QStringLiteral("Rozliczono %s z %s%s."), a.DocumentNumber, b.DocumentNumber,
-                     fxDocument != 0 ? QStringLiteral(", różnica kursowa - dokument ") +
-                                           FRepository->Journals().DocumentNumber(fxDocument) + QStringLiteral(" w buforze")
-                                     : QString()));
-    return true;
+    return SettleSelected(
+        [](const TKrSettlement& A, const TKrSettlement& B) {
+            return Format(QStringLiteral("Rozliczenie %s %s z %s %s%s."), A.KindText(), A.DocumentNumber, B.KindText(),
+                          B.DocumentNumber, A.IsCurrency() ? QStringLiteral(" - kwota w walucie ") + A.CurrencyCode : QString());
+        },
+        [this](const TKrSettlement& A, const TKrSettlement& B, Currency AAmount, TDateTime ADate) {
+            const qint32 fxDocument = FRepository->Pair(A.Id, B.Id, AAmount, ADate, FAccess.UserName);
+            return Format(QStringLiteral("Rozliczono %s z %s%s."), A.DocumentNumber, B.DocumentNumber,
+                          fxDocument != 0 ? QStringLiteral(", różnica kursowa - dokument ") +
+                                                FRepository->Journals().DocumentNumber(fxDocument) + QStringLiteral(" w buforze")
+                                          : QString());
+        });
 }
 
 bool TfrmKrSettlements::CompensateSelected()
 {
     if (!FAccess.CanCompensate())
         return false;
-    TKrSettlement a, b;
-    if (!SelectedPair(a, b))
-        return false;
-    Currency amount = ProposedAmount(a, b);
-    TDateTime date = AsOfDate();
-    const QString info = Format(QStringLiteral("Kompensata %s %s (konto %s) z %s %s (konto %s) - dokument PK w buforze."),
-                                a.KindText(), a.DocumentNumber, a.AccountNumber, b.KindText(), b.DocumentNumber, b.AccountNumber);
-    if (!FAmountFunc(info, amount, date))
-        return false;
-    TKrDocument document;
-    try {
-        document = FRepository->Compensate(a.Id, b.Id, amount, date, FAccess.UserName);
-    } catch (const std::exception& e) {
-        return ReportError(e);
-    }
-    LoadData(a.Id);
-    SetStatus(Format(QStringLiteral("Utworzono dokument kompensaty %s w buforze - po zatwierdzeniu rozliczy oba rozrachunki."),
-                     FRepository->Journals().DocumentNumber(document.Id)));
-    return true;
+    return SettleSelected(
+        [](const TKrSettlement& A, const TKrSettlement& B) {
+            return Format(QStringLiteral("Kompensata %s %s (konto %s) z %s %s (konto %s) - dokument PK w buforze."), A.KindText(),
+                          A.DocumentNumber, A.AccountNumber, B.KindText(), B.DocumentNumber, B.AccountNumber);
+        },
+        [this](const TKrSettlement& A, const TKrSettlement& B, Currency AAmount, TDateTime ADate) {
+            const TKrDocument document = FRepository->Compensate(A.Id, B.Id, AAmount, ADate, FAccess.UserName);
+            return Format(QStringLiteral("Utworzono dokument kompensaty %s w buforze - po zatwierdzeniu rozliczy oba rozrachunki."),
+                          FRepository->Journals().DocumentNumber(document.Id));
+        });
 }
 
 bool TfrmKrSettlements::EditDueDate()

@@ -119,7 +119,11 @@ private:
     void UpdateButtons();
     // The two selected items in selection order; false with the status message when it is not two.
     bool SelectedPair(TKrSettlement& AFirst, TKrSettlement& ASecond);
-    Currency ProposedAmount(const TKrSettlement& AFirst, const TKrSettlement& ASecond) const;
+    using TKrPairText = std::function<QString(const TKrSettlement&, const TKrSettlement&)>;
+    using TKrPairWrite = std::function<QString(const TKrSettlement&, const TKrSettlement&, Currency, TDateTime)>;
+    // The selected pair, the amount and date asked with the text AInfo gives (the smaller remainder proposed, in the
+    // currency of a currency item), the write, a reload on the first item and the status line AWrite returns.
+    bool SettleSelected(const TKrPairText& AInfo, const TKrPairWrite& AWrite);
     bool ReportError(const std::exception& E);
 
     TKrSettlementRepository* FRepository;

@@ -73,22 +73,11 @@ TfrmKrTurnovers::TfrmKrTurnovers(QWidget* AOwner, TKrJournalRepository* AReposit
     FApprovedOnly->setChecked(true);
     FillLists();
     FLoading = false;
-    connect(FYearCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (FLoading)
-            return;
+    ConnectKrReload(this, FLoading, {FYearCombo}, {}, [this] {
         FillLists();
         LoadData();
     });
-    for (QComboBox* combo : {FFromCombo, FToCombo, FLevelCombo})
-        connect(combo, &QComboBox::currentIndexChanged, this, [this] {
-            if (!FLoading)
-                LoadData();
-        });
-    for (QCheckBox* check : {FApprovedOnly, FIncludeEmpty})
-        connect(check, &QCheckBox::toggled, this, [this] {
-            if (!FLoading)
-                LoadData();
-        });
+    ConnectKrReload(this, FLoading, {FFromCombo, FToCombo, FLevelCombo}, {FApprovedOnly, FIncludeEmpty}, [this] { LoadData(); });
     LoadData();
 }
 
@@ -102,11 +91,7 @@ void TfrmKrTurnovers::Execute(TKrJournalRepository* ARepository, const TCompany&
 
 QWidget* TfrmKrTurnovers::InitialFocus() { return FView->Table(); }
 
-TKrYear TfrmKrTurnovers::ChosenYear() const
-{
-    const int index = FYearCombo->currentIndex();
-    return index >= 0 && index < FYears.size() ? FYears[index] : TKrYear{};
-}
+TKrYear TfrmKrTurnovers::ChosenYear() const { return KrChosenYear(FYears, FYearCombo); }
 
 void TfrmKrTurnovers::FillLists()
 {
