@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "contractors/windows/uContractorForm.h"
+#include "invoices/windows/ufrmInvoice.h"
 #include "invoices/windows/ufrmProformas.h"
 
 TEST_F(AppTest, SalesGroupHoldsTheBuiltInvoiceWindowsOnlyAndNeedsTheInvoicesViewRight)
@@ -79,4 +80,30 @@ TEST_F(AppTest, InvoiceWindowsAskForACompanyAndContractorsForADatabase)
     contractor.Name = QStringLiteral("Beta sp. z o.o.");
     contractor.TaxId = QStringLiteral("5260250274");
     EXPECT_TRUE(ContractorInvoicePartiesXml()(contractor).contains(QStringLiteral("5260250274")));
+}
+
+TEST_F(AppTest, InvoiceRatesAndPlnValuesComeFromTheSessionsExchangeRates)
+{
+    TExchangeRate stored;
+    stored.CurrencyCode = QStringLiteral("EUR");
+    stored.RateDate = EncodeDate(2025, 3, 13);
+    stored.Rate = 4.2615;
+    stored.TableNo = QStringLiteral("050/A/NBP/2025");
+    Session.ExchangeRates->SaveManualRate(stored);
+    OpenMain();
+    TVerbilDocuments* hub = Main->Documents();
+    EXPECT_EQ(hub->PlnAmount(QStringLiteral("EUR"), EncodeDate(2025, 3, 14), Currency::FromString(QStringLiteral("100.00"))),
+              Currency::FromString(QStringLiteral("426.15")));
+    // The table of the day itself does not count: the last one before the day.
+    EXPECT_EQ(hub->PlnAmount(QStringLiteral("EUR"), EncodeDate(2025, 3, 13), Currency::FromInt(100)), Currency::FromInt(-1));
+    EXPECT_EQ(hub->PlnAmount(QStringLiteral("USD"), EncodeDate(2025, 3, 14), Currency::FromInt(100)), Currency::FromInt(-1));
+
+    ASSERT_TRUE(InvoiceRateLookup());
+    const TInvoiceRate rate = InvoiceRateLookup()(QStringLiteral("EUR"), EncodeDate(2025, 3, 14));
+    EXPECT_DOUBLE_EQ(rate.Rate, 4.2615);
+    EXPECT_EQ(rate.TableNo, QStringLiteral("050/A/NBP/2025"));
+    EXPECT_EQ(rate.RateDate, EncodeDate(2025, 3, 13));
+    EXPECT_EQ(InvoiceRateLookup()(QStringLiteral("USD"), EncodeDate(2025, 3, 14)).Rate, 0);
+    Main.reset();
+    EXPECT_FALSE(InvoiceRateLookup());
 }

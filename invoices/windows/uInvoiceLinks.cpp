@@ -51,6 +51,26 @@ TVerbilWindowFactory PrepareProformas(TVerbilDocuments& AHub)
     };
 }
 
+// The invoice window's suggested rate: the session's rate of the last table before the day.
+void InstallInvoiceRateLookup(TVerbilDocuments& AHub)
+{
+    TVerbilDocuments* hub = &AHub;
+    InvoiceRateLookup() = [hub](const QString& ACurrencyCode, TDateTime ADay) {
+        TInvoiceRate rate;
+        TVerbilRate found;
+        QString error;
+        if (!hub->PreviousDayRate(ACurrencyCode, ADay, found, error)) {
+            rate.Warning = error;
+            return rate;
+        }
+        rate.Rate = found.Rate;
+        rate.RateDate = found.RateDate;
+        rate.TableNo = found.TableNo;
+        rate.Warning = found.Warning;
+        return rate;
+    };
+}
+
 } // namespace
 
 bool CreateInvoiceRepository(TVerbilDocuments& AHub, std::unique_ptr<TInvoiceRepository>& ARepository, bool AShowErrors)
@@ -80,5 +100,7 @@ void RegisterInvoiceWindows()
     };
     RegisterDocumentWindow(proformas);
     InstallInvoiceWindow();
+    VerbilDocumentServices().InstallHooks.push_back(InstallInvoiceRateLookup);
+    VerbilDocumentServices().RemoveHooks.push_back([] { InvoiceRateLookup() = nullptr; });
     ContractorInvoicePartiesXml() = [](const TContractor& AContractor) { return ContractorPartiesXml(AContractor); };
 }
