@@ -2,6 +2,7 @@
 #include "ledger/windows/tests/KrWindowsFixture.h"
 #include "ledger/windows/uKrFxValuationForm.h"
 #include "ledger/windows/uKrSettlementsForm.h"
+#include "platform/rtl/Format.h"
 #include "platform/testing/TempDir.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -478,4 +479,68 @@ TEST_F(KrFxValuationFormTest, PostingNeedsTheRightToAddDocuments)
     EXPECT_FALSE(form->ReverseValuation());
     EXPECT_FALSE(asked);
     EXPECT_EQ(Count(QStringLiteral("kr_wycena")), 0);
+}
+
+TEST_F(KrFxValuationFormTest, ValuationWithoutDifferencesHasNoDocument)
+{
+    Item(ksDebit, Euro, "430", "FV/11", EncodeDate(2025, 11, 5), "100", 4.3);
+    auto rates = std::make_shared<TKrWindowsFixedRates>();
+    rates->Rates.insert(QStringLiteral("EUR"), 4.3);
+    auto form = OpenFx(SAccess, rates);
+    EXPECT_EQ(form->StatusText(), QString());
+    ASSERT_EQ(GridRowCount(form->View()), 1); // the preview of a year without a stored valuation
+    EXPECT_EQ(form->View()->DisplayText(0, form->View()->Column(9)), QStringLiteral("4,3000"));
+    ASSERT_TRUE(form->ExecuteValuation());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano wycenę - bez różnic kursowych."));
+    EXPECT_TRUE(form->Saved());
+    EXPECT_TRUE(form->SummaryLabel()->text().startsWith(QStringLiteral("Dzień bilansowy 31.12.2025. Wycena zapisana bez dokumentu. ")));
+    EXPECT_FALSE(form->ReverseButton()->isEnabled());
+
+    // A closed year: nothing more to post.
+    Repo.SetYearState(Year.Id, kysClosed, QStringLiteral("test"));
+    form = OpenFx(SAccess, rates);
+    EXPECT_TRUE(form->PreviewButton()->isEnabled());
+    EXPECT_FALSE(form->ExecuteButton()->isEnabled());
+}
+
+TEST_F(KrFxValuationFormTest, TaxSummaryOfAnApprovedValuation)
+{
+    Item(ksDebit, Euro, "430", "FV/11", EncodeDate(2025, 11, 5), "100", 4.3);
+    auto rates = std::make_shared<TKrWindowsFixedRates>();
+    rates->Rates.insert(QStringLiteral("EUR"), 4.35);
+    auto form = OpenFx(SAccess, rates);
+    ASSERT_TRUE(form->ExecuteValuation());
+    Journal.Approve(form->Valuation().DocumentId, QStringLiteral("szef"));
+    form->LoadData();
+    ASSERT_EQ(GridRowCount(form->TaxView()), 1);
+    EXPECT_EQ(GetGridValue(form->TaxView(), 0, 5).value<Currency>(), Money("5"));
+    EXPECT_TRUE(GetGridValue(form->TaxView(), 0, 6).isNull());
+    EXPECT_EQ(form->TaxSummaryLabel()->text(),
+              Format(QStringLiteral("Metoda: %s. Przychód podatkowy: 0,00, koszt podatkowy: 0,00, korekta wyniku (różnice z wyceny): -5,00."),
+                     KrFxTaxMethodCaption(kfmTax)));
+}
+
+TEST_F(KrSettlementsFormTest, CurrencyItemsProposeTheSmallerCurrencyRemainder)
+{
+    const qint32 invoice = Item(ksDebit, Euro, "430", "FV/E1", EncodeDate(2025, 2, 3), "100", 4.3);
+    const qint32 payment = Item(ksCredit, Euro, "176", "WB/E1", EncodeDate(2025, 2, 20), "40", 4.4);
+    auto form = Open(SAccess);
+    EXPECT_EQ(GetGridValue(form->View(), RowOf(*form, invoice), 11).value<Currency>(), Money("100"));
+    Select(*form, {invoice, payment});
+    QString info;
+    form->AmountFunc() = [&](const QString& AInfo, Currency& AAmount, TDateTime&) {
+        info = AInfo;
+        EXPECT_EQ(AAmount, Money("40"));
+        return true;
+    };
+    ASSERT_TRUE(form->PairSelected());
+    EXPECT_TRUE(info.endsWith(QStringLiteral(" - kwota w walucie EUR."))) << info.toStdString();
+    // 40 EUR booked at 4.30 on the invoice and at 4.40 on the payment: a difference document in the buffer.
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Rozliczono FV/E1 z WB/E1, różnica kursowa - dokument ")))
+        << form->StatusText().toStdString();
+    EXPECT_TRUE(form->StatusText().endsWith(QStringLiteral(" w buforze.")));
+    // The difference is booked on the second item: its clearing names the document.
+    ASSERT_TRUE(form->View()->FocusRecord(RowOf(*form, payment)));
+    ASSERT_EQ(form->Clearings().size(), 1);
+    EXPECT_FALSE(GetGridValue(form->ClearingsView(), 0, 5).toString().isEmpty());
 }
