@@ -1,51 +1,12 @@
-// The executable: the modules built above the shell register themselves here, then the main block runs.
+// The executable: the modules built above the shell register themselves, then the main block runs.
 
-#include "app/uRefDataHooks.h"
-#include "app/uSchemaHooks.h"
-#include "app/uWhiteListHooks.h"
-#include "db/accounts/uCompanyAccountsLinks.h"
-#include "contractors/register/uContractorRepository.h"
-#include "contractors/windows/uContractorLinks.h"
-#include "db/windows/uDbConnectionForm.h"
-#include "invoices/storage/uInvoiceSchema.h"
-#include "invoices/windows/uInvoiceLinks.h"
-#include "invoices/storage/uProjectRevenues.h"
-#include "ksef/uKsefSettingsRepository.h"
-#include "ledger/core/uKrJournalRepository.h"
-#include "ledger/core/uKrPolicyRepository.h"
-#include "ledger/core/uKrRepository.h"
+#include "app/uVerbilWiring.h"
 #include "ledger/core/uKrSettlementRepository.h"
-#include "ledger/links/uKrLinkCatalog.h"
-#include "ledger/posting/uKrSchemeRepository.h"
-#include "ledger/posting/uKrSourceSettings.h"
-#include "refdata/windows/uRefDataLinks.h"
 #include "shell/uVerbilApp.h"
-#include "shell/uVerbilSignIn.h"
-#include "users/uAppStartup.h"
 
 int main(int argc, char** argv)
 {
-    TAppStartup::ConnectionWindow() = &TfrmDbConnection::Execute;
-    RegisterVerbilSignIn();
-    VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
-    VerbilModules().RegisterMigrations.push_back([] { RegisterKrJournalMigrations(); });
-    VerbilModules().RegisterMigrations.push_back([] { RegisterKrSettlementModule(); });
-    VerbilModules().RegisterMigrations.push_back([] { RegisterKrPolicyModule(); });
-    VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
-    VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
-    VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
-    VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
-    VerbilModules().RegisterMigrations.push_back([] { RegisterProjectRevenueMigrations(); });
-    VerbilModules().RegisterMigrations.push_back([] { RegisterKsefSettingsMigrations(); });
-    InstallSchemaHooks();
-    InstallWhiteListHooks();
-    InstallRefDataHooks();
-    RegisterRefDataWindows();
-    RegisterCompanyAccountsWindows();
-    RegisterLedgerLinks();
-    RegisterContractorServices();
-    RegisterInvoiceWindows();
-    RegisterVerbilAutoBackup();
+    WireVerbilModules();
     const int code = ProgramMain(argc, argv);
     UnregisterKrSettlementModule();
     return code;

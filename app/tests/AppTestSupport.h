@@ -4,30 +4,19 @@
 // Outside services stay offline (no NBP download, no registry service). Helpers open a ribbon item the
 // way a user clicks it and run the frame's window checks on what it opened.
 
-#include "app/uRefDataHooks.h"
+#include "app/uVerbilWiring.h"
 #include "contractors/register/uContractorRepository.h"
-#include "contractors/windows/uContractorLinks.h"
-#include "db/accounts/uCompanyAccountsLinks.h"
-#include "invoices/storage/uInvoiceSchema.h"
-#include "invoices/windows/uInvoiceLinks.h"
-#include "ledger/core/uKrJournalRepository.h"
-#include "ledger/core/uKrPolicyRepository.h"
-#include "ledger/core/uKrRepository.h"
-#include "ledger/core/uKrSettlementRepository.h"
-#include "ledger/links/uKrLinkCatalog.h"
-#include "ledger/posting/uKrSchemeRepository.h"
-#include "ledger/posting/uKrSourceSettings.h"
-#include "users/uAppUser.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDatabase.h"
 #include "db/uLogger.h"
 #include "db/uProgramParameters.h"
+#include "ledger/core/uKrSettlementRepository.h"
+#include "ledger/links/uKrLinkCatalog.h"
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TestEnvironment.h"
 #include "refdata/rates/uExchangeRateService.h"
-#include "refdata/windows/uRefDataLinks.h"
 #include "shell/uAppRibbonLayout.h"
 #include "shell/uProgramFunctions.h"
 #include "shell/uVerbilApp.h"
@@ -42,6 +31,7 @@
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
 #include "ui/uAppWindowState.h"
+#include "users/uAppUser.h"
 #include "users/uUserRepository.h"
 
 #include <QAction>
@@ -79,6 +69,8 @@ protected:
                 std::make_shared<TExchangeRateService>(repository.get(), std::make_shared<TNbpClient>(QStringLiteral("http://127.0.0.1:9")));
         };
         VerbilModules().StartSchemaUpdate = nullptr;
+        VerbilModules().RemindDatabaseBackup = nullptr;
+        VerbilModules().RunAutoBackupAtClose = nullptr;
         RegisterProgramFunctions();
 
         TDbConnectionParams params;
@@ -116,6 +108,8 @@ protected:
         SetAppScale(100, false);
         CloseSession(Session);
         VerbilModules() = TVerbilModuleHooks();
+        VerbilStartupSteps() = TVerbilStartupSteps();
+        TAppStartup::ConnectionWindow() = nullptr;
         VerbilMainHooks() = TVerbilMainHooks();
         VerbilRibbonBuilders().clear();
         ClearDocumentRegistrations();
@@ -127,23 +121,17 @@ protected:
         SetAppDataDirectory(QString());
     }
 
-    // The wiring of the modules these tests reach, as the program's entry does it.
-    virtual void Wire()
+    // The program's own wiring; the tests' changes to it come after (SetUp).
+    virtual void Wire() { WireVerbilModules(); }
+
+    // A user who is not an administrator, with the rights given.
+    static TUser Clerk(const QList<TFunctionPermission>& APermissions)
     {
-        VerbilModules().RegisterMigrations.push_back([] { RegisterKrMigrations(); });
-        VerbilModules().RegisterMigrations.push_back([] { RegisterKrJournalMigrations(); });
-        VerbilModules().RegisterMigrations.push_back([] { RegisterKrSettlementModule(); });
-        VerbilModules().RegisterMigrations.push_back([] { RegisterKrPolicyModule(); });
-        VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
-        VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
-        VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
-        VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
-        InstallRefDataHooks();
-        RegisterRefDataWindows();
-        RegisterCompanyAccountsWindows();
-        RegisterLedgerLinks();
-        RegisterContractorServices();
-        RegisterInvoiceWindows();
+        TUser user;
+        user.Id = 77;
+        user.Login = QStringLiteral("anna");
+        user.Permissions = APermissions;
+        return user;
     }
 
     TfrmVerbilMain* OpenMain()

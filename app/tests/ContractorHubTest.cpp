@@ -31,12 +31,8 @@ TEST_F(AppTest, ShortcutsFollowTheUsersContractorRights)
     EXPECT_TRUE(ContractorCreator());
     EXPECT_TRUE(ContractorPreviewOpener());
 
-    TUser viewer;
-    viewer.Id = 77;
-    viewer.Login = QStringLiteral("anna");
-    viewer.Permissions.append(TFunctionPermission{QStringLiteral("CONTRACTORS"), TUserPermissions{upView}});
     TVerbilSession session = Session;
-    session.User = viewer;
+    session.User = Clerk({{QStringLiteral("CONTRACTORS"), TUserPermissions{upView}}});
     Main->Documents()->SetSession(session);
     EXPECT_FALSE(ContractorCreator());
     EXPECT_TRUE(ContractorPreviewOpener());

@@ -76,11 +76,7 @@ TEST_F(AppTest, ACompanyWithoutYearsIsAskedToSetUpItsBooksAtStart)
 
 TEST_F(AppTest, NoBooksQuestionForAUserWhoMayNotEditTheChart)
 {
-    TUser clerk;
-    clerk.Id = 77;
-    clerk.Login = QStringLiteral("anna");
-    clerk.Permissions.append(TFunctionPermission{QStringLiteral("KR_ACCOUNTS"), TUserPermissions{upView}});
-    Session.User = clerk;
+    Session.User = Clerk({{QStringLiteral("KR_ACCOUNTS"), TUserPermissions{upView}}});
     OpenMain();
     QTest::qWait(200);
     EXPECT_TRUE(Main->StartupChecksPosted());

@@ -39,11 +39,7 @@ TEST_F(AppTest, CompanyAccountsOpenFromTheRibbonOverTheCompanyAndPassTheWindowCh
 
 TEST_F(AppTest, AUserWithoutTheRightsSeesNeitherItem)
 {
-    TUser clerk;
-    clerk.Id = 77;
-    clerk.Login = QStringLiteral("anna");
-    clerk.Permissions.append(TFunctionPermission{QStringLiteral("TRANSFERS"), TUserPermissions{upView}});
-    Session.User = clerk;
+    Session.User = Clerk({{QStringLiteral("TRANSFERS"), TUserPermissions{upView}}});
     OpenMain();
     EXPECT_FALSE(GroupCaptions(QStringLiteral("Kartoteki")).contains(QStringLiteral("Kursy i wskaźniki")));
     // View only: the accounts open read-only.

@@ -13,11 +13,7 @@ TEST_F(AppTest, SalesGroupHoldsTheBuiltInvoiceWindowsOnlyAndNeedsTheInvoicesView
     EXPECT_EQ(ItemCaptions(QStringLiteral("Sprzedaż")), QStringList{QStringLiteral("Pro forma")});
     Main.reset();
 
-    TUser clerk;
-    clerk.Id = 77;
-    clerk.Login = QStringLiteral("anna");
-    clerk.Permissions.append(TFunctionPermission{QStringLiteral("KR_JOURNAL"), TUserPermissions{upView}});
-    Session.User = clerk;
+    Session.User = Clerk({{QStringLiteral("KR_JOURNAL"), TUserPermissions{upView}}});
     OpenMain();
     EXPECT_FALSE(GroupCaptions(QStringLiteral("Start")).contains(QStringLiteral("Sprzedaż")));
     EXPECT_TRUE(GroupCaptions(QStringLiteral("Start")).contains(QStringLiteral("Księgowanie")));

@@ -1,21 +1,14 @@
 // The white list and the registry service as the program's entry wires them into a session.
 
 #include "AppTestSupport.h"
-#include "app/uWhiteListHooks.h"
 #include "contractors/registries/uOnlineRegistryService.h"
 #include "contractors/whitelist/uCeidgSettings.h"
 #include "contractors/whitelist/uWhiteListService.h"
 
 namespace {
 
-class WhiteListWiringTest : public AppTest {
-protected:
-    void Wire() override
-    {
-        AppTest::Wire();
-        InstallWhiteListHooks();
-    }
-};
+// The program's wiring installs the white list (AppTest wires as the entry does).
+class WhiteListWiringTest : public AppTest {};
 
 TEST_F(WhiteListWiringTest, SessionHasTheServiceItsUserAndTheStoredCeidgToken)
 {
