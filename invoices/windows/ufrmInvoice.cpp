@@ -398,23 +398,30 @@ void TfrmInvoice::ShowTitle()
 
 // ---- storing, saving, issuing, discarding -----------------------------------------------------------------
 
+bool TfrmInvoice::ReportedStep(const std::function<void()>& AStep)
+{
+    // Errors of the drafts, of the invoice model and of the company register are the user's to act on:
+    // they go to the status line and the window stays open. Anything else is a fault and passes on.
+    try {
+        AStep();
+        return true;
+    } catch (const EDocumentDraftError& e) {
+        SetStatus(InvoiceFormOneLine(e.Message()), true);
+    } catch (const EInvoiceError& e) {
+        SetStatus(InvoiceFormOneLine(e.Message()), true);
+    } catch (const ECompanyError& e) {
+        SetStatus(InvoiceFormOneLine(e.Message()), true);
+    }
+    return false;
+}
+
 bool TfrmInvoice::StoreDraft()
 {
     if (FReadOnly || FLoading)
         return true;
     ApplyControls();
-    try {
-        FDefinition->Store(*FDrafts, FInfo, FInvoice);
-    } catch (const EDocumentDraftError& e) {
-        SetStatus(InvoiceFormOneLine(e.Message()), true);
+    if (!ReportedStep([this] { FDefinition->Store(*FDrafts, FInfo, FInvoice); }))
         return false;
-    } catch (const EInvoiceError& e) {
-        SetStatus(InvoiceFormOneLine(e.Message()), true);
-        return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(InvoiceFormOneLine(e.Message()), true);
-        return false;
-    }
     SetControlEnabled(FRate, FInvoice.IsForeignCurrency());
     ShowLines();
     ShowTotals();
@@ -430,18 +437,8 @@ bool TfrmInvoice::CommitDraft()
         return false;
     if (!StoreDraft())
         return false;
-    try {
-        FSavedId = FDrafts->Commit(FInfo.Id);
-    } catch (const EDocumentDraftError& e) {
-        SetStatus(InvoiceFormOneLine(e.Message()), true);
+    if (!ReportedStep([this] { FSavedId = FDrafts->Commit(FInfo.Id); }))
         return false;
-    } catch (const EInvoiceError& e) {
-        SetStatus(InvoiceFormOneLine(e.Message()), true);
-        return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(InvoiceFormOneLine(e.Message()), true);
-        return false;
-    }
     FOutcome = TInvoiceFormOutcome::ifoSaved;
     SaveProjectLink(FSavedId);
     return true;

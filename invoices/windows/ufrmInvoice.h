@@ -199,6 +199,7 @@ private:
     void RefillCurrencies();
     void ShowTitle();
     QString DefaultStatusText() const;
+    bool ReportedStep(const std::function<void()>& AStep);
     bool CommitDraft();
     bool DiscardDraft();
     void ControlChanged(QObject* ASender);

@@ -1,5 +1,8 @@
 #include "invoices/windows/tests/InvoiceWindowsFixture.h"
 
+#include "contractors/register/uContractorRepository.h"
+#include "db/accounts/uCompanyAccountsForm.h"
+#include "finance/uTransferRepository.h"
 #include "invoices/storage/uInvoiceDraftDefinition.h"
 #include "invoices/storage/uProjectRevenues.h"
 #include "invoices/windows/ufrmInvoice.h"
@@ -365,6 +368,162 @@ TEST_F(InvoiceFormTest, TheProjectListFollowsTheProjectLink)
     EXPECT_TRUE(written.isEmpty()) << "stored with the invoice";
     EXPECT_TRUE(form->Save());
     EXPECT_EQ(written, (QList<QList<int>>{{Base.CompanyId, form->SavedId(), 7}}));
+}
+
+TEST_F(InvoiceFormTest, BuyersAndTheSellersAccounts)
+{
+    TContractorRepository contractors(&Base.Db.Connection(), Base.CompanyId);
+    const auto saveContractor = [&](const char* AName, const char* ANip) {
+        TContractor c;
+        InitContractor(c);
+        c.ShortName = Utf8(AName);
+        c.Name = Utf8(AName) + QStringLiteral(" sp. z o.o.");
+        c.TaxId = QString::fromLatin1(ANip);
+        c.Address.Line1 = QStringLiteral("ul. Polna 3");
+        c.Address.Line2 = QStringLiteral("00-950 Warszawa");
+        contractors.Save(c, QString());
+        return c.Id;
+    };
+    saveContractor("Alfa", "1234563218");
+    const int beta = saveContractor("Beta", "7251801126");
+    TTransferRepository transfers(&Base.Db.Connection());
+    for (const auto& [name, number, currency] : {std::tuple{"Główny", "61109010140000071219812874", "PLN"},
+                                                 std::tuple{"Walutowy", "60102010260000042270201111", "EUR"}}) {
+        TCompanyBankAccount a;
+        a.CompanyId = Base.CompanyId;
+        a.Name = Utf8(name);
+        a.AccountNumber = QString::fromLatin1(number);
+        a.CurrencyCode = QString::fromLatin1(currency);
+        a.Active = true;
+        transfers.SaveAccount(a);
+    }
+
+    TAppFormPool pool(nullptr, 1);
+    TInvoice inv = DraftInvoice(Base.CompanyId);
+    inv.Parties.removeAt(PartyEntryIndex(inv.Parties, TInvoicePartyKind::ipkBuyer));
+    TfrmInvoice* form = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts, Base.DraftOf(inv), &contractors, QStringLiteral("jan"));
+    form->show();
+    EXPECT_EQ(form->BuyerCombo()->count(), 2);
+    EXPECT_EQ(form->BuyerInfoLabel()->text(), Utf8("Wybierz nabywcę z kartoteki kontrahentów."));
+    form->BuyerCombo()->setCurrentIndex(IndexOfContractor(form->ContractorList(), beta));
+    EXPECT_EQ(form->Invoice().ContractorId, beta);
+    EXPECT_EQ(form->BuyerInfoLabel()->text(), QStringLiteral("Beta sp. z o.o.\nNIP / identyfikator: 7251801126\nul. Polna 3, 00-950 Warszawa"));
+    EXPECT_EQ(Base.Definition.Load(Base.Drafts, form->Info()).ContractorId, beta) << "stored at once";
+
+    // A transfer in euro takes the company's euro account; "Rachunki firmy" opens the accounts of the company.
+    ASSERT_EQ(form->BankAccountCombo()->count(), 3);
+    form->CurrencyCombo()->setCurrentIndex(form->CurrencyCombo()->findText(QStringLiteral("EUR")));
+    form->PaymentFormCombo()->setCurrentIndex(6);
+    EXPECT_TRUE(form->BankAccountCombo()->currentText().endsWith(QStringLiteral("(EUR)"))) << form->BankAccountCombo()->currentText().toStdString();
+    ASSERT_FALSE(form->Invoice().BankAccounts.isEmpty());
+    EXPECT_EQ(form->Invoice().BankAccounts.first().Number, QStringLiteral("60102010260000042270201111"));
+    int openedFor = 0;
+    InvoiceCompanyAccountsWindow() = [&](TTransferRepository*, int ACompanyId, const QString&, bool ACanEdit) {
+        openedFor = ACanEdit ? ACompanyId : -1;
+    };
+    form->AccountsButton()->click();
+    InvoiceCompanyAccountsWindow() = &TfrmCompanyAccounts::Execute;
+    EXPECT_EQ(openedFor, Base.CompanyId);
+    form->hide();
+    form->ReleaseTo(&pool, true);
+
+    // The buyer list is read again only when the register changed.
+    const int loads = form->ContractorLoads();
+    form = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts, Base.DraftOf(inv), &contractors, QStringLiteral("jan"));
+    EXPECT_EQ(form->ContractorLoads(), loads);
+    form->ReleaseTo(&pool, true);
+    saveContractor("Gamma", "5260250274");
+    form = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts, Base.DraftOf(inv), &contractors, QStringLiteral("jan"));
+    EXPECT_EQ(form->ContractorLoads(), loads + 1);
+    EXPECT_EQ(form->BuyerCombo()->count(), 3);
+    EXPECT_EQ(form->BuyerCombo()->currentIndex(), -1);
+    form->ReleaseTo(&pool, true);
+}
+
+TEST_F(InvoiceFormTest, AViewShowsTheInvoiceReadOnly)
+{
+    TInvoice issued = Base.Invoices.Load(Base.IssuedInvoice({"100.00"}));
+    issued.Ksef.Exists = true;
+    issued.Ksef.State = TKsefInvoiceState::kisRejected;
+    TfrmInvoice view(nullptr, issued, false);
+    view.show();
+    EXPECT_TRUE(view.TitleText().startsWith(QStringLiteral("Faktura FV/")));
+    EXPECT_EQ(view.SubtitleText(), QStringLiteral("Podgląd - Wystawiona"));
+    EXPECT_FALSE(view.IssueDateEdit()->isEnabled());
+    EXPECT_EQ(view.SaveButton(), nullptr);
+    EXPECT_EQ(view.AccountsButton(), nullptr);
+    EXPECT_EQ(view.BuyerCombo()->currentText(), QStringLiteral("Nabywca S.A. (NIP 7251801126)"));
+    EXPECT_EQ(view.KsefNumberEdit()->text(), Utf8("Odrzucona przez KSeF - bez numeru KSeF"));
+    EXPECT_FALSE(view.CopyKsefButton()->isEnabled());
+    bool readOnlyLine = false;
+    view.LineEditor() = [&](TInvoiceLine&, TInvoiceCalculation) {
+        readOnlyLine = true;
+        return true;
+    };
+    LocateGridRow(view.LinesView(), 0, 0);
+    EXPECT_TRUE(view.EditLineButton()->isEnabled()) << "a line can be looked at";
+    EXPECT_FALSE(view.DeleteLineButton()->isEnabled());
+    EXPECT_FALSE(view.EditLine(0)) << "nothing changes in a view";
+    EXPECT_TRUE(readOnlyLine);
+    EXPECT_FALSE(view.AddLine());
+    view.hide();
+}
+
+TEST_F(InvoiceFormTest, RestoredDraftsAndSeriesFromTheProducts)
+{
+    const TDocumentDraftInfo info = Base.DraftOf(DraftInvoice(Base.CompanyId));
+    int saved = 0;
+    QString status;
+    bool error = false;
+    Answer = mrOk;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TfrmInvoice*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        status = form->StatusText();
+        error = form->StatusIsError();
+        form->reject();
+    });
+    TDocumentDraftInfo restored = info;
+    TfrmInvoice::ExecuteDraft(&Base.Definition, &Base.Drafts, restored, nullptr, QStringLiteral("jan"), true, saved, nullptr);
+    EXPECT_EQ(status, Utf8("Przywrócono niezakończoną edycję faktury."));
+    EXPECT_FALSE(error);
+
+    Base.Definition.SetClock([] { return EncodeDateTime(2026, 3, 10, 8, 0, 0, 0); });
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TfrmInvoice*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        status = form->StatusText();
+        error = form->StatusIsError();
+        form->reject();
+    });
+    TfrmInvoice::ExecuteDraft(&Base.Definition, &Base.Drafts, restored, nullptr, QStringLiteral("jan"), true, saved, nullptr);
+    EXPECT_EQ(status, Utf8("Przywrócono niezakończoną edycję. Data wystawienia 05.03.2026 jest inna niż dzisiejsza (10.03.2026) - sprawdź daty "
+                           "faktury."));
+    EXPECT_TRUE(error);
+
+    // A product assigned to a series chooses it; without such a product the default series comes back.
+    TInvoiceSeries export_ = NewInvoiceSeries(Base.CompanyId, TInvoiceKind::ikVat, QStringLiteral("EX"), QStringLiteral("Eksport"),
+                                              QStringLiteral("EX/{NR}/{RRRR}"), TNumberingPeriod::npYearly);
+    Base.Invoices.SaveSeries(export_);
+    Base.Invoices.AssignProduct(export_.Id, 77);
+    auto form = Open(Base.DraftOf(DraftInvoice(Base.CompanyId)));
+    ASSERT_TRUE(form->SeriesGroup()->isVisibleTo(form.get()));
+    TInvoiceSeries defaultSeries;
+    ASSERT_TRUE(Base.Invoices.FindDefaultSeries(TInvoiceKind::ikVat, defaultSeries));
+    EXPECT_EQ(form->SeriesCombo()->currentIndex(), 0) << "the default series comes first";
+    form->LineEditor() = [](TInvoiceLine& ALine, TInvoiceCalculation) {
+        ALine.Name = QStringLiteral("Maszyna");
+        ALine.NetPrice = 1000;
+        ALine.ProductId = 77;
+        return true;
+    };
+    ASSERT_TRUE(form->AddLine());
+    EXPECT_EQ(form->Invoice().SeriesId, export_.Id);
+    EXPECT_EQ(form->StatusText(), Utf8("Seria numeracji: EX - przypisana do towaru / usługi z pozycji faktury."));
+    ASSERT_TRUE(form->DeleteLine(1));
+    EXPECT_EQ(form->Invoice().SeriesId, defaultSeries.Id);
+    EXPECT_TRUE(form->StatusText().endsWith(Utf8(" - domyślna."))) << form->StatusText().toStdString();
+    form->hide();
 }
 
 ARDENO_APP_WINDOW(InvoiceForm, [] {
