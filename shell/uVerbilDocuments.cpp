@@ -259,6 +259,40 @@ Currency TVerbilDocuments::PlnAmount(const QString& ACurrency, TDateTime ADay, C
     return Currency::FromRaw(static_cast<std::int64_t>(grosze * (Currency::Scale / 100)));
 }
 
+void TVerbilDocuments::EnableInvoicesKsef(QWidget* AWindow)
+{
+    const auto& enable = VerbilDocumentServices().EnableInvoicesKsef;
+    if (!enable || !AWindow) return;
+    try {
+        enable(*this, AWindow);
+    } catch (const Exception& e) {
+        LogWarning(QStringLiteral("Faktury: wysyłka do KSeF niedostępna - %1").arg(e.Message()));
+    }
+}
+
+void TVerbilDocuments::EnableInvoicesEmail(QWidget* AWindow)
+{
+    const auto& enable = VerbilDocumentServices().EnableInvoicesEmail;
+    if (!enable || !AWindow || !SessionConnected(FSession) || !SessionHasCompany(FSession) || !FSession.Parameters) return;
+    try {
+        enable(*this, AWindow);
+    } catch (const Exception& e) {
+        LogWarning(QStringLiteral("Faktury: wysyłka e-mailem niedostępna - %1").arg(e.Message()));
+    }
+}
+
+QString TVerbilDocuments::CompanyTaxOfficeCode()
+{
+    const auto& read = VerbilDocumentServices().CompanyTaxOfficeCode;
+    if (!read || !SessionConnected(FSession) || !SessionHasCompany(FSession)) return QString();
+    try {
+        return read(FSession);
+    } catch (const Exception& e) {
+        LogWarning(QStringLiteral("JPK_FA: nie odczytano urzędu skarbowego z ustawień VAT - %1").arg(e.Message()));
+        return QString();
+    }
+}
+
 void TVerbilDocuments::RefreshDocumentTabs()
 {
     for (const QString& key : {QStringLiteral("PURCHASES"), QStringLiteral("INVOICES")}) ReloadWindow(key, 0);

@@ -72,6 +72,11 @@ struct TVerbilDocumentServices {
     // and user at every use.
     std::function<std::shared_ptr<TContractorRegistry>(const TVerbilSession&)> CreateContractorRegistry;
     std::function<void(TVerbilDocuments&, TContractorRegistry&)> RefreshContractorRegistry;
+    // KSeF and e-mail of an invoice window (the KSeF and the e-mail modules fill them), and the tax office
+    // of today's VAT settings (the VAT module). An error is logged and the window goes without the feature.
+    std::function<void(TVerbilDocuments&, QWidget*)> EnableInvoicesKsef;
+    std::function<void(TVerbilDocuments&, QWidget*)> EnableInvoicesEmail;
+    std::function<QString(const TVerbilSession&)> CompanyTaxOfficeCode;
     // Start-up checks of the modules: unfinished drafts, then the reminders (each catches its own errors).
     std::vector<std::function<void(TVerbilDocuments&)>> PendingDraftChecks;
     std::vector<std::function<void(TVerbilDocuments&)>> Reminders;
@@ -143,6 +148,11 @@ public:
     // The złoty value of a foreign amount at the last rate before the day, to the grosz (half to even);
     // -1 without a rate.
     Currency PlnAmount(const QString& ACurrency, TDateTime ADay, Currency AAmount) const;
+    // Wire KSeF and e-mail into an invoice window where the modules offer them; failures are logged.
+    void EnableInvoicesKsef(QWidget* AWindow);
+    void EnableInvoicesEmail(QWidget* AWindow);
+    // Empty without a database, a company, VAT settings or the VAT module; failures are logged.
+    QString CompanyTaxOfficeCode();
     // Reloads the open purchase and sales-invoice lists.
     void RefreshDocumentTabs();
     // Reloads the open window of a key, selecting the record of the id.

@@ -43,10 +43,12 @@ TVerbilWindowFactory PrepareProformas(TVerbilDocuments& AHub)
     const TCompany company = AHub.Session().Company;
     const bool canEdit = AHub.CanEdit(InvoicesFunction);
     const bool canSend = InvoiceSendRight(AHub);
-    return [repository, contractors, owner, company, canEdit, canSend]() -> QWidget* {
+    TVerbilDocuments* hub = &AHub;
+    return [hub, repository, contractors, owner, company, canEdit, canSend]() -> QWidget* {
         auto form = std::make_unique<TfrmProformas>(nullptr, repository.get(), contractors, owner, company, canEdit, canSend);
         TAppMdi::BindObject(form.get(), repository);
         form->LoadProformas(0);
+        hub->EnableInvoicesEmail(form.get());
         return form.release();
     };
 }

@@ -5,6 +5,7 @@
 #include "shell/uVerbilDocuments.h"
 
 #include "ShellTestSupport.h"
+#include "db/uProgramParameters.h"
 #include "shell/uAppRibbonLayout.h"
 #include "shell/uVerbilMainForm.h"
 #include "ui/menu/uMenuPermissions.h"
@@ -337,4 +338,37 @@ TEST_F(VerbilDocumentsTest, StartupChecksOfferTheBooksThenDraftsThenRemindersEac
     EXPECT_TRUE(form.ChangeCompany());
     EXPECT_EQ(calls, (QStringList{"księgi", "cykliczne", "płatności"}));
     form.hide();
+}
+
+TEST_F(VerbilDocumentsTest, ModuleFeaturesOfInvoiceWindowsAreLeftOutWhenTheyFail)
+{
+    Connect();
+    ChooseCompany(3);
+    Session.Parameters = std::make_shared<TProgramParameters>(&Session.Database->UniConnection());
+    TVerbilDocuments hub;
+    hub.SetSession(Session);
+    QWidget window;
+    // No module: nothing happens and nothing is reported.
+    hub.EnableInvoicesKsef(&window);
+    hub.EnableInvoicesEmail(&window);
+    EXPECT_TRUE(hub.CompanyTaxOfficeCode().isEmpty());
+
+    QStringList wired;
+    VerbilDocumentServices().EnableInvoicesKsef = [](TVerbilDocuments&, QWidget*) { throw Exception(QStringLiteral("brak środowiska")); };
+    VerbilDocumentServices().EnableInvoicesEmail = [&wired](TVerbilDocuments&, QWidget* AWindow) { wired << AWindow->objectName(); };
+    VerbilDocumentServices().CompanyTaxOfficeCode = [](const TVerbilSession&) -> QString { throw Exception(QStringLiteral("tabela")); };
+    window.setObjectName(QStringLiteral("lista"));
+    hub.EnableInvoicesKsef(&window);
+    hub.EnableInvoicesEmail(&window);
+    EXPECT_TRUE(hub.CompanyTaxOfficeCode().isEmpty());
+    EXPECT_EQ(wired, QStringList{QStringLiteral("lista")});
+    const QString log = LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Faktury: wysyłka do KSeF niedostępna - brak środowiska")));
+    EXPECT_TRUE(log.contains(QStringLiteral("JPK_FA: nie odczytano urzędu skarbowego z ustawień VAT - tabela")));
+
+    // E-mail needs the company and the program parameters.
+    Session.Company = TCompany();
+    hub.SetSession(Session);
+    hub.EnableInvoicesEmail(&window);
+    EXPECT_EQ(wired.size(), 1);
 }
