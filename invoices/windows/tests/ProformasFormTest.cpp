@@ -16,9 +16,18 @@ namespace {
 
 TDateTime PfToday() { return EncodeDateTime(2026, 1, 15, 10, 30, 0, 0); }
 
+// Leaves the registration point as it found it.
+struct TServicesGuard {
+    TInvoiceWindowServices Saved = InvoiceWindowServices();
+    ~TServicesGuard() { InvoiceWindowServices() = Saved; }
+};
+
 class ProformasFormTest : public ::testing::Test {
 protected:
+    // Every test starts without an installed invoice window and leaves the registration point as it was.
+    TServicesGuard Services;
     TInvoiceWindowsBase Base;
+    void SetUp() override { InvoiceWindowServices() = {}; }
     int Confirms = 0;
 
     std::unique_ptr<TfrmProformas> Open(bool ACanEdit = true, bool ACanSend = true)
@@ -45,12 +54,6 @@ protected:
                 r.push_back(Caption(b));
         return r;
     }
-};
-
-// Leaves the registration point as it found it.
-struct TServicesGuard {
-    TInvoiceWindowServices Saved = InvoiceWindowServices();
-    ~TServicesGuard() { InvoiceWindowServices() = Saved; }
 };
 
 } // namespace
@@ -325,8 +328,6 @@ TEST_F(ProformasFormTest, ANewProformaOutsideTheFilterSwitchesItToAllDates)
 
 TEST_F(ProformasFormTest, WithoutTheInvoiceWindowNothingPretendsToWork)
 {
-    TServicesGuard guard;
-    InvoiceWindowServices() = {};
     const int id = Base.SavedProforma(EncodeDate(2026, 1, 10));
     auto form = Open();
     for (QPushButton* b : {form->NewButton(), form->EditButton(), form->CopyButton(), form->RealizeButton()}) {
@@ -356,7 +357,6 @@ TEST_F(ProformasFormTest, WithoutTheInvoiceWindowNothingPretendsToWork)
 
 TEST_F(ProformasFormTest, PendingDraftsOpenAndDiscardOnlyProformas)
 {
-    TServicesGuard guard;
     const int id = Base.SavedProforma(EncodeDate(2026, 1, 10));
     auto form = Open();
     const TDocumentDraftInfo draft = form->Definition()->BeginEditProforma(*form->Drafts(), id);
