@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
 
@@ -110,6 +111,8 @@ void TfrmInvoice::ShowBuyerSelection()
         index = 0;
     }
     FBuyer->setCurrentIndex(index);
+    if (QLineEdit* edit = FBuyer->lineEdit())
+        edit->setCursorPosition(0); // a long name shows its beginning
 }
 
 bool TfrmInvoice::SelectBuyer(int AIndex)

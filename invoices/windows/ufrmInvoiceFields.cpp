@@ -153,7 +153,10 @@ void TfrmInvoice::BuildLayout()
     if (!FReadOnly)
         FAccountsButton = AddButton(accountRow, QStringLiteral("Rachunki firmy"), TAppIcon::aiEdit, [this] { EditCompanyAccounts(); });
     TLayoutGroup* notes = AddGroup(bottom, QString());
-    FNotes = AddMemo(notes, QStringLiteral("Uwagi (wewnętrzne)"), 50);
+    // The caption stands above the memo, which takes the whole width of its group.
+    QLabel* notesCaption = AddLabel(notes, QStringLiteral("Uwagi (wewnętrzne)"));
+    FNotes = AddMemo(notes, QString(), 50);
+    notesCaption->setBuddy(FNotes);
     FNotes->installEventFilter(this);
 
     for (TDateEdit* d : {FIssueDate, FSaleDate, FDueDate})

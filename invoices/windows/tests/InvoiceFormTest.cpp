@@ -3,6 +3,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "db/accounts/uCompanyAccountsForm.h"
 #include "finance/uTransferRepository.h"
+#include "invoices/proforma/uProformaDraftDefinition.h"
 #include "invoices/storage/uInvoiceDraftDefinition.h"
 #include "invoices/storage/uProjectRevenues.h"
 #include "invoices/windows/ufrmInvoice.h"
@@ -523,6 +524,25 @@ TEST_F(InvoiceFormTest, RestoredDraftsAndSeriesFromTheProducts)
     ASSERT_TRUE(form->DeleteLine(1));
     EXPECT_EQ(form->Invoice().SeriesId, defaultSeries.Id);
     EXPECT_TRUE(form->StatusText().endsWith(Utf8(" - domyślna."))) << form->StatusText().toStdString();
+    form->hide();
+}
+
+TEST_F(InvoiceFormTest, AProFormaIsSavedNeverIssued)
+{
+    TProformaDraftDefinition definition(&Base.Proformas);
+    definition.SetClock([] { return EncodeDateTime(2026, 3, 5, 9, 30, 0, 0); });
+    TDocumentDrafts drafts(&Base.Db.Connection(), &definition, Base.Owner);
+    std::unique_ptr<TfrmInvoice> form(
+        TfrmInvoice::AcquireDraft(nullptr, &definition, &drafts, definition.BeginNewProforma(drafts), nullptr, QStringLiteral("jan")));
+    form->show();
+    EXPECT_TRUE(form->IsProforma());
+    EXPECT_EQ(form->TitleText(), QStringLiteral("Faktura pro forma nowa"));
+    EXPECT_EQ(form->SubtitleText(), QStringLiteral("Edycja pro formy"));
+    EXPECT_EQ(form->IssueButton(), nullptr);
+    EXPECT_EQ(form->StatusText(), Utf8("Zmiany zapisują się na bieżąco w wersji roboczej - „Zapisz” przenosi je do pro formy."));
+    EXPECT_FALSE(form->Issue());
+    EXPECT_EQ(form->StatusText(), Utf8("Pro formy się nie wystawia - zapisz ją, a fakturę wystaw na liście pro form."));
+    EXPECT_FALSE(TfrmInvoice::ReuseFilter(&Base.Definition, false)(form.get())) << "a pro forma window never edits an invoice";
     form->hide();
 }
 
