@@ -1,7 +1,17 @@
 // The ledger's items on the main window's ribbon, from the books catalog, opened as a user clicks them.
 
 #include "AppTestSupport.h"
+
+#include <QPushButton>
+#include "ledger/links/uKrLinkSetup.h"
+#include "ledger/windows/uKrAccountLedgerForm.h"
 #include "ledger/windows/uKrCategoryAccountsForm.h"
+#include "ledger/windows/uKrChartForm.h"
+#include "ledger/windows/uKrCompanyDataForm.h"
+#include "ledger/windows/uKrFxValuationForm.h"
+#include "ledger/windows/uKrPeriodsForm.h"
+#include "ledger/windows/uKrSettlementsForm.h"
+#include "ledger/windows/uKrTurnoversForm.h"
 #include "ledger/windows/uKrDocumentsForm.h"
 #include "ledger/windows/uKrJournalsForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
@@ -10,11 +20,14 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
 {
     OpenMain();
     EXPECT_EQ(GroupCaptions(QStringLiteral("Start")).first(), QStringLiteral("Księgowanie"));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Księgowanie")), (QStringList{"Dokumenty księgowe", "Dzienniki"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Księgowanie")), (QStringList{"Dokumenty księgowe", "Dzienniki", "Okresy"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Kursy i wskaźniki")), (QStringList{"Kursy walut", "Wskaźniki"}));
-    EXPECT_TRUE(ItemCaptions(QStringLiteral("Rozrachunki")).isEmpty());
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Rozrachunki")), (QStringList{"Rozrachunki", "Wycena walut"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Schematy")), QStringList{QStringLiteral("Konta kategorii")});
-    EXPECT_TRUE(GroupCaptions(QStringLiteral("Księgi")).contains(QStringLiteral("Schematy")));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Dane spółki"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Zestawienia")), (QStringList{"Obroty i salda", "Kartoteka konta"}));
+    EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")), (QStringList{"Ustawienia ksiąg", "Schematy", "Zestawienia"}));
+    EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki"}));
 }
 
 TEST_F(AppTest, LedgerWindowsOpenFromTheRibbonAndPassTheWindowChecks)
@@ -24,6 +37,13 @@ TEST_F(AppTest, LedgerWindowsOpenFromTheRibbonAndPassTheWindowChecks)
     ExpectTabFromRibbonPasses<TfrmKrJournals>(QStringLiteral("KR_JOURNALS"), QStringLiteral("KR_JOURNALS"));
     ExpectTabFromRibbonPasses<TfrmKrCategoryAccounts>(QStringLiteral("KR_CATEGORY_ACCOUNTS"), QStringLiteral("KR_CATEGORY_ACCOUNTS"));
     ExpectTabFromRibbonPasses<TfrmExchangeRates>(QStringLiteral("EXCHANGE_RATES"), QStringLiteral("EXCHANGE_RATES"));
+    ExpectTabFromRibbonPasses<TfrmKrChart>(QStringLiteral("KR_CHART"), QStringLiteral("KR_CHART"));
+    ExpectTabFromRibbonPasses<TfrmKrCompanyData>(QStringLiteral("KR_COMPANY"), QStringLiteral("KR_COMPANY"));
+    ExpectTabFromRibbonPasses<TfrmKrPeriods>(QStringLiteral("KR_PERIODS"), QStringLiteral("KR_PERIODS"));
+    ExpectTabFromRibbonPasses<TfrmKrTurnovers>(QStringLiteral("KR_TURNOVERS"), QStringLiteral("KR_TURNOVERS"));
+    ExpectTabFromRibbonPasses<TfrmKrAccountLedger>(QStringLiteral("KR_LEDGER"), QStringLiteral("KR_LEDGER"));
+    ExpectTabFromRibbonPasses<TfrmKrSettlements>(QStringLiteral("KR_SETTLEMENTS"), QStringLiteral("KR_SETTLEMENTS"));
+    ExpectTabFromRibbonPasses<TfrmKrFxValuation>(QStringLiteral("KR_FX_VALUATION"), QStringLiteral("KR_FX_VALUATION"));
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 
@@ -82,4 +102,39 @@ TEST_F(AppTest, NoBooksQuestionForAUserWhoMayNotEditTheChart)
     EXPECT_TRUE(Main->StartupChecksPosted());
     EXPECT_FALSE(Main->OfferBooksSetup());
     EXPECT_TRUE(BooksQuestions.isEmpty());
+}
+
+TEST_F(AppTest, AClerkWithTheClosingRightClosesAPeriodFromTheRibbon)
+{
+    // Books of the current year, set up by the administrator.
+    SessionSyncBooks(Session);
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
+                           QStringLiteral("Admin"));
+    // The clerk as the users window stores him: closing (edit) and the view right of the journal's windows.
+    TUser clerk = Clerk({{QStringLiteral("KR_CLOSING"), TUserPermissions{upView, upEdit}},
+                         {QStringLiteral("KR_JOURNAL"), TUserPermissions{upView}}});
+    clerk.Id = 0;
+    clerk.FullName = QStringLiteral("Anna Nowak");
+    clerk.SetPassword(QStringLiteral("Haslo#2026a"));
+    Session.Users->Save(clerk);
+    ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("anna"), clerk));
+    Session.User = clerk;
+    SetAppUser(&Session.Database->UniConnection(), clerk);
+    OpenMain();
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Księgowanie")), (QStringList{"Dokumenty księgowe", "Dzienniki", "Okresy"}));
+    EXPECT_TRUE(ItemCaptions(QStringLiteral("Ustawienia ksiąg")).isEmpty());
+
+    Click(QStringLiteral("KR_PERIODS"));
+    auto* form = qobject_cast<TfrmKrPeriods*>(TAppMdi::FindWindow(QStringLiteral("KR_PERIODS")));
+    ASSERT_TRUE(form);
+    form->Confirm() = [](const QString&) { return true; };
+    ASSERT_TRUE(form->SelectPeriod(1));
+    EXPECT_TRUE(form->CloseButton()->isEnabled());
+    EXPECT_TRUE(form->ClosePeriod()) << form->StatusText().toStdString();
+    bool closed = false;
+    for (const TKrPeriodInfo& info : form->Infos())
+        if (info.Period.Number == 1) closed = info.Period.Closed && !info.Period.ClosedBy.isEmpty();
+    EXPECT_TRUE(closed) << "January is not closed by the clerk";
 }

@@ -8,9 +8,19 @@
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/posting/uKrSchemes.h"
 #include "platform/rtl/Format.h"
+#include "ledger/core/uKrFxValuationRepository.h"
+#include "ledger/core/uKrSettlementRepository.h"
+#include "ledger/posting/uKrClosingSettlements.h"
+#include "ledger/windows/uKrAccountLedgerForm.h"
 #include "ledger/windows/uKrCategoryAccountsForm.h"
+#include "ledger/windows/uKrChartForm.h"
+#include "ledger/windows/uKrCompanyDataForm.h"
 #include "ledger/windows/uKrDocumentsForm.h"
+#include "ledger/windows/uKrFxValuationForm.h"
 #include "ledger/windows/uKrJournalsForm.h"
+#include "ledger/windows/uKrPeriodsForm.h"
+#include "ledger/windows/uKrSettlementsForm.h"
+#include "ledger/windows/uKrTurnoversForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
 #include "shell/uVerbilMainForm.h"
 #include "ui/menu/uMenuPermissions.h"
@@ -34,6 +44,45 @@ QWidget* KrWindowWithRepository(std::unique_ptr<TRepository> ARepository,
     std::unique_ptr<QWidget> window = AMake(ARepository.get());
     TAppMdi::BindObject(window.get(), std::move(ARepository));
     return window.release();
+}
+
+// A window over the books' journal: its own journal repository, which reads the signed-in user's rights.
+template <class TForm, class... TArgs>
+TKrWindowCreateFunc KrJournalWindow(TArgs... AArgs)
+{
+    return [AArgs...](TKrBooksContext& AContext) {
+        return KrWindowWithRepository<TKrJournalRepository>(
+            std::make_unique<TKrJournalRepository>(&AContext.Books()), [&AContext, AArgs...](TKrJournalRepository* ARepository) {
+                return std::make_unique<TForm>(nullptr, ARepository, AContext.Company(), KrJournalAccessFor(AContext.User()), AArgs...);
+            });
+    };
+}
+
+// The settlement windows: journal, settlement (and valuation) repositories made for the window and freed with it.
+QWidget* KrSettlementsWindow(TKrBooksContext& AContext)
+{
+    auto journals = std::make_shared<TKrJournalRepository>(&AContext.Books());
+    auto settlements = std::make_shared<TKrSettlementRepository>(journals.get());
+    auto form = std::make_unique<TfrmKrSettlements>(nullptr, settlements.get(), AContext.Company(),
+                                                    KrSettlementAccessForUser(AContext.User()), 0, 0);
+    TAppMdi::BindObject(form.get(), journals);
+    TAppMdi::BindObject(form.get(), settlements);
+    return form.release();
+}
+
+QWidget* KrFxValuationWindow(TKrBooksContext& AContext)
+{
+    auto journals = std::make_shared<TKrJournalRepository>(&AContext.Books());
+    auto settlements = std::make_shared<TKrSettlementRepository>(journals.get());
+    auto valuations = std::make_shared<TKrFxValuationRepository>(settlements.get());
+    std::shared_ptr<IKrRateSource> rates;
+    if (AContext.Data().ExchangeRates) rates = std::make_shared<TKrNbpRateSource>(AContext.Data().ExchangeRates, false);
+    auto form = std::make_unique<TfrmKrFxValuation>(nullptr, valuations.get(), AContext.Company(),
+                                                    KrSettlementAccessForUser(AContext.User()), rates, 0);
+    for (const std::shared_ptr<void>& object : {std::shared_ptr<void>(journals), std::shared_ptr<void>(settlements),
+                                                std::shared_ptr<void>(valuations)})
+        TAppMdi::BindObject(form.get(), object);
+    return form.release();
 }
 
 TKrWindowEntry KrEntry(const char* AKey, const char* ACaption, const char* AHint, TAppIcon AIcon, TKrRibbonGroup AGroup,
@@ -74,23 +123,33 @@ QString KrRibbonGroupCaption(TKrRibbonGroup AGroup)
 TKrWindowEntries TKrWindowCatalog::Entries()
 {
     TKrWindowEntries entries;
+    entries << KrEntry("KR_COMPANY", "Dane spółki",
+                       "Dane spółki do ksiąg: forma prawna, KRS, kapitał zakładowy, zarząd, prokurenci i osoba prowadząca księgi",
+                       TAppIcon::aiContractor, krgSettings, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
+                           return new TfrmKrCompanyData(nullptr, &AContext.Books(), AContext.Company(), AContext.BooksAccess());
+                       });
+    entries << KrEntry("KR_CHART", "Plan kont",
+                       "Plan kont roku: konta syntetyczne i analityczne, analityka słownikowa, znaczniki JPK_KR_PD, kategorie podatkowe",
+                       TAppIcon::aiProject, krgSettings, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
+                           return new TfrmKrChart(nullptr, &AContext.Books(), AContext.Company(), AContext.BooksAccess(), 0);
+                       });
     entries << KrEntry("KR_DOCUMENTS", "Dokumenty księgowe",
                        "Dokumenty księgowe roku: dekret, bufor i zatwierdzanie, storno, wersje robocze, wydruk dziennika",
-                       TAppIcon::aiEdit, krgBooking, KrFunctionJournal, [](TKrBooksContext& AContext) {
-                           return KrWindowWithRepository<TKrJournalRepository>(
-                               std::make_unique<TKrJournalRepository>(&AContext.Books()), [&AContext](TKrJournalRepository* ARepository) {
-                                   return std::make_unique<TfrmKrDocuments>(nullptr, ARepository, AContext.Company(),
-                                                                            KrJournalAccessFor(AContext.User()), 0);
-                               });
-                       });
+                       TAppIcon::aiEdit, krgBooking, KrFunctionJournal, KrJournalWindow<TfrmKrDocuments>(qint32(0)));
     entries << KrEntry("KR_JOURNALS", "Dzienniki", "Dzienniki częściowe i wzory numeracji dokumentów", TAppIcon::aiBoard,
-                       krgBooking, KrFunctionJournal, [](TKrBooksContext& AContext) {
-                           return KrWindowWithRepository<TKrJournalRepository>(
-                               std::make_unique<TKrJournalRepository>(&AContext.Books()), [&AContext](TKrJournalRepository* ARepository) {
-                                   return std::make_unique<TfrmKrJournals>(nullptr, ARepository, AContext.Company(),
-                                                                           KrJournalAccessFor(AContext.User()));
-                               });
-                       });
+                       krgBooking, KrFunctionJournal, KrJournalWindow<TfrmKrJournals>());
+    entries << KrEntry("KR_PERIODS", "Okresy", "Okresy roku obrotowego: zamykanie i otwieranie miesięcy, liczba dokumentów w buforze",
+                       TAppIcon::aiVerify, krgBooking, KrFunctionJournal, KrJournalWindow<TfrmKrPeriods>(qint32(0)));
+    entries << KrEntry("KR_TURNOVERS", "Obroty i salda", "Zestawienie obrotów i sald kont za wybrane okresy", TAppIcon::aiBilling,
+                       krgReports, KrFunctionReports, KrJournalWindow<TfrmKrTurnovers>(qint32(0)));
+    entries << KrEntry("KR_LEDGER", "Kartoteka konta", "Zapisy konta z saldem narastającym", TAppIcon::aiSearch, krgReports,
+                       KrFunctionReports, KrJournalWindow<TfrmKrAccountLedger>(qint32(0), qint32(0), 1, 99));
+    entries << KrEntry("KR_SETTLEMENTS", "Rozrachunki",
+                       "Rozrachunki na kontach: należności i zobowiązania, rozliczanie, kompensaty, różnice kursowe",
+                       TAppIcon::aiContractor, krgSettlements, KrSettlementsFunction, KrSettlementsWindow);
+    entries << KrEntry("KR_FX_VALUATION", "Wycena walut",
+                       "Wycena rozrachunków i kont walutowych na dzień bilansowy po kursie średnim NBP, odwrócenie w nowym roku",
+                       TAppIcon::aiExchangeRate, krgSettlements, KrSettlementsFunction, KrFxValuationWindow);
     TKrWindowEntry rates = KrEntry("EXCHANGE_RATES", "Kursy walut", "Kursy walut NBP i wpisane ręcznie", TAppIcon::aiRefresh,
                                    krgSettlements, KrExchangeRatesFunction, [](TKrBooksContext& AContext) -> QWidget* {
                                        auto form = std::make_unique<TfrmExchangeRates>(nullptr);
