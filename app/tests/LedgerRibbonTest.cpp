@@ -30,16 +30,29 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
     EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki"}));
 }
 
-TEST_F(AppTest, LedgerWindowsOpenFromTheRibbonAndPassTheWindowChecks)
+// Each window of the books as the administrator opens it from the ribbon, checked at every scale.
+TEST_F(AppTest, BookingWindowsOpenFromTheRibbonAndPassTheWindowChecks)
 {
     OpenMain();
     ExpectTabFromRibbonPasses<TfrmKrDocuments>(QStringLiteral("KR_DOCUMENTS"), QStringLiteral("KR_DOCUMENTS"));
     ExpectTabFromRibbonPasses<TfrmKrJournals>(QStringLiteral("KR_JOURNALS"), QStringLiteral("KR_JOURNALS"));
-    ExpectTabFromRibbonPasses<TfrmKrCategoryAccounts>(QStringLiteral("KR_CATEGORY_ACCOUNTS"), QStringLiteral("KR_CATEGORY_ACCOUNTS"));
-    ExpectTabFromRibbonPasses<TfrmExchangeRates>(QStringLiteral("EXCHANGE_RATES"), QStringLiteral("EXCHANGE_RATES"));
+    ExpectTabFromRibbonPasses<TfrmKrPeriods>(QStringLiteral("KR_PERIODS"), QStringLiteral("KR_PERIODS"));
+    EXPECT_TRUE(Dialogs.isEmpty());
+}
+
+TEST_F(AppTest, BooksSettingsWindowsOpenFromTheRibbonAndPassTheWindowChecks)
+{
+    OpenMain();
     ExpectTabFromRibbonPasses<TfrmKrChart>(QStringLiteral("KR_CHART"), QStringLiteral("KR_CHART"));
     ExpectTabFromRibbonPasses<TfrmKrCompanyData>(QStringLiteral("KR_COMPANY"), QStringLiteral("KR_COMPANY"));
-    ExpectTabFromRibbonPasses<TfrmKrPeriods>(QStringLiteral("KR_PERIODS"), QStringLiteral("KR_PERIODS"));
+    ExpectTabFromRibbonPasses<TfrmKrCategoryAccounts>(QStringLiteral("KR_CATEGORY_ACCOUNTS"), QStringLiteral("KR_CATEGORY_ACCOUNTS"));
+    ExpectTabFromRibbonPasses<TfrmExchangeRates>(QStringLiteral("EXCHANGE_RATES"), QStringLiteral("EXCHANGE_RATES"));
+    EXPECT_TRUE(Dialogs.isEmpty());
+}
+
+TEST_F(AppTest, ReportAndSettlementWindowsOpenFromTheRibbonAndPassTheWindowChecks)
+{
+    OpenMain();
     ExpectTabFromRibbonPasses<TfrmKrTurnovers>(QStringLiteral("KR_TURNOVERS"), QStringLiteral("KR_TURNOVERS"));
     ExpectTabFromRibbonPasses<TfrmKrAccountLedger>(QStringLiteral("KR_LEDGER"), QStringLiteral("KR_LEDGER"));
     ExpectTabFromRibbonPasses<TfrmKrSettlements>(QStringLiteral("KR_SETTLEMENTS"), QStringLiteral("KR_SETTLEMENTS"));
