@@ -47,6 +47,8 @@ struct TInvoiceWindowServices {
     TInvoiceShowProc ExecuteProformaView;     // TfrmInvoice.ExecuteProformaView
     TInvoiceShowProc ShowProforma;            // TInvoicePrintReport.ShowProforma
     TInvoicePdfWriteProc SaveProformaPdf;     // TInvoicePrintReport.SaveProformaPdf
+    TInvoiceShowProc ShowInvoice;             // TInvoicePrintReport.ShowInvoice
+    TInvoicePdfWriteProc SaveInvoicePdf;      // TInvoicePrintReport.SaveInvoicePdf
 };
 
 // The program-wide registration point; read afresh at every use.

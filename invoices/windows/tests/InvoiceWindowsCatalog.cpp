@@ -1,6 +1,7 @@
 // The invoice windows in the frame's window checks (fit at every scale, focus chain).
 
 #include "InvoiceWindowsFixture.h"
+#include "invoices/windows/uInvoicesForm.h"
 #include "invoices/windows/ufrmProformaNumbering.h"
 #include "invoices/windows/ufrmProformas.h"
 #include "invoices/windows/ufrmRecurringTemplate.h"
@@ -39,4 +40,16 @@ ARDENO_APP_WINDOW(RecurringTemplateReadOnlyForm, [] {
     auto form = std::make_unique<TfrmRecurringTemplate>(nullptr, &base->Recurring, TRecurringTemplate{}, false, QStringLiteral("jan"),
                                                         EncodeDate(2026, 1, 15));
     return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(InvoicesForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    base->IssuedInvoice();
+    auto outbox = std::make_shared<TInvoiceKsefOutbox>();
+    auto form = std::make_unique<TfrmInvoices>(nullptr, &base->Invoices, nullptr, base->Owner, base->Company(), true);
+    form->Clock() = [] { return EncodeDate(2026, 1, 15); };
+    form->LoadInvoices(0);
+    form->EnableKsef(outbox.get(), QStringLiteral("TEST"), [] { return std::shared_ptr<IKsefInvoiceGateway>(); });
+    form->SetCanSend(true);
+    form->EnableEmail(std::make_shared<TFakeInvoiceEmail>());
+    return AppWindowSample(std::move(form), std::make_shared<std::pair<std::shared_ptr<TInvoiceWindowsBase>, std::shared_ptr<TInvoiceKsefOutbox>>>(base, outbox));
 });

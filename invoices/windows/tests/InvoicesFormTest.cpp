@@ -1,0 +1,310 @@
+// The invoice list: the date filter and its widening, the KSeF column, the document actions with a
+// faked invoice window, and the KSeF runs against a faked outbox, in line and in the background.
+
+#include "InvoiceWindowsFixture.h"
+#include "invoices/windows/uInvoicesForm.h"
+#include "platform/rtl/Format.h"
+#include "platform/testing/TempDir.h"
+#include "ui/drafts/uDocumentDrafts.h"
+#include "ui/uAppListFilters.h"
+#include "users/uUsers.h"
+
+#include <QFile>
+#include <QSemaphore>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+TDateTime ListToday() { return EncodeDate(2026, 3, 20); }
+
+// Accepts every invoice it is given; Send can be held until the test releases it.
+class TFakeGateway : public IKsefInvoiceGateway {
+public:
+    bool Hold = false;
+    QSemaphore Release;
+    std::atomic<int> Finished{0};
+    TKsefSendResults Send(const TKsefOutboxPlan& APlan) override
+    {
+        if (Hold)
+            Release.acquire();
+        TKsefSendResults r;
+        for (const TKsefOutboxInvoice& inv : APlan.Invoices) {
+            TKsefSendResult one;
+            one.InvoiceId = inv.InvoiceId;
+            one.Status = TKsefSendStatus::kssAccepted;
+            r << one;
+        }
+        return r;
+    }
+    TKsefSendResult Refresh(const TKsefRefreshItem& AItem) override { return TKsefSendResult{AItem.InvoiceId, {}, {}, {}, {}, {}, {}, {}}; }
+    void Finish() override { ++Finished; }
+};
+
+// The storage phases of the outbox as a list of what the window asked.
+class TFakeOutbox : public TInvoiceKsefOutbox {
+public:
+    int Applied = 0;
+    QList<int> Prepared;
+    QString UpoXml;
+    QStringList SessionUpos;
+    TKsefOutboxPlan PrepareSend(const QList<int>& AIds, const QString& AEnvironment, const QString&) override
+    {
+        Prepared = AIds;
+        TKsefOutboxPlan plan;
+        plan.EnvironmentCode = AEnvironment;
+        for (int id : AIds)
+            plan.Invoices << TKsefOutboxInvoice{id, {}, {}, {}};
+        return plan;
+    }
+    TKsefOutboxResult Apply(const TKsefOutboxPlan&, const TKsefSendResults& AResults, const QString&) override
+    {
+        ++Applied;
+        TKsefOutboxResult r;
+        for (const TKsefSendResult& one : AResults)
+            r.Accepted += one.Status == TKsefSendStatus::kssAccepted ? 1 : 0;
+        return r;
+    }
+    QString Upo(int) override { return UpoXml; }
+    QStringList SessionUpo(int) override { return SessionUpos; }
+};
+
+class InvoicesFormTest : public ::testing::Test {
+protected:
+    TInvoiceWindowsBase Base;
+    TFakeOutbox Outbox;
+    std::shared_ptr<TFakeGateway> Gateway = std::make_shared<TFakeGateway>();
+    int Edited = 0;
+
+    std::unique_ptr<TfrmInvoices> Open(bool ACanEdit = true)
+    {
+        auto form = std::make_unique<TfrmInvoices>(nullptr, &Base.Invoices, nullptr, Base.Owner, Base.Company(), ACanEdit);
+        Setup(*form);
+        form->LoadInvoices(0);
+        form->show();
+        return form;
+    }
+    void Setup(TfrmInvoices& AForm)
+    {
+        AForm.Clock() = [] { return ListToday(); };
+        AForm.ConfirmFunc() = [](const QString&, const QString&, const QString&, bool) { return true; };
+        AForm.DraftEditor() = [this](const TDocumentDraftInfo&, bool, int& ASavedId) {
+            ++Edited;
+            ASavedId = 0;
+            return TInvoiceFormOutcome::ifoKeptDraft;
+        };
+    }
+    void EnableKsef(TfrmInvoices& AForm, bool ACanSend = true)
+    {
+        AForm.EnableKsef(&Outbox, QStringLiteral("TEST"), [this] { return std::static_pointer_cast<IKsefInvoiceGateway>(Gateway); });
+        AForm.SetCanSend(ACanSend);
+    }
+    int Draft(TDateTime AIssueDate)
+    {
+        TInvoice inv = DraftInvoice(Base.CompanyId);
+        inv.IssueDate = AIssueDate;
+        inv.SaleDate = AIssueDate;
+        Base.Invoices.Save(inv, QStringLiteral("jan"));
+        return inv.Id;
+    }
+    static QList<int> ShownIds(const TfrmInvoices& AForm)
+    {
+        QList<int> ids;
+        for (const TInvoiceListItem& it : AForm.Items())
+            ids << it.Id;
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(InvoicesFormTest, DateFilterKeepsUndatedDraftsAndWidensForARequestedInvoice)
+{
+    // A working draft can be stored before it has a date: the zero day.
+    const int undated = Draft(EncodeDate(2026, 2, 1));
+    Base.Db.Connection().ExecSQL(Format(QStringLiteral("UPDATE faktura SET data_wystawienia = '1899-12-30 00:00:00.000' WHERE id = %d"), undated));
+    const int march = Draft(EncodeDate(2026, 3, 5));
+    const int january = Draft(EncodeDate(2026, 1, 12));
+    auto form = Open();
+    EXPECT_EQ(form->TitleText(), QStringLiteral("Faktury sprzedaży"));
+    form->DateFilter()->SetRange(TAppDateRange::Make(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 31)));
+    QList<int> shown = ShownIds(*form);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (QList<int>{undated, march}));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Faktury: 2 (data wystawienia: 01.03.2026 - 31.03.2026)."));
+    EXPECT_EQ(GetGridValue(form->View(), 0, 1).toString(), QStringLiteral("(robocza)"));
+
+    form->LoadInvoices(january);
+    EXPECT_TRUE(form->DateFilter()->Range().IsAll());
+    ASSERT_GE(form->SelectedIndex(), 0);
+    EXPECT_EQ(form->Items()[form->SelectedIndex()].Id, january);
+    SaveScreenshot(form.get(), QStringLiteral("InvoicesList"));
+}
+
+TEST_F(InvoicesFormTest, ButtonsFollowTheSelectedInvoiceAndTheRight)
+{
+    auto empty = Open();
+    for (QPushButton* b : {empty->EditButton(), empty->CopyButton(), empty->CorrectionButton(), empty->IssueButton(), empty->DeleteButton()})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_TRUE(empty->NewButton()->isEnabled());
+    EXPECT_FALSE(empty->KsefSendButton()->isVisibleTo(empty.get()));
+    EXPECT_FALSE(empty->EmailButton()->isVisibleTo(empty.get()));
+
+    const int issued = Base.IssuedInvoice();
+    auto form = Open();
+    form->LoadInvoices(issued);
+    EXPECT_TRUE(form->CorrectionButton()->isEnabled());
+    EXPECT_FALSE(form->IssueButton()->isEnabled());
+    EXPECT_FALSE(form->DeleteButton()->isEnabled()); // an issued invoice of the program is never deleted
+    EXPECT_TRUE(form->PaymentsButton()->isEnabled());
+    EXPECT_TRUE(form->RecurringButton()->isEnabled());
+
+    // Without the edit right a draft opens read-only.
+    const int draft = Draft(EncodeDate(2026, 3, 6));
+    auto readOnly = Open(false);
+    int viewed = 0;
+    readOnly->Viewer() = [&](const TInvoice& AInvoice) { viewed = AInvoice.Id; };
+    readOnly->LoadInvoices(draft);
+    EXPECT_TRUE(readOnly->EditInvoice(readOnly->SelectedIndex()));
+    EXPECT_EQ(viewed, draft);
+    EXPECT_EQ(Edited, 0);
+    EXPECT_FALSE(readOnly->NewInvoice(TInvoiceKind::ikVat));
+}
+
+TEST_F(InvoicesFormTest, DraftsOpenInTheEditorAndAnotherUsersEditIsNamed)
+{
+    const int draft = Draft(EncodeDate(2026, 3, 6));
+    auto form = Open();
+    form->LoadInvoices(draft);
+    EXPECT_TRUE(form->EditInvoice(form->SelectedIndex()));
+    EXPECT_EQ(Edited, 1);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zmiany zostały w wersji roboczej - dokończ je później (Niezakończone)."));
+    // The working copy stays; now another user holds the invoice.
+    Base.Db.Connection().ExecSQL(QStringLiteral("UPDATE dokument_roboczy SET id_uzytkownik = 99, uzytkownik = 'ewa'"));
+    EXPECT_FALSE(form->EditInvoice(form->SelectedIndex()));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Fakturę edytuje użytkownik "))) << form->StatusText().toStdString();
+    EXPECT_EQ(Edited, 1);
+    EXPECT_FALSE(form->IssueInvoice(form->SelectedIndex()));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Faktura ma niezakończoną edycję - zapisz albo odrzuć zmiany przed wystawieniem."));
+}
+
+TEST_F(InvoicesFormTest, KsefColumnText)
+{
+    const TDateTime deadline = EncodeDate(2026, 3, 20);
+    TInvoiceListItem offline;
+    offline.State = TInvoiceState::isIssued;
+    offline.HasKsef = true;
+    offline.KsefOffline = true;
+    offline.KsefDeadline = deadline;
+    TInvoiceListItem unavailable = offline;
+    unavailable.KsefOfflineReason = TKsefOfflineReason::korUnavailability;
+    unavailable.KsefDeadline = 0;
+    TInvoiceListItem rejected = offline;
+    rejected.KsefState = TKsefInvoiceState::kisRejected;
+    TInvoiceListItem accepted;
+    accepted.HasKsef = true;
+    accepted.KsefState = TKsefInvoiceState::kisAccepted;
+    accepted.KsefNumber = QStringLiteral("5260250274-20260320-ABC");
+    TInvoiceListItem outside;
+    outside.KsefOutside = true;
+    TInvoiceListItem external;
+    external.External = true;
+    external.HasKsef = true;
+    const struct {
+        TInvoiceListItem Item;
+        TDateTime Today;
+        QString Text;
+    } cases[] = {
+        {offline, deadline, QStringLiteral("offline - wyślij do 20.03.2026")},
+        {offline, deadline + 1, QStringLiteral("offline - po terminie (20.03.2026)")},
+        {unavailable, deadline, QStringLiteral("offline (niedostępność KSeF) - termin po ogłoszeniu końca")},
+        {rejected, deadline, QStringLiteral("offline - odrzucona, wyślij korektę techniczną")},
+        {accepted, deadline, accepted.KsefNumber},
+        {outside, deadline, QStringLiteral("poza KSeF (awaria całkowita)")},
+        {external, deadline, QString()},
+        {TInvoiceListItem{}, deadline, QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TfrmInvoices::KsefColumnText(c.Item, c.Today), c.Text);
+}
+
+TEST_F(InvoicesFormTest, SendingInLineGivesTheSummaryAndNeedsTheSendRight)
+{
+    const int first = Base.IssuedInvoice();
+    const int second = Base.IssuedInvoice();
+    auto form = Open();
+    EnableKsef(*form, false);
+    EXPECT_FALSE(form->KsefSendButton()->isEnabled());
+    EXPECT_FALSE(form->SendToKsef({}));
+    EXPECT_EQ(form->StatusText(), NoPermissionMessage(TUserPermission::upSend));
+    EXPECT_TRUE(Outbox.Prepared.isEmpty());
+
+    form->SetCanSend(true);
+    EXPECT_EQ(form->KsefSendButton()->text().remove(u'&'), QStringLiteral("Wyślij do KSeF (2)"));
+    form->SetRunInBackground(false);
+    EXPECT_TRUE(form->SendToKsef({}));
+    QList<int> prepared = Outbox.Prepared;
+    std::sort(prepared.begin(), prepared.end());
+    EXPECT_EQ(prepared, (QList<int>{first, second}));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("KSeF: przyjęte 2."));
+    EXPECT_FALSE(form->StatusIsError());
+    EXPECT_FALSE(form->Busy());
+    EXPECT_EQ(Gateway->Finished, 1);
+}
+
+TEST_F(InvoicesFormTest, ABackgroundRunHoldsTheWindowOpenAndAGoneWindowIsNotTouched)
+{
+    Base.IssuedInvoice();
+    auto form = Open();
+    EnableKsef(*form);
+    Gateway->Hold = true;
+    EXPECT_TRUE(form->SendToKsef({}));
+    EXPECT_TRUE(form->Busy());
+    EXPECT_FALSE(form->KsefSendButton()->isEnabled());
+    form->reject();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Trwa komunikacja z KSeF - zaczekaj na zakończenie."));
+    Gateway->Release.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->Busy(); }, 5000));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("KSeF: przyjęte 1."));
+    EXPECT_EQ(Outbox.Applied, 1);
+
+    // The window goes while the run is on the wire.
+    auto gone = Open();
+    EnableKsef(*gone);
+    EXPECT_TRUE(gone->SendToKsef({}));
+    gone.reset();
+    Gateway->Release.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Gateway->Finished == 2; }, 5000));
+    QTest::qWait(20);
+    EXPECT_EQ(Outbox.Applied, 1);
+}
+
+TEST_F(InvoicesFormTest, UpoIsSavedWithTheSessionUposBesideIt)
+{
+    const int id = Base.IssuedInvoice();
+    auto form = Open();
+    EnableKsef(*form);
+    form->LoadInvoices(id);
+    Outbox.UpoXml = QStringLiteral("<Potwierdzenie>żółw</Potwierdzenie>");
+    Outbox.SessionUpos = {QStringLiteral("<S>1</S>"), QStringLiteral("<S>2</S>"), QStringLiteral("<S>3</S>")};
+    TTempDir dir;
+    const QString file = dir.FilePath(QStringLiteral("UPO FV 1.xml"));
+    ASSERT_TRUE(form->SaveKsefUpo(form->SelectedIndex(), file)) << form->StatusText().toStdString();
+    QFile upo(file);
+    ASSERT_TRUE(upo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(upo.readAll(), Outbox.UpoXml.toUtf8()); // no byte-order mark
+    for (int i = 1; i <= 3; ++i) {
+        QFile session(dir.FilePath(QStringLiteral("UPO FV 1_sesja_%1.xml").arg(i)));
+        ASSERT_TRUE(session.open(QIODevice::ReadOnly)) << i;
+        EXPECT_EQ(session.readAll(), QStringLiteral("<S>%1</S>").arg(i).toUtf8());
+    }
+    EXPECT_TRUE(form->StatusText().endsWith(QStringLiteral(" (obok zbiorcze UPO sesji)."))) << form->StatusText().toStdString();
+
+    Outbox.UpoXml.clear();
+    EXPECT_FALSE(form->SaveKsefUpo(form->SelectedIndex(), file));
+    EXPECT_TRUE(form->StatusText().endsWith(QStringLiteral("nie ma jeszcze UPO - pobierz je przyciskiem „Stan KSeF”.")));
+    EXPECT_EQ(TfrmInvoices::ProposedUpoName(QStringLiteral("FV/1/2026")), QStringLiteral("UPO FV_1_2026.xml"));
+    EXPECT_EQ(TfrmInvoices::ProposedPdfName(QString()), QStringLiteral("faktura.pdf"));
+}

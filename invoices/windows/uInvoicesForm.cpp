@@ -1,0 +1,1250 @@
+#include "invoices/windows/uInvoicesForm.h"
+
+#include "contractors/register/uContractorRepository.h"
+#include "contractors/uContractor.h"
+#include "contractors/windows/uContractorForm.h"
+#include "db/uAppDateText.h"
+#include "db/uLogger.h"
+#include "invoices/recurring/uRecurringInvoiceRepository.h"
+#include "invoices/windows/uInvoiceFormCommon.h"
+#include "invoices/windows/ufrmInvoice.h"
+#include "invoices/windows/ufrmProformas.h"
+#include "invoices/windows/ufrmRecurringTemplate.h"
+#include "ledger/windows/uPendingDraftsForm.h"
+#include "platform/rtl/Format.h"
+#include "ui/drafts/uDocumentDrafts.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppFormPool.h"
+#include "ui/uAppGridKeys.h"
+#include "ui/uAppGridSearch.h"
+#include "ui/uAppListFilters.h"
+#include "ui/uAppTheme.h"
+#include "users/uUsers.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableView>
+#include <QThread>
+
+namespace {
+
+enum { ilcId, ilcNumber, ilcKind, ilcState, ilcIssueDate, ilcBuyer, ilcTaxId, ilcNet, ilcVat, ilcDue, ilcCurrency, ilcKsef, ilcPaid,
+       ilcOutstanding };
+
+const QString InvoiceDraftType = QStringLiteral("FAKTURA_SPRZEDAZY");
+const QString InvoicesTitle = QStringLiteral("Faktury sprzedaży");
+
+bool IsInvoiceDraftType(const QString& AType)
+{
+    return AType.compare(InvoiceDraftType, Qt::CaseInsensitive) == 0;
+}
+
+QString InvoicesFileName(QString AName, const QString& AExtension)
+{
+    for (QChar& c : AName)
+        if (c.unicode() < 32 || QStringLiteral("\"*/:<>?\\|").contains(c))
+            c = u'_';
+    return AName + AExtension;
+}
+
+QString AskInvoicesSaveFile(const QString& ATitle, const QString& AFilter, const QString& ASuffix, const QString& AProposed)
+{
+    QFileDialog dialog(QApplication::activeWindow(), ATitle);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(AFilter);
+    dialog.setDefaultSuffix(ASuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.selectFile(AProposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+// UTF-8 without a byte-order mark, replacing the file whole or not at all.
+void WriteUpoFile(const QString& AFileName, const QString& AXml)
+{
+    QSaveFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly) || f.write(AXml.toUtf8()) < 0 || !f.commit())
+        throw EInvoiceError(Format(QStringLiteral("Nie można zapisać pliku %s: %s"), AFileName, f.errorString()));
+}
+
+QString InvoicesStateText(const TInvoiceListItem& AItem)
+{
+    if (!AItem.External)
+        return InvoiceStateName(AItem.State);
+    if (AItem.State == TInvoiceState::isIssued)
+        return QStringLiteral("spoza programu");
+    return InvoiceStateName(AItem.State) + QStringLiteral(" (spoza programu)");
+}
+
+} // namespace
+
+TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TContractorRepository* AContractors,
+                           const TDocumentDraftOwner& ADraftOwner, const TCompany& ACompany, bool ACanEdit)
+    : TAppCodeForm(AOwner, InvoicesTitle, Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
+      FRepository(ARepository), FContractors(AContractors), FDraftOwner(ADraftOwner), FCompany(ACompany), FCanEdit(ACanEdit),
+      FGuard(std::make_shared<TInvoicesFormGuard>())
+{
+    if (!ARepository)
+        throw EArgumentNilException(QStringLiteral("Lista faktur wymaga repozytorium faktur."));
+    FDefinition = std::make_unique<TInvoiceDraftDefinition>(FRepository, InvoiceDraftType);
+    FDrafts = std::make_unique<TDocumentDrafts>(&FRepository->Connection(), FDefinition.get(), FDraftOwner);
+    FFormPool = std::make_unique<TAppFormPool>(nullptr, 1);
+    FViewPool = std::make_unique<TAppFormPool>(nullptr, 1);
+
+    FDraftEditor = [this](const TDocumentDraftInfo& AInfo, bool ARestored, int& ASavedId) {
+        TDocumentDraftInfo info = AInfo;
+        return TfrmInvoice::ExecuteDraft(FDefinition.get(), FDrafts.get(), info, FContractors, FDraftOwner.UserName, ARestored,
+                                         ASavedId, FFormPool.get());
+    };
+    FViewer = [this](const TInvoice& AInvoice) { TfrmInvoice::ExecuteView(AInvoice, FViewPool.get()); };
+    FPdfFile = &TfrmInvoices::AskPdfFileName;
+    FUpoFile = &TfrmInvoices::AskUpoFileName;
+    FOfflineChooser = [](const TInvoiceListItem& AItem, TKsefOfflineReason& AReason, TDateTime& AEndDate) {
+        return KsefOfflineChooseIssue(AItem.Number, AItem.IssueDate, AReason, AEndDate);
+    };
+    FOfflineEndChooser = &KsefOfflineChooseEnd;
+    FRecurringEditor = [this](int AInvoiceId) {
+        TRecurringInvoiceRepository recurring(FRepository);
+        const TRecurringTemplate t = TfrmRecurringTemplate::FromInvoice(&recurring, AInvoiceId);
+        int savedId = 0;
+        return TfrmRecurringTemplate::Execute(&recurring, t, FCanEdit, FDraftOwner.UserName, Today(), savedId);
+    };
+    FClock = [] { return Now(); };
+    FDefinition->SetClock([this] { return Today(); });
+    FConfirm = [](const QString& AMessage, const QString& ATitle, const QString& AYesCaption, bool ADefaultYes) {
+        return ::Confirm(AMessage, ATitle, ADefaultYes, AYesCaption);
+    };
+    FRestoreChoice = [](const TDocumentDraftInfo& AInfo) {
+        TAppDialogOptions o = AppDialogOptions(
+            TAppDialogKind::dkConfirmation,
+            Format(QStringLiteral("Faktura ma niezakończoną edycję z %s (stanowisko %s). Przywrócić wprowadzone wtedy zmiany?"),
+                   DateTimeToText(AInfo.Modified), AInfo.Station),
+            QStringLiteral("Niezakończona edycja"));
+        o.Buttons = {TAppDialogButton::dbYes, TAppDialogButton::dbNo, TAppDialogButton::dbCancel};
+        o.DefaultButton = TAppDialogButton::dbYes;
+        o.Captions[static_cast<size_t>(TAppDialogButton::dbYes)] = QStringLiteral("Przywróć zmiany");
+        o.Captions[static_cast<size_t>(TAppDialogButton::dbNo)] = QStringLiteral("Zacznij od nowa");
+        return ShowAppDialog(o);
+    };
+    FPendingDrafts = [](TDbConnection* AConnection, const TDocumentDraftOwner& AOwner,
+                        const std::function<bool(const TDocumentDraftInfo&)>& AOnOpen,
+                        const std::function<void(const TDocumentDraftInfo&)>& AOnDiscard,
+                        const std::function<QString(const QString&)>& AOnTypeName) {
+        TfrmPendingDrafts::Execute(AConnection, AOwner, AOnOpen, AOnDiscard, AOnTypeName);
+    };
+
+    resize(1000, 560);
+    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Horizontal);
+    const auto hinted = [](QPushButton* AButton, const QString& AHint) {
+        AButton->setToolTip(AHint);
+        return AButton;
+    };
+    FNewButton = AddButton(tools, QStringLiteral("Nowa faktura"), TAppIcon::aiAdd, [this] { NewInvoice(TInvoiceKind::ikVat); });
+    FExternalButton = hinted(AddButton(tools, QStringLiteral("Spoza programu"), TAppIcon::aiAdd,
+                                       [this] { NewExternalInvoice(TInvoiceKind::ikVat); }),
+                             QStringLiteral("Faktura wystawiona w dotychczasowym programie - do korekt, rozliczenia zaliczek i zapłat"));
+    FEditButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditInvoice(SelectedIndex()); });
+    FCopyButton = AddButton(tools, QStringLiteral("Kopiuj"), TAppIcon::aiAdd, [this] { CopyInvoice(SelectedIndex()); });
+    FCorrectionButton = AddButton(tools, QStringLiteral("Korekta"), TAppIcon::aiEdit, [this] { CorrectInvoice(SelectedIndex()); });
+    FRecurringButton = hinted(AddButton(tools, QStringLiteral("Faktura cykliczna"), TAppIcon::aiRefresh,
+                                        [this] { CreateRecurringTemplate(SelectedIndex()); }),
+                              QStringLiteral("Szablon faktury cyklicznej z tej faktury - kolejne faktury to jej kopie z nowymi datami "
+                                             "(lista „Do wystawienia” faktur cyklicznych)"));
+    FIssueButton = AddButton(tools, QStringLiteral("Wystaw"), TAppIcon::aiOkAll, [this] { IssueClick(); });
+    FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteClick(); });
+    FPendingButton = AddButton(tools, QStringLiteral("Niezakończone"), TAppIcon::aiFolder, [this] { PendingClick(); });
+    FPrintButton = AddButton(tools, QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintInvoice(SelectedIndex()); });
+    FPdfButton = hinted(AddButton(tools, QStringLiteral("PDF"), TAppIcon::aiSave, [this] { SaveInvoicePdf(SelectedIndex(), QString()); }),
+                        QStringLiteral("Wizualizacja faktury w PDF (z kodem QR KSeF) - np. dla nabywcy bez dostępu do KSeF"));
+    FEmailButton = hinted(AddButton(tools, QStringLiteral("Wyślij e-mailem"), TAppIcon::aiMail, [this] { SendInvoiceEmail(SelectedIndex()); }),
+                          QStringLiteral("Faktura w PDF e-mailem z poczty firmy - dla konsumentów, nabywców zagranicznych i faktur spoza "
+                                         "KSeF (nabywca z NIP-em odbiera fakturę w KSeF)"));
+    FMailSettingsButton = hinted(AddButton(tools, QStringLiteral("Poczta..."), TAppIcon::aiSettings, [this] { MailSettingsClick(); }),
+                                 QStringLiteral("Ustawienia poczty e-mail firmy (serwer SMTP, nadawca)"));
+    FFooterButton = hinted(AddButton(tools, QStringLiteral("Stopka..."), TAppIcon::aiSettings, [this] { EditFooter(); }),
+                           QStringLiteral("Teksty stopki wystawianych faktur firmy (plik KSeF i wydruk)"));
+    FPaymentsButton = hinted(AddButton(tools, QStringLiteral("Zapłaty"), TAppIcon::aiExchangeRate, [this] { ShowPayments(SelectedIndex()); }),
+                             QStringLiteral("Zapłaty wystawionej faktury (także spoza programu i pobranej z KSeF): przegląd, nowa zapłata "
+                                            "lub zwrot, usunięcie zarejestrowanej"));
+    FKsefSendButton = hinted(AddButton(tools, QStringLiteral("Wyślij do KSeF"), TAppIcon::aiOkAll, [this] { KsefSendClick(); }),
+                             QStringLiteral("Wysyłka wystawionych faktur, jeszcze nieprzyjętych w KSeF"));
+    FKsefRefreshButton = hinted(AddButton(tools, QStringLiteral("Stan KSeF"), TAppIcon::aiVerify, [this] { RefreshKsef(); }),
+                                QStringLiteral("Stan faktur przetwarzanych w KSeF i brakujące zbiorcze UPO sesji"));
+    FKsefOfflineButton = hinted(AddButton(tools, QStringLiteral("Wystaw offline"), TAppIcon::aiPrint, [this] { KsefOfflineClick(); }),
+                                QStringLiteral("Tryb offline (offline24, niedostępność albo awaria KSeF): faktura z dwoma kodami QR do "
+                                               "przekazania nabywcy przed wysłaniem do KSeF"));
+    FKsefOfflineEndButton = hinted(AddButton(tools, QStringLiteral("Koniec awarii KSeF"), TAppIcon::aiOk, [this] { KsefOfflineEndClick(); }),
+                                   QStringLiteral("Dzień zakończenia niedostępności / awarii KSeF ogłoszony przez MF - termin wysyłki "
+                                                  "faktur offline"));
+    FKsefUpoButton = hinted(AddButton(tools, QStringLiteral("Zapisz UPO"), TAppIcon::aiSave, [this] { SaveKsefUpo(SelectedIndex(), QString()); }),
+                            QStringLiteral("Urzędowe poświadczenie odbioru faktury przyjętej w KSeF (plik XML) i zbiorcze UPO sesji"));
+
+    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Horizontal);
+    FDates = new TAppDateRangeFilter(this, filters, QStringLiteral("Data wystawienia:"), drpAll);
+
+    FView = AddGrid(Body(), 360);
+    SetupReadOnlyGrid(FView);
+    const auto money = [this](const QString& ACaption, int AWidth) {
+        SetColumnDisplayFormat(AddGridColumn(FView, ACaption, TGridValueType::Currency, AWidth), QStringLiteral(",0.00"));
+    };
+    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridColumn(FView, QStringLiteral("Numer"), TGridValueType::String, 130);
+    AddGridColumn(FView, QStringLiteral("Rodzaj"), TGridValueType::String, 110);
+    AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 90);
+    AddGridDateColumn(FView, QStringLiteral("Data wystawienia"), 115); // wide enough for the caption
+    AddGridColumn(FView, QStringLiteral("Nabywca"), TGridValueType::String, 230);
+    AddGridColumn(FView, QStringLiteral("NIP / VAT UE"), TGridValueType::String, 110);
+    money(QStringLiteral("Netto"), 90);
+    money(QStringLiteral("VAT"), 80);
+    money(QStringLiteral("Do zapłaty"), 100);
+    AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
+    AddGridColumn(FView, QStringLiteral("KSeF"), TGridValueType::String, 260);
+    money(QStringLiteral("Zapłacono"), 100);
+    money(QStringLiteral("Pozostało"), 100);
+    FGridSearch = new TAppGridSearch(this, filters, {FView}, 220);
+    BindGridActions(FView, {[this] {
+                                // A double click on the buyer opens the contractor card when there is one; Enter edits.
+                                const int column = GridColumnAtCursor(FView);
+                                if (QGuiApplication::mouseButtons() != Qt::NoButton && (column == ilcBuyer || column == ilcTaxId)
+                                    && OpenContractor(SelectedIndex()))
+                                    return;
+                                EditInvoice(SelectedIndex());
+                            },
+                            nullptr, nullptr});
+    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateActions(); };
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+    FDates->OnChange = [this] { DatesChanged(); };
+    UpdateActions();
+}
+
+TfrmInvoices::~TfrmInvoices()
+{
+    // A KSeF run that ends later finds the window gone and drops its results.
+    FGuard->Alive = false;
+    FGuard.reset();
+    FFormPool.reset();
+    FViewPool.reset();
+    FDrafts.reset();
+    FDefinition.reset();
+}
+
+void TfrmInvoices::Execute(TInvoiceRepository* ARepository, TContractorRepository* AContractors, const TDocumentDraftOwner& ADraftOwner,
+                           const TCompany& ACompany, bool ACanEdit)
+{
+    EnsureAppTheme();
+    TfrmInvoices form(nullptr, ARepository, AContractors, ADraftOwner, ACompany, ACanEdit);
+    form.LoadInvoices(0);
+    form.exec();
+}
+
+bool TfrmInvoices::ResumeDraft(TInvoiceRepository* ARepository, TContractorRepository* AContractors,
+                               const TDocumentDraftOwner& ADraftOwner, const TDocumentDraftInfo& AInfo)
+{
+    if (TfrmProformas::IsProformaDraft(AInfo))
+        return TfrmProformas::ResumeDraft(ARepository, AContractors, ADraftOwner, AInfo);
+    if (!IsInvoiceDraftType(AInfo.DocumentType))
+        return false;
+    TInvoiceDraftDefinition definition(ARepository, InvoiceDraftType);
+    TDocumentDrafts drafts(&ARepository->Connection(), &definition, ADraftOwner);
+    TDocumentDraftInfo info = drafts.Get(AInfo.Id);
+    int savedId = 0;
+    TfrmInvoice::ExecuteDraft(&definition, &drafts, info, AContractors, ADraftOwner.UserName, true, savedId, nullptr);
+    return true;
+}
+
+void TfrmInvoices::DiscardDraft(TInvoiceRepository* ARepository, const TDocumentDraftOwner& ADraftOwner, const TDocumentDraftInfo& AInfo)
+{
+    if (TfrmProformas::IsProformaDraft(AInfo)) {
+        TfrmProformas::DiscardDraft(ARepository, ADraftOwner, AInfo);
+        return;
+    }
+    if (!IsInvoiceDraftType(AInfo.DocumentType))
+        throw EDocumentDraftError(Format(QStringLiteral("Nieobsługiwany rodzaj dokumentu: %s."), AInfo.DocumentType));
+    TInvoiceDraftDefinition definition(ARepository, InvoiceDraftType);
+    TDocumentDrafts drafts(&ARepository->Connection(), &definition, ADraftOwner);
+    drafts.Discard(AInfo.Id);
+}
+
+QString TfrmInvoices::DocumentTypeName(const QString& ADocumentType)
+{
+    if (IsInvoiceDraftType(ADocumentType))
+        return QStringLiteral("Faktura sprzedaży");
+    return TfrmProformas::DraftTypeName(ADocumentType);
+}
+
+QString TfrmInvoices::KsefColumnText(const TInvoiceListItem& AItem, TDateTime AToday)
+{
+    if (AItem.External)
+        return AItem.KsefNumber;
+    if (AItem.KsefOutside)
+        return QStringLiteral("poza KSeF (awaria całkowita)");
+    if (!AItem.HasKsef)
+        return {};
+    if (AItem.KsefState == TKsefInvoiceState::kisAccepted)
+        return AItem.KsefNumber;
+    if (!AItem.KsefOffline)
+        return KsefInvoiceStateName(AItem.KsefState);
+    if (AItem.KsefState == TKsefInvoiceState::kisRejected)
+        return QStringLiteral("offline - odrzucona, wyślij korektę techniczną");
+    if (AItem.KsefState == TKsefInvoiceState::kisProcessing)
+        return QStringLiteral("offline - ") + KsefInvoiceStateName(AItem.KsefState);
+    const QString base = AItem.KsefOfflineReason == TKsefOfflineReason::korOffline24
+                             ? QStringLiteral("offline")
+                             : QStringLiteral("offline (") + KsefOfflineReasonName(AItem.KsefOfflineReason) + QLatin1Char(')');
+    if (AItem.KsefDeadline == 0)
+        return base + QStringLiteral(" - termin po ogłoszeniu końca");
+    if (DateOf(AToday) > DateOf(AItem.KsefDeadline))
+        return Format(QStringLiteral("%s - po terminie (%s)"), base, DateToText(AItem.KsefDeadline));
+    return Format(QStringLiteral("%s - wyślij do %s"), base, DateToText(AItem.KsefDeadline));
+}
+
+QString TfrmInvoices::ProposedPdfName(const QString& ANumber)
+{
+    return InvoicesFileName(ANumber.isEmpty() ? QStringLiteral("faktura") : ANumber, QStringLiteral(".pdf"));
+}
+
+QString TfrmInvoices::ProposedUpoName(const QString& ANumber)
+{
+    return InvoicesFileName(QStringLiteral("UPO ") + (ANumber.isEmpty() ? QStringLiteral("faktury") : ANumber), QStringLiteral(".xml"));
+}
+
+QString TfrmInvoices::AskPdfFileName(const TInvoice& AInvoice)
+{
+    return AskInvoicesSaveFile(QStringLiteral("Zapisz fakturę w PDF"), QStringLiteral("Plik PDF (*.pdf)"), QStringLiteral("pdf"),
+                               ProposedPdfName(AInvoice.Number));
+}
+
+QString TfrmInvoices::AskUpoFileName(const QString& ANumber)
+{
+    return AskInvoicesSaveFile(QStringLiteral("Zapisz UPO faktury z KSeF"), QStringLiteral("Plik XML (*.xml)"), QStringLiteral("xml"),
+                               ProposedUpoName(ANumber));
+}
+
+QWidget* TfrmInvoices::InitialFocus()
+{
+    return FView->Table();
+}
+
+void TfrmInvoices::done(int AResult)
+{
+    if (FBusy) {
+        SetStatus(QStringLiteral("Trwa komunikacja z KSeF - zaczekaj na zakończenie."), true);
+        return;
+    }
+    TAppCodeForm::done(AResult);
+}
+
+TDateTime TfrmInvoices::Today() const
+{
+    return DateOf(FClock ? FClock() : Now());
+}
+
+// ---- list ---------------------------------------------------------------------------------------------
+
+bool TfrmInvoices::TryGetItem(int AIndex, TInvoiceListItem& AItem) const
+{
+    if (AIndex < 0 || AIndex >= FItems.size()) {
+        AItem = TInvoiceListItem();
+        return false;
+    }
+    AItem = FItems[AIndex];
+    return true;
+}
+
+bool TfrmInvoices::FindListItem(int AId, TInvoiceListItem& AItem) const
+{
+    for (const TInvoiceListItem& item : FAllItems)
+        if (item.Id == AId) {
+            AItem = item;
+            return true;
+        }
+    return false;
+}
+
+bool TfrmInvoices::MatchesDateFilter(const TInvoiceListItem& AItem) const
+{
+    if (AItem.State == TInvoiceState::isDraft && DateOf(AItem.IssueDate) == 0)
+        return true;
+    return FDates->Range().Contains(DateOf(AItem.IssueDate));
+}
+
+void TfrmInvoices::DatesChanged()
+{
+    if (FLoading)
+        return;
+    LoadInvoices(0);
+    SetStatus(Format(QStringLiteral("Faktury: %d (data wystawienia: %s)."), static_cast<int>(FItems.size()), FDates->Range().Text()));
+}
+
+void TfrmInvoices::LoadInvoices(int ASelectId)
+{
+    int selectId = ASelectId;
+    if (selectId == 0) {
+        TInvoiceListItem current;
+        selectId = TryGetItem(SelectedIndex(), current) ? current.Id : 0;
+    }
+    if (!FBuyersLinked) {
+        FBuyersLinked = true;
+        try {
+            const int linked = FRepository->LinkBuyersByTaxId();
+            if (linked > 0)
+                LogInfoFmt(QStringLiteral("Faktury sprzedaży powiązane z kartoteką kontrahentów po NIP-ie nabywcy: %d."), linked);
+        } catch (const std::exception& e) {
+            // Linking only helps the contractor column; the list loads without it.
+            const auto* ex = dynamic_cast<const Exception*>(&e);
+            LogWarningFmt(QStringLiteral("Nie powiązano faktur sprzedaży z kartoteką kontrahentów: %s"),
+                          ex ? ex->Message() : QString::fromUtf8(e.what()));
+        }
+    }
+    FAllItems = FRepository->List(TInvoiceListFilter());
+    FLoading = true;
+    try {
+        FDates->SetToday(Today());
+        TInvoiceListItem wanted;
+        if (ASelectId != 0 && !FDates->Range().IsAll() && FindListItem(ASelectId, wanted) && !MatchesDateFilter(wanted))
+            FDates->SetRange(TAppDateRange::All());
+    } catch (...) {
+        FLoading = false;
+        throw;
+    }
+    FLoading = false;
+    FItems.clear();
+    FItems.reserve(FAllItems.size());
+    for (const TInvoiceListItem& item : FAllItems)
+        if (MatchesDateFilter(item))
+            FItems.append(item);
+    FillGrid();
+    if ((selectId == 0 || !LocateGridRow(FView, selectId, ilcId)) && !FItems.isEmpty())
+        FView->SetFocusedRow(0);
+    SetContractorColumnHints(FView, {ilcBuyer, ilcTaxId});
+    UpdateActions();
+    if (FOnKsefChanged)
+        FOnKsefChanged();
+}
+
+void TfrmInvoices::FillGrid()
+{
+    const TDateTime today = Today();
+    FView->BeginUpdate();
+    try {
+        SetGridRowCount(FView, static_cast<int>(FItems.size()));
+        for (int i = 0; i < FItems.size(); ++i) {
+            const TInvoiceListItem& it = FItems[i];
+            const bool issued = it.State == TInvoiceState::isIssued;
+            SetGridValue(FView, i, ilcId, it.Id);
+            SetGridValue(FView, i, ilcNumber, it.Number.isEmpty() ? QStringLiteral("(robocza)") : it.Number);
+            SetGridValue(FView, i, ilcKind, InvoiceKindName(it.Kind));
+            SetGridValue(FView, i, ilcState, InvoicesStateText(it));
+            if (DateOf(it.IssueDate) != 0)
+                SetGridDate(FView, i, ilcIssueDate, DateOf(it.IssueDate));
+            else
+                SetGridValue(FView, i, ilcIssueDate, QVariant());
+            SetGridValue(FView, i, ilcBuyer, it.BuyerName);
+            SetGridValue(FView, i, ilcTaxId, DisplayTaxId(it.BuyerTaxIdCountry, it.BuyerTaxId));
+            SetGridValue(FView, i, ilcNet, QVariant::fromValue(it.TotalNet));
+            SetGridValue(FView, i, ilcVat, QVariant::fromValue(it.TotalVat));
+            SetGridValue(FView, i, ilcDue, QVariant::fromValue(it.AmountDue));
+            SetGridValue(FView, i, ilcCurrency, it.CurrencyCode);
+            SetGridValue(FView, i, ilcKsef, KsefColumnText(it, today));
+            SetGridValue(FView, i, ilcPaid, QVariant::fromValue(issued ? it.Paid : Currency()));
+            SetGridValue(FView, i, ilcOutstanding, QVariant::fromValue(issued ? it.Outstanding : Currency()));
+        }
+    } catch (...) {
+        FView->EndUpdate();
+        throw;
+    }
+    FView->EndUpdate();
+}
+
+int TfrmInvoices::SelectedIndex() const
+{
+    const int record = FView->FocusedRecordIndex();
+    if (record < 0)
+        return -1;
+    const int id = GetGridValue(FView, record, ilcId).toInt();
+    for (int i = 0; i < FItems.size(); ++i)
+        if (FItems[i].Id == id)
+            return i;
+    return -1;
+}
+
+void TfrmInvoices::UpdateActions()
+{
+    TInvoiceListItem it;
+    const bool sel = TryGetItem(SelectedIndex(), it);
+    const bool issued = sel && it.State == TInvoiceState::isIssued;
+    const bool draft = sel && it.State == TInvoiceState::isDraft;
+    FNewButton->setEnabled(FCanEdit);
+    FExternalButton->setEnabled(FCanEdit);
+    FEditButton->setEnabled(sel);
+    FCopyButton->setEnabled(FCanEdit && sel);
+    FCorrectionButton->setEnabled(FCanEdit && issued);
+    FIssueButton->setEnabled(FCanEdit && draft);
+    FIssueButton->setText(sel && it.External ? QStringLiteral("Zarejestruj") : QStringLiteral("Wystaw"));
+    FDeleteButton->setEnabled(FCanEdit && sel && (draft || (it.External && issued)));
+    FPendingButton->setEnabled(true);
+
+    // KSeF.
+    const bool ksef = FKsefOutbox != nullptr;
+    const QList<int> candidates = ksef ? KsefSendCandidates() : QList<int>();
+    SetControlVisible(FKsefSendButton, ksef);
+    SetControlVisible(FKsefRefreshButton, ksef);
+    SetControlVisible(FKsefUpoButton, ksef);
+    SetControlVisible(FKsefOfflineButton, ksef);
+    SetControlVisible(FKsefOfflineEndButton, ksef && HasOfflineWithoutEnd());
+    FKsefSendButton->setEnabled(FCanEdit && FCanSend && !FBusy && !candidates.isEmpty());
+    FKsefSendButton->setText(candidates.isEmpty() ? QStringLiteral("Wyślij do KSeF")
+                                                  : Format(QStringLiteral("Wyślij do KSeF (%d)"), static_cast<int>(candidates.size())));
+    FKsefRefreshButton->setEnabled(FCanEdit && FCanSend && !FBusy && (KsefProcessingCount() > 0 || KsefAcceptedCount() > 0));
+    FKsefUpoButton->setEnabled(sel && !FBusy && !it.External && it.HasKsef && it.KsefState == TKsefInvoiceState::kisAccepted);
+    FKsefOfflineButton->setEnabled(FCanEdit && !FBusy && sel && (it.KsefOutside || CanIssueKsefOffline(it)));
+    FKsefOfflineButton->setText(sel && it.KsefOutside ? QStringLiteral("Cofnij „poza KSeF”") : QStringLiteral("Wystaw offline"));
+    FKsefOfflineEndButton->setEnabled(FCanEdit && !FBusy);
+
+    // Output and follow-up.
+    FPrintButton->setEnabled(sel);
+    FPdfButton->setEnabled(sel);
+    const bool email = FEmail != nullptr;
+    SetControlVisible(FEmailButton, email);
+    SetControlVisible(FMailSettingsButton, email);
+    FEmailButton->setEnabled(issued && !it.External && !FBusy);
+    FMailSettingsButton->setEnabled(email);
+    FFooterButton->setEnabled(true);
+    FPaymentsButton->setEnabled(issued && !FBusy);
+    FRecurringButton->setEnabled(FCanEdit && issued && !it.External
+                                 && (it.Kind == TInvoiceKind::ikVat || it.Kind == TInvoiceKind::ikSimplified));
+}
+
+bool TfrmInvoices::Failed(const std::exception& E)
+{
+    if (const auto* e = dynamic_cast<const Exception*>(&E))
+        SetStatus(InvoiceFormOneLine(e->Message()), true);
+    else
+        SetStatus(QString::fromUtf8(E.what()), true);
+    return false;
+}
+
+bool TfrmInvoices::HasWorkingCopy(int AId)
+{
+    TDocumentDraftInfo info;
+    return FDrafts->FindForDocument(AId, info);
+}
+
+// ---- document actions ---------------------------------------------------------------------------------
+
+bool TfrmInvoices::OpenDraft(const TDocumentDraftInfo& AInfo, bool ARestored)
+{
+    int savedId = 0;
+    const TInvoiceFormOutcome outcome = FDraftEditor(AInfo, ARestored, savedId);
+    LoadInvoices(savedId != 0 ? savedId : AInfo.DocumentId);
+    switch (outcome) {
+    case TInvoiceFormOutcome::ifoSaved: SetStatus(QStringLiteral("Zapisano fakturę roboczą.")); break;
+    case TInvoiceFormOutcome::ifoIssued: {
+        TInvoice inv;
+        if (FRepository->FindById(savedId, inv))
+            SetStatus(Format(inv.External ? QStringLiteral("Zarejestrowano fakturę spoza programu %s.") : QStringLiteral("Wystawiono fakturę %s."),
+                             inv.Number));
+        break;
+    }
+    case TInvoiceFormOutcome::ifoDiscarded: SetStatus(QStringLiteral("Odrzucono zmiany - faktura bez zmian.")); break;
+    case TInvoiceFormOutcome::ifoKeptDraft:
+        SetStatus(QStringLiteral("Zmiany zostały w wersji roboczej - dokończ je później (Niezakończone)."));
+        break;
+    case TInvoiceFormOutcome::ifoNone: SetStatus(QString()); break;
+    }
+    return true;
+}
+
+bool TfrmInvoices::NewInvoice(TInvoiceKind AKind)
+{
+    if (!FCanEdit)
+        return false;
+    TDocumentDraftInfo info;
+    try {
+        info = FDefinition->BeginNew(*FDrafts, AKind);
+    } catch (const EDocumentDraftError& e) {
+        return Failed(e);
+    } catch (const EInvoiceError& e) {
+        return Failed(e);
+    } catch (const ECompanyError& e) {
+        return Failed(e);
+    }
+    return OpenDraft(info, false);
+}
+
+bool TfrmInvoices::NewExternalInvoice(TInvoiceKind AKind)
+{
+    if (!FCanEdit)
+        return false;
+    TDocumentDraftInfo info;
+    try {
+        info = FDefinition->BeginNewExternal(*FDrafts, AKind);
+    } catch (const EDocumentDraftError& e) {
+        return Failed(e);
+    } catch (const EInvoiceError& e) {
+        return Failed(e);
+    } catch (const ECompanyError& e) {
+        return Failed(e);
+    }
+    return OpenDraft(info, false);
+}
+
+bool TfrmInvoices::EditInvoice(int AIndex)
+{
+    TInvoiceListItem item;
+    return TryGetItem(AIndex, item) && OpenInvoice(item);
+}
+
+void TfrmInvoices::ShowView(const TInvoice& AInvoice)
+{
+    if (!FViewer)
+        throw EInvoiceError(InvoiceWindowUnavailableText());
+    FViewer(AInvoice);
+}
+
+bool TfrmInvoices::OpenInvoice(const TInvoiceListItem& AItem)
+{
+    if (!FCanEdit || AItem.State != TInvoiceState::isDraft) {
+        ShowView(FRepository->Load(AItem.Id));
+        return true;
+    }
+    TDocumentDraftInfo info;
+    try {
+        TDocumentDraftInfo found;
+        if (!FDrafts->FindForDocument(AItem.Id, found)) {
+            info = FDrafts->BeginEdit(AItem.Id);
+        } else if (found.UserId == FDraftOwner.UserId) {
+            const int answer = FRestoreChoice(found);
+            if (answer == mrYes)
+                return OpenDraft(found, true);
+            if (answer != mrNo)
+                return false;
+            FDrafts->Discard(found.Id);
+            info = FDrafts->BeginEdit(AItem.Id);
+        } else {
+            SetStatus(Format(QStringLiteral("Fakturę edytuje użytkownik %s."), found.HolderText()), true);
+            return false;
+        }
+    } catch (const EDocumentDraftError& e) {
+        return Failed(e);
+    } catch (const EInvoiceError& e) {
+        return Failed(e);
+    }
+    return OpenDraft(info, false);
+}
+
+bool TfrmInvoices::CopyInvoice(int AIndex)
+{
+    TInvoiceListItem item;
+    if (!FCanEdit || !TryGetItem(AIndex, item))
+        return false;
+    TDocumentDraftInfo info;
+    try {
+        info = FDrafts->BeginCopy(item.Id);
+    } catch (const EDocumentDraftError& e) {
+        return Failed(e);
+    } catch (const EInvoiceError& e) {
+        return Failed(e);
+    }
+    return OpenDraft(info, false);
+}
+
+bool TfrmInvoices::CorrectInvoice(int AIndex)
+{
+    TInvoiceListItem item;
+    if (!FCanEdit || !TryGetItem(AIndex, item))
+        return false;
+    TDocumentDraftInfo info;
+    try {
+        info = FDefinition->BeginCorrection(*FDrafts, item.Id);
+    } catch (const EDocumentDraftError& e) {
+        return Failed(e);
+    } catch (const EInvoiceError& e) {
+        return Failed(e);
+    }
+    return OpenDraft(info, false);
+}
+
+bool TfrmInvoices::IssueInvoice(int AIndex)
+{
+    TInvoiceListItem item;
+    if (!FCanEdit || !TryGetItem(AIndex, item))
+        return false;
+    try {
+        if (HasWorkingCopy(item.Id)) {
+            SetStatus(QStringLiteral("Faktura ma niezakończoną edycję - zapisz albo odrzuć zmiany przed wystawieniem."), true);
+            return false;
+        }
+        if (item.External) {
+            const TInvoice inv = FRepository->RegisterExternal(item.Id, FDraftOwner.UserName);
+            LoadInvoices(item.Id);
+            SetStatus(Format(QStringLiteral("Zarejestrowano fakturę spoza programu %s."), inv.Number));
+        } else {
+            const TInvoice inv = FRepository->Issue(item.Id, FDraftOwner.UserName);
+            LoadInvoices(item.Id);
+            SetStatus(Format(QStringLiteral("Wystawiono fakturę %s."), inv.Number));
+        }
+        return true;
+    } catch (const EInvoiceError& e) {
+        return Failed(e);
+    } catch (const ECompanyError& e) {
+        return Failed(e);
+    }
+}
+
+bool TfrmInvoices::DeleteInvoice(int AIndex)
+{
+    TInvoiceListItem item;
+    if (!FCanEdit || !TryGetItem(AIndex, item))
+        return false;
+    try {
+        if (HasWorkingCopy(item.Id)) {
+            SetStatus(QStringLiteral("Faktura ma niezakończoną edycję - odrzuć zmiany przed usunięciem."), true);
+            return false;
+        }
+        FRepository->Delete(item.Id);
+    } catch (const EInvoiceError& e) {
+        return Failed(e);
+    } catch (const ECompanyError& e) {
+        return Failed(e);
+    }
+    LoadInvoices(0);
+    SetStatus(item.State == TInvoiceState::isDraft ? QStringLiteral("Usunięto fakturę roboczą.")
+                                                   : Format(QStringLiteral("Usunięto fakturę spoza programu %s."), item.Number));
+    return true;
+}
+
+bool TfrmInvoices::EditInvoiceById(int AId)
+{
+    LoadInvoices(0);
+    TInvoiceListItem item;
+    if (!FindListItem(AId, item)) {
+        SetStatus(QStringLiteral("Nie ma faktury sprzedaży w programie - mogła zostać usunięta."), true);
+        return false;
+    }
+    if (MatchesDateFilter(item))
+        LocateGridRow(FView, AId, ilcId);
+    else
+        LoadInvoices(AId);
+    return OpenInvoice(item);
+}
+
+bool TfrmInvoices::OpenContractor(int AIndex)
+{
+    TInvoiceListItem item;
+    if (!TryGetItem(AIndex, item))
+        return false;
+    int id = item.ContractorId;
+    const QString nip = NormalizeNip(item.BuyerTaxId);
+    if (id == 0 && FContractors && nip.size() == 10) {
+        TContractor c;
+        if (FContractors->FindByTaxId(TTaxIdType::tiNip, QStringLiteral("PL"), nip, c))
+            id = c.Id;
+    }
+    return OpenContractorPreview(id);
+}
+
+void TfrmInvoices::IssueClick()
+{
+    TInvoiceListItem item;
+    if (!TryGetItem(SelectedIndex(), item))
+        return;
+    const bool yes = item.External
+                         ? FConfirm(Format(QStringLiteral("Zarejestrować fakturę spoza programu %s? Po rejestracji nie można jej "
+                                                          "zmieniać - błędną rejestrację usuwa się."),
+                                           item.Number),
+                                    QStringLiteral("Faktura spoza programu"), QStringLiteral("Zarejestruj"), true)
+                         : FConfirm(QStringLiteral("Wystawić fakturę? Wystawionej faktury nie można zmieniać - błędy poprawia się korektą."),
+                                    QStringLiteral("Wystawienie faktury"), QStringLiteral("Wystaw"), true);
+    if (yes)
+        IssueInvoice(SelectedIndex());
+}
+
+void TfrmInvoices::DeleteClick()
+{
+    TInvoiceListItem item;
+    if (!TryGetItem(SelectedIndex(), item))
+        return;
+    const QString text = item.State == TInvoiceState::isDraft
+                             ? QStringLiteral("Usunąć fakturę roboczą?")
+                             : Format(QStringLiteral("Usunąć zarejestrowaną fakturę spoza programu %s?"), item.Number);
+    if (FConfirm(text, InvoicesTitle, QStringLiteral("Usuń"), false))
+        DeleteInvoice(SelectedIndex());
+}
+
+void TfrmInvoices::PendingClick()
+{
+    if (!FPendingDrafts)
+        return;
+    try {
+        FPendingDrafts(
+            &FRepository->Connection(), FDraftOwner,
+            [this](const TDocumentDraftInfo& AInfo) {
+                if (!IsInvoiceDraftType(AInfo.DocumentType))
+                    return false;
+                return OpenDraft(FDrafts->Get(AInfo.Id), true);
+            },
+            [this](const TDocumentDraftInfo& AInfo) {
+                if (!IsInvoiceDraftType(AInfo.DocumentType))
+                    throw EDocumentDraftError(Format(QStringLiteral("Nieobsługiwany rodzaj dokumentu: %s."), AInfo.DocumentType));
+                FDrafts->Discard(AInfo.Id);
+            },
+            &TfrmInvoices::DocumentTypeName);
+    } catch (const EDocumentDraftError& e) {
+        Failed(e);
+    }
+    LoadInvoices(0);
+}
+
+// ---- KSeF ---------------------------------------------------------------------------------------------
+
+void TfrmInvoices::EnableKsef(TInvoiceKsefOutbox* AOutbox, const QString& AEnvironmentCode, const TKsefGatewayFactory& AGatewayFactory)
+{
+    FKsefOutbox = AOutbox;
+    FKsefEnvironment = AEnvironmentCode;
+    FKsefGateway = AGatewayFactory;
+    UpdateActions();
+}
+
+void TfrmInvoices::SetCanSend(bool AValue)
+{
+    FCanSend = AValue;
+    UpdateActions();
+}
+
+QList<int> TfrmInvoices::KsefSendCandidates() const
+{
+    QList<int> ids;
+    for (const TInvoiceListItem& it : FAllItems)
+        if (it.State == TInvoiceState::isIssued && !it.External && !it.KsefOutside
+            && (!it.HasKsef || it.KsefState == TKsefInvoiceState::kisPending || it.KsefState == TKsefInvoiceState::kisRejected))
+            ids << it.Id;
+    return ids;
+}
+
+int TfrmInvoices::KsefProcessingCount() const
+{
+    int n = 0;
+    for (const TInvoiceListItem& it : FAllItems)
+        n += it.HasKsef && it.KsefState == TKsefInvoiceState::kisProcessing ? 1 : 0;
+    return n;
+}
+
+int TfrmInvoices::KsefAcceptedCount() const
+{
+    int n = 0;
+    for (const TInvoiceListItem& it : FAllItems)
+        n += it.HasKsef && !it.External && it.KsefState == TKsefInvoiceState::kisAccepted ? 1 : 0;
+    return n;
+}
+
+bool TfrmInvoices::HasOfflineWithoutEnd() const
+{
+    for (const TInvoiceListItem& it : FAllItems)
+        if (it.HasKsef && it.KsefOffline && it.KsefDeadline == 0
+            && (it.KsefState == TKsefInvoiceState::kisPending || it.KsefState == TKsefInvoiceState::kisRejected))
+            return true;
+    return false;
+}
+
+bool TfrmInvoices::CanIssueKsefOffline(const TInvoiceListItem& AItem)
+{
+    if (AItem.State != TInvoiceState::isIssued || AItem.External || AItem.KsefOutside)
+        return false;
+    return !AItem.HasKsef || AItem.KsefState == TKsefInvoiceState::kisRejected
+           || (AItem.KsefState == TKsefInvoiceState::kisPending && !AItem.KsefOffline);
+}
+
+bool TfrmInvoices::KsefReady() const
+{
+    return FCanEdit && !FBusy && FKsefOutbox && FKsefGateway;
+}
+
+void TfrmInvoices::KsefSendClick()
+{
+    const QList<int> ids = KsefSendCandidates();
+    if (ids.isEmpty())
+        return;
+    const bool test = FKsefEnvironment.compare(QStringLiteral("PROD"), Qt::CaseInsensitive) != 0;
+    if (FConfirm(Format(QStringLiteral("Wysłać do KSeF faktury wystawione, a jeszcze nieprzyjęte (%d)? Faktura przyjęta w KSeF%s jest "
+                                       "dokumentem i nie można jej zmienić ani usunąć."),
+                        static_cast<int>(ids.size()), test ? QStringLiteral(" testowym") : QString()),
+                 QStringLiteral("Wysyłka do KSeF"), QStringLiteral("Wyślij"), true))
+        SendToKsef({});
+}
+
+bool TfrmInvoices::SendToKsef(const QList<int>& AInvoiceIds)
+{
+    if (!KsefReady())
+        return false;
+    if (!FCanSend) {
+        SetStatus(NoPermissionMessage(TUserPermission::upSend), true);
+        return false;
+    }
+    const QList<int> ids = AInvoiceIds.isEmpty() ? KsefSendCandidates() : AInvoiceIds;
+    if (ids.isEmpty()) {
+        SetStatus(QStringLiteral("Brak faktur do wysłania do KSeF."));
+        return false;
+    }
+    std::shared_ptr<IKsefInvoiceGateway> gateway;
+    TKsefOutboxPlan plan;
+    try {
+        gateway = FKsefGateway();
+        plan = FKsefOutbox->PrepareSend(ids, FKsefEnvironment, FDraftOwner.UserName);
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+    if (!plan.Invoices.isEmpty())
+        return RunKsef(plan, gateway);
+    SetStatus(QStringLiteral("Nic nie wysłano. ") + plan.Skipped.join(QLatin1Char(' ')), true);
+    LoadInvoices(0);
+    return false;
+}
+
+bool TfrmInvoices::RefreshKsef()
+{
+    if (!KsefReady())
+        return false;
+    if (!FCanSend) {
+        SetStatus(NoPermissionMessage(TUserPermission::upSend), true);
+        return false;
+    }
+    std::shared_ptr<IKsefInvoiceGateway> gateway;
+    TKsefOutboxPlan plan;
+    try {
+        plan = FKsefOutbox->PrepareRefresh(FKsefEnvironment);
+        if (plan.IsEmpty()) {
+            SetStatus(QStringLiteral("Brak faktur przetwarzanych w KSeF - stany i zbiorcze UPO sesji są aktualne."));
+            return false;
+        }
+        gateway = FKsefGateway();
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+    return RunKsef(plan, gateway);
+}
+
+bool TfrmInvoices::RunKsef(const TKsefOutboxPlan& APlan, const std::shared_ptr<IKsefInvoiceGateway>& AGateway)
+{
+    if (!FKsefOutbox || !AGateway)
+        return false;
+    if (!FRunInBackground) {
+        const TKsefSendResults results = FKsefOutbox->Execute(APlan, *AGateway);
+        ApplyKsefResults(APlan, results, *AGateway);
+        return true;
+    }
+    FBusy = true;
+    UpdateActions();
+    SetStatus(QStringLiteral("Trwa komunikacja z KSeF..."));
+    // The worker touches only its copy of the plan, the gateway and the outbox's network phase; the
+    // window is reached again only on the main thread, and only while the guard says it is alive.
+    std::shared_ptr<TInvoicesFormGuard> guard = FGuard;
+    TInvoiceKsefOutbox* outbox = FKsefOutbox;
+    QObject* mainObject = QCoreApplication::instance();
+    QThread* thread = QThread::create([this, guard, outbox, mainObject, plan = APlan, gateway = AGateway] {
+        TKsefSendResults results = outbox->Execute(plan, *gateway);
+        QMetaObject::invokeMethod(
+            mainObject,
+            [this, guard, plan, gateway, results] {
+                if (!guard->Alive) {
+                    try {
+                        gateway->Finish();
+                    } catch (const std::exception&) {
+                        // The window is gone and nobody is told; the session expires on its own.
+                    }
+                    return;
+                }
+                FBusy = false;
+                ApplyKsefResults(plan, results, *gateway);
+            },
+            Qt::QueuedConnection);
+    });
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+    return true;
+}
+
+void TfrmInvoices::ApplyKsefResults(const TKsefOutboxPlan& APlan, const TKsefSendResults& AResults, IKsefInvoiceGateway& AGateway)
+{
+    try {
+        AGateway.Finish();
+        const TKsefOutboxResult result = FKsefOutbox->Apply(APlan, AResults, FDraftOwner.UserName);
+        LoadInvoices(0);
+        SetStatus(result.Summary(), result.Rejected > 0 || result.NotSent > 0 || result.NotSaved > 0);
+    } catch (const std::exception& e) {
+        LoadInvoices(0);
+        Failed(e);
+    }
+    UpdateActions();
+}
+
+void TfrmInvoices::KsefOfflineClick()
+{
+    TInvoiceListItem item;
+    if (!TryGetItem(SelectedIndex(), item))
+        return;
+    if (item.KsefOutside) {
+        if (FConfirm(Format(QStringLiteral("Cofnąć oznaczenie „poza KSeF” faktury %s? Faktura znów będzie czekać na wysyłkę do KSeF."),
+                            item.Number),
+                     QStringLiteral("Awaria całkowita KSeF"), QStringLiteral("Cofnij"), false))
+            UndoOutsideKsef(SelectedIndex());
+        return;
+    }
+    TKsefOfflineReason reason = TKsefOfflineReason::korOffline24;
+    TDateTime endDate = 0;
+    if (CanIssueKsefOffline(item) && FOfflineChooser && FOfflineChooser(item, reason, endDate))
+        IssueKsefOffline(SelectedIndex(), reason, endDate);
+}
+
+bool TfrmInvoices::IssueKsefOffline(int AIndex, TKsefOfflineReason AReason, TDateTime AEndDate)
+{
+    TInvoiceListItem item;
+    if (!FCanEdit || FBusy || !FKsefOutbox || !TryGetItem(AIndex, item) || !CanIssueKsefOffline(item))
+        return false;
+    try {
+        if (IsKsefTotalFailure(AReason)) {
+            FKsefOutbox->MarkOutsideKsef(item.Id, FDraftOwner.UserName);
+            LoadInvoices(item.Id);
+            SetStatus(Format(QStringLiteral("Faktura %s wystawiona poza KSeF (awaria całkowita KSeF) - wydrukuj ją bez kodów QR i przekaż "
+                                            "nabywcy. Nie wysyła się jej do KSeF; w JPK oznaczenie BFK."),
+                             item.Number));
+            return true;
+        }
+        const TDateTime deadline = FKsefOutbox->PrepareOffline(item.Id, FKsefEnvironment, FDraftOwner.UserName, AReason, AEndDate);
+        LoadInvoices(item.Id);
+        const QString mode = AReason == TKsefOfflineReason::korOffline24
+                                 ? QStringLiteral("w trybie offline")
+                                 : QStringLiteral("w trybie offline (") + KsefOfflineReasonName(AReason) + QLatin1Char(')');
+        const QString term = deadline != 0
+                                 ? Format(QStringLiteral("Wyślij ją do KSeF najpóźniej %s („Wyślij do KSeF”)."), DateToText(deadline))
+                                 : QStringLiteral("Termin wysyłki - po ogłoszeniu końca: wpisz go przyciskiem „Koniec awarii KSeF”.");
+        SetStatus(Format(QStringLiteral("Faktura %s wystawiona %s - wydrukuj ją (dwa kody QR) i przekaż nabywcy. "), item.Number, mode) + term);
+        return true;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+}
+
+bool TfrmInvoices::UndoOutsideKsef(int AIndex)
+{
+    TInvoiceListItem item;
+    if (!FCanEdit || FBusy || !FKsefOutbox || !TryGetItem(AIndex, item) || !item.KsefOutside)
+        return false;
+    try {
+        FKsefOutbox->UnmarkOutsideKsef(item.Id);
+        LoadInvoices(item.Id);
+        SetStatus(Format(QStringLiteral("Cofnięto oznaczenie „poza KSeF” faktury %s - wyślij ją do KSeF."), item.Number));
+        return true;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+}
+
+void TfrmInvoices::KsefOfflineEndClick()
+{
+    TKsefOfflineReason reason = TKsefOfflineReason::korUnavailability;
+    TDateTime endDate = 0;
+    if (FOfflineEndChooser && FOfflineEndChooser(reason, endDate))
+        SetKsefOfflineEnd(reason, endDate);
+}
+
+bool TfrmInvoices::SetKsefOfflineEnd(TKsefOfflineReason AReason, TDateTime AEndDate)
+{
+    if (!FCanEdit || FBusy || !FKsefOutbox)
+        return false;
+    try {
+        const int n = FKsefOutbox->SetOfflineEnd(FKsefEnvironment, AReason, AEndDate, FDraftOwner.UserName);
+        LoadInvoices(0);
+        if (n == 0)
+            SetStatus(Format(QStringLiteral("Brak faktur offline (%s) czekających na ogłoszenie końca."), KsefOfflineReasonName(AReason)));
+        else
+            SetStatus(Format(QStringLiteral("Koniec %s: %s - termin wysyłki faktur offline (%d): %s."), KsefOfflineReasonName(AReason),
+                             DateToText(AEndDate), n, DateToText(KsefOfflineSendDeadline(AReason, AEndDate, AEndDate))));
+        return n > 0;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+}
+
+bool TfrmInvoices::SaveKsefUpo(int AIndex, const QString& AFileName)
+{
+    TInvoiceListItem item;
+    if (!FKsefOutbox || !TryGetItem(AIndex, item))
+        return false;
+    try {
+        const QString upo = FKsefOutbox->Upo(item.Id);
+        if (upo.isEmpty()) {
+            SetStatus(Format(QStringLiteral("Faktura %s nie ma jeszcze UPO - pobierz je przyciskiem „Stan KSeF”."), item.Number), true);
+            return false;
+        }
+        const QString fileName = AFileName.isEmpty() && FUpoFile ? FUpoFile(item.Number) : AFileName;
+        if (fileName.isEmpty())
+            return false;
+        WriteUpoFile(fileName, upo);
+        const QStringList sessions = FKsefOutbox->SessionUpo(item.Id);
+        const QFileInfo first(fileName);
+        const QString stem = first.dir().filePath(first.completeBaseName()) + QStringLiteral("_sesja");
+        for (int i = 0; i < sessions.size(); ++i)
+            WriteUpoFile(stem + (sessions.size() > 1 ? QStringLiteral("_") + QString::number(i + 1) : QString()) + QStringLiteral(".xml"),
+                         sessions[i]);
+        SetStatus(Format(QStringLiteral("Zapisano UPO faktury %s w pliku %s%s."), item.Number, fileName,
+                         sessions.isEmpty() ? QStringLiteral(" (zbiorczego UPO sesji jeszcze nie ma - „Stan KSeF”)")
+                                            : QStringLiteral(" (obok zbiorcze UPO sesji)")));
+        return true;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+}
+
+// ---- output and follow-up -----------------------------------------------------------------------------
+
+TInvoicePdfWriteProc TfrmInvoices::EffectivePdfWriter() const
+{
+    return FPdfWriter ? FPdfWriter : InvoiceWindowServices().SaveInvoicePdf;
+}
+
+bool TfrmInvoices::PrintInvoice(int AIndex)
+{
+    TInvoiceListItem item;
+    if (!TryGetItem(AIndex, item))
+        return false;
+    try {
+        const TInvoice inv = FRepository->Load(item.Id);
+        if (FPrinter)
+            FPrinter(inv);
+        else if (const TInvoiceShowProc show = InvoiceWindowServices().ShowInvoice)
+            show(inv);
+        else
+            throw EInvoiceError(InvoicePrintUnavailableText());
+        return true;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+}
+
+bool TfrmInvoices::SaveInvoicePdf(int AIndex, const QString& AFileName)
+{
+    TInvoiceListItem item;
+    if (!TryGetItem(AIndex, item))
+        return false;
+    try {
+        const TInvoicePdfWriteProc writer = EffectivePdfWriter();
+        if (!writer)
+            throw EInvoiceError(InvoicePrintUnavailableText());
+        const TInvoice inv = FRepository->Load(item.Id);
+        const QString fileName = AFileName.isEmpty() && FPdfFile ? FPdfFile(inv) : AFileName;
+        if (fileName.isEmpty())
+            return false;
+        writer(inv, fileName);
+        SetStatus(Format(QStringLiteral("Zapisano fakturę %s w pliku %s."), inv.Number, fileName));
+        return true;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+}
+
+void TfrmInvoices::EnableEmail(std::shared_ptr<IInvoiceEmail> AEmail)
+{
+    FEmail = std::move(AEmail);
+    UpdateActions();
+}
+
+bool TfrmInvoices::SendInvoiceEmail(int AIndex)
+{
+    TInvoiceListItem item;
+    if (!FEmail || !TryGetItem(AIndex, item))
+        return false;
+    try {
+        const TInvoice inv = FRepository->Load(item.Id);
+        QString status;
+        bool isError = false;
+        const bool sent = FEmail->Send(inv, status, isError);
+        if (!status.isEmpty())
+            SetStatus(status, isError);
+        return sent;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+}
+
+void TfrmInvoices::MailSettingsClick()
+{
+    if (!FEmail)
+        return;
+    try {
+        FEmail->EditSettings();
+    } catch (const std::exception& e) {
+        Failed(e);
+    }
+}
+
+bool TfrmInvoices::ShowPayments(int AIndex)
+{
+    TInvoiceListItem item;
+    if (FBusy || !TryGetItem(AIndex, item))
+        return false;
+    if (item.State != TInvoiceState::isIssued) {
+        SetStatus(QStringLiteral("Zapłaty dotyczą tylko faktur wystawionych."), true);
+        return false;
+    }
+    bool changed = false;
+    try {
+        if (!FPaymentsEditor)
+            throw EInvoiceError(InvoiceWindowUnavailableText());
+        changed = FPaymentsEditor(item);
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+    if (!changed)
+        return false;
+    LoadInvoices(item.Id);
+    TInvoiceListItem now;
+    if (TryGetItem(SelectedIndex(), now))
+        SetStatus(Format(QStringLiteral("Faktura %s: zapłacono %s, pozostało %s %s."), now.Number,
+                         FormatCurr(QStringLiteral(",0.00"), now.Paid), FormatCurr(QStringLiteral(",0.00"), now.Outstanding),
+                         now.CurrencyCode));
+    return true;
+}
+
+bool TfrmInvoices::CreateRecurringTemplate(int AIndex)
+{
+    TInvoiceListItem item;
+    if (!FCanEdit || !TryGetItem(AIndex, item))
+        return false;
+    if (item.State != TInvoiceState::isIssued || item.External
+        || (item.Kind != TInvoiceKind::ikVat && item.Kind != TInvoiceKind::ikSimplified)) {
+        SetStatus(QStringLiteral("Szablon faktury cyklicznej tworzy się z wystawionej faktury VAT (także uproszczonej) programu."), true);
+        return false;
+    }
+    try {
+        if (!FRecurringEditor || !FRecurringEditor(item.Id))
+            return false;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+    SetStatus(Format(QStringLiteral("Zapisano szablon faktury cyklicznej z faktury %s - kolejne faktury wystawia się z listy „Do "
+                                    "wystawienia” faktur cyklicznych."),
+                     item.Number));
+    return true;
+}
+
+bool TfrmInvoices::EditFooter()
+{
+    try {
+        if (!FFooterEditor)
+            throw EInvoiceError(InvoiceWindowUnavailableText());
+        if (!FFooterEditor())
+            return false;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+    SetStatus(QStringLiteral("Zapisano stopkę faktur - teksty trafią do faktur wystawianych od teraz."));
+    return true;
+}

@@ -1,0 +1,263 @@
+#pragma once
+// The list "Faktury sprzedaży" of one company: new, external, edit or view, copy, correction, issue or
+// register, delete and unfinished drafts; the KSeF column and actions (sending and refreshing in the
+// background, offline modes, UPO files); print, PDF, e-mail, mail settings, footer, payments and a
+// recurring template from an invoice. Dialogs, today and file pickers are replaceable so tests drive it.
+
+#include "db/uCompany.h"
+#include "invoices/storage/uInvoiceDraftDefinition.h"
+#include "invoices/storage/uInvoiceRepository.h"
+#include "invoices/windows/uInvoiceWindowServices.h"
+#include "ksef/uInvoiceKsefOutbox.h"
+#include "ui/uAppCodeForm.h"
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class TAppDateRangeFilter;
+class TAppFormPool;
+class TAppGridSearch;
+class TContractorRepository;
+class TDocumentDrafts;
+
+using TInvoiceDraftEditorFunc = std::function<TInvoiceFormOutcome(const TDocumentDraftInfo& AInfo, bool ARestored, int& ASavedId)>;
+using TInvoiceViewerProc = std::function<void(const TInvoice& AInvoice)>;
+using TInvoicePrinterProc = std::function<void(const TInvoice& AInvoice)>;
+// The PDF file of an invoice; empty: the user gave up.
+using TInvoicePdfFileFunc = std::function<QString(const TInvoice& AInvoice)>;
+using TInvoicePaymentCheckFunc = std::function<QString(const TInvoiceListItem& AItem)>;
+using TInvoicePaymentsChangedFunc = std::function<void(int AInvoiceId)>;
+// True when the payments of the item changed.
+using TInvoicePaymentsEditorFunc = std::function<bool(const TInvoiceListItem& AItem)>;
+using TInvoiceRecurringEditorFunc = std::function<bool(int AInvoiceId)>;
+using TInvoiceFooterEditorFunc = std::function<bool()>;
+using TKsefOfflineChooseFunc = std::function<bool(const TInvoiceListItem& AItem, TKsefOfflineReason& AReason, TDateTime& AEndDate)>;
+using TKsefOfflineEndFunc = std::function<bool(TKsefOfflineReason& AReason, TDateTime& AEndDate)>;
+// The UPO file of an invoice number; empty: the user gave up.
+using TInvoiceUpoFileFunc = std::function<QString(const QString& ANumber)>;
+using TInvoicesClockFunc = std::function<TDateTime()>;
+using TInvoicesConfirmFunc =
+    std::function<bool(const QString& AMessage, const QString& ATitle, const QString& AYesCaption, bool ADefaultYes)>;
+// mrYes: restore the unfinished edit, mrNo: start again, anything else: do nothing.
+using TInvoicesRestoreChoiceFunc = std::function<int(const TDocumentDraftInfo& AInfo)>;
+using TInvoicesPendingProc = std::function<void(TDbConnection* AConnection, const TDocumentDraftOwner& AOwner,
+                                                const std::function<bool(const TDocumentDraftInfo&)>& AOnOpen,
+                                                const std::function<void(const TDocumentDraftInfo&)>& AOnDiscard,
+                                                const std::function<QString(const QString&)>& AOnTypeName)>;
+
+// Liveness shared by the window and its background KSeF runs; read and written on the main thread only.
+struct TInvoicesFormGuard {
+    bool Alive = true;
+};
+
+class TfrmInvoices : public TAppCodeForm {
+    Q_OBJECT
+public:
+    // ACanEdit: add or edit right on "INVOICES". Raises EArgumentNilException without a repository. The list
+    // is empty until LoadInvoices.
+    TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TContractorRepository* AContractors,
+                 const TDocumentDraftOwner& ADraftOwner, const TCompany& ACompany, bool ACanEdit);
+    ~TfrmInvoices() override;
+
+    static void Execute(TInvoiceRepository* ARepository, TContractorRepository* AContractors, const TDocumentDraftOwner& ADraftOwner,
+                        const TCompany& ACompany, bool ACanEdit);
+    // For the program-wide list of unfinished drafts (sales invoices and pro formas).
+    static bool ResumeDraft(TInvoiceRepository* ARepository, TContractorRepository* AContractors,
+                            const TDocumentDraftOwner& ADraftOwner, const TDocumentDraftInfo& AInfo);
+    static void DiscardDraft(TInvoiceRepository* ARepository, const TDocumentDraftOwner& ADraftOwner, const TDocumentDraftInfo& AInfo);
+    static QString DocumentTypeName(const QString& ADocumentType);
+    // The text of the column "KSeF".
+    static QString KsefColumnText(const TInvoiceListItem& AItem, TDateTime AToday);
+    // Proposed file names: characters not allowed in file names become "_".
+    static QString ProposedPdfName(const QString& ANumber);
+    static QString ProposedUpoName(const QString& ANumber);
+    static QString AskPdfFileName(const TInvoice& AInvoice);
+    static QString AskUpoFileName(const QString& ANumber);
+
+    void LoadInvoices(int ASelectId);
+    int SelectedIndex() const;
+    TDateTime Today() const;
+    bool EditInvoiceById(int AId);
+    bool NewInvoice(TInvoiceKind AKind);
+    bool NewExternalInvoice(TInvoiceKind AKind);
+    bool EditInvoice(int AIndex);
+    bool CopyInvoice(int AIndex);
+    bool CorrectInvoice(int AIndex);
+    bool IssueInvoice(int AIndex);
+    bool DeleteInvoice(int AIndex);
+    bool OpenDraft(const TDocumentDraftInfo& AInfo, bool ARestored);
+    bool OpenContractor(int AIndex);
+
+    // KSeF.
+    void EnableKsef(TInvoiceKsefOutbox* AOutbox, const QString& AEnvironmentCode, const TKsefGatewayFactory& AGatewayFactory);
+    bool SendToKsef(const QList<int>& AInvoiceIds);
+    bool RefreshKsef();
+    bool RunKsef(const TKsefOutboxPlan& APlan, const std::shared_ptr<IKsefInvoiceGateway>& AGateway);
+    bool IssueKsefOffline(int AIndex, TKsefOfflineReason AReason, TDateTime AEndDate);
+    bool UndoOutsideKsef(int AIndex);
+    bool SetKsefOfflineEnd(TKsefOfflineReason AReason, TDateTime AEndDate);
+    bool SaveKsefUpo(int AIndex, const QString& AFileName);
+    QList<int> KsefSendCandidates() const;
+    bool CanSend() const { return FCanSend; }
+    void SetCanSend(bool AValue);
+    bool Busy() const { return FBusy; }
+    bool RunInBackground() const { return FRunInBackground; }
+    void SetRunInBackground(bool AValue) { FRunInBackground = AValue; }
+
+    // Output and follow-up.
+    bool PrintInvoice(int AIndex);
+    bool SaveInvoicePdf(int AIndex, const QString& AFileName);
+    void EnableEmail(std::shared_ptr<IInvoiceEmail> AEmail);
+    bool SendInvoiceEmail(int AIndex);
+    bool ShowPayments(int AIndex);
+    bool CreateRecurringTemplate(int AIndex);
+    bool EditFooter();
+
+    // The button actions with their confirmations and dialogs.
+    void IssueClick();
+    void DeleteClick();
+    void PendingClick();
+    void KsefSendClick();
+    void KsefOfflineClick();
+    void KsefOfflineEndClick();
+    void MailSettingsClick();
+
+    const TInvoiceListItems& Items() const { return FItems; }
+    const TInvoiceListItems& AllItems() const { return FAllItems; }
+    TAppDateRangeFilter* DateFilter() const { return FDates; }
+    TAppGridSearch* GridSearch() const { return FGridSearch; }
+    TGridTableView* View() const { return FView; }
+    TInvoiceDraftDefinition* Definition() const { return FDefinition.get(); }
+    TDocumentDrafts* Drafts() const { return FDrafts.get(); }
+    TAppFormPool* FormPool() const { return FFormPool.get(); }
+    TAppFormPool* ViewPool() const { return FViewPool.get(); }
+    QPushButton* NewButton() const { return FNewButton; }
+    QPushButton* ExternalButton() const { return FExternalButton; }
+    QPushButton* EditButton() const { return FEditButton; }
+    QPushButton* CopyButton() const { return FCopyButton; }
+    QPushButton* CorrectionButton() const { return FCorrectionButton; }
+    QPushButton* RecurringButton() const { return FRecurringButton; }
+    QPushButton* IssueButton() const { return FIssueButton; }
+    QPushButton* DeleteButton() const { return FDeleteButton; }
+    QPushButton* PendingButton() const { return FPendingButton; }
+    QPushButton* PrintButton() const { return FPrintButton; }
+    QPushButton* PdfButton() const { return FPdfButton; }
+    QPushButton* EmailButton() const { return FEmailButton; }
+    QPushButton* MailSettingsButton() const { return FMailSettingsButton; }
+    QPushButton* FooterButton() const { return FFooterButton; }
+    QPushButton* PaymentsButton() const { return FPaymentsButton; }
+    QPushButton* KsefSendButton() const { return FKsefSendButton; }
+    QPushButton* KsefRefreshButton() const { return FKsefRefreshButton; }
+    QPushButton* KsefOfflineButton() const { return FKsefOfflineButton; }
+    QPushButton* KsefOfflineEndButton() const { return FKsefOfflineEndButton; }
+    QPushButton* KsefUpoButton() const { return FKsefUpoButton; }
+
+    // Replaceable functions.
+    TInvoiceDraftEditorFunc& DraftEditor() { return FDraftEditor; }
+    TInvoiceViewerProc& Viewer() { return FViewer; }
+    TInvoicePrinterProc& Printer() { return FPrinter; }
+    TInvoicePdfFileFunc& PdfFile() { return FPdfFile; }
+    // Empty: the printout's writer of the registration point.
+    TInvoicePdfWriteProc& PdfWriter() { return FPdfWriter; }
+    TInvoicePaymentsEditorFunc& PaymentsEditor() { return FPaymentsEditor; }
+    TInvoicePaymentCheckFunc& PaymentCheck() { return FPaymentCheck; }
+    TInvoicePaymentsChangedFunc& OnPaymentsChanged() { return FOnPaymentsChanged; }
+    TInvoiceRecurringEditorFunc& RecurringEditor() { return FRecurringEditor; }
+    TInvoiceFooterEditorFunc& FooterEditor() { return FFooterEditor; }
+    TKsefOfflineChooseFunc& OfflineChooser() { return FOfflineChooser; }
+    TKsefOfflineEndFunc& OfflineEndChooser() { return FOfflineEndChooser; }
+    TInvoiceUpoFileFunc& UpoFile() { return FUpoFile; }
+    std::function<void()>& OnKsefChanged() { return FOnKsefChanged; }
+    TInvoicesClockFunc& Clock() { return FClock; }
+    TInvoicesConfirmFunc& ConfirmFunc() { return FConfirm; }
+    TInvoicesRestoreChoiceFunc& RestoreChoice() { return FRestoreChoice; }
+    TInvoicesPendingProc& PendingDrafts() { return FPendingDrafts; }
+
+    QWidget* InitialFocus() override;
+    void done(int AResult) override;
+
+private:
+    void UpdateActions();
+    void FillGrid();
+    bool TryGetItem(int AIndex, TInvoiceListItem& AItem) const;
+    bool FindListItem(int AId, TInvoiceListItem& AItem) const;
+    bool MatchesDateFilter(const TInvoiceListItem& AItem) const;
+    void DatesChanged();
+    bool OpenInvoice(const TInvoiceListItem& AItem);
+    void ShowView(const TInvoice& AInvoice);
+    bool HasWorkingCopy(int AId);
+    bool Failed(const std::exception& E);
+    bool KsefReady() const;
+    int KsefProcessingCount() const;
+    int KsefAcceptedCount() const;
+    bool HasOfflineWithoutEnd() const;
+    static bool CanIssueKsefOffline(const TInvoiceListItem& AItem);
+    void ApplyKsefResults(const TKsefOutboxPlan& APlan, const TKsefSendResults& AResults, IKsefInvoiceGateway& AGateway);
+    TInvoicePdfWriteProc EffectivePdfWriter() const;
+
+    TInvoiceRepository* FRepository;
+    TContractorRepository* FContractors;
+    TDocumentDraftOwner FDraftOwner;
+    TCompany FCompany;
+    bool FCanEdit;
+    std::unique_ptr<TInvoiceDraftDefinition> FDefinition;
+    std::unique_ptr<TDocumentDrafts> FDrafts;
+    std::unique_ptr<TAppFormPool> FFormPool;
+    std::unique_ptr<TAppFormPool> FViewPool;
+    TInvoiceListItems FAllItems;
+    TInvoiceListItems FItems;
+    TAppDateRangeFilter* FDates = nullptr;
+    TAppGridSearch* FGridSearch = nullptr;
+    bool FLoading = false;
+    bool FBuyersLinked = false;
+    TGridTableView* FView = nullptr;
+    QPushButton* FNewButton = nullptr;
+    QPushButton* FExternalButton = nullptr;
+    QPushButton* FEditButton = nullptr;
+    QPushButton* FCopyButton = nullptr;
+    QPushButton* FCorrectionButton = nullptr;
+    QPushButton* FRecurringButton = nullptr;
+    QPushButton* FIssueButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
+    QPushButton* FPendingButton = nullptr;
+    QPushButton* FPrintButton = nullptr;
+    QPushButton* FPdfButton = nullptr;
+    QPushButton* FEmailButton = nullptr;
+    QPushButton* FMailSettingsButton = nullptr;
+    QPushButton* FFooterButton = nullptr;
+    QPushButton* FPaymentsButton = nullptr;
+    QPushButton* FKsefSendButton = nullptr;
+    QPushButton* FKsefRefreshButton = nullptr;
+    QPushButton* FKsefOfflineButton = nullptr;
+    QPushButton* FKsefOfflineEndButton = nullptr;
+    QPushButton* FKsefUpoButton = nullptr;
+
+    TInvoiceKsefOutbox* FKsefOutbox = nullptr;
+    QString FKsefEnvironment;
+    TKsefGatewayFactory FKsefGateway;
+    bool FCanSend = false;
+    bool FRunInBackground = true;
+    bool FBusy = false;
+    std::shared_ptr<TInvoicesFormGuard> FGuard;
+    std::shared_ptr<IInvoiceEmail> FEmail;
+
+    TInvoiceDraftEditorFunc FDraftEditor;
+    TInvoiceViewerProc FViewer;
+    TInvoicePrinterProc FPrinter;
+    TInvoicePdfFileFunc FPdfFile;
+    TInvoicePdfWriteProc FPdfWriter;
+    TInvoicePaymentsEditorFunc FPaymentsEditor;
+    TInvoicePaymentCheckFunc FPaymentCheck;
+    TInvoicePaymentsChangedFunc FOnPaymentsChanged;
+    TInvoiceRecurringEditorFunc FRecurringEditor;
+    TInvoiceFooterEditorFunc FFooterEditor;
+    TKsefOfflineChooseFunc FOfflineChooser;
+    TKsefOfflineEndFunc FOfflineEndChooser;
+    TInvoiceUpoFileFunc FUpoFile;
+    std::function<void()> FOnKsefChanged;
+    TInvoicesClockFunc FClock;
+    TInvoicesConfirmFunc FConfirm;
+    TInvoicesRestoreChoiceFunc FRestoreChoice;
+    TInvoicesPendingProc FPendingDrafts;
+};
