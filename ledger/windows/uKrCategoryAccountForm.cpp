@@ -1,5 +1,7 @@
 #include "ledger/windows/uKrCategoryAccountForm.h"
 
+#include "ledger/windows/uKrJournalUi.h"
+
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppDialogs.h"
@@ -38,18 +40,11 @@ TfrmKrCategoryAccount::TfrmKrCategoryAccount(QWidget* AOwner, TKrSchemeRepositor
     FCode->setText(AItem.Code);
     FAccount->setText(AItem.AccountNumber);
     FDescription->setText(AItem.Description);
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                accept();
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
+    AddKrEntryFooter(this, FCanEdit, [this] { return Save(); });
+    if (!FCanEdit) {
         for (QWidget* w : {static_cast<QWidget*>(FKind), static_cast<QWidget*>(FCode), static_cast<QWidget*>(FAccount),
                            static_cast<QWidget*>(FDescription)})
             SetControlEnabled(w, false);
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
         SetStatus(KrCategoryReadOnlyText(), false);
     }
     resize(600, height());

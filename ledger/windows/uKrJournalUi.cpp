@@ -5,9 +5,12 @@
 #include "platform/widgets/GridView.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppIcons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <cmath>
 
 QStringList KrYearCaptions(const TKrYears& AYears)
@@ -134,4 +137,18 @@ void ConnectKrReload(QObject* AContext, const bool& ALoading, std::initializer_l
         QObject::connect(combo, &QComboBox::currentIndexChanged, AContext, reload);
     for (QCheckBox* check : AChecks)
         QObject::connect(check, &QCheckBox::toggled, AContext, reload);
+}
+
+void AddKrEntryFooter(TAppCodeForm* AForm, bool ACanEdit, std::function<bool()> ASave)
+{
+    if (!ACanEdit) {
+        AForm->AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
+        return;
+    }
+    QPushButton* save = AForm->AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [AForm, ASave] {
+        if (ASave())
+            AForm->accept();
+    });
+    save->setDefault(true);
+    AForm->AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
 }

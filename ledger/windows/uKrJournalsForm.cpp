@@ -59,16 +59,7 @@ TfrmKrJournal::TfrmKrJournal(QWidget* AOwner, TKrJournalRepository* ARepository,
                             "{RRRR} / {RR} - rok, {MM} - miesiąc daty księgowania. Dziennik bilansu otwarcia księguje w "
                             "okresie BO, dziennik zamknięcia roku - w okresie zamknięcia."),
              true);
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                accept();
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
-    }
+    AddKrEntryFooter(this, FCanEdit, [this] { return Save(); });
     FCode->setText(FJournal.Code);
     FKind->setCurrentIndex(static_cast<int>(FJournal.Kind));
     FName->setText(FJournal.Name);

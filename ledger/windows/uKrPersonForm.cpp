@@ -8,7 +8,6 @@
 #include "ui/uAppTheme.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace {
 
@@ -49,16 +48,7 @@ TfrmKrPerson::TfrmKrPerson(QWidget* AOwner, TKrRepository* ARepository, const TC
              QStringLiteral("Członkowie zarządu (kierownik jednostki) i osoba prowadząca księgi podpisują sprawozdanie "
                             "finansowe. Puste daty - bez ograniczenia."),
              true);
-    if (FCanEdit) {
-        QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
-            if (Save())
-                accept();
-        });
-        save->setDefault(true);
-        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-    } else {
-        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
-    }
+    AddKrEntryFooter(this, FCanEdit, [this] { return Save(); });
 
     FFirstName->setText(FPerson.FirstName);
     FLastName->setText(FPerson.LastName);
