@@ -8,6 +8,8 @@
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
 #include "invoices/windows/uInvoiceFormCommon.h"
 #include "invoices/windows/ufrmInvoice.h"
+#include "invoices/windows/ufrmInvoiceFooter.h"
+#include "invoices/windows/ufrmInvoicePayments.h"
 #include "invoices/windows/ufrmProformas.h"
 #include "invoices/windows/ufrmRecurringTemplate.h"
 #include "ledger/windows/uPendingDraftsForm.h"
@@ -116,6 +118,10 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
         int savedId = 0;
         return TfrmRecurringTemplate::Execute(&recurring, t, FCanEdit, FDraftOwner.UserName, Today(), savedId);
     };
+    FPaymentsEditor = [this](const TInvoiceListItem& AItem) {
+        return TfrmInvoicePayments::Execute(FRepository, AItem, FDraftOwner.UserName, FCanEdit, FPaymentCheck, FOnPaymentsChanged);
+    };
+    FFooterEditor = [this] { return TfrmInvoiceFooter::Execute(FRepository, FCompany, FCanEdit); };
     FClock = [] { return Now(); };
     FDefinition->SetClock([this] { return Today(); });
     FConfirm = [](const QString& AMessage, const QString& ATitle, const QString& AYesCaption, bool ADefaultYes) {

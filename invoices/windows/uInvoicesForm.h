@@ -26,8 +26,10 @@ using TInvoiceViewerProc = std::function<void(const TInvoice& AInvoice)>;
 using TInvoicePrinterProc = std::function<void(const TInvoice& AInvoice)>;
 // The PDF file of an invoice; empty: the user gave up.
 using TInvoicePdfFileFunc = std::function<QString(const TInvoice& AInvoice)>;
-using TInvoicePaymentCheckFunc = std::function<QString(const TInvoiceListItem& AItem)>;
-using TInvoicePaymentsChangedFunc = std::function<void(int AInvoiceId)>;
+// A non-empty text refuses the change of this payment and says why.
+using TInvoicePaymentCheckFunc = std::function<QString(const TInvoiceReceivedPayment& APayment)>;
+// Told after a payment was registered or deleted; a text to add to the status, or empty.
+using TInvoicePaymentsChangedFunc = std::function<QString(int AInvoiceId)>;
 // True when the payments of the item changed.
 using TInvoicePaymentsEditorFunc = std::function<bool(const TInvoiceListItem& AItem)>;
 using TInvoiceRecurringEditorFunc = std::function<bool(int AInvoiceId)>;

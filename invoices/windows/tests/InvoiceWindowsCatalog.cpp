@@ -2,6 +2,8 @@
 
 #include "InvoiceWindowsFixture.h"
 #include "invoices/windows/uInvoicesForm.h"
+#include "invoices/windows/ufrmInvoiceFooter.h"
+#include "invoices/windows/ufrmInvoicePayments.h"
 #include "invoices/windows/ufrmProformaNumbering.h"
 #include "invoices/windows/ufrmProformas.h"
 #include "invoices/windows/ufrmRecurringTemplate.h"
@@ -52,4 +54,25 @@ ARDENO_APP_WINDOW(InvoicesForm, [] {
     form->SetCanSend(true);
     form->EnableEmail(std::make_shared<TFakeInvoiceEmail>());
     return AppWindowSample(std::move(form), std::make_shared<std::pair<std::shared_ptr<TInvoiceWindowsBase>, std::shared_ptr<TInvoiceKsefOutbox>>>(base, outbox));
+});
+ARDENO_APP_WINDOW(InvoicePaymentsForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    const int id = base->IssuedInvoice();
+    TInvoiceListItem item;
+    for (const TInvoiceListItem& it : base->Invoices.List(TInvoiceListFilter()))
+        if (it.Id == id)
+            item = it;
+    auto form = std::make_unique<TfrmInvoicePayments>(nullptr);
+    form->Initialize(&base->Invoices, item, QStringLiteral("jan"), true);
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(InvoiceFooterForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    auto form = std::make_unique<TfrmInvoiceFooter>(nullptr, &base->Invoices, base->Company(), true);
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(InvoiceFooterReadOnlyForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    auto form = std::make_unique<TfrmInvoiceFooter>(nullptr, &base->Invoices, base->Company(), false);
+    return AppWindowSample(std::move(form), base);
 });
