@@ -1,0 +1,198 @@
+// Import of a chart of accounts with its opening balance: the analysis of a CSV of 50,000 accounts, the
+// import of 20,000 accounts beside the sqlite3 shell's .import of the same rows, and the analysis of a
+// generated JPK_KR of about 100 MB (time and peak memory) beside xmllint --noout and --stream --noout.
+// Usage: bench_kr_import [csv-accounts] [import-accounts] [jpk-megabytes]
+
+#include "db/uCompanyRepository.h"
+#include "ledger/core/uKrRepository.h"
+#include "ledger/windows/uKrImport.h"
+#include "platform/data/DbConnection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double KrImportBenchSeconds(const QElapsedTimer& ATimer) { return static_cast<double>(ATimer.nsecsElapsed()) / 1e9; }
+
+// Peak resident memory of this process so far, in MiB.
+double KrImportBenchPeakMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    f.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Seconds of a child process, or -1 when it failed.
+double KrImportBenchRun(const QString& AProgram, const QStringList& AArgs, const QString& AInput = QString())
+{
+    QProcess p;
+    if (!AInput.isEmpty())
+        p.setStandardInputFile(AInput);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(AProgram, AArgs);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+        return -1;
+    }
+    return KrImportBenchSeconds(t);
+}
+
+// Accounts 401..., each with three analytic levels, and their opening balance against 860.
+QByteArray KrImportBenchCsv(int AAccounts)
+{
+    QByteArray csv = "Numer;Nazwa;Rodzaj;BO Wn;BO Ma\n";
+    csv.reserve(AAccounts * 60);
+    long long total = 0;
+    for (int i = 0; i < AAccounts - 1; ++i) {
+        const int amount = 100 + i % 997;
+        total += amount;
+        csv += QStringLiteral("201-%1-%2;Kontrahent numer %3;Rozrachunkowe;%4,00;\n")
+                   .arg(i / 1000 + 1)
+                   .arg(i % 1000 + 1)
+                   .arg(i + 1)
+                   .arg(amount)
+                   .toUtf8();
+    }
+    csv += QStringLiteral("860;Wynik finansowy;;;%1,00\n").arg(total).toUtf8();
+    return csv;
+}
+
+// A JPK_KR with 5,000 ZOiS entries and journal entries up to about AMegabytes.
+void KrImportBenchJpk(const QString& AFile, int AMegabytes)
+{
+    QFile f(AFile);
+    f.open(QIODevice::WriteOnly);
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<JPK xmlns=\"http://jpk.mf.gov.pl/wzor/2016/03/09/03091/\" "
+            "xmlns:etd=\"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/\"><Naglowek>"
+            "<KodFormularza kodSystemowy=\"JPK_KR (1)\" wersjaSchemy=\"1-0\">JPK_KR</KodFormularza><WariantFormularza>1"
+            "</WariantFormularza><CelZlozenia>1</CelZlozenia><DataWytworzeniaJPK>2026-01-10T10:00:00</DataWytworzeniaJPK>"
+            "<DataOd>2025-01-01</DataOd><DataDo>2025-12-31</DataDo><DomyslnyKodWaluty>PLN</DomyslnyKodWaluty>"
+            "<KodUrzedu>1471</KodUrzedu></Naglowek>\n");
+    const int zois = 5000;
+    for (int i = 0; i < zois; ++i) {
+        const bool last = i == zois - 1;
+        f.write(QStringLiteral("<ZOiS typ=\"G\"><KodKonta>%1</KodKonta><OpisKonta>Konto numer %2</OpisKonta><TypKonta>Bilansowe"
+                               "</TypKonta><KodZespolu>2</KodZespolu><OpisZespolu>Rozrachunki</OpisZespolu><KodKategorii>%3"
+                               "</KodKategorii><OpisKategorii>Rozrachunki</OpisKategorii><BilansOtwarciaWinien>%4"
+                               "</BilansOtwarciaWinien><BilansOtwarciaMa>%5</BilansOtwarciaMa><ObrotyWinien>0.00</ObrotyWinien>"
+                               "<ObrotyMa>0.00</ObrotyMa><ObrotyWinienNarast>0.00</ObrotyWinienNarast><ObrotyMaNarast>0.00"
+                               "</ObrotyMaNarast><SaldoWinien>0.00</SaldoWinien><SaldoMa>0.00</SaldoMa></ZOiS>\n")
+                    .arg(last ? QStringLiteral("860") : QStringLiteral("202-%1").arg(i + 1))
+                    .arg(i + 1)
+                    .arg(last ? QStringLiteral("860") : QStringLiteral("202"))
+                    .arg(last ? QStringLiteral("0.00") : QStringLiteral("10.00"))
+                    .arg(last ? QStringLiteral("%1.00").arg((zois - 1) * 10) : QStringLiteral("0.00"))
+                    .toUtf8());
+    }
+    const qint64 target = static_cast<qint64>(AMegabytes) * 1024 * 1024;
+    for (int n = 1; f.size() < target; ++n)
+        f.write(QStringLiteral("<KontoZapis typ=\"G\"><LpZapisu>%1</LpZapisu><NrZapisu>PK/%1/2025</NrZapisu><KodKontaWinien>202-%2"
+                               "</KodKontaWinien><KwotaWinien>123.45</KwotaWinien><OpisZapisuWinien>Zapłata za fakturę %1"
+                               "</OpisZapisuWinien><KodKontaMa>130</KodKontaMa><KwotaMa>123.45</KwotaMa><OpisZapisuMa>Wyciąg"
+                               " bankowy %1</OpisZapisuMa></KontoZapis>\n")
+                    .arg(n)
+                    .arg(n % (zois - 1) + 1)
+                    .toUtf8());
+    f.write("</JPK>\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int csvAccounts = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
+    const int importAccounts = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20000;
+    const int jpkMegabytes = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100;
+    QTemporaryDir dir;
+    auto connection = std::make_unique<TDbConnection>(QStringLiteral("SQLite"));
+    connection->SetDatabase(dir.filePath(QStringLiteral("ksiegi.db")));
+    connection->SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+    connection->Open();
+    TCompanyRepository companies(connection.get());
+    TKrRepository repo(connection.get(), &companies);
+    repo.CreateSchema();
+    TCompany firm;
+    InitCompany(firm, TCompanyKind::ckBusiness);
+    firm.ShortName = QStringLiteral("Alfa");
+    firm.Name = QStringLiteral("Alfa sp. z o.o.");
+    firm.Nip = QStringLiteral("5260250274");
+    companies.Save(firm);
+    TKrYear year;
+    InitKrYear(year, firm.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    repo.CreateYear(year, QStringLiteral("bench"));
+    TKrImporter importer(&repo, year.Id);
+
+    // 1. Analysis of a large CSV.
+    const QString csvFile = dir.filePath(QStringLiteral("plan.csv"));
+    {
+        QFile f(csvFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(KrImportBenchCsv(csvAccounts));
+    }
+    QElapsedTimer t;
+    t.start();
+    TKrImportAnalysis csv = importer.AnalyzeFile(csvFile);
+    std::printf("AnalyzeFile of a CSV of %d accounts (%lld rows with generated parents): %.3f s, peak memory %.0f MiB\n", csvAccounts,
+                static_cast<long long>(csv.Rows.size()), KrImportBenchSeconds(t), KrImportBenchPeakMiB());
+
+    // 2. Import of the accounts beside the shell's .import of the same rows.
+    const QByteArray importCsv = KrImportBenchCsv(importAccounts);
+    const TKrImportAnalysis small = importer.AnalyzeBytes(importCsv, QStringLiteral("import.csv"));
+    t.restart();
+    const TKrImportReport report = importer.Import(small, QStringLiteral("bench"));
+    const double importSeconds = KrImportBenchSeconds(t);
+    QByteArray rows;
+    for (const TKrAccount& a : report.Added)
+        rows += QStringLiteral("%1,%2,\"%3\",%4\n").arg(a.YearId).arg(a.Number, a.Name).arg(KrAccountKindToDb(a.Kind)).toUtf8();
+    const QString rowsFile = dir.filePath(QStringLiteral("konta.csv"));
+    {
+        QFile f(rowsFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(rows);
+    }
+    const QString script = dir.filePath(QStringLiteral("import.sql"));
+    {
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("CREATE TABLE konto(id INTEGER PRIMARY KEY AUTOINCREMENT, id_kr_rok INTEGER, numer TEXT, nazwa TEXT, "
+                               "rodzaj INTEGER, UNIQUE(id_kr_rok, numer));\n.mode csv\n.import --skip 0 %1 konto_csv\n"
+                               "INSERT INTO konto(id_kr_rok, numer, nazwa, rodzaj) SELECT * FROM konto_csv;\n")
+                    .arg(rowsFile)
+                    .toUtf8());
+    }
+    const double shell = KrImportBenchRun(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("odniesienie.db"))}, script);
+    std::printf("Import of %lld accounts with the opening balance analysis: %.3f s; sqlite3 .import of the same rows: %.3f s "
+                "(ratio %.1f)\n",
+                static_cast<long long>(report.Added.size()), importSeconds, shell, shell > 0 ? importSeconds / shell : 0.0);
+
+    // 3. Analysis of a large JPK_KR: its journal is parsed, only the ZOiS is read.
+    const QString jpk = dir.filePath(QStringLiteral("jpk_kr.xml"));
+    KrImportBenchJpk(jpk, jpkMegabytes);
+    const double megabytes = static_cast<double>(QFile(jpk).size()) / (1024.0 * 1024.0);
+    t.restart();
+    const TKrImportAnalysis xml = importer.AnalyzeFile(jpk);
+    const double xmlSeconds = KrImportBenchSeconds(t);
+    std::printf("AnalyzeFile of a JPK_KR of %.0f MB (%lld ZOiS rows, %s): %.3f s, peak memory %.0f MiB\n", megabytes,
+                static_cast<long long>(xml.FileRowCount()), xml.Recognized() ? "recognised" : "NOT recognised", xmlSeconds,
+                KrImportBenchPeakMiB());
+    const double lint = KrImportBenchRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), jpk});
+    const double stream = KrImportBenchRun(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), jpk});
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::printf("xmllint --noout: %.3f s; xmllint --stream --noout: %.3f s; largest child peak memory %.0f MiB\n", lint, stream,
+                static_cast<double>(children.ru_maxrss) / 1024.0);
+    return 0;
+}
