@@ -2,6 +2,7 @@
 
 #include "ledger/core/uKrChartTemplates.h"
 #include "ledger/core/uKrRepository.h"
+#include "ledger/windows/uKrJournalUi.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppDialogs.h"
@@ -14,16 +15,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-// The captions of an enumeration's values in ordinal order, so an item index is the value.
-template <typename E>
-QStringList KrAccountEnumCaptions(E ALast, QString (*ACaption)(E))
-{
-    QStringList r;
-    for (int i = 0; i <= static_cast<int>(ALast); ++i)
-        r << ACaption(static_cast<E>(i));
-    return r;
-}
 
 constexpr TKrMarkerField KrAccountMarkerFields[] = {kmfS12_1, kmfS12_2, kmfS12_3};
 
@@ -52,13 +43,13 @@ TfrmKrAccount::TfrmKrAccount(QWidget* AOwner, TKrRepository* ARepository, const 
     FParentInfo = AddSummaryLabel(numberRow);
     FName = AddText(account, QStringLiteral("Nazwa:"), 200);
     TLayoutGroup* kindRow = AddPanel(account, TLayoutDirection::Horizontal);
-    FKind = AddCombo(kindRow, QStringLiteral("Rodzaj:"), KrAccountEnumCaptions(kakOffBalance, &KrAccountKindCaption), 200);
+    FKind = AddCombo(kindRow, QStringLiteral("Rodzaj:"), KrEnumCaptions(kakOffBalance, &KrAccountKindCaption), 200);
     FCurrency = AddText(kindRow, QStringLiteral("Waluta:"), 3, 60);
     FCurrency->setToolTip(QStringLiteral("Konto walutowe: kod waluty (np. EUR); puste - konto złotowe"));
     FSettlement = AddCheck(kindRow, QStringLiteral("Rozrachunkowe"));
     FActive = AddCheck(kindRow, QStringLiteral("Aktywne"));
     FDictionary = AddCombo(account, QStringLiteral("Słownik analityki:"),
-                           KrAccountEnumCaptions(kdkCurrency, &KrDictionaryKindCaption), 200);
+                           KrEnumCaptions(kdkCurrency, &KrDictionaryKindCaption), 200);
     FDictionary->setToolTip(QStringLiteral("Analityka tworzona automatycznie z kartoteki (np. 201-00123 z kontrahenta)"));
     FDescription = AddText(account, QStringLiteral("Opis:"), 500);
 
@@ -76,9 +67,9 @@ TfrmKrAccount::TfrmKrAccount(QWidget* AOwner, TKrRepository* ARepository, const 
     TLayoutGroup* cit = AddGroup(Body(), QStringLiteral("Podatek dochodowy (CIT)"));
     TLayoutGroup* citRow = AddPanel(cit, TLayoutDirection::Horizontal);
     FTaxCategory = AddCombo(citRow, QStringLiteral("Kategoria podatkowa:"),
-                            KrAccountEnumCaptions(ktcNonTaxableRevenue, &KrTaxCategoryCaption), 280);
+                            KrEnumCaptions(ktcNonTaxableRevenue, &KrTaxCategoryCaption), 280);
     FIncomeSource = AddCombo(citRow, QStringLiteral("Źródło przychodów:"),
-                             KrAccountEnumCaptions(kisCapitalGains, &KrIncomeSourceCaption), 260);
+                             KrEnumCaptions(kisCapitalGains, &KrIncomeSourceCaption), 260);
 
     if (FCanEdit) {
         QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {

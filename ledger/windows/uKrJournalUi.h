@@ -20,6 +20,16 @@ class QComboBox;
 class TAppCodeForm;
 class TGridColumn;
 
+// The captions of an enumeration's values in ordinal order, so an item index is the value.
+template <typename E>
+QStringList KrEnumCaptions(E ALast, QString (*ACaption)(E))
+{
+    QStringList r;
+    for (int i = 0; i <= static_cast<int>(ALast); ++i)
+        r << ACaption(static_cast<E>(i));
+    return r;
+}
+
 // "DisplayName" of each year, with " (zamknięty)" for a closed one.
 QStringList KrYearCaptions(const TKrYears& AYears);
 // The year AYearId, else the first year containing today (AClock, the program's clock when empty), else

@@ -15,15 +15,6 @@
 
 namespace {
 
-template <typename Enum>
-QStringList KrYearEnumCaptions(Enum ALast, QString (*ACaption)(Enum))
-{
-    QStringList r;
-    for (int k = 0; k <= static_cast<int>(ALast); ++k)
-        r << ACaption(static_cast<Enum>(k));
-    return r;
-}
-
 TDateTime KrYearEditDate(const TDateEdit* AEdit)
 {
     const QDate d = AEdit->Date();
@@ -62,11 +53,11 @@ TfrmKrYear::TfrmKrYear(QWidget* AOwner, TKrRepository* ARepository, const TCompa
     FMonths = AddSummaryLabel(yearGroup);
 
     TLayoutGroup* settings = AddGroup(Body(), QStringLiteral("Ustawienia"));
-    FUnitType = AddCombo(settings, QStringLiteral("Typ jednostki:"), KrYearEnumCaptions(kutNonProfit, &KrUnitTypeCaption));
+    FUnitType = AddCombo(settings, QStringLiteral("Typ jednostki:"), KrEnumCaptions(kutNonProfit, &KrUnitTypeCaption));
     FIncomeVariant = AddCombo(settings, QStringLiteral("Rachunek zysków i strat:"),
-                              KrYearEnumCaptions(kivCalculation, &KrIncomeVariantCaption));
-    FCostVariant = AddCombo(settings, QStringLiteral("Ewidencja kosztów:"), KrYearEnumCaptions(kcvBoth, &KrCostVariantCaption));
-    FFxMethod = AddCombo(settings, QStringLiteral("Różnice kursowe w CIT:"), KrYearEnumCaptions(kfmAccounting, &KrFxTaxMethodCaption));
+                              KrEnumCaptions(kivCalculation, &KrIncomeVariantCaption));
+    FCostVariant = AddCombo(settings, QStringLiteral("Ewidencja kosztów:"), KrEnumCaptions(kcvBoth, &KrCostVariantCaption));
+    FFxMethod = AddCombo(settings, QStringLiteral("Różnice kursowe w CIT:"), KrEnumCaptions(kfmAccounting, &KrFxTaxMethodCaption));
     FThousands = AddCheck(settings, QStringLiteral("Sprawozdanie finansowe w tysiącach złotych"));
     FVariantNote = AddLabel(settings, QString(), true);
     FVariantNote->setWordWrap(true);
