@@ -182,17 +182,18 @@ int main(int argc, char** argv)
     const QString jpk = dir.filePath(QStringLiteral("jpk_kr.xml"));
     KrImportBenchJpk(jpk, jpkMegabytes);
     const double megabytes = static_cast<double>(QFile(jpk).size()) / (1024.0 * 1024.0);
+    // The references first: a child forked later would count this process's pages as its own.
+    const double lint = KrImportBenchRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), jpk});
+    const double stream = KrImportBenchRun(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), jpk});
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
     t.restart();
     const TKrImportAnalysis xml = importer.AnalyzeFile(jpk);
     const double xmlSeconds = KrImportBenchSeconds(t);
     std::printf("AnalyzeFile of a JPK_KR of %.0f MB (%lld ZOiS rows, %s): %.3f s, peak memory %.0f MiB\n", megabytes,
                 static_cast<long long>(xml.FileRowCount()), xml.Recognized() ? "recognised" : "NOT recognised", xmlSeconds,
                 KrImportBenchPeakMiB());
-    const double lint = KrImportBenchRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), jpk});
-    const double stream = KrImportBenchRun(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), jpk});
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("xmllint --noout: %.3f s; xmllint --stream --noout: %.3f s; largest child peak memory %.0f MiB\n", lint, stream,
+    std::printf("xmllint --noout: %.3f s; xmllint --stream --noout: %.3f s; peak memory of the larger: %.0f MiB\n", lint, stream,
                 static_cast<double>(children.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -678,9 +678,21 @@ bool KrAddAmount(Currency& ASum, Currency AValue)
     }
 }
 
+// Fed in pieces, so a large text is never held twice.
 QString KrSha256Hex(const QString& AText)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(AText.toUtf8(), QCryptographicHash::Sha256).toHex());
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype i = 0; i < AText.size(); i += piece) {
+        qsizetype n = std::min(piece, AText.size() - i);
+        // A surrogate pair is never split between two pieces.
+        if (i + n < AText.size() && AText[i + n - 1].isHighSurrogate())
+            ++n;
+        hash.addData(QStringView(AText).mid(i, n).toUtf8());
+        if (n > piece)
+            ++i;
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 QString KrFileNameOnly(const QString& AFileName) { return QFileInfo(AFileName).fileName(); }
@@ -796,24 +808,23 @@ void TKrImporter::TAnalysisRun::AnalyzeCsv(const QString& AText)
 
 void TKrImporter::TAnalysisRun::AnalyzeXml(const QString& AText)
 {
-    QString text = AText;
+    // A view, not a copy: the text of a large file is held once.
+    QStringView text(AText);
     qsizetype start = 0;
     while (start < text.size() && text[start].isSpace())
         ++start;
-    text.remove(0, start);
+    text = text.mid(start);
     // The declaration may name the file's encoding; the text is decoded already.
     if (text.startsWith(QLatin1String("<?xml"))) {
         const qsizetype end = text.indexOf(QLatin1String("?>"));
         if (end >= 0)
-            text.remove(0, end + 2);
+            text = text.mid(end + 2);
     }
     TXmlDocument doc;
     try {
         doc = TXmlDocument::Parse(text.toUtf8());
     } catch (const EXmlError& e) {
-        const auto* parse = dynamic_cast<const EXmlParseError*>(&e);
-        const QString reason = parse ? parse->Message() : e.Message();
-        AddImportMessage(kimError, 0, QString(), QStringLiteral("Plik nie jest poprawnym plikiem XML: ") + reason.trimmed());
+        AddImportMessage(kimError, 0, QString(), QStringLiteral("Plik nie jest poprawnym plikiem XML: ") + e.Message().trimmed());
         return;
     }
     const TXmlNode root = doc.Root();
@@ -1359,8 +1370,12 @@ TKrImportAnalysis TKrImporter::AnalyzeFile(const QString& AFileName)
         if (file.error() != QFileDevice::NoError || bytes.size() != file.size())
             reason = QStringLiteral("błąd odczytu pliku");
     }
-    if (reason.isEmpty())
-        return AnalyzeBytes(bytes, AFileName);
+    if (reason.isEmpty()) {
+        QString encoding;
+        QString text = DecodeImportBytes(bytes, encoding);
+        bytes = QByteArray(); // the bytes are not needed once decoded
+        return Analyze(std::move(text), AFileName, encoding);
+    }
     TKrImportAnalysis a = NewAnalysis(AFileName);
     a.Messages.append({kimError, 0, QString(), QString(),
                        Format(QStringLiteral("Nie można odczytać pliku %s: %s"), KrFileNameOnly(AFileName), reason)});
