@@ -7,6 +7,7 @@
 #include "contractors/windows/uContractorForm.h"
 #include "contractors/windows/uContractorLinkForm.h"
 #include "contractors/windows/ufrmContractorHistory.h"
+#include "contractors/windows/ufrmContractors.h"
 #include "db/testing/TestDatabase.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
@@ -77,5 +78,16 @@ ARDENO_APP_WINDOW(ContractorHistoryForm, [] {
     auto base = std::make_shared<TContractorCatalogBase>();
     auto form = std::make_unique<TfrmContractorHistory>();
     form->Bind(&base->Repo.ChangeHistory(), &base->Checks, base->Contractor, true);
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(ContractorsListForm, [] {
+    auto base = std::make_shared<TContractorCatalogBase>();
+    auto form = std::make_unique<TfrmContractors>();
+    TCompany company;
+    company.Id = base->Company;
+    company.ShortName = QStringLiteral("Przedsiębiorstwo Żuraw");
+    company.Nip = QStringLiteral("5260250274");
+    form->Initialize(&base->Repo, company, true);
+    form->SetHistory(&base->Checks);
     return AppWindowSample(std::move(form), base);
 });
