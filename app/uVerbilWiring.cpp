@@ -4,7 +4,9 @@
 #include "app/uSchemaHooks.h"
 #include "app/uWhiteListHooks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
+#include "contractors/documents/uContractorDocumentLinks.h"
 #include "contractors/register/uContractorRepository.h"
+#include "contractors/windows/uContractorHost.h"
 #include "contractors/windows/uContractorLinks.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "invoices/storage/uInvoiceSchema.h"
@@ -44,6 +46,8 @@ void WireVerbilModules()
     RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();
     RegisterContractorServices();
+    RegisterContractorWindows();
+    RegisterContractorDocumentChecks();
     RegisterInvoiceWindows();
     RegisterVerbilAutoBackup();
 }

@@ -50,6 +50,12 @@ void ConfigureContractorForm(TVerbilDocuments& AHub, TfrmContractor* AForm, int 
         };
     }
     AForm->SetCheckHistory(AHub.CheckHistory());
+    SetContractorRegistryCommands(AHub, AForm);
+}
+
+void SetContractorRegistryCommands(TVerbilDocuments& AHub, TfrmContractor* AForm)
+{
+    TVerbilDocuments* hub = &AHub;
     using TRegistryCommand = void (TContractorRegistry::*)(QObject*, TContractor&, QString&, TStatusKind&);
     const auto command = [hub](TRegistryCommand ACommand) {
         return [hub, ACommand](QObject* ASender, TContractor& AContractor, QString& AMessage, TStatusKind& AKind) {

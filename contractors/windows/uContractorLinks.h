@@ -13,6 +13,8 @@ class QString;
 // Candidates of the card (active contractors but AExcludeId; parents only without a relation), saving
 // through the hub with ACanEdit or a refusal without, the history and the four registry commands.
 void ConfigureContractorForm(TVerbilDocuments& AHub, TfrmContractor* AForm, int AExcludeId, bool ACanEdit);
+// The card's four registry commands through the hub's contractor registry.
+void SetContractorRegistryCommands(TVerbilDocuments& AHub, TfrmContractor* AForm);
 // The card's save: stored with an empty source and logged; any error becomes the refusal message.
 void SaveHubContractor(TVerbilDocuments& AHub, TContractor& AContractor, QString& AMessage, bool& ASaved);
 // A new contractor through the card (a document's party); its bank accounts are added after the save.
