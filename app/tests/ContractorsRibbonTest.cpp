@@ -1,5 +1,5 @@
-// The contractor register in the running program: the list from the ribbon, the card reached from other
-// windows through the program-wide shortcuts, and the checks at document save installed by the hub.
+// The contractor register in the running program: the list from the ribbon, its cards and the card reached
+// from other windows saved through the hub, and the checks at document save installed by the hub.
 
 #include "AppTestSupport.h"
 #include "contractors/documents/uContractorDocumentHooks.h"
@@ -10,6 +10,35 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+
+// A contractor the card accepts.
+TContractor AppContractor(const QString& AShortName, const QString& AStreet)
+{
+    TContractor c;
+    InitContractor(c);
+    c.ShortName = AShortName;
+    c.Name = AShortName + QStringLiteral(" sp. z o.o.");
+    c.TaxId = QStringLiteral("7251801126");
+    c.Address.Line1 = AStreet;
+    c.Address.Line2 = QStringLiteral("90-001 Łódź");
+    return c;
+}
+
+// Runs AAction on the contractor card the next call opens modally, then closes the card.
+void OnNextCard(std::function<void(TfrmContractor*)> AAction)
+{
+    QTimer::singleShot(0, [AAction] {
+        static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+        if (auto* card = qobject_cast<TfrmContractor*>(QApplication::activeModalWidget())) {
+            AAction(card);
+            card->reject();
+        }
+    });
+}
+
+} // namespace
 
 TEST_F(AppTest, ContractorsOpenOnceFromTheirItemOnTheRegistersTabAndPassTheWindowChecks)
 {
@@ -22,7 +51,8 @@ TEST_F(AppTest, ContractorsOpenOnceFromTheirItemOnTheRegistersTabAndPassTheWindo
     auto* list = qobject_cast<TfrmContractors*>(TAppMdi::FindWindow(QStringLiteral("CONTRACTORS")));
     ASSERT_TRUE(list);
     EXPECT_TRUE(list->AddContractorButton()->isEnabled());
-    EXPECT_FALSE(list->CheckButton()->isVisible()) << "no registry service in this session";
+    // The registry check needs the session's registry service and the edit right.
+    EXPECT_EQ(list->CheckButton()->isVisible(), Main->Session().OnlineRegistry != nullptr);
     Click(QStringLiteral("CONTRACTORS"));
     EXPECT_EQ(TAppMdi::Keys().count(QStringLiteral("CONTRACTORS")), 1);
 }
