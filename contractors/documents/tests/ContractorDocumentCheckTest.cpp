@@ -3,6 +3,10 @@
 // the invoice and purchase repositories.
 
 #include "contractors/documents/uContractorDocumentHooks.h"
+#include "contractors/documents/uContractorDocumentLinks.h"
+#include "contractors/windows/uContractorLinks.h"
+#include "db/uDatabase.h"
+#include "shell/uVerbilDocuments.h"
 #include "contractors/register/uContractorShare.h"
 #include "contractors/registries/tests/ContractorRegistryTestSupport.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
@@ -294,4 +298,71 @@ TEST_F(ContractorDocumentHooksTest, OnlyANewPurchaseTypedByHandIsChecked)
     EXPECT_EQ(WhiteList.Requests().size(), 1);
     EXPECT_GT(Checks(QStringLiteral("rodzaj_dokumentu = 'ZAKUP' AND id_dokumentu = 12 AND dokument = 'Faktura zakupu Z/12'")), 0);
     EXPECT_TRUE(LogText().contains(QStringLiteral("Sprawdzenie kontrahenta przy dokumencie: Dostawca Dostawca S.A. (NIP 725-180-11-26): Czynny podatnik VAT. (Faktura zakupu Z/12)")));
+}
+
+// The checks as the documents hub installs them: the context comes from the hub's session, a change of
+// company drops a running check, and the hooks go with the hub.
+class ContractorDocumentHubTest : public ContractorDocumentCheckTest {
+protected:
+    void SetUp() override
+    {
+        ContractorDocumentCheckTest::SetUp();
+        TContractorDocumentHooks::Uninstall();
+        RegisterContractorServices();
+        RegisterContractorDocumentChecks();
+        TDbConnectionParams params;
+        params.Provider = QStringLiteral("SQLite");
+        params.Database = Db.FileName();
+        Session.Database = std::make_shared<TdmDatabase>();
+        ASSERT_TRUE(Session.Database->Connect(params));
+        Session.Company.Id = CompanyId;
+        Session.Company.ShortName = QStringLiteral("Firma testowa");
+        Session.Company.Nip = QStringLiteral("5260250274");
+        Session.User.Id = 1;
+        Session.User.Login = QStringLiteral("jan");
+        Session.OnlineRegistry = Service;
+        WhiteList.AddSubject(TFakeWhiteListServer::Subject(Buyer, QStringLiteral("NABYWCA S.A."), QStringLiteral("Czynny")));
+    }
+    void TearDown() override
+    {
+        Hub.reset();
+        ClearDocumentRegistrations();
+        Session = TVerbilSession();
+        ContractorDocumentCheckTest::TearDown();
+    }
+
+    TVerbilSession Session;
+    std::unique_ptr<TVerbilDocuments> Hub = std::make_unique<TVerbilDocuments>();
+};
+
+TEST_F(ContractorDocumentHubTest, HubSessionGivesTheContextAndACompanyChangeDropsTheResult)
+{
+    Hub->SetSession(Session);
+    ASSERT_TRUE(TContractorDocumentHooks::Installed());
+    CheckAndWait(0, Buyer);
+    EXPECT_EQ(WhiteList.Requests().size(), 1);
+    EXPECT_GT(Checks(QStringLiteral("rodzaj_dokumentu = 'FAKTURA' AND id_dokumentu = 41 AND uzytkownik = 'jan'")), 0);
+
+    // Another buyer; the user changes company before the answer comes.
+    const QString other = RegistryTestNip(7);
+    WhiteList.SetDelayMs(200);
+    const int before = Checks();
+    TContractorDocumentHooks::Check(0, TTaxIdType::tiNip, QString(), other, QStringLiteral("Inny"), Invoice(42));
+    TVerbilSession second = Session;
+    second.Company.Id = Db.AddCompany(QStringLiteral("Druga"), RegistryTestNip(3));
+    Hub->SetSession(second);
+    QThreadPool::globalInstance()->waitForDone(20000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(WhiteList.Requests().size(), 2);
+    EXPECT_EQ(Checks(), before);
+
+    // Without the registry service no check starts; without the hub the hooks are gone.
+    TVerbilSession offline = Session;
+    offline.OnlineRegistry.reset();
+    Hub->SetSession(offline);
+    CheckAndWait(0, RegistryTestNip(9));
+    EXPECT_EQ(WhiteList.Requests().size(), 2);
+    Hub.reset();
+    EXPECT_FALSE(TContractorDocumentHooks::Installed());
+    EXPECT_FALSE(InvoiceIssueHook());
 }
