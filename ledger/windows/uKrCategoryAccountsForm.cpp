@@ -47,18 +47,18 @@ TfrmKrCategoryAccounts::TfrmKrCategoryAccounts(QWidget* AOwner, TKrRepository* A
     };
     FConfirm = [](const QString& AText) { return ::Confirm(AText, QStringLiteral("Konta kategorii"), false, QStringLiteral("Usuń")); };
 
-    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Flow);
     QStringList kinds{QStringLiteral("Wszystkie")};
     kinds << KrCategoryKindCaptions();
     FKindFilter = AddCombo(top, QStringLiteral("Rodzaj:"), kinds, 240);
-    TLayoutGroup* buttons = AddPanel(top, TLayoutDirection::Horizontal);
+    TLayoutGroup* buttons = top;
     FAddButton = AddButton(buttons, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddCategory(); });
     FEditButton = AddButton(buttons, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditCategory(); });
     FDeleteButton = AddButton(buttons, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteCategory(); });
     FStandardButton = AddButton(buttons, QStringLiteral("Wzorcowe"), TAppIcon::aiDefault, [this] { InstallStandard(); });
     AddButton(buttons, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadData(0); });
     // The summary and the search on a row of their own, so the summary is never squeezed by the buttons.
-    TLayoutGroup* second = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* second = AddPanel(Body(), TLayoutDirection::Flow);
     FSummary = AddSummaryLabel(second);
     FView = AddGrid(Body(), 320);
     SetupReadOnlyGrid(FView);

@@ -335,7 +335,7 @@ void TfrmKrDocument::BuildWindow()
     FInfoLabel = AddLabel(doc, QString(), true);
     FInfoLabel->setWordWrap(true);
 
-    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
     FAddDebitButton = AddButton(tools, QStringLiteral("Dodaj Wn"), TAppIcon::aiAdd, [this] { AddEntry(ksDebit); });
     FAddCreditButton = AddButton(tools, QStringLiteral("Dodaj Ma"), TAppIcon::aiAdd, [this] { AddEntry(ksCredit); });
     FEditButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditEntry(); });

@@ -74,7 +74,7 @@ TfrmKrDocuments::TfrmKrDocuments(QWidget* AOwner, TKrJournalRepository* AReposit
     FYears = FRepository->Core().GetYears(FCompany.Id);
     FJournals = FRepository->GetJournals(FCompany.Id, false);
 
-    TLayoutGroup* lists = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* lists = AddPanel(Body(), TLayoutDirection::Flow);
     FYearCombo = AddCombo(lists, QStringLiteral("Rok:"), KrYearCaptions(FYears), 110);
     FPeriodCombo = AddCombo(lists, QStringLiteral("Okres:"), {}, 130);
     QStringList journals{QStringLiteral("Wszystkie")};
@@ -82,9 +82,9 @@ TfrmKrDocuments::TfrmKrDocuments(QWidget* AOwner, TKrJournalRepository* AReposit
         journals << j.Code;
     FJournalCombo = AddCombo(lists, QStringLiteral("Dziennik:"), journals, 100);
     FStateCombo = AddCombo(lists, QStringLiteral("Stan:"), KrStateFilterCaptions(), 110);
-    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Flow);
     FDates = new TAppDateRangeFilter(this, filters, QStringLiteral("Data księgowania:"), drpAll);
-    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
     FAddButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddDocument(); });
     FEditButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditDocument(); });
     FCopyButton = AddButton(tools, QStringLiteral("Kopiuj"), TAppIcon::aiAdd, [this] { CopyDocument(); });

@@ -135,7 +135,7 @@ TfrmKrJournals::TfrmKrJournals(QWidget* AOwner, TKrJournalRepository* ARepositor
     FRepository->EnsureDefaultJournals(FCompany.Id, FAccess.UserName);
 
     resize(900, 520);
-    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
     FAddButton = AddButton(tools, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddJournal(); });
     FEditButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditJournal(); });
     FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteJournal(); });

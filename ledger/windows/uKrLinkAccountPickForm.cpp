@@ -32,7 +32,7 @@ TfrmKrAccountPick::TfrmKrAccountPick(QWidget* AOwner, const QList<TKrAccount>& A
         }
 
     resize(820, height());
-    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Flow);
     FView = AddGrid(Body(), 300);
     FSearch = new TAppGridSearch(this, top, {FView}, 220);
     FSummary = AddSummaryLabel(top);

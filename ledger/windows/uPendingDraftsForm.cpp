@@ -23,7 +23,7 @@ TfrmPendingDrafts::TfrmPendingDrafts(QWidget* AOwner, TDbConnection* AConnection
              QStringLiteral("Dokumenty, których edycji nie zakończono (np. po zamknięciu programu lub utracie połączenia). "
                             "Otwórz, aby dokończyć zmiany, albo odrzuć je - dokument zostanie bez zmian."),
              true);
-    TLayoutGroup* buttons = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* buttons = AddPanel(Body(), TLayoutDirection::Flow);
     FOpenButton = AddButton(buttons, QStringLiteral("Otwórz"), TAppIcon::aiEdit, [this] { OpenDraft(SelectedIndex()); });
     FDiscardButton = AddButton(buttons, QStringLiteral("Odrzuć zmiany"), TAppIcon::aiDelete, [this] { AskDiscard(); });
     FView = AddGrid(Body(), 260);

@@ -7,6 +7,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 int LayoutCaptionHeight(const QLabel* ACaption)
@@ -15,6 +18,228 @@ int LayoutCaptionHeight(const QLabel* ACaption)
 }
 
 } // namespace
+
+// Rows of cells that wrap: a cell is a control with its caption in front; a cell that does not fit beside
+// the others on its row starts the next one. Hidden controls take no room. Cells aligned Client share the
+// free width of their row; those aligned Right gather at its right end.
+class TFlowLayout : public QLayout {
+public:
+    explicit TFlowLayout(QWidget* AParent) : QLayout(AParent) {}
+    ~TFlowLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+
+    void AddCell(QLabel* ACaption, QWidget* AControl, TLayoutAlign AAlign, Qt::Alignment AVert)
+    {
+        TCell cell;
+        if (ACaption) {
+            addChildWidget(ACaption);
+            cell.Caption = new QWidgetItem(ACaption);
+        }
+        addChildWidget(AControl);
+        cell.Control = new QWidgetItem(AControl);
+        cell.Align = AAlign;
+        cell.Vert = AVert;
+        FCells.push_back(cell);
+        invalidate();
+    }
+    void SetStretch(QWidget* AControl, bool AStretch)
+    {
+        for (TCell& c : FCells)
+            if (c.Control && c.Control->widget() == AControl)
+                c.Align = AStretch ? TLayoutAlign::Client : TLayoutAlign::Left;
+        invalidate();
+    }
+
+    void addItem(QLayoutItem* AItem) override
+    {
+        TCell cell;
+        cell.Control = AItem;
+        FCells.push_back(cell);
+        invalidate();
+    }
+    int count() const override
+    {
+        int n = 0;
+        for (const TCell& c : FCells)
+            n += (c.Caption ? 1 : 0) + (c.Control ? 1 : 0);
+        return n;
+    }
+    QLayoutItem* itemAt(int AIndex) const override
+    {
+        QLayoutItem* const* slot = const_cast<TFlowLayout*>(this)->Slot(AIndex);
+        return slot ? *slot : nullptr;
+    }
+    QLayoutItem* takeAt(int AIndex) override
+    {
+        QLayoutItem** slot = Slot(AIndex);
+        if (!slot)
+            return nullptr;
+        QLayoutItem* item = *slot;
+        *slot = nullptr;
+        FCells.erase(std::remove_if(FCells.begin(), FCells.end(), [](const TCell& c) { return !c.Caption && !c.Control; }),
+                     FCells.end());
+        invalidate();
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int AWidth) const override { return Arrange(QRect(0, 0, AWidth, 0), false); }
+    QSize sizeHint() const override
+    {
+        // Everything on one row.
+        int w = 0, h = 0;
+        for (const TCell& c : FCells) {
+            if (!Shown(c))
+                continue;
+            w += (w > 0 ? Gap() : 0) + CellWidth(c);
+            h = std::max(h, CellHeight(c));
+        }
+        const QMargins m = contentsMargins();
+        return QSize(w + m.left() + m.right(), h + m.top() + m.bottom());
+    }
+    QSize minimumSize() const override
+    {
+        // The widest cell, each cell on a row of its own.
+        int w = 0;
+        for (const TCell& c : FCells)
+            if (Shown(c))
+                w = std::max(w, CellMinimumWidth(c));
+        const QMargins m = contentsMargins();
+        return QSize(w + m.left() + m.right(), heightForWidth(w + m.left() + m.right()));
+    }
+    void setGeometry(const QRect& ARect) override
+    {
+        QLayout::setGeometry(ARect);
+        Arrange(ARect, true);
+    }
+
+private:
+    struct TCell {
+        QLayoutItem* Caption = nullptr;
+        QLayoutItem* Control = nullptr;
+        TLayoutAlign Align = TLayoutAlign::Left;
+        Qt::Alignment Vert;
+    };
+
+    QLayoutItem** Slot(int AIndex)
+    {
+        for (TCell& c : FCells) {
+            for (QLayoutItem** slot : {&c.Caption, &c.Control}) {
+                if (!*slot)
+                    continue;
+                if (AIndex == 0)
+                    return slot;
+                --AIndex;
+            }
+        }
+        return nullptr;
+    }
+    int Gap() const
+    {
+        const int s = spacing();
+        return s >= 0 ? s : 6;
+    }
+    static bool Shown(const TCell& ACell) { return ACell.Control && !ACell.Control->isEmpty(); }
+    int CaptionWidth(const TCell& ACell) const
+    {
+        return ACell.Caption && !ACell.Caption->isEmpty() ? ACell.Caption->sizeHint().width() + Gap() : 0;
+    }
+    // A control that ignores its size hint (a summary line) still takes its minimum width.
+    static int ControlWidth(const TCell& ACell)
+    {
+        return std::max(ACell.Control->sizeHint().width(), ACell.Control->minimumSize().width());
+    }
+    int CellWidth(const TCell& ACell) const { return CaptionWidth(ACell) + ControlWidth(ACell); }
+    int CellMinimumWidth(const TCell& ACell) const
+    {
+        // A control that may shrink keeps at least its minimum; a caption is never cut.
+        return CaptionWidth(ACell) + ACell.Control->minimumSize().width();
+    }
+    int CellHeight(const TCell& ACell) const
+    {
+        int h = ACell.Control->sizeHint().height();
+        if (ACell.Control->hasHeightForWidth())
+            h = std::max(h, ACell.Control->heightForWidth(ControlWidth(ACell)));
+        if (ACell.Caption && !ACell.Caption->isEmpty())
+            h = std::max(h, ACell.Caption->sizeHint().height());
+        return h;
+    }
+
+    // Places the cells into ARect (when APlace) and returns the height they take.
+    int Arrange(const QRect& ARect, bool APlace) const
+    {
+        const QMargins m = contentsMargins();
+        const QRect area = ARect.marginsRemoved(m);
+        const int gap = Gap();
+        std::vector<std::vector<const TCell*>> rows(1);
+        int x = 0;
+        for (const TCell& c : FCells) {
+            if (!Shown(c))
+                continue;
+            const int w = CellWidth(c);
+            if (!rows.back().empty() && x + gap + w > area.width())
+                rows.emplace_back();
+            x = rows.back().empty() ? w : x + gap + w;
+            rows.back().push_back(&c);
+        }
+        int y = area.top();
+        bool first = true;
+        for (const std::vector<const TCell*>& row : rows) {
+            if (row.empty())
+                continue;
+            if (!first)
+                y += gap;
+            first = false;
+            int height = 0, used = 0, clients = 0;
+            for (const TCell* c : row) {
+                height = std::max(height, CellHeight(*c));
+                used += (used > 0 ? gap : 0) + CellWidth(*c);
+                clients += c->Align == TLayoutAlign::Client ? 1 : 0;
+            }
+            if (APlace) {
+                int free = std::max(0, area.width() - used);
+                int cx = area.left();
+                bool rightStarted = false;
+                for (const TCell* c : row) {
+                    if (c->Align == TLayoutAlign::Right && !rightStarted && clients == 0) {
+                        cx += free;
+                        rightStarted = true;
+                    }
+                    int controlWidth = ControlWidth(*c);
+                    if (c->Align == TLayoutAlign::Client && clients > 0) {
+                        const int share = free / clients;
+                        controlWidth += share;
+                        free -= share;
+                        --clients;
+                    }
+                    // A cell wider than the row (the window at its narrowest) shrinks its control.
+                    controlWidth = std::max(c->Control->minimumSize().width(),
+                                            std::min(controlWidth, area.right() + 1 - cx - CaptionWidth(*c)));
+                    if (c->Caption && !c->Caption->isEmpty()) {
+                        const QSize hint = c->Caption->sizeHint();
+                        c->Caption->setGeometry(QRect(cx, y + (height - hint.height()) / 2, hint.width(), hint.height()));
+                        cx += CaptionWidth(*c);
+                    }
+                    int h = c->Control->sizeHint().height();
+                    if (c->Control->hasHeightForWidth())
+                        h = std::max(h, c->Control->heightForWidth(controlWidth));
+                    h = std::min(h, height);
+                    // Controls of a row stand on its middle line unless they ask for its bottom.
+                    const int top = c->Vert & Qt::AlignBottom ? y + height - h : y + (height - h) / 2;
+                    c->Control->setGeometry(QRect(cx, top, controlWidth, h));
+                    cx += controlWidth + gap;
+                }
+            }
+            y += height;
+        }
+        return y - area.top() + m.top() + m.bottom();
+    }
+
+    std::vector<TCell> FCells;
+};
 
 TLayoutItem::TLayoutItem(TLayoutGroup* AGroup, QWidget* AControl, QLabel* ACaption)
     : QObject(AControl), FGroup(AGroup), FControl(AControl), FCaption(ACaption)
@@ -83,6 +308,14 @@ TLayoutGroup::TLayoutGroup(QWidget* AParent, const QString& ACaption, TLayoutDir
             host->setLayout(FGrid);
         if (APanel)
             FGrid->setContentsMargins(0, 0, 0, 0);
+    } else if (ADirection == TLayoutDirection::Flow) {
+        FFlow = new TFlowLayout(nullptr);
+        if (host == this)
+            outer->addLayout(FFlow);
+        else
+            host->setLayout(FFlow);
+        if (APanel)
+            FFlow->setContentsMargins(0, 0, 0, 0);
     } else {
         FRow = new QHBoxLayout();
         if (host == this)
@@ -116,7 +349,9 @@ TLayoutItem* TLayoutGroup::AddItem(QWidget* AControl, const QString& ACaption, T
         return new TLayoutItem(this, AControl, nullptr);
     }
     AControl->setParent(FContent);
-    if (FGrid) {
+    if (FFlow) {
+        FFlow->AddCell(caption, AControl, AAlignHorz, vert);
+    } else if (FGrid) {
         const int row = FGrid->rowCount();
         // Captions of one-line editors are centred on them; those of taller controls sit at their top.
         const bool tall = AControl->sizeHint().height() > 2 * LayoutCaptionHeight(caption);
@@ -170,5 +405,7 @@ void TLayoutGroup::SetItemStretch(QWidget* AControl, int AStretch)
         }
     } else if (FRow) {
         FRow->setStretchFactor(AControl, AStretch);
+    } else if (FFlow) {
+        FFlow->SetStretch(AControl, AStretch > 0);
     }
 }

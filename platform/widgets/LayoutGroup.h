@@ -1,6 +1,8 @@
 #pragma once
 // Layout groups for windows built in code: a group lays its items out vertically (captions in one
-// column, editors in the next), horizontally, or as tabs; an item is a control with an optional caption.
+// column, editors in the next), horizontally, in rows that wrap (Flow: items that do not fit beside the
+// others move to the next row, a caption always with its control), or as tabs; an item is a control with
+// an optional caption.
 
 #include <QLabel>
 #include <QPointer>
@@ -9,9 +11,10 @@
 class QGridLayout;
 class QHBoxLayout;
 class QTabWidget;
+class TFlowLayout;
 class TLayoutGroup;
 
-enum class TLayoutDirection { Horizontal, Vertical, Tabbed };
+enum class TLayoutDirection { Horizontal, Vertical, Tabbed, Flow };
 enum class TLayoutAlign { Left, Center, Right, Client };
 
 class TLayoutItem : public QObject {
@@ -54,5 +57,6 @@ private:
     QGridLayout* FGrid = nullptr;
     QHBoxLayout* FRow = nullptr;
     QTabWidget* FTabs = nullptr;
+    TFlowLayout* FFlow = nullptr;
     int FRightStart = -1;
 };

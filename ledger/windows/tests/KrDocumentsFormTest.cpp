@@ -3,10 +3,15 @@
 #include "ledger/windows/uPendingDraftsForm.h"
 
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/testing/uAppWindowChecks.h"
+#include "ui/uAppGridSearch.h"
+#include "ui/uAppListFilters.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -213,4 +218,41 @@ TEST_F(KrDocumentsFormTest, PendingDraftOfAnotherKind)
     EXPECT_EQ(openStatus, QStringLiteral("Nie można otworzyć dokumentu rodzaju „FAKTURA”."));
     EXPECT_EQ(discardStatus, QStringLiteral("Nieobsługiwany rodzaj dokumentu: FAKTURA."));
     EXPECT_EQ(Count(QStringLiteral("dokument_roboczy")), 1);
+}
+
+TEST_F(KrDocumentsFormTest, NarrowWindowWrapsTheTopPanels)
+{
+    SavedDocument("30");
+    auto form = Open(Access);
+    form->resize(1400, 640);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QPushButton* refresh = nullptr;
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Odśwież"))
+            refresh = b;
+    ASSERT_NE(refresh, nullptr);
+    const auto settle = [&](int AWidth) {
+        form->resize(AWidth, 640);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        form->layout()->activate();
+    };
+    settle(1400);
+    EXPECT_EQ(refresh->y(), form->AddDocumentButton()->y()) << "wide: the tool buttons on one row";
+
+    // At the narrowest the layout allows, the buttons and filters take further rows; every text stays whole
+    // and the grid starts below the last row.
+    const int narrowest = form->layout()->minimumSize().width();
+    EXPECT_LT(narrowest, 700);
+    settle(narrowest);
+    EXPECT_GT(refresh->y(), form->AddDocumentButton()->y());
+    EXPECT_GT(form->Search()->Edit()->mapTo(form.get(), QPoint()).y(), form->Dates()->PresetCombo()->mapTo(form.get(), QPoint()).y());
+    EXPECT_GT(form->View()->mapTo(form.get(), QPoint()).y(), refresh->mapTo(form.get(), QPoint()).y() + refresh->height());
+    if (const QString dir = qEnvironmentVariable("ARDENO_TEST_ARTIFACTS"); !dir.isEmpty())
+        form->grab().save(dir + QStringLiteral("/KrDocumentsNarrow.png"));
+    // The grid fits its columns into its width by design; the panels above it must not cut anything.
+    QStringList faults = TextFitFaults(form.get());
+    faults.removeIf([](const QString& AFault) { return AFault.startsWith(QLatin1String("QHeaderView")); });
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
