@@ -193,44 +193,56 @@ private:
             if (!first)
                 y += gap;
             first = false;
-            int height = 0, used = 0, clients = 0;
+            // Widths first: client cells share the free width, a cell wider than the row (the window at its
+            // narrowest) shrinks its control; then the height of each control at its width (a nested row
+            // that wraps in turn grows taller).
+            int used = 0, clients = 0;
             for (const TCell* c : row) {
-                height = std::max(height, CellHeight(*c));
                 used += (used > 0 ? gap : 0) + CellWidth(*c);
                 clients += c->Align == TLayoutAlign::Client ? 1 : 0;
             }
+            const int free = std::max(0, area.width() - used);
+            std::vector<int> widths, heights;
+            int height = 0, left = free, sharing = clients, cx = 0;
+            for (const TCell* c : row) {
+                int w = ControlWidth(*c);
+                if (c->Align == TLayoutAlign::Client && sharing > 0) {
+                    const int share = left / sharing;
+                    w += share;
+                    left -= share;
+                    --sharing;
+                }
+                cx += CaptionWidth(*c);
+                w = std::max(c->Control->minimumSize().width(), std::min(w, area.width() - cx));
+                int h = c->Control->sizeHint().height();
+                if (c->Control->hasHeightForWidth())
+                    h = std::max(h, c->Control->heightForWidth(w));
+                if (c->Caption && !c->Caption->isEmpty())
+                    height = std::max(height, c->Caption->sizeHint().height());
+                height = std::max(height, h);
+                widths.push_back(w);
+                heights.push_back(h);
+                cx += w + gap;
+            }
             if (APlace) {
-                int free = std::max(0, area.width() - used);
-                int cx = area.left();
+                cx = area.left();
                 bool rightStarted = false;
-                for (const TCell* c : row) {
+                for (size_t i = 0; i < row.size(); ++i) {
+                    const TCell* c = row[i];
                     if (c->Align == TLayoutAlign::Right && !rightStarted && clients == 0) {
                         cx += free;
                         rightStarted = true;
                     }
-                    int controlWidth = ControlWidth(*c);
-                    if (c->Align == TLayoutAlign::Client && clients > 0) {
-                        const int share = free / clients;
-                        controlWidth += share;
-                        free -= share;
-                        --clients;
-                    }
-                    // A cell wider than the row (the window at its narrowest) shrinks its control.
-                    controlWidth = std::max(c->Control->minimumSize().width(),
-                                            std::min(controlWidth, area.right() + 1 - cx - CaptionWidth(*c)));
                     if (c->Caption && !c->Caption->isEmpty()) {
                         const QSize hint = c->Caption->sizeHint();
                         c->Caption->setGeometry(QRect(cx, y + (height - hint.height()) / 2, hint.width(), hint.height()));
                         cx += CaptionWidth(*c);
                     }
-                    int h = c->Control->sizeHint().height();
-                    if (c->Control->hasHeightForWidth())
-                        h = std::max(h, c->Control->heightForWidth(controlWidth));
-                    h = std::min(h, height);
                     // Controls of a row stand on its middle line unless they ask for its bottom.
+                    const int h = heights[i];
                     const int top = c->Vert & Qt::AlignBottom ? y + height - h : y + (height - h) / 2;
-                    c->Control->setGeometry(QRect(cx, top, controlWidth, h));
-                    cx += controlWidth + gap;
+                    c->Control->setGeometry(QRect(cx, top, widths[i], h));
+                    cx += widths[i] + gap;
                 }
             }
             y += height;

@@ -140,3 +140,31 @@ TEST(LayoutGroupTest, FlowCellsAlignedClientShareTheFreeWidthAndRightOnesGatherA
     EXPECT_EQ(text->geometry().right(), row->width() - 1) << "the client cell takes the rest of its row";
     EXPECT_LT(right->x(), text->x()) << "with a client cell on the row, right cells stay in their place";
 }
+
+TEST(LayoutGroupTest, NestedFlowRowWrapsInsideItsCellAndTheOuterRowMakesRoom)
+{
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* row = new TLayoutGroup(&window, QString(), TLayoutDirection::Flow, true);
+    outer->addWidget(row);
+    auto* below = new QPushButton(QStringLiteral("Poniżej"));
+    outer->addWidget(below);
+    outer->addStretch(1);
+    TLayoutGroup* tools = row->AddGroup(QString(), TLayoutDirection::Flow, true);
+    std::vector<QPushButton*> buttons;
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(QStringLiteral("Przycisk %1").arg(i + 1));
+        b->setFixedSize(150, 30);
+        tools->AddItem(b, QString(), TLayoutAlign::Left);
+        buttons.push_back(b);
+    }
+    window.resize(330, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(buttons[1]->y(), buttons[0]->y());
+    EXPECT_GT(buttons[2]->y(), buttons[0]->y()) << "two buttons of 150 a row in 330";
+    EXPECT_GE(below->y(), tools->mapTo(&window, buttons[3]->geometry().bottomLeft()).y()) << "nothing below is covered";
+}
