@@ -102,13 +102,16 @@ public:
     }
     QSize minimumSize() const override
     {
-        // The widest cell, each cell on a row of its own.
-        int w = 0;
+        // The widest cell and the tallest: the height at a given width is the business of heightForWidth
+        // (a minimum of all rows stacked would make every size hint that tall).
+        int w = 0, h = 0;
         for (const TCell& c : FCells)
-            if (Shown(c))
+            if (Shown(c)) {
                 w = std::max(w, CellMinimumWidth(c));
+                h = std::max(h, CellHeight(c));
+            }
         const QMargins m = contentsMargins();
-        return QSize(w + m.left() + m.right(), heightForWidth(w + m.left() + m.right()));
+        return QSize(w + m.left() + m.right(), h + m.top() + m.bottom());
     }
     void setGeometry(const QRect& ARect) override
     {
@@ -147,10 +150,14 @@ private:
     {
         return ACell.Caption && !ACell.Caption->isEmpty() ? ACell.Caption->sizeHint().width() + Gap() : 0;
     }
-    // A control that ignores its size hint (a summary line) still takes its minimum width.
+    // A control that ignores its size hint in rows (a summary line) asks for its text here: the row wraps
+    // to give it room rather than cut it.
     static int ControlWidth(const TCell& ACell)
     {
-        return std::max(ACell.Control->sizeHint().width(), ACell.Control->minimumSize().width());
+        int w = ACell.Control->sizeHint().width();
+        if (const QWidget* widget = ACell.Control->widget(); widget && widget->sizePolicy().horizontalPolicy() == QSizePolicy::Ignored)
+            w = std::min(widget->sizeHint().width(), widget->maximumWidth());
+        return std::max(w, ACell.Control->minimumSize().width());
     }
     int CellWidth(const TCell& ACell) const { return CaptionWidth(ACell) + ControlWidth(ACell); }
     int CellMinimumWidth(const TCell& ACell) const
