@@ -192,3 +192,28 @@ TEST_F(KrSchemeRepositoryTest, WritesNeedTheChartOfAccountsRight)
     EXPECT_EQ(PtErrorOf([&] { Schemes.InstallStandardSchemes(Company, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_schemat")), 1);
 }
+
+TEST_F(KrSchemeRepositoryTest, CategoryAccountWritesNeedTheChartOfAccountsRight)
+{
+    TKrCategoryAccount a;
+    InitKrCategoryAccount(a, Company, kckRevenue);
+    a.Code = QStringLiteral("USLUGI");
+    a.AccountNumber = QStringLiteral("701");
+    Schemes.SaveCategoryAccount(a, QStringLiteral("anna")); // before sign-in nobody is refused
+    TFixedSessionUser::Install(QStringLiteral("jan"), false);
+    auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
+    TKrCategoryAccount other;
+    InitKrCategoryAccount(other, Company, kckRevenue);
+    other.Code = QStringLiteral("TOWARY");
+    other.AccountNumber = QStringLiteral("731");
+    TKrCategoryAccount changed = a;
+    changed.AccountNumber = QStringLiteral("702");
+    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveCategoryAccount(other, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveCategoryAccount(changed, QStringLiteral("jan")); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(PtErrorOf([&] { Schemes.DeleteCategoryAccount(a.Id); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(PtErrorOf([&] { Schemes.InstallStandardCategoryAccounts(Company, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    SetSessionUser(nullptr);
+    const TKrCategoryAccounts stored = Schemes.GetCategoryAccounts(Company);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.at(0), a);
+}
