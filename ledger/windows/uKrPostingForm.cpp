@@ -2,6 +2,7 @@
 
 #include "ledger/core/uKrRepository.h"
 #include "ledger/posting/uKrSchemeRepository.h"
+#include "ledger/windows/uKrPostingPreview.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppDialogs.h"
@@ -18,7 +19,6 @@
 namespace {
 
 enum { kpcNr, kpcAction, kpcSource, kpcKind, kpcNumber, kpcPostingDate, kpcContractor, kpcAmount, kpcScheme, kpcNote, kpcResult };
-enum { kpeNr, kpeLp, kpeAccount, kpeName, kpeDebit, kpeCredit, kpeDescription };
 constexpr int KrPostingIssuesTab = 2;
 
 // Actions whose proposed document is shown; a removal or a storno of a gone source has none.
@@ -75,14 +75,7 @@ TfrmKrPosting::TfrmKrPosting(QWidget* AOwner, TKrRepository* ABooks, TKrSchemeRe
     AddGridColumn(FPlanView, QStringLiteral("Uwagi"), TGridValueType::String, 300);
     AddGridColumn(FPlanView, QStringLiteral("Wynik"), TGridValueType::String, 200);
 
-    SetupReadOnlyGrid(FEntriesView);
-    AddGridColumn(FEntriesView, QStringLiteral("Nr"), TGridValueType::Integer, 0, true);
-    AddGridColumn(FEntriesView, QStringLiteral("Lp"), TGridValueType::Integer, 40);
-    AddGridColumn(FEntriesView, QStringLiteral("Konto"), TGridValueType::String, 110);
-    AddGridColumn(FEntriesView, QStringLiteral("Nazwa konta"), TGridValueType::String, 240);
-    SetColumnDisplayFormat(AddGridColumn(FEntriesView, QStringLiteral("Wn"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FEntriesView, QStringLiteral("Ma"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
-    AddGridColumn(FEntriesView, QStringLiteral("Opis"), TGridValueType::String, 300);
+    SetupKrEntriesGrid(FEntriesView, 300);
 
     SetupNotesGrid(FIssuesView, 80);
     FSearch = new TAppGridSearch(this, top, {FPlanView}, 200);
@@ -272,22 +265,8 @@ void TfrmKrPosting::ShowItem()
             entries = item.Posting.Document.Entries;
         issues = item.Posting.Issues;
     }
-    FEntriesView->BeginUpdate();
-    SetGridRowCount(FEntriesView, static_cast<int>(entries.size()));
-    for (int r = 0; r < entries.size(); ++r) {
-        const TKrEntry& e = entries.at(r);
-        const int account = TKrAccountArrayHelper::IndexOfNumber(FAccounts, e.AccountNumber);
-        SetGridValue(FEntriesView, r, kpeNr, r + 1);
-        SetGridValue(FEntriesView, r, kpeLp, e.Lp);
-        SetGridValue(FEntriesView, r, kpeAccount, e.AccountNumber);
-        SetGridValue(FEntriesView, r, kpeName, account >= 0 ? FAccounts.at(account).Name : QStringLiteral("(nowe konto analityczne)"));
-        SetGridValue(FEntriesView, r, kpeDebit, e.Side == ksDebit ? QVariant::fromValue(e.Amount) : QVariant());
-        SetGridValue(FEntriesView, r, kpeCredit, e.Side == ksCredit ? QVariant::fromValue(e.Amount) : QVariant());
-        SetGridValue(FEntriesView, r, kpeDescription, e.Description);
-    }
-    FEntriesView->EndUpdate();
-    FillNotesGrid(FIssuesView, TKrPostingIssueArrayHelper::KindCaptions(issues), TKrPostingIssueArrayHelper::Texts(issues));
-    FTabs->setTabText(KrPostingIssuesTab, issues.isEmpty() ? QStringLiteral("Uwagi") : Format(QStringLiteral("Uwagi (%d)"), static_cast<int>(issues.size())));
+    FillKrEntriesGrid(FEntriesView, entries, FAccounts);
+    FillKrIssues(FIssuesView, FTabs, KrPostingIssuesTab, issues);
 }
 
 bool TfrmKrPosting::PreparePlan()

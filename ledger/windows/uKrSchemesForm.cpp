@@ -3,6 +3,8 @@
 #include "ledger/core/uKrRepository.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
+#include "ledger/windows/uKrJournalUi.h"
+#include "ledger/windows/uKrPostingPreview.h"
 #include "ledger/windows/uKrSchemeForm.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -19,7 +21,6 @@ namespace {
 
 enum { kscId, kscSource, kscName, kscCondition, kscJournal, kscOrder, kscDefault, kscActive, kscLines, kscDescription };
 enum { kslNr, kslOrder, kslSide, kslPattern, kslAmount, kslRepeat, kslCondition, kslDescription };
-enum { kspNr, kspLp, kspAccount, kspName, kspDebit, kspCredit, kspDescription };
 enum { kstSchemes, kstLines, kstPreview, kstIssues };
 
 // A ledger or company-register error goes to the status line: false. Other exceptions pass on.
@@ -27,11 +28,9 @@ bool KrSchemesRun(TAppCodeForm* AForm, const std::function<void()>& AAction)
 {
     try {
         AAction();
-    } catch (const EKrError& e) {
-        AForm->SetStatus(e.Message(), true);
-        return false;
-    } catch (const ECompanyError& e) {
-        AForm->SetStatus(e.Message(), true);
+    } catch (const std::exception& e) {
+        if (!HandleKrError(AForm, e))
+            throw;
         return false;
     }
     return true;
@@ -110,14 +109,7 @@ TfrmKrSchemes::TfrmKrSchemes(QWidget* AOwner, TKrRepository* ABooks, TKrSchemeRe
     AddGridColumn(FLinesView, QStringLiteral("Warunek"), TGridValueType::String, 200);
     AddGridColumn(FLinesView, QStringLiteral("Opis"), TGridValueType::String, 200);
 
-    SetupReadOnlyGrid(FPreviewView);
-    AddGridColumn(FPreviewView, QStringLiteral("Nr"), TGridValueType::Integer, 0, true);
-    AddGridColumn(FPreviewView, QStringLiteral("Lp"), TGridValueType::Integer, 40);
-    AddGridColumn(FPreviewView, QStringLiteral("Konto"), TGridValueType::String, 110);
-    AddGridColumn(FPreviewView, QStringLiteral("Nazwa konta"), TGridValueType::String, 240);
-    SetColumnDisplayFormat(AddGridColumn(FPreviewView, QStringLiteral("Wn"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FPreviewView, QStringLiteral("Ma"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
-    AddGridColumn(FPreviewView, QStringLiteral("Opis"), TGridValueType::String, 280);
+    SetupKrEntriesGrid(FPreviewView, 280);
 
     SetupNotesGrid(FIssuesView, 80);
     FSearch = new TAppGridSearch(this, top, {FSchemesView}, 200);
@@ -287,24 +279,8 @@ void TfrmKrSchemes::UpdatePreview()
 
 void TfrmKrSchemes::ShowPreview()
 {
-    const TKrEntries& entries = FPreview.Document.Entries;
-    FPreviewView->BeginUpdate();
-    SetGridRowCount(FPreviewView, static_cast<int>(entries.size()));
-    for (int r = 0; r < entries.size(); ++r) {
-        const TKrEntry& e = entries.at(r);
-        const int account = TKrAccountArrayHelper::IndexOfNumber(FPreviewAccounts, e.AccountNumber);
-        SetGridValue(FPreviewView, r, kspNr, r + 1);
-        SetGridValue(FPreviewView, r, kspLp, e.Lp);
-        SetGridValue(FPreviewView, r, kspAccount, e.AccountNumber);
-        SetGridValue(FPreviewView, r, kspName, account >= 0 ? FPreviewAccounts.at(account).Name : QStringLiteral("(nowe konto analityczne)"));
-        SetGridValue(FPreviewView, r, kspDebit, e.Side == ksDebit ? QVariant::fromValue(e.Amount) : QVariant());
-        SetGridValue(FPreviewView, r, kspCredit, e.Side == ksCredit ? QVariant::fromValue(e.Amount) : QVariant());
-        SetGridValue(FPreviewView, r, kspDescription, e.Description);
-    }
-    FPreviewView->EndUpdate();
-    FillNotesGrid(FIssuesView, TKrPostingIssueArrayHelper::KindCaptions(FPreview.Issues), TKrPostingIssueArrayHelper::Texts(FPreview.Issues));
-    const int issues = TKrPostingIssueArrayHelper::Count(FPreview.Issues);
-    FTabs->setTabText(kstIssues, issues == 0 ? QStringLiteral("Uwagi") : Format(QStringLiteral("Uwagi (%d)"), issues));
+    FillKrEntriesGrid(FPreviewView, FPreview.Document.Entries, FPreviewAccounts);
+    FillKrIssues(FIssuesView, FTabs, kstIssues, FPreview.Issues);
 }
 
 void TfrmKrSchemes::UpdateSummary()
