@@ -67,7 +67,7 @@ TfrmKrYear::TfrmKrYear(QWidget* AOwner, TKrRepository* ARepository, const TCompa
     FTemplate = AddCombo(FChartGroup, QStringLiteral("Wzorzec:"), KrChartTemplateKindCaptions());
     FTemplateInfo = AddLabel(FChartGroup, QString(), true);
     FTemplateInfo->setWordWrap(true);
-    FChartGroup->setVisible(FIsNew);
+    SetControlVisible(FChartGroup, FIsNew);
 
     if (FCanEdit) {
         QPushButton* save = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] {
