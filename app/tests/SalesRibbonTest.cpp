@@ -3,14 +3,18 @@
 
 #include "AppTestSupport.h"
 #include "contractors/windows/uContractorForm.h"
+#include "invoices/storage/uInvoiceDraftDefinition.h"
+#include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/windows/ufrmInvoice.h"
+#include "ledger/windows/uPendingDraftsForm.h"
+#include "ui/drafts/uDocumentDrafts.h"
 #include "invoices/windows/ufrmProformas.h"
 
 TEST_F(AppTest, SalesGroupHoldsTheBuiltInvoiceWindowsOnlyAndNeedsTheInvoicesViewRight)
 {
     OpenMain();
     EXPECT_TRUE(GroupCaptions(QStringLiteral("Start")).contains(QStringLiteral("Sprzedaż")));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprzedaż")), QStringList{QStringLiteral("Pro forma")});
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprzedaż")), (QStringList{"Pro forma", "Niezakończone"}));
     Main.reset();
 
     Session.User = Clerk({{QStringLiteral("KR_JOURNAL"), TUserPermissions{upView}}});
@@ -102,4 +106,61 @@ TEST_F(AppTest, InvoiceRatesAndPlnValuesComeFromTheSessionsExchangeRates)
     EXPECT_EQ(InvoiceRateLookup()(QStringLiteral("USD"), EncodeDate(2025, 3, 14)).Rate, 0);
     Main.reset();
     EXPECT_FALSE(InvoiceRateLookup());
+}
+
+// A sales invoice kept for later is offered at start, shows under "Niezakończone" and opens from there in
+// the invoice window; an untouched one is dropped at start.
+TEST_F(AppTest, UnfinishedInvoicesAreOfferedAtStartAndOpenFromTheirList)
+{
+    TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
+    invoices.CreateSchema();
+    invoices.EnsureDefaultSeries();
+    TDocumentDraftOwner owner;
+    owner.CompanyId = Session.Company.Id;
+    owner.UserId = Session.User.Id;
+    owner.UserName = Session.User.Login;
+    owner.IsAdministrator = true;
+    TInvoiceDraftDefinition definition(&invoices, QStringLiteral("FAKTURA_SPRZEDAZY"));
+    TDocumentDrafts drafts(&Session.Database->UniConnection(), &definition, owner);
+    const TDocumentDraftInfo kept = definition.BeginNew(drafts, TInvoiceKind::ikVat);
+    drafts.Touch(kept.Id); // "Dokończ później": the changes stay
+    const TDocumentDraftInfo untouched = definition.BeginNew(drafts, TInvoiceKind::ikVat);
+
+    QList<int> opened;
+    InvoiceWindowServices().ExecuteDraft = [&opened](TInvoiceDraftDefinition*, TDocumentDrafts*, TDocumentDraftInfo& AInfo,
+                                                     TContractorRepository* AContractors, const QString&, bool ARestored, int&,
+                                                     const QString&, TAppFormPool*) {
+        EXPECT_TRUE(AContractors);
+        EXPECT_TRUE(ARestored);
+        opened << AInfo.Id;
+        return TInvoiceFormOutcome::ifoKeptDraft;
+    };
+    // Whenever the list of unfinished documents stands open, it is read, its first draft opened and it is closed.
+    int listsShown = 0;
+    QStringList types;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* list = qobject_cast<TfrmPendingDrafts*>(QApplication::activeModalWidget());
+        if (!list || list->property("seen").toBool()) return;
+        list->setProperty("seen", true);
+        ++listsShown;
+        for (const TDocumentDraftInfo& d : list->Drafts()) types << d.DocumentType;
+        if (!list->Drafts().isEmpty()) EXPECT_TRUE(list->OpenDraft(0));
+        list->reject();
+    });
+    watch.start();
+    OpenMain(); // the start-up check opens the list
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listsShown == 1; }, 5000)) << "no list of unfinished documents at start";
+    EXPECT_EQ(types, QStringList{QStringLiteral("FAKTURA_SPRZEDAZY")});
+    EXPECT_EQ(opened, QList<int>{kept.Id});
+    EXPECT_TRUE(TfrmPendingDrafts::HasPending(&Session.Database->UniConnection(), owner));
+    EXPECT_THROW(drafts.Get(untouched.Id), Exception);
+
+    // From the ribbon.
+    Click(QStringLiteral("ShowPendingDrafts"));
+    EXPECT_EQ(listsShown, 2);
+    EXPECT_EQ(opened, (QList<int>{kept.Id, kept.Id}));
+    watch.stop();
+    InvoiceWindowServices().ExecuteDraft = nullptr;
 }

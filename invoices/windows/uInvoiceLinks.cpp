@@ -2,10 +2,15 @@
 
 #include "contractors/windows/uContractorForm.h"
 #include "db/uDatabase.h"
+#include "invoices/storage/uInvoiceDraftDefinition.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/windows/ufrmInvoice.h"
 #include "invoices/windows/ufrmProformas.h"
 #include "ksef/uKsefContractorXml.h"
+#include "ledger/windows/uPendingDraftsForm.h"
+#include "platform/rtl/Format.h"
+#include "db/uLogger.h"
+#include "ui/drafts/uDocumentDrafts.h"
 #include "shell/uVerbilDocuments.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppMdi.h"
@@ -73,6 +78,83 @@ void InstallInvoiceRateLookup(TVerbilDocuments& AHub)
     };
 }
 
+const QString SalesInvoiceDraftType = QStringLiteral("FAKTURA_SPRZEDAZY");
+
+bool IsSalesInvoiceDraft(const TDocumentDraftInfo& AInfo)
+{
+    return AInfo.DocumentType.compare(SalesInvoiceDraftType, Qt::CaseInsensitive) == 0;
+}
+
+// Until the invoice list is built, the unfinished drafts of sales invoices and pro formas open in the
+// invoice window from here.
+bool ResumeInvoiceDraft(TInvoiceRepository* ARepository, TContractorRepository* AContractors, const TDocumentDraftOwner& AOwner,
+                        const TDocumentDraftInfo& AInfo)
+{
+    if (TfrmProformas::IsProformaDraft(AInfo)) return TfrmProformas::ResumeDraft(ARepository, AContractors, AOwner, AInfo);
+    if (!IsSalesInvoiceDraft(AInfo)) return false;
+    const TInvoiceExecuteDraftFunc editor = InvoiceWindowServices().ExecuteDraft;
+    if (!editor) throw EDocumentDraftError(InvoiceWindowUnavailableText());
+    TInvoiceDraftDefinition definition(ARepository, SalesInvoiceDraftType);
+    TDocumentDrafts drafts(&ARepository->Connection(), &definition, AOwner);
+    TDocumentDraftInfo info = drafts.Get(AInfo.Id);
+    int savedId = 0;
+    editor(&definition, &drafts, info, AContractors, AOwner.UserName, true, savedId, QString(), nullptr);
+    return true;
+}
+
+void DiscardInvoiceDraft(TInvoiceRepository* ARepository, const TDocumentDraftOwner& AOwner, const TDocumentDraftInfo& AInfo)
+{
+    if (!IsSalesInvoiceDraft(AInfo)) {
+        TfrmProformas::DiscardDraft(ARepository, AOwner, AInfo);
+        return;
+    }
+    TInvoiceDraftDefinition definition(ARepository, SalesInvoiceDraftType);
+    TDocumentDrafts drafts(&ARepository->Connection(), &definition, AOwner);
+    drafts.Discard(AInfo.Id);
+}
+
+QString InvoiceDraftTypeName(const QString& ADocumentType)
+{
+    return ADocumentType.compare(SalesInvoiceDraftType, Qt::CaseInsensitive) == 0 ? QStringLiteral("Faktura sprzedaży")
+                                                                                   : TfrmProformas::DraftTypeName(ADocumentType);
+}
+
+void RunPendingDrafts(TVerbilDocuments& AHub)
+{
+    std::unique_ptr<TInvoiceRepository> repository;
+    if (!CreateInvoiceRepository(AHub, repository, true)) return;
+    TInvoiceRepository* invoices = repository.get();
+    TContractorRepository* contractors = AHub.ContractorRepository();
+    const TDocumentDraftOwner owner = AHub.DraftOwner();
+    TfrmPendingDrafts::Execute(
+        &invoices->Connection(), owner,
+        [invoices, contractors, owner](const TDocumentDraftInfo& AInfo) { return ResumeInvoiceDraft(invoices, contractors, owner, AInfo); },
+        [invoices, owner](const TDocumentDraftInfo& AInfo) { DiscardInvoiceDraft(invoices, owner, AInfo); }, InvoiceDraftTypeName);
+    repository.reset();
+    AHub.ReloadWindow(QStringLiteral("INVOICES"), 0);
+    AHub.ReloadWindow(QStringLiteral("PROFORMAS"), 0);
+}
+
+// At start: the user's never-changed invoice drafts go; the list opens when unfinished ones are left.
+void CheckPendingInvoiceDrafts(TVerbilDocuments& AHub)
+{
+    if (!AHub.HasPermission(InvoicesFunction, upView)) return;
+    try {
+        std::unique_ptr<TInvoiceRepository> repository;
+        if (!CreateInvoiceRepository(AHub, repository, false)) return;
+        const TDocumentDraftOwner owner = AHub.DraftOwner();
+        {
+            TInvoiceDraftDefinition definition(repository.get(), SalesInvoiceDraftType);
+            TDocumentDrafts(&repository->Connection(), &definition, owner).DiscardUnchanged();
+        }
+        const bool pending = TfrmPendingDrafts::HasPending(&repository->Connection(), owner);
+        repository.reset();
+        if (pending) AHub.ShowPendingDrafts();
+    } catch (const Exception& e) {
+        LogError(QStringLiteral("Sprawdzenie niezakończonych dokumentów: ") + e.Message());
+    }
+}
+
 } // namespace
 
 bool CreateInvoiceRepository(TVerbilDocuments& AHub, std::unique_ptr<TInvoiceRepository>& ARepository, bool AShowErrors)
@@ -102,6 +184,12 @@ void RegisterInvoiceWindows()
     };
     RegisterDocumentWindow(proformas);
     InstallInvoiceWindow();
+    TVerbilDocumentAction drafts;
+    drafts.Name = QStringLiteral("ShowPendingDrafts");
+    drafts.Title = InvoicesTitle;
+    drafts.Run = RunPendingDrafts;
+    RegisterDocumentAction(drafts);
+    VerbilDocumentServices().PendingDraftChecks.push_back(CheckPendingInvoiceDrafts);
     VerbilDocumentServices().InstallHooks.push_back(InstallInvoiceRateLookup);
     VerbilDocumentServices().RemoveHooks.push_back([] { InvoiceRateLookup() = nullptr; });
     ContractorInvoicePartiesXml() = [](const TContractor& AContractor) { return ContractorPartiesXml(AContractor); };
