@@ -4,6 +4,7 @@
 #include "db/uDatabase.h"
 #include "invoices/storage/uInvoiceDraftDefinition.h"
 #include "invoices/storage/uInvoiceRepository.h"
+#include "invoices/windows/uInvoicePrintReport.h"
 #include "invoices/windows/ufrmInvoice.h"
 #include "invoices/windows/ufrmProformas.h"
 #include "ksef/uKsefContractorXml.h"
@@ -184,6 +185,7 @@ void RegisterInvoiceWindows()
     };
     RegisterDocumentWindow(proformas);
     InstallInvoiceWindow();
+    InstallInvoicePrintout();
     TVerbilDocumentAction drafts;
     drafts.Name = QStringLiteral("ShowPendingDrafts");
     drafts.Title = InvoicesTitle;

@@ -21,6 +21,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QTimer>
@@ -112,10 +113,19 @@ QString PrintLayoutText(const QString& AText)
 }
 
 // Lays out AText in a box AWidth wide; returns the height of its lines.
-double PrintLayoutLines(QTextLayout& ALayout, const QString& AText, const QFont& AFont, double AWidth, Qt::Alignment AAlign)
+double PrintLayoutLines(QTextLayout& ALayout, const QString& AText, const QFont& AFont, double AWidth, Qt::Alignment AAlign,
+                        const QString& ALink = QString())
 {
     ALayout.setText(PrintLayoutText(AText));
     ALayout.setFont(AFont);
+    if (!ALink.isEmpty()) {
+        // An anchor format makes the PDF writer put a link over the text.
+        QTextCharFormat anchor;
+        anchor.setAnchor(true);
+        anchor.setAnchorHref(ALink);
+        ALayout.setFormats({QTextLayout::FormatRange{0, static_cast<int>(ALayout.text().size()), anchor}});
+    } else if (!ALayout.formats().isEmpty())
+        ALayout.clearFormats();
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     opt.setUseDesignMetrics(true);
@@ -175,18 +185,24 @@ struct TPrintFontInfo {
     double LineHeight = 0; // of one line, as the text layout gives it
 };
 
-const TPrintFontInfo& PrintFontInfo(double APointSize, bool ABold)
+// AStyle: 1 bold, 2 italic, 4 underlined.
+const TPrintFontInfo& PrintFontInfo(double APointSize, unsigned AStyle)
 {
     thread_local std::map<int, TPrintFontInfo> cache;
-    const int key = qRound(APointSize * 10) * 2 + (ABold ? 1 : 0);
+    const int key = qRound(APointSize * 10) * 8 + static_cast<int>(AStyle & 7u);
     const auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
     TPrintFontInfo info;
     info.Font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     info.Font.setPointSizeF(APointSize);
-    info.Font.setBold(ABold);
+    info.Font.setBold(AStyle & 1u);
+    info.Font.setItalic(AStyle & 2u);
+    info.Font.setUnderline(AStyle & 4u);
     info.Font.setHintingPreference(QFont::PreferNoHinting);
+    // Any letter spacing turns ligatures off: "fi" stays two letters in the PDF's text, so a search or a
+    // copy finds the words as typed. The least spacing the text engine keeps, 1/64 pixel, changes no width that matters.
+    info.Font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0 / 64);
     const QFontMetricsF fm(info.Font, PrintReferenceDevice());
     info.Advances.assign(0x180, std::numeric_limits<double>::quiet_NaN());
     for (char16_t c = 0x20; c < info.Advances.size(); ++c)
@@ -196,13 +212,24 @@ const TPrintFontInfo& PrintFontInfo(double APointSize, bool ABold)
     return cache.emplace(key, std::move(info)).first->second;
 }
 
-QFont PrintFont(double APointSize, bool ABold) { return PrintFontInfo(APointSize, ABold).Font; }
+unsigned PrintStyle(bool ABold, bool AItalic = false, bool AUnderline = false)
+{
+    return (ABold ? 1u : 0u) | (AItalic ? 2u : 0u) | (AUnderline ? 4u : 0u);
+}
+
+unsigned PrintStyle(const TPrintTextObject& AObject)
+{
+    return PrintStyle(AObject.Bold, AObject.Italic, AObject.Underline);
+}
+
+QFont PrintFont(double APointSize, unsigned AStyle) { return PrintFontInfo(APointSize, AStyle).Font; }
+QFont PrintFont(double APointSize, bool ABold) { return PrintFont(APointSize, PrintStyle(ABold)); }
 
 // True when the text surely fits on one line of AWidth: the sum of its characters' advances with a
 // margin wider than kerning and rounding could ever take. Such a cell needs no shaping to be measured.
-bool PrintFitsOneLine(const QString& AText, double APointSize, bool ABold, double AWidth)
+bool PrintFitsOneLine(const QString& AText, double APointSize, unsigned AStyle, double AWidth)
 {
-    const std::vector<double>& advances = PrintFontInfo(APointSize, ABold).Advances;
+    const std::vector<double>& advances = PrintFontInfo(APointSize, AStyle).Advances;
     double width = 0;
     for (const QChar c : AText) {
         const char16_t u = c.unicode();
@@ -213,7 +240,7 @@ bool PrintFitsOneLine(const QString& AText, double APointSize, bool ABold, doubl
     return width * 1.1 + 2 <= AWidth;
 }
 
-double PrintLineHeight(double APointSize, bool ABold) { return PrintFontInfo(APointSize, ABold).LineHeight; }
+double PrintLineHeight(double APointSize, unsigned AStyle) { return PrintFontInfo(APointSize, AStyle).LineHeight; }
 
 // A text shaped for painting, kept with its page until the page is painted.
 struct TPrintShaped {
@@ -234,15 +261,15 @@ TPrintShapedPtr PrintShape(const QString& AText, const QFont& AFont, double AWid
 
 // Height a text takes in a box AWidth wide. With AShaped the text is shaped once, and that shaping
 // is both measured and kept for painting; without, a text that surely fits one line is not shaped.
-double PrintMeasure(const QString& AText, double APointSize, bool ABold, double AWidth, Qt::Alignment AAlign,
+double PrintMeasure(const QString& AText, double APointSize, unsigned AStyle, double AWidth, Qt::Alignment AAlign,
                     TPrintShapedPtr* AShaped)
 {
-    const bool oneLine = PrintFitsOneLine(AText, APointSize, ABold, AWidth);
+    const bool oneLine = PrintFitsOneLine(AText, APointSize, AStyle, AWidth);
     if (AShaped) {
-        *AShaped = PrintShape(AText, PrintFont(APointSize, ABold), AWidth, AAlign);
-        return oneLine ? PrintLineHeight(APointSize, ABold) : (*AShaped)->Height;
+        *AShaped = PrintShape(AText, PrintFont(APointSize, AStyle), AWidth, AAlign);
+        return oneLine ? PrintLineHeight(APointSize, AStyle) : (*AShaped)->Height;
     }
-    return oneLine ? PrintLineHeight(APointSize, ABold) : PrintTextHeight(AText, PrintFont(APointSize, ABold), AWidth);
+    return oneLine ? PrintLineHeight(APointSize, AStyle) : PrintTextHeight(AText, PrintFont(APointSize, AStyle), AWidth);
 }
 
 struct TPrintObjectDef {
@@ -298,7 +325,7 @@ TPrintBandInstance PrintRenderBand(const TPrintBandDef& ABand, bool AShape)
         const bool shape = AShape && !d.Expressions && !o.Text.isEmpty();
         const double inner = d.Width - 2 * kPrintTextGap;
         if (ABand.Stretch && d.Grow)
-            h = std::max(h, PrintMeasure(o.Text, o.FontSize, o.Bold, inner, o.Align, shape ? &shaped : nullptr) + kPrintTextPad);
+            h = std::max(h, PrintMeasure(o.Text, o.FontSize, PrintStyle(o.Bold), inner, o.Align, shape ? &shaped : nullptr) + kPrintTextPad);
         else if (shape)
             shaped = PrintShape(o.Text, PrintFont(o.FontSize, o.Bold), inner, o.Align);
         o.Rect = QRectF(d.Left, d.Top, d.Width, h);
@@ -354,6 +381,15 @@ TPrintReport::TPreviewHook& PrintPreviewHook()
 
 } // namespace
 
+double PrintTextObjectHeight(const TPrintTextObject& AObject)
+{
+    if (AObject.Text.isEmpty())
+        return 0;
+    return PrintMeasure(AObject.Text, AObject.FontSize, PrintStyle(AObject), AObject.Rect.width() - 2 * kPrintTextGap, AObject.Align,
+                        nullptr)
+        + kPrintTextPad;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Report
 
@@ -399,18 +435,9 @@ void TPrintReport::Prepare(const TPrintDocument& ADocument)
     FPrepared = false;
     FTitle = ADocument.Title;
     FDocument = ADocument;
+    FLayout = nullptr;
     FPrintTime = PrintDateTime(Now());
-    // Paper of the default printer when there is one, in the document's orientation.
-    FPaperSize = QPageSize(QPageSize::A4);
-    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-    if (!defaultPrinter.isNull() && defaultPrinter.defaultPageSize().isValid())
-        FPaperSize = defaultPrinter.defaultPageSize();
-    FLandscape = ADocument.Landscape;
-    QSizeF paperMm = FPaperSize.size(QPageSize::Millimeter);
-    if (FLandscape != (paperMm.width() > paperMm.height()))
-        paperMm.transpose();
-    FPrintableWidth = (paperMm.width() - 2 * MarginMm) * UnitsPerMm;
-    FPrintableHeight = (paperMm.height() - 2 * MarginMm) * UnitsPerMm;
+    ChoosePaper(ADocument.Landscape);
 
     // Counting the pages keeps none of them.
     int pages = 0;
@@ -436,8 +463,79 @@ void TPrintReport::Prepare(const TPrintDocument& ADocument)
     FPrepared = true;
 }
 
+void TPrintReport::ChoosePaper(bool ALandscape)
+{
+    // Paper of the default printer when there is one, in the asked orientation.
+    FPaperSize = QPageSize(QPageSize::A4);
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    if (!defaultPrinter.isNull() && defaultPrinter.defaultPageSize().isValid())
+        FPaperSize = defaultPrinter.defaultPageSize();
+    FLandscape = ALandscape;
+    QSizeF paperMm = FPaperSize.size(QPageSize::Millimeter);
+    if (FLandscape != (paperMm.width() > paperMm.height()))
+        paperMm.transpose();
+    SetPaperArea(paperMm);
+}
+
+void TPrintReport::SetPaperArea(QSizeF APaperMm)
+{
+    FPrintableWidth = (APaperMm.width() - FMarginsMm.left() - FMarginsMm.right()) * UnitsPerMm;
+    FPrintableHeight = (APaperMm.height() - FMarginsMm.top() - FMarginsMm.bottom()) * UnitsPerMm;
+}
+
+void TPrintReport::PrepareLayout(const QString& ATitle, const TPrintPageLayoutProc& ALayout)
+{
+    FTooManyPages = false;
+    FPageCount = 0;
+    FPrepared = false;
+    FTitle = ATitle;
+    FDocument = TPrintDocument();
+    FLayout = ALayout;
+    FPrintTime = PrintDateTime(Now());
+    ChoosePaper(false);
+    int pages = 0;
+    TPageSink count{[&pages](int, TPrintPageBuild&) {
+        ++pages;
+        return true;
+    }};
+    try {
+        FTooManyPages = RunLayout(count, false);
+    } catch (const Exception&) {
+        FLayout = nullptr;
+        throw;
+    } catch (const std::exception&) {
+        FLayout = nullptr;
+        throw EPrintReportError(Format(QStringLiteral("Nie udało się przygotować wydruku \"%s\"."), ATitle));
+    }
+    if (FTooManyPages) {
+        FLayout = nullptr;
+        throw EPrintReportError(Format(QStringLiteral("Wydruk \"%s\" przekracza %d stron."), ATitle, MaxPages));
+    }
+    FPageCount = pages;
+    FPrepared = true;
+}
+
+bool TPrintReport::RunCallerLayout(TPageSink& ASink) const
+{
+    int pageIndex = 0;
+    bool tooMany = false;
+    const TPrintPageTaker take = [&](TPreparedPage& APage) {
+        if (pageIndex >= MaxPages) {
+            tooMany = true;
+            return false;
+        }
+        TPrintPageBuild build;
+        build.Page = std::move(APage);
+        return ASink.Take(pageIndex++, build);
+    };
+    FLayout(FPrintableWidth, FPrintableHeight, take);
+    return tooMany;
+}
+
 bool TPrintReport::RunLayout(TPageSink& ASink, bool AShape) const
 {
+    if (FLayout)
+        return RunCallerLayout(ASink);
     const TPrintDocument& document = FDocument;
     FDataSets.clear();
     int dataSetCounter = 0;
@@ -714,6 +812,13 @@ QString TPrintReport::PreparedText() const
     return out;
 }
 
+void TPrintReport::VisitPreparedPages(const std::function<bool(int APageIndex, const TPreparedPage& APage)>& AVisit) const
+{
+    CheckPrepared();
+    TPageSink visit{[&](int APageIndex, TPrintPageBuild& APage) { return AVisit(APageIndex, APage.Page); }};
+    RunLayout(visit, false);
+}
+
 TPreparedPage TPrintReport::PreparedPage(int APageIndex) const
 {
     CheckPrepared();
@@ -738,7 +843,7 @@ void TPrintReport::CheckPrepared() const
 
 void TPrintReport::PaintPage(QPainter& APainter, int APageIndex, const TPrintPageBuild& APage) const
 {
-    const double margin = MarginMm * UnitsPerMm;
+    const QPointF margin(FMarginsMm.left() * UnitsPerMm, FMarginsMm.top() * UnitsPerMm);
     std::unique_ptr<QTextLayout> ownLayout;
     // Frame lines, by the row (y) or column (x) they lie on, in hundredths of a unit: neighbouring cells
     // share edges and continue each other's lines, so each line goes out once and whole.
@@ -757,10 +862,13 @@ void TPrintReport::PaintPage(QPainter& APainter, int APageIndex, const TPrintPag
     // Backgrounds first: the PDF then switches between fills and text once.
     for (const TPrintTextObject& o : objects)
         if (o.Background.isValid())
-            APainter.fillRect(o.Rect.translated(margin, margin), o.Background);
+            APainter.fillRect(o.Rect.translated(margin), o.Background);
+    for (const TPrintPictureObject& p : APage.Page.Pictures)
+        if (!p.Image.isNull())
+            APainter.drawImage(p.Rect.translated(margin), p.Image);
     for (qsizetype i = 0; i < objects.size(); ++i) {
         const TPrintTextObject& o = objects.at(i);
-        const QRectF r = o.Rect.translated(margin, margin);
+        const QRectF r = o.Rect.translated(margin);
         const TPrintShaped* shaped = static_cast<size_t>(i) < APage.Shaped.size() ? APage.Shaped[static_cast<size_t>(i)].get() : nullptr;
         const QTextLayout* layout = shaped ? &shaped->Layout : nullptr;
         double textHeight = shaped ? shaped->Height : 0;
@@ -770,7 +878,8 @@ void TPrintReport::PaintPage(QPainter& APainter, int APageIndex, const TPrintPag
             if (!text.isEmpty()) {
                 if (!ownLayout)
                     ownLayout = std::make_unique<QTextLayout>(QString(), QFont(), PrintReferenceDevice());
-                textHeight = PrintLayoutLines(*ownLayout, text, PrintFont(o.FontSize, o.Bold), r.width() - 2 * kPrintTextGap, o.Align);
+                textHeight = PrintLayoutLines(*ownLayout, text, PrintFont(o.FontSize, PrintStyle(o)), r.width() - 2 * kPrintTextGap, o.Align,
+                                              o.Link);
                 layout = ownLayout.get();
             }
         }
@@ -781,6 +890,13 @@ void TPrintReport::PaintPage(QPainter& APainter, int APageIndex, const TPrintPag
             else if (o.Align & Qt::AlignBottom)
                 top = r.bottom() - textHeight - kPrintTextPad / 2;
             const QPointF at(r.left() + kPrintTextGap, top);
+            if (o.Color.isValid() || o.Underline || !o.Link.isEmpty()) {
+                // Drawn on its own: merged runs carry neither colour, underline nor link.
+                APainter.save();
+                APainter.setPen(o.Color.isValid() ? o.Color : QColor(Qt::black));
+                layout->draw(&APainter, at);
+                APainter.restore();
+            } else
             for (const QGlyphRun& run : layout->glyphRuns()) {
                 auto merged = std::find_if(texts.begin(), texts.end(), [&](const TPrintGlyphs& AGlyphs) { return AGlyphs.Font == run.rawFont(); });
                 if (merged == texts.end())
@@ -864,7 +980,7 @@ void TPrintReport::ExportToPdf(const QString& AFileName)
         QPdfWriter writer(&file);
         writer.setResolution(1200);
         writer.setTitle(FTitle);
-        writer.setCreator(QStringLiteral("QEV Software"));
+        writer.setCreator(FAuthor);
         writer.setPageLayout(QPageLayout(FPaperSize, FLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                          QMarginsF(0, 0, 0, 0)));
         RenderTo(&writer);

@@ -4,11 +4,14 @@
 // page numbers), the section's title, pairs, table with repeated headings, totals and notes.
 // Pages are not kept: Prepare counts them, and every output lays them out again one at a time and
 // paints each as soon as it is complete, so memory does not grow with the number of pages.
+// A caller with a layout of its own hands PrepareLayout a function that lays its pages out the same way.
 
 #include "platform/rtl/Exception.h"
 #include "ui/print/uPrintDocument.h"
 
 #include <QColor>
+#include <QImage>
+#include <QMarginsF>
 #include <QList>
 #include <QObject>
 #include <QPageSize>
@@ -62,15 +65,37 @@ struct TPrintTextObject {
     QString Text;
     double FontSize = 8;   // points
     bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
     Qt::Alignment Align = Qt::AlignLeft | Qt::AlignVCenter;
     unsigned Frame = pfNone;
     QColor Background;     // invalid: none
+    QColor Color;          // of the text; invalid: black
+    QString Link;          // a web address the text leads to (a link in the PDF)
     bool Expressions = false; // [Page#] and [TotalPages#] are filled in
+};
+
+// A picture of a prepared page, stretched to its frame.
+struct TPrintPictureObject {
+    QString Name;
+    QRectF Rect;
+    QImage Image;
+    QString Link;    // a web address the picture stands for
+    QString TagText; // the text the picture encodes, when it differs from Link
 };
 
 struct TPreparedPage {
     QList<TPrintTextObject> Objects;
+    QList<TPrintPictureObject> Pictures;
 };
+
+// The height a text object needs for its text at its width (lines and padding), in units.
+double PrintTextObjectHeight(const TPrintTextObject& AObject);
+
+// Pages laid out by the caller on a printable area AWidth x AHeight units: each finished page goes to
+// ATake in order; stop when ATake returns false. Called once to count the pages and again for every output.
+using TPrintPageTaker = std::function<bool(TPreparedPage& APage)>;
+using TPrintPageLayoutProc = std::function<void(double AWidth, double AHeight, const TPrintPageTaker& ATake)>;
 
 struct TPrintPageBuild;
 
@@ -87,9 +112,18 @@ public:
     // Lays the document out; replaces any earlier result. Raises EPrintDocumentError for an invalid
     // document (nothing changes then) and EPrintReportError when the pages cannot be prepared.
     void Prepare(const TPrintDocument& ADocument);
+    // Pages laid out by the caller on the default printer's paper (A4 without one), portrait.
+    // Raises EPrintReportError when the layout fails or runs past MaxPages.
+    void PrepareLayout(const QString& ATitle, const TPrintPageLayoutProc& ALayout);
+    // Margins of the pages prepared after this, in millimetres (10 on every side until set).
+    void SetMargins(const QMarginsF& AMarginsMm) { FMarginsMm = AMarginsMm; }
+    QMarginsF Margins() const { return FMarginsMm; }
+    void SetAuthor(const QString& AAuthor) { FAuthor = AAuthor; }
     int PageCount() const { return FPageCount; }
     // Every text object of every page, trimmed, one per line ended by CR LF.
     QString PreparedText() const;
+    // Every prepared page in order, laid out again one at a time; stops when AVisit returns false.
+    void VisitPreparedPages(const std::function<bool(int APageIndex, const TPreparedPage& APage)>& AVisit) const;
     // One prepared page, laid out again on demand (0-based).
     TPreparedPage PreparedPage(int APageIndex) const;
     // Text of an object as printed on page APageIndex (page numbers filled in).
@@ -126,6 +160,9 @@ private:
     bool RunLayout(TPageSink& ASink, bool AShape) const;
     void PaintPage(QPainter& APainter, int APageIndex, const TPrintPageBuild& APage) const;
     void CheckPrepared() const;
+    void ChoosePaper(bool ALandscape);
+    void SetPaperArea(QSizeF APaperMm);
+    bool RunCallerLayout(TPageSink& ASink) const;
     void ConfigurePrinter(QPrinter& APrinter) const;
 
     mutable std::vector<std::unique_ptr<TPrintDataSet>> FDataSets;
@@ -140,5 +177,8 @@ private:
     double FPrintableWidth = 0;
     double FPrintableHeight = 0;
     QString FTitle;
+    QString FAuthor = QStringLiteral("QEV Software");
     QString FPrintTime;
+    QMarginsF FMarginsMm{MarginMm, MarginMm, MarginMm, MarginMm};
+    TPrintPageLayoutProc FLayout; // set for pages laid out by the caller
 };
