@@ -2,6 +2,7 @@
 
 #include "contractors/uContractor.h"
 #include "db/uAppDateText.h"
+#include "invoices/windows/uInvoicePrintReport.h"
 #include "invoices/windows/ufrmProformaNumbering.h"
 #include "ledger/windows/uPendingDraftsForm.h"
 #include "platform/rtl/Format.h"
@@ -185,11 +186,7 @@ QString TfrmProformas::DraftTypeName(const QString& ADocumentType)
 
 QString TfrmProformas::ProposedPdfName(const QString& ANumber)
 {
-    QString name = ANumber.isEmpty() ? QStringLiteral("proforma") : ANumber;
-    for (QChar& c : name)
-        if (c.unicode() < 32 || QStringLiteral("\"*/:<>?\\|").contains(c))
-            c = u'_';
-    return name + QStringLiteral(".pdf");
+    return InvoiceSafeFileName(ANumber.isEmpty() ? QStringLiteral("proforma") : ANumber) + QStringLiteral(".pdf");
 }
 
 QString TfrmProformas::AskPdfFile(const TInvoice& AProforma)
