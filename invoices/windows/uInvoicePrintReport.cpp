@@ -596,6 +596,8 @@ QString TInvoicePrintReport::AskPdfFile(const TInvoice& AInvoice, const QString&
 void InstallInvoicePrintout()
 {
     TInvoiceWindowServices& services = InvoiceWindowServices();
+    services.ShowInvoice = &TInvoicePrintReport::ShowInvoice;
+    services.SaveInvoicePdf = &TInvoicePrintReport::SaveInvoicePdf;
     services.ShowProforma = &TInvoicePrintReport::ShowProforma;
     services.SaveProformaPdf = &TInvoicePrintReport::SaveProformaPdf;
 }

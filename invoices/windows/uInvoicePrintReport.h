@@ -86,7 +86,7 @@ private:
     std::shared_ptr<TLayout> FLayout;
 };
 
-// Fills the pro forma windows' registration point with ShowProforma and SaveProformaPdf.
+// Fills the registration point with the printout's preview and PDF of invoices and pro formas.
 void InstallInvoicePrintout();
 
 // A file name made of AText for users of any system: control characters and "*/:<>?\| replaced by "_".

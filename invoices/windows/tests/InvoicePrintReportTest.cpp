@@ -282,6 +282,8 @@ TEST(InvoicePrintReport, ThePrintoutFillsTheProformaRegistrationPoint)
     InstallInvoicePrintout();
     ASSERT_TRUE(static_cast<bool>(InvoiceWindowServices().ShowProforma));
     ASSERT_TRUE(static_cast<bool>(InvoiceWindowServices().SaveProformaPdf));
+    ASSERT_TRUE(static_cast<bool>(InvoiceWindowServices().ShowInvoice));
+    ASSERT_TRUE(static_cast<bool>(InvoiceWindowServices().SaveInvoicePdf));
     TInvoice proforma = PrintableInvoice();
     proforma.Number = QStringLiteral("PF/1/01/2026");
     QString shown;
