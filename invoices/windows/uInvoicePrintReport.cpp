@@ -538,32 +538,36 @@ void TInvoicePrintReport::ExportToPdf(const QString& AFileName)
     FReport->ExportToPdf(AFileName);
 }
 
-void TInvoicePrintReport::ShowInvoice(const TInvoice& AInvoice)
+namespace {
+
+// A fresh report for every call of the class procedures.
+void InvPrintOnce(const TInvoicePrintData& AData, const std::function<void(TInvoicePrintReport&)>& AOutput)
 {
     TInvoicePrintReport report;
-    report.Prepare(TInvoicePrintBuilder::Build(AInvoice));
-    report.ShowPreview();
+    report.Prepare(AData);
+    AOutput(report);
+}
+
+} // namespace
+
+void TInvoicePrintReport::ShowInvoice(const TInvoice& AInvoice)
+{
+    InvPrintOnce(TInvoicePrintBuilder::Build(AInvoice), [](TInvoicePrintReport& AReport) { AReport.ShowPreview(); });
 }
 
 void TInvoicePrintReport::SaveInvoicePdf(const TInvoice& AInvoice, const QString& AFileName)
 {
-    TInvoicePrintReport report;
-    report.Prepare(TInvoicePrintBuilder::Build(AInvoice));
-    report.ExportToPdf(AFileName);
+    InvPrintOnce(TInvoicePrintBuilder::Build(AInvoice), [&](TInvoicePrintReport& AReport) { AReport.ExportToPdf(AFileName); });
 }
 
 void TInvoicePrintReport::ShowProforma(const TInvoice& AProforma)
 {
-    TInvoicePrintReport report;
-    report.Prepare(TInvoicePrintBuilder::BuildProforma(AProforma));
-    report.ShowPreview();
+    InvPrintOnce(TInvoicePrintBuilder::BuildProforma(AProforma), [](TInvoicePrintReport& AReport) { AReport.ShowPreview(); });
 }
 
 void TInvoicePrintReport::SaveProformaPdf(const TInvoice& AProforma, const QString& AFileName)
 {
-    TInvoicePrintReport report;
-    report.Prepare(TInvoicePrintBuilder::BuildProforma(AProforma));
-    report.ExportToPdf(AFileName);
+    InvPrintOnce(TInvoicePrintBuilder::BuildProforma(AProforma), [&](TInvoicePrintReport& AReport) { AReport.ExportToPdf(AFileName); });
 }
 
 void TInvoicePrintReport::SetPdfFileDialog(TPdfFileDialog ADialog)

@@ -430,34 +430,48 @@ void TPrintReport::Prepare(const TPrintDocument& ADocument)
     if (!problem.isEmpty())
         throw EPrintDocumentError(problem);
 
+    Reset(ADocument.Title);
+    FDocument = ADocument;
+    ChoosePaper(ADocument.Landscape);
+    CountPages();
+}
+
+void TPrintReport::Reset(const QString& ATitle)
+{
     FTooManyPages = false;
     FPageCount = 0;
     FPrepared = false;
-    FTitle = ADocument.Title;
-    FDocument = ADocument;
+    FTitle = ATitle;
+    FDocument = TPrintDocument();
     FLayout = nullptr;
     FPrintTime = PrintDateTime(Now());
-    ChoosePaper(ADocument.Landscape);
+}
 
+void TPrintReport::CountPages()
+{
     // Counting the pages keeps none of them.
     int pages = 0;
     TPageSink count{[&pages](int, TPrintPageBuild&) {
         ++pages;
         return true;
     }};
+    const auto forget = [this] {
+        FDocument = TPrintDocument();
+        FLayout = nullptr;
+    };
     try {
         FTooManyPages = RunLayout(count, false);
     } catch (const Exception&) {
-        FDocument = TPrintDocument();
+        forget();
         throw;
     } catch (const std::exception&) {
         // Our own layout failing (memory, a broken font set-up) is reported as the report's failure.
-        FDocument = TPrintDocument();
-        throw EPrintReportError(Format(QStringLiteral("Nie udało się przygotować wydruku \"%s\"."), ADocument.Title));
+        forget();
+        throw EPrintReportError(Format(QStringLiteral("Nie udało się przygotować wydruku \"%s\"."), FTitle));
     }
     if (FTooManyPages) {
-        FDocument = TPrintDocument();
-        throw EPrintReportError(Format(QStringLiteral("Wydruk \"%s\" przekracza %d stron."), ADocument.Title, MaxPages));
+        forget();
+        throw EPrintReportError(Format(QStringLiteral("Wydruk \"%s\" przekracza %d stron."), FTitle, MaxPages));
     }
     FPageCount = pages;
     FPrepared = true;
@@ -485,34 +499,10 @@ void TPrintReport::SetPaperArea(QSizeF APaperMm)
 
 void TPrintReport::PrepareLayout(const QString& ATitle, const TPrintPageLayoutProc& ALayout)
 {
-    FTooManyPages = false;
-    FPageCount = 0;
-    FPrepared = false;
-    FTitle = ATitle;
-    FDocument = TPrintDocument();
+    Reset(ATitle);
     FLayout = ALayout;
-    FPrintTime = PrintDateTime(Now());
     ChoosePaper(false);
-    int pages = 0;
-    TPageSink count{[&pages](int, TPrintPageBuild&) {
-        ++pages;
-        return true;
-    }};
-    try {
-        FTooManyPages = RunLayout(count, false);
-    } catch (const Exception&) {
-        FLayout = nullptr;
-        throw;
-    } catch (const std::exception&) {
-        FLayout = nullptr;
-        throw EPrintReportError(Format(QStringLiteral("Nie udało się przygotować wydruku \"%s\"."), ATitle));
-    }
-    if (FTooManyPages) {
-        FLayout = nullptr;
-        throw EPrintReportError(Format(QStringLiteral("Wydruk \"%s\" przekracza %d stron."), ATitle, MaxPages));
-    }
-    FPageCount = pages;
-    FPrepared = true;
+    CountPages();
 }
 
 bool TPrintReport::RunCallerLayout(TPageSink& ASink) const

@@ -160,6 +160,8 @@ private:
     bool RunLayout(TPageSink& ASink, bool AShape) const;
     void PaintPage(QPainter& APainter, int APageIndex, const TPrintPageBuild& APage) const;
     void CheckPrepared() const;
+    void Reset(const QString& ATitle);
+    void CountPages();
     void ChoosePaper(bool ALandscape);
     void SetPaperArea(QSizeF APaperMm);
     bool RunCallerLayout(TPageSink& ASink) const;
