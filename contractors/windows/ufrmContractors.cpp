@@ -187,11 +187,7 @@ bool TfrmContractors::MatchesSearch(const TContractor& AContractor) const
 
 bool TfrmContractors::IsOverdue(const TContractor& AContractor, TDateTime AToday)
 {
-    if (!IsRegistryCheckable(AContractor))
-        return false;
-    if (AContractor.VatStatusDate == 0)
-        return true;
-    return std::floor(AToday) - std::floor(AContractor.VatStatusDate) > OverdueDays;
+    return IsRegistryCheckDue(AContractor, AToday, OverdueDays);
 }
 
 void TfrmContractors::ApplyFilter(int ASelectId)
