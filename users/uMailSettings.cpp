@@ -145,9 +145,31 @@ std::shared_ptr<IMailSender> NewMailSender()
     return std::make_shared<TCdoMailSender>();
 }
 
+TMailSendingRightHook& MailSendingRightHook()
+{
+    static TMailSendingRightHook hook;
+    return hook;
+}
+
+QString MailSendingBlockReason(int ACompanyId)
+{
+    const TMailSendingRightHook hook = MailSendingRightHook();
+    if (!hook)
+        return {};
+    try {
+        return hook(ACompanyId);
+    } catch (const Exception& e) {
+        return QStringLiteral("Nie sprawdzono prawa wysyłki e-maili: ") + e.Message();
+    } catch (const std::exception& e) {
+        return QStringLiteral("Nie sprawdzono prawa wysyłki e-maili: ") + QString::fromUtf8(e.what());
+    }
+}
+
 std::shared_ptr<IMailSender> CheckedMailSender(int ACompanyId)
 {
-    Q_UNUSED(ACompanyId);
+    const QString reason = MailSendingBlockReason(ACompanyId);
+    if (!reason.isEmpty())
+        throw EMailBlockedError(reason);
     return NewMailSender();
 }
 

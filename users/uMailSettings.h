@@ -18,6 +18,8 @@
 class TProgramParameters;
 
 ARDENO_DECLARE_EXCEPTION(EMailError, Exception);
+// Sending refused by the mail-sending right check before anything went out.
+ARDENO_DECLARE_EXCEPTION(EMailBlockedError, EMailError);
 
 struct TMailSettings {
     QString Host;
@@ -72,7 +74,15 @@ bool IsValidEmail(const QString& AText);
 bool IsValidEmailList(const QString& AText);
 QString NormalizeEmailList(const QString& AText);
 std::shared_ptr<IMailSender> NewMailSender();
+// Raises EMailBlockedError with MailSendingBlockReason when it is not empty.
 std::shared_ptr<IMailSender> CheckedMailSender(int ACompanyId);
+
+// The mail-sending right check of a company: a reason text refuses, empty allows. An empty slot until a
+// module installs one.
+using TMailSendingRightHook = std::function<QString(int ACompanyId)>;
+TMailSendingRightHook& MailSendingRightHook();
+// The reason of the installed check; empty without one. A check that fails refuses with its message.
+QString MailSendingBlockReason(int ACompanyId);
 
 // The company's parameter name of a key: "poczta.<id>.<key>".
 QString MailParameterName(int ACompanyId, const QString& AKey);

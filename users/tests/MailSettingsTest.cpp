@@ -315,3 +315,28 @@ TEST_F(MailSettingsTest, UnsafeOrIncompleteMessagesAreRefusedBeforeSending)
     EXPECT_EQ(TCdoMailSender::BuildMessage(ssl, m).Server.Security, TSmtpSecurity::Implicit);
     EXPECT_TRUE(server.Messages().isEmpty());
 }
+
+TEST(MailSendingRight, TheHookDecidesAndItsFailureRefuses)
+{
+    struct TRestore {
+        TMailSendingRightHook Saved = MailSendingRightHook();
+        ~TRestore() { MailSendingRightHook() = Saved; }
+    } restore;
+    MailSendingRightHook() = nullptr;
+    EXPECT_TRUE(MailSendingBlockReason(5).isEmpty());
+    EXPECT_NE(CheckedMailSender(5), nullptr);
+
+    MailSendingRightHook() = [](int ACompanyId) { return ACompanyId == 5 ? QStringLiteral("Abonament wygasł.") : QString(); };
+    EXPECT_EQ(MailSendingBlockReason(5), QStringLiteral("Abonament wygasł."));
+    EXPECT_TRUE(MailSendingBlockReason(6).isEmpty());
+    try {
+        CheckedMailSender(5);
+        ADD_FAILURE() << "a blocked company got a sender";
+    } catch (const EMailBlockedError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Abonament wygasł."));
+    }
+
+    MailSendingRightHook() = [](int) -> QString { throw EMailError(QStringLiteral("brak bazy")); };
+    EXPECT_EQ(MailSendingBlockReason(1), QStringLiteral("Nie sprawdzono prawa wysyłki e-maili: brak bazy"));
+    EXPECT_THROW(CheckedMailSender(1), EMailBlockedError);
+}

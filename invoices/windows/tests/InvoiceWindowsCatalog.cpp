@@ -2,7 +2,10 @@
 
 #include "InvoiceWindowsFixture.h"
 #include "invoices/windows/uInvoicesForm.h"
+#include "db/uProgramParameters.h"
+#include "invoices/windows/ufrmInvoiceEmail.h"
 #include "invoices/windows/ufrmInvoiceFooter.h"
+#include "invoices/windows/ufrmMailSettings.h"
 #include "invoices/windows/ufrmInvoicePayments.h"
 #include "invoices/windows/ufrmProformaNumbering.h"
 #include "invoices/windows/ufrmProformas.h"
@@ -75,4 +78,24 @@ ARDENO_APP_WINDOW(InvoiceFooterReadOnlyForm, [] {
     auto base = std::make_shared<TInvoiceWindowsBase>();
     auto form = std::make_unique<TfrmInvoiceFooter>(nullptr, &base->Invoices, base->Company(), false);
     return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(InvoiceEmailForm, [] {
+    TMailMessage m;
+    m.ToAddress = QStringLiteral("a@x.pl; b@y.pl");
+    m.Subject = QStringLiteral("Faktura VAT FV/12/2025 - Biuro „Żuraw” sp. z o.o.");
+    m.Body = QStringLiteral("Dzień dobry,\r\n\r\nw załączniku przesyłamy dokument.");
+    return AppWindowSample(std::make_unique<TfrmInvoiceEmail>(nullptr, m, QStringLiteral("Faktura_FV-12-2025.pdf"),
+                                                              QStringLiteral("Wysłano wcześniej: 15.12.2025 10:00 - a@x.pl")));
+});
+ARDENO_APP_WINDOW(MailSettingsForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    auto params = std::make_shared<TProgramParameters>(&base->Db.Connection());
+    auto form = std::make_unique<TfrmMailSettings>(nullptr, params.get(), base->Company(), true);
+    return AppWindowSample(std::move(form), std::make_shared<std::pair<std::shared_ptr<TInvoiceWindowsBase>, std::shared_ptr<TProgramParameters>>>(base, params));
+});
+ARDENO_APP_WINDOW(MailSettingsProgramAccountReadOnlyForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    auto params = std::make_shared<TProgramParameters>(&base->Db.Connection());
+    auto form = std::make_unique<TfrmMailSettings>(nullptr, params.get(), TfrmMailSettings::ProgramAccount(), false);
+    return AppWindowSample(std::move(form), std::make_shared<std::pair<std::shared_ptr<TInvoiceWindowsBase>, std::shared_ptr<TProgramParameters>>>(base, params));
 });
