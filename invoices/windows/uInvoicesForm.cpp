@@ -15,6 +15,7 @@
 #include "ledger/windows/uPendingDraftsForm.h"
 #include "platform/rtl/Format.h"
 #include "ui/drafts/uDocumentDrafts.h"
+#include "ui/drafts/uDraftRestoreDialog.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFormPool.h"
 #include "ui/uAppGridKeys.h"
@@ -127,18 +128,7 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FConfirm = [](const QString& AMessage, const QString& ATitle, const QString& AYesCaption, bool ADefaultYes) {
         return ::Confirm(AMessage, ATitle, ADefaultYes, AYesCaption);
     };
-    FRestoreChoice = [](const TDocumentDraftInfo& AInfo) {
-        TAppDialogOptions o = AppDialogOptions(
-            TAppDialogKind::dkConfirmation,
-            Format(QStringLiteral("Faktura ma niezakończoną edycję z %s (stanowisko %s). Przywrócić wprowadzone wtedy zmiany?"),
-                   DateTimeToText(AInfo.Modified), AInfo.Station),
-            QStringLiteral("Niezakończona edycja"));
-        o.Buttons = {TAppDialogButton::dbYes, TAppDialogButton::dbNo, TAppDialogButton::dbCancel};
-        o.DefaultButton = TAppDialogButton::dbYes;
-        o.Captions[static_cast<size_t>(TAppDialogButton::dbYes)] = QStringLiteral("Przywróć zmiany");
-        o.Captions[static_cast<size_t>(TAppDialogButton::dbNo)] = QStringLiteral("Zacznij od nowa");
-        return ShowAppDialog(o);
-    };
+    FRestoreChoice = [](const TDocumentDraftInfo& AInfo) { return AskRestoreDraft(QStringLiteral("Faktura"), AInfo); };
     FPendingDrafts = [](TDbConnection* AConnection, const TDocumentDraftOwner& AOwner,
                         const std::function<bool(const TDocumentDraftInfo&)>& AOnOpen,
                         const std::function<void(const TDocumentDraftInfo&)>& AOnDiscard,

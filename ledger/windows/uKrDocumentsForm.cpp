@@ -7,6 +7,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/drafts/uDraftRestoreDialog.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
@@ -46,18 +47,7 @@ TfrmKrDocuments::TfrmKrDocuments(QWidget* AOwner, TKrJournalRepository* AReposit
         return TfrmKrDocument::ExecuteDraft(FDefinition.get(), FDrafts.get(), AInfo, FCompany, FAccess, ARestored, ASavedId);
     };
     FViewer = [this](const TKrDocument& ADocument) { TfrmKrDocument::ExecuteView(FRepository, FCompany, ADocument, FAccess); };
-    FRestoreChoice = [](const TDocumentDraftInfo& AInfo) {
-        TAppDialogOptions o = AppDialogOptions(
-            TAppDialogKind::dkConfirmation,
-            Format(QStringLiteral("Dokument ma niezakończoną edycję z %s (stanowisko %s). Przywrócić wprowadzone wtedy zmiany?"),
-                   DateTimeToText(AInfo.Modified), AInfo.Station),
-            QStringLiteral("Niezakończona edycja"));
-        o.Buttons = {TAppDialogButton::dbYes, TAppDialogButton::dbNo, TAppDialogButton::dbCancel};
-        o.DefaultButton = TAppDialogButton::dbYes;
-        o.Captions[static_cast<size_t>(TAppDialogButton::dbYes)] = QStringLiteral("Przywróć zmiany");
-        o.Captions[static_cast<size_t>(TAppDialogButton::dbNo)] = QStringLiteral("Zacznij od nowa");
-        return ShowAppDialog(o);
-    };
+    FRestoreChoice = [](const TDocumentDraftInfo& AInfo) { return AskRestoreDraft(QStringLiteral("Dokument"), AInfo); };
     FConfirm = [](const QString& AMessage) { return ::Confirm(AMessage, QStringLiteral("Dokumenty księgowe"), false); };
     FReversalChoice = [](const QString& AMessage) {
         TAppDialogOptions o = AppDialogOptions(TAppDialogKind::dkConfirmation, AMessage, QStringLiteral("Storno dokumentu"));
