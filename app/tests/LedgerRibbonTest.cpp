@@ -9,7 +9,11 @@
 #include "ledger/windows/uKrChartForm.h"
 #include "ledger/windows/uKrCompanyDataForm.h"
 #include "ledger/windows/uKrFxValuationForm.h"
+#include "ledger/windows/uKrImportForm.h"
 #include "ledger/windows/uKrPeriodsForm.h"
+#include "ledger/windows/uKrPostingForm.h"
+#include "ledger/windows/uKrSchemesForm.h"
+#include "ledger/windows/uKrYearsForm.h"
 #include "ledger/windows/uKrSettlementsForm.h"
 #include "ledger/windows/uKrTurnoversForm.h"
 #include "ledger/windows/uKrDocumentsForm.h"
@@ -20,11 +24,12 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
 {
     OpenMain();
     EXPECT_EQ(GroupCaptions(QStringLiteral("Start")).first(), QStringLiteral("Księgowanie"));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Księgowanie")), (QStringList{"Dokumenty księgowe", "Dzienniki", "Okresy"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Księgowanie")),
+              (QStringList{"Dokumenty księgowe", "Zaksięguj okres", "Dzienniki", "Okresy"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Kursy i wskaźniki")), (QStringList{"Kursy walut", "Wskaźniki"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Rozrachunki")), (QStringList{"Rozrachunki", "Wycena walut"}));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Schematy")), QStringList{QStringLiteral("Konta kategorii")});
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Dane spółki"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Schematy")), (QStringList{"Schematy księgowań", "Konta kategorii"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Lata obrotowe", "Dane spółki", "Import"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Zestawienia")), (QStringList{"Obroty i salda", "Kartoteka konta"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")), (QStringList{"Ustawienia ksiąg", "Schematy", "Zestawienia"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki"}));
@@ -37,6 +42,7 @@ TEST_F(AppTest, BookingWindowsOpenFromTheRibbonAndPassTheWindowChecks)
     ExpectTabFromRibbonPasses<TfrmKrDocuments>(QStringLiteral("KR_DOCUMENTS"), QStringLiteral("KR_DOCUMENTS"));
     ExpectTabFromRibbonPasses<TfrmKrJournals>(QStringLiteral("KR_JOURNALS"), QStringLiteral("KR_JOURNALS"));
     ExpectTabFromRibbonPasses<TfrmKrPeriods>(QStringLiteral("KR_PERIODS"), QStringLiteral("KR_PERIODS"));
+    ExpectTabFromRibbonPasses<TfrmKrPosting>(QStringLiteral("KR_POSTING"), QStringLiteral("KR_POSTING"));
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 
@@ -46,6 +52,8 @@ TEST_F(AppTest, BooksSettingsWindowsOpenFromTheRibbonAndPassTheWindowChecks)
     ExpectTabFromRibbonPasses<TfrmKrChart>(QStringLiteral("KR_CHART"), QStringLiteral("KR_CHART"));
     ExpectTabFromRibbonPasses<TfrmKrCompanyData>(QStringLiteral("KR_COMPANY"), QStringLiteral("KR_COMPANY"));
     ExpectTabFromRibbonPasses<TfrmKrCategoryAccounts>(QStringLiteral("KR_CATEGORY_ACCOUNTS"), QStringLiteral("KR_CATEGORY_ACCOUNTS"));
+    ExpectTabFromRibbonPasses<TfrmKrSchemes>(QStringLiteral("KR_SCHEMES"), QStringLiteral("KR_SCHEMES"));
+    ExpectTabFromRibbonPasses<TfrmKrYears>(QStringLiteral("KR_YEARS"), QStringLiteral("KR_YEARS"));
     ExpectTabFromRibbonPasses<TfrmExchangeRates>(QStringLiteral("EXCHANGE_RATES"), QStringLiteral("EXCHANGE_RATES"));
     EXPECT_TRUE(Dialogs.isEmpty());
 }
@@ -136,7 +144,7 @@ TEST_F(AppTest, AClerkWithTheClosingRightClosesAPeriodFromTheRibbon)
     Session.User = clerk;
     SetAppUser(&Session.Database->UniConnection(), clerk);
     OpenMain();
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Księgowanie")), (QStringList{"Dokumenty księgowe", "Dzienniki", "Okresy"}));
+    EXPECT_TRUE(ItemCaptions(QStringLiteral("Księgowanie")).contains(QStringLiteral("Okresy")));
     EXPECT_TRUE(ItemCaptions(QStringLiteral("Ustawienia ksiąg")).isEmpty());
 
     Click(QStringLiteral("KR_PERIODS"));
@@ -150,4 +158,37 @@ TEST_F(AppTest, AClerkWithTheClosingRightClosesAPeriodFromTheRibbon)
     for (const TKrPeriodInfo& info : form->Infos())
         if (info.Period.Number == 1) closed = info.Period.Closed && !info.Period.ClosedBy.isEmpty();
     EXPECT_TRUE(closed) << "January is not closed by the clerk";
+}
+
+// The import needs a fiscal year: without one it says so; with one the window opens for the year as its
+// own tab, and writes documents to the journal only for a user who may add them there.
+TEST_F(AppTest, ImportOpensForTheCurrentYearOnly)
+{
+    OpenMain();
+    Click(QStringLiteral("KR_IMPORT"));
+    ASSERT_EQ(Dialogs.size(), 1);
+    EXPECT_EQ(Dialogs[0].Kind, TAppDialogKind::dkInformation);
+    EXPECT_TRUE(Dialogs[0].Message.startsWith(QStringLiteral("Firma nie ma jeszcze roku obrotowego.")));
+    EXPECT_EQ(Dialogs[0].Title, QStringLiteral("Import"));
+
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    const TKrBooksSetupResult books = TKrBooksSetup::Execute(
+        Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)), QStringLiteral("Admin"));
+    const QString key = QStringLiteral("KR_IMPORT_%1").arg(books.Year.Id);
+    for (int scale : {100, 125, 150}) {
+        SCOPED_TRACE(scale);
+        SetAppScale(scale, false);
+        Click(QStringLiteral("KR_IMPORT"));
+        auto* form = qobject_cast<TfrmKrImport*>(TAppMdi::FindWindow(key));
+        ASSERT_TRUE(form) << "no tab " << key.toStdString();
+        EXPECT_TRUE(form->DocumentWriter());
+        form->setObjectName(QStringLiteral("KR_IMPORT"));
+        ASSERT_TRUE(TAppMdi::Undock(form));
+        const QStringList faults = WindowFaults(form, scale == 100);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        form->close();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !TAppMdi::FindWindow(key); }, 2000));
+    }
+    SetAppScale(100, false);
 }

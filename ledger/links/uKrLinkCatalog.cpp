@@ -11,16 +11,21 @@
 #include "ledger/core/uKrFxValuationRepository.h"
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/posting/uKrClosingSettlements.h"
+#include "ledger/posting/uKrPostingStoreJournal.h"
 #include "ledger/windows/uKrAccountLedgerForm.h"
 #include "ledger/windows/uKrCategoryAccountsForm.h"
 #include "ledger/windows/uKrChartForm.h"
 #include "ledger/windows/uKrCompanyDataForm.h"
 #include "ledger/windows/uKrDocumentsForm.h"
 #include "ledger/windows/uKrFxValuationForm.h"
+#include "ledger/windows/uKrImportForm.h"
 #include "ledger/windows/uKrJournalsForm.h"
 #include "ledger/windows/uKrPeriodsForm.h"
+#include "ledger/windows/uKrPostingForm.h"
+#include "ledger/windows/uKrSchemesForm.h"
 #include "ledger/windows/uKrSettlementsForm.h"
 #include "ledger/windows/uKrTurnoversForm.h"
+#include "ledger/windows/uKrYearsForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
 #include "shell/uVerbilMainForm.h"
 #include "ui/menu/uMenuPermissions.h"
@@ -85,6 +90,36 @@ QWidget* KrFxValuationWindow(TKrBooksContext& AContext)
     return form.release();
 }
 
+// The import into the current year; imported documents are written to the journal only for a user who
+// may add documents there.
+QWidget* KrImportWindow(TKrBooksContext& AContext)
+{
+    TKrYear year;
+    AContext.CurrentYear(year);
+    std::shared_ptr<TKrJournalRepository> journals;
+    TKrDocumentWriter writer;
+    if (AContext.HasPermission(KrFunctionJournal, upAdd)) {
+        journals = std::make_shared<TKrJournalRepository>(&AContext.Books());
+        writer = KrJournalDocumentWriter(journals.get());
+    }
+    auto form = std::make_unique<TfrmKrImport>(nullptr, &AContext.Books(), year.Id, AContext.BooksAccess().CanEditAccounts(),
+                                               AContext.User().DisplayName(), writer);
+    if (journals) TAppMdi::BindObject(form.get(), journals);
+    return form.release();
+}
+
+// The period posting: the company's document sources, posted into the journal's buffer.
+QWidget* KrPostingWindow(TKrBooksContext& AContext)
+{
+    auto journals = std::make_shared<TKrJournalRepository>(&AContext.Books());
+    auto store = std::make_shared<TKrJournalPostingStore>(journals.get(), krkRed);
+    auto form = std::make_unique<TfrmKrPosting>(nullptr, &AContext.Books(), &AContext.Schemes(), AContext.Company(),
+                                                KrSchemeAccessForUser(AContext.User()), AContext.DocumentSources(), store,
+                                                AContext.Dictionary(), 0, 0);
+    TAppMdi::BindObject(form.get(), journals);
+    return form.release();
+}
+
 TKrWindowEntry KrEntry(const char* AKey, const char* ACaption, const char* AHint, TAppIcon AIcon, TKrRibbonGroup AGroup,
                        const QString& AFunction, TKrWindowCreateFunc ACreate)
 {
@@ -128,14 +163,27 @@ TKrWindowEntries TKrWindowCatalog::Entries()
                        TAppIcon::aiContractor, krgSettings, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
                            return new TfrmKrCompanyData(nullptr, &AContext.Books(), AContext.Company(), AContext.BooksAccess());
                        });
+    entries << KrEntry("KR_YEARS", "Lata obrotowe",
+                       "Lata obrotowe firmy (także nietypowe), okresy, typ jednostki i wariant rachunku zysków i strat, plan kont z wzorca",
+                       TAppIcon::aiFolder, krgSettings, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
+                           return new TfrmKrYears(nullptr, &AContext.Books(), AContext.Company(), AContext.BooksAccess());
+                       });
     entries << KrEntry("KR_CHART", "Plan kont",
                        "Plan kont roku: konta syntetyczne i analityczne, analityka słownikowa, znaczniki JPK_KR_PD, kategorie podatkowe",
                        TAppIcon::aiProject, krgSettings, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
                            return new TfrmKrChart(nullptr, &AContext.Books(), AContext.Company(), AContext.BooksAccess(), 0);
                        });
+    TKrWindowEntry import = KrEntry("KR_IMPORT", "Import",
+                                    "Import planu kont i bilansu otwarcia do bieżącego roku obrotowego (CSV, JPK_KR, JPK_KR_PD)",
+                                    TAppIcon::aiDownload, krgSettings, KrFunctionAccounts, KrImportWindow);
+    import.RequiresYear = true;
+    entries << import;
     entries << KrEntry("KR_DOCUMENTS", "Dokumenty księgowe",
                        "Dokumenty księgowe roku: dekret, bufor i zatwierdzanie, storno, wersje robocze, wydruk dziennika",
                        TAppIcon::aiEdit, krgBooking, KrFunctionJournal, KrJournalWindow<TfrmKrDocuments>(qint32(0)));
+    entries << KrEntry("KR_POSTING", "Zaksięguj okres",
+                       "Dekretacja dokumentów źródłowych okresu według schematów księgowań: podgląd dekretu, zapis w buforze",
+                       TAppIcon::aiOkAll, krgBooking, KrFunctionJournal, KrPostingWindow);
     entries << KrEntry("KR_JOURNALS", "Dzienniki", "Dzienniki częściowe i wzory numeracji dokumentów", TAppIcon::aiBoard,
                        krgBooking, KrFunctionJournal, KrJournalWindow<TfrmKrJournals>());
     entries << KrEntry("KR_PERIODS", "Okresy", "Okresy roku obrotowego: zamykanie i otwieranie miesięcy, liczba dokumentów w buforze",
@@ -163,6 +211,11 @@ TKrWindowEntries TKrWindowCatalog::Entries()
                                              : QStringLiteral("Kursy walut są niedostępne - program nie ma połączenia z kursami walut.");
     };
     entries << rates;
+    entries << KrEntry("KR_SCHEMES", "Schematy księgowań", "Schematy dekretacji dokumentów źródłowych (wzorce, pozycje schematu)",
+                       TAppIcon::aiSettings, krgSchemes, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
+                           return new TfrmKrSchemes(nullptr, &AContext.Books(), &AContext.Schemes(), AContext.Company(),
+                                                    KrSchemeAccessForUser(AContext.User()));
+                       });
     entries << KrEntry("KR_CATEGORY_ACCOUNTS", "Konta kategorii",
                        "Konta kategorii kosztów i przychodów, składników płac i operacji bankowych używane przez schematy",
                        TAppIcon::aiAssembly, krgSchemes, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {

@@ -44,6 +44,7 @@ TfrmKrYears::TfrmKrYears(QWidget* AOwner, TKrRepository* ARepository, const TCom
     // Made before the grids, so Tab walks the toolbar first.
     FSearch = new TAppGridSearch(this, tools, {}, 200);
     FSummary = AddSummaryLabel(tools);
+    FSummary->setWordWrap(true);
 
     TLayoutGroup* grids = AddPanel(Body(), TLayoutDirection::Horizontal);
     // Two header captions are wider than their nominal columns in our fonts: those columns are wider.
