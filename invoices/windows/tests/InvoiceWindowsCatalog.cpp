@@ -9,6 +9,8 @@
 #include "invoices/windows/ufrmInvoicePayments.h"
 #include "invoices/windows/ufrmProformaNumbering.h"
 #include "invoices/windows/ufrmProformas.h"
+#include "invoices/windows/ufrmRecurringDue.h"
+#include "invoices/windows/ufrmRecurringInvoices.h"
 #include "invoices/windows/ufrmRecurringTemplate.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
@@ -98,4 +100,21 @@ ARDENO_APP_WINDOW(MailSettingsProgramAccountReadOnlyForm, [] {
     auto params = std::make_shared<TProgramParameters>(&base->Db.Connection());
     auto form = std::make_unique<TfrmMailSettings>(nullptr, params.get(), TfrmMailSettings::ProgramAccount(), false);
     return AppWindowSample(std::move(form), std::make_shared<std::pair<std::shared_ptr<TInvoiceWindowsBase>, std::shared_ptr<TProgramParameters>>>(base, params));
+});
+ARDENO_APP_WINDOW(RecurringDueForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    TRecurringTemplate t = TfrmRecurringTemplate::FromInvoice(&base->Recurring, base->IssuedInvoice());
+    base->Recurring.Save(t, QStringLiteral("jan"));
+    auto form = std::make_unique<TfrmRecurringDue>(nullptr, &base->Invoices, base->Company(), true, QStringLiteral("jan"), EncodeDate(2026, 3, 15));
+    form->LoadDue(EncodeDate(2026, 3, 15));
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(RecurringInvoicesForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    TRecurringTemplate t = TfrmRecurringTemplate::FromInvoice(&base->Recurring, base->IssuedInvoice());
+    base->Recurring.Save(t, QStringLiteral("jan"));
+    auto form = std::make_unique<TfrmRecurringInvoices>(nullptr, &base->Invoices, base->Company(), true, QStringLiteral("jan"));
+    form->Clock() = [] { return EncodeDate(2026, 3, 15); };
+    form->LoadTemplates(0);
+    return AppWindowSample(std::move(form), base);
 });
