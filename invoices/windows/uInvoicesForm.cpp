@@ -7,6 +7,8 @@
 #include "db/uLogger.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
 #include "invoices/windows/uInvoiceFormCommon.h"
+#include "invoices/windows/uInvoiceListDialogs.h"
+#include "invoices/windows/uInvoicePrintReport.h"
 #include "invoices/windows/ufrmInvoice.h"
 #include "invoices/windows/ufrmInvoiceFooter.h"
 #include "invoices/windows/ufrmInvoicePayments.h"
@@ -45,28 +47,6 @@ const QString InvoicesTitle = QStringLiteral("Faktury sprzedaży");
 bool IsInvoiceDraftType(const QString& AType)
 {
     return AType.compare(InvoiceDraftType, Qt::CaseInsensitive) == 0;
-}
-
-QString InvoicesFileName(QString AName, const QString& AExtension)
-{
-    for (QChar& c : AName)
-        if (c.unicode() < 32 || QStringLiteral("\"*/:<>?\\|").contains(c))
-            c = u'_';
-    return AName + AExtension;
-}
-
-QString AskInvoicesSaveFile(const QString& ATitle, const QString& AFilter, const QString& ASuffix, const QString& AProposed)
-{
-    QFileDialog dialog(QApplication::activeWindow(), ATitle);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(AFilter);
-    dialog.setDefaultSuffix(ASuffix);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog.selectFile(AProposed);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
 }
 
 // UTF-8 without a byte-order mark, replacing the file whole or not at all.
@@ -125,16 +105,9 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FFooterEditor = [this] { return TfrmInvoiceFooter::Execute(FRepository, FCompany, FCanEdit); };
     FClock = [] { return Now(); };
     FDefinition->SetClock([this] { return Today(); });
-    FConfirm = [](const QString& AMessage, const QString& ATitle, const QString& AYesCaption, bool ADefaultYes) {
-        return ::Confirm(AMessage, ATitle, ADefaultYes, AYesCaption);
-    };
+    FConfirm = &ConfirmListAction;
     FRestoreChoice = [](const TDocumentDraftInfo& AInfo) { return AskRestoreDraft(QStringLiteral("Faktura"), AInfo); };
-    FPendingDrafts = [](TDbConnection* AConnection, const TDocumentDraftOwner& AOwner,
-                        const std::function<bool(const TDocumentDraftInfo&)>& AOnOpen,
-                        const std::function<void(const TDocumentDraftInfo&)>& AOnDiscard,
-                        const std::function<QString(const QString&)>& AOnTypeName) {
-        TfrmPendingDrafts::Execute(AConnection, AOwner, AOnOpen, AOnDiscard, AOnTypeName);
-    };
+    FPendingDrafts = &ShowListPendingDrafts;
 
     resize(1000, 560);
     TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Horizontal);
@@ -303,23 +276,23 @@ QString TfrmInvoices::KsefColumnText(const TInvoiceListItem& AItem, TDateTime AT
 
 QString TfrmInvoices::ProposedPdfName(const QString& ANumber)
 {
-    return InvoicesFileName(ANumber.isEmpty() ? QStringLiteral("faktura") : ANumber, QStringLiteral(".pdf"));
+    return InvoiceSafeFileName(ANumber.isEmpty() ? QStringLiteral("faktura") : ANumber) + QStringLiteral(".pdf");
 }
 
 QString TfrmInvoices::ProposedUpoName(const QString& ANumber)
 {
-    return InvoicesFileName(QStringLiteral("UPO ") + (ANumber.isEmpty() ? QStringLiteral("faktury") : ANumber), QStringLiteral(".xml"));
+    return InvoiceSafeFileName(QStringLiteral("UPO ") + (ANumber.isEmpty() ? QStringLiteral("faktury") : ANumber)) + QStringLiteral(".xml");
 }
 
 QString TfrmInvoices::AskPdfFileName(const TInvoice& AInvoice)
 {
-    return AskInvoicesSaveFile(QStringLiteral("Zapisz fakturę w PDF"), QStringLiteral("Plik PDF (*.pdf)"), QStringLiteral("pdf"),
+    return AskListSaveFile(QStringLiteral("Zapisz fakturę w PDF"), QStringLiteral("Plik PDF (*.pdf)"), QStringLiteral("pdf"),
                                ProposedPdfName(AInvoice.Number));
 }
 
 QString TfrmInvoices::AskUpoFileName(const QString& ANumber)
 {
-    return AskInvoicesSaveFile(QStringLiteral("Zapisz UPO faktury z KSeF"), QStringLiteral("Plik XML (*.xml)"), QStringLiteral("xml"),
+    return AskListSaveFile(QStringLiteral("Zapisz UPO faktury z KSeF"), QStringLiteral("Plik XML (*.xml)"), QStringLiteral("xml"),
                                ProposedUpoName(ANumber));
 }
 
@@ -558,13 +531,13 @@ bool TfrmInvoices::OpenDraft(const TDocumentDraftInfo& AInfo, bool ARestored)
     return true;
 }
 
-bool TfrmInvoices::NewInvoice(TInvoiceKind AKind)
+bool TfrmInvoices::StartDraft(const std::function<TDocumentDraftInfo()>& ABegin)
 {
     if (!FCanEdit)
         return false;
     TDocumentDraftInfo info;
     try {
-        info = FDefinition->BeginNew(*FDrafts, AKind);
+        info = ABegin();
     } catch (const EDocumentDraftError& e) {
         return Failed(e);
     } catch (const EInvoiceError& e) {
@@ -575,21 +548,14 @@ bool TfrmInvoices::NewInvoice(TInvoiceKind AKind)
     return OpenDraft(info, false);
 }
 
+bool TfrmInvoices::NewInvoice(TInvoiceKind AKind)
+{
+    return StartDraft([this, AKind] { return FDefinition->BeginNew(*FDrafts, AKind); });
+}
+
 bool TfrmInvoices::NewExternalInvoice(TInvoiceKind AKind)
 {
-    if (!FCanEdit)
-        return false;
-    TDocumentDraftInfo info;
-    try {
-        info = FDefinition->BeginNewExternal(*FDrafts, AKind);
-    } catch (const EDocumentDraftError& e) {
-        return Failed(e);
-    } catch (const EInvoiceError& e) {
-        return Failed(e);
-    } catch (const ECompanyError& e) {
-        return Failed(e);
-    }
-    return OpenDraft(info, false);
+    return StartDraft([this, AKind] { return FDefinition->BeginNewExternal(*FDrafts, AKind); });
 }
 
 bool TfrmInvoices::EditInvoice(int AIndex)
@@ -639,33 +605,17 @@ bool TfrmInvoices::OpenInvoice(const TInvoiceListItem& AItem)
 bool TfrmInvoices::CopyInvoice(int AIndex)
 {
     TInvoiceListItem item;
-    if (!FCanEdit || !TryGetItem(AIndex, item))
+    if (!TryGetItem(AIndex, item))
         return false;
-    TDocumentDraftInfo info;
-    try {
-        info = FDrafts->BeginCopy(item.Id);
-    } catch (const EDocumentDraftError& e) {
-        return Failed(e);
-    } catch (const EInvoiceError& e) {
-        return Failed(e);
-    }
-    return OpenDraft(info, false);
+    return StartDraft([this, id = item.Id] { return FDrafts->BeginCopy(id); });
 }
 
 bool TfrmInvoices::CorrectInvoice(int AIndex)
 {
     TInvoiceListItem item;
-    if (!FCanEdit || !TryGetItem(AIndex, item))
+    if (!TryGetItem(AIndex, item))
         return false;
-    TDocumentDraftInfo info;
-    try {
-        info = FDefinition->BeginCorrection(*FDrafts, item.Id);
-    } catch (const EDocumentDraftError& e) {
-        return Failed(e);
-    } catch (const EInvoiceError& e) {
-        return Failed(e);
-    }
-    return OpenDraft(info, false);
+    return StartDraft([this, id = item.Id] { return FDefinition->BeginCorrection(*FDrafts, id); });
 }
 
 bool TfrmInvoices::IssueInvoice(int AIndex)

@@ -187,6 +187,8 @@ private:
     bool MatchesDateFilter(const TInvoiceListItem& AItem) const;
     void DatesChanged();
     bool OpenInvoice(const TInvoiceListItem& AItem);
+    // With the edit right: the working copy ABegin makes, opened in the editor; its errors go to the status.
+    bool StartDraft(const std::function<TDocumentDraftInfo()>& ABegin);
     void ShowView(const TInvoice& AInvoice);
     bool HasWorkingCopy(int AId);
     bool Failed(const std::exception& E);

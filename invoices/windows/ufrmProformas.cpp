@@ -3,6 +3,7 @@
 #include "contractors/uContractor.h"
 #include "db/uAppDateText.h"
 #include "invoices/windows/uInvoicePrintReport.h"
+#include "invoices/windows/uInvoiceListDialogs.h"
 #include "invoices/windows/ufrmProformaNumbering.h"
 #include "ledger/windows/uPendingDraftsForm.h"
 #include "platform/rtl/Format.h"
@@ -54,17 +55,10 @@ TfrmProformas::TfrmProformas(QWidget* AOwner, TInvoiceRepository* ARepository, T
     // New and copied pro formas and the invoice made from one are dated by the window's today.
     FDefinition->SetClock([this] { return Today(); });
     FInvoiceDefinition->SetClock([this] { return Today(); });
-    FConfirm = [](const QString& AMessage, const QString& ATitle, const QString& AYesCaption, bool ADefaultYes) {
-        return ::Confirm(AMessage, ATitle, ADefaultYes, AYesCaption);
-    };
+    FConfirm = &ConfirmListAction;
     FRestoreChoice = [](const TDocumentDraftInfo& AInfo) { return AskRestoreDraft(QStringLiteral("Pro forma"), AInfo); };
     FNumberingDialog = &TfrmProformaNumbering::Execute;
-    FPendingDrafts = [](TDbConnection* AConnection, const TDocumentDraftOwner& AOwner,
-                        const std::function<bool(const TDocumentDraftInfo&)>& AOnOpen,
-                        const std::function<void(const TDocumentDraftInfo&)>& AOnDiscard,
-                        const std::function<QString(const QString&)>& AOnTypeName) {
-        TfrmPendingDrafts::Execute(AConnection, AOwner, AOnOpen, AOnDiscard, AOnTypeName);
-    };
+    FPendingDrafts = &ShowListPendingDrafts;
 
     resize(1000, 560);
     TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Horizontal);
@@ -181,16 +175,8 @@ QString TfrmProformas::ProposedPdfName(const QString& ANumber)
 
 QString TfrmProformas::AskPdfFile(const TInvoice& AProforma)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Zapisz pro formę w PDF"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Plik PDF (*.pdf)"));
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog.selectFile(ProposedPdfName(AProforma.Number));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return AskListSaveFile(QStringLiteral("Zapisz pro formę w PDF"), QStringLiteral("Plik PDF (*.pdf)"), QStringLiteral("pdf"),
+                           ProposedPdfName(AProforma.Number));
 }
 
 QWidget* TfrmProformas::InitialFocus()

@@ -1,0 +1,34 @@
+#include "invoices/windows/uInvoiceListDialogs.h"
+
+#include "ledger/windows/uPendingDraftsForm.h"
+#include "ui/uAppDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+bool ConfirmListAction(const QString& AMessage, const QString& ATitle, const QString& AYesCaption, bool ADefaultYes)
+{
+    return Confirm(AMessage, ATitle, ADefaultYes, AYesCaption);
+}
+
+QString AskListSaveFile(const QString& ATitle, const QString& AFilter, const QString& ASuffix, const QString& AProposed)
+{
+    QFileDialog dialog(QApplication::activeWindow(), ATitle);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(AFilter);
+    dialog.setDefaultSuffix(ASuffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.selectFile(AProposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void ShowListPendingDrafts(TDbConnection* AConnection, const TDocumentDraftOwner& AOwner,
+                           const std::function<bool(const TDocumentDraftInfo&)>& AOnOpen,
+                           const std::function<void(const TDocumentDraftInfo&)>& AOnDiscard,
+                           const std::function<QString(const QString&)>& AOnTypeName)
+{
+    TfrmPendingDrafts::Execute(AConnection, AOwner, AOnOpen, AOnDiscard, AOnTypeName);
+}
