@@ -53,7 +53,9 @@ public:
         Prepared = AIds;
         TKsefOutboxPlan plan;
         plan.EnvironmentCode = AEnvironment;
-        for (int id : AIds)
+        plan.Skipped = Skipped;
+        if (Skipped.isEmpty())
+            for (int id : AIds)
             plan.Invoices << TKsefOutboxInvoice{id, {}, {}, {}};
         return plan;
     }
@@ -65,6 +67,12 @@ public:
             r.Accepted += one.Status == TKsefSendStatus::kssAccepted ? 1 : 0;
         return r;
     }
+    QStringList Skipped;
+    TDateTime Deadline = 0;
+    QList<int> MarkedOutside;
+    TKsefOutboxPlan PrepareRefresh(const QString&) override { return {}; }
+    TDateTime PrepareOffline(int, const QString&, const QString&, TKsefOfflineReason, TDateTime) override { return Deadline; }
+    void MarkOutsideKsef(int AId, const QString&) override { MarkedOutside << AId; }
     QString Upo(int) override { return UpoXml; }
     QStringList SessionUpo(int) override { return SessionUpos; }
 };
@@ -307,4 +315,34 @@ TEST_F(InvoicesFormTest, UpoIsSavedWithTheSessionUposBesideIt)
     EXPECT_TRUE(form->StatusText().endsWith(QStringLiteral("nie ma jeszcze UPO - pobierz je przyciskiem „Stan KSeF”.")));
     EXPECT_EQ(TfrmInvoices::ProposedUpoName(QStringLiteral("FV/1/2026")), QStringLiteral("UPO FV_1_2026.xml"));
     EXPECT_EQ(TfrmInvoices::ProposedPdfName(QString()), QStringLiteral("faktura.pdf"));
+}
+
+TEST_F(InvoicesFormTest, OfflineIssueTotalFailureAndPlansWithNothingToDo)
+{
+    const int id = Base.IssuedInvoice();
+    auto form = Open();
+    EnableKsef(*form);
+    form->SetRunInBackground(false);
+    form->LoadInvoices(id);
+    const QString number = form->Items()[form->SelectedIndex()].Number;
+    EXPECT_EQ(form->KsefOfflineButton()->text().remove(u'&'), QStringLiteral("Wystaw offline"));
+    EXPECT_TRUE(form->KsefOfflineButton()->isEnabled());
+
+    Outbox.Deadline = EncodeDate(2026, 3, 21);
+    ASSERT_TRUE(form->IssueKsefOffline(form->SelectedIndex(), TKsefOfflineReason::korOffline24, 0));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Faktura %1 wystawiona w trybie offline - wydrukuj ją (dwa kody QR) i przekaż nabywcy. "
+                                                 "Wyślij ją do KSeF najpóźniej 21.03.2026 („Wyślij do KSeF”).").arg(number));
+    Outbox.Deadline = 0;
+    ASSERT_TRUE(form->IssueKsefOffline(form->SelectedIndex(), TKsefOfflineReason::korUnavailability, 0));
+    EXPECT_TRUE(form->StatusText().endsWith(QStringLiteral("Termin wysyłki - po ogłoszeniu końca: wpisz go przyciskiem „Koniec awarii KSeF”.")));
+    ASSERT_TRUE(form->IssueKsefOffline(form->SelectedIndex(), TKsefOfflineReason::korTotalFailure, 0));
+    EXPECT_EQ(Outbox.MarkedOutside, QList<int>{id});
+
+    EXPECT_FALSE(form->RefreshKsef());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Brak faktur przetwarzanych w KSeF - stany i zbiorcze UPO sesji są aktualne."));
+    Outbox.Skipped = {QStringLiteral("FV 1 - już przyjęta w KSeF."), QStringLiteral("FV 2 - przetwarzana w KSeF - sprawdź stan.")};
+    EXPECT_FALSE(form->SendToKsef({}));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Nic nie wysłano. FV 1 - już przyjęta w KSeF. FV 2 - przetwarzana w KSeF - sprawdź stan."));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_EQ(Outbox.Applied, 0);
 }
