@@ -11,10 +11,12 @@
 #include "invoices/windows/ufrmMailSettings.h"
 #include "platform/data/DbQuery.h"
 #include "platform/testing/FakeSmtpServer.h"
+#include "platform/testing/TempDir.h"
 #include "users/uUsers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -154,10 +156,26 @@ TEST_F(InvoiceEmailTest, ARefusedRecipientIsRecordedWithTheServersReply)
     TFakeSmtpServer server(options);
     ConfigureMail(server.Port());
     auto service = Service();
+    // The folder is private, and removing it unlinks a link inside without touching where it points.
+    TTempDir outside;
+    QFile keep(outside.FilePath(QStringLiteral("keep.txt")));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    QFileDevice::Permissions folderPermissions;
+    const TInvoicePdfWriteProc writer = service->PdfWriter();
+    service->PdfWriter() = [&](const TInvoice& AInvoice, const QString& AFileName) {
+        const QString folder = QFileInfo(AFileName).path();
+        folderPermissions = QFileInfo(folder).permissions();
+        QFile::link(outside.Path(), QDir(folder).filePath(QStringLiteral("link")));
+        writer(AInvoice, AFileName);
+    };
     const TInvoice inv = InvoiceForMail();
     QString status;
     bool isError = false;
     EXPECT_FALSE(service->Send(inv, status, isError));
+    EXPECT_EQ(folderPermissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther),
+              QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::exists(outside.FilePath(QStringLiteral("keep.txt"))));
     EXPECT_TRUE(isError);
     EXPECT_TRUE(status.startsWith(QStringLiteral("Nie udało się wysłać wiadomości: "))) << status.toStdString();
     const auto rows = LogRows();
