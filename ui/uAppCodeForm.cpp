@@ -32,6 +32,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <array>
+#include <functional>
+
 namespace {
 
 // The modal results of cancel and close.
@@ -533,9 +536,31 @@ QVariant GetGridValue(const TGridTableView* AView, int ARow, int AColumn)
     return AView->Value(ARow, ColumnByCreationOrder(AView, AColumn));
 }
 
+namespace {
+
+// The dates of a list repeat (the documents of one day, the months of a year), and each conversion into a
+// local date and time asks the C library about the time zone; a fill of 100,000 rows keeps the conversions
+// it made.
+QVariant CodeFormGridDate(TDateTime ADate)
+{
+    struct TSlot {
+        TDateTime Date = -1;
+        QVariant Value;
+    };
+    static std::array<TSlot, 1024> cache;
+    TSlot& slot = cache[std::hash<double>{}(ADate) % cache.size()];
+    if (slot.Date != ADate || !slot.Value.isValid()) {
+        slot.Date = ADate;
+        slot.Value = QVariant(ToQDateTime(ADate));
+    }
+    return slot.Value;
+}
+
+} // namespace
+
 void SetGridDate(TGridTableView* AView, int ARow, int AColumn, TDateTime ADate)
 {
-    SetGridValue(AView, ARow, AColumn, ADate == 0 ? QVariant() : QVariant(ToQDateTime(ADate)));
+    SetGridValue(AView, ARow, AColumn, ADate == 0 ? QVariant() : CodeFormGridDate(ADate));
 }
 
 void SetGridMonth(TGridTableView* AView, int ARow, int AColumn, int AYear, int AMonth)

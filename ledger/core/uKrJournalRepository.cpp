@@ -666,9 +666,15 @@ QString TKrJournalRepository::DocumentLabel(const TKrDocument& ADocument) const
 
 TKrDocumentRows TKrJournalRepository::GetDocuments(qint32 ACompanyId, const TKrDocumentFilter& AFilter)
 {
+    // Only the columns a row shows (a year has 100,000 documents: the hash, the creation time and the rate of
+    // each would be converted for nothing), read through fields found once rather than by name in every row.
     QString sql = QStringLiteral(
-        "SELECT d.*, j.kod AS kod_dziennika, o.numer AS numer_okresu, o.data_od AS okres_od, COALESCE(s.suma_wn, 0) AS suma_wn, "
-        "COALESCE(s.suma_ma, 0) AS suma_ma, COALESCE(s.liczba_zapisow, 0) AS liczba_zapisow FROM kr_dokument d "
+        "SELECT d.id, d.id_kr_rok, d.id_kr_okres, d.id_kr_dziennik, d.numer_w_dzienniku, d.numer, d.lp_dziennika, "
+        "d.rodzaj_dowodu, d.numer_dowodu, d.data_operacji, d.data_dowodu, d.data_ksiegowania, d.id_kontrahent, d.opis, "
+        "d.waluta, d.zrodlo, d.id_zrodla, d.stan, d.utworzyl, d.zatwierdzil, d.data_zatwierdzenia, d.id_kr_dokument_korygowany, "
+        "d.edytowany, d.wersja, j.kod AS kod_dziennika, o.numer AS numer_okresu, o.data_od AS okres_od, "
+        "COALESCE(s.suma_wn, 0) AS suma_wn, COALESCE(s.suma_ma, 0) AS suma_ma, COALESCE(s.liczba_zapisow, 0) AS liczba_zapisow "
+        "FROM kr_dokument d "
         "JOIN kr_dziennik j ON j.id = d.id_kr_dziennik JOIN kr_okres o ON o.id = d.id_kr_okres "
         "LEFT JOIN (SELECT z.id_kr_dokument, SUM(CASE WHEN z.strona = 1 THEN z.kwota ELSE 0 END) AS suma_wn, "
         "SUM(CASE WHEN z.strona = 2 THEN z.kwota ELSE 0 END) AS suma_ma, COUNT(*) AS liczba_zapisow FROM kr_zapis z "
@@ -696,40 +702,54 @@ TKrDocumentRows TKrJournalRepository::GetDocuments(qint32 ACompanyId, const TKrD
     SetParamDate(*q, QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
     SetParamDate(*q, QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
     TKrDocumentRows rows;
-    for (q->Open(); !q->Eof(); q->Next()) {
-        const TKrDocument d = ReadDocumentHeader(*q);
-        TKrDocumentRow r;
-        r.Id = d.Id;
-        r.YearId = d.YearId;
-        r.PeriodId = d.PeriodId;
-        r.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer_okresu"));
-        r.PeriodDateFrom = KrJDay(*q, QStringLiteral("okres_od"));
-        r.JournalId = d.JournalId;
-        r.JournalCode = d.JournalCode;
-        r.NumberInJournal = d.NumberInJournal;
-        r.Number = d.Number;
-        r.JournalLp = d.JournalLp;
-        r.DocumentKind = d.DocumentKind;
-        r.DocumentNumber = d.DocumentNumber;
-        r.OperationDate = d.OperationDate;
-        r.DocumentDate = d.DocumentDate;
-        r.PostingDate = d.PostingDate;
-        r.ContractorId = d.ContractorId;
-        r.Description = d.Description;
-        r.CurrencyCode = d.CurrencyCode;
-        r.Source = d.Source;
-        r.SourceId = d.SourceId;
-        r.State = d.State;
-        r.CreatedBy = d.CreatedBy;
-        r.ApprovedBy = d.ApprovedBy;
-        r.ApprovedAt = d.ApprovedAt;
-        r.CorrectedDocumentId = d.CorrectedDocumentId;
-        r.Edited = d.Edited;
+    q->Open();
+    // The fields keep their places while the rows go by.
+    const auto field = [&q](const char* AName) -> const TDbField& { return q->FieldByName(QString::fromLatin1(AName)); };
+    const TDbField &id = field("id"), &year = field("id_kr_rok"), &period = field("id_kr_okres"), &journal = field("id_kr_dziennik"),
+                   &inJournal = field("numer_w_dzienniku"), &number = field("numer"), &lp = field("lp_dziennika"),
+                   &kind = field("rodzaj_dowodu"), &proof = field("numer_dowodu"), &operation = field("data_operacji"),
+                   &documentDate = field("data_dowodu"), &posting = field("data_ksiegowania"), &contractor = field("id_kontrahent"),
+                   &description = field("opis"), &currency = field("waluta"), &source = field("zrodlo"), &sourceId = field("id_zrodla"),
+                   &state = field("stan"), &createdBy = field("utworzyl"), &approvedBy = field("zatwierdzil"),
+                   &approvedAt = field("data_zatwierdzenia"), &corrected = field("id_kr_dokument_korygowany"),
+                   &edited = field("edytowany"), &version = field("wersja"), &journalCode = field("kod_dziennika"),
+                   &periodNumber = field("numer_okresu"), &periodFrom = field("okres_od"), &entries = field("liczba_zapisow");
+    const auto asInt = [](const TDbField& F) { return F.IsNull() ? 0 : F.AsInteger(); };
+    const auto asText = [](const TDbField& F) { return F.IsNull() ? QString() : F.AsString(); };
+    const auto asTime = [](const TDbField& F) { return F.IsNull() ? TDateTime(0) : F.AsDateTime(); };
+    const auto asDay = [&asTime](const TDbField& F) { return DateOf(asTime(F)); };
+    for (; !q->Eof(); q->Next()) {
+        TKrDocumentRow& r = rows.emplace_back();
+        r.Id = asInt(id);
+        r.YearId = asInt(year);
+        r.PeriodId = asInt(period);
+        r.PeriodNumber = asInt(periodNumber);
+        r.PeriodDateFrom = asDay(periodFrom);
+        r.JournalId = asInt(journal);
+        r.JournalCode = asText(journalCode);
+        r.NumberInJournal = asInt(inJournal);
+        r.Number = asText(number);
+        r.JournalLp = asInt(lp);
+        r.DocumentKind = asText(kind);
+        r.DocumentNumber = asText(proof);
+        r.OperationDate = asDay(operation);
+        r.DocumentDate = asDay(documentDate);
+        r.PostingDate = asDay(posting);
+        r.ContractorId = asInt(contractor);
+        r.Description = asText(description);
+        r.CurrencyCode = asText(currency);
+        r.Source = KrSourceKindFromDb(asInt(source));
+        r.SourceId = asInt(sourceId);
+        r.State = KrDocumentStateFromDb(asInt(state));
+        r.CreatedBy = asText(createdBy);
+        r.ApprovedBy = asText(approvedBy);
+        r.ApprovedAt = asTime(approvedAt);
+        r.CorrectedDocumentId = asInt(corrected);
+        r.Edited = asInt(edited) == 1;
         r.TotalDebit = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma_wn")));
         r.TotalCredit = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma_ma")));
-        r.EntryCount = KrFieldAsInteger(*q, QStringLiteral("liczba_zapisow"));
-        r.Version = d.Version;
-        rows.append(r);
+        r.EntryCount = asInt(entries);
+        r.Version = asInt(version);
     }
     return rows;
 }

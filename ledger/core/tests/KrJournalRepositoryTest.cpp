@@ -270,6 +270,23 @@ TEST_F(KrJournalRepositoryTest, NumbersVersionsAndPermanence)
     EXPECT_EQ(rows.at(0).TotalDebit, Currency::FromInt(100));
     EXPECT_EQ(rows.at(0).EntryCount, 2);
     EXPECT_EQ(rows.at(2).PeriodNumber, 5);
+    // Each row says what its document says.
+    for (const TKrDocumentRow& r : rows) {
+        const TKrDocument d = Journal.GetDocument(r.Id);
+        const auto shown = std::tuple(r.YearId, r.PeriodId, r.JournalId, r.JournalCode, r.NumberInJournal, r.Number, r.JournalLp,
+                                      r.DocumentKind, r.DocumentNumber, r.OperationDate, r.DocumentDate, r.PostingDate,
+                                      r.ContractorId, r.Description, r.CurrencyCode, r.Source, r.SourceId, r.State, r.CreatedBy,
+                                      r.ApprovedBy, r.ApprovedAt, r.CorrectedDocumentId, r.Edited, r.Version);
+        const auto stored = std::tuple(d.YearId, d.PeriodId, d.JournalId, d.JournalCode, d.NumberInJournal, d.Number, d.JournalLp,
+                                       d.DocumentKind, d.DocumentNumber, d.OperationDate, d.DocumentDate, d.PostingDate,
+                                       d.ContractorId, d.Description, d.CurrencyCode, d.Source, d.SourceId, d.State, d.CreatedBy,
+                                       d.ApprovedBy, d.ApprovedAt, d.CorrectedDocumentId, d.Edited, d.Version);
+        EXPECT_TRUE(shown == stored) << r.Number.toStdString();
+        EXPECT_EQ(r.TotalDebit, KrEntriesSideTotal(d.Entries, ksDebit));
+        EXPECT_EQ(r.TotalCredit, KrEntriesSideTotal(d.Entries, ksCredit));
+        EXPECT_EQ(r.EntryCount, d.Entries.size());
+    }
+    EXPECT_NE(rows.at(0).ApprovedAt, 0);
     filter.State = ksfBuffer;
     filter.DateFrom = EncodeDate(2025, 3, 9);
     filter.DateTo = EncodeDate(2025, 3, 9);
