@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTableView>
@@ -132,6 +133,22 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FPrintButton = AddButton(tools, QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintInvoice(SelectedIndex()); });
     FPdfButton = hinted(AddButton(tools, QStringLiteral("PDF"), TAppIcon::aiSave, [this] { SaveInvoicePdf(SelectedIndex(), QString()); }),
                         QStringLiteral("Wizualizacja faktury w PDF (z kodem QR KSeF) - np. dla nabywcy bez dostępu do KSeF"));
+    FEInvoiceButton = AddButton(tools, QStringLiteral("E-faktura UE"), TAppIcon::aiSave, [this] { SaveEInvoice(SelectedIndex(), TEInvoiceFormat::efNone); });
+    FEInvoiceMenu = new QMenu(this);
+    for (const TEInvoiceFormat format : {TEInvoiceFormat::efZugferd, TEInvoiceFormat::efXRechnung, TEInvoiceFormat::efPeppol}) {
+        const int ordinal = static_cast<int>(format);
+        QAction* item = FEInvoiceMenu->addAction(EInvoiceFormatName(format)
+                                                 + (format == TEInvoiceFormat::efZugferd ? QStringLiteral("...") : QStringLiteral(" (XML)...")));
+        item->setObjectName(QStringLiteral("miEInvoice%1").arg(ordinal));
+        item->setData(ordinal);
+        connect(item, &QAction::triggered, this, [this, format] { SaveEInvoice(SelectedIndex(), format); });
+    }
+    FEInvoiceMenu->addSeparator();
+    QAction* settings = FEInvoiceMenu->addAction(QStringLiteral("Ustawienia e-faktur..."));
+    settings->setObjectName(QStringLiteral("miEInvoiceSettings"));
+    settings->setData(0);
+    connect(settings, &QAction::triggered, this, [this] { EInvoiceSettingsClick(); });
+    FEInvoiceButton->setMenu(FEInvoiceMenu);
     FEmailButton = hinted(AddButton(tools, QStringLiteral("Wyślij e-mailem"), TAppIcon::aiMail, [this] { SendInvoiceEmail(SelectedIndex()); }),
                           QStringLiteral("Faktura w PDF e-mailem z poczty firmy - dla konsumentów, nabywców zagranicznych i faktur spoza "
                                          "KSeF (nabywca z NIP-em odbiera fakturę w KSeF)"));
@@ -482,6 +499,11 @@ void TfrmInvoices::UpdateActions()
     FPdfButton->setEnabled(sel);
     const bool email = FEmail != nullptr;
     SetControlVisible(FEmailButton, email);
+    SetControlVisible(FEInvoiceButton, FEInvoice != nullptr);
+    FEInvoiceButton->setEnabled(FEInvoice && !FBusy);
+    for (QAction* item : FEInvoiceMenu->actions())
+        if (item->data().toInt() > 0)
+            item->setEnabled(issued);
     SetControlVisible(FMailSettingsButton, email);
     FEmailButton->setEnabled(issued && !it.External && !FBusy);
     FMailSettingsButton->setEnabled(email);
@@ -1117,6 +1139,50 @@ bool TfrmInvoices::SendInvoiceEmail(int AIndex)
         return sent;
     } catch (const std::exception& e) {
         return Failed(e);
+    }
+}
+
+void TfrmInvoices::EnableEInvoice(std::shared_ptr<IInvoiceEInvoice> AEInvoice)
+{
+    FEInvoice = std::move(AEInvoice);
+    UpdateActions();
+}
+
+bool TfrmInvoices::SaveEInvoice(int AIndex, TEInvoiceFormat AFormat)
+{
+    TInvoiceListItem item;
+    if (!FEInvoice || FBusy || !TryGetItem(AIndex, item))
+        return false;
+    if (item.State != TInvoiceState::isIssued) {
+        SetStatus(QStringLiteral("E-fakturę zapisuje się z faktury wystawionej."), true);
+        return false;
+    }
+    try {
+        const TInvoice inv = FRepository->Load(item.Id);
+        TEInvoiceFormat format = AFormat;
+        if (format == TEInvoiceFormat::efNone)
+            format = FEInvoice->FormatFor(inv);
+        if (format == TEInvoiceFormat::efNone)
+            format = TEInvoiceFormat::efZugferd;
+        QString status;
+        bool isError = false;
+        const bool saved = FEInvoice->Save(inv, format, status, isError);
+        if (!status.isEmpty())
+            SetStatus(status, isError);
+        return saved;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+}
+
+void TfrmInvoices::EInvoiceSettingsClick()
+{
+    if (!FEInvoice)
+        return;
+    try {
+        FEInvoice->EditSettings();
+    } catch (const std::exception& e) {
+        Failed(e);
     }
 }
 

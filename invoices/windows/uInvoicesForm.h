@@ -7,6 +7,7 @@
 #include "db/uCompany.h"
 #include "invoices/storage/uInvoiceDraftDefinition.h"
 #include "invoices/storage/uInvoiceRepository.h"
+#include "invoices/windows/uInvoiceEInvoice.h"
 #include "invoices/windows/uInvoiceWindowServices.h"
 #include "ksef/uInvoiceKsefOutbox.h"
 #include "ui/uAppCodeForm.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
 class QPushButton;
 class TAppDateRangeFilter;
 class TAppFormPool;
@@ -115,6 +117,10 @@ public:
     bool ShowPayments(int AIndex);
     bool CreateRecurringTemplate(int AIndex);
     bool EditFooter();
+    // E-invoices for EU buyers: the button shows only with a service. efNone: the buyer's format.
+    void EnableEInvoice(std::shared_ptr<IInvoiceEInvoice> AEInvoice);
+    bool SaveEInvoice(int AIndex, TEInvoiceFormat AFormat);
+    void EInvoiceSettingsClick();
 
     // The button actions with their confirmations and dialogs.
     void IssueClick();
@@ -149,6 +155,8 @@ public:
     QPushButton* MailSettingsButton() const { return FMailSettingsButton; }
     QPushButton* FooterButton() const { return FFooterButton; }
     QPushButton* PaymentsButton() const { return FPaymentsButton; }
+    QPushButton* EInvoiceButton() const { return FEInvoiceButton; }
+    QMenu* EInvoiceMenu() const { return FEInvoiceMenu; }
     QPushButton* KsefSendButton() const { return FKsefSendButton; }
     QPushButton* KsefRefreshButton() const { return FKsefRefreshButton; }
     QPushButton* KsefOfflineButton() const { return FKsefOfflineButton; }
@@ -231,6 +239,8 @@ private:
     QPushButton* FMailSettingsButton = nullptr;
     QPushButton* FFooterButton = nullptr;
     QPushButton* FPaymentsButton = nullptr;
+    QPushButton* FEInvoiceButton = nullptr;
+    QMenu* FEInvoiceMenu = nullptr;
     QPushButton* FKsefSendButton = nullptr;
     QPushButton* FKsefRefreshButton = nullptr;
     QPushButton* FKsefOfflineButton = nullptr;
@@ -245,6 +255,7 @@ private:
     bool FBusy = false;
     std::shared_ptr<TInvoicesFormGuard> FGuard;
     std::shared_ptr<IInvoiceEmail> FEmail;
+    std::shared_ptr<IInvoiceEInvoice> FEInvoice;
 
     TInvoiceDraftEditorFunc FDraftEditor;
     TInvoiceViewerProc FViewer;

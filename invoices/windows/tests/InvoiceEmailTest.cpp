@@ -7,6 +7,9 @@
 #include "db/uProgramParameters.h"
 #include "db/uSessionUser.h"
 #include "invoices/windows/uInvoiceEmailService.h"
+#include "invoices/windows/uInvoicePrintReport.h"
+#include "invoices/windows/uInvoicesForm.h"
+#include "ui/uAppListFilters.h"
 #include "invoices/windows/ufrmInvoiceEmail.h"
 #include "invoices/windows/ufrmMailSettings.h"
 #include "platform/data/DbQuery.h"
@@ -22,6 +25,7 @@
 #include <QPlainTextEdit>
 #include "platform/widgets/NumberEdit.h"
 #include <gtest/gtest.h>
+#include <poppler-qt6.h>
 
 namespace {
 
@@ -328,4 +332,34 @@ TEST_F(InvoiceEmailTest, MailSettingsNeverHandTheStoredPasswordToAnotherServer)
     EXPECT_TRUE(program.Save()) << program.StatusText().toStdString();
     TMailSettingsStore::Load(&Params, 0, loaded, error);
     EXPECT_TRUE(loaded.SavedByAdmin);
+}
+
+TEST_F(InvoiceEmailTest, TheInvoiceListMailsThePrintoutsPdf)
+{
+    TFakeSmtpServer server;
+    ConfigureMail(server.Port());
+    auto service = std::shared_ptr<TInvoiceEmailService>(Service());
+    service->PdfWriter() = &TInvoicePrintReport::SaveInvoicePdf;
+    const TInvoice inv = InvoiceForMail();
+    Base.Db.Connection().ExecSQL(
+        QStringLiteral("UPDATE faktura SET numer = 'FV/12/2025', id_kontrahent = %1 WHERE id = %2").arg(inv.ContractorId).arg(inv.Id));
+    TfrmInvoices list(nullptr, &Base.Invoices, nullptr, Base.Owner, Base.Company(), true);
+    list.DateFilter()->SetRange(TAppDateRange::All());
+    list.LoadInvoices(inv.Id);
+    list.EnableEmail(service);
+    ASSERT_TRUE(list.EmailButton()->isEnabled());
+    list.EmailButton()->click();
+    EXPECT_EQ(list.StatusText(), QStringLiteral("Wysłano fakturę FV/12/2025 na adres a@x.pl; b@y.pl."));
+    const auto messages = server.Messages();
+    ASSERT_EQ(messages.size(), 1);
+    // The attachment's part: its headers end with an empty line, its base64 body with the next boundary.
+    const QByteArray data = messages[0].Data;
+    const qsizetype disposition = data.indexOf("Content-Disposition: attachment");
+    ASSERT_GE(disposition, 0);
+    const qsizetype bodyStart = data.indexOf("\r\n\r\n", disposition) + 4;
+    const QByteArray pdf = QByteArray::fromBase64(data.mid(bodyStart, data.indexOf("\r\n--", bodyStart) - bodyStart));
+    ASSERT_TRUE(pdf.startsWith("%PDF-"));
+    auto doc = Poppler::Document::loadFromData(pdf);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->page(0)->text(QRectF()).contains(QStringLiteral("nr FV/12/2025")));
 }

@@ -1,0 +1,141 @@
+// The invoice list's outputs through the real printout: PDF, print, payments, recurring template and e-invoice.
+
+#include "InvoiceWindowsFixture.h"
+#include "invoices/windows/uInvoicePrintReport.h"
+#include "invoices/windows/uInvoicesForm.h"
+#include "ui/uAppListFilters.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <poppler-qt6.h>
+
+namespace {
+
+class TRecordingEInvoice : public IInvoiceEInvoice {
+public:
+    TEInvoiceFormat BuyerFormat = TEInvoiceFormat::efNone;
+    QList<TEInvoiceFormat> Saved;
+    int Settings = 0;
+    TEInvoiceFormat FormatFor(const TInvoice&) override { return BuyerFormat; }
+    bool Save(const TInvoice&, TEInvoiceFormat AFormat, QString& AStatus, bool& AIsError) override
+    {
+        Saved << AFormat;
+        AStatus = QStringLiteral("Zapisano e-fakturę.");
+        AIsError = false;
+        return true;
+    }
+    void EditSettings() override { ++Settings; }
+};
+
+class InvoicesOutputTest : public ::testing::Test {
+protected:
+    TInvoiceWindowsBase Base;
+    TInvoiceWindowServices Saved = InvoiceWindowServices();
+
+    void SetUp() override { InstallInvoicePrintout(); }
+    void TearDown() override { InvoiceWindowServices() = Saved; }
+
+    std::unique_ptr<TfrmInvoices> Open()
+    {
+        auto form = std::make_unique<TfrmInvoices>(nullptr, &Base.Invoices, nullptr, Base.Owner, Base.Company(), true);
+        form->Clock() = [] { return EncodeDate(2026, 3, 20); };
+        form->DateFilter()->SetRange(TAppDateRange::All());
+        form->LoadInvoices(0);
+        return form;
+    }
+    int IndexOf(const TfrmInvoices& AForm, int AId)
+    {
+        for (int i = 0; i < AForm.Items().size(); ++i)
+            if (AForm.Items().at(i).Id == AId)
+                return i;
+        return -1;
+    }
+    // The issued invoice renumbered FV/1/2024.
+    int IssuedFv1()
+    {
+        const int id = Base.IssuedInvoice();
+        Base.Db.Connection().ExecSQL(QStringLiteral("UPDATE faktura SET numer = 'FV/1/2024' WHERE id = %1").arg(id));
+        return id;
+    }
+};
+
+} // namespace
+
+TEST_F(InvoicesOutputTest, PdfOfTheSelectedInvoiceThroughThePrintout)
+{
+    EXPECT_EQ(TfrmInvoices::ProposedPdfName(QStringLiteral("FV/1/2024")), QStringLiteral("FV_1_2024.pdf"));
+    EXPECT_EQ(TfrmInvoices::ProposedPdfName(QString()), QStringLiteral("faktura.pdf"));
+    const int id = IssuedFv1();
+    auto form = Open();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("FV_1_2024.pdf"));
+    form->PdfFile() = [&](const TInvoice&) { return file; };
+    form->View()->FocusRecord(IndexOf(*form, id));
+    form->PdfButton()->click();
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano fakturę FV/1/2024 w pliku %1.").arg(file));
+    auto doc = Poppler::Document::load(file);
+    ASSERT_TRUE(doc);
+    EXPECT_TRUE(doc->page(0)->text(QRectF()).contains(QStringLiteral("nr FV/1/2024")));
+
+    // A cancelled file dialog ends quietly.
+    form->SetStatus(QString());
+    form->PdfFile() = [](const TInvoice&) { return QString(); };
+    EXPECT_FALSE(form->SaveInvoicePdf(IndexOf(*form, id), QString()));
+    EXPECT_TRUE(form->StatusText().isEmpty());
+
+    QString previewed;
+    TInvoicePrintReport::SetPreviewProc([&](TInvoicePrintReport& AReport) { previewed = AReport.PreparedText(); });
+    EXPECT_TRUE(form->PrintInvoice(IndexOf(*form, id)));
+    TInvoicePrintReport::SetPreviewProc({});
+    EXPECT_TRUE(previewed.contains(QStringLiteral("nr FV/1/2024\r\n")));
+}
+
+TEST_F(InvoicesOutputTest, FollowUpsOfDraftsAndCorrectionsAreRefused)
+{
+    TInvoice draft = DraftInvoice(Base.CompanyId);
+    Base.Invoices.Save(draft, QStringLiteral("jan"));
+    const int correction = Base.IssuedInvoice();
+    Base.Db.Connection().ExecSQL(
+        QStringLiteral("UPDATE faktura SET rodzaj_faktury = '%1' WHERE id = %2").arg(InvoiceKindCode(TInvoiceKind::ikCorrection)).arg(correction));
+    auto form = Open();
+    EXPECT_FALSE(form->ShowPayments(IndexOf(*form, draft.Id)));
+    EXPECT_EQ(form->StatusText(), Utf8("Zapłaty dotyczą tylko faktur wystawionych."));
+    EXPECT_TRUE(form->StatusIsError());
+    form->View()->FocusRecord(IndexOf(*form, correction));
+    EXPECT_FALSE(form->RecurringButton()->isEnabled());
+    EXPECT_TRUE(form->PaymentsButton()->isEnabled());
+}
+
+TEST_F(InvoicesOutputTest, EInvoiceButtonOnlyWithAServiceAndTheBuyersFormat)
+{
+    const int issued = Base.IssuedInvoice();
+    TInvoice draft = DraftInvoice(Base.CompanyId);
+    Base.Invoices.Save(draft, QStringLiteral("jan"));
+    auto form = Open();
+    form->show();
+    EXPECT_FALSE(form->EInvoiceButton()->isVisible());
+    QStringList names;
+    for (QAction* a : form->EInvoiceMenu()->actions())
+        if (!a->isSeparator())
+            names << a->objectName() + QLatin1Char('=') + a->text();
+    EXPECT_EQ(names, QStringList({QStringLiteral("miEInvoice1=PDF z XML (ZUGFeRD / Factur-X)..."), QStringLiteral("miEInvoice2=XRechnung (XML)..."),
+                                  QStringLiteral("miEInvoice3=Peppol BIS (XML)..."), QStringLiteral("miEInvoiceSettings=Ustawienia e-faktur...")}));
+
+    auto service = std::make_shared<TRecordingEInvoice>();
+    form->EnableEInvoice(service);
+    EXPECT_TRUE(form->EInvoiceButton()->isVisible());
+    EXPECT_TRUE(form->SaveEInvoice(IndexOf(*form, issued), TEInvoiceFormat::efNone));
+    service->BuyerFormat = TEInvoiceFormat::efPeppol;
+    EXPECT_TRUE(form->SaveEInvoice(IndexOf(*form, issued), TEInvoiceFormat::efNone));
+    EXPECT_TRUE(form->SaveEInvoice(IndexOf(*form, issued), TEInvoiceFormat::efXRechnung));
+    EXPECT_EQ(service->Saved, QList<TEInvoiceFormat>({TEInvoiceFormat::efZugferd, TEInvoiceFormat::efPeppol, TEInvoiceFormat::efXRechnung}));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano e-fakturę."));
+    EXPECT_FALSE(form->SaveEInvoice(IndexOf(*form, draft.Id), TEInvoiceFormat::efNone));
+    EXPECT_EQ(form->StatusText(), Utf8("E-fakturę zapisuje się z faktury wystawionej."));
+    for (QAction* a : form->EInvoiceMenu()->actions())
+        if (a->objectName() == QStringLiteral("miEInvoiceSettings"))
+            a->trigger();
+    EXPECT_EQ(service->Settings, 1);
+}
