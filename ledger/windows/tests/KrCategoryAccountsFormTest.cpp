@@ -1,7 +1,4 @@
-#include "db/testing/TestDatabase.h"
-#include "ledger/core/uKrChartTemplates.h"
-#include "ledger/core/uKrJournalRepository.h"
-#include "ledger/posting/uKrSchemeRepository.h"
+#include "KrSchemeWindowsFixture.h"
 #include "ledger/windows/uKrCategoryAccountForm.h"
 #include "ledger/windows/uKrCategoryAccountsForm.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -17,31 +14,8 @@ inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.t
 
 namespace {
 
-const TKrSchemeAccess KrFullAccess{QStringLiteral("anna"), {upView, upAdd, upEdit, upDelete}, {upView, upAdd}};
-
-// The books and scheme tables and one company; a fiscal year only when asked.
-struct TKrCategoryFormBase {
-    bool FRegistered = RegisterKrJournalMigrations() && RegisterKrSchemeMigrations();
-    TTestDatabase Db;
-    TCompanyRepository Companies{&Db.Connection()};
-    TKrRepository Books{&Db.Connection(), &Companies};
-    TKrSchemeRepository Schemes{&Books};
-    TCompany Company;
-    TKrCategoryFormBase()
-    {
-        Schemes.CreateSchema();
-        Companies.FindById(Db.AddCompany(QStringLiteral("Alfa")), Company);
-        Books.SetClock([] { return EncodeDate(2025, 3, 15); });
-    }
-    TKrYear AddYear(bool AWithChart)
-    {
-        TKrYear y;
-        InitKrYear(y, Company.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-        Books.CreateYear(y, QStringLiteral("test"));
-        if (AWithChart)
-            TKrChartTemplates::Apply(&Books, y.Id, kctTradeServices, QStringLiteral("test"));
-        return y;
-    }
+// Stored category accounts over the shared company.
+struct TKrCategoryFormBase : TKrSchemeTablesBase {
     TKrCategoryAccount Item(TKrCategoryKind AKind, const QString& ACode, const QString& AAccount)
     {
         TKrCategoryAccount a;
@@ -92,7 +66,7 @@ TEST_F(KrCategoryAccountsFormTest, DialogStoresTheCodeUpperCasedAndRefusesVarian
 TEST_F(KrCategoryAccountsFormTest, AccountNamesComeFromTheReferenceYear)
 {
     {
-        TfrmKrCategoryAccounts empty(nullptr, &Books, &Schemes, Company, KrFullAccess);
+        TfrmKrCategoryAccounts empty(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess);
         EXPECT_EQ(empty.SummaryLabel()->text(), QStringLiteral("Kont kategorii: 0 - firma nie ma roku obrotowego."));
         EXPECT_FALSE(empty.EditButton()->isEnabled());
         EXPECT_FALSE(empty.EditCategory());
@@ -102,19 +76,19 @@ TEST_F(KrCategoryAccountsFormTest, AccountNamesComeFromTheReferenceYear)
     Item(kckPayroll, QStringLiteral("WYNAGR"), QStringLiteral("234-{PRACOWNIK}"));
     Item(kckPurchaseCost, QStringLiteral("USLUGI"), QStringLiteral("402"));
     {
-        TfrmKrCategoryAccounts form(nullptr, &Books, &Schemes, Company, KrFullAccess);
+        TfrmKrCategoryAccounts form(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess);
         EXPECT_EQ(form.SummaryLabel()->text(), QStringLiteral("Kont kategorii: 2 - firma nie ma roku obrotowego."));
         EXPECT_EQ(GetGridValue(form.View(), 0, 4).toString(), QString());
     }
     const TKrYear bare = AddYear(false);
     {
-        TfrmKrCategoryAccounts form(nullptr, &Books, &Schemes, Company, KrFullAccess);
+        TfrmKrCategoryAccounts form(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess);
         EXPECT_EQ(GetGridValue(form.View(), 1, 4).toString(), QStringLiteral("(brak w planie kont roku %1)").arg(bare.DisplayName()));
         EXPECT_EQ(form.SummaryLabel()->text(),
                   QStringLiteral("Kont kategorii: 2, plan kont roku %1, bez konta w planie: 2.").arg(bare.DisplayName()));
     }
     TKrChartTemplates::Apply(&Books, bare.Id, kctTradeServices, QStringLiteral("test"));
-    TfrmKrCategoryAccounts form(nullptr, &Books, &Schemes, Company, KrFullAccess);
+    TfrmKrCategoryAccounts form(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess);
     const TKrAccounts chart = Books.GetAccounts(bare.Id);
     const int i234 = TKrAccountArrayHelper::IndexOfNumber(chart, QStringLiteral("234"));
     ASSERT_GE(i234, 0);
@@ -144,7 +118,7 @@ TEST_F(KrCategoryAccountsFormTest, ActionsFollowTheRights)
     EXPECT_EQ(editorCalls, 0);
     EXPECT_EQ(Schemes.GetCategoryAccounts(Company.Id).size(), 1);
 
-    TfrmKrCategoryAccounts form(nullptr, &Books, &Schemes, Company, KrFullAccess);
+    TfrmKrCategoryAccounts form(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess);
     form.SelectKind(kckPayroll);
     TKrCategoryKind offered = kckRevenue;
     form.Editor() = [&](TKrCategoryAccount& AItem) {
@@ -179,7 +153,7 @@ ARDENO_APP_WINDOW(KrCategoryAccountsForm, [] {
     auto base = std::make_shared<TKrCategoryFormBase>();
     base->AddYear(true);
     base->Item(kckPayroll, QStringLiteral("WYNAGR"), QStringLiteral("234-{PRACOWNIK}"));
-    auto form = std::make_unique<TfrmKrCategoryAccounts>(nullptr, &base->Books, &base->Schemes, base->Company, KrFullAccess);
+    auto form = std::make_unique<TfrmKrCategoryAccounts>(nullptr, &base->Books, &base->Schemes, base->Company, KrSchemeFullAccess);
     return AppWindowSample(std::move(form), base);
 });
 ARDENO_APP_WINDOW(KrCategoryAccountForm, [] {

@@ -1,8 +1,5 @@
-#include "db/testing/TestDatabase.h"
-#include "ledger/core/uKrChartTemplates.h"
-#include "ledger/core/uKrJournalRepository.h"
+#include "KrSchemeWindowsFixture.h"
 #include "ledger/posting/uKrPostingStoreJournal.h"
-#include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 #include "ledger/windows/uKrPostingForm.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -17,8 +14,6 @@
 inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 namespace {
-
-const TKrSchemeAccess KrPostingFullAccess{QStringLiteral("anna"), {upView, upAdd, upEdit, upDelete}, {upView, upAdd}};
 
 // Sales invoices of a module held in memory; GetDocuments hands over those posted within the range.
 class TKrPostingFakeSource : public IKrDocumentSource {
@@ -48,14 +43,8 @@ TKrSourceDocument KrPostingInvoice(qint32 AId, TDateTime ADate)
 
 // A company whose year 2025 has the trade chart and the standard schemes; today is 15.03.2025; one sales
 // invoice of 10.03.2025 in the fake module.
-struct TKrPostingFormBase {
-    bool FRegistered = RegisterKrJournalMigrations() && RegisterKrSchemeMigrations();
-    TTestDatabase Db;
-    TCompanyRepository Companies{&Db.Connection()};
-    TKrRepository Books{&Db.Connection(), &Companies};
+struct TKrPostingFormBase : TKrSchemeTablesBase {
     TKrJournalRepository Journal{&Books};
-    TKrSchemeRepository Schemes{&Books};
-    TCompany Company;
     TKrYear Year;
     std::shared_ptr<TKrPostingFakeSource> Source = std::make_shared<TKrPostingFakeSource>();
     std::shared_ptr<TKrJournalPostingStore> Store = std::make_shared<TKrJournalPostingStore>(&Journal, krkRed);
@@ -63,16 +52,11 @@ struct TKrPostingFormBase {
     TKrPostingFormBase()
     {
         Journal.CreateSchema();
-        Schemes.CreateSchema();
-        Companies.FindById(Db.AddCompany(QStringLiteral("Alfa")), Company);
-        Books.SetClock([] { return EncodeDate(2025, 3, 15); });
-        InitKrYear(Year, Company.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-        Books.CreateYear(Year, QStringLiteral("test"));
-        TKrChartTemplates::Apply(&Books, Year.Id, kctTradeServices, QStringLiteral("test"));
+        Year = AddYear();
         Schemes.InstallStandardSchemes(Company.Id, QStringLiteral("test"));
         Source->Documents = {KrPostingInvoice(1, EncodeDate(2025, 3, 10))};
     }
-    std::unique_ptr<TfrmKrPosting> Open(const TKrSchemeAccess& AAccess = KrPostingFullAccess)
+    std::unique_ptr<TfrmKrPosting> Open(const TKrSchemeAccess& AAccess = KrSchemeFullAccess)
     {
         return std::make_unique<TfrmKrPosting>(nullptr, &Books, &Schemes, Company, AAccess, TKrDocumentSources{Source}, Store,
                                                std::make_shared<TKrSampleDictionary>());
@@ -225,7 +209,7 @@ TEST_F(KrPostingFormTest, YearsPeriodsAndArguments)
     EXPECT_EQ(form->PeriodCombo()->currentText(), period.Caption() + QStringLiteral(" (zamknięty)"));
     EXPECT_TRUE(form->PrepareButton()->isEnabled()) << "a closed month can be planned";
 
-    auto empty = std::make_unique<TfrmKrPosting>(nullptr, &Books, &Schemes, Company, KrPostingFullAccess, TKrDocumentSources{}, Store,
+    auto empty = std::make_unique<TfrmKrPosting>(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess, TKrDocumentSources{}, Store,
                                                  std::make_shared<TKrSampleDictionary>());
     EXPECT_EQ(empty->StatusText(), QStringLiteral("Program nie przekazał źródeł dokumentów do dekretacji."));
     EXPECT_TRUE(empty->StatusIsError());
@@ -240,7 +224,7 @@ TEST_F(KrPostingFormTest, YearsPeriodsAndArguments)
     };
     for (const auto& c : cases) {
         try {
-            TfrmKrPosting f(nullptr, c.Books ? &Books : nullptr, &Schemes, Company, KrPostingFullAccess, {}, c.Store ? Store : nullptr,
+            TfrmKrPosting f(nullptr, c.Books ? &Books : nullptr, &Schemes, Company, KrSchemeFullAccess, {}, c.Store ? Store : nullptr,
                             nullptr);
             ADD_FAILURE() << "created without " << c.Message;
         } catch (const EArgumentNilException& e) {

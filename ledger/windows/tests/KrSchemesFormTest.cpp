@@ -1,7 +1,4 @@
-#include "db/testing/TestDatabase.h"
-#include "ledger/core/uKrChartTemplates.h"
-#include "ledger/core/uKrJournalRepository.h"
-#include "ledger/posting/uKrSchemeRepository.h"
+#include "KrSchemeWindowsFixture.h"
 #include "ledger/windows/uKrSchemeForm.h"
 #include "ledger/windows/uKrSchemesForm.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -16,30 +13,8 @@ inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.t
 
 namespace {
 
-const TKrSchemeAccess KrSchemesFullAccess{QStringLiteral("anna"), {upView, upAdd, upEdit, upDelete}, {upView, upAdd}};
-
-// The books and scheme tables and one company; a fiscal year with the trade chart only when asked.
-struct TKrSchemesFormBase {
-    bool FRegistered = RegisterKrJournalMigrations() && RegisterKrSchemeMigrations();
-    TTestDatabase Db;
-    TCompanyRepository Companies{&Db.Connection()};
-    TKrRepository Books{&Db.Connection(), &Companies};
-    TKrSchemeRepository Schemes{&Books};
-    TCompany Company;
-    TKrSchemesFormBase()
-    {
-        Schemes.CreateSchema();
-        Companies.FindById(Db.AddCompany(QStringLiteral("Alfa")), Company);
-        Books.SetClock([] { return EncodeDate(2025, 3, 15); });
-    }
-    TKrYear AddYear()
-    {
-        TKrYear y;
-        InitKrYear(y, Company.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-        Books.CreateYear(y, QStringLiteral("test"));
-        TKrChartTemplates::Apply(&Books, y.Id, kctTradeServices, QStringLiteral("test"));
-        return y;
-    }
+// Stored schemes and row counts over the shared company.
+struct TKrSchemesFormBase : TKrSchemeTablesBase {
     // A sales scheme of three lines: 201 debit, 700 and 221 credit.
     TKrScheme ThreeLines()
     {
@@ -88,7 +63,7 @@ protected:
 
 TEST_F(KrSchemesFormTest, WithoutAFiscalYearThePreviewIsEmptyAndTheEngineSaysWhy)
 {
-    TfrmKrSchemes form(nullptr, &Books, &Schemes, Company, KrSchemesFullAccess);
+    TfrmKrSchemes form(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess);
     EXPECT_EQ(form.SummaryLabel()->text(), QStringLiteral("Schematów: 0."));
     EXPECT_EQ(form.Tabs()->tabText(3), QStringLiteral("Uwagi"));
     EXPECT_FALSE(form.AddLineButton()->isEnabled());
@@ -118,7 +93,7 @@ TEST_F(KrSchemesFormTest, TrialOnTheYearsChartNamesTheAccounts)
     AddYear();
     const TKrScheme s = ThreeLines();
     const qint64 accounts = AccountCount();
-    TfrmKrSchemes form(nullptr, &Books, &Schemes, Company, KrSchemesFullAccess);
+    TfrmKrSchemes form(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess);
     ASSERT_TRUE(LocateGridRow(form.SchemesView(), s.Id, 0));
     ASSERT_EQ(GridRowCount(form.PreviewView()), 3) << form.Preview().FirstError().toStdString();
     EXPECT_EQ(GetGridValue(form.PreviewView(), 0, 2).toString(), QStringLiteral("201"));
@@ -134,7 +109,7 @@ TEST_F(KrSchemesFormTest, TrialOnTheYearsChartNamesTheAccounts)
 TEST_F(KrSchemesFormTest, LinesAreAddedMovedAndDeletedThroughTheWholeScheme)
 {
     const TKrScheme s = ThreeLines();
-    TfrmKrSchemes form(nullptr, &Books, &Schemes, Company, KrSchemesFullAccess);
+    TfrmKrSchemes form(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess);
     form.Confirm() = [](const QString&) { return true; };
     ASSERT_TRUE(LocateGridRow(form.SchemesView(), s.Id, 0));
     ASSERT_EQ(GridRowCount(form.LinesView()), 3);
@@ -184,7 +159,7 @@ TEST_F(KrSchemesFormTest, LinesAreAddedMovedAndDeletedThroughTheWholeScheme)
 
 TEST_F(KrSchemesFormTest, NewSchemeStartsOnTheFilteredSourceAndStaysInSight)
 {
-    TfrmKrSchemes form(nullptr, &Books, &Schemes, Company, KrSchemesFullAccess);
+    TfrmKrSchemes form(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess);
     form.SelectSource(kskPurchaseInvoice);
     TKrSourceKind offered = kskManual;
     form.SchemeEditor() = [&](TKrScheme& AScheme) {
@@ -228,7 +203,7 @@ TEST_F(KrSchemesFormTest, EachActionWithoutItsRightDoesNothing)
     const TKrSchemes before = Schemes.GetSchemes(Company.Id);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        TKrSchemeAccess access = KrSchemesFullAccess;
+        TKrSchemeAccess access = KrSchemeFullAccess;
         access.Accounts = TUserPermissions{upView, upAdd, upEdit, upDelete};
         access.Accounts.Exclude(c.Missing);
         TfrmKrSchemes form(nullptr, &Books, &Schemes, Company, access);
@@ -260,7 +235,7 @@ TEST(KrSchemesFormArgs, MissingRepositories)
 {
     TCompany company;
     try {
-        TfrmKrSchemes form(nullptr, nullptr, nullptr, company, KrSchemesFullAccess);
+        TfrmKrSchemes form(nullptr, nullptr, nullptr, company, KrSchemeFullAccess);
         FAIL() << "created without repositories";
     } catch (const EArgumentNilException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Okno schematów księgowań wymaga repozytoriów ksiąg i schematów."));
@@ -271,7 +246,7 @@ ARDENO_APP_WINDOW(KrSchemesForm, [] {
     auto base = std::make_shared<TKrSchemesFormBase>();
     base->AddYear();
     base->Schemes.InstallStandardSchemes(base->Company.Id, QStringLiteral("test"));
-    auto form = std::make_unique<TfrmKrSchemes>(nullptr, &base->Books, &base->Schemes, base->Company, KrSchemesFullAccess);
+    auto form = std::make_unique<TfrmKrSchemes>(nullptr, &base->Books, &base->Schemes, base->Company, KrSchemeFullAccess);
     form->SchemesView()->FocusRecord(0);
     return AppWindowSample(std::move(form), base);
 });
