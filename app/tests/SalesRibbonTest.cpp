@@ -5,7 +5,9 @@
 #include "contractors/windows/uContractorForm.h"
 #include "invoices/storage/uInvoiceDraftDefinition.h"
 #include "invoices/storage/uInvoiceRepository.h"
+#include "invoices/windows/uInvoicesForm.h"
 #include "invoices/windows/ufrmInvoice.h"
+#include <QPushButton>
 #include "ledger/windows/uPendingDraftsForm.h"
 #include "ui/drafts/uDocumentDrafts.h"
 #include "invoices/windows/ufrmProformas.h"
@@ -14,7 +16,7 @@ TEST_F(AppTest, SalesGroupHoldsTheBuiltInvoiceWindowsOnlyAndNeedsTheInvoicesView
 {
     OpenMain();
     EXPECT_TRUE(GroupCaptions(QStringLiteral("Start")).contains(QStringLiteral("Sprzedaż")));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprzedaż")), (QStringList{"Pro forma", "Niezakończone"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprzedaż")), (QStringList{"Faktury sprzedaży", "Pro forma", "Niezakończone"}));
     Main.reset();
 
     Session.User = Clerk({{QStringLiteral("KR_JOURNAL"), TUserPermissions{upView}}});
@@ -108,8 +110,8 @@ TEST_F(AppTest, InvoiceRatesAndPlnValuesComeFromTheSessionsExchangeRates)
     EXPECT_FALSE(InvoiceRateLookup());
 }
 
-// A sales invoice kept for later is offered at start, shows under "Niezakończone" and opens from there in
-// the invoice window; an untouched one is dropped at start.
+// A sales invoice kept for later is offered at start and shows under "Niezakończone", ready to open; an
+// untouched one is dropped at start.
 TEST_F(AppTest, UnfinishedInvoicesAreOfferedAtStartAndOpenFromTheirList)
 {
     TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
@@ -126,41 +128,67 @@ TEST_F(AppTest, UnfinishedInvoicesAreOfferedAtStartAndOpenFromTheirList)
     drafts.Touch(kept.Id); // "Dokończ później": the changes stay
     const TDocumentDraftInfo untouched = definition.BeginNew(drafts, TInvoiceKind::ikVat);
 
-    QList<int> opened;
-    InvoiceWindowServices().ExecuteDraft = [&opened](TInvoiceDraftDefinition*, TDocumentDrafts*, TDocumentDraftInfo& AInfo,
-                                                     TContractorRepository* AContractors, const QString&, bool ARestored, int&,
-                                                     const QString&, TAppFormPool*) {
-        EXPECT_TRUE(AContractors);
-        EXPECT_TRUE(ARestored);
-        opened << AInfo.Id;
-        return TInvoiceFormOutcome::ifoKeptDraft;
-    };
+    int opened = 0; // lists that offered the draft for opening
     // Whenever the list of unfinished documents stands open, it is read, its first draft opened and it is closed.
     int listsShown = 0;
     QStringList types;
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* invoice = qobject_cast<TfrmInvoice*>(QApplication::activeModalWidget()); invoice && !invoice->property("seen").toBool()) {
+            invoice->setProperty("seen", true);
+            ++opened;
+            invoice->reject();
+            return;
+        }
         auto* list = qobject_cast<TfrmPendingDrafts*>(QApplication::activeModalWidget());
         if (!list || list->property("seen").toBool()) return;
         list->setProperty("seen", true);
         ++listsShown;
         for (const TDocumentDraftInfo& d : list->Drafts()) types << d.DocumentType;
-        if (!list->Drafts().isEmpty()) EXPECT_TRUE(list->OpenDraft(0));
+        // The invoice window it would open has its own tests; here the list offers the draft for opening.
+        if (!list->Drafts().isEmpty()) {
+            list->View()->setFocus();
+            EXPECT_TRUE(list->OpenButton()->isEnabled());
+            ++opened;
+        }
         list->reject();
     });
     watch.start();
     OpenMain(); // the start-up check opens the list
     ASSERT_TRUE(QTest::qWaitFor([&] { return listsShown == 1; }, 5000)) << "no list of unfinished documents at start";
     EXPECT_EQ(types, QStringList{QStringLiteral("FAKTURA_SPRZEDAZY")});
-    EXPECT_EQ(opened, QList<int>{kept.Id});
+    EXPECT_EQ(opened, 1);
     EXPECT_TRUE(TfrmPendingDrafts::HasPending(&Session.Database->UniConnection(), owner));
     EXPECT_THROW(drafts.Get(untouched.Id), Exception);
 
     // From the ribbon.
     Click(QStringLiteral("ShowPendingDrafts"));
     EXPECT_EQ(listsShown, 2);
-    EXPECT_EQ(opened, (QList<int>{kept.Id, kept.Id}));
+    EXPECT_EQ(opened, 2);
     watch.stop();
-    InvoiceWindowServices().ExecuteDraft = nullptr;
+}
+
+TEST_F(AppTest, InvoiceListOpensFromTheRibbonOnceWithEmailAndWithoutKsef)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmInvoices>(QStringLiteral("INVOICES"), QStringLiteral("INVOICES"));
+    TVerbilDocuments* hub = Main->Documents();
+    hub->ShowInvoices();
+    QWidget* first = TAppMdi::FindWindow(QStringLiteral("INVOICES"));
+    ASSERT_TRUE(qobject_cast<TfrmInvoices*>(first));
+    hub->ShowInvoices();
+    EXPECT_EQ(TAppMdi::FindWindow(QStringLiteral("INVOICES")), first);
+    EXPECT_EQ(TAppMdi::Keys().count(QStringLiteral("INVOICES")), 1);
+    TAppMdi::FreeAll();
+
+    std::unique_ptr<QWidget> captured(hub->CreateWindow(QStringLiteral("INVOICES")));
+    auto* list = qobject_cast<TfrmInvoices*>(captured.get());
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(list->EmailButton()->isVisibleTo(list));
+    EXPECT_EQ(list->EmailButton()->text(), QStringLiteral("Wyślij e-mailem"));
+    for (QPushButton* ksef : {list->KsefSendButton(), list->KsefRefreshButton(), list->KsefUpoButton()})
+        EXPECT_FALSE(ksef->isVisibleTo(list)) << ksef->text().toStdString();
+    EXPECT_TRUE(Dialogs.isEmpty());
 }

@@ -5,7 +5,13 @@
 #include "invoices/storage/uInvoiceDraftDefinition.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/windows/uInvoicePrintReport.h"
+#include "db/uDbMigrations.h"
+#include "invoices/windows/uInvoiceEmailService.h"
+#include "invoices/windows/uInvoicesForm.h"
 #include "invoices/windows/ufrmInvoice.h"
+#include "invoices/windows/ufrmInvoiceEmail.h"
+#include "invoices/windows/ufrmMailSettings.h"
+#include "ksef/uKsefSettingsRepository.h"
 #include "invoices/windows/ufrmProformas.h"
 #include "ksef/uKsefContractorXml.h"
 #include "ledger/windows/uPendingDraftsForm.h"
@@ -38,6 +44,55 @@ bool PrepareInvoiceList(TVerbilDocuments& AHub, const QString& AKey, std::shared
 bool InvoiceSendRight(const TVerbilDocuments& AHub)
 {
     return SessionCanEditCompany(AHub.Session()) && AHub.HasPermission(InvoicesFunction, upSend);
+}
+
+TVerbilWindowFactory PrepareInvoices(TVerbilDocuments& AHub)
+{
+    std::shared_ptr<TInvoiceRepository> repository;
+    if (!PrepareInvoiceList(AHub, QStringLiteral("INVOICES"), repository)) return {};
+    TContractorRepository* contractors = AHub.ContractorRepository();
+    const TDocumentDraftOwner owner = AHub.DraftOwner();
+    const TCompany company = AHub.Session().Company;
+    const bool canEdit = AHub.CanEdit(InvoicesFunction);
+    TVerbilDocuments* hub = &AHub;
+    return [hub, repository, contractors, owner, company, canEdit]() -> QWidget* {
+        auto form = std::make_unique<TfrmInvoices>(nullptr, repository.get(), contractors, owner, company, canEdit);
+        TAppMdi::BindObject(form.get(), repository);
+        form->LoadInvoices(0);
+        hub->EnableInvoicesKsef(form.get());
+        hub->EnableInvoicesEmail(form.get());
+        return form.release();
+    };
+}
+
+// E-mail of the invoice lists: the KSeF state of the company for the texts, the editor of the message, the
+// printout as PDF and the company's mail settings.
+void EnableInvoiceListEmail(TVerbilDocuments& AHub, QWidget* AWindow)
+{
+    const TVerbilSession& session = AHub.Session();
+    TDbConnection* connection = &session.Database->UniConnection();
+    bool ksefActive = false;
+    TDateTime obligation = 0;
+    if (!session.Company.Nip.trimmed().isEmpty() && TableExists(*connection, QStringLiteral("ksef_ustawienie"))) {
+        TKsefSettingsRepository settings(connection);
+        TKsefCompanySettings company;
+        if (settings.FindSettings(session.Company.Id, company)) {
+            ksefActive = true;
+            obligation = KsefObligationFrom(company);
+        }
+    }
+    auto service = std::make_shared<TInvoiceEmailService>(connection, session.Parameters.get(), session.Company, ksefActive,
+                                                          obligation, session.User.Login, AHub.ContractorRepository());
+    service->Composer() = [](TMailMessage& AMessage, const QString& AAttachment, const QString& AHistory) {
+        return TfrmInvoiceEmail::Execute(AMessage, AAttachment, AHistory);
+    };
+    service->PdfWriter() = [](const TInvoice& AInvoice, const QString& AFileName) { TInvoicePrintReport::SaveInvoicePdf(AInvoice, AFileName); };
+    TProgramParameters* parameters = session.Parameters.get();
+    const TCompany company = session.Company;
+    const bool canEdit = SessionCanEditCompany(session) && AHub.HasPermission(InvoicesFunction, upEdit);
+    service->SettingsEditor() = [parameters, company, canEdit] { TfrmMailSettings::Execute(parameters, company, canEdit); };
+    if (auto* invoices = qobject_cast<TfrmInvoices*>(AWindow)) invoices->EnableEmail(service);
+    else if (auto* proformas = qobject_cast<TfrmProformas*>(AWindow)) proformas->EnableEmail(service);
 }
 
 TVerbilWindowFactory PrepareProformas(TVerbilDocuments& AHub)
@@ -79,47 +134,6 @@ void InstallInvoiceRateLookup(TVerbilDocuments& AHub)
     };
 }
 
-const QString SalesInvoiceDraftType = QStringLiteral("FAKTURA_SPRZEDAZY");
-
-bool IsSalesInvoiceDraft(const TDocumentDraftInfo& AInfo)
-{
-    return AInfo.DocumentType.compare(SalesInvoiceDraftType, Qt::CaseInsensitive) == 0;
-}
-
-// Until the invoice list is built, the unfinished drafts of sales invoices and pro formas open in the
-// invoice window from here.
-bool ResumeInvoiceDraft(TInvoiceRepository* ARepository, TContractorRepository* AContractors, const TDocumentDraftOwner& AOwner,
-                        const TDocumentDraftInfo& AInfo)
-{
-    if (TfrmProformas::IsProformaDraft(AInfo)) return TfrmProformas::ResumeDraft(ARepository, AContractors, AOwner, AInfo);
-    if (!IsSalesInvoiceDraft(AInfo)) return false;
-    const TInvoiceExecuteDraftFunc editor = InvoiceWindowServices().ExecuteDraft;
-    if (!editor) throw EDocumentDraftError(InvoiceWindowUnavailableText());
-    TInvoiceDraftDefinition definition(ARepository, SalesInvoiceDraftType);
-    TDocumentDrafts drafts(&ARepository->Connection(), &definition, AOwner);
-    TDocumentDraftInfo info = drafts.Get(AInfo.Id);
-    int savedId = 0;
-    editor(&definition, &drafts, info, AContractors, AOwner.UserName, true, savedId, QString(), nullptr);
-    return true;
-}
-
-void DiscardInvoiceDraft(TInvoiceRepository* ARepository, const TDocumentDraftOwner& AOwner, const TDocumentDraftInfo& AInfo)
-{
-    if (!IsSalesInvoiceDraft(AInfo)) {
-        TfrmProformas::DiscardDraft(ARepository, AOwner, AInfo);
-        return;
-    }
-    TInvoiceDraftDefinition definition(ARepository, SalesInvoiceDraftType);
-    TDocumentDrafts drafts(&ARepository->Connection(), &definition, AOwner);
-    drafts.Discard(AInfo.Id);
-}
-
-QString InvoiceDraftTypeName(const QString& ADocumentType)
-{
-    return ADocumentType.compare(SalesInvoiceDraftType, Qt::CaseInsensitive) == 0 ? QStringLiteral("Faktura sprzedaży")
-                                                                                   : TfrmProformas::DraftTypeName(ADocumentType);
-}
-
 void RunPendingDrafts(TVerbilDocuments& AHub)
 {
     std::unique_ptr<TInvoiceRepository> repository;
@@ -129,8 +143,11 @@ void RunPendingDrafts(TVerbilDocuments& AHub)
     const TDocumentDraftOwner owner = AHub.DraftOwner();
     TfrmPendingDrafts::Execute(
         &invoices->Connection(), owner,
-        [invoices, contractors, owner](const TDocumentDraftInfo& AInfo) { return ResumeInvoiceDraft(invoices, contractors, owner, AInfo); },
-        [invoices, owner](const TDocumentDraftInfo& AInfo) { DiscardInvoiceDraft(invoices, owner, AInfo); }, InvoiceDraftTypeName);
+        [invoices, contractors, owner](const TDocumentDraftInfo& AInfo) {
+            return TfrmInvoices::ResumeDraft(invoices, contractors, owner, AInfo);
+        },
+        [invoices, owner](const TDocumentDraftInfo& AInfo) { TfrmInvoices::DiscardDraft(invoices, owner, AInfo); },
+        TfrmInvoices::DocumentTypeName);
     repository.reset();
     AHub.ReloadWindow(QStringLiteral("INVOICES"), 0);
     AHub.ReloadWindow(QStringLiteral("PROFORMAS"), 0);
@@ -145,7 +162,7 @@ void CheckPendingInvoiceDrafts(TVerbilDocuments& AHub)
         if (!CreateInvoiceRepository(AHub, repository, false)) return;
         const TDocumentDraftOwner owner = AHub.DraftOwner();
         {
-            TInvoiceDraftDefinition definition(repository.get(), SalesInvoiceDraftType);
+            TInvoiceDraftDefinition definition(repository.get(), QStringLiteral("FAKTURA_SPRZEDAZY"));
             TDocumentDrafts(&repository->Connection(), &definition, owner).DiscardUnchanged();
         }
         const bool pending = TfrmPendingDrafts::HasPending(&repository->Connection(), owner);
@@ -184,6 +201,16 @@ void RegisterInvoiceWindows()
         if (auto* list = qobject_cast<TfrmProformas*>(AWindow)) list->LoadProformas(ASelectId);
     };
     RegisterDocumentWindow(proformas);
+    TVerbilDocumentWindow invoices;
+    invoices.Key = QStringLiteral("INVOICES");
+    invoices.Title = InvoicesTitle;
+    invoices.CompanyMessage = InvoicesCompanyMessage;
+    invoices.Prepare = PrepareInvoices;
+    invoices.Reload = [](QWidget* AWindow, int ASelectId) {
+        if (auto* list = qobject_cast<TfrmInvoices*>(AWindow)) list->LoadInvoices(ASelectId);
+    };
+    RegisterDocumentWindow(invoices);
+    VerbilDocumentServices().EnableInvoicesEmail = EnableInvoiceListEmail;
     InstallInvoiceWindow();
     InstallInvoicePrintout();
     TVerbilDocumentAction drafts;
