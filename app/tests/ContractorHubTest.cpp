@@ -5,6 +5,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/windows/uContractorForm.h"
 #include "contractors/windows/uContractorLinks.h"
+#include "contractors/windows/ufrmContractors.h"
 
 namespace {
 
@@ -112,4 +113,18 @@ TEST_F(AppTest, ADocumentsPartyBecomesAContractorWithTheAccountsTheRepositoryTak
     });
     EXPECT_TRUE(ContractorPreviewOpener()(party.Id));
     EXPECT_FALSE(ContractorPreviewOpener()(party.Id + 1000));
+}
+
+TEST_F(AppTest, ContractorsOpenFromTheRibbonOnceAndPassTheWindowChecks)
+{
+    OpenMain();
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Kontrahenci")), QStringList{QStringLiteral("Kontrahenci")});
+    ExpectTabFromRibbonPasses<TfrmContractors>(QStringLiteral("CONTRACTORS"), QStringLiteral("CONTRACTORS"));
+    TVerbilSession none;
+    ClearSession(none);
+    Main->Documents()->SetSession(none);
+    Main->Documents()->ShowContractors();
+    ASSERT_EQ(Dialogs.size(), 1);
+    EXPECT_EQ(Dialogs[0].Message, QStringLiteral("Brak połączenia z bazą danych programu."));
+    EXPECT_EQ(Dialogs[0].Title, QStringLiteral("Kontrahenci"));
 }
