@@ -5,8 +5,6 @@
 #include "contractors/registries/uContractorRegistry.h"
 #include "contractors/whitelist/uWhiteListService.h"
 #include "contractors/windows/uContractorForm.h"
-#include "contractors/windows/ufrmContractors.h"
-#include "ui/uAppMdi.h"
 #include "db/uDatabase.h"
 #include "db/uLogger.h"
 #include "shell/uVerbilDocuments.h"
@@ -139,56 +137,8 @@ void UpdateContractorShortcuts(TVerbilDocuments& AHub)
         ContractorPreviewOpener() = [hub](int AContractorId) { return OpenHubContractor(*hub, AContractorId); };
 }
 
-namespace {
-
-// The contractors list: its own repository, cards that save through the hub and check through the hub's
-// registry, the batch checks with the edit right.
-TVerbilWindowFactory PrepareContractors(TVerbilDocuments& AHub)
-{
-    TVerbilDocuments* hub = &AHub;
-    const bool canEdit = AHub.CanEdit(ContractorsFunction);
-    const bool canCheck = SessionCanEditCompany(AHub.Session()) && AHub.HasPermission(ContractorsFunction, upEdit);
-    return [hub, canEdit, canCheck]() -> QWidget* {
-        const TVerbilSession& session = hub->Session();
-        auto repository = std::make_shared<TContractorRepository>(&session.Database->UniConnection(), session.Company.Id);
-        auto form = std::make_unique<TfrmContractors>(nullptr);
-        TAppMdi::BindObject(form.get(), repository);
-        form->Initialize(repository.get(), session.Company, canEdit, [hub, canEdit](TfrmContractor* ACard) {
-            if (canEdit)
-                ACard->OnSave() = [hub](QObject*, TContractor& AContractor, QString& AMessage, bool& ASaved) {
-                    SaveHubContractor(*hub, AContractor, AMessage, ASaved);
-                };
-            using TRegistryCommand = void (TContractorRegistry::*)(QObject*, TContractor&, QString&, TStatusKind&);
-            const auto command = [hub](TRegistryCommand ACommand) {
-                return [hub, ACommand](QObject* ASender, TContractor& AContractor, QString& AMessage, TStatusKind& AKind) {
-                    if (TContractorRegistry* registry = hub->ContractorRegistry()) (registry->*ACommand)(ASender, AContractor, AMessage, AKind);
-                };
-            };
-            ACard->OnCheckVat() = command(&TContractorRegistry::CheckVat);
-            ACard->OnFetchRegistry() = command(&TContractorRegistry::FetchRegon);
-            ACard->OnFetchAllRegistries() = command(&TContractorRegistry::FetchAll);
-            ACard->OnCheckVies() = command(&TContractorRegistry::CheckVies);
-        });
-        if (canCheck) form->SetRegistry(hub->ContractorRegistry());
-        form->SetHistory(hub->CheckHistory());
-        form->LoadContractors(0);
-        return form.release();
-    };
-}
-
-} // namespace
-
 void RegisterContractorServices()
 {
-    TVerbilDocumentWindow contractors;
-    contractors.Key = ContractorsFunction;
-    contractors.Title = QStringLiteral("Kontrahenci");
-    contractors.CompanyMessage = QStringLiteral("Wybierz firmę - kontrahenci należą do firmy.");
-    contractors.Prepare = PrepareContractors;
-    contractors.Reload = [](QWidget* AWindow, int ASelectId) {
-        if (auto* list = qobject_cast<TfrmContractors*>(AWindow)) list->LoadContractors(ASelectId);
-    };
-    RegisterDocumentWindow(contractors);
     TVerbilDocumentServices& services = VerbilDocumentServices();
     services.CreateContractorRepository = [](const TVerbilSession& ASession) {
         if (!SessionConnected(ASession)) throw EContractorError(QStringLiteral("Brak połączenia z bazą danych."));

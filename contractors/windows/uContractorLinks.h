@@ -24,5 +24,5 @@ bool OpenHubContractor(TVerbilDocuments& AHub, int AContractorId);
 // Fills the two program-wide shortcuts for the session's user and company (empties them first).
 void UpdateContractorShortcuts(TVerbilDocuments& AHub);
 
-// Called once by the program's entry.
+// Called once by the program's entry, before RegisterContractorWindows (which registers the list).
 void RegisterContractorServices();
