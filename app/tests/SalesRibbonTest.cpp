@@ -11,12 +11,13 @@
 #include "ledger/windows/uPendingDraftsForm.h"
 #include "ui/drafts/uDocumentDrafts.h"
 #include "invoices/windows/ufrmProformas.h"
+#include "invoices/windows/ufrmRecurringInvoices.h"
 
 TEST_F(AppTest, SalesGroupHoldsTheBuiltInvoiceWindowsOnlyAndNeedsTheInvoicesViewRight)
 {
     OpenMain();
     EXPECT_TRUE(GroupCaptions(QStringLiteral("Start")).contains(QStringLiteral("Sprzedaż")));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprzedaż")), (QStringList{"Faktury sprzedaży", "Pro forma", "Niezakończone"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprzedaż")), (QStringList{"Faktury sprzedaży", "Pro forma", "Faktury cykliczne", "Niezakończone"}));
     Main.reset();
 
     Session.User = Clerk({{QStringLiteral("KR_JOURNAL"), TUserPermissions{upView}}});
@@ -46,6 +47,17 @@ TEST_F(AppTest, ProformasOpenFromTheRibbonOnceAndPassTheWindowChecks)
     ASSERT_TRUE(list);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(TAppMdi::FindWindow(QStringLiteral("PROFORMAS")), nullptr);
+    EXPECT_TRUE(Dialogs.isEmpty());
+}
+
+TEST_F(AppTest, RecurringInvoicesOpenFromTheRibbonAndPassTheWindowChecks)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmRecurringInvoices>(QStringLiteral("RECURRING_INVOICES"), QStringLiteral("RECURRING_INVOICES"));
+    std::unique_ptr<QWidget> captured(Main->Documents()->CreateWindow(QStringLiteral("RECURRING_INVOICES")));
+    auto* list = qobject_cast<TfrmRecurringInvoices*>(captured.get());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->Items().empty());
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 

@@ -13,6 +13,7 @@
 #include "invoices/windows/ufrmMailSettings.h"
 #include "ksef/uKsefSettingsRepository.h"
 #include "invoices/windows/ufrmProformas.h"
+#include "invoices/windows/ufrmRecurringInvoices.h"
 #include "ksef/uKsefContractorXml.h"
 #include "ledger/windows/uPendingDraftsForm.h"
 #include "platform/rtl/Format.h"
@@ -93,6 +94,7 @@ void EnableInvoiceListEmail(TVerbilDocuments& AHub, QWidget* AWindow)
     service->SettingsEditor() = [parameters, company, canEdit] { TfrmMailSettings::Execute(parameters, company, canEdit); };
     if (auto* invoices = qobject_cast<TfrmInvoices*>(AWindow)) invoices->EnableEmail(service);
     else if (auto* proformas = qobject_cast<TfrmProformas*>(AWindow)) proformas->EnableEmail(service);
+    else if (auto* recurring = qobject_cast<TfrmRecurringInvoices*>(AWindow)) recurring->EnableEmail(service);
 }
 
 TVerbilWindowFactory PrepareProformas(TVerbilDocuments& AHub)
@@ -109,6 +111,25 @@ TVerbilWindowFactory PrepareProformas(TVerbilDocuments& AHub)
         auto form = std::make_unique<TfrmProformas>(nullptr, repository.get(), contractors, owner, company, canEdit, canSend);
         TAppMdi::BindObject(form.get(), repository);
         form->LoadProformas(0);
+        hub->EnableInvoicesEmail(form.get());
+        return form.release();
+    };
+}
+
+// The recurring templates with their due list, which issues the invoices and sends them.
+TVerbilWindowFactory PrepareRecurringInvoices(TVerbilDocuments& AHub)
+{
+    std::shared_ptr<TInvoiceRepository> repository;
+    if (!PrepareInvoiceList(AHub, QStringLiteral("RECURRING_INVOICES"), repository)) return {};
+    const TCompany company = AHub.Session().Company;
+    const bool canEdit = AHub.CanEdit(InvoicesFunction);
+    const QString user = AHub.Session().User.Login;
+    TVerbilDocuments* hub = &AHub;
+    return [hub, repository, company, canEdit, user]() -> QWidget* {
+        auto form = std::make_unique<TfrmRecurringInvoices>(nullptr, repository.get(), company, canEdit, user);
+        TAppMdi::BindObject(form.get(), repository);
+        form->LoadTemplates(0);
+        hub->EnableInvoicesKsef(form.get());
         hub->EnableInvoicesEmail(form.get());
         return form.release();
     };
@@ -210,6 +231,15 @@ void RegisterInvoiceWindows()
         if (auto* list = qobject_cast<TfrmInvoices*>(AWindow)) list->LoadInvoices(ASelectId);
     };
     RegisterDocumentWindow(invoices);
+    TVerbilDocumentWindow recurring;
+    recurring.Key = QStringLiteral("RECURRING_INVOICES");
+    recurring.Title = InvoicesTitle;
+    recurring.CompanyMessage = InvoicesCompanyMessage;
+    recurring.Prepare = PrepareRecurringInvoices;
+    recurring.Reload = [](QWidget* AWindow, int ASelectId) {
+        if (auto* list = qobject_cast<TfrmRecurringInvoices*>(AWindow)) list->LoadTemplates(ASelectId);
+    };
+    RegisterDocumentWindow(recurring);
     VerbilDocumentServices().EnableInvoicesEmail = EnableInvoiceListEmail;
     InstallInvoiceWindow();
     InstallInvoicePrintout();
