@@ -7,6 +7,7 @@
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/windows/uInvoicesForm.h"
 #include "invoices/windows/ufrmInvoice.h"
+#include <QPointer>
 #include <QPushButton>
 #include "ledger/windows/uPendingDraftsForm.h"
 #include "ui/drafts/uDocumentDrafts.h"
@@ -140,32 +141,47 @@ TEST_F(AppTest, UnfinishedInvoicesAreOfferedAtStartAndOpenFromTheirList)
     drafts.Touch(kept.Id); // "Dokończ później": the changes stay
     const TDocumentDraftInfo untouched = definition.BeginNew(drafts, TInvoiceKind::ikVat);
 
-    int opened = 0; // lists that offered the draft for opening
-    // Whenever the list of unfinished documents stands open, it is read, its first draft opened and it is closed.
+    int opened = 0; // invoice windows opened from the list
     int listsShown = 0;
     QStringList types;
+    QPointer<TfrmPendingDrafts> waiting; // a list whose draft is open in the invoice window
     QTimer watch;
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto* invoice = qobject_cast<TfrmInvoice*>(QApplication::activeModalWidget()); invoice && !invoice->property("seen").toBool()) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* invoice = qobject_cast<TfrmInvoice*>(modal); invoice && !invoice->property("seen").toBool()) {
             invoice->setProperty("seen", true);
             ++opened;
             invoice->reject();
             return;
         }
-        auto* list = qobject_cast<TfrmPendingDrafts*>(QApplication::activeModalWidget());
-        if (!list || list->property("seen").toBool()) return;
+        auto* list = qobject_cast<TfrmPendingDrafts*>(modal);
+        if (!list)
+            return;
+        if (list == waiting) {
+            // Back from the invoice window: the list is closed.
+            waiting = nullptr;
+            list->reject();
+            return;
+        }
+        if (list->property("seen").toBool())
+            return;
         list->setProperty("seen", true);
         ++listsShown;
         for (const TDocumentDraftInfo& d : list->Drafts()) types << d.DocumentType;
-        // The invoice window it would open has its own tests; here the list offers the draft for opening.
-        if (!list->Drafts().isEmpty()) {
-            list->View()->setFocus();
-            EXPECT_TRUE(list->OpenButton()->isEnabled());
-            ++opened;
+        if (list->Drafts().isEmpty()) {
+            list->reject();
+            return;
         }
-        list->reject();
+        list->View()->setFocus();
+        EXPECT_TRUE(list->OpenButton()->isEnabled());
+        waiting = list;
+        QMetaObject::invokeMethod(list->OpenButton(), &QPushButton::click, Qt::QueuedConnection);
     });
+    // The restored invoice has changes: it closes with "Dokończ później", so the draft stays.
+    Answer = [](const TAppDialogOptions& AOptions) {
+        return AOptions.Buttons.count(TAppDialogButton::dbOk) ? static_cast<int>(mrOk) : static_cast<int>(mrYes);
+    };
     watch.start();
     OpenMain(); // the start-up check opens the list
     ASSERT_TRUE(QTest::qWaitFor([&] { return listsShown == 1; }, 5000)) << "no list of unfinished documents at start";
@@ -174,10 +190,17 @@ TEST_F(AppTest, UnfinishedInvoicesAreOfferedAtStartAndOpenFromTheirList)
     EXPECT_TRUE(TfrmPendingDrafts::HasPending(&Session.Database->UniConnection(), owner));
     EXPECT_THROW(drafts.Get(untouched.Id), Exception);
 
-    // From the ribbon.
+    // From the ribbon, with the invoice list open: the draft is saved this time and the list shows it.
+    Click(QStringLiteral("INVOICES"));
+    auto* invoiceList = qobject_cast<TfrmInvoices*>(TAppMdi::FindWindow(QStringLiteral("INVOICES")));
+    ASSERT_TRUE(invoiceList);
+    const auto shown = invoiceList->Items().size();
+    Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
     Click(QStringLiteral("ShowPendingDrafts"));
-    EXPECT_EQ(listsShown, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listsShown == 2 && !waiting; }, 5000));
     EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(TfrmPendingDrafts::HasPending(&Session.Database->UniConnection(), owner));
+    EXPECT_EQ(invoiceList->Items().size(), shown + 1);
     watch.stop();
 }
 
