@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 
 namespace {
@@ -98,6 +99,8 @@ int ProgramMain(int argc, char** argv)
     // Everything this program writes (database, its journal, backups, exports, logs, keys) is its user's
     // alone, also what libraries create; the places that make files give 0600 themselves as well.
     ::umask(077);
+    // No OpenSSL clean-up at exit: a pool thread still ending then would use it after it was torn down.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     TVerbilApplication app(argc, argv);
     // The program's title, not the application display name: the desktop would append that to every
     // window title.

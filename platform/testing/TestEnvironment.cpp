@@ -4,11 +4,15 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdlib>
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 void PrepareTestEnvironment()
 {
+    // No OpenSSL clean-up at exit: a Qt pool thread can still be ending then (QThread::wait returns
+    // before its thread-local destructors run), and its error state would outlive the clean-up.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QString dir = QDir::tempPath() + QStringLiteral("/ardeno-runtime-%1").arg(getuid());
         QDir().mkpath(dir);

@@ -10,8 +10,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    // Pool threads must end before the exit handlers run: one ending after OpenSSL's cleanup keeps its
-    // per-thread error state, which the leak checker then reports.
+    // Background work ends before the exit handlers run.
     QThreadPool::globalInstance()->waitForDone(60000);
     return result;
 }
