@@ -4,7 +4,7 @@
 // a plain table of as many pages (the same figures as bench_print_report).
 // Usage: bench_kr_documents [documents]
 
-#include "db/uCompanyRepository.h"
+#include "bench/KrBenchSupport.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/windows/uKrDocumentsForm.h"
@@ -130,27 +130,14 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    QTemporaryDir dir;
-    TDbConnection connection(QStringLiteral("SQLite"));
-    connection.SetDatabase(dir.filePath(QStringLiteral("ksiegi.db")));
-    connection.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    connection.Open();
-    TCompanyRepository companies(&connection);
-    TKrRepository core(&connection, &companies);
-    TKrJournalRepository journal(&core);
-    journal.CreateSchema();
-    TCompany firm;
-    InitCompany(firm, TCompanyKind::ckBusiness);
-    firm.ShortName = QStringLiteral("Alfa");
-    firm.Name = QStringLiteral("Alfa sp. z o.o.");
-    firm.Nip = QStringLiteral("5260250274");
-    companies.Save(firm);
-    TKrYear year;
-    InitKrYear(year, firm.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-    core.CreateYear(year, QStringLiteral("bench"));
-    journal.EnsureDefaultJournals(firm.Id, QStringLiteral("bench"));
-    TKrJournal pk;
-    journal.FindJournalByCode(firm.Id, QStringLiteral("PK"), pk);
+    TKrBenchBook book(QStringLiteral("ksiegi.db"));
+    const QTemporaryDir& dir = book.Dir;
+    TDbConnection& connection = book.Connection;
+    TKrRepository& core = *book.Core;
+    TKrJournalRepository& journal = *book.Journal;
+    const TCompany& firm = book.Firm;
+    const TKrYear& year = book.Year;
+    const TKrJournal pk = book.DefaultJournals();
     QElapsedTimer t;
     t.start();
     KdPrepareDocuments(connection, core, year, firm.Id, pk.Id, documents);

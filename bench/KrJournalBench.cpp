@@ -4,7 +4,7 @@
 // copy of the same file; and the query plan of the document list.
 // Usage: bench_kr_journal [documents] [buffer-documents]
 
-#include "db/uCompanyRepository.h"
+#include "bench/KrBenchSupport.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "platform/data/DbConnection.h"
@@ -70,29 +70,15 @@ int main(int argc, char** argv)
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int buffered = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000;
     const int perDocument = 5;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("ksiegi.db"));
-    TDbConnection connection(QStringLiteral("SQLite"));
-    connection.SetDatabase(file);
-    connection.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    connection.Open();
-    TCompanyRepository companies(&connection);
-    TKrRepository core(&connection, &companies);
-    TKrJournalRepository journal(&core);
-    journal.CreateSchema();
-
-    TCompany firm;
-    InitCompany(firm, TCompanyKind::ckBusiness);
-    firm.ShortName = QStringLiteral("Alfa");
-    firm.Name = QStringLiteral("Alfa sp. z o.o.");
-    firm.Nip = QStringLiteral("5260250274");
-    companies.Save(firm);
-    TKrYear year;
-    InitKrYear(year, firm.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-    core.CreateYear(year, QStringLiteral("bench"));
-    journal.EnsureDefaultJournals(firm.Id, QStringLiteral("bench"));
-    TKrJournal pk;
-    journal.FindJournalByCode(firm.Id, QStringLiteral("PK"), pk);
+    TKrBenchBook book(QStringLiteral("ksiegi.db"));
+    const QTemporaryDir& dir = book.Dir;
+    const QString& file = book.File;
+    TDbConnection& connection = book.Connection;
+    TKrRepository& core = *book.Core;
+    TKrJournalRepository& journal = *book.Journal;
+    const TCompany& firm = book.Firm;
+    const TKrYear& year = book.Year;
+    const TKrJournal pk = book.DefaultJournals();
 
     // 50 synthetic accounts with 39 sub-accounts each: 2,000 accounts, 1,950 of them posting accounts.
     QElapsedTimer t;

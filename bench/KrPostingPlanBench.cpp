@@ -4,7 +4,7 @@
 // of a source document's ledger documents.
 // Usage: bench_kr_posting_plan [documents]
 
-#include "db/uCompanyRepository.h"
+#include "bench/KrBenchSupport.h"
 #include "ledger/core/uKrChartTemplates.h"
 #include "ledger/posting/uKrPostingStoreJournal.h"
 #include "ledger/posting/uKrSchemeRepository.h"
@@ -53,27 +53,14 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
-    QTemporaryDir dir;
-    TDbConnection connection(QStringLiteral("SQLite"));
-    connection.SetDatabase(dir.filePath(QStringLiteral("ksiegi.db")));
-    connection.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    connection.Open();
-    TCompanyRepository companies(&connection);
-    TKrRepository core(&connection, &companies);
-    TKrJournalRepository journal(&core);
+    TKrBenchBook book(QStringLiteral("ksiegi.db"));
+    TDbConnection& connection = book.Connection;
+    TKrRepository& core = *book.Core;
+    TKrJournalRepository& journal = *book.Journal;
+    const TCompany& firm = book.Firm;
+    const TKrYear& year = book.Year;
     TKrSchemeRepository schemes(&core);
-    journal.CreateSchema();
     schemes.CreateSchema();
-
-    TCompany firm;
-    InitCompany(firm, TCompanyKind::ckBusiness);
-    firm.ShortName = QStringLiteral("Alfa");
-    firm.Name = QStringLiteral("Alfa sp. z o.o.");
-    firm.Nip = QStringLiteral("5260250274");
-    companies.Save(firm);
-    TKrYear year;
-    InitKrYear(year, firm.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-    core.CreateYear(year, QStringLiteral("bench"));
     TKrChartTemplates::Apply(&core, year.Id, kctTradeServices, QStringLiteral("bench"));
 
     TKrSchemeEngine engine(&core, &schemes, std::make_shared<TKrSampleDictionary>(), QStringLiteral("bench"));

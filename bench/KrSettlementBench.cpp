@@ -3,7 +3,7 @@
 // beside the same item query run by the sqlite3 shell (.timer on) on a copy of the file.
 // Usage: bench_kr_settlements [items] [clearings-per-item]
 
-#include "db/uCompanyRepository.h"
+#include "bench/KrBenchSupport.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrSettlementRepository.h"
 #include "platform/data/DbConnection.h"
@@ -46,30 +46,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int items = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int perItem = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("rozrachunki.db"));
-    TDbConnection connection(QStringLiteral("SQLite"));
-    connection.SetDatabase(file);
-    connection.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    connection.Open();
-    TCompanyRepository companies(&connection);
-    TKrRepository core(&connection, &companies);
-    TKrJournalRepository journal(&core);
+    TKrBenchBook book(QStringLiteral("rozrachunki.db"));
+    const QTemporaryDir& dir = book.Dir;
+    const QString& file = book.File;
+    TDbConnection& connection = book.Connection;
+    TKrRepository& core = *book.Core;
+    TKrJournalRepository& journal = *book.Journal;
+    const TCompany& firm = book.Firm;
+    const TKrYear& year = book.Year;
     TKrSettlementRepository settlements(&journal);
     settlements.CreateSchema();
-
-    TCompany firm;
-    InitCompany(firm, TCompanyKind::ckBusiness);
-    firm.ShortName = QStringLiteral("Alfa");
-    firm.Name = QStringLiteral("Alfa sp. z o.o.");
-    firm.Nip = QStringLiteral("5260250274");
-    companies.Save(firm);
-    TKrYear year;
-    InitKrYear(year, firm.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-    core.CreateYear(year, QStringLiteral("bench"));
-    journal.EnsureDefaultJournals(firm.Id, QStringLiteral("bench"));
-    TKrJournal pk;
-    journal.FindJournalByCode(firm.Id, QStringLiteral("PK"), pk);
+    const TKrJournal pk = book.DefaultJournals();
     const TKrPeriods periods = core.GetPeriods(year.Id);
 
     QElapsedTimer t;

@@ -1,0 +1,51 @@
+#pragma once
+// What the ledger benchmarks share: a temporary SQLite book with the journal tables, one company and its
+// 2025 fiscal year.
+
+#include "db/uCompanyRepository.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "platform/data/DbConnection.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+struct TKrBenchBook {
+    QTemporaryDir Dir;
+    QString File;
+    TDbConnection Connection{QStringLiteral("SQLite")};
+    std::unique_ptr<TCompanyRepository> Companies;
+    std::unique_ptr<TKrRepository> Core;
+    std::unique_ptr<TKrJournalRepository> Journal;
+    TCompany Firm;
+    TKrYear Year;
+
+    explicit TKrBenchBook(const QString& AFileName)
+        : File(Dir.filePath(AFileName))
+    {
+        Connection.SetDatabase(File);
+        Connection.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+        Connection.Open();
+        Companies = std::make_unique<TCompanyRepository>(&Connection);
+        Core = std::make_unique<TKrRepository>(&Connection, Companies.get());
+        Journal = std::make_unique<TKrJournalRepository>(Core.get());
+        Journal->CreateSchema();
+
+        InitCompany(Firm, TCompanyKind::ckBusiness);
+        Firm.ShortName = QStringLiteral("Alfa");
+        Firm.Name = QStringLiteral("Alfa sp. z o.o.");
+        Firm.Nip = QStringLiteral("5260250274");
+        Companies->Save(Firm);
+        InitKrYear(Year, Firm.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+        Core->CreateYear(Year, QStringLiteral("bench"));
+    }
+
+    // The standard journals of the company; answers the general one ("PK").
+    TKrJournal DefaultJournals()
+    {
+        Journal->EnsureDefaultJournals(Firm.Id, QStringLiteral("bench"));
+        TKrJournal pk;
+        Journal->FindJournalByCode(Firm.Id, QStringLiteral("PK"), pk);
+        return pk;
+    }
+};
