@@ -333,6 +333,15 @@ QLabel* TAppCodeForm::AddLabel(TLayoutGroup* AParent, const QString& AText, bool
     return label;
 }
 
+TElidedLabel* TAppCodeForm::AddElidedLabel(TLayoutGroup* AParent, const QString& AText)
+{
+    auto* label = new TElidedLabel(AText, this);
+    CodeFormSetTextColour(label, NormalTextColor());
+    FInfoLabels.push_back(label);
+    AddItem(AParent, label, QString(), TLayoutAlign::Client);
+    return label;
+}
+
 QLabel* TAppCodeForm::AddSummaryLabel(TLayoutGroup* AParent)
 {
     QLabel* label = AddLabel(AParent, QString(), true);

@@ -23,6 +23,8 @@ class TDateEdit;
 class TFilterComboBox;
 class TNumberEdit;
 
+class TElidedLabel;
+
 class TAppCodeForm : public QDialog {
     Q_OBJECT
 public:
@@ -64,6 +66,8 @@ public:
     TFilterComboBox* AddSearchCombo(TLayoutGroup* AParent, const QString& ACaption, const QStringList& AItems, int AWidth = 0);
     QCheckBox* AddCheck(TLayoutGroup* AParent, const QString& ACaption);
     QLabel* AddLabel(TLayoutGroup* AParent, const QString& AText, bool AInfo = false);
+    // An information label whose lines are cut with "…" when too long, never wrapped.
+    TElidedLabel* AddElidedLabel(TLayoutGroup* AParent, const QString& AText);
     QLabel* AddSummaryLabel(TLayoutGroup* AParent);
     QPushButton* AddButton(TLayoutGroup* AParent, const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AWidth = 0);
     QPushButton* AddFooterButton(const QString& ACaption, TAppIcon AIcon, std::function<void()> AOnClick, int AModalResult = 0);

@@ -8,6 +8,7 @@
 #include "invoices/model/uInvoiceTypes.h"
 #include "invoices/windows/uInvoiceFormCommon.h"
 #include "platform/rtl/DecimalInternal.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppDesktop.h"
@@ -105,8 +106,7 @@ void TfrmInvoice::BuildLayout()
     FAddBuyerButton = AddButton(buyerRow, QStringLiteral("Nowy kontrahent"), TAppIcon::aiContractor, [this] { AddContractor(); });
     FAddBuyerButton->setToolTip(QStringLiteral("Dodaj kontrahenta do kartoteki i wybierz go jako nabywcę faktury"));
     SetControlVisible(FAddBuyerButton, !FReadOnly && static_cast<bool>(ContractorCreator()));
-    FBuyerInfo = AddLabel(buyer, QString(), true);
-    FBuyerInfo->setTextFormat(Qt::PlainText);
+    FBuyerInfo = AddElidedLabel(buyer, QString());
 
     TLayoutGroup* middle = AddPanel(Body());
     TLayoutGroup* lineButtons = AddPanel(middle, TLayoutDirection::Horizontal);

@@ -22,7 +22,11 @@ void TElidedLabel::SetPreferredLimit(int APixels)
 
 bool TElidedLabel::IsElided() const
 {
-    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+    const int width = contentsRect().width();
+    for (const QString& line : text().split(u'\n'))
+        if (fontMetrics().horizontalAdvance(line) > width)
+            return true;
+    return false;
 }
 
 QSize TElidedLabel::sizeHint() const
@@ -48,7 +52,10 @@ void TElidedLabel::paintEvent(QPaintEvent* AEvent)
     }
     QPainter painter(this);
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+    QStringList lines = text().split(u'\n');
+    for (QString& line : lines)
+        line = fontMetrics().elidedText(line, Qt::ElideRight, area.width());
+    const QString shown = lines.join(u'\n');
     style()->drawItemText(&painter, area, QStyle::visualAlignment(layoutDirection(), alignment()), palette(), isEnabled(), shown,
                           foregroundRole());
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A one-line label that shortens a text too long for it with "…" at the end, so a long value never
-// stretches its window; it asks for at most its preferred limit.
+// A label that shortens each line of a text too long for it with "…" at the end, so a long value never
+// stretches its window; it asks for at most its preferred limit. Lines break only where the text has "\n".
 
 #include <QLabel>
 

@@ -8,6 +8,7 @@
 #include "invoices/storage/uProjectRevenues.h"
 #include "invoices/windows/ufrmInvoice.h"
 #include "platform/widgets/DateEdit.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/drafts/uDocumentDrafts.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -438,6 +440,24 @@ TEST_F(InvoiceFormTest, BuyersAndTheSellersAccounts)
     EXPECT_EQ(form->ContractorLoads(), loads + 1);
     EXPECT_EQ(form->BuyerCombo()->count(), 3);
     EXPECT_EQ(form->BuyerCombo()->currentIndex(), -1);
+
+    // A buyer with a very long name and address: the lines are cut with "…", the window does not widen.
+    form->show();
+    const int width = form->width();
+    const int longName = saveContractor("Przedsiębiorstwo Handlowo-Usługowe i Produkcyjne Wielobranżowe Eksport-Import Kowalski",
+                                        "6462933516");
+    form->ReleaseTo(&pool, true);
+    form = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts, Base.DraftOf(inv), &contractors, QStringLiteral("jan"));
+    form->show();
+    form->BuyerCombo()->setCurrentIndex(IndexOfContractor(form->ContractorList(), longName));
+    QTest::qWait(50);
+    auto* info = qobject_cast<TElidedLabel*>(form->BuyerInfoLabel());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->text().count(u'\n'), 2) << "name, NIP and address on their own lines";
+    EXPECT_TRUE(info->IsElided());
+    EXPECT_LE(form->width(), width);
+    EXPECT_EQ(info->toolTip(), info->text()) << "the whole text stays readable";
+    form->hide();
     form->ReleaseTo(&pool, true);
 }
 
