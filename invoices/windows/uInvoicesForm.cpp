@@ -111,7 +111,7 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FPendingDrafts = &ShowListPendingDrafts;
 
     resize(1000, 560);
-    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
     const auto hinted = [](QPushButton* AButton, const QString& AHint) {
         AButton->setToolTip(AHint);
         return AButton;
@@ -172,7 +172,7 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FKsefUpoButton = hinted(AddButton(tools, QStringLiteral("Zapisz UPO"), TAppIcon::aiSave, [this] { SaveKsefUpo(SelectedIndex(), QString()); }),
                             QStringLiteral("Urzędowe poświadczenie odbioru faktury przyjętej w KSeF (plik XML) i zbiorcze UPO sesji"));
 
-    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Flow);
     FDates = new TAppDateRangeFilter(this, filters, QStringLiteral("Data wystawienia:"), drpAll);
 
     FView = AddGrid(Body(), 360);

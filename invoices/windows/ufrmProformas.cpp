@@ -61,7 +61,7 @@ TfrmProformas::TfrmProformas(QWidget* AOwner, TInvoiceRepository* ARepository, T
     FPendingDrafts = &ShowListPendingDrafts;
 
     resize(1000, 560);
-    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
     FNewButton = AddButton(tools, QStringLiteral("Nowa pro forma"), TAppIcon::aiAdd, [this] { NewProforma(); });
     FEditButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditProforma(SelectedIndex()); });
     FCopyButton = AddButton(tools, QStringLiteral("Kopiuj"), TAppIcon::aiCopy, [this] { CopyProforma(SelectedIndex()); });
@@ -81,7 +81,7 @@ TfrmProformas::TfrmProformas(QWidget* AOwner, TInvoiceRepository* ARepository, T
     FNumberingButton->setToolTip(
         QStringLiteral("Wzorzec i okres numeracji pro form - osobna numeracja, nie zużywa numerów faktur"));
 
-    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Flow);
     FDates = new TAppDateRangeFilter(this, filters, QStringLiteral("Data wystawienia:"), drpAll);
 
     FView = AddGrid(Body(), 360);

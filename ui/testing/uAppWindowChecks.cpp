@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -128,6 +130,63 @@ QRect InWindow(const QWidget* AWindow, const QWidget* AWidget)
     return QRect(AWidget->mapTo(AWindow, QPoint(0, 0)), AWidget->size());
 }
 
+// The part of a control the user can see: its rectangle in the window, clipped by every parent.
+QRect ShownRect(const QWidget* AWindow, const QWidget* AControl)
+{
+    QRect r = InWindow(AWindow, AControl);
+    // A label's box is often taller than its text (a stretched row): only the text may not be covered.
+    if (const auto* label = qobject_cast<const QLabel*>(AControl); label && label->pixmap().isNull()) {
+        const int flags = static_cast<int>(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        r = label->fontMetrics().boundingRect(label->contentsRect(), flags, PlainCaption(label->text())).translated(r.topLeft());
+    }
+    for (const QWidget* p = AControl->parentWidget(); p && p != AWindow; p = p->parentWidget())
+        r &= InWindow(AWindow, p);
+    return r;
+}
+
+bool IsOverlapCandidate(const QWidget* AWidget)
+{
+    if (qobject_cast<const QLabel*>(AWidget))
+        return !static_cast<const QLabel*>(AWidget)->text().isEmpty() || !static_cast<const QLabel*>(AWidget)->pixmap().isNull();
+    return qobject_cast<const QAbstractButton*>(AWidget) || qobject_cast<const QLineEdit*>(AWidget)
+        || qobject_cast<const QComboBox*>(AWidget) || qobject_cast<const QAbstractSpinBox*>(AWidget)
+        || qobject_cast<const QAbstractScrollArea*>(AWidget) || qobject_cast<const QTabBar*>(AWidget);
+}
+
+bool InsideItemView(const QWidget* AWindow, const QWidget* AWidget)
+{
+    for (const QWidget* p = AWidget->parentWidget(); p && p != AWindow; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView*>(p))
+            return true;
+    return false;
+}
+
+// Controls drawn over each other: a layout given less room than its controls need stacks them, and each
+// still has its full size, so no text looks cut by its own width.
+void OverlapFaults(QWidget* AWindow, QStringList& AFaults)
+{
+    struct TShown {
+        QWidget* Control;
+        QRect Rect;
+    };
+    std::vector<TShown> shown;
+    for (QWidget* w : AWindow->findChildren<QWidget*>())
+        if (ChecksOwnControl(AWindow, w) && !w->isWindow() && IsOverlapCandidate(w) && !InsideItemView(AWindow, w))
+            if (const QRect r = ShownRect(AWindow, w); r.width() > 0 && r.height() > 0)
+                shown.push_back({w, r});
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const QRect common = shown[i].Rect & shown[j].Rect;
+            if (common.width() <= 2 || common.height() <= 2 || shown[i].Control->isAncestorOf(shown[j].Control)
+                || shown[j].Control->isAncestorOf(shown[i].Control))
+                continue;
+            AFaults << QStringLiteral("%1 and %2 overlap by %3 x %4 px")
+                           .arg(ControlName(shown[i].Control), ControlName(shown[j].Control))
+                           .arg(common.width())
+                           .arg(common.height());
+        }
+}
+
 QPlatformNativeInterface* OffscreenInterface()
 {
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
@@ -170,6 +229,8 @@ QString ControlName(const QWidget* AControl)
         name += QLatin1Char(' ') + AControl->objectName();
     if (const auto* button = qobject_cast<const QAbstractButton*>(AControl); button && !button->text().isEmpty())
         name += QStringLiteral(" „%1”").arg(PlainCaption(button->text()));
+    else if (const auto* label = qobject_cast<const QLabel*>(AControl); label && !label->text().isEmpty())
+        name += QStringLiteral(" „%1”").arg(PlainCaption(label->text()).left(40));
     else if (const QLabel* buddyOf = [&]() -> const QLabel* {
                  for (const QLabel* l : AControl->window()->findChildren<QLabel*>())
                      if (l->buddy() == AControl)
@@ -201,6 +262,7 @@ QStringList TextFitFaults(QWidget* AWindow)
         } else if (auto* header = qobject_cast<QHeaderView*>(w))
             HeaderFaults(header, faults);
     }
+    OverlapFaults(AWindow, faults);
     return faults;
 }
 

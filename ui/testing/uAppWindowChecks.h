@@ -7,7 +7,8 @@
 class QWidget;
 
 // One line per label, button, tab, group title or grid header of AWindow whose text is cut (or per wrapped
-// text whose lines do not fit), and for a window that lies outside the work area of its screen.
+// text whose lines do not fit), per two controls drawn over each other, and for a window that lies outside
+// the work area of its screen.
 QStringList TextFitFaults(QWidget* AWindow);
 // Walks the Tab key through a shown, active window from the control focused when it opened. One line per
 // fault: no control focused at the start, a focusable control Tab never reaches, a control Tab cannot leave,

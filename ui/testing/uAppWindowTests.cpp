@@ -78,6 +78,7 @@ TEST_F(AppWindowChecks, EveryWindowShowsAllItsTextsAtEveryScale)
                 form->SetStatus(QString::fromUtf8(AppWindowLongStatus), true);
                 QLabel* status = form->StatusLabel();
                 static_cast<void>(QTest::qWaitFor([status] { return status->height() >= status->heightForWidth(status->width()); }, 2000));
+                QTest::qWait(60); // the idle growth of the window to the taller footer
                 // The status line takes the footer's width beside its other controls.
                 int others = 0;
                 for (QWidget* w : form->Footer()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))

@@ -445,3 +445,35 @@ TEST_F(AppFrameTest, AShownWindowGrowsWithItsContentButNotWithALongTitle)
     form.SetStatus(QString(40, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("błąd zapisu ")), true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusLabel()->height() >= form.StatusLabel()->heightForWidth(form.StatusLabel()->width()); }, 3000));
 }
+
+TEST_F(AppFrameTest, WindowChecksFindControlsDrawnOverEachOther)
+{
+    // Placed by hand, as a layout given too little room places them: each control keeps its full size.
+    QWidget window;
+    window.resize(400, 200);
+    auto* first = new QPushButton(QStringLiteral("A"), &window);
+    auto* second = new QPushButton(QStringLiteral("B"), &window);
+    first->setGeometry(10, 10, 100, 30);
+    second->setGeometry(60, 10, 100, 30);
+    // Two labels whose boxes overlap while their texts, at the top and at the bottom, do not.
+    auto* top = new QLabel(QStringLiteral("Alfa"), &window);
+    auto* bottom = new QLabel(QStringLiteral("Beta"), &window);
+    top->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bottom->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    top->setGeometry(10, 60, 200, 80);
+    bottom->setGeometry(10, 100, 200, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QStringList faults = TextFitFaults(&window);
+    ASSERT_EQ(faults.size(), 1) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults.first().contains(QStringLiteral("„A”"))) << faults.first().toStdString();
+    EXPECT_TRUE(faults.first().contains(QStringLiteral("overlap by 50 x 30 px"))) << faults.first().toStdString();
+
+    second->move(120, 10);
+    bottom->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bottom->move(10, 65);
+    faults = TextFitFaults(&window);
+    ASSERT_EQ(faults.size(), 1) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(faults.first().contains(QStringLiteral("„Alfa”"))) << faults.first().toStdString();
+}
