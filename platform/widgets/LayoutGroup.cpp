@@ -343,7 +343,19 @@ TLayoutGroup::TLayoutGroup(QWidget* AParent, const QString& ACaption, TLayoutDir
             host->setLayout(FRow);
         if (APanel)
             FRow->setContentsMargins(0, 0, 0, 0);
+        FRowGap = new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum);
+        FRow->addItem(FRowGap);
+        UpdateRowGap();
     }
+}
+
+void TLayoutGroup::UpdateRowGap()
+{
+    const int gap = FRow->indexOf(FRowGap);
+    bool stretching = false;
+    for (int i = 0; i < FRow->count(); ++i)
+        stretching = stretching || (i != gap && FRow->stretch(i) > 0);
+    FRow->setStretch(gap, stretching ? 0 : 1);
 }
 
 TLayoutItem* TLayoutGroup::AddItem(QWidget* AControl, const QString& ACaption, TLayoutAlign AAlignHorz, Qt::Alignment AAlignVert)
@@ -383,20 +395,13 @@ TLayoutItem* TLayoutGroup::AddItem(QWidget* AControl, const QString& ACaption, T
             FGrid->addWidget(AControl, row, 0, 1, 2, horz | (vert == Qt::AlignTop ? Qt::Alignment() : vert));
         }
     } else {
-        // Right-aligned items gather at the right end of the row; an item that takes the free width
-        // (a status line) already pushes them there.
-        if (AAlignHorz == TLayoutAlign::Right && FRightStart < 0) {
-            bool stretching = false;
-            for (int i = 0; i < FRow->count(); ++i)
-                stretching = stretching || FRow->stretch(i) > 0;
-            if (!stretching)
-                FRow->addStretch(1);
-            FRightStart = FRow->count();
-        }
+        // Right-aligned items gather at the right end of the row, the others stand before the free width.
+        int at = AAlignHorz == TLayoutAlign::Right ? FRow->count() : FRow->indexOf(FRowGap);
         if (caption)
-            FRow->addWidget(caption, 0, Qt::AlignVCenter);
+            FRow->insertWidget(at++, caption, 0, Qt::AlignVCenter);
         const int stretch = AAlignHorz == TLayoutAlign::Client ? 1 : 0;
-        FRow->addWidget(AControl, stretch, vert == Qt::AlignTop ? Qt::Alignment() : vert);
+        FRow->insertWidget(at, AControl, stretch, vert == Qt::AlignTop ? Qt::Alignment() : vert);
+        UpdateRowGap();
     }
     return new TLayoutItem(this, AControl, caption);
 }
@@ -424,6 +429,7 @@ void TLayoutGroup::SetItemStretch(QWidget* AControl, int AStretch)
         }
     } else if (FRow) {
         FRow->setStretchFactor(AControl, AStretch);
+        UpdateRowGap();
     } else if (FFlow) {
         FFlow->SetStretch(AControl, AStretch > 0);
     }

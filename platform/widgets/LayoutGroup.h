@@ -10,6 +10,7 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class QSpacerItem;
 class QTabWidget;
 class TFlowLayout;
 class TLayoutGroup;
@@ -58,5 +59,8 @@ private:
     QHBoxLayout* FRow = nullptr;
     QTabWidget* FTabs = nullptr;
     TFlowLayout* FFlow = nullptr;
-    int FRightStart = -1;
+    // The row's free width: left items stand before it, right items after it. It takes the free width
+    // only while no item stretches, so a row of fixed controls stays packed at its start.
+    QSpacerItem* FRowGap = nullptr;
+    void UpdateRowGap();
 };

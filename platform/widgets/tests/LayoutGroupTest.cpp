@@ -168,3 +168,39 @@ TEST(LayoutGroupTest, NestedFlowRowWrapsInsideItsCellAndTheOuterRowMakesRoom)
     EXPECT_GT(buttons[2]->y(), buttons[0]->y()) << "two buttons of 150 a row in 330";
     EXPECT_GE(below->y(), tools->mapTo(&window, buttons[3]->geometry().bottomLeft()).y()) << "nothing below is covered";
 }
+
+TEST(LayoutGroupTest, HorizontalRowPacksItsControlsAtTheStartAndRightOnesAtTheEnd)
+{
+    QWidget window;
+    auto* outer = new QVBoxLayout(&window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* row = new TLayoutGroup(&window, QString(), TLayoutDirection::Horizontal, true);
+    outer->addWidget(row);
+    auto* combo = new QComboBox;
+    QLabel* caption = row->AddItem(combo, QStringLiteral("Rok:"), TLayoutAlign::Left)->CaptionLabel();
+    auto* first = new QPushButton(QStringLiteral("Przelicz"));
+    auto* second = new QPushButton(QStringLiteral("Odśwież"));
+    auto* last = new QPushButton(QStringLiteral("Zamknij"));
+    row->AddItem(first, QString(), TLayoutAlign::Left, Qt::AlignVCenter);
+    row->AddItem(second, QString(), TLayoutAlign::Left, Qt::AlignVCenter);
+    row->AddItem(last, QString(), TLayoutAlign::Right, Qt::AlignVCenter);
+    window.resize(1200, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.layout()->activate();
+    // The free width stays after the controls, not between a caption and its control or between buttons.
+    EXPECT_LT(combo->x() - caption->geometry().right(), 20);
+    EXPECT_LT(first->x() - combo->geometry().right(), 20);
+    EXPECT_LT(second->x() - first->geometry().right(), 20);
+    EXPECT_EQ(caption->width(), caption->sizeHint().width());
+    EXPECT_EQ(last->geometry().right(), row->width() - 1);
+
+    // An item that takes the free width gets all of it.
+    auto* search = new QLabel(QStringLiteral("Szukaj"));
+    row->AddItem(search, QString(), TLayoutAlign::Client);
+    search->show();
+    window.layout()->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_LT(last->x() - search->geometry().right(), 20);
+    EXPECT_EQ(last->geometry().right(), row->width() - 1);
+}
