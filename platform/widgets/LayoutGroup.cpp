@@ -418,6 +418,12 @@ TLayoutGroup* TLayoutGroup::AddGroup(const QString& ACaption, TLayoutDirection A
     return group;
 }
 
+void TLayoutGroup::KeepItemsAtTop()
+{
+    if (FGrid)
+        FGrid->setRowStretch(FGrid->rowCount(), 1);
+}
+
 void TLayoutGroup::SetItemStretch(QWidget* AControl, int AStretch)
 {
     if (FGrid) {
