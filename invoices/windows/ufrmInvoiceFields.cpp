@@ -99,7 +99,6 @@ void TfrmInvoice::BuildLayout()
     });
     FCopyKsefButton->setToolTip(QStringLiteral("Kopiuj numer KSeF do schowka"));
     SetControlVisible(FKsefGroup, false);
-    data->KeepItemsAtTop();
 
     TLayoutGroup* buyer = AddGroup(top, QStringLiteral("Nabywca"));
     TLayoutGroup* buyerRow = AddPanel(buyer, TLayoutDirection::Horizontal);
@@ -108,7 +107,6 @@ void TfrmInvoice::BuildLayout()
     FAddBuyerButton->setToolTip(QStringLiteral("Dodaj kontrahenta do kartoteki i wybierz go jako nabywcę faktury"));
     SetControlVisible(FAddBuyerButton, !FReadOnly && static_cast<bool>(ContractorCreator()));
     FBuyerInfo = AddElidedLabel(buyer, QString());
-    buyer->KeepItemsAtTop();
 
     TLayoutGroup* middle = AddPanel(Body());
     TLayoutGroup* lineButtons = AddPanel(middle, TLayoutDirection::Horizontal);
@@ -154,7 +152,6 @@ void TfrmInvoice::BuildLayout()
     FBankAccount = AddCombo(accountRow, QStringLiteral("Rachunek sprzedawcy"), {}, 330);
     if (!FReadOnly)
         FAccountsButton = AddButton(accountRow, QStringLiteral("Rachunki firmy"), TAppIcon::aiEdit, [this] { EditCompanyAccounts(); });
-    payment->KeepItemsAtTop();
     TLayoutGroup* notes = AddGroup(bottom, QString());
     // The caption stands above the memo, which takes the whole width of its group.
     QLabel* notesCaption = AddLabel(notes, QStringLiteral("Uwagi (wewnętrzne)"));

@@ -321,6 +321,9 @@ TLayoutGroup::TLayoutGroup(QWidget* AParent, const QString& ACaption, TLayoutDir
     if (ADirection == TLayoutDirection::Vertical) {
         FGrid = new QGridLayout();
         FGrid->setColumnStretch(1, 1);
+        // A group taller than its fields (beside a taller one, on a tab page) keeps them at its top; one
+        // holding a control that takes the free height still fills it.
+        FGrid->setAlignment(Qt::AlignTop);
         if (host == this)
             outer->addLayout(FGrid);
         else
@@ -410,18 +413,13 @@ TLayoutGroup* TLayoutGroup::AddGroup(const QString& ACaption, TLayoutDirection A
 {
     auto* group = new TLayoutGroup(FContent, FTabs ? QString() : ACaption, ADirection, APanel || FTabs);
     if (FTabs) {
+        group->setContentsMargins(0, 6, 0, 0); // the page's first row clear of the tabs
         FTabs->addTab(group, ACaption);
         new TLayoutItem(this, group, nullptr);
         return group;
     }
     AddItem(group, QString(), TLayoutAlign::Client);
     return group;
-}
-
-void TLayoutGroup::KeepItemsAtTop()
-{
-    if (FGrid)
-        FGrid->setRowStretch(FGrid->rowCount(), 1);
 }
 
 void TLayoutGroup::SetItemStretch(QWidget* AControl, int AStretch)

@@ -49,8 +49,6 @@ public:
     TLayoutGroup* AddGroup(const QString& ACaption, TLayoutDirection ADirection, bool APanel = false);
     // The item takes the free height of the group.
     void SetItemStretch(QWidget* AControl, int AStretch);
-    // A vertical group taller than its items keeps them at its top: the free height goes below them.
-    void KeepItemsAtTop();
     QWidget* Content() const { return FContent; }
 
 private:

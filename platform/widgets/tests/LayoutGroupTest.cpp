@@ -1,6 +1,7 @@
 #include "platform/widgets/LayoutGroup.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -203,4 +204,27 @@ TEST(LayoutGroupTest, HorizontalRowPacksItsControlsAtTheStartAndRightOnesAtTheEn
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_LT(last->x() - search->geometry().right(), 20);
     EXPECT_EQ(last->geometry().right(), row->width() - 1);
+}
+
+TEST(LayoutGroupTest, VerticalGroupTallerThanItsFieldsKeepsThemAtItsTopUnlessOneTakesTheHeight)
+{
+    QWidget window;
+    auto* outer = new QHBoxLayout(&window);
+    auto* fields = new TLayoutGroup(&window, QStringLiteral("Dane"), TLayoutDirection::Vertical);
+    auto* list = new TLayoutGroup(&window, QStringLiteral("Lista"), TLayoutDirection::Vertical);
+    outer->addWidget(fields);
+    outer->addWidget(list);
+    auto* first = new QComboBox;
+    auto* second = new QComboBox;
+    fields->AddItem(first, QStringLiteral("Rok:"), TLayoutAlign::Client);
+    fields->AddItem(second, QStringLiteral("Okres:"), TLayoutAlign::Client);
+    auto* table = new QTableView;
+    list->AddItem(table, QString(), TLayoutAlign::Client);
+    window.resize(800, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.layout()->activate();
+    EXPECT_EQ(fields->height(), list->height()) << "both groups stand as high as the row";
+    EXPECT_LT(second->y() - first->geometry().bottom(), 20) << "the fields stay together at the top";
+    EXPECT_GT(table->height(), 400) << "a control that takes the height still fills its group";
 }
