@@ -123,7 +123,16 @@ TEST(KsefWinCrypt, CbcDecryptOfKeyFiles)
 
     EXPECT_EQ(CryptoMessage([&] { KsefCbcDecrypt(QStringLiteral("3DES"), key, iv, QByteArray(12, 'c')); }),
               QStringLiteral("Nieprawidłowa długość danych zaszyfrowanych 3DES (wymagana wielokrotność 8 bajtów)."));
-    EXPECT_EQ(CryptoMessage([&] { KsefCbcDecrypt(QStringLiteral("3DES"), KsefRandomBytes(24), iv, encrypted); }),
+    // Fixed keys: with a random wrong key about one try in 256 still ends in valid padding.
+    const QByteArray fixedKey = QByteArray::fromHex("0123456789abcdeffedcba987654321089abcdef01234567");
+    const QByteArray wrongKey = QByteArray::fromHex("89abcdef012345670123456789abcdeffedcba9876543210");
+    const QByteArray fixedIv = QByteArray::fromHex("1122334455667788");
+    const QByteArray fixedEncrypted = RunOpenSsl({QStringLiteral("enc"), QStringLiteral("-des-ede3-cbc"), QStringLiteral("-K"),
+                                                  QString::fromLatin1(fixedKey.toHex()), QStringLiteral("-iv"),
+                                                  QString::fromLatin1(fixedIv.toHex())},
+                                                 plain);
+    EXPECT_EQ(KsefCbcDecrypt(QStringLiteral("3DES"), fixedKey, fixedIv, fixedEncrypted), plain);
+    EXPECT_EQ(CryptoMessage([&] { KsefCbcDecrypt(QStringLiteral("3DES"), wrongKey, fixedIv, fixedEncrypted); }),
               QStringLiteral("Nie można odszyfrować danych 3DES: nieprawidłowy klucz, wektor inicjujący lub uszkodzone dane."));
     EXPECT_EQ(CryptoMessage([&] { KsefCbcDecrypt(QStringLiteral("AES"), QByteArray(20, 'k'), QByteArray(16, 'i'), QByteArray(16, 'c')); }),
               QStringLiteral("Nieprawidłowa długość klucza AES (20 bajtów)."));
