@@ -102,7 +102,8 @@ void TfrmInvoicePayments::Initialize(TInvoiceRepository* ARepository, const TInv
         if (!AItem.KsefNumber.isEmpty())
             info += QStringLiteral(" (KSeF ") + AItem.KsefNumber + QLatin1Char(')');
     }
-    info += QStringLiteral(". Wystawiona: ") + DateToText(AItem.IssueDate);
+    // A name ending in "S.A." closes the sentence itself.
+    info += (info.endsWith(u'.') ? QStringLiteral(" Wystawiona: ") : QStringLiteral(". Wystawiona: ")) + DateToText(AItem.IssueDate);
     info += AItem.DueDate != 0 ? QStringLiteral(", termin płatności: ") + DateToText(AItem.DueDate) : QStringLiteral(", bez terminu płatności");
     FInfo->setText(info + QLatin1Char('.'));
     FAtIssueButton->setToolTip(QStringLiteral("Zapłata z dnia wystawienia faktury: ") + DateToText(AItem.IssueDate)

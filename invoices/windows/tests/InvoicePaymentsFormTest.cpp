@@ -61,6 +61,8 @@ TEST_F(InvoicePaymentsFormTest, SummaryProposalRefundAndOverpayment)
         ASSERT_TRUE(form->AddPayment(EncodeDate(2026, 3, 15), Currency::FromString(QStringLiteral("60")), TPaymentForm::pfTransfer, QString()));
     }
     auto form = Open();
+    // The buyer's name ends in a full stop: no second one after it.
+    EXPECT_EQ(form->InfoLabel()->text(), QStringLiteral("Nabywca: Nabywca S.A. Wystawiona: 10.03.2026, bez terminu płatności."));
     EXPECT_EQ(form->SummaryLabel()->text(), QStringLiteral("Do zapłaty: 100,00 PLN, zapłacono: 60,00 PLN, pozostało: 40,00 PLN."));
     EXPECT_EQ(form->AmountEdit()->AsCurrency(), Currency::FromString(QStringLiteral("40")));
     EXPECT_TRUE(form->AtIssueButton()->isEnabled());
