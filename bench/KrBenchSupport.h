@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <tuple>
+#include <utility>
 
 struct TKrBenchBook {
     QTemporaryDir Dir;
@@ -39,6 +41,10 @@ struct TKrBenchBook {
         InitKrYear(Year, Firm.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
         Core->CreateYear(Year, QStringLiteral("bench"));
     }
+
+    // What a benchmark works with, for one structured binding:
+    // auto [connection, core, journal, firm, year] = book.Parts();
+    auto Parts() { return std::tie(Connection, *Core, *Journal, std::as_const(Firm), std::as_const(Year)); }
 
     // The standard journals of the company; answers the general one ("PK").
     TKrJournal DefaultJournals()

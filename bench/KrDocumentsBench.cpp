@@ -132,11 +132,7 @@ int main(int argc, char** argv)
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     TKrBenchBook book(QStringLiteral("ksiegi.db"));
     const QTemporaryDir& dir = book.Dir;
-    TDbConnection& connection = book.Connection;
-    TKrRepository& core = *book.Core;
-    TKrJournalRepository& journal = *book.Journal;
-    const TCompany& firm = book.Firm;
-    const TKrYear& year = book.Year;
+    auto [connection, core, journal, firm, year] = book.Parts();
     const TKrJournal pk = book.DefaultJournals();
     QElapsedTimer t;
     t.start();

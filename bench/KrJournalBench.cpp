@@ -73,11 +73,7 @@ int main(int argc, char** argv)
     TKrBenchBook book(QStringLiteral("ksiegi.db"));
     const QTemporaryDir& dir = book.Dir;
     const QString& file = book.File;
-    TDbConnection& connection = book.Connection;
-    TKrRepository& core = *book.Core;
-    TKrJournalRepository& journal = *book.Journal;
-    const TCompany& firm = book.Firm;
-    const TKrYear& year = book.Year;
+    auto [connection, core, journal, firm, year] = book.Parts();
     const TKrJournal pk = book.DefaultJournals();
 
     // 50 synthetic accounts with 39 sub-accounts each: 2,000 accounts, 1,950 of them posting accounts.

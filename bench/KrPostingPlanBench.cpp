@@ -54,11 +54,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
     TKrBenchBook book(QStringLiteral("ksiegi.db"));
-    TDbConnection& connection = book.Connection;
-    TKrRepository& core = *book.Core;
-    TKrJournalRepository& journal = *book.Journal;
-    const TCompany& firm = book.Firm;
-    const TKrYear& year = book.Year;
+    auto [connection, core, journal, firm, year] = book.Parts();
     TKrSchemeRepository schemes(&core);
     schemes.CreateSchema();
     TKrChartTemplates::Apply(&core, year.Id, kctTradeServices, QStringLiteral("bench"));

@@ -49,11 +49,7 @@ int main(int argc, char** argv)
     TKrBenchBook book(QStringLiteral("rozrachunki.db"));
     const QTemporaryDir& dir = book.Dir;
     const QString& file = book.File;
-    TDbConnection& connection = book.Connection;
-    TKrRepository& core = *book.Core;
-    TKrJournalRepository& journal = *book.Journal;
-    const TCompany& firm = book.Firm;
-    const TKrYear& year = book.Year;
+    auto [connection, core, journal, firm, year] = book.Parts();
     TKrSettlementRepository settlements(&journal);
     settlements.CreateSchema();
     const TKrJournal pk = book.DefaultJournals();
