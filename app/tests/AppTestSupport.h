@@ -208,6 +208,12 @@ protected:
             ASSERT_TRUE(TAppMdi::Undock(form));
             const QStringList faults = WindowFaults(form, scale == 100);
             EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+            // Made as small as it lets itself be, its rows wrap or it scrolls, but nothing is drawn over another.
+            form->resize(form->minimumSize());
+            QTest::qWait(60);
+            const QStringList narrow = TextFitFaults(form);
+            EXPECT_TRUE(narrow.isEmpty()) << "at the smallest size " << form->width() << " x " << form->height() << ":\n"
+                                          << narrow.join(QLatin1Char('\n')).toStdString();
             form->close();
             QTest::qWait(0);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !TAppMdi::FindWindow(ATabKey); }, 2000));

@@ -48,7 +48,7 @@ TfrmKrChart::TfrmKrChart(QWidget* AOwner, TKrRepository* ARepository, const TCom
     FPrintProc = [](const TPrintDocument& ADocument) { TPrintReport::ShowDocument(ADocument); };
 
     resize(1180, 640);
-    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Horizontal);
+    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Flow);
     FYearCombo = AddCombo(top, QStringLiteral("Rok obrotowy:"), {}, 140);
     FIssuesOnly = AddCheck(top, QStringLiteral("Tylko konta z uwagami"));
     TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Horizontal);

@@ -161,6 +161,13 @@ bool InsideItemView(const QWidget* AWindow, const QWidget* AWidget)
     return false;
 }
 
+QString OverlapName(const QWidget* AControl)
+{
+    const auto* label = qobject_cast<const QLabel*>(AControl);
+    return label && !label->text().isEmpty() ? ControlName(AControl) + QStringLiteral(" „%1”").arg(PlainCaption(label->text()).left(40))
+                                             : ControlName(AControl);
+}
+
 // Controls drawn over each other: a layout given less room than its controls need stacks them, and each
 // still has its full size, so no text looks cut by its own width.
 void OverlapFaults(QWidget* AWindow, QStringList& AFaults)
@@ -181,7 +188,7 @@ void OverlapFaults(QWidget* AWindow, QStringList& AFaults)
                 || shown[j].Control->isAncestorOf(shown[i].Control))
                 continue;
             AFaults << QStringLiteral("%1 and %2 overlap by %3 x %4 px")
-                           .arg(ControlName(shown[i].Control), ControlName(shown[j].Control))
+                           .arg(OverlapName(shown[i].Control), OverlapName(shown[j].Control))
                            .arg(common.width())
                            .arg(common.height());
         }
@@ -229,8 +236,6 @@ QString ControlName(const QWidget* AControl)
         name += QLatin1Char(' ') + AControl->objectName();
     if (const auto* button = qobject_cast<const QAbstractButton*>(AControl); button && !button->text().isEmpty())
         name += QStringLiteral(" „%1”").arg(PlainCaption(button->text()));
-    else if (const auto* label = qobject_cast<const QLabel*>(AControl); label && !label->text().isEmpty())
-        name += QStringLiteral(" „%1”").arg(PlainCaption(label->text()).left(40));
     else if (const QLabel* buddyOf = [&]() -> const QLabel* {
                  for (const QLabel* l : AControl->window()->findChildren<QLabel*>())
                      if (l->buddy() == AControl)
