@@ -277,12 +277,23 @@ public:
                 }
             });
         }
+        if (AWatched == FForm && AEvent->type() == QEvent::Resize && !FResizeQueued && FForm->isVisible()) {
+            FResizeQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                FResizeQueued = false;
+                try {
+                    TAppFormFit::GrowForWrappedTexts(FForm);
+                } catch (...) {
+                }
+            });
+        }
         return false;
     }
 
 private:
     QWidget* FForm;
     bool FQueued = false;
+    bool FResizeQueued = false;
 };
 
 } // namespace
@@ -304,6 +315,21 @@ void TAppFormFit::GrowToContent(QWidget* AForm)
     const int w = std::min(std::max(AForm->width(), content.width()), work.width() - border.width());
     const int h = std::min(std::max(AForm->height(), FormFitContentSize(AForm, w).height()), work.height() - border.height());
     FormFitPlace(AForm, w, h, work);
+}
+
+void TAppFormFit::GrowForWrappedTexts(QWidget* AForm)
+{
+    if (!AForm || !AForm->isVisible() || !AForm->isWindow() || AForm->windowState() != Qt::WindowNoState || IsAppDialog(AForm)
+        || !AForm->layout() || !AForm->layout()->hasHeightForWidth())
+        return;
+    FormFitSettleLayouts();
+    const QRect work = FormFitWorkArea(AForm);
+    const QRect frame = AForm->frameGeometry();
+    const int border = frame.height() - AForm->height();
+    const int needed = FormFitMinimumSize(AForm, AForm->width()).height();
+    if (needed <= AForm->height() || frame.height() >= work.height())
+        return;
+    FormFitPlace(AForm, AForm->width(), std::min(needed, work.height() - border), work);
 }
 
 void TAppFormFit::Fit(QWidget* AForm)

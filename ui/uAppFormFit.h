@@ -32,6 +32,8 @@ public:
     static void QueueFit(QWidget* AForm);
     // The idle growth: a shown window whose content no longer fits grows to it (never shrinks).
     static void GrowToContent(QWidget* AForm);
+    // A window made narrower grows taller when its wrapped texts need more lines (its width stays).
+    static void GrowForWrappedTexts(QWidget* AForm);
     static bool IsFitCurrent(QWidget* AForm);
     static void LayoutAllTabs(QWidget* AForm);
     static void StretchMemos(QWidget* AForm);

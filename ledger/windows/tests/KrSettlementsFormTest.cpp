@@ -8,6 +8,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/testing/uAppWindowChecks.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -543,4 +544,26 @@ TEST_F(KrSettlementsFormTest, CurrencyItemsProposeTheSmallerCurrencyRemainder)
     ASSERT_TRUE(form->View()->FocusRecord(RowOf(*form, payment)));
     ASSERT_EQ(form->Clearings().size(), 1);
     EXPECT_FALSE(GetGridValue(form->ClearingsView(), 0, 5).toString().isEmpty());
+}
+
+TEST(KrSettlementDialogs, AmountDialogMadeAsNarrowAsItAllowsGrowsTallerForItsWrappedText)
+{
+    TOffscreenScreenSize screen(QSize(1920, 1080));
+    ASSERT_TRUE(screen.Applied());
+    TfrmKrSettlementAmount dialog(nullptr, QStringLiteral("Rozliczenie rozrachunków"),
+                                  QStringLiteral("Rozliczenie Należność FV/2025/12/0457 z Zobowiązanie FZ/2025/12/1180 - kwota w walucie EUR."),
+                                  Currency::FromString(QStringLiteral("12345.67")), EncodeDate(2025, 12, 31));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(100);
+    dialog.SetStatus(QStringLiteral("Nie udało się zapisać danych: serwer bazy danych nie odpowiada, a zmiany wpisane w tym oknie "
+                                    "zostały zachowane w polach - sprawdź połączenie z siecią i spróbuj zapisać jeszcze raz."),
+                     true);
+    QTest::qWait(100);
+    const int width = dialog.minimumWidth();
+    dialog.resize(dialog.minimumSize());
+    QTest::qWait(100);
+    EXPECT_EQ(dialog.width(), width) << "the width the user chose stays";
+    const QStringList faults = TextFitFaults(&dialog);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
