@@ -211,35 +211,27 @@ bool CreateInvoiceRepository(TVerbilDocuments& AHub, std::unique_ptr<TInvoiceRep
     return true;
 }
 
+// One list window of the sales group: its key, how it is made, and how it shows a record again.
+template <class TList>
+void RegisterInvoiceList(const QString& AKey, decltype(TVerbilDocumentWindow::Prepare) APrepare, void (TList::*AReload)(int))
+{
+    TVerbilDocumentWindow window;
+    window.Key = AKey;
+    window.Title = InvoicesTitle;
+    window.CompanyMessage = InvoicesCompanyMessage;
+    window.Prepare = std::move(APrepare);
+    window.Reload = [AReload](QWidget* AWindow, int ASelectId) {
+        if (auto* list = qobject_cast<TList*>(AWindow)) (list->*AReload)(ASelectId);
+    };
+    RegisterDocumentWindow(window);
+}
+
 void RegisterInvoiceWindows()
 {
-    TVerbilDocumentWindow proformas;
-    proformas.Key = QStringLiteral("PROFORMAS");
-    proformas.Title = InvoicesTitle;
-    proformas.CompanyMessage = InvoicesCompanyMessage;
-    proformas.Prepare = PrepareProformas;
-    proformas.Reload = [](QWidget* AWindow, int ASelectId) {
-        if (auto* list = qobject_cast<TfrmProformas*>(AWindow)) list->LoadProformas(ASelectId);
-    };
-    RegisterDocumentWindow(proformas);
-    TVerbilDocumentWindow invoices;
-    invoices.Key = QStringLiteral("INVOICES");
-    invoices.Title = InvoicesTitle;
-    invoices.CompanyMessage = InvoicesCompanyMessage;
-    invoices.Prepare = PrepareInvoices;
-    invoices.Reload = [](QWidget* AWindow, int ASelectId) {
-        if (auto* list = qobject_cast<TfrmInvoices*>(AWindow)) list->LoadInvoices(ASelectId);
-    };
-    RegisterDocumentWindow(invoices);
-    TVerbilDocumentWindow recurring;
-    recurring.Key = QStringLiteral("RECURRING_INVOICES");
-    recurring.Title = InvoicesTitle;
-    recurring.CompanyMessage = InvoicesCompanyMessage;
-    recurring.Prepare = PrepareRecurringInvoices;
-    recurring.Reload = [](QWidget* AWindow, int ASelectId) {
-        if (auto* list = qobject_cast<TfrmRecurringInvoices*>(AWindow)) list->LoadTemplates(ASelectId);
-    };
-    RegisterDocumentWindow(recurring);
+    RegisterInvoiceList<TfrmProformas>(QStringLiteral("PROFORMAS"), PrepareProformas, &TfrmProformas::LoadProformas);
+    RegisterInvoiceList<TfrmInvoices>(QStringLiteral("INVOICES"), PrepareInvoices, &TfrmInvoices::LoadInvoices);
+    RegisterInvoiceList<TfrmRecurringInvoices>(QStringLiteral("RECURRING_INVOICES"), PrepareRecurringInvoices,
+                                               &TfrmRecurringInvoices::LoadTemplates);
     VerbilDocumentServices().EnableInvoicesEmail = EnableInvoiceListEmail;
     InstallInvoiceWindow();
     InstallInvoicePrintout();

@@ -1,4 +1,5 @@
 #include "KrPostingTestSupport.h"
+#include "ledger/posting/tests/KrFakeDocumentSource.h"
 #include "ledger/posting/uKrPostingStoreJournal.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 
@@ -9,24 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A module's documents held in memory; GetDocuments hands over those posted within the range.
-class TPlFakeSource : public IKrDocumentSource {
-public:
-    TKrSourceKind Kind() override { return kskSalesInvoice; }
-    QString Caption() override { return QStringLiteral("Faktury testowe"); }
-    TKrSourceDocuments GetDocuments(qint32, TDateTime ADateFrom, TDateTime ADateTo) override
-    {
-        TKrSourceDocuments r;
-        for (const TKrSourceDocument& d : Documents) {
-            const TDateTime day = TKrSchemeEngine::PostingDateOf(d);
-            if (day >= ADateFrom && day <= ADateTo)
-                r.append(d);
-        }
-        return r;
-    }
-    TKrSourceDocuments Documents;
-};
 
 TKrSourceDocument PlInvoice(qint32 AId, TDateTime ADate = EncodeDate(2025, 3, 10))
 {
@@ -58,7 +41,7 @@ protected:
         return Store->FindBySource(Company, kskSalesInvoice, ASourceId, p) ? p.DocumentId : 0;
     }
 
-    std::shared_ptr<TPlFakeSource> Source = std::make_shared<TPlFakeSource>();
+    std::shared_ptr<TKrFakeDocumentSource> Source = std::make_shared<TKrFakeDocumentSource>();
     TKrSchemeEngine Engine{&Books, &Schemes, std::make_shared<TKrSampleDictionary>(), QString()};
     std::shared_ptr<TKrJournalPostingStore> Store = std::make_shared<TKrJournalPostingStore>(&Journal, krkRed);
     TKrPostingPlanner Planner{&Engine, Store};

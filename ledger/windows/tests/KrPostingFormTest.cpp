@@ -1,4 +1,5 @@
 #include "KrSchemeWindowsFixture.h"
+#include "ledger/posting/tests/KrFakeDocumentSource.h"
 #include "ledger/posting/uKrPostingStoreJournal.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 #include "ledger/windows/uKrPostingForm.h"
@@ -15,24 +16,6 @@ inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.t
 
 namespace {
 
-// Sales invoices of a module held in memory; GetDocuments hands over those posted within the range.
-class TKrPostingFakeSource : public IKrDocumentSource {
-public:
-    TKrSourceKind Kind() override { return kskSalesInvoice; }
-    QString Caption() override { return QStringLiteral("Faktury sprzedaży"); }
-    TKrSourceDocuments GetDocuments(qint32, TDateTime ADateFrom, TDateTime ADateTo) override
-    {
-        TKrSourceDocuments r;
-        for (const TKrSourceDocument& d : Documents) {
-            const TDateTime day = TKrSchemeEngine::PostingDateOf(d);
-            if (day >= ADateFrom && day <= ADateTo)
-                r.append(d);
-        }
-        return r;
-    }
-    TKrSourceDocuments Documents;
-};
-
 TKrSourceDocument KrPostingInvoice(qint32 AId, TDateTime ADate)
 {
     TKrSourceDocument d = TKrStandardSchemes::BuiltInSample(kskSalesInvoice, ADate);
@@ -46,7 +29,7 @@ TKrSourceDocument KrPostingInvoice(qint32 AId, TDateTime ADate)
 struct TKrPostingFormBase : TKrSchemeTablesBase {
     TKrJournalRepository Journal{&Books};
     TKrYear Year;
-    std::shared_ptr<TKrPostingFakeSource> Source = std::make_shared<TKrPostingFakeSource>();
+    std::shared_ptr<TKrFakeDocumentSource> Source = std::make_shared<TKrFakeDocumentSource>();
     std::shared_ptr<TKrJournalPostingStore> Store = std::make_shared<TKrJournalPostingStore>(&Journal, krkRed);
 
     TKrPostingFormBase()
