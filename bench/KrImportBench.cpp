@@ -3,10 +3,8 @@
 // generated JPK_KR of about 100 MB (time and peak memory) beside xmllint --noout and --stream --noout.
 // Usage: bench_kr_import [csv-accounts] [import-accounts] [jpk-megabytes]
 
-#include "db/uCompanyRepository.h"
-#include "ledger/core/uKrRepository.h"
+#include "bench/KrBenchSupport.h"
 #include "ledger/windows/uKrImport.h"
-#include "platform/data/DbConnection.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -116,23 +114,10 @@ int main(int argc, char** argv)
     const int csvAccounts = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 50000;
     const int importAccounts = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20000;
     const int jpkMegabytes = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 100;
-    QTemporaryDir dir;
-    auto connection = std::make_unique<TDbConnection>(QStringLiteral("SQLite"));
-    connection->SetDatabase(dir.filePath(QStringLiteral("ksiegi.db")));
-    connection->SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    connection->Open();
-    TCompanyRepository companies(connection.get());
-    TKrRepository repo(connection.get(), &companies);
-    repo.CreateSchema();
-    TCompany firm;
-    InitCompany(firm, TCompanyKind::ckBusiness);
-    firm.ShortName = QStringLiteral("Alfa");
-    firm.Name = QStringLiteral("Alfa sp. z o.o.");
-    firm.Nip = QStringLiteral("5260250274");
-    companies.Save(firm);
-    TKrYear year;
-    InitKrYear(year, firm.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-    repo.CreateYear(year, QStringLiteral("bench"));
+    TKrBenchBook book(QStringLiteral("ksiegi.db"));
+    const QTemporaryDir& dir = book.Dir;
+    TKrRepository& repo = *book.Core;
+    const TKrYear& year = book.Year;
     TKrImporter importer(&repo, year.Id);
 
     // 1. Analysis of a large CSV.
