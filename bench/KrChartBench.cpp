@@ -3,9 +3,8 @@
 // transaction, beside the same inserts run in one transaction by the sqlite3 shell on a copy of the file.
 // Usage: bench_kr_chart [accounts] [dictionary-items]
 
-#include "db/uCompanyRepository.h"
+#include "bench/KrBenchSupport.h"
 #include "db/uDbParams.h"
-#include "ledger/core/uKrRepository.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 
@@ -20,15 +19,6 @@
 namespace {
 
 double KrBenchSeconds(const QElapsedTimer& ATimer) { return static_cast<double>(ATimer.nsecsElapsed()) / 1e9; }
-
-std::unique_ptr<TDbConnection> KrBenchOpen(const QString& AFile)
-{
-    auto c = std::make_unique<TDbConnection>(QStringLiteral("SQLite"));
-    c->SetDatabase(AFile);
-    c->SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    c->Open();
-    return c;
-}
 
 // A chart of AAccounts accounts over six levels: ten synthetic accounts, four sub-accounts under each
 // account of levels 1 to 4, and the rest at level 6, one under each level-5 account in turn.
@@ -130,22 +120,14 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int accounts = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
     const int items = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000;
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("ksiegi.db"));
-    auto connection = KrBenchOpen(file);
-    TCompanyRepository companies(connection.get());
-    TKrRepository repo(connection.get(), &companies);
-    repo.CreateSchema();
-
-    TCompany firm;
-    InitCompany(firm, TCompanyKind::ckBusiness);
-    firm.ShortName = QStringLiteral("Alfa");
-    firm.Name = QStringLiteral("Alfa sp. z o.o.");
-    firm.Nip = QStringLiteral("5260250274");
-    companies.Save(firm);
-    TKrYear source, target;
-    InitKrYear(source, firm.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-    repo.CreateYear(source, QStringLiteral("bench"));
+    TKrBenchBook book(QStringLiteral("ksiegi.db"));
+    const QTemporaryDir& dir = book.Dir;
+    const QString& file = book.File;
+    TDbConnection* connection = &book.Connection;
+    TKrRepository& repo = *book.Core;
+    const TCompany& firm = book.Firm;
+    const TKrYear& source = book.Year;
+    TKrYear target;
     InitKrYear(target, firm.Id, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
     repo.CreateYear(target, QStringLiteral("bench"));
 
