@@ -266,31 +266,30 @@ public:
     }
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
-        if (AWatched == FForm && AEvent->type() == QEvent::LayoutRequest && !FQueued && FForm->isVisible()) {
-            FQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                FQueued = false;
-                // Errors in idle time must not reach the event loop.
-                try {
-                    TAppFormFit::GrowToContent(FForm);
-                } catch (...) {
-                }
-            });
-        }
-        if (AWatched == FForm && AEvent->type() == QEvent::Resize && !FResizeQueued && FForm->isVisible()) {
-            FResizeQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                FResizeQueued = false;
-                try {
-                    TAppFormFit::GrowForWrappedTexts(FForm);
-                } catch (...) {
-                }
-            });
-        }
+        if (AWatched == FForm && AEvent->type() == QEvent::LayoutRequest)
+            Queue(FQueued, &TAppFormFit::GrowToContent);
+        // A window made narrower needs more lines for its wrapped texts.
+        if (AWatched == FForm && AEvent->type() == QEvent::Resize)
+            Queue(FResizeQueued, &TAppFormFit::GrowForWrappedTexts);
         return false;
     }
 
 private:
+    void Queue(bool& AQueued, void (*AStep)(QWidget*))
+    {
+        if (AQueued || !FForm->isVisible())
+            return;
+        AQueued = true;
+        QTimer::singleShot(0, this, [this, &AQueued, AStep] {
+            AQueued = false;
+            // Errors in idle time must not reach the event loop.
+            try {
+                AStep(FForm);
+            } catch (...) {
+            }
+        });
+    }
+
     QWidget* FForm;
     bool FQueued = false;
     bool FResizeQueued = false;
