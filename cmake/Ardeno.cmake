@@ -1,23 +1,99 @@
 # Shared build rules: one static library per folder, one GoogleTest executable per library.
 
 set(ARDENO_WARNINGS -Wall -Wextra -Winvalid-pch)
+# In a unity build each source is included into a batch file, so GCC takes a test fixture in an anonymous
+# namespace for one declared in a header and warns about the test classes derived from it; the warning is
+# about the batch file, not the code.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND ARDENO_WARNINGS -Wno-subobject-linkage)
+endif()
 
-# One lean precompiled header shared by every target (same flags everywhere).
-add_library(ardeno_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
-target_link_libraries(ardeno_pch PUBLIC Qt6::Core)
-target_compile_options(ardeno_pch PRIVATE ${ARDENO_WARNINGS})
-target_precompile_headers(ardeno_pch PRIVATE ${CMAKE_SOURCE_DIR}/cmake/ardeno_pch.h)
+# The program preset builds the program alone; tests and benchmarks are presets of their own.
+option(ARDENO_TESTS "Build the test executables and their support libraries" ON)
+option(ARDENO_BENCH "Build the benchmarks" OFF)
 
-# ardeno_module(<target> [WIDGETS] [DEPS libs...] [TEST_DEPS libs...])
-# Sources: every .cpp/.h of the folder (not subfolders); tests: tests/*.cpp.
+# mold links the large test executables several times faster than ld.bfd.
+find_program(ARDENO_MOLD mold)
+if(ARDENO_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
+# Qt Test puts absolute source and build folders into every test object's definitions, so a clone in
+# another folder never hits the compiler cache. Nothing here uses QFINDTESTDATA, which needs them.
+if(TARGET Qt6::Test)
+  set_property(TARGET Qt6::Test PROPERTY INTERFACE_COMPILE_DEFINITIONS QT_TESTLIB_LIB)
+endif()
+
+# Three precompiled headers, each built once and reused with identical flags: logic libraries (Qt Core
+# and the standard library), window libraries (plus Qt Widgets classes) and test executables (plus
+# GoogleTest and Qt Test). A header past parsing costs nothing, so the heaviest ones go in. Qt Test
+# headers depend on which Qt libraries are linked, so every test target links the same ones.
+function(ardeno_pch_target name header)
+  add_library(${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  target_compile_options(${name} PRIVATE ${ARDENO_WARNINGS})
+  target_precompile_headers(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/${header})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+endfunction()
+ardeno_pch_target(ardeno_pch ardeno_pch.h Qt6::Core)
+ardeno_pch_target(ardeno_pch_gui ardeno_pch_gui.h Qt6::Widgets)
+if(ARDENO_TESTS)
+  ardeno_pch_target(ardeno_pch_test ardeno_pch_test.h Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest GTest::gmock)
+endif()
+
+# ardeno_target_pch(<target> CORE|GUI|TEST): the target compiles with that precompiled header.
+function(ardeno_target_pch target kind)
+  if(kind STREQUAL "TEST")
+    target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest GTest::gmock)
+    target_precompile_headers(${target} REUSE_FROM ardeno_pch_test)
+  elseif(kind STREQUAL "GUI")
+    target_link_libraries(${target} PRIVATE Qt6::Widgets)
+    target_precompile_headers(${target} REUSE_FROM ardeno_pch_gui)
+  else()
+    target_precompile_headers(${target} REUSE_FROM ardeno_pch)
+  endif()
+endfunction()
+
+# ardeno_test_target(<executable>): compile options, precompiled header and discovery of a test executable.
+# Test names carry the executable's name, so no two executables' tests share a name.
+function(ardeno_test_target name label)
+  cmake_parse_arguments(A "" "TIMEOUT" "" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  target_compile_options(${name} PRIVATE ${ARDENO_WARNINGS})
+  ardeno_target_pch(${name} TEST)
+  set_target_properties(${name} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
+  # One label per test: test discovery drops all but the first of a list. `ctest -L` takes a
+  # regular expression, so tests that need a server are labelled "<module>_mssql" and `-L mssql` finds them.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
+    PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT})
+endfunction()
+
+# ardeno_module(<target> [WIDGETS] [TESTING] [DEPS libs...] [TEST_DEPS libs...])
+# Sources: every .cpp/.h of the folder (not subfolders); tests: tests/*.cpp. A TESTING library exists
+# only for tests and is left out of the program's build.
 function(ardeno_module name)
-  cmake_parse_arguments(A "WIDGETS" "" "DEPS;TEST_DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(A "WIDGETS;TESTING" "" "DEPS;TEST_DEPS;EXTRA_SOURCES" ${ARGN})
+  if(A_TESTING AND NOT ARDENO_TESTS)
+    return()
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${srcs} ${A_EXTRA_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core ${A_DEPS})
   target_compile_options(${name} PRIVATE ${ARDENO_WARNINGS})
-  target_precompile_headers(${name} REUSE_FROM ardeno_pch)
+  if(A_TESTING)
+    ardeno_target_pch(${name} TEST)
+  elseif(A_WIDGETS)
+    ardeno_target_pch(${name} GUI)
+  else()
+    ardeno_target_pch(${name} CORE)
+  endif()
+  if(NOT ARDENO_TESTS)
+    return()
+  endif()
   file(GLOB tsrcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h)
   if(tsrcs)
     add_executable(${name}_tests ${tsrcs})
@@ -27,12 +103,6 @@ function(ardeno_module name)
       set(main ardeno_test_main_core)
     endif()
     target_link_libraries(${name}_tests PRIVATE ${name} ${main} GTest::gtest GTest::gmock ${A_TEST_DEPS})
-    target_compile_options(${name}_tests PRIVATE ${ARDENO_WARNINGS})
-    target_precompile_headers(${name}_tests REUSE_FROM ardeno_pch)
-    set_target_properties(${name}_tests PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
-    # One label per test: test discovery drops all but the first of a list. `ctest -L` takes a
-    # regular expression, so tests that need a server are labelled "<module>_mssql" and `-L mssql` finds them.
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${name} TIMEOUT 300)
+    ardeno_test_target(${name}_tests ${name})
   endif()
 endfunction()

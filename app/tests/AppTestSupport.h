@@ -230,7 +230,7 @@ protected:
             SetAppScale(scale, false);
             bool seen = false;
             QTimer::singleShot(0, [&] {
-                QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000);
+                static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
                 auto* form = qobject_cast<TForm*>(QApplication::activeModalWidget());
                 if (form) {
                     seen = true;

@@ -92,7 +92,7 @@ TEST_F(AppTest, ADocumentsPartyBecomesAContractorWithTheAccountsTheRepositoryTak
     bad.AccountNumber = QStringLiteral("12345");
     party.BankAccounts = {good, bad};
     QTimer::singleShot(0, [] {
-        QTest::qWaitFor([] { return qobject_cast<TfrmContractor*>(QApplication::activeModalWidget()) != nullptr; }, 3000);
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmContractor*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
         if (auto* card = qobject_cast<TfrmContractor*>(QApplication::activeModalWidget())) {
             EXPECT_TRUE(card->Save());
             card->accept();
@@ -108,7 +108,7 @@ TEST_F(AppTest, ADocumentsPartyBecomesAContractorWithTheAccountsTheRepositoryTak
     EXPECT_TRUE(log.contains(QStringLiteral("Rachunek kontrahenta Delta nie został dodany: ")));
     // Opened again through the other shortcut.
     QTimer::singleShot(0, [] {
-        QTest::qWaitFor([] { return qobject_cast<TfrmContractor*>(QApplication::activeModalWidget()) != nullptr; }, 3000);
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmContractor*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
         if (auto* card = qobject_cast<TfrmContractor*>(QApplication::activeModalWidget())) card->reject();
     });
     EXPECT_TRUE(ContractorPreviewOpener()(party.Id));

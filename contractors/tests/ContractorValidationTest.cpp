@@ -8,7 +8,7 @@
 
 namespace {
 
-QString S(const char* AUtf8)
+QString ValidationText(const char* AUtf8)
 {
     return QString::fromUtf8(AUtf8);
 }
@@ -26,11 +26,11 @@ TContractor ValidContractor()
     TContractor c;
     InitContractor(c);
     c.Id = 1;
-    c.ShortName = S("ABC");
-    c.Name = S("ABC Sp. z o.o.");
-    c.TaxId = S(KValidNip);
-    c.Address.Line1 = S("ul. Długa 1");
-    c.Address.Line2 = S("00-001 Warszawa");
+    c.ShortName = ValidationText("ABC");
+    c.Name = ValidationText("ABC Sp. z o.o.");
+    c.TaxId = ValidationText(KValidNip);
+    c.Address.Line1 = ValidationText("ul. Długa 1");
+    c.Address.Line2 = ValidationText("00-001 Warszawa");
     return c;
 }
 
@@ -38,7 +38,7 @@ TContractorParent Party(int AId, const char* AName = "Firma")
 {
     TContractorParent p;
     p.Id = AId;
-    p.Name = S(AName);
+    p.Name = ValidationText(AName);
     return p;
 }
 
@@ -48,7 +48,7 @@ TContractorLink Link(int ARelated, TPartyRole ARole, const char* ADescription = 
     TContractorLink l;
     l.Related = Party(ARelated, "Firma B");
     l.Role = ARole;
-    l.OtherRoleDescription = S(ADescription);
+    l.OtherRoleDescription = ValidationText(ADescription);
     l.HasShare = AHasShare;
     l.Share = AShare;
     return l;
@@ -57,8 +57,8 @@ TContractorLink Link(int ARelated, TPartyRole ARole, const char* ADescription = 
 TContractorBankAccount Account(const char* ANumber, const char* ACurrency = "PLN", bool ADefault = false)
 {
     TContractorBankAccount a;
-    a.AccountNumber = S(ANumber);
-    a.Currency = S(ACurrency);
+    a.AccountNumber = ValidationText(ANumber);
+    a.Currency = ValidationText(ACurrency);
     a.IsDefault = ADefault;
     return a;
 }
@@ -87,7 +87,7 @@ void CheckContractorCases(const std::vector<ContractorCase>& ACases)
         EXPECT_EQ(r.Kind, t.Kind) << t.Title << ": " << r.Message.toStdString();
         EXPECT_EQ(r.Field, t.Field) << t.Title << ": " << r.Message.toStdString();
         EXPECT_EQ(r.AccountIndex, t.Index) << t.Title;
-        EXPECT_EQ(r.Message, S(t.Message)) << t.Title;
+        EXPECT_EQ(r.Message, ValidationText(t.Message)) << t.Title;
     }
 }
 
@@ -111,7 +111,7 @@ TEST(ContractorValidation, NipAndInternalId)
         {"", false},
     };
     for (const auto& n : nips)
-        EXPECT_EQ(IsNipValid(S(n.Nip)), n.Valid) << n.Nip;
+        EXPECT_EQ(IsNipValid(ValidationText(n.Nip)), n.Valid) << n.Nip;
 
     const struct {
         const char* Id;
@@ -124,7 +124,7 @@ TEST(ContractorValidation, NipAndInternalId)
         {"1234563218-0000A", false},
     };
     for (const auto& i : ids)
-        EXPECT_EQ(IsInternalIdValid(S(i.Id)), i.Valid) << i.Id;
+        EXPECT_EQ(IsInternalIdValid(ValidationText(i.Id)), i.Valid) << i.Id;
 }
 
 TEST(ContractorValidation, RegonAndAccountNumbers)
@@ -143,11 +143,11 @@ TEST(ContractorValidation, RegonAndAccountNumbers)
         {"12345678A", false},
     };
     for (const auto& r : regons)
-        EXPECT_EQ(IsRegonValid(S(r.Regon)), r.Valid) << r.Regon;
+        EXPECT_EQ(IsRegonValid(ValidationText(r.Regon)), r.Valid) << r.Regon;
     static const int weights[] = {8, 9, 2, 3, 4, 5, 6, 7};
-    EXPECT_EQ(RegonCheckDigit(S("123456785"), weights, 8), 5);
-    EXPECT_EQ(RegonCheckDigit(S("00000005"), weights, 8), 2);  // 35 mod 11
-    EXPECT_EQ(RegonCheckDigit(S("10100000"), weights, 8), 0);  // 8 + 2 = 10 counts as 0
+    EXPECT_EQ(RegonCheckDigit(ValidationText("123456785"), weights, 8), 5);
+    EXPECT_EQ(RegonCheckDigit(ValidationText("00000005"), weights, 8), 2);  // 35 mod 11
+    EXPECT_EQ(RegonCheckDigit(ValidationText("10100000"), weights, 8), 0);  // 8 + 2 = 10 counts as 0
 
     const struct {
         const char* Number;
@@ -170,8 +170,8 @@ TEST(ContractorValidation, RegonAndAccountNumbers)
         {"AB1234567X", false}, // two letters and two digits: the mod-97 test
     };
     for (const auto& a : accounts)
-        EXPECT_EQ(IsAccountNumberValid(S(a.Number)), a.Valid) << a.Number;
-    EXPECT_EQ(IbanRemainder(S(KValidIban)), 1);
+        EXPECT_EQ(IsAccountNumberValid(ValidationText(a.Number)), a.Valid) << a.Number;
+    EXPECT_EQ(IbanRemainder(ValidationText(KValidIban)), 1);
 }
 
 TEST(ContractorValidation, OtherSingleFieldChecks)
@@ -213,12 +213,12 @@ TEST(ContractorValidation, OtherSingleFieldChecks)
         {IsSwiftValid, "WBK1PLPP", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.Check(S(c.Text)), c.Valid) << c.Text;
+        EXPECT_EQ(c.Check(ValidationText(c.Text)), c.Valid) << c.Text;
 
     // 255 characters is the most an address may have, even when it matches the pattern.
     const QString local(250, u'a');
-    EXPECT_TRUE(IsEmailValid(local + S("@b.pl")));
-    EXPECT_FALSE(IsEmailValid(local + S("a@b.pl")));
+    EXPECT_TRUE(IsEmailValid(local + ValidationText("@b.pl")));
+    EXPECT_FALSE(IsEmailValid(local + ValidationText("a@b.pl")));
 }
 
 TEST(ContractorValidation, ContractorErrorsInOrder)
@@ -232,55 +232,55 @@ TEST(ContractorValidation, ContractorErrorsInOrder)
         {"short name only",
          [](TContractor& c) {
              InitContractor(c);
-             c.ShortName = S("  ABC ");
+             c.ShortName = ValidationText("  ABC ");
          },
          K::skError, F::cfName, -1, "Podaj nazwę kontrahenta - jest wymagana na fakturze."},
         {"short name too long", [](TContractor& c) { c.ShortName = QString(101, u'x'); }, K::skError, F::cfShortName,
          -1, "Skrót może mieć najwyżej 100 znaków (jest 101)."},
         {"name too long", [&](TContractor& c) { c.Name = longText; }, K::skError, F::cfName, -1,
          "Nazwa może mieć najwyżej 512 znaków (jest 513)."},
-        {"NIP empty", [](TContractor& c) { c.TaxId = S(" pl "); }, K::skError, F::cfTaxId, -1,
+        {"NIP empty", [](TContractor& c) { c.TaxId = ValidationText(" pl "); }, K::skError, F::cfTaxId, -1,
          "Wpisz NIP albo zmień rodzaj identyfikatora."},
-        {"NIP of nine digits", [](TContractor& c) { c.TaxId = S("123-456-32-1"); }, K::skError, F::cfTaxId, -1,
+        {"NIP of nine digits", [](TContractor& c) { c.TaxId = ValidationText("123-456-32-1"); }, K::skError, F::cfTaxId, -1,
          "NIP musi mieć 10 cyfr (wpisano 9)."},
-        {"NIP check sum", [](TContractor& c) { c.TaxId = S("1234563217"); }, K::skError, F::cfTaxId, -1,
+        {"NIP check sum", [](TContractor& c) { c.TaxId = ValidationText("1234563217"); }, K::skError, F::cfTaxId, -1,
          "NIP 123-456-32-17 ma nieprawidłową sumę kontrolną - sprawdź cyfry."},
-        {"NIP with a leading zero", [](TContractor& c) { c.TaxId = S("0234563218"); }, K::skError, F::cfTaxId, -1,
+        {"NIP with a leading zero", [](TContractor& c) { c.TaxId = ValidationText("0234563218"); }, K::skError, F::cfTaxId, -1,
          "NIP 023-456-32-18 ma nieprawidłową sumę kontrolną - sprawdź cyfry."},
-        {"NIP remainder 10", [](TContractor& c) { c.TaxId = S("1234563260"); }, K::skError, F::cfTaxId, -1,
+        {"NIP remainder 10", [](TContractor& c) { c.TaxId = ValidationText("1234563260"); }, K::skError, F::cfTaxId, -1,
          "NIP 123-456-32-60 ma nieprawidłową sumę kontrolną - sprawdź cyfry."},
         {"EU VAT without country",
          [](TContractor& c) {
              c.TaxIdType = TTaxIdType::tiEuVat;
-             c.TaxIdCountry = S(" ");
+             c.TaxIdCountry = ValidationText(" ");
          },
          K::skError, F::cfTaxIdCountry, -1, "Wybierz kraj UE numeru VAT."},
         {"EU VAT with GR",
          [](TContractor& c) {
              c.TaxIdType = TTaxIdType::tiEuVat;
-             c.TaxIdCountry = S("GR");
-             c.TaxId = S("123456789");
+             c.TaxIdCountry = ValidationText("GR");
+             c.TaxId = ValidationText("123456789");
          },
          K::skError, F::cfTaxIdCountry, -1,
          "Kod GR nie należy do listy krajów UE - wybierz inny rodzaj identyfikatora."},
         {"EU VAT without number",
          [](TContractor& c) {
              c.TaxIdType = TTaxIdType::tiEuVat;
-             c.TaxIdCountry = S("el");
+             c.TaxIdCountry = ValidationText("el");
              c.TaxId.clear();
          },
          K::skError, F::cfTaxId, -1, "Wpisz numer VAT UE."},
         {"EU VAT of 13 characters",
          [](TContractor& c) {
              c.TaxIdType = TTaxIdType::tiEuVat;
-             c.TaxIdCountry = S("EL");
-             c.TaxId = S("1234567890123");
+             c.TaxIdCountry = ValidationText("EL");
+             c.TaxId = ValidationText("1234567890123");
          },
          K::skError, F::cfTaxId, -1, "Numer VAT UE może mieć do 12 znaków: cyfry, wielkie litery, \"+\" i \"*\"."},
         {"other id empty",
          [](TContractor& c) {
              c.TaxIdType = TTaxIdType::tiOther;
-             c.TaxId = S("  ");
+             c.TaxId = ValidationText("  ");
          },
          K::skError, F::cfTaxId, -1, "Wpisz numer identyfikacji podatkowej."},
         {"other id too long",
@@ -292,38 +292,38 @@ TEST(ContractorValidation, ContractorErrorsInOrder)
         {"internal id of a wrong form",
          [](TContractor& c) {
              c.TaxIdType = TTaxIdType::tiInternal;
-             c.TaxId = S("1234563218-001");
+             c.TaxId = ValidationText("1234563218-001");
          },
          K::skError, F::cfTaxId, -1, "Identyfikator wewnętrzny ma postać NIP-12345, np. 1112223332-00001."},
         {"internal id without a parent",
          [](TContractor& c) {
              c.TaxIdType = TTaxIdType::tiInternal;
-             c.TaxId = S("1234563218-00001");
+             c.TaxId = ValidationText("1234563218-00001");
          },
          K::skError, F::cfTaxIdType, -1,
          "Identyfikator wewnętrzny wymaga kontrahenta nadrzędnego (zakładka Powiązania)."},
-        {"EORI", [](TContractor& c) { c.Eori = S("472183900001"); }, K::skError, F::cfEori, -1,
+        {"EORI", [](TContractor& c) { c.Eori = ValidationText("472183900001"); }, K::skError, F::cfEori, -1,
          "Numer EORI zaczyna się kodem kraju i ma najwyżej 17 znaków, np. DE472183900001."},
-        {"REGON", [](TContractor& c) { c.Regon = S("12345678400007"); }, K::skError, F::cfRegon, -1,
+        {"REGON", [](TContractor& c) { c.Regon = ValidationText("12345678400007"); }, K::skError, F::cfRegon, -1,
          "REGON 12345678400007 jest niepoprawny - ma 9 albo 14 cyfr z sumą kontrolną, sprawdź cyfry."},
         {"no country", [](TContractor& c) { c.Address.CountryCode.clear(); }, K::skError, F::cfCountry, -1,
          "Wybierz kraj adresu."},
-        {"no first line", [](TContractor& c) { c.Address.Line1 = S("  "); }, K::skError, F::cfAddressLine1, -1,
+        {"no first line", [](TContractor& c) { c.Address.Line1 = ValidationText("  "); }, K::skError, F::cfAddressLine1, -1,
          "Uzupełnij pierwszą linię adresu - adres nabywcy jest wymagany na fakturze."},
         {"first line too long", [&](TContractor& c) { c.Address.Line1 = longText; }, K::skError, F::cfAddressLine1,
          -1, "Linia adresu może mieć najwyżej 512 znaków."},
         {"second line too long", [&](TContractor& c) { c.Address.Line2 = longText; }, K::skError, F::cfAddressLine2,
          -1, "Linia adresu może mieć najwyżej 512 znaków."},
-        {"GLN", [](TContractor& c) { c.Address.Gln = S("12345"); }, K::skError, F::cfGln, -1, "GLN to 13 cyfr."},
-        {"e-mail", [](TContractor& c) { c.Email = S("jan@firma"); }, K::skError, F::cfEmail, -1,
+        {"GLN", [](TContractor& c) { c.Address.Gln = ValidationText("12345"); }, K::skError, F::cfGln, -1, "GLN to 13 cyfr."},
+        {"e-mail", [](TContractor& c) { c.Email = ValidationText("jan@firma"); }, K::skError, F::cfEmail, -1,
          "Adres e-mail jest niepoprawny."},
         {"document e-mails too long",
          [](TContractor& c) { c.DocumentEmail = QString(1001, u'a'); }, K::skError, F::cfDocumentEmail, -1,
          "Adresy do wysyłki dokumentów mogą mieć razem najwyżej 1000 znaków."},
         {"a bad document e-mail",
-         [](TContractor& c) { c.DocumentEmail = S("a@x.pl, zly-adres; b@x.pl"); }, K::skError, F::cfDocumentEmail,
+         [](TContractor& c) { c.DocumentEmail = ValidationText("a@x.pl, zly-adres; b@x.pl"); }, K::skError, F::cfDocumentEmail,
          -1, "Adres e-mail do wysyłki dokumentów „zly-adres” jest niepoprawny (kilka adresów oddziel średnikiem)."},
-        {"phone", [](TContractor& c) { c.Phone = S("+48 600 100 200 300 400"); }, K::skError, F::cfPhone, -1,
+        {"phone", [](TContractor& c) { c.Phone = ValidationText("+48 600 100 200 300 400"); }, K::skError, F::cfPhone, -1,
          "Telefon bez spacji może mieć najwyżej 16 znaków (jest 18)."},
         {"customer number", [](TContractor& c) { c.CustomerNo = QString(257, u'k'); }, K::skError, F::cfCustomerNo,
          -1, "Numer klienta może mieć najwyżej 256 znaków."},
@@ -339,21 +339,21 @@ TEST(ContractorValidation, ContractorErrorsInOrder)
         {"correspondence second line",
          [&](TContractor& c) {
              c.HasCorrespondenceAddress = true;
-             c.CorrespondenceAddress.Line1 = S("a");
+             c.CorrespondenceAddress.Line1 = ValidationText("a");
              c.CorrespondenceAddress.Line2 = longText;
          },
          K::skError, F::cfCorrespondenceLine2, -1, "Linia adresu może mieć najwyżej 512 znaków."},
         {"correspondence GLN",
          [](TContractor& c) {
              c.HasCorrespondenceAddress = true;
-             c.CorrespondenceAddress.Line1 = S("a");
-             c.CorrespondenceAddress.Gln = S("x");
+             c.CorrespondenceAddress.Line1 = ValidationText("a");
+             c.CorrespondenceAddress.Gln = ValidationText("x");
          },
          K::skError, F::cfCorrespondenceGln, -1, "GLN to 13 cyfr."},
         {"correspondence address switched off is not checked",
          [](TContractor& c) {
              c.CorrespondenceAddress.CountryCode.clear();
-             c.CorrespondenceAddress.Gln = S("x");
+             c.CorrespondenceAddress.Gln = ValidationText("x");
          },
          K::skSuccess, F::cfNone, -1, "Dane kompletne dla KSeF (FA(3))."},
         {"relation without parent", [](TContractor& c) { c.Relation = TContractorRelation::crRecipient; }, K::skError,
@@ -450,7 +450,7 @@ TEST(ContractorValidation, ContractorAccounts)
         return [accounts = TContractorBankAccounts(AAccounts)](TContractor& c) { c.BankAccounts = accounts; };
     };
     TContractorBankAccount badSwift = Account(KValidNrb);
-    badSwift.Swift = S("WBKP");
+    badSwift.Swift = ValidationText("WBKP");
     CheckContractorCases({
         {"empty number", withAccounts({Account(KValidNrb), Account(" ")}), K::skError, F::cfBankAccounts, 1,
          "Rachunek nr 2: wpisz numer rachunku."},
@@ -495,8 +495,8 @@ TEST(ContractorValidation, ContractorWarningsInformationAndSuccess)
         {"EU number not valid in VIES",
          [](TContractor& c) {
              c.TaxIdType = TTaxIdType::tiEuVat;
-             c.TaxIdCountry = S("DE");
-             c.TaxId = S("123456789");
+             c.TaxIdCountry = ValidationText("DE");
+             c.TaxId = ValidationText("123456789");
              c.VatStatus = TVatStatus::vsNotRegistered;
              c.VatStatusDate = EncodeDate(2025, 3, 7);
          },
@@ -505,7 +505,7 @@ TEST(ContractorValidation, ContractorWarningsInformationAndSuccess)
         {"consumer",
          [](TContractor& c) {
              c.TaxIdType = TTaxIdType::tiNone;
-             c.TaxId = S("anything");
+             c.TaxId = ValidationText("anything");
          },
          K::skInfo, F::cfNone, -1,
          "Konsument: faktura trafi do KSeF z BrakID=1, a nabywca dostanie ją poza KSeF (np. PDF z kodem QR)."},
@@ -525,7 +525,7 @@ TEST(ContractorValidation, ContractorWarningsInformationAndSuccess)
          [](TContractor& c) {
              SetParent(c, TContractorRelation::crJstUnit);
              c.TaxIdType = TTaxIdType::tiInternal;
-             c.TaxId = S("1234563218-00001");
+             c.TaxId = ValidationText("1234563218-00001");
          },
          K::skSuccess, F::cfNone, -1,
          "Dane kompletne. Na fakturze nabywcą będzie Gmina X (JST=1), a ten kontrahent trafi do Podmiot3 z rolą 8."},
@@ -545,7 +545,7 @@ TEST(ContractorValidation, BankAccountDialog)
     TContractorBankAccount notListed = Account("DE02120300000000202051", "EUR");
     notListed.WhiteListStatus = TWhiteListStatus::wlNotListed;
     TContractorBankAccount badSwift = Account(KValidNrb);
-    badSwift.Swift = S("wbkpplp");
+    badSwift.Swift = ValidationText("wbkpplp");
     TContractorBankAccount longName = Account("DE02120300000000202051");
     longName.BankName = QString(257, u'b');
     TContractorBankAccount longDescription = Account("DE02120300000000202051");
@@ -577,7 +577,7 @@ TEST(ContractorValidation, BankAccountDialog)
         EXPECT_EQ(r.Kind, c.Kind) << c.Title;
         EXPECT_EQ(r.Field, c.Field) << c.Title;
         EXPECT_EQ(r.AccountIndex, -1) << c.Title;
-        EXPECT_EQ(r.Message, S(c.Message)) << c.Title;
+        EXPECT_EQ(r.Message, ValidationText(c.Message)) << c.Title;
     }
 }
 
@@ -634,7 +634,7 @@ TEST(ContractorValidation, LinkDialog)
         EXPECT_EQ(r.Kind, c.Kind) << c.Title;
         EXPECT_EQ(r.Field, c.Field) << c.Title;
         EXPECT_EQ(r.AccountIndex, -1) << c.Title;
-        EXPECT_EQ(r.Message, S(c.Message)) << c.Title;
+        EXPECT_EQ(r.Message, ValidationText(c.Message)) << c.Title;
     }
 
     TContractorLinks many;
@@ -644,13 +644,13 @@ TEST(ContractorValidation, LinkDialog)
     many.append(Link(300, R::rlPayer));
     const TValidationResult r = ValidateLink(Link(5, R::rlPayer), 1, true, many);
     EXPECT_EQ(r.Field, F::cfLinkRelated);
-    EXPECT_EQ(r.Message, S("Faktura może mieć najwyżej 100 podmiotów trzecich - usuń część powiązań."));
+    EXPECT_EQ(r.Message, ValidationText("Faktura może mieć najwyżej 100 podmiotów trzecich - usuń część powiązań."));
     EXPECT_EQ(ValidateLink(Link(5, R::rlPayer), 1, false, many).Kind, K::skSuccess);
 }
 
 TEST(ContractorValidation, ResultHelpers)
 {
-    TValidationResult r = MakeValidationResult(K::skError, F::cfEmail, S("x"), 3);
+    TValidationResult r = MakeValidationResult(K::skError, F::cfEmail, ValidationText("x"), 3);
     EXPECT_TRUE(r.IsError());
     EXPECT_EQ(r.AccountIndex, 3);
     r.Clear();

@@ -4,7 +4,7 @@
 
 namespace {
 
-QString S(const char* AUtf8)
+QString RegistryText(const char* AUtf8)
 {
     return QString::fromUtf8(AUtf8);
 }
@@ -12,7 +12,7 @@ QString S(const char* AUtf8)
 TRegonEntity Entity(const char* AName, TDateTime AEndDate)
 {
     TRegonEntity e;
-    e.Name = S(AName);
+    e.Name = RegistryText(AName);
     e.EndDate = AEndDate;
     return e;
 }
@@ -37,13 +37,13 @@ TEST(OnlineRegistry, NipHelpers)
         {"", "", false},
     };
     for (const auto& c : cases) {
-        const QString n = NormalizeRegistryNip(S(c.Typed));
-        EXPECT_EQ(n, S(c.Normalized)) << c.Typed;
+        const QString n = NormalizeRegistryNip(RegistryText(c.Typed));
+        EXPECT_EQ(n, RegistryText(c.Normalized)) << c.Typed;
         EXPECT_EQ(IsValidRegistryNip(n), c.Valid) << c.Typed;
     }
-    EXPECT_FALSE(IsValidRegistryNip(S("123-456-32-18")));
-    EXPECT_EQ(FormatNipWithDashes(S("1234563218")), "123-456-32-18");
-    EXPECT_EQ(FormatNipWithDashes(S("123456321")), "123456321");
+    EXPECT_FALSE(IsValidRegistryNip(RegistryText("123-456-32-18")));
+    EXPECT_EQ(FormatNipWithDashes(RegistryText("1234563218")), "123-456-32-18");
+    EXPECT_EQ(FormatNipWithDashes(RegistryText("123456321")), "123456321");
 }
 
 TEST(OnlineRegistry, ViesCountriesAndNumbers)
@@ -54,9 +54,9 @@ TEST(OnlineRegistry, ViesCountriesAndNumbers)
         bool Vies;
     } codes[] = {{"EL", true}, {"XI", true}, {"PL", true}, {"GR", false}, {"de", false}, {" DE", false}};
     for (const auto& c : codes)
-        EXPECT_EQ(IsViesCountry(S(c.Code)), c.Vies) << c.Code;
-    EXPECT_EQ(NormalizeViesCountry(S(" gr ")), "EL");
-    EXPECT_EQ(NormalizeViesCountry(S("de")), "DE");
+        EXPECT_EQ(IsViesCountry(RegistryText(c.Code)), c.Vies) << c.Code;
+    EXPECT_EQ(NormalizeViesCountry(RegistryText(" gr ")), "EL");
+    EXPECT_EQ(NormalizeViesCountry(RegistryText("de")), "DE");
 
     const struct {
         const char* Country;
@@ -73,7 +73,7 @@ TEST(OnlineRegistry, ViesCountriesAndNumbers)
         {"DE", "AT123", "AT123"},
     };
     for (const auto& n : numbers)
-        EXPECT_EQ(NormalizeViesNumber(S(n.Country), S(n.Number)), S(n.Want)) << n.Number;
+        EXPECT_EQ(NormalizeViesNumber(RegistryText(n.Country), RegistryText(n.Number)), RegistryText(n.Want)) << n.Number;
 }
 
 TEST(OnlineRegistry, RegistryDates)
@@ -94,7 +94,7 @@ TEST(OnlineRegistry, RegistryDates)
     };
     for (const auto& c : cases) {
         const TDateTime want = c.Year ? EncodeDate(c.Year, c.Month, c.Day) : 0;
-        EXPECT_EQ(ParseRegistryDate(S(c.Text)), want) << c.Text;
+        EXPECT_EQ(ParseRegistryDate(RegistryText(c.Text)), want) << c.Text;
     }
 }
 
@@ -122,11 +122,11 @@ TEST(OnlineRegistry, XmlText)
         {"bez encji", "bez encji"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(XmlDecodeText(S(c.Text)), S(c.Decoded)) << c.Text;
+        EXPECT_EQ(XmlDecodeText(RegistryText(c.Text)), RegistryText(c.Decoded)) << c.Text;
 
-    EXPECT_EQ(XmlEncodeText(S("a&b<c>\"d\"'e'")), "a&amp;b&lt;c&gt;&quot;d&quot;&apos;e&apos;");
-    EXPECT_EQ(XmlEncodeText(S("&lt;")), "&amp;lt;");
-    EXPECT_EQ(XmlDecodeText(XmlEncodeText(S("<&>\"'ż"))), S("<&>\"'ż"));
+    EXPECT_EQ(XmlEncodeText(RegistryText("a&b<c>\"d\"'e'")), "a&amp;b&lt;c&gt;&quot;d&quot;&apos;e&apos;");
+    EXPECT_EQ(XmlEncodeText(RegistryText("&lt;")), "&amp;lt;");
+    EXPECT_EQ(XmlDecodeText(XmlEncodeText(RegistryText("<&>\"'ż"))), RegistryText("<&>\"'ż"));
 }
 
 TEST(OnlineRegistry, AddressLines)
@@ -148,29 +148,29 @@ TEST(OnlineRegistry, AddressLines)
     };
     for (const auto& c : cases) {
         TRegistryAddress a;
-        a.Street = S(c.Street);
-        a.BuildingNo = S(c.Building);
-        a.ApartmentNo = S(c.Apartment);
-        a.PostalCode = S(c.PostalCode);
-        a.City = S(c.City);
-        a.PostOffice = S(c.PostOffice);
-        EXPECT_EQ(a.StreetLine(), S(c.StreetLine)) << c.Street;
-        EXPECT_EQ(a.CityLine(), S(c.CityLine)) << c.Street;
+        a.Street = RegistryText(c.Street);
+        a.BuildingNo = RegistryText(c.Building);
+        a.ApartmentNo = RegistryText(c.Apartment);
+        a.PostalCode = RegistryText(c.PostalCode);
+        a.City = RegistryText(c.City);
+        a.PostOffice = RegistryText(c.PostOffice);
+        EXPECT_EQ(a.StreetLine(), RegistryText(c.StreetLine)) << c.Street;
+        EXPECT_EQ(a.CityLine(), RegistryText(c.CityLine)) << c.Street;
         EXPECT_EQ(a.IsEmpty(), *c.StreetLine == 0 && *c.CityLine == 0) << c.Street;
     }
-    EXPECT_EQ(JoinRegistryTexts({S(" a "), S(""), S("\t"), S("b")}, S(", ")), "a, b");
+    EXPECT_EQ(JoinRegistryTexts({RegistryText(" a "), RegistryText(""), RegistryText("\t"), RegistryText("b")}, RegistryText(", ")), "a, b");
 }
 
 TEST(OnlineRegistry, WhiteListEntry)
 {
     TVatWhiteListEntry e;
-    e.ResidenceAddress = S("  ");
-    e.WorkingAddress = S(" ul. Polna 1, Kraków ");
-    EXPECT_EQ(e.DisplayAddress(), S("ul. Polna 1, Kraków"));
-    e.ResidenceAddress = S(" ul. Długa 1 ");
-    EXPECT_EQ(e.DisplayAddress(), S("ul. Długa 1"));
+    e.ResidenceAddress = RegistryText("  ");
+    e.WorkingAddress = RegistryText(" ul. Polna 1, Kraków ");
+    EXPECT_EQ(e.DisplayAddress(), RegistryText("ul. Polna 1, Kraków"));
+    e.ResidenceAddress = RegistryText(" ul. Długa 1 ");
+    EXPECT_EQ(e.DisplayAddress(), RegistryText("ul. Długa 1"));
 
-    e.AccountNumbers = {S("61109010140000071219812874")};
+    e.AccountNumbers = {RegistryText("61109010140000071219812874")};
     const struct {
         const char* Account;
         bool Has;
@@ -183,7 +183,7 @@ TEST(OnlineRegistry, WhiteListEntry)
         {"", false},
     };
     for (const auto& a : accounts)
-        EXPECT_EQ(e.HasAccount(S(a.Account)), a.Has) << a.Account;
+        EXPECT_EQ(e.HasAccount(RegistryText(a.Account)), a.Has) << a.Account;
 
     const struct {
         const char* Text;
@@ -193,9 +193,9 @@ TEST(OnlineRegistry, WhiteListEntry)
                     {"niezarejestrowany", TVatListStatus::vlsNotRegistered},
                     {"", TVatListStatus::vlsNotRegistered}};
     for (const auto& s : statuses)
-        EXPECT_EQ(ParseVatListStatus(S(s.Text)), s.Status) << s.Text;
+        EXPECT_EQ(ParseVatListStatus(RegistryText(s.Text)), s.Status) << s.Text;
     EXPECT_EQ(VatListStatusText(TVatListStatus::vlsExempt), "podatnik VAT zwolniony");
-    EXPECT_EQ(VatListStatusText(static_cast<TVatListStatus>(9)), S("brak podmiotu w wykazie podatników VAT"));
+    EXPECT_EQ(VatListStatusText(static_cast<TVatListStatus>(9)), RegistryText("brak podmiotu w wykazie podatników VAT"));
 }
 
 TEST(OnlineRegistry, CeidgEntry)
@@ -214,12 +214,12 @@ TEST(OnlineRegistry, CeidgEntry)
     };
     for (const auto& c : cases) {
         TCeidgEntry e;
-        e.Status = S(c.Status);
-        EXPECT_EQ(e.StatusText(), S(c.Text)) << c.Status;
+        e.Status = RegistryText(c.Status);
+        EXPECT_EQ(e.StatusText(), RegistryText(c.Text)) << c.Status;
     }
 
     TCeidgEntry e;
-    e.Status = S("aktywny");
+    e.Status = RegistryText("aktywny");
     EXPECT_FALSE(e.IsActive()); // not found
     e.Found = true;
     EXPECT_TRUE(e.IsActive());
@@ -287,13 +287,13 @@ TEST(OnlineRegistry, LookupSummary)
         l.Registries = c.Registries;
         l.RegonChecked = c.RegonChecked;
         l.RegonEntities = c.Entities;
-        l.RegonError = S(c.RegonError);
+        l.RegonError = RegistryText(c.RegonError);
         l.VatChecked = c.VatChecked;
         l.Vat.Found = c.VatFound;
         l.Vat.Status = c.VatStatus;
-        l.Vat.RequestId = S(c.RequestId);
-        l.VatError = S(c.VatError);
-        EXPECT_EQ(l.Summary(), S(c.Summary)) << c.Title;
+        l.Vat.RequestId = RegistryText(c.RequestId);
+        l.VatError = RegistryText(c.VatError);
+        EXPECT_EQ(l.Summary(), RegistryText(c.Summary)) << c.Title;
         EXPECT_EQ(l.HasError(), *c.RegonError != 0 || *c.VatError != 0) << c.Title;
     }
 }
@@ -302,27 +302,27 @@ TEST(OnlineRegistry, IndexLookups)
 {
     TVatWhiteListEntries entries;
     TVatWhiteListEntry e;
-    e.Nip = S("PL 123-456-32-18");
+    e.Nip = RegistryText("PL 123-456-32-18");
     AppendVatEntry(entries, e);
-    e.Nip = S("5260250274");
+    e.Nip = RegistryText("5260250274");
     AppendVatEntry(entries, e);
     EXPECT_EQ(VatEntryCount(entries), 2);
-    EXPECT_EQ(IndexOfVatEntry(entries, S("1234563218")), 0);
-    EXPECT_EQ(IndexOfVatEntry(entries, S("pl5260250274")), 1);
-    EXPECT_EQ(IndexOfVatEntry(entries, S("1111111111")), -1);
+    EXPECT_EQ(IndexOfVatEntry(entries, RegistryText("1234563218")), 0);
+    EXPECT_EQ(IndexOfVatEntry(entries, RegistryText("pl5260250274")), 1);
+    EXPECT_EQ(IndexOfVatEntry(entries, RegistryText("1111111111")), -1);
 
     TNipLookups lookups;
     TNipLookup l;
-    l.Nip = S("PL1234563218"); // stored values are not normalised again
+    l.Nip = RegistryText("PL1234563218"); // stored values are not normalised again
     AppendNipLookup(lookups, l);
-    l.Nip = S("5260250274");
+    l.Nip = RegistryText("5260250274");
     AppendNipLookup(lookups, l);
     EXPECT_EQ(NipLookupCount(lookups), 2);
-    EXPECT_EQ(IndexOfNipLookup(lookups, S("1234563218")), -1);
-    EXPECT_EQ(IndexOfNipLookup(lookups, S("PL 526-025-02-74")), 1);
+    EXPECT_EQ(IndexOfNipLookup(lookups, RegistryText("1234563218")), -1);
+    EXPECT_EQ(IndexOfNipLookup(lookups, RegistryText("PL 526-025-02-74")), 1);
 
     TRegistryTextArray texts;
-    AppendRegistryText(texts, S("a"));
+    AppendRegistryText(texts, RegistryText("a"));
     EXPECT_EQ(RegistryTextCount(texts), 1);
     TRegonEntities entities;
     AppendRegonEntity(entities, Entity("A", 0));
@@ -340,12 +340,12 @@ TEST(OnlineRegistry, IndexLookups)
 TEST(OnlineRegistry, ExceptionsAndViesResult)
 {
     try {
-        throw ERegistryServiceError(S("VIES (Komisja Europejska): usługa niedostępna."));
+        throw ERegistryServiceError(RegistryText("VIES (Komisja Europejska): usługa niedostępna."));
     } catch (const EOnlineRegistryError& e) {
-        EXPECT_EQ(e.Message(), S("VIES (Komisja Europejska): usługa niedostępna."));
+        EXPECT_EQ(e.Message(), RegistryText("VIES (Komisja Europejska): usługa niedostępna."));
     }
     TViesResult v;
-    v.CountryCode = S("EL");
-    v.VatNumber = S("123456789");
+    v.CountryCode = RegistryText("EL");
+    v.VatNumber = RegistryText("123456789");
     EXPECT_EQ(v.FullVatNumber(), "EL123456789");
 }

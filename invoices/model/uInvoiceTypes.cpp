@@ -9,14 +9,14 @@
 
 namespace {
 
-QString S(const char* AUtf8)
+QString TypeText(const char* AUtf8)
 {
     return QString::fromUtf8(AUtf8);
 }
 
 [[noreturn]] void RaiseUnknownCode(const char* AEnumName, int ACode)
 {
-    throw EInvoiceType(S("Nieznany kod (%1): %2.").arg(S(AEnumName)).arg(ACode));
+    throw EInvoiceType(TypeText("Nieznany kod (%1): %2.").arg(TypeText(AEnumName)).arg(ACode));
 }
 
 // Stored as ordinal + AFirst; raises for a code outside the enumeration.
@@ -37,7 +37,7 @@ int Ord(T AValue)
 template <std::size_t N>
 QString NameAt(const std::array<const char*, N>& ANames, int AIndex)
 {
-    return AIndex >= 0 && AIndex < static_cast<int>(N) ? S(ANames[static_cast<std::size_t>(AIndex)]) : QString();
+    return AIndex >= 0 && AIndex < static_cast<int>(N) ? TypeText(ANames[static_cast<std::size_t>(AIndex)]) : QString();
 }
 
 constexpr std::array<const char*, 7> KindCodes{"VAT", "KOR", "ZAL", "ROZ", "UPR", "KOR_ZAL", "KOR_ROZ"};
@@ -87,7 +87,7 @@ TInvoiceKind InvoiceKindFromCode(const QString& ACode)
 {
     TInvoiceKind kind;
     if (!TryInvoiceKindFromCode(ACode, kind))
-        throw EInvoiceType(S("Nieznany rodzaj faktury: \"%1\".").arg(ACode));
+        throw EInvoiceType(TypeText("Nieznany rodzaj faktury: \"%1\".").arg(ACode));
     return kind;
 }
 
@@ -217,7 +217,7 @@ TVatSummaryCategory VatSummaryCategoryOf(const QString& ARateCode, bool AHasOssR
     for (const auto& [code, category] : map)
         if (ARateCode == QLatin1String(code))
             return category;
-    throw EInvoiceType(S("Nieznana stawka VAT: \"%1\".").arg(ARateCode));
+    throw EInvoiceType(TypeText("Nieznana stawka VAT: \"%1\".").arg(ARateCode));
 }
 
 const QStringList& GtuCodes()
@@ -281,8 +281,8 @@ QString TInvoiceRate::SuggestionText(const QString& ACurrencyCode, TDateTime ADa
 {
     QString rate = QString::number(Rate, 'f', 4);
     rate.replace(QLatin1Char('.'), QLatin1Char(','));
-    const QString table = TableNo.isEmpty() ? QString() : S(" (tabela %1)").arg(TableNo);
-    QString text = S("Kurs %1: %2 - średni kurs NBP z %3%4, ostatni przed dniem %5; można go zmienić.")
+    const QString table = TableNo.isEmpty() ? QString() : TypeText(" (tabela %1)").arg(TableNo);
+    QString text = TypeText("Kurs %1: %2 - średni kurs NBP z %3%4, ostatni przed dniem %5; można go zmienić.")
                        .arg(ACurrencyCode.toUpper(), rate, DateToText(RateDate), table, DateToText(ADay));
     if (!Warning.isEmpty())
         text += QLatin1Char(' ') + Warning;

@@ -6,7 +6,7 @@
 
 namespace {
 
-QString S(const char* AUtf8)
+QString ValidatorText(const char* AUtf8)
 {
     return QString::fromUtf8(AUtf8);
 }
@@ -19,19 +19,19 @@ constexpr int KIpksefLength = 13;
 // Annex-15 goods above this amount due in PLN need the split payment annotation.
 constexpr std::int64_t KSplitPaymentThresholdPln = 15000;
 
-bool IsAsciiDigit(QChar AChar)
+bool IsValidatorDigit(QChar AChar)
 {
     return AChar >= u'0' && AChar <= u'9';
 }
 
 bool IsAsciiLetterOrDigit(QChar AChar)
 {
-    return IsAsciiDigit(AChar) || (AChar >= u'a' && AChar <= u'z') || (AChar >= u'A' && AChar <= u'Z');
+    return IsValidatorDigit(AChar) || (AChar >= u'a' && AChar <= u'z') || (AChar >= u'A' && AChar <= u'Z');
 }
 
 bool IsTenDigits(const QString& AText)
 {
-    return AText.size() == 10 && std::all_of(AText.begin(), AText.end(), IsAsciiDigit);
+    return AText.size() == 10 && std::all_of(AText.begin(), AText.end(), IsValidatorDigit);
 }
 
 // The amount due converted to PLN is compared exactly, without rounding.
@@ -66,47 +66,47 @@ void CheckParties(const TInvoice& AInvoice, TIssueList& AList)
     using K = TInvoicePartyKind;
     const QString seller = QStringLiteral("Podmiot1");
     if (!AInvoice.HasParty(K::ipkSeller)) {
-        AList.Error(seller, S("Brak danych sprzedawcy."));
+        AList.Error(seller, ValidatorText("Brak danych sprzedawcy."));
     } else {
         const TInvoiceParty p = AInvoice.Party(K::ipkSeller);
         if (!IsTenDigits(p.TaxId))
-            AList.Error(seller, S("NIP sprzedawcy musi mieć 10 cyfr."));
+            AList.Error(seller, ValidatorText("NIP sprzedawcy musi mieć 10 cyfr."));
         if (p.Name.trimmed().isEmpty())
-            AList.Error(seller, S("Brak nazwy sprzedawcy."));
+            AList.Error(seller, ValidatorText("Brak nazwy sprzedawcy."));
         if (!AInvoice.External && p.Address.Line1.trimmed().isEmpty())
-            AList.Error(seller, S("Brak adresu sprzedawcy - uzupełnij adres w danych firmy."));
+            AList.Error(seller, ValidatorText("Brak adresu sprzedawcy - uzupełnij adres w danych firmy."));
     }
     if (AInvoice.HasParty(K::ipkBuyer)) {
         QString message;
         if (!ValidateInvoiceParties(AInvoice.GetParties(), message))
             AList.Error(QStringLiteral("Podmiot2"), message);
     } else {
-        AList.Error(QStringLiteral("Podmiot2"), S("Brak danych nabywcy."));
+        AList.Error(QStringLiteral("Podmiot2"), ValidatorText("Brak danych nabywcy."));
     }
     if (PartyEntriesOfKind(AInvoice.Parties, K::ipkSellerBefore).size() > 1)
-        AList.Error(QStringLiteral("Podmiot1K"), S("Najwyżej jeden zestaw danych sprzedawcy przed korektą."));
+        AList.Error(QStringLiteral("Podmiot1K"), ValidatorText("Najwyżej jeden zestaw danych sprzedawcy przed korektą."));
     if ((AInvoice.HasParty(K::ipkSellerBefore) || AInvoice.HasParty(K::ipkBuyerBefore))
         && !IsCorrectionKind(AInvoice.Kind))
-        AList.Error(QStringLiteral("Podmiot1K"), S("Dane stron przed korektą podaje się tylko na fakturze korygującej."));
+        AList.Error(QStringLiteral("Podmiot1K"), ValidatorText("Dane stron przed korektą podaje się tylko na fakturze korygującej."));
 }
 
 void CheckHeader(const TInvoice& AInvoice, bool ARequireNumber, TIssueList& AList)
 {
     if (AInvoice.IssueDate == 0)
-        AList.Error(QStringLiteral("P_1"), S("Brak daty wystawienia."));
+        AList.Error(QStringLiteral("P_1"), ValidatorText("Brak daty wystawienia."));
     if (ARequireNumber && AInvoice.Number.trimmed().isEmpty() && AInvoice.SeriesId == 0)
-        AList.Error(QStringLiteral("P_2"), S("Brak numeru faktury i serii numeracji."));
+        AList.Error(QStringLiteral("P_2"), ValidatorText("Brak numeru faktury i serii numeracji."));
     if (AInvoice.CurrencyCode.trimmed().size() != 3)
-        AList.Error(QStringLiteral("KodWaluty"), S("Kod waluty musi mieć 3 litery (ISO 4217)."));
+        AList.Error(QStringLiteral("KodWaluty"), ValidatorText("Kod waluty musi mieć 3 litery (ISO 4217)."));
     if (AInvoice.IsForeignCurrency() && !(AInvoice.ExchangeRate > 0) && !SummaryVat(AInvoice.Summary).IsZero())
         AList.Error(QStringLiteral("P_14_xW"),
-                    S("Faktura w walucie obcej z podatkiem wymaga kursu do przeliczenia VAT na złote."));
+                    ValidatorText("Faktura w walucie obcej z podatkiem wymaga kursu do przeliczenia VAT na złote."));
     if (AInvoice.SaleDate != 0 && (AInvoice.PeriodFrom != 0 || AInvoice.PeriodTo != 0))
-        AList.Error(QStringLiteral("P_6"), S("Podaj datę sprzedaży albo okres, którego dotyczy faktura - nie oba."));
+        AList.Error(QStringLiteral("P_6"), ValidatorText("Podaj datę sprzedaży albo okres, którego dotyczy faktura - nie oba."));
     if ((AInvoice.PeriodFrom != 0) != (AInvoice.PeriodTo != 0))
-        AList.Error(QStringLiteral("OkresFa"), S("Okres faktury wymaga daty początkowej i końcowej."));
+        AList.Error(QStringLiteral("OkresFa"), ValidatorText("Okres faktury wymaga daty początkowej i końcowej."));
     else if (AInvoice.PeriodFrom != 0 && AInvoice.PeriodFrom > AInvoice.PeriodTo)
-        AList.Error(QStringLiteral("OkresFa"), S("Początek okresu faktury jest późniejszy niż koniec."));
+        AList.Error(QStringLiteral("OkresFa"), ValidatorText("Początek okresu faktury jest późniejszy niż koniec."));
 }
 
 struct TLineFlags {
@@ -123,11 +123,11 @@ TLineFlags CheckLines(const TInvoice& AInvoice, TIssueList& AList)
     const TInvoiceKind kind = AInvoice.Kind;
     if ((kind == TInvoiceKind::ikVat || kind == TInvoiceKind::ikSettlement || kind == TInvoiceKind::ikSimplified)
         && !hasAfter)
-        AList.Error(QStringLiteral("FaWiersz"), S("Faktura musi mieć co najmniej jedną pozycję."));
+        AList.Error(QStringLiteral("FaWiersz"), ValidatorText("Faktura musi mieć co najmniej jedną pozycję."));
     if (lines.size() > KMaxLines)
-        AList.Error(QStringLiteral("FaWiersz"), S("Faktura może mieć najwyżej %1 pozycji.").arg(KMaxLines));
+        AList.Error(QStringLiteral("FaWiersz"), ValidatorText("Faktura może mieć najwyżej %1 pozycji.").arg(KMaxLines));
     if (hasBefore && !IsCorrectionKind(kind))
-        AList.Error(QStringLiteral("StanPrzed"), S("Pozycje „przed korektą” występują tylko na fakturze korygującej."));
+        AList.Error(QStringLiteral("StanPrzed"), ValidatorText("Pozycje „przed korektą” występują tylko na fakturze korygującej."));
 
     const bool margin = AInvoice.Margin != TMarginProcedure::mpNone;
     TLineFlags flags;
@@ -136,21 +136,21 @@ TLineFlags CheckLines(const TInvoice& AInvoice, TIssueList& AList)
     for (const TInvoiceLine& line : lines) {
         const QString field = QStringLiteral("FaWiersz %1").arg(line.LineNo);
         if (line.LineNo < 1)
-            AList.Error(field, S("Numer pozycji musi być większy od zera."));
+            AList.Error(field, ValidatorText("Numer pozycji musi być większy od zera."));
         int& earlier = seen[line.Before ? 1 : 0][line.LineNo];
         for (int i = 0; i < earlier; ++i)
-            AList.Error(field, S("Numer pozycji %1 powtarza się.").arg(line.LineNo));
+            AList.Error(field, ValidatorText("Numer pozycji %1 powtarza się.").arg(line.LineNo));
         ++earlier;
         if (line.Name.trimmed().isEmpty())
-            AList.Error(field, S("Brak nazwy towaru lub usługi."));
+            AList.Error(field, ValidatorText("Brak nazwy towaru lub usługi."));
         if (line.Name.size() > KMaxLineName)
-            AList.Error(field, S("Nazwa towaru lub usługi może mieć najwyżej 512 znaków."));
+            AList.Error(field, ValidatorText("Nazwa towaru lub usługi może mieć najwyżej 512 znaków."));
         if (!margin && line.OssRate == 0 && !IsVatRateCode(line.VatRate))
-            AList.Error(field, S("Nieprawidłowa stawka VAT: \"%1\".").arg(line.VatRate));
+            AList.Error(field, ValidatorText("Nieprawidłowa stawka VAT: \"%1\".").arg(line.VatRate));
         if (!line.Gtu.isEmpty() && !IsGtuCode(line.Gtu))
-            AList.Error(field, S("Nieprawidłowe oznaczenie GTU: \"%1\".").arg(line.Gtu));
+            AList.Error(field, ValidatorText("Nieprawidłowe oznaczenie GTU: \"%1\".").arg(line.Gtu));
         if (!line.ProcedureCode.isEmpty() && !IsProcedureCode(line.ProcedureCode))
-            AList.Error(field, S("Nieprawidłowe oznaczenie procedury: \"%1\".").arg(line.ProcedureCode));
+            AList.Error(field, ValidatorText("Nieprawidłowe oznaczenie procedury: \"%1\".").arg(line.ProcedureCode));
         if (!line.Before) {
             flags.Exempt |= line.VatRate == QLatin1String("zw");
             flags.ReverseCharge |= line.VatRate == QLatin1String("oo");
@@ -166,80 +166,80 @@ void CheckCorrectionsAndAdvances(const TInvoice& AInvoice, TIssueList& AList)
     const QString corrected = QStringLiteral("DaneFaKorygowanej");
     if (IsCorrectionKind(AInvoice.Kind)) {
         if (AInvoice.Corrected.isEmpty())
-            AList.Error(corrected, S("Wskaż fakturę korygowaną."));
+            AList.Error(corrected, ValidatorText("Wskaż fakturę korygowaną."));
         for (const TInvoiceCorrectedRef& ref : AInvoice.Corrected)
             if (ref.Number.trimmed().isEmpty() || ref.IssueDate == 0)
-                AList.Error(corrected, S("Faktura korygowana wymaga numeru i daty wystawienia."));
+                AList.Error(corrected, ValidatorText("Faktura korygowana wymaga numeru i daty wystawienia."));
         if (AInvoice.CorrectionReason.trimmed().isEmpty())
-            AList.Warning(QStringLiteral("PrzyczynaKorekty"), S("Nie podano przyczyny korekty."));
+            AList.Warning(QStringLiteral("PrzyczynaKorekty"), ValidatorText("Nie podano przyczyny korekty."));
         if (AInvoice.Lines.isEmpty() && !AInvoice.HasParty(TInvoicePartyKind::ipkSellerBefore)
             && !AInvoice.HasParty(TInvoicePartyKind::ipkBuyerBefore) && AInvoice.CorrectedNumber.isEmpty()
             && !IsAdvanceKind(AInvoice.Kind))
-            AList.Warning(QStringLiteral("FaWiersz"), S("Korekta nie zmienia pozycji ani danych stron."));
+            AList.Warning(QStringLiteral("FaWiersz"), ValidatorText("Korekta nie zmienia pozycji ani danych stron."));
     } else {
         if (!AInvoice.Corrected.isEmpty())
-            AList.Error(corrected, S("Faktury korygowane wskazuje się tylko na fakturze korygującej."));
+            AList.Error(corrected, ValidatorText("Faktury korygowane wskazuje się tylko na fakturze korygującej."));
         if (AInvoice.CorrectionType != TCorrectionType::ctNone)
-            AList.Error(QStringLiteral("TypKorekty"), S("Typ korekty podaje się tylko na fakturze korygującej."));
+            AList.Error(QStringLiteral("TypKorekty"), ValidatorText("Typ korekty podaje się tylko na fakturze korygującej."));
     }
 
     if (AInvoice.Kind == K::ikAdvance) {
         if (AInvoice.OrderLines.isEmpty())
-            AList.Error(QStringLiteral("Zamowienie"), S("Faktura zaliczkowa wymaga pozycji zamówienia lub umowy."));
+            AList.Error(QStringLiteral("Zamowienie"), ValidatorText("Faktura zaliczkowa wymaga pozycji zamówienia lub umowy."));
         if (!(AInvoice.AmountDue > Currency()))
-            AList.Error(QStringLiteral("P_15"), S("Podaj kwotę otrzymanej zaliczki."));
+            AList.Error(QStringLiteral("P_15"), ValidatorText("Podaj kwotę otrzymanej zaliczki."));
     }
     const QString advance = QStringLiteral("FakturaZaliczkowa");
     if ((AInvoice.Kind == K::ikSettlement || AInvoice.Kind == K::ikSettlementCorrection) && AInvoice.Advances.isEmpty())
-        AList.Error(advance, S("Faktura rozliczająca wymaga wskazania faktur zaliczkowych."));
+        AList.Error(advance, ValidatorText("Faktura rozliczająca wymaga wskazania faktur zaliczkowych."));
     for (const TInvoiceAdvanceRef& ref : AInvoice.Advances)
         if (ref.Number.trimmed().isEmpty() && ref.KsefNumber.trimmed().isEmpty())
-            AList.Error(advance, S("Faktura zaliczkowa wymaga numeru albo numeru KSeF."));
+            AList.Error(advance, ValidatorText("Faktura zaliczkowa wymaga numeru albo numeru KSeF."));
 }
 
 void CheckAnnotations(const TInvoice& AInvoice, const TLineFlags& AFlags, TIssueList& AList)
 {
     const bool exemption = AInvoice.Exemption != TExemptionBasis::ebNone;
     if (AFlags.Exempt && !exemption)
-        AList.Error(QStringLiteral("P_19"), S("Sprzedaż zwolniona (zw) wymaga podstawy zwolnienia (przepis ustawy, "
+        AList.Error(QStringLiteral("P_19"), ValidatorText("Sprzedaż zwolniona (zw) wymaga podstawy zwolnienia (przepis ustawy, "
                                               "dyrektywy lub inna podstawa)."));
     if (exemption && AInvoice.ExemptionText.trimmed().isEmpty())
-        AList.Error(QStringLiteral("P_19"), S("Podaj podstawę prawną zwolnienia."));
+        AList.Error(QStringLiteral("P_19"), ValidatorText("Podaj podstawę prawną zwolnienia."));
     if (exemption && !AFlags.Exempt)
-        AList.Warning(QStringLiteral("P_19"), S("Wskazano podstawę zwolnienia, ale żadna pozycja nie ma stawki zw."));
+        AList.Warning(QStringLiteral("P_19"), ValidatorText("Wskazano podstawę zwolnienia, ale żadna pozycja nie ma stawki zw."));
     if (AFlags.ReverseCharge && !AInvoice.ReverseCharge)
         AList.Error(QStringLiteral("P_18"),
-                    S("Pozycja z odwrotnym obciążeniem (oo) wymaga adnotacji „odwrotne obciążenie”."));
+                    ValidatorText("Pozycja z odwrotnym obciążeniem (oo) wymaga adnotacji „odwrotne obciążenie”."));
     if (AFlags.Annex15 && !AInvoice.SplitPayment && AmountDueAbovePln(AInvoice, KSplitPaymentThresholdPln))
-        AList.Error(QStringLiteral("P_18A"), S("Faktura na towary lub usługi z załącznika 15 powyżej 15 000 zł wymaga "
+        AList.Error(QStringLiteral("P_18A"), ValidatorText("Faktura na towary lub usługi z załącznika 15 powyżej 15 000 zł wymaga "
                                                "adnotacji „mechanizm podzielonej płatności”."));
     if (AInvoice.NewVehiclesFlag && AInvoice.NewVehicles.isEmpty())
-        AList.Error(QStringLiteral("NowySrodekTransportu"), S("Dostawa nowych środków transportu wymaga danych pojazdów."));
+        AList.Error(QStringLiteral("NowySrodekTransportu"), ValidatorText("Dostawa nowych środków transportu wymaga danych pojazdów."));
 }
 
 void CheckPayment(const TInvoice& AInvoice, TIssueList& AList)
 {
     if (AInvoice.PaymentStatus == TPaymentStatus::psPaid && AInvoice.PaymentDate == 0 && AInvoice.Payments.isEmpty())
-        AList.Error(QStringLiteral("DataZaplaty"), S("Podaj datę zapłaty."));
+        AList.Error(QStringLiteral("DataZaplaty"), ValidatorText("Podaj datę zapłaty."));
     if (AInvoice.PaymentStatus == TPaymentStatus::psPartiallyPaid && AInvoice.Payments.isEmpty())
-        AList.Error(QStringLiteral("ZaplataCzesciowa"), S("Podaj kwoty i daty zapłat częściowych."));
+        AList.Error(QStringLiteral("ZaplataCzesciowa"), ValidatorText("Podaj kwoty i daty zapłat częściowych."));
     const QString account = QStringLiteral("RachunekBankowy");
     for (const TInvoiceBankAccount& a : AInvoice.BankAccounts)
         if (a.Number.trimmed().isEmpty() || a.Number.size() > KMaxAccountNumber)
-            AList.Error(account, S("Numer rachunku bankowego jest pusty albo za długi (najwyżej 34 znaki)."));
+            AList.Error(account, ValidatorText("Numer rachunku bankowego jest pusty albo za długi (najwyżej 34 znaki)."));
     if (AInvoice.PaymentForm == TPaymentForm::pfTransfer && !AInvoice.External
         && !HasSellerBankAccount(AInvoice.BankAccounts))
-        AList.Error(account, S("Płatność przelewem wymaga rachunku bankowego sprzedawcy - wybierz rachunek firmy "
+        AList.Error(account, ValidatorText("Płatność przelewem wymaga rachunku bankowego sprzedawcy - wybierz rachunek firmy "
                                "(rachunki firmy dodaje się w module Przelewy)."));
     if (!AInvoice.Ipksef.isEmpty() && !IsValidIpksef(AInvoice.Ipksef))
-        AList.Error(QStringLiteral("IPKSeF"), S("Identyfikator płatności KSeF ma 13 znaków: 3 cyfry i 10 liter lub cyfr."));
+        AList.Error(QStringLiteral("IPKSeF"), ValidatorText("Identyfikator płatności KSeF ma 13 znaków: 3 cyfry i 10 liter lub cyfr."));
     if (!AInvoice.PaymentLink.isEmpty() && !IsValidPaymentLink(AInvoice.PaymentLink))
-        AList.Error(QStringLiteral("LinkDoPlatnosci"), S("Link do płatności musi być adresem http(s) z parametrem IPKSeF "
+        AList.Error(QStringLiteral("LinkDoPlatnosci"), ValidatorText("Link do płatności musi być adresem http(s) z parametrem IPKSeF "
                                                          "(identyfikator płatności KSeF)."));
     for (const TInvoicePaymentTerm& t : AInvoice.PaymentTerms)
         if (t.DueDate == 0 && (t.Quantity == 0 || t.UnitName.trimmed().isEmpty() || t.StartEvent.trimmed().isEmpty()))
             AList.Error(QStringLiteral("TerminPlatnosci"),
-                        S("Termin płatności wymaga daty albo opisu (ilość, jednostka, zdarzenie początkowe)."));
+                        ValidatorText("Termin płatności wymaga daty albo opisu (ilość, jednostka, zdarzenie początkowe)."));
 }
 
 } // namespace
@@ -278,7 +278,7 @@ QString InvoiceIssuesText(const TInvoiceIssues& AIssues, bool AErrorsOnly)
 
 bool IsValidIpksef(const QString& AText)
 {
-    return AText.size() == KIpksefLength && std::all_of(AText.begin(), AText.begin() + 3, IsAsciiDigit)
+    return AText.size() == KIpksefLength && std::all_of(AText.begin(), AText.begin() + 3, IsValidatorDigit)
         && std::all_of(AText.begin() + 3, AText.end(), IsAsciiLetterOrDigit);
 }
 

@@ -30,7 +30,7 @@ int DaysInMonth(int AYear, int AMonth)
     return QDate(AYear, AMonth, 1).daysInMonth();
 }
 
-TDateTime DayOf(TDateTime AValue)
+TDateTime ScheduleDayOf(TDateTime AValue)
 {
     return AValue == 0 ? TDateTime(0) : DateOf(AValue);
 }
@@ -180,7 +180,7 @@ bool TRecurringSchedule::HasEnd(const TRecurringTemplate& T)
 
 TDateTime TRecurringSchedule::IssueDateOf(const TRecurringTemplate& T, int AIndex)
 {
-    const TDateTime first = DayOf(T.FirstDate);
+    const TDateTime first = ScheduleDayOf(T.FirstDate);
     if (AIndex < 1)
         return first;
     const TDateTime month = MonthStartAfter(first, AIndex * CycleMonths(T));
@@ -191,7 +191,7 @@ TDateTime TRecurringSchedule::IssueDateOf(const TRecurringTemplate& T, int AInde
 
 void TRecurringSchedule::PeriodOf(const TRecurringTemplate& T, TDateTime AIssueDate, TDateTime& AFrom, TDateTime& ATo)
 {
-    const TDateTime day = DayOf(AIssueDate);
+    const TDateTime day = ScheduleDayOf(AIssueDate);
     int y = 0, m = 0, d = 0;
     DecodeDate(day, y, m, d);
     TDateTime start = 0;
@@ -246,7 +246,7 @@ TRecurringOccurrences TRecurringSchedule::Walk(const TRecurringTemplate& T, TDat
 TRecurringOccurrences TRecurringSchedule::OccurrencesUntil(const TRecurringTemplate& T, TDateTime ADay)
 {
     const TDateTime last = T.LastDate == 0 ? EndlessDate() : DateOf(T.LastDate);
-    return Walk(T, std::min(DayOf(ADay), last), MaxOccurrences);
+    return Walk(T, std::min(ScheduleDayOf(ADay), last), MaxOccurrences);
 }
 
 TRecurringOccurrences TRecurringSchedule::FirstOccurrences(const TRecurringTemplate& T, int ACount)
@@ -330,7 +330,7 @@ TRecurringTemplate TRecurringSchedule::ProposeFromInvoice(const TInvoice& AInvoi
     t.Months = 1;
     t.PeriodMode = TRecurringPeriodMode::rpmCurrent;
     t.SaleDate = TRecurringSaleDate::rsdIssueDate;
-    const TDateTime issue = DayOf(AInvoice.IssueDate);
+    const TDateTime issue = ScheduleDayOf(AInvoice.IssueDate);
     t.IssueDay = issue != 0 ? static_cast<int>(ToQDate(issue).day()) : 1;
     if (issue != 0 && AInvoice.SaleDate != 0) {
         const TDateTime sale = DateOf(AInvoice.SaleDate);

@@ -62,7 +62,7 @@ const QStringList kLineColumns = Columns(
 const QStringList kOrderLineColumns = Columns(
     "id_faktura nr_wiersza stan_przed uu_id nazwa indeks gtin pkwiu cn pkob jednostka ilosc cena_netto wartosc_netto kwota_vat "
     "stawka_vat stawka_oss zalacznik_15 kwota_akcyzy gtu procedura");
-const QStringList kPartyColumns = Columns(
+const QStringList kPartyInsertColumns = Columns(
     "id_faktura rodzaj kolejnosc id_kontrahent rola opis_roli udzial id_nabywcy nazwa rodzaj_identyfikatora kraj_identyfikatora "
     "identyfikator_podatkowy prefiks_podatnika eori kod_kraju adres_linia1 adres_linia2 gln ma_adres_koresp koresp_kod_kraju "
     "koresp_adres_linia1 koresp_adres_linia2 koresp_gln numer_klienta jst gv status_podatnika rola_upowaznionego");
@@ -463,7 +463,7 @@ void TInvoiceRepository::WriteChildren(const TInvoice& A)
         const TInvoiceParty& P = E.Party;
         const bool buyer = E.Kind == TInvoicePartyKind::ipkBuyer;
         const int position = perKind[static_cast<int>(E.Kind)]++;
-        const int partyId = InsertReturningId(QStringLiteral("faktura_podmiot"), kPartyColumns, [&](TDbQuery& Q) {
+        const int partyId = InsertReturningId(QStringLiteral("faktura_podmiot"), kPartyInsertColumns, [&](TDbQuery& Q) {
             setId(Q);
             BindPartyColumns(Q, E, position, buyer ? jst : 0, buyer ? gv : 0);
         });

@@ -43,7 +43,7 @@ enum { ilcId, ilcNumber, ilcKind, ilcState, ilcIssueDate, ilcBuyer, ilcTaxId, il
        ilcOutstanding };
 
 const QString InvoiceDraftType = QStringLiteral("FAKTURA_SPRZEDAZY");
-const QString InvoicesTitle = QStringLiteral("Faktury sprzedaży");
+const QString InvoicesFormTitle = QStringLiteral("Faktury sprzedaży");
 
 bool IsInvoiceDraftType(const QString& AType)
 {
@@ -71,7 +71,7 @@ QString InvoicesStateText(const TInvoiceListItem& AItem)
 
 TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TContractorRepository* AContractors,
                            const TDocumentDraftOwner& ADraftOwner, const TCompany& ACompany, bool ACanEdit)
-    : TAppCodeForm(AOwner, InvoicesTitle, Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
+    : TAppCodeForm(AOwner, InvoicesFormTitle, Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
       FRepository(ARepository), FContractors(AContractors), FDraftOwner(ADraftOwner), FCompany(ACompany), FCanEdit(ACanEdit),
       FGuard(std::make_shared<TInvoicesFormGuard>())
 {
@@ -743,7 +743,7 @@ void TfrmInvoices::DeleteClick()
     const QString text = item.State == TInvoiceState::isDraft
                              ? QStringLiteral("Usunąć fakturę roboczą?")
                              : Format(QStringLiteral("Usunąć zarejestrowaną fakturę spoza programu %s?"), item.Number);
-    if (FConfirm(text, InvoicesTitle, QStringLiteral("Usuń"), false))
+    if (FConfirm(text, InvoicesFormTitle, QStringLiteral("Usuń"), false))
         DeleteInvoice(SelectedIndex());
 }
 

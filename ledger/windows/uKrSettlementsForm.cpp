@@ -23,8 +23,8 @@
 
 namespace {
 
-enum { kscId, kscAccount, kscAccountName, kscDocument, kscDocumentDate, kscDueDate, kscKind, kscAmount, kscSettled,
-       kscRemaining, kscCurrency, kscRemainingCurrency, kscOverdue };
+enum { kstcId, kstcAccount, kstcAccountName, kstcDocument, kstcDocumentDate, kstcDueDate, kstcKind, kstcAmount, kstcSettled,
+       kstcRemaining, kstcCurrency, kstcRemainingCurrency, kstcOverdue };
 enum { kccId, kccDate, kccText, kccAmount, kccCurrencyAmount, kccFxDocument, kccCreatedBy };
 enum { kacKey, kacAccount, kacName, kacKind, kacFirstBucket, kacTotal = kacFirstBucket + 6 };
 
@@ -373,7 +373,7 @@ TKrSettlementFilter TfrmKrSettlements::Filter() const
 void TfrmKrSettlements::LoadData(qint32 ASelectId)
 {
     if (ASelectId == 0)
-        ASelectId = FocusedGridInt(FView, kscId);
+        ASelectId = FocusedGridInt(FView, kstcId);
     const TKrYear year = ChosenYear();
     const TKrSettlementFilter filter = Filter();
     FSettlements.clear();
@@ -389,19 +389,19 @@ void TfrmKrSettlements::LoadData(qint32 ASelectId)
     for (int i = 0; i < FSettlements.size(); ++i) {
         const TKrSettlement& s = FSettlements[i];
         const int overdue = s.DaysOverdue(filter.AsOfDate);
-        SetGridValue(FView, i, kscId, s.Id);
-        SetGridValue(FView, i, kscAccount, s.AccountNumber);
-        SetGridValue(FView, i, kscAccountName, s.AccountName);
-        SetGridValue(FView, i, kscDocument, s.DocumentNumber);
-        SetGridDate(FView, i, kscDocumentDate, s.DocumentDate);
-        SetGridDate(FView, i, kscDueDate, s.DueDate);
-        SetGridValue(FView, i, kscKind, s.KindText());
-        SetGridValue(FView, i, kscAmount, KrSettlementCell(s.Amount));
-        SetGridValue(FView, i, kscSettled, KrSettlementCell(s.SettledAmount));
-        SetGridValue(FView, i, kscRemaining, KrSettlementCell(s.Remaining()));
-        SetGridValue(FView, i, kscCurrency, s.CurrencyCode);
-        SetGridValue(FView, i, kscRemainingCurrency, KrSettlementCell(s.RemainingCurrency(), s.IsCurrency()));
-        SetGridValue(FView, i, kscOverdue, overdue >= 1 ? QVariant(overdue) : QVariant());
+        SetGridValue(FView, i, kstcId, s.Id);
+        SetGridValue(FView, i, kstcAccount, s.AccountNumber);
+        SetGridValue(FView, i, kstcAccountName, s.AccountName);
+        SetGridValue(FView, i, kstcDocument, s.DocumentNumber);
+        SetGridDate(FView, i, kstcDocumentDate, s.DocumentDate);
+        SetGridDate(FView, i, kstcDueDate, s.DueDate);
+        SetGridValue(FView, i, kstcKind, s.KindText());
+        SetGridValue(FView, i, kstcAmount, KrSettlementCell(s.Amount));
+        SetGridValue(FView, i, kstcSettled, KrSettlementCell(s.SettledAmount));
+        SetGridValue(FView, i, kstcRemaining, KrSettlementCell(s.Remaining()));
+        SetGridValue(FView, i, kstcCurrency, s.CurrencyCode);
+        SetGridValue(FView, i, kstcRemainingCurrency, KrSettlementCell(s.RemainingCurrency(), s.IsCurrency()));
+        SetGridValue(FView, i, kstcOverdue, overdue >= 1 ? QVariant(overdue) : QVariant());
     }
     FView->EndUpdate();
     FAgingView->BeginUpdate();
@@ -418,7 +418,7 @@ void TfrmKrSettlements::LoadData(qint32 ASelectId)
     }
     FAgingView->EndUpdate();
     if (ASelectId != 0)
-        LocateGridRow(FView, ASelectId, kscId);
+        LocateGridRow(FView, ASelectId, kstcId);
     LoadClearings();
     UpdateSummary();
     UpdateButtons();
@@ -470,7 +470,7 @@ void TfrmKrSettlements::UpdateSummary()
 
 int TfrmKrSettlements::SelectedRow() const
 {
-    const qint32 id = FocusedGridInt(FView, kscId);
+    const qint32 id = FocusedGridInt(FView, kstcId);
     return id == 0 ? -1 : TKrSettlementArrayHelper::IndexOfId(FSettlements, id);
 }
 
@@ -478,7 +478,7 @@ QList<qint32> TfrmKrSettlements::SelectedIds() const
 {
     QList<qint32> ids;
     for (int record : FView->SelectedRecordIndexes()) {
-        const QVariant id = GetGridValue(FView, record, kscId);
+        const QVariant id = GetGridValue(FView, record, kstcId);
         if (!id.isNull() && id.toInt() != 0)
             ids << id.toInt();
     }

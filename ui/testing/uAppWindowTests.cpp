@@ -61,51 +61,71 @@ const char* const AppWindowLongStatus =
     "Nie udało się zapisać danych: serwer bazy danych nie odpowiada, a zmiany wpisane w tym oknie zostały "
     "zachowane w polach - sprawdź połączenie z siecią i spróbuj zapisać jeszcze raz.";
 
+// One test per window and check, so that a slow window library spreads over the test runners and a
+// failure names its window.
+class AppWindowCheck : public AppWindowChecks, public ::testing::WithParamInterface<QString> {
+protected:
+    static const TAppWindowEntry& Entry(const QString& AName)
+    {
+        for (const TAppWindowEntry& entry : AppWindowCatalog())
+            if (entry.Name == AName)
+                return entry;
+        throw std::logic_error("unknown window " + AName.toStdString());
+    }
+};
+
+std::vector<QString> AppWindowNames()
+{
+    std::vector<QString> names;
+    for (const TAppWindowEntry& entry : AppWindowCatalog())
+        names.push_back(entry.Name);
+    return names;
+}
+
 } // namespace
 
-TEST_F(AppWindowChecks, EveryWindowShowsAllItsTextsAtEveryScale)
+TEST_P(AppWindowCheck, ShowsAllItsTextsAtEveryScale)
 {
-    ASSERT_FALSE(AppWindowCatalog().empty());
+    const TAppWindowEntry& entry = Entry(GetParam());
     ASSERT_TRUE(Screen->Applied()) << "the offscreen screen could not be made 1920 x 1080";
     for (int scale : {100, 125, 150}) {
         SetAppScale(scale, false);
-        for (const TAppWindowEntry& entry : AppWindowCatalog()) {
-            SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(entry.Name).arg(scale).toStdString());
-            TAppWindowSample sample = entry.Make();
-            QWidget* window = sample.Window.get();
-            ASSERT_TRUE(Open(window));
-            if (auto* form = qobject_cast<TAppCodeForm*>(window); form && !form->IsCompactFooter()) {
-                form->SetStatus(QString::fromUtf8(AppWindowLongStatus), true);
-                QLabel* status = form->StatusLabel();
-                static_cast<void>(QTest::qWaitFor([status] { return status->height() >= status->heightForWidth(status->width()); }, 2000));
-                QTest::qWait(60); // the idle growth of the window to the taller footer
-                // The status line takes the footer's width beside its other controls.
-                int others = 0;
-                for (QWidget* w : form->Footer()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-                    if (w->isVisible() && w != form->StatusLabel())
-                        others += w->width() + 12 * scale / 100;
-                EXPECT_GE(form->StatusLabel()->width() + others + 24 * scale / 100, form->Footer()->width())
-                    << "the status line is narrower than the footer";
-            }
-            const QString shot = QStringLiteral("Fit-%1-%2.png").arg(entry.Name).arg(scale);
-            window->grab().save(QDir(TestArtifactsDir()).filePath(shot));
-            const QStringList faults = TextFitFaults(window);
-            EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-            window->close();
-        }
-    }
-}
-
-TEST_F(AppWindowChecks, TabWalksEveryWindowInReadingOrderToItsDefaultButton)
-{
-    ASSERT_FALSE(AppWindowCatalog().empty());
-    for (const TAppWindowEntry& entry : AppWindowCatalog()) {
-        SCOPED_TRACE(entry.Name.toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(entry.Name).arg(scale).toStdString());
         TAppWindowSample sample = entry.Make();
         QWidget* window = sample.Window.get();
         ASSERT_TRUE(Open(window));
-        const QStringList faults = FocusChainFaults(window) + AcceleratorFaults(window);
+        if (auto* form = qobject_cast<TAppCodeForm*>(window); form && !form->IsCompactFooter()) {
+            form->SetStatus(QString::fromUtf8(AppWindowLongStatus), true);
+            QLabel* status = form->StatusLabel();
+            static_cast<void>(QTest::qWaitFor([status] { return status->height() >= status->heightForWidth(status->width()); }, 2000));
+            QTest::qWait(60); // the idle growth of the window to the taller footer
+            // The status line takes the footer's width beside its other controls.
+            int others = 0;
+            for (QWidget* w : form->Footer()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible() && w != form->StatusLabel())
+                    others += w->width() + 12 * scale / 100;
+            EXPECT_GE(form->StatusLabel()->width() + others + 24 * scale / 100, form->Footer()->width())
+                << "the status line is narrower than the footer";
+        }
+        const QString shot = QStringLiteral("Fit-%1-%2.png").arg(entry.Name).arg(scale);
+        window->grab().save(QDir(TestArtifactsDir()).filePath(shot));
+        const QStringList faults = TextFitFaults(window);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
         window->close();
     }
 }
+
+TEST_P(AppWindowCheck, TabWalksItInReadingOrderToItsDefaultButton)
+{
+    const TAppWindowEntry& entry = Entry(GetParam());
+    TAppWindowSample sample = entry.Make();
+    QWidget* window = sample.Window.get();
+    ASSERT_TRUE(Open(window));
+    const QStringList faults = FocusChainFaults(window) + AcceleratorFaults(window);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    window->close();
+}
+
+// The generator runs when GoogleTest starts, after every registration of the executable.
+INSTANTIATE_TEST_SUITE_P(Window, AppWindowCheck, ::testing::ValuesIn(AppWindowNames()),
+    [](const ::testing::TestParamInfo<QString>& AInfo) { return AInfo.param.toStdString(); });

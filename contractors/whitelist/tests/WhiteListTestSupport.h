@@ -3,6 +3,7 @@
 // from packed data and header bytes (for headers that 7-Zip never writes).
 
 #include "contractors/whitelist/WhiteListTestData.h"
+#include "platform/testing/QtPrinters.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,11 +14,6 @@
 #include <functional>
 #include <lzma.h>
 #include <ostream>
-
-QT_BEGIN_NAMESPACE
-// Failed comparisons of texts show the texts.
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
-QT_END_NAMESPACE
 
 inline QString WhiteListTestPath(const QString& AName) { return QStringLiteral(ARDENO_WHITELIST_TEST_DATA "/") + AName; }
 

@@ -9,17 +9,13 @@
 #include "invoices/storage/uProjectRevenues.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/testing/QtPrinters.h"
 
 #include <QString>
 #include <ostream>
 #include <gtest/gtest.h>
 
 // Readable texts in failure messages.
-inline void PrintTo(const QString& AText, std::ostream* AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-
 // The first column of the first row of ASql.
 inline qint64 ValueOf(TDbConnection& AConnection, const QString& ASql)
 {

@@ -5,7 +5,7 @@
 
 namespace {
 
-QString TextOf(TDbConnection& AConnection, const QString& ASql)
+QString StoreTextOf(TDbConnection& AConnection, const QString& ASql)
 {
     TDbQuery q(AConnection, ASql);
     q.Open();
@@ -70,12 +70,12 @@ TEST_F(InvoiceStorageTest, ChildRowsKeepTheirNullRulesPositionsAndReadingOrder)
     Repo.Save(inv, QStringLiteral("jan"));
 
     TDbConnection& c = Db.Connection();
-    EXPECT_EQ(TextOf(c, QStringLiteral("SELECT group_concat(kolejnosc || ':' || COALESCE(email, telefon)) FROM faktura_podmiot_kontakt")),
+    EXPECT_EQ(StoreTextOf(c, QStringLiteral("SELECT group_concat(kolejnosc || ':' || COALESCE(email, telefon)) FROM faktura_podmiot_kontakt")),
               QStringLiteral("1:a@b.pl,2:123"));
-    EXPECT_EQ(TextOf(c, QStringLiteral("SELECT kolejnosc FROM faktura_podmiot WHERE rodzaj = 2")), QStringLiteral("0"));
-    EXPECT_EQ(TextOf(c, QStringLiteral("SELECT podatek FROM faktura_podsumowanie WHERE kategoria = '7'")), QStringLiteral("<null>"));
-    EXPECT_EQ(TextOf(c, QStringLiteral("SELECT podatek_pln FROM faktura_podsumowanie WHERE kategoria = '1'")), QStringLiteral("<null>"));
-    EXPECT_EQ(TextOf(c, QStringLiteral("SELECT suma_vat_pln FROM faktura")), QStringLiteral("<null>"));
+    EXPECT_EQ(StoreTextOf(c, QStringLiteral("SELECT kolejnosc FROM faktura_podmiot WHERE rodzaj = 2")), QStringLiteral("0"));
+    EXPECT_EQ(StoreTextOf(c, QStringLiteral("SELECT podatek FROM faktura_podsumowanie WHERE kategoria = '7'")), QStringLiteral("<null>"));
+    EXPECT_EQ(StoreTextOf(c, QStringLiteral("SELECT podatek_pln FROM faktura_podsumowanie WHERE kategoria = '1'")), QStringLiteral("<null>"));
+    EXPECT_EQ(StoreTextOf(c, QStringLiteral("SELECT suma_vat_pln FROM faktura")), QStringLiteral("<null>"));
 
     const TInvoice back = Repo.Load(inv.Id);
     ASSERT_EQ(back.Lines.size(), 3);
@@ -94,7 +94,7 @@ TEST_F(InvoiceStorageTest, ChildRowsKeepTheirNullRulesPositionsAndReadingOrder)
     euro.CurrencyCode = QStringLiteral("eur");
     euro.ExchangeRate = 4.25;
     Repo.Save(euro, QStringLiteral("jan"));
-    EXPECT_EQ(TextOf(c, QStringLiteral("SELECT suma_vat_pln || '|' || waluta FROM faktura WHERE id = ") + QString::number(euro.Id)),
+    EXPECT_EQ(StoreTextOf(c, QStringLiteral("SELECT suma_vat_pln || '|' || waluta FROM faktura WHERE id = ") + QString::number(euro.Id)),
               QStringLiteral("0|EUR"));
 
     TInvoice read;

@@ -5,10 +5,9 @@
 #include "db/testing/TestDatabase.h"
 #include "ledger/links/uKrLinkContext.h"
 #include "platform/testing/FakeClock.h"
+#include "platform/testing/QtPrinters.h"
 
 #include <functional>
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 // The Polish message of what AAction raised; empty when it raised nothing.
 QString KrLinkErrorOf(const std::function<void()>& AAction);

@@ -2,10 +2,9 @@
 #include "ledger/windows/uKrDocumentDraft.h"
 #include "platform/rtl/Format.h"
 #include "platform/testing/FakeClock.h"
+#include "platform/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 namespace {
 

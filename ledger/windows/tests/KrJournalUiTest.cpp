@@ -8,14 +8,13 @@
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppGridSearch.h"
+#include "platform/testing/QtPrinters.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 namespace {
 

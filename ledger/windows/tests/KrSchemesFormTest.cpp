@@ -3,13 +3,12 @@
 #include "ledger/windows/uKrSchemesForm.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "platform/testing/QtPrinters.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 namespace {
 

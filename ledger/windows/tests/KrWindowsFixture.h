@@ -7,10 +7,9 @@
 #include "ledger/windows/uKrDocumentDraft.h"
 #include "platform/testing/FakeClock.h"
 #include "ui/uAppDialogs.h"
+#include "platform/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& AText, std::ostream* AOut) { *AOut << AText.toStdString(); }
 
 inline TKrJournalAccess KrWindowsAccess(bool AApprove = true)
 {

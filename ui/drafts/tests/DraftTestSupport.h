@@ -10,6 +10,7 @@
 #include "platform/testing/TempDir.h"
 #include "ui/drafts/uDocumentDraftSchema.h"
 #include "ui/drafts/uDocumentDrafts.h"
+#include "platform/testing/QtPrinters.h"
 
 #include <QFile>
 #include <functional>
@@ -133,7 +134,3 @@ QString DraftErrorOf(F AFunc)
     return QStringLiteral("<no error>");
 }
 
-inline void PrintTo(const QString& AText, std::ostream* AOut)
-{
-    *AOut << AText.toStdString();
-}
