@@ -2,6 +2,7 @@
 // What the ledger benchmarks share: a temporary SQLite book with the journal tables, one company and its
 // 2025 fiscal year.
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/uCompanyRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "platform/data/DbConnection.h"
@@ -13,6 +14,7 @@
 #include <utility>
 
 struct TKrBenchBook {
+    TSignedInAdmin SignedIn; // the ledger's writes ask the signed-in user's rights
     QTemporaryDir Dir;
     QString File;
     TDbConnection Connection{QStringLiteral("SQLite")};

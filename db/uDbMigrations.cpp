@@ -278,6 +278,11 @@ bool IsSqlServer(const TDbConnection& AConnection)
     return ProviderIs(AConnection, "SQL Server") && !IsSqlServerCompact(AConnection);
 }
 
+QString DbUpdateLockHint(const TDbConnection& AConnection)
+{
+    return IsSqlServer(AConnection) ? QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : QString();
+}
+
 bool IsSqlServerCompact(const TDbConnection& AConnection)
 {
     return ProviderIs(AConnection, "SQL Server") && IsCompactOptions(AConnection.SpecificOptions());

@@ -78,6 +78,10 @@ private:
 
 bool IsSqlServer(const TDbConnection& AConnection);
 bool IsSqlServerCompact(const TDbConnection& AConnection);
+// The table hint of a read that must hold its rows until the transaction ends (" WITH (UPDLOCK, HOLDLOCK)"
+// on SQL Server, placed after the table or its alias); empty elsewhere, where the write transaction already
+// serialises such reads (SQLite's BEGIN IMMEDIATE).
+QString DbUpdateLockHint(const TDbConnection& AConnection);
 bool IsSQLite(const TDbConnection& AConnection);
 QString DbEngineName(const TDbConnection& AConnection);
 

@@ -44,5 +44,5 @@ TKrAccess KrAccessForUser(const TUser& AUser);
 // snapshot is empty.
 TKrAccess KrAccessForSessionUser();
 // Refuses a ledger write before it starts: raises EKrError with NoPermissionMessage when the signed-in
-// user lacks the right to the function. Before anyone has signed in (database preparation) nothing is refused.
+// user lacks the right to the function, and when nobody is signed in.
 void RequireKrPermission(const QString& AFunctionCode, TUserPermission APermission);

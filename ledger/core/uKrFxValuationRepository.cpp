@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "ledger/core/uKrAccess.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
@@ -267,6 +268,8 @@ TKrDocument TKrFxValuationRepository::BuildValuationDocument(const TKrYear& AYea
 
 TKrFxValuation TKrFxValuationRepository::Execute(qint32 AYearId, IKrRateSource* ARates, const QString& AUser)
 {
+    // The valuation posts a buffer document and replaces its own earlier one: the right to add documents.
+    RequireKrPermission(KrFunctionJournal, upAdd);
     const TKrYear year = RequireYear(AYearId);
     Core().RequireBooksCompany(year.CompanyId);
     if (year.IsClosed())
@@ -291,7 +294,7 @@ TKrFxValuation TKrFxValuationRepository::Execute(qint32 AYearId, IKrRateSource* 
     Core().InTransaction([&] {
         if (exists) {
             if (oldLoaded && !oldDocument.IsApproved())
-                Journals().Delete(oldDocument.Id, 0);
+                Journals().DeleteDocument(oldDocument.Id, 0);
             auto q = Core().NewQuery(QStringLiteral(
                 "UPDATE kr_wycena SET data_wyceny = :data, id_kr_dokument = NULL, zmienil = :zmienil, data_modyfikacji = "
                 ":data_modyfikacji, wersja = wersja + 1 WHERE id = :id"));
@@ -315,7 +318,7 @@ TKrFxValuation TKrFxValuationRepository::Execute(qint32 AYearId, IKrRateSource* 
         SaveLines(v.Id, v.Lines);
         TKrDocument d = BuildValuationDocument(year, v);
         if (!d.Entries.isEmpty()) {
-            Journals().Save(d, AUser);
+            Journals().SaveDocument(d, AUser, 0);
             auto q = Core().NewQuery(QStringLiteral("UPDATE kr_wycena SET id_kr_dokument = :dokument WHERE id = :id"));
             SetParamInt(*q, QStringLiteral("dokument"), d.Id);
             SetParamInt(*q, QStringLiteral("id"), v.Id);
@@ -329,6 +332,7 @@ TKrFxValuation TKrFxValuationRepository::Execute(qint32 AYearId, IKrRateSource* 
 
 TKrDocument TKrFxValuationRepository::Reverse(qint32 AYearId, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionJournal, upAdd);
     const TKrYear year = RequireYear(AYearId);
     TKrFxValuation v;
     if (!Find(AYearId, v))
@@ -388,7 +392,7 @@ TKrDocument TKrFxValuationRepository::Reverse(qint32 AYearId, const QString& AUs
         d.AddEntry(ksCredit, FSettlements->GetFxAccount(next.Id, false).Id, losses,
                    QStringLiteral("Odwrócenie ujemnych różnic kursowych z wyceny"));
     Core().InTransaction([&] {
-        Journals().Save(d, AUser);
+        Journals().SaveDocument(d, AUser, 0);
         auto q = Core().NewQuery(QStringLiteral(
             "UPDATE kr_wycena SET id_kr_dokument_odwrocenia = :dokument, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, "
             "wersja = wersja + 1 WHERE id = :id"));

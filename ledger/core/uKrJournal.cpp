@@ -53,13 +53,8 @@ TKrJournalAccess KrJournalAccessFor(const TUser& AUser) { return KrJournalAccess
 TKrJournalAccess KrJournalAccessForSessionUser()
 {
     const auto user = SessionUser();
-    if (!user) {
-        const TUserPermissions all{upView, upAdd, upEdit, upDelete, upPrint, upSend, upReceive};
-        TKrJournalAccess a;
-        a.IsAdmin = true;
-        a.Journal = a.Approve = a.Reports = a.Closing = a.Accounts = all;
-        return a;
-    }
+    if (!user)
+        return {};
     return KrJournalAccessOf(KrAccessForSessionUser(), user->UserId());
 }
 

@@ -34,8 +34,7 @@ struct TKrJournalAccess {
     TDocumentDraftOwner DraftOwner(qint32 ACompanyId) const;
 };
 TKrJournalAccess KrJournalAccessFor(const TUser& AUser);
-// The signed-in user's access as stored now. Before anyone has signed in (database preparation) nobody is
-// refused, as with RequireKrPermission: the access then holds every right.
+// The signed-in user's access as stored now; with nobody signed in it holds no right, as with RequireKrPermission.
 TKrJournalAccess KrJournalAccessForSessionUser();
 
 enum class TKrStateFilter { ksfAll, ksfBuffer, ksfApproved };

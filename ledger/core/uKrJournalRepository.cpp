@@ -218,12 +218,11 @@ void UnregisterKrJournalModule()
     KrJApproveHandlerList().clear();
 }
 
-TKrJournalRepository::TKrJournalRepository(TKrRepository* ACore) : FCore(ACore), FConnection(nullptr), FIsSqlServer(false)
+TKrJournalRepository::TKrJournalRepository(TKrRepository* ACore) : FCore(ACore), FConnection(nullptr)
 {
     if (!ACore)
         throw EArgumentNilException(QString::fromUtf8("Repozytorium dziennika wymaga repozytorium rdzenia ksiąg."));
     FConnection = &ACore->Connection();
-    FIsSqlServer = ACore->IsSqlServer();
 }
 
 TKrJournalAccess TKrJournalRepository::Access() const { return FAccess ? FAccess() : KrJournalAccessForSessionUser(); }
@@ -458,6 +457,14 @@ void TKrJournalRepository::DeleteJournal(qint32 AId)
 }
 
 bool TKrJournalRepository::EnsureDefaultJournals(qint32 ACompanyId, const QString& AUser)
+{
+    // The standard journals serve both who adds documents and who keeps the journals.
+    const TKrJournalAccess access = Access();
+    KrJRequireRight(access.CanAddDocuments() || access.CanEditJournals(), upAdd);
+    return EnsureDefaultJournalsUnchecked(ACompanyId, AUser);
+}
+
+bool TKrJournalRepository::EnsureDefaultJournalsUnchecked(qint32 ACompanyId, const QString& AUser)
 {
     FCore->RequireBooksCompany(ACompanyId);
     if (KrJCount(*FCore, QStringLiteral("SELECT COUNT(*) FROM kr_dziennik WHERE id_firma = :id_firma"), QStringLiteral("id_firma"),
@@ -990,7 +997,7 @@ void TKrJournalRepository::SaveDocument(TKrDocument& ADocument, const QString& A
     // 5-7. The journal.
     d.JournalCode = d.JournalCode.trimmed().toUpper();
     if (d.JournalId == 0) {
-        EnsureDefaultJournals(d.CompanyId, AUser);
+        EnsureDefaultJournalsUnchecked(d.CompanyId, AUser);
         TKrJournal found;
         if (!d.JournalCode.isEmpty()) {
             if (!FindJournalByCode(d.CompanyId, d.JournalCode, found))
@@ -1158,6 +1165,38 @@ void TKrJournalRepository::SaveDocument(TKrDocument& ADocument, const QString& A
 void TKrJournalRepository::Delete(qint32 AId, qint32 AVersion)
 {
     KrJRequireRight(Access().CanDeleteDocuments(), upDelete);
+    DeleteDocument(AId, AVersion);
+}
+
+bool TKrJournalRepository::IsPostedFromSource(qint32 AId)
+{
+    TKrDocument stored;
+    return AId != 0 && FindDocument(AId, stored) && stored.Source != kskManual && stored.SourceId != 0;
+}
+
+void TKrJournalRepository::SavePosted(TKrDocument& ADocument, const QString& AUser)
+{
+    const TKrJournalAccess access = Access();
+    // Posting adds documents: refreshing its own buffer document asks the same right; a manual one keeps the edit right.
+    if (ADocument.Id != 0 && !IsPostedFromSource(ADocument.Id))
+        KrJRequireRight(access.CanEditJournal(), upEdit);
+    else
+        KrJRequireRight(access.CanAddDocuments(), upAdd);
+    SaveDocument(ADocument, AUser, 0);
+}
+
+void TKrJournalRepository::DeletePosted(qint32 AId, qint32 AVersion)
+{
+    const TKrJournalAccess access = Access();
+    if (IsPostedFromSource(AId))
+        KrJRequireRight(access.CanAddDocuments(), upAdd);
+    else
+        KrJRequireRight(access.CanDeleteDocuments(), upDelete);
+    DeleteDocument(AId, AVersion);
+}
+
+void TKrJournalRepository::DeleteDocument(qint32 AId, qint32 AVersion)
+{
     const TKrDocument d = GetDocument(AId);
     FCore->RequireBooksCompany(d.CompanyId);
     const QString label = DocumentLabel(d);
@@ -1224,6 +1263,9 @@ TKrDocument TKrJournalRepository::LoadDraft(qint32 ADraftId, qint32 AHeaderRowId
 
 void TKrJournalRepository::StoreDraft(qint32 ADraftId, qint32 AHeaderRowId, const TKrDocument& ADocument)
 {
+    // A working copy belongs to one who may add or change documents.
+    const TKrJournalAccess access = Access();
+    KrJRequireRight(access.CanAddDocuments() || access.CanEditJournal(), upEdit);
     if (ADraftId < 1)
         throw EKrError(QStringLiteral("Podaj wersję roboczą dokumentu księgowego."));
     FCore->RequireBooksCompany(ADocument.CompanyId);
@@ -1347,8 +1389,7 @@ int TKrJournalRepository::ApproveDocuments(const QList<qint32>& AIds, const QStr
     int count = 0;
     FCore->InTransaction([&] {
         // IS NOT NULL lets the filtered unique index of positions answer the maximum.
-        TDbQuery next(*FConnection, QStringLiteral("SELECT MAX(lp_dziennika) FROM kr_dokument")
-                                        + (FIsSqlServer ? QStringLiteral(" WITH (UPDLOCK, HOLDLOCK)") : QString())
+        TDbQuery next(*FConnection, QStringLiteral("SELECT MAX(lp_dziennika) FROM kr_dokument") + DbUpdateLockHint(*FConnection)
                                         + QStringLiteral(" WHERE id_kr_rok = :rok AND lp_dziennika IS NOT NULL"));
         TDbQuery update(*FConnection,
                         QStringLiteral("UPDATE kr_dokument SET stan = 2, lp_dziennika = :lp, zatwierdzil = :zatwierdzil, "
@@ -1545,7 +1586,7 @@ void TKrJournalRepository::ClosePeriod(qint32 APeriodId, const QString& AUser)
             if (p.IsMonth() && !p.Closed && (period.IsClosing() || p.Number < period.Number))
                 throw EKrError(Format(QStringLiteral("Najpierw zamknij okres %s."), p.Caption()));
     FCore->InTransaction([&] {
-        FCore->SetPeriodClosed(APeriodId, true, AUser);
+        FCore->SetPeriodClosedUnchecked(APeriodId, true, AUser);
         InsertPeriodHistory(APeriodId, kpaClose, QString(), AUser);
     });
     LogInfoFmt(QStringLiteral("Księgi rachunkowe: zamknięto okres %s roku %s (firma id %d), %s."), period.Caption(),
@@ -1575,7 +1616,7 @@ void TKrJournalRepository::ReopenPeriod(qint32 APeriodId, const QString& AReason
                 toOpen.append(p);
     FCore->InTransaction([&] {
         for (const TKrPeriod& p : toOpen) {
-            FCore->SetPeriodClosed(p.Id, false, AUser);
+            FCore->SetPeriodClosedUnchecked(p.Id, false, AUser);
             InsertPeriodHistory(p.Id, kpaReopen, reason, AUser);
         }
     });

@@ -64,7 +64,8 @@ public:
     int JournalDocumentCount(qint32 AJournalId);
     void SaveJournal(TKrJournal& AJournal, const QString& AUser);
     void DeleteJournal(qint32 AId);
-    // The ten standard journals for a company that has none; false when it has any.
+    // The ten standard journals for a company that has none; false when it has any. Asks the right to add
+    // documents or to keep the journals.
     bool EnsureDefaultJournals(qint32 ACompanyId, const QString& AUser);
 
     // ---- Documents ----
@@ -77,6 +78,10 @@ public:
     void SaveFromDraft(TKrDocument& ADocument, const QString& AUser, qint32 ADraftId);
     // AVersion 0 skips the version check.
     void Delete(qint32 AId, qint32 AVersion);
+    // The period posting's writes of its own buffer documents (made from a source document): it adds documents,
+    // so refreshing or removing them asks only the add right. A manual document keeps the edit and delete rights.
+    void SavePosted(TKrDocument& ADocument, const QString& AUser);
+    void DeletePosted(qint32 AId, qint32 AVersion);
 
     // ---- Drafts ----
     TKrDocument LoadDraft(qint32 ADraftId, qint32 AHeaderRowId);
@@ -114,6 +119,11 @@ public:
     TKrLedger GetLedger(qint32 AAccountId, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
 
 private:
+    // The settlements and the FX valuation save and remove their FX-difference and valuation documents inside
+    // their own actions (approval, pairing, valuation), under the right those actions checked.
+    friend class TKrSettlementRepository;
+    friend class TKrFxValuationRepository;
+
     struct TChart; // the accounts of a year with look-ups by id and number
     struct TApproveItem;
 
@@ -131,6 +141,9 @@ private:
     QString DocumentLabel(const TKrDocument& ADocument) const;
     void CheckEditLock(qint32 ADocumentId, const QString& ALabel, qint32 ADraftId);
     void SaveDocument(TKrDocument& ADocument, const QString& AUser, qint32 ADraftId);
+    void DeleteDocument(qint32 AId, qint32 AVersion);
+    bool EnsureDefaultJournalsUnchecked(qint32 ACompanyId, const QString& AUser);
+    bool IsPostedFromSource(qint32 AId);
     const TChart& ChartOf(qint32 AYearId, QHash<qint32, std::shared_ptr<TChart>>& ACache);
     // The accounts the document's postings name, for the check of one document.
     TChart PostingChart(const TKrDocument& ADocument);
@@ -144,7 +157,6 @@ private:
 
     TKrRepository* FCore;
     TDbConnection* FConnection;
-    bool FIsSqlServer;
     qint32 FDraftId = 0;
     TKrJournalAccessFunction FAccess;
 };

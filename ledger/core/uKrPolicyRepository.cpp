@@ -3,6 +3,7 @@
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "ledger/core/uKrAccess.h"
 #include "platform/rtl/Format.h"
 
 namespace {
@@ -466,6 +467,7 @@ void TKrPolicyRepository::CheckStoredText(const TKrPolicyText& AText)
 
 TKrPolicyVersion TKrPolicyRepository::CreateDraft(qint32 AYearId, const TKrPolicySystemInfo& ASystem, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionAccounts, upAdd);
     const TKrYear year = RequireYear(AYearId);
     FBooks->RequireBooksCompany(year.CompanyId);
     TKrPolicyVersion draft;
@@ -504,6 +506,7 @@ TKrPolicyVersion TKrPolicyRepository::CreateDraft(qint32 AYearId, const TKrPolic
 
 void TKrPolicyRepository::SaveText(TKrPolicyText& AText, const TKrPolicySystemInfo& ASystem, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionAccounts, upEdit);
     const TKrPolicyVersion v = RequireDraft(AText.VersionId);
     TKrPolicyText w = AText;
     w.Text = KrPolicyNormalizeText(w.Text);
@@ -527,6 +530,7 @@ void TKrPolicyRepository::SaveText(TKrPolicyText& AText, const TKrPolicySystemIn
 
 void TKrPolicyRepository::RestoreTemplate(TKrPolicyText& AText, const TKrPolicySystemInfo& ASystem, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionAccounts, upEdit);
     const TKrPolicyVersion v = RequireDraft(AText.VersionId);
     TKrPolicyText w = AText;
     w.Text = KrPolicyTemplateText(w.Section, Context(v.YearId, v.Options, ASystem));
@@ -542,6 +546,7 @@ void TKrPolicyRepository::RestoreTemplate(TKrPolicyText& AText, const TKrPolicyS
 
 int TKrPolicyRepository::SaveOptions(TKrPolicyVersion& AVersion, const TKrPolicySystemInfo& ASystem, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionAccounts, upEdit);
     const TKrPolicyVersion e = RequireDraft(AVersion.Id);
     if (e.Version != AVersion.Version)
         throw EKrConflictError(KrPolicyVersionConflictText);
@@ -598,6 +603,7 @@ int TKrPolicyRepository::SaveOptions(TKrPolicyVersion& AVersion, const TKrPolicy
 
 void TKrPolicyRepository::Adopt(TKrPolicyVersion& AVersion, const TKrPolicyAdoption& AAdoption, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionAccounts, upEdit);
     const TKrPolicyVersion e = RequireDraft(AVersion.Id);
     if (e.Version != AVersion.Version)
         throw EKrConflictError(KrPolicyVersionConflictText);
@@ -643,6 +649,7 @@ void TKrPolicyRepository::Adopt(TKrPolicyVersion& AVersion, const TKrPolicyAdopt
 
 void TKrPolicyRepository::DeleteDraft(qint32 AId)
 {
+    RequireKrPermission(KrFunctionAccounts, upDelete);
     const TKrPolicyVersion e = RequireDraft(AId);
     FBooks->InTransaction([&] {
         auto texts = NewQuery(QStringLiteral("DELETE FROM kr_dokumentacja_sekcja WHERE id_kr_dokumentacja = :id"));

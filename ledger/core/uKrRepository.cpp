@@ -396,6 +396,7 @@ TKrCompanyData TKrRepository::GetCompanyData(qint32 ACompanyId)
 
 void TKrRepository::SaveCompanyData(TKrCompanyData& AData, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionAccounts, upEdit);
     AData.Krs = AData.Krs.trimmed();
     const QString error = AData.Validate();
     if (!error.isEmpty())
@@ -468,6 +469,7 @@ void TKrRepository::CheckVersion(const QString& ATable, qint32 AId, qint32 AVers
 
 void TKrRepository::SavePerson(TKrPerson& APerson, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionAccounts, APerson.Id == 0 ? upAdd : upEdit);
     TKrPerson p = APerson;
     p.FirstName = p.FirstName.trimmed();
     p.LastName = p.LastName.trimmed();
@@ -520,6 +522,7 @@ void TKrRepository::SavePerson(TKrPerson& APerson, const QString& AUser)
 
 void TKrRepository::DeletePerson(qint32 AId)
 {
+    RequireKrPermission(KrFunctionAccounts, upDelete);
     auto q = NewQuery(QStringLiteral("SELECT id_firma FROM kr_osoba WHERE id = :id"));
     SetParamInt(*q, QStringLiteral("id"), AId);
     q->Open();
@@ -748,6 +751,7 @@ void TKrRepository::SaveYear(TKrYear& AYear, const QString& AUser)
 
 void TKrRepository::SetYearState(qint32 AYearId, TKrYearState AState, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionClosing, upEdit);
     TKrYear year;
     if (!FindYear(AYearId, year))
         throw EKrError(KrYearNotFoundText(AYearId));
@@ -843,6 +847,12 @@ bool TKrRepository::FindPeriodForDate(qint32 AYearId, TDateTime ADate, TKrPeriod
 }
 
 void TKrRepository::SetPeriodClosed(qint32 APeriodId, bool AClosed, const QString& AUser)
+{
+    RequireKrPermission(KrFunctionClosing, upEdit);
+    SetPeriodClosedUnchecked(APeriodId, AClosed, AUser);
+}
+
+void TKrRepository::SetPeriodClosedUnchecked(qint32 APeriodId, bool AClosed, const QString& AUser)
 {
     TKrPeriod period;
     if (!FindPeriod(APeriodId, period))
@@ -1113,6 +1123,7 @@ void TKrRepository::DeleteAccount(qint32 AId)
 TKrAccount TKrRepository::EnsureDictionaryAccount(qint32 AYearId, const QString& AParentNumber, const TKrDictionaryItem& AItem,
                                                   const QString& AUser)
 {
+    RequireKrPermission(KrFunctionJournal, upAdd);
     TKrAccount parent;
     if (!FindAccountByNumber(AYearId, AParentNumber, parent))
         throw EKrError(Format(QStringLiteral("Brak konta %s w planie kont."), NormalizeAccountNumber(AParentNumber)));

@@ -110,6 +110,9 @@ public:
     // Only month periods: never the opening period 0 nor the closing period 99.
     bool FindPeriodForDate(qint32 AYearId, TDateTime ADate, TKrPeriod& APeriod);
     void SetPeriodClosed(qint32 APeriodId, bool AClosed, const QString& AUser);
+    // For the journal's close and reopen of periods, which check the closing right (and reopening's
+    // administrator) against their own access first.
+    void SetPeriodClosedUnchecked(qint32 APeriodId, bool AClosed, const QString& AUser);
     // The stored year of a company kept in books, open for changes; raises EKrError otherwise.
     TKrYear RequireOpenYear(qint32 AId);
 
@@ -122,7 +125,7 @@ public:
     void SaveAccount(TKrAccount& AAccount, const QString& AUser);
     void DeleteAccount(qint32 AId);
     // The analytic account of a dictionary item under AParentNumber, created when missing. Posting calls
-    // it, so it asks for no chart-of-accounts right.
+    // it, so it asks the right to add documents (KR_JOURNAL), not a chart-of-accounts right.
     TKrAccount EnsureDictionaryAccount(qint32 AYearId, const QString& AParentNumber, const TKrDictionaryItem& AItem,
                                        const QString& AUser);
     void CopyAccounts(qint32 ASourceYearId, qint32 ATargetYearId, const QString& AUser);

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "ledger/core/uKrAccess.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 
@@ -94,6 +95,7 @@ TKrSettlementSettings TKrSettlementRepository::GetSettings(qint32 ACompanyId)
 
 void TKrSettlementRepository::SaveSettings(TKrSettlementSettings& ASettings, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionAccounts, upEdit);
     ASettings.FxGainAccount = NormalizeAccountNumber(ASettings.FxGainAccount);
     ASettings.FxLossAccount = NormalizeAccountNumber(ASettings.FxLossAccount);
     const QString error = ASettings.Validate();
@@ -138,16 +140,28 @@ void TKrSettlementRepository::SaveSettings(TKrSettlementSettings& ASettings, con
 
 // ---- Reading items and clearings ----
 
-QString TKrSettlementRepository::SettlementQuery(const QString& ACondition, bool AAsOf) const
+QString TKrSettlementRepository::SettlementQuery(const QString& ACondition, bool AAsOf, bool ALocked) const
 {
     const QString f = AAsOf ? QStringLiteral(" AND c.data < :rozliczenia_do") : QString();
+    // Locked: the item and its clearings stay held until the transaction ends (SQL Server's hints).
+    const QString lock = ALocked ? DbUpdateLockHint(*FConnection) : QString();
     return QStringLiteral("SELECT r.*, k.numer AS numer_konta, k.nazwa AS nazwa_konta, (SELECT (COALESCE(SUM(c.kwota), 0) + 0.0) "
-                          "FROM kr_rozliczenie c WHERE c.id_kr_rozrachunek = r.id")
-           + f
-           + QStringLiteral(") AS rozliczono, (SELECT (COALESCE(SUM(c.kwota_waluta), 0) + 0.0) FROM kr_rozliczenie c "
-                            "WHERE c.id_kr_rozrachunek = r.id")
-           + f + QStringLiteral(") AS rozliczono_waluta FROM kr_rozrachunek r JOIN kr_konto k ON k.id = r.id_kr_konto WHERE ")
-           + ACondition;
+                          "FROM kr_rozliczenie c")
+           + lock + QStringLiteral(" WHERE c.id_kr_rozrachunek = r.id") + f
+           + QStringLiteral(") AS rozliczono, (SELECT (COALESCE(SUM(c.kwota_waluta), 0) + 0.0) FROM kr_rozliczenie c") + lock
+           + QStringLiteral(" WHERE c.id_kr_rozrachunek = r.id") + f
+           + QStringLiteral(") AS rozliczono_waluta FROM kr_rozrachunek r") + lock
+           + QStringLiteral(" JOIN kr_konto k ON k.id = r.id_kr_konto WHERE ") + ACondition;
+}
+
+TKrSettlement TKrSettlementRepository::GetSettlementLocked(qint32 AId)
+{
+    auto q = NewQuery(SettlementQuery(QStringLiteral("r.id = :id"), false, true));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->Open();
+    if (q->Eof())
+        throw EKrError(Format(QStringLiteral("Nie znaleziono rozrachunku (id %d)."), AId));
+    return ReadSettlement(*q);
 }
 
 TKrSettlement TKrSettlementRepository::ReadSettlement(const TDbQuery& Q) const
@@ -336,6 +350,7 @@ TKrClearings TKrSettlementRepository::GetClearings(qint32 ASettlementId)
 void TKrSettlementRepository::SetDueDate(qint32 AId, TDateTime ADueDate, const QString& ADescription, qint32 AVersion,
                                          const QString& AUser)
 {
+    RequireKrPermission(KrFunctionSettlements, upEdit);
     const TKrSettlement s = GetSettlement(AId);
     FJournals->Core().RequireBooksCompany(s.CompanyId);
     const QString description = ADescription.trimmed();
@@ -421,7 +436,8 @@ qint32 TKrSettlementRepository::CreateFxDifferenceDocument(const TKrSettlement& 
         d.Entries[first].Rate = AItem.Rate > 0 ? AItem.Rate : 1;
     }
     d.AddEntry(KrSideOpposite(side), fx.Id, amount, text);
-    FJournals->Save(d, AUser);
+    // Part of the approval or pairing that made the difference, under the right that action checked.
+    FJournals->SaveDocument(d, AUser, 0);
     return d.Id;
 }
 
@@ -682,6 +698,7 @@ Currency TKrSettlementRepository::PairLimit(const TKrSettlement& AFirst, const T
 
 qint32 TKrSettlementRepository::Pair(qint32 AFirstId, qint32 ASecondId, Currency AAmount, TDateTime ADate, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionSettlements, upEdit);
     const TKrSettlement first = GetSettlement(AFirstId);
     const TKrSettlement second = GetSettlement(ASecondId);
     FJournals->Core().RequireBooksCompany(first.CompanyId);
@@ -710,8 +727,8 @@ qint32 TKrSettlementRepository::Pair(qint32 AFirstId, qint32 ASecondId, Currency
     qint32 result = 0;
     FJournals->Core().InTransaction([&] {
         // Read again under the write lock: another workstation may have settled either item since.
-        const TKrSettlement a = GetSettlement(AFirstId);
-        const TKrSettlement b = GetSettlement(ASecondId);
+        const TKrSettlement a = GetSettlementLocked(AFirstId);
+        const TKrSettlement b = GetSettlementLocked(ASecondId);
         checkLimit(a, b);
         TKrClearing ca;
         ca.SettlementId = a.Id;
@@ -745,6 +762,7 @@ qint32 TKrSettlementRepository::Pair(qint32 AFirstId, qint32 ASecondId, Currency
 void TKrSettlementRepository::DeletePair(qint32 AClearingId, const QString& AUser)
 {
     Q_UNUSED(AUser) // the removal is not recorded
+    RequireKrPermission(KrFunctionSettlements, upEdit);
     auto q = NewQuery(QStringLiteral(
         "SELECT c.*, NULL AS id_dokumentu, NULL AS numer_dokumentu FROM kr_rozliczenie c WHERE c.id = :id"));
     SetParamInt(*q, QStringLiteral("id"), AClearingId);
@@ -779,8 +797,9 @@ void TKrSettlementRepository::DeletePair(qint32 AClearingId, const QString& AUse
         existing.append(id);
     }
     FJournals->Core().InTransaction([&] {
+        // The pairing's own FX-difference documents go with it, under the pairing's right.
         for (qint32 id : existing)
-            FJournals->Delete(id, 0);
+            FJournals->DeleteDocument(id, 0);
         auto u = NewQuery(QStringLiteral("UPDATE kr_rozliczenie SET id_kr_rozliczenie_para = NULL WHERE id = :a OR id = :b"));
         SetParamInt(*u, QStringLiteral("a"), clearing.Id);
         SetParamInt(*u, QStringLiteral("b"), clearing.PairId);
@@ -796,6 +815,8 @@ void TKrSettlementRepository::DeletePair(qint32 AClearingId, const QString& AUse
 TKrDocument TKrSettlementRepository::Compensate(qint32 AFirstId, qint32 ASecondId, Currency AAmount, TDateTime APostingDate,
                                                 const QString& AUser)
 {
+    // The saving of its document asks the right to add documents besides.
+    RequireKrPermission(KrFunctionSettlements, upEdit);
     TKrSettlement r = GetSettlement(AFirstId);
     TKrSettlement p = GetSettlement(ASecondId);
     if (!r.IsReceivable())

@@ -51,7 +51,9 @@ public:
 
 private:
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
-    QString SettlementQuery(const QString& ACondition, bool AAsOf) const;
+    QString SettlementQuery(const QString& ACondition, bool AAsOf, bool ALocked = false) const;
+    // GetSettlement whose item and clearings stay locked until the transaction ends, for the re-check before a write.
+    TKrSettlement GetSettlementLocked(qint32 AId);
     TKrSettlement ReadSettlement(const TDbQuery& AQuery) const;
     TKrClearing ReadClearing(const TDbQuery& AQuery) const;
     bool FindOne(const QString& ACondition, const QString& AParam, qint32 AValue, TKrSettlement& ASettlement,

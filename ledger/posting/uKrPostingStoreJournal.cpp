@@ -87,7 +87,7 @@ qint32 TKrJournalPostingStore::SaveBuffer(const TKrDocument& ADocument, const QS
             if (stored.IsApproved())
                 throw EKrError(Format(QStringLiteral("Dokument %s jest zatwierdzony - zmiana tylko stornem."), stored.Number));
             if (copy.YearId != 0 && copy.YearId != stored.YearId) {
-                FJournals->Delete(stored.Id, stored.Version);
+                FJournals->DeletePosted(stored.Id, stored.Version);
                 copy.Id = 0;
                 copy.Version = 0;
             } else {
@@ -99,12 +99,12 @@ qint32 TKrJournalPostingStore::SaveBuffer(const TKrDocument& ADocument, const QS
         }
         if (copy.Id == 0)
             copy.JournalId = 0;
-        FJournals->Save(copy, AUser);
+        FJournals->SavePosted(copy, AUser);
     });
     return copy.Id;
 }
 
-void TKrJournalPostingStore::DeleteBuffer(qint32 ADocumentId, const QString& /*AUser*/) { FJournals->Delete(ADocumentId, 0); }
+void TKrJournalPostingStore::DeleteBuffer(qint32 ADocumentId, const QString& /*AUser*/) { FJournals->DeletePosted(ADocumentId, 0); }
 
 qint32 TKrJournalPostingStore::Reverse(qint32 ADocumentId, TDateTime APostingDate, const QString& AUser)
 {

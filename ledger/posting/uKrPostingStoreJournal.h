@@ -1,7 +1,8 @@
 #pragma once
 // The posting store over the journal: which ledger document of a source document is the current one,
 // how a rebuilt document replaces its predecessor in the buffer, and which date a reversal gets.
-// The journal repository checks the user's rights on every write (documents: KR_JOURNAL; storno: KR_APPROVE).
+// The journal repository checks the user's rights on every write: new, refreshed and removed buffer documents of
+// the posting ask KR_JOURNAL add; storno asks KR_APPROVE.
 
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/posting/uKrPostingPlan.h"

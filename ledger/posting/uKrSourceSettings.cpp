@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "ledger/core/uKrAccess.h"
 #include "ledger/posting/uKrSchemes.h"
 #include "platform/rtl/Format.h"
 
@@ -228,6 +229,7 @@ TKrFiscalCashDesks TKrSourceSettingsRepository::LoadFiscalDesks(qint32 ACompanyI
 
 void TKrSourceSettingsRepository::Save(qint32 ACompanyId, TKrCompanySourceSettings& ASettings, const QString& AUser)
 {
+    RequireKrPermission(KrFunctionAccounts, upEdit);
     FBooks->RequireBooksCompany(ACompanyId);
     const TKrSourceSettings& s = ASettings.Sources;
     const QString message = s.Validate();

@@ -38,7 +38,9 @@ TfrmKrDocuments::TfrmKrDocuments(QWidget* AOwner, TKrJournalRepository* AReposit
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Lista dokumentów wymaga repozytorium dziennika."));
-    FRepository->EnsureDefaultJournals(FCompany.Id, FAccess.UserName);
+    // A viewer finds the journals as they are; who may write gets the standard ones on first use.
+    if (FAccess.CanAddDocuments() || FAccess.CanEditJournals())
+        FRepository->EnsureDefaultJournals(FCompany.Id, FAccess.UserName);
     FDraftOwner = FAccess.DraftOwner(FCompany.Id);
     FDefinition = std::make_unique<TKrDocumentDraftDefinition>(FRepository, FCompany.Id);
     FDrafts = std::make_unique<TDocumentDrafts>(&FRepository->Connection(), FDefinition.get(), FDraftOwner);

@@ -132,7 +132,9 @@ TfrmKrJournals::TfrmKrJournals(QWidget* AOwner, TKrJournalRepository* ARepositor
     FConfirm = [](const QString& AMessage) {
         return Confirm(AMessage, QStringLiteral("Dzienniki częściowe"), false, QStringLiteral("Usuń"));
     };
-    FRepository->EnsureDefaultJournals(FCompany.Id, FAccess.UserName);
+    // A viewer finds the journals as they are; who may write gets the standard ones on first use.
+    if (FAccess.CanAddDocuments() || FAccess.CanEditJournals())
+        FRepository->EnsureDefaultJournals(FCompany.Id, FAccess.UserName);
 
     resize(900, 520);
     TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);

@@ -1,6 +1,7 @@
 #include "KrTestSupport.h"
 #include "db/uSessionUser.h"
 #include "ledger/core/uKrAccess.h"
+#include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrSubmission.h"
 
 #include <QScopeGuard>
@@ -84,8 +85,9 @@ TEST(KrAccess, WritesAreRefusedWithoutTheSessionUsersRight)
     KrRegisterFunctionsOnce();
     const auto restore = qScopeGuard([] { SetSessionUser(nullptr); });
     SetSessionUser(nullptr);
-    EXPECT_NO_THROW(RequireKrPermission(KrFunctionJournal, upAdd)); // nobody signed in yet
+    EXPECT_EQ(KrErrorOf([] { RequireKrPermission(KrFunctionJournal, upAdd); }), NoPermissionMessage(upAdd)); // nobody signed in
     EXPECT_TRUE(KrAccessForSessionUser().UserName.isEmpty());
+    EXPECT_FALSE(KrJournalAccessForSessionUser().CanAddDocuments());
 
     auto user = std::make_shared<TKrFakeSessionUser>();
     user->Rights = {QStringLiteral("KR_JOURNAL/podglad"), QStringLiteral("KR_JOURNAL/dodawanie"),

@@ -263,8 +263,8 @@ TEST_F(KrChartTest, EnsureDictionaryAccountCreatesOnceUnderItsParent)
     }
     EXPECT_EQ(AccountCount(), before);
 
-    // Posting creates dictionary accounts for users without the chart-of-accounts right.
-    TFixedSessionUser::Install(QStringLiteral("jan"), false);
+    // Posting creates dictionary accounts for users without the chart-of-accounts right: adding documents suffices.
+    TFixedSessionUser::InstallGranted(QStringLiteral("jan"), {QStringLiteral("KR_JOURNAL:podglad"), QStringLiteral("KR_JOURNAL:dodawanie")});
     auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
     EXPECT_EQ(Repo.EnsureDictionaryAccount(Year.Id, QStringLiteral("201"), {kdkContractor, 5, {}, {}}, QStringLiteral("jan")).Number,
               QStringLiteral("201-00005"));

@@ -1,4 +1,5 @@
 #include "KrTestSupport.h"
+#include "db/testing/FixedSessionUser.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -149,6 +150,7 @@ TEST(KrJournalModel, AccessFromTheUsersRights)
 
 TEST(KrJournalSchema, CreateSchemaOnAFreshFile)
 {
+    TSignedInAdmin signedIn;
     TTempDir dir;
     TDbConnection c(QStringLiteral("SQLite"));
     c.SetDatabase(dir.FilePath(QStringLiteral("ksiegi.db")));

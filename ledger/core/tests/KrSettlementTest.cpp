@@ -1,4 +1,5 @@
 #include "KrTestSupport.h"
+#include "db/testing/FixedSessionUser.h"
 #include "ledger/core/uKrFxValuationRepository.h"
 #include "ledger/core/uKrSettlementRepository.h"
 #include "db/uDbMigrations.h"
@@ -388,6 +389,39 @@ TEST_F(KrSettlementTest, RemovingAPairingDeletesItsBufferFxDocument)
     Settlements.DeletePair(Settlements.GetClearings(r.Id).at(0).Id, QStringLiteral("anna"));
     EXPECT_FALSE(Journal.FindDocument(fxId, fx));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rozliczenie")), 0);
+}
+
+// The FX-difference document belongs to the action that makes it: an approver without the right to add
+// documents approves the payment, and a user who may only settle pairs and unpairs two EUR items.
+TEST_F(KrSettlementTest, FxDocumentsAreSavedUnderTheRightOfTheApprovalOrPairing)
+{
+    const TKrSettlement sale =
+        OpenedBy(Post(EncodeDate(2025, 5, 5), {{ksDebit, "201-03", "4300", 0, "1000", 4.3}, {ksCredit, "700", "4300", 0, "1000", 4.3}}, "FV/EUR"));
+    TKrDocument pay = Doc(EncodeDate(2025, 6, 2), {{ksCredit, "201-03", "4250", sale.Id, "1000", 4.25}, {ksDebit, "130", "4250", 0, "1000", 4.25}});
+    Journal.Save(pay, QStringLiteral("anna"));
+    const TKrSettlement r =
+        OpenedBy(Post(EncodeDate(2025, 2, 5), {{ksDebit, "201-03", "4200", 0, "1000", 4.2}, {ksCredit, "700", "4200", 0, "1000", 4.2}}, "FV/3"));
+    const TKrSettlement p =
+        OpenedBy(Post(EncodeDate(2025, 2, 6), {{ksCredit, "201-03", "4000", 0, "1000", 4.0}, {ksDebit, "130", "4000", 0, "1000", 4.0}}, "FZ/3"));
+
+    TFixedSessionUser::InstallGranted(QStringLiteral("szef"), {QStringLiteral("KR_APPROVE:podglad"), QStringLiteral("KR_APPROVE:edycja"),
+                                                               QStringLiteral("KR_JOURNAL:podglad")});
+    EXPECT_EQ(Journal.Approve(pay.Id, QStringLiteral("szef")), 1);
+    const TKrDocument fx = FxDocument(sale.Id);
+    EXPECT_EQ(fx.Entries.value(0).Amount, Cur("50"));
+    EXPECT_EQ(fx.CreatedBy, QStringLiteral("szef"));
+    // Saving a document of his own is still refused.
+    TKrDocument own = Doc(EncodeDate(2025, 6, 3), {{ksDebit, "130", "1"}, {ksCredit, "700", "1"}});
+    EXPECT_EQ(KrErrorOf([&] { Journal.Save(own, QStringLiteral("szef")); }), NoPermissionMessage(upAdd));
+
+    TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("SETTLEMENTS:podglad"), QStringLiteral("SETTLEMENTS:edycja")});
+    const qint32 fxId = Settlements.Pair(r.Id, p.Id, Cur("1000"), EncodeDate(2025, 2, 10), QStringLiteral("ewa"));
+    ASSERT_NE(fxId, 0);
+    EXPECT_EQ(Journal.GetDocument(fxId).Entries.value(0).Amount, Cur("200"));
+    Settlements.DeletePair(Settlements.GetClearings(p.Id).at(0).Id, QStringLiteral("ewa"));
+    TKrDocument gone;
+    EXPECT_FALSE(Journal.FindDocument(fxId, gone));
+    EXPECT_EQ(KrErrorOf([&] { Journal.Delete(fx.Id, 0); }), NoPermissionMessage(upDelete));
 }
 
 TEST_F(KrSettlementTest, CompensationDocumentSettlesBothItemsAtTheirBookValues)

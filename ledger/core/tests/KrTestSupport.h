@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the ledger core tests: a database with the ledger's tables and the text of an error.
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "ledger/core/uKrRepository.h"
 
@@ -11,6 +12,7 @@ QString KrErrorOf(const std::function<void()>& AAction);
 
 class KrDatabaseTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     // Registered before the database is built, so the fixture's migration creates the ledger tables.
     bool FRegistered = RegisterKrMigrations();
     TTestDatabase Db;

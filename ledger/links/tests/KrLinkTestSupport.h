@@ -2,6 +2,7 @@
 // A temporary database with the books, scheme and source-settings tables, one company kept in books and
 // the session's books context over it; today is 15.03.2025.
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "ledger/links/uKrLinkContext.h"
 #include "platform/testing/FakeClock.h"
@@ -17,6 +18,7 @@ TUser KrLinkUser(TUserPermissions AAccounts);
 
 class KrLinkTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     KrLinkTest();
 
     qint64 Count(const QString& ASql);

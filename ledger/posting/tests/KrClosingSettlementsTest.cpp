@@ -1,3 +1,4 @@
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrSettlementRepository.h"
@@ -13,6 +14,7 @@ Currency KrCSAmount(const char* AText) { return Currency::FromString(QString::fr
 
 class KrClosingSettlementsTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     bool FRegistered = RegisterKrSettlementModule();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};

@@ -3,6 +3,7 @@
 #include "ledger/posting/uKrPostingStoreJournal.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/uSessionUser.h"
 #include "users/uUsers.h"
 
@@ -138,6 +139,35 @@ TEST_F(KrPostingPlanTest, StornoOfAnApprovedDocumentNeedsTheApprovalRight)
     EXPECT_EQ(plan.Items.at(1).ResultText, QStringLiteral("Błąd: ") + NoPermissionMessage(upEdit));
     EXPECT_EQ(CurrentId(2), approved);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE id_kr_dokument_korygowany IS NOT NULL")), 0);
+}
+
+// The period posting asks only the right to add documents: refreshing and removing its own buffer documents
+// is part of it, while a manual document keeps its edit and delete rights.
+TEST_F(KrPostingPlanTest, AUserWhoMayOnlyAddDocumentsRefreshesAndRemovesThePostingsOwnLines)
+{
+    TKrPostingPlan first = Plan();
+    Planner.Execute(first, {}, QStringLiteral("anna"));
+    TKrDocument manual;
+    InitKrDocument(manual, Company, Year.Id);
+    manual.PostingDate = EncodeDate(2025, 3, 5);
+    manual.Entries = Journal.GetDocument(CurrentId(1)).Entries;
+    for (TKrEntry& e : manual.Entries)
+        e.Id = e.DocumentId = 0;
+    Journal.Save(manual, QStringLiteral("anna"));
+    Source->Documents[0].Description = QStringLiteral("Zmieniony w buforze");
+    Source->Documents.removeLast();
+
+    TFixedSessionUser::InstallGranted(QStringLiteral("jan"), {QStringLiteral("KR_JOURNAL:podglad"), QStringLiteral("KR_JOURNAL:dodawanie")});
+    TKrPostingPlan plan = Plan();
+    EXPECT_EQ(PlActions(plan), (QList<TKrPlanAction>{kpaRefresh, kpaNone, kpaDelete}));
+    const TKrPlanExecution run = Planner.Execute(plan, {}, QStringLiteral("jan"));
+    EXPECT_EQ(run.Refreshed, 1);
+    EXPECT_EQ(run.Deleted, 1);
+    EXPECT_EQ(run.Failed, 0) << run.Messages.value(0).toStdString();
+    EXPECT_EQ(CurrentId(3), 0);
+    EXPECT_EQ(PlActions(Plan()), (QList<TKrPlanAction>{kpaNone, kpaNone}));
+    EXPECT_EQ(PtErrorOf([&] { Store->DeleteBuffer(manual.Id, QStringLiteral("jan")); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(PtErrorOf([&] { Store->SaveBuffer(manual, QStringLiteral("jan")); }), NoPermissionMessage(upEdit));
 }
 
 TEST_F(KrPostingPlanTest, VanishedSourcesRefreshesAndErrors)

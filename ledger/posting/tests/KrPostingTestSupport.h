@@ -2,6 +2,7 @@
 // A temporary database with the books, the journal and the scheme tables, one company kept in books and
 // its fiscal year 2025 with the trade chart of accounts.
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/posting/uKrSchemeRepository.h"
@@ -14,6 +15,7 @@ Currency PtAmount(const char* AText);
 
 class KrPostingDatabaseTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     KrPostingDatabaseTest();
     void TearDown() override;
 

@@ -182,7 +182,7 @@ TEST_F(KrSchemeRepositoryTest, WideningTheCategoryKindRebuildsTheTableAndKeepsIt
 TEST_F(KrSchemeRepositoryTest, WritesNeedTheChartOfAccountsRight)
 {
     TKrScheme s = NewScheme(QStringLiteral("Podstawowy"));
-    Schemes.SaveScheme(s, QStringLiteral("anna")); // before sign-in nobody is refused
+    Schemes.SaveScheme(s, QStringLiteral("anna")); // by the fixture's administrator
     TFixedSessionUser::Install(QStringLiteral("jan"), false);
     auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
     TKrScheme other = NewScheme(QStringLiteral("Drugi"));
@@ -199,7 +199,7 @@ TEST_F(KrSchemeRepositoryTest, CategoryAccountWritesNeedTheChartOfAccountsRight)
     InitKrCategoryAccount(a, Company, kckRevenue);
     a.Code = QStringLiteral("USLUGI");
     a.AccountNumber = QStringLiteral("701");
-    Schemes.SaveCategoryAccount(a, QStringLiteral("anna")); // before sign-in nobody is refused
+    Schemes.SaveCategoryAccount(a, QStringLiteral("anna")); // by the fixture's administrator
     TFixedSessionUser::Install(QStringLiteral("jan"), false);
     auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
     TKrCategoryAccount other;

@@ -1,3 +1,4 @@
+#include "db/testing/FixedSessionUser.h"
 #include "ledger/posting/uKrSchemeEngine.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 
@@ -10,6 +11,7 @@ QString TplTestProvider() { return QStringLiteral("TestoweWzorce"); }
 // Every test leaves the program-wide provider list as it found it.
 class KrStandardSchemesTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     void TearDown() override
     {
         TKrStandardSchemes::UnregisterProvider(TplTestProvider());

@@ -1,16 +1,20 @@
+#include "db/testing/FixedSessionUser.h"
 #include "KrSourceTestSupport.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "ledger/posting/uKrSourceSettings.h"
 #include "platform/data/DbQuery.h"
+#include "users/uUsers.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
 
 class KrSourceSettingsTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     bool FRegistered = RegisterKrSourceSettingsMigrations();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};
@@ -297,4 +301,46 @@ TEST(KrSourceSettingsSchema, CreateSchemaOnAFreshFileBuildsTheLedgerTablesFirst)
     settings.CreateSchema();
     EXPECT_TRUE(settings.SchemaExists());
     EXPECT_TRUE(books.SchemaExists());
+}
+
+// The posting library's writes refuse a user who may only view and a caller with nobody signed in, and
+// write for a user who holds only their gate.
+TEST_F(KrSourceSettingsTest, WritesAskTheirGateOfTheSignedInUser)
+{
+    struct TKrSsCase {
+        const char* Write;
+        QString Function;
+        TUserPermission Right;
+        std::function<void()> Act;
+        std::function<qint64()> Written;
+    };
+    const TKrSsCase cases[] = {
+        {"TKrSourceSettingsRepository::Save", QStringLiteral("KR_ACCOUNTS"), upEdit,
+         [&] {
+             TKrCompanySourceSettings s = Settings.Load(CompanyId);
+             s.Sources.Sales.GoodsCategory = QStringLiteral("HANDEL");
+             Settings.Save(CompanyId, s, QStringLiteral("ola"));
+         },
+         [&] { return Count(QStringLiteral("SELECT COUNT(*) FROM kr_zrodlo_ustawienia")); }},
+    };
+    auto errorOf = [](const std::function<void()>& AAction) {
+        try {
+            AAction();
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    for (const TKrSsCase& c : cases) {
+        SCOPED_TRACE(c.Write);
+        const qint64 before = c.Written();
+        TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {c.Function + QStringLiteral(":podglad")});
+        EXPECT_EQ(errorOf(c.Act), NoPermissionMessage(c.Right)) << "view only";
+        SetSessionUser(nullptr);
+        EXPECT_EQ(errorOf(c.Act), NoPermissionMessage(c.Right)) << "signed out";
+        EXPECT_EQ(c.Written(), before);
+        TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {c.Function + QStringLiteral(":podglad"), c.Function + u':' + PermissionCode(c.Right)});
+        EXPECT_EQ(errorOf(c.Act), QString()) << "with the gate";
+        EXPECT_EQ(c.Written(), before + 1);
+    }
 }

@@ -1,5 +1,6 @@
 // The company ledger data windows in the frame's window checks (fit at every scale, focus chain).
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "ledger/core/uKrRepository.h"
@@ -10,6 +11,7 @@
 namespace {
 
 struct TKrCompanyCatalogBase {
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     bool Registered = RegisterKrMigrations();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};

@@ -1,3 +1,4 @@
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "ledger/windows/uKrDocumentDraft.h"
 #include "platform/rtl/Format.h"
@@ -31,6 +32,7 @@ TDocumentDraftOwner KrDraftOwner(qint32 ACompanyId, int AUserId, const QString& 
 
 class KrDocumentDraftTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     // Today is 15.03.2025, inside the company's year 2025.
     TFakeClock Clock{QDateTime(QDate(2025, 3, 15), QTime(14, 30))};
     bool FRegistered = RegisterKrMigrations() && RegisterKrJournalMigrations();

@@ -2,6 +2,7 @@
 // A temporary database with one company and its empty year 2025, a private folder for files, the CSV
 // sample of the import tests and the offline schema check of JPK_KR files.
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -42,6 +43,7 @@ inline QByteArray KrEncode1250(const QString& AText)
 
 class KrImportFixture : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     bool FRegistered = RegisterKrMigrations() && RegisterKrJournalMigrations();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};

@@ -1,6 +1,7 @@
 // The ledger's period, report, settlement and valuation windows in the frame's window checks (fit at every
 // scale, focus chain).
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "ledger/windows/tests/KrWindowsFixture.h"
@@ -13,6 +14,7 @@
 namespace {
 
 struct TKrReportCatalogBase {
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     bool Registered = RegisterKrMigrations() && RegisterKrJournalMigrations() && RegisterKrSettlementModule();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};

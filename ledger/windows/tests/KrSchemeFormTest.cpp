@@ -1,3 +1,4 @@
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/posting/uKrSchemeRepository.h"
@@ -24,6 +25,7 @@ void TypeInto(QWidget* AWidget, const QString& AText)
 
 // A database with the books and the scheme tables and one company.
 struct TKrSchemeFormBase {
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     bool FRegistered = RegisterKrJournalMigrations() && RegisterKrSchemeMigrations();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};

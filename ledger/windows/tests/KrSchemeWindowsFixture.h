@@ -2,6 +2,7 @@
 // One company over the books and scheme tables, the books' today 15.03.2025, for the tests of the scheme,
 // category-account and posting windows.
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "ledger/core/uKrChartTemplates.h"
@@ -11,6 +12,7 @@
 inline const TKrSchemeAccess KrSchemeFullAccess{QStringLiteral("anna"), {upView, upAdd, upEdit, upDelete}, {upView, upAdd}};
 
 struct TKrSchemeTablesBase {
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     bool FRegistered = RegisterKrJournalMigrations() && RegisterKrSchemeMigrations();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};

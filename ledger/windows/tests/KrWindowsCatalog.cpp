@@ -1,5 +1,6 @@
 // The ledger's document windows in the frame's window checks (fit at every scale, focus chain).
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "ledger/windows/tests/KrWindowsFixture.h"
@@ -11,6 +12,7 @@
 namespace {
 
 struct TKrWindowsCatalogBase {
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     bool Registered = RegisterKrMigrations() && RegisterKrJournalMigrations();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};

@@ -2,6 +2,7 @@
 // A temporary database with one company, its year 2025 (today is 15.03.2025), a small chart of accounts
 // and the working copies of accounting documents, for the tests of the ledger windows.
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "ledger/windows/uKrDocumentDraft.h"
@@ -27,6 +28,7 @@ inline TKrJournalAccess KrWindowsAccess(bool AApprove = true)
 
 class KrWindowsFixture : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     TFakeClock Clock{QDateTime(QDate(2025, 3, 15), QTime(14, 30))};
     bool FRegistered = RegisterKrMigrations() && RegisterKrJournalMigrations();
     TTestDatabase Db;

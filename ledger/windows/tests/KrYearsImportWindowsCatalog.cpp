@@ -1,5 +1,6 @@
 // The fiscal years windows and the import window in the frame's window checks (fit at every scale, focus chain).
 
+#include "db/testing/FixedSessionUser.h"
 #include "ledger/windows/tests/KrImportFixture.h"
 #include "ledger/windows/uKrImportForm.h"
 #include "ledger/windows/uKrYearForm.h"
@@ -10,6 +11,7 @@
 namespace {
 
 struct TKrYearsCatalogBase {
+    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
     bool Registered = RegisterKrMigrations() && RegisterKrJournalMigrations();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};

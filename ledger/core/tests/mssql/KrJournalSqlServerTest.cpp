@@ -1,6 +1,7 @@
 // The journal's SQL Server branch (OUTPUT INSERTED.id, the lock hints of the next journal position, the filtered
 // unique index), run only when QEV_TEST_MSSQL_DSN names an ODBC data source.
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "platform/testing/MsSqlTestConnection.h"
@@ -13,6 +14,7 @@ TEST(KrJournalSqlServer, SaveApproveAndStornoInsideARolledBackTransaction)
     auto c = OpenTestMsSqlConnection();
     if (!c)
         GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
+    TSignedInAdmin signedIn; // the ledger's writes ask the signed-in user's rights
     TCompanyRepository companies(c.get());
     TKrRepository core(c.get(), &companies);
     TKrJournalRepository journal(&core);

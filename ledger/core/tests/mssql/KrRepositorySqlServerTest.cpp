@@ -1,6 +1,7 @@
 // Runs against a real SQL Server only when QEV_TEST_MSSQL_DSN names an ODBC data source
 // (user and password from QEV_TEST_MSSQL_USER / QEV_TEST_MSSQL_PASSWORD when the DSN lacks them).
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrRepository.h"
@@ -14,6 +15,7 @@ TEST(KrRepositorySqlServer, SchemaInsertIdsAndJoinedTransactions)
     auto c = OpenTestMsSqlConnection();
     if (!c)
         GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
+    TSignedInAdmin signedIn; // the ledger's writes ask the signed-in user's rights
     TCompanyRepository companies(c.get());
     TKrRepository repo(c.get(), &companies);
     ASSERT_TRUE(repo.IsSqlServer());

@@ -1,0 +1,75 @@
+// The settlements' SQL Server branch: the re-check of both items under the update and range locks before a
+// pairing writes, run only when QEV_TEST_MSSQL_DSN names an ODBC data source.
+
+#include "db/testing/FixedSessionUser.h"
+#include "ledger/core/uKrSettlementRepository.h"
+#include "platform/testing/MsSqlTestConnection.h"
+
+#include <QScopeGuard>
+#include <gtest/gtest.h>
+
+TEST(KrSettlementSqlServer, PairingReChecksBothItemsUnderItsLocks)
+{
+    auto c = OpenTestMsSqlConnection();
+    if (!c)
+        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
+    TSignedInAdmin signedIn; // the ledger's writes ask the signed-in user's rights
+    TCompanyRepository companies(c.get());
+    TKrRepository core(c.get(), &companies);
+    TKrJournalRepository journal(&core);
+    TKrSettlementRepository settlements(&journal);
+    RegisterKrSettlementModule();
+    const auto unregister = qScopeGuard([] {
+        UnregisterKrSettlementModule();
+        UnregisterKrJournalModule();
+    });
+    settlements.CreateSchema();
+
+    TCompany firm;
+    if (!companies.FindByNip(QStringLiteral("5260250274"), firm)) {
+        InitCompany(firm, TCompanyKind::ckBusiness);
+        firm.ShortName = QStringLiteral("Test ksiąg");
+        firm.Name = QStringLiteral("Test ksiąg sp. z o.o.");
+        firm.Nip = QStringLiteral("5260250274");
+        companies.Save(firm);
+    }
+
+    // Everything below is rolled back, so the server keeps no rows of the test.
+    c->StartTransaction();
+    const auto rollback = qScopeGuard([&] {
+        if (c->InTransaction())
+            c->Rollback();
+    });
+    TKrYear year;
+    InitKrYear(year, firm.Id, EncodeDate(2093, 1, 1), EncodeDate(2093, 12, 31));
+    core.CreateYear(year, QStringLiteral("test"));
+    for (const char* n : {"130", "201"}) {
+        TKrAccount a;
+        InitKrAccount(a, firm.Id, year.Id);
+        a.Number = QString::fromLatin1(n);
+        a.Name = a.Number;
+        a.Settlement = a.Number == QStringLiteral("201");
+        core.SaveAccountUnchecked(a, QStringLiteral("test"));
+    }
+    auto post = [&](TKrSide ASide, const char* AAmount) {
+        TKrDocument d;
+        InitKrDocument(d, firm.Id, year.Id);
+        d.PostingDate = EncodeDate(2093, 3, 5);
+        d.JournalCode = QStringLiteral("PK");
+        const Currency amount = Currency::FromString(QString::fromLatin1(AAmount));
+        d.AddEntry(ASide, 0, amount, QString());
+        d.AddEntry(KrSideOpposite(ASide), 0, amount, QString());
+        d.Entries[0].AccountNumber = QStringLiteral("201");
+        d.Entries[1].AccountNumber = QStringLiteral("130");
+        journal.Save(d, QStringLiteral("test"));
+        journal.Approve(d.Id, QStringLiteral("test"));
+        TKrSettlement s;
+        EXPECT_TRUE(settlements.FindByEntry(journal.GetDocument(d.Id).Entries.at(0).Id, s));
+        return s;
+    };
+    const TKrSettlement receivable = post(ksDebit, "1000");
+    const TKrSettlement payable = post(ksCredit, "600");
+    EXPECT_EQ(settlements.Pair(receivable.Id, payable.Id, Currency::FromInt(600), EncodeDate(2093, 3, 10), QStringLiteral("test")), 0);
+    EXPECT_EQ(settlements.GetSettlement(receivable.Id).Remaining(), Currency::FromInt(400));
+    EXPECT_THROW(settlements.Pair(receivable.Id, payable.Id, Currency::FromInt(1), 0, QStringLiteral("test")), EKrError);
+}
