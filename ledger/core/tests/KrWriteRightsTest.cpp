@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -284,13 +285,14 @@ TEST_F(KrWriteRightsTest, EveryWriteAsksItsGateOfTheSignedInUser)
             c.Prepare();
         const QString before = Snapshot();
         TFixedSessionUser::InstallGranted(QStringLiteral("ola"), KrRtViewOnly());
-        EXPECT_EQ(KrErrorOf(c.Act), NoPermissionMessage(c.Right)) << "view only";
-        EXPECT_EQ(Snapshot(), before) << "view only";
+        const std::string refused = NoPermissionMessage(c.Right).toStdString();
+        EXPECT_EQ(KrErrorOf(c.Act).toStdString(), refused) << "view only";
+        EXPECT_TRUE(Snapshot() == before) << "view only: written";
         SetSessionUser(nullptr);
-        EXPECT_EQ(KrErrorOf(c.Act), NoPermissionMessage(c.Right)) << "signed out";
-        EXPECT_EQ(Snapshot(), before) << "signed out";
+        EXPECT_EQ(KrErrorOf(c.Act).toStdString(), refused) << "signed out";
+        EXPECT_TRUE(Snapshot() == before) << "signed out: written";
         TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {c.Function + QStringLiteral(":podglad"), c.Function + u':' + PermissionCode(c.Right)});
-        EXPECT_EQ(KrErrorOf(c.Act), QString()) << "with the gate";
-        EXPECT_NE(Snapshot(), before) << "with the gate";
+        EXPECT_EQ(KrErrorOf(c.Act).toStdString(), std::string()) << "with the gate";
+        EXPECT_FALSE(Snapshot() == before) << "with the gate: nothing written";
     }
 }
