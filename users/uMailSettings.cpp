@@ -1,4 +1,6 @@
 #include "users/uMailSettings.h"
+
+#include "db/uSessionUser.h"
 #include "db/uFileEncryption.h"
 #include "db/uDbTransaction.h"
 #include "db/uProgramParameters.h"
@@ -227,6 +229,13 @@ void TMailSettingsStore::Save(TProgramParameters* AParameters, int ACompanyId, c
 {
     if (!AParameters)
         throw EMailError(QStringLiteral("Parametry programu: brak połączenia z bazą danych."));
+    // Who saves is the signed-in user as stored now: the password-reset codes trust only an administrator's account.
+    const auto user = SessionUser();
+    if (!user)
+        throw EMailError(QStringLiteral("Ustawienia poczty e-mail zapisuje zalogowany użytkownik - zaloguj się do programu."));
+    const bool admin = user->IsAdmin();
+    if (ACompanyId == 0 && !admin)
+        throw EMailError(QStringLiteral("Konto e-mail programu może zmienić tylko administrator."));
     TProgramParameters& p = *AParameters;
     // All keys of one account change together or not at all.
     if (ASettings.Host.trimmed().isEmpty()) {
@@ -244,7 +253,9 @@ void TMailSettingsStore::Save(TProgramParameters* AParameters, int ACompanyId, c
         throw EMailError(error);
     // Sealed before anything is written, so a failure of the encryption leaves the stored settings as they were.
     const QString sealedPassword = MailSealPassword(ASettings.Password);
-    RunInTransaction(p.Connection(), [&] { MailWriteAll(p, ACompanyId, ASettings, sealedPassword); });
+    TMailSettings stored = ASettings;
+    stored.SavedByAdmin = admin;
+    RunInTransaction(p.Connection(), [&] { MailWriteAll(p, ACompanyId, stored, sealedPassword); });
 }
 
 QList<int> ConfiguredMailCompanyIds(TProgramParameters* AParameters)

@@ -89,6 +89,8 @@ QString MailParameterName(int ACompanyId, const QString& AKey);
 
 struct TMailSettingsStore {
     static void Load(TProgramParameters* AParameters, int ACompanyId, TMailSettings& ASettings, QString& AError);
+    // SavedByAdmin is stored from the session user, whatever ASettings holds. Refused (EMailError) with nobody
+    // signed in, and for the program's own account (company id 0) unless an administrator saves it.
     static void Save(TProgramParameters* AParameters, int ACompanyId, const TMailSettings& ASettings);
 };
 

@@ -1,3 +1,4 @@
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uProgramParameters.h"
 #include "platform/testing/FakeSmtpServer.h"
@@ -11,6 +12,9 @@ namespace {
 
 class MailSettingsTest : public TTestDatabaseTest {
 protected:
+    MailSettingsTest() { TFixedSessionUser::Install(QStringLiteral("admin"), true); }
+    ~MailSettingsTest() override { SetSessionUser(nullptr); }
+
     TProgramParameters Params{&Db.Connection()};
 
     static TMailSettings Valid()
@@ -177,6 +181,54 @@ TEST_F(MailSettingsTest, SavedSettingsReadBackAndAnEmptyHostRemovesThemAll)
     }
 }
 
+TEST_F(MailSettingsTest, TheSessionUserDecidesWhetherAnAdministratorSaved)
+{
+    struct TCase {
+        const char* Name;
+        std::shared_ptr<ISessionUser> User;
+        int CompanyId;
+        bool CallerSaysAdmin;
+        QString Refusal;   // empty: saved
+        bool StoredAdmin;
+    };
+    const auto admin = std::make_shared<TFixedSessionUser>(QStringLiteral("admin"), true);
+    const auto clerk = std::make_shared<TFixedSessionUser>(QStringLiteral("anna"), false, 2);
+    const QString signIn = QStringLiteral("Ustawienia poczty e-mail zapisuje zalogowany użytkownik - zaloguj się do programu.");
+    const QString adminOnly = QStringLiteral("Konto e-mail programu może zmienić tylko administrator.");
+    const TCase cases[] = {
+        {"administrator, caller says no", admin, 3, false, {}, true},
+        {"clerk, caller says administrator", clerk, 3, true, {}, false},
+        {"clerk, program account", clerk, 0, true, adminOnly, false},
+        {"administrator, program account", admin, 0, false, {}, true},
+        {"nobody signed in", nullptr, 6, true, signIn, false},
+    };
+    for (const TCase& c : cases) {
+        SetSessionUser(c.User);
+        TMailSettings s = Valid();
+        s.Host = QStringLiteral("smtp.%1.pl").arg(c.CompanyId);
+        s.SavedByAdmin = c.CallerSaysAdmin;
+        const QString before = Params.GetString(MailParameterName(c.CompanyId, QStringLiteral("serwer")));
+        try {
+            TMailSettingsStore::Save(&Params, c.CompanyId, s);
+            EXPECT_TRUE(c.Refusal.isEmpty()) << c.Name;
+        } catch (const EMailError& e) {
+            EXPECT_EQ(e.Message(), c.Refusal) << c.Name;
+        }
+        if (!c.Refusal.isEmpty()) {
+            EXPECT_EQ(Params.GetString(MailParameterName(c.CompanyId, QStringLiteral("serwer"))), before) << c.Name << ": nothing written";
+            // Switching the account off is a change too.
+            TMailSettings off;
+            EXPECT_THROW(TMailSettingsStore::Save(&Params, c.CompanyId, off), EMailError) << c.Name;
+            continue;
+        }
+        TMailSettings loaded;
+        QString error;
+        TMailSettingsStore::Load(&Params, c.CompanyId, loaded, error);
+        EXPECT_EQ(loaded.Host, s.Host) << c.Name;
+        EXPECT_EQ(loaded.SavedByAdmin, c.StoredAdmin) << c.Name;
+    }
+}
+
 TEST_F(MailSettingsTest, DamagedPasswordAndPasswordResetAccount)
 {
     TMailSettings settings;
@@ -184,12 +236,12 @@ TEST_F(MailSettingsTest, DamagedPasswordAndPasswordResetAccount)
     EXPECT_FALSE(FindPasswordResetMailSettings(&Params, {}, settings, message));
     EXPECT_TRUE(message.startsWith(QStringLiteral("Poczta e-mail nie jest ustawiona - nie można wysłać kodu.")));
 
-    TMailSettings byUser = Valid();
-    byUser.SavedByAdmin = false;
-    TMailSettingsStore::Save(&Params, 0, byUser);
+    TFixedSessionUser::Install(QStringLiteral("anna"), false, 2);
+    TMailSettingsStore::Save(&Params, 4, Valid());
     EXPECT_FALSE(FindPasswordResetMailSettings(&Params, {}, settings, message));
     EXPECT_TRUE(message.startsWith(QStringLiteral("Ustawienia poczty e-mail zapisał użytkownik bez uprawnień administratora")));
 
+    TFixedSessionUser::Install(QStringLiteral("admin"), true);
     TMailSettingsStore::Save(&Params, 5, Valid());
     EXPECT_FALSE(FindPasswordResetMailSettings(&Params, [](int AId) { return AId != 5; }, settings, message));
     ASSERT_TRUE(FindPasswordResetMailSettings(&Params, [](int) { return true; }, settings, message));
