@@ -4,6 +4,7 @@
 
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
+#include "db/uSessionUser.h"
 #include "finance/uTransferRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbConnection.h"
@@ -35,11 +36,21 @@ inline double ShellSeconds(const QString& AFile, const QString& AScript, QString
     return total;
 }
 
+// The invoice writes ask the session user for their rights; the benchmarks work as an administrator.
+class TInvoiceBenchAdmin : public ISessionUser {
+public:
+    QString Login() override { return QStringLiteral("admin"); }
+    qint32 UserId() override { return 1; }
+    bool IsAdmin() override { return true; }
+    bool HasPermission(const QString&, const QString&) override { return true; }
+};
+
 // Opens AFile as a new SQLite book with every invoice migration run and one company; its id. Exits on failure.
 inline int OpenInvoiceBenchBook(TDbConnection& AConnection, const QString& AFile)
 {
     RegisterInvoiceMigrations();
     RegisterTransferMigrations();
+    SetSessionUser(std::make_shared<TInvoiceBenchAdmin>());
     AConnection.SetDatabase(AFile);
     AConnection.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
     AConnection.Open();

@@ -571,6 +571,7 @@ TProformaNumbering TProformaRepository::Numbering()
 
 void TProformaRepository::SaveNumbering(const TProformaNumbering& ANumbering)
 {
+    FInvoices->RequireSettingsRight();
     TProformaNumbering n = ANumbering;
     n.Pattern = n.Pattern.trimmed();
     const QString message = n.Validate(!n.SameAs(Numbering()));

@@ -193,7 +193,7 @@ TInvoice TInvoiceRepository::Issue(int AId, const QString& AUser)
 
 void TInvoiceRepository::Cancel(int AId, const QString& AUser)
 {
-    RequireEditRight();
+    RequireDeleteRight();
     if (GetState(AId) != TInvoiceState::isIssued)
         throw EInvoiceError(QStringLiteral("Anulować można tylko wystawioną fakturę (roboczą - usunąć)."));
     if (IsStoredExternal(AId))
@@ -214,7 +214,7 @@ void TInvoiceRepository::Cancel(int AId, const QString& AUser)
 
 void TInvoiceRepository::Delete(int AId)
 {
-    RequireEditRight();
+    RequireDeleteRight();
     const TInvoiceState state = GetState(AId);
     const bool external = IsStoredExternal(AId);
     const bool issuedExternal = state == TInvoiceState::isIssued && external;
@@ -510,6 +510,7 @@ void TInvoiceRepository::LinkBuyerContractor(TInvoice& AInvoice)
 
 int TInvoiceRepository::LinkBuyersByTaxId()
 {
+    RequireEditRight();
     if (!TableExists(*FConnection, QStringLiteral("kontrahent")))
         return 0;
     QList<TUnlinkedBuyer> buyers;

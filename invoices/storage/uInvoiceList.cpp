@@ -318,6 +318,7 @@ TInvoice TInvoiceRepository::LoadDraft(int ADraftId, int AHeaderRowId)
 
 void TInvoiceRepository::StoreDraft(int ADraftId, int AHeaderRowId, const TInvoice& AInvoice)
 {
+    RequireEditRight();
     CheckDraftId(ADraftId);
     TInvoice inv = AInvoice;
     inv.Id = AHeaderRowId;

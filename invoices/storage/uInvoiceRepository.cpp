@@ -270,6 +270,7 @@ TInvoiceFooterSettings TInvoiceRepository::FooterSettings()
 
 void TInvoiceRepository::SaveFooterSettings(const TInvoiceFooterSettings& ASettings)
 {
+    RequireSettingsRight();
     TInvoiceFooterSettings s;
     s.Text1 = ASettings.Text1.trimmed();
     s.Text2 = ASettings.Text2.trimmed();
@@ -333,6 +334,12 @@ TInvoiceSeries TInvoiceRepository::RequireSeries(int AId)
 }
 
 void TInvoiceRepository::SaveSeries(TInvoiceSeries& ASeries)
+{
+    RequireSettingsRight();
+    SaveSeriesUnchecked(ASeries);
+}
+
+void TInvoiceRepository::SaveSeriesUnchecked(TInvoiceSeries& ASeries)
 {
     const QString symbol = ASeries.Symbol.trimmed();
     if (symbol.isEmpty())
@@ -411,7 +418,7 @@ void TInvoiceRepository::EnsureDefaultSeries()
                                                 Format(QStringLiteral("%s/{NR}/{MM}/{RRRR}"), symbol), TNumberingPeriod::npMonthly);
             s.IsDefault = true;
             s.Active = true;
-            SaveSeries(s);
+            SaveSeriesUnchecked(s);
         }
     });
 }
@@ -487,6 +494,7 @@ TInvoiceSeriesProducts TInvoiceRepository::SeriesProducts(int ASeriesId)
 
 void TInvoiceRepository::AssignProduct(int ASeriesId, int AProductId)
 {
+    RequireSettingsRight();
     if (AProductId < 1)
         throw EInvoiceError(QStringLiteral("Wybierz towar albo usługę z kartoteki."));
     const TInvoiceSeries series = RequireSeries(ASeriesId);
@@ -509,6 +517,7 @@ void TInvoiceRepository::AssignProduct(int ASeriesId, int AProductId)
 
 void TInvoiceRepository::UnassignProduct(int ASeriesId, int AProductId)
 {
+    RequireSettingsRight();
     RequireSeries(ASeriesId);
     TDbQuery q(*FConnection, QStringLiteral("DELETE FROM faktura_seria_towar WHERE id_faktura_seria = :id_faktura_seria AND "
                                             "id_towar = :id_towar"));
@@ -538,6 +547,22 @@ TInvoiceSeriesList TInvoiceRepository::ProductSeries(const QList<int>& AProductI
     for (const TInvoiceSeries& s : GetSeries(true))
         if (found.contains(s.Id) && s.ServesKind(AKind))
             r.append(s);
+    return r;
+}
+
+TInvoiceSeriesProducts TInvoiceRepository::ProductChoices()
+{
+    TInvoiceSeriesProducts r;
+    if (!TableExists(*FConnection, QStringLiteral("towar")))
+        return r;
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id, kod, nazwa FROM towar ORDER BY kod, nazwa, id"));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TInvoiceSeriesProduct p;
+        p.ProductId = ReadInt(q, QStringLiteral("id"));
+        p.Code = ReadText(q, QStringLiteral("kod"));
+        p.Name = ReadText(q, QStringLiteral("nazwa"));
+        r.append(p);
+    }
     return r;
 }
 
@@ -630,6 +655,7 @@ bool TInvoiceRepository::HasNumberedInvoices(int ASeriesId)
 
 void TInvoiceRepository::SetLastNumber(const TInvoiceSeries& ASeries, TDateTime ADate, int ANumber)
 {
+    RequireSettingsRight();
     if (ANumber < 0)
         throw EInvoiceError(QStringLiteral("Ostatni numer serii nie może być ujemny."));
     const TInvoiceSeries series = RequireSeries(ASeries.Id);

@@ -145,8 +145,16 @@ public:
     static void BindPartyColumns(TDbQuery& AQuery, const TInvoicePartyEntry& AEntry, int APosition, int AJst, int AGv);
     static TInvoiceLine ReadLineColumns(const TDbQuery& AQuery);
     static TInvoicePartyEntry ReadPartyColumns(const TDbQuery& AQuery);
-    // Refuses the write unless the session user may add or edit invoices.
+    // Each raises ESessionRights with NoPermissionMessage unless the session user holds the right on
+    // "INVOICES" now; with nobody signed in every write is refused.
+    // Invoices and their working copies: add or edit.
     void RequireEditRight();
+    // Series, counters, footer and pro forma numbering: the invoice list's edit right (add or edit).
+    void RequireSettingsRight();
+    // Delete and cancel: "kasowanie".
+    void RequireDeleteRight();
+    // The session user may delete invoices (the list hides "Usuń" otherwise).
+    bool MayDelete();
 
     // ---- seller, bank accounts, footer ------------------------------------------------------------------
     TInvoicePartyEntry SellerFromCompany(const TCompany& ACompany) const;
@@ -162,7 +170,8 @@ public:
     TInvoiceSeriesList GetSeries(bool AActiveOnly);
     bool FindSeriesById(int AId, TInvoiceSeries& ASeries);
     void SaveSeries(TInvoiceSeries& ASeries);
-    // The series FV, KOR and ZAL for the kinds that have none yet.
+    // The series FV, KOR and ZAL for the kinds that have none yet. Not a user's change but the preparation of
+    // the company's invoices, so it asks no right: opening the list runs it for every user.
     void EnsureDefaultSeries();
     bool FindDefaultSeries(TInvoiceKind AKind, TInvoiceSeries& ASeries);
     TInvoiceSeriesList SeriesChoices(TInvoiceKind AKind);
@@ -171,6 +180,8 @@ public:
     void AssignProduct(int ASeriesId, int AProductId);
     void UnassignProduct(int ASeriesId, int AProductId);
     TInvoiceSeriesList ProductSeries(const QList<int>& AProductIds, TInvoiceKind AKind);
+    // The goods and services a series can be given (SeriesId 0), in code order; empty without table towar.
+    TInvoiceSeriesProducts ProductChoices();
     // Raises the series counter of the period of ADate (within the caller's transaction, or one of its
     // own) and formats the number; a rollback gives the number back.
     QString NextNumber(const TInvoiceSeries& ASeries, TDateTime ADate, int& ANumberInSeries);
@@ -250,6 +261,8 @@ private:
     void SetCounterKey(TDbQuery& AQuery, const TInvoiceSeries& ASeries, TDateTime ADate) const;
     void InsertCounter(const TInvoiceSeries& ASeries, TDateTime ADate, int ALastNumber);
     TInvoiceSeries RequireSeries(int AId);
+    // SaveSeries without the right, for EnsureDefaultSeries.
+    void SaveSeriesUnchecked(TInvoiceSeries& ASeries);
 
     TDbConnection* FConnection;
     TInvoiceSqlDialect FDialect;

@@ -13,6 +13,7 @@
 #include "platform/data/DbErrors.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
+#include "users/uUsers.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -165,13 +166,40 @@ QString TInvoiceRepository::HeaderAssignments()
     return pairs.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// One of ARights on "INVOICES" for the session user as stored now; nobody signed in holds no right.
+void RequireInvoicesRight(std::initializer_list<TUserPermission> ARights, TUserPermission AShown)
+{
+    if (const auto user = SessionUser())
+        for (TUserPermission right : ARights)
+            if (user->HasPermission(QStringLiteral("INVOICES"), PermissionCode(right)))
+                return;
+    throw ESessionRights(NoPermissionMessage(AShown));
+}
+
+} // namespace
+
 void TInvoiceRepository::RequireEditRight()
 {
+    RequireInvoicesRight({upAdd, upEdit}, upEdit);
+}
+
+void TInvoiceRepository::RequireSettingsRight()
+{
+    // The invoice list hands its edit right (add or edit) to its settings windows.
+    RequireInvoicesRight({upAdd, upEdit}, upEdit);
+}
+
+void TInvoiceRepository::RequireDeleteRight()
+{
+    RequireInvoicesRight({upDelete}, upDelete);
+}
+
+bool TInvoiceRepository::MayDelete()
+{
     const auto user = SessionUser();
-    if (user && !user->HasPermission(QStringLiteral("INVOICES"), QStringLiteral("dodawanie"))
-        && !user->HasPermission(QStringLiteral("INVOICES"), QStringLiteral("edycja")))
-        throw ESessionRights(QStringLiteral("Brak uprawnienia do dodawania ani edycji faktur sprzedaży - nadaje je administrator "
-                                            "w oknie użytkownika (zakładka „Uprawnienia”) albo w roli."));
+    return user && user->HasPermission(QStringLiteral("INVOICES"), PermissionCode(upDelete));
 }
 
 // ---- header ---------------------------------------------------------------------------------------------

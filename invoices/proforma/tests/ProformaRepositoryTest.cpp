@@ -4,8 +4,10 @@
 #include "invoices/proforma/uProformaDraftDefinition.h"
 #include "invoices/proforma/uProformaRepository.h"
 #include "ui/drafts/uDocumentDrafts.h"
+#include "users/uUsers.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -247,6 +249,47 @@ TEST_F(ProformaDraftTest, CommittingWorkingCopiesSavesNumberedProformas)
     EXPECT_EQ(Drafts.Commit(edit.Id), id);
     EXPECT_EQ(Proformas.Load(id).Notes, QStringLiteral("zmiana"));
     EXPECT_EQ(Proformas.Load(id).Number, QStringLiteral("PF/1/05/2026"));
+}
+
+TEST_F(ProformaTest, EveryWriteRefusesAViewerAndNobodySignedIn)
+{
+    const int id = SavedProforma(EncodeDate(2026, 3, 10));
+    const auto stored = [&] {
+        const TProformaNumbering n = Proformas.Numbering();
+        return QStringLiteral("%1|%2|%3|%4")
+            .arg(n.Pattern)
+            .arg(NumberingPeriodToDb(n.Period))
+            .arg(ValueOf(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM faktura_proforma")))
+            .arg(ValueOf(Db.Connection(), QStringLiteral("SELECT stan FROM faktura_proforma WHERE id = %1").arg(id)));
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Write;
+    };
+    const TCase cases[] = {
+        {"SaveNumbering", [&] { Proformas.SaveNumbering({QStringLiteral("PRO/{NR}/{RRRR}"), TNumberingPeriod::npYearly}); }},
+        {"Save", [&] {
+             TInvoice p = NewProforma(EncodeDate(2026, 3, 11));
+             Proformas.Save(p, QStringLiteral("ola"));
+         }},
+        {"Cancel", [&] { Proformas.Cancel(id, QStringLiteral("ola")); }},
+        {"Delete", [&] { Proformas.Delete(id); }},
+        {"Realize", [&] { Proformas.Realize(id, QStringLiteral("ola"), EncodeDate(2026, 4, 2)); }},
+    };
+    for (const TCase& c : cases)
+        for (const std::shared_ptr<ISessionUser>& user :
+             {std::shared_ptr<ISessionUser>(std::make_shared<TInvoiceRightsUser>(QStringList{QStringLiteral("INVOICES/podglad")})),
+              std::shared_ptr<ISessionUser>()}) {
+            SetSessionUser(user);
+            const QString before = stored();
+            EXPECT_EQ(MessageOf<ESessionRights>(c.Write), NoPermissionMessage(upEdit)) << c.Name << (user ? ", viewer" : ", signed out");
+            EXPECT_EQ(stored(), before) << c.Name << ": nothing written";
+        }
+
+    SetSessionUser(std::make_shared<TInvoiceRightsUser>(QStringList{QStringLiteral("INVOICES/edycja")}));
+    cases[0].Write();
+    EXPECT_EQ(Proformas.Numbering().Pattern, QStringLiteral("PRO/{NR}/{RRRR}")) << "the settings right writes";
+    SetSessionUser(nullptr);
 }
 
 TEST_F(ProformaTest, WritesNeedTheRightToAddOrEditInvoices)

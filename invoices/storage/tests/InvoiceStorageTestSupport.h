@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures and small helpers shared by the invoice storage tests.
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "finance/uTransferRepository.h"
 #include "invoices/model/tests/InvoiceTestSupport.h"
@@ -12,6 +13,7 @@
 #include "platform/testing/QtPrinters.h"
 
 #include <QString>
+#include <QStringList>
 #include <ostream>
 #include <gtest/gtest.h>
 
@@ -80,6 +82,34 @@ inline TInvoice DraftInvoice(int ACompanyId, std::initializer_list<const char*> 
     return inv;
 }
 
+// A session user holding exactly the listed rights, written "FUNCTION/right" ("INVOICES/edycja").
+class TInvoiceRightsUser : public ISessionUser {
+public:
+    explicit TInvoiceRightsUser(const QStringList& ARights) : FRights(ARights) {}
+    QString Login() override { return QStringLiteral("ola"); }
+    qint32 UserId() override { return 7; }
+    bool IsAdmin() override { return false; }
+    bool HasPermission(const QString& AFunction, const QString& ARight) override
+    {
+        return FRights.contains(AFunction + QLatin1Char('/') + ARight);
+    }
+
+private:
+    QStringList FRights;
+};
+
+// Invoice writes refuse a caller nobody signed in as: the fixtures sign in an administrator for their life.
+struct TInvoiceTestSignIn {
+    std::shared_ptr<ISessionUser> User = std::make_shared<TFixedSessionUser>(QStringLiteral("jan"), true);
+    TInvoiceTestSignIn() { SetSessionUser(User); }
+    ~TInvoiceTestSignIn()
+    {
+        // A test that signed in someone else signs him out itself.
+        if (SessionUser() == User)
+            SetSessionUser(nullptr);
+    }
+};
+
 struct TInvoiceStepsRegistered {
     TInvoiceStepsRegistered()
     {
@@ -92,6 +122,7 @@ struct TInvoiceStepsRegistered {
 // A migrated database with one company and its invoice repository.
 class InvoiceStorageTest : public ::testing::Test {
 protected:
+    TInvoiceTestSignIn SignIn;
     TInvoiceStepsRegistered Steps;
     TTestDatabase Db;
     int Company = Db.AddCompany();

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 struct TInvoiceWindowsBase {
+    TInvoiceTestSignIn SignIn;
     TInvoiceStepsRegistered Steps;
     TTestDatabase Db;
     int CompanyId = Db.AddCompany(QStringLiteral("Biuro „Żuraw” sp. z o.o."));
