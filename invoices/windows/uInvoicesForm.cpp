@@ -77,6 +77,8 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Lista faktur wymaga repozytorium faktur."));
+    // The repository deletes only for "kasowanie", so the list offers "Usuń" only then.
+    FCanDelete = FCanEdit && FRepository->MayDelete();
     FDefinition = std::make_unique<TInvoiceDraftDefinition>(FRepository, InvoiceDraftType);
     FDrafts = std::make_unique<TDocumentDrafts>(&FRepository->Connection(), FDefinition.get(), FDraftOwner);
     FFormPool = std::make_unique<TAppFormPool>(nullptr, 1);
@@ -376,7 +378,8 @@ void TfrmInvoices::LoadInvoices(int ASelectId)
         TInvoiceListItem current;
         selectId = TryGetItem(SelectedIndex(), current) ? current.Id : 0;
     }
-    if (!FBuyersLinked) {
+    // Linking writes the invoices, so a user who may only view leaves them as they are.
+    if (!FBuyersLinked && FCanEdit) {
         FBuyersLinked = true;
         try {
             const int linked = FRepository->LinkBuyersByTaxId();
@@ -474,7 +477,7 @@ void TfrmInvoices::UpdateActions()
     FCorrectionButton->setEnabled(FCanEdit && issued);
     FIssueButton->setEnabled(FCanEdit && draft);
     FIssueButton->setText(sel && it.External ? QStringLiteral("Zarejestruj") : QStringLiteral("Wystaw"));
-    FDeleteButton->setEnabled(FCanEdit && sel && (draft || (it.External && issued)));
+    FDeleteButton->setEnabled(FCanDelete && sel && (draft || (it.External && issued)));
     FPendingButton->setEnabled(true);
 
     // KSeF.
@@ -670,7 +673,7 @@ bool TfrmInvoices::IssueInvoice(int AIndex)
 bool TfrmInvoices::DeleteInvoice(int AIndex)
 {
     TInvoiceListItem item;
-    if (!FCanEdit || !TryGetItem(AIndex, item))
+    if (!FCanDelete || !TryGetItem(AIndex, item))
         return false;
     try {
         if (HasWorkingCopy(item.Id)) {

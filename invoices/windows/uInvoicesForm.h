@@ -213,6 +213,7 @@ private:
     TDocumentDraftOwner FDraftOwner;
     TCompany FCompany;
     bool FCanEdit;
+    bool FCanDelete = false;
     std::unique_ptr<TInvoiceDraftDefinition> FDefinition;
     std::unique_ptr<TDocumentDrafts> FDrafts;
     std::unique_ptr<TAppFormPool> FFormPool;

@@ -346,3 +346,29 @@ TEST_F(InvoicesFormTest, OfflineIssueTotalFailureAndPlansWithNothingToDo)
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_EQ(Outbox.Applied, 0);
 }
+
+TEST_F(InvoicesFormTest, DeleteIsOfferedOnlyWithTheDeleteRight)
+{
+    const int draft = Draft(EncodeDate(2026, 3, 5));
+    struct TCase {
+        const char* Name;
+        QStringList Rights;
+        bool CanEdit;
+        bool Deletes;
+    };
+    const TCase cases[] = {
+        {"add and edit", {QStringLiteral("INVOICES/dodawanie"), QStringLiteral("INVOICES/edycja")}, true, false},
+        {"delete without edit", {QStringLiteral("INVOICES/kasowanie")}, false, false},
+        {"edit and delete", {QStringLiteral("INVOICES/edycja"), QStringLiteral("INVOICES/kasowanie")}, true, true},
+    };
+    for (const TCase& c : cases) {
+        SetSessionUser(std::make_shared<TInvoiceRightsUser>(c.Rights));
+        auto form = Open(c.CanEdit);
+        ASSERT_TRUE(LocateGridRow(form->View(), draft, 0)) << c.Name;
+        EXPECT_EQ(form->DeleteButton()->isEnabled(), c.Deletes) << c.Name;
+        EXPECT_EQ(form->DeleteInvoice(form->SelectedIndex()), c.Deletes) << c.Name;
+        TInvoice stored;
+        EXPECT_EQ(Base.Invoices.FindById(draft, stored), !c.Deletes) << c.Name;
+    }
+    SetSessionUser(Base.SignIn.User);
+}
