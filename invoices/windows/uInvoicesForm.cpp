@@ -11,6 +11,7 @@
 #include "invoices/windows/uInvoicePrintReport.h"
 #include "invoices/windows/ufrmInvoice.h"
 #include "invoices/windows/ufrmInvoiceFooter.h"
+#include "invoices/windows/ufrmInvoiceSeries.h"
 #include "invoices/windows/ufrmInvoicePayments.h"
 #include "invoices/windows/ufrmProformas.h"
 #include "invoices/windows/ufrmRecurringTemplate.h"
@@ -106,6 +107,7 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
         return TfrmInvoicePayments::Execute(FRepository, AItem, FDraftOwner.UserName, FCanEdit, FPaymentCheck, FOnPaymentsChanged);
     };
     FFooterEditor = [this] { return TfrmInvoiceFooter::Execute(FRepository, FCompany, FCanEdit); };
+    FSeriesEditor = [this] { return TfrmInvoiceSeries::Execute(FRepository, FCompany.ShortName, FCanEdit, Today()); };
     FClock = [] { return Now(); };
     FDefinition->SetClock([this] { return Today(); });
     FConfirm = &ConfirmListAction;
@@ -158,6 +160,9 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
                                  QStringLiteral("Ustawienia poczty e-mail firmy (serwer SMTP, nadawca)"));
     FFooterButton = hinted(AddButton(tools, QStringLiteral("Stopka..."), TAppIcon::aiSettings, [this] { EditFooter(); }),
                            QStringLiteral("Teksty stopki wystawianych faktur firmy (plik KSeF i wydruk)"));
+    FSeriesButton = hinted(AddButton(tools, QStringLiteral("Serie numeracji..."), TAppIcon::aiSettings, [this] { EditSeries(); }),
+                           QStringLiteral("Serie numeracji faktur: wzorce numerów, ostatni numer w okresie (kontynuacja numeracji z "
+                                          "dotychczasowego programu), towary i usługi przypisane do serii"));
     FPaymentsButton = hinted(AddButton(tools, QStringLiteral("Zapłaty"), TAppIcon::aiExchangeRate, [this] { ShowPayments(SelectedIndex()); }),
                              QStringLiteral("Zapłaty wystawionej faktury (także spoza programu i pobranej z KSeF): przegląd, nowa zapłata "
                                             "lub zwrot, usunięcie zarejestrowanej"));
@@ -511,6 +516,7 @@ void TfrmInvoices::UpdateActions()
     FEmailButton->setEnabled(issued && !it.External && !FBusy);
     FMailSettingsButton->setEnabled(email);
     FFooterButton->setEnabled(true);
+    FSeriesButton->setEnabled(true);
     FPaymentsButton->setEnabled(issued && !FBusy);
     FRecurringButton->setEnabled(FCanEdit && issued && !it.External
                                  && (it.Kind == TInvoiceKind::ikVat || it.Kind == TInvoiceKind::ikSimplified));
@@ -1247,6 +1253,21 @@ bool TfrmInvoices::CreateRecurringTemplate(int AIndex)
     SetStatus(Format(QStringLiteral("Zapisano szablon faktury cyklicznej z faktury %s - kolejne faktury wystawia się z listy „Do "
                                     "wystawienia” faktur cyklicznych."),
                      item.Number));
+    return true;
+}
+
+bool TfrmInvoices::EditSeries()
+{
+    try {
+        if (!FSeriesEditor)
+            throw EInvoiceError(InvoiceWindowUnavailableText());
+        if (!FSeriesEditor())
+            return false;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+    LoadInvoices(0);
+    SetStatus(QStringLiteral("Zapisano serie numeracji - numery dostaną faktury wystawiane od teraz."));
     return true;
 }
 

@@ -36,6 +36,8 @@ using TInvoicePaymentsChangedFunc = std::function<QString(int AInvoiceId)>;
 using TInvoicePaymentsEditorFunc = std::function<bool(const TInvoiceListItem& AItem)>;
 using TInvoiceRecurringEditorFunc = std::function<bool(int AInvoiceId)>;
 using TInvoiceFooterEditorFunc = std::function<bool()>;
+// The numbering-series window; True when anything was saved.
+using TInvoiceSeriesEditorFunc = std::function<bool()>;
 using TKsefOfflineChooseFunc = std::function<bool(const TInvoiceListItem& AItem, TKsefOfflineReason& AReason, TDateTime& AEndDate)>;
 using TKsefOfflineEndFunc = std::function<bool(TKsefOfflineReason& AReason, TDateTime& AEndDate)>;
 // The UPO file of an invoice number; empty: the user gave up.
@@ -117,6 +119,7 @@ public:
     bool ShowPayments(int AIndex);
     bool CreateRecurringTemplate(int AIndex);
     bool EditFooter();
+    bool EditSeries();
     // E-invoices for EU buyers: the button shows only with a service. efNone: the buyer's format.
     void EnableEInvoice(std::shared_ptr<IInvoiceEInvoice> AEInvoice);
     bool SaveEInvoice(int AIndex, TEInvoiceFormat AFormat);
@@ -154,6 +157,7 @@ public:
     QPushButton* EmailButton() const { return FEmailButton; }
     QPushButton* MailSettingsButton() const { return FMailSettingsButton; }
     QPushButton* FooterButton() const { return FFooterButton; }
+    QPushButton* SeriesButton() const { return FSeriesButton; }
     QPushButton* PaymentsButton() const { return FPaymentsButton; }
     QPushButton* EInvoiceButton() const { return FEInvoiceButton; }
     QMenu* EInvoiceMenu() const { return FEInvoiceMenu; }
@@ -175,6 +179,7 @@ public:
     TInvoicePaymentsChangedFunc& OnPaymentsChanged() { return FOnPaymentsChanged; }
     TInvoiceRecurringEditorFunc& RecurringEditor() { return FRecurringEditor; }
     TInvoiceFooterEditorFunc& FooterEditor() { return FFooterEditor; }
+    TInvoiceSeriesEditorFunc& SeriesEditor() { return FSeriesEditor; }
     TKsefOfflineChooseFunc& OfflineChooser() { return FOfflineChooser; }
     TKsefOfflineEndFunc& OfflineEndChooser() { return FOfflineEndChooser; }
     TInvoiceUpoFileFunc& UpoFile() { return FUpoFile; }
@@ -239,6 +244,7 @@ private:
     QPushButton* FEmailButton = nullptr;
     QPushButton* FMailSettingsButton = nullptr;
     QPushButton* FFooterButton = nullptr;
+    QPushButton* FSeriesButton = nullptr;
     QPushButton* FPaymentsButton = nullptr;
     QPushButton* FEInvoiceButton = nullptr;
     QMenu* FEInvoiceMenu = nullptr;
@@ -268,6 +274,7 @@ private:
     TInvoicePaymentsChangedFunc FOnPaymentsChanged;
     TInvoiceRecurringEditorFunc FRecurringEditor;
     TInvoiceFooterEditorFunc FFooterEditor;
+    TInvoiceSeriesEditorFunc FSeriesEditor;
     TKsefOfflineChooseFunc FOfflineChooser;
     TKsefOfflineEndFunc FOfflineEndChooser;
     TInvoiceUpoFileFunc FUpoFile;

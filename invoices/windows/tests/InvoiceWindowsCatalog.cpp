@@ -5,6 +5,7 @@
 #include "db/uProgramParameters.h"
 #include "invoices/windows/ufrmInvoiceEmail.h"
 #include "invoices/windows/ufrmInvoiceFooter.h"
+#include "invoices/windows/ufrmInvoiceSeries.h"
 #include "invoices/windows/ufrmMailSettings.h"
 #include "invoices/windows/ufrmInvoicePayments.h"
 #include "invoices/windows/ufrmProformaNumbering.h"
@@ -69,6 +70,24 @@ ARDENO_APP_WINDOW(InvoicePaymentsForm, [] {
             item = it;
     auto form = std::make_unique<TfrmInvoicePayments>(nullptr);
     form->Initialize(&base->Invoices, item, QStringLiteral("jan"), true);
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(InvoiceSeriesForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    base->Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE towar (id INTEGER PRIMARY KEY, kod TEXT, nazwa TEXT)"));
+    base->Db.Connection().ExecSQL(QStringLiteral("INSERT INTO towar (id, kod, nazwa) VALUES (7, 'ABO', 'Abonament miesięczny')"));
+    base->Invoices.EnsureDefaultSeries();
+    TInvoiceSeries fv;
+    base->Invoices.FindDefaultSeries(TInvoiceKind::ikVat, fv);
+    base->Invoices.AssignProduct(fv.Id, 7);
+    base->Invoices.SetLastNumber(fv, EncodeDate(2026, 1, 15), 57);
+    auto form = std::make_unique<TfrmInvoiceSeries>(nullptr, &base->Invoices, base->Company().ShortName, true, EncodeDate(2026, 1, 15));
+    return AppWindowSample(std::move(form), base);
+});
+ARDENO_APP_WINDOW(InvoiceSeriesReadOnlyForm, [] {
+    auto base = std::make_shared<TInvoiceWindowsBase>();
+    base->Invoices.EnsureDefaultSeries();
+    auto form = std::make_unique<TfrmInvoiceSeries>(nullptr, &base->Invoices, base->Company().ShortName, false, EncodeDate(2026, 1, 15));
     return AppWindowSample(std::move(form), base);
 });
 ARDENO_APP_WINDOW(InvoiceFooterForm, [] {
