@@ -79,7 +79,7 @@ TEST_F(InvoiceSeriesFormTest, OpenedFromTheListByKeyboardASeriesAndItsLastNumber
     });
     poll.start(20);
     QTest::keyClick(&list, static_cast<Qt::Key>(letter.toUpper().unicode()), Qt::AltModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(driven, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return driven; }, 5000)) << "the series window opened";
     poll.stop();
 
     EXPECT_EQ(windowStatus, QStringLiteral("Seria FV: następna faktura w okresie 03.2026 dostanie numer FV/58/03/2026."));
