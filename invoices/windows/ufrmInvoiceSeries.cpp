@@ -45,20 +45,20 @@ TfrmInvoiceSeries::TfrmInvoiceSeries(QWidget* AOwner, TInvoiceRepository* ARepos
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Serie numeracji wymagają repozytorium faktur."));
-    resize(760, height());
+    resize(800, height());
 
     TLayoutGroup* list = AddGroup(Body(), QStringLiteral("Serie firmy"));
     FSeriesView = AddGrid(list, 150);
     SetupReadOnlyGrid(FSeriesView);
     AddGridColumn(FSeriesView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FSeriesView, QStringLiteral("Symbol"), TGridValueType::String, 70);
-    AddGridColumn(FSeriesView, QStringLiteral("Nazwa"), TGridValueType::String, 140);
-    AddGridColumn(FSeriesView, QStringLiteral("Wzorzec"), TGridValueType::String, 160);
-    AddGridColumn(FSeriesView, QStringLiteral("Rodzaj"), TGridValueType::String, 110);
-    AddGridColumn(FSeriesView, QStringLiteral("Okres"), TGridValueType::String, 90);
+    AddGridColumn(FSeriesView, QStringLiteral("Nazwa"), TGridValueType::String, 120);
+    AddGridColumn(FSeriesView, QStringLiteral("Wzorzec"), TGridValueType::String, 150);
+    AddGridColumn(FSeriesView, QStringLiteral("Rodzaj"), TGridValueType::String, 100);
+    AddGridColumn(FSeriesView, QStringLiteral("Okres"), TGridValueType::String, 85);
     AddGridColumn(FSeriesView, QStringLiteral("Domyślna"), TGridValueType::String, 70);
     AddGridColumn(FSeriesView, QStringLiteral("Aktywna"), TGridValueType::String, 60);
-    AddGridColumn(FSeriesView, QStringLiteral("Ostatni numer"), TGridValueType::Integer, 100);
+    AddGridColumn(FSeriesView, QStringLiteral("Ostatni numer"), TGridValueType::Integer, 95);
     FSeriesView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { SeriesSelected(); };
 
     TLayoutGroup* series = AddGroup(Body(), QStringLiteral("Seria"));
