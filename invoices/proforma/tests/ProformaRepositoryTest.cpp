@@ -278,7 +278,7 @@ TEST_F(ProformaTest, EveryWriteRefusesAViewerAndNobodySignedIn)
     };
     for (const TCase& c : cases)
         for (const std::shared_ptr<ISessionUser>& user :
-             {std::shared_ptr<ISessionUser>(std::make_shared<TInvoiceRightsUser>(QStringList{QStringLiteral("INVOICES/podglad")})),
+             {std::shared_ptr<ISessionUser>(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("INVOICES:podglad")})),
               std::shared_ptr<ISessionUser>()}) {
             SetSessionUser(user);
             const QString before = stored();
@@ -286,7 +286,7 @@ TEST_F(ProformaTest, EveryWriteRefusesAViewerAndNobodySignedIn)
             EXPECT_EQ(stored(), before) << c.Name << ": nothing written";
         }
 
-    SetSessionUser(std::make_shared<TInvoiceRightsUser>(QStringList{QStringLiteral("INVOICES/edycja")}));
+    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("INVOICES:edycja")}));
     cases[0].Write();
     EXPECT_EQ(Proformas.Numbering().Pattern, QStringLiteral("PRO/{NR}/{RRRR}")) << "the settings right writes";
     SetSessionUser(nullptr);

@@ -68,8 +68,8 @@ TEST_F(InvoiceRightsTest, EveryWriteAsksItsRightOfTheSessionUser)
     contractors.Save(buyer, QStringLiteral("jan"));
 
     const TDateTime march = EncodeDate(2026, 3, 5);
-    const QStringList viewOnly = {QStringLiteral("INVOICES/podglad")};
-    const QStringList editor = {QStringLiteral("INVOICES/podglad"), QStringLiteral("INVOICES/dodawanie"), QStringLiteral("INVOICES/edycja")};
+    const QStringList viewOnly = {QStringLiteral("INVOICES:podglad")};
+    const QStringList editor = {QStringLiteral("INVOICES:podglad"), QStringLiteral("INVOICES:dodawanie"), QStringLiteral("INVOICES:edycja")};
     struct TCase {
         const char* Name;
         TUserPermission Shown;                 // the right the refusal names
@@ -79,10 +79,10 @@ TEST_F(InvoiceRightsTest, EveryWriteAsksItsRightOfTheSessionUser)
         std::function<bool()> Written;
     };
     const TCase cases[] = {
-        {"SaveFooterSettings", upEdit, {viewOnly}, {QStringLiteral("INVOICES/edycja")},
+        {"SaveFooterSettings", upEdit, {viewOnly}, {QStringLiteral("INVOICES:edycja")},
          [&] { Repo.SaveFooterSettings({QStringLiteral("Dziękujemy za zakupy."), QString()}); },
          [&] { return Repo.FooterSettings().Text1 == QStringLiteral("Dziękujemy za zakupy."); }},
-        {"SaveSeries", upEdit, {viewOnly}, {QStringLiteral("INVOICES/edycja")},
+        {"SaveSeries", upEdit, {viewOnly}, {QStringLiteral("INVOICES:edycja")},
          [&] {
              TInvoiceSeries s = NewInvoiceSeries(Company, TInvoiceKind::ikVat, QStringLiteral("FR"), QStringLiteral("Roczna"),
                                                  QStringLiteral("FR/{NR}/{RRRR}"), TNumberingPeriod::npYearly);
@@ -92,31 +92,31 @@ TEST_F(InvoiceRightsTest, EveryWriteAsksItsRightOfTheSessionUser)
              const TInvoiceSeriesList all = Repo.GetSeries(false);
              return std::any_of(all.begin(), all.end(), [](const TInvoiceSeries& S) { return S.Symbol == QStringLiteral("FR"); });
          }},
-        {"AssignProduct", upEdit, {viewOnly}, {QStringLiteral("INVOICES/dodawanie")}, [&] { Repo.AssignProduct(fv.Id, 11); },
+        {"AssignProduct", upEdit, {viewOnly}, {QStringLiteral("INVOICES:dodawanie")}, [&] { Repo.AssignProduct(fv.Id, 11); },
          [&] { return Repo.ProductSeries({11}, TInvoiceKind::ikVat).size() == 1; }},
-        {"UnassignProduct", upEdit, {viewOnly}, {QStringLiteral("INVOICES/edycja")}, [&] { Repo.UnassignProduct(fv.Id, 12); },
+        {"UnassignProduct", upEdit, {viewOnly}, {QStringLiteral("INVOICES:edycja")}, [&] { Repo.UnassignProduct(fv.Id, 12); },
          [&] { return Repo.ProductSeries({12}, TInvoiceKind::ikVat).isEmpty(); }},
-        {"SetLastNumber", upEdit, {viewOnly}, {QStringLiteral("INVOICES/edycja")}, [&] { Repo.SetLastNumber(fv, march, 57); },
+        {"SetLastNumber", upEdit, {viewOnly}, {QStringLiteral("INVOICES:edycja")}, [&] { Repo.SetLastNumber(fv, march, 57); },
          [&] { return Repo.GetLastNumber(fv, march) == 57; }},
-        {"StoreDraft", upEdit, {viewOnly}, {QStringLiteral("INVOICES/edycja")},
+        {"StoreDraft", upEdit, {viewOnly}, {QStringLiteral("INVOICES:edycja")},
          [&] {
              TInvoice inv = DraftInvoice(Company);
              inv.Notes = QStringLiteral("w wersji roboczej");
              Repo.StoreDraft(working.Id, working.HeaderRowId, inv);
          },
          [&] { return Definition.Load(Drafts, working).Notes == QStringLiteral("w wersji roboczej"); }},
-        {"LinkBuyersByTaxId", upEdit, {viewOnly}, {QStringLiteral("INVOICES/edycja")}, [&] { Repo.LinkBuyersByTaxId(); },
+        {"LinkBuyersByTaxId", upEdit, {viewOnly}, {QStringLiteral("INVOICES:edycja")}, [&] { Repo.LinkBuyersByTaxId(); },
          [&] { return Repo.Load(draft.Id).ContractorId == buyer.Id; }},
-        {"Save", upEdit, {viewOnly}, {QStringLiteral("INVOICES/dodawanie")},
+        {"Save", upEdit, {viewOnly}, {QStringLiteral("INVOICES:dodawanie")},
          [&] {
              TInvoice inv = DraftInvoice(Company);
              inv.Notes = QStringLiteral("nowa");
              Repo.Save(inv, QStringLiteral("ola"));
          },
          [&] { return ValueOf(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM faktura WHERE uwagi = 'nowa'")) == 1; }},
-        {"Cancel", upDelete, {viewOnly, editor}, {QStringLiteral("INVOICES/kasowanie")}, [&] { Repo.Cancel(issued.Id, QStringLiteral("ola")); },
+        {"Cancel", upDelete, {viewOnly, editor}, {QStringLiteral("INVOICES:kasowanie")}, [&] { Repo.Cancel(issued.Id, QStringLiteral("ola")); },
          [&] { return Repo.GetState(issued.Id) == TInvoiceState::isCancelled; }},
-        {"Delete", upDelete, {viewOnly, editor}, {QStringLiteral("INVOICES/kasowanie")}, [&] { Repo.Delete(draft.Id); },
+        {"Delete", upDelete, {viewOnly, editor}, {QStringLiteral("INVOICES:kasowanie")}, [&] { Repo.Delete(draft.Id); },
          [&] {
              TInvoice gone;
              return !Repo.FindById(draft.Id, gone);
@@ -125,7 +125,7 @@ TEST_F(InvoiceRightsTest, EveryWriteAsksItsRightOfTheSessionUser)
     for (const TCase& c : cases) {
         QList<std::shared_ptr<ISessionUser>> refused;
         for (const QStringList& rights : c.RefusedRights)
-            refused << std::make_shared<TInvoiceRightsUser>(rights);
+            refused << std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), rights);
         refused << nullptr; // nobody signed in
         for (const auto& user : refused) {
             const QString who = user ? QStringLiteral("refused user") : QStringLiteral("signed out");
@@ -134,7 +134,7 @@ TEST_F(InvoiceRightsTest, EveryWriteAsksItsRightOfTheSessionUser)
             EXPECT_EQ(MessageOf<ESessionRights>(c.Write), NoPermissionMessage(c.Shown)) << c.Name << ", " << who.toStdString();
             EXPECT_EQ(StoredState(), before) << c.Name << ", " << who.toStdString() << ": nothing written";
         }
-        SetSessionUser(std::make_shared<TInvoiceRightsUser>(c.GateRights));
+        SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), c.GateRights));
         EXPECT_NO_THROW(c.Write()) << c.Name;
         EXPECT_TRUE(c.Written()) << c.Name;
     }

@@ -82,22 +82,6 @@ inline TInvoice DraftInvoice(int ACompanyId, std::initializer_list<const char*> 
     return inv;
 }
 
-// A session user holding exactly the listed rights, written "FUNCTION/right" ("INVOICES/edycja").
-class TInvoiceRightsUser : public ISessionUser {
-public:
-    explicit TInvoiceRightsUser(const QStringList& ARights) : FRights(ARights) {}
-    QString Login() override { return QStringLiteral("ola"); }
-    qint32 UserId() override { return 7; }
-    bool IsAdmin() override { return false; }
-    bool HasPermission(const QString& AFunction, const QString& ARight) override
-    {
-        return FRights.contains(AFunction + QLatin1Char('/') + ARight);
-    }
-
-private:
-    QStringList FRights;
-};
-
 // Invoice writes refuse a caller nobody signed in as: the fixtures sign in an administrator for their life.
 struct TInvoiceTestSignIn {
     std::shared_ptr<ISessionUser> User = std::make_shared<TFixedSessionUser>(QStringLiteral("jan"), true);

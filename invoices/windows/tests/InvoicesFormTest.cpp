@@ -357,12 +357,12 @@ TEST_F(InvoicesFormTest, DeleteIsOfferedOnlyWithTheDeleteRight)
         bool Deletes;
     };
     const TCase cases[] = {
-        {"add and edit", {QStringLiteral("INVOICES/dodawanie"), QStringLiteral("INVOICES/edycja")}, true, false},
-        {"delete without edit", {QStringLiteral("INVOICES/kasowanie")}, false, false},
-        {"edit and delete", {QStringLiteral("INVOICES/edycja"), QStringLiteral("INVOICES/kasowanie")}, true, true},
+        {"add and edit", {QStringLiteral("INVOICES:dodawanie"), QStringLiteral("INVOICES:edycja")}, true, false},
+        {"delete without edit", {QStringLiteral("INVOICES:kasowanie")}, false, false},
+        {"edit and delete", {QStringLiteral("INVOICES:edycja"), QStringLiteral("INVOICES:kasowanie")}, true, true},
     };
     for (const TCase& c : cases) {
-        SetSessionUser(std::make_shared<TInvoiceRightsUser>(c.Rights));
+        SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), c.Rights));
         auto form = Open(c.CanEdit);
         ASSERT_TRUE(LocateGridRow(form->View(), draft, 0)) << c.Name;
         EXPECT_EQ(form->DeleteButton()->isEnabled(), c.Deletes) << c.Name;
