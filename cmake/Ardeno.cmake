@@ -40,11 +40,15 @@ ardeno_pch_target(ardeno_pch ardeno_pch.h Qt6::Core)
 ardeno_pch_target(ardeno_pch_gui ardeno_pch_gui.h Qt6::Widgets)
 if(ARDENO_TESTS)
   ardeno_pch_target(ardeno_pch_test ardeno_pch_test.h Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest GTest::gmock)
+  target_compile_options(ardeno_pch_test PRIVATE -O0)
 endif()
 
 # ardeno_target_pch(<target> CORE|GUI|TEST): the target compiles with that precompiled header.
 function(ardeno_target_pch target kind)
   if(kind STREQUAL "TEST")
+    # Test code and fakes are compiled without optimisation (the libraries under test keep theirs): most
+    # of their time goes into generating code for GoogleTest's macros. The header is built the same way.
+    target_compile_options(${target} PRIVATE -O0)
     target_link_libraries(${target} PRIVATE Qt6::Widgets Qt6::Network Qt6::Test GTest::gtest GTest::gmock)
     target_precompile_headers(${target} REUSE_FROM ardeno_pch_test)
   elseif(kind STREQUAL "GUI")
@@ -62,9 +66,10 @@ function(ardeno_test_target name label)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  # Test files go in batches of sixteen: fewer, larger batches share more of GoogleTest's generated code.
   target_compile_options(${name} PRIVATE ${ARDENO_WARNINGS})
   ardeno_target_pch(${name} TEST)
-  set_target_properties(${name} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
+  set_target_properties(${name} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF UNITY_BUILD_BATCH_SIZE 16)
   # One label per test: test discovery drops all but the first of a list. `ctest -L` takes a
   # regular expression, so tests that need a server are labelled "<module>_mssql" and `-L mssql` finds them.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."

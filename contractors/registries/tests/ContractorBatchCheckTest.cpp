@@ -2,6 +2,7 @@
 #include "contractors/registries/uContractorBatchCheck.h"
 
 #include <QSet>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -60,10 +61,14 @@ public:
     TViesResult CheckVat(const QString& ACountry, const QString& ANumber, const QString&, const QString&) override
     {
         {
-            std::lock_guard<std::mutex> guard(Lock);
+            // Each call waits until the workers asked for have all arrived, so that no worker can take a
+            // second number before a slow-starting one takes its first (a loaded machine starts threads late).
+            std::unique_lock<std::mutex> guard(Lock);
             Threads.insert(std::this_thread::get_id());
+            Arrived.notify_all();
+            static_cast<void>(Arrived.wait_for(guard, std::chrono::seconds(10),
+                [this] { return Threads.size() >= WaitForThreads; }));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
         if (ANumber.startsWith(QLatin1String("999")))
             throw ERegistryServiceError(QStringLiteral("Usługa VIES państwa członkowskiego jest niedostępna."));
         if (ANumber.startsWith(QLatin1String("666")))
@@ -76,7 +81,9 @@ public:
         return r;
     }
     std::mutex Lock;
+    std::condition_variable Arrived;
     QSet<std::thread::id> Threads;
+    qsizetype WaitForThreads = 0;
 };
 
 TEST_F(ContractorBatchCheckTest, FortyFiveNipsAreAskedInSlicesAndLaterEditsAreKept)
@@ -178,6 +185,7 @@ TEST_F(ContractorBatchCheckTest, StopAtTheSecondWhiteListQueryKeepsWhatCame)
 TEST_F(ContractorBatchCheckTest, ViesWorkersErrorsAndUnexpectedFailures)
 {
     auto vies = std::make_shared<TThreadRecordingVies>();
+    vies->WaitForThreads = 3;
     TOnlineRegistryService service(nullptr, nullptr, vies, Credentials);
     TContractorCheckItems items;
     for (const QString& number : {QStringLiteral("123456789"), QStringLiteral("999000001"), QStringLiteral("999000002")}) {
@@ -217,6 +225,7 @@ TEST_F(ContractorBatchCheckTest, ViesWorkersErrorsAndUnexpectedFailures)
     single.Indexes = {0};
     single.Service = &service;
     vies->Threads.clear();
+    vies->WaitForThreads = 0;
     single.Run(4);
     EXPECT_EQ(single.ThreadsUsed(), 1);
     EXPECT_TRUE(vies->Threads.contains(std::this_thread::get_id())) << "one number runs on the calling thread";
