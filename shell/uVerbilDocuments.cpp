@@ -1,6 +1,7 @@
 #include "shell/uVerbilDocuments.h"
 
 #include "db/uLogger.h"
+#include "platform/rtl/CurrencyFactor.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppMdi.h"
 
@@ -250,13 +251,8 @@ Currency TVerbilDocuments::PlnAmount(const QString& ACurrency, TDateTime ADay, C
     TVerbilRate rate;
     QString error;
     if (ADay == 0 || !PreviousDayRate(ACurrency, ADay, rate, error)) return none;
-    const Currency factor = Currency::FromDouble(rate.Rate);
-    if (factor <= Currency()) return none;
-    // Amount and rate are both scaled by 10,000: one rounding straight to the grosz.
-    const __int128 product = static_cast<__int128>(AAmount.Raw()) * factor.Raw();
-    const __int128 grosze = RoundedDivide(product, static_cast<__int128>(Currency::Scale) * Currency::Scale / 100,
-                                          TRoundingMode::HalfEven);
-    return Currency::FromRaw(static_cast<std::int64_t>(grosze * (Currency::Scale / 100)));
+    // The full rate (NBP gives up to eight decimals) times the amount, rounded once to the grosz.
+    return CurrencyTimesFactor(AAmount, rate.Rate, 2, TRoundingMode::HalfEven);
 }
 
 void TVerbilDocuments::EnableInvoicesKsef(QWidget* AWindow)

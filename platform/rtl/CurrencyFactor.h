@@ -6,3 +6,6 @@
 
 // Raises EConvertError for NaN or infinity and EOverflow outside the amount range.
 Currency CurrencyTimesFactor(Currency AAmount, double AFactor, TRoundingMode AMode);
+// The same product rounded once straight to ADecimals places (0..4), e.g. 2 for a złoty amount of a
+// foreign one: no intermediate rounding to four places.
+Currency CurrencyTimesFactor(Currency AAmount, double AFactor, int ADecimals, TRoundingMode AMode);

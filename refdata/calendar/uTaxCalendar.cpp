@@ -28,6 +28,8 @@ bool IsHolidayOfList(TDateTime ADay, bool ANbpList)
         return !ANbpList || y > 2010;
     case 1224:
         return y > 2024;
+    case 1112: // the one-off holiday of the centenary of independence
+        return y == 2018;
     default:
         break;
     }

@@ -221,6 +221,8 @@ TEST_F(VerbilDocumentsTest, PlnAmountRoundsToTheGroszHalfToEvenAndIsMinusOneWith
         askedCurrency = ACurrency;
         if (ACurrency == QStringLiteral("EUR")) ARate.Rate = 4.2615;
         else if (ACurrency == QStringLiteral("HUF")) ARate.Rate = 0.5;
+        else if (ACurrency == QStringLiteral("JPY")) ARate.Rate = 0.026104;
+        else if (ACurrency == QStringLiteral("IDR")) ARate.Rate = 0.00022431;
         else if (ACurrency == QStringLiteral("XXX")) ARate.Rate = 0; // a stored zero is no rate
         else AError = QStringLiteral("Brak kursu");
         return ACurrency != QStringLiteral("USD");
@@ -230,6 +232,8 @@ TEST_F(VerbilDocumentsTest, PlnAmountRoundsToTheGroszHalfToEvenAndIsMinusOneWith
     struct Case { const char* currency; TDateTime day; const char* amount; const char* pln; };
     const Case cases[] = {
         {"EUR", day, "100.00", "426.15"},
+        {"JPY", day, "1000000", "26104.00"},     // the rate is not cut to four decimals first
+        {"IDR", day, "250000000", "56077.50"},
         {"HUF", day, "0.05", "0.02"},  // 0.025 to even
         {"HUF", day, "0.15", "0.08"},  // 0.075 to even
         {"HUF", day, "-0.15", "-0.08"},

@@ -80,6 +80,15 @@ TEST(CurrencyFactor, ExactProductWithADoubleFactor)
     EXPECT_EQ(CurrencyTimesFactor(C("0"), 1e300, even), C("0"));
     EXPECT_THROW(CurrencyTimesFactor(C("1"), 1e20, even), EOverflow);
     EXPECT_THROW(CurrencyTimesFactor(C("1"), std::numeric_limits<double>::quiet_NaN(), even), EConvertError);
+
+    // Straight to the grosz: one rounding of the exact product, never a rounded rate.
+    EXPECT_EQ(CurrencyTimesFactor(C("1000000"), 0.026104, 2, even), C("26104"));
+    EXPECT_EQ(CurrencyTimesFactor(C("0.5"), 0.05, 2, even), C("0.02"));        // 0.025: tie to even
+    EXPECT_EQ(CurrencyTimesFactor(C("0.5"), 0.05, 2, TRoundingMode::HalfAwayFromZero), C("0.03"));
+    EXPECT_EQ(CurrencyTimesFactor(C("-0.5"), 0.05, 2, TRoundingMode::HalfAwayFromZero), C("-0.03"));
+    EXPECT_EQ(CurrencyTimesFactor(C("3"), 1e10, 2, even), C("30000000000"));
+    EXPECT_THROW(CurrencyTimesFactor(C("900000000000000"), 1e3, 2, even), EOverflow);
+    EXPECT_THROW(CurrencyTimesFactor(C("900000000000000"), 100.5, 2, even), EOverflow);
 }
 
 TEST(Currency, RoundsToPlacesAndPrints)

@@ -33,6 +33,8 @@ TEST(TaxCalendar, BusinessAndPublicationDays)
         {D(2025, 6, 20), true, true},
         {D(2025, 6, 21), false, false},   // Saturday
         {D(2025, 11, 11), false, false},
+        {D(2018, 11, 12), false, false},  // the one-off holiday of 2018, a Monday
+        {D(2019, 11, 12), true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(ToQDate(c.day).toString(Qt::ISODate).toStdString());
@@ -72,6 +74,7 @@ TEST(TaxCalendar, PreviousPublicationDayNeverTheEventDay)
 {
     EXPECT_EQ(PreviousNbpPublicationDay(D(2025, 4, 22)), D(2025, 4, 18));
     EXPECT_EQ(PreviousNbpPublicationDay(D(2025, 5, 5)), D(2025, 5, 2));
+    EXPECT_EQ(PreviousNbpPublicationDay(D(2018, 11, 13)), D(2018, 11, 9));
     EXPECT_EQ(PreviousNbpPublicationDay(D(2025, 6, 20) + 0.9), D(2025, 6, 18));
     EXPECT_EQ(NbpFirstTableDate(), D(2002, 1, 2));
 }
