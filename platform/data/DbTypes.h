@@ -142,3 +142,6 @@ Q_DECLARE_METATYPE(TDbDateTimeValue)
 double CurrencyToDouble(Currency AValue);
 // An amount rounded half away from zero to AScale decimals (0..4).
 Currency RoundCurrencyToScale(Currency AValue, int AScale);
+// Every amount bound for storage passes here: from 10^13 up a REAL no longer holds the grosz exactly
+// (80,000,000,000,000.01 reads back .02), so such an amount raises EDatabaseError instead.
+void CheckStorableAmount(Currency AValue);

@@ -360,6 +360,7 @@ void TOdbcStatement::BindParameter(SQLUSMALLINT ANumber, const TDbParam& AParam,
     case TFieldType::Bcd: {
         // Decimal text: the server rounds it to the column's scale as it stores it.
         const Currency c = v.metaType() == QMetaType::fromType<Currency>() ? v.value<Currency>() : Currency::FromDouble(v.toDouble());
+        CheckStorableAmount(c); // both engines hold the same range of amounts
         const QByteArray t = c.ToPlainString(4).toLatin1();
         cType = SQL_C_CHAR;
         sqlType = SQL_DECIMAL;

@@ -814,6 +814,7 @@ void TSQLiteStatement::Bind(TSQLitePart& APart, const TDbParams& AParams)
                     if (c.Raw() % kUnit[scale] != 0)
                         c = RoundCurrencyToScale(c, scale);
                 }
+                CheckStorableAmount(c);
                 rc = sqlite3_bind_double(stmt, i, CurrencyToDouble(c));
                 break;
             }

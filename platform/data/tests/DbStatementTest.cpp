@@ -76,3 +76,37 @@ TEST_F(DbStatementTest, ScalesAndColumnsFollowTheSchemaOfARunningStatement)
     EXPECT_EQ(sel.FieldByName(QStringLiteral("nazwa")).AsString(), QStringLiteral("ąę"));
     EXPECT_EQ(sel.FieldByName(QStringLiteral("nazwa")).DataType(), TFieldType::WideString);
 }
+
+TEST_F(DbStatementTest, AmountsFromTenToTheThirteenthAreRefusedBelowItStoredExactly)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE kw (id INTEGER PRIMARY KEY, kwota DECIMAL(18,2))"));
+    TDbQuery ins(*Db, QStringLiteral("INSERT INTO kw (id, kwota) VALUES (:id, :kwota)"));
+    const char* stored[] = {"9999999999999.99", "-9999999999999.99", "1234567890123.45"};
+    int id = 0;
+    for (const char* text : stored) {
+        ins.ParamByName(QStringLiteral("id")).SetAsInteger(++id);
+        ins.ParamByName(QStringLiteral("kwota")).SetAsCurrency(Currency::FromString(QString::fromLatin1(text)));
+        ins.ExecSQL();
+        TDbQuery q(*Db, QStringLiteral("SELECT kwota FROM kw WHERE id = :id AND kwota = :kwota"));
+        q.ParamByName(QStringLiteral("id")).SetAsInteger(id);
+        q.ParamByName(QStringLiteral("kwota")).SetAsCurrency(Currency::FromString(QString::fromLatin1(text)));
+        q.Open();
+        ASSERT_FALSE(q.Eof()) << text;
+        EXPECT_EQ(q.Fields(0).AsCurrency(), Currency::FromString(QString::fromLatin1(text))) << text;
+    }
+    // The last one rounds up to 10^13 at the column's scale.
+    const char* refused[] = {"10000000000000.00", "-10000000000000", "80000000000000.01", "9999999999999.995"};
+    for (const char* text : refused) {
+        ins.ParamByName(QStringLiteral("id")).SetAsInteger(++id);
+        ins.ParamByName(QStringLiteral("kwota")).SetAsCurrency(Currency::FromString(QString::fromLatin1(text)));
+        try {
+            ins.ExecSQL();
+            ADD_FAILURE() << "stored: " << text;
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("jest za duża, aby ją zapisać w bazie danych"))) << e.Message().toStdString();
+        }
+    }
+    TDbQuery count(*Db, QStringLiteral("SELECT COUNT(*) FROM kw"));
+    count.Open();
+    EXPECT_EQ(count.Fields(0).AsInteger(), 3);
+}
