@@ -188,7 +188,7 @@ TEST_F(DbMigrationsTest, AFailedStepStopsItsModuleAndLaterModules)
     m.AddCommon(QStringLiteral("Pozniej"), 1, QStringLiteral("po"), {QStringLiteral("CREATE TABLE pozniej (a INTEGER)")});
     QString error;
     EXPECT_FALSE(m.Migrate(*Db, error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Aktualizacja struktury bazy danych przerwana na kroku Proba v3 - krok 3: no such table: brak_tabeli")))
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Aktualizacja struktury bazy danych przerwana na kroku Proba v3 - krok 3: W bazie danych brakuje tabeli")))
         << error.toStdString();
     EXPECT_EQ(MaxVersion(*Db, QStringLiteral("Proba")), 2);
     EXPECT_EQ(VersionRows(*Db).size(), 2);

@@ -37,6 +37,16 @@ QString DbErrorMessage(TDbErrorKind AKind, const QString& AConstraint)
         return QStringLiteral("Plik bazy danych jest uszkodzony albo nie jest bazą danych. Odtwórz bazę danych z kopii zapasowej.");
     case TDbErrorKind::ReadOnly:
         return QStringLiteral("Baza danych jest tylko do odczytu - nie można zapisać zmian. Sprawdź uprawnienia do pliku bazy danych.");
+    case TDbErrorKind::IoError:
+        return QStringLiteral("Błąd odczytu lub zapisu pliku bazy danych na dysku. Sprawdź dysk i dostęp do pliku bazy danych, "
+                              "a następnie spróbuj ponownie.");
+    case TDbErrorKind::CannotOpen:
+        return QStringLiteral("Nie można otworzyć pliku bazy danych. Sprawdź, czy plik i jego folder istnieją i czy masz do nich dostęp.");
+    case TDbErrorKind::TooBig: return QStringLiteral("Tekst albo plik jest za duży, aby go zapisać w bazie danych.");
+    case TDbErrorKind::NoMemory: return QStringLiteral("Za mało pamięci, aby wykonać operację na bazie danych.");
+    case TDbErrorKind::Schema:
+        return QStringLiteral("W bazie danych brakuje tabeli albo kolumny, której potrzebuje program - baza jest niepełna albo "
+                              "pochodzi z innej wersji programu. Zaktualizuj bazę danych albo odtwórz ją z kopii zapasowej.");
     case TDbErrorKind::Unique: return QStringLiteral("Nie można zapisać zmian: taki wpis już istnieje, a ta wartość musi być niepowtarzalna.");
     case TDbErrorKind::ForeignKey:
         return QStringLiteral("Nie można zapisać zmian: wpis jest powiązany z innymi danymi albo wskazuje dane, których nie ma.");
@@ -103,6 +113,12 @@ TDbErrorKind OdbcErrorKind(const QString& ASqlState, int ANativeError, const QSt
     case 2627: // unique or primary key constraint
         return TDbErrorKind::Unique;
     case 515: return TDbErrorKind::NotNull;
+    case 208: // invalid object name
+    case 207: // invalid column name
+        return TDbErrorKind::Schema;
+    case 8152: // string or binary data would be truncated
+    case 2628:
+        return TDbErrorKind::TooBig;
     case 547:
         if (AText.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive)
             || AText.contains(QLatin1String("REFERENCE"), Qt::CaseInsensitive))
@@ -114,6 +130,12 @@ TDbErrorKind OdbcErrorKind(const QString& ASqlState, int ANativeError, const QSt
     }
     if (ASqlState == QLatin1String("40001") || ASqlState == QLatin1String("HYT00"))
         return TDbErrorKind::Busy;
+    if (ASqlState == QLatin1String("42S02") || ASqlState == QLatin1String("42S22"))
+        return TDbErrorKind::Schema; // table or column not found
+    if (ASqlState == QLatin1String("22001"))
+        return TDbErrorKind::TooBig; // the value does not fit its column
+    if (ASqlState == QLatin1String("HY001"))
+        return TDbErrorKind::NoMemory;
     if (ASqlState == QLatin1String("25000") && AText.contains(QLatin1String("read-only"), Qt::CaseInsensitive))
         return TDbErrorKind::ReadOnly;
     if (ASqlState.startsWith(QLatin1String("23")))

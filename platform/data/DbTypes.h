@@ -18,6 +18,11 @@ enum class TDbErrorKind {
     DiskFull,
     Corrupt,    // damaged file, or not a database at all
     ReadOnly,
+    IoError,    // the disk failed to read or write the file
+    CannotOpen, // the file cannot be opened (missing folder, no access)
+    TooBig,     // a text or file too large for a column or a statement
+    NoMemory,
+    Schema,     // a table or column the program needs is missing
     Unique,     // unique key or primary key
     ForeignKey,
     NotNull,

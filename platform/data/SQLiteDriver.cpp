@@ -20,9 +20,19 @@ namespace {
 
 constexpr int kSQLiteDefaultBusyTimeoutMs = 10000;
 
-TDbErrorKind SQLiteErrorKind(int AExtendedCode)
+TDbErrorKind SQLiteErrorKind(int AExtendedCode, const QString& AText)
 {
     switch (AExtendedCode & 0xFF) {
+    case SQLITE_IOERR: return TDbErrorKind::IoError;
+    case SQLITE_CANTOPEN: return TDbErrorKind::CannotOpen;
+    case SQLITE_TOOBIG: return TDbErrorKind::TooBig;
+    case SQLITE_NOMEM: return TDbErrorKind::NoMemory;
+    case SQLITE_ERROR:
+        // SQLite names a missing table or column only in its text.
+        if (AText.startsWith(QLatin1String("no such table:")) || AText.startsWith(QLatin1String("no such column:"))
+            || AText.contains(QLatin1String(" has no column named ")))
+            return TDbErrorKind::Schema;
+        return TDbErrorKind::Other;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return TDbErrorKind::Busy;
     case SQLITE_FULL: return TDbErrorKind::DiskFull;
@@ -126,7 +136,7 @@ QString SQLiteUniqueConstraintName(sqlite3* ADb, const QString& AText)
 // The error of a failed call: the kind from the extended code, the constraint's name where SQLite tells it.
 EDatabaseError SQLiteError(sqlite3* ADb, int ACode, const QString& AText, const char* ASql = nullptr)
 {
-    const TDbErrorKind kind = SQLiteErrorKind(ACode);
+    const TDbErrorKind kind = SQLiteErrorKind(ACode, AText);
     QString constraint;
     if (kind == TDbErrorKind::Unique && ADb)
         constraint = SQLiteUniqueConstraintName(ADb, AText);
@@ -525,8 +535,10 @@ void TSQLiteDriver::Open(TDbConnection& AConnection)
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
         sqlite3_close_v2(db);
-        throw EDatabaseError(QStringLiteral("Nie można otworzyć bazy danych %1: %2").arg(path, msg));
+        const EDatabaseError mapped = SQLiteError(nullptr, code, msg);
+        throw EDatabaseError(QStringLiteral("Nie można otworzyć bazy danych %1: %2").arg(path, mapped.Message()), mapped.Kind(), msg);
     }
     FDb = db;
     try {

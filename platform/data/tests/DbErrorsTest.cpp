@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -88,10 +89,82 @@ TEST_F(DbErrorsTest, ConstraintViolationsGiveTheirKindNameAndPolishMessage)
     }
     // A fault of the program keeps the engine's text and is not logged here (its caller reports it).
     Logged.clear();
-    const EDatabaseError e = Failure(*Db, QStringLiteral("SELECT * FROM brak_tabeli"));
+    const EDatabaseError e = Failure(*Db, QStringLiteral("SELEKT 1"));
     EXPECT_EQ(e.Kind(), TDbErrorKind::Other);
-    EXPECT_EQ(e.Message(), QStringLiteral("no such table: brak_tabeli"));
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("syntax error"))) << e.Message().toStdString();
     EXPECT_TRUE(Logged.empty());
+}
+
+namespace {
+
+// Installed on every new SQLite connection of the test: a function that fails as the disk would, and a
+// small length limit so that "too big" needs no gigabyte of data.
+int DbErrorsTestExtension(sqlite3* ADb, char**, const sqlite3_api_routines*)
+{
+    sqlite3_limit(ADb, SQLITE_LIMIT_LENGTH, 10000);
+    return sqlite3_create_function_v2(
+        ADb, "awaria_dysku", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* AContext, int, sqlite3_value**) {
+            sqlite3_result_error(AContext, "disk I/O error", -1);
+            sqlite3_result_error_code(AContext, SQLITE_IOERR_WRITE);
+        },
+        nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+TEST_F(DbErrorsTest, DiskMissingTablesAndOversizedValuesReachTheUserInPolish)
+{
+    const auto entry = reinterpret_cast<void (*)()>(&DbErrorsTestExtension);
+    ASSERT_EQ(sqlite3_auto_extension(entry), SQLITE_OK);
+    struct TCancel {
+        void (*Entry)();
+        ~TCancel() { sqlite3_cancel_auto_extension(Entry); }
+    } cancel{entry};
+    struct Case {
+        const char* Sql;
+        TDbErrorKind Kind;
+        const char* Message;
+        const char* EngineText;
+    };
+    const Case cases[] = {
+        {"INSERT INTO firma (nip, nazwa) SELECT awaria_dysku(), 'x'", TDbErrorKind::IoError,
+         "Błąd odczytu lub zapisu pliku bazy danych na dysku. Sprawdź dysk i dostęp do pliku bazy danych, a następnie spróbuj ponownie.",
+         "disk I/O error"},
+        {"SELECT * FROM brak_tabeli", TDbErrorKind::Schema,
+         "W bazie danych brakuje tabeli albo kolumny, której potrzebuje program - baza jest niepełna albo pochodzi z innej wersji "
+         "programu. Zaktualizuj bazę danych albo odtwórz ją z kopii zapasowej.",
+         "no such table: brak_tabeli"},
+        {"UPDATE firma SET brak = 1", TDbErrorKind::Schema, nullptr, "no such column: brak"},
+        {"INSERT INTO firma (nip, nazwa) VALUES ('7', zeroblob(20000))", TDbErrorKind::TooBig,
+         "Tekst albo plik jest za duży, aby go zapisać w bazie danych.", "string or blob too big"},
+    };
+    auto second = OpenTestSQLite(Temp.FilePath(QStringLiteral("e.db")));
+    for (const Case& c : cases) {
+        Logged.clear();
+        const EDatabaseError e = Failure(*second, QString::fromUtf8(c.Sql));
+        EXPECT_EQ(e.Kind(), c.Kind) << c.Sql;
+        if (c.Message)
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Sql;
+        EXPECT_EQ(e.EngineText(), QString::fromUtf8(c.EngineText)) << c.Sql;
+        ASSERT_EQ(Logged.size(), 1u) << c.Sql;
+        EXPECT_TRUE(Logged[0].Text.startsWith(QString::fromUtf8(c.EngineText))) << Logged[0].Text.toStdString();
+    }
+    EXPECT_EQ(ScalarOf(*second, QStringLiteral("SELECT COUNT(*) FROM firma")).toInt(), 1); // nothing written
+
+    // A database in a folder that is not there.
+    Logged.clear();
+    TDbConnection missing(QStringLiteral("SQLite"));
+    missing.SetDatabase(Temp.FilePath(QStringLiteral("brak/x.db")));
+    missing.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+    try {
+        missing.Open();
+        ADD_FAILURE() << "opened a database in a missing folder";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Kind(), TDbErrorKind::CannotOpen);
+        EXPECT_FALSE(e.Message().contains(QStringLiteral("unable"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Logged.size(), 1u);
 }
 
 TEST_F(DbErrorsTest, BusyFullReadOnlyAndDamagedDatabases)
@@ -172,7 +245,9 @@ TEST(DbErrors, SqlServerDiagnosticsByStateAndErrorNumber)
         {"42000", 9002, "The transaction log for database 'ksiegi' is full", TDbErrorKind::DiskFull, ""},
         {"25000", 3906, "Failed to update database \"ksiegi\" because the database is read-only.", TDbErrorKind::ReadOnly, ""},
         {"42000", 824, "SQL Server detected a logical consistency-based I/O error", TDbErrorKind::Corrupt, ""},
-        {"42S02", 208, "Invalid object name 'brak'.", TDbErrorKind::Other, ""},
+        {"42S02", 208, "Invalid object name 'brak'.", TDbErrorKind::Schema, ""},
+        {"22001", 8152, "String or binary data would be truncated.", TDbErrorKind::TooBig, ""},
+        {"42000", 102, "Incorrect syntax near 'FORM'.", TDbErrorKind::Other, ""},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.Text);
