@@ -2,6 +2,7 @@
 
 #include "db/uAppDataDirectory.h"
 #include "platform/data/DbErrors.h"
+#include "platform/net/NetError.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
@@ -232,6 +233,7 @@ namespace {
         else
             LogError(line);
     });
+    SetNetErrorLogHook([](const QString& AText) { LogWarning(QStringLiteral("Błąd połączenia sieciowego: ") + AText); });
     return true;
 }();
 

@@ -25,5 +25,8 @@ TCurlEasy NetNewCurlHandle(int AConnectTimeoutSeconds, int ATimeoutSeconds);
 void NetSetCurlDefaults(CURL* AHandle, long AConnectTimeoutMs, long ATimeoutSeconds);
 // Appends a line to a list; raises ENetError when out of memory.
 void NetSlistAppend(TCurlSlist& AList, const QByteArray& ALine);
-// The best text for a failed transfer: the error buffer when filled, else libcurl's text of the code.
+// The Polish text of a failed transfer for the user; libcurl's own text (the error buffer when filled,
+// else its text of the code) goes to the log hook.
 QString NetCurlErrorText(CURLcode ACode, const char* AErrorBuffer);
+// The Polish text of a libcurl code alone.
+QString NetCurlCodeText(CURLcode ACode);

@@ -3,6 +3,8 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <functional>
+
 ARDENO_DECLARE_EXCEPTION(ENetError, Exception);
 // The server could not be reached or the exchange broke off (connection, TLS, time-out).
 ARDENO_DECLARE_EXCEPTION(ENetTransportError, ENetError);
@@ -23,3 +25,8 @@ private:
     qint64 FReceived;
     qint64 FExpected;
 };
+
+// Told of the library's own (English) text of every failed transfer; the user reads a Polish one. The
+// program's log installs it (this layer sits below the log).
+using TNetErrorLogHook = std::function<void(const QString&)>;
+void SetNetErrorLogHook(TNetErrorLogHook AHook);

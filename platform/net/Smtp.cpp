@@ -112,7 +112,12 @@ void SmtpSend(const TSmtpServer& AServer, const QString& AMailFrom, const QStrin
     const CURLcode rc = curl_easy_perform(h);
     // libcurl copied the password; our copy goes now, whatever the outcome.
     password.fill('\0');
-    if (rc != CURLE_OK)
-        throw ENetTransportError(QStringLiteral("Serwer SMTP %1:%2 - %3")
-                                     .arg(AServer.Host.trimmed()).arg(AServer.Port).arg(NetCurlErrorText(rc, errorBuffer)));
+    if (rc != CURLE_OK) {
+        QString text = NetCurlErrorText(rc, errorBuffer);
+        // The server's reply code tells a refused receiver from a refused password.
+        long reply = 0;
+        if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply >= 400)
+            text += QStringLiteral(" (odpowiedź serwera %1)").arg(reply);
+        throw ENetTransportError(QStringLiteral("Serwer SMTP %1:%2 - %3").arg(AServer.Host.trimmed()).arg(AServer.Port).arg(text));
+    }
 }

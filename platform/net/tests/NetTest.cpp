@@ -1,5 +1,7 @@
 #include "SelfSignedTlsServer.h"
+#include "platform/net/CurlSupport.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/NetError.h"
 #include "platform/net/MimeMessage.h"
 #include "platform/net/Smtp.h"
 #include "platform/testing/FakeSmtpServer.h"
@@ -171,13 +173,22 @@ TEST(HttpClientTest, RefusesBadRequestsAndReportsFailures)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("10 bajtów"))) << e.Message().toStdString();
     }
 
+    // The user reads Polish; libcurl's own text goes to the log.
+    QStringList logged;
+    SetNetErrorLogHook([&logged](const QString& AText) { logged << AText; });
     const quint16 closed = NetTestClosedPort();
     try {
         THttpClient::Get(NetTestUrl(closed, QStringLiteral("/")));
-        FAIL() << "a closed port must fail";
+        ADD_FAILURE() << "a closed port must fail";
     } catch (const ENetTransportError& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Nie udało się połączyć z serwerem 127.0.0.1"))) << e.Message().toStdString();
+        EXPECT_EQ(e.Message(), QStringLiteral("Nie udało się połączyć z serwerem 127.0.0.1: serwer nie przyjął połączenia - sprawdź "
+                                              "połączenie z internetem i adres serwera"));
     }
+    SetNetErrorLogHook(nullptr);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains(QStringLiteral("onnect"))) << logged[0].toStdString(); // "Failed to connect ..." / "Couldn't connect"
+    EXPECT_EQ(NetCurlCodeText(CURLE_OPERATION_TIMEDOUT), QStringLiteral("serwer nie odpowiedział w wyznaczonym czasie"));
+    EXPECT_EQ(NetCurlCodeText(static_cast<CURLcode>(9999)), QStringLiteral("błąd połączenia sieciowego (kod 9999)"));
 }
 
 TEST(HttpClientTest, StreamedGetWritesTheBodyAsItArrivesAndCanBeStopped)
@@ -448,13 +459,13 @@ TEST(TlsVerificationTest, UntrustedCertificatesAreRefusedBeforeAnythingIsSent)
         SmtpSend(account, QStringLiteral("biuro@firma.pl"), {QStringLiteral("a@example.com")}, "Subject: x\r\n\r\ny\r\n");
         FAIL() << "a self-signed certificate must be refused";
     } catch (const ENetTransportError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("certyfikat serwera nie został uznany za zaufany"))) << e.Message().toStdString();
     }
     try {
         THttpClient::Get(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.Port())));
         FAIL() << "a self-signed certificate must be refused";
     } catch (const ENetTlsError& e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("certificate"), Qt::CaseInsensitive)) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("certyfikat serwera nie został uznany za zaufany"))) << e.Message().toStdString();
     }
     EXPECT_EQ(server.Connections(), 2);
     EXPECT_EQ(server.Handshakes(), 0) << "the clients broke off the handshake at the certificate";
