@@ -4,10 +4,10 @@
 #include "ledger/core/uKrMarkers.h"
 #include "ledger/core/uKrRepository.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OutsideFile.h"
 #include "platform/xml/Xml.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -1358,17 +1358,10 @@ TKrImportAnalysis TKrImporter::AnalyzeFile(const QString& AFileName)
 {
     QString reason;
     QByteArray bytes;
-    QFile file(AFileName);
-    if (!file.exists())
-        reason = QStringLiteral("plik nie istnieje");
-    else if (!file.open(QIODevice::ReadOnly))
-        reason = QStringLiteral("brak dostępu do pliku");
-    else if (file.size() > MaxFileSize)
-        reason = Format(QStringLiteral("plik ma więcej niż %d MiB"), static_cast<int>(MaxFileSize / (1024 * 1024)));
-    else {
-        bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError || bytes.size() != file.size())
-            reason = QStringLiteral("błąd odczytu pliku");
+    try {
+        bytes = ReadOutsideFile(AFileName, MaxFileSize);
+    } catch (const EOutsideFileError& e) {
+        reason = e.Reason();
     }
     if (reason.isEmpty()) {
         QString encoding;

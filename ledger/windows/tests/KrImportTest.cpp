@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -314,6 +316,16 @@ TEST_F(KrImportTest, UnreadableEmptyAndUnrecognisedFiles)
     ASSERT_EQ(tooBig.Messages.size(), 1);
     EXPECT_EQ(tooBig.Messages[0].Text, QStringLiteral("Nie można odczytać pliku duzy.csv: plik ma więcej niż 256 MiB"));
     EXPECT_TRUE(tooBig.ContentHash.isEmpty());
+
+    // A device that never ends and a FIFO nobody writes to are refused at once, unread.
+    const QString fifo = Dir.filePath(QStringLiteral("kolejka.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {QStringLiteral("/dev/zero"), fifo}) {
+        const TKrImportAnalysis special = importer.AnalyzeFile(path);
+        ASSERT_EQ(special.Messages.size(), 1) << path.toStdString();
+        EXPECT_EQ(special.Messages[0].Text,
+                  QStringLiteral("Nie można odczytać pliku %1: to nie jest zwykły plik").arg(QFileInfo(path).fileName()));
+    }
 }
 
 TEST_F(KrImportTest, JpkKrFixturePassesTheSchemaAndImports)
