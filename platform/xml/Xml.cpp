@@ -1,5 +1,7 @@
 #include "platform/xml/Xml.h"
 
+#include "platform/rtl/OutsideFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,9 @@
 #include <libxml/xpathInternals.h>
 
 #include <atomic>
+#include <climits>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -303,11 +307,78 @@ TXmlDocument& TXmlDocument::operator=(TXmlDocument&& AOther) noexcept
     return *this;
 }
 
-TXmlDocument TXmlDocument::Parse(const QByteArray& AData)
+namespace {
+
+// Where the first start tag with more than AMax attributes begins, or -1. One pass over the bytes, so it
+// stays linear however the attributes are spread.
+qsizetype XmlAttributeFloodAt(const QByteArray& AData, int AMax)
+{
+    const std::string_view text(AData.constData(), static_cast<size_t>(AData.size()));
+    const auto skipPast = [&text](size_t AFrom, std::string_view AEnd) {
+        const size_t at = text.find(AEnd, AFrom);
+        return at == std::string_view::npos ? text.size() : at + AEnd.size();
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        i = text.find('<', i);
+        if (i == std::string_view::npos)
+            break;
+        const std::string_view rest = text.substr(i);
+        if (rest.starts_with("<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            i = skipPast(i + 2, "?>");
+        } else if (rest.starts_with("<!") || rest.starts_with("</")) {
+            i = skipPast(i + 2, ">");
+        } else {
+            const size_t tag = i++;
+            int count = 0;
+            char quote = 0;
+            for (; i < text.size(); ++i) {
+                const char c = text[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    if (++count > AMax)
+                        return static_cast<qsizetype>(tag);
+                } else if (c == '>') {
+                    ++i;
+                    break;
+                }
+            }
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void TXmlDocument::CheckBeforeParse(const QByteArray& AData, qint64 AMaxBytes)
+{
+    if (AData.size() > INT_MAX / 2 || (AMaxBytes > 0 && AData.size() > AMaxBytes))
+        throw EXmlParseError(QStringLiteral("Dokument XML jest za duży: ma więcej niż %1.")
+                                 .arg(OutsideFileSizeText(AMaxBytes > 0 ? AMaxBytes : INT_MAX / 2)));
+    const qsizetype flood = XmlAttributeFloodAt(AData, MaxAttributesPerElement);
+    if (flood >= 0) {
+        const QByteArrayView before(AData.constData(), flood);
+        const int line = static_cast<int>(before.count('\n')) + 1;
+        const int column = static_cast<int>(flood - (before.lastIndexOf('\n') + 1)) + 1;
+        const QString reason = QStringLiteral("Element ma więcej niż %1 atrybutów - dokument nie zostanie wczytany.")
+                                   .arg(MaxAttributesPerElement);
+        throw EXmlParseError(reason + QStringLiteral(" (wiersz %1, kolumna %2)").arg(line).arg(column), line, column, reason);
+    }
+}
+
+TXmlDocument TXmlDocument::Parse(const QByteArray& AData, qint64 AMaxBytes)
 {
     XmlInstallLoader();
-    if (AData.size() > INT_MAX / 2)
-        throw EXmlParseError(QStringLiteral("Dokument jest zbyt duży."));
+    CheckBeforeParse(AData, AMaxBytes);
+
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt)
         throw EXmlError(QStringLiteral("Brak pamięci na analizę XML."));
@@ -339,12 +410,15 @@ TXmlDocument TXmlDocument::Parse(const QByteArray& AData)
     return result;
 }
 
-TXmlDocument TXmlDocument::LoadFile(const QString& AFileName)
+TXmlDocument TXmlDocument::LoadFile(const QString& AFileName, qint64 AMaxBytes)
 {
-    QFile f(AFileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EXmlError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(AFileName, f.errorString()));
-    return Parse(f.readAll());
+    QByteArray data;
+    try {
+        data = ReadOutsideFile(AFileName, AMaxBytes);
+    } catch (const EOutsideFileError& e) {
+        throw EXmlError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(AFileName, e.Reason()));
+    }
+    return Parse(data, AMaxBytes);
 }
 
 TXmlDocument TXmlDocument::Create(const QString& ARootName, const QString& ANamespace)

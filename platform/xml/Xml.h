@@ -101,10 +101,21 @@ public:
     TXmlDocument(const TXmlDocument&) = delete;
     TXmlDocument& operator=(const TXmlDocument&) = delete;
 
-    // Parses safely (see the header note); a leading byte-order mark is allowed. Raises EXmlParseError.
-    static TXmlDocument Parse(const QByteArray& AData);
-    // Reads a file and parses it like Parse; raises EXmlError when the file cannot be read.
-    static TXmlDocument LoadFile(const QString& AFileName);
+    // More attributes on one element than any document of ours needs: such a document is refused before
+    // the library parses it (the library compares attributes pairwise, so 200,000 take minutes).
+    static constexpr int MaxAttributesPerElement = 100;
+    // The cap of LoadFile when its caller names none.
+    static constexpr qint64 DefaultMaxFileBytes = qint64(256) * 1024 * 1024;
+
+    // Parses safely (see the header note); a leading byte-order mark is allowed. A document larger than
+    // AMaxBytes (when above 0) or with an element of more than MaxAttributesPerElement attributes is
+    // refused before parsing. Raises EXmlParseError.
+    static TXmlDocument Parse(const QByteArray& AData, qint64 AMaxBytes = 0);
+    // Reads a regular file of at most AMaxBytes and parses it like Parse; raises EXmlError when the file
+    // cannot be read.
+    static TXmlDocument LoadFile(const QString& AFileName, qint64 AMaxBytes = DefaultMaxFileBytes);
+    // The checks Parse makes before parsing, for readers that parse with another library.
+    static void CheckBeforeParse(const QByteArray& AData, qint64 AMaxBytes);
     // A new document with one root element, in ANamespace when it is not empty (default namespace).
     static TXmlDocument Create(const QString& ARootName, const QString& ANamespace = QString());
 

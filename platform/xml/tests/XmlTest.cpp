@@ -116,6 +116,47 @@ TEST(XmlParse, ByteOrderMarkIsAcceptedAndMalformedTextIsRefusedWithPosition)
     }
 }
 
+namespace {
+
+QByteArray XmlTestElementWithAttributes(int ACount)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<!-- a=\"1\" --><r>\n<e";
+    xml.reserve(ACount * 12 + 64);
+    for (int i = 0; i < ACount; ++i)
+        xml += " a" + QByteArray::number(i) + "=\"" + QByteArray(i % 2 ? ">" : "=") + "\"";
+    return xml + "/></r>";
+}
+
+} // namespace
+
+TEST(XmlParse, AttributeFloodsAndOversizedDocumentsAreRefusedBeforeParsing)
+{
+    // At the limit, with '=' and '>' inside values and attributes in comments and CDATA that do not count.
+    QByteArray atLimit = XmlTestElementWithAttributes(TXmlDocument::MaxAttributesPerElement);
+    atLimit.replace("</r>", "<![CDATA[<x a=1 b=2>]]><?pi c=\"3\"?></r>");
+    EXPECT_EQ(TXmlDocument::Parse(atLimit).Root().Children().front().Attribute(QStringLiteral("a1")), QStringLiteral(">"));
+
+    for (int count : {TXmlDocument::MaxAttributesPerElement + 1, 200000}) {
+        try {
+            TXmlDocument::Parse(XmlTestElementWithAttributes(count));
+            ADD_FAILURE() << count << " attributes were parsed";
+        } catch (const EXmlParseError& e) {
+            EXPECT_EQ(e.Reason(), QStringLiteral("Element ma więcej niż 100 atrybutów - dokument nie zostanie wczytany."));
+            EXPECT_EQ(e.Line(), 3);
+            EXPECT_EQ(e.Column(), 1);
+        }
+    }
+
+    const QByteArray small = "<a>12345</a>";
+    EXPECT_NO_THROW(TXmlDocument::Parse(small, small.size()));
+    try {
+        TXmlDocument::Parse(small, small.size() - 1);
+        ADD_FAILURE() << "a document over its cap was parsed";
+    } catch (const EXmlParseError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Dokument XML jest za duży: ma więcej niż 11 bajtów."));
+    }
+}
+
 TEST(XmlXPath, PrefixBoundToTheNamespaceFindsElementsWhateverPrefixTheDocumentUses)
 {
     const QByteArray plain = "<Faktura xmlns=\"urn:fa\"><Fa><P_2>A</P_2><W><P>1</P></W><W><P>2</P></W></Fa></Faktura>";
