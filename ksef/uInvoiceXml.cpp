@@ -3,10 +3,12 @@
 #include "db/uProgramTitle.h"
 #include "ksef/uKsefContractorXml.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OutsideFile.h"
 #include "platform/xml/Xml.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -719,6 +721,33 @@ QString Fa3CrLf(const QString& AText)
     return text.replace(QLatin1String("\n"), QLatin1String("\r\n"));
 }
 
+// The longest text the FA(3) schema allows in an element: 3500 for the footer, 512 for the elements of
+// type TZnakowy512, 256 (TZnakowy, the longest of the other types) for every other one.
+int Fa3MaxTextLength(const QString& AElement)
+{
+    static const QSet<QString> long512{QStringLiteral("AdresL1"), QStringLiteral("AdresL2"), QStringLiteral("Akapit"),
+                                       QStringLiteral("Nazwa"),   QStringLiteral("Opis"),    QStringLiteral("P_7"),
+                                       QStringLiteral("P_7Z"),    QStringLiteral("ZNaglowek")};
+    if (AElement == QLatin1String("StopkaFaktury"))
+        return 3500;
+    return long512.contains(AElement) ? 512 : 256;
+}
+
+// The trimmed text of an element, refused when longer than the schema allows: a reader of outside files
+// takes no 30 MB invoice number.
+QString Fa3LimitedText(const TXmlNode& ANode)
+{
+    const QString text = ANode.Text().trimmed();
+    if (!text.isEmpty()) {
+        const QString name = ANode.Name();
+        const int max = Fa3MaxTextLength(name);
+        if (text.size() > max)
+            throw EInvoiceXml(
+                S("Element %1 ma %2 znaków - schemat FA(3) dopuszcza najwyżej %3.").arg(name).arg(text.size()).arg(max));
+    }
+    return text;
+}
+
 class TFa3Reader {
 public:
     explicit TFa3Reader(const TXmlDocument& ADocument) : FXPath(ADocument)
@@ -756,7 +785,7 @@ public:
         return FXPath.Select(ANode, Prefixed(APath));
     }
     bool NodeExists(const TXmlNode& ANode, const QString& APath) const { return !SelectNode(ANode, APath).IsNull(); }
-    QString NodeText(const TXmlNode& ANode, const QString& APath) const { return SelectNode(ANode, APath).Text().trimmed(); }
+    QString NodeText(const TXmlNode& ANode, const QString& APath) const { return Fa3LimitedText(SelectNode(ANode, APath)); }
     bool NodeFlag(const TXmlNode& ANode, const QString& APath) const { return NodeText(ANode, APath) == QLatin1String("1"); }
 
     int NodeInteger(const TXmlNode& ANode, const QString& APath) const
@@ -985,7 +1014,7 @@ void TFa3Reader::ReadHead(const TXmlNode& AFa, TInvoice& I) const
     I.IssuePlace = NodeText(AFa, QStringLiteral("P_1M"));
     I.Number = NodeText(AFa, QStringLiteral("P_2"));
     for (const TXmlNode& n : SelectNodes(AFa, QStringLiteral("WZ")))
-        I.Documents.append(TInvoiceDocumentRef{TInvoiceDocumentKind::idkDeliveryNote, n.Text().trimmed(), 0});
+        I.Documents.append(TInvoiceDocumentRef{TInvoiceDocumentKind::idkDeliveryNote, Fa3LimitedText(n), 0});
     I.SaleDate = NodeDate(AFa, QStringLiteral("P_6"));
     I.PeriodFrom = NodeDate(AFa, QStringLiteral("OkresFa/P_6_Od"));
     I.PeriodTo = NodeDate(AFa, QStringLiteral("OkresFa/P_6_Do"));
@@ -1174,7 +1203,7 @@ void TFa3Reader::ReadSettlementAndPayment(const TXmlNode& AFa, TInvoice& I) cons
                 I.Documents.append(TInvoiceDocumentRef{kind, NodeText(n, QLatin1String(names[2])),
                                                        NodeDate(n, QLatin1String(names[1]))});
         for (const TXmlNode& n : SelectNodes(w, QStringLiteral("NrPartiiTowaru")))
-            I.Documents.append(TInvoiceDocumentRef{TInvoiceDocumentKind::idkBatch, n.Text().trimmed(), 0});
+            I.Documents.append(TInvoiceDocumentRef{TInvoiceDocumentKind::idkBatch, Fa3LimitedText(n), 0});
         I.DeliveryTerms = NodeText(w, QStringLiteral("WarunkiDostawy"));
         I.ContractRate = NodeFloat(w, QStringLiteral("KursUmowny"));
         I.ContractCurrency = NodeText(w, QStringLiteral("WalutaUmowna"));
@@ -1191,7 +1220,7 @@ void TFa3Reader::ReadFooter(const TXmlNode& ARoot, TInvoice& I) const
 {
     QStringList texts;
     for (const TXmlNode& n : SelectNodes(ARoot, QStringLiteral("Stopka/Informacje/StopkaFaktury"))) {
-        const QString text = n.Text().trimmed();
+        const QString text = Fa3LimitedText(n);
         if (!text.isEmpty() && !IsGeneratedFooterLine(text))
             texts << Fa3CrLf(text);
     }
@@ -1249,8 +1278,11 @@ QByteArray Fa3Utf8(const QString& AXml)
 
 TXmlDocument LoadXmlDocument(const QString& AXml)
 {
+    // KSeF itself takes invoices of at most a few MB; a bigger text is no invoice and is not parsed.
+    if (AXml.size() > TInvoiceXml::MaxFileBytes)
+        throw EInvoiceXml(S("Plik faktury jest za duży: ma więcej niż %1.").arg(OutsideFileSizeText(TInvoiceXml::MaxFileBytes)));
     try {
-        return TXmlDocument::Parse(Fa3Utf8(AXml));
+        return TXmlDocument::Parse(Fa3Utf8(AXml), TInvoiceXml::MaxFileBytes);
     } catch (const EXmlParseError& e) {
         throw EInvoiceXml(S("Nieprawidłowy plik XML (wiersz %1, kolumna %2): %3")
                               .arg(e.Line())

@@ -54,7 +54,10 @@ public:
     // The FA(3) document of the invoice; the creation time is UTC. Validates nothing (the invoice
     // validation does that before issuing).
     static QString Build(const TInvoice& AInvoice, TDateTime ACreatedUtc, const QString& ASystemInfo);
-    // The invoice of an FA(3) document; raises EInvoiceXml (and EInvoiceType for unknown codes).
+    // The largest FA(3) document read; a bigger one is refused unparsed.
+    static constexpr qint64 MaxFileBytes = qint64(10) * 1024 * 1024;
+    // The invoice of an FA(3) document; raises EInvoiceXml (and EInvoiceType for unknown codes). A text
+    // longer than its element's schema limit is refused.
     static TInvoice Parse(const QString& AXml);
     // The errors of the text against the official FA(3) schema, empty when it is valid. Run before a
     // file is stored for sending. An empty cache folder means the user's schema cache.

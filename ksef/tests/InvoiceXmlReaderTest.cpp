@@ -266,6 +266,33 @@ TEST(InvoiceXmlParse, BadDocumentsAndValuesAreRefused)
     }
 }
 
+TEST(InvoiceXmlParse, OversizedFilesTextsAndAttributeFloodsAreRefused)
+{
+    QString flood = QStringLiteral("<Faktura xmlns=\"http://crd.gov.pl/wzor/2025/06/25/13775/\"><Fa");
+    for (int i = 0; i < 200000; ++i)
+        flood += QStringLiteral(" a%1=\"1\"").arg(i);
+    flood += QStringLiteral("/></Faktura>");
+    QString huge = TInvoiceXml::Build(Fa3SampleInvoice(), Fa3SampleCreated(), QString());
+    huge.append(QStringLiteral("<!--") + QString(48 * 1024 * 1024, u'x') + QStringLiteral("-->"));
+    const QString number256(256, u'N');
+    struct Case {
+        QString Xml;
+        const char* Message;
+    };
+    const Case cases[] = {
+        {huge, "Plik faktury jest za duży: ma więcej niż 10 MiB."},
+        {flood, "Nieprawidłowy plik XML (wiersz 1, kolumna 59): Element ma więcej niż 100 atrybutów"},
+        {Fa3Edited("<P_2>FV/7/02/2026</P_2>", "<P_2>" + number256 + "N</P_2>"),
+         "Element P_2 ma 257 znaków - schemat FA(3) dopuszcza najwyżej 256."},
+        {Fa3Edited("<P_2>FV/7/02/2026</P_2>", "<P_2>" + number256 + "</P_2>"), "(no error)"},
+        {Fa3Edited("</AdresL1>", QString(512, u'A') + "</AdresL1>"), "Element AdresL1 ma"},
+    };
+    for (const Case& c : cases) {
+        const QString message = Fa3Message([&c] { TInvoiceXml::Parse(c.Xml); });
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.Message))) << message.left(300).toStdString();
+    }
+}
+
 TEST_F(TTempDirTest, InvoiceXmlParseRefusesDoctypeWithoutOpeningItsEntity)
 {
     const QString secret = Temp.FilePath("sekret.txt");
