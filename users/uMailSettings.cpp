@@ -7,12 +7,15 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/net/MimeMessage.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OutsideFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
 namespace {
+
+// Mail servers commonly refuse messages over 25 MB; a bigger attachment is not read at all.
+constexpr qint64 MailMaxAttachmentBytes = qint64(25) * 1024 * 1024;
 
 const QString kMailExampleHost = QStringLiteral("smtp.twojafirma.pl");
 
@@ -346,10 +349,13 @@ TPreparedMail TCdoMailSender::BuildMessage(const TMailSettings& ASettings, const
         content.Subject = AMessage.Subject;
         content.TextBody = AMessage.Body;
         for (const QString& path : AMessage.Attachments) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw EMailError(Format(QStringLiteral("Nie można odczytać pliku załącznika „%s”: %s"), path, file.errorString()));
-            content.Attachments.append({QFileInfo(path).fileName(), "application/octet-stream", file.readAll()});
+            QByteArray data;
+            try {
+                data = ReadOutsideFile(path, MailMaxAttachmentBytes);
+            } catch (const EOutsideFileError& e) {
+                throw EMailError(Format(QStringLiteral("Nie można odczytać pliku załącznika „%s”: %s"), path, e.Reason()));
+            }
+            content.Attachments.append({QFileInfo(path).fileName(), "application/octet-stream", data});
         }
         mail.Data = BuildMimeMessage(content);
 

@@ -1,5 +1,7 @@
 #include "platform/crypto/CertificateStore.h"
 
+#include "platform/rtl/OutsideFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,10 +69,13 @@ QList<TStoredCertificate> TUserCertificateStore::List()
 
 QByteArray TUserCertificateStore::Import(const QString& AFileName, const QString& APassword)
 {
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ECryptoError(QStringLiteral("Nie można odczytać pliku certyfikatu „%1”: %2").arg(AFileName, file.errorString()));
-    const QByteArray pfx = file.readAll();
+    QByteArray pfx;
+    try {
+        // A certificate file with its key and chain takes a few kilobytes.
+        pfx = ReadOutsideFile(AFileName, qint64(1024) * 1024);
+    } catch (const EOutsideFileError& e) {
+        throw ECryptoError(QStringLiteral("Nie można odczytać pliku certyfikatu „%1”: %2").arg(AFileName, e.Reason()));
+    }
     QByteArray der;
     TPrivateKey key;
     if (!ReadPkcs12(pfx, APassword, der, key))

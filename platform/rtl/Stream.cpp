@@ -1,5 +1,7 @@
 #include "platform/rtl/Stream.h"
 
+#include "platform/rtl/OutsideFile.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -37,11 +39,24 @@ void TStream::WriteBuffer(const void* ABuffer, std::int64_t ACount)
 TFileStream::TFileStream(const QString& AFileName, TMode AMode) : FFileName(AFileName)
 {
     const QByteArray path = QFile::encodeName(AFileName);
-    FHandle = AMode == TMode::fmOpenRead ? ::open(path.constData(), O_RDONLY | O_CLOEXEC)
+    // A file read may come from outside: without blocking on a FIFO, and only a regular file.
+    FHandle = AMode == TMode::fmOpenRead ? ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
                                          : ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (FHandle < 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString reason = SystemErrorText(errno);
         throw EStreamOpenError(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(AFileName, reason), reason);
+    }
+    if (AMode == TMode::fmOpenRead) {
+        struct stat st {};
+        if (::fstat(FHandle, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(FHandle);
+            FHandle = -1;
+            const QString reason = QStringLiteral("to nie jest zwykły plik");
+            throw EStreamOpenError(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(AFileName, reason), reason);
+        }
+        const int flags = ::fcntl(FHandle, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK);
     }
 }
 
@@ -53,7 +68,7 @@ TFileStream::~TFileStream()
 
 void TFileStream::Fail(const QString& AAction) const
 {
-    throw EStreamError(QStringLiteral("Błąd %1 pliku %2: %3").arg(AAction, FFileName, QString::fromLocal8Bit(std::strerror(errno))));
+    throw EStreamError(QStringLiteral("Błąd %1 pliku %2: %3").arg(AAction, FFileName, SystemErrorText(errno)));
 }
 
 namespace {

@@ -36,6 +36,15 @@ TEST(Stream, MemoryAndFileStreamsReadWhatWasWritten)
         FAIL();
     } catch (const EStreamOpenError& e) {
         EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Nie można otworzyć pliku "))) << e.Message().toStdString();
-        EXPECT_FALSE(e.SystemMessage().isEmpty());
+        EXPECT_EQ(e.SystemMessage(), QStringLiteral("plik albo folder nie istnieje"));
+    }
+    // A device or a folder is no file to read (a FIFO is refused the same way, see OutsideFileTest).
+    for (const QString& special : {QStringLiteral("/dev/zero"), dir.path()}) {
+        try {
+            TFileStream device(special, TFileStream::TMode::fmOpenRead);
+            ADD_FAILURE() << special.toStdString();
+        } catch (const EStreamOpenError& e) {
+            EXPECT_EQ(e.SystemMessage(), QStringLiteral("to nie jest zwykły plik"));
+        }
     }
 }
