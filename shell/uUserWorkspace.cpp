@@ -5,7 +5,7 @@
 #include "shell/uAppRibbonLayout.h"
 #include "shell/uAppUserSettings.h"
 #include "shell/uUserSettingsStore.h"
-#include "ui/menu/uMenuPermissions.h"
+#include "users/menu/uMenuPermissions.h"
 
 #include <QPointer>
 

@@ -12,7 +12,7 @@
 #include "shell/uVerbilDocuments.h"
 #include "shell/uVerbilRibbonItems.h"
 #include "shell/uUserWorkspace.h"
-#include "ui/menu/uMenuPermissions.h"
+#include "users/menu/uMenuPermissions.h"
 #include "ui/uAppDesktop.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFormHeader.h"

@@ -22,7 +22,7 @@
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilDocuments.h"
 #include "shell/uVerbilMainForm.h"
-#include "ui/menu/uMenuPermissions.h"
+#include "users/menu/uMenuPermissions.h"
 #include "ui/testing/uAppWindowChecks.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppDialogs.h"

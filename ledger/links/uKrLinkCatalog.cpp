@@ -28,7 +28,7 @@
 #include "ledger/windows/uKrYearsForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
 #include "shell/uVerbilMainForm.h"
-#include "ui/menu/uMenuPermissions.h"
+#include "users/menu/uMenuPermissions.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppMdi.h"
 

@@ -5,7 +5,7 @@
 #include "refdata/windows/uIndicatorsForm.h"
 #include "shell/uVerbilDocuments.h"
 #include "shell/uVerbilMainForm.h"
-#include "ui/menu/uMenuPermissions.h"
+#include "users/menu/uMenuPermissions.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppIcons.h"
 #include "ui/uAppMdi.h"

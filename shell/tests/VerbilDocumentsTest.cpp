@@ -8,7 +8,7 @@
 #include "db/uProgramParameters.h"
 #include "shell/uAppRibbonLayout.h"
 #include "shell/uVerbilMainForm.h"
-#include "ui/menu/uMenuPermissions.h"
+#include "users/menu/uMenuPermissions.h"
 #include "ui/uAppMdi.h"
 
 #include <QAction>

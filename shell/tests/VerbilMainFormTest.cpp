@@ -9,7 +9,7 @@
 #include "platform/rtl/Exception.h"
 #include "ui/uAppScale.h"
 #include "platform/testing/TestEnvironment.h"
-#include "ui/menu/uMenuPermissions.h"
+#include "users/menu/uMenuPermissions.h"
 
 #include <QAction>
 #include <QLabel>

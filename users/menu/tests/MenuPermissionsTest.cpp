@@ -1,4 +1,4 @@
-#include "ui/menu/uMenuPermissions.h"
+#include "users/menu/uMenuPermissions.h"
 
 #include <QAction>
 #include <QMenu>
