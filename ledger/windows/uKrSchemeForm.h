@@ -1,16 +1,22 @@
 #pragma once
-// The dialogs that edit a posting scheme's header and one of its lines. Both save the whole scheme with
-// all its lines and hand the saved scheme back to the caller.
+// The dialog that edits a posting scheme's header (its lines: uKrSchemeLineForm). Both dialogs save the
+// whole scheme with all its lines and hand the saved scheme back to the caller.
 
 #include "ledger/posting/uKrSchemes.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QList>
+#include <functional>
 
 class TKrSchemeRepository;
 
 // The status shown when the user may only look at a scheme.
 QString KrSchemeReadOnlyText();
+// Shared by the scheme and line dialogs: "Zapisz" and "Anuluj" for an editable dialog, else "Zamknij" with
+// every control of the group disabled.
+void AddKrSchemeDialogFooter(TAppCodeForm* AForm, TLayoutGroup* AGroup, bool ACanEdit, const std::function<bool()>& ASave);
+// Saves the scheme; a repository error goes to the form's status line and gives false.
+bool SaveKrSchemeShowingError(TAppCodeForm* AForm, TKrSchemeRepository* ASchemes, TKrScheme& AScheme, const QString& AUser);
 
 class TfrmKrScheme : public TAppCodeForm {
     Q_OBJECT
@@ -56,48 +62,4 @@ private:
     QCheckBox* FDefault = nullptr;
     QCheckBox* FActive = nullptr;
     QLineEdit* FDescription = nullptr;
-};
-
-class TfrmKrSchemeLine : public TAppCodeForm {
-    Q_OBJECT
-public:
-    // ALineIndex below 0 or beyond the last line: a new line. Raises EArgumentNilException without a repository.
-    TfrmKrSchemeLine(QWidget* AOwner, TKrSchemeRepository* ASchemes, const TKrScheme& AScheme, int ALineIndex,
-                     const QString& AUserName, bool ACanEdit);
-    ~TfrmKrSchemeLine() override;
-
-    // Modal; on OK AScheme receives the whole saved scheme.
-    static bool Execute(TKrSchemeRepository* ASchemes, TKrScheme& AScheme, int ALineIndex, const QString& AUserName,
-                        bool ACanEdit);
-
-    TKrSchemeLine CurrentLine() const;
-    bool Save();
-
-    const TKrScheme& Scheme() const { return FScheme; }
-    int LineIndex() const { return FLineIndex; }
-    TFilterComboBox* SideCombo() const { return FSide; }
-    TFilterComboBox* RepeatCombo() const { return FRepeat; }
-    QLineEdit* AccountEdit() const { return FAccount; }
-    QLineEdit* AmountEdit() const { return FAmount; }
-    QLineEdit* DescriptionEdit() const { return FDescription; }
-    QLineEdit* ConditionEdit() const { return FCondition; }
-
-protected:
-    QWidget* InitialFocus() override;
-
-private:
-    bool IsExistingLine() const;
-
-    TKrSchemeRepository* FSchemes;
-    TKrScheme FScheme;
-    int FLineIndex;
-    QString FUserName;
-    bool FCanEdit;
-    TLayoutGroup* FGroup = nullptr;
-    TFilterComboBox* FSide = nullptr;
-    TFilterComboBox* FRepeat = nullptr;
-    QLineEdit* FAccount = nullptr;
-    QLineEdit* FAmount = nullptr;
-    QLineEdit* FDescription = nullptr;
-    QLineEdit* FCondition = nullptr;
 };

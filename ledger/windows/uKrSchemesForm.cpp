@@ -6,6 +6,7 @@
 #include "ledger/windows/uKrJournalUi.h"
 #include "ledger/windows/uKrPostingPreview.h"
 #include "ledger/windows/uKrSchemeForm.h"
+#include "ledger/windows/uKrSchemeLineForm.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppDialogs.h"

@@ -3,6 +3,7 @@
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/windows/uKrSchemeForm.h"
+#include "ledger/windows/uKrSchemeLineForm.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppWindowCatalog.h"
