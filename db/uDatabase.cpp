@@ -1,4 +1,5 @@
 #include "db/uDatabase.h"
+#include "platform/rtl/OutsideFile.h"
 #include "db/uDbParamCheck.h"
 #include "db/uSqlServerBrowser.h"
 #include "db/uSqlServerCompact.h"
@@ -375,7 +376,7 @@ bool TdmDatabase::CreateSQLiteDatabase(const QString& AFileName, QString& AError
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 || ::fchmod(fd, 0600) != 0) {
         AError = Format(QStringLiteral("Nie można utworzyć pliku bazy danych %s: %s"), path,
-                        QString::fromLocal8Bit(std::strerror(errno)));
+                        SystemErrorText(errno));
         if (fd >= 0)
             ::close(fd);
         return false;

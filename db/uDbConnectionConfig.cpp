@@ -1,4 +1,5 @@
 #include "db/uDbConnectionConfig.h"
+#include "platform/rtl/OutsideFile.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uFileEncryption.h"
 #include "platform/crypto/Crypto.h"
@@ -117,7 +118,7 @@ bool DccIsForceCreate(const QString& AOptionName)
 
 QString DccSystemError(int AErrno)
 {
-    return QString::fromLocal8Bit(std::strerror(AErrno));
+    return SystemErrorText(AErrno);
 }
 
 [[noreturn]] void DccWriteFailed(const QString& AFileName, int AErrno)

@@ -1,4 +1,5 @@
 #include "db/uFileEncryption.h"
+#include "platform/rtl/OutsideFile.h"
 #include "db/uAppDataDirectory.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/rtl/Format.h"
@@ -86,7 +87,7 @@ const QString& FeKeyFileFormatMessage()
 [[noreturn]] void FeKeyFileFailed(const QString& APath, int AErrno)
 {
     throw EFileEncryption(Format(QStringLiteral("Nie można odczytać pliku klucza „%s”: %s"), APath,
-                                 QString::fromLocal8Bit(std::strerror(AErrno))));
+                                 SystemErrorText(AErrno)));
 }
 
 // Reads the installation key from its file; false when there is no file. The file must be a regular file of
@@ -151,7 +152,7 @@ void FeCreateKeyFile(const QString& APath)
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw EFileEncryption(Format(QStringLiteral("Nie można utworzyć pliku klucza „%s”: %s"), APath,
-                                     QString::fromLocal8Bit(std::strerror(errno))));
+                                     SystemErrorText(errno)));
     QByteArray key = CryptoRandomBytes(kFeKeySize);
     TWipeGuard wipe(key);
     bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, key.constData(), kFeKeySize) == kFeKeySize && ::fsync(fd) == 0;
@@ -164,7 +165,7 @@ void FeCreateKeyFile(const QString& APath)
     ::unlink(temp.constData());
     if (!ok)
         throw EFileEncryption(Format(QStringLiteral("Nie można utworzyć pliku klucza „%s”: %s"), APath,
-                                     QString::fromLocal8Bit(std::strerror(e))));
+                                     SystemErrorText(e)));
     const int dfd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);

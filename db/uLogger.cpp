@@ -1,4 +1,5 @@
 #include "db/uLogger.h"
+#include "platform/rtl/OutsideFile.h"
 
 #include "db/uAppDataDirectory.h"
 #include "platform/data/DbErrors.h"
@@ -68,7 +69,7 @@ QString LogEscapeMessage(const QString& AMessage)
 
 QString LogSystemErrorText(int AError)
 {
-    return QString::fromLocal8Bit(std::strerror(AError));
+    return SystemErrorText(AError);
 }
 
 void LogSetAsideIfNeeded(const QString& APath, qint64 ALineBytes)

@@ -1,4 +1,5 @@
 #include "users/uUserSessionLock.h"
+#include "platform/rtl/OutsideFile.h"
 
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
@@ -59,7 +60,7 @@ TDateTime UslNowUtc()
 
 QString UslSystemError(int AErrno)
 {
-    return QString::fromLocal8Bit(std::strerror(AErrno));
+    return SystemErrorText(AErrno);
 }
 
 // The place of a session for the texts: " na komputerze X[ od <local start>]", empty without a computer.

@@ -1,4 +1,5 @@
 #include "contractors/whitelist/uWhiteListStore.h"
+#include "platform/rtl/OutsideFile.h"
 
 #include "platform/rtl/Format.h"
 
@@ -52,7 +53,7 @@ void WhiteListPutKey(const TWhiteListHashKey& AKey, char* AOut)
 
 [[noreturn]] void WhiteListSystemFail(const QString& AAction, const QString& AFileName)
 {
-    throw EStreamError(QStringLiteral("Błąd %1 pliku %2: %3").arg(AAction, AFileName, QString::fromLocal8Bit(std::strerror(errno))));
+    throw EStreamError(QStringLiteral("Błąd %1 pliku %2: %3").arg(AAction, AFileName, SystemErrorText(errno)));
 }
 
 // The folder's entry of a renamed file reaches the disk only with an fsync of the folder itself.

@@ -1,4 +1,5 @@
 #include "db/backup/uDbFileBackup.h"
+#include "platform/rtl/OutsideFile.h"
 
 #include "db/uAppDataDirectory.h"
 #include "platform/data/DbConnection.h"
@@ -187,7 +188,7 @@ void FbCreatePrivateFile(const QString& AFileName)
     const int fd = ::open(QFile::encodeName(AFileName).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw EDbFileBackup(Format(QStringLiteral("nie można utworzyć pliku %s (%s)"), AFileName,
-                                   QString::fromLocal8Bit(strerror(errno))));
+                                   SystemErrorText(errno)));
     ::close(fd);
 }
 
@@ -350,7 +351,7 @@ bool TDbFileBackup::SameFolder(const QString& AFolder1, const QString& AFolder2)
 void TDbFileBackup::EnsureBackupFolder(const QString& ADirectory, const QString& AAccount)
 {
     if (!QFileInfo(ADirectory).isDir() && !ForcePrivateDirectories(ADirectory))
-        throw EDbFileBackup(Format(QStringLiteral("nie można założyć katalogu (%s)"), QString::fromLocal8Bit(strerror(errno))));
+        throw EDbFileBackup(Format(QStringLiteral("nie można założyć katalogu (%s)"), SystemErrorText(errno)));
     // Windows grants the group of users (and the server's account) the Modify right here. This system
     // keeps backup folders private to their owner; a local server's account is given access by the
     // administrator (an ACL entry), so the grant is the operating-system failure the rule ignores.
@@ -362,7 +363,7 @@ void TDbFileBackup::PrepareServerBackupFolder(const QString& ADirectory, const Q
     if (!IsNetworkPath(ADirectory)) {
         EnsureBackupFolder(ADirectory, QString());
     } else if (!QFileInfo(ADirectory).isDir() && !QDir().mkpath(ADirectory)) {
-        throw EDbFileBackup(Format(QStringLiteral("nie można założyć katalogu (%s)"), QString::fromLocal8Bit(strerror(errno))));
+        throw EDbFileBackup(Format(QStringLiteral("nie można założyć katalogu (%s)"), SystemErrorText(errno)));
     }
     EnsureBackupFolder(BackupWorkFolder(), AServiceAccount);
 }
@@ -683,7 +684,7 @@ TDbRestoreResult TDbFileBackup::RestoreSqliteFile(const TDbConnectionParams& APa
             FbRemoveCompanions(dbFile);
             if (::rename(QFile::encodeName(image).constData(), QFile::encodeName(dbFile).constData()) != 0)
                 throw EDbFileBackup(Format(QStringLiteral("nie można zastąpić pliku %s (%s)"), dbFile,
-                                           QString::fromLocal8Bit(strerror(errno))));
+                                           SystemErrorText(errno)));
         } else {
             TFbSqlite source;
             source.Open(image, SQLITE_OPEN_READWRITE);

@@ -1,4 +1,5 @@
 #include "platform/crypto/DataProtection.h"
+#include "platform/rtl/OutsideFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,7 @@ QString DpKeyFilePathUnlocked()
 
 QString DpSystemError(int AErrno)
 {
-    return QString::fromLocal8Bit(std::strerror(AErrno));
+    return SystemErrorText(AErrno);
 }
 
 [[noreturn]] void DpFail(const QString& APath, const QString& AWhat)

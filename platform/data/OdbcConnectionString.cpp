@@ -1,4 +1,5 @@
 #include "platform/data/OdbcConnectionString.h"
+#include "platform/rtl/OutsideFile.h"
 #include "platform/data/DbTypes.h"
 
 #include <QDir>
@@ -63,7 +64,7 @@ TFreeTdsConfig& OdbcFreeTds()
 [[noreturn]] void OdbcConfigFailed(const QString& APath, int AErrno)
 {
     throw EDatabaseError(QStringLiteral("Nie można zapisać konfiguracji połączenia szyfrowanego „%1”: %2")
-                             .arg(APath, QString::fromLocal8Bit(std::strerror(AErrno))));
+                             .arg(APath, SystemErrorText(AErrno)));
 }
 
 void OdbcWritePrivate(const QString& APath, const QByteArray& AData)

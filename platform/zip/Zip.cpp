@@ -1,4 +1,5 @@
 #include "platform/zip/Zip.h"
+#include "platform/rtl/OutsideFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -263,7 +264,7 @@ constexpr quint64 ZipLocalZip64From = 0xF0000000u;
 
 QString ZipSysError(int AErr)
 {
-    return QString::fromLocal8Bit(strerror(AErr));
+    return SystemErrorText(AErr);
 }
 
 // Little-endian header fields.
