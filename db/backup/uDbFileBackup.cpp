@@ -377,10 +377,15 @@ bool TDbFileBackup::IsSqliteProvider(const QString& AProvider)
 
 bool TDbFileBackup::IsSqliteFile(const QString& AFileName)
 {
-    QFile f(AFileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    return f.read(16) == QByteArray("SQLite format 3\0", 16);
+    // A stream opens regular files only and never waits on a FIFO the user may have picked.
+    try {
+        TFileStream f(AFileName, TFileStream::TMode::fmOpenRead);
+        char header[16];
+        return f.Read(header, sizeof header) == static_cast<std::int64_t>(sizeof header)
+               && QByteArray(header, sizeof header) == QByteArray("SQLite format 3\0", 16);
+    } catch (const EStreamError&) {
+        return false; // unreadable or no regular file: not a database file
+    }
 }
 
 bool TDbFileBackup::IsFileInUse(const QString& AFileName)
