@@ -37,16 +37,6 @@ QString DbErrorMessage(TDbErrorKind AKind, const QString& AConstraint)
         return QStringLiteral("Plik bazy danych jest uszkodzony albo nie jest bazą danych. Odtwórz bazę danych z kopii zapasowej.");
     case TDbErrorKind::ReadOnly:
         return QStringLiteral("Baza danych jest tylko do odczytu - nie można zapisać zmian. Sprawdź uprawnienia do pliku bazy danych.");
-    case TDbErrorKind::IoError:
-        return QStringLiteral("Błąd odczytu lub zapisu pliku bazy danych na dysku. Sprawdź dysk i dostęp do pliku bazy danych, "
-                              "a następnie spróbuj ponownie.");
-    case TDbErrorKind::CannotOpen:
-        return QStringLiteral("Nie można otworzyć pliku bazy danych. Sprawdź, czy plik i jego folder istnieją i czy masz do nich dostęp.");
-    case TDbErrorKind::TooBig: return QStringLiteral("Tekst albo plik jest za duży, aby go zapisać w bazie danych.");
-    case TDbErrorKind::NoMemory: return QStringLiteral("Za mało pamięci, aby wykonać operację na bazie danych.");
-    case TDbErrorKind::Schema:
-        return QStringLiteral("W bazie danych brakuje tabeli albo kolumny, której potrzebuje program - baza jest niepełna albo "
-                              "pochodzi z innej wersji programu. Zaktualizuj bazę danych albo odtwórz ją z kopii zapasowej.");
     case TDbErrorKind::Unique: return QStringLiteral("Nie można zapisać zmian: taki wpis już istnieje, a ta wartość musi być niepowtarzalna.");
     case TDbErrorKind::ForeignKey:
         return QStringLiteral("Nie można zapisać zmian: wpis jest powiązany z innymi danymi albo wskazuje dane, których nie ma.");
@@ -75,9 +65,28 @@ void SetDbErrorLogHook(TDbErrorLogHook AHook)
     r.LogHook = std::move(AHook);
 }
 
-EDatabaseError DbEngineError(TDbErrorKind AKind, const QString& AEngineText, const QString& AConstraint, const QString& AContext)
+QString DbEngineFaultMessage(TDbEngineFault AFault)
 {
-    if (AKind == TDbErrorKind::Other)
+    switch (AFault) {
+    case TDbEngineFault::IoError:
+        return QStringLiteral("Błąd odczytu lub zapisu pliku bazy danych na dysku. Sprawdź dysk i dostęp do pliku bazy danych, "
+                              "a następnie spróbuj ponownie.");
+    case TDbEngineFault::CannotOpen:
+        return QStringLiteral("Nie można otworzyć pliku bazy danych. Sprawdź, czy plik i jego folder istnieją i czy masz do nich dostęp.");
+    case TDbEngineFault::TooBig: return QStringLiteral("Tekst albo plik jest za duży, aby go zapisać w bazie danych.");
+    case TDbEngineFault::NoMemory: return QStringLiteral("Za mało pamięci, aby wykonać operację na bazie danych.");
+    case TDbEngineFault::MissingObject:
+        return QStringLiteral("W bazie danych brakuje tabeli albo kolumny, której potrzebuje program - baza jest niepełna albo "
+                              "pochodzi z innej wersji programu. Zaktualizuj bazę danych albo odtwórz ją z kopii zapasowej.");
+    case TDbEngineFault::None: break;
+    }
+    return {};
+}
+
+EDatabaseError DbEngineError(TDbErrorKind AKind, const QString& AEngineText, const QString& AConstraint, const QString& AContext,
+                             TDbEngineFault AFault)
+{
+    if (AKind == TDbErrorKind::Other && AFault == TDbEngineFault::None)
         return EDatabaseError(AEngineText, AKind, AEngineText, AConstraint);
     TDbErrorLogHook hook;
     {
@@ -89,7 +98,17 @@ EDatabaseError DbEngineError(TDbErrorKind AKind, const QString& AEngineText, con
         const QString context = AContext.simplified();
         hook(AKind, context.isEmpty() ? AEngineText : AEngineText + QStringLiteral(" - ") + context.left(500));
     }
-    return EDatabaseError(DbErrorMessage(AKind, AConstraint), AKind, AEngineText, AConstraint);
+    const QString message = AKind == TDbErrorKind::Other ? DbEngineFaultMessage(AFault) : DbErrorMessage(AKind, AConstraint);
+    return EDatabaseError(message, AKind, AEngineText, AConstraint);
+}
+
+void CheckStorableAmount(Currency AValue)
+{
+    constexpr std::int64_t kLimit = std::int64_t(10000000000000) * Currency::Scale; // 10^13
+    if (AValue.Raw() >= kLimit || AValue.Raw() <= -kLimit)
+        throw EDatabaseError(QStringLiteral("Kwota %1 jest za duża, aby ją zapisać w bazie danych: kwota musi być mniejsza niż "
+                                            "10 000 000 000 000,00.")
+                                 .arg(AValue.ToPlainString(2).replace(QLatin1Char('.'), QLatin1Char(','))));
 }
 
 TDbErrorKind OdbcErrorKind(const QString& ASqlState, int ANativeError, const QString& AText)
@@ -113,12 +132,6 @@ TDbErrorKind OdbcErrorKind(const QString& ASqlState, int ANativeError, const QSt
     case 2627: // unique or primary key constraint
         return TDbErrorKind::Unique;
     case 515: return TDbErrorKind::NotNull;
-    case 208: // invalid object name
-    case 207: // invalid column name
-        return TDbErrorKind::Schema;
-    case 8152: // string or binary data would be truncated
-    case 2628:
-        return TDbErrorKind::TooBig;
     case 547:
         if (AText.contains(QLatin1String("FOREIGN KEY"), Qt::CaseInsensitive)
             || AText.contains(QLatin1String("REFERENCE"), Qt::CaseInsensitive))
@@ -130,17 +143,24 @@ TDbErrorKind OdbcErrorKind(const QString& ASqlState, int ANativeError, const QSt
     }
     if (ASqlState == QLatin1String("40001") || ASqlState == QLatin1String("HYT00"))
         return TDbErrorKind::Busy;
-    if (ASqlState == QLatin1String("42S02") || ASqlState == QLatin1String("42S22"))
-        return TDbErrorKind::Schema; // table or column not found
-    if (ASqlState == QLatin1String("22001"))
-        return TDbErrorKind::TooBig; // the value does not fit its column
-    if (ASqlState == QLatin1String("HY001"))
-        return TDbErrorKind::NoMemory;
     if (ASqlState == QLatin1String("25000") && AText.contains(QLatin1String("read-only"), Qt::CaseInsensitive))
         return TDbErrorKind::ReadOnly;
     if (ASqlState.startsWith(QLatin1String("23")))
         return TDbErrorKind::Constraint;
     return TDbErrorKind::Other;
+}
+
+TDbEngineFault OdbcEngineFault(const QString& ADiagnostics)
+{
+    if (ADiagnostics.contains(QLatin1String("[42S02]")) || ADiagnostics.contains(QLatin1String("[42S22]")))
+        return TDbEngineFault::MissingObject; // table or column not found
+    if (ADiagnostics.contains(QLatin1String("[22001]")))
+        return TDbEngineFault::TooBig; // the value does not fit its column
+    if (ADiagnostics.contains(QLatin1String("[HY001]")))
+        return TDbEngineFault::NoMemory;
+    if (ADiagnostics.contains(QLatin1String("[08S01]")))
+        return TDbEngineFault::IoError; // the link to the server broke
+    return TDbEngineFault::None;
 }
 
 QString SqlServerConstraintName(const QString& AText)

@@ -152,12 +152,3 @@ Currency RoundCurrencyToScale(Currency AValue, int AScale)
         return AValue;
     return AValue.Round(AScale < 0 ? 0 : AScale, TRoundingMode::HalfAwayFromZero);
 }
-
-void CheckStorableAmount(Currency AValue)
-{
-    constexpr std::int64_t kLimit = std::int64_t(10000000000000) * Currency::Scale; // 10^13
-    if (AValue.Raw() >= kLimit || AValue.Raw() <= -kLimit)
-        throw EDatabaseError(QStringLiteral("Kwota %1 jest za duża, aby ją zapisać w bazie danych: kwota musi być mniejsza niż "
-                                            "10 000 000 000 000,00.")
-                                 .arg(AValue.ToPlainString(2).replace(QLatin1Char('.'), QLatin1Char(','))));
-}

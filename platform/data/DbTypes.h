@@ -18,11 +18,6 @@ enum class TDbErrorKind {
     DiskFull,
     Corrupt,    // damaged file, or not a database at all
     ReadOnly,
-    IoError,    // the disk failed to read or write the file
-    CannotOpen, // the file cannot be opened (missing folder, no access)
-    TooBig,     // a text or file too large for a column or a statement
-    NoMemory,
-    Schema,     // a table or column the program needs is missing
     Unique,     // unique key or primary key
     ForeignKey,
     NotNull,
@@ -147,6 +142,3 @@ Q_DECLARE_METATYPE(TDbDateTimeValue)
 double CurrencyToDouble(Currency AValue);
 // An amount rounded half away from zero to AScale decimals (0..4).
 Currency RoundCurrencyToScale(Currency AValue, int AScale);
-// Every amount bound for storage passes here: from 10^13 up a REAL no longer holds the grosz exactly
-// (80,000,000,000,000.01 reads back .02), so such an amount raises EDatabaseError instead.
-void CheckStorableAmount(Currency AValue);

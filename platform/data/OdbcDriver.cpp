@@ -65,7 +65,8 @@ void OdbcCheck(SQLRETURN ARc, SQLSMALLINT AType, SQLHANDLE AHandle)
         TDbErrorKind kind = TDbErrorKind::Other;
         QString constraint;
         const QString text = OdbcDiagnostics(AType, AHandle, &kind, &constraint);
-        throw DbEngineError(kind, text, constraint, QStringLiteral("SQL Server"));
+        throw DbEngineError(kind, text, constraint, QStringLiteral("SQL Server"),
+                            kind == TDbErrorKind::Other ? OdbcEngineFault(text) : TDbEngineFault::None);
     }
 }
 

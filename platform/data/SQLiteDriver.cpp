@@ -20,19 +20,26 @@ namespace {
 
 constexpr int kSQLiteDefaultBusyTimeoutMs = 10000;
 
-TDbErrorKind SQLiteErrorKind(int AExtendedCode, const QString& AText)
+TDbEngineFault SQLiteEngineFault(int AExtendedCode, const QString& AText)
 {
     switch (AExtendedCode & 0xFF) {
-    case SQLITE_IOERR: return TDbErrorKind::IoError;
-    case SQLITE_CANTOPEN: return TDbErrorKind::CannotOpen;
-    case SQLITE_TOOBIG: return TDbErrorKind::TooBig;
-    case SQLITE_NOMEM: return TDbErrorKind::NoMemory;
+    case SQLITE_IOERR: return TDbEngineFault::IoError;
+    case SQLITE_CANTOPEN: return TDbEngineFault::CannotOpen;
+    case SQLITE_TOOBIG: return TDbEngineFault::TooBig;
+    case SQLITE_NOMEM: return TDbEngineFault::NoMemory;
     case SQLITE_ERROR:
         // SQLite names a missing table or column only in its text.
         if (AText.startsWith(QLatin1String("no such table:")) || AText.startsWith(QLatin1String("no such column:"))
             || AText.contains(QLatin1String(" has no column named ")))
-            return TDbErrorKind::Schema;
-        return TDbErrorKind::Other;
+            return TDbEngineFault::MissingObject;
+        return TDbEngineFault::None;
+    default: return TDbEngineFault::None;
+    }
+}
+
+TDbErrorKind SQLiteErrorKind(int AExtendedCode)
+{
+    switch (AExtendedCode & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return TDbErrorKind::Busy;
     case SQLITE_FULL: return TDbErrorKind::DiskFull;
@@ -136,7 +143,7 @@ QString SQLiteUniqueConstraintName(sqlite3* ADb, const QString& AText)
 // The error of a failed call: the kind from the extended code, the constraint's name where SQLite tells it.
 EDatabaseError SQLiteError(sqlite3* ADb, int ACode, const QString& AText, const char* ASql = nullptr)
 {
-    const TDbErrorKind kind = SQLiteErrorKind(ACode, AText);
+    const TDbErrorKind kind = SQLiteErrorKind(ACode);
     QString constraint;
     if (kind == TDbErrorKind::Unique && ADb)
         constraint = SQLiteUniqueConstraintName(ADb, AText);
@@ -148,7 +155,8 @@ EDatabaseError SQLiteError(sqlite3* ADb, int ACode, const QString& AText, const 
     QString context = QStringLiteral("SQLite, kod %1").arg(ACode);
     if (ASql)
         context += QStringLiteral(": ") + QString::fromUtf8(ASql);
-    return DbEngineError(kind, AText, constraint, context);
+    return DbEngineError(kind, AText, constraint, context,
+                         kind == TDbErrorKind::Other ? SQLiteEngineFault(ACode, AText) : TDbEngineFault::None);
 }
 
 [[noreturn]] void SQLiteRaise(sqlite3* ADb, const char* ASql = nullptr)

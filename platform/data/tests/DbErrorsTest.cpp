@@ -123,27 +123,27 @@ TEST_F(DbErrorsTest, DiskMissingTablesAndOversizedValuesReachTheUserInPolish)
     } cancel{entry};
     struct Case {
         const char* Sql;
-        TDbErrorKind Kind;
         const char* Message;
         const char* EngineText;
     };
     const Case cases[] = {
-        {"INSERT INTO firma (nip, nazwa) SELECT awaria_dysku(), 'x'", TDbErrorKind::IoError,
+        {"INSERT INTO firma (nip, nazwa) SELECT awaria_dysku(), 'x'",
          "Błąd odczytu lub zapisu pliku bazy danych na dysku. Sprawdź dysk i dostęp do pliku bazy danych, a następnie spróbuj ponownie.",
          "disk I/O error"},
-        {"SELECT * FROM brak_tabeli", TDbErrorKind::Schema,
+        {"SELECT * FROM brak_tabeli",
          "W bazie danych brakuje tabeli albo kolumny, której potrzebuje program - baza jest niepełna albo pochodzi z innej wersji "
          "programu. Zaktualizuj bazę danych albo odtwórz ją z kopii zapasowej.",
          "no such table: brak_tabeli"},
-        {"UPDATE firma SET brak = 1", TDbErrorKind::Schema, nullptr, "no such column: brak"},
-        {"INSERT INTO firma (nip, nazwa) VALUES ('7', zeroblob(20000))", TDbErrorKind::TooBig,
+        {"UPDATE firma SET brak = 1", nullptr, "no such column: brak"},
+        {"INSERT INTO firma (nip, nazwa) VALUES ('7', zeroblob(20000))",
          "Tekst albo plik jest za duży, aby go zapisać w bazie danych.", "string or blob too big"},
     };
     auto second = OpenTestSQLite(Temp.FilePath(QStringLiteral("e.db")));
     for (const Case& c : cases) {
         Logged.clear();
         const EDatabaseError e = Failure(*second, QString::fromUtf8(c.Sql));
-        EXPECT_EQ(e.Kind(), c.Kind) << c.Sql;
+        EXPECT_EQ(e.Kind(), TDbErrorKind::Other) << c.Sql;
+        EXPECT_FALSE(e.Message().contains(QString::fromUtf8(c.EngineText))) << c.Sql;
         if (c.Message)
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Sql;
         EXPECT_EQ(e.EngineText(), QString::fromUtf8(c.EngineText)) << c.Sql;
@@ -161,8 +161,7 @@ TEST_F(DbErrorsTest, DiskMissingTablesAndOversizedValuesReachTheUserInPolish)
         missing.Open();
         ADD_FAILURE() << "opened a database in a missing folder";
     } catch (const EDatabaseError& e) {
-        EXPECT_EQ(e.Kind(), TDbErrorKind::CannotOpen);
-        EXPECT_FALSE(e.Message().contains(QStringLiteral("unable"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(DbEngineFaultMessage(TDbEngineFault::CannotOpen))) << e.Message().toStdString();
     }
     EXPECT_EQ(Logged.size(), 1u);
 }
@@ -245,9 +244,7 @@ TEST(DbErrors, SqlServerDiagnosticsByStateAndErrorNumber)
         {"42000", 9002, "The transaction log for database 'ksiegi' is full", TDbErrorKind::DiskFull, ""},
         {"25000", 3906, "Failed to update database \"ksiegi\" because the database is read-only.", TDbErrorKind::ReadOnly, ""},
         {"42000", 824, "SQL Server detected a logical consistency-based I/O error", TDbErrorKind::Corrupt, ""},
-        {"42S02", 208, "Invalid object name 'brak'.", TDbErrorKind::Schema, ""},
-        {"22001", 8152, "String or binary data would be truncated.", TDbErrorKind::TooBig, ""},
-        {"42000", 102, "Incorrect syntax near 'FORM'.", TDbErrorKind::Other, ""},
+        {"42S02", 208, "Invalid object name 'brak'.", TDbErrorKind::Other, ""},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.Text);
@@ -256,4 +253,9 @@ TEST(DbErrors, SqlServerDiagnosticsByStateAndErrorNumber)
             EXPECT_EQ(SqlServerConstraintName(text), QString::fromUtf8(c.Constraint)) << c.Text;
         }
     }
+    // Failures of the kind Other the user can act on, told by the states of the joined diagnostics.
+    EXPECT_EQ(OdbcEngineFault(QStringLiteral("[42S02] Invalid object name 'brak'.")), TDbEngineFault::MissingObject);
+    EXPECT_EQ(OdbcEngineFault(QStringLiteral("[01000] x [22001] String or binary data would be truncated.")), TDbEngineFault::TooBig);
+    EXPECT_EQ(OdbcEngineFault(QStringLiteral("[08S01] Communication link failure")), TDbEngineFault::IoError);
+    EXPECT_EQ(OdbcEngineFault(QStringLiteral("[42000] Incorrect syntax near 'FORM'.")), TDbEngineFault::None);
 }
