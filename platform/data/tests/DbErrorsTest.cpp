@@ -144,8 +144,9 @@ TEST_F(DbErrorsTest, DiskMissingTablesAndOversizedValuesReachTheUserInPolish)
         const EDatabaseError e = Failure(*second, QString::fromUtf8(c.Sql));
         EXPECT_EQ(e.Kind(), TDbErrorKind::Other) << c.Sql;
         EXPECT_FALSE(e.Message().contains(QString::fromUtf8(c.EngineText))) << c.Sql;
-        if (c.Message)
+        if (c.Message) {
             EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Sql;
+        }
         EXPECT_EQ(e.EngineText(), QString::fromUtf8(c.EngineText)) << c.Sql;
         ASSERT_EQ(Logged.size(), 1u) << c.Sql;
         EXPECT_TRUE(Logged[0].Text.startsWith(QString::fromUtf8(c.EngineText))) << Logged[0].Text.toStdString();
