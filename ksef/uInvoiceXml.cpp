@@ -738,12 +738,13 @@ int Fa3MaxTextLength(const QString& AElement)
 QString Fa3LimitedText(const TXmlNode& ANode)
 {
     const QString text = ANode.Text().trimmed();
-    if (!text.isEmpty()) {
+    if (text.size() > 256) {
+        // The schema counts the text of its token types with runs of white space collapsed.
         const QString name = ANode.Name();
         const int max = Fa3MaxTextLength(name);
-        if (text.size() > max)
-            throw EInvoiceXml(
-                S("Element %1 ma %2 znaków - schemat FA(3) dopuszcza najwyżej %3.").arg(name).arg(text.size()).arg(max));
+        const qsizetype length = text.size() > max ? text.simplified().size() : text.size();
+        if (length > max)
+            throw EInvoiceXml(S("Element %1 ma %2 znaków - schemat FA(3) dopuszcza najwyżej %3.").arg(name).arg(length).arg(max));
     }
     return text;
 }

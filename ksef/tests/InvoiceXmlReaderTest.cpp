@@ -285,6 +285,7 @@ TEST(InvoiceXmlParse, OversizedFilesTextsAndAttributeFloodsAreRefused)
         {Fa3Edited("<P_2>FV/7/02/2026</P_2>", "<P_2>" + number256 + "N</P_2>"),
          "Element P_2 ma 257 znaków - schemat FA(3) dopuszcza najwyżej 256."},
         {Fa3Edited("<P_2>FV/7/02/2026</P_2>", "<P_2>" + number256 + "</P_2>"), "(no error)"},
+        {Fa3Edited("<P_2>FV/7/02/2026</P_2>", "<P_2>" + QString(250, u'N') + "\n          NNNNN</P_2>"), "(no error)"}, // collapsed: 256
         {Fa3Edited("</AdresL1>", QString(512, u'A') + "</AdresL1>"), "Element AdresL1 ma"},
     };
     for (const Case& c : cases) {
