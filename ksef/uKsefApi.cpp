@@ -16,6 +16,9 @@
 
 namespace {
 
+constexpr int KsefMinBytesPerSecond = 1024;
+constexpr int KsefTransferAllowanceMs = 10 * 60 * 1000;
+
 QString KsefApiUpperAscii(const QString& AText)
 {
     QString r = AText;
@@ -347,10 +350,12 @@ TKsefHttpResponse TKsefHttpTransport::Execute(const TKsefHttpRequest& ARequest)
         break;
     }
     request.Url = QUrl(ARequest.Url, QUrl::StrictMode);
-    // The response time-out limits silence, not the whole exchange: a large package may take longer.
+    // The response time-out limits silence and a trickle (under 1 KB/s); a large package may take longer than
+    // both time-outs, so the whole exchange gets a generous deadline of its own, never none.
     request.ConnectTimeoutMs = FConnectionTimeout > 0 ? FConnectionTimeout : 15000;
     request.ResponseTimeoutMs = FResponseTimeout > 0 ? FResponseTimeout : 60000;
-    request.TimeoutSeconds = 0;
+    request.MinBytesPerSecond = KsefMinBytesPerSecond;
+    request.DeadlineMs = request.ConnectTimeoutMs + request.ResponseTimeoutMs + KsefTransferAllowanceMs;
     request.UserAgent = "QEV Software";
     request.Headers.append({"Accept", ARequest.Accept.isEmpty() ? QByteArray("application/json") : ARequest.Accept.toUtf8()});
     if (!ARequest.BearerToken.isEmpty())

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMdiSubWindow>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,8 +31,8 @@ void TAppWorkState::SetStep(const QString& AStep)
     if (Window) Window->SetStep(AStep);
 }
 
-TAppWorkThread::TAppWorkThread(TAppWorkProc AWork, TAppWorkProgress AProgress)
-    : FWork(std::move(AWork)), FProgress(std::move(AProgress))
+TAppWorkThread::TAppWorkThread(TAppWorkProc AWork, TAppWorkProgress AProgress, TWorkCancelToken ACancel)
+    : FWork(std::move(AWork)), FProgress(std::move(AProgress)), FCancel(std::move(ACancel))
 {
 }
 
@@ -48,6 +49,7 @@ void TAppWorkThread::run()
 {
     if (isInterruptionRequested()) return;
     setObjectName(QStringLiteral("QEV - praca w tle"));
+    TWorkCancelScope cancelScope(FCancel);
     try {
         FWork(FProgress);
     } catch (...) {
@@ -55,8 +57,9 @@ void TAppWorkThread::run()
     }
 }
 
-TfrmAppBackgroundWork::TfrmAppBackgroundWork(const QString& ATitle, const QString& ASubtitle, const QString& AStep)
-    : TAppCodeForm(nullptr, ATitle, ASubtitle)
+TfrmAppBackgroundWork::TfrmAppBackgroundWork(const QString& ATitle, const QString& ASubtitle, const QString& AStep,
+                                             std::optional<TWorkCancelToken> ACancel)
+    : TAppCodeForm(nullptr, ATitle, ASubtitle), FCancel(std::move(ACancel))
 {
     // No close box: the run ends the window.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -65,7 +68,12 @@ TfrmAppBackgroundWork::TfrmAppBackgroundWork(const QString& ATitle, const QStrin
     FProgress->setRange(0, 0); // marquee
     FProgress->setTextVisible(false);
     AddItem(Body(), FProgress, QString(), TLayoutAlign::Client);
-    Footer()->setVisible(false);
+    if (FCancel) {
+        FCancelButton = AddFooterButton(QStringLiteral("Przerwij"), TAppIcon::aiCancel, [this] { RequestCancel(); });
+        FCancelButton->setDefault(true);
+    } else {
+        Footer()->setVisible(false);
+    }
     SetStep(AStep);
     resize(480, 120);
     QWidget* main = nullptr;
@@ -84,9 +92,18 @@ void TfrmAppBackgroundWork::SetStep(const QString& AStep)
 
 QString TfrmAppBackgroundWork::StepText() const { return FStep->text(); }
 
+void TfrmAppBackgroundWork::RequestCancel()
+{
+    if (!FCancel || FCancel->Cancelled()) return;
+    FCancel->Cancel();
+    SetStep(TAppBackgroundWork::CancellingStepText());
+    if (FCancelButton) FCancelButton->setEnabled(false);
+}
+
 void TfrmAppBackgroundWork::reject()
 {
     if (FAllowClose) TAppCodeForm::reject();
+    else RequestCancel();
 }
 
 void TfrmAppBackgroundWork::closeEvent(QCloseEvent* AEvent)
@@ -97,10 +114,12 @@ void TfrmAppBackgroundWork::closeEvent(QCloseEvent* AEvent)
 
 QString TAppBackgroundWork::DefaultStepText() { return QStringLiteral("Trwa praca - poczekaj na jej zakończenie."); }
 
+QString TAppBackgroundWork::CancellingStepText() { return QStringLiteral("Przerywanie - poczekaj na zakończenie bieżącego kroku."); }
+
 int TAppBackgroundWork::RunningCount() { return BackgroundWorkRunning; }
 
 void TAppBackgroundWork::Run(const QString& ATitle, const TAppWorkProc& AWork, const QString& AStep,
-                             const QString& ASubtitle)
+                             const QString& ASubtitle, bool ACanCancel)
 {
     if (!AWork) return;
     if (!qApp || QThread::currentThread() != qApp->thread()) {
@@ -156,10 +175,11 @@ void TAppBackgroundWork::Run(const QString& ATitle, const TAppWorkProc& AWork, c
         state->Previous.reset();
     }};
 
+    const TWorkCancelToken cancel;
     thread = std::make_unique<TAppWorkThread>(AWork, [state](const QString& AText) {
         // Never delivered synchronously: the main thread runs it from its waiting loop.
         QMetaObject::invokeMethod(qApp, [state, AText] { state->SetStep(AText); }, Qt::QueuedConnection);
-    });
+    }, cancel);
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->isEnabled()) {
             w->setEnabled(false);
@@ -180,7 +200,8 @@ void TAppBackgroundWork::Run(const QString& ATitle, const TAppWorkProc& AWork, c
             QApplication::restoreOverrideCursor();
             --cursors;
         }
-        window = std::make_unique<TfrmAppBackgroundWork>(ATitle, ASubtitle, state->Step);
+        window = std::make_unique<TfrmAppBackgroundWork>(ATitle, ASubtitle, state->Step,
+                                                         ACanCancel ? std::optional<TWorkCancelToken>(cancel) : std::nullopt);
         if (owner && owner->windowHandle()) {
             // A popup parent, not a Qt parent: the owner is disabled and would disable the window too.
             window->winId();

@@ -3,7 +3,10 @@
 // are disabled, the cursor is an hourglass and, after 400 ms, a small progress window with a moving bar
 // and the reported step shows. The work's exception reaches the caller as if the work had run in place.
 // A work that needs the database opens its own connection (TdmDatabase::NewConnection).
+// A work run with ACanCancel gets a "Przerwij" button on its progress window: it asks the work to stop
+// (WorkCancelRequested on the worker, which network transfers obey); the work then ends as it decides.
 
+#include "platform/rtl/WorkCancel.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QPointer>
@@ -12,9 +15,11 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 class TfrmAppBackgroundWork;
 
 using TAppWorkProgress = std::function<void(const QString& AStep)>;
@@ -35,7 +40,7 @@ struct TAppWorkState {
 class TAppWorkThread : public QThread {
     Q_OBJECT
 public:
-    TAppWorkThread(TAppWorkProc AWork, TAppWorkProgress AProgress);
+    TAppWorkThread(TAppWorkProc AWork, TAppWorkProgress AProgress, TWorkCancelToken ACancel = {});
     ~TAppWorkThread() override;
     // The captured exception; the caller takes it over.
     std::exception_ptr TakeError();
@@ -46,17 +51,22 @@ protected:
 private:
     TAppWorkProc FWork;
     TAppWorkProgress FProgress;
+    TWorkCancelToken FCancel;
     std::exception_ptr FError;
 };
 
 class TfrmAppBackgroundWork : public TAppCodeForm {
     Q_OBJECT
 public:
-    TfrmAppBackgroundWork(const QString& ATitle, const QString& ASubtitle, const QString& AStep);
+    // With a token the footer holds "Przerwij", which cancels it (Esc does the same).
+    TfrmAppBackgroundWork(const QString& ATitle, const QString& ASubtitle, const QString& AStep,
+                          std::optional<TWorkCancelToken> ACancel = std::nullopt);
     void SetStep(const QString& AStep);
     QString StepText() const;
     QLabel* StepLabel() const { return FStep; }
     QProgressBar* ProgressBar() const { return FProgress; }
+    QPushButton* CancelButton() const { return FCancelButton; }
+    void RequestCancel();
     bool AllowClose() const { return FAllowClose; }
     void SetAllowClose(bool AValue) { FAllowClose = AValue; }
     void reject() override;
@@ -67,6 +77,8 @@ protected:
 private:
     QLabel* FStep = nullptr;
     QProgressBar* FProgress = nullptr;
+    QPushButton* FCancelButton = nullptr;
+    std::optional<TWorkCancelToken> FCancel;
     bool FAllowClose = false;
 };
 
@@ -74,7 +86,8 @@ class TAppBackgroundWork {
 public:
     static QString DefaultStepText();
     static void Run(const QString& ATitle, const TAppWorkProc& AWork, const QString& AStep = QString(),
-                    const QString& ASubtitle = QString());
+                    const QString& ASubtitle = QString(), bool ACanCancel = false);
+    static QString CancellingStepText();
     // Runs in progress on the main thread (nested runs count each); the window pool waits for them.
     static int RunningCount();
 };

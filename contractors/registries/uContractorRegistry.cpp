@@ -6,6 +6,7 @@
 #include "contractors/registries/uOnlineRegistryService.h"
 #include "contractors/whitelist/uWhiteListService.h"
 #include "db/uAppDateText.h"
+#include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
 
 #include <optional>
@@ -340,7 +341,8 @@ void TContractorRegistry::LookupContractor(TContractor& AContractor, TNipRegistr
     QString apiError;
     if (!asked.IsEmpty()) {
         try {
-            lookup = FService->LookupNip(AContractor.TaxId, asked, 0);
+            RunQuery(Format(QStringLiteral("Pobieranie danych z rejestrów dla %s..."), RegistryNipLabel(AContractor)),
+                     [&] { lookup = FService->LookupNip(AContractor.TaxId, asked, 0); });
         } catch (const EOnlineRegistryError& e) {
             if (!usedFile) {
                 AMessage = e.Message();
@@ -441,7 +443,9 @@ QString TContractorRegistry::CeidgNote(const TContractor& AContractor, bool& ARi
 {
     ARisky = false;
     try {
-        const QString text = CeidgRiskText(FService->LookupCeidg(AContractor.TaxId));
+        TCeidgEntry entry;
+        RunQuery(QStringLiteral("Sprawdzanie w CEIDG..."), [&] { entry = FService->LookupCeidg(AContractor.TaxId); });
+        const QString text = CeidgRiskText(entry);
         ARisky = !text.isEmpty();
         return text;
     } catch (const EOnlineRegistryError& e) {
@@ -463,7 +467,8 @@ void TContractorRegistry::CheckContractorVies(TContractor& AContractor, QString&
     }
     TViesResult result;
     try {
-        result = FService->CheckVies(country, AContractor.TaxId, QStringLiteral("PL"), RequesterNip);
+        RunQuery(Format(QStringLiteral("Sprawdzanie numeru %s%s w VIES..."), country, AContractor.TaxId),
+                 [&] { result = FService->CheckVies(country, AContractor.TaxId, QStringLiteral("PL"), RequesterNip); });
     } catch (const EOnlineRegistryError& e) {
         AMessage = e.Message();
         AKind = TStatusKind::skError;
@@ -518,6 +523,23 @@ void TContractorRegistry::RecordAndShare(const TContractor& ABefore, const TCont
 }
 
 // Handlers
+
+QString TContractorRegistry::QueryCancelledMessage()
+{
+    return QStringLiteral("Zapytanie do rejestru przerwano.");
+}
+
+void TContractorRegistry::RunQuery(const QString& AStep, const std::function<void()>& AQuery)
+{
+    try {
+        if (QueryRunner)
+            QueryRunner(AStep, AQuery);
+        else
+            AQuery();
+    } catch (const ENetCancelled&) {
+        throw EOnlineRegistryError(QueryCancelledMessage());
+    }
+}
 
 void TContractorRegistry::FetchRegon(QObject*, TContractor& AContractor, QString& AMessage, TStatusKind& AKind)
 {

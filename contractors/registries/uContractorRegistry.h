@@ -32,6 +32,10 @@ public:
     TContractorCheckHistory* History = nullptr;
     QString UserName;
     TContractorRepository* Contractors = nullptr;
+    // Runs one registry query (network only, no database) where the host wants it - on a worker thread behind
+    // the frame's progress window with its cancel - and returns when it has ended; empty: in place.
+    std::function<void(const QString& AStep, const std::function<void()>& AQuery)> QueryRunner;
+    static QString QueryCancelledMessage();
 
     // Handlers of the card's registry commands: the record is changed in place, the message and its kind are
     // set; registry errors never escape. Only the check history and the other companies are written here.
@@ -64,6 +68,8 @@ private:
     void LookupContractor(TContractor& AContractor, TNipRegistries ARegistries, QString& AMessage, TStatusKind& AKind);
     void CheckContractorVies(TContractor& AContractor, QString& AMessage, TStatusKind& AKind);
     QString CeidgNote(const TContractor& AContractor, bool& ARisky);
+    // EOnlineRegistryError with QueryCancelledMessage when the user stopped the query.
+    void RunQuery(const QString& AStep, const std::function<void()>& AQuery);
     void RecordAndShare(const TContractor& ABefore, const TContractor& AAfter, QString& AMessage, TStatusKind& AKind);
 
     TOnlineRegistryService* FService;

@@ -16,7 +16,8 @@ THttpRequest RegistryBuildRequest(const QString& AMethod, const QString& AUrl, c
     request.Url = QUrl(AUrl, QUrl::StrictMode);
     request.ConnectTimeoutMs = AConnectionTimeout > 0 ? AConnectionTimeout : RegistryConnectionTimeout;
     request.ResponseTimeoutMs = AResponseTimeout > 0 ? AResponseTimeout : RegistryResponseTimeout;
-    request.TimeoutSeconds = 0; // silence is limited, not the length of a reply within the cap
+    // Both time-outs together bound the whole exchange, so a trickling server cannot hold a look-up.
+    request.DeadlineMs = request.ConnectTimeoutMs + request.ResponseTimeoutMs;
     request.UserAgent = RegistryUserAgent.toUtf8();
     request.MaxReplySize = RegistryMaxReplySize;
     // A header with an empty value is left out altogether, also libcurl's own default ("*/*", a form type).
@@ -58,6 +59,8 @@ TRegistryHttpResponse RegistryHttpSend(const QString& AServiceName, const THttpR
     THttpSession client;
     try {
         return PerformRegistryRequest(client, ARequest);
+    } catch (const ENetCancelled&) {
+        throw;
     } catch (const ENetTransportError& e) {
         throw ERegistryServiceError(RegistryConnectionError(AServiceName, e.Message()));
     } catch (const ENetError& e) {
@@ -148,6 +151,8 @@ TRegistryHttpResponse TRegistryHttpPool::Execute(const QString& AServiceName, co
             TRegistryHttpResponse response = PerformRegistryRequest(*AClient, request);
             Release(std::move(AClient));
             return response;
+        } catch (const ENetCancelled&) {
+            throw; // the user stopped it; the interrupted client is not kept
         } catch (const ENetTransportError&) {
             throw; // AClient is freed here: a failed client never goes back
         } catch (const ENetError& e) {
@@ -162,6 +167,9 @@ TRegistryHttpResponse TRegistryHttpPool::Execute(const QString& AServiceName, co
     std::unique_ptr<THttpSession> client = Acquire(reused);
     try {
         return attempt(std::move(client));
+    } catch (const ENetTimeout& e) {
+        // A server that was too slow is not a closed kept connection: asking again would double the wait.
+        throw ERegistryServiceError(RegistryConnectionError(AServiceName, e.Message()));
     } catch (const ENetTransportError& e) {
         if (!reused)
             throw ERegistryServiceError(RegistryConnectionError(AServiceName, e.Message()));

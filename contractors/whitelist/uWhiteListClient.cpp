@@ -9,6 +9,11 @@
 
 namespace {
 
+// The daily file is some hundreds of megabytes: three hours is far beyond a working line, and under
+// 1 KB/s for the response time-out the download cannot finish anyway.
+constexpr int WhiteListDownloadDeadlineMs = 3 * 60 * 60 * 1000;
+constexpr int WhiteListMinBytesPerSecond = 1024;
+
 [[noreturn]] void WhiteListPartial(std::int64_t AWritten, std::int64_t AAnnounced)
 {
     throw EWhiteListError(Format(QStringLiteral("Plik z serwera MF został pobrany tylko częściowo (%d z %d bajtów)."), AWritten, AAnnounced));
@@ -56,7 +61,9 @@ bool TWhiteListHttpDownloader::Download(TDateTime ADate, const QString& ATargetF
     request.Url = QUrl(BuildUrl(FBaseUrl, ADate));
     request.ConnectTimeoutMs = FConnectionTimeout;
     request.ResponseTimeoutMs = FResponseTimeout;
-    request.TimeoutSeconds = 0; // a large file may take long; only silence ends it
+    // The file is large: a long deadline of its own, and a trickle under the low-speed limit ends it early.
+    request.DeadlineMs = WhiteListDownloadDeadlineMs;
+    request.MinBytesPerSecond = WhiteListMinBytesPerSecond;
     request.UserAgent = "QEV Software";
 
     bool result = false;

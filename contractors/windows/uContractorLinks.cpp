@@ -8,6 +8,7 @@
 #include "db/uDatabase.h"
 #include "db/uLogger.h"
 #include "shell/uVerbilDocuments.h"
+#include "ui/uAppBackgroundWork.h"
 
 namespace {
 
@@ -152,7 +153,13 @@ void RegisterContractorServices()
         return history;
     };
     services.CreateContractorRegistry = [](const TVerbilSession& ASession) {
-        return std::make_shared<TContractorRegistry>(ASession.OnlineRegistry.get());
+        auto registry = std::make_shared<TContractorRegistry>(ASession.OnlineRegistry.get());
+        // The card's look-ups wait on the network away from the window's thread, and the user can stop them.
+        registry->QueryRunner = [](const QString& AStep, const std::function<void()>& AQuery) {
+            TAppBackgroundWork::Run(QStringLiteral("Rejestry publiczne"), [&AQuery](const TAppWorkProgress&) { AQuery(); }, AStep,
+                                    QString(), true);
+        };
+        return registry;
     };
     services.RefreshContractorRegistry = RefreshRegistry;
     services.InstallHooks.push_back(UpdateContractorShortcuts);

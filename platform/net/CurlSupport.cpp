@@ -42,17 +42,17 @@ TCurlEasy NetNewCurlHandle(int AConnectTimeoutSeconds, int ATimeoutSeconds)
     if (!handle)
         throw ENetError(QStringLiteral("Nie można uruchomić biblioteki sieciowej (libcurl)."));
     NetSetCurlDefaults(handle.get(), (AConnectTimeoutSeconds > 0 ? AConnectTimeoutSeconds : 30) * 1000L,
-                       ATimeoutSeconds > 0 ? ATimeoutSeconds : 0);
+                       (ATimeoutSeconds > 0 ? ATimeoutSeconds : 300) * 1000L);
     return handle;
 }
 
-void NetSetCurlDefaults(CURL* AHandle, long AConnectTimeoutMs, long ATimeoutSeconds)
+void NetSetCurlDefaults(CURL* AHandle, long AConnectTimeoutMs, long ADeadlineMs)
 {
     curl_easy_setopt(AHandle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(AHandle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(AHandle, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(AHandle, CURLOPT_CONNECTTIMEOUT_MS, AConnectTimeoutMs > 0 ? AConnectTimeoutMs : 30000L);
-    curl_easy_setopt(AHandle, CURLOPT_TIMEOUT, ATimeoutSeconds > 0 ? ATimeoutSeconds : 0L);
+    curl_easy_setopt(AHandle, CURLOPT_TIMEOUT_MS, ADeadlineMs > 0 ? ADeadlineMs : 300000L);
 }
 
 void NetSlistAppend(TCurlSlist& AList, const QByteArray& ALine)

@@ -17,12 +17,13 @@ struct TCurlSlistDeleter {
 };
 using TCurlSlist = std::unique_ptr<curl_slist, TCurlSlistDeleter>;
 
-// A new handle with certificate and host-name checks on, signals off and the connect time-out set.
+// A new handle with certificate and host-name checks on, signals off and the time-outs set (a time-out of
+// 0 or less: 30 s to connect, 300 s for the whole exchange - never unlimited).
 // Raises ENetError when libcurl cannot start.
 TCurlEasy NetNewCurlHandle(int AConnectTimeoutSeconds, int ATimeoutSeconds);
 // Puts those options on a handle again (after curl_easy_reset, which keeps its open connections);
-// the connection time-out in milliseconds, the whole exchange's in seconds (0 = none).
-void NetSetCurlDefaults(CURL* AHandle, long AConnectTimeoutMs, long ATimeoutSeconds);
+// the connection time-out and the whole exchange's deadline in milliseconds.
+void NetSetCurlDefaults(CURL* AHandle, long AConnectTimeoutMs, long ADeadlineMs);
 // Appends a line to a list; raises ENetError when out of memory.
 void NetSlistAppend(TCurlSlist& AList, const QByteArray& ALine);
 // The Polish text of a failed transfer for the user; libcurl's own text (the error buffer when filled,

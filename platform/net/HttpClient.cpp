@@ -1,7 +1,9 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/CurlSupport.h"
+#include "platform/rtl/WorkCancel.h"
 
 #include <QIODevice>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -100,6 +102,46 @@ bool HttpIsTlsFailure(CURLcode ACode)
     }
 }
 
+// libcurl calls it about once a second and more often while data flows, also while the server is silent.
+int HttpCheckCancel(void* AUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* transfer = static_cast<THttpTransfer*>(AUser);
+    if (!WorkCancelRequested())
+        return 0;
+    transfer->Cancelled = true;
+    return 1;
+}
+
+QString HttpSecondsText(long AMs)
+{
+    return QString::number((AMs + 999) / 1000);
+}
+
+// A time-out names what ran out: the connection, the whole deadline or the low-speed limit.
+[[noreturn]] void RaiseHttpTimeout(CURL* AHandle, const THttpRequest& ARequest)
+{
+    const QString host = ARequest.Url.host();
+    curl_off_t connected = 0;
+    if (curl_easy_getinfo(AHandle, CURLINFO_CONNECT_TIME_T, &connected) != CURLE_OK)
+        connected = 0;
+    if (connected == 0)
+        throw ENetTimeout(QStringLiteral("Nie udało się połączyć z serwerem %1 w ciągu %2 s.")
+                              .arg(host, HttpSecondsText(ARequest.EffectiveConnectTimeoutMs())));
+    curl_off_t total = 0;
+    if (curl_easy_getinfo(AHandle, CURLINFO_TOTAL_TIME_T, &total) != CURLE_OK)
+        total = 0;
+    const long deadline = ARequest.EffectiveDeadlineMs();
+    // libcurl checks the low-speed limit only while it is shorter than the time left to the deadline.
+    if (ARequest.ResponseTimeoutMs <= 0 || total / 1000 + 500 >= deadline)
+        throw ENetTimeout(QStringLiteral("Serwer %1 nie przesłał odpowiedzi w wyznaczonym czasie (%2 s) - spróbuj ponownie później.")
+                              .arg(host, HttpSecondsText(deadline)));
+    if (ARequest.MinBytesPerSecond > 1)
+        throw ENetTimeout(QStringLiteral("Serwer %1 przesyła dane zbyt wolno (mniej niż %2 B/s przez %3 s) - spróbuj ponownie później.")
+                              .arg(host).arg(ARequest.MinBytesPerSecond).arg(HttpSecondsText(ARequest.ResponseTimeoutMs)));
+    throw ENetTimeout(QStringLiteral("Serwer %1 nie przesłał danych przez %2 s - spróbuj ponownie później.")
+                          .arg(host, HttpSecondsText(ARequest.ResponseTimeoutMs)));
+}
+
 bool HttpHasLineBreak(const QByteArray& AText)
 {
     return AText.contains('\r') || AText.contains('\n') || AText.contains('\0');
@@ -163,6 +205,24 @@ QByteArray HttpStandardReasonPhrase(int AStatus)
     }
 }
 
+int THttpRequest::EffectiveConnectTimeoutMs() const
+{
+    if (ConnectTimeoutMs > 0)
+        return ConnectTimeoutMs;
+    return (ConnectTimeoutSeconds > 0 ? ConnectTimeoutSeconds : 30) * 1000;
+}
+
+int THttpRequest::EffectiveDeadlineMs() const
+{
+    if (DeadlineMs > 0)
+        return DeadlineMs;
+    if (TimeoutSeconds > 0)
+        return TimeoutSeconds * 1000;
+    if (ResponseTimeoutMs > 0)
+        return EffectiveConnectTimeoutMs() + ResponseTimeoutMs;
+    return 120 * 1000;
+}
+
 QByteArray THttpResponse::Header(const QByteArray& AName) const
 {
     for (const auto& h : Headers)
@@ -213,18 +273,16 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
     if (method.isEmpty() || HttpHasLineBreak(method) || method.contains(' '))
         throw ENetError(QStringLiteral("Nieprawidłowa metoda żądania sieciowego."));
 
-    const long connectMs = ARequest.ConnectTimeoutMs > 0 ? ARequest.ConnectTimeoutMs
-                                                          : (ARequest.ConnectTimeoutSeconds > 0 ? ARequest.ConnectTimeoutSeconds : 30) * 1000L;
     if (!FImpl->Handle) {
-        FImpl->Handle = NetNewCurlHandle(1, ARequest.TimeoutSeconds);
+        FImpl->Handle = NetNewCurlHandle(1, 1);
     } else {
         curl_easy_reset(FImpl->Handle.get()); // options back to their defaults; open connections stay
     }
     CURL* h = FImpl->Handle.get();
-    NetSetCurlDefaults(h, connectMs, ARequest.TimeoutSeconds > 0 ? ARequest.TimeoutSeconds : 0);
+    NetSetCurlDefaults(h, ARequest.EffectiveConnectTimeoutMs(), ARequest.EffectiveDeadlineMs());
     if (ARequest.ResponseTimeoutMs > 0) {
-        // Less than a byte a second for that long counts as silence.
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        // Fewer bytes a second than the limit for that long counts as silence (or a trickle).
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max(1, ARequest.MinBytesPerSecond)));
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>((ARequest.ResponseTimeoutMs + 999) / 1000));
     }
     if (!ARequest.UserAgent.isEmpty()) {
@@ -242,6 +300,7 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
             curl_easy_setopt(H, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
             curl_easy_setopt(H, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
             curl_easy_setopt(H, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
+            curl_easy_setopt(H, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
         }
     } detach{h};
     const QByteArray url = ARequest.Url.toEncoded();
@@ -288,6 +347,9 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &HttpWriteHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &HttpCheckCancel);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     const CURLcode rc = curl_easy_perform(h);
     if (transfer.CallbackError)
@@ -308,6 +370,8 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
                                      .arg(ARequest.Url.host()).arg(transfer.Response.BodySize).arg(static_cast<qint64>(expected)),
                                  transfer.Response.BodySize, static_cast<qint64>(expected));
     }
+    if (rc == CURLE_OPERATION_TIMEDOUT)
+        RaiseHttpTimeout(h, ARequest);
     if (rc != CURLE_OK) {
         const QString text = QStringLiteral("Nie udało się połączyć z serwerem %1: %2").arg(ARequest.Url.host(), NetCurlErrorText(rc, errorBuffer));
         if (HttpIsTlsFailure(rc))

@@ -23,14 +23,21 @@ struct THttpRequest {
     THttpHeaders Headers;
     QByteArray Body; // sent when not empty or when the method is POST/PUT/PATCH
     int ConnectTimeoutSeconds = 30;
-    int TimeoutSeconds = 120; // the whole exchange; 0 = no limit
+    // The deadline of the whole exchange: DeadlineMs when above 0, else TimeoutSeconds when above 0, else the
+    // connection time-out plus the response time-out (120 s without a response time-out). Never unlimited.
+    int TimeoutSeconds = 120;
+    int DeadlineMs = 0;
     // When above 0: the connection time-out in milliseconds (instead of the seconds above), and a response
-    // time-out that limits silence - the exchange fails when no byte arrives for that long - not the whole
-    // transfer (libcurl's low-speed limit, in whole seconds, rounded up).
+    // time-out that limits slowness - the exchange fails when fewer than MinBytesPerSecond arrive each second
+    // for that long (libcurl's low-speed limit, in whole seconds, rounded up); with 1, only silence.
     int ConnectTimeoutMs = 0;
     int ResponseTimeoutMs = 0;
+    int MinBytesPerSecond = 1;
     QByteArray UserAgent; // no User-Agent header when empty
     qint64 MaxReplySize = 64 * 1024 * 1024; // of a body kept in memory; a body streamed to a device has no cap
+
+    int EffectiveConnectTimeoutMs() const;
+    int EffectiveDeadlineMs() const;
 };
 
 struct THttpResponse {
@@ -72,10 +79,12 @@ private:
 };
 
 // One request on a client of its own, closed afterwards.
+// A request made on a thread whose work was asked to stop (WorkCancelRequested) ends with ENetCancelled.
 class THttpClient {
 public:
-    // Raises ENetTransportError when no answer came (naming the address), ENetError for a request
-    // that cannot be sent (bad address, header with a line break, reply over the cap).
+    // Raises ENetTransportError when no answer came (naming the address), ENetTimeout when the deadline or
+    // the low-speed limit ended the exchange, ENetError for a request that cannot be sent (bad address,
+    // header with a line break, reply over the cap).
     static THttpResponse Send(const THttpRequest& ARequest);
     static THttpResponse Get(const QUrl& AUrl, const THttpHeaders& AHeaders = {});
     static THttpResponse Post(const QUrl& AUrl, const QByteArray& ABody, const QByteArray& AContentType,

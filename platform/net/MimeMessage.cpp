@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QUrl>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 
@@ -99,14 +100,43 @@ bool HasControlCharacters(const QString& AText)
     return false;
 }
 
-QByteArray EncodeHeaderText(const QString& AText)
+namespace {
+
+// Printable ASCII folded before spaces so that no line passes MimeHeaderLineLimit; false when a word is
+// too long for any line (the caller encodes the text instead, since encoded words can be cut anywhere).
+bool MimeFoldAscii(const QByteArray& AText, int AUsed, QByteArray& AOut)
 {
-    if (MimeIsPlainAscii(AText))
-        return AText.toLatin1();
+    const QList<QByteArray> words = AText.split(' ');
+    AOut = words.first();
+    qsizetype line = AUsed + words.first().size();
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QByteArray& word = words[i];
+        if (!word.isEmpty() && line + 1 + word.size() > MimeHeaderLineLimit && line > 0) {
+            AOut.append("\r\n");
+            line = 0;
+        }
+        AOut.append(' ').append(word);
+        line += 1 + word.size();
+        if (line > MimeHeaderLineLimit)
+            return false;
+    }
+    return line <= MimeHeaderLineLimit;
+}
+
+} // namespace
+
+QByteArray EncodeHeaderText(const QString& AText, int AUsed)
+{
+    QByteArray folded;
+    if (MimeIsPlainAscii(AText) && MimeFoldAscii(AText.toLatin1(), AUsed, folded))
+        return folded;
     // Encoded words of at most 75 characters: "=?UTF-8?B?" + base64 + "?=" leaves room for 45 bytes of text;
-    // a word never splits a UTF-8 sequence (nor a surrogate pair).
+    // the first one also fits beside what its line already holds. A word never splits a UTF-8 sequence (nor a
+    // surrogate pair).
+    const auto roomFor = [](int AUsedOnLine) { return std::min(45, std::max(3, (MimeHeaderLineLimit - AUsedOnLine - 12) / 4 * 3)); };
     QByteArray out;
     QByteArray chunk;
+    int room = roomFor(AUsed);
     auto flush = [&] {
         if (chunk.isEmpty())
             return;
@@ -114,13 +144,14 @@ QByteArray EncodeHeaderText(const QString& AText)
             out.append("\r\n ");
         out.append("=?UTF-8?B?").append(chunk.toBase64()).append("?=");
         chunk.clear();
+        room = roomFor(1);
     };
     for (qsizetype i = 0; i < AText.size(); ++i) {
         qsizetype len = 1;
         if (AText.at(i).isHighSurrogate() && i + 1 < AText.size() && AText.at(i + 1).isLowSurrogate())
             len = 2;
         const QByteArray piece = AText.mid(i, len).toUtf8();
-        if (chunk.size() + piece.size() > 45)
+        if (chunk.size() + piece.size() > room)
             flush();
         chunk.append(piece);
         i += len - 1;
@@ -182,7 +213,7 @@ QByteArray BuildMimeMessage(const TMailContent& AMail)
     if (!AMail.Cc.isEmpty())
         m.append("Cc: ").append(MimeAddressList(AMail.Cc, QStringLiteral("Adres kopii"))).append("\r\n");
     // The subject is always one header: a line break typed into it is carried inside an encoded word.
-    m.append("Subject: ").append(EncodeHeaderText(AMail.Subject)).append("\r\n");
+    m.append("Subject: ").append(EncodeHeaderText(AMail.Subject, 9)).append("\r\n");
     m.append("Message-ID: <").append(QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1()).append("@").append(domain).append(">\r\n");
     m.append("MIME-Version: 1.0\r\n");
 

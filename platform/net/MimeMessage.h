@@ -35,9 +35,12 @@ struct TMailContent {
 // "@" or with characters that would break the header.
 QByteArray BuildMimeMessage(const TMailContent& AMail);
 
-// RFC 2047 "B" encoded words (UTF-8) when the text is not printable ASCII, else the text itself;
-// encoded words are at most 75 characters and are joined by CRLF SP (folding).
-QByteArray EncodeHeaderText(const QString& AText);
+// Header lines are folded at 78 characters (RFC 5322's advice; its hard limit is 998 bytes).
+inline constexpr int MimeHeaderLineLimit = 78;
+// The text of a header whose line already holds AUsed characters ("Subject: " is 9): printable ASCII as it
+// is, folded before spaces; else (or when a word would not fit a line) RFC 2047 "B" encoded words (UTF-8)
+// of at most 75 characters joined by CRLF SP. No line of the result passes MimeHeaderLineLimit.
+QByteArray EncodeHeaderText(const QString& AText, int AUsed = 0);
 // "Name" <address> / address, with the name encoded or quoted as needed.
 QByteArray FormatMailAddress(const TMailAddress& AAddress);
 // The address as it goes to the server: trimmed, domain in ASCII (IDNA); raises ENetError when unsafe.

@@ -10,7 +10,9 @@ ARDENO_DECLARE_EXCEPTION(ENetError, Exception);
 ARDENO_DECLARE_EXCEPTION(ENetTransportError, ENetError);
 // The secure channel failed: the server's certificate was refused or the TLS handshake broke off.
 ARDENO_DECLARE_EXCEPTION(ENetTlsError, ENetTransportError);
-// The caller stopped the transfer (a receive callback answered false).
+// The exchange took longer than its deadline, or the server sent too slowly for the low-speed limit.
+ARDENO_DECLARE_EXCEPTION(ENetTimeout, ENetTransportError);
+// The caller stopped the transfer (a receive callback answered false, or the work was asked to stop).
 ARDENO_DECLARE_EXCEPTION(ENetCancelled, ENetError);
 
 // The connection ended before the body reached the length the server announced.

@@ -3,6 +3,7 @@
 #include "db/uAppDateText.h"
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
+#include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ TExchangeRate TExchangeRateService::GetPreviousDayRate(const QString& ACurrency,
 }
 
 bool TExchangeRateService::TryGetPreviousDayRate(const QString& ACurrency, TDateTime AEventDay, TExchangeRate& ARate,
-                                                 QString& AError)
+                                                 QString& AError, const TNbpFetchRunner& ARunner)
 {
     ARate = TExchangeRate();
     AError.clear();
@@ -98,7 +99,7 @@ bool TExchangeRateService::TryGetPreviousDayRate(const QString& ACurrency, TDate
                    + QLatin1Char('.');
             return false;
         }
-        DownloadTables(eventDay - LookBackDays, eventDay - 1);
+        DownloadTables(eventDay - LookBackDays, eventDay - 1, ARunner);
         if (FRepository->FindLatestBefore(code, eventDay, found) && !(found.RateDate < eventDay - LookBackDays)) {
             ARate = found;
             return true;
@@ -110,6 +111,10 @@ bool TExchangeRateService::TryGetPreviousDayRate(const QString& ACurrency, TDate
     } catch (const EExchangeRateError& e) {
         ARate = TExchangeRate();
         AError = e.Message();
+        return false;
+    } catch (const ENetCancelled&) {
+        ARate = TExchangeRate();
+        AError = DownloadCancelledMessage();
         return false;
     }
 }
@@ -159,17 +164,34 @@ void TExchangeRateService::DeleteManualRate(qint32 AId)
     }
 }
 
-int TExchangeRateService::DownloadTables(TDateTime AFrom, TDateTime ATo)
+QString TExchangeRateService::DownloadCancelledMessage()
+{
+    return QStringLiteral("Pobieranie kursów walut z NBP przerwano - nie zapisano żadnego kursu.");
+}
+
+TNbpTables TExchangeRateService::FetchTables(TDateTime AFrom, TDateTime ATo, const TNbpFetchRunner& ARunner) const
+{
+    TNbpTables tables;
+    std::shared_ptr<INbpRatesClient> client = FClient;
+    const auto fetch = [&tables, client, AFrom, ATo] { tables = client->GetTables(DateOf(AFrom), DateOf(ATo)); };
+    if (ARunner)
+        ARunner(fetch);
+    else
+        fetch();
+    return tables;
+}
+
+int TExchangeRateService::DownloadTables(TDateTime AFrom, TDateTime ATo, const TNbpFetchRunner& ARunner)
 {
     if (!FClient)
         throw EExchangeRateError(QStringLiteral("Pobieranie kursów walut z NBP nie jest dostępne w tym programie."));
-    return FRepository->SaveNbpTables(FClient->GetTables(DateOf(AFrom), DateOf(ATo)));
+    return FRepository->SaveNbpTables(FetchTables(AFrom, ATo, ARunner));
 }
 
-int TExchangeRateService::DownloadRates(TDateTime AFrom, TDateTime ATo)
+int TExchangeRateService::DownloadRates(TDateTime AFrom, TDateTime ATo, const TNbpFetchRunner& ARunner)
 {
     RequireEditRight();
-    return DownloadTables(AFrom, ATo);
+    return DownloadTables(AFrom, ATo, ARunner);
 }
 
 std::vector<TDateTime> TExchangeRateService::MissingDaysOfCurrentYear() { return MissingDaysOfYear(*FRepository, NowTime()); }
@@ -221,15 +243,17 @@ void TExchangeRateService::ApplySync(TExchangeRateSyncResult& AResult, const TNb
     FRepository->SetCheckedUntil(last);
 }
 
-TExchangeRateSyncResult TExchangeRateService::SyncCurrentYear()
+TExchangeRateSyncResult TExchangeRateService::SyncCurrentYear(const TNbpFetchRunner& ARunner)
 {
     TExchangeRateSyncResult result;
     try {
         RequireEditRight();
         if (!PlanSync(result))
             return result;
-        const TNbpTables tables = FClient->GetTables(result.DateFrom, result.DateTo);
+        const TNbpTables tables = FetchTables(result.DateFrom, result.DateTo, ARunner);
         ApplySync(result, tables);
+    } catch (const ENetCancelled&) {
+        result.Error = DownloadCancelledMessage();
     } catch (const EExchangeRateError& e) {
         result.Error = e.Message();
     } catch (const Exception& e) {

@@ -30,6 +30,10 @@ using TExchangeRateSyncDoneProc = std::function<void(const TExchangeRateSyncResu
 // A new connection owned by the caller of the function.
 using TExchangeRateConnectFunc = std::function<std::unique_ptr<TDbConnection>()>;
 using TExchangeRateClock = std::function<TDateTime()>;
+// Runs the download part of a call (AFetch uses only the NBP client, so it may run on a worker thread, e.g.
+// behind the frame's progress window with its cancel) and returns when it has ended; its exception passes on.
+// Without a runner the download runs in place.
+using TNbpFetchRunner = std::function<void(const std::function<void()>& AFetch)>;
 
 // The program function whose add or edit right allows changing rates.
 inline const QString ExchangeRatesFunctionCode = QStringLiteral("EXCHANGE_RATES");
@@ -37,6 +41,7 @@ inline const QString ExchangeRatesFunctionCode = QStringLiteral("EXCHANGE_RATES"
 class TExchangeRateService {
 public:
     static constexpr int LookBackDays = 14;
+    static QString DownloadCancelledMessage();
 
     // EArgumentNilException without a repository; the client may be absent (nothing is downloaded).
     TExchangeRateService(TExchangeRateRepository* ARepository, std::shared_ptr<INbpRatesClient> AClient);
@@ -54,24 +59,27 @@ public:
     static bool SessionCanEditRates();
 
     TExchangeRate GetPreviousDayRate(const QString& ACurrency, TDateTime AEventDay);
-    bool TryGetPreviousDayRate(const QString& ACurrency, TDateTime AEventDay, TExchangeRate& ARate, QString& AError);
+    bool TryGetPreviousDayRate(const QString& ACurrency, TDateTime AEventDay, TExchangeRate& ARate, QString& AError,
+                               const TNbpFetchRunner& ARunner = {});
     static QString RateDateWarning(const TExchangeRate& ARate, TDateTime AEventDay);
 
     void SaveManualRate(TExchangeRate& ARate);
     void DeleteManualRate(qint32 AId);
-    int DownloadRates(TDateTime AFrom, TDateTime ATo);
+    // ENetCancelled when the runner's work was stopped (nothing saved).
+    int DownloadRates(TDateTime AFrom, TDateTime ATo, const TNbpFetchRunner& ARunner = {});
 
     std::vector<TDateTime> MissingDaysOfCurrentYear();
     static std::vector<TDateTime> MissingDaysOfYear(TExchangeRateRepository& ARepository, TDateTime ANow);
 
-    TExchangeRateSyncResult SyncCurrentYear();
+    TExchangeRateSyncResult SyncCurrentYear(const TNbpFetchRunner& ARunner = {});
     void StartSyncCurrentYear(TExchangeRateSyncDoneProc ADone);
     void StartBackgroundSyncCurrentYear(TExchangeRateConnectFunc AConnect, TExchangeRateSyncDoneProc ADone);
 
 private:
     TDateTime NowTime() const;
     void RequireEditRight() const;
-    int DownloadTables(TDateTime AFrom, TDateTime ATo);
+    int DownloadTables(TDateTime AFrom, TDateTime ATo, const TNbpFetchRunner& ARunner);
+    TNbpTables FetchTables(TDateTime AFrom, TDateTime ATo, const TNbpFetchRunner& ARunner) const;
     bool PlanSync(TExchangeRateSyncResult& AResult);
     void ApplySync(TExchangeRateSyncResult& AResult, const TNbpTables& ATables);
     // On the worker: downloads the planned span unless AError is set, then queues FinishSync.

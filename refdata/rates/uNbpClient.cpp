@@ -34,7 +34,9 @@ TDateTime ParseNbpDate(const QString& AText)
 
 } // namespace
 
-TNbpClient::TNbpClient(const QString& ABaseUrl)
+TNbpClient::TNbpClient(const QString& ABaseUrl, int AConnectionTimeout, int AResponseTimeout)
+    : FConnectionTimeout(AConnectionTimeout > 0 ? AConnectionTimeout : 10000),
+      FResponseTimeout(AResponseTimeout > 0 ? AResponseTimeout : 30000)
 {
     FBaseUrl = ABaseUrl.trimmed();
     if (FBaseUrl.isEmpty())
@@ -89,11 +91,14 @@ bool TNbpClient::FetchJson(const QString& AUrl, QString& AJson) const
     request.UserAgent = QByteArray("QEV Software");
     request.ConnectTimeoutMs = FConnectionTimeout;
     request.ResponseTimeoutMs = FResponseTimeout;
-    request.TimeoutSeconds = 0;
+    // A trickling server must not hold the download: the whole exchange ends after both time-outs.
+    request.DeadlineMs = FConnectionTimeout + FResponseTimeout;
     request.MaxReplySize = MaxReplySize;
     THttpResponse response;
     try {
         response = THttpClient::Send(request);
+    } catch (const ENetCancelled&) {
+        throw; // the user stopped the download: no error to explain
     } catch (const ENetTransportError& e) {
         throw ENbpError(ConnectionErrorMessage(e.Message()));
     } catch (const ENetError& e) {

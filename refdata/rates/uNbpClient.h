@@ -25,11 +25,14 @@ public:
     static const QString NbpAddressParam;
     static constexpr qint64 MaxReplySize = 5 * 1024 * 1024;
 
-    // Trimmed; empty means DefaultBaseUrl; a final "/" is added when missing.
-    explicit TNbpClient(const QString& ABaseUrl = QString());
+    // Trimmed; empty means DefaultBaseUrl; a final "/" is added when missing. Time-outs in milliseconds;
+    // a request ends at the latest after both together, or when the server stays silent for the second.
+    explicit TNbpClient(const QString& ABaseUrl = QString(), int AConnectionTimeout = 10000, int AResponseTimeout = 30000);
 
     TNbpTables GetTables(TDateTime AFrom, TDateTime ATo) override;
     const QString& BaseUrl() const { return FBaseUrl; }
+    int ConnectionTimeout() const { return FConnectionTimeout; }
+    int ResponseTimeout() const { return FResponseTimeout; }
 
     static QString BuildUrl(const QString& ABaseUrl, TDateTime AFrom, TDateTime ATo);
     static std::vector<TNbpRange> SplitRange(TDateTime AFrom, TDateTime ATo);

@@ -2,9 +2,11 @@
 
 #include "db/uAppDateText.h"
 #include "db/windows/uDbFormWork.h"
+#include "platform/net/NetError.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "refdata/windows/uWindowWork.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridSearch.h"
@@ -384,16 +386,26 @@ bool TfrmExchangeRates::DeleteSelectedRate()
     return true;
 }
 
+TNbpFetchRunner TfrmExchangeRates::BackgroundFetch(const QString& AStep) const
+{
+    // Only the download leaves the window's thread; the rates are saved here afterwards.
+    return [AStep](const std::function<void()>& AFetch) {
+        TAppBackgroundWork::Run(QStringLiteral("Kursy walut NBP"), [&AFetch](const TAppWorkProgress&) { AFetch(); }, AStep,
+                                QStringLiteral("Pobieranie tabel A z serwisu NBP"), true);
+    };
+}
+
 bool TfrmExchangeRates::DownloadRates()
 {
     if (!FService || !FCanEdit || !FService->CanDownload())
         return false;
-    TWaitCursor wait;
     const int year = SelectedYear();
     int currentYear = 0, month = 0, day = 0;
     DecodeDate(Today(), currentYear, month, day);
+    const TNbpFetchRunner runner =
+        BackgroundFetch(Format(QStringLiteral("Pobieranie kursów walut NBP z roku %d - „Przerwij” kończy pobieranie bez zapisu."), year));
     if (year == currentYear) {
-        const TExchangeRateSyncResult result = FService->SyncCurrentYear();
+        const TExchangeRateSyncResult result = FService->SyncCurrentYear(runner);
         if (!result.Succeeded()) {
             SetStatus(result.Text(), true);
             return false;
@@ -401,10 +413,13 @@ bool TfrmExchangeRates::DownloadRates()
         SetStatus(result.Text(), false);
     } else {
         try {
-            const int saved = FService->DownloadRates(EncodeDate(year, 1, 1), EncodeDate(year, 12, 31));
+            const int saved = FService->DownloadRates(EncodeDate(year, 1, 1), EncodeDate(year, 12, 31), runner);
             SetStatus(Format(QStringLiteral("Kursy walut NBP z roku %d: zapisano kursów %d."), year, saved), false);
         } catch (const EExchangeRateError& e) {
             SetStatus(e.Message(), true);
+            return false;
+        } catch (const ENetCancelled&) {
+            SetStatus(TExchangeRateService::DownloadCancelledMessage(), true);
             return false;
         }
     }
@@ -418,10 +433,11 @@ bool TfrmExchangeRates::LookupPreviousDayRate(const QString& ACurrency, TDateTim
     SetLookupResult(QString(), false);
     if (!FService)
         return false;
-    TWaitCursor wait;
     TExchangeRate rate;
     QString error;
-    if (!FService->TryGetPreviousDayRate(ACurrency, AEventDay, rate, error)) {
+    const TNbpFetchRunner runner = BackgroundFetch(
+        Format(QStringLiteral("Pobieranie kursu %s sprzed %s z tabel NBP."), ACurrency.trimmed().toUpper(), DateToText(DateOf(AEventDay))));
+    if (!FService->TryGetPreviousDayRate(ACurrency, AEventDay, rate, error, runner)) {
         SetLookupResult(error, true);
         SetStatus(error, true);
         return false;

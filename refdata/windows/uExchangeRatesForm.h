@@ -64,6 +64,7 @@ protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
+    TNbpFetchRunner BackgroundFetch(const QString& AStep) const;
     TDateTime Today() const;
     void FillYears();
     void FillCurrencies();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -148,4 +149,46 @@ TEST(AppBackgroundWorkTest, RunFromAWorkerThreadRunsInPlaceAndWorkerOpensItsOwnC
     });
     EXPECT_EQ(inner, outer);
     EXPECT_EQ(answer, 42);
+}
+
+TEST(AppBackgroundWorkTest, PrzerwijAsksACancellableWorkToStopAndOnlyThatWork)
+{
+    QMainWindow main;
+    main.show();
+    QString stepAfterCancel;
+    bool plainHasButton = true;
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TfrmAppBackgroundWork*>(w); f && f->isVisible()) {
+                if (!f->CancelButton()) {
+                    plainHasButton = false;
+                    continue;
+                }
+                if (f->CancelButton()->isEnabled()) {
+                    f->CancelButton()->click();
+                    stepAfterCancel = f->StepText();
+                }
+            }
+    });
+    probe.start();
+    bool stoppedByRequest = false;
+    EXPECT_THROW(TAppBackgroundWork::Run(QStringLiteral("Pobieranie"), [&](const TAppWorkProgress&) {
+        // Far longer than any test may take unless the request arrives.
+        for (int i = 0; i < 3000 && !WorkCancelRequested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stoppedByRequest = WorkCancelRequested();
+        throw EBackgroundTestError(QStringLiteral("Przerwano."));
+    }, QString(), QString(), true), EBackgroundTestError);
+    EXPECT_TRUE(stoppedByRequest);
+    EXPECT_EQ(stepAfterCancel, TAppBackgroundWork::CancellingStepText());
+    EXPECT_FALSE(WorkCancelRequested()) << "the request belongs to the work's thread";
+
+    TAppBackgroundWork::Run(QStringLiteral("Praca"), [](const TAppWorkProgress&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    });
+    probe.stop();
+    EXPECT_FALSE(plainHasButton) << "a work without cancel has no Przerwij";
+    EXPECT_TRUE(main.isEnabled());
 }

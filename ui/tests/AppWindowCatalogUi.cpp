@@ -32,3 +32,8 @@ ARDENO_APP_WINDOW(AppBackgroundWork, [] {
     return AppWindowSample(std::make_unique<TfrmAppBackgroundWork>(QStringLiteral("Kopia bazy danych"), QString(),
                                                                    QStringLiteral("Kopiowanie pliku bazy danych...")));
 });
+ARDENO_APP_WINDOW(AppBackgroundWorkWithCancel, [] {
+    return AppWindowSample(std::make_unique<TfrmAppBackgroundWork>(
+        QStringLiteral("Kursy walut NBP"), QStringLiteral("Pobieranie tabel A z serwisu NBP"),
+        QStringLiteral("Pobieranie kursów walut NBP z roku 2024 - „Przerwij” kończy pobieranie bez zapisu."), TWorkCancelToken()));
+});

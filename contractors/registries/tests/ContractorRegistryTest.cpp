@@ -1,10 +1,55 @@
 #include "ContractorRegistryTestSupport.h"
 
+#include "platform/rtl/WorkCancel.h"
+
 #include <QRegularExpression>
+#include <exception>
+#include <thread>
 
 namespace {
 
 using ContractorRegistryTest = TContractorRegistryTest;
+
+TEST_F(ContractorRegistryTest, QueriesGoThroughTheHostsRunnerWhichCanStopThem)
+{
+    const QString nip = QStringLiteral("1234563218");
+    Vies.AddNumber(QStringLiteral("PL"), nip, QStringLiteral("Firma"), QStringLiteral("Polna 1"));
+    TContractor c = AddContractor(nip);
+    QStringList steps;
+    bool otherThread = false;
+    TWorkCancelToken token;
+    // The window's runner in small: the query on a thread of its own, under the token.
+    Registry->QueryRunner = [&](const QString& AStep, const std::function<void()>& AQuery) {
+        steps << AStep;
+        std::exception_ptr error;
+        const auto caller = std::this_thread::get_id();
+        std::thread worker([&] {
+            otherThread = std::this_thread::get_id() != caller;
+            TWorkCancelScope scope(token);
+            try {
+                AQuery();
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+        worker.join();
+        if (error)
+            std::rethrow_exception(error);
+    };
+    QString message;
+    TStatusKind kind = TStatusKind::skError;
+    Registry->CheckVies(nullptr, c, message, kind);
+    EXPECT_EQ(kind, TStatusKind::skSuccess) << message.toStdString();
+    EXPECT_EQ(steps, QStringList{QStringLiteral("Sprawdzanie numeru PL1234563218 w VIES...")});
+    EXPECT_TRUE(otherThread);
+
+    token.Cancel();
+    const TContractor before = c;
+    Registry->CheckVies(nullptr, c, message, kind);
+    EXPECT_EQ(message, TContractorRegistry::QueryCancelledMessage());
+    EXPECT_EQ(kind, TStatusKind::skError);
+    EXPECT_EQ(c.ViesDate, before.ViesDate);
+}
 
 TEST_F(ContractorRegistryTest, VatCheckFromTodaysStoreAsksNobody)
 {

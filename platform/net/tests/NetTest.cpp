@@ -7,6 +7,8 @@
 #include "platform/testing/FakeSmtpServer.h"
 #include "platform/testing/LoopbackHttpServer.h"
 #include "platform/testing/LoopbackKeepAliveServer.h"
+#include "platform/testing/LoopbackTrickleServer.h"
+#include "platform/rtl/WorkCancel.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -284,6 +286,35 @@ TEST(MimeMessageTest, HeaderTextsAreEncodedAndFoldedSoTheyCannotAddHeaders)
     const QByteArray encodedSneaky = EncodeHeaderText(sneaky);
     EXPECT_FALSE(encodedSneaky.contains("\r\nBcc"));
     EXPECT_EQ(NetTestDecodeHeader(encodedSneaky), sneaky);
+}
+
+TEST(MimeMessageTest, LongSubjectsAreFoldedAt78Characters)
+{
+    QString words;
+    while (words.size() < 300)
+        words += QStringLiteral("Faktura VAT nr %1/12/2026 ").arg(words.size());
+    const struct {
+        const char* Name;
+        QString Subject;
+    } cases[] = {
+        {"ASCII words", words.left(300)},
+        {"Polish words", QString(words).replace(QLatin1Char('a'), QChar(0x0105)).left(300)},
+        {"one ASCII word", QString(300, QLatin1Char('x'))},
+        {"short", QStringLiteral("Faktura 1/2026")},
+    };
+    for (const auto& c : cases) {
+        TMailContent mail;
+        mail.From = {QStringLiteral("Biuro"), QStringLiteral("biuro@firma.pl")};
+        mail.To = {{QString(), QStringLiteral("jan@firma.pl")}};
+        mail.Subject = c.Subject;
+        mail.TextBody = QStringLiteral("Treść");
+        const QByteArray message = BuildMimeMessage(mail);
+        for (const QByteArray& line : NetTestHeaderSection(message).split('\n'))
+            EXPECT_LE(line.trimmed().size() + (line.startsWith(' ') ? 1 : 0), 78) << c.Name << ": " << line.constData();
+        const QByteArray subject = NetTestHeader(message, "Subject");
+        EXPECT_FALSE(subject.isEmpty()) << c.Name;
+        EXPECT_EQ(NetTestDecodeHeader(subject).remove(QStringLiteral("\r\n")), c.Subject) << c.Name;
+    }
 }
 
 TEST(MimeMessageTest, AddressesAndNamesWithControlCharactersAreRefused)
@@ -570,7 +601,7 @@ TEST(HttpSessionTest, ResponseTimeOutLimitsSilenceNotTheWholeTransfer)
 {
     TNetProxyEnvironment noProxy;
     THttpRequest request;
-    request.TimeoutSeconds = 0;
+    request.DeadlineMs = 20000;
     request.ConnectTimeoutMs = 2000;
     request.ResponseTimeoutMs = 1000;
     {
@@ -584,4 +615,74 @@ TEST(HttpSessionTest, ResponseTimeOutLimitsSilenceNotTheWholeTransfer)
         request.Url = NetTestUrl(silent.Port(), QStringLiteral("/"));
         EXPECT_THROW(THttpClient::Send(request), ENetTransportError);
     }
+}
+
+TEST(HttpSessionTest, DeadlineAndLowSpeedLimitEndATrickleWithAPolishMessage)
+{
+    TNetProxyEnvironment noProxy;
+    struct TCase {
+        const char* Name;
+        int GapMs;
+        int DeadlineMs;
+        int MinBytesPerSecond;
+        const char* Expected;
+    };
+    // Each server would take 40 s to send its body.
+    const TCase cases[] = {
+        {"steady bytes past the deadline", 100, 1500, 1, "nie przesłał odpowiedzi w wyznaczonym czasie (2 s)"},
+        {"two bytes a second under the low-speed limit", 500, 30000, 64, "przesyła dane zbyt wolno (mniej niż 64 B/s przez 1 s)"},
+        {"silence", 40000, 30000, 1, "nie przesłał danych przez 1 s"},
+    };
+    for (const TCase& c : cases) {
+        TLoopbackTrickleServer server(40000 / c.GapMs, c.GapMs);
+        THttpRequest request;
+        request.Url = NetTestUrl(server.Port(), QStringLiteral("/"));
+        request.ConnectTimeoutMs = 2000;
+        request.ResponseTimeoutMs = 1000;
+        request.DeadlineMs = c.DeadlineMs;
+        request.MinBytesPerSecond = c.MinBytesPerSecond;
+        QString message;
+        try {
+            THttpClient::Send(request);
+        } catch (const ENetTimeout& e) {
+            message = e.Message();
+        }
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.Expected))) << c.Name << ": " << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("127.0.0.1"))) << c.Name;
+    }
+}
+
+TEST(HttpSessionTest, RequestDeadlineIsNeverUnlimited)
+{
+    THttpRequest request;
+    request.TimeoutSeconds = 0;
+    EXPECT_EQ(request.EffectiveDeadlineMs(), 120000);
+    request.ConnectTimeoutMs = 10000;
+    request.ResponseTimeoutMs = 30000;
+    EXPECT_EQ(request.EffectiveDeadlineMs(), 40000);
+    request.TimeoutSeconds = 5;
+    EXPECT_EQ(request.EffectiveDeadlineMs(), 5000);
+    request.DeadlineMs = 700;
+    EXPECT_EQ(request.EffectiveDeadlineMs(), 700);
+}
+
+TEST(HttpSessionTest, WorkAskedToStopEndsAWaitingRequest)
+{
+    TNetProxyEnvironment noProxy;
+    TLoopbackTrickleServer silent(1, 60000);
+    THttpRequest request;
+    request.Url = NetTestUrl(silent.Port(), QStringLiteral("/"));
+    request.ResponseTimeoutMs = 60000;
+    TWorkCancelToken token;
+    std::thread stopper([token] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        token.Cancel();
+    });
+    {
+        TWorkCancelScope scope(token);
+        EXPECT_THROW(THttpClient::Send(request), ENetCancelled);
+        EXPECT_TRUE(WorkCancelRequested());
+    }
+    stopper.join();
+    EXPECT_FALSE(WorkCancelRequested()); // the scope ended with the work
 }

@@ -2,6 +2,7 @@
 
 #include "NbpFake.h"
 #include "db/testing/TestDatabase.h"
+#include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/rtl/Format.h"
 #include "refdata/rates/uExchangeRateRepository.h"
 
@@ -121,6 +122,19 @@ TEST(NbpClientTest, UnreachableServerGivesTheConnectionMessage)
               QStringLiteral("Nie można pobrać kursów walut z serwera NBP (api.nbp.pl). Sprawdź połączenie z internetem. "
                              "Połączenie szyfrowane zostało odrzucone - program antywirusowy lub zapora może przechwytywać "
                              "połączenia HTTPS. Szczegóły: SSL certificate problem"));
+}
+
+TEST(NbpClientTest, ATricklingServerEndsAtTheDeadlineOfBothTimeOuts)
+{
+    // Two bytes a second is never silence, so only the deadline (1 s to connect + 2 s to answer) ends it.
+    TLoopbackTrickleServer trickle(4000, 500);
+    TNbpClient client(QStringLiteral("http://127.0.0.1:%1/api/exchangerates/tables/A/").arg(trickle.Port()), 1000, 2000);
+    const QString message = NbpErrorOf([&] { client.GetTables(EncodeDate(2022, 2, 25), EncodeDate(2022, 2, 25)); });
+    EXPECT_EQ(message, QStringLiteral("Nie można pobrać kursów walut z serwera NBP (api.nbp.pl). Sprawdź połączenie z internetem. "
+                                      "Szczegóły: Serwer 127.0.0.1 nie przesłał odpowiedzi w wyznaczonym czasie (3 s) - spróbuj "
+                                      "ponownie później."))
+        << message.toStdString();
+    EXPECT_EQ(trickle.Requests(), 1);
 }
 
 TEST(NbpClientTest, RangesAndAddresses)

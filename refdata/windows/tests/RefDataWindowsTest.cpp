@@ -4,17 +4,21 @@
 #include "RefDataWindowsFixture.h"
 #include "db/testing/FixedSessionUser.h"
 #include "platform/registry/UserRegistry.h"
+#include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/testing/TempDir.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "refdata/windows/uExchangeRatesForm.h"
 #include "refdata/windows/uIndicatorsForm.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppGrid.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -310,4 +314,40 @@ TEST_F(RefDataWindowsTest, IndicatorValueWindowSavesTypedValues)
     Press(list.btnDelete);
     EXPECT_TRUE(asked);
     EXPECT_FALSE(base.IndicatorRepository->FindById(stored.Id, stored));
+}
+
+TEST_F(RefDataWindowsTest, ExchangeRatesDownloadFromATricklingServerRunsInTheBackgroundAndCanBeStopped)
+{
+    // Two bytes a second: with the client's own time-outs the download would end only after 40 s.
+    TLoopbackTrickleServer trickle(4000, 500);
+    TRefDataWindowsBase base(EncodeDateTime(2025, 6, 10, 14, 0, 0, 0));
+    auto client = std::make_shared<TNbpClient>(QStringLiteral("http://127.0.0.1:%1/api/exchangerates/tables/A/").arg(trickle.Port()));
+    TExchangeRateService service(base.RateRepository.get(), client);
+    service.Clock() = [] { return EncodeDateTime(2025, 6, 10, 14, 0, 0, 0); };
+    TfrmExchangeRates form;
+    form.Initialize(&service, true);
+    form.SetFilter(2024, QString());
+    form.show();
+
+    int ticks = 0;
+    QString step;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TfrmAppBackgroundWork*>(w); f && f->isVisible() && f->CancelButton()->isEnabled()) {
+                step = f->StepText();
+                QTest::mouseClick(f->CancelButton(), Qt::LeftButton);
+            }
+    });
+    watch.start();
+    EXPECT_FALSE(form.DownloadRates());
+    watch.stop();
+    EXPECT_GT(ticks, 3) << "the window's thread kept running while the download waited";
+    EXPECT_EQ(step, QStringLiteral("Pobieranie kursów walut NBP z roku 2024 - „Przerwij” kończy pobieranie bez zapisu."));
+    EXPECT_EQ(form.StatusText(), TExchangeRateService::DownloadCancelledMessage());
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_TRUE(base.RateRepository->GetCurrencies(0, 0).isEmpty());
+    EXPECT_TRUE(form.btnDownload->isEnabled());
 }
