@@ -1,11 +1,21 @@
 // The executable: the modules built above the shell register themselves, then the main block runs.
 
 #include "app/uVerbilWiring.h"
+#include "db/uFileEncryption.h"
 #include "ledger/core/uKrSettlementRepository.h"
+#include "platform/data/OdbcConnectionString.h"
+#include "platform/rtl/SecretEnvironment.h"
 #include "shell/uVerbilApp.h"
 
 int main(int argc, char** argv)
 {
+    // Both change the environment, which is safe only while no other thread can read it.
+    TakeSecretEnvironment({TFileEncryption::KeyVariableName, "QEV_GUS_USER_KEY", "QEV_CEIDG_TOKEN"});
+    try {
+        PrepareFreeTdsConfig();
+    } catch (const std::exception&) {
+        // No private driver file (temporary folder not writable): checked SQL Server connections say so later.
+    }
     WireVerbilModules();
     const int code = ProgramMain(argc, argv);
     UnregisterKrSettlementModule();

@@ -353,9 +353,11 @@ void TDbConnectionConfig::LoadFromFile(const QString& AFileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EDbConnectionConfig(Format(QStringLiteral("Nie można odczytać pliku \"%s\": %s"), AFileName, file.errorString()));
     QByteArray data = file.readAll();
+    file.close();
     QString text;
+    bool builtIn = false;
     if (TFileEncryption::IsEncrypted(data)) {
-        QByteArray plain = TFileEncryption::Decrypt(data);
+        QByteArray plain = TFileEncryption::DecryptAllowingBuiltInKey(data, builtIn);
         TWipeGuard wipe(plain);
         text = QString::fromUtf8(plain);
     } else {
@@ -365,6 +367,10 @@ void TDbConnectionConfig::LoadFromFile(const QString& AFileName)
     }
     SecureWipe(data);
     LoadFromIniText(text);
+    // Sealed by an earlier version under its built-in key: sealed under the installation key at once, since
+    // that key opens nothing else any more.
+    if (builtIn)
+        SaveToFile(AFileName);
 }
 
 void TDbConnectionConfig::SaveToFile(const QString& AFileName) const

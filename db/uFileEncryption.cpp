@@ -3,6 +3,7 @@
 #include "db/uAppDataDirectory.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/SecretEnvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -176,7 +177,7 @@ void FeCreateKeyFile(const QString& APath)
 // The installation key; the caller wipes it. A start without a key writes one.
 QByteArray FeInstallationSecret()
 {
-    const QByteArray env = qgetenv(TFileEncryption::KeyVariableName);
+    const QByteArray env = SecretEnvironmentValue(TFileEncryption::KeyVariableName);
     if (!env.trimmed().isEmpty())
         return FeParseKeyText(env, QStringLiteral("Zmienna środowiskowa QEV_FILE_KEY musi zawierać 64 cyfry "
                                                   "szesnastkowe (32 bajty klucza)."));
@@ -203,7 +204,7 @@ QByteArray FeBuiltInSecret()
 // Neither key opens the block: most often a workstation of a shared database without the others' key.
 QString FeWrongKeyMessage()
 {
-    if (!qgetenv(TFileEncryption::KeyVariableName).trimmed().isEmpty())
+    if (!SecretEnvironmentValue(TFileEncryption::KeyVariableName).trimmed().isEmpty())
         return QStringLiteral("Nie można odszyfrować danych: klucz ze zmiennej środowiskowej QEV_FILE_KEY jest inny niż "
                               "klucz, którym je zapisano, albo dane są uszkodzone. Na stanowiskach wspólnej bazy danych "
                               "ustaw ten sam klucz.");
@@ -254,6 +255,15 @@ bool TFileEncryption::IsEncrypted(const QByteArray& AData)
     return AData.size() > Overhead - 1 && std::memcmp(AData.constData(), kFeMagic, 4) == 0;
 }
 
+QByteArray TFileEncryption::DerivedKey(const QByteArray& APurpose)
+{
+    if (APurpose.isEmpty())
+        throw EFileEncryption(QStringLiteral("Nie podano przeznaczenia klucza pochodnego."));
+    QByteArray secret = FeInstallationSecret();
+    TWipeGuard wipe(secret);
+    return FeRun([&] { return HmacSha256(secret, QByteArray("QEV derived key: ") + APurpose); });
+}
+
 QByteArray TFileEncryption::Encrypt(const QByteArray& AData)
 {
     QByteArray secret = FeInstallationSecret();
@@ -263,6 +273,19 @@ QByteArray TFileEncryption::Encrypt(const QByteArray& AData)
 
 QByteArray TFileEncryption::Decrypt(const QByteArray& AData)
 {
+    QByteArray secret = FeInstallationSecret();
+    TWipeGuard wipe(secret);
+    try {
+        return Decrypt(AData, secret);
+    } catch (const EFeAuthentication&) {
+        // another key (or the built-in key of earlier versions, retired): said in words the user can act on
+    }
+    throw EFileEncryption(FeWrongKeyMessage());
+}
+
+QByteArray TFileEncryption::DecryptAllowingBuiltInKey(const QByteArray& AData, bool& ABuiltIn)
+{
+    ABuiltIn = false;
     {
         QByteArray secret = FeInstallationSecret();
         TWipeGuard wipe(secret);
@@ -272,6 +295,7 @@ QByteArray TFileEncryption::Decrypt(const QByteArray& AData)
             // sealed by an earlier version under the built-in key, or under another key
         }
     }
+    ABuiltIn = true;
     QByteArray builtIn = FeBuiltInSecret();
     TWipeGuard wipe(builtIn);
     try {

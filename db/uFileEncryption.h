@@ -6,7 +6,8 @@
 // environment variable QEV_FILE_KEY (64 hexadecimal digits = 32 bytes), else the key file
 // "KluczSzyfrowania.key" in the program's data folder (32 bytes, or the same 64 digits as text; private to
 // its owner). A start that finds neither writes a new random key file. The built-in key of earlier versions
-// only opens what was sealed under it; whatever is written again is sealed under the installation key.
+// opens nothing any more, except for the one pass that seals such data again under the installation key
+// (the connection file when it is read, the database's secrets when it is first opened: uSealedSecrets).
 
 #include "platform/rtl/Exception.h"
 
@@ -31,9 +32,16 @@ public:
     static bool IsEncrypted(const QByteArray& AData);
     static QByteArray Encrypt(const QByteArray& AData);
     static QByteArray Encrypt(const QByteArray& AData, const QByteArray& ASecret);
-    // Opens a block sealed under the installation key or, from earlier versions, under the built-in key.
+    // Opens a block sealed under the installation key.
     static QByteArray Decrypt(const QByteArray& AData);
+    // Also a block of an earlier version sealed under the built-in key (ABuiltIn true): for the pass that
+    // seals it again under the installation key at once, never for a plain read.
+    static QByteArray DecryptAllowingBuiltInKey(const QByteArray& AData, bool& ABuiltIn);
     static QByteArray Decrypt(const QByteArray& AData, const QByteArray& ASecret);
+
+    // A 32-byte key for one purpose (an HMAC seal, a derivation), taken from the installation key so that
+    // every workstation sharing it gets the same; the installation key itself never leaves this unit.
+    static QByteArray DerivedKey(const QByteArray& APurpose);
 
     static constexpr const char* KeyVariableName = "QEV_FILE_KEY";
     static QString KeyFileName() { return QStringLiteral("KluczSzyfrowania.key"); }

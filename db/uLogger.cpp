@@ -58,12 +58,28 @@ QString LogLevelText(TLogLevel ALevel)
     return QString();
 }
 
-// A line break inside a message would let it pose as further entries: keep every entry on one line.
+// A line break inside a message would let it pose as further entries, and other control characters (escape
+// sequences, backspaces, Unicode line separators) could hide or rewrite text in a terminal or a viewer:
+// every entry stays on one line of visible characters.
 QString LogEscapeMessage(const QString& AMessage)
 {
-    QString text = AMessage;
-    text.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    QString text;
+    text.reserve(AMessage.size());
+    for (QChar c : AMessage) {
+        const char16_t u = c.unicode();
+        if (u == u'\r')
+            text += QLatin1String("\\r");
+        else if (u == u'\n')
+            text += QLatin1String("\\n");
+        else if (u == u'\t')
+            text += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7F)
+            text += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if ((u >= 0x80 && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            text += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            text += c;
+    }
     return text;
 }
 

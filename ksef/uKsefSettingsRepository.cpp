@@ -1,5 +1,6 @@
 #include "ksef/uKsefSettingsRepository.h"
 
+#include "db/uSealedSecrets.h"
 #include "db/uCompany.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
@@ -348,6 +349,8 @@ void NormalizeKsefCertificateSerialsV7(TDbConnection& C)
 bool RegisterKsefSettingsMigrations()
 {
     RegisterCompanyMigrations();
+    RegisterSealedSecretColumn({QStringLiteral("ksef_dostep"), QStringLiteral("id"), QStringLiteral("token")});
+    RegisterSealedSecretColumn({QStringLiteral("ksef_certyfikat"), QStringLiteral("id"), QStringLiteral("klucz")});
     TDbMigrator& m = TDbMigrator::Global();
     if (m.HasModule(kKsefModule))
         return true;

@@ -2,6 +2,7 @@
 
 #include "users/uAppUser.h"
 
+#include "db/uSealedSecrets.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDatabase.h"
 #include "db/uDbMigrations.h"
@@ -454,6 +455,8 @@ bool TVerbilApp::PrepareDatabase(TVerbilSession& ASession, bool& AAdminCreated, 
     migrator.DeferModule(QStringLiteral("Dokumenty"));
     if (!migrator.Migrate(connection, AError))
         return false;
+    VerbilLogBlock(QStringLiteral("Nie można zaszyfrować ponownie danych zapisanych wbudowanym kluczem wcześniejszych wersji: "),
+                   [&] { ResealBuiltInKeySecrets(connection); });
 
     if (!VerbilStopBlock(QStringLiteral("Nie można przygotować kont użytkowników: "), AError, [&] {
             if (!ASession.Users)

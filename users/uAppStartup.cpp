@@ -5,6 +5,7 @@
 #include "db/uDatabase.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/SecretEnvironment.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uProgramTitle.h"
 #include "ui/uAppDialogs.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScreen>
 #include <QSysInfo>
@@ -506,7 +508,14 @@ bool TAppStartup::Restart(const QString& AProgramTitle)
 {
     LogInfo(QStringLiteral("Ponowne uruchomienie programu ") + AProgramTitle + QStringLiteral("."));
     const QString exe = QCoreApplication::applicationFilePath();
-    if (!QProcess::startDetached(exe, {}, QFileInfo(exe).absolutePath())) {
+    // The secrets taken out of the environment at start go to the new instance, and to no other child.
+    QProcess restart;
+    restart.setProgram(exe);
+    restart.setWorkingDirectory(QFileInfo(exe).absolutePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    AddSecretEnvironment(environment);
+    restart.setProcessEnvironment(environment);
+    if (!restart.startDetached()) {
         LogError(QStringLiteral("Nie udało się ponownie uruchomić programu ") + exe + QStringLiteral("."));
         return false;
     }

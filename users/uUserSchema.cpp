@@ -1,5 +1,6 @@
 #include "users/uUserSchema.h"
 
+#include "db/uSealedSecrets.h"
 #include "db/uDbMigrations.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -69,6 +70,8 @@ void RegisterUserMigrations()
     static bool registered = false;
     if (registered) return;
     registered = true;
+    RegisterSealedSecretColumn({QStringLiteral("uzytkownik_totp"), QStringLiteral("id_uzytkownik"), QStringLiteral("sekret")});
+    RegisterSealedSecretColumn({QStringLiteral("uzytkownik_totp"), QStringLiteral("id_uzytkownik"), QStringLiteral("sekret_nowy")});
     UserSchemaRegisterSteps();
 }
 

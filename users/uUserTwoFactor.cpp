@@ -39,7 +39,51 @@ bool TfIsBareDigest(const QString& AStored)
     return hex.match(AStored).hasMatch();
 }
 
+// A code of eight digits has only 10^8 values: a derivation anyone can repeat lets a stolen database be
+// searched. So the digits first go through an HMAC under a key derived from the installation key
+// ("hmac:" + the salted derivation of that HMAC); a stored hash of older versions, whose digits are unknown,
+// gets the HMAC on its derived key instead ("keyed:" + its scheme, iterations, salt and the keyed key).
+const QString kTfKeyedCode = QStringLiteral("hmac:");
+const QString kTfKeyedWrap = QStringLiteral("keyed:");
+
+QByteArray TfRecoveryKey()
+{
+    return TFileEncryption::DerivedKey(QByteArrayLiteral("recovery codes"));
+}
+
+QString TfKeyedDigits(const QByteArray& AKey, const QString& ADigits)
+{
+    return BytesToHex(HmacSha256(AKey, ADigits.toUtf8()));
+}
+
+QString TfFormatKeyedHash(const TPasswordHashParts& AParts, const QByteArray& AKeyedKey)
+{
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(AParts.Iterations)
+        .arg(QString::fromLatin1(AParts.Salt.toBase64()), QString::fromLatin1(AKeyedKey.toBase64()));
+}
+
 } // namespace
+
+QString KeyRecoveryCodeHash(const QString& AStored, const QByteArray& AKey)
+{
+    const QString stored = AStored.trimmed();
+    if (stored.isEmpty() || stored.startsWith(kTfKeyedCode) || stored.startsWith(kTfKeyedWrap))
+        return {};
+    QString prefix;
+    QString inner = stored;
+    if (TfIsBareDigest(stored)) {
+        prefix = kTfWrappedDigest;
+        inner = FormatPasswordHash(stored.toLower(), TFileEncryption::RandomBytes(PasswordHashSaltSize), RecoveryCodeHashIterations);
+    } else if (stored.startsWith(kTfWrappedDigest)) {
+        prefix = kTfWrappedDigest;
+        inner = stored.mid(kTfWrappedDigest.size());
+    }
+    TPasswordHashParts parts;
+    if (!ParsePasswordHash(inner, parts))
+        return {};
+    return kTfKeyedWrap + prefix + TfFormatKeyedHash(parts, HmacSha256(AKey, parts.Key));
+}
 
 qint32 RecoveryCodeHashIterations = 100000;
 
@@ -48,15 +92,37 @@ QString SealRecoveryCode(const QString& ACode)
     const QString digits = TotpDigitsOnly(ACode);
     if (digits.size() != 8)
         return {};
-    return FormatPasswordHash(digits, TFileEncryption::RandomBytes(PasswordHashSaltSize), RecoveryCodeHashIterations);
+    return kTfKeyedCode + FormatPasswordHash(TfKeyedDigits(TfRecoveryKey(), digits), TFileEncryption::RandomBytes(PasswordHashSaltSize),
+                                             RecoveryCodeHashIterations);
 }
 
 bool RecoveryCodeMatches(const QString& ACode, const QString& AStored)
+{
+    const QString stored = AStored.trimmed();
+    const bool keyed = stored.startsWith(kTfKeyedCode) || stored.startsWith(kTfKeyedWrap);
+    return RecoveryCodeMatches(ACode, AStored, keyed ? TfRecoveryKey() : QByteArray());
+}
+
+bool RecoveryCodeMatches(const QString& ACode, const QString& AStored, const QByteArray& AKey)
 {
     const QString digits = TotpDigitsOnly(ACode);
     const QString stored = AStored.trimmed();
     if (digits.size() != 8 || stored.isEmpty())
         return false;
+    if (stored.startsWith(kTfKeyedCode))
+        return !AKey.isEmpty() && VerifyPassword(TfKeyedDigits(AKey, digits), stored.mid(kTfKeyedCode.size()));
+    if (stored.startsWith(kTfKeyedWrap)) {
+        QString rest = stored.mid(kTfKeyedWrap.size());
+        QString secret = digits;
+        if (rest.startsWith(kTfWrappedDigest)) {
+            rest = rest.mid(kTfWrappedDigest.size());
+            secret = HashRecoveryCode(digits);
+        }
+        TPasswordHashParts parts;
+        if (AKey.isEmpty() || !ParsePasswordHash(rest, parts))
+            return false;
+        return SameBytes(HmacSha256(AKey, DerivePasswordKey(secret, parts.Salt, parts.Iterations)), parts.Key);
+    }
     if (stored.startsWith(kTfWrappedDigest))
         return VerifyPassword(HashRecoveryCode(digits), stored.mid(kTfWrappedDigest.size()));
     if (TfIsBareDigest(stored))
@@ -303,26 +369,34 @@ qint64 TUserTwoFactor::FindRecoveryCode(qint32 AUserId, const QString& ADigits)
         for (q.Open(); !q.Eof(); q.Next())
             unused.append({q.Fields(0).AsInt64(), q.Fields(1).AsString().trimmed()});
     }
-    QList<TStoredCode> sealed;
-    for (const TStoredCode& c : unused)
-        if (TfIsBareDigest(c.Hash))
-            sealed.append({c.Id, kTfWrappedDigest + FormatPasswordHash(c.Hash.toLower(), TFileEncryption::RandomBytes(PasswordHashSaltSize),
-                                                                       RecoveryCodeHashIterations)});
-    if (!sealed.isEmpty())
+    if (unused.isEmpty())
+        return 0;
+    const QByteArray key = TfRecoveryKey();
+    // Hashes of older versions are keyed now, whether or not this code matches: none stays searchable.
+    QList<QPair<TStoredCode, QString>> keyed;
+    for (TStoredCode& c : unused) {
+        const QString wrapped = KeyRecoveryCodeHash(c.Hash, key);
+        if (wrapped.isEmpty())
+            continue;
+        keyed.append({c, wrapped});
+        c.Hash = wrapped;
+    }
+    if (!keyed.isEmpty())
         InTransaction([&] {
-            for (const TStoredCode& c : sealed) {
-                TDbQuery up(*FConnection, QStringLiteral("UPDATE uzytkownik_totp_kod SET skrot_kodu = :skrot_kodu WHERE id = :id"));
-                SetParamTextAsIs(up, QStringLiteral("skrot_kodu"), c.Hash);
-                SetParamInt64(up, QStringLiteral("id"), c.Id);
+            for (const auto& [before, after] : keyed) {
+                // Another workstation may have keyed or used it meanwhile: only the text read is replaced.
+                TDbQuery up(*FConnection, QStringLiteral("UPDATE uzytkownik_totp_kod SET skrot_kodu = :skrot_kodu WHERE id = :id "
+                                                         "AND skrot_kodu = :dotad"));
+                SetParamTextAsIs(up, QStringLiteral("skrot_kodu"), after);
+                SetParamInt64(up, QStringLiteral("id"), before.Id);
+                SetParamTextAsIs(up, QStringLiteral("dotad"), before.Hash);
                 up.ExecSQL();
             }
         });
     qint64 found = 0;
-    for (const TStoredCode& c : unused) {
-        const auto s = std::find_if(sealed.begin(), sealed.end(), [&](const TStoredCode& x) { return x.Id == c.Id; });
-        if (RecoveryCodeMatches(ADigits, s != sealed.end() ? s->Hash : c.Hash) && found == 0)
+    for (const TStoredCode& c : unused)
+        if (found == 0 && RecoveryCodeMatches(ADigits, c.Hash, key))
             found = c.Id;
-    }
     return found;
 }
 

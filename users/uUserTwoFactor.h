@@ -81,11 +81,16 @@ private:
     TClock FClock;
 };
 
-// Recovery codes at rest: a salted PBKDF2 hash per code ("pbkdf2-sha256$…"); the unsalted SHA-256 of older
-// versions is still read and wrapped in the salted form when the user's codes are next checked.
+// Recovery codes at rest: "hmac:" and a salted PBKDF2 hash of the HMAC of the digits under a key derived from
+// the installation key, so that the database alone does not allow trying the 10^8 codes. Hashes of older
+// versions (the unsalted SHA-256, "sha256:" + PBKDF2 of it, PBKDF2 of the digits) are still read, and are
+// keyed ("keyed:": the HMAC over their derived key) when the user's codes are next checked.
 extern qint32 RecoveryCodeHashIterations;
 QString SealRecoveryCode(const QString& ACode);
 bool RecoveryCodeMatches(const QString& ACode, const QString& AStored);
+bool RecoveryCodeMatches(const QString& ACode, const QString& AStored, const QByteArray& AKey);
+// The stored hash of an older version keyed without knowing its code; empty when it is keyed already or unknown.
+QString KeyRecoveryCodeHash(const QString& AStored, const QByteArray& AKey);
 
 // Lower-case hexadecimal SHA-256 of the UTF-8 bytes (64 characters).
 QString Sha256Hex(const QString& AText);

@@ -189,8 +189,8 @@ TEST_F(DbConnectionConfigTest, OptionToCreateTheDatabaseIsNeverSaved)
 }
 
 // Sealed by an earlier version under its built-in key: still read, and sealed under the installation key
-// when saved again.
-TEST_F(DbConnectionConfigTest, FileOfAnEarlierVersionOpensAndIsSealedAgainOnSave)
+// at once.
+TEST_F(DbConnectionConfigTest, FileOfAnEarlierVersionOpensAndIsSealedAgainAtOnce)
 {
     const QByteArray builtIn = BuiltInKey();
     TDbConnectionConfig old;
@@ -202,7 +202,6 @@ TEST_F(DbConnectionConfigTest, FileOfAnEarlierVersionOpensAndIsSealedAgainOnSave
     c.LoadFromFile(file);
     ASSERT_EQ(c.Count(), 1);
     EXPECT_EQ(c.Items(0).Name, QStringLiteral("Stara"));
-    c.SaveToFile(file);
     EXPECT_THROW(TFileEncryption::Decrypt(DccRead(file), builtIn), EFileEncryption);
     EXPECT_EQ(QString::fromUtf8(TFileEncryption::Decrypt(DccRead(file))), old.ToIniText());
     EXPECT_TRUE(QFileInfo::exists(TFileEncryption::KeyFilePath()));

@@ -162,17 +162,23 @@ TEST_F(FileEncryptionTest, FirstUseWritesAPrivateInstallationKey)
         << message.toStdString();
 }
 
-TEST_F(FileEncryptionTest, DataOfEarlierVersionsOpensAndIsSealedAgainUnderTheInstallationKey)
+TEST_F(FileEncryptionTest, TheBuiltInKeyOfEarlierVersionsOpensOnlyForSealingAgain)
 {
     const QByteArray old = TFileEncryption::Encrypt(QByteArray("stare"), BuiltInKey());
+    EXPECT_TRUE(FeMessageOf([&] { TFileEncryption::Decrypt(old); }).startsWith(kWrongKeyStart));
     const std::uint64_t before = TFileEncryption::DerivationCount();
-    EXPECT_EQ(TFileEncryption::Decrypt(old), QByteArray("stare"));
+    bool builtIn = false;
+    EXPECT_EQ(TFileEncryption::DecryptAllowingBuiltInKey(old, builtIn), QByteArray("stare"));
+    EXPECT_TRUE(builtIn);
     EXPECT_EQ(TFileEncryption::DerivationCount() - before, 2u); // the installation key first, then the old one
     const QByteArray again = TFileEncryption::Encrypt(QByteArray("stare"));
     EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(again, BuiltInKey()); }), kAuthMessage);
     const std::uint64_t now = TFileEncryption::DerivationCount();
-    EXPECT_EQ(TFileEncryption::Decrypt(again), QByteArray("stare"));
+    EXPECT_EQ(TFileEncryption::DecryptAllowingBuiltInKey(again, builtIn), QByteArray("stare"));
+    EXPECT_FALSE(builtIn);
     EXPECT_EQ(TFileEncryption::DerivationCount() - now, 1u);
+    EXPECT_NE(TFileEncryption::DerivedKey("a"), TFileEncryption::DerivedKey("b"));
+    EXPECT_EQ(TFileEncryption::DerivedKey("a").size(), 32);
 }
 
 TEST_F(FileEncryptionTest, KeyFromTheVariableOrAPrivateFile)

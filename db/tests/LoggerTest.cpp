@@ -86,6 +86,26 @@ TEST_F(LoggerTest, WritesOneLinePerEntryInTheFormat)
         EXPECT_TRUE(lineFormat.match(lines[i]).hasMatch()) << lines[i].toStdString();
 }
 
+TEST_F(LoggerTest, EveryControlCharacterIsWrittenVisibly)
+{
+    const struct {
+        QString Message;
+        QString Written;
+    } cases[] = {
+        {QStringLiteral("kolumna\tkolumna"), QStringLiteral("kolumna\\tkolumna")},
+        {QStringLiteral("kolor \x1b[31mczerwony\x1b[0m"), QStringLiteral("kolor \\x1b[31mczerwony\\x1b[0m")},
+        {QStringLiteral("ukryte\bx\x7f\x00koniec"), QStringLiteral("ukryte\\x08x\\x7f\\x00koniec")},
+        {QStringLiteral("wiersz\u2028[BŁĄD] podrobiony\u0085x"), QStringLiteral("wiersz\\u2028[BŁĄD] podrobiony\\u0085x")},
+        {QStringLiteral("zwykły tekst: zażółć ąę €"), QStringLiteral("zwykły tekst: zażółć ąę €")},
+    };
+    QByteArray expected = LoggerBom;
+    for (const auto& c : cases) {
+        EXPECT_TRUE(LogInfo(c.Message));
+        expected += Line(QStringLiteral("INFORMACJA"), c.Written);
+    }
+    EXPECT_EQ(LoggerRead(Path), expected);
+}
+
 TEST_F(LoggerTest, PrivateFolderAndFile)
 {
     EXPECT_TRUE(LogInfo(QStringLiteral("x")));

@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
 #include <limits>
@@ -244,6 +245,43 @@ QByteArray TSha512::Final()
     unsigned char digest[DigestSize];
     Final(digest);
     return QByteArray(reinterpret_cast<const char*>(digest), DigestSize);
+}
+
+THmacSha256::THmacSha256(const QByteArray& AKey) : FContext(nullptr)
+{
+    if (AKey.isEmpty())
+        throw ECryptoError(QStringLiteral("Klucz HMAC nie może być pusty."));
+    ERR_clear_error();
+    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    if (!mac)
+        CryptoFail("EVP_MAC_fetch HMAC");
+    FContext = EVP_MAC_CTX_new(mac);
+    EVP_MAC_free(mac); // the context keeps its own reference
+    if (!FContext)
+        CryptoFail("EVP_MAC_CTX_new");
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0), OSSL_PARAM_construct_end()};
+    if (EVP_MAC_init(FContext, CryptoBytes(AKey), static_cast<std::size_t>(AKey.size()), params) != 1) {
+        EVP_MAC_CTX_free(FContext);
+        CryptoFail("EVP_MAC_init HMAC-SHA256");
+    }
+}
+
+THmacSha256::~THmacSha256() { EVP_MAC_CTX_free(FContext); }
+
+void THmacSha256::Update(const void* AData, std::size_t ASize)
+{
+    if (ASize > 0)
+        CryptoCheck(EVP_MAC_update(FContext, static_cast<const unsigned char*>(AData), ASize), "EVP_MAC_update");
+}
+
+QByteArray THmacSha256::Final()
+{
+    QByteArray tag(DigestSize, Qt::Uninitialized);
+    std::size_t size = 0;
+    CryptoCheck(EVP_MAC_final(FContext, reinterpret_cast<unsigned char*>(tag.data()), &size, DigestSize), "EVP_MAC_final");
+    tag.resize(static_cast<qsizetype>(size));
+    return tag;
 }
 
 void BytesToHexChars(const unsigned char* AData, std::size_t ASize, char* AOut)

@@ -91,6 +91,23 @@ private:
     evp_md_ctx_st* FContext;
 };
 
+struct evp_mac_ctx_st;
+
+// HMAC-SHA256 over data given in pieces (a file too large to hold in memory).
+class THmacSha256 {
+public:
+    static constexpr int DigestSize = 32;
+    explicit THmacSha256(const QByteArray& AKey); // ECryptoError for an empty key
+    ~THmacSha256();
+    THmacSha256(const THmacSha256&) = delete;
+    THmacSha256& operator=(const THmacSha256&) = delete;
+    void Update(const void* AData, std::size_t ASize);
+    QByteArray Final(); // once
+
+private:
+    evp_mac_ctx_st* FContext;
+};
+
 // Writes the 2 × ASize lower-case hexadecimal digits of the bytes to AOut, without a terminator.
 void BytesToHexChars(const unsigned char* AData, std::size_t ASize, char* AOut);
 

@@ -175,6 +175,43 @@ QString FreeTdsServerSection(const QString& ASection, const QString& AServer, in
     return s;
 }
 
+namespace {
+
+// The private folder of the configuration; the caller holds the lock.
+void OdbcCreateFreeTdsFolder(TFreeTdsConfig& AConfig)
+{
+    QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/ardeno-freetds-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        OdbcConfigFailed(QDir::tempPath(), errno);
+    AConfig.Folder = QFile::decodeName(pattern);
+}
+
+} // namespace
+
+bool PrepareFreeTdsConfig()
+{
+    TFreeTdsConfig& config = OdbcFreeTds();
+    QMutexLocker lock(&config.Lock);
+    if (!config.Folder.isEmpty())
+        return true;
+    if (!qgetenv("FREETDSCONF").isEmpty())
+        return false; // the user's own file; checked connections then say so
+    OdbcCreateFreeTdsFolder(config);
+    // The driver reads only this file from now on: the servers and defaults of the user's or the system's
+    // file stay known to it.
+    for (const QString& earlier : {QDir::homePath() + QStringLiteral("/.freetds.conf"), QStringLiteral("/etc/freetds/freetds.conf")}) {
+        QFile f(earlier);
+        if (f.open(QIODevice::ReadOnly)) {
+            config.Text = QString::fromUtf8(f.read(1024 * 1024)) + u'\n';
+            break;
+        }
+    }
+    const QString path = config.Folder + QStringLiteral("/freetds.conf");
+    OdbcWritePrivate(path, config.Text.toUtf8());
+    ::setenv("FREETDSCONF", QFile::encodeName(path).constData(), 1);
+    return true;
+}
+
 QString RegisterFreeTdsServer(const QString& AServer, int APort, const TSqlServerTls& ATls)
 {
     TFreeTdsConfig& config = OdbcFreeTds();
@@ -190,10 +227,7 @@ QString RegisterFreeTdsServer(const QString& AServer, int APort, const TSqlServe
                                                 "wskazuje własny plik konfiguracji sterownika (%1). Usuń ją albo dodaj do "
                                                 "opcji połączenia SQL Server.TrustServerCertificate=True.")
                                      .arg(QString::fromLocal8Bit(set)));
-        QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/ardeno-freetds-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            OdbcConfigFailed(QDir::tempPath(), errno);
-        config.Folder = QFile::decodeName(pattern);
+        OdbcCreateFreeTdsFolder(config);
     }
     const QString name = QStringLiteral("ardeno-%1").arg(config.Sections.size() + 1);
     const QString text = config.Text + FreeTdsServerSection(name, AServer, APort, ATls) + u'\n';
@@ -201,7 +235,9 @@ QString RegisterFreeTdsServer(const QString& AServer, int APort, const TSqlServe
     OdbcWritePrivate(path, text.toUtf8());
     config.Text = text;
     config.Sections.emplace(key, name);
-    // Read by the driver on every connection; set once, before the first connection that needs it.
+    // Read by the driver on every connection. The program sets it at start (PrepareFreeTdsConfig), before any
+    // thread runs, since setenv races with every getenv of other threads; only a caller that did not prepare
+    // it (a test) gets it set here.
     if (qgetenv("FREETDSCONF").isEmpty())
         ::setenv("FREETDSCONF", QFile::encodeName(path).constData(), 1);
     return name;

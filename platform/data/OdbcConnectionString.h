@@ -38,3 +38,7 @@ QString FreeTdsServerSection(const QString& ASection, const QString& AServer, in
 QString RegisterFreeTdsServer(const QString& AServer, int APort, const TSqlServerTls& ATls);
 // That configuration file, empty before the first registration.
 QString FreeTdsConfigFile();
+// At the program's start, before any thread: creates the private configuration (holding the user's or the
+// system's FreeTDS file, when there is one) and points FREETDSCONF at it. False when FREETDSCONF was
+// already set by the user (checked connections are then refused with a message).
+bool PrepareFreeTdsConfig();

@@ -17,9 +17,9 @@ TEST_F(TInstallationKeyTest, TwoFactorSecretSealedUnderTheInstallationKeyOnly)
     EXPECT_THROW(TFileEncryption::Decrypt(sealed, builtIn), EFileEncryption);
     EXPECT_EQ(TwoFactorOpenSecret(stored), secret);
 
-    // One sealed by an earlier version still opens.
+    // One sealed by an earlier version opens only in the pass that seals it again (uSealedSecrets).
     const QString old = QString::fromLatin1(TFileEncryption::Encrypt(secret.toUtf8(), builtIn).toBase64());
-    EXPECT_EQ(TwoFactorOpenSecret(old), secret);
+    EXPECT_THROW(TwoFactorOpenSecret(old), EFileEncryption);
 
     // Another workstation's key: a message that says what to do, not a bare decryption error.
     ASSERT_TRUE(QFile::remove(TFileEncryption::KeyFilePath()));

@@ -10,6 +10,8 @@
 #include "users/uUserRepository.h"
 #include "users/uUserSchema.h"
 #include "users/uUserTwoFactor.h"
+#include "users/uPasswordHash.h"
+#include "db/uFileEncryption.h"
 
 #include <QSet>
 #include <sys/wait.h>
@@ -150,8 +152,11 @@ TEST_F(UserTwoFactorTest, SetupStoresAnEncryptedSecretAndGivesTenRecoveryCodes)
     EXPECT_EQ(s.Text(), QStringLiteral("Włączone od 10.04.2026 - kody zapasowe: 10, zaufane komputery: 0"));
     EXPECT_EQ(tf.LoginNeed(1, {}, {}), tfnCode);
     const QString storedCode = Column(QStringLiteral("SELECT skrot_kodu FROM uzytkownik_totp_kod WHERE id_uzytkownik = 1 ORDER BY id LIMIT 1"));
-    EXPECT_TRUE(storedCode.startsWith(QStringLiteral("pbkdf2-sha256$"))) << "salted, not a bare digest";
+    EXPECT_TRUE(storedCode.startsWith(QStringLiteral("hmac:pbkdf2-sha256$"))) << "keyed and salted, not a bare digest";
     EXPECT_TRUE(RecoveryCodeMatches(codes[0], storedCode));
+    // The database alone does not tell a right guess: the derivation needs the installation's key.
+    EXPECT_FALSE(VerifyPassword(TotpDigitsOnly(codes[0]), storedCode.mid(5)));
+    EXPECT_FALSE(RecoveryCodeMatches(codes[0], storedCode, QByteArray(32, 'k')));
     EXPECT_NE(SealRecoveryCode(codes[0]), SealRecoveryCode(codes[0])) << "each code has its own salt";
 
     // A set-up begun again keeps the active secret until it is confirmed.
@@ -323,6 +328,42 @@ TEST_F(UserTwoFactorTest, RecoveryCodesStoredAsBareDigestsStillWorkAndAreSealed)
     EXPECT_EQ(tf.Verify(1, QStringLiteral("33334444")), tfcOk);
     EXPECT_EQ(tf.Verify(1, QStringLiteral("33334444")), tfcWrongCode) << "once only";
     const QString other = Column(QStringLiteral("SELECT skrot_kodu FROM uzytkownik_totp_kod WHERE uzyty IS NULL"));
-    EXPECT_TRUE(other.startsWith(QStringLiteral("sha256:pbkdf2-sha256$"))) << other.toStdString();
+    EXPECT_TRUE(other.startsWith(QStringLiteral("keyed:sha256:pbkdf2-sha256$"))) << other.toStdString();
     EXPECT_EQ(tf.Verify(1, QStringLiteral("1111 2222")), tfcOk) << "the sealed old code still works";
+}
+
+TEST_F(UserTwoFactorTest, RecoveryCodesOfEveryOlderFormAreKeyedAtTheNextCheckAndKeepWorking)
+{
+    TUserTwoFactor tf(&Db.Connection());
+    QStringList codes;
+    Enable(tf, 1, codes);
+    Exec(QStringLiteral("DELETE FROM uzytkownik_totp_kod"));
+    const auto salt = [] { return TFileEncryption::RandomBytes(PasswordHashSaltSize); };
+    const struct {
+        const char* Name;
+        QString Code;
+        QString Stored;
+    } older[] = {
+        {"bare digest", QStringLiteral("1111-2222"), HashRecoveryCode(QStringLiteral("11112222"))},
+        {"wrapped digest", QStringLiteral("3333-4444"),
+         QStringLiteral("sha256:") + FormatPasswordHash(HashRecoveryCode(QStringLiteral("33334444")), salt(), 1000)},
+        {"salted digits", QStringLiteral("5555-6666"), FormatPasswordHash(QStringLiteral("55556666"), salt(), 1000)},
+    };
+    for (const auto& c : older)
+        Exec(QStringLiteral("INSERT INTO uzytkownik_totp_kod (id_uzytkownik, skrot_kodu) VALUES (1, '%1')").arg(c.Stored));
+
+    // A wrong code is enough to key them all.
+    EXPECT_EQ(tf.Verify(1, QStringLiteral("9999-0000")), tfcWrongCode);
+    TDbQuery q(Db.Connection(), QStringLiteral("SELECT skrot_kodu FROM uzytkownik_totp_kod ORDER BY id"));
+    int row = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++row) {
+        const QString stored = q.Fields(0).AsString();
+        EXPECT_TRUE(stored.startsWith(QStringLiteral("keyed:"))) << older[row].Name << ": " << stored.toStdString();
+        EXPECT_TRUE(RecoveryCodeMatches(older[row].Code, stored)) << older[row].Name;
+        EXPECT_FALSE(RecoveryCodeMatches(older[row].Code, stored, QByteArray(32, 'k'))) << older[row].Name;
+        EXPECT_EQ(KeyRecoveryCodeHash(stored, QByteArray(32, 'k')), QString()) << "keyed once: " << older[row].Name;
+    }
+    EXPECT_EQ(row, 3);
+    for (const auto& c : older)
+        EXPECT_EQ(tf.Verify(1, c.Code), tfcOk) << c.Name;
 }

@@ -20,6 +20,16 @@ TEST(Crypto, HashesAndHmacMatchPublishedVectors)
     EXPECT_EQ(HmacSha1(QByteArray(20, '\x0b'), B("Hi There")).toHex(), "b617318655057264e28bc0b6fb378c8ef146be00");
 }
 
+TEST(Crypto, HmacSha256InPiecesMatchesThePublishedVector)
+{
+    THmacSha256 mac(B("Jefe"));
+    mac.Update("what do ya ", 11);
+    mac.Update("", 0);
+    mac.Update("want for nothing?", 17);
+    EXPECT_EQ(mac.Final().toHex(), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+    EXPECT_THROW({ THmacSha256 empty{QByteArray()}; }, ECryptoError);
+}
+
 TEST(Crypto, Sha512InPiecesMatchesThePublishedVectorAndRestarts)
 {
     const char* abc = "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"

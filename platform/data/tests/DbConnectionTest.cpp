@@ -267,6 +267,10 @@ TEST(OdbcConnectionString, CheckedServersGetAPrivateDriverConfiguration)
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.contains(u'[' + first + QStringLiteral("]\n\thost = 127.0.0.1\n\tport = 1\n")));
     EXPECT_TRUE(text.contains(u'[' + second + QStringLiteral("]\n\thost = 127.0.0.2\n")));
+    // Preparing again (as the program's start does) keeps the file and its sections.
+    EXPECT_TRUE(PrepareFreeTdsConfig());
+    EXPECT_EQ(FreeTdsConfigFile(), path);
+    EXPECT_EQ(qgetenv("FREETDSCONF"), QFile::encodeName(path));
 }
 
 TEST(OdbcSqlServer, AServerThatDoesNotAnswerGivesEveryDiagnostic)
