@@ -161,8 +161,9 @@ bool TWhiteListService::TryGetFileInfo(TDateTime ADate, TWhiteListFileInfo& AInf
         return false;
     try {
         AInfo = OpenStore(DateOf(ADate)).Info();
-    } catch (const EWhiteListError&) {
-        // A damaged or vanished store counts as no data: the day can be downloaded again.
+    } catch (const EWhiteListError& e) {
+        // A damaged, vanished or tampered store counts as no data: the day can be downloaded again.
+        LogWarning(e.Message());
         AInfo = TWhiteListFileInfo();
         return false;
     }

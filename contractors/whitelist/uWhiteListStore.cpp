@@ -1,6 +1,8 @@
 #include "contractors/whitelist/uWhiteListStore.h"
 #include "platform/rtl/OutsideFile.h"
 
+#include "db/uFileEncryption.h"
+#include "platform/crypto/Crypto.h"
 #include "platform/rtl/Format.h"
 
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,6 +22,9 @@ namespace {
 
 constexpr char WhiteListMagic[8] = {'Q', 'E', 'V', 'W', 'L', '0', '1', '\0'};
 constexpr std::int64_t WhiteListHeaderSize = 160;
+constexpr std::int32_t WhiteListStoreVersion = 2;
+constexpr std::size_t WhiteListSealOffset = offsetof(TWhiteListStoreHeader, Seal);
+static_assert(WhiteListSealOffset == 108);
 constexpr int WhiteListMaskSize = 26;
 
 int WhiteListHexValue(char c)
@@ -133,7 +139,21 @@ int TWhiteListStoreBuilder::GetCount(TWhiteListSection ASection) const
     return static_cast<int>(FKeys[static_cast<std::size_t>(ASection)].size());
 }
 
+QByteArray WhiteListStoreSealKey()
+{
+    try {
+        return TFileEncryption::DerivedKey(QByteArrayLiteral("white-list store seal"));
+    } catch (const EFileEncryption& e) {
+        throw EWhiteListError(QStringLiteral("Nie można zabezpieczyć pliku danych białej listy: ") + e.Message());
+    }
+}
+
 TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName)
+{
+    return SaveToFile(AFileName, WhiteListStoreSealKey());
+}
+
+TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName, const QByteArray& ASealKey)
 {
     if (FFileDate <= 0)
         throw EWhiteListError(QStringLiteral("Brak nagłówka pliku płaskiego (data generowania danych)."));
@@ -147,7 +167,7 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName)
     std::memcpy(header.Magic, WhiteListMagic, sizeof WhiteListMagic);
     int year = 0, month = 0, day = 0;
     DecodeDate(FFileDate, year, month, day);
-    header.Version = qToLittleEndian<std::int32_t>(1);
+    header.Version = qToLittleEndian<std::int32_t>(WhiteListStoreVersion);
     header.FileDate = qToLittleEndian<std::int32_t>(year * 10000 + month * 100 + day);
     header.Transformations = qToLittleEndian<std::int32_t>(FTransformations);
     header.ActiveCount = qToLittleEndian(static_cast<std::int32_t>(FKeys[0].size()));
@@ -167,24 +187,33 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName)
     const QString temporary = target.absoluteFilePath() + u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
     try {
         {
+            THmacSha256 seal(ASealKey);
             TFileStream out(temporary, TFileStream::TMode::fmCreate);
+            // The seal is written last, over the zeros it was computed with.
             out.WriteBuffer(&header, sizeof header);
+            seal.Update(&header, sizeof header);
             std::vector<char> block;
             block.reserve(1 << 20);
+            const auto writeBlock = [&] {
+                out.WriteBuffer(block.data(), static_cast<std::int64_t>(block.size()));
+                seal.Update(block.data(), block.size());
+                block.clear();
+            };
             for (const auto& keys : FKeys)
                 for (const TWhiteListHashKey& key : keys) {
                     block.resize(block.size() + 16);
                     WhiteListPutKey(key, block.data() + block.size() - 16);
-                    if (block.size() >= (1 << 20)) {
-                        out.WriteBuffer(block.data(), static_cast<std::int64_t>(block.size()));
-                        block.clear();
-                    }
+                    if (block.size() >= (1 << 20))
+                        writeBlock();
                 }
             for (const QString& mask : FMasks) {
                 const QByteArray ascii = mask.toLatin1();
                 block.insert(block.end(), ascii.constData(), ascii.constData() + WhiteListMaskSize);
             }
-            out.WriteBuffer(block.data(), static_cast<std::int64_t>(block.size()));
+            writeBlock();
+            const QByteArray tag = seal.Final();
+            out.SetPosition(static_cast<std::int64_t>(WhiteListSealOffset));
+            out.WriteBuffer(tag.constData(), tag.size());
             out.Flush();
         }
         if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
@@ -205,7 +234,9 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName)
     return info;
 }
 
-TWhiteListStore::TWhiteListStore(const QString& AFileName) : FFileName(AFileName)
+TWhiteListStore::TWhiteListStore(const QString& AFileName) : TWhiteListStore(AFileName, WhiteListStoreSealKey()) {}
+
+TWhiteListStore::TWhiteListStore(const QString& AFileName, const QByteArray& ASealKey) : FFileName(AFileName)
 {
     try {
         FStream = std::make_unique<TFileStream>(AFileName, TFileStream::TMode::fmOpenRead);
@@ -224,7 +255,11 @@ TWhiteListStore::TWhiteListStore(const QString& AFileName) : FFileName(AFileName
     FHeader.MaskCount = qFromLittleEndian(raw.MaskCount);
     FHeader.KeySize = qFromLittleEndian(raw.KeySize);
     FHeader.BuiltAt = qFromLittleEndian(raw.BuiltAt);
-    if (std::memcmp(FHeader.Magic, WhiteListMagic, 8) != 0 || FHeader.Version != 1 || FHeader.KeySize != 16 ||
+    if (std::memcmp(FHeader.Magic, WhiteListMagic, 8) == 0 && FHeader.Version == 1)
+        throw EWhiteListError(Format(QStringLiteral("Plik danych białej listy %s pochodzi z wcześniejszej wersji programu i nie ma "
+                                                    "zabezpieczenia - wykaz z tego dnia zostanie pobrany ponownie."),
+                                     AFileName));
+    if (std::memcmp(FHeader.Magic, WhiteListMagic, 8) != 0 || FHeader.Version != WhiteListStoreVersion || FHeader.KeySize != 16 ||
         FHeader.ActiveCount < 0 || FHeader.ExemptCount < 0 || FHeader.MaskCount < 0 || FHeader.Transformations < 1)
         throw EWhiteListError(Format(QStringLiteral("Plik %s nie jest plikiem danych białej listy lub jest uszkodzony."), AFileName));
     FFileDate = WhiteListDateFromText(QString::number(FHeader.FileDate));
@@ -232,6 +267,7 @@ TWhiteListStore::TWhiteListStore(const QString& AFileName) : FFileName(AFileName
                                   std::int64_t{WhiteListMaskSize} * FHeader.MaskCount;
     if (FFileDate == 0 || FStream->GetSize() != expected)
         throw EWhiteListError(Format(QStringLiteral("Plik danych białej listy %s jest uszkodzony (nieprawidłowy rozmiar)."), AFileName));
+    VerifySeal(raw, expected, ASealKey);
     if (FHeader.MaskCount > 0) {
         QByteArray masks(static_cast<qsizetype>(WhiteListMaskSize) * FHeader.MaskCount, Qt::Uninitialized);
         const std::int64_t start = expected - masks.size();
@@ -245,6 +281,28 @@ TWhiteListStore::TWhiteListStore(const QString& AFileName) : FFileName(AFileName
 }
 
 TWhiteListStore::~TWhiteListStore() = default;
+
+void TWhiteListStore::VerifySeal(const TWhiteListStoreHeader& ARaw, std::int64_t ASize, const QByteArray& ASealKey)
+{
+    TWhiteListStoreHeader zeroed = ARaw;
+    std::memset(zeroed.Seal, 0, sizeof zeroed.Seal);
+    THmacSha256 seal(ASealKey);
+    seal.Update(&zeroed, sizeof zeroed);
+    std::vector<char> block(1 << 20);
+    for (std::int64_t at = WhiteListHeaderSize; at < ASize;) {
+        const std::int64_t size = std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), ASize - at);
+        if (FStream->ReadAt(at, block.data(), size) != size)
+            throw EWhiteListError(Format(QStringLiteral("Plik danych białej listy %s jest uszkodzony (nieprawidłowy rozmiar)."), FFileName));
+        seal.Update(block.data(), static_cast<std::size_t>(size));
+        at += size;
+    }
+    const QByteArray stored(reinterpret_cast<const char*>(ARaw.Seal), sizeof ARaw.Seal);
+    if (!ConstantTimeEquals(seal.Final(), stored))
+        throw EWhiteListError(Format(QStringLiteral("Plik danych białej listy %s został zmieniony poza programem albo zapisany z innym "
+                                                    "kluczem szyfrowania instalacji - program go nie użyje, a wykaz z tego dnia "
+                                                    "zostanie pobrany ponownie."),
+                                     FFileName));
+}
 
 QString TWhiteListStore::FileNameFor(TDateTime ADate) { return WhiteListDateText(ADate) + QStringLiteral(".qevwl"); }
 

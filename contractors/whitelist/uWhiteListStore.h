@@ -3,9 +3,15 @@
 // sorted per section, and the virtual-account masks. The builder collects, sorts, de-duplicates and writes it
 // atomically; the store opens it, validates it and answers look-ups by binary search on disk.
 //
-// File (little-endian, packed): "QEVWL01\0", version 1, day yyyymmdd, rounds, active, exempt and mask counts,
-// key size 16 (all signed 32-bit), build time (double, OLE date) at 36, SHA-512 of the flat file at 44, zeros to
-// 160; then the active keys, the exempt keys (Hi, Lo: 8 bytes each, strictly ascending) and 26-byte masks.
+// File (little-endian, packed): "QEVWL01\0", version 2, day yyyymmdd, rounds, active, exempt and mask counts,
+// key size 16 (all signed 32-bit), build time (double, OLE date) at 36, SHA-512 of the flat file at 44, the seal
+// at 108, zeros to 160; then the active keys, the exempt keys (Hi, Lo: 8 bytes each, strictly ascending) and
+// 26-byte masks.
+//
+// The folder may be shared by workstations, so anyone who can write there could plant answers: the seal is an
+// HMAC-SHA256 of the whole file (the seal's own bytes as zeros) under a key derived from the installation key,
+// which every workstation of the database shares. A store whose seal fails (or an unsealed one of version 1)
+// is refused like a damaged one, and the day is downloaded again.
 
 #include "contractors/uWhiteList.h"
 #include "platform/rtl/Stream.h"
@@ -43,7 +49,8 @@ struct TWhiteListStoreHeader {
     std::int32_t KeySize;
     double BuiltAt;
     std::uint8_t SourceHash[64];
-    std::uint8_t Reserved[52];
+    std::uint8_t Seal[32];
+    std::uint8_t Reserved[20];
 };
 #pragma pack(pop)
 static_assert(sizeof(TWhiteListStoreHeader) == 160);
@@ -51,6 +58,9 @@ static_assert(sizeof(TWhiteListStoreHeader) == 160);
 // The key of the first 32 hex digits of a hash (either case); false when there are fewer or one is not hex.
 bool WhiteListKeyFromText(const char* AText, qsizetype ALength, TWhiteListHashKey& AKey);
 bool WhiteListKeyFromText(const QString& AText, TWhiteListHashKey& AKey);
+
+// The key of the seals: derived from the installation key (EFileEncryption when there is none).
+QByteArray WhiteListStoreSealKey();
 
 class TWhiteListStoreBuilder {
 public:
@@ -63,8 +73,9 @@ public:
     void AddHash(TWhiteListSection ASection, const char* AHash, qsizetype ALength); // ASCII bytes
     void AddMask(const QString& AMask); // a mask already present is ignored
     int GetCount(TWhiteListSection ASection) const;
-    // Sorts, drops duplicates and writes the store through a temporary file renamed over AFileName.
+    // Sorts, drops duplicates and writes the sealed store through a temporary file renamed over AFileName.
     TWhiteListFileInfo SaveToFile(const QString& AFileName);
+    TWhiteListFileInfo SaveToFile(const QString& AFileName, const QByteArray& ASealKey);
 
     TDateTime FileDate() const { return FFileDate; }
     int Transformations() const { return FTransformations; }
@@ -82,8 +93,9 @@ private:
 
 class TWhiteListStore {
 public:
-    // Opens and validates the file and loads the masks; raises EWhiteListError.
+    // Opens and validates the file, its seal included, and loads the masks; raises EWhiteListError.
     explicit TWhiteListStore(const QString& AFileName);
+    TWhiteListStore(const QString& AFileName, const QByteArray& ASealKey);
     ~TWhiteListStore();
     TWhiteListStore(const TWhiteListStore&) = delete;
     TWhiteListStore& operator=(const TWhiteListStore&) = delete;
@@ -106,6 +118,7 @@ public:
     TDateTime BuiltAt() const { return FHeader.BuiltAt; }
 
 private:
+    void VerifySeal(const TWhiteListStoreHeader& ARaw, std::int64_t ASize, const QByteArray& ASealKey);
     bool ContainsKey(TWhiteListSection ASection, const TWhiteListHashKey& AKey);
     // The keys at the first 12 levels of the binary search of a section (64 KiB), kept as they are met.
     struct TSearchCache {

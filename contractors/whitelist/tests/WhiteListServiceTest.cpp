@@ -175,6 +175,29 @@ TEST_F(WhiteListServiceTest, DownloadConvertsRegistersAndKeepsNoPartFile)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM biala_lista_plik WHERE pobral = 'piotr'")), 1);
 }
 
+TEST_F(WhiteListServiceTest, AStoreChangedInTheSharedFolderIsDownloadedAgain)
+{
+    ASSERT_TRUE(Service->Download(Day).Succeeded());
+    const QString path = Service->StoreFileName(Day);
+    Service->SetDataDir(Service->DataDir()); // closes the open store, as a new start would find it
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    bytes[170] = static_cast<char>(bytes[170] ^ 0x40);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    TWhiteListFileInfo info;
+    EXPECT_FALSE(Service->TryGetFileInfo(Day, info)) << "a planted store counts as no data";
+    const TWhiteListDownloadResult again = Service->Download(Day);
+    EXPECT_TRUE(again.Succeeded()) << again.Describe().toStdString();
+    EXPECT_FALSE(again.AlreadyAvailable);
+    EXPECT_EQ(Downloader->Calls, 2);
+    EXPECT_TRUE(Service->TryGetFileInfo(Day, info));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("został zmieniony poza programem")));
+}
+
 TEST_F(WhiteListServiceTest, MarkersOfOtherStationsAndDaysNotToDownload)
 {
     const TDateTime before = Day - 1;

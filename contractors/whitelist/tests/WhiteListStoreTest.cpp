@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -129,7 +130,7 @@ TEST_F(WhiteListStoreTest, DamagedFilesAreRefused)
     } cases[] = {
         {good + 'x', size},
         {patched(12, 20240231), size},
-        {patched(8, 2), notStore},
+        {patched(8, 3), notStore},
         {patched(32, 32), notStore},
         {patched(16, 0), notStore},
         {patched(20, -1), notStore},
@@ -183,4 +184,59 @@ TEST(WhiteListStoreNames, FileNamesOfDays)
     EXPECT_EQ(TWhiteListStore::DateFromFileName(QStringLiteral("/dane/20191018.tmp")), 0);
     EXPECT_EQ(TWhiteListStore::DateFromFileName(QStringLiteral("2019101.qevwl")), 0);
     EXPECT_EQ(TWhiteListStore::DateFromFileName(QStringLiteral("20190231.qevwl")), 0);
+}
+
+TEST_F(WhiteListStoreTest, ASealedStoreOpensOnlyUnchangedAndUnderItsKey)
+{
+    const QString path = BuildSample(QStringLiteral("20240102.qevwl"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    {
+        TWhiteListStore untouched(path);
+        EXPECT_TRUE(untouched.Contains(TWhiteListSection::wssActive, StoreTestHash(42)));
+    }
+    const auto write = [&](const QByteArray& AData) {
+        const QString p = Temp.FilePath(QStringLiteral("20240102-zmieniony.qevwl"));
+        QFile out(p);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(AData);
+        return p;
+    };
+    const auto flipped = [&](int AOffset) {
+        QByteArray d = good;
+        d[AOffset] = static_cast<char>(d[AOffset] ^ 0x01);
+        return d;
+    };
+    const QString sealFails = QStringLiteral("został zmieniony poza programem albo zapisany z innym kluczem szyfrowania instalacji - "
+                                             "program go nie użyje, a wykaz z tego dnia zostanie pobrany ponownie.");
+    const struct {
+        const char* Name;
+        QByteArray Data;
+        QString Ending;
+    } cases[] = {
+        {"a key planted in the active section", flipped(160 + 16 * 10 + 3), sealFails},
+        {"a key in the exempt section", flipped(160 + 16 * 300 + 1), sealFails},
+        {"a mask", flipped(good.size() - 5), sealFails},
+        {"the build time", flipped(40), sealFails},
+        {"the seal itself", flipped(108 + 31), sealFails},
+        {"the reserved zeros", flipped(150), sealFails},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.Data, good) << c.Name;
+        const QString p = write(c.Data);
+        const QString message = StoreTestError([&] { TWhiteListStore store(p); });
+        EXPECT_TRUE(message.endsWith(c.Ending)) << c.Name << ": " << message.toStdString();
+    }
+
+    // Another installation's key (a workstation without the shared key file) does not open it either.
+    EXPECT_TRUE(StoreTestError([&] { TWhiteListStore store(path, QByteArray(32, 'k')); }).endsWith(sealFails));
+    // A store of the earlier, unsealed format is refused so that the day is downloaded again.
+    QByteArray earlier = good;
+    earlier[8] = 1;
+    std::fill(earlier.begin() + 108, earlier.begin() + 140, '\0');
+    EXPECT_TRUE(StoreTestError([&] { TWhiteListStore store(write(earlier)); })
+                    .endsWith(QStringLiteral("pochodzi z wcześniejszej wersji programu i nie ma zabezpieczenia - wykaz z tego dnia "
+                                             "zostanie pobrany ponownie.")));
 }
