@@ -28,6 +28,8 @@ void PrepareSessionOnlineRegistry(TVerbilSession& ASession)
     const TDbConnectionParams connection = ASession.ConnectionParams;
     ASession.OnlineRegistry->CeidgTokenFallback =
         CeidgTokenFromParameters([connection] { return TdmDatabase::NewConnection(connection); });
+    ASession.OnlineRegistry->GusUserKeyFallback =
+        GusUserKeyFromParameters([connection] { return TdmDatabase::NewConnection(connection); });
 }
 
 } // namespace

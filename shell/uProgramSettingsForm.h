@@ -1,7 +1,8 @@
 #pragma once
 // "Parametry programu": the look of the program for this user and computer (window size, theme, closing
 // after idle time) and, for an administrator, the program-wide settings kept in the program parameters:
-// the automatic database backup and the program's e-mail account.
+// the automatic database backup, the program's e-mail account and the public registries (white-list data
+// folder and its automatic download, the CEIDG token and the GUS REGON user key, both stored sealed).
 
 #include "db/uDbConnectionConfig.h"
 #include "ui/uAppCodeForm.h"
@@ -16,14 +17,17 @@ class TLayoutGroup;
 class TProgramParameters;
 struct TDbAutoBackupSettings;
 struct TMailSettings;
+class TWhiteListService;
 
 struct TProgramSettingsOptions {
     TProgramParameters* Parameters = nullptr; // nullptr: only the page "Wygląd"
     TDbConnectionParams ConnectionParams;
     bool CanEditBackup = false;
+    TWhiteListService* WhiteList = nullptr; // the session's: a new data folder applies to it at once
 
     bool ShowsBackupPage() const;
     bool ShowsMailPage() const;
+    bool ShowsRegistriesPage() const;
 };
 
 class TfrmProgramSettings : public TAppCodeForm {
@@ -66,8 +70,19 @@ public:
     QLineEdit* FMailFromName = nullptr;
     QPushButton* FMailTestButton = nullptr;
     QLabel* FMailHint = nullptr;
+    QLineEdit* edWhiteListDirectory = nullptr;
+    QPushButton* btnWhiteListTest = nullptr;
+    QCheckBox* chkWhiteListAuto = nullptr;
+    QLineEdit* edCeidgToken = nullptr;
+    QCheckBox* chkCeidgTokenClear = nullptr;
+    QLineEdit* edGusUserKey = nullptr;
+    QCheckBox* chkGusUserKeyClear = nullptr;
+    QLabel* lblRegistriesHint = nullptr;
     QWidget* PageBackup() const { return FBackupPage; }
     QWidget* PageMail() const { return FMailPage; }
+    QWidget* PageRegistries() const { return FRegistriesPage; }
+    void ShowPage(QWidget* APage);
+    bool TestWhiteListFolder();
     bool PageVisible(QWidget* APage) const;
 
     void btnBackupNowClick();
@@ -75,6 +90,10 @@ public:
 
 private:
     void BuildMailControls();
+    void BuildRegistriesControls();
+    void LoadRegistries();
+    bool CheckRegistriesFields();
+    void SaveRegistries();
     void UpdateBackupStates();
     void ApplyThemeColours();
     TDbAutoBackupSettings BackupFields() const;
@@ -87,5 +106,9 @@ private:
     TLayoutGroup* FPages = nullptr;
     QWidget* FBackupPage = nullptr;
     QWidget* FMailPage = nullptr;
+    QWidget* FRegistriesPage = nullptr;
     QString FMailStoredPassword;
+    QString FStoredWhiteListDirectory;
+    bool FCeidgTokenStored = false;
+    bool FGusUserKeyStored = false;
 };

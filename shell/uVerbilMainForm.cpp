@@ -669,5 +669,6 @@ bool TfrmVerbilMain::ShowProgramSettings()
     options.Parameters = FSession.Parameters.get();
     options.ConnectionParams = FSession.ConnectionParams;
     options.CanEditBackup = SessionSignedIn(FSession) && FSession.User.IsAdmin;
+    options.WhiteList = FSession.WhiteList.get();
     return FExecuteProgramSettings && FExecuteProgramSettings(options);
 }

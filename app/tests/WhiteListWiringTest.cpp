@@ -27,6 +27,19 @@ TEST_F(WhiteListWiringTest, SessionHasTheServiceItsUserAndTheStoredCeidgToken)
     EXPECT_EQ(Session.OnlineRegistry->CeidgToken(), QStringLiteral("token-z-parametrow"));
     if (!savedToken.isEmpty())
         qputenv("QEV_CEIDG_TOKEN", savedToken);
+
+    // The REGON key: the environment first, then the saved one.
+    const QByteArray savedKey = qgetenv("QEV_GUS_USER_KEY");
+    qunsetenv("QEV_GUS_USER_KEY");
+    EXPECT_EQ(Session.OnlineRegistry->GusUserKey(), QString());
+    SaveGusUserKey(Session.Parameters.get(), QStringLiteral(" klucz-z-parametrow "));
+    EXPECT_EQ(Session.OnlineRegistry->GusUserKey(), QStringLiteral("klucz-z-parametrow"));
+    qputenv("QEV_GUS_USER_KEY", "klucz-ze-zmiennej");
+    EXPECT_EQ(Session.OnlineRegistry->GusUserKey(), QStringLiteral("klucz-ze-zmiennej"));
+    if (savedKey.isEmpty())
+        qunsetenv("QEV_GUS_USER_KEY");
+    else
+        qputenv("QEV_GUS_USER_KEY", savedKey);
 }
 
 } // namespace

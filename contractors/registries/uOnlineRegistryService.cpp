@@ -6,6 +6,7 @@
 #include "contractors/registries/uViesClient.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/SecretEnvironment.h"
 
 #include <algorithm>
 
@@ -23,12 +24,12 @@ void RequireRegistries(TNipRegistries ARegistries)
 
 QString TEnvironmentOnlineRegistryCredentials::GusUserKey()
 {
-    return qEnvironmentVariable("QEV_GUS_USER_KEY").trimmed();
+    return QString::fromLocal8Bit(SecretEnvironmentValue("QEV_GUS_USER_KEY")).trimmed();
 }
 
 QString TEnvironmentOnlineRegistryCredentials::CeidgToken()
 {
-    return qEnvironmentVariable("QEV_CEIDG_TOKEN").trimmed();
+    return QString::fromLocal8Bit(SecretEnvironmentValue("QEV_CEIDG_TOKEN")).trimmed();
 }
 
 TOnlineRegistryService::TOnlineRegistryService(std::shared_ptr<IRegonClient> ARegon,
@@ -66,14 +67,22 @@ std::shared_ptr<IRegonClient> TOnlineRegistryService::RegonClient() const
 {
     if (FRegon)
         return FRegon;
-    const QString key = FCredentials->GusUserKey().trimmed();
+    const QString key = GusUserKey();
     if (key.isEmpty())
         throw ERegistryServiceError(QStringLiteral(
-            "Nie podano klucza użytkownika usługi REGON (GUS BIR) - klucz wydaje GUS; program czyta go ze zmiennej "
-            "środowiskowej QEV_GUS_USER_KEY."));
+            "Nie podano klucza użytkownika usługi REGON (GUS BIR) - klucz wydaje GUS; administrator wpisuje go w "
+            "„Parametrach programu” na stronie „Rejestry”."));
     if (RegonClientFactory)
         return RegonClientFactory(key);
     return std::make_shared<TRegonClient>(key);
+}
+
+QString TOnlineRegistryService::GusUserKey() const
+{
+    QString key = FCredentials->GusUserKey().trimmed();
+    if (key.isEmpty() && GusUserKeyFallback)
+        key = GusUserKeyFallback().trimmed();
+    return key;
 }
 
 QString TOnlineRegistryService::CeidgToken() const
@@ -94,7 +103,7 @@ std::shared_ptr<ICeidgClient> TOnlineRegistryService::CeidgClient(const QString&
     if (token.isEmpty())
         throw ERegistryServiceError(QStringLiteral(
             "Brak tokenu usługi CEIDG (Hurtownia Danych CEIDG) - token hurtowni danych CEIDG, wydawany bezpłatnie na "
-            "wniosek, wpisz w parametrach programu (lub w zmiennej środowiskowej QEV_CEIDG_TOKEN)."));
+            "wniosek, administrator wpisuje w „Parametrach programu” na stronie „Rejestry”."));
     if (CeidgClientFactory)
         return CeidgClientFactory(token);
     return std::make_shared<TCeidgClient>(token);

@@ -63,6 +63,8 @@ public:
     std::function<std::shared_ptr<IRegonClient>(const QString& AUserKey)> RegonClientFactory;
     std::function<std::shared_ptr<ICeidgClient>(const QString& AToken)> CeidgClientFactory;
     std::function<QString()> CeidgTokenFallback; // second source of the CEIDG token (the program parameters)
+    std::function<QString()> GusUserKeyFallback; // second source of the GUS REGON user key (the program parameters)
+    QString GusUserKey() const;
 
 private:
     TDateTime Today() const;

@@ -1,5 +1,8 @@
 #include "contractors/whitelist/uWhiteListSettings.h"
 
+#include "contractors/whitelist/uCeidgSettings.h"
+#include "db/uSessionUser.h"
+
 #include "db/uAppDataDirectory.h"
 #include "db/uProgramParameters.h"
 #include "platform/rtl/Format.h"
@@ -68,6 +71,7 @@ void SaveWhiteListSettings(TProgramParameters* AParameters, const TWhiteListSett
     QString message;
     if (!ValidateWhiteListSettings(ASettings, message))
         throw EProgramParameterError(message);
+    RequireSessionAdmin(RegistrySettingsAdminMessage);
     AParameters->SetString(kWhiteListFolderParam, ASettings.DataDirectory.trimmed());
     AParameters->SetBoolean(kWhiteListAutoParam, ASettings.AutoDownload);
 }

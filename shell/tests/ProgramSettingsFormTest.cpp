@@ -1,6 +1,8 @@
 #include "shell/uProgramSettingsForm.h"
 
 #include "ShellTestSupport.h"
+#include "contractors/whitelist/uCeidgSettings.h"
+#include "contractors/whitelist/uWhiteListSettings.h"
 #include "db/backup/uDbAutoBackup.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -160,6 +163,72 @@ TEST_F(ProgramSettingsFormTest, UserWhoIsNotAnAdministratorChangesOnlyTheLook)
     plain.Initialize(TProgramSettingsOptions());
     EXPECT_FALSE(plain.PageVisible(plain.PageBackup()));
     EXPECT_FALSE(plain.PageVisible(plain.PageMail()));
+}
+
+TEST_F(ProgramSettingsFormTest, RegistriesPageKeepsTheFolderAndSealsTheKeys)
+{
+    TfrmProgramSettings form;
+    form.Initialize(Options);
+    ASSERT_TRUE(form.PageVisible(form.PageRegistries()));
+    EXPECT_TRUE(form.chkWhiteListAuto->isChecked()) << "downloads automatically by default";
+    EXPECT_FALSE(form.chkCeidgTokenClear->isEnabled()) << "nothing stored to remove";
+
+    // The Part's messages, on the page, before anything is written.
+    const struct {
+        QString Folder;
+        QString Message;
+    } invalid[] = {
+        {QStringLiteral("BialaLista"),
+         QStringLiteral("Podaj pełną ścieżkę katalogu danych białej listy (np. \\\\SERWER\\QEV\\BialaLista lub D:\\QEV\\BialaLista).")},
+        {QString(241, QLatin1Char('a')).prepend(QLatin1Char('/')), QStringLiteral("Katalog danych białej listy może mieć najwyżej 240 znaków.")},
+    };
+    form.show();
+    form.ShowPage(form.PageMail());
+    for (const auto& c : invalid) {
+        form.edWhiteListDirectory->setText(c.Folder);
+        EXPECT_FALSE(form.Save());
+        EXPECT_EQ(form.StatusText(), c.Message);
+        EXPECT_EQ(form.findChild<QTabWidget*>()->currentWidget(), form.PageRegistries()) << "the page with the error comes forward";
+    }
+    EXPECT_EQ(LoadWhiteListSettings(&Parameters).DataDirectory, QString());
+
+    const QString folder = QDir(QFileInfo(Base.FileName()).absolutePath()).filePath(QStringLiteral("BialaLista"));
+    form.edWhiteListDirectory->setText(QStringLiteral(" ") + folder + QStringLiteral(" "));
+    ASSERT_TRUE(form.TestWhiteListFolder()) << form.StatusText().toStdString();
+    form.chkWhiteListAuto->setChecked(false);
+    form.edCeidgToken->setText(QStringLiteral("token-ceidg"));
+    form.edGusUserKey->setText(QStringLiteral("klucz-gus"));
+    ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
+    const TWhiteListSettings saved = LoadWhiteListSettings(&Parameters);
+    EXPECT_EQ(saved.DataDirectory, folder);
+    EXPECT_FALSE(saved.AutoDownload);
+    QString error;
+    EXPECT_EQ(LoadCeidgToken(&Parameters, error), QStringLiteral("token-ceidg"));
+    EXPECT_EQ(LoadGusUserKey(&Parameters, error), QStringLiteral("klucz-gus"));
+    EXPECT_FALSE(Parameters.GetString(QStringLiteral("ceidg_token")).contains(QStringLiteral("token-ceidg")));
+    EXPECT_FALSE(Parameters.GetString(QStringLiteral("gus_klucz_uzytkownika")).contains(QStringLiteral("klucz-gus")));
+    EXPECT_TRUE(form.edCeidgToken->text().isEmpty()) << "a saved secret is not shown again";
+
+    // A second visit keeps what is stored when the fields stay empty, and removes what is ticked.
+    TfrmProgramSettings again;
+    again.Initialize(Options);
+    EXPECT_EQ(again.edWhiteListDirectory->text(), folder);
+    EXPECT_TRUE(again.chkCeidgTokenClear->isEnabled());
+    again.chkGusUserKeyClear->setChecked(true);
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(LoadCeidgToken(&Parameters, error), QStringLiteral("token-ceidg"));
+    EXPECT_EQ(LoadGusUserKey(&Parameters, error), QString());
+    EXPECT_FALSE(Parameters.Exists(QStringLiteral("gus_klucz_uzytkownika")));
+
+    // Somebody who is not an administrator sees the page but changes nothing on it.
+    TFixedSessionUser::Install(QStringLiteral("anna"), false, 2);
+    TfrmProgramSettings user;
+    user.Initialize(Options);
+    EXPECT_FALSE(user.edWhiteListDirectory->isEnabled());
+    EXPECT_FALSE(user.edCeidgToken->isEnabled());
+    EXPECT_TRUE(user.lblRegistriesHint->text().endsWith(QStringLiteral(" Ustawienia rejestrów zmienia administrator programu.")));
+    EXPECT_THROW(SaveCeidgToken(&Parameters, QStringLiteral("inny")), ESessionRights);
+    EXPECT_EQ(LoadCeidgToken(&Parameters, error), QStringLiteral("token-ceidg"));
 }
 
 TEST_F(ProgramSettingsFormTest, MailTestGoesToTheSenderAddressAndNothingIsStored)

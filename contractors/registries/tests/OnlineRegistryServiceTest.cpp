@@ -161,7 +161,8 @@ TEST_F(OnlineRegistryServiceTest, SingleLookupRaisesOnlyWhenNobodyAnswered)
     Credentials->Key.clear();
     const TNipLookup lookup = Service->LookupNip(nip, Both);
     EXPECT_FALSE(lookup.RegonChecked);
-    EXPECT_TRUE(lookup.RegonError.contains(QStringLiteral("QEV_GUS_USER_KEY")));
+    EXPECT_TRUE(lookup.RegonError.endsWith(QStringLiteral("administrator wpisuje go w „Parametrach programu” na stronie „Rejestry”.")))
+        << lookup.RegonError.toStdString();
     EXPECT_TRUE(lookup.VatChecked);
     EXPECT_TRUE(Regon.Requests().isEmpty());
     EXPECT_TRUE(LogText().contains(QStringLiteral("OSTRZEŻENIE")));
