@@ -5,7 +5,6 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableView>
@@ -106,8 +105,8 @@ void TAppSearchCombo::Popup()
     QLineEdit* edit = FCombo->SearchEdit();
     if (edit && edit != FSearchEdit) {
         FSearchEdit = edit;
-        // After the list has filtered itself for the new text.
-        connect(edit, &QLineEdit::textEdited, this, [this] { SelectFirst(false); }, Qt::QueuedConnection);
+        // Every new list of matches, after the box has filled it for the new text.
+        connect(FCombo, &TFilterComboBox::MatchesChanged, this, [this] { SelectFirst(false); });
     }
     SelectFirst(false);
 }
@@ -117,7 +116,7 @@ int TAppSearchCombo::HighlightedIndex() const
     QAbstractItemView* list = FCombo->DropDownList();
     if (!list || !list->currentIndex().isValid())
         return -1;
-    return FCombo->findText(list->currentIndex().data().toString(), Qt::MatchFixedString);
+    return FCombo->ItemOfRow(list->currentIndex().row());
 }
 
 bool TAppSearchCombo::SelectFirst(bool AOnlyWhenHidden)
@@ -129,18 +128,20 @@ bool TAppSearchCombo::SelectFirst(bool AOnlyWhenHidden)
     const QString text = edit->text();
     if (text.isEmpty())
         return false;
-    const QList<int> matching = FCombo->MatchingItems(text);
+    // The list shows the matches of the typed part; a completion after it is not part of the search.
+    const QString typed = edit->hasSelectedText() && edit->selectionStart() > 0 && edit->selectionEnd() == text.size()
+                              ? text.left(edit->selectionStart())
+                              : text;
+    const QList<int> matching = FCombo->MatchingItems(typed);
     if (matching.isEmpty())
         return false;
     const int highlighted = HighlightedIndex();
     if (AOnlyWhenHidden && matching.contains(highlighted))
         return false;
     if (highlighted != matching.first()) {
-        QAbstractItemModel* model = list->model();
-        const QString first = FCombo->itemText(matching.first());
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const QModelIndex index = model->index(r, 0);
-            if (index.data().toString() == first) {
+        for (int r = 0; r < list->model()->rowCount(); ++r) {
+            if (FCombo->ItemOfRow(r) == matching.first()) {
+                const QModelIndex index = list->model()->index(r, 0);
                 list->setCurrentIndex(index);
                 list->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
                 break;

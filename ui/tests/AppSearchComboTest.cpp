@@ -1,6 +1,7 @@
 #include "ui/uAppSearchCombo.h"
 
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/uAppCodeForm.h"
 #include "platform/widgets/GridView.h"
 
 #include <QAbstractItemView>
@@ -97,6 +98,124 @@ TEST(AppSearchComboTest, TypingHighlightsTheFirstMatchAndEnterTakesIt)
     QTest::keyClick(combo->DropDownList(), Qt::Key_Return);
     EXPECT_EQ(combo->currentIndex(), 3);
     EXPECT_EQ(combo->currentText(), QStringLiteral("Łańcut"));
+}
+
+namespace {
+
+// The account box of an entry and the buyer box of an invoice: a code or number first, then the name.
+const QStringList SearchComboTestItems{
+    QStringLiteral("134  Kredyty bankowe"),         QStringLiteral("140  Krótkoterminowe aktywa finansowe"),
+    QStringLiteral("201  Rozrachunki z odbiorcami"), QStringLiteral("240  Pozostałe rozrachunki"),
+    QStringLiteral("401  Zużycie materiałów i energii"), QStringLiteral("402  Usługi obce"),
+    QStringLiteral("Biuro Hanna Nowak (NIP 7251801126)"), QStringLiteral("Handel Mazur sp. z o.o. (NIP 5260250274)")};
+
+struct TSearchComboWindow {
+    TAppCodeForm Form{nullptr, QStringLiteral("Zapis")};
+    TFilterComboBox* Combo;
+    QLineEdit* Next;
+    TSearchComboWindow()
+    {
+        Combo = Form.AddSearchCombo(Form.Body(), QStringLiteral("Konto:"), SearchComboTestItems);
+        Next = Form.AddText(Form.Body(), QStringLiteral("Opis:"));
+        Combo->setCurrentIndex(2); // an earlier choice, which a text naming nothing must not keep
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Form));
+        Combo->setFocus(Qt::TabFocusReason);
+    }
+    QStringList ListedItems() const
+    {
+        QStringList result;
+        for (int r = 0; r < Combo->DropDownList()->model()->rowCount(); ++r)
+            result << Combo->itemText(Combo->ItemOfRow(r));
+        return result;
+    }
+};
+
+} // namespace
+
+TEST(AppSearchComboTest, TypingKeepsTheTypedTextAndTabOrEnterTakesTheItemItNames)
+{
+    struct TCase {
+        const char* Name;
+        QString Typed;
+        QList<int> Keys;   // after typing; the last is Tab or Enter
+        int Chosen;        // -1: no item chosen
+        QString Text;      // in the box afterwards
+    };
+    const QString account401 = SearchComboTestItems[4];
+    const TCase cases[] = {
+        {"number and Tab", QStringLiteral("401"), {Qt::Key_Tab}, 4, account401},
+        {"number and Enter", QStringLiteral("401"), {Qt::Key_Return}, 4, account401},
+        {"start of several numbers and Tab names none", QStringLiteral("40"), {Qt::Key_Tab}, -1, QStringLiteral("40")},
+        {"start of a name and Enter takes the first of the list", QStringLiteral("Han"), {Qt::Key_Return}, 7,
+         SearchComboTestItems[7]},
+        {"start of two names and Tab names neither", QStringLiteral("Han"), {Qt::Key_Tab}, -1, QStringLiteral("Han")},
+        {"start of a later word", QStringLiteral("kredyty"), {Qt::Key_Tab}, 0, SearchComboTestItems[0]},
+        {"a text matching nothing stays", QStringLiteral("999"), {Qt::Key_Tab}, -1, QStringLiteral("999")},
+        {"an arrow moves the highlight and Tab takes it", QStringLiteral("40"), {Qt::Key_Down, Qt::Key_Tab}, 5,
+         SearchComboTestItems[5]},
+        {"a tax number inside the text", QStringLiteral("5260250274"), {Qt::Key_Return}, 7, SearchComboTestItems[7]},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSearchComboWindow w;
+        for (qsizetype i = 0; i < c.Typed.size(); ++i) {
+            QTest::keyClicks(w.Combo, c.Typed.mid(i, 1));
+            // Never the text of an item the typed text does not start: at most a completion after it.
+            const QString typed = c.Typed.left(i + 1);
+            EXPECT_TRUE(w.Combo->lineEdit()->text().startsWith(typed, Qt::CaseInsensitive))
+                << w.Combo->lineEdit()->text().toStdString() << " after typing " << typed.toStdString();
+        }
+        for (int key : c.Keys)
+            QTest::keyClick(w.Combo, static_cast<Qt::Key>(key));
+        EXPECT_EQ(w.Combo->currentIndex(), c.Chosen);
+        EXPECT_EQ(w.Combo->lineEdit()->text(), c.Text);
+        EXPECT_FALSE(w.Combo->IsDropDownVisible());
+        if (c.Keys.last() == Qt::Key_Tab)
+            EXPECT_TRUE(w.Next->hasFocus());
+    }
+}
+
+TEST(AppSearchComboTest, TheListRanksCodesThenNamesAndCompletesOnlyASingleMatch)
+{
+    TSearchComboWindow w;
+    QTest::keyClicks(w.Combo, QStringLiteral("40"));
+    EXPECT_EQ(w.Combo->lineEdit()->text(), QStringLiteral("40"));
+    ASSERT_TRUE(w.Combo->IsDropDownVisible());
+    // Numbers starting with the text first, then numbers merely holding it.
+    EXPECT_EQ(w.ListedItems(), (QStringList{SearchComboTestItems[4], SearchComboTestItems[5], SearchComboTestItems[1],
+                                            SearchComboTestItems[3]}));
+    EXPECT_EQ(TAppSearchCombo::Find(w.Combo)->HighlightedIndex(), 4);
+
+    // One account left: its name follows the typed part, selected, and the next key replaces it.
+    QTest::keyClicks(w.Combo, QStringLiteral("1"));
+    EXPECT_EQ(w.Combo->lineEdit()->text(), SearchComboTestItems[4]);
+    EXPECT_EQ(w.Combo->lineEdit()->selectedText(), SearchComboTestItems[4].mid(3));
+    EXPECT_EQ(w.ListedItems(), QStringList{SearchComboTestItems[4]});
+    // Backspace takes the completion away and does not put it back.
+    QTest::keyClick(w.Combo, Qt::Key_Backspace);
+    EXPECT_EQ(w.Combo->lineEdit()->text(), QStringLiteral("401"));
+    QTest::keyClicks(w.Combo, QStringLiteral("x"));
+    EXPECT_EQ(w.Combo->lineEdit()->text(), QStringLiteral("401x"));
+    EXPECT_FALSE(w.Combo->IsDropDownVisible());
+
+    // A name: the names starting with it before a later word that does.
+    w.Combo->lineEdit()->selectAll();
+    QTest::keyClicks(w.Combo, QStringLiteral("han"));
+    EXPECT_EQ(w.Combo->lineEdit()->text(), QStringLiteral("han"));
+    EXPECT_EQ(w.ListedItems(), (QStringList{SearchComboTestItems[7], SearchComboTestItems[6]}));
+    // Escape closes the list and keeps the text; a click on an item of the list takes it.
+    QTest::keyClick(w.Combo, Qt::Key_Escape);
+    EXPECT_FALSE(w.Combo->IsDropDownVisible());
+    EXPECT_EQ(w.Combo->lineEdit()->text(), QStringLiteral("han"));
+    QTest::keyClicks(w.Combo, QStringLiteral("n"));
+    ASSERT_TRUE(w.Combo->IsDropDownVisible());
+    QAbstractItemView* list = w.Combo->DropDownList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    EXPECT_EQ(w.Combo->currentIndex(), 6);
+    EXPECT_FALSE(w.Combo->IsDropDownVisible());
+    EXPECT_TRUE(w.Combo->hasFocus());
 }
 
 TEST(AppSearchComboTest, WheelMovesTheGridUnderThePointerAndDefersTheReaction)

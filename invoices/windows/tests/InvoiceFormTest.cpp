@@ -373,6 +373,36 @@ TEST_F(InvoiceFormTest, TheProjectListFollowsTheProjectLink)
     EXPECT_EQ(written, (QList<QList<int>>{{Base.CompanyId, form->SavedId(), 7}}));
 }
 
+TEST_F(InvoiceFormTest, TheBuyerIsFoundByTypingTheStartOfItsName)
+{
+    TContractorRepository contractors(&Base.Db.Connection(), Base.CompanyId);
+    int handel = 0;
+    for (const auto& [name, nip] : {std::pair{"Biuro Hanna Nowak", "1234563218"}, std::pair{"Handel Mazur", "7251801126"}}) {
+        TContractor c;
+        InitContractor(c);
+        c.ShortName = Utf8(name);
+        c.Name = Utf8(name) + QStringLiteral(" sp. z o.o.");
+        c.TaxId = QString::fromLatin1(nip);
+        contractors.Save(c, QString());
+        handel = c.Id;
+    }
+    TAppFormPool pool(nullptr, 1);
+    TInvoice inv = DraftInvoice(Base.CompanyId);
+    inv.Parties.removeAt(PartyEntryIndex(inv.Parties, TInvoicePartyKind::ipkBuyer));
+    TfrmInvoice* form = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts, Base.DraftOf(inv), &contractors, QStringLiteral("jan"));
+    form->show();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    form->BuyerCombo()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(form->BuyerCombo(), QStringLiteral("Han"));
+    EXPECT_EQ(form->BuyerCombo()->currentText(), QStringLiteral("Han")) << "two buyers hold the text: nothing is completed";
+    QTest::keyClick(form->BuyerCombo(), Qt::Key_Return);
+    EXPECT_EQ(form->Invoice().ContractorId, handel);
+    EXPECT_TRUE(form->BuyerCombo()->currentText().startsWith(QStringLiteral("Handel Mazur"))) << form->BuyerCombo()->currentText().toStdString();
+    form->hide();
+    form->ReleaseTo(&pool, true);
+}
+
 TEST_F(InvoiceFormTest, BuyersAndTheSellersAccounts)
 {
     TContractorRepository contractors(&Base.Db.Connection(), Base.CompanyId);

@@ -1,10 +1,12 @@
 #include "ledger/windows/tests/KrWindowsFixture.h"
 #include "ledger/windows/uKrDocumentForm.h"
+#include "ledger/windows/uKrJournalUi.h"
 #include "platform/testing/TestEnvironment.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -284,6 +286,34 @@ TEST_F(KrEntryDialogTest, OfferedAccountsAndTheCurrencyRule)
     EXPECT_EQ(dialog.Entry().CurrencyAmount, Currency());
     EXPECT_EQ(dialog.Entry().Rate, 0);
     EXPECT_EQ(dialog.Entry().AccountNumber, QStringLiteral("130"));
+}
+
+TEST_F(KrEntryDialogTest, TypedAccountNumberAndTabChooseTheAccount)
+{
+    AddAccount(QStringLiteral("134"));
+    const TKrAccount costs = AddAccount(QStringLiteral("401"));
+    TKrEntry e;
+    TfrmKrEntry dialog(nullptr, Repo.GetAccounts(Year.Id), e, QString(), true);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.AmountEdit()->SetValue(10.0);
+
+    // A number that starts several accounts chooses none and stays as typed, so saving says what is missing.
+    dialog.AccountCombo()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(dialog.AccountCombo(), QStringLiteral("4"));
+    QTest::keyClick(dialog.AccountCombo(), Qt::Key_Tab);
+    EXPECT_EQ(dialog.AccountCombo()->currentText(), QStringLiteral("4"));
+    EXPECT_FALSE(dialog.Save());
+    EXPECT_EQ(dialog.StatusText(), QStringLiteral("Wybierz konto z planu kont."));
+
+    dialog.AccountCombo()->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(dialog.AccountCombo(), QStringLiteral("401"));
+    QTest::keyClick(dialog.AccountCombo(), Qt::Key_Tab);
+    EXPECT_EQ(dialog.SelectedAccount().Id, costs.Id);
+    EXPECT_EQ(dialog.AccountCombo()->currentText(), KrAccountText(costs));
+    ASSERT_TRUE(dialog.Save()) << dialog.StatusText().toStdString();
+    EXPECT_EQ(dialog.Entry().AccountNumber, QStringLiteral("401"));
 }
 
 TEST_F(KrEntryDialogTest, ReadOnlyVariant)
