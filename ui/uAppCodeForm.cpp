@@ -156,7 +156,8 @@ void TAppCodeForm::UpdateFooter()
     bool buttons = false;
     for (QPushButton* b : FFooter->findChildren<QPushButton*>())
         buttons = buttons || !b->isHidden();
-    const bool visible = (!FStatus->text().isEmpty() && !AppStatusHook()) || buttons;
+    // A tab's messages show in its own status line: the main window's status bar is easily overlooked.
+    const bool visible = !FStatus->text().isEmpty() || buttons;
     if (FFooter->isHidden() == visible)
         FFooter->setVisible(visible);
 }

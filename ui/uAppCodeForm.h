@@ -100,7 +100,7 @@ private:
     std::vector<QLabel*> FInfoLabels;
 };
 
-// Set by the tabbed window host: a window in compact-footer mode reports its status through it.
+// Set by the tabbed window host: a window in compact-footer mode also reports its status through it.
 using TAppStatusHook = std::function<void(TAppCodeForm*)>;
 TAppStatusHook& AppStatusHook();
 

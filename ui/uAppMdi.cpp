@@ -164,7 +164,8 @@ void TAppMdiHostLink::ShowActiveStatus()
 {
     QString text;
     bool error = false;
-    QMdiSubWindow* active = TAppMdi::MdiArea() ? TAppMdi::MdiArea()->activeSubWindow() : nullptr;
+    // The current tab, also while another program or a message has the activation.
+    QMdiSubWindow* active = TAppMdi::MdiArea() ? TAppMdi::MdiArea()->currentSubWindow() : nullptr;
     if (auto* form = qobject_cast<TAppCodeForm*>(active ? active->widget() : nullptr)) {
         text = form->StatusText();
         error = form->StatusIsError();
@@ -180,7 +181,7 @@ void TAppMdiHostLink::ShowActiveStatus()
 
 void TAppMdiHostLink::StatusChanged(QWidget* AForm)
 {
-    QMdiSubWindow* active = TAppMdi::MdiArea() ? TAppMdi::MdiArea()->activeSubWindow() : nullptr;
+    QMdiSubWindow* active = TAppMdi::MdiArea() ? TAppMdi::MdiArea()->currentSubWindow() : nullptr;
     if (active && active->widget() == AForm) ShowActiveStatus();
 }
 

@@ -25,6 +25,12 @@ QString AskListSaveFile(const QString& ATitle, const QString& AFilter, const QSt
     return dialog.selectedFiles().constFirst();
 }
 
+void ShowListEmailFailure(const QString& AMessage)
+{
+    if (!AMessage.isEmpty())
+        ShowError(AMessage, QStringLiteral("Wysyłka e-mailem"));
+}
+
 void ShowListPendingDrafts(TDbConnection* AConnection, const TDocumentDraftOwner& AOwner,
                            const std::function<bool(const TDocumentDraftInfo&)>& AOnOpen,
                            const std::function<void(const TDocumentDraftInfo&)>& AOnDiscard,

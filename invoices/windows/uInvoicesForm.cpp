@@ -265,6 +265,13 @@ void TfrmInvoices::DiscardDraft(TInvoiceRepository* ARepository, const TDocument
     drafts.Discard(AInfo.Id);
 }
 
+bool TfrmInvoices::HandlesDraftType(const QString& ADocumentType)
+{
+    TDocumentDraftInfo info;
+    info.DocumentType = ADocumentType;
+    return IsInvoiceDraftType(ADocumentType) || TfrmProformas::IsProformaDraft(info);
+}
+
 QString TfrmInvoices::DocumentTypeName(const QString& ADocumentType)
 {
     if (IsInvoiceDraftType(ADocumentType))
@@ -1145,9 +1152,13 @@ bool TfrmInvoices::SendInvoiceEmail(int AIndex)
         const bool sent = FEmail->Send(inv, status, isError);
         if (!status.isEmpty())
             SetStatus(status, isError);
+        if (!sent && isError)
+            ShowListEmailFailure(StatusText());
         return sent;
     } catch (const std::exception& e) {
-        return Failed(e);
+        Failed(e);
+        ShowListEmailFailure(StatusText());
+        return false;
     }
 }
 

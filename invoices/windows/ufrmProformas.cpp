@@ -593,9 +593,13 @@ bool TfrmProformas::SendProformaEmail(int AIndex)
         const bool sent = FEmail->SendProforma(proforma, writer, status, isError);
         if (!status.isEmpty())
             SetStatus(status, isError);
+        if (!sent && isError)
+            ShowListEmailFailure(StatusText());
         return sent;
     } catch (const std::exception& e) {
-        return Failed(e);
+        Failed(e);
+        ShowListEmailFailure(StatusText());
+        return false;
     }
 }
 

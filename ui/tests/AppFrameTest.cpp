@@ -178,7 +178,7 @@ TEST_F(AppFrameTest, CodeFormBasics)
     EXPECT_EQ(form.SubtitleText(), QStringLiteral("Ardeno"));
     QPushButton* save = form.AddButton(form.Body(), QStringLiteral("&Zapisz"), TAppIcon::aiSave, nullptr);
     EXPECT_EQ(save->width(), form.fontMetrics().horizontalAdvance(QStringLiteral("Zapisz")) + 56);
-    // Compact footer: an empty status and no buttons hide it; a status shows it; with the hook it stays hidden.
+    // Compact footer: an empty status and no buttons hide it; a status shows it, with the hook told as well.
     form.CompactFooter(true);
     form.SetStatus(QString());
     EXPECT_TRUE(form.Footer()->isHidden());
@@ -187,8 +187,10 @@ TEST_F(AppFrameTest, CodeFormBasics)
     int hooked = 0;
     AppStatusHook() = [&](TAppCodeForm*) { ++hooked; };
     form.SetStatus(QStringLiteral("Zapisano"));
-    EXPECT_TRUE(form.Footer()->isHidden());
+    EXPECT_FALSE(form.Footer()->isHidden());
     EXPECT_EQ(hooked, 1);
+    form.SetStatus(QString());
+    EXPECT_TRUE(form.Footer()->isHidden());
     AppStatusHook() = nullptr;
 }
 

@@ -203,6 +203,35 @@ TEST_F(AppMdiTest, UndockAndDockBackAndStatusInTheMainStatusBar)
     EXPECT_EQ(TAppMdi::DockedCount(), 1);
 }
 
+TEST_F(AppMdiTest, ATabShowsItsMessagesInItsOwnStatusLine)
+{
+    const QString failure = QStringLiteral("Poczta firmy nie jest ustawiona - ustaw ją przyciskiem „Poczta...”.");
+    auto* form = static_cast<TAppCodeForm*>(TAppMdi::OpenWindow(QStringLiteral("L"), [] {
+        auto* list = new TAppCodeForm(nullptr, QStringLiteral("Faktury sprzedaży"));
+        list->AddLabel(list->Body(), QStringLiteral("Lista faktur"), true);
+        list->AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, AppMdiCancelResult);
+        return list;
+    }));
+    ASSERT_TRUE(form);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->Footer()->isHidden()) << "a tab with nothing to say and no buttons has no footer";
+
+    form->SetStatus(failure, true);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->StatusLabel()->isVisible());
+    EXPECT_EQ(form->StatusText(), failure);
+    EXPECT_EQ(form->StatusLabel()->palette().color(QPalette::WindowText), ErrorTextColor());
+    // The main window's status bar follows the current tab, also while the main window is not the active one.
+    EXPECT_EQ(TAppMdi::HostLink()->StatusPanel()->text(), failure);
+
+    form->SetStatus(QStringLiteral("Wysłano fakturę FV/1/2026."));
+    EXPECT_TRUE(form->StatusLabel()->isVisible());
+    EXPECT_EQ(form->StatusLabel()->palette().color(QPalette::WindowText), NormalTextColor());
+    ASSERT_TRUE(TAppMdi::Undock(form));
+    form->SetStatus(failure, true);
+    EXPECT_TRUE(form->StatusLabel()->isVisible()) << "the same line when undocked";
+}
+
 TEST(AppMdiNoHostTest, WithoutTabbedHostTheWindowIsShownModallyAndFreed)
 {
     TAppMdi::Finalize();

@@ -9,7 +9,9 @@
 #include "invoices/windows/uInvoiceEmailService.h"
 #include "invoices/windows/uInvoicePrintReport.h"
 #include "invoices/windows/uInvoicesForm.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppListFilters.h"
+#include "ui/uAppMdi.h"
 #include "invoices/windows/ufrmInvoiceEmail.h"
 #include "invoices/windows/ufrmMailSettings.h"
 #include "platform/data/DbQuery.h"
@@ -22,6 +24,9 @@
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QStatusBar>
 #include <QPlainTextEdit>
 #include "platform/widgets/NumberEdit.h"
 #include <gtest/gtest.h>
@@ -362,4 +367,62 @@ TEST_F(InvoiceEmailTest, TheInvoiceListMailsThePrintoutsPdf)
     auto doc = Poppler::Document::loadFromData(pdf);
     ASSERT_TRUE(doc);
     EXPECT_TRUE(doc->page(0)->text(QRectF()).contains(QStringLiteral("nr FV/12/2025")));
+}
+
+TEST_F(InvoiceEmailTest, TheDockedListShowsWhyAMailDidNotGo)
+{
+    QMainWindow main;
+    main.setCentralWidget(new QMdiArea);
+    main.statusBar();
+    main.resize(1200, 800);
+    main.show();
+    TAppMdi::Initialize(&main);
+    QList<TAppDialogOptions> shown;
+    SetAppDialogHandler([&](const TAppDialogOptions& AOptions) {
+        shown << AOptions;
+        return static_cast<int>(mrOk);
+    });
+    auto service = std::shared_ptr<TInvoiceEmailService>(Service());
+    const TInvoice inv = InvoiceForMail();
+    Base.Db.Connection().ExecSQL(
+        QStringLiteral("UPDATE faktura SET numer = 'FV/12/2025', id_kontrahent = %1 WHERE id = %2").arg(inv.ContractorId).arg(inv.Id));
+    auto* list = static_cast<TfrmInvoices*>(TAppMdi::OpenWindow(QStringLiteral("INVOICES"), [&] {
+        auto* window = new TfrmInvoices(nullptr, &Base.Invoices, nullptr, Base.Owner, Base.Company(), true);
+        window->DateFilter()->SetRange(TAppDateRange::All());
+        window->LoadInvoices(inv.Id);
+        window->EnableEmail(service);
+        return window;
+    }));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(TAppMdi::IsTab(list));
+    const auto expectShown = [&](const QString& AText) {
+        EXPECT_EQ(list->StatusText(), AText);
+        EXPECT_TRUE(list->StatusIsError());
+        EXPECT_TRUE(list->StatusLabel()->isVisible()) << "in the tab's own status line";
+        ASSERT_EQ(shown.size(), 1) << "and in a message";
+        EXPECT_EQ(shown[0].Kind, TAppDialogKind::dkError);
+        EXPECT_EQ(shown[0].Message, AText);
+        shown.clear();
+    };
+
+    ASSERT_TRUE(list->EmailButton()->isEnabled());
+    list->EmailButton()->click();
+    expectShown(QStringLiteral("Poczta firmy nie jest ustawiona - ustaw ją przyciskiem „Poczta...”."));
+
+    // A server that does not answer: the failure is shown, never a success.
+    quint16 closedPort = 0;
+    {
+        TFakeSmtpServer gone;
+        closedPort = gone.Port();
+    }
+    ConfigureMail(closedPort);
+    list->EmailButton()->click();
+    EXPECT_TRUE(list->StatusText().startsWith(QStringLiteral("Nie udało się wysłać wiadomości: "))) << list->StatusText().toStdString();
+    expectShown(list->StatusText());
+    EXPECT_EQ(LogRows().size(), 1);
+    EXPECT_EQ(LogRows()[0][2].toInt(), 0) << "recorded as failed";
+
+    SetAppDialogHandler(nullptr);
+    TAppMdi::FreeAll();
+    TAppMdi::Finalize();
 }

@@ -418,8 +418,18 @@ TEST_F(ProformasFormTest, EmailAndNumberingReportTheirResults)
     EXPECT_FALSE(form->StatusIsError());
     email->Status = QStringLiteral("Serwer poczty odrzucił wiadomość.");
     email->StatusIsError = true;
+    QList<TAppDialogOptions> shown;
+    SetAppDialogHandler([&](const TAppDialogOptions& AOptions) {
+        shown << AOptions;
+        return static_cast<int>(mrOk);
+    });
     EXPECT_FALSE(form->SendProformaEmail(form->SelectedIndex()));
+    SetAppDialogHandler(nullptr);
     EXPECT_TRUE(form->StatusIsError());
+    // A mail that did not go is said in a message as well.
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].Kind, TAppDialogKind::dkError);
+    EXPECT_EQ(shown[0].Message, email->Status);
 
     bool givenEdit = false;
     form->NumberingDialog() = [&](TProformaRepository*, bool ACanEdit, TDateTime AToday) {
