@@ -22,6 +22,17 @@ TDocumentRegistrations& DocumentRegistrations()
     return r;
 }
 
+// A copy: opening a draft runs a window, in whose event loop registrations could change.
+bool FindDraftKind(const QString& AType, TVerbilDraftKind& AKind)
+{
+    for (const TVerbilDraftKind& kind : DocumentRegistrations().Services.DraftKinds)
+        if (kind.Owns && kind.Owns(AType)) {
+            AKind = kind;
+            return true;
+        }
+    return false;
+}
+
 const TVerbilDocumentWindow* FindDocumentWindow(const QString& AKey)
 {
     const auto& windows = DocumentRegistrations().Windows;
@@ -299,6 +310,26 @@ void TVerbilDocuments::ReloadWindow(const QString& AKey, int ASelectId)
     const TVerbilDocumentWindow* entry = FindDocumentWindow(AKey);
     if (!entry || !entry->Reload) return;
     if (QWidget* open = TAppMdi::FindWindow(AKey)) entry->Reload(open, ASelectId);
+}
+
+bool TVerbilDocuments::OpenDraft(const TDocumentDraftInfo& AInfo)
+{
+    TVerbilDraftKind kind;
+    return FindDraftKind(AInfo.DocumentType, kind) && kind.Open && kind.Open(*this, AInfo);
+}
+
+void TVerbilDocuments::DiscardDraft(const TDocumentDraftInfo& AInfo)
+{
+    TVerbilDraftKind kind;
+    if (!FindDraftKind(AInfo.DocumentType, kind) || !kind.Discard)
+        throw EDocumentDraftError(QStringLiteral("Nieobsługiwany rodzaj dokumentu: %1.").arg(AInfo.DocumentType));
+    kind.Discard(*this, AInfo);
+}
+
+QString TVerbilDocuments::DraftTypeName(const QString& AType)
+{
+    TVerbilDraftKind kind;
+    return FindDraftKind(AType, kind) && kind.Name ? kind.Name(AType) : AType;
 }
 
 void TVerbilDocuments::CheckPendingDrafts()

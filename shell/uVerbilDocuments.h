@@ -58,6 +58,18 @@ struct TVerbilDocumentAction {
     std::function<void(TVerbilDocuments&)> Run;
 };
 
+// Working copies of one module's documents: the list of unfinished documents opens, discards and names
+// every kind through the module that registered it.
+struct TVerbilDraftKind {
+    std::function<bool(const QString& AType)> Owns;
+    std::function<QString(const QString& AType)> Name;
+    // Opens the draft in the document's own window: False when it was not its kind, EDocumentDraftError
+    // when it cannot be opened.
+    std::function<bool(TVerbilDocuments&, const TDocumentDraftInfo&)> Open;
+    // Drops the draft's changes; raises EDocumentDraftError when it cannot.
+    std::function<void(TVerbilDocuments&, const TDocumentDraftInfo&)> Discard;
+};
+
 // Services of the modules that the hub hands to windows; an empty slot leaves its service out.
 struct TVerbilDocumentServices {
     // The rate of the last table published before the day; False with the service's error otherwise.
@@ -79,6 +91,7 @@ struct TVerbilDocumentServices {
     std::function<QString(const TVerbilSession&)> CompanyTaxOfficeCode;
     // Start-up checks of the modules: unfinished drafts, then the reminders (each catches its own errors).
     std::vector<std::function<void(TVerbilDocuments&)>> PendingDraftChecks;
+    std::vector<TVerbilDraftKind> DraftKinds;
     std::vector<std::function<void(TVerbilDocuments&)>> Reminders;
     // Program-wide hooks of the modules, filled with closures over the hub at every SetSession and emptied
     // when the hub goes (in the reverse order of registration).
@@ -157,6 +170,11 @@ public:
     void RefreshDocumentTabs();
     // Reloads the open window of a key, selecting the record of the id.
     void ReloadWindow(const QString& AKey, int ASelectId);
+    // Working copies of any registered kind: False for a kind no module registered (it is not opened);
+    // Discard raises EDocumentDraftError for such a kind; the name of such a kind is its code.
+    bool OpenDraft(const TDocumentDraftInfo& AInfo);
+    void DiscardDraft(const TDocumentDraftInfo& AInfo);
+    static QString DraftTypeName(const QString& AType);
     // Start-up checks (after the main window was first shown) and the reminders (also after a company change).
     void CheckPendingDrafts();
     void CheckReminders();

@@ -19,6 +19,13 @@
 #include "ledger/windows/uKrDocumentsForm.h"
 #include "ledger/windows/uKrJournalsForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
+#include "ledger/core/uKrJournal.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/windows/uKrDocumentDraft.h"
+#include "ledger/windows/uKrDocumentForm.h"
+#include "ledger/windows/uPendingDraftsForm.h"
+#include "ui/drafts/uDocumentDrafts.h"
+#include <QPointer>
 
 TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
 {
@@ -191,4 +198,71 @@ TEST_F(AppTest, ImportOpensForTheCurrentYearOnly)
         EXPECT_TRUE(QTest::qWaitFor([&] { return !TAppMdi::FindWindow(key); }, 2000));
     }
     SetAppScale(100, false);
+}
+
+// A ledger document being typed when the program was killed: the list of unfinished documents shown at
+// start names its kind and opens it in the document window.
+TEST_F(AppTest, TheStartupListOfUnfinishedDocumentsOpensALedgerDraft)
+{
+    SessionSyncBooks(Session);
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
+                           QStringLiteral("Admin"));
+    TKrYear current;
+    ASSERT_TRUE(Session.Books->CurrentYear(current));
+    {
+        TKrJournalRepository journal(&Session.Books->Books());
+        TKrDocumentDraftDefinition definition(&journal, Session.Company.Id);
+        TDocumentDrafts drafts(&Session.Database->UniConnection(), &definition,
+                               KrJournalAccessFor(Session.User).DraftOwner(Session.Company.Id));
+        const TDocumentDraftInfo left = definition.BeginNew(drafts, current.Id, 0, 0, kskManual);
+        definition.Store(drafts, left, definition.Load(drafts, left));
+    }
+
+    QStringList kinds;
+    int opened = 0;
+    bool back = false;
+    QString statusAfter;
+    QPointer<TfrmPendingDrafts> waiting; // the list whose draft is open in the document window
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* document = qobject_cast<TfrmKrDocument*>(modal); document && !document->property("seen").toBool()) {
+            document->setProperty("seen", true);
+            ++opened;
+            document->reject();
+            return;
+        }
+        auto* list = qobject_cast<TfrmPendingDrafts*>(modal);
+        if (!list)
+            return;
+        if (list == waiting) {
+            statusAfter = list->StatusText();
+            back = true;
+            waiting = nullptr;
+            list->reject();
+            return;
+        }
+        if (list->property("seen").toBool())
+            return;
+        list->setProperty("seen", true);
+        for (int row = 0; row < GridRowCount(list->View()); ++row)
+            kinds << GetGridValue(list->View(), row, 2).toString();
+        list->View()->setFocus();
+        waiting = list;
+        QMetaObject::invokeMethod(list->OpenButton(), &QPushButton::click, Qt::QueuedConnection);
+    });
+    // The document window closes with "Dokończ później": the draft stays for later.
+    Answer = [](const TAppDialogOptions& AOptions) {
+        return AOptions.Buttons.count(TAppDialogButton::dbOk) ? static_cast<int>(mrOk) : static_cast<int>(mrCancel);
+    };
+    watch.start();
+    OpenMain();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return back; }, 8000)) << "no list of unfinished documents at start";
+    watch.stop();
+    EXPECT_EQ(kinds, QStringList{QStringLiteral("Dokument księgowy")});
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(statusAfter.isEmpty()) << statusAfter.toStdString();
 }

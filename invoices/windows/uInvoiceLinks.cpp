@@ -155,23 +155,36 @@ void InstallInvoiceRateLookup(TVerbilDocuments& AHub)
     };
 }
 
+// The user's working copies of every kind: each opens, goes and is named through the module that made it.
 void RunPendingDrafts(TVerbilDocuments& AHub)
 {
     std::unique_ptr<TInvoiceRepository> repository;
     if (!CreateInvoiceRepository(AHub, repository, true)) return;
-    TInvoiceRepository* invoices = repository.get();
-    TContractorRepository* contractors = AHub.ContractorRepository();
-    const TDocumentDraftOwner owner = AHub.DraftOwner();
     TfrmPendingDrafts::Execute(
-        &invoices->Connection(), owner,
-        [invoices, contractors, owner](const TDocumentDraftInfo& AInfo) {
-            return TfrmInvoices::ResumeDraft(invoices, contractors, owner, AInfo);
-        },
-        [invoices, owner](const TDocumentDraftInfo& AInfo) { TfrmInvoices::DiscardDraft(invoices, owner, AInfo); },
-        TfrmInvoices::DocumentTypeName);
+        &repository->Connection(), AHub.DraftOwner(), [&AHub](const TDocumentDraftInfo& AInfo) { return AHub.OpenDraft(AInfo); },
+        [&AHub](const TDocumentDraftInfo& AInfo) { AHub.DiscardDraft(AInfo); }, &TVerbilDocuments::DraftTypeName);
     repository.reset();
     AHub.ReloadWindow(QStringLiteral("INVOICES"), 0);
     AHub.ReloadWindow(QStringLiteral("PROFORMAS"), 0);
+}
+
+// Sales invoices and pro formas in the list of unfinished documents.
+TVerbilDraftKind InvoiceDraftKind()
+{
+    TVerbilDraftKind kind;
+    kind.Owns = &TfrmInvoices::HandlesDraftType;
+    kind.Name = &TfrmInvoices::DocumentTypeName;
+    kind.Open = [](TVerbilDocuments& AHub, const TDocumentDraftInfo& AInfo) {
+        std::unique_ptr<TInvoiceRepository> repository;
+        if (!CreateInvoiceRepository(AHub, repository, false)) throw EDocumentDraftError(InvoicesCompanyMessage);
+        return TfrmInvoices::ResumeDraft(repository.get(), AHub.ContractorRepository(), AHub.DraftOwner(), AInfo);
+    };
+    kind.Discard = [](TVerbilDocuments& AHub, const TDocumentDraftInfo& AInfo) {
+        std::unique_ptr<TInvoiceRepository> repository;
+        if (!CreateInvoiceRepository(AHub, repository, false)) throw EDocumentDraftError(InvoicesCompanyMessage);
+        TfrmInvoices::DiscardDraft(repository.get(), AHub.DraftOwner(), AInfo);
+    };
+    return kind;
 }
 
 // At start: the user's never-changed invoice drafts go; the list opens when unfinished ones are left.
@@ -241,6 +254,7 @@ void RegisterInvoiceWindows()
     drafts.Run = RunPendingDrafts;
     RegisterDocumentAction(drafts);
     VerbilDocumentServices().PendingDraftChecks.push_back(CheckPendingInvoiceDrafts);
+    VerbilDocumentServices().DraftKinds.push_back(InvoiceDraftKind());
     VerbilDocumentServices().InstallHooks.push_back(InstallInvoiceRateLookup);
     VerbilDocumentServices().RemoveHooks.push_back([] { InvoiceRateLookup() = nullptr; });
     ContractorInvoicePartiesXml() = [](const TContractor& AContractor) { return ContractorPartiesXml(AContractor); };

@@ -73,6 +73,8 @@ public:
                             const TDocumentDraftOwner& ADraftOwner, const TDocumentDraftInfo& AInfo);
     static void DiscardDraft(TInvoiceRepository* ARepository, const TDocumentDraftOwner& ADraftOwner, const TDocumentDraftInfo& AInfo);
     static QString DocumentTypeName(const QString& ADocumentType);
+    // Sales invoice and pro forma drafts, the kinds ResumeDraft and DiscardDraft take.
+    static bool HandlesDraftType(const QString& ADocumentType);
     // The text of the column "KSeF".
     static QString KsefColumnText(const TInvoiceListItem& AItem, TDateTime AToday);
     // Proposed file names: characters not allowed in file names become "_".

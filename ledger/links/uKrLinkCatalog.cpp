@@ -27,6 +27,7 @@
 #include "ledger/windows/uKrTurnoversForm.h"
 #include "ledger/windows/uKrYearsForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
+#include "shell/uVerbilDocuments.h"
 #include "shell/uVerbilMainForm.h"
 #include "users/menu/uMenuPermissions.h"
 #include "ui/uAppDialogs.h"
@@ -118,6 +119,47 @@ QWidget* KrPostingWindow(TKrBooksContext& AContext)
                                                 AContext.Dictionary(), 0, 0);
     TAppMdi::BindObject(form.get(), journals);
     return form.release();
+}
+
+// The books of the hub's company with the signed-in user's journal rights, for a working copy of the ledger.
+std::shared_ptr<TKrBooksContext> KrDraftBooks(TVerbilDocuments& AHub, TKrJournalAccess& AAccess)
+{
+    TVerbilSession session = AHub.Session();
+    SessionSyncBooks(session);
+    std::shared_ptr<TKrBooksContext> books = session.Books;
+    if (!books || !books->IsConnected() || !books->HasCompany())
+        throw EDocumentDraftError(
+            QStringLiteral("Księgi rachunkowe są niedostępne - brak połączenia z bazą danych programu albo modułu ksiąg."));
+    AAccess = KrJournalAccessFor(books->User());
+    if (!AAccess.CanEditJournal())
+        throw EDocumentDraftError(
+            QStringLiteral("Dokończenie dokumentu księgowego wymaga prawa „Księgi rachunkowe - dokumenty księgowe”."));
+    return books;
+}
+
+// Ledger documents in the list of unfinished documents: they open in the document window, and an open
+// list of documents shows the result.
+TVerbilDraftKind KrDraftKind()
+{
+    TVerbilDraftKind kind;
+    kind.Owns = &TfrmKrDocuments::IsDraftType;
+    kind.Name = &TfrmKrDocuments::DocumentTypeName;
+    kind.Open = [](TVerbilDocuments& AHub, const TDocumentDraftInfo& AInfo) {
+        TKrJournalAccess access;
+        const std::shared_ptr<TKrBooksContext> books = KrDraftBooks(AHub, access);
+        TKrJournalRepository journal(&books->Books());
+        const bool opened = TfrmKrDocuments::ResumeDraft(&journal, books->Company(), access, AInfo);
+        if (auto* list = qobject_cast<TfrmKrDocuments*>(TAppMdi::FindWindow(QStringLiteral("KR_DOCUMENTS"))))
+            list->LoadData(0);
+        return opened;
+    };
+    kind.Discard = [](TVerbilDocuments& AHub, const TDocumentDraftInfo& AInfo) {
+        TKrJournalAccess access;
+        const std::shared_ptr<TKrBooksContext> books = KrDraftBooks(AHub, access);
+        TKrJournalRepository journal(&books->Books());
+        TfrmKrDocuments::DiscardDraft(&journal, books->Company(), access, AInfo);
+    };
+    return kind;
 }
 
 TKrWindowEntry KrEntry(const char* AKey, const char* ACaption, const char* AHint, TAppIcon AIcon, TKrRibbonGroup AGroup,
@@ -417,4 +459,5 @@ void RegisterLedgerLinks()
     };
     VerbilRibbonBuilders().push_back(BuildLedgerRibbon);
     VerbilMainHooks().OfferBooksSetup = OfferBooksSetup;
+    VerbilDocumentServices().DraftKinds.push_back(KrDraftKind());
 }

@@ -179,6 +179,8 @@ void TfrmKrDocuments::DiscardDraft(TKrJournalRepository* ARepository, const TCom
     drafts.Discard(AInfo.Id);
 }
 
+bool TfrmKrDocuments::IsDraftType(const QString& ADocumentType) { return KrDocsIsLedgerDraft(ADocumentType); }
+
 QString TfrmKrDocuments::DocumentTypeName(const QString& ADocumentType)
 {
     return KrDocsIsLedgerDraft(ADocumentType) ? QStringLiteral("Dokument księgowy") : ADocumentType;

@@ -35,6 +35,8 @@ public:
     static void DiscardDraft(TKrJournalRepository* ARepository, const TCompany& ACompany, const TKrJournalAccess& AAccess,
                              const TDocumentDraftInfo& AInfo);
     static QString DocumentTypeName(const QString& ADocumentType);
+    // The kind of the ledger's working copies ("DOKUMENT_KSIEGOWY"), letter case aside.
+    static bool IsDraftType(const QString& ADocumentType);
 
     void LoadData(qint32 ASelectId);
     void SelectYear(qint32 AYearId);

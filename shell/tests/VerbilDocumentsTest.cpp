@@ -376,3 +376,46 @@ TEST_F(VerbilDocumentsTest, ModuleFeaturesOfInvoiceWindowsAreLeftOutWhenTheyFail
     hub.EnableInvoicesEmail(&window);
     EXPECT_EQ(wired.size(), 1);
 }
+
+TEST_F(VerbilDocumentsTest, WorkingCopiesGoToTheModuleOfTheirKind)
+{
+    QStringList calls;
+    const auto kindOf = [&](const QString& ACode, const QString& AName) {
+        TVerbilDraftKind kind;
+        kind.Owns = [ACode](const QString& AType) { return AType.compare(ACode, Qt::CaseInsensitive) == 0; };
+        kind.Name = [AName](const QString&) { return AName; };
+        kind.Open = [&calls, ACode](TVerbilDocuments&, const TDocumentDraftInfo& AInfo) {
+            calls << QStringLiteral("open %1 %2").arg(ACode).arg(AInfo.Id);
+            return true;
+        };
+        kind.Discard = [&calls, ACode](TVerbilDocuments&, const TDocumentDraftInfo& AInfo) {
+            calls << QStringLiteral("discard %1 %2").arg(ACode).arg(AInfo.Id);
+        };
+        return kind;
+    };
+    VerbilDocumentServices().DraftKinds.push_back(kindOf(QStringLiteral("FAKTURA_SPRZEDAZY"), QStringLiteral("Faktura sprzedaży")));
+    VerbilDocumentServices().DraftKinds.push_back(kindOf(QStringLiteral("DOKUMENT_KSIEGOWY"), QStringLiteral("Dokument księgowy")));
+    TVerbilDocuments hub;
+    TDocumentDraftInfo ledger;
+    ledger.Id = 7;
+    ledger.DocumentType = QStringLiteral("dokument_ksiegowy");
+    TDocumentDraftInfo unknown;
+    unknown.Id = 8;
+    unknown.DocumentType = QStringLiteral("RAPORT_KASOWY");
+
+    EXPECT_EQ(TVerbilDocuments::DraftTypeName(QStringLiteral("DOKUMENT_KSIEGOWY")), QStringLiteral("Dokument księgowy"));
+    EXPECT_EQ(TVerbilDocuments::DraftTypeName(QStringLiteral("FAKTURA_SPRZEDAZY")), QStringLiteral("Faktura sprzedaży"));
+    EXPECT_EQ(TVerbilDocuments::DraftTypeName(unknown.DocumentType), QStringLiteral("RAPORT_KASOWY"));
+    EXPECT_TRUE(hub.OpenDraft(ledger));
+    hub.DiscardDraft(ledger);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("open DOKUMENT_KSIEGOWY 7"), QStringLiteral("discard DOKUMENT_KSIEGOWY 7")}));
+    // A kind no module registered is neither opened nor dropped.
+    EXPECT_FALSE(hub.OpenDraft(unknown));
+    try {
+        hub.DiscardDraft(unknown);
+        FAIL() << "an unknown kind was discarded";
+    } catch (const EDocumentDraftError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Nieobsługiwany rodzaj dokumentu: RAPORT_KASOWY."));
+    }
+    EXPECT_EQ(calls.size(), 2);
+}
