@@ -172,8 +172,9 @@ TEST(AppSearchComboTest, TypingKeepsTheTypedTextAndTabOrEnterTakesTheItemItNames
         EXPECT_EQ(w.Combo->currentIndex(), c.Chosen);
         EXPECT_EQ(w.Combo->lineEdit()->text(), c.Text);
         EXPECT_FALSE(w.Combo->IsDropDownVisible());
-        if (c.Keys.last() == Qt::Key_Tab)
+        if (c.Keys.last() == Qt::Key_Tab) {
             EXPECT_TRUE(w.Next->hasFocus());
+        }
     }
 }
 
