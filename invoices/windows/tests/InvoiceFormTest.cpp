@@ -383,6 +383,8 @@ TEST_F(InvoiceFormTest, TheBuyerIsFoundByTypingTheStartOfItsName)
         c.ShortName = Utf8(name);
         c.Name = Utf8(name) + QStringLiteral(" sp. z o.o.");
         c.TaxId = QString::fromLatin1(nip);
+        c.Address.Line1 = QStringLiteral("ul. Polna 3");
+        c.Address.Line2 = QStringLiteral("00-950 Warszawa");
         contractors.Save(c, QString());
         handel = c.Id;
     }
