@@ -3,7 +3,7 @@
 // it asks for a buyer's VAT status on a day (implemented over the online registries).
 
 #include "platform/rtl/Exception.h"
-#include "vat/register/uVatRegister.h"
+#include "vat/model/uVatRegister.h"
 
 ARDENO_DECLARE_EXCEPTION(EVatRegisterError, Exception);
 
