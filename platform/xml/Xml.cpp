@@ -611,6 +611,8 @@ TXmlNode TXmlXPath::SelectFirst(const TXmlNode& AContext, const QString& AExpres
     return first;
 }
 
+void XmlInstallSafeLoader() { XmlInstallLoader(); }
+
 quint64 XmlExternalLoadRequests() { return XmlLoadRequests.load(); }
 
 QStringList XmlTakeDeniedLoads()
