@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const VisBenchStylesheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const VisBenchStylesheet = R"xsl(<?xml version="1.0" encoding="UTF-8"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform" xmlns:f="http://crd.gov.pl/wzor/2025/06/25/13775/">
 <xsl:output method="html" encoding="UTF-8"/>
 <xsl:template match="/">
@@ -29,7 +29,7 @@ const char* const VisBenchStylesheet = R"(<?xml version="1.0" encoding="UTF-8"?>
 </table><p>Suma: <xsl:value-of select="format-number(sum(//f:Kwota), '#,##0.00')"/></p></body></html>
 </xsl:template>
 </xsl:stylesheet>
-)";
+)xsl";
 
 double VisBenchMedian(std::vector<double> AValues)
 {
