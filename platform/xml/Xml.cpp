@@ -1,4 +1,5 @@
 #include "platform/xml/Xml.h"
+#include "platform/xml/Xslt.h"
 
 #include "platform/rtl/OutsideFile.h"
 

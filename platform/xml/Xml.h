@@ -177,9 +177,6 @@ private:
     mutable QHash<QString, void*> FCompiled;
 };
 
-// Installs the process-wide entity loader described above, for code that parses with the library directly.
-void XmlInstallSafeLoader();
-
 // Counts calls of the process-wide entity loader, for tests that prove an entity was never asked for.
 quint64 XmlExternalLoadRequests();
 // The addresses the entity loader refused on this thread since the last call (then cleared).

@@ -18,6 +18,10 @@ ARDENO_DECLARE_EXCEPTION(EXsltError, EXmlError);
 // The stylesheet file itself cannot be read or is not well-formed XML; the message is the reason alone.
 ARDENO_DECLARE_EXCEPTION(EXsltStylesheetUnreadable, EXsltError);
 
+// Installs the process-wide entity loader of Xml.h (it lives there), for code that parses with the library
+// directly.
+void XmlInstallSafeLoader();
+
 // Transforms the document with the stylesheet file and returns the output as text (decoded from the
 // stylesheet's output encoding). AReadRoot is the folder whose files the transformation may read; the
 // stylesheet file must lie below it. Raises EXsltStylesheetUnreadable or EXsltError.
