@@ -9,6 +9,7 @@
 #include "contractors/windows/uContractorHost.h"
 #include "contractors/windows/uContractorLinks.h"
 #include "db/windows/uDbConnectionForm.h"
+#include "finance/statements/uBankStatementRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
 #include "invoices/storage/uProjectRevenues.h"
@@ -39,6 +40,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterProjectRevenueMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefSettingsMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterBankStatementMigrations(); });
     InstallSchemaHooks();
     InstallWhiteListHooks();
     InstallRefDataHooks();

@@ -1,0 +1,37 @@
+#pragma once
+// Shared by the statement tests: the sample files and the message of a refusal.
+
+#include "finance/statements/BankStatementTestData.h"
+#include "finance/statements/uBankStatement.h"
+
+#include <QFile>
+#include <QString>
+
+inline QString StatementSamplePath(const char* AName)
+{
+    return QStringLiteral(ARDENO_STATEMENT_TEST_DATA "/") + QLatin1String(AName);
+}
+
+inline QString StatementSampleText(const char* AName)
+{
+    QFile f(StatementSamplePath(AName));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return DecodeStatementText(f.readAll());
+}
+
+template <typename E, typename F>
+QString StatementRefusalOf(F AAction)
+{
+    try {
+        AAction();
+    } catch (const E& e) {
+        return e.Message();
+    }
+    return QStringLiteral("(no exception)");
+}
+
+inline TDateTime StatementDay(int AYear, int AMonth, int ADay)
+{
+    return EncodeDate(AYear, AMonth, ADay);
+}
