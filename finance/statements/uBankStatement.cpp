@@ -29,11 +29,6 @@ QString StmtTrimRight(const QString& AText)
     return AText.left(n);
 }
 
-QString StmtDateKeyText(TDateTime ADate)
-{
-    return FormatDateTime(QStringLiteral("yyyymmdd"), ADate);
-}
-
 // Windows-1250 through iconv; a byte the code page leaves undefined becomes U+FFFD.
 QString StmtDecodeCp1250(const QByteArray& ABytes)
 {
@@ -233,6 +228,13 @@ void ParseSplitPayment(TBankOperation& AOperation)
     AOperation.SplitInvoice = StmtSplitPaymentField(AOperation.Title, upper, QStringLiteral("/INV/"), QStringLiteral("/TXT/"));
 }
 
+QString BankDateKeyText(TDateTime ADate)
+{
+    // Once per operation and date of a large file: straight from the day, without a format pattern to parse.
+    const QDate d = ToQDate(ADate);
+    return QStringLiteral("%1%2%3").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
 QString BankOperationKey(const QString& ABaseText, int AOccurrence)
 {
     return QString::fromLatin1(Sha256((ABaseText + u'#' + QString::number(AOccurrence)).toUtf8()).toHex());
@@ -361,7 +363,7 @@ public:
             Finish();
             return;
         }
-        const QRegularExpressionMatch m = field.match(ALine);
+        const QRegularExpressionMatch m = ALine.startsWith(u':') ? field.match(ALine) : QRegularExpressionMatch();
         if (m.hasMatch()) {
             ProcessPending();
             if (FOpen && m.captured(1) == QStringLiteral("20") && (!FStatement.Operations.empty() || FStatement.HasOpening))
@@ -380,7 +382,7 @@ public:
         ProcessPending();
         if (FOpen && (!FStatement.Operations.empty() || FStatement.HasOpening || FStatement.HasClosing)) {
             for (TBankOperation& op : FStatement.Operations) {
-                const QString base = QStringList{FStatement.Account, StmtDateKeyText(op.ValueDate), StmtDateKeyText(op.BookingDate),
+                const QString base = QStringList{FStatement.Account, BankDateKeyText(op.ValueDate), BankDateKeyText(op.BookingDate),
                                                  op.Amount.ToPlainString(2), op.Reference, op.BankReference, op.Title,
                                                  op.CounterpartyAccount}
                                          .join(u'|');

@@ -91,6 +91,8 @@ TDateTime ParseStatementDate(const QString& AText);
 void ParseSplitPayment(TBankOperation& AOperation);
 // A plain decimal number with a point ("-12", "3.5", "7."), read exactly; false for anything else.
 bool TryParseInvariantAmount(const QString& AText, Currency& AValue);
+// "yyyymmdd" of a day, as the operation keys write it.
+QString BankDateKeyText(TDateTime ADate);
 // Lower-case hex SHA-256 of the UTF-8 base text with "#" and its occurrence number.
 QString BankOperationKey(const QString& ABaseText, int AOccurrence);
 

@@ -54,11 +54,6 @@ QString CsvCellAt(const QStringList& ACells, int AIndex)
     return AIndex >= 0 && AIndex < ACells.size() ? ACells.at(AIndex).trimmed() : QString();
 }
 
-QString CsvDateKeyText(TDateTime ADate)
-{
-    return FormatDateTime(QStringLiteral("yyyymmdd"), ADate);
-}
-
 } // namespace
 
 int TCsvLayout::IndexOf(TBankCsvColumn ARole) const
@@ -584,7 +579,7 @@ TBankStatements TBankCsvParser::Parse(const QString& AText, QString& ABank)
         bool allBalances = true;
         for (const TCsvRow* row : group) {
             TBankOperation op = row->Operation;
-            const QString base = QStringList{QStringLiteral("CSV"), s.Account, CsvDateKeyText(op.ValueDate), CsvDateKeyText(op.BookingDate),
+            const QString base = QStringList{QStringLiteral("CSV"), s.Account, BankDateKeyText(op.ValueDate), BankDateKeyText(op.BookingDate),
                                              op.Amount.ToPlainString(2), op.Title, op.CounterpartyName, op.CounterpartyAccount, op.Reference}
                                      .join(u'|');
             op.Key = BankOperationKey(base, ++counters[base]);
@@ -593,7 +588,7 @@ TBankStatements TBankCsvParser::Parse(const QString& AText, QString& ABank)
         }
         const TCsvRow& first = *group.front();
         const TCsvRow& last = *group.back();
-        s.Reference = Format(QStringLiteral("CSV %s-%s"), CsvDateKeyText(first.Operation.BookingDate), CsvDateKeyText(last.Operation.BookingDate)).left(35);
+        s.Reference = Format(QStringLiteral("CSV %s-%s"), BankDateKeyText(first.Operation.BookingDate), BankDateKeyText(last.Operation.BookingDate)).left(35);
         s.OpeningDate = first.Operation.BookingDate;
         s.ClosingDate = last.Operation.BookingDate;
         if (allBalances) {
