@@ -4,7 +4,7 @@
 #include "platform/rtl/Format.h"
 
 #include <QHash>
-#include <QMap>
+#include <array>
 #include <QRegularExpression>
 #include <QString>
 #include <cerrno>
@@ -230,9 +230,14 @@ void ParseSplitPayment(TBankOperation& AOperation)
 
 QString BankDateKeyText(TDateTime ADate)
 {
-    // Once per operation and date of a large file: straight from the day, without a format pattern to parse.
-    const QDate d = ToQDate(ADate);
-    return QStringLiteral("%1%2%3").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month(), 2, 10, QLatin1Char('0')).arg(d.day(), 2, 10, QLatin1Char('0'));
+    // Twice per operation of a large file: digits written directly, without a pattern to parse.
+    int y = 0, m = 0, d = 0;
+    DecodeDate(ADate, y, m, d);
+    const int digits[8] = {y / 1000 % 10, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, d / 10, d % 10};
+    QString r(8, Qt::Uninitialized);
+    for (int i = 0; i < 8; ++i)
+        r[i] = QChar(u'0' + digits[i]);
+    return r;
 }
 
 QString BankOperationKey(const QString& ABaseText, int AOccurrence)
@@ -269,27 +274,28 @@ void ParseDetails(const QStringList& ALines, TBankOperation& AOperation)
     }
     AOperation.Details = joined;
     AOperation.Code = joined.left(at).trimmed();
-    QMap<int, QString> sub;
-    for (const QString& part : joined.mid(at + 1).split(separator)) {
-        if (part.size() < 2 || !part.at(0).isDigit() || !part.at(1).isDigit() || part.at(0).unicode() > 127 || part.at(1).unicode() > 127)
+    std::array<QString, 100> sub;
+    const auto asciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    for (const QStringView part : QStringView(joined).mid(at + 1).split(separator)) {
+        if (part.size() < 2 || !asciiDigit(part.at(0)) || !asciiDigit(part.at(1)))
             continue;
-        sub[part.left(2).toInt()] += part.mid(2);
+        sub[static_cast<size_t>((part.at(0).unicode() - u'0') * 10 + (part.at(1).unicode() - u'0'))] += part.mid(2);
     }
     QString title;
     for (int n = 20; n <= 26; ++n)
-        title += sub.value(n);
+        title += sub.at(n);
     AOperation.Title = title.trimmed();
     if (AOperation.Title.isEmpty())
-        AOperation.Title = sub.value(0).trimmed();
-    AOperation.CounterpartyName = (sub.value(32) + sub.value(33)).trimmed();
+        AOperation.Title = sub.at(0).trimmed();
+    AOperation.CounterpartyName = (sub.at(32) + sub.at(33)).trimmed();
     if (AOperation.CounterpartyName.isEmpty())
-        AOperation.CounterpartyName = (sub.value(27) + sub.value(28)).trimmed();
-    AOperation.CounterpartyAddress = sub.value(29).trimmed();
-    QString account = NormalizeBankAccount(sub.value(38));
+        AOperation.CounterpartyName = (sub.at(27) + sub.at(28)).trimmed();
+    AOperation.CounterpartyAddress = sub.at(29).trimmed();
+    QString account = NormalizeBankAccount(sub.at(38));
     if (account.isEmpty()) {
-        account = NormalizeBankAccount(sub.value(31));
+        account = NormalizeBankAccount(sub.at(31));
         if (account.size() < 26)
-            account = NormalizeBankAccount(sub.value(30) + sub.value(31));
+            account = NormalizeBankAccount(sub.at(30) + sub.at(31));
     }
     AOperation.CounterpartyAccount = account;
     ParseSplitPayment(AOperation);
