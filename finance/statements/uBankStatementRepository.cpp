@@ -10,7 +10,6 @@
 #include "users/uUsers.h"
 
 #include <QFileInfo>
-#include <stdexcept>
 
 namespace {
 
@@ -430,7 +429,7 @@ TBankStatementRepository::TBankStatementRepository(TDbConnection* AConnection, q
 {
     (void)kBankStatementMigrationsRegistered;
     if (!FConnection)
-        throw std::invalid_argument("Wyciągi bankowe wymagają połączenia z bazą danych.");
+        throw EArgumentNilException(QStringLiteral("Wyciągi bankowe wymagają połączenia z bazą danych."));
     if (ACompanyId < 1)
         throw EBankStatementRepositoryError(QStringLiteral("Wybierz firmę - wyciągi bankowe dotyczą wybranej firmy."));
     FIsSqlServer = IsSqlServer(*FConnection);

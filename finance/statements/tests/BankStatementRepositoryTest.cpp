@@ -384,7 +384,8 @@ TEST(BankStatementStoreUnit, TextsOfResultsAndStates)
     EXPECT_EQ(BankDocumentKindOfCode(9), bdkSale);
     EXPECT_EQ(BankDocumentKindCode(bdkZus), 4);
     EXPECT_THROW(BankOperationStateText(static_cast<TBankOperationState>(7)), EBankStatementRepositoryError);
-    EXPECT_THROW(TBankStatementRepository(nullptr, 1), std::invalid_argument);
+    EXPECT_EQ(StatementRefusalOf<EArgumentNilException>([] { TBankStatementRepository(nullptr, 1); }),
+              QStringLiteral("Wyciągi bankowe wymagają połączenia z bazą danych."));
     TTestDatabase db;
     EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>([&] { TBankStatementRepository(&db.Connection(), 0); }),
               QStringLiteral("Wybierz firmę - wyciągi bankowe dotyczą wybranej firmy."));
