@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -864,4 +865,43 @@ void TZipWriter::Close()
     }
     FPending.clear();
     ZipSyncFolder(QFileInfo(FFileName).absolutePath());
+}
+
+QByteArray TZipWriter::CloseToMemory()
+{
+    if (FClosed)
+        throw EZipError(QStringLiteral("Archiwum ZIP zostało już zapisane."));
+    FClosed = true;
+    const QString name = QStringLiteral("(pamięć)");
+    const int threads = FThreads > 0 ? FThreads : std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 16);
+    TZipFd fd(::memfd_create("ardeno-zip", MFD_CLOEXEC));
+    if (fd.Get() < 0)
+        throw EZipError(QStringLiteral("Nie można utworzyć archiwum ZIP w pamięci: %1").arg(ZipSysError(errno)));
+    TZipFileOut out(fd.Get(), name);
+    std::vector<TZipCentralEntry> central;
+    for (const TPending& p : FPending) {
+        if (p.IsFile)
+            throw EZipError(QStringLiteral("Archiwum ZIP w pamięci przyjmuje tylko dane, nie pliki (%1).").arg(p.File));
+        size_t at = 0;
+        central.push_back(ZipWriteEntry(out, p.Name, static_cast<quint64>(p.Data.size()), QDateTime::currentDateTime(),
+                                        [&](unsigned char* ABuf, size_t ALen) {
+                                            std::memcpy(ABuf, p.Data.constData() + at, ALen);
+                                            at += ALen;
+                                        },
+                                        threads));
+    }
+    ZipWriteDirectory(out, central);
+    ZipVerifyBlocks(fd.Get(), name, central, threads);
+    QByteArray bytes(static_cast<qsizetype>(out.Pos()), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd.Get(), bytes.data() + done, static_cast<size_t>(bytes.size() - done), static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EZipError(QStringLiteral("Nie można odczytać archiwum ZIP z pamięci: %1").arg(ZipSysError(n < 0 ? errno : EIO)));
+        done += n;
+    }
+    FPending.clear();
+    return bytes;
 }

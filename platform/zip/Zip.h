@@ -92,6 +92,9 @@ public:
     // reads every entry back from the disk (each block inflated, its length and CRC-32 compared),
     // renames it and flushes the folder; raises EZipError on failure (nothing is left under the name then).
     void Close();
+    // Writes the archive of the AddData entries in memory (an anonymous memory file, never the disk),
+    // reads every block back as Close does and returns its bytes. The writer's file name is not used.
+    QByteArray CloseToMemory();
 
 private:
     struct TPending {

@@ -270,3 +270,25 @@ TEST_F(ZipTest, ClaimedSizeBeyondTheFreeSpaceIsRefusedBeforeWriting)
     EXPECT_THROW(s.ExtractToFile(0, Temp.FilePath("short.bin")), EZipError);
     EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("short.bin")));
 }
+
+TEST_F(ZipTest, ArchiveInMemoryIsStandardAndTouchesNoFile)
+{
+    const QByteArray big = ZipTestBytes(2 * 1048576 + 5);
+    TZipWriter w(Temp.FilePath("nie-powstanie.zip"));
+    w.AddData(QStringLiteral("1.xml"), "<a/>");
+    w.AddData(QStringLiteral("2.xml"), big);
+    const QByteArray bytes = w.CloseToMemory();
+    EXPECT_FALSE(QFileInfo::exists(Temp.FilePath("nie-powstanie.zip")));
+    EXPECT_TRUE(QDir(Temp.Path()).entryList(QDir::Files).isEmpty());
+    EXPECT_THROW(w.CloseToMemory(), EZipError);
+    WriteZipTestFile(Temp.FilePath("kopia.zip"), bytes);
+    TZipReader r(Temp.FilePath("kopia.zip"));
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.ReadEntry(r.FindEntry(QStringLiteral("1.xml"))), QByteArray("<a/>"));
+    EXPECT_EQ(r.ReadEntry(r.FindEntry(QStringLiteral("2.xml"))), big);
+    EXPECT_EQ(r.Entry(1).Method, 8);
+
+    TZipWriter files(Temp.FilePath("x.zip"));
+    files.AddFile(QStringLiteral("k.zip"), Temp.FilePath("kopia.zip"));
+    EXPECT_THROW(files.CloseToMemory(), EZipError);
+}
