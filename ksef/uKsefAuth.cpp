@@ -37,6 +37,7 @@ void TKsefAuthenticator::Progress(const QString& AText) const
 
 void TKsefAuthenticator::InvalidatePublicKeys()
 {
+    std::lock_guard lock(FKeysLock);
     FPublicKeys.clear();
     FPublicKeysLoadedAt = 0;
 }
@@ -45,6 +46,7 @@ TKsefPublicKey TKsefAuthenticator::PublicKey(TKsefKeyUsage AUsage)
 {
     const TDateTime now = Now();
     TKsefPublicKey key;
+    std::lock_guard lock(FKeysLock);
     // Whole minutes between the two moments, counted on milliseconds so that day fractions do not round down.
     const qint64 minutes = std::llround(std::fabs(now - FPublicKeysLoadedAt) * 86400000.0) / 60000;
     if (!FPublicKeys.isEmpty() && minutes < 60 && FindKsefPublicKey(FPublicKeys, AUsage, now, key))

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class TKsefAuthenticator {
 public:
@@ -51,6 +52,8 @@ private:
 
     TKsefApiClient* FApi = nullptr;
     bool FOwnsApi = false;
+    // The key cache is shared by the threads that use one authenticator.
+    std::mutex FKeysLock;
     TKsefPublicKeys FPublicKeys;
     TDateTime FPublicKeysLoadedAt = 0;
 };

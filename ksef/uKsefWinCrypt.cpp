@@ -243,3 +243,14 @@ QString KsefCryptoErrorText(const QString& AStep, std::uint32_t ACode)
 {
     return CryptoErrorText(AStep, ACode);
 }
+
+QString KsefChecksum(const QString& AText)
+{
+    quint8 crc = 0;
+    for (const QChar c : AText) {
+        crc ^= static_cast<quint8>(c.unicode() & 0xFF);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80) ? static_cast<quint8>((crc << 1) ^ 0x07) : static_cast<quint8>(crc << 1);
+    }
+    return QStringLiteral("%1").arg(crc, 2, 16, QLatin1Char('0')).toUpper();
+}

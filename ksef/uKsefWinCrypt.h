@@ -39,6 +39,9 @@ QString KsefBase64Encode(const QByteArray& AData);
 QByteArray KsefBase64Decode(const QString& AText);
 QString KsefBase64UrlEncode(const QByteArray& AData);
 QString KsefHexEncode(const QByteArray& AData);
+// CRC-8/SMBUS (polynomial 0x07, initial 0, no reflection, no final XOR) over the low byte of every
+// character, as two upper-case hexadecimal digits: the check of KSeF numbers and collective identifiers.
+QString KsefChecksum(const QString& AText);
 QByteArray KsefRandomBytes(int ACount);
 
 // AES-256-CBC with PKCS#7 padding; the caller's IV is left unchanged.

@@ -210,3 +210,19 @@ TEST(KsefWinCrypt, ErrorTextShowsTheCodeAsUnsignedHex)
     EXPECT_TRUE(negative.startsWith(QStringLiteral("Błąd kryptograficzny (krok), kod 0xC0000008"))) << negative.toStdString();
     EXPECT_FALSE(negative.contains(QLatin1Char('-')));
 }
+
+TEST(KsefWinCrypt, ChecksumIsCrc8SmbusOfTheLowBytes)
+{
+    const struct {
+        QString Text;
+        QString Sum;
+    } cases[] = {
+        {QStringLiteral("123456789"), QStringLiteral("F4")}, // the published check value
+        {QString(), QStringLiteral("00")},
+        {QStringLiteral("\u0141"), KsefChecksum(QStringLiteral("A"))}, // Ł is 0x141: its low byte is that of "A"
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KsefChecksum(c.Text), c.Sum) << c.Text.toStdString();
+    // A KSeF number of the official example ends in its check.
+    EXPECT_EQ(KsefChecksum(QStringLiteral("5265877635-20250916-0200A0D6723E")), QStringLiteral("C2"));
+}
