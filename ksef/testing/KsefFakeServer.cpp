@@ -3,12 +3,15 @@
 #include "ksef/testing/KsefTestCrypto.h"
 #include "ksef/testing/KsefXmlSignatureCheck.h"
 #include "ksef/uKsefWinCrypt.h"
+#include "platform/zip/Zip.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -29,6 +32,7 @@ QByteArray FakeStatusText(int AStatus)
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
     default: return "Status";
     }
 }
@@ -176,6 +180,154 @@ void TKsefFakeServer::FailTokenSignIns(int ACount, int AHttpStatus, int ACode, c
     FTokenFailureCode = ACode;
     FTokenFailureText = ADescription;
 }
+
+void TKsefFakeServer::FailRefreshes(int ACount, int AHttpStatus)
+{
+    std::lock_guard lock(FLock);
+    FRefreshFailures = ACount;
+    FRefreshFailureStatus = AHttpStatus;
+}
+
+void TKsefFakeServer::SetInvoiceRateLimitAt(int AOrdinal) { std::lock_guard lock(FLock); FRateLimitInvoice = FInvoiceSends + AOrdinal; }
+void TKsefFakeServer::RejectInvoiceAt(int AOrdinal) { std::lock_guard lock(FLock); FRejectInvoice = FInvoiceSends + AOrdinal; }
+void TKsefFakeServer::SetForeignUpo(bool AValue) { std::lock_guard lock(FLock); FForeignUpo = AValue; }
+
+void TKsefFakeServer::DuplicateInvoiceAt(int AOrdinal, const QString& AOriginalKsefNumber)
+{
+    std::lock_guard lock(FLock);
+    FDuplicateInvoice = FInvoiceSends + AOrdinal;
+    FDuplicateOriginal = AOriginalKsefNumber;
+}
+
+void TKsefFakeServer::FailSessionOpens(int ACount, int ACode)
+{
+    std::lock_guard lock(FLock);
+    FOpenFailures = ACount;
+    FOpenFailureCode = ACode;
+}
+
+void TKsefFakeServer::SetBatchStatus(int ACode, const QString& ADescription)
+{
+    std::lock_guard lock(FLock);
+    FBatchStatus = ACode;
+    FBatchStatusText = ADescription;
+}
+
+// A UPO of the invoice in the session, shaped as the official example.
+QByteArray TKsefFakeServer::InvoiceUpo(const QString& ASession, const TFakeInvoice& AInvoice) const
+{
+    QString text = QString::fromUtf8(FakeResource(QStringLiteral("upo-faktura-kontekst-id-nip.xml")));
+    if (FForeignUpo)
+        return text.toUtf8();
+    const auto set = [&](const QString& AElement, const QString& AValue) {
+        text.replace(QRegularExpression(QStringLiteral("<%1>[^<]*</%1>").arg(AElement)), QStringLiteral("<%1>%2</%1>").arg(AElement, AValue));
+    };
+    set(QStringLiteral("NumerReferencyjnySesji"), ASession);
+    set(QStringLiteral("NumerKSeFDokumentu"), AInvoice.KsefNumber);
+    set(QStringLiteral("SkrotDokumentu"), AInvoice.Hash);
+    return text.toUtf8();
+}
+
+// One page of the session's UPO listing every invoice of the session.
+QByteArray TKsefFakeServer::SessionUpoPage(const TFakeSession& ASession) const
+{
+    const QString sample = QString::fromUtf8(FakeResource(QStringLiteral("upo-sesja-kontekst-id-nip.xml")));
+    if (FForeignUpo)
+        return sample.toUtf8();
+    const qsizetype first = sample.indexOf(QStringLiteral("<Dokument>"));
+    const qsizetype end = sample.indexOf(QStringLiteral("</Dokument>")) + 11;
+    QString head = sample.left(first);
+    head.replace(QRegularExpression(QStringLiteral("<NumerReferencyjnySesji>[^<]*</NumerReferencyjnySesji>")),
+                 QStringLiteral("<NumerReferencyjnySesji>%1</NumerReferencyjnySesji>").arg(ASession.Reference));
+    const QString document = sample.mid(first, end - first);
+    QString body;
+    for (const TFakeInvoice& invoice : ASession.Invoices) {
+        QString d = document;
+        d.replace(QRegularExpression(QStringLiteral("<NumerKSeFDokumentu>[^<]*</NumerKSeFDokumentu>")),
+                  QStringLiteral("<NumerKSeFDokumentu>%1</NumerKSeFDokumentu>").arg(invoice.KsefNumber));
+        d.replace(QRegularExpression(QStringLiteral("<SkrotDokumentu>[^<]*</SkrotDokumentu>")),
+                  QStringLiteral("<SkrotDokumentu>%1</SkrotDokumentu>").arg(invoice.Hash));
+        body += d + QStringLiteral("\n\t");
+    }
+    return (head + body + QStringLiteral("</Potwierdzenie>")).toUtf8();
+}
+
+void TKsefFakeServer::AddListedInvoice(const TKsefFakeListedInvoice& AInvoice) { std::lock_guard lock(FLock); FListed.append(AInvoice); }
+void TKsefFakeServer::SetMetadataTruncateAfter(int ACount) { std::lock_guard lock(FLock); FTruncateAfter = ACount; }
+void TKsefFakeServer::SetPermanentStorageHwm(const QString& AIsoDate) { std::lock_guard lock(FLock); FHwm = AIsoDate; }
+
+QByteArray TKsefFakeServer::ListedMetadata(const QJsonObject& ABody, int AOffset, int ASize) const
+{
+    const QJsonObject range = ABody.value(QStringLiteral("dateRange")).toObject();
+    const QString type = range.value(QStringLiteral("dateType")).toString();
+    const bool buyer = ABody.value(QStringLiteral("subjectType")).toString() == QLatin1String("Subject2");
+    const QDateTime from = QDateTime::fromString(range.value(QStringLiteral("from")).toString(), Qt::ISODateWithMs);
+    const QString toText = range.value(QStringLiteral("to")).toString();
+    const QDateTime to = toText.isEmpty() ? QDateTime::currentDateTimeUtc() : QDateTime::fromString(toText, Qt::ISODateWithMs);
+    const auto dateOf = [&](const TKsefFakeListedInvoice& AInvoice) {
+        if (type == QLatin1String("Invoicing"))
+            return QDateTime::fromString(AInvoice.InvoicingDate, Qt::ISODateWithMs);
+        if (type == QLatin1String("PermanentStorage"))
+            return QDateTime::fromString(AInvoice.PermanentStorageDate, Qt::ISODateWithMs);
+        return QDateTime(QDate::fromString(AInvoice.IssueDate, Qt::ISODate), QTime(0, 0), Qt::UTC);
+    };
+    QList<TKsefFakeListedInvoice> matches;
+    for (const TKsefFakeListedInvoice& invoice : FListed) {
+        const QDateTime date = dateOf(invoice);
+        if ((buyer ? invoice.BuyerNip : invoice.SellerNip) == ContextNip() && date >= from && date <= to)
+            matches.append(invoice);
+    }
+    std::stable_sort(matches.begin(), matches.end(), [&](const auto& A, const auto& B) { return dateOf(A) < dateOf(B); });
+    const bool truncated = FTruncateAfter > 0 && matches.size() > FTruncateAfter;
+    if (truncated)
+        matches = matches.mid(0, FTruncateAfter);
+    QJsonArray list;
+    for (int i = AOffset * ASize; i < std::min<int>(static_cast<int>(matches.size()), (AOffset + 1) * ASize); ++i) {
+        const TKsefFakeListedInvoice& m = matches[i];
+        list.append(QJsonObject{
+            {QStringLiteral("ksefNumber"), m.KsefNumber},
+            {QStringLiteral("invoiceNumber"), m.InvoiceNumber},
+            {QStringLiteral("issueDate"), m.IssueDate},
+            {QStringLiteral("invoicingDate"), m.InvoicingDate},
+            {QStringLiteral("acquisitionDate"), m.InvoicingDate},
+            {QStringLiteral("permanentStorageDate"), m.PermanentStorageDate},
+            {QStringLiteral("seller"), QJsonObject{{QStringLiteral("nip"), m.SellerNip}, {QStringLiteral("name"), QStringLiteral("Sprzedawca")}}},
+            {QStringLiteral("buyer"), QJsonObject{{QStringLiteral("identifier"), QJsonObject{{QStringLiteral("type"), QStringLiteral("Nip")},
+                                                                                             {QStringLiteral("value"), m.BuyerNip}}},
+                                                  {QStringLiteral("name"), QStringLiteral("Nabywca")}}},
+            {QStringLiteral("netAmount"), 100.0},
+            {QStringLiteral("grossAmount"), 123.0},
+            {QStringLiteral("vatAmount"), 23.0},
+            {QStringLiteral("currency"), QStringLiteral("PLN")},
+            {QStringLiteral("invoicingMode"), QStringLiteral("Online")},
+            {QStringLiteral("invoiceType"), QStringLiteral("Vat")},
+            {QStringLiteral("formCode"), QJsonObject{{QStringLiteral("systemCode"), QStringLiteral("FA (3)")},
+                                                     {QStringLiteral("schemaVersion"), QStringLiteral("1-0E")},
+                                                     {QStringLiteral("value"), QStringLiteral("FA")}}},
+            {QStringLiteral("isSelfInvoicing"), false},
+            {QStringLiteral("hasAttachment"), false},
+            {QStringLiteral("invoiceHash"), m.Hash.isEmpty() ? KsefBase64Encode(KsefSha256(m.Xml)) : m.Hash}});
+    }
+    const bool lastPage = (AOffset + 1) * ASize >= matches.size();
+    QJsonObject o{{QStringLiteral("hasMore"), !lastPage || truncated},
+                  {QStringLiteral("isTruncated"), truncated && lastPage && !list.isEmpty()},
+                  {QStringLiteral("invoices"), list}};
+    if (!FHwm.isEmpty())
+        o.insert(QStringLiteral("permanentStorageHwmDate"), FHwm);
+    return FakeJson(200, o);
+}
+
+void TKsefFakeServer::FailNextCollectiveId(int AHttpStatus, int ACode, const QStringList& ADetails)
+{
+    std::lock_guard lock(FLock);
+    FCollectiveFailStatus = AHttpStatus;
+    FCollectiveFailCode = ACode;
+    FCollectiveFailDetails = ADetails;
+}
+
+void TKsefFakeServer::SetCollectiveIdLimit(int AMaxInvoices) { std::lock_guard lock(FLock); FCollectiveLimit = AMaxInvoices; }
+
+void TKsefFakeServer::SetAccessTokenValidity(int ASeconds) { std::lock_guard lock(FLock); FAccessValidity = ASeconds; }
 
 void TKsefFakeServer::SetCertificateLimits(bool ACanRequest, int AEnrollmentRemaining, int AEnrollmentLimit, int ACertificateRemaining,
                                            int ACertificateLimit)
@@ -424,15 +576,21 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
         if (FTokenSignIns.contains(token))
             FTokenSessions.insert(access);
         FRefreshTokens.insert(refresh);
-        return FakeJson(200, QJsonObject{{QStringLiteral("accessToken"), FakeToken(access, 900)},
+        return FakeJson(200, QJsonObject{{QStringLiteral("accessToken"), FakeToken(access, FAccessValidity)},
                                          {QStringLiteral("refreshToken"), FakeToken(refresh, 7 * 86400)}});
     }
     if (at("POST", {"auth", "token", "refresh"})) {
         if (!FRefreshTokens.contains(Bearer(ARequest)))
             return unauthorized();
+        if (FRefreshFailures > 0) {
+            --FRefreshFailures;
+            if (FRefreshFailureStatus == 401)
+                return unauthorized();
+            return Error(FRefreshFailureStatus, 0, QStringLiteral("Wewnętrzny błąd serwera."));
+        }
         const QString access = FakeRandomToken();
         FAccessTokens.insert(access);
-        return FakeJson(200, QJsonObject{{QStringLiteral("accessToken"), FakeToken(access, 900)}});
+        return FakeJson(200, QJsonObject{{QStringLiteral("accessToken"), FakeToken(access, FAccessValidity)}});
     }
 
     // Everything below needs an access token.
@@ -541,6 +699,10 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
         if (ASession.Key.size() != 32 || ASession.Iv.size() != 16)
             throw std::runtime_error("encryption");
     };
+    if ((at("POST", {"sessions", "online"}) || at("POST", {"sessions", "batch"})) && FOpenFailures > 0) {
+        --FOpenFailures;
+        return Error(400, FOpenFailureCode, QStringLiteral("Nieprawidłowy identyfikator klucza publicznego."));
+    }
     if (at("POST", {"sessions", "online"})) {
         if (body.value(QStringLiteral("formCode")).toObject().value(QStringLiteral("systemCode")).toString() != QLatin1String("FA (3)"))
             return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("formCode")});
@@ -561,6 +723,12 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
             return Error(400, 21173, QStringLiteral("Brak sesji o wskazanym numerze referencyjnym."), {p[2]});
         if (it->Closed)
             return Error(400, 21180, QStringLiteral("Sesja jest zamknięta."));
+        const int send = ++FInvoiceSends;
+        if (send == FRateLimitInvoice) {
+            const QJsonObject limited{{QStringLiteral("status"), FakeStatus(429, QStringLiteral("Too Many Requests"),
+                                                                            {QStringLiteral("Przekroczono limit wysyłki faktur.")})}};
+            return FakeReply(429, "application/json", QJsonDocument(limited).toJson(QJsonDocument::Compact), "Retry-After: 30\r\n");
+        }
         const QByteArray encrypted = KsefBase64Decode(body.value(QStringLiteral("encryptedInvoiceContent")).toString());
         if (KsefBase64Encode(KsefSha256(encrypted)) != body.value(QStringLiteral("encryptedInvoiceHash")).toString() ||
             encrypted.size() != body.value(QStringLiteral("encryptedInvoiceSize")).toInteger())
@@ -580,6 +748,12 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
         invoice.KsefNumber = ContextNip() + QStringLiteral("-20260201-%1-C2").arg(FCounter, 12, 16, QLatin1Char('0')).toUpper();
         invoice.Hash = hash;
         invoice.Xml = xml;
+        if (send == FRejectInvoice)
+            invoice.Code = 450;
+        if (send == FDuplicateInvoice) {
+            invoice.Code = 440;
+            invoice.OriginalKsefNumber = FDuplicateOriginal;
+        }
         it->Invoices.append(invoice);
         return FakeJson(202, QJsonObject{{QStringLiteral("referenceNumber"), invoice.Reference}});
     }
@@ -588,21 +762,52 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
         if (it == FSessions.end() || it->Batch != (p[1] == QLatin1String("batch")))
             return Error(400, 21173, QStringLiteral("Brak sesji o wskazanym numerze referencyjnym."), {p[2]});
         if (it->Batch) {
-            QByteArray encrypted;
+            // Each part is encrypted on its own with the session's key and IV; a package encrypted whole and
+            // then cut is taken too.
+            QByteArray package;
+            QByteArray whole;
+            bool separately = true;
             for (const TFakePart& part : it->Parts) {
                 if (!part.Uploaded)
                     return Error(400, 21205, QStringLiteral("Nie przesłano wszystkich części paczki."));
-                encrypted += part.Data;
+                whole += part.Data;
+                try {
+                    if (separately)
+                        package += KsefCbcDecrypt(QStringLiteral("AES"), it->Key, it->Iv, part.Data);
+                } catch (const std::exception&) {
+                    separately = false;
+                }
             }
-            QByteArray package;
-            try {
-                package = KsefCbcDecrypt(QStringLiteral("AES"), it->Key, it->Iv, encrypted);
-            } catch (const std::exception&) {
-                return Error(400, 21405, QStringLiteral("Błąd odszyfrowania paczki."));
+            if (!separately) {
+                try {
+                    package = KsefCbcDecrypt(QStringLiteral("AES"), it->Key, it->Iv, whole);
+                } catch (const std::exception&) {
+                    return Error(400, 21405, QStringLiteral("Błąd odszyfrowania paczki."));
+                }
             }
             if (KsefBase64Encode(KsefSha256(package)) != it->ZipHash || package.size() != it->ZipSize)
                 return Error(400, 21405, QStringLiteral("Skrót paczki nie zgadza się z zadeklarowanym."));
             it->Package = package;
+            QTemporaryDir dir;
+            QFile file(dir.filePath(QStringLiteral("paczka.zip")));
+            if (!file.open(QIODevice::WriteOnly) || file.write(package) != package.size())
+                throw std::runtime_error("package");
+            file.close();
+            try {
+                TZipReader zip(file.fileName());
+                for (int i = 0; i < zip.Count(); ++i) {
+                    TFakeInvoice invoice;
+                    invoice.Xml = zip.ReadEntry(i);
+                    invoice.Ordinal = i + 1;
+                    invoice.Reference = NextReference("EE");
+                    invoice.KsefNumber = ContextNip() + QStringLiteral("-20260201-%1-B4").arg(FCounter, 12, 16, QLatin1Char('0')).toUpper();
+                    invoice.InvoiceNumber = zip.Entry(i).Name;
+                    invoice.Hash = KsefBase64Encode(KsefSha256(invoice.Xml));
+                    it->Invoices.append(invoice);
+                }
+            } catch (const Exception&) {
+                it->Invoices.clear(); // not an archive: the session lists no invoice
+            }
         }
         it->Closed = true;
         return FakeReply(204, {}, {});
@@ -644,8 +849,17 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
                           {QStringLiteral("referenceNumber"), AInvoice.Reference},
                           {QStringLiteral("invoiceHash"), AInvoice.Hash},
                           {QStringLiteral("invoicingDate"), FakeNow(-30)},
-                          {QStringLiteral("status"), FakeStatus(200, QStringLiteral("Sukces"))}};
-            if (it->Closed) {
+                          {QStringLiteral("status"), AInvoice.Code == 200   ? FakeStatus(200, QStringLiteral("Sukces"))
+                                                     : AInvoice.Code == 440 ? FakeStatus(440, QStringLiteral("Duplikat faktury"),
+                                                                                         {QStringLiteral("Faktura już przyjęta.")})
+                                                                            : FakeStatus(AInvoice.Code, QStringLiteral("Błąd weryfikacji semantyki dokumentu faktury"),
+                                                                                         {QStringLiteral("Nieprawidłowa data wystawienia.")})}};
+            if (AInvoice.Code == 440) {
+                QJsonObject status = o.value(QStringLiteral("status")).toObject();
+                status.insert(QStringLiteral("extensions"), QJsonObject{{QStringLiteral("originalKsefNumber"), AInvoice.OriginalKsefNumber}});
+                o.insert(QStringLiteral("status"), status);
+            }
+            if (it->Closed && AInvoice.Code == 200) {
                 o.insert(QStringLiteral("ksefNumber"), AInvoice.KsefNumber);
                 o.insert(QStringLiteral("acquisitionDate"), FakeNow(-20));
             }
@@ -654,14 +868,20 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
             return o;
         };
         if (p.size() == 2) {
-            QJsonObject o{{QStringLiteral("status"), it->Closed ? FakeStatus(200, QStringLiteral("Sesja interaktywna przetworzona pomyślnie"))
-                                                                : FakeStatus(100, QStringLiteral("Sesja interaktywna otwarta"))},
+            const int code = !it->Closed ? 100 : it->Batch ? FBatchStatus : 200;
+            const QString text = code == 100   ? QStringLiteral("Sesja otwarta")
+                                 : code == 150 ? QStringLiteral("Trwa przetwarzanie")
+                                 : code == 200 ? QStringLiteral("Sesja przetworzona pomyślnie")
+                                 : FBatchStatusText.isEmpty() ? QStringLiteral("Sesja odrzucona")
+                                                              : FBatchStatusText;
+            QJsonObject o{{QStringLiteral("status"), code > 399 ? FakeStatus(code, text, {QStringLiteral("Paczka nie przeszła weryfikacji.")})
+                                                                : FakeStatus(code, text)},
                           {QStringLiteral("dateCreated"), FakeNow(-60)},
                           {QStringLiteral("dateUpdated"), FakeNow()},
                           {QStringLiteral("invoiceCount"), static_cast<int>(it->Invoices.size())},
                           {QStringLiteral("successfulInvoiceCount"), static_cast<int>(it->Invoices.size())},
                           {QStringLiteral("failedInvoiceCount"), 0}};
-            if (it->Closed)
+            if (it->Closed && code == 200)
                 o.insert(QStringLiteral("upo"),
                          QJsonObject{{QStringLiteral("pages"),
                                       QJsonArray{QJsonObject{{QStringLiteral("referenceNumber"), it->Reference + QStringLiteral("-UPO")},
@@ -680,12 +900,13 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
                     return Error(400, 21418, QStringLiteral("Przekazany token kontynuacji ma nieprawidłowy format."));
             }
             QJsonArray list;
-            for (qsizetype i = from; i < std::min<qsizetype>(it->Invoices.size(), from + size); ++i)
+            const qsizetype listed = it->Batch && FBatchStatus != 200 ? 0 : it->Invoices.size();
+            for (qsizetype i = from; i < std::min<qsizetype>(listed, from + size); ++i)
                 list.append(statusOf(it->Invoices[i]));
             QJsonObject o{{QStringLiteral("invoices"), list}};
             if (FRepeatToken)
                 o.insert(QStringLiteral("continuationToken"), QStringLiteral("cG93dG9yeg=="));
-            else if (from + size < it->Invoices.size())
+            else if (from + size < listed)
                 o.insert(QStringLiteral("continuationToken"), QString::fromLatin1(QStringLiteral("offset:%1").arg(from + size).toLatin1().toBase64()));
             return FakeJson(200, o);
         }
@@ -697,15 +918,15 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
         }
         if (p.size() == 6 && p[2] == QLatin1String("invoices") && p[3] == QLatin1String("ksef") && p[5] == QLatin1String("upo")) {
             for (const TFakeInvoice& invoice : it->Invoices)
-                if (invoice.KsefNumber == p[4])
-                    return FakeReply(200, "application/xml", FakeResource(QStringLiteral("upo-faktura-kontekst-id-nip.xml")));
+                if (invoice.KsefNumber == p[4] && invoice.Code == 200 && it->Closed)
+                    return FakeReply(200, "application/xml", InvoiceUpo(it->Reference, invoice));
             return notFound();
         }
         if (p.size() == 4 && p[2] == QLatin1String("upo")) {
             if (!it->Closed || p[3] != it->Reference + QStringLiteral("-UPO"))
                 return notFound();
             return FakeReply(200, "application/xml",
-                             FEmptySessionUpo ? QByteArray() : FakeResource(QStringLiteral("upo-sesja-kontekst-id-nip.xml")));
+                             FEmptySessionUpo ? QByteArray() : SessionUpoPage(*it));
         }
         return notFound();
     }
@@ -719,6 +940,11 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
         const int offset = AQuery.value(QStringLiteral("pageOffset")).toInt();
         if (size < 10 || size > 250)
             return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("pageSize")});
+        if (!FListed.isEmpty()) {
+            if (AQuery.value(QStringLiteral("sortOrder"), QStringLiteral("Asc")) != QLatin1String("Asc"))
+                return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("sortOrder")});
+            return ListedMetadata(body, offset, size);
+        }
         QJsonArray list;
         for (int i = offset * size; i < std::min(FMetadataCount, (offset + 1) * size); ++i)
             list.append(QJsonObject{
@@ -749,6 +975,9 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
                                          {QStringLiteral("invoices"), list}});
     }
     if (at("GET", {"invoices", "ksef", "*"})) {
+        for (const TKsefFakeListedInvoice& listed : FListed)
+            if (listed.KsefNumber == p[2] && !listed.Xml.isEmpty())
+                return FakeReply(200, "application/xml", listed.Xml);
         for (const TFakeSession& session : FSessions)
             for (const TFakeInvoice& invoice : session.Invoices)
                 if (invoice.KsefNumber == p[2] && !invoice.Xml.isEmpty())
@@ -759,10 +988,18 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
     // ---- collective identifiers (not in API 2.6.0: shaped after the client's needs) ----
     if (at("POST", {"collective-identifiers"})) {
         const QJsonArray invoices = body.value(QStringLiteral("invoices")).toArray();
+        if (FCollectiveFailStatus != 0) {
+            const int status = FCollectiveFailStatus;
+            FCollectiveFailStatus = 0;
+            return status == 403 ? Error(403, 0, QStringLiteral("Brak uprawnień."), FCollectiveFailDetails)
+                                 : Error(status, FCollectiveFailCode, QStringLiteral("Błąd identyfikatora zbiorczego."), FCollectiveFailDetails);
+        }
         if (invoices.size() < 2)
             return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("invoices")});
         TFakeCollectiveId id;
-        id.Identifier = QStringLiteral("IDZ%1").arg(FCollectiveIds.size() + 1, 8, 10, QLatin1Char('0'));
+        // The identifier's form: NIP, "-IZ", year and month, twelve hexadecimal digits and the check.
+        const QString body32 = ContextNip() + QStringLiteral("-IZ202602-%1").arg(FCollectiveIds.size() + 1, 12, 16, QLatin1Char('0')).toUpper();
+        id.Identifier = body32 + QLatin1Char('-') + KsefChecksum(body32);
         for (const QJsonValue& v : invoices)
             id.Invoices.append(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
         FCollectiveIds.append(id);
@@ -791,6 +1028,8 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
                         entry.insert(QStringLiteral("collectiveIdentifierNumber"), id.Identifier);
                         all.append(entry);
                     }
+        if (all.isEmpty())
+            return Error(404, 21164, QStringLiteral("Nie znaleziono identyfikatora zbiorczego."));
         return pageOf(all, std::max(1, AQuery.value(QStringLiteral("pageSize")).toInt()), QStringLiteral("invoices"));
     }
     if (at("GET", {"collective-identifiers", "ksef", "*"})) {
@@ -811,6 +1050,6 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
                                  {QStringLiteral("batchSession"), QJsonObject{{QStringLiteral("maxInvoiceSizeInMB"), 1},
                                                                               {QStringLiteral("maxInvoiceWithAttachmentSizeInMB"), 3},
                                                                               {QStringLiteral("maxInvoices"), 10000}}},
-                                 {QStringLiteral("collectiveIdentifier"), QJsonObject{{QStringLiteral("maxInvoices"), 100}}}});
+                                 {QStringLiteral("collectiveIdentifier"), QJsonObject{{QStringLiteral("maxInvoices"), FCollectiveLimit}}}});
     return notFound();
 }

@@ -11,12 +11,27 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QJsonObject>
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <mutex>
+
+// An invoice KSeF holds for the query of metadata and the download. Dates are ISO 8601 texts (the issue
+// date as "yyyy-MM-dd"); an empty hash is the SHA-256 of the file.
+struct TKsefFakeListedInvoice {
+    QString KsefNumber;
+    QString InvoiceNumber;
+    QString IssueDate;
+    QString InvoicingDate;
+    QString PermanentStorageDate;
+    QString SellerNip;
+    QString BuyerNip;
+    QByteArray Xml;
+    QString Hash;
+};
 
 class TKsefFakeServer {
 public:
@@ -66,6 +81,32 @@ public:
                               int ACertificateLimit);
     void SetEnrollmentPending(bool AValue);
     void SetWithholdIssuedCertificates(bool AValue);
+    // Token refresh: the next ACount refreshes answered with that HTTP status instead; the validity in seconds
+    // of access tokens handed out from now on (900 by default).
+    void FailRefreshes(int ACount, int AHttpStatus);
+    void SetAccessTokenValidity(int ASeconds);
+    // Interactive sending: the n-th invoice sent from now on (from 1) is answered 429 with "Retry-After",
+    // or taken and then rejected (status 450), or taken as a duplicate (440 naming the original number);
+    // the next ACount session openings are refused with the code (21470: unknown encryption key).
+    void SetInvoiceRateLimitAt(int AOrdinal);
+    void RejectInvoiceAt(int AOrdinal);
+    void DuplicateInvoiceAt(int AOrdinal, const QString& AOriginalKsefNumber);
+    void FailSessionOpens(int ACount, int ACode);
+    // The status a closed batch session reports: 200 (invoices listed), 150 (still processing, none listed)
+    // or above 399 (rejected, none listed).
+    void SetBatchStatus(int ACode, const QString& ADescription = QString());
+    // UPOs as the official examples stand (another session and invoice) instead of ones made for the invoice.
+    void SetForeignUpo(bool AValue);
+    // Metadata queries answer from the invoices handed over here (once there are any): by subject (the
+    // context as seller or buyer), date type and range, sorted ascending and paged; of a range's matches only
+    // the first ATruncateAfter are given (0: all), the page holding the last of them marked truncated.
+    void AddListedInvoice(const TKsefFakeListedInvoice& AInvoice);
+    void SetMetadataTruncateAfter(int ACount);
+    void SetPermanentStorageHwm(const QString& AIsoDate);
+    // Collective identifiers: the next generation answered with that status, KSeF error code and details
+    // instead; the limit of invoices per identifier the context limits report (100 by default).
+    void FailNextCollectiveId(int AHttpStatus, int ACode, const QStringList& ADetails = {});
+    void SetCollectiveIdLimit(int AMaxInvoices);
     // How many XAdES sign-in documents were refused for their signature.
     int RefusedSignatures() const;
 
@@ -78,6 +119,7 @@ private:
         QByteArray Xml;
         int Ordinal = 0;
         int Code = 200;
+        QString OriginalKsefNumber;
     };
     struct TFakePart {
         int Ordinal = 0;
@@ -148,6 +190,29 @@ private:
     bool FEnrollmentPending = false;
     bool FWithholdIssued = false;
     int FRefusedSignatures = 0;
+    int FRefreshFailures = 0;
+    int FRefreshFailureStatus = 0;
+    int FAccessValidity = 900;
+    int FInvoiceSends = 0;
+    int FRateLimitInvoice = 0;
+    int FRejectInvoice = 0;
+    int FDuplicateInvoice = 0;
+    QString FDuplicateOriginal;
+    int FOpenFailures = 0;
+    int FOpenFailureCode = 0;
+    int FBatchStatus = 200;
+    QString FBatchStatusText;
+    bool FForeignUpo = false;
+    QList<TKsefFakeListedInvoice> FListed;
+    int FCollectiveFailStatus = 0;
+    int FCollectiveFailCode = 0;
+    QStringList FCollectiveFailDetails;
+    int FCollectiveLimit = 100;
+    int FTruncateAfter = 0;
+    QString FHwm;
+    QByteArray ListedMetadata(const QJsonObject& ABody, int AOffset, int ASize) const;
+    QByteArray InvoiceUpo(const QString& ASession, const TFakeInvoice& AInvoice) const;
+    QByteArray SessionUpoPage(const TFakeSession& ASession) const;
     QMap<QString, TFakeSession> FSessions;
     QList<TFakeCollectiveId> FCollectiveIds;
 };
