@@ -1,0 +1,81 @@
+#pragma once
+// Carries prepared FA(3) invoices to KSeF and brings back their status, KSeF number, UPO and the session's
+// collective UPO: an interactive session one invoice per request, or from the batch threshold on a batch
+// session of one zipped, encrypted package in parts. Every KSeF failure becomes a per-invoice result.
+// Knows nothing of the database.
+
+#include "ksef/uKsefApi.h"
+#include "ksef/uKsefAuth.h"
+#include "ksef/uKsefWinCrypt.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct TKsefOutgoingInvoice {
+    int Key = 0;
+    QByteArray Xml;
+    bool Offline = false;
+    QString HashOfCorrectedInvoice; // not empty: a technical correction
+};
+using TKsefOutgoingInvoices = QList<TKsefOutgoingInvoice>;
+
+struct TKsefSendResult {
+    int Key = 0;
+    QString SessionReference;
+    QString InvoiceReference;
+    TKsefInvoiceStatus Status;
+    QString Upo;
+    QString Error;
+    QStringList SessionUpo;
+};
+using TKsefSendResults = QList<TKsefSendResult>;
+
+bool SendResultAccepted(const TKsefSendResult& AResult);
+bool SendResultPending(const TKsefSendResult& AResult);
+QString SendResultKsefNumber(const TKsefSendResult& AResult);
+QString SendResultErrorText(const TKsefSendResult& AResult);
+
+// Whether a downloaded UPO is the receipt of that invoice in that session: a KSeF UPO whose session
+// reference is the session's and one of whose documents carries the KSeF number and the file's hash.
+bool KsefUpoConfirmsInvoice(const QByteArray& AUpo, const QString& ASessionReference, const QString& AKsefNumber, const QString& AHash);
+// Whether a page of a session's collective UPO is a KSeF UPO of that session.
+bool KsefUpoNamesSession(const QByteArray& AUpo, const QString& ASessionReference);
+
+class TKsefInvoiceSender {
+public:
+    using TAccessToken = std::function<QString()>;
+    using TSleep = std::function<void(int)>;
+
+    TKsefInvoiceSender(TKsefAuthenticator* AAuthenticator, TAccessToken AAccessToken);
+
+    TSleep Sleep;
+    int PollTimeout = 60000;
+    int SessionUpoTimeout = 30000;
+    int BatchTimeout = 300000;
+    int BatchThreshold = 20;
+    int PartSize = 104857600;
+
+    TKsefSendResults Send(const TKsefOutgoingInvoices& AInvoices);
+    TKsefSendResults SendInteractive(const TKsefOutgoingInvoices& AInvoices);
+    TKsefSendResults SendBatch(const TKsefOutgoingInvoices& AInvoices, bool AOffline);
+    TKsefSendResult Refresh(int AKey, const QString& ASessionReference, const QString& AInvoiceReference, bool AUpoOnly);
+    QStringList SessionUpo(const QString& ASessionReference, int ATimeout);
+
+    // The zip package of a batch: one deflated entry "%d.xml" per invoice from 1, built in memory.
+    static QByteArray BatchPackage(const TKsefOutgoingInvoices& AInvoices);
+    static QString HashOf(const QByteArray& AData);
+
+private:
+    void Wait(int AMilliseconds);
+    static int NextPause(int APause) { return std::min(APause * 2, 5000); }
+    void FetchInvoiceUpo(TKsefSendResult& AResult, const QString& AHash);
+    void RunGroup(const TKsefOutgoingInvoices& AInvoices, const QList<int>& AIndexes, int AMode, TKsefSendResults& AResults);
+    TKsefEncryptionData OpenEncryption();
+    TKsefApiClient& Api() const { return FAuthenticator->Api(); }
+
+    TKsefAuthenticator* FAuthenticator;
+    TAccessToken FAccessToken;
+};
