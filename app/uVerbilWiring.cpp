@@ -25,6 +25,7 @@
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilSignIn.h"
 #include "users/uAppStartup.h"
+#include "vat/register/uVatRegisterSchema.h"
 
 void WireVerbilModules()
 {
@@ -41,6 +42,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterProjectRevenueMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterBankStatementMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterVatRegisterMigrations(); });
     InstallSchemaHooks();
     InstallWhiteListHooks();
     InstallRefDataHooks();

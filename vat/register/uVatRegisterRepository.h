@@ -1,15 +1,134 @@
 #pragma once
-// What the VAT register store declares for its neighbours: its exception class and the interface through which
-// it asks for a buyer's VAT status on a day (implemented over the online registries).
+// The VAT register of every company: entries with their amounts per JPK_V7 field, and the lock of a month
+// whose production JPK_VAT file was accepted or sent and awaits its UPO. Every write refuses a locked month,
+// before and after the change.
 
+#include "db/uCompanyRepository.h"
 #include "platform/rtl/Exception.h"
 #include "vat/model/uVatRegister.h"
+#include "vat/register/uVatSettings.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TDbConnection;
+class TDbQuery;
 
 ARDENO_DECLARE_EXCEPTION(EVatRegisterError, Exception);
+// Raised only by the check of a month's lock.
+ARDENO_DECLARE_EXCEPTION(EVatRegisterLocked, EVatRegisterError);
 
 class IVatBuyerStatusChecker {
 public:
     virtual ~IVatBuyerStatusChecker() = default;
     // Failures reach the caller as EVatRegisterError.
     virtual TVatBuyerStatusCheck Check(const QString& ANip, TDateTime ADate) = 0;
+};
+
+enum class TVatPeriodLock : std::uint8_t { vplOpen, vplAccepted, vplAwaitingUpo };
+
+struct TVatRegisterImportResult {
+    int Added = 0;
+    int Updated = 0;
+    int Removed = 0;
+    QStringList Skipped;
+    QStringList Warnings;
+};
+
+// "Dodano wpisów: 3, zaktualizowano: 1, pominięto faktur: 2." and the removed entries and warnings when any.
+QString ImportResultSummary(const TVatRegisterImportResult& AResult);
+
+class TVatRegisterRepository {
+public:
+    // "SQL Server" or "SQLite", in any letter case.
+    static bool IsSupportedProvider(const QString& AProvider);
+    // Copies the register's first payments table into the invoice payments (once per payment) and empties it.
+    static void MoveLegacyPayments(TDbConnection* AConnection);
+
+    // Raises EArgumentNilException without a connection, EVatRegisterError for another provider.
+    explicit TVatRegisterRepository(TDbConnection* AConnection);
+    ~TVatRegisterRepository();
+    TVatRegisterRepository(const TVatRegisterRepository&) = delete;
+    TVatRegisterRepository& operator=(const TVatRegisterRepository&) = delete;
+
+    TDbConnection& Connection() const { return *FConnection; }
+    TCompanyRepository& Companies() const { return *FCompanies; }
+    const TVatRegisterImportResult& LastRefresh() const { return FLastRefresh; }
+    const std::shared_ptr<IVatBuyerStatusChecker>& BuyerStatusChecker() const { return FBuyerStatusChecker; }
+    void SetBuyerStatusChecker(std::shared_ptr<IVatBuyerStatusChecker> AChecker) { FBuyerStatusChecker = std::move(AChecker); }
+
+    bool SchemaExists();
+    // The invoice tables, then the module "EwidencjaVAT"; failures as EVatRegisterError with their text.
+    void CreateSchema();
+
+    // Sales entries before purchase entries, then by month, issue date and id; with their amounts.
+    TVatRegisterEntries GetEntries(qint32 ACompanyId, qint32 AYear, qint32 AMonthFrom, qint32 AMonthTo);
+    bool FindById(qint32 AId, TVatRegisterEntry& AEntry);
+    // Inserts (Id 0) or updates the entry with its amounts; on return AEntry is the entry as stored.
+    void Save(TVatRegisterEntry& AEntry);
+    // An id that is not stored is left alone.
+    void Delete(qint32 AId);
+
+    TVatPeriodLock PeriodLock(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
+    bool IsPeriodLocked(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
+    static QString LockReason(TVatPeriodLock ALock);
+    static QString LockedMessage(TVatPeriodLock ALock, qint32 AYear, qint32 AMonth);
+    // Raises EVatRegisterLocked with LockedMessage for a locked month.
+    void RequireOpenPeriod(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
+
+    // ---- shared by the imports of the register ----
+    std::unique_ptr<TDbQuery> NewQuery(const QString& ASql);
+    // Joins a transaction the connection already has open; otherwise one of its own, rolled back on failure.
+    void InTransaction(const std::function<void()>& ABody);
+    TVatRegisterEntry ReadEntry(const TDbQuery& AQuery);
+    void LoadAmounts(TVatRegisterEntries& AEntries);
+    void SetEntryParams(TDbQuery& AQuery, const TVatRegisterEntry& AEntry);
+    // Replaces the entry's amount rows: one per non-zero amount, rounded to the grosz.
+    void SaveAmounts(const TVatRegisterEntry& AEntry);
+    bool FindInvoiceEntry(qint32 AInvoiceId, qint32 AYear, qint32 AMonth, TVatRegisterEntry& AEntry);
+    bool FindPurchaseEntry(qint32 APurchaseId, TVatRegisterKind AKind, qint32 AYear, qint32 AMonth, TVatRegisterEntry& AEntry);
+    bool FindFiscalReportEntry(qint32 ACompanyId, qint32 AYear, qint32 AMonth, TVatRegisterEntry& AEntry);
+    bool IsSettledByPreviousProgram(qint32 AInvoiceId);
+    IVatCompanyData& CompanyData();
+    TDateTime TransitionDate(qint32 ACompanyId);
+    // Levels nest; the cache holds one company's versions while any level is open.
+    void BeginSettingsCache();
+    void EndSettingsCache();
+    TVatSettingsList CompanyVatSettings(qint32 ACompanyId);
+    TDateTime CashMethodStart(qint32 ACompanyId);
+    bool IsCashMethodAt(qint32 ACompanyId, TDateTime ADay);
+
+    // The column list of "rejestr_vat" that every statement reading whole entries selects after "id".
+    static const QStringList& EntryColumns();
+
+private:
+    TVatPeriodLock ReadPeriodLock(qint32 ACompanyId, qint32 AYear, qint32 AMonth, bool AHoldLock);
+    void RequireOpenPeriodHeld(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
+    bool FindFirstId(const QString& ASql, const std::function<void(TDbQuery&)>& ABind, TVatRegisterEntry& AEntry);
+    void InsertEntry(TVatRegisterEntry& AEntry);
+
+    TDbConnection* FConnection;
+    bool FIsSqlServer;
+    std::unique_ptr<TCompanyRepository> FCompanies;
+    std::shared_ptr<IVatCompanyData> FCompanyData;
+    std::shared_ptr<IVatBuyerStatusChecker> FBuyerStatusChecker;
+    TVatRegisterImportResult FLastRefresh;
+    bool FHasVatSettings = false;
+    int FSettingsCacheDepth = 0;
+    qint32 FSettingsCacheCompany = 0;
+    TVatSettingsList FSettingsCache;
+};
+
+// One level of the store's VAT settings cache for a scope: closed however the scope ends.
+class TVatSettingsCacheScope {
+public:
+    explicit TVatSettingsCacheScope(TVatRegisterRepository& ARegister) : FRegister(ARegister) { FRegister.BeginSettingsCache(); }
+    ~TVatSettingsCacheScope() { FRegister.EndSettingsCache(); }
+    TVatSettingsCacheScope(const TVatSettingsCacheScope&) = delete;
+    TVatSettingsCacheScope& operator=(const TVatSettingsCacheScope&) = delete;
+
+private:
+    TVatRegisterRepository& FRegister;
 };

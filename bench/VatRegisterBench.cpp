@@ -1,0 +1,163 @@
+// The VAT register of one busy month: GetEntries of a month holding many entries (two to four amounts each)
+// and their totals per JPK field, beside the sqlite3 shell summing the same amount rows with one GROUP BY.
+// Prints both times, their ratio, and whether every field's total equals the shell's.
+// Usage: bench_vat_register [entries=100000]
+
+#include "db/uCompanyRepository.h"
+#include "db/uDbMigrations.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "vat/register/uVatRegisterRepository.h"
+#include "vat/register/uVatRegisterSchema.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The shell's output and its own timing ("Run Time: real"), summed; -1 without the shell.
+double VatBenchShell(const QString& AFile, const QString& AScript, QString& AOutput)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {AFile});
+    if (!p.waitForStarted())
+        return -1;
+    p.write((QStringLiteral(".timer on\n") + AScript).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    AOutput = QString::fromUtf8(p.readAll());
+    double total = 0;
+    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
+    for (auto it = re.globalMatch(AOutput); it.hasNext();)
+        total += it.next().captured(1).toDouble();
+    return total;
+}
+
+// AEntries entries of 03.2026 and a tenth as many in each neighbouring month; amounts with grosze.
+void VatBenchFill(TDbConnection& C, int ACompany, int AEntries)
+{
+    static const char* const kFields[][4] = {{"K_19", "K_20", nullptr, nullptr},
+                                             {"K_17", "K_18", "K_19", "K_20"},
+                                             {"K_42", "K_43", "K_40", nullptr},
+                                             {"K_15", "K_16", nullptr, nullptr}};
+    C.StartTransaction();
+    TDbQuery e(C, QStringLiteral("INSERT INTO rejestr_vat (id_firma, rodzaj, rok, miesiac, zrodlo, numer_dokumentu, data_wystawienia, "
+                                 "nr_kontrahenta, nazwa_kontrahenta, oznaczenie_ksef, data_utworzenia, data_modyfikacji) VALUES (:f, :r, "
+                                 "2026, :m, 1, :n, :d, '5265877635', 'Kontrahent sp. z o.o.', 3, :d, :d)"));
+    TDbQuery k(C, QStringLiteral("INSERT INTO rejestr_vat_kwota (id_rejestr_vat, pole, kwota) VALUES (:e, :p, :k)"));
+    const int total = AEntries + AEntries / 5;
+    for (int i = 0; i < total; ++i) {
+        const int month = i < AEntries ? 3 : (i % 2 ? 2 : 4);
+        const int shape = i % 4;
+        e.ParamByName(QStringLiteral("f")).SetAsInteger(ACompany);
+        e.ParamByName(QStringLiteral("r")).SetAsInteger(shape == 2 ? 2 : 1);
+        e.ParamByName(QStringLiteral("m")).SetAsInteger(month);
+        e.ParamByName(QStringLiteral("n")).SetAsString(QStringLiteral("FV/%1/2026").arg(i + 1));
+        e.ParamByName(QStringLiteral("d")).SetAsDateTime(EncodeDate(2026, month, 1 + i % 28));
+        e.ExecSQL();
+        const int id = static_cast<int>(C.LastInsertId());
+        for (const char* field : kFields[shape]) {
+            if (!field)
+                break;
+            // Deterministic amounts with every grosz ending, some negative (corrections).
+            const qint64 grosze = (static_cast<qint64>(i) * 7919 + 13 * field[3]) % 2000000 - (i % 17 == 0 ? 1500000 : 0);
+            k.ParamByName(QStringLiteral("e")).SetAsInteger(id);
+            k.ParamByName(QStringLiteral("p")).SetAsString(QString::fromLatin1(field));
+            k.ParamByName(QStringLiteral("k")).SetAsCurrency(Currency::FromRaw(grosze * 100));
+            k.ExecSQL();
+        }
+    }
+    C.Commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int entries = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vat.db"));
+    RegisterVatRegisterMigrations();
+    TDbConnection c(QStringLiteral("SQLite"));
+    c.SetDatabase(file);
+    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+    c.Open();
+    QString error;
+    if (!TDbMigrator::Global().Migrate(c, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    TCompanyRepository companies(&c);
+    TCompany company;
+    InitCompany(company, TCompanyKind::ckBusiness);
+    company.ShortName = QStringLiteral("Firma");
+    company.Name = company.ShortName;
+    company.Nip = QStringLiteral("5260250274");
+    companies.Save(company);
+
+    QElapsedTimer t;
+    t.start();
+    VatBenchFill(c, company.Id, entries);
+    std::printf("filled %d entries of 03.2026 (and %d in 02 and 04) in %.3f s\n", entries, entries / 5, t.nsecsElapsed() / 1e9);
+
+    TVatRegisterRepository reg(&c);
+    double best = 1e9;
+    TJpkAmounts totals;
+    size_t read = 0;
+    for (int round = 0; round < 3; ++round) {
+        t.restart();
+        const TVatRegisterEntries list = reg.GetEntries(company.Id, 2026, 3, 3);
+        TJpkAmounts sum;
+        for (const TVatRegisterEntry& e : list)
+            sum.Add(e.Amounts);
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+        totals = sum;
+        read = list.size();
+    }
+    std::printf("GetEntries of 03.2026 with JPK totals (best of 3): %.3f s for %zu entries\n", best, read);
+
+    QString out;
+    const double shell = VatBenchShell(
+        file,
+        QStringLiteral("SELECT pole, printf('%.2f', SUM(kwota)) FROM rejestr_vat_kwota k JOIN rejestr_vat r ON r.id = k.id_rejestr_vat "
+                       "WHERE r.id_firma = %1 AND r.rok = 2026 AND r.miesiac = 3 GROUP BY pole;\n")
+            .arg(company.Id),
+        out);
+    if (shell < 0) {
+        std::printf("sqlite3 shell not found: no reference\n");
+        return 0;
+    }
+    std::printf("sqlite3 shell, SUM per field of the month: %.3f s\n", shell);
+    std::printf("ratio GetEntries / shell: %.1f\n", shell > 0 ? best / shell : 0.0);
+
+    QMap<QString, QString> shellTotals;
+    static const QRegularExpression row(QStringLiteral("^([A-Za-z0-9_]+)\\|(-?[0-9]+\\.[0-9]{2})$"));
+    for (const QString& line : out.split(u'\n')) {
+        const auto m = row.match(line.trimmed());
+        if (m.hasMatch())
+            shellTotals.insert(m.captured(1), m.captured(2));
+    }
+    bool same = true;
+    int fields = 0;
+    for (TJpkField f : AllJpkFields()) {
+        const QString ours = totals.GetValue(f).ToPlainString(2);
+        const QString theirs = shellTotals.value(JpkFieldCode(f), QStringLiteral("0.00"));
+        if (!totals.GetValue(f).IsZero())
+            ++fields;
+        if (ours != theirs) {
+            same = false;
+            std::printf("  %s: program %s, shell %s\n", qPrintable(JpkFieldCode(f)), qPrintable(ours), qPrintable(theirs));
+        }
+    }
+    std::printf("every field's total equals the shell's (%d fields with amounts): %s\n", fields, same ? "yes" : "NO");
+    return same ? 0 : 2;
+}

@@ -1,0 +1,283 @@
+#include "VatRegisterFixture.h"
+
+#include "db/uDbTransaction.h"
+#include "platform/data/DbMonitor.h"
+
+namespace {
+
+Currency VatAmt(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+} // namespace
+
+class VatRegisterRepositoryTest : public VatRegisterFixture {
+protected:
+    QStringList StoredFields(int AId)
+    {
+        QStringList r;
+        TDbQuery q(Db.Connection(), QStringLiteral("SELECT pole, kwota FROM rejestr_vat_kwota WHERE id_rejestr_vat = %1 ORDER BY pole").arg(AId));
+        for (q.Open(); !q.Eof(); q.Next())
+            r << q.Fields(0).AsString() + u'=' + q.Fields(1).AsCurrency().ToPlainString(4);
+        return r;
+    }
+};
+
+TEST_F(VatRegisterRepositoryTest, SaveStoresNonZeroAmountsToTheGroszAndReadsTheEntryBack)
+{
+    TVatRegisterEntry e = SalesEntry();
+    e.IssueDate = EncodeDateTime(2026, 3, 5, 15, 45, 0, 0);
+    e.DeliveryDate = EncodeDate(2026, 3, 4);
+    e.CounterpartyTaxId = QStringLiteral("PL 526-587-76-35");
+    e.KsefMarker = TJpkKsefMarker::jkmKsefNumber;
+    e.KsefNumber = QStringLiteral(" 5265877635-20260215-0100a0b1c2d3-4e ");
+    e.SalesDocument = TJpkSalesDocument::jsdReceiptInvoice;
+    ParseJpkGtus(e, QStringLiteral("GTU_12,GTU_01"));
+    ParseJpkProcedures(e, QStringLiteral("TP,MR_T"));
+    e.Notes = QStringLiteral(" uwaga ");
+    e.Amounts.SetValue(TJpkField::jf42, Currency::FromInt(999)); // a purchase field: dropped for a sales entry
+    Reg.Save(e);
+
+    ASSERT_GT(e.Id, 0);
+    EXPECT_EQ(StoredFields(e.Id), QStringList({"K_19=100.0000", "K_20=23.0000"}));
+    EXPECT_EQ(e.IssueDate, EncodeDate(2026, 3, 5));
+    EXPECT_EQ(e.CounterpartyTaxId, QStringLiteral("5265877635"));
+    EXPECT_EQ(e.KsefNumber, QStringLiteral("5265877635-20260215-0100A0B1C2D3-4E"));
+    EXPECT_EQ(JpkGtusText(e), QStringLiteral("GTU_01,GTU_12"));
+    EXPECT_EQ(JpkProceduresText(e), QStringLiteral("TP,MR_T"));
+    EXPECT_EQ(e.SalesDocument, TJpkSalesDocument::jsdReceiptInvoice);
+    EXPECT_EQ(e.Notes, QStringLiteral("uwaga"));
+    EXPECT_GT(e.CreatedAt, 0);
+    EXPECT_EQ(e.CreatedAt, e.ModifiedAt);
+
+    TVatRegisterEntry again;
+    ASSERT_TRUE(Reg.FindById(e.Id, again));
+    EXPECT_EQ(again.Amounts, e.Amounts);
+    EXPECT_EQ(again.DeliveryDate, EncodeDate(2026, 3, 4));
+
+    const TDateTime created = e.CreatedAt;
+    e.Amounts.SetValue(TJpkField::jf20, Currency());
+    Reg.Save(e);
+    EXPECT_EQ(StoredFields(e.Id), QStringList({"K_19=100.0000"}));
+    EXPECT_EQ(e.CreatedAt, created);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 1);
+
+    // The column keeps two decimals; the amount is rounded before it is bound, so both engines hold the same.
+    TVatRegisterEntry p = PurchaseEntry();
+    p.Amounts.Clear();
+    p.Amounts.SetValue(TJpkField::jf42, VatAmt("12.3456"));
+    p.Amounts.SetValue(TJpkField::jf43, VatAmt("-2.005"));
+    p.PurchaseDocument = TJpkPurchaseDocument::jpdCashMethod;
+    p.Import = true;
+    p.ReceiptDate = EncodeDate(2026, 3, 9);
+    Reg.Save(p);
+    EXPECT_EQ(StoredFields(p.Id), QStringList({"K_42=12.3500", "K_43=-2.0100"}));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT kwota FROM rejestr_vat_kwota WHERE pole = 'K_42'")).toDouble(), 12.35);
+    EXPECT_EQ(p.Amounts.GetValue(TJpkField::jf42), VatAmt("12.35"));
+    EXPECT_EQ(p.PurchaseDocument, TJpkPurchaseDocument::jpdCashMethod);
+    EXPECT_TRUE(p.Import);
+    EXPECT_EQ(p.ReceiptDate, EncodeDate(2026, 3, 9));
+}
+
+TEST_F(VatRegisterRepositoryTest, SaveRefusesWhatCannotBeStored)
+{
+    TVatRegisterEntry tiny = SalesEntry();
+    tiny.Amounts.Clear();
+    tiny.Amounts.SetValue(TJpkField::jf19, VatAmt("0.004"));
+    TVatRegisterEntry missing = SalesEntry();
+    missing.Id = 999;
+    TVatRegisterEntry stored = SalesEntry();
+    Reg.Save(stored);
+    TVatRegisterEntry moved = stored;
+    moved.CompanyId = Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("5213017228"));
+    TVatRegisterEntry early = SalesEntry(2020, 9);
+
+    const struct {
+        const char* Case;
+        TVatRegisterEntry Entry;
+        const char* Message;
+    } cases[] = {
+        {"below half a grosz", tiny, "Wpis ewidencji nie ma żadnej kwoty."},
+        {"period", early, "Okres ewidencji: miesiąc od października 2020 r. (JPK_V7; pliki JPK program tworzy od stycznia 2022 r.)."},
+        {"not stored", missing, "Wpis ewidencji VAT o identyfikatorze 999 nie istnieje."},
+        {"other company", moved, "Nie można przenieść wpisu ewidencji VAT do innej firmy."},
+    };
+    for (const auto& c : cases) {
+        TVatRegisterEntry e = c.Entry;
+        EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.Save(e); }), QString::fromUtf8(c.Message)) << c.Case;
+    }
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 1);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat WHERE id_firma = %1").arg(Company)), 1);
+}
+
+TEST_F(VatRegisterRepositoryTest, DeleteRemovesTheEntryAndItsAmounts)
+{
+    TVatRegisterEntry e = SalesEntry();
+    Reg.Save(e);
+    Reg.Delete(e.Id + 100); // not stored: nothing happens
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 1);
+    Reg.Delete(e.Id);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 0);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat_kwota")), 0);
+    TVatRegisterEntry gone;
+    EXPECT_FALSE(Reg.FindById(e.Id, gone));
+    EXPECT_EQ(gone.Id, 0);
+}
+
+TEST_F(VatRegisterRepositoryTest, FiscalReportsAndUnknownFieldsReadBackAsTheProgramKnowsThem)
+{
+    TVatRegisterEntry e = SalesEntry();
+    e.Source = TVatRegisterSource::vrsFiscalReport;
+    e.SalesDocument = TJpkSalesDocument::jsdCashReport;
+    e.KsefMarker = TJpkKsefMarker::jkmOtherDocument;
+    Reg.Save(e);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT zrodlo || '/' || raporty_kasy FROM rejestr_vat")).toString(), QStringLiteral("1/1"));
+    EXPECT_EQ(e.Source, TVatRegisterSource::vrsFiscalReport);
+
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO rejestr_vat_kwota (id_rejestr_vat, pole, kwota) VALUES (%1, 'K_99', 5)").arg(e.Id));
+    TVatRegisterEntry back;
+    ASSERT_TRUE(Reg.FindFiscalReportEntry(Company, 2026, 3, back));
+    EXPECT_EQ(back.Id, e.Id);
+    EXPECT_EQ(back.Source, TVatRegisterSource::vrsFiscalReport);
+    EXPECT_EQ(back.Amounts, e.Amounts);
+    EXPECT_FALSE(Reg.FindFiscalReportEntry(Company, 2026, 4, back));
+
+    // A code this program does not know in a coded column is refused, not guessed.
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE rejestr_vat SET typ_dokumentu = 'ZZ'"));
+    EXPECT_EQ(VatRegisterErrorOf<EArgumentOutOfRange>([&] { Reg.FindById(e.Id, back); }),
+              QStringLiteral("Nieznany typ dokumentu sprzedaży: ZZ."));
+}
+
+TEST_F(VatRegisterRepositoryTest, GetEntriesListsSalesBeforePurchasesThenByMonthAndDate)
+{
+    const struct {
+        bool Purchase;
+        int Month, Day;
+        const char* Number;
+    } rows[] = {{true, 1, 9, "Z1"}, {false, 3, 1, "S3"}, {false, 1, 20, "S1b"}, {false, 1, 2, "S1a"},
+                {true, 2, 1, "Z2"},  {false, 4, 1, "S4"}, {true, 1, 3, "Z0"}};
+    for (const auto& r : rows) {
+        TVatRegisterEntry e = r.Purchase ? PurchaseEntry(2026, r.Month, QString::fromLatin1(r.Number))
+                                         : SalesEntry(2026, r.Month, QString::fromLatin1(r.Number));
+        e.IssueDate = EncodeDate(2026, r.Month, r.Day);
+        Reg.Save(e);
+    }
+    const TVatRegisterEntries list = Reg.GetEntries(Company, 2026, 1, 3);
+    QStringList numbers;
+    for (const TVatRegisterEntry& e : list) {
+        numbers << e.DocumentNumber;
+        EXPECT_FALSE(e.Amounts.IsEmpty()) << e.DocumentNumber.toStdString();
+    }
+    EXPECT_EQ(numbers, QStringList({"S1a", "S1b", "S3", "Z0", "Z1", "Z2"}));
+    EXPECT_TRUE(Reg.GetEntries(Company + 1, 2026, 1, 12).empty());
+}
+
+TEST_F(VatRegisterRepositoryTest, LookUpsFindTheEntryOfADocument)
+{
+    const int invoice = AddInvoice();
+    TVatRegisterEntry s = SalesEntry();
+    s.InvoiceId = invoice;
+    s.Source = TVatRegisterSource::vrsSalesInvoice;
+    Reg.Save(s);
+    TVatRegisterEntry p = PurchaseEntry();
+    p.PurchaseInvoiceId = 55;
+    p.Source = TVatRegisterSource::vrsPurchaseInvoice;
+    Reg.Save(p);
+
+    TVatRegisterEntry found;
+    ASSERT_TRUE(Reg.FindInvoiceEntry(invoice, 2026, 3, found));
+    EXPECT_EQ(found.Id, s.Id);
+    EXPECT_EQ(found.Source, TVatRegisterSource::vrsSalesInvoice);
+    EXPECT_FALSE(Reg.FindInvoiceEntry(invoice, 2026, 4, found));
+    ASSERT_TRUE(Reg.FindPurchaseEntry(55, TVatRegisterKind::vrkPurchase, 2026, 3, found));
+    EXPECT_EQ(found.Id, p.Id);
+    EXPECT_FALSE(Reg.FindPurchaseEntry(55, TVatRegisterKind::vrkSales, 2026, 3, found));
+    EXPECT_EQ(found.Id, 0);
+
+    EXPECT_FALSE(Reg.IsSettledByPreviousProgram(invoice));
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE faktura SET spoza_programu = 1 WHERE id = %1").arg(invoice));
+    EXPECT_TRUE(Reg.IsSettledByPreviousProgram(invoice));
+    EXPECT_FALSE(Reg.IsSettledByPreviousProgram(invoice + 1000));
+}
+
+TEST_F(VatRegisterRepositoryTest, WritesNeedTheRightsOfTheSignedInUser)
+{
+    const struct {
+        QStringList Granted;
+        bool MayAdd, MayEdit, MayDelete;
+    } cases[] = {
+        {{}, false, false, false},
+        {{QStringLiteral("JPK_VAT:podglad")}, false, false, false},
+        {{QStringLiteral("JPK_VAT:dodawanie")}, true, false, false},
+        {{QStringLiteral("JPK_VAT:edycja")}, false, true, false},
+        {{QStringLiteral("JPK_VAT:kasowanie")}, false, false, true},
+        {{QStringLiteral("INVOICES:dodawanie"), QStringLiteral("INVOICES:kasowanie")}, false, false, false},
+    };
+    auto passes = [](const std::function<void()>& AWrite) {
+        return VatRegisterErrorOf<ESessionRights>(AWrite) == QStringLiteral("<no error>");
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.Granted.join(u',').toStdString();
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
+        TVatRegisterEntry stored = SalesEntry();
+        Reg.Save(stored);
+        const int before = Count(QStringLiteral("rejestr_vat"));
+
+        TFixedSessionUser::InstallGranted(QStringLiteral("jan"), c.Granted);
+        TVatRegisterEntry fresh = SalesEntry(2026, 3, QStringLiteral("NOWA"));
+        EXPECT_EQ(passes([&] { Reg.Save(fresh); }), c.MayAdd) << label;
+        TVatRegisterEntry edit = stored;
+        edit.Notes = QStringLiteral("zmiana");
+        EXPECT_EQ(passes([&] { Reg.Save(edit); }), c.MayEdit) << label;
+        EXPECT_EQ(passes([&] { Reg.Delete(stored.Id); }), c.MayDelete) << label;
+        EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), before + (c.MayAdd ? 1 : 0) - (c.MayDelete ? 1 : 0)) << label;
+        EXPECT_EQ(Count(QStringLiteral("rejestr_vat WHERE uwagi = 'zmiana'")), c.MayEdit ? 1 : 0) << label;
+        Db.Connection().ExecSQL(QStringLiteral("DELETE FROM rejestr_vat"));
+    }
+    SetSessionUser(nullptr);
+    TVatRegisterEntry anonymous = SalesEntry();
+    EXPECT_FALSE(passes([&] { Reg.Save(anonymous); }));
+}
+
+TEST_F(VatRegisterRepositoryTest, InTransactionJoinsTheCallersTransactionOrRollsBackItsOwn)
+{
+    auto insertOne = [&] {
+        Db.Connection().ExecSQL(QStringLiteral("INSERT INTO rejestr_vat (id_firma, rodzaj, rok, miesiac, numer_dokumentu, data_wystawienia, "
+                                               "nr_kontrahenta, nazwa_kontrahenta, oznaczenie_ksef) VALUES (%1, 1, 2026, 3, 'A', '2026-03-01', "
+                                               "'brak', 'N', 3)")
+                                    .arg(Company));
+    };
+    // Joined: the caller's rollback undoes the body's write, and an entry saved within it too.
+    Db.Connection().StartTransaction();
+    Reg.InTransaction(insertOne);
+    EXPECT_TRUE(Db.Connection().InTransaction());
+    TVatRegisterEntry e = SalesEntry();
+    Reg.Save(e);
+    EXPECT_TRUE(Db.Connection().InTransaction());
+    Db.Connection().Rollback();
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 0);
+
+    // Its own: a failing body leaves nothing and the failure passes on.
+    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] {
+                  Reg.InTransaction([&] {
+                      insertOne();
+                      throw EVatRegisterError(QStringLiteral("przerwano"));
+                  });
+              }),
+              QStringLiteral("przerwano"));
+    EXPECT_FALSE(Db.Connection().InTransaction());
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 0);
+    Reg.InTransaction(insertOne);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 1);
+}
+
+TEST(VatRegisterSummaryTest, ImportResultSummaryNamesOnlyWhatHappened)
+{
+    TVatRegisterImportResult r;
+    r.Added = 3;
+    r.Updated = 1;
+    r.Skipped = {QStringLiteral("FV/1: brak"), QStringLiteral("FV/2: brak")};
+    EXPECT_EQ(ImportResultSummary(r), QStringLiteral("Dodano wpisów: 3, zaktualizowano: 1, pominięto faktur: 2."));
+    r.Removed = 4;
+    r.Warnings = {QStringLiteral("uwaga")};
+    EXPECT_EQ(ImportResultSummary(r), QStringLiteral("Dodano wpisów: 3, zaktualizowano: 1, pominięto faktur: 2. Usunięto nieaktualnych wpisów: "
+                                                     "4. Ostrzeżenia: 1."));
+}

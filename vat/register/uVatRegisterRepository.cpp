@@ -1,0 +1,644 @@
+#include "vat/register/uVatRegisterRepository.h"
+
+#include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
+#include "db/uSessionUser.h"
+#include "invoices/storage/uInvoiceSchema.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Format.h"
+#include "users/uUsers.h"
+#include "vat/register/uVatRegisterSchema.h"
+
+namespace {
+
+const QString kVatRegisterRightsFunction = QStringLiteral("JPK_VAT");
+
+// The session user as stored now must hold ARight on the register; nobody signed in holds no right.
+void RequireVatRegisterRight(TUserPermission ARight)
+{
+    const auto user = SessionUser();
+    if (!user || !user->HasPermission(kVatRegisterRightsFunction, PermissionCode(ARight)))
+        throw ESessionRights(NoPermissionMessage(ARight));
+}
+
+// The fields of a query over "rejestr_vat", found once for all its rows.
+struct TVatEntryFieldSet {
+    explicit TVatEntryFieldSet(const TDbQuery& Q)
+    {
+        auto f = [&Q](const char* AName) { return &Q.FieldByName(QString::fromLatin1(AName)); };
+        Id = f("id");
+        CompanyId = f("id_firma");
+        Kind = f("rodzaj");
+        Year = f("rok");
+        Month = f("miesiac");
+        Source = f("zrodlo");
+        InvoiceId = f("id_faktura");
+        PurchaseInvoiceId = f("id_faktura_zakupu");
+        DocumentNumber = f("numer_dokumentu");
+        IssueDate = f("data_wystawienia");
+        DeliveryDate = f("data_dostawy");
+        ReceiptDate = f("data_wplywu");
+        Country = f("kod_kraju");
+        TaxId = f("nr_kontrahenta");
+        Name = f("nazwa_kontrahenta");
+        KsefMarker = f("oznaczenie_ksef");
+        KsefNumber = f("numer_ksef");
+        DocumentType = f("typ_dokumentu");
+        Import = f("import_towarow");
+        Gtu = f("gtu");
+        Procedures = f("procedury");
+        Correction89a = f("korekta_89a");
+        DueDate89a = f("termin_platnosci_89a");
+        PaymentDate89a = f("data_zaplaty_89a");
+        Notes = f("uwagi");
+        CreatedAt = f("data_utworzenia");
+        ModifiedAt = f("data_modyfikacji");
+        FiscalReports = f("raporty_kasy");
+    }
+
+    const TDbField *Id, *CompanyId, *Kind, *Year, *Month, *Source, *InvoiceId, *PurchaseInvoiceId, *DocumentNumber, *IssueDate,
+        *DeliveryDate, *ReceiptDate, *Country, *TaxId, *Name, *KsefMarker, *KsefNumber, *DocumentType, *Import, *Gtu, *Procedures,
+        *Correction89a, *DueDate89a, *PaymentDate89a, *Notes, *CreatedAt, *ModifiedAt, *FiscalReports;
+};
+
+TDateTime VatStoredDay(const TDbField* AField) { return AField->IsNull() ? 0 : DateOf(AField->AsDateTime()); }
+
+TDateTime VatStoredTime(const TDbField* AField) { return AField->IsNull() ? 0 : AField->AsDateTime(); }
+
+TVatRegisterEntry VatReadEntryRow(const TVatEntryFieldSet& F)
+{
+    TVatRegisterEntry e;
+    e.Id = F.Id->AsInteger();
+    e.CompanyId = F.CompanyId->AsInteger();
+    e.Year = F.Year->AsInteger();
+    e.Month = F.Month->AsInteger();
+    e.InvoiceId = F.InvoiceId->AsInteger();
+    e.PurchaseInvoiceId = F.PurchaseInvoiceId->AsInteger();
+    e.Kind = VatRegisterKindFromDb(F.Kind->AsInteger());
+    e.Source = VatRegisterSourceFromDb(F.Source->AsInteger());
+    if (F.FiscalReports->AsInteger() != 0)
+        e.Source = TVatRegisterSource::vrsFiscalReport;
+    e.KsefMarker = JpkKsefMarkerFromDb(F.KsefMarker->AsInteger());
+    e.IssueDate = VatStoredDay(F.IssueDate);
+    e.DeliveryDate = VatStoredDay(F.DeliveryDate);
+    e.ReceiptDate = VatStoredDay(F.ReceiptDate);
+    e.Correction89aDueDate = VatStoredDay(F.DueDate89a);
+    e.Correction89aPaymentDate = VatStoredDay(F.PaymentDate89a);
+    e.CreatedAt = VatStoredTime(F.CreatedAt);
+    e.ModifiedAt = VatStoredTime(F.ModifiedAt);
+    if (e.Kind == TVatRegisterKind::vrkPurchase)
+        e.PurchaseDocument = JpkPurchaseDocumentFromCode(F.DocumentType->AsString());
+    else
+        e.SalesDocument = JpkSalesDocumentFromCode(F.DocumentType->AsString());
+    e.Import = F.Import->AsInteger() != 0;
+    e.Correction89a = F.Correction89a->AsInteger() != 0;
+    ParseJpkGtus(e, F.Gtu->AsString());
+    ParseJpkProcedures(e, F.Procedures->AsString());
+    e.DocumentNumber = F.DocumentNumber->AsString();
+    e.CounterpartyCountry = F.Country->AsString();
+    e.CounterpartyTaxId = F.TaxId->AsString();
+    e.CounterpartyName = F.Name->AsString();
+    e.KsefNumber = F.KsefNumber->AsString();
+    e.Notes = F.Notes->AsString();
+    return e;
+}
+
+QString VatSelectEntries() { return QStringLiteral("SELECT id, ") + TVatRegisterRepository::EntryColumns().join(QStringLiteral(", ")); }
+
+// Amounts are kept to the grosz: the column has two decimals and both engines must hold the same value.
+TJpkAmounts VatAmountsInGrosze(const TJpkAmounts& AAmounts)
+{
+    TJpkAmounts r;
+    for (TJpkField f : AllJpkFields())
+        r.SetValue(f, AAmounts.GetValue(f).Round(2, TRoundingMode::HalfAwayFromZero));
+    return r;
+}
+
+} // namespace
+
+// ---- construction and schema ----------------------------------------------------------------------------
+
+bool TVatRegisterRepository::IsSupportedProvider(const QString& AProvider)
+{
+    return AProvider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
+           || AProvider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+}
+
+TVatRegisterRepository::TVatRegisterRepository(TDbConnection* AConnection) : FConnection(AConnection), FIsSqlServer(false)
+{
+    if (!AConnection)
+        throw EArgumentNilException(QStringLiteral("Ewidencja VAT wymaga połączenia z bazą danych."));
+    if (!IsSupportedProvider(AConnection->ProviderName()))
+        throw EVatRegisterError(Format(QStringLiteral("Ewidencja VAT jest obsługiwana w bazach SQL Server i SQLite (wybrano: %s)."),
+                                       AConnection->ProviderName()));
+    FIsSqlServer = IsSqlServer(*AConnection);
+    FCompanies = std::make_unique<TCompanyRepository>(AConnection);
+}
+
+TVatRegisterRepository::~TVatRegisterRepository() = default;
+
+const QStringList& TVatRegisterRepository::EntryColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("id_firma"),         QStringLiteral("rodzaj"),           QStringLiteral("rok"),
+        QStringLiteral("miesiac"),          QStringLiteral("zrodlo"),           QStringLiteral("id_faktura"),
+        QStringLiteral("id_faktura_zakupu"), QStringLiteral("numer_dokumentu"), QStringLiteral("data_wystawienia"),
+        QStringLiteral("data_dostawy"),     QStringLiteral("data_wplywu"),      QStringLiteral("kod_kraju"),
+        QStringLiteral("nr_kontrahenta"),   QStringLiteral("nazwa_kontrahenta"), QStringLiteral("oznaczenie_ksef"),
+        QStringLiteral("numer_ksef"),       QStringLiteral("typ_dokumentu"),    QStringLiteral("import_towarow"),
+        QStringLiteral("gtu"),              QStringLiteral("procedury"),        QStringLiteral("korekta_89a"),
+        QStringLiteral("termin_platnosci_89a"), QStringLiteral("data_zaplaty_89a"), QStringLiteral("uwagi"),
+        QStringLiteral("data_utworzenia"),  QStringLiteral("data_modyfikacji"), QStringLiteral("raporty_kasy")};
+    return columns;
+}
+
+bool TVatRegisterRepository::SchemaExists()
+{
+    return TableExists(*FConnection, QStringLiteral("rejestr_vat")) && TableExists(*FConnection, QStringLiteral("rejestr_vat_kwota"));
+}
+
+void TVatRegisterRepository::CreateSchema()
+{
+    try {
+        EnsureInvoiceTables(FConnection);
+    } catch (const Exception& e) {
+        throw EVatRegisterError(e.Message());
+    }
+    RegisterVatRegisterMigrations();
+    QString error;
+    if (!TDbMigrator::Global().MigrateModule(*FConnection, VatRegisterModule, error))
+        throw EVatRegisterError(error);
+}
+
+void TVatRegisterRepository::MoveLegacyPayments(TDbConnection* AConnection)
+{
+    if (!AConnection)
+        throw EArgumentNilException(QStringLiteral("Ewidencja VAT wymaga połączenia z bazą danych."));
+    RunInTransaction(*AConnection, [&] {
+        AConnection->ExecSQL(QStringLiteral(
+            "INSERT INTO faktura_wplata (id_faktura, data_zaplaty, kwota, opis, utworzyl, data_utworzenia) "
+            "SELECT z.id_faktura, z.data_zaplaty, z.kwota, z.uwagi, z.utworzyl, z.data_utworzenia FROM rejestr_vat_zaplata z "
+            "WHERE NOT EXISTS (SELECT 1 FROM faktura_wplata w WHERE w.id_faktura = z.id_faktura "
+            "AND w.data_zaplaty = z.data_zaplaty AND w.kwota = z.kwota)"));
+        AConnection->ExecSQL(QStringLiteral("DELETE FROM rejestr_vat_zaplata"));
+    });
+}
+
+// ---- reading --------------------------------------------------------------------------------------------
+
+std::unique_ptr<TDbQuery> TVatRegisterRepository::NewQuery(const QString& ASql)
+{
+    return std::make_unique<TDbQuery>(*FConnection, ASql);
+}
+
+void TVatRegisterRepository::InTransaction(const std::function<void()>& ABody) { RunInTransaction(*FConnection, ABody); }
+
+TVatRegisterEntry TVatRegisterRepository::ReadEntry(const TDbQuery& AQuery) { return VatReadEntryRow(TVatEntryFieldSet(AQuery)); }
+
+void TVatRegisterRepository::LoadAmounts(TVatRegisterEntries& AEntries)
+{
+    if (AEntries.empty())
+        return;
+    auto q = NewQuery(QStringLiteral("SELECT pole, kwota FROM rejestr_vat_kwota WHERE id_rejestr_vat = :id_rejestr_vat"));
+    for (TVatRegisterEntry& e : AEntries) {
+        e.Amounts.Clear();
+        SetParamInt(*q, QStringLiteral("id_rejestr_vat"), e.Id);
+        q->Open();
+        if (q->Eof())
+            continue;
+        const TDbField& pole = q->FieldByName(QStringLiteral("pole"));
+        const TDbField& kwota = q->FieldByName(QStringLiteral("kwota"));
+        for (; !q->Eof(); q->Next()) {
+            TJpkField field{};
+            // A name this program does not know (a later version's field) is left out.
+            if (TryJpkFieldFromCode(pole.AsString(), field))
+                e.Amounts.SetValue(field, kwota.AsCurrency());
+        }
+    }
+}
+
+TVatRegisterEntries TVatRegisterRepository::GetEntries(qint32 ACompanyId, qint32 AYear, qint32 AMonthFrom, qint32 AMonthTo)
+{
+    TVatRegisterEntries entries;
+    {
+        auto q = NewQuery(VatSelectEntries()
+                          + QStringLiteral(" FROM rejestr_vat WHERE id_firma = :id_firma AND rok = :rok AND miesiac BETWEEN "
+                                           ":miesiac_od AND :miesiac_do ORDER BY rodzaj, rok, miesiac, data_wystawienia, id"));
+        SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+        SetParamInt(*q, QStringLiteral("rok"), AYear);
+        SetParamInt(*q, QStringLiteral("miesiac_od"), AMonthFrom);
+        SetParamInt(*q, QStringLiteral("miesiac_do"), AMonthTo);
+        q->Open();
+        if (!q->Eof()) {
+            const TVatEntryFieldSet fields(*q);
+            for (; !q->Eof(); q->Next())
+                entries.push_back(VatReadEntryRow(fields));
+        }
+    }
+    LoadAmounts(entries);
+    return entries;
+}
+
+bool TVatRegisterRepository::FindById(qint32 AId, TVatRegisterEntry& AEntry)
+{
+    TVatRegisterEntries found;
+    {
+        auto q = NewQuery(VatSelectEntries() + QStringLiteral(" FROM rejestr_vat WHERE id = :id"));
+        SetParamInt(*q, QStringLiteral("id"), AId);
+        q->Open();
+        if (q->Eof()) {
+            AEntry = TVatRegisterEntry();
+            return false;
+        }
+        found.push_back(ReadEntry(*q));
+    }
+    LoadAmounts(found);
+    AEntry = found.front();
+    return true;
+}
+
+bool TVatRegisterRepository::FindFirstId(const QString& ASql, const std::function<void(TDbQuery&)>& ABind, TVatRegisterEntry& AEntry)
+{
+    qint32 id = 0;
+    {
+        auto q = NewQuery(ASql);
+        ABind(*q);
+        q->Open();
+        if (!q->Eof())
+            id = q->FieldByName(QStringLiteral("id")).AsInteger();
+    }
+    if (id == 0) {
+        AEntry = TVatRegisterEntry();
+        return false;
+    }
+    return FindById(id, AEntry);
+}
+
+bool TVatRegisterRepository::FindInvoiceEntry(qint32 AInvoiceId, qint32 AYear, qint32 AMonth, TVatRegisterEntry& AEntry)
+{
+    return FindFirstId(
+        QStringLiteral("SELECT id FROM rejestr_vat WHERE id_faktura = :id_faktura AND rok = :rok AND miesiac = :miesiac"),
+        [&](TDbQuery& Q) {
+            SetParamInt(Q, QStringLiteral("id_faktura"), AInvoiceId);
+            SetParamInt(Q, QStringLiteral("rok"), AYear);
+            SetParamInt(Q, QStringLiteral("miesiac"), AMonth);
+        },
+        AEntry);
+}
+
+bool TVatRegisterRepository::FindPurchaseEntry(qint32 APurchaseId, TVatRegisterKind AKind, qint32 AYear, qint32 AMonth,
+                                               TVatRegisterEntry& AEntry)
+{
+    return FindFirstId(QStringLiteral("SELECT id FROM rejestr_vat WHERE id_faktura_zakupu = :id_faktura_zakupu AND rodzaj = :rodzaj "
+                                      "AND rok = :rok AND miesiac = :miesiac"),
+                       [&](TDbQuery& Q) {
+                           SetParamInt(Q, QStringLiteral("id_faktura_zakupu"), APurchaseId);
+                           SetParamInt(Q, QStringLiteral("rodzaj"), VatRegisterKindToDb(AKind));
+                           SetParamInt(Q, QStringLiteral("rok"), AYear);
+                           SetParamInt(Q, QStringLiteral("miesiac"), AMonth);
+                       },
+                       AEntry);
+}
+
+bool TVatRegisterRepository::FindFiscalReportEntry(qint32 ACompanyId, qint32 AYear, qint32 AMonth, TVatRegisterEntry& AEntry)
+{
+    return FindFirstId(QStringLiteral("SELECT id FROM rejestr_vat WHERE id_firma = :id_firma AND rodzaj = :rodzaj AND rok = :rok "
+                                      "AND miesiac = :miesiac AND raporty_kasy = 1 ORDER BY id"),
+                       [&](TDbQuery& Q) {
+                           SetParamInt(Q, QStringLiteral("id_firma"), ACompanyId);
+                           SetParamInt(Q, QStringLiteral("rodzaj"), VatRegisterKindToDb(TVatRegisterKind::vrkSales));
+                           SetParamInt(Q, QStringLiteral("rok"), AYear);
+                           SetParamInt(Q, QStringLiteral("miesiac"), AMonth);
+                       },
+                       AEntry);
+}
+
+bool TVatRegisterRepository::IsSettledByPreviousProgram(qint32 AInvoiceId)
+{
+    auto q = NewQuery(QStringLiteral("SELECT spoza_programu FROM faktura WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AInvoiceId);
+    q->Open();
+    return !q->Eof() && q->Fields(0).AsInteger() == 1;
+}
+
+// ---- writing --------------------------------------------------------------------------------------------
+
+void TVatRegisterRepository::SetEntryParams(TDbQuery& AQuery, const TVatRegisterEntry& AEntry)
+{
+    TDbQuery& Q = AQuery;
+    const bool purchase = AEntry.Kind == TVatRegisterKind::vrkPurchase;
+    const bool fiscal = AEntry.Source == TVatRegisterSource::vrsFiscalReport;
+    SetParamInt(Q, QStringLiteral("id_firma"), AEntry.CompanyId);
+    SetParamInt(Q, QStringLiteral("rok"), AEntry.Year);
+    SetParamInt(Q, QStringLiteral("miesiac"), AEntry.Month);
+    SetParamInt(Q, QStringLiteral("rodzaj"), VatRegisterKindToDb(AEntry.Kind));
+    SetParamInt(Q, QStringLiteral("oznaczenie_ksef"), JpkKsefMarkerToDb(AEntry.KsefMarker));
+    // The table takes only the codes 1 to 3: fiscal reports are a manual entry with a flag of their own.
+    SetParamInt(Q, QStringLiteral("zrodlo"), fiscal ? 1 : VatRegisterSourceToDb(AEntry.Source));
+    SetParamInt(Q, QStringLiteral("raporty_kasy"), fiscal ? 1 : 0);
+    SetParamInt(Q, QStringLiteral("id_faktura"), AEntry.InvoiceId, true);
+    SetParamInt(Q, QStringLiteral("id_faktura_zakupu"), AEntry.PurchaseInvoiceId, true);
+    SetParamText(Q, QStringLiteral("numer_dokumentu"), AEntry.DocumentNumber);
+    SetParamText(Q, QStringLiteral("kod_kraju"), AEntry.CounterpartyCountry);
+    SetParamText(Q, QStringLiteral("nr_kontrahenta"), AEntry.CounterpartyTaxId);
+    SetParamText(Q, QStringLiteral("nazwa_kontrahenta"), AEntry.CounterpartyName);
+    SetParamText(Q, QStringLiteral("numer_ksef"), AEntry.KsefNumber);
+    SetParamText(Q, QStringLiteral("uwagi"), AEntry.Notes);
+    SetParamText(Q, QStringLiteral("typ_dokumentu"),
+                 purchase ? JpkPurchaseDocumentCode(AEntry.PurchaseDocument) : JpkSalesDocumentCode(AEntry.SalesDocument));
+    SetParamText(Q, QStringLiteral("gtu"), JpkGtusText(AEntry));
+    SetParamText(Q, QStringLiteral("procedury"), JpkProceduresText(AEntry));
+    SetParamDate(Q, QStringLiteral("data_wystawienia"), AEntry.IssueDate);
+    SetParamDate(Q, QStringLiteral("data_dostawy"), AEntry.DeliveryDate);
+    SetParamDate(Q, QStringLiteral("data_wplywu"), AEntry.ReceiptDate);
+    SetParamDate(Q, QStringLiteral("termin_platnosci_89a"), AEntry.Correction89aDueDate);
+    SetParamDate(Q, QStringLiteral("data_zaplaty_89a"), AEntry.Correction89aPaymentDate);
+    SetParamDate(Q, QStringLiteral("data_utworzenia"), AEntry.CreatedAt);
+    SetParamDate(Q, QStringLiteral("data_modyfikacji"), AEntry.ModifiedAt);
+    SetParamInt(Q, QStringLiteral("import_towarow"), AEntry.Import ? 1 : 0);
+    SetParamInt(Q, QStringLiteral("korekta_89a"), AEntry.Correction89a ? 1 : 0);
+}
+
+void TVatRegisterRepository::SaveAmounts(const TVatRegisterEntry& AEntry)
+{
+    {
+        auto del = NewQuery(QStringLiteral("DELETE FROM rejestr_vat_kwota WHERE id_rejestr_vat = :id_rejestr_vat"));
+        SetParamInt(*del, QStringLiteral("id_rejestr_vat"), AEntry.Id);
+        del->ExecSQL();
+    }
+    auto ins = NewQuery(QStringLiteral("INSERT INTO rejestr_vat_kwota (id_rejestr_vat, pole, kwota) VALUES (:id_rejestr_vat, :pole, :kwota)"));
+    for (TJpkField f : AllJpkFields()) {
+        const Currency amount = AEntry.Amounts.GetValue(f).Round(2, TRoundingMode::HalfAwayFromZero);
+        if (amount.IsZero())
+            continue;
+        SetParamInt(*ins, QStringLiteral("id_rejestr_vat"), AEntry.Id);
+        SetParamText(*ins, QStringLiteral("pole"), JpkFieldCode(f));
+        SetParamCurrency(*ins, QStringLiteral("kwota"), amount);
+        ins->ExecSQL();
+    }
+}
+
+void TVatRegisterRepository::InsertEntry(TVatRegisterEntry& AEntry)
+{
+    const QStringList& columns = EntryColumns();
+    QStringList params;
+    for (const QString& c : columns)
+        params << u':' + c;
+    const QString head = QStringLiteral("INSERT INTO rejestr_vat (") + columns.join(QStringLiteral(", ")) + u')';
+    const QString values = QStringLiteral(" VALUES (") + params.join(QStringLiteral(", ")) + u')';
+    if (FIsSqlServer) {
+        auto q = NewQuery(head + QStringLiteral(" OUTPUT INSERTED.id") + values);
+        SetEntryParams(*q, AEntry);
+        q->Open();
+        AEntry.Id = q->Fields(0).AsInteger();
+        return;
+    }
+    auto q = NewQuery(head + values);
+    SetEntryParams(*q, AEntry);
+    q->ExecSQL();
+    q->SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
+    q->Open();
+    AEntry.Id = q->Fields(0).AsInteger();
+}
+
+void TVatRegisterRepository::Save(TVatRegisterEntry& AEntry)
+{
+    RequireVatRegisterRight(AEntry.Id == 0 ? upAdd : upEdit);
+    TVatRegisterEntry e = NormalizeVatRegisterEntry(AEntry);
+    // Validated as it will be stored: an amount below half a grosz has no row, so it is no amount.
+    e.Amounts = VatAmountsInGrosze(e.Amounts);
+    const TVatRegisterValidationResult check = ValidateVatRegisterEntry(e);
+    if (check.HasError())
+        throw EVatRegisterError(check.Message);
+    RequireOpenPeriod(e.CompanyId, e.Year, e.Month);
+
+    const TDateTime now = Now();
+    if (e.Id != 0) {
+        TVatRegisterEntry stored;
+        if (!FindById(e.Id, stored))
+            throw EVatRegisterError(Format(QStringLiteral("Wpis ewidencji VAT o identyfikatorze %d nie istnieje."), e.Id));
+        if (stored.CompanyId != e.CompanyId)
+            throw EVatRegisterError(QStringLiteral("Nie można przenieść wpisu ewidencji VAT do innej firmy."));
+        RequireOpenPeriod(stored.CompanyId, stored.Year, stored.Month);
+        e.CreatedAt = stored.CreatedAt;
+    } else {
+        e.CreatedAt = now;
+    }
+    e.ModifiedAt = now;
+
+    InTransaction([&] {
+        // Again under the write lock: a file sent from another workstation since the first check locks the month.
+        RequireOpenPeriodHeld(e.CompanyId, e.Year, e.Month);
+        if (e.Id != 0) {
+            qint32 storedCompany = 0, storedYear = 0, storedMonth = 0;
+            {
+                auto q = NewQuery(QStringLiteral("SELECT id_firma, rok, miesiac FROM rejestr_vat WHERE id = :id"));
+                SetParamInt(*q, QStringLiteral("id"), e.Id);
+                q->Open();
+                if (q->Eof())
+                    throw EVatRegisterError(Format(QStringLiteral("Wpis ewidencji VAT o identyfikatorze %d nie istnieje."), e.Id));
+                storedCompany = q->Fields(0).AsInteger();
+                storedYear = q->Fields(1).AsInteger();
+                storedMonth = q->Fields(2).AsInteger();
+            }
+            if (storedCompany != e.CompanyId)
+                throw EVatRegisterError(QStringLiteral("Nie można przenieść wpisu ewidencji VAT do innej firmy."));
+            RequireOpenPeriodHeld(storedCompany, storedYear, storedMonth);
+            QStringList assignments;
+            for (const QString& c : EntryColumns())
+                if (c != QLatin1String("data_utworzenia"))
+                    assignments << c + QStringLiteral(" = :") + c;
+            auto q = NewQuery(QStringLiteral("UPDATE rejestr_vat SET ") + assignments.join(QStringLiteral(", "))
+                              + QStringLiteral(" WHERE id = :id"));
+            SetEntryParams(*q, e);
+            SetParamInt(*q, QStringLiteral("id"), e.Id);
+            q->ExecSQL();
+        } else {
+            InsertEntry(e);
+        }
+        SaveAmounts(e);
+    });
+
+    if (!FindById(e.Id, AEntry))
+        AEntry = e;
+}
+
+void TVatRegisterRepository::Delete(qint32 AId)
+{
+    RequireVatRegisterRight(upDelete);
+    TVatRegisterEntry stored;
+    if (!FindById(AId, stored))
+        return;
+    RequireOpenPeriod(stored.CompanyId, stored.Year, stored.Month);
+    InTransaction([&] {
+        // Read again under the write lock: the entry may have moved or gone, and its month may have locked.
+        qint32 company = 0, year = 0, month = 0;
+        {
+            auto q = NewQuery(QStringLiteral("SELECT id_firma, rok, miesiac FROM rejestr_vat WHERE id = :id"));
+            SetParamInt(*q, QStringLiteral("id"), AId);
+            q->Open();
+            if (q->Eof())
+                return;
+            company = q->Fields(0).AsInteger();
+            year = q->Fields(1).AsInteger();
+            month = q->Fields(2).AsInteger();
+        }
+        RequireOpenPeriodHeld(company, year, month);
+        for (const char* sql : {"DELETE FROM rejestr_vat_kwota WHERE id_rejestr_vat = :id", "DELETE FROM rejestr_vat WHERE id = :id"}) {
+            auto q = NewQuery(QString::fromLatin1(sql));
+            SetParamInt(*q, QStringLiteral("id"), AId);
+            q->ExecSQL();
+        }
+    });
+}
+
+// ---- period lock ----------------------------------------------------------------------------------------
+
+TVatPeriodLock TVatRegisterRepository::ReadPeriodLock(qint32 ACompanyId, qint32 AYear, qint32 AMonth, bool AHoldLock)
+{
+    // Inside a write transaction on SQL Server the rows read are held, so no file of the month can be stored
+    // or change its status until the write commits; SQLite's BEGIN IMMEDIATE already keeps other writers out.
+    const QString hint = AHoldLock ? DbUpdateLockHint(*FConnection) : QString();
+    auto q = NewQuery(QStringLiteral("SELECT kod_statusu, korekta_otwarta, numer_referencyjny FROM rejestr_vat_jpk") + hint
+                      + QStringLiteral(" WHERE id_firma = :id_firma AND rok = :rok AND miesiac = :miesiac AND srodowisko = 'PROD' "
+                                       "ORDER BY id DESC"));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamInt(*q, QStringLiteral("rok"), AYear);
+    SetParamInt(*q, QStringLiteral("miesiac"), AMonth);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        const int status = q->Fields(0).AsInteger();
+        if (status == 200)
+            return q->Fields(1).AsInteger() == 0 ? TVatPeriodLock::vplAccepted : TVatPeriodLock::vplOpen;
+        const bool neverSent = q->Fields(2).AsString().trimmed().isEmpty();
+        if (neverSent || status == 300 || status >= 400)
+            continue;
+        return TVatPeriodLock::vplAwaitingUpo;
+    }
+    return TVatPeriodLock::vplOpen;
+}
+
+TVatPeriodLock TVatRegisterRepository::PeriodLock(qint32 ACompanyId, qint32 AYear, qint32 AMonth)
+{
+    return ReadPeriodLock(ACompanyId, AYear, AMonth, false);
+}
+
+bool TVatRegisterRepository::IsPeriodLocked(qint32 ACompanyId, qint32 AYear, qint32 AMonth)
+{
+    return PeriodLock(ACompanyId, AYear, AMonth) != TVatPeriodLock::vplOpen;
+}
+
+QString TVatRegisterRepository::LockReason(TVatPeriodLock ALock)
+{
+    switch (ALock) {
+    case TVatPeriodLock::vplAccepted: return QStringLiteral("JPK_VAT przyjęty (UPO)");
+    case TVatPeriodLock::vplAwaitingUpo: return QStringLiteral("JPK_VAT wysłany, czeka na UPO");
+    case TVatPeriodLock::vplOpen: break;
+    }
+    return {};
+}
+
+QString TVatRegisterRepository::LockedMessage(TVatPeriodLock ALock, qint32 AYear, qint32 AMonth)
+{
+    switch (ALock) {
+    case TVatPeriodLock::vplAccepted:
+        return Format(QStringLiteral("Okres %.2d.%d jest zamknięty - JPK_VAT za ten miesiąc został przyjęty przez Ministerstwo Finansów "
+                                     "(UPO). Zmiana ewidencji wymaga otwarcia okresu do korekty."),
+                      AMonth, AYear);
+    case TVatPeriodLock::vplAwaitingUpo:
+        return Format(QStringLiteral("Okres %.2d.%d jest zamknięty - JPK_VAT za ten miesiąc wysłano do Ministerstwa Finansów i czeka na "
+                                     "UPO. Sprawdź stan pliku w oknie JPK_VAT: po odrzuceniu pliku okres znów jest otwarty, a po "
+                                     "przyjęciu (UPO) zmiana ewidencji wymaga otwarcia okresu do korekty."),
+                      AMonth, AYear);
+    case TVatPeriodLock::vplOpen: break;
+    }
+    return {};
+}
+
+void TVatRegisterRepository::RequireOpenPeriod(qint32 ACompanyId, qint32 AYear, qint32 AMonth)
+{
+    const TVatPeriodLock lock = PeriodLock(ACompanyId, AYear, AMonth);
+    if (lock != TVatPeriodLock::vplOpen)
+        throw EVatRegisterLocked(LockedMessage(lock, AYear, AMonth));
+}
+
+void TVatRegisterRepository::RequireOpenPeriodHeld(qint32 ACompanyId, qint32 AYear, qint32 AMonth)
+{
+    const TVatPeriodLock lock = ReadPeriodLock(ACompanyId, AYear, AMonth, true);
+    if (lock != TVatPeriodLock::vplOpen)
+        throw EVatRegisterLocked(LockedMessage(lock, AYear, AMonth));
+}
+
+// ---- company VAT data -----------------------------------------------------------------------------------
+
+IVatCompanyData& TVatRegisterRepository::CompanyData()
+{
+    if (!FCompanyData)
+        FCompanyData = CreateVatCompanyData(FConnection);
+    return *FCompanyData;
+}
+
+TDateTime TVatRegisterRepository::TransitionDate(qint32 ACompanyId) { return CompanyData().TransitionDate(ACompanyId); }
+
+void TVatRegisterRepository::BeginSettingsCache() { ++FSettingsCacheDepth; }
+
+void TVatRegisterRepository::EndSettingsCache()
+{
+    --FSettingsCacheDepth;
+    if (FSettingsCacheDepth <= 0) {
+        FSettingsCacheDepth = 0;
+        FSettingsCacheCompany = 0;
+        FSettingsCache.clear();
+    }
+}
+
+TVatSettingsList TVatRegisterRepository::CompanyVatSettings(qint32 ACompanyId)
+{
+    if (FSettingsCacheDepth > 0 && FSettingsCacheCompany == ACompanyId && ACompanyId != 0)
+        return FSettingsCache;
+    // A true answer is kept; a false one is asked again, as the settings table may appear meanwhile.
+    if (!FHasVatSettings)
+        FHasVatSettings = CompanyData().HasVatSettings();
+    TVatSettingsList list;
+    if (FHasVatSettings)
+        list = CompanyData().GetVatSettings(ACompanyId);
+    if (FSettingsCacheDepth > 0) {
+        FSettingsCache = list;
+        FSettingsCacheCompany = ACompanyId;
+    }
+    return list;
+}
+
+TDateTime TVatRegisterRepository::CashMethodStart(qint32 ACompanyId)
+{
+    TDateTime start = 0;
+    for (const TVatSettings& s : CompanyVatSettings(ACompanyId)) {
+        if (!s.IsActiveTaxpayer() || !s.CashMethod)
+            continue;
+        const TDateTime from = DateOf(s.ValidFrom);
+        if (start == 0 || from < start)
+            start = from;
+    }
+    return start;
+}
+
+bool TVatRegisterRepository::IsCashMethodAt(qint32 ACompanyId, TDateTime ADay)
+{
+    const TVatSettingsList list = CompanyVatSettings(ACompanyId);
+    const int i = TVatSettingsArrayHelper::IndexAt(list, ADay);
+    return i >= 0 && list[static_cast<size_t>(i)].IsActiveTaxpayer() && list[static_cast<size_t>(i)].CashMethod;
+}
+
+// ---- import results -------------------------------------------------------------------------------------
+
+QString ImportResultSummary(const TVatRegisterImportResult& AResult)
+{
+    QString text = Format(QStringLiteral("Dodano wpisów: %d, zaktualizowano: %d, pominięto faktur: %d."), AResult.Added, AResult.Updated,
+                          static_cast<int>(AResult.Skipped.size()));
+    if (AResult.Removed > 0)
+        text += Format(QStringLiteral(" Usunięto nieaktualnych wpisów: %d."), AResult.Removed);
+    if (!AResult.Warnings.isEmpty())
+        text += Format(QStringLiteral(" Ostrzeżenia: %d."), static_cast<int>(AResult.Warnings.size()));
+    return text;
+}
