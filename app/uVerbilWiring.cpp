@@ -3,6 +3,7 @@
 #include "app/uRefDataHooks.h"
 #include "app/uSchemaHooks.h"
 #include "app/uWhiteListHooks.h"
+#include "archive/store/uDocumentRepository.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
 #include "contractors/documents/uContractorDocumentLinks.h"
 #include "contractors/register/uContractorRepository.h"
@@ -43,6 +44,8 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterBankStatementMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterVatRegisterMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterDocumentMigrations(); });
+    VerbilModules().RegisterDocumentArchiveFunction = [] { RegisterDocumentFunctions(QStringLiteral("Zakupy")); };
     InstallSchemaHooks();
     InstallWhiteListHooks();
     InstallRefDataHooks();
