@@ -14,6 +14,8 @@
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
 #include "invoices/storage/uProjectRevenues.h"
+#include "ksef/outbox/uKsefCollectiveIdService.h"
+#include "ksef/outbox/uKsefDocumentServices.h"
 #include "ksef/uKsefSettingsRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
@@ -46,6 +48,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterVatRegisterMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterDocumentMigrations(); });
     VerbilModules().RegisterDocumentArchiveFunction = [] { RegisterDocumentFunctions(QStringLiteral("Zakupy")); };
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKsefCollectiveIdMigrations(); });
     InstallSchemaHooks();
     InstallWhiteListHooks();
     InstallRefDataHooks();
@@ -56,5 +59,6 @@ void WireVerbilModules()
     RegisterContractorWindows();
     RegisterContractorDocumentChecks();
     RegisterInvoiceWindows();
+    RegisterKsefDocumentServices();
     RegisterVerbilAutoBackup();
 }

@@ -99,6 +99,23 @@ void TVerbilDocuments::ReleaseCompanyObjects()
     FContractors.reset();
     FCheckHistory.reset();
     FCheckHistoryFailed = false;
+    FKsefService.reset();
+}
+
+TKsefService* TVerbilDocuments::KsefService()
+{
+    if (FKsefService) return FKsefService.get();
+    const auto& create = VerbilDocumentServices().CreateKsefService;
+    if (!create) throw Exception(QStringLiteral("KSeF nie jest dostępny w tej wersji programu."));
+    FKsefService = create(FSession);
+    return FKsefService.get();
+}
+
+std::shared_ptr<IKsefCollectiveIdProvider> TVerbilDocuments::KsefCollectiveIds()
+{
+    const auto& create = VerbilDocumentServices().CreateKsefCollectiveIds;
+    if (!create || !SessionConnected(FSession) || !SessionHasCompany(FSession)) return nullptr;
+    return create(*this);
 }
 
 TDocumentDraftOwner TVerbilDocuments::DraftOwner() const

@@ -24,6 +24,8 @@ class TContractorRepository;
 class TContractorCheckHistory;
 class TContractorRegistry;
 class TVerbilDocuments;
+class TKsefService;
+class IKsefCollectiveIdProvider;
 
 // A rate of a currency as the session's exchange-rate service gives it for a day.
 struct TVerbilRate {
@@ -89,6 +91,10 @@ struct TVerbilDocumentServices {
     std::function<void(TVerbilDocuments&, QWidget*)> EnableInvoicesKsef;
     std::function<void(TVerbilDocuments&, QWidget*)> EnableInvoicesEmail;
     std::function<QString(const TVerbilSession&)> CompanyTaxOfficeCode;
+    // The KSeF module: the session's KSeF connection service (raises without a database or a company), and a
+    // collective-identifier provider of the hub's company.
+    std::function<std::shared_ptr<TKsefService>(const TVerbilSession&)> CreateKsefService;
+    std::function<std::shared_ptr<IKsefCollectiveIdProvider>(TVerbilDocuments&)> CreateKsefCollectiveIds;
     // Start-up checks of the modules: unfinished drafts, then the reminders (each catches its own errors).
     std::vector<std::function<void(TVerbilDocuments&)>> PendingDraftChecks;
     std::vector<TVerbilDraftKind> DraftKinds;
@@ -164,6 +170,11 @@ public:
     // Wire KSeF and e-mail into an invoice window where the modules offer them; failures are logged.
     void EnableInvoicesKsef(QWidget* AWindow);
     void EnableInvoicesEmail(QWidget* AWindow);
+    // The KSeF connection service, made on first use and kept until the company changes; raises without a
+    // database, a company or the KSeF module.
+    TKsefService* KsefService();
+    // A new collective-identifier provider of the company; nullptr without a database, a company or the module.
+    std::shared_ptr<IKsefCollectiveIdProvider> KsefCollectiveIds();
     // Empty without a database, a company, VAT settings or the VAT module; failures are logged.
     QString CompanyTaxOfficeCode();
     // Reloads the open purchase and sales-invoice lists.
@@ -188,6 +199,7 @@ private:
     std::shared_ptr<TContractorRepository> FContractors;
     std::shared_ptr<TContractorCheckHistory> FCheckHistory;
     bool FCheckHistoryFailed = false;
+    std::shared_ptr<TKsefService> FKsefService;
     int FCompanyId = 0;
     bool FCapturing = false;
     QPointer<QWidget> FCaptured;

@@ -4,6 +4,8 @@
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
 #include "ksef/outbox/uKsefCollectiveIdService.h"
+#include "ksef/outbox/uKsefDocumentServices.h"
+#include "shell/uVerbilDocuments.h"
 #include "ksef/testing/KsefFakeServer.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/data/DbQuery.h"
@@ -290,4 +292,12 @@ TEST_F(KsefCollectiveIdTest, InvoicesOfComeFromTheStoreOrFromKsef)
     const QString unknown = body + QLatin1Char('-') + CollectiveIdChecksum(body);
     EXPECT_TRUE(Ids.InvoicesOf(unknown).isEmpty());
     EXPECT_TRUE(Ids.InvoicesOf(QStringLiteral("nie-identyfikator")).isEmpty());
+}
+
+TEST(KsefDocumentServices, HubGetsNoKsefWithoutACompany)
+{
+    RegisterKsefDocumentServices();
+    TVerbilDocuments hub;
+    EXPECT_EQ(CidtError([&] { hub.KsefService(); }), QStringLiteral("Wybierz firmę - KSeF dotyczy wybranej firmy."));
+    EXPECT_EQ(hub.KsefCollectiveIds(), nullptr);
 }
