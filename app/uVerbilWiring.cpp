@@ -2,6 +2,7 @@
 
 #include "app/uRefDataHooks.h"
 #include "app/uSchemaHooks.h"
+#include "app/uTransferHooks.h"
 #include "app/uWhiteListHooks.h"
 #include "archive/store/uDocumentRepository.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
@@ -51,6 +52,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefCollectiveIdMigrations(); });
     InstallSchemaHooks();
     InstallWhiteListHooks();
+    InstallTransferHooks();
     InstallRefDataHooks();
     RegisterRefDataWindows();
     RegisterCompanyAccountsWindows();

@@ -5,7 +5,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uSessionUser.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"

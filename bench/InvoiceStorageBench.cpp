@@ -6,7 +6,7 @@
 #include "bench/InvoiceBenchSupport.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 

@@ -2,7 +2,7 @@
 
 #include "contractors/uWhiteList.h"
 #include "db/windows/uDbFormWork.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The window that edits one bank account of a company.
 
-#include "finance/uTransfer.h"
+#include "finance/transfers/uTransfer.h"
 #include "ui/uAppCodeForm.h"
 
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "contractors/uWhiteList.h"
 #include "db/accounts/uCompanyAccountForm.h"
 #include "db/windows/uDbFormWork.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "ui/uAppTheme.h"
 #include "platform/rtl/Format.h"
 #include "ui/uAppDialogs.h"

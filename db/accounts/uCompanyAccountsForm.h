@@ -1,7 +1,7 @@
 #pragma once
 // The list of a company's bank accounts: add, change, delete (with the right to change), view otherwise.
 
-#include "finance/uTransfer.h"
+#include "finance/transfers/uTransfer.h"
 #include "ui/uAppCodeForm.h"
 
 class TTransferRepository;

@@ -1,8 +1,7 @@
 #include "db/accounts/uCompanyAccountsLinks.h"
 
 #include "db/accounts/uCompanyAccountsForm.h"
-#include "db/uDatabase.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "shell/uVerbilDocuments.h"
 
 namespace {
@@ -20,14 +19,6 @@ void RunCompanyAccounts(TVerbilDocuments& AHub)
 
 void RegisterCompanyAccountsWindows()
 {
-    TVerbilModuleHooks& hooks = VerbilModules();
-    hooks.RegisterMigrations.push_back([] { RegisterTransferMigrations(); });
-    hooks.PrepareTransfers = [earlier = hooks.PrepareTransfers](TVerbilSession& ASession) {
-        if (earlier) earlier(ASession);
-        if (!ASession.TransferRepository && SessionConnected(ASession)
-            && TTransferRepository::IsSupportedProvider(ASession.Database->UniConnection().ProviderName()))
-            ASession.TransferRepository = std::make_shared<TTransferRepository>(&ASession.Database->UniConnection());
-    };
     TVerbilDocumentAction action;
     action.Name = QStringLiteral("ShowCompanyAccounts");
     action.Title = QStringLiteral("Rachunki firmy");

@@ -5,7 +5,7 @@
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
 #include "db/uProgramParameters.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "invoices/model/uInvoiceCalculator.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbQuery.h"

@@ -6,7 +6,7 @@
 // registrations, the list, received payments and working copies.
 
 #include "db/uCompany.h"
-#include "finance/uTransfer.h"
+#include "finance/transfers/uTransfer.h"
 #include "invoices/model/uInvoice.h"
 #include "platform/data/DbConnection.h"
 

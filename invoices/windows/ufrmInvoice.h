@@ -5,7 +5,7 @@
 // only documents of the same kind again. Beside it the four program-wide hooks it reads at every use.
 
 #include "contractors/uContractor.h"
-#include "finance/uTransfer.h"
+#include "finance/transfers/uTransfer.h"
 #include "invoices/model/uInvoice.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/storage/uProjectCostLinks.h"

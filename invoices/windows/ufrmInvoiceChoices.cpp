@@ -6,7 +6,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/windows/uContractorForm.h"
 #include "db/uCompanyRepository.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "invoices/model/uInvoiceParty.h"
 #include "invoices/storage/uInvoiceDraftDefinition.h"
 #include "invoices/storage/uProjectRevenues.h"

@@ -4,7 +4,7 @@
 #include "db/accounts/uCompanyAccountsForm.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
 namespace {

@@ -3,9 +3,10 @@
 
 #include "db/accounts/uCompanyAccountForm.h"
 #include "db/accounts/uCompanyAccountsForm.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -23,6 +24,7 @@ namespace {
 class CompanyAccountsFormTest : public TTestDatabaseTest {
 protected:
     TTempDir Settings;
+    TSignedInAdmin SignedIn; // the store's account writes ask the signed-in user's rights
     int Company = 0;
     std::unique_ptr<TTransferRepository> Repository;
     void SetUp() override
@@ -178,8 +180,15 @@ TEST_F(CompanyAccountsFormTest, ReadOnlyListAndAnAccountUsedInTransfers)
     EXPECT_FALSE(viewer.StatusIsError());
 
     // A transfer uses the account: the deletion is refused and the account stays.
-    Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE IF NOT EXISTS przelew (id INTEGER PRIMARY KEY, id_firma_rachunek INTEGER)"));
-    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO przelew (id_firma_rachunek) VALUES (") + QString::number(account.Id) + QStringLiteral(")"));
+    TTransfer transfer;
+    InitTransfer(transfer, Company, EncodeDate(2026, 10, 15));
+    transfer.CompanyAccountId = account.Id;
+    transfer.PayerAccount = account.AccountNumber;
+    transfer.RecipientName = QStringLiteral("Odbiorca");
+    transfer.RecipientAccount = QStringLiteral("10105000997603123456789123");
+    transfer.Amount = Currency::FromInt(10);
+    transfer.Title = QStringLiteral("Faktura");
+    Repository->SaveTransfer(transfer);
     TfrmCompanyAccounts editor;
     editor.Initialize(Repository.get(), Company, QStringLiteral("Firma testowa"), true);
     QString asked;

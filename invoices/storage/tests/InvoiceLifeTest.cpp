@@ -2,7 +2,7 @@
 
 #include "contractors/register/uContractorRepository.h"
 #include "db/uProgramParameters.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "platform/data/DbErrors.h"
 
 #include <QSet>

@@ -3,7 +3,7 @@
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "invoices/model/tests/InvoiceTestSupport.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"

@@ -2,7 +2,7 @@
 
 #include "contractors/register/uContractorRepository.h"
 #include "db/accounts/uCompanyAccountsForm.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "invoices/proforma/uProformaDraftDefinition.h"
 #include "invoices/storage/uInvoiceDraftDefinition.h"
 #include "invoices/storage/uProjectRevenues.h"

@@ -1,6 +1,8 @@
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
-#include "finance/uTransferRepository.h"
+#include "finance/transfers/uTransferRepository.h"
+#include "users/uUsers.h"
 #include "platform/data/DbQuery.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,21 @@ protected:
         a.CurrencyCode = ACurrency;
         return a;
     }
+    // A stored transfer debiting AAccountId, with the status code given.
+    void AddTransferOn(int AAccountId, TTransferStatus AStatus)
+    {
+        TTransfer t;
+        InitTransfer(t, Company, EncodeDate(2026, 10, 15));
+        t.CompanyAccountId = AAccountId;
+        t.PayerAccount = kNrbDigits;
+        t.RecipientName = QStringLiteral("Odbiorca");
+        t.RecipientAccount = kOtherNrb;
+        t.Amount = Currency::FromInt(10);
+        t.Title = QStringLiteral("Tytuł");
+        t.Status = AStatus;
+        Repo.SaveTransfer(t);
+    }
+    TSignedInAdmin SignedIn;
     int Company = 0;
     int Other = 0;
     TTransferRepository Repo{&Db.Connection()};
@@ -140,8 +157,8 @@ TEST_F(TransferAccountsTest, DeleteOnlyTheCompanysUnusedAccount)
     Repo.DeleteAccount(Other, a.Id); // not that company's account
     Repo.DeleteAccount(Company, 999);
     EXPECT_EQ(Repo.GetAccounts(Company, false).size(), 1u);
-    Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE przelew (id INTEGER PRIMARY KEY, id_firma_rachunek INTEGER)"));
-    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO przelew (id_firma_rachunek) VALUES (%1), (%1)").arg(a.Id));
+    AddTransferOn(a.Id, TTransferStatus::tsDraft);
+    AddTransferOn(a.Id, TTransferStatus::tsCancelled); // a cancelled transfer still holds the account
     try {
         Repo.DeleteAccount(Company, a.Id);
         FAIL();
@@ -150,6 +167,14 @@ TEST_F(TransferAccountsTest, DeleteOnlyTheCompanysUnusedAccount)
                                               "Oznacz go jako nieaktywny."));
     }
     Db.Connection().ExecSQL(QStringLiteral("DELETE FROM przelew"));
+    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ewa"), QStringList{QStringLiteral("TRANSFERS:podglad")}));
+    try {
+        Repo.DeleteAccount(Company, a.Id);
+        FAIL();
+    } catch (const ETransferError& e) {
+        EXPECT_EQ(e.Message(), NoPermissionMessage(TUserPermission::upEdit));
+    }
+    TSignedInAdmin again;
     Repo.DeleteAccount(Company, a.Id);
     EXPECT_TRUE(Repo.GetAccounts(Company, false).empty());
 }
@@ -158,7 +183,7 @@ TEST_F(TransferAccountsTest, TheMigrationStepAndTheCompanyForeignKey)
 {
     TDbQuery q(Db.Connection(), QStringLiteral("SELECT MAX(wersja) FROM wersja_bazy WHERE modul = 'Przelewy'"));
     q.Open();
-    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
     q.Close();
     TCompanyBankAccount a = Account(kNrb);
     Repo.SaveAccount(a);
