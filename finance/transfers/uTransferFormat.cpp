@@ -677,7 +677,7 @@ QString ApplyModifier(const QString& AText, const QString& AModifier)
     if (name == QLatin1String("CUDZYSLOW"))
         return u'"' + text.replace(u'"', QStringLiteral("\"\"")) + u'"';
     if (name == QLatin1String("XML"))
-        return XmlEscape(text);
+        return TransferXmlEscape(text);
     if (name == QLatin1String("LINIE") || name == QLatin1String("PODZIEL")) {
         const QStringList parts = colon < 0 ? QStringList() : arg.split(u':');
         const int width = parts.size() > 0 && !parts[0].trimmed().isEmpty() ? TransferModifierNumber(name, parts[0], 1, 10000) : 35;
@@ -849,7 +849,7 @@ QString RemovePolishLetters(const QString& AText)
     return r;
 }
 
-QString XmlEscape(const QString& AText)
+QString TransferXmlEscape(const QString& AText)
 {
     QString r = AText;
     r.replace(u'&', QStringLiteral("&amp;"));

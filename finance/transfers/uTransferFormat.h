@@ -111,4 +111,5 @@ QString MakeNrb(const QString& ABankNumber, const QString& AAccountNumber);
 QString BankSettlementNumber(const QString& AAccount);
 QString JoinNonEmptyLines(const QStringList& ATexts);
 QString RemovePolishLetters(const QString& AText);
-QString XmlEscape(const QString& AText);
+// The XML special characters as entities ("&" first); named apart from the e-invoice writer's helper.
+QString TransferXmlEscape(const QString& AText);
