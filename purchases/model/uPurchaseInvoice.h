@@ -2,6 +2,7 @@
 // The purchase invoice as a value record: amounts per rate, lines, line parts, payments, their stored
 // codes and captions, the defaults of a new purchase and the operations on the list of lines.
 
+#include "contractors/uContractor.h"
 #include "invoices/model/uInvoiceTypes.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -211,6 +212,12 @@ struct TPurchaseInvoice {
     // First days of the first and the last month.
     std::pair<TDateTime, TDateTime> DeductionWindow(const TPurchaseVatRules& ARules) const;
     QString VatPeriodText(const TPurchaseVatRules& ARules) const;
+
+    // Supplier rules (uPurchaseValidation).
+    TPurchaseTransaction SuggestedTransaction() const;
+    QString ForeignSupplierHint() const;
+    // The supplier as a new contractor of the register.
+    TContractor SupplierContractor() const;
 };
 
 TPurchaseInvoice NewPurchaseInvoice(int ACompanyId, TDateTime ADay);
