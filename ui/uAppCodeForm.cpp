@@ -12,6 +12,7 @@
 #include "ui/uAppFormFit.h"
 #include "ui/uAppFormHeader.h"
 #include "ui/uAppGrid.h"
+#include "ui/uAppKeyboard.h"
 #include "ui/uAppMdi.h"
 #include "ui/uAppMnemonics.h"
 #include "ui/uAppScale.h"
@@ -58,6 +59,7 @@ TAppStatusHook& AppStatusHook()
 TAppCodeForm::TAppCodeForm(QWidget* AOwner, const QString& ATitle, const QString& ASubtitle) : QDialog(AOwner)
 {
     EnsureAppTheme();
+    EnsureAppKeyboard();
     setWindowTitle(ATitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -362,6 +364,7 @@ QPushButton* TAppCodeForm::AddButton(TLayoutGroup* AParent, const QString& ACapt
     button->setFixedWidth(AWidth > 0 ? AWidth : fontMetrics().horizontalAdvance(visible) + 56);
     button->setAutoDefault(false);
     LoadAppIcon(button, AIcon, 16);
+    MarkAddCommand(button, ACaption, AIcon);
     if (AOnClick)
         connect(button, &QPushButton::clicked, this, [AOnClick] { AOnClick(); });
     AParent->AddItem(button, QString(), TLayoutAlign::Left,
@@ -381,6 +384,7 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& ACaption, TAppIcon AIc
     // Read by the tabbed host, which hides cancel and close buttons without a handler of their own.
     button->setProperty("ModalResult", AModalResult);
     button->setProperty("HasClickHandler", static_cast<bool>(AOnClick));
+    button->setProperty("AppConfirms", AIcon == TAppIcon::aiOk);
     connect(button, &QPushButton::clicked, this, [this, AOnClick, AModalResult] {
         if (AOnClick)
             AOnClick();
@@ -414,10 +418,21 @@ void TAppCodeForm::ApplyTheme()
 
 void TAppCodeForm::showEvent(QShowEvent* AEvent)
 {
-    // Alt+letter shortcuts are the window's own; a window shown as a tab of the main window shares them
-    // with the main window's menus and gets none.
-    if (isWindow())
-        AssignAccelerators(this);
+    // Alt+letter shortcuts are the window's own, also as a tab: Qt lets them answer only in the focused tab.
+    AssignAccelerators(this);
+    if (!property("AppKeyboardPrepared").toBool()) {
+        setProperty("AppKeyboardPrepared", true);
+        // A dialog confirmed by a footer button takes Enter for it when it names no default button itself.
+        bool hasDefault = false;
+        for (QPushButton* b : findChildren<QPushButton*>())
+            hasDefault = hasDefault || b->isDefault();
+        if (!hasDefault && isWindow())
+            for (QPushButton* b : FFooter->findChildren<QPushButton*>())
+                if (b->property("AppConfirms").toBool() && !b->isHidden()) {
+                    b->setDefault(true);
+                    break;
+                }
+    }
     ApplyFormHeader(this);
     // Windows the scale hook handles are scaled, fitted (and restored) by it.
     if (!(IsAppScaleHooked() && FormScaledHook() && IsScalableForm(this))) {
@@ -426,6 +441,10 @@ void TAppCodeForm::showEvent(QShowEvent* AEvent)
         FitToContent();
     }
     QDialog::showEvent(AEvent);
+    if (!property("AppTabOrderPrepared").toBool()) {
+        setProperty("AppTabOrderPrepared", true);
+        StartTabOrderAtList(this);
+    }
     if (!FocusControl(InitialFocus()))
         FocusControl(FirstEditor());
 }
@@ -435,7 +454,8 @@ QWidget* TAppCodeForm::FirstEditor() const
     // The first control Tab reaches that takes typing, else the first that takes focus at all.
     QWidget* first = nullptr;
     for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (w->window() != this || !w->isVisibleTo(this) || !w->isEnabled() || w->focusProxy()
+        // Also as a tab of the main window, whose focus chain goes on past this window's controls.
+        if (!isAncestorOf(w) || w->window() != window() || !w->isVisibleTo(this) || !w->isEnabled() || w->focusProxy()
             || (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
             continue;
         if (!first)
@@ -459,6 +479,13 @@ void TAppCodeForm::keyPressEvent(QKeyEvent* AEvent)
         }
         if (FCompactFooter) {
             AEvent->ignore();
+            return;
+        }
+    }
+    // Insert adds wherever the focus is in the window, as the add command next to it does.
+    if (AEvent->key() == Qt::Key_Insert && (AEvent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (QPushButton* add = AddCommandFor(this, focusWidget())) {
+            add->click();
             return;
         }
     }

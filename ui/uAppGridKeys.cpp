@@ -89,3 +89,8 @@ void BindGridActions(TGridTableView* AView, TAppGridActions AActions)
     }
     keys->Actions = std::move(AActions);
 }
+
+bool HasGridActions(const TGridTableView* AView)
+{
+    return AView && AView->findChild<QObject*>(QLatin1String(AppGridActionsName), Qt::FindDirectChildrenOnly);
+}

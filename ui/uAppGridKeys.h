@@ -20,3 +20,5 @@ struct TAppGridActions {
 // case). Only plain keys count: with Shift, Ctrl or Alt the key goes on as usual. Binding again
 // replaces the earlier actions.
 void BindGridActions(TGridTableView* AView, TAppGridActions AActions);
+// True once actions were bound to the view: it lists records that open.
+bool HasGridActions(const TGridTableView* AView);

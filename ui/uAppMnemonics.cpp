@@ -42,6 +42,18 @@ QString WithAccelerator(const QString& AText, std::set<QChar>& AUsed)
     return AText;
 }
 
+// A control of the window itself, not of a window it holds; the window may be a tab of another.
+bool OwnedByForm(const QWidget* AForm, const QWidget* AControl)
+{
+    for (const QWidget* p = AControl; p; p = p->parentWidget()) {
+        if (p == AForm)
+            return true;
+        if (p->isWindow())
+            return false;
+    }
+    return false;
+}
+
 struct TAcceleratorCaption {
     std::function<QString()> Get;
     std::function<void(const QString&)> Set;
@@ -63,6 +75,18 @@ QChar MnemonicLetter(const QString& ACaption)
     return QChar();
 }
 
+QStringList WithAccelerators(const QStringList& ACaptions)
+{
+    std::set<QChar> used;
+    for (const QString& caption : ACaptions)
+        if (const QChar letter = MnemonicLetter(caption); !letter.isNull())
+            used.insert(letter);
+    QStringList result;
+    for (const QString& caption : ACaptions)
+        result << WithAccelerator(caption, used);
+    return result;
+}
+
 QString PlainCaption(const QString& ACaption)
 {
     QString text = ACaption;
@@ -80,7 +104,7 @@ void AssignAccelerators(QWidget* AForm)
     std::vector<TAcceleratorCaption> captions;
     std::vector<TAcceleratorCaption> first; // the default button and the footer's buttons take their letters first
     for (QWidget* w : AForm->findChildren<QWidget*>()) {
-        if (w->window() != AForm)
+        if (!OwnedByForm(AForm, w))
             continue;
         if (auto* button = qobject_cast<QAbstractButton*>(w);
             button && (qobject_cast<QPushButton*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))) {

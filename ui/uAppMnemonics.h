@@ -4,11 +4,15 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
 // Once per window, when it first shows; captions that already carry "&" keep their letter.
 void AssignAccelerators(QWidget* AForm);
+// The captions with "&" before the first free letter of each (word starts first, then any letter), no two
+// alike; a caption that carries "&" keeps its letter, one with no free letter is returned as it is.
+QStringList WithAccelerators(const QStringList& ACaptions);
 // The letter a caption answers to with Alt (in lower case), or a null character.
 QChar MnemonicLetter(const QString& ACaption);
 // The caption as shown, without its "&" marker.

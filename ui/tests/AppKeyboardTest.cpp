@@ -1,0 +1,232 @@
+// Keys every window answers alike: Enter on the focused button, Alt letters also in tabs and never typed,
+// Insert adds, a list window's Tab order starts at its filter, Enter confirms a dialog.
+
+#include "platform/widgets/FilterComboBox.h"
+#include "ui/testing/uAppWindowChecks.h"
+#include "ui/uAppCodeForm.h"
+#include "ui/uAppGridKeys.h"
+#include "ui/uAppKeyboard.h"
+#include "ui/uAppMdi.h"
+#include "ui/uAppTheme.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A list: tool buttons first, then a filter and the grid, as list windows are built.
+class TKeyListForm : public TAppCodeForm {
+public:
+    explicit TKeyListForm(bool ABindRows = true) : TAppCodeForm(nullptr, QStringLiteral("Lista"))
+    {
+        TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
+        Add = AddButton(tools, QStringLiteral("Nowa pozycja"), TAppIcon::aiAdd, [this] { Log << QStringLiteral("dodaj"); });
+        Copy = AddButton(tools, QStringLiteral("Kopiuj"), TAppIcon::aiAdd, [this] { Log << QStringLiteral("kopiuj"); });
+        Edit = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { Log << QStringLiteral("edytuj"); });
+        TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Flow);
+        Filter = AddCombo(filters, QStringLiteral("Stan:"), {QStringLiteral("Wszystkie"), QStringLiteral("Wystawione")}, 140);
+        Search = AddText(filters, QStringLiteral("Szukaj:"), 50, 160);
+        View = AddGrid(Body(), 160);
+        AddGridColumn(View, QStringLiteral("Numer"), TGridValueType::String, 120);
+        SetGridRowCount(View, 1);
+        SetGridValue(View, 0, 0, QStringLiteral("FV 1"));
+        if (ABindRows)
+            BindGridActions(View, {[this] { Log << QStringLiteral("edytuj"); }, nullptr, nullptr});
+        AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+    }
+    QPushButton* Add;
+    QPushButton* Copy;
+    QPushButton* Edit;
+    TFilterComboBox* Filter;
+    QLineEdit* Search;
+    TGridTableView* View;
+    QStringList Log;
+};
+
+// A card dialog: fields, a confirming footer button and a cancel one.
+class TKeyCardForm : public TAppCodeForm {
+public:
+    explicit TKeyCardForm(bool AOwnDefault) : TAppCodeForm(nullptr, QStringLiteral("Pozycja"))
+    {
+        Name = AddText(Body(), QStringLiteral("Nazwa:"), 50);
+        Note = AddText(Body(), QStringLiteral("Uwagi:"), 50);
+        Grant = AddButton(Body(), QStringLiteral("Wszystkie"), TAppIcon::aiAdd, [this] { Log << QStringLiteral("wszystkie"); });
+        Other = AddButton(Body(), QStringLiteral("Sprawdź"), TAppIcon::aiVerify, [this] { Log << QStringLiteral("sprawdź"); });
+        Confirm = AddFooterButton(QStringLiteral("Zatwierdź"), TAppIcon::aiOk, [this] { Log << QStringLiteral("zatwierdź"); });
+        if (AOwnDefault) {
+            Own = AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [this] { Log << QStringLiteral("zapisz"); });
+            Own->setDefault(true);
+        }
+        AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+    }
+    QLineEdit* Name;
+    QLineEdit* Note;
+    QPushButton* Grant;
+    QPushButton* Other;
+    QPushButton* Confirm;
+    QPushButton* Own = nullptr;
+    QStringList Log;
+};
+
+void ShowActive(QWidget* AWindow)
+{
+    AWindow->show();
+    QApplication::setActiveWindow(AWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(AWindow));
+}
+
+// Keys go where the user's keyboard sends them: to the focused control.
+void Press(int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+{
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    ASSERT_TRUE(target);
+    QTest::keyClick(target, static_cast<Qt::Key>(AKey), AModifiers);
+}
+
+// The control Tab reaches first when it comes into the window.
+QWidget* FirstTabStop(QWidget* AForm)
+{
+    for (QWidget* w = AForm->nextInFocusChain(); w && w != AForm; w = w->nextInFocusChain())
+        if (AForm->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(AForm))
+            return w;
+    return nullptr;
+}
+
+class AppKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureAppTheme(); }
+};
+
+} // namespace
+
+TEST_F(AppKeyboardTest, EnterPressesTheFocusedButtonAndOtherwiseConfirmsTheDialog)
+{
+    struct Case {
+        const char* Name;
+        bool OwnDefault;
+        bool FocusOther; // the focus on "Sprawdź" instead of the field
+        const char* Pressed;
+    } cases[] = {
+        {"a field, the confirming footer button", false, false, "zatwierdź"},
+        {"a field, the default the window named", true, false, "zapisz"},
+        {"a focused button", false, true, "sprawdź"},
+        {"a focused button beside a default one", true, true, "sprawdź"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKeyCardForm form(c.OwnDefault);
+        ShowActive(&form);
+        (c.FocusOther ? static_cast<QWidget*>(form.Other) : form.Name)->setFocus();
+        Press(Qt::Key_Return);
+        EXPECT_EQ(form.Log, QStringList{QString::fromUtf8(c.Pressed)});
+        EXPECT_EQ(form.Confirm->isDefault(), !c.OwnDefault);
+    }
+}
+
+TEST_F(AppKeyboardTest, AltWithALetterOfNoControlIsNeverTyped)
+{
+    TKeyCardForm form(false);
+    ShowActive(&form);
+    form.Name->setFocus();
+    QTest::keyClicks(form.Name, QStringLiteral("ab"));
+    Press(Qt::Key_Q, Qt::AltModifier);
+    Press(Qt::Key_7, Qt::AltModifier);
+    EXPECT_EQ(form.Name->text(), QStringLiteral("ab"));
+    // A letter a control answers still works, and plain typing goes on.
+    const QChar letter = form.Other->text().at(form.Other->text().indexOf(QLatin1Char('&')) + 1).toLower();
+    Press(Qt::Key_A + (letter.unicode() - u'a'), Qt::AltModifier);
+    // A mnemonic presses its button as a click does, drawn down for a moment first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.Log.isEmpty(); }, 2000));
+    EXPECT_EQ(form.Log, QStringList{QStringLiteral("sprawdź")});
+    form.Name->setFocus();
+    QTest::keyClicks(form.Name, QStringLiteral("c"));
+    EXPECT_EQ(form.Name->text(), QStringLiteral("abc"));
+}
+
+TEST_F(AppKeyboardTest, WindowsShownAsTabsGetAltLettersThatAnswerInTheFocusedTabOnly)
+{
+    QMainWindow main;
+    main.setCentralWidget(new QMdiArea);
+    main.statusBar();
+    main.resize(1000, 700);
+    ShowActive(&main);
+    TAppMdi::Initialize(&main);
+    auto* first = static_cast<TKeyListForm*>(TAppMdi::OpenWindow(QStringLiteral("A"), [] { return new TKeyListForm; }));
+    auto* second = static_cast<TKeyListForm*>(TAppMdi::OpenWindow(QStringLiteral("B"), [] { return new TKeyListForm; }));
+    ASSERT_TRUE(first && second);
+    QTest::qWait(20);
+    EXPECT_TRUE(first->Add->text().contains(QLatin1Char('&'))) << first->Add->text().toStdString();
+    second->Search->setFocus();
+    const int at = second->Edit->text().indexOf(QLatin1Char('&'));
+    ASSERT_GE(at, 0);
+    const QChar letter = second->Edit->text().at(at + 1).toLower();
+    Press(Qt::Key_A + (letter.unicode() - u'a'), Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !second->Log.isEmpty(); }, 2000));
+    EXPECT_EQ(second->Log, QStringList{QStringLiteral("edytuj")});
+    EXPECT_TRUE(first->Log.isEmpty());
+    TAppMdi::FreeAll();
+    TAppMdi::Finalize();
+}
+
+TEST_F(AppKeyboardTest, InsertRunsTheAddCommandNearestTheFocus)
+{
+    TKeyListForm list;
+    ShowActive(&list);
+    for (QWidget* from : std::initializer_list<QWidget*>{list.Search, list.Filter, list.View->Table()}) {
+        SCOPED_TRACE(ControlName(from).toStdString());
+        list.Log.clear();
+        from->setFocus();
+        Press(Qt::Key_Insert);
+        EXPECT_EQ(list.Log, QStringList{QStringLiteral("dodaj")});
+    }
+    EXPECT_EQ(AddCommandFor(&list, list.Search), list.Add);
+    // A disabled add command is not run; "Kopiuj" and "Wszystkie" carry the add icon but do not add.
+    list.Add->setEnabled(false);
+    list.Log.clear();
+    list.Search->setFocus();
+    Press(Qt::Key_Insert);
+    EXPECT_TRUE(list.Log.isEmpty()) << list.Log.join(',').toStdString();
+    TKeyCardForm card(false);
+    ShowActive(&card);
+    card.Name->setFocus();
+    Press(Qt::Key_Insert);
+    EXPECT_TRUE(card.Log.isEmpty()) << card.Log.join(',').toStdString();
+    EXPECT_EQ(AddCommandFor(&card, card.Name), nullptr);
+}
+
+TEST_F(AppKeyboardTest, AListWindowStartsItsTabOrderAtTheFirstFilter)
+{
+    // A window of its own goes round its controls; it opens at the filter.
+    TKeyListForm list;
+    ShowActive(&list);
+    EXPECT_EQ(QApplication::focusWidget(), list.Filter);
+    const QStringList faults = FocusChainFaults(&list);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+
+    // As a tab, where Tab from outside enters the window at its first stop.
+    QMainWindow main;
+    main.setCentralWidget(new QMdiArea);
+    main.resize(1000, 700);
+    ShowActive(&main);
+    TAppMdi::Initialize(&main);
+    auto* tab = static_cast<TKeyListForm*>(TAppMdi::OpenWindow(QStringLiteral("L"), [] { return new TKeyListForm; }));
+    ASSERT_TRUE(tab);
+    QTest::qWait(20);
+    EXPECT_EQ(FirstTabStop(tab), tab->Filter);
+    EXPECT_EQ(QApplication::focusWidget(), tab->Filter) << ControlName(QApplication::focusWidget()).toStdString();
+    // Without row actions it is no list, and its order stays as built.
+    auto* plain = static_cast<TKeyListForm*>(TAppMdi::OpenWindow(QStringLiteral("P"), [] { return new TKeyListForm(false); }));
+    ASSERT_TRUE(plain);
+    QTest::qWait(20);
+    EXPECT_FALSE(StartTabOrderAtList(plain));
+    EXPECT_EQ(FirstTabStop(plain), plain->Add);
+    TAppMdi::FreeAll();
+    TAppMdi::Finalize();
+}
