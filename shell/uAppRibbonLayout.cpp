@@ -1,6 +1,7 @@
 #include "shell/uAppRibbonLayout.h"
 
 #include "platform/rtl/Exception.h"
+#include "shell/uAppRibbonKeys.h"
 
 #include <QAction>
 #include <QEvent>
@@ -79,7 +80,7 @@ TAppRibbon::TAppRibbon(QWidget* AParent) : QTabWidget(AParent)
     FFileButton = new QToolButton(this);
     FFileButton->setText(QStringLiteral("Plik"));
     FFileButton->setPopupMode(QToolButton::InstantPopup);
-    FFileButton->setMenu(new QMenu(FFileButton));
+    FFileButton->setMenu(new TAppRibbonMenu(FFileButton));
     FFileButton->setAutoRaise(true);
     // An instant-popup button gets no room for its arrow, which the style would draw over the caption.
     FFileButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
@@ -90,6 +91,7 @@ TAppRibbon::TAppRibbon(QWidget* AParent) : QTabWidget(AParent)
     setCornerWidget(FQuickAccess, Qt::TopRightCorner);
     FHolder = new QWidget(this);
     FHolder->hide();
+    FKeys = new TAppRibbonKeys(this);
 }
 
 QList<QAction*> TAppRibbon::Items() const

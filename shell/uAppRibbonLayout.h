@@ -12,6 +12,7 @@ class QAction;
 class QHBoxLayout;
 class QToolBar;
 class QToolButton;
+class TAppRibbonKeys;
 
 // The ribbon: tabs of groups; a quick access bar and the "Plik" button sit in its corners.
 class TAppRibbon : public QTabWidget {
@@ -24,6 +25,8 @@ public:
     QWidget* Holder() const { return FHolder; }
     // Every item shown in a group or on the quick access bar, in the order of the ribbon's tabs.
     QList<QAction*> Items() const;
+    // The ribbon by keyboard (F10 or Alt alone, key tips).
+    TAppRibbonKeys* Keys() const { return FKeys; }
 
 signals:
     // A user's click on an item, before the item's own handlers run.
@@ -33,6 +36,7 @@ private:
     QToolBar* FQuickAccess;
     QToolButton* FFileButton;
     QWidget* FHolder;
+    TAppRibbonKeys* FKeys;
 };
 
 enum class TAppRibbonItemRole { rirNone, rirMain, rirSecondary };
