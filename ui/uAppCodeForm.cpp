@@ -443,7 +443,7 @@ void TAppCodeForm::showEvent(QShowEvent* AEvent)
     QDialog::showEvent(AEvent);
     if (!property("AppTabOrderPrepared").toBool()) {
         setProperty("AppTabOrderPrepared", true);
-        StartTabOrderAtList(this);
+        StartTabOrderAtList(this, FFooter);
     }
     if (!FocusControl(InitialFocus()))
         FocusControl(FirstEditor());

@@ -132,7 +132,7 @@ QPushButton* AddCommandFor(QWidget* AForm, QWidget* AFrom)
     return nullptr;
 }
 
-bool StartTabOrderAtList(QWidget* AForm)
+bool StartTabOrderAtList(QWidget* AForm, QWidget* AFooter)
 {
     if (!AForm || !HasListGrid(AForm))
         return false;
@@ -146,7 +146,11 @@ bool StartTabOrderAtList(QWidget* AForm)
     });
     if (start == stops.end())
         return false;
-    std::vector<QWidget*> order(start, stops.end());
+    // Down the window to its footer, then back up once to the leading buttons.
+    std::vector<QWidget*> order, footer;
+    for (auto it = start; it != stops.end(); ++it)
+        (AFooter && AFooter->isAncestorOf(*it) ? footer : order).push_back(*it);
+    order.insert(order.end(), footer.begin(), footer.end());
     order.insert(order.end(), stops.begin(), start);
     for (size_t i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);

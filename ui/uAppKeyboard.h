@@ -19,6 +19,6 @@ void MarkAddCommand(QPushButton* AButton, const QString& ACaption, TAppIcon AIco
 QPushButton* AddCommandFor(QWidget* AForm, QWidget* AFrom);
 
 // In a window with a list (a grid with bound row actions) whose first Tab stop is a button, the Tab order
-// is turned round so that it starts at the first control after the leading buttons, which then come last.
+// starts at the first control after the leading buttons, which then come last, after the controls of AFooter.
 // True when the order was changed.
-bool StartTabOrderAtList(QWidget* AForm);
+bool StartTabOrderAtList(QWidget* AForm, QWidget* AFooter = nullptr);

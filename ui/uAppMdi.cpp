@@ -140,6 +140,13 @@ bool TAppMdiLink::ShowDockButton(bool AVisible)
         connect(FDockButton, &QPushButton::clicked, this,
                 [form] { QTimer::singleShot(0, form, [form] { TAppMdi::Dock(form); }); });
         footer->AddItem(FDockButton, QString(), TLayoutAlign::Right, Qt::AlignVCenter);
+        // Tab reaches it after the footer's other buttons, wherever the window's order goes on from there.
+        QWidget* last = nullptr;
+        for (QPushButton* b : footer->findChildren<QPushButton*>())
+            if (b != FDockButton)
+                last = b;
+        if (last)
+            QWidget::setTabOrder(last, FDockButton);
     }
     MdiSetControlVisible(FDockButton, AVisible);
     return true;

@@ -221,6 +221,12 @@ TEST_F(AppKeyboardTest, AListWindowStartsItsTabOrderAtTheFirstFilter)
     QTest::qWait(20);
     EXPECT_EQ(FirstTabStop(tab), tab->Filter);
     EXPECT_EQ(QApplication::focusWidget(), tab->Filter) << ControlName(QApplication::focusWidget()).toStdString();
+    // Undocked, with its dock button in the footer, Tab still goes round in reading order.
+    ASSERT_TRUE(TAppMdi::Undock(tab));
+    ShowActive(tab);
+    tab->Filter->setFocus();
+    const QStringList undocked = FocusChainFaults(tab);
+    EXPECT_TRUE(undocked.isEmpty()) << undocked.join('\n').toStdString();
     // Without row actions it is no list, and its order stays as built.
     auto* plain = static_cast<TKeyListForm*>(TAppMdi::OpenWindow(QStringLiteral("P"), [] { return new TKeyListForm(false); }));
     ASSERT_TRUE(plain);

@@ -1,0 +1,360 @@
+// The main road by keyboard alone, at 125 % on a 1920 x 1080 screen: the ribbon, a ledger document with two
+// entries saved and approved, a sales invoice to a buyer found by typing, one line, issued. Only key events
+// reach the program; what it says is read from the status lines and the questions it asks.
+
+#include "AppTestSupport.h"
+
+#include "contractors/register/uContractorRepository.h"
+#include "contractors/uContractor.h"
+#include "invoices/windows/uInvoicesForm.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "platform/rtl/Format.h"
+#include "invoices/windows/ufrmInvoice.h"
+#include "invoices/windows/ufrmInvoiceLine.h"
+#include "ledger/links/uKrLinkSetup.h"
+#include "ledger/windows/uKrDocumentForm.h"
+#include "ledger/windows/uKrDocumentsForm.h"
+#include "shell/uAppRibbonKeys.h"
+#include "ui/uAppMnemonics.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+
+namespace {
+
+// Where the keyboard's keys go: an open menu, else the focused control, else the active window.
+QWidget* KeyTarget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+}
+
+void Key(int AKey, Qt::KeyboardModifiers AModifiers = Qt::NoModifier)
+{
+    QWidget* target = KeyTarget();
+    ASSERT_TRUE(target) << "no window takes keys";
+    QTest::keyClick(target, static_cast<Qt::Key>(AKey), AModifiers);
+}
+
+void Type(const QString& AText)
+{
+    for (QChar c : AText) {
+        QWidget* target = KeyTarget();
+        ASSERT_TRUE(target);
+        // QTest knows the keys of ASCII characters only; a Polish letter comes as its text alone.
+        if (c.unicode() < 128)
+            QTest::keyClicks(target, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+int KeyOfChar(QChar AChar)
+{
+    const char16_t c = AChar.toLower().unicode();
+    return c >= u'0' && c <= u'9' ? Qt::Key_0 + (c - u'0') : Qt::Key_A + (c - u'a');
+}
+
+// Alt with the underlined letter of a caption in the window, as the user reads it there.
+void AltFor(QWidget* AWindow, const QString& ACaption)
+{
+    QString shown;
+    for (QWidget* w : AWindow->findChildren<QWidget*>()) {
+        if (!w->isVisible())
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && PlainCaption(button->text()) == ACaption)
+            shown = button->text();
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy() && PlainCaption(label->text()) == ACaption)
+            shown = label->text();
+        if (!shown.isEmpty())
+            break;
+    }
+    const QChar letter = MnemonicLetter(shown);
+    ASSERT_FALSE(letter.isNull()) << "no letter on " << ACaption.toStdString() << " (" << shown.toStdString() << ")";
+    Key(KeyOfChar(letter), Qt::AltModifier);
+}
+
+// Tab to a button of the question shown and Enter on it.
+void AnswerWith(const QString& ACaption)
+{
+    for (int i = 0; i < 12; ++i) {
+        auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+        if (button && PlainCaption(button->text()) == ACaption) {
+            Key(Qt::Key_Return);
+            return;
+        }
+        Key(Qt::Key_Tab);
+    }
+    ADD_FAILURE() << "no button " << ACaption.toStdString() << " in the question";
+}
+
+// Steps run from timers one after another, each when the window it needs is there, so that a step may open a
+// modal window whose own loop then runs the steps that follow.
+class TKeyScript {
+public:
+    void Then(const QString& AName, std::function<bool()> AReady, std::function<void()> ADo)
+    {
+        FSteps.push_back({AName, std::move(AReady), std::move(ADo)});
+    }
+
+    std::function<void()> OnStuck;
+
+    // The name of the step that never became ready, empty when all ran.
+    QString Run(int ATimeoutMs)
+    {
+        FDeadline.start();
+        FTimeout = ATimeoutMs;
+        QTimer::singleShot(0, [this] { Tick(); });
+        static_cast<void>(QTest::qWaitFor([this] { return FNext >= FSteps.size() || FStuck; }, ATimeoutMs + 2000));
+        return FNext >= FSteps.size() && !FStuck ? QString() : FSteps[FNext].Name;
+    }
+
+private:
+    struct TStep {
+        QString Name;
+        std::function<bool()> Ready;
+        std::function<void()> Do;
+    };
+    void Tick()
+    {
+        if (FNext >= FSteps.size() || FStuck)
+            return;
+        if (FDeadline.elapsed() > FTimeout) {
+            FStuck = true;
+            if (OnStuck)
+                OnStuck();
+            // Whatever is modal now is closed, so that the test ends.
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+            return;
+        }
+        if (!FSteps[FNext].Ready()) {
+            QTimer::singleShot(20, [this] { Tick(); });
+            return;
+        }
+        const TStep& step = FSteps[FNext++];
+        QTimer::singleShot(20, [this] { Tick(); });
+        step.Do();
+    }
+
+    std::vector<TStep> FSteps;
+    size_t FNext = 0;
+    bool FStuck = false;
+    QElapsedTimer FDeadline;
+    int FTimeout = 0;
+};
+
+// The modal window of a class once it shows and has the keyboard. The offscreen platform has no window
+// manager to activate a new window, so the test does that part.
+template <class T>
+T* Modal()
+{
+    auto* form = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!form || !form->isVisible())
+        return nullptr;
+    if (QApplication::activeWindow() != form)
+        QApplication::setActiveWindow(form);
+    return form->isAncestorOf(QApplication::focusWidget()) ? form : nullptr;
+}
+
+class KeyboardOnlyTest : public AppTest {
+protected:
+    // The main window with the keyboard once no modal window is left (activated as a window manager would).
+    bool MainHasKeys()
+    {
+        if (QApplication::activeModalWidget())
+            return false;
+        if (QApplication::activeWindow() != Main.get())
+            QApplication::setActiveWindow(Main.get());
+        return Main->isActiveWindow();
+    }
+
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        int year = 0, month = 0, day = 0;
+        DecodeDate(Date(), year, month, day);
+        SessionSyncBooks(Session);
+        TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
+                               QStringLiteral("Admin"));
+        // The seller's address goes on the invoice.
+        Session.Company.AddressLine1 = QStringLiteral("ul. Długa 1");
+        Session.Company.AddressLine2 = QStringLiteral("00-001 Warszawa");
+        Session.Companies->Save(Session.Company);
+        TContractorRepository contractors(&Session.Database->UniConnection(), Session.Company.Id);
+        contractors.CreateSchema();
+        for (const auto& [name, nip] : {std::pair{"Biuro Hanna Nowak", "1234563218"}, std::pair{"Handel Mazur", "7251801126"}}) {
+            TContractor c;
+            InitContractor(c);
+            c.ShortName = QString::fromUtf8(name);
+            c.Name = QString::fromUtf8(name) + QStringLiteral(" sp. z o.o.");
+            c.TaxId = QString::fromLatin1(nip);
+            c.Address.Line1 = QStringLiteral("ul. Polna 3");
+            c.Address.Line2 = QStringLiteral("00-950 Warszawa");
+            contractors.Save(c, QString());
+        }
+        SetAppScale(125, false);
+    }
+
+    // The ribbon's way to an item: F10, the tab's tip, the item's tip.
+    void FromRibbon(TKeyScript& AScript, const QString& ATab, const QString& AItemKey)
+    {
+        AScript.Then(QStringLiteral("ribbon for ") + AItemKey, [this] { return MainHasKeys(); },
+                     [] { Key(Qt::Key_F10); });
+        AScript.Then(QStringLiteral("tab tips for ") + AItemKey, [this] { return Main->Ribbon()->Keys()->Level() == rklTabs; },
+                     [this, ATab] { Type(Main->Ribbon()->Keys()->TabTip(ATab)); });
+        AScript.Then(QStringLiteral("item tips for ") + AItemKey, [this] { return Main->Ribbon()->Keys()->Level() == rklItems; },
+                     [this, AItemKey] { Type(Main->Ribbon()->Keys()->ItemTip(Main->RibbonItem(AItemKey))); });
+    }
+};
+
+// The status lines of the windows open now, for a failure message.
+std::string StatusLines()
+{
+    QStringList lines;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* form = qobject_cast<TAppCodeForm*>(w); form && form->isVisible() && !form->StatusText().isEmpty())
+            lines << QStringLiteral("%1: %2").arg(QString::fromLatin1(form->metaObject()->className()), form->StatusText());
+    if (auto* modal = QApplication::activeModalWidget())
+        lines << QStringLiteral("modal: %1").arg(QString::fromLatin1(modal->metaObject()->className()));
+    if (QWidget* focus = QApplication::focusWidget())
+        lines << QStringLiteral("focus: %1").arg(ControlName(focus));
+    return lines.join(QStringLiteral(" | ")).toStdString();
+}
+
+} // namespace
+
+TEST_F(KeyboardOnlyTest, ALedgerDocumentAndAnInvoiceFromTheRibbonByKeysAlone)
+{
+    OpenMain();
+    ASSERT_EQ(CurrentScale(), 125);
+    // The start-up checks have nothing to say to this company.
+    QTest::qWait(300);
+    for (const TAppDialogOptions& d : Dialogs)
+        ADD_FAILURE() << "at start: " << d.Message.toStdString();
+    // The questions from here on are the program's own windows, answered by keys.
+    SetAppDialogHandler(nullptr);
+    QApplication::setActiveWindow(Main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    TKeyScript script;
+
+    // The ledger: a document with a Wn and a Ma entry, saved, then approved from the list.
+    FromRibbon(script, QStringLiteral("Start"), QStringLiteral("KR_DOCUMENTS"));
+    const auto documents = [] { return qobject_cast<TfrmKrDocuments*>(TAppMdi::FindWindow(QStringLiteral("KR_DOCUMENTS"))); };
+    script.Then(QStringLiteral("the list of documents"),
+                [&] { return MainHasKeys() && documents() && documents()->isAncestorOf(QApplication::focusWidget()); },
+                [] { Key(Qt::Key_Insert); });
+    script.Then(QStringLiteral("a new document"), [] { return Modal<TfrmKrDocument>() != nullptr; }, [] {
+        AltFor(Modal<TfrmKrDocument>(), QStringLiteral("Numer dowodu:"));
+        Type(QStringLiteral("PK 1"));
+        AltFor(Modal<TfrmKrDocument>(), QStringLiteral("Opis:"));
+        Type(QStringLiteral("Sprzedaz towaru"));
+        Key(Qt::Key_Insert);
+    });
+    const auto entry = [](const QString& AAccount) {
+        return [AAccount] {
+            Type(AAccount);
+            Key(Qt::Key_Tab);  // the typed number takes its account
+            Key(Qt::Key_Tab);  // past the side
+            Type(QStringLiteral("1234,56"));
+            Key(Qt::Key_Return);
+        };
+    };
+    script.Then(QStringLiteral("the Wn entry"), [] { return Modal<TfrmKrEntry>() != nullptr; }, entry(QStringLiteral("401")));
+    script.Then(QStringLiteral("back in the document"), [] { return Modal<TfrmKrDocument>() != nullptr; },
+                [] { AltFor(Modal<TfrmKrDocument>(), QStringLiteral("Dodaj Ma")); });
+    script.Then(QStringLiteral("the Ma entry"), [] { return Modal<TfrmKrEntry>() != nullptr; }, entry(QStringLiteral("201")));
+    QString documentStatus;
+    script.Then(QStringLiteral("the document with two entries"), [] { return Modal<TfrmKrDocument>() != nullptr; }, [&] {
+        documentStatus = Modal<TfrmKrDocument>()->StatusText();
+        AltFor(Modal<TfrmKrDocument>(), QStringLiteral("Zapisz"));
+    });
+    QString savedStatus;
+    script.Then(QStringLiteral("the saved document in the list"),
+                [&] { return MainHasKeys() && documents() && documents()->isAncestorOf(QApplication::focusWidget()); },
+                [&] {
+                    savedStatus = documents()->StatusText();
+                    AltFor(documents(), QStringLiteral("Zatwierdź"));
+                });
+    QString question;
+    script.Then(QStringLiteral("the approval question"), [] { return Modal<TfrmAppDialog>() != nullptr; }, [&] {
+        question = Modal<TfrmAppDialog>()->findChild<QLabel*>(QStringLiteral("lblMessage"))
+                       ? Modal<TfrmAppDialog>()->findChild<QLabel*>(QStringLiteral("lblMessage"))->text()
+                       : QString();
+        AnswerWith(QStringLiteral("Tak"));
+    });
+    QString approvedStatus;
+    script.Then(QStringLiteral("the approved document"),
+                [&] { return MainHasKeys() && documents()->StatusText().startsWith(QStringLiteral("Zatwierdzono")); },
+                [&] { approvedStatus = documents()->StatusText(); });
+
+    // Sales: an invoice to the buyer typed by the start of its name, one line, issued.
+    FromRibbon(script, QStringLiteral("Start"), QStringLiteral("INVOICES"));
+    const auto invoices = [] { return qobject_cast<TfrmInvoices*>(TAppMdi::FindWindow(QStringLiteral("INVOICES"))); };
+    script.Then(QStringLiteral("the list of invoices"),
+                [&] { return MainHasKeys() && invoices() && invoices()->isAncestorOf(QApplication::focusWidget()); },
+                [] { Key(Qt::Key_Insert); });
+    script.Then(QStringLiteral("a new invoice"), [] { return Modal<TfrmInvoice>() != nullptr; }, [] {
+        AltFor(Modal<TfrmInvoice>(), QStringLiteral("Kontrahent"));
+        Type(QStringLiteral("Han"));
+        Key(Qt::Key_Return); // takes the buyer the text names from the list under the box
+        Key(Qt::Key_Insert);
+    });
+    script.Then(QStringLiteral("the invoice line"), [] { return Modal<TfrmInvoiceLine>() != nullptr; }, [] {
+        Type(QStringLiteral("Usługa doradcza"));
+        AltFor(Modal<TfrmInvoiceLine>(), QStringLiteral("Ilość"));
+        Type(QStringLiteral("2"));
+        AltFor(Modal<TfrmInvoiceLine>(), QStringLiteral("Cena netto"));
+        Type(QStringLiteral("500"));
+        Key(Qt::Key_Return);
+    });
+    QString invoiceStatus;
+    script.Then(QStringLiteral("the invoice with its line"), [] { return Modal<TfrmInvoice>() != nullptr; }, [&] {
+        invoiceStatus = Modal<TfrmInvoice>()->StatusText();
+        AltFor(Modal<TfrmInvoice>(), QStringLiteral("Wystaw"));
+    });
+    QString issueQuestion;
+    script.Then(QStringLiteral("the issue question"), [] { return Modal<TfrmAppDialog>() != nullptr; }, [&] {
+        if (auto* text = Modal<TfrmAppDialog>()->findChild<QLabel*>(QStringLiteral("lblMessage")))
+            issueQuestion = text->text();
+        AnswerWith(QStringLiteral("Wystaw"));
+    });
+    QString issuedStatus;
+    script.Then(QStringLiteral("the issued invoice in the list"),
+                [&] { return MainHasKeys() && invoices() && !invoices()->Items().empty(); },
+                [&] { issuedStatus = invoices()->StatusText(); });
+
+    std::string shownWhenStuck;
+    script.OnStuck = [&] { shownWhenStuck = StatusLines(); };
+    const QString stuck = script.Run(60000);
+    ASSERT_TRUE(stuck.isEmpty()) << "waited in vain for " << stuck.toStdString() << "; shown then: " << shownWhenStuck
+                                 << "; the documents said: " << documentStatus.toStdString() << " | " << savedStatus.toStdString()
+                                 << " | " << invoiceStatus.toStdString();
+    EXPECT_TRUE(savedStatus.startsWith(QStringLiteral("Zapisano"))) << savedStatus.toStdString();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("Zatwierdzić zaznaczone dokumenty (1)?"))) << question.toStdString();
+    EXPECT_EQ(approvedStatus, QStringLiteral("Zatwierdzono dokumentów: 1."));
+    // The typed numbers took their accounts, each entry with the typed amount.
+    TKrJournalRepository journal(&Session.Books->Books());
+    TKrYear year;
+    ASSERT_TRUE(Session.Books->CurrentYear(year));
+    const TKrDocumentRows rows = journal.GetDocuments(Session.Company.Id, InitKrDocumentFilter(year.Id));
+    ASSERT_EQ(rows.size(), 1);
+    const TKrDocument document = journal.GetDocument(rows[0].Id);
+    EXPECT_TRUE(document.IsApproved());
+    QStringList entries;
+    for (const TKrEntry& e : document.Entries)
+        entries << QStringLiteral("%1 %2 %3").arg(e.AccountNumber, e.Side == ksDebit ? QStringLiteral("Wn") : QStringLiteral("Ma"),
+                                                  FormatFloat(QStringLiteral("0.00"), e.Amount.ToDouble()));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("401 Wn 1234,56"), QStringLiteral("201 Ma 1234,56")}));
+    EXPECT_TRUE(issueQuestion.contains(QStringLiteral("Zapisać i wystawić fakturę?"))) << issueQuestion.toStdString();
+    ASSERT_EQ(invoices()->Items().size(), 1u);
+    EXPECT_EQ(invoices()->Items()[0].State, TInvoiceState::isIssued);
+    EXPECT_TRUE(invoices()->Items()[0].BuyerName.startsWith(QStringLiteral("Handel Mazur"))) << invoices()->Items()[0].BuyerName.toStdString();
+    EXPECT_FALSE(issuedStatus.isEmpty());
+    EXPECT_FALSE(invoices()->StatusIsError()) << issuedStatus.toStdString();
+}
