@@ -161,9 +161,12 @@ void TContractorChangeHistory::Add(int AContractorId, const TContractorChanges& 
     const TDateTime stamp = AChangedAt > 0 ? AChangedAt : Now();
     const QString source = (ASource.isEmpty() ? QStringLiteral("Kartoteka kontrahentów") : ASource).trimmed().left(100);
     const QString user = LoginForHistory();
-    TDbQuery q(*FConnection, QStringLiteral("INSERT INTO kontrahent_zmiana (id_firma, kontrahent, data_zmiany, uzytkownik, "
-                                            "zrodlo, operacja, pole, bylo, jest) VALUES (:id_firma, :kontrahent, "
-                                            ":data_zmiany, :uzytkownik, :zrodlo, :operacja, :pole, :bylo, :jest)"));
+    if (!FInsert)
+        FInsert = std::make_shared<TDbQuery>(*FConnection, QStringLiteral("INSERT INTO kontrahent_zmiana (id_firma, kontrahent, "
+                                                                         "data_zmiany, uzytkownik, zrodlo, operacja, pole, bylo, "
+                                                                         "jest) VALUES (:id_firma, :kontrahent, :data_zmiany, "
+                                                                         ":uzytkownik, :zrodlo, :operacja, :pole, :bylo, :jest)"));
+    TDbQuery& q = *FInsert;
     for (const TContractorChange& c : AChanges) {
         SetParamIntOrNull(q, QStringLiteral("id_firma"), FCompanyId > 0 ? FCompanyId : 0);
         SetParamInt(q, QStringLiteral("kontrahent"), AContractorId);

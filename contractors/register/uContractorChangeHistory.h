@@ -10,8 +10,11 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 
 ARDENO_DECLARE_EXCEPTION(EContractorChangeHistoryError, Exception);
+
+class TDbQuery;
 
 enum class TContractorChangeOperation { coAdded, coChanged, coDeleted };
 QString ContractorChangeOperationText(TContractorChangeOperation AValue);
@@ -65,6 +68,7 @@ private:
 
     TDbConnection* FConnection;
     int FCompanyId;
+    std::shared_ptr<TDbQuery> FInsert; // prepared once: a batch adds rows for hundreds of contractors
 };
 
 // Refuses a write before it starts: ESessionRights when the signed-in user lacks the right to contractors.

@@ -116,12 +116,15 @@ void TContractorCheckHistory::Add(const TContractorChecks& AChecks)
 {
     if (AChecks.isEmpty())
         return;
-    TDbQuery q(*FConnection, QStringLiteral("INSERT INTO kontrahent_sprawdzenie (id_firma, kontrahent, kraj, numer, nazwa, "
-                                            "data_sprawdzenia, zrodlo, rachunek, status_vat, status_rachunku, numer_zapytania, "
-                                            "uzytkownik, rodzaj_dokumentu, id_dokumentu, dokument, utworzono) VALUES "
-                                            "(:id_firma, :kontrahent, :kraj, :numer, :nazwa, :data_sprawdzenia, :zrodlo, "
-                                            ":rachunek, :status_vat, :status_rachunku, :numer_zapytania, :uzytkownik, "
-                                            ":rodzaj_dokumentu, :id_dokumentu, :dokument, :utworzono)"));
+    if (!FInsert)
+        FInsert = std::make_shared<TDbQuery>(
+            *FConnection, QStringLiteral("INSERT INTO kontrahent_sprawdzenie (id_firma, kontrahent, kraj, numer, nazwa, "
+                                         "data_sprawdzenia, zrodlo, rachunek, status_vat, status_rachunku, numer_zapytania, "
+                                         "uzytkownik, rodzaj_dokumentu, id_dokumentu, dokument, utworzono) VALUES "
+                                         "(:id_firma, :kontrahent, :kraj, :numer, :nazwa, :data_sprawdzenia, :zrodlo, "
+                                         ":rachunek, :status_vat, :status_rachunku, :numer_zapytania, :uzytkownik, "
+                                         ":rodzaj_dokumentu, :id_dokumentu, :dokument, :utworzono)"));
+    TDbQuery& q = *FInsert;
     for (const TContractorCheck& c : AChecks) {
         const TDateTime now = Now();
         const auto text = [&](const char* AName, const QString& AValue, int ALength) {

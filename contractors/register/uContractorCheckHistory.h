@@ -10,9 +10,12 @@
 
 #include <QList>
 #include <QString>
+#include <memory>
 #include <functional>
 
 ARDENO_DECLARE_EXCEPTION(EContractorCheckHistoryError, Exception);
+
+class TDbQuery;
 
 enum class TContractorCheckSource { ccsVatApi, ccsWhiteListFile, ccsVies };
 int CheckSourceToDb(TContractorCheckSource AValue);
@@ -71,6 +74,7 @@ private:
 
     TDbConnection* FConnection;
     int FCompanyId;
+    std::shared_ptr<TDbQuery> FInsert; // prepared once: a batch adds rows for hundreds of contractors
 };
 
 bool RegisterContractorCheckMigrations();

@@ -39,92 +39,98 @@ QString ProviderMessage(const QString& AProvider)
     return Format(QStringLiteral("Kontrahenci są obsługiwani w bazach SQL Server i SQLite (wybrano: %s)."), AProvider);
 }
 
-QString S(const TDbQuery& Q, const char* AName) { return Q.FieldByName(QLatin1String(AName)).AsString(); }
-int I(const TDbQuery& Q, const char* AName) { return Q.FieldByName(QLatin1String(AName)).AsInteger(); }
-TDateTime D(const TDbQuery& Q, const char* AName)
+// The reads go by column position in the SELECTs above: a lookup by name for every field of every row
+// cost more than the rest of reading a large register.
+QString S(const TDbQuery& Q, int AIndex) { return Q.Fields(AIndex).AsString(); }
+int I(const TDbQuery& Q, int AIndex) { return Q.Fields(AIndex).AsInteger(); }
+TDateTime D(const TDbQuery& Q, int AIndex)
 {
-    const TDbField& f = Q.FieldByName(QLatin1String(AName));
+    const TDbField& f = Q.Fields(AIndex);
     return f.IsNull() ? TDateTime(0) : f.AsDateTime();
 }
-bool B(const TDbQuery& Q, const char* AName) { return Q.FieldByName(QLatin1String(AName)).AsInteger() != 0; }
+bool B(const TDbQuery& Q, int AIndex) { return Q.Fields(AIndex).AsInteger() != 0; }
 
 TContractor ReadContractor(const TDbQuery& Q)
 {
     TContractor c;
-    c.Id = I(Q, "id");
-    c.ShortName = S(Q, "nazwa_skrocona");
-    c.Name = S(Q, "nazwa");
-    c.TaxIdType = TaxIdTypeFromDb(I(Q, "rodzaj_identyfikatora"));
-    c.TaxIdCountry = S(Q, "kraj_identyfikatora");
-    c.TaxId = S(Q, "identyfikator_podatkowy");
-    c.Eori = S(Q, "eori");
-    c.Address.CountryCode = S(Q, "kod_kraju");
-    c.Address.Line1 = S(Q, "adres_linia1");
-    c.Address.Line2 = S(Q, "adres_linia2");
-    c.Address.Gln = S(Q, "gln");
-    c.HasCorrespondenceAddress = B(Q, "ma_adres_koresp");
-    c.CorrespondenceAddress.CountryCode = S(Q, "koresp_kod_kraju");
-    c.CorrespondenceAddress.Line1 = S(Q, "koresp_adres_linia1");
-    c.CorrespondenceAddress.Line2 = S(Q, "koresp_adres_linia2");
-    c.CorrespondenceAddress.Gln = S(Q, "koresp_gln");
-    c.Email = S(Q, "email");
-    c.Phone = S(Q, "telefon");
-    c.CustomerNo = S(Q, "numer_klienta");
-    c.Parent.Id = I(Q, "id_kontrahent_nadrzedny");
-    c.Relation = RelationFromDb(I(Q, "rola_podmiotu"));
-    c.PaymentMethod = PaymentMethodFromDb(I(Q, "forma_platnosci"));
-    c.PaymentDays = I(Q, "termin_platnosci_dni");
-    c.VatStatus = VatStatusFromDb(I(Q, "status_vat"));
-    c.VatStatusDate = D(Q, "data_statusu_vat");
-    c.VatRequestId = S(Q, "numer_zapytania_vat");
-    c.Source = ContractorSourceFromDb(I(Q, "zrodlo"));
-    c.IsActive = B(Q, "aktywny");
-    c.Notes = S(Q, "uwagi");
-    c.CreatedAt = D(Q, "data_utworzenia");
-    c.ModifiedAt = D(Q, "data_modyfikacji");
-    c.Regon = S(Q, "regon");
-    c.RelatedParty = B(Q, "podmiot_powiazany");
-    c.ViesActive = B(Q, "vies_aktywny");
-    c.ViesDate = D(Q, "data_vies");
-    c.DocumentEmail = S(Q, "email_dokumenty");
+    c.Id = I(Q, 0);
+    c.ShortName = S(Q, 2);
+    c.Name = S(Q, 3);
+    c.TaxIdType = TaxIdTypeFromDb(I(Q, 4));
+    c.TaxIdCountry = S(Q, 5);
+    c.TaxId = S(Q, 6);
+    c.Eori = S(Q, 7);
+    c.Address.CountryCode = S(Q, 8);
+    c.Address.Line1 = S(Q, 9);
+    c.Address.Line2 = S(Q, 10);
+    c.Address.Gln = S(Q, 11);
+    c.HasCorrespondenceAddress = B(Q, 12);
+    c.CorrespondenceAddress.CountryCode = S(Q, 13);
+    c.CorrespondenceAddress.Line1 = S(Q, 14);
+    c.CorrespondenceAddress.Line2 = S(Q, 15);
+    c.CorrespondenceAddress.Gln = S(Q, 16);
+    c.Email = S(Q, 17);
+    c.Phone = S(Q, 18);
+    c.CustomerNo = S(Q, 19);
+    c.Parent.Id = I(Q, 20);
+    c.Relation = RelationFromDb(I(Q, 21));
+    c.PaymentMethod = PaymentMethodFromDb(I(Q, 22));
+    c.PaymentDays = I(Q, 23);
+    c.VatStatus = VatStatusFromDb(I(Q, 24));
+    c.VatStatusDate = D(Q, 25);
+    c.VatRequestId = S(Q, 26);
+    c.Source = ContractorSourceFromDb(I(Q, 27));
+    c.IsActive = B(Q, 28);
+    c.Notes = S(Q, 29);
+    c.CreatedAt = D(Q, 30);
+    c.ModifiedAt = D(Q, 31);
+    c.Regon = S(Q, 32);
+    c.RelatedParty = B(Q, 33);
+    c.ViesActive = B(Q, 34);
+    c.ViesDate = D(Q, 35);
+    c.DocumentEmail = S(Q, 36);
     return c;
 }
+
+constexpr int kAccountOwnerColumn = 1;
 
 TContractorBankAccount ReadBankAccount(const TDbQuery& Q)
 {
     TContractorBankAccount a;
-    a.Id = I(Q, "id");
-    a.AccountNumber = S(Q, "numer_rachunku");
-    a.Currency = S(Q, "waluta");
-    a.Swift = S(Q, "swift");
-    a.BankName = S(Q, "nazwa_banku");
-    a.Description = S(Q, "opis");
-    a.IsDefault = B(Q, "domyslny");
-    a.WhiteListStatus = WhiteListStatusFromDb(I(Q, "status_bialej_listy"));
-    a.WhiteListDate = D(Q, "data_bialej_listy");
-    a.WhiteListRequestId = S(Q, "numer_zapytania_bialej_listy");
+    a.Id = I(Q, 0);
+    a.AccountNumber = S(Q, 3);
+    a.Currency = S(Q, 4);
+    a.Swift = S(Q, 5);
+    a.BankName = S(Q, 6);
+    a.Description = S(Q, 7);
+    a.IsDefault = B(Q, 8);
+    a.WhiteListStatus = WhiteListStatusFromDb(I(Q, 9));
+    a.WhiteListDate = D(Q, 10);
+    a.WhiteListRequestId = S(Q, 11);
     return a;
 }
+
+constexpr int kLinkOwnerColumn = 1;
 
 TContractorLink ReadLink(const TDbQuery& Q)
 {
     TContractorLink l;
-    l.Id = I(Q, "id");
-    l.Role = PartyRoleFromDb(I(Q, "rola"));
-    l.OtherRoleDescription = S(Q, "opis_roli");
-    const TDbField& share = Q.FieldByName(QStringLiteral("udzial"));
+    l.Id = I(Q, 0);
+    l.Role = PartyRoleFromDb(I(Q, 3));
+    l.OtherRoleDescription = S(Q, 4);
+    const TDbField& share = Q.Fields(5);
     l.HasShare = !share.IsNull();
     l.Share = share.IsNull() ? 0 : share.AsFloat();
-    l.Related.Id = I(Q, "id_kontrahent_powiazany");
-    l.Related.ShortName = S(Q, "nazwa_skrocona");
-    l.Related.Name = S(Q, "nazwa");
-    l.Related.TaxIdType = TaxIdTypeFromDb(I(Q, "rodzaj_identyfikatora"));
-    l.Related.TaxIdCountry = S(Q, "kraj_identyfikatora");
-    l.Related.TaxId = S(Q, "identyfikator_podatkowy");
-    l.Related.Address.CountryCode = S(Q, "kod_kraju");
-    l.Related.Address.Line1 = S(Q, "adres_linia1");
-    l.Related.Address.Line2 = S(Q, "adres_linia2");
-    l.Related.Address.Gln = S(Q, "gln");
+    l.Related.Id = I(Q, 2);
+    l.Related.ShortName = S(Q, 6);
+    l.Related.Name = S(Q, 7);
+    l.Related.TaxIdType = TaxIdTypeFromDb(I(Q, 8));
+    l.Related.TaxIdCountry = S(Q, 9);
+    l.Related.TaxId = S(Q, 10);
+    l.Related.Address.CountryCode = S(Q, 11);
+    l.Related.Address.Line1 = S(Q, 12);
+    l.Related.Address.Line2 = S(Q, 13);
+    l.Related.Address.Gln = S(Q, 14);
     return NormalizeLink(l);
 }
 
@@ -286,15 +292,26 @@ bool RegisterContractorMigrations()
     return true;
 }
 
-int ComparePolishText(const QString& A, const QString& B)
+namespace {
+
+// One collator per thread: building one costs far more than a comparison.
+QCollator& PolishCollator()
 {
-    // One collator per thread: building one costs far more than a comparison.
     thread_local QCollator collator = [] {
         QCollator c(QLocale(QStringLiteral("pl_PL")));
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    const int r = collator.compare(A, B);
+    return collator;
+}
+
+QCollatorSortKey PolishSortKey(const QString& AText) { return PolishCollator().sortKey(AText); }
+
+} // namespace
+
+int ComparePolishText(const QString& A, const QString& B)
+{
+    const int r = PolishCollator().compare(A, B);
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
@@ -360,24 +377,74 @@ void TContractorRepository::SetCompanyParam(TDbQuery& AQuery) const
         SetParamIntOrNull(AQuery, QStringLiteral("id_firma"), 0);
 }
 
+TDbQuery& TContractorRepository::Statement(TStatement AKind)
+{
+    std::unique_ptr<TDbQuery>& q = FStatements.at(static_cast<size_t>(AKind));
+    if (q) {
+        q->Close();
+        return *q;
+    }
+    QString sql;
+    switch (AKind) {
+    case stById:
+    case stParent:
+        sql = kContractorSelect + QStringLiteral("id = :id AND ") + CompanyFilter();
+        break;
+    case stAccounts:
+        sql = kAccountSelect + QStringLiteral("id_kontrahent = :id_kontrahent ORDER BY kolejnosc, id");
+        break;
+    case stLinks:
+        sql = kLinkSelect + QStringLiteral("p.id_kontrahent = :id_kontrahent ORDER BY p.kolejnosc, p.id");
+        break;
+    case stTaxId:
+        sql = QStringLiteral("SELECT id, kraj_identyfikatora FROM kontrahent WHERE rodzaj_identyfikatora = :rodzaj_identyfikatora "
+                             "AND identyfikator_podatkowy = :identyfikator_podatkowy AND id_kontrahent_nadrzedny IS NULL AND ")
+              + CompanyFilter() + QStringLiteral(" ORDER BY aktywny DESC, id");
+        break;
+    case stExists:
+        sql = QStringLiteral("SELECT COUNT(*) FROM kontrahent WHERE id = :id AND ") + CompanyFilter();
+        break;
+    case stUpdate: {
+        QStringList sets;
+        for (const QString& c : ContractorColumnNames())
+            if (c != QStringLiteral("data_utworzenia"))
+                sets << c + QStringLiteral(" = :") + c;
+        sql = QStringLiteral("UPDATE kontrahent SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = :id");
+        break;
+    }
+    case stAccountCheck:
+        sql = QStringLiteral("UPDATE kontrahent_rachunek SET status_bialej_listy = :status_bialej_listy, data_bialej_listy = "
+                             ":data_bialej_listy, numer_zapytania_bialej_listy = :numer_zapytania_bialej_listy WHERE id = :id "
+                             "AND id_kontrahent = :id_kontrahent");
+        break;
+    case stCount:
+        break;
+    }
+    q = std::make_unique<TDbQuery>(*FConnection, sql);
+    return *q;
+}
+
 bool TContractorRepository::ContractorExists(int AId)
 {
-    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM kontrahent WHERE id = :id AND ") + CompanyFilter());
+    TDbQuery& q = Statement(stExists);
     SetParamInt(q, QStringLiteral("id"), AId);
     SetCompanyParam(q);
     q.Open();
-    return q.Fields(0).AsInteger() > 0;
+    const bool exists = q.Fields(0).AsInteger() > 0;
+    q.Close();
+    return exists;
 }
 
 void TContractorRepository::LoadParent(TContractor& AContractor)
 {
     if (AContractor.Parent.Id != 0) {
-        TDbQuery q(*FConnection, kContractorSelect + QStringLiteral("id = :id AND ") + CompanyFilter());
+        TDbQuery& q = Statement(stParent);
         SetParamInt(q, QStringLiteral("id"), AContractor.Parent.Id);
         SetCompanyParam(q);
         q.Open();
         if (!q.Eof()) {
             AContractor.Parent = ContractorToParent(ReadContractor(q));
+            q.Close();
             return;
         }
     }
@@ -386,7 +453,7 @@ void TContractorRepository::LoadParent(TContractor& AContractor)
 
 TContractorBankAccounts TContractorRepository::LoadBankAccounts(int AContractorId)
 {
-    TDbQuery q(*FConnection, kAccountSelect + QStringLiteral("id_kontrahent = :id_kontrahent ORDER BY kolejnosc, id"));
+    TDbQuery& q = Statement(stAccounts);
     SetParamInt(q, QStringLiteral("id_kontrahent"), AContractorId);
     q.Open();
     TContractorBankAccounts r;
@@ -397,7 +464,7 @@ TContractorBankAccounts TContractorRepository::LoadBankAccounts(int AContractorI
 
 TContractorLinks TContractorRepository::LoadLinks(int AContractorId)
 {
-    TDbQuery q(*FConnection, kLinkSelect + QStringLiteral("p.id_kontrahent = :id_kontrahent ORDER BY p.kolejnosc, p.id"));
+    TDbQuery& q = Statement(stLinks);
     SetParamInt(q, QStringLiteral("id_kontrahent"), AContractorId);
     q.Open();
     TContractorLinks r;
@@ -408,7 +475,7 @@ TContractorLinks TContractorRepository::LoadLinks(int AContractorId)
 
 TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
 {
-    TContractorList all;
+    QList<TContractor> all;
     QHash<int, qsizetype> position;
     {
         TDbQuery q(*FConnection, kContractorSelect + CompanyFilter());
@@ -420,41 +487,67 @@ TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
     }
     const QString scope = QStringLiteral("(SELECT s.id FROM kontrahent s WHERE ") + CompanyFilter(QStringLiteral("s"))
                           + (AActiveOnly ? QStringLiteral(" AND s.aktywny = 1)") : QStringLiteral(")"));
-    QHash<int, TContractorBankAccounts> accounts;
+    // The rows come ordered by owner: each run of one owner goes to its contractor in one move.
+    const auto distribute = [&](TDbQuery& Q, int AOwnerColumn, const auto& ARead, auto AMember) {
+        for (Q.Open(); !Q.Eof();) {
+            const int owner = Q.Fields(AOwnerColumn).AsInteger();
+            std::remove_reference_t<decltype(all[0].*AMember)> items;
+            for (; !Q.Eof() && Q.Fields(AOwnerColumn).AsInteger() == owner; Q.Next())
+                items.append(ARead(Q));
+            const auto at = position.constFind(owner);
+            if (at != position.constEnd())
+                all[*at].*AMember = std::move(items);
+        }
+    };
     {
         TDbQuery q(*FConnection, kAccountSelect + QStringLiteral("id_kontrahent IN ") + scope
                                      + QStringLiteral(" ORDER BY id_kontrahent, kolejnosc, id"));
         SetCompanyParam(q);
-        for (q.Open(); !q.Eof(); q.Next())
-            accounts[q.FieldByName(QStringLiteral("id_kontrahent")).AsInteger()].append(ReadBankAccount(q));
+        distribute(q, kAccountOwnerColumn, ReadBankAccount, &TContractor::BankAccounts);
     }
-    QHash<int, TContractorLinks> links;
     {
         TDbQuery q(*FConnection, kLinkSelect + QStringLiteral("p.id_kontrahent IN ") + scope
                                      + QStringLiteral(" ORDER BY p.id_kontrahent, p.kolejnosc, p.id"));
         SetCompanyParam(q);
-        for (q.Open(); !q.Eof(); q.Next())
-            links[q.FieldByName(QStringLiteral("id_kontrahent")).AsInteger()].append(ReadLink(q));
+        distribute(q, kLinkOwnerColumn, ReadLink, &TContractor::Links);
     }
-    TContractorList result;
-    result.reserve(all.size());
-    for (const TContractor& c : std::as_const(all)) {
-        if (AActiveOnly && !c.IsActive)
+    // Parents are taken while every row is still in place; the rows are moved, never copied, after.
+    std::vector<std::pair<qsizetype, TContractorParent>> parents;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const TContractor& c = all.at(i);
+        if (c.Parent.Id == 0 || (AActiveOnly && !c.IsActive))
             continue;
-        TContractor r = c;
-        const auto parent = c.Parent.Id != 0 ? position.constFind(c.Parent.Id) : position.constEnd();
-        if (parent != position.constEnd())
-            r.Parent = ContractorToParent(all.at(*parent));
-        else
-            r.Parent.Clear();
-        r.BankAccounts = accounts.value(c.Id);
-        r.Links = links.value(c.Id);
-        result.append(std::move(r));
+        const auto parent = position.constFind(c.Parent.Id);
+        parents.emplace_back(i, parent != position.constEnd() ? ContractorToParent(all.at(*parent)) : TContractorParent());
     }
-    std::sort(result.begin(), result.end(), [](const TContractor& A, const TContractor& B) {
-        const int c = ComparePolishText(A.ShortName, B.ShortName);
-        return c != 0 ? c < 0 : A.Id < B.Id;
+    for (auto& [i, parent] : parents) {
+        if (parent.Id == 0)
+            all[i].Parent.Clear();
+        else
+            all[i].Parent = std::move(parent);
+    }
+    // One collation key per contractor instead of a collation per comparison.
+    std::vector<qsizetype> order;
+    std::vector<QCollatorSortKey> keys;
+    order.reserve(static_cast<size_t>(all.size()));
+    keys.reserve(static_cast<size_t>(all.size()));
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (AActiveOnly && !all.at(i).IsActive)
+            continue;
+        order.push_back(i);
+        keys.push_back(PolishSortKey(all.at(i).ShortName));
+    }
+    std::vector<size_t> byName(order.size());
+    for (size_t i = 0; i < byName.size(); ++i)
+        byName[i] = i;
+    std::sort(byName.begin(), byName.end(), [&](size_t A, size_t B) {
+        const int c = keys[A].compare(keys[B]);
+        return c != 0 ? c < 0 : all.at(order[A]).Id < all.at(order[B]).Id;
     });
+    TContractorList result;
+    result.reserve(static_cast<qsizetype>(byName.size()));
+    for (size_t k : byName)
+        result.append(std::move(all[order[k]]));
     RefreshViesActiveNips();
     return result;
 }
@@ -463,13 +556,14 @@ bool TContractorRepository::FindById(int AId, TContractor& AContractor)
 {
     AContractor = TContractor();
     {
-        TDbQuery q(*FConnection, kContractorSelect + QStringLiteral("id = :id AND ") + CompanyFilter());
+        TDbQuery& q = Statement(stById);
         SetParamInt(q, QStringLiteral("id"), AId);
         SetCompanyParam(q);
         q.Open();
         if (q.Eof())
             return false;
         AContractor = ReadContractor(q);
+        q.Close();
     }
     LoadParent(AContractor);
     AContractor.BankAccounts = LoadBankAccounts(AContractor.Id);
@@ -487,10 +581,7 @@ bool TContractorRepository::FindByTaxId(TTaxIdType ATaxIdType, const QString& AT
         return false;
     int found = 0;
     {
-        TDbQuery q(*FConnection, QStringLiteral("SELECT id, kraj_identyfikatora FROM kontrahent WHERE rodzaj_identyfikatora = "
-                                                ":rodzaj_identyfikatora AND identyfikator_podatkowy = :identyfikator_podatkowy "
-                                                "AND id_kontrahent_nadrzedny IS NULL AND ")
-                                     + CompanyFilter() + QStringLiteral(" ORDER BY aktywny DESC, id"));
+        TDbQuery& q = Statement(stTaxId);
         SetParamInt(q, QStringLiteral("rodzaj_identyfikatora"), TaxIdTypeToDb(ATaxIdType));
         SetParamTextAsIs(q, QStringLiteral("identyfikator_podatkowy"), taxId);
         SetCompanyParam(q);
@@ -499,6 +590,7 @@ bool TContractorRepository::FindByTaxId(TTaxIdType ATaxIdType, const QString& AT
                 found = q.Fields(0).AsInteger();
                 break;
             }
+        q.Close();
     }
     return found != 0 && FindById(found, AContractor);
 }
@@ -689,11 +781,7 @@ int TContractorRepository::InsertRow(const QString& ATable, const QString& AColu
 
 void TContractorRepository::UpdateContractor(const TContractor& AContractor)
 {
-    QStringList sets;
-    for (const QString& c : ContractorColumnNames())
-        if (c != QStringLiteral("data_utworzenia"))
-            sets << c + QStringLiteral(" = :") + c;
-    TDbQuery q(*FConnection, QStringLiteral("UPDATE kontrahent SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = :id"));
+    TDbQuery& q = Statement(stUpdate);
     SetContractorParams(q, AContractor);
     SetParamInt(q, QStringLiteral("id"), AContractor.Id);
     q.ExecSQL();
@@ -796,6 +884,43 @@ void TContractorRepository::Save(TContractor& AContractor, const QString& ASourc
     // The set is read from the whole table; a batch of saves that leaves the VIES data alone must not rescan it each time.
     if (ViesKeyChanged(stored, AContractor))
         RefreshViesActiveNips();
+}
+
+bool TContractorRepository::SaveRegistryData(const TContractor& AStored, TContractor& ATarget, const QString& ASource)
+{
+    RequireContractorRight(upEdit);
+    if (!FCompanyChecked) {
+        EnsureCompanyExists();
+        FCompanyChecked = FCompanies != nullptr;
+    }
+    if (AStored.Id == 0 || ATarget.Id != AStored.Id)
+        throw EContractorError(ContractorMissingMessage(ATarget.Id));
+    TContractor c = NormalizeContractor(ATarget);
+    RaiseOnError(ValidateContractor(c));
+    const TDateTime stamp = Now();
+    c.CreatedAt = AStored.CreatedAt;
+    c.ModifiedAt = stamp;
+    TContractorChangeHistory& history = ChangeHistory();
+    RunInTransaction(*FConnection, [&] {
+        UpdateContractor(c);
+        history.Add(c.Id, TContractorChangeHistory::Diff(AStored, c), ASource, stamp);
+        TDbQuery& q = Statement(stAccountCheck);
+        for (const TContractorBankAccount& a : std::as_const(c.BankAccounts)) {
+            const auto old = std::find_if(AStored.BankAccounts.cbegin(), AStored.BankAccounts.cend(),
+                                          [&](const TContractorBankAccount& B) { return B.Id == a.Id; });
+            if (a.Id == 0 || old == AStored.BankAccounts.cend() || old->WhiteListDate == a.WhiteListDate)
+                continue;
+            SetParamInt(q, QStringLiteral("status_bialej_listy"), WhiteListStatusToDb(a.WhiteListStatus));
+            SetParamDate(q, QStringLiteral("data_bialej_listy"), a.WhiteListDate);
+            SetParamText(q, QStringLiteral("numer_zapytania_bialej_listy"), a.WhiteListRequestId);
+            SetParamInt(q, QStringLiteral("id"), a.Id);
+            SetParamInt(q, QStringLiteral("id_kontrahent"), c.Id);
+            q.ExecSQL();
+        }
+        history.Add(c.Id, TContractorChangeHistory::DiffAccounts(AStored.BankAccounts, c.BankAccounts), ASource, stamp);
+    });
+    ATarget = std::move(c);
+    return ViesKeyChanged(AStored, ATarget);
 }
 
 void TContractorRepository::SaveBankAccount(int AContractorId, TContractorBankAccount& AAccount, const QString& ASource)

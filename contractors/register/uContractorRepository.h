@@ -8,6 +8,7 @@
 #include "platform/rtl/Exception.h"
 
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,13 @@ public:
     // caller's) and records its changes with ASource in the change history.
     TContractorChangeHistory& ChangeHistory();
     void Save(TContractor& AContractor, const QString& ASource);
+    // Writes what a registry check merged into ATarget, a copy of AStored as read just before: the
+    // contractor's row, the white-list data of its accounts and the change history, without reading it
+    // again. Meant for batches; the caller refreshes the VIES list once (RefreshViesActiveNips) when this
+    // returns true.
+    bool SaveRegistryData(const TContractor& AStored, TContractor& ATarget, const QString& ASource);
+    // Reads the set of Polish NIPs active in VIES again from the whole table.
+    void RefreshViesActiveNips();
     void SaveBankAccount(int AContractorId, TContractorBankAccount& AAccount, const QString& ASource);
     void DeleteBankAccount(int AAccountId, const QString& ASource);
     void SetDefaultBankAccount(int AAccountId, const QString& ASource);
@@ -83,13 +91,19 @@ private:
     void LoadParent(TContractor& AContractor);
     TContractorBankAccounts LoadBankAccounts(int AContractorId);
     TContractorLinks LoadLinks(int AContractorId);
-    void RefreshViesActiveNips();
+
+    // Statements of the single-row reads and writes, prepared once per repository: a batch over hundreds
+    // of contractors would otherwise prepare each of them again for every row.
+    enum TStatement { stById, stParent, stAccounts, stLinks, stTaxId, stExists, stUpdate, stAccountCheck, stCount };
+    TDbQuery& Statement(TStatement AKind); // closed, its parameters still bound from the last use
 
     TDbConnection* FConnection;
     TContractorSqlDialect FDialect;
     int FCompanyId = 0;
     std::unique_ptr<TCompanyRepository> FCompanies;
     std::unique_ptr<TContractorChangeHistory> FChanges;
+    std::array<std::unique_ptr<TDbQuery>, stCount> FStatements;
+    bool FCompanyChecked = false;
 };
 
 // Polish alphabetical order ignoring case: -1, 0 or 1.

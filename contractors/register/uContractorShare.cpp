@@ -70,6 +70,7 @@ TContractorShareResult ShareResults(TContractorRepository& ASource, const TContr
     if (!companies.FindById(sourceId, source))
         return result;
     const QString sourceName = source.ShortName.trimmed().isEmpty() ? source.Name : source.ShortName;
+    bool viesChanged = false;
     for (const TCompany& company : companies.GetCompanies()) {
         const bool isSource = company.Id == sourceId;
         if (isSource && !AIncludeSource)
@@ -82,7 +83,7 @@ TContractorShareResult ShareResults(TContractorRepository& ASource, const TContr
         QStringList messagesHere;
         const auto shareInto = [&] {
             for (const TContractor& s : AContractors) {
-                TContractor stored; // read whole, accounts and links included
+                TContractor stored; // read once, accounts included; the write below does not read it again
                 if (!repository.FindByTaxId(s.TaxIdType, s.TaxIdCountry, s.TaxId, stored))
                     continue;
                 TContractor target = stored;
@@ -103,18 +104,8 @@ TContractorShareResult ShareResults(TContractorRepository& ASource, const TContr
                                                                                     QStringLiteral("Sprawdzenie w firmie ") + sourceName),
                                             historyMessages);
                         }
-                        const TContractorBankAccounts accounts = target.BankAccounts;
-                        TContractor saved = target;
-                        repository.Save(saved, changeSource);
-                        for (TContractorBankAccount a : accounts) {
-                            if (a.Id == 0)
-                                continue;
-                            for (const TContractorBankAccount& old : std::as_const(stored.BankAccounts))
-                                if (old.Id == a.Id && old.WhiteListDate != a.WhiteListDate) {
-                                    repository.SaveBankAccount(saved.Id, a, changeSource);
-                                    break;
-                                }
-                        }
+                        if (repository.SaveRegistryData(stored, target, changeSource))
+                            viesChanged = true;
                     });
                     ++updatedHere;
                 } catch (const Exception& e) {
@@ -139,6 +130,9 @@ TContractorShareResult ShareResults(TContractorRepository& ASource, const TContr
         if (!isSource && updatedHere > 0)
             ++result.Companies;
     }
+    // The VIES list is read from the whole table: once for the batch, not once per contractor.
+    if (viesChanged)
+        ASource.RefreshViesActiveNips();
     return result;
 }
 

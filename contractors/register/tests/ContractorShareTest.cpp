@@ -2,6 +2,7 @@
 #include "contractors/register/uContractorShare.h"
 #include "db/testing/TestDatabase.h"
 #include "contractors/register/tests/RegisterTestSupport.h"
+#include "platform/data/DbMonitor.h"
 #include "platform/data/DbQuery.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,50 @@ TEST_F(ContractorShareTest, ARefusedSaveIsReportedLeavesNoCheckRowsAndTheOthersG
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kontrahent_sprawdzenie WHERE id_firma = %1").arg(source)), 0);
     EXPECT_EQ(ShareResultSummary(r), QStringLiteral("Wynik zapisany w kartotece kontrahentów: 1. Wynik przeniesiony do tych samych "
                                                     "kontrahentów w innych firmach: 1 (firm: 1)."));
+}
+
+TEST_F(ContractorShareTest, OneReadAndOneWritePerContractorAndCompanyWithTheViesListRefreshedOnce)
+{
+    const int source = Db.AddCompany(QStringLiteral("Źródło"), QStringLiteral("5260250274"));
+    const int other = Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7740001454"));
+    TContractor checked = SaveIn(source, 46000);
+    const TContractor target = SaveIn(other, 0);
+    TContractorBankAccount second;
+    second.AccountNumber = QStringLiteral("PL 27 1140 2004 0000 3002 0135 5387");
+    second.Currency = QStringLiteral("EUR");
+    TContractorRepository(&Db.Connection(), other).SaveBankAccount(target.Id, second, QString());
+    checked.ViesActive = true;
+    checked.ViesDate = 46000;
+    checked.BankAccounts[0].WhiteListStatus = TWhiteListStatus::wlListed;
+    checked.BankAccounts[0].WhiteListDate = 46000;
+    checked.BankAccounts[0].WhiteListRequestId = QStringLiteral("Z-1");
+    SetViesActiveNips({});
+
+    int reads = 0, writes = 0;
+    const int monitor = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
+        if (AEvent.Flag != TDbTraceFlag::Execute)
+            return;
+        if (AEvent.SQL.startsWith(QStringLiteral("SELECT id, id_firma, nazwa_skrocona")))
+            ++reads;
+        if (AEvent.SQL.startsWith(QStringLiteral("UPDATE kontrahent SET")))
+            ++writes;
+    });
+    TContractorRepository repository(&Db.Connection(), source);
+    const TContractorShareResult r = ShareResults(repository, {checked}, 46000, QStringLiteral("jan"), false);
+    RemoveSqlMonitor(monitor);
+    EXPECT_EQ(r.Updated, 1);
+    EXPECT_TRUE(r.Messages.isEmpty()) << r.Messages.join(u'\n').toStdString();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(IsViesActiveNip(QStringLiteral("1234563218")));
+
+    TContractor stored;
+    ASSERT_TRUE(TContractorRepository(&Db.Connection(), other).FindById(target.Id, stored));
+    EXPECT_TRUE(stored.ViesActive);
+    ASSERT_EQ(stored.BankAccounts.size(), 2);
+    EXPECT_EQ(stored.BankAccounts[0].WhiteListStatus, TWhiteListStatus::wlListed);
+    EXPECT_EQ(stored.BankAccounts[0].WhiteListRequestId, QStringLiteral("Z-1"));
+    EXPECT_EQ(stored.BankAccounts[1].WhiteListDate, 0); // the other account keeps what it had
 }
 
 } // namespace
