@@ -67,7 +67,10 @@ QString OutsideFileSizeText(qint64 ABytes)
     return QStringLiteral("%1 bajtów").arg(ABytes);
 }
 
-QByteArray ReadOutsideFile(const QString& AFileName, qint64 AMaxBytes)
+namespace {
+
+// Opens and checks a file from outside; its size goes to ASize. The caller closes the descriptor.
+int OutsideFileOpen(const QString& AFileName, qint64 AMaxBytes, qint64& ASize)
 {
     TOutsideFileHandle file;
     // O_NONBLOCK: opening a FIFO must not wait for a writer; the descriptor is checked before any read.
@@ -85,16 +88,29 @@ QByteArray ReadOutsideFile(const QString& AFileName, qint64 AMaxBytes)
         OutsideFileRefuse(AFileName, SystemErrorText(errno));
     if (!S_ISREG(st.st_mode))
         OutsideFileRefuse(AFileName, QStringLiteral("to nie jest zwykły plik"));
-    const QString tooLarge = QStringLiteral("plik ma więcej niż %1").arg(OutsideFileSizeText(AMaxBytes));
     if (st.st_size > AMaxBytes)
-        OutsideFileRefuse(AFileName, tooLarge);
+        OutsideFileRefuse(AFileName, QStringLiteral("plik ma więcej niż %1").arg(OutsideFileSizeText(AMaxBytes)));
     const int flags = ::fcntl(file.Fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(file.Fd, F_SETFL, flags & ~O_NONBLOCK);
+    ASize = st.st_size;
+    const int fd = file.Fd;
+    file.Fd = -1;
+    return fd;
+}
+
+} // namespace
+
+QByteArray ReadOutsideFile(const QString& AFileName, qint64 AMaxBytes)
+{
+    TOutsideFileHandle file;
+    qint64 size = 0;
+    file.Fd = OutsideFileOpen(AFileName, AMaxBytes, size);
+    const QString tooLarge = QStringLiteral("plik ma więcej niż %1").arg(OutsideFileSizeText(AMaxBytes));
 
     // One byte past the cap tells a file that grew while read.
     QByteArray data;
-    data.resize(static_cast<qsizetype>(std::min<qint64>(st.st_size, AMaxBytes) + 1));
+    data.resize(static_cast<qsizetype>(std::min<qint64>(size, AMaxBytes) + 1));
     qint64 done = 0;
     for (;;) {
         if (done == data.size()) {
@@ -116,4 +132,31 @@ QByteArray ReadOutsideFile(const QString& AFileName, qint64 AMaxBytes)
         OutsideFileRefuse(AFileName, tooLarge);
     data.resize(static_cast<qsizetype>(done));
     return data;
+}
+
+TOutsideFileStream::TOutsideFileStream(const QString& AFileName, qint64 AMaxBytes) : FFileName(AFileName), FMaxBytes(AMaxBytes)
+{
+    FFd = OutsideFileOpen(AFileName, AMaxBytes, FSize);
+}
+
+TOutsideFileStream::~TOutsideFileStream()
+{
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+qint64 TOutsideFileStream::Read(char* ABuffer, qint64 ASize)
+{
+    for (;;) {
+        const ssize_t n = ::read(FFd, ABuffer, static_cast<size_t>(ASize));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            OutsideFileRefuse(FFileName, QStringLiteral("błąd odczytu pliku (%1)").arg(SystemErrorText(errno)));
+        }
+        FDone += n;
+        if (FDone > FMaxBytes)
+            OutsideFileRefuse(FFileName, QStringLiteral("plik ma więcej niż %1").arg(OutsideFileSizeText(FMaxBytes)));
+        return n;
+    }
 }

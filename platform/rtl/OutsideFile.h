@@ -29,3 +29,24 @@ QString OutsideFileSizeText(qint64 ABytes);
 // and checked on the open descriptor, so a FIFO or device put in its place after a check is refused
 // too; a file that grows past the cap while read is refused. Raises EOutsideFileError.
 QByteArray ReadOutsideFile(const QString& AFileName, qint64 AMaxBytes);
+
+// The same file read piece by piece, for readers that must not hold a large file whole: opened and checked
+// as ReadOutsideFile does; Read raises EOutsideFileError on a read error or when the file grows past the cap.
+class TOutsideFileStream {
+public:
+    TOutsideFileStream(const QString& AFileName, qint64 AMaxBytes);
+    ~TOutsideFileStream();
+    TOutsideFileStream(const TOutsideFileStream&) = delete;
+    TOutsideFileStream& operator=(const TOutsideFileStream&) = delete;
+
+    qint64 Size() const { return FSize; } // when opened
+    // Up to ASize bytes into ABuffer; 0 at the end.
+    qint64 Read(char* ABuffer, qint64 ASize);
+
+private:
+    QString FFileName;
+    qint64 FMaxBytes;
+    qint64 FSize = 0;
+    qint64 FDone = 0;
+    int FFd = -1;
+};

@@ -14,13 +14,17 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
 #include <libxml/xmlschemas.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
 #include <atomic>
 #include <climits>
+#include <exception>
 #include <mutex>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -310,51 +314,166 @@ TXmlDocument& TXmlDocument::operator=(TXmlDocument&& AOther) noexcept
 
 namespace {
 
-// Where the first start tag with more than AMax attributes begins, or -1. One pass over the bytes, so it
-// stays linear however the attributes are spread.
-qsizetype XmlAttributeFloodAt(const QByteArray& AData, int AMax)
-{
-    const std::string_view text(AData.constData(), static_cast<size_t>(AData.size()));
-    const auto skipPast = [&text](size_t AFrom, std::string_view AEnd) {
-        const size_t at = text.find(AEnd, AFrom);
-        return at == std::string_view::npos ? text.size() : at + AEnd.size();
-    };
-    size_t i = 0;
-    while (i < text.size()) {
-        i = text.find('<', i);
-        if (i == std::string_view::npos)
-            break;
-        const std::string_view rest = text.substr(i);
-        if (rest.starts_with("<!--")) {
-            i = skipPast(i + 4, "-->");
-        } else if (rest.starts_with("<![CDATA[")) {
-            i = skipPast(i + 9, "]]>");
-        } else if (rest.starts_with("<?")) {
-            i = skipPast(i + 2, "?>");
-        } else if (rest.starts_with("<!") || rest.starts_with("</")) {
-            i = skipPast(i + 2, ">");
-        } else {
-            const size_t tag = i++;
-            int count = 0;
-            char quote = 0;
-            for (; i < text.size(); ++i) {
-                const char c = text[i];
-                if (quote) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '=') {
-                    if (++count > AMax)
-                        return static_cast<qsizetype>(tag);
-                } else if (c == '>') {
-                    ++i;
-                    break;
-                }
-            }
+// Finds the first start tag with more than AMax attributes in bytes fed piece by piece. One pass over the
+// bytes, so it stays linear however the attributes are spread and wherever the pieces end.
+class TXmlFloodScanner {
+public:
+    explicit TXmlFloodScanner(int AMax) : FMax(AMax) {}
+    // True when a flooded tag has been found; its position is then in Line and Column (1-based).
+    bool Feed(const char* AData, size_t ASize)
+    {
+        FChunk = AData;
+        for (size_t i = 0; i < ASize && !FFound;)
+            i = Step(AData, ASize, i);
+        FBase += static_cast<qint64>(ASize);
+        return FFound;
+    }
+    bool Found() const { return FFound; }
+    qint64 Offset() const { return FTagOffset; }
+    int Line() const { return FTagLine; }
+    int Column() const { return FTagColumn; }
+
+private:
+    enum TState { sText, sHead, sTag, sComment, sCData, sPi, sDecl };
+
+    void Newlines(const char* AFrom, const char* ATo)
+    {
+        for (const char* p = AFrom; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(ATo - p)))) != nullptr; ++p) {
+            ++FLine;
+            FLineStart = FBase + (p - FChunk) + 1;
         }
     }
-    return -1;
+    // The markup after "<" is known from its first characters; until then they wait in FHead.
+    void Decide()
+    {
+        const std::string_view h = FHead;
+        const auto waits = [&h](std::string_view AOpening) { return h.size() < AOpening.size() && AOpening.starts_with(h); };
+        if (h[0] == '?') {
+            FState = sPi;
+            FPrev1 = FPrev2 = 0;
+            Replay(1);
+        } else if (h[0] == '/') {
+            FState = sDecl;
+            Replay(1);
+        } else if (h[0] == '!') {
+            if (waits("!--") || waits("![CDATA["))
+                return;
+            FPrev1 = FPrev2 = 0;
+            if (h == "!--") {
+                FState = sComment;
+            } else if (h == "![CDATA[") {
+                FState = sCData;
+            } else {
+                FState = sDecl;
+                Replay(1);
+                return;
+            }
+            FHead.clear();
+        } else {
+            FState = sTag;
+            FCount = 0;
+            FQuote = 0;
+            Replay(0);
+        }
+    }
+    void Replay(size_t AFrom)
+    {
+        const std::string rest = FHead.substr(AFrom);
+        FHead.clear();
+        for (char c : rest)
+            Char(c);
+    }
+    // One character of markup (never of text).
+    void Char(char c)
+    {
+        switch (FState) {
+        case sTag:
+            if (FQuote) {
+                if (c == FQuote)
+                    FQuote = 0;
+            } else if (c == '"' || c == '\'') {
+                FQuote = c;
+            } else if (c == '=') {
+                if (++FCount > FMax)
+                    FFound = true;
+            } else if (c == '>') {
+                FState = sText;
+            }
+            break;
+        case sComment:
+        case sCData: {
+            const char close = FState == sComment ? '-' : ']';
+            if (c == '>' && FPrev1 == close && FPrev2 == close)
+                FState = sText;
+            FPrev2 = FPrev1;
+            FPrev1 = c;
+            break;
+        }
+        case sPi:
+            if (c == '>' && FPrev1 == '?')
+                FState = sText;
+            FPrev1 = c;
+            break;
+        case sDecl:
+            if (c == '>')
+                FState = sText;
+            break;
+        case sHead:
+            FHead += c;
+            Decide();
+            break;
+        case sText:
+            break;
+        }
+    }
+    size_t Step(const char* AData, size_t ASize, size_t AFrom)
+    {
+        size_t i = AFrom;
+        if (FState == sText) {
+            const void* lt = std::memchr(AData + i, '<', ASize - i);
+            const size_t at = lt ? static_cast<size_t>(static_cast<const char*>(lt) - AData) : ASize;
+            Newlines(AData + i, AData + at);
+            if (!lt)
+                return ASize;
+            FTagOffset = FBase + static_cast<qint64>(at);
+            FTagLine = FLine;
+            FTagColumn = static_cast<int>(FTagOffset - FLineStart) + 1;
+            FState = sHead;
+            i = at + 1;
+        }
+        // Markup runs are short: a character at a time.
+        for (; i < ASize && FState != sText && !FFound; ++i) {
+            if (AData[i] == '\n') {
+                ++FLine;
+                FLineStart = FBase + static_cast<qint64>(i) + 1;
+            }
+            Char(AData[i]);
+        }
+        return i;
+    }
+
+    int FMax;
+    TState FState = sText;
+    std::string FHead;
+    int FCount = 0;
+    char FQuote = 0;
+    char FPrev1 = 0;
+    char FPrev2 = 0;
+    bool FFound = false;
+    const char* FChunk = nullptr;
+    qint64 FBase = 0;      // offset of the current piece in all bytes fed
+    int FLine = 1;
+    qint64 FLineStart = 0; // offset where the current line begins
+    qint64 FTagOffset = -1;
+    int FTagLine = 0;
+    int FTagColumn = 0;
+};
+
+[[noreturn]] void XmlRefuseFlood(const TXmlFloodScanner& AScanner, int AMax)
+{
+    const QString reason = QStringLiteral("Element ma więcej niż %1 atrybutów - dokument nie zostanie wczytany.").arg(AMax);
+    throw EXmlParseError(reason + QStringLiteral(" (wiersz %1, kolumna %2)").arg(AScanner.Line()).arg(AScanner.Column()),
+                         AScanner.Line(), AScanner.Column(), reason);
 }
 
 } // namespace
@@ -364,15 +483,9 @@ void TXmlDocument::CheckBeforeParse(const QByteArray& AData, qint64 AMaxBytes)
     if (AData.size() > INT_MAX / 2 || (AMaxBytes > 0 && AData.size() > AMaxBytes))
         throw EXmlParseError(QStringLiteral("Dokument XML jest za duży: ma więcej niż %1.")
                                  .arg(OutsideFileSizeText(AMaxBytes > 0 ? AMaxBytes : INT_MAX / 2)));
-    const qsizetype flood = XmlAttributeFloodAt(AData, MaxAttributesPerElement);
-    if (flood >= 0) {
-        const QByteArrayView before(AData.constData(), flood);
-        const int line = static_cast<int>(before.count('\n')) + 1;
-        const int column = static_cast<int>(flood - (before.lastIndexOf('\n') + 1)) + 1;
-        const QString reason = QStringLiteral("Element ma więcej niż %1 atrybutów - dokument nie zostanie wczytany.")
-                                   .arg(MaxAttributesPerElement);
-        throw EXmlParseError(reason + QStringLiteral(" (wiersz %1, kolumna %2)").arg(line).arg(column), line, column, reason);
-    }
+    TXmlFloodScanner flood(MaxAttributesPerElement);
+    if (flood.Feed(AData.constData(), static_cast<size_t>(AData.size())))
+        XmlRefuseFlood(flood, MaxAttributesPerElement);
 }
 
 TXmlDocument TXmlDocument::Parse(const QByteArray& AData, qint64 AMaxBytes)
@@ -408,6 +521,107 @@ TXmlDocument TXmlDocument::Parse(const QByteArray& AData, qint64 AMaxBytes)
     }
     TXmlDocument result;
     result.FDoc = doc;
+    return result;
+}
+
+namespace {
+
+struct TXmlStreamInput {
+    const TXmlDocument::TReadProc* Read = nullptr;
+    TXmlFloodScanner Flood{TXmlDocument::MaxAttributesPerElement};
+    std::exception_ptr Error;
+};
+
+// The reader's input: nothing may be thrown through the library, so a failure is kept for later.
+int XmlStreamRead(void* AContext, char* ABuffer, int ALength)
+{
+    auto* input = static_cast<TXmlStreamInput*>(AContext);
+    try {
+        const qint64 n = (*input->Read)(ABuffer, ALength);
+        if (n > 0 && input->Flood.Feed(ABuffer, static_cast<size_t>(n)))
+            return -1;
+        return static_cast<int>(n);
+    } catch (...) {
+        input->Error = std::current_exception();
+        return -1;
+    }
+}
+
+struct TXmlReaderHandle {
+    xmlTextReaderPtr Reader = nullptr;
+    xmlDocPtr Kept = nullptr;
+    ~TXmlReaderHandle()
+    {
+        if (Reader)
+            xmlFreeTextReader(Reader);
+        if (Kept)
+            xmlFreeDoc(Kept);
+    }
+};
+
+} // namespace
+
+TXmlDocument TXmlDocument::ParseStreamKeeping(const TReadProc& ARead, const std::function<bool(const QString&)>& AKeep)
+{
+    XmlInstallLoader();
+    TXmlStreamInput input;
+    input.Read = &ARead;
+    TXmlIssueSink sink;
+    TXmlReaderHandle h;
+    h.Reader = xmlReaderForIO(XmlStreamRead, nullptr, &input, nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!h.Reader)
+        throw EXmlError(QStringLiteral("Brak pamięci na analizę XML."));
+    xmlTextReaderSetStructuredErrorHandler(h.Reader, XmlCollectIssue, &sink);
+    const TXmlLoadScope* outer = XmlCurrentScope;
+    XmlCurrentScope = nullptr; // a document never loads anything
+    xmlNodePtr root = nullptr;
+    int status = xmlTextReaderRead(h.Reader);
+    while (status == 1) {
+        const int type = xmlTextReaderNodeType(h.Reader);
+        if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
+            sink.DoctypeSeen = true;
+            sink.DoctypeLine = xmlTextReaderGetParserLineNumber(h.Reader);
+            sink.DoctypeColumn = xmlTextReaderGetParserColumnNumber(h.Reader);
+            break;
+        }
+        const int depth = xmlTextReaderDepth(h.Reader);
+        if (type == XML_READER_TYPE_ELEMENT && depth == 0) {
+            h.Kept = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+            root = xmlDocCopyNode(xmlTextReaderCurrentNode(h.Reader), h.Kept, 2); // attributes and namespaces, no children
+            xmlDocSetRootElement(h.Kept, root);
+        } else if (type == XML_READER_TYPE_ELEMENT && depth == 1 && root) {
+            if (AKeep(XmlFromUtf8(xmlTextReaderConstLocalName(h.Reader)))) {
+                xmlNodePtr whole = xmlTextReaderExpand(h.Reader);
+                if (!whole) {
+                    status = -1;
+                    break;
+                }
+                xmlAddChild(root, xmlDocCopyNode(whole, h.Kept, 1));
+            }
+            // Past the subtree: what is not kept is parsed but freed as the reader goes.
+            status = xmlTextReaderNext(h.Reader);
+            continue;
+        }
+        status = xmlTextReaderRead(h.Reader);
+    }
+    XmlCurrentScope = outer;
+    if (input.Error)
+        std::rethrow_exception(input.Error);
+    if (input.Flood.Found())
+        XmlRefuseFlood(input.Flood, MaxAttributesPerElement);
+    if (sink.DoctypeSeen)
+        throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."), sink.DoctypeLine, sink.DoctypeColumn);
+    if (status != 0 || !root) {
+        if (sink.Issues.empty())
+            throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
+        const TXmlIssue& first = sink.Issues.front();
+        throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column),
+                             first.Line, first.Column, first.Message);
+    }
+    TXmlDocument result;
+    result.FDoc = h.Kept;
+    h.Kept = nullptr;
     return result;
 }
 

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,14 @@ public:
     // Reads a regular file of at most AMaxBytes and parses it like Parse; raises EXmlError when the file
     // cannot be read.
     static TXmlDocument LoadFile(const QString& AFileName, qint64 AMaxBytes = DefaultMaxFileBytes);
+    // Bytes read into ABuffer, at most ASize; 0 at the end.
+    using TReadProc = std::function<qint64(char* ABuffer, qint64 ASize)>;
+    // Reads a document handed over piece by piece by ARead, streaming, and keeps the root element with its
+    // attributes and, of the root's children, only those whose local name AKeep accepts. The others are
+    // read through (the whole document must be well-formed) but never held, so a file far larger than
+    // memory is read in little of it. As safe as Parse, with its attribute cap; raises EXmlParseError, or
+    // what ARead raised.
+    static TXmlDocument ParseStreamKeeping(const TReadProc& ARead, const std::function<bool(const QString&)>& AKeep);
     // The checks Parse makes before parsing, for readers that parse with another library.
     static void CheckBeforeParse(const QByteArray& AData, qint64 AMaxBytes);
     // A new document with one root element, in ANamespace when it is not empty (default namespace).

@@ -58,6 +58,34 @@ TEST(OutsideFile, RegularFilesWithinTheCapAreReadAndEverythingElseRefused)
     } catch (const EOutsideFileError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Nie można odczytać pliku maly.xml: plik ma więcej niż 512 bajtów."));
     }
+    // Read in pieces, with the same checks at the open and the cap kept while reading.
+    TOutsideFileStream stream(small, 1000);
+    EXPECT_EQ(stream.Size(), 1000);
+    QByteArray pieces;
+    char buffer[300];
+    for (qint64 n; (n = stream.Read(buffer, sizeof buffer)) > 0;)
+        pieces.append(buffer, n);
+    EXPECT_EQ(pieces, QByteArray(1000, 'a'));
+    for (const Case& c : cases) {
+        try {
+            TOutsideFileStream refused(c.path, c.max);
+            ADD_FAILURE() << c.path.toStdString();
+        } catch (const EOutsideFileError& e) {
+            EXPECT_EQ(e.Reason(), QString::fromUtf8(c.reason)) << c.path.toStdString();
+        }
+    }
+    TOutsideFileStream growing(small, 1000);
+    QFile more(small);
+    ASSERT_TRUE(more.open(QIODevice::Append));
+    more.write("b");
+    more.close();
+    try {
+        while (growing.Read(buffer, sizeof buffer) > 0) {
+        }
+        ADD_FAILURE() << "a file that grew past its cap was read";
+    } catch (const EOutsideFileError& e) {
+        EXPECT_EQ(e.Reason(), QStringLiteral("plik ma więcej niż 1000 bajtów"));
+    }
     EXPECT_EQ(OutsideFileSizeText(48 * 1024 * 1024), QStringLiteral("48 MiB"));
     EXPECT_EQ(SystemErrorText(ENOSPC), QStringLiteral("brak miejsca na dysku"));
     EXPECT_EQ(SystemErrorText(123456), QStringLiteral("błąd systemu nr 123456"));

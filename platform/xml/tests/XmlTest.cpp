@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+
 #include <libxml/parser.h>
 
 namespace {
@@ -154,6 +157,85 @@ TEST(XmlParse, AttributeFloodsAndOversizedDocumentsAreRefusedBeforeParsing)
         ADD_FAILURE() << "a document over its cap was parsed";
     } catch (const EXmlParseError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Dokument XML jest za duży: ma więcej niż 11 bajtów."));
+    }
+}
+
+namespace {
+
+// Hands the bytes over in pieces of APiece, so that every kind of markup is cut somewhere.
+TXmlDocument::TReadProc XmlTestPieces(const QByteArray& AData, qint64 APiece)
+{
+    return [AData, APiece, at = qint64(0)](char* ABuffer, qint64 ASize) mutable -> qint64 {
+        const qint64 n = std::min({APiece, ASize, qint64(AData.size()) - at});
+        std::memcpy(ABuffer, AData.constData() + at, static_cast<size_t>(n));
+        at += n;
+        return n;
+    };
+}
+
+QString XmlTestStreamError(const QByteArray& AData, qint64 APiece, int* ALine = nullptr, int* AColumn = nullptr)
+{
+    try {
+        TXmlDocument::ParseStreamKeeping(XmlTestPieces(AData, APiece), [](const QString&) { return true; });
+    } catch (const EXmlParseError& e) {
+        if (ALine)
+            *ALine = e.Line();
+        if (AColumn)
+            *AColumn = e.Column();
+        return e.Reason();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(XmlParse, StreamKeepsTheRootAndTheChosenChildrenOnly)
+{
+    const QByteArray xml = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<j:R xmlns:j=\"urn:r\" xmlns=\"urn:d\" wersja=\"2\">"
+                           "<j:Head><Code kod=\"X\">KR</Code></j:Head><Journal><Entry n=\"1\"/><Entry n=\"2\"><!-- a=1 --></Entry>"
+                           "</Journal><Sum>Łódź <![CDATA[<a b=1>]]></Sum><Journal/><Sum>2</Sum></j:R>";
+    for (qint64 piece : {1, 7, 4096}) {
+        const TXmlDocument doc = TXmlDocument::ParseStreamKeeping(
+            XmlTestPieces(xml, piece), [](const QString& AName) { return AName != QLatin1String("Journal"); });
+        const TXmlNode root = doc.Root();
+        EXPECT_EQ(root.Name(), QStringLiteral("R"));
+        EXPECT_EQ(root.NamespaceUri(), QStringLiteral("urn:r"));
+        EXPECT_EQ(root.Attribute(QStringLiteral("wersja")), QStringLiteral("2"));
+        QStringList kept;
+        for (const TXmlNode& n : root.Children())
+            kept << n.Name() + u'=' + n.NamespaceUri() + u'=' + n.Text();
+        EXPECT_EQ(kept, (QStringList{"Head=urn:r=KR", QStringLiteral("Sum=urn:d=Łódź <a b=1>"), "Sum=urn:d=2"})) << piece;
+        EXPECT_EQ(root.FirstChild(QStringLiteral("Head")).FirstChild(QStringLiteral("Code")).Attribute(QStringLiteral("kod")),
+                  QStringLiteral("X"));
+    }
+
+    // What is not kept must still be well-formed; a DOCTYPE and an attribute flood are refused as Parse refuses
+    // them, wherever the pieces are cut.
+    QByteArray flood = XmlTestElementWithAttributes(TXmlDocument::MaxAttributesPerElement + 1);
+    for (qint64 piece : {1, 5, 1 << 16}) {
+        int line = 0, column = 0;
+        EXPECT_EQ(XmlTestStreamError(flood, piece, &line, &column),
+                  QStringLiteral("Element ma więcej niż 100 atrybutów - dokument nie zostanie wczytany."))
+            << piece;
+        EXPECT_EQ(line, 3);
+        EXPECT_EQ(column, 1);
+        EXPECT_EQ(XmlTestStreamError("<r><Journal><e></Journal></r>", piece).isEmpty(), false) << piece;
+        EXPECT_EQ(XmlTestStreamError("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x \"y\">]><r>&x;</r>", piece),
+                  QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."));
+    }
+    QByteArray atLimit = XmlTestElementWithAttributes(TXmlDocument::MaxAttributesPerElement);
+    atLimit.replace("</r>", "<![CDATA[<x a=1 b=2>]]><?pi c=\"3\"?></r>");
+    EXPECT_EQ(XmlTestStreamError(atLimit, 3), QString());
+
+    // A failure of the source comes out as it was raised.
+    const TXmlDocument::TReadProc failing = [](char*, qint64) -> qint64 { throw EXmlError(QStringLiteral("dysk")); };
+    try {
+        TXmlDocument::ParseStreamKeeping(failing, [](const QString&) { return true; });
+        ADD_FAILURE();
+    } catch (const EXmlParseError&) {
+        ADD_FAILURE() << "the source's error was replaced";
+    } catch (const EXmlError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("dysk"));
     }
 }
 
