@@ -1784,6 +1784,16 @@ TKrTurnovers TKrJournalTurnoverSource::GetTurnovers(qint32 ACompanyId, qint32 AY
 TKrJournalReport TKrJournalRepository::GetJournalReport(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
                                                         qint32 AJournalId)
 {
+    TKrJournalLines lines;
+    TKrJournalReport r = ReadJournalReport(AYearId, APeriodFrom, APeriodTo, AApprovedOnly, AJournalId,
+                                           [&](const TKrJournalReport&, const TKrJournalLines& ALines) { lines.append(ALines); });
+    r.Lines = std::move(lines);
+    return r;
+}
+
+TKrJournalReport TKrJournalRepository::ReadJournalReport(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
+                                                         qint32 AJournalId, const TKrJournalDocumentProc& ADocument)
+{
     TKrJournalReport r;
     r.YearId = AYearId;
     r.PeriodFrom = APeriodFrom;
@@ -1803,6 +1813,9 @@ TKrJournalReport TKrJournalRepository::GetJournalReport(qint32 AYearId, int APer
             (KrFieldAsInteger(*q, QStringLiteral("strona")) == 1 ? r.CarriedDebit : r.CarriedCredit) =
                 RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma")));
     }
+    // The columns are read by position, in this order.
+    enum { cId, cJournalLp, cNumber, cJournalCode, cPeriod, cPostingDate, cOperationDate, cKind, cProof, cDocumentText, cLp,
+           cAccountNumber, cAccountName, cSide, cAmount, cCurrency, cCurrencyAmount, cText };
     auto q = FCore->NewQuery(
         QStringLiteral("SELECT d.id, d.lp_dziennika, d.numer AS numer_dokumentu, j.kod, o.numer AS numer_okresu, d.data_ksiegowania, "
                        "d.data_operacji, d.rodzaj_dowodu, d.numer_dowodu, d.opis AS opis_dokumentu, z.lp, k.numer AS numer_konta, "
@@ -1818,55 +1831,54 @@ TKrJournalReport TKrJournalRepository::GetJournalReport(qint32 AYearId, int APer
     SetParamInt(*q, QStringLiteral("do"), APeriodTo);
     SetParamInt(*q, QStringLiteral("dziennik"), AJournalId);
     Currency runningDebit = r.CarriedDebit, runningCredit = r.CarriedCredit, documentTotal;
-    int firstLine = -1;
     qint32 currentId = 0;
+    TKrJournalLines lines; // of the current document only
+    TKrJournalLine head;   // the document's own columns, shared by its lines
     QHash<QString, QPair<QString, QString>> accounts;
     const auto finish = [&] {
-        for (int i = firstLine; i >= 0 && i < r.Lines.size(); ++i) {
-            TKrJournalLine& l = r.Lines[i];
+        if (lines.isEmpty())
+            return;
+        for (TKrJournalLine& l : lines) {
             l.DocumentTotal = documentTotal;
             l.CumulativeDebit = runningDebit;
             l.CumulativeCredit = runningCredit;
         }
+        ADocument(r, lines);
+        lines.clear();
     };
     for (q->Open(); !q->Eof(); q->Next()) {
-        const qint32 id = KrFieldAsInteger(*q, QStringLiteral("id"));
-        if (firstLine < 0 || id != currentId) {
+        const qint32 id = KrFieldAsInteger(q->Fields(cId));
+        if (lines.isEmpty() || id != currentId) {
             finish();
-            firstLine = static_cast<int>(r.Lines.size());
             currentId = id;
             documentTotal = Currency();
             ++r.DocumentCount;
+            head = TKrJournalLine();
+            head.DocumentId = id;
+            head.JournalLp = KrFieldAsInteger(q->Fields(cJournalLp));
+            head.Number = KrFieldAsText(q->Fields(cNumber));
+            head.JournalCode = KrFieldAsText(q->Fields(cJournalCode));
+            head.PeriodNumber = KrFieldAsInteger(q->Fields(cPeriod));
+            head.PostingDate = DateOf(KrFieldAsDateTime(q->Fields(cPostingDate)));
+            head.OperationDate = DateOf(KrFieldAsDateTime(q->Fields(cOperationDate)));
+            head.DocumentKind = KrFieldAsText(q->Fields(cKind));
+            head.DocumentNumber = KrFieldAsText(q->Fields(cProof));
+            head.DocumentDescription = KrFieldAsText(q->Fields(cDocumentText));
         }
-        TKrJournalLine l;
-        if (firstLine < r.Lines.size()) {
-            // The document's own columns are shared with its first line instead of held once per posting.
-            l = r.Lines.at(firstLine);
-        } else {
-            l.DocumentId = id;
-            l.JournalLp = KrFieldAsInteger(*q, QStringLiteral("lp_dziennika"));
-            l.Number = KrFieldAsText(*q, QStringLiteral("numer_dokumentu"));
-            l.JournalCode = KrFieldAsText(*q, QStringLiteral("kod"));
-            l.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer_okresu"));
-            l.PostingDate = KrJDay(*q, QStringLiteral("data_ksiegowania"));
-            l.OperationDate = KrJDay(*q, QStringLiteral("data_operacji"));
-            l.DocumentKind = KrFieldAsText(*q, QStringLiteral("rodzaj_dowodu"));
-            l.DocumentNumber = KrFieldAsText(*q, QStringLiteral("numer_dowodu"));
-            l.DocumentDescription = KrFieldAsText(*q, QStringLiteral("opis_dokumentu"));
-        }
-        l.EntryLp = KrFieldAsInteger(*q, QStringLiteral("lp"));
+        TKrJournalLine& l = lines.emplace_back(head);
+        l.EntryLp = KrFieldAsInteger(q->Fields(cLp));
         // Account numbers and names repeat over the whole printout: one copy of each.
-        const QString number = KrFieldAsText(*q, QStringLiteral("numer_konta"));
+        const QString number = KrFieldAsText(q->Fields(cAccountNumber));
         auto account = accounts.constFind(number);
         if (account == accounts.constEnd())
-            account = accounts.insert(number, {number, KrFieldAsText(*q, QStringLiteral("nazwa_konta"))});
+            account = accounts.insert(number, {number, KrFieldAsText(q->Fields(cAccountName))});
         l.AccountNumber = account->first;
         l.AccountName = account->second;
-        l.Side = KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona")));
-        l.Amount = KrFieldAsCurrency(*q, QStringLiteral("kwota"));
-        l.CurrencyCode = KrFieldAsText(*q, QStringLiteral("waluta"));
-        l.CurrencyAmount = KrFieldAsCurrency(*q, QStringLiteral("kwota_waluta"));
-        l.Description = KrFieldAsText(*q, QStringLiteral("opis"));
+        l.Side = KrSideFromDb(KrFieldAsInteger(q->Fields(cSide)));
+        l.Amount = KrFieldAsCurrency(q->Fields(cAmount));
+        l.CurrencyCode = KrFieldAsText(q->Fields(cCurrency));
+        l.CurrencyAmount = KrFieldAsCurrency(q->Fields(cCurrencyAmount));
+        l.Description = KrFieldAsText(q->Fields(cText));
         if (l.Side == ksDebit) {
             runningDebit += l.Amount;
             documentTotal += l.Amount;
@@ -1875,7 +1887,6 @@ TKrJournalReport TKrJournalRepository::GetJournalReport(qint32 AYearId, int APer
             runningCredit += l.Amount;
             r.TotalCredit += l.Amount;
         }
-        r.Lines.append(l);
     }
     finish();
     return r;

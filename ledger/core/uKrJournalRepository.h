@@ -116,6 +116,13 @@ public:
 
     // ---- Journal printout and account card ----
     TKrJournalReport GetJournalReport(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly, qint32 AJournalId);
+    // The same report read one document at a time, so that a year of postings is never held whole:
+    // ADocument gets each document's lines, its total and the running totals already set, and the
+    // report as read so far (carried totals, totals and count up to that document, no lines). Returns
+    // the report's totals without lines.
+    using TKrJournalDocumentProc = std::function<void(const TKrJournalReport& AReport, const TKrJournalLines& ALines)>;
+    TKrJournalReport ReadJournalReport(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly, qint32 AJournalId,
+                                       const TKrJournalDocumentProc& ADocument);
     TKrLedger GetLedger(qint32 AAccountId, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
 
 private:

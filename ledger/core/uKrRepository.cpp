@@ -188,21 +188,16 @@ qint32 TKrRepository::ExecuteInsert(TDbQuery& AQuery) const
         AQuery.Close();
         return id;
     }
+    // The connection's last row id: the statement keeps its text, so a batch can run it again.
     AQuery.ExecSQL();
-    AQuery.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-    AQuery.Open();
-    const qint32 id = AQuery.Fields(0).AsInteger();
-    AQuery.Close();
-    return id;
+    return static_cast<qint32>(AQuery.Connection().LastInsertId());
 }
 
 TDateTime TKrRepository::CurrentTime() const { return FClock ? FClock() : Now(); }
 
-QString KrFieldAsText(const TDbQuery& AQuery, const QString& AFieldName)
-{
-    const TDbField& f = AQuery.FieldByName(AFieldName);
-    return f.IsNull() ? QString() : f.AsString();
-}
+QString KrFieldAsText(const TDbQuery& AQuery, const QString& AFieldName) { return KrFieldAsText(AQuery.FieldByName(AFieldName)); }
+
+QString KrFieldAsText(const TDbField& f) { return f.IsNull() ? QString() : f.AsString(); }
 
 double KrFieldAsRate(const TDbQuery& AQuery, const QString& AFieldName)
 {
@@ -218,7 +213,11 @@ double KrRoundRate(double AValue) { return std::round(AValue * 1e8) / 1e8; }
 
 Currency KrFieldAsCurrency(const TDbQuery& AQuery, const QString& AFieldName)
 {
-    const TDbField& f = AQuery.FieldByName(AFieldName);
+    return KrFieldAsCurrency(AQuery.FieldByName(AFieldName));
+}
+
+Currency KrFieldAsCurrency(const TDbField& f)
+{
     if (f.IsNull())
         return {};
     const bool isText = f.Value().typeId() == QMetaType::QString || f.DataType() == TFieldType::WideString
@@ -234,17 +233,16 @@ Currency KrFieldAsCurrency(const TDbQuery& AQuery, const QString& AFieldName)
     return Currency::FromDouble(value);
 }
 
-qint32 KrFieldAsInteger(const TDbQuery& AQuery, const QString& AFieldName)
-{
-    const TDbField& f = AQuery.FieldByName(AFieldName);
-    return f.IsNull() ? 0 : f.AsInteger();
-}
+qint32 KrFieldAsInteger(const TDbQuery& AQuery, const QString& AFieldName) { return KrFieldAsInteger(AQuery.FieldByName(AFieldName)); }
+
+qint32 KrFieldAsInteger(const TDbField& f) { return f.IsNull() ? 0 : f.AsInteger(); }
 
 TDateTime KrFieldAsDateTime(const TDbQuery& AQuery, const QString& AFieldName)
 {
-    const TDbField& f = AQuery.FieldByName(AFieldName);
-    return f.IsNull() ? 0 : f.AsDateTime();
+    return KrFieldAsDateTime(AQuery.FieldByName(AFieldName));
 }
+
+TDateTime KrFieldAsDateTime(const TDbField& f) { return f.IsNull() ? 0 : f.AsDateTime(); }
 
 void CreateKrTablesV1(TDbConnection& C)
 {
@@ -970,16 +968,21 @@ bool TKrRepository::HasChildren(qint32 AAccountId)
 
 QString TKrRepository::AccountUsage(qint32 AAccountId) { return UsageOf(AccountUsageChecks(), AAccountId); }
 
-void TKrRepository::InsertAccount(TKrAccount& AAccount, const QString& AUser)
+void TKrRepository::InsertAccount(TKrAccount& AAccount, const QString& AUser, TDbQuery* APrepared)
 {
-    auto q = NewQuery(InsertStatement(
-        QStringLiteral("kr_konto"),
-        QStringLiteral("id_firma, id_kr_rok, numer, nazwa, id_kr_konto_nadrzedne, poziom, rodzaj, rozrachunkowe, waluta, slownik, "
-                       "id_obiektu, znacznik_s12_1, znacznik_s12_2, znacznik_s12_3, kategoria_podatkowa, zrodlo_przychodow, "
-                       "aktywne, opis, utworzyl, data_utworzenia, wersja"),
-        QStringLiteral(":id_firma, :id_kr_rok, :numer, :nazwa, :id_kr_konto_nadrzedne, :poziom, :rodzaj, :rozrachunkowe, :waluta, "
-                       ":slownik, :id_obiektu, :znacznik_s12_1, :znacznik_s12_2, :znacznik_s12_3, :kategoria_podatkowa, "
-                       ":zrodlo_przychodow, :aktywne, :opis, :utworzyl, :data_utworzenia, 1")));
+    std::unique_ptr<TDbQuery> own;
+    if (!APrepared) {
+        own = NewQuery(InsertStatement(
+            QStringLiteral("kr_konto"),
+            QStringLiteral("id_firma, id_kr_rok, numer, nazwa, id_kr_konto_nadrzedne, poziom, rodzaj, rozrachunkowe, waluta, slownik, "
+                           "id_obiektu, znacznik_s12_1, znacznik_s12_2, znacznik_s12_3, kategoria_podatkowa, zrodlo_przychodow, "
+                           "aktywne, opis, utworzyl, data_utworzenia, wersja"),
+            QStringLiteral(":id_firma, :id_kr_rok, :numer, :nazwa, :id_kr_konto_nadrzedne, :poziom, :rodzaj, :rozrachunkowe, "
+                           ":waluta, :slownik, :id_obiektu, :znacznik_s12_1, :znacznik_s12_2, :znacznik_s12_3, "
+                           ":kategoria_podatkowa, :zrodlo_przychodow, :aktywne, :opis, :utworzyl, :data_utworzenia, 1")));
+        APrepared = own.get();
+    }
+    TDbQuery* q = APrepared;
     SetParamInt(*q, QStringLiteral("id_firma"), AAccount.CompanyId);
     SetParamInt(*q, QStringLiteral("id_kr_rok"), AAccount.YearId);
     KrBindAccount(*q, AAccount);
@@ -995,9 +998,12 @@ void TKrRepository::SaveAccount(TKrAccount& AAccount, const QString& AUser)
     SaveAccountUnchecked(AAccount, AUser);
 }
 
-void TKrRepository::SaveAccountUnchecked(TKrAccount& AAccount, const QString& AUser)
+void TKrRepository::PrepareAccount(TKrAccount& AAccount, const TKrYear& AYear,
+                                   const std::function<bool(const QString&, TKrAccount&)>& AFind,
+                                   const std::function<QString(qint32)>& AUsage)
 {
-    TKrAccount a = AAccount;
+    TKrAccount& a = AAccount;
+    const TKrYear& year = AYear;
     a.Number = NormalizeAccountNumber(a.Number);
     a.Name = a.Name.trimmed();
     a.CurrencyCode = a.CurrencyCode.trimmed().toUpper();
@@ -1006,8 +1012,6 @@ void TKrRepository::SaveAccountUnchecked(TKrAccount& AAccount, const QString& AU
     a.MarkerS12_1 = a.MarkerS12_1.trimmed();
     a.MarkerS12_2 = a.MarkerS12_2.trimmed();
     a.MarkerS12_3 = a.MarkerS12_3.trimmed();
-
-    const TKrYear year = RequireOpenYear(a.YearId);
     if (a.CompanyId == 0)
         a.CompanyId = year.CompanyId;
     else if (a.CompanyId != year.CompanyId)
@@ -1018,12 +1022,12 @@ void TKrRepository::SaveAccountUnchecked(TKrAccount& AAccount, const QString& AU
     } else {
         const QString parentNumber = a.ParentNumber();
         TKrAccount parent;
-        if (!FindAccountByNumber(a.YearId, parentNumber, parent))
+        if (!AFind(parentNumber, parent))
             throw EKrError(Format(QStringLiteral("Brak konta nadrzędnego %s - najpierw dodaj je do planu kont."), parentNumber));
         a.ParentId = parent.Id;
         a.Kind = parent.Kind;
         if (a.Id == 0) {
-            const QString usage = AccountUsage(parent.Id);
+            const QString usage = AUsage(parent.Id);
             if (!usage.isEmpty())
                 throw EKrError(Format(QStringLiteral("Konto %s %s - nie można dodać do niego analityki."), parent.Number, usage));
         }
@@ -1032,7 +1036,7 @@ void TKrRepository::SaveAccountUnchecked(TKrAccount& AAccount, const QString& AU
     if (!error.isEmpty())
         throw EKrError(error);
     TKrAccount same;
-    if (FindAccountByNumber(a.YearId, a.Number, same) && same.Id != a.Id)
+    if (AFind(a.Number, same) && same.Id != a.Id)
         throw EKrError(Format(QStringLiteral("Konto %s jest już w planie kont roku %s."), a.Number, year.DisplayName()));
     if (a.ObjectId != 0) {
         auto q = NewQuery(QStringLiteral(
@@ -1044,7 +1048,61 @@ void TKrRepository::SaveAccountUnchecked(TKrAccount& AAccount, const QString& AU
         if (!q->Eof())
             throw EKrError(QStringLiteral("Obiekt słownika ma już konto analityczne pod tym kontem."));
     }
+}
 
+void TKrRepository::AddAccounts(TKrAccounts& AAccounts, const QString& AUser)
+{
+    RequireKrPermission(KrFunctionAccounts, upAdd);
+    if (AAccounts.isEmpty())
+        return;
+    const qint32 yearId = AAccounts.first().YearId;
+    const TKrYear year = RequireOpenYear(yearId);
+    QHash<QString, TKrAccount> chart;
+    for (TKrAccount& a : GetAccounts(yearId))
+        chart.insert(a.Number, std::move(a));
+    QHash<qint32, QString> usage; // of the accounts stored before: the new ones are used by nothing yet
+    const auto find = [&](const QString& ANumber, TKrAccount& AFound) {
+        const auto at = chart.constFind(NormalizeAccountNumber(ANumber));
+        if (at == chart.constEnd())
+            return false;
+        AFound = *at;
+        return true;
+    };
+    const auto usageOf = [&](qint32 AId) {
+        auto at = usage.find(AId);
+        if (at == usage.end())
+            at = usage.insert(AId, AccountUsage(AId));
+        return *at;
+    };
+    std::unique_ptr<TDbQuery> insert = NewQuery(InsertStatement(
+        QStringLiteral("kr_konto"),
+        QStringLiteral("id_firma, id_kr_rok, numer, nazwa, id_kr_konto_nadrzedne, poziom, rodzaj, rozrachunkowe, waluta, slownik, "
+                       "id_obiektu, znacznik_s12_1, znacznik_s12_2, znacznik_s12_3, kategoria_podatkowa, zrodlo_przychodow, "
+                       "aktywne, opis, utworzyl, data_utworzenia, wersja"),
+        QStringLiteral(":id_firma, :id_kr_rok, :numer, :nazwa, :id_kr_konto_nadrzedne, :poziom, :rodzaj, :rozrachunkowe, :waluta, "
+                       ":slownik, :id_obiektu, :znacznik_s12_1, :znacznik_s12_2, :znacznik_s12_3, :kategoria_podatkowa, "
+                       ":zrodlo_przychodow, :aktywne, :opis, :utworzyl, :data_utworzenia, 1")));
+    InTransaction([&] {
+        for (TKrAccount& account : AAccounts) {
+            if (account.Id != 0 || account.YearId != yearId)
+                throw EKrError(QStringLiteral("Dodawane konta muszą być nowymi kontami jednego roku obrotowego."));
+            TKrAccount a = account;
+            PrepareAccount(a, year, find, usageOf);
+            InsertAccount(a, AUser, insert.get());
+            usage.insert(a.Id, QString());
+            chart.insert(a.Number, a);
+            account = a;
+        }
+    });
+}
+
+void TKrRepository::SaveAccountUnchecked(TKrAccount& AAccount, const QString& AUser)
+{
+    TKrAccount a = AAccount;
+    const TKrYear year = RequireOpenYear(a.YearId);
+    PrepareAccount(
+        a, year, [&](const QString& ANumber, TKrAccount& AFound) { return FindAccountByNumber(a.YearId, ANumber, AFound); },
+        [this](qint32 AId) { return AccountUsage(AId); });
     if (a.Id == 0) {
         InsertAccount(a, AUser);
         AAccount = a;

@@ -132,6 +132,10 @@ public:
     // SaveAccount without the check of the user's right, for writers that checked it once for many
     // accounts or that act for the posting.
     void SaveAccountUnchecked(TKrAccount& AAccount, const QString& AUser);
+    // Adds new accounts of one year in the given order (parents before their analytics) with SaveAccount's
+    // checks, made against the year's chart read once, and one prepared insert: an imported chart of tens
+    // of thousands of accounts. One transaction, or the caller's.
+    void AddAccounts(TKrAccounts& AAccounts, const QString& AUser);
 
     // Helpers of the ledger repositories built over this one.
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
@@ -149,7 +153,12 @@ private:
     TKrPeriod ReadPeriod(const TDbQuery& AQuery) const;
     TKrAccount ReadAccount(const TDbQuery& AQuery) const;
     QString YearUsage(qint32 AYearId);
-    void InsertAccount(TKrAccount& AAccount, const QString& AUser);
+    void InsertAccount(TKrAccount& AAccount, const QString& AUser, TDbQuery* APrepared = nullptr);
+    // The normalised account and the checks of a save that need no stored row of it; AFind finds an
+    // account of the year by number, AUsage tells what uses an account (empty when nothing).
+    void PrepareAccount(TKrAccount& AAccount, const TKrYear& AYear,
+                        const std::function<bool(const QString&, TKrAccount&)>& AFind,
+                        const std::function<QString(qint32)>& AUsage);
 
     TDbConnection* FConnection;
     TCompanyRepository* FCompanies;
@@ -165,6 +174,11 @@ TDateTime KrFieldAsDateTime(const TDbQuery& AQuery, const QString& AFieldName);
 inline int KrBoolToInt(bool AValue) { return AValue ? 1 : 0; }
 // NULL gives an empty text.
 QString KrFieldAsText(const TDbQuery& AQuery, const QString& AFieldName);
+// The same readers for a field already found: a loop over many rows looks its columns up once.
+Currency KrFieldAsCurrency(const TDbField& AField);
+qint32 KrFieldAsInteger(const TDbField& AField);
+TDateTime KrFieldAsDateTime(const TDbField& AField);
+QString KrFieldAsText(const TDbField& AField);
 // An exchange rate: NULL is 0; text, as some drivers hand DECIMAL over, is read with a decimal point.
 double KrFieldAsRate(const TDbQuery& AQuery, const QString& AFieldName);
 // Rates are stored with eight decimal places.

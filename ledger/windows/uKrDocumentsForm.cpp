@@ -652,15 +652,18 @@ bool TfrmKrDocuments::PrintJournal()
         scope += QStringLiteral(", dziennik częściowy ") + FJournals[chosenJournal - 1].Code;
     }
     try {
-        const TKrJournalReport report = FRepository->GetJournalReport(year.Id, from, to, true, journal);
+        // Read a document at a time: a year's journal is never held whole, only its printout.
+        TKrJournalPrintBuilder print(
+            Format(QStringLiteral("%s (NIP %s) - rok obrotowy %s"), FCompany.ShortName, FCompany.NipText(), year.DisplayName()),
+            scope);
+        const TKrJournalReport report = FRepository->ReadJournalReport(
+            year.Id, from, to, true, journal,
+            [&print](const TKrJournalReport& AReport, const TKrJournalLines& ALines) { print.Add(AReport, ALines); });
         if (report.DocumentCount == 0) {
             SetStatus(QStringLiteral("Brak zatwierdzonych dokumentów do wydruku dziennika w wybranym zakresie."), true);
             return false;
         }
-        FPrintProc(KrJournalPrintDocument(
-            report,
-            Format(QStringLiteral("%s (NIP %s) - rok obrotowy %s"), FCompany.ShortName, FCompany.NipText(), year.DisplayName()),
-            scope));
+        FPrintProc(print.Finish(report));
     } catch (const std::exception& e) {
         return ReportKrError(e);
     }

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
 
 // ---- Captions ----
 
@@ -740,6 +742,7 @@ struct TKrImporter::TAnalysisRun {
 
     void AnalyzeCsv(const QString& AText);
     void AnalyzeXml(const QString& AText);
+    void AnalyzeXmlDocument(const TXmlDocument& ADoc);
     void AnalyzeJpkKr(const TXmlNode& ARoot, const TXmlNode& AHeader, const QString& ASystemCode);
     void AnalyzeJpkKrPd(const TXmlNode& ARoot, const TXmlNode& AHeader, const QString& ASystemCode);
     void CheckYear();
@@ -827,7 +830,12 @@ void TKrImporter::TAnalysisRun::AnalyzeXml(const QString& AText)
         AddImportMessage(kimError, 0, QString(), QStringLiteral("Plik nie jest poprawnym plikiem XML: ") + e.Message().trimmed());
         return;
     }
-    const TXmlNode root = doc.Root();
+    AnalyzeXmlDocument(doc);
+}
+
+void TKrImporter::TAnalysisRun::AnalyzeXmlDocument(const TXmlDocument& ADoc)
+{
+    const TXmlNode root = ADoc.Root();
     if (root.Name() != QLatin1String("JPK")) {
         AddImportMessage(kimError, 0, QString(),
                          Format(QStringLiteral("Plik XML nie jest plikiem JPK (element główny %s) - obsługiwane są JPK_KR i JPK_KR_PD."),
@@ -1356,6 +1364,9 @@ TKrImportAnalysis TKrImporter::NewAnalysis(const QString& AFileName)
 
 TKrImportAnalysis TKrImporter::AnalyzeFile(const QString& AFileName)
 {
+    TKrImportAnalysis streamed;
+    if (AnalyzeXmlStream(AFileName, streamed))
+        return streamed;
     QString reason;
     QByteArray bytes;
     try {
@@ -1406,8 +1417,16 @@ TKrImportAnalysis TKrImporter::Analyze(QString AText, const QString& AFileName, 
         run.AnalyzeXml(AText);
     else
         run.AnalyzeCsv(AText);
+    FinishAnalysis(run);
+    return a;
+}
+
+void TKrImporter::FinishAnalysis(TAnalysisRun& ARun)
+{
+    TKrImportAnalysis& a = ARun.A;
+    TAnalysisRun& run = ARun;
     if (!a.Recognized())
-        return a;
+        return;
     run.CheckYear();
     for (const TKrAccount& account : FRepository->GetAccounts(FYear.Id))
         run.Chart.insert(account.Number, account);
@@ -1419,7 +1438,163 @@ TKrImportAnalysis TKrImporter::Analyze(QString AText, const QString& AFileName, 
     run.CheckOpeningBalance();
     std::stable_sort(a.Messages.begin(), a.Messages.end(),
                      [](const TKrImportMessage& A, const TKrImportMessage& B) { return A.Line < B.Line; });
-    return a;
+}
+
+namespace {
+
+// Strict UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) checked piece by piece.
+class TKrUtf8Check {
+public:
+    bool Feed(const unsigned char* AData, qsizetype ASize)
+    {
+        for (qsizetype i = 0; i < ASize && FValid; ++i) {
+            const unsigned char b = AData[i];
+            if (FNeed == 0) {
+                if (b < 0x80)
+                    continue;
+                FLow = 0x80;
+                FHigh = 0xBF;
+                if (b >= 0xC2 && b <= 0xDF) {
+                    FNeed = 1;
+                } else if (b >= 0xE0 && b <= 0xEF) {
+                    FNeed = 2;
+                    if (b == 0xE0)
+                        FLow = 0xA0;
+                    else if (b == 0xED)
+                        FHigh = 0x9F;
+                } else if (b >= 0xF0 && b <= 0xF4) {
+                    FNeed = 3;
+                    if (b == 0xF0)
+                        FLow = 0x90;
+                    else if (b == 0xF4)
+                        FHigh = 0x8F;
+                } else {
+                    FValid = false;
+                }
+                continue;
+            }
+            if (b < FLow || b > FHigh) {
+                FValid = false;
+                continue;
+            }
+            FLow = 0x80;
+            FHigh = 0xBF;
+            --FNeed;
+        }
+        return FValid;
+    }
+    bool Complete() const { return FValid && FNeed == 0; }
+
+private:
+    bool FValid = true;
+    int FNeed = 0;
+    unsigned char FLow = 0x80;
+    unsigned char FHigh = 0xBF;
+};
+
+// Raised from inside the streaming read when the file turns out not to be UTF-8: it is then read whole.
+struct TKrNotUtf8 {};
+
+} // namespace
+
+bool TKrImporter::AnalyzeXmlStream(const QString& AFileName, TKrImportAnalysis& AResult)
+{
+    std::unique_ptr<TOutsideFileStream> file;
+    try {
+        file = std::make_unique<TOutsideFileStream>(AFileName, MaxFileSize);
+    } catch (const EOutsideFileError&) {
+        return false; // the whole-file reading reports it
+    }
+    // The start decides: UTF-8 (a byte-order mark allowed), white space, then "<".
+    constexpr qint64 piece = qint64(1) << 20;
+    QByteArray head(static_cast<qsizetype>(piece), Qt::Uninitialized);
+    qint64 filled = 0;
+    try {
+        for (qint64 n; filled < head.size() && (n = file->Read(head.data() + filled, head.size() - filled)) > 0;)
+            filled += n;
+    } catch (const EOutsideFileError&) {
+        return false;
+    }
+    head.truncate(static_cast<qsizetype>(filled));
+    qsizetype start = 0;
+    const bool bom = head.startsWith("\xEF\xBB\xBF");
+    if (bom)
+        start = 3;
+    // The hash covers the text without the mark, as the text of the whole-file reading does.
+    const qsizetype hashFrom = start;
+    if (head.mid(start, 3) == "\xEF\xBB\xBF")
+        return false;
+    while (start < head.size() && (head[start] == ' ' || head[start] == '\t' || head[start] == '\r' || head[start] == '\n'))
+        ++start;
+    if (start >= head.size() || head[start] != '<')
+        return false;
+    qsizetype from = start;
+    if (head.mid(start, 5) == "<?xml") {
+        // The declaration may name another encoding; the text is taken as UTF-8 all the same, as when read whole.
+        const qsizetype end = head.indexOf("?>", start);
+        if (end < 0)
+            return false;
+        from = end + 2;
+    }
+    TKrUtf8Check utf8;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const auto take = [&](const char* AData, qint64 ASize) {
+        if (!utf8.Feed(reinterpret_cast<const unsigned char*>(AData), ASize))
+            throw TKrNotUtf8();
+        hash.addData(QByteArrayView(AData, ASize));
+    };
+    take(head.constData() + hashFrom, from - hashFrom);
+    qsizetype headAt = from;
+    const TXmlDocument::TReadProc read = [&](char* ABuffer, qint64 ASize) -> qint64 {
+        qint64 n = 0;
+        if (headAt < head.size()) {
+            n = std::min<qint64>(ASize, head.size() - headAt);
+            std::memcpy(ABuffer, head.constData() + headAt, static_cast<size_t>(n));
+            headAt += n;
+        } else {
+            n = file->Read(ABuffer, ASize);
+        }
+        if (n > 0)
+            take(ABuffer, n);
+        else if (!utf8.Complete())
+            throw TKrNotUtf8();
+        return n;
+    };
+
+    TKrImportAnalysis a = NewAnalysis(AFileName);
+    a.Encoding = bom ? QStringLiteral("UTF-8 z BOM") : QStringLiteral("UTF-8");
+    TAnalysisRun run{a, FYear, {}, {}, {}, {}};
+    TXmlDocument doc;
+    try {
+        // Of a JPK only the header and the ZOiS are read; the journal is parsed past, never held.
+        doc = TXmlDocument::ParseStreamKeeping(read, [](const QString& AName) {
+            return AName == QLatin1String("Naglowek") || AName == QLatin1String("ZOiS");
+        });
+    } catch (const TKrNotUtf8&) {
+        return false;
+    } catch (const EOutsideFileError&) {
+        return false;
+    } catch (const EXmlError& e) {
+        // The rest is read for the hash and the encoding, as the whole-file reading would have them.
+        try {
+            QByteArray rest(static_cast<qsizetype>(piece), Qt::Uninitialized);
+            while (read(rest.data(), rest.size()) > 0) {
+            }
+        } catch (const TKrNotUtf8&) {
+            return false;
+        } catch (const EOutsideFileError&) {
+            return false;
+        }
+        a.ContentHash = QString::fromLatin1(hash.result().toHex());
+        run.AddImportMessage(kimError, 0, QString(), QStringLiteral("Plik nie jest poprawnym plikiem XML: ") + e.Message().trimmed());
+        AResult = std::move(a);
+        return true;
+    }
+    a.ContentHash = QString::fromLatin1(hash.result().toHex());
+    run.AnalyzeXmlDocument(doc);
+    FinishAnalysis(run);
+    AResult = std::move(a);
+    return true;
 }
 
 namespace {
@@ -1463,12 +1638,24 @@ TKrImportReport TKrImporter::Import(TKrImportAnalysis AAnalysis, const QString& 
     const QString fileName = KrFileNameOnly(AAnalysis.FileName);
     FRepository->InTransaction([&] {
         QHash<QString, qint32> ids;
+        // The chart is read once and the new accounts added in one batch, not looked up and saved one by one.
+        QHash<QString, TKrAccount> chart;
+        for (TKrAccount& a : FRepository->GetAccounts(FYear.Id))
+            chart.insert(a.Number, std::move(a));
+        TKrAccounts added;
+        QHash<QString, qsizetype> queued;
+        QList<const TKrImportRow*> repeated; // a number twice: the second finds the first added, as one by one
         for (int i : AAnalysis.CreationOrder()) {
             const TKrImportRow& r = AAnalysis.Rows[i];
-            TKrAccount existing;
-            if (FRepository->FindAccountByNumber(FYear.Id, r.Number, existing)) {
-                report.Skipped.append(existing);
-                ids.insert(existing.Number, existing.Id);
+            const QString number = NormalizeAccountNumber(r.Number);
+            if (queued.contains(number)) {
+                repeated.append(&r);
+                continue;
+            }
+            const auto existing = chart.constFind(number);
+            if (existing != chart.constEnd()) {
+                report.Skipped.append(*existing);
+                ids.insert(existing->Number, existing->Id);
                 addMessage(kimWarning, r.Line, r.Number, QStringLiteral("Konto dodano w międzyczasie do planu kont - pominięte."));
                 continue;
             }
@@ -1480,9 +1667,18 @@ TKrImportReport TKrImporter::Import(TKrImportAnalysis AAnalysis, const QString& 
             a.MarkerS12_1 = r.MarkerS12_1;
             a.MarkerS12_2 = r.MarkerS12_2;
             a.MarkerS12_3 = r.MarkerS12_3;
-            FRepository->SaveAccount(a, AUser);
+            queued.insert(number, added.size());
+            added.append(a);
+        }
+        FRepository->AddAccounts(added, AUser);
+        for (const TKrAccount& a : std::as_const(added)) {
             report.Added.append(a);
             ids.insert(a.Number, a.Id);
+        }
+        for (const TKrImportRow* r : std::as_const(repeated)) {
+            const TKrAccount& first = added.at(queued.value(NormalizeAccountNumber(r->Number)));
+            report.Skipped.append(first);
+            addMessage(kimWarning, r->Line, r->Number, QStringLiteral("Konto dodano w międzyczasie do planu kont - pominięte."));
         }
         for (const TKrImportRow& r : AAnalysis.Rows) {
             TKrAccount a;

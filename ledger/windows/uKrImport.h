@@ -198,6 +198,10 @@ private:
     struct TAnalysisRun;
     TKrImportAnalysis NewAnalysis(const QString& AFileName);
     TKrImportAnalysis Analyze(QString AText, const QString& AFileName, const QString& AEncoding);
+    // A UTF-8 XML file read streaming, holding only its header and ZOiS; false (AResult untouched) for a
+    // file of another kind or encoding, which is then read whole.
+    bool AnalyzeXmlStream(const QString& AFileName, TKrImportAnalysis& AResult);
+    void FinishAnalysis(TAnalysisRun& ARun);
 
     TKrRepository* FRepository;
     TKrYear FYear;

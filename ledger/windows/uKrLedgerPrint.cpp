@@ -34,11 +34,18 @@ QString PrintKrBalance(Currency AValue)
     return PrintAmount(AValue.Abs()) + QStringLiteral(" Ma");
 }
 
-TPrintDocument KrJournalPrintDocument(const TKrJournalReport& AReport, const QString& ASubtitle, const QString& AScope)
+TKrJournalPrintBuilder::TKrJournalPrintBuilder(const QString& ASubtitle, const QString& AScope)
+    : FSubtitle(ASubtitle), FScope(AScope), FSection(TPrintSection::Make(QStringLiteral("Dziennik - ") + AScope))
 {
-    TPrintDocument doc = TPrintDocument::Make(QStringLiteral("Dziennik"), ASubtitle, true);
-    TPrintSection s = TPrintSection::Make(QStringLiteral("Dziennik - ") + AScope);
-    s.AddPair(QStringLiteral("Zakres"), AScope);
+}
+
+void TKrJournalPrintBuilder::Start(const TKrJournalReport& AReport)
+{
+    if (FStarted)
+        return;
+    FStarted = true;
+    TPrintSection& s = FSection;
+    s.AddPair(QStringLiteral("Zakres"), FScope);
     s.AddPair(QStringLiteral("Dokumenty"),
               AReport.ApprovedOnly ? QStringLiteral("zatwierdzone") : QStringLiteral("zatwierdzone i w buforze"));
     s.AddColumn(QStringLiteral("Poz."), 6, TPrintAlign::paRight);
@@ -48,18 +55,20 @@ TPrintDocument KrJournalPrintDocument(const TKrJournalReport& AReport, const QSt
     s.AddColumn(QStringLiteral("Opis / konto"), 40, TPrintAlign::paLeft);
     s.AddColumn(QStringLiteral("Wn"), 14, TPrintAlign::paRight);
     s.AddColumn(QStringLiteral("Ma"), 14, TPrintAlign::paRight);
-
     s.AddRow(KrJournalSumRow(QStringLiteral("Z przeniesienia (od początku roku)"), AReport.CarriedDebit,
                              AReport.CarriedCredit),
              true);
-    const TKrJournalLines& lines = AReport.Lines;
-    qint32 previous = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const TKrJournalLine& l = lines[i];
-        if (i == 0 || l.DocumentId != previous)
+}
+
+void TKrJournalPrintBuilder::Add(const TKrJournalReport& AReport, const TKrJournalLines& ALines)
+{
+    Start(AReport);
+    TPrintSection& s = FSection;
+    for (qsizetype i = 0; i < ALines.size(); ++i) {
+        const TKrJournalLine& l = ALines[i];
+        if (i == 0 || l.DocumentId != ALines[i - 1].DocumentId)
             s.AddRow({KrPrintPosition(l.JournalLp), PrintDate(l.PostingDate), l.Number,
                       KrPrintProof(l.DocumentKind, l.DocumentNumber), l.DocumentDescription, QString(), QString()});
-        previous = l.DocumentId;
         QString text = QStringLiteral("   ") + (l.AccountNumber + QLatin1Char(' ') + l.AccountName).trimmed();
         if (!l.Description.isEmpty())
             text += QStringLiteral(" - ") + l.Description;
@@ -68,17 +77,31 @@ TPrintDocument KrJournalPrintDocument(const TKrJournalReport& AReport, const QSt
         s.AddRow({QString(), QString(), QString(), QString(), text,
                   l.Side == ksDebit ? PrintAmount(l.Amount) : QString(),
                   l.Side == ksCredit ? PrintAmount(l.Amount) : QString()});
-        if (i + 1 == lines.size() || lines[i + 1].DocumentId != l.DocumentId)
+        if (i + 1 == ALines.size() || ALines[i + 1].DocumentId != l.DocumentId)
             s.AddRow(KrJournalSumRow(QStringLiteral("Narastająco od początku roku"), l.CumulativeDebit,
                                      l.CumulativeCredit),
                      true);
     }
+}
+
+TPrintDocument TKrJournalPrintBuilder::Finish(const TKrJournalReport& AReport)
+{
+    Start(AReport);
+    TPrintSection& s = FSection;
     s.AddTotal(KrJournalSumRow(QStringLiteral("Obroty zakresu (dokumentów: %1)").arg(AReport.DocumentCount),
                                AReport.TotalDebit, AReport.TotalCredit));
     s.AddTotal(KrJournalSumRow(QStringLiteral("Z przeniesienia"), AReport.CarriedDebit, AReport.CarriedCredit));
     s.AddTotal(KrJournalSumRow(QStringLiteral("Razem od początku roku"), AReport.EndDebit(), AReport.EndCredit()));
+    TPrintDocument doc = TPrintDocument::Make(QStringLiteral("Dziennik"), FSubtitle, true);
     AddPrintSection(doc, s);
     return doc;
+}
+
+TPrintDocument KrJournalPrintDocument(const TKrJournalReport& AReport, const QString& ASubtitle, const QString& AScope)
+{
+    TKrJournalPrintBuilder builder(ASubtitle, AScope);
+    builder.Add(AReport, AReport.Lines);
+    return builder.Finish(AReport);
 }
 
 TPrintDocument KrTurnoversPrintDocument(const TKrTurnovers& ATurnovers, const QString& ATitle, const QString& ASubtitle,

@@ -12,6 +12,25 @@ QString PrintKrAmount(Currency AValue);
 QString PrintKrBalance(Currency AValue);
 
 TPrintDocument KrJournalPrintDocument(const TKrJournalReport& AReport, const QString& ASubtitle, const QString& AScope);
+
+// The journal printout built while the report is read a document at a time (TKrJournalRepository::
+// ReadJournalReport), so that only the printout's own rows are held: Add the lines as they come, then
+// Finish with the report's totals.
+class TKrJournalPrintBuilder {
+public:
+    TKrJournalPrintBuilder(const QString& ASubtitle, const QString& AScope);
+    // Lines of whole documents in the report's order; AReport gives the carried totals.
+    void Add(const TKrJournalReport& AReport, const TKrJournalLines& ALines);
+    TPrintDocument Finish(const TKrJournalReport& AReport);
+
+private:
+    void Start(const TKrJournalReport& AReport);
+
+    QString FSubtitle;
+    QString FScope;
+    TPrintSection FSection;
+    bool FStarted = false;
+};
 TPrintDocument KrTurnoversPrintDocument(const TKrTurnovers& ATurnovers, const QString& ATitle, const QString& ASubtitle,
                                         const QString& AScope);
 TPrintDocument KrLedgerPrintDocument(const TKrLedger& ALedger, const QString& ASubtitle, const QString& AScope);

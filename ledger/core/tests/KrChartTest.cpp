@@ -352,3 +352,51 @@ TEST_F(KrChartTest, ABrokenSourceChartStopsTheCopyAndLeavesNothing)
               QStringLiteral("Konto 700-01-1: jego konta nadrzędnego nie ma w kopiowanym planie kont."));
     EXPECT_TRUE(Repo.GetAccounts(next.Id).isEmpty());
 }
+
+TEST_F(KrChartTest, AddAccountsChecksAgainstTheChartAndTheAccountsAddedBefore)
+{
+    const TKrAccount used = AddAccount(Year.Id, QStringLiteral("130"), kakAssetLiability);
+    AddAccount(Year.Id, QStringLiteral("201"), kakAssetLiability);
+    const KrUsedAccounts postings({used.Id});
+    const auto make = [&](const char* ANumber, TKrAccountKind AKind = kakCost) {
+        TKrAccount a;
+        InitKrAccount(a, 0, Year.Id);
+        a.Number = QString::fromLatin1(ANumber);
+        a.Name = QStringLiteral("Konto ") + a.Number;
+        a.Kind = AKind;
+        return a;
+    };
+
+    // A parent added earlier in the batch serves its analytics; they take the parent's kind.
+    TKrAccounts batch{make("201-x"), make("201-x-1"), make("700", kakRevenue), make(" 700 - 2 ")};
+    Repo.AddAccounts(batch, QStringLiteral("ewa"));
+    EXPECT_EQ(AccountCount(), 6);
+    EXPECT_EQ(batch[1].ParentId, batch[0].Id);
+    EXPECT_EQ(batch[1].Kind, kakAssetLiability);
+    EXPECT_EQ(batch[3].Number, QStringLiteral("700-2"));
+    EXPECT_EQ(Stored(QStringLiteral("700-2")).ParentId, batch[2].Id);
+    EXPECT_EQ(Stored(QStringLiteral("201-x-1")).Id, batch[1].Id);
+
+    // Each refusal is SaveAccount's own and leaves the chart as it was, the accounts before it included.
+    struct TCase {
+        TKrAccounts Accounts;
+        QString Error;
+    };
+    const TCase cases[] = {
+        {{make("202"), make("203-1")}, QStringLiteral("Brak konta nadrzędnego 203 - najpierw dodaj je do planu kont.")},
+        {{make("202"), make("201")}, QStringLiteral("Konto 201 jest już w planie kont roku 2025.")},
+        {{make("202"), make("202")}, QStringLiteral("Konto 202 jest już w planie kont roku 2025.")},
+        {{make("202"), make("130-1")}, QStringLiteral("Konto 130 ma zapisy w dokumentach księgowych - nie można dodać do niego analityki.")},
+    };
+    for (const TCase& c : cases) {
+        TKrAccounts accounts = c.Accounts;
+        EXPECT_EQ(KrErrorOf([&] { Repo.AddAccounts(accounts, QStringLiteral("ewa")); }), c.Error);
+        EXPECT_EQ(AccountCount(), 6) << c.Error.toStdString();
+    }
+
+    TFixedSessionUser::InstallGranted(QStringLiteral("jan"), {QStringLiteral("KR_JOURNAL:podglad"), QStringLiteral("KR_JOURNAL:dodawanie")});
+    auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
+    TKrAccounts refused{make("202")};
+    EXPECT_EQ(KrErrorOf([&] { Repo.AddAccounts(refused, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(AccountCount(), 6);
+}

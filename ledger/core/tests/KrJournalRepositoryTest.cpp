@@ -641,6 +641,35 @@ TEST_F(KrJournalRepositoryTest, JournalPrintoutCarriesAndRunsItsTotals)
     EXPECT_EQ(r.Lines.last().CumulativeDebit, r.EndDebit());
     EXPECT_EQ(r.EndDebit(), Currency::FromInt(177));
 
+    // Read a document at a time: whole documents with their totals set, the same lines, the same totals.
+    QList<qint32> documents;
+    TKrJournalLines streamed;
+    const TKrJournalReport totals = Journal.ReadJournalReport(
+        Year.Id, 1, 12, false, 0, [&](const TKrJournalReport& ASoFar, const TKrJournalLines& ALines) {
+            ASSERT_FALSE(ALines.isEmpty());
+            for (const TKrJournalLine& l : ALines)
+                EXPECT_EQ(l.DocumentId, ALines.first().DocumentId);
+            EXPECT_EQ(ASoFar.DocumentCount, documents.size() + 1);
+            EXPECT_EQ(ASoFar.CarriedDebit, Currency::FromInt(50));
+            EXPECT_EQ(ALines.last().CumulativeDebit, ASoFar.CarriedDebit + ASoFar.TotalDebit);
+            documents << ALines.first().DocumentId;
+            streamed << ALines;
+        });
+    EXPECT_TRUE(totals.Lines.isEmpty());
+    EXPECT_EQ(documents, (QList<qint32>{bank.Id, three.Id, buffer.Id}));
+    EXPECT_EQ(totals.DocumentCount, r.DocumentCount);
+    EXPECT_EQ(totals.EndDebit(), r.EndDebit());
+    EXPECT_EQ(totals.EndCredit(), r.EndCredit());
+    ASSERT_EQ(streamed.size(), r.Lines.size());
+    for (qsizetype i = 0; i < streamed.size(); ++i) {
+        const TKrJournalLine& a = streamed.at(i);
+        const TKrJournalLine& b = r.Lines.at(i);
+        EXPECT_TRUE(a.DocumentId == b.DocumentId && a.EntryLp == b.EntryLp && a.AccountNumber == b.AccountNumber
+                    && a.Amount == b.Amount && a.DocumentTotal == b.DocumentTotal && a.CumulativeDebit == b.CumulativeDebit
+                    && a.CumulativeCredit == b.CumulativeCredit && a.PostingDate == b.PostingDate && a.Number == b.Number)
+            << i;
+    }
+
     r = Journal.GetJournalReport(Year.Id, 0, 12, true, 0);
     EXPECT_EQ(r.CarriedDebit, Currency());
     EXPECT_EQ(r.Lines.size(), 7); // the opening balance as lines, no buffer

@@ -1,5 +1,6 @@
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/windows/tests/KrImportFixture.h"
+#include "platform/xml/Xml.h"
 
 #include <QDir>
 #include <QFile>
@@ -400,4 +401,62 @@ TEST_F(KrImportTest, ExternalEntityFileIsNeverRead)
     EXPECT_TRUE(a.Rows.isEmpty());
     for (const TKrImportMessage& m : a.Messages)
         EXPECT_FALSE(m.DisplayText().contains(QStringLiteral("TAJNE")));
+}
+
+TEST_F(KrImportTest, AFileReadStreamingGivesWhatItsBytesGiveReadWhole)
+{
+    // A file from disk is read streaming (its journal parsed past, never held); whatever it holds, the
+    // analysis must be the one of the same bytes read whole, or the file falls back to that reading.
+    const QByteArray jpk = ReadResource(QStringLiteral(":/krimport/jpk_kr.xml"));
+    const QByteArray body = jpk.mid(jpk.indexOf("<JPK"));
+    QByteArray polish = jpk;
+    polish.replace("Odbiorcy krajowi", "Odbiorcy krajowi – Łódź");
+    QByteArray brokenJournal = jpk;
+    brokenJournal.replace("</JPK>", "<Dziennik><KontoZapis></Dziennik></JPK>");
+    QByteArray flood = jpk;
+    QByteArray attributes;
+    for (int i = 0; i <= TXmlDocument::MaxAttributesPerElement; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    flood.replace("<DataOd>", "<DataOd" + attributes + ">");
+    const QString badXml = QStringLiteral("Plik nie jest poprawnym plikiem XML: ");
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Expected; // a row name, or the start of the only message
+    } cases[] = {
+        {"utf8.xml", polish, QStringLiteral("Odbiorcy krajowi – Łódź")},
+        {"bom.xml", "\xEF\xBB\xBF  \n" + polish, QStringLiteral("Odbiorcy krajowi – Łódź")},
+        {"declared-1250.xml", "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\n" + body, QStringLiteral("Odbiorcy krajowi")},
+        {"cp1250.xml", KrEncode1250(QString::fromUtf8(polish).replace(QStringLiteral("UTF-8"), QStringLiteral("windows-1250"))),
+         QStringLiteral("Odbiorcy krajowi – Łódź")},
+        {"broken-journal.xml", brokenJournal, badXml},
+        {"doctype.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE JPK>\n" + body, badXml},
+        {"flood.xml", flood, badXml},
+        {"plan.csv", KrImportSampleCsv().toUtf8(), QStringLiteral("Odbiorca Beta sp. z o.o.")},
+    };
+    const auto rows = [](const TKrImportAnalysis& A) {
+        QStringList r;
+        for (const TKrImportRow& row : A.Rows)
+            r << row.Number + u'|' + row.Name + u'|' + row.OpeningDebit.ToPlainString(2) + u'|' + row.StateCaption();
+        return r;
+    };
+    TKrImporter importer(&Repo, Year.Id);
+    for (const auto& c : cases) {
+        const QString file = WriteFile(QString::fromLatin1(c.Name), c.Bytes);
+        const TKrImportAnalysis streamed = importer.AnalyzeFile(file);
+        const TKrImportAnalysis whole = importer.AnalyzeBytes(c.Bytes, file);
+        EXPECT_EQ(streamed.FileFormat, whole.FileFormat) << c.Name;
+        EXPECT_EQ(streamed.Encoding, whole.Encoding) << c.Name;
+        EXPECT_EQ(streamed.ContentHash, whole.ContentHash) << c.Name;
+        EXPECT_EQ(rows(streamed), rows(whole)) << c.Name;
+        const QStringList texts = KrImportMessageTexts(streamed.Messages);
+        EXPECT_EQ(texts, KrImportMessageTexts(whole.Messages)) << c.Name;
+        EXPECT_EQ(streamed.TotalDebit, whole.TotalDebit) << c.Name;
+        if (c.Expected == badXml) {
+            ASSERT_EQ(texts.size(), 1) << c.Name;
+            EXPECT_TRUE(texts[0].startsWith(badXml)) << texts[0].toStdString();
+        } else {
+            EXPECT_TRUE(rows(streamed).filter(u'|' + c.Expected + u'|').size() == 1) << c.Name << rows(streamed).join(u'\n').toStdString();
+        }
+    }
 }

@@ -112,6 +112,12 @@ TEST(KrLedgerPrintTest, JournalWithoutLinesAndTwoDocuments)
     EXPECT_EQ(firstCells, (QStringList{"|Z przeniesie", "4|Przeksięgowa", "|   401-01 Ko", "|   201 Konto",
                                        "|Narastająco ", "5|Przeksięgowa", "|   401-01 Ko", "|Narastająco "}));
     EXPECT_EQ(s.Pairs[1].Value, QStringLiteral("zatwierdzone"));
+
+    // Built a document at a time, as the window prints a year, the printout is the same.
+    TKrJournalPrintBuilder builder(QStringLiteral("Firma"), QStringLiteral("rok 2025"));
+    builder.Add(r, r.Lines.mid(0, 2));
+    builder.Add(r, r.Lines.mid(2));
+    EXPECT_EQ(builder.Finish(r).Text(), KrJournalPrintDocument(r, QStringLiteral("Firma"), QStringLiteral("rok 2025")).Text());
 }
 
 TEST(KrLedgerPrintTest, TurnoversPrintZerosOnlyInTheTotal)
