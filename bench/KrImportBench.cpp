@@ -1,6 +1,7 @@
-// Import of a chart of accounts with its opening balance: the analysis of a CSV of 50,000 accounts, the
-// import of 20,000 accounts beside the sqlite3 shell's .import of the same rows, and the analysis of a
-// generated JPK_KR of about 100 MB (time and peak memory) beside xmllint --noout and --stream --noout.
+// Import of a chart of accounts with its opening balance: the analysis of a generated JPK_KR of about
+// 100 MB (time and peak memory, read streaming; first, so the peak is its own) beside xmllint --noout and
+// --stream --noout, the analysis of a CSV of 50,000 accounts, and the import of 20,000 accounts beside the
+// sqlite3 shell's .import of the same rows.
 // Usage: bench_kr_import [csv-accounts] [import-accounts] [jpk-megabytes]
 
 #include "bench/KrBenchSupport.h"
@@ -120,20 +121,38 @@ int main(int argc, char** argv)
     const TKrYear& year = book.Year;
     TKrImporter importer(&repo, year.Id);
 
-    // 1. Analysis of a large CSV.
+    // 1. Analysis of a large JPK_KR, first: the peak memory printed is then its own: its journal is parsed, only the ZOiS is read.
+    const QString jpk = dir.filePath(QStringLiteral("jpk_kr.xml"));
+    KrImportBenchJpk(jpk, jpkMegabytes);
+    const double megabytes = static_cast<double>(QFile(jpk).size()) / (1024.0 * 1024.0);
+    // The references first: a child forked later would count this process's pages as its own.
+    const double lint = KrImportBenchRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), jpk});
+    const double stream = KrImportBenchRun(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), jpk});
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    QElapsedTimer t;
+    t.start();
+    const TKrImportAnalysis xml = importer.AnalyzeFile(jpk);
+    const double xmlSeconds = KrImportBenchSeconds(t);
+    std::printf("AnalyzeFile of a JPK_KR of %.0f MB (%lld ZOiS rows, %s): %.3f s, peak memory %.0f MiB\n", megabytes,
+                static_cast<long long>(xml.FileRowCount()), xml.Recognized() ? "recognised" : "NOT recognised", xmlSeconds,
+                KrImportBenchPeakMiB());
+    std::printf("xmllint --noout: %.3f s; xmllint --stream --noout: %.3f s; peak memory of the larger: %.0f MiB\n", lint, stream,
+                static_cast<double>(children.ru_maxrss) / 1024.0);
+
+    // 2. Analysis of a large CSV.
     const QString csvFile = dir.filePath(QStringLiteral("plan.csv"));
     {
         QFile f(csvFile);
         f.open(QIODevice::WriteOnly);
         f.write(KrImportBenchCsv(csvAccounts));
     }
-    QElapsedTimer t;
-    t.start();
+    t.restart();
     TKrImportAnalysis csv = importer.AnalyzeFile(csvFile);
     std::printf("AnalyzeFile of a CSV of %d accounts (%lld rows with generated parents): %.3f s, peak memory %.0f MiB\n", csvAccounts,
                 static_cast<long long>(csv.Rows.size()), KrImportBenchSeconds(t), KrImportBenchPeakMiB());
 
-    // 2. Import of the accounts beside the shell's .import of the same rows.
+    // 3. Import of the accounts beside the shell's .import of the same rows.
     const QByteArray importCsv = KrImportBenchCsv(importAccounts);
     const TKrImportAnalysis small = importer.AnalyzeBytes(importCsv, QStringLiteral("import.csv"));
     t.restart();
@@ -159,26 +178,11 @@ int main(int argc, char** argv)
                     .toUtf8());
     }
     const double shell = KrImportBenchRun(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("odniesienie.db"))}, script);
-    std::printf("Import of %lld accounts with the opening balance analysis: %.3f s; sqlite3 .import of the same rows: %.3f s "
-                "(ratio %.1f)\n",
-                static_cast<long long>(report.Added.size()), importSeconds, shell, shell > 0 ? importSeconds / shell : 0.0);
+    std::printf("Import of %lld accounts with the opening balance analysis: %.3f s (%.1f us an account); sqlite3 .import of the same "
+                "rows: %.3f s (ratio %.1f)\n",
+                static_cast<long long>(report.Added.size()), importSeconds,
+                report.Added.isEmpty() ? 0.0 : importSeconds * 1e6 / static_cast<double>(report.Added.size()), shell,
+                shell > 0 ? importSeconds / shell : 0.0);
 
-    // 3. Analysis of a large JPK_KR: its journal is parsed, only the ZOiS is read.
-    const QString jpk = dir.filePath(QStringLiteral("jpk_kr.xml"));
-    KrImportBenchJpk(jpk, jpkMegabytes);
-    const double megabytes = static_cast<double>(QFile(jpk).size()) / (1024.0 * 1024.0);
-    // The references first: a child forked later would count this process's pages as its own.
-    const double lint = KrImportBenchRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), jpk});
-    const double stream = KrImportBenchRun(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), jpk});
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
-    t.restart();
-    const TKrImportAnalysis xml = importer.AnalyzeFile(jpk);
-    const double xmlSeconds = KrImportBenchSeconds(t);
-    std::printf("AnalyzeFile of a JPK_KR of %.0f MB (%lld ZOiS rows, %s): %.3f s, peak memory %.0f MiB\n", megabytes,
-                static_cast<long long>(xml.FileRowCount()), xml.Recognized() ? "recognised" : "NOT recognised", xmlSeconds,
-                KrImportBenchPeakMiB());
-    std::printf("xmllint --noout: %.3f s; xmllint --stream --noout: %.3f s; peak memory of the larger: %.0f MiB\n", lint, stream,
-                static_cast<double>(children.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -214,6 +214,18 @@ int main(int argc, char** argv)
     std::printf("\n");
 
     // The journal printout.
+    // The streamed form first: the peak is a high-water mark, so the whole form would hide its memory.
+    {
+        const long streamBefore = JrPeakKb();
+        t.restart();
+        qsizetype lines = 0;
+        const TKrJournalReport totals = journal.ReadJournalReport(
+            year.Id, 1, 12, false, 0, [&lines](const TKrJournalReport&, const TKrJournalLines& ALines) { lines += ALines.size(); });
+        const double streamSeconds = JrSeconds(t);
+        std::printf("ReadJournalReport (a document at a time) of months 1-12: %lld lines of %d documents, %.3f s; peak memory grew "
+                    "by %ld MiB\n",
+                    static_cast<long long>(lines), totals.DocumentCount, streamSeconds, (JrPeakKb() - streamBefore) / 1024);
+    }
     const long peakBefore = JrPeakKb();
     t.restart();
     const TKrJournalReport report = journal.GetJournalReport(year.Id, 1, 12, false, 0);

@@ -50,9 +50,9 @@ TDateTime D(const TDbQuery& Q, int AIndex)
 }
 bool B(const TDbQuery& Q, int AIndex) { return Q.Fields(AIndex).AsInteger() != 0; }
 
-TContractor ReadContractor(const TDbQuery& Q)
+// Fills a row already in its place: a large register is not moved once more after reading.
+void ReadContractorInto(const TDbQuery& Q, TContractor& c)
 {
-    TContractor c;
     c.Id = I(Q, 0);
     c.ShortName = S(Q, 2);
     c.Name = S(Q, 3);
@@ -89,6 +89,12 @@ TContractor ReadContractor(const TDbQuery& Q)
     c.ViesActive = B(Q, 34);
     c.ViesDate = D(Q, 35);
     c.DocumentEmail = S(Q, 36);
+}
+
+TContractor ReadContractor(const TDbQuery& Q)
+{
+    TContractor c;
+    ReadContractorInto(Q, c);
     return c;
 }
 
@@ -478,10 +484,18 @@ TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
     QList<TContractor> all;
     QHash<int, qsizetype> position;
     {
+        // The list is sized once: growing it moves every row again, and a row is a large struct.
+        TDbQuery count(*FConnection, QStringLiteral("SELECT COUNT(*) FROM kontrahent WHERE ") + CompanyFilter());
+        SetCompanyParam(count);
+        count.Open();
+        all.reserve(count.Fields(0).AsInteger());
+        position.reserve(all.capacity());
+    }
+    {
         TDbQuery q(*FConnection, kContractorSelect + CompanyFilter());
         SetCompanyParam(q);
         for (q.Open(); !q.Eof(); q.Next()) {
-            all.append(ReadContractor(q));
+            ReadContractorInto(q, all.emplace_back());
             position.insert(all.back().Id, all.size() - 1);
         }
     }
@@ -544,12 +558,38 @@ TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
         const int c = keys[A].compare(keys[B]);
         return c != 0 ? c < 0 : all.at(order[A]).Id < all.at(order[B]).Id;
     });
-    TContractorList result;
-    result.reserve(static_cast<qsizetype>(byName.size()));
-    for (size_t k : byName)
-        result.append(std::move(all[order[k]]));
+    // The rows are put in order where they are, each moved once; the inactive ones left out go last and are dropped.
+    std::vector<qsizetype> from;
+    from.reserve(static_cast<size_t>(all.size()));
+    std::vector<bool> kept(static_cast<size_t>(all.size()), false);
+    for (size_t k : byName) {
+        from.push_back(order[k]);
+        kept[static_cast<size_t>(order[k])] = true;
+    }
+    for (qsizetype i = 0; i < all.size(); ++i)
+        if (!kept[static_cast<size_t>(i)])
+            from.push_back(i);
+    std::vector<bool> placed(from.size(), false);
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (placed[i] || static_cast<size_t>(from[i]) == i) {
+            placed[i] = true;
+            continue;
+        }
+        TContractor held = std::move(all[static_cast<qsizetype>(i)]);
+        for (size_t j = i;;) {
+            placed[j] = true;
+            const size_t k = static_cast<size_t>(from[j]);
+            if (k == i) {
+                all[static_cast<qsizetype>(j)] = std::move(held);
+                break;
+            }
+            all[static_cast<qsizetype>(j)] = std::move(all[static_cast<qsizetype>(k)]);
+            j = k;
+        }
+    }
+    all.resize(static_cast<qsizetype>(byName.size()));
     RefreshViesActiveNips();
-    return result;
+    return all;
 }
 
 bool TContractorRepository::FindById(int AId, TContractor& AContractor)
