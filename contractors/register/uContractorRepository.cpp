@@ -418,6 +418,13 @@ TDbQuery& TContractorRepository::Statement(TStatement AKind)
         sql = QStringLiteral("UPDATE kontrahent SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = :id");
         break;
     }
+    case stRegistryUpdate:
+        // Only the registry's columns: none of them is indexed, so the row's indexes are left alone.
+        sql = QStringLiteral("UPDATE kontrahent SET status_vat = :status_vat, data_statusu_vat = :data_statusu_vat, "
+                             "numer_zapytania_vat = :numer_zapytania_vat, vies_aktywny = :vies_aktywny, data_vies = :data_vies, "
+                             "regon = :regon, data_modyfikacji = :data_modyfikacji WHERE id = :id AND ")
+              + CompanyFilter();
+        break;
     case stAccountCheck:
         sql = QStringLiteral("UPDATE kontrahent_rachunek SET status_bialej_listy = :status_bialej_listy, data_bialej_listy = "
                              ":data_bialej_listy, numer_zapytania_bialej_listy = :numer_zapytania_bialej_listy WHERE id = :id "
@@ -942,7 +949,19 @@ bool TContractorRepository::SaveRegistryData(const TContractor& AStored, TContra
     c.ModifiedAt = stamp;
     TContractorChangeHistory& history = ChangeHistory();
     RunInTransaction(*FConnection, [&] {
-        UpdateContractor(c);
+        TDbQuery& u = Statement(stRegistryUpdate);
+        SetParamInt(u, QStringLiteral("status_vat"), VatStatusToDb(c.VatStatus));
+        SetParamDate(u, QStringLiteral("data_statusu_vat"), c.VatStatusDate);
+        SetParamText(u, QStringLiteral("numer_zapytania_vat"), c.VatRequestId);
+        SetParamInt(u, QStringLiteral("vies_aktywny"), c.ViesActive ? 1 : 0);
+        SetParamDate(u, QStringLiteral("data_vies"), c.ViesDate);
+        SetParamText(u, QStringLiteral("regon"), c.Regon);
+        SetParamDate(u, QStringLiteral("data_modyfikacji"), c.ModifiedAt);
+        SetParamInt(u, QStringLiteral("id"), c.Id);
+        SetCompanyParam(u);
+        u.ExecSQL();
+        if (u.RowsAffected() == 0)
+            throw EContractorError(ContractorMissingMessage(c.Id));
         history.Add(c.Id, TContractorChangeHistory::Diff(AStored, c), ASource, stamp);
         TDbQuery& q = Statement(stAccountCheck);
         for (const TContractorBankAccount& a : std::as_const(c.BankAccounts)) {

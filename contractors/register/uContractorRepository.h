@@ -94,7 +94,7 @@ private:
 
     // Statements of the single-row reads and writes, prepared once per repository: a batch over hundreds
     // of contractors would otherwise prepare each of them again for every row.
-    enum TStatement { stById, stParent, stAccounts, stLinks, stTaxId, stExists, stUpdate, stAccountCheck, stCount };
+    enum TStatement { stById, stParent, stAccounts, stLinks, stTaxId, stExists, stUpdate, stRegistryUpdate, stAccountCheck, stCount };
     TDbQuery& Statement(TStatement AKind); // closed, its parameters still bound from the last use
 
     TDbConnection* FConnection;

@@ -13,8 +13,12 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 // ---- Captions ----
 
@@ -1495,6 +1499,80 @@ private:
 // Raised from inside the streaming read when the file turns out not to be UTF-8: it is then read whole.
 struct TKrNotUtf8 {};
 
+// SHA-256 of the bytes handed over, computed on a thread of its own while the caller parses: hashing a
+// large file costs about as much as parsing it. At most a few blocks wait at a time.
+class TKrBackgroundSha256 {
+public:
+    TKrBackgroundSha256() : FThread([this] { Run(); }) {}
+    ~TKrBackgroundSha256() { Stop(); }
+    TKrBackgroundSha256(const TKrBackgroundSha256&) = delete;
+    TKrBackgroundSha256& operator=(const TKrBackgroundSha256&) = delete;
+
+    void Add(const char* AData, qint64 ASize)
+    {
+        FPending.append(AData, static_cast<qsizetype>(ASize));
+        if (FPending.size() >= Block)
+            Flush();
+    }
+    QString HexResult()
+    {
+        Flush();
+        Stop();
+        return QString::fromLatin1(FHash.result().toHex());
+    }
+
+private:
+    static constexpr qsizetype Block = qsizetype(1) << 20;
+    static constexpr size_t MaxWaiting = 8;
+
+    void Flush()
+    {
+        if (FPending.isEmpty())
+            return;
+        std::unique_lock lock(FMutex);
+        FRoom.wait(lock, [this] { return FQueue.size() < MaxWaiting; });
+        FQueue.push_back(std::move(FPending));
+        FPending = QByteArray();
+        FWork.notify_one();
+    }
+    void Stop()
+    {
+        if (!FThread.joinable())
+            return;
+        {
+            const std::lock_guard lock(FMutex);
+            FDone = true;
+        }
+        FWork.notify_one();
+        FThread.join();
+    }
+    void Run()
+    {
+        for (;;) {
+            QByteArray block;
+            {
+                std::unique_lock lock(FMutex);
+                FWork.wait(lock, [this] { return !FQueue.empty() || FDone; });
+                if (FQueue.empty())
+                    return;
+                block = std::move(FQueue.front());
+                FQueue.pop_front();
+            }
+            FRoom.notify_one();
+            FHash.addData(block);
+        }
+    }
+
+    QCryptographicHash FHash{QCryptographicHash::Sha256};
+    QByteArray FPending;
+    std::deque<QByteArray> FQueue;
+    std::mutex FMutex;
+    std::condition_variable FWork;
+    std::condition_variable FRoom;
+    bool FDone = false;
+    std::thread FThread; // last: it starts once everything it uses is built
+};
+
 } // namespace
 
 bool TKrImporter::AnalyzeXmlStream(const QString& AFileName, TKrImportAnalysis& AResult)
@@ -1537,11 +1615,11 @@ bool TKrImporter::AnalyzeXmlStream(const QString& AFileName, TKrImportAnalysis& 
         from = end + 2;
     }
     TKrUtf8Check utf8;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    TKrBackgroundSha256 hash;
     const auto take = [&](const char* AData, qint64 ASize) {
         if (!utf8.Feed(reinterpret_cast<const unsigned char*>(AData), ASize))
             throw TKrNotUtf8();
-        hash.addData(QByteArrayView(AData, ASize));
+        hash.Add(AData, ASize);
     };
     take(head.constData() + hashFrom, from - hashFrom);
     qsizetype headAt = from;
@@ -1585,12 +1663,12 @@ bool TKrImporter::AnalyzeXmlStream(const QString& AFileName, TKrImportAnalysis& 
         } catch (const EOutsideFileError&) {
             return false;
         }
-        a.ContentHash = QString::fromLatin1(hash.result().toHex());
+        a.ContentHash = hash.HexResult();
         run.AddImportMessage(kimError, 0, QString(), QStringLiteral("Plik nie jest poprawnym plikiem XML: ") + e.Message().trimmed());
         AResult = std::move(a);
         return true;
     }
-    a.ContentHash = QString::fromLatin1(hash.result().toHex());
+    a.ContentHash = hash.HexResult();
     run.AnalyzeXmlDocument(doc);
     FinishAnalysis(run);
     AResult = std::move(a);
