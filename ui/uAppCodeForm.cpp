@@ -303,8 +303,12 @@ TFilterComboBox* TAppCodeForm::AddCombo(TLayoutGroup* AParent, const QString& AC
         const QSignalBlocker block(combo);
         combo->addItems(AItems);
     }
-    if (AWidth > 0)
-        combo->setFixedWidth(AWidth);
+    // A list to pick from is never narrower than its longest item; the width asked for is the least.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    if (AWidth > 0) {
+        combo->setMinimumWidth(AWidth);
+        combo->setSizePolicy(QSizePolicy::Fixed, combo->sizePolicy().verticalPolicy());
+    }
     AddItem(AParent, combo, ACaption, AWidth > 0 ? TLayoutAlign::Left : TLayoutAlign::Client);
     return combo;
 }
@@ -312,6 +316,10 @@ TFilterComboBox* TAppCodeForm::AddCombo(TLayoutGroup* AParent, const QString& AC
 TFilterComboBox* TAppCodeForm::AddSearchCombo(TLayoutGroup* AParent, const QString& ACaption, const QStringList& AItems, int AWidth)
 {
     TFilterComboBox* combo = AddCombo(AParent, ACaption, AItems, AWidth);
+    // Typed into and searched: a long chart of accounts must not make the field as wide as its longest name.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    if (AWidth > 0)
+        combo->setFixedWidth(AWidth);
     combo->SetIncrementalFiltering(true);
     TAppSearchCombo::Attach(combo);
     return combo;
@@ -537,6 +545,12 @@ void SetColumnDisplayFormat(TGridColumn* AColumn, const QString& AFormat)
     AColumn->SetHeaderAlignment(Qt::AlignRight | Qt::AlignVCenter);
     AColumn->SetFooterAlignment(Qt::AlignRight | Qt::AlignVCenter);
     UpdateAutoSummary(AColumn->View());
+}
+
+void SetGridStretchColumn(TGridTableView* AView, int AColumn)
+{
+    if (AView)
+        AView->SetStretchColumn(ColumnByCreationOrder(AView, AColumn));
 }
 
 TGridColumn* AddGridDateColumn(TGridTableView* AView, const QString& ACaption, int AWidth)

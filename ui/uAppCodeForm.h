@@ -111,6 +111,8 @@ void SetDigitsOnlyInput(QLineEdit* AEdit, const QString& ASeparators, int ALette
 void SetupReadOnlyGrid(TGridTableView* AView);
 TGridColumn* AddGridColumn(TGridTableView* AView, const QString& ACaption, TGridValueType AType, int AWidth = 0, bool AHidden = false);
 void SetColumnDisplayFormat(TGridColumn* AColumn, const QString& AFormat);
+// The text column that takes the list's spare width (a name, a description), addressed by creation number.
+void SetGridStretchColumn(TGridTableView* AView, int AColumn);
 TGridColumn* AddGridDateColumn(TGridTableView* AView, const QString& ACaption, int AWidth = 0);
 TGridColumn* AddGridDateTimeColumn(TGridTableView* AView, const QString& ACaption, int AWidth = 0);
 TGridColumn* AddGridMonthColumn(TGridTableView* AView, const QString& ACaption, int AWidth = 0);

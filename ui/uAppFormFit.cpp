@@ -6,6 +6,7 @@
 #include "ui/uAppScale.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -215,6 +216,17 @@ void FormFitAdjustControls(QWidget* AForm)
             needed += grid->FooterPanel()->sizeHint().height();
         if (needed > grid->minimumHeight())
             grid->setMinimumHeight(needed);
+    }
+    // A list to pick from shows its longest item whole, even where the window gave it a fixed width.
+    for (QComboBox* combo : AForm->findChildren<QComboBox*>()) {
+        if (combo->window() != AForm || combo->isEditable() || combo->count() == 0)
+            continue;
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const int needed = combo->sizeHint().width();
+        if (combo->maximumWidth() < needed)
+            combo->setMaximumWidth(needed);
+        if (combo->minimumWidth() > 0 && combo->minimumWidth() < needed)
+            combo->setMinimumWidth(needed);
     }
     for (QLabel* label : AForm->findChildren<QLabel*>()) {
         if (label->window() != AForm || !label->wordWrap() || label->text().isEmpty())

@@ -804,30 +804,109 @@ void TGridTableView::SetEditing(bool AValue)
 void TGridTableView::SetColumnAutoWidth(bool AValue)
 {
     FColumnAutoWidth = AValue;
-    Header()->setStretchLastSection(AValue);
+    // The spare width goes to the stretch column (StretchColumns), not to whichever column is last.
+    Header()->setStretchLastSection(false);
+    SyncHeader();
 }
 
 void TGridTableView::SetColumnsFitted(bool AValue)
 {
     FColumnsFitted = AValue;
     FTable->setHorizontalScrollBarPolicy(AValue ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    Header()->setStretchLastSection(AValue || FColumnAutoWidth);
+    Header()->setStretchLastSection(false);
     SyncHeader();
 }
 
-// Fitted columns share the view's width in proportion to their widths, none narrower than its caption;
-// the grid asks for at least the captions' room, so that the window grows to show them. The stored
+TGridColumn* TGridTableView::StretchColumn() const
+{
+    const auto& shown = FModel->Shown();
+    if (FStretchColumn && std::find(shown.begin(), shown.end(), FStretchColumn.data()) != shown.end())
+        return FStretchColumn;
+    TGridColumn* widest = nullptr;
+    for (TGridColumn* c : shown)
+        if (c->ValueType() == TGridValueType::String && (!widest || c->Width() > widest->Width()))
+            widest = c;
+    return widest ? widest : (shown.empty() ? nullptr : shown.back());
+}
+
+void TGridTableView::SetStretchColumn(TGridColumn* AColumn)
+{
+    FStretchColumn = AColumn;
+    SyncHeader();
+}
+
+int TGridTableView::HeaderNeededWidth(const TGridColumn* AColumn) const
+{
+    const QHeaderView* header = Header();
+    const QStyle* style = header->style();
+    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int needed = header->fontMetrics().horizontalAdvance(AColumn->Caption()) + 2 * margin + 2;
+    if (!AColumn->HeaderIcon().isNull())
+        needed += style->pixelMetric(QStyle::PM_SmallIconSize, nullptr, header) + margin;
+    if (AColumn->SortOrder() != TGridSortOrder::None)
+        needed += style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+    return needed;
+}
+
+// Dates and numbers are never cut; texts count up to about thirty characters (a longer name is cut with
+// "…" rather than pushing the other columns out of sight). ATexts false: dates and numbers only.
+int TGridTableView::ValuesNeededWidth(const TGridColumn* AColumn, bool ATexts) const
+{
+    const QFontMetrics metrics = FTable->fontMetrics();
+    const QStyle* style = FTable->style();
+    // The item's text margins and the grid line.
+    const int padding = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FTable) + 1) + 1;
+    if (AColumn->ValueType() == TGridValueType::Boolean)
+        return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, FTable) + padding;
+    int widest = 0;
+    if (AColumn->ValueType() == TGridValueType::DateTime
+        && (AColumn->EditorKind() == TGridEditorKind::Date || AColumn->EditorKind() == TGridEditorKind::DateTime || !AColumn->DisplayFormat().isEmpty()))
+        widest = metrics.horizontalAdvance(GridDateTimeText(QDateTime(QDate(2028, 12, 28), QTime(20, 58)), AColumn));
+    const bool isText = AColumn->ValueType() == TGridValueType::String;
+    if (ATexts || !isText) {
+        const int cap = isText ? 30 * metrics.averageCharWidth() : std::numeric_limits<int>::max();
+        // A sample of the records is enough: the widths are looked at again after every change of the data.
+        const int count = std::min(FRecordCount, 200);
+        for (int r = 0; r < count && widest < cap; ++r)
+            widest = std::max(widest, std::min(cap, metrics.horizontalAdvance(DisplayText(r, AColumn))));
+    }
+    return widest > 0 ? widest + padding : 0;
+}
+
+int TGridTableView::NeededWidth(const TGridColumn* AColumn) const
+{
+    return AColumn ? std::max(HeaderNeededWidth(AColumn), ValuesNeededWidth(AColumn, true)) : 0;
+}
+
+void TGridTableView::StretchColumns()
+{
+    QHeaderView* header = Header();
+    const auto& shown = FModel->Shown();
+    const int available = FTable->viewport()->width();
+    TGridColumn* stretch = StretchColumn();
+    if (available <= 0 || !stretch)
+        return;
+    int used = 0;
+    for (int i = 0; i < static_cast<int>(shown.size()); ++i)
+        used += header->sectionSize(i);
+    const int index = static_cast<int>(std::find(shown.begin(), shown.end(), stretch) - shown.begin());
+    if (used < available)
+        header->resizeSection(index, header->sectionSize(index) + available - used);
+}
+
+// Fitted columns share the view's width in proportion to their widths, none narrower than its caption,
+// dates and numbers; the grid asks for at least that room, so that the window grows to show them. The stored
 // widths stay as they are.
 void TGridTableView::FitColumns()
 {
     QHeaderView* header = Header();
     const auto& shown = FModel->Shown();
     const int count = static_cast<int>(shown.size());
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin);
     std::vector<int> minimum(static_cast<size_t>(count));
     int minimumTotal = 0;
     for (int i = 0; i < count; ++i) {
-        minimum[static_cast<size_t>(i)] = header->fontMetrics().horizontalAdvance(shown[static_cast<size_t>(i)]->Caption()) + 2 * margin + 2;
+        const TGridColumn* column = shown[static_cast<size_t>(i)];
+        minimum[static_cast<size_t>(i)] = std::max(HeaderNeededWidth(column), ValuesNeededWidth(column, false));
         minimumTotal += minimum[static_cast<size_t>(i)];
     }
     const int chrome = 2 * FTable->frameWidth() + FTable->verticalScrollBar()->sizeHint().width();
@@ -1427,10 +1506,13 @@ void TGridTableView::SyncHeader()
     for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
         if (header->visualIndex(i) != i)
             header->moveSection(header->visualIndex(i), i);
-        header->resizeSection(i, shown[static_cast<size_t>(i)]->Width());
+        const TGridColumn* column = shown[static_cast<size_t>(i)];
+        header->resizeSection(i, FColumnsFitted ? column->Width() : std::max(column->Width(), NeededWidth(column)));
     }
     if (FColumnsFitted && !shown.empty())
         FitColumns();
+    else if (FColumnAutoWidth && !shown.empty())
+        StretchColumns();
     TGridColumn* sorted = nullptr;
     for (int i = 0; i < static_cast<int>(shown.size()); ++i)
         if (shown[static_cast<size_t>(i)]->SortOrder() != TGridSortOrder::None)
@@ -1740,7 +1822,8 @@ bool TGridTableView::eventFilter(QObject* AWatched, QEvent* AEvent)
             }
         }
     }
-    if (AWatched == FTable->viewport() && AEvent->type() == QEvent::Resize && FColumnsFitted)
+    if ((AWatched == FTable->viewport() && AEvent->type() == QEvent::Resize && (FColumnsFitted || FColumnAutoWidth))
+        || (AWatched == FTable && AEvent->type() == QEvent::FontChange))
         QTimer::singleShot(0, this, [this] { SyncHeader(); });
     if (AWatched == FTable->viewport() && AEvent->type() == QEvent::MouseButtonDblClick) {
         const int row = FTable->rowAt(static_cast<QMouseEvent*>(AEvent)->position().toPoint().y());

@@ -205,8 +205,16 @@ public:
     void SetInserting(bool AValue) { FInserting = AValue; }
     bool Deleting() const { return FDeleting; }
     void SetDeleting(bool AValue) { FDeleting = AValue; }
+    // The columns take the view's whole width: the spare width goes to the stretch column.
     bool ColumnAutoWidth() const { return FColumnAutoWidth; }
     void SetColumnAutoWidth(bool AValue);
+    // The column that takes the spare width: the one the window names, else the widest shown text column,
+    // else the last shown column.
+    TGridColumn* StretchColumn() const;
+    void SetStretchColumn(TGridColumn* AColumn);
+    // The width a column needs at the view's current fonts: its caption whole, its dates and numbers whole,
+    // and its texts up to about thirty characters. No shown column is made narrower than this.
+    int NeededWidth(const TGridColumn* AColumn) const;
     // Columns share the view's width in proportion to their widths: no horizontal scroll bar.
     bool ColumnsFitted() const { return FColumnsFitted; }
     void SetColumnsFitted(bool AValue);
@@ -362,6 +370,9 @@ private:
     void SyncHeader();
     void UpdateGroupBox();
     void FitColumns();
+    void StretchColumns();
+    int HeaderNeededWidth(const TGridColumn* AColumn) const;
+    int ValuesNeededWidth(const TGridColumn* AColumn, bool ATexts) const;
     void UpdateFooter();
     void OnCurrentChanged();
     void OnSectionMoved(int ALogical, int AOldVisual, int ANewVisual);
@@ -404,6 +415,7 @@ private:
     bool FInserting = false;
     bool FDeleting = false;
     bool FColumnAutoWidth = false;
+    QPointer<TGridColumn> FStretchColumn;
     bool FColumnsFitted = false;
     bool FCellSelect = true;
     bool FIndicatorVisible = true;

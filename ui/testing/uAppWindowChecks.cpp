@@ -1,5 +1,7 @@
 #include "ui/testing/uAppWindowChecks.h"
 
+#include "platform/widgets/DisplayFormat.h"
+#include "platform/widgets/GridView.h"
 #include "ui/uAppMnemonics.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -109,6 +113,83 @@ void HeaderFaults(const QHeaderView* AHeader, QStringList& AFaults)
             needed += AHeader->style()->pixelMetric(QStyle::PM_SmallIconSize) + margin;
         if (needed > AHeader->sectionSize(i))
             AFaults << QStringLiteral("%1 column „%2”: needs %3 px, has %4 px").arg(ControlName(AHeader), text).arg(needed).arg(AHeader->sectionSize(i));
+    }
+}
+
+// The room the item views leave for a cell's text: the item's margins and the grid line.
+int CellTextRoom(const QAbstractItemView* AView, int AColumnWidth)
+{
+    return AColumnWidth - 2 * (AView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AView) + 1) - 1;
+}
+
+// Dates are never cut: the dates a table shows, and for an empty list the widest date its date columns
+// would show.
+void DateCellFaults(const QTableView* ATable, QStringList& AFaults)
+{
+    const QAbstractItemModel* model = ATable->model();
+    if (!model)
+        return;
+    static const QRegularExpression dateText(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}( \\d{2}:\\d{2}(:\\d{2})?)?$"));
+    const QHeaderView* header = ATable->horizontalHeader();
+    const QFontMetrics metrics = ATable->fontMetrics();
+    auto check = [&](int AColumn, const QString& AText) {
+        const int needed = metrics.horizontalAdvance(AText);
+        const int room = CellTextRoom(ATable, ATable->columnWidth(AColumn));
+        if (needed <= room)
+            return false;
+        AFaults << QStringLiteral("%1 column „%2”: the date %3 needs %4 px, has %5 px")
+                       .arg(ControlName(ATable), model->headerData(AColumn, Qt::Horizontal).toString(), AText)
+                       .arg(needed)
+                       .arg(room);
+        return true;
+    };
+    const auto* grid = qobject_cast<const TGridTableView*>(ATable->parentWidget());
+    const std::vector<TGridColumn*> gridColumns = grid ? grid->ShownColumns() : std::vector<TGridColumn*>();
+    const QDateTime widest(QDate(2028, 12, 28), QTime(20, 58));
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (header->isSectionHidden(c) || ATable->columnWidth(c) <= 0)
+            continue;
+        if (c < static_cast<int>(gridColumns.size()) && gridColumns[static_cast<size_t>(c)]->ValueType() == TGridValueType::DateTime) {
+            const TGridColumn* column = gridColumns[static_cast<size_t>(c)];
+            QString sample;
+            if (!column->DisplayFormat().isEmpty())
+                sample = DisplayFormat::FormatDateTime(column->DisplayFormat(), widest);
+            else if (column->EditorKind() == TGridEditorKind::Date)
+                sample = widest.toString(QStringLiteral("dd.MM.yyyy"));
+            else if (column->EditorKind() == TGridEditorKind::DateTime)
+                sample = widest.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+            if (!sample.isEmpty() && check(c, sample))
+                continue;
+        }
+        for (int r = 0; r < std::min(model->rowCount(), 50); ++r) {
+            if (ATable->columnSpan(r, c) > 1)
+                continue;
+            const QString text = model->data(model->index(r, c), Qt::DisplayRole).toString();
+            if (dateText.match(text).hasMatch() && check(c, text))
+                break;
+        }
+    }
+}
+
+// A list to pick from shows each of its items whole.
+void ComboFaults(const QComboBox* ACombo, QStringList& AFaults)
+{
+    if (ACombo->isEditable() || ACombo->count() == 0)
+        return;
+    QStyleOptionComboBox option;
+    option.initFrom(ACombo);
+    option.editable = false;
+    option.frame = ACombo->hasFrame();
+    const QRect field = ACombo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, ACombo);
+    for (int i = 0; i < ACombo->count(); ++i) {
+        const QString text = ACombo->itemText(i);
+        int needed = ACombo->fontMetrics().horizontalAdvance(text) + 2;
+        if (!ACombo->itemIcon(i).isNull())
+            needed += ACombo->iconSize().width() + 4;
+        if (needed > field.width()) {
+            AFaults << FitFault(ACombo, text, needed, field.width());
+            return;
+        }
     }
 }
 
@@ -266,6 +347,10 @@ QStringList TextFitFaults(QWidget* AWindow)
                 faults << FitFault(box, PlainCaption(box->title()), box->minimumSizeHint().width(), box->width());
         } else if (auto* header = qobject_cast<QHeaderView*>(w))
             HeaderFaults(header, faults);
+        else if (auto* table = qobject_cast<QTableView*>(w))
+            DateCellFaults(table, faults);
+        else if (auto* combo = qobject_cast<QComboBox*>(w))
+            ComboFaults(combo, faults);
     }
     OverlapFaults(AWindow, faults);
     return faults;

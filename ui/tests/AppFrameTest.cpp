@@ -13,12 +13,17 @@
 #include "ui/uAppTheme.h"
 #include "ui/uAppWindowState.h"
 #include "ui/uAppDesktop.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/ElidedLabel.h"
 #include "ui/testing/uAppWindowChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -478,4 +483,122 @@ TEST_F(AppFrameTest, WindowChecksFindControlsDrawnOverEachOther)
     faults = TextFitFaults(&window);
     ASSERT_EQ(faults.size(), 1) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(faults.first().contains(QStringLiteral("„Alfa”"))) << faults.first().toStdString();
+}
+
+TEST_F(AppFrameTest, WindowChecksFindCutHeadersDatesAndListItems)
+{
+    QWidget window;
+    window.resize(900, 400);
+    auto* layout = new QVBoxLayout(&window);
+    // A plain table with a date shown.
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Data operacji"), QStringLiteral("Kwota")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("01.01.2026")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("1 234,56")));
+    auto* table = new QTableView(&window);
+    table->setModel(&model);
+    layout->addWidget(table);
+    // An empty list: its date column is judged by the widest date it would show.
+    auto* grid = new TGridTableView(&window);
+    TGridColumn* date = grid->CreateColumn();
+    date->SetCaption(QStringLiteral("D"));
+    date->SetValueType(TGridValueType::DateTime);
+    date->SetEditorKind(TGridEditorKind::Date);
+    layout->addWidget(grid);
+    auto* currencies = new QComboBox(&window);
+    currencies->addItems({QStringLiteral("PLN"), QStringLiteral("Wszystkie waluty")});
+    layout->addWidget(currencies);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    const int narrow = QFontMetrics(table->font()).horizontalAdvance(QStringLiteral("01.01")) + 8;
+    table->setColumnWidth(0, narrow);
+    table->setColumnWidth(1, 200);
+    grid->Header()->resizeSection(0, narrow); // as the user drags it
+    currencies->setFixedWidth(QFontMetrics(currencies->font()).horizontalAdvance(QStringLiteral("Wszystkie")) + 30);
+    QApplication::processEvents();
+    const QStringList faults = TextFitFaults(&window);
+    const struct {
+        const char* Fault;
+    } expected[] = {{"column „Data operacji”: needs"}, {"the date 01.01.2026 needs"}, {"the date 28.12.2028 needs"}, {"„Wszystkie waluty”: needs"}};
+    for (const auto& e : expected)
+        EXPECT_EQ(faults.filter(QString::fromUtf8(e.Fault)).size(), 1) << e.Fault << "\n" << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(faults.size(), 4) << faults.join(QLatin1Char('\n')).toStdString();
+
+    table->setColumnWidth(0, 200);
+    grid->Header()->resizeSection(0, 200);
+    currencies->setFixedWidth(currencies->sizeHint().width());
+    QApplication::processEvents();
+    EXPECT_TRUE(TextFitFaults(&window).isEmpty()) << TextFitFaults(&window).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(AppFrameTest, ListColumnsShowCaptionsAndDatesWholeAndTheNamedTextColumnTakesTheSpareWidth)
+{
+    TOffscreenScreenSize screen(QSize(1920, 1080));
+    ASSERT_TRUE(screen.Applied());
+    struct TCase {
+        int Scale;
+        int Stretch; // creation number named by the window, or -1
+        QString Widened;
+    };
+    const TCase cases[] = {
+        {100, 2, QStringLiteral("Opis operacji")},
+        {125, 4, QStringLiteral("Status")},
+        {150, -1, QStringLiteral("Opis operacji")}, // none named: the widest text column, not the last numeric one
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %").arg(c.Scale).toStdString());
+        SetAppScale(c.Scale, false);
+        TAppCodeForm form(nullptr, QStringLiteral("Dokumenty"));
+        TGridTableView* grid = form.AddGrid(form.Body());
+        // Widths in pixels at 100 %, too small for the captions and dates, as a window may give them.
+        AddGridColumn(grid, QStringLiteral("Lp."), TGridValueType::Integer, 20);
+        AddGridDateColumn(grid, QStringLiteral("Data operacji"), 40);
+        AddGridColumn(grid, QStringLiteral("Opis operacji"), TGridValueType::String, 160);
+        AddGridColumn(grid, QStringLiteral("Rodzaj dowodu"), TGridValueType::String, 30);
+        AddGridColumn(grid, QStringLiteral("Status"), TGridValueType::String, 40);
+        AddGridColumn(grid, QStringLiteral("Kwota"), TGridValueType::Currency, 40);
+        if (c.Stretch >= 0)
+            SetGridStretchColumn(grid, c.Stretch);
+        SetGridRowCount(grid, 2);
+        for (int r = 0; r < 2; ++r) {
+            SetGridValue(grid, r, 0, r + 1);
+            SetGridDate(grid, r, 1, EncodeDate(2026, 12, 31));
+            SetGridValue(grid, r, 2, QStringLiteral("Zakup materiałów"));
+            SetGridValue(grid, r, 3, QStringLiteral("FV"));
+            SetGridValue(grid, r, 4, QStringLiteral("Zatwierdzony"));
+            SetGridValue(grid, r, 5, QVariant::fromValue(Currency::FromString(QStringLiteral("1234567.89"))));
+        }
+        form.AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, 2);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QTest::qWait(60);
+        QStringList faults = TextFitFaults(&form);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+        // "Zatwierdzony" whole, as the dates and amounts.
+        QHeaderView* header = grid->Header();
+        const QFontMetrics cells(grid->Table()->font());
+        EXPECT_GE(header->sectionSize(4), cells.horizontalAdvance(QStringLiteral("Zatwierdzony")) + 4);
+        EXPECT_GE(header->sectionSize(5), cells.horizontalAdvance(QStringLiteral("1 234 567,89")) + 4);
+
+        std::vector<int> before;
+        for (int i = 0; i < header->count(); ++i)
+            before.push_back(header->sectionSize(i));
+        QWidget* viewport = grid->Table()->viewport();
+        const int narrower = viewport->width();
+        form.resize(form.width() + 300, form.height());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return viewport->width() > narrower && header->length() == viewport->width(); }));
+        int widened = -1;
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->sectionSize(i) == before[static_cast<size_t>(i)])
+                continue;
+            EXPECT_EQ(widened, -1) << "only one column takes the spare width";
+            widened = i;
+        }
+        ASSERT_GE(widened, 0);
+        EXPECT_EQ(grid->Table()->model()->headerData(widened, Qt::Horizontal).toString(), c.Widened);
+        EXPECT_EQ(header->length(), grid->Table()->viewport()->width()) << "the columns take the list's whole width";
+        form.close();
+    }
+    SetAppScale(100, false);
 }
