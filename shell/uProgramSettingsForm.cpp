@@ -163,6 +163,8 @@ TfrmProgramSettings::TfrmProgramSettings(QWidget* AOwner)
     ApplyThemeColours();
     FitToContent();
     ApplyAppScale(this);
+    // Sized here, not placed: on showing it opens over the main window like every dialog.
+    setAttribute(Qt::WA_Moved, false);
 }
 
 TfrmProgramSettings::~TfrmProgramSettings()

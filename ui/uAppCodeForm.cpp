@@ -20,6 +20,11 @@
 #include "ui/uAppTheme.h"
 
 #include <QAction>
+#include <QPointer>
+#include <QApplication>
+#include <QTimer>
+#include <QRadioButton>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QCursor>
 #include <QKeyEvent>
@@ -46,6 +51,66 @@ void CodeFormSetTextColour(QLabel* ALabel, const QColor& AColour)
     QPalette p = ALabel->palette();
     p.setColor(QPalette::WindowText, AColour);
     ALabel->setPalette(p);
+}
+
+// What the user typed into a window since it was first shown, and the field an error message is about.
+// Only the user's own edits count: a window filling its fields in code is not "typed into".
+class TCodeFormTyping : public QObject {
+public:
+    explicit TCodeFormTyping(TAppCodeForm* AForm) : QObject(AForm), FForm(AForm)
+    {
+        setObjectName(QStringLiteral("AppCodeFormTyping"));
+        for (QLineEdit* edit : AForm->findChildren<QLineEdit*>())
+            connect(edit, &QLineEdit::textEdited, this, [this, edit] { Edited(edit); });
+        for (QComboBox* combo : AForm->findChildren<QComboBox*>())
+            connect(combo, &QComboBox::activated, this, [this, combo] { Edited(combo); });
+        for (QAbstractButton* button : AForm->findChildren<QAbstractButton*>())
+            if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button))
+                connect(button, &QAbstractButton::clicked, this, [this, button] { Edited(button); });
+        for (QPlainTextEdit* memo : AForm->findChildren<QPlainTextEdit*>())
+            memo->installEventFilter(this);
+    }
+    static TCodeFormTyping* Of(const TAppCodeForm* AForm)
+    {
+        return dynamic_cast<TCodeFormTyping*>(AForm->findChild<QObject*>(QStringLiteral("AppCodeFormTyping"), Qt::FindDirectChildrenOnly));
+    }
+    bool Typed = false;
+    QPointer<QWidget> ErrorField;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(AEvent)->text().isEmpty())
+            if (auto* memo = qobject_cast<QPlainTextEdit*>(AWatched); memo && !memo->isReadOnly())
+                Edited(memo);
+        return false;
+    }
+
+private:
+    void Edited(QWidget* AControl)
+    {
+        Typed = true;
+        // The message about a field goes once the user corrects that field; the next save checks it again.
+        if (ErrorField && FForm->StatusIsError() && (AControl == ErrorField || ErrorField->isAncestorOf(AControl)))
+            FForm->SetStatus(QString(), false);
+    }
+    TAppCodeForm* FForm;
+};
+
+// Escape on a card with typed data asks first, as closing a document does: "Anuluj" beside "Zapisz" throws
+// the typed data away ("Zamknij" of a document keeps its working copy and needs no question).
+bool ConfirmCodeFormDiscard(TAppCodeForm* AForm, const QWidget* AFooter, const QPushButton* ACancel)
+{
+    const TCodeFormTyping* typing = TCodeFormTyping::Of(AForm);
+    if (!typing || !typing->Typed || PlainCaption(ACancel->text()) != QStringLiteral("Anuluj")
+        || ACancel->property("HasClickHandler").toBool())
+        return true;
+    bool saves = false;
+    for (const QPushButton* b : AFooter->findChildren<QPushButton*>())
+        saves = saves || (b->isVisible() && b->isEnabled() && PlainCaption(b->text()) == QStringLiteral("Zapisz"));
+    return !saves
+        || Confirm(QStringLiteral("Odrzucić wszystkie niezapisane zmiany?"), QStringLiteral("Odrzucenie zmian"), false,
+                   QStringLiteral("Odrzuć zmiany"));
 }
 
 } // namespace
@@ -140,6 +205,16 @@ void TAppCodeForm::SetStatus(const QString& AText, bool AIsError)
     UpdateFooter();
     if (FCompactFooter && AppStatusHook())
         AppStatusHook()(this);
+    if (TCodeFormTyping* typing = TCodeFormTyping::Of(this)) {
+        typing->ErrorField = nullptr;
+        // A window names the field of an error by focusing it right after the message.
+        if (AIsError && !text.isEmpty())
+            QTimer::singleShot(0, typing, [this, typing] {
+                QWidget* focused = QApplication::focusWidget();
+                if (FStatusIsError && focused && focused->window() == this)
+                    typing->ErrorField = focused;
+            });
+    }
 }
 
 void TAppCodeForm::CompactFooter(bool ACompact)
@@ -453,6 +528,8 @@ void TAppCodeForm::showEvent(QShowEvent* AEvent)
         setProperty("AppTabOrderPrepared", true);
         StartTabOrderAtList(this, FFooter);
     }
+    if (!TCodeFormTyping::Of(this))
+        new TCodeFormTyping(this);
     if (!FocusControl(InitialFocus()))
         FocusControl(FirstEditor());
 }
@@ -481,6 +558,8 @@ void TAppCodeForm::keyPressEvent(QKeyEvent* AEvent)
     if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier) {
         for (QPushButton* b : FFooter->findChildren<QPushButton*>()) {
             if (FooterButtonCancels(b->property("ModalResult").toInt()) && b->isVisible() && b->isEnabled()) {
+                if (!ConfirmCodeFormDiscard(this, FFooter, b))
+                    return;
                 b->click();
                 return;
             }
@@ -499,6 +578,7 @@ void TAppCodeForm::keyPressEvent(QKeyEvent* AEvent)
     }
     QDialog::keyPressEvent(AEvent);
 }
+
 
 // --- Unbound grids -------------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "ui/uAppDocumentView.h"
 
+#include "ui/uAppFileFolder.h"
 #include "ui/uAppIcons.h"
 #include "ui/uAppTheme.h"
 #include "platform/rtl/Exception.h"
@@ -30,8 +31,9 @@ const QString DocViewMetas = QStringLiteral(
 bool DocViewDialogSaver(const QString& AFileName, const QString& AHtml)
 {
     const QString name = QFileDialog::getSaveFileName(
-        nullptr, QString(), AFileName, QStringLiteral("Strona HTML (*.html);;Wszystkie pliki (*.*)"));
+        nullptr, QString(), InAppLastFolder(AFileName), QStringLiteral("Strona HTML (*.html);;Wszystkie pliki (*.*)"));
     if (name.isEmpty()) return false;
+    RememberAppFolder(name);
     QString target = name;
     if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".html");
     if (!TfrmAppDocumentView::WriteUtf8Bom(target, AHtml))

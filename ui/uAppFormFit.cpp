@@ -234,8 +234,11 @@ void FormFitAdjustControls(QWidget* AForm)
         int c = label->width();
         if (c < 300 * scale / 100 / 6)
             c = 300 * scale / 100;
-        c = std::min(c, 600 * scale / 100);
-        if (label->minimumWidth() < c || label->minimumWidth() > 600 * scale / 100)
+        // The status line wraps beside the footer's buttons: a wide least width would push them out of a
+        // window that may be no wider than its screen.
+        const int widest = (label->objectName() == QLatin1String("lblStatus") ? 240 : 600) * scale / 100;
+        c = std::min(c, widest);
+        if (label->minimumWidth() < c || label->minimumWidth() > widest)
             label->setMinimumWidth(c);
         // Room for every line at the narrowest the label may get, so a text in a tab or a box that does not
         // pass heights for widths up is never cut (the status line grows with the footer instead).

@@ -62,9 +62,15 @@ bool IsTrivialSubtitle(const QString& AText)
         || text.compare(QStringLiteral("QEV Software"), Qt::CaseInsensitive) == 0;
 }
 
+void ShowProgramHeader(QWidget* AForm)
+{
+    if (AForm)
+        AForm->setProperty("AppProgramHeader", true);
+}
+
 bool ApplyFormHeader(QWidget* AForm)
 {
-    if (!AForm || AForm == AppMainForm())
+    if (!AForm || AForm == AppMainForm() || AForm->property("AppProgramHeader").toBool())
         return false;
     QWidget* logo = AForm->findChild<QWidget*>(QStringLiteral("imgLogo"));
     if (!logo)

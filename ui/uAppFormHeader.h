@@ -11,5 +11,8 @@ QString HeaderCompanyText();
 void SetHeaderCompanyText(const QString& AText);
 QString NormalizeSubtitle(const QString& AText);
 bool IsTrivialSubtitle(const QString& AText);
+// The windows that open the program (sign-in, the choice and the data of a company) keep the main window's
+// header: the logo, the title and the program's name under it.
+void ShowProgramHeader(QWidget* AForm);
 // Rearranges the header of a window (labels "lblTitle", "lblSubtitle", logo "imgLogo" in "grpHeaderText").
 bool ApplyFormHeader(QWidget* AForm);

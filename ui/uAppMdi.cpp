@@ -1,5 +1,7 @@
 #include "ui/uAppMdi.h"
 
+#include "ui/uAppFormFit.h"
+
 #include "platform/widgets/ElidedLabel.h"
 
 #include "platform/rtl/Exception.h"
@@ -26,6 +28,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
@@ -43,6 +46,7 @@ struct TAppMdiGlobals {
     QPointer<QMdiArea> Area;
     QPointer<TAppMdiHostLink> HostLink;
     QPointer<QToolButton> UndockButton;
+    QPointer<QShortcut> CloseTabKey;
     std::function<void()> OnChanged;
     std::function<void(const QString&, QWidget*)> OnWindowOpened;
     int CloseAllCount = 0;
@@ -272,6 +276,19 @@ void TAppMdi::Initialize(QMainWindow* AHost)
     else undock->hide();
     g.UndockButton = undock;
 
+    // Ctrl+F4 closes the current tab as its close button does (the window may still ask or refuse).
+    auto* closeTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4), AHost);
+    closeTab->setContext(Qt::WindowShortcut);
+    const auto closeCurrentTab = [] {
+        if (QMdiArea* tabs = TAppMdi::MdiArea())
+            if (QMdiSubWindow* sub = tabs->currentSubWindow())
+                sub->close();
+    };
+    QObject::connect(closeTab, &QShortcut::activated, g.HostLink, closeCurrentTab);
+    // A tab's own frame may know the same key: then the key is ambiguous and still closes the tab once.
+    QObject::connect(closeTab, &QShortcut::activatedAmbiguously, g.HostLink, closeCurrentTab);
+    g.CloseTabKey = closeTab;
+
     QObject::connect(area, &QMdiArea::subWindowActivated, g.HostLink, [] {
         if (TAppMdi::HostLink()) TAppMdi::HostLink()->PageChanged();
         if (QTabBar* bar = MdiTabBar()) bar->installEventFilter(TAppMdi::HostLink()); // the bar is made lazily
@@ -289,6 +306,7 @@ void TAppMdi::Finalize()
     g.Area = nullptr;
     g.HostLink = nullptr;
     g.UndockButton = nullptr;
+    delete g.CloseTabKey.data();
 }
 
 bool TAppMdi::IsTabbed()
@@ -457,6 +475,9 @@ bool TAppMdi::Undock(QWidget* AForm)
     TAppMdiLink::Find(AForm)->Undocked();
     ShowHeader(AForm, true);
     TAppMdiLink::Find(AForm)->ShowDockButton(true);
+    // Fitted now that it is a window of its own: as a tab it never was, and its layout alone would make it
+    // as wide as all of its content, beyond the screen.
+    TAppFormFit::Fit(AForm);
     Changed();
     return true;
 }

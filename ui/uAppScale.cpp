@@ -186,7 +186,8 @@ void ApplyAppScale(QWidget* AForm)
     const int target = CurrentScale();
     if (marker->Percent == target || marker->Scaling)
         return;
-    const bool normal = AForm->isVisible() && !(AForm->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    const Qt::WindowStates states = AForm->windowState();
+    const bool normal = AForm->isVisible() && !(states & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     const QRect before = AForm->frameGeometry();
     const QPoint centre(before.left() + before.width() / 2, before.top() + before.height() / 2);
     marker->Scaling = true;
@@ -198,6 +199,9 @@ void ApplyAppScale(QWidget* AForm)
     }
     marker->Scaling = false;
     marker->Percent = target;
+    // Scaling resizes the window, and a resize ends a maximised state: a maximised window stays so.
+    if (AForm->isVisible() && (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) && AForm->windowState() != states)
+        AForm->setWindowState(states);
     // A window the window manager has not placed yet keeps no centre of its own.
     if (normal && AForm->testAttribute(Qt::WA_Moved)) {
         QScreen* screen = QGuiApplication::screenAt(centre);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace {
@@ -64,6 +65,8 @@ void InstallAppTranslations()
     if (s.Installed || !app)
         return;
     s.Installed = true;
+    // Month and day names, first day of the week and number formats of Qt's own controls and dialogs.
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     auto* qt = new QTranslator(app);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     s.QtLoaded = qt->load(QStringLiteral("qtbase_pl"), folder);

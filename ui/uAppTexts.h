@@ -4,7 +4,8 @@
 
 #include <QString>
 
-// Installs both translators once per application; later calls do nothing.
+// Installs both translators and makes Polish the default locale, once per application; later calls do
+// nothing.
 void InstallAppTranslations();
 // Qt's Polish translation was found and loaded.
 bool QtTranslationLoaded();

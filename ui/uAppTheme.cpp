@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStyle>
@@ -44,6 +46,32 @@ TThemeState& ThemeState()
 }
 
 // Watches the desktop's appearance changes (in place of the broadcast of setting changes).
+// Fusion draws an empty check box or radio button in a frame darker than the window: on the dark
+// appearance it cannot be seen. A light frame is drawn over it there.
+class TAppThemeStyle : public QProxyStyle {
+public:
+    explicit TAppThemeStyle(QStyle* ABase) : QProxyStyle(ABase) {}
+    void drawPrimitive(PrimitiveElement AElement, const QStyleOption* AOption, QPainter* APainter, const QWidget* AWidget) const override
+    {
+        QProxyStyle::drawPrimitive(AElement, AOption, APainter, AWidget);
+        const bool box = AElement == PE_IndicatorCheckBox || AElement == PE_IndicatorItemViewItemCheck;
+        if ((!box && AElement != PE_IndicatorRadioButton) || AOption->palette.color(QPalette::Window).lightness() >= 128)
+            return;
+        APainter->save();
+        APainter->setRenderHint(QPainter::Antialiasing, !box);
+        QColor frame = AOption->palette.color(QPalette::WindowText);
+        frame.setAlpha(AOption->state & State_Enabled ? 170 : 90);
+        APainter->setPen(QPen(frame, 1));
+        APainter->setBrush(Qt::NoBrush);
+        const QRect r = AOption->rect.adjusted(0, 0, -1, -1);
+        if (box)
+            APainter->drawRect(r);
+        else
+            APainter->drawEllipse(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
+        APainter->restore();
+    }
+};
+
 class TThemeListener : public QObject {
 public:
     using QObject::QObject;
@@ -156,6 +184,11 @@ void ApplyAppearance(bool ADark)
         const QPalette palette = ThemePalette(ADark);
         QApplication::setPalette(palette);
         QToolTip::setPalette(palette);
+        // A control with a style sheet of its own keeps the palette it was polished with ("Plik" of the
+        // ribbon stayed dark on dark): polished again, it takes the new one.
+        for (QWidget* w : QApplication::allWidgets())
+            if (!w->styleSheet().isEmpty())
+                w->setStyleSheet(w->styleSheet());
     }
     CallThemeListeners();
     // Grids paint their group rows and footers from the palette: repaint them now.
@@ -190,7 +223,7 @@ void EnsureAppTheme()
     // Automated runs (test mode of the standard paths) may put every window on one named screen.
     InitTestMonitorFromEnvironment(QStandardPaths::isTestModeEnabled());
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new TAppThemeStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
         QFont font(AppFontFamily());
         font.setPointSize(9);
         QApplication::setFont(font);

@@ -7,6 +7,7 @@
 #include "contractors/windows/ufrmContractorHistory.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
+#include "ui/uAppDesktop.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
@@ -94,6 +95,7 @@ TfrmContractors::TfrmContractors(QWidget* AOwner) : TContractorCodeForm(AOwner, 
     // The caption needs a little more than 100 px in our font.
     AddGridDateColumn(tvContractors, QStringLiteral("Sprawdzono VAT"), 110);
     AddGridColumn(tvContractors, QStringLiteral("Nadrzędny"), TGridValueType::String, 160);
+    SetGridStretchColumn(tvContractors, 1); // Nazwa
     tvContractors->SetMultiSelect(true);
     tvContractors->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) {
         if (!FUpdating)
@@ -112,7 +114,7 @@ TfrmContractors::TfrmContractors(QWidget* AOwner) : TContractorCodeForm(AOwner, 
     connect(edSearch, &QLineEdit::textChanged, this, [this] { ApplyFilter(SelectedContractor().Id); });
     connect(FOverdueCheck, &QCheckBox::toggled, this, [this] { ApplyFilter(SelectedContractor().Id); });
     connect(chkInactive, &QCheckBox::toggled, this, [this] { LoadContractors(0); });
-    SetTitle(QStringLiteral("Kontrahenci"), QCoreApplication::applicationName());
+    SetTitle(QStringLiteral("Kontrahenci"), AppTitle());
     SetStatus(QString(), false);
     UpdateButtons();
     UpdateSummary();

@@ -3,6 +3,8 @@
 #include "db/uCompanyRepository.h"
 #include "db/windows/uDbFormWork.h"
 #include "platform/widgets/DateEdit.h"
+#include "ui/uAppDesktop.h"
+#include "ui/uAppFormHeader.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 
@@ -27,8 +29,9 @@ TDateTime CompanyDateFieldValue(const TDateEdit* AEdit)
     return date.isValid() ? DateTimeFromQDate(date) : 0;
 }
 
-TfrmCompany::TfrmCompany(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral("Nowa firma"), QGuiApplication::applicationDisplayName())
+TfrmCompany::TfrmCompany(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral("Nowa firma"), AppTitle())
 {
+    ShowProgramHeader(this);
     setWindowTitle(QStringLiteral("Firma"));
     TLayoutGroup* columns = AddPanel(Body(), TLayoutDirection::Horizontal);
     TLayoutGroup* left = AddGroup(columns, QStringLiteral("Firma"));

@@ -6,6 +6,7 @@
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 
+#include <QDir>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -87,7 +88,10 @@ void TfrmDbAutoBackup::UpdateInfo()
     if (FBusy)
         lblInfo->setText(QStringLiteral("Trwa kopia bazy danych. Nie wyłączaj komputera - po zakończeniu okno zamknie się samo."));
     else if (FFinished && FResult.Success)
-        lblInfo->setText(QStringLiteral("Kopia bazy danych zakończona."));
+        // Where the copy went, in the window itself: it closes by itself soon after.
+        lblInfo->setText(FResult.FileName.isEmpty() ? QStringLiteral("Kopia bazy danych zakończona.")
+                                                    : QStringLiteral("Kopia bazy danych zakończona - zapisano ją w pliku %1")
+                                                          .arg(QDir::toNativeSeparators(FResult.FileName)));
     else if (FFinished)
         lblInfo->setText(QStringLiteral("Nie wykonano kopii bazy danych. Sprawdź komunikat poniżej i ustawienia kopii w parametrach programu."));
     else

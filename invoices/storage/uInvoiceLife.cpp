@@ -2,6 +2,7 @@
 // state hooks, and the invoices that come from outside the program (external drafts, the previous
 // program's archive, KSeF) with the link of their buyers to the contractor register.
 
+#include "invoices/storage/uInvoiceIssueNotice.h"
 #include "invoices/storage/uInvoiceRepository.h"
 
 #include "contractors/register/uContractorRepository.h"
@@ -188,6 +189,7 @@ TInvoice TInvoiceRepository::Issue(int AId, const QString& AUser)
     const TInvoice result = Load(AId);
     NotifyStateHook(result, false, user);
     CallInvoiceHook(InvoiceIssueHook(), *this, result, false, user);
+    NotifyInvoiceIssued(result.Id);
     return result;
 }
 

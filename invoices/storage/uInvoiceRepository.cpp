@@ -249,11 +249,14 @@ bool TInvoiceRepository::DefaultBankAccount(const QString& ACurrency, TInvoiceBa
     QString currency = ACurrency.trimmed();
     if (currency.isEmpty())
         currency = QStringLiteral("PLN");
-    for (const TCompanyBankAccount& a : CompanyBankAccounts())
-        if (a.CurrencyCode.trimmed().compare(currency, Qt::CaseInsensitive) == 0) {
-            AAccount = BankAccountFromCompany(a);
-            return true;
-        }
+    // The account the company marked as default for the currency, else its first account in it.
+    const TCompanyBankAccountList accounts = CompanyBankAccounts();
+    for (bool defaultOnly : {true, false})
+        for (const TCompanyBankAccount& a : accounts)
+            if ((a.IsDefault || !defaultOnly) && a.CurrencyCode.trimmed().compare(currency, Qt::CaseInsensitive) == 0) {
+                AAccount = BankAccountFromCompany(a);
+                return true;
+            }
     return false;
 }
 

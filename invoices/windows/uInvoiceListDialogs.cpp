@@ -2,6 +2,7 @@
 
 #include "ledger/windows/uPendingDraftsForm.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppFileFolder.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -19,9 +20,11 @@ QString AskListSaveFile(const QString& ATitle, const QString& AFilter, const QSt
     dialog.setNameFilter(AFilter);
     dialog.setDefaultSuffix(ASuffix);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog.selectFile(AProposed);
+    dialog.setDirectory(AppLastFolder());
+    dialog.selectFile(InAppLastFolder(AProposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    RememberAppFolder(dialog.selectedFiles().constFirst());
     return dialog.selectedFiles().constFirst();
 }
 

@@ -3,6 +3,7 @@
 #include "invoices/windows/uInvoiceWindowServices.h"
 #include "platform/rtl/Format.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/uAppFileFolder.h"
 
 #include <QFileDialog>
 #include <QPainter>
@@ -484,6 +485,7 @@ void TInvoicePrintReport::Prepare(const TInvoicePrintData& AData)
     BuildReport(AData);
     const std::shared_ptr<TLayout> layout = FLayout;
     try {
+        FReport->SetFileName(AData.Number);
         FReport->PrepareLayout((AData.Title + QLatin1Char(' ') + AData.Number).trimmed(),
                                [layout](double AWidth, double AHeight, const TPrintPageTaker& ATake) { layout->Run(AWidth, AHeight, ATake); });
     } catch (const Exception& e) {
@@ -588,12 +590,13 @@ QString TInvoicePrintReport::AskPdfFile(const TInvoice& AInvoice, const QString&
     const QString proposed = InvoiceSafeFileName(name) + QStringLiteral(".pdf");
     if (InvPdfFileDialog())
         return InvPdfFileDialog()(ATitle, proposed);
-    QFileDialog dialog(nullptr, ATitle, proposed, QStringLiteral("Plik PDF (*.pdf)"));
+    QFileDialog dialog(nullptr, ATitle, AppLastFolder(), QStringLiteral("Plik PDF (*.pdf)"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(proposed);
+    dialog.selectFile(InAppLastFolder(proposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
+    RememberAppFolder(dialog.selectedFiles().first());
     return dialog.selectedFiles().first();
 }
 

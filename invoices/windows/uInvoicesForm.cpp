@@ -1,5 +1,7 @@
 #include "invoices/windows/uInvoicesForm.h"
 
+#include "invoices/storage/uInvoiceIssueNotice.h"
+
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/uContractor.h"
 #include "contractors/windows/uContractorForm.h"
@@ -134,6 +136,7 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FIssueButton = AddButton(tools, QStringLiteral("Wystaw"), TAppIcon::aiOkAll, [this] { IssueClick(); });
     FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteClick(); });
     FPendingButton = AddButton(tools, QStringLiteral("Niezakończone"), TAppIcon::aiFolder, [this] { PendingClick(); });
+    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadInvoices(0); });
     FPrintButton = AddButton(tools, QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintInvoice(SelectedIndex()); });
     FPdfButton = hinted(AddButton(tools, QStringLiteral("PDF"), TAppIcon::aiSave, [this] { SaveInvoicePdf(SelectedIndex(), QString()); }),
                         QStringLiteral("Wizualizacja faktury w PDF (z kodem QR KSeF) - np. dla nabywcy bez dostępu do KSeF"));
@@ -199,6 +202,7 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     money(QStringLiteral("Do zapłaty"), 100);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("KSeF"), TGridValueType::String, 260);
+    SetGridStretchColumn(FView, ilcBuyer);
     money(QStringLiteral("Zapłacono"), 100);
     money(QStringLiteral("Pozostało"), 100);
     FGridSearch = new TAppGridSearch(this, filters, {FView}, 220);
@@ -215,10 +219,13 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     FDates->OnChange = [this] { DatesChanged(); };
     UpdateActions();
+    // An invoice issued in another window (from a pro forma, a recurring template) shows up here at once.
+    AddInvoiceIssuedListener(this, [this](int) { LoadInvoices(0); });
 }
 
 TfrmInvoices::~TfrmInvoices()
 {
+    RemoveInvoiceIssuedListener(this);
     // A KSeF run that ends later finds the window gone and drops its results.
     FGuard->Alive = false;
     FGuard.reset();

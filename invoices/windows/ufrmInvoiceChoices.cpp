@@ -253,11 +253,15 @@ void TfrmInvoice::SelectDefaultBankAccount()
     if (selected >= 1 && selected < FChoiceCurrencies.size()
         && (FChoiceCurrencies[selected].isEmpty() || FChoiceCurrencies[selected].compare(currency, Qt::CaseInsensitive) == 0))
         return;
-    for (int i = 1; i < FChoiceCurrencies.size(); ++i)
-        if (FChoiceCurrencies[i].compare(currency, Qt::CaseInsensitive) == 0) {
-            TInvoiceQuietScope quiet(FLoading);
-            FBankAccount->setCurrentIndex(i);
-            return;
+    // The company's default account of the currency first, else its first account in it.
+    for (bool defaultOnly : {true, false})
+        for (int i = 1; i < FChoiceCurrencies.size(); ++i) {
+            const bool isDefault = i - 1 < static_cast<int>(FCompanyAccounts.size()) && FCompanyAccounts[static_cast<size_t>(i - 1)].IsDefault;
+            if ((isDefault || !defaultOnly) && FChoiceCurrencies[i].compare(currency, Qt::CaseInsensitive) == 0) {
+                TInvoiceQuietScope quiet(FLoading);
+                FBankAccount->setCurrentIndex(i);
+                return;
+            }
         }
 }
 

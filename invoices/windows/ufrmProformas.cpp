@@ -98,6 +98,7 @@ TfrmProformas::TfrmProformas(QWidget* AOwner, TInvoiceRepository* ARepository, T
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridDateColumn(FView, QStringLiteral("Termin płatności"), 110);
     AddGridColumn(FView, QStringLiteral("Faktura"), TGridValueType::String, 150);
+    SetGridStretchColumn(FView, pfcBuyer);
     FGridSearch = new TAppGridSearch(this, filters, {FView}, 220);
     BindGridActions(FView, {[this] { EditProforma(SelectedIndex()); }, nullptr, nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateActions(); };

@@ -8,6 +8,7 @@
 #include "ui/uAppListFilters.h"
 #include "users/uUsers.h"
 
+#include <QHash>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -164,9 +165,14 @@ void TfrmRecurringDue::LoadDue(TDateTime ADay)
     for (const TRecurringDueItem& item : FItems)
         names.append(item.Template.Name);
     TAppCheckList::SetItems(FView, names);
+    // Only each template's current period is ticked: the overdue ones are listed to be chosen on purpose,
+    // never issued in a batch by default.
+    QHash<int, TDateTime> latest;
+    for (const TRecurringDueItem& item : FItems)
+        latest[item.Template.Id] = std::max(latest.value(item.Template.Id, 0), item.Occurrence.IssueDate);
     for (int i = 0; i < FItems.size(); ++i) {
         const TRecurringDueItem& item = FItems.at(i);
-        TAppCheckList::SetChecked(FView, i, true);
+        TAppCheckList::SetChecked(FView, i, item.Occurrence.IssueDate == latest.value(item.Template.Id));
         SetGridValue(FView, i, rdcBuyer, item.BuyerName);
         SetGridDate(FView, i, rdcIssueDate, item.Occurrence.IssueDate);
         SetGridDate(FView, i, rdcPeriodFrom, item.Occurrence.PeriodFrom);

@@ -74,6 +74,7 @@ TfrmRecurringInvoices::TfrmRecurringInvoices(QWidget* AOwner, TInvoiceRepository
     AddGridColumn(FView, QStringLiteral("KSeF"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("E-mail"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 90);
+    SetGridStretchColumn(FView, ricName);
     FGridSearch = new TAppGridSearch(this, row2, {FView}, 220);
     BindGridActions(FView, {[this] { EditTemplate(SelectedIndex()); }, nullptr, nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };

@@ -26,10 +26,10 @@ struct TKrTemplateRow {
 
 // 35 accounts
 const TKrTemplateRow KrBalanceBlock[] = {
-    {u"010", u"Środki trwałe", kakAsset, u"", kdkNone, false, ktcNone, kisNone, u"", u"Znacznik S_12_1 zależy od grupy środków trwałych (grunty, budynki, urządzenia techniczne i maszyny, środki transportu, inne) - przypisz go albo utwórz analitykę grup ze znacznikami."},
+    {u"010", u"Środki trwałe", kakAsset, u"BAAII1e_W", kdkNone, false, ktcNone, kisNone, u"", u"Znacznik S_12_1 zależy od grupy środków trwałych (grunty, budynki, urządzenia techniczne i maszyny, środki transportu, inne) - wzorzec daje znacznik grupy „inne środki trwałe”: zmień go albo utwórz analitykę grup ze znacznikami."},
     {u"020", u"Wartości niematerialne i prawne", kakAsset, u"BAAI3_W", kdkNone, false, ktcNone, kisNone, u"", u""},
     {u"030", u"Długoterminowe aktywa finansowe", kakAsset, u"BAAIV3c_ULA_W", kdkNone, false, ktcNone, kisNone, u"", u""},
-    {u"070", u"Odpisy umorzeniowe środków trwałych", kakLiability, u"", kdkNone, false, ktcNone, kisNone, u"", u"Znacznik S_12_1 zależy od grupy umarzanych środków trwałych (umorzenie: grunty, budynki, maszyny, środki transportu, inne) - przypisz go albo utwórz analitykę grup ze znacznikami."},
+    {u"070", u"Odpisy umorzeniowe środków trwałych", kakLiability, u"BAAII1e_U", kdkNone, false, ktcNone, kisNone, u"", u"Znacznik S_12_1 zależy od grupy umarzanych środków trwałych (umorzenie: grunty, budynki, maszyny, środki transportu, inne) - wzorzec daje znacznik grupy „inne środki trwałe”: zmień go albo utwórz analitykę grup ze znacznikami."},
     {u"071", u"Odpisy umorzeniowe wartości niematerialnych i prawnych", kakLiability, u"BAAI3_U", kdkNone, false, ktcNone, kisNone, u"", u""},
     {u"080", u"Środki trwałe w budowie", kakAsset, u"BAAII2_W", kdkNone, false, ktcNone, kisNone, u"", u""},
     {u"100", u"Kasa", kakAsset, u"BABIII1c1_SPKR", kdkCash, false, ktcNone, kisNone, u"", u""},
@@ -141,9 +141,9 @@ const TKrTemplateRow KrProductionBlock[] = {
 
 // 61 accounts
 const TKrTemplateRow KrNonProfitChart[] = {
-    {u"010", u"Środki trwałe", kakAsset, u"", kdkNone, false, ktcNone, kisNone, u"", u"Znacznik S_12_1 zależy od grupy środków trwałych (grunty, budynki, urządzenia techniczne i maszyny, środki transportu, inne) - przypisz go albo utwórz analitykę grup ze znacznikami."},
+    {u"010", u"Środki trwałe", kakAsset, u"B6AAII1e_W", kdkNone, false, ktcNone, kisNone, u"", u"Znacznik S_12_1 zależy od grupy środków trwałych (grunty, budynki, urządzenia techniczne i maszyny, środki transportu, inne) - wzorzec daje znacznik grupy „inne środki trwałe”: zmień go albo utwórz analitykę grup ze znacznikami."},
     {u"020", u"Wartości niematerialne i prawne", kakAsset, u"B6AAI1_W", kdkNone, false, ktcNone, kisNone, u"", u""},
-    {u"070", u"Odpisy umorzeniowe środków trwałych", kakLiability, u"", kdkNone, false, ktcNone, kisNone, u"", u"Znacznik S_12_1 zależy od grupy umarzanych środków trwałych (umorzenie: grunty, budynki, maszyny, środki transportu, inne) - przypisz go albo utwórz analitykę grup ze znacznikami."},
+    {u"070", u"Odpisy umorzeniowe środków trwałych", kakLiability, u"B6AAII1e_U", kdkNone, false, ktcNone, kisNone, u"", u"Znacznik S_12_1 zależy od grupy umarzanych środków trwałych (umorzenie: grunty, budynki, maszyny, środki transportu, inne) - wzorzec daje znacznik grupy „inne środki trwałe”: zmień go albo utwórz analitykę grup ze znacznikami."},
     {u"071", u"Odpisy umorzeniowe wartości niematerialnych i prawnych", kakLiability, u"B6AAI1_U", kdkNone, false, ktcNone, kisNone, u"", u""},
     {u"080", u"Środki trwałe w budowie", kakAsset, u"B6AAII2_W", kdkNone, false, ktcNone, kisNone, u"", u""},
     {u"100", u"Kasa", kakAsset, u"B6ABIII_inne_W", kdkCash, false, ktcNone, kisNone, u"", u""},

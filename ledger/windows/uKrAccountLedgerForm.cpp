@@ -114,6 +114,7 @@ TfrmKrAccountLedger::TfrmKrAccountLedger(QWidget* AOwner, TKrJournalRepository* 
     SetColumnDisplayFormat(balance, KrBalanceFormat);
     ExcludeFromAutoSummary(balance); // a running balance does not add up
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 90);
+    SetGridStretchColumn(FView, klcDescription);
     FSearch = new TAppGridSearch(this, tools, {FView}, 200);
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 

@@ -80,6 +80,7 @@ TfrmKrChart::TfrmKrChart(QWidget* AOwner, TKrRepository* ARepository, const TCom
     AddGridColumn(FView, QStringLiteral("Źródło przychodów"), TGridValueType::String, 120);
     AddGridColumn(FView, QStringLiteral("Aktywne"), TGridValueType::String, 60);
     AddGridColumn(FView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
+    SetGridStretchColumn(FView, kccName);
     FView->GroupBy(group);
     FSearch = new TAppGridSearch(this, top, {FView}, 200);
     FSummary = AddSummaryLabel(top);
@@ -412,8 +413,8 @@ TfrmKrChartTemplate::TfrmKrChartTemplate(QWidget* AOwner, const TCompany& ACompa
     FInfo = AddLabel(group, QString(), true);
     FPreview = AddLabel(Body(),
                         QStringLiteral("Plan kont można potem zmieniać: dodawać analitykę, zmieniać nazwy i znaczniki. "
-                                       "Znaczniki JPK_KR_PD kont 010 i 070 zależą od grup środków trwałych - przypisz je "
-                                       "po utworzeniu planu."),
+                                       "Konta 010 i 070 dostają znaczniki JPK_KR_PD grupy „inne środki trwałe” - zmień je "
+                                       "według grup środków trwałych albo utwórz ich analitykę."),
                         true);
     QPushButton* create = AddFooterButton(QStringLiteral("Utwórz plan kont"), TAppIcon::aiOk, nullptr, mrOk);
     create->setDefault(true);

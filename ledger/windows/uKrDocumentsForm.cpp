@@ -108,6 +108,7 @@ TfrmKrDocuments::TfrmKrDocuments(QWidget* AOwner, TKrJournalRepository* AReposit
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 80);
     AddGridColumn(FView, QStringLiteral("Zatwierdził"), TGridValueType::String, 120);
     AddGridColumn(FView, QStringLiteral("Źródło"), TGridValueType::String, 110);
+    SetGridStretchColumn(FView, kdcDescription);
     FSearch = new TAppGridSearch(this, filters, {FView}, 200);
     BindGridActions(FView, {[this] { EditDocument(); }, [this] { DeleteDocument(); }, nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };

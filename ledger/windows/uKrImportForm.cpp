@@ -4,6 +4,7 @@
 #include "ledger/core/uKrRepository.h"
 #include "platform/rtl/Format.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppFileFolder.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
 
@@ -45,7 +46,9 @@ TfrmKrImport::TfrmKrImport(QWidget* AOwner, TKrRepository* ARepository, qint32 A
     FUserName = AUserName;
     FCanEdit = ACanEdit && !FYear.IsClosed();
     FFileNameFunc = [this] {
-        return QFileDialog::getOpenFileName(this, KrImportTitle, QString(), FileFilter());
+        const QString name = QFileDialog::getOpenFileName(this, KrImportTitle, AppLastFolder(), FileFilter());
+        RememberAppFolder(name);
+        return name;
     };
     FConfirm = [](const QString& AText) { return ::Confirm(AText, KrImportTitle, true, QStringLiteral("Importuj")); };
 

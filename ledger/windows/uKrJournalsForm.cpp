@@ -152,6 +152,7 @@ TfrmKrJournals::TfrmKrJournals(QWidget* AOwner, TKrJournalRepository* ARepositor
     AddGridColumn(FView, QStringLiteral("Wzór numeru"), TGridValueType::String, 150);
     AddGridColumn(FView, QStringLiteral("Aktywny"), TGridValueType::String, 70);
     AddGridColumn(FView, QStringLiteral("Dokumentów"), TGridValueType::Integer, 90);
+    SetGridStretchColumn(FView, kjcName);
     FSearch = new TAppGridSearch(this, tools, {FView}, 200);
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     BindGridActions(FView, {[this] { EditJournal(); }, [this] { DeleteJournal(); }, nullptr});

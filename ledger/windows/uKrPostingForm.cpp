@@ -104,12 +104,13 @@ TfrmKrPosting::TfrmKrPosting(QWidget* AOwner, TKrRepository* ABooks, TKrSchemeRe
             ResetPlan();
     });
 
-    if (!FAccess.CanPost())
+    // Without sources nothing can be planned, whatever the rights: that is said first.
+    if (FSources.isEmpty())
+        SetStatus(PrepareUnavailableReason(), true);
+    else if (!FAccess.CanPost())
         SetStatus(QStringLiteral("Tylko podgląd planu - zaksięgowanie wymaga prawa „Księgi rachunkowe - dokumenty księgowe i "
                                  "dekretacja” (dodawanie)."),
                   false);
-    else if (FSources.isEmpty())
-        SetStatus(QStringLiteral("Program nie przekazał źródeł dokumentów do dekretacji."), true);
     else if (FYears.isEmpty())
         SetStatus(QStringLiteral("Firma nie ma roku obrotowego - najpierw załóż rok w księgach."), true);
     ResetPlan();
@@ -214,16 +215,35 @@ void TfrmKrPosting::ResetPlan()
     FPlan = TKrPostingPlan();
     FPrepared = false;
     FillPlan();
-    const QString text = QStringLiteral("Wybierz okres i przygotuj plan.");
+    const QString reason = PrepareUnavailableReason();
+    const QString text = reason.isEmpty() ? QStringLiteral("Wybierz okres i przygotuj plan.") : reason;
     FSummary->setText(text);
     FSummary->setToolTip(text);
     UpdateButtons();
 }
 
+// Why "Przygotuj plan" cannot be used now; empty when it can.
+QString TfrmKrPosting::PrepareUnavailableReason() const
+{
+    TKrPeriod period;
+    if (FSources.isEmpty())
+        return QStringLiteral("„Przygotuj plan” jest niedostępne: żaden moduł programu nie zarejestrował źródła dokumentów do "
+                              "dekretacji (faktur, zakupów, wyciągów).");
+    if (!FAccess.CanPreview())
+        return QStringLiteral("„Przygotuj plan” wymaga prawa podglądu schematów księgowań.");
+    if (FYears.isEmpty())
+        return QStringLiteral("Firma nie ma roku obrotowego - najpierw załóż rok w księgach.");
+    if (!SelectedPeriod(period))
+        return QStringLiteral("Wybierz okres, aby przygotować plan.");
+    return {};
+}
+
 void TfrmKrPosting::UpdateButtons()
 {
     TKrPeriod period;
-    FPrepareButton->setEnabled(FAccess.CanPreview() && !FSources.isEmpty() && SelectedPeriod(period));
+    const QString reason = PrepareUnavailableReason();
+    FPrepareButton->setEnabled(reason.isEmpty());
+    FPrepareButton->setToolTip(reason.isEmpty() ? QStringLiteral("Plan dekretacji dokumentów wybranego okresu") : reason);
     FExecuteButton->setEnabled(FAccess.CanPost() && FPrepared && FPlan.ExecutableCount(Options()) > 0);
     FRefreshEdited->setEnabled(FAccess.CanPost());
     FReverse->setEnabled(FAccess.CanPost());

@@ -65,6 +65,7 @@ private:
     void FillPlan();
     void ShowItem();
     void UpdateButtons();
+    QString PrepareUnavailableReason() const;
 
     TKrRepository* FBooks;
     TKrSchemeRepository* FSchemes;

@@ -99,6 +99,7 @@ TfrmKrSchemes::TfrmKrSchemes(QWidget* AOwner, TKrRepository* ABooks, TKrSchemeRe
     AddGridColumn(FSchemesView, QStringLiteral("Aktywny"), TGridValueType::String, 65);
     AddGridColumn(FSchemesView, QStringLiteral("Pozycji"), TGridValueType::Integer, 60);
     AddGridColumn(FSchemesView, QStringLiteral("Opis"), TGridValueType::String, 260);
+    SetGridStretchColumn(FSchemesView, kscName);
 
     SetupReadOnlyGrid(FLinesView);
     AddGridColumn(FLinesView, QStringLiteral("Nr"), TGridValueType::Integer, 0, true);

@@ -251,6 +251,7 @@ TfrmKrSettlements::TfrmKrSettlements(QWidget* AOwner, TKrSettlementRepository* A
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 55);
     ExcludeFromAutoSummary(KrSettlementAmountColumn(FView, QStringLiteral("Pozostało w walucie"), 125));
     AddGridColumn(FView, QStringLiteral("Dni po terminie"), TGridValueType::Integer, 100);
+    SetGridStretchColumn(FView, kstcAccountName);
 
     FClearingsView = AddGrid(AddGroup(tabs, QStringLiteral("Rozliczenia")), 300);
     SetupReadOnlyGrid(FClearingsView);

@@ -63,6 +63,7 @@ TfrmKrTurnovers::TfrmKrTurnovers(QWidget* AOwner, TKrJournalRepository* AReposit
         SetColumnDisplayFormat(AddGridColumn(FView, QString::fromUtf8(caption), TGridValueType::Currency, width),
                                QStringLiteral(",0.00"));
     }
+    SetGridStretchColumn(FView, ktcName);
     FSearch = new TAppGridSearch(this, tools, {FView}, 200);
     BindGridActions(FView, {[this] { OpenLedger(); }, nullptr, nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateLedgerButton(); };

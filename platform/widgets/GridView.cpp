@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -910,11 +911,18 @@ void TGridTableView::FitColumns()
         minimumTotal += minimum[static_cast<size_t>(i)];
     }
     const int chrome = 2 * FTable->frameWidth() + FTable->verticalScrollBar()->sizeHint().width();
-    if (FTable->minimumWidth() != minimumTotal + chrome)
-        FTable->setMinimumWidth(minimumTotal + chrome);
+    int wanted = minimumTotal + chrome;
+    // Never more than the screen holds (its window could not be made that wide): beyond that the list scrolls.
+    if (const QScreen* screen = FTable->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width() - 100);
+    if (FTable->minimumWidth() != wanted)
+        FTable->setMinimumWidth(wanted);
     const int available = FTable->viewport()->width();
     if (available <= 0)
         return;
+    const Qt::ScrollBarPolicy scrolling = minimumTotal > available ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (FTable->horizontalScrollBarPolicy() != scrolling)
+        FTable->setHorizontalScrollBarPolicy(scrolling);
     // Columns whose share would cut their caption keep the caption's width; the others share the rest.
     std::vector<bool> atMinimum(static_cast<size_t>(count), false);
     std::vector<int> widths(static_cast<size_t>(count));

@@ -1,3 +1,4 @@
+#include "ui/uAppFileFolder.h"
 #include "ui/print/uPrintReport.h"
 
 #include "platform/rtl/DateTime.h"
@@ -1012,13 +1013,16 @@ void TPrintReport::ShowPreview()
         QAction* pdf = bar->addAction(QStringLiteral("Zapisz jako PDF"));
         pdf->setObjectName(QStringLiteral("actPrintSavePdf"));
         connect(pdf, &QAction::triggered, &dialog, [this, &dialog] {
-            const QString suggested = FTitle + QStringLiteral(".pdf");
+            // "FV/1/03/2026" would be read as folders: the file system's form of the name, in the last folder.
+            const QString base = AppSafeFileName(FFileName.isEmpty() ? FTitle : FFileName);
+            const QString suggested = InAppLastFolder((base.isEmpty() ? QStringLiteral("wydruk") : base) + QStringLiteral(".pdf"));
             const QString name = PrintPdfPicker()
                 ? PrintPdfPicker()(&dialog, suggested)
                 : QFileDialog::getSaveFileName(&dialog, QStringLiteral("Zapisz wydruk jako PDF"), suggested,
                                                QStringLiteral("Dokument PDF (*.pdf)"));
             if (name.isEmpty())
                 return;
+            RememberAppFolder(name);
             try {
                 ExportToPdf(name);
             } catch (const Exception& e) {

@@ -119,6 +119,8 @@ public:
     void SetMargins(const QMarginsF& AMarginsMm) { FMarginsMm = AMarginsMm; }
     QMarginsF Margins() const { return FMarginsMm; }
     void SetAuthor(const QString& AAuthor) { FAuthor = AAuthor; }
+    // The document's own name for a file (its number), proposed by "save as PDF" instead of the title.
+    void SetFileName(const QString& AName) { FFileName = AName; }
     int PageCount() const { return FPageCount; }
     // Every text object of every page, trimmed, one per line ended by CR LF.
     QString PreparedText() const;
@@ -173,6 +175,7 @@ private:
     int FPageCount = 0;
     bool FTooManyPages = false;
     bool FPrepared = false;
+    QString FFileName;
     bool FShowPrintDialog = true;
     bool FLandscape = false;
     QPageSize FPaperSize;

@@ -602,3 +602,66 @@ TEST_F(AppFrameTest, ListColumnsShowCaptionsAndDatesWholeAndTheNamedTextColumnTa
     }
     SetAppScale(100, false);
 }
+
+TEST_F(AppFrameTest, EscapeOnACardWithTypedDataAsksBeforeDiscarding)
+{
+    struct TCase {
+        const char* Name;
+        bool Typed;      // the user types, rather than the window filling the field
+        bool Card;       // "Zapisz" and "Anuluj"; otherwise only "Zamknij"
+        int Answer;
+        bool Asked;
+        bool Closed;
+    };
+    const TCase cases[] = {
+        {"typed, kept", true, true, mrNo, true, false},
+        {"typed, discarded", true, true, mrYes, true, true},
+        {"filled in code", false, true, mrNo, false, true},
+        {"a window that only closes", true, false, mrNo, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList asked;
+        SetAppDialogHandler([&](const TAppDialogOptions& AOptions) {
+            asked << AOptions.Message;
+            return c.Answer;
+        });
+        TAppCodeForm form(nullptr, QStringLiteral("Osoba"));
+        QLineEdit* name = form.AddText(form.Body(), QStringLiteral("Nazwisko:"));
+        if (c.Card) {
+            form.AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [] {});
+            form.AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+        } else
+            form.AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        if (c.Typed)
+            TypeForTest(name, QStringLiteral("Kowalska"));
+        else
+            name->setText(QStringLiteral("Kowalska"));
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_EQ(asked, c.Asked ? QStringList{QStringLiteral("Odrzucić wszystkie niezapisane zmiany?")} : QStringList());
+        EXPECT_EQ(!form.isVisible(), c.Closed);
+    }
+}
+
+TEST_F(AppFrameTest, AFieldsErrorGoesWhenTheFieldIsCorrected)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Konto"));
+    QLineEdit* number = form.AddText(form.Body(), QStringLiteral("Numer:"));
+    QLineEdit* name = form.AddText(form.Body(), QStringLiteral("Nazwa:"));
+    form.AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [] {});
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // As a save refusing a field does: the message, then the field gets the focus.
+    form.SetStatus(QStringLiteral("Numer konta jest wymagany."), true);
+    form.FocusControl(number);
+    QApplication::processEvents();
+    TypeForTest(name, QStringLiteral("Kasa"));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Numer konta jest wymagany.")) << "another field leaves the message";
+    TypeForTest(number, QStringLiteral("100"));
+    EXPECT_TRUE(form.StatusText().isEmpty());
+    EXPECT_FALSE(form.StatusIsError());
+}

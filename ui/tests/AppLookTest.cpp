@@ -5,8 +5,15 @@
 #include "ui/uAppTexts.h"
 #include "ui/uAppTheme.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QImage>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QToolButton>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +76,40 @@ TEST_F(AppLookTest, DisabledControlsLookDisabledInBothAppearances)
     }
 }
 
+// Switched to the dark appearance while shown: an empty check box and radio button can be seen, and a
+// control with a style sheet of its own (the ribbon's "Plik") takes the light text.
+TEST_F(AppLookTest, TheDarkAppearanceKeepsCheckBoxesAndStyledButtonsVisible)
+{
+    QWidget window;
+    auto* check = new QCheckBox(QStringLiteral("Aktywny"), &window);
+    auto* radio = new QRadioButton(QStringLiteral("Wn"), &window);
+    radio->move(0, 40);
+    auto* file = new QToolButton(&window);
+    file->setText(QStringLiteral("Plik"));
+    file->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    file->move(0, 80);
+    window.resize(200, 120);
+    window.show();
+    QApplication::processEvents();
+    SetThemeMode(TAppThemeMode::tmDark, false);
+    QApplication::processEvents();
+    const QColor background = window.palette().color(QPalette::Window);
+    ASSERT_LT(background.lightness(), 128);
+    EXPECT_GT(ColourDistance(file->palette().color(QPalette::ButtonText), background), 300) << "„Plik” on the dark ribbon";
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(check), static_cast<QAbstractButton*>(radio)}) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect indicator = button->style()->subElementRect(
+            qobject_cast<QCheckBox*>(button) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, button);
+        const QImage shot = button->grab().toImage();
+        int strongest = 0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+            for (int x = indicator.left(); x <= indicator.right(); ++x)
+                strongest = std::max(strongest, ColourDistance(QColor(shot.pixel(x, y)), background));
+        EXPECT_GT(strongest, 200) << button->text().toStdString() << ": the empty indicator stands out from the window";
+    }
+}
+
 // Qt's own menus and buttons speak Polish; the frame's wording wins where it has its own.
 TEST_F(AppLookTest, QtDialogsAndMenusArePolish)
 {
@@ -88,6 +129,14 @@ TEST_F(AppLookTest, QtDialogsAndMenusArePolish)
     EXPECT_EQ(QCoreApplication::translate("QDateTimeEdit", "Invalid Date"), QStringLiteral("Niepoprawna data"));
     // A text the frame has no word for keeps Qt's translation (or the text itself).
     EXPECT_TRUE(AppFrameText(QStringLiteral("&Paste")).isEmpty());
+
+    // Dates of Qt's own controls: Polish month names and Monday first, not "Dec".
+    QCalendarWidget calendar;
+    calendar.setSelectedDate(QDate(2026, 12, 18));
+    EXPECT_EQ(calendar.locale().language(), QLocale::Polish);
+    EXPECT_EQ(calendar.firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(QLocale().language(), QLocale::Polish);
+    EXPECT_NE(QLocale().toString(QDate(2026, 12, 18), QStringLiteral("MMM")), QStringLiteral("Dec"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "ui/uAppMdi.h"
 
 #include "platform/testing/TestEnvironment.h"
+#include "ui/testing/uAppWindowChecks.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppGrid.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -268,4 +270,54 @@ TEST(AppMdiStatusBarTest, MainStatusBarLayout)
     EXPECT_EQ(panels[2]->toolTip(), QStringLiteral("Baza danych"));
     SetupMainStatusBar(&bar);
     EXPECT_EQ(StatusPanels(&bar).size(), 4);
+}
+
+TEST_F(AppMdiTest, AnUndockedWindowStaysInsideItsScreenAndCanBeDockedBack)
+{
+    TOffscreenScreenSize screen(QSize(1920, 1080));
+    ASSERT_TRUE(screen.Applied());
+    auto* form = static_cast<TAppCodeForm*>(TAppMdi::OpenWindow(QStringLiteral("W"), [] {
+        auto* list = new TAppCodeForm(nullptr, QStringLiteral("Zestawienie obrotów i sald"));
+        // A list whose captions alone are wider than the screen.
+        TGridTableView* grid = list->AddGrid(list->Body());
+        SetupFittedGrid(grid);
+        for (int i = 0; i < 30; ++i)
+            AddGridColumn(grid, QStringLiteral("Obroty narastająco %1").arg(i + 1), TGridValueType::Currency, 80);
+        list->AddFooterButton(QStringLiteral("Zestawienie do pliku"), TAppIcon::aiSave, [] {});
+        list->AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, AppMdiCancelResult);
+        return list;
+    }));
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(TAppMdi::Undock(form));
+    QString status;
+    for (int i = 0; i < 12; ++i)
+        status += QStringLiteral("Nie udało się pobrać kursów walut z serwisu NBP (brak połączenia z siecią). ");
+    form->SetStatus(status, true);
+    QTest::qWait(100);
+    QApplication::processEvents();
+
+    const QRect area = form->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(form->frameGeometry())) << form->frameGeometry().width() << " px wide on a " << area.width() << " px work area";
+    EXPECT_GT(form->StatusLabel()->height(), 3 * form->StatusLabel()->fontMetrics().height()) << "the message wraps";
+    QPushButton* dock = TAppMdiLink::Find(form)->DockButton();
+    ASSERT_NE(dock, nullptr);
+    EXPECT_TRUE(form->rect().contains(QRect(dock->mapTo(form, QPoint(0, 0)), dock->size())))
+        << "„Przypnij do okna głównego” lies inside the window";
+    const QStringList faults = TextFitFaults(form);
+    EXPECT_TRUE(faults.filter(QStringLiteral("work area")).isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    dock->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TAppMdi::IsTab(form); }));
+}
+
+TEST_F(AppMdiTest, CtrlF4ClosesTheCurrentTab)
+{
+    QPointer<QWidget> first = TAppMdi::OpenWindow(QStringLiteral("A"), [] { return new TMdiTestForm(QStringLiteral("Dokumenty"), QString()); });
+    QPointer<QWidget> second = TAppMdi::OpenWindow(QStringLiteral("B"), [] { return new TMdiTestForm(QStringLiteral("Faktury"), QString()); });
+    ASSERT_EQ(TAppMdi::WindowCount(), 2);
+    QApplication::setActiveWindow(&Main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main));
+    QTest::keyClick(&Main, Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); })) << "the current tab is closed";
+    EXPECT_FALSE(first.isNull());
+    EXPECT_EQ(TAppMdi::WindowCount(), 1);
 }

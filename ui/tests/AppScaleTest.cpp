@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -140,6 +141,10 @@ TEST_F(AppScaleTest, RecentredWindowIsPushedBackIntoTheWorkArea)
     SetAppScale(150, false);
     EXPECT_EQ(AppliedScale(&maximised), 150);
     EXPECT_EQ(maximised.pos(), pos);
+    // A maximised window stays maximised at the new scale, filling the work area as before.
+    QApplication::processEvents();
+    EXPECT_TRUE(maximised.isMaximized());
+    EXPECT_LE(maximised.frameGeometry().width(), maximised.screen()->availableGeometry().width());
 }
 
 TEST_F(AppScaleTest, MenusOpenAtTheScaleOfTheWindows)

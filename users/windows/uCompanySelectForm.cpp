@@ -1,5 +1,6 @@
 #include "users/windows/uCompanySelectForm.h"
 
+#include "ui/uAppFormHeader.h"
 #include "ui/uAppDesktop.h"
 #include "db/uCompanyRepository.h"
 #include "platform/rtl/Format.h"
@@ -29,6 +30,7 @@ TfrmCompanySelect::TfrmCompanySelect(QWidget* AOwner)
 {
     EnsureAppTheme();
     setObjectName(QStringLiteral("frmCompanySelect"));
+    ShowProgramHeader(this);
     setWindowTitle(QStringLiteral("Wybór firmy"));
     TLayoutGroup* group = AddGroup(Body(), QStringLiteral("Firmy"), TLayoutDirection::Horizontal);
     FView = AddGrid(group, 260);

@@ -1,6 +1,7 @@
 #include "users/windows/uLoginForm.h"
 
 #include "ui/uAppDesktop.h"
+#include "ui/uAppFormHeader.h"
 #include "ui/uAppWindowState.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
@@ -68,6 +69,7 @@ private:
 TfrmLogin::TfrmLogin(QWidget* AOwner)
     : TAppCodeForm(AOwner, QStringLiteral("QEV Software"), QStringLiteral("Zaloguj się do programu"))
 {
+    ShowProgramHeader(this);
     EnsureAppTheme();
     setObjectName(QStringLiteral("frmLogin"));
 

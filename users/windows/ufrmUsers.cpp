@@ -53,6 +53,7 @@ TfrmUsers::TfrmUsers(QWidget* AOwner) : TUserCodeForm(AOwner, QStringLiteral("UÅ
     AddGridColumn(FView, QStringLiteral("Role"), TGridValueType::String, 180);
     FColCompanies = AddGridColumn(FView, QStringLiteral("Firmy"), TGridValueType::String, 180, true);
     FColTwoFactor = AddGridColumn(FView, QStringLiteral("Logowanie dwuetapowe"), TGridValueType::String, 150, true);
+    SetGridStretchColumn(FView, ulcFullName);
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
     SetGridAction(FView, [this] { EditUser(); });
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiCancel, nullptr, mrCancel);

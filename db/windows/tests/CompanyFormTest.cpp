@@ -3,6 +3,7 @@
 
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
+#include "db/uProgramTitle.h"
 #include "db/windows/tests/DbWindowsTestSupport.h"
 #include "db/windows/uCompanyForm.h"
 #include "platform/registry/UserRegistry.h"
@@ -242,4 +243,19 @@ TEST_F(CompanyFormTest, NipFieldTakesDigitsWithPrefixBlanksAndHyphensOnly)
     TfrmCompany form;
     Type(form.edNip, QStringLiteral("PL 526-02x5"));
     EXPECT_EQ(form.edNip->text(), QStringLiteral("PL 526-025"));
+}
+
+// The company window opens the program's work: the logo and the program's name, as in the main window.
+TEST_F(CompanyFormTest, ShowsTheLogoAndTheProgramName)
+{
+    const QString saved = ProgramTitle();
+    SetProgramTitle(QStringLiteral("Ardeno"));
+    TCompanyRepository repository(&Db.Connection());
+    TfrmCompany form;
+    SetProgramTitle(saved);
+    OpenNewCompany(form, repository);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(form.findChild<QWidget*>(QStringLiteral("imgLogo"))->isVisible());
+    EXPECT_EQ(form.SubtitleText(), QStringLiteral("Ardeno"));
+    EXPECT_TRUE(form.SubtitleLabel()->isVisible());
 }

@@ -64,7 +64,9 @@ TEST_F(DbAutoBackupFormTest, CleanSuccessClosesTheWindowAfterOneAndAHalfSeconds)
     ASSERT_TRUE(form.Result().Success) << form.Result().Message.toStdString();
     EXPECT_EQ(form.StatusKind(), TAutoBackupStatusKind::abkSuccess);
     EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Wykonano kopię bazy danych: "))) << form.StatusText().toStdString();
-    EXPECT_EQ(form.InfoText(), QStringLiteral("Kopia bazy danych zakończona."));
+    // The window closes by itself: it says where the copy went.
+    EXPECT_EQ(form.InfoText(), QStringLiteral("Kopia bazy danych zakończona - zapisano ją w pliku ")
+                                   + QDir::toNativeSeparators(form.Result().FileName));
     EXPECT_TRUE(QFileInfo::exists(form.Result().FileName));
     EXPECT_TRUE(form.CloseTimer()->isActive());
     EXPECT_EQ(form.CloseTimer()->interval(), 1500);

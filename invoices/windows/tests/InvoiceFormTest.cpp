@@ -638,3 +638,35 @@ TEST(InvoiceWindowServicesTest, TheInvoiceWindowFillsTheRegistrationPoint)
     EXPECT_TRUE(readOnly);
     InvoiceWindowServices() = before;
 }
+
+TEST_F(InvoiceFormTest, ATransferTakesTheCompanysDefaultAccountOfItsCurrency)
+{
+    TTransferRepository transfers(&Base.Db.Connection());
+    for (const auto& [name, number, currency, isDefault] :
+         {std::tuple{"Pomocniczy", "61109010140000071219812874", "PLN", false}, std::tuple{"Walutowy", "60102010260000042270201111", "EUR", true},
+          std::tuple{"Firmowy", "27114020040000300201355387", "PLN", true}}) {
+        TCompanyBankAccount a;
+        a.CompanyId = Base.CompanyId;
+        a.Name = Utf8(name);
+        a.AccountNumber = QString::fromLatin1(number);
+        a.CurrencyCode = QString::fromLatin1(currency);
+        a.IsDefault = isDefault;
+        a.Active = true;
+        transfers.SaveAccount(a);
+    }
+    TInvoiceBankAccount stored;
+    ASSERT_TRUE(Base.Invoices.DefaultBankAccount(QStringLiteral("PLN"), stored));
+    EXPECT_EQ(stored.Number, QStringLiteral("27114020040000300201355387")) << "issuing adds the default account, not the first";
+
+    TAppFormPool pool(nullptr, 1);
+    TInvoice inv = DraftInvoice(Base.CompanyId);
+    inv.BankAccounts.clear();
+    TfrmInvoice* form = TfrmInvoice::AcquireDraft(&pool, &Base.Definition, &Base.Drafts, Base.DraftOf(inv), nullptr, QStringLiteral("jan"));
+    form->show();
+    form->PaymentFormCombo()->setCurrentIndex(6);
+    EXPECT_TRUE(form->BankAccountCombo()->currentText().startsWith(QStringLiteral("Firmowy"))) << form->BankAccountCombo()->currentText().toStdString();
+    ASSERT_FALSE(form->Invoice().BankAccounts.isEmpty());
+    EXPECT_EQ(form->Invoice().BankAccounts.first().Number, QStringLiteral("27114020040000300201355387"));
+    form->hide();
+    form->ReleaseTo(&pool, true);
+}

@@ -7,8 +7,10 @@
 #include "platform/testing/TempDir.h"
 #include "ui/drafts/uDocumentDrafts.h"
 #include "ui/uAppListFilters.h"
+#include "ui/uAppMnemonics.h"
 #include "users/uUsers.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QSemaphore>
 #include <atomic>
@@ -371,4 +373,26 @@ TEST_F(InvoicesFormTest, DeleteIsOfferedOnlyWithTheDeleteRight)
         EXPECT_EQ(Base.Invoices.FindById(draft, stored), !c.Deletes) << c.Name;
     }
     SetSessionUser(Base.SignIn.User);
+}
+
+TEST_F(InvoicesFormTest, AnInvoiceIssuedElsewhereShowsUpAndRefreshReadsTheList)
+{
+    auto form = Open();
+    ASSERT_TRUE(ShownIds(*form).isEmpty());
+    // Issued outside this window, as from a pro forma or a recurring template.
+    const int issued = Base.IssuedInvoice();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ShownIds(*form).contains(issued); }, 2000));
+
+    // A draft stored elsewhere is no news of its own: "Odśwież" reads the list again.
+    const int draft = Draft(EncodeDate(2026, 3, 5));
+    QApplication::processEvents();
+    EXPECT_FALSE(ShownIds(*form).contains(draft));
+    QPushButton* refresh = nullptr;
+    for (QPushButton* b : form->findChildren<QPushButton*>())
+        if (PlainCaption(b->text()) == QStringLiteral("Odśwież"))
+            refresh = b;
+    ASSERT_NE(refresh, nullptr);
+    refresh->click();
+    EXPECT_TRUE(ShownIds(*form).contains(draft));
+    EXPECT_TRUE(ShownIds(*form).contains(issued));
 }

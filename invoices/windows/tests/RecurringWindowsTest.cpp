@@ -1,6 +1,7 @@
 // The recurring-invoice windows: the due list issuing, e-mailing and sending, and the templates list.
 
 #include "InvoiceWindowsFixture.h"
+#include "db/uAppDateText.h"
 #include "invoices/windows/ufrmRecurringDue.h"
 #include "invoices/windows/ufrmRecurringInvoices.h"
 #include "invoices/windows/ufrmRecurringTemplate.h"
@@ -59,12 +60,12 @@ protected:
     TInvoiceWindowsBase Base;
     int Source = Base.IssuedInvoice();
 
-    // A template due once on 10 March 2026.
-    TRecurringTemplate Template(const QString& AName, bool ASendKsef = false)
+    // A template due once on 10 March 2026 (or monthly since AFirst).
+    TRecurringTemplate Template(const QString& AName, bool ASendKsef = false, TDateTime AFirst = EncodeDate(2026, 3, 10))
     {
         TRecurringTemplate t = TfrmRecurringTemplate::FromInvoice(&Base.Recurring, Source);
         t.Name = AName;
-        t.FirstDate = EncodeDate(2026, 3, 10);
+        t.FirstDate = AFirst;
         t.IssueDay = 10;
         t.LastDate = TRecurringSchedule::EndlessDate();
         t.SendKsef = ASendKsef;
@@ -207,4 +208,20 @@ TEST_F(RecurringWindowsTest, DeletingAsksWithNoAsTheDefault)
     ASSERT_EQ(form.Items().size(), 1);
     EXPECT_EQ(form.SelectedIndex(), 0);
     EXPECT_EQ(form.StatusText(), Utf8("Usunięto szablon Abonament A (wystawione faktury zostały)."));
+}
+
+TEST_F(RecurringWindowsTest, OnlyTheCurrentPeriodIsTicked)
+{
+    // Due since January: January and February are overdue, March is the current period.
+    Template(QStringLiteral("Abonament"), false, EncodeDate(2026, 1, 10));
+    Template(QStringLiteral("Serwis"));
+    auto form = OpenDue();
+    ASSERT_EQ(form->Items().size(), 4);
+    QStringList ticked;
+    for (int i = 0; i < form->Items().size(); ++i)
+        if (form->IsChecked(i))
+            ticked << form->Items().at(i).Template.Name + QLatin1Char(' ') + DateToText(form->Items().at(i).Occurrence.IssueDate);
+    ticked.sort();
+    EXPECT_EQ(ticked, (QStringList{QStringLiteral("Abonament 10.03.2026"), QStringLiteral("Serwis 10.03.2026")}));
+    EXPECT_TRUE(form->SummaryLabel()->text().startsWith(QStringLiteral("Zaznaczone: 2 z 4"))) << form->SummaryLabel()->text().toStdString();
 }

@@ -90,8 +90,9 @@ TEST(KrChartTemplates, TheFourChartsAreCompleteSortedAndConsistent)
         EXPECT_EQ(KrChartTemplateCheck(k), QString()) << static_cast<int>(k);
         for (const TKrTemplateAccount& a : accounts) {
             EXPECT_TRUE(a.MarkerS12_2.isEmpty());
+            // Fixed assets and their depreciation: the marker of the general group, to be changed per group.
             if (a.Number == QStringLiteral("010") || a.Number == QStringLiteral("070")) {
-                EXPECT_TRUE(a.MarkerS12_1.isEmpty());
+                EXPECT_TRUE(a.MarkerS12_1.contains(QStringLiteral("AII1e_"))) << a.MarkerS12_1.toStdString();
                 EXPECT_TRUE(a.Description.startsWith(QStringLiteral("Znacznik S_12_1 zależy od grupy")));
             }
         }
@@ -191,10 +192,11 @@ TEST_F(KrChartTemplateApplyTest, EachTemplateFillsAnEmptyYear)
         ASSERT_TRUE(Repo.FindAccountByNumber(y.Id, QStringLiteral("750-01"), sub));
         EXPECT_EQ(sub.ParentId, parent.Id);
         EXPECT_EQ(sub.Level, 2);
-        EXPECT_EQ(Count(Format(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE id_kr_rok = %d AND (znacznik_s12_1 IS NULL) "
-                                              "AND numer NOT IN ('010', '070')"),
-                               y.Id)),
+        // No account of the chart made by the set-up is left without its marker, and the chart's check finds no error.
+        EXPECT_EQ(Count(Format(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE id_kr_rok = %d AND (znacznik_s12_1 IS NULL)"), y.Id)),
                   0);
+        for (const TKrMarkerIssue& issue : CheckAccountMarkers(Repo.GetAccounts(y.Id), y.UnitType))
+            EXPECT_FALSE(issue.IsError) << issue.AccountNumber.toStdString() << ": " << issue.Text.toStdString();
     }
 }
 

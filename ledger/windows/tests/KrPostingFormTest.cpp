@@ -193,9 +193,14 @@ TEST_F(KrPostingFormTest, YearsPeriodsAndArguments)
 
     auto empty = std::make_unique<TfrmKrPosting>(nullptr, &Books, &Schemes, Company, KrSchemeFullAccess, TKrDocumentSources{}, Store,
                                                  std::make_shared<TKrSampleDictionary>());
-    EXPECT_EQ(empty->StatusText(), QStringLiteral("Program nie przekazał źródeł dokumentów do dekretacji."));
+    // The disabled "Przygotuj plan" says why: in the status line, the summary and its hint.
+    const QString why = QStringLiteral("„Przygotuj plan” jest niedostępne: żaden moduł programu nie zarejestrował źródła "
+                                       "dokumentów do dekretacji (faktur, zakupów, wyciągów).");
+    EXPECT_EQ(empty->StatusText(), why);
     EXPECT_TRUE(empty->StatusIsError());
     EXPECT_FALSE(empty->PrepareButton()->isEnabled());
+    EXPECT_EQ(empty->SummaryLabel()->text(), why);
+    EXPECT_EQ(empty->PrepareButton()->toolTip(), why);
 
     const struct {
         bool Books, Store;

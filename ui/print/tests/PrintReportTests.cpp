@@ -1,5 +1,6 @@
 #include "ui/print/uPrintReport.h"
 
+#include "platform/registry/UserRegistry.h"
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TestEnvironment.h"
@@ -7,7 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -362,7 +365,7 @@ TEST_F(PrintReportTest, PrintAndPreview)
     bool shown = false;
     int previewPages = 0;
     TPrintReport::SetPdfFileNamePicker([&](QWidget*, const QString& ASuggested) {
-        EXPECT_EQ(ASuggested, QStringLiteral("Lista.pdf"));
+        EXPECT_EQ(QFileInfo(ASuggested).fileName(), QStringLiteral("Lista.pdf"));
         return saved;
     });
     TPrintReport::SetPreviewShownHook([&](QWidget* APreview) {
@@ -447,4 +450,36 @@ TEST_F(PrintReportTest, PaintedWordsStayInsideTheirCells)
         }
     }
     EXPECT_GT(checked, 24 * 25 / 2);
+}
+
+TEST_F(PrintReportTest, SaveAsPdfProposesTheDocumentsFileNameInTheLastFolderUsed)
+{
+    TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
+    ASSERT_TRUE(QDir(Temp.Path()).mkpath(QStringLiteral("Faktury")));
+    const QString folder = Temp.FilePath(QStringLiteral("Faktury"));
+    TPrintDocument d = TPrintDocument::Make(QStringLiteral("Faktura VAT FV/1/03/2026"), QString(), false);
+    AddPrintSection(d, PrintTestLines(3));
+    QStringList suggested;
+    TPrintReport::SetPdfFileNamePicker([&](QWidget*, const QString& ASuggested) {
+        suggested << ASuggested;
+        return QDir(folder).filePath(QStringLiteral("faktura.pdf"));
+    });
+    TPrintReport::SetPreviewShownHook([](QWidget* APreview) {
+        if (QAction* pdf = APreview->findChild<QAction*>(QStringLiteral("actPrintSavePdf")))
+            pdf->trigger();
+        static_cast<QDialog*>(APreview)->reject();
+    });
+    TPrintReport report;
+    report.Prepare(d);
+    report.ShowPreview(); // no name of its own: the title, as a file name
+    report.SetFileName(QStringLiteral("FV/1/03/2026"));
+    report.ShowPreview();
+    TPrintReport::SetPreviewShownHook(nullptr);
+    TPrintReport::SetPdfFileNamePicker(nullptr);
+    TUserRegistry::SetFilePath(QString());
+
+    ASSERT_EQ(suggested.size(), 2);
+    EXPECT_EQ(QFileInfo(suggested[0]).fileName(), QStringLiteral("Faktura VAT FV_1_03_2026.pdf"));
+    // The second time: the document's number, in the folder chosen the first time.
+    EXPECT_EQ(suggested[1], QDir(folder).filePath(QStringLiteral("FV_1_03_2026.pdf")));
 }

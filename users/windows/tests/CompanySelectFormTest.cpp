@@ -4,10 +4,13 @@
 #include "SignInTestSupport.h"
 
 #include "db/uCompanyRepository.h"
+#include "db/uProgramTitle.h"
+#include "users/windows/uLoginForm.h"
 #include "users/windows/uAppStartupSignIn.h"
 #include "users/windows/uCompanySelectForm.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 #include "ui/uAppTheme.h"
@@ -108,3 +111,26 @@ TEST_F(CompanySelectFormTest, OneAllowedCompanyIsChosenWithoutAWindow)
 }
 
 } // namespace
+
+// The windows that open the program carry its logo and its name, as the main window does.
+TEST_F(CompanySelectFormTest, LoginAndChoiceOfCompanyShowTheLogoAndTheProgramName)
+{
+    const QString saved = ProgramTitle();
+    SetProgramTitle(QStringLiteral("Ardeno"));
+    TfrmLogin login;
+    TfrmCompanySelect select;
+    select.Initialize(Companies.get(), 0);
+    SetProgramTitle(saved);
+    for (TAppCodeForm* form : {static_cast<TAppCodeForm*>(&login), static_cast<TAppCodeForm*>(&select)}) {
+        SCOPED_TRACE(form->objectName().toStdString());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        EXPECT_TRUE(form->findChild<QWidget*>(QStringLiteral("imgLogo"))->isVisible());
+        QStringList shown;
+        for (const char* name : {"lblTitle", "lblSubtitle"})
+            if (auto* label = form->findChild<QLabel*>(QString::fromLatin1(name)); label && label->isVisible())
+                shown << label->text();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Ardeno"))) << shown.join(u'|').toStdString();
+        form->close();
+    }
+}

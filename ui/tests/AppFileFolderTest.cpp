@@ -1,0 +1,50 @@
+#include "ui/uAppFileFolder.h"
+
+#include "platform/registry/UserRegistry.h"
+#include "platform/testing/TempDir.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AppFileFolderTest : public TTempDirTest {
+protected:
+    void SetUp() override { TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini"))); }
+    void TearDown() override { TUserRegistry::SetFilePath(QString()); }
+};
+
+} // namespace
+
+TEST_F(AppFileFolderTest, DocumentNumbersBecomeFileNames)
+{
+    const struct {
+        const char* Text;
+        const char* Name;
+    } cases[] = {
+        {"FV/1/03/2026", "FV_1_03_2026"},
+        {"KOR\\2\\2026", "KOR_2_2026"},
+        {"Faktura: \"pilne\" <1>?*|", "Faktura_ _pilne_ _1____"},
+        {"  ..ukryty.  ", "ukryty"},
+        {"a\tb", "a_b"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AppSafeFileName(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Name)) << c.Text;
+}
+
+TEST_F(AppFileFolderTest, DialogsStartInTheFolderChosenLast)
+{
+    EXPECT_EQ(AppLastFolder(), QDir::homePath()) << "nothing chosen yet";
+    ASSERT_TRUE(QDir(Temp.Path()).mkpath(QStringLiteral("Wydruki")));
+    const QString folder = Temp.FilePath(QStringLiteral("Wydruki"));
+    RememberAppFolder(QDir(folder).filePath(QStringLiteral("FV_1_03_2026.pdf")));
+    EXPECT_EQ(AppLastFolder(), folder);
+    EXPECT_EQ(InAppLastFolder(QStringLiteral("FV_2_03_2026.pdf")), QDir(folder).filePath(QStringLiteral("FV_2_03_2026.pdf")));
+    EXPECT_EQ(InAppLastFolder(QStringLiteral("/tmp/inny.pdf")), QStringLiteral("/tmp/inny.pdf")) << "a name with its own folder";
+    RememberAppFolder(QString()); // a cancelled dialog
+    EXPECT_EQ(AppLastFolder(), folder);
+    // The folder removed since: the home folder again.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_EQ(AppLastFolder(), QDir::homePath());
+}
