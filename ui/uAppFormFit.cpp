@@ -222,10 +222,12 @@ void FormFitAdjustControls(QWidget* AForm)
         if (combo->window() != AForm || combo->isEditable() || combo->count() == 0)
             continue;
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // Its size hint follows the font of the scale; its minimum hint is kept from before (Qt renews only
+        // the first): the least width is set from the hint.
         const int needed = combo->sizeHint().width();
         if (combo->maximumWidth() < needed)
             combo->setMaximumWidth(needed);
-        if (combo->minimumWidth() > 0 && combo->minimumWidth() < needed)
+        if (combo->minimumWidth() < needed)
             combo->setMinimumWidth(needed);
     }
     for (QLabel* label : AForm->findChildren<QLabel*>()) {

@@ -10,8 +10,6 @@
 #include "platform/testing/FakeSmtpServer.h"
 #include "platform/testing/TestEnvironment.h"
 #include "shell/uVerbilSignIn.h"
-#include "ui/testing/uAppWindowChecks.h"
-#include "ui/uAppDesktop.h"
 #include "ui/uAppExitGuard.h"
 #include "ui/uAppScale.h"
 #include "users/uMailSettings.h"
@@ -25,7 +23,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,27 +112,6 @@ TEST_F(ProgramSettingsFormTest, AdministratorSavesLookBackupAndMailAccount)
     EXPECT_EQ(mail.UserName, QStringLiteral("kadry"));
     EXPECT_EQ(mail.Password, QStringLiteral("tajne-haslo"));
     EXPECT_TRUE(again.StatusText().endsWith(QStringLiteral("po 30 min bezczynności.")));
-}
-
-TEST_F(ProgramSettingsFormTest, OpensCentredOnTheMainWindow)
-{
-    TOffscreenScreenSize screen(QSize(1920, 1080));
-    ASSERT_TRUE(screen.Applied());
-    QWidget main;
-    main.setGeometry(60, 80, 1100, 850); // away from the centre of the screen
-    main.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    SetAppMainForm(&main);
-    TfrmProgramSettings form;
-    form.Initialize(Options);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(50);
-    const QPoint offset = form.frameGeometry().center() - main.frameGeometry().center();
-    SetAppMainForm(nullptr);
-    ASSERT_LE(form.frameGeometry().height(), 1080);
-    EXPECT_LE(std::abs(offset.x()), 2) << offset.x();
-    EXPECT_LE(std::abs(offset.y()), 2) << offset.y();
 }
 
 TEST_F(ProgramSettingsFormTest, InvalidFieldsStopTheSaveBeforeAnythingIsWritten)

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include "platform/rtl/DateTime.h"
 #include "platform/widgets/DateEdit.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppMnemonics.h"
 
 #include <QApplication>
@@ -233,7 +234,15 @@ TEST_F(CompanyFormTest, EnterSavesAltLetterReachesAFieldAndEscapeCancels)
     EXPECT_EQ(QApplication::focusWidget(), form.deStartDate);
     EXPECT_EQ(PlainCaption(form.btnSave->text()), QStringLiteral("Zapisz"));
 
+    // Typed data: Escape asks before throwing it away, as a document does.
+    QStringList asked;
+    SetAppDialogHandler([&](const TAppDialogOptions& AOptions) {
+        asked << AOptions.Message;
+        return static_cast<int>(mrYes);
+    });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    SetAppDialogHandler(nullptr);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Odrzucić wszystkie niezapisane zmiany?")});
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
