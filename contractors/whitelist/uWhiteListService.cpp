@@ -428,8 +428,11 @@ bool TWhiteListService::Lookup(TWhiteListStore& AStore, const QString& ANip, con
 {
     const QString hash = WhiteListHash(AStore.FileDate(), ANip, AAccount, AStore.Transformations());
     TWhiteListSection section = TWhiteListSection::wssActive;
-    if (!AStore.Find(hash, section))
+    if (!AStore.Find(hash, section)) {
+        if (ACheck.Hash.isEmpty())
+            ACheck.Hash = hash;
         return false;
+    }
     ACheck.Hash = hash;
     ACheck.Outcome = section == TWhiteListSection::wssActive ? TWhiteListResult::wlrActive : TWhiteListResult::wlrExempt;
     return true;
@@ -453,7 +456,7 @@ TWhiteListCheck TWhiteListService::Check(const QString& ANip, const QString& AAc
     r.CheckedBy = FCurrentUser;
     r.Reference = AReference.trimmed();
     if (!Lookup(store, nip, account, r)) {
-        r.Hash = WhiteListHash(store.FileDate(), nip, account, store.Transformations());
+        // Lookup leaves the pair's own hash here when nothing matched: 5,000 rounds are not paid twice.
         r.Outcome = TWhiteListResult::wlrNotFound;
         if (!account.isEmpty()) {
             for (const QString& mask : store.MasksForBank(WhiteListBankId(account))) {

@@ -103,6 +103,7 @@ private:
     TWhiteListStore& OpenStore(TDateTime ADate);
     void CloseStore();
     void FinishBackground(TWhiteListDownloadResult AResult, const TWhiteListDownloadDoneProc& AOnDone);
+    // True on a match; on a miss the first call leaves the hash of the pair in ACheck.Hash.
     bool Lookup(TWhiteListStore& AStore, const QString& ANip, const QString& AAccount, TWhiteListCheck& ACheck);
 
     TWhiteListRepository* FRepository;

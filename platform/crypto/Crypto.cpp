@@ -217,6 +217,23 @@ QString BytesToHex(const QByteArray& AData)
     return QString::fromLatin1(AData.toHex());
 }
 
+namespace {
+
+// Fetched once for the process: EVP_sha512() at every start of a digest makes OpenSSL look the algorithm
+// up again under its locks, which cost more than hashing a short text.
+const EVP_MD* Sha512FetchedDigest()
+{
+    static EVP_MD* const digest = [] {
+        EVP_MD* md = EVP_MD_fetch(nullptr, "SHA512", nullptr);
+        if (!md)
+            CryptoFail("EVP_MD_fetch SHA512");
+        return md;
+    }();
+    return digest;
+}
+
+} // namespace
+
 TSha512::TSha512() : FContext(EVP_MD_CTX_new())
 {
     if (!FContext)
@@ -226,7 +243,7 @@ TSha512::TSha512() : FContext(EVP_MD_CTX_new())
 
 TSha512::~TSha512() { EVP_MD_CTX_free(FContext); }
 
-void TSha512::Reset() { CryptoCheck(EVP_DigestInit_ex(FContext, EVP_sha512(), nullptr), "EVP_DigestInit_ex SHA512"); }
+void TSha512::Reset() { CryptoCheck(EVP_DigestInit_ex2(FContext, Sha512FetchedDigest(), nullptr), "EVP_DigestInit_ex2 SHA512"); }
 
 void TSha512::Update(const void* AData, std::size_t ASize)
 {

@@ -40,6 +40,8 @@ TEST(Crypto, Sha512InPiecesMatchesThePublishedVectorAndRestarts)
     sha.Update("bc", 2);
     EXPECT_EQ(sha.Final().toHex(), abc);
     sha.Reset();
+    sha.Update("left over", 9); // a restart drops what the unfinished digest had taken
+    sha.Reset();
     sha.Update("abc", 3);
     unsigned char digest[TSha512::DigestSize];
     sha.Final(digest);
