@@ -1,6 +1,7 @@
 // Tax identifiers of a document list: DisplayTaxId over many rows while the VIES-active list holds
 // many NIPs, on one thread and on four, beside a bare binary search of the same list as the reference.
-// The four-thread figure is the batch check's case; there each call stands beside a network request.
+// The four-thread figures are the batch check's case: each thread takes the list once (TViesNipSnapshot)
+// and asks it for its rows; IsViesActiveNip, which takes the shared list at every call, is shown beside.
 // Usage: bench_vies_nip [rows] [listed NIPs]
 
 #include "contractors/uContractor.h"
@@ -66,17 +67,46 @@ int main(int argc, char** argv)
         found += IsViesActiveNip(id);
     const double single = t.nsecsElapsed() / 1e9;
 
+    // Each thread's count on a cache line of its own, so that the counting does not make the threads wait.
+    struct alignas(64) TViesBenchCount {
+        qint64 Found = 0;
+    };
+    const auto onFourThreads = [&](bool ASnapshot) {
+        std::vector<TViesBenchCount> counts(4);
+        std::vector<std::thread> threads;
+        for (int k = 0; k < 4; ++k)
+            threads.emplace_back([&, k] {
+                qint64& found = counts[static_cast<std::size_t>(k)].Found;
+                if (ASnapshot) {
+                    const TViesNipSnapshot vies;
+                    for (std::size_t i = static_cast<std::size_t>(k); i < taxIds.size(); i += 4)
+                        found += vies.Contains(taxIds[i]);
+                } else {
+                    for (std::size_t i = static_cast<std::size_t>(k); i < taxIds.size(); i += 4)
+                        found += IsViesActiveNip(taxIds[i]);
+                }
+            });
+        for (auto& th : threads)
+            th.join();
+        return counts[0].Found + counts[1].Found + counts[2].Found + counts[3].Found;
+    };
+
     t.restart();
-    std::vector<qint64> counts(4, 0);
-    std::vector<std::thread> threads;
-    for (int k = 0; k < 4; ++k)
-        threads.emplace_back([&, k] {
-            for (std::size_t i = static_cast<std::size_t>(k); i < taxIds.size(); i += 4)
-                counts[static_cast<std::size_t>(k)] += IsViesActiveNip(taxIds[i]);
-        });
-    for (auto& th : threads)
-        th.join();
+    qint64 foundInSnapshot = 0;
+    {
+        const TViesNipSnapshot vies;
+        for (const QString& id : taxIds)
+            foundInSnapshot += vies.Contains(id);
+    }
+    const double singleSnapshot = t.nsecsElapsed() / 1e9;
+
+    t.restart();
+    const qint64 foundFour = onFourThreads(true);
     const double four = t.nsecsElapsed() / 1e9;
+
+    t.restart();
+    const qint64 foundFourShared = onFourThreads(false);
+    const double fourShared = t.nsecsElapsed() / 1e9;
 
     t.restart();
     qint64 reference = 0;
@@ -89,9 +119,16 @@ int main(int argc, char** argv)
                 static_cast<long long>(prefixed));
     std::printf("IsViesActiveNip, one thread:       %.3f s  (%.0f rows/s), %lld found\n", single, rows / single,
                 static_cast<long long>(found));
-    std::printf("IsViesActiveNip, four threads:     %.3f s  (%.0f rows/s), %lld found\n", four, rows / four,
-                static_cast<long long>(counts[0] + counts[1] + counts[2] + counts[3]));
+    std::printf("snapshot, one thread:              %.3f s  (%.0f rows/s), %lld found\n", singleSnapshot, rows / singleSnapshot,
+                static_cast<long long>(foundInSnapshot));
+    std::printf("snapshot per thread, four threads: %.3f s  (%.0f rows/s), %lld found, %.2fx one thread\n", four, rows / four,
+                static_cast<long long>(foundFour), singleSnapshot / four);
+    std::printf("IsViesActiveNip, four threads:     %.3f s  (%.0f rows/s), %lld found, %.2fx one thread\n", fourShared,
+                rows / fourShared, static_cast<long long>(foundFourShared), single / fourShared);
     std::printf("Reference: normalise + bare search %.3f s  (%.0f rows/s), %lld found\n", bare, rows / bare,
                 static_cast<long long>(reference));
-    return prefixed == reference ? 0 : 1;
+    return prefixed == reference && found == reference && foundInSnapshot == reference && foundFour == reference
+                   && foundFourShared == reference
+               ? 0
+               : 1;
 }

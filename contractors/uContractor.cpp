@@ -94,10 +94,28 @@ QString ShareText(double AShare)
     return FormatFloat(QStringLiteral("0.######"), AShare);
 }
 
-std::atomic<std::shared_ptr<const QStringList>>& ViesSlot()
+std::atomic<std::shared_ptr<const TViesNipSet>>& ViesSlot()
 {
-    static std::atomic<std::shared_ptr<const QStringList>> slot;
+    static std::atomic<std::shared_ptr<const TViesNipSet>> slot;
     return slot;
+}
+
+// The ten digits of a NIP as a number; false unless the text holds exactly ten digits (NormalizeNip keeps
+// only the digits; document lists ask this for every row, so no text is built).
+bool ViesNipKey(QStringView AText, std::uint64_t& AKey)
+{
+    std::uint64_t key = 0;
+    int count = 0;
+    for (QChar c : AText) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (count == 10)
+            return false;
+        key = key * 10 + (c.unicode() - u'0');
+        ++count;
+    }
+    AKey = key;
+    return count == 10;
 }
 
 } // namespace
@@ -655,9 +673,14 @@ QString FormatTaxIdWithCountry(const QString& ACountry, const QString& ATaxId, b
 
 QString DisplayTaxId(const QString& ACountry, const QString& ATaxId)
 {
+    return DisplayTaxId(TViesNipSnapshot(), ACountry, ATaxId);
+}
+
+QString DisplayTaxId(const TViesNipSnapshot& AVies, const QString& ACountry, const QString& ATaxId)
+{
     const QString country = ACountry.trimmed();
     const bool polish = country.isEmpty() || country.compare(QLatin1String("PL"), Qt::CaseInsensitive) == 0;
-    return FormatTaxIdWithCountry(ACountry, ATaxId, polish && IsViesActiveNip(ATaxId));
+    return FormatTaxIdWithCountry(ACountry, ATaxId, polish && AVies.Contains(ATaxId));
 }
 
 QString LinkRoleText(const TContractorLink& ALink)
@@ -805,13 +828,24 @@ void FillCurrencyList(QStringList& AList)
 
 std::shared_ptr<const QStringList> ViesActiveNips()
 {
-    return ViesSlot().load(std::memory_order_acquire);
+    const std::shared_ptr<const TViesNipSet> set = ViesSlot().load(std::memory_order_acquire);
+    return set ? std::shared_ptr<const QStringList>(set, &set->Nips) : nullptr;
 }
 
 void SetViesActiveNips(QStringList ANips)
 {
     std::sort(ANips.begin(), ANips.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
-    ViesSlot().store(std::make_shared<const QStringList>(std::move(ANips)), std::memory_order_release);
+    auto set = std::make_shared<TViesNipSet>();
+    set->Keys.reserve(static_cast<std::size_t>(ANips.size()));
+    // Only a text of exactly ten digits can equal a looked-up NIP; anything else is kept in the list alone.
+    for (const QString& nip : ANips) {
+        std::uint64_t key = 0;
+        if (nip.size() == 10 && ViesNipKey(nip, key))
+            set->Keys.push_back(key);
+    }
+    std::sort(set->Keys.begin(), set->Keys.end());
+    set->Nips = std::move(ANips);
+    ViesSlot().store(std::move(set), std::memory_order_release);
 }
 
 void ClearViesActiveNips()
@@ -819,24 +853,15 @@ void ClearViesActiveNips()
     ViesSlot().store(nullptr, std::memory_order_release);
 }
 
+TViesNipSnapshot::TViesNipSnapshot() : FSet(ViesSlot().load(std::memory_order_acquire)) {}
+
+bool TViesNipSnapshot::Contains(const QString& ATaxId) const
+{
+    std::uint64_t key = 0;
+    return FSet && ViesNipKey(ATaxId, key) && std::binary_search(FSet->Keys.begin(), FSet->Keys.end(), key);
+}
+
 bool IsViesActiveNip(const QString& AText)
 {
-    // NormalizeNip keeps only the digits, so the NIP is gathered here without building a text:
-    // document lists ask this for every row.
-    char16_t digits[10];
-    int count = 0;
-    for (QChar c : AText) {
-        if (c < u'0' || c > u'9')
-            continue;
-        if (count == 10)
-            return false;
-        digits[count++] = c.unicode();
-    }
-    if (count != 10)
-        return false;
-    const QStringView nip(digits, 10);
-    const std::shared_ptr<const QStringList> list = ViesActiveNips();
-    return list && std::binary_search(list->begin(), list->end(), nip, [](const auto& a, const auto& b) {
-               return QStringView(a).compare(QStringView(b)) < 0;
-           });
+    return TViesNipSnapshot().Contains(AText);
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 enum class TTaxIdType : std::uint8_t { tiNip, tiEuVat, tiOther, tiNone, tiInternal };
 
@@ -249,7 +250,22 @@ void FillCurrencyList(QStringList& AList);
 
 // The NIPs of contractors active in VIES, sorted. The repository replaces the list as a whole while
 // batch checks read it on worker threads: readers take an immutable snapshot, a writer swaps it.
+struct TViesNipSet {
+    QStringList Nips;                 // as set, sorted (ordinal order)
+    std::vector<std::uint64_t> Keys;  // the ten-digit ones as numbers, sorted
+};
 std::shared_ptr<const QStringList> ViesActiveNips();
 void SetViesActiveNips(QStringList ANips); // sorted here (ordinal order)
 void ClearViesActiveNips();                // at shutdown
-bool IsViesActiveNip(const QString& AText);
+
+// The list as it was when taken, for a batch of rows: taking the shared list costs a lock that threads
+// contend for, so a batch takes it once and asks the snapshot for every row.
+class TViesNipSnapshot {
+public:
+    TViesNipSnapshot();
+    bool Contains(const QString& ATaxId) const; // the digits of the text, exactly ten, are on the list
+private:
+    std::shared_ptr<const TViesNipSet> FSet;
+};
+bool IsViesActiveNip(const QString& AText); // a snapshot of its own for one question
+QString DisplayTaxId(const TViesNipSnapshot& AVies, const QString& ACountry, const QString& ATaxId);

@@ -422,6 +422,15 @@ TEST(Contractor, ViesActiveNipsSearchAndSwapUnderReaders)
     for (auto& r : readers)
         r.join();
     EXPECT_EQ(wrong.load(), 0);
+
+    // A batch keeps the list it took while the shared one is replaced; a later one sees the new list.
+    const TViesNipSnapshot batch;
+    SetViesActiveNips({S("5555555555"), S("12345-63218")});
+    EXPECT_TRUE(batch.Contains(S("123-456-32-18")));
+    EXPECT_FALSE(batch.Contains(S("1234563219")));
+    EXPECT_FALSE(IsViesActiveNip(S("1234563218"))) << "only a listed text of ten digits matches";
+    EXPECT_TRUE(TViesNipSnapshot().Contains(S("555-555-55-55")));
+    EXPECT_EQ(*ViesActiveNips(), QStringList({S("12345-63218"), S("5555555555")}));
 }
 
 TEST(Contractor, ArrayLookups)

@@ -440,6 +440,7 @@ void TfrmInvoices::LoadInvoices(int ASelectId)
 void TfrmInvoices::FillGrid()
 {
     const TDateTime today = Today();
+    const TViesNipSnapshot vies; // once for the whole list
     FView->BeginUpdate();
     try {
         SetGridRowCount(FView, static_cast<int>(FItems.size()));
@@ -455,7 +456,7 @@ void TfrmInvoices::FillGrid()
             else
                 SetGridValue(FView, i, ilcIssueDate, QVariant());
             SetGridValue(FView, i, ilcBuyer, it.BuyerName);
-            SetGridValue(FView, i, ilcTaxId, DisplayTaxId(it.BuyerTaxIdCountry, it.BuyerTaxId));
+            SetGridValue(FView, i, ilcTaxId, DisplayTaxId(vies, it.BuyerTaxIdCountry, it.BuyerTaxId));
             SetGridValue(FView, i, ilcNet, QVariant::fromValue(it.TotalNet));
             SetGridValue(FView, i, ilcVat, QVariant::fromValue(it.TotalVat));
             SetGridValue(FView, i, ilcDue, QVariant::fromValue(it.AmountDue));

@@ -221,6 +221,7 @@ void TfrmProformas::LoadProformas(int ASelectId)
 
 void TfrmProformas::FillGrid()
 {
+    const TViesNipSnapshot vies; // once for the whole list
     FView->BeginUpdate();
     SetGridRowCount(FView, static_cast<int>(FItems.size()));
     for (int i = 0; i < FItems.size(); ++i) {
@@ -230,7 +231,7 @@ void TfrmProformas::FillGrid()
         SetGridValue(FView, i, pfcState, ProformaStateText(p.EffectiveState()));
         SetGridDate(FView, i, pfcIssueDate, DateOf(p.IssueDate));
         SetGridValue(FView, i, pfcBuyer, p.BuyerName);
-        SetGridValue(FView, i, pfcTaxId, DisplayTaxId(p.BuyerTaxIdCountry, p.BuyerTaxId));
+        SetGridValue(FView, i, pfcTaxId, DisplayTaxId(vies, p.BuyerTaxIdCountry, p.BuyerTaxId));
         SetGridValue(FView, i, pfcNet, QVariant::fromValue(p.TotalNet));
         SetGridValue(FView, i, pfcVat, QVariant::fromValue(p.TotalVat));
         SetGridValue(FView, i, pfcGross, QVariant::fromValue(p.TotalGross));
