@@ -1,9 +1,14 @@
-// The day's white-list flat file: N synthetic hashes in a JSON packed by 7z with LZMA2 (-mx5), turned into a
-// store by ProcessArchiveFile (MB/s of JSON) beside `7z t` of the same archive and `sha512sum` of the JSON;
-// then look-ups on the store (binary search on disk) beside a binary search of the same keys in memory.
-// Usage: bench_whitelist_flat_file [hashes] [look-ups]
+// The day's white-list flat file: N synthetic hashes in a JSON packed by 7z with LZMA2 (-mx5, the default
+// of 1,500,000 makes an archive of about 103 MB), turned into a store by ProcessArchiveFile (MB/s of JSON,
+// in a process of its own so that its peak memory is its own) beside `7z t` of the same archive, the two
+// alternating, and `sha512sum` of the JSON; then look-ups on the store (binary search on disk) beside a
+// binary search of the same keys in memory.
+// Usage: bench_whitelist_flat_file [hashes] [look-ups] [archive, made there when missing and kept]
 
+#include "contractors/whitelist/uLzmaDecoder.h"
+#include "contractors/whitelist/uSevenZipReader.h"
 #include "contractors/whitelist/uWhiteListFlatFile.h"
+#include "platform/rtl/Stream.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -44,18 +49,77 @@ QString RandomHash(std::mt19937_64& ARandom)
     return s;
 }
 
+// The peak resident memory of this process in kB, as the kernel counts it since the program started.
+long FlatBenchPeakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The child's part: one ProcessArchiveFile, then "seconds peak-kB active exempt" on the output.
+int ProcessOnly(const QString& AArchive, const QString& AStore)
+{
+    QElapsedTimer t;
+    t.start();
+    const TWhiteListFileInfo info = TWhiteListFlatFile::ProcessArchiveFile(AArchive, AStore, EncodeDate(2024, 1, 2));
+    const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    std::printf("%.6f %ld %d %d\n", seconds, FlatBenchPeakKb(), info.ActiveCount, info.ExemptCount);
+    return 0;
+}
+
+struct TProcessRun {
+    double Seconds = -1;
+    long PeakKb = -1;
+    int Active = 0;
+    int Exempt = 0;
+};
+
+TProcessRun RunProcessChild(const QString& AArchive, const QString& AStore)
+{
+    TProcessRun r;
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--process"), AArchive, AStore});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::printf("ProcessArchiveFile failed: %s\n", p.readAllStandardError().constData());
+        return r;
+    }
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (parts.size() == 4) {
+        r.Seconds = parts[0].toDouble();
+        r.PeakKb = parts[1].toLong();
+        r.Active = parts[2].toInt();
+        r.Exempt = parts[3].toInt();
+    }
+    return r;
+}
+
+double FlatBenchMedian(std::vector<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues.empty() ? -1 : AValues[AValues.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    if (argc == 4 && QByteArray(argv[1]) == "--process")
+        return ProcessOnly(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const int count = argc > 1 ? std::atoi(argv[1]) : 1500000;
     const int lookups = argc > 2 ? std::atoi(argv[2]) : 1000000;
     QTemporaryDir dir;
     const QString json = dir.filePath(QStringLiteral("20240102.json"));
-    const QString archive = dir.filePath(QStringLiteral("20240102.7z"));
+    const QString archive = argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("20240102.7z"));
     const QString store = dir.filePath(QStringLiteral("20240102.qevwl"));
+    const bool reuse = QFileInfo::exists(archive);
 
+    // The same seed makes the same hashes, so a kept archive still matches the look-ups.
     std::mt19937_64 random(2024);
     std::vector<QString> hashes;
     hashes.reserve(static_cast<std::size_t>(count));
@@ -76,27 +140,46 @@ int main(int argc, char** argv)
         out.write("\n],\n\"maski\":[\"XX72123370XXXXXXXYYYXXXXXX\",\"XX10901014YYYYXXXXXXXXXXXX\"]\n}\n");
     }
     const double jsonMb = static_cast<double>(QFileInfo(json).size()) / 1048576.0;
-    QProcess sum;
-    sum.setStandardOutputFile(json + QStringLiteral(".sha512sum"));
-    sum.setWorkingDirectory(dir.path());
-    sum.start(QStringLiteral("sha512sum"), {QStringLiteral("20240102.json")});
-    sum.waitForFinished(-1);
-    if (RunTimed(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-m0=LZMA2"), QStringLiteral("-mx5"), archive, json,
-                                        json + QStringLiteral(".sha512sum")}) < 0) {
-        std::printf("7z is not available: install p7zip-full (scripts/setup)\n");
-        return 1;
+    if (!reuse) {
+        QProcess sum;
+        sum.setStandardOutputFile(json + QStringLiteral(".sha512sum"));
+        sum.setWorkingDirectory(dir.path());
+        sum.start(QStringLiteral("sha512sum"), {QStringLiteral("20240102.json")});
+        sum.waitForFinished(-1);
+        if (RunTimed(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-m0=LZMA2"), QStringLiteral("-mx5"),
+                                            archive, json, json + QStringLiteral(".sha512sum")})
+            < 0) {
+            std::printf("7z is not available: install p7zip-full (scripts/setup)\n");
+            return 1;
+        }
     }
-    std::printf("%d hashes: JSON %.1f MB, archive %.1f MB\n", count, jsonMb, static_cast<double>(QFileInfo(archive).size()) / 1048576.0);
+    int blocks = 0;
+    {
+        TFileStream file(archive, TFileStream::TMode::fmOpenRead);
+        TSevenZipReader reader(&file);
+        blocks = reader.IndependentParts(0);
+    }
+    std::printf("%d hashes: JSON %.1f MB, archive %.1f MB%s, %d LZMA2 stream(s) that reset the dictionary\n", count, jsonMb,
+                static_cast<double>(QFileInfo(archive).size()) / 1048576.0, reuse ? " (kept from an earlier run)" : "", blocks);
 
-    QElapsedTimer t;
-    t.start();
-    const TWhiteListFileInfo info = TWhiteListFlatFile::ProcessArchiveFile(archive, store, EncodeDate(2024, 1, 2));
-    const double process = static_cast<double>(t.nsecsElapsed()) / 1e9;
-    const double test7z = RunTimed(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-bd"), archive});
+    // ProcessArchiveFile and 7z t alternate; the figures are medians.
+    std::vector<double> ours, sevenZip;
+    TProcessRun run;
+    for (int i = 0; i < 3; ++i) {
+        run = RunProcessChild(archive, store);
+        if (run.Seconds < 0)
+            return 1;
+        ours.push_back(run.Seconds);
+        sevenZip.push_back(RunTimed(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-bd"), archive}));
+    }
+    const double process = FlatBenchMedian(ours);
+    const double test7z = FlatBenchMedian(sevenZip);
     const double sha = RunTimed(QStringLiteral("sha512sum"), {json});
-    std::printf("ProcessArchiveFile  %7.3f s  %7.1f MB/s of JSON  (%d active, %d exempt, store %.1f MB)\n", process, jsonMb / process,
-                info.ActiveCount, info.ExemptCount, static_cast<double>(QFileInfo(store).size()) / 1048576.0);
-    std::printf("7z t                %7.3f s  %7.1f MB/s of JSON\n", test7z, jsonMb / test7z);
+    std::printf("ProcessArchiveFile  %7.3f s  %7.1f MB/s of JSON  (%d active, %d exempt, store %.1f MB), peak of its process %.1f MB\n",
+                process, jsonMb / process, run.Active, run.Exempt, static_cast<double>(QFileInfo(store).size()) / 1048576.0,
+                run.PeakKb / 1024.0);
+    std::printf("7z t                %7.3f s  %7.1f MB/s of JSON; ProcessArchiveFile is %.2fx its wall time (medians of 3, alternating)\n",
+                test7z, jsonMb / test7z, process / test7z);
     std::printf("sha512sum           %7.3f s  %7.1f MB/s\n", sha, jsonMb / sha);
 
     // Half the look-ups hit, half miss.

@@ -2,6 +2,14 @@
 
 #include <lzma.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 constexpr std::size_t LzmaInputBlock = 65536;
@@ -143,6 +151,299 @@ std::int64_t TLzmaDecoderStream::Seek(std::int64_t AOffset, TSeekOrigin AOrigin)
 {
     if ((AOrigin == TSeekOrigin::soCurrent && AOffset == 0) || (AOrigin == TSeekOrigin::soBeginning && AOffset == FPosition) ||
         (AOrigin == TSeekOrigin::soEnd && AOffset == 0 && FUnpackSize >= 0 && FPosition == FUnpackSize))
+        return FPosition;
+    throw ELzmaError(QStringLiteral("Strumień rozpakowywany obsługuje tylko odczyt sekwencyjny."));
+}
+
+// ---- LZMA2 in parts ----
+
+namespace {
+
+constexpr std::int64_t Lzma2MinPart = 1 << 20;       // smaller stretches are not worth a thread
+constexpr std::int64_t Lzma2Block = 1 << 20;         // the unit handed from a worker to the reader
+constexpr std::int64_t Lzma2CurrentAhead = 4 << 20;  // how far the part being read may run ahead
+
+// One part's packed bytes, read from the shared source under its lock.
+class TLzma2PartSource : public TStream {
+public:
+    TLzma2PartSource(TStream* ASource, std::mutex& ALock, std::int64_t AStart, std::int64_t ASize)
+        : FSource(ASource), FLock(ALock), FStart(AStart), FSize(ASize)
+    {
+    }
+    std::int64_t Read(void* ABuffer, std::int64_t ACount) override
+    {
+        ACount = std::min(ACount, FSize - FPosition);
+        if (ACount < 1)
+            return 0;
+        std::int64_t n = 0;
+        {
+            const std::lock_guard<std::mutex> guard(FLock);
+            FSource->Seek(FStart + FPosition, TSeekOrigin::soBeginning);
+            n = FSource->Read(ABuffer, ACount);
+        }
+        if (n > 0)
+            FPosition += n;
+        return n;
+    }
+    std::int64_t Write(const void*, std::int64_t) override
+    {
+        throw ELzmaError(QStringLiteral("Strumień rozpakowywany jest tylko do odczytu."));
+    }
+    std::int64_t Seek(std::int64_t AOffset, TSeekOrigin AOrigin) override
+    {
+        if (AOrigin == TSeekOrigin::soCurrent && AOffset == 0)
+            return FPosition;
+        throw ELzmaError(QStringLiteral("Strumień rozpakowywany obsługuje tylko odczyt sekwencyjny."));
+    }
+    std::int64_t GetSize() override { return FSize; }
+
+private:
+    TStream* FSource;
+    std::mutex& FLock;
+    std::int64_t FStart;
+    std::int64_t FSize;
+    std::int64_t FPosition = 0;
+};
+
+} // namespace
+
+std::vector<TLzma2Part> FindLzma2Parts(TStream* ASource, std::int64_t AUnpackSize)
+{
+    std::vector<TLzma2Part> parts;
+    if (!ASource || AUnpackSize < 0)
+        return {};
+    const std::int64_t size = ASource->GetSize();
+    std::int64_t position = 0;
+    std::int64_t unpacked = 0;
+    // A part opened by an uncompressed chunk: its first compressed chunk must bring properties, as a
+    // decoder of its own has none yet; if it does not, the part joins the one before.
+    bool awaitProperties = false;
+    while (unpacked < AUnpackSize) {
+        std::uint8_t h[6] = {};
+        ASource->SetPosition(position);
+        const std::int64_t got = ASource->Read(h, 6);
+        if (got < 1 || h[0] == 0)
+            return {};
+        const std::uint8_t control = h[0];
+        std::int64_t header = 0, packed = 0, unpack = 0;
+        bool dictReset = false, properties = false;
+        if (control == 1 || control == 2) {
+            header = 3;
+            unpack = packed = ((std::int64_t{h[1]} << 8) | h[2]) + 1;
+            dictReset = control == 1;
+        } else if (control >= 0x80) {
+            const int reset = (control >> 5) & 3;
+            header = reset >= 2 ? 6 : 5;
+            unpack = ((std::int64_t{control & 0x1F} << 16) | (std::int64_t{h[1]} << 8) | h[2]) + 1;
+            packed = ((std::int64_t{h[3]} << 8) | h[4]) + 1;
+            dictReset = reset == 3;
+            properties = reset >= 2;
+        } else {
+            return {};
+        }
+        if (got < header)
+            return {};
+        if (dictReset && (parts.empty() || parts.back().UnpackSize >= Lzma2MinPart)) {
+            parts.push_back(TLzma2Part{position, 0, 0});
+            awaitProperties = control == 1 && parts.size() > 1;
+        } else if (control >= 0x80 && awaitProperties) {
+            if (!properties) {
+                const TLzma2Part last = parts.back();
+                parts.pop_back();
+                parts.back().PackSize += last.PackSize;
+                parts.back().UnpackSize += last.UnpackSize;
+            }
+            awaitProperties = false;
+        }
+        if (parts.empty())
+            return {};
+        parts.back().PackSize += header + packed;
+        parts.back().UnpackSize += unpack;
+        position += header + packed;
+        unpacked += unpack;
+        if ((size >= 0 && position > size) || unpacked > AUnpackSize)
+            return {};
+    }
+    return parts;
+}
+
+struct TLzma2ParallelStream::TShared {
+    struct TPartState {
+        std::deque<std::vector<std::uint8_t>> Blocks;
+        std::int64_t Queued = 0;
+        bool Done = false;
+        std::exception_ptr Error;
+    };
+    TStream* Source = nullptr;
+    QByteArray Properties;
+    std::vector<TLzma2Part> Parts;
+    std::int64_t Limit = 0;
+    std::mutex SourceLock;
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::vector<TPartState> States;
+    std::size_t NextPart = 0;     // the next part a free worker takes
+    std::size_t Current = 0;      // the part being read
+    std::size_t FrontOffset = 0;  // bytes of the current part's first block already read
+    std::int64_t Buffered = 0;    // queued in all parts
+    bool Stop = false;
+    std::vector<std::thread> Workers;
+
+    // Under Lock: whether part AIndex may queue another block of ASize bytes.
+    bool MayQueue(std::size_t AIndex, std::int64_t ASize) const
+    {
+        if (AIndex == Current)
+            return States[AIndex].Queued < Lzma2CurrentAhead;
+        return Buffered - States[Current].Queued + ASize <= Limit;
+    }
+};
+
+TLzma2ParallelStream::TLzma2ParallelStream(TStream* ASource, const QByteArray& AProperties, std::vector<TLzma2Part> AParts, int AThreads,
+                                           std::int64_t ABufferLimit)
+    : FShared(std::make_unique<TShared>())
+{
+    if (!ASource)
+        throw EArgumentNilException(QStringLiteral("Dekompresja wymaga strumienia danych spakowanych."));
+    // The properties are checked here, on the reader's thread, by a decoder that is never used.
+    { TLzmaDecoderStream check(ASource, TLzmaMethod::lmLzma2, AProperties, 0); }
+    TShared& s = *FShared;
+    s.Source = ASource;
+    s.Properties = AProperties;
+    s.Parts = std::move(AParts);
+    s.Limit = std::max<std::int64_t>(ABufferLimit, Lzma2Block);
+    s.States.resize(s.Parts.size());
+    for (const TLzma2Part& part : s.Parts)
+        FUnpackSize += part.UnpackSize;
+    const int threads = std::clamp(AThreads, 1, std::max(1, static_cast<int>(s.Parts.size())));
+    try {
+        for (int i = 0; i < threads; ++i)
+            s.Workers.emplace_back([this] { Work(); });
+    } catch (...) {
+        StopWorkers();
+        throw;
+    }
+}
+
+TLzma2ParallelStream::~TLzma2ParallelStream() { StopWorkers(); }
+
+void TLzma2ParallelStream::StopWorkers()
+{
+    {
+        const std::lock_guard<std::mutex> guard(FShared->Lock);
+        FShared->Stop = true;
+    }
+    FShared->Changed.notify_all();
+    for (std::thread& t : FShared->Workers)
+        if (t.joinable())
+            t.join();
+}
+
+void TLzma2ParallelStream::Work()
+{
+    TShared& s = *FShared;
+    for (;;) {
+        std::size_t index = 0;
+        {
+            const std::lock_guard<std::mutex> guard(s.Lock);
+            if (s.Stop || s.NextPart >= s.Parts.size())
+                return;
+            index = s.NextPart++;
+        }
+        std::exception_ptr error;
+        try {
+            DecodePart(index);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            const std::lock_guard<std::mutex> guard(s.Lock);
+            s.States[index].Done = true;
+            s.States[index].Error = error;
+            if (error)
+                s.NextPart = s.Parts.size(); // the reader stops at this part: later ones are not needed
+        }
+        s.Changed.notify_all();
+    }
+}
+
+void TLzma2ParallelStream::DecodePart(std::size_t AIndex)
+{
+    TShared& s = *FShared;
+    const TLzma2Part part = s.Parts[AIndex];
+    TLzma2PartSource source(s.Source, s.SourceLock, part.PackOffset, part.PackSize);
+    TLzmaDecoderStream decoder(&source, TLzmaMethod::lmLzma2, s.Properties, part.UnpackSize);
+    std::int64_t left = part.UnpackSize;
+    while (left > 0) {
+        std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(left, Lzma2Block)));
+        std::size_t filled = 0;
+        while (filled < block.size()) {
+            const std::int64_t n = decoder.Read(block.data() + filled, static_cast<std::int64_t>(block.size() - filled));
+            if (n <= 0)
+                throw ELzmaError(QStringLiteral("Dane spakowane są niekompletne (nieoczekiwany koniec archiwum)."));
+            filled += static_cast<std::size_t>(n);
+        }
+        left -= static_cast<std::int64_t>(block.size());
+        {
+            std::unique_lock<std::mutex> lock(s.Lock);
+            const auto size = static_cast<std::int64_t>(block.size());
+            s.Changed.wait(lock, [&] { return s.Stop || s.MayQueue(AIndex, size); });
+            if (s.Stop)
+                return;
+            s.States[AIndex].Blocks.push_back(std::move(block));
+            s.States[AIndex].Queued += size;
+            s.Buffered += size;
+        }
+        s.Changed.notify_all();
+    }
+}
+
+std::int64_t TLzma2ParallelStream::Read(void* ABuffer, std::int64_t ACount)
+{
+    TShared& s = *FShared;
+    auto* out = static_cast<std::uint8_t*>(ABuffer);
+    std::int64_t done = 0;
+    std::unique_lock<std::mutex> lock(s.Lock);
+    while (done < ACount && s.Current < s.Parts.size()) {
+        TShared::TPartState& state = s.States[s.Current];
+        if (state.Blocks.empty()) {
+            if (!state.Done) {
+                s.Changed.wait(lock);
+                continue;
+            }
+            if (state.Error)
+                std::rethrow_exception(state.Error);
+            ++s.Current;
+            s.FrontOffset = 0;
+            s.Changed.notify_all(); // the next part may now run ahead of the reader
+            continue;
+        }
+        std::vector<std::uint8_t>& block = state.Blocks.front();
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(ACount - done, static_cast<std::int64_t>(block.size() - s.FrontOffset)));
+        std::memcpy(out + done, block.data() + s.FrontOffset, n);
+        done += static_cast<std::int64_t>(n);
+        s.FrontOffset += n;
+        if (s.FrontOffset == block.size()) {
+            const auto size = static_cast<std::int64_t>(block.size());
+            state.Blocks.pop_front();
+            state.Queued -= size;
+            s.Buffered -= size;
+            s.FrontOffset = 0;
+            s.Changed.notify_all();
+        }
+    }
+    FPosition += done;
+    return done;
+}
+
+std::int64_t TLzma2ParallelStream::Write(const void*, std::int64_t)
+{
+    throw ELzmaError(QStringLiteral("Strumień rozpakowywany jest tylko do odczytu."));
+}
+
+std::int64_t TLzma2ParallelStream::Seek(std::int64_t AOffset, TSeekOrigin AOrigin)
+{
+    if ((AOrigin == TSeekOrigin::soCurrent && AOffset == 0) || (AOrigin == TSeekOrigin::soBeginning && AOffset == FPosition) ||
+        (AOrigin == TSeekOrigin::soEnd && AOffset == 0 && FPosition == FUnpackSize))
         return FPosition;
     throw ELzmaError(QStringLiteral("Strumień rozpakowywany obsługuje tylko odczyt sekwencyjny."));
 }

@@ -42,3 +42,43 @@ private:
     std::uint32_t FDictSize = 0;
     std::unique_ptr<TCoder> FCoder;
 };
+
+// A stretch of an LZMA2 stream that decodes on its own: its first chunk resets the dictionary and the
+// first compressed chunk brings its own properties.
+struct TLzma2Part {
+    std::int64_t PackOffset = 0; // from the start of the stream
+    std::int64_t PackSize = 0;
+    std::int64_t UnpackSize = 0;
+};
+
+// The parts of the LZMA2 stream that ASource holds from its position, read from the chunk headers alone;
+// the source is left at an unknown position. Empty when the headers do not add up to AUnpackSize: such a
+// stream is decoded in one piece and the decoder names the damage.
+std::vector<TLzma2Part> FindLzma2Parts(TStream* ASource, std::int64_t AUnpackSize);
+
+// Decodes LZMA2 on worker threads and hands the bytes out in order: the parts one worker each, ahead of the
+// reader, with their decoded output held up to ABufferLimit in all; the part being read runs at most a few
+// blocks ahead. One part still gains a thread: decoding overlaps whatever the reader does with the bytes.
+// The source is read under a lock; an error of a part is raised when the reader reaches that part.
+class TLzma2ParallelStream : public TStream {
+public:
+    TLzma2ParallelStream(TStream* ASource, const QByteArray& AProperties, std::vector<TLzma2Part> AParts, int AThreads,
+                         std::int64_t ABufferLimit);
+    ~TLzma2ParallelStream() override; // stops and waits for the workers
+    TLzma2ParallelStream(const TLzma2ParallelStream&) = delete;
+    TLzma2ParallelStream& operator=(const TLzma2ParallelStream&) = delete;
+
+    std::int64_t Read(void* ABuffer, std::int64_t ACount) override;
+    std::int64_t Write(const void* ABuffer, std::int64_t ACount) override; // always fails
+    std::int64_t Seek(std::int64_t AOffset, TSeekOrigin AOrigin) override; // only a seek that does not move
+    std::int64_t GetSize() override { return FUnpackSize; }
+
+private:
+    struct TShared;
+    void Work();
+    void DecodePart(std::size_t AIndex);
+    void StopWorkers();
+    std::unique_ptr<TShared> FShared;
+    std::int64_t FUnpackSize = 0;
+    std::int64_t FPosition = 0;
+};

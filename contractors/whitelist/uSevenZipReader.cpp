@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -12,6 +13,9 @@ constexpr std::uint64_t SevenZipMaxHeader = 268435456;          // 256 MiB
 constexpr std::uint64_t SevenZipMaxUnpacked = 16ull << 30;       // 16 GiB
 constexpr std::int64_t SevenZipMaxFiles = 100000;                // files, and substreams
 constexpr int SevenZipMaxHeaderNesting = 4;
+constexpr std::uint64_t SevenZipThreadedFrom = 8u << 20;      // smaller folders decode on the reader's thread
+constexpr unsigned SevenZipDecodeThreads = 4;
+constexpr std::int64_t SevenZipDecodeBuffer = 64 << 20;      // decoded bytes held ahead of the reader
 
 [[noreturn]] void SevenZipInvalid(const QString& ADetail)
 {
@@ -624,13 +628,40 @@ std::unique_ptr<TSevenZipReader::TOpenFolder> TSevenZipReader::OpenFolder(const 
     const QString method = MethodName(folder.MethodId);
     if (method == QLatin1String("Copy"))
         open->Decoder = std::make_unique<TRangeStream>(open->Window.get(), 0, static_cast<std::int64_t>(packSize));
-    else if (method == QLatin1String("LZMA") || method == QLatin1String("LZMA2"))
+    else if (method == QLatin1String("LZMA2") && folder.UnpackSize >= SevenZipThreadedFrom) {
+        // Decoded on worker threads: the parts that reset the dictionary side by side, and in any case
+        // apart from the reader. Damaged chunk headers leave one part, whose decoder names the damage.
+        std::vector<TLzma2Part> parts = FindLzma2Parts(open->Window.get(), static_cast<std::int64_t>(folder.UnpackSize));
+        open->Window->SetPosition(0);
+        if (parts.empty())
+            parts.push_back(TLzma2Part{0, static_cast<std::int64_t>(packSize), static_cast<std::int64_t>(folder.UnpackSize)});
+        const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, SevenZipDecodeThreads));
+        open->Decoder = std::make_unique<TLzma2ParallelStream>(open->Window.get(), folder.Properties, std::move(parts), threads,
+                                                               SevenZipDecodeBuffer);
+    } else if (method == QLatin1String("LZMA") || method == QLatin1String("LZMA2"))
         open->Decoder = std::make_unique<TLzmaDecoderStream>(open->Window.get(),
                                                              method == QLatin1String("LZMA") ? TLzmaMethod::lmLzma : TLzmaMethod::lmLzma2,
                                                              folder.Properties, static_cast<std::int64_t>(folder.UnpackSize));
     else
         throw ESevenZipError(QStringLiteral("Nieobsługiwana metoda kompresji archiwum 7z: ") + method + u'.');
     return open;
+}
+
+int TSevenZipReader::IndependentParts(int AFolder)
+{
+    if (AFolder < 0 || AFolder >= static_cast<int>(FStreams.Folders.size()))
+        return 0;
+    const TFolder& folder = FStreams.Folders[static_cast<std::size_t>(AFolder)];
+    if (MethodName(folder.MethodId) != QLatin1String("LZMA2") || folder.Complex || folder.PackStreamCount != 1)
+        return 1;
+    if (folder.FirstPackStream >= static_cast<int>(FStreams.PackSizes.size()))
+        SevenZipInvalid(QStringLiteral("brak danych spakowanych folderu."));
+    const std::uint64_t offset = FStreams.PackStreamOffset(folder.FirstPackStream) + 32;
+    const std::uint64_t packSize = FStreams.PackSizes[static_cast<std::size_t>(folder.FirstPackStream)];
+    if (offset > static_cast<std::uint64_t>(FArchiveSize) || packSize > static_cast<std::uint64_t>(FArchiveSize) - offset)
+        throw ESevenZipError(QStringLiteral("Archiwum 7z jest niepełne (dane poza końcem pliku)."));
+    TRangeStream window(FStream, static_cast<std::int64_t>(offset), static_cast<std::int64_t>(packSize));
+    return std::max(1, static_cast<int>(FindLzma2Parts(&window, static_cast<std::int64_t>(folder.UnpackSize)).size()));
 }
 
 QByteArray TSevenZipReader::UnpackHeaderFolder(const TStreamsInfo& AInfo)

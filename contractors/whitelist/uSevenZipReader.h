@@ -68,6 +68,10 @@ public:
     // read and its CRC checked all the same.
     void Extract(const TSevenZipEntryProc& AProc);
 
+    // How many parts of a folder's data decode on their own: LZMA2 that resets its dictionary at least 1 MiB
+    // apart gives several, anything else 1.
+    int IndependentParts(int AFolder);
+
     static bool IsSevenZip(TStream* AStream); // at the current position, which is kept
     static QString MethodName(const QByteArray& AMethodId);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <utility>
 
 namespace {
 
@@ -142,4 +143,99 @@ TEST(LzmaDecoder, CorruptLzma2ChunksAndRestrictedSeeks)
     EXPECT_EQ(decoder.Read(buffer + 2, 8), 1);
     EXPECT_EQ(QByteArray(buffer, 3), QByteArray("abc"));
     EXPECT_EQ(decoder.Read(buffer, 8), 0);
+}
+
+TEST(LzmaDecoder, Lzma2PartsDecodeSideBySideInOrder)
+{
+    const int kib = 1024;
+    const struct {
+        const char* Name;
+        QList<QByteArray> Pieces;
+        int Parts;
+    } cases[] = {
+        {"three pieces", {WhiteListTestText(1500 * kib, 1), WhiteListTestText(1200 * kib, 2), WhiteListTestText(1100 * kib, 3)}, 3},
+        // Starts with stored chunks; its first compressed chunk brings properties, so it stands alone.
+        {"a piece opened by stored chunks",
+         {WhiteListTestText(1200 * kib, 4), WhiteListTestNoise(300 * kib) + WhiteListTestText(900 * kib, 5), WhiteListTestText(1024 * kib, 6)},
+         3},
+        // A part under 1 MiB is not worth a thread: the pieces after it join it.
+        {"small pieces join", {WhiteListTestText(300 * kib, 7), WhiteListTestText(300 * kib, 8), WhiteListTestText(600 * kib, 9), WhiteListTestText(1100 * kib, 10)}, 2},
+        {"one piece", {WhiteListTestText(2500 * kib, 11)}, 1},
+    };
+    for (const auto& c : cases) {
+        const QByteArray packed = WhiteListTestLzma2(c.Pieces);
+        const QByteArray text = c.Pieces.join();
+        TMemoryStream scan(packed);
+        const std::vector<TLzma2Part> parts = FindLzma2Parts(&scan, text.size());
+        ASSERT_EQ(static_cast<int>(parts.size()), c.Parts) << c.Name;
+        std::int64_t unpacked = 0, next = 0;
+        for (const TLzma2Part& p : parts) {
+            EXPECT_EQ(p.PackOffset, next) << c.Name;
+            next += p.PackSize;
+            unpacked += p.UnpackSize;
+        }
+        EXPECT_EQ(next, packed.size() - 1) << c.Name << ": all but the end byte";
+        EXPECT_EQ(unpacked, text.size()) << c.Name;
+
+        // Few threads and a small buffer make the workers wait for the reader; many and a large one let them run ahead.
+        for (const auto& [threads, limit] : {std::pair{1, std::int64_t{1} << 20}, std::pair{3, std::int64_t{1} << 20}, std::pair{4, std::int64_t{16} << 20}}) {
+            TMemoryStream source(packed);
+            TLzma2ParallelStream decoder(&source, WhiteListTestLzma2Properties, parts, threads, limit);
+            EXPECT_EQ(decoder.GetSize(), text.size());
+            EXPECT_TRUE(LzmaTestReadAll(decoder, 65537) == text) << c.Name << ", threads " << threads;
+            char byte;
+            EXPECT_EQ(decoder.Read(&byte, 1), 0);
+        }
+    }
+}
+
+TEST(LzmaDecoder, Lzma2PartsDamageAndEarlyStop)
+{
+    const QList<QByteArray> pieces = {WhiteListTestText(1100 * 1024, 1), WhiteListTestText(1100 * 1024, 2), WhiteListTestText(1100 * 1024, 3)};
+    const QByteArray text = pieces.join();
+    const QByteArray packed = WhiteListTestLzma2(pieces);
+    TMemoryStream scan(packed);
+    const std::vector<TLzma2Part> parts = FindLzma2Parts(&scan, text.size());
+    ASSERT_EQ(parts.size(), 3u);
+
+    {
+        // The range decoder of the second part must start with 0: the first part still comes out whole.
+        QByteArray damaged = packed;
+        damaged[static_cast<qsizetype>(parts[1].PackOffset) + 6] = 1;
+        TMemoryStream source(damaged);
+        TLzma2ParallelStream decoder(&source, WhiteListTestLzma2Properties, parts, 3, 1 << 20);
+        QByteArray first(static_cast<qsizetype>(parts[0].UnpackSize), '\0');
+        decoder.ReadBuffer(first.data(), first.size());
+        EXPECT_TRUE(first == pieces[0]);
+        EXPECT_EQ(LzmaTestError([&] { LzmaTestReadAll(decoder, 1 << 20); }), QStringLiteral("Uszkodzone dane spakowane (LZMA)."));
+    }
+    {
+        // A reader that stops early: the workers, waiting with full buffers, are stopped and joined.
+        TMemoryStream source(packed);
+        TLzma2ParallelStream decoder(&source, WhiteListTestLzma2Properties, parts, 3, 1 << 20);
+        char head[10];
+        decoder.ReadBuffer(head, sizeof head);
+        EXPECT_EQ(QByteArray(head, sizeof head), text.left(10));
+    }
+    EXPECT_EQ(LzmaTestError([&] { TMemoryStream source(packed); TLzma2ParallelStream(&source, QByteArray(1, 41), parts, 2, 1 << 20); }),
+              QStringLiteral("Nieprawidłowy rozmiar słownika LZMA2."));
+
+    // Headers that do not add up leave the stream to the one decoder, which names the damage.
+    QByteArray badControl = packed;
+    badControl[static_cast<qsizetype>(parts[2].PackOffset)] = 5;
+    const struct {
+        const char* Name;
+        QByteArray Data;
+        std::int64_t Size;
+    } broken[] = {
+        {"size too large", packed, text.size() + 1},
+        {"size too small", packed, text.size() - 1},
+        {"cut short", packed.left(static_cast<qsizetype>(parts[2].PackOffset) + 100), text.size()},
+        {"undefined control byte", badControl, text.size()},
+        {"no dictionary reset first", QByteArray::fromHex("020000" "61" "00"), 1},
+    };
+    for (const auto& b : broken) {
+        TMemoryStream source(b.Data);
+        EXPECT_TRUE(FindLzma2Parts(&source, b.Size).empty()) << b.Name;
+    }
 }

@@ -65,6 +65,42 @@ TEST(SevenZipReader, ArchivesOf7ZipListAndStreamTheirFiles)
     }
 }
 
+TEST(SevenZipReader, LargeLzma2FoldersDecodeTheirPartsOnWorkerThreads)
+{
+    // Three pieces that reset the dictionary, 9 MiB in all: large enough for the worker threads.
+    const QList<QByteArray> pieces = {WhiteListTestText(3 << 20, 1), WhiteListTestText(3 << 20, 2), WhiteListTestText(3 << 20, 3)};
+    const QByteArray text = pieces.join();
+    const QByteArray packed = WhiteListTestLzma2(pieces);
+    const QByteArray archive = WhiteListTestLzma2Archive(QStringLiteral("20240102.json"), text, packed);
+    {
+        TMemoryStream stream(archive);
+        TSevenZipReader reader(&stream);
+        EXPECT_EQ(reader.IndependentParts(0), 3);
+        EXPECT_EQ(reader.IndependentParts(1), 0);
+    }
+    for (const std::int64_t chunk : {std::int64_t{4093}, std::int64_t{3 << 20}}) {
+        const auto files = SevenZipTestExtract(archive, chunk);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(files[0].first, QStringLiteral("20240102.json"));
+        EXPECT_TRUE(files[0].second == text) << "reads of " << chunk;
+    }
+    // The CRC is still checked, and damage in a later part still reaches the caller as the archive's error.
+    QByteArray other = text;
+    other[5 << 20] = '#';
+    EXPECT_EQ(SevenZipTestError(WhiteListTestLzma2Archive(QStringLiteral("a.json"), other, packed), true),
+              QStringLiteral("Błąd sumy kontrolnej pliku \"a.json\" w archiwum 7z (plik uszkodzony)."));
+    // A size the chunks do not add up to: decoded in one piece, which ends too soon.
+    EXPECT_EQ(SevenZipTestError(WhiteListTestLzma2Archive(QStringLiteral("a.json"), text + "x", packed), true),
+              QStringLiteral("Archiwum 7z jest uszkodzone: Dane spakowane są niekompletne (koniec strumienia przed końcem danych)."));
+    QByteArray damaged = packed;
+    TMemoryStream scan(packed);
+    const std::vector<TLzma2Part> parts = FindLzma2Parts(&scan, text.size());
+    ASSERT_EQ(parts.size(), 3u);
+    damaged[static_cast<qsizetype>(parts[2].PackOffset) + 6] = 1;
+    EXPECT_EQ(SevenZipTestError(WhiteListTestLzma2Archive(QStringLiteral("a.json"), text, damaged), true),
+              QStringLiteral("Archiwum 7z jest uszkodzone: Uszkodzone dane spakowane (LZMA)."));
+}
+
 TEST(SevenZipReader, SkippedEntriesAreStillCheckedAndDamageIsReported)
 {
     const QByteArray archive = WhiteListTestRead(QStringLiteral("lzma2-solid.7z"));
