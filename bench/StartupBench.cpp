@@ -1,17 +1,24 @@
-// Time from the start of the program to its sign-in window, on a database and connection file made by a
-// first start in a private folder, beside its reference: one derivation of the connection file's key
-// (600,000 PBKDF2 rounds), which the start pays once by design.
+// Time from the start of the program to its sign-in window drawn on the screen, on a database and
+// connection file made by a first start in a private folder, beside its reference: one derivation of the
+// connection file's key (600,000 PBKDF2 rounds), which the start pays once by design. The real sign-in
+// step runs; its window is closed with "Anuluj" once it has been painted.
 
 #include "db/uAppDataDirectory.h"
 #include "db/uFileEncryption.h"
 #include "shell/uVerbilApp.h"
+#include "shell/uVerbilSignIn.h"
 #include "ui/uAppDialogs.h"
+#include "users/windows/uLoginForm.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -21,6 +28,29 @@ double StartupMedian(std::vector<double> AValues)
     std::sort(AValues.begin(), AValues.end());
     return AValues[AValues.size() / 2];
 }
+
+// Notes the first paint of the sign-in window, then presses its cancel button.
+class TShownLoginWatch : public QObject {
+public:
+    TShownLoginWatch(TfrmLogin* AForm, std::function<void()> AOnShown) : QObject(AForm), FForm(AForm), FOnShown(std::move(AOnShown)) {}
+
+protected:
+    bool eventFilter(QObject* AObject, QEvent* AEvent) override
+    {
+        if (!FSeen && AObject == FForm && AEvent->type() == QEvent::Paint && FForm->isVisible()) {
+            FSeen = true;
+            FOnShown();
+            TfrmLogin* form = FForm;
+            QTimer::singleShot(0, form, [form] { form->CancelButton()->click(); });
+        }
+        return false;
+    }
+
+private:
+    TfrmLogin* FForm;
+    std::function<void()> FOnShown;
+    bool FSeen = false;
+};
 
 } // namespace
 
@@ -44,13 +74,15 @@ int main(int argc, char** argv)
 
     const int rounds = 7;
     QElapsedTimer clock;
-    double atLogin = 0;
+    double atLogin = -1;
     std::uint64_t derivations = 0;
     std::uint64_t derivationsBefore = 0;
-    VerbilStartupSteps().Login = [&](TVerbilSession&, bool, TUser&) {
-        atLogin = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-        derivations = TFileEncryption::DerivationCount() - derivationsBefore;
-        return false; // the sign-in window is where the start ends here
+    RegisterVerbilSignIn();
+    TfrmLogin::BeforeShowHook() = [&](TfrmLogin* AForm) {
+        AForm->installEventFilter(new TShownLoginWatch(AForm, [&] {
+            atLogin = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            derivations = TFileEncryption::DerivationCount() - derivationsBefore;
+        }));
     };
 
     // The first start makes the key, the connection file and the database.
@@ -59,7 +91,11 @@ int main(int argc, char** argv)
     StartProgram(session);
     const QString config = session.ConfigFileName;
     CloseSession(session);
-    std::printf("first start to the sign-in window: %.1f ms (key file, connection file, database and schema made)\n", atLogin);
+    if (atLogin < 0) {
+        std::printf("the first start did not show the sign-in window\n");
+        return 1;
+    }
+    std::printf("first start to the sign-in window shown: %.1f ms (key file, connection file, database and schema made)\n", atLogin);
 
     std::vector<double> starts;
     for (int i = 0; i < rounds; ++i) {
@@ -70,7 +106,7 @@ int main(int argc, char** argv)
         StartProgram(session);
         CloseSession(session);
         if (atLogin < 0) {
-            std::printf("the start did not reach the sign-in window\n");
+            std::printf("the start did not show the sign-in window\n");
             return 1;
         }
         starts.push_back(atLogin);
@@ -85,10 +121,11 @@ int main(int argc, char** argv)
     }
     const double start = StartupMedian(starts);
     const double derivation = StartupMedian(derivationTimes);
-    std::printf("later start to the sign-in window: median %.1f ms over %d starts, %llu key derivation(s) per start\n",
+    std::printf("later start to the sign-in window shown: median %.1f ms over %d starts, %llu key derivation(s) per start\n",
                 start, rounds, static_cast<unsigned long long>(derivations));
     std::printf("reference, one key derivation (%u rounds): median %.1f ms; the start without it: %.1f ms\n",
                 TFileEncryption::Iterations, derivation, start - derivation);
+    TfrmLogin::BeforeShowHook() = nullptr;
     SetAppDialogHandler(nullptr);
     SetAppDataDirectory(QString());
     return 0;

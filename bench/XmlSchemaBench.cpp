@@ -1,4 +1,4 @@
-// XSD validation of a big FA(3) invoice (about 10,000 lines: the sample with many rows) through the
+// XSD validation of a big FA(3) invoice (10,000 invoice rows, the most the schema allows) through the
 // built-in schema set, cold (new cache folder) and warm, beside xmllint --noout --nonet --schema on the
 // same folder; and SchemaContentHash of 8 MB beside sha256sum of the same bytes.
 // Usage (from the repository root): bench_xml_schema [invoice template]
@@ -44,14 +44,14 @@ int main(int argc, char** argv)
     const qsizetype start = xml.indexOf("<FaWiersz>"), end = xml.indexOf("</FaWiersz>") + 11;
     const QString row = xml.mid(start, end - start);
     QString rows;
-    const int count = 1100; // nine lines a row
+    const int count = 10000;
     for (int i = 1; i <= count; ++i)
         rows += QString(row).replace("<NrWierszaFa>1</NrWierszaFa>", QStringLiteral("<NrWierszaFa>%1</NrWierszaFa>").arg(i)) + "\n";
     xml.replace(start, end - start, rows);
     xml.remove(QRegularExpression(QStringLiteral("<FaWiersz>\\s*<NrWierszaFa>2</NrWierszaFa>.*?</FaWiersz>"),
                                   QRegularExpression::DotMatchesEverythingOption));
-    std::printf("FA(3) document: %lld lines, %lld bytes\n", static_cast<long long>(xml.count('\n')),
-                static_cast<long long>(xml.toUtf8().size()));
+    std::printf("FA(3) document: %lld invoice rows (FaWiersz), %lld lines, %lld bytes\n", static_cast<long long>(xml.count(QStringLiteral("<FaWiersz>"))),
+                static_cast<long long>(xml.count('\n')), static_cast<long long>(xml.toUtf8().size()));
 
     QTemporaryDir dir;
     const QString cache = dir.filePath("cache");
