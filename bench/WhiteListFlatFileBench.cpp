@@ -188,7 +188,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < lookups; ++i)
         probes.push_back(i % 2 ? hashes[static_cast<std::size_t>(random() % hashes.size())] : RandomHash(random));
     TWhiteListStore opened(store);
-    t.restart();
+    QElapsedTimer t;
+    t.start();
     int found = 0;
     for (const QString& h : probes) {
         TWhiteListSection section;
