@@ -5,13 +5,15 @@
 #include "platform/rtl/OutsideFile.h"
 #include "platform/zip/Zip.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <openssl/evp.h>
+
 #include <cerrno>
+#include <memory>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,20 +104,29 @@ TDocumentStore::TDocumentStore(const QString& ARoot)
 
 QString TDocumentStore::FileSha256(const QString& APath)
 {
+    const auto fail = [&APath](const QString& AReason) {
+        return EDocumentError(Format(QStringLiteral("Nie można odczytać pliku %s: %s"), QFileInfo(APath).fileName(), AReason));
+    };
     QFile file(APath);
     if (!file.open(QIODevice::ReadOnly))
-        throw EDocumentError(Format(QStringLiteral("Nie można odczytać pliku %s: %s"), QFileInfo(APath).fileName(), file.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+        throw fail(file.errorString());
+    // OpenSSL's digest uses the processor's SHA instructions; the scans are megabytes each.
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+        throw fail(QStringLiteral("SHA-256 niedostępny"));
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(block.data(), block.size());
         if (n < 0)
-            throw EDocumentError(Format(QStringLiteral("Nie można odczytać pliku %s: %s"), QFileInfo(APath).fileName(), file.errorString()));
+            throw fail(file.errorString());
         if (n == 0)
             break;
-        hash.addData(QByteArrayView(block.constData(), n));
+        EVP_DigestUpdate(ctx.get(), block.constData(), static_cast<size_t>(n));
     }
-    return QString::fromLatin1(hash.result().toHex());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(ctx.get(), digest, &length);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
 }
 
 bool TDocumentStore::CheckFolder(const QString& AFolder, QString& AReason)
