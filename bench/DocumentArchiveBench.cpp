@@ -4,6 +4,7 @@
 // - GetDocuments of one company among many rows beside the same SELECT in the sqlite3 shell, with its plan.
 // Usage: bench_document_archive [files=1000] [MiB per file=5] [rows=100000]
 
+#include "bench/BenchShell.h"
 #include "archive/store/uDocumentRepository.h"
 #include "archive/store/uDocumentStore.h"
 #include "db/uCompanyRepository.h"
@@ -48,23 +49,6 @@ double ArchiveBenchRun(const QString& AProgram, const QStringList& AArgs, const 
         return -1;
     }
     return t.nsecsElapsed() / 1e9;
-}
-
-double ArchiveShellSeconds(const QString& AFile, const QString& AScript, QString& AOutput)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {AFile});
-    if (!p.waitForStarted())
-        return -1;
-    p.write((QStringLiteral(".timer on\n") + AScript).toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    AOutput = QString::fromUtf8(p.readAll());
-    double total = 0;
-    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
-    for (auto it = re.globalMatch(AOutput); it.hasNext();)
-        total += it.next().captured(1).toDouble();
-    return total;
 }
 
 // A valid NIP for the k-th company of the bench.
@@ -219,9 +203,9 @@ int main(int argc, char** argv)
                                .arg(companyIds[3]);
     c.Close();
     QString output;
-    const double shell = ArchiveShellSeconds(dbFile, QStringLiteral(".output /dev/null\n") + select, output);
+    const double shell = ShellSeconds(dbFile, QStringLiteral(".output /dev/null\n") + select, &output);
     QString plan;
-    ArchiveShellSeconds(dbFile, QStringLiteral("EXPLAIN QUERY PLAN ") + select, plan);
+    ShellSeconds(dbFile, QStringLiteral("EXPLAIN QUERY PLAN ") + select, &plan);
     std::printf("GetDocuments of one company among %d rows: %d documents in %.3f s; sqlite3 shell %.3f s; ratio %.2f\n", rows,
                 static_cast<int>(list.size()), ours, shell, ours / shell);
     std::printf("plan: %s\n", plan.contains(QLatin1String("ix_dokument_firma_data")) ? "uses ix_dokument_firma_data" : qPrintable(plan));

@@ -2,6 +2,7 @@
 // What the invoice benchmarks share: a temporary SQLite book with the invoice tables and one company,
 // and the sqlite3 shell's own timing of a script on it as the reference.
 
+#include "bench/BenchShell.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uSessionUser.h"
@@ -15,26 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-// The shell's own timing of the statements of AScript ("Run Time: real"), summed; -1 without the shell.
-inline double ShellSeconds(const QString& AFile, const QString& AScript, QString* AOutput = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {AFile});
-    if (!p.waitForStarted())
-        return -1;
-    p.write((QStringLiteral(".timer on\n") + AScript).toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const QString out = QString::fromUtf8(p.readAll());
-    if (AOutput)
-        *AOutput = out;
-    double total = 0;
-    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
-    for (auto it = re.globalMatch(out); it.hasNext();)
-        total += it.next().captured(1).toDouble();
-    return total;
-}
 
 // The invoice writes ask the session user for their rights; the benchmarks work as an administrator.
 class TInvoiceBenchAdmin : public ISessionUser {

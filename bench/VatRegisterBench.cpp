@@ -3,6 +3,7 @@
 // Prints both times, their ratio, and whether every field's total equals the shell's.
 // Usage: bench_vat_register [entries=100000]
 
+#include "bench/BenchShell.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "platform/data/DbConnection.h"
@@ -22,24 +23,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The shell's output and its own timing ("Run Time: real"), summed; -1 without the shell.
-double VatBenchShell(const QString& AFile, const QString& AScript, QString& AOutput)
-{
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {AFile});
-    if (!p.waitForStarted())
-        return -1;
-    p.write((QStringLiteral(".timer on\n") + AScript).toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    AOutput = QString::fromUtf8(p.readAll());
-    double total = 0;
-    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
-    for (auto it = re.globalMatch(AOutput); it.hasNext();)
-        total += it.next().captured(1).toDouble();
-    return total;
-}
 
 // AEntries entries of 03.2026 and a tenth as many in each neighbouring month; amounts with grosze.
 void VatBenchFill(TDbConnection& C, int ACompany, int AEntries)
@@ -126,12 +109,12 @@ int main(int argc, char** argv)
     std::printf("GetEntries of 03.2026 with JPK totals (best of 3): %.3f s for %zu entries\n", best, read);
 
     QString out;
-    const double shell = VatBenchShell(
+    const double shell = ShellSeconds(
         file,
         QStringLiteral("SELECT pole, printf('%.2f', SUM(kwota)) FROM rejestr_vat_kwota k JOIN rejestr_vat r ON r.id = k.id_rejestr_vat "
                        "WHERE r.id_firma = %1 AND r.rok = 2026 AND r.miesiac = 3 GROUP BY pole;\n")
             .arg(company.Id),
-        out);
+        &out);
     if (shell < 0) {
         std::printf("sqlite3 shell not found: no reference\n");
         return 0;

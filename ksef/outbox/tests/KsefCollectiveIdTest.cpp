@@ -7,6 +7,7 @@
 #include "ksef/outbox/uKsefDocumentServices.h"
 #include "shell/uVerbilDocuments.h"
 #include "ksef/testing/KsefFakeServer.h"
+#include "ksef/testing/KsefRedirectTransport.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/registry/UserRegistry.h"
@@ -25,26 +26,6 @@ QString CidtError(const std::function<void()>& AFunction)
     }
     return QStringLiteral("<no error>");
 }
-
-// Production requests go to the loopback fake, one at a time.
-class TCidtRedirectTransport : public IKsefTransport {
-public:
-    explicit TCidtRedirectTransport(const QString& ATarget) : FTarget(ATarget) {}
-    TKsefHttpResponse Execute(const TKsefHttpRequest& ARequest) override
-    {
-        std::lock_guard lock(FLock);
-        TKsefHttpRequest request = ARequest;
-        const QString prod = KsefEnvironmentInfo(TKsefEnvironment::keProduction).ApiBaseUrl;
-        if (request.Url.startsWith(prod))
-            request.Url = FTarget + request.Url.mid(prod.size());
-        return FHttp.Execute(request);
-    }
-
-private:
-    QString FTarget;
-    TKsefHttpTransport FHttp;
-    std::mutex FLock;
-};
 
 const QString kA = QStringLiteral("5265877635-20260105-0100803C4E6A-6F");
 const QString kB = QStringLiteral("5265877635-20260106-0100803C4E6B-70");
@@ -100,7 +81,7 @@ protected:
     }();
     int Company = Db.AddCompany(QStringLiteral("Firma Testowa"), TKsefFakeServer::ContextNip());
     TKsefSettingsRepository Repo{&Db.Connection()};
-    TKsefService Service{&Repo, std::make_shared<TCidtRedirectTransport>(Fake.BaseUrl())};
+    TKsefService Service{&Repo, std::make_shared<TKsefRedirectTransport>(Fake.BaseUrl())};
     TKsefCollectiveIdService Ids{[this] { return &Service; }, &Db.Connection(), Company};
 };
 

@@ -4,6 +4,7 @@
 #include "db/uSessionUser.h"
 #include "ksef/session/uKsefService.h"
 #include "ksef/testing/KsefFakeServer.h"
+#include "ksef/testing/KsefRedirectTransport.h"
 #include "ksef/uKsefXades.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/registry/UserRegistry.h"
@@ -27,27 +28,6 @@ QString KsefServiceError(F&& AFunction)
     }
     return QStringLiteral("<no error>");
 }
-
-// The production address of the client is sent to the loopback fake instead, one request at a time, as
-// the fake serves them.
-class TKsefRedirectTransport : public IKsefTransport {
-public:
-    explicit TKsefRedirectTransport(const QString& ATarget) : FTarget(ATarget) {}
-    TKsefHttpResponse Execute(const TKsefHttpRequest& ARequest) override
-    {
-        std::lock_guard lock(FLock);
-        TKsefHttpRequest request = ARequest;
-        const QString prod = KsefEnvironmentInfo(TKsefEnvironment::keProduction).ApiBaseUrl;
-        if (request.Url.startsWith(prod))
-            request.Url = FTarget + request.Url.mid(prod.size());
-        return FHttp.Execute(request);
-    }
-
-private:
-    QString FTarget;
-    TKsefHttpTransport FHttp;
-    std::mutex FLock;
-};
 
 const QString kSessionKey = QString::fromLatin1(KsefSessionRegistryKey);
 const TKsefEnvironment kProd = TKsefEnvironment::keProduction;
