@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -234,7 +235,8 @@ TEST_F(KsefInvoiceSendTest, BatchStillProcessingOrRejectedTellsEachInvoice)
             EXPECT_TRUE(r.InvoiceReference.isEmpty());
             EXPECT_TRUE(r.SessionUpo.isEmpty());
         }
-        EXPECT_EQ(Waits, c.Waits);
+        // As vectors: QList's own comparison hands an empty list's null data to memcmp.
+        EXPECT_EQ(std::vector<int>(Waits.begin(), Waits.end()), std::vector<int>(c.Waits.begin(), c.Waits.end()));
     }
 }
 
