@@ -109,7 +109,7 @@ public:
     {
         FDeadline.start();
         FTimeout = ATimeoutMs;
-        QTimer::singleShot(0, [this] { Tick(); });
+        QTimer::singleShot(0, &FContext, [this] { Tick(); });
         static_cast<void>(QTest::qWaitFor([this] { return FNext >= FSteps.size() || FStuck; }, ATimeoutMs + 2000));
         return FNext >= FSteps.size() && !FStuck ? QString() : FSteps[FNext].Name;
     }
@@ -134,11 +134,11 @@ private:
             return;
         }
         if (!FSteps[FNext].Ready()) {
-            QTimer::singleShot(20, [this] { Tick(); });
+            QTimer::singleShot(20, &FContext, [this] { Tick(); });
             return;
         }
         const TStep& step = FSteps[FNext++];
-        QTimer::singleShot(20, [this] { Tick(); });
+        QTimer::singleShot(20, &FContext, [this] { Tick(); });
         step.Do();
     }
 
@@ -147,6 +147,8 @@ private:
     bool FStuck = false;
     QElapsedTimer FDeadline;
     int FTimeout = 0;
+    // Timers still pending when the script goes are dropped with it.
+    QObject FContext;
 };
 
 // The modal window of a class once it shows and has the keyboard. The offscreen platform has no window
