@@ -2,6 +2,8 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uSessionUser.h"
+#include "users/uUsers.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 
@@ -14,6 +16,14 @@ const QString DocumentModule = QStringLiteral("Dokumenty");
 QString DocumentProviderMessage(const QString& AProvider)
 {
     return Format(QStringLiteral("Archiwum dokumentów działa w bazach SQL Server i SQLite (wybrano: %s)."), AProvider);
+}
+
+// The session user as stored now must hold ARight on the archive; nobody signed in holds no right.
+void RequireDocumentRight(TUserPermission ARight)
+{
+    const auto user = SessionUser();
+    if (!user || !user->HasPermission(QString::fromLatin1(DocumentsFunctionCode), PermissionCode(ARight)))
+        throw ESessionRights(NoPermissionMessage(ARight));
 }
 
 QString DocumentMissingMessage(qint32 AId) { return Format(QStringLiteral("Dokument o identyfikatorze %d nie istnieje."), AId); }
@@ -225,6 +235,7 @@ QString TDocumentRepository::GetFolder()
 
 void TDocumentRepository::SetFolder(const QString& AFolder, const QString& AUser)
 {
+    RequireDocumentRight(TUserPermission::upEdit);
     TDbQuery count(*FConnection, QStringLiteral("SELECT COUNT(*) FROM dokument_ustawienie"));
     count.Open();
     const bool exists = count.Fields(0).AsInteger() > 0;
@@ -323,6 +334,7 @@ int TDocumentRepository::DocumentCount(qint32 ACompanyId)
 
 void TDocumentRepository::SaveDocument(TArchiveDocument& ADocument)
 {
+    RequireDocumentRight(ADocument.Id != 0 ? TUserPermission::upEdit : TUserPermission::upAdd);
     TArchiveDocument d = ADocument.Normalized();
     d.Sha256 = d.Sha256.toLower();
     if (d.HasAmount)
@@ -370,6 +382,7 @@ void TDocumentRepository::SaveDocument(TArchiveDocument& ADocument)
 
 void TDocumentRepository::DeleteDocument(qint32 AId)
 {
+    RequireDocumentRight(TUserPermission::upDelete);
     TArchiveDocument existing;
     if (!FindDocument(AId, existing))
         throw EDocumentError(DocumentMissingMessage(AId));
@@ -384,6 +397,7 @@ void TDocumentRepository::DeleteDocument(qint32 AId)
 
 void TDocumentRepository::SetRelativePath(qint32 AId, const QString& ARelativePath)
 {
+    RequireDocumentRight(TUserPermission::upEdit);
     TDbQuery q(*FConnection, QStringLiteral("UPDATE dokument SET sciezka = :sciezka WHERE id = :id"));
     SetParamText(q, QStringLiteral("sciezka"), ARelativePath);
     SetParamInt(q, QStringLiteral("id"), AId);
@@ -392,6 +406,7 @@ void TDocumentRepository::SetRelativePath(qint32 AId, const QString& ARelativePa
 
 void TDocumentRepository::SaveRecognition(const TDocumentRecognition& ARecognition)
 {
+    RequireDocumentRight(TUserPermission::upEdit);
     TArchiveDocument existing;
     if (!FindDocument(ARecognition.DocumentId, existing))
         throw EDocumentError(DocumentMissingMessage(ARecognition.DocumentId));
@@ -467,6 +482,7 @@ bool TDocumentRepository::FindLines(qint32 ADocumentId, QString& AText)
 
 void TDocumentRepository::SaveLines(qint32 ADocumentId, const QString& AText, const QString& AUser)
 {
+    RequireDocumentRight(TUserPermission::upEdit);
     TArchiveDocument existing;
     if (!FindDocument(ADocumentId, existing))
         throw EDocumentError(DocumentMissingMessage(ADocumentId));

@@ -1,6 +1,8 @@
 #include "archive/store/uDocumentRepository.h"
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
+#include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
 #include "platform/testing/QtPrinters.h"
 
@@ -45,6 +47,7 @@ protected:
         q.Open();
         return q.Eof() ? QVariant() : q.Fields(0).Value();
     }
+    TSignedInAdmin Admin;
     TDocumentRepository Repo{&Db.Connection()};
     int Company = 0;
     int Other = 0;
@@ -197,4 +200,67 @@ TEST_F(DocumentRepositoryTest, RecognitionLinesFolderAndDeletion)
     EXPECT_FALSE(Repo.FindDocument(d.Id, read));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM dokument_tekst")).toInt(), 0);
     EXPECT_EQ(RepositoryError([&] { Repo.DeleteDocument(d.Id); }), QStringLiteral("Dokument o identyfikatorze %1 nie istnieje.").arg(d.Id));
+}
+
+// Every write asks the session user for its right on DOCUMENTS; a refused write leaves the rows as they were.
+TEST_F(DocumentRepositoryTest, WritesNeedTheirRightOnTheArchive)
+{
+    TArchiveDocument stored = Document(QStringLiteral("77"));
+    Repo.SaveDocument(stored);
+    const struct {
+        QStringList Granted;
+        bool MayAdd, MayEdit, MayDelete;
+    } cases[] = {
+        {{}, false, false, false},
+        {{QStringLiteral("DOCUMENTS:podglad")}, false, false, false},
+        {{QStringLiteral("DOCUMENTS:dodawanie")}, true, false, false},
+        {{QStringLiteral("DOCUMENTS:edycja")}, false, true, false},
+        {{QStringLiteral("DOCUMENTS:kasowanie")}, false, false, true},
+        {{QStringLiteral("PURCHASES:edycja"), QStringLiteral("PURCHASES:kasowanie")}, false, false, false},
+    };
+    const auto passes = [](const std::function<void()>& AWrite) {
+        try {
+            AWrite();
+        } catch (const ESessionRights&) {
+            return false;
+        }
+        return true;
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        const std::string label = c.Granted.join(u',').toStdString();
+        TFixedSessionUser::InstallGranted(QStringLiteral("jan"), c.Granted);
+        const int before = Repo.DocumentCount(Company);
+        TArchiveDocument fresh = Document(QStringLiteral("f%1").arg(++serial));
+        EXPECT_EQ(passes([&] { Repo.SaveDocument(fresh); }), c.MayAdd) << label;
+        EXPECT_EQ(Repo.DocumentCount(Company), before + (c.MayAdd ? 1 : 0)) << label;
+
+        TArchiveDocument edit = stored;
+        edit.Notes = QStringLiteral("zmiana %1").arg(serial);
+        TDocumentRecognition recognition;
+        recognition.DocumentId = stored.Id;
+        recognition.Engine = QStringLiteral("pdf");
+        for (const auto& write : std::vector<std::function<void()>>{
+                 [&] { Repo.SaveDocument(edit); }, [&] { Repo.SetRelativePath(stored.Id, QStringLiteral("inna/sciezka.pdf")); },
+                 [&] { Repo.SaveRecognition(recognition); }, [&] { Repo.SaveLines(stored.Id, QStringLiteral("[x]"), QStringLiteral("jan")); },
+                 [&] { Repo.SetFolder(QStringLiteral("/srv/x"), QStringLiteral("jan")); }})
+            EXPECT_EQ(passes(write), c.MayEdit) << label;
+        TArchiveDocument read;
+        ASSERT_TRUE(Repo.FindDocument(stored.Id, read));
+        EXPECT_EQ(read.Notes == edit.Notes, c.MayEdit) << label;
+        EXPECT_EQ(Repo.GetFolder() == QStringLiteral("/srv/x"), c.MayEdit) << label;
+
+        TArchiveDocument victim = Document(QStringLiteral("v%1").arg(serial));
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
+        Repo.SaveDocument(victim);
+        Repo.SetFolder(QString(), QStringLiteral("admin"));
+        TFixedSessionUser::InstallGranted(QStringLiteral("jan"), c.Granted);
+        EXPECT_EQ(passes([&] { Repo.DeleteDocument(victim.Id); }), c.MayDelete) << label;
+        EXPECT_EQ(Repo.FindDocument(victim.Id, read), !c.MayDelete) << label;
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
+        Repo.SaveDocument(stored);
+    }
+    SetSessionUser(nullptr);
+    TArchiveDocument anonymous = Document(QStringLiteral("anon"));
+    EXPECT_FALSE(passes([&] { Repo.SaveDocument(anonymous); }));
 }
