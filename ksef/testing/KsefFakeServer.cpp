@@ -763,30 +763,34 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
             return Error(400, 21173, QStringLiteral("Brak sesji o wskazanym numerze referencyjnym."), {p[2]});
         if (it->Batch) {
             // Each part is encrypted on its own with the session's key and IV; a package encrypted whole and
-            // then cut is taken too.
-            QByteArray package;
+            // then cut is taken too. Both readings are tried: a cut part's last block passes the padding check
+            // now and then by chance, so only the declared hash tells which one the client meant.
             QByteArray whole;
-            bool separately = true;
             for (const TFakePart& part : it->Parts) {
                 if (!part.Uploaded)
                     return Error(400, 21205, QStringLiteral("Nie przesłano wszystkich części paczki."));
                 whole += part.Data;
-                try {
-                    if (separately)
-                        package += KsefCbcDecrypt(QStringLiteral("AES"), it->Key, it->Iv, part.Data);
-                } catch (const std::exception&) {
-                    separately = false;
-                }
             }
-            if (!separately) {
+            const auto matches = [&](const QByteArray& APackage) {
+                return APackage.size() == it->ZipSize && KsefBase64Encode(KsefSha256(APackage)) == it->ZipHash;
+            };
+            QByteArray package;
+            bool found = false;
+            try {
+                for (const TFakePart& part : it->Parts)
+                    package += KsefCbcDecrypt(QStringLiteral("AES"), it->Key, it->Iv, part.Data);
+                found = matches(package);
+            } catch (const std::exception&) {
+            }
+            if (!found) {
                 try {
                     package = KsefCbcDecrypt(QStringLiteral("AES"), it->Key, it->Iv, whole);
                 } catch (const std::exception&) {
                     return Error(400, 21405, QStringLiteral("Błąd odszyfrowania paczki."));
                 }
+                if (!matches(package))
+                    return Error(400, 21405, QStringLiteral("Skrót paczki nie zgadza się z zadeklarowanym."));
             }
-            if (KsefBase64Encode(KsefSha256(package)) != it->ZipHash || package.size() != it->ZipSize)
-                return Error(400, 21405, QStringLiteral("Skrót paczki nie zgadza się z zadeklarowanym."));
             it->Package = package;
             QTemporaryDir dir;
             QFile file(dir.filePath(QStringLiteral("paczka.zip")));
