@@ -4,9 +4,11 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbTransaction.h"
 #include "db/uLogger.h"
+#include "db/uSessionUser.h"
 #include "ksef/uKsefCertificate.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
+#include "users/uUsers.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -126,8 +128,24 @@ void TKsefCollectiveIdRepository::CreateSchema()
     }
 }
 
+bool TKsefCollectiveIdRepository::MayStore()
+{
+    // The identifiers pay invoices by transfer: whoever may edit transfers or settlements may store them.
+    // Nobody signed in holds no right.
+    const auto user = SessionUser();
+    return user && (user->HasPermission(QStringLiteral("TRANSFERS"), PermissionCode(TUserPermission::upEdit)) ||
+                    user->HasPermission(QStringLiteral("SETTLEMENTS"), PermissionCode(TUserPermission::upEdit)));
+}
+
+void TKsefCollectiveIdRepository::RequireStoreRight()
+{
+    if (!MayStore())
+        throw EKsefCollectiveIdError(NoPermissionMessage(TUserPermission::upEdit));
+}
+
 int TKsefCollectiveIdRepository::Save(const TKsefCollectiveIdEntries& AEntries)
 {
+    RequireStoreRight();
     TKsefCollectiveIdEntries entries;
     for (const TKsefCollectiveIdEntry& source : AEntries) {
         TKsefCollectiveIdEntry e = MakeCollectiveIdEntry(source.Identifier, source.KsefNumber, source.HasPayment, source.Amount,
@@ -470,7 +488,8 @@ QString TKsefCollectiveIdService::ReuseUnused(const TKsefCollectiveIdInvoices& A
 
 void TKsefCollectiveIdService::SaveEntries(const TKsefCollectiveIdEntries& AEntries)
 {
-    if (AEntries.isEmpty())
+    // A user who may only look gets KSeF's answer without it being kept.
+    if (AEntries.isEmpty() || !TKsefCollectiveIdRepository::MayStore())
         return;
     try {
         ReadyRepository().Save(AEntries);
@@ -515,6 +534,7 @@ int TKsefCollectiveIdService::MaxInvoices(TKsefApiClient& AApi, const QString& A
 
 QString TKsefCollectiveIdService::Generate(const TKsefCollectiveInvoices& AInvoices)
 {
+    TKsefCollectiveIdRepository::RequireStoreRight(); // before KSeF is asked for anything
     const TKsefCollectiveIdInvoices first = Prepare(AInvoices, 0);
     const QString reused = ReuseUnused(first);
     if (!reused.isEmpty())

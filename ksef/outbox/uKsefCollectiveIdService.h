@@ -37,7 +37,10 @@ public:
 
     bool SchemaExists();
     void CreateSchema();
+    // Needs the session user's edit right on "TRANSFERS" or "SETTLEMENTS".
     int Save(const TKsefCollectiveIdEntries& AEntries);
+    static bool MayStore();
+    static void RequireStoreRight();
     TKsefCollectiveIdEntries Entries(const QString& AIdentifier);
     QStringList InvoicesOf(const QString& AIdentifier);
     bool IsUsed(const QString& AIdentifier);

@@ -1,3 +1,4 @@
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/InstallationKeyTest.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
@@ -48,9 +49,11 @@ protected:
         c.Method = TKsefAuthMethod::kamToken;
         c.SetTokenText(TKsefFakeServer::KsefToken());
         Repo.SaveCredentials(c, QStringLiteral("jan"));
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
     }
     void TearDown() override
     {
+        SetSessionUser(nullptr);
         TUserRegistry::SetFilePath(QString());
         SetUserDataKeyFilePath(QString());
         qunsetenv("QEV_LOG_DIRECTORY");
@@ -273,6 +276,47 @@ TEST_F(KsefCollectiveIdTest, InvoicesOfComeFromTheStoreOrFromKsef)
     const QString unknown = body + QLatin1Char('-') + CollectiveIdChecksum(body);
     EXPECT_TRUE(Ids.InvoicesOf(unknown).isEmpty());
     EXPECT_TRUE(Ids.InvoicesOf(QStringLiteral("nie-identyfikator")).isEmpty());
+}
+
+TEST_F(KsefCollectiveIdTest, StoringNeedsTheEditRightOnTransfersOrSettlements)
+{
+    const TKsefCollectiveIdEntries entries{MakeCollectiveIdEntry(QStringLiteral("5265877635-IZ202602-0000000000FF-") +
+                                                                     CollectiveIdChecksum(QStringLiteral("5265877635-IZ202602-0000000000FF")),
+                                                                 kA, false, Currency(), QString(), QString(), true)};
+    struct {
+        bool SignedIn;
+        QStringList Granted;
+        bool Allowed;
+    } const cases[] = {
+        {false, {}, false},
+        {true, {QStringLiteral("TRANSFERS:przegladanie"), QStringLiteral("SETTLEMENTS:dodawanie")}, false},
+        {true, {QStringLiteral("TRANSFERS:edycja")}, true},
+        {true, {QStringLiteral("SETTLEMENTS:edycja")}, true},
+    };
+    TKsefCollectiveIdRepository store(&Db.Connection(), Company);
+    for (const auto& c : cases) {
+        SetSessionUser(nullptr);
+        if (c.SignedIn)
+            TFixedSessionUser::InstallGranted(QStringLiteral("kasia"), c.Granted);
+        Db.Connection().ExecSQL(QStringLiteral("DELETE FROM ksef_identyfikator_zbiorczy"));
+        const qsizetype requests = Fake.Requests().size();
+        if (c.Allowed) {
+            EXPECT_EQ(store.Save(entries), 1) << c.Granted.join(u',').toStdString();
+        } else {
+            EXPECT_EQ(CidtError([&] { store.Save(entries); }), NoPermissionMessage(TUserPermission::upEdit));
+            // Generating is refused before KSeF is asked.
+            EXPECT_EQ(CidtError([&] { Ids.Generate({Invoice(kA, "1"), Invoice(kB, "2")}); }), NoPermissionMessage(TUserPermission::upEdit));
+            EXPECT_EQ(Fake.Requests().size(), requests);
+            EXPECT_EQ(ValueOf(QStringLiteral("SELECT COUNT(*) FROM ksef_identyfikator_zbiorczy")), 0);
+        }
+    }
+    // Looking up an identifier known only to KSeF is a read: answered, not kept.
+    TFixedSessionUser::Install(QStringLiteral("admin"), true);
+    const QString id = Ids.Generate({Invoice(kA, "100"), Invoice(kB, "0")});
+    Db.Connection().ExecSQL(QStringLiteral("DELETE FROM ksef_identyfikator_zbiorczy"));
+    TFixedSessionUser::InstallGranted(QStringLiteral("kasia"), {QStringLiteral("TRANSFERS:przegladanie")});
+    EXPECT_EQ(Ids.InvoicesOf(id), QStringList({kA, kB}));
+    EXPECT_EQ(ValueOf(QStringLiteral("SELECT COUNT(*) FROM ksef_identyfikator_zbiorczy")), 0);
 }
 
 TEST(KsefDocumentServices, HubGetsNoKsefWithoutACompany)
