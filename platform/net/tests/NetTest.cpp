@@ -544,59 +544,6 @@ TEST(HttpSessionTest, ReasonPhraseComesFromTheStatusLineOrTheStandardTable)
     EXPECT_EQ(none.ReasonPhrase, QByteArray("Too Many Requests"));
 }
 
-namespace {
-
-// Answers one request with a head at once and then AChunks bytes of body, one every AGapMs.
-class TNetTrickleServer {
-public:
-    TNetTrickleServer(int AChunks, int AGapMs)
-    {
-        FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        ::bind(FListen, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        ::listen(FListen, 4);
-        ::getsockname(FListen, reinterpret_cast<sockaddr*>(&address), &length);
-        FPort = ntohs(address.sin_port);
-        FThread = std::thread([this, AChunks, AGapMs] {
-            const int s = ::accept(FListen, nullptr, nullptr);
-            if (s < 0)
-                return;
-            char buffer[4096];
-            QByteArray head;
-            while (!head.contains("\r\n\r\n")) {
-                const ssize_t n = ::recv(s, buffer, sizeof(buffer), 0);
-                if (n <= 0)
-                    break;
-                head.append(buffer, n);
-            }
-            const QByteArray start = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(AChunks) + "\r\n\r\n";
-            ::send(s, start.constData(), static_cast<size_t>(start.size()), MSG_NOSIGNAL);
-            for (int i = 0; i < AChunks; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(AGapMs));
-                if (::send(s, "x", 1, MSG_NOSIGNAL) <= 0)
-                    break;
-            }
-            ::close(s);
-        });
-    }
-    ~TNetTrickleServer()
-    {
-        FThread.join();
-        ::close(FListen);
-    }
-    quint16 Port() const { return FPort; }
-
-private:
-    int FListen = -1;
-    quint16 FPort = 0;
-    std::thread FThread;
-};
-
-} // namespace
-
 TEST(HttpSessionTest, ResponseTimeOutLimitsSilenceNotTheWholeTransfer)
 {
     TNetProxyEnvironment noProxy;
@@ -606,12 +553,12 @@ TEST(HttpSessionTest, ResponseTimeOutLimitsSilenceNotTheWholeTransfer)
     request.ResponseTimeoutMs = 1000;
     {
         // 2.4 s in all, never silent for a second.
-        TNetTrickleServer trickle(6, 400);
+        TLoopbackTrickleServer trickle(6, 400);
         request.Url = NetTestUrl(trickle.Port(), QStringLiteral("/"));
-        EXPECT_EQ(THttpClient::Send(request).Body, QByteArray("xxxxxx"));
+        EXPECT_EQ(THttpClient::Send(request).Body, QByteArray("[     "));
     }
     {
-        TNetTrickleServer silent(1, 2500);
+        TLoopbackTrickleServer silent(1, 2500);
         request.Url = NetTestUrl(silent.Port(), QStringLiteral("/"));
         EXPECT_THROW(THttpClient::Send(request), ENetTransportError);
     }
