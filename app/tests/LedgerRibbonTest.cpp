@@ -24,6 +24,7 @@
 #include "ledger/windows/uKrDocumentDraft.h"
 #include "ledger/windows/uKrDocumentForm.h"
 #include "ledger/windows/uPendingDraftsForm.h"
+#include "PendingDraftsWatch.h"
 #include "ui/drafts/uDocumentDrafts.h"
 #include <QPointer>
 
@@ -221,48 +222,27 @@ TEST_F(AppTest, TheStartupListOfUnfinishedDocumentsOpensALedgerDraft)
     }
 
     QStringList kinds;
-    int opened = 0;
     bool back = false;
     QString statusAfter;
-    QPointer<TfrmPendingDrafts> waiting; // the list whose draft is open in the document window
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* document = qobject_cast<TfrmKrDocument*>(modal); document && !document->property("seen").toBool()) {
-            document->setProperty("seen", true);
-            ++opened;
-            document->reject();
-            return;
-        }
-        auto* list = qobject_cast<TfrmPendingDrafts*>(modal);
-        if (!list)
-            return;
-        if (list == waiting) {
-            statusAfter = list->StatusText();
-            back = true;
-            waiting = nullptr;
-            list->reject();
-            return;
-        }
-        if (list->property("seen").toBool())
-            return;
-        list->setProperty("seen", true);
-        for (int row = 0; row < GridRowCount(list->View()); ++row)
-            kinds << GetGridValue(list->View(), row, 2).toString();
-        list->View()->setFocus();
-        waiting = list;
-        QMetaObject::invokeMethod(list->OpenButton(), &QPushButton::click, Qt::QueuedConnection);
-    });
+    TPendingDraftsWatch<TfrmKrDocument> watch;
+    watch.OnList = [&](TfrmPendingDrafts* AList) {
+        for (int row = 0; row < GridRowCount(AList->View()); ++row)
+            kinds << GetGridValue(AList->View(), row, 2).toString();
+        return true;
+    };
+    watch.OnBack = [&](TfrmPendingDrafts* AList) {
+        statusAfter = AList->StatusText();
+        back = true;
+    };
     // The document window closes with "Dokończ później": the draft stays for later.
     Answer = [](const TAppDialogOptions& AOptions) {
         return AOptions.Buttons.count(TAppDialogButton::dbOk) ? static_cast<int>(mrOk) : static_cast<int>(mrCancel);
     };
-    watch.start();
+    watch.Start();
     OpenMain();
     ASSERT_TRUE(QTest::qWaitFor([&] { return back; }, 8000)) << "no list of unfinished documents at start";
-    watch.stop();
+    watch.Stop();
     EXPECT_EQ(kinds, QStringList{QStringLiteral("Dokument księgowy")});
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(watch.Opened, 1);
     EXPECT_TRUE(statusAfter.isEmpty()) << statusAfter.toStdString();
 }

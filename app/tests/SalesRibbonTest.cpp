@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include "ledger/windows/uPendingDraftsForm.h"
+#include "PendingDraftsWatch.h"
 #include "ui/drafts/uDocumentDrafts.h"
 #include "invoices/windows/ufrmProformas.h"
 #include "invoices/windows/ufrmRecurringInvoices.h"
@@ -141,52 +142,26 @@ TEST_F(AppTest, UnfinishedInvoicesAreOfferedAtStartAndOpenFromTheirList)
     drafts.Touch(kept.Id); // "Dokończ później": the changes stay
     const TDocumentDraftInfo untouched = definition.BeginNew(drafts, TInvoiceKind::ikVat);
 
-    int opened = 0; // invoice windows opened from the list
     int listsShown = 0;
     QStringList types;
-    QPointer<TfrmPendingDrafts> waiting; // a list whose draft is open in the invoice window
-    QTimer watch;
-    watch.setInterval(20);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* invoice = qobject_cast<TfrmInvoice*>(modal); invoice && !invoice->property("seen").toBool()) {
-            invoice->setProperty("seen", true);
-            ++opened;
-            invoice->reject();
-            return;
-        }
-        auto* list = qobject_cast<TfrmPendingDrafts*>(modal);
-        if (!list)
-            return;
-        if (list == waiting) {
-            // Back from the invoice window: the list is closed.
-            waiting = nullptr;
-            list->reject();
-            return;
-        }
-        if (list->property("seen").toBool())
-            return;
-        list->setProperty("seen", true);
+    TPendingDraftsWatch<TfrmInvoice> watch;
+    watch.OnList = [&](TfrmPendingDrafts* AList) {
         ++listsShown;
-        for (const TDocumentDraftInfo& d : list->Drafts()) types << d.DocumentType;
-        if (list->Drafts().isEmpty()) {
-            list->reject();
-            return;
-        }
-        list->View()->setFocus();
-        EXPECT_TRUE(list->OpenButton()->isEnabled());
-        waiting = list;
-        QMetaObject::invokeMethod(list->OpenButton(), &QPushButton::click, Qt::QueuedConnection);
-    });
+        for (const TDocumentDraftInfo& d : AList->Drafts()) types << d.DocumentType;
+        if (AList->Drafts().isEmpty())
+            return false;
+        EXPECT_TRUE(AList->OpenButton()->isEnabled());
+        return true;
+    };
     // The restored invoice has changes: it closes with "Dokończ później", so the draft stays.
     Answer = [](const TAppDialogOptions& AOptions) {
         return AOptions.Buttons.count(TAppDialogButton::dbOk) ? static_cast<int>(mrOk) : static_cast<int>(mrYes);
     };
-    watch.start();
+    watch.Start();
     OpenMain(); // the start-up check opens the list
     ASSERT_TRUE(QTest::qWaitFor([&] { return listsShown == 1; }, 5000)) << "no list of unfinished documents at start";
     EXPECT_EQ(types, QStringList{QStringLiteral("FAKTURA_SPRZEDAZY")});
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(watch.Opened, 1);
     EXPECT_TRUE(TfrmPendingDrafts::HasPending(&Session.Database->UniConnection(), owner));
     EXPECT_THROW(drafts.Get(untouched.Id), Exception);
 
@@ -197,11 +172,11 @@ TEST_F(AppTest, UnfinishedInvoicesAreOfferedAtStartAndOpenFromTheirList)
     const auto shown = invoiceList->Items().size();
     Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrYes); };
     Click(QStringLiteral("ShowPendingDrafts"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listsShown == 2 && !waiting; }, 5000));
-    EXPECT_EQ(opened, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listsShown == 2 && !watch.Waiting; }, 5000));
+    EXPECT_EQ(watch.Opened, 2);
     EXPECT_FALSE(TfrmPendingDrafts::HasPending(&Session.Database->UniConnection(), owner));
     EXPECT_EQ(invoiceList->Items().size(), shown + 1);
-    watch.stop();
+    watch.Stop();
 }
 
 TEST_F(AppTest, InvoiceListOpensFromTheRibbonOnceWithEmailAndWithoutKsef)
