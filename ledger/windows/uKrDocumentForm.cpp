@@ -55,8 +55,10 @@ Currency KrEntryPlnAmount(Currency ACurrencyAmount, double ARate)
 {
     // The rate carries eight decimals: taken as a whole number of 1e-8 units, so the product never
     // passes through floating point.
+    // One rounding, straight to the grosz (rounding first to four places and then to two can carry a
+    // tie the wrong way): the quotient is taken in grosze and scaled back.
     const std::int64_t rate = std::llround(ARate * 100000000.0);
-    return RoundAmount(Currency::MulDiv(ACurrencyAmount, rate, 100000000, TRoundingMode::HalfEven));
+    return Currency::MulDiv(ACurrencyAmount, rate, 100000000LL * 100, TRoundingMode::HalfAwayFromZero) * 100;
 }
 
 // ---------------------------------------------------------------------------------------------------

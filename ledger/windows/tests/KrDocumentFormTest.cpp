@@ -230,6 +230,10 @@ TEST(KrEntryAmountTest, CurrencyTimesRate)
     EXPECT_EQ(KrEntryPlnAmount(Currency::FromString(QStringLiteral("100")), 4.3215), Currency::FromString(QStringLiteral("432.15")));
     EXPECT_EQ(KrEntryPlnAmount(Currency::FromString(QStringLiteral("10.01")), 4.12345678), Currency::FromString(QStringLiteral("41.28")));
     EXPECT_EQ(KrEntryPlnAmount(Currency::FromString(QStringLiteral("-0.5")), 0.01), Currency::FromString(QStringLiteral("-0.01")));
+    // 0.99 × 0.005 = 0.00495 is below half a grosz: one rounding gives 0.00, two (0.0050, then 0.01) did not.
+    EXPECT_EQ(KrEntryPlnAmount(Currency::FromString(QStringLiteral("0.99")), 0.005), Currency());
+    EXPECT_EQ(KrEntryPlnAmount(Currency::FromString(QStringLiteral("-0.99")), 0.005), Currency());
+    EXPECT_EQ(KrEntryPlnAmount(Currency::FromString(QStringLiteral("1")), 0.005), Currency::FromString(QStringLiteral("0.01")));
 }
 
 class KrEntryDialogTest : public KrWindowsFixture {};
