@@ -1,5 +1,6 @@
-// FA(3) writer and reader on a 10,000-line invoice (the most the schema allows): Build and Parse, beside
-// xmllint --noout (parsing alone) and xmllint --noout --schema (parsing and validation) of the same file.
+// FA(3) writer and reader on a 10,000-line invoice (the most the schema allows): Build, Parse, SchemaErrors
+// and ParseValidated (reading and validating from one parse), beside xmllint --noout (parsing alone) and
+// xmllint --noout --schema (parsing and validation) of the same file.
 // Usage: bench_invoice_xml [lines]
 
 #include "ksef/uInvoiceXml.h"
@@ -12,7 +13,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -63,6 +66,12 @@ double InvoiceXmlBenchRun(const QStringList& AArgs)
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+double InvoiceXmlBenchMedian(std::vector<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,8 +88,12 @@ int main(int argc, char** argv)
     std::printf("FA(3) invoice: %d lines, %lld bytes\n", lines, static_cast<long long>(bytes.size()));
     std::printf("  TInvoiceXml::Build            %9.1f ms\n", build);
 
+    // The first read of a big document also grows the heap; that is timed apart.
     t.restart();
-    const TInvoice read = TInvoiceXml::Parse(xml);
+    TInvoice read = TInvoiceXml::Parse(xml);
+    std::printf("  TInvoiceXml::Parse (first)    %9.1f ms\n", static_cast<double>(t.nsecsElapsed()) / 1e6);
+    t.restart();
+    read = TInvoiceXml::Parse(xml);
     std::printf("  TInvoiceXml::Parse            %9.1f ms (%lld lines read)\n", static_cast<double>(t.nsecsElapsed()) / 1e6,
                 static_cast<long long>(read.Lines.size()));
 
@@ -90,6 +103,12 @@ int main(int argc, char** argv)
     const QStringList errors = TInvoiceXml::SchemaErrors(xml, cache);
     std::printf("  TInvoiceXml::SchemaErrors     %9.1f ms (%lld errors)\n", static_cast<double>(t.nsecsElapsed()) / 1e6,
                 static_cast<long long>(errors.size()));
+
+    t.restart();
+    QStringList checked;
+    TInvoiceXml::ParseValidated(xml, checked, cache);
+    const double both = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    std::printf("  TInvoiceXml::ParseValidated   %9.1f ms (%lld errors)\n", both, static_cast<long long>(checked.size()));
 
     const QString file = dir.filePath(QStringLiteral("faktura.xml"));
     QFile f(file);
@@ -102,5 +121,19 @@ int main(int argc, char** argv)
     std::printf("  xmllint --noout --schema      %9.1f ms\n",
                 InvoiceXmlBenchRun({QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
                                     QDir(folder).filePath(QStringLiteral("FA_3.xsd")), file}));
+
+    // On a shared machine single runs say little: the two alternate and the medians are compared.
+    const int rounds = 7;
+    std::vector<double> ours, theirs;
+    for (int i = 0; i < rounds; ++i) {
+        t.restart();
+        TInvoiceXml::ParseValidated(xml, checked, cache);
+        ours.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        theirs.push_back(InvoiceXmlBenchRun({QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
+                                             QDir(folder).filePath(QStringLiteral("FA_3.xsd")), file}));
+    }
+    const double oursMedian = InvoiceXmlBenchMedian(ours), theirsMedian = InvoiceXmlBenchMedian(theirs);
+    std::printf("  medians of %d alternating runs: ParseValidated %.1f ms, xmllint --schema %.1f ms (%.2fx)\n", rounds,
+                oursMedian, theirsMedian, oursMedian / theirsMedian);
     return 0;
 }

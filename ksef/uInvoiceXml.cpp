@@ -708,8 +708,32 @@ bool Fa3IsDigits(QStringView AText)
 // An optional sign, digits with "." as the optional decimal separator, an optional exponent.
 bool Fa3IsNumberText(const QString& AText)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    return pattern.match(AText).hasMatch();
+    const QChar* p = AText.constData();
+    const QChar* const end = p + AText.size();
+    const auto digits = [&p, end] {
+        const QChar* const from = p;
+        while (p != end && *p >= u'0' && *p <= u'9')
+            ++p;
+        return p != from;
+    };
+    if (p != end && (*p == u'+' || *p == u'-'))
+        ++p;
+    const bool whole = digits();
+    if (p != end && *p == u'.') {
+        ++p;
+        if (!digits() && !whole)
+            return false;
+    } else if (!whole) {
+        return false;
+    }
+    if (p != end && (*p == u'e' || *p == u'E')) {
+        ++p;
+        if (p != end && (*p == u'+' || *p == u'-'))
+            ++p;
+        if (!digits())
+            return false;
+    }
+    return p == end;
 }
 
 // XML turns every line break into LF; the program's texts use CR LF.
@@ -751,39 +775,38 @@ QString Fa3LimitedText(const TXmlNode& ANode)
 
 class TFa3Reader {
 public:
-    explicit TFa3Reader(const TXmlDocument& ADocument) : FXPath(ADocument)
-    {
-        FXPath.RegisterNamespace(QStringLiteral("f"), Fa3Namespace());
-    }
+    TFa3Reader() : FNamespace(Fa3Namespace()) {}
 
-    static QString XPathOf(const QString& APath)
-    {
-        QStringList parts = APath.split(u'/');
-        for (QString& part : parts)
-            part.prepend(QLatin1String("f:"));
-        return parts.join(u'/');
-    }
+    // The first FA(3) child of the name, or along a path of names the first such node in document order.
     TXmlNode SelectNode(const TXmlNode& ANode, const QString& APath) const
     {
         if (ANode.IsNull())
             return TXmlNode();
-        if (APath.contains(u'/'))
-            return FXPath.SelectFirst(ANode, Prefixed(APath));
-        // A node is asked for many of its children one by one: they are selected once ("f:*") and the
-        // first of each name kept.
-        auto it = FChildren.constFind(ANode.Handle());
-        if (it == FChildren.constEnd()) {
-            QHash<QString, TXmlNode> children;
-            for (const TXmlNode& child : FXPath.Select(ANode, QStringLiteral("f:*")))
-                if (const QString name = child.Name(); !children.contains(name))
-                    children.insert(name, child);
-            it = FChildren.insert(ANode.Handle(), children);
+        if (APath.contains(u'/')) {
+            const std::vector<TXmlNode> nodes = SelectNodes(ANode, APath);
+            return nodes.empty() ? TXmlNode() : nodes.front();
         }
-        return it->value(APath);
+        for (const auto& [name, child] : ChildrenOf(ANode))
+            if (name == APath)
+                return child;
+        return TXmlNode();
     }
+    // Every node along the path of FA(3) child names, in document order.
     std::vector<TXmlNode> SelectNodes(const TXmlNode& ANode, const QString& APath) const
     {
-        return FXPath.Select(ANode, Prefixed(APath));
+        std::vector<TXmlNode> nodes;
+        if (ANode.IsNull())
+            return nodes;
+        nodes.push_back(ANode);
+        for (const QStringView step : QStringView(APath).split(u'/')) {
+            std::vector<TXmlNode> next;
+            for (const TXmlNode& node : nodes)
+                for (const auto& [name, child] : ChildrenOf(node))
+                    if (name == step)
+                        next.push_back(child);
+            nodes.swap(next);
+        }
+        return nodes;
     }
     bool NodeExists(const TXmlNode& ANode, const QString& APath) const { return !SelectNode(ANode, APath).IsNull(); }
     QString NodeText(const TXmlNode& ANode, const QString& APath) const { return Fa3LimitedText(SelectNode(ANode, APath)); }
@@ -952,18 +975,27 @@ private:
     void ReadSettlementAndPayment(const TXmlNode& AFa, TInvoice& I) const;
     void ReadFooter(const TXmlNode& ARoot, TInvoice& I) const;
 
-    // The same few paths are asked for on every line: each is prefixed once.
-    const QString& Prefixed(const QString& APath) const
+    using TFa3Children = std::vector<std::pair<QString, TXmlNode>>;
+    // The element children in the FA(3) namespace with their names. A node is asked for many children
+    // one by one, mostly a few nodes in turn, so the lists of the last few are kept.
+    const TFa3Children& ChildrenOf(const TXmlNode& ANode) const
     {
-        auto it = FPrefixed.constFind(APath);
-        if (it == FPrefixed.constEnd())
-            it = FPrefixed.insert(APath, XPathOf(APath));
-        return *it;
+        for (const auto& [handle, children] : FRecent)
+            if (handle == ANode.Handle())
+                return children;
+        auto& [handle, children] = FRecent[FNextRecent];
+        FNextRecent = (FNextRecent + 1) % FRecent.size();
+        handle = ANode.Handle();
+        children.clear();
+        for (const TXmlNode& child : ANode.Children())
+            if (child.NamespaceUri() == FNamespace)
+                children.emplace_back(child.Name(), child);
+        return children;
     }
 
-    TXmlXPath FXPath;
-    mutable QHash<QString, QString> FPrefixed;
-    mutable QHash<void*, QHash<QString, TXmlNode>> FChildren;
+    QString FNamespace;
+    mutable std::array<std::pair<void*, TFa3Children>, 4> FRecent;
+    mutable size_t FNextRecent = 0;
 };
 
 void TFa3Reader::ReadParties(const TXmlNode& ARoot, TInvoice& I) const
@@ -1249,7 +1281,9 @@ TInvoice TFa3Reader::Read(const TXmlNode& ARoot) const
     ReadHead(fa, I);
     ReadAnnotations(fa, I);
     ReadCorrection(fa, I);
-    for (const TXmlNode& n : SelectNodes(fa, QStringLiteral("FaWiersz"))) {
+    const std::vector<TXmlNode> lines = SelectNodes(fa, QStringLiteral("FaWiersz"));
+    I.Lines.reserve(static_cast<qsizetype>(lines.size()));
+    for (const TXmlNode& n : lines) {
         I.Lines.append(ReadLine(n, false));
         if (NodeExists(n, QStringLiteral("P_11A")) && !NodeExists(n, QStringLiteral("P_11")))
             I.Calculation = TInvoiceCalculation::icGross;
@@ -1298,8 +1332,7 @@ TInvoice TInvoiceXml::Parse(const QString& AXml)
 {
     return RunInApartment([&AXml] {
         const TXmlDocument doc = LoadXmlDocument(AXml);
-        const TFa3Reader reader(doc);
-        return reader.Read(doc.Root());
+        return TFa3Reader().Read(doc.Root());
     });
 }
 
@@ -1307,4 +1340,15 @@ QStringList TInvoiceXml::SchemaErrors(const QString& AXml, const QString& ACache
 {
     const QString cache = ACacheDir.isEmpty() ? TXmlSchemaValidator::DefaultCacheDir() : ACacheDir;
     return TXmlSchemaValidator::ValidateFile(AXml, QStringLiteral("FA_3.xsd"), nullptr, cache, true).ErrorList();
+}
+
+TInvoice TInvoiceXml::ParseValidated(const QString& AXml, QStringList& ASchemaErrors, const QString& ACacheDir)
+{
+    return RunInApartment([&] {
+        const TXmlDocument doc = LoadXmlDocument(AXml);
+        TInvoice invoice = TFa3Reader().Read(doc.Root());
+        const QString cache = ACacheDir.isEmpty() ? TXmlSchemaValidator::DefaultCacheDir() : ACacheDir;
+        ASchemaErrors = TXmlSchemaValidator::ValidateDocument(doc, QStringLiteral("FA_3.xsd"), nullptr, cache, true).ErrorList();
+        return invoice;
+    });
 }

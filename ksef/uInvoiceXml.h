@@ -62,6 +62,9 @@ public:
     // The errors of the text against the official FA(3) schema, empty when it is valid. Run before a
     // file is stored for sending. An empty cache folder means the user's schema cache.
     static QStringList SchemaErrors(const QString& AXml, const QString& ACacheDir = QString());
+    // Parse and SchemaErrors of the same text from one parsed document: the invoice, its schema errors
+    // into ASchemaErrors (emptied when it is valid). Raises as Parse does.
+    static TInvoice ParseValidated(const QString& AXml, QStringList& ASchemaErrors, const QString& ACacheDir = QString());
 
     static void WriteSeller(TXmlWriter& AWriter, const TInvoicePartyEntry& AEntry, bool ABeforeCorrection);
     static void WriteAddress(TXmlWriter& AWriter, const QString& AName, const TContractorAddress& AAddress);

@@ -266,6 +266,63 @@ TEST(InvoiceXmlParse, BadDocumentsAndValuesAreRefused)
     }
 }
 
+TEST(InvoiceXmlParse, NumbersTakeOnlyTheInvariantForm)
+{
+    struct Case {
+        const char* Text;
+        double Value; // NaN: refused
+    };
+    const double bad = std::nan("");
+    const Case cases[] = {
+        {"12.5", 12.5}, {"+3", 3},  {"-0.25", -0.25}, {".5", 0.5},  {"5.", 5},    {"1e3", 1000}, {"2.5E-1", 0.25},
+        {"1E+2", 100},  {".", bad}, {"+", bad},       {"-.", bad},  {"1e", bad},  {"e5", bad},   {"1e+", bad},
+        {"1.2.3", bad}, {"--1", bad}, {"1,5", bad},   {"0x10", bad}, {"1e5.5", bad}, {"\u0661", bad},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.Text);
+        SCOPED_TRACE(text.toStdString());
+        const QString xml = Fa3Edited("<P_8B>12.5</P_8B>", "<P_8B>" + text + "</P_8B>");
+        if (std::isnan(c.Value)) {
+            EXPECT_EQ(Fa3Message([&xml] { TInvoiceXml::Parse(xml); }),
+                      QString::fromUtf8("Nieprawidłowa liczba w elemencie P_8B: \"%1\".").arg(text));
+        } else {
+            EXPECT_EQ(TInvoiceXml::Parse(xml).Lines[0].Quantity, c.Value);
+        }
+    }
+}
+
+TEST(InvoiceXmlParse, ElementsOfAnotherNamespaceAreNotRead)
+{
+    QString xml = Fa3Edited("<P_2>FV/7/02/2026</P_2>", "<o:P_2 xmlns:o=\"urn:obcy\">OBCY</o:P_2><P_2>FV/7/02/2026</P_2>");
+    xml.replace("<P_19N>1</P_19N>", "<P_19N>1</P_19N><P_19A xmlns=\"urn:obcy\">art. 43</P_19A>");
+    const TInvoice read = TInvoiceXml::Parse(xml);
+    EXPECT_EQ(read.Number, "FV/7/02/2026");
+    EXPECT_EQ(read.Exemption, TExemptionBasis::ebNone);
+}
+
+TEST(InvoiceXmlParse, ParseValidatedReadsAndChecksFromOneDocument)
+{
+    TTempDir temp;
+    const QString valid = TInvoiceXml::Build(Fa3SampleInvoice(), Fa3SampleCreated(), QString());
+    QString broken = valid;
+    // Errors of the schema that the reader itself takes.
+    broken.replace("<KodWaluty>EUR</KodWaluty>", "<KodWaluty>eur</KodWaluty>");
+    broken.replace("<P_2>FV/7/02/2026</P_2>", "<P_2>FV/7/02/2026</P_2><Nieznany>1</Nieznany>");
+    for (const QString& xml : {valid, broken}) {
+        QStringList errors{"stale"};
+        const TInvoice read = TInvoiceXml::ParseValidated(xml, errors, temp.FilePath("cache"));
+        EXPECT_EQ(errors, TInvoiceXml::SchemaErrors(xml, temp.FilePath("cache")));
+        EXPECT_EQ(TInvoiceXml::Build(read, Fa3SampleCreated(), QString()),
+                  TInvoiceXml::Build(TInvoiceXml::Parse(xml), Fa3SampleCreated(), QString()));
+    }
+    QStringList errors;
+    TInvoiceXml::ParseValidated(broken, errors, temp.FilePath("cache"));
+    EXPECT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+
+    EXPECT_TRUE(Fa3Message([&] { TInvoiceXml::ParseValidated("<Faktura>", errors, temp.FilePath("cache")); })
+                    .startsWith("Nieprawidłowy plik XML"));
+}
+
 TEST(InvoiceXmlParse, OversizedFilesTextsAndAttributeFloodsAreRefused)
 {
     QString flood = QStringLiteral("<Faktura xmlns=\"http://crd.gov.pl/wzor/2025/06/25/13775/\"><Fa");

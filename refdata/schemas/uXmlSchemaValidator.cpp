@@ -121,58 +121,105 @@ bool TXmlSchemaValidator::IsFileAvailable(const QString& AMainFileName, TXmlSche
     return ARepository ? ARepository->FindByFileName(AMainFileName, file) : FindBuiltInSchema(AMainFileName, file);
 }
 
+namespace {
+
+// The set of the main file from the repository, or the built-in set without one; false with the
+// result's error when there is none.
+bool XmlValidatorFileSet(const QString& AMainFileName, TXmlSchemaRepository* ARepository, TXmlSchemaFiles& ASet,
+                         TXmlSchemaValidationResult& AResult)
+{
+    AResult.Schema.FileName = AMainFileName;
+    try {
+        if (ARepository) {
+            TXmlSchemaFile main;
+            if (!ARepository->FindByFileName(AMainFileName, main)) {
+                AResult.Error = QString::fromUtf8("Brak schematu XSD %1 w bazie schematów programu.").arg(AMainFileName);
+                return false;
+            }
+            ASet = ARepository->Resolve(main);
+        } else {
+            ASet = BuiltInSchemaSet(AMainFileName);
+        }
+    } catch (const EXmlSchemaError& e) {
+        AResult.Error = e.Message();
+        return false;
+    }
+    return true;
+}
+
+// The compiled main schema of the set; a null schema with the result's error when it cannot be had.
+TXmlSchema XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir, TXmlSchemaValidationResult& AResult)
+{
+    if (ASet.empty()) {
+        AResult.Error = QString::fromUtf8("Brak schematu XSD do sprawdzenia dokumentu.");
+        return TXmlSchema();
+    }
+    const TXmlSchemaFile& main = ASet.front();
+    AResult.Schema = main;
+    AResult.Schema.Content.clear();
+    const QString folder = TXmlSchemaValidator::MaterializeSet(ASet, ACacheDir);
+    const QString mainPath = QDir(folder).filePath(main.FileName);
+
+    try {
+        TXmlDocument::LoadFile(mainPath);
+    } catch (const EXmlError& e) {
+        AResult.Error = QString::fromUtf8("Nie można wczytać schematu %1: %2").arg(main.Description(), e.Message().trimmed());
+        return TXmlSchema();
+    }
+    try {
+        return TXmlSchema::Compile(mainPath);
+    } catch (const EXmlError& e) {
+        AResult.Error = QString::fromUtf8("Błąd schematu %1: %2").arg(main.Description(), e.Message().trimmed());
+        return TXmlSchema();
+    }
+}
+
+void XmlValidatorCheckDocument(const TXmlSchema& ASchema, const TXmlDocument& ADocument, bool AAllErrors,
+                               TXmlSchemaValidationResult& AResult)
+{
+    const std::vector<TXmlIssue> issues = ASchema.Validate(ADocument, AAllErrors);
+    if (issues.empty())
+        return;
+    AResult.Error = QString::fromUtf8("Dokument niezgodny ze schematem %1: %2").arg(AResult.Schema.Description(), issues.front().Text());
+    if (AAllErrors)
+        for (const TXmlIssue& issue : issues)
+            AResult.Errors << issue.Text();
+}
+
+} // namespace
+
 TXmlSchemaValidationResult TXmlSchemaValidator::ValidateFile(const QString& AXml, const QString& AMainFileName,
                                                              TXmlSchemaRepository* ARepository,
                                                              const QString& ACacheDir, bool AAllErrors)
 {
     TXmlSchemaValidationResult result;
-    result.Schema.FileName = AMainFileName;
     TXmlSchemaFiles set;
-    try {
-        if (ARepository) {
-            TXmlSchemaFile main;
-            if (!ARepository->FindByFileName(AMainFileName, main)) {
-                result.Error = QString::fromUtf8("Brak schematu XSD %1 w bazie schematów programu.").arg(AMainFileName);
-                return result;
-            }
-            set = ARepository->Resolve(main);
-        } else {
-            set = BuiltInSchemaSet(AMainFileName);
-        }
-    } catch (const EXmlSchemaError& e) {
-        result.Error = e.Message();
+    if (!XmlValidatorFileSet(AMainFileName, ARepository, set, result))
         return result;
-    }
     return ValidateSet(AXml, set, ACacheDir, AAllErrors);
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateDocument(const TXmlDocument& ADocument, const QString& AMainFileName,
+                                                                 TXmlSchemaRepository* ARepository,
+                                                                 const QString& ACacheDir, bool AAllErrors)
+{
+    TXmlSchemaValidationResult result;
+    TXmlSchemaFiles set;
+    if (!XmlValidatorFileSet(AMainFileName, ARepository, set, result))
+        return result;
+    const TXmlSchema schema = XmlValidatorCompileSet(set, ACacheDir, result);
+    if (!schema.IsNull())
+        XmlValidatorCheckDocument(schema, ADocument, AAllErrors, result);
+    return result;
 }
 
 TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSet(const QString& AXml, const TXmlSchemaFiles& ASet,
                                                             const QString& ACacheDir, bool AAllErrors)
 {
     TXmlSchemaValidationResult result;
-    if (ASet.empty()) {
-        result.Error = QString::fromUtf8("Brak schematu XSD do sprawdzenia dokumentu.");
+    const TXmlSchema schema = XmlValidatorCompileSet(ASet, ACacheDir, result);
+    if (schema.IsNull())
         return result;
-    }
-    const TXmlSchemaFile& main = ASet.front();
-    result.Schema = main;
-    result.Schema.Content.clear();
-    const QString folder = MaterializeSet(ASet, ACacheDir);
-    const QString mainPath = QDir(folder).filePath(main.FileName);
-
-    try {
-        TXmlDocument::LoadFile(mainPath);
-    } catch (const EXmlError& e) {
-        result.Error = QString::fromUtf8("Nie można wczytać schematu %1: %2").arg(main.Description(), e.Message().trimmed());
-        return result;
-    }
-    TXmlSchema schema;
-    try {
-        schema = TXmlSchema::Compile(mainPath);
-    } catch (const EXmlError& e) {
-        result.Error = QString::fromUtf8("Błąd schematu %1: %2").arg(main.Description(), e.Message().trimmed());
-        return result;
-    }
     TXmlDocument doc;
     try {
         doc = TXmlDocument::Parse(StripBom(AXml).toUtf8());
@@ -180,13 +227,7 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSet(const QString& AXml,
         result.Error = QString::fromUtf8("Dokument nie jest poprawnym XML: ") + e.Message().trimmed();
         return result;
     }
-    const std::vector<TXmlIssue> issues = schema.Validate(doc, AAllErrors);
-    if (issues.empty())
-        return result;
-    result.Error = QString::fromUtf8("Dokument niezgodny ze schematem %1: %2").arg(main.Description(), issues.front().Text());
-    if (AAllErrors)
-        for (const TXmlIssue& issue : issues)
-            result.Errors << issue.Text();
+    XmlValidatorCheckDocument(schema, doc, AAllErrors, result);
     return result;
 }
 

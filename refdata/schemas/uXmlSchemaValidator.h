@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class TXmlDocument;
 class TXmlSchemaRepository;
 
 struct TXmlSchemaValidationResult {
@@ -33,6 +34,10 @@ public:
     static TXmlSchemaValidationResult ValidateFile(const QString& AXml, const QString& AMainFileName,
                                                    TXmlSchemaRepository* ARepository, const QString& ACacheDir,
                                                    bool AAllErrors);
+    // ValidateFile of a document already parsed, so a reader that also validates parses once.
+    static TXmlSchemaValidationResult ValidateDocument(const TXmlDocument& ADocument, const QString& AMainFileName,
+                                                       TXmlSchemaRepository* ARepository, const QString& ACacheDir,
+                                                       bool AAllErrors);
     static TXmlSchemaValidationResult ValidateSet(const QString& AXml, const TXmlSchemaFiles& ASet,
                                                   const QString& ACacheDir, bool AAllErrors);
     // Writes the set's folder (files only when missing or different) and returns its path.
