@@ -15,6 +15,8 @@
 
 ARDENO_DECLARE_EXCEPTION(EPurchaseError, Exception);
 
+struct TVehicle;
+
 enum class TPurchaseState { pstToCheck, pstApproved };
 enum class TPurchaseCostKind { pckNotCost, pckGoods, pckIncidental, pckSalaries, pckOther, pckResearch };
 enum class TPurchaseTransaction {
@@ -212,6 +214,12 @@ struct TPurchaseInvoice {
     // First days of the first and the last month.
     std::pair<TDateTime, TDateTime> DeductionWindow(const TPurchaseVatRules& ARules) const;
     QString VatPeriodText(const TPurchaseVatRules& ARules) const;
+
+    // Vehicle rules (uPurchaseVehicleRules).
+    // The vehicle's deduction percent at the purchase or issue date.
+    int VehicleDeductionPercent(const TVehicle& AVehicle) const;
+    // A deduction other than 0 follows the vehicle; true when the vehicle or the percent changed.
+    bool AssignVehicle(const TVehicle& AVehicle);
 
     // Supplier rules (uPurchaseValidation).
     TPurchaseTransaction SuggestedTransaction() const;
