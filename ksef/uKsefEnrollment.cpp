@@ -58,6 +58,8 @@ TKsefOfflineEnrollmentResult TKsefCertificateEnrollment::Start(const QString& AN
         RefusalForTokenSession([&] { return FApi->EnrollCertificate(FAccessToken(), AName, FCertificateType, csr, 0); });
     const TKsefCertificateLimits kept = result.Limits;
     try {
+        if (Filed)
+            Filed(result.ReferenceNumber, result.KeyBlob);
         result = Complete(result.ReferenceNumber, result.KeyBlob);
     } catch (const std::exception& e) {
         // KSeF has the request: the caller must get its number and key to finish it later.

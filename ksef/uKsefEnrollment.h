@@ -32,6 +32,9 @@ public:
     TKsefCertificateType CertificateType() const { return FCertificateType; }
     TSleep Sleep;
     int Timeout = 60000;
+    // Called by Start as soon as KSeF has accepted the request, before the wait for the certificate, so that
+    // the caller can keep the reference number and key; a failure here comes back as a pending result.
+    std::function<void(const QString& AReferenceNumber, const QByteArray& AKeyBlob)> Filed;
 
 private:
     template <typename F>

@@ -162,6 +162,12 @@ void TKsefFakeServer::SetRateLimitNext(int ARetryAfterSeconds) { std::lock_guard
 void TKsefFakeServer::SetMetadataInvoiceCount(int ACount) { std::lock_guard lock(FLock); FMetadataCount = ACount; }
 void TKsefFakeServer::SetCertificateCount(int ACount) { std::lock_guard lock(FLock); FCertificateCount = ACount; }
 void TKsefFakeServer::SetEnrollmentPending(bool AValue) { std::lock_guard lock(FLock); FEnrollmentPending = AValue; }
+void TKsefFakeServer::RejectEnrollments(int ACode, const QString& ADescription)
+{
+    std::lock_guard lock(FLock);
+    FEnrollmentRejectCode = ACode;
+    FEnrollmentRejectText = ADescription;
+}
 void TKsefFakeServer::SetWithholdIssuedCertificates(bool AValue) { std::lock_guard lock(FLock); FWithholdIssued = AValue; }
 int TKsefFakeServer::RefusedSignatures() const { std::lock_guard lock(FLock); return FRefusedSignatures; }
 
@@ -652,6 +658,9 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
     if (at("GET", {"certificates", "enrollments", "*"})) {
         if (!FEnrollments.contains(p[2]))
             return notFound();
+        if (FEnrollmentRejectCode > 0)
+            return FakeJson(200, QJsonObject{{QStringLiteral("requestDate"), FakeNow(-60)},
+                                             {QStringLiteral("status"), FakeStatus(FEnrollmentRejectCode, FEnrollmentRejectText)}});
         if (FEnrollmentPending)
             return FakeJson(200, QJsonObject{{QStringLiteral("requestDate"), FakeNow(-60)},
                                              {QStringLiteral("status"), FakeStatus(100, QStringLiteral("Wniosek przyjęty do realizacji"))}});

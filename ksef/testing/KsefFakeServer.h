@@ -80,6 +80,8 @@ public:
     void SetCertificateLimits(bool ACanRequest, int AEnrollmentRemaining, int AEnrollmentLimit, int ACertificateRemaining,
                               int ACertificateLimit);
     void SetEnrollmentPending(bool AValue);
+    // Every request's status answered as rejected with that code (above 399) and description; 0 ends it.
+    void RejectEnrollments(int ACode, const QString& ADescription = QString());
     void SetWithholdIssuedCertificates(bool AValue);
     // Token refresh: the next ACount refreshes answered with that HTTP status instead; the validity in seconds
     // of access tokens handed out from now on (900 by default).
@@ -188,6 +190,8 @@ private:
     bool FCanRequest = true;
     int FLimits[4] = {5, 6, 1, 2};
     bool FEnrollmentPending = false;
+    int FEnrollmentRejectCode = 0;
+    QString FEnrollmentRejectText;
     bool FWithholdIssued = false;
     int FRefusedSignatures = 0;
     int FRefreshFailures = 0;
