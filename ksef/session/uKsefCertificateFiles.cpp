@@ -644,7 +644,7 @@ TKsefPemBlocks ParsePemBlocks(const QByteArray& AData)
     TKsefPemBlock block;
     QString body;
     for (QString& raw : lines) {
-        const QString line = raw.trimmed();
+        QString line = raw.trimmed();
         if (!inside) {
             if (line.startsWith(QLatin1String("-----BEGIN ")) && line.endsWith(QLatin1String("-----")) && line.size() >= 16) {
                 inside = true;
@@ -680,6 +680,7 @@ TKsefPemBlocks ParsePemBlocks(const QByteArray& AData)
             inHeaders = false;
             body.append(line);
         }
+        KcfWipeText(line);
         KcfWipeText(raw);
     }
     KcfWipeText(body);
@@ -692,10 +693,14 @@ QList<QByteArray> ReadCertificateDers(const QByteArray& AData)
     if (AData.isEmpty())
         return result;
     if (LooksLikePem(AData)) {
-        for (const TKsefPemBlock& block : ParsePemBlocks(AData))
+        TKsefPemBlocks blocks = ParsePemBlocks(AData);
+        for (TKsefPemBlock& block : blocks) {
             if (block.Kind.compare(QLatin1String("CERTIFICATE"), Qt::CaseInsensitive) == 0 ||
                 block.Kind.compare(QLatin1String("X509 CERTIFICATE"), Qt::CaseInsensitive) == 0)
                 result.append(block.Data);
+            else
+                SecureWipe(block.Data); // a key beside the certificate
+        }
         return result;
     }
     QByteArray der = AData;

@@ -3,6 +3,8 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/rtl/Format.h"
 
+#include <cstring>
+
 namespace {
 
 [[noreturn]] void DerFail(const char* AText)
@@ -148,11 +150,18 @@ QByteArray StripLeadingZeros(const QByteArray& AValue)
 QByteArray FixedWidthUnsigned(const QByteArray& AValue, int AWidth)
 {
     QByteArray value = StripLeadingZeros(AValue);
-    if (value.size() == 1 && value[0] == 0)
-        return QByteArray(AWidth, '\0');
-    if (value.size() > AWidth)
+    // Key parts pass through here: a stripped copy is wiped before it goes.
+    const bool copied = value.size() != AValue.size();
+    QByteArray out(AWidth, '\0');
+    const bool zero = value.size() == 1 && value[0] == 0;
+    const bool fits = value.size() <= AWidth;
+    if (!zero && fits)
+        std::memcpy(out.data() + (AWidth - value.size()), value.constData(), static_cast<size_t>(value.size()));
+    if (copied)
+        SecureWipe(value);
+    if (!zero && !fits)
         throw EKsefDer(Format(QStringLiteral("Liczba nie mieści się w %d bajtach."), AWidth));
-    return QByteArray(AWidth - value.size(), '\0') + value;
+    return out;
 }
 
 QString OidText(const QByteArray& AContent)
