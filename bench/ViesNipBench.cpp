@@ -1,7 +1,8 @@
 // Tax identifiers of a document list: DisplayTaxId over many rows while the VIES-active list holds
 // many NIPs, on one thread and on four, beside a bare binary search of the same list as the reference.
 // The four-thread figures are the batch check's case: each thread takes the list once (TViesNipSnapshot)
-// and asks it for its rows; IsViesActiveNip, which takes the shared list at every call, is shown beside.
+// and asks it for its own contiguous quarter of the rows; IsViesActiveNip, which asks for the shared list
+// at every call, is shown beside.
 // Usage: bench_vies_nip [rows] [listed NIPs]
 
 #include "contractors/uContractor.h"
@@ -61,52 +62,62 @@ int main(int argc, char** argv)
         prefixed += DisplayTaxId(QString(), id).startsWith(QLatin1String("PL"));
     const double one = t.nsecsElapsed() / 1e9;
 
-    t.restart();
-    qint64 found = 0;
-    for (const QString& id : taxIds)
-        found += IsViesActiveNip(id);
-    const double single = t.nsecsElapsed() / 1e9;
-
-    // Each thread's count on a cache line of its own, so that the counting does not make the threads wait.
+    // Each thread's count on a cache line of its own, so that the counting does not make the threads wait;
+    // each thread takes a contiguous quarter of the rows, so that no two read the same lines of them.
     struct alignas(64) TViesBenchCount {
         qint64 Found = 0;
     };
-    const auto onFourThreads = [&](bool ASnapshot) {
-        std::vector<TViesBenchCount> counts(4);
+    const auto onThreads = [&](int AThreads, bool ASnapshot) {
+        std::vector<TViesBenchCount> counts(static_cast<std::size_t>(AThreads));
         std::vector<std::thread> threads;
-        for (int k = 0; k < 4; ++k)
-            threads.emplace_back([&, k] {
-                qint64& found = counts[static_cast<std::size_t>(k)].Found;
-                if (ASnapshot) {
-                    const TViesNipSnapshot vies;
-                    for (std::size_t i = static_cast<std::size_t>(k); i < taxIds.size(); i += 4)
-                        found += vies.Contains(taxIds[i]);
-                } else {
-                    for (std::size_t i = static_cast<std::size_t>(k); i < taxIds.size(); i += 4)
-                        found += IsViesActiveNip(taxIds[i]);
-                }
-            });
+        const std::size_t share = (taxIds.size() + static_cast<std::size_t>(AThreads) - 1) / static_cast<std::size_t>(AThreads);
+        const auto count = [&](std::size_t AThread) {
+            qint64 found = 0;
+            const std::size_t from = std::min(taxIds.size(), AThread * share), to = std::min(taxIds.size(), from + share);
+            if (ASnapshot) {
+                const TViesNipSnapshot vies; // once for the batch
+                for (std::size_t i = from; i < to; ++i)
+                    found += vies.Contains(taxIds[i]);
+            } else {
+                for (std::size_t i = from; i < to; ++i)
+                    found += IsViesActiveNip(taxIds[i]);
+            }
+            counts[AThread].Found = found;
+        };
+        if (AThreads == 1)
+            count(0);
+        else
+            for (std::size_t k = 0; k < counts.size(); ++k)
+                threads.emplace_back(count, k);
         for (auto& th : threads)
             th.join();
-        return counts[0].Found + counts[1].Found + counts[2].Found + counts[3].Found;
+        qint64 total = 0;
+        for (const TViesBenchCount& c : counts)
+            total += c.Found;
+        return total;
+    };
+    const auto timed = [&t](auto ABody, qint64& AFound) {
+        t.restart();
+        AFound = ABody();
+        return t.nsecsElapsed() / 1e9;
     };
 
-    t.restart();
-    qint64 foundInSnapshot = 0;
-    {
-        const TViesNipSnapshot vies;
-        for (const QString& id : taxIds)
-            foundInSnapshot += vies.Contains(id);
+    // Other work on the machine changes from run to run: the four ways alternate and the medians are compared.
+    const int rounds = 7;
+    std::vector<double> singles, fours, singlesShared, foursShared;
+    qint64 foundInSnapshot = 0, foundFour = 0, found = 0, foundFourShared = 0;
+    for (int r = 0; r < rounds; ++r) {
+        singles.push_back(timed([&] { return onThreads(1, true); }, foundInSnapshot));
+        fours.push_back(timed([&] { return onThreads(4, true); }, foundFour));
+        singlesShared.push_back(timed([&] { return onThreads(1, false); }, found));
+        foursShared.push_back(timed([&] { return onThreads(4, false); }, foundFourShared));
     }
-    const double singleSnapshot = t.nsecsElapsed() / 1e9;
-
-    t.restart();
-    const qint64 foundFour = onFourThreads(true);
-    const double four = t.nsecsElapsed() / 1e9;
-
-    t.restart();
-    const qint64 foundFourShared = onFourThreads(false);
-    const double fourShared = t.nsecsElapsed() / 1e9;
+    const auto median = [](std::vector<double> AValues) {
+        std::sort(AValues.begin(), AValues.end());
+        return AValues[AValues.size() / 2];
+    };
+    const double singleSnapshot = median(singles), four = median(fours), single = median(singlesShared),
+                 fourShared = median(foursShared);
 
     t.restart();
     qint64 reference = 0;
@@ -117,6 +128,7 @@ int main(int argc, char** argv)
     std::printf("Rows: %d, NIPs active in VIES: %d\n", rows, listed);
     std::printf("DisplayTaxId, one thread:          %.3f s  (%.0f rows/s), %lld with PL\n", one, rows / one,
                 static_cast<long long>(prefixed));
+    std::printf("Medians of %d alternating runs:\n", rounds);
     std::printf("IsViesActiveNip, one thread:       %.3f s  (%.0f rows/s), %lld found\n", single, rows / single,
                 static_cast<long long>(found));
     std::printf("snapshot, one thread:              %.3f s  (%.0f rows/s), %lld found\n", singleSnapshot, rows / singleSnapshot,

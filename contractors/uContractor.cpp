@@ -100,6 +100,14 @@ std::atomic<std::shared_ptr<const TViesNipSet>>& ViesSlot()
     return slot;
 }
 
+// Bumped after every change of the slot: a thread that asks one NIP at a time keeps the list it took
+// while this stays the same, instead of contending for the slot's lock at every call.
+std::atomic<std::uint64_t>& ViesGeneration()
+{
+    static std::atomic<std::uint64_t> generation{1};
+    return generation;
+}
+
 // The ten digits of a NIP as a number; false unless the text holds exactly ten digits (NormalizeNip keeps
 // only the digits; document lists ask this for every row, so no text is built).
 bool ViesNipKey(QStringView AText, std::uint64_t& AKey)
@@ -846,11 +854,13 @@ void SetViesActiveNips(QStringList ANips)
     std::sort(set->Keys.begin(), set->Keys.end());
     set->Nips = std::move(ANips);
     ViesSlot().store(std::move(set), std::memory_order_release);
+    ViesGeneration().fetch_add(1, std::memory_order_release);
 }
 
 void ClearViesActiveNips()
 {
     ViesSlot().store(nullptr, std::memory_order_release);
+    ViesGeneration().fetch_add(1, std::memory_order_release);
 }
 
 TViesNipSnapshot::TViesNipSnapshot() : FSet(ViesSlot().load(std::memory_order_acquire)) {}
@@ -863,5 +873,16 @@ bool TViesNipSnapshot::Contains(const QString& ATaxId) const
 
 bool IsViesActiveNip(const QString& AText)
 {
-    return TViesNipSnapshot().Contains(AText);
+    struct TViesThreadList {
+        std::uint64_t Generation = 0;
+        TViesNipSnapshot Snapshot;
+    };
+    thread_local TViesThreadList taken;
+    // Read before the slot: a change in between only makes the next call take the list again.
+    const std::uint64_t generation = ViesGeneration().load(std::memory_order_acquire);
+    if (taken.Generation != generation) {
+        taken.Snapshot = TViesNipSnapshot();
+        taken.Generation = generation;
+    }
+    return taken.Snapshot.Contains(AText);
 }

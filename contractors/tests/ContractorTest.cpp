@@ -2,7 +2,9 @@
 
 #include "platform/rtl/Exception.h"
 
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 #include <atomic>
 #include <functional>
@@ -431,6 +433,37 @@ TEST(Contractor, ViesActiveNipsSearchAndSwapUnderReaders)
     EXPECT_FALSE(IsViesActiveNip(S("1234563218"))) << "only a listed text of ten digits matches";
     EXPECT_TRUE(TViesNipSnapshot().Contains(S("555-555-55-55")));
     EXPECT_EQ(*ViesActiveNips(), QStringList({S("12345-63218"), S("5555555555")}));
+
+    // A thread that asked before keeps no stale list once another thread replaces or clears it.
+    std::mutex lock;
+    std::condition_variable turn;
+    int step = 0;
+    std::vector<bool> seen;
+    std::thread asker([&] {
+        std::unique_lock<std::mutex> l(lock);
+        for (int i = 0; i < 3; ++i) {
+            turn.wait(l, [&] { return step == 2 * i; });
+            seen.push_back(IsViesActiveNip(S("5555555555")));
+            ++step;
+            turn.notify_all();
+        }
+    });
+    // Each change is made after the asker's look and before its next one.
+    const auto between = [&](int ALooked, const std::function<void()>& AChange) {
+        std::unique_lock<std::mutex> l(lock);
+        turn.wait(l, [&] { return step == ALooked; });
+        AChange();
+        ++step;
+        turn.notify_all();
+    };
+    between(1, [] { SetViesActiveNips({S("9999999999")}); });
+    between(3, [] { ClearViesActiveNips(); });
+    {
+        std::unique_lock<std::mutex> l(lock);
+        turn.wait(l, [&] { return step == 5; });
+    }
+    asker.join();
+    EXPECT_EQ(seen, std::vector<bool>({true, false, false}));
 }
 
 TEST(Contractor, ArrayLookups)
