@@ -6,6 +6,7 @@
 #include "purchases/model/uPurchaseCalculation.h"
 #include "refdata/calendar/uTaxCalendar.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -46,19 +47,36 @@ bool VrHasDigit(const QString& AText)
 
 bool VrIsWordChar(QChar AChar) { return AChar.isLetter() || AChar.isDigit(); }
 
-// Some run of at most AMaxTokens consecutive tokens, joined, equals the target.
-bool VrSpelledByTokens(const QStringList& ATokens, const QString& ATarget, int AMaxTokens)
+// The tokens of a text with where each one stands, so a number is looked up instead of searched for.
+struct TVrTokenIndex {
+    QStringList Tokens;
+    QHash<QString, QList<int>> Positions;
+
+    explicit TVrTokenIndex(const QString& AText) : Tokens(PurchaseTextTokens(AText))
+    {
+        for (int i = 0; i < Tokens.size(); ++i)
+            Positions[Tokens[i]] << i;
+    }
+    bool Contains(const QString& AToken) const { return Positions.contains(AToken); }
+};
+
+// Some run of at most AMaxTokens consecutive tokens, joined, equals the target. Such a run starts with
+// a token that is a prefix of the target; the search from there stops once the joined text is not one.
+bool VrSpelledByTokens(const TVrTokenIndex& AIndex, const QString& ATarget, int AMaxTokens)
 {
-    if (ATarget.isEmpty())
-        return false;
-    for (int i = 0; i < ATokens.size(); ++i) {
-        QString joined;
-        for (int k = 0; k < AMaxTokens && i + k < ATokens.size(); ++k) {
-            joined += ATokens[i + k];
-            if (joined == ATarget)
-                return true;
-            if (!ATarget.startsWith(joined))
-                break;
+    for (qsizetype length = 1; length <= ATarget.size(); ++length) {
+        const auto found = AIndex.Positions.constFind(ATarget.left(length));
+        if (found == AIndex.Positions.cend())
+            continue;
+        for (const int start : *found) {
+            QString joined;
+            for (int k = 0; k < AMaxTokens && start + k < AIndex.Tokens.size(); ++k) {
+                joined += AIndex.Tokens[start + k];
+                if (joined == ATarget)
+                    return true;
+                if (!ATarget.startsWith(joined))
+                    break;
+            }
         }
     }
     return false;
@@ -87,7 +105,7 @@ enum class TVrNumberMatch { None, Registration, Contract, Vin };
 
 // The text prepared once for every vehicle of the list.
 struct TVrHintText {
-    QStringList Tokens;
+    TVrTokenIndex Tokens;
     QString Simplified;
 };
 
@@ -110,7 +128,7 @@ TVrNumberMatch VrMatchVehicleNumbers(const TVehicle& AVehicle, const TVrHintText
     }
 
     const QString vin = NormalizeVehicleNumber(AVehicle.Vin);
-    if (vin.size() == VrVinLength && AText.Tokens.contains(vin))
+    if (vin.size() == VrVinLength && AText.Tokens.Contains(vin))
         return TVrNumberMatch::Vin;
     return TVrNumberMatch::None;
 }
@@ -416,9 +434,22 @@ QString PurchaseHintText(const TPurchaseInvoice& AInvoice, const QString& AXml)
     for (const TPurchaseLine& l : AInvoice.Lines)
         text += l.Name + QStringLiteral(" | ");
     text += AInvoice.Description;
-    if (!AXml.isEmpty()) {
-        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-        text += QStringLiteral(" | ") + QString(AXml).replace(tag, QStringLiteral(" "));
+    if (AXml.isEmpty())
+        return text;
+    // Every tag becomes a space; a "<" that no ">" closes stays as it is.
+    text += QStringLiteral(" | ");
+    text.reserve(text.size() + AXml.size());
+    qsizetype from = 0;
+    while (from < AXml.size()) {
+        const qsizetype open = AXml.indexOf(QLatin1Char('<'), from);
+        const qsizetype close = open < 0 ? -1 : AXml.indexOf(QLatin1Char('>'), open + 1);
+        if (close < 0) {
+            text += QStringView(AXml).mid(from);
+            break;
+        }
+        text += QStringView(AXml).mid(from, open - from);
+        text += QLatin1Char(' ');
+        from = close + 1;
     }
     return text;
 }
@@ -484,7 +515,7 @@ TPurchaseVehicleHint PurchaseVehicleHint(const TPurchaseInvoice& AInvoice, const
                                          const QList<TVehicle>& AVehicles, const QList<int>& ASupplierVehicleIds)
 {
     if (!AText.isEmpty()) {
-        const TVrHintText text{PurchaseTextTokens(AText), AText.simplified().toUpper()};
+        const TVrHintText text{TVrTokenIndex(AText), AText.simplified().toUpper()};
         QList<TVehicle> matches;
         TVrNumberMatch firstMatch = TVrNumberMatch::None;
         for (const TVehicle& v : AVehicles) {

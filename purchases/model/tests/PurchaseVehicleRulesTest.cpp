@@ -301,6 +301,7 @@ TEST(PurchaseVehicleRulesTest, HintTextComesFromLinesDescriptionAndXml)
     p.Description = QStringLiteral("Marzec");
     EXPECT_EQ(PurchaseHintText(p, QStringLiteral("<Fa><P_7>WX<b/>1234A</P_7></Fa>")),
               QStringLiteral("Paliwo | Myjnia | Marzec |   WX 1234A  "));
+    EXPECT_EQ(PurchaseHintText(VrtPurchase(0, 100), QStringLiteral("<a>1 < 2")), QStringLiteral(" |  1 < 2"));
     // A registration number cut by a tag is still spelled by two tokens.
     const TPurchaseVehicleHint h =
         PurchaseVehicleHint(p, PurchaseHintText(p, QStringLiteral("<P_7>WX<b/>1234A</P_7>")), {VrtCar(3, "WX1234A")}, {});
