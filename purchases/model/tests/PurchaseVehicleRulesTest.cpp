@@ -335,6 +335,9 @@ TEST(PurchaseVehicleRulesTest, HintIsAppliedOnlyToAPurchaseWithoutVehicle)
     EXPECT_EQ(text, QStringLiteral("Pojazd: wybierz."));
     EXPECT_EQ(open.VehicleId, 0);
     EXPECT_EQ(TPurchaseVehicleHint().Text(vehicles), QString());
+
+    TVehicle unregistered = VrtCar(8, "");
+    EXPECT_EQ(VehicleListText({vehicles.first(), unregistered}), QStringLiteral("WX1234A, Skoda Octavia"));
 }
 
 TEST(PurchaseVehicleRulesTest, DirectDebitPaysOnTheNextBusinessDay)
