@@ -91,7 +91,7 @@ protected:
 QTemporaryDir* KsefCertificateFilesTest::Dir = nullptr;
 
 // A container of two certificates, each with its key under its own key id, in the given order.
-QByteArray TwoCertificatePfx(const QList<TKsefTestKeyPair>& APairs, const char* APassword)
+QByteArray TwoCertificatePfx(const QList<TKsefTestKeyPair>& APairs, const char* APassword, int AMacIterations = 2048)
 {
     STACK_OF(PKCS12_SAFEBAG)* certBags = nullptr;
     STACK_OF(PKCS12_SAFEBAG)* keyBags = nullptr;
@@ -113,7 +113,7 @@ QByteArray TwoCertificatePfx(const QList<TKsefTestKeyPair>& APairs, const char* 
     PKCS12_add_safe(&safes, certBags, -1, 0, nullptr);
     PKCS12_add_safe(&safes, keyBags, -1, 0, nullptr);
     PKCS12* pfx = PKCS12_add_safes(safes, 0);
-    PKCS12_set_mac(pfx, APassword, -1, nullptr, 0, 2048, nullptr);
+    PKCS12_set_mac(pfx, APassword, -1, nullptr, 0, AMacIterations, nullptr);
     unsigned char* der = nullptr;
     const int length = i2d_PKCS12(pfx, &der);
     QByteArray out(reinterpret_cast<const char*>(der), length);
@@ -212,24 +212,50 @@ TEST_F(KsefCertificateFilesTest, KeyFileFaultsGiveThePartsTexts)
     EXPECT_THROW(ImportCertificateFiles(PathOf("ec.crt"), PathOf("ec-iter.key"), QString()), EKsefCertificatePassword);
 }
 
-TEST_F(KsefCertificateFilesTest, IterationLimitsOfPkcs12KeysAreCheckedBeforeDerivation)
+QByteArray CertFileTlv(const char* ATagHex, const QByteArray& AContent)
 {
-    // An encrypted PKCS#8 of pbeWithSHAAnd3-KeyTripleDES-CBC, its iteration count set by hand.
-    const auto withIterations = [](const QByteArray& AIterations) {
-        const QByteArray params = QByteArray::fromHex("0408") + QByteArray(8, 'S') + QByteArray::fromHex("02") +
-                                  char(AIterations.size()) + AIterations;
-        const QByteArray algorithm = QByteArray::fromHex("060A2A864886F70D010C0103") + QByteArray::fromHex("30") + char(params.size()) + params;
-        const QByteArray identifier = QByteArray::fromHex("30") + char(algorithm.size()) + algorithm;
-        const QByteArray data = QByteArray::fromHex("0410") + QByteArray(16, 'x');
-        return QByteArray::fromHex("30") + char(identifier.size() + data.size()) + identifier + data;
+    return QByteArray::fromHex(ATagHex) + char(AContent.size()) + AContent;
+}
+
+// An encrypted PKCS#8 key whose iteration count is set by hand, under PBES2 (PBKDF2, AES-256-CBC) or the
+// PKCS#12 triple-DES scheme; the encrypted data is made up.
+QByteArray CertFileEncryptedKey(bool APbes2, const QByteArray& AIterations)
+{
+    const QByteArray salt = CertFileTlv("04", QByteArray(8, 'S'));
+    const QByteArray iterations = CertFileTlv("02", AIterations);
+    QByteArray algorithm;
+    if (APbes2) {
+        const QByteArray kdf = CertFileTlv("30", QByteArray::fromHex("06092A864886F70D01050C") + CertFileTlv("30", salt + iterations));
+        const QByteArray scheme = CertFileTlv("30", QByteArray::fromHex("060960864801650304012A") + CertFileTlv("04", QByteArray(16, 'I')));
+        algorithm = QByteArray::fromHex("06092A864886F70D01050D") + CertFileTlv("30", kdf + scheme);
+    } else {
+        algorithm = QByteArray::fromHex("060A2A864886F70D010C0103") + CertFileTlv("30", salt + iterations);
+    }
+    return CertFileTlv("30", CertFileTlv("30", algorithm) + CertFileTlv("04", QByteArray(16, 'x')));
+}
+
+TEST_F(KsefCertificateFilesTest, IterationLimitsAreCheckedBeforeDerivation)
+{
+    const struct {
+        bool Pbes2;
+        const char* Iterations;
+        const char* Error; // empty: derived, then refused as a wrong password
+    } cases[] = {
+        {false, "0F4241", "Za duża liczba iteracji szyfrowania klucza prywatnego (PKCS#12): 1000001, program przyjmuje najwyżej 1000000."},
+        {false, "00", "Nieprawidłowa liczba iteracji klucza prywatnego."},
+        {false, "0F4240", ""},
+        {true, "00989681", "Za duża liczba iteracji szyfrowania klucza prywatnego (PBKDF2): 10000001, program przyjmuje najwyżej 10000000."},
+        {true, "00", "Nieprawidłowa liczba iteracji PBKDF2 klucza prywatnego."},
+        {true, "00989680", ""},
     };
-    EXPECT_TRUE(CertFileError([&] { ParsePrivateKeyFile(withIterations(QByteArray::fromHex("0F4241")), QStringLiteral("a")); })
-                    .startsWith(QStringLiteral("Za duża liczba iteracji szyfrowania klucza prywatnego (PKCS#12): 1000001, program przyjmuje "
-                                               "najwyżej 1000000.")));
-    EXPECT_EQ(CertFileError([&] { ParsePrivateKeyFile(withIterations(QByteArray::fromHex("00")), QStringLiteral("a")); }),
-              QStringLiteral("Nieprawidłowa liczba iteracji klucza prywatnego."));
-    // At the limit the derivation runs, and the made-up data fails as a wrong password.
-    EXPECT_THROW(ParsePrivateKeyFile(withIterations(QByteArray::fromHex("0F4240")), QStringLiteral("a")), EKsefCertificatePassword);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Iterations);
+        const QByteArray key = CertFileEncryptedKey(c.Pbes2, QByteArray::fromHex(c.Iterations));
+        if (*c.Error)
+            EXPECT_TRUE(CertFileError([&] { ParsePrivateKeyFile(key, QStringLiteral("a")); }).startsWith(QString::fromUtf8(c.Error)));
+        else
+            EXPECT_THROW(ParsePrivateKeyFile(key, QStringLiteral("a")), EKsefCertificatePassword);
+    }
 }
 
 TEST_F(KsefCertificateFilesTest, CertificateAndKeyNamedApartByLetterCaseAreTwoFiles)
@@ -267,6 +293,9 @@ TEST_F(KsefCertificateFilesTest, PfxContainersPreferTheKsefCertificate)
     EXPECT_EQ(ImportPfxData(single, QStringLiteral("tajne")).Certificate.Der, foreign.CertificateDer) << "a foreign one alone is taken";
     EXPECT_EQ(CertFileError([&] { ImportPfxData(single, QStringLiteral("inne")); }), QStringLiteral("Nieprawidłowe hasło do kontenera PFX."));
     EXPECT_THROW(ImportPfxData(single, QString()), EKsefCertificatePassword);
+    // A container's own iteration count is refused before the password is derived, as a key file's is.
+    EXPECT_TRUE(CertFileError([&] { ImportPfxData(TwoCertificatePfx({foreign}, "tajne", 1000001), QStringLiteral("inne")); })
+                    .startsWith(QStringLiteral("Za duża liczba iteracji szyfrowania klucza prywatnego (PKCS#12): 1000001")));
     EXPECT_EQ(CertFileError([] { ImportPfxData(QByteArray("to nie jest PFX"), QString()); }),
               QStringLiteral("Plik nie jest kontenerem PFX / P12 z certyfikatem."));
 
