@@ -1,4 +1,5 @@
 #include "platform/xml/Xml.h"
+#include "platform/xml/XmlStreamValidation.h"
 #include "platform/xml/Xslt.h"
 
 #include "platform/rtl/OutsideFile.h"
@@ -695,7 +696,10 @@ TXmlSchema& TXmlSchema::operator=(TXmlSchema&& AOther) noexcept
     return *this;
 }
 
-TXmlSchema TXmlSchema::Compile(const QString& AMainFile, const TXmlCatalog* ACatalog)
+namespace {
+
+// Compiles with the loader opened to the schema's folder and the catalog's files only.
+xmlSchemaPtr XmlCompileSchemaFile(const QString& AMainFile, const TXmlCatalog* ACatalog)
 {
     XmlInstallLoader();
     const QFileInfo info(AMainFile);
@@ -722,8 +726,15 @@ TXmlSchema TXmlSchema::Compile(const QString& AMainFile, const TXmlCatalog* ACat
             xmlSchemaFree(schema);
         throw EXmlSchemaLoadError(XmlJoinIssues(sink.Issues, QStringLiteral("Nie można skompilować schematu.")));
     }
+    return schema;
+}
+
+} // namespace
+
+TXmlSchema TXmlSchema::Compile(const QString& AMainFile, const TXmlCatalog* ACatalog)
+{
     TXmlSchema result;
-    result.FSchema = schema;
+    result.FSchema = XmlCompileSchemaFile(AMainFile, ACatalog);
     return result;
 }
 
@@ -750,6 +761,128 @@ std::vector<TXmlIssue> TXmlSchema::Validate(const TXmlDocument& ADocument, bool 
     if (!AAll && sink.Issues.size() > 1)
         sink.Issues.resize(1);
     return std::move(sink.Issues);
+}
+
+// --- streaming validation ----------------------------------------------------------------------------
+
+namespace {
+
+// What one streaming validation gathers: parser errors apart from validity errors, so that a document that
+// is not XML raises instead of being reported as invalid.
+struct TXmlStreamValidationSink {
+    TXmlIssueSink Parser;
+    TXmlIssueSink Validity;
+};
+
+void XmlStreamValidationDoctype(void* AData, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    static_cast<TXmlStreamValidationSink*>(AData)->Parser.DoctypeSeen = true;
+}
+
+} // namespace
+
+TXmlStreamSchema::~TXmlStreamSchema()
+{
+    if (FSchema)
+        xmlSchemaFree(static_cast<xmlSchemaPtr>(FSchema));
+}
+
+TXmlStreamSchema::TXmlStreamSchema(TXmlStreamSchema&& AOther) noexcept : FSchema(AOther.FSchema) { AOther.FSchema = nullptr; }
+
+TXmlStreamSchema& TXmlStreamSchema::operator=(TXmlStreamSchema&& AOther) noexcept
+{
+    std::swap(FSchema, AOther.FSchema);
+    return *this;
+}
+
+TXmlStreamSchema TXmlStreamSchema::Compile(const QString& AMainFile, const TXmlCatalog* ACatalog)
+{
+    TXmlStreamSchema result;
+    result.FSchema = XmlCompileSchemaFile(AMainFile, ACatalog);
+    return result;
+}
+
+std::vector<TXmlIssue> TXmlStreamSchema::Validate(const TXmlDocument::TReadProc& ARead, bool AAll) const
+{
+    if (!FSchema)
+        throw EXmlError(QStringLiteral("Brak schematu do sprawdzenia dokumentu."));
+    XmlInstallLoader();
+    TXmlStreamInput input;
+    input.Read = &ARead;
+    // The library owns the buffer from here on and frees it with the parser.
+    xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateIO(XmlStreamRead, nullptr, &input, XML_CHAR_ENCODING_NONE);
+    if (!buffer)
+        throw EXmlError(QStringLiteral("Brak pamięci na sprawdzenie schematem."));
+    xmlSchemaValidCtxtPtr ctxt = xmlSchemaNewValidCtxt(static_cast<xmlSchemaPtr>(FSchema));
+    if (!ctxt) {
+        xmlFreeParserInputBuffer(buffer);
+        throw EXmlError(QStringLiteral("Brak pamięci na sprawdzenie schematem."));
+    }
+    TXmlStreamValidationSink sink;
+    xmlSchemaSetValidStructuredErrors(ctxt, XmlCollectIssue, &sink.Validity);
+    // No handler builds anything: the validator sees the events, nothing is kept, no entity is declared.
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof(sax));
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.internalSubset = XmlStreamValidationDoctype;
+    // Parser errors reach the thread's structured handler (the validator's SAX proxy has none of its own).
+    const xmlStructuredErrorFunc oldHandler = xmlStructuredError;
+    void* const oldContext = xmlStructuredErrorContext;
+    xmlSetStructuredErrorFunc(&sink.Parser, XmlCollectIssue);
+    const TXmlLoadScope* outer = XmlCurrentScope;
+    XmlCurrentScope = nullptr; // a document never loads anything
+    const int rc = xmlSchemaValidateStream(ctxt, buffer, XML_CHAR_ENCODING_NONE, &sax, &sink);
+    XmlCurrentScope = outer;
+    xmlSetStructuredErrorFunc(oldContext, oldHandler);
+    xmlSchemaFreeValidCtxt(ctxt);
+
+    if (input.Error)
+        std::rethrow_exception(input.Error);
+    if (input.Flood.Found())
+        XmlRefuseFlood(input.Flood, TXmlDocument::MaxAttributesPerElement);
+    if (sink.Parser.DoctypeSeen)
+        throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."));
+    if (!sink.Parser.Issues.empty()) {
+        const TXmlIssue& first = sink.Parser.Issues.front();
+        throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column),
+                             first.Line, first.Column, first.Message);
+    }
+    std::vector<TXmlIssue> issues = std::move(sink.Validity.Issues);
+    if (rc != 0 && issues.empty()) {
+        TXmlIssue issue;
+        issue.Message = rc < 0 ? QStringLiteral("Wewnętrzny błąd sprawdzania schematem (%1).").arg(rc)
+                               : QStringLiteral("Dokument niezgodny ze schematem.");
+        issues.push_back(issue);
+    }
+    if (!AAll && issues.size() > 1)
+        issues.resize(1);
+    return issues;
+}
+
+std::vector<TXmlIssue> TXmlStreamSchema::Validate(const QString& AText, bool AAll) const
+{
+    constexpr qsizetype pieceUnits = 16384;
+    qsizetype position = AText.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    QByteArray pending;
+    qsizetype pendingAt = 0;
+    const TXmlDocument::TReadProc read = [&](char* ABuffer, qint64 ASize) -> qint64 {
+        if (pendingAt == pending.size()) {
+            qsizetype units = std::min(pieceUnits, AText.size() - position);
+            if (units <= 0)
+                return 0;
+            // A surrogate pair stays in one piece.
+            if (position + units < AText.size() && AText.at(position + units - 1).isHighSurrogate())
+                --units;
+            pending = QStringView(AText).mid(position, units).toUtf8();
+            pendingAt = 0;
+            position += units;
+        }
+        const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(ASize), pending.size() - pendingAt);
+        std::memcpy(ABuffer, pending.constData() + pendingAt, static_cast<size_t>(n));
+        pendingAt += n;
+        return n;
+    };
+    return Validate(read, AAll);
 }
 
 // --- XPath -----------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "db/uAppDateText.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/xml/Xml.h"
+#include "platform/xml/XmlStreamValidation.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 
 #include <QDir>
@@ -111,6 +112,28 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateWith(const QString& AXml
         return result;
     }
     return ValidateSet(AXml, set, FCacheDir, false);
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateStreaming(const QString& AXml, const QString& AStructure,
+                                                                  TDateTime ADate) const
+{
+    TXmlSchemaValidationResult result;
+    TXmlSchemaFile main;
+    if (!FRepository->FindMain(AStructure, ADate, main)) {
+        result.Error = QString::fromUtf8("Brak schematu XSD struktury %1 dla dokumentu z dnia %2.")
+                           .arg(AStructure, DateToText(ADate));
+        return result;
+    }
+    TXmlSchemaFiles set;
+    try {
+        set = FRepository->Resolve(main);
+    } catch (const EXmlSchemaError& e) {
+        result.Error = e.Message();
+        result.Schema = main;
+        result.Schema.Content.clear();
+        return result;
+    }
+    return ValidateSetStreaming(AXml, set, FCacheDir);
 }
 
 QString TXmlSchemaValidator::Materialize(const TXmlSchemaFiles& ASet) const { return MaterializeSet(ASet, FCacheDir); }
@@ -228,6 +251,45 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSet(const QString& AXml,
         return result;
     }
     XmlValidatorCheckDocument(schema, doc, AAllErrors, result);
+    return result;
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSetStreaming(const QString& AXml, const TXmlSchemaFiles& ASet,
+                                                                     const QString& ACacheDir)
+{
+    TXmlSchemaValidationResult result;
+    if (ASet.empty()) {
+        result.Error = QString::fromUtf8("Brak schematu XSD do sprawdzenia dokumentu.");
+        return result;
+    }
+    const TXmlSchemaFile& main = ASet.front();
+    result.Schema = main;
+    result.Schema.Content.clear();
+    const QString mainPath = QDir(MaterializeSet(ASet, ACacheDir)).filePath(main.FileName);
+    TXmlStreamSchema schema;
+    try {
+        TXmlDocument::LoadFile(mainPath);
+        schema = TXmlStreamSchema::Compile(mainPath);
+    } catch (const EXmlSchemaLoadError& e) {
+        result.Error = QString::fromUtf8("Błąd schematu %1: %2").arg(main.Description(), e.Message().trimmed());
+        return result;
+    } catch (const EXmlError& e) {
+        result.Error = QString::fromUtf8("Nie można wczytać schematu %1: %2").arg(main.Description(), e.Message().trimmed());
+        return result;
+    }
+    std::vector<TXmlIssue> issues;
+    try {
+        issues = schema.Validate(AXml, false);
+    } catch (const EXmlParseError& e) {
+        result.Error = QString::fromUtf8("Dokument nie jest poprawnym XML: ") + e.Message().trimmed();
+        return result;
+    }
+    if (issues.empty())
+        return result;
+    const TXmlIssue& first = issues.front();
+    result.Error = QString::fromUtf8("Dokument niezgodny ze schematem %1: %2").arg(main.Description(), first.Text());
+    if (first.Line > 0)
+        result.Error += QString::fromUtf8(" (wiersz %1)").arg(first.Line);
     return result;
 }
 

@@ -27,6 +27,9 @@ public:
 
     TXmlSchemaValidationResult Validate(const QString& AXml, const QString& AStructure, TDateTime ADate) const;
     TXmlSchemaValidationResult ValidateWith(const QString& AXml, const TXmlSchemaFile& AMain) const;
+    // As Validate, but the document is checked as it is read and never held as a tree, so a file of many
+    // megabytes takes little memory; an error names its element and line instead of a node path.
+    TXmlSchemaValidationResult ValidateStreaming(const QString& AXml, const QString& AStructure, TDateTime ADate) const;
     QString Materialize(const TXmlSchemaFiles& ASet) const;
     const QString& CacheDir() const { return FCacheDir; }
 
@@ -40,6 +43,8 @@ public:
                                                        bool AAllErrors);
     static TXmlSchemaValidationResult ValidateSet(const QString& AXml, const TXmlSchemaFiles& ASet,
                                                   const QString& ACacheDir, bool AAllErrors);
+    static TXmlSchemaValidationResult ValidateSetStreaming(const QString& AXml, const TXmlSchemaFiles& ASet,
+                                                           const QString& ACacheDir);
     // Writes the set's folder (files only when missing or different) and returns its path.
     static QString MaterializeSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir);
     static QString MsxmlCompatible(const QString& ASchemaText);

@@ -773,7 +773,8 @@ TXmlSchemaValidationResult TJpkVatBuilder::Validate(const QString& AXml, TJpkVat
 {
     if (!AValidator)
         throw EArgumentNilException(JpkUtf8("Sprawdzanie pliku JPK_VAT wymaga walidatora schematów XSD."));
-    return AValidator->Validate(AXml, FormCode(AVariant), PeriodDate(AYear, AMonth));
+    // A month of many rows is tens of megabytes: it is checked as it is read, never as a tree.
+    return AValidator->ValidateStreaming(AXml, FormCode(AVariant), PeriodDate(AYear, AMonth));
 }
 
 QStringList TJpkVatBuilder::CheckConsistency(const TJpkVatRequest& ARequest, const QString& AXml)

@@ -403,3 +403,27 @@ TEST(XmlFormVersions, BuiltInRegisterAnswers)
     }
     EXPECT_NO_THROW(CheckStoredFormVersion("JPK_V7M", EncodeDate(2026, 3, 1), "JPK_V7M (3)", TFormPeriodKind::fpkMonth));
 }
+
+TEST_F(XmlSchemaStoreTest, StreamingValidationAnswersLikeTheTreeAndNamesTheElementAndLine)
+{
+    Repo->AddMissing(BuiltInSchemaFiles());
+    TXmlSchemaValidator validator(Repo.get(), Cache());
+    const QString xml = SchemaTestInvoice();
+    const TXmlSchemaValidationResult valid = validator.ValidateStreaming(xml, "FA", EncodeDate(2026, 2, 1));
+    EXPECT_TRUE(valid.IsValid()) << valid.Error.toStdString();
+    EXPECT_EQ(valid.Schema.Code, "FA (3)");
+
+    QString bad = xml;
+    bad.replace("<P_1>2025-09-01</P_1>", "<P_1>2025-13-01</P_1>");
+    const int line = static_cast<int>(bad.left(bad.indexOf("<P_1>")).count(QLatin1Char('\n'))) + 1;
+    const TXmlSchemaValidationResult invalid = validator.ValidateStreaming(bad, "FA", EncodeDate(2026, 2, 1));
+    EXPECT_FALSE(validator.Validate(bad, "FA", EncodeDate(2026, 2, 1)).IsValid());
+    EXPECT_TRUE(invalid.Error.startsWith(QString::fromUtf8("Dokument niezgodny ze schematem FA (3), FA_3.xsd: ")));
+    EXPECT_TRUE(invalid.Error.contains("P_1")) << invalid.Error.toStdString();
+    EXPECT_TRUE(invalid.Error.endsWith(QStringLiteral("(wiersz %1)").arg(line))) << invalid.Error.toStdString();
+
+    EXPECT_TRUE(validator.ValidateStreaming("<a><b></a>", "FA", EncodeDate(2026, 2, 1))
+                    .Error.startsWith(QString::fromUtf8("Dokument nie jest poprawnym XML: ")));
+    EXPECT_EQ(validator.ValidateStreaming(xml, "JPK_V7M", EncodeDate(2021, 1, 1)).Error,
+              QString::fromUtf8("Brak schematu XSD struktury JPK_V7M dla dokumentu z dnia %1.").arg(DateToText(EncodeDate(2021, 1, 1))));
+}
