@@ -16,14 +16,15 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-double JpkBenchPeakMb(int AWho = RUSAGE_SELF)
+double JpkBenchPeakMb()
 {
     rusage usage{};
-    getrusage(AWho, &usage);
+    getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
 
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
 
     t.restart();
     const QStringList findings = TJpkVatBuilder::CheckConsistency(request, xml);
-    JpkBenchLine("CheckConsistency (tree)", t.nsecsElapsed() / 1e9, mb, JpkBenchPeakMb());
+    JpkBenchLine("CheckConsistency (row by row)", t.nsecsElapsed() / 1e9, mb, JpkBenchPeakMb());
     if (!findings.isEmpty())
         std::printf("  %lld findings, first: %s\n", static_cast<long long>(findings.size()), qPrintable(findings.front()));
 
@@ -123,9 +124,20 @@ int main(int argc, char** argv)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--stream"), QStringLiteral("--noout"),
                                          QStringLiteral("--schema"), QDir(folder).filePath(QStringLiteral("JPK_V7M_3.xsd")), file});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+    // The child's own high-water mark, read while it runs: after fork the usage of children would count
+    // this process's pages too.
+    double xmllintPeak = 0;
+    const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
+    while (!p.waitForFinished(10)) {
+        QFile f(status);
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (line.startsWith("VmHWM:"))
+                    xmllintPeak = std::max(xmllintPeak, line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0);
+    }
+    if (p.exitCode() != 0)
         std::printf("  xmllint: %s\n", p.readAll().constData());
-    JpkBenchLine("xmllint --stream --schema", t.nsecsElapsed() / 1e9, mb, JpkBenchPeakMb(RUSAGE_CHILDREN));
+    JpkBenchLine("xmllint --stream --schema", t.nsecsElapsed() / 1e9, mb, xmllintPeak);
 
     // Last, because the peak only grows: the whole tree, as a comparison for the streaming path.
     t.restart();

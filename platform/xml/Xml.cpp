@@ -1,4 +1,5 @@
 #include "platform/xml/Xml.h"
+#include "platform/xml/XmlStreamElements.h"
 #include "platform/xml/XmlStreamValidation.h"
 #include "platform/xml/Xslt.h"
 
@@ -20,6 +21,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <exception>
@@ -626,6 +628,96 @@ TXmlDocument TXmlDocument::ParseStreamKeeping(const TReadProc& ARead, const std:
     return result;
 }
 
+TXmlDocument::TReadProc XmlTextReadProc(const QString& AText)
+{
+    struct TState {
+        const QString* Text = nullptr;
+        qsizetype Position = 0;
+        QByteArray Pending;
+        qsizetype PendingAt = 0;
+    };
+    auto state = std::make_shared<TState>();
+    state->Text = &AText;
+    state->Position = AText.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    return [state](char* ABuffer, qint64 ASize) -> qint64 {
+        constexpr qsizetype pieceUnits = 16384;
+        TState& st = *state;
+        if (st.PendingAt == st.Pending.size()) {
+            qsizetype units = std::min(pieceUnits, st.Text->size() - st.Position);
+            if (units <= 0)
+                return 0;
+            // A surrogate pair stays in one piece.
+            if (st.Position + units < st.Text->size() && st.Text->at(st.Position + units - 1).isHighSurrogate())
+                --units;
+            st.Pending = QStringView(*st.Text).mid(st.Position, units).toUtf8();
+            st.PendingAt = 0;
+            st.Position += units;
+        }
+        const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(ASize), st.Pending.size() - st.PendingAt);
+        std::memcpy(ABuffer, st.Pending.constData() + st.PendingAt, static_cast<size_t>(n));
+        st.PendingAt += n;
+        return n;
+    };
+}
+
+void XmlVisitElementsAtDepth(const TXmlDocument::TReadProc& ARead, int ADepth,
+                             const std::function<void(const QString& AParent, const TXmlNode& AElement)>& AVisit)
+{
+    XmlInstallLoader();
+    TXmlStreamInput input;
+    input.Read = &ARead;
+    TXmlIssueSink sink;
+    TXmlReaderHandle h;
+    h.Reader = xmlReaderForIO(XmlStreamRead, nullptr, &input, nullptr, nullptr,
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!h.Reader)
+        throw EXmlError(QStringLiteral("Brak pamięci na analizę XML."));
+    xmlTextReaderSetStructuredErrorHandler(h.Reader, XmlCollectIssue, &sink);
+    struct TScopeGuard {
+        const TXmlLoadScope* Outer = XmlCurrentScope;
+        TScopeGuard() { XmlCurrentScope = nullptr; } // a document never loads anything
+        ~TScopeGuard() { XmlCurrentScope = Outer; }
+    } guard;
+    std::vector<QString> ancestors(static_cast<size_t>(std::max(ADepth, 0)));
+    int status = xmlTextReaderRead(h.Reader);
+    while (status == 1) {
+        const int type = xmlTextReaderNodeType(h.Reader);
+        if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
+            sink.DoctypeSeen = true;
+            sink.DoctypeLine = xmlTextReaderGetParserLineNumber(h.Reader);
+            sink.DoctypeColumn = xmlTextReaderGetParserColumnNumber(h.Reader);
+            break;
+        }
+        const int depth = xmlTextReaderDepth(h.Reader);
+        if (type == XML_READER_TYPE_ELEMENT && depth < ADepth) {
+            ancestors[static_cast<size_t>(depth)] = XmlFromUtf8(xmlTextReaderConstLocalName(h.Reader));
+        } else if (type == XML_READER_TYPE_ELEMENT && depth == ADepth) {
+            xmlNodePtr whole = xmlTextReaderExpand(h.Reader);
+            if (!whole) {
+                status = -1;
+                break;
+            }
+            AVisit(ADepth > 0 ? ancestors[static_cast<size_t>(ADepth - 1)] : QString(), TXmlNode(whole));
+            status = xmlTextReaderNext(h.Reader);
+            continue;
+        }
+        status = xmlTextReaderRead(h.Reader);
+    }
+    if (input.Error)
+        std::rethrow_exception(input.Error);
+    if (input.Flood.Found())
+        XmlRefuseFlood(input.Flood, TXmlDocument::MaxAttributesPerElement);
+    if (sink.DoctypeSeen)
+        throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."), sink.DoctypeLine, sink.DoctypeColumn);
+    if (status != 0) {
+        if (sink.Issues.empty())
+            throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
+        const TXmlIssue& first = sink.Issues.front();
+        throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column),
+                             first.Line, first.Column, first.Message);
+    }
+}
+
 TXmlDocument TXmlDocument::LoadFile(const QString& AFileName, qint64 AMaxBytes)
 {
     QByteArray data;
@@ -861,28 +953,7 @@ std::vector<TXmlIssue> TXmlStreamSchema::Validate(const TXmlDocument::TReadProc&
 
 std::vector<TXmlIssue> TXmlStreamSchema::Validate(const QString& AText, bool AAll) const
 {
-    constexpr qsizetype pieceUnits = 16384;
-    qsizetype position = AText.startsWith(QChar(0xFEFF)) ? 1 : 0;
-    QByteArray pending;
-    qsizetype pendingAt = 0;
-    const TXmlDocument::TReadProc read = [&](char* ABuffer, qint64 ASize) -> qint64 {
-        if (pendingAt == pending.size()) {
-            qsizetype units = std::min(pieceUnits, AText.size() - position);
-            if (units <= 0)
-                return 0;
-            // A surrogate pair stays in one piece.
-            if (position + units < AText.size() && AText.at(position + units - 1).isHighSurrogate())
-                --units;
-            pending = QStringView(AText).mid(position, units).toUtf8();
-            pendingAt = 0;
-            position += units;
-        }
-        const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(ASize), pending.size() - pendingAt);
-        std::memcpy(ABuffer, pending.constData() + pendingAt, static_cast<size_t>(n));
-        pendingAt += n;
-        return n;
-    };
-    return Validate(read, AAll);
+    return Validate(XmlTextReadProc(AText), AAll);
 }
 
 // --- XPath -----------------------------------------------------------------------------------------

@@ -2,9 +2,13 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/xml/Xml.h"
+#include "platform/xml/XmlStreamElements.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
 
+#include <QHash>
 #include <QRegularExpression>
+
+#include <optional>
 
 namespace {
 
@@ -12,6 +16,23 @@ const QString JpkCrdHost = QStringLiteral("http://crd.gov.pl");
 constexpr int JpkMaxTextLength = 240;
 
 QString JpkUtf8(const char* AText) { return QString::fromUtf8(AText); }
+
+void JpkAppendEscaped(QString& AOut, const QString& AText)
+{
+    for (const QChar c : AText) {
+        switch (c.unicode()) {
+        case u'&': AOut += QLatin1String("&amp;"); break;
+        case u'<': AOut += QLatin1String("&lt;"); break;
+        case u'>': AOut += QLatin1String("&gt;"); break;
+        case u'"': AOut += QLatin1String("&quot;"); break;
+        case u'\'': AOut += QLatin1String("&apos;"); break;
+        case u'\t': case u'\n': case u'\r': AOut += u' '; break;
+        default:
+            if (c.unicode() >= 32)
+                AOut += c;
+        }
+    }
+}
 
 bool JpkIsReceiptInvoice(const TVatRegisterEntry& AEntry)
 {
@@ -236,21 +257,32 @@ private:
             W.Element(QStringLiteral("tns:") + JpkKsefMarkerCode(E.KsefMarker), QStringLiteral("1"));
     }
 
+    static const std::array<QString, JpkFieldCount>& AmountNames()
+    {
+        static const std::array<QString, JpkFieldCount> names = [] {
+            std::array<QString, JpkFieldCount> a;
+            for (TJpkField f : AllJpkFields())
+                a[static_cast<size_t>(f)] = QStringLiteral("tns:") + JpkFieldCode(f);
+            return a;
+        }();
+        return names;
+    }
+
     void Amounts(const TVatRegisterEntry& E, int AFirst, int ALast)
     {
+        const auto& names = AmountNames();
         for (int i = AFirst; i <= ALast; ++i) {
             const auto f = static_cast<TJpkField>(i);
             const Currency value = E.Amounts.GetValue(f);
             if (JpkOpensPair(f)) {
-                const TJpkField tax = JpkNextField(f);
-                const Currency taxValue = E.Amounts.GetValue(tax);
+                const Currency taxValue = E.Amounts.GetValue(JpkNextField(f));
                 if (!value.IsZero() || !taxValue.IsZero()) {
-                    W.Element(QStringLiteral("tns:") + JpkFieldCode(f), JpkAmountText(value));
-                    W.Element(QStringLiteral("tns:") + JpkFieldCode(tax), JpkAmountText(taxValue));
+                    W.Element(names[static_cast<size_t>(i)], JpkAmountText(value));
+                    W.Element(names[static_cast<size_t>(i + 1)], JpkAmountText(taxValue));
                 }
                 ++i;
             } else if (!value.IsZero()) {
-                W.Element(QStringLiteral("tns:") + JpkFieldCode(f), JpkAmountText(value));
+                W.Element(names[static_cast<size_t>(i)], JpkAmountText(value));
             }
         }
     }
@@ -346,63 +378,95 @@ private:
 
 QString JpkFinding(const QString& AText) { return JpkUtf8("Niezgodność w pliku JPK_VAT: ") + AText; }
 
-Currency JpkChildAmount(const TXmlNode& ARow, const QString& AName, bool* APresent = nullptr)
+// The children of one element by local name (the first of each name), read once.
+using TJpkChildren = QHash<QString, QString>;
+
+TJpkChildren JpkChildrenOf(const TXmlNode& ANode)
 {
-    const TXmlNode node = ARow.FirstChild(AName);
-    if (APresent)
-        *APresent = !node.IsNull();
+    TJpkChildren map;
+    for (const TXmlNode& child : ANode.Children()) {
+        const QString name = child.Name();
+        if (!map.contains(name))
+            map.insert(name, child.Text().trimmed());
+    }
+    return map;
+}
+
+Currency JpkChildAmount(const TJpkChildren& AChildren, const QString& AName)
+{
     Currency value;
-    if (!node.IsNull())
-        Currency::TryFromString(node.Text().trimmed(), value);
+    const auto it = AChildren.constFind(AName);
+    if (it != AChildren.constEnd())
+        Currency::TryFromString(*it, value);
     return value;
 }
 
-void JpkCheckRow(const TXmlNode& ARow, bool ASales, int AIndex, int AVersion, QStringList& AFindings)
+const std::array<QString, JpkFieldCount>& JpkFieldCodes()
 {
-    const QString lp = ARow.FirstChild(ASales ? QStringLiteral("LpSprzedazy") : QStringLiteral("LpZakupu")).Text().trimmed();
+    static const std::array<QString, JpkFieldCount> codes = [] {
+        std::array<QString, JpkFieldCount> a;
+        for (TJpkField f : AllJpkFields())
+            a[static_cast<size_t>(f)] = JpkFieldCode(f);
+        return a;
+    }();
+    return codes;
+}
+
+void JpkCheckRow(const TJpkChildren& ARow, bool ASales, int AIndex, int AVersion, QStringList& AFindings)
+{
+    const QString lp = ARow.value(ASales ? QStringLiteral("LpSprzedazy") : QStringLiteral("LpZakupu"));
     const QString row = Format(JpkUtf8(ASales ? "wiersz sprzedaży %s" : "wiersz zakupu %s"), lp.isEmpty() ? QString::number(AIndex) : lp);
 
     if (AVersion >= 3) {
         QStringList markers;
         for (const char* name : {"NrKSeF", "OFF", "BFK", "DI"})
-            if (!ARow.FirstChild(QLatin1String(name)).IsNull())
+            if (ARow.contains(QLatin1String(name)))
                 markers << QLatin1String(name);
-        if (markers.size() != 1)
+        if (markers.size() != 1) {
             AFindings << JpkFinding(Format(JpkUtf8("%s ma oznaczenia KSeF: %s (%d), a powinien mieć dokładnie jedno z NrKSeF, OFF, BFK, DI."),
-                                           row, markers.isEmpty() ? JpkUtf8("brak") : markers.join(QStringLiteral(", ")), static_cast<int>(markers.size())));
-        else {
-            const QString type = ARow.FirstChild(ASales ? QStringLiteral("TypDokumentu") : QStringLiteral("DokumentZakupu")).Text().trimmed();
+                                           row, markers.isEmpty() ? JpkUtf8("brak") : markers.join(QStringLiteral(", ")),
+                                           static_cast<int>(markers.size())));
+        } else {
+            const QString type = ARow.value(ASales ? QStringLiteral("TypDokumentu") : QStringLiteral("DokumentZakupu"));
             const bool needsDi = type == QLatin1String("WEW") || (ASales && type == QLatin1String("RO"));
             if (needsDi && markers.front() != QLatin1String("DI"))
                 AFindings << JpkFinding(Format(JpkUtf8("%s (%s) ma oznaczenie %s, a dokument %s wymaga DI."), row, type, markers.front(), type));
         }
     }
 
+    const auto& codes = JpkFieldCodes();
     const int first = ASales ? 0 : JpkFirstPurchaseField;
     const int last = ASales ? JpkFirstPurchaseField - 1 : JpkFieldCount - 1;
     for (int i = first; i <= last; ++i) {
-        const auto base = static_cast<TJpkField>(i);
-        if (!JpkOpensPair(base))
+        if (!JpkOpensPair(static_cast<TJpkField>(i)))
             continue;
-        const TJpkField tax = JpkNextField(base);
-        bool hasBase = false, hasTax = false;
-        const Currency baseValue = JpkChildAmount(ARow, JpkFieldCode(base), &hasBase);
-        const Currency taxValue = JpkChildAmount(ARow, JpkFieldCode(tax), &hasTax);
+        const QString& base = codes[static_cast<size_t>(i)];
+        const QString& tax = codes[static_cast<size_t>(i + 1)];
+        const bool hasBase = ARow.contains(base), hasTax = ARow.contains(tax);
         if (hasBase && !hasTax)
-            AFindings << JpkFinding(Format(JpkUtf8("%s ma %s (%s) bez %s (brak)."), row, JpkFieldCode(base), JpkAmountText(baseValue), JpkFieldCode(tax)));
+            AFindings << JpkFinding(Format(JpkUtf8("%s ma %s (%s) bez %s (brak)."), row, base, ARow.value(base), tax));
         else if (hasTax && !hasBase)
-            AFindings << JpkFinding(Format(JpkUtf8("%s ma %s (%s) bez %s (brak)."), row, JpkFieldCode(tax), JpkAmountText(taxValue), JpkFieldCode(base)));
+            AFindings << JpkFinding(Format(JpkUtf8("%s ma %s (%s) bez %s (brak)."), row, tax, ARow.value(tax), base));
     }
 }
 
-void JpkCheckControl(const TXmlNode& AControl, const QString& ACountName, int ARows, const QString& ATaxName, Currency ATax,
+TJpkAmounts JpkRowAmounts(const TJpkChildren& ARow, int AFirst, int ALast)
+{
+    const auto& codes = JpkFieldCodes();
+    TJpkAmounts a;
+    for (int i = AFirst; i <= ALast; ++i)
+        a.SetValue(static_cast<TJpkField>(i), JpkChildAmount(ARow, codes[static_cast<size_t>(i)]));
+    return a;
+}
+
+void JpkCheckControl(const TJpkChildren* AControl, const QString& ACountName, int ARows, const QString& ATaxName, Currency ATax,
                      const QString& ARowsText, const QString& ATaxText, QStringList& AFindings)
 {
-    const QString count = AControl.FirstChild(ACountName).Text().trimmed();
+    const QString count = AControl ? AControl->value(ACountName) : QString();
     if (count != QString::number(ARows))
         AFindings << JpkFinding(Format(JpkUtf8("%s to %s, a %s jest %d."), ACountName, count.isEmpty() ? JpkUtf8("brak") : count, ARowsText, ARows));
-    bool present = false;
-    const Currency tax = JpkChildAmount(AControl, ATaxName, &present);
+    const bool present = AControl && AControl->contains(ATaxName);
+    const Currency tax = present ? JpkChildAmount(*AControl, ATaxName) : Currency();
     if (!present || tax != ATax)
         AFindings << JpkFinding(Format(JpkUtf8("%s to %s, a %s to %s."), ATaxName, present ? JpkAmountText(tax) : JpkUtf8("brak"), ATaxText,
                                        JpkAmountText(ATax)));
@@ -614,19 +678,7 @@ QString XmlEscape(const QString& AText)
 {
     QString out;
     out.reserve(AText.size() + 8);
-    for (const QChar c : AText) {
-        switch (c.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        case u'\'': out += QLatin1String("&apos;"); break;
-        case u'\t': case u'\n': case u'\r': out += u' '; break;
-        default:
-            if (c.unicode() >= 32)
-                out += c;
-        }
-    }
+    JpkAppendEscaped(out, AText);
     return out;
 }
 
@@ -672,7 +724,7 @@ void TXmlWriter::Element(const QString& AName, const QString& AValue, const QStr
         FBuilder += AAttributes;
     }
     FBuilder += u'>';
-    FBuilder += XmlEscape(AValue);
+    JpkAppendEscaped(FBuilder, AValue);
     FBuilder += QLatin1String("</");
     FBuilder += AName;
     FBuilder += QLatin1String(">\r\n");
@@ -780,78 +832,79 @@ TXmlSchemaValidationResult TJpkVatBuilder::Validate(const QString& AXml, TJpkVat
 QStringList TJpkVatBuilder::CheckConsistency(const TJpkVatRequest& ARequest, const QString& AXml)
 {
     QStringList findings;
-    TXmlDocument doc;
-    try {
-        doc = TXmlDocument::Parse(AXml.toUtf8());
-    } catch (const EXmlParseError& e) {
-        findings << JpkFinding(JpkUtf8("plik nie jest poprawnym dokumentem XML (") + e.Message().trimmed() + QStringLiteral(")."));
-        return findings;
-    }
-    const TXmlNode root = doc.Root();
     const int version = ARequest.SchemaVersion();
+    bool hasDeclaration = false, hasRegister = false;
+    TJpkChildren positions;
+    std::optional<TJpkChildren> salesCtrl, purchaseCtrl;
+    int salesRows = 0, purchaseRows = 0;
+    Currency salesTax, purchaseTax;
+    // Row by row, so a month of many thousand rows never stands in memory as a tree.
+    try {
+        XmlVisitElementsAtDepth(XmlTextReadProc(AXml), 2, [&](const QString& AParent, const TXmlNode& AElement) {
+            const QString name = AElement.Name();
+            if (AParent == QLatin1String("Deklaracja")) {
+                hasDeclaration = true;
+                if (name == QLatin1String("PozycjeSzczegolowe"))
+                    positions = JpkChildrenOf(AElement);
+                return;
+            }
+            if (AParent != QLatin1String("Ewidencja"))
+                return;
+            hasRegister = true;
+            if (name == QLatin1String("SprzedazWiersz")) {
+                const TJpkChildren row = JpkChildrenOf(AElement);
+                ++salesRows;
+                JpkCheckRow(row, true, salesRows, version, findings);
+                if (row.value(QStringLiteral("TypDokumentu")) != QLatin1String("FP"))
+                    salesTax += JpkRowAmounts(row, 0, JpkFirstPurchaseField - 1).OutputTax();
+            } else if (name == QLatin1String("ZakupWiersz")) {
+                const TJpkChildren row = JpkChildrenOf(AElement);
+                ++purchaseRows;
+                JpkCheckRow(row, false, purchaseRows, version, findings);
+                purchaseTax += JpkRowAmounts(row, JpkFirstPurchaseField, JpkFieldCount - 1).InputTax();
+            } else if (name == QLatin1String("SprzedazCtrl")) {
+                salesCtrl = JpkChildrenOf(AElement);
+            } else if (name == QLatin1String("ZakupCtrl")) {
+                purchaseCtrl = JpkChildrenOf(AElement);
+            }
+        });
+    } catch (const EXmlParseError& e) {
+        return {JpkFinding(JpkUtf8("plik nie jest poprawnym dokumentem XML (") + e.Message().trimmed() + QStringLiteral(")."))};
+    }
 
-    const TXmlNode declaration = root.FirstChild(QStringLiteral("Deklaracja"));
+    QStringList declarationFindings;
     if (ARequest.HasDeclaration()) {
-        if (declaration.IsNull())
-            findings << JpkFinding(Format(JpkUtf8("brak części deklaracyjnej, a plik za %.2d.%d powinien ją mieć."), ARequest.Month, ARequest.Year));
+        if (!hasDeclaration)
+            declarationFindings << JpkFinding(Format(JpkUtf8("brak części deklaracyjnej, a plik za %.2d.%d powinien ją mieć."), ARequest.Month, ARequest.Year));
         TJpkAmounts expected;
         for (const TVatRegisterEntry& e : ARequest.DeclarationEntries)
             if (!JpkIsReceiptInvoice(e))
                 expected.Add(e.Amounts);
-        const TXmlNode positions = declaration.IsNull() ? TXmlNode() : declaration.FirstChild(QStringLiteral("PozycjeSzczegolowe"));
         for (TJpkField f : AllJpkFields()) {
             if (JpkIsMargin(f))
                 continue;
             const QString name = JpkPositionName(f);
-            const TXmlNode node = positions.IsNull() ? TXmlNode() : positions.FirstChild(name);
-            const QString text = node.IsNull() ? QStringLiteral("0") : node.Text().trimmed();
+            const QString text = positions.value(name, QStringLiteral("0"));
             const std::int64_t want = TJpkVatDeclaration::RoundToZloty(expected.GetValue(f));
             bool ok = false;
             const qlonglong written = text.toLongLong(&ok);
             if (!ok || written != want)
-                findings << JpkFinding(Format(JpkUtf8("pozycja %s deklaracji to %s zł, a z ewidencji wynika %d zł."), name, text, want));
+                declarationFindings << JpkFinding(Format(JpkUtf8("pozycja %s deklaracji to %s zł, a z ewidencji wynika %d zł."), name, text, want));
         }
-    } else if (!declaration.IsNull()) {
-        findings << JpkFinding(Format(JpkUtf8("plik za %.2d.%d zawiera część deklaracyjną, której za ten miesiąc się nie składa."), ARequest.Month,
-                                      ARequest.Year));
+    } else if (hasDeclaration) {
+        declarationFindings << JpkFinding(Format(JpkUtf8("plik za %.2d.%d zawiera część deklaracyjną, której za ten miesiąc się nie składa."),
+                                                 ARequest.Month, ARequest.Year));
     }
-
-    const TXmlNode ewidencja = root.FirstChild(QStringLiteral("Ewidencja"));
-    if (ewidencja.IsNull()) {
+    findings = declarationFindings + findings;
+    if (!hasRegister) {
         findings << JpkFinding(JpkUtf8("brak części ewidencyjnej (Ewidencja)."));
         return findings;
     }
-    int salesRows = 0, purchaseRows = 0;
-    Currency salesTax, purchaseTax;
-    TXmlNode salesCtrl, purchaseCtrl;
-    for (const TXmlNode& node : ewidencja.Children()) {
-        const QString name = node.Name();
-        if (name == QLatin1String("SprzedazWiersz")) {
-            ++salesRows;
-            JpkCheckRow(node, true, salesRows, version, findings);
-            if (node.FirstChild(QStringLiteral("TypDokumentu")).Text().trimmed() != QLatin1String("FP")) {
-                TJpkAmounts a;
-                for (int i = 0; i < JpkFirstPurchaseField; ++i)
-                    a.SetValue(static_cast<TJpkField>(i), JpkChildAmount(node, JpkFieldCode(static_cast<TJpkField>(i))));
-                salesTax += a.OutputTax();
-            }
-        } else if (name == QLatin1String("ZakupWiersz")) {
-            ++purchaseRows;
-            JpkCheckRow(node, false, purchaseRows, version, findings);
-            TJpkAmounts a;
-            for (int i = JpkFirstPurchaseField; i < JpkFieldCount; ++i)
-                a.SetValue(static_cast<TJpkField>(i), JpkChildAmount(node, JpkFieldCode(static_cast<TJpkField>(i))));
-            purchaseTax += a.InputTax();
-        } else if (name == QLatin1String("SprzedazCtrl")) {
-            salesCtrl = node;
-        } else if (name == QLatin1String("ZakupCtrl")) {
-            purchaseCtrl = node;
-        }
-    }
-    JpkCheckControl(salesCtrl, QStringLiteral("LiczbaWierszySprzedazy"), salesRows, QStringLiteral("PodatekNalezny"), salesTax,
-                    JpkUtf8("wierszy sprzedaży"), JpkUtf8("podatek należny wierszy sprzedaży (bez FP)"), findings);
-    JpkCheckControl(purchaseCtrl, QStringLiteral("LiczbaWierszyZakupow"), purchaseRows, QStringLiteral("PodatekNaliczony"), purchaseTax,
-                    JpkUtf8("wierszy zakupu"), JpkUtf8("podatek naliczony wierszy zakupu"), findings);
+    JpkCheckControl(salesCtrl ? &*salesCtrl : nullptr, QStringLiteral("LiczbaWierszySprzedazy"), salesRows, QStringLiteral("PodatekNalezny"),
+                    salesTax, JpkUtf8("wierszy sprzedaży"), JpkUtf8("podatek należny wierszy sprzedaży (bez FP)"), findings);
+    JpkCheckControl(purchaseCtrl ? &*purchaseCtrl : nullptr, QStringLiteral("LiczbaWierszyZakupow"), purchaseRows,
+                    QStringLiteral("PodatekNaliczony"), purchaseTax, JpkUtf8("wierszy zakupu"), JpkUtf8("podatek naliczony wierszy zakupu"),
+                    findings);
     return findings;
 }
 

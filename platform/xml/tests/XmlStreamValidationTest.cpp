@@ -1,3 +1,4 @@
+#include "platform/xml/XmlStreamElements.h"
 #include "platform/xml/XmlStreamValidation.h"
 #include "platform/testing/TempDir.h"
 
@@ -116,4 +117,29 @@ TEST_F(XmlStreamValidationTest, RefusesWhatTheParserRefuses)
     const TXmlDocument::TReadProc failing = [](char*, qint64) -> qint64 { throw EConvertError(QStringLiteral("dysk odłączony")); };
     EXPECT_THROW(Schema.Validate(failing), EConvertError);
     EXPECT_THROW(TXmlStreamSchema().Validate(Rows(1)), EXmlError);
+}
+
+TEST_F(XmlStreamValidationTest, ElementsAtADepthAreVisitedOneSubtreeAtATime)
+{
+    const QString xml = QStringLiteral("<A><B><C n=\"1\"><D>x</D></C><C n=\"2\"/></B><E><C n=\"3\">y</C></E></A>");
+    QStringList seen;
+    XmlVisitElementsAtDepth(XmlTextReadProc(xml), 2, [&](const QString& AParent, const TXmlNode& AElement) {
+        seen << AParent + QLatin1Char('/') + AElement.Name() + AElement.Attribute("n") + AElement.Text();
+    });
+    EXPECT_EQ(seen, QStringList({"B/C1x", "B/C2", "E/C3y"}));
+
+    // Twenty thousand rows pass through the visitor, each whole, crossing the reader's pieces.
+    int rows = 0;
+    XmlVisitElementsAtDepth(XmlTextReadProc(Rows(20000)), 1, [&](const QString& AParent, const TXmlNode& AElement) {
+        EXPECT_EQ(AParent, "Plik");
+        EXPECT_EQ(AElement.FirstChild("Kwota").Text(), QStringLiteral("%1.50").arg(rows));
+        ++rows;
+    });
+    EXPECT_EQ(rows, 20000);
+
+    const auto visitNothing = [](const QString&, const TXmlNode&) {};
+    for (const char* bad : {"<A><B></A>", "<!DOCTYPE A><A/>", "<A>&x;</A>"})
+        EXPECT_THROW(XmlVisitElementsAtDepth(XmlTextReadProc(QString::fromLatin1(bad)), 1, visitNothing), EXmlParseError) << bad;
+    EXPECT_THROW(XmlVisitElementsAtDepth(XmlTextReadProc(xml), 1, [](const QString&, const TXmlNode&) { throw EConvertError("x"); }),
+                 EConvertError);
 }
