@@ -28,6 +28,33 @@ public:
     QList<QSize> Sizes;
 };
 
+// A one-page PDF written by hand, for page properties QPdfWriter cannot set: the page dictionary gets
+// APageExtra ("/Rotate 90"); the page shows ten words in a standard font.
+QByteArray HandWrittenPdf(const QByteArray& APageExtra)
+{
+    const QByteArray content = "BT /F1 14 Tf 72 720 Td (Faktura VAT numer jeden dwa trzy cztery piec szesc siedem) Tj ET";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] " + APageExtra
+            + " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 class OcrPdfTextTest : public TTempDirTest {
 protected:
     TOcrEngineProvider Provider()
@@ -138,6 +165,25 @@ TEST_F(OcrPdfTextTest, RotatedWordsAreLeftOutOfTheTextLayer)
     EXPECT_TRUE(pages[0].FromPdfText);
     EXPECT_EQ(OcrPageWordCount(pages[0]), 6);
     EXPECT_FALSE(OcrPageText(pages[0]).contains(QStringLiteral("PIONOWY")));
+}
+
+TEST_F(OcrPdfTextTest, ARotatedPageIsRecognisedEvenWithAGoodTextLayer)
+{
+    const struct {
+        const char* Extra;
+        bool FromText;
+    } cases[] = {{"", true}, {"/Rotate 0", true}, {"/Rotate 90", false}, {"/Rotate 180", false}, {"/Rotate 270", false}};
+    for (const auto& c : cases) {
+        const QString pdf = Temp.FilePath(QStringLiteral("obrot.pdf"));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(HandWrittenPdf(c.Extra));
+        file.close();
+        const QList<TOcrPage> pages = PdfTextPages(pdf, 300, 0);
+        ASSERT_EQ(pages.size(), 1) << c.Extra;
+        EXPECT_EQ(pages[0].FromPdfText, c.FromText) << c.Extra;
+        EXPECT_EQ(OcrPageWordCount(pages[0]), c.FromText ? 10 : 0) << c.Extra;
+    }
 }
 
 TEST_F(OcrPdfTextTest, ImageFilesAndUnreadablePdfsGoStraightToTheEngine)

@@ -73,6 +73,18 @@ TEST(OcrQrCodeTest, ABlankPageHasNoCodesAndARepeatedCodeCountsOnce)
     EXPECT_THROW(ScanPageQrCodes(bad, 0), EOcrError);
 }
 
+TEST(OcrQrCodeTest, AtMostFourCodesAreTakenFromAPage)
+{
+    QImage bitmap = OcrTestPageBitmap(1240, 1754);
+    for (int i = 0; i < 5; ++i)
+        PaintQrCode(bitmap, QStringLiteral("kod-%1").arg(i + 1), 40 + i * 240, 200, 6);
+    const QList<TOcrQrCode> codes = ScanPageQrCodes(OcrTestImageOf(bitmap, 150), 0);
+    EXPECT_EQ(codes.size(), 4);
+    QStringList texts = QrCodeTexts(codes);
+    texts.removeDuplicates();
+    EXPECT_EQ(texts.size(), 4) << "no code twice";
+}
+
 TEST(OcrQrCodeTest, ACodeAtTheEdgeGetsABoxClippedToThePage)
 {
     QImage small = OcrTestPageBitmap(400, 300);
