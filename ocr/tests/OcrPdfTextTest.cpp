@@ -4,6 +4,7 @@
 
 #include "platform/testing/TempDir.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -184,6 +185,31 @@ TEST_F(OcrPdfTextTest, ARotatedPageIsRecognisedEvenWithAGoodTextLayer)
         EXPECT_EQ(pages[0].FromPdfText, c.FromText) << c.Extra;
         EXPECT_EQ(OcrPageWordCount(pages[0]), c.FromText ? 10 : 0) << c.Extra;
     }
+}
+
+TEST_F(OcrPdfTextTest, ADocumentThatForbidsCopyingIsRecognisedEntirelyByOcr)
+{
+    const QString open = Temp.FilePath(QStringLiteral("jawny.pdf"));
+    WriteOcrTestPdf(open, {[](QPainter& P) { PaintOcrTestWords(P, OcrTestWords(12)); },
+                           [](QPainter& P) { PaintOcrTestWords(P, OcrTestWords(8)); }});
+    // Ghostscript (installed by scripts/setup) encrypts it with an owner password and copying forbidden.
+    const QString locked = Temp.FilePath(QStringLiteral("zastrzezony.pdf"));
+    QProcess gs;
+    gs.start(QStringLiteral("gs"), {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite", "-sOwnerPassword=wlasciciel",
+                                    "-dEncryptionR=3", "-dKeyLength=128", "-dPermissions=-3904",
+                                    "-sOutputFile=" + locked, open});
+    ASSERT_TRUE(gs.waitForFinished(60000) && gs.exitCode() == 0) << gs.readAllStandardError().toStdString();
+
+    EXPECT_TRUE(PdfTextPages(open, 300, 0).first().FromPdfText);
+    const QList<TOcrPage> layer = PdfTextPages(locked, 300, 0);
+    ASSERT_EQ(layer.size(), 2);
+    EXPECT_FALSE(layer[0].FromPdfText);
+    EXPECT_FALSE(layer[1].FromPdfText);
+    const QList<TOcrPage> pages = RecognizeDocumentFile(locked, 0, Provider());
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(ProviderCalls, 1);
+    EXPECT_EQ(Engine->Sizes.size(), 2);
+    EXPECT_EQ(RecognitionEngineCode(pages), QStringLiteral("tesseract"));
 }
 
 TEST_F(OcrPdfTextTest, ImageFilesAndUnreadablePdfsGoStraightToTheEngine)
