@@ -7,6 +7,7 @@
 #include "refdata/schemas/uXmlSchemaRepository.h"
 #include "refdata/schemas/uXmlSchemaUpdate.h"
 #include "shell/uVerbilApp.h"
+#include "vat/register/uTaxOffices.h"
 
 namespace {
 
@@ -15,6 +16,20 @@ namespace {
 const QString SchemaServerAddressParam = QStringLiteral("schematy.serwer_adres");
 const QString SchemaServerKeyParam = QStringLiteral("schematy.klucz_publiczny");
 const QString SchemaServerProductParam = QStringLiteral("schematy.produkt");
+
+// Reads the tax offices from the newest dictionary in the schema store and names the list's source; on a
+// failure the built-in list serves and the error is logged.
+void LoadSessionTaxOffices(TVerbilSession& ASession)
+{
+    if (!ASession.Schemas)
+        return;
+    try {
+        LoadTaxOffices(ASession.Schemas.get());
+        LogInfo(QStringLiteral("Lista urzędów skarbowych: ") + TaxOfficeSource() + u'.');
+    } catch (const Exception& e) {
+        LogError(QStringLiteral("Nie można wczytać listy urzędów skarbowych z bazy (używana lista wbudowana): ") + e.Message());
+    }
+}
 
 void StartSessionSchemaUpdate(TVerbilSession& ASession)
 {
@@ -36,8 +51,10 @@ void StartSessionSchemaUpdate(TVerbilSession& ASession)
             LogInfo(AResult.Summary());
         else
             LogWarning(AResult.Summary() + QLatin1Char(' ') + AResult.Errors.join(QStringLiteral("; ")));
-        if (AResult.Added > 0)
+        if (AResult.Added > 0) {
             UpdateIndicatorsFromCatalog(*session);
+            LoadSessionTaxOffices(*session);
+        }
     });
 }
 
@@ -53,5 +70,6 @@ void InstallSchemaHooks()
         ASession.Schemas = repository;
         return repository->AddMissing(BuiltInSchemaFiles());
     };
+    hooks.LogTaxOfficeList = LoadSessionTaxOffices;
     hooks.StartSchemaUpdate = StartSessionSchemaUpdate;
 }

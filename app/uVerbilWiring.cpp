@@ -30,6 +30,7 @@
 #include "shell/uVerbilSignIn.h"
 #include "users/uAppStartup.h"
 #include "vat/register/uVatRegisterSchema.h"
+#include "vat/register/uVatSettingsRepository.h"
 
 void WireVerbilModules()
 {
@@ -47,6 +48,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterBankStatementMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterVatRegisterMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterVatSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterDocumentMigrations(); });
     VerbilModules().RegisterDocumentArchiveFunction = [] { RegisterDocumentFunctions(QStringLiteral("Zakupy")); };
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefCollectiveIdMigrations(); });

@@ -6,6 +6,7 @@
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/links/uKrLinkSetup.h"
+#include "ledger/links/uVerbilVatCompanyData.h"
 #include "ledger/posting/uKrSchemes.h"
 #include "platform/rtl/Format.h"
 #include "ledger/core/uKrFxValuationRepository.h"
@@ -456,6 +457,16 @@ void RegisterLedgerLinks()
     hooks.SyncBooks = [](TVerbilSession& ASession) {
         ASession.Books->SetCompany(SessionHasCompany(ASession) ? ASession.Company : TCompany());
         ASession.Books->SetUser(ASession.User);
+    };
+    // The books' answers to the other modules while the session's modules are linked; hooks filled
+    // before keep running.
+    hooks.RegisterLinks = [previous = hooks.RegisterLinks](TVerbilSession& ASession) {
+        if (previous) previous(ASession);
+        RegisterVerbilVatCompanyData();
+    };
+    hooks.UnregisterLinks = [previous = hooks.UnregisterLinks](TVerbilSession& ASession) {
+        UnregisterVerbilVatCompanyData();
+        if (previous) previous(ASession);
     };
     VerbilRibbonBuilders().push_back(BuildLedgerRibbon);
     VerbilMainHooks().OfferBooksSetup = OfferBooksSetup;

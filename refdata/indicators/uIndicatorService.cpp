@@ -2,6 +2,7 @@
 
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
+#include "platform/data/DbTypes.h"
 #include "platform/rtl/Rounding.h"
 
 #include <QHash>
@@ -224,4 +225,18 @@ TZusContributions TIndicatorService::ComputeZusContributions(TDateTime ADay, boo
     if (!(z.Base < GetValue(QStringLiteral("MINIMALNE_WYNAGRODZENIE"), z.Date)))
         z.LaborFund = part(QStringLiteral("ZUS_FP_FS"));
     return z;
+}
+
+Currency IndicatorValueForYear(TIndicatorService* AService, const QString& ACode, int AYear)
+{
+    if (!AService || AYear < 1 || AYear > 9999)
+        return {};
+    try {
+        TIndicatorValue value;
+        QString error;
+        return AService->TryGetValue(ACode, EncodeDate(AYear, 1, 1), value, error) ? value.Value : Currency();
+    } catch (const EDatabaseError&) {
+        // A limit that cannot be read counts as unknown, which callers treat as no limit.
+        return {};
+    }
 }

@@ -76,3 +76,7 @@ private:
     QString FCurrentUser;
     TIndicatorCatalogReader FServerCatalog;
 };
+
+// The value of a statutory indicator in force on 1 January of the year; 0 without a service, without a
+// value, or when the store fails with a database error.
+Currency IndicatorValueForYear(TIndicatorService* AService, const QString& ACode, int AYear);

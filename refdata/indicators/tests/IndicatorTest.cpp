@@ -313,3 +313,21 @@ TEST_F(IndicatorTest, ManualValuesNeedTheRight)
     EXPECT_EQ(ErrorOf([&] { Service->DeleteManualValue(v.Id); }),
               QStringLiteral("Wartość wskaźnika o identyfikatorze %1 nie istnieje - mogła zostać usunięta.").arg(v.Id));
 }
+
+TEST_F(IndicatorTest, ValueForYearIsTheOneInForceOnTheFirstOfJanuary)
+{
+    const QString limit = QStringLiteral("VAT_ZWOLNIENIE_PODMIOTOWE");
+    EXPECT_TRUE(IndicatorValueForYear(Service.get(), limit, 2026).IsZero()) << "nothing stored yet";
+    Service->UpdateFromCatalog();
+    EXPECT_EQ(Amount(IndicatorValueForYear(Service.get(), limit, 2026)), QStringLiteral("240000.00"));
+    EXPECT_EQ(Amount(IndicatorValueForYear(Service.get(), limit, 2025)), QStringLiteral("200000.00"));
+    // A value from 2 January is not the year's value yet.
+    TIndicatorValue second = Value(limit, EncodeDate(2027, 1, 2), "260000");
+    Service->SaveManualValue(second);
+    EXPECT_EQ(Amount(IndicatorValueForYear(Service.get(), limit, 2027)), QStringLiteral("240000.00"));
+    EXPECT_TRUE(IndicatorValueForYear(Service.get(), limit, 2024).IsZero());
+    EXPECT_TRUE(IndicatorValueForYear(Service.get(), QStringLiteral("NIE_MA_TAKIEGO"), 2026).IsZero());
+    EXPECT_TRUE(IndicatorValueForYear(nullptr, limit, 2026).IsZero());
+    Db.Connection().ExecSQL(QStringLiteral("DROP TABLE wskaznik_wartosc"));
+    EXPECT_TRUE(IndicatorValueForYear(Service.get(), limit, 2026).IsZero()) << "a database error counts as no value";
+}
