@@ -78,7 +78,14 @@ public:
     // Raises EVatRegisterLocked with LockedMessage for a locked month.
     void RequireOpenPeriod(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
 
+    // The buyer's VAT status on the supply day stored for a cash-method invoice; false when none is.
+    bool FindBuyerStatus(qint32 AInvoiceId, TVatBuyerStatusCheck& ACheck);
+
     // ---- shared by the imports of the register ----
+    // Replaces the invoice's stored status (the request id cut to 64 characters, the reason to 256).
+    void SaveBuyerStatus(const TVatBuyerStatusCheck& ACheck);
+    // Raises EVatRegisterLocked when a month holding the invoice's entries is locked by its JPK_VAT file.
+    void RequireBuyerStatusChangeAllowed(qint32 AInvoiceId);
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql);
     // Joins a transaction the connection already has open; otherwise one of its own, rolled back on failure.
     void InTransaction(const std::function<void()>& ABody);
