@@ -100,21 +100,36 @@ TContractor ReadContractor(const TDbQuery& Q)
 
 constexpr int kAccountOwnerColumn = 1;
 
-TContractorBankAccount ReadBankAccount(const TDbQuery& Q)
+// The account's columns from AAt on: a joined row carries them after the contractor's.
+TContractorBankAccount ReadBankAccountAt(const TDbQuery& Q, int AAt)
 {
     TContractorBankAccount a;
-    a.Id = I(Q, 0);
-    a.AccountNumber = S(Q, 3);
-    a.Currency = S(Q, 4);
-    a.Swift = S(Q, 5);
-    a.BankName = S(Q, 6);
-    a.Description = S(Q, 7);
-    a.IsDefault = B(Q, 8);
-    a.WhiteListStatus = WhiteListStatusFromDb(I(Q, 9));
-    a.WhiteListDate = D(Q, 10);
-    a.WhiteListRequestId = S(Q, 11);
+    a.Id = I(Q, AAt);
+    a.AccountNumber = S(Q, AAt + 3);
+    a.Currency = S(Q, AAt + 4);
+    a.Swift = S(Q, AAt + 5);
+    a.BankName = S(Q, AAt + 6);
+    a.Description = S(Q, AAt + 7);
+    a.IsDefault = B(Q, AAt + 8);
+    a.WhiteListStatus = WhiteListStatusFromDb(I(Q, AAt + 9));
+    a.WhiteListDate = D(Q, AAt + 10);
+    a.WhiteListRequestId = S(Q, AAt + 11);
     return a;
 }
+
+TContractorBankAccount ReadBankAccount(const TDbQuery& Q) { return ReadBankAccountAt(Q, 0); }
+
+// The columns of a "SELECT a, b FROM t WHERE " text, each with the alias before it.
+QString ContractorSelectColumns(const QString& ASelect, const QString& AAlias)
+{
+    const qsizetype from = ASelect.indexOf(QLatin1String("SELECT ")) + 7;
+    QStringList columns = ASelect.mid(from, ASelect.indexOf(QLatin1String(" FROM ")) - from).split(QStringLiteral(", "));
+    for (QString& c : columns)
+        c.prepend(AAlias + u'.');
+    return columns.join(QStringLiteral(", "));
+}
+
+constexpr int kRegistryTargetAccountColumn = 37; // the first account column after the contractor's
 
 constexpr int kLinkOwnerColumn = 1;
 
@@ -430,6 +445,15 @@ TDbQuery& TContractorRepository::Statement(TStatement AKind)
                              ":data_bialej_listy, numer_zapytania_bialej_listy = :numer_zapytania_bialej_listy WHERE id = :id "
                              "AND id_kontrahent = :id_kontrahent");
         break;
+    case stRegistryTarget:
+        // The contractor's row once per account, the accounts in their order; no account gives NULLs.
+        sql = QStringLiteral("SELECT ") + ContractorSelectColumns(kContractorSelect, QStringLiteral("k")) + QStringLiteral(", ")
+              + ContractorSelectColumns(kAccountSelect, QStringLiteral("r"))
+              + QStringLiteral(" FROM kontrahent k LEFT JOIN kontrahent_rachunek r ON r.id_kontrahent = k.id WHERE "
+                               "k.rodzaj_identyfikatora = :rodzaj_identyfikatora AND k.identyfikator_podatkowy = "
+                               ":identyfikator_podatkowy AND k.id_kontrahent_nadrzedny IS NULL AND ")
+              + CompanyFilter(QStringLiteral("k")) + QStringLiteral(" ORDER BY k.aktywny DESC, k.id, r.kolejnosc, r.id");
+        break;
     case stCount:
         break;
     }
@@ -510,11 +534,18 @@ TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
                           + (AActiveOnly ? QStringLiteral(" AND s.aktywny = 1)") : QStringLiteral(")"));
     // The rows come ordered by owner: each run of one owner goes to its contractor in one move.
     const auto distribute = [&](TDbQuery& Q, int AOwnerColumn, const auto& ARead, auto AMember) {
+        using TItems = std::remove_reference_t<decltype(all[0].*AMember)>;
+        // A run is gathered first, so that each owner's list is allocated once at its size.
+        std::vector<typename TItems::value_type> run;
         for (Q.Open(); !Q.Eof();) {
             const int owner = Q.Fields(AOwnerColumn).AsInteger();
-            std::remove_reference_t<decltype(all[0].*AMember)> items;
+            run.clear();
             for (; !Q.Eof() && Q.Fields(AOwnerColumn).AsInteger() == owner; Q.Next())
-                items.append(ARead(Q));
+                run.push_back(ARead(Q));
+            TItems items;
+            items.reserve(static_cast<qsizetype>(run.size()));
+            for (auto& item : run)
+                items.append(std::move(item));
             const auto at = position.constFind(owner);
             if (at != position.constEnd())
                 all[*at].*AMember = std::move(items);
@@ -640,6 +671,33 @@ bool TContractorRepository::FindByTaxId(TTaxIdType ATaxIdType, const QString& AT
         q.Close();
     }
     return found != 0 && FindById(found, AContractor);
+}
+
+bool TContractorRepository::FindRegistryTarget(TTaxIdType ATaxIdType, const QString& ATaxIdCountry, const QString& ATaxId,
+                                               TContractor& AContractor)
+{
+    AContractor = TContractor();
+    QString country, taxId;
+    NormalizeTaxIdKey(ATaxIdType, ATaxIdCountry, ATaxId, country, taxId);
+    if (taxId.isEmpty())
+        return false;
+    TDbQuery& q = Statement(stRegistryTarget);
+    SetParamInt(q, QStringLiteral("rodzaj_identyfikatora"), TaxIdTypeToDb(ATaxIdType));
+    SetParamTextAsIs(q, QStringLiteral("identyfikator_podatkowy"), taxId);
+    SetCompanyParam(q);
+    q.Open();
+    while (!q.Eof() && q.Fields(5).AsString().compare(country, Qt::CaseInsensitive) != 0)
+        q.Next();
+    if (q.Eof()) {
+        q.Close();
+        return false;
+    }
+    ReadContractorInto(q, AContractor);
+    for (; !q.Eof() && I(q, 0) == AContractor.Id; q.Next())
+        if (!q.Fields(kRegistryTargetAccountColumn).IsNull())
+            AContractor.BankAccounts.append(ReadBankAccountAt(q, kRegistryTargetAccountColumn));
+    q.Close();
+    return true;
 }
 
 bool TContractorRepository::TaxIdExists(TTaxIdType ATaxIdType, const QString& ATaxIdCountry, const QString& ATaxId,

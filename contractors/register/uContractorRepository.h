@@ -41,6 +41,9 @@ public:
     bool FindById(int AId, TContractor& AContractor);
     bool ResolveContractor(int AId, TContractor& AContractor) { return FindById(AId, AContractor); }
     bool FindByTaxId(TTaxIdType ATaxIdType, const QString& ATaxIdCountry, const QString& ATaxId, TContractor& AContractor);
+    // The contractor FindByTaxId finds, with its bank accounts, in one statement: what a registry check's
+    // result is merged into. The parent is left as its id alone and the links are not read.
+    bool FindRegistryTarget(TTaxIdType ATaxIdType, const QString& ATaxIdCountry, const QString& ATaxId, TContractor& AContractor);
     bool TaxIdExists(TTaxIdType ATaxIdType, const QString& ATaxIdCountry, const QString& ATaxId, int AExceptId);
     TContractorList GetChildren(int AParentId);
     int ContractorCount();
@@ -94,7 +97,7 @@ private:
 
     // Statements of the single-row reads and writes, prepared once per repository: a batch over hundreds
     // of contractors would otherwise prepare each of them again for every row.
-    enum TStatement { stById, stParent, stAccounts, stLinks, stTaxId, stExists, stUpdate, stRegistryUpdate, stAccountCheck, stCount };
+    enum TStatement { stById, stParent, stAccounts, stLinks, stTaxId, stExists, stUpdate, stRegistryUpdate, stAccountCheck, stRegistryTarget, stCount };
     TDbQuery& Statement(TStatement AKind); // closed, its parameters still bound from the last use
 
     TDbConnection* FConnection;

@@ -83,8 +83,8 @@ TContractorShareResult ShareResults(TContractorRepository& ASource, const TContr
         QStringList messagesHere;
         const auto shareInto = [&] {
             for (const TContractor& s : AContractors) {
-                TContractor stored; // read once, accounts included; the write below does not read it again
-                if (!repository.FindByTaxId(s.TaxIdType, s.TaxIdCountry, s.TaxId, stored))
+                TContractor stored; // one read, accounts included; the write below does not read it again
+                if (!repository.FindRegistryTarget(s.TaxIdType, s.TaxIdCountry, s.TaxId, stored))
                     continue;
                 TContractor target = stored;
                 if (!MergeRegistryData(target, s))

@@ -196,6 +196,60 @@ TEST_F(ContractorRepositoryReadTest, FindByTaxIdPrefersTheActiveMainContractor)
                                                                      QStringLiteral("1234563218"), 0));
 }
 
+TEST_F(ContractorRepositoryReadTest, RegistryTargetIsTheContractorOfFindByTaxIdWithItsAccountsInOneRead)
+{
+    const int f = Db.AddCompany();
+    const int inactive = Insert(f, QStringLiteral("Stary"), QStringLiteral(", aktywny"), QStringLiteral(", 0"));
+    AddAccount(inactive, QStringLiteral("11111111111111111111111111"), 0);
+    // An active branch before the main contractors: a branch is never the one found.
+    Insert(f, QStringLiteral("Oddział"), QStringLiteral(", id_kontrahent_nadrzedny, rola_podmiotu"), QStringLiteral(", %1, 2").arg(inactive));
+    const int first = Insert(f, QStringLiteral("Pierwszy"));
+    AddAccount(first, QStringLiteral("22222222222222222222222222"), 2);
+    AddAccount(first, QStringLiteral("33333333333333333333333333"), 1);
+    Insert(f, QStringLiteral("Drugi"));
+    const int eu = Insert(f, QStringLiteral("Niemiec"), QStringLiteral(", rodzaj_identyfikatora, kraj_identyfikatora"),
+                          QStringLiteral(", %1, 'de'").arg(TaxIdTypeToDb(TTaxIdType::tiEuVat)));
+    const int other = Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7740001454"));
+    AddAccount(Insert(other, QStringLiteral("Obcy")), QStringLiteral("44444444444444444444444444"), 0);
+
+    TContractorRepository r(&Db.Connection(), f);
+    const struct {
+        TTaxIdType Type;
+        const char* Country;
+        const char* TaxId;
+        int Want;
+        QStringList Accounts;
+    } cases[] = {
+        {TTaxIdType::tiNip, "", "PL 123-456-32-18", first, {"33333333333333333333333333", "22222222222222222222222222"}},
+        {TTaxIdType::tiEuVat, "DE", "1234563218", eu, {}},
+        {TTaxIdType::tiEuVat, "FR", "1234563218", 0, {}},
+        {TTaxIdType::tiNip, "", "  ", 0, {}},
+        {TTaxIdType::tiNip, "", "5260250274", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.TaxId);
+        TContractor target, found;
+        EXPECT_EQ(r.FindRegistryTarget(c.Type, QString::fromUtf8(c.Country), QString::fromUtf8(c.TaxId), target), c.Want != 0);
+        EXPECT_EQ(r.FindByTaxId(c.Type, QString::fromUtf8(c.Country), QString::fromUtf8(c.TaxId), found), c.Want != 0);
+        EXPECT_EQ(target.Id, c.Want);
+        QStringList accounts;
+        for (const TContractorBankAccount& a : target.BankAccounts)
+            accounts << a.AccountNumber;
+        EXPECT_EQ(accounts, c.Accounts);
+        EXPECT_EQ(target.BankAccounts.size(), found.BankAccounts.size());
+        for (qsizetype i = 0; i < std::min(target.BankAccounts.size(), found.BankAccounts.size()); ++i)
+            EXPECT_EQ(target.BankAccounts[i].Id, found.BankAccounts[i].Id);
+        EXPECT_EQ(target.ShortName, found.ShortName);
+        EXPECT_EQ(target.TaxIdCountry, found.TaxIdCountry);
+    }
+    // The same read in a company of its own and in no company.
+    TContractor target;
+    ASSERT_TRUE(TContractorRepository(&Db.Connection(), other).FindRegistryTarget(TTaxIdType::tiNip, QString(), QStringLiteral("1234563218"), target));
+    EXPECT_EQ(target.ShortName, "Obcy");
+    EXPECT_EQ(target.BankAccounts.size(), 1);
+    EXPECT_FALSE(TContractorRepository(&Db.Connection()).FindRegistryTarget(TTaxIdType::tiNip, QString(), QStringLiteral("1234563218"), target));
+}
+
 TEST_F(ContractorRepositoryReadTest, AStoredCodeOutsideItsEnumerationFailsTheRead)
 {
     const int f = Db.AddCompany();

@@ -126,7 +126,11 @@ TEST_F(ContractorShareTest, OneReadAndOneWritePerContractorAndCompanyWithTheVies
     const int monitor = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
         if (AEvent.Flag != TDbTraceFlag::Execute)
             return;
-        if (AEvent.SQL.startsWith(QStringLiteral("SELECT id, id_firma, nazwa_skrocona")))
+        // Any read of the contractor's row, its accounts or its links (the companies and the VIES list are
+        // read apart).
+        if (AEvent.SQL.startsWith(QStringLiteral("SELECT")) && !AEvent.SQL.startsWith(QStringLiteral("SELECT DISTINCT"))
+            && (AEvent.SQL.contains(QStringLiteral("identyfikator_podatkowy")) || AEvent.SQL.contains(QStringLiteral("kontrahent_rachunek"))
+                || AEvent.SQL.contains(QStringLiteral("kontrahent_powiazanie"))))
             ++reads;
         if (AEvent.SQL.startsWith(QStringLiteral("UPDATE kontrahent SET")))
             ++writes;
