@@ -6,6 +6,7 @@
 #include "db/uCompanyRepository.h"
 #include "platform/rtl/Exception.h"
 #include "vat/model/uVatRegister.h"
+#include "vat/register/uVatCashMethod.h"
 #include "vat/register/uVatSettings.h"
 
 #include <QString>
@@ -39,6 +40,29 @@ struct TVatRegisterImportResult {
 
 // "Dodano wpisów: 3, zaktualizowano: 1, pominięto faktur: 2." and the removed entries and warnings when any.
 QString ImportResultSummary(const TVatRegisterImportResult& AResult);
+
+// An issued sales invoice under the cash method, with the payments the store knows and the buyer's status.
+struct TVatCashInvoice {
+    qint32 InvoiceId = 0;
+    qint32 CompanyId = 0;
+    QString Number;
+    TDateTime IssueDate = 0;
+    TDateTime DeliveryDate = 0; // the sale date, else the period end
+    QString BuyerName;
+    QString BuyerCountry;
+    QString BuyerTaxId;
+    QString CurrencyCode;
+    Currency Gross;
+    TVatInvoicePayments Payments;
+    TVatBuyerStatusCheck BuyerStatus;
+
+    Currency Paid() const { return TVatInvoicePaymentArrayHelper::Total(Payments); }
+    // Never below zero.
+    Currency Remaining() const;
+    bool BuyerIsVatPayer() const { return BuyerStatus.Status == TVatBuyerStatus::vbsActive; }
+    TDateTime SupplyDate() const { return DeliveryDate != 0 ? DeliveryDate : IssueDate; }
+};
+using TVatCashInvoices = std::vector<TVatCashInvoice>;
 
 class TVatRegisterRepository {
 public:
@@ -80,12 +104,24 @@ public:
 
     // The buyer's VAT status on the supply day stored for a cash-method invoice; false when none is.
     bool FindBuyerStatus(qint32 AInvoiceId, TVatBuyerStatusCheck& ACheck);
+    // Issued cash-method sales invoices of the company, the newest first; AOnlyOpen leaves out the paid ones.
+    TVatCashInvoices GetCashInvoices(qint32 ACompanyId, bool AOnlyOpen);
+    // False (and the record cleared) for an invoice that is no issued cash-method sales invoice.
+    bool FindCashInvoice(qint32 AInvoiceId, TVatCashInvoice& AInvoice);
+    // The payments shown on the invoice, its paid mark and the payments recorded for it, by date.
+    TVatInvoicePayments GetInvoicePayments(qint32 AInvoiceId);
 
     // ---- shared by the imports of the register ----
     // Replaces the invoice's stored status (the request id cut to 64 characters, the reason to 256).
     void SaveBuyerStatus(const TVatBuyerStatusCheck& ACheck);
     // Raises EVatRegisterLocked when a month holding the invoice's entries is locked by its JPK_VAT file.
     void RequireBuyerStatusChangeAllowed(qint32 AInvoiceId);
+    bool IsCashMethodInvoice(qint32 AInvoiceId, qint32 ACompanyId, bool AOwnFlag, bool ACorrection, int AOutsideProgram,
+                             TDateTime AIssueDate, TDateTime ASaleDate, TDateTime APeriodEnd);
+    QStringList InvoiceCategories(qint32 AInvoiceId);
+    // Asks the white list for the buyer's status on the supply day and stores it; the entries are not
+    // recomputed here.
+    TVatBuyerStatusCheck QueryBuyerStatus(qint32 AInvoiceId, const QString& ALogin);
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql);
     // Joins a transaction the connection already has open; otherwise one of its own, rolled back on failure.
     void InTransaction(const std::function<void()>& ABody);
