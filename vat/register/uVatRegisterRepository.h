@@ -64,6 +64,13 @@ struct TVatCashInvoice {
 };
 using TVatCashInvoices = std::vector<TVatCashInvoice>;
 
+// What the entry builder of a sales invoice reports beside the entry.
+struct TSalesEntryFacts {
+    bool CashMethod = false;
+    bool Correction = false;
+    Currency Gross; // in the invoice's currency
+};
+
 class TVatRegisterRepository {
 public:
     // "SQL Server" or "SQLite", in any letter case.
@@ -102,6 +109,12 @@ public:
     // Raises EVatRegisterLocked with LockedMessage for a locked month.
     void RequireOpenPeriod(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
 
+    // The sales side of a month from the company's issued invoices; a locked month raises EVatRegisterLocked
+    // before anything is read.
+    TVatRegisterImportResult ImportSalesInvoices(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
+    // The month steps of one cash invoice over every open month it concerns.
+    TVatRegisterImportResult RefreshCashInvoice(qint32 AInvoiceId);
+
     // The buyer's VAT status on the supply day stored for a cash-method invoice; false when none is.
     bool FindBuyerStatus(qint32 AInvoiceId, TVatBuyerStatusCheck& ACheck);
     // Issued cash-method sales invoices of the company, the newest first; AOnlyOpen leaves out the paid ones.
@@ -119,6 +132,11 @@ public:
     bool IsCashMethodInvoice(qint32 AInvoiceId, qint32 ACompanyId, bool AOwnFlag, bool ACorrection, int AOutsideProgram,
                              TDateTime AIssueDate, TDateTime ASaleDate, TDateTime APeriodEnd);
     QStringList InvoiceCategories(qint32 AInvoiceId);
+    // The invoice's entry with its own period and full amounts; false with ASkip when it cannot be entered.
+    bool BuildSalesEntry(qint32 ACompanyId, qint32 AInvoiceId, TVatRegisterEntry& AEntry, QString& ASkip, TSalesEntryFacts& AFacts);
+    void ImportSalesInvoiceInMonth(qint32 ACompanyId, qint32 AInvoiceId, qint32 AYear, qint32 AMonth, TVatRegisterImportResult& AResult);
+    // After a payment or a buyer-status change: the outcome, or the register error, waits in LastRefresh.
+    void RecalculateCashInvoice(qint32 AInvoiceId);
     // Asks the white list for the buyer's status on the supply day and stores it; the entries are not
     // recomputed here.
     TVatBuyerStatusCheck QueryBuyerStatus(qint32 AInvoiceId, const QString& ALogin);

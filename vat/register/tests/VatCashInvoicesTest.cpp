@@ -193,3 +193,125 @@ TEST_F(VatCashInvoicesTest, TheWhiteListGivesTheBuyerStatusOrTheQueryIsRefused)
     EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.QueryBuyerStatus(id, QStringLiteral("program")); }),
               QStringLiteral("Sprawdzanie statusu w Wykazie podatników VAT jest niedostępne."));
 }
+
+namespace {
+
+class VatSalesImportTest : public VatCashInvoicesTest {
+protected:
+    VatSalesImportTest() { SetNowProvider([] { return QDateTime(QDate(2026, 12, 18), QTime(10, 0)); }); }
+    ~VatSalesImportTest() override { SetNowProvider({}); }
+
+    void Sql(const QString& AText) { Db.Connection().ExecSQL(AText); }
+
+    TVatRegisterEntry EntryOf(int AInvoice, int AYear, int AMonth)
+    {
+        TVatRegisterEntry e;
+        Reg.FindInvoiceEntry(AInvoice, AYear, AMonth, e);
+        return e;
+    }
+    Currency Field(int AInvoice, int AYear, int AMonth, TJpkField AField) { return EntryOf(AInvoice, AYear, AMonth).Amounts.GetValue(AField); }
+};
+
+Currency ImpPln(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+} // namespace
+
+TEST_F(VatSalesImportTest, InvoicesOfTheMonthBecomeEntriesOrNamedSkips)
+{
+    // November 2025, before the company's cash method: each invoice is entered in its own period.
+    const int eur = Invoice("FV/EUR", "2025-11-05 00:00:00.000", "2025-11-05 00:00:00.000", "123.00", "1");
+    Sql(QStringLiteral("UPDATE faktura SET waluta = 'EUR', kurs_waluty = 4.25 WHERE id = %1").arg(eur));
+    const int eurPln = Invoice("FV/EUR2", "2025-11-06 00:00:00.000", "2025-11-06 00:00:00.000", "123.00", "1");
+    Sql(QStringLiteral("UPDATE faktura SET waluta = 'EUR', kurs_waluty = 4.25 WHERE id = %1").arg(eurPln));
+    Sql(QStringLiteral("UPDATE faktura_podsumowanie SET podatek_pln = 97.74 WHERE id_faktura = %1").arg(eurPln));
+    const int twoRates = Invoice("FV/2", "2025-11-07 00:00:00.000", "2025-11-07 00:00:00.000", "223.00", "1");
+    Sql(QStringLiteral("INSERT INTO faktura_podsumowanie (id_faktura, kategoria, netto) VALUES (%1, '9', 50)").arg(twoRates));
+    const int oss = Invoice("FV/OSS", "2025-11-08 00:00:00.000", "2025-11-08 00:00:00.000", "123.00", "5");
+    const int noRate = Invoice("FV/BEZ", "2025-11-09 00:00:00.000", "2025-11-09 00:00:00.000", "123.00", "1");
+    Sql(QStringLiteral("UPDATE faktura SET waluta = 'EUR' WHERE id = %1").arg(noRate));
+    const int ksef = Invoice("FV/K", "2025-11-10 00:00:00.000", "2025-11-10 00:00:00.000", "123.00", "1");
+    Sql(QStringLiteral("INSERT INTO faktura_ksef (id_faktura, srodowisko, stan, numer_ksef, plik_xml, skrot_pliku) VALUES (%1, 'PROD', 3, "
+                       "'5260250274-20251110-0A1B2C3D4E5F-12', '<F/>', 'x')")
+            .arg(ksef));
+    const int offline = Invoice("FV/OFF", "2025-11-11 00:00:00.000", "2025-11-11 00:00:00.000", "123.00", "1");
+    Sql(QStringLiteral("INSERT INTO faktura_ksef (id_faktura, srodowisko, stan, plik_xml, skrot_pliku, tryb_offline) VALUES (%1, 'PROD', 2, "
+                       "'<F/>', 'x', 1)")
+            .arg(offline));
+    const int late = Invoice("FV/LUTY", "2025-12-02 00:00:00.000", "2025-11-28 00:00:00.000", "123.00", "1");
+
+    TVatRegisterImportResult r = Reg.ImportSalesInvoices(Company, 2025, 11);
+    EXPECT_EQ(r.Added, 6);
+    EXPECT_EQ(r.Skipped, (QStringList{QStringLiteral("FV/OSS - kategoria 5 (P_13_5) wymaga ręcznego ujęcia w ewidencji"),
+                                      QStringLiteral("FV/BEZ - faktura w walucie bez kursu")}));
+    Q_UNUSED(oss);
+    Q_UNUSED(noRate);
+    EXPECT_EQ(Field(eur, 2025, 11, TJpkField::jf19), ImpPln("425.00"));
+    EXPECT_EQ(Field(eur, 2025, 11, TJpkField::jf20), ImpPln("97.75"));
+    EXPECT_EQ(Field(eurPln, 2025, 11, TJpkField::jf20), ImpPln("97.74"));
+    EXPECT_EQ(Field(twoRates, 2025, 11, TJpkField::jf19), ImpPln("100.00"));
+    EXPECT_EQ(Field(twoRates, 2025, 11, TJpkField::jf11), ImpPln("50.00"));
+    EXPECT_EQ(Field(twoRates, 2025, 11, TJpkField::jf12), ImpPln("50.00"));
+    EXPECT_EQ(EntryOf(ksef, 2025, 11).KsefMarker, TJpkKsefMarker::jkmKsefNumber);
+    EXPECT_EQ(EntryOf(ksef, 2025, 11).KsefNumber, QStringLiteral("5260250274-20251110-0A1B2C3D4E5F-12"));
+    EXPECT_EQ(EntryOf(offline, 2025, 11).KsefMarker, TJpkKsefMarker::jkmOffline);
+    EXPECT_NE(EntryOf(late, 2025, 11).Id, 0) << "sold in November, issued in December";
+    EXPECT_EQ(Reg.ImportSalesInvoices(Company, 2025, 12).Added, 0) << "December passes it over";
+
+    // Re-importing updates and keeps the note typed on the entry.
+    TVatRegisterEntry noted = EntryOf(twoRates, 2025, 11);
+    noted.Notes = QStringLiteral("uzgodnione z klientem");
+    Reg.Save(noted);
+    r = Reg.ImportSalesInvoices(Company, 2025, 11);
+    EXPECT_EQ(r.Added, 0);
+    EXPECT_EQ(r.Updated, 6);
+    EXPECT_EQ(EntryOf(twoRates, 2025, 11).Notes, QStringLiteral("uzgodnione z klientem"));
+
+    AddJpkFile(2025, 11, "PROD", 200, "R1");
+    EXPECT_THROW(Reg.ImportSalesInvoices(Company, 2025, 11), EVatRegisterLocked);
+}
+
+TEST_F(VatSalesImportTest, CashMethodPutsTheVatIntoTheMonthsOfThePayments)
+{
+    const int id = Invoice("FV/MK", "2026-03-10 00:00:00.000", "2026-03-10 00:00:00.000", "1230.00", "1");
+    Sql(QStringLiteral("UPDATE faktura_podsumowanie SET netto = 1000, podatek = 230 WHERE id_faktura = %1").arg(id));
+    Sql(QStringLiteral("INSERT INTO faktura_wplata (id_faktura, data_zaplaty, kwota) VALUES (%1, '2026-04-05 00:00:00.000', 615)").arg(id));
+    Checker->Status = TVatBuyerStatus::vbsActive;
+
+    EXPECT_EQ(Reg.ImportSalesInvoices(Company, 2026, 3).Added, 0);
+    EXPECT_EQ(EntryOf(id, 2026, 3).Id, 0);
+    EXPECT_EQ(Reg.ImportSalesInvoices(Company, 2026, 4).Added, 1);
+    EXPECT_EQ(Field(id, 2026, 4, TJpkField::jf20), ImpPln("115.00"));
+    EXPECT_EQ(Field(id, 2026, 4, TJpkField::jf19), ImpPln("500.00"));
+
+    Sql(QStringLiteral("INSERT INTO faktura_wplata (id_faktura, data_zaplaty, kwota) VALUES (%1, '2026-05-20 00:00:00.000', 615)").arg(id));
+    Reg.RecalculateCashInvoice(id);
+    EXPECT_EQ(Reg.LastRefresh().Added, 1);
+    EXPECT_EQ(Field(id, 2026, 5, TJpkField::jf20), ImpPln("115.00"));
+
+    // A register error of the recalculation is kept for the window; what started it stays.
+    Sql(QStringLiteral("UPDATE faktura_podmiot SET nazwa = '' WHERE id_faktura = %1").arg(id));
+    Reg.RecalculateCashInvoice(id);
+    ASSERT_EQ(Reg.LastRefresh().Warnings.size(), 1);
+    EXPECT_TRUE(Reg.LastRefresh().Warnings[0].startsWith(QStringLiteral("Ewidencja VAT nie została przeliczona: ")))
+        << Reg.LastRefresh().Warnings[0].toStdString();
+}
+
+TEST_F(VatSalesImportTest, UnknownBuyersOweTheWholeVatOnTheHundredAndEightiethDay)
+{
+    Reg.SetBuyerStatusChecker(nullptr);
+    const int id = Invoice("FV/180", "2026-03-10 00:00:00.000", "2026-03-10 00:00:00.000", "1230.00", "1");
+    Sql(QStringLiteral("UPDATE faktura_podsumowanie SET netto = 1000, podatek = 230 WHERE id_faktura = %1").arg(id));
+    const TVatRegisterImportResult r = Reg.RefreshCashInvoice(id);
+    EXPECT_EQ(r.Added, 1);
+    EXPECT_EQ(Field(id, 2026, 9, TJpkField::jf20), ImpPln("230.00")) << "10.03 + 180 days is 06.09.2026";
+    ASSERT_EQ(r.Warnings.size(), 1);
+    EXPECT_TRUE(r.Warnings[0].endsWith(QStringLiteral("sprawdź lub potwierdź status w oknie zapłat."))) << r.Warnings[0].toStdString();
+
+    // Supplied before February 2026: nothing is computed for the months before it.
+    const int old = Invoice("FV/STARA", "2025-12-10 00:00:00.000", "2025-12-10 00:00:00.000", "1230.00", "1", "PL", "5265877635", 1);
+    Sql(QStringLiteral("INSERT INTO faktura_wplata (id_faktura, data_zaplaty, kwota) VALUES (%1, '2026-01-15 00:00:00.000', 615)").arg(old));
+    Sql(QStringLiteral("INSERT INTO faktura_wplata (id_faktura, data_zaplaty, kwota) VALUES (%1, '2026-03-15 00:00:00.000', 100)").arg(old));
+    Reg.RefreshCashInvoice(old);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat WHERE id_faktura = %1 AND rok = 2026 AND miesiac = 1").arg(old)), 0);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat WHERE id_faktura = %1 AND rok = 2026 AND miesiac = 3").arg(old)), 1);
+}
