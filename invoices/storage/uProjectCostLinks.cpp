@@ -1,5 +1,7 @@
 #include "invoices/storage/uProjectCostLinks.h"
 
+#include "platform/rtl/Format.h"
+
 QString TProjectChoice::Caption() const
 {
     QString r = Code.isEmpty() ? Name : Code + QStringLiteral(" - ") + Name;
@@ -46,4 +48,29 @@ int IndexOfProjectChoice(const TProjectChoices& AChoices, int AId)
         if (AChoices[i].Id == AId)
             return i;
     return -1;
+}
+
+TReinvoicedCostProviderFunc& ReinvoicedCostProvider()
+{
+    static TReinvoicedCostProviderFunc provider;
+    return provider;
+}
+
+QString ReinvoicedCostBillings(TProjectCostSource ASource, int ADocumentId)
+{
+    const TReinvoicedCostProviderFunc provider = ReinvoicedCostProvider();
+    if (!provider || ADocumentId == 0)
+        return QString();
+    return provider(ASource, ADocumentId);
+}
+
+QString ReinvoicedCostMessage(TProjectCostSource ASource, int ADocumentId, const QString& ADocumentCaption,
+                              const QString& AAction)
+{
+    const QString billings = ReinvoicedCostBillings(ASource, ADocumentId);
+    if (billings.isEmpty())
+        return QString();
+    return Format(QStringLiteral("Koszty z dokumentu (%s) są refakturowane klientowi w rozliczeniu projektu %s - %s. "
+                                 "Najpierw usuń koszt z rozliczenia (rozliczenie przygotowane, bez faktury)."),
+                  ADocumentCaption, billings, AAction);
 }

@@ -35,3 +35,17 @@ TProjectChoices InvoiceProjectChoices(const TProjectChoices& AChoices, int AKept
 int ProjectChoiceCount(const TProjectChoices& AChoices);
 // -1 when absent.
 int IndexOfProjectChoice(const TProjectChoices& AChoices, int AId);
+
+// Where a project cost comes from (stored as order + 1).
+enum class TProjectCostSource { pcsPurchase, pcsExpense, pcsDepreciation };
+
+// Answers the numbers of the project billings that re-invoice costs of a document, as one text; empty
+// when none. Empty at start, like the choice provider.
+using TReinvoicedCostProviderFunc = std::function<QString(TProjectCostSource ASource, int ADocumentId)>;
+TReinvoicedCostProviderFunc& ReinvoicedCostProvider();
+
+// The billings re-invoicing the document's costs; empty without a provider or for document id 0.
+QString ReinvoicedCostBillings(TProjectCostSource ASource, int ADocumentId);
+// Why the document may not be changed as AAction says; empty when its costs are not re-invoiced.
+QString ReinvoicedCostMessage(TProjectCostSource ASource, int ADocumentId, const QString& ADocumentCaption,
+                              const QString& AAction);

@@ -94,3 +94,20 @@ TEST(ProjectChoicesTest, CaptionsAndTheChoicesOfAnInvoice)
     EXPECT_EQ(IndexOfProjectChoice(all, 3), 2);
     EXPECT_EQ(IndexOfProjectChoice(all, 9), -1);
 }
+
+TEST(ProjectChoicesTest, ReinvoicedCostsBlockOnlyWithAProviderThatNamesABilling)
+{
+    EXPECT_EQ(ReinvoicedCostMessage(TProjectCostSource::pcsPurchase, 5, QStringLiteral("faktura FV 1"), QStringLiteral("x")), QString());
+    QList<int> asked;
+    ReinvoicedCostProvider() = [&](TProjectCostSource ASource, int AId) {
+        asked.append(AId);
+        return ASource == TProjectCostSource::pcsPurchase && AId == 5 ? QStringLiteral("RP/1/2026") : QString();
+    };
+    EXPECT_EQ(ReinvoicedCostBillings(TProjectCostSource::pcsPurchase, 0), QString());
+    EXPECT_EQ(ReinvoicedCostBillings(TProjectCostSource::pcsExpense, 5), QString());
+    EXPECT_EQ(ReinvoicedCostMessage(TProjectCostSource::pcsPurchase, 5, QStringLiteral("faktura FV 1"), QStringLiteral("nie można jej usunąć")),
+              Utf8("Koszty z dokumentu (faktura FV 1) są refakturowane klientowi w rozliczeniu projektu RP/1/2026 - nie można jej "
+                   "usunąć. Najpierw usuń koszt z rozliczenia (rozliczenie przygotowane, bez faktury)."));
+    EXPECT_EQ(asked, (QList<int>{5, 5})) << "document id 0 never reaches the provider";
+    ReinvoicedCostProvider() = nullptr;
+}
