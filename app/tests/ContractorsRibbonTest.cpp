@@ -6,7 +6,7 @@
 #include "contractors/windows/uContractorForm.h"
 #include "contractors/windows/ufrmContractors.h"
 #include "invoices/storage/uInvoiceRepository.h"
-#include "purchases/uPurchaseRepository.h"
+#include "purchases/storage/uPurchaseRepository.h"
 
 #include <QLineEdit>
 #include <QPushButton>

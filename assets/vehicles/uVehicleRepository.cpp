@@ -11,7 +11,11 @@
 
 namespace {
 
-const QString VehicleModule = QStringLiteral("Pojazdy");
+// A function, not a global: registration runs during static initialisation of other units.
+QString VehicleModule()
+{
+    return QStringLiteral("Pojazdy");
+}
 
 QString VehicleProviderMessage(const QString& AProvider)
 {
@@ -114,16 +118,16 @@ bool RegisterVehicleMigrations()
 {
     RegisterCompanyMigrations();
     TDbMigrator& m = TDbMigrator::Global();
-    if (m.HasModule(VehicleModule))
+    if (m.HasModule(VehicleModule()))
         return true;
-    m.AddProc(VehicleModule, 1, QStringLiteral("Kartoteka pojazdów (także elektrycznych)"), CreateVehicleTableV1);
-    m.AddProc(VehicleModule, 2, QStringLiteral("Kartoteka pojazdów: numer umowy leasingu / najmu"), [](TDbConnection& C) {
+    m.AddProc(VehicleModule(), 1, QStringLiteral("Kartoteka pojazdów (także elektrycznych)"), CreateVehicleTableV1);
+    m.AddProc(VehicleModule(), 2, QStringLiteral("Kartoteka pojazdów: numer umowy leasingu / najmu"), [](TDbConnection& C) {
         C.ExecSQL(VehicleAddColumn(C) + QStringLiteral("numer_umowy ") + DbVarCharType(C, 50));
     });
-    m.AddProc(VehicleModule, 3, QStringLiteral("Kartoteka pojazdów: polecenie zapłaty rat"), [](TDbConnection& C) {
+    m.AddProc(VehicleModule(), 3, QStringLiteral("Kartoteka pojazdów: polecenie zapłaty rat"), [](TDbConnection& C) {
         C.ExecSQL(VehicleAddColumn(C) + QStringLiteral("polecenie_zaplaty ") + DbSmallIntType(C) + QStringLiteral(" DEFAULT 0 NOT NULL"));
     });
-    m.AddProc(VehicleModule, 4, QStringLiteral("Kartoteka pojazdów: wartość netto z umowy"), [](TDbConnection& C) {
+    m.AddProc(VehicleModule(), 4, QStringLiteral("Kartoteka pojazdów: wartość netto z umowy"), [](TDbConnection& C) {
         C.ExecSQL(VehicleAddColumn(C) + QStringLiteral("wartosc_netto DECIMAL(15,2)"));
     });
     return true;
@@ -161,7 +165,7 @@ void TVehicleRepository::CreateSchema()
     }
     RegisterVehicleMigrations();
     QString error;
-    if (!TDbMigrator::Global().MigrateModule(*FConnection, VehicleModule, error))
+    if (!TDbMigrator::Global().MigrateModule(*FConnection, VehicleModule(), error))
         throw EVehicleError(error);
 }
 

@@ -4,7 +4,7 @@
 #include "db/uLogger.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "platform/rtl/DateTime.h"
-#include "purchases/uPurchaseRepository.h"
+#include "purchases/storage/uPurchaseRepository.h"
 
 namespace {
 

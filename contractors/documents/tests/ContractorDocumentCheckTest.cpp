@@ -10,7 +10,7 @@
 #include "contractors/register/uContractorShare.h"
 #include "contractors/registries/tests/ContractorRegistryTestSupport.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
-#include "purchases/uPurchaseRepository.h"
+#include "purchases/storage/uPurchaseRepository.h"
 
 #include <QTest>
 #include <QThreadPool>

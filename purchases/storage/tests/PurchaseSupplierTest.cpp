@@ -1,6 +1,6 @@
 // The supplier of a purchase as a contractor, and the saved-purchase hook.
 
-#include "purchases/uPurchaseRepository.h"
+#include "purchases/storage/uPurchaseRepository.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -1,0 +1,695 @@
+// The read side of the purchase store.
+
+#include "purchases/storage/uPurchaseRepository.h"
+
+#include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "ksef/uInvoiceXml.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Format.h"
+#include "purchases/model/uPurchaseCalculation.h"
+#include "vat/model/uVatRegister.h"
+
+#include <QDate>
+
+namespace {
+
+// DECIMAL(18,2) amounts: read as floating point and rounded half away from zero to the grosz.
+Currency PurchaseMoneyField(const TDbField& AField)
+{
+    return Currency::FromDouble(AField.AsFloat()).Round(2);
+}
+
+Currency PurchaseMoneyOf(const TDbQuery& Q, const QString& AName)
+{
+    const TDbField* f = Q.FindField(AName);
+    return f ? PurchaseMoneyField(*f) : Currency();
+}
+
+int PurchaseIntOf(const TDbQuery& Q, const QString& AName)
+{
+    const TDbField* f = Q.FindField(AName);
+    return f ? f->AsInteger() : 0;
+}
+
+QString PurchaseTextOf(const TDbQuery& Q, const QString& AName)
+{
+    const TDbField* f = Q.FindField(AName);
+    return f ? f->AsString() : QString();
+}
+
+TDateTime PurchaseDayOf(const TDbQuery& Q, const QString& AName)
+{
+    const TDbField* f = Q.FindField(AName);
+    return f && !f->IsNull() ? DateOf(f->AsDateTime()) : 0;
+}
+
+TDateTime PurchaseStampOf(const TDbQuery& Q, const QString& AName)
+{
+    const TDbField* f = Q.FindField(AName);
+    return f && !f->IsNull() ? f->AsDateTime() : 0;
+}
+
+TDateTime PurchaseAddMonths(TDateTime ADay, int AMonths)
+{
+    return DateTimeFromQDate(ToQDate(ADay).addMonths(AMonths));
+}
+
+// Upper case of the letters a to z only, as the stored KSeF numbers and keys are compared.
+QString PurchaseAsciiUpper(const QString& AText)
+{
+    QString r = AText;
+    for (QChar& c : r)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return r;
+}
+
+// The key of a supplier name: letters and digits only, upper-cased by the locale.
+QString SupplierNameKey(const QString& AName)
+{
+    const QString upper = QLocale(QLocale::Polish, QLocale::Poland).toUpper(AName);
+    QString r;
+    for (const QChar c : upper)
+        if (c.isLetter() || c.isDigit())
+            r += c;
+    return r;
+}
+
+QString PurchaseTaxIdKey(const QString& ATaxId)
+{
+    QString r;
+    for (const QChar c : PurchaseAsciiUpper(ATaxId))
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z'))
+            r += c;
+    if (r.size() >= 3 && r[0].isLetter() && r[1].isLetter())
+        r.remove(0, 2);
+    return r;
+}
+
+// "dostawca_nip = :dostawca" by tax number, else by name among rows without one; the value to bind.
+QString DuplicateSupplierCondition(const TPurchaseInvoice& AInvoice, QString& AValue)
+{
+    const QString taxId = AInvoice.SupplierTaxId.trimmed();
+    if (!taxId.isEmpty()) {
+        AValue = taxId;
+        return QStringLiteral("dostawca_nip = :dostawca");
+    }
+    AValue = AInvoice.SupplierName.trimmed();
+    return QStringLiteral("dostawca_nip IS NULL AND dostawca_nazwa = :dostawca");
+}
+
+QString SupplierCondition(const TPurchaseInvoice& AInvoice, const QString& ASuffix)
+{
+    if (!AInvoice.SupplierTaxId.trimmed().isEmpty())
+        return QStringLiteral("f.dostawca_nip = :dostawca") + ASuffix;
+    if (AInvoice.ContractorId != 0)
+        return QStringLiteral("f.id_kontrahent = :kontrahent") + ASuffix;
+    return QStringLiteral("f.dostawca_nip IS NULL AND f.dostawca_nazwa = :dostawca") + ASuffix;
+}
+
+void BindSupplierCondition(TDbQuery& Q, const TPurchaseInvoice& AInvoice, const QString& ASuffix)
+{
+    const QString taxId = AInvoice.SupplierTaxId.trimmed();
+    SetParamText(Q, QStringLiteral("dostawca") + ASuffix, taxId.isEmpty() ? AInvoice.SupplierName.trimmed() : taxId);
+    SetParamInt(Q, QStringLiteral("kontrahent") + ASuffix, AInvoice.ContractorId);
+}
+
+} // namespace
+
+QList<TPurchaseLine> PurchaseLinesFromStoredFile(const TInvoice& AInvoice, const TPurchaseInvoice& APurchase);
+
+QString TPurchaseRepository::SelectSql() const
+{
+    QString paid = QStringLiteral("(SELECT SUM(z.kwota) FROM faktura_zakupu_zaplata z WHERE z.id_faktura_zakupu = f.id)");
+    if (!FIsSqlServer)
+        paid = QStringLiteral("CAST(COALESCE(") + paid + QStringLiteral(", 0) AS REAL)");
+    return QStringLiteral("SELECT f.*, (SELECT COUNT(*) FROM faktura_zakupu_plik p WHERE p.id_faktura_zakupu = f.id) AS ma_plik, ") + paid
+           + QStringLiteral(" AS zaplacono FROM faktura_zakupu f");
+}
+
+TPurchaseInvoice TPurchaseRepository::ReadHeader(const TDbQuery& Q) const
+{
+    TPurchaseInvoice r;
+    r.Id = PurchaseIntOf(Q, QStringLiteral("id"));
+    r.CompanyId = PurchaseIntOf(Q, QStringLiteral("id_firma"));
+    r.State = PurchaseStateFromCode(PurchaseIntOf(Q, QStringLiteral("stan")));
+    r.Rejected = PurchaseIntOf(Q, QStringLiteral("odrzucona")) != 0;
+    r.RejectReason = PurchaseTextOf(Q, QStringLiteral("powod_odrzucenia"));
+    r.PreviousProgram = PurchaseIntOf(Q, QStringLiteral("poprzedni_program")) != 0;
+    r.Kind = InvoiceKindFromCode(PurchaseTextOf(Q, QStringLiteral("rodzaj_faktury")));
+    r.Number = PurchaseTextOf(Q, QStringLiteral("numer"));
+    r.CorrectedNumber = PurchaseTextOf(Q, QStringLiteral("numer_korygowanej"));
+    r.ContractorId = PurchaseIntOf(Q, QStringLiteral("id_kontrahent"));
+    r.SupplierName = PurchaseTextOf(Q, QStringLiteral("dostawca_nazwa"));
+    r.SupplierCountry = PurchaseTextOf(Q, QStringLiteral("dostawca_kraj"));
+    r.SupplierTaxId = PurchaseTextOf(Q, QStringLiteral("dostawca_nip"));
+    r.IssueDate = PurchaseDayOf(Q, QStringLiteral("data_wystawienia"));
+    r.PurchaseDate = PurchaseDayOf(Q, QStringLiteral("data_zakupu"));
+    r.ReceiptDate = PurchaseDayOf(Q, QStringLiteral("data_wplywu"));
+    const int marker = PurchaseIntOf(Q, QStringLiteral("oznaczenie_ksef"));
+    if (marker < 1 || marker > 4)
+        throw EPurchaseError(Format(QStringLiteral("Nieznane oznaczenie KSeF faktury zakupu: %d."), marker));
+    r.KsefMarker = static_cast<TJpkKsefMarker>(marker - 1);
+    r.KsefNumber = PurchaseTextOf(Q, QStringLiteral("numer_ksef"));
+    r.Document = JpkPurchaseDocumentFromCode(PurchaseTextOf(Q, QStringLiteral("dokument")));
+    r.Import = PurchaseIntOf(Q, QStringLiteral("import")) != 0;
+    const int transaction = PurchaseIntOf(Q, QStringLiteral("rodzaj_transakcji"));
+    r.Transaction = transaction >= 1 ? PurchaseTransactionFromCode(transaction) : TPurchaseTransaction::ptrDomestic;
+    r.SplitPayment = PurchaseIntOf(Q, QStringLiteral("podzielona_platnosc")) != 0;
+    r.CurrencyCode = PurchaseTextOf(Q, QStringLiteral("waluta"));
+    if (const TDbField* f = Q.FindField(QStringLiteral("kurs_waluty")))
+        r.ExchangeRate = f->AsFloat();
+    r.ExchangeRateDate = PurchaseStampOf(Q, QStringLiteral("data_kursu"));
+    r.TotalNet = PurchaseMoneyOf(Q, QStringLiteral("suma_netto"));
+    r.TotalVat = PurchaseMoneyOf(Q, QStringLiteral("suma_vat"));
+    r.TotalGross = PurchaseMoneyOf(Q, QStringLiteral("suma_brutto"));
+    r.TotalVatPln = PurchaseMoneyOf(Q, QStringLiteral("suma_vat_pln"));
+    r.DueDate = PurchaseDayOf(Q, QStringLiteral("termin_platnosci"));
+    r.PaymentForm = PaymentFormFromDb(PurchaseIntOf(Q, QStringLiteral("forma_platnosci")));
+    r.VatDeductionPercent = PurchaseIntOf(Q, QStringLiteral("odliczenie_vat"));
+    r.VatYear = PurchaseIntOf(Q, QStringLiteral("okres_vat_rok"));
+    r.VatMonth = PurchaseIntOf(Q, QStringLiteral("okres_vat_miesiac"));
+    r.CostKind = PurchaseCostKindFromCode(PurchaseIntOf(Q, QStringLiteral("kolumna_kpir")));
+    r.VehicleId = PurchaseIntOf(Q, QStringLiteral("id_pojazd"));
+    r.Description = PurchaseTextOf(Q, QStringLiteral("opis"));
+    r.Notes = PurchaseTextOf(Q, QStringLiteral("uwagi"));
+    r.ProjectId = PurchaseIntOf(Q, QStringLiteral("id_projekt"));
+    if (const TDbField* f = Q.FindField(QStringLiteral("narzut_projekt")); f && !f->IsNull()) {
+        r.HasProjectMarkup = true;
+        r.ProjectMarkup = PurchaseMoneyField(*f);
+    }
+    if (const TDbField* f = Q.FindField(QStringLiteral("ma_plik")))
+        r.HasXml = f->AsInteger() > 0;
+    r.PaidAmount = PurchaseMoneyOf(Q, QStringLiteral("zaplacono"));
+    r.CreatedBy = PurchaseTextOf(Q, QStringLiteral("utworzyl"));
+    r.CreatedAt = PurchaseStampOf(Q, QStringLiteral("data_utworzenia"));
+    r.ModifiedBy = PurchaseTextOf(Q, QStringLiteral("zmienil"));
+    r.ModifiedAt = PurchaseStampOf(Q, QStringLiteral("data_modyfikacji"));
+    r.Version = PurchaseIntOf(Q, QStringLiteral("wersja"));
+    return r;
+}
+
+void TPurchaseRepository::LoadAmounts(TPurchaseInvoice& AInvoice)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id, stawka, netto, vat, vat_pln, srodek_trwaly FROM faktura_zakupu_kwota "
+                                            "WHERE id_faktura_zakupu = :id ORDER BY kolejnosc, id"));
+    SetParamInt(q, QStringLiteral("id"), AInvoice.Id);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TPurchaseAmount a;
+        a.Id = q.Fields(0).AsInteger();
+        a.Rate = q.Fields(1).AsString();
+        a.Net = PurchaseMoneyField(q.Fields(2));
+        a.Vat = PurchaseMoneyField(q.Fields(3));
+        a.VatPln = PurchaseMoneyField(q.Fields(4));
+        a.FixedAsset = q.Fields(5).AsInteger() != 0;
+        AInvoice.Amounts.append(a);
+    }
+}
+
+void TPurchaseRepository::LoadLines(TPurchaseInvoice& AInvoice)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura_zakupu_pozycja WHERE id_faktura_zakupu = :id ORDER BY kolejnosc, id"));
+    SetParamInt(q, QStringLiteral("id"), AInvoice.Id);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TPurchaseLine l;
+        l.Id = PurchaseIntOf(q, QStringLiteral("id"));
+        l.Position = PurchaseIntOf(q, QStringLiteral("kolejnosc"));
+        l.SourceLine = PurchaseIntOf(q, QStringLiteral("nr_wiersza_fa"));
+        l.Name = PurchaseTextOf(q, QStringLiteral("nazwa"));
+        l.ProductCode = PurchaseTextOf(q, QStringLiteral("indeks"));
+        l.UnitName = PurchaseTextOf(q, QStringLiteral("jednostka"));
+        l.Quantity = q.FieldByName(QStringLiteral("ilosc")).AsFloat();
+        l.UnitNetPrice = q.FieldByName(QStringLiteral("cena_netto")).AsFloat();
+        l.Net = PurchaseMoneyOf(q, QStringLiteral("netto"));
+        l.Rate = PurchaseTextOf(q, QStringLiteral("stawka"));
+        l.Vat = PurchaseMoneyOf(q, QStringLiteral("vat"));
+        l.VatPln = PurchaseMoneyOf(q, QStringLiteral("vat_pln"));
+        l.Use = PurchaseLineUseFromCode(PurchaseIntOf(q, QStringLiteral("przeznaczenie")));
+        l.CostKind = PurchaseCostKindFromCode(PurchaseIntOf(q, QStringLiteral("kolumna_kpir")));
+        l.Capitalize = PurchaseIntOf(q, QStringLiteral("do_wartosci_st")) != 0;
+        l.AssetPosition = PurchaseIntOf(q, QStringLiteral("pozycja_st"));
+        l.FixedAssetId = PurchaseIntOf(q, QStringLiteral("id_srodek_trwaly"));
+        l.OwnSettlement = PurchaseIntOf(q, QStringLiteral("wlasne_rozliczenie")) != 0;
+        if (l.OwnSettlement) {
+            l.VatDeductionPercent = PurchaseIntOf(q, QStringLiteral("odliczenie_vat"));
+            l.VehicleId = PurchaseIntOf(q, QStringLiteral("id_pojazd"));
+            l.VatProportion = PurchaseIntOf(q, QStringLiteral("proporcja_vat")) != 0;
+        }
+        l.ProjectId = PurchaseIntOf(q, QStringLiteral("id_projekt"));
+        l.ProductId = PurchaseIntOf(q, QStringLiteral("id_towar"));
+        l.AccountNumber = PurchaseTextOf(q, QStringLiteral("konto_ksiegowe")).trimmed();
+        l.FromAmounts = false;
+        AInvoice.Lines.append(l);
+    }
+    if (AInvoice.Lines.isEmpty())
+        return;
+    TDbQuery p(*FConnection, QStringLiteral("SELECT s.id_pozycja, s.rodzaj, s.netto, s.suma_ubezpieczenia FROM faktura_zakupu_pozycja_skladnik s "
+                                            "INNER JOIN faktura_zakupu_pozycja p ON p.id = s.id_pozycja WHERE p.id_faktura_zakupu = :id "
+                                            "ORDER BY s.id_pozycja, s.kolejnosc, s.id"));
+    SetParamInt(p, QStringLiteral("id"), AInvoice.Id);
+    for (p.Open(); !p.Eof(); p.Next()) {
+        const int lineId = p.Fields(0).AsInteger();
+        const TPurchaseLinePart part = TPurchaseLinePart::Make(PurchaseLinePartKindFromCode(p.Fields(1).AsInteger()),
+                                                               PurchaseMoneyField(p.Fields(2)), PurchaseMoneyField(p.Fields(3)));
+        for (TPurchaseLine& l : AInvoice.Lines)
+            if (l.Id == lineId) {
+                l.Parts.append(part);
+                break;
+            }
+    }
+}
+
+QList<TPurchaseLine> TPurchaseRepository::LinesFromStoredXml(const TPurchaseInvoice& AInvoice)
+{
+    if (AInvoice.State != TPurchaseState::pstToCheck || AInvoice.Amounts.isEmpty())
+        return {};
+    for (const TPurchaseAmount& a : AInvoice.Amounts)
+        if (a.FixedAsset)
+            return {};
+    const QString xml = StoredXml(AInvoice.Id);
+    if (xml.trimmed().isEmpty())
+        return {};
+    QList<TPurchaseLine> lines;
+    try {
+        lines = PurchaseLinesFromStoredFile(TInvoiceXml::Parse(xml), AInvoice);
+    } catch (const std::exception&) {
+        // A broken stored file never fails a load: the purchase gets lines generated from its amounts.
+        return {};
+    }
+    Currency net, vat, amountsNet, amountsVat;
+    for (const TPurchaseLine& l : lines) {
+        net += l.Net;
+        vat += l.Vat;
+    }
+    for (const TPurchaseAmount& a : AInvoice.Amounts) {
+        amountsNet += a.Net;
+        amountsVat += a.Vat;
+    }
+    if (lines.isEmpty() || net != amountsNet || vat != amountsVat)
+        return {};
+    for (TPurchaseLine& l : lines)
+        l.FromAmounts = false;
+    return lines;
+}
+
+bool TPurchaseRepository::FindById(int AId, TPurchaseInvoice& AInvoice)
+{
+    AInvoice = TPurchaseInvoice();
+    TDbQuery q(*FConnection, SelectSql() + QStringLiteral(" WHERE f.id = :id AND f.id_firma = :id_firma"));
+    SetParamInt(q, QStringLiteral("id"), AId);
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    q.Open();
+    if (q.Eof())
+        return false;
+    TPurchaseInvoice r = ReadHeader(q);
+    q.Close();
+    LoadAmounts(r);
+    LoadLines(r);
+    if (r.Lines.isEmpty())
+        r.Lines = LinesFromStoredXml(r);
+    if (!r.HasOwnLines())
+        r.BuildLinesFromAmounts();
+    AInvoice = r;
+    return true;
+}
+
+TPurchaseInvoice TPurchaseRepository::Load(int AId)
+{
+    TPurchaseInvoice r;
+    if (!FindById(AId, r))
+        throw EPurchaseError(Format(QStringLiteral("Faktura zakupu o identyfikatorze %d nie istnieje."), AId));
+    return r;
+}
+
+void TPurchaseRepository::RequireExists(int AInvoiceId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM faktura_zakupu WHERE id = :id AND id_firma = :id_firma"));
+    SetParamInt(q, QStringLiteral("id"), AInvoiceId);
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    q.Open();
+    if (q.Fields(0).AsInteger() == 0)
+        throw EPurchaseError(Format(QStringLiteral("Faktura zakupu o identyfikatorze %d nie istnieje."), AInvoiceId));
+}
+
+QList<int> TPurchaseRepository::ReadIds(TDbQuery& AQuery)
+{
+    QList<int> ids;
+    for (AQuery.Open(); !AQuery.Eof(); AQuery.Next())
+        ids.append(AQuery.Fields(0).AsInteger());
+    AQuery.Close();
+    return ids;
+}
+
+QList<TPurchaseInvoice> TPurchaseRepository::LoadIds(const QList<int>& AIds)
+{
+    QList<TPurchaseInvoice> r;
+    r.reserve(AIds.size());
+    for (int id : AIds)
+        r.append(Load(id));
+    return r;
+}
+
+QList<TPurchaseInvoice> TPurchaseRepository::List(const TPurchaseListFilter& AFilter)
+{
+    QString sql = SelectSql() + QStringLiteral(" WHERE f.id_firma = :id_firma");
+    if (AFilter.DateFrom != 0)
+        sql += QStringLiteral(" AND f.data_wystawienia >= :data_od");
+    if (AFilter.DateTo != 0)
+        sql += QStringLiteral(" AND f.data_wystawienia < :data_do");
+    if (AFilter.StateCode != 0)
+        sql += QStringLiteral(" AND f.stan = :stan");
+    if (!AFilter.IncludeRejected)
+        sql += QStringLiteral(" AND f.odrzucona = 0");
+    const QString text = AFilter.Text.trimmed();
+    if (!text.isEmpty())
+        sql += QStringLiteral(" AND (f.numer LIKE :tekst OR f.dostawca_nazwa LIKE :tekst OR f.dostawca_nip LIKE :tekst)");
+    sql += QStringLiteral(" ORDER BY f.data_wystawienia DESC, f.id DESC");
+    TDbQuery q(*FConnection, sql);
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamDate(q, QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
+    SetParamDate(q, QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
+    SetParamInt(q, QStringLiteral("stan"), AFilter.StateCode);
+    SetParamText(q, QStringLiteral("tekst"), u'%' + text + u'%');
+    QList<TPurchaseInvoice> r;
+    for (q.Open(); !q.Eof(); q.Next())
+        r.append(ReadHeader(q));
+    return r;
+}
+
+QList<TPurchaseInvoice> TPurchaseRepository::GetForVatPeriod(int AYear, int AMonth)
+{
+    const TDateTime start = EncodeDate(AYear, AMonth, 1);
+    TDbQuery q(*FConnection,
+               QStringLiteral("SELECT id FROM faktura_zakupu WHERE id_firma = :id_firma AND stan = 2 AND odrzucona = 0 AND poprzedni_program = 0 "
+                              "AND ((okres_vat_rok = :rok AND okres_vat_miesiac = :miesiac) OR (okres_vat_rok IS NULL AND "
+                              "data_wystawienia >= :od AND ((data_wystawienia < :do AND (data_wplywu IS NULL OR data_wplywu < :do2)) OR "
+                              "(rodzaj_transakcji IN (")
+                   + BuyerSettledTransactionCodes()
+                   + QStringLiteral(") AND COALESCE(data_zakupu, data_wystawienia) < :do3)))) ORDER BY data_wystawienia, id"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamInt(q, QStringLiteral("rok"), AYear);
+    SetParamInt(q, QStringLiteral("miesiac"), AMonth);
+    SetParamDate(q, QStringLiteral("od"), PurchaseAddMonths(start, -12));
+    for (const char* name : {"do", "do2", "do3"})
+        SetParamDate(q, QString::fromLatin1(name), PurchaseAddMonths(start, 1));
+    QList<TPurchaseInvoice> r;
+    for (int id : ReadIds(q)) {
+        TPurchaseInvoice p = Load(id);
+        if (p.VatPeriod() == std::make_pair(AYear, AMonth))
+            r.append(p);
+    }
+    return r;
+}
+
+QList<TPurchaseInvoice> TPurchaseRepository::GetForOutputTaxPeriod(int AYear, int AMonth)
+{
+    const TDateTime start = EncodeDate(AYear, AMonth, 1);
+    TDbQuery q(*FConnection,
+               QStringLiteral("SELECT id FROM faktura_zakupu WHERE id_firma = :id_firma AND stan = 2 AND odrzucona = 0 AND poprzedni_program = 0 "
+                              "AND rodzaj_transakcji IN (")
+                   + BuyerSettledTransactionCodes()
+                   + QStringLiteral(") AND data_wystawienia >= :od AND (data_wystawienia < :do OR COALESCE(data_zakupu, data_wystawienia) < :do2) "
+                                    "ORDER BY data_wystawienia, id"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamDate(q, QStringLiteral("od"), PurchaseAddMonths(start, -12));
+    SetParamDate(q, QStringLiteral("do"), PurchaseAddMonths(start, 1));
+    SetParamDate(q, QStringLiteral("do2"), PurchaseAddMonths(start, 1));
+    QList<TPurchaseInvoice> r;
+    for (int id : ReadIds(q)) {
+        TPurchaseInvoice p = Load(id);
+        if (p.OutputTaxPeriod() == std::make_pair(AYear, AMonth))
+            r.append(p);
+    }
+    return r;
+}
+
+QList<TPurchaseInvoice> TPurchaseRepository::GetApproved(TDateTime AFrom, TDateTime ATo, bool AWithFile)
+{
+    QString sql = QStringLiteral("SELECT id FROM faktura_zakupu WHERE id_firma = :id_firma AND stan = 2 AND odrzucona = 0 AND poprzedni_program = 0 "
+                                 "AND data_wystawienia >= :od AND data_wystawienia < :do");
+    if (AWithFile)
+        sql += QStringLiteral(" AND EXISTS (SELECT 1 FROM faktura_zakupu_plik p WHERE p.id_faktura_zakupu = faktura_zakupu.id)");
+    sql += QStringLiteral(" ORDER BY data_wystawienia, id");
+    TDbQuery q(*FConnection, sql);
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    // A start of 0 goes as NULL and matches nothing.
+    SetParamDate(q, QStringLiteral("od"), DateOf(AFrom));
+    SetParamDate(q, QStringLiteral("do"), ATo == 0 ? 0 : DateOf(ATo) + 1);
+    QList<TPurchaseInvoice> r = LoadIds(ReadIds(q));
+    for (TPurchaseInvoice& p : r)
+        p.PaidAmount = SumOfPayments(p.Id);
+    return r;
+}
+
+QList<TPurchaseInvoice> TPurchaseRepository::GetWithProjects(int AProjectId)
+{
+    const QString c = AProjectId != 0 ? QStringLiteral(" = :projekt") : QStringLiteral(" > 0");
+    TDbQuery q(*FConnection, QStringLiteral("SELECT f.id FROM faktura_zakupu f WHERE f.id_firma = :id_firma AND f.stan = 2 AND f.odrzucona = 0 "
+                                            "AND (f.id_projekt")
+                                 + c
+                                 + QStringLiteral(" OR EXISTS (SELECT 1 FROM faktura_zakupu_pozycja p WHERE p.id_faktura_zakupu = f.id AND p.id_projekt")
+                                 + c + QStringLiteral(")) ORDER BY f.data_wystawienia, f.id"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamInt(q, QStringLiteral("projekt"), AProjectId);
+    return LoadIds(ReadIds(q));
+}
+
+bool TPurchaseRepository::FindDuplicate(const TPurchaseInvoice& AInvoice, TPurchaseInvoice& AExisting)
+{
+    AExisting = TPurchaseInvoice();
+    QString supplier;
+    const QString condition = DuplicateSupplierCondition(AInvoice, supplier);
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id FROM faktura_zakupu WHERE id_firma = :id_firma AND id <> :id AND numer = :numer AND ") + condition);
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamInt(q, QStringLiteral("id"), AInvoice.Id);
+    // Blank keys go as NULL and match nothing.
+    SetParamText(q, QStringLiteral("numer"), AInvoice.Number.trimmed());
+    SetParamText(q, QStringLiteral("dostawca"), supplier);
+    q.Open();
+    int found = q.Eof() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    if (found == 0 && AInvoice.KsefMarker == TJpkKsefMarker::jkmKsefNumber && !AInvoice.KsefNumber.trimmed().isEmpty()) {
+        TPurchaseInvoice byKsef;
+        if (FindByKsefNumber(AInvoice.KsefNumber, byKsef) && byKsef.Id != AInvoice.Id)
+            found = byKsef.Id;
+    }
+    if (found == 0)
+        return false;
+    return FindById(found, AExisting);
+}
+
+bool TPurchaseRepository::FindByNumberAndName(const QString& ANumber, const QString& ASupplierName, TPurchaseInvoice& AExisting, int AExceptId)
+{
+    AExisting = TPurchaseInvoice();
+    const QString number = ANumber.trimmed();
+    const QString key = SupplierNameKey(ASupplierName);
+    if (number.isEmpty() || key.isEmpty())
+        return false;
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id, dostawca_nazwa FROM faktura_zakupu WHERE id_firma = :id_firma AND id <> :id AND numer = :numer "
+                                            "ORDER BY id"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamInt(q, QStringLiteral("id"), AExceptId);
+    SetParamText(q, QStringLiteral("numer"), number);
+    int found = 0;
+    for (q.Open(); !q.Eof() && found == 0; q.Next())
+        if (SupplierNameKey(q.Fields(1).AsString()) == key)
+            found = q.Fields(0).AsInteger();
+    q.Close();
+    return found != 0 && FindById(found, AExisting);
+}
+
+bool TPurchaseRepository::FindByKsefNumber(const QString& AKsefNumber, TPurchaseInvoice& AInvoice)
+{
+    AInvoice = TPurchaseInvoice();
+    const QString number = PurchaseAsciiUpper(AKsefNumber.trimmed());
+    if (number.isEmpty())
+        return false;
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id FROM faktura_zakupu WHERE id_firma = :id_firma AND numer_ksef = :numer_ksef"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamText(q, QStringLiteral("numer_ksef"), number);
+    q.Open();
+    if (q.Eof())
+        return false;
+    const int id = q.Fields(0).AsInteger();
+    q.Close();
+    return FindById(id, AInvoice);
+}
+
+bool TPurchaseRepository::FindForLedgerDocument(const QString& ANumber, const QString& AKsefNumber, const QString& ATaxId, TDateTime ADate,
+                                                TPurchaseInvoice& AInvoice)
+{
+    AInvoice = TPurchaseInvoice();
+    if (!AKsefNumber.trimmed().isEmpty() && FindByKsefNumber(AKsefNumber, AInvoice))
+        return true;
+    QString key = PurchaseAsciiUpper(ANumber.trimmed());
+    key.remove(u' ');
+    if (key.isEmpty() || ADate == 0)
+        return false;
+    struct TCandidate {
+        int Id = 0;
+        QString TaxId;
+        TDateTime IssueDate = 0;
+    };
+    int year, month, day;
+    DecodeDate(ADate, year, month, day);
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id, dostawca_nip, data_wystawienia FROM faktura_zakupu WHERE id_firma = :id_firma AND "
+                                            "UPPER(REPLACE(numer, ' ', '')) = :klucz AND data_wystawienia >= :od AND data_wystawienia < :do"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamText(q, QStringLiteral("klucz"), key);
+    SetParamDate(q, QStringLiteral("od"), EncodeDate(year - 1, 1, 1));
+    SetParamDate(q, QStringLiteral("do"), EncodeDate(year + 1, 1, 1));
+    QList<TCandidate> candidates;
+    for (q.Open(); !q.Eof(); q.Next())
+        candidates.append({q.Fields(0).AsInteger(), PurchaseTaxIdKey(q.Fields(1).AsString()), DateOf(q.Fields(2).AsDateTime())});
+    q.Close();
+    const QString taxKey = PurchaseTaxIdKey(ATaxId);
+    if (candidates.size() > 1 && !taxKey.isEmpty()) {
+        QList<TCandidate> same;
+        for (const TCandidate& c : candidates)
+            if (c.TaxId == taxKey)
+                same.append(c);
+        if (!same.isEmpty())
+            candidates = same;
+    }
+    if (candidates.size() > 1) {
+        QList<TCandidate> inMonth;
+        for (const TCandidate& c : candidates) {
+            int y, m, d;
+            DecodeDate(c.IssueDate, y, m, d);
+            if (y == year && m == month)
+                inMonth.append(c);
+        }
+        if (inMonth.size() == 1)
+            candidates = inMonth;
+    }
+    return candidates.size() == 1 && FindById(candidates.first().Id, AInvoice);
+}
+
+QList<TPurchaseInvoice> TPurchaseRepository::GetCorrections(const TPurchaseInvoice& AInvoice)
+{
+    const QString number = AInvoice.Number.trimmed();
+    if (number.isEmpty())
+        return {};
+    QString supplier;
+    const QString condition = DuplicateSupplierCondition(AInvoice, supplier);
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id FROM faktura_zakupu WHERE id_firma = :id_firma AND id <> :id AND numer_korygowanej = :numer AND ")
+                                 + condition + QStringLiteral(" ORDER BY COALESCE(data_wplywu, data_wystawienia) DESC, id DESC"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamInt(q, QStringLiteral("id"), AInvoice.Id);
+    SetParamText(q, QStringLiteral("numer"), number);
+    SetParamText(q, QStringLiteral("dostawca"), supplier);
+    return LoadIds(ReadIds(q));
+}
+
+QList<int> TPurchaseRepository::SupplierVehicleIds(const TPurchaseInvoice& AInvoice)
+{
+    if (AInvoice.SupplierTaxId.trimmed().isEmpty() && AInvoice.ContractorId == 0 && AInvoice.SupplierName.trimmed().isEmpty())
+        return {};
+    TDbQuery q(*FConnection,
+               QStringLiteral("SELECT f.id_pojazd FROM faktura_zakupu f WHERE f.id_firma = :id_firma AND f.id <> :id AND f.odrzucona = 0 AND "
+                              "f.id_pojazd IS NOT NULL AND ")
+                   + SupplierCondition(AInvoice, QStringLiteral("1"))
+                   + QStringLiteral(" UNION SELECT p.id_pojazd FROM faktura_zakupu_pozycja p JOIN faktura_zakupu f ON f.id = p.id_faktura_zakupu "
+                                    "WHERE f.id_firma = :id_firma2 AND f.id <> :id2 AND f.odrzucona = 0 AND p.wlasne_rozliczenie = 1 AND "
+                                    "p.id_pojazd IS NOT NULL AND ")
+                   + SupplierCondition(AInvoice, QStringLiteral("2")));
+    for (const char* suffix : {"", "2"}) {
+        SetParamInt(q, QStringLiteral("id_firma") + QString::fromLatin1(suffix), FCompanyId);
+        SetParamInt(q, QStringLiteral("id") + QString::fromLatin1(suffix), AInvoice.Id);
+    }
+    BindSupplierCondition(q, AInvoice, QStringLiteral("1"));
+    BindSupplierCondition(q, AInvoice, QStringLiteral("2"));
+    QList<int> r;
+    for (q.Open(); !q.Eof(); q.Next())
+        if (!r.contains(q.Fields(0).AsInteger()))
+            r.append(q.Fields(0).AsInteger());
+    return r;
+}
+
+QList<TPurchaseProductLink> TPurchaseRepository::SupplierProductLinks(const TPurchaseInvoice& AInvoice)
+{
+    const QString taxId = AInvoice.SupplierTaxId.trimmed();
+    const QString key = taxId.isEmpty() ? AInvoice.SupplierName.trimmed() : taxId;
+    if (key.isEmpty() && AInvoice.ContractorId == 0)
+        return {};
+    TDbQuery q(*FConnection, QStringLiteral("SELECT p.nazwa, p.indeks, p.id_towar FROM faktura_zakupu_pozycja p JOIN faktura_zakupu f ON "
+                                            "f.id = p.id_faktura_zakupu WHERE f.id_firma = :id_firma AND f.id <> :id AND f.odrzucona = 0 AND "
+                                            "p.id_towar IS NOT NULL AND ")
+                                 + SupplierCondition(AInvoice, QString())
+                                 + QStringLiteral(" ORDER BY f.data_wystawienia DESC, f.id DESC, p.kolejnosc"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    SetParamInt(q, QStringLiteral("id"), AInvoice.Id);
+    BindSupplierCondition(q, AInvoice, QString());
+    QList<TPurchaseProductLink> r;
+    for (q.Open(); !q.Eof(); q.Next())
+        r.append({q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsInteger()});
+    return r;
+}
+
+Currency TPurchaseRepository::SumOfPayments(int AInvoiceId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT SUM(kwota) FROM faktura_zakupu_zaplata WHERE id_faktura_zakupu = :id"));
+    SetParamInt(q, QStringLiteral("id"), AInvoiceId);
+    q.Open();
+    return PurchaseMoneyField(q.Fields(0));
+}
+
+QString TPurchaseRepository::StoredXml(int AInvoiceId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT plik_xml FROM faktura_zakupu_plik WHERE id_faktura_zakupu = :id"));
+    SetParamInt(q, QStringLiteral("id"), AInvoiceId);
+    q.Open();
+    return q.Eof() ? QString() : q.Fields(0).AsString();
+}
+
+int TPurchaseRepository::ProductLineCount(int AProductId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM faktura_zakupu_pozycja WHERE id_towar = :id_towar"));
+    SetParamInt(q, QStringLiteral("id_towar"), AProductId);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+bool TPurchaseRepository::IsInVatRegister(int AInvoiceId)
+{
+    if (!TableExists(*FConnection, QStringLiteral("rejestr_vat")))
+        return false;
+    {
+        TDbQuery probe(*FConnection, QStringLiteral("SELECT * FROM rejestr_vat WHERE 1 = 0"));
+        probe.Open();
+        if (!probe.FindField(QStringLiteral("id_faktura_zakupu")))
+            return false;
+    }
+    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM rejestr_vat WHERE id_faktura_zakupu = :id"));
+    SetParamInt(q, QStringLiteral("id"), AInvoiceId);
+    q.Open();
+    return q.Fields(0).AsInteger() > 0;
+}
+
+TPurchaseVatRules TPurchaseRepository::VatRules(const TPurchaseInvoice& AInvoice)
+{
+    TPurchaseVatRules r;
+    if (TableExists(*FConnection, QStringLiteral("ustawienie_vat"))) {
+        const auto [year, month] = AInvoice.DefaultVatPeriod();
+        TDbQuery q(*FConnection, QStringLiteral("SELECT okres_vat, metoda_kasowa FROM ustawienie_vat WHERE id_firma = :id_firma AND data_od <= :data "
+                                                "ORDER BY data_od DESC"));
+        SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+        SetParamDate(q, QStringLiteral("data"), year > 0 && month >= 1 && month <= 12 ? EncodeDate(year, month, 1) : 0);
+        q.Open();
+        if (!q.Eof()) {
+            r.Quarterly = q.Fields(0).AsInteger() == 2;
+            r.CashMethod = q.Fields(1).AsInteger() != 0;
+        }
+    }
+    if (AInvoice.Id != 0) {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT data_zaplaty FROM faktura_zakupu_zaplata WHERE id_faktura_zakupu = :id AND kwota > 0 "
+                                                "ORDER BY data_zaplaty"));
+        SetParamInt(q, QStringLiteral("id"), AInvoice.Id);
+        q.Open();
+        if (!q.Eof())
+            r.FirstPaymentDate = DateOf(q.Fields(0).AsDateTime());
+    }
+    return r;
+}
