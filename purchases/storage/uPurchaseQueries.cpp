@@ -9,6 +9,7 @@
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 #include "purchases/model/uPurchaseCalculation.h"
+#include "purchases/model/uPurchaseFromKsef.h"
 #include "vat/model/uVatRegister.h"
 
 #include <QDate>
@@ -117,8 +118,6 @@ void BindSupplierCondition(TDbQuery& Q, const TPurchaseInvoice& AInvoice, const 
 }
 
 } // namespace
-
-QList<TPurchaseLine> PurchaseLinesFromStoredFile(const TInvoice& AInvoice, const TPurchaseInvoice& APurchase);
 
 QString TPurchaseRepository::SelectSql() const
 {
@@ -272,22 +271,30 @@ QList<TPurchaseLine> TPurchaseRepository::LinesFromStoredXml(const TPurchaseInvo
     if (xml.trimmed().isEmpty())
         return {};
     QList<TPurchaseLine> lines;
+    Currency net, vat;
     try {
-        lines = PurchaseLinesFromStoredFile(TInvoiceXml::Parse(xml), AInvoice);
+        const TInvoice invoice = TInvoiceXml::Parse(xml);
+        lines = PurchaseLinesFromInvoice(invoice, AInvoice);
+        // Lines split from the stored amounts always add up to them, so the file is compared by the amounts
+        // it gives itself: a stored amount changed since the file came leaves the lines generated.
+        for (const TPurchaseAmount& a : PurchaseFromKsefInvoice(invoice, TKsefInvoiceMetadata(), FCompanyId).Amounts) {
+            net += a.Net;
+            vat += a.Vat;
+        }
     } catch (const std::exception&) {
         // A broken stored file never fails a load: the purchase gets lines generated from its amounts.
         return {};
     }
-    Currency net, vat, amountsNet, amountsVat;
+    Currency amountsNet, amountsVat, linesNet, linesVat;
     for (const TPurchaseLine& l : lines) {
-        net += l.Net;
-        vat += l.Vat;
+        linesNet += l.Net;
+        linesVat += l.Vat;
     }
     for (const TPurchaseAmount& a : AInvoice.Amounts) {
         amountsNet += a.Net;
         amountsVat += a.Vat;
     }
-    if (lines.isEmpty() || net != amountsNet || vat != amountsVat)
+    if (lines.isEmpty() || linesNet != amountsNet || linesVat != amountsVat || net != amountsNet || vat != amountsVat)
         return {};
     for (TPurchaseLine& l : lines)
         l.FromAmounts = false;
