@@ -14,11 +14,13 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // ---- Captions ----
 
@@ -1452,6 +1454,14 @@ public:
     bool Feed(const unsigned char* AData, qsizetype ASize)
     {
         for (qsizetype i = 0; i < ASize && FValid; ++i) {
+            if (FNeed == 0) {
+                // Mostly ASCII: eight bytes at a time while none has its high bit set.
+                std::uint64_t word = 0;
+                while (ASize - i >= 8 && (std::memcpy(&word, AData + i, 8), (word & 0x8080808080808080ull) == 0))
+                    i += 8;
+                if (i >= ASize)
+                    break;
+            }
             const unsigned char b = AData[i];
             if (FNeed == 0) {
                 if (b < 0x80)
@@ -1510,8 +1520,10 @@ public:
 
     void Add(const char* AData, qint64 ASize)
     {
-        FPending.append(AData, static_cast<qsizetype>(ASize));
-        if (FPending.size() >= Block)
+        if (FPending.capacity() == 0)
+            FPending.reserve(static_cast<size_t>(Block));
+        FPending.insert(FPending.end(), AData, AData + ASize);
+        if (static_cast<qsizetype>(FPending.size()) >= Block)
             Flush();
     }
     QString HexResult()
@@ -1527,12 +1539,17 @@ private:
 
     void Flush()
     {
-        if (FPending.isEmpty())
+        if (FPending.empty())
             return;
         std::unique_lock lock(FMutex);
         FRoom.wait(lock, [this] { return FQueue.size() < MaxWaiting; });
         FQueue.push_back(std::move(FPending));
-        FPending = QByteArray();
+        // A hashed block is filled again: fresh memory for every megabyte costs more than copying into it.
+        FPending.clear();
+        if (!FFree.empty()) {
+            FPending = std::move(FFree.back());
+            FFree.pop_back();
+        }
         FWork.notify_one();
     }
     void Stop()
@@ -1549,7 +1566,7 @@ private:
     void Run()
     {
         for (;;) {
-            QByteArray block;
+            std::vector<char> block;
             {
                 std::unique_lock lock(FMutex);
                 FWork.wait(lock, [this] { return !FQueue.empty() || FDone; });
@@ -1559,13 +1576,17 @@ private:
                 FQueue.pop_front();
             }
             FRoom.notify_one();
-            FHash.addData(block);
+            FHash.addData(QByteArrayView(block.data(), static_cast<qsizetype>(block.size())));
+            block.clear();
+            const std::lock_guard lock(FMutex);
+            FFree.push_back(std::move(block));
         }
     }
 
     QCryptographicHash FHash{QCryptographicHash::Sha256};
-    QByteArray FPending;
-    std::deque<QByteArray> FQueue;
+    std::vector<char> FPending;
+    std::deque<std::vector<char>> FQueue;
+    std::vector<std::vector<char>> FFree; // hashed blocks, their memory kept
     std::mutex FMutex;
     std::condition_variable FWork;
     std::condition_variable FRoom;

@@ -418,6 +418,8 @@ TEST_F(KrImportTest, AFileReadStreamingGivesWhatItsBytesGiveReadWhole)
     for (int i = 0; i <= TXmlDocument::MaxAttributesPerElement; ++i)
         attributes += " a" + QByteArray::number(i) + "=\"1\"";
     flood.replace("<DataOd>", "<DataOd" + attributes + ">");
+    // Bytes past long ASCII runs: a valid four-byte character, a surrogate and an overlong form.
+    const auto named = [&jpk](const QByteArray& ATail) { return QByteArray(jpk).replace("Odbiorcy krajowi", "Odbiorcy krajowi" + ATail); };
     const QString badXml = QStringLiteral("Plik nie jest poprawnym plikiem XML: ");
     const struct {
         const char* Name;
@@ -432,6 +434,9 @@ TEST_F(KrImportTest, AFileReadStreamingGivesWhatItsBytesGiveReadWhole)
         {"broken-journal.xml", brokenJournal, badXml},
         {"doctype.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE JPK>\n" + body, badXml},
         {"flood.xml", flood, badXml},
+        {"four-byte.xml", named("\xF0\x9F\x98\x80"), QStringLiteral("Odbiorcy krajowi") + QString::fromUtf8("\xF0\x9F\x98\x80")},
+        {"surrogate.xml", named("\xED\xA0\x80"), QStringLiteral("Odbiorcy krajowi\uFFFD\uFFFD\uFFFD")},
+        {"overlong.xml", named("\xC0\xAF"), QStringLiteral("Odbiorcy krajowi\u0154\u017B")},
         {"plan.csv", KrImportSampleCsv().toUtf8(), QStringLiteral("Odbiorca Beta sp. z o.o.")},
     };
     const auto rows = [](const TKrImportAnalysis& A) {
