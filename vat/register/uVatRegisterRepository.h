@@ -115,6 +115,14 @@ public:
     // The month steps of one cash invoice over every open month it concerns.
     TVatRegisterImportResult RefreshCashInvoice(qint32 AInvoiceId);
 
+    // A payment of a cash-method invoice recorded by the user, then the invoice's entries recomputed (the
+    // outcome in LastRefresh). On return APayment has its id.
+    void AddPayment(TVatInvoicePayment& APayment, const QString& ALogin);
+    // An unknown id is left alone.
+    void DeletePayment(qint32 APaymentId);
+    TVatBuyerStatusCheck CheckBuyerStatus(qint32 AInvoiceId, const QString& ALogin);
+    TVatBuyerStatusCheck ConfirmBuyerStatus(qint32 AInvoiceId, TVatBuyerStatus AStatus, const QString& AReason, const QString& ALogin);
+
     // The buyer's VAT status on the supply day stored for a cash-method invoice; false when none is.
     bool FindBuyerStatus(qint32 AInvoiceId, TVatBuyerStatusCheck& ACheck);
     // Issued cash-method sales invoices of the company, the newest first; AOnlyOpen leaves out the paid ones.

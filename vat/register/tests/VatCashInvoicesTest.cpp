@@ -283,8 +283,12 @@ TEST_F(VatSalesImportTest, CashMethodPutsTheVatIntoTheMonthsOfThePayments)
     EXPECT_EQ(Field(id, 2026, 4, TJpkField::jf20), ImpPln("115.00"));
     EXPECT_EQ(Field(id, 2026, 4, TJpkField::jf19), ImpPln("500.00"));
 
-    Sql(QStringLiteral("INSERT INTO faktura_wplata (id_faktura, data_zaplaty, kwota) VALUES (%1, '2026-05-20 00:00:00.000', 615)").arg(id));
-    Reg.RecalculateCashInvoice(id);
+    TVatInvoicePayment second;
+    second.InvoiceId = id;
+    second.PaymentDate = EncodeDate(2026, 5, 20);
+    second.Amount = ImpPln("615.00");
+    Reg.AddPayment(second, QStringLiteral("anna"));
+    EXPECT_GT(second.Id, 0);
     EXPECT_EQ(Reg.LastRefresh().Added, 1);
     EXPECT_EQ(Field(id, 2026, 5, TJpkField::jf20), ImpPln("115.00"));
 
@@ -314,4 +318,72 @@ TEST_F(VatSalesImportTest, UnknownBuyersOweTheWholeVatOnTheHundredAndEightiethDa
     Reg.RefreshCashInvoice(old);
     EXPECT_EQ(Count(QStringLiteral("rejestr_vat WHERE id_faktura = %1 AND rok = 2026 AND miesiac = 1").arg(old)), 0);
     EXPECT_EQ(Count(QStringLiteral("rejestr_vat WHERE id_faktura = %1 AND rok = 2026 AND miesiac = 3").arg(old)), 1);
+}
+
+TEST_F(VatSalesImportTest, PaymentsAndStatusChangesAreCheckedBeforeAnythingIsStored)
+{
+    const int id = Invoice("FV/Z", "2026-03-10 00:00:00.000", "2026-03-10 00:00:00.000", "1230.00", "1");
+    Sql(QStringLiteral("INSERT INTO faktura_wplata (id_faktura, data_zaplaty, kwota) VALUES (%1, '2026-04-05 00:00:00.000', 615)").arg(id));
+    auto pay = [&](const char* AAmount, TDateTime ADay) {
+        return [this, id, AAmount, ADay] {
+            TVatInvoicePayment p;
+            p.InvoiceId = id;
+            p.PaymentDate = ADay;
+            p.Amount = ImpPln(AAmount);
+            Reg.AddPayment(p, QStringLiteral("anna"));
+        };
+    };
+    const TDateTime may = EncodeDate(2026, 5, 4);
+    const struct {
+        const char* Case;
+        std::function<void()> Action;
+        QString Message;
+    } refused[] = {
+        {"three decimals", pay("10.005", may), QStringLiteral("Kwota zapłaty może mieć najwyżej dwa miejsca po przecinku.")},
+        {"zero", pay("0", may), QStringLiteral("Kwota zapłaty musi być dodatnia.")},
+        {"a grosz too much", pay("615.01", may), QStringLiteral("Kwota zapłaty przekracza pozostałą należność (615,00 PLN).")},
+        {"before 2006", pay("10", EncodeDate(2005, 12, 31)), QStringLiteral("Podaj datę zapłaty.")},
+        {"blank reason", [&] { Reg.ConfirmBuyerStatus(id, TVatBuyerStatus::vbsActive, QStringLiteral("  "), QStringLiteral("anna")); },
+         QStringLiteral("Podaj powód ręcznego potwierdzenia statusu (np. wydruk z Wykazu VAT).")},
+        {"status from the invoice data", [&] { Reg.ConfirmBuyerStatus(id, TVatBuyerStatus::vbsForeign, QStringLiteral("x"), QStringLiteral("anna")); },
+         QStringLiteral("Wybierz status: czynny, zwolniony albo niezarejestrowany.")},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>(r.Action), r.Message) << r.Case;
+    EXPECT_EQ(Count(QStringLiteral("faktura_wplata")), 1);
+
+    Checker->Status = TVatBuyerStatus::vbsNoTaxId;
+    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.CheckBuyerStatus(id, QStringLiteral("anna")); }),
+              QStringLiteral("Wykaz podatników VAT nie podał statusu nabywcy."));
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat_status_nabywcy")), 0);
+
+    // The April entry lies in a month whose file awaits its UPO: the status cannot change.
+    Checker->Status = TVatBuyerStatus::vbsActive;
+    Reg.RefreshCashInvoice(id);
+    ASSERT_EQ(Count(QStringLiteral("rejestr_vat WHERE id_faktura = %1 AND miesiac = 4").arg(id)), 1);
+    Sql(QStringLiteral("DELETE FROM rejestr_vat_status_nabywcy"));
+    AddJpkFile(2026, 4, "PROD", 120, "R1");
+    const QString locked = QStringLiteral("Status nabywcy wpływa na ujęcie faktury w zamkniętym okresie 04.2026 (JPK_VAT wysłany, czeka na "
+                                          "UPO) - zmiana jest możliwa po odrzuceniu pliku albo po otwarciu okresu do korekty (po UPO).");
+    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterLocked>([&] { Reg.CheckBuyerStatus(id, QStringLiteral("anna")); }), locked);
+    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterLocked>(
+                  [&] { Reg.ConfirmBuyerStatus(id, TVatBuyerStatus::vbsActive, QStringLiteral("wydruk"), QStringLiteral("anna")); }),
+              locked);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat_status_nabywcy")), 0);
+    EXPECT_THROW(pay("10", EncodeDate(2026, 4, 20))(), EVatRegisterLocked);
+
+    // A payment equal to what remains passes; deleting it recomputes the invoice again.
+    TVatInvoicePayment rest;
+    rest.InvoiceId = id;
+    rest.PaymentDate = may;
+    rest.Amount = ImpPln("615.00");
+    Reg.AddPayment(rest, QStringLiteral("anna"));
+    EXPECT_EQ(rest.Source, TVatPaymentSource::vpsRegister);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat WHERE id_faktura = %1 AND miesiac = 5").arg(id)), 1);
+    Reg.DeletePayment(rest.Id);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat WHERE id_faktura = %1 AND miesiac = 5").arg(id)), 0);
+    Reg.DeletePayment(rest.Id);
+
+    TFixedSessionUser::InstallGranted(QStringLiteral("jan"), {QStringLiteral("JPK_VAT:podglad")});
+    EXPECT_THROW(pay("1", may)(), ESessionRights);
 }
