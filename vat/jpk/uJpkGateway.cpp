@@ -1,0 +1,454 @@
+#include "vat/jpk/uJpkGateway.h"
+
+#include "platform/net/HttpClient.h"
+#include "platform/rtl/Format.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QUrl>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex GJpkEndpointsLock;
+TJpkGatewayEndpoints GJpkEndpoints = DefaultJpkGatewayEndpoints();
+
+QString JpkInvalidSessionMessage() { return QStringLiteral("Nieprawidłowa odpowiedź bramki JPK (InitUploadSigned)."); }
+
+// The text value of a JSON member: strings as they are, numbers and Booleans as written.
+QString JpkJsonText(const QJsonValue& AValue)
+{
+    if (AValue.isString())
+        return AValue.toString();
+    if (AValue.isDouble()) {
+        const double d = AValue.toDouble();
+        if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9.0e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 17);
+    }
+    if (AValue.isBool())
+        return AValue.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return QString();
+}
+
+// A JSON number and a string of the same digits give the same code; anything else gives 0.
+qint32 JpkJsonCode(const QJsonValue& AValue)
+{
+    bool ok = false;
+    const qint32 v = JpkJsonText(AValue).trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+bool JpkParseObject(const QString& AText, QJsonObject& AObject)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(AText.toUtf8(), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    AObject = doc.object();
+    return true;
+}
+
+// RFC 9110 token: what a header name may be made of.
+bool IsJpkHeaderToken(const QString& AName)
+{
+    if (AName.isEmpty())
+        return false;
+    for (const QChar c : AName) {
+        const char16_t u = c.unicode();
+        const bool alnum = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
+        if (!alnum && !(u < 128 && std::strchr("!#$%&'*+-.^_`|~", static_cast<char>(u)) && u != 0))
+            return false;
+    }
+    return true;
+}
+
+bool HasJpkLineBreakOrNul(const QString& AText)
+{
+    return AText.contains(u'\r') || AText.contains(u'\n') || AText.contains(QChar(u'\0'));
+}
+
+QString JpkJsonEscaped(const QString& AText)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        if (u == u'"')
+            out += QStringLiteral("\\\"");
+        else if (u == u'\\')
+            out += QStringLiteral("\\\\");
+        else if (u < 32 || u > 127)
+            out += QStringLiteral("\\u%1").arg(static_cast<uint>(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + u'"';
+}
+
+bool IsJpkLoopbackHost(const QString& AHost)
+{
+    if (AHost.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (AHost == QStringLiteral("::1"))
+        return true;
+    static const QRegularExpression v4(QStringLiteral("^127\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}$"));
+    return v4.match(AHost).hasMatch();
+}
+
+} // namespace
+
+TJpkGatewayEndpoints DefaultJpkGatewayEndpoints()
+{
+    TJpkGatewayEndpoints e;
+    e.ProductionHost = QStringLiteral("e-dokumenty.mf.gov.pl");
+    e.TestHost = QStringLiteral("test-e-dokumenty.mf.gov.pl");
+    e.BasePath = QStringLiteral("/api/Storage");
+    e.BlobHostPattern = QStringLiteral("taxdocumentstorage[0-9]{2}(tst)?\\.blob\\.core\\.windows\\.net");
+    return e;
+}
+
+TJpkGatewayEndpoints JpkGatewayEndpoints()
+{
+    std::lock_guard lock(GJpkEndpointsLock);
+    return GJpkEndpoints;
+}
+
+void SetJpkGatewayEndpoints(const TJpkGatewayEndpoints& AEndpoints)
+{
+    std::lock_guard lock(GJpkEndpointsLock);
+    GJpkEndpoints = AEndpoints;
+}
+
+QString JpkEnvironmentCode(TJpkEnvironment AEnvironment)
+{
+    return AEnvironment == TJpkEnvironment::jgeProduction ? QStringLiteral("PROD") : QStringLiteral("TEST");
+}
+
+QString JpkEnvironmentCaption(TJpkEnvironment AEnvironment)
+{
+    const TJpkGatewayEndpoints e = JpkGatewayEndpoints();
+    return AEnvironment == TJpkEnvironment::jgeProduction ? QStringLiteral("Produkcyjne (%1)").arg(e.ProductionHost)
+                                                          : QStringLiteral("Testowe (%1)").arg(e.TestHost);
+}
+
+QString JpkGatewayBaseUrl(TJpkEnvironment AEnvironment)
+{
+    const TJpkGatewayEndpoints e = JpkGatewayEndpoints();
+    if (!e.BaseUrlOverride.isEmpty())
+        return e.BaseUrlOverride;
+    const QString host = AEnvironment == TJpkEnvironment::jgeProduction ? e.ProductionHost : e.TestHost;
+    return QStringLiteral("https://") + host + e.BasePath;
+}
+
+TJpkEnvironment JpkEnvironmentFromCode(const QString& AText)
+{
+    if (AText.compare(QStringLiteral("PROD"), Qt::CaseInsensitive) == 0)
+        return TJpkEnvironment::jgeProduction;
+    if (AText.compare(QStringLiteral("TEST"), Qt::CaseInsensitive) == 0)
+        return TJpkEnvironment::jgeTest;
+    throw EArgumentOutOfRange(Format(QStringLiteral("Nieznane środowisko bramki JPK: %s."), AText));
+}
+
+void AddJpkHeader(TJpkHeaders& AHeaders, const QString& AName, const QString& AValue) { AHeaders.append({AName, AValue}); }
+
+QString JpkHeaderValue(const TJpkHeaders& AHeaders, const QString& AName)
+{
+    for (const auto& h : AHeaders)
+        if (h.first.compare(AName, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return QString();
+}
+
+TJpkHttpResponse TJpkHttpTransport::Execute(const TJpkHttpRequest& ARequest)
+{
+    THttpRequest r;
+    r.Method = ARequest.Method == TJpkHttpMethod::jhmPost ? "POST" : ARequest.Method == TJpkHttpMethod::jhmPut ? "PUT" : "GET";
+    r.Url = QUrl(ARequest.Url);
+    for (const auto& h : ARequest.Headers)
+        r.Headers.append({h.first.toUtf8(), h.second.toUtf8()});
+    if (!ARequest.ContentType.isEmpty())
+        r.Headers.append({QByteArrayLiteral("Content-Type"), ARequest.ContentType.toUtf8()});
+    if (ARequest.Method != TJpkHttpMethod::jhmGet)
+        r.Body = ARequest.Body;
+    r.ConnectTimeoutMs = ConnectTimeoutMs;
+    r.ResponseTimeoutMs = ResponseTimeoutMs;
+    r.MaxReplySize = MaxReplyBytes;
+    THttpResponse answer;
+    try {
+        answer = THttpClient::Send(r);
+    } catch (const ENetTransportError& e) {
+        throw EJpkConnectionError(QStringLiteral("Brak połączenia z bramką JPK Ministerstwa Finansów: ") + e.Message()
+                                  + QStringLiteral(". Sprawdź połączenie z internetem; przy błędzie bezpiecznego połączenia (TLS) - "
+                                                   "ustawienia programu antywirusowego lub zapory."));
+    }
+    return {answer.Status, answer.Body};
+}
+
+void TJpkPackage::Clear()
+{
+    if (!Key.isEmpty()) {
+        // data() would detach a shared buffer and leave the other copies' key intact.
+        std::memset(const_cast<char*>(Key.constData()), 0, static_cast<size_t>(Key.size()));
+    }
+    *this = TJpkPackage();
+}
+
+EJpkGatewayError EJpkGatewayError::CreateDetails(const QString& AMessage, qint32 ACode, qint32 AHttpStatus, const QString& ARequestId)
+{
+    EJpkGatewayError e(AMessage);
+    e.FCode = ACode;
+    e.FHttpStatus = AHttpStatus;
+    e.FRequestId = ARequestId;
+    return e;
+}
+
+TJpkGatewayClient::TJpkGatewayClient(TJpkEnvironment AEnvironment, std::shared_ptr<IJpkTransport> ATransport)
+    : FEnvironment(AEnvironment), FBaseUrl(JpkGatewayBaseUrl(AEnvironment)), FTransport(std::move(ATransport))
+{
+    if (!FTransport)
+        FTransport = std::make_shared<TJpkHttpTransport>();
+}
+
+TJpkHttpResponse TJpkGatewayClient::Execute(const TJpkHttpRequest& ARequest) { return FTransport->Execute(ARequest); }
+
+EJpkGatewayError TJpkGatewayClient::ResponseError(const TJpkHttpResponse& AResponse, const QString& AOperation)
+{
+    const QString text = AResponse.Text();
+    QString message, requestId;
+    qint32 code = 0;
+    if (!ParseError(text, message, code, requestId) || message.isEmpty())
+        message = text.trimmed();
+    if (message.isEmpty())
+        message = Format(QStringLiteral("kod HTTP %d"), AResponse.StatusCode);
+    QString full = Format(QStringLiteral("Bramka JPK odrzuciła żądanie (%s): %s"), AOperation, message);
+    if (code != 0)
+        full += Format(QStringLiteral(" (kod %d)"), code);
+    return EJpkGatewayError::CreateDetails(full, code, AResponse.StatusCode, requestId);
+}
+
+TJpkUploadSession TJpkGatewayClient::InitUploadSigned(const QString& AInitUpload)
+{
+    TJpkHttpRequest r;
+    r.Method = TJpkHttpMethod::jhmPost;
+    r.Url = FBaseUrl + QStringLiteral("/InitUploadSigned");
+    r.ContentType = QStringLiteral("application/xml");
+    r.Body = AInitUpload.toUtf8();
+    const TJpkHttpResponse answer = Execute(r);
+    if (answer.StatusCode != 200)
+        throw ResponseError(answer, QStringLiteral("InitUploadSigned"));
+    return ParseSession(answer.Text());
+}
+
+bool TJpkGatewayClient::IsAllowedBlobUrl(const QString& AUrl)
+{
+    const QUrl url(AUrl, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || !url.userInfo().isEmpty() || url.host().isEmpty())
+        return false;
+    if (!url.path().startsWith(u'/'))
+        return false;
+    const TJpkGatewayEndpoints e = JpkGatewayEndpoints();
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QStringLiteral("http"))
+        return e.AllowLoopbackHttp && IsJpkLoopbackHost(url.host());
+    if (scheme != QStringLiteral("https") || (url.port() != -1 && url.port() != 443))
+        return false;
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(e.BlobHostPattern),
+                                     QRegularExpression::CaseInsensitiveOption);
+    return pattern.isValid() && pattern.match(url.host()).hasMatch();
+}
+
+void TJpkGatewayClient::PutBlob(const TJpkUploadFile& AFile, const QByteArray& AData)
+{
+    if (!IsAllowedBlobUrl(AFile.Url))
+        throw EJpkGatewayError(Format(QStringLiteral("Nieoczekiwany adres wysyłki pliku JPK: %s."), AFile.Url));
+    TJpkHttpRequest r;
+    r.Method = TJpkHttpMethod::jhmPut;
+    r.Url = AFile.Url;
+    r.Body = AData;
+    r.Headers = AFile.Headers;
+    if (JpkHeaderValue(r.Headers, QStringLiteral("x-ms-blob-type")).isEmpty())
+        AddJpkHeader(r.Headers, QStringLiteral("x-ms-blob-type"), QStringLiteral("BlockBlob"));
+    const TJpkHttpResponse answer = Execute(r);
+    if (answer.StatusCode < 200 || answer.StatusCode > 299)
+        throw EJpkGatewayError::CreateDetails(Format(QStringLiteral("Nie udało się wysłać pliku %s (kod HTTP %d): %s"), AFile.FileName,
+                                                     answer.StatusCode, answer.Text().trimmed()),
+                                              0, answer.StatusCode, QString());
+}
+
+void TJpkGatewayClient::FinishUpload(const TJpkUploadSession& ASession)
+{
+    QStringList names;
+    for (const auto& f : ASession.Files)
+        names << JpkJsonEscaped(f.BlobName);
+    const QString json = QStringLiteral("{\"ReferenceNumber\":") + JpkJsonEscaped(ASession.ReferenceNumber)
+                       + QStringLiteral(",\"AzureBlobNameList\":[") + names.join(u',') + QStringLiteral("]}");
+    TJpkHttpRequest r;
+    r.Method = TJpkHttpMethod::jhmPost;
+    r.Url = FBaseUrl + QStringLiteral("/FinishUpload");
+    r.ContentType = QStringLiteral("application/json");
+    r.Body = json.toUtf8();
+    const TJpkHttpResponse answer = Execute(r);
+    if (answer.StatusCode != 200)
+        throw ResponseError(answer, QStringLiteral("FinishUpload"));
+}
+
+TJpkStatus TJpkGatewayClient::Status(const QString& AReferenceNumber)
+{
+    static const QRegularExpression reference(QStringLiteral("^[0-9A-Za-z]{1,64}$"));
+    if (!reference.match(AReferenceNumber).hasMatch())
+        throw EJpkGatewayError(Format(QStringLiteral("Nieprawidłowy numer referencyjny: %s."), AReferenceNumber));
+    TJpkHttpRequest r;
+    r.Method = TJpkHttpMethod::jhmGet;
+    r.Url = FBaseUrl + QStringLiteral("/Status/") + AReferenceNumber;
+    const TJpkHttpResponse answer = Execute(r);
+    if (answer.StatusCode != 200)
+        throw ResponseError(answer, QStringLiteral("Status"));
+    return ParseStatus(answer.Text());
+}
+
+QString TJpkGatewayClient::Send(const TJpkPackage& APackage, const QString& AInitUpload)
+{
+    const TJpkUploadSession session = InitUploadSigned(AInitUpload);
+    if (session.Files.size() != APackage.Parts.size())
+        throw EJpkGatewayError(Format(QStringLiteral("Bramka JPK zwróciła %d adresów wysyłki dla %d części pliku."),
+                                      static_cast<int>(session.Files.size()), static_cast<int>(APackage.Parts.size())));
+    for (const auto& file : session.Files) {
+        const TJpkPackagePart* part = nullptr;
+        for (const auto& p : APackage.Parts)
+            if (p.FileName.compare(file.FileName, Qt::CaseInsensitive) == 0) {
+                part = &p;
+                break;
+            }
+        if (!part)
+            throw EJpkGatewayError(Format(QStringLiteral("Bramka JPK wskazała nieznany plik %s."), file.FileName));
+        PutBlob(file, part->Data);
+    }
+    FinishUpload(session);
+    return session.ReferenceNumber;
+}
+
+bool TJpkGatewayClient::ParseError(const QString& AText, QString& AMessage, qint32& ACode, QString& ARequestId)
+{
+    AMessage.clear();
+    ACode = 0;
+    ARequestId.clear();
+    QJsonObject o;
+    if (!JpkParseObject(AText, o))
+        return false;
+    AMessage = JpkJsonText(o.value(QStringLiteral("Message")));
+    ACode = JpkJsonCode(o.value(QStringLiteral("Code")));
+    ARequestId = JpkJsonText(o.value(QStringLiteral("RequestId")));
+    const QJsonValue errors = o.value(QStringLiteral("Errors"));
+    if (errors.isArray()) {
+        for (const QJsonValue& v : errors.toArray())
+            AMessage += QStringLiteral("\r\n- ") + JpkJsonText(v);
+    } else if (!errors.isUndefined()) {
+        const QString t = JpkJsonText(errors);
+        if (!t.isEmpty())
+            AMessage += QStringLiteral("\r\n") + t;
+    }
+    return true;
+}
+
+TJpkUploadSession TJpkGatewayClient::ParseSession(const QString& AText)
+{
+    QJsonObject o;
+    if (!JpkParseObject(AText, o))
+        throw EJpkGatewayError(JpkInvalidSessionMessage());
+    TJpkUploadSession s;
+    s.ReferenceNumber = JpkJsonText(o.value(QStringLiteral("ReferenceNumber"))).trimmed();
+    s.TimeoutInSec = JpkJsonCode(o.value(QStringLiteral("TimeoutInSec")));
+    const QJsonValue list = o.value(QStringLiteral("RequestToUploadFileList"));
+    if (list.isArray()) {
+        for (const QJsonValue& item : list.toArray()) {
+            if (!item.isObject())
+                continue;
+            const QJsonObject fo = item.toObject();
+            TJpkUploadFile f;
+            f.BlobName = JpkJsonText(fo.value(QStringLiteral("BlobName")));
+            f.FileName = JpkJsonText(fo.value(QStringLiteral("FileName")));
+            f.Url = JpkJsonText(fo.value(QStringLiteral("Url")));
+            f.Method = fo.contains(QStringLiteral("Method")) ? JpkJsonText(fo.value(QStringLiteral("Method"))) : QStringLiteral("PUT");
+            const QJsonValue headers = fo.value(QStringLiteral("HeaderList"));
+            if (headers.isArray()) {
+                for (const QJsonValue& h : headers.toArray()) {
+                    if (!h.isObject())
+                        continue;
+                    const QString name = JpkJsonText(h.toObject().value(QStringLiteral("Key")));
+                    const QString value = JpkJsonText(h.toObject().value(QStringLiteral("Value")));
+                    // These go into our PUT as they stand: a line break would let the answer add headers of its own.
+                    if (!IsJpkHeaderToken(name) || HasJpkLineBreakOrNul(name) || HasJpkLineBreakOrNul(value))
+                        throw EJpkGatewayError(JpkInvalidSessionMessage());
+                    AddJpkHeader(f.Headers, name, value);
+                }
+            }
+            s.Files.append(f);
+        }
+    }
+    if (s.ReferenceNumber.isEmpty())
+        throw EJpkGatewayError(QStringLiteral("Bramka JPK nie zwróciła numeru referencyjnego."));
+    return s;
+}
+
+TJpkStatus TJpkGatewayClient::ParseStatus(const QString& AText)
+{
+    QJsonObject o;
+    if (!JpkParseObject(AText, o))
+        throw EJpkGatewayError(QStringLiteral("Nieprawidłowa odpowiedź bramki JPK (Status)."));
+    TJpkStatus s;
+    s.Code = JpkJsonCode(o.value(QStringLiteral("Code")));
+    s.Description = JpkJsonText(o.value(QStringLiteral("Description")));
+    s.Details = JpkJsonText(o.value(QStringLiteral("Details")));
+    s.Upo = JpkJsonText(o.value(QStringLiteral("Upo")));
+    s.Timestamp = JpkJsonText(o.value(QStringLiteral("Timestamp")));
+    if (s.Description.isEmpty())
+        s.Description = StatusDescription(s.Code);
+    const QString hint = StatusHint(s.Code);
+    if (!hint.isEmpty()) {
+        const QString d = s.Description.trimmed();
+        s.Description = d + (d.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + hint;
+    }
+    return s;
+}
+
+QString TJpkGatewayClient::StatusDescription(qint32 ACode)
+{
+    switch (ACode) {
+    case 100: return QStringLiteral("Rozpoczęto sesję przesyłania plików");
+    case 101: return QStringLiteral("Odebrano część zadeklarowanych plików");
+    case 120: return QStringLiteral("Sesja zakończona, trwa weryfikacja dokumentu");
+    case 200: return QStringLiteral("Przetwarzanie dokumentu zakończone poprawnie, pobierz UPO");
+    case 300: return QStringLiteral("Nieprawidłowy numer referencyjny");
+    case 401: return QStringLiteral("Dokument niezgodny ze schematem XSD");
+    case 403: return QStringLiteral("Dokument z niepoprawnym podpisem");
+    case 407: return QStringLiteral("Przesłano duplikat dokumentu");
+    case 408: return QStringLiteral("Dokument zawiera błędy uniemożliwiające jego przetworzenie");
+    case 410: return QStringLiteral("Przesłane pliki nie są prawidłowym archiwum ZIP");
+    case 412: return QStringLiteral("Dokument nieprawidłowo zaszyfrowany");
+    case 413: return QStringLiteral("Suma kontrolna dokumentu niezgodna z deklarowaną");
+    case 417: return QStringLiteral("Błąd odszyfrowania danych autoryzujących");
+    case 418: return QStringLiteral("Dane autoryzujące niezgodne ze schematem XSD");
+    case 419:
+        return QStringLiteral("Błąd w danych autoryzujących (sprawdź NIP, imię, nazwisko, datę urodzenia i kwotę przychodu)");
+    case 420: return QStringLiteral("Brak aktualnego pełnomocnictwa/upoważnienia do podpisywania dokumentu");
+    case 422: return QStringLiteral("Dokument z danymi autoryzującymi może złożyć tylko podatnik będący osobą fizyczną");
+    default: return Format(QStringLiteral("Kod stanu %d"), ACode);
+    }
+}
+
+QString TJpkGatewayClient::StatusHint(qint32 ACode)
+{
+    if (ACode == 420)
+        return QStringLiteral("Podpisujący nie ma pełnomocnictwa do podpisywania deklaracji tego podatnika: pełnomocnik (np. księgowa) "
+                              "musi wcześniej złożyć w urzędzie skarbowym UPL-1 (jedno na podatnika, do odwołania OPL-1). Podatnik może "
+                              "też podpisać sam - danymi autoryzującymi, podpisem kwalifikowanym albo profilem zaufanym.");
+    if (ACode == 422)
+        return QStringLiteral("Danymi autoryzującymi podpisuje tylko podatnik - pełnomocnik podpisuje swoim podpisem kwalifikowanym "
+                              "albo profilem zaufanym po złożeniu UPL-1.");
+    return QString();
+}
