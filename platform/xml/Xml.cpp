@@ -1,4 +1,5 @@
 #include "platform/xml/Xml.h"
+#include "platform/xml/XmlPullReader.h"
 #include "platform/xml/XmlStreamElements.h"
 #include "platform/xml/XmlStreamValidation.h"
 #include "platform/xml/Xslt.h"
@@ -1039,4 +1040,125 @@ QStringList XmlTakeDeniedLoads()
     QStringList list;
     list.swap(XmlDeniedLoads);
     return list;
+}
+
+// --- pull reader -------------------------------------------------------------------------------------
+
+namespace {
+
+struct TXmlPullState {
+    TXmlDocument::TReadProc Read;
+    TXmlStreamInput Input;
+    TXmlIssueSink Sink;
+    xmlTextReaderPtr Reader = nullptr;
+    bool Done = false;
+    ~TXmlPullState()
+    {
+        if (Reader)
+            xmlFreeTextReader(Reader);
+    }
+};
+
+TXmlPullState& XmlPullStateOf(void* AState) { return *static_cast<TXmlPullState*>(AState); }
+
+} // namespace
+
+TXmlPullReader::TXmlPullReader(TXmlDocument::TReadProc ARead)
+{
+    XmlInstallLoader();
+    auto state = std::make_unique<TXmlPullState>();
+    TXmlPullState* F = state.get();
+    F->Read = std::move(ARead);
+    F->Input.Read = &F->Read;
+    F->Reader = xmlReaderForIO(XmlStreamRead, nullptr, &F->Input, nullptr, nullptr,
+                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!F->Reader)
+        throw EXmlError(QStringLiteral("Brak pamięci na analizę XML."));
+    xmlTextReaderSetStructuredErrorHandler(F->Reader, XmlCollectIssue, &F->Sink);
+    FState = state.release();
+}
+
+TXmlPullReader::~TXmlPullReader()
+{
+    delete static_cast<TXmlPullState*>(FState);
+}
+
+TXmlDocument::TReadProc TXmlPullReader::TextSource(const QString& AText)
+{
+    return XmlTextReadProc(AText);
+}
+
+bool TXmlPullReader::Read()
+{
+    TXmlPullState* F = &XmlPullStateOf(FState);
+    if (F->Done)
+        return false;
+    const TXmlLoadScope* outer = XmlCurrentScope;
+    XmlCurrentScope = nullptr; // a document never loads anything
+    const int status = xmlTextReaderRead(F->Reader);
+    XmlCurrentScope = outer;
+    if (F->Input.Error) {
+        F->Done = true;
+        std::rethrow_exception(F->Input.Error);
+    }
+    if (F->Input.Flood.Found()) {
+        F->Done = true;
+        XmlRefuseFlood(F->Input.Flood, TXmlDocument::MaxAttributesPerElement);
+    }
+    if (status == 1 && xmlTextReaderNodeType(F->Reader) == XML_READER_TYPE_DOCUMENT_TYPE) {
+        F->Done = true;
+        throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."), xmlTextReaderGetParserLineNumber(F->Reader),
+                             xmlTextReaderGetParserColumnNumber(F->Reader));
+    }
+    if (status == 1)
+        return true;
+    F->Done = true;
+    if (status == 0 && F->Sink.Issues.empty())
+        return false;
+    if (F->Sink.Issues.empty())
+        throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
+    const TXmlIssue& first = F->Sink.Issues.front();
+    throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column),
+                         first.Line, first.Column, first.Message);
+}
+
+TXmlPullReader::TNodeKind TXmlPullReader::Kind() const
+{
+    TXmlPullState* F = &XmlPullStateOf(FState);
+    switch (xmlTextReaderNodeType(F->Reader)) {
+    case XML_READER_TYPE_ELEMENT:
+        return TNodeKind::xnkElement;
+    case XML_READER_TYPE_END_ELEMENT:
+        return TNodeKind::xnkEndElement;
+    case XML_READER_TYPE_TEXT:
+    case XML_READER_TYPE_CDATA:
+    case XML_READER_TYPE_WHITESPACE:
+    case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
+        return TNodeKind::xnkText;
+    default:
+        return TNodeKind::xnkOther;
+    }
+}
+
+QString TXmlPullReader::LocalName() const
+{
+    TXmlPullState* F = &XmlPullStateOf(FState);
+    return XmlFromUtf8(xmlTextReaderConstLocalName(F->Reader));
+}
+
+int TXmlPullReader::Depth() const
+{
+    TXmlPullState* F = &XmlPullStateOf(FState);
+    return xmlTextReaderDepth(F->Reader);
+}
+
+bool TXmlPullReader::IsEmptyElement() const
+{
+    TXmlPullState* F = &XmlPullStateOf(FState);
+    return xmlTextReaderIsEmptyElement(F->Reader) == 1;
+}
+
+QString TXmlPullReader::Value() const
+{
+    return Kind() == TNodeKind::xnkText ? XmlFromUtf8(xmlTextReaderConstValue(XmlPullStateOf(FState).Reader)) : QString();
 }
