@@ -1,0 +1,227 @@
+#include "vat/jpk/uJpkVatService.h"
+
+#include "JpkVatTestSupport.h"
+#include "db/testing/FixedSessionUser.h"
+#include "platform/data/DbQuery.h"
+#include "vat/register/uVatRegisterRepository.h"
+#include "vat/register/uVatRegisterSchema.h"
+#include "vat/register/uVatSettings.h"
+
+#include <QCryptographicHash>
+
+#include <functional>
+
+namespace {
+
+// Company data with one settings version from 2026, an owner's e-mail and an opening carry-forward.
+class TServiceCompanyData : public TNoVatCompanyData {
+public:
+    bool HasSettings = true;
+    TVatPayerStatus Status = TVatPayerStatus::vpsActive;
+    TVatPeriod Period = TVatPeriod::vpMonthly;
+    bool HasOpening = false;
+    Currency Opening;
+    bool FindVatAt(qint32 ACompanyId, TDateTime ADate, TVatSettings& ASettings) override
+    {
+        if (!HasSettings || ADate < EncodeDate(2026, 1, 1))
+            return false;
+        ASettings = TVatSettings();
+        ASettings.CompanyId = ACompanyId;
+        ASettings.Status = Status;
+        ASettings.Period = Period;
+        ASettings.TaxOfficeCode = QStringLiteral("1471");
+        return true;
+    }
+    bool CarryForwardFor(qint32, qint32, qint32, bool, Currency& AAmount) override
+    {
+        AAmount = Opening;
+        return HasOpening;
+    }
+    QString OwnerEmail(qint32, qint32, qint32, QString& AOwnerName) override
+    {
+        AOwnerName = QStringLiteral("Jan Nowak");
+        return QStringLiteral("jan.nowak@przyklad.pl");
+    }
+};
+
+QString JpkServiceErrorOf(const std::function<void()>& AAction)
+{
+    try {
+        AAction();
+    } catch (const EJpkVatServiceError& e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+class JpkVatServiceTest : public TTestDatabaseTest {
+protected:
+    bool FRegistered = RegisterVatRegisterMigrations();
+    TSignedInAdmin Admin;
+    TTempDir Temp;
+    int Company = Db.AddCompany();
+    std::shared_ptr<TServiceCompanyData> Data = std::make_shared<TServiceCompanyData>();
+    std::unique_ptr<TJpkVatService> Service;
+
+    void SetUp() override
+    {
+        qputenv("QEV_LOG_DIRECTORY", Temp.Path().toLocal8Bit());
+        Service = std::make_unique<TJpkVatService>(&Db.Connection(), nullptr, Data);
+        Service->CreateSchema();
+        Service->SetSchemaCacheDir(Temp.FilePath(QStringLiteral("cache")));
+        TVatRegisterEntry sale = JpkTestSale(2026, 3, QStringLiteral("FV/1/03/2026"), 5);
+        sale.CompanyId = Company;
+        JpkTestSet(sale, TJpkField::jf19, "1000.00");
+        JpkTestSet(sale, TJpkField::jf20, "230.00");
+        Service->VatRegister().Save(sale);
+    }
+    void TearDown() override { qunsetenv("QEV_LOG_DIRECTORY"); }
+
+    int StoredCount() { return Service->Submissions().GetSubmissions(Company, 0).size(); }
+
+    void Accept(const TJpkVatSubmission& AFile)
+    {
+        Service->Submissions().MarkSent(AFile.Id, TJpkEnvironment::jgeProduction, TJpkVatAuthMethod::jamAuthData,
+                                        QStringLiteral("REF%1").arg(AFile.Id), QStringLiteral("jan"));
+        Service->Submissions().UpdateStatus(AFile.Id, TJpkStatus{200, QStringLiteral("OK"), {}, QStringLiteral("<UPO/>"), {}});
+    }
+};
+
+} // namespace
+
+TEST_F(JpkVatServiceTest, PrepareRequestRefusesWhatCannotBeFiled)
+{
+    EXPECT_EQ(JpkServiceErrorOf([&] { Service->PrepareRequest(Company + 100, 2026, 3); }),
+              QStringLiteral("Firma o identyfikatorze %1 nie istnieje.").arg(Company + 100));
+    EXPECT_EQ(JpkServiceErrorOf([&] { Service->PrepareRequest(Company, 2026, 13); }), QStringLiteral("Miesiąc JPK_VAT musi być z zakresu 1-12."));
+    Data->HasSettings = false;
+    EXPECT_EQ(JpkServiceErrorOf([&] { Service->PrepareRequest(Company, 2026, 3); }),
+              QStringLiteral("Brak ustawień VAT firmy na 03.2026 - uzupełnij je w oknie „Ustawienia podatkowe”."));
+    Data->HasSettings = true;
+    Data->Status = TVatPayerStatus::vpsExemptSubjective;
+    EXPECT_EQ(JpkServiceErrorOf([&] { Service->PrepareRequest(Company, 2026, 3); }),
+              QStringLiteral("Firma nie jest czynnym podatnikiem VAT w 03.2026 - JPK_VAT nie jest składany."));
+}
+
+TEST_F(JpkVatServiceTest, PrepareRequestGathersTheMonth)
+{
+    Data->HasOpening = true;
+    for (const auto& [opening, expected] : {std::pair{"1234.50", 1234}, std::pair{"1235.50", 1236}, std::pair{"-0.50", 0}}) {
+        Data->Opening = JpkTestAmount(opening);
+        const TJpkVatRequest r = Service->PrepareRequest(Company, 2026, 3);
+        EXPECT_EQ(r.CarryForward, expected) << opening;
+    }
+    const TJpkVatRequest r = Service->PrepareRequest(Company, 2026, 3);
+    EXPECT_EQ(r.Variant, TJpkVatVariant::jvMonthly);
+    EXPECT_EQ(r.Purpose, TJpkVatPurpose::jpFiling);
+    EXPECT_EQ(r.TaxOfficeCode, QStringLiteral("1471"));
+    EXPECT_EQ(r.Entries.size(), 1);
+    EXPECT_EQ(r.DeclarationEntries.size(), 1);
+    EXPECT_EQ(r.Taxpayer.Email, QStringLiteral("jan.nowak@przyklad.pl"));
+    EXPECT_EQ(r.TaxpayerEmailSource, QStringLiteral("właściciela Jan Nowak"));
+
+    Data->Period = TVatPeriod::vpQuarterly;
+    TVatRegisterEntry april = JpkTestSale(2026, 4, QStringLiteral("FV/1/04/2026"), 7);
+    april.CompanyId = Company;
+    JpkTestSet(april, TJpkField::jf19, "10.00");
+    JpkTestSet(april, TJpkField::jf20, "2.30");
+    Service->VatRegister().Save(april);
+    const TJpkVatRequest may = Service->PrepareRequest(Company, 2026, 5);
+    EXPECT_EQ(may.Variant, TJpkVatVariant::jvQuarterly);
+    EXPECT_TRUE(may.DeclarationEntries.empty());
+    EXPECT_EQ(may.CarryForward, 0);
+    EXPECT_EQ(Service->PrepareRequest(Company, 2026, 6).DeclarationEntries.size(), 1);
+    EXPECT_EQ(Service->PrepareRequest(Company, 2026, 3).DeclarationEntries.size(), 1);
+}
+
+TEST_F(JpkVatServiceTest, GenerateStoresTheValidatedFileWithItsDigest)
+{
+    const TJpkVatRequest r = Service->PrepareRequest(Company, 2026, 3);
+    const TJpkVatSubmission s = Service->Generate(r, QStringLiteral("jan"));
+    EXPECT_EQ(s.FileName, QStringLiteral("JPK_V7M_2026-03_5260250274.xml"));
+    TDbQuery q(Db.Connection(), QStringLiteral("SELECT plik_xml, skrot_pliku, kod_schematu, utworzyl, kwota_do_zaplaty FROM rejestr_vat_jpk "
+                                               "WHERE id = :id"));
+    q.ParamByName(QStringLiteral("id")).SetAsInteger(s.Id);
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    const QByteArray stored = q.FieldByName(QStringLiteral("plik_xml")).AsString().toUtf8();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("skrot_pliku")).AsString(),
+              QString::fromLatin1(QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toBase64()));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("kod_schematu")).AsString(), QStringLiteral("JPK_V7M (3)"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("utworzyl")).AsString(), QStringLiteral("jan"));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("kwota_do_zaplaty")).AsCurrency(), Currency::FromInt(230));
+    EXPECT_FALSE(s.SchemaSha256.isEmpty());
+}
+
+TEST_F(JpkVatServiceTest, FilingsAndCorrectionsFollowTheAcceptedFile)
+{
+    const TJpkVatRequest filing = Service->PrepareRequest(Company, 2026, 3);
+    TJpkVatRequest early = filing;
+    early.Purpose = TJpkVatPurpose::jpCorrection;
+    EXPECT_EQ(JpkServiceErrorOf([&] { Service->Generate(early, QString()); }),
+              QStringLiteral("Za 03.2026 nie ma przyjętego pliku JPK_VAT - złóż plik (cel 1), nie korektę."));
+    const TJpkVatSubmission first = Service->Generate(filing, QString());
+    const TJpkVatSubmission second = Service->Generate(filing, QString());
+    // An accepted test-environment file does not count.
+    Service->Submissions().MarkSent(first.Id, TJpkEnvironment::jgeTest, TJpkVatAuthMethod::jamAuthData, QStringLiteral("T1"), QString());
+    Service->Submissions().UpdateStatus(first.Id, TJpkStatus{200, {}, {}, QStringLiteral("<UPO/>"), {}});
+    EXPECT_EQ(Service->PrepareRequest(Company, 2026, 3).Purpose, TJpkVatPurpose::jpFiling);
+    Accept(second);
+
+    EXPECT_EQ(JpkServiceErrorOf([&] { Service->Generate(filing, QString()); }),
+              QStringLiteral("JPK_VAT za 03.2026 został już przyjęty (UPO) - złóż korektę."));
+    TJpkVatRequest correction = Service->PrepareRequest(Company, 2026, 3);
+    EXPECT_EQ(correction.Purpose, TJpkVatPurpose::jpCorrection);
+    correction.CorrectionReason = QStringLiteral("Pominięta faktura");
+    const TJpkVatSubmission k = Service->Generate(correction, QString());
+    EXPECT_TRUE(k.FileName.endsWith(QStringLiteral("_KOR_3.xml"))) << k.FileName.toStdString();
+    EXPECT_EQ(k.Purpose, TJpkVatPurpose::jpCorrection);
+}
+
+TEST_F(JpkVatServiceTest, ARefusedStepStoresNothing)
+{
+    const TJpkVatRequest good = Service->PrepareRequest(Company, 2026, 3);
+    struct TCase {
+        const char* Name;
+        std::function<void(TJpkVatRequest&)> Change;
+        std::function<bool(const QString&)> Expect;
+    };
+    const QList<TCase> cases = {
+        {"builder's check", [](TJpkVatRequest& R) { R.TaxOfficeCode = QStringLiteral("147"); },
+         [&](const QString& M) { TJpkVatRequest bad = good; bad.TaxOfficeCode = QStringLiteral("147"); return M == TJpkVatBuilder::Check(bad); }},
+        {"schema", [](TJpkVatRequest& R) { R.Taxpayer.Email = QString(250, u'a') + QStringLiteral("@przyklad.pl"); },
+         [](const QString& M) { return M.contains(QStringLiteral("Email")); }},
+    };
+    for (const auto& c : cases) {
+        TJpkVatRequest r = good;
+        c.Change(r);
+        const QString message = JpkServiceErrorOf([&] { Service->Generate(r, QString()); });
+        EXPECT_TRUE(c.Expect(message)) << c.Name << ": " << message.toStdString();
+        EXPECT_EQ(StoredCount(), 0) << c.Name;
+    }
+}
+
+TEST_F(JpkVatServiceTest, FileNamesOfFilingsAndCorrections)
+{
+    TJpkVatRequest r = TJpkVatRequest::Make(TJpkVatVariant::jvQuarterly, 2026, 6, JpkTestCompany(), QStringLiteral("1471"));
+    EXPECT_EQ(TJpkVatService::FileNameFor(r, 3), QStringLiteral("JPK_V7K_2026-06_5260250274.xml"));
+    r.Purpose = TJpkVatPurpose::jpCorrection;
+    EXPECT_EQ(TJpkVatService::FileNameFor(r, 3), QStringLiteral("JPK_V7K_2026-06_5260250274_KOR_3.xml"));
+    EXPECT_TRUE(TJpkVatService::FormCheck(TJpkVatVariant::jvMonthly, 2026, 3).CanGenerate());
+}
+
+TEST(JpkVatImportTextTest, FiscalReportsOnlyWhenTheyTellSomethingAndNoPurchaseWarnings)
+{
+    TVatDocumentsImport i;
+    i.Sales.Added = 2;
+    i.Sales.Skipped = {QStringLiteral("FV/9 bez NIP")};
+    i.Sales.Warnings = {QStringLiteral("Uwaga A.")};
+    i.Purchases.Updated = 1;
+    i.Purchases.Warnings = {QStringLiteral("Uwaga B.")};
+    const QString sales = ImportResultSummary(i.Sales) + QStringLiteral(" FV/9 bez NIP. Uwaga A.");
+    EXPECT_EQ(VatDocumentsImportText(i), QStringLiteral("Sprzedaż: ") + sales + QStringLiteral(" Zakupy: ") + ImportResultSummary(i.Purchases));
+    i.FiscalReports.Warnings = {QStringLiteral("Uwaga C.")};
+    EXPECT_EQ(VatDocumentsImportText(i), QStringLiteral("Sprzedaż: ") + sales + QStringLiteral(" Raporty z kasy (RO): ")
+                                             + ImportResultSummary(i.FiscalReports) + QStringLiteral(" Uwaga C. Zakupy: ")
+                                             + ImportResultSummary(i.Purchases));
+}

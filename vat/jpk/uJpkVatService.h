@@ -1,0 +1,71 @@
+#pragma once
+// The JPK_VAT workflow of one database connection: prepares a month's request from the company's VAT
+// settings and register, writes the JPK_V7M or JPK_V7K file, checks and validates it and stores it.
+
+#include "platform/rtl/Exception.h"
+#include "refdata/schemas/uFormVersions.h"
+#include "vat/register/uVatRegisterRepository.h"
+#include "vat/jpk/uJpkGateway.h"
+#include "vat/jpk/uJpkSendSettings.h"
+#include "vat/jpk/uJpkVat.h"
+#include "vat/jpk/uJpkVatRepository.h"
+
+#include <QString>
+#include <memory>
+
+class TDbConnection;
+class IVatCompanyData;
+class TXmlSchemaRepository;
+class TXmlSchemaValidator;
+
+ARDENO_DECLARE_EXCEPTION(EJpkVatServiceError, Exception);
+
+// What a month's import brought into the register.
+struct TVatDocumentsImport {
+    TVatRegisterImportResult Sales;
+    TVatRegisterImportResult FiscalReports;
+    TVatRegisterImportResult Purchases;
+};
+
+// The summary, then each skipped document; the warnings only when asked.
+QString VatImportResultText(const TVatRegisterImportResult& AResult, bool AWithWarnings);
+// Sales with warnings, fiscal reports only when they touched or reported anything, purchases without warnings.
+QString VatDocumentsImportText(const TVatDocumentsImport& AImport);
+
+class TJpkVatService {
+public:
+    // An empty transport means the gateway client's own; empty company data, the registered provider's.
+    TJpkVatService(TDbConnection* AConnection, std::shared_ptr<IJpkTransport> ATransport = nullptr,
+                   std::shared_ptr<IVatCompanyData> ACompanyData = nullptr);
+    ~TJpkVatService();
+    TJpkVatService(const TJpkVatService&) = delete;
+    TJpkVatService& operator=(const TJpkVatService&) = delete;
+
+    TVatRegisterRepository& VatRegister() const { return *FRegister; }
+    const std::shared_ptr<IVatCompanyData>& CompanyData() const { return FCompanyData; }
+    TJpkVatSubmissionRepository& Submissions() const { return *FSubmissions; }
+    TJpkSendSettingsRepository& SendSettings() const { return *FSendSettings; }
+    TXmlSchemaRepository& Schemas() const { return *FSchemas; }
+    TXmlSchemaValidator& Validator() const { return *FValidator; }
+    const std::shared_ptr<IJpkTransport>& Transport() const { return FTransport; }
+    QString SchemaCacheDir() const;
+    void SetSchemaCacheDir(const QString& ADir);
+
+    // Company data, register, stored files, schema store with the built-in XSD files.
+    void CreateSchema();
+
+    static QString FileNameFor(const TJpkVatRequest& ARequest, int ASequence);
+    static TFormVersionCheck FormCheck(TJpkVatVariant AVariant, int AYear, int AMonth);
+    TJpkVatRequest PrepareRequest(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
+    // Builds, checks, validates and stores the file; nothing is stored when any step refuses.
+    TJpkVatSubmission Generate(const TJpkVatRequest& ARequest, const QString& ALogin);
+
+private:
+    std::unique_ptr<TVatRegisterRepository> FRegister;
+    std::shared_ptr<IVatCompanyData> FCompanyData;
+    std::unique_ptr<TJpkVatSubmissionRepository> FSubmissions;
+    std::unique_ptr<TJpkSendSettingsRepository> FSendSettings;
+    std::shared_ptr<IJpkTransport> FTransport;
+    std::unique_ptr<TXmlSchemaRepository> FSchemas;
+    std::unique_ptr<TXmlSchemaValidator> FValidator;
+};
