@@ -1742,7 +1742,9 @@ TKrImportReport TKrImporter::Import(TKrImportAnalysis AAnalysis, const QString& 
         for (TKrAccount& a : FRepository->GetAccounts(FYear.Id))
             chart.insert(a.Number, std::move(a));
         TKrAccounts added;
+        added.reserve(AAnalysis.Rows.size());
         QHash<QString, qsizetype> queued;
+        queued.reserve(AAnalysis.Rows.size());
         QList<const TKrImportRow*> repeated; // a number twice: the second finds the first added, as one by one
         for (int i : AAnalysis.CreationOrder()) {
             const TKrImportRow& r = AAnalysis.Rows[i];
@@ -1770,10 +1772,10 @@ TKrImportReport TKrImporter::Import(TKrImportAnalysis AAnalysis, const QString& 
             added.append(a);
         }
         FRepository->AddAccounts(added, AUser);
-        for (const TKrAccount& a : std::as_const(added)) {
-            report.Added.append(a);
+        report.Added = added; // shared, not copied account by account
+        ids.reserve(added.size());
+        for (const TKrAccount& a : std::as_const(added))
             ids.insert(a.Number, a.Id);
-        }
         for (const TKrImportRow* r : std::as_const(repeated)) {
             const TKrAccount& first = added.at(queued.value(NormalizeAccountNumber(r->Number)));
             report.Skipped.append(first);
