@@ -19,7 +19,7 @@ Currency TVatCashInvoice::Remaining() const
 
 QStringList TVatRegisterRepository::InvoiceCategories(qint32 AInvoiceId)
 {
-    auto q = NewQuery(QStringLiteral("SELECT kategoria FROM faktura_podsumowanie WHERE id_faktura = :id"));
+    auto q = PooledQuery(QStringLiteral("SELECT kategoria FROM faktura_podsumowanie WHERE id_faktura = :id"));
     SetParamInt(*q, QStringLiteral("id"), AInvoiceId);
     QStringList list;
     for (q->Open(); !q->Eof(); q->Next())
@@ -46,7 +46,7 @@ TVatInvoicePayments TVatRegisterRepository::GetInvoicePayments(qint32 AInvoiceId
     TDateTime paidDay = 0;
     Currency gross;
     {
-        auto q = NewQuery(QStringLiteral("SELECT stan_zaplaty, data_zaplaty, suma_brutto FROM faktura WHERE id = :id"));
+        auto q = PooledQuery(QStringLiteral("SELECT stan_zaplaty, data_zaplaty, suma_brutto FROM faktura WHERE id = :id"));
         SetParamInt(*q, QStringLiteral("id"), AInvoiceId);
         q->Open();
         if (q->Eof())
@@ -56,7 +56,7 @@ TVatInvoicePayments TVatRegisterRepository::GetInvoicePayments(qint32 AInvoiceId
         gross = q->Fields(2).AsCurrency();
     }
     {
-        auto q = NewQuery(QStringLiteral("SELECT kwota, data_zaplaty FROM faktura_zaplata WHERE id_faktura = :id ORDER BY kolejnosc"));
+        auto q = PooledQuery(QStringLiteral("SELECT kwota, data_zaplaty FROM faktura_zaplata WHERE id_faktura = :id ORDER BY kolejnosc"));
         SetParamInt(*q, QStringLiteral("id"), AInvoiceId);
         for (q->Open(); !q->Eof(); q->Next()) {
             TVatInvoicePayment p;
@@ -79,7 +79,7 @@ TVatInvoicePayments TVatRegisterRepository::GetInvoicePayments(qint32 AInvoiceId
         payments.push_back(p);
     }
     {
-        auto q = NewQuery(QStringLiteral("SELECT id, data_zaplaty, kwota, opis AS uwagi, utworzyl FROM faktura_wplata WHERE id_faktura = :id "
+        auto q = PooledQuery(QStringLiteral("SELECT id, data_zaplaty, kwota, opis AS uwagi, utworzyl FROM faktura_wplata WHERE id_faktura = :id "
                                          "ORDER BY data_zaplaty, id"));
         SetParamInt(*q, QStringLiteral("id"), AInvoiceId);
         for (q->Open(); !q->Eof(); q->Next()) {
@@ -103,7 +103,7 @@ bool TVatRegisterRepository::FindCashInvoice(qint32 AInvoiceId, TVatCashInvoice&
     AInvoice = TVatCashInvoice();
     TVatCashInvoice inv;
     {
-        auto q = NewQuery(QStringLiteral("SELECT id, id_firma, numer, data_wystawienia, data_sprzedazy, okres_do, waluta, suma_brutto, "
+        auto q = PooledQuery(QStringLiteral("SELECT id, id_firma, numer, data_wystawienia, data_sprzedazy, okres_do, waluta, suma_brutto, "
                                          "metoda_kasowa, spoza_programu FROM faktura WHERE id = :id AND stan = 2 AND rodzaj_faktury NOT "
                                          "LIKE 'KOR%'"));
         SetParamInt(*q, QStringLiteral("id"), AInvoiceId);
@@ -125,7 +125,7 @@ bool TVatRegisterRepository::FindCashInvoice(qint32 AInvoiceId, TVatCashInvoice&
             return false;
     }
     {
-        auto q = NewQuery(QStringLiteral("SELECT nazwa, kraj_identyfikatora, identyfikator_podatkowy FROM faktura_podmiot WHERE id_faktura "
+        auto q = PooledQuery(QStringLiteral("SELECT nazwa, kraj_identyfikatora, identyfikator_podatkowy FROM faktura_podmiot WHERE id_faktura "
                                          "= :id AND rodzaj = 2 ORDER BY id"));
         SetParamInt(*q, QStringLiteral("id"), AInvoiceId);
         q->Open();

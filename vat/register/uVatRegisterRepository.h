@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 
 class TDbConnection;
@@ -63,6 +64,21 @@ struct TVatCashInvoice {
     TDateTime SupplyDate() const { return DeliveryDate != 0 ? DeliveryDate : IssueDate; }
 };
 using TVatCashInvoices = std::vector<TVatCashInvoice>;
+
+// A statement of the store: one prepared for the whole import while a statement pool is open, else its
+// own; closed (reset) when the handle goes.
+class TVatPooledQuery {
+public:
+    TVatPooledQuery(TDbQuery* APooled, std::unique_ptr<TDbQuery> AOwn);
+    TVatPooledQuery(TVatPooledQuery&&) noexcept = default;
+    ~TVatPooledQuery();
+    TDbQuery* operator->() const { return FQuery; }
+    TDbQuery& operator*() const { return *FQuery; }
+
+private:
+    TDbQuery* FQuery;
+    std::unique_ptr<TDbQuery> FOwn;
+};
 
 // What the entry builder of a sales invoice reports beside the entry.
 struct TSalesEntryFacts {
@@ -149,6 +165,10 @@ public:
     // recomputed here.
     TVatBuyerStatusCheck QueryBuyerStatus(qint32 AInvoiceId, const QString& ALogin);
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql);
+    // Levels nest; the statements stay prepared while any level is open.
+    void BeginStatementPool();
+    void EndStatementPool();
+    TVatPooledQuery PooledQuery(const QString& ASql);
     // Joins a transaction the connection already has open; otherwise one of its own, rolled back on failure.
     void InTransaction(const std::function<void()>& ABody);
     TVatRegisterEntry ReadEntry(const TDbQuery& AQuery);
@@ -188,6 +208,8 @@ private:
     int FSettingsCacheDepth = 0;
     qint32 FSettingsCacheCompany = 0;
     TVatSettingsList FSettingsCache;
+    int FStatementPoolDepth = 0;
+    std::map<QString, std::unique_ptr<TDbQuery>> FStatementPool;
 };
 
 // One level of the store's VAT settings cache for a scope: closed however the scope ends.

@@ -28,6 +28,18 @@ Currency SalesConverted(Currency AAmount, std::int64_t ARate)
     return Currency::MulDiv(AAmount, ARate, 100000000, TRoundingMode::HalfAwayFromZero) * std::int64_t{100};
 }
 
+// One level of the store's statement pool for a scope, closed however the scope ends.
+class TVatStatementPoolScope {
+public:
+    explicit TVatStatementPoolScope(TVatRegisterRepository& ARegister) : FRegister(ARegister) { FRegister.BeginStatementPool(); }
+    ~TVatStatementPoolScope() { FRegister.EndStatementPool(); }
+    TVatStatementPoolScope(const TVatStatementPoolScope&) = delete;
+    TVatStatementPoolScope& operator=(const TVatStatementPoolScope&) = delete;
+
+private:
+    TVatRegisterRepository& FRegister;
+};
+
 TDateTime SalesMonthStart(int AYear, int AMonth) { return EncodeDate(AYear, AMonth, 1); }
 
 TDateTime SalesNextMonth(TDateTime AMonthStart)
@@ -45,7 +57,7 @@ bool TVatRegisterRepository::BuildSalesEntry(qint32 ACompanyId, qint32 AInvoiceI
     InitVatRegisterEntry(AEntry, ACompanyId, TVatRegisterKind::vrkSales, 0, 0);
     ASkip.clear();
     AFacts = TSalesEntryFacts();
-    auto q = NewQuery(QStringLiteral("SELECT id, id_firma, numer, rodzaj_faktury, data_wystawienia, data_sprzedazy, okres_do, waluta, "
+    auto q = PooledQuery(QStringLiteral("SELECT id, id_firma, numer, rodzaj_faktury, data_wystawienia, data_sprzedazy, okres_do, waluta, "
                                      "kurs_waluty, metoda_kasowa, podmioty_powiazane, procedura_marzy, faktura_do_paragonu, typ_korekty, "
                                      "suma_brutto, spoza_programu, numer_ksef_spoza_programu FROM faktura WHERE id = :id"));
     SetParamInt(*q, QStringLiteral("id"), AInvoiceId);
@@ -87,7 +99,7 @@ bool TVatRegisterRepository::BuildSalesEntry(qint32 ACompanyId, qint32 AInvoiceI
     // The period is named before the checks, so that an entry that is not built still names its month.
     TDateTime day = AEntry.DeliveryDate != 0 ? AEntry.DeliveryDate : AEntry.IssueDate;
     if (AFacts.Correction && correctionType == 1) {
-        auto k = NewQuery(QStringLiteral("SELECT data_wystawienia FROM faktura_korygowana WHERE id_faktura = :id ORDER BY data_wystawienia"));
+        auto k = PooledQuery(QStringLiteral("SELECT data_wystawienia FROM faktura_korygowana WHERE id_faktura = :id ORDER BY data_wystawienia"));
         SetParamInt(*k, QStringLiteral("id"), AInvoiceId);
         k->Open();
         if (!k->Eof() && !k->Fields(0).IsNull())
@@ -105,7 +117,7 @@ bool TVatRegisterRepository::BuildSalesEntry(qint32 ACompanyId, qint32 AInvoiceI
         return false;
     }
     {
-        auto s = NewQuery(QStringLiteral("SELECT kategoria, netto, podatek, podatek_pln FROM faktura_podsumowanie WHERE id_faktura = :id"));
+        auto s = PooledQuery(QStringLiteral("SELECT kategoria, netto, podatek, podatek_pln FROM faktura_podsumowanie WHERE id_faktura = :id"));
         SetParamInt(*s, QStringLiteral("id"), AInvoiceId);
         for (s->Open(); !s->Eof(); s->Next()) {
             const QString category = s->Fields(0).AsString();
@@ -133,7 +145,7 @@ bool TVatRegisterRepository::BuildSalesEntry(qint32 ACompanyId, qint32 AInvoiceI
         }
     }
     {
-        auto l = NewQuery(QStringLiteral("SELECT gtu, procedura FROM faktura_wiersz WHERE id_faktura = :id AND stan_przed = 0"));
+        auto l = PooledQuery(QStringLiteral("SELECT gtu, procedura FROM faktura_wiersz WHERE id_faktura = :id AND stan_przed = 0"));
         SetParamInt(*l, QStringLiteral("id"), AInvoiceId);
         for (l->Open(); !l->Eof(); l->Next()) {
             const QString gtu = l->Fields(0).AsString().trimmed();
@@ -149,7 +161,7 @@ bool TVatRegisterRepository::BuildSalesEntry(qint32 ACompanyId, qint32 AInvoiceI
         }
     }
     {
-        auto b = NewQuery(QStringLiteral("SELECT nazwa, kraj_identyfikatora, identyfikator_podatkowy FROM faktura_podmiot WHERE id_faktura = "
+        auto b = PooledQuery(QStringLiteral("SELECT nazwa, kraj_identyfikatora, identyfikator_podatkowy FROM faktura_podmiot WHERE id_faktura = "
                                          ":id AND rodzaj = 2 ORDER BY id"));
         SetParamInt(*b, QStringLiteral("id"), AInvoiceId);
         b->Open();
@@ -162,7 +174,7 @@ bool TVatRegisterRepository::BuildSalesEntry(qint32 ACompanyId, qint32 AInvoiceI
     AEntry.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
     AEntry.KsefNumber.clear();
     {
-        auto k = NewQuery(QStringLiteral("SELECT stan, numer_ksef, tryb_offline FROM faktura_ksef WHERE id_faktura = :id AND srodowisko = "
+        auto k = PooledQuery(QStringLiteral("SELECT stan, numer_ksef, tryb_offline FROM faktura_ksef WHERE id_faktura = :id AND srodowisko = "
                                          "'PROD'"));
         SetParamInt(*k, QStringLiteral("id"), AInvoiceId);
         k->Open();
@@ -195,6 +207,7 @@ TVatRegisterImportResult TVatRegisterRepository::ImportSalesInvoices(qint32 ACom
                               ? QStringLiteral("spoza_programu IN (0, 2)")
                               : QStringLiteral("(spoza_programu IN (0, 2) OR (metoda_kasowa = 1 AND rodzaj_faktury NOT LIKE 'KOR%'))");
     TVatSettingsCacheScope cache(*this);
+    TVatStatementPoolScope pool(*this);
     const TDateTime cashStart = CashMethodStart(ACompanyId);
     // Built from constants only; every value is a named parameter.
     QString sql = QStringLiteral("SELECT id FROM faktura WHERE id_firma = :id_firma AND stan = 2 AND ") + scope
@@ -419,4 +432,35 @@ void TVatRegisterRepository::RecalculateCashInvoice(qint32 AInvoiceId)
         // The payment or status change that started it stays.
         FLastRefresh.Warnings << QStringLiteral("Ewidencja VAT nie została przeliczona: ") + e.Message();
     }
+}
+
+// ---- statement pool ---------------------------------------------------------------------------------------
+
+TVatPooledQuery::TVatPooledQuery(TDbQuery* APooled, std::unique_ptr<TDbQuery> AOwn)
+    : FQuery(APooled ? APooled : AOwn.get()), FOwn(std::move(AOwn))
+{
+}
+
+TVatPooledQuery::~TVatPooledQuery()
+{
+    if (FQuery)
+        FQuery->Close();
+}
+
+void TVatRegisterRepository::BeginStatementPool() { ++FStatementPoolDepth; }
+
+void TVatRegisterRepository::EndStatementPool()
+{
+    if (FStatementPoolDepth > 0 && --FStatementPoolDepth == 0)
+        FStatementPool.clear();
+}
+
+TVatPooledQuery TVatRegisterRepository::PooledQuery(const QString& ASql)
+{
+    if (FStatementPoolDepth == 0)
+        return TVatPooledQuery(nullptr, NewQuery(ASql));
+    std::unique_ptr<TDbQuery>& slot = FStatementPool[ASql];
+    if (!slot)
+        slot = NewQuery(ASql);
+    return TVatPooledQuery(slot.get(), nullptr);
 }
