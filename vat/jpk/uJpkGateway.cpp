@@ -317,6 +317,10 @@ QString TJpkGatewayClient::Send(const TJpkPackage& APackage, const QString& AIni
     if (session.Files.size() != APackage.Parts.size())
         throw EJpkGatewayError(Format(QStringLiteral("Bramka JPK zwróciła %d adresów wysyłki dla %d części pliku."),
                                       static_cast<int>(session.Files.size()), static_cast<int>(APackage.Parts.size())));
+    // Every address is judged before the first part goes, so a bad list sends nothing at all.
+    for (const auto& file : session.Files)
+        if (!IsAllowedBlobUrl(file.Url))
+            throw EJpkGatewayError(Format(QStringLiteral("Nieoczekiwany adres wysyłki pliku JPK: %s."), file.Url));
     for (const auto& file : session.Files) {
         const TJpkPackagePart* part = nullptr;
         for (const auto& p : APackage.Parts)

@@ -292,7 +292,7 @@ TEST(JpkGatewayTest, SendStopsAtTheFirstFault)
     const QString part2 = QStringLiteral("JPK.xml.zip.002.aes");
     const QList<TCase> cases = {
         {"foreign address", {{QStringLiteral("b1"), part1, QString(), {}}, {QStringLiteral("b2"), part2, QStringLiteral("http://example.com/x"), {}}},
-         {}, QStringLiteral("Nieoczekiwany adres wysyłki pliku JPK: http://example.com/x."), 1},
+         {}, QStringLiteral("Nieoczekiwany adres wysyłki pliku JPK: http://example.com/x."), 0},
         {"too many addresses", {{QStringLiteral("b1"), part1, QString(), {}}, {QStringLiteral("b1"), part1, QString(), {}}, {QStringLiteral("b2"), part2, QString(), {}}},
          {}, QStringLiteral("Bramka JPK zwróciła 3 adresów wysyłki dla 2 części pliku."), 0},
         {"unknown part", {{QStringLiteral("b1"), part1, QString(), {}}, {QStringLiteral("b3"), QStringLiteral("other.aes"), QString(), {}}},
