@@ -164,7 +164,7 @@ QString JpkHeaderValue(const TJpkHeaders& AHeaders, const QString& AName)
     return QString();
 }
 
-TJpkHttpResponse TJpkHttpTransport::Execute(const TJpkHttpRequest& ARequest)
+THttpRequest TJpkHttpTransport::PlatformRequest(const TJpkHttpRequest& ARequest)
 {
     THttpRequest r;
     r.Method = ARequest.Method == TJpkHttpMethod::jhmPost ? "POST" : ARequest.Method == TJpkHttpMethod::jhmPut ? "PUT" : "GET";
@@ -178,9 +178,16 @@ TJpkHttpResponse TJpkHttpTransport::Execute(const TJpkHttpRequest& ARequest)
     r.ConnectTimeoutMs = ConnectTimeoutMs;
     r.ResponseTimeoutMs = ResponseTimeoutMs;
     r.MaxReplySize = MaxReplyBytes;
+    // No overall deadline of its own: the exchange may last the connection plus the response time-out.
+    r.TimeoutSeconds = 0;
+    return r;
+}
+
+TJpkHttpResponse TJpkHttpTransport::Execute(const TJpkHttpRequest& ARequest)
+{
     THttpResponse answer;
     try {
-        answer = THttpClient::Send(r);
+        answer = THttpClient::Send(PlatformRequest(ARequest));
     } catch (const ENetTransportError& e) {
         throw EJpkConnectionError(QStringLiteral("Brak połączenia z bramką JPK Ministerstwa Finansów: ") + e.Message()
                                   + QStringLiteral(". Sprawdź połączenie z internetem; przy błędzie bezpiecznego połączenia (TLS) - "

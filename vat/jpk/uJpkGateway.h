@@ -2,6 +2,7 @@
 // The Ministry of Finance JPK gateway: environments, the transport with its HTTP implementation, the client of
 // the three-step upload (InitUploadSigned, blob PUTs, FinishUpload) and of Status, and the gateway's codes.
 
+#include "platform/net/HttpClient.h"
 #include "platform/rtl/Exception.h"
 
 #include <QByteArray>
@@ -68,6 +69,8 @@ public:
     static constexpr int ResponseTimeoutMs = 300000;
     static constexpr qint64 MaxReplyBytes = 16 * 1024 * 1024;
     TJpkHttpResponse Execute(const TJpkHttpRequest& ARequest) override;
+    // The platform request of one exchange, with the time-outs and the cap above.
+    static THttpRequest PlatformRequest(const TJpkHttpRequest& ARequest);
 };
 
 struct TJpkUploadFile {

@@ -326,6 +326,28 @@ TEST(JpkGatewayTest, SendStopsAtTheFirstFault)
     EXPECT_TRUE(fake.Blobs().isEmpty());
 }
 
+TEST(JpkGatewayTest, TheHttpExchangeKeepsItsTimeOutsAndCap)
+{
+    TJpkHttpRequest put;
+    put.Method = TJpkHttpMethod::jhmPut;
+    put.Url = QStringLiteral("https://taxdocumentstorage01.blob.core.windows.net/c/b");
+    put.Body = "part";
+    put.Headers = {{QStringLiteral("x-ms-blob-type"), QStringLiteral("BlockBlob")}};
+    put.ContentType = QStringLiteral("application/json");
+    const THttpRequest r = TJpkHttpTransport::PlatformRequest(put);
+    EXPECT_EQ(r.Method, QByteArray("PUT"));
+    EXPECT_EQ(r.EffectiveConnectTimeoutMs(), 30000);
+    EXPECT_EQ(r.ResponseTimeoutMs, 300000);
+    // A slow upload of a big part may take the whole response time-out; no shorter default deadline cuts it.
+    EXPECT_EQ(r.EffectiveDeadlineMs(), 330000);
+    EXPECT_EQ(r.MaxReplySize, 16 * 1024 * 1024);
+    ASSERT_EQ(r.Headers.size(), 2);
+    EXPECT_EQ(r.Headers[1].first, QByteArray("Content-Type"));
+    TJpkHttpRequest get = put;
+    get.Method = TJpkHttpMethod::jhmGet;
+    EXPECT_TRUE(TJpkHttpTransport::PlatformRequest(get).Body.isEmpty());
+}
+
 TEST(JpkGatewayTest, AClosedPortIsAConnectionError)
 {
     quint16 port = 0;
