@@ -113,10 +113,16 @@ TKsefOfflineEnrollmentResult TKsefCertificateManager::Execute(const TKsefCertifi
         if (ARequest.IsPending()) {
             result = enrollment.Complete(ARequest.ReferenceNumber, ARequest.KeyBlob);
         } else {
-            const QString user = KcmSessionLogin();
             enrollment.Filed = [&](const QString& AReferenceNumber, const QByteArray& AKeyBlob) {
-                FService->Repository().SaveEnrollment(info.Company.Id, info.Environment, ARequest.Purpose, AReferenceNumber, ARequest.Name,
-                                                      AKeyBlob, user);
+                // The write and the session user's login both read the database: on its connection's thread.
+                const auto store = [&] {
+                    FService->Repository().SaveEnrollment(info.Company.Id, info.Environment, ARequest.Purpose, AReferenceNumber,
+                                                          ARequest.Name, AKeyBlob, KcmSessionLogin());
+                };
+                if (StoreCall)
+                    StoreCall(store);
+                else
+                    store();
             };
             result = enrollment.Start(ARequest.Name);
         }

@@ -40,6 +40,9 @@ public:
     TClock Clock;
     int Timeout = 60000;
     TSleep Sleep;
+    // Runs the database write of Execute (the filed request); empty: in place. A caller that runs Execute on a
+    // worker thread hands the write to the thread of the settings repository's connection.
+    std::function<void(const std::function<void()>&)> StoreCall;
 
     static bool MethodAllowsRequest(TKsefAuthMethod AMethod);
     static QString DefaultName(const QString& ACompanyShortName, TKsefCertificateType APurpose);
