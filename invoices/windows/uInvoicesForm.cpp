@@ -1,5 +1,7 @@
 #include "invoices/windows/uInvoicesForm.h"
 
+#include "ksef/outbox/uKsefOfflineForm.h"
+
 #include "invoices/storage/uInvoiceIssueNotice.h"
 
 #include "contractors/register/uContractorRepository.h"
@@ -96,9 +98,9 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FPdfFile = &TfrmInvoices::AskPdfFileName;
     FUpoFile = &TfrmInvoices::AskUpoFileName;
     FOfflineChooser = [](const TInvoiceListItem& AItem, TKsefOfflineReason& AReason, TDateTime& AEndDate) {
-        return KsefOfflineChooseIssue(AItem.Number, AItem.IssueDate, AReason, AEndDate);
+        return TfrmKsefOffline::ChooseIssue(AItem.Number, AItem.IssueDate, AReason, AEndDate);
     };
-    FOfflineEndChooser = &KsefOfflineChooseEnd;
+    FOfflineEndChooser = &TfrmKsefOffline::ChooseEnd;
     FRecurringEditor = [this](int AInvoiceId) {
         TRecurringInvoiceRepository recurring(FRepository);
         const TRecurringTemplate t = TfrmRecurringTemplate::FromInvoice(&recurring, AInvoiceId);
@@ -928,7 +930,7 @@ bool TfrmInvoices::RunKsef(const TKsefOutboxPlan& APlan, const std::shared_ptr<I
     if (!FKsefOutbox || !AGateway)
         return false;
     if (!FRunInBackground) {
-        const TKsefSendResults results = FKsefOutbox->Execute(APlan, *AGateway);
+        const TKsefSendResults results = TInvoiceKsefOutbox::Execute(APlan, *AGateway, KsefMainThreadReferenceSink(FKsefOutbox, APlan, {}));
         ApplyKsefResults(APlan, results, *AGateway);
         return true;
     }
@@ -940,8 +942,10 @@ bool TfrmInvoices::RunKsef(const TKsefOutboxPlan& APlan, const std::shared_ptr<I
     std::shared_ptr<TInvoicesFormGuard> guard = FGuard;
     TInvoiceKsefOutbox* outbox = FKsefOutbox;
     QObject* mainObject = QCoreApplication::instance();
-    QThread* thread = QThread::create([this, guard, outbox, mainObject, plan = APlan, gateway = AGateway] {
-        TKsefSendResults results = outbox->Execute(plan, *gateway);
+    // References are kept as KSeF gives them, so that a run cut short leaves no sent invoice looking unsent.
+    TKsefReferenceSink sink = KsefMainThreadReferenceSink(outbox, APlan, [guard] { return guard->Alive; });
+    QThread* thread = QThread::create([this, guard, sink, mainObject, plan = APlan, gateway = AGateway] {
+        TKsefSendResults results = TInvoiceKsefOutbox::Execute(plan, *gateway, sink);
         QMetaObject::invokeMethod(
             mainObject,
             [this, guard, plan, gateway, results] {

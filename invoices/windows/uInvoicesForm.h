@@ -9,7 +9,7 @@
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/windows/uInvoiceEInvoice.h"
 #include "invoices/windows/uInvoiceWindowServices.h"
-#include "ksef/uInvoiceKsefOutbox.h"
+#include "ksef/outbox/uInvoiceKsefOutbox.h"
 #include "ui/uAppCodeForm.h"
 
 #include <functional>

@@ -392,7 +392,7 @@ void TfrmRecurringDue::SendToKsef(const QList<int>& AInvoiceIds)
         return;
     }
     if (!FRunInBackground) {
-        const TKsefSendResults results = FKsefOutbox->Execute(plan, *gateway);
+        const TKsefSendResults results = TInvoiceKsefOutbox::Execute(plan, *gateway, KsefMainThreadReferenceSink(FKsefOutbox, plan, {}));
         ApplyKsefResults(plan, results, *gateway);
         return;
     }
@@ -404,8 +404,9 @@ void TfrmRecurringDue::SendToKsef(const QList<int>& AInvoiceIds)
     std::shared_ptr<TRecurringDueGuard> guard = FGuard;
     TInvoiceKsefOutbox* outbox = FKsefOutbox;
     QObject* mainObject = QCoreApplication::instance();
-    QThread* thread = QThread::create([this, guard, outbox, mainObject, plan, gateway] {
-        const TKsefSendResults results = outbox->Execute(plan, *gateway);
+    TKsefReferenceSink sink = KsefMainThreadReferenceSink(outbox, plan, [guard] { return guard->Alive; });
+    QThread* thread = QThread::create([this, guard, sink, mainObject, plan, gateway] {
+        const TKsefSendResults results = TInvoiceKsefOutbox::Execute(plan, *gateway, sink);
         QMetaObject::invokeMethod(
             mainObject,
             [this, guard, plan, gateway, results] {

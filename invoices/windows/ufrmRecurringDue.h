@@ -7,7 +7,7 @@
 #include "db/uCompany.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
 #include "invoices/windows/uInvoiceWindowServices.h"
-#include "ksef/uInvoiceKsefOutbox.h"
+#include "ksef/outbox/uInvoiceKsefOutbox.h"
 #include "ui/uAppCodeForm.h"
 
 #include <functional>

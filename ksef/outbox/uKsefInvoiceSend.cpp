@@ -106,6 +106,12 @@ void TKsefInvoiceSender::Wait(int AMilliseconds)
         QThread::msleep(static_cast<unsigned long>(AMilliseconds));
 }
 
+void TKsefInvoiceSender::Report(int AKey, const QString& ASessionReference, const QString& AInvoiceReference) const
+{
+    if (OnReference && !ASessionReference.isEmpty())
+        OnReference(TKsefSentReference{AKey, ASessionReference, AInvoiceReference});
+}
+
 QString TKsefInvoiceSender::HashOf(const QByteArray& AData)
 {
     return KsefBase64Encode(KsefSha256(AData));
@@ -227,6 +233,8 @@ TKsefSendResults TKsefInvoiceSender::SendInteractive(const TKsefOutgoingInvoices
         }
     }
 
+    for (const TKsefOutgoingInvoice& invoice : AInvoices)
+        Report(invoice.Key, session.ReferenceNumber, QString());
     QString stop;
     try {
         for (int i = 0; i < AInvoices.size(); ++i) {
@@ -240,6 +248,7 @@ TKsefSendResults TKsefInvoiceSender::SendInteractive(const TKsefOutgoingInvoices
             try {
                 r.InvoiceReference = Api().SendOnlineInvoice(FAccessToken(), session.ReferenceNumber, invoice.Xml, encryption.SymmetricKey,
                                                              encryption.InitializationVector, invoice.Offline, invoice.HashOfCorrectedInvoice);
+                Report(invoice.Key, session.ReferenceNumber, r.InvoiceReference);
             } catch (const EKsefRateLimit& e) {
                 r.Error = e.Message();
                 stop = e.Message();
@@ -354,8 +363,10 @@ TKsefSendResults TKsefInvoiceSender::SendBatch(const TKsefOutgoingInvoices& AInv
             throw;
         }
     }
-    for (TKsefSendResult& r : results)
+    for (TKsefSendResult& r : results) {
         r.SessionReference = session.ReferenceNumber;
+        Report(r.Key, session.ReferenceNumber, QString());
+    }
 
     try {
         for (int i = 0; i < encrypted.size(); ++i) {
@@ -400,6 +411,7 @@ TKsefSendResults TKsefInvoiceSender::SendBatch(const TKsefOutgoingInvoices& AInv
         if (found >= 0) {
             r.InvoiceReference = statuses[found].ReferenceNumber;
             r.Status = statuses[found];
+            Report(r.Key, session.ReferenceNumber, r.InvoiceReference);
             if (r.Status.IsAccepted())
                 FetchInvoiceUpo(r, hashes[i]);
         } else if (status.IsFailed()) {

@@ -33,6 +33,15 @@ struct TKsefSendResult {
 };
 using TKsefSendResults = QList<TKsefSendResult>;
 
+// A reference KSeF gave during a run: the session's when it opened (no invoice reference yet), then the
+// invoice's when KSeF took its file.
+struct TKsefSentReference {
+    int Key = 0;
+    QString SessionReference;
+    QString InvoiceReference;
+};
+using TKsefReferenceSink = std::function<void(const TKsefSentReference&)>;
+
 bool SendResultAccepted(const TKsefSendResult& AResult);
 bool SendResultPending(const TKsefSendResult& AResult);
 QString SendResultKsefNumber(const TKsefSendResult& AResult);
@@ -57,6 +66,8 @@ public:
     int BatchTimeout = 300000;
     int BatchThreshold = 20;
     int PartSize = 104857600;
+    // Told of each reference as KSeF gives it, on the sending thread.
+    TKsefReferenceSink OnReference;
 
     TKsefSendResults Send(const TKsefOutgoingInvoices& AInvoices);
     TKsefSendResults SendInteractive(const TKsefOutgoingInvoices& AInvoices);
@@ -70,6 +81,7 @@ public:
 
 private:
     void Wait(int AMilliseconds);
+    void Report(int AKey, const QString& ASessionReference, const QString& AInvoiceReference) const;
     static int NextPause(int APause) { return std::min(APause * 2, 5000); }
     void FetchInvoiceUpo(TKsefSendResult& AResult, const QString& AHash);
     void RunGroup(const TKsefOutgoingInvoices& AInvoices, const QList<int>& AIndexes, int AMode, TKsefSendResults& AResults);

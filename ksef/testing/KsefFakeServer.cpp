@@ -148,6 +148,19 @@ QByteArray TKsefFakeServer::ReceivedInvoiceXml(const QString& ASessionReference,
     return {};
 }
 
+bool TKsefFakeServer::ReceivedInvoiceOptions(const QString& ASessionReference, const QString& AInvoiceReference, bool& AOfflineMode,
+                                             QString& AHashOfCorrectedInvoice) const
+{
+    std::lock_guard lock(FLock);
+    for (const TFakeInvoice& invoice : FSessions.value(ASessionReference).Invoices)
+        if (invoice.Reference == AInvoiceReference) {
+            AOfflineMode = invoice.OfflineMode;
+            AHashOfCorrectedInvoice = invoice.HashOfCorrectedInvoice;
+            return true;
+        }
+    return false;
+}
+
 QByteArray TKsefFakeServer::ReceivedBatchPackage(const QString& ASessionReference) const
 {
     std::lock_guard lock(FLock);
@@ -757,6 +770,8 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
         invoice.KsefNumber = ContextNip() + QStringLiteral("-20260201-%1-C2").arg(FCounter, 12, 16, QLatin1Char('0')).toUpper();
         invoice.Hash = hash;
         invoice.Xml = xml;
+        invoice.OfflineMode = body.value(QStringLiteral("offlineMode")).toBool();
+        invoice.HashOfCorrectedInvoice = body.value(QStringLiteral("hashOfCorrectedInvoice")).toString();
         if (send == FRejectInvoice)
             invoice.Code = 450;
         if (send == FDuplicateInvoice) {

@@ -60,6 +60,10 @@ public:
     QString AddSessionStatuses(int ACount);
     // A received invoice as the fake decrypted it (empty when unknown).
     QByteArray ReceivedInvoiceXml(const QString& ASessionReference, const QString& AInvoiceReference) const;
+    // How a received invoice was sent: its "offlineMode" and "hashOfCorrectedInvoice" (empty when absent);
+    // false when the invoice is unknown.
+    bool ReceivedInvoiceOptions(const QString& ASessionReference, const QString& AInvoiceReference, bool& AOfflineMode,
+                                QString& AHashOfCorrectedInvoice) const;
     // The package of a batch session, put together from its parts and decrypted (empty when unknown).
     QByteArray ReceivedBatchPackage(const QString& ASessionReference) const;
 
@@ -122,6 +126,8 @@ private:
         int Ordinal = 0;
         int Code = 200;
         QString OriginalKsefNumber;
+        bool OfflineMode = false;
+        QString HashOfCorrectedInvoice;
     };
     struct TFakePart {
         int Ordinal = 0;

@@ -52,7 +52,7 @@ ARDENO_APP_WINDOW(RecurringTemplateReadOnlyForm, [] {
 ARDENO_APP_WINDOW(InvoicesForm, [] {
     auto base = std::make_shared<TInvoiceWindowsBase>();
     base->IssuedInvoice();
-    auto outbox = std::make_shared<TInvoiceKsefOutbox>();
+    auto outbox = std::make_shared<TInvoiceKsefOutbox>(&base->Db.Connection(), base->CompanyId);
     auto form = std::make_unique<TfrmInvoices>(nullptr, &base->Invoices, nullptr, base->Owner, base->Company(), true);
     form->Clock() = [] { return EncodeDate(2026, 1, 15); };
     form->LoadInvoices(0);

@@ -26,26 +26,32 @@ public:
     bool Hold = false;
     QSemaphore Release;
     std::atomic<int> Finished{0};
-    TKsefSendResults Send(const TKsefOutboxPlan& APlan) override
+    TKsefSendResults Send(const TKsefOutgoingInvoices& AInvoices, const TKsefReferenceSink&) override
     {
         if (Hold)
             Release.acquire();
         TKsefSendResults r;
-        for (const TKsefOutboxInvoice& inv : APlan.Invoices) {
+        for (const TKsefOutgoingInvoice& inv : AInvoices) {
             TKsefSendResult one;
-            one.InvoiceId = inv.InvoiceId;
-            one.Status = TKsefSendStatus::kssAccepted;
+            one.Key = inv.Key;
+            one.Status.Code = 200;
             r << one;
         }
         return r;
     }
-    TKsefSendResult Refresh(const TKsefRefreshItem& AItem) override { return TKsefSendResult{AItem.InvoiceId, {}, {}, {}, {}, {}, {}, {}}; }
+    TKsefSendResult Refresh(int AKey, const QString&, const QString&, bool) override
+    {
+        TKsefSendResult r;
+        r.Key = AKey;
+        return r;
+    }
     void Finish() override { ++Finished; }
 };
 
 // The storage phases of the outbox as a list of what the window asked.
 class TFakeOutbox : public TInvoiceKsefOutbox {
 public:
+    explicit TFakeOutbox(TInvoiceWindowsBase& ABase) : TInvoiceKsefOutbox(&ABase.Db.Connection(), ABase.CompanyId) {}
     int Applied = 0;
     QList<int> Prepared;
     QString UpoXml;
@@ -58,7 +64,7 @@ public:
         plan.Skipped = Skipped;
         if (Skipped.isEmpty())
             for (int id : AIds)
-            plan.Invoices << TKsefOutboxInvoice{id, {}, {}, {}};
+            plan.Invoices << TKsefOutgoingInvoice{id, {}, false, {}};
         return plan;
     }
     TKsefOutboxResult Apply(const TKsefOutboxPlan&, const TKsefSendResults& AResults, const QString&) override
@@ -66,7 +72,7 @@ public:
         ++Applied;
         TKsefOutboxResult r;
         for (const TKsefSendResult& one : AResults)
-            r.Accepted += one.Status == TKsefSendStatus::kssAccepted ? 1 : 0;
+            r.Accepted += SendResultAccepted(one) ? 1 : 0;
         return r;
     }
     QStringList Skipped;
@@ -82,7 +88,7 @@ public:
 class InvoicesFormTest : public ::testing::Test {
 protected:
     TInvoiceWindowsBase Base;
-    TFakeOutbox Outbox;
+    TFakeOutbox Outbox{Base};
     std::shared_ptr<TFakeGateway> Gateway = std::make_shared<TFakeGateway>();
     int Edited = 0;
 

@@ -19,13 +19,30 @@ class THeldGateway : public IKsefInvoiceGateway {
 public:
     QSemaphore Release;
     std::atomic<int> Finished{0};
-    TKsefSendResults Send(const TKsefOutboxPlan&) override { return {}; }
-    TKsefSendResult Refresh(const TKsefRefreshItem& AItem) override { return TKsefSendResult{AItem.InvoiceId, {}, {}, {}, {}, {}, {}, {}}; }
+    TKsefSendResults Send(const TKsefOutgoingInvoices& AInvoices, const TKsefReferenceSink&) override
+    {
+        Release.acquire();
+        TKsefSendResults r;
+        for (const TKsefOutgoingInvoice& inv : AInvoices) {
+            TKsefSendResult one;
+            one.Key = inv.Key;
+            one.Status.Code = 200;
+            r << one;
+        }
+        return r;
+    }
+    TKsefSendResult Refresh(int AKey, const QString&, const QString&, bool) override
+    {
+        TKsefSendResult r;
+        r.Key = AKey;
+        return r;
+    }
     void Finish() override { ++Finished; }
 };
 
 class THeldOutbox : public TInvoiceKsefOutbox {
 public:
+    explicit THeldOutbox(TInvoiceWindowsBase& ABase) : TInvoiceKsefOutbox(&ABase.Db.Connection(), ABase.CompanyId) {}
     THeldGateway* Gateway = nullptr;
     QList<int> Prepared;
     std::atomic<int> Applied{0};
@@ -35,16 +52,8 @@ public:
         TKsefOutboxPlan plan;
         plan.EnvironmentCode = AEnvironment;
         for (int id : AIds)
-            plan.Invoices << TKsefOutboxInvoice{id, {}, {}, {}};
+            plan.Invoices << TKsefOutgoingInvoice{id, {}, false, {}};
         return plan;
-    }
-    TKsefSendResults Execute(const TKsefOutboxPlan& APlan, IKsefInvoiceGateway&) override
-    {
-        Gateway->Release.acquire();
-        TKsefSendResults r;
-        for (const TKsefOutboxInvoice& inv : APlan.Invoices)
-            r << TKsefSendResult{inv.InvoiceId, {}, {}, TKsefSendStatus::kssAccepted, {}, {}, {}, {}};
-        return r;
     }
     TKsefOutboxResult Apply(const TKsefOutboxPlan&, const TKsefSendResults& AResults, const QString&) override
     {
@@ -130,7 +139,7 @@ TEST_F(RecurringWindowsTest, ClosingWaitsForABackgroundSend)
     form->show();
     THeldGateway* gateway = new THeldGateway;
     std::shared_ptr<IKsefInvoiceGateway> held(gateway);
-    THeldOutbox outbox;
+    THeldOutbox outbox{Base};
     outbox.Gateway = gateway;
     form->EnableKsef(&outbox, QStringLiteral("TEST"), [held] { return held; });
     form->CanSend() = true;

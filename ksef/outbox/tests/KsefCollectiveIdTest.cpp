@@ -225,6 +225,8 @@ TEST_F(KsefCollectiveIdTest, UnusedIdentifierOfTheSameInvoicesAndPaymentsIsUsedA
     EXPECT_EQ(Posts(), 2);
 
     // Once a transfer carries it, the same invoices get a new identifier.
+    // The transfers' own table may exist already where their module is linked in; a bare one stands in.
+    Db.Connection().ExecSQL(QStringLiteral("DROP TABLE IF EXISTS przelew"));
     Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE przelew (id INTEGER PRIMARY KEY, identyfikator_zbiorczy VARCHAR(35))"));
     Db.Connection().ExecSQL(QStringLiteral("INSERT INTO przelew (identyfikator_zbiorczy) VALUES ('%1')").arg(first));
     TDbTableCache::Forget(Db.Connection());
