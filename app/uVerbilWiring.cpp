@@ -16,6 +16,7 @@
 #include "invoices/windows/uInvoiceLinks.h"
 #include "invoices/storage/uProjectRevenues.h"
 #include "ksef/outbox/uKsefCollectiveIdService.h"
+#include "ksef/inbox/uKsefInvoiceWindows.h"
 #include "ksef/outbox/uKsefDocumentServices.h"
 #include "ksef/uKsefSettingsRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -64,5 +65,6 @@ void WireVerbilModules()
     RegisterContractorDocumentChecks();
     RegisterInvoiceWindows();
     RegisterKsefDocumentServices();
+    RegisterKsefInvoiceWindows();
     RegisterVerbilAutoBackup();
 }
