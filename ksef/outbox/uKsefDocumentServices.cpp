@@ -51,7 +51,6 @@ void KdsShowSettings(TVerbilDocuments& AHub)
     TDbConnection* connection = &session.Database->UniConnection();
     const int companyId = session.Company.Id;
     TKsefUnfinishedSendsFunc unfinished;
-#if __has_include("ksef/outbox/uInvoiceKsefOutbox.h")
     unfinished = [connection, companyId](const QString& AEnvironmentCode) {
         try {
             TInvoiceKsefOutbox outbox(connection, companyId);
@@ -61,11 +60,6 @@ void KdsShowSettings(TVerbilDocuments& AHub)
             return TKsefUnfinishedSends();
         }
     };
-#else
-    // Without the outbox nothing is sent, so no environment change leaves invoices behind.
-    Q_UNUSED(connection);
-    Q_UNUSED(companyId);
-#endif
     TfrmKsefSettings::Execute(AHub.KsefService(), session.Company, session.User, AHub.CanEdit(QStringLiteral("KSEF_SETTINGS")), unfinished);
 }
 

@@ -4,18 +4,7 @@
 // imports a KSeF certificate from files. Every change is stored at once.
 
 #include "db/uCompany.h"
-#if __has_include("ksef/outbox/uInvoiceKsefOutbox.h")
 #include "ksef/outbox/uInvoiceKsefOutbox.h"
-#else
-// The outbox's count of unfinished sends of an environment, until the outbox itself is built.
-struct TKsefUnfinishedSends {
-    QString EnvironmentCode;
-    int Pending = 0;
-    int Processing = 0;
-    QStringList PendingNumbers;
-    QStringList ProcessingNumbers;
-};
-#endif
 #include "ksef/session/uKsefCertificateManager.h"
 #include "ksef/session/uKsefService.h"
 #include "ui/uAppCodeForm.h"
