@@ -2,6 +2,7 @@
 // What the invoice benchmarks share: a temporary SQLite book with the invoice tables and one company,
 // and the sqlite3 shell's own timing of a script on it as the reference.
 
+#include "bench/BenchBook.h"
 #include "bench/BenchShell.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
@@ -32,22 +33,7 @@ inline int OpenInvoiceBenchBook(TDbConnection& AConnection, const QString& AFile
     RegisterInvoiceMigrations();
     RegisterTransferMigrations();
     SetSessionUser(std::make_shared<TInvoiceBenchAdmin>());
-    AConnection.SetDatabase(AFile);
-    AConnection.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    AConnection.Open();
-    QString error;
-    if (!TDbMigrator::Global().Migrate(AConnection, error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        std::exit(1);
-    }
-    TCompanyRepository companies(&AConnection);
-    TCompany company;
-    InitCompany(company, TCompanyKind::ckBusiness);
-    company.ShortName = QStringLiteral("Firma");
-    company.Name = company.ShortName;
-    company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
-    return company.Id;
+    return OpenBenchBook(AConnection, AFile);
 }
 
 // ACount issued invoices over 900 days with a buyer, a payment term and, for every fourth, a payment.

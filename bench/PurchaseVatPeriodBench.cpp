@@ -3,6 +3,7 @@
 // one joined query. Prints both times, their ratio and whether both found the same purchases and totals.
 // Usage: bench_purchase_vat_period [purchases=20000]
 
+#include "bench/BenchBook.h"
 #include "bench/BenchShell.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
@@ -85,28 +86,14 @@ int main(int argc, char** argv)
     const QString file = dir.filePath(QStringLiteral("zakupy.db"));
     RegisterPurchaseMigrations();
     TDbConnection c(QStringLiteral("SQLite"));
-    c.SetDatabase(file);
-    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    c.Open();
-    QString error;
-    if (!TDbMigrator::Global().Migrate(c, error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    TCompanyRepository companies(&c);
-    TCompany company;
-    InitCompany(company, TCompanyKind::ckBusiness);
-    company.ShortName = QStringLiteral("Firma");
-    company.Name = company.ShortName;
-    company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
+    const int companyId = OpenBenchBook(c, file);
 
     QElapsedTimer t;
     t.start();
-    PurchaseBenchFill(c, company.Id, purchases);
+    PurchaseBenchFill(c, companyId, purchases);
     std::printf("filled %d purchases over 2025-2026 in %.3f s\n", purchases, t.nsecsElapsed() / 1e9);
 
-    TPurchaseRepository repo(&c, company.Id);
+    TPurchaseRepository repo(&c, companyId);
     double best = 1e9;
     Currency net, vat;
     qsizetype found = 0;
@@ -137,7 +124,7 @@ int main(int argc, char** argv)
                        "LEFT JOIN faktura_zakupu_pozycja_skladnik s ON s.id_pozycja = p.id "
                        "WHERE f.id_firma = %1 AND f.stan = 2 AND f.odrzucona = 0 AND f.poprzedni_program = 0 "
                        "AND f.data_wystawienia >= '2026-03-01' AND f.data_wystawienia < '2026-04-01';\n")
-            .arg(company.Id),
+            .arg(companyId),
         &out);
     if (shell < 0) {
         std::printf("sqlite3 shell not found: no reference\n");

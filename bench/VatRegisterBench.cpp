@@ -3,6 +3,7 @@
 // Prints both times, their ratio, and whether every field's total equals the shell's.
 // Usage: bench_vat_register [entries=100000]
 
+#include "bench/BenchBook.h"
 #include "bench/BenchShell.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
@@ -71,25 +72,11 @@ int main(int argc, char** argv)
     const QString file = dir.filePath(QStringLiteral("vat.db"));
     RegisterVatRegisterMigrations();
     TDbConnection c(QStringLiteral("SQLite"));
-    c.SetDatabase(file);
-    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    c.Open();
-    QString error;
-    if (!TDbMigrator::Global().Migrate(c, error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    TCompanyRepository companies(&c);
-    TCompany company;
-    InitCompany(company, TCompanyKind::ckBusiness);
-    company.ShortName = QStringLiteral("Firma");
-    company.Name = company.ShortName;
-    company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
+    const int companyId = OpenBenchBook(c, file);
 
     QElapsedTimer t;
     t.start();
-    VatBenchFill(c, company.Id, entries);
+    VatBenchFill(c, companyId, entries);
     std::printf("filled %d entries of 03.2026 (and %d in 02 and 04) in %.3f s\n", entries, entries / 5, t.nsecsElapsed() / 1e9);
 
     TVatRegisterRepository reg(&c);
@@ -98,7 +85,7 @@ int main(int argc, char** argv)
     size_t read = 0;
     for (int round = 0; round < 3; ++round) {
         t.restart();
-        const TVatRegisterEntries list = reg.GetEntries(company.Id, 2026, 3, 3);
+        const TVatRegisterEntries list = reg.GetEntries(companyId, 2026, 3, 3);
         TJpkAmounts sum;
         for (const TVatRegisterEntry& e : list)
             sum.Add(e.Amounts);
@@ -113,7 +100,7 @@ int main(int argc, char** argv)
         file,
         QStringLiteral("SELECT pole, printf('%.2f', SUM(kwota)) FROM rejestr_vat_kwota k JOIN rejestr_vat r ON r.id = k.id_rejestr_vat "
                        "WHERE r.id_firma = %1 AND r.rok = 2026 AND r.miesiac = 3 GROUP BY pole;\n")
-            .arg(company.Id),
+            .arg(companyId),
         &out);
     if (shell < 0) {
         std::printf("sqlite3 shell not found: no reference\n");

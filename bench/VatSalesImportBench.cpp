@@ -4,6 +4,7 @@
 // the ratio to the shell.
 // Usage: bench_vat_sales_import [invoices=20000]
 
+#include "bench/BenchBook.h"
 #include "bench/BenchShell.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
@@ -85,27 +86,13 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("sales.db"));
     RegisterVatRegisterMigrations();
-    TDbConnection c(QStringLiteral("SQLite"));
-    c.SetDatabase(file);
-    c.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
-    c.Open();
-    QString error;
-    if (!TDbMigrator::Global().Migrate(c, error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
     SetSessionUser(std::make_shared<TSalesBenchAdmin>());
-    TCompanyRepository companies(&c);
-    TCompany company;
-    InitCompany(company, TCompanyKind::ckBusiness);
-    company.ShortName = QStringLiteral("Firma");
-    company.Name = company.ShortName;
-    company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
+    TDbConnection c(QStringLiteral("SQLite"));
+    const int companyId = OpenBenchBook(c, file);
 
     QElapsedTimer t;
     t.start();
-    SalesBenchFill(c, company.Id, invoices);
+    SalesBenchFill(c, companyId, invoices);
     std::printf("filled %d invoices of 03.2026 (a quarter under the cash method, with payments) in %.3f s\n", invoices,
                 t.nsecsElapsed() / 1e9);
 
@@ -114,7 +101,7 @@ int main(int argc, char** argv)
     TVatRegisterImportResult r;
     for (int round = 0; round < 2; ++round) {
         t.restart();
-        r = reg.ImportSalesInvoices(company.Id, 2026, 3);
+        r = reg.ImportSalesInvoices(companyId, 2026, 3);
         (round == 0 ? first : again) = t.nsecsElapsed() / 1e9;
         std::printf("ImportSalesInvoices 03.2026, %s: %.3f s (%.0f invoices/s) - added %d, updated %d, skipped %d\n",
                     round == 0 ? "entering" : "updating", round == 0 ? first : again, invoices / std::max(1e-9, round == 0 ? first : again),
@@ -129,7 +116,7 @@ int main(int argc, char** argv)
                              "00:00:00.000' AND '2026-03-31 23:59:59.999') OR (rodzaj_faktury LIKE 'KOR%' AND data_wystawienia > "
                              "'2026-03-01 00:00:00.000') OR (metoda_kasowa = 1 AND data_wystawienia <= '2026-03-31 23:59:59.999')) "
                              "ORDER BY id);\n")
-                  .arg(company.Id));
+                  .arg(companyId));
     if (shell < 0) {
         std::printf("sqlite3 shell not found: no reference\n");
         return 0;
