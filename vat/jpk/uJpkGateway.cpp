@@ -178,8 +178,8 @@ THttpRequest TJpkHttpTransport::PlatformRequest(const TJpkHttpRequest& ARequest)
     r.ConnectTimeoutMs = ConnectTimeoutMs;
     r.ResponseTimeoutMs = ResponseTimeoutMs;
     r.MaxReplySize = MaxReplyBytes;
-    // No overall deadline of its own: the exchange may last the connection plus the response time-out.
-    r.TimeoutSeconds = 0;
+    // The whole exchange may last the connection plus the response time-out (a slow part upload), no longer.
+    r.DeadlineMs = ConnectTimeoutMs + ResponseTimeoutMs;
     return r;
 }
 

@@ -122,11 +122,9 @@ bool RegisterVatSettingsMigrations()
     return true;
 }
 
-TVatSettingsUnlock TVatSettingsUnlock::Create(const QString& AUserLogin, bool AIsAdmin, const QString& AReason)
+TVatSettingsUnlock TVatSettingsUnlock::Create(const QString& AReason)
 {
     TVatSettingsUnlock u;
-    u.UserLogin = AUserLogin;
-    u.IsAdmin = AIsAdmin;
     u.Reason = AReason;
     return u;
 }

@@ -33,13 +33,11 @@ inline const QString VatSettingsFunctionCode = QStringLiteral("TAX_SETTINGS");
 // Registers the module's step with the program-wide migrator (once).
 bool RegisterVatSettingsMigrations();
 
+// The reason for changing a settled month; who unlocks it is the user signed in now, never the caller's word.
 struct TVatSettingsUnlock {
-    QString UserLogin;
-    // Kept for callers; the store asks the signed-in user whether he is an administrator.
-    bool IsAdmin = false;
     QString Reason;
 
-    static TVatSettingsUnlock Create(const QString& AUserLogin, bool AIsAdmin, const QString& AReason);
+    static TVatSettingsUnlock Create(const QString& AReason);
     bool HasReason() const { return !Reason.trimmed().isEmpty(); }
 };
 

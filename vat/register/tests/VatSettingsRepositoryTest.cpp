@@ -214,21 +214,21 @@ TEST_F(VatSettingsRepositoryTest, OnlyAnAdministratorSignedInNowUnlocksASettledM
     TDateTime deadline = 0;
     EXPECT_EQ(lockedError(TVatSettingsUnlock(), deadline), lockMessage);
     EXPECT_EQ(deadline, SetD(2026, 2, 25));
-    EXPECT_EQ(lockedError(TVatSettingsUnlock::Create(QStringLiteral("admin"), true, QStringLiteral("   ")), deadline), lockMessage);
+    EXPECT_EQ(lockedError(TVatSettingsUnlock::Create(QStringLiteral("   ")), deadline), lockMessage);
 
-    // The caller's word that the user is an administrator counts for nothing.
+    // A user who is no administrator cannot unlock, whatever the reason.
     TFixedSessionUser::InstallGranted(QStringLiteral("anna"), {QStringLiteral("TAX_SETTINGS:edycja")});
-    EXPECT_EQ(lockedError(TVatSettingsUnlock::Create(QStringLiteral("anna"), true, QStringLiteral("korekta")), deadline),
+    EXPECT_EQ(lockedError(TVatSettingsUnlock::Create(QStringLiteral("korekta")), deadline),
               QStringLiteral("Zmianę po terminie może odblokować tylko administrator. ") + lockMessage);
     TVatSettings stored;
     ASSERT_TRUE(Repo.FindVatById(second.Id, stored));
     EXPECT_EQ(stored.TaxOfficeCode, QStringLiteral("0202"));
     EXPECT_TRUE(LogLinesWith(QStringLiteral("po terminie")).isEmpty());
 
-    // An administrator signed in unlocks; the login stored is his, not the one the caller wrote.
+    // An administrator signed in unlocks; the login stored is his.
     TFixedSessionUser::Install(QStringLiteral("admin"), true);
     TVatSettings s = change;
-    Repo.SaveVat(s, late, TVatSettingsUnlock::Create(QStringLiteral("ktos"), false, QStringLiteral("  zmiana urzędu po VAT-R  ")));
+    Repo.SaveVat(s, late, TVatSettingsUnlock::Create(QStringLiteral("  zmiana urzędu po VAT-R  ")));
     EXPECT_EQ(s.TaxOfficeCode, QStringLiteral("1471"));
     EXPECT_EQ(s.UnlockedBy, QStringLiteral("admin"));
     EXPECT_EQ(s.UnlockReason, QStringLiteral("zmiana urzędu po VAT-R"));
@@ -260,12 +260,12 @@ TEST_F(VatSettingsRepositoryTest, DeletingBesideOtherVersionsOfASettledMonthNeed
 
     EXPECT_THROW(Repo.DeleteVat(second.Id, late), EVatSettingsLocked);
     TFixedSessionUser::InstallGranted(QStringLiteral("anna"), {QStringLiteral("TAX_SETTINGS:kasowanie")});
-    EXPECT_THROW(Repo.DeleteVat(second.Id, late, TVatSettingsUnlock::Create(QStringLiteral("anna"), true, QStringLiteral("błąd"))),
+    EXPECT_THROW(Repo.DeleteVat(second.Id, late, TVatSettingsUnlock::Create(QStringLiteral("błąd"))),
                  EVatSettingsLocked);
     EXPECT_EQ(Rows(), 2);
 
     TFixedSessionUser::Install(QStringLiteral("admin"), true);
-    Repo.DeleteVat(second.Id, late, TVatSettingsUnlock::Create(QStringLiteral("admin"), true, QStringLiteral(" wpis omyłkowy ")));
+    Repo.DeleteVat(second.Id, late, TVatSettingsUnlock::Create(QStringLiteral(" wpis omyłkowy ")));
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(LogLinesWith(QStringLiteral("Ustawienia VAT firmy Alfa od 2026-01-01 usunięte po terminie: odblokował admin, powód: wpis "
                                           "omyłkowy"))
@@ -294,7 +294,7 @@ TEST_F(VatSettingsRepositoryTest, SaveJoinsTheCallersTransactionAndLogsOnlyWhatW
     Db.Connection().ExecSQL(QStringLiteral("CREATE TRIGGER tr_odmowa BEFORE UPDATE ON ustawienie_vat BEGIN SELECT RAISE(ABORT, 'odmowa'); END"));
     second.TaxOfficeCode = QStringLiteral("1471");
     EXPECT_ANY_THROW(Repo.SaveVat(second, TVatSettingsContext::Create(SetD(2026, 3, 2)),
-                                  TVatSettingsUnlock::Create(QStringLiteral("admin"), true, QStringLiteral("korekta"))));
+                                  TVatSettingsUnlock::Create(QStringLiteral("korekta"))));
     EXPECT_FALSE(Db.Connection().InTransaction());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT kod_urzedu FROM ustawienie_vat WHERE id = %1").arg(second.Id)).toString(), QStringLiteral("0202"));
     EXPECT_TRUE(LogLinesWith(QStringLiteral("po terminie")).isEmpty());
