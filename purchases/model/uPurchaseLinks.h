@@ -75,14 +75,17 @@ using TPurchaseAccountsFactory = std::function<std::shared_ptr<IPurchaseAccounts
 using TPurchaseRevertLedgerFactory = std::function<std::shared_ptr<IPurchaseRevertLedger>(TDbConnection* AConnection)>;
 using TPurchaseLedgerSyncFactory = std::function<std::shared_ptr<IPurchaseLedgerSync>(TDbConnection* AConnection)>;
 
-// Correction hooks; each returns notes about corrections to make, the revert hook a procedure to run
-// once the revert is committed (or none).
+// Writes the corrections a revert hook prepared, once the revert is stored; returns their descriptions.
+using TPurchaseRevertCommit = std::function<QStringList()>;
+
+// Correction hooks; each returns notes about corrections to make, the revert hook the commit to run once
+// the revert is stored (or none).
 using TPurchaseApprovalHook =
     std::function<QStringList(TDbConnection* AConnection, const TPurchaseInvoice& AInvoice, const QString& AUser)>;
 using TPurchaseBlockedRevertHook = std::function<QStringList(TDbConnection* AConnection, const TPurchaseInvoice& AInvoice,
                                                              const QString& ABlocker, const QString& AUser)>;
-using TPurchaseRevertHook = std::function<std::function<void()>(TDbConnection* AConnection,
-                                                                const TPurchaseInvoice& AInvoice, const QString& AUser)>;
+using TPurchaseRevertHook =
+    std::function<TPurchaseRevertCommit(TDbConnection* AConnection, const TPurchaseInvoice& AInvoice, const QString& AUser)>;
 using TPurchaseChangeHook =
     std::function<QStringList(TDbConnection* AConnection, const TPurchaseInvoice& AInvoice, const QString& AUser)>;
 

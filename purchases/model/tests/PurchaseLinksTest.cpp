@@ -139,14 +139,17 @@ TEST_F(PurchaseLinksTest, AccountsFactoryAndCorrectionHooksAreInstalledAndCleare
             return QStringList{ABlocker};
         },
         [&reverted](TDbConnection*, const TPurchaseInvoice&, const QString&) {
-            return std::function<void()>([&reverted] { reverted = true; });
+            return TPurchaseRevertCommit([&reverted] {
+                reverted = true;
+                return QStringList{QStringLiteral("korekta")};
+            });
         },
         nullptr);
     const TPurchaseInvoice p = PltPurchase();
     EXPECT_EQ(PurchaseApprovalHook()(nullptr, p, QStringLiteral("anna")), QStringList{p.Number});
     EXPECT_EQ(PurchaseBlockedRevertHook()(nullptr, p, QStringLiteral("okres zamknięty"), QStringLiteral("anna")),
               QStringList{QStringLiteral("okres zamknięty")});
-    PurchaseRevertHook()(nullptr, p, QStringLiteral("anna"))();
+    EXPECT_EQ(PurchaseRevertHook()(nullptr, p, QStringLiteral("anna"))(), QStringList{QStringLiteral("korekta")});
     EXPECT_TRUE(reverted);
     EXPECT_FALSE(PurchaseChangeHook());
 
