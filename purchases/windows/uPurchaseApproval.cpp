@@ -12,6 +12,7 @@
 #include "users/uUsers.h"
 
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -101,16 +102,17 @@ QStringList RunRevertCommit(const TPurchaseRevertCommit& ACommit, const TPurchas
     }
 }
 
-// Loads a document for Approve and Revert; a load failure becomes an error entry and false.
-bool LoadForMove(TPurchaseRepository& ARepository, int AId, TPurchaseInvoice& AInvoice, TPurchaseApprovalResult& AResult)
+// One document's step of Approve and Revert: its refusals become an error entry under ACaption and false;
+// any other failure ends the loop.
+bool DocumentStep(TPurchaseApprovalResult& AResult, const QString& ACaption, const std::function<void()>& AStep)
 {
     try {
-        AInvoice = ARepository.Load(AId);
+        AStep();
         return true;
     } catch (const EPurchaseError& e) {
-        AResult.AddError(ApprovalIdCaption(AId), e.Message());
+        AResult.AddError(ACaption, e.Message());
     } catch (const ECompanyError& e) {
-        AResult.AddError(ApprovalIdCaption(AId), e.Message());
+        AResult.AddError(ACaption, e.Message());
     }
     return false;
 }
@@ -148,7 +150,7 @@ TPurchaseApprovalResult TPurchaseApproval::Approve(TPurchaseRepository* AReposit
     TPurchaseApprovalResult r;
     for (int id : AIds) {
         TPurchaseInvoice p;
-        if (!LoadForMove(repo, id, p, r))
+        if (!DocumentStep(r, ApprovalIdCaption(id), [&] { p = repo.Load(id); }))
             continue;
         if (p.State == TPurchaseState::pstApproved || p.Rejected || p.PreviousProgram) {
             ++r.Skipped;
@@ -161,15 +163,8 @@ TPurchaseApprovalResult TPurchaseApproval::Approve(TPurchaseRepository* AReposit
             r.AddError(caption, check.Error);
             continue;
         }
-        try {
-            repo.Save(p, AUser);
-        } catch (const EPurchaseError& e) {
-            r.AddError(caption, e.Message());
+        if (!DocumentStep(r, caption, [&] { repo.Save(p, AUser); }))
             continue;
-        } catch (const ECompanyError& e) {
-            r.AddError(caption, e.Message());
-            continue;
-        }
         ++r.Changed;
         r.LastId = p.Id;
         r.AddWarning(caption, check.Warning);
@@ -186,7 +181,7 @@ TPurchaseApprovalResult TPurchaseApproval::Revert(TPurchaseRepository* AReposito
     TPurchaseApprovalResult r;
     for (int id : AIds) {
         TPurchaseInvoice p;
-        if (!LoadForMove(repo, id, p, r))
+        if (!DocumentStep(r, ApprovalIdCaption(id), [&] { p = repo.Load(id); }))
             continue;
         if (p.State != TPurchaseState::pstApproved || p.Rejected || p.PreviousProgram) {
             ++r.Skipped;
@@ -195,15 +190,8 @@ TPurchaseApprovalResult TPurchaseApproval::Revert(TPurchaseRepository* AReposito
         p.State = TPurchaseState::pstToCheck;
         const QString caption = PurchaseDocumentCaption(p);
         QStringList removed, corrections;
-        try {
-            removed = RevertApproval(&repo, p, AUser, corrections);
-        } catch (const EPurchaseError& e) {
-            r.AddError(caption, e.Message());
+        if (!DocumentStep(r, caption, [&] { removed = RevertApproval(&repo, p, AUser, corrections); }))
             continue;
-        } catch (const ECompanyError& e) {
-            r.AddError(caption, e.Message());
-            continue;
-        }
         ++r.Changed;
         r.LastId = p.Id;
         if (!removed.isEmpty())

@@ -137,6 +137,22 @@ protected:
         return vehicles.GetVehicles(Company);
     }
 
+    // A stored document to check of the vehicle with VAT deducted in full.
+    TPurchaseInvoice FullyDeducted(const QString& ANumber, TDateTime ADay, int AVehicleId)
+    {
+        TPurchaseInvoice p = Purchase(ANumber, QStringLiteral("7251801126"), ADay);
+        p.State = TPurchaseState::pstToCheck;
+        p.VehicleId = AVehicleId;
+        p.VatDeductionPercent = 100;
+        return Saved(p);
+    }
+
+    static TPurchaseInvoice AsApproved(TPurchaseInvoice AInvoice)
+    {
+        AInvoice.State = TPurchaseState::pstApproved;
+        return AInvoice;
+    }
+
     QStringList LogLinesWith(const QString& AText) const
     {
         QFile f(LogFilePath());
@@ -203,15 +219,8 @@ TEST_F(PurchaseApprovalTest, ADocumentWithoutNumberIsNamedByItsIdInEveryEntry)
 TEST_F(PurchaseApprovalTest, ADeductionAgainstTheVehicleKeepsTheDocumentToCheck)
 {
     const QList<TVehicle> vehicles = Vehicles();
-    TPurchaseInvoice p = Purchase(QStringLiteral("FV/P"), QStringLiteral("7251801126"), EncodeDate(2026, 3, 2));
-    p.State = TPurchaseState::pstToCheck;
-    p.VehicleId = vehicles[0].Id;
-    p.VatDeductionPercent = 100;
-    p = Saved(p);
-
-    TPurchaseInvoice approvedCopy = p;
-    approvedCopy.State = TPurchaseState::pstApproved;
-    const QString vehicleError = CheckPurchaseVehicle(approvedCopy, vehicles).Error;
+    const TPurchaseInvoice p = FullyDeducted(QStringLiteral("FV/P"), EncodeDate(2026, 3, 2), vehicles[0].Id);
+    const QString vehicleError = CheckPurchaseVehicle(AsApproved(p), vehicles).Error;
     ASSERT_FALSE(vehicleError.isEmpty());
 
     const TPurchaseApprovalResult r = TPurchaseApproval::Approve(&Repo, {p.Id}, vehicles, User);
@@ -225,14 +234,8 @@ TEST_F(PurchaseApprovalTest, ADeductionAgainstTheVehicleKeepsTheDocumentToCheck)
 TEST_F(PurchaseApprovalTest, AFullyDeductedVehicleWithoutMileageLogIsWarnedAbout)
 {
     const QList<TVehicle> vehicles = Vehicles();
-    TPurchaseInvoice p = Purchase(QStringLiteral("FV/M"), QStringLiteral("7251801126"), EncodeDate(2025, 3, 14));
-    p.State = TPurchaseState::pstToCheck;
-    p.VehicleId = vehicles[1].Id;
-    p.VatDeductionPercent = 100;
-    p = Saved(p);
-
-    TPurchaseInvoice approvedCopy = p;
-    approvedCopy.State = TPurchaseState::pstApproved;
+    const TPurchaseInvoice p = FullyDeducted(QStringLiteral("FV/M"), EncodeDate(2025, 3, 14), vehicles[1].Id);
+    const TPurchaseInvoice approvedCopy = AsApproved(p);
     const QString mileage = TPurchaseApproval::MileageWarning(&Repo, approvedCopy, vehicles);
     EXPECT_TRUE(mileage.contains(QStringLiteral("Brak ewidencji przebiegu w 03.2025."))) << mileage.toStdString();
     EXPECT_TRUE(mileage.startsWith(QStringLiteral("Pojazd WA 2"))) << mileage.toStdString();
