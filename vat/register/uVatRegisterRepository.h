@@ -131,6 +131,53 @@ public:
     // The month steps of one cash invoice over every open month it concerns.
     TVatRegisterImportResult RefreshCashInvoice(qint32 AInvoiceId);
 
+    // ---- purchases ----
+    // The purchase entries of a month and the sales entries of the VAT the company owes as the buyer; each
+    // save and delete is its own write, so entries saved before a failure stay. A locked month raises
+    // EVatRegisterLocked before anything is read.
+    TVatRegisterImportResult ImportPurchaseInvoices(qint32 ACompanyId, qint32 AYear, qint32 AMonth, bool ABuyerCashMethod);
+    // The same limited to one document: the month's other entries are not touched.
+    TVatRegisterImportResult ImportPurchaseDocument(qint32 ACompanyId, qint32 APurchaseId, qint32 AYear, qint32 AMonth,
+                                                    bool ABuyerCashMethod);
+    // What one document would give in the month, built and not saved; no lock is checked.
+    TVatRegisterEntries PurchaseDocumentEntries(qint32 ACompanyId, qint32 APurchaseId, qint32 AYear, qint32 AMonth,
+                                                bool ABuyerCashMethod);
+    // Whether the VAT settings valid on the month's first day use the cash method.
+    bool PurchaseCashMethod(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
+    // Every entry of one document in any month, with amounts.
+    TVatRegisterEntries PurchaseEntries(qint32 ACompanyId, qint32 APurchaseId);
+    // The first month holding the document's entries that is locked by its JPK_VAT file.
+    bool PurchaseLockedPeriod(qint32 ACompanyId, qint32 APurchaseId, qint32& AYear, qint32& AMonth, TVatPeriodLock& ALock);
+    bool PurchaseLockedPeriod(qint32 ACompanyId, qint32 APurchaseId, qint32& AYear, qint32& AMonth);
+    // All the document's entries in one transaction, or none; the entries as they were.
+    TVatRegisterEntries RemovePurchaseEntries(qint32 ACompanyId, qint32 APurchaseId);
+
+    // ---- daily fiscal reports ----
+    // The month's "RO" entry from the final reports of the registered fiscal source: added, replaced or,
+    // with no usable report left, removed.
+    TVatRegisterImportResult ImportFiscalReports(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
+
+    // ---- entries asked for by other modules ----
+    // Bad-debt relief (art. 89a ust. 1): the unpaid share (above 0, at most 1) of the invoice's 5, 8 and 23 %
+    // amounts, negative, in the given month.
+    TVatRegisterEntry AddBadDebtCorrection(qint32 ACompanyId, qint32 AInvoiceId, qint32 AYear, qint32 AMonth, TDateTime ADueDate,
+                                           double AShare);
+    bool FindBadDebtCorrection(qint32 ACompanyId, const QString& ADocumentNumber, TDateTime ADueDate, TVatRegisterEntry& AEntry);
+    // Corrections and increases together, by period and id.
+    TVatRegisterEntries GetBadDebtCorrections(qint32 ACompanyId);
+    // The tax raised again (art. 89a ust. 4) after the buyer paid.
+    TVatRegisterEntry AddBadDebtIncrease(qint32 ACompanyId, const TVatRegisterEntry& ADecrease, qint32 AYear, qint32 AMonth,
+                                         TDateTime APaymentDate, const TJpkAmounts& AAmounts);
+    bool FindBadDebtIncrease(qint32 ACompanyId, const QString& ADocumentNumber, qint32 AYear, qint32 AMonth, TVatRegisterEntry& AEntry);
+    // An adjustment of deducted input VAT in K_44 or K_45, as an internal document of the company.
+    TVatRegisterEntry AddFixedAssetVatAdjustment(qint32 ACompanyId, qint32 AYear, qint32 AMonth, const QString& ADocumentNumber,
+                                                 const QString& ADescription, Currency AAmount, TJpkField AField);
+    bool FindPurchaseByNumber(qint32 ACompanyId, const QString& ADocumentNumber, TVatRegisterEntry& AEntry);
+    // The output VAT of a fixed asset handed over without payment, at a domestic rate.
+    TVatRegisterEntry AddFixedAssetSupply(qint32 ACompanyId, TDateTime ADate, const QString& ADocumentNumber, const QString& ADescription,
+                                          const QString& ARate, Currency ANet, Currency ATax);
+    bool FindSalesByNumber(qint32 ACompanyId, const QString& ADocumentNumber, TVatRegisterEntry& AEntry);
+
     // A payment of a cash-method invoice recorded by the user, then the invoice's entries recomputed (the
     // outcome in LastRefresh). On return APayment has its id.
     void AddPayment(TVatInvoicePayment& APayment, const QString& ALogin);
@@ -193,6 +240,13 @@ public:
     static const QStringList& EntryColumns();
 
 private:
+    TVatRegisterEntries BuildPurchaseEntries(qint32 ACompanyId, qint32 AYear, qint32 AMonth, bool ABuyerCashMethod, qint32 APurchaseId,
+                                             TVatRegisterImportResult& AResult);
+    void DoImportPurchases(TVatRegisterImportResult& AResult, qint32 ACompanyId, qint32 AYear, qint32 AMonth, bool ABuyerCashMethod,
+                           qint32 APurchaseId);
+    std::vector<qint32> CashMethodPurchaseIds(qint32 ACompanyId, TDateTime ADay, bool ABuyerCashMethod);
+    TCompany RequireCompany(qint32 ACompanyId);
+
     TVatPeriodLock ReadPeriodLock(qint32 ACompanyId, qint32 AYear, qint32 AMonth, bool AHoldLock);
     void RequireOpenPeriodHeld(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
     bool FindFirstId(const QString& ASql, const std::function<void(TDbQuery&)>& ABind, TVatRegisterEntry& AEntry);

@@ -82,6 +82,8 @@ protected:
     }
 };
 
+inline Currency Money(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
 template <typename E>
 QString VatRegisterErrorOf(const std::function<void()>& AAction)
 {
