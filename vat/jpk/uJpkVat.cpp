@@ -674,6 +674,10 @@ QString JpkDateText(TDateTime ADate)
 
 QString JpkAmountText(Currency AAmount) { return AAmount.ToPlainString(2); }
 
+// ---- writer ----------------------------------------------------------------------------------------------
+
+namespace JpkVat {
+
 QString XmlEscape(const QString& AText)
 {
     QString out;
@@ -681,10 +685,6 @@ QString XmlEscape(const QString& AText)
     JpkAppendEscaped(out, AText);
     return out;
 }
-
-// ---- writer ----------------------------------------------------------------------------------------------
-
-namespace JpkVat {
 
 void TXmlWriter::Indent()
 {

@@ -121,10 +121,11 @@ QString DeclarationFlagElement(TJpkVatDeclarationFlag AFlag);
 QString JpkDateText(TDateTime ADate);
 // "1234.50", "-0.01": two decimals half away from zero, computed on the integer value.
 QString JpkAmountText(Currency AAmount);
-// Markup characters as entities; tab, line feed and carriage return as a blank; other controls dropped.
-QString XmlEscape(const QString& AText);
-
 namespace JpkVat {
+
+// Markup characters as entities; tab, line feed and carriage return as a blank; other controls dropped.
+// (The KSeF unit has its own XmlEscape, which keeps line breaks; the program links both.)
+QString XmlEscape(const QString& AText);
 
 // The file's own line writer (the KSeF unit has another class of this name, hence the namespace).
 class TXmlWriter {

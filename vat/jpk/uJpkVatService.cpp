@@ -1,6 +1,6 @@
 #include "vat/jpk/uJpkVatService.h"
 
-#include "platform/crypto/Crypto.h"
+#include "ksef/uKsefWinCrypt.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "refdata/schemas/uXmlSchema.h"
@@ -62,6 +62,21 @@ void TJpkVatService::CreateSchema()
     FSubmissions->CreateSchema();
     FSchemas->CreateSchema();
     FSchemas->AddMissing(BuiltInSchemaFiles());
+}
+
+TVatDocumentsImport TJpkVatService::ImportDocuments(TVatRegisterRepository* ARegister, const std::shared_ptr<IVatCompanyData>& ACompanyData,
+                                                    qint32 ACompanyId, qint32 AYear, qint32 AMonth)
+{
+    if (!ARegister)
+        throw EArgumentNilException(QStringLiteral("Wczytanie dokumentów wymaga ewidencji VAT."));
+    TVatDocumentsImport import;
+    import.Sales = ARegister->ImportSalesInvoices(ACompanyId, AYear, AMonth);
+    import.FiscalReports = ARegister->ImportFiscalReports(ACompanyId, AYear, AMonth);
+    TVatSettings settings;
+    const bool cashMethod =
+        ACompanyData && ACompanyData->FindVatAt(ACompanyId, EncodeDate(AYear, AMonth, 1), settings) && settings.CashMethod;
+    import.Purchases = ARegister->ImportPurchaseInvoices(ACompanyId, AYear, AMonth, cashMethod);
+    return import;
 }
 
 QString TJpkVatService::FileNameFor(const TJpkVatRequest& ARequest, int ASequence)
@@ -158,7 +173,7 @@ TJpkVatSubmission TJpkVatService::Generate(const TJpkVatRequest& ARequest, const
     s.Environment = TJpkEnvironment::jgeProduction;
     s.FileName = FileNameFor(ARequest, FSubmissions->GetPeriodSubmissions(s.CompanyId, s.Year, s.Month).size() + 1);
     s.Xml = xml;
-    s.Sha256 = QString::fromLatin1(Sha256(xml.toUtf8()).toBase64());
+    s.Sha256 = QString::fromLatin1(KsefSha256(xml.toUtf8()).toBase64());
     s.SchemaCode = valid.Schema.Code;
     s.SchemaSha256 = valid.Schema.Sha256;
     s.HasDeclaration = ARequest.HasDeclaration();

@@ -54,6 +54,11 @@ public:
     // Company data, register, stored files, schema store with the built-in XSD files.
     void CreateSchema();
 
+    // Sales invoices, daily fiscal reports and purchases of the month, in that order, each committing on its
+    // own: a failure leaves the earlier imports done. Purchases use the cash method only when the company
+    // data's settings valid on the month's first day say so. Raises EArgumentNilException without a register.
+    static TVatDocumentsImport ImportDocuments(TVatRegisterRepository* ARegister, const std::shared_ptr<IVatCompanyData>& ACompanyData,
+                                               qint32 ACompanyId, qint32 AYear, qint32 AMonth);
     static QString FileNameFor(const TJpkVatRequest& ARequest, int ASequence);
     static TFormVersionCheck FormCheck(TJpkVatVariant AVariant, int AYear, int AMonth);
     TJpkVatRequest PrepareRequest(qint32 ACompanyId, qint32 AYear, qint32 AMonth);

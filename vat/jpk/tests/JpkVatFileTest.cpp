@@ -479,7 +479,7 @@ TEST(JpkVatWriterTest, TextsAreEscapedAndTheLinesAreIndented)
                  {"x\ty\nz\r!", "x y z !"},            {QStringLiteral("a") + QChar(1) + QChar(31) + "b", "ab"},
                  {QString::fromUtf8("Łódź"), QString::fromUtf8("Łódź")}};
     for (const auto& c : cases)
-        EXPECT_EQ(XmlEscape(c.In), c.Out) << c.In.toStdString();
+        EXPECT_EQ(JpkVat::XmlEscape(c.In), c.Out) << c.In.toStdString();
 
     TJpkVatRequest r = TJpkVatRequest::Make(TJpkVatVariant::jvMonthly, 2026, 6, JpkTestCompany(), QStringLiteral("1471"));
     r.Taxpayer.Name = QStringLiteral(" A&B \"C\"\tD") + QChar(2) + QStringLiteral("E ");

@@ -3,11 +3,15 @@
 #include "JpkVatTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
 #include "platform/data/DbQuery.h"
+#include "purchases/storage/uPurchaseRepository.h"
+#include "vat/register/uVatFiscalReportSource.h"
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettings.h"
 
 #include <QCryptographicHash>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <functional>
 
@@ -20,6 +24,7 @@ public:
     TVatPayerStatus Status = TVatPayerStatus::vpsActive;
     TVatPeriod Period = TVatPeriod::vpMonthly;
     bool HasOpening = false;
+    bool CashMethod = false;
     Currency Opening;
     bool FindVatAt(qint32 ACompanyId, TDateTime ADate, TVatSettings& ASettings) override
     {
@@ -30,6 +35,7 @@ public:
         ASettings.Status = Status;
         ASettings.Period = Period;
         ASettings.TaxOfficeCode = QStringLiteral("1471");
+        ASettings.CashMethod = CashMethod;
         return true;
     }
     bool CarryForwardFor(qint32, qint32, qint32, bool, Currency& AAmount) override
@@ -147,6 +153,14 @@ TEST_F(JpkVatServiceTest, GenerateStoresTheValidatedFileWithItsDigest)
     const QByteArray stored = q.FieldByName(QStringLiteral("plik_xml")).AsString().toUtf8();
     EXPECT_EQ(q.FieldByName(QStringLiteral("skrot_pliku")).AsString(),
               QString::fromLatin1(QCryptographicHash::hash(stored, QCryptographicHash::Sha256).toBase64()));
+    if (!QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
+        QProcess openssl;
+        openssl.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("openssl dgst -sha256 -binary | base64")});
+        openssl.write(stored);
+        openssl.closeWriteChannel();
+        ASSERT_TRUE(openssl.waitForFinished());
+        EXPECT_EQ(q.FieldByName(QStringLiteral("skrot_pliku")).AsString(), QString::fromLatin1(openssl.readAllStandardOutput()).trimmed());
+    }
     EXPECT_EQ(q.FieldByName(QStringLiteral("kod_schematu")).AsString(), QStringLiteral("JPK_V7M (3)"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("utworzyl")).AsString(), QStringLiteral("jan"));
     EXPECT_EQ(q.FieldByName(QStringLiteral("kwota_do_zaplaty")).AsCurrency(), Currency::FromInt(230));
@@ -199,6 +213,67 @@ TEST_F(JpkVatServiceTest, ARefusedStepStoresNothing)
         EXPECT_TRUE(c.Expect(message)) << c.Name << ": " << message.toStdString();
         EXPECT_EQ(StoredCount(), 0) << c.Name;
     }
+}
+
+TEST_F(JpkVatServiceTest, ImportDocumentsRunsSalesFiscalReportsAndPurchasesInThatOrder)
+{
+    EXPECT_THROW(TJpkVatService::ImportDocuments(nullptr, Data, Company, 2026, 3), EArgumentNilException);
+    // An issued sales invoice, one daily report and an unpaid purchase of March.
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO faktura (id_firma, rodzaj_faktury, stan, numer, data_wystawienia, data_sprzedazy, "
+                                           "waluta, suma_brutto) VALUES (%1, 'VAT', 2, 'FV/2/03/2026', '2026-03-09', '2026-03-09', 'PLN', 123)")
+                                .arg(Company));
+    const int invoice = static_cast<int>(Db.Connection().LastInsertId());
+    Db.Connection().ExecSQL(
+        QStringLiteral("INSERT INTO faktura_podsumowanie (id_faktura, kategoria, netto, podatek) VALUES (%1, '1', 100, 23)").arg(invoice));
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO faktura_podmiot (id_faktura, rodzaj, nazwa, kraj_identyfikatora, "
+                                           "identyfikator_podatkowy) VALUES (%1, 2, 'Nabywca', 'PL', '5265877635')")
+                                .arg(invoice));
+    Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE raport_dobowy (id INTEGER PRIMARY KEY)"));
+    auto entriesFrom = [this](const char* AWhere) {
+        TDbQuery q(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM rejestr_vat WHERE ") + QLatin1String(AWhere));
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    std::pair<int, int> seenByFiscal{-1, -1};
+    struct TSourceScope {
+        ~TSourceScope() { ClearVatFiscalReportSource(); }
+    } sourceScope;
+    SetVatFiscalReportSource([&](TDbConnection&, qint32, TDateTime, TDateTime) {
+        seenByFiscal = {entriesFrom("id_faktura IS NOT NULL"), entriesFrom("id_faktura_zakupu IS NOT NULL")};
+        TVatFiscalReport r;
+        r.ReportNo = 1;
+        r.SaleDate = EncodeDate(2026, 3, 2);
+        r.DeviceNo = QStringLiteral("ABC1");
+        AddToVatSummary(r.VatSummary, TVatSummaryCategory::vsc1, Currency::FromInt(100), Currency::FromInt(23), Currency::FromInt(23));
+        return TVatFiscalReports{r};
+    });
+    TPurchaseRepository purchases(&Db.Connection(), Company);
+    purchases.CreateSchema();
+    TPurchaseInvoice p = NewPurchaseInvoice(Company, EncodeDate(2026, 3, 4));
+    p.State = TPurchaseState::pstApproved;
+    p.Number = QStringLiteral("Z/1");
+    p.SupplierName = QStringLiteral("Dostawca");
+    p.SupplierCountry = QStringLiteral("PL");
+    p.SupplierTaxId = QStringLiteral("5265877635");
+    p.IssueDate = p.PurchaseDate = p.ReceiptDate = EncodeDate(2026, 3, 4);
+    p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
+    p.Amounts = {MakePurchaseAmount(QStringLiteral("23"), Currency::FromInt(200), Currency::FromInt(46), false)};
+    p.Lines.clear();
+    purchases.Save(p, QStringLiteral("admin"));
+
+    // With the buyer's cash method in the settings the unpaid purchase gives nothing yet.
+    Data->CashMethod = true;
+    TVatDocumentsImport i = TJpkVatService::ImportDocuments(&Service->VatRegister(), Data, Company, 2026, 3);
+    EXPECT_EQ(seenByFiscal, std::make_pair(1, 0)) << "the sales import before the fiscal one, the purchases after it";
+    EXPECT_EQ(i.Sales.Added, 1);
+    EXPECT_EQ(i.FiscalReports.Added, 1);
+    EXPECT_EQ(i.Purchases.Added, 0);
+    // Without company data the purchase is deducted in full.
+    i = TJpkVatService::ImportDocuments(&Service->VatRegister(), nullptr, Company, 2026, 3);
+    EXPECT_EQ(i.Sales.Updated, 1);
+    EXPECT_EQ(i.FiscalReports.Updated, 1);
+    EXPECT_EQ(i.Purchases.Added, 1);
+    EXPECT_EQ(entriesFrom("id_faktura_zakupu IS NOT NULL"), 1);
 }
 
 TEST_F(JpkVatServiceTest, FileNamesOfFilingsAndCorrections)
