@@ -74,28 +74,27 @@ TVatRegisterEntries TVatRegisterRepository::GetBadDebtCorrections(qint32 ACompan
     return entries;
 }
 
-bool TVatRegisterRepository::FindPurchaseByNumber(qint32 ACompanyId, const QString& ADocumentNumber, TVatRegisterEntry& AEntry)
+bool TVatRegisterRepository::FindEntryByNumber(qint32 ACompanyId, TVatRegisterKind AKind, const QString& ADocumentNumber,
+                                               TVatRegisterEntry& AEntry)
 {
     return FindFirstId(QStringLiteral("SELECT id FROM rejestr_vat WHERE id_firma = :id_firma AND rodzaj = :rodzaj AND numer_dokumentu = "
                                       ":numer ORDER BY id"),
                        [&](TDbQuery& Q) {
                            SetParamInt(Q, QStringLiteral("id_firma"), ACompanyId);
-                           SetParamInt(Q, QStringLiteral("rodzaj"), VatRegisterKindToDb(TVatRegisterKind::vrkPurchase));
+                           SetParamInt(Q, QStringLiteral("rodzaj"), VatRegisterKindToDb(AKind));
                            SetParamTextAsIs(Q, QStringLiteral("numer"), ADocumentNumber.trimmed());
                        },
                        AEntry);
 }
 
+bool TVatRegisterRepository::FindPurchaseByNumber(qint32 ACompanyId, const QString& ADocumentNumber, TVatRegisterEntry& AEntry)
+{
+    return FindEntryByNumber(ACompanyId, TVatRegisterKind::vrkPurchase, ADocumentNumber, AEntry);
+}
+
 bool TVatRegisterRepository::FindSalesByNumber(qint32 ACompanyId, const QString& ADocumentNumber, TVatRegisterEntry& AEntry)
 {
-    return FindFirstId(QStringLiteral("SELECT id FROM rejestr_vat WHERE id_firma = :id_firma AND rodzaj = :rodzaj AND numer_dokumentu = "
-                                      ":numer ORDER BY id"),
-                       [&](TDbQuery& Q) {
-                           SetParamInt(Q, QStringLiteral("id_firma"), ACompanyId);
-                           SetParamInt(Q, QStringLiteral("rodzaj"), VatRegisterKindToDb(TVatRegisterKind::vrkSales));
-                           SetParamTextAsIs(Q, QStringLiteral("numer"), ADocumentNumber.trimmed());
-                       },
-                       AEntry);
+    return FindEntryByNumber(ACompanyId, TVatRegisterKind::vrkSales, ADocumentNumber, AEntry);
 }
 
 // ---- bad-debt relief ------------------------------------------------------------------------------------

@@ -246,6 +246,8 @@ private:
                            qint32 APurchaseId);
     std::vector<qint32> CashMethodPurchaseIds(qint32 ACompanyId, TDateTime ADay, bool ABuyerCashMethod);
     TCompany RequireCompany(qint32 ACompanyId);
+    // The entry of the kind with the lowest id whose number is ADocumentNumber trimmed.
+    bool FindEntryByNumber(qint32 ACompanyId, TVatRegisterKind AKind, const QString& ADocumentNumber, TVatRegisterEntry& AEntry);
 
     TVatPeriodLock ReadPeriodLock(qint32 ACompanyId, qint32 AYear, qint32 AMonth, bool AHoldLock);
     void RequireOpenPeriodHeld(qint32 ACompanyId, qint32 AYear, qint32 AMonth);

@@ -247,3 +247,30 @@ TEST_F(VatRegisterFixture, PurchaseImportWithoutThePurchaseTablesIsEmpty)
     EXPECT_EQ(r.Added + r.Updated + r.Removed + r.Skipped.size(), 0);
     EXPECT_TRUE(Reg.PurchaseDocumentEntries(Company, 5, 2026, 3, false).empty());
 }
+
+namespace {
+
+// Settings from 1 May 2026 on with the buyer's cash method.
+class TCashFromMayData : public TNoVatCompanyData {
+public:
+    bool FindVatAt(qint32 ACompanyId, TDateTime ADate, TVatSettings& ASettings) override
+    {
+        if (ADate < EncodeDate(2026, 4, 1))
+            return false;
+        TVatSettings::Init(ASettings, ACompanyId, EncodeDate(2026, 4, 1));
+        ASettings.CashMethod = ADate >= EncodeDate(2026, 5, 1);
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(VatRegisterFixture, PurchaseCashMethodIsThatOfTheSettingsOnTheMonthsFirstDay)
+{
+    SetVatCompanyDataFactory([](TDbConnection*) { return std::make_shared<TCashFromMayData>(); });
+    TVatRegisterRepository reg(&Db.Connection());
+    EXPECT_FALSE(reg.PurchaseCashMethod(Company, 2026, 3)) << "no settings";
+    EXPECT_FALSE(reg.PurchaseCashMethod(Company, 2026, 4));
+    EXPECT_TRUE(reg.PurchaseCashMethod(Company, 2026, 5));
+    ClearVatCompanyDataFactory();
+}
