@@ -108,8 +108,8 @@ TEST_F(VatRegisterEntryFormTest, AmountsAreReadExactlyAndTheTaxFollows)
     form.AmountEdit(TJpkField::jf35)->setText(QStringLiteral("-10"));
     EXPECT_EQ(form.TotalsText(), QStringLiteral("Podatek należny: 293,94 zł.")) << "a negative amount is accepted";
 
-    form.AmountEdit(TJpkField::jf17)->setText(QStringLiteral("1234,567"));
-    const QString error = QStringLiteral("Nieprawidłowa kwota w polu K_17 (Stawka 7/8% - netto).");
+    form.AmountEdit(TJpkField::jf19)->setText(QStringLiteral("1234,567"));
+    const QString error = QStringLiteral("Nieprawidłowa kwota w polu K_19 (Stawka 22/23% - netto).");
     EXPECT_EQ(form.TotalsText(), error);
     form.Tabs()->setCurrentIndex(0);
     EXPECT_FALSE(form.Save());
@@ -117,7 +117,7 @@ TEST_F(VatRegisterEntryFormTest, AmountsAreReadExactlyAndTheTaxFollows)
     EXPECT_TRUE(form.StatusIsError());
     EXPECT_EQ(form.CurrentTab(), 1) << "the amounts tab comes to the front";
 
-    form.AmountEdit(TJpkField::jf17)->clear();
+    form.AmountEdit(TJpkField::jf19)->setText(QStringLiteral("1 234,5"));
     ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
     EXPECT_EQ(form.StatusText(), QStringLiteral("Zapisano wpis FV/12/2026."));
     const TVatRegisterEntry stored = Stored(form.Entry().Id);
