@@ -29,8 +29,9 @@ TPurchasePayment ReadPurchasePaymentRow(const TDbQuery& Q, bool AWithStamps)
     return p;
 }
 
-// The file name without its folders, of either kind of separator.
-QString AttachmentBaseName(const QString& AFileName)
+} // namespace
+
+QString PurchaseAttachmentName(const QString& AFileName)
 {
     QString name = AFileName;
     name.replace(u'\\', u'/');
@@ -38,7 +39,11 @@ QString AttachmentBaseName(const QString& AFileName)
     return name.size() > 260 ? name.left(260) : name;
 }
 
-} // namespace
+QString PurchaseAttachmentTooLargeMessage(const QString& AName, qint64 ASize)
+{
+    return Format(QStringLiteral("Plik %s ma %s MB - załącznik może mieć najwyżej %d MB."), AName,
+                  FormatFloat(QStringLiteral("0.0"), static_cast<double>(ASize) / 1048576.0), 10);
+}
 
 QList<TPurchasePayment> TPurchaseRepository::GetPayments(int AInvoiceId)
 {
@@ -188,14 +193,13 @@ TPurchaseAttachment TPurchaseRepository::AddAttachment(int AInvoiceId, const QSt
 {
     RequireEditRight();
     RequireExists(AInvoiceId);
-    const QString name = AttachmentBaseName(AFileName);
+    const QString name = PurchaseAttachmentName(AFileName);
     if (name.isEmpty())
         throw EPurchaseError(QStringLiteral("Podaj nazwę pliku załącznika."));
     if (AData.isEmpty())
         throw EPurchaseError(Format(QStringLiteral("Plik %s jest pusty."), name));
     if (AData.size() > PurchaseAttachmentMaxBytes)
-        throw EPurchaseError(Format(QStringLiteral("Plik %s ma %s MB - załącznik może mieć najwyżej %d MB."), name,
-                                    FormatFloat(QStringLiteral("0.0"), static_cast<double>(AData.size()) / 1048576.0), 10));
+        throw EPurchaseError(PurchaseAttachmentTooLargeMessage(name, AData.size()));
     TPurchaseAttachment r;
     r.PurchaseId = AInvoiceId;
     r.FileName = name;

@@ -42,6 +42,10 @@ struct TPurchaseAttachment {
 };
 
 inline constexpr int PurchaseAttachmentMaxBytes = 10485760;
+// The stored name of an attached file: the name part of the path, trimmed, at most 260 characters.
+QString PurchaseAttachmentName(const QString& AFileName);
+// The refusal of a file over PurchaseAttachmentMaxBytes.
+QString PurchaseAttachmentTooLargeMessage(const QString& AName, qint64 ASize);
 
 // Called after a purchase was saved, with the saved purchase (its id filled) and whether it had no id
 // before. Set and cleared on the main thread.

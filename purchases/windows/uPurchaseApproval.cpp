@@ -9,6 +9,7 @@
 #include "platform/rtl/Format.h"
 #include "purchases/model/uPurchaseLinks.h"
 #include "purchases/storage/uPurchaseRepository.h"
+#include "purchases/windows/uCaughtError.h"
 #include "users/uUsers.h"
 
 #include <exception>
@@ -40,23 +41,10 @@ QStringList CleanHookTexts(const QStringList& ATexts)
     return result;
 }
 
-QString HookErrorMessage(std::exception_ptr AError)
-{
-    try {
-        std::rethrow_exception(AError);
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("nieznany błąd");
-    }
-}
-
 // Logs a hook's failure with ALogFormat (caption, message) and gives the one text the caller shows.
 QStringList HookFailure(const QString& ALogFormat, const TPurchaseInvoice& AInvoice, std::exception_ptr AError)
 {
-    const QString message = HookErrorMessage(AError);
+    const QString message = CaughtErrorText(AError);
     LogErrorFmt(ALogFormat, PurchaseDocumentCaption(AInvoice), message);
     return {Format(QStringLiteral("Nie sprawdzono korekt do zrobienia: %s"), message)};
 }
