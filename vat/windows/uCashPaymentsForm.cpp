@@ -136,7 +136,7 @@ QTabWidget* TfrmCashPayments::Tabs() const { return qobject_cast<QTabWidget*>(FT
 
 void TfrmCashPayments::ApplyColours()
 {
-    ShowInvoiceDetails();
+    ShowBuyerStatus();
     SetStatus(StatusText(), StatusIsError());
 }
 

@@ -6,10 +6,26 @@
 #include "platform/data/DbQuery.h"
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatRegisterSchema.h"
+#include "vat/register/uVatSettingsRepository.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+// The company's VAT settings from their store, as the books give them to the register.
+class TStoredVatSettingsData : public TNoVatCompanyData {
+public:
+    explicit TStoredVatSettingsData(TDbConnection* AConnection) : FSettings(AConnection) {}
+    bool HasVatSettings() override { return FSettings.SchemaExists(); }
+    TVatSettingsList GetVatSettings(qint32 ACompanyId) override { return FSettings.GetVatSettings(ACompanyId); }
+    bool FindVatAt(qint32 ACompanyId, TDateTime ADate, TVatSettings& ASettings) override
+    {
+        return FSettings.FindVatAt(ACompanyId, ADate, ASettings);
+    }
+
+private:
+    TVatSettingsRepository FSettings;
+};
 
 class VatRegisterFixture : public ::testing::Test {
 protected:

@@ -10,7 +10,6 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppDialogs.h"
-#include "vat/register/uVatSettingsRepository.h"
 #include "vat/windows/uCashPaymentsForm.h"
 
 #include <QApplication>
@@ -23,21 +22,6 @@
 #include <QTimer>
 
 namespace {
-
-// The company's VAT settings from their store, as the books give them to the register.
-class TCashWindowVatSettings : public TNoVatCompanyData {
-public:
-    explicit TCashWindowVatSettings(TDbConnection* AConnection) : FSettings(AConnection) {}
-    bool HasVatSettings() override { return FSettings.SchemaExists(); }
-    TVatSettingsList GetVatSettings(qint32 ACompanyId) override { return FSettings.GetVatSettings(ACompanyId); }
-    bool FindVatAt(qint32 ACompanyId, TDateTime ADate, TVatSettings& ASettings) override
-    {
-        return FSettings.FindVatAt(ACompanyId, ADate, ASettings);
-    }
-
-private:
-    TVatSettingsRepository FSettings;
-};
 
 class TCashWindowStatusChecker : public IVatBuyerStatusChecker {
 public:
@@ -71,7 +55,7 @@ public:
         s.CashMethodNoticeDate = EncodeDate(2024, 12, 1);
         s.TaxOfficeCode = QStringLiteral("0202");
         settings.SaveVat(s, TVatSettingsContext::Create(EncodeDate(2024, 12, 10)));
-        SetVatCompanyDataFactory([](TDbConnection* C) { return std::make_shared<TCashWindowVatSettings>(C); });
+        SetVatCompanyDataFactory([](TDbConnection* C) { return std::make_shared<TStoredVatSettingsData>(C); });
     }
     ~TCashRegisterBook() { ClearVatCompanyDataFactory(); }
 

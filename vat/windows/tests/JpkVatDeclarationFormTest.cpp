@@ -125,8 +125,9 @@ TEST(JpkVatDeclarationForm, WholeZlotyReader)
     for (const Case& c : cases) {
         std::int64_t value = -1;
         EXPECT_EQ(TfrmJpkVatDeclaration::TryParseWhole(c.Text, value), c.Ok) << c.Text.toStdString();
-        if (c.Ok)
+        if (c.Ok) {
             EXPECT_EQ(value, c.Value) << c.Text.toStdString();
+        }
     }
 }
 
