@@ -41,7 +41,9 @@ QString KsefSubjectIdentifierTypeText(TKsefSubjectIdentifierType AType)
     throw EKsefXades(QStringLiteral("Nieznany sposób identyfikacji podmiotu: %1.").arg(static_cast<int>(AType)));
 }
 
-QString XadesEscapeText(const QString& AText)
+QString XadesEscapeText(const QString& AText) { return KsefXmlEscape(AText); }
+
+QString KsefXmlEscape(const QString& AText)
 {
     QString out = AText;
     out.replace(QLatin1Char('&'), QLatin1String("&amp;"))
@@ -132,14 +134,20 @@ QString SignedAuthTokenRequest(const QString& AChallenge, const TKsefContextIden
     const QString content = AuthTokenRequestContent(AChallenge, AContext, ASubjectType);
     const QString requestNamespace = QLatin1String(KsefAuthRequestNamespace);
     const QString request = XadesElement("AuthTokenRequest", {{"xmlns", requestNamespace}}, content);
-    const QString documentDigest = XadesDigest(request);
-    const QString propertiesDigest = XadesDigest(XadesSignedProperties(certificate, ASigningTime, true));
+    const QString signature = XadesEnvelopedSignatureElement(request, certificate, method, ASigner, ASigningTime);
+    return kXadesDeclaration + XadesElement("AuthTokenRequest", {{"xmlns", requestNamespace}}, content + signature);
+}
 
+QString XadesEnvelopedSignatureElement(const QString& ACanonicalDocument, const TKsefCertificateInfo& ACertificate, const QString& AMethod,
+                                const IKsefSignerPtr& ASigner, TDateTime ASigningTime)
+{
+    const QString documentDigest = XadesDigest(ACanonicalDocument);
+    const QString propertiesDigest = XadesDigest(XadesSignedProperties(ACertificate, ASigningTime, true));
     const QString c14n = QLatin1String(XadesExcC14n);
     const QString sha256 = QLatin1String(XadesSha256);
     const QString signedInfoContent =
         XadesElement("ds:CanonicalizationMethod", {{"Algorithm", c14n}}, QString()) +
-        XadesElement("ds:SignatureMethod", {{"Algorithm", method}}, QString()) +
+        XadesElement("ds:SignatureMethod", {{"Algorithm", AMethod}}, QString()) +
         XadesElement("ds:Reference", {{"URI", QString()}},
                      XadesElement("ds:Transforms", XadesElement("ds:Transform", {{"Algorithm", QLatin1String(XadesEnvelopedSignature)}}, QString()) +
                                                        XadesElement("ds:Transform", {{"Algorithm", c14n}}, QString())) +
@@ -150,13 +158,11 @@ QString SignedAuthTokenRequest(const QString& AChallenge, const TKsefContextIden
     const QString canonicalSignedInfo =
         XadesElement("ds:SignedInfo", {{"xmlns:ds", QLatin1String(XadesDsNamespace)}}, signedInfoContent);
     const QString signatureValue = KsefBase64Encode(ASigner->SignSha256(canonicalSignedInfo.toUtf8()));
-
-    const QString signature = XadesElement(
+    return XadesElement(
         "ds:Signature", {{"xmlns:ds", QLatin1String(XadesDsNamespace)}, {"Id", QStringLiteral("Signature")}},
         XadesElement("ds:SignedInfo", signedInfoContent) + XadesElement("ds:SignatureValue", signatureValue) +
-            XadesElement("ds:KeyInfo", XadesElement("ds:X509Data", XadesElement("ds:X509Certificate", KsefBase64Encode(certificate.Der)))) +
+            XadesElement("ds:KeyInfo", XadesElement("ds:X509Data", XadesElement("ds:X509Certificate", KsefBase64Encode(ACertificate.Der)))) +
             XadesElement("ds:Object", XadesElement("xades:QualifyingProperties",
                                                    {{"xmlns:xades", QLatin1String(XadesNamespace)}, {"Target", QStringLiteral("#Signature")}},
-                                                   XadesSignedProperties(certificate, ASigningTime, false))));
-    return kXadesDeclaration + XadesElement("AuthTokenRequest", {{"xmlns", requestNamespace}}, content + signature);
+                                                   XadesSignedProperties(ACertificate, ASigningTime, false))));
 }

@@ -21,6 +21,8 @@ inline constexpr const char* XadesEcdsaSha256 = "http://www.w3.org/2001/04/xmlds
 inline constexpr const char* XadesSignedPropertiesType = "http://uri.etsi.org/01903#SignedProperties";
 
 QString KsefSubjectIdentifierTypeText(TKsefSubjectIdentifierType AType);
+// "&", "<", ">" and a carriage return as entities, everything else as it stands: the canonical form of text.
+QString KsefXmlEscape(const QString& AText);
 QString XadesEscapeText(const QString& AText);
 QString XadesTime(TDateTime ADateTime);
 QString AuthTokenRequestContent(const QString& AChallenge, const TKsefContextIdentifier& AContext, TKsefSubjectIdentifierType ASubjectType);
@@ -28,5 +30,9 @@ QString AuthTokenRequestXml(const QString& AChallenge, const TKsefContextIdentif
 QString AuthTokenRequestDocument(const QString& AChallenge, const TKsefContextIdentifier& AContext,
                                  TKsefSubjectIdentifierType ASubjectType);
 QString XadesSignedProperties(const TKsefCertificateInfo& ACertificate, TDateTime ASigningTime, bool AWithNamespaces);
+// The enveloped ds:Signature (Id "Signature") over a document written in its exclusive canonical form: the
+// whole-document reference and the XAdES signed properties, signed with AMethod by the signer.
+QString XadesEnvelopedSignatureElement(const QString& ACanonicalDocument, const TKsefCertificateInfo& ACertificate, const QString& AMethod,
+                                const IKsefSignerPtr& ASigner, TDateTime ASigningTime);
 QString SignedAuthTokenRequest(const QString& AChallenge, const TKsefContextIdentifier& AContext, TKsefSubjectIdentifierType ASubjectType,
                                const IKsefSignerPtr& ASigner, TDateTime ASigningTime);

@@ -83,6 +83,7 @@ TEST(KsefXades, SignedRequestVerifiesWithXmlSecAndMatchesCanonicalForms)
 TEST(KsefXades, EscapingAndTheRequestParts)
 {
     EXPECT_EQ(XadesEscapeText(QStringLiteral("a&b<c>d\re\"f'g\th\ni")), QStringLiteral("a&amp;b&lt;c&gt;d&#xD;e\"f'g\th\ni"));
+    EXPECT_EQ(KsefXmlEscape(QStringLiteral("Jan & <Syn>\r")), QStringLiteral("Jan &amp; &lt;Syn&gt;&#xD;"));
     EXPECT_EQ(XadesTime(EncodeDateTime(2026, 3, 5, 14, 7, 9, 999)), QStringLiteral("2026-03-05T14:07:09Z"));
 
     TKsefContextIdentifier context;

@@ -200,6 +200,24 @@ QByteArray RsaOaepSha256Encrypt(const QByteArray& ACertificateDer, const QByteAr
     return out;
 }
 
+QByteArray RsaPkcs1v15Encrypt(const QByteArray& ACertificateDer, const QByteArray& AData)
+{
+    TPkiX509 cert = PkiParseCertificate(ACertificateDer);
+    EVP_PKEY* key = X509_get0_pubkey(cert.get());
+    if (!key)
+        OpenSslFail("X509_get0_pubkey");
+    if (EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA)
+        throw ECryptoError(QStringLiteral("Certyfikat nie zawiera klucza RSA."), QStringLiteral("EVP_PKEY_get_base_id"));
+    TPkiKeyCtx ctx = PkiPublicKeyContext(cert.get());
+    OpenSslCheck(EVP_PKEY_encrypt_init(ctx.get()), "EVP_PKEY_encrypt_init");
+    OpenSslCheck(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING), "EVP_PKEY_CTX_set_rsa_padding");
+    return OpenSslSizedOutput(
+        [&](unsigned char* AOut, size_t* ALength) {
+            return EVP_PKEY_encrypt(ctx.get(), AOut, ALength, OpenSslBytes(AData), static_cast<size_t>(AData.size()));
+        },
+        "EVP_PKEY_encrypt");
+}
+
 bool RsaPkcs1Sha256VerifyDigest(const QByteArray& ACertificateDer, const QByteArray& ADigest, const QByteArray& ASignature)
 {
     TPkiX509 cert = PkiParseCertificate(ACertificateDer);

@@ -35,6 +35,9 @@ inline constexpr const char* OidRsaEncryption = "1.2.840.113549.1.1.1";
 QString CertificateKeyAlgorithmOid(const QByteArray& ACertificateDer);
 // RSA-OAEP with SHA-256 as the hash and in MGF1, empty label, under the certificate's RSA key.
 QByteArray RsaOaepSha256Encrypt(const QByteArray& ACertificateDer, const QByteArray& AData);
+// RSAES-PKCS1-v1_5 under the certificate's RSA key; the result is as long as the modulus. ECryptoError for a
+// certificate without an RSA key or data too long for the padding.
+QByteArray RsaPkcs1v15Encrypt(const QByteArray& ACertificateDer, const QByteArray& AData);
 // PKCS#1 v1.5 signature over a SHA-256 digest with the certificate's RSA key.
 bool RsaPkcs1Sha256VerifyDigest(const QByteArray& ACertificateDer, const QByteArray& ADigest, const QByteArray& ASignature);
 // ECDSA signature given as r‖s (each half the curve's field size) over a digest with the certificate's EC key.

@@ -1,8 +1,17 @@
 #include "vat/jpk/uJpkGateway.h"
 
+#include "db/uLogger.h"
+#include "ksef/uKsefWinCrypt.h"
+#include "ksef/uKsefXades.h"
+#include "platform/crypto/Pki.h"
 #include "platform/net/HttpClient.h"
+#include "platform/zip/Zip.h"
+#include "vat/jpk/uJpkVat.h"
 #include "platform/rtl/Format.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,7 +20,12 @@
 #include <QUrl>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
+#include <openssl/crypto.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -196,14 +210,43 @@ TJpkHttpResponse TJpkHttpTransport::Execute(const TJpkHttpRequest& ARequest)
     return {answer.Status, answer.Body};
 }
 
+TJpkKeyMaterial::TJpkKeyMaterial(const QByteArray& AKey, const QByteArray& AIv)
+    : FBytes(static_cast<size_t>(AKey.size() + AIv.size())), FKeyLength(AKey.size())
+{
+    if (!AKey.isEmpty())
+        std::memcpy(FBytes.data(), AKey.constData(), static_cast<size_t>(AKey.size()));
+    if (!AIv.isEmpty())
+        std::memcpy(FBytes.data() + AKey.size(), AIv.constData(), static_cast<size_t>(AIv.size()));
+}
+
+TJpkKeyMaterial::~TJpkKeyMaterial() { Wipe(); }
+
+QByteArray TJpkKeyMaterial::Key() const { return QByteArray::fromRawData(FBytes.data(), FKeyLength); }
+
+QByteArray TJpkKeyMaterial::Iv() const
+{
+    return QByteArray::fromRawData(FBytes.data() + FKeyLength, static_cast<qsizetype>(FBytes.size()) - FKeyLength);
+}
+
+void TJpkKeyMaterial::Wipe()
+{
+    if (!FBytes.empty())
+        OPENSSL_cleanse(FBytes.data(), FBytes.size());
+}
+
+void TJpkPackage::SetKeyMaterial(const QByteArray& AKey, const QByteArray& AIv)
+{
+    FKeyMaterial = std::make_shared<TJpkKeyMaterial>(AKey, AIv);
+}
+
 void TJpkPackage::Clear()
 {
-    if (!Key.isEmpty()) {
-        // data() would detach a shared buffer and leave the other copies' key intact.
-        std::memset(const_cast<char*>(Key.constData()), 0, static_cast<size_t>(Key.size()));
-    }
+    if (FKeyMaterial)
+        FKeyMaterial->Wipe();
     *this = TJpkPackage();
 }
+
+void AddJpkPackagePart(TJpkPackage& APackage, const TJpkPackagePart& APart) { APackage.Parts.append(APart); }
 
 EJpkGatewayError EJpkGatewayError::CreateDetails(const QString& AMessage, qint32 ACode, qint32 AHttpStatus, const QString& ARequestId)
 {
@@ -462,4 +505,362 @@ QString TJpkGatewayClient::StatusHint(qint32 ACode)
         return QStringLiteral("Danymi autoryzującymi podpisuje tylko podatnik - pełnomocnik podpisuje swoim podpisem kwalifikowanym "
                               "albo profilem zaufanym po złożeniu UPL-1.");
     return QString();
+}
+
+// ---- upload package and authorisation data ------------------------------------------------------------------
+
+namespace {
+
+// None is built in: the Ministry's published certificates were not at hand when this was written, and a
+// made-up one would hand the key to nobody. A replacement file in "Certyfikaty" supplies them.
+const char* const kJpkBuiltInCertificateProduction = "";
+const char* const kJpkBuiltInCertificateTest = "";
+
+QString JpkNoCertificateMessage() { return QStringLiteral("Brak certyfikatu klucza publicznego MF."); }
+
+// A replacement that someone else could have written is not trusted with the key of an upload.
+bool IsSoundJpkCertificateFile(const QString& APath)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(APath).constData(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+} // namespace
+
+QString TJpkAuthData::Validate() const
+{
+    static const QRegularExpression nip(QStringLiteral("^[1-9](([0-9][1-9])|([1-9][0-9]))[0-9]{7}$"));
+    if (!nip.match(Nip).hasMatch())
+        return QStringLiteral("Dane autoryzujące: nieprawidłowy NIP.");
+    const QString first = FirstName.trimmed();
+    if (first.isEmpty() || first.size() > 30)
+        return QStringLiteral("Dane autoryzujące: podaj pierwsze imię (najwyżej 30 znaków).");
+    const QString last = LastName.trimmed();
+    if (last.isEmpty() || last.size() > 81)
+        return QStringLiteral("Dane autoryzujące: podaj nazwisko (najwyżej 81 znaków).");
+    if (BirthDate == 0 || BirthDate < EncodeDate(1900, 1, 1))
+        return QStringLiteral("Dane autoryzujące: podaj datę urodzenia.");
+    if (Amount < Currency())
+        return QStringLiteral("Dane autoryzujące: kwota przychodu nie może być ujemna.");
+    return QString();
+}
+
+QString TJpkAuthData::Xml() const
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><podp:DaneAutoryzujace xmlns:podp=\"") + QLatin1String(JpkAuthDataNamespace)
+         + QStringLiteral("\"><podp:NIP>") + Nip + QStringLiteral("</podp:NIP><podp:ImiePierwsze>") + KsefXmlEscape(FirstName.trimmed())
+         + QStringLiteral("</podp:ImiePierwsze><podp:Nazwisko>") + KsefXmlEscape(LastName.trimmed())
+         + QStringLiteral("</podp:Nazwisko><podp:DataUrodzenia>") + JpkDateText(BirthDate) + QStringLiteral("</podp:DataUrodzenia><podp:Kwota>")
+         + JpkAmountText(Amount) + QStringLiteral("</podp:Kwota></podp:DaneAutoryzujace>");
+}
+
+QString JpkCertificateFile(TJpkEnvironment AEnvironment)
+{
+    QString folder = JpkGatewayEndpoints().CertificateFolder;
+    if (folder.isEmpty())
+        folder = QCoreApplication::applicationDirPath() + QStringLiteral("/Certyfikaty");
+    return QDir(folder).filePath(AEnvironment == TJpkEnvironment::jgeProduction ? QStringLiteral("JPK_PROD.cer")
+                                                                                 : QStringLiteral("JPK_TEST.cer"));
+}
+
+QByteArray JpkMinistryCertificate(TJpkEnvironment AEnvironment)
+{
+    const QString path = JpkCertificateFile(AEnvironment);
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        if (!IsSoundJpkCertificateFile(path))
+            throw EJpkGatewayError(Format(QStringLiteral("Plik certyfikatu MF %s pominięto: musi to być zwykły plik (nie dowiązanie), "
+                                                         "który może zmieniać tylko jego właściciel."),
+                                          path));
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EJpkGatewayError(Format(QStringLiteral("Nie można odczytać pliku certyfikatu MF %s: %s"), path, f.errorString()));
+        LogInfoFmt(QStringLiteral("Certyfikat MF (%s) z pliku %s."), JpkEnvironmentCode(AEnvironment), path);
+        return f.readAll();
+    }
+    return KsefBase64Decode(QString::fromLatin1(AEnvironment == TJpkEnvironment::jgeProduction ? kJpkBuiltInCertificateProduction
+                                                                                            : kJpkBuiltInCertificateTest));
+}
+
+bool IsValidJpkFileName(const QString& AName)
+{
+    static const QRegularExpression rule(QStringLiteral("^[a-zA-Z0-9_\\.\\-]{5,55}$"));
+    return rule.match(AName).hasMatch();
+}
+
+QByteArray ZipJpkDocument(const QString& AName, const QByteArray& AData)
+{
+    TZipWriter zip{QString()};
+    zip.AddData(AName, AData);
+    return zip.CloseToMemory();
+}
+
+QString JpkMd5Base64(const QByteArray& AData) { return KsefBase64Encode(KsefHash(QStringLiteral("MD5"), AData)); }
+
+QByteArray EncryptForMinistry(const QByteArray& ACertificate, const QByteArray& AData)
+{
+    if (ACertificate.isEmpty())
+        throw EJpkGatewayError(JpkNoCertificateMessage());
+    QString algorithm;
+    try {
+        algorithm = CertificateKeyAlgorithmOid(ACertificate);
+    } catch (const ECryptoError& e) {
+        throw EJpkGatewayError(KsefCryptoErrorText(QStringLiteral("nieprawidłowy certyfikat klucza publicznego MF"), e.Code()));
+    }
+    if (algorithm != QLatin1String(OidRsaEncryption))
+        throw EJpkGatewayError(QStringLiteral("Certyfikat klucza publicznego MF nie zawiera klucza RSA."));
+    try {
+        return RsaPkcs1v15Encrypt(ACertificate, AData);
+    } catch (const ECryptoError& e) {
+        throw EKsefCrypto(e.Message());
+    }
+}
+
+TJpkPackage BuildJpkPackage(const QByteArray& AData, const QString& AFileName, const QString& ASystemCode,
+                            const QString& ASchemaVersion, const QByteArray& ACertificate, const QByteArray& AKey,
+                            const QByteArray& AIv, qint32 APartSize)
+{
+    if (AData.isEmpty())
+        throw EJpkGatewayError(QStringLiteral("Dokument JPK jest pusty."));
+    if (!IsValidJpkFileName(AFileName))
+        throw EJpkGatewayError(QStringLiteral("Nazwa pliku JPK \"") + AFileName
+                               + QStringLiteral("\" jest niedozwolona (5-55 znaków: litery, cyfry, _ . -)."));
+    if (APartSize < 1)
+        throw EArgumentOutOfRange(QStringLiteral("Rozmiar części pliku musi być dodatni."));
+    TJpkPackage p;
+    p.FileName = AFileName;
+    p.SystemCode = ASystemCode;
+    p.SchemaVersion = ASchemaVersion;
+    p.ContentLength = AData.size();
+    p.Sha256 = KsefBase64Encode(KsefSha256(AData));
+    {
+        QByteArray key = AKey.isEmpty() ? KsefRandomBytes(32) : AKey;
+        QByteArray iv = AIv.isEmpty() ? KsefRandomBytes(16) : AIv;
+        p.SetKeyMaterial(key, iv);
+        if (AKey.isEmpty())
+            SecureWipe(key);
+    }
+    try {
+        p.EncryptedKey = KsefBase64Encode(EncryptForMinistry(ACertificate, p.Key()));
+        const TKsefCertificateInfo certificate = KsefCertificateInfoFromDer(ACertificate);
+        LogInfoFmt(QStringLiteral("Pakiet JPK %s: klucz zaszyfrowany certyfikatem MF %s, SHA-256 %s."), AFileName, certificate.Subject,
+                   certificate.Sha256Fingerprint);
+        const QByteArray zip = ZipJpkDocument(AFileName, AData);
+        const qsizetype count = (zip.size() + APartSize - 1) / APartSize;
+        for (qsizetype i = 1; i <= count; ++i) {
+            TJpkPackagePart part;
+            part.OrdinalNumber = static_cast<qint32>(i);
+            part.FileName = count == 1 ? AFileName + QStringLiteral(".zip.aes") : Format(QStringLiteral("%s.zip.%.3d.aes"), AFileName, static_cast<int>(i));
+            part.Data = KsefAesEncrypt(p.Key(), p.Iv(), zip.mid((i - 1) * APartSize, APartSize));
+            part.Md5 = JpkMd5Base64(part.Data);
+            AddJpkPackagePart(p, part);
+        }
+    } catch (...) {
+        p.Clear(); // the key never outlives a failed preparation
+        throw;
+    }
+    return p;
+}
+
+QString EncryptJpkAuthData(const TJpkPackage& APackage, const TJpkAuthData& AAuthData)
+{
+    const QString problem = AAuthData.Validate();
+    if (!problem.isEmpty())
+        throw EJpkGatewayError(problem);
+    return KsefBase64Encode(KsefAesEncrypt(APackage.Key(), APackage.Iv(), AAuthData.Xml().toUtf8()));
+}
+
+// ---- upload metadata --------------------------------------------------------------------------------------
+
+namespace {
+
+using TJpkAttributes = std::initializer_list<std::pair<const char*, QString>>;
+
+const QString kJpkXmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+
+// An attribute value as exclusive canonicalisation writes it, so the digest of the written text holds.
+QString JpkAttributeEscape(const QString& AText)
+{
+    QString out;
+    out.reserve(AText.size());
+    for (const QChar c : AText) {
+        switch (c.unicode()) {
+        case u'&': out += QStringLiteral("&amp;"); break;
+        case u'<': out += QStringLiteral("&lt;"); break;
+        case u'"': out += QStringLiteral("&quot;"); break;
+        case u'\t': out += QStringLiteral("&#x9;"); break;
+        case u'\n': out += QStringLiteral("&#xA;"); break;
+        case u'\r': out += QStringLiteral("&#xD;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString JpkAttributes(TJpkAttributes AAttributes)
+{
+    QString out;
+    for (const auto& [name, value] : AAttributes)
+        out += QLatin1Char(' ') + QLatin1String(name) + QStringLiteral("=\"") + JpkAttributeEscape(value) + QLatin1Char('"');
+    return out;
+}
+
+QString JpkElement(const char* AName, TJpkAttributes AAttributes, const QString& AContent)
+{
+    return QLatin1Char('<') + QLatin1String(AName) + JpkAttributes(AAttributes) + QLatin1Char('>') + AContent + QStringLiteral("</")
+         + QLatin1String(AName) + QLatin1Char('>');
+}
+
+QString JpkElement(const char* AName, const QString& AContent) { return JpkElement(AName, {}, AContent); }
+
+void RequireJpkPackage(const TJpkPackage& APackage)
+{
+    if (APackage.IsEmpty())
+        throw EJpkGatewayError(QStringLiteral("Brak przygotowanego pliku JPK."));
+}
+
+QString JpkFormCodeText(const TJpkPackage& APackage)
+{
+    return KsefXmlEscape(APackage.FormCode.isEmpty() ? QStringLiteral("JPK_VAT") : APackage.FormCode);
+}
+
+// Lines of the indented form: two blanks a level, CR LF between lines.
+class TJpkIndentedWriter {
+public:
+    void Line(int ALevel, const QString& AText)
+    {
+        if (!FText.isEmpty())
+            FText += QStringLiteral("\r\n");
+        FText += QString(2 * ALevel, u' ') + AText;
+    }
+    void Element(int ALevel, const char* AName, TJpkAttributes AAttributes, const QString& AContent)
+    {
+        Line(ALevel, JpkElement(AName, AAttributes, AContent));
+    }
+    void Open(int ALevel, const char* AName, TJpkAttributes AAttributes = {})
+    {
+        Line(ALevel, QLatin1Char('<') + QLatin1String(AName) + JpkAttributes(AAttributes) + QLatin1Char('>'));
+    }
+    void Close(int ALevel, const char* AName) { Line(ALevel, QStringLiteral("</") + QLatin1String(AName) + QLatin1Char('>')); }
+    const QString& Text() const { return FText; }
+
+private:
+    QString FText;
+};
+
+} // namespace
+
+QString JpkInitUploadXml(const TJpkPackage& APackage, const QString& AAuthData)
+{
+    RequireJpkPackage(APackage);
+    QString signatures;
+    for (const TJpkPackagePart& part : APackage.Parts)
+        signatures += JpkElement("FileSignature", JpkElement("OrdinalNumber", QString::number(part.OrdinalNumber))
+                                                      + JpkElement("FileName", part.FileName)
+                                                      + JpkElement("ContentLength", QString::number(part.Data.size()))
+                                                      + JpkElement("HashValue", {{"algorithm", QStringLiteral("MD5")}, {"encoding", QStringLiteral("Base64")}},
+                                                                   part.Md5));
+    const QString document = JpkElement(
+        "Document",
+        JpkElement("FormCode", {{"schemaVersion", APackage.SchemaVersion}, {"systemCode", APackage.SystemCode}}, JpkFormCodeText(APackage))
+            + JpkElement("FileName", APackage.FileName) + JpkElement("ContentLength", QString::number(APackage.ContentLength))
+            + JpkElement("HashValue", {{"algorithm", QStringLiteral("SHA-256")}, {"encoding", QStringLiteral("Base64")}}, APackage.Sha256)
+            + JpkElement("FileSignatureList", {{"filesNumber", QString::number(APackage.Parts.size())}},
+                         JpkElement("Packaging", JpkElement("SplitZip", {{"mode", QStringLiteral("zip")}, {"type", QStringLiteral("split")}}, QString()))
+                             + JpkElement("Encryption",
+                                          JpkElement("AES",
+                                                     {{"block", QStringLiteral("16")},
+                                                      {"mode", QStringLiteral("CBC")},
+                                                      {"padding", QStringLiteral("PKCS#7")},
+                                                      {"size", QStringLiteral("256")}},
+                                                     JpkElement("IV", {{"bytes", QStringLiteral("16")}, {"encoding", QStringLiteral("Base64")}},
+                                                                KsefBase64Encode(APackage.Iv()))))
+                             + signatures));
+    QString content = JpkElement("DocumentType", QStringLiteral("JPK")) + JpkElement("Version", QStringLiteral("01.02.01.20160617"))
+                    + JpkElement("EncryptionKey",
+                                 {{"algorithm", QStringLiteral("RSA")},
+                                  {"encoding", QStringLiteral("Base64")},
+                                  {"mode", QStringLiteral("ECB")},
+                                  {"padding", QStringLiteral("PKCS#1")}},
+                                 APackage.EncryptedKey)
+                    + JpkElement("DocumentList", document);
+    if (!AAuthData.isEmpty())
+        content += JpkElement("AuthData", AAuthData);
+    return JpkElement("InitUpload", {{"xmlns", QLatin1String(JpkInitUploadNamespace)}}, content);
+}
+
+QString JpkInitUploadWithAuthData(const TJpkPackage& APackage, const TJpkAuthData& AAuthData)
+{
+    RequireJpkPackage(APackage);
+    return kJpkXmlDeclaration + JpkInitUploadXml(APackage, EncryptJpkAuthData(APackage, AAuthData));
+}
+
+QString JpkInitUploadForSigning(const TJpkPackage& APackage)
+{
+    RequireJpkPackage(APackage);
+    TJpkIndentedWriter w;
+    w.Line(0, kJpkXmlDeclaration);
+    w.Open(0, "InitUpload",
+           {{"xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance")},
+            {"xmlns:xsd", QStringLiteral("http://www.w3.org/2001/XMLSchema")},
+            {"xmlns", QLatin1String(JpkInitUploadNamespace)}});
+    w.Element(1, "DocumentType", {}, QStringLiteral("JPK"));
+    w.Element(1, "Version", {}, QStringLiteral("01.02.01.20160617"));
+    w.Element(1, "EncryptionKey",
+              {{"algorithm", QStringLiteral("RSA")},
+               {"mode", QStringLiteral("ECB")},
+               {"padding", QStringLiteral("PKCS#1")},
+               {"encoding", QStringLiteral("Base64")}},
+              APackage.EncryptedKey);
+    w.Open(1, "DocumentList");
+    w.Open(2, "Document");
+    w.Element(3, "FormCode", {{"systemCode", APackage.SystemCode}, {"schemaVersion", APackage.SchemaVersion}}, JpkFormCodeText(APackage));
+    w.Element(3, "FileName", {}, APackage.FileName);
+    w.Element(3, "ContentLength", {}, QString::number(APackage.ContentLength));
+    w.Element(3, "HashValue", {{"algorithm", QStringLiteral("SHA-256")}, {"encoding", QStringLiteral("Base64")}}, APackage.Sha256);
+    w.Open(3, "FileSignatureList", {{"filesNumber", QString::number(APackage.Parts.size())}});
+    w.Open(4, "Packaging");
+    w.Line(5, QStringLiteral("<SplitZip type=\"split\" mode=\"zip\" />"));
+    w.Close(4, "Packaging");
+    w.Open(4, "Encryption");
+    w.Open(5, "AES",
+           {{"size", QStringLiteral("256")}, {"block", QStringLiteral("16")}, {"mode", QStringLiteral("CBC")}, {"padding", QStringLiteral("PKCS#7")}});
+    w.Element(6, "IV", {{"bytes", QStringLiteral("16")}, {"encoding", QStringLiteral("Base64")}}, KsefBase64Encode(APackage.Iv()));
+    w.Close(5, "AES");
+    w.Close(4, "Encryption");
+    for (const TJpkPackagePart& part : APackage.Parts) {
+        w.Open(4, "FileSignature");
+        w.Element(5, "OrdinalNumber", {}, QString::number(part.OrdinalNumber));
+        w.Element(5, "FileName", {}, part.FileName);
+        w.Element(5, "ContentLength", {}, QString::number(part.Data.size()));
+        w.Element(5, "HashValue", {{"algorithm", QStringLiteral("MD5")}, {"encoding", QStringLiteral("Base64")}}, part.Md5);
+        w.Close(4, "FileSignature");
+    }
+    w.Close(3, "FileSignatureList");
+    w.Close(2, "Document");
+    w.Close(1, "DocumentList");
+    w.Close(0, "InitUpload");
+    return w.Text();
+}
+
+QString SignJpkInitUpload(const TJpkPackage& APackage, const IKsefSignerPtr& ASigner, TDateTime ASigningTime)
+{
+    RequireJpkPackage(APackage);
+    if (!ASigner)
+        throw EArgumentNilException(QStringLiteral("Podpis metadanych JPK wymaga certyfikatu z kluczem prywatnym."));
+    const TKsefCertificateInfo info = ASigner->Certificate();
+    QString method;
+    switch (info.KeyAlgorithm) {
+    case TKsefKeyAlgorithm::kkaRsa: method = QLatin1String(XadesRsaSha256); break;
+    case TKsefKeyAlgorithm::kkaEcdsa: method = QLatin1String(XadesEcdsaSha256); break;
+    default: throw EJpkGatewayError(QStringLiteral("Certyfikat podpisu musi mieć klucz RSA lub ECDSA."));
+    }
+    const QString body = JpkInitUploadXml(APackage, QString());
+    const QString open = body.left(body.size() - QStringLiteral("</InitUpload>").size());
+    const QString signature = XadesEnvelopedSignatureElement(body, info, method, ASigner, ASigningTime);
+    return kJpkXmlDeclaration + open + signature + QStringLiteral("</InitUpload>");
 }

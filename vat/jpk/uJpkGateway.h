@@ -2,7 +2,10 @@
 // The Ministry of Finance JPK gateway: environments, the transport with its HTTP implementation, the client of
 // the three-step upload (InitUploadSigned, blob PUTs, FinishUpload) and of Status, and the gateway's codes.
 
+#include "ksef/uKsefCertificate.h"
 #include "platform/net/HttpClient.h"
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
 #include <QByteArray>
@@ -10,6 +13,7 @@
 #include <QPair>
 #include <QString>
 #include <memory>
+#include <vector>
 
 enum class TJpkEnvironment : std::uint8_t { jgeTest, jgeProduction };
 
@@ -24,6 +28,8 @@ struct TJpkGatewayEndpoints {
     bool AllowLoopbackHttp = false;
     // When set, the base address of both environments (a fake gateway).
     QString BaseUrlOverride;
+    // When set, the folder of the replacement certificates instead of "Certyfikaty" beside the program.
+    QString CertificateFolder;
 };
 TJpkGatewayEndpoints DefaultJpkGatewayEndpoints();
 TJpkGatewayEndpoints JpkGatewayEndpoints();
@@ -105,6 +111,24 @@ struct TJpkPackagePart {
     QString Md5;
 };
 
+// The AES key and IV of one upload, in one buffer that every copy of its package shares, so that wiping it
+// once wipes it for all of them (a copy-on-write byte array would keep detached copies). Wiped when freed.
+class TJpkKeyMaterial {
+public:
+    TJpkKeyMaterial(const QByteArray& AKey, const QByteArray& AIv);
+    ~TJpkKeyMaterial();
+    TJpkKeyMaterial(const TJpkKeyMaterial&) = delete;
+    TJpkKeyMaterial& operator=(const TJpkKeyMaterial&) = delete;
+    // Views of the buffer (no copy); valid while the buffer lives.
+    QByteArray Key() const;
+    QByteArray Iv() const;
+    void Wipe();
+
+private:
+    std::vector<char> FBytes;
+    qsizetype FKeyLength = 0;
+};
+
 struct TJpkPackage {
     QString FileName;
     QString SystemCode;
@@ -112,14 +136,20 @@ struct TJpkPackage {
     QString SchemaVersion;
     qint64 ContentLength = 0;
     QString Sha256;
-    QByteArray Key;
-    QByteArray Iv;
     QString EncryptedKey;
     QList<TJpkPackagePart> Parts;
-    // Overwrites the key in place first, so copies sharing its storage lose it too.
+    // The shared key buffer; empty views when none was set.
+    QByteArray Key() const { return FKeyMaterial ? FKeyMaterial->Key() : QByteArray(); }
+    QByteArray Iv() const { return FKeyMaterial ? FKeyMaterial->Iv() : QByteArray(); }
+    void SetKeyMaterial(const QByteArray& AKey, const QByteArray& AIv);
+    // Overwrites the key and IV first, for every copy sharing them, then empties every field.
     void Clear();
     bool IsEmpty() const { return Parts.isEmpty(); }
+
+private:
+    std::shared_ptr<TJpkKeyMaterial> FKeyMaterial;
 };
+void AddJpkPackagePart(TJpkPackage& APackage, const TJpkPackagePart& APart);
 
 class EJpkGatewayError : public Exception {
 public:
@@ -168,3 +198,47 @@ private:
     QString FBaseUrl;
     std::shared_ptr<IJpkTransport> FTransport;
 };
+
+// --- The upload package and the authorisation data ---
+
+// The namespace of InitUpload (the production gateway host) and of the authorisation document.
+inline constexpr const char* JpkInitUploadNamespace = "http://e-dokumenty.mf.gov.pl";
+inline constexpr const char* JpkAuthDataNamespace = "http://e-deklaracje.mf.gov.pl/Repozytorium/Definicje/Podpis/";
+inline constexpr qint32 JpkVatPartSize = 62914560; // 60 MiB
+
+struct TJpkAuthData {
+    QString Nip;
+    QString FirstName;
+    QString LastName;
+    TDateTime BirthDate = 0;
+    Currency Amount;
+    // The first rule that fails, as its message; empty when the data are complete.
+    QString Validate() const;
+    // The one-line authorisation document; it does not validate.
+    QString Xml() const;
+};
+
+QString JpkCertificateFile(TJpkEnvironment AEnvironment);
+// The replacement file when there is a sound one, else the built-in certificate (none is built in yet: the
+// result is then empty). A replacement that is a link or that others than its owner may write is refused.
+QByteArray JpkMinistryCertificate(TJpkEnvironment AEnvironment);
+bool IsValidJpkFileName(const QString& AName);
+QByteArray ZipJpkDocument(const QString& AName, const QByteArray& AData);
+QString JpkMd5Base64(const QByteArray& AData);
+// RSAES-PKCS1-v1_5 under the Ministry's certificate.
+QByteArray EncryptForMinistry(const QByteArray& ACertificate, const QByteArray& AData);
+// Empty AKey or AIv: fresh random ones. Logs the subject and fingerprint of the certificate used.
+TJpkPackage BuildJpkPackage(const QByteArray& AData, const QString& AFileName, const QString& ASystemCode,
+                            const QString& ASchemaVersion, const QByteArray& ACertificate, const QByteArray& AKey,
+                            const QByteArray& AIv, qint32 APartSize);
+QString EncryptJpkAuthData(const TJpkPackage& APackage, const TJpkAuthData& AAuthData);
+
+// --- The upload metadata ---
+
+// The compact (canonical) form; AuthData only when AAuthData is not empty.
+QString JpkInitUploadXml(const TJpkPackage& APackage, const QString& AAuthData);
+QString JpkInitUploadWithAuthData(const TJpkPackage& APackage, const TJpkAuthData& AAuthData);
+// The indented form a user signs outside the program.
+QString JpkInitUploadForSigning(const TJpkPackage& APackage);
+// Enveloped XAdES-BES; ASigningTime in UTC.
+QString SignJpkInitUpload(const TJpkPackage& APackage, const IKsefSignerPtr& ASigner, TDateTime ASigningTime);

@@ -27,19 +27,6 @@ const QString kJpkSubmissionInsertColumns = QStringLiteral(
 
 constexpr int kJpkTextMax = 512;
 
-void RequireJpkVatRight(TUserPermission ARight)
-{
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(JpkVatFunctionCode, PermissionCode(ARight)))
-        throw ESessionRights(NoPermissionMessage(ARight));
-}
-
-bool IsAllowedJpkFileName(const QString& AName)
-{
-    static const QRegularExpression rule(QStringLiteral("^[a-zA-Z0-9_\\.\\-]{5,55}$"));
-    return rule.match(AName).hasMatch();
-}
-
 TDateTime JpkFieldTime(const TDbField& F) { return F.IsNull() ? 0 : F.AsDateTime(); }
 
 TJpkVatSubmission JpkSubmissionFromRow(const TDbQuery& Q)
@@ -114,6 +101,13 @@ QString JpkColumnParams(const QString& AColumns)
 }
 
 } // namespace
+
+void RequireJpkVatRight(TUserPermission ARight)
+{
+    const auto user = SessionUser();
+    if (!user || !user->HasPermission(JpkVatFunctionCode, PermissionCode(ARight)))
+        throw ESessionRights(NoPermissionMessage(ARight));
+}
 
 QString JpkVatAuthMethodCaption(TJpkVatAuthMethod AMethod)
 {
@@ -308,7 +302,7 @@ void TJpkVatSubmissionRepository::Insert(const QString& AColumns, TJpkVatSubmiss
 void TJpkVatSubmissionRepository::Add(TJpkVatSubmission& ASubmission)
 {
     RequireJpkVatRight(TUserPermission::upAdd);
-    if (!IsAllowedJpkFileName(ASubmission.FileName))
+    if (!IsValidJpkFileName(ASubmission.FileName))
         throw EJpkVatSubmissionError(QStringLiteral("Nazwa pliku JPK \"") + ASubmission.FileName + QStringLiteral("\" jest niedozwolona."));
     if (ASubmission.Xml.trimmed().isEmpty())
         throw EJpkVatSubmissionError(QStringLiteral("Plik JPK_VAT jest pusty."));
@@ -330,7 +324,7 @@ void TJpkVatSubmissionRepository::AddExternal(TJpkVatSubmission& ASubmission)
     if (ASubmission.StatusCode != 200 || ASubmission.Upo.trimmed().isEmpty())
         throw EJpkVatSubmissionError(QStringLiteral("Z poprzedniego programu przenosi się tylko plik przyjęty (UPO)."));
     TJpkVatSubmission row = ASubmission;
-    if (!IsAllowedJpkFileName(row.FileName)) {
+    if (!IsValidJpkFileName(row.FileName)) {
         static const QRegularExpression notAlnum(QStringLiteral("[^a-zA-Z0-9]"));
         const QString reference = row.ReferenceNumber.trimmed().remove(notAlnum).left(20);
         row.FileName = Format(QStringLiteral("%s_%d-%.2d_%s.xml"),

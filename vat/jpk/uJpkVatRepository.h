@@ -6,6 +6,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "users/uUsers.h"
 #include "vat/jpk/uJpkGateway.h"
 #include "vat/jpk/uJpkVat.h"
 
@@ -25,6 +26,8 @@ ARDENO_DECLARE_EXCEPTION(EJpkVatSubmissionError, Exception);
 
 // The program function whose rights gate the JPK_VAT files.
 inline const QString JpkVatFunctionCode = QStringLiteral("JPK_VAT");
+// ESessionRights with NoPermissionMessage unless the session user holds the right on JPK_VAT now.
+void RequireJpkVatRight(TUserPermission ARight);
 
 struct TJpkVatSubmission {
     qint32 Id = 0;

@@ -1,5 +1,6 @@
 #include "vat/jpk/uJpkVatService.h"
 
+#include "db/uLogger.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
@@ -49,7 +50,11 @@ TJpkVatService::TJpkVatService(TDbConnection* AConnection, std::shared_ptr<IJpkT
 {
 }
 
-TJpkVatService::~TJpkVatService() = default;
+TJpkVatService::~TJpkVatService()
+{
+    for (TJpkPackage& p : FPending)
+        p.Clear();
+}
 
 QString TJpkVatService::SchemaCacheDir() const { return FValidator->CacheDir(); }
 
@@ -185,4 +190,205 @@ TJpkVatSubmission TJpkVatService::Generate(const TJpkVatRequest& ARequest, const
     s.CreatedBy = ALogin;
     FSubmissions->Add(s);
     return s;
+}
+
+// ---- sending and status ----------------------------------------------------------------------------------
+
+TJpkVatSubmission TJpkVatService::FindSubmission(qint32 AId)
+{
+    TJpkVatSubmission s;
+    if (!FSubmissions->FindById(AId, s))
+        throw EJpkVatServiceError(Format(QStringLiteral("Plik JPK_VAT o identyfikatorze %d nie istnieje."), AId));
+    return s;
+}
+
+void TJpkVatService::CheckCanSend(const TJpkVatSubmission& AFile, TJpkEnvironment AEnvironment)
+{
+    if (AFile.IsSent())
+        throw EJpkVatServiceError(Format(QStringLiteral("Plik %s został już wysłany."), AFile.FileName));
+    const QString code = AFile.SchemaCode.isEmpty() ? JpkVatSystemCode(AFile.Variant, JpkVatSchemaVersionFor(AFile.Year, AFile.Month))
+                                                    : AFile.SchemaCode;
+    const TFormVersionCheck check = CheckFormVersion(TJpkVatBuilder::FormCode(AFile.Variant), EncodeDate(AFile.Year, AFile.Month, 1),
+                                                     {code}, TFormPeriodKind::fpkMonth);
+    if (!check.CanSend())
+        throw EJpkVatServiceError(check.SendBlockedMessage());
+    if (AEnvironment != TJpkEnvironment::jgeProduction)
+        return;
+    const TJpkVatSubmissions month = FSubmissions->GetPeriodSubmissions(AFile.CompanyId, AFile.Year, AFile.Month);
+    for (const TJpkVatSubmission& other : month)
+        if (other.Id != AFile.Id && other.Environment == TJpkEnvironment::jgeProduction && other.IsInProgress())
+            throw EJpkVatServiceError(Format(QStringLiteral("Plik %s za ten okres jest jeszcze weryfikowany przez MF - sprawdź jego stan "
+                                                            "przed wysłaniem kolejnego."),
+                                             other.FileName));
+    TJpkVatSubmission accepted;
+    if (!FSubmissions->FindAccepted(AFile.CompanyId, AFile.Year, AFile.Month, accepted))
+        return;
+    if (AFile.Purpose == TJpkVatPurpose::jpFiling)
+        throw EJpkVatServiceError(QStringLiteral("Za ten okres przyjęto już plik JPK_VAT - wygeneruj korektę."));
+    if (accepted.Id > AFile.Id)
+        throw EJpkVatServiceError(QStringLiteral("Plik jest starszy niż przyjęta już korekta - wygeneruj plik ponownie."));
+}
+
+TJpkPackage TJpkVatService::BuildPackage(const TJpkVatSubmission& AFile, TJpkEnvironment AEnvironment)
+{
+    try {
+        return BuildJpkPackage(AFile.Xml.toUtf8(), AFile.FileName,
+                               JpkVatSystemCode(AFile.Variant, JpkVatSchemaVersionFor(AFile.Year, AFile.Month)), QStringLiteral("1-0E"),
+                               JpkMinistryCertificate(AEnvironment), QByteArray(), QByteArray(), JpkVatPartSize);
+    } catch (const EJpkGatewayError& e) {
+        throw EJpkVatServiceError(e.Message());
+    }
+}
+
+TJpkGatewayClient TJpkVatService::GatewayFor(TJpkEnvironment AEnvironment) const { return TJpkGatewayClient(AEnvironment, FTransport); }
+
+TJpkVatSubmission TJpkVatService::SendPackage(const TJpkVatSubmission& AFile, TJpkEnvironment AEnvironment, TJpkVatAuthMethod AMethod,
+                                              TJpkPackage& APackage, const QString& AInitUpload, const QString& ALogin)
+{
+    QString reference;
+    try {
+        TJpkGatewayClient client = GatewayFor(AEnvironment);
+        reference = client.Send(APackage, AInitUpload);
+        // Written before the database is touched: a reference lost with a failed write cannot be asked for again.
+        LogInfoFmt(QStringLiteral("Plik JPK_VAT %s (id %d) wysłano do MF (%s), numer referencyjny %s."), AFile.FileName, AFile.Id,
+                   JpkEnvironmentCode(AEnvironment), reference);
+        FSubmissions->MarkSent(AFile.Id, AEnvironment, AMethod, reference, ALogin);
+    } catch (const Exception& e) {
+        APackage.Clear();
+        if (reference.isEmpty())
+            throw;
+        const QString message =
+            Format(QStringLiteral("Plik wysłano do Ministerstwa Finansów (numer referencyjny %s), ale nie zapisano tego w bazie: %s"), reference,
+                   e.Message());
+        LogError(message);
+        throw EJpkVatServiceError(message);
+    } catch (...) {
+        APackage.Clear();
+        throw;
+    }
+    APackage.Clear();
+    return FindSubmission(AFile.Id);
+}
+
+TJpkVatSubmission TJpkVatService::SendWithAuthData(qint32 ASubmissionId, TJpkEnvironment AEnvironment, const TJpkAuthData& AAuthData,
+                                                   const QString& ALogin)
+{
+    RequireJpkVatRight(TUserPermission::upSend);
+    const TJpkVatSubmission file = FindSubmission(ASubmissionId);
+    CheckCanSend(file, AEnvironment);
+    const QString problem = AAuthData.Validate();
+    if (!problem.isEmpty())
+        throw EJpkVatServiceError(problem);
+    TJpkPackage package = BuildPackage(file, AEnvironment);
+    QString metadata;
+    try {
+        metadata = JpkInitUploadWithAuthData(package, AAuthData);
+    } catch (...) {
+        package.Clear();
+        throw;
+    }
+    return SendPackage(file, AEnvironment, TJpkVatAuthMethod::jamAuthData, package, metadata, ALogin);
+}
+
+TJpkVatSubmission TJpkVatService::SendWithSignature(qint32 ASubmissionId, TJpkEnvironment AEnvironment, const IKsefSignerPtr& ASigner,
+                                                    const QString& ALogin)
+{
+    RequireJpkVatRight(TUserPermission::upSend);
+    if (!ASigner)
+        throw EJpkVatServiceError(QStringLiteral("Wybierz certyfikat podpisu kwalifikowanego."));
+    const TJpkVatSubmission file = FindSubmission(ASubmissionId);
+    CheckCanSend(file, AEnvironment);
+    TJpkPackage package = BuildPackage(file, AEnvironment);
+    QString metadata;
+    try {
+        metadata = SignJpkInitUpload(package, ASigner, DateTimeFromQDateTime(NowQDateTime().toUTC()));
+    } catch (...) {
+        package.Clear();
+        throw;
+    }
+    return SendPackage(file, AEnvironment, TJpkVatAuthMethod::jamQualifiedSignature, package, metadata, ALogin);
+}
+
+QString TJpkVatService::PrepareExternalSignature(qint32 ASubmissionId, TJpkEnvironment AEnvironment)
+{
+    RequireJpkVatRight(TUserPermission::upSend);
+    const TJpkVatSubmission file = FindSubmission(ASubmissionId);
+    CheckCanSend(file, AEnvironment);
+    TJpkPackage package = BuildPackage(file, AEnvironment);
+    const auto previous = FPending.find(ASubmissionId);
+    if (previous != FPending.end()) {
+        previous->Clear();
+        FPending.erase(previous);
+    }
+    FPending.insert(ASubmissionId, package);
+    return JpkInitUploadForSigning(package);
+}
+
+TJpkVatSubmission TJpkVatService::SendExternallySigned(qint32 ASubmissionId, TJpkEnvironment AEnvironment, const QString& ASignedInitUpload,
+                                                       const QString& ALogin)
+{
+    RequireJpkVatRight(TUserPermission::upSend);
+    const auto pending = FPending.find(ASubmissionId);
+    if (pending == FPending.end())
+        throw EJpkVatServiceError(QStringLiteral("Najpierw przygotuj metadane do podpisu - klucz szyfrujący nie jest zapisywany, więc "
+                                                 "podpisany plik musi pochodzić z tej samej sesji programu."));
+    const TJpkVatSubmission file = FindSubmission(ASubmissionId);
+    CheckCanSend(file, AEnvironment);
+    if (!ASignedInitUpload.contains(pending->EncryptedKey) || !ASignedInitUpload.contains(pending->Sha256))
+        throw EJpkVatServiceError(QStringLiteral("Podpisany plik metadanych nie dotyczy przygotowanej wysyłki."));
+    if (!ASignedInitUpload.contains(QLatin1String(XadesDsNamespace)))
+        throw EJpkVatServiceError(QStringLiteral("Plik metadanych nie zawiera podpisu."));
+    TJpkPackage package = *pending;
+    FPending.erase(pending);
+    return SendPackage(file, AEnvironment, TJpkVatAuthMethod::jamExternalSignature, package, ASignedInitUpload, ALogin);
+}
+
+void TJpkVatService::CheckCompany(qint32 ACompanyId)
+{
+    TCompany company;
+    if (!FRegister->Companies().FindById(ACompanyId, company))
+        throw EJpkVatServiceError(Format(QStringLiteral("Firma o identyfikatorze %d nie istnieje."), ACompanyId));
+}
+
+TJpkVatSubmission TJpkVatService::RefreshStatus(qint32 ASubmissionId)
+{
+    RequireJpkVatRight(TUserPermission::upSend);
+    const TJpkVatSubmission file = FindSubmission(ASubmissionId);
+    if (!file.IsSent())
+        throw EJpkVatServiceError(QStringLiteral("Plik nie został wysłany."));
+    CheckCompany(file.CompanyId);
+    const TJpkStatus status = GatewayFor(file.Environment).Status(file.ReferenceNumber);
+    FSubmissions->UpdateStatus(file.Id, status);
+    return FindSubmission(file.Id);
+}
+
+qint32 TJpkVatService::AuthRevenueYear(TDateTime ASendDate)
+{
+    int y = 0, m = 0, d = 0;
+    DecodeDate(ASendDate == 0 ? Date() : ASendDate, y, m, d);
+    return y - 2;
+}
+
+TJpkAuthData TJpkVatService::DefaultAuthData(qint32 ACompanyId, TDateTime ASendDate)
+{
+    TJpkAuthData data;
+    TCompany company;
+    if (!FRegister->Companies().FindById(ACompanyId, company))
+        return data;
+    data.Nip = company.Nip;
+    data.FirstName = company.FirstName;
+    data.LastName = company.LastName;
+    data.BirthDate = company.BirthDate;
+    Currency revenue;
+    if (FCompanyData->TaxReturnRevenue(ACompanyId, AuthRevenueYear(ASendDate), revenue))
+        data.Amount = revenue;
+    return data;
+}
+
+TJpkAuthData TJpkVatService::AuthDataFor(qint32 ACompanyId, const TJpkSendSettings& ASettings, TDateTime ASendDate)
+{
+    TJpkAuthData data = DefaultAuthData(ACompanyId, ASendDate);
+    if (ASettings.HasRevenueFor(AuthRevenueYear(ASendDate)))
+        data.Amount = ASettings.Revenue;
+    return data;
 }

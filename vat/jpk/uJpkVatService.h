@@ -10,6 +10,7 @@
 #include "vat/jpk/uJpkVat.h"
 #include "vat/jpk/uJpkVatRepository.h"
 
+#include <QMap>
 #include <QString>
 #include <memory>
 
@@ -65,7 +66,32 @@ public:
     // Builds, checks, validates and stores the file; nothing is stored when any step refuses.
     TJpkVatSubmission Generate(const TJpkVatRequest& ARequest, const QString& ALogin);
 
+    // Sending and status: each needs the session user's send right on JPK_VAT first. The outside signature
+    // is prepared and sent by the same service object: the key of its upload lives only here, in memory.
+    TJpkVatSubmission SendWithAuthData(qint32 ASubmissionId, TJpkEnvironment AEnvironment, const TJpkAuthData& AAuthData,
+                                       const QString& ALogin);
+    TJpkVatSubmission SendWithSignature(qint32 ASubmissionId, TJpkEnvironment AEnvironment, const IKsefSignerPtr& ASigner,
+                                        const QString& ALogin);
+    QString PrepareExternalSignature(qint32 ASubmissionId, TJpkEnvironment AEnvironment);
+    TJpkVatSubmission SendExternallySigned(qint32 ASubmissionId, TJpkEnvironment AEnvironment, const QString& ASignedInitUpload,
+                                           const QString& ALogin);
+    TJpkVatSubmission RefreshStatus(qint32 ASubmissionId);
+    bool HasPendingSignature(qint32 ASubmissionId) const { return FPending.contains(ASubmissionId); }
+
+    // The year of the tax return the authorisation data quote: the send date's (today's for 0) minus 2.
+    static qint32 AuthRevenueYear(TDateTime ASendDate);
+    TJpkAuthData DefaultAuthData(qint32 ACompanyId, TDateTime ASendDate);
+    TJpkAuthData AuthDataFor(qint32 ACompanyId, const TJpkSendSettings& ASettings, TDateTime ASendDate);
+
 private:
+    TJpkVatSubmission FindSubmission(qint32 AId);
+    void CheckCanSend(const TJpkVatSubmission& AFile, TJpkEnvironment AEnvironment);
+    static TJpkPackage BuildPackage(const TJpkVatSubmission& AFile, TJpkEnvironment AEnvironment);
+    TJpkGatewayClient GatewayFor(TJpkEnvironment AEnvironment) const;
+    TJpkVatSubmission SendPackage(const TJpkVatSubmission& AFile, TJpkEnvironment AEnvironment, TJpkVatAuthMethod AMethod,
+                                  TJpkPackage& APackage, const QString& AInitUpload, const QString& ALogin);
+    void CheckCompany(qint32 ACompanyId);
+
     std::unique_ptr<TVatRegisterRepository> FRegister;
     std::shared_ptr<IVatCompanyData> FCompanyData;
     std::unique_ptr<TJpkVatSubmissionRepository> FSubmissions;
@@ -73,4 +99,5 @@ private:
     std::shared_ptr<IJpkTransport> FTransport;
     std::unique_ptr<TXmlSchemaRepository> FSchemas;
     std::unique_ptr<TXmlSchemaValidator> FValidator;
+    QMap<qint32, TJpkPackage> FPending;
 };

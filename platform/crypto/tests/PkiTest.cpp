@@ -1,5 +1,13 @@
 #include "platform/crypto/Pki.h"
 
+#include "platform/crypto/Certificates.h"
+#include "platform/crypto/PrivateKey.h"
+
+#include <QDateTime>
+#include <memory>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
 #include <gtest/gtest.h>
 
 TEST(Pki, CbcMatchesPublishedVectorsAndRefusesBadPadding)
@@ -41,4 +49,29 @@ TEST(Pki, DigestsPbkdf2AndCertificateErrors)
         EXPECT_NE(e.Code(), 0u);
     }
     EXPECT_EQ(CryptoErrorText(QStringLiteral("krok"), 0), QStringLiteral("Błąd kryptograficzny (krok), kod 0x00000000."));
+}
+
+TEST(Pki, RsaPkcs1v15EncryptionOpensWithTheKeyAndRefusesOtherKeys)
+{
+    const TPrivateKey key = TPrivateKey::GenerateRsa(2048);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QByteArray cert = CreateSelfSignedCertificate(key, EncodeX500Name(QStringLiteral("CN=MF")), now, now.addDays(1));
+    const QByteArray secret(32, '\x42');
+    const QByteArray first = RsaPkcs1v15Encrypt(cert, secret);
+    ASSERT_EQ(first.size(), 256);
+    // The padding is random: the same key twice gives two ciphertexts.
+    EXPECT_NE(RsaPkcs1v15Encrypt(cert, secret), first);
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.Handle(), nullptr), &EVP_PKEY_CTX_free);
+    ASSERT_EQ(EVP_PKEY_decrypt_init(ctx.get()), 1);
+    ASSERT_EQ(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING), 1);
+    unsigned char out[256];
+    size_t length = sizeof out;
+    ASSERT_EQ(EVP_PKEY_decrypt(ctx.get(), out, &length, reinterpret_cast<const unsigned char*>(first.constData()), first.size()), 1);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(length)), secret);
+
+    const TPrivateKey ec = TPrivateKey::GenerateEcP256();
+    const QByteArray ecCert = CreateSelfSignedCertificate(ec, EncodeX500Name(QStringLiteral("CN=EC")), now, now.addDays(1));
+    EXPECT_THROW(RsaPkcs1v15Encrypt(ecCert, secret), ECryptoError);
+    // More than the modulus less the 11 bytes of padding does not fit.
+    EXPECT_THROW(RsaPkcs1v15Encrypt(cert, QByteArray(246, 'x')), ECryptoError);
 }

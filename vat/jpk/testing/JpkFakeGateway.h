@@ -2,9 +2,15 @@
 // A fake JPK gateway on 127.0.0.1 for tests: InitUploadSigned answers a reference number and the upload
 // list, blob PUTs keep their bytes, FinishUpload keeps its list, Status answers a scripted sequence, and any
 // operation can be made to refuse with an error body ("Message", "Code", "RequestId", "Errors").
-// While it lives, the gateway client of the program talks to it and may put blobs over plain http to it.
+// While it lives, the gateway client of the program talks to it and may put blobs over plain http to it, and
+// the Ministry's certificate of both environments is the fake's own test certificate, whose key it holds: at
+// FinishUpload it unwraps the AES key, checks every part's MD5, decrypts and joins the parts, unzips the file
+// and checks its SHA-256 and length, decrypts the authorisation data and checks a signature of the metadata.
+// Without an upload list of its own it names one storage target for every part the metadata lists.
 
+#include "ksef/uKsefCertificate.h"
 #include "platform/testing/LoopbackHttpServer.h"
+#include "platform/testing/TempDir.h"
 #include "vat/jpk/uJpkGateway.h"
 
 #include <QByteArray>
@@ -33,6 +39,44 @@ struct TJpkFakeReply {
     QByteArray Body;
 };
 
+// What the fake read from the last finished upload; Error names the first check that failed.
+struct TJpkFakeUpload {
+    QString Error;
+    QByteArray Key;
+    QByteArray Iv;
+    QByteArray Zip;
+    QByteArray Xml;
+    QString AuthDataXml;
+    bool Signed = false;
+    // Signed metadata: the exclusive canonical form without the signature digests to the first DigestValue,
+    // and xmlsec1 verifies the signature.
+    bool DigestMatches = false;
+    bool SignatureVerifies = false;
+    QString SignatureError;
+};
+
+// The Ministry's test key pair the fake stands for (one per test program).
+const QByteArray& JpkFakeMinistryCertificate();
+const QByteArray& JpkFakeMinistryPrivateKey(); // PKCS#8
+// RSAES-PKCS1-v1_5 decryption with the fake Ministry's key; empty when it does not decrypt.
+QByteArray JpkFakeMinistryDecrypt(const QByteArray& AData);
+
+// A signer over a PKCS#12 test certificate (RSA or EC P-256) that counts its signatures.
+class TJpkTestSigner : public IKsefSigner {
+public:
+    TJpkTestSigner(const QByteArray& APkcs12, const QString& APassword);
+    ~TJpkTestSigner() override;
+    static std::shared_ptr<TJpkTestSigner> Create(bool AEc);
+    TKsefCertificateInfo Certificate() override { return FInfo; }
+    QByteArray SignSha256(const QByteArray& AData) override;
+    int Signatures() const { return FSignatures; }
+
+private:
+    TKsefCertificateInfo FInfo;
+    std::unique_ptr<class TPrivateKey> FKey;
+    int FSignatures = 0;
+};
+
 class TJpkFakeGateway {
 public:
     TJpkFakeGateway();
@@ -58,11 +102,14 @@ public:
     QMap<QString, TJpkFakeBlob> Blobs() const;
     QList<QString> BlobOrder() const;
     QByteArray FinishUploadBody() const;
+    TJpkFakeUpload Upload() const;
+    QString CertificateFolder() const { return FCertificates.Path(); }
 
 private:
     QByteArray Answer(const TLoopbackRequest& ARequest);
     static QByteArray HttpReply(const TJpkFakeReply& AReply);
     bool TakeFailure(const QString& AOperation, QByteArray& AReply);
+    TJpkFakeUpload Unpack() const;
 
     TJpkGatewayEndpoints FSavedEndpoints;
     mutable std::mutex FLock;
@@ -75,5 +122,7 @@ private:
     QMap<QString, TJpkFakeBlob> FBlobs;
     QList<QString> FBlobOrder;
     QByteArray FFinishBody;
+    TJpkFakeUpload FUpload;
+    TTempDir FCertificates;
     TLoopbackHttpServer FServer;
 };

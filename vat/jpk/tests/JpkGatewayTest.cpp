@@ -235,15 +235,18 @@ TEST(JpkGatewayTest, PutBlobAddsTheBlobTypeOnlyWhenMissing)
     EXPECT_EQ(e.Code(), 0);
 }
 
-TEST(JpkGatewayTest, PackageClearWipesTheSharedKey)
+TEST(JpkGatewayTest, PackageClearWipesTheKeyOfEveryCopy)
 {
     TJpkPackage p = TwoPartPackage();
-    p.Key = QByteArray(32, '\x5a');
-    const QByteArray shared = p.Key;
+    p.SetKeyMaterial(QByteArray(32, '\x5a'), QByteArray(16, '\x33'));
+    const TJpkPackage copy = p;
+    const QByteArray view = copy.Key();
     p.Clear();
     EXPECT_TRUE(p.IsEmpty());
-    EXPECT_TRUE(p.Key.isEmpty());
-    EXPECT_EQ(shared, QByteArray(32, '\0'));
+    EXPECT_TRUE(p.Key().isEmpty());
+    EXPECT_EQ(copy.Key(), QByteArray(32, '\0'));
+    EXPECT_EQ(copy.Iv(), QByteArray(16, '\0'));
+    EXPECT_EQ(view, QByteArray(32, '\0'));
 }
 
 TEST(JpkGatewayTest, SendPutsEachPartToItsOwnAddressThenFinishes)
