@@ -1,6 +1,7 @@
 #include "ocr/uDocumentLines.h"
 
 #include "archive/store/uDocumentParser.h"
+#include "users/uRememberedLogin.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -168,33 +169,6 @@ QString FormatLineAmount(Currency AAmount)
     return (negative ? QStringLiteral("-") : QString()) + whole + u',' + text.mid(point + 1);
 }
 
-QString DocumentJsonString(const QString& AText)
-{
-    QString out = QStringLiteral("\"");
-    for (QChar c : AText) {
-        const char16_t u = c.unicode();
-        if (u == u'"')
-            out += QStringLiteral("\\\"");
-        else if (u == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (u < 32 || u > 127)
-            out += QStringLiteral("\\u%1").arg(static_cast<unsigned>(u), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out + u'"';
-}
-
-QString DocumentJsonAmount(Currency AAmount)
-{
-    QString text = AAmount.ToPlainString(4);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text == u"-0" ? QStringLiteral("0") : text;
-}
-
 QString LinesToJson(const QList<TDocumentLineProposal>& ALines)
 {
     QString out = QStringLiteral("{\"ver\":1,\"lines\":[");
@@ -202,14 +176,14 @@ QString LinesToJson(const QList<TDocumentLineProposal>& ALines)
         const TDocumentLineProposal& line = ALines[i];
         if (i > 0)
             out += u',';
-        out += QStringLiteral("{\"name\":") + DocumentJsonString(line.Name) +
-               QStringLiteral(",\"quantity\":") + DocumentJsonString(DlQuantityText(line.Quantity)) +
-               QStringLiteral(",\"unit\":") + DocumentJsonString(line.UnitName) +
-               QStringLiteral(",\"unitNet\":") + DocumentJsonString(DocumentJsonAmount(line.UnitNet)) +
-               QStringLiteral(",\"net\":") + DocumentJsonString(DocumentJsonAmount(line.Net)) +
-               QStringLiteral(",\"rate\":") + DocumentJsonString(line.Rate) +
-               QStringLiteral(",\"vat\":") + DocumentJsonString(DocumentJsonAmount(line.Vat)) +
-               QStringLiteral(",\"gross\":") + DocumentJsonString(DocumentJsonAmount(line.Gross)) + u'}';
+        out += QStringLiteral("{\"name\":") + ProtectedJsonString(line.Name) +
+               QStringLiteral(",\"quantity\":") + ProtectedJsonString(DlQuantityText(line.Quantity)) +
+               QStringLiteral(",\"unit\":") + ProtectedJsonString(line.UnitName) +
+               QStringLiteral(",\"unitNet\":") + ProtectedJsonString(line.UnitNet.ToShortString()) +
+               QStringLiteral(",\"net\":") + ProtectedJsonString(line.Net.ToShortString()) +
+               QStringLiteral(",\"rate\":") + ProtectedJsonString(line.Rate) +
+               QStringLiteral(",\"vat\":") + ProtectedJsonString(line.Vat.ToShortString()) +
+               QStringLiteral(",\"gross\":") + ProtectedJsonString(line.Gross.ToShortString()) + u'}';
     }
     return out + QStringLiteral("]}");
 }

@@ -63,7 +63,3 @@ QString FormatLineAmount(Currency AAmount);
 
 // Compact JSON in plain ASCII: every character below 32 or above 127 as a \u escape.
 QString LinesToJson(const QList<TDocumentLineProposal>& ALines);
-// JSON text of a string with the stored texts' escaping (quotes included).
-QString DocumentJsonString(const QString& AText);
-// Amount with a full stop, no grouping, trailing decimal zeros dropped ("12.5", "100", "-3.1").
-QString DocumentJsonAmount(Currency AAmount);

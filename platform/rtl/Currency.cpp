@@ -119,6 +119,16 @@ QString Currency::ToPlainString(int ADecimals) const
     return negative && r.FValue != 0 ? u'-' + s : s;
 }
 
+QString Currency::ToShortString() const
+{
+    QString text = ToPlainString(4);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
 Currency Currency::operator-() const
 {
     if (FValue == std::numeric_limits<std::int64_t>::min())

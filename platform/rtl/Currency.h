@@ -35,6 +35,8 @@ public:
 
     // Plain decimal text with '.' and exactly ADecimals digits (0..4), rounded half away from zero.
     QString ToPlainString(int ADecimals = 2) const;
+    // Plain decimal text with '.', no grouping, trailing decimal zeros dropped ("12.5", "100", "-3.1").
+    QString ToShortString() const;
 
     Currency operator-() const;
     Currency& operator+=(Currency AOther);

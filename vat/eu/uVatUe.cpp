@@ -47,12 +47,7 @@ QString VatUeFlag(bool AValue) { return AValue ? QStringLiteral("2") : QStringLi
 
 QString VatUeAmountText(Currency AAmount)
 {
-    QString text = AAmount.ToPlainString(4);
-    while (text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
+    return AAmount.ToShortString();
 }
 
 // "#,##0.00" in the user's number format.

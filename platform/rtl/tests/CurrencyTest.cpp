@@ -111,6 +111,9 @@ TEST(Currency, RoundsToPlacesAndPrints)
     EXPECT_EQ(C("0.005").ToPlainString(2), QStringLiteral("0.01"));
     EXPECT_EQ(C("-0.004").ToPlainString(2), QStringLiteral("0.00"));
     EXPECT_EQ(C("3.14159").ToPlainString(4), QStringLiteral("3.1416"));
+    for (const auto& [value, text] : {std::pair("12.50", "12.5"), std::pair("100.00", "100"), std::pair("-3.10", "-3.1"),
+                                      std::pair("12.3456", "12.3456"), std::pair("0", "0"), std::pair("-0.0001", "-0.0001")})
+        EXPECT_EQ(C(value).ToShortString(), QLatin1String(text)) << value;
 }
 
 TEST(Rounding, RoundToIsDecimalExact)
