@@ -5,6 +5,7 @@
 // Every write asks the session user for its right on "PURCHASES".
 
 #include "purchases/model/uPurchaseInvoice.h"
+#include "purchases/model/uPurchaseProducts.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,12 +24,6 @@ struct TPurchaseListFilter {
     QString Text;
     int StateCode = 0;
     bool IncludeRejected = false;
-};
-
-struct TPurchaseProductLink {
-    QString Name;
-    QString Code;
-    int ProductId = 0;
 };
 
 struct TPurchaseAttachment {
