@@ -36,3 +36,19 @@ QString CollectiveIdNip(const QString& AIdentifier)
 {
     return IsValidCollectiveId(AIdentifier) ? NormalizeCollectiveId(AIdentifier).left(10) : QString();
 }
+
+QStringList FindCollectiveIds(const QString& AText)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "(?<!\\d)\\d(?:\\s*\\d){9}\\s*-\\s*I\\s*Z(?:\\s*\\d){4}\\s*(?:0\\s*[1-9]|1\\s*[0-2])\\s*-(?:\\s*[0-9A-F]){12}\\s*-"
+        "(?:\\s*[0-9A-F]){2}(?![0-9A-F])"));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList r;
+    for (auto it = pattern.globalMatch(AText.toUpper()); it.hasNext();) {
+        QString id = it.next().captured(0);
+        id.remove(blanks);
+        if (IsValidCollectiveId(id) && !r.contains(id))
+            r.append(id);
+    }
+    return r;
+}

@@ -37,3 +37,6 @@ QString NormalizeCollectiveId(const QString& AText);
 bool IsValidCollectiveId(const QString& AText);
 QString CollectiveIdChecksum(const QString& AText);
 QString CollectiveIdNip(const QString& AIdentifier);
+// Every valid identifier in a free text, in order of appearance and without repeats; white space inside one
+// is tolerated (a title wrapped or spaced by the bank).
+QStringList FindCollectiveIds(const QString& AText);

@@ -117,6 +117,30 @@ TEST(KsefCollectiveId, FormAndCheckOfIdentifiers)
     EXPECT_EQ(made.Description.size(), 512);
 }
 
+TEST(KsefCollectiveId, IdentifiersAreFoundInFreeText)
+{
+    const QString id = QStringLiteral("5265877635-IZ202509-0123456789AB-E4");
+    QString month13 = QStringLiteral("5265877635-IZ202513-0123456789AB");
+    month13 += QLatin1Char('-') + CollectiveIdChecksum(month13);
+    const QString other = QStringLiteral("7251801126-IZ202601-00000000000A");
+    const QString otherId = other + QLatin1Char('-') + CollectiveIdChecksum(other);
+    const struct {
+        QString Text;
+        QStringList Found;
+    } cases[] = {
+        {QStringLiteral("zapłata 5265877635 -IZ2025 09-0123456789ab-e4"), {id}},
+        {QStringLiteral("ZAPŁATA 52658\n77635-IZ202509-012345\r\n6789AB-E4 dziękujemy"), {id}},
+        {id + QStringLiteral(" oraz ") + id.toLower() + QStringLiteral(", ") + otherId, {id, otherId}},
+        {id.left(33) + QStringLiteral("E5"), {}},
+        {month13, {}},
+        {QStringLiteral("1") + id, {}},
+        {id + QStringLiteral("F"), {}},
+        {QStringLiteral("/") + id + QStringLiteral("/"), {id}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindCollectiveIds(c.Text), c.Found) << c.Text.toStdString();
+}
+
 TEST(KsefCollectiveId, InvoiceListsAreCheckedBeforeAnything)
 {
     const QString kA36 = QStringLiteral("5265877635-20260105-010080-3C4E6A-6F");
