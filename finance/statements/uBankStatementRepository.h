@@ -3,15 +3,25 @@
 // (tables wyciag, wyciag_operacja, wyciag_operacja_dokument; migration module "WyciagiBankowe").
 // An operation already stored (the same key) is never stored again.
 
+#include "finance/statements/uBankLinks.h"
+#include "finance/statements/uBankMatch.h"
+#include "finance/statements/uBankOperationAdvice.h"
 #include "finance/statements/uBankStatement.h"
 #include "platform/data/DbConnection.h"
+#include "purchases/model/uPurchaseInvoice.h"
 
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class TContractorRepository;
 class TDbQuery;
+class TInvoiceRepository;
+class TPurchaseRepository;
+struct TInvoiceReceivedPayment;
 
 ARDENO_DECLARE_EXCEPTION(EBankStatementRepositoryError, Exception);
 
@@ -188,3 +198,119 @@ private:
 
 // Registers module "WyciagiBankowe" (five steps) with the global migrator, once.
 bool RegisterBankStatementMigrations();
+
+// Empty lets a sales payment be registered or deleted; any other text refuses it and is shown.
+using TBankSalePaymentCheck = std::function<QString(const TInvoiceReceivedPayment& APayment)>;
+// Told after the payments of a sales invoice changed; returns a warning (empty: nothing to say).
+using TBankSalePaymentsChanged = std::function<QString(int AInvoiceId)>;
+using TBankClock = std::function<TDateTime()>;
+using TBankSurpluses = std::vector<TBankSurplus>;
+
+// The settlement engine of one company's statement operations: the open documents an operation may pay,
+// proposals, payments written into the sales invoices and purchases, collective settlements with their
+// surpluses, links to records already in the program, advice and the actions it proposes, and undoing.
+// Refusals are EBankStatementRepositoryError. Every settling command writes in one transaction of the
+// connection the stores share, so a settlement never pays twice nor loses its payments; a store on another
+// connection is kept in step by deleting what was added before a failure.
+class TBankStatementSettlement {
+public:
+    // The first three are required; without contractors the documents carry no accounts.
+    TBankStatementSettlement(TBankStatementRepository* AStatements, TInvoiceRepository* AInvoices, TPurchaseRepository* APurchases,
+                             TContractorRepository* AContractors);
+    ~TBankStatementSettlement();
+    TBankStatementSettlement(const TBankStatementSettlement&) = delete;
+    TBankStatementSettlement& operator=(const TBankStatementSettlement&) = delete;
+
+    const IBankLedgerLinkPtr& Ledger() const { return FLedger; }
+    void SetLedger(IBankLedgerLinkPtr ALedger) { FLedger = std::move(ALedger); }
+    const IBankZusLinkPtr& Zus() const { return FZus; }
+    void SetZus(IBankZusLinkPtr AZus) { FZus = std::move(AZus); }
+    bool CanAddPurchase() const { return FCanAddPurchase; }
+    void SetCanAddPurchase(bool AValue) { FCanAddPurchase = AValue; }
+    const QStringList& OwnerNames() const { return FOwnerNames; }
+    void SetOwnerNames(const QStringList& ANames) { FOwnerNames = ANames; }
+    const TBankSalePaymentCheck& SalePaymentCheck() const { return FSalePaymentCheck; }
+    void SetSalePaymentCheck(TBankSalePaymentCheck ACheck) { FSalePaymentCheck = std::move(ACheck); }
+    const TBankSalePaymentsChanged& OnSalePaymentsChanged() const { return FOnSalePaymentsChanged; }
+    void SetOnSalePaymentsChanged(TBankSalePaymentsChanged AHandler) { FOnSalePaymentsChanged = std::move(AHandler); }
+    // Without a clock the system date.
+    const TBankClock& Clock() const { return FClock; }
+    void SetClock(TBankClock AClock) { FClock = std::move(AClock); }
+    IKsefCollectiveIdProviderPtr CollectiveIds() const;
+    // Replaces the lookup (and its remembered answers) and clears CollectiveError.
+    void SetCollectiveIds(IKsefCollectiveIdProviderPtr AProvider);
+    const QString& CollectiveError() const { return FCollectiveError; }
+    TBankCollectiveLookup* CollectiveLookup() const { return FCollective.get(); }
+
+    // Documents and settlement.
+    TBankDocuments Documents();
+    TBankMatches Suggest(const TStoredBankOperations& AOperations, const TBankDocuments& ADocuments);
+    QString Settle(const TStoredBankOperation& AOperation, const TBankDocument& ADocument, const QString& AUser);
+    QString SettleCollective(const TStoredBankOperation& AOperation, const TBankDocuments& ADocuments, const TBankMatch& AMatch,
+                             const QString& AUser);
+    int SettleStrong(const TStoredBankOperations& AOperations, const TBankDocuments& ADocuments, const TBankMatches& AMatches,
+                     const QString& AUser, QString& AErrors);
+    QString Undo(const TStoredBankOperation& AOperation);
+
+    // Surpluses of collective settlements.
+    std::vector<int> SurplusDocuments(const TStoredBankOperation& AOperation, const TBankDocuments& ADocuments);
+    QString ApplySurplus(const TStoredBankOperation& AOperation, const TBankDocument& ADocument, const QString& AUser);
+    QString CloseSurplus(const TStoredBankOperation& AOperation, TBankSurplusKind AKind, const QString& ADescription,
+                         const QString& AUser);
+    QString UndoSurplus(const TStoredBankOperation& AOperation);
+    TBankSurpluses Surpluses(TDateTime AAsOf);
+    TBankDocumentParty DocumentParty(TBankDocumentKind AKind, qint32 ADocumentId);
+
+    // Records already in the program, advice and the advised actions.
+    QStringList OwnAccounts();
+    TBankKnownRecords KnownRecords(const TStoredBankOperations& AOperations);
+    TBankAdviceContext AdviceContext(const TStoredBankOperations& AOperations);
+    TBankOperationAdvices Advise(const TStoredBankOperations& AOperations, const TBankDocuments& ADocuments, const TBankMatches& AMatches,
+                                 TBankAdviceContext& AContext);
+    void Link(const TStoredBankOperation& AOperation, const TBankKnownRecord& ARecord, const QString& AUser);
+    void Skip(const TStoredBankOperation& AOperation, const QString& AReason, const QString& AUser);
+    QString AddLedgerCost(const TStoredBankOperation& AOperation, const QString& ADescription, const QString& AUser);
+    QString AddZusPayment(const TStoredBankOperation& AOperation, int AYear, int AMonth, const QString& AUser);
+    // A purchase for an expense that has none, not saved.
+    TPurchaseInvoice NewPurchase(const TStoredBankOperation& AOperation);
+    QString SettleNewPurchase(const TStoredBankOperation& AOperation, qint32 APurchaseId, const QString& AUser);
+
+private:
+    struct TCollectiveResult;
+    TDateTime Today() const;
+    TDateTime NowStamp() const;
+    bool InvoicesShared() const;
+    bool PurchasesShared() const;
+    // ABody in one transaction of the statement store's connection when the stores it writes share it (AShared);
+    // otherwise each store writes on its own and the caller compensates.
+    void Atomically(bool AShared, const std::function<void()>& ABody);
+    QString NotifySalePaymentsChanged(int AInvoiceId);
+    void CheckSalePayment(const TInvoiceReceivedPayment& APayment);
+    qint32 AddPurchasePayment(qint32 APurchaseId, TDateTime ADate, Currency AAmount, TPaymentForm AForm, const QString& ANotes,
+                              const QString& AUser);
+    qint32 AddSalePayment(qint32 AInvoiceId, TDateTime ADate, Currency AAmount, const QString& ADescription, const QString& AUser);
+    TCollectiveResult SettleCollectiveLinks(const TStoredBankOperation& AOperation, const TBankDocuments& ADocuments,
+                                            const TBankMatch& AMatch, const QString& AUser);
+    // Checks every payment of the rows before deleting any; the sales invoices whose payments went.
+    std::vector<int> DeleteLinkPaymentsOf(const TBankOperationLinks& ALinks);
+    QString NotifyAll(const std::vector<int>& AInvoiceIds);
+    TStoredBankOperation LoadSurplusOperation(const TStoredBankOperation& AOperation);
+    TBankDocumentParty CachedParty(TBankDocumentKind AKind, qint32 ADocumentId, QHash<QString, TBankDocumentParty>& AParties);
+    QString LinkDocumentNumber(const TBankOperationLink& ALink, QHash<QString, TBankDocumentParty>& AParties);
+    QString CollectiveText(const TStoredBankOperation& AOperation, const TBankOperationLinks& ALinks);
+    std::vector<qint32> ZusOwnerIds();
+
+    TBankStatementRepository* FStatements;
+    TInvoiceRepository* FInvoices;
+    TPurchaseRepository* FPurchases;
+    TContractorRepository* FContractors;
+    IBankLedgerLinkPtr FLedger;
+    IBankZusLinkPtr FZus;
+    bool FCanAddPurchase = false;
+    QStringList FOwnerNames;
+    TBankSalePaymentCheck FSalePaymentCheck;
+    TBankSalePaymentsChanged FOnSalePaymentsChanged;
+    TBankClock FClock;
+    std::unique_ptr<TBankCollectiveLookup> FCollective;
+    QString FCollectiveError;
+};

@@ -114,6 +114,8 @@ public:
     TDbConnection& Connection() const { return *FConnection; }
     int CompanyId() const { return FCompanyId; }
     TInvoiceSqlDialect Dialect() const { return FDialect; }
+    // The company's transfer store this repository holds (company bank accounts among others).
+    TTransferRepository& Transfers() const { return *FTransfers; }
     // Runs the migrations the invoice tables need; a failure as EInvoiceError.
     void CreateSchema();
 

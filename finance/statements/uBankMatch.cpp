@@ -1,0 +1,540 @@
+#include "finance/statements/uBankMatch.h"
+
+#include "platform/rtl/Format.h"
+
+#include <algorithm>
+
+namespace {
+
+bool BmIsAsciiDigit(QChar AChar)
+{
+    return AChar >= u'0' && AChar <= u'9';
+}
+
+bool BmIsLetterOrDigit(QChar AChar)
+{
+    return AChar.isLetter() || AChar.isDigit();
+}
+
+QString BmDigits(const QString& AText)
+{
+    QString r;
+    for (const QChar c : AText)
+        if (BmIsAsciiDigit(c))
+            r += c;
+    return r;
+}
+
+QString BmCurrencyOrPln(const QString& ACurrency)
+{
+    const QString c = ACurrency.trimmed().toUpper();
+    return c.isEmpty() ? QStringLiteral("PLN") : c;
+}
+
+QString BmAmount(Currency AValue)
+{
+    return FormatCurr(QStringLiteral(",0.00"), AValue);
+}
+
+// A normalised text with its blanks taken out, each remaining character knowing its place: a number is
+// searched without blanks, its neighbours are judged in the text with them.
+struct TBmNumberText {
+    QString Spaced;
+    QString Compact;
+    std::vector<int> Places;
+
+    explicit TBmNumberText(const QString& ANormalised) : Spaced(ANormalised)
+    {
+        Compact.reserve(Spaced.size());
+        Places.reserve(static_cast<size_t>(Spaced.size()));
+        for (int i = 0; i < Spaced.size(); ++i)
+            if (!Spaced[i].isSpace()) {
+                Compact += Spaced[i];
+                Places.push_back(i);
+            }
+    }
+
+    bool Contains(const QString& ACompactNumber) const
+    {
+        const qsizetype n = ACompactNumber.size();
+        if (n == 0 || Compact.size() < n)
+            return false;
+        for (qsizetype at = Compact.indexOf(ACompactNumber); at >= 0; at = Compact.indexOf(ACompactNumber, at + 1)) {
+            const int first = Places[static_cast<size_t>(at)];
+            const int last = Places[static_cast<size_t>(at + n - 1)];
+            const bool before = first == 0 || !BmIsLetterOrDigit(Spaced[first - 1]);
+            const bool after = last + 1 >= Spaced.size() || !BmIsLetterOrDigit(Spaced[last + 1]);
+            if (before && after)
+                return true;
+        }
+        return false;
+    }
+};
+
+QString BmCompact(const QString& ANormalised)
+{
+    QString r = ANormalised;
+    r.remove(u' ');
+    return r;
+}
+
+bool BmUsableNumber(const QString& ANormalised)
+{
+    return ANormalised.size() > 2 && std::any_of(ANormalised.begin(), ANormalised.end(), [](QChar c) { return c.isDigit(); });
+}
+
+// A text without blanks and hyphens, in which tax-id digits are searched.
+QString BmTaxText(const QString& AText)
+{
+    QString r;
+    r.reserve(AText.size());
+    for (const QChar c : AText)
+        if (!c.isSpace() && c != u'-')
+            r += c;
+    return r;
+}
+
+bool BmTaxTextContains(const QString& ATaxText, const QString& ADigits)
+{
+    if (ADigits.size() < 8)
+        return false;
+    const qsizetype n = ADigits.size();
+    for (qsizetype at = ATaxText.indexOf(ADigits); at >= 0; at = ATaxText.indexOf(ADigits, at + 1)) {
+        const bool before = at == 0 || !BmIsAsciiDigit(ATaxText[at - 1]);
+        const bool after = at + n >= ATaxText.size() || !BmIsAsciiDigit(ATaxText[at + n]);
+        if (before && after)
+            return true;
+    }
+    return false;
+}
+
+// A document with what the matchers compare already normalised: done once per batch.
+struct TBmDocument {
+    TBankDocumentKind Kind = bdkSale;
+    Currency Outstanding;
+    TDateTime IssueDate = 0;
+    QString CurrencyCode;
+    QString Number;        // normalised
+    QString NumberCompact; // empty when the number cannot be matched in a title
+    QString Ksef;          // trimmed, upper case
+    QString KsefNumber;    // normalised
+    QString KsefCompact;   // empty when the KSeF number cannot be matched in a title
+    QString TaxDigits;
+    QStringList Accounts;  // normalised, non-empty
+};
+using TBmDocuments = std::vector<TBmDocument>;
+
+TBmDocuments BmPrepare(const TBankDocuments& ADocuments)
+{
+    TBmDocuments r;
+    r.reserve(ADocuments.size());
+    for (const TBankDocument& d : ADocuments) {
+        TBmDocument p;
+        p.Kind = d.Kind;
+        p.Outstanding = d.Outstanding;
+        p.IssueDate = d.IssueDate;
+        p.CurrencyCode = BankDocumentCurrency(d);
+        p.Number = NormalizeDocumentNumber(d.Number);
+        if (BmUsableNumber(p.Number))
+            p.NumberCompact = BmCompact(p.Number);
+        p.Ksef = d.KsefNumber.trimmed().toUpper();
+        if (!p.Ksef.isEmpty()) {
+            p.KsefNumber = NormalizeDocumentNumber(d.KsefNumber);
+            if (BmUsableNumber(p.KsefNumber))
+                p.KsefCompact = BmCompact(p.KsefNumber);
+        }
+        p.TaxDigits = BmDigits(d.PartyTaxId);
+        for (const QString& a : d.Accounts) {
+            const QString n = NormalizeBankAccount(a);
+            if (!n.isEmpty())
+                p.Accounts.append(n);
+        }
+        r.push_back(std::move(p));
+    }
+    return r;
+}
+
+TBankDocumentKind BmWantedKind(const TBankOperation& AOperation)
+{
+    return AOperation.Amount < Currency() ? bdkPurchase : bdkSale;
+}
+
+TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurrency, const TBmDocuments& ADocuments)
+{
+    TBankMatch best;
+    if (AOperation.Reversal || AOperation.Amount.IsZero())
+        return best;
+    const TBankDocumentKind wanted = BmWantedKind(AOperation);
+    const Currency amount = AOperation.Amount.Abs();
+    const QString currency = BmCurrencyOrPln(ACurrency);
+    const TBmNumberText title(NormalizeDocumentNumber(AOperation.Title));
+    const QString partyText = BmTaxText(AOperation.Title + u' ' + AOperation.CounterpartyName + u' ' + AOperation.Details + u' '
+                                        + AOperation.SplitTaxId);
+    const QString account = NormalizeBankAccount(AOperation.CounterpartyAccount);
+    const QString splitInvoice = AOperation.SplitInvoice.trimmed().isEmpty() ? QString() : NormalizeDocumentNumber(AOperation.SplitInvoice);
+    int count = 0;
+    for (size_t i = 0; i < ADocuments.size(); ++i) {
+        const TBmDocument& d = ADocuments[i];
+        if (d.Kind != wanted || d.Outstanding <= Currency() || d.CurrencyCode != currency)
+            continue;
+        const bool invoiceInMpp = !splitInvoice.isEmpty() && splitInvoice == d.Number;
+        const bool ksefInMpp = !splitInvoice.isEmpty() && !d.Ksef.isEmpty() && splitInvoice == d.KsefNumber;
+        const bool ksefInTitle = ksefInMpp || (!d.Ksef.isEmpty() && title.Contains(d.KsefCompact));
+        const bool number = invoiceInMpp || ksefInTitle || title.Contains(d.NumberCompact);
+        const bool taxId = BmTaxTextContains(partyText, d.TaxDigits);
+        const bool accountMatch = !account.isEmpty()
+                                  && std::any_of(d.Accounts.begin(), d.Accounts.end(),
+                                                 [&](const QString& a) { return SameBankAccount(account, a); });
+        const bool party = taxId || accountMatch;
+        const bool equal = amount == d.Outstanding;
+        const bool less = amount < d.Outstanding;
+        TBankMatchLevel level = bmlNone;
+        if (number && equal)
+            level = bmlStrong;
+        else if ((number && less) || (party && equal))
+            level = bmlMedium;
+        else if (number || (party && less) || equal)
+            level = bmlWeak;
+        if (level == bmlNone)
+            continue;
+        if (level == best.Level) {
+            ++count;
+            continue;
+        }
+        if (level < best.Level)
+            continue;
+        QStringList items;
+        if (invoiceInMpp)
+            items << QStringLiteral("numer faktury w komunikacie MPP");
+        else if (ksefInMpp)
+            items << QStringLiteral("numer KSeF w komunikacie MPP");
+        else if (ksefInTitle)
+            items << QStringLiteral("numer KSeF w tytule");
+        else if (number)
+            items << QStringLiteral("numer faktury w tytule");
+        if (taxId)
+            items << QStringLiteral("NIP kontrahenta");
+        if (accountMatch)
+            items << QStringLiteral("rachunek kontrahenta z kartoteki");
+        if (equal)
+            items << QStringLiteral("kwota równa należności");
+        else if (less)
+            items << Format(QStringLiteral("zapłata częściowa (należność %s)"), BmAmount(d.Outstanding));
+        else
+            items << Format(QStringLiteral("kwota większa niż należność (%s)"), BmAmount(d.Outstanding));
+        best.Level = level;
+        best.DocumentIndex = static_cast<int>(i);
+        best.Reason = items.join(QStringLiteral(", "));
+        count = 1;
+    }
+    if (count >= 2) {
+        if (best.Level == bmlWeak) {
+            best.Level = bmlNone;
+            best.DocumentIndex = -1;
+            best.Reason = Format(QStringLiteral("kwota pasuje do kilku dokumentów (%d) - wskaż fakturę"), count);
+        } else {
+            best.Level = static_cast<TBankMatchLevel>(static_cast<int>(best.Level) - 1);
+            best.Reason += Format(QStringLiteral("; pasuje też do innych dokumentów (%d)"), count - 1);
+        }
+    }
+    return best;
+}
+
+TBankMatch BmMatchCollective(const TBankOperation& AOperation, const QString& ACurrency, const TBmDocuments& ADocuments,
+                             TBankCollectiveLookup* ALookup, QString& ANote)
+{
+    TBankMatch r;
+    ANote.clear();
+    if (!ALookup || !ALookup->Enabled() || AOperation.Reversal || AOperation.Amount.IsZero())
+        return r;
+    const QStringList ids = FindCollectiveIds(AOperation.Title + u' ' + AOperation.SplitInvoice);
+    if (ids.isEmpty())
+        return r;
+    const bool inMpp = !FindCollectiveIds(AOperation.SplitInvoice).isEmpty();
+    QStringList numbers;
+    for (const QString& id : ids) {
+        QStringList invoices;
+        if (!ALookup->TryInvoicesOf(id, invoices)) {
+            ANote = QStringLiteral("identyfikator zbiorczy KSeF - brak połączenia z KSeF");
+            return r;
+        }
+        for (const QString& n : invoices)
+            if (!numbers.contains(n))
+                numbers.append(n);
+    }
+    if (numbers.isEmpty()) {
+        ANote = QStringLiteral("identyfikator zbiorczy KSeF nieznany w KSeF");
+        return r;
+    }
+    const TBankDocumentKind wanted = BmWantedKind(AOperation);
+    const QString currency = BmCurrencyOrPln(ACurrency);
+    std::vector<int> chosen;
+    int found = 0;
+    for (const QString& n : numbers) {
+        bool any = false;
+        for (size_t i = 0; i < ADocuments.size(); ++i) {
+            const TBmDocument& d = ADocuments[i];
+            if (d.Kind != wanted || d.Outstanding <= Currency() || d.CurrencyCode != currency || d.Ksef != n)
+                continue;
+            any = true;
+            if (std::find(chosen.begin(), chosen.end(), static_cast<int>(i)) == chosen.end())
+                chosen.push_back(static_cast<int>(i));
+        }
+        if (any)
+            ++found;
+    }
+    const int total = static_cast<int>(numbers.size());
+    if (chosen.empty()) {
+        ANote = Format(QStringLiteral("identyfikator zbiorczy KSeF (%s) - brak ich należności w programie"), InvoiceCountText(total));
+        return r;
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [&](int A, int B) {
+        const TDateTime a = ADocuments[static_cast<size_t>(A)].IssueDate, b = ADocuments[static_cast<size_t>(B)].IssueDate;
+        return a != b ? a < b : A < B;
+    });
+    Currency due;
+    std::vector<Currency> dues;
+    for (int i : chosen) {
+        dues.push_back(ADocuments[static_cast<size_t>(i)].Outstanding);
+        due += dues.back();
+    }
+    const Currency amount = AOperation.Amount.Abs();
+    Currency rest;
+    r.Amounts = AllocateOldestFirst(amount, dues, rest);
+    const bool complete = found == total;
+    if (complete && amount == due)
+        r.Level = bmlStrong;
+    else if (amount <= due && (complete || amount == due))
+        r.Level = bmlMedium;
+    else
+        r.Level = bmlWeak;
+    QStringList items;
+    items << Format(QStringLiteral("identyfikator zbiorczy KSeF%s (%s)"), inMpp ? QStringLiteral(" w komunikacie MPP") : QString(),
+                    InvoiceCountText(total));
+    if (!complete)
+        items << Format(QStringLiteral("w programie %d z %d"), found, total);
+    if (amount == due)
+        items << QStringLiteral("kwota równa sumie należności");
+    else if (amount < due)
+        items << Format(QStringLiteral("zapłata częściowa (suma należności %s) - od najstarszej faktury"), BmAmount(due));
+    else
+        items << Format(QStringLiteral("kwota większa niż suma należności (%s) - faktury w całości, nadwyżka %s nierozliczona"), BmAmount(due),
+                        BmAmount(amount - due));
+    r.Reason = items.join(QStringLiteral(", "));
+    r.DocumentIndex = chosen.front();
+    r.CollectiveId = ids.join(QStringLiteral(", "));
+    r.DocumentIndexes = chosen;
+    return r;
+}
+
+TBankMatch BmBest(const TBankOperation& AOperation, const QString& ACurrency, const TBmDocuments& ADocuments,
+                  TBankCollectiveLookup* ALookup)
+{
+    QString note;
+    TBankMatch collective = BmMatchCollective(AOperation, ACurrency, ADocuments, ALookup, note);
+    TBankMatch single = BmMatchSingle(AOperation, ACurrency, ADocuments);
+    if (collective.Level > bmlNone && collective.Level >= single.Level)
+        return collective;
+    const QString extra = collective.Level > bmlNone ? collective.Reason : note;
+    if (!extra.isEmpty())
+        single.Reason = single.Reason.isEmpty() ? extra : single.Reason + QStringLiteral("; ") + extra;
+    return single;
+}
+
+} // namespace
+
+QString BankMatchLevelText(TBankMatchLevel ALevel)
+{
+    switch (ALevel) {
+    case bmlNone: return {};
+    case bmlWeak: return QStringLiteral("możliwe");
+    case bmlMedium: return QStringLiteral("prawdopodobne");
+    case bmlStrong: return QStringLiteral("pewne");
+    }
+    throw EBankStatementError(Format(QStringLiteral("Nieznany poziom dopasowania: %d."), static_cast<int>(ALevel)));
+}
+
+bool IsCollectiveMatch(const TBankMatch& AMatch)
+{
+    return !AMatch.CollectiveId.trimmed().isEmpty() && !AMatch.DocumentIndexes.empty();
+}
+
+QString BankMatchText(const TBankMatch& AMatch, const TBankDocuments& ADocuments)
+{
+    const auto inside = [&](int AIndex) { return AIndex >= 0 && static_cast<size_t>(AIndex) < ADocuments.size(); };
+    if (IsCollectiveMatch(AMatch)) {
+        QStringList numbers;
+        for (int i : AMatch.DocumentIndexes) {
+            if (!inside(i))
+                continue;
+            const TBankDocument& d = ADocuments[static_cast<size_t>(i)];
+            const QString number = d.Number.trimmed();
+            numbers << (number.isEmpty() ? d.KsefNumber.trimmed() : number);
+        }
+        return Format(QStringLiteral("%s: %s (identyfikator zbiorczy)"), InvoiceCountText(static_cast<int>(numbers.size())),
+                      numbers.join(QStringLiteral(", ")));
+    }
+    return inside(AMatch.DocumentIndex) ? BankDocumentText(ADocuments[static_cast<size_t>(AMatch.DocumentIndex)]) : QString();
+}
+
+QString InvoiceCountText(int ACount)
+{
+    const int last = ACount % 10, lastTwo = ACount % 100;
+    QString noun;
+    if (ACount == 1)
+        noun = QStringLiteral("faktura");
+    else if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        noun = QStringLiteral("faktury");
+    else
+        noun = QStringLiteral("faktur");
+    return QString::number(ACount) + u' ' + noun;
+}
+
+std::vector<Currency> AllocateOldestFirst(Currency AAmount, const std::vector<Currency>& AAmounts, Currency& ARest)
+{
+    ARest = AAmount > Currency() ? AAmount : Currency();
+    std::vector<Currency> parts;
+    parts.reserve(AAmounts.size());
+    for (const Currency a : AAmounts) {
+        const Currency part = std::min(a > Currency() ? a : Currency(), ARest);
+        parts.push_back(part);
+        ARest -= part;
+    }
+    return parts;
+}
+
+QString NormalizeDocumentNumber(const QString& AText)
+{
+    const auto joins = [](QChar c) { return c == u'-' || c == u'/'; };
+    const QString text = AText.toUpper();
+    QString r;
+    r.reserve(text.size());
+    bool blank = false;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !r.isEmpty() && !joins(c) && !joins(r.back()))
+            r += u' ';
+        blank = false;
+        r += c;
+    }
+    return r;
+}
+
+bool ContainsWholeNumber(const QString& AText, const QString& ANumber)
+{
+    return TBmNumberText(AText).Contains(BmCompact(ANumber));
+}
+
+bool TextContainsDocumentNumber(const QString& ANumber, const QString& AText)
+{
+    const QString number = NormalizeDocumentNumber(ANumber);
+    return BmUsableNumber(number) && ContainsWholeNumber(NormalizeDocumentNumber(AText), number);
+}
+
+bool TextContainsTaxId(const QString& ATaxId, const QString& AText)
+{
+    return BmTaxTextContains(BmTaxText(AText), BmDigits(ATaxId));
+}
+
+bool SameBankAccount(const QString& AAccount1, const QString& AAccount2)
+{
+    if (AAccount1.isEmpty() || AAccount2.isEmpty())
+        return false;
+    if (AAccount1 == AAccount2)
+        return true;
+    const bool secondShorter = AAccount2.size() <= AAccount1.size();
+    const QString& shorter = secondShorter ? AAccount2 : AAccount1;
+    const QString& longer = secondShorter ? AAccount1 : AAccount2;
+    return shorter.size() >= 16 && longer.endsWith(shorter);
+}
+
+TBankCollectiveLookup::TBankCollectiveLookup(IKsefCollectiveIdProviderPtr AProvider) : FProvider(std::move(AProvider)) {}
+
+void TBankCollectiveLookup::NewPass()
+{
+    FEmpty.clear();
+    FError.clear();
+}
+
+bool TBankCollectiveLookup::TryInvoicesOf(const QString& AIdentifier, QStringList& AInvoices)
+{
+    AInvoices.clear();
+    if (!FProvider)
+        return false;
+    const QString id = NormalizeCollectiveId(AIdentifier);
+    if (const auto known = FKnown.constFind(id); known != FKnown.constEnd()) {
+        AInvoices = *known;
+        return true;
+    }
+    if (FEmpty.contains(id))
+        return true;
+    if (!FError.isEmpty())
+        return false;
+    ++FCalls;
+    QStringList received;
+    try {
+        received = FProvider->InvoicesOf(id);
+    } catch (const std::exception& e) {
+        // The matchers never fail for KSeF: the failure becomes a note and stops this pass's calls.
+        const auto* ours = dynamic_cast<const Exception*>(&e);
+        const QString text = ours ? ours->Message().trimmed() : QString();
+        FError = text.isEmpty() ? QStringLiteral("brak połączenia z KSeF") : text;
+        return false;
+    }
+    for (const QString& n : received) {
+        const QString number = n.trimmed().toUpper();
+        if (!number.isEmpty() && !AInvoices.contains(number))
+            AInvoices.append(number);
+    }
+    if (AInvoices.isEmpty())
+        FEmpty.insert(id, {});
+    else
+        FKnown.insert(id, AInvoices);
+    return true;
+}
+
+TBankMatch MatchOperation(const TBankOperation& AOperation, const QString& ACurrency, const TBankDocuments& ADocuments)
+{
+    return BmMatchSingle(AOperation, ACurrency, BmPrepare(ADocuments));
+}
+
+TBankMatch MatchCollective(const TBankOperation& AOperation, const QString& ACurrency, const TBankDocuments& ADocuments,
+                           TBankCollectiveLookup* ALookup, QString& ANote)
+{
+    return BmMatchCollective(AOperation, ACurrency, BmPrepare(ADocuments), ALookup, ANote);
+}
+
+TBankMatch BestOperationMatch(const TBankOperation& AOperation, const QString& ACurrency, const TBankDocuments& ADocuments,
+                              TBankCollectiveLookup* ALookup)
+{
+    return BmBest(AOperation, ACurrency, BmPrepare(ADocuments), ALookup);
+}
+
+TBankMatches MatchOperations(const TBankOperations& AOperations, const QStringList& ACurrencies, const TBankDocuments& ADocuments,
+                             TBankCollectiveLookup* ALookup)
+{
+    if (ALookup)
+        ALookup->NewPass();
+    TBmDocuments documents = BmPrepare(ADocuments);
+    TBankMatches r;
+    r.reserve(AOperations.size());
+    for (size_t i = 0; i < AOperations.size(); ++i) {
+        const TBankOperation& op = AOperations[i];
+        const QString currency = static_cast<qsizetype>(i) < ACurrencies.size() ? ACurrencies[static_cast<qsizetype>(i)] : QString();
+        TBankMatch m = BmBest(op, currency, documents, ALookup);
+        if (m.Level == bmlMedium || m.Level == bmlStrong) {
+            if (IsCollectiveMatch(m)) {
+                const size_t n = std::min(m.DocumentIndexes.size(), m.Amounts.size());
+                for (size_t k = 0; k < n; ++k)
+                    documents[static_cast<size_t>(m.DocumentIndexes[k])].Outstanding -= m.Amounts[k];
+            } else if (m.DocumentIndex >= 0) {
+                documents[static_cast<size_t>(m.DocumentIndex)].Outstanding -= op.Amount.Abs();
+            }
+        }
+        r.push_back(std::move(m));
+    }
+    return r;
+}

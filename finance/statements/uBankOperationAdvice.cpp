@@ -1,0 +1,319 @@
+#include "finance/statements/uBankOperationAdvice.h"
+
+#include "platform/rtl/Format.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString AdvCurrencyOrPln(const QString& ACurrency)
+{
+    const QString c = ACurrency.trimmed().toUpper();
+    return c.isEmpty() ? QStringLiteral("PLN") : c;
+}
+
+bool AdvOwnerFundsTitle(const QString& ANormalisedTitle)
+{
+    static const QStringList words{QStringLiteral("wplata wlasna"), QStringLiteral("wyplata wlasna"), QStringLiteral("wplata wl."),
+                                   QStringLiteral("wyplata wl."), QStringLiteral("srodki wlasne"), QStringLiteral("przelew wlasny"),
+                                   QStringLiteral("na cele prywatne")};
+    return ContainsAnyWord(ANormalisedTitle, words);
+}
+
+void AdvAdd(TBankActionKinds& AActions, TBankActionKind AAction)
+{
+    if (std::find(AActions.begin(), AActions.end(), AAction) == AActions.end())
+        AActions.push_back(AAction);
+}
+
+} // namespace
+
+QString BankOperationKindText(TBankOperationKind AKind)
+{
+    switch (AKind) {
+    case bokIncome: return QStringLiteral("wpływ");
+    case bokOwnTransfer: return QStringLiteral("przeksięgowanie własne");
+    case bokOwner: return QStringLiteral("wpłata / wypłata właściciela");
+    case bokZus: return QStringLiteral("składki ZUS");
+    case bokTax: return QStringLiteral("podatek");
+    case bokBankFee: return QStringLiteral("opłata bankowa");
+    case bokExpense: break;
+    }
+    return QStringLiteral("wydatek");
+}
+
+QString BankActionKindText(TBankActionKind AAction)
+{
+    switch (AAction) {
+    case bakLink: return QStringLiteral("Powiąż z zapisem w programie");
+    case bakSettleInvoice: return QStringLiteral("Rozlicz z fakturą");
+    case bakAddPurchase: return QStringLiteral("Dodaj fakturę zakupu");
+    case bakLedgerCost: return QStringLiteral("Zapisz koszt w KPiR");
+    case bakZusPayment: return QStringLiteral("Zapisz zapłatę składek ZUS");
+    case bakSkipOwnTransfer: return QStringLiteral("Pomiń - przeksięgowanie własne");
+    case bakSkipOwner: return QStringLiteral("Pomiń - wpłata / wypłata właściciela");
+    case bakSkipTax: return QStringLiteral("Pomiń - zapłata podatku");
+    case bakSkip: break;
+    }
+    return QStringLiteral("Pomiń (bez dokumentu)");
+}
+
+QString SkipReasonText(TBankActionKind AAction)
+{
+    switch (AAction) {
+    case bakSkipOwnTransfer: return QStringLiteral("Przeksięgowanie między rachunkami własnymi");
+    case bakSkipOwner: return QStringLiteral("Wpłata / wypłata właściciela (poza KPiR)");
+    case bakSkipTax: return QStringLiteral("Zapłata podatku (poza KPiR)");
+    default: return {};
+    }
+}
+
+bool IsBulkAction(TBankActionKind AAction)
+{
+    return AAction == bakLink || AAction == bakSkipOwnTransfer || AAction == bakSkipOwner || AAction == bakSkipTax;
+}
+
+QString TBankKnownRecord::CurrencyOrPln() const
+{
+    return AdvCurrencyOrPln(CurrencyCode);
+}
+
+QString TBankKnownRecord::Key() const
+{
+    return Format(QStringLiteral("%d:%d:%d"), BankDocumentKindCode(Kind), DocumentId, PaymentId);
+}
+
+bool TBankOperationAdvice::HasAction(TBankActionKind AAction) const
+{
+    return std::find(Actions.begin(), Actions.end(), AAction) != Actions.end();
+}
+
+QString TBankOperationAdvice::Text(const TBankKnownRecords& AKnown) const
+{
+    if (InProgram() && static_cast<size_t>(KnownIndex) < AKnown.size())
+        return QStringLiteral("W programie: ") + AKnown[static_cast<size_t>(KnownIndex)].Caption;
+    const TBankActionKind proposed = Proposed();
+    const QString caption = BankActionKindText(proposed);
+    if (proposed == bakLedgerCost && Kind == bokBankFee)
+        return caption + QStringLiteral(" (opłata bankowa)");
+    if (proposed == bakZusPayment)
+        return Format(QStringLiteral("%s za %.2d.%d"), caption, ZusMonth, ZusYear);
+    if (proposed == bakSkipTax && !TaxText.isEmpty())
+        return caption + QStringLiteral(" (") + TaxText + u')';
+    return caption;
+}
+
+QString CollapseSpaces(const QString& AText)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QString r = AText;
+    r.replace(blanks, QStringLiteral(" "));
+    return r.trimmed();
+}
+
+QString NormalizeBankText(const QString& AText)
+{
+    static const QString polish = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+    static const QString plain = QStringLiteral("acelnoszzACELNOSZZ");
+    QString r = AText;
+    for (QChar& c : r) {
+        const qsizetype at = polish.indexOf(c);
+        if (at >= 0)
+            c = plain[at];
+    }
+    return CollapseSpaces(r.toLower());
+}
+
+QString DigitsOnlyAccount(const QString& AAccount)
+{
+    const QString n = NormalizeBankAccount(AAccount);
+    return std::all_of(n.begin(), n.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }) ? n : QString();
+}
+
+bool IsZusAccount(const QString& AAccount)
+{
+    const QString n = DigitsOnlyAccount(AAccount);
+    return n.size() == 26 && n.mid(2, 8) == QStringLiteral("60000002");
+}
+
+bool IsTaxMicroAccount(const QString& AAccount)
+{
+    const QString n = DigitsOnlyAccount(AAccount);
+    return n.size() == 26 && n.mid(2, 8) == QStringLiteral("10100071") && n.mid(10, 3) == QStringLiteral("222");
+}
+
+bool ZusPeriodOf(const QString& ATitle, TDateTime AOperationDate, int& AYear, int& AMonth)
+{
+    static const QRegularExpression yearMonth(QStringLiteral("(?<!\\d)(20\\d{2})(0[1-9]|1[0-2])(?!\\d)"));
+    static const QRegularExpression monthYear(QStringLiteral("(?<!\\d)(0?[1-9]|1[0-2])[./](20\\d{2})(?!\\d)"));
+    if (const QRegularExpressionMatch m = yearMonth.match(ATitle); m.hasMatch()) {
+        AYear = m.captured(1).toInt();
+        AMonth = m.captured(2).toInt();
+        return true;
+    }
+    if (const QRegularExpressionMatch m = monthYear.match(ATitle); m.hasMatch()) {
+        AMonth = m.captured(1).toInt();
+        AYear = m.captured(2).toInt();
+        return true;
+    }
+    const QDate day = ToQDate(AOperationDate).addMonths(-1);
+    AYear = day.year();
+    AMonth = day.month();
+    return false;
+}
+
+QString TaxTransferText(const QString& ATitle)
+{
+    static const QRegularExpression symbol(QStringLiteral("/SFP/([A-Z0-9-]+)"));
+    static const QRegularExpression period(QStringLiteral("/OKR/(\\d{2})([MKRP])(\\d{2})?"));
+    const QString title = ATitle.toUpper();
+    const QRegularExpressionMatch s = symbol.match(title);
+    if (!s.hasMatch())
+        return {};
+    const QString tax = s.captured(1);
+    const QRegularExpressionMatch p = period.match(title);
+    if (!p.hasMatch())
+        return tax;
+    const int year = 2000 + p.captured(1).toInt();
+    const int number = p.captured(3).isEmpty() ? 0 : p.captured(3).toInt();
+    const QString letter = p.captured(2);
+    if (letter == u'K')
+        return Format(QStringLiteral("%s za %d. kwartał %d"), tax, number, year);
+    if (letter == u'M')
+        return Format(QStringLiteral("%s za %.2d.%d"), tax, number, year);
+    if (letter == u'P')
+        return Format(QStringLiteral("%s za %d. półrocze %d"), tax, number, year);
+    return Format(QStringLiteral("%s za %d"), tax, year);
+}
+
+bool ContainsAnyWord(const QString& AText, const QStringList& AWords)
+{
+    return std::any_of(AWords.begin(), AWords.end(), [&](const QString& w) { return !w.isEmpty() && AText.contains(w); });
+}
+
+bool MatchesOwnerName(const QString& ACounterpartyName, const QStringList& AOwnerNames)
+{
+    const QString framed = u' ' + NormalizeBankText(ACounterpartyName) + u' ';
+    for (const QString& owner : AOwnerNames) {
+        const QStringList words = NormalizeBankText(owner).split(u' ', Qt::SkipEmptyParts);
+        if (words.size() < 2)
+            continue;
+        const bool all = std::all_of(words.begin(), words.end(),
+                                     [&](const QString& w) { return w.size() >= 2 && framed.contains(u' ' + w + u' '); });
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+TBankOperationKind ClassifyOperation(const TBankOperation& AOperation, const TBankAdviceContext& AContext)
+{
+    const QString account = NormalizeBankAccount(AOperation.CounterpartyAccount);
+    if (!account.isEmpty()
+        && std::any_of(AContext.OwnAccounts.begin(), AContext.OwnAccounts.end(),
+                       [&](const QString& own) { return NormalizeBankAccount(own) == account; }))
+        return bokOwnTransfer;
+    const QString name = NormalizeBankText(AOperation.CounterpartyName);
+    if (IsZusAccount(AOperation.CounterpartyAccount) || name == QStringLiteral("zus") || name.startsWith(QStringLiteral("zus ")))
+        return bokZus;
+    if (name.contains(QStringLiteral("zaklad ubezpieczen spolecznych")))
+        return bokZus;
+    if (IsTaxMicroAccount(AOperation.CounterpartyAccount))
+        return bokTax;
+    if (AOperation.Title.toUpper().contains(QStringLiteral("/SFP/")))
+        return bokTax;
+    if (name.contains(QStringLiteral("urzad skarbowy")))
+        return bokTax;
+    const QString title = NormalizeBankText(AOperation.Title);
+    if (AdvOwnerFundsTitle(title) || MatchesOwnerName(AOperation.CounterpartyName, AContext.OwnerNames))
+        return bokOwner;
+    if (AOperation.Amount < Currency()
+        && (ContainsAnyWord(title, {QStringLiteral("prowizj"), QStringLiteral("oplata za"), QStringLiteral("oplata miesieczna")})
+            || title.startsWith(QStringLiteral("oplata"))))
+        return bokBankFee;
+    return AOperation.Amount > Currency() ? bokIncome : bokExpense;
+}
+
+int FindKnownRecord(const TBankOperation& AOperation, const QString& ACurrencyCode, const TBankKnownRecords& AKnown,
+                    std::vector<bool>& AUsed)
+{
+    if (AUsed.size() < AKnown.size())
+        AUsed.resize(AKnown.size(), false);
+    const QString currency = AdvCurrencyOrPln(ACurrencyCode);
+    const QString foreign = AOperation.ForeignCurrency.trimmed().toUpper();
+    const double day = DateOf(OperationDate(AOperation));
+    const double valueDay = AOperation.ValueDate > 0 ? DateOf(AOperation.ValueDate) : 0;
+    int best = -1;
+    double bestDistance = 0;
+    for (size_t i = 0; i < AKnown.size(); ++i) {
+        if (AUsed[i])
+            continue;
+        const TBankKnownRecord& k = AKnown[i];
+        const bool same = k.Amount == AOperation.Amount && k.CurrencyOrPln() == currency;
+        const bool inForeign = !AOperation.ForeignAmount.IsZero() && k.Amount == AOperation.ForeignAmount && k.CurrencyOrPln() == foreign;
+        if (!same && !inForeign)
+            continue;
+        const double recordDay = DateOf(k.Date);
+        double distance = std::abs(recordDay - day);
+        if (AOperation.ValueDate > 0)
+            distance = std::min(distance, std::abs(recordDay - valueDay));
+        if (distance > 5)
+            continue;
+        if (best < 0 || distance < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = distance;
+        }
+    }
+    if (best >= 0)
+        AUsed[static_cast<size_t>(best)] = true;
+    return best;
+}
+
+TBankOperationAdvice AdviseOperation(const TBankOperation& AOperation, const QString& ACurrencyCode, const TBankMatch& AMatch,
+                                     bool AHasDocuments, const TBankAdviceContext& AContext, std::vector<bool>& AUsed)
+{
+    TBankOperationAdvice a;
+    a.Kind = ClassifyOperation(AOperation, AContext);
+    a.Matched = AMatch.DocumentIndex >= 0 && (AMatch.Level == bmlMedium || AMatch.Level == bmlStrong);
+    if (a.Kind == bokZus)
+        ZusPeriodOf(AOperation.Title, OperationDate(AOperation), a.ZusYear, a.ZusMonth);
+    else if (a.Kind == bokTax)
+        a.TaxText = TaxTransferText(AOperation.Title);
+    if (!AOperation.Reversal)
+        a.KnownIndex = FindKnownRecord(AOperation, ACurrencyCode, AContext.Known, AUsed);
+    if (AOperation.Reversal) {
+        a.Actions = {bakSkip};
+        return a;
+    }
+    if (a.KnownIndex >= 0)
+        AdvAdd(a.Actions, bakLink);
+    if (a.Matched)
+        AdvAdd(a.Actions, bakSettleInvoice);
+    switch (a.Kind) {
+    case bokExpense:
+        if (AContext.CanAddPurchase)
+            AdvAdd(a.Actions, bakAddPurchase);
+        break;
+    case bokOwnTransfer: AdvAdd(a.Actions, bakSkipOwnTransfer); break;
+    case bokOwner: AdvAdd(a.Actions, bakSkipOwner); break;
+    case bokZus:
+        if (AOperation.Amount < Currency() && AContext.CanZus)
+            AdvAdd(a.Actions, bakZusPayment);
+        break;
+    case bokTax: AdvAdd(a.Actions, bakSkipTax); break;
+    case bokBankFee:
+        if (AContext.CanLedger)
+            AdvAdd(a.Actions, bakLedgerCost);
+        break;
+    case bokIncome: break;
+    }
+    if (AHasDocuments && !a.Matched && (a.Kind == bokExpense || a.Kind == bokIncome || a.Kind == bokBankFee))
+        AdvAdd(a.Actions, bakSettleInvoice);
+    if (a.Kind == bokExpense && AContext.CanLedger)
+        AdvAdd(a.Actions, bakLedgerCost);
+    AdvAdd(a.Actions, bakSkip);
+    return a;
+}
