@@ -122,44 +122,153 @@ struct TBmDocument {
     QString TaxDigits;
     QStringList Accounts;  // normalised, non-empty
 };
-using TBmDocuments = std::vector<TBmDocument>;
-
-TBmDocuments BmPrepare(const TBankDocuments& ADocuments)
+QString BmAccountKey(const QString& ANormalised)
 {
-    TBmDocuments r;
-    r.reserve(ADocuments.size());
-    for (const TBankDocument& d : ADocuments) {
-        TBmDocument p;
-        p.Kind = d.Kind;
-        p.Outstanding = d.Outstanding;
-        p.IssueDate = d.IssueDate;
-        p.CurrencyCode = BankDocumentCurrency(d);
-        p.Number = NormalizeDocumentNumber(d.Number);
-        if (BmUsableNumber(p.Number))
-            p.NumberCompact = BmCompact(p.Number);
-        p.Ksef = d.KsefNumber.trimmed().toUpper();
-        if (!p.Ksef.isEmpty()) {
-            p.KsefNumber = NormalizeDocumentNumber(d.KsefNumber);
-            if (BmUsableNumber(p.KsefNumber))
-                p.KsefCompact = BmCompact(p.KsefNumber);
-        }
-        p.TaxDigits = BmDigits(d.PartyTaxId);
-        for (const QString& a : d.Accounts) {
-            const QString n = NormalizeBankAccount(a);
-            if (!n.isEmpty())
-                p.Accounts.append(n);
-        }
-        r.push_back(std::move(p));
-    }
-    return r;
+    // Two accounts match when equal or when one of at least 16 characters ends the other: either way they
+    // share their last 16 characters, or are the same shorter text.
+    return ANormalised.size() >= 16 ? ANormalised.right(16) : ANormalised;
 }
+
+// The documents of a batch, normalised once, with look-ups from what an operation carries (numbers in its
+// title, tax ids, its account, its amount) to the documents that can match at all; every candidate is
+// then judged by the full rules, so the result is that of a scan over all documents.
+class TBmBook {
+public:
+    std::vector<TBmDocument> Docs;
+
+    explicit TBmBook(const TBankDocuments& ADocuments)
+    {
+        Docs.reserve(ADocuments.size());
+        for (const TBankDocument& d : ADocuments) {
+            TBmDocument p;
+            p.Kind = d.Kind;
+            p.Outstanding = d.Outstanding;
+            p.IssueDate = d.IssueDate;
+            p.CurrencyCode = BankDocumentCurrency(d);
+            p.Number = NormalizeDocumentNumber(d.Number);
+            if (BmUsableNumber(p.Number))
+                p.NumberCompact = BmCompact(p.Number);
+            p.Ksef = d.KsefNumber.trimmed().toUpper();
+            if (!p.Ksef.isEmpty()) {
+                p.KsefNumber = NormalizeDocumentNumber(d.KsefNumber);
+                if (BmUsableNumber(p.KsefNumber))
+                    p.KsefCompact = BmCompact(p.KsefNumber);
+            }
+            p.TaxDigits = BmDigits(d.PartyTaxId);
+            for (const QString& a : d.Accounts) {
+                const QString n = NormalizeBankAccount(a);
+                if (!n.isEmpty())
+                    p.Accounts.append(n);
+            }
+            Docs.push_back(std::move(p));
+        }
+        for (size_t i = 0; i < Docs.size(); ++i) {
+            const TBmDocument& d = Docs[i];
+            const int at = static_cast<int>(i);
+            for (const QString* compact : {&d.NumberCompact, &d.KsefCompact})
+                if (!compact->isEmpty()) {
+                    FTitleNumbers[*compact].push_back(at);
+                    if (std::find(FLengths.begin(), FLengths.end(), compact->size()) == FLengths.end())
+                        FLengths.push_back(compact->size());
+                }
+            if (!d.Number.isEmpty())
+                FNumbers[d.Number].push_back(at);
+            if (!d.Ksef.isEmpty()) {
+                FNumbers[d.KsefNumber].push_back(at);
+                FKsef[d.Ksef].push_back(at);
+            }
+            if (d.TaxDigits.size() >= 8)
+                FTaxIds[d.TaxDigits].push_back(at);
+            for (const QString& a : d.Accounts)
+                FAccounts[BmAccountKey(a)].push_back(at);
+            FOutstanding[d.Outstanding.Raw()].push_back(at);
+        }
+    }
+
+    void Lower(int AIndex, Currency AAmount)
+    {
+        TBmDocument& d = Docs[static_cast<size_t>(AIndex)];
+        std::vector<int>& before = FOutstanding[d.Outstanding.Raw()];
+        before.erase(std::remove(before.begin(), before.end(), AIndex), before.end());
+        d.Outstanding -= AAmount;
+        std::vector<int>& after = FOutstanding[d.Outstanding.Raw()];
+        after.insert(std::upper_bound(after.begin(), after.end(), AIndex), AIndex);
+    }
+
+    // What made a document a candidate: only these tests can hold for it.
+    enum : unsigned { kTitle = 1, kSplit = 2, kTaxId = 4, kAccount = 8 };
+    struct TCandidate {
+        int Index;
+        unsigned Reasons;
+    };
+
+    // The documents that can reach a level for these features of an operation, in array order.
+    std::vector<TCandidate> Candidates(const TBmNumberText& ATitle, const QString& ASplitInvoice, const QString& ATaxText,
+                                       const QString& AAccount, Currency AAmount) const
+    {
+        std::vector<TCandidate> r;
+        const auto take = [&](const QHash<QString, std::vector<int>>& AMap, const QString& AKey, unsigned AReason) {
+            if (const auto at = AMap.constFind(AKey); at != AMap.constEnd())
+                for (const int i : *at)
+                    r.push_back({i, AReason});
+        };
+        for (const qsizetype length : FLengths)
+            for (qsizetype from = 0; from + length <= ATitle.Compact.size(); ++from)
+                take(FTitleNumbers, ATitle.Compact.mid(from, length), kTitle);
+        if (!ASplitInvoice.isEmpty())
+            take(FNumbers, ASplitInvoice, kSplit);
+        for (qsizetype i = 0; i < ATaxText.size();) {
+            if (!BmIsAsciiDigit(ATaxText[i])) {
+                ++i;
+                continue;
+            }
+            qsizetype end = i;
+            while (end < ATaxText.size() && BmIsAsciiDigit(ATaxText[end]))
+                ++end;
+            if (end - i >= 8)
+                take(FTaxIds, ATaxText.mid(i, end - i), kTaxId);
+            i = end;
+        }
+        if (!AAccount.isEmpty())
+            take(FAccounts, BmAccountKey(AAccount), kAccount);
+        if (const auto at = FOutstanding.constFind(AAmount.Raw()); at != FOutstanding.constEnd())
+            for (const int i : *at)
+                r.push_back({i, 0});
+        std::sort(r.begin(), r.end(), [](const TCandidate& A, const TCandidate& B) { return A.Index < B.Index; });
+        std::vector<TCandidate> merged;
+        merged.reserve(r.size());
+        for (const TCandidate& c : r) {
+            if (!merged.empty() && merged.back().Index == c.Index)
+                merged.back().Reasons |= c.Reasons;
+            else
+                merged.push_back(c);
+        }
+        return merged;
+    }
+
+    const std::vector<int>& WithKsef(const QString& AKsef) const
+    {
+        static const std::vector<int> none;
+        const auto at = FKsef.constFind(AKsef);
+        return at == FKsef.constEnd() ? none : *at;
+    }
+
+private:
+    QHash<QString, std::vector<int>> FTitleNumbers; // compact numbers and KSeF numbers that a title can hold
+    std::vector<qsizetype> FLengths;
+    QHash<QString, std::vector<int>> FNumbers;      // normalised numbers and KSeF numbers (split payment message)
+    QHash<QString, std::vector<int>> FKsef;         // trimmed, upper-case KSeF numbers
+    QHash<QString, std::vector<int>> FTaxIds;
+    QHash<QString, std::vector<int>> FAccounts;
+    QHash<qint64, std::vector<int>> FOutstanding;
+};
 
 TBankDocumentKind BmWantedKind(const TBankOperation& AOperation)
 {
     return AOperation.Amount < Currency() ? bdkPurchase : bdkSale;
 }
 
-TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurrency, const TBmDocuments& ADocuments)
+TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurrency, const TBmBook& ABook)
 {
     TBankMatch best;
     if (AOperation.Reversal || AOperation.Amount.IsZero())
@@ -173,16 +282,18 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
     const QString account = NormalizeBankAccount(AOperation.CounterpartyAccount);
     const QString splitInvoice = AOperation.SplitInvoice.trimmed().isEmpty() ? QString() : NormalizeDocumentNumber(AOperation.SplitInvoice);
     int count = 0;
-    for (size_t i = 0; i < ADocuments.size(); ++i) {
-        const TBmDocument& d = ADocuments[i];
+    for (const TBmBook::TCandidate& c : ABook.Candidates(title, splitInvoice, partyText, account, amount)) {
+        const int i = c.Index;
+        const TBmDocument& d = ABook.Docs[static_cast<size_t>(i)];
         if (d.Kind != wanted || d.Outstanding <= Currency() || d.CurrencyCode != currency)
             continue;
-        const bool invoiceInMpp = !splitInvoice.isEmpty() && splitInvoice == d.Number;
-        const bool ksefInMpp = !splitInvoice.isEmpty() && !d.Ksef.isEmpty() && splitInvoice == d.KsefNumber;
-        const bool ksefInTitle = ksefInMpp || (!d.Ksef.isEmpty() && title.Contains(d.KsefCompact));
-        const bool number = invoiceInMpp || ksefInTitle || title.Contains(d.NumberCompact);
-        const bool taxId = BmTaxTextContains(partyText, d.TaxDigits);
-        const bool accountMatch = !account.isEmpty()
+        const bool inSplit = (c.Reasons & TBmBook::kSplit) != 0, inTitle = (c.Reasons & TBmBook::kTitle) != 0;
+        const bool invoiceInMpp = inSplit && splitInvoice == d.Number;
+        const bool ksefInMpp = inSplit && !d.Ksef.isEmpty() && splitInvoice == d.KsefNumber;
+        const bool ksefInTitle = ksefInMpp || (inTitle && !d.Ksef.isEmpty() && title.Contains(d.KsefCompact));
+        const bool number = invoiceInMpp || ksefInTitle || (inTitle && title.Contains(d.NumberCompact));
+        const bool taxId = (c.Reasons & TBmBook::kTaxId) != 0 && BmTaxTextContains(partyText, d.TaxDigits);
+        const bool accountMatch = (c.Reasons & TBmBook::kAccount) != 0
                                   && std::any_of(d.Accounts.begin(), d.Accounts.end(),
                                                  [&](const QString& a) { return SameBankAccount(account, a); });
         const bool party = taxId || accountMatch;
@@ -223,7 +334,7 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
         else
             items << Format(QStringLiteral("kwota większa niż należność (%s)"), BmAmount(d.Outstanding));
         best.Level = level;
-        best.DocumentIndex = static_cast<int>(i);
+        best.DocumentIndex = i;
         best.Reason = items.join(QStringLiteral(", "));
         count = 1;
     }
@@ -240,7 +351,7 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
     return best;
 }
 
-TBankMatch BmMatchCollective(const TBankOperation& AOperation, const QString& ACurrency, const TBmDocuments& ADocuments,
+TBankMatch BmMatchCollective(const TBankOperation& AOperation, const QString& ACurrency, const TBmBook& ABook,
                              TBankCollectiveLookup* ALookup, QString& ANote)
 {
     TBankMatch r;
@@ -272,13 +383,13 @@ TBankMatch BmMatchCollective(const TBankOperation& AOperation, const QString& AC
     int found = 0;
     for (const QString& n : numbers) {
         bool any = false;
-        for (size_t i = 0; i < ADocuments.size(); ++i) {
-            const TBmDocument& d = ADocuments[i];
-            if (d.Kind != wanted || d.Outstanding <= Currency() || d.CurrencyCode != currency || d.Ksef != n)
+        for (const int i : ABook.WithKsef(n)) {
+            const TBmDocument& d = ABook.Docs[static_cast<size_t>(i)];
+            if (d.Kind != wanted || d.Outstanding <= Currency() || d.CurrencyCode != currency)
                 continue;
             any = true;
-            if (std::find(chosen.begin(), chosen.end(), static_cast<int>(i)) == chosen.end())
-                chosen.push_back(static_cast<int>(i));
+            if (std::find(chosen.begin(), chosen.end(), i) == chosen.end())
+                chosen.push_back(i);
         }
         if (any)
             ++found;
@@ -289,13 +400,13 @@ TBankMatch BmMatchCollective(const TBankOperation& AOperation, const QString& AC
         return r;
     }
     std::stable_sort(chosen.begin(), chosen.end(), [&](int A, int B) {
-        const TDateTime a = ADocuments[static_cast<size_t>(A)].IssueDate, b = ADocuments[static_cast<size_t>(B)].IssueDate;
+        const TDateTime a = ABook.Docs[static_cast<size_t>(A)].IssueDate, b = ABook.Docs[static_cast<size_t>(B)].IssueDate;
         return a != b ? a < b : A < B;
     });
     Currency due;
     std::vector<Currency> dues;
     for (int i : chosen) {
-        dues.push_back(ADocuments[static_cast<size_t>(i)].Outstanding);
+        dues.push_back(ABook.Docs[static_cast<size_t>(i)].Outstanding);
         due += dues.back();
     }
     const Currency amount = AOperation.Amount.Abs();
@@ -327,12 +438,12 @@ TBankMatch BmMatchCollective(const TBankOperation& AOperation, const QString& AC
     return r;
 }
 
-TBankMatch BmBest(const TBankOperation& AOperation, const QString& ACurrency, const TBmDocuments& ADocuments,
+TBankMatch BmBest(const TBankOperation& AOperation, const QString& ACurrency, const TBmBook& ABook,
                   TBankCollectiveLookup* ALookup)
 {
     QString note;
-    TBankMatch collective = BmMatchCollective(AOperation, ACurrency, ADocuments, ALookup, note);
-    TBankMatch single = BmMatchSingle(AOperation, ACurrency, ADocuments);
+    TBankMatch collective = BmMatchCollective(AOperation, ACurrency, ABook, ALookup, note);
+    TBankMatch single = BmMatchSingle(AOperation, ACurrency, ABook);
     if (collective.Level > bmlNone && collective.Level >= single.Level)
         return collective;
     const QString extra = collective.Level > bmlNone ? collective.Reason : note;
@@ -498,19 +609,19 @@ bool TBankCollectiveLookup::TryInvoicesOf(const QString& AIdentifier, QStringLis
 
 TBankMatch MatchOperation(const TBankOperation& AOperation, const QString& ACurrency, const TBankDocuments& ADocuments)
 {
-    return BmMatchSingle(AOperation, ACurrency, BmPrepare(ADocuments));
+    return BmMatchSingle(AOperation, ACurrency, TBmBook(ADocuments));
 }
 
 TBankMatch MatchCollective(const TBankOperation& AOperation, const QString& ACurrency, const TBankDocuments& ADocuments,
                            TBankCollectiveLookup* ALookup, QString& ANote)
 {
-    return BmMatchCollective(AOperation, ACurrency, BmPrepare(ADocuments), ALookup, ANote);
+    return BmMatchCollective(AOperation, ACurrency, TBmBook(ADocuments), ALookup, ANote);
 }
 
 TBankMatch BestOperationMatch(const TBankOperation& AOperation, const QString& ACurrency, const TBankDocuments& ADocuments,
                               TBankCollectiveLookup* ALookup)
 {
-    return BmBest(AOperation, ACurrency, BmPrepare(ADocuments), ALookup);
+    return BmBest(AOperation, ACurrency, TBmBook(ADocuments), ALookup);
 }
 
 TBankMatches MatchOperations(const TBankOperations& AOperations, const QStringList& ACurrencies, const TBankDocuments& ADocuments,
@@ -518,20 +629,20 @@ TBankMatches MatchOperations(const TBankOperations& AOperations, const QStringLi
 {
     if (ALookup)
         ALookup->NewPass();
-    TBmDocuments documents = BmPrepare(ADocuments);
+    TBmBook book(ADocuments);
     TBankMatches r;
     r.reserve(AOperations.size());
     for (size_t i = 0; i < AOperations.size(); ++i) {
         const TBankOperation& op = AOperations[i];
         const QString currency = static_cast<qsizetype>(i) < ACurrencies.size() ? ACurrencies[static_cast<qsizetype>(i)] : QString();
-        TBankMatch m = BmBest(op, currency, documents, ALookup);
+        TBankMatch m = BmBest(op, currency, book, ALookup);
         if (m.Level == bmlMedium || m.Level == bmlStrong) {
             if (IsCollectiveMatch(m)) {
                 const size_t n = std::min(m.DocumentIndexes.size(), m.Amounts.size());
                 for (size_t k = 0; k < n; ++k)
-                    documents[static_cast<size_t>(m.DocumentIndexes[k])].Outstanding -= m.Amounts[k];
+                    book.Lower(m.DocumentIndexes[k], m.Amounts[k]);
             } else if (m.DocumentIndex >= 0) {
-                documents[static_cast<size_t>(m.DocumentIndex)].Outstanding -= op.Amount.Abs();
+                book.Lower(m.DocumentIndex, op.Amount.Abs());
             }
         }
         r.push_back(std::move(m));
