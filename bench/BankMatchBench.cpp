@@ -19,18 +19,6 @@
 
 namespace {
 
-double BankMatchBest(const std::function<void()>& AWork)
-{
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        AWork();
-        best = std::min(best, t.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 // Operations over 2024: every second names an invoice in its title, the rest are amounts alone.
 TBankStatements BankMatchOperations(int ACount)
 {
@@ -74,12 +62,12 @@ int main(int argc, char** argv)
     const TStoredBankOperations stored = statements.Operations(false);
 
     TBankDocuments documents;
-    const double read = BankMatchBest([&] { documents = engine.Documents(); });
+    const double read = BenchBestOfThree([&] { documents = engine.Documents(); });
     TBankMatches matches;
-    const double suggest = BankMatchBest([&] { matches = engine.Suggest(stored, documents); });
+    const double suggest = BenchBestOfThree([&] { matches = engine.Suggest(stored, documents); });
     const qsizetype strong = std::count_if(matches.begin(), matches.end(), [](const TBankMatch& m) { return m.Level == bmlStrong; });
     TBankKnownRecords known;
-    const double records = BankMatchBest([&] { known = engine.KnownRecords(stored); });
+    const double records = BenchBestOfThree([&] { known = engine.KnownRecords(stored); });
 
     const QString window = QStringLiteral("'2023-12-25' AND w.data_zaplaty < '2025-01-08'");
     const double shellDocuments = ShellSeconds(

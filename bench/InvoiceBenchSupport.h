@@ -12,11 +12,27 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+
+// The best wall time of three runs of AWork, in seconds.
+inline double BenchBestOfThree(const std::function<void()>& AWork)
+{
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        AWork();
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
 
 // The invoice writes ask the session user for their rights; the benchmarks work as an administrator.
 class TInvoiceBenchAdmin : public ISessionUser {

@@ -16,22 +16,6 @@
 #include <cstdlib>
 #include <functional>
 
-namespace {
-
-double BestOfThree(const std::function<void()>& AWork)
-{
-    double best = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        t.start();
-        AWork();
-        best = std::min(best, t.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -52,14 +36,14 @@ int main(int argc, char** argv)
     form.Clock() = [] { return EncodeDate(2025, 6, 15); };
 
     qsizetype listed = 0;
-    const double list = BestOfThree([&] { listed = repo.List(TInvoiceListFilter()).size(); });
-    const double all = BestOfThree([&] { form.LoadInvoices(0); });
+    const double list = BenchBestOfThree([&] { listed = repo.List(TInvoiceListFilter()).size(); });
+    const double all = BenchBestOfThree([&] { form.LoadInvoices(0); });
     std::printf("%lld invoices, best of 3:\n", static_cast<long long>(listed));
     std::printf("  TInvoiceRepository.List alone:             %.3f s\n", list);
     std::printf("  LoadInvoices, every date (%6lld rows):    %.3f s (%.3f s above List)\n", static_cast<long long>(form.Items().size()), all,
                 all - list);
     form.DateFilter()->SetRange(TAppDateRange::Make(EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31)));
-    const double month = BestOfThree([&] { form.LoadInvoices(0); });
+    const double month = BenchBestOfThree([&] { form.LoadInvoices(0); });
     std::printf("  LoadInvoices, March 2025 (%6lld rows):    %.3f s (%.3f s above List)\n", static_cast<long long>(form.Items().size()), month,
                 month - list);
     return 0;
