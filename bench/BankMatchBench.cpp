@@ -85,8 +85,9 @@ int main(int argc, char** argv)
     std::printf("%d operations, %zu open documents, %zu known records over a year (best of 3):\n", operations, documents.size(), known.size());
     std::printf("  Documents (every contractor, invoice, purchase): %.3f s;  sqlite3 reading the invoices: %.3f s (ratio %.1f)\n", read,
                 shellDocuments, shellDocuments > 0 ? read / shellDocuments : 0.0);
-    std::printf("  Suggest (%lld strong):                           %.3f s per call, %.1f us per operation\n", static_cast<long long>(strong),
-                suggest, suggest * 1e6 / std::max(operations, 1));
+    std::printf("  Suggest (%lld strong):                           %.3f s per call, %.1f us per operation (ratio to sqlite3 %.1f)\n",
+                static_cast<long long>(strong), suggest, suggest * 1e6 / std::max(operations, 1),
+                shellDocuments > 0 ? suggest / shellDocuments : 0.0);
     std::printf("  KnownRecords:                                    %.3f s;  sqlite3 reading the same invoices and payments: %.3f s (ratio %.1f)\n",
                 records, shellPayments, shellPayments > 0 ? records / shellPayments : 0.0);
     return 0;

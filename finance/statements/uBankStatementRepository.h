@@ -240,7 +240,6 @@ public:
     // Replaces the lookup (and its remembered answers) and clears CollectiveError.
     void SetCollectiveIds(IKsefCollectiveIdProviderPtr AProvider);
     const QString& CollectiveError() const { return FCollectiveError; }
-    TBankCollectiveLookup* CollectiveLookup() const { return FCollective.get(); }
 
     // Documents and settlement.
     TBankDocuments Documents();
