@@ -16,6 +16,7 @@
 #include "invoices/windows/uInvoiceLinks.h"
 #include "invoices/storage/uProjectRevenues.h"
 #include "ksef/outbox/uKsefCollectiveIdService.h"
+#include "ksef/inbox/uKsefInboxRepository.h"
 #include "ksef/inbox/uKsefInvoiceWindows.h"
 #include "ksef/outbox/uKsefDocumentServices.h"
 #include "ksef/uKsefSettingsRepository.h"
@@ -53,6 +54,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterDocumentMigrations(); });
     VerbilModules().RegisterDocumentArchiveFunction = [] { RegisterDocumentFunctions(QStringLiteral("Zakupy")); };
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefCollectiveIdMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKsefInboxMigrations(); });
     InstallSchemaHooks();
     InstallWhiteListHooks();
     InstallTransferHooks();

@@ -59,6 +59,7 @@ TKsefInvoiceMetadataList TKsefInvoiceDownloader::QueryAll(TKsefInvoiceSubject AS
     AHwmDate = ATo;
     const int days = std::max(MaxWindowDays, 1);
     TDateTime windowStart = AFrom;
+    TDateTime complete = AFrom; // the listing is complete up to here
     while (ATo > windowStart) {
         const TDateTime windowEnd = std::min(ATo, windowStart + days);
         TKsefInvoiceQuery query = TKsefInvoiceQuery::Create(ASubject, ADateType, windowStart, windowEnd);
@@ -67,7 +68,16 @@ TKsefInvoiceMetadataList TKsefInvoiceDownloader::QueryAll(TKsefInvoiceSubject AS
         const bool lastWindow = windowEnd == ATo;
         for (;;) {
             ++FQueries;
-            const TKsefInvoiceMetadataPage page = FApi->QueryInvoiceMetadata(FAccessToken(), query);
+            TKsefInvoiceMetadataPage page;
+            try {
+                page = FApi->QueryInvoiceMetadata(FAccessToken(), query);
+            } catch (const EKsefRateLimit& e) {
+                if (result.isEmpty() && complete <= AFrom)
+                    throw;
+                throw EKsefListLimit(e, result, complete > AFrom ? std::min(complete, ATo) : 0);
+            }
+            if (!page.Invoices.isEmpty())
+                complete = std::max(complete, KidDateOf(page.Invoices.last(), ADateType));
             for (const TKsefInvoiceMetadata& invoice : page.Invoices) {
                 const QString key = KidNumberKey(invoice.KsefNumber);
                 if (seen.contains(key))
@@ -91,6 +101,7 @@ TKsefInvoiceMetadataList TKsefInvoiceDownloader::QueryAll(TKsefInvoiceSubject AS
             query.PageOffset = 0;
         }
         windowStart = windowEnd;
+        complete = std::max(complete, windowEnd);
     }
     return result;
 }

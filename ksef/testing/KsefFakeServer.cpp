@@ -275,6 +275,35 @@ void TKsefFakeServer::AddListedInvoice(const TKsefFakeListedInvoice& AInvoice) {
 void TKsefFakeServer::SetMetadataTruncateAfter(int ACount) { std::lock_guard lock(FLock); FTruncateAfter = ACount; }
 void TKsefFakeServer::SetPermanentStorageHwm(const QString& AIsoDate) { std::lock_guard lock(FLock); FHwm = AIsoDate; }
 
+void TKsefFakeServer::SetListQueryLimit(int AQueries, int ARetryAfter)
+{
+    std::lock_guard lock(FLock);
+    FListQueryLimit = AQueries;
+    FListRetryAfter = ARetryAfter;
+    FListQueries[0] = FListQueries[1] = 0;
+}
+
+void TKsefFakeServer::RefuseDownloads(int ACount, int ARetryAfter)
+{
+    std::lock_guard lock(FLock);
+    FDownloadRefusals = ACount;
+    FDownloadRetryAfter = ARetryAfter;
+}
+
+int TKsefFakeServer::ListQueries() const
+{
+    std::lock_guard lock(FLock);
+    return FListQueries[0] + FListQueries[1];
+}
+
+QByteArray TKsefFakeServer::RateLimited(int ARetryAfter) const
+{
+    const QString text = QStringLiteral("Przekroczono limit żądań. Spróbuj ponownie po %1 sekundach.").arg(ARetryAfter);
+    const QJsonObject body{{QStringLiteral("status"), FakeStatus(429, QStringLiteral("Too Many Requests"), {text})}};
+    return FakeReply(429, "application/json", QJsonDocument(body).toJson(QJsonDocument::Compact),
+                     "Retry-After: " + QByteArray::number(ARetryAfter) + "\r\n");
+}
+
 QByteArray TKsefFakeServer::ListedMetadata(const QJsonObject& ABody, int AOffset, int ASize) const
 {
     const QJsonObject range = ABody.value(QStringLiteral("dateRange")).toObject();
@@ -290,13 +319,19 @@ QByteArray TKsefFakeServer::ListedMetadata(const QJsonObject& ABody, int AOffset
             return QDateTime::fromString(AInvoice.PermanentStorageDate, Qt::ISODateWithMs);
         return QDateTime(QDate::fromString(AInvoice.IssueDate, Qt::ISODate), QTime(0, 0), Qt::UTC);
     };
-    QList<TKsefFakeListedInvoice> matches;
+    // Each date read once: tests list thousands of invoices.
+    QList<std::pair<QDateTime, const TKsefFakeListedInvoice*>> dated;
     for (const TKsefFakeListedInvoice& invoice : FListed) {
+        if ((buyer ? invoice.BuyerNip : invoice.SellerNip) != ContextNip())
+            continue;
         const QDateTime date = dateOf(invoice);
-        if ((buyer ? invoice.BuyerNip : invoice.SellerNip) == ContextNip() && date >= from && date <= to)
-            matches.append(invoice);
+        if (date >= from && date <= to)
+            dated.append({date, &invoice});
     }
-    std::stable_sort(matches.begin(), matches.end(), [&](const auto& A, const auto& B) { return dateOf(A) < dateOf(B); });
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& A, const auto& B) { return A.first < B.first; });
+    QList<TKsefFakeListedInvoice> matches;
+    for (const auto& d : dated)
+        matches.append(*d.second);
     const bool truncated = FTruncateAfter > 0 && matches.size() > FTruncateAfter;
     if (truncated)
         matches = matches.mid(0, FTruncateAfter);
@@ -968,6 +1003,11 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
         const int offset = AQuery.value(QStringLiteral("pageOffset")).toInt();
         if (size < 10 || size > 250)
             return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("pageSize")});
+        const int role = body.value(QStringLiteral("subjectType")).toString() == QLatin1String("Subject2") ? 1 : 0;
+        if (FListQueryLimit >= 0 && ++FListQueries[role] > FListQueryLimit)
+            return RateLimited(FListRetryAfter);
+        if (FListQueryLimit < 0)
+            ++FListQueries[role];
         if (!FListed.isEmpty()) {
             if (AQuery.value(QStringLiteral("sortOrder"), QStringLiteral("Asc")) != QLatin1String("Asc"))
                 return Error(400, 21405, QStringLiteral("Błąd walidacji danych wejściowych."), {QStringLiteral("sortOrder")});
@@ -1003,6 +1043,10 @@ QByteArray TKsefFakeServer::Route(const QByteArray& AMethod, const QStringList& 
                                          {QStringLiteral("invoices"), list}});
     }
     if (at("GET", {"invoices", "ksef", "*"})) {
+        if (FDownloadRefusals > 0) {
+            --FDownloadRefusals;
+            return RateLimited(FDownloadRetryAfter);
+        }
         for (const TKsefFakeListedInvoice& listed : FListed)
             if (listed.KsefNumber == p[2] && !listed.Xml.isEmpty())
                 return FakeReply(200, "application/xml", listed.Xml);

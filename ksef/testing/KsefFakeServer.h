@@ -109,6 +109,12 @@ public:
     void AddListedInvoice(const TKsefFakeListedInvoice& AInvoice);
     void SetMetadataTruncateAfter(int ACount);
     void SetPermanentStorageHwm(const QString& AIsoDate);
+    // KSeF's hourly limits: list queries of one role (seller, buyer) beyond AQueries are answered 429 with
+    // "Retry-After: ARetryAfter" (a negative count lifts the limit; the count starts again at each call);
+    // the next ACount downloads of invoice files are answered 429 with "Retry-After: ARetryAfter".
+    void SetListQueryLimit(int AQueries, int ARetryAfter);
+    void RefuseDownloads(int ACount, int ARetryAfter);
+    int ListQueries() const;
     // Collective identifiers: the next generation answered with that status, KSeF error code and details
     // instead; the limit of invoices per identifier the context limits report (100 by default).
     void FailNextCollectiveId(int AHttpStatus, int ACode, const QStringList& ADetails = {});
@@ -220,6 +226,12 @@ private:
     int FCollectiveLimit = 100;
     int FTruncateAfter = 0;
     QString FHwm;
+    int FListQueryLimit = -1;
+    int FListRetryAfter = 0;
+    int FListQueries[2] = {0, 0};
+    int FDownloadRefusals = 0;
+    int FDownloadRetryAfter = 0;
+    QByteArray RateLimited(int ARetryAfter) const;
     QByteArray ListedMetadata(const QJsonObject& ABody, int AOffset, int ASize) const;
     QByteArray InvoiceUpo(const QString& ASession, const TFakeInvoice& AInvoice) const;
     QByteArray SessionUpoPage(const TFakeSession& ASession) const;

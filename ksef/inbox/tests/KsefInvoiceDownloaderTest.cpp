@@ -141,3 +141,49 @@ TEST_F(KsefInvoiceDownloaderTest, DownloadedFileMustMatchItsDigestExactly)
               QStringLiteral("Pobieranie faktur z KSeF wymaga klienta API."));
     EXPECT_EQ(KidtError([&] { TKsefInvoiceDownloader(&Api, nullptr); }), QStringLiteral("Pobieranie faktur z KSeF wymaga tokena dostępu."));
 }
+
+TEST_F(KsefInvoiceDownloaderTest, RateLimitPartWayKeepsThePagesReadAndWhereTheyEnd)
+{
+    const QDate start(2026, 1, 1);
+    for (int i = 0; i < 200; ++i)
+        Fake.AddListedInvoice(Purchase(i, start.addDays(i)));
+    const TDateTime from = EncodeDate(2026, 1, 1);
+    const TDateTime to = from + 200;
+    TDateTime hwm = 0;
+
+    // Refused at once: nothing gathered, the plain rate limit.
+    Fake.SetListQueryLimit(0, 30);
+    try {
+        Downloader.QueryAll(TKsefInvoiceSubject::kisBuyer, TKsefInvoiceDateType::kidPermanentStorage, from, to, hwm);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EKsefListLimit&) {
+        ADD_FAILURE() << "nothing was read";
+    } catch (const EKsefRateLimit& e) {
+        EXPECT_EQ(e.RetryAfter(), 30);
+    }
+
+    // The first window read, the second refused: its 90 days are complete.
+    Fake.SetListQueryLimit(1, 30);
+    try {
+        Downloader.QueryAll(TKsefInvoiceSubject::kisBuyer, TKsefInvoiceDateType::kidPermanentStorage, from, to, hwm);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EKsefListLimit& e) {
+        EXPECT_EQ(e.Invoices().size(), 90);
+        EXPECT_EQ(e.Hwm(), from + 90) << "the end of the window read";
+        EXPECT_EQ(e.RetryAfter(), 30);
+    }
+
+    // One window over the whole range: its first page of 250 read, the second refused; the mark is the
+    // last invoice of the page read.
+    Downloader.MaxWindowDays = 400;
+    Fake.SetListQueryLimit(1, 30);
+    for (int i = 200; i < 460; ++i)
+        Fake.AddListedInvoice(Purchase(i, start.addDays(150)));
+    try {
+        Downloader.QueryAll(TKsefInvoiceSubject::kisBuyer, TKsefInvoiceDateType::kidPermanentStorage, from, to, hwm);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EKsefListLimit& e) {
+        ASSERT_EQ(e.Invoices().size(), 250);
+        EXPECT_EQ(e.Hwm(), e.Invoices().last().PermanentStorageDate);
+    }
+}
