@@ -63,6 +63,19 @@ void InboxInBatches(TDbConnection& AConnection, const TList& AList, TBody ABody)
         });
 }
 
+// The vehicle the purchase's text and its supplier's earlier purchases point to, with the note of it
+// appended to the purchase's notes; false when the hint did not apply.
+bool ApplyInboxVehicleHint(TPurchaseInvoice& APurchase, const QString& AXml, const QList<TVehicle>& AVehicles, TPurchaseRepository& APurchases)
+{
+    const TPurchaseVehicleHint hint =
+        PurchaseVehicleHint(APurchase, PurchaseHintText(APurchase, AXml), AVehicles, APurchases.SupplierVehicleIds(APurchase));
+    QString note;
+    const bool applied = ApplyVehicleHint(APurchase, hint, AVehicles, note);
+    if (!note.isEmpty())
+        APurchase.Notes = (APurchase.Notes + u' ' + note).trimmed().left(1000);
+    return applied;
+}
+
 } // namespace
 
 std::function<void(int)>& KsefFetchSleep()
@@ -611,14 +624,8 @@ void TKsefInboxRepository::ImportAsPurchase(TImportRun& ARun, const TKsefInboxIt
             purchase.ContractorId = found.Id;
     }
     const QList<TVehicle>& vehicles = ARun.Vehicles();
-    if (VehicleCount(vehicles) > 0) {
-        const TPurchaseVehicleHint hint =
-            PurchaseVehicleHint(purchase, PurchaseHintText(purchase, AXml), vehicles, purchases.SupplierVehicleIds(purchase));
-        QString note;
-        ApplyVehicleHint(purchase, hint, vehicles, note);
-        if (!note.isEmpty())
-            purchase.Notes = (purchase.Notes + u' ' + note).trimmed().left(1000);
-    }
+    if (VehicleCount(vehicles) > 0)
+        ApplyInboxVehicleHint(purchase, AXml, vehicles, purchases); // whether it applied does not matter here
     // The purchase and its file stand or fall together.
     RunInTransaction(*FConnection, [&] {
         purchases.Save(purchase, AUser);
@@ -707,13 +714,8 @@ int TKsefInboxRepository::AssignPurchaseVehiclesIn(TImportRun& ARun, const QStri
         try {
             TPurchaseInvoice purchase = ARun.Purchases.Load(c.Id);
             const QString xml = purchase.HasXml ? ARun.Purchases.LoadXml(purchase.Id) : QString();
-            const TPurchaseVehicleHint hint =
-                PurchaseVehicleHint(purchase, PurchaseHintText(purchase, xml), vehicles, ARun.Purchases.SupplierVehicleIds(purchase));
-            QString note;
-            if (!ApplyVehicleHint(purchase, hint, vehicles, note) || !CheckPurchaseVehicle(purchase, vehicles).Error.isEmpty())
+            if (!ApplyInboxVehicleHint(purchase, xml, vehicles, ARun.Purchases) || !CheckPurchaseVehicle(purchase, vehicles).Error.isEmpty())
                 continue;
-            if (!note.isEmpty())
-                purchase.Notes = (purchase.Notes + u' ' + note).trimmed().left(1000);
             ARun.Purchases.Save(purchase, AUser);
             ++assigned;
         } catch (const EPurchaseError&) {
