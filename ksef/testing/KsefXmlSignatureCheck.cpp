@@ -85,7 +85,7 @@ QByteArray CheckC14n(xmlDocPtr ADoc, xmlNodeSetPtr ANodes)
 
 } // namespace
 
-bool KsefXmlSignatureVerifies(const QByteArray& AXml, QString* AError)
+bool KsefXmlSignatureVerifies(const QByteArray& AXml, QString* AError, bool AWholeDocument)
 {
     const auto fail = [&](const QString& AText) {
         if (AError)
@@ -121,7 +121,7 @@ bool KsefXmlSignatureVerifies(const QByteArray& AXml, QString* AError)
         auto* reference = static_cast<xmlSecDSigReferenceCtxPtr>(xmlSecPtrListGetItem(&ctx->signedInfoReferences, i));
         wholeDocument = wholeDocument || (reference && reference->uri && reference->uri[0] == 0);
     }
-    if (!wholeDocument)
+    if (AWholeDocument && !wholeDocument)
         return fail(QStringLiteral("podpis nie obejmuje całego dokumentu"));
     return true;
 }

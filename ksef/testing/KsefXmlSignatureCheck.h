@@ -6,9 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
-// True when the first ds:Signature verifies and one of its references covers the whole document (URI "").
-// "Id" attributes are registered as identifiers first. AError receives the reason of a refusal.
-bool KsefXmlSignatureVerifies(const QByteArray& AXml, QString* AError = nullptr);
+// True when the first ds:Signature verifies and, with AWholeDocument, one of its references covers the whole
+// document (URI ""; an enveloping signature names its object instead). "Id" attributes are registered as
+// identifiers first. AError receives the reason of a refusal.
+bool KsefXmlSignatureVerifies(const QByteArray& AXml, QString* AError = nullptr, bool AWholeDocument = true);
 
 // Exclusive C14N 1.0 of the document with its ds:Signature elements removed (what the enveloped reference
 // digests); with AElement the subtree of the first element of that local name instead.

@@ -186,6 +186,11 @@ private:
     mutable QHash<QString, void*> FCompiled;
 };
 
+// Exclusive XML canonicalisation 1.0 without comments, as libxml2 computes it: of the whole document when
+// AElement is null, else of the element's subtree (with the namespaces in scope that it uses). Raises
+// EXmlError when the library fails.
+QByteArray XmlExclusiveC14n(const TXmlDocument& ADocument, const TXmlNode& AElement = TXmlNode());
+
 // Counts calls of the process-wide entity loader, for tests that prove an entity was never asked for.
 quint64 XmlExternalLoadRequests();
 // The addresses the entity loader refused on this thread since the last call (then cleared).

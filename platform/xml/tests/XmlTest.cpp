@@ -363,3 +363,14 @@ TEST_F(TTempDirTest, XmlBrokenSchemaGivesTheLibraryReason)
     }
     EXPECT_THROW(TXmlSchema::Compile(Temp.FilePath("brak.xsd")), EXmlSchemaLoadError);
 }
+
+TEST(XmlTest, ExclusiveCanonicalFormOfTheDocumentAndOfASubtree)
+{
+    const TXmlDocument doc = TXmlDocument::Parse(
+        "<?xml version=\"1.0\"?>\r\n<r xmlns=\"urn:d\" xmlns:e=\"urn:e\" xmlns:x=\"urn:x\"  b='2' a=\"1\">"
+        "<e:n x:nil=\"true\"/><t>&quot;&amp;</t><!-- c --></r>");
+    EXPECT_EQ(XmlExclusiveC14n(doc), QByteArray("<r xmlns=\"urn:d\" a=\"1\" b=\"2\"><e:n xmlns:e=\"urn:e\" xmlns:x=\"urn:x\" x:nil=\"true\">"
+                                                 "</e:n><t>\"&amp;</t></r>"));
+    const TXmlNode t = doc.Root().Children()[1];
+    EXPECT_EQ(XmlExclusiveC14n(doc, t), QByteArray("<t xmlns=\"urn:d\">\"&amp;</t>"));
+}
