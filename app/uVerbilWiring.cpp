@@ -11,6 +11,7 @@
 #include "contractors/windows/uContractorHost.h"
 #include "contractors/windows/uContractorLinks.h"
 #include "db/windows/uDbConnectionForm.h"
+#include "efiling/uPayerSends.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
@@ -50,6 +51,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterBankStatementMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterVatRegisterMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterPayerSendMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterVatSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterDocumentMigrations(); });
     VerbilModules().RegisterDocumentArchiveFunction = [] { RegisterDocumentFunctions(QStringLiteral("Zakupy")); };

@@ -1,4 +1,5 @@
 #include "refdata/schemas/uFormVersions.h"
+#include "refdata/schemas/uPayerDeclarationVariants.h"
 #include "refdata/schemas/uXmlSchema.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
@@ -426,4 +427,16 @@ TEST_F(XmlSchemaStoreTest, StreamingValidationAnswersLikeTheTreeAndNamesTheEleme
                     .Error.startsWith(QString::fromUtf8("Dokument nie jest poprawnym XML: ")));
     EXPECT_EQ(validator.ValidateStreaming(xml, "JPK_V7M", EncodeDate(2021, 1, 1)).Error,
               QString::fromUtf8("Brak schematu XSD struktury JPK_V7M dla dokumentu z dnia %1.").arg(DateToText(EncodeDate(2021, 1, 1))));
+}
+
+TEST(PayerDeclarationVariantsTest, OneVariantPerPayerDeclarationAndEachIsARegisteredForm)
+{
+    for (const auto& [code, variant] : {std::pair{"PIT-11", "PIT-11 (29)"}, std::pair{"pit-4r", "PIT-4R (13)"}, std::pair{"PIT-8AR", "PIT-8AR (14)"}}) {
+        EXPECT_EQ(PayerDeclarationVariants(QString::fromLatin1(code)), QStringList{QString::fromLatin1(variant)}) << code;
+        EXPECT_EQ(LatestDeclarationVariant(QString::fromLatin1(code), 2025), QString::fromLatin1(variant)) << code;
+        // The variant is a form the form-version register knows for a year it covers.
+        EXPECT_TRUE(CheckFormVersionForYear(QString::fromLatin1(code).toUpper(), 2025, {QString::fromLatin1(variant)}).IsCurrent()) << code;
+    }
+    EXPECT_TRUE(PayerDeclarationVariants(QStringLiteral("PIT-99")).isEmpty());
+    EXPECT_EQ(LatestDeclarationVariant(QStringLiteral("PIT-99"), 2025), QString());
 }
