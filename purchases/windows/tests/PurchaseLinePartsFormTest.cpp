@@ -5,6 +5,7 @@
 #include "platform/widgets/LayoutGroup.h"
 #include "platform/widgets/NumberEdit.h"
 #include "purchases/windows/ufrmPurchaseLineParts.h"
+#include "purchases/windows/tests/PurchaseWindowsTestSupport.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
 #include <QLabel>
@@ -12,11 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency Zl(const char* AText)
-{
-    return Currency::FromString(QString::fromUtf8(AText));
-}
 
 // A leased car in mixed use: capital counts in full, running costs at 75 %.
 TPurchaseVehicleCostRule MixedUseRule()
@@ -34,11 +30,6 @@ std::unique_ptr<TfrmPurchaseLineParts> PartsWindow(const QList<TPurchaseLinePart
 {
     return std::make_unique<TfrmPurchaseLineParts>(nullptr, AParts, AName, Zl(ANet), Zl(ANet) + Zl("23"), MixedUseRule(), AHasRule, ACanEdit,
                                                    std::move(AOpener));
-}
-
-bool Shown(QWidget* AControl)
-{
-    return TLayoutItem::Of(AControl) ? TLayoutItem::Of(AControl)->Visible() : AControl->isVisibleTo(AControl->window());
 }
 
 TEST(PurchaseLinePartsFormTest, ComponentsAreEnteredAndTheirSumMustBeTheLinesNet)

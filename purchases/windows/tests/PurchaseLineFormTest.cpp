@@ -1,0 +1,309 @@
+// The purchase line window offscreen: amounts and VAT, the purpose and adding a cost to an asset, the
+// line's own settlement, components, the ledger account through a fake, and the catalogue through a fake.
+
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/LayoutGroup.h"
+#include "platform/widgets/NumberEdit.h"
+#include "purchases/windows/ufrmPurchaseLine.h"
+#include "purchases/windows/tests/PurchaseWindowsTestSupport.h"
+#include "ui/testing/uAppWindowCatalog.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// An invoice of 14.03.2026 with a laptop (fixed asset) at position 1 when AWithAsset.
+TPurchaseInvoice LineInvoice(bool AWithAsset)
+{
+    TPurchaseInvoice p = NewPurchaseInvoice(1, EncodeDate(2026, 3, 14));
+    p.Number = QStringLiteral("FV/7");
+    if (AWithAsset) {
+        TPurchaseLine laptop = MakePurchaseLine(QStringLiteral("Laptop"), QStringLiteral("23"), Zl("4000"), Zl("920"), TPurchaseLineUse::pluFixedAsset);
+        laptop.Position = 1;
+        p.Lines << laptop;
+    }
+    return p;
+}
+
+TVehicle MixedCar()
+{
+    TVehicle v;
+    v.Id = 3;
+    v.RegistrationNumber = QStringLiteral("WA 1");
+    v.Make = QStringLiteral("Skoda");
+    v.UsedFrom = EncodeDate(2024, 1, 1);
+    return v;
+}
+
+std::unique_ptr<TfrmPurchaseLine> LineWindow(const TPurchaseLine& ALine, const TPurchaseInvoice& AInvoice,
+                                             std::shared_ptr<IPurchaseAccounts> AAccounts = nullptr, int AProportion = 40)
+{
+    return std::make_unique<TfrmPurchaseLine>(nullptr, ALine, AInvoice, true, QList<TVehicle>{MixedCar()}, AProportion, nullptr,
+                                              std::move(AAccounts));
+}
+
+QString RateOf(const TfrmPurchaseLine& AWindow)
+{
+    return AWindow.RateCombo()->currentText();
+}
+
+void SelectRate(TfrmPurchaseLine& AWindow, const char* ARate)
+{
+    AWindow.RateCombo()->setCurrentIndex(AWindow.RateCombo()->findText(QString::fromUtf8(ARate)));
+}
+
+class TFakeAccounts : public IPurchaseAccounts {
+public:
+    bool HasBooks(int, TDateTime) override { return true; }
+    QString CheckAccount(int, TDateTime, const QString& ANumber, TPurchaseAccount& AAccount) override
+    {
+        if (ANumber == u"999")
+            return QStringLiteral("Konta 999 nie ma w planie kont roku obrotowego 2026.");
+        AAccount = MakePurchaseAccount(QStringLiteral("402-01"), QStringLiteral("Usługi obce"));
+        return QString();
+    }
+    bool PickAccount(int, TDateTime, TPurchaseAccount& AAccount) override
+    {
+        AAccount = MakePurchaseAccount(QStringLiteral("401"), QStringLiteral("Materiały"));
+        return true;
+    }
+};
+
+class TFakeCatalog : public IPurchaseProductCatalog {
+public:
+    QList<TProduct> Items;
+    int CompanyId() override { return 1; }
+    QList<TProduct> Products() override { return Items; }
+    bool Find(int AId, TProduct& AProduct) override
+    {
+        const int i = IndexOfProduct(Items, AId);
+        AProduct = i >= 0 ? Items[i] : TProduct();
+        return i >= 0;
+    }
+    bool Pick(const TProductKinds&, TProduct& AProduct) override
+    {
+        AProduct = Items.value(0);
+        return !Items.isEmpty();
+    }
+    bool Edit(TProduct&) override { return false; }
+    void Save(TProduct&) override {}
+    bool CanAdd() override { return true; }
+    QString NextCode(TProductKind) override { return QStringLiteral("T1"); }
+};
+
+TEST(PurchaseLineFormTest, ANewLineComputesItsAmountsAndIsRefusedWithoutTax)
+{
+    auto w = LineWindow(TPurchaseLine(), LineInvoice(false));
+    EXPECT_EQ(w->TitleText(), QStringLiteral("Nowa pozycja faktury zakupu"));
+    EXPECT_EQ(RateOf(*w), QStringLiteral("23"));
+    EXPECT_EQ(w->InitialFocus(), w->NameEdit());
+    EXPECT_FALSE(Shown(w->PickProductButton()));
+    EXPECT_FALSE(w->AccountVisible());
+    EXPECT_FALSE(Shown(w->VatPlnEdit()));
+
+    w->NameEdit()->setText(QStringLiteral("Papier"));
+    w->QuantityEdit()->SetValue(3);
+    w->UnitPriceEdit()->SetValue(12.345);
+    EXPECT_EQ(w->NetEdit()->AsCurrency(), Zl("37.04"));
+    EXPECT_EQ(w->VatEdit()->AsCurrency(), Zl("8.52"));
+    // A price of 0 leaves a typed net alone.
+    w->NetEdit()->SetValue(40);
+    w->UnitPriceEdit()->SetValue(0);
+    EXPECT_EQ(w->NetEdit()->AsCurrency(), Zl("40"));
+    EXPECT_EQ(w->VatEdit()->AsCurrency(), Zl("9.20"));
+
+    SelectRate(*w, "zw");
+    EXPECT_EQ(w->VatEdit()->AsCurrency(), Currency());
+    w->VatEdit()->SetValue(5);
+    EXPECT_FALSE(w->Save());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("W stawce zw nie ma podatku VAT - wpisz 0."));
+    EXPECT_TRUE(w->StatusIsError());
+    w->VatEdit()->SetValue(0);
+    w->NetEdit()->SetValue(0);
+    EXPECT_FALSE(w->Save());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Podaj kwotę netto."));
+    w->NetEdit()->SetValue(40);
+    EXPECT_TRUE(w->Save());
+    EXPECT_EQ(w->Line().Name, QStringLiteral("Papier"));
+    EXPECT_EQ(w->Line().Rate, QStringLiteral("zw"));
+    EXPECT_EQ(w->Line().Net, Zl("40"));
+}
+
+TEST(PurchaseLineFormTest, ShippingIsAddedToAnAssetOnlyWhenTheInvoiceHasOne)
+{
+    auto w = LineWindow(MakePurchaseLine(QStringLiteral("Kurier"), QStringLiteral("23"), Zl("50"), Zl("11.50"), TPurchaseLineUse::pluCost),
+                        LineInvoice(true));
+    EXPECT_EQ(w->InitialFocus(), w->UseCombo());
+    w->UseCombo()->setCurrentIndex(static_cast<int>(TPurchaseLineUse::pluShipping));
+    EXPECT_TRUE(w->CapitalizeCheck()->isChecked());
+    EXPECT_TRUE(Shown(w->AssetTargetCombo()));
+    EXPECT_FALSE(Shown(w->CostKindCombo()));
+    EXPECT_EQ(w->AssetTargetCombo()->itemText(1), QStringLiteral("pozycja 1: Laptop"));
+    w->AssetTargetCombo()->setCurrentIndex(1);
+    ASSERT_TRUE(w->Save());
+    EXPECT_TRUE(w->Line().Capitalize);
+    EXPECT_EQ(w->Line().AssetPosition, 1);
+    EXPECT_EQ(w->Line().CostKind, TPurchaseCostKind::pckIncidental);
+
+    w->UseCombo()->setCurrentIndex(static_cast<int>(TPurchaseLineUse::pluInsurance));
+    EXPECT_FALSE(w->CapitalizeCheck()->isChecked());
+    EXPECT_EQ(w->CostKindCombo()->currentIndex(), static_cast<int>(TPurchaseCostKind::pckOther));
+
+    auto none = LineWindow(MakePurchaseLine(QStringLiteral("Kurier"), QStringLiteral("23"), Zl("50"), Zl("11.50"), TPurchaseLineUse::pluCost),
+                           LineInvoice(false));
+    none->UseCombo()->setCurrentIndex(static_cast<int>(TPurchaseLineUse::pluShipping));
+    EXPECT_FALSE(none->CapitalizeCheck()->isChecked());
+    none->CapitalizeCheck()->setChecked(true);
+    EXPECT_FALSE(none->Save());
+    EXPECT_EQ(none->StatusText(), QStringLiteral("Na fakturze nie ma pozycji środka trwałego ani WNiP - najpierw oznacz pozycję ŚT / WNiP albo "
+                                                 "odznacz doliczanie."));
+}
+
+TEST(PurchaseLineFormTest, TheLinesOwnSettlementIsStoredOnlyWhenTicked)
+{
+    TPurchaseInvoice invoice = LineInvoice(false);
+    invoice.VatDeductionPercent = 100;
+    TPurchaseLine line = MakePurchaseLine(QStringLiteral("Paliwo"), QStringLiteral("23"), Zl("200"), Zl("46"), TPurchaseLineUse::pluCost);
+    line.Position = 2;
+    auto w = LineWindow(line, invoice);
+    EXPECT_EQ(w->TitleText(), QStringLiteral("Pozycja 2 faktury zakupu"));
+    EXPECT_FALSE(w->DeductionCombo()->isEnabled());
+    w->OwnSettlementCheck()->setChecked(true);
+    EXPECT_TRUE(w->DeductionCombo()->isEnabled());
+    // A passenger car in mixed use deducts half.
+    w->VehicleCombo()->setCurrentIndex(1);
+    EXPECT_EQ(w->DeductionCombo()->currentIndex(), 1);
+    EXPECT_TRUE(w->SettlementInfo()->text().contains(QStringLiteral("Pojazd WA 1 Skoda: odliczenie VAT"))) << w->SettlementInfo()->text().toStdString();
+    ASSERT_TRUE(w->Save());
+    EXPECT_EQ(w->Line().VatDeductionPercent, 50);
+    EXPECT_EQ(w->Line().VehicleId, 3);
+
+    w->DeductionCombo()->setCurrentIndex(3);
+    EXPECT_TRUE(Shown(w->ProportionEdit()));
+    EXPECT_TRUE(w->SettlementInfo()->text().contains(QStringLiteral(", w tym roku 40%")));
+    for (const auto& [typed, stored] : {std::pair{120, 100}, std::pair{-5, 0}, std::pair{73, 73}}) {
+        w->ProportionEdit()->SetValue(typed);
+        ASSERT_TRUE(w->Save());
+        EXPECT_TRUE(w->Line().VatProportion);
+        EXPECT_EQ(w->Line().VatDeductionPercent, stored) << typed;
+    }
+
+    w->OwnSettlementCheck()->setChecked(false);
+    ASSERT_TRUE(w->Save());
+    EXPECT_FALSE(w->Line().OwnSettlement);
+    EXPECT_EQ(w->Line().VatDeductionPercent, 0);
+    EXPECT_FALSE(w->Line().VatProportion);
+    EXPECT_EQ(w->Line().VehicleId, 0);
+}
+
+TEST(PurchaseLineFormTest, ComponentsMustSumToTheNetAndTheCostPreviewLeavesOutTheDeductedVat)
+{
+    TPurchaseInvoice invoice = LineInvoice(false);
+    invoice.VatDeductionPercent = 50;
+    auto w = LineWindow(MakePurchaseLine(QStringLiteral("Rata leasingu"), QStringLiteral("23"), Zl("100"), Zl("23"), TPurchaseLineUse::pluCost),
+                        invoice);
+    EXPECT_EQ(w->PartsInfo()->text(), QStringLiteral("bez składników"));
+    EXPECT_EQ(w->PreviewCost(w->EditedLine()), Zl("111.50"));
+
+    QList<TPurchaseLinePart> given;
+    Currency costSeen;
+    w->PartsEditor = [&](QList<TPurchaseLinePart>& AParts, const QString&, Currency, Currency ACost, const TPurchaseVehicleCostRule&, bool) {
+        costSeen = ACost;
+        AParts = given;
+        return true;
+    };
+    given = {TPurchaseLinePart::Make(TPurchaseLinePartKind::plpCapital, Zl("79.99"), Currency()),
+             TPurchaseLinePart::Make(TPurchaseLinePartKind::plpInterest, Zl("20"), Currency())};
+    ASSERT_TRUE(w->EditParts());
+    EXPECT_EQ(costSeen, Zl("111.50"));
+    EXPECT_EQ(w->PartsInfo()->text(), LinePartsText(given));
+    EXPECT_FALSE(w->Save());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Suma składników (99,99) różni się od netto pozycji (100,00) - popraw składniki (rata / polisa)."));
+    given[0].Net = Zl("80");
+    ASSERT_TRUE(w->EditParts());
+    EXPECT_TRUE(w->Save());
+    EXPECT_EQ(w->Line().Parts.size(), 2);
+}
+
+TEST(PurchaseLineFormTest, TheLedgerAccountIsCheckedByTheLedgerAndAnEmptyOnePasses)
+{
+    auto w = LineWindow(MakePurchaseLine(QStringLiteral("Usługa"), QStringLiteral("23"), Zl("100"), Zl("23"), TPurchaseLineUse::pluCost),
+                        LineInvoice(false), std::make_shared<TFakeAccounts>());
+    ASSERT_TRUE(w->AccountVisible());
+    EXPECT_EQ(w->AccountInfo()->text(), QStringLiteral("Puste - konto kategorii kosztu ze schematu księgowania."));
+    EXPECT_TRUE(w->Save());
+    w->AccountEdit()->setText(QStringLiteral("999"));
+    EXPECT_EQ(w->AccountInfo()->text(), QStringLiteral("Konta 999 nie ma w planie kont roku obrotowego 2026."));
+    EXPECT_FALSE(w->Save());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Konto księgowe: Konta 999 nie ma w planie kont roku obrotowego 2026."));
+    w->AccountEdit()->setText(QStringLiteral("402-1"));
+    ASSERT_TRUE(w->Save());
+    EXPECT_EQ(w->Line().AccountNumber, QStringLiteral("402-01"));
+    ASSERT_TRUE(w->PickAccount());
+    EXPECT_EQ(w->AccountEdit()->text(), QStringLiteral("401"));
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Konto pozycji: 401 Materiały."));
+}
+
+TEST(PurchaseLineFormTest, ALineFromTheInvoiceFileKeepsItsDataWhenLinkedToTheCatalogue)
+{
+    auto catalog = std::make_shared<TFakeCatalog>();
+    TProduct item = NewProduct(1, TProductKind::pkGoods);
+    item.Id = 12;
+    item.Code = QStringLiteral("T7");
+    item.Name = QStringLiteral("Papier ksero A4");
+    item.VatRate = QStringLiteral("8");
+    catalog->Items = {item};
+    SetPurchaseProductCatalog(catalog);
+    TPurchaseLine line = MakePurchaseLine(QStringLiteral("Papier A4 80g"), QStringLiteral("23"), Zl("100"), Zl("23"), TPurchaseLineUse::pluGoods);
+    line.SourceLine = 1;
+    line.Position = 1;
+    auto w = LineWindow(line, LineInvoice(false));
+    SetPurchaseProductCatalog(nullptr);
+    EXPECT_TRUE(Shown(w->PickProductButton()));
+    EXPECT_EQ(w->ProductInfo()->text(), QStringLiteral("Pozycja spoza kartoteki."));
+
+    ASSERT_TRUE(w->PickProduct());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Powiązano z kartoteką: T7 Papier ksero A4 (dane pozycji z pliku faktury bez zmian)."));
+    EXPECT_EQ(w->NameEdit()->text(), QStringLiteral("Papier A4 80g"));
+    EXPECT_EQ(RateOf(*w), QStringLiteral("23"));
+    EXPECT_EQ(w->ProductInfo()->text(), QStringLiteral("Kartoteka: T7 Papier ksero A4"));
+    EXPECT_FALSE(w->AddProductButton()->isEnabled());
+    ASSERT_TRUE(w->Save());
+    EXPECT_EQ(w->Line().ProductId, 12);
+
+    ASSERT_TRUE(w->UnlinkProduct());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Pozycja odłączona od kartoteki."));
+    EXPECT_EQ(w->ProductInfo()->text(), QStringLiteral("Pozycja spoza kartoteki."));
+    ASSERT_TRUE(w->Save());
+    EXPECT_EQ(w->Line().ProductId, 0);
+
+    // A fixed-asset line stays outside the catalogue.
+    w->UseCombo()->setCurrentIndex(static_cast<int>(TPurchaseLineUse::pluFixedAsset));
+    EXPECT_FALSE(w->PickProductButton()->isEnabled());
+    EXPECT_EQ(w->ProductInfo()->text(), QStringLiteral("Środek trwały / WNiP - poza kartoteką towarów i usług."));
+}
+
+TEST(PurchaseLineFormTest, AReadOnlyWindowShowsTheLineAndRefusesToSave)
+{
+    auto w = std::make_unique<TfrmPurchaseLine>(nullptr, MakePurchaseLine(QStringLiteral("Usługa"), QStringLiteral("23"), Zl("100"), Zl("23"),
+                                                                           TPurchaseLineUse::pluCost),
+                                                LineInvoice(false), false, QList<TVehicle>{}, -1, nullptr, nullptr);
+    EXPECT_FALSE(w->NameEdit()->isEnabled());
+    EXPECT_FALSE(w->SaveButton()->isEnabled());
+    EXPECT_TRUE(w->PartsButton()->isEnabled());
+    EXPECT_FALSE(w->Save());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Brak prawa zmian - pozycja tylko do podglądu."));
+}
+
+ARDENO_APP_WINDOW(PurchaseLineForm, [] {
+    TPurchaseLine line = MakePurchaseLine(QStringLiteral("Rata leasingu 3/36 - Kapitał 1 500,00 PLN, Odsetki 250,00 PLN"), QStringLiteral("23"),
+                                          Zl("1750"), Zl("402.50"), TPurchaseLineUse::pluCost);
+    line.Position = 2;
+    return AppWindowSample(LineWindow(line, LineInvoice(true), std::make_shared<TFakeAccounts>()));
+});
+
+} // namespace
