@@ -287,6 +287,59 @@ TEST(PurchaseLineFormTest, ALineFromTheInvoiceFileKeepsItsDataWhenLinkedToTheCat
     EXPECT_EQ(w->ProductInfo()->text(), QStringLiteral("Środek trwały / WNiP - poza kartoteką towarów i usług."));
 }
 
+TEST(PurchaseLineFormTest, ATypedLineIsAddedToTheCatalogueAsTheItemItAlreadyMatches)
+{
+    auto catalog = std::make_shared<TFakeCatalog>();
+    TProduct item = NewProduct(1, TProductKind::pkService);
+    item.Id = 20;
+    item.Name = QStringLiteral("Transport");
+    catalog->Items = {item};
+    SetPurchaseProductCatalog(catalog);
+    auto w = LineWindow(MakePurchaseLine(QString(), QStringLiteral("23"), Zl("50"), Zl("11.50"), TPurchaseLineUse::pluShipping),
+                        LineInvoice(false));
+    SetPurchaseProductCatalog(nullptr);
+    EXPECT_FALSE(w->AddToProducts());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Podaj nazwę towaru lub usługi - trafi do kartoteki."));
+    w->NameEdit()->setText(QStringLiteral(" transport "));
+    ASSERT_TRUE(w->AddToProducts());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Pozycja jest już w kartotece: Transport - powiązano."));
+    ASSERT_TRUE(w->Save());
+    EXPECT_EQ(w->Line().ProductId, 20);
+    // A new item the user does not save in its card changes nothing.
+    ASSERT_TRUE(w->UnlinkProduct());
+    w->NameEdit()->setText(QStringLiteral("Kurier ekspresowy"));
+    EXPECT_FALSE(w->AddToProducts());
+    EXPECT_EQ(w->EditedLine().ProductId, 0);
+}
+
+TEST(PurchaseLineFormTest, TheLinesProjectIsOfferedOnlyWithAProjectProvider)
+{
+    TProjectChoice alpha;
+    alpha.Id = 5;
+    alpha.Code = QStringLiteral("P1");
+    alpha.Name = QStringLiteral("Alfa");
+    alpha.Active = true;
+    ProjectChoiceProvider() = [alpha](int, const QList<int>&) { return TProjectChoices{alpha}; };
+    TPurchaseInvoice invoice = LineInvoice(false);
+    invoice.ProjectId = 5;
+    TPurchaseLine line = MakePurchaseLine(QStringLiteral("Usługa"), QStringLiteral("23"), Zl("100"), Zl("23"), TPurchaseLineUse::pluCost);
+    line.ProjectId = -1;
+    auto w = LineWindow(line, invoice);
+    ASSERT_TRUE(Shown(w->ProjectCombo()));
+    EXPECT_EQ(w->ProjectCombo()->itemText(0), QStringLiteral("jak faktura (P1 - Alfa)"));
+    EXPECT_EQ(w->ProjectCombo()->currentIndex(), 1);
+    EXPECT_EQ(w->EditedLine().ProjectId, -1);
+    w->ProjectCombo()->setCurrentIndex(2);
+    EXPECT_EQ(w->EditedLine().ProjectId, 5);
+    w->ProjectCombo()->setCurrentIndex(0);
+    EXPECT_EQ(w->EditedLine().ProjectId, 0);
+    ProjectChoiceProvider() = nullptr;
+
+    auto without = LineWindow(line, invoice);
+    EXPECT_FALSE(Shown(without->ProjectCombo()));
+    EXPECT_EQ(without->EditedLine().ProjectId, -1);
+}
+
 TEST(PurchaseLineFormTest, AReadOnlyWindowShowsTheLineAndRefusesToSave)
 {
     auto w = std::make_unique<TfrmPurchaseLine>(nullptr, MakePurchaseLine(QStringLiteral("Usługa"), QStringLiteral("23"), Zl("100"), Zl("23"),
