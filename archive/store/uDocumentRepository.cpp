@@ -18,14 +18,6 @@ QString DocumentProviderMessage(const QString& AProvider)
     return Format(QStringLiteral("Archiwum dokumentów działa w bazach SQL Server i SQLite (wybrano: %s)."), AProvider);
 }
 
-// The session user as stored now must hold ARight on the archive; nobody signed in holds no right.
-void RequireDocumentRight(TUserPermission ARight)
-{
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(QString::fromLatin1(DocumentsFunctionCode), PermissionCode(ARight)))
-        throw ESessionRights(NoPermissionMessage(ARight));
-}
-
 QString DocumentMissingMessage(qint32 AId) { return Format(QStringLiteral("Dokument o identyfikatorze %d nie istnieje."), AId); }
 
 void DocumentStep1(TDbConnection& C)
@@ -196,6 +188,13 @@ bool RegisterDocumentMigrations()
     m.AddProc(DocumentModule, 5, QStringLiteral("Dokumenty - wzorce dostawców"), DocumentStep5);
     m.AddProc(DocumentModule, 6, QStringLiteral("Dokumenty - numer KSeF i kody QR ze skanu"), DocumentStep6);
     return true;
+}
+
+void RequireDocumentRight(TUserPermission ARight)
+{
+    const auto user = SessionUser();
+    if (!user || !user->HasPermission(QString::fromLatin1(DocumentsFunctionCode), PermissionCode(ARight)))
+        throw ESessionRights(NoPermissionMessage(ARight));
 }
 
 bool TDocumentRepository::IsSupportedProvider(const QString& AProvider)

@@ -7,6 +7,7 @@
 #include "db/uCompanyRepository.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "users/uUsers.h"
 
 #include <functional>
 
@@ -50,6 +51,9 @@ private:
     bool FIsSqlServer = false;
     std::unique_ptr<TCompanyRepository> FCompanies;
 };
+
+// The session user as stored now must hold ARight on the archive (DOCUMENTS); nobody signed in holds none.
+void RequireDocumentRight(TUserPermission ARight);
 
 // Registers module "Dokumenty" (six steps) with the global migrator, once.
 bool RegisterDocumentMigrations();

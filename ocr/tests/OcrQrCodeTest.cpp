@@ -1,25 +1,9 @@
 #include "ocr/tests/OcrTestSupport.h"
 #include "ocr/uOcrQrCode.h"
 
-#include <ZXing/BarcodeFormat.h>
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Paints a QR code of the text with its top left corner at (AX, AY), AModule pixels per module.
-void PaintQrCode(QImage& APage, const QString& AText, int AX, int AY, int AModule)
-{
-    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-    writer.setMargin(0);
-    const ZXing::BitMatrix matrix = writer.encode(AText.toStdWString(), 0, 0);
-    QPainter painter(&APage);
-    for (int y = 0; y < matrix.height(); ++y)
-        for (int x = 0; x < matrix.width(); ++x)
-            if (matrix.get(x, y))
-                painter.fillRect(AX + x * AModule, AY + y * AModule, AModule, AModule, Qt::black);
-}
 
 const QString KsefLinkText = QStringLiteral("https://ksef.mf.gov.pl/client-app/invoice/5265877635/12-05-2026/abcdefgh");
 const QString SecondCodeText = QStringLiteral("https://example.com/weryfikacja/certyfikat/0123456789");
@@ -35,8 +19,8 @@ bool InsidePage(const TOcrRect& ABox, int AWidth, int AHeight)
 TEST(OcrQrCodeTest, TwoCodesSideBySideOnAnA4PageAreBothFound)
 {
     QImage bitmap = OcrTestPageBitmap();
-    PaintQrCode(bitmap, KsefLinkText, 300, 2900, 8);
-    PaintQrCode(bitmap, SecondCodeText, 900, 2900, 8);
+    PaintOcrTestQrCode(bitmap, KsefLinkText, 300, 2900, 8);
+    PaintOcrTestQrCode(bitmap, SecondCodeText, 900, 2900, 8);
     const QList<TOcrQrCode> codes = ScanPageQrCodes(OcrTestImageOf(bitmap, 300), 3);
     ASSERT_EQ(codes.size(), 2);
     QStringList texts = QrCodeTexts(codes);
@@ -59,7 +43,7 @@ TEST(OcrQrCodeTest, ABlankPageHasNoCodesAndARepeatedCodeCountsOnce)
     EXPECT_TRUE(ScanPageQrCodes(blank, 0).isEmpty());
 
     QImage withCode = OcrTestPageBitmap(1240, 1754);
-    PaintQrCode(withCode, KsefLinkText, 100, 1200, 6);
+    PaintOcrTestQrCode(withCode, KsefLinkText, 100, 1200, 6);
     const TOcrImage page = OcrTestImageOf(withCode, 150);
     const QList<TOcrQrCode> codes = DetectQrCodes({page, page});
     ASSERT_EQ(codes.size(), 1);
@@ -77,7 +61,7 @@ TEST(OcrQrCodeTest, AtMostFourCodesAreTakenFromAPage)
 {
     QImage bitmap = OcrTestPageBitmap(1240, 1754);
     for (int i = 0; i < 5; ++i)
-        PaintQrCode(bitmap, QStringLiteral("kod-%1").arg(i + 1), 40 + i * 240, 200, 6);
+        PaintOcrTestQrCode(bitmap, QStringLiteral("kod-%1").arg(i + 1), 40 + i * 240, 200, 6);
     const QList<TOcrQrCode> codes = ScanPageQrCodes(OcrTestImageOf(bitmap, 150), 0);
     EXPECT_EQ(codes.size(), 4);
     QStringList texts = QrCodeTexts(codes);
@@ -88,7 +72,7 @@ TEST(OcrQrCodeTest, AtMostFourCodesAreTakenFromAPage)
 TEST(OcrQrCodeTest, ACodeAtTheEdgeGetsABoxClippedToThePage)
 {
     QImage small = OcrTestPageBitmap(400, 300);
-    PaintQrCode(small, QStringLiteral("KSeF"), 0, 0, 6);
+    PaintOcrTestQrCode(small, QStringLiteral("KSeF"), 0, 0, 6);
     const QList<TOcrQrCode> codes = ScanPageQrCodes(OcrTestImageOf(small, 0), 0);
     ASSERT_EQ(codes.size(), 1);
     EXPECT_EQ(codes[0].Bounds.Left, 0);

@@ -4,6 +4,10 @@
 
 #include "ocr/uOcr.h"
 
+#include <ZXing/BarcodeFormat.h>
+#include <ZXing/BitMatrix.h>
+#include <ZXing/MultiFormatWriter.h>
+
 #include <QFont>
 #include <QImage>
 #include <QPageSize>
@@ -67,4 +71,17 @@ inline TOcrImage OcrTestImageOf(const QImage& ABitmap, int32_t ADpi)
         std::memcpy(image.Pixels.data() + static_cast<qsizetype>(row) * bitmap.width() * 4, bitmap.constScanLine(row),
                     static_cast<size_t>(bitmap.width()) * 4);
     return image;
+}
+
+// Paints a QR code of the text with its top left corner at (AX, AY), AModule pixels per module.
+inline void PaintOcrTestQrCode(QImage& APage, const QString& AText, int AX, int AY, int AModule)
+{
+    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+    writer.setMargin(0);
+    const ZXing::BitMatrix matrix = writer.encode(AText.toStdWString(), 0, 0);
+    QPainter painter(&APage);
+    for (int y = 0; y < matrix.height(); ++y)
+        for (int x = 0; x < matrix.width(); ++x)
+            if (matrix.get(x, y))
+                painter.fillRect(AX + x * AModule, AY + y * AModule, AModule, AModule, Qt::black);
 }
