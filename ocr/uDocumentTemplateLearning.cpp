@@ -12,12 +12,6 @@ using F = TDocumentProposalField;
 
 const F DtLearnedKinds[] = {F::dpfKind, F::dpfNumber, F::dpfDate, F::dpfContractor, F::dpfAmount, F::dpfCurrency};
 
-int32_t DtCharWidth(const TDocumentLayoutWord& AWord)
-{
-    const auto chars = std::max<qsizetype>(AWord.Text.size(), 1);
-    return std::max<int32_t>(static_cast<int32_t>((AWord.Bounds.Right - AWord.Bounds.Left) / chars), 1);
-}
-
 bool DtIsLabelWord(const TDocumentLayoutWord& AWord)
 {
     return !HasDigit(AWord.Text) && !NormalizeLayoutWord(AWord.Text).isEmpty();
@@ -198,7 +192,7 @@ bool FindLabelLeft(const TLayoutData& AData, const TWordSpan& AValue, TWordSpan&
     int32_t first = last;
     while (last - first + 1 < 4 && first > 0) {
         const TDocumentLayoutWord& before = words[first - 1];
-        if (!DtIsLabelWord(before) || words[first].Bounds.Left - before.Bounds.Right > 3 * DtCharWidth(before))
+        if (!DtIsLabelWord(before) || words[first].Bounds.Left - before.Bounds.Right > 3 * CharWidth(before))
             break;
         --first;
     }

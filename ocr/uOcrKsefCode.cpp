@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <optional>
 
 namespace {
 
@@ -228,19 +229,31 @@ bool SplitKsefQrLink(const QString& AText, TKsefEnvironment& AEnvironment, QStri
     return false;
 }
 
+namespace {
+
+// The link's path after its environment's QR address matched against APattern; nothing for another link.
+std::optional<QRegularExpressionMatch> KcMatchLinkPath(const QString& AText, const QRegularExpression& APattern,
+                                                       TKsefEnvironment& AEnvironment)
+{
+    QString path;
+    if (!SplitKsefQrLink(AText, AEnvironment, path))
+        return std::nullopt;
+    QRegularExpressionMatch m = APattern.match(path);
+    return m.hasMatch() ? std::optional(m) : std::nullopt;
+}
+
+} // namespace
+
 bool TryParseKsefInvoiceLink(const QString& AText, TOcrKsefInvoiceLink& ALink)
 {
     static const QRegularExpression re(QStringLiteral(R"(^invoice/(\d{10})/(\d{2})-(\d{2})-(\d{4})/([A-Za-z0-9_-]{43})=?$)"),
                                        QRegularExpression::CaseInsensitiveOption);
     TKsefEnvironment environment;
-    QString path;
-    if (!SplitKsefQrLink(AText, environment, path))
-        return false;
-    const QRegularExpressionMatch m = re.match(path);
+    const std::optional<QRegularExpressionMatch> m = KcMatchLinkPath(AText, re, environment);
     TDateTime date = 0;
-    if (!m.hasMatch() || !KcValidDate(m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt(), date))
+    if (!m || !KcValidDate(m->captured(2).toInt(), m->captured(3).toInt(), m->captured(4).toInt(), date))
         return false;
-    ALink = TOcrKsefInvoiceLink{AText.trimmed(), environment, m.captured(1), date, m.captured(5), ALink.Source};
+    ALink = TOcrKsefInvoiceLink{AText.trimmed(), environment, m->captured(1), date, m->captured(5), ALink.Source};
     return true;
 }
 
@@ -250,14 +263,11 @@ bool TryParseKsefCertificateLink(const QString& AText, TOcrKsefCertificateLink& 
         QStringLiteral(R"(^certificate/([A-Za-z]+)/([^/]+)/(\d{10})/([^/]+)/([A-Za-z0-9_-]{43})=?/([A-Za-z0-9_-]+=*)$)"),
         QRegularExpression::CaseInsensitiveOption);
     TKsefEnvironment environment;
-    QString path;
-    if (!SplitKsefQrLink(AText, environment, path))
+    const std::optional<QRegularExpressionMatch> m = KcMatchLinkPath(AText, re, environment);
+    if (!m)
         return false;
-    const QRegularExpressionMatch m = re.match(path);
-    if (!m.hasMatch())
-        return false;
-    ALink = TOcrKsefCertificateLink{AText.trimmed(), environment, m.captured(1), m.captured(2), m.captured(3), m.captured(4),
-                                    m.captured(5), ALink.Source};
+    ALink = TOcrKsefCertificateLink{AText.trimmed(), environment, m->captured(1), m->captured(2), m->captured(3), m->captured(4),
+                                    m->captured(5), ALink.Source};
     return true;
 }
 
