@@ -44,6 +44,7 @@ public:
     void Finish() override;
 
     TKsefInvoiceDownloader& Downloader() const { return *FDownloader; }
+    const TKsefConnectionInfo& Info() const { return FInfo; }
 
 private:
     QString AccessToken();
