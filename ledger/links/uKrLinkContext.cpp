@@ -1,5 +1,9 @@
 #include "ledger/links/uKrLinkContext.h"
 
+#include "ledger/links/uKrLinkPurchaseAccounts.h"
+#include "ledger/links/uKrLinkPurchaseRevert.h"
+#include "ledger/links/uKrLinkSources.h"
+
 TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
 {
     if (!AData.Connection)
@@ -8,22 +12,42 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
         throw EArgumentNilException(QString::fromUtf8("Księgi rachunkowe wymagają repozytorium firm programu."));
     FData = AData;
     FBooks = std::make_unique<TKrRepository>(FData.Connection, FData.Companies);
+    FJournals = std::make_unique<TKrJournalRepository>(FBooks.get());
     FSchemes = std::make_unique<TKrSchemeRepository>(FBooks.get());
     FSettings = std::make_unique<TKrSourceSettingsRepository>(FBooks.get());
+    LinkModules();
 }
 
 TKrBooksContext::~TKrBooksContext()
 {
+    UnlinkModules();
     // The registry's sources may read through the repositories: it goes first, the books last.
     FRegistry.reset();
     FSettings.reset();
     FSchemes.reset();
+    FJournals.reset();
     FBooks.reset();
+}
+
+// The purchases ask the books for line accounts and take the purchase's buffered documents out of the
+// journal when an approval is withdrawn, while this context exists.
+void TKrBooksContext::LinkModules()
+{
+    TKrPurchaseAccounts::Register();
+    TKrPurchaseRevert::Register(FJournals.get());
+}
+
+void TKrBooksContext::UnlinkModules()
+{
+    TKrPurchaseAccounts::Unregister();
+    if (FJournals)
+        TKrPurchaseRevert::Unregister(FJournals.get());
 }
 
 void TKrBooksContext::CreateSchema()
 {
     FBooks->CreateSchema();
+    FJournals->CreateSchema();
     FSchemes->CreateSchema();
     FSettings->CreateSchema();
 }
@@ -92,9 +116,14 @@ TKrSourceRegistry& TKrBooksContext::Registry()
 {
     if (!FRegistry) {
         // Built aside: a builder that fails leaves nothing cached, so the next use tries again.
-        auto registry = std::make_unique<TKrSourceRegistry>();
-        if (FRegistryBuilder)
-            FRegistryBuilder(*this, SourceSettings(), *registry);
+        std::unique_ptr<TKrSourceRegistry> registry;
+        if (FOwnBuilder) {
+            registry = std::make_unique<TKrSourceRegistry>();
+            if (FRegistryBuilder)
+                FRegistryBuilder(*this, SourceSettings(), *registry);
+        } else {
+            registry = TKrLinkSources::BuildRegistry(FData, SourceSettings());
+        }
         FRegistry = std::move(registry);
     }
     return *FRegistry;
@@ -106,8 +135,14 @@ std::shared_ptr<IKrDictionary> TKrBooksContext::Dictionary() { return Registry()
 
 void TKrBooksContext::SourcesChanged() { FRegistry.reset(); }
 
+std::shared_ptr<IKrJpkParties> TKrBooksContext::JpkParties() const
+{
+    return std::make_shared<TKrContractorJpkParties>(FData.Connection);
+}
+
 void TKrBooksContext::SetSourceRegistryBuilder(TKrSourceRegistryBuilder ABuilder)
 {
+    FOwnBuilder = true;
     FRegistryBuilder = std::move(ABuilder);
     FRegistry.reset();
 }

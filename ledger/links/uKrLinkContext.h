@@ -5,6 +5,8 @@
 
 #include "db/uCompany.h"
 #include "ledger/core/uKrAccess.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/core/uKrJpkParties.h"
 #include "ledger/core/uKrRepository.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSourceSettings.h"
@@ -26,6 +28,8 @@ struct TKrProgramData {
     std::function<TDateTime()> Today;
     // The program's exchange rates (not owned); none leaves the rate windows closed.
     TExchangeRateService* ExchangeRates = nullptr;
+    // The document sources' rate look-up when the company's settings have none; empty: the stored NBP rates.
+    TKrRateLookup Rates = {};
 };
 
 // Fills the registry with the document sources and dictionaries of the modules for the company's settings.
@@ -44,10 +48,11 @@ public:
     const TCompany& Company() const { return FCompany; }
     const TUser& User() const { return FUser; }
     TKrRepository& Books() const { return *FBooks; }
+    TKrJournalRepository& Journals() const { return *FJournals; }
     TKrSchemeRepository& Schemes() const { return *FSchemes; }
     TKrSourceSettingsRepository& Settings() const { return *FSettings; }
 
-    // The tables of the books, the schemes and the source settings.
+    // The tables of the books, the journals, the schemes and the source settings.
     void CreateSchema();
 
     // Another company drops the document sources built for the previous one.
@@ -79,18 +84,24 @@ public:
     std::shared_ptr<IKrDictionary> Dictionary();
     // The settings or the modules changed: the next use builds the sources again.
     void SourcesChanged();
-    // Empty: a registry without module sources.
+    // The company's contractors as the ledger's JPK files name them.
+    std::shared_ptr<IKrJpkParties> JpkParties() const;
+    // In place of the modules' sources (TKrLinkSources::BuildRegistry); empty: a registry without sources.
     void SetSourceRegistryBuilder(TKrSourceRegistryBuilder ABuilder);
 
 private:
     TKrSourceRegistry& Registry();
+    void LinkModules();
+    void UnlinkModules();
 
     TKrProgramData FData;
     TCompany FCompany;
     TUser FUser;
     std::unique_ptr<TKrRepository> FBooks;
+    std::unique_ptr<TKrJournalRepository> FJournals;
     std::unique_ptr<TKrSchemeRepository> FSchemes;
     std::unique_ptr<TKrSourceSettingsRepository> FSettings;
+    bool FOwnBuilder = false;
     TKrSourceRegistryBuilder FRegistryBuilder;
     std::unique_ptr<TKrSourceRegistry> FRegistry;
 };

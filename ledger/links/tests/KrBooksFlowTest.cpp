@@ -1,0 +1,144 @@
+#include "KrBooksFlowSupport.h"
+
+#include "ledger/links/uKrLinkCatalog.h"
+#include "ledger/links/uKrLinkPurchaseRevert.h"
+#include "ledger/windows/uKrPostingForm.h"
+#include "purchases/windows/uPurchaseApproval.h"
+
+namespace {
+
+// A revert ledger that lets the approval be withdrawn and then refuses to remove its entries.
+class TKrRefusingLedger : public IPurchaseRevertLedger {
+public:
+    QString Blocker(const TPurchaseInvoice&) override { return {}; }
+    QStringList Remove(const TPurchaseInvoice&, const QString&) override
+    {
+        throw EPurchaseLinkError(QStringLiteral("Drugi rejestr nie oddaje wpisów."));
+    }
+};
+
+} // namespace
+
+class KrBooksPostingTest : public KrBooksFlowTest {
+protected:
+    void SetUp() override
+    {
+        Alfa = SavedContractor(QStringLiteral("Alfa"), QStringLiteral("7251801126"));
+        Beta = SavedContractor(QStringLiteral("Beta"), QStringLiteral("1234563218"));
+        Sale = IssuedInvoice(EncodeDate(2026, 3, 10), Alfa, QString::fromUtf8("Usługa doradztwa"), QString::fromUtf8("usł"),
+                             "1000.00");
+        Purchase = PurchaseToCheck(EncodeDate(2026, 3, 5), EncodeDate(2026, 3, 6), Beta, QString::fromUtf8("Usługa serwisowa"),
+                                   "400.50", "92.12");
+        const TPurchaseApprovalResult approved = TPurchaseApproval::Approve(Purchases.get(), {Purchase.Id}, {}, Admin.Login);
+        ASSERT_EQ(approved.Changed, 1) << approved.Errors.join(QLatin1Char('\n')).toStdString();
+        Purchase = Purchases->Load(Purchase.Id);
+    }
+
+    // The catalog's "Zaksięguj okres" on March 2026, its confirmation answered yes.
+    std::unique_ptr<TfrmKrPosting> OpenPosting()
+    {
+        const TKrWindowEntries entries = TKrWindowCatalog::Entries();
+        const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
+        EXPECT_GE(index, 0);
+        std::unique_ptr<TfrmKrPosting> form(qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(Context)));
+        EXPECT_TRUE(form);
+        form->Confirm() = [](const QString&) { return true; };
+        form->SelectPeriod(Year.Id, 3);
+        return form;
+    }
+
+    void PostMarch()
+    {
+        auto form = OpenPosting();
+        ASSERT_TRUE(form->PreparePlan()) << form->StatusText().toStdString();
+        ASSERT_TRUE(form->ExecutePlan()) << form->StatusText().toStdString();
+    }
+
+    QString Account(const char* ASynthetic, int AContractor)
+    {
+        return QString::fromLatin1(ASynthetic) + QLatin1Char('-') + QStringLiteral("%1").arg(AContractor, 5, 10, QLatin1Char('0'));
+    }
+
+    int Alfa = 0, Beta = 0;
+    TInvoice Sale;
+    TPurchaseInvoice Purchase;
+};
+
+TEST_F(KrBooksPostingTest, MonthOfSalesAndPurchasesIsPostedOnceIntoTheBuffer)
+{
+    auto form = OpenPosting();
+    EXPECT_FALSE(form->StatusText().contains(QString::fromUtf8("nie zarejestrował źródła")));
+    EXPECT_FALSE(form->StatusText().contains(QString::fromUtf8("Program nie przekazał źródeł dokumentów do dekretacji.")));
+    ASSERT_TRUE(form->PreparePlan()) << form->StatusText().toStdString();
+    EXPECT_EQ(form->Plan().Items.size(), 2);
+    EXPECT_EQ(form->Plan().CountOf(kpaNew), 2);
+    ASSERT_TRUE(form->ExecutePlan()) << form->StatusText().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 1")), 2);
+
+    const TKrTurnovers t = MarchTurnovers();
+    const struct {
+        QString Account;
+        const char *Debit, *Credit;
+    } expected[] = {
+        {Account("201", Alfa), "1230.00", "0"}, {QStringLiteral("700"), "0", "1000.00"}, {QStringLiteral("222"), "0", "230.00"},
+        {QStringLiteral("402"), "400.50", "0"}, {QStringLiteral("221"), "92.12", "0"},     {Account("202", Beta), "0", "492.62"},
+    };
+    for (const auto& e : expected) {
+        const TKrTurnover turnover = KrTurnoverOf(t, e.Account);
+        EXPECT_EQ(turnover.PeriodDebit, KrMoney(e.Debit)) << e.Account.toStdString();
+        EXPECT_EQ(turnover.PeriodCredit, KrMoney(e.Credit)) << e.Account.toStdString();
+    }
+
+    const qint64 documents = Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument"));
+    ASSERT_TRUE(form->PreparePlan());
+    EXPECT_EQ(form->Plan().CountOf(kpaNone), 2);
+    EXPECT_EQ(form->Plan().CountOf(kpaNew), 0);
+    EXPECT_FALSE(form->ExecutePlan()) << "nothing left to post";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument")), documents);
+}
+
+TEST_F(KrBooksPostingTest, WithdrawnApprovalTakesOnlyThePurchaseOutOfTheBuffer)
+{
+    PostMarch();
+    const TKrDocuments booked = Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id);
+    ASSERT_EQ(booked.size(), 1);
+    TPurchaseInvoice p = Purchase;
+    p.State = TPurchaseState::pstToCheck;
+    const QStringList removed = TPurchaseApproval::RevertApproval(Purchases.get(), p, Admin.Login);
+    EXPECT_EQ(removed, QStringList{QString::fromUtf8("dziennik ksiąg: dokument ") + booked[0].Number.trimmed()
+                                   + QStringLiteral(" (bufor)")});
+    EXPECT_TRUE(Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id).isEmpty());
+    EXPECT_EQ(Purchases->Load(Purchase.Id).State, TPurchaseState::pstToCheck);
+    const TKrTurnovers t = MarchTurnovers();
+    for (const QString& account : {QStringLiteral("402"), QStringLiteral("221"), Account("202", Beta)}) {
+        EXPECT_TRUE(KrTurnoverOf(t, account).PeriodDebit.IsZero()) << account.toStdString();
+        EXPECT_TRUE(KrTurnoverOf(t, account).PeriodCredit.IsZero()) << account.toStdString();
+    }
+    EXPECT_EQ(Context.Journals().FindDocumentsBySource(Firm.Id, kskSalesInvoice, Sale.Id).size(), 1) << "the sale stays";
+}
+
+TEST_F(KrBooksPostingTest, ApprovedOrRefusedLedgerDocumentKeepsThePurchaseApproved)
+{
+    PostMarch();
+    TKrDocuments booked = Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id);
+    ASSERT_EQ(booked.size(), 1);
+
+    // A second revert ledger that refuses in Remove: the savepoint gives the buffered document back.
+    RegisterPurchaseRevertLedger(QStringLiteral("Odmowa"), [](TDbConnection*) { return std::make_shared<TKrRefusingLedger>(); });
+    TPurchaseInvoice p = Purchase;
+    p.State = TPurchaseState::pstToCheck;
+    EXPECT_EQ(KrLinkErrorOf([&] { TPurchaseApproval::RevertApproval(Purchases.get(), p, Admin.Login); }),
+              QStringLiteral("Drugi rejestr nie oddaje wpisów."));
+    UnregisterPurchaseRevertLedger(QStringLiteral("Odmowa"));
+    EXPECT_EQ(Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id).size(), 1);
+    EXPECT_EQ(Purchases->Load(Purchase.Id).State, TPurchaseState::pstApproved);
+
+    Context.Journals().Approve(booked[0].Id, Admin.Login);
+    p = Purchases->Load(Purchase.Id);
+    p.State = TPurchaseState::pstToCheck;
+    EXPECT_TRUE(KrLinkErrorOf([&] { TPurchaseApproval::RevertApproval(Purchases.get(), p, Admin.Login); })
+                    .contains(QString::fromUtf8("jest zatwierdzony w dzienniku - nie ma możliwości go usunąć (art. 23 ustawy o "
+                                                "rachunkowości)")));
+    EXPECT_EQ(Purchases->Load(Purchase.Id).State, TPurchaseState::pstApproved);
+    EXPECT_EQ(Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id).size(), 1);
+}

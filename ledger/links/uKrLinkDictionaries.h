@@ -1,0 +1,38 @@
+#pragma once
+// Analytic items of the chart over the modules' registers: one provider per dictionary kind, each reading
+// its module through the module's repository on the connection it was given (not owned). A database
+// without the module's table gives no items and finds nothing.
+
+#include "ledger/posting/uKrSources.h"
+
+class TDbConnection;
+
+class TKrDictionaryProviderBase : public IKrDictionaryProvider {
+public:
+    TKrDictionaryProviderBase(TDbConnection* AConnection, TKrDictionaryKind AKind) : FConnection(AConnection), FKind(AKind) {}
+    TKrDictionaryKind Kind() override { return FKind; }
+
+protected:
+    // The connection is set and the module's table exists on it.
+    bool HasTable(const char* ATable) const;
+
+    TDbConnection* FConnection;
+    TKrDictionaryKind FKind;
+};
+
+// Contractors of the company (its own and the shared ones): code the id in five digits, name the full
+// name or else the short one.
+class TKrContractorDictionary : public TKrDictionaryProviderBase {
+public:
+    explicit TKrContractorDictionary(TDbConnection* AConnection) : TKrDictionaryProviderBase(AConnection, kdkContractor) {}
+    bool Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem) override;
+    TKrDictionaryItems GetItems(qint32 ACompanyId) override;
+};
+
+// The company's bank accounts, active or not: code the id in three digits.
+class TKrBankAccountDictionary : public TKrDictionaryProviderBase {
+public:
+    explicit TKrBankAccountDictionary(TDbConnection* AConnection) : TKrDictionaryProviderBase(AConnection, kdkBankAccount) {}
+    bool Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem) override;
+    TKrDictionaryItems GetItems(qint32 ACompanyId) override;
+};

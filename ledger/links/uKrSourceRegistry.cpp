@@ -1,0 +1,19 @@
+#include "ledger/links/uKrSourceRegistry.h"
+
+#include "ledger/links/uKrLinkDictionaries.h"
+#include "ledger/links/uKrPurchaseSource.h"
+#include "ledger/links/uKrSalesSource.h"
+
+std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConnection, const TKrSourceSettings& ASettings)
+{
+    if (!AConnection)
+        throw EArgumentNilException(QString::fromUtf8("Rejestr źródeł ksiąg wymaga połączenia z bazą danych."));
+    const TKrRateLookup rates = ASettings.Rates ? ASettings.Rates : TKrSourceTools::NbpRates(AConnection);
+    // A source that cannot be built frees what was registered so far with the registry.
+    auto registry = std::make_unique<TKrSourceRegistry>();
+    registry->AddSource(std::make_shared<TKrSalesInvoiceSource>(AConnection, ASettings.Sales, rates));
+    registry->AddSource(std::make_shared<TKrPurchaseInvoiceSource>(AConnection, ASettings.Purchases));
+    registry->AddDictionary(std::make_shared<TKrContractorDictionary>(AConnection));
+    registry->AddDictionary(std::make_shared<TKrBankAccountDictionary>(AConnection));
+    return registry;
+}

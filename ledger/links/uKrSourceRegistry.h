@@ -1,0 +1,14 @@
+#pragma once
+// The registry of the books' document sources and analytic dictionaries that need only the database
+// connection and the company's source settings.
+
+#include "ledger/posting/uKrSourceSettings.h"
+#include "ledger/posting/uKrSources.h"
+
+#include <memory>
+
+class TDbConnection;
+
+// The sales and purchase sources in this order, then the contractor and bank-account dictionaries; the
+// settings' rate look-up, else the stored NBP rates. EArgumentNilException without a connection (not owned).
+std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConnection, const TKrSourceSettings& ASettings);
