@@ -242,7 +242,13 @@ TKrSourceDocument TKrPurchaseInvoiceSource::FromPurchase(const TPurchaseInvoice&
         return d;
     }
 
-    const TPurchaseTotalsPln totals = p.TotalsPln();
+    TPurchaseTotalsPln totals = p.TotalsPln();
+    // The VAT of the document is that of the taxed rates: a VAT amount typed on an exempt or reverse-charge
+    // rate is none, as on its lines, and must not be spread onto the taxed lines.
+    totals.Vat = Currency();
+    for (const TPurchaseAmount& a : p.Amounts)
+        if (a.HasTaxRate())
+            totals.Vat += foreign ? a.VatPln : a.Vat;
     const QList<Currency> nonDeductible = p.NonDeductibleVatByLine();
     QList<TKrPurchasePiece> pieces;
     for (int i = 0; i < p.Lines.size(); ++i) {

@@ -69,12 +69,12 @@ int KrBooksFlowTest::SavedContractor(const QString& AShortName, const QString& A
 }
 
 TInvoice KrBooksFlowTest::IssuedInvoice(TDateTime AIssue, int AContractor, const QString& AName, const QString& AUnit,
-                                        const char* ANet)
+                                        const char* ANet, TDateTime ASale)
 {
     TContractor buyer;
     Contractors->FindById(AContractor, buyer);
     TInvoice inv = NewInvoice(Firm.Id, TInvoiceKind::ikVat, AIssue);
-    inv.SaleDate = AIssue;
+    inv.SaleDate = ASale != 0 ? ASale : AIssue;
     inv.ContractorId = AContractor;
     TInvoiceParty seller;
     seller.TaxId = Firm.Nip;

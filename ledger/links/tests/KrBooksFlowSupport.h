@@ -19,8 +19,9 @@ protected:
 
     qint64 Count(const QString& ASql);
     int SavedContractor(const QString& AShortName, const QString& ANip);
-    // Issued through the invoice register: one 23 % line.
-    TInvoice IssuedInvoice(TDateTime AIssue, int AContractor, const QString& AName, const QString& AUnit, const char* ANet);
+    // Issued through the invoice register: one 23 % line; a sale date of 0 is the issue date.
+    TInvoice IssuedInvoice(TDateTime AIssue, int AContractor, const QString& AName, const QString& AUnit, const char* ANet,
+                           TDateTime ASale = 0);
     // Saved "do sprawdzenia": one cost line of another kind at 23 %.
     TPurchaseInvoice PurchaseToCheck(TDateTime AIssue, TDateTime AReceipt, int AContractor, const QString& AName, const char* ANet,
                                      const char* AVat);

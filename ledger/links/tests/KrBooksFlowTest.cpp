@@ -142,3 +142,42 @@ TEST_F(KrBooksPostingTest, ApprovedOrRefusedLedgerDocumentKeepsThePurchaseApprov
     EXPECT_EQ(Purchases->Load(Purchase.Id).State, TPurchaseState::pstApproved);
     EXPECT_EQ(Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id).size(), 1);
 }
+
+TEST_F(KrBooksPostingTest, UnbookedPurchaseRevertsFreelyAndAnUnnumberedDocumentIsNamedByItsId)
+{
+    TKrPurchaseRevertLedger ledger(&Context.Journals());
+    EXPECT_EQ(ledger.Blocker(Purchase), QString()) << "never booked";
+    EXPECT_TRUE(ledger.Remove(Purchase, Admin.Login).isEmpty());
+
+    PostMarch();
+    const TKrDocuments booked = Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id);
+    ASSERT_EQ(booked.size(), 1);
+    TDbQuery(Db.Connection(), QStringLiteral("UPDATE kr_dokument SET numer = '  ' WHERE id = %1").arg(booked[0].Id)).ExecSQL();
+    const QString label = QStringLiteral("(id %1)").arg(booked[0].Id);
+    QString editor = QStringLiteral("ewa");
+    ASSERT_FALSE(Context.Journals().IsEdited(booked[0].Id, editor));
+    TKrPeriod march;
+    ASSERT_TRUE(Context.Books().FindPeriodByNumber(Year.Id, 3, march));
+    // Closing refuses a period with a buffer; another workstation may close it between the check and the revert.
+    TDbQuery(Db.Connection(), QStringLiteral("UPDATE kr_okres SET zamkniety = 1 WHERE id = %1").arg(march.Id)).ExecSQL();
+    EXPECT_TRUE(ledger.Blocker(Purchase).startsWith(QString::fromUtf8("Dokument księgowy ") + label
+                                                    + QString::fromUtf8(" z tej faktury jest w zamkniętym okresie ")));
+    EXPECT_EQ(KrLinkErrorOf([&] { ledger.Remove(Purchase, Admin.Login); }), ledger.Blocker(Purchase));
+    TDbQuery(Db.Connection(), QStringLiteral("UPDATE kr_okres SET zamkniety = 0 WHERE id = %1").arg(march.Id)).ExecSQL();
+
+    EXPECT_EQ(ledger.Remove(Purchase, Admin.Login), QStringList{QString::fromUtf8("dziennik ksiąg: dokument ") + label
+                                                                + QStringLiteral(" (bufor)")});
+}
+
+TEST_F(KrBooksPostingTest, RemovalNeedsTheJournalsDeleteRight)
+{
+    PostMarch();
+    TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("KR_JOURNAL:podgląd"),
+                                                               QStringLiteral("KR_JOURNAL:dodawanie"),
+                                                               QStringLiteral("PURCHASES:edycja")});
+    TKrPurchaseRevertLedger ledger(&Context.Journals());
+    EXPECT_EQ(ledger.Blocker(Purchase), QString());
+    EXPECT_EQ(KrLinkErrorOf([&] { ledger.Remove(Purchase, QStringLiteral("ewa")); }), NoPermissionMessage(upDelete));
+    TFixedSessionUser::Install(QStringLiteral("admin"), true);
+    EXPECT_EQ(Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id).size(), 1);
+}

@@ -1,0 +1,193 @@
+#include "KrBooksFlowSupport.h"
+
+#include "ledger/links/uKrLinkDictionaries.h"
+#include "ledger/links/uKrLinkPurchaseAccounts.h"
+#include "ledger/links/uKrLinkPurchaseRevert.h"
+#include "ledger/links/uKrLinkSources.h"
+#include "ledger/links/uKrSourceRegistry.h"
+
+TEST_F(KrBooksFlowTest, RegistryHoldsSalesThenPurchasesAndTheirDictionaries)
+{
+    EXPECT_EQ(KrLinkErrorOf([] { KrSourceRegistryStandard(nullptr, DefaultKrSourceSettings()); }),
+              QString::fromUtf8("Rejestr źródeł ksiąg wymaga połączenia z bazą danych."));
+
+    auto captions = [&] {
+        QStringList r;
+        for (const IKrDocumentSourcePtr& s : Context.DocumentSources())
+            r << s->Caption();
+        return r;
+    };
+    const QStringList expected{QString::fromUtf8("Faktury sprzedaży i korekty"), QStringLiteral("Faktury zakupu i korekty")};
+    EXPECT_EQ(captions(), expected);
+    Context.SourcesChanged();
+    EXPECT_EQ(captions(), expected) << "a rebuild registers no kind twice";
+    std::unique_ptr<TKrSourceRegistry> registry = KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings());
+    registry->AddSource(std::make_shared<TKrSalesInvoiceSource>(&Db.Connection(), DefaultKrSalesSourceOptions()));
+    ASSERT_EQ(registry->Sources().size(), 2);
+    EXPECT_EQ(registry->Sources()[0]->Kind(), kskSalesInvoice) << "replaced in place";
+    EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkContractor));
+    EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkBankAccount));
+
+    const int alfa = SavedContractor(QStringLiteral("Alfa"), QStringLiteral("7251801126"));
+    TKrDictionaryItem item;
+    ASSERT_TRUE(Context.Dictionary()->Find(Firm.Id, kdkContractor, alfa, item));
+    EXPECT_EQ(item.Code, QStringLiteral("%1").arg(alfa, 5, 10, QLatin1Char('0')));
+    EXPECT_EQ(item.Name, QStringLiteral("Alfa sp. z o.o."));
+    EXPECT_FALSE(Context.Dictionary()->Find(Firm.Id, kdkContractor, 999, item));
+    EXPECT_FALSE(Context.Dictionary()->Find(Firm.Id, kdkBankAccount, 1, item));
+}
+
+TEST_F(KrBooksFlowTest, SourcesTakeTheSettingsRatesElseTheProgramsElseTheStoredOnes)
+{
+    const int alfa = SavedContractor(QStringLiteral("Alfa"), QStringLiteral("7251801126"));
+    TInvoice inv = IssuedInvoice(EncodeDate(2026, 3, 10), alfa, QStringLiteral("Serwis"), QStringLiteral("h"), "100.00");
+    TDbQuery(Db.Connection(), QStringLiteral("UPDATE faktura SET waluta = 'EUR', kurs_waluty = NULL WHERE id = %1").arg(inv.Id))
+        .ExecSQL();
+    auto marchNet = [&](const TKrProgramData& AData, const TKrCompanySourceSettings& ASettings) {
+        std::unique_ptr<TKrSourceRegistry> r = TKrLinkSources::BuildRegistry(AData, ASettings);
+        const TKrSourceDocuments docs = r->Sources()[0]->GetDocuments(Firm.Id, EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 31));
+        return docs.isEmpty() ? QString() : TKrNamedValueArrayHelper::ValueOf(docs[0].Values, QStringLiteral("NETTO")).ToPlainString();
+    };
+    TKrProgramData data{&Db.Connection(), &Companies, QStringLiteral("Ardeno"), {}};
+    TKrCompanySourceSettings settings;
+    InitKrCompanySourceSettings(settings);
+    EXPECT_EQ(marchNet(data, settings), QStringLiteral("0.00")) << "no stored rate";
+    data.Rates = [](const QString&, TDateTime, double& ARate) {
+        ARate = 4.0;
+        return true;
+    };
+    EXPECT_EQ(marchNet(data, settings), QStringLiteral("400.00"));
+    settings.Sources.Rates = [](const QString& ACurrency, TDateTime ADay, double& ARate) {
+        ARate = ACurrency.trimmed() == QLatin1String("EUR") && ADay == EncodeDate(2026, 3, 10) ? 4.5 : 0;
+        return ARate > 0;
+    };
+    EXPECT_EQ(marchNet(data, settings), QStringLiteral("450.00"));
+}
+
+TEST_F(KrBooksFlowTest, JpkPartiesAreCodedByIdAndNamedByTheirTaxCountry)
+{
+    EXPECT_EQ(KrLinkErrorOf([] { TKrContractorJpkParties(nullptr); }),
+              QString::fromUtf8("Kontrahenci JPK wymagają połączenia z bazą danych."));
+    int last = 0;
+    for (int i = 0; i < 7; ++i)
+        last = SavedContractor(QStringLiteral("K%1").arg(i), QStringLiteral("7251801126"));
+    ASSERT_EQ(last, 7);
+    TDbQuery(Db.Connection(), QStringLiteral("UPDATE kontrahent SET rodzaj_identyfikatora = 2, kraj_identyfikatora = ' de ', "
+                                             "identyfikator_podatkowy = ' 123456789 ', nazwa = '  ' WHERE id = 7"))
+        .ExecSQL();
+    const std::shared_ptr<IKrJpkParties> parties = Context.JpkParties();
+    TKrJpkParty party;
+    ASSERT_TRUE(parties->Find(Firm.Id, 7, party));
+    EXPECT_EQ(party.ContractorId, 7);
+    EXPECT_EQ(party.Code, QStringLiteral("00007"));
+    EXPECT_EQ(party.CountryCode, QStringLiteral("DE"));
+    EXPECT_EQ(party.TaxId, QStringLiteral("123456789"));
+    EXPECT_EQ(party.Name, QStringLiteral("K6")) << "the short name without a full one";
+    ASSERT_TRUE(parties->Find(Firm.Id, 1, party));
+    EXPECT_EQ(party.CountryCode, QStringLiteral("PL"));
+    EXPECT_EQ(party.TaxId, QStringLiteral("7251801126"));
+    EXPECT_FALSE(parties->Find(Firm.Id, 0, party));
+    EXPECT_FALSE(parties->Find(Firm.Id, 99, party));
+    EXPECT_TRUE(party.Code.isEmpty());
+}
+
+TEST_F(KrBooksFlowTest, PurchaseLineAccountIsALowestLevelAccountOfTheYear)
+{
+    std::shared_ptr<IPurchaseAccounts> accounts = CreatePurchaseAccounts(&Db.Connection());
+    ASSERT_TRUE(accounts) << "installed while the context exists";
+    const int alfa = SavedContractor(QStringLiteral("Alfa"), QStringLiteral("7251801126"));
+    TKrAccount parent, sub;
+    ASSERT_TRUE(Context.Books().FindAccountByNumber(Year.Id, QStringLiteral("201"), parent));
+    InitKrAccount(sub, Firm.Id, Year.Id);
+    sub.Number = QStringLiteral("201-%1").arg(alfa, 5, 10, QLatin1Char('0'));
+    sub.Name = QStringLiteral("Alfa");
+    sub.Kind = parent.Kind;
+    Context.Books().SaveAccount(sub, Admin.Login);
+
+    const TDateTime march = EncodeDate(2026, 3, 5);
+    TPurchaseAccount account;
+    EXPECT_EQ(accounts->CheckAccount(Firm.Id, march, QStringLiteral(" 402 "), account), QString());
+    EXPECT_EQ(account.Number, QStringLiteral("402"));
+    EXPECT_EQ(account.Name, QString::fromUtf8("Usługi obce"));
+    const struct {
+        TDateTime Day;
+        QString Number, Expected;
+    } refused[] = {
+        {march, QStringLiteral("201"), QString::fromUtf8("Konto 201 ma analitykę - wskaż konto najniższego poziomu.")},
+        {march, QStringLiteral("  "),
+         QString::fromUtf8("Podaj numer konta księgowego albo zostaw pole puste (konto kategorii kosztu ze schematu).")},
+        {EncodeDate(2025, 12, 31), QStringLiteral("402"),
+         QString::fromUtf8("Firma nie ma roku obrotowego ksiąg rachunkowych obejmującego dzień 31.12.2025.")},
+        {march, QStringLiteral("999"), QString::fromUtf8("Konta 999 nie ma w planie kont roku obrotowego ") + Year.DisplayName() + u'.'},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(accounts->CheckAccount(Firm.Id, r.Day, r.Number, account), r.Expected) << r.Number.toStdString();
+        EXPECT_TRUE(account.Number.isEmpty());
+    }
+    EXPECT_EQ(accounts->CheckAccount(Firm.Id, march, sub.Number.toLower(), account), QString());
+    EXPECT_EQ(account.Number, sub.Number);
+    EXPECT_TRUE(accounts->HasBooks(Firm.Id, march));
+    EXPECT_FALSE(accounts->HasBooks(Firm.Id, EncodeDate(2025, 12, 31)));
+    EXPECT_FALSE(accounts->HasBooks(0, march));
+
+    QString offered;
+    TKrPurchaseAccounts::SetPickFunction([&](const TKrAccounts& AAccounts, const TKrYear& AYear, QString& ANumber) {
+        offered = ANumber + QLatin1Char('/') + AYear.DisplayName() + QLatin1Char('/') + QString::number(AAccounts.size() > 50);
+        if (ANumber == QLatin1String("402"))
+            return false;
+        ANumber = QStringLiteral("401");
+        return true;
+    });
+    account = MakePurchaseAccount(QStringLiteral("402"), QString());
+    EXPECT_FALSE(accounts->PickAccount(Firm.Id, march, account));
+    EXPECT_EQ(account.Number, QStringLiteral("402")) << "a cancelled pick changes nothing";
+    EXPECT_EQ(offered, QStringLiteral("402/") + Year.DisplayName() + QStringLiteral("/1"));
+    account = TPurchaseAccount();
+    EXPECT_TRUE(accounts->PickAccount(Firm.Id, march, account));
+    EXPECT_EQ(account.Number, QStringLiteral("401"));
+    EXPECT_FALSE(account.Name.isEmpty());
+    offered.clear();
+    EXPECT_FALSE(accounts->PickAccount(Firm.Id, EncodeDate(2025, 12, 31), account));
+    EXPECT_TRUE(offered.isEmpty()) << "no year, no window";
+    TKrPurchaseAccounts::SetPickFunction({});
+
+    EXPECT_EQ(KrLinkErrorOf([] { TKrPurchaseAccounts(nullptr); }),
+              QString::fromUtf8("Konta księgowe pozycji zakupu wymagają połączenia z bazą danych."));
+}
+
+TEST(KrPurchaseLinks, ContextInstallsTheLinksForItsLifeOnly)
+{
+    TSignedInAdmin admin;
+    RegisterKrMigrations() && RegisterKrJournalMigrations();
+    TTestDatabase db;
+    TCompanyRepository companies(&db.Connection());
+    {
+        TKrBooksContext context(TKrProgramData{&db.Connection(), &companies, QStringLiteral("Ardeno"), {}});
+        EXPECT_TRUE(CreatePurchaseAccounts(&db.Connection()));
+        EXPECT_TRUE(IsPurchaseRevertLedgerRegistered(QStringLiteral("VerbilDziennik")));
+
+        TKrRepository otherBooks(&db.Connection(), &companies);
+        TKrJournalRepository other(&otherBooks);
+        TKrPurchaseRevert::Unregister(&other);
+        EXPECT_TRUE(IsPurchaseRevertLedgerRegistered(QStringLiteral("verbildziennik"))) << "another journal leaves it";
+        EXPECT_EQ(KrLinkErrorOf([] { TKrPurchaseRevert::Register(nullptr); }),
+                  QString::fromUtf8("Rejestracja dziennika ksiąg przy cofaniu zatwierdzenia zakupu wymaga repozytorium dziennika."));
+    }
+    EXPECT_FALSE(CreatePurchaseAccounts(&db.Connection()));
+    EXPECT_FALSE(IsPurchaseRevertLedgerRegistered(QStringLiteral("VerbilDziennik")));
+    EXPECT_EQ(KrLinkErrorOf([] { TKrPurchaseRevertLedger(nullptr); }),
+              QString::fromUtf8("Cofnięcie zatwierdzenia dokumentu zakupu w księgach wymaga repozytorium dziennika."));
+    UnregisterKrJournalModule();
+}
+
+TEST(KrPurchaseLinks, CurrentDocumentsLeaveOutStornoPairs)
+{
+    TKrDocuments docs(4);
+    for (int i = 0; i < docs.size(); ++i)
+        docs[i].Id = i + 1;
+    docs[2].CorrectedDocumentId = 1; // storno of the first
+    docs[3].CorrectedDocumentId = 9; // storno of a document outside the list
+    const TKrDocuments current = TKrPurchaseRevertLedger::CurrentOf(docs);
+    ASSERT_EQ(current.size(), 1);
+    EXPECT_EQ(current[0].Id, 2);
+}
