@@ -48,12 +48,7 @@ KrBooksFlowTest::KrBooksFlowTest() : FRegistered(KrFlowModulesRegistered())
 
 KrBooksFlowTest::~KrBooksFlowTest() { UnregisterKrJournalModule(); }
 
-qint64 KrBooksFlowTest::Count(const QString& ASql)
-{
-    TDbQuery q(Db.Connection(), ASql);
-    q.Open();
-    return q.Fields(0).AsInt64();
-}
+qint64 KrBooksFlowTest::Count(const QString& ASql) { return KrLinkCount(Db.Connection(), ASql); }
 
 int KrBooksFlowTest::SavedContractor(const QString& AShortName, const QString& ANip)
 {

@@ -34,12 +34,14 @@ KrLinkTest::KrLinkTest()
     Context.SetUser(KrLinkUser({upView, upAdd, upEdit, upDelete}));
 }
 
-qint64 KrLinkTest::Count(const QString& ASql)
+qint64 KrLinkCount(TDbConnection& AConnection, const QString& ASql)
 {
-    TDbQuery q(Db.Connection(), ASql);
+    TDbQuery q(AConnection, ASql);
     q.Open();
     return q.Fields(0).AsInt64();
 }
+
+qint64 KrLinkTest::Count(const QString& ASql) { return KrLinkCount(Db.Connection(), ASql); }
 
 TKrYear KrLinkTest::AddYear(TDateTime AFrom, TDateTime ATo)
 {

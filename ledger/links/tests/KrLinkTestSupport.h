@@ -13,6 +13,9 @@
 // The Polish message of what AAction raised; empty when it raised nothing.
 QString KrLinkErrorOf(const std::function<void()>& AAction);
 
+// The first column of the first row of ASql.
+qint64 KrLinkCount(TDbConnection& AConnection, const QString& ASql);
+
 // A user with the given rights to KR_ACCOUNTS.
 TUser KrLinkUser(TUserPermissions AAccounts);
 
