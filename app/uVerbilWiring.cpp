@@ -32,6 +32,7 @@
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilSignIn.h"
 #include "users/uAppStartup.h"
+#include "vat/eu/uVatUeRepository.h"
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettingsRepository.h"
 
@@ -52,6 +53,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterBankStatementMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterVatRegisterMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayerSendMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterVatUeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterVatSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterDocumentMigrations(); });
     VerbilModules().RegisterDocumentArchiveFunction = [] { RegisterDocumentFunctions(QStringLiteral("Zakupy")); };
