@@ -99,6 +99,39 @@ void FlattenAlphaOnWhite(TOcrImage& AImage)
     }
 }
 
+namespace {
+
+// Decodes the frame the reader stands on, checked against the reader's allocation limit before reading, so
+// a small file claiming a huge size allocates nothing.
+TOcrImage DecodeImageFrame(QImageReader& AReader, const QString& AFileName, bool AFirst)
+{
+    const int64_t limit = static_cast<int64_t>(QImageReader::allocationLimit()) * 1024 * 1024;
+    const QSize size = AReader.size();
+    if (limit > 0 && size.isValid() && static_cast<int64_t>(size.width()) * size.height() * 4 > limit)
+        throw FileReadError(AFileName, Format("obraz %d x %d przekracza limit %d MB pamięci czytnika obrazów.",
+                                              size.width(), size.height(), QImageReader::allocationLimit()));
+    QImage bitmap = AReader.read();
+    if (bitmap.isNull()) {
+        if (AFirst)
+            throw FileReadError(AFileName, AReader.error() == QImageReader::UnsupportedFormatError
+                                               ? QStringLiteral("plik nie zawiera obrazu.")
+                                               : AReader.errorString());
+        throw FileReadError(AFileName, AReader.errorString());
+    }
+    if (static_cast<int64_t>(bitmap.width()) * bitmap.height() * 4 > limit && limit > 0)
+        throw FileReadError(AFileName, Format("obraz %d x %d przekracza limit %d MB pamięci czytnika obrazów.",
+                                              bitmap.width(), bitmap.height(), QImageReader::allocationLimit()));
+    const int32_t dpi = OcrRound(bitmap.dotsPerMeterX() * 0.0254);
+    bitmap.convertTo(QImage::Format_ARGB32);
+    TOcrImage image = CreateOcrImage(bitmap.width(), bitmap.height(), dpi);
+    CopyBitmapRows(bitmap, image);
+    bitmap = QImage();
+    FlattenAlphaOnWhite(image);
+    return image;
+}
+
+} // namespace
+
 void ReadImageFileFrames(const QString& AFileName, int32_t AMaxFrames, const TOcrImageSink& ASink)
 {
     if (!QFileInfo(AFileName).isFile())
@@ -110,39 +143,48 @@ void ReadImageFileFrames(const QString& AFileName, int32_t AMaxFrames, const TOc
         count = 1;
     if (AMaxFrames > 0 && AMaxFrames < count)
         count = AMaxFrames;
-    // 32-bit pixels of a frame must fit under the reader's allocation limit: checked before reading, so a
-    // small file claiming a huge size allocates nothing.
-    const int64_t limit = static_cast<int64_t>(QImageReader::allocationLimit()) * 1024 * 1024;
     int read = 0;
     for (int frame = 0; frame < count; ++frame) {
         if (frame > 0 && !reader.jumpToImage(frame) && !reader.canRead())
             break;
-        const QSize size = reader.size();
-        if (limit > 0 && size.isValid() && static_cast<int64_t>(size.width()) * size.height() * 4 > limit)
-            throw FileReadError(AFileName, Format("obraz %d x %d przekracza limit %d MB pamięci czytnika obrazów.",
-                                                  size.width(), size.height(), QImageReader::allocationLimit()));
-        QImage bitmap = reader.read();
-        if (bitmap.isNull()) {
-            if (frame == 0)
-                throw FileReadError(AFileName, reader.error() == QImageReader::UnsupportedFormatError
-                                                   ? QStringLiteral("plik nie zawiera obrazu.")
-                                                   : reader.errorString());
-            throw FileReadError(AFileName, reader.errorString());
-        }
-        if (static_cast<int64_t>(bitmap.width()) * bitmap.height() * 4 > limit && limit > 0)
-            throw FileReadError(AFileName, Format("obraz %d x %d przekracza limit %d MB pamięci czytnika obrazów.",
-                                                  bitmap.width(), bitmap.height(), QImageReader::allocationLimit()));
-        const int32_t dpi = OcrRound(bitmap.dotsPerMeterX() * 0.0254);
-        bitmap.convertTo(QImage::Format_ARGB32);
-        TOcrImage image = CreateOcrImage(bitmap.width(), bitmap.height(), dpi);
-        CopyBitmapRows(bitmap, image);
-        bitmap = QImage();
-        FlattenAlphaOnWhite(image);
+        ASink(DecodeImageFrame(reader, AFileName, frame == 0));
         ++read;
-        ASink(std::move(image));
     }
     if (read == 0)
         throw FileReadError(AFileName, QStringLiteral("plik nie zawiera obrazu."));
+}
+
+int32_t ImageFileFrameCount(const QString& AFileName)
+{
+    if (!QFileInfo(AFileName).isFile())
+        throw FileReadError(AFileName, QStringLiteral("plik nie istnieje."));
+    QImageReader reader(AFileName);
+    if (!reader.canRead())
+        throw FileReadError(AFileName, reader.error() == QImageReader::UnsupportedFormatError ? QStringLiteral("plik nie zawiera obrazu.")
+                                                                                               : reader.errorString());
+    const int count = reader.imageCount();
+    return count < 1 ? 1 : count;
+}
+
+TOcrImage ReadImageFileFrame(const QString& AFileName, int32_t AIndex)
+{
+    if (!QFileInfo(AFileName).isFile())
+        throw FileReadError(AFileName, QStringLiteral("plik nie istnieje."));
+    QImageReader reader(AFileName);
+    reader.setAutoTransform(false);
+    if (AIndex > 0 && !reader.jumpToImage(AIndex)) {
+        // A format that cannot jump: earlier frames are decoded and dropped one by one.
+        for (int frame = 0; frame < AIndex; ++frame)
+            if (!reader.canRead() || reader.read().isNull())
+                throw FileReadError(AFileName, Format("brak strony %d.", AIndex + 1));
+    }
+    return DecodeImageFrame(reader, AFileName, AIndex == 0);
+}
+
+void ReadImageFileFrameList(const QString& AFileName, const QList<int32_t>& AIndexes, const TOcrImageSink& ASink)
+{
+    for (const int32_t index : AIndexes)
+        ASink(ReadImageFileFrame(AFileName, index));
 }
 
 QList<TOcrImage> LoadImageFileImages(const QString& AFileName, int32_t AMaxFrames)

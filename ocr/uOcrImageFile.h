@@ -31,6 +31,10 @@ QList<TOcrImage> LoadOcrImages(const QString& AFileName, int32_t AMaxPages);
 // The same readers handing over one image at a time, so a long document never holds all its pages.
 using TOcrImageSink = std::function<void(TOcrImage&&)>;
 void ReadImageFileFrames(const QString& AFileName, int32_t AMaxFrames, const TOcrImageSink& ASink);
+// Frames of a picture file by index, each decoded alone (a long TIFF is never held whole).
+int32_t ImageFileFrameCount(const QString& AFileName);
+TOcrImage ReadImageFileFrame(const QString& AFileName, int32_t AIndex);
+void ReadImageFileFrameList(const QString& AFileName, const QList<int32_t>& AIndexes, const TOcrImageSink& ASink);
 void RenderPdfPagesEach(const QString& AFileName, int32_t ADpi, int32_t AMaxPages, const QList<int32_t>& AIndexes,
                         bool AAllPages, const TOcrImageSink& ASink);
 void ReadOcrFileImages(const QString& AFileName, int32_t AMaxPages, const TOcrImageSink& ASink);

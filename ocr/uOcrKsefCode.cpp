@@ -96,11 +96,8 @@ void KcAddLink(TOcrKsefCode& ACode, const QString& AText, TOcrKsefSource ASource
 QString KcQrHostsPattern()
 {
     QStringList hosts;
-    for (TKsefEnvironment e : AllKsefEnvironments()) {
-        QString host = KsefEnvironmentInfo(e).QrBaseUrl;
-        host.remove(QRegularExpression(QStringLiteral("^https?://"), QRegularExpression::CaseInsensitiveOption));
+    for (const QString& host : KsefQrHosts())
         hosts << QRegularExpression::escape(host);
-    }
     return hosts.join(u'|');
 }
 
@@ -269,6 +266,19 @@ bool TryParseKsefCertificateLink(const QString& AText, TOcrKsefCertificateLink& 
     ALink = TOcrKsefCertificateLink{AText.trimmed(), environment, m->captured(1), m->captured(2), m->captured(3), m->captured(4),
                                     m->captured(5), ALink.Source};
     return true;
+}
+
+QStringList KsefQrHosts()
+{
+    QStringList hosts;
+    for (TKsefEnvironment e : AllKsefEnvironments()) {
+        QString host = KsefEnvironmentInfo(e).QrBaseUrl;
+        host.remove(QRegularExpression(QStringLiteral("^https?://"), QRegularExpression::CaseInsensitiveOption));
+        while (host.endsWith(u'/'))
+            host.chop(1);
+        hosts << host;
+    }
+    return hosts;
 }
 
 TOcrKsefCode DetectKsefCode(const QString& AText, const QStringList& AQrTexts)

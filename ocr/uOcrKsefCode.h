@@ -56,6 +56,8 @@ struct TOcrKsefCode {
     bool IsEmpty() const { return KsefNumber.isEmpty() && !HasInvoiceLink && !HasCertificateLink; }
 };
 
+// The hosts of the KSeF verification links, one per environment, without a scheme.
+QStringList KsefQrHosts();
 TOcrKsefCode DetectKsefCode(const QString& AText, const QStringList& AQrTexts);
 QList<TOcrKsefNumber> FindKsefNumbers(const QString& AText);
 // The repaired number in upper case, or empty when none can be made valid.

@@ -323,6 +323,17 @@ bool TDocumentRepository::FindByLink(qint32 ACompanyId, const QString& ALinkKind
     return true;
 }
 
+bool TDocumentRepository::RelativePathInUse(const QString& ARelativePath, qint32 AExceptId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM dokument WHERE REPLACE(sciezka, '\\', '/') = :sciezka AND id <> :id"));
+    QString path = ARelativePath.trimmed();
+    path.replace(u'\\', u'/');
+    SetParamText(q, QStringLiteral("sciezka"), path);
+    SetParamInt(q, QStringLiteral("id"), AExceptId);
+    q.Open();
+    return q.Fields(0).AsInteger() > 0;
+}
+
 int TDocumentRepository::DocumentCount(qint32 ACompanyId)
 {
     TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM dokument WHERE id_firma = :id_firma"));

@@ -36,6 +36,8 @@ public:
     bool FindBySha256(qint32 ACompanyId, const QString& ASha256, TArchiveDocument& ADocument);
     bool FindByLink(qint32 ACompanyId, const QString& ALinkKind, qint32 ALinkId, TArchiveDocument& ADocument);
     int DocumentCount(qint32 ACompanyId);
+    // Some row of any company other than AExceptId names this file ("\\" read as "/").
+    bool RelativePathInUse(const QString& ARelativePath, qint32 AExceptId);
     // Inserts or updates the normalised document; ADocument receives it as stored.
     void SaveDocument(TArchiveDocument& ADocument);
     void DeleteDocument(qint32 AId);

@@ -1,0 +1,461 @@
+#include "ArchiveTestSupport.h"
+
+#include "ocr/tests/OcrTestSupport.h"
+#include "db/uCompanyRepository.h"
+#include "users/uUsers.h"
+
+#include <QFileInfo>
+#include <sys/stat.h>
+
+namespace {
+
+using O = TDocumentAddOutcome;
+
+QString Right(TUserPermission ARight) { return QStringLiteral("DOCUMENTS:") + PermissionCode(ARight); }
+
+class TCountingScanner : public IDocumentScanner {
+public:
+    explicit TCountingScanner(bool AFail) : FFail(AFail) {}
+    bool Available(QString& AReason) override
+    {
+        AReason.clear();
+        return true;
+    }
+    QString Acquire(const QString& AFolder) override
+    {
+        Folder = AFolder;
+        struct stat info {};
+        ::stat(QFile::encodeName(AFolder).constData(), &info);
+        Mode = info.st_mode & 0777;
+        if (FFail)
+            throw EDocumentError(QStringLiteral("Skaner się zaciął."));
+        QImage page(40, 30, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        const QString path = AFolder + QStringLiteral("/skan.png");
+        page.save(path);
+        return path;
+    }
+    QString Folder;
+    unsigned Mode = 0;
+
+private:
+    bool FFail;
+};
+
+class TFixedEngine : public IOcrEngine {
+public:
+    TOcrEngineKind Kind() const override { return TOcrEngineKind::oekTesseract; }
+    QString Language() const override { return QStringLiteral("pol"); }
+    TOcrPage Recognize(const TOcrImage& AImage) override
+    {
+        TOcrPage page;
+        page.Engine = TOcrEngineKind::oekTesseract;
+        page.Width = AImage.Width;
+        page.Height = AImage.Height;
+        page.Lines << MakeOcrLine({MakeOcrWord(QStringLiteral("skan"), {1, 1, 5, 5}, 80)});
+        return page;
+    }
+};
+
+} // namespace
+
+TEST_F(ArchiveServiceTest, AddsEachContentOncePerCompanyAndRefusesWhatTheArchiveDoesNotTake)
+{
+    const QString pdf = NewFile(QStringLiteral("faktura.pdf"), QByteArray("%PDF-1.4 faktura"));
+    const TDocumentAddResults first = Service.AddFiles(Company, {pdf, pdf}, TDocumentSource::dsoFile);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].Outcome, O::daoAdded);
+    EXPECT_EQ(first[0].Message, QStringLiteral("Dodano plik faktura.pdf."));
+    EXPECT_EQ(first[1].Outcome, O::daoDuplicate);
+    EXPECT_EQ(first[1].DocumentId, first[0].DocumentId);
+    EXPECT_EQ(first[1].Message, QStringLiteral("Plik faktura.pdf jest już w archiwum (faktura.pdf, dodany 2026-03-02)."));
+    const TArchiveDocument stored = Stored(first[0].DocumentId);
+    EXPECT_EQ(stored.AddedBy, QStringLiteral("jan"));
+    EXPECT_EQ(FileCheck(stored.Id), TDocumentFileCheck::dfcOk);
+
+    const int second = Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7680002466"));
+    const TDocumentAddResults other = Service.AddFiles(second, {pdf}, TDocumentSource::dsoFile);
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(other[0].Outcome, O::daoAdded);
+    EXPECT_NE(other[0].DocumentId, first[0].DocumentId);
+
+    const QString exact = Source.FilePath(QStringLiteral("y.pdf"));
+    const QString over = Source.FilePath(QStringLiteral("x.pdf"));
+    for (const auto& [path, size] : {std::pair{exact, DocumentMaxFileSize}, std::pair{over, DocumentMaxFileSize + 1}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF");
+        ASSERT_TRUE(f.resize(size));
+    }
+    const struct {
+        QString File;
+        O Outcome;
+        QString Message; // a prefix
+    } cases[] = {
+        {exact, O::daoAdded, QStringLiteral("Dodano plik y.pdf.")},
+        {over, O::daoRejected, QStringLiteral("Plik x.pdf ma 50,0 MB - najwyżej 50 MB.")},
+        {NewFile(QStringLiteral("faktura..pdf"), "%PDF kropki"), O::daoError, QStringLiteral("Nieprawidłowa ścieżka pliku dokumentu: ")},
+        {Source.FilePath(QStringLiteral("brak.pdf")), O::daoError, QStringLiteral("Plik brak.pdf nie istnieje.")},
+        {NewFile(QStringLiteral("opis.txt"), "tekst"), O::daoRejected,
+         QStringLiteral("Plik opis.txt - nieobsługiwany rodzaj (obsługiwane: PDF, PNG, JPEG, TIFF, BMP, GIF).")},
+        {NewFile(QStringLiteral("pusty.png"), QByteArray()), O::daoRejected, QStringLiteral("Plik pusty.png jest pusty.")},
+    };
+    QStringList files;
+    for (const auto& c : cases)
+        files << c.File;
+    const TDocumentAddResults results = Service.AddFiles(Company, files, TDocumentSource::dsoFile);
+    ASSERT_EQ(results.size(), std::size(cases));
+    for (size_t i = 0; i < results.size(); ++i) {
+        EXPECT_EQ(results[i].Outcome, cases[i].Outcome) << cases[i].File.toStdString();
+        EXPECT_TRUE(results[i].Message.startsWith(cases[i].Message)) << results[i].Message.toStdString();
+        EXPECT_EQ(results[i].SourceFile, cases[i].File);
+    }
+    EXPECT_EQ(AddResultsSummary(results), QStringLiteral("Dodano 1, już w archiwum 0, odrzucono 3, błędy 2. Plik x.pdf ma 50,0 MB - najwyżej 50 MB."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM dokument")).toInt(), 3);
+}
+
+TEST_F(ArchiveServiceTest, ImportTakesOnlyArchiveFilesAndAnEmptyListNeedsNoFolder)
+{
+    TDocumentService noFolder(&Repo, QString());
+    EXPECT_TRUE(noFolder.AddFiles(Company, {}, TDocumentSource::dsoFile).empty());
+    EXPECT_EQ(ArchiveErrorOf([&] { noFolder.AddFiles(Company, {NewFile(QStringLiteral("a.pdf"), "%PDF a")}, TDocumentSource::dsoFile); }),
+              QStringLiteral("Nie ustawiono folderu dokumentów - ustaw folder wspólny dla wszystkich stanowisk (np. \\\\serwer\\QEV\\Dokumenty)."));
+
+    const QString folder = Source.FilePath(QStringLiteral("import"));
+    WriteArchiveTestFile(folder + QStringLiteral("/skan.pdf"), "%PDF skan");
+    WriteArchiveTestFile(folder + QStringLiteral("/notatka.txt"), "notatka");
+    WriteArchiveTestFile(folder + QStringLiteral("/pod/drugi.png"), "PNG drugi");
+    const TDocumentAddResults flat = Service.ImportFolder(Company, folder, false);
+    ASSERT_EQ(flat.size(), 1u);
+    EXPECT_EQ(flat[0].Outcome, O::daoAdded);
+    EXPECT_EQ(Stored(flat[0].DocumentId).Source, TDocumentSource::dsoFolder);
+    EXPECT_EQ(Service.ImportFolder(Company, folder, true).size(), 2u);
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.ImportFolder(Company, folder + QStringLiteral("/nie"), false); }),
+              QStringLiteral("Folder %1/nie nie istnieje.").arg(folder));
+}
+
+TEST_F(ArchiveServiceTest, TheScannerWorksInAPrivateFolderThatIsAlwaysRemoved)
+{
+    for (const bool fail : {false, true}) {
+        auto scanner = std::make_shared<TCountingScanner>(fail);
+        const QString error = ArchiveErrorOf([&] {
+            const TDocumentAddResults r = Service.Scan(Company, scanner);
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_EQ(r[0].Outcome, O::daoAdded);
+            EXPECT_EQ(Stored(r[0].DocumentId).FileName, QStringLiteral("skan.png"));
+            EXPECT_EQ(Stored(r[0].DocumentId).Source, TDocumentSource::dsoScanner);
+        });
+        EXPECT_EQ(error, fail ? QStringLiteral("Skaner się zaciął.") : QString());
+        EXPECT_TRUE(QFileInfo(scanner->Folder).fileName().startsWith(QStringLiteral("QEV-Skany-"))) << scanner->Folder.toStdString();
+        EXPECT_EQ(scanner->Mode, 0700u);
+        EXPECT_FALSE(QFileInfo::exists(scanner->Folder)) << fail;
+    }
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.Scan(Company, nullptr); }), QStringLiteral("Brak skanera."));
+}
+
+TEST_F(ArchiveServiceTest, AFileSharedByTwoCompaniesStaysWhileARowNamesIt)
+{
+    // Companies kept without a NIP (a foundation, a private person) share the folder "bez-NIP".
+    // Revenue records without a NIP: their files go to the folder "bez-NIP" of every such company.
+    const auto withoutNip = [this](const QString& AName) {
+        TCompanyRepository companies(&Db.Connection());
+        TCompany c;
+        InitCompany(c, TCompanyKind::ckRevenueRecords);
+        c.ShortName = AName;
+        c.Name = AName;
+        c.Email = AName.right(1).toLower() + QStringLiteral("@example.pl");
+        c.FirstName = QStringLiteral("Jan");
+        c.LastName = QStringLiteral("Nowak");
+        companies.Save(c);
+        return c.Id;
+    };
+    const int a = withoutNip(QStringLiteral("Bez NIP A"));
+    const int b = withoutNip(QStringLiteral("Bez NIP B"));
+    const int c = withoutNip(QStringLiteral("Bez NIP C"));
+    const QString pdf = NewFile(QStringLiteral("wspolny.pdf"), "%PDF wspólny");
+    const qint32 first = AddOne(a, pdf);
+    const qint32 second = AddOne(b, pdf);
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(Stored(first).RelativePath, Stored(second).RelativePath);
+
+    // A failed save of a record whose file was already there keeps that file.
+    Db.Connection().ExecSQL(QStringLiteral("CREATE TRIGGER odmowa BEFORE INSERT ON dokument BEGIN SELECT RAISE(ABORT, 'zapis zablokowany'); END"));
+    EXPECT_FALSE(ArchiveErrorOf([&] { Service.AddFiles(c, {pdf}, TDocumentSource::dsoFile); }).isEmpty());
+    EXPECT_EQ(FileCheck(first), TDocumentFileCheck::dfcOk);
+    // ... while a copy the failed add made itself goes again.
+    const QString fresh = NewFile(QStringLiteral("nowy.pdf"), "%PDF nowy");
+    EXPECT_FALSE(ArchiveErrorOf([&] { Service.AddFiles(c, {fresh}, TDocumentSource::dsoFile); }).isEmpty());
+    const QString freshPath = TDocumentStore(Service.Folder())
+                                  .FullPath(TDocumentStore::RelativePathFor(QString(), Clock, TDocumentStore::FileSha256(fresh), QStringLiteral("nowy.pdf")));
+    EXPECT_FALSE(QFileInfo::exists(freshPath));
+    Db.Connection().ExecSQL(QStringLiteral("DROP TRIGGER odmowa"));
+
+    Service.Delete(first);
+    EXPECT_FALSE(Service.FindDocument(first, *std::make_unique<TArchiveDocument>()));
+    EXPECT_EQ(FileCheck(second), TDocumentFileCheck::dfcOk);
+    const QString path = Service.FilePath(Stored(second));
+    Service.Delete(second);
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(ArchiveServiceTest, ChangingTheFolderMovesVerifiedFilesAndNeverEmptiesTheSameFolder)
+{
+    const qint32 one = AddOne(Company, NewFile(QStringLiteral("jeden.pdf"), "%PDF jeden"));
+    const qint32 two = AddOne(Company, NewFile(QStringLiteral("dwa.pdf"), "%PDF dwa"));
+    ASSERT_GT(two, 0);
+    const QString old = Service.Folder();
+
+    // A symbolic link to the current folder is the same folder.
+    const QString link = Shared.FilePath(QStringLiteral("skrot"));
+    ASSERT_TRUE(QFile::link(old, link));
+    EXPECT_EQ(Service.ChangeFolder(link + QStringLiteral("/"), true), 0);
+    EXPECT_EQ(Repo.GetFolder(), link);
+    EXPECT_EQ(FileCheck(one), TDocumentFileCheck::dfcOk);
+    EXPECT_EQ(FileCheck(two), TDocumentFileCheck::dfcOk);
+
+    // Missing in both folders: refused, the setting stays, the copies wait in the new folder.
+    const QString target = Shared.FilePath(QStringLiteral("nowy"));
+    QDir().mkpath(target);
+    const QString onePath = Service.FilePath(Stored(one));
+    TDocumentStore::SetReadOnly(onePath, false);
+    ASSERT_TRUE(QFile::remove(onePath));
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.ChangeFolder(target, true); }),
+              QStringLiteral("W folderze %1 brakuje 1 plików dokumentów (albo są zmienione) - folder nie został zmieniony; skopiowane pliki są "
+                             "w nowym folderze.")
+                  .arg(link));
+    EXPECT_EQ(Repo.GetFolder(), link);
+    const TDocumentStore moved(target);
+    EXPECT_EQ(moved.Check(Stored(two).RelativePath, Stored(two).Sha256), TDocumentFileCheck::dfcOk);
+
+    // Present in the new folder only: the move completes, and the old copy of the other file goes.
+    TDocumentStore(target).Put(NewFile(QStringLiteral("jeden.pdf"), "%PDF jeden"), Stored(one).RelativePath, Stored(one).Sha256);
+    EXPECT_EQ(Service.ChangeFolder(target, true), 1);
+    EXPECT_EQ(Service.Folder(), target);
+    EXPECT_EQ(FileCheck(one), TDocumentFileCheck::dfcOk);
+    EXPECT_EQ(FileCheck(two), TDocumentFileCheck::dfcOk);
+    EXPECT_FALSE(QFileInfo::exists(TDocumentStore(old).FullPath(Stored(two).RelativePath)));
+
+    // Without moving, every file must already be there.
+    const QString empty = Shared.FilePath(QStringLiteral("pusty"));
+    QDir().mkpath(empty);
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.ChangeFolder(empty, false); }),
+              QStringLiteral("W folderze %1 brakuje 2 z 2 plików dokumentów (albo są zmienione) - przenieś pliki albo zaznacz przeniesienie "
+                             "plików.")
+                  .arg(empty));
+    EXPECT_EQ(Service.Folder(), target);
+}
+
+TEST_F(ArchiveServiceTest, StatesMoveAsTheTableSays)
+{
+    const qint32 id = AddOne(Company, NewFile(QStringLiteral("skan.pdf"), "%PDF skan"));
+    const qint32 next = AddOne(Company, NewFile(QStringLiteral("drugi.pdf"), "%PDF drugi"));
+
+    // Rejected with only a date: restored as new; with a number: described.
+    TArchiveDocument d = Stored(id);
+    d.DocumentDate = EncodeDate(2026, 2, 27);
+    Service.Describe(d, false);
+    EXPECT_EQ(d.State, TDocumentState::dstDescribed);
+    Service.Reject(id);
+    Service.Restore(id);
+    EXPECT_EQ(Stored(id).State, TDocumentState::dstNew);
+    Service.Reject(id);
+    d = Stored(id);
+    d.Number = QStringLiteral("FV/1/2026");
+    Service.Describe(d, false);
+    EXPECT_EQ(Stored(id).State, TDocumentState::dstRejected);
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.Link(id, QStringLiteral("faktura_zakupu"), 42); }),
+              QStringLiteral("Dokument skan.pdf jest odrzucony - przywróć go przed powiązaniem z dokumentem programu."));
+    Service.Restore(id);
+    EXPECT_EQ(Stored(id).State, TDocumentState::dstDescribed);
+
+    // The same link twice saves once, in any letter case.
+    Service.Link(id, QStringLiteral(" faktura_zakupu "), 42);
+    const TArchiveDocument linked = Stored(id);
+    EXPECT_EQ(linked.State, TDocumentState::dstLinked);
+    EXPECT_EQ(linked.LinkKind, QStringLiteral("faktura_zakupu"));
+    Service.SetCurrentUser(QStringLiteral("ewa"));
+    Service.Link(id, QStringLiteral("FAKTURA_ZAKUPU"), 42);
+    EXPECT_EQ(Stored(id).ModifiedBy, QStringLiteral("jan"));
+
+    const struct {
+        std::function<void()> Work;
+        QString Message;
+    } refusals[] = {
+        {[&] { Service.Link(next, QStringLiteral("faktura_zakupu"), 42); }, QStringLiteral("Dokument programu ma już skan w archiwum: skan.pdf.")},
+        {[&] { Service.Link(id, QStringLiteral("faktura_zakupu"), 43); },
+         QStringLiteral("Dokument skan.pdf jest już w programie (powiązany z innym dokumentem).")},
+        {[&] { Service.Link(next, QStringLiteral(" "), 43); }, QStringLiteral("Brak dokumentu programu do powiązania ze skanem.")},
+        {[&] { Service.Link(next, QStringLiteral("faktura_zakupu"), 0); }, QStringLiteral("Brak dokumentu programu do powiązania ze skanem.")},
+        {[&] { TArchiveDocument x = Stored(id); Service.Describe(x, false); }, QStringLiteral("Dokument jest już w programie - opisu nie można zmienić.")},
+        {[&] { Service.Reject(id); }, QStringLiteral("Dokument jest już w programie - nie można go odrzucić.")},
+        {[&] { Service.Delete(id); }, QStringLiteral("Dokument jest już w programie - nie można go usunąć.")},
+        {[&] { Service.Reject(999); }, QStringLiteral("Dokument o identyfikatorze 999 nie istnieje.")},
+    };
+    for (const auto& r : refusals)
+        EXPECT_EQ(ArchiveErrorOf(r.Work), r.Message);
+
+    EXPECT_TRUE(Service.Unlink(Company, QStringLiteral("faktura_zakupu"), 42));
+    EXPECT_EQ(Stored(id).State, TDocumentState::dstDescribed);
+    EXPECT_TRUE(Stored(id).LinkKind.isEmpty());
+    EXPECT_FALSE(Service.Unlink(Company, QStringLiteral("faktura_zakupu"), 42));
+}
+
+TEST_F(ArchiveServiceTest, EveryWriteChecksTheSessionUsersRight)
+{
+    const qint32 id = AddOne(Company, NewFile(QStringLiteral("skan.pdf"), "%PDF skan"));
+    const QString path = Service.FilePath(Stored(id));
+    TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {Right(upView), Right(upEdit)});
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.Delete(id); }), NoPermissionMessage(upDelete));
+    EXPECT_TRUE(Service.FindDocument(id, *std::make_unique<TArchiveDocument>()));
+    EXPECT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.AddFiles(Company, {NewFile(QStringLiteral("b.pdf"), "%PDF b")}, TDocumentSource::dsoFile); }),
+              NoPermissionMessage(upAdd));
+    EXPECT_NO_THROW(Service.Reject(id));
+
+    TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {Right(upView), Right(upAdd), Right(upDelete)});
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.Restore(id); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.Recognize(id, nullptr); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.ChangeFolder(Shared.Path(), false); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(Stored(id).State, TDocumentState::dstRejected);
+}
+
+TEST_F(ArchiveServiceTest, ATextPdfIsRecognisedWithoutAnyEngine)
+{
+    const QString pdf = Source.FilePath(QStringLiteral("tekst.pdf"));
+    WriteArchiveTestPdf(pdf, 2);
+    const qint32 id = AddOne(Company, pdf);
+    int engines = 0;
+    Service.SetEngineFactory([&engines]() -> IOcrEnginePtr {
+        ++engines;
+        return std::make_shared<TFixedEngine>();
+    });
+    const TDocumentRecognitionResult r = Service.Recognize(id, nullptr);
+    EXPECT_EQ(engines, 0);
+    EXPECT_EQ(r.Recognition.Engine, QStringLiteral("pdf"));
+    EXPECT_TRUE(r.Recognition.Language.isEmpty());
+    EXPECT_EQ(r.Recognition.Confidence, -1);
+    EXPECT_EQ(r.Recognition.PageCount, 2);
+    EXPECT_TRUE(r.Recognition.Text.contains(QStringLiteral("FV/2/2026")));
+    EXPECT_TRUE(r.Recognition.Text.contains(QStringLiteral("\r\n\r\n")));
+    EXPECT_TRUE(r.Recognition.Layout.startsWith(QStringLiteral("QEV-UKLAD 1")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT silnik FROM dokument_tekst")).toString(), QStringLiteral("pdf"));
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT pewnosc FROM dokument_tekst")).isNull());
+    EXPECT_EQ(Stored(id).PageCount, 2);
+    EXPECT_EQ(Stored(id).State, TDocumentState::dstNew);
+    EXPECT_EQ(RecognitionSummary(r), QStringLiteral("Rozpoznano 2 str. (tekst z pliku PDF)."));
+
+    Service.Link(id, QStringLiteral("faktura_zakupu"), 7);
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.Recognize(id, nullptr); }), QStringLiteral("Dokument jest już w programie - opisu nie można zmienić."));
+}
+
+TEST_F(ArchiveServiceTest, ALongPdfIsReadOnItsFirstTwentyPagesAndSearchedForQrCodesOnThreeOfThem)
+{
+    const QString pdf = Source.FilePath(QStringLiteral("dlugi.pdf"));
+    WriteArchiveTestPdf(pdf, 30, [](QPainter& APainter, int APage) {
+        if (APage != 0 && APage != 1 && APage != 2 && APage != 19 && APage != 25)
+            return;
+        QImage code(330, 330, QImage::Format_RGB32);
+        code.fill(Qt::white);
+        PaintOcrTestQrCode(code, QStringLiteral("strona-%1").arg(APage), 40, 40, 10);
+        APainter.drawImage(QRectF(400, 600, 120, 120), code);
+    });
+    const qint32 id = AddOne(Company, pdf);
+    const TDocumentRecognitionResult r = Service.Recognize(id, std::make_shared<TFixedEngine>());
+    EXPECT_EQ(r.Recognition.PageCount, 20);
+    QStringList codes = r.Recognition.QrCodeList();
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("strona-0"), QStringLiteral("strona-1"), QStringLiteral("strona-19")}));
+
+    Service.SetReadQrCodes(false);
+    EXPECT_TRUE(Service.Recognize(id, std::make_shared<TFixedEngine>()).Recognition.QrCodes.isEmpty());
+}
+
+TEST_F(ArchiveServiceTest, TheQrCodesOfAPictureAreReadFromItsFirstTwoAndLastFrames)
+{
+    QList<QImage> frames;
+    for (int i = 0; i < 6; ++i) {
+        QImage frame(330, 330, QImage::Format_RGB32);
+        frame.fill(Qt::white);
+        PaintOcrTestQrCode(frame, QStringLiteral("klatka-%1").arg(i), 40, 40, 10);
+        frames << frame;
+    }
+    const qint32 six = AddOne(Company, NewFile(QStringLiteral("skan.tif"), ArchiveTiffOf(frames)));
+    const TDocumentRecognitionResult r = Service.Recognize(six, std::make_shared<TFixedEngine>());
+    EXPECT_EQ(r.Recognition.PageCount, 6);
+    EXPECT_EQ(r.Recognition.Engine, QStringLiteral("tesseract"));
+    EXPECT_EQ(r.Recognition.Language, QStringLiteral("pol"));
+    EXPECT_EQ(r.Recognition.Confidence, 80);
+    QStringList codes = r.Recognition.QrCodeList();
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("klatka-0"), QStringLiteral("klatka-1"), QStringLiteral("klatka-5")}));
+
+    const qint32 one = AddOne(Company, NewFile(QStringLiteral("jedna.tif"), ArchiveTiffOf({frames[3]})));
+    EXPECT_EQ(Service.Recognize(one, std::make_shared<TFixedEngine>()).Recognition.QrCodes, QStringLiteral("klatka-3"));
+}
+
+TEST_F(ArchiveServiceTest, LearningReportsWhyNoTemplateWasSaved)
+{
+    const QString pdf = Source.FilePath(QStringLiteral("faktura.pdf"));
+    WriteArchiveTestPdf(pdf, 1);
+    const qint32 id = AddOne(Company, pdf);
+    TArchiveDocument d = Stored(id);
+    d.ContractorNip = QStringLiteral("PL 526-025-02-74"); // the company's own
+    Service.Describe(d, false);
+    EXPECT_EQ(Service.LearnTemplate(d).Reason, QStringLiteral("NIP kontrahenta jest NIP-em firmy - bez wzorca dostawcy."));
+    d.ContractorNip = QStringLiteral("7251801126");
+    Service.Describe(d, true);
+    EXPECT_EQ(Service.LastLearn().Reason, QStringLiteral("Dokument nie był rozpoznany - bez wzorca dostawcy."));
+
+    Service.Recognize(id, nullptr);
+    d.Number = QStringLiteral("FV/1/2026");
+    Service.Describe(d, false);
+    Db.Connection().ExecSQL(QStringLiteral("CREATE TRIGGER odmowa BEFORE INSERT ON dokument_wzorzec BEGIN SELECT RAISE(ABORT, 'dysk pełny'); END"));
+    const TDocumentTemplateLearnResult failed = Service.TryLearnTemplate(d);
+    EXPECT_TRUE(failed.IsError);
+    EXPECT_TRUE(failed.Reason.startsWith(QStringLiteral("Nie zapisano wzorca dostawcy: "))) << failed.Reason.toStdString();
+    EXPECT_TRUE(Service.LastLearn().IsError);
+    Db.Connection().ExecSQL(QStringLiteral("DROP TRIGGER odmowa"));
+    const TDocumentTemplateLearnResult learned = Service.LearnTemplate(d);
+    EXPECT_TRUE(learned.Learned) << learned.Reason.toStdString();
+    ASSERT_EQ(Service.GetTemplates(Company).size(), 1);
+    EXPECT_EQ(Service.GetTemplates(Company).front().CreatedBy, QStringLiteral("jan"));
+}
+
+TEST_F(ArchiveServiceTest, SavedLinesWinUntilReset)
+{
+    const QString pdf = Source.FilePath(QStringLiteral("faktura.pdf"));
+    WriteArchiveTestPdf(pdf, 1);
+    const qint32 id = AddOne(Company, pdf);
+    TArchiveDocument d = Stored(id);
+    EXPECT_TRUE(ProposalIsEmpty(Service.Proposal(d)));
+    EXPECT_EQ(Service.RecognizedLines(d).Source, TDocumentLinesSource::dlsNone);
+    Service.Recognize(id, nullptr);
+
+    TDocumentLineProposal line;
+    line.Name = QStringLiteral("Usługa serwisowa");
+    line.Gross = Currency::FromInt(123);
+    Service.SaveLines(d, {line});
+    EXPECT_TRUE(Service.HasEditedLines(id));
+    const TDocumentLinesProposal edited = Service.LinesProposal(d);
+    EXPECT_EQ(edited.Source, TDocumentLinesSource::dlsEdited);
+    ASSERT_EQ(edited.Lines.size(), 1);
+    EXPECT_EQ(edited.Lines[0].Name, QStringLiteral("Usługa serwisowa"));
+    Service.ResetLines(d);
+    EXPECT_FALSE(Service.HasEditedLines(id));
+    EXPECT_NE(Service.LinesProposal(d).Source, TDocumentLinesSource::dlsEdited);
+
+    Service.Link(id, QStringLiteral("faktura_zakupu"), 5);
+    EXPECT_EQ(ArchiveErrorOf([&] { Service.SaveLines(d, {line}); }),
+              QStringLiteral("Dokument jest w programie - pozycje poprawia się w dokumencie programu."));
+}
+
+TEST_F(ArchiveServiceTest, ATypedKsefNumberWinsOverTheScan)
+{
+    TArchiveDocument d = NewArchiveDocument(Company, TDocumentSource::dsoFile);
+    d.KsefNumber = QStringLiteral("nie-numer");
+    EXPECT_TRUE(Service.KsefCode(d).KsefNumber.isEmpty());
+    EXPECT_EQ(TDocumentService::DefaultFolderFor(nullptr), QString());
+    EXPECT_EQ(TDocumentService::DefaultFolderFor(&Db.Connection()),
+              QFileInfo(QFileInfo(Db.Connection().Database()).absolutePath(), QStringLiteral("Dokumenty")).filePath());
+}
