@@ -1,0 +1,455 @@
+#include "finance/statements/tests/BankStatementTestSupport.h"
+#include "finance/statements/uBankStatementForm.h"
+
+#include "contractors/register/uContractorRepository.h"
+#include "contractors/whitelist/uWhiteListService.h"
+#include "contractors/whitelist/uWhiteListStore.h"
+#include "platform/testing/TempDir.h"
+#include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "purchases/storage/uPurchaseRepository.h"
+#include "ui/testing/uAppWindowCatalog.h"
+#include "db/testing/FixedSessionUser.h"
+#include "db/uSessionUser.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kOwnAccount = QStringLiteral("61109010140000071219812874");
+
+Currency FormZl(const char* AText)
+{
+    return Currency::FromString(QString::fromLatin1(AText));
+}
+
+struct TBankFormSteps {
+    TBankFormSteps()
+    {
+        RegisterInvoiceMigrations();
+        RegisterProjectRevenueMigrations();
+        RegisterTransferMigrations();
+        RegisterPurchaseMigrations();
+        RegisterContractorMigrations();
+        RegisterContractorCheckMigrations();
+        RegisterWhiteListMigrations();
+        RegisterBankStatementMigrations();
+    }
+};
+
+// The stores of one company on one database, the engine and a checker without outside services.
+struct TBankFormContext {
+    TInvoiceTestSignIn SignIn;
+    TBankFormSteps Steps;
+    TTestDatabase Db;
+    int Company = Db.AddCompany();
+    TBankStatementRepository Statements{&Db.Connection(), Company};
+    TInvoiceRepository Invoices{&Db.Connection(), Company};
+    TPurchaseRepository Purchases{&Db.Connection(), Company};
+    TContractorRepository Contractors{&Db.Connection(), Company};
+    TContractorCheckHistory History{&Db.Connection(), Company};
+    TBankStatementSettlement Engine{&Statements, &Invoices, &Purchases, &Contractors};
+    TBankWhiteListChecker Checker{&Statements, &Purchases, &Contractors};
+    TDateTime Today = EncodeDate(2026, 3, 12);
+
+    TBankFormContext()
+    {
+        Statements.CreateSchema();
+        Invoices.EnsureDefaultSeries();
+        Engine.SetClock([this] { return Today; });
+        Checker.SetClock([this] { return Today; });
+        Checker.SetHistory(&History);
+    }
+
+    TBankOperation Op(const char* AKey, const char* AAmount, TDateTime ADay, const QString& ACounterpartyAccount = QString())
+    {
+        TBankOperation op;
+        op.Key = QLatin1String(AKey);
+        op.ValueDate = op.BookingDate = ADay;
+        op.Amount = FormZl(AAmount);
+        op.Title = QStringLiteral("Przelew ") + QLatin1String(AKey);
+        op.CounterpartyName = QStringLiteral("Kontrahent ") + QLatin1String(AKey);
+        op.CounterpartyAccount = ACounterpartyAccount;
+        return op;
+    }
+
+    void Import(const TBankOperations& AOperations)
+    {
+        TBankStatement s;
+        s.Account = kOwnAccount;
+        s.CurrencyCode = QStringLiteral("PLN");
+        s.Operations = AOperations;
+        Statements.Import({s}, QStringLiteral("wyciag.sta"), QStringLiteral("jan"));
+    }
+
+    qint32 IdOf(const char* AKey)
+    {
+        for (const TStoredBankOperation& s : Statements.Operations(false))
+            if (s.Operation.Key == QLatin1String(AKey))
+                return s.Id;
+        ADD_FAILURE() << AKey;
+        return 0;
+    }
+
+    TStoredBankOperation Stored(const char* AKey)
+    {
+        TStoredBankOperation s;
+        EXPECT_TRUE(Statements.FindById(IdOf(AKey), s));
+        return s;
+    }
+
+    // An expense the white list found paid to an account outside the list.
+    void NotListed(const char* AKey)
+    {
+        TBankWhiteListInfo info;
+        info.Status = bwsNotListed;
+        info.TaxId = QStringLiteral("1234563218");
+        info.Value = FormZl("20000.00");
+        info.Message = QStringLiteral("rachunku nie ma na wykazie z dnia 2026-03-10");
+        info.CheckedAt = Today;
+        info.CheckedBy = QStringLiteral("jan");
+        Statements.SaveWhiteList(IdOf(AKey), info);
+    }
+
+    TInvoice Issued(const char* ANet, TDateTime AIssue)
+    {
+        TInvoice inv = DraftInvoice(Company, {ANet});
+        inv.IssueDate = inv.SaleDate = AIssue;
+        Invoices.Save(inv, QStringLiteral("jan"));
+        return Invoices.Issue(inv.Id, QStringLiteral("jan"));
+    }
+};
+
+TAppWindowSample BankStatementSample()
+{
+    auto context = std::make_shared<TBankFormContext>();
+    context->Import({context->Op("a", "-20000.00", EncodeDate(2026, 3, 10), QStringLiteral("27114020040000300201355387")),
+                     context->Op("b", "150.00", EncodeDate(2026, 3, 11))});
+    context->NotListed("a");
+    auto form = std::make_unique<TfrmBankStatement>(nullptr);
+    form->SetClock([context] { return context->Today; });
+    form->Initialize(&context->Statements, &context->Engine, QStringLiteral("jan"), true, &context->Checker);
+    return AppWindowSample(std::move(form), context);
+}
+
+class BankStatementFormTest : public ::testing::Test {
+protected:
+    TBankFormContext C;
+    std::unique_ptr<TfrmBankStatement> Form;
+
+    ~BankStatementFormTest() override { Form.reset(); }
+
+    TfrmBankStatement& Open(bool ACanEdit = true, TBankWhiteListChecker* AChecker = nullptr)
+    {
+        Form = std::make_unique<TfrmBankStatement>(nullptr);
+        Form->SetClock([this] { return C.Today; });
+        Form->SetConfirm([](const QString&, const QString&, bool) { return true; });
+        Form->Initialize(&C.Statements, &C.Engine, QStringLiteral("jan"), ACanEdit, AChecker);
+        return *Form;
+    }
+
+    QString Cell(int ARow, int AColumn) const { return Form->View()->DisplayText(ARow, Form->View()->Column(AColumn)); }
+    int RowOf(qint32 AId) const { return IndexOfStoredOperation(Form->Operations(), AId); }
+};
+
+TEST(BankStatementFormText, OperationCounts)
+{
+    const std::pair<int, const char*> cases[] = {{1, "1 operacja"},   {3, "3 operacje"},  {22, "22 operacje"}, {104, "104 operacje"},
+                                                 {0, "0 operacji"},   {5, "5 operacji"},  {12, "12 operacji"}, {112, "112 operacji"}};
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(TfrmBankStatement::OperationCountText(count), QString::fromUtf8(text)) << count;
+}
+
+TEST_F(BankStatementFormTest, AStatementFileIsImportedOnceAndSummed)
+{
+    TfrmBankStatement& form = Open();
+    EXPECT_EQ(form.SummaryLabel()->text(),
+              QStringLiteral("Do rozliczenia: 0 (wpływy 0,00, wydatki 0,00), dopasowania pewne: 0, w programie: 0, spoza programu: 0."));
+    for (QWidget* w : std::initializer_list<QWidget*>{form.StrongButton(), form.ProposedButton(), form.WhiteListButton(), form.SettleButton(),
+                                                      form.SkipButton(), form.UndoButton(), form.RunButton(), form.ZawNrButton(),
+                                                      form.ZawNrPrintButton()})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(form.LoadButton()->isEnabled());
+
+    ASSERT_TRUE(form.ImportFile(StatementSamplePath("mt940.sta")));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("MT940: Wczytano operacji: 3 (wyciągów: 1)."));
+    EXPECT_FALSE(form.StatusIsError());
+    EXPECT_EQ(form.SummaryLabel()->text(),
+              QStringLiteral("Do rozliczenia: 3 (wpływy 0,03, wydatki 0,00), dopasowania pewne: 0, w programie: 0, spoza programu: 3."));
+    EXPECT_EQ(GridRowCount(form.View()), 3);
+    EXPECT_TRUE(form.ImportFile(StatementSamplePath("mt940.sta")));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("MT940: Brak nowych operacji, pominięto wczytane wcześniej: 3."));
+    EXPECT_FALSE(form.ImportFile(StatementSamplePath("brak.sta")));
+    EXPECT_TRUE(form.StatusIsError());
+
+    // With a checker the white-list run follows the import.
+    TBankFormContext other;
+    TfrmBankStatement checked(nullptr);
+    checked.Initialize(&other.Statements, &other.Engine, QStringLiteral("jan"), true, &other.Checker);
+    EXPECT_TRUE(checked.WhiteListButton()->isEnabled());
+    ASSERT_TRUE(checked.ImportFile(StatementSamplePath("mt940.sta")));
+    EXPECT_EQ(checked.StatusText(),
+              QStringLiteral("MT940: Wczytano operacji: 3 (wyciągów: 1). Biała lista: brak wydatków powyżej 15 000 zł do sprawdzenia."));
+}
+
+TEST_F(BankStatementFormTest, AnImportedExpenseOutsideTheWhiteListIsShownAsAnError)
+{
+    // The recipient's account belongs to a registered contractor; the flat file of the day lists him without it.
+    const QString nip = QStringLiteral("1234563218"), account = QStringLiteral("27114020040000300201355387");
+    TContractor c;
+    c.ShortName = c.Name = QStringLiteral("Dostawca sp. z o.o.");
+    c.TaxId = nip;
+    c.TaxIdCountry = c.Address.CountryCode = QStringLiteral("PL");
+    c.Address.Line1 = QStringLiteral("ul. Prosta 1, 00-001 Warszawa");
+    C.Contractors.Save(c, QStringLiteral("test"));
+    TContractorBankAccount a;
+    a.AccountNumber = account;
+    a.Currency = QStringLiteral("PLN");
+    C.Contractors.SaveBankAccount(c.Id, a, QStringLiteral("test"));
+    TTempDir temp;
+    TWhiteListRepository store(&C.Db.Connection());
+    TWhiteListService whiteList(&store, nullptr, temp.FilePath(QStringLiteral("BialaLista/")));
+    const TDateTime day = EncodeDate(2026, 3, 10);
+    TWhiteListStoreBuilder b;
+    b.SetHeader(day, 3);
+    b.AddHash(TWhiteListSection::wssActive, WhiteListHash(day, nip, QString(), 3));
+    QDir().mkpath(whiteList.DataDir());
+    b.SaveToFile(whiteList.StoreFileName(day));
+    C.Checker.SetWhiteList(&whiteList);
+
+    const QString file = temp.FilePath(QStringLiteral("wyciag.sta"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(":20:ST260310/1\r\n:25:PL61109010140000071219812874\r\n:28C:1/1\r\n:60F:C260309PLN30000,00\r\n"
+            ":61:2603100310DN20000,00NTRFNONREF//B1\r\n:86:020~00PRZELEW~20FV 12/2026~38PL27114020040000300201355387"
+            "~32DOSTAWCA SP. Z O.O.\r\n:62F:C260310PLN10000,00\r\n-\r\n");
+    f.close();
+    TfrmBankStatement& form = Open(true, &C.Checker);
+    ASSERT_TRUE(form.ImportFile(file));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("MT940: Wczytano operacji: 1 (wyciągów: 1). Biała lista - wydatki powyżej 15 000 zł: "
+                                                "na wykazie 0, SPOZA WYKAZU 1 (złóż ZAW-NR w 7 dni od przelewu)."));
+    EXPECT_TRUE(form.StatusIsError());
+    ASSERT_EQ(GridRowCount(form.View()), 1);
+    EXPECT_EQ(Cell(0, 12), QStringLiteral("SPOZA WYKAZU - ZAW-NR do 17.03.2026"));
+    EXPECT_TRUE(form.SummaryLabel()->text().endsWith(QStringLiteral(" Ostrzeżenia białej listy: 1.")));
+}
+
+TEST_F(BankStatementFormTest, WithoutTheEditRightTheWindowOnlyShows)
+{
+    C.Import({C.Op("a", "-20000.00", EncodeDate(2026, 3, 10), QStringLiteral("27114020040000300201355387"))});
+    C.NotListed("a");
+    TfrmBankStatement& form = Open(false, &C.Checker);
+    EXPECT_FALSE(form.StatusIsError());
+    EXPECT_FALSE(form.StatusText().isEmpty());
+    EXPECT_FALSE(form.ImportFile(StatementSamplePath("mt940.sta")));
+    EXPECT_EQ(C.Statements.Operations(false).size(), 1u);
+    ASSERT_TRUE(form.SelectOperation(C.IdOf("a")));
+    EXPECT_FALSE(form.LoadButton()->isEnabled());
+    EXPECT_FALSE(form.SkipButton()->isEnabled());
+    EXPECT_FALSE(form.ZawNrButton()->isEnabled());
+    EXPECT_TRUE(form.ZawNrPrintButton()->isEnabled());
+    EXPECT_FALSE(form.SkipSelected());
+    EXPECT_FALSE(form.MarkZawNr(EncodeDate(2026, 3, 11)));
+    EXPECT_EQ(C.Stored("a").State, bosOpen);
+    TPrintDocument doc;
+    ASSERT_TRUE(form.ZawNrDocument(doc));
+    EXPECT_EQ(doc.Title, QStringLiteral("Zawiadomienie ZAW-NR - dane do złożenia"));
+    EXPECT_TRUE(doc.Text().contains(QStringLiteral("Urząd skarbowy: właściwy dla składającego (płacącego)")));
+
+    // The store refuses a write of a user without the right even when the window is told otherwise.
+    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("gosc"), false));
+    TfrmBankStatement& editing = Open(true);
+    ASSERT_TRUE(editing.SelectOperation(C.IdOf("a")));
+    EXPECT_FALSE(editing.SkipSelected());
+    EXPECT_TRUE(editing.StatusIsError());
+    EXPECT_EQ(C.Stored("a").State, bosOpen);
+    SetSessionUser(C.SignIn.User);
+}
+
+TEST_F(BankStatementFormTest, TheZawNrFilingDayIsCheckedAndRecorded)
+{
+    C.Import({C.Op("a", "-20000.00", EncodeDate(2026, 3, 10), QStringLiteral("27114020040000300201355387"))});
+    C.NotListed("a");
+    C.Today = EncodeDate(2026, 3, 20);
+    TfrmBankStatement& form = Open(true, &C.Checker);
+    const qint32 id = C.IdOf("a");
+    ASSERT_TRUE(form.SelectOperation(id));
+    EXPECT_EQ(Cell(RowOf(id), 12), QStringLiteral("SPOZA WYKAZU - termin ZAW-NR minął 17.03.2026"));
+    EXPECT_TRUE(form.ZawNrDateEdit()->isEnabled());
+
+    const struct {
+        TDateTime Day;
+        const char* Message;
+    } refused[] = {{EncodeDate(2026, 3, 21), "Dzień złożenia ZAW-NR nie może być w przyszłości."},
+                   {EncodeDate(2026, 3, 9), "ZAW-NR składa się po przelewie - dzień złożenia przed dniem operacji."}};
+    for (const auto& r : refused) {
+        EXPECT_FALSE(form.MarkZawNr(r.Day));
+        EXPECT_EQ(form.StatusText(), QString::fromUtf8(r.Message));
+        EXPECT_TRUE(form.StatusIsError());
+    }
+    form.ZawNrDateEdit()->clear();
+    EXPECT_FALSE(form.MarkZawNr(0));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Podaj dzień złożenia ZAW-NR."));
+
+    ASSERT_TRUE(form.MarkZawNr(EncodeDate(2026, 3, 17)));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Zapisano złożenie ZAW-NR 17.03.2026."));
+    EXPECT_FALSE(form.StatusIsError());
+    EXPECT_EQ(form.ZawNrButton()->text(), QStringLiteral("Cofnij ZAW-NR"));
+    EXPECT_FALSE(form.ZawNrDateEdit()->isEnabled());
+    EXPECT_TRUE(form.UndoZawNr());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Cofnięto oznaczenie złożenia ZAW-NR."));
+    EXPECT_EQ(C.Stored("a").WhiteList.ZawNrDate, 0.0);
+    ASSERT_TRUE(form.MarkZawNr(EncodeDate(2026, 3, 18)));
+    EXPECT_EQ(form.StatusText(),
+              QStringLiteral("Zapisano złożenie ZAW-NR 18.03.2026. Po terminie (17.03.2026) - zawiadomienie nie usuwa sankcji."));
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_EQ(C.Stored("a").WhiteList.ZawNrBy, QStringLiteral("jan"));
+}
+
+TEST_F(BankStatementFormTest, OpenOperationsOfferTheirDocumentsAndActions)
+{
+    C.Engine.SetCanAddPurchase(true);
+    TBankOperation reversal = C.Op("storno", "-80.00", EncodeDate(2026, 3, 9));
+    reversal.Reversal = true;
+    C.Import({reversal, C.Op("cost", "-123.00", EncodeDate(2026, 3, 10)), C.Op("own1", "-500.00", EncodeDate(2026, 3, 10), kOwnAccount),
+              C.Op("own2", "-600.00", EncodeDate(2026, 3, 10), kOwnAccount), C.Op("own3", "-700.00", EncodeDate(2026, 3, 10), kOwnAccount)});
+    TfrmBankStatement& form = Open();
+
+    ASSERT_TRUE(form.SelectOperation(C.IdOf("storno")));
+    EXPECT_EQ(Cell(RowOf(C.IdOf("storno")), 8), QStringLiteral("storno"));
+    EXPECT_TRUE(form.Candidates().empty());
+
+    // Without a purchase editor no new purchase is offered; a cancelled editor leaves the operation open.
+    ASSERT_TRUE(form.SelectOperation(C.IdOf("cost")));
+    EXPECT_EQ(std::count(form.Actions().begin(), form.Actions().end(), bakAddPurchase), 0);
+    int edited = 0;
+    form.SetPurchaseEditor([&](TPurchaseInvoice&) {
+        ++edited;
+        return false;
+    });
+    ASSERT_TRUE(form.SelectOperation(C.IdOf("cost")));
+    const auto at = std::find(form.Actions().begin(), form.Actions().end(), bakAddPurchase);
+    ASSERT_NE(at, form.Actions().end());
+    EXPECT_FALSE(form.RunSelected(static_cast<int>(at - form.Actions().begin())));
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Nie zapisano faktury - operacja nadal do rozliczenia."));
+    EXPECT_FALSE(form.StatusIsError());
+    EXPECT_EQ(C.Stored("cost").State, bosOpen);
+    EXPECT_FALSE(form.PaymentsChanged());
+    form.ActionCombo()->setCurrentIndex(-1);
+    EXPECT_FALSE(form.RunSelected(-1));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Wybierz czynność dla operacji."));
+
+    // Three own transfers proposed; another workstation skipped one meanwhile.
+    EXPECT_EQ(form.ProposedCount(), 3);
+    C.Statements.MarkSkipped(C.IdOf("own2"), QStringLiteral("anna"), QString());
+    EXPECT_EQ(form.RunProposed(), 2);
+    EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Wykonano czynności: 2. ")
+                                             + OperationText(C.Stored("own2").Operation) + QStringLiteral(": Operacja jest już ")))
+        << form.StatusText().toStdString();
+    EXPECT_FALSE(form.StatusIsError());
+    EXPECT_EQ(C.Stored("own1").State, bosSkipped);
+    EXPECT_EQ(C.Stored("own3").State, bosSkipped);
+
+    // A skipped operation is undone without a question and the button's own skip says so.
+    form.OnlyOpenCheck()->setChecked(false);
+    ASSERT_TRUE(form.SelectOperation(C.IdOf("own1")));
+    EXPECT_TRUE(form.UndoSelected());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Operacja do rozliczenia."));
+    EXPECT_TRUE(form.SkipSelected());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Operację pominięto (bez faktury)."));
+}
+
+TEST_F(BankStatementFormTest, ACollectiveSettlementLeavesASurplusToHandle)
+{
+    const TInvoice invoice = C.Issued("650.41", EncodeDate(2026, 3, 1)); // 800,00 due
+    C.Import({C.Op("in", "1000.00", EncodeDate(2026, 3, 10))});
+    const TBankDocuments documents = C.Engine.Documents();
+    TBankMatch match;
+    match.Level = bmlStrong;
+    match.CollectiveId = QStringLiteral("5265877635-IZ202509-0123456789AB-E4");
+    match.DocumentIndexes = {IndexOfBankDocument(documents, bdkSale, invoice.Id)};
+    match.DocumentIndex = match.DocumentIndexes.front();
+    C.Engine.SettleCollective(C.Stored("in"), documents, match, QStringLiteral("jan"));
+
+    TfrmBankStatement& form = Open();
+    const qint32 id = C.IdOf("in");
+    ASSERT_TRUE(form.SelectOperation(id));
+    EXPECT_EQ(Cell(RowOf(id), 8), QStringLiteral("rozliczona – nadwyżka"));
+    EXPECT_EQ(Cell(RowOf(id), 13), QStringLiteral("200,00"));
+    ASSERT_FALSE(form.SurplusActions().empty());
+    EXPECT_TRUE(form.Actions().empty());
+    const int refund = static_cast<int>(std::find(form.SurplusActions().begin(), form.SurplusActions().end(), bsaRefund) -
+                                        form.SurplusActions().begin());
+    EXPECT_TRUE(form.ActionCombo()->itemText(refund).startsWith(QStringLiteral("Zwrot do kontrahenta")));
+    EXPECT_TRUE(form.SurplusNoteEdit()->isVisibleTo(&form));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Nierozliczone nadwyżki: 1 operacja, 200,00 PLN."));
+
+    form.SurplusNoteEdit()->setText(QStringLiteral("zwrot przelewem"));
+    ASSERT_TRUE(form.RunSelected(refund));
+    EXPECT_TRUE(form.SurplusNoteEdit()->text().isEmpty());
+    EXPECT_EQ(C.Stored("in").UnsettledSurplus(), Currency());
+    EXPECT_EQ(RowOf(id), -1) << "a surplus settled in full leaves the operations to settle";
+    form.OnlyOpenCheck()->setChecked(false);
+    ASSERT_TRUE(form.SelectOperation(id));
+    EXPECT_EQ(Cell(RowOf(id), 8), QStringLiteral("rozliczona"));
+    EXPECT_EQ(form.SurplusActions(), std::vector<TBankSurplusAction>{bsaUndo});
+    EXPECT_FALSE(form.SurplusNoteEdit()->isVisibleTo(&form));
+
+    ASSERT_TRUE(form.UndoSelected());
+    EXPECT_EQ(form.StatusText().left(56), QStringLiteral("Usunięto zapłaty faktur (1) - operacja do rozliczenia."));
+    EXPECT_TRUE(form.PaymentsChanged());
+    EXPECT_EQ(C.Stored("in").State, bosOpen);
+    EXPECT_TRUE(C.Invoices.GetPayments(invoice.Id).isEmpty());
+}
+
+TEST_F(BankStatementFormTest, TheZawNrFilingIsTypedAndSavedByKeys)
+{
+    C.Import({C.Op("a", "-20000.00", EncodeDate(2026, 3, 10), QStringLiteral("27114020040000300201355387"))});
+    C.NotListed("a");
+    C.Today = EncodeDate(2026, 3, 20);
+    TfrmBankStatement& form = Open(true, &C.Checker);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTableView* table = form.View()->Table();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_EQ(form.SelectedIndex(), 0);
+    for (int i = 0; i < 30 && QApplication::focusWidget() != form.ZawNrDateEdit(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form.ZawNrDateEdit());
+    QTest::keyClick(form.ZawNrDateEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(form.ZawNrDateEdit(), "16.03.2026");
+    QTest::keyClick(form.ZawNrDateEdit(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), form.ZawNrButton());
+    ASSERT_EQ(form.SelectedIndex(), 0);
+    ASSERT_TRUE(form.ZawNrButton()->isEnabled());
+    QTest::keyClick(form.ZawNrButton(), Qt::Key_Space);
+    EXPECT_EQ(form.ZawNrDateEdit()->text(), QStringLiteral("16.03.2026"));
+    EXPECT_EQ(C.Stored("a").WhiteList.ZawNrDate, EncodeDate(2026, 3, 16));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Zapisano złożenie ZAW-NR 16.03.2026."));
+}
+
+TEST(BankStatementFormBinding, AWindowWithoutItsStoresIsRefused)
+{
+    TfrmBankStatement form(nullptr);
+    EXPECT_EQ(StatementRefusalOf<EArgumentNilException>([&] { form.Initialize(nullptr, nullptr, QString(), true, nullptr); }),
+              QStringLiteral("Okno wyciągu wymaga repozytorium wyciągów i rozliczania."));
+    form.WarningsOnlyCheck()->setChecked(true); // not bound: nothing reloads
+    EXPECT_TRUE(form.Operations().empty());
+}
+
+} // namespace
+
+ARDENO_APP_WINDOW(BankStatementForm, [] { return BankStatementSample(); });
