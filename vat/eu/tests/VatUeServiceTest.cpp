@@ -11,6 +11,7 @@
 #include "platform/testing/TempDir.h"
 #include "refdata/schemas/uXmlSchema.h"
 #include "users/uUsers.h"
+#include "vat/jpk/uJpkVatRepository.h"
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettings.h"
@@ -104,16 +105,17 @@ protected:
     }
     TXmlSchemaFiles FSavedForms;
 
-    TVatRegisterEntry Sale(int AYear, int AMonth, const char* AAmount, const QString& ANumber = QString(), TJpkField AField = TJpkField::jf21)
+    TVatRegisterEntry Sale(int AYear, int AMonth, const char* AAmount, const QString& ANumber = QString(), qint32 AInvoiceId = 0)
     {
         TVatRegisterEntry e;
         InitVatRegisterEntry(e, Company.Id, TVatRegisterKind::vrkSales, AYear, AMonth);
+        e.InvoiceId = AInvoiceId;
         e.DocumentNumber = ANumber.isEmpty() ? QStringLiteral("FV/%1/%2").arg(++Numbers).arg(AYear) : ANumber;
         e.IssueDate = EncodeDate(AYear, AMonth, 5);
         e.CounterpartyCountry = QStringLiteral("DE");
         e.CounterpartyTaxId = QStringLiteral("DE123456789");
         e.CounterpartyName = QStringLiteral("Kunde GmbH");
-        e.Amounts.SetValue(AField, Currency::FromString(QString::fromLatin1(AAmount)));
+        e.Amounts.SetValue(TJpkField::jf21, Currency::FromString(QString::fromLatin1(AAmount)));
         Service->VatRegister().Save(e);
         return e;
     }
@@ -414,9 +416,58 @@ TEST_F(VatUeServiceTest, MovedCorrectionsCountInTheMonthOfTheTransaction)
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].StateText(), QStringLiteral("przeniesiona do informacji za 02.2025"));
 
-    Service->UndoMove(Company.Id, correction.Id);
-    Service->UndoMove(Company.Id, correction.Id);
+    // The month's accepted JPK_V7 file is compared with the moved correction counted in.
+    TJpkVatSubmission jpk;
+    jpk.CompanyId = Company.Id;
+    jpk.Year = 2025;
+    jpk.Month = 2;
+    jpk.FileName = QStringLiteral("JPK_V7M_2025-02_5260250274_1.xml");
+    jpk.Xml = QStringLiteral("<JPK><Ewidencja><SprzedazWiersz><K_21>3100.00</K_21></SprzedazWiersz></Ewidencja></JPK>");
+    jpk.Sha256 = QStringLiteral("x");
+    jpk.SchemaCode = QStringLiteral("JPK_V7M (2)");
+    Service->JpkFiles().Add(jpk);
+    Service->JpkFiles().MarkSent(jpk.Id, TJpkEnvironment::jgeProduction, TJpkVatAuthMethod::jamAuthData, QStringLiteral("R1"), QString());
+    Service->JpkFiles().UpdateStatus(jpk.Id, TJpkStatus{200, {}, {}, QStringLiteral("<UPO/>"), {}});
+    const QString compared = TVatUeIssueArrayHelper::Text(Service->Prepare(Company.Id, 2025, 2).Issues);
+    EXPECT_TRUE(compared.contains(QStringLiteral("przyjętym pliku JPK_VAT JPK_V7M_2025-02_5260250274_1.xml po przeniesieniu korekt")))
+        << compared.toStdString();
+
+    // A moved entry that left the register is named in the target month and passed over in its own.
+    Service->VatRegister().Delete(correction.Id);
+    const TVatUeRequest orphan = Service->Prepare(Company.Id, 2025, 2);
+    EXPECT_EQ(orphan.MovedIn, 0);
+    EXPECT_TRUE(HasIssue(orphan.Issues, QStringLiteral("Przeniesiona korekta KOR/1/2025 (ewidencja VAT 05.2025) nie istnieje - cofnij przeniesienie.")));
     EXPECT_EQ(Service->Prepare(Company.Id, 2025, 5).MovedOut, 0);
+
+    Service->UndoMove(Company.Id, correction.Id);
+    Service->UndoMove(Company.Id, correction.Id);
+    EXPECT_FALSE(HasIssue(Service->Prepare(Company.Id, 2025, 2).Issues,
+                          QStringLiteral("Przeniesiona korekta KOR/1/2025 (ewidencja VAT 05.2025) nie istnieje - cofnij przeniesienie.")));
+}
+
+TEST_F(VatUeServiceTest, CorrectionInvoicesSuggestTheMonthOfTheCorrectedInvoice)
+{
+    // Invoices stand here only as ids: their rows are not needed for the register and the correction links.
+    Db.Connection().ExecSQL(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    Sale(2025, 2, "1000", QStringLiteral("FV/40"), 40);
+    Sale(2025, 5, "1000", QStringLiteral("FV/41"), 41);
+    const TVatRegisterEntry earlier = Sale(2025, 5, "200", QStringLiteral("KOR/50"), 50);
+    const TVatRegisterEntry sameMonth = Sale(2025, 5, "300", QStringLiteral("KOR/60"), 60);
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO faktura_korygowana (id_faktura, kolejnosc, id_faktura_korygowana, numer, data_wystawienia) "
+                                           "VALUES (50, 1, 40, 'FV/40', '2025-01-15 00:00:00.000'), (60, 1, 41, 'FV/41', '2025-05-02 00:00:00.000')"));
+    Db.Connection().ExecSQL(QStringLiteral("PRAGMA foreign_keys = ON"));
+
+    const TVatUeCorrectionCandidates list = Service->CorrectionCandidates(Company.Id, 2025, 5);
+    ASSERT_EQ(list.size(), 2u); // FV/41 is an ordinary sale
+    EXPECT_EQ(list[0].Entry.Id, earlier.Id);
+    EXPECT_TRUE(list[0].CorrectionInvoice);
+    EXPECT_TRUE(list[0].HasSuggestion);
+    EXPECT_EQ(list[0].SuggestedYear, 2025);
+    EXPECT_EQ(list[0].SuggestedMonth, 2); // the register's month, not the issue date's
+    EXPECT_EQ(list[0].AmountText(), QStringLiteral("C: 200,00 zł"));
+    EXPECT_EQ(list[1].Entry.Id, sameMonth.Id);
+    EXPECT_FALSE(list[1].HasSuggestion);
+    EXPECT_EQ(list[1].SuggestedMonth, 5);
 }
 
 TEST_F(VatUeServiceTest, RemindersSkipFiledAndVerifiedMonths)
