@@ -84,6 +84,11 @@ TZipReader::TZipReader(const QString& AFileName) : FFileName(AFileName)
         e.Crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         e.Method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : 0;
         e.IsDirectory = e.Name.endsWith(QLatin1Char('/'));
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        // A Unix file type in the high half of the external attributes; a link's content is its target.
+        if (zip_file_get_external_attributes(z, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 && system == ZIP_OPSYS_UNIX)
+            e.IsSymlink = ((attributes >> 16) & 0170000u) == 0120000u;
         FEntries.push_back(e);
     }
 }

@@ -23,6 +23,7 @@ struct TZipEntryInfo {
     quint32 Crc = 0;             // CRC-32 from the central directory
     int Method = 0;              // compression method (0 stored, 8 deflate)
     bool IsDirectory = false;    // the name ends with "/"
+    bool IsSymlink = false;      // stored by a Unix zip as a symbolic link
 };
 
 // Block size of every copy to or from an archive, so no entry is ever held in memory whole.
