@@ -459,3 +459,51 @@ TEST_F(ArchiveServiceTest, ATypedKsefNumberWinsOverTheScan)
     EXPECT_EQ(TDocumentService::DefaultFolderFor(&Db.Connection()),
               QFileInfo(QFileInfo(Db.Connection().Database()).absolutePath(), QStringLiteral("Dokumenty")).filePath());
 }
+
+TEST_F(ArchiveServiceTest, OnlyTheScannedPagesOfAMixedPdfGoToTheEngine)
+{
+    const QString pdf = Source.FilePath(QStringLiteral("mieszany.pdf"));
+    QPdfWriter writer(pdf);
+    writer.setResolution(72);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    {
+        QPainter painter(&writer);
+        QImage scan(600, 850, QImage::Format_RGB32);
+        scan.fill(Qt::white);
+        for (int page = 0; page < 3; ++page) {
+            if (page > 0)
+                writer.newPage();
+            if (page == 1)
+                painter.drawText(QPointF(72, 72), QStringLiteral("Faktura numer FV/1/2026 towar netto brutto razem"));
+            else
+                painter.drawImage(QRectF(0, 0, 595, 842), scan);
+        }
+    }
+    const qint32 id = AddOne(Company, pdf);
+    const TDocumentRecognitionResult r = Service.Recognize(id, std::make_shared<TFixedEngine>());
+    EXPECT_EQ(r.Recognition.Engine, QStringLiteral("pdf+tesseract"));
+    EXPECT_EQ(r.Recognition.Language, QStringLiteral("pol"));
+    EXPECT_EQ(r.Recognition.Confidence, 80) << "the text layer's words carry no confidence";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT pewnosc FROM dokument_tekst")).toDouble(), 80);
+    EXPECT_EQ(RecognitionSummary(r), QStringLiteral("Rozpoznano 3 str. (tekst z pliku PDF i Tesseract)."));
+
+    const QString zip = Source.FilePath(QStringLiteral("kopia.zip"));
+    TArchiveDocument lost = Stored(id);
+    lost.RelativePath = QStringLiteral("bez-NIP/2026/03/brak.pdf");
+    EXPECT_EQ(Service.ExportZip({Stored(id), lost}, zip),
+              QStringLiteral("Zapisano kopię 1 plików dokumentów w %1. Brak 1 plików w folderze - pominięte (opis w spisie dokumenty.csv).").arg(zip));
+}
+
+TEST_F(ArchiveServiceTest, TheSummaryNamesAKsefQrCodeWithoutANumber)
+{
+    TDocumentRecognitionResult r;
+    r.Recognition.PageCount = 1;
+    r.Recognition.Engine = QStringLiteral("tesseract");
+    r.Recognition.QrCodes = QStringLiteral("https://qr.ksef.mf.gov.pl/invoice/5265877635/15-12-2026/abc");
+    EXPECT_EQ(RecognitionSummary(r), QStringLiteral("Rozpoznano 1 str. (Tesseract). Kod QR KSeF bez odczytanego numeru KSeF."));
+    r.Recognition.QrCodes = QStringLiteral("https://example.com/invoice/1");
+    EXPECT_EQ(RecognitionSummary(r), QStringLiteral("Rozpoznano 1 str. (Tesseract)."));
+    r.Proposal.KsefNumber = QStringLiteral("5265877635-20261215-0123456789AB-CD");
+    EXPECT_EQ(RecognitionSummary(r), QStringLiteral("Rozpoznano 1 str. (Tesseract). Numer KSeF: 5265877635-20261215-0123456789AB-CD."));
+}
