@@ -3,6 +3,7 @@
 #include "app/uVerbilWiring.h"
 #include "db/uFileEncryption.h"
 #include "ledger/core/uKrSettlementRepository.h"
+#include "ledger/links/uKrLinkCatalog.h"
 #include "platform/data/OdbcConnectionString.h"
 #include "platform/rtl/SecretEnvironment.h"
 #include "shell/uVerbilApp.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     }
     WireVerbilModules();
     const int code = ProgramMain(argc, argv);
+    UnregisterLedgerLinks();
     UnregisterKrSettlementModule();
     return code;
 }

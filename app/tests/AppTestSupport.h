@@ -104,6 +104,7 @@ protected:
     {
         Main.reset();
         SetAppUser(nullptr, TUser());
+        UnregisterLedgerLinks();
         UnregisterKrSettlementModule();
         SetAppScale(100, false);
         CloseSession(Session);

@@ -6,6 +6,7 @@
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/links/uKrLinkSetup.h"
+#include "ledger/links/uKrLinkSourceSchemes.h"
 #include "ledger/links/uVerbilVatCompanyData.h"
 #include "ledger/posting/uKrSchemes.h"
 #include "platform/rtl/Format.h"
@@ -471,4 +472,7 @@ void RegisterLedgerLinks()
     VerbilRibbonBuilders().push_back(BuildLedgerRibbon);
     VerbilMainHooks().OfferBooksSetup = OfferBooksSetup;
     VerbilDocumentServices().DraftKinds.push_back(KrDraftKind());
+    TKrSourceSchemes::RegisterTemplates();
 }
+
+void UnregisterLedgerLinks() { TKrSourceSchemes::UnregisterTemplates(); }

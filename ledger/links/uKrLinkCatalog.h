@@ -101,6 +101,8 @@ bool OfferBooksSetup(TVerbilSession& ASession, const std::function<bool(const QS
 
 // The ledger in the running program: its functions, the books context of the session (made at start,
 // told the company and user at every change), the books set-up offered at start, and the ledger's items
-// on the main window's ribbon, and the books' VAT data of a company while the modules are linked (cleared
-// when they are unlinked). Called once by the program's entry.
+// on the main window's ribbon, the source schemes' template provider, and the books' VAT data of a company
+// while the modules are linked (cleared when they are unlinked). Called once by the program's entry.
 void RegisterLedgerLinks();
+// At the program's end: takes back the template provider.
+void UnregisterLedgerLinks();

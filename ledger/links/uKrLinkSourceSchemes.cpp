@@ -1,5 +1,145 @@
 #include "ledger/links/uKrLinkSourceSchemes.h"
 
+#include "ledger/posting/uKrSchemeTemplates.h"
+
+const char* const TKrSourceSchemes::ProviderName = "VerbilZrodla";
+
+namespace {
+
+struct TSrcLine {
+    TKrSide Side;
+    const char* Pattern;
+    const char* Amount;
+    const char* Text;
+    TKrSchemeRepeat Repeat = ksrDocument;
+};
+
+TKrScheme SrcScheme(TKrSourceKind AKind, const char* AName, const char* ACondition, const char* AJournal, bool ADefault,
+                    int AOrder, const char* ADescription, std::initializer_list<TSrcLine> ALines)
+{
+    TKrScheme s;
+    InitKrScheme(s, 0, AKind);
+    s.Name = QString::fromUtf8(AName);
+    s.Condition = QString::fromUtf8(ACondition);
+    s.JournalCode = QString::fromLatin1(AJournal);
+    s.IsDefault = ADefault;
+    s.Order = AOrder;
+    s.Description = QString::fromUtf8(ADescription);
+    int order = 0;
+    for (const TSrcLine& l : ALines) {
+        TKrSchemeLine line;
+        InitKrSchemeLine(line, l.Side);
+        line.Order = ++order;
+        line.AccountPattern = QString::fromUtf8(l.Pattern);
+        line.AmountExpression = QString::fromUtf8(l.Amount);
+        line.Description = QString::fromUtf8(l.Text);
+        line.RepeatMode = l.Repeat;
+        s.Lines.append(line);
+    }
+    return s;
+}
+
+bool SrcWith224(TKrUnitType AUnitType) { return AUnitType == kutSmall || AUnitType == kutOther; }
+
+// The company's latest year: the greatest start, the first of equal ones.
+bool SrcLatestYear(TKrRepository& ABooks, qint32 ACompanyId, TKrYear& AYear)
+{
+    bool found = false;
+    for (const TKrYear& y : ABooks.GetYears(ACompanyId))
+        if (!found || y.DateFrom > AYear.DateFrom) {
+            AYear = y;
+            found = true;
+        }
+    return found;
+}
+
+bool SrcHasNamed(const TKrSchemes& ASchemes, TKrSourceKind AKind, const QString& AName)
+{
+    for (const TKrScheme& s : ASchemes)
+        if (s.Source == AKind && KrSameAsciiText(s.Name.trimmed(), AName))
+            return true;
+    return false;
+}
+
+} // namespace
+
+TKrScheme TKrSourceSchemes::VatSettlementTemplate(bool AWith224)
+{
+    if (AWith224)
+        return SrcScheme(kskVat, "Rozliczenie VAT", "", "PK", true, 10,
+                         "Przeniesienie VAT należnego i naliczonego okresu deklaracji na rozrachunek z urzędem skarbowym "
+                         "(224), różnice zaokrągleń deklaracji do pełnych złotych - 760 / 761.",
+                         {{ksDebit, "222", "VAT_NALEZNY", "VAT należny {NUMER}"},
+                          {ksCredit, "221", "VAT_NALICZONY", "VAT naliczony {NUMER}"},
+                          {ksCredit, "224", "VAT_ZOBOWIAZANIE", "VAT do zapłaty {NUMER}"},
+                          {ksDebit, "224", "VAT_NADWYZKA", "Nadwyżka VAT naliczonego {NUMER}"},
+                          {ksCredit, "760", "ZAOKRAGLENIE_PRZYCHOD", "Zaokrąglenie VAT {NUMER}"},
+                          {ksDebit, "761", "ZAOKRAGLENIE_KOSZT", "Zaokrąglenie VAT {NUMER}"}});
+    return SrcScheme(kskVat, "Rozliczenie VAT", "", "PK", true, 10,
+                     "Plan bez konta 224: VAT naliczony okresu deklaracji przeniesiony na VAT należny (222 - saldo do "
+                     "zapłaty albo nadwyżka), różnice zaokrągleń deklaracji do pełnych złotych - 760 / 761.",
+                     {{ksDebit, "222", "VAT_NALICZONY", "VAT naliczony {NUMER}"},
+                      {ksCredit, "221", "VAT_NALICZONY", "VAT naliczony {NUMER}"},
+                      {ksDebit, "222", "ZAOKRAGLENIE_PRZYCHOD", "Zaokrąglenie VAT {NUMER}"},
+                      {ksCredit, "760", "ZAOKRAGLENIE_PRZYCHOD", "Zaokrąglenie VAT {NUMER}"},
+                      {ksDebit, "761", "ZAOKRAGLENIE_KOSZT", "Zaokrąglenie VAT {NUMER}"},
+                      {ksCredit, "222", "ZAOKRAGLENIE_KOSZT", "Zaokrąglenie VAT {NUMER}"}});
+}
+
+TKrScheme TKrSourceSchemes::SelfChargedPurchaseTemplate()
+{
+    return SrcScheme(kskPurchaseInvoice, "Faktura zakupu - samonaliczenie VAT", "SAMONALICZENIE=TAK", "ZAK", false, 4,
+                     "WNT, import usług, dostawa z art. 17 ust. 1 pkt 5, import towarów art. 33a: koszt według kategorii, "
+                     "VAT naliczony (221) i należny (222) nabywcy, zobowiązanie wobec dostawcy - netto.",
+                     {{ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "NETTO + VAT_NIEODLICZONY", "Koszt {KATEGORIA}", ksrCategory},
+                      {ksDebit, "221", "VAT - VAT_NIEODLICZONY", "VAT naliczony - samonaliczenie {NUMER}"},
+                      {ksCredit, "222", "VAT", "VAT należny - samonaliczenie {NUMER}"},
+                      {ksCredit, "202-{KONTRAHENT}", "BRUTTO", "Zobowiązanie {NUMER}"}});
+}
+
+TKrSchemes TKrSourceSchemes::Templates(TKrUnitType AUnitType)
+{
+    return {VatSettlementTemplate(SrcWith224(AUnitType)), SelfChargedPurchaseTemplate()};
+}
+
+TKrCategoryAccounts TKrSourceSchemes::CategoryAccounts(TKrUnitType AUnitType)
+{
+    struct TRow {
+        TKrCategoryKind Kind;
+        const char* Code;
+        const char* Account;
+        const char* Description;
+        bool Included;
+    };
+    const TRow rows[] = {
+        {kckPurchaseCost, "SRODKI_TRWALE", "010", "Zakup środka trwałego (przyjęcie do używania)", true},
+        {kckPurchaseCost, "WNIP", "020", "Zakup wartości niematerialnej i prawnej", true},
+        {kckPurchaseCost, "NKUP", "408", "Wydatek niebędący kosztem uzyskania przychodu", AUnitType != kutNonProfit},
+        {kckRevenue, "ZALICZKI", "845", "Zaliczki otrzymane (rozliczenia międzyokresowe przychodów)", AUnitType != kutMicro},
+        {kckRevenue, "ZBYCIE_ST", "760", "Sprzedaż środka trwałego, WNiP (pozostałe przychody operacyjne)", true},
+    };
+    TKrCategoryAccounts r;
+    for (const TRow& row : rows) {
+        if (!row.Included)
+            continue;
+        TKrCategoryAccount a;
+        InitKrCategoryAccount(a, 0, row.Kind);
+        a.Code = QString::fromLatin1(row.Code);
+        a.AccountNumber = QString::fromLatin1(row.Account);
+        a.Description = QString::fromUtf8(row.Description);
+        r.append(a);
+    }
+    return r;
+}
+
+void TKrSourceSchemes::RegisterTemplates()
+{
+    TKrStandardSchemes::RegisterProvider(QString::fromLatin1(ProviderName), &TKrSourceSchemes::Templates,
+                                         &TKrSourceSchemes::CategoryAccounts, {});
+}
+
+void TKrSourceSchemes::UnregisterTemplates() { TKrStandardSchemes::UnregisterProvider(QString::fromLatin1(ProviderName)); }
+
 TKrSchemeInstallCounts TKrSourceSchemes::Install(TKrRepository* ABooks, TKrSchemeRepository* ASchemes, qint32 ACompanyId,
                                                  const QString& AUser)
 {
@@ -7,7 +147,38 @@ TKrSchemeInstallCounts TKrSourceSchemes::Install(TKrRepository* ABooks, TKrSchem
         throw EArgumentNilException(
             QString::fromUtf8("Instalacja schematów źródeł wymaga repozytoriów ksiąg i schematów."));
     TKrSchemeInstallCounts counts;
-    counts.StandardSchemes = ASchemes->InstallStandardSchemes(ACompanyId, AUser);
-    counts.StandardCategoryAccounts = ASchemes->InstallStandardCategoryAccounts(ACompanyId, AUser);
+    // What this provider offers depends on the unit type alone; the company gets it by its chart below.
+    const QStringList own{QString::fromLatin1(ProviderName)};
+    const TKrUnitType unitType = ASchemes->CompanyUnitType(ACompanyId);
+    counts.StandardSchemes = ASchemes->InstallStandardSchemes(ACompanyId, unitType, AUser, own);
+    counts.StandardCategoryAccounts = ASchemes->InstallStandardCategoryAccounts(ACompanyId, unitType, AUser, own);
+
+    TKrYear year;
+    const bool hasYear = SrcLatestYear(*ABooks, ACompanyId, year);
+    auto accountExists = [&](const QString& ANumber) {
+        TKrAccount account;
+        return hasYear && ABooks->FindAccountByNumber(year.Id, ANumber, account);
+    };
+
+    const TKrSchemes schemes = ASchemes->GetSchemes(ACompanyId);
+    auto save = [&](TKrScheme AScheme) {
+        AScheme.CompanyId = ACompanyId;
+        ASchemes->SaveScheme(AScheme, AUser);
+        ++counts.SourceSchemes;
+    };
+    if (TKrSchemeArrayHelper::OfSource(schemes, kskVat, false).isEmpty())
+        save(VatSettlementTemplate(accountExists(QStringLiteral("224"))));
+    const TKrScheme selfCharged = SelfChargedPurchaseTemplate();
+    if (!SrcHasNamed(schemes, kskPurchaseInvoice, selfCharged.Name))
+        save(selfCharged);
+
+    for (TKrCategoryAccount a : CategoryAccounts(ASchemes->CompanyUnitType(ACompanyId))) {
+        TKrCategoryAccount found;
+        if (ASchemes->FindCategoryAccount(ACompanyId, a.Kind, a.Code, found) || !accountExists(a.AccountNumber))
+            continue;
+        a.CompanyId = ACompanyId;
+        ASchemes->SaveCategoryAccount(a, AUser);
+        ++counts.SourceCategoryAccounts;
+    }
     return counts;
 }

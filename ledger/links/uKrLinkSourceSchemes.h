@@ -1,5 +1,6 @@
 #pragma once
-// The posting schemes and category accounts a company gets when its books are set up.
+// The posting schemes and category accounts the module sources need beyond the built-in ones: offered
+// as the template provider "VerbilZrodla" and installed when a company's books are set up.
 
 #include "ledger/posting/uKrSchemeRepository.h"
 
@@ -11,9 +12,25 @@ struct TKrSchemeInstallCounts {
 };
 
 struct TKrSourceSchemes {
-    // The standard schemes of the source kinds the company has none of and the missing standard category
-    // accounts, both for the unit type of its latest year. The schemes of the module sources come with
-    // those sources; until then their counts stay 0. Raises EArgumentNilException without a repository.
+    static const char* const ProviderName; // "VerbilZrodla"
+
+    // The VAT settlement (with account 224 for small and other units, without it for micro and
+    // non-profit ones) and the purchase with self-assessed VAT; company 0. The cash and depreciation
+    // schemes come with the cash-desk and fixed-asset modules.
+    static TKrSchemes Templates(TKrUnitType AUnitType);
+    static TKrCategoryAccounts CategoryAccounts(TKrUnitType AUnitType);
+    // One builder per variant, for the installer, which chooses by the company's chart.
+    static TKrScheme VatSettlementTemplate(bool AWith224);
+    static TKrScheme SelfChargedPurchaseTemplate();
+
+    // Registers (or replaces) the provider "VerbilZrodla"; UnregisterTemplates removes it.
+    static void RegisterTemplates();
+    static void UnregisterTemplates();
+
+    // The standard schemes and category accounts of the company's unit type (without what "VerbilZrodla"
+    // offers, which is chosen here by the company's actual chart), then the source schemes and source
+    // category accounts that are missing. Every step checks first, so a second run saves nothing.
+    // Raises EArgumentNilException without a repository.
     static TKrSchemeInstallCounts Install(TKrRepository* ABooks, TKrSchemeRepository* ASchemes, qint32 ACompanyId,
                                           const QString& AUser);
 };

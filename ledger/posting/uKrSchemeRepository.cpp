@@ -377,14 +377,15 @@ int TKrSchemeRepository::InstallStandardSchemes(qint32 ACompanyId, const QString
     return InstallStandardSchemes(ACompanyId, CompanyUnitType(ACompanyId), AUser);
 }
 
-int TKrSchemeRepository::InstallStandardSchemes(qint32 ACompanyId, TKrUnitType AUnitType, const QString& AUser)
+int TKrSchemeRepository::InstallStandardSchemes(qint32 ACompanyId, TKrUnitType AUnitType, const QString& AUser,
+                                                const QStringList& AExcept)
 {
     RequireKrPermission(KrFunctionAccounts, upAdd);
     FBooks->RequireBooksCompany(ACompanyId);
     const TKrSchemes own = GetSchemes(ACompanyId);
     int added = 0;
     FBooks->InTransaction([&] {
-        for (const TKrScheme& standard : TKrStandardSchemes::Schemes(AUnitType)) {
+        for (const TKrScheme& standard : TKrStandardSchemes::Schemes(AUnitType, AExcept)) {
             if (!TKrSchemeArrayHelper::OfSource(own, standard.Source, false).isEmpty())
                 continue;
             TKrScheme copy = standard;
@@ -520,14 +521,15 @@ int TKrSchemeRepository::InstallStandardCategoryAccounts(qint32 ACompanyId, cons
     return InstallStandardCategoryAccounts(ACompanyId, CompanyUnitType(ACompanyId), AUser);
 }
 
-int TKrSchemeRepository::InstallStandardCategoryAccounts(qint32 ACompanyId, TKrUnitType AUnitType, const QString& AUser)
+int TKrSchemeRepository::InstallStandardCategoryAccounts(qint32 ACompanyId, TKrUnitType AUnitType, const QString& AUser,
+                                                         const QStringList& AExcept)
 {
     RequireKrPermission(KrFunctionAccounts, upAdd);
     FBooks->RequireBooksCompany(ACompanyId);
     const TKrCategoryAccounts own = GetCategoryAccounts(ACompanyId);
     int added = 0;
     FBooks->InTransaction([&] {
-        for (const TKrCategoryAccount& standard : TKrStandardSchemes::CategoryAccounts(AUnitType)) {
+        for (const TKrCategoryAccount& standard : TKrStandardSchemes::CategoryAccounts(AUnitType, AExcept)) {
             if (TKrCategoryAccountArrayHelper::Find(own, standard.Kind, standard.Code) >= 0)
                 continue;
             TKrCategoryAccount copy = standard;

@@ -25,14 +25,17 @@ public:
     TKrUnitType CompanyUnitType(qint32 ACompanyId);
     // The standard schemes of the source kinds the company has no scheme of; returns how many were added.
     int InstallStandardSchemes(qint32 ACompanyId, const QString& AUser);
-    int InstallStandardSchemes(qint32 ACompanyId, TKrUnitType AUnitType, const QString& AUser);
+    // AExcept names template providers whose schemes are left out.
+    int InstallStandardSchemes(qint32 ACompanyId, TKrUnitType AUnitType, const QString& AUser,
+                               const QStringList& AExcept = {});
 
     TKrCategoryAccounts GetCategoryAccounts(qint32 ACompanyId);
     bool FindCategoryAccount(qint32 ACompanyId, TKrCategoryKind AKind, const QString& ACode, TKrCategoryAccount& AItem);
     void SaveCategoryAccount(TKrCategoryAccount& AItem, const QString& AUser);
     void DeleteCategoryAccount(qint32 AId);
     int InstallStandardCategoryAccounts(qint32 ACompanyId, const QString& AUser);
-    int InstallStandardCategoryAccounts(qint32 ACompanyId, TKrUnitType AUnitType, const QString& AUser);
+    int InstallStandardCategoryAccounts(qint32 ACompanyId, TKrUnitType AUnitType, const QString& AUser,
+                                        const QStringList& AExcept = {});
 
 private:
     TKrScheme ReadScheme(const TDbQuery& AQuery) const;

@@ -29,6 +29,14 @@ int TplIndexOfProvider(const TKrTemplateProviders& AProviders, const QString& AN
     return -1;
 }
 
+bool TplNamedIn(const QStringList& ANames, const QString& AName)
+{
+    for (const QString& n : ANames)
+        if (KrSameAsciiText(n.trimmed(), AName))
+            return true;
+    return false;
+}
+
 struct TTplLine {
     TKrSide Side;
     const char* Pattern;
@@ -222,11 +230,11 @@ void TKrStandardSchemes::MergeScheme(TKrSchemes& AList, const TKrScheme& AScheme
     AList.append(copy);
 }
 
-TKrSchemes TKrStandardSchemes::Schemes(TKrUnitType AUnitType)
+TKrSchemes TKrStandardSchemes::Schemes(TKrUnitType AUnitType, const QStringList& AExcept)
 {
     TKrSchemes list = BuiltInSchemes(AUnitType);
     for (const TKrTemplateProvider& p : Providers())
-        if (p.Schemes)
+        if (p.Schemes && !TplNamedIn(AExcept, p.Name))
             for (const TKrScheme& s : p.Schemes(AUnitType))
                 MergeScheme(list, s);
     return list;
@@ -295,11 +303,11 @@ TKrCategoryAccounts TKrStandardSchemes::BuiltInCategoryAccounts(TKrUnitType AUni
     return r;
 }
 
-TKrCategoryAccounts TKrStandardSchemes::CategoryAccounts(TKrUnitType AUnitType)
+TKrCategoryAccounts TKrStandardSchemes::CategoryAccounts(TKrUnitType AUnitType, const QStringList& AExcept)
 {
     TKrCategoryAccounts list = BuiltInCategoryAccounts(AUnitType);
     for (const TKrTemplateProvider& p : Providers()) {
-        if (!p.Categories)
+        if (!p.Categories || TplNamedIn(AExcept, p.Name))
             continue;
         for (TKrCategoryAccount a : p.Categories(AUnitType)) {
             if (TKrCategoryAccountArrayHelper::Find(list, a.Kind, a.Code) >= 0)

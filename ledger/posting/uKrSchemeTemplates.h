@@ -33,13 +33,15 @@ public:
 
     // The twelve built-in schemes; a non-profit unit has no EU and export sales (ten).
     static TKrSchemes BuiltInSchemes(TKrUnitType AUnitType);
-    // The built-in schemes merged with every provider's schemes, providers in registration order.
-    static TKrSchemes Schemes(TKrUnitType AUnitType);
+    // The built-in schemes merged with every provider's schemes, providers in registration order, but for
+    // the providers named in AExcept (any ASCII case).
+    static TKrSchemes Schemes(TKrUnitType AUnitType, const QStringList& AExcept = {});
     // The active standard schemes of one source kind, by Order and then Id.
     static TKrSchemes ForSource(TKrSourceKind AKind, TKrUnitType AUnitType);
     static TKrCategoryAccounts BuiltInCategoryAccounts(TKrUnitType AUnitType);
-    // The built-in category accounts, then the providers' ones whose kind and code are not there yet.
-    static TKrCategoryAccounts CategoryAccounts(TKrUnitType AUnitType);
+    // The built-in category accounts, then the providers' ones whose kind and code are not there yet, but for
+    // the providers named in AExcept.
+    static TKrCategoryAccounts CategoryAccounts(TKrUnitType AUnitType, const QStringList& AExcept = {});
 
     // Puts a copy of a provider's scheme into the list: in place of the scheme of the same source and
     // name (any ASCII case), else of the first default one of its source when it is itself default,
