@@ -6,6 +6,7 @@
 #include "ksef/inbox/uKsefInboxRepository.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "platform/xml/Xml.h"
@@ -265,6 +266,15 @@ QWidget* TfrmPurchase::InitialFocus()
     return FInvoice.Id == 0 ? FNumber : nullptr;
 }
 
+void TfrmPurchase::ApplyTheme()
+{
+    TAppCodeForm::ApplyTheme();
+    if (FTransactionHint)
+        SetLabelColour(FTransactionHint, true);
+    if (FSupplierCheckLabel)
+        SetLabelColour(FSupplierCheckLabel, FSupplierCheckLabel->text().startsWith(QStringLiteral("Dostawca: UWAGA")));
+}
+
 void TfrmPurchase::showEvent(QShowEvent* AEvent)
 {
     TAppCodeForm::showEvent(AEvent);
@@ -331,8 +341,7 @@ void TfrmPurchase::BuildLayout()
     FSupplierTaxId = AddText(row, QStringLiteral("NIP / numer VAT:"), 50, 160);
     FSupplierCheckLabel = AddSummaryLabel(row);
     FTransaction = AddCombo(supplier, QStringLiteral("Transakcja:"), PurchaseTransactionItems(), 330);
-    FTransactionHint = AddLabel(supplier, QString(), true);
-    FTransactionHint->setWordWrap(true);
+    FTransactionHint = AddElidedLabel(supplier, QString());
     SetLabelColour(FTransactionHint, true);
     SetControlVisible(FTransactionHint, false);
 
@@ -411,8 +420,7 @@ void TfrmPurchase::BuildLayout()
     FVatPeriod = AddCombo(row, QStringLiteral("Okres odliczenia:"), {}, 180);
     FDueDate = AddDate(row, QStringLiteral("Termin płatności:"));
     FPaymentForm = AddCombo(row, QStringLiteral("Forma:"), PurchasePaymentFormItems(), 140);
-    FVatPeriodInfo = AddLabel(settlement, QString(), true);
-    FVatPeriodInfo->setWordWrap(true);
+    FVatPeriodInfo = AddElidedLabel(settlement, QString());
     row = AddPanel(settlement, TLayoutDirection::Horizontal);
     FCostKind = AddCombo(row, QStringLiteral("Kolumna KPiR (domyślna nowych pozycji):"), PurchaseCostKindItems(), 200);
     QStringList vehicles{QStringLiteral("(brak)")};
@@ -421,8 +429,7 @@ void TfrmPurchase::BuildLayout()
     FVehicle = AddCombo(row, QStringLiteral("Pojazd:"), vehicles);
     FVehicle->setMinimumWidth(320);
     row = AddPanel(settlement, TLayoutDirection::Horizontal);
-    FVehicleInfo = AddLabel(row, QString(), true);
-    FVehicleInfo->setWordWrap(true);
+    FVehicleInfo = AddElidedLabel(row, QString());
     FVehicleFixButton = AddButton(row, QStringLiteral("Ustaw według pojazdu"), TAppIcon::aiVehicle, [this] { SetDeductionFromVehicle(); });
     FVehicleFixButton->setToolTip(QStringLiteral("Ustaw odliczenie VAT faktury według pojazdu z kartoteki pojazdów"));
     FVehicleHintButton = AddButton(row, QStringLiteral("Ustaw ten pojazd"), TAppIcon::aiVehicle, [this] { ApplyVehicleHint(); });
@@ -440,6 +447,10 @@ void TfrmPurchase::BuildLayout()
                                          "dokumentu z ewidencji VAT i KPiR, a w zamkniętym okresie (przyjęty JPK_VAT, zamknięty miesiąc "
                                          "KPiR) nie ma możliwości cofnięcia zatwierdzenia."));
     FDescription = AddText(settlement, QStringLiteral("Opis zdarzenia:"), 512);
+    // The tab's spare height stays below its rows.
+    auto* filler = new QWidget(this);
+    AddItem(settlement, filler, QString());
+    settlement->SetItemStretch(filler, 1);
 
     // Payments.
     TLayoutGroup* payments = AddGroup(tabs, QStringLiteral("Zapłaty"), TLayoutDirection::Horizontal);
@@ -467,6 +478,7 @@ void TfrmPurchase::BuildLayout()
     // just above them.
     FSummary = AddLabel(Body(), QString(), true);
     FSummary->setWordWrap(true);
+    Body()->SetItemStretch(tabs, 1);
 
     // Footer.
     FScanButton = new TAppDocumentScanButton(this);
@@ -861,8 +873,15 @@ void TfrmPurchase::RefreshSummary()
 
     const QString hint = e.ForeignSupplierHint();
     FTransactionHint->setText(hint);
+    FTransactionHint->setToolTip(hint);
     SetControlVisible(FTransactionHint, !hint.isEmpty());
     RefreshVehicleInfo();
+}
+
+void TfrmPurchase::SetVehicleInfoText(const QString& AText)
+{
+    FVehicleInfo->setText(AText);
+    FVehicleInfo->setToolTip(AText);
 }
 
 void TfrmPurchase::RefreshVehicleInfo()
@@ -887,7 +906,7 @@ void TfrmPurchase::RefreshVehicleInfo()
     SetControlVisible(FVehicleHintButton, hinted);
     SetControlEnabled(FVehicleHintButton, hinted && FCanEdit);
     if (!found && !mileage.isEmpty()) {
-        FVehicleInfo->setText((hintText + QLatin1Char(' ') + mileage).trimmed());
+        SetVehicleInfoText((hintText + QLatin1Char(' ') + mileage).trimmed());
         SetControlVisible(FVehicleFixButton, false);
         return;
     }
@@ -895,7 +914,7 @@ void TfrmPurchase::RefreshVehicleInfo()
     SetControlVisible(FVehicleFixButton, found && !fits);
     SetControlEnabled(FVehicleFixButton, found && !fits && FCanEdit);
     if (!found) {
-        FVehicleInfo->setText(hintText);
+        SetVehicleInfoText(hintText);
         return;
     }
     const TDateTime day = e.PurchaseOrIssueDate();
@@ -905,7 +924,7 @@ void TfrmPurchase::RefreshVehicleInfo()
         text += Format(QStringLiteral(" Na fakturze %d%% - niezgodne z pojazdem, popraw przed zapisem."), e.VatDeductionPercent);
     if (!mileage.isEmpty())
         text += QLatin1Char(' ') + mileage;
-    FVehicleInfo->setText(text);
+    SetVehicleInfoText(text);
 }
 
 void TfrmPurchase::RefreshRules()
@@ -992,6 +1011,7 @@ void TfrmPurchase::RebuildVatPeriods()
         FVatPeriod->setCurrentIndex(position);
     }
     FVatPeriodInfo->setText(e.VatPeriodText(FVatRules));
+    FVatPeriodInfo->setToolTip(FVatPeriodInfo->text());
 }
 
 // ---- reactions ------------------------------------------------------------------------------------------------

@@ -191,6 +191,7 @@ public:
     QTabWidget* Tabs() const { return FTabs; }
 
     QWidget* InitialFocus() override;
+    void ApplyTheme() override;
 
 protected:
     void showEvent(QShowEvent* AEvent) override;
@@ -208,6 +209,7 @@ private:
     void RefreshSummary();
     void RefreshRules();
     void RefreshVehicleInfo();
+    void SetVehicleInfoText(const QString& AText);
     void RefreshSupplierCheck();
     void RebuildVatPeriods();
     void SelectDeductionPercent(int APercent);

@@ -242,6 +242,11 @@ TEST_F(PurchaseFormTest, TheRateIsSuggestedForAForeignCurrencyAndAMissingRateIsA
     w->IssueDateEdit()->SetDate(QDate(2025, 3, 20));
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_DOUBLE_EQ(w->RateEdit()->AsDouble(), 4.3);
+
+    // A look-up that fails passes its error on and leaves no hourglass behind.
+    PurchaseRateHook() = [](const QString&, TDateTime) -> TInvoiceRate { throw Exception(QStringLiteral("brak sieci")); };
+    EXPECT_THROW(w->SuggestRate(true), Exception);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(PurchaseFormTest, TheDeductionFollowsTheMixedUseCarButZeroIsAccepted)
