@@ -13,6 +13,7 @@
 class TDbConnection;
 
 struct TVatFiscalReport {
+    int Id = 0;
     int ReportNo = 0;
     TDateTime SaleDate = 0;
     // The register's unique number.

@@ -1,6 +1,7 @@
 #include "vat/windows/uVatRegisterEntryForm.h"
 
 #include "db/uSessionUser.h"
+#include "invoices/model/uInvoiceTypes.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -36,14 +37,6 @@ QStringList ProcedureCodes()
     QStringList codes;
     for (int i = 0; i < JpkProcedureCount; ++i)
         codes << JpkProcedureCode(static_cast<TJpkProcedure>(i));
-    return codes;
-}
-
-QStringList GtuCodes()
-{
-    QStringList codes;
-    for (int g = JpkGtuFirst; g <= JpkGtuLast; ++g)
-        codes << Format(QStringLiteral("GTU_%.2d"), g);
     return codes;
 }
 

@@ -7,11 +7,11 @@
 #include "vat/windows/uVatProportionCorrection.h"
 #include "vat/windows/uVatProportionRepository.h"
 
+#include "VatWindowsSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-Currency Zl(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
 
 TEST(VatProportionRule, PercentRoundsUpAndHintsAtTheThresholds)
 {

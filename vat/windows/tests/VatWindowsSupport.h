@@ -8,6 +8,9 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+// An exact amount from its text: "98500", "0.15".
+inline Currency Zl(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
 inline TCompany VatTestCompany()
 {
     TCompany c;
