@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -231,53 +232,56 @@ bool TVatUeRepository::FindManualItem(qint32 AId, TVatUeItem& AItem)
 void TVatUeRepository::SaveManualItem(qint32 ACompanyId, qint32 AYear, qint32 AMonth, TVatUeItem& AItem, const QString& ALogin)
 {
     RequireVatUeRight(false);
-    CheckPeriod(AYear, AMonth);
-    TVatUeItem item = AItem.Normalized();
-    item.Manual = true;
-    const QString problem = VatUeItemError(item);
-    if (!problem.isEmpty())
-        throw EVatUeRepositoryError(problem);
-    if (TVatUeSectionHelper::HasAmount(item.Section) && item.Amount.IsZero())
-        throw EVatUeRepositoryError(QStringLiteral("Podaj wartość pozycji (kwota różna od zera)."));
-    item.CounterpartyName = item.CounterpartyName.left(240);
-    item.Notes = item.Notes.left(500);
-    TVatUeItem stored;
-    if (item.Id != 0 && !FindManualItem(item.Id, stored))
-        throw EVatUeRepositoryError(Format(QStringLiteral("Pozycja VAT-UE o identyfikatorze %d nie istnieje."), item.Id));
+    // The item's check and its write see one state of the row.
+    RunInTransaction(*FConnection, [&] {
+        CheckPeriod(AYear, AMonth);
+        TVatUeItem item = AItem.Normalized();
+        item.Manual = true;
+        const QString problem = VatUeItemError(item);
+        if (!problem.isEmpty())
+            throw EVatUeRepositoryError(problem);
+        if (TVatUeSectionHelper::HasAmount(item.Section) && item.Amount.IsZero())
+            throw EVatUeRepositoryError(QStringLiteral("Podaj wartość pozycji (kwota różna od zera)."));
+        item.CounterpartyName = item.CounterpartyName.left(240);
+        item.Notes = item.Notes.left(500);
+        TVatUeItem stored;
+        if (item.Id != 0 && !FindManualItem(item.Id, stored))
+            throw EVatUeRepositoryError(Format(QStringLiteral("Pozycja VAT-UE o identyfikatorze %d nie istnieje."), item.Id));
 
-    const QString sql =
-        item.Id != 0
-            ? QStringLiteral("UPDATE vat_ue_pozycja SET czesc = :czesc, kod_kraju = :kod_kraju, numer_vat = :numer_vat, kwota = :kwota, "
-                             "trojstronna = :trojstronna, numer_vat_zastapiony = :numer_vat_zastapiony, powrotne = :powrotne, "
-                             "nazwa_kontrahenta = :nazwa_kontrahenta, uwagi = :uwagi, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji "
-                             "WHERE id = :id")
-            : QStringLiteral("INSERT INTO vat_ue_pozycja (id_firma, rok, miesiac, czesc, kod_kraju, numer_vat, kwota, trojstronna, "
-                             "numer_vat_zastapiony, powrotne, nazwa_kontrahenta, uwagi, zmienil, data_modyfikacji)")
-                  + (FIsSqlServer ? QStringLiteral(" OUTPUT INSERTED.id") : QString())
-                  + QStringLiteral(" VALUES (:id_firma, :rok, :miesiac, :czesc, :kod_kraju, :numer_vat, :kwota, :trojstronna, "
-                                   ":numer_vat_zastapiony, :powrotne, :nazwa_kontrahenta, :uwagi, :zmienil, :data_modyfikacji)");
-    TDbQuery q(*FConnection, sql);
-    SetParamInt(q, QStringLiteral("czesc"), TVatUeSectionHelper::Number(item.Section));
-    SetParamText(q, QStringLiteral("kod_kraju"), item.CountryCode);
-    SetParamText(q, QStringLiteral("numer_vat"), item.VatNumber);
-    SetParamCurrencyAsFloat(q, QStringLiteral("kwota"), item.Amount);
-    SetParamInt(q, QStringLiteral("trojstronna"), item.Triangular ? 1 : 0);
-    SetParamText(q, QStringLiteral("numer_vat_zastapiony"), item.ReplacedVatNumber);
-    SetParamInt(q, QStringLiteral("powrotne"), item.ReturnMovement ? 1 : 0);
-    SetParamText(q, QStringLiteral("nazwa_kontrahenta"), item.CounterpartyName);
-    SetParamText(q, QStringLiteral("uwagi"), item.Notes);
-    SetParamText(q, QStringLiteral("zmienil"), ALogin.left(50));
-    SetParamDateTime(q, QStringLiteral("data_modyfikacji"), Now());
-    if (item.Id != 0) {
-        SetParamInt(q, QStringLiteral("id"), item.Id);
-        q.ExecSQL();
-    } else {
-        SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
-        SetParamInt(q, QStringLiteral("rok"), AYear);
-        SetParamInt(q, QStringLiteral("miesiac"), AMonth);
-        item.Id = InsertReturningId(q);
-    }
-    AItem = item;
+        const QString sql =
+            item.Id != 0
+                ? QStringLiteral("UPDATE vat_ue_pozycja SET czesc = :czesc, kod_kraju = :kod_kraju, numer_vat = :numer_vat, kwota = :kwota, "
+                                 "trojstronna = :trojstronna, numer_vat_zastapiony = :numer_vat_zastapiony, powrotne = :powrotne, "
+                                 "nazwa_kontrahenta = :nazwa_kontrahenta, uwagi = :uwagi, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji "
+                                 "WHERE id = :id")
+                : QStringLiteral("INSERT INTO vat_ue_pozycja (id_firma, rok, miesiac, czesc, kod_kraju, numer_vat, kwota, trojstronna, "
+                                 "numer_vat_zastapiony, powrotne, nazwa_kontrahenta, uwagi, zmienil, data_modyfikacji)")
+                      + (FIsSqlServer ? QStringLiteral(" OUTPUT INSERTED.id") : QString())
+                      + QStringLiteral(" VALUES (:id_firma, :rok, :miesiac, :czesc, :kod_kraju, :numer_vat, :kwota, :trojstronna, "
+                                       ":numer_vat_zastapiony, :powrotne, :nazwa_kontrahenta, :uwagi, :zmienil, :data_modyfikacji)");
+        TDbQuery q(*FConnection, sql);
+        SetParamInt(q, QStringLiteral("czesc"), TVatUeSectionHelper::Number(item.Section));
+        SetParamText(q, QStringLiteral("kod_kraju"), item.CountryCode);
+        SetParamText(q, QStringLiteral("numer_vat"), item.VatNumber);
+        SetParamCurrencyAsFloat(q, QStringLiteral("kwota"), item.Amount);
+        SetParamInt(q, QStringLiteral("trojstronna"), item.Triangular ? 1 : 0);
+        SetParamText(q, QStringLiteral("numer_vat_zastapiony"), item.ReplacedVatNumber);
+        SetParamInt(q, QStringLiteral("powrotne"), item.ReturnMovement ? 1 : 0);
+        SetParamText(q, QStringLiteral("nazwa_kontrahenta"), item.CounterpartyName);
+        SetParamText(q, QStringLiteral("uwagi"), item.Notes);
+        SetParamText(q, QStringLiteral("zmienil"), ALogin.left(50));
+        SetParamDateTime(q, QStringLiteral("data_modyfikacji"), Now());
+        if (item.Id != 0) {
+            SetParamInt(q, QStringLiteral("id"), item.Id);
+            q.ExecSQL();
+        } else {
+            SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+            SetParamInt(q, QStringLiteral("rok"), AYear);
+            SetParamInt(q, QStringLiteral("miesiac"), AMonth);
+            item.Id = InsertReturningId(q);
+        }
+        AItem = item;
+    });
 }
 
 void TVatUeRepository::DeleteManualItem(qint32 AId)
@@ -437,58 +441,68 @@ void TVatUeRepository::AddFile(TVatUeFile& AFile)
 void TVatUeRepository::MarkSent(qint32 AId, TEDeclarationEnvironment AEnvironment, const TEDeclarationResult& AResult, const QString& ALogin)
 {
     RequireVatUeRight(true);
-    const TVatUeFile file = RequireFile(AId);
-    if (file.External)
-        throw EVatUeRepositoryError(QStringLiteral("Plik złożony poza programem nie jest wysyłany."));
-    if (file.IsSent())
-        throw EVatUeRepositoryError(
-            Format(QStringLiteral("Plik %s został już wysłany (numer referencyjny %s)."), file.FileName, file.ReferenceNumber));
-    const QString reference = AResult.ReferenceId.trimmed();
-    if (reference.isEmpty())
-        throw EVatUeRepositoryError(QStringLiteral("Brak numeru referencyjnego wysyłki."));
-    const TDateTime now = Now();
-    TDbQuery q(*FConnection, QStringLiteral("UPDATE vat_ue_plik SET srodowisko = :srodowisko, numer_referencyjny = :numer_referencyjny, "
-                                            "kod_statusu = :kod_statusu, opis_statusu = :opis_statusu, data_wyslania = :data_wyslania, "
-                                            "data_statusu = :data_statusu, wyslal = :wyslal WHERE id = :id"));
-    SetParamText(q, QStringLiteral("srodowisko"), EDeclarationEnvironmentCode(AEnvironment));
-    SetParamText(q, QStringLiteral("numer_referencyjny"), reference.left(100));
-    SetParamInt(q, QStringLiteral("kod_statusu"), AResult.Status);
-    SetParamText(q, QStringLiteral("opis_statusu"), AResult.Description.left(512));
-    SetParamDateTime(q, QStringLiteral("data_wyslania"), now);
-    SetParamDateTime(q, QStringLiteral("data_statusu"), now);
-    SetParamText(q, QStringLiteral("wyslal"), ALogin.left(50));
-    SetParamInt(q, QStringLiteral("id"), AId);
-    q.ExecSQL();
+    // Checked and written in one write transaction: a second workstation sending the same file meanwhile
+    // finds its reference instead of overwriting it.
+    RunInTransaction(*FConnection, [&] {
+        const TVatUeFile file = RequireFile(AId);
+        if (file.External)
+            throw EVatUeRepositoryError(QStringLiteral("Plik złożony poza programem nie jest wysyłany."));
+        if (file.IsSent())
+            throw EVatUeRepositoryError(
+                Format(QStringLiteral("Plik %s został już wysłany (numer referencyjny %s)."), file.FileName, file.ReferenceNumber));
+        const QString reference = AResult.ReferenceId.trimmed();
+        if (reference.isEmpty())
+            throw EVatUeRepositoryError(QStringLiteral("Brak numeru referencyjnego wysyłki."));
+        const TDateTime now = Now();
+        TDbQuery q(*FConnection, QStringLiteral("UPDATE vat_ue_plik SET srodowisko = :srodowisko, numer_referencyjny = :numer_referencyjny, "
+                                                "kod_statusu = :kod_statusu, opis_statusu = :opis_statusu, data_wyslania = :data_wyslania, "
+                                                "data_statusu = :data_statusu, wyslal = :wyslal WHERE id = :id"));
+        SetParamText(q, QStringLiteral("srodowisko"), EDeclarationEnvironmentCode(AEnvironment));
+        SetParamText(q, QStringLiteral("numer_referencyjny"), reference.left(100));
+        SetParamInt(q, QStringLiteral("kod_statusu"), AResult.Status);
+        SetParamText(q, QStringLiteral("opis_statusu"), AResult.Description.left(512));
+        SetParamDateTime(q, QStringLiteral("data_wyslania"), now);
+        SetParamDateTime(q, QStringLiteral("data_statusu"), now);
+        SetParamText(q, QStringLiteral("wyslal"), ALogin.left(50));
+        SetParamInt(q, QStringLiteral("id"), AId);
+        q.ExecSQL();
+    });
 }
 
 void TVatUeRepository::UpdateStatus(qint32 AId, const TEDeclarationResult& AResult)
 {
     RequireVatUeRight(true);
-    const TVatUeFile file = RequireFile(AId);
-    if (!file.IsSent())
-        throw EVatUeRepositoryError(QStringLiteral("Plik nie został wysłany - brak stanu do sprawdzenia."));
-    TDbQuery q(*FConnection, QStringLiteral("UPDATE vat_ue_plik SET kod_statusu = :kod_statusu, opis_statusu = :opis_statusu, upo = :upo, "
-                                            "data_statusu = :data_statusu WHERE id = :id"));
-    SetParamInt(q, QStringLiteral("kod_statusu"), AResult.Status);
-    SetParamText(q, QStringLiteral("opis_statusu"), AResult.Description.left(512));
-    // A receipt once stored is never lost to an answer without one.
-    SetParamMemo(q, QStringLiteral("upo"), AResult.Upo.isEmpty() ? file.Upo : AResult.Upo);
-    SetParamDateTime(q, QStringLiteral("data_statusu"), Now());
-    SetParamInt(q, QStringLiteral("id"), AId);
-    q.ExecSQL();
+    // The stored receipt read and kept under the same lock as the write.
+    RunInTransaction(*FConnection, [&] {
+        const TVatUeFile file = RequireFile(AId);
+        if (!file.IsSent())
+            throw EVatUeRepositoryError(QStringLiteral("Plik nie został wysłany - brak stanu do sprawdzenia."));
+        TDbQuery q(*FConnection, QStringLiteral("UPDATE vat_ue_plik SET kod_statusu = :kod_statusu, opis_statusu = :opis_statusu, upo = :upo, "
+                                                "data_statusu = :data_statusu WHERE id = :id"));
+        SetParamInt(q, QStringLiteral("kod_statusu"), AResult.Status);
+        SetParamText(q, QStringLiteral("opis_statusu"), AResult.Description.left(512));
+        // A receipt once stored is never lost to an answer without one.
+        SetParamMemo(q, QStringLiteral("upo"), AResult.Upo.isEmpty() ? file.Upo : AResult.Upo);
+        SetParamDateTime(q, QStringLiteral("data_statusu"), Now());
+        SetParamInt(q, QStringLiteral("id"), AId);
+        q.ExecSQL();
+    });
 }
 
 void TVatUeRepository::DeleteFile(qint32 AId)
 {
     RequireVatUeRight(false);
-    TVatUeFile file;
-    if (!FindFile(AId, file))
-        return;
-    if (file.IsSent())
-        throw EVatUeRepositoryError(QStringLiteral("Nie można usunąć pliku wysłanego do urzędu skarbowego."));
-    TDbQuery q(*FConnection, QStringLiteral("DELETE FROM vat_ue_plik WHERE id = :id"));
-    SetParamInt(q, QStringLiteral("id"), AId);
-    q.ExecSQL();
+    // A file sent meanwhile from another workstation is not deleted.
+    RunInTransaction(*FConnection, [&] {
+        TVatUeFile file;
+        if (!FindFile(AId, file))
+            return;
+        if (file.IsSent())
+            throw EVatUeRepositoryError(QStringLiteral("Nie można usunąć pliku wysłanego do urzędu skarbowego."));
+        TDbQuery q(*FConnection, QStringLiteral("DELETE FROM vat_ue_plik WHERE id = :id"));
+        SetParamInt(q, QStringLiteral("id"), AId);
+        q.ExecSQL();
+    });
 }
 
 // ---- moves ----------------------------------------------------------------------------------------------------
@@ -540,34 +554,37 @@ bool TVatUeRepository::FindMove(qint32 ACompanyId, qint32 AEntryId, TVatUeMove& 
 void TVatUeRepository::AddMove(TVatUeMove& AMove)
 {
     RequireVatUeRight(false);
-    CheckPeriod(AMove.TargetYear, AMove.TargetMonth);
-    if (AMove.SourceMonth < 1 || AMove.SourceMonth > 12)
-        throw EVatUeRepositoryError(QStringLiteral("Nieprawidłowy okres ujęcia wpisu ewidencji VAT."));
-    if (AMove.TargetYear * 12 + AMove.TargetMonth >= AMove.SourceYear * 12 + AMove.SourceMonth)
-        throw EVatUeRepositoryError(QStringLiteral("Korektę przenosi się do wcześniejszego okresu - okresu pierwotnej transakcji."));
-    TVatUeMove stored;
-    if (FindMove(AMove.CompanyId, AMove.EntryId, stored))
-        throw EVatUeRepositoryError(
-            Format(QStringLiteral("Dokument %s przeniesiono już do informacji za %s."), stored.DocumentNumber, stored.TargetText()));
-    TVatUeMove m = AMove;
-    m.ChangedAt = Now();
-    m.DocumentNumber = m.DocumentNumber.trimmed().left(256);
-    TDbQuery q(*FConnection, QStringLiteral("INSERT INTO vat_ue_przeniesienie (id_firma, id_wpisu, numer_dokumentu, rok_ujecia, miesiac_ujecia, "
-                                            "rok, miesiac, zmienil, data_modyfikacji)")
-                                 + (FIsSqlServer ? QStringLiteral(" OUTPUT INSERTED.id") : QString())
-                                 + QStringLiteral(" VALUES (:id_firma, :id_wpisu, :numer_dokumentu, :rok_ujecia, :miesiac_ujecia, :rok, :miesiac, "
-                                                  ":zmienil, :data_modyfikacji)"));
-    SetParamInt(q, QStringLiteral("id_firma"), m.CompanyId);
-    SetParamInt(q, QStringLiteral("id_wpisu"), m.EntryId);
-    SetParamText(q, QStringLiteral("numer_dokumentu"), m.DocumentNumber);
-    SetParamInt(q, QStringLiteral("rok_ujecia"), m.SourceYear);
-    SetParamInt(q, QStringLiteral("miesiac_ujecia"), m.SourceMonth);
-    SetParamInt(q, QStringLiteral("rok"), m.TargetYear);
-    SetParamInt(q, QStringLiteral("miesiac"), m.TargetMonth);
-    SetParamText(q, QStringLiteral("zmienil"), m.ChangedBy.left(50));
-    SetParamDateTime(q, QStringLiteral("data_modyfikacji"), m.ChangedAt);
-    m.Id = InsertReturningId(q);
-    AMove = m;
+    // The entry moved once even when two workstations move it at the same time.
+    RunInTransaction(*FConnection, [&] {
+        CheckPeriod(AMove.TargetYear, AMove.TargetMonth);
+        if (AMove.SourceMonth < 1 || AMove.SourceMonth > 12)
+            throw EVatUeRepositoryError(QStringLiteral("Nieprawidłowy okres ujęcia wpisu ewidencji VAT."));
+        if (AMove.TargetYear * 12 + AMove.TargetMonth >= AMove.SourceYear * 12 + AMove.SourceMonth)
+            throw EVatUeRepositoryError(QStringLiteral("Korektę przenosi się do wcześniejszego okresu - okresu pierwotnej transakcji."));
+        TVatUeMove stored;
+        if (FindMove(AMove.CompanyId, AMove.EntryId, stored))
+            throw EVatUeRepositoryError(
+                Format(QStringLiteral("Dokument %s przeniesiono już do informacji za %s."), stored.DocumentNumber, stored.TargetText()));
+        TVatUeMove m = AMove;
+        m.ChangedAt = Now();
+        m.DocumentNumber = m.DocumentNumber.trimmed().left(256);
+        TDbQuery q(*FConnection, QStringLiteral("INSERT INTO vat_ue_przeniesienie (id_firma, id_wpisu, numer_dokumentu, rok_ujecia, miesiac_ujecia, "
+                                                "rok, miesiac, zmienil, data_modyfikacji)")
+                                     + (FIsSqlServer ? QStringLiteral(" OUTPUT INSERTED.id") : QString())
+                                     + QStringLiteral(" VALUES (:id_firma, :id_wpisu, :numer_dokumentu, :rok_ujecia, :miesiac_ujecia, :rok, :miesiac, "
+                                                      ":zmienil, :data_modyfikacji)"));
+        SetParamInt(q, QStringLiteral("id_firma"), m.CompanyId);
+        SetParamInt(q, QStringLiteral("id_wpisu"), m.EntryId);
+        SetParamText(q, QStringLiteral("numer_dokumentu"), m.DocumentNumber);
+        SetParamInt(q, QStringLiteral("rok_ujecia"), m.SourceYear);
+        SetParamInt(q, QStringLiteral("miesiac_ujecia"), m.SourceMonth);
+        SetParamInt(q, QStringLiteral("rok"), m.TargetYear);
+        SetParamInt(q, QStringLiteral("miesiac"), m.TargetMonth);
+        SetParamText(q, QStringLiteral("zmienil"), m.ChangedBy.left(50));
+        SetParamDateTime(q, QStringLiteral("data_modyfikacji"), m.ChangedAt);
+        m.Id = InsertReturningId(q);
+        AMove = m;
+    });
 }
 
 void TVatUeRepository::DeleteMove(qint32 ACompanyId, qint32 AEntryId)
