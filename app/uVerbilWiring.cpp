@@ -35,6 +35,7 @@
 #include "vat/eu/uVatUeRepository.h"
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettingsRepository.h"
+#include "vat/windows/uVatLinks.h"
 
 void WireVerbilModules()
 {
@@ -72,5 +73,6 @@ void WireVerbilModules()
     RegisterInvoiceWindows();
     RegisterKsefDocumentServices();
     RegisterKsefInvoiceWindows();
+    RegisterVatWindows();
     RegisterVerbilAutoBackup();
 }
