@@ -1,8 +1,10 @@
 #include "ledger/links/uKrSourceRegistry.h"
 
+#include "ledger/links/uKrBankSource.h"
 #include "ledger/links/uKrLinkDictionaries.h"
 #include "ledger/links/uKrPurchaseSource.h"
 #include "ledger/links/uKrSalesSource.h"
+#include "ledger/links/uKrVatSource.h"
 
 std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConnection, const TKrSourceSettings& ASettings)
 {
@@ -13,6 +15,8 @@ std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConn
     auto registry = std::make_unique<TKrSourceRegistry>();
     registry->AddSource(std::make_shared<TKrSalesInvoiceSource>(AConnection, ASettings.Sales, rates));
     registry->AddSource(std::make_shared<TKrPurchaseInvoiceSource>(AConnection, ASettings.Purchases));
+    registry->AddSource(std::make_shared<TKrVatSettlementSource>(AConnection));
+    registry->AddSource(std::make_shared<TKrBankStatementSource>(AConnection, ASettings.Bank, rates));
     registry->AddDictionary(std::make_shared<TKrContractorDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrBankAccountDictionary>(AConnection));
     return registry;

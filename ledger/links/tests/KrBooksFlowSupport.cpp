@@ -1,8 +1,11 @@
 #include "KrBooksFlowSupport.h"
 
+#include "finance/statements/uBankStatementRepository.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "ledger/links/uKrLinkSetup.h"
+#include "vat/register/uVatRegisterSchema.h"
+#include "vat/register/uVatSettingsRepository.h"
 
 namespace {
 
@@ -10,7 +13,8 @@ bool KrFlowModulesRegistered()
 {
     return RegisterKrMigrations() && RegisterKrJournalMigrations() && RegisterKrSchemeMigrations()
         && RegisterKrSourceSettingsMigrations() && RegisterContractorMigrations() && RegisterTransferMigrations()
-        && RegisterInvoiceMigrations() && RegisterPurchaseMigrations();
+        && RegisterInvoiceMigrations() && RegisterPurchaseMigrations() && RegisterBankStatementMigrations()
+        && RegisterVatRegisterMigrations() && RegisterVatSettingsMigrations();
 }
 
 } // namespace

@@ -1,9 +1,16 @@
 #include "KrBooksFlowSupport.h"
 
+#include "finance/statements/uBankStatementRepository.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/windows/uKrPostingForm.h"
+#include "ledger/links/uVerbilVatCompanyData.h"
 #include "purchases/windows/uPurchaseApproval.h"
+#include "vat/jpk/uJpkVatService.h"
+#include "vat/register/uVatRegisterRepository.h"
+#include "vat/register/uVatSettingsRepository.h"
+#include "vat/register/uVatSettingsValidation.h"
 
 namespace {
 
@@ -180,4 +187,107 @@ TEST_F(KrBooksPostingTest, RemovalNeedsTheJournalsDeleteRight)
     EXPECT_EQ(KrLinkErrorOf([&] { ledger.Remove(Purchase, QStringLiteral("ewa")); }), NoPermissionMessage(upDelete));
     TFixedSessionUser::Install(QStringLiteral("admin"), true);
     EXPECT_EQ(Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id).size(), 1);
+}
+
+TEST_F(KrBooksPostingTest, VatSettlementAndBankStatementOfTheMonthArePostedOnce)
+{
+    PostMarch();
+
+    TVatSettingsRepository vatSettings(&Db.Connection());
+    TVatSettings settings;
+    TVatSettings::Init(settings, Firm.Id, EncodeDate(2026, 1, 1));
+    settings.TaxOfficeCode = QStringLiteral("1471");
+    TVatSettingsContext vatContext = TVatSettingsContext::Create(EncodeDate(2026, 1, 1));
+    vatContext.HasPreviousYearData = true;
+    vatSettings.SaveVat(settings, vatContext);
+    RegisterVerbilVatCompanyData();
+    TVatRegisterRepository vatRegister(&Db.Connection());
+    const TVatDocumentsImport imported =
+        TJpkVatService::ImportDocuments(&vatRegister, CreateVatCompanyData(&Db.Connection()), Firm.Id, 2026, 3);
+    EXPECT_EQ(imported.Sales.Added, 1);
+    EXPECT_EQ(imported.Purchases.Added, 1);
+
+    TTransferRepository transfers(&Db.Connection());
+    TCompanyBankAccount account;
+    account.CompanyId = Firm.Id;
+    account.Name = QStringLiteral("Rachunek bieżący");
+    account.AccountNumber = QStringLiteral("61 1090 1014 0000 0712 1981 2874");
+    account.CurrencyCode = QStringLiteral("PLN");
+    account.Active = true;
+    transfers.SaveAccount(account);
+    TBankStatement statement;
+    statement.Account = QStringLiteral("PL61109010140000071219812874");
+    statement.Number = QStringLiteral("3/2026");
+    statement.CurrencyCode = QStringLiteral("PLN");
+    TBankOperation income;
+    income.ValueDate = income.BookingDate = EncodeDate(2026, 3, 18);
+    income.Amount = KrMoney("1230.00");
+    income.CounterpartyName = QStringLiteral("Alfa sp. z o.o.");
+    income.Title = Sale.Number;
+    income.Key = QString(64, QLatin1Char('a'));
+    TBankOperation fee;
+    fee.ValueDate = fee.BookingDate = EncodeDate(2026, 3, 31);
+    fee.Amount = KrMoney("-10.00");
+    fee.Title = QString::fromUtf8("Opłata za prowadzenie rachunku");
+    fee.Key = QString(64, QLatin1Char('b'));
+    statement.Operations = {income, fee};
+    TBankStatementRepository statements(&Db.Connection(), Firm.Id);
+    statements.Import({statement}, QStringLiteral("marzec.sta"), Admin.Login);
+    TBankStatementSettlement settlement(&statements, Invoices.get(), Purchases.get(), Contractors.get());
+    const TBankDocuments open = settlement.Documents();
+    const int invoice = IndexOfBankDocument(open, bdkSale, Sale.Id);
+    ASSERT_GE(invoice, 0);
+    TStoredBankOperation stored;
+    for (const TStoredBankOperation& op : statements.Operations(false))
+        if (op.Operation.Amount > Currency())
+            stored = op;
+    settlement.Settle(stored, open[invoice], Admin.Login);
+    ASSERT_TRUE(statements.FindById(stored.Id, stored));
+    ASSERT_EQ(stored.State, bosSettled);
+
+    auto form = OpenPosting();
+    ASSERT_TRUE(form->PreparePlan()) << form->StatusText().toStdString();
+    EXPECT_EQ(form->Plan().CountOf(kpaNew), 2);
+    EXPECT_EQ(form->Plan().CountOf(kpaNone), 2);
+    bool sawVat = false, sawBank = false;
+    for (const TKrPlanItem& item : form->Plan().Items) {
+        if (item.Source.Kind == kskVat) {
+            sawVat = true;
+            EXPECT_EQ(item.Action, kpaNew);
+            EXPECT_EQ(item.Source.Number, QStringLiteral("VAT-7 03/2026"));
+            EXPECT_EQ(item.Source.PostingDate, EncodeDate(2026, 3, 31));
+            EXPECT_EQ(TKrNamedTextArrayHelper::TextOf(item.Source.Attributes, QStringLiteral("ZRODLO")), QStringLiteral("EWIDENCJA"));
+        }
+        if (item.Source.Kind == kskBankStatement) {
+            sawBank = true;
+            EXPECT_EQ(item.Action, kpaNew);
+        }
+    }
+    EXPECT_TRUE(sawVat);
+    EXPECT_TRUE(sawBank);
+    ASSERT_TRUE(form->ExecutePlan()) << form->StatusText().toStdString();
+
+    const TKrTurnovers t = MarchTurnovers();
+    const QString bank = QStringLiteral("130-%1").arg(account.Id, 3, 10, QLatin1Char('0'));
+    const struct {
+        QString Account;
+        const char *Debit, *Credit;
+    } expected[] = {
+        {QStringLiteral("222"), "230.00", "230.00"}, {QStringLiteral("221"), "92.12", "92.12"},
+        {QStringLiteral("224"), "0", "138.00"},      {QStringLiteral("761"), "0.12", "0"},
+        {bank, "1230.00", "10.00"},                  {Account("201", Alfa), "1230.00", "1230.00"},
+        {QStringLiteral("402"), "410.50", "0"},
+    };
+    for (const auto& e : expected) {
+        const TKrTurnover turnover = KrTurnoverOf(t, e.Account);
+        EXPECT_EQ(turnover.PeriodDebit, KrMoney(e.Debit)) << e.Account.toStdString();
+        EXPECT_EQ(turnover.PeriodCredit, KrMoney(e.Credit)) << e.Account.toStdString();
+    }
+
+    const qint64 documents = Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument"));
+    ASSERT_TRUE(form->PreparePlan());
+    EXPECT_EQ(form->Plan().CountOf(kpaNone), 4);
+    EXPECT_FALSE(form->ExecutePlan()) << "nothing left to post";
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument")), documents);
+    UnregisterVerbilVatCompanyData();
 }

@@ -6,7 +6,7 @@
 #include "ledger/links/uKrLinkSources.h"
 #include "ledger/links/uKrSourceRegistry.h"
 
-TEST_F(KrBooksFlowTest, RegistryHoldsSalesThenPurchasesAndTheirDictionaries)
+TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatAndBankThenTheirDictionaries)
 {
     EXPECT_EQ(KrLinkErrorOf([] { KrSourceRegistryStandard(nullptr, DefaultKrSourceSettings()); }),
               QString::fromUtf8("Rejestr źródeł ksiąg wymaga połączenia z bazą danych."));
@@ -17,13 +17,14 @@ TEST_F(KrBooksFlowTest, RegistryHoldsSalesThenPurchasesAndTheirDictionaries)
             r << s->Caption();
         return r;
     };
-    const QStringList expected{QString::fromUtf8("Faktury sprzedaży i korekty"), QStringLiteral("Faktury zakupu i korekty")};
+    const QStringList expected{QString::fromUtf8("Faktury sprzedaży i korekty"), QStringLiteral("Faktury zakupu i korekty"),
+                               QStringLiteral("Rozliczenie VAT (deklaracje JPK_V7)"), QString::fromUtf8("Wyciągi bankowe")};
     EXPECT_EQ(captions(), expected);
     Context.SourcesChanged();
     EXPECT_EQ(captions(), expected) << "a rebuild registers no kind twice";
     std::unique_ptr<TKrSourceRegistry> registry = KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings());
     registry->AddSource(std::make_shared<TKrSalesInvoiceSource>(&Db.Connection(), DefaultKrSalesSourceOptions()));
-    ASSERT_EQ(registry->Sources().size(), 2);
+    ASSERT_EQ(registry->Sources().size(), 4);
     EXPECT_EQ(registry->Sources()[0]->Kind(), kskSalesInvoice) << "replaced in place";
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkContractor));
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkBankAccount));
