@@ -21,8 +21,15 @@
 
 namespace {
 
-// A 26-digit account number of the contractor; no check digits needed for matching.
-QString BankBenchAccount(int AIndex) { return QStringLiteral("1010%1").arg(AIndex, 22, 10, QLatin1Char('0')); }
+// A valid 26-digit account number of the contractor: the check digits of a Polish IBAN over its 24 digits.
+QString BankBenchAccount(int AIndex)
+{
+    const QString bban = QStringLiteral("10100000%1").arg(AIndex, 16, 10, QLatin1Char('0'));
+    int rest = 0;
+    for (const QChar c : bban + QStringLiteral("252100"))
+        rest = (rest * 10 + c.digitValue()) % 97;
+    return QStringLiteral("%1").arg(98 - rest, 2, 10, QLatin1Char('0')) + bban;
+}
 
 const char* const BankBenchTitles[] = {"Zapłata za fakturę FV/%1/2026", "Opłata za prowadzenie rachunku", "Wynagrodzenie za marzec",
                                        "Przelew %1", "Wypłata z bankomatu", "Zwrot zaliczki %1"};
@@ -86,7 +93,9 @@ int main(int argc, char** argv)
         op.ValueDate = op.BookingDate = EncodeDate(2026, 3, 1 + i % 31);
         const bool income = i % 3 != 0;
         op.Amount = Currency::FromInt(income ? 100 + i % 900 : -(10 + i % 90));
-        op.Title = QString::fromUtf8(BankBenchTitles[i % 6]).arg(i);
+        op.Title = QString::fromUtf8(BankBenchTitles[i % 6]);
+        if (op.Title.contains(QStringLiteral("%1")))
+            op.Title = op.Title.arg(i);
         if (i % 2 == 0) {
             op.CounterpartyName = QStringLiteral("Kontrahent %1 sp. z o.o.").arg(i % contractorCount + 1);
             op.CounterpartyAccount = BankBenchAccount(i % contractorCount);

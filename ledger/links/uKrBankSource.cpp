@@ -47,7 +47,72 @@ void KrBankAddValue(TKrNamedValues& AValues, const char* AName, Currency AValue)
     TKrNamedValueArrayHelper::Add(AValues, {QString::fromLatin1(AName), AValue});
 }
 
+enum class TKrBankKey { kbkAccount, kbkTaxId, kbkName };
+
+int KrBankFind(const TKrBankContext& AContext, bool AEmployees, TKrBankKey AKey, const QString& AText)
+{
+    const TKrBankParties& parties = AEmployees ? AContext.Employees : AContext.Contractors;
+    if (!AContext.Indexed) {
+        switch (AKey) {
+        case TKrBankKey::kbkAccount:
+            return FindPartyByAccount(parties, AText);
+        case TKrBankKey::kbkTaxId:
+            return FindPartyByTaxId(parties, AText);
+        case TKrBankKey::kbkName:
+            return FindPartyByName(parties, AText);
+        }
+    }
+    const TKrBankPartyIndex& index = AEmployees ? AContext.EmployeeIndex : AContext.ContractorIndex;
+    QString key;
+    const QHash<QString, int>* map = nullptr;
+    switch (AKey) {
+    case TKrBankKey::kbkAccount:
+        key = NormalizeBankAccount(AText);
+        map = &index.Accounts;
+        break;
+    case TKrBankKey::kbkTaxId:
+        key = KrBankTaxId(AText);
+        map = &index.TaxIds;
+        break;
+    case TKrBankKey::kbkName:
+        key = TKrSourceTools::NormalizeText(AText);
+        if (key.size() <= 2)
+            return -1;
+        map = &index.Names;
+        break;
+    }
+    if (key.isEmpty())
+        return -1;
+    return map->value(key, -1);
+}
+
 } // namespace
+
+TKrBankPartyIndex IndexBankParties(const TKrBankParties& AParties)
+{
+    TKrBankPartyIndex index;
+    index.Accounts.reserve(AParties.size());
+    index.TaxIds.reserve(AParties.size());
+    index.Names.reserve(AParties.size());
+    for (int i = 0; i < AParties.size(); ++i) {
+        const TKrBankParty& p = AParties[i];
+        for (const QString& a : p.Accounts)
+            if (!a.isEmpty())
+                index.Accounts.insert(a, index.Accounts.value(a, i));
+        if (!p.TaxId.isEmpty())
+            index.TaxIds.insert(p.TaxId, index.TaxIds.value(p.TaxId, i));
+        if (p.Name.size() > 2)
+            index.Names.insert(p.Name, index.Names.value(p.Name, i));
+    }
+    return index;
+}
+
+void IndexContext(TKrBankContext& AContext)
+{
+    AContext.ContractorIndex = IndexBankParties(AContext.Contractors);
+    AContext.EmployeeIndex = IndexBankParties(AContext.Employees);
+    AContext.Indexed = true;
+}
 
 TKrBankRule NewBankRule(const QString& ACategory, const QString& ARule, qint32 AContractorId, qint32 AEmployeeId)
 {
@@ -140,9 +205,9 @@ TKrBankRule ClassifyBankOperation(const TStoredBankOperation& AOperation, const 
     const QString title = KrBankTitle(op.Title);
     auto has = [&](std::initializer_list<const char*> AWords) { return TKrSourceTools::ContainsAny(title, KrBankWords(AWords)); };
 
-    int person = FindPartyByAccount(AContext.Employees, op.CounterpartyAccount);
+    int person = KrBankFind(AContext, true, TKrBankKey::kbkAccount, op.CounterpartyAccount);
     if (person < 0)
-        person = FindPartyByName(AContext.Employees, op.CounterpartyName);
+        person = KrBankFind(AContext, true, TKrBankKey::kbkName, op.CounterpartyName);
     if (person >= 0) {
         const qint32 id = AContext.Employees[person].Id;
         if (has({"umow", "zlecen", "dzielo", "rachunek do"}))
@@ -152,11 +217,11 @@ TKrBankRule ClassifyBankOperation(const TStoredBankOperation& AOperation, const 
         return NewBankRule(QStringLiteral("WYNAGRODZENIA"), QStringLiteral("OSOBA"), 0, id);
     }
 
-    int contractor = FindPartyByAccount(AContext.Contractors, op.CounterpartyAccount);
+    int contractor = KrBankFind(AContext, false, TKrBankKey::kbkAccount, op.CounterpartyAccount);
     if (contractor < 0 && !op.SplitTaxId.trimmed().isEmpty())
-        contractor = FindPartyByTaxId(AContext.Contractors, op.SplitTaxId);
+        contractor = KrBankFind(AContext, false, TKrBankKey::kbkTaxId, op.SplitTaxId);
     if (contractor < 0)
-        contractor = FindPartyByName(AContext.Contractors, op.CounterpartyName);
+        contractor = KrBankFind(AContext, false, TKrBankKey::kbkName, op.CounterpartyName);
     if (contractor >= 0) {
         const qint32 id = AContext.Contractors[contractor].Id;
         if (op.Amount > Currency())
@@ -222,6 +287,7 @@ TKrBankContext TKrBankStatementSource::BuildContext(qint32 ACompanyId, TBankStat
     }
     // No civil-contract register exists in this program yet: nobody is a person of the company
     // ("umowa_wykonawca" is that register's table).
+    IndexContext(context);
     return context;
 }
 

@@ -8,6 +8,7 @@
 #include "ledger/posting/uKrSourceSettings.h"
 #include "ledger/posting/uKrSources.h"
 
+#include <QHash>
 #include <QList>
 
 class TDbConnection;
@@ -20,12 +21,26 @@ struct TKrBankParty {
 };
 using TKrBankParties = QList<TKrBankParty>;
 
+// The first party of each account, tax number and name, so that thousands of operations are not each
+// compared with every party.
+struct TKrBankPartyIndex {
+    QHash<QString, int> Accounts;
+    QHash<QString, int> TaxIds;
+    QHash<QString, int> Names;
+};
+TKrBankPartyIndex IndexBankParties(const TKrBankParties& AParties);
+
 struct TKrBankContext {
     QStringList OwnAccounts;
     QStringList OwnerNames;
     TKrBankParties Contractors;
     TKrBankParties Employees;
+    // Filled by IndexContext; without it the parties are searched one by one, with the same answers.
+    bool Indexed = false;
+    TKrBankPartyIndex ContractorIndex;
+    TKrBankPartyIndex EmployeeIndex;
 };
+void IndexContext(TKrBankContext& AContext);
 
 struct TKrBankRule {
     QString Category;

@@ -43,7 +43,8 @@ TEST(KrBankSource, OperationsAreClassifiedByTheFirstRuleThatHolds)
     context.OwnAccounts = {KrOwnAccount};
     context.OwnerNames = {QStringLiteral("Jan Nowak")};
     context.Contractors = {KrParty(11, "Alfa sp. z o.o.", "7251801126", {QStringLiteral("12105000997603123456789123")}),
-                           KrParty(12, "AB", "", {}), KrParty(13, "ABC", "", {})};
+                           KrParty(12, "AB", "", {}), KrParty(13, "ABC", "", {}),
+                           KrParty(14, "Alfa sp. z o.o.", "7251801126", {QStringLiteral("12105000997603123456789123")})};
     context.Employees = {KrParty(21, "Anna Kowalska", "", {QStringLiteral("27114020040000350230599137")})};
 
     TStoredBankOperation sale = KrBankOp("1230.00", QStringLiteral("FV/1"), QStringLiteral("Alfa"));
@@ -98,9 +99,14 @@ TEST(KrBankSource, OperationsAreClassifiedByTheFirstRuleThatHolds)
         {KrBankOp("70.00", QStringLiteral("Przelew")), "NALEZNOSC/WPLYW_NIEROZPOZNANY/0/0"},
         {KrBankOp("-70.00", QStringLiteral("Przelew")), "POZOSTALE_KOSZTY/WYDATEK_BEZ_DOKUMENTU/0/0"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(KrRuleText(ClassifyBankOperation(c.Operation, context, 5)), QString::fromLatin1(c.Expected))
-            << c.Operation.Operation.Title.toStdString();
+    // Searched one by one and through the index: the same first party.
+    for (const bool indexed : {false, true}) {
+        if (indexed)
+            IndexContext(context);
+        for (const auto& c : cases)
+            EXPECT_EQ(KrRuleText(ClassifyBankOperation(c.Operation, context, 5)), QString::fromLatin1(c.Expected))
+                << c.Operation.Operation.Title.toStdString() << (indexed ? " (indexed)" : "");
+    }
 }
 
 TEST(KrBankSource, PartiesAndTaxCategoriesAreFoundOnNormalisedTexts)
