@@ -370,15 +370,24 @@ QList<TPurchaseInvoice> TPurchaseRepository::List(const TPurchaseListFilter& AFi
     if (!AFilter.IncludeRejected)
         sql += QStringLiteral(" AND f.odrzucona = 0");
     const QString text = AFilter.Text.trimmed();
-    if (!text.isEmpty())
-        sql += QStringLiteral(" AND (f.numer LIKE :tekst OR f.dostawca_nazwa LIKE :tekst OR f.dostawca_nip LIKE :tekst)");
+    if (!text.isEmpty()) {
+        // Both sides upper-cased the Polish way, and the user's "%" and "_" match themselves.
+        const QString upper = FIsSqlServer ? QStringLiteral("UPPER") : QStringLiteral("PL_UPPER");
+        sql += QStringLiteral(" AND (%1(f.numer) LIKE :tekst ESCAPE '\\' OR %1(f.dostawca_nazwa) LIKE :tekst ESCAPE '\\' "
+                              "OR %1(f.dostawca_nip) LIKE :tekst ESCAPE '\\')")
+                   .arg(upper);
+    }
     sql += QStringLiteral(" ORDER BY f.data_wystawienia DESC, f.id DESC");
     TDbQuery q(*FConnection, sql);
     SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
     SetParamDate(q, QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
     SetParamDate(q, QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
     SetParamInt(q, QStringLiteral("stan"), AFilter.StateCode);
-    SetParamText(q, QStringLiteral("tekst"), u'%' + text + u'%');
+    QString pattern = text.toUpper();
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    if (FIsSqlServer)
+        pattern.replace(QLatin1Char('['), QStringLiteral("\\["));
+    SetParamText(q, QStringLiteral("tekst"), u'%' + pattern + u'%');
     QList<TPurchaseInvoice> r;
     for (q.Open(); !q.Eof(); q.Next())
         r.append(ReadHeader(q));

@@ -3,6 +3,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/uAppDialogs.h"
 #include "vat/model/uVatRegister.h"
 
 #include <QLabel>
