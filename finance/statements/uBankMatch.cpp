@@ -114,6 +114,7 @@ struct TBmDocument {
     Currency Outstanding;
     TDateTime IssueDate = 0;
     QString CurrencyCode;
+    int CurrencyId = 0;    // the currency's place in the batch: compared instead of the text
     QString Number;        // normalised
     QString NumberCompact; // empty when the number cannot be matched in a title
     QString Ksef;          // trimmed, upper case
@@ -145,6 +146,8 @@ public:
             p.Outstanding = d.Outstanding;
             p.IssueDate = d.IssueDate;
             p.CurrencyCode = BankDocumentCurrency(d);
+            p.CurrencyId = FCurrencies.contains(p.CurrencyCode) ? FCurrencies.value(p.CurrencyCode)
+                                                                 : FCurrencies.insert(p.CurrencyCode, FCurrencies.size()).value();
             p.Number = NormalizeDocumentNumber(d.Number);
             if (BmUsableNumber(p.Number))
                 p.NumberCompact = BmCompact(p.Number);
@@ -202,6 +205,9 @@ public:
         unsigned Reasons;
     };
 
+    // The id of a currency among the documents; -1 when no document is in it.
+    int CurrencyId(const QString& ACurrency) const { return FCurrencies.value(ACurrency, -1); }
+
     // The documents that can reach a level for these features of an operation, in array order.
     std::vector<TCandidate> Candidates(const TBmNumberText& ATitle, const QString& ASplitInvoice, const QString& ATaxText,
                                        const QString& AAccount, Currency AAmount) const
@@ -231,18 +237,28 @@ public:
         }
         if (!AAccount.isEmpty())
             take(FAccounts, BmAccountKey(AAccount), kAccount);
-        if (const auto at = FOutstanding.constFind(AAmount.Raw()); at != FOutstanding.constEnd())
-            for (const int i : *at)
-                r.push_back({i, 0});
         std::sort(r.begin(), r.end(), [](const TCandidate& A, const TCandidate& B) { return A.Index < B.Index; });
+        // The documents of the amount are kept in array order and may be many (equal instalments): merged
+        // with the few found by number, tax id or account instead of sorted with them.
+        static const std::vector<int> noAmount;
+        const auto amountAt = FOutstanding.constFind(AAmount.Raw());
+        const std::vector<int>& byAmount = amountAt != FOutstanding.constEnd() ? *amountAt : noAmount;
         std::vector<TCandidate> merged;
-        merged.reserve(r.size());
-        for (const TCandidate& c : r) {
+        merged.reserve(r.size() + byAmount.size());
+        const auto add = [&](const TCandidate& c) {
             if (!merged.empty() && merged.back().Index == c.Index)
                 merged.back().Reasons |= c.Reasons;
             else
                 merged.push_back(c);
+        };
+        size_t a = 0;
+        for (const TCandidate& c : r) {
+            for (; a < byAmount.size() && byAmount[a] <= c.Index; ++a)
+                add({byAmount[a], 0});
+            add(c);
         }
+        for (; a < byAmount.size(); ++a)
+            add({byAmount[a], 0});
         return merged;
     }
 
@@ -261,6 +277,7 @@ private:
     QHash<QString, std::vector<int>> FTaxIds;
     QHash<QString, std::vector<int>> FAccounts;
     QHash<qint64, std::vector<int>> FOutstanding;
+    QHash<QString, int> FCurrencies;
 };
 
 TBankDocumentKind BmWantedKind(const TBankOperation& AOperation)
@@ -275,7 +292,9 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
         return best;
     const TBankDocumentKind wanted = BmWantedKind(AOperation);
     const Currency amount = AOperation.Amount.Abs();
-    const QString currency = BmCurrencyOrPln(ACurrency);
+    const int currency = ABook.CurrencyId(BmCurrencyOrPln(ACurrency));
+    if (currency < 0)
+        return best;
     const TBmNumberText title(NormalizeDocumentNumber(AOperation.Title));
     const QString partyText = BmTaxText(AOperation.Title + u' ' + AOperation.CounterpartyName + u' ' + AOperation.Details + u' '
                                         + AOperation.SplitTaxId);
@@ -285,7 +304,7 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
     for (const TBmBook::TCandidate& c : ABook.Candidates(title, splitInvoice, partyText, account, amount)) {
         const int i = c.Index;
         const TBmDocument& d = ABook.Docs[static_cast<size_t>(i)];
-        if (d.Kind != wanted || d.Outstanding <= Currency() || d.CurrencyCode != currency)
+        if (d.Kind != wanted || d.Outstanding <= Currency() || d.CurrencyId != currency)
             continue;
         const bool inSplit = (c.Reasons & TBmBook::kSplit) != 0, inTitle = (c.Reasons & TBmBook::kTitle) != 0;
         const bool invoiceInMpp = inSplit && splitInvoice == d.Number;
