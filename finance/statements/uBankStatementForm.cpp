@@ -91,19 +91,19 @@ TfrmBankStatement::TfrmBankStatement(QWidget* AOwner) : TAppCodeForm(AOwner, Bsf
     FInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     TLayoutGroup* commands = AddPanel(Body(), TLayoutDirection::Flow);
-    FLoadButton = AddButton(commands, QStringLiteral("Wczytaj wyciąg (MT940 / CSV)"), TAppIcon::aiFolder, [this] { LoadClicked(); });
-    FStrongButton = AddButton(commands, QStringLiteral("Zatwierdź pewne"), TAppIcon::aiOkAll, [this] { StrongClicked(); });
-    FProposedButton = AddButton(commands, QStringLiteral("Wykonaj proponowane"), TAppIcon::aiOkAll, [this] { ProposedClicked(); });
+    FLoadButton = AddButton(commands, QStringLiteral("Wczytaj wyciąg (MT940 / CSV)"), TAppIcon::aiFolder, [this] { Guarded([this] { LoadClicked(); }); });
+    FStrongButton = AddButton(commands, QStringLiteral("Zatwierdź pewne"), TAppIcon::aiOkAll, [this] { Guarded([this] { StrongClicked(); }); });
+    FProposedButton = AddButton(commands, QStringLiteral("Wykonaj proponowane"), TAppIcon::aiOkAll, [this] { Guarded([this] { ProposedClicked(); }); });
     FProposedButton->setToolTip(QStringLiteral("Powiązania z zapisami w programie i pominięcia (przeksięgowania własne, wpłaty / wypłaty "
                                                "właściciela, podatki) dla wszystkich operacji do rozliczenia"));
-    FWhiteListButton = AddButton(commands, QStringLiteral("Sprawdź na białej liście"), TAppIcon::aiVerify, [this] { WhiteListClicked(); });
+    FWhiteListButton = AddButton(commands, QStringLiteral("Sprawdź na białej liście"), TAppIcon::aiVerify, [this] { Guarded([this] { WhiteListClicked(); }); });
     FOnlyOpen = AddCheck(commands, QStringLiteral("Tylko do rozliczenia"));
     FOnlyOpen->setChecked(true);
     FOnlyOpen->setToolTip(QStringLiteral("Operacje do rozliczenia i rozliczone zbiorczo z nierozliczoną nadwyżką"));
     FOutsideOnly = AddCheck(commands, QStringLiteral("Tylko spoza programu"));
     FWarningsOnly = AddCheck(commands, QStringLiteral("Tylko ostrzeżenia (biała lista)"));
     for (QCheckBox* c : {FOnlyOpen, FOutsideOnly, FWarningsOnly})
-        connect(c, &QCheckBox::toggled, this, [this] { FilterChanged(); });
+        connect(c, &QCheckBox::toggled, this, [this] { Guarded([this] { FilterChanged(); }); });
 
     FSummary = AddLabel(Body(), QString(), true);
     FSummary->setWordWrap(true);
@@ -124,7 +124,7 @@ TfrmBankStatement::TfrmBankStatement(QWidget* AOwner) : TAppCodeForm(AOwner, Bsf
     AddGridColumn(FView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
     AddGridColumn(FView, QStringLiteral("Biała lista"), TGridValueType::String, 190);
     SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Nierozliczone"), TGridValueType::Currency, 95), QStringLiteral(",0.00"));
-    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { FocusChanged(); };
+    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { Guarded([this] { FocusChanged(); }); };
 
     TLayoutGroup* operation = AddGroup(Body(), QStringLiteral("Operacja"));
     TLayoutGroup* actionRow = AddPanel(operation, TLayoutDirection::Horizontal);
@@ -133,12 +133,12 @@ TfrmBankStatement::TfrmBankStatement(QWidget* AOwner) : TAppCodeForm(AOwner, Bsf
     FSurplusNote->setToolTip(QStringLiteral("Opis rozliczenia nadwyżki bez dokumentu (zwrot, odsetki / inne), np. „zwrot przelewem” - "
                                             "zapisywany z rozliczeniem"));
     SetControlVisible(FSurplusNote, false);
-    FRunButton = AddButton(actionRow, QStringLiteral("Wykonaj"), TAppIcon::aiOk, [this] { RunClicked(); });
+    FRunButton = AddButton(actionRow, QStringLiteral("Wykonaj"), TAppIcon::aiOk, [this] { Guarded([this] { RunClicked(); }); });
     TLayoutGroup* candidateRow = AddPanel(operation, TLayoutDirection::Horizontal);
     FCandidate = AddCombo(candidateRow, QStringLiteral("Faktura:"), {});
-    FSettleButton = AddButton(candidateRow, QStringLiteral("Rozlicz z wybraną fakturą"), TAppIcon::aiOk, [this] { SettleSelected(-1); });
-    FSkipButton = AddButton(candidateRow, QStringLiteral("Pomiń (bez faktury)"), TAppIcon::aiNo, [this] { SkipSelected(); });
-    FUndoButton = AddButton(candidateRow, QStringLiteral("Cofnij"), TAppIcon::aiCancel, [this] { UndoClicked(); });
+    FSettleButton = AddButton(candidateRow, QStringLiteral("Rozlicz z wybraną fakturą"), TAppIcon::aiOk, [this] { Guarded([this] { SettleSelected(-1); }); });
+    FSkipButton = AddButton(candidateRow, QStringLiteral("Pomiń (bez faktury)"), TAppIcon::aiNo, [this] { Guarded([this] { SkipSelected(); }); });
+    FUndoButton = AddButton(candidateRow, QStringLiteral("Cofnij"), TAppIcon::aiCancel, [this] { Guarded([this] { UndoClicked(); }); });
     QLabel* note = AddSummaryLabel(operation);
     note->setText(QStringLiteral("Rozliczenie tworzy zapłatę faktury (przelew, data księgowania, opis z wyciągu); „Cofnij” usuwa "
                                  "utworzoną zapłatę."));
@@ -151,8 +151,8 @@ TfrmBankStatement::TfrmBankStatement(QWidget* AOwner) : TAppCodeForm(AOwner, Bsf
     FWhiteListInfo->setMinimumHeight(3 * FWhiteListInfo->fontMetrics().lineSpacing() + 4);
     TLayoutGroup* zawNrRow = AddPanel(operation, TLayoutDirection::Horizontal);
     FZawNrDate = AddDate(zawNrRow, QStringLiteral("ZAW-NR złożone dnia:"));
-    FZawNrButton = AddButton(zawNrRow, QStringLiteral("Zapisz złożenie ZAW-NR"), TAppIcon::aiSave, [this] { ZawNrClicked(); });
-    FZawNrPrintButton = AddButton(zawNrRow, QStringLiteral("Dane do ZAW-NR"), TAppIcon::aiPrint, [this] { ZawNrPrintClicked(); });
+    FZawNrButton = AddButton(zawNrRow, QStringLiteral("Zapisz złożenie ZAW-NR"), TAppIcon::aiSave, [this] { Guarded([this] { ZawNrClicked(); }); });
+    FZawNrPrintButton = AddButton(zawNrRow, QStringLiteral("Dane do ZAW-NR"), TAppIcon::aiPrint, [this] { Guarded([this] { ZawNrPrintClicked(); }); });
 
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     UpdateCommands();
@@ -217,6 +217,16 @@ QString TfrmBankStatement::OperationCountText(int ACount)
     else
         noun = QStringLiteral("operacji");
     return QString::number(ACount) + u' ' + noun;
+}
+
+void TfrmBankStatement::Guarded(const std::function<void()>& AAction)
+{
+    // A reload after a command may still meet a busy or failing database: shown, never thrown into Qt.
+    try {
+        AAction();
+    } catch (const Exception& e) {
+        SetStatus(e.Message(), true);
+    }
 }
 
 void TfrmBankStatement::FilterChanged()

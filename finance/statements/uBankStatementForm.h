@@ -116,6 +116,7 @@ public:
     QWidget* InitialFocus() override;
 
 private:
+    void Guarded(const std::function<void()>& AAction);
     void FocusChanged();
     void FilterChanged();
     void WriteSummary();
