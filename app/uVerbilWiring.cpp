@@ -1,5 +1,6 @@
 #include "app/uVerbilWiring.h"
 
+#include "app/uKsefReconciliationHooks.h"
 #include "app/uRefDataHooks.h"
 #include "app/uSchemaHooks.h"
 #include "app/uTransferHooks.h"
@@ -64,6 +65,7 @@ void WireVerbilModules()
     InstallWhiteListHooks();
     InstallTransferHooks();
     InstallRefDataHooks();
+    InstallKsefReconciliationHooks();
     RegisterRefDataWindows();
     RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();

@@ -3,11 +3,14 @@
 
 #include "ksef/inbox/tests/KsefInboxTestSupport.h"
 #include "ksef/inbox/uKsefReconciliation.h"
+#include "ksef/inbox/ufrmKsefReconciliation.h"
+#include "ui/testing/uAppWindowCatalog.h"
 #include "vat/register/uVatRegisterSchema.h"
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 
+#include <QTest>
 #include <ctime>
 
 namespace {
@@ -258,4 +261,88 @@ TEST_F(KsefReconciliationTest, SalesNotInKsefAndSalesIssuedOutsideTheProgram)
     EXPECT_EQ(r.Issues.value(0).Message,
               QStringLiteral("Faktura nie jest przyjęta w KSeF (niewysłana) - wyślij ją z listy faktur; w JPK bez numeru KSeF."));
     EXPECT_EQ(r.Summary(), QStringLiteral("Uzgodnienie z KSeF za 03.2026: błędy 1, ostrzeżenia 1, informacje 0."));
+}
+
+namespace {
+
+struct TReconciliationWindowContext {
+    TKsefInboxTestSteps Steps;
+    TTestDatabase Db;
+    int Company = Db.AddCompany(QStringLiteral("Firma testowa"), QStringLiteral("5265877635"));
+};
+
+TCompany ReconciliationCompany(int AId)
+{
+    TCompany c;
+    InitCompany(c, TCompanyKind::ckBusiness);
+    c.Id = AId;
+    c.ShortName = QStringLiteral("Firma testowa");
+    c.Name = c.ShortName;
+    c.Nip = QStringLiteral("5265877635");
+    return c;
+}
+
+} // namespace
+
+ARDENO_APP_WINDOW(KsefReconciliationForm, [] {
+    auto ctx = std::make_shared<TReconciliationWindowContext>();
+    auto form = std::make_unique<TfrmKsefReconciliation>();
+    form->Initialize(&ctx->Db.Connection(), ReconciliationCompany(ctx->Company), 2026, 3, false);
+    return AppWindowSample(std::unique_ptr<QWidget>(std::move(form)), ctx);
+});
+
+TEST_F(KsefReconciliationTest, WindowShowsTheFindingsAndCheckingAgainReplacesThem)
+{
+    FullyDownloaded();
+    const QString number = Number(1);
+    Purchase(QStringLiteral("FZ/1"), EncodeDate(2026, 3, 10), TPurchaseState::pstToCheck, QStringLiteral("1000.00"), QStringLiteral("230.00"), number);
+    InboxRow(2, number, 3, EncodeDateTime(2026, 3, 10, 9, 0, 0, 0), QStringLiteral("1230.01"));
+
+    TfrmKsefReconciliation form;
+    QList<TPrintDocument> printed;
+    form.FPrinter = [&](const TPrintDocument& ADocument) { printed << ADocument; };
+    form.Initialize(&Db.Connection(), ReconciliationCompany(Company), 2026, 3, false);
+    EXPECT_EQ(form.TitleText(), QStringLiteral("Uzgodnienie z KSeF - 03.2026"));
+    EXPECT_EQ(form.SubtitleText(), QStringLiteral("Firma testowa (NIP ") + ReconciliationCompany(Company).NipText() + u')');
+    ASSERT_EQ(GridRowCount(form.View()), 2);
+    EXPECT_EQ(GetGridValue(form.View(), 0, TfrmKsefReconciliation::rcKind).toString(), QStringLiteral("Zakup do sprawdzenia"));
+    EXPECT_FALSE(GetGridValue(form.View(), 0, TfrmKsefReconciliation::rcProgram).isValid()) << "no amounts, empty cells";
+    EXPECT_EQ(GetGridValue(form.View(), 1, TfrmKsefReconciliation::rcSeverity).toString(), QStringLiteral("błąd"));
+    EXPECT_EQ(GetGridValue(form.View(), 1, TfrmKsefReconciliation::rcKsef).value<Currency>(), Currency::FromString(QStringLiteral("1230.01")));
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Uzgodnienie z KSeF za 03.2026: błędy 1, ostrzeżenia 1, informacje 0."));
+    EXPECT_TRUE(form.SummaryText().startsWith(form.StatusText() + QStringLiteral(" Faktury z KSeF pobrano do ")));
+
+    // The purchase corrected in the program: checking again leaves only the waiting purchase.
+    TDbQuery q(Db.Connection(), QStringLiteral("UPDATE ksef_faktura SET brutto = 1230"));
+    q.ExecSQL();
+    QTest::mouseClick(form.RunButton(), Qt::LeftButton);
+    EXPECT_EQ(GridRowCount(form.View()), 1) << "rows replaced, never appended";
+    EXPECT_FALSE(form.StatusIsError());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Uzgodnienie z KSeF za 03.2026: błędy 0, ostrzeżenia 1, informacje 0."));
+
+    QTest::mouseClick(form.PrintButton(), Qt::LeftButton);
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].Subtitle, QStringLiteral("Firma testowa - ") + PrintMonth(2026, 3));
+    EXPECT_EQ(printed[0].Sections.value(0).Rows.size(), 1);
+}
+
+TEST_F(KsefReconciliationTest, WindowOfAMonthWithoutFindings)
+{
+    FullyDownloaded();
+    TfrmKsefReconciliation form;
+    QList<TPrintDocument> printed;
+    form.FPrinter = [&](const TPrintDocument& ADocument) { printed << ADocument; };
+    form.Initialize(&Db.Connection(), ReconciliationCompany(Company), 2026, 3, false);
+    EXPECT_EQ(GridRowCount(form.View()), 0);
+    EXPECT_FALSE(form.StatusIsError());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Uzgodnienie z KSeF za 03.2026: bez rozbieżności."));
+    EXPECT_TRUE(form.Print());
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed[0].Sections.value(0).Notes, QStringLiteral("Faktury w KSeF zgadzają się z programem i ewidencją VAT."));
+
+    form.FPrinter = [](const TPrintDocument&) { throw Exception(QStringLiteral("Drukarka niedostępna.")); };
+    EXPECT_FALSE(form.Print());
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Drukarka niedostępna."));
 }
