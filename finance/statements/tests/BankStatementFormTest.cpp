@@ -413,6 +413,75 @@ TEST_F(BankStatementFormTest, ACollectiveSettlementLeavesASurplusToHandle)
     EXPECT_TRUE(C.Invoices.GetPayments(invoice.Id).isEmpty());
 }
 
+TEST_F(BankStatementFormTest, InvoicesAreSettledOneByOneOrAllCertainAtOnce)
+{
+    const TInvoice first = C.Issued("100.00", EncodeDate(2026, 3, 1));  // 123,00 due
+    const TInvoice second = C.Issued("200.00", EncodeDate(2026, 3, 2)); // 246,00 due
+    TBankOperation sure = C.Op("sure", "123.00", EncodeDate(2026, 3, 10));
+    sure.Title = QStringLiteral("Zapłata ") + first.Number;
+    C.Import({sure, C.Op("chosen", "246.00", EncodeDate(2026, 3, 10))});
+    TfrmBankStatement& form = Open();
+    EXPECT_EQ(form.StrongCount(), 1);
+    EXPECT_TRUE(form.StrongButton()->isEnabled());
+
+    ASSERT_TRUE(form.SelectOperation(C.IdOf("chosen")));
+    const auto at = std::find_if(form.Candidates().begin(), form.Candidates().end(), [&](int d) {
+        return d >= 0 && form.Documents()[static_cast<size_t>(d)].Id == second.Id;
+    });
+    ASSERT_NE(at, form.Candidates().end());
+    ASSERT_TRUE(form.SettleSelected(static_cast<int>(at - form.Candidates().begin())));
+    EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Rozliczono: "))) << form.StatusText().toStdString();
+    EXPECT_TRUE(form.PaymentsChanged());
+    EXPECT_EQ(C.Invoices.GetPayments(second.Id).size(), 1);
+    EXPECT_EQ(RowOf(C.IdOf("chosen")), -1) << "a settled operation leaves the operations to settle";
+
+    EXPECT_EQ(form.SettleStrong(), 1);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Rozliczono operacji: 1."));
+    EXPECT_EQ(C.Invoices.GetPayments(first.Id).size(), 1);
+
+    form.OnlyOpenCheck()->setChecked(false);
+    ASSERT_TRUE(form.SelectOperation(C.IdOf("chosen")));
+    EXPECT_TRUE(form.UndoButton()->isEnabled());
+    ASSERT_TRUE(form.UndoSelected());
+    EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Usunięto zapłatę - operacja do rozliczenia."))) << form.StatusText().toStdString();
+    EXPECT_TRUE(C.Invoices.GetPayments(second.Id).isEmpty());
+    EXPECT_EQ(C.Stored("chosen").State, bosOpen);
+    form.CandidateCombo()->setCurrentIndex(-1);
+    EXPECT_FALSE(form.SettleSelected(-1));
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Wybierz fakturę dla operacji."));
+    EXPECT_TRUE(form.StatusIsError());
+}
+
+TEST_F(BankStatementFormTest, TheFiltersChooseWhatIsListed)
+{
+    C.Import({C.Op("large", "-20000.00", EncodeDate(2026, 3, 10), QStringLiteral("27114020040000300201355387")),
+              C.Op("own", "-500.00", EncodeDate(2026, 3, 10), kOwnAccount), C.Op("plain", "-40.00", EncodeDate(2026, 3, 10)),
+              C.Op("done", "-16000.00", EncodeDate(2026, 3, 11))});
+    C.Statements.MarkSkipped(C.IdOf("done"), QStringLiteral("jan"), QString());
+    TfrmBankStatement& form = Open();
+    EXPECT_EQ(form.Operations().size(), 3u);
+    EXPECT_TRUE(form.SummaryLabel()->text().endsWith(QStringLiteral(" Ostrzeżenia białej listy: 1.")));
+
+    form.WarningsOnlyCheck()->setChecked(true);
+    EXPECT_FALSE(form.OnlyOpenCheck()->isEnabled());
+    EXPECT_FALSE(form.OutsideOnlyCheck()->isEnabled());
+    QStringList keys;
+    for (const TStoredBankOperation& s : form.Operations())
+        keys << s.Operation.Key;
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("done"), QStringLiteral("large")})) << "every state that needs attention";
+
+    form.WarningsOnlyCheck()->setChecked(false);
+    form.OutsideOnlyCheck()->setChecked(true);
+    EXPECT_FALSE(form.OnlyOpenCheck()->isEnabled());
+    for (size_t i = 0; i < form.Operations().size(); ++i) {
+        EXPECT_EQ(form.Operations()[i].State, bosOpen);
+        EXPECT_TRUE(form.Advice()[i].OutsideProgram());
+    }
+    EXPECT_EQ(form.Operations().size(), form.Matches().size());
+    EXPECT_EQ(IndexOfStoredOperation(form.Operations(), C.IdOf("done")), -1);
+}
+
 TEST_F(BankStatementFormTest, TheZawNrFilingIsTypedAndSavedByKeys)
 {
     C.Import({C.Op("a", "-20000.00", EncodeDate(2026, 3, 10), QStringLiteral("27114020040000300201355387"))});
