@@ -29,6 +29,7 @@
 #include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSourceSettings.h"
+#include "purchases/windows/uPurchaseWindowLinks.h"
 #include "refdata/windows/uRefDataLinks.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilSignIn.h"
@@ -76,5 +77,6 @@ void WireVerbilModules()
     RegisterKsefDocumentServices();
     RegisterKsefInvoiceWindows();
     RegisterVatWindows();
+    RegisterPurchaseWindows();
     RegisterVerbilAutoBackup();
 }

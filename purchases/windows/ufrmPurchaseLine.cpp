@@ -7,6 +7,7 @@
 #include "platform/widgets/NumberEdit.h"
 #include "purchases/model/uPurchaseCalculation.h"
 #include "purchases/windows/ufrmPurchaseLineParts.h"
+#include "ui/uAppDialogs.h"
 
 #include <QCheckBox>
 #include <QLabel>

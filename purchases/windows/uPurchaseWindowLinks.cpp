@@ -1,0 +1,55 @@
+#include "purchases/windows/uPurchaseWindowLinks.h"
+
+#include "assets/vehicles/uVehicleRepository.h"
+#include "contractors/register/uContractorRepository.h"
+#include "db/uDatabase.h"
+#include "purchases/storage/uPurchaseRepository.h"
+#include "purchases/windows/uPurchasesForm.h"
+#include "shell/uVerbilDocuments.h"
+#include "ui/uAppMdi.h"
+
+namespace {
+
+const QString PurchasesKey = QStringLiteral("PURCHASES");
+
+TVerbilWindowFactory PreparePurchases(TVerbilDocuments& AHub)
+{
+    if (TAppMdi::FindWindow(PurchasesKey)) {
+        TAppMdi::OpenWindow(PurchasesKey, nullptr);
+        return {};
+    }
+    const TVerbilSession& session = AHub.Session();
+    TDbConnection* connection = &session.Database->UniConnection();
+    auto repository = std::make_shared<TPurchaseRepository>(connection, session.Company.Id);
+    repository->CreateSchema();
+    const TCompany company = session.Company;
+    const QString login = session.User.Login;
+    const bool canEdit = AHub.CanEdit(PurchasesKey);
+    TContractorRepository* contractors = AHub.ContractorRepository();
+    const QList<TContractor> active = contractors ? contractors->GetContractors(true) : QList<TContractor>();
+    const QList<TVehicle> vehicles = TVehicleRepository(connection).GetVehicles(company.Id);
+    return [repository, company, login, canEdit, contractors, active, vehicles]() -> QWidget* {
+        auto form = std::make_unique<TfrmPurchases>();
+        TAppMdi::BindObject(form.get(), repository);
+        form->Initialize(repository.get(), company, login, canEdit, active, vehicles);
+        form->SetContractorRepository(contractors);
+        return form.release();
+    };
+}
+
+} // namespace
+
+bool RegisterPurchaseWindows()
+{
+    TVerbilDocumentWindow window;
+    window.Key = PurchasesKey;
+    window.Title = QStringLiteral("Dokumenty zakupu");
+    window.CompanyMessage = QStringLiteral("Wybierz firmę - dokumenty zakupu dotyczą wybranej firmy.");
+    window.Prepare = PreparePurchases;
+    window.Reload = [](QWidget* AWindow, int ASelectId) {
+        if (auto* list = qobject_cast<TfrmPurchases*>(AWindow))
+            list->LoadItems(ASelectId);
+    };
+    RegisterDocumentWindow(window);
+    return true;
+}
