@@ -38,6 +38,7 @@
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettingsRepository.h"
 #include "vat/windows/uVatLinks.h"
+#include "vat/windows/uVatProportionRepository.h"
 
 void WireVerbilModules()
 {
@@ -55,6 +56,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterBankStatementMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterVatRegisterMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterVatProportionMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterPayerSendMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterVatUeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterVatSettingsMigrations(); });

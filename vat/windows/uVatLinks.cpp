@@ -10,7 +10,12 @@
 #include "vat/jpk/uJpkVatService.h"
 #include "vat/register/uRegistryVatBuyerStatusChecker.h"
 #include "vat/register/uVatSettingsRepository.h"
+#include "invoices/storage/uInvoiceRepository.h"
+#include "invoices/windows/ufrmInvoice.h"
+#include "vat/register/uVatRegisterRepository.h"
 #include "vat/windows/uJpkVatForm.h"
+#include "vat/windows/uVatExemptionForm.h"
+#include "vat/windows/uVatProportionForm.h"
 #include "vat/windows/uVatSettingsForm.h"
 
 #include <memory>
@@ -48,6 +53,47 @@ void RunVatSettings(TVerbilDocuments& AHub)
     TfrmVatSettingsList::Execute(&repository, session.Company, session.User, AHub.CanEdit(VatSettingsFunctionCode), context);
 }
 
+void RunVatProportion(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& session = AHub.Session();
+    TDbConnection* connection = &session.Database->UniConnection();
+    const bool canEdit = AHub.CanEdit(JpkVatFunctionCode);
+    TVatProportionRepository repository(connection);
+    repository.CreateSchema();
+    std::unique_ptr<TVatRegisterRepository> vatRegister;
+    if (canEdit) {
+        vatRegister = std::make_unique<TVatRegisterRepository>(connection);
+        vatRegister->CreateSchema();
+    }
+    TfrmVatProportion::Execute(&repository, vatRegister.get(), session.Company, session.User.Login, canEdit);
+}
+
+TVerbilWindowFactory PrepareVatExemption(TVerbilDocuments& AHub)
+{
+    TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
+    return [hub]() -> QWidget* {
+        const TVerbilSession& session = hub->Session();
+        TDbConnection* connection = &session.Database->UniConnection();
+        const TCompany company = session.Company;
+        auto form = std::make_unique<TfrmVatExemption>(nullptr, company, [connection, company](int AYear) {
+            TVatExemptionReader reader(connection, company);
+            return reader.Summary(AYear);
+        });
+        if (hub->HasPermission(QStringLiteral("INVOICES"), TUserPermission::upView))
+            form->InvoiceViewer = [connection, company](qint32 AInvoiceId) {
+                TInvoiceRepository invoices(connection, company.Id);
+                TInvoice invoice;
+                if (!invoices.FindById(AInvoiceId, invoice))
+                    throw EInvoiceError(QStringLiteral("Faktura sprzedaży nie istnieje - mogła zostać usunięta."));
+                TfrmInvoice::ExecuteView(invoice, nullptr);
+            };
+        int year = 0, month = 0, day = 0;
+        DecodeDate(Date(), year, month, day);
+        form->LoadYear(year);
+        return form.release();
+    };
+}
+
 } // namespace
 
 bool RegisterVatWindows()
@@ -69,5 +115,23 @@ bool RegisterVatWindows()
     settings.CompanyMessage = QStringLiteral("Wybierz firmę - ustawienia VAT dotyczą wybranej firmy.");
     settings.Run = RunVatSettings;
     RegisterDocumentAction(settings);
+
+    TVerbilDocumentAction proportion;
+    proportion.Name = QStringLiteral("ShowVatProportion");
+    proportion.Title = QStringLiteral("Proporcja VAT");
+    proportion.CompanyMessage = QStringLiteral("Wybierz firmę - proporcja VAT dotyczy wybranej firmy.");
+    proportion.Run = RunVatProportion;
+    RegisterDocumentAction(proportion);
+
+    TVerbilDocumentWindow exemption;
+    exemption.Key = QStringLiteral("VAT_EXEMPTION");
+    exemption.Title = QStringLiteral("Zwolnienie z VAT");
+    exemption.CompanyMessage = QStringLiteral("Wybierz firmę - zwolnienie z VAT dotyczy wybranej firmy.");
+    exemption.Prepare = PrepareVatExemption;
+    exemption.Reload = [](QWidget* AWindow, int) {
+        if (auto* form = qobject_cast<TfrmVatExemption*>(AWindow))
+            form->LoadYear(form->SelectedYear());
+    };
+    RegisterDocumentWindow(exemption);
     return true;
 }

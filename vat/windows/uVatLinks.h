@@ -1,4 +1,5 @@
 #pragma once
-// The VAT windows in the documents hub: the keyed window "JPK_VAT" and the modal action "ShowVatSettings".
+// The VAT windows in the documents hub: the keyed windows "JPK_VAT" and "VAT_EXEMPTION", the modal actions
+// "ShowVatSettings" and "ShowVatProportion".
 
 bool RegisterVatWindows();
