@@ -17,6 +17,7 @@
 #include "vat/jpk/testing/JpkFakeGateway.h"
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettings.h"
+#include "vat/windows/uCashPaymentsForm.h"
 #include "vat/windows/uJpkVatDeclarationForm.h"
 #include "vat/windows/uJpkVatForm.h"
 #include "vat/windows/uVatRegisterEntryForm.h"
@@ -121,6 +122,7 @@ protected:
     TJpkWindowContext Ctx;
     TJpkFakeGateway Fake;
     QStringList Asked;
+    QList<bool> DefaultYes;
     bool Answer = true;
 
     ~JpkVatFormTest() override
@@ -133,8 +135,9 @@ protected:
     std::unique_ptr<TfrmJpkVat> Open(TDateTime ADate = EncodeDate(2026, 4, 10), bool AAdmin = true, bool ACanSend = true)
     {
         auto form = OpenJpkWindow(Ctx, ADate, AAdmin, ACanSend);
-        form->ConfirmFunc = [this](const QString& AMessage, const QString&, bool, const QString&) {
+        form->ConfirmFunc = [this](const QString& AMessage, const QString&, bool ADefaultYes, const QString&) {
             Asked << AMessage;
+            DefaultYes << ADefaultYes;
             return Answer;
         };
         form->show();
@@ -423,10 +426,13 @@ TEST_F(JpkVatFormTest, SentWithAuthorisationDataFollowedToItsUpoAndOpenedForCorr
         q.Open();
         return q.Fields(0).AsInteger();
     };
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Tabs()->setCurrentIndex(1);
     EXPECT_FALSE(form->OpenCorrection());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Wpisz powód otwarcia okresu do korekty."));
     EXPECT_TRUE(form->StatusIsError());
-    EXPECT_TRUE(form->ReasonEdit()->hasFocus() || !form->isActiveWindow());
+    EXPECT_TRUE(form->ReasonEdit()->hasFocus());
     EXPECT_EQ(stored(), 0);
 
     auto clerk = Open(EncodeDate(2026, 4, 10), false);
@@ -555,4 +561,34 @@ TEST_F(JpkVatFormTest, PrintoutsAndTheRegisterImport)
     EXPECT_FALSE(form->StatusText().contains(QStringLiteral("Raporty z kasy (RO)")));
     EXPECT_FALSE(form->ReconcileWithKsef());
     EXPECT_TRUE(form->StatusIsError());
+}
+
+TEST_F(JpkVatFormTest, EntriesDeletedAfterAskingAndPaymentsReloadTheMonth)
+{
+    Sale("FV/1/2026");
+    auto form = Open();
+    ASSERT_TRUE(form->SelectEntry(0));
+    Answer = false;
+    form->DeleteEntryClick();
+    ASSERT_EQ(Asked.size(), 1);
+    EXPECT_EQ(Asked[0], QStringLiteral("Usunąć wpis FV/1/2026 z ewidencji VAT?"));
+    EXPECT_FALSE(DefaultYes[0]) << "No is the default answer";
+    EXPECT_EQ(form->Entries().size(), 1u);
+
+    Answer = true;
+    form->DeleteEntryClick();
+    EXPECT_TRUE(form->Entries().empty());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Usunięto wpis ewidencji."));
+
+    // The payments window may change the register: the month is read again whatever it did.
+    QString user;
+    SetCashPaymentsRunner([&](TVatRegisterRepository* ARegister, const TCompany&, const QString& AUser) {
+        user = AUser;
+        TVatRegisterEntry e = WindowSale(Ctx.CompanyId, "FV/2/2026", 2026, 3, "10.00", "2.30");
+        ARegister->Save(e);
+    });
+    form->EditPayments();
+    SetCashPaymentsRunner(nullptr);
+    EXPECT_EQ(user, QStringLiteral("admin"));
+    EXPECT_EQ(form->Entries().size(), 1u);
 }
