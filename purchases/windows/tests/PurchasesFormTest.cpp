@@ -287,6 +287,68 @@ TEST_F(PurchasesFormTest, AViewOnlyListOpensButChangesNothing)
     EXPECT_EQ(Count(QStringLiteral("faktura_zakupu")), 1);
 }
 
+TEST_F(PurchasesFormTest, TheEditorGetsTheScansOfTheDocumentItOpens)
+{
+    auto w = List();
+    auto own = std::make_shared<TFailingScans>();
+    auto pending = std::make_shared<TFailingScans>();
+    w->Scans = own;
+    QList<std::shared_ptr<IAppDocumentScans>> seen;
+    QStringList statuses;
+    w->Editor = [&](TPurchaseInvoice& AInvoice) {
+        seen << w->EditorScans();
+        statuses << w->EditorStatus();
+        AInvoice.Number = QStringLiteral("Z/SKAN/1");
+        Repo.Save(AInvoice, QStringLiteral("jan"));
+        return true;
+    };
+    TPurchaseInvoice prepared = Purchase(QStringLiteral("X"), QStringLiteral("7251801126"), EncodeDate(2026, 3, 2));
+    prepared.Id = 99;
+    prepared.State = TPurchaseState::pstToCheck;
+    ASSERT_TRUE(w->AddInvoiceFrom(prepared, pending, QStringLiteral("z archiwum"), false));
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano fakturę zakupu Z/SKAN/1."));
+    EXPECT_EQ(w->Items().size(), 1);
+    w->Editor = [&](TPurchaseInvoice&) {
+        seen << w->EditorScans();
+        statuses << w->EditorStatus();
+        return false;
+    };
+    EXPECT_FALSE(w->AddInvoice());
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(seen[0], pending);
+    EXPECT_EQ(seen[1], own);
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("z archiwum"), QString()}));
+}
+
+TEST_F(PurchasesFormTest, AChosenVehicleKeepsAZeroDeduction)
+{
+    const int car = AddCarRow();
+    TVehicleRepository vehicles(&Db.Connection());
+    TPurchaseInvoice none = Purchase(QStringLiteral("P/0"), QStringLiteral("7251801126"), EncodeDate(2026, 3, 2));
+    none.State = TPurchaseState::pstToCheck;
+    none.VatDeductionPercent = 0;
+    none = Saved(none);
+    TPurchaseInvoice full = Purchase(QStringLiteral("P/100"), QStringLiteral("7251801126"), EncodeDate(2026, 3, 1));
+    full.State = TPurchaseState::pstToCheck;
+    full = Saved(full);
+    auto w = List(true, vehicles.GetVehicles(Company));
+    int asked = 0;
+    w->VehiclePicker = [&](const QList<TVehicle>&, int ACount, int& AId) {
+        asked = ACount;
+        AId = car;
+        return true;
+    };
+    w->View()->ClearSelection();
+    w->View()->SelectRecord(0);
+    w->View()->SelectRecord(1);
+    w->VehicleClick();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Pojazd WA 1 Skoda: przypisano do faktur: 2, bez zmian: 0.")) << w->StatusText().toStdString();
+    EXPECT_EQ(Repo.Load(none.Id).VehicleId, car);
+    EXPECT_EQ(Repo.Load(none.Id).VatDeductionPercent, 0);
+    EXPECT_EQ(Repo.Load(full.Id).VatDeductionPercent, 50);
+}
+
 struct TPurchasesSampleContext {
     TPurchaseTestSignIn SignIn;
     TTestDatabase Db;
