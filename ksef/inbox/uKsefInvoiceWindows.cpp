@@ -1,6 +1,11 @@
 #include "ksef/inbox/uKsefInvoiceWindows.h"
 
 #include "db/uDatabase.h"
+#include "db/uDbMigrations.h"
+#include "ksef/inbox/uKsefInboxRepository.h"
+#include "ksef/inbox/ufrmKsefInbox.h"
+#include "platform/data/DbQuery.h"
+#include "ui/uAppDialogs.h"
 #include "invoices/windows/uInvoicesForm.h"
 #include "invoices/windows/ufrmRecurringDue.h"
 #include "invoices/windows/ufrmRecurringInvoices.h"
@@ -12,8 +17,87 @@
 #include "ui/uAppMdi.h"
 #include "users/uUsers.h"
 
+namespace {
+
+const QString kInboxWindowTitle = QStringLiteral("Faktury z KSeF");
+
+TVerbilWindowFactory PrepareKsefInbox(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& session = AHub.Session();
+    if (session.Company.Nip.trimmed().isEmpty()) {
+        ShowInformation(Format(QStringLiteral("%s nie ma numeru NIP - KSeF dotyczy tylko firm z NIP-em."), session.Company.ShortName),
+                        kInboxWindowTitle);
+        return {};
+    }
+    TKsefEnvironment environment;
+    if (!AHub.KsefService()->Repository().TryGetEnvironment(AHub.CompanyId(), environment)) {
+        ShowInformation(QStringLiteral("KSeF nie jest skonfigurowany dla tej firmy - wybierz środowisko i dane dostępowe w oknie „Ustawienia "
+                                       "KSeF” (Start → KSeF)."),
+                        kInboxWindowTitle);
+        return {};
+    }
+    TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
+    return [hub]() -> QWidget* {
+        const TVerbilSession& s = hub->Session();
+        const int company = hub->CompanyId();
+        auto form = std::make_unique<TfrmKsefInbox>();
+        TKsefEnvironment env;
+        if (!hub->KsefService()->Repository().TryGetEnvironment(company, env))
+            throw Exception(QStringLiteral("KSeF nie jest skonfigurowany dla tej firmy - wybierz środowisko i dane dostępowe w oknie „Ustawienia KSeF”."));
+        TDbConnection& connection = s.Database->UniConnection();
+        TKsefInboxRepository* inbox = TAppMdi::BindObject(form.get(), std::make_unique<TKsefInboxRepository>(&connection, company));
+        inbox->CreateSchema();
+        const TKsefSourceFactory factory = [hub, company]() -> IKsefInvoiceSourcePtr {
+            EnsureKsefSignIn(*hub);
+            return std::make_shared<TKsefServiceInvoiceSource>(hub->KsefService(), company);
+        };
+        const QString key = QStringLiteral("KSEF_INBOX");
+        const bool canEdit = hub->HasPermission(key, TUserPermission::upAdd) || hub->HasPermission(key, TUserPermission::upEdit);
+        form->Initialize(inbox, s.Company, s.User.Login, canEdit, KsefEnvironmentCode(env), factory,
+                         KsefInboxDefaultFrom(connection, company, Date()));
+        form->SetCanReceive(hub->HasPermission(key, TUserPermission::upReceive));
+        return form.release();
+    };
+}
+
+} // namespace
+
+TDateTime KsefInboxDefaultFrom(TDbConnection& AConnection, int ACompanyId, TDateTime AToday)
+{
+    TDateTime from = 0;
+    if (TableExists(AConnection, QStringLiteral("stan_poczatkowy"))) {
+        TDbQuery q(AConnection, QStringLiteral("SELECT data_przejscia FROM stan_poczatkowy WHERE id_firma = :id_firma AND data_przejscia IS NOT NULL"));
+        q.ParamByName(QStringLiteral("id_firma")).SetAsInteger(ACompanyId);
+        q.Open();
+        if (!q.Eof())
+            from = DateOf(q.Fields(0).AsDateTime());
+    }
+    if (from == 0) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(AToday, y, m, d);
+        from = m == 1 ? EncodeDate(y - 1, 12, 1) : EncodeDate(y, m - 1, 1);
+    }
+    return std::max(from, EncodeDate(2026, 2, 1));
+}
+
+bool RegisterKsefInboxWindow()
+{
+    TVerbilDocumentWindow w;
+    w.Key = QStringLiteral("KSEF_INBOX");
+    w.Title = kInboxWindowTitle;
+    w.CompanyMessage = QStringLiteral("Wybierz firmę - faktury z KSeF dotyczą wybranej firmy.");
+    w.Prepare = PrepareKsefInbox;
+    w.Reload = [](QWidget* AWindow, int ASelectId) {
+        if (auto* form = qobject_cast<TfrmKsefInbox*>(AWindow))
+            form->LoadItems(ASelectId);
+    };
+    RegisterDocumentWindow(w);
+    return true;
+}
+
 bool RegisterKsefInvoiceWindows()
 {
+    RegisterKsefInboxWindow();
     VerbilDocumentServices().EnableInvoicesKsef = [](TVerbilDocuments& AHub, QWidget* AWindow) {
         const TVerbilSession& session = AHub.Session();
         if (session.Company.Nip.trimmed().isEmpty() || !AWindow)
