@@ -725,49 +725,42 @@ TPurchaseApprovalResult TfrmPurchases::RevertInvoices(const QList<int>& AIndexes
     return result;
 }
 
-void TfrmPurchases::ApproveClick()
+void TfrmPurchases::ApprovalClick(bool AApprove)
 {
     const QList<int> selection = SelectedIndexes();
     if (selection.isEmpty()) {
-        SetStatus(QStringLiteral("Zaznacz dokumenty (Ctrl / Shift + klik), które zatwierdzić."), true);
-        return;
-    }
-    int count = 0;
-    for (int index : selection)
-        count += PurchaseListState(FItems[index]) == 0 ? 1 : 0;
-    if (count == 0) {
-        SetStatus(QStringLiteral("Wśród zaznaczonych nie ma dokumentów do sprawdzenia - zatwierdzić można dokument do sprawdzenia (nieodrzucony i "
-                                 "nie z poprzedniego programu)."),
+        SetStatus(AApprove ? QStringLiteral("Zaznacz dokumenty (Ctrl / Shift + klik), które zatwierdzić.")
+                           : QStringLiteral("Zaznacz dokumenty (Ctrl / Shift + klik), którym cofnąć zatwierdzenie."),
                   true);
         return;
     }
-    if (!ApprovePrompt || !ApprovePrompt(count))
+    // Approving takes documents to check, revoking approved ones.
+    const int wanted = AApprove ? 0 : 1;
+    int count = 0;
+    for (int index : selection)
+        count += PurchaseListState(FItems[index]) == wanted ? 1 : 0;
+    if (count == 0) {
+        SetStatus(AApprove ? QStringLiteral("Wśród zaznaczonych nie ma dokumentów do sprawdzenia - zatwierdzić można dokument do sprawdzenia "
+                                            "(nieodrzucony i nie z poprzedniego programu).")
+                           : QStringLiteral("Wśród zaznaczonych nie ma dokumentów zatwierdzonych - cofnąć można zatwierdzenie dokumentu "
+                                            "zatwierdzonego w tym programie (nie z poprzedniego programu)."),
+                  true);
         return;
-    ReportApprovalResult(ApproveInvoices(selection), QStringLiteral("Zatwierdzono dokumenty zakupu"), QStringLiteral("Nie zatwierdzono"),
-                         QStringLiteral("zatwierdzanie"));
+    }
+    const TPurchaseApprovalPromptFunc& prompt = AApprove ? ApprovePrompt : RevertPrompt;
+    if (!prompt || !prompt(count))
+        return;
+    if (AApprove)
+        ReportApprovalResult(ApproveInvoices(selection), QStringLiteral("Zatwierdzono dokumenty zakupu"), QStringLiteral("Nie zatwierdzono"),
+                             QStringLiteral("zatwierdzanie"));
+    else
+        ReportApprovalResult(RevertInvoices(selection), QStringLiteral("Cofnięto zatwierdzenie dokumentów zakupu"),
+                             QStringLiteral("Nie cofnięto"), QStringLiteral("cofanie zatwierdzenia"));
 }
 
-void TfrmPurchases::RevertClick()
-{
-    const QList<int> selection = SelectedIndexes();
-    if (selection.isEmpty()) {
-        SetStatus(QStringLiteral("Zaznacz dokumenty (Ctrl / Shift + klik), którym cofnąć zatwierdzenie."), true);
-        return;
-    }
-    int count = 0;
-    for (int index : selection)
-        count += PurchaseListState(FItems[index]) == 1 ? 1 : 0;
-    if (count == 0) {
-        SetStatus(QStringLiteral("Wśród zaznaczonych nie ma dokumentów zatwierdzonych - cofnąć można zatwierdzenie dokumentu zatwierdzonego w tym "
-                                 "programie (nie z poprzedniego programu)."),
-                  true);
-        return;
-    }
-    if (!RevertPrompt || !RevertPrompt(count))
-        return;
-    ReportApprovalResult(RevertInvoices(selection), QStringLiteral("Cofnięto zatwierdzenie dokumentów zakupu"), QStringLiteral("Nie cofnięto"),
-                         QStringLiteral("cofanie zatwierdzenia"));
-}
+void TfrmPurchases::ApproveClick() { ApprovalClick(true); }
+
+void TfrmPurchases::RevertClick() { ApprovalClick(false); }
 
 void TfrmPurchases::ReportApprovalResult(const TPurchaseApprovalResult& AResult, const QString& AHeading, const QString& AErrorHeading,
                                          const QString& AOperation)

@@ -92,6 +92,7 @@ public:
     void RejectClick();
     void ApproveClick();
     void RevertClick();
+    void ApprovalClick(bool AApprove);
     void LinkSuppliersClick();
     void DeleteClick();
     void ReportApprovalResult(const TPurchaseApprovalResult& AResult, const QString& AHeading, const QString& AErrorHeading,

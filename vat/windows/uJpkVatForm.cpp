@@ -1214,15 +1214,16 @@ bool TfrmJpkVat::SaveUpo()
     return true;
 }
 
-bool TfrmJpkVat::PrintDeclaration()
+bool TfrmJpkVat::PrintFromFile(const QString& AMissing, const std::function<TPrintDocument(const TJpkVatSubmission&)>& ABuild,
+                               const QString& ADone)
 {
     TJpkVatSubmission file;
     if (!SelectedFile(file)) {
-        SetStatus(QStringLiteral("Wybierz plik JPK_VAT z deklaracją."), true);
+        SetStatus(AMissing, true);
         return false;
     }
     try {
-        ShowPrintDocument(TJpkVatPrints::DeclarationFromFile(FCompany, file));
+        ShowPrintDocument(ABuild(file));
     } catch (const EPrintDocumentError& e) {
         SetStatus(e.Message(), true);
         return false;
@@ -1230,26 +1231,20 @@ bool TfrmJpkVat::PrintDeclaration()
         SetStatus(e.Message(), true);
         return false;
     }
-    SetStatus(QStringLiteral("Wydruk deklaracji z pliku ") + file.FileName + QLatin1Char('.'));
+    SetStatus(ADone + file.FileName + QLatin1Char('.'));
     return true;
+}
+
+bool TfrmJpkVat::PrintDeclaration()
+{
+    return PrintFromFile(QStringLiteral("Wybierz plik JPK_VAT z deklaracją."),
+                         [this](const TJpkVatSubmission& AFile) { return TJpkVatPrints::DeclarationFromFile(FCompany, AFile); },
+                         QStringLiteral("Wydruk deklaracji z pliku "));
 }
 
 bool TfrmJpkVat::PrintUpo()
 {
-    TJpkVatSubmission file;
-    if (!SelectedFile(file)) {
-        SetStatus(QStringLiteral("Wybierz plik JPK_VAT z UPO."), true);
-        return false;
-    }
-    try {
-        ShowPrintDocument(TJpkVatPrints::UpoFromFile(FCompany, file));
-    } catch (const EPrintDocumentError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    } catch (const EJpkVatPrintError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    SetStatus(QStringLiteral("Wydruk UPO pliku ") + file.FileName + QLatin1Char('.'));
-    return true;
+    return PrintFromFile(QStringLiteral("Wybierz plik JPK_VAT z UPO."),
+                         [this](const TJpkVatSubmission& AFile) { return TJpkVatPrints::UpoFromFile(FCompany, AFile); },
+                         QStringLiteral("Wydruk UPO pliku "));
 }

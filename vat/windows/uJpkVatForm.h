@@ -156,6 +156,8 @@ private:
     bool OpenEntryWindow(TVatRegisterEntry& AEntry);
     void ReloadAfterSend(const TJpkVatSubmission& AFile);
     bool SelectedFile(TJpkVatSubmission& AFile) const;
+    // The printout ABuild makes of the selected file, or AMissing without one.
+    bool PrintFromFile(const QString& AMissing, const std::function<TPrintDocument(const TJpkVatSubmission&)>& ABuild, const QString& ADone);
     void ApplyColours();
     bool AskConfirm(const QString& AMessage, const QString& ATitle, bool ADefaultYes, const QString& AYesCaption);
     bool WriteText(const QString& APath, const QString& AText);
