@@ -1,5 +1,6 @@
 #include "ledger/links/uKrLinkContext.h"
 
+#include "efiling/uKrLinkSubmission.h"
 #include "ledger/links/uKrLinkPurchaseAccounts.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
@@ -60,6 +61,15 @@ void TKrBooksContext::SetCompany(const TCompany& ACompany)
 }
 
 void TKrBooksContext::SetUser(const TUser& AUser) { FUser = AUser; }
+
+IKrSubmission& TKrBooksContext::Submission()
+{
+    if (FData.Submission)
+        return *FData.Submission;
+    if (!FSubmission)
+        FSubmission = std::make_shared<TKrGatewaySubmission>(FData.Companies);
+    return *FSubmission;
+}
 
 TDateTime TKrBooksContext::Today() const { return DateOf(FData.Today ? FData.Today() : Date()); }
 

@@ -8,6 +8,7 @@
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrJpkParties.h"
 #include "ledger/core/uKrRepository.h"
+#include "ledger/core/uKrSubmission.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSourceSettings.h"
 #include "ledger/posting/uKrSources.h"
@@ -30,6 +31,8 @@ struct TKrProgramData {
     TExchangeRateService* ExchangeRates = nullptr;
     // The document sources' rate look-up when the company's settings have none; empty: the stored NBP rates.
     TKrRateLookup Rates = {};
+    // The ledger's sending service; empty: the gateways' own, made on first use.
+    std::shared_ptr<IKrSubmission> Submission = {};
 };
 
 // Fills the registry with the document sources and dictionaries of the modules for the company's settings.
@@ -86,6 +89,9 @@ public:
     void SourcesChanged();
     // The company's contractors as the ledger's JPK files name them.
     std::shared_ptr<IKrJpkParties> JpkParties() const;
+    // The sending service of the program data, else one over the gateways with the company register,
+    // kept for the context's life.
+    IKrSubmission& Submission();
     // In place of the modules' sources (TKrLinkSources::BuildRegistry); empty: a registry without sources.
     void SetSourceRegistryBuilder(TKrSourceRegistryBuilder ABuilder);
 
@@ -104,4 +110,5 @@ private:
     bool FOwnBuilder = false;
     TKrSourceRegistryBuilder FRegistryBuilder;
     std::unique_ptr<TKrSourceRegistry> FRegistry;
+    std::shared_ptr<IKrSubmission> FSubmission;
 };

@@ -1,5 +1,6 @@
 #include "KrLinkTestSupport.h"
 
+#include "efiling/uKrLinkSubmission.h"
 #include "ledger/core/uKrAccess.h"
 
 namespace {
@@ -127,4 +128,37 @@ TEST_F(KrLinkTest, SourcesAreBuiltOncePerCompanyAndAgainAfterAChange)
     fail = false;
     EXPECT_EQ(Context.DocumentSources().size(), 1);
     EXPECT_EQ(builds, 5);
+}
+
+namespace {
+
+class TKrRecordedSubmission : public IKrSubmission {
+public:
+    TKrSubmissionResult Send(const TKrSubmissionRequest&) override { return KrSubmissionCancelled(); }
+    TKrSubmissionResult CheckStatus(const QString&, const QString&, TKrGateway) override { return KrSubmissionCancelled(); }
+};
+
+} // namespace
+
+TEST_F(KrLinkTest, SubmissionIsTheProgramsOrOneOverTheGatewaysKeptForTheContext)
+{
+    IKrSubmission& own = Context.Submission();
+    auto* gateways = dynamic_cast<TKrGatewaySubmission*>(&own);
+    ASSERT_NE(gateways, nullptr);
+    EXPECT_EQ(&Context.Submission(), &own);
+    // Made over the company register: the default authorisation data come from the company.
+    TCompany company;
+    InitCompany(company, TCompanyKind::ckBusiness);
+    company.ShortName = QStringLiteral("Nowak");
+    company.Name = QStringLiteral("Anna Nowak");
+    company.Nip = QStringLiteral("7740001454");
+    company.FirstName = QStringLiteral("Anna");
+    Companies.Save(company);
+    EXPECT_EQ(gateways->DefaultAuthData(company.Id).Nip, QStringLiteral("7740001454"));
+    EXPECT_EQ(gateways->DefaultAuthData(company.Id).FirstName, QStringLiteral("Anna"));
+
+    TKrProgramData data{&Db.Connection(), &Companies, {}, {}};
+    data.Submission = std::make_shared<TKrRecordedSubmission>();
+    TKrBooksContext supplied(data);
+    EXPECT_EQ(&supplied.Submission(), data.Submission.get());
 }
