@@ -5,6 +5,7 @@
 
 #include "ArchiveTestSupport.h"
 #include "platform/testing/QtPrinters.h"
+#include "users/uUsers.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -190,6 +191,10 @@ TEST_F(ArchiveServiceTest, FolderWindowCountsEveryCompanyAndRefusesAFolderMissin
     EXPECT_EQ(Service.Folder(), before);
     EXPECT_FALSE(w.result() == 1);
 
+    w.FolderEdit()->setText(QStringLiteral("Dokumenty"));
+    EXPECT_FALSE(w.Save());
+    EXPECT_EQ(w.StatusText(), QStringLiteral("Folder dokumentów Dokumenty musi być pełną ścieżką (dysk albo udział sieciowy)."));
+    w.FolderEdit()->setText(target.Path());
     w.MoveCheck()->setChecked(true);
     ASSERT_TRUE(w.Save()) << w.StatusText().toStdString();
     EXPECT_EQ(w.StatusText(), QStringLiteral("Folder dokumentów: %1 (przeniesiono plików: 2).").arg(Service.Folder())) << w.StatusText().toStdString();
@@ -571,6 +576,20 @@ TEST_F(DocumentFormTest, CreatingTheCost)
         EXPECT_EQ(given.Number, QStringLiteral("FV/1"));
         EXPECT_EQ(Stored(d.Id).Number, QStringLiteral("FV/1"));
     }
+}
+
+TEST_F(DocumentFormTest, TheServiceRefusesAUserWithoutTheEditRight)
+{
+    const TArchiveDocument d = AddPdf({QStringLiteral("Faktura VAT nr FV/12/2024")});
+    TfrmDocument w(nullptr, &Service, d, true);
+    TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {QStringLiteral("DOCUMENTS:") + PermissionCode(upView)});
+    w.NumberEdit()->setText(QStringLiteral("FV/1"));
+    EXPECT_FALSE(w.Save());
+    EXPECT_EQ(w.StatusText(), NoPermissionMessage(upEdit));
+    EXPECT_FALSE(w.Recognize());
+    EXPECT_EQ(w.StatusText(), NoPermissionMessage(upEdit));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Stored(d.Id).Number.isEmpty());
 }
 
 namespace {
