@@ -459,6 +459,28 @@ TEST_F(DocumentFormTest, RecognitionAsksOnceAboutDifferingValues)
     EXPECT_TRUE(w.StatusText().contains(QStringLiteral(" Zastąpiono: "))) << w.StatusText().toStdString();
 }
 
+TEST_F(DocumentFormTest, OpeningARecognisedDocumentProposesOnlyWhileItIsUndescribed)
+{
+    const TArchiveDocument d = AddPdf({QStringLiteral("Data wystawienia: 15.03.2024")});
+    Service.Recognize(d.Id, nullptr);
+    const TArchiveDocument recognised = Stored(d.Id);
+    {
+        TfrmDocument w(nullptr, &Service, recognised, true);
+        EXPECT_TRUE(w.StatusText().startsWith(QStringLiteral("Propozycja z rozpoznanego tekstu: "))) << w.StatusText().toStdString();
+        EXPECT_TRUE(w.StatusText().endsWith(QStringLiteral(" - sprawdź i zapisz."))) << w.StatusText().toStdString();
+        EXPECT_EQ(w.NumberEdit()->text(), QStringLiteral("FV/1/2026"));
+        EXPECT_TRUE(w.RecognitionInfo()->text().startsWith(QStringLiteral("Rozpoznano: ")));
+        EXPECT_TRUE(Stored(d.Id).Number.isEmpty()); // proposed, not saved
+        w.NumberEdit()->setText(QStringLiteral("FV/7"));
+        w.DateEdit()->clear();
+        ASSERT_TRUE(w.Save()) << w.StatusText().toStdString();
+    }
+    TfrmDocument w(nullptr, &Service, Stored(d.Id), true);
+    EXPECT_TRUE(w.StatusText().isEmpty()) << w.StatusText().toStdString();
+    EXPECT_EQ(w.NumberEdit()->text(), QStringLiteral("FV/7"));
+    EXPECT_TRUE(w.DateEdit()->IsEmpty());
+}
+
 TEST_F(DocumentFormTest, LinesAreEditedAndAnEmptySetIsStored)
 {
     TArchiveDocument d = AddPdf({QStringLiteral("Faktura VAT nr FV/12/2024")});
