@@ -234,92 +234,95 @@ TKsefOutboxPlan TInvoiceKsefOutbox::PrepareSend(const QList<int>& AInvoiceIds, c
     plan.EnvironmentCode = OutboxEnvironment(AEnvironmentCode);
     const QString user = AUser.trimmed();
     TInvoiceRepository invoices(FConnection, FCompanyId);
-    for (int id : AInvoiceIds) {
-        TInvoice inv;
-        try {
-            inv = invoices.Load(id);
-        } catch (const Exception& e) {
-            plan.Skipped << e.Message();
-            continue;
-        }
-        if (inv.State != TInvoiceState::isIssued) {
-            plan.Skipped << Format(QStringLiteral("%s - wysyła się tylko wystawione faktury."), inv.Number);
-            continue;
-        }
-        if (inv.External) {
-            plan.Skipped << Format(QStringLiteral("%s - faktura spoza programu (nie wysyła się)."), inv.Number);
-            continue;
-        }
-        if (inv.Ksef.OutsideKsef) {
-            plan.Skipped << Format(QStringLiteral("%s - wystawiona poza KSeF w czasie awarii całkowitej (nie wysyła się)."), inv.Number);
-            continue;
-        }
-        const TKsefOutboxRow row = ReadRow(id);
-        bool offline = false;
-        QString corrected;
-        QString xml;
-        if (row.Exists) {
-            const bool same = row.EnvironmentCode == plan.EnvironmentCode;
-            if (row.State == kobAccepted && (same || row.EnvironmentCode == QLatin1String("PROD"))) {
-                plan.Skipped << Format(QStringLiteral("%s - już przyjęta w KSeF (%s, numer %s)."), inv.Number, row.EnvironmentCode,
-                                       row.KsefNumber);
+    // One commit for the batch: a thousand invoices must not wait for a disk flush each.
+    RunInTransaction(*FConnection, [&] {
+        for (int id : AInvoiceIds) {
+            TInvoice inv;
+            try {
+                inv = invoices.Load(id);
+            } catch (const Exception& e) {
+                plan.Skipped << e.Message();
                 continue;
             }
-            if (same && row.State == kobProcessing) {
-                plan.Skipped << Format(QStringLiteral("%s - przetwarzana w KSeF - sprawdź stan."), inv.Number);
+            if (inv.State != TInvoiceState::isIssued) {
+                plan.Skipped << Format(QStringLiteral("%s - wysyła się tylko wystawione faktury."), inv.Number);
                 continue;
             }
-            if (row.Offline && row.State != kobAccepted) {
-                if (!same) {
-                    plan.Skipped << Format(QStringLiteral("%s - faktura offline wystawiona dla środowiska %s."), inv.Number,
-                                           row.EnvironmentCode);
+            if (inv.External) {
+                plan.Skipped << Format(QStringLiteral("%s - faktura spoza programu (nie wysyła się)."), inv.Number);
+                continue;
+            }
+            if (inv.Ksef.OutsideKsef) {
+                plan.Skipped << Format(QStringLiteral("%s - wystawiona poza KSeF w czasie awarii całkowitej (nie wysyła się)."), inv.Number);
+                continue;
+            }
+            const TKsefOutboxRow row = ReadRow(id);
+            bool offline = false;
+            QString corrected;
+            QString xml;
+            if (row.Exists) {
+                const bool same = row.EnvironmentCode == plan.EnvironmentCode;
+                if (row.State == kobAccepted && (same || row.EnvironmentCode == QLatin1String("PROD"))) {
+                    plan.Skipped << Format(QStringLiteral("%s - już przyjęta w KSeF (%s, numer %s)."), inv.Number, row.EnvironmentCode,
+                                           row.KsefNumber);
                     continue;
                 }
-                offline = true;
-                corrected = row.State == kobRejected ? (row.CorrectedHash.isEmpty() ? row.FileHash : row.CorrectedHash) : row.CorrectedHash;
+                if (same && row.State == kobProcessing) {
+                    plan.Skipped << Format(QStringLiteral("%s - przetwarzana w KSeF - sprawdź stan."), inv.Number);
+                    continue;
+                }
+                if (row.Offline && row.State != kobAccepted) {
+                    if (!same) {
+                        plan.Skipped << Format(QStringLiteral("%s - faktura offline wystawiona dla środowiska %s."), inv.Number,
+                                               row.EnvironmentCode);
+                        continue;
+                    }
+                    offline = true;
+                    corrected = row.State == kobRejected ? (row.CorrectedHash.isEmpty() ? row.FileHash : row.CorrectedHash) : row.CorrectedHash;
+                }
+                if (same && row.State == kobPending)
+                    xml = row.Xml;
             }
-            if (same && row.State == kobPending)
-                xml = row.Xml;
-        }
-        if (xml.isEmpty()) {
-            xml = TInvoiceXml::Build(inv, OutboxUtcNow(), SystemInfo());
-            // A file KSeF would refuse is not frozen: its hash would be printed and never accepted.
-            const QStringList errors = TInvoiceXml::SchemaErrors(xml, SchemaCacheDir);
-            if (!errors.isEmpty()) {
-                plan.Skipped << Format(QStringLiteral("%s - plik FA(3) niezgodny ze schematem: %s"), inv.Number, errors.first());
-                continue;
+            if (xml.isEmpty()) {
+                xml = TInvoiceXml::Build(inv, OutboxUtcNow(), SystemInfo());
+                // A file KSeF would refuse is not frozen: its hash would be printed and never accepted.
+                const QStringList errors = TInvoiceXml::SchemaErrors(xml, SchemaCacheDir);
+                if (!errors.isEmpty()) {
+                    plan.Skipped << Format(QStringLiteral("%s - plik FA(3) niezgodny ze schematem: %s"), inv.Number, errors.first());
+                    continue;
+                }
             }
+            const QByteArray bytes = xml.toUtf8();
+            const QString hash = OutboxFileHash(bytes);
+            if (row.Exists) {
+                TDbQuery q(*FConnection, QStringLiteral("UPDATE faktura_ksef SET srodowisko = :srodowisko, stan = 1, numer_ksef = NULL, "
+                                                        "numer_referencyjny = NULL, numer_sesji = NULL, data_wyslania = NULL, "
+                                                        "data_przyjecia = NULL, upo = NULL, kod_bledu = NULL, opis_bledu = NULL, "
+                                                        "plik_xml = :plik_xml, skrot_pliku = :skrot_pliku, tryb_offline = :tryb_offline, "
+                                                        "skrot_pliku_korygowanego = COALESCE(:skrot_korygowanego, skrot_pliku_korygowanego), "
+                                                        "wyslal = :wyslal WHERE id_faktura = :id_faktura"));
+                SetParamText(q, QStringLiteral("srodowisko"), plan.EnvironmentCode);
+                SetParamMemo(q, QStringLiteral("plik_xml"), xml);
+                SetParamText(q, QStringLiteral("skrot_pliku"), hash);
+                SetParamInt(q, QStringLiteral("tryb_offline"), offline ? 1 : 0);
+                SetParamText(q, QStringLiteral("skrot_korygowanego"), corrected);
+                SetParamText(q, QStringLiteral("wyslal"), user);
+                SetParamInt(q, QStringLiteral("id_faktura"), id);
+                q.ExecSQL();
+            } else {
+                TDbQuery q(*FConnection, QStringLiteral("INSERT INTO faktura_ksef (id_faktura, srodowisko, stan, plik_xml, skrot_pliku, "
+                                                        "tryb_offline, wyslal) VALUES (:id_faktura, :srodowisko, 1, :plik_xml, :skrot_pliku, 0, "
+                                                        ":wyslal)"));
+                SetParamInt(q, QStringLiteral("id_faktura"), id);
+                SetParamText(q, QStringLiteral("srodowisko"), plan.EnvironmentCode);
+                SetParamMemo(q, QStringLiteral("plik_xml"), xml);
+                SetParamText(q, QStringLiteral("skrot_pliku"), hash);
+                SetParamText(q, QStringLiteral("wyslal"), user);
+                q.ExecSQL();
+            }
+            plan.Invoices << TKsefOutgoingInvoice{id, bytes, offline, corrected};
         }
-        const QByteArray bytes = xml.toUtf8();
-        const QString hash = OutboxFileHash(bytes);
-        if (row.Exists) {
-            TDbQuery q(*FConnection, QStringLiteral("UPDATE faktura_ksef SET srodowisko = :srodowisko, stan = 1, numer_ksef = NULL, "
-                                                    "numer_referencyjny = NULL, numer_sesji = NULL, data_wyslania = NULL, "
-                                                    "data_przyjecia = NULL, upo = NULL, kod_bledu = NULL, opis_bledu = NULL, "
-                                                    "plik_xml = :plik_xml, skrot_pliku = :skrot_pliku, tryb_offline = :tryb_offline, "
-                                                    "skrot_pliku_korygowanego = COALESCE(:skrot_korygowanego, skrot_pliku_korygowanego), "
-                                                    "wyslal = :wyslal WHERE id_faktura = :id_faktura"));
-            SetParamText(q, QStringLiteral("srodowisko"), plan.EnvironmentCode);
-            SetParamMemo(q, QStringLiteral("plik_xml"), xml);
-            SetParamText(q, QStringLiteral("skrot_pliku"), hash);
-            SetParamInt(q, QStringLiteral("tryb_offline"), offline ? 1 : 0);
-            SetParamText(q, QStringLiteral("skrot_korygowanego"), corrected);
-            SetParamText(q, QStringLiteral("wyslal"), user);
-            SetParamInt(q, QStringLiteral("id_faktura"), id);
-            q.ExecSQL();
-        } else {
-            TDbQuery q(*FConnection, QStringLiteral("INSERT INTO faktura_ksef (id_faktura, srodowisko, stan, plik_xml, skrot_pliku, "
-                                                    "tryb_offline, wyslal) VALUES (:id_faktura, :srodowisko, 1, :plik_xml, :skrot_pliku, 0, "
-                                                    ":wyslal)"));
-            SetParamInt(q, QStringLiteral("id_faktura"), id);
-            SetParamText(q, QStringLiteral("srodowisko"), plan.EnvironmentCode);
-            SetParamMemo(q, QStringLiteral("plik_xml"), xml);
-            SetParamText(q, QStringLiteral("skrot_pliku"), hash);
-            SetParamText(q, QStringLiteral("wyslal"), user);
-            q.ExecSQL();
-        }
-        plan.Invoices << TKsefOutgoingInvoice{id, bytes, offline, corrected};
-    }
+    });
     return plan;
 }
 

@@ -4,7 +4,10 @@
 #include "platform/crypto/Crypto.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+
+#include <mutex>
 
 namespace {
 
@@ -371,10 +374,23 @@ bool FindBuiltInSchema(const QString& AFileName, TXmlSchemaFile& AFile)
 
 TXmlSchemaFiles BuiltInSchemaSet(const QString& AMainFileName)
 {
+    // The program's own files never change while it runs: a set is read and hashed once, not at every check.
+    static std::mutex lock;
+    static QHash<QString, TXmlSchemaFiles> sets;
+    const QString key = AMainFileName.toLower();
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto it = sets.constFind(key);
+        if (it != sets.constEnd())
+            return *it;
+    }
     TXmlSchemaFile main;
     if (!FindBuiltInSchema(AMainFileName, main))
         throw EXmlSchemaError(QStringLiteral("Brak wbudowanego schematu %1.").arg(AMainFileName));
-    return CollectSchemaSet(main, FindBuiltInSchema, QString::fromUtf8("Brak wbudowanego schematu %1 potrzebnego do %2."));
+    TXmlSchemaFiles set = CollectSchemaSet(main, FindBuiltInSchema, QString::fromUtf8("Brak wbudowanego schematu %1 potrzebnego do %2."));
+    const std::lock_guard<std::mutex> guard(lock);
+    sets.insert(key, set);
+    return set;
 }
 
 TXmlSchemaFiles CollectSchemaSet(const TXmlSchemaFile& AMain,

@@ -9,8 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -170,16 +175,31 @@ bool XmlValidatorFileSet(const QString& AMainFileName, TXmlSchemaRepository* ARe
     return true;
 }
 
-// The compiled main schema of the set; a null schema with the result's error when it cannot be had.
-TXmlSchema XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir, TXmlSchemaValidationResult& AResult)
+using TXmlSchemaPtr = std::shared_ptr<const TXmlSchema>;
+
+// Compiled sets by cache folder and set: the set's folder name hashes the contents of its files, so a set
+// compiled once is the same schema for every later document. A compiled schema is only read by validation.
+std::mutex XmlValidatorCompiledLock;
+QHash<QString, TXmlSchemaPtr> XmlValidatorCompiled;
+
+// The compiled main schema of the set; null with the result's error when it cannot be had.
+TXmlSchemaPtr XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir, TXmlSchemaValidationResult& AResult)
 {
     if (ASet.empty()) {
         AResult.Error = QString::fromUtf8("Brak schematu XSD do sprawdzenia dokumentu.");
-        return TXmlSchema();
+        return nullptr;
     }
     const TXmlSchemaFile& main = ASet.front();
     AResult.Schema = main;
     AResult.Schema.Content.clear();
+    const bool hashed = std::all_of(ASet.begin(), ASet.end(), [](const TXmlSchemaFile& AFile) { return !AFile.Sha256.isEmpty(); });
+    const QString key = (ACacheDir.isEmpty() ? TXmlSchemaValidator::DefaultCacheDir() : ACacheDir) + QLatin1Char('|')
+                        + XmlValidatorSetFolderName(ASet) + QLatin1Char('|') + main.FileName;
+    if (hashed) {
+        const std::lock_guard<std::mutex> guard(XmlValidatorCompiledLock);
+        if (const TXmlSchemaPtr known = XmlValidatorCompiled.value(key))
+            return known;
+    }
     const QString folder = TXmlSchemaValidator::MaterializeSet(ASet, ACacheDir);
     const QString mainPath = QDir(folder).filePath(main.FileName);
 
@@ -187,14 +207,20 @@ TXmlSchema XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString& AC
         TXmlDocument::LoadFile(mainPath);
     } catch (const EXmlError& e) {
         AResult.Error = QString::fromUtf8("Nie można wczytać schematu %1: %2").arg(main.Description(), e.Message().trimmed());
-        return TXmlSchema();
+        return nullptr;
     }
+    TXmlSchemaPtr schema;
     try {
-        return TXmlSchema::Compile(mainPath);
+        schema = std::make_shared<const TXmlSchema>(TXmlSchema::Compile(mainPath));
     } catch (const EXmlError& e) {
         AResult.Error = QString::fromUtf8("Błąd schematu %1: %2").arg(main.Description(), e.Message().trimmed());
-        return TXmlSchema();
+        return nullptr;
     }
+    if (hashed) {
+        const std::lock_guard<std::mutex> guard(XmlValidatorCompiledLock);
+        XmlValidatorCompiled.insert(key, schema);
+    }
+    return schema;
 }
 
 void XmlValidatorCheckDocument(const TXmlSchema& ASchema, const TXmlDocument& ADocument, bool AAllErrors,
@@ -230,9 +256,9 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateDocument(const TXmlDocum
     TXmlSchemaFiles set;
     if (!XmlValidatorFileSet(AMainFileName, ARepository, set, result))
         return result;
-    const TXmlSchema schema = XmlValidatorCompileSet(set, ACacheDir, result);
-    if (!schema.IsNull())
-        XmlValidatorCheckDocument(schema, ADocument, AAllErrors, result);
+    const TXmlSchemaPtr schema = XmlValidatorCompileSet(set, ACacheDir, result);
+    if (schema)
+        XmlValidatorCheckDocument(*schema, ADocument, AAllErrors, result);
     return result;
 }
 
@@ -240,8 +266,8 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSet(const QString& AXml,
                                                             const QString& ACacheDir, bool AAllErrors)
 {
     TXmlSchemaValidationResult result;
-    const TXmlSchema schema = XmlValidatorCompileSet(ASet, ACacheDir, result);
-    if (schema.IsNull())
+    const TXmlSchemaPtr schema = XmlValidatorCompileSet(ASet, ACacheDir, result);
+    if (!schema)
         return result;
     TXmlDocument doc;
     try {
@@ -250,7 +276,7 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSet(const QString& AXml,
         result.Error = QString::fromUtf8("Dokument nie jest poprawnym XML: ") + e.Message().trimmed();
         return result;
     }
-    XmlValidatorCheckDocument(schema, doc, AAllErrors, result);
+    XmlValidatorCheckDocument(*schema, doc, AAllErrors, result);
     return result;
 }
 

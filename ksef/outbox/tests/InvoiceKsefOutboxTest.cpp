@@ -61,16 +61,20 @@ TEST_F(InvoiceKsefOutboxTest, PrepareSendFreezesTheFileAndSkipsWhatMayNotGo)
     plan = Outbox.PrepareSend({a}, QStringLiteral("TEST"), QStringLiteral("jan"));
     ASSERT_EQ(plan.Invoices.size(), 1);
     EXPECT_EQ(Outbox.SentXml(a), file);
+    EXPECT_EQ(Row(a, QStringLiteral("skrot_pliku")), KsefBase64Encode(KsefSha256(file.toUtf8())));
     EXPECT_EQ(Row(a, QStringLiteral("opis_bledu, numer_sesji")), QStringLiteral("NULL|NULL"));
 
     // Accepted in production: never again anywhere. Accepted in TEST: may go to production.
     SendAs({b}, QStringLiteral("PROD"), {Result(b, 200, QStringLiteral("5265877635-20260306-0000000000AA-01"))});
     SendAs({a}, QStringLiteral("TEST"), {Result(a, 200, QStringLiteral("5265877635-20260305-0000000000BB-02"))});
+    const QStringList acceptedInProd{
+        Format(QStringLiteral("%s - już przyjęta w KSeF (PROD, numer 5265877635-20260306-0000000000AA-01)."), NumberOf(b))};
+    EXPECT_EQ(Outbox.PrepareSend({b}, QStringLiteral("TEST"), QStringLiteral("jan")).Skipped, acceptedInProd);
+    EXPECT_EQ(Row(b, QStringLiteral("srodowisko, stan")), QStringLiteral("PROD|3"));
     plan = Outbox.PrepareSend({b, a}, QStringLiteral("PROD"), QStringLiteral("jan"));
     ASSERT_EQ(plan.Invoices.size(), 1);
     EXPECT_EQ(plan.Invoices[0].Key, a);
-    EXPECT_EQ(plan.Skipped, QStringList{Format(QStringLiteral("%s - już przyjęta w KSeF (PROD, numer 5265877635-20260306-0000000000AA-01)."),
-                                               NumberOf(b))});
+    EXPECT_EQ(plan.Skipped, acceptedInProd);
     EXPECT_EQ(Row(a, QStringLiteral("srodowisko, stan, numer_ksef")), QStringLiteral("PROD|1|NULL"));
 
     // Processing in the same environment waits for its result.
