@@ -138,15 +138,20 @@ int main(int argc, char** argv)
     {
         TContractorRepository r(&c, big);
         double best = 1e9;
+        double shellBest = 1e9;
         qsizetype n = 0;
+        // The two alternate, so that both see the same load of the machine.
         for (int round = 0; round < 3; ++round) {
             QElapsedTimer t;
             t.start();
-            n = r.GetContractors(false).size();
-            best = std::min(best, t.nsecsElapsed() / 1e9);
+            const TContractorList list = r.GetContractors(false);
+            best = std::min(best, t.nsecsElapsed() / 1e9); // the caller keeps the list: freeing it is not the reading
+            n = list.size();
+            shellBest = std::min(shellBest, ShellSeconds(file, big));
         }
         std::printf("GetContractors: %lld contractors with 2 accounts each: %.3f s (best of 3)\n", static_cast<long long>(n), best);
-        std::printf("sqlite3 shell, the same three SELECTs: %.3f s\n", ShellSeconds(file, big));
+        std::printf("sqlite3 shell, the same three SELECTs: %.3f s (best of 3, alternating); GetContractors %.2fx\n", shellBest,
+                    best / shellBest);
     }
 
     // A batch checked in one company, to be carried into the others.

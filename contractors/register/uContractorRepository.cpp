@@ -310,6 +310,12 @@ bool RegisterContractorMigrations()
     });
     m.AddProc(module, 7, QStringLiteral("E-mail kontrahenta do wysyłki dokumentów"),
               [](TDbConnection& C) { AddContractorColumn(C, QStringLiteral("email_dokumenty ") + DbVarCharType(C, 1000)); });
+    // A tax id is shared by the same contractor in every company: looked up within one company, the company
+    // comes first, or each look-up reads the rows of all the others.
+    m.AddProc(module, 8, QStringLiteral("Indeks identyfikatora podatkowego kontrahenta w firmie"), [](TDbConnection& C) {
+        C.ExecSQL(QStringLiteral("CREATE INDEX ix_kontrahent_firma_identyfikator ON kontrahent (id_firma, rodzaj_identyfikatora, "
+                                 "identyfikator_podatkowy)"));
+    });
     return true;
 }
 
@@ -513,23 +519,35 @@ TContractorLinks TContractorRepository::LoadLinks(int AContractorId)
 TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
 {
     QList<TContractor> all;
-    QHash<int, qsizetype> position;
+    std::vector<int> ids; // the rows' ids, ascending as read: a row is found by binary search
     {
         // The list is sized once: growing it moves every row again, and a row is a large struct.
         TDbQuery count(*FConnection, QStringLiteral("SELECT COUNT(*) FROM kontrahent WHERE ") + CompanyFilter());
         SetCompanyParam(count);
         count.Open();
         all.reserve(count.Fields(0).AsInteger());
-        position.reserve(all.capacity());
+        ids.reserve(static_cast<size_t>(all.capacity()));
     }
     {
-        TDbQuery q(*FConnection, kContractorSelect + CompanyFilter());
+        // The company's index gives the rows by id already: the order costs no sort.
+        TDbQuery q(*FConnection, kContractorSelect + CompanyFilter() + QStringLiteral(" ORDER BY id"));
         SetCompanyParam(q);
         for (q.Open(); !q.Eof(); q.Next()) {
             ReadContractorInto(q, all.emplace_back());
-            position.insert(all.back().Id, all.size() - 1);
+            ids.push_back(all.back().Id);
         }
     }
+    // The owners of accounts and links come in ascending order too, so the last place found is tried first.
+    size_t lastFound = 0;
+    const auto position = [&](int AId) -> qsizetype {
+        if (lastFound + 1 < ids.size() && ids[lastFound + 1] == AId)
+            return static_cast<qsizetype>(++lastFound);
+        const auto it = std::lower_bound(ids.begin(), ids.end(), AId);
+        if (it == ids.end() || *it != AId)
+            return -1;
+        lastFound = static_cast<size_t>(it - ids.begin());
+        return static_cast<qsizetype>(lastFound);
+    };
     const QString scope = QStringLiteral("(SELECT s.id FROM kontrahent s WHERE ") + CompanyFilter(QStringLiteral("s"))
                           + (AActiveOnly ? QStringLiteral(" AND s.aktywny = 1)") : QStringLiteral(")"));
     // The rows come ordered by owner: each run of one owner goes to its contractor in one move.
@@ -546,9 +564,9 @@ TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
             items.reserve(static_cast<qsizetype>(run.size()));
             for (auto& item : run)
                 items.append(std::move(item));
-            const auto at = position.constFind(owner);
-            if (at != position.constEnd())
-                all[*at].*AMember = std::move(items);
+            const qsizetype at = position(owner);
+            if (at >= 0)
+                all[at].*AMember = std::move(items);
         }
     };
     {
@@ -569,8 +587,8 @@ TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
         const TContractor& c = all.at(i);
         if (c.Parent.Id == 0 || (AActiveOnly && !c.IsActive))
             continue;
-        const auto parent = position.constFind(c.Parent.Id);
-        parents.emplace_back(i, parent != position.constEnd() ? ContractorToParent(all.at(*parent)) : TContractorParent());
+        const qsizetype parent = position(c.Parent.Id);
+        parents.emplace_back(i, parent >= 0 ? ContractorToParent(all.at(parent)) : TContractorParent());
     }
     for (auto& [i, parent] : parents) {
         if (parent.Id == 0)

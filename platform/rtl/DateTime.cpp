@@ -3,7 +3,9 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -123,7 +125,22 @@ QDateTime NowQDateTime()
 
 TDateTime Now()
 {
-    return DateTimeFromQDateTime(NowQDateTime());
+    {
+        QMutexLocker lock(&gClockLock);
+        if (gNowProvider)
+            return DateTimeFromQDateTime(gNowProvider());
+    }
+    // The local time from the C library, which reads the time-zone rules once: QDateTime::currentDateTime
+    // looks at the time-zone file at every call, and a batch stamping each row it writes paid for it per row.
+    timespec ts{};
+    tm local{};
+    if (clock_gettime(CLOCK_REALTIME, &ts) != 0 || !localtime_r(&ts.tv_sec, &local))
+        return DateTimeFromQDateTime(QDateTime::currentDateTime());
+    const QDate day(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    const qint64 ms = ((local.tm_hour * 60LL + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 1000 + ts.tv_nsec / 1000000;
+    const TDateTime whole = DateTimeFromQDate(day);
+    const double frac = static_cast<double>(ms) / kMsPerDay;
+    return whole >= 0 ? whole + frac : whole - frac;
 }
 
 TDateTime Date()
@@ -142,8 +159,33 @@ QString DateTimeToDbText(TDateTime AValue)
     // Date and time formatted apart: a wall-clock time skipped by a DST change must not move.
     qint64 day, ms;
     SplitDateTime(AValue, day, ms);
-    return kEpoch.addDays(day).toString(QStringLiteral("yyyy-MM-dd")) + u' '
-        + QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)).toString(QStringLiteral("HH:mm:ss.zzz"));
+    const QDate date = kEpoch.addDays(day);
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 0 || y > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd")) + u' '
+            + QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)).toString(QStringLiteral("HH:mm:ss.zzz"));
+    // Written digit by digit: the calendar's formatter costs more than the row it is written for.
+    char16_t text[23];
+    const auto put = [&text](int AAt, int AValue, int ADigits) {
+        for (int i = ADigits - 1; i >= 0; --i, AValue /= 10)
+            text[AAt + i] = static_cast<char16_t>(u'0' + AValue % 10);
+    };
+    put(0, y, 4);
+    text[4] = u'-';
+    put(5, m, 2);
+    text[7] = u'-';
+    put(8, d, 2);
+    text[10] = u' ';
+    const int t = static_cast<int>(ms);
+    put(11, t / 3600000, 2);
+    text[13] = u':';
+    put(14, t / 60000 % 60, 2);
+    text[16] = u':';
+    put(17, t / 1000 % 60, 2);
+    text[19] = u'.';
+    put(20, t % 1000, 3);
+    return QString(reinterpret_cast<const QChar*>(text), 23);
 }
 
 namespace {

@@ -42,6 +42,22 @@ TEST(DateTime, DatabaseTextRoundTrips)
     EXPECT_THROW(DbTextToDateTime(QStringLiteral("jutro")), EConvertError);
 }
 
+TEST(DateTime, DatabaseTextMatchesTheCalendarsFormat)
+{
+    for (const TDateTime t : {EncodeDateTime(1, 1, 1, 0, 0, 0, 0), EncodeDateTime(5, 6, 7, 8, 9, 10, 11), -1.25, 0.0,
+                              EncodeDateTime(2026, 12, 31, 23, 59, 59, 999), EncodeDateTime(9999, 12, 31, 12, 0, 0, 1)}) {
+        const QDateTime q = ToQDateTime(t);
+        EXPECT_EQ(DateTimeToDbText(t), q.date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + q.time().toString(QStringLiteral("HH:mm:ss.zzz")))
+            << t;
+    }
+    // The clock of the C library gives the same local time as Qt's.
+    const TDateTime before = DateTimeFromQDateTime(QDateTime::currentDateTime());
+    const TDateTime now = Now();
+    const TDateTime after = DateTimeFromQDateTime(QDateTime::currentDateTime());
+    EXPECT_LE(before, now);
+    EXPECT_LE(now, after);
+}
+
 TEST(DateTime, FakeClockReplacesNow)
 {
     {
