@@ -97,7 +97,10 @@ int main(int argc, char** argv)
     }
     std::printf("first start to the sign-in window shown: %.1f ms (key file, connection file, database and schema made)\n", atLogin);
 
-    std::vector<double> starts;
+    // Each start is followed by its reference, so that both see the same load of the machine; the start
+    // without the derivation is the median of the rounds' own differences.
+    std::vector<double> starts, derivationTimes, rest;
+    const QByteArray secret(32, 'k'), salt(16, 's');
     for (int i = 0; i < rounds; ++i) {
         session.ConfigFileName = config;
         derivationsBefore = TFileEncryption::DerivationCount();
@@ -110,21 +113,23 @@ int main(int argc, char** argv)
             return 1;
         }
         starts.push_back(atLogin);
-    }
-
-    std::vector<double> derivationTimes;
-    const QByteArray secret(32, 'k'), salt(16, 's');
-    for (int i = 0; i < rounds; ++i) {
         clock.start();
         TFileEncryption::Pbkdf2Sha256(secret, salt, TFileEncryption::Iterations, 32);
         derivationTimes.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        rest.push_back(starts.back() - static_cast<double>(derivations) * derivationTimes.back());
     }
     const double start = StartupMedian(starts);
     const double derivation = StartupMedian(derivationTimes);
+    const double without = StartupMedian(rest);
     std::printf("later start to the sign-in window shown: median %.1f ms over %d starts, %llu key derivation(s) per start\n",
                 start, rounds, static_cast<unsigned long long>(derivations));
-    std::printf("reference, one key derivation (%u rounds): median %.1f ms; the start without it: %.1f ms\n",
-                TFileEncryption::Iterations, derivation, start - derivation);
+    if (without > 0)
+        std::printf("reference, one key derivation (%u rounds): median %.1f ms; the start without it: median %.1f ms\n",
+                    TFileEncryption::Iterations, derivation, without);
+    else
+        std::printf("reference, one key derivation (%u rounds): median %.1f ms; the rest of the start is below what this machine's "
+                    "load lets the bench tell apart\n",
+                    TFileEncryption::Iterations, derivation);
     TfrmLogin::BeforeShowHook() = nullptr;
     SetAppDialogHandler(nullptr);
     SetAppDataDirectory(QString());

@@ -67,7 +67,7 @@ TEST(ContractorSchemaTest, CreateSchemaTwiceRecordsEveryStepOnceAndGrowsTheTable
         versions << v.Fields(0).AsInteger();
         EXPECT_EQ(v.Fields(1).AsInteger(), 1);
     }
-    EXPECT_EQ(versions, (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(versions, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
     TCompanyRepository companies(&c);
     TCompany company;
     InitCompany(company, TCompanyKind::ckBusiness);
