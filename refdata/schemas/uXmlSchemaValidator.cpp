@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -177,10 +178,12 @@ bool XmlValidatorFileSet(const QString& AMainFileName, TXmlSchemaRepository* ARe
 
 using TXmlSchemaPtr = std::shared_ptr<const TXmlSchema>;
 
-// Compiled sets by cache folder and set: the set's folder name hashes the contents of its files, so a set
-// compiled once is the same schema for every later document. A compiled schema is only read by validation.
+// Compiled sets: the set's folder name hashes the contents of its files, so a set compiled once is the same
+// schema for every later document, whichever cache folder holds its files. A compiled schema is only read
+// by validation. The folders the files were written to are remembered apart.
 std::mutex XmlValidatorCompiledLock;
 QHash<QString, TXmlSchemaPtr> XmlValidatorCompiled;
+QSet<QString> XmlValidatorMaterialized;
 
 // The compiled main schema of the set; null with the result's error when it cannot be had.
 TXmlSchemaPtr XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir, TXmlSchemaValidationResult& AResult)
@@ -193,14 +196,21 @@ TXmlSchemaPtr XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString&
     AResult.Schema = main;
     AResult.Schema.Content.clear();
     const bool hashed = std::all_of(ASet.begin(), ASet.end(), [](const TXmlSchemaFile& AFile) { return !AFile.Sha256.isEmpty(); });
-    const QString key = (ACacheDir.isEmpty() ? TXmlSchemaValidator::DefaultCacheDir() : ACacheDir) + QLatin1Char('|')
-                        + XmlValidatorSetFolderName(ASet) + QLatin1Char('|') + main.FileName;
+    const QString key = XmlValidatorSetFolderName(ASet) + QLatin1Char('|') + main.FileName;
+    const QString place = (ACacheDir.isEmpty() ? TXmlSchemaValidator::DefaultCacheDir() : ACacheDir) + QLatin1Char('|') + key;
+    TXmlSchemaPtr known;
     if (hashed) {
         const std::lock_guard<std::mutex> guard(XmlValidatorCompiledLock);
-        if (const TXmlSchemaPtr known = XmlValidatorCompiled.value(key))
+        known = XmlValidatorCompiled.value(key);
+        if (known && XmlValidatorMaterialized.contains(place))
             return known;
     }
     const QString folder = TXmlSchemaValidator::MaterializeSet(ASet, ACacheDir);
+    if (known) {
+        const std::lock_guard<std::mutex> guard(XmlValidatorCompiledLock);
+        XmlValidatorMaterialized.insert(place);
+        return known;
+    }
     const QString mainPath = QDir(folder).filePath(main.FileName);
 
     try {
@@ -219,6 +229,7 @@ TXmlSchemaPtr XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString&
     if (hashed) {
         const std::lock_guard<std::mutex> guard(XmlValidatorCompiledLock);
         XmlValidatorCompiled.insert(key, schema);
+        XmlValidatorMaterialized.insert(place);
     }
     return schema;
 }
