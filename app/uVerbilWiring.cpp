@@ -34,6 +34,7 @@
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilSignIn.h"
 #include "users/uAppStartup.h"
+#include "vat/eu/uVatEuLinks.h"
 #include "vat/eu/uVatUeRepository.h"
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettingsRepository.h"
@@ -80,5 +81,6 @@ void WireVerbilModules()
     RegisterKsefInvoiceWindows();
     RegisterVatWindows();
     RegisterPurchaseWindows();
+    RegisterVatEuWindows();
     RegisterVerbilAutoBackup();
 }

@@ -4,12 +4,12 @@
 
 namespace {
 
-const QStringList MonthNames = {
+const QStringList PrintMonthNames = {
     QStringLiteral("styczeń"), QStringLiteral("luty"), QStringLiteral("marzec"), QStringLiteral("kwiecień"),
     QStringLiteral("maj"), QStringLiteral("czerwiec"), QStringLiteral("lipiec"), QStringLiteral("sierpień"),
     QStringLiteral("wrzesień"), QStringLiteral("październik"), QStringLiteral("listopad"), QStringLiteral("grudzień")};
 
-const TVatUeSection Sections[] = {TVatUeSection::vusSupply, TVatUeSection::vusAcquisition, TVatUeSection::vusService,
+const TVatUeSection PrintSections[] = {TVatUeSection::vusSupply, TVatUeSection::vusAcquisition, TVatUeSection::vusService,
                                   TVatUeSection::vusCallOff};
 
 QString AmountText(const TVatUeItem& AItem) {
@@ -40,7 +40,7 @@ TPrintDocument VatUePrintDocument(const TVatUeDocument& ADocument, const TVatUeF
         throw EVatUeError(QStringLiteral("Informacja nie ma poprawnego okresu - przelicz ją przed wydrukiem."));
     const TCompany& payer = ADocument.Taxpayer;
     const QString name = payer.Name.trimmed().isEmpty() ? payer.ShortName : payer.Name;
-    const QString period = QStringLiteral("%1 %2").arg(MonthNames.at(ADocument.Month - 1)).arg(ADocument.Year);
+    const QString period = QStringLiteral("%1 %2").arg(PrintMonthNames.at(ADocument.Month - 1)).arg(ADocument.Year);
     const bool correction = ADocument.Kind == TVatUeKind::vukCorrection;
 
     TPrintDocument doc = TPrintDocument::Make(correction ? QStringLiteral("Korekta informacji podsumowującej VAT-UEK(5)")
@@ -76,7 +76,7 @@ TPrintDocument VatUePrintDocument(const TVatUeDocument& ADocument, const TVatUeF
         section.AddColumn(QStringLiteral("Uwagi"), 30, TPrintAlign::paLeft);
         TVatUeItems items = ADocument.Items;
         TVatUeItemArrayHelper::Sort(items);
-        for (TVatUeSection part : Sections) {
+        for (TVatUeSection part : PrintSections) {
             int count = 0;
             for (const TVatUeItem& item : items) {
                 if (item.Section != part) continue;
