@@ -428,6 +428,125 @@ TEST_F(VatUeFormTest, WithoutTheEditRightTheWritesAreClosed)
     EXPECT_EQ(FileCount(), 0);
 }
 
+TEST_F(VatUeFormTest, TheXmlAndTheUpoAreSavedPrivatelyWithoutAByteOrderMark)
+{
+    TEDeclarationFakeServer fake;
+    fake.SetSendAnswer({301, QString(), QStringLiteral("REF-E-DEKL-0001"), QString()});
+    TTempDir dir;
+    QStringList suggested;
+    Form.SaveFileFunc = [&](const QString& ASuggested, const QString& AFilter, const QString&) {
+        suggested << ASuggested + u'|' + AFilter;
+        return dir.FilePath(ASuggested);
+    };
+    C.Sale(2025, 3, "1000");
+    Open(2025, 3);
+    Form.SetCanSend(true);
+    ASSERT_TRUE(Form.GenerateFile());
+    Form.Send()->SetMethod(TEDeclarationSendMethod::esmAuthData);
+    Form.Send()->SetEnvironment(TEDeclarationEnvironment::edeProduction);
+    ASSERT_TRUE(Form.SendFile(Form.FocusedFile().Id)) << Form.StatusText().toStdString();
+    const QString name = Form.FocusedFile().FileName;
+
+    fake.SetUpoAnswer({200, QString(), QString(), TEDeclarationFakeServer::Upo(QStringLiteral("REF-E-DEKL-0001"))});
+    ASSERT_TRUE(Form.RefreshFile(Form.FocusedFile().Id)) << Form.StatusText().toStdString();
+    EXPECT_EQ(Form.StatusText(), name + QStringLiteral(": Przyjęty (UPO)"));
+    EXPECT_FALSE(Form.StatusIsError());
+    EXPECT_EQ(Form.FocusedFile().FileName, name);
+
+    ASSERT_TRUE(Form.SaveXml());
+    EXPECT_EQ(Form.StatusText(), QStringLiteral("Zapisano plik: %1.").arg(dir.FilePath(name)));
+    ASSERT_TRUE(Form.SaveUpo());
+    EXPECT_EQ(suggested, (QStringList{name + QStringLiteral("|Plik e-Deklaracji (*.xml)|*.xml"),
+                                      QStringLiteral("UPO_") + name + QStringLiteral("|Urzędowe poświadczenie odbioru (*.xml)|*.xml")}));
+    for (const QString& file : {name, QStringLiteral("UPO_") + name}) {
+        QFile f(dir.FilePath(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF")) << file.toStdString();
+        EXPECT_EQ(bytes, (file == name ? Form.FocusedFile().Xml : Form.FocusedFile().Upo).toUtf8());
+        EXPECT_EQ(f.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+                  QFileDevice::Permissions());
+    }
+}
+
+TEST_F(VatUeFormTest, AFileFromDiskIsReadByItsByteOrderMarkAndOnlyUpTo20MB)
+{
+    TTempDir dir;
+    Open(2025, 3);
+    TVatUeDocument doc;
+    doc.Year = 2025;
+    doc.Month = 2;
+    doc.TaxOfficeCode = QStringLiteral("1471");
+    doc.Taxpayer = C.Company;
+    TVatUeItem item;
+    item.Section = TVatUeSection::vusService;
+    item.CountryCode = QStringLiteral("AT");
+    item.VatNumber = QStringLiteral("U12345678");
+    item.Amount = Currency::FromInt(800);
+    doc.Items = {item};
+    const QString bomPath = dir.FilePath(QStringLiteral("bom.xml"));
+    {
+        QFile f(bomPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBF");
+        f.write(TVatUeXml::Build(doc).toUtf8());
+    }
+    const QString bigPath = dir.FilePath(QStringLiteral("big.xml"));
+    {
+        QFile f(bigPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(VatUeMaxImportBytes + 1));
+    }
+    QString chosen = bigPath;
+    QString filter;
+    Form.OpenFileFunc = [&](const QString& AFilter) {
+        filter = AFilter;
+        return chosen;
+    };
+    EXPECT_FALSE(Form.ImportExternalFromDisk());
+    EXPECT_EQ(filter, QStringLiteral("Informacja VAT-UE (*.xml)|*.xml"));
+    EXPECT_TRUE(Form.StatusIsError());
+    EXPECT_TRUE(Form.StatusText().contains(QStringLiteral("20 MB"))) << Form.StatusText().toStdString();
+    EXPECT_EQ(FileCount(), 0);
+
+    chosen = bomPath;
+    ASSERT_TRUE(Form.ImportExternalFromDisk()) << Form.StatusText().toStdString();
+    EXPECT_EQ(Form.Month(), 2);
+    ASSERT_EQ(Form.Files().size(), 1u);
+    EXPECT_FALSE(Form.Files()[0].Xml.startsWith(QChar(0xFEFF)));
+}
+
+TEST_F(VatUeFormTest, AStoredFileWithoutAValidMonthIsNotPrinted)
+{
+    C.Sale(2025, 3, "1000");
+    Open(2025, 3);
+    ASSERT_TRUE(Form.GenerateFile());
+    const qint32 id = Form.FocusedFile().Id;
+    C.Db.Connection().ExecSQL(QStringLiteral("UPDATE vat_ue_plik SET plik_xml = REPLACE(plik_xml, '<Miesiac>3</Miesiac>', '<Miesiac>13</Miesiac>')"));
+    Form.LoadPeriod();
+    EXPECT_FALSE(Form.PrintFile(id));
+    EXPECT_EQ(Form.StatusText(), QStringLiteral("Plik nie zawiera poprawnego okresu informacji."));
+    EXPECT_TRUE(Printed.isEmpty());
+    EXPECT_FALSE(Form.PrintFile(9999));
+}
+
+TEST_F(VatUeFormTest, TheServiceRefusesAUserWithoutTheRightAndTheStatusSaysWhy)
+{
+    Open(2025, 3);
+    TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {});
+    Form.ItemEditor = [](TVatUeItem& AItem) {
+        AItem.CountryCode = QStringLiteral("NL");
+        AItem.VatNumber = QStringLiteral("123456789B01");
+        return true;
+    };
+    EXPECT_FALSE(Form.AddManualItem());
+    EXPECT_TRUE(Form.StatusIsError());
+    EXPECT_TRUE(Form.StatusText().startsWith(QStringLiteral("Brak uprawnienia"))) << Form.StatusText().toStdString();
+    EXPECT_EQ(ChangedCount, 0);
+    TFixedSessionUser::Install(QStringLiteral("admin"), true);
+    EXPECT_TRUE(C.Service->Repository().GetManualItems(C.Company.Id, 2025, 3).empty());
+}
+
 // ---------------------------------------------------------------------------------------------------------
 
 TEST(VatUeItemFormTest, TheFieldsFollowThePart)
