@@ -12,6 +12,7 @@
 #include "contractors/windows/uContractorHost.h"
 #include "contractors/windows/uContractorLinks.h"
 #include "db/windows/uDbConnectionForm.h"
+#include "efiling/uKrLinkSubmissionForm.h"
 #include "efiling/uPayerSends.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
@@ -73,6 +74,15 @@ void WireVerbilModules()
     RegisterRefDataWindows();
     RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();
+    // The ledger's send window answers the books' sending service while the session's modules are linked.
+    VerbilModules().RegisterLinks = [previous = VerbilModules().RegisterLinks](TVerbilSession& ASession) {
+        if (previous) previous(ASession);
+        RegisterKrSubmissionWindow();
+    };
+    VerbilModules().UnregisterLinks = [previous = VerbilModules().UnregisterLinks](TVerbilSession& ASession) {
+        UnregisterKrSubmissionWindow();
+        if (previous) previous(ASession);
+    };
     RegisterContractorServices();
     RegisterContractorWindows();
     RegisterContractorDocumentChecks();
