@@ -194,8 +194,10 @@ TEST_F(KrLinkSubmissionFormTest, OutsideSignedJpkMetadataNeedASaveInThisWindow)
     ASSERT_TRUE(Saved.contains(package.EncryptedKey));
     Loaded = SignJpkInitUpload(package, TJpkTestSigner::Create(true), EncodeDate(2026, 7, 1));
     ASSERT_TRUE(form->LoadSigned());
-    ASSERT_TRUE(form->Apply()) << form->StatusText().toStdString();
+    form->SendButton()->click();
+    ASSERT_EQ(form->result(), mrOk) << form->StatusText().toStdString();
     EXPECT_EQ(form->Options().Method, ksmSignedOutside);
+    EXPECT_EQ(form->Options().SignedDocument, Loaded);
     const TKrSubmissionResult r = C.Submission.SendWith(form->Request(), form->Options());
     EXPECT_EQ(r.State, kssSent) << r.Message.toStdString();
     EXPECT_TRUE(Jpk.Upload().Error.isEmpty()) << Jpk.Upload().Error.toStdString();
