@@ -59,6 +59,10 @@ QString XmlLocalPath(const QString& AUrl)
         return QUrl(AUrl).toLocalFile();
     if (AUrl.contains(QLatin1String("://")))
         return QString();
+    // libxml2 escapes the folder of a relative include ("QEV%20Software"), so a path that is not there
+    // as written is tried unescaped.
+    if (AUrl.contains(QLatin1Char('%')) && !QFileInfo::exists(AUrl))
+        return QUrl::fromPercentEncoding(AUrl.toUtf8());
     return AUrl;
 }
 
