@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QTest>
 #include <poppler-qt6.h>
@@ -91,11 +92,15 @@ protected:
         m.FormSystemCode = QStringLiteral("FA (3)");
         return m;
     }
-    void AddPurchase(int ASerial, const QString& ANumber)
+    // AOwnLines: the line names carry the invoice number, so each invoice has lines of its own.
+    void AddPurchase(int ASerial, const QString& ANumber, bool AOwnLines = false)
     {
         const TKsefInvoiceMetadata m = Meta(ASerial, ANumber);
         Source->Purchases << m;
-        Source->Files.insert(m.KsefNumber, InvoiceFile(ANumber));
+        QString xml = QString::fromUtf8(InvoiceFile(ANumber));
+        if (AOwnLines)
+            xml.replace(QRegularExpression(QStringLiteral("<P_7>([^<]*)</P_7>")), QStringLiteral("<P_7>\\1 ") + ANumber + QStringLiteral("</P_7>"));
+        Source->Files.insert(m.KsefNumber, xml.toUtf8());
     }
     std::unique_ptr<TfrmKsefInbox> Open(bool ACanEdit = true, bool ACanReceive = true, const QString& AEnvironment = QStringLiteral("PROD"))
     {
@@ -342,4 +347,65 @@ TEST_F(KsefInboxFormTest, CatalogueActionsAfterASyncAndForKnownContractors)
     form->LoadItems(0);
     QTest::mouseClick(form->ContractorsButton(), Qt::LeftButton);
     EXPECT_EQ(form->StatusText(), QStringLiteral("Brak nowych kontrahentów - już w kartotece: 2, faktury bez NIP kontrahenta: 1."));
+}
+
+namespace {
+
+// A product catalogue whose first saves fail.
+class TFailingCatalog : public IPurchaseProductCatalog {
+public:
+    explicit TFailingCatalog(int ACompanyId) : FCompanyId(ACompanyId) {}
+    int CompanyId() override { return FCompanyId; }
+    QList<TProduct> Products() override { return FProducts; }
+    bool Find(int AId, TProduct& AProduct) override
+    {
+        const int i = IndexOfProduct(FProducts, AId);
+        if (i >= 0)
+            AProduct = FProducts[i];
+        return i >= 0;
+    }
+    bool Pick(const TProductKinds&, TProduct&) override { return false; }
+    bool Edit(TProduct&) override { return false; }
+    void Save(TProduct& AProduct) override
+    {
+        if (++Saves <= FailFirst)
+            throw EProductError(Format(QStringLiteral("błąd zapisu %d"), Saves));
+        AProduct.Id = static_cast<int>(FProducts.size()) + 1;
+        FProducts << AProduct;
+    }
+    bool CanAdd() override { return true; }
+    QString NextCode(TProductKind) override { return Format(QStringLiteral("T%d"), static_cast<int>(FProducts.size()) + 1); }
+
+    int FailFirst = 7;
+    int Saves = 0;
+
+private:
+    int FCompanyId;
+    QList<TProduct> FProducts;
+};
+
+} // namespace
+
+TEST_F(KsefInboxFormTest, ProductErrorsShowThreeAndACountedTail)
+{
+    for (int i = 1; i <= 3; ++i)
+        AddPurchase(i, QStringLiteral("FZ/%1").arg(i), true);
+    auto catalog = std::make_shared<TFailingCatalog>(Company);
+    SetPurchaseProductCatalog(catalog);
+    auto form = Open();
+    form->RunInBackground = false;
+    ASSERT_TRUE(form->Sync());
+    form->SetPurchaseRepository(&Purchases);
+    EXPECT_TRUE(form->ProductsButton()->isEnabled());
+    TKsefProductPlan plan = form->CollectProducts();
+    ASSERT_EQ(plan.Invoices.size(), 3);
+    ASSERT_GE(plan.Candidates.size(), 7);
+    form->AddProducts(plan, true);
+    SetPurchaseProductCatalog(nullptr);
+    EXPECT_EQ(catalog->Saves, static_cast<int>(plan.Candidates.size()));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_TRUE(form->StatusText().contains(QStringLiteral("błąd zapisu 1"))) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->StatusText().contains(QStringLiteral("błąd zapisu 3")));
+    EXPECT_FALSE(form->StatusText().contains(QStringLiteral("błąd zapisu 4")));
+    EXPECT_TRUE(form->StatusText().endsWith(QStringLiteral(" (i 4 innych błędów - dziennik programu)."))) << form->StatusText().toStdString();
 }
