@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -726,6 +727,40 @@ TEST_F(VatUeCorrectionsFormTest, ACorrectionIsMovedWithTheTargetChosenByKeys)
     TVatUeMove move;
     ASSERT_TRUE(C.Service->Repository().FindMove(C.Company.Id, form.Candidates()[0].Entry.Id, move));
     EXPECT_EQ(move.TargetMonth, 11);
+}
+
+TEST_F(VatUeCorrectionsFormTest, TheWindowOpensTheDialogAndReloadsAfterAMove)
+{
+    AddCorrections();
+    TfrmVatUe window;
+    int changed = 0;
+    window.OnChanged = [&] { ++changed; };
+    window.Initialize(C.Service.get(), C.Company, QStringLiteral("ewa"), true, 2026, 1);
+    EXPECT_FALSE(window.SummaryLabel()->text().contains(QStringLiteral("korekty przeniesione")));
+    bool moved = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmVatUeCorrections*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->View()->FocusRecord(0);
+        moved = dialog->MoveCorrection(0);
+        // Undone again before closing: the month still counts as changed.
+        dialog->UndoMove(0);
+        dialog->MoveCorrection(0);
+        dialog->reject();
+    });
+    EXPECT_TRUE(window.OpenCorrections());
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(window.SummaryLabel()->text().endsWith(QStringLiteral("; korekty przeniesione do innych okresów: 1")))
+        << window.SummaryLabel()->text().toStdString();
+
+    // Closed without a move: nothing reloads.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<TfrmVatUeCorrections*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    EXPECT_FALSE(window.OpenCorrections());
+    EXPECT_EQ(changed, 1);
 }
 
 // ---------------------------------------------------------------------------------------------------------
