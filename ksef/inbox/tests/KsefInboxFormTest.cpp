@@ -181,7 +181,7 @@ TEST_F(KsefInboxFormTest, BackgroundSyncRefusesToCloseAndADestroyedWindowLeavesN
     EXPECT_TRUE(form->StatusIsError());
 
     form.reset(); // destroyed mid-fetch
-    Source->Release.release();
+    Source->Release.release(2); // the buyer's and the seller's list
     // Give the worker time to end and its completion time to be dropped.
     QElapsedTimer t;
     t.start();
@@ -201,6 +201,18 @@ TEST_F(KsefInboxFormTest, BackgroundSyncRefusesToCloseAndADestroyedWindowLeavesN
     EXPECT_FALSE(live->DateFromEdit()->isEnabled()) << "the first date is used only once";
     EXPECT_TRUE(live->SyncInfo()->text().startsWith(QStringLiteral("Pobrano z KSeF: sprzedaż do "))) << live->SyncInfo()->text().toStdString();
     EXPECT_TRUE(live->SyncInfo()->text().contains(QStringLiteral(", zakup do ")));
+
+    // While the next download runs, preview and PDF of a downloaded invoice stay, changing actions do not.
+    Source->Hold = true;
+    ASSERT_TRUE(live->Sync());
+    ASSERT_TRUE(Source->Entered.tryAcquire(1, 10000));
+    ASSERT_TRUE(SelectNumber(*live, QStringLiteral("FZ/1")));
+    EXPECT_TRUE(live->PreviewButton()->isEnabled());
+    EXPECT_TRUE(live->PdfButton()->isEnabled());
+    EXPECT_FALSE(live->ClearButton()->isEnabled());
+    EXPECT_FALSE(live->ImportAll());
+    Source->Release.release(2); // the buyer's and the seller's list
+    ASSERT_TRUE(WaitFor([&] { return !live->Busy(); }));
 }
 
 TEST_F(KsefInboxFormTest, ResultPanelShowsThreeMessagesAndTheWaitingLine)
