@@ -1,10 +1,12 @@
 #include "vat/eu/uVatEuLinks.h"
 
 #include "db/uDatabase.h"
+#include "invoices/windows/uInvoiceLinks.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilDocuments.h"
 #include "ui/uAppMdi.h"
 #include "users/uUsers.h"
+#include "vat/eu/uJpkFaForm.h"
 #include "vat/eu/uVatUeForm.h"
 #include "vat/jpk/uJpkVatRepository.h"
 
@@ -30,6 +32,14 @@ TVerbilWindowFactory PrepareVatUe(TVerbilDocuments& AHub)
     };
 }
 
+void RunJpkFa(TVerbilDocuments& AHub)
+{
+    std::unique_ptr<TInvoiceRepository> repository;
+    if (!CreateInvoiceRepository(AHub, repository, true))
+        return;
+    TfrmJpkFa::Execute(repository.get(), AHub.Session().Company, AHub.CompanyTaxOfficeCode());
+}
+
 } // namespace
 
 bool RegisterVatEuWindows()
@@ -44,5 +54,12 @@ bool RegisterVatEuWindows()
             form->LoadPeriod();
     };
     RegisterDocumentWindow(window);
+
+    TVerbilDocumentAction jpkFa;
+    jpkFa.Name = QStringLiteral("ShowJpkFa");
+    jpkFa.Title = QStringLiteral("Faktury sprzedaży");
+    jpkFa.CompanyMessage = QStringLiteral("Wybierz firmę - plik JPK_FA dotyczy faktur wybranej firmy.");
+    jpkFa.Run = RunJpkFa;
+    RegisterDocumentAction(jpkFa);
     return true;
 }

@@ -1,4 +1,5 @@
 #pragma once
-// The summary information window in the documents hub: the keyed window "VAT_UE".
+// The summary information window in the documents hub (the keyed window "VAT_UE") and the modal JPK_FA
+// window of the sales invoices ("ShowJpkFa").
 
 bool RegisterVatEuWindows();
