@@ -6,6 +6,7 @@
 #include "app/uTransferHooks.h"
 #include "app/uWhiteListHooks.h"
 #include "archive/store/uDocumentRepository.h"
+#include "archive/windows/uDocumentArchiveLinks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
 #include "contractors/documents/uContractorDocumentLinks.h"
 #include "contractors/register/uContractorRepository.h"
@@ -72,6 +73,7 @@ void WireVerbilModules()
     InstallRefDataHooks();
     InstallKsefReconciliationHooks();
     RegisterRefDataWindows();
+    RegisterDocumentArchive();
     RegisterCompanyAccountsWindows();
     RegisterLedgerLinks();
     // The ledger's send window answers the books' sending service while the session's modules are linked.

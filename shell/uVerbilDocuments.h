@@ -26,6 +26,8 @@ class TContractorRegistry;
 class TVerbilDocuments;
 class TKsefService;
 class IKsefCollectiveIdProvider;
+class IAppDocumentScans;
+struct TArchiveDocument;
 
 // A rate of a currency as the session's exchange-rate service gives it for a day.
 struct TVerbilRate {
@@ -95,6 +97,10 @@ struct TVerbilDocumentServices {
     // collective-identifier provider of the hub's company.
     std::function<std::shared_ptr<TKsefService>(const TVerbilSession&)> CreateKsefService;
     std::function<std::shared_ptr<IKsefCollectiveIdProvider>(TVerbilDocuments&)> CreateKsefCollectiveIds;
+    // The archive module: the scans of purchase invoices with the pending archive document (0: none), and the
+    // creator of a purchase from an archive document (empty without the add right of purchases).
+    std::function<std::shared_ptr<IAppDocumentScans>(TVerbilDocuments&, int APendingId)> DocumentScans;
+    std::function<std::function<bool(const TArchiveDocument&, QString&)>(TVerbilDocuments&)> CreateDocumentCost;
     // Start-up checks of the modules: unfinished drafts, then the reminders (each catches its own errors).
     std::vector<std::function<void(TVerbilDocuments&)>> PendingDraftChecks;
     std::vector<TVerbilDraftKind> DraftKinds;

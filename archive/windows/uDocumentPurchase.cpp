@@ -4,6 +4,9 @@
 #include "archive/store/uDocumentRepository.h"
 #include "archive/windows/uDocumentScanLink.h"
 #include "archive/windows/uDocumentService.h"
+#include "archive/windows/uDocumentsForm.h"
+#include "ui/uAppMdi.h"
+#include "users/uUsers.h"
 #include "db/uAppDateText.h"
 #include "platform/data/DbConnection.h"
 #include "platform/rtl/Format.h"
@@ -102,6 +105,16 @@ TOwnedDocumentService CreateDocumentService(TDbConnection* AConnection, const QS
     owned.Repository = std::move(repository);
     owned.Service->SetCurrentUser(AUserName);
     return owned;
+}
+
+TfrmDocuments* CreateDocumentsWindow(TDbConnection* AConnection, const TUser& AUser, const TCompany& ACompany, bool AEditable)
+{
+    TOwnedDocumentService owned = CreateDocumentService(AConnection, AUser.DisplayName());
+    auto window = std::make_unique<TfrmDocuments>(nullptr, owned.Service.get(), ACompany, AEditable && CanEditDocuments(AUser));
+    // The service goes before its repository: bound last, freed first.
+    TAppMdi::BindObject(window.get(), std::move(owned.Repository));
+    TAppMdi::BindObject(window.get(), std::move(owned.Service));
+    return window.release();
 }
 
 std::shared_ptr<IAppDocumentScans> CreateDocumentScans(TDbConnection* AConnection, const QString& AUserName, int ACompanyId,

@@ -20,6 +20,9 @@ class TDocumentRepository;
 class TDocumentService;
 class TPurchaseRepository;
 class TfrmPurchases;
+class TfrmDocuments;
+struct TCompany;
+struct TUser;
 
 inline constexpr const char* PurchaseInvoiceLinkKind = "faktura_zakupu";
 
@@ -41,6 +44,8 @@ struct TOwnedDocumentService {
 bool IsDocumentArchiveSupported(TDbConnection* AConnection);
 // With the schema created and the connection's default folder.
 TOwnedDocumentService CreateDocumentService(TDbConnection* AConnection, const QString& AUserName);
+// The archive window of the company; the service and its repository live as long as the window.
+TfrmDocuments* CreateDocumentsWindow(TDbConnection* AConnection, const TUser& AUser, const TCompany& ACompany, bool AEditable);
 std::shared_ptr<IAppDocumentScans> CreateDocumentScans(TDbConnection* AConnection, const QString& AUserName, int ACompanyId,
                                                        const QString& ALinkKind, int APendingId);
 void LinkArchiveDocument(TDbConnection* AConnection, const QString& AUserName, int ADocumentId, const QString& ALinkKind, int ALinkId);

@@ -1,0 +1,120 @@
+#include "archive/windows/uDocumentArchiveLinks.h"
+
+#include "archive/windows/uDocumentPurchase.h"
+#include "archive/windows/uDocumentsForm.h"
+#include "archive/windows/uOcrSettingsForm.h"
+#include "contractors/register/uContractorRepository.h"
+#include "db/uDatabase.h"
+#include "ksef/outbox/uKsefDocumentServices.h"
+#include "purchases/windows/uPurchasesForm.h"
+#include "shell/uVerbilApp.h"
+#include "shell/uVerbilDocuments.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppMdi.h"
+#include "users/uUsers.h"
+
+namespace {
+
+const QString ArchiveKey = QStringLiteral("DOCUMENTS");
+const QString ArchiveTitle = QStringLiteral("Archiwum dokumentów");
+const QString ArchiveCompanyMessage = QStringLiteral("Wybierz firmę - archiwum dokumentów dotyczy wybranej firmy.");
+
+TDbConnection* HubConnection(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& s = AHub.Session();
+    return s.Database ? &s.Database->UniConnection() : nullptr;
+}
+
+TDocumentCostFunc DocumentCostOf(TVerbilDocuments& AHub)
+{
+    if (!SessionCanEditCompany(AHub.Session()) || !AHub.HasPermission(QStringLiteral("PURCHASES"), upAdd))
+        return {};
+    TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
+    return [hub](const TArchiveDocument& ADocument, QString& AMessage) {
+        if (!hub->HasPermission(QStringLiteral("PURCHASES"), upAdd)) {
+            AMessage = QStringLiteral("Brak prawa dodawania faktur zakupu.");
+            return false;
+        }
+        const TVerbilSession& s = hub->Session();
+        TDbConnection* connection = HubConnection(*hub);
+        const int company = hub->CompanyId();
+        const TContractorList contractors = hub->ContractorRepository()->GetContractors(true);
+        TPurchaseKsefSourceFunc ksef;
+        if (VerbilDocumentServices().CreateKsefService)
+            ksef = [hub, company]() -> IPurchaseKsefSourcePtr {
+                EnsureKsefSignIn(*hub);
+                return std::make_shared<TKsefServicePurchaseSource>(hub->KsefService(), company);
+            };
+        const TPurchasesWindowFunc purchases = [hub]() -> TfrmPurchases* {
+            hub->ShowPurchases();
+            return qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
+        };
+        const TDocumentScansFunc scans = [hub](int AId) -> std::shared_ptr<IAppDocumentScans> {
+            const auto& f = VerbilDocumentServices().DocumentScans;
+            return f ? f(*hub, AId) : nullptr;
+        };
+        return CreatePurchaseFromDocument(connection, s.User.DisplayName(), company, ADocument, contractors, purchases, scans, AMessage, ksef);
+    };
+}
+
+TVerbilWindowFactory PrepareArchive(TVerbilDocuments& AHub)
+{
+    if (!IsDocumentArchiveSupported(HubConnection(AHub))) {
+        ShowInformation(QStringLiteral("Archiwum dokumentów jest obsługiwane w bazach SQL Server i SQLite."), ArchiveTitle);
+        return {};
+    }
+    TVerbilDocuments* hub = &AHub;
+    return [hub]() -> QWidget* {
+        const TVerbilSession& s = hub->Session();
+        const bool editable = SessionCanEditCompany(s);
+        TfrmDocuments* window = CreateDocumentsWindow(HubConnection(*hub), s.User, s.Company, editable);
+        window->SetRights(editable && hub->HasPermission(ArchiveKey, upAdd), editable && hub->HasPermission(ArchiveKey, upEdit),
+                          editable && hub->HasPermission(ArchiveKey, upDelete));
+        if (const auto& creator = VerbilDocumentServices().CreateDocumentCost)
+            window->SetCostCreator(creator(*hub));
+        return window;
+    };
+}
+
+} // namespace
+
+bool RegisterDocumentArchive()
+{
+    TVerbilDocumentWindow w;
+    w.Key = ArchiveKey;
+    w.Title = ArchiveTitle;
+    w.CompanyMessage = ArchiveCompanyMessage;
+    w.Prepare = PrepareArchive;
+    w.Reload = [](QWidget* AWindow, int) {
+        if (auto* form = qobject_cast<TfrmDocuments*>(AWindow))
+            form->LoadDocuments();
+    };
+    RegisterDocumentWindow(w);
+
+    TVerbilDocumentAction scan;
+    scan.Name = QStringLiteral("ScanDocument");
+    scan.Title = ArchiveTitle;
+    scan.CompanyMessage = ArchiveCompanyMessage;
+    scan.Run = [](TVerbilDocuments& AHub) {
+        AHub.Show(ArchiveKey);
+        if (auto* form = qobject_cast<TfrmDocuments*>(TAppMdi::FindWindow(ArchiveKey)))
+            form->ScanDocument();
+    };
+    RegisterDocumentAction(scan);
+
+    TVerbilDocumentAction ocr;
+    ocr.Name = QStringLiteral("ShowOcrSettings");
+    ocr.Title = QStringLiteral("Rozpoznawanie tekstu (OCR)");
+    ocr.Run = [](TVerbilDocuments&) { TfrmOcrSettings::Execute(); };
+    RegisterDocumentAction(ocr);
+
+    VerbilDocumentServices().DocumentScans = [](TVerbilDocuments& AHub, int APendingId) -> std::shared_ptr<IAppDocumentScans> {
+        TDbConnection* connection = HubConnection(AHub);
+        if (!IsDocumentArchiveSupported(connection) || AHub.CompanyId() <= 0)
+            return nullptr;
+        return CreateDocumentScans(connection, AHub.Session().User.DisplayName(), AHub.CompanyId(),
+                                   QString::fromLatin1(PurchaseInvoiceLinkKind), APendingId);
+    };
+    VerbilDocumentServices().CreateDocumentCost = [](TVerbilDocuments& AHub) { return DocumentCostOf(AHub); };
+    return true;
+}
