@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "archive/windows/uDocumentsForm.h"
+#include "ocr/uDocumentScanner.h"
 #include "purchases/windows/uAppDocumentScans.h"
 
 #include <QPdfWriter>
@@ -42,6 +43,20 @@ TEST_F(DocumentArchiveTest, TheHubOpensTheArchiveAsATabWithThePurchaseCreator)
     const std::shared_ptr<IAppDocumentScans> scans = scansOf(*Main->Documents(), id);
     ASSERT_TRUE(scans);
     EXPECT_TRUE(scans->HasScan(0));
+    form->close();
+}
+
+TEST_F(DocumentArchiveTest, TheScanActionBringsTheArchiveForwardAndSaysWhyThereIsNoScanner)
+{
+    OpenMain();
+    EXPECT_TRUE(TVerbilDocuments::HasAction(QStringLiteral("ShowOcrSettings")));
+    ASSERT_TRUE(TVerbilDocuments::HasAction(QStringLiteral("ScanDocument")));
+    Main->Documents()->Run(QStringLiteral("ScanDocument"));
+    auto* form = qobject_cast<TfrmDocuments*>(TAppMdi::FindWindow(QStringLiteral("DOCUMENTS")));
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->StatusText().endsWith(ScannerUnavailableText())) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_TRUE(form->Documents().empty());
     form->close();
 }
 
