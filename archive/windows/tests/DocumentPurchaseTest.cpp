@@ -1,6 +1,8 @@
 #include "ArchiveTestSupport.h"
 
 #include "archive/windows/uDocumentPurchase.h"
+#include "archive/windows/uDocumentScanLink.h"
+#include "purchases/windows/uPurchasesForm.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "ui/uAppDialogs.h"
 
@@ -303,4 +305,38 @@ TEST_F(DocumentPurchaseFlowTest, AKsefSourceThatFailsLeavesANoteAndTheInvoiceGoe
     // The flow goes on to the purchase list.
     EXPECT_FALSE(Create(scan, message, [] () -> IPurchaseKsefSourcePtr { throw std::runtime_error("brak sesji KSeF"); }));
     EXPECT_EQ(WindowAsked, 1);
+}
+
+TEST_F(DocumentPurchaseFlowTest, ANewInvoiceOpensInThePurchaseListAndItsSaveLinksTheScan)
+{
+    const QString number = QStringLiteral("5265877635-20250626-010080DD2B5E-26");
+    const TArchiveDocument scan = StoredScan(QStringLiteral("FV/11/2026"), number);
+    TfrmPurchases list;
+    TCompany company;
+    company.Id = Company;
+    company.ShortName = QStringLiteral("Firma testowa");
+    list.Initialize(Purchases.get(), company, QStringLiteral("jan"), true, {}, {});
+    QString notes;
+    TPurchaseInvoice opened;
+    list.Editor = [&](TPurchaseInvoice& AInvoice) {
+        notes = list.EditorStatus();
+        EXPECT_TRUE(list.EditorScans() && list.EditorScans()->HasScan(0));
+        // What the user types in the purchase window before saving.
+        AInvoice.Amounts = {MakePurchaseAmount(QStringLiteral("23"), Currency::FromInt(100), Currency::FromInt(23), false)};
+        Purchases->Save(AInvoice, QStringLiteral("jan"));
+        opened = AInvoice;
+        list.EditorScans()->Saved(AInvoice.Id);
+        return true;
+    };
+    QString message;
+    EXPECT_TRUE(CreatePurchaseFromDocument(
+        &Db.Connection(), QStringLiteral("jan"), Company, scan, {}, [&] { return &list; },
+        [this](int AId) { return std::make_shared<TDocumentScanLink>(&Service, false, Company, QStringLiteral("faktura_zakupu"), AId); },
+        message, [] () -> IPurchaseKsefSourcePtr { throw std::runtime_error("brak sesji KSeF"); }, EncodeDate(2026, 3, 2)));
+    EXPECT_TRUE(notes.startsWith(QStringLiteral("Faktury ") + number + QStringLiteral(" nie pobrano z KSeF: brak sesji KSeF"))) << notes.toStdString();
+    EXPECT_EQ(opened.Number, QStringLiteral("FV/11/2026"));
+    EXPECT_EQ(opened.KsefMarker, TJpkKsefMarker::jkmKsefNumber);
+    EXPECT_EQ(message, QStringLiteral("Zapisano fakturę zakupu FV/11/2026. Skan jest w programie."));
+    EXPECT_EQ(Stored(scan.Id).State, TDocumentState::dstLinked);
+    EXPECT_EQ(Stored(scan.Id).LinkId, opened.Id);
 }
