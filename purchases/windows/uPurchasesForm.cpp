@@ -501,12 +501,9 @@ bool TfrmPurchases::SaveWithVehicle(TPurchaseInvoice& AInvoice, TVehicleAssignRe
     return true;
 }
 
-TVehicleAssignResult TfrmPurchases::AssignVehicle(const QList<int>& AIndexes, int AVehicleId)
+void TfrmPurchases::EachStoredPurchase(const QList<int>& AIndexes, TVehicleAssignResult& AResult,
+                                       const std::function<bool(const TPurchaseInvoice&, TPurchaseInvoice&)>& AStep)
 {
-    TVehicleAssignResult result;
-    const int vehicle = IndexOfVehicle(FVehicles, AVehicleId);
-    if (!FCanEdit || vehicle < 0)
-        return result;
     int last = 0;
     for (int index : AIndexes) {
         if (index < 0 || index >= FItems.size())
@@ -514,19 +511,30 @@ TVehicleAssignResult TfrmPurchases::AssignVehicle(const QList<int>& AIndexes, in
         const TPurchaseInvoice& listed = FItems[index];
         try {
             TPurchaseInvoice p = FRepository->Load(listed.Id);
-            if (!p.AssignVehicle(FVehicles[vehicle])) {
-                ++result.Unchanged;
-                continue;
-            }
-            if (SaveWithVehicle(p, result))
+            if (AStep(listed, p))
                 last = p.Id;
         } catch (const EPurchaseError& e) {
-            result.Errors << Named(listed, e.Message());
+            AResult.Errors << Named(listed, e.Message());
         } catch (const ECompanyError& e) {
-            result.Errors << Named(listed, e.Message());
+            AResult.Errors << Named(listed, e.Message());
         }
     }
     LoadItems(last);
+}
+
+TVehicleAssignResult TfrmPurchases::AssignVehicle(const QList<int>& AIndexes, int AVehicleId)
+{
+    TVehicleAssignResult result;
+    const int vehicle = IndexOfVehicle(FVehicles, AVehicleId);
+    if (!FCanEdit || vehicle < 0)
+        return result;
+    EachStoredPurchase(AIndexes, result, [&](const TPurchaseInvoice&, TPurchaseInvoice& p) {
+        if (!p.AssignVehicle(FVehicles[vehicle])) {
+            ++result.Unchanged;
+            return false;
+        }
+        return SaveWithVehicle(p, result);
+    });
     return result;
 }
 
@@ -535,35 +543,22 @@ TVehicleAssignResult TfrmPurchases::AssignSuggestedVehicles(const QList<int>& AI
     TVehicleAssignResult result;
     if (!FCanEdit || VehicleCount(FVehicles) == 0)
         return result;
-    int last = 0;
-    for (int index : AIndexes) {
-        if (index < 0 || index >= FItems.size())
-            continue;
-        const TPurchaseInvoice& listed = FItems[index];
-        try {
-            TPurchaseInvoice p = FRepository->Load(listed.Id);
-            if (p.VehicleId != 0) {
-                ++result.Unchanged;
-                continue;
-            }
-            const QString text = PurchaseHintText(p, p.HasXml ? FRepository->LoadXml(p.Id) : QString());
-            const TPurchaseVehicleHint hint = PurchaseVehicleHint(p, text, FVehicles, FRepository->SupplierVehicleIds(p));
-            QString applied;
-            if (!::ApplyVehicleHint(p, hint, FVehicles, applied)) {
-                ++result.NoHint;
-                if (!hint.Reason.isEmpty())
-                    result.Hints << Named(listed, hint.Reason);
-                continue;
-            }
-            if (SaveWithVehicle(p, result))
-                last = p.Id;
-        } catch (const EPurchaseError& e) {
-            result.Errors << Named(listed, e.Message());
-        } catch (const ECompanyError& e) {
-            result.Errors << Named(listed, e.Message());
+    EachStoredPurchase(AIndexes, result, [&](const TPurchaseInvoice& listed, TPurchaseInvoice& p) {
+        if (p.VehicleId != 0) {
+            ++result.Unchanged;
+            return false;
         }
-    }
-    LoadItems(last);
+        const QString text = PurchaseHintText(p, p.HasXml ? FRepository->LoadXml(p.Id) : QString());
+        const TPurchaseVehicleHint hint = PurchaseVehicleHint(p, text, FVehicles, FRepository->SupplierVehicleIds(p));
+        QString applied;
+        if (!::ApplyVehicleHint(p, hint, FVehicles, applied)) {
+            ++result.NoHint;
+            if (!hint.Reason.isEmpty())
+                result.Hints << Named(listed, hint.Reason);
+            return false;
+        }
+        return SaveWithVehicle(p, result);
+    });
     return result;
 }
 

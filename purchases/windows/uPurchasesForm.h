@@ -150,6 +150,9 @@ private:
     void DateFilterChanged();
     QString Named(const TPurchaseInvoice& AInvoice, const QString& AText) const;
     bool SaveWithVehicle(TPurchaseInvoice& AInvoice, TVehicleAssignResult& AResult);
+    // AStep on each listed document as stored; a document it saved is selected after the reload.
+    void EachStoredPurchase(const QList<int>& AIndexes, TVehicleAssignResult& AResult,
+                            const std::function<bool(const TPurchaseInvoice&, TPurchaseInvoice&)>& AStep);
 
     TPurchaseRepository* FRepository = nullptr;
     TCompany FCompany;
