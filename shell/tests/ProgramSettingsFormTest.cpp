@@ -116,6 +116,8 @@ TEST_F(ProgramSettingsFormTest, AdministratorSavesLookBackupAndMailAccount)
 
 TEST_F(ProgramSettingsFormTest, InvalidFieldsStopTheSaveBeforeAnythingIsWritten)
 {
+    // The scale another test process saved may be anything; start from a known one in this process.
+    SetAppScale(100, false);
     TfrmProgramSettings form;
     form.Initialize(Options);
     form.show();
@@ -126,7 +128,7 @@ TEST_F(ProgramSettingsFormTest, InvalidFieldsStopTheSaveBeforeAnythingIsWritten)
     EXPECT_FALSE(form.Save());
     EXPECT_TRUE(form.StatusIsError());
     EXPECT_FALSE(form.StatusText().isEmpty());
-    EXPECT_NE(CurrentScale(), 150);
+    EXPECT_EQ(CurrentScale(), 100);
     EXPECT_NE(LoadAutoBackupSettings(Parameters).KeepCount, 9);
     EXPECT_TRUE(StoredMail().Host.isEmpty());
 
