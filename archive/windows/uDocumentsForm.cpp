@@ -7,6 +7,8 @@
 #include "archive/windows/uOcrSettingsForm.h"
 #include "ocr/uOcrSettings.h"
 #include "platform/rtl/Format.h"
+#include "platform/data/DbConnection.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
 #include "ui/uAppGridSearch.h"
@@ -449,6 +451,57 @@ bool TfrmDocuments::RecognizeSelected()
     return RecognizeDocuments({d.Id}, QString()) == 1;
 }
 
+int TfrmDocuments::RecognizeEach(TDocumentService& AService, const QList<qint32>& AIds, const IOcrEnginePtr& AEngine,
+                                 TDocumentRecognitionResult& ALast, QStringList& AErrors, const std::function<void(int)>& AStep)
+{
+    int count = 0;
+    for (int i = 0; i < AIds.size(); ++i) {
+        if (AStep)
+            AStep(i);
+        try {
+            ALast = AService.Recognize(AIds[i], AEngine);
+            ++count;
+        } catch (const std::exception& e) {
+            AErrors << ErrorText(e);
+        }
+    }
+    return count;
+}
+
+int TfrmDocuments::RecognizeInWorker(const QList<qint32>& AIds, const IOcrEnginePtr& AEngine, TDocumentRecognitionResult& ALast,
+                                     QStringList& AErrors)
+{
+    // The worker's service is a copy of this window's: the same folder, user, clock and QR reading.
+    const QString folder = FService->Folder();
+    const QString user = FService->CurrentUser();
+    const TDocumentClock clock = FService->Clock();
+    const bool qr = FService->ReadQrCodes();
+    const TDocumentConnectionFunc open = WorkerConnection;
+    int count = 0;
+    try {
+        TAppBackgroundWork::Run(
+            QStringLiteral("Rozpoznawanie dokumentów"),
+            [&](const TAppWorkProgress& AProgress) {
+                AProgress(QStringLiteral("Łączenie z bazą danych..."));
+                std::unique_ptr<TDbConnection> connection = open();
+                TDocumentRepository repository(connection.get());
+                TDocumentService service(&repository, folder);
+                service.SetCurrentUser(user);
+                if (clock)
+                    service.SetClock(clock);
+                service.SetReadQrCodes(qr);
+                count = RecognizeEach(service, AIds, AEngine, ALast, AErrors, [&](int AIndex) {
+                    AProgress(Format(QStringLiteral("Rozpoznawanie dokumentu %d z %d..."), AIndex + 1, static_cast<int>(AIds.size())));
+                });
+            },
+            QStringLiteral("Rozpoznawanie dokumentów..."));
+    } catch (const std::exception& e) {
+        // No connection of its own: nothing was recognised, and the window says why.
+        AErrors.prepend(ErrorText(e));
+    }
+    return count;
+}
+
 int TfrmDocuments::RecognizeDocuments(const QList<qint32>& AIds, const QString& APrefix)
 {
     if (!FCanEdit || AIds.isEmpty())
@@ -462,17 +515,10 @@ int TfrmDocuments::RecognizeDocuments(const QList<qint32>& AIds, const QString& 
     } catch (const EOcrError& e) {
         reason = e.Message();
     }
-    int count = 0;
     TDocumentRecognitionResult last;
     QStringList errors;
-    for (qint32 id : AIds) {
-        try {
-            last = FService->Recognize(id, engine);
-            ++count;
-        } catch (const std::exception& e) {
-            errors << ErrorText(e);
-        }
-    }
+    const int count = AIds.size() > 1 && WorkerConnection ? RecognizeInWorker(AIds, engine, last, errors)
+                                                          : RecognizeEach(*FService, AIds, engine, last, errors, nullptr);
     if (count == 0 && !reason.isEmpty()) {
         SetStatus(APrefix + QStringLiteral("Rozpoznawanie tekstu niedostępne: ") + reason + QStringLiteral(" (przycisk „OCR...”)."), true);
         return 0;

@@ -14,9 +14,11 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
+class TDbConnection;
 class TAppCheckFilter;
 class TAppDateRangeFilter;
 class TAppGridSearch;
@@ -25,6 +27,8 @@ using TDocumentFilesPickFunc = std::function<QStringList()>;
 using TDocumentZipPickFunc = std::function<QString(const QString& AProposed)>;
 using TDocumentEditFunc = std::function<bool(const TArchiveDocument& ADocument)>;
 using TDocumentFolderEditFunc = std::function<bool()>;
+// A connection of its own to the program's database, opened on a worker thread; raises when it cannot.
+using TDocumentConnectionFunc = std::function<std::unique_ptr<TDbConnection>()>;
 
 class TfrmDocuments : public TAppCodeForm {
     Q_OBJECT
@@ -100,6 +104,9 @@ public:
     std::function<bool(const QString&, const QString&, bool, const QString&)> Confirmer;
     // The engine of the user's settings; raises EOcrError when it is not available.
     std::function<IOcrEnginePtr(const TOcrSettings&)> EngineCreator;
+    // With it, several documents are recognised on a worker behind a progress window, through a service
+    // of their own on this connection; without it, here.
+    TDocumentConnectionFunc WorkerConnection;
     // The day of the proposed ZIP name; 0 for today.
     TDateTime Today = 0;
 
@@ -119,6 +126,11 @@ private:
     void RecognizeAdded(const TDocumentAddResults& AResults, bool AFromScanner);
     bool FinishAdding(const TDocumentAddResults& AResults, bool AFromScanner);
     void Reselect(qint32 AId);
+    // Recognises the documents one by one; a failure of one is kept in AErrors and the rest go on.
+    int RecognizeEach(TDocumentService& AService, const QList<qint32>& AIds, const IOcrEnginePtr& AEngine,
+                      TDocumentRecognitionResult& ALast, QStringList& AErrors, const std::function<void(int)>& AStep);
+    int RecognizeInWorker(const QList<qint32>& AIds, const IOcrEnginePtr& AEngine, TDocumentRecognitionResult& ALast,
+                          QStringList& AErrors);
 
     TDocumentService* FService;
     TCompany FCompany;

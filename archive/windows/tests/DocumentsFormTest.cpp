@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMimeData>
+#include <QMutex>
+#include <QThread>
 #include <QPushButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -165,6 +167,71 @@ TEST_F(DocumentsFormTest, RecognisingTwoOfWhichOneFailsCountsAndNamesTheFailure)
 
     EXPECT_TRUE(w->RecognizeSelected());
     EXPECT_FALSE(w->StatusText().startsWith(QStringLiteral("Rozpoznano 1 z 1")));
+}
+
+TEST_F(DocumentsFormTest, SeveralAddedDocumentsAreRecognisedOnAWorkerThroughAConnectionOfTheirOwn)
+{
+    SetMode(TOcrRecognitionMode::ormAutomatic);
+    QList<QThread*> engineThreads;
+    QMutex guard;
+    class TThreadNotingEngine : public TOneLineEngine {
+    public:
+        TThreadNotingEngine(QList<QThread*>& AThreads, QMutex& AGuard) : FThreads(AThreads), FGuard(AGuard) {}
+        TOcrPage Recognize(const TOcrImage& AImage) override
+        {
+            QMutexLocker lock(&FGuard);
+            FThreads << QThread::currentThread();
+            return TOneLineEngine::Recognize(AImage);
+        }
+    private:
+        QList<QThread*>& FThreads;
+        QMutex& FGuard;
+    };
+    // Pictures, so that the engine reads them (a PDF with text needs none); each of its own shade.
+    int shade = 0;
+    const auto picture = [&](const QString& AName) {
+        QImage page(40, 30, QImage::Format_RGB32);
+        page.fill(QColor(200 - 20 * shade, 200, 200));
+        ++shade;
+        const QString path = Source.FilePath(AName);
+        page.save(path);
+        return path;
+    };
+    auto w = Window();
+    w->EngineCreator = [&](const TOcrSettings&) { return std::make_shared<TThreadNotingEngine>(engineThreads, guard); };
+    int opened = 0;
+    bool failOpening = false;
+    w->WorkerConnection = [&]() -> std::unique_ptr<TDbConnection> {
+        ++opened;
+        if (failOpening)
+            throw std::runtime_error("baza zajęta");
+        return Db.OpenConnection();
+    };
+
+    ASSERT_TRUE(w->AddFiles({picture(QStringLiteral("a.png")), picture(QStringLiteral("b.png"))}));
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(engineThreads.size(), 2);
+    for (QThread* t : engineThreads)
+        EXPECT_NE(t, QApplication::instance()->thread());
+    for (const TArchiveDocument& d : w->Documents())
+        EXPECT_TRUE(Recognized(d.Id)) << d.FileName.toStdString();
+    EXPECT_TRUE(w->StatusText().endsWith(QStringLiteral(" Rozpoznano 2 z 2 dokumentów."))) << w->StatusText().toStdString();
+    EXPECT_FALSE(w->StatusIsError());
+
+    // One document is recognised in place.
+    engineThreads.clear();
+    ASSERT_TRUE(w->AddFiles({picture(QStringLiteral("c.png"))}));
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(engineThreads.size(), 1);
+    EXPECT_EQ(engineThreads[0], QApplication::instance()->thread());
+
+    // Without a connection of its own nothing is recognised, the documents stay added and the window says why.
+    failOpening = true;
+    ASSERT_TRUE(w->AddFiles({picture(QStringLiteral("d.png")), picture(QStringLiteral("e.png"))}));
+    EXPECT_TRUE(w->StatusText().endsWith(QStringLiteral(" Rozpoznano 0 z 2 dokumentów. Błąd rozpoznania: baza zajęta"))) << w->StatusText().toStdString();
+    EXPECT_TRUE(w->StatusIsError());
+    EXPECT_EQ(w->Documents().size(), 5u);
+    EXPECT_EQ(std::count_if(w->Documents().begin(), w->Documents().end(), [this](const TArchiveDocument& d) { return Recognized(d.Id); }), 3);
 }
 
 TEST_F(DocumentsFormTest, RightsAndStatesEnableTheButtons)
