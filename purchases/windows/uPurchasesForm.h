@@ -142,6 +142,7 @@ public:
     void SetContractorRepository(TContractorRepository* ARepository);
     std::shared_ptr<IAppDocumentScans> EditorScans() const { return FEditorScans ? FEditorScans : Scans; }
     const QString& EditorStatus() const { return FEditorStatus; }
+    bool EditorStatusIsWarning() const { return FEditorStatusIsWarning; }
 
 private:
     void UpdateButtons();

@@ -214,7 +214,8 @@ protected:
 
     TArchiveDocument StoredScan(const QString& ANumber, const QString& AKsef = QString())
     {
-        const qint32 id = AddOne(Company, NewFile(QStringLiteral("skan.pdf"), QByteArray("%PDF-1.4 test")));
+        // The number in the content keeps two scans of one test apart.
+        const qint32 id = AddOne(Company, NewFile(QStringLiteral("skan.pdf"), QByteArray("%PDF-1.4 test ") + ANumber.toUtf8()));
         TArchiveDocument d = Stored(id);
         d.Kind = TDocumentKind::dkPurchaseInvoice;
         d.Number = ANumber;
@@ -317,9 +318,11 @@ TEST_F(DocumentPurchaseFlowTest, ANewInvoiceOpensInThePurchaseListAndItsSaveLink
     company.ShortName = QStringLiteral("Firma testowa");
     list.Initialize(Purchases.get(), company, QStringLiteral("jan"), true, {}, {});
     QString notes;
+    bool warning = false;
     TPurchaseInvoice opened;
     list.Editor = [&](TPurchaseInvoice& AInvoice) {
         notes = list.EditorStatus();
+        warning = list.EditorStatusIsWarning();
         EXPECT_TRUE(list.EditorScans() && list.EditorScans()->HasScan(0));
         // What the user types in the purchase window before saving.
         AInvoice.Amounts = {MakePurchaseAmount(QStringLiteral("23"), Currency::FromInt(100), Currency::FromInt(23), false)};
@@ -334,9 +337,52 @@ TEST_F(DocumentPurchaseFlowTest, ANewInvoiceOpensInThePurchaseListAndItsSaveLink
         [this](int AId) { return std::make_shared<TDocumentScanLink>(&Service, false, Company, QStringLiteral("faktura_zakupu"), AId); },
         message, [] () -> IPurchaseKsefSourcePtr { throw std::runtime_error("brak sesji KSeF"); }, EncodeDate(2026, 3, 2)));
     EXPECT_TRUE(notes.startsWith(QStringLiteral("Faktury ") + number + QStringLiteral(" nie pobrano z KSeF: brak sesji KSeF"))) << notes.toStdString();
+    EXPECT_TRUE(warning);
     EXPECT_EQ(opened.Number, QStringLiteral("FV/11/2026"));
     EXPECT_EQ(opened.KsefMarker, TJpkKsefMarker::jkmKsefNumber);
     EXPECT_EQ(message, QStringLiteral("Zapisano fakturę zakupu FV/11/2026. Skan jest w programie."));
     EXPECT_EQ(Stored(scan.Id).State, TDocumentState::dstLinked);
     EXPECT_EQ(Stored(scan.Id).LinkId, opened.Id);
+}
+
+TEST_F(DocumentPurchaseFlowTest, TheNotesAreAWarningUnlessTheLinesMatchTheAmountAndKsefHadNothingToSay)
+{
+    TfrmPurchases list;
+    TCompany company;
+    company.Id = Company;
+    company.ShortName = QStringLiteral("Firma testowa");
+    list.Initialize(Purchases.get(), company, QStringLiteral("jan"), true, {}, {});
+    bool warning = false;
+    list.Editor = [&](TPurchaseInvoice&) {
+        warning = list.EditorStatusIsWarning();
+        return false;
+    };
+    struct TCase {
+        const char* Number;
+        bool WithMatchingLines;
+        bool Warning;
+    };
+    const TCase cases[] = {{"FV/21/2026", true, false}, {"FV/22/2026", false, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Number);
+        TArchiveDocument scan = StoredScan(QString::fromLatin1(c.Number));
+        scan.HasAmount = true;
+        scan.GrossAmount = Currency::FromInt(123);
+        Service.Describe(scan, false);
+        if (c.WithMatchingLines) {
+            TDocumentLineProposal line;
+            line.Name = QStringLiteral("Usługa");
+            line.Quantity = 1;
+            line.Rate = QStringLiteral("23");
+            line.Net = Currency::FromInt(100);
+            line.Vat = Currency::FromInt(23);
+            line.Gross = Currency::FromInt(123);
+            Service.SaveLines(Stored(scan.Id), {line});
+        }
+        warning = !c.Warning;
+        QString message;
+        EXPECT_FALSE(CreatePurchaseFromDocument(&Db.Connection(), QStringLiteral("jan"), Company, Stored(scan.Id), {}, [&] { return &list; },
+                                                {}, message, {}, EncodeDate(2026, 3, 2)));
+        EXPECT_EQ(warning, c.Warning);
+    }
 }
