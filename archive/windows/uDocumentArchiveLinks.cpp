@@ -22,7 +22,26 @@ const QString ArchiveCompanyMessage = QStringLiteral("Wybierz firmę - archiwum 
 TDbConnection* HubConnection(TVerbilDocuments& AHub)
 {
     const TVerbilSession& s = AHub.Session();
-    return s.Database ? &s.Database->UniConnection() : nullptr;
+    return s.Database && s.Database->IsConnected() ? &s.Database->UniConnection() : nullptr;
+}
+
+// Purchase invoices and corrections are made from a scan as they are; other kinds only when the user says so.
+bool AsksForOtherKind(const TArchiveDocument& ADocument)
+{
+    switch (ADocument.Kind) {
+    case TDocumentKind::dkUnknown:
+    case TDocumentKind::dkPurchaseInvoice:
+    case TDocumentKind::dkCorrectionInvoice:
+        return false;
+    default:
+        return true;
+    }
+}
+
+void BringArchiveForward()
+{
+    if (TAppMdi::FindWindow(ArchiveKey))
+        TAppMdi::OpenWindow(ArchiveKey, nullptr);
 }
 
 TDocumentCostFunc DocumentCostOf(TVerbilDocuments& AHub)
@@ -31,10 +50,21 @@ TDocumentCostFunc DocumentCostOf(TVerbilDocuments& AHub)
         return {};
     TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
     return [hub](const TArchiveDocument& ADocument, QString& AMessage) {
-        if (!hub->HasPermission(QStringLiteral("PURCHASES"), upAdd)) {
+        AMessage.clear();
+        if (hub->CompanyId() <= 0) {
+            AMessage = QStringLiteral("Wybierz firmę - dokument kosztowy dotyczy wybranej firmy.");
+            return false;
+        }
+        if (!SessionCanEditCompany(hub->Session()) || !hub->HasPermission(QStringLiteral("PURCHASES"), upAdd)) {
             AMessage = QStringLiteral("Brak prawa dodawania faktur zakupu.");
             return false;
         }
+        if (AsksForOtherKind(ADocument)
+            && !Confirm(QStringLiteral("Dokument %1 ma w opisie rodzaj „%2”. Utworzyć z niego fakturę zakupu? "
+                                       "Inne dokumenty kosztowe księguj w oknie „Dokumenty księgowe”.")
+                            .arg(ADocument.FileName, DocumentKindText(ADocument.Kind)),
+                        QStringLiteral("Utwórz zakup"), true, QStringLiteral("Utwórz fakturę")))
+            return false;
         const TVerbilSession& s = hub->Session();
         TDbConnection* connection = HubConnection(*hub);
         const int company = hub->CompanyId();
@@ -53,7 +83,10 @@ TDocumentCostFunc DocumentCostOf(TVerbilDocuments& AHub)
             const auto& f = VerbilDocumentServices().DocumentScans;
             return f ? f(*hub, AId) : nullptr;
         };
-        return CreatePurchaseFromDocument(connection, s.User.DisplayName(), company, ADocument, contractors, purchases, scans, AMessage, ksef);
+        const bool created = CreatePurchaseFromDocument(connection, s.User.DisplayName(), company, ADocument, contractors, purchases,
+                                                        scans, AMessage, ksef);
+        BringArchiveForward();
+        return created;
     };
 }
 
@@ -68,6 +101,8 @@ TVerbilWindowFactory PrepareArchive(TVerbilDocuments& AHub)
         const TVerbilSession& s = hub->Session();
         const bool editable = SessionCanEditCompany(s);
         TfrmDocuments* window = CreateDocumentsWindow(HubConnection(*hub), s.User, s.Company, editable);
+        const TDbConnectionParams params = s.ConnectionParams;
+        window->WorkerConnection = [params] { return TdmDatabase::NewConnection(params); };
         window->SetRights(editable && hub->HasPermission(ArchiveKey, upAdd), editable && hub->HasPermission(ArchiveKey, upEdit),
                           editable && hub->HasPermission(ArchiveKey, upDelete));
         if (const auto& creator = VerbilDocumentServices().CreateDocumentCost)
@@ -110,7 +145,7 @@ bool RegisterDocumentArchive()
 
     VerbilDocumentServices().DocumentScans = [](TVerbilDocuments& AHub, int APendingId) -> std::shared_ptr<IAppDocumentScans> {
         TDbConnection* connection = HubConnection(AHub);
-        if (!IsDocumentArchiveSupported(connection) || AHub.CompanyId() <= 0)
+        if (!connection || AHub.CompanyId() <= 0 || !IsDocumentArchiveSupported(connection) || !AHub.HasPermission(ArchiveKey, upView))
             return nullptr;
         return CreateDocumentScans(connection, AHub.Session().User.DisplayName(), AHub.CompanyId(),
                                    QString::fromLatin1(PurchaseInvoiceLinkKind), APendingId);
