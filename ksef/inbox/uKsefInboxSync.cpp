@@ -36,11 +36,12 @@ QString InboxNumberKey(const QString& AKsefNumber)
     return AKsefNumber.trimmed().toUpper();
 }
 
-// Receiving invoices is the purchases' "pobieranie" right of the session user.
+// Receiving invoices is the "pobieranie" right of the session user on the inbox function, the one function
+// that offers it.
 void RequireInboxReceiveRight()
 {
     if (const auto user = SessionUser())
-        if (!user->HasPermission(QStringLiteral("PURCHASES"), PermissionCode(TUserPermission::upReceive)))
+        if (!user->HasPermission(QStringLiteral("KSEF_INBOX"), PermissionCode(TUserPermission::upReceive)))
             throw ESessionRights(NoPermissionMessage(TUserPermission::upReceive));
 }
 

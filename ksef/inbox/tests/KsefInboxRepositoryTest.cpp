@@ -225,7 +225,7 @@ TEST_F(KsefInboxRepositoryTest, PurchaseAndItsFileAreWrittenTogetherAndRightsAre
     Db.Connection().ExecSQL(QStringLiteral("DROP TRIGGER test_plik_odmowa"));
 
     // A user who may receive but not add purchases: the purchase store refuses, the item says why.
-    TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("PURCHASES:pobieranie")});
+    TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("KSEF_INBOX:pobieranie")});
     const int id = Scalar(QStringLiteral("SELECT id FROM ksef_faktura")).toInt();
     const TKsefInboxItem refused = Inbox.ImportItem(id, QStringLiteral("ewa"));
     EXPECT_EQ(refused.State, TKsefInboxState::kbsError);
@@ -234,6 +234,9 @@ TEST_F(KsefInboxRepositoryTest, PurchaseAndItsFileAreWrittenTogetherAndRightsAre
 
     // Without the right to receive nothing is applied at all.
     TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {});
+    EXPECT_THROW(Inbox.ImportDownloaded(QStringLiteral("PROD"), QStringLiteral("ola")), ESessionRights);
+    // The right is the inbox's: the purchases' function offers no receiving, so nobody could hold it there.
+    TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {QStringLiteral("PURCHASES:pobieranie"), QStringLiteral("PURCHASES:dodawanie")});
     EXPECT_THROW(Inbox.ImportDownloaded(QStringLiteral("PROD"), QStringLiteral("ola")), ESessionRights);
 
     SetSessionUser(Admin);

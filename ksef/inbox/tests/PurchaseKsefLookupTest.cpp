@@ -235,7 +235,7 @@ TEST_F(PurchaseKsefLookupTest, WholeRoadAgainstKsefAndFromTheInbox)
     // Downloaded in the inbox window but not taken in: the look-up takes it in.
     const TKsefFakeListedInvoice second = Listed(2, QStringLiteral("FZ/2/2026"), InvoiceFile(QStringLiteral("FZ/2/2026")), QDateTime::currentDateTimeUtc());
     Fake.AddListedInvoice(second);
-    TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("PURCHASES:pobieranie")});
+    TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("KSEF_INBOX:pobieranie")});
     Sync(UtcDaysAgo(30)); // refused by the purchase store: left in "błąd" with its file
     SetSessionUser(Admin);
     const TPurchaseKsefLookupResult inInbox = Lookup.Find(TPurchaseKsefKey::Make(second.KsefNumber, {}, 0, {}, {}), QStringLiteral("PROD"));
