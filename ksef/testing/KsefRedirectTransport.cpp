@@ -1,13 +1,11 @@
 #include "ksef/testing/KsefRedirectTransport.h"
 
-#include "ksef/uKsefEnvironment.h"
-
 TKsefHttpResponse TKsefRedirectTransport::Execute(const TKsefHttpRequest& ARequest)
 {
     std::lock_guard lock(FLock);
     TKsefHttpRequest request = ARequest;
-    const QString prod = KsefEnvironmentInfo(TKsefEnvironment::keProduction).ApiBaseUrl;
-    if (request.Url.startsWith(prod))
-        request.Url = FTarget + request.Url.mid(prod.size());
+    const QString from = KsefEnvironmentInfo(FFrom).ApiBaseUrl;
+    if (request.Url.startsWith(from))
+        request.Url = FTarget + request.Url.mid(from.size());
     return FHttp.Execute(request);
 }
