@@ -62,6 +62,8 @@ TVerbilWindowFactory PrepareInvoices(TVerbilDocuments& AHub)
         form->LoadInvoices(0);
         hub->EnableInvoicesKsef(form.get());
         hub->EnableInvoicesEmail(form.get());
+        if (const auto wiring = InvoiceListWiring())
+            wiring(*hub, *form);
         return form.release();
     };
 }
@@ -208,6 +210,12 @@ void CheckPendingInvoiceDrafts(TVerbilDocuments& AHub)
 }
 
 } // namespace
+
+std::function<void(TVerbilDocuments&, TfrmInvoices&)>& InvoiceListWiring()
+{
+    static std::function<void(TVerbilDocuments&, TfrmInvoices&)> wiring;
+    return wiring;
+}
 
 bool CreateInvoiceRepository(TVerbilDocuments& AHub, std::unique_ptr<TInvoiceRepository>& ARepository, bool AShowErrors)
 {

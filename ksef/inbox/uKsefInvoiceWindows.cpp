@@ -52,32 +52,34 @@ TVerbilWindowFactory PrepareKsefInbox(TVerbilDocuments& AHub)
             return std::make_shared<TKsefServiceInvoiceSource>(hub->KsefService(), company);
         };
         const QString key = QStringLiteral("KSEF_INBOX");
-        const bool canEdit = hub->HasPermission(key, TUserPermission::upAdd) || hub->HasPermission(key, TUserPermission::upEdit);
+        const bool canEdit = hub->CanEdit(key);
+        const auto& booksStart = KsefInboxWiring().BooksStart;
         form->Initialize(inbox, s.Company, s.User.Login, canEdit, KsefEnvironmentCode(env), factory,
-                         KsefInboxDefaultFrom(connection, company, Date()));
-        form->SetCanReceive(hub->HasPermission(key, TUserPermission::upReceive));
+                         KsefInboxDefaultFrom(booksStart ? booksStart(*hub) : 0, Date()));
+        form->SetCanReceive(SessionCanEditCompany(s) && hub->HasPermission(key, TUserPermission::upReceive));
+        if (const auto wire = KsefInboxWiring().Wire)
+            wire(*hub, *form);
         return form.release();
     };
 }
 
 } // namespace
 
-TDateTime KsefInboxDefaultFrom(TDbConnection& AConnection, int ACompanyId, TDateTime AToday)
+TDateTime KsefInboxDefaultFrom(TDateTime ABooksStart, TDateTime AToday)
 {
-    TDateTime from = 0;
-    if (TableExists(AConnection, QStringLiteral("stan_poczatkowy"))) {
-        TDbQuery q(AConnection, QStringLiteral("SELECT data_przejscia FROM stan_poczatkowy WHERE id_firma = :id_firma AND data_przejscia IS NOT NULL"));
-        q.ParamByName(QStringLiteral("id_firma")).SetAsInteger(ACompanyId);
-        q.Open();
-        if (!q.Eof())
-            from = DateOf(q.Fields(0).AsDateTime());
-    }
-    if (from == 0) {
+    TDateTime from = DateOf(ABooksStart);
+    if (from <= 0) {
         int y = 0, m = 0, d = 0;
         DecodeDate(AToday, y, m, d);
         from = m == 1 ? EncodeDate(y - 1, 12, 1) : EncodeDate(y, m - 1, 1);
     }
     return std::max(from, EncodeDate(2026, 2, 1));
+}
+
+TKsefInboxWiring& KsefInboxWiring()
+{
+    static TKsefInboxWiring wiring;
+    return wiring;
 }
 
 bool RegisterKsefInboxWindow()

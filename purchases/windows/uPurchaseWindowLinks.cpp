@@ -28,16 +28,24 @@ TVerbilWindowFactory PreparePurchases(TVerbilDocuments& AHub)
     TContractorRepository* contractors = AHub.ContractorRepository();
     const QList<TContractor> active = contractors ? contractors->GetContractors(true) : QList<TContractor>();
     const QList<TVehicle> vehicles = TVehicleRepository(connection).GetVehicles(company.Id);
-    return [repository, company, login, canEdit, contractors, active, vehicles]() -> QWidget* {
+    TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
+    return [hub, repository, company, login, canEdit, active, vehicles]() -> QWidget* {
         auto form = std::make_unique<TfrmPurchases>();
         TAppMdi::BindObject(form.get(), repository);
+        if (const auto wiring = PurchaseListWiring())
+            wiring(*hub, *form);
         form->Initialize(repository.get(), company, login, canEdit, active, vehicles);
-        form->SetContractorRepository(contractors);
         return form.release();
     };
 }
 
 } // namespace
+
+std::function<void(TVerbilDocuments&, TfrmPurchases&)>& PurchaseListWiring()
+{
+    static std::function<void(TVerbilDocuments&, TfrmPurchases&)> wiring;
+    return wiring;
+}
 
 bool RegisterPurchaseWindows()
 {
