@@ -4,6 +4,7 @@
 #include "app/uRefDataHooks.h"
 #include "app/uSchemaHooks.h"
 #include "app/uTransferHooks.h"
+#include "app/uVerbilDocumentWiring.h"
 #include "app/uWhiteListHooks.h"
 #include "archive/store/uDocumentRepository.h"
 #include "archive/windows/uDocumentArchiveLinks.h"
@@ -94,5 +95,7 @@ void WireVerbilModules()
     RegisterVatWindows();
     RegisterPurchaseWindows();
     RegisterVatEuWindows();
+    // After every module's registration: the hub's closures join them to each other.
+    WireVerbilDocuments();
     RegisterVerbilAutoBackup();
 }

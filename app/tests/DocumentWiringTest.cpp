@@ -1,0 +1,424 @@
+// The document modules joined through the documents hub: the purchase list's and the KSeF inbox's
+// callbacks, the supplier check, the bank statement's purchase editor, the cash-method checks of the invoice
+// list, the program-wide hooks and the reminders after start.
+
+#include "app/tests/AppTestSupport.h"
+
+#include "app/uVerbilDocumentWiring.h"
+#include "contractors/register/uContractorCheckHistory.h"
+#include "finance/statements/uBankStatementForm.h"
+#include "finance/statements/uBankStatementRepository.h"
+#include "invoices/recurring/uRecurringInvoiceRepository.h"
+#include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "invoices/windows/uInvoicesForm.h"
+#include "invoices/windows/ufrmInvoice.h"
+#include "ksef/inbox/uKsefInvoiceWindows.h"
+#include "ksef/inbox/ufrmKsefInbox.h"
+#include "ksef/uKsefSettingsRepository.h"
+#include "ledger/core/uKr.h"
+#include "ledger/core/uKrRepository.h"
+#include "ledger/links/uKrLinkContext.h"
+#include "platform/testing/FakeClock.h"
+#include "platform/widgets/DateEdit.h"
+#include "purchases/storage/uPurchaseRepository.h"
+#include "purchases/windows/uPurchaseForm.h"
+#include "purchases/windows/uPurchasesForm.h"
+
+class DocumentWiringTest : public AppTest {
+protected:
+    void TearDown() override
+    {
+        DocumentWiringSlots() = TDocumentWiringSlots();
+        AppTest::TearDown();
+    }
+
+    TVerbilDocuments* Hub() { return Main->Documents(); }
+
+    void SignInAs(const TUser& AUser)
+    {
+        Session.User = AUser;
+        Hub()->SetSession(Session);
+    }
+
+    void SaveRate(const char* ACurrency, TDateTime ADay, double ARate, const char* ATable)
+    {
+        TExchangeRate stored;
+        stored.CurrencyCode = QLatin1String(ACurrency);
+        stored.RateDate = ADay;
+        stored.Rate = ARate;
+        stored.TableNo = QLatin1String(ATable);
+        Session.ExchangeRates->SaveManualRate(stored);
+    }
+
+    TPurchaseInvoice SavedPurchase(const QString& ACountry, const QString& ATaxId)
+    {
+        TPurchaseRepository repository(&Session.Database->UniConnection(), Session.Company.Id);
+        repository.CreateSchema();
+        TPurchaseInvoice p = NewPurchaseInvoice(Session.Company.Id, EncodeDate(2026, 3, 2));
+        p.Number = QStringLiteral("FZ/%1").arg(++FPurchases);
+        p.SupplierName = QStringLiteral("Dostawca sp. z o.o.");
+        p.SupplierCountry = ACountry;
+        p.SupplierTaxId = ATaxId;
+        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
+        p.Amounts = {MakePurchaseAmount(QStringLiteral("23"), Currency::FromInt(100), Currency::FromInt(23), false)};
+        repository.Save(p, QStringLiteral("Admin"));
+        return p;
+    }
+
+    QStringList MessagesTitled(const QString& ATitle) const
+    {
+        QStringList result;
+        for (const TAppDialogOptions& d : Dialogs)
+            if (d.Title == ATitle) result << d.Message;
+        return result;
+    }
+
+    int FPurchases = 0;
+};
+
+TEST_F(DocumentWiringTest, KsefInboxProposesItsFirstDownloadFromTheBooksNeverBeforeFebruary2026)
+{
+    struct TCase {
+        const char* Name;
+        TDateTime Books, Today, Expected;
+    };
+    const TCase cases[] = {
+        {"books from 2025", EncodeDate(2025, 1, 1), EncodeDate(2026, 4, 10), EncodeDate(2026, 2, 1)},
+        {"books later than February", EncodeDate(2026, 6, 1), EncodeDate(2026, 7, 3), EncodeDate(2026, 6, 1)},
+        {"no books: the previous month", 0, EncodeDate(2026, 4, 10), EncodeDate(2026, 3, 1)},
+        {"no books in February 2026", 0, EncodeDate(2026, 2, 20), EncodeDate(2026, 2, 1)},
+        {"no books in January", 0, EncodeDate(2027, 1, 5), EncodeDate(2026, 12, 1)},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(KsefInboxDefaultFrom(c.Books, c.Today), c.Expected) << c.Name;
+
+    // The window takes the books' start through the ledger: a fiscal year of 2025.
+    TKrYear year;
+    InitKrYear(year, Session.Company.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    Session.Books->Books().CreateYear(year, QStringLiteral("Admin"));
+    TKsefSettingsRepository settings(&Session.Database->UniConnection());
+    settings.SetEnvironment(Session.Company.Id, TKsefEnvironment::keProduction, QStringLiteral("Admin"));
+    OpenMain();
+    Hub()->Show(QStringLiteral("KSEF_INBOX"));
+    auto* inbox = qobject_cast<TfrmKsefInbox*>(TAppMdi::FindWindow(QStringLiteral("KSEF_INBOX")));
+    ASSERT_TRUE(inbox);
+    EXPECT_EQ(inbox->DateFromEdit()->Date(), QDate(2026, 2, 1));
+    // Its callbacks reach the other windows and the hub's shared objects.
+    EXPECT_TRUE(inbox->OnTransferred);
+    EXPECT_TRUE(inbox->OnContractorsAdded);
+    EXPECT_TRUE(inbox->PlnAmount);
+    EXPECT_EQ(inbox->CheckHistory, Hub()->CheckHistory());
+    EXPECT_EQ(inbox->ContractorRegistry, Hub()->ContractorRegistry());
+}
+
+TEST_F(DocumentWiringTest, KsefInboxOpensItsDocumentsOnlyWithTheViewRightOfTheirWindow)
+{
+    OpenMain();
+    SignInAs(Clerk({{QStringLiteral("KSEF_INBOX"), {upView}}}));
+    EXPECT_TRUE(OpenKsefInboxDocument(*Hub(), TKsefInboxKind::kikPurchase, 5));
+    EXPECT_TRUE(OpenKsefInboxDocument(*Hub(), TKsefInboxKind::kikSales, 6));
+    EXPECT_EQ(MessagesTitled(QStringLiteral("Faktury z KSeF")),
+              QStringList({QStringLiteral("Brak uprawnienia do okna „Dokumenty zakupu” - dokumentu nie można otworzyć."),
+                           QStringLiteral("Brak uprawnienia do okna „Faktury sprzedaży” - dokumentu nie można otworzyć.")}));
+    EXPECT_FALSE(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
+
+    // With the right the purchase list opens on the document; one deleted meanwhile answers False.
+    ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
+    Hub()->SetSession(Session);
+    EXPECT_FALSE(OpenKsefInboxDocument(*Hub(), TKsefInboxKind::kikPurchase, 7));
+    auto* list = qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->StatusText(), QStringLiteral("Dokument zakupu o identyfikatorze 7 nie istnieje - mógł zostać usunięty na innym stanowisku."));
+}
+
+TEST_F(DocumentWiringTest, PurchaseListGetsContractorCreationOnlyWithTheAddRightOnContractors)
+{
+    OpenMain();
+    SignInAs(Clerk({{QStringLiteral("PURCHASES"), {upView}}, {QStringLiteral("CONTRACTORS"), {upView}}}));
+    Hub()->ShowPurchases();
+    auto* list = qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->SupplierCheck);
+    ASSERT_TRUE(list->VatProportionFunc);
+    EXPECT_NO_THROW(list->VatProportionFunc(2026));
+    EXPECT_FALSE(list->ContractorCreator);
+    EXPECT_FALSE(list->OnSuppliersLinked);
+    EXPECT_FALSE(list->ContractorRepository());
+    list->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TAppMdi::FindWindow(QStringLiteral("PURCHASES")); }, 2000));
+
+    ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
+    Hub()->SetSession(Session);
+    Hub()->ShowPurchases();
+    list = qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->ContractorCreator);
+    EXPECT_TRUE(list->OnSuppliersLinked);
+    EXPECT_EQ(list->ContractorRepository(), Hub()->ContractorRepository());
+}
+
+TEST_F(DocumentWiringTest, SupplierCheckLooksUpTheTaxIdAndPutsAWhiteListWarningFirst)
+{
+    OpenMain();
+    TContractorCheckHistory* history = Hub()->CheckHistory();
+    ASSERT_TRUE(history);
+    TContractorCheck vat;
+    vat.TaxId = QStringLiteral("1234567890");
+    vat.Name = QStringLiteral("Dostawca sp. z o.o.");
+    vat.CheckedAt = EncodeDate(2026, 3, 1);
+    vat.VatStatus = TVatStatus::vsActive;
+    TContractorCheck account = vat;
+    account.CheckedAt = EncodeDate(2026, 3, 5);
+    account.Account = QStringLiteral("61109010140000071219812874");
+    account.AccountStatus = TWhiteListStatus::wlListed;
+    history->Add({vat, account});
+
+    // Written with the PL prefix, blanks and hyphens: found by its ten digits; the account check does not count.
+    const TPurchaseInvoice checked = SavedPurchase(QStringLiteral(" pl "), QStringLiteral("PL 123-456-78-90"));
+    EXPECT_EQ(PurchaseSupplierCheckText(*Hub(), checked, EncodeDate(2026, 3, 20)),
+              vat.StatusText() + QStringLiteral(" (sprawdzono 01.03.2026, nie przy tej fakturze)"));
+    const TPurchaseInvoice foreign = SavedPurchase(QStringLiteral("DE"), QStringLiteral("1234567890"));
+    EXPECT_EQ(PurchaseSupplierCheckText(*Hub(), foreign, EncodeDate(2026, 3, 20)), QStringLiteral("status VAT nie był sprawdzany"));
+
+    // A payment of it not checked on the white list: the warning leads, the supplier's status follows.
+    TBankStatementRepository statements(&Session.Database->UniConnection(), Session.Company.Id);
+    statements.CreateSchema();
+    TBankStatement statement;
+    statement.Account = QStringLiteral("61109010140000071219812874");
+    statement.CurrencyCode = QStringLiteral("PLN");
+    TBankOperation op;
+    op.Key = QStringLiteral("k1");
+    op.BookingDate = op.ValueDate = EncodeDate(2026, 3, 10);
+    op.Amount = Currency::FromInt(-123);
+    op.Title = QStringLiteral("FZ/2");
+    op.CounterpartyName = QStringLiteral("Dostawca");
+    statement.Operations = {op};
+    statements.Import({statement}, QStringLiteral("wyciag.csv"), QStringLiteral("Admin"));
+    const TStoredBankOperations stored = statements.Operations(false);
+    ASSERT_EQ(stored.size(), 1u);
+    statements.MarkSettled(stored[0].Id, bdkPurchase, foreign.Id, 0, QStringLiteral("Faktura zakupu FZ/2"), QStringLiteral("Admin"), true);
+    TBankWhiteListInfo unchecked;
+    unchecked.Status = bwsUnchecked;
+    unchecked.Message = QStringLiteral("brak połączenia");
+    statements.SaveWhiteList(stored[0].Id, unchecked);
+    const QString text = PurchaseSupplierCheckText(*Hub(), foreign, EncodeDate(2026, 3, 20));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("UWAGA: zapłata"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral(". Dostawca: status VAT nie był sprawdzany"))) << text.toStdString();
+}
+
+TEST_F(DocumentWiringTest, SupplierCheckWeighsForeignAmountsInZlotyAndPlnOnesNot)
+{
+    SaveRate("EUR", EncodeDate(2026, 3, 12), 4.2615, "050/A/NBP/2026");
+    SaveRate("EUR", EncodeDate(2026, 3, 13), 4.3000, "051/A/NBP/2026");
+    OpenMain();
+    struct TCase {
+        const char* Name;
+        const char* Currency;
+        TDateTime Issued;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"PLN", "PLN", EncodeDate(2026, 3, 13), "-1"},
+        {"no currency", "", EncodeDate(2026, 3, 13), "-1"},
+        {"euro: the last table before the issue", " eur ", EncodeDate(2026, 3, 13), "426.15"},
+        {"euro without a rate", "EUR", EncodeDate(2026, 3, 1), "-1"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(SupplierCheckPlnGross(*Hub(), QLatin1String(c.Currency), c.Issued, Currency::FromInt(100)),
+                  Currency::FromString(QLatin1String(c.Expected)))
+            << c.Name;
+}
+
+TEST_F(DocumentWiringTest, IssueHookStaysOneHubClosureInFrontOfTheContractorChecks)
+{
+    OpenMain();
+    for (int i = 0; i < 10; ++i)
+        Hub()->SetSession(Session);
+    const auto hook = std::dynamic_pointer_cast<TVerbilIssuedInvoiceHook>(InvoiceIssueHook());
+    ASSERT_TRUE(hook);
+    ASSERT_TRUE(hook->Previous());
+    EXPECT_FALSE(std::dynamic_pointer_cast<TVerbilIssuedInvoiceHook>(hook->Previous()));
+
+    Main.reset();
+    EXPECT_FALSE(InvoiceIssueHook());
+    EXPECT_FALSE(PurchaseRateHook());
+    EXPECT_FALSE(CorrectionSourceOpener());
+    EXPECT_FALSE(InvoiceVatDefaultsLookup());
+}
+
+TEST_F(DocumentWiringTest, IssuedInvoiceIsCheckedForTheCashRegisterAlsoWhenTheFirstHookRaised)
+{
+    struct TRaisingHook : TInvoiceStateHook {
+        void InvoiceStateChanged(TInvoiceRepository&, const TInvoice&, bool, const QString&) override
+        {
+            throw Exception(QStringLiteral("rejestr niedostępny"));
+        }
+    };
+    QList<int> asked;
+    DocumentWiringSlots().FiscalObligationAfterInvoice = [&](TDbConnection&, const TCompany& ACompany, int AInvoiceId, TDateTime) {
+        EXPECT_EQ(ACompany.Id, Session.Company.Id);
+        asked << AInvoiceId;
+        if (AInvoiceId == 4)
+            throw Exception(QStringLiteral("brak danych kasy"));
+        return QStringLiteral("Sprzedaż wymaga kasy rejestrującej.");
+    };
+    TInvoiceRepository repository(&Session.Database->UniConnection(), Session.Company.Id);
+    TInvoice invoice;
+    invoice.Id = 3;
+    invoice.Number = QStringLiteral("FV/3");
+    TVerbilIssuedInvoiceHook hook(std::make_shared<TRaisingHook>());
+    EXPECT_THROW(hook.InvoiceStateChanged(repository, invoice, false, QStringLiteral("Admin")), Exception);
+    EXPECT_EQ(asked, QList<int>({3}));
+    EXPECT_EQ(MessagesTitled(QStringLiteral("Obowiązek kasy rejestrującej")), QStringList({QStringLiteral("Sprzedaż wymaga kasy rejestrującej.")}));
+
+    // A removed invoice is not checked; a failing check is logged with the number and goes no further.
+    EXPECT_THROW(hook.InvoiceStateChanged(repository, invoice, true, QStringLiteral("Admin")), Exception);
+    EXPECT_EQ(asked.size(), 1);
+    invoice.Id = 4;
+    invoice.Number = QStringLiteral("FV/4");
+    TVerbilIssuedInvoiceHook quiet(nullptr);
+    EXPECT_NO_THROW(quiet.InvoiceStateChanged(repository, invoice, false, QStringLiteral("Admin")));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Obowiązek kasy rejestrującej po wystawieniu faktury FV/4: brak danych kasy")));
+}
+
+TEST_F(DocumentWiringTest, PurchaseRateIsTheInvoiceRateOfTheLastTableBeforeTheDay)
+{
+    SaveRate("EUR", EncodeDate(2026, 3, 12), 4.2615, "050/A/NBP/2026");
+    SaveRate("EUR", EncodeDate(2026, 3, 13), 4.3000, "051/A/NBP/2026");
+    OpenMain();
+    ASSERT_TRUE(PurchaseRateHook());
+    const TInvoiceRate rate = PurchaseRateHook()(QStringLiteral("EUR"), EncodeDate(2026, 3, 13));
+    EXPECT_DOUBLE_EQ(rate.Rate, 4.2615);
+    EXPECT_EQ(rate.RateDate, EncodeDate(2026, 3, 12));
+    EXPECT_EQ(rate.TableNo, QStringLiteral("050/A/NBP/2026"));
+    EXPECT_EQ(PurchaseRateHook()(QStringLiteral("USD"), EncodeDate(2026, 3, 13)).Rate, 0);
+}
+
+TEST_F(DocumentWiringTest, CorrectionSourcesOpenOnlyPurchasesThatStillExist)
+{
+    OpenMain();
+    ASSERT_TRUE(CorrectionSourceOpener());
+    const auto refusal = [&](TCorrectionSourceKind AKind, int AId) {
+        try {
+            CorrectionSourceOpener()(AKind, AId);
+        } catch (const ECorrectionError& e) {
+            return e.Message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(refusal(TCorrectionSourceKind::cskNone, 7),
+              QStringLiteral("Otwieranie tego rodzaju dokumentu z listy korekt nie jest dostępne w programie."));
+    EXPECT_EQ(refusal(TCorrectionSourceKind::cskPurchase, 7),
+              QStringLiteral("Dokument zakupu o identyfikatorze 7 nie istnieje - mógł zostać usunięty na innym stanowisku."));
+    EXPECT_TRUE(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
+
+    SignInAs(Clerk({{QStringLiteral("CORRECTIONS"), {upView}}}));
+    EXPECT_EQ(refusal(TCorrectionSourceKind::cskPurchase, 7),
+              QStringLiteral("Brak uprawnienia do okna „Dokumenty zakupu” - dokumentu nie można otworzyć."));
+}
+
+TEST_F(DocumentWiringTest, RemindersAskAboutDueRecurringInvoicesAndAFailureLeavesTheNextToRun)
+{
+    TFakeClock clock(QDateTime(QDate(2026, 2, 15), QTime(9, 0)));
+    Session.Database->UniConnection().ExecSQL(
+        QStringLiteral("UPDATE firma SET adres_linia1 = 'ul. Polna 1', adres_linia2 = '00-950 Warszawa'"));
+    TInvoiceRepository invoices(&Session.Database->UniConnection(), Session.Company.Id);
+    invoices.CreateSchema();
+    invoices.EnsureDefaultSeries();
+    TInvoice source = DraftInvoice(Session.Company.Id);
+    source.IssueDate = source.SaleDate = EncodeDate(2025, 12, 10);
+    TInvoiceSeries series;
+    ASSERT_TRUE(invoices.FindDefaultSeries(TInvoiceKind::ikVat, series));
+    source.SeriesId = series.Id;
+    invoices.Save(source, QStringLiteral("Admin"));
+    TRecurringInvoiceRepository recurring(&invoices);
+    TRecurringTemplate t;
+    t.Name = QStringLiteral("Abonament");
+    t.SourceInvoiceId = invoices.Issue(source.Id, QStringLiteral("Admin")).Id;
+    t.FirstDate = EncodeDate(2026, 1, 10);
+    t.IssueDay = 10;
+    t.LastDate = TRecurringSchedule::EndlessDate();
+    recurring.Save(t, QStringLiteral("Admin"));
+    ASSERT_EQ(TRecurringInvoiceRepository::DueCount(&Session.Database->UniConnection(), Session.Company.Id, Date()), 2);
+
+    DocumentWiringSlots().PendingPaymentReminders = [](TInvoiceRepository&, const TCompany&, TDateTime) -> int {
+        throw Exception(QStringLiteral("brak tabeli przypomnień"));
+    };
+    DocumentWiringSlots().FiscalObligationReminder = [](TDbConnection&, const TCompany&, TDateTime) {
+        return QStringLiteral("Przekroczysz limit sprzedaży bez kasy.");
+    };
+    OpenMain();
+    Dialogs.clear();
+    Hub()->CheckReminders();
+    ASSERT_EQ(Dialogs.size(), 2);
+    EXPECT_EQ(Dialogs[0].Message, QStringLiteral("Faktury cykliczne do wystawienia (także zaległe): 2. Otworzyć listę „Do wystawienia”?"));
+    EXPECT_EQ(Dialogs[0].Title, QStringLiteral("Faktury cykliczne"));
+    EXPECT_EQ(Dialogs[1].Message, QStringLiteral("Przekroczysz limit sprzedaży bez kasy."));
+    EXPECT_EQ(Dialogs[1].Title, QStringLiteral("Obowiązek kasy rejestrującej"));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Przypomnienie o płatnościach do wysłania: brak tabeli przypomnień")));
+
+    // Without the view right on invoices nothing is asked about them.
+    SignInAs(Clerk({{QStringLiteral("FISCAL"), {upView}}}));
+    Dialogs.clear();
+    Hub()->CheckReminders();
+    ASSERT_EQ(Dialogs.size(), 1);
+    EXPECT_EQ(Dialogs[0].Title, QStringLiteral("Obowiązek kasy rejestrującej"));
+}
+
+TEST_F(DocumentWiringTest, InvoiceListChecksCashMethodPaymentsAndTheInvoiceWindowTakesTheExemptionDefaults)
+{
+    OpenMain();
+    ASSERT_TRUE(InvoiceVatDefaultsLookup());
+    EXPECT_NO_THROW(InvoiceVatDefaultsLookup()(EncodeDate(2026, 3, 1)));
+    Hub()->ShowInvoices();
+    auto* list = qobject_cast<TfrmInvoices*>(TAppMdi::FindWindow(QStringLiteral("INVOICES")));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->PaymentCheck());
+    ASSERT_TRUE(list->OnPaymentsChanged());
+    // An invoice outside the cash method: its payments are free and nothing is rebuilt.
+    TInvoiceReceivedPayment payment;
+    payment.InvoiceId = 12345;
+    payment.PaymentDate = EncodeDate(2026, 3, 3);
+    EXPECT_EQ(list->PaymentCheck()(payment), QString());
+    EXPECT_EQ(list->OnPaymentsChanged()(12345), QString());
+
+    // Without a company the invoice window goes without the defaults.
+    TVerbilSession none = Session;
+    none.Company = TCompany();
+    Hub()->SetSession(none);
+    EXPECT_FALSE(InvoiceVatDefaultsLookup());
+}
+
+TEST_F(DocumentWiringTest, BankStatementGetsThePurchaseEditorOnlyWithTheSettleRight)
+{
+    OpenMain();
+    struct TCase {
+        const char* Name;
+        TUser User;
+        bool Editor;
+    };
+    TUser admin;
+    ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), admin));
+    const TCase cases[] = {
+        {"administrator", admin, true},
+        {"view on settlements", Clerk({{QStringLiteral("SETTLEMENTS"), {upView}}, {QStringLiteral("PURCHASES"), {upAdd}}}), false},
+        {"settles, may not add purchases", Clerk({{QStringLiteral("SETTLEMENTS"), {upEdit}}, {QStringLiteral("PURCHASES"), {upView}}}), false},
+    };
+    for (const TCase& c : cases) {
+        SignInAs(c.User);
+        bool seen = false, editor = false;
+        QTimer::singleShot(0, [&] {
+            static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmBankStatement*>(QApplication::activeModalWidget()); }, 3000));
+            if (auto* form = qobject_cast<TfrmBankStatement*>(QApplication::activeModalWidget())) {
+                seen = true;
+                editor = static_cast<bool>(form->PurchaseEditor());
+                form->reject();
+            }
+        });
+        Hub()->Run(QStringLiteral("ShowBankStatement"));
+        EXPECT_TRUE(seen) << c.Name;
+        EXPECT_EQ(editor, c.Editor) << c.Name;
+    }
+    SignInAs(admin);
+    ExpectModalFromRibbonPasses<TfrmBankStatement>(QStringLiteral("ShowBankStatement"));
+}

@@ -1,0 +1,512 @@
+#include "app/uVerbilDocumentWiring.h"
+
+#include "assets/vehicles/uVehicleRepository.h"
+#include "contractors/register/uContractorCheckHistory.h"
+#include "contractors/register/uContractorRepository.h"
+#include "contractors/windows/uContractorLinks.h"
+#include "db/uCompanyRepository.h"
+#include "db/uDatabase.h"
+#include "db/uDbMigrations.h"
+#include "db/uLogger.h"
+#include "finance/statements/uBankStatementForm.h"
+#include "finance/statements/uBankStatementRepository.h"
+#include "finance/statements/uBankWhiteListCheck.h"
+#include "invoices/recurring/uRecurringInvoiceRepository.h"
+#include "invoices/windows/uInvoiceLinks.h"
+#include "invoices/windows/uInvoicesForm.h"
+#include "invoices/windows/ufrmInvoice.h"
+#include "invoices/windows/ufrmRecurringDue.h"
+#include "ksef/inbox/uKsefInboxRepository.h"
+#include "ksef/inbox/uKsefInvoiceWindows.h"
+#include "ksef/inbox/uKsefSupplierCheck.h"
+#include "ksef/inbox/ufrmKsefInbox.h"
+#include "ksef/outbox/uKsefCollectiveId.h"
+#include "ledger/links/uCompanyBooksStart.h"
+#include "ledger/links/uKrLinkContext.h"
+#include "platform/rtl/Format.h"
+#include "purchases/storage/uPurchaseRepository.h"
+#include "purchases/storage/uPurchaseSupplier.h"
+#include "purchases/windows/uAppDocumentScans.h"
+#include "purchases/windows/uPurchaseForm.h"
+#include "purchases/windows/uPurchaseWindowLinks.h"
+#include "purchases/windows/uPurchasesForm.h"
+#include "shell/uVerbilDocuments.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppMdi.h"
+#include "users/uUsers.h"
+#include "vat/register/uRegistryVatBuyerStatusChecker.h"
+#include "vat/register/uVatRegisterRepository.h"
+#include "vat/windows/uVatExemption.h"
+#include "vat/windows/uVatProportionRepository.h"
+
+#include <QWidget>
+#include <exception>
+
+namespace {
+
+const QString PurchasesCode = QStringLiteral("PURCHASES");
+const QString InvoicesCode = QStringLiteral("INVOICES");
+const QString ContractorsCode = QStringLiteral("CONTRACTORS");
+const QString KsefInboxKey = QStringLiteral("KSEF_INBOX");
+const QString CorrectionsKey = QStringLiteral("CORRECTIONS");
+const QString FiscalTitle = QStringLiteral("Obowiązek kasy rejestrującej");
+
+// A right on a function code also needs a company that may be changed.
+bool HasCompanyRight(const TVerbilDocuments& AHub, const QString& ACode, TUserPermission APermission)
+{
+    return SessionCanEditCompany(AHub.Session()) && AHub.HasPermission(ACode, APermission);
+}
+
+TDbConnection& HubConnection(const TVerbilDocuments& AHub)
+{
+    return AHub.Session().Database->UniConnection();
+}
+
+// Brings an open window back to the front when the scope ends, also after an exception.
+class TBringBack {
+public:
+    explicit TBringBack(QString AKey) : FKey(std::move(AKey)) {}
+    ~TBringBack()
+    {
+        try {
+            if (TAppMdi::FindWindow(FKey))
+                TAppMdi::OpenWindow(FKey, nullptr);
+        } catch (const Exception& e) {
+            // A window that cannot come forward must not hide the answer of the opening.
+            LogWarning(e.Message());
+        }
+    }
+    TBringBack(const TBringBack&) = delete;
+    TBringBack& operator=(const TBringBack&) = delete;
+
+private:
+    QString FKey;
+};
+
+// Shows the purchase of the id in the purchase list; False when the list holds no such purchase.
+bool EditPurchaseInList(TVerbilDocuments& AHub, int AId, bool AOtherWindow)
+{
+    AHub.ShowPurchases();
+    if (auto* list = qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(PurchasesCode)))
+        return list->EditInvoiceById(AId);
+    return AOtherWindow;
+}
+
+// ---- purchase list ----------------------------------------------------------------------------------------------
+
+void WirePurchaseList(TVerbilDocuments& AHub, TfrmPurchases& AList)
+{
+    TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
+    AList.VatProportionFunc = [hub](int AYear) {
+        TVatProportionRepository proportions(&HubConnection(*hub));
+        return proportions.PreliminaryFor(hub->CompanyId(), AYear);
+    };
+    AList.SupplierCheck = [hub](const TPurchaseInvoice& AInvoice) { return PurchaseSupplierCheckText(*hub, AInvoice, Date()); };
+    if (HasCompanyRight(AHub, ContractorsCode, upAdd)) {
+        AList.ContractorCreator = [hub](TContractor& AContractor) { return CreateHubContractor(*hub, AContractor); };
+        AList.SetContractorRepository(AHub.ContractorRepository());
+        AList.OnSuppliersLinked = [hub](const TSupplierLinkResult& AResult) {
+            LogInfo(Format(QStringLiteral("Użytkownik %s dodał dostawców faktur zakupu do kartoteki: %s %s"), hub->Session().User.Login,
+                           SupplierLinkSummary(AResult), AResult.CreatedNames.join(QStringLiteral(", "))));
+            if (AResult.Created > 0)
+                hub->ReloadWindow(ContractorsCode, 0);
+        };
+    }
+    if (const auto& scans = VerbilDocumentServices().DocumentScans)
+        AList.Scans = scans(AHub, 0);
+}
+
+// The supplier's status from the history: the checks of its KSeF entry, else the last check of its tax id.
+QString SupplierHistoryText(TVerbilDocuments& AHub, TContractorCheckHistory& AHistory, const TPurchaseInvoice& AInvoice)
+{
+    TDbConnection& connection = HubConnection(AHub);
+    if (AInvoice.Id > 0 && TableExists(connection, QStringLiteral("ksef_faktura"))) {
+        TKsefInboxRepository inbox(&connection, AHub.CompanyId());
+        TKsefInboxItem item;
+        if (inbox.FindByPurchase(AInvoice.Id, item)) {
+            const QString kind = QString::fromLatin1(KsefCheckDocumentKind);
+            const TContractorChecks checks = ChecksForDocument(AHistory.ForDocuments(kind), kind, item.Id);
+            if (!checks.isEmpty()) {
+                const QString currency = item.Metadata.CurrencyCode.trimmed().toUpper();
+                const Currency gross = item.Metadata.GrossAmount;
+                bool warning = false;
+                return TContractorCheckHistory::DocumentSummary(checks, gross, currency, warning,
+                                                                SupplierCheckPlnGross(AHub, currency, item.Metadata.IssueDate, gross));
+            }
+        }
+    }
+    QString country = AInvoice.SupplierCountry.trimmed().toUpper();
+    QString taxId;
+    for (const QChar c : AInvoice.SupplierTaxId.toUpper())
+        if (c.isLetterOrNumber())
+            taxId += c;
+    if (country.isEmpty() || country == QStringLiteral("PL")) {
+        country.clear();
+        if (taxId.startsWith(QStringLiteral("PL")))
+            taxId.remove(0, 2);
+    }
+    if (taxId.isEmpty())
+        return {};
+    for (const TContractorCheck& check : AHistory.ForTaxId(taxId, country))
+        if (!check.HasAccount())
+            return Format(QStringLiteral("%s (sprawdzono %s, nie przy tej fakturze)"), check.StatusText(), DateToStr(check.CheckedAt));
+    return QStringLiteral("status VAT nie był sprawdzany");
+}
+
+// ---- KSeF inbox ----------------------------------------------------------------------------------------------------
+
+TDateTime InboxBooksStart(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& session = AHub.Session();
+    TKrRepository* books = session.Books && session.Books->CanReadBooks() ? &session.Books->Books() : nullptr;
+    return CompanyBooksStart(&HubConnection(AHub), books, AHub.CompanyId());
+}
+
+void WireKsefInbox(TVerbilDocuments& AHub, TfrmKsefInbox& AInbox)
+{
+    TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
+    AInbox.OnTransferred = [hub] { hub->RefreshDocumentTabs(); };
+    AInbox.SetOnOpenDocument([hub](TKsefInboxKind AKind, int AId) { return OpenKsefInboxDocument(*hub, AKind, AId); });
+    AInbox.CheckHistory = AHub.CheckHistory();
+    if (AHub.CanEdit(KsefInboxKey))
+        AInbox.ContractorRegistry = AHub.ContractorRegistry();
+    AInbox.PlnAmount = [hub](const QString& ACurrency, TDateTime ADay, Currency AGross) { return hub->PlnAmount(ACurrency, ADay, AGross); };
+    if (HasCompanyRight(AHub, ContractorsCode, upAdd)) {
+        AInbox.ContractorRegistry = AHub.ContractorRegistry();
+        AInbox.SetContractorRepository(AHub.ContractorRepository());
+        AInbox.OnContractorsAdded = [hub] { hub->ReloadWindow(ContractorsCode, 0); };
+    }
+}
+
+// ---- sales invoices ------------------------------------------------------------------------------------------------
+
+void WireInvoiceList(TVerbilDocuments& AHub, TfrmInvoices& AList)
+{
+    const TVerbilSession& session = AHub.Session();
+    TDbConnection& connection = HubConnection(AHub);
+    if (!TVatRegisterRepository::IsSupportedProvider(connection.ProviderName()))
+        return;
+    TVatRegisterRepository* vatRegister = TAppMdi::BindObject(&AList, std::make_unique<TVatRegisterRepository>(&connection));
+    vatRegister->SetBuyerStatusChecker(std::make_shared<TRegistryVatBuyerStatusChecker>(session.OnlineRegistry));
+    AList.PaymentCheck() = CashPaymentCheck(vatRegister);
+    AList.OnPaymentsChanged() = CashPaymentsChanged(vatRegister);
+}
+
+// ---- bank statement -----------------------------------------------------------------------------------------------
+
+void RunBankStatement(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& session = AHub.Session();
+    TDbConnection* connection = &HubConnection(AHub);
+    const int companyId = AHub.CompanyId();
+    const QString login = session.User.Login;
+    const bool settle = HasCompanyRight(AHub, QStringLiteral("SETTLEMENTS"), upEdit);
+
+    TBankStatementRepository statements(connection, companyId);
+    statements.CreateSchema();
+    TInvoiceRepository invoices(connection, companyId);
+    invoices.CreateSchema();
+    TPurchaseRepository purchases(connection, companyId);
+    purchases.CreateSchema();
+    TContractorRepository* contractors = AHub.ContractorRepository();
+    TBankStatementSettlement settlement(&statements, &invoices, &purchases, contractors);
+    settlement.SetCollectiveIds(AHub.KsefCollectiveIds());
+
+    TBankPurchaseEditor editor;
+    if (settle && HasCompanyRight(AHub, PurchasesCode, upAdd)) {
+        const QList<TVehicle> vehicles = TVehicleRepository(connection).GetVehicles(companyId);
+        TPurchaseContractorFunc creator;
+        TVerbilDocuments* hub = &AHub;
+        if (HasCompanyRight(AHub, ContractorsCode, upAdd))
+            creator = [hub](TContractor& AContractor) { return CreateHubContractor(*hub, AContractor); };
+        TPurchaseRepository* store = &purchases;
+        editor = [store, contractors, vehicles, login, creator](TPurchaseInvoice& AInvoice) {
+            return TfrmPurchase::Execute(store, AInvoice, contractors ? contractors->GetContractors(true) : QList<TContractor>(), vehicles,
+                                         login, true, creator, nullptr, nullptr, nullptr, nullptr, QString(), false);
+        };
+        settlement.SetCanAddPurchase(true);
+    }
+    std::unique_ptr<TVatRegisterRepository> vatRegister;
+    if (TVatRegisterRepository::IsSupportedProvider(connection->ProviderName())) {
+        vatRegister = std::make_unique<TVatRegisterRepository>(connection);
+        settlement.SetSalePaymentCheck(CashPaymentCheck(vatRegister.get()));
+        settlement.SetOnSalePaymentsChanged(CashPaymentsChanged(vatRegister.get()));
+    }
+    TBankWhiteListChecker checker(&statements, &purchases, contractors);
+    if (session.WhiteList)
+        session.WhiteList->SetCurrentUser(login);
+    checker.SetWhiteList(session.WhiteList.get());
+    checker.SetRegistry(session.OnlineRegistry.get());
+    checker.SetHistory(AHub.CheckHistory());
+    TVerbilDocuments* hub = &AHub;
+    checker.SetPlnAmount([hub](const QString& ACurrency, TDateTime ADay, Currency AAmount) { return hub->PlnAmount(ACurrency, ADay, AAmount); });
+    const TBankZawNrPayer payer = LoadBankZawNrPayer(connection, session.Company, Date());
+    if (TfrmBankStatement::Execute(&statements, &settlement, login, settle, &checker, payer, false, editor))
+        AHub.RefreshDocumentTabs();
+}
+
+// ---- hooks ----------------------------------------------------------------------------------------------------------
+
+void InstallVatDefaults(TVerbilDocuments& AHub)
+{
+    InvoiceVatDefaultsLookup() = nullptr;
+    const TVerbilSession& session = AHub.Session();
+    if (!SessionConnected(session) || !SessionHasCompany(session))
+        return;
+    TVerbilDocuments* hub = &AHub; // the hook goes with the hub
+    InvoiceVatDefaultsLookup() = [hub](TDateTime ADay) {
+        const TVerbilSession& s = hub->Session();
+        if (!SessionConnected(s) || !SessionHasCompany(s))
+            return TInvoiceVatDefaults();
+        TVatExemptionReader reader(&s.Database->UniConnection(), s.Company);
+        return reader.InvoiceDefaults(ADay);
+    };
+}
+
+void InstallDocumentHooks(TVerbilDocuments& AHub)
+{
+    // The contractor checks install their own issue hook at every session; the hub's goes in front of it,
+    // and never in front of an earlier one of its own.
+    std::shared_ptr<TInvoiceStateHook> previous = InvoiceIssueHook();
+    if (const auto own = std::dynamic_pointer_cast<TVerbilIssuedInvoiceHook>(previous))
+        previous = own->Previous();
+    SetInvoiceIssueHook(std::make_shared<TVerbilIssuedInvoiceHook>(previous));
+    PurchaseRateHook() = InvoiceRateLookup();
+    TVerbilDocuments* hub = &AHub;
+    CorrectionSourceOpener() = [hub](TCorrectionSourceKind AKind, int AId) { OpenCorrectionSource(*hub, AKind, AId); };
+    InstallVatDefaults(AHub);
+}
+
+void RemoveDocumentHooks()
+{
+    if (const auto own = std::dynamic_pointer_cast<TVerbilIssuedInvoiceHook>(InvoiceIssueHook()))
+        SetInvoiceIssueHook(own->Previous());
+    PurchaseRateHook() = nullptr;
+    CorrectionSourceOpener() = nullptr;
+    InvoiceVatDefaultsLookup() = nullptr;
+}
+
+// ---- reminders ------------------------------------------------------------------------------------------------------
+
+void RemindRecurringInvoices(TVerbilDocuments& AHub)
+{
+    if (!AHub.HasPermission(InvoicesCode, upView))
+        return;
+    const TVerbilSession& session = AHub.Session();
+    if (TRecurringInvoiceRepository::DueCount(&HubConnection(AHub), AHub.CompanyId(), Date()) == 0)
+        return;
+    std::unique_ptr<TInvoiceRepository> repository;
+    if (!CreateInvoiceRepository(AHub, repository, false))
+        return;
+    TVerbilDocuments* hub = &AHub;
+    TfrmRecurringDue::Remind(repository.get(), session.Company, AHub.CanEdit(InvoicesCode), session.User.Login,
+                             [hub](TfrmRecurringDue* AForm) {
+                                 hub->EnableInvoicesKsef(AForm);
+                                 hub->EnableInvoicesEmail(AForm);
+                             });
+    repository.reset();
+    AHub.RefreshDocumentTabs();
+}
+
+void RemindPaymentReminders(TVerbilDocuments& AHub)
+{
+    const auto& pending = DocumentWiringSlots().PendingPaymentReminders;
+    if (!pending || !AHub.HasPermission(QStringLiteral("SETTLEMENTS"), upView))
+        return;
+    std::unique_ptr<TInvoiceRepository> repository;
+    if (!CreateInvoiceRepository(AHub, repository, false))
+        return;
+    const int count = pending(*repository, AHub.Session().Company, Date());
+    repository.reset();
+    if (count > 0
+        && Confirm(Format(QStringLiteral("Przypomnienia o płatnościach do wysłania: %d. Otworzyć listę?"), count),
+                   QStringLiteral("Przypomnienia o płatnościach"), true, QStringLiteral("Otwórz listę")))
+        AHub.Show(QStringLiteral("PAYMENT_REMINDERS"));
+}
+
+void RemindFiscalObligation(TVerbilDocuments& AHub)
+{
+    const auto& reminder = DocumentWiringSlots().FiscalObligationReminder;
+    if (!reminder || !AHub.HasPermission(QStringLiteral("FISCAL"), upView))
+        return;
+    const QString text = reminder(HubConnection(AHub), AHub.Session().Company, Date());
+    if (!text.isEmpty())
+        ShowInformation(text, FiscalTitle);
+}
+
+// One reminder failing leaves the others to run; the user sees nothing of it, the log has it.
+std::function<void(TVerbilDocuments&)> GuardedReminder(const QString& APrefix, void (*AReminder)(TVerbilDocuments&))
+{
+    return [APrefix, AReminder](TVerbilDocuments& AHub) {
+        try {
+            AReminder(AHub);
+        } catch (const Exception& e) {
+            LogError(APrefix + e.Message());
+        } catch (const std::exception& e) {
+            LogError(APrefix + QString::fromUtf8(e.what()));
+        }
+    };
+}
+
+} // namespace
+
+TCorrectionSourceOpener& CorrectionSourceOpener()
+{
+    static TCorrectionSourceOpener opener;
+    return opener;
+}
+
+TDocumentWiringSlots& DocumentWiringSlots()
+{
+    static TDocumentWiringSlots services;
+    return services;
+}
+
+Currency SupplierCheckPlnGross(TVerbilDocuments& AHub, const QString& ACurrency, TDateTime AIssueDate, Currency AGross)
+{
+    const QString currency = ACurrency.trimmed().toUpper();
+    if (currency.isEmpty() || currency == QStringLiteral("PLN") || !AHub.Session().ExchangeRates)
+        return Currency::FromInt(-1);
+    return AHub.PlnAmount(currency, AIssueDate, AGross);
+}
+
+QString PurchaseSupplierCheckText(TVerbilDocuments& AHub, const TPurchaseInvoice& AInvoice, TDateTime AToday)
+{
+    QString text;
+    if (TContractorCheckHistory* history = AHub.CheckHistory())
+        text = SupplierHistoryText(AHub, *history, AInvoice);
+    TDbConnection& connection = HubConnection(AHub);
+    if (AInvoice.Id <= 0 || !TableExists(connection, QStringLiteral("wyciag_operacja")))
+        return text;
+    TBankStatementRepository statements(&connection, AHub.CompanyId());
+    statements.CreateSchema();
+    const QString note = BankPaymentsWhiteListText(statements.ForDocument(bdkPurchase, AInvoice.Id), AToday);
+    if (note.isEmpty())
+        return text;
+    if (note.startsWith(QStringLiteral("UWAGA")))
+        return text.isEmpty() ? note : note + QStringLiteral(" Dostawca: ") + text;
+    return text.isEmpty() ? note : text + QLatin1Char(' ') + note;
+}
+
+bool OpenKsefInboxDocument(TVerbilDocuments& AHub, TKsefInboxKind AKind, int ADocumentId)
+{
+    const bool purchase = AKind == TKsefInboxKind::kikPurchase;
+    if (!AHub.HasPermission(purchase ? PurchasesCode : InvoicesCode, upView)) {
+        ShowInformation(Format(QStringLiteral("Brak uprawnienia do okna %s - dokumentu nie można otworzyć."),
+                               purchase ? QStringLiteral("„Dokumenty zakupu”") : QStringLiteral("„Faktury sprzedaży”")),
+                        QStringLiteral("Faktury z KSeF"));
+        return true;
+    }
+    const TBringBack inbox(KsefInboxKey);
+    if (purchase)
+        return EditPurchaseInList(AHub, ADocumentId, true);
+    AHub.ShowInvoices();
+    if (auto* list = qobject_cast<TfrmInvoices*>(TAppMdi::FindWindow(InvoicesCode)))
+        return list->EditInvoiceById(ADocumentId);
+    return true;
+}
+
+void OpenCorrectionSource(TVerbilDocuments& AHub, TCorrectionSourceKind AKind, int ASourceId)
+{
+    if (AKind != TCorrectionSourceKind::cskPurchase)
+        throw ECorrectionError(QStringLiteral("Otwieranie tego rodzaju dokumentu z listy korekt nie jest dostępne w programie."));
+    if (!AHub.HasPermission(PurchasesCode, upView))
+        throw ECorrectionError(QStringLiteral("Brak uprawnienia do okna „Dokumenty zakupu” - dokumentu nie można otworzyć."));
+    const TBringBack corrections(CorrectionsKey);
+    if (!EditPurchaseInList(AHub, ASourceId, true))
+        throw ECorrectionError(
+            Format(QStringLiteral("Dokument zakupu o identyfikatorze %d nie istnieje - mógł zostać usunięty na innym stanowisku."), ASourceId));
+}
+
+void CheckIssuedInvoiceFiscal(TInvoiceRepository* ARepository, int AInvoiceId, const QString& ANumber)
+{
+    const auto& obligation = DocumentWiringSlots().FiscalObligationAfterInvoice;
+    if (!ARepository || !obligation)
+        return;
+    try {
+        TCompanyRepository companies(&ARepository->Connection());
+        TCompany company;
+        if (!companies.FindById(ARepository->CompanyId(), company))
+            return;
+        const QString text = obligation(ARepository->Connection(), company, AInvoiceId, Date());
+        if (!text.isEmpty())
+            ShowWarning(text, FiscalTitle);
+    } catch (const Exception& e) {
+        // The invoice stays issued; the check is only advice.
+        LogError(Format(QStringLiteral("Obowiązek kasy rejestrującej po wystawieniu faktury %s: %s"), ANumber, e.Message()));
+    }
+}
+
+void TVerbilIssuedInvoiceHook::InvoiceStateChanged(TInvoiceRepository& ARepository, const TInvoice& AInvoice, bool ARemoved,
+                                                   const QString& AUser)
+{
+    std::exception_ptr failure;
+    if (FPrevious) {
+        try {
+            FPrevious->InvoiceStateChanged(ARepository, AInvoice, ARemoved, AUser);
+        } catch (...) {
+            // The cash-register check still runs; the repository logs what the first hook raised.
+            failure = std::current_exception();
+        }
+    }
+    if (!ARemoved)
+        CheckIssuedInvoiceFiscal(&ARepository, AInvoice.Id, AInvoice.Number);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::function<QString(const TInvoiceReceivedPayment&)> CashPaymentCheck(TVatRegisterRepository* ARegister)
+{
+    return [ARegister](const TInvoiceReceivedPayment& APayment) -> QString {
+        if (!ARegister || !ARegister->SchemaExists())
+            return {};
+        TVatCashInvoice invoice;
+        if (!ARegister->FindCashInvoice(APayment.InvoiceId, invoice))
+            return {};
+        int year = 0, month = 0, day = 0;
+        DecodeDate(APayment.PaymentDate, year, month, day);
+        const TVatPeriodLock lock = ARegister->PeriodLock(invoice.CompanyId, year, month);
+        if (lock == TVatPeriodLock::vplOpen)
+            return {};
+        return QStringLiteral("Faktura z metodą kasową VAT - zapłaty z tego okresu nie można dodać ani usunąć. ")
+               + TVatRegisterRepository::LockedMessage(lock, year, month);
+    };
+}
+
+std::function<QString(int)> CashPaymentsChanged(TVatRegisterRepository* ARegister)
+{
+    return [ARegister](int AInvoiceId) -> QString {
+        if (!ARegister || !ARegister->SchemaExists())
+            return {};
+        TVatCashInvoice invoice;
+        if (!ARegister->FindCashInvoice(AInvoiceId, invoice))
+            return {};
+        const TVatRegisterImportResult result = ARegister->RefreshCashInvoice(AInvoiceId);
+        QString text = QStringLiteral("Ewidencja VAT (metoda kasowa) przeliczona.");
+        if (!result.Warnings.isEmpty())
+            text += QLatin1Char(' ') + result.Warnings.join(QLatin1Char(' '));
+        return text;
+    };
+}
+
+void WireVerbilDocuments()
+{
+    PurchaseListWiring() = WirePurchaseList;
+    KsefInboxWiring().BooksStart = InboxBooksStart;
+    KsefInboxWiring().Wire = WireKsefInbox;
+    InvoiceListWiring() = WireInvoiceList;
+
+    TVerbilDocumentAction bank;
+    bank.Name = QStringLiteral("ShowBankStatement");
+    bank.Title = QStringLiteral("Wyciąg bankowy");
+    bank.CompanyMessage = QStringLiteral("Wybierz firmę - wyciąg bankowy dotyczy wybranej firmy.");
+    bank.Run = RunBankStatement;
+    RegisterDocumentAction(bank);
+
+    TVerbilDocumentServices& services = VerbilDocumentServices();
+    services.InstallHooks.push_back(InstallDocumentHooks);
+    services.RemoveHooks.push_back(RemoveDocumentHooks);
+    services.Reminders.push_back(GuardedReminder(QStringLiteral("Przypomnienie o fakturach cyklicznych: "), RemindRecurringInvoices));
+    services.Reminders.push_back(GuardedReminder(QStringLiteral("Przypomnienie o płatnościach do wysłania: "), RemindPaymentReminders));
+    services.Reminders.push_back(GuardedReminder(QStringLiteral("Przypomnienie o obowiązku kasy rejestrującej: "), RemindFiscalObligation));
+}
