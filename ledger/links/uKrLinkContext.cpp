@@ -22,7 +22,11 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
 TKrBooksContext::~TKrBooksContext()
 {
     UnlinkModules();
-    // The registry's sources may read through the repositories: it goes first, the books last.
+    // The registry's sources and the modules' stores may read through the repositories: they go first,
+    // the books last.
+    FCit.reset();
+    FJpk.reset();
+    FJpkSt.reset();
     FRegistry.reset();
     FSettings.reset();
     FSchemes.reset();
@@ -62,13 +66,15 @@ void TKrBooksContext::SetCompany(const TCompany& ACompany)
 
 void TKrBooksContext::SetUser(const TUser& AUser) { FUser = AUser; }
 
-IKrSubmission& TKrBooksContext::Submission()
+IKrSubmission& TKrBooksContext::Submission() { return *SharedSubmission(); }
+
+std::shared_ptr<IKrSubmission> TKrBooksContext::SharedSubmission()
 {
     if (FData.Submission)
-        return *FData.Submission;
+        return FData.Submission;
     if (!FSubmission)
         FSubmission = std::make_shared<TKrGatewaySubmission>(FData.Companies);
-    return *FSubmission;
+    return FSubmission;
 }
 
 TDateTime TKrBooksContext::Today() const { return DateOf(FData.Today ? FData.Today() : Date()); }

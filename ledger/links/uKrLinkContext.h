@@ -7,6 +7,7 @@
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrJpkParties.h"
+#include "ledger/core/uKrPendingSends.h"
 #include "ledger/core/uKrRepository.h"
 #include "ledger/core/uKrSubmission.h"
 #include "ledger/posting/uKrSchemeRepository.h"
@@ -78,6 +79,9 @@ public:
 
     // Rights of the current user; nobody signed in has none.
     TKrAccess BooksAccess() const;
+    // The user's rights to the CIT and JPK functions.
+    TUserPermissions CitAccess() const { return BooksAccess().Cit; }
+    TUserPermissions JpkAccess() const { return BooksAccess().Jpk; }
     bool HasPermission(const QString& AFunctionCode, TUserPermission APermission) const;
 
     // The current company's stored source settings, or the defaults without a company or a stored row.
@@ -92,6 +96,17 @@ public:
     // The sending service of the program data, else one over the gateways with the company register,
     // kept for the context's life.
     IKrSubmission& Submission();
+    // The same service, for work that outlives a call (a background status question).
+    std::shared_ptr<IKrSubmission> SharedSubmission();
+
+    // The stores of the CIT-8 returns and of the JPK_KR_PD and JPK_ST_KR files, which their modules
+    // register here; nullptr while none is.
+    IKrCitReturnStore* Cit() const { return FCit.get(); }
+    IKrJpkFileStore* Jpk() const { return FJpk.get(); }
+    IKrJpkFileStore* JpkSt() const { return FJpkSt.get(); }
+    void SetCit(std::shared_ptr<IKrCitReturnStore> AStore) { FCit = std::move(AStore); }
+    void SetJpk(std::shared_ptr<IKrJpkFileStore> AStore) { FJpk = std::move(AStore); }
+    void SetJpkSt(std::shared_ptr<IKrJpkFileStore> AStore) { FJpkSt = std::move(AStore); }
     // In place of the modules' sources (TKrLinkSources::BuildRegistry); empty: a registry without sources.
     void SetSourceRegistryBuilder(TKrSourceRegistryBuilder ABuilder);
 
@@ -111,4 +126,7 @@ private:
     TKrSourceRegistryBuilder FRegistryBuilder;
     std::unique_ptr<TKrSourceRegistry> FRegistry;
     std::shared_ptr<IKrSubmission> FSubmission;
+    std::shared_ptr<IKrCitReturnStore> FCit;
+    std::shared_ptr<IKrJpkFileStore> FJpk;
+    std::shared_ptr<IKrJpkFileStore> FJpkSt;
 };
