@@ -16,6 +16,7 @@
 #include "db/windows/uDbConnectionForm.h"
 #include "efiling/uKrLinkSubmissionForm.h"
 #include "efiling/uPayerSends.h"
+#include "efiling/upo/uVerbilUpo.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
@@ -35,6 +36,7 @@
 #include "purchases/windows/uPurchaseWindowLinks.h"
 #include "refdata/windows/uRefDataLinks.h"
 #include "shell/uVerbilApp.h"
+#include "shell/uVerbilMainForm.h"
 #include "shell/uVerbilSignIn.h"
 #include "users/uAppStartup.h"
 #include "vat/eu/uVatEuLinks.h"
@@ -43,6 +45,34 @@
 #include "vat/register/uVatSettingsRepository.h"
 #include "vat/windows/uVatLinks.h"
 #include "vat/windows/uVatProportionRepository.h"
+
+#include <QPointer>
+#include <QStatusBar>
+
+namespace {
+
+// The main window's one UPO panel over its status bar, reading the books of the session it was last told of.
+void WireUpoPanel()
+{
+    struct TUpoWiring {
+        QPointer<TVerbilUpo> Upo;
+        std::weak_ptr<TKrBooksContext> Books;
+    };
+    auto wiring = std::make_shared<TUpoWiring>();
+    VerbilMainHooks().UpoAttach = [wiring](QStatusBar* AStatusBar) {
+        delete wiring->Upo.data();
+        wiring->Upo = new TVerbilUpo(AStatusBar, AStatusBar, [wiring] { return wiring->Books.lock().get(); });
+    };
+    VerbilMainHooks().UpoSessionChanged = [wiring](const TVerbilSession& ASession) {
+        wiring->Books = ASession.Books;
+        if (wiring->Upo) wiring->Upo->SessionChanged();
+    };
+    VerbilMainHooks().UpoStop = [wiring] {
+        if (wiring->Upo) wiring->Upo->Stop();
+    };
+}
+
+} // namespace
 
 void WireVerbilModules()
 {
@@ -98,4 +128,5 @@ void WireVerbilModules()
     // After every module's registration: the hub's closures join them to each other.
     WireVerbilDocuments();
     RegisterVerbilAutoBackup();
+    WireUpoPanel();
 }
