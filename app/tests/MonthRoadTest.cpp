@@ -158,6 +158,11 @@ TEST_F(MonthRoadTest, PurchaseFromKsefReachesTheMarchRegisterAndItsJpkV7mFile)
 {
     Answer = [](const TAppDialogOptions&) { return mrYes; };
     OpenMain();
+    // The purchase list is open before the download, as a user keeps it.
+    Click(QStringLiteral("PURCHASES"));
+    auto* purchases = qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
+    ASSERT_TRUE(purchases);
+    EXPECT_TRUE(purchases->Items().isEmpty());
 
     // "Faktury z KSeF": the download from the first of last month moves the purchase into the program.
     Click(QStringLiteral("KSEF_INBOX"));
@@ -172,11 +177,11 @@ TEST_F(MonthRoadTest, PurchaseFromKsefReachesTheMarchRegisterAndItsJpkV7mFile)
     EXPECT_EQ(item.State, TKsefInboxState::kbsImported) << item.Message.toStdString();
     ASSERT_NE(item.PurchaseId, 0) << inbox->ResultInfo()->text().toStdString();
 
-    // "Dokumenty zakupu": the purchase waits for its check and is approved with the list's button.
-    Click(QStringLiteral("PURCHASES"));
-    auto* purchases = qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
-    ASSERT_TRUE(purchases);
+    // "Dokumenty zakupu": the open list took the transfer in; the purchase waits for its check and is
+    // approved with the list's button.
     ASSERT_EQ(purchases->Items().size(), 1);
+    Click(QStringLiteral("PURCHASES"));
+    EXPECT_EQ(TAppMdi::FindWindow(QStringLiteral("PURCHASES")), purchases);
     const TPurchaseInvoice listed = purchases->Items().first();
     EXPECT_EQ(listed.Id, item.PurchaseId);
     EXPECT_EQ(listed.Number, kRoadInvoiceNumber);
