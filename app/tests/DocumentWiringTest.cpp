@@ -12,6 +12,7 @@
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 #include "invoices/windows/uInvoicesForm.h"
 #include "invoices/windows/ufrmInvoice.h"
+#include "ksef/inbox/uKsefInboxRepository.h"
 #include "ksef/inbox/uKsefInvoiceWindows.h"
 #include "ksef/inbox/ufrmKsefInbox.h"
 #include "ksef/uKsefSettingsRepository.h"
@@ -23,6 +24,7 @@
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/windows/uPurchaseForm.h"
 #include "purchases/windows/uPurchasesForm.h"
+#include "vat/register/uVatSettingsRepository.h"
 
 class DocumentWiringTest : public AppTest {
 protected:
@@ -421,4 +423,57 @@ TEST_F(DocumentWiringTest, BankStatementGetsThePurchaseEditorOnlyWithTheSettleRi
     }
     SignInAs(admin);
     ExpectModalFromRibbonPasses<TfrmBankStatement>(QStringLiteral("ShowBankStatement"));
+}
+
+TEST_F(DocumentWiringTest, HubGivesTheTaxOfficeOfTodaysVatSettings)
+{
+    TFakeClock clock(QDateTime(QDate(2026, 4, 10), QTime(9, 0)));
+    OpenMain();
+    EXPECT_EQ(Hub()->CompanyTaxOfficeCode(), QString());
+    TVatSettingsRepository vat(&Session.Database->UniConnection());
+    vat.CreateSchema();
+    EXPECT_EQ(Hub()->CompanyTaxOfficeCode(), QString()) << "no settings yet";
+    TVatSettings settings;
+    TVatSettings::Init(settings, Session.Company.Id, EncodeDate(2026, 1, 1));
+    settings.TaxOfficeCode = QStringLiteral("1471");
+    TVatSettingsContext context = TVatSettingsContext::Create(EncodeDate(2026, 1, 1));
+    context.HasPreviousYearData = true;
+    vat.SaveVat(settings, context);
+    EXPECT_EQ(Hub()->CompanyTaxOfficeCode(), QStringLiteral("1471"));
+}
+
+TEST_F(DocumentWiringTest, SupplierCheckOfAPurchaseFromKsefTakesTheChecksOfItsEntryInZloty)
+{
+    SaveRate("EUR", EncodeDate(2026, 3, 12), 4.30, "050/A/NBP/2026");
+    OpenMain();
+    const TPurchaseInvoice purchase = SavedPurchase(QStringLiteral("PL"), QStringLiteral("1234567890"));
+    TKsefInboxRepository inbox(&Session.Database->UniConnection(), Session.Company.Id);
+    inbox.CreateSchema();
+    TDbQuery q(Session.Database->UniConnection(),
+               QStringLiteral("INSERT INTO ksef_faktura (id_firma, srodowisko, kierunek, numer_ksef, data_wystawienia, brutto, waluta, "
+                              "id_faktura_zakupu) VALUES (:f, 'PROD', 2, '1234567890-20260313-010203040506-07', "
+                              "'2026-03-13 00:00:00.000', 4000, ' eur', :p)"));
+    q.ParamByName(QStringLiteral("f")).SetAsInteger(Session.Company.Id);
+    q.ParamByName(QStringLiteral("p")).SetAsInteger(purchase.Id);
+    q.ExecSQL();
+    TKsefInboxItem entry;
+    ASSERT_TRUE(inbox.FindByPurchase(purchase.Id, entry));
+
+    TContractorCheck taxId;
+    taxId.TaxId = QStringLiteral("1234567890");
+    taxId.CheckedAt = EncodeDate(2026, 3, 1);
+    taxId.VatStatus = TVatStatus::vsActive;
+    TContractorCheck account = taxId;
+    account.Account = QStringLiteral("61109010140000071219812874");
+    account.AccountStatus = TWhiteListStatus::wlNotListed;
+    account.DocumentKind = QStringLiteral("KSEF");
+    account.DocumentId = entry.Id;
+    Hub()->CheckHistory()->Add({taxId, account});
+
+    // 4 000 EUR at the rate of 12 March is over 15 000 zł, paid to an account off the list.
+    const QString text = PurchaseSupplierCheckText(*Hub(), purchase, EncodeDate(2026, 3, 20));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("UWAGA: płatność powyżej 15 000 zł (") + FormatCurr(QStringLiteral(",0.00"), Currency::FromInt(17200))
+                                + QStringLiteral(" zł po kursie NBP) na rachunek spoza wykazu")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("nie przy tej fakturze"))) << text.toStdString();
 }

@@ -94,10 +94,22 @@ TVerbilWindowFactory PrepareVatExemption(TVerbilDocuments& AHub)
     };
 }
 
+// The tax office of the VAT settings valid today; empty before the first settings.
+QString VatSettingsTaxOfficeCode(const TVerbilSession& ASession)
+{
+    TVatSettingsRepository repository(&ASession.Database->UniConnection());
+    TVatSettings settings;
+    if (!repository.SchemaExists() || !repository.FindVatAt(ASession.Company.Id, Date(), settings))
+        return {};
+    return settings.TaxOfficeCode;
+}
+
 } // namespace
 
 bool RegisterVatWindows()
 {
+    VerbilDocumentServices().CompanyTaxOfficeCode = VatSettingsTaxOfficeCode;
+
     TVerbilDocumentWindow jpk;
     jpk.Key = QStringLiteral("JPK_VAT");
     jpk.Title = QStringLiteral("Ewidencja VAT i JPK");
