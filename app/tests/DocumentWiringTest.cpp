@@ -26,6 +26,9 @@
 #include "purchases/windows/uPurchasesForm.h"
 #include "vat/register/uVatSettingsRepository.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 class DocumentWiringTest : public AppTest {
 protected:
     void TearDown() override
@@ -124,13 +127,28 @@ TEST_F(DocumentWiringTest, KsefInboxOpensItsDocumentsOnlyWithTheViewRightOfTheir
                            QStringLiteral("Brak uprawnienia do okna „Faktury sprzedaży” - dokumentu nie można otworzyć.")}));
     EXPECT_FALSE(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
 
-    // With the right the purchase list opens on the document; one deleted meanwhile answers False.
+    // With the right the purchase list opens on the document; one deleted meanwhile answers False, and the
+    // inbox comes back to the front.
     ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
     Hub()->SetSession(Session);
+    TKsefSettingsRepository settings(&Session.Database->UniConnection());
+    settings.SetEnvironment(Session.Company.Id, TKsefEnvironment::keProduction, QStringLiteral("Admin"));
+    Hub()->Show(QStringLiteral("KSEF_INBOX"));
+    auto* inbox = qobject_cast<TfrmKsefInbox*>(TAppMdi::FindWindow(QStringLiteral("KSEF_INBOX")));
+    ASSERT_TRUE(inbox);
     EXPECT_FALSE(OpenKsefInboxDocument(*Hub(), TKsefInboxKind::kikPurchase, 7));
     auto* list = qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
     ASSERT_TRUE(list);
     EXPECT_EQ(list->StatusText(), QStringLiteral("Dokument zakupu o identyfikatorze 7 nie istnieje - mógł zostać usunięty na innym stanowisku."));
+    ASSERT_TRUE(TAppMdi::MdiArea()->activeSubWindow());
+    EXPECT_EQ(TAppMdi::MdiArea()->activeSubWindow()->widget(), inbox);
+
+    // Documents the inbox transferred show in the open purchase list at once.
+    EXPECT_TRUE(list->Items().isEmpty());
+    SavedPurchase(QStringLiteral("PL"), QStringLiteral("1234567890"));
+    ASSERT_TRUE(inbox->OnTransferred);
+    inbox->OnTransferred();
+    EXPECT_EQ(list->Items().size(), 1);
 }
 
 TEST_F(DocumentWiringTest, PurchaseListGetsContractorCreationOnlyWithTheAddRightOnContractors)
