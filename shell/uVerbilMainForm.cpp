@@ -1,6 +1,7 @@
 #include "shell/uVerbilMainForm.h"
 
 #include "db/uLogger.h"
+#include "platform/rtl/Exception.h"
 #include "db/windows/uDbAutoBackupForm.h"
 #include "db/windows/uDbBackupForm.h"
 #include "db/windows/uDbConnectionForm.h"
@@ -140,8 +141,16 @@ TfrmVerbilMain::TfrmVerbilMain(QWidget* AParent) : QMainWindow(AParent)
     BindPermissions();
     FRibbon->setCurrentIndex(0);
     AttachUserWorkspace(FRibbon, FMenuPermissions, VerbilRegistryKey);
-    // The scan item moved from the group "Archiwum" to "Dokumenty"; old pins follow it.
-    TAppMdiPins::AddAlias(QStringLiteral("Archiwum|Skanuj dokument"), QStringLiteral("Dokumenty|Skanuj dokument"));
+    // The archive's items were once in the group "Archiwum"; pins stored then follow them to "Dokumenty"
+    // (to the hub's item, named by its key, or else to an item of that caption in the group).
+    for (const auto& [key, caption] : {std::pair{"DOCUMENTS", "Archiwum dokumentów"}, std::pair{"ScanDocument", "Skanuj dokument"},
+                                       std::pair{"ShowOcrSettings", "Ustawienia OCR"}}) {
+        const QString oldPath = QStringLiteral("Archiwum|") + QString::fromUtf8(caption);
+        if (QAction* item = FItems.value(QString::fromUtf8(key)))
+            TAppMdiPins::AddItemAlias(oldPath, item);
+        else
+            TAppMdiPins::AddAlias(oldPath, QStringLiteral("Dokumenty|") + QString::fromUtf8(caption));
+    }
 
     FLogoutTimer = new QTimer(this);
     FLogoutTimer->setInterval(SessionLogoutCheckIntervalMs);
@@ -306,11 +315,29 @@ void TfrmVerbilMain::BuildDocumentItems()
         QAction* action = AddRibbonButton(item.Caption, int(item.Icon), item.Hint);
         action->setObjectName(item.Key);
         const QString key = item.Key;
+        const bool reapply = item.ReapplyAfter;
         if (item.IsAction)
-            connect(action, &QAction::triggered, this, [this, key] { FDocuments->Run(key); });
+            connect(action, &QAction::triggered, this, [this, key, reapply] {
+                FDocuments->Run(key);
+                if (reapply) UpdateUserInfo();
+            });
         else
             connect(action, &QAction::triggered, this, [this, key] { FDocuments->Show(key); });
-        FMenuPermissions->Bind(action, item.FunctionCode, item.Permission);
+        switch (item.Condition) {
+        case TVerbilItemCondition::vicNone:
+            FMenuPermissions->Bind(action, item.FunctionCode, item.Permission);
+            break;
+        case TVerbilItemCondition::vicArchiveUsable:
+            FMenuPermissions->Bind(action, item.FunctionCode, item.Permission, [this] { return ArchiveUsable(); });
+            break;
+        case TVerbilItemCondition::vicArchiveEditable:
+            FMenuPermissions->Bind(action, item.FunctionCode, item.Permission,
+                                   [this] { return ArchiveUsable() && SessionCanEditCompany(FSession); });
+            break;
+        case TVerbilItemCondition::vicVatEverExempt:
+            FMenuPermissions->Bind(action, item.FunctionCode, item.Permission, [this] { return FVatEverExempt; });
+            break;
+        }
         AddRibbonItem(item.Key, RibbonGroupFor(item.Group), action);
     }
 }
@@ -446,12 +473,34 @@ void TfrmVerbilMain::UpdateUserInfo()
     FAboutButton->setToolTip(QStringLiteral("O programie: wersja %1, użytkownik %2, baza danych %3")
                                  .arg(VerbilMainVersionText(), signedIn ? user.DisplayName() : QStringLiteral("-"),
                                       FSession.ConnectionInfo.isEmpty() ? QStringLiteral("-") : FSession.ConnectionInfo));
+    FVatEverExempt = signedIn && CompanyWasVatExempt();
     FMenuPermissions->Apply(user);
     SetWorkspaceUser(SessionConnected(FSession) ? &FSession.Database->UniConnection() : nullptr, user);
     if (const auto& upo = VerbilMainHooks().UpoSessionChanged) upo(FSession);
     // Actions of the session need a signed-in user.
     for (QAction* a : {FCompanyButton, FPasswordButton, FLogoutButton, FTwoFactorButton->Button()})
         if (a) a->setEnabled(signedIn);
+}
+
+bool TfrmVerbilMain::CompanyWasVatExempt() const
+{
+    const auto& exempt = VerbilMainHooks().CompanyWasVatExempt;
+    if (!exempt || !SessionConnected(FSession) || !SessionHasCompany(FSession)) return false;
+    try {
+        return exempt(FSession);
+    } catch (const Exception& e) {
+        // Unread settings only hide "Zwolnienie z VAT"; the rest of the ribbon stays usable.
+        LogWarning(QStringLiteral("Nie odczytano ustawień VAT firmy: ") + e.Message());
+    } catch (const std::exception& e) {
+        LogWarning(QStringLiteral("Nie odczytano ustawień VAT firmy: ") + QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+bool TfrmVerbilMain::ArchiveUsable() const
+{
+    const auto& supported = VerbilMainHooks().ArchiveSupported;
+    return supported && SessionConnected(FSession) && supported(FSession);
 }
 
 QString TfrmVerbilMain::AboutText() const

@@ -60,6 +60,12 @@ struct TVerbilMainHooks {
     // The books set-up offered to a company without a fiscal year (the ledger fills it); the question goes
     // through the function given. True when the books were created.
     std::function<bool(TVerbilSession&, const std::function<bool(const QString&)>& AConfirm)> OfferBooksSetup;
+    // Document archive: whether it works on the provider of the session's connection. While empty the
+    // archive's items stay hidden.
+    std::function<bool(const TVerbilSession&)> ArchiveSupported;
+    // VAT: whether the company's VAT settings history holds a version with the subjective exemption
+    // (art. 113); raises when the settings cannot be read. While empty no company counts as exempt.
+    std::function<bool(const TVerbilSession&)> CompanyWasVatExempt;
 };
 TVerbilMainHooks& VerbilMainHooks();
 
@@ -91,6 +97,12 @@ public:
     bool CheckLogoutRequest();
     // The books set-up offered to a company without books; True when they were created.
     bool OfferBooksSetup();
+    // The company was ever exempt from VAT; False without a database, a company or the VAT module, and when
+    // the settings cannot be read (logged).
+    bool CompanyWasVatExempt() const;
+    bool VatEverExempt() const { return FVatEverExempt; }
+    // A connected database on which the document archive works.
+    bool ArchiveUsable() const;
     // The checks after the first show: books set-up, unfinished drafts, reminders.
     void RunStartupChecks();
     bool StartupChecksPosted() const { return FPendingDraftsChecked; }
@@ -180,6 +192,7 @@ private:
     QMap<QString, QAction*> FItems;
     QList<QPair<QString, QToolBar*>> FItemGroups;
     bool FPendingDraftsChecked = false;
+    bool FVatEverExempt = false;
     int FBadgeListener = 0;
     bool FAutoBackupDone = false;
 };

@@ -33,6 +33,7 @@ const QList<TVerbilGroupPlace>& VerbilGroupPlaces()
 const QList<TVerbilDocumentItem>& VerbilDocumentItems()
 {
     using enum TAppIcon;
+    using enum TVerbilItemCondition;
     static const QList<TVerbilDocumentItem> items = {
         {"CONTRACTORS", "Kontrahenci", aiContractor, "Kontrahenci",
          "Kartoteka kontrahentów: dane z REGON, Wykazu VAT i VIES, rachunki, powiązania, historia sprawdzeń", "CONTRACTORS"},
@@ -69,6 +70,16 @@ const QList<TVerbilDocumentItem>& VerbilDocumentItems()
          "KSEF_INBOX"},
         {"ShowKsefSettings", "Ustawienia KSeF", aiSettings, "KSeF", "Środowisko KSeF i dane dostępowe firmy (token, certyfikat)",
          "KSEF_SETTINGS", upView, true},
+        {"DOCUMENTS", "Archiwum dokumentów", aiFolder, "Dokumenty",
+         "Skany i pliki dokumentów spoza KSeF (faktury papierowe, paragony, umowy): dodawanie z pliku, folderu i skanera, "
+         "podgląd, rozpoznawanie tekstu, opis, „Utwórz zakup”",
+         "DOCUMENTS", upView, false, vicArchiveUsable},
+        {"ScanDocument", "Skanuj dokument", aiPrint, "Dokumenty", "Skan dokumentu ze skanera (WIA) prosto do archiwum dokumentów firmy",
+         "DOCUMENTS", upEdit, true, vicArchiveEditable},
+        {"ShowOcrSettings", "Ustawienia OCR", aiSettings, "Dokumenty",
+         "Rozpoznawanie tekstu skanów na tym komputerze: silnik (Windows OCR albo Tesseract), język, kiedy rozpoznawać dokumenty "
+         "dodane do archiwum",
+         "DOCUMENTS", upView, true, vicArchiveUsable},
         {"JPK_VAT", "Ewidencja VAT i JPK", aiServer, "VAT", "Ewidencja VAT i JPK_V7: plik, deklaracja, wysyłka, UPO, wydruki, uzgodnienie z KSeF",
          "JPK_VAT", upEdit},
         {"ShowJpkFa", "JPK_FA", aiServer, "VAT",
@@ -78,11 +89,16 @@ const QList<TVerbilDocumentItem>& VerbilDocumentItems()
         {"VAT_UE", "VAT-UE", aiServer, "VAT", "Informacja podsumowująca VAT-UE: plik, wysyłka, korekty, VIES", "JPK_VAT"},
         {"ShowVatProportion", "Proporcja VAT", aiPercent, "VAT", "Proporcja odliczenia VAT (art. 90) i korekta po roku", "JPK_VAT",
          upView, true},
+        {"VAT_EXEMPTION", "Zwolnienie z VAT", aiVerify, "VAT", "Limit zwolnienia podmiotowego z VAT (art. 113) i sprzedaż wliczana do limitu",
+         "JPK_VAT", upView, false, vicVatEverExempt},
         {"CORRECTIONS", "Korekty do zrobienia", aiOkAll, "Korekty",
          "Lista okresów i ewidencji do korekty (JPK_VAT, VAT-UE, dziennik ksiąg) po zatwierdzeniu lub cofnięciu zatwierdzenia "
          "dokumentu w zamkniętym okresie: otwarcie dokumentu, oznaczenie jako zrobione, automat „Wykonaj korekty” "
          "(administrator)",
          "CORRECTIONS"},
+        {"ShowVatSettings", "Ustawienia VAT", aiSettings, "Ustawienia",
+         "Ustawienia VAT spółki: status podatnika, okres JPK_V7, metoda kasowa, urząd skarbowy", "TAX_SETTINGS", upEdit, true, vicNone,
+         true},
         {"ShowBankStatement", "Wyciąg bankowy", aiDownload, "Bank", "Wyciąg bankowy: import, rozliczenie zapłat faktur, biała lista, ZAW-NR",
          "SETTLEMENTS", upView, true},
         {"TRANSFERS", "Przelewy", aiDownload, "Bank", "Przelewy i pliki dla banku", "TRANSFERS"},

@@ -19,6 +19,14 @@ struct TVerbilGroupPlace {
 // In the order of the tabs and of the groups on each tab.
 const QList<TVerbilGroupPlace>& VerbilGroupPlaces();
 
+// What an item needs besides its right, looked at whenever the bindings are applied.
+enum class TVerbilItemCondition {
+    vicNone,
+    vicArchiveUsable,   // a connected database on which the document archive works
+    vicArchiveEditable, // the same, and the company may be edited
+    vicVatEverExempt,   // the company was ever exempt from VAT (art. 113)
+};
+
 // An item of the documents hub: a keyed window or a modal action of the hub.
 struct TVerbilDocumentItem {
     QString Key;
@@ -29,5 +37,8 @@ struct TVerbilDocumentItem {
     QString FunctionCode;
     TUserPermission Permission = upView;
     bool IsAction = false;
+    TVerbilItemCondition Condition = TVerbilItemCondition::vicNone;
+    // The action may change what the ribbon shows (the VAT status): the bindings are applied again after it.
+    bool ReapplyAfter = false;
 };
 const QList<TVerbilDocumentItem>& VerbilDocumentItems();

@@ -9,6 +9,7 @@
 #include "purchases/windows/uPurchasesForm.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilDocuments.h"
+#include "shell/uVerbilMainForm.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppMdi.h"
 #include "users/uUsers.h"
@@ -151,5 +152,8 @@ bool RegisterDocumentArchive()
                                    QString::fromLatin1(PurchaseInvoiceLinkKind), APendingId);
     };
     VerbilDocumentServices().CreateDocumentCost = [](TVerbilDocuments& AHub) { return DocumentCostOf(AHub); };
+    VerbilMainHooks().ArchiveSupported = [](const TVerbilSession& ASession) {
+        return ASession.Database && IsDocumentArchiveSupported(&ASession.Database->UniConnection());
+    };
     return true;
 }

@@ -5,6 +5,7 @@
 #include "refdata/indicators/uIndicatorService.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilDocuments.h"
+#include "shell/uVerbilMainForm.h"
 #include "ui/uAppMdi.h"
 #include "users/uUsers.h"
 #include "vat/jpk/uJpkVatService.h"
@@ -13,6 +14,7 @@
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/windows/ufrmInvoice.h"
 #include "vat/register/uVatRegisterRepository.h"
+#include "vat/register/uVatSettings.h"
 #include "vat/windows/uJpkVatForm.h"
 #include "vat/windows/uVatExemptionForm.h"
 #include "vat/windows/uVatProportionForm.h"
@@ -104,11 +106,24 @@ QString VatSettingsTaxOfficeCode(const TVerbilSession& ASession)
     return settings.TaxOfficeCode;
 }
 
+// The main window shows "Zwolnienie z VAT" only for a company that was ever exempt.
+bool CompanyWasVatExempt(const TVerbilSession& ASession)
+{
+    const std::shared_ptr<IVatCompanyData> data = CreateVatCompanyData(&ASession.Database->UniConnection());
+    if (!data->HasVatSettings())
+        return false;
+    for (const TVatSettings& version : data->GetVatSettings(ASession.Company.Id))
+        if (version.Status == TVatPayerStatus::vpsExemptSubjective)
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool RegisterVatWindows()
 {
     VerbilDocumentServices().CompanyTaxOfficeCode = VatSettingsTaxOfficeCode;
+    VerbilMainHooks().CompanyWasVatExempt = CompanyWasVatExempt;
 
     TVerbilDocumentWindow jpk;
     jpk.Key = QStringLiteral("JPK_VAT");
