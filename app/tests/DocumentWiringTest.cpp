@@ -24,6 +24,7 @@
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/windows/uPurchaseForm.h"
 #include "purchases/windows/uPurchasesForm.h"
+#include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatSettingsRepository.h"
 
 #include <QMdiArea>
@@ -401,6 +402,26 @@ TEST_F(DocumentWiringTest, InvoiceListChecksCashMethodPaymentsAndTheInvoiceWindo
     payment.PaymentDate = EncodeDate(2026, 3, 3);
     EXPECT_EQ(list->PaymentCheck()(payment), QString());
     EXPECT_EQ(list->OnPaymentsChanged()(12345), QString());
+
+    // A cash-method invoice: no payment may be added or removed in a month whose JPK was accepted.
+    TDbConnection& connection = Session.Database->UniConnection();
+    TDbQuery invoice(connection, QStringLiteral("INSERT INTO faktura (id_firma, rodzaj_faktury, stan, numer, data_wystawienia, "
+                                                "data_sprzedazy, suma_brutto, metoda_kasowa) VALUES (:f, 'VAT', 2, 'FV/1/03/2026', "
+                                                "'2026-03-02 00:00:00.000', '2026-03-02 00:00:00.000', 123, 1)"));
+    invoice.ParamByName(QStringLiteral("f")).SetAsInteger(Session.Company.Id);
+    invoice.ExecSQL();
+    payment.InvoiceId = static_cast<int>(connection.LastInsertId());
+    TDbQuery jpk(connection, QStringLiteral("INSERT INTO rejestr_vat_jpk (id_firma, rok, miesiac, wariant, cel, srodowisko, nazwa_pliku, "
+                                            "plik_xml, skrot_pliku, numer_referencyjny, kod_statusu, data_utworzenia, korekta_otwarta) "
+                                            "VALUES (:f, 2026, 3, 1, 1, 'PROD', 'JPK.xml', '<JPK/>', 'skrot', 'R1', 200, "
+                                            "'2026-04-10 10:00:00.000', 0)"));
+    jpk.ParamByName(QStringLiteral("f")).SetAsInteger(Session.Company.Id);
+    jpk.ExecSQL();
+    EXPECT_EQ(list->PaymentCheck()(payment), QStringLiteral("Faktura z metodą kasową VAT - zapłaty z tego okresu nie można dodać ani usunąć. ")
+                                                 + TVatRegisterRepository::LockedMessage(TVatPeriodLock::vplAccepted, 2026, 3));
+    payment.PaymentDate = EncodeDate(2026, 4, 3);
+    EXPECT_EQ(list->PaymentCheck()(payment), QString()) << "an open month";
+    EXPECT_TRUE(list->OnPaymentsChanged()(payment.InvoiceId).startsWith(QStringLiteral("Ewidencja VAT (metoda kasowa) przeliczona.")));
 
     // Without a company the invoice window goes without the defaults.
     TVerbilSession none = Session;
