@@ -7,6 +7,7 @@
 #include "platform/xml/Xml.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -773,6 +774,51 @@ QString Fa3LimitedText(const TXmlNode& ANode)
     return text;
 }
 
+// The children of an invoice line (FaWiersz) and of an order line (ZamowienieWiersz), which names most of
+// them with a "Z" at the end and lacks a few.
+enum TFa3LineField {
+    lfLineNo, lfUuId, lfSaleDate, lfName, lfIndex, lfGtin, lfPkwiu, lfCn, lfPkob, lfUnitName, lfQuantity, lfNetPrice,
+    lfGrossPrice, lfDiscount, lfNetValue, lfGrossValue, lfVatAmount, lfVatRate, lfOssRate, lfAnnex15, lfExcise, lfGtu,
+    lfProcedure, lfExchangeRate, lfBefore, lfCount
+};
+
+struct TFa3LineNames {
+    std::array<QString, lfCount> Names; // empty: no such child
+    QHash<QString, TFa3LineField> Fields;
+};
+
+const TFa3LineNames& Fa3LineNames(bool AOrder)
+{
+    static const std::array<TFa3LineNames, 2> names = [] {
+        struct TPair {
+            TFa3LineField Field;
+            const char* Invoice;
+            const char* Order;
+        };
+        static const TPair pairs[] = {
+            {lfLineNo, "NrWierszaFa", "NrWierszaZam"}, {lfUuId, "UU_ID", "UU_IDZ"}, {lfSaleDate, "P_6A", nullptr},
+            {lfName, "P_7", "P_7Z"}, {lfIndex, "Indeks", "IndeksZ"}, {lfGtin, "GTIN", "GTINZ"},
+            {lfPkwiu, "PKWiU", "PKWiUZ"}, {lfCn, "CN", "CNZ"}, {lfPkob, "PKOB", "PKOBZ"},
+            {lfUnitName, "P_8A", "P_8AZ"}, {lfQuantity, "P_8B", "P_8BZ"}, {lfNetPrice, "P_9A", "P_9AZ"},
+            {lfGrossPrice, "P_9B", nullptr}, {lfDiscount, "P_10", nullptr}, {lfNetValue, "P_11", "P_11NettoZ"},
+            {lfGrossValue, "P_11A", nullptr}, {lfVatAmount, "P_11Vat", "P_11VatZ"}, {lfVatRate, "P_12", "P_12Z"},
+            {lfOssRate, "P_12_XII", "P_12Z_XII"}, {lfAnnex15, "P_12_Zal_15", "P_12Z_Zal_15"},
+            {lfExcise, "KwotaAkcyzy", "KwotaAkcyzyZ"}, {lfGtu, "GTU", "GTUZ"}, {lfProcedure, "Procedura", "ProceduraZ"},
+            {lfExchangeRate, "KursWaluty", nullptr}, {lfBefore, "StanPrzed", "StanPrzedZ"},
+        };
+        static_assert(std::size(pairs) == lfCount);
+        std::array<TFa3LineNames, 2> r;
+        for (const TPair& p : pairs)
+            for (int order = 0; order < 2; ++order)
+                if (const char* name = order ? p.Order : p.Invoice) {
+                    r[order].Names[p.Field] = QString::fromLatin1(name);
+                    r[order].Fields.insert(r[order].Names[p.Field], p.Field);
+                }
+        return r;
+    }();
+    return names[AOrder ? 1 : 0];
+}
+
 class TFa3Reader {
 public:
     TFa3Reader() : FNamespace(Fa3Namespace()) {}
@@ -810,30 +856,37 @@ public:
     }
     bool NodeExists(const TXmlNode& ANode, const QString& APath) const { return !SelectNode(ANode, APath).IsNull(); }
     QString NodeText(const TXmlNode& ANode, const QString& APath) const { return Fa3LimitedText(SelectNode(ANode, APath)); }
-    bool NodeFlag(const TXmlNode& ANode, const QString& APath) const { return NodeText(ANode, APath) == QLatin1String("1"); }
+    bool NodeFlag(const TXmlNode& ANode, const QString& APath) const { return FlagOf(SelectNode(ANode, APath)); }
+    int NodeInteger(const TXmlNode& ANode, const QString& APath) const { return IntegerOf(SelectNode(ANode, APath)); }
+    double NodeFloat(const TXmlNode& ANode, const QString& APath) const { return FloatOf(SelectNode(ANode, APath), APath); }
+    Currency NodeCurrency(const TXmlNode& ANode, const QString& APath) const { return CurrencyOf(SelectNode(ANode, APath), APath); }
+    TDateTime NodeDate(const TXmlNode& ANode, const QString& APath) const { return DateOf(SelectNode(ANode, APath), APath); }
 
-    int NodeInteger(const TXmlNode& ANode, const QString& APath) const
+    // The values of one found node (a null node reads as missing); AName names it in the messages.
+    static bool FlagOf(const TXmlNode& ANode) { return Fa3LimitedText(ANode) == QLatin1String("1"); }
+
+    static int IntegerOf(const TXmlNode& ANode)
     {
         bool ok = false;
-        const int value = NodeText(ANode, APath).toInt(&ok, 10);
+        const int value = Fa3LimitedText(ANode).toInt(&ok, 10);
         return ok ? value : 0;
     }
 
-    double NodeFloat(const TXmlNode& ANode, const QString& APath) const
+    static double FloatOf(const TXmlNode& ANode, const QString& AName)
     {
-        const QString text = NodeText(ANode, APath);
+        const QString text = Fa3LimitedText(ANode);
         if (text.isEmpty())
             return 0;
         bool ok = Fa3IsNumberText(text);
         const double value = ok ? text.toDouble(&ok) : 0;
         if (!ok || !std::isfinite(value))
-            throw EInvoiceXml(S("Nieprawidłowa liczba w elemencie %1: \"%2\".").arg(APath, text));
+            throw EInvoiceXml(S("Nieprawidłowa liczba w elemencie %1: \"%2\".").arg(AName, text));
         return value;
     }
 
-    Currency NodeCurrency(const TXmlNode& ANode, const QString& APath) const
+    static Currency CurrencyOf(const TXmlNode& ANode, const QString& AName)
     {
-        const QString text = NodeText(ANode, APath);
+        const QString text = Fa3LimitedText(ANode);
         if (text.isEmpty())
             return Currency();
         try {
@@ -848,12 +901,12 @@ public:
         } catch (const Exception&) {
             // Out of the amount's range: reported below like any other bad amount.
         }
-        throw EInvoiceXml(S("Nieprawidłowa kwota w elemencie %1: \"%2\".").arg(APath, text));
+        throw EInvoiceXml(S("Nieprawidłowa kwota w elemencie %1: \"%2\".").arg(AName, text));
     }
 
-    TDateTime NodeDate(const TXmlNode& ANode, const QString& APath) const
+    static TDateTime DateOf(const TXmlNode& ANode, const QString& AName)
     {
-        const QString text = NodeText(ANode, APath);
+        const QString text = Fa3LimitedText(ANode);
         if (text.isEmpty())
             return 0;
         const QStringView view(text);
@@ -862,7 +915,7 @@ public:
             if (date.isValid())
                 return DateTimeFromQDate(date);
         }
-        throw EInvoiceXml(S("Nieprawidłowa data w elemencie %1: \"%2\".").arg(APath, text));
+        throw EInvoiceXml(S("Nieprawidłowa data w elemencie %1: \"%2\".").arg(AName, text));
     }
 
     TContractorAddress ReadAddress(const TXmlNode& ANode) const
@@ -922,38 +975,49 @@ public:
 
     TInvoiceLine ReadLine(const TXmlNode& ANode, bool AOrder) const
     {
-        const QString z = AOrder ? QStringLiteral("Z") : QString();
-        TInvoiceLine l;
-        l.LineNo = NodeInteger(ANode, AOrder ? QStringLiteral("NrWierszaZam") : QStringLiteral("NrWierszaFa"));
-        l.UuId = NodeText(ANode, QStringLiteral("UU_ID") + z);
-        if (!AOrder)
-            l.SaleDate = NodeDate(ANode, QStringLiteral("P_6A"));
-        l.Name = NodeText(ANode, QStringLiteral("P_7") + z);
-        l.Index = NodeText(ANode, QStringLiteral("Indeks") + z);
-        l.Gtin = NodeText(ANode, QStringLiteral("GTIN") + z);
-        l.Pkwiu = NodeText(ANode, QStringLiteral("PKWiU") + z);
-        l.Cn = NodeText(ANode, QStringLiteral("CN") + z);
-        l.Pkob = NodeText(ANode, QStringLiteral("PKOB") + z);
-        l.UnitName = NodeText(ANode, QStringLiteral("P_8A") + z);
-        l.Quantity = NodeFloat(ANode, QStringLiteral("P_8B") + z);
-        l.NetPrice = NodeFloat(ANode, QStringLiteral("P_9A") + z);
-        if (!AOrder) {
-            l.GrossPrice = NodeFloat(ANode, QStringLiteral("P_9B"));
-            l.Discount = NodeFloat(ANode, QStringLiteral("P_10"));
+        // A line has some 25 possible children: they are found in one pass over its children, not one
+        // search each.
+        const TFa3LineNames& names = Fa3LineNames(AOrder);
+        std::array<TXmlNode, lfCount> found;
+        for (const auto& [name, child] : ChildrenOf(ANode)) {
+            const auto at = names.Fields.constFind(name);
+            if (at != names.Fields.constEnd() && found[*at].IsNull())
+                found[*at] = child;
         }
-        l.NetValue = NodeCurrency(ANode, AOrder ? QStringLiteral("P_11NettoZ") : QStringLiteral("P_11"));
+        const auto text = [&](TFa3LineField AField) { return Fa3LimitedText(found[AField]); };
+        const auto number = [&](TFa3LineField AField) { return FloatOf(found[AField], names.Names[AField]); };
+        const auto amount = [&](TFa3LineField AField) { return CurrencyOf(found[AField], names.Names[AField]); };
+        TInvoiceLine l;
+        l.LineNo = IntegerOf(found[lfLineNo]);
+        l.UuId = text(lfUuId);
         if (!AOrder)
-            l.GrossValue = NodeCurrency(ANode, QStringLiteral("P_11A"));
-        l.VatAmount = NodeCurrency(ANode, AOrder ? QStringLiteral("P_11VatZ") : QStringLiteral("P_11Vat"));
-        l.VatRate = NodeText(ANode, QStringLiteral("P_12") + z);
-        l.OssRate = NodeFloat(ANode, AOrder ? QStringLiteral("P_12Z_XII") : QStringLiteral("P_12_XII"));
-        l.Annex15 = NodeFlag(ANode, AOrder ? QStringLiteral("P_12Z_Zal_15") : QStringLiteral("P_12_Zal_15"));
-        l.ExciseAmount = NodeCurrency(ANode, QStringLiteral("KwotaAkcyzy") + z);
-        l.Gtu = NodeText(ANode, QStringLiteral("GTU") + z);
-        l.ProcedureCode = NodeText(ANode, QStringLiteral("Procedura") + z);
+            l.SaleDate = DateOf(found[lfSaleDate], names.Names[lfSaleDate]);
+        l.Name = text(lfName);
+        l.Index = text(lfIndex);
+        l.Gtin = text(lfGtin);
+        l.Pkwiu = text(lfPkwiu);
+        l.Cn = text(lfCn);
+        l.Pkob = text(lfPkob);
+        l.UnitName = text(lfUnitName);
+        l.Quantity = number(lfQuantity);
+        l.NetPrice = number(lfNetPrice);
+        if (!AOrder) {
+            l.GrossPrice = number(lfGrossPrice);
+            l.Discount = number(lfDiscount);
+        }
+        l.NetValue = amount(lfNetValue);
         if (!AOrder)
-            l.ExchangeRate = NodeFloat(ANode, QStringLiteral("KursWaluty"));
-        l.Before = NodeFlag(ANode, QStringLiteral("StanPrzed") + z);
+            l.GrossValue = amount(lfGrossValue);
+        l.VatAmount = amount(lfVatAmount);
+        l.VatRate = text(lfVatRate);
+        l.OssRate = number(lfOssRate);
+        l.Annex15 = FlagOf(found[lfAnnex15]);
+        l.ExciseAmount = amount(lfExcise);
+        l.Gtu = text(lfGtu);
+        l.ProcedureCode = text(lfProcedure);
+        if (!AOrder)
+            l.ExchangeRate = number(lfExchangeRate);
+        l.Before = FlagOf(found[lfBefore]);
         return l;
     }
 
