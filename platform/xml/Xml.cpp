@@ -569,58 +569,173 @@ struct TXmlReaderHandle {
 
 } // namespace
 
+namespace {
+
+// A streaming parse that builds only the root and the kept children of the root: the library's own tree
+// builder gets the events of those, and the events of every other subtree are dropped as they come, so a
+// skipped part costs no nodes at all.
+struct TXmlKeepState {
+    TXmlIssueSink Sink;
+    const std::function<bool(const QString&)>* Keep = nullptr;
+    xmlSAXHandler Build{}; // the library's tree builder
+    int Depth = 0;         // of the element being read: 1 is the root
+    bool Skipping = false; // inside a child of the root that is not kept
+    bool RootSeen = false;
+    // Outside the root and between its children nothing is kept either, as the reader kept none of it.
+    bool Building() const { return !Skipping && Depth >= 2; }
+};
+
+TXmlKeepState& XmlKeepStateOf(void* ACtxt) { return *static_cast<TXmlKeepState*>(static_cast<xmlParserCtxtPtr>(ACtxt)->_private); }
+
+void XmlKeepStart(void* ACtxt, const xmlChar* ALocal, const xmlChar* APrefix, const xmlChar* AUri, int ANamespaces,
+                  const xmlChar** ADeclarations, int AAttributes, int ADefaulted, const xmlChar** AValues)
+{
+    TXmlKeepState& st = XmlKeepStateOf(ACtxt);
+    ++st.Depth;
+    if (st.Depth == 1) {
+        st.RootSeen = true;
+    } else if (st.Depth == 2) {
+        st.Skipping = !(*st.Keep)(XmlFromUtf8(ALocal));
+    }
+    if (st.Skipping)
+        return;
+    st.Build.startElementNs(ACtxt, ALocal, APrefix, AUri, ANamespaces, ADeclarations, AAttributes, ADefaulted, AValues);
+}
+
+void XmlKeepEnd(void* ACtxt, const xmlChar* ALocal, const xmlChar* APrefix, const xmlChar* AUri)
+{
+    TXmlKeepState& st = XmlKeepStateOf(ACtxt);
+    if (!st.Skipping)
+        st.Build.endElementNs(ACtxt, ALocal, APrefix, AUri);
+    if (st.Depth == 2)
+        st.Skipping = false;
+    --st.Depth;
+}
+
+void XmlKeepCharacters(void* ACtxt, const xmlChar* AText, int ALength)
+{
+    TXmlKeepState& st = XmlKeepStateOf(ACtxt);
+    if (st.Building())
+        st.Build.characters(ACtxt, AText, ALength);
+}
+
+void XmlKeepCData(void* ACtxt, const xmlChar* AText, int ALength)
+{
+    TXmlKeepState& st = XmlKeepStateOf(ACtxt);
+    if (st.Building())
+        st.Build.cdataBlock(ACtxt, AText, ALength);
+}
+
+void XmlKeepComment(void* ACtxt, const xmlChar* AText)
+{
+    TXmlKeepState& st = XmlKeepStateOf(ACtxt);
+    if (st.Building())
+        st.Build.comment(ACtxt, AText);
+}
+
+void XmlKeepPi(void* ACtxt, const xmlChar* ATarget, const xmlChar* AData)
+{
+    TXmlKeepState& st = XmlKeepStateOf(ACtxt);
+    if (st.Building())
+        st.Build.processingInstruction(ACtxt, ATarget, AData);
+}
+
+void XmlKeepReference(void* ACtxt, const xmlChar* AName)
+{
+    TXmlKeepState& st = XmlKeepStateOf(ACtxt);
+    if (st.Building())
+        st.Build.reference(ACtxt, AName);
+}
+
+void XmlKeepIssue(void* ACtxt, xmlErrorPtr AError)
+{
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ACtxt);
+    if (ctxt && ctxt->_private)
+        XmlCollectIssue(&XmlKeepStateOf(ACtxt).Sink, AError);
+}
+
+void XmlKeepRefuseDoctype(void* ACtxt, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    TXmlIssueSink& sink = XmlKeepStateOf(ACtxt).Sink;
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ACtxt);
+    sink.DoctypeSeen = true;
+    sink.DoctypeLine = xmlSAX2GetLineNumber(ctxt);
+    sink.DoctypeColumn = xmlSAX2GetColumnNumber(ctxt);
+    xmlStopParser(ctxt);
+}
+
+// The library's own parser (unlike its reader) takes a short read for the end of what is there, so the
+// buffer is filled as far as the source goes.
+int XmlStreamReadFull(void* AContext, char* ABuffer, int ALength)
+{
+    int filled = 0;
+    while (filled < ALength) {
+        const int n = XmlStreamRead(AContext, ABuffer + filled, ALength - filled);
+        if (n < 0)
+            return n;
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    return filled;
+}
+
+struct TXmlParserHandle {
+    xmlParserCtxtPtr Ctxt = nullptr;
+    ~TXmlParserHandle()
+    {
+        if (!Ctxt)
+            return;
+        if (Ctxt->myDoc)
+            xmlFreeDoc(Ctxt->myDoc);
+        Ctxt->myDoc = nullptr;
+        xmlFreeParserCtxt(Ctxt);
+    }
+};
+
+} // namespace
+
 TXmlDocument TXmlDocument::ParseStreamKeeping(const TReadProc& ARead, const std::function<bool(const QString&)>& AKeep)
 {
     XmlInstallLoader();
     TXmlStreamInput input;
     input.Read = &ARead;
-    TXmlIssueSink sink;
-    TXmlReaderHandle h;
-    h.Reader = xmlReaderForIO(XmlStreamRead, nullptr, &input, nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!h.Reader)
+    TXmlKeepState st;
+    st.Keep = &AKeep;
+    xmlSAXVersion(&st.Build, 2);
+    xmlSAXHandler sax = st.Build;
+    sax.startElementNs = XmlKeepStart;
+    sax.endElementNs = XmlKeepEnd;
+    sax.characters = XmlKeepCharacters;
+    sax.ignorableWhitespace = XmlKeepCharacters;
+    sax.cdataBlock = XmlKeepCData;
+    sax.comment = XmlKeepComment;
+    sax.processingInstruction = XmlKeepPi;
+    sax.reference = XmlKeepReference;
+    sax.internalSubset = XmlKeepRefuseDoctype;
+    sax.serror = XmlKeepIssue;
+    TXmlParserHandle h;
+    h.Ctxt = xmlCreateIOParserCtxt(&sax, nullptr, XmlStreamReadFull, nullptr, &input, XML_CHAR_ENCODING_NONE);
+    if (!h.Ctxt)
         throw EXmlError(QStringLiteral("Brak pamięci na analizę XML."));
-    xmlTextReaderSetStructuredErrorHandler(h.Reader, XmlCollectIssue, &sink);
-    const TXmlLoadScope* outer = XmlCurrentScope;
-    XmlCurrentScope = nullptr; // a document never loads anything
-    xmlNodePtr root = nullptr;
-    int status = xmlTextReaderRead(h.Reader);
-    while (status == 1) {
-        const int type = xmlTextReaderNodeType(h.Reader);
-        if (type == XML_READER_TYPE_DOCUMENT_TYPE) {
-            sink.DoctypeSeen = true;
-            sink.DoctypeLine = xmlTextReaderGetParserLineNumber(h.Reader);
-            sink.DoctypeColumn = xmlTextReaderGetParserColumnNumber(h.Reader);
-            break;
-        }
-        const int depth = xmlTextReaderDepth(h.Reader);
-        if (type == XML_READER_TYPE_ELEMENT && depth == 0) {
-            h.Kept = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
-            root = xmlDocCopyNode(xmlTextReaderCurrentNode(h.Reader), h.Kept, 2); // attributes and namespaces, no children
-            xmlDocSetRootElement(h.Kept, root);
-        } else if (type == XML_READER_TYPE_ELEMENT && depth == 1 && root) {
-            if (AKeep(XmlFromUtf8(xmlTextReaderConstLocalName(h.Reader)))) {
-                xmlNodePtr whole = xmlTextReaderExpand(h.Reader);
-                if (!whole) {
-                    status = -1;
-                    break;
-                }
-                xmlAddChild(root, xmlDocCopyNode(whole, h.Kept, 1));
-            }
-            // Past the subtree: what is not kept is parsed but freed as the reader goes.
-            status = xmlTextReaderNext(h.Reader);
-            continue;
-        }
-        status = xmlTextReaderRead(h.Reader);
+    h.Ctxt->_private = &st;
+    xmlCtxtUseOptions(h.Ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    {
+        struct TScopeGuard {
+            const TXmlLoadScope* Outer = XmlCurrentScope;
+            TScopeGuard() { XmlCurrentScope = nullptr; } // a document never loads anything
+            ~TScopeGuard() { XmlCurrentScope = Outer; }
+        } guard;
+        xmlParseDocument(h.Ctxt);
     }
-    XmlCurrentScope = outer;
     if (input.Error)
         std::rethrow_exception(input.Error);
     if (input.Flood.Found())
         XmlRefuseFlood(input.Flood, MaxAttributesPerElement);
+    const TXmlIssueSink& sink = st.Sink;
     if (sink.DoctypeSeen)
         throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."), sink.DoctypeLine, sink.DoctypeColumn);
-    if (status != 0 || !root) {
+    if (!h.Ctxt->wellFormed || !st.RootSeen || !h.Ctxt->myDoc || !xmlDocGetRootElement(h.Ctxt->myDoc)) {
         if (sink.Issues.empty())
             throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
         const TXmlIssue& first = sink.Issues.front();
@@ -628,8 +743,8 @@ TXmlDocument TXmlDocument::ParseStreamKeeping(const TReadProc& ARead, const std:
                              first.Line, first.Column, first.Message);
     }
     TXmlDocument result;
-    result.FDoc = h.Kept;
-    h.Kept = nullptr;
+    result.FDoc = h.Ctxt->myDoc;
+    h.Ctxt->myDoc = nullptr;
     return result;
 }
 

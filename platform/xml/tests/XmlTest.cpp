@@ -193,7 +193,8 @@ TEST(XmlParse, StreamKeepsTheRootAndTheChosenChildrenOnly)
 {
     const QByteArray xml = "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<j:R xmlns:j=\"urn:r\" xmlns=\"urn:d\" wersja=\"2\">"
                            "<j:Head><Code kod=\"X\">KR</Code></j:Head><Journal><Entry n=\"1\"/><Entry n=\"2\"><!-- a=1 --></Entry>"
-                           "</Journal><Sum>Łódź <![CDATA[<a b=1>]]></Sum><Journal/><Sum>2</Sum></j:R>";
+                           "</Journal><Sum>Łódź <![CDATA[<a b=1>]]></Sum> loose <Journal/><k:Note xmlns:k=\"urn:k\">a &amp; b</k:Note>"
+                           "<Sum>2</Sum></j:R>";
     for (qint64 piece : {1, 7, 4096}) {
         const TXmlDocument doc = TXmlDocument::ParseStreamKeeping(
             XmlTestPieces(xml, piece), [](const QString& AName) { return AName != QLatin1String("Journal"); });
@@ -204,7 +205,10 @@ TEST(XmlParse, StreamKeepsTheRootAndTheChosenChildrenOnly)
         QStringList kept;
         for (const TXmlNode& n : root.Children())
             kept << n.Name() + u'=' + n.NamespaceUri() + u'=' + n.Text();
-        EXPECT_EQ(kept, (QStringList{"Head=urn:r=KR", QStringLiteral("Sum=urn:d=Łódź <a b=1>"), "Sum=urn:d=2"})) << piece;
+        EXPECT_EQ(kept, (QStringList{"Head=urn:r=KR", QStringLiteral("Sum=urn:d=Łódź <a b=1>"), "Note=urn:k=a & b", "Sum=urn:d=2"}))
+            << piece;
+        // Text between the root's children is not kept either.
+        EXPECT_EQ(root.Text(), QStringLiteral("KRŁódź <a b=1>a & b2")) << piece;
         EXPECT_EQ(root.FirstChild(QStringLiteral("Head")).FirstChild(QStringLiteral("Code")).Attribute(QStringLiteral("kod")),
                   QStringLiteral("X"));
     }
