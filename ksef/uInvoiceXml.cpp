@@ -7,12 +7,14 @@
 #include "platform/xml/Xml.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
 
-#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -784,7 +786,7 @@ enum TFa3LineField {
 
 struct TFa3LineNames {
     std::array<QString, lfCount> Names; // empty: no such child
-    QHash<QString, TFa3LineField> Fields;
+    std::unordered_map<std::string_view, TFa3LineField> Fields;
 };
 
 const TFa3LineNames& Fa3LineNames(bool AOrder)
@@ -812,7 +814,7 @@ const TFa3LineNames& Fa3LineNames(bool AOrder)
             for (int order = 0; order < 2; ++order)
                 if (const char* name = order ? p.Order : p.Invoice) {
                     r[order].Names[p.Field] = QString::fromLatin1(name);
-                    r[order].Fields.insert(r[order].Names[p.Field], p.Field);
+                    r[order].Fields.emplace(name, p.Field);
                 }
         return r;
     }();
@@ -821,7 +823,7 @@ const TFa3LineNames& Fa3LineNames(bool AOrder)
 
 class TFa3Reader {
 public:
-    TFa3Reader() : FNamespace(Fa3Namespace()) {}
+    TFa3Reader() : FNamespace(Fa3Namespace().toUtf8()) {}
 
     // The first FA(3) child of the name, or along a path of names the first such node in document order.
     TXmlNode SelectNode(const TXmlNode& ANode, const QString& APath) const
@@ -832,8 +834,10 @@ public:
             const std::vector<TXmlNode> nodes = SelectNodes(ANode, APath);
             return nodes.empty() ? TXmlNode() : nodes.front();
         }
+        const QByteArray path = APath.toUtf8();
+        const std::string_view wanted(path.constData(), static_cast<size_t>(path.size()));
         for (const auto& [name, child] : ChildrenOf(ANode))
-            if (name == APath)
+            if (name == wanted)
                 return child;
         return TXmlNode();
     }
@@ -844,11 +848,13 @@ public:
         if (ANode.IsNull())
             return nodes;
         nodes.push_back(ANode);
-        for (const QStringView step : QStringView(APath).split(u'/')) {
+        const QByteArray path = APath.toUtf8();
+        for (const QByteArrayView step : path.split('/')) {
+            const std::string_view wanted(step.constData(), static_cast<size_t>(step.size()));
             std::vector<TXmlNode> next;
             for (const TXmlNode& node : nodes)
                 for (const auto& [name, child] : ChildrenOf(node))
-                    if (name == step)
+                    if (name == wanted)
                         next.push_back(child);
             nodes.swap(next);
         }
@@ -980,9 +986,9 @@ public:
         const TFa3LineNames& names = Fa3LineNames(AOrder);
         std::array<TXmlNode, lfCount> found;
         for (const auto& [name, child] : ChildrenOf(ANode)) {
-            const auto at = names.Fields.constFind(name);
-            if (at != names.Fields.constEnd() && found[*at].IsNull())
-                found[*at] = child;
+            const auto at = names.Fields.find(name);
+            if (at != names.Fields.end() && found[at->second].IsNull())
+                found[at->second] = child;
         }
         const auto text = [&](TFa3LineField AField) { return Fa3LimitedText(found[AField]); };
         const auto number = [&](TFa3LineField AField) { return FloatOf(found[AField], names.Names[AField]); };
@@ -1039,7 +1045,8 @@ private:
     void ReadSettlementAndPayment(const TXmlNode& AFa, TInvoice& I) const;
     void ReadFooter(const TXmlNode& ARoot, TInvoice& I) const;
 
-    using TFa3Children = std::vector<std::pair<QString, TXmlNode>>;
+    // The names point into the document, which outlives the reader.
+    using TFa3Children = std::vector<std::pair<std::string_view, TXmlNode>>;
     // The element children in the FA(3) namespace with their names. A node is asked for many children
     // one by one, mostly a few nodes in turn, so the lists of the last few are kept.
     const TFa3Children& ChildrenOf(const TXmlNode& ANode) const
@@ -1051,13 +1058,21 @@ private:
         FNextRecent = (FNextRecent + 1) % FRecent.size();
         handle = ANode.Handle();
         children.clear();
-        for (const TXmlNode& child : ANode.Children())
-            if (child.NamespaceUri() == FNamespace)
-                children.emplace_back(child.Name(), child);
+        for (const TXmlNode& child : ANode.Children()) {
+            // The children of a document mostly share one namespace declaration: its text is compared once.
+            const char* uri = child.NamespaceUriUtf8();
+            if (uri != FNamespaceSeen) {
+                if (std::strcmp(uri, FNamespace.constData()) != 0)
+                    continue;
+                FNamespaceSeen = uri;
+            }
+            children.emplace_back(child.NameUtf8(), child);
+        }
         return children;
     }
 
-    QString FNamespace;
+    QByteArray FNamespace;
+    mutable const char* FNamespaceSeen = nullptr;
     mutable std::array<std::pair<void*, TFa3Children>, 4> FRecent;
     mutable size_t FNextRecent = 0;
 };

@@ -23,6 +23,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <exception>
@@ -219,10 +220,27 @@ QString TXmlNode::NamespaceUri() const
     return n && n->ns ? XmlFromUtf8(n->ns->href) : QString();
 }
 
+const char* TXmlNode::NameUtf8() const
+{
+    const xmlNodePtr n = XmlNodeOf(FNode);
+    return n && n->name ? reinterpret_cast<const char*>(n->name) : "";
+}
+
+const char* TXmlNode::NamespaceUriUtf8() const
+{
+    const xmlNodePtr n = XmlNodeOf(FNode);
+    return n && n->ns && n->ns->href ? reinterpret_cast<const char*>(n->ns->href) : "";
+}
+
 QString TXmlNode::Text() const
 {
     if (!FNode)
         return QString();
+    // Mostly an element holds one piece of text: it is taken as it is, not copied out first.
+    const xmlNodePtr n = XmlNodeOf(FNode);
+    if (n->type == XML_ELEMENT_NODE && n->children && !n->children->next
+        && (n->children->type == XML_TEXT_NODE || n->children->type == XML_CDATA_SECTION_NODE))
+        return XmlFromUtf8(n->children->content);
     xmlChar* content = xmlNodeGetContent(XmlNodeOf(FNode));
     const QString text = XmlFromUtf8(content);
     xmlFree(content);
@@ -321,6 +339,14 @@ TXmlDocument& TXmlDocument::operator=(TXmlDocument&& AOther) noexcept
 }
 
 namespace {
+
+// The characters of a tag that the scanner below looks at.
+constexpr auto XmlFloodTagStop = [] {
+    std::array<bool, 256> stop{};
+    for (unsigned char c : {'"', '\'', '=', '>', '\n'})
+        stop[c] = true;
+    return stop;
+}();
 
 // Finds the first start tag with more than AMax attributes in bytes fed piece by piece. One pass over the
 // bytes, so it stays linear however the attributes are spread and wherever the pieces end.
@@ -449,8 +475,25 @@ private:
             FState = sHead;
             i = at + 1;
         }
-        // Markup runs are short: a character at a time.
         for (; i < ASize && FState != sText && !FFound; ++i) {
+            // Inside a tag only quotes, "=", ">" and line ends matter, and inside a quoted value only its
+            // closing quote: the characters between are passed over without the step for each.
+            if (FState == sTag || FState == sDecl) {
+                const char* p = AData + i;
+                const char* end = AData + ASize;
+                if (FQuote) {
+                    const void* q = std::memchr(p, FQuote, static_cast<size_t>(end - p));
+                    const char* stop = q ? static_cast<const char*>(q) : end;
+                    Newlines(p, stop);
+                    p = stop;
+                } else {
+                    while (p < end && !XmlFloodTagStop[static_cast<unsigned char>(*p)])
+                        ++p;
+                }
+                i = static_cast<size_t>(p - AData);
+                if (i == ASize)
+                    return ASize;
+            }
             if (AData[i] == '\n') {
                 ++FLine;
                 FLineStart = FBase + static_cast<qint64>(i) + 1;

@@ -76,6 +76,10 @@ public:
     bool IsNull() const { return FNode == nullptr; }
     QString Name() const;          // local name
     QString NamespaceUri() const;  // empty without a namespace
+    // The same as the document holds them, in UTF-8 and never null ("" when none), valid while the document
+    // lives: for readers that compare many names without making strings of them.
+    const char* NameUtf8() const;
+    const char* NamespaceUriUtf8() const;
     QString Text() const;          // all text content below the node
     QString Attribute(const QString& AName) const; // empty when absent
     bool HasAttribute(const QString& AName) const;

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <tuple>
 #include <cstring>
 
 #include <libxml/parser.h>
@@ -139,14 +140,18 @@ TEST(XmlParse, AttributeFloodsAndOversizedDocumentsAreRefusedBeforeParsing)
     atLimit.replace("</r>", "<![CDATA[<x a=1 b=2>]]><?pi c=\"3\"?></r>");
     EXPECT_EQ(TXmlDocument::Parse(atLimit).Root().Children().front().Attribute(QStringLiteral("a1")), QStringLiteral(">"));
 
-    for (int count : {TXmlDocument::MaxAttributesPerElement + 1, 200000}) {
+    // The place of the flood counts the line ends inside values and end tags before it.
+    QByteArray later = XmlTestElementWithAttributes(TXmlDocument::MaxAttributesPerElement + 1);
+    later.replace("<r>\n<e", "<r><d v='x\n=\"\n'>\n</d\n>  <e");
+    for (const auto& [xml, line, column] : {std::tuple{XmlTestElementWithAttributes(TXmlDocument::MaxAttributesPerElement + 1), 3, 1},
+                                            std::tuple{XmlTestElementWithAttributes(200000), 3, 1}, std::tuple{later, 6, 4}}) {
         try {
-            TXmlDocument::Parse(XmlTestElementWithAttributes(count));
-            ADD_FAILURE() << count << " attributes were parsed";
+            TXmlDocument::Parse(xml);
+            ADD_FAILURE() << xml.size() << " bytes with a flood were parsed";
         } catch (const EXmlParseError& e) {
             EXPECT_EQ(e.Reason(), QStringLiteral("Element ma więcej niż 100 atrybutów - dokument nie zostanie wczytany."));
-            EXPECT_EQ(e.Line(), 3);
-            EXPECT_EQ(e.Column(), 1);
+            EXPECT_EQ(e.Line(), line);
+            EXPECT_EQ(e.Column(), column);
         }
     }
 
