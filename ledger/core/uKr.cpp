@@ -3,6 +3,7 @@
 #include "ledger/core/uKrEnumInfo.h"
 #include "platform/rtl/Format.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -69,10 +70,14 @@ const TKrEnumInfo<TKrSourceKind, 22> KrSourceKinds{
 // ASCII-only upper case: names and account numbers never change Polish letters.
 QString KrAsciiUpper(const QString& AText)
 {
+    // A text without small letters is shared as it is, not copied.
+    const auto first = std::find_if(AText.cbegin(), AText.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+    if (first == AText.cend())
+        return AText;
     QString r = AText;
-    for (QChar& c : r)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
+    for (auto c = r.begin() + (first - AText.cbegin()); c != r.end(); ++c)
+        if (*c >= u'a' && *c <= u'z')
+            *c = QChar(c->unicode() - 32);
     return r;
 }
 
@@ -184,6 +189,9 @@ void KrRaiseIndexError(int AIndex, int ACount)
 
 QString NormalizeAccountNumber(const QString& ANumber)
 {
+    // Mostly a number is already in its form (it is normalised wherever it is stored): it is then shared.
+    if (std::none_of(ANumber.cbegin(), ANumber.cend(), [](QChar c) { return (c >= u'a' && c <= u'z') || c.isSpace(); }))
+        return ANumber;
     QString r;
     r.reserve(ANumber.size());
     for (QChar c : ANumber.trimmed())

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QHash>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -871,25 +872,119 @@ namespace {
 
 QString KrAccountNotFoundText(qint32 AId) { return Format(QStringLiteral("Nie znaleziono konta (id %d)."), AId); }
 
+// Sets parameters by name, as the setters of the data layer do.
+struct TKrNamedParams {
+    TDbQuery& Query;
+    void Text(const QString& AName, const QString& AValue) { SetParamText(Query, AName, AValue); }
+    void Int(const QString& AName, qint32 AValue) { SetParamInt(Query, AName, AValue); }
+    void IntOrNull(const QString& AName, qint32 AValue) { SetParamIntOrNull(Query, AName, AValue); }
+    void DateTime(const QString& AName, TDateTime AValue) { SetParamDateTime(Query, AName, AValue); }
+};
+
+// The same for a statement run once for each of many rows: each parameter is found by name on the first
+// row only, since the rows set them in the same order. An empty text and a zero "or null" number are NULL,
+// as with the named setters.
+class TKrBatchParams {
+public:
+    explicit TKrBatchParams(TDbQuery& AQuery) : FQuery(AQuery) {}
+    void StartRow() { FAt = 0; }
+    void Text(const QString& AName, const QString& AValue)
+    {
+        if (TDbParam* p = Next(AName)) {
+            if (AValue.isEmpty())
+                p->SetNull(TFieldType::WideString);
+            else
+                p->SetAsString(AValue);
+        }
+    }
+    void Int(const QString& AName, qint32 AValue)
+    {
+        if (TDbParam* p = Next(AName))
+            p->SetAsInteger(AValue);
+    }
+    void IntOrNull(const QString& AName, qint32 AValue)
+    {
+        if (TDbParam* p = Next(AName)) {
+            if (AValue == 0)
+                p->SetNull(TFieldType::Integer);
+            else
+                p->SetAsInteger(AValue);
+        }
+    }
+    void DateTime(const QString& AName, TDateTime AValue)
+    {
+        if (TDbParam* p = Next(AName))
+            p->SetAsDateTime(AValue);
+    }
+
+private:
+    TDbParam* Next(const QString& AName)
+    {
+        if (FAt == FSlots.size())
+            FSlots.push_back(FQuery.FindParam(AName));
+        return FSlots[FAt++];
+    }
+
+    TDbQuery& FQuery;
+    std::vector<TDbParam*> FSlots;
+    size_t FAt = 0;
+};
+
 // The columns an insert and an update of an account both write.
+template <typename TParams>
+void KrBindAccountTo(TParams& AParams, const TKrAccount& A)
+{
+    AParams.Text(QStringLiteral("numer"), A.Number);
+    AParams.Text(QStringLiteral("nazwa"), A.Name);
+    AParams.IntOrNull(QStringLiteral("id_kr_konto_nadrzedne"), A.ParentId);
+    AParams.Int(QStringLiteral("poziom"), A.Level);
+    AParams.Int(QStringLiteral("rodzaj"), KrAccountKindToDb(A.Kind));
+    AParams.Int(QStringLiteral("rozrachunkowe"), KrBoolToInt(A.Settlement));
+    AParams.Text(QStringLiteral("waluta"), A.CurrencyCode);
+    AParams.Int(QStringLiteral("slownik"), KrDictionaryKindToDb(A.Dictionary));
+    AParams.IntOrNull(QStringLiteral("id_obiektu"), A.ObjectId);
+    AParams.Text(QStringLiteral("znacznik_s12_1"), A.MarkerS12_1);
+    AParams.Text(QStringLiteral("znacznik_s12_2"), A.MarkerS12_2);
+    AParams.Text(QStringLiteral("znacznik_s12_3"), A.MarkerS12_3);
+    AParams.Int(QStringLiteral("kategoria_podatkowa"), KrTaxCategoryToDb(A.TaxCategory));
+    AParams.Int(QStringLiteral("zrodlo_przychodow"), KrIncomeSourceToDb(A.IncomeSource));
+    AParams.Int(QStringLiteral("aktywne"), KrBoolToInt(A.Active));
+    AParams.Text(QStringLiteral("opis"), A.Description);
+}
+
 void KrBindAccount(TDbQuery& AQuery, const TKrAccount& A)
 {
-    SetParamText(AQuery, QStringLiteral("numer"), A.Number);
-    SetParamText(AQuery, QStringLiteral("nazwa"), A.Name);
-    SetParamIntOrNull(AQuery, QStringLiteral("id_kr_konto_nadrzedne"), A.ParentId);
-    SetParamInt(AQuery, QStringLiteral("poziom"), A.Level);
-    SetParamInt(AQuery, QStringLiteral("rodzaj"), KrAccountKindToDb(A.Kind));
-    SetParamInt(AQuery, QStringLiteral("rozrachunkowe"), KrBoolToInt(A.Settlement));
-    SetParamText(AQuery, QStringLiteral("waluta"), A.CurrencyCode);
-    SetParamInt(AQuery, QStringLiteral("slownik"), KrDictionaryKindToDb(A.Dictionary));
-    SetParamIntOrNull(AQuery, QStringLiteral("id_obiektu"), A.ObjectId);
-    SetParamText(AQuery, QStringLiteral("znacznik_s12_1"), A.MarkerS12_1);
-    SetParamText(AQuery, QStringLiteral("znacznik_s12_2"), A.MarkerS12_2);
-    SetParamText(AQuery, QStringLiteral("znacznik_s12_3"), A.MarkerS12_3);
-    SetParamInt(AQuery, QStringLiteral("kategoria_podatkowa"), KrTaxCategoryToDb(A.TaxCategory));
-    SetParamInt(AQuery, QStringLiteral("zrodlo_przychodow"), KrIncomeSourceToDb(A.IncomeSource));
-    SetParamInt(AQuery, QStringLiteral("aktywne"), KrBoolToInt(A.Active));
-    SetParamText(AQuery, QStringLiteral("opis"), A.Description);
+    TKrNamedParams params{AQuery};
+    KrBindAccountTo(params, A);
+}
+
+// The columns of a new account besides those: its company, year, author and time of creation.
+template <typename TParams>
+void KrBindNewAccountTo(TParams& AParams, const TKrAccount& A, const QString& AUser, TDateTime ANow)
+{
+    AParams.Int(QStringLiteral("id_firma"), A.CompanyId);
+    AParams.Int(QStringLiteral("id_kr_rok"), A.YearId);
+    KrBindAccountTo(AParams, A);
+    AParams.Text(QStringLiteral("utworzyl"), AUser);
+    AParams.DateTime(QStringLiteral("data_utworzenia"), ANow);
+}
+
+const QString& KrAccountInsertColumns()
+{
+    static const QString columns = QStringLiteral(
+        "id_firma, id_kr_rok, numer, nazwa, id_kr_konto_nadrzedne, poziom, rodzaj, rozrachunkowe, waluta, slownik, "
+        "id_obiektu, znacznik_s12_1, znacznik_s12_2, znacznik_s12_3, kategoria_podatkowa, zrodlo_przychodow, "
+        "aktywne, opis, utworzyl, data_utworzenia, wersja");
+    return columns;
+}
+
+const QString& KrAccountInsertValues()
+{
+    static const QString values = QStringLiteral(
+        ":id_firma, :id_kr_rok, :numer, :nazwa, :id_kr_konto_nadrzedne, :poziom, :rodzaj, :rozrachunkowe, :waluta, "
+        ":slownik, :id_obiektu, :znacznik_s12_1, :znacznik_s12_2, :znacznik_s12_3, :kategoria_podatkowa, "
+        ":zrodlo_przychodow, :aktywne, :opis, :utworzyl, :data_utworzenia, 1");
+    return values;
 }
 
 } // namespace
@@ -972,23 +1067,12 @@ void TKrRepository::InsertAccount(TKrAccount& AAccount, const QString& AUser, TD
 {
     std::unique_ptr<TDbQuery> own;
     if (!APrepared) {
-        own = NewQuery(InsertStatement(
-            QStringLiteral("kr_konto"),
-            QStringLiteral("id_firma, id_kr_rok, numer, nazwa, id_kr_konto_nadrzedne, poziom, rodzaj, rozrachunkowe, waluta, slownik, "
-                           "id_obiektu, znacznik_s12_1, znacznik_s12_2, znacznik_s12_3, kategoria_podatkowa, zrodlo_przychodow, "
-                           "aktywne, opis, utworzyl, data_utworzenia, wersja"),
-            QStringLiteral(":id_firma, :id_kr_rok, :numer, :nazwa, :id_kr_konto_nadrzedne, :poziom, :rodzaj, :rozrachunkowe, "
-                           ":waluta, :slownik, :id_obiektu, :znacznik_s12_1, :znacznik_s12_2, :znacznik_s12_3, "
-                           ":kategoria_podatkowa, :zrodlo_przychodow, :aktywne, :opis, :utworzyl, :data_utworzenia, 1")));
+        own = NewQuery(InsertStatement(QStringLiteral("kr_konto"), KrAccountInsertColumns(), KrAccountInsertValues()));
         APrepared = own.get();
     }
-    TDbQuery* q = APrepared;
-    SetParamInt(*q, QStringLiteral("id_firma"), AAccount.CompanyId);
-    SetParamInt(*q, QStringLiteral("id_kr_rok"), AAccount.YearId);
-    KrBindAccount(*q, AAccount);
-    SetParamText(*q, QStringLiteral("utworzyl"), AUser);
-    SetParamDateTime(*q, QStringLiteral("data_utworzenia"), CurrentTime());
-    AAccount.Id = ExecuteInsert(*q);
+    TKrNamedParams params{*APrepared};
+    KrBindNewAccountTo(params, AAccount, AUser, CurrentTime());
+    AAccount.Id = ExecuteInsert(*APrepared);
     AAccount.Version = 1;
 }
 
@@ -1074,24 +1158,22 @@ void TKrRepository::AddAccounts(TKrAccounts& AAccounts, const QString& AUser)
             at = usage.insert(AId, AccountUsage(AId));
         return *at;
     };
-    std::unique_ptr<TDbQuery> insert = NewQuery(InsertStatement(
-        QStringLiteral("kr_konto"),
-        QStringLiteral("id_firma, id_kr_rok, numer, nazwa, id_kr_konto_nadrzedne, poziom, rodzaj, rozrachunkowe, waluta, slownik, "
-                       "id_obiektu, znacznik_s12_1, znacznik_s12_2, znacznik_s12_3, kategoria_podatkowa, zrodlo_przychodow, "
-                       "aktywne, opis, utworzyl, data_utworzenia, wersja"),
-        QStringLiteral(":id_firma, :id_kr_rok, :numer, :nazwa, :id_kr_konto_nadrzedne, :poziom, :rodzaj, :rozrachunkowe, :waluta, "
-                       ":slownik, :id_obiektu, :znacznik_s12_1, :znacznik_s12_2, :znacznik_s12_3, :kategoria_podatkowa, "
-                       ":zrodlo_przychodow, :aktywne, :opis, :utworzyl, :data_utworzenia, 1")));
+    std::unique_ptr<TDbQuery> insert =
+        NewQuery(InsertStatement(QStringLiteral("kr_konto"), KrAccountInsertColumns(), KrAccountInsertValues()));
+    TKrBatchParams params(*insert);
     InTransaction([&] {
         for (TKrAccount& account : AAccounts) {
             if (account.Id != 0 || account.YearId != yearId)
                 throw EKrError(QStringLiteral("Dodawane konta muszą być nowymi kontami jednego roku obrotowego."));
             TKrAccount a = account;
             PrepareAccount(a, year, find, usageOf);
-            InsertAccount(a, AUser, insert.get());
+            params.StartRow();
+            KrBindNewAccountTo(params, a, AUser, CurrentTime());
+            a.Id = ExecuteInsert(*insert);
+            a.Version = 1;
             usage.insert(a.Id, QString());
             chart.insert(a.Number, a);
-            account = a;
+            account = std::move(a);
         }
     });
 }
