@@ -131,38 +131,30 @@ std::vector<TKrUpoItem> TKrUpoMonitor::PendingOf(TKrBooksContext& AContext) cons
         return items;
     const qint32 company = AContext.Company().Id;
     const bool includeTest = ChecksTestGateway();
+    // Returns and files carry the same send fields; only their caption differs.
+    const auto add = [&](TKrUpoKind AKind, const auto& ASend, const QString& ACaption) {
+        TKrUpoItem item;
+        item.Kind = AKind;
+        item.Id = ASend.Id;
+        item.CompanyId = ASend.CompanyId;
+        item.Title = ACaption + YearCaption(AContext, ASend.YearId);
+        item.Reference = ASend.Reference;
+        item.Gateway = ASend.Gateway;
+        item.SentAt = ASend.SentAt;
+        item.StatusCode = ASend.StatusCode;
+        item.StatusMessage = ASend.StatusMessage;
+        items.push_back(item);
+    };
     if (AContext.CitAccess().Contains(upSend) && AContext.Cit()) {
-        for (const TKrCit8Return& r : AContext.Cit()->GetPendingReturns(company, includeTest)) {
-            TKrUpoItem item;
-            item.Kind = kukCit8;
-            item.Id = r.Id;
-            item.CompanyId = r.CompanyId;
-            item.Title = KrCit8ReturnCaption(r) + YearCaption(AContext, r.YearId);
-            item.Reference = r.Reference;
-            item.Gateway = r.Gateway;
-            item.SentAt = r.SentAt;
-            item.StatusCode = r.StatusCode;
-            item.StatusMessage = r.StatusMessage;
-            items.push_back(item);
-        }
+        for (const TKrCit8Return& r : AContext.Cit()->GetPendingReturns(company, includeTest))
+            add(kukCit8, r, KrCit8ReturnCaption(r));
     }
     if (AContext.JpkAccess().Contains(upSend)) {
         const auto addFiles = [&](IKrJpkFileStore* AStore, TKrUpoKind AKind) {
             if (!AStore)
                 return;
-            for (const TKrJpkFile& f : AStore->GetPendingFiles(company, includeTest)) {
-                TKrUpoItem item;
-                item.Kind = AKind;
-                item.Id = f.Id;
-                item.CompanyId = f.CompanyId;
-                item.Title = KrJpkFileCaption(f) + YearCaption(AContext, f.YearId);
-                item.Reference = f.Reference;
-                item.Gateway = f.Gateway;
-                item.SentAt = f.SentAt;
-                item.StatusCode = f.StatusCode;
-                item.StatusMessage = f.StatusMessage;
-                items.push_back(item);
-            }
+            for (const TKrJpkFile& f : AStore->GetPendingFiles(company, includeTest))
+                add(AKind, f, KrJpkFileCaption(f));
         };
         addFiles(AContext.Jpk(), kukJpkKr);
         addFiles(AContext.JpkSt(), kukJpkSt);
