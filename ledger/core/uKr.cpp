@@ -207,11 +207,12 @@ QString ValidateAccountNumber(const QString& ANumber)
         return QStringLiteral("Podaj numer konta.");
     if (n.size() > 50)
         return Format(QStringLiteral("Numer konta może mieć najwyżej %d znaków."), 50);
-    const QStringList segments = n.split(u'-', Qt::KeepEmptyParts);
+    // Views of the number, not copies: every account saved or imported is checked.
+    const QList<QStringView> segments = QStringView(n).split(u'-', Qt::KeepEmptyParts);
     if (segments.size() > 6)
         return Format(QStringLiteral("Konto może mieć najwyżej %d poziomów."), 6);
-    for (int i = 0; i < segments.size(); ++i) {
-        const QString& s = segments.at(i);
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QStringView s = segments.at(i);
         if (s.isEmpty())
             return QStringLiteral("Numer konta zawiera pusty segment (dwa znaki „-” obok siebie albo „-” na końcu).");
         if (i == 0) {

@@ -795,6 +795,23 @@ void TSQLiteStatement::ReadScales(TSQLitePart& APart)
     }
 }
 
+// An integer parameter mostly holds an int or a qint64: it is read as it is, without the general conversion.
+qint64 SQLiteIntegerOf(const QVariant& AValue)
+{
+    switch (AValue.typeId()) {
+    case QMetaType::Int: return *static_cast<const int*>(AValue.constData());
+    case QMetaType::LongLong: return *static_cast<const qlonglong*>(AValue.constData());
+    default: return AValue.toLongLong();
+    }
+}
+
+// Text is bound in UTF-8, as the database keeps it, so that SQLite does not convert it once more.
+int SQLiteBindText(sqlite3_stmt* AStmt, int AIndex, const QString& AText)
+{
+    const QByteArray utf8 = AText.toUtf8();
+    return sqlite3_bind_text(AStmt, AIndex, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
 void TSQLiteStatement::Bind(TSQLitePart& APart, const TDbParams& AParams)
 {
     sqlite3_stmt* stmt = APart.Stmt;
@@ -816,7 +833,7 @@ void TSQLiteStatement::Bind(TSQLitePart& APart, const TDbParams& AParams)
             case TFieldType::Integer:
             case TFieldType::LargeInt:
             case TFieldType::Boolean:
-                rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
+                rc = sqlite3_bind_int64(stmt, i, SQLiteIntegerOf(v));
                 break;
             case TFieldType::Float:
                 rc = sqlite3_bind_double(stmt, i, v.toDouble());
@@ -861,13 +878,11 @@ void TSQLiteStatement::Bind(TSQLitePart& APart, const TDbParams& AParams)
                 if (v.typeId() == QMetaType::Double) {
                     rc = sqlite3_bind_double(stmt, i, v.toDouble());
                 } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                    rc = sqlite3_bind_int64(stmt, i, v.toLongLong());
+                    rc = sqlite3_bind_int64(stmt, i, SQLiteIntegerOf(v));
                 } else if (v.typeId() == QMetaType::QString) {
-                    const QString& t = *static_cast<const QString*>(v.constData());
-                    rc = sqlite3_bind_text16(stmt, i, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+                    rc = SQLiteBindText(stmt, i, *static_cast<const QString*>(v.constData()));
                 } else {
-                    const QString t = p.AsString();
-                    rc = sqlite3_bind_text16(stmt, i, t.utf16(), static_cast<int>(t.size() * 2), SQLITE_TRANSIENT);
+                    rc = SQLiteBindText(stmt, i, p.AsString());
                 }
                 break;
             }
