@@ -776,6 +776,17 @@ QString Fa3LimitedText(const TXmlNode& ANode)
     return text;
 }
 
+// A name of the document (UTF-8) against a name asked for; the names asked for are ASCII.
+bool Fa3SameName(std::string_view AName, QStringView AWanted)
+{
+    if (AName.size() != static_cast<size_t>(AWanted.size()))
+        return false;
+    for (size_t i = 0; i < AName.size(); ++i)
+        if (static_cast<unsigned char>(AName[i]) != AWanted[static_cast<qsizetype>(i)].unicode())
+            return false;
+    return true;
+}
+
 // The children of an invoice line (FaWiersz) and of an order line (ZamowienieWiersz), which names most of
 // them with a "Z" at the end and lacks a few.
 enum TFa3LineField {
@@ -834,10 +845,8 @@ public:
             const std::vector<TXmlNode> nodes = SelectNodes(ANode, APath);
             return nodes.empty() ? TXmlNode() : nodes.front();
         }
-        const QByteArray path = APath.toUtf8();
-        const std::string_view wanted(path.constData(), static_cast<size_t>(path.size()));
         for (const auto& [name, child] : ChildrenOf(ANode))
-            if (name == wanted)
+            if (Fa3SameName(name, APath))
                 return child;
         return TXmlNode();
     }
@@ -848,13 +857,11 @@ public:
         if (ANode.IsNull())
             return nodes;
         nodes.push_back(ANode);
-        const QByteArray path = APath.toUtf8();
-        for (const QByteArrayView step : path.split('/')) {
-            const std::string_view wanted(step.constData(), static_cast<size_t>(step.size()));
+        for (const QStringView step : QStringView(APath).split(u'/')) {
             std::vector<TXmlNode> next;
             for (const TXmlNode& node : nodes)
                 for (const auto& [name, child] : ChildrenOf(node))
-                    if (name == wanted)
+                    if (Fa3SameName(name, step))
                         next.push_back(child);
             nodes.swap(next);
         }
@@ -979,7 +986,8 @@ public:
         return p;
     }
 
-    TInvoiceLine ReadLine(const TXmlNode& ANode, bool AOrder) const
+    // AGrossOnly, when given, tells whether the line has a gross value (P_11A) and no net value (P_11).
+    TInvoiceLine ReadLine(const TXmlNode& ANode, bool AOrder, bool* AGrossOnly = nullptr) const
     {
         // A line has some 25 possible children: they are found in one pass over its children, not one
         // search each.
@@ -990,6 +998,8 @@ public:
             if (at != names.Fields.end() && found[at->second].IsNull())
                 found[at->second] = child;
         }
+        if (AGrossOnly)
+            *AGrossOnly = !AOrder && !found[lfGrossValue].IsNull() && found[lfNetValue].IsNull();
         const auto text = [&](TFa3LineField AField) { return Fa3LimitedText(found[AField]); };
         const auto number = [&](TFa3LineField AField) { return FloatOf(found[AField], names.Names[AField]); };
         const auto amount = [&](TFa3LineField AField) { return CurrencyOf(found[AField], names.Names[AField]); };
@@ -1363,8 +1373,9 @@ TInvoice TFa3Reader::Read(const TXmlNode& ARoot) const
     const std::vector<TXmlNode> lines = SelectNodes(fa, QStringLiteral("FaWiersz"));
     I.Lines.reserve(static_cast<qsizetype>(lines.size()));
     for (const TXmlNode& n : lines) {
-        I.Lines.append(ReadLine(n, false));
-        if (NodeExists(n, QStringLiteral("P_11A")) && !NodeExists(n, QStringLiteral("P_11")))
+        bool grossOnly = false;
+        I.Lines.append(ReadLine(n, false, &grossOnly));
+        if (grossOnly)
             I.Calculation = TInvoiceCalculation::icGross;
     }
     ReadSettlementAndPayment(fa, I);
