@@ -13,6 +13,8 @@
 #include "vat/model/uVatRegister.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -117,6 +119,47 @@ void BindSupplierCondition(TDbQuery& Q, const TPurchaseInvoice& AInvoice, const 
     SetParamInt(Q, QStringLiteral("kontrahent") + ASuffix, AInvoice.ContractorId);
 }
 
+// Many purchases are read a batch at a time: the headers, then each child table once for the whole batch,
+// so a year costs a few queries per 500 purchases instead of four per purchase. The ids are numbers from
+// the store itself and go into the statement as text, which keeps SQL Server's parameter limit out of it.
+constexpr qsizetype PurchaseReadBatch = 500;
+
+QString PurchaseIdList(const QList<int>& AIds)
+{
+    QString r;
+    r.reserve(AIds.size() * 8);
+    for (const int id : AIds) {
+        if (!r.isEmpty())
+            r += u',';
+        r += QString::number(id);
+    }
+    return r;
+}
+
+// Whether a purchase without lines of its own may take them from its stored FA(3) file.
+bool MayTakeLinesFromFile(const TPurchaseInvoice& AInvoice)
+{
+    if (AInvoice.State != TPurchaseState::pstToCheck || AInvoice.Amounts.isEmpty() || !AInvoice.Lines.isEmpty() || !AInvoice.HasXml)
+        return false;
+    for (const TPurchaseAmount& a : AInvoice.Amounts)
+        if (a.FixedAsset)
+            return false;
+    return true;
+}
+
+// Sums of the payments of AIds, one query a batch; ids without payments are left out.
+QHash<int, Currency> PurchasePaymentSums(TDbConnection& C, const QList<int>& AIds)
+{
+    QHash<int, Currency> r;
+    for (qsizetype from = 0; from < AIds.size(); from += PurchaseReadBatch) {
+        TDbQuery q(C, QStringLiteral("SELECT id_faktura_zakupu, SUM(kwota) FROM faktura_zakupu_zaplata WHERE id_faktura_zakupu IN (")
+                          + PurchaseIdList(AIds.mid(from, PurchaseReadBatch)) + QStringLiteral(") GROUP BY id_faktura_zakupu"));
+        for (q.Open(); !q.Eof(); q.Next())
+            r.insert(q.Fields(0).AsInteger(), PurchaseMoneyField(q.Fields(1)));
+    }
+    return r;
+}
+
 } // namespace
 
 QString TPurchaseRepository::SelectSql() const
@@ -190,90 +233,122 @@ TPurchaseInvoice TPurchaseRepository::ReadHeader(const TDbQuery& Q) const
     return r;
 }
 
-void TPurchaseRepository::LoadAmounts(TPurchaseInvoice& AInvoice)
+void TPurchaseRepository::LoadChildren(QList<TPurchaseInvoice>& AInvoices)
 {
-    TDbQuery q(*FConnection, QStringLiteral("SELECT id, stawka, netto, vat, vat_pln, srodek_trwaly FROM faktura_zakupu_kwota "
-                                            "WHERE id_faktura_zakupu = :id ORDER BY kolejnosc, id"));
-    SetParamInt(q, QStringLiteral("id"), AInvoice.Id);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        TPurchaseAmount a;
-        a.Id = q.Fields(0).AsInteger();
-        a.Rate = q.Fields(1).AsString();
-        a.Net = PurchaseMoneyField(q.Fields(2));
-        a.Vat = PurchaseMoneyField(q.Fields(3));
-        a.VatPln = PurchaseMoneyField(q.Fields(4));
-        a.FixedAsset = q.Fields(5).AsInteger() != 0;
-        AInvoice.Amounts.append(a);
-    }
-}
-
-void TPurchaseRepository::LoadLines(TPurchaseInvoice& AInvoice)
-{
-    TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura_zakupu_pozycja WHERE id_faktura_zakupu = :id ORDER BY kolejnosc, id"));
-    SetParamInt(q, QStringLiteral("id"), AInvoice.Id);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        TPurchaseLine l;
-        l.Id = PurchaseIntOf(q, QStringLiteral("id"));
-        l.Position = PurchaseIntOf(q, QStringLiteral("kolejnosc"));
-        l.SourceLine = PurchaseIntOf(q, QStringLiteral("nr_wiersza_fa"));
-        l.Name = PurchaseTextOf(q, QStringLiteral("nazwa"));
-        l.ProductCode = PurchaseTextOf(q, QStringLiteral("indeks"));
-        l.UnitName = PurchaseTextOf(q, QStringLiteral("jednostka"));
-        l.Quantity = q.FieldByName(QStringLiteral("ilosc")).AsFloat();
-        l.UnitNetPrice = q.FieldByName(QStringLiteral("cena_netto")).AsFloat();
-        l.Net = PurchaseMoneyOf(q, QStringLiteral("netto"));
-        l.Rate = PurchaseTextOf(q, QStringLiteral("stawka"));
-        l.Vat = PurchaseMoneyOf(q, QStringLiteral("vat"));
-        l.VatPln = PurchaseMoneyOf(q, QStringLiteral("vat_pln"));
-        l.Use = PurchaseLineUseFromCode(PurchaseIntOf(q, QStringLiteral("przeznaczenie")));
-        l.CostKind = PurchaseCostKindFromCode(PurchaseIntOf(q, QStringLiteral("kolumna_kpir")));
-        l.Capitalize = PurchaseIntOf(q, QStringLiteral("do_wartosci_st")) != 0;
-        l.AssetPosition = PurchaseIntOf(q, QStringLiteral("pozycja_st"));
-        l.FixedAssetId = PurchaseIntOf(q, QStringLiteral("id_srodek_trwaly"));
-        l.OwnSettlement = PurchaseIntOf(q, QStringLiteral("wlasne_rozliczenie")) != 0;
-        if (l.OwnSettlement) {
-            l.VatDeductionPercent = PurchaseIntOf(q, QStringLiteral("odliczenie_vat"));
-            l.VehicleId = PurchaseIntOf(q, QStringLiteral("id_pojazd"));
-            l.VatProportion = PurchaseIntOf(q, QStringLiteral("proporcja_vat")) != 0;
-        }
-        l.ProjectId = PurchaseIntOf(q, QStringLiteral("id_projekt"));
-        l.ProductId = PurchaseIntOf(q, QStringLiteral("id_towar"));
-        l.AccountNumber = PurchaseTextOf(q, QStringLiteral("konto_ksiegowe")).trimmed();
-        l.FromAmounts = false;
-        AInvoice.Lines.append(l);
-    }
-    if (AInvoice.Lines.isEmpty())
+    if (AInvoices.isEmpty())
         return;
-    TDbQuery p(*FConnection, QStringLiteral("SELECT s.id_pozycja, s.rodzaj, s.netto, s.suma_ubezpieczenia FROM faktura_zakupu_pozycja_skladnik s "
-                                            "INNER JOIN faktura_zakupu_pozycja p ON p.id = s.id_pozycja WHERE p.id_faktura_zakupu = :id "
-                                            "ORDER BY s.id_pozycja, s.kolejnosc, s.id"));
-    SetParamInt(p, QStringLiteral("id"), AInvoice.Id);
-    for (p.Open(); !p.Eof(); p.Next()) {
-        const int lineId = p.Fields(0).AsInteger();
-        const TPurchaseLinePart part = TPurchaseLinePart::Make(PurchaseLinePartKindFromCode(p.Fields(1).AsInteger()),
-                                                               PurchaseMoneyField(p.Fields(2)), PurchaseMoneyField(p.Fields(3)));
-        for (TPurchaseLine& l : AInvoice.Lines)
-            if (l.Id == lineId) {
-                l.Parts.append(part);
-                break;
+    // The first of each id takes the rows; a repeated id copies them at the end.
+    QHash<int, qsizetype> byId;
+    QList<int> ids;
+    for (qsizetype i = 0; i < AInvoices.size(); ++i)
+        if (!byId.contains(AInvoices[i].Id)) {
+            byId.insert(AInvoices[i].Id, i);
+            ids.append(AInvoices[i].Id);
+        }
+    const QString idList = PurchaseIdList(ids);
+
+    {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT id_faktura_zakupu, id, stawka, netto, vat, vat_pln, srodek_trwaly FROM faktura_zakupu_kwota "
+                                                "WHERE id_faktura_zakupu IN (")
+                                     + idList + QStringLiteral(") ORDER BY id_faktura_zakupu, kolejnosc, id"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            TPurchaseAmount a;
+            a.Id = q.Fields(1).AsInteger();
+            a.Rate = q.Fields(2).AsString();
+            a.Net = PurchaseMoneyField(q.Fields(3));
+            a.Vat = PurchaseMoneyField(q.Fields(4));
+            a.VatPln = PurchaseMoneyField(q.Fields(5));
+            a.FixedAsset = q.Fields(6).AsInteger() != 0;
+            AInvoices[byId.value(q.Fields(0).AsInteger())].Amounts.append(a);
+        }
+    }
+
+    // Line id -> the invoice and the line within it, for the parts.
+    QHash<int, std::pair<qsizetype, qsizetype>> lineAt;
+    {
+        TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura_zakupu_pozycja WHERE id_faktura_zakupu IN (") + idList
+                                     + QStringLiteral(") ORDER BY id_faktura_zakupu, kolejnosc, id"));
+        for (q.Open(); !q.Eof(); q.Next()) {
+            TPurchaseLine l;
+            l.Id = PurchaseIntOf(q, QStringLiteral("id"));
+            l.Position = PurchaseIntOf(q, QStringLiteral("kolejnosc"));
+            l.SourceLine = PurchaseIntOf(q, QStringLiteral("nr_wiersza_fa"));
+            l.Name = PurchaseTextOf(q, QStringLiteral("nazwa"));
+            l.ProductCode = PurchaseTextOf(q, QStringLiteral("indeks"));
+            l.UnitName = PurchaseTextOf(q, QStringLiteral("jednostka"));
+            l.Quantity = q.FieldByName(QStringLiteral("ilosc")).AsFloat();
+            l.UnitNetPrice = q.FieldByName(QStringLiteral("cena_netto")).AsFloat();
+            l.Net = PurchaseMoneyOf(q, QStringLiteral("netto"));
+            l.Rate = PurchaseTextOf(q, QStringLiteral("stawka"));
+            l.Vat = PurchaseMoneyOf(q, QStringLiteral("vat"));
+            l.VatPln = PurchaseMoneyOf(q, QStringLiteral("vat_pln"));
+            l.Use = PurchaseLineUseFromCode(PurchaseIntOf(q, QStringLiteral("przeznaczenie")));
+            l.CostKind = PurchaseCostKindFromCode(PurchaseIntOf(q, QStringLiteral("kolumna_kpir")));
+            l.Capitalize = PurchaseIntOf(q, QStringLiteral("do_wartosci_st")) != 0;
+            l.AssetPosition = PurchaseIntOf(q, QStringLiteral("pozycja_st"));
+            l.FixedAssetId = PurchaseIntOf(q, QStringLiteral("id_srodek_trwaly"));
+            l.OwnSettlement = PurchaseIntOf(q, QStringLiteral("wlasne_rozliczenie")) != 0;
+            if (l.OwnSettlement) {
+                l.VatDeductionPercent = PurchaseIntOf(q, QStringLiteral("odliczenie_vat"));
+                l.VehicleId = PurchaseIntOf(q, QStringLiteral("id_pojazd"));
+                l.VatProportion = PurchaseIntOf(q, QStringLiteral("proporcja_vat")) != 0;
             }
+            l.ProjectId = PurchaseIntOf(q, QStringLiteral("id_projekt"));
+            l.ProductId = PurchaseIntOf(q, QStringLiteral("id_towar"));
+            l.AccountNumber = PurchaseTextOf(q, QStringLiteral("konto_ksiegowe")).trimmed();
+            l.FromAmounts = false;
+            const qsizetype at = byId.value(PurchaseIntOf(q, QStringLiteral("id_faktura_zakupu")));
+            lineAt.insert(l.Id, {at, AInvoices[at].Lines.size()});
+            AInvoices[at].Lines.append(l);
+        }
+    }
+
+    if (!lineAt.isEmpty()) {
+        TDbQuery p(*FConnection, QStringLiteral("SELECT s.id_pozycja, s.rodzaj, s.netto, s.suma_ubezpieczenia FROM faktura_zakupu_pozycja_skladnik s "
+                                                "INNER JOIN faktura_zakupu_pozycja p ON p.id = s.id_pozycja WHERE p.id_faktura_zakupu IN (")
+                                     + idList + QStringLiteral(") ORDER BY s.id_pozycja, s.kolejnosc, s.id"));
+        for (p.Open(); !p.Eof(); p.Next()) {
+            const auto line = lineAt.constFind(p.Fields(0).AsInteger());
+            if (line == lineAt.cend())
+                continue;
+            AInvoices[line->first].Lines[line->second].Parts.append(TPurchaseLinePart::Make(
+                PurchaseLinePartKindFromCode(p.Fields(1).AsInteger()), PurchaseMoneyField(p.Fields(2)), PurchaseMoneyField(p.Fields(3))));
+        }
+    }
+
+    QList<int> fromFile;
+    for (const int id : ids)
+        if (MayTakeLinesFromFile(AInvoices[byId.value(id)]))
+            fromFile.append(id);
+    if (!fromFile.isEmpty()) {
+        // One file at a time: each is parsed as it is read and not kept.
+        TDbQuery q(*FConnection, QStringLiteral("SELECT id_faktura_zakupu, plik_xml FROM faktura_zakupu_plik WHERE id_faktura_zakupu IN (")
+                                     + PurchaseIdList(fromFile) + u')');
+        for (q.Open(); !q.Eof(); q.Next()) {
+            TPurchaseInvoice& invoice = AInvoices[byId.value(q.Fields(0).AsInteger())];
+            invoice.Lines = LinesFromStoredXml(invoice, q.Fields(1).AsString());
+        }
+    }
+
+    for (qsizetype i = 0; i < AInvoices.size(); ++i) {
+        TPurchaseInvoice& invoice = AInvoices[i];
+        const qsizetype first = byId.value(invoice.Id);
+        if (first != i) {
+            invoice.Amounts = AInvoices[first].Amounts;
+            invoice.Lines = AInvoices[first].Lines;
+        } else if (!invoice.HasOwnLines())
+            invoice.BuildLinesFromAmounts();
     }
 }
 
-QList<TPurchaseLine> TPurchaseRepository::LinesFromStoredXml(const TPurchaseInvoice& AInvoice)
+QList<TPurchaseLine> TPurchaseRepository::LinesFromStoredXml(const TPurchaseInvoice& AInvoice, const QString& AXml) const
 {
-    if (AInvoice.State != TPurchaseState::pstToCheck || AInvoice.Amounts.isEmpty())
-        return {};
-    for (const TPurchaseAmount& a : AInvoice.Amounts)
-        if (a.FixedAsset)
-            return {};
-    const QString xml = StoredXml(AInvoice.Id);
-    if (xml.trimmed().isEmpty())
+    if (AXml.trimmed().isEmpty())
         return {};
     QList<TPurchaseLine> lines;
     Currency net, vat;
     try {
-        const TInvoice invoice = TInvoiceXml::Parse(xml);
+        const TInvoice invoice = TInvoiceXml::Parse(AXml);
         lines = PurchaseLinesFromInvoice(invoice, AInvoice);
         // Lines split from the stored amounts always add up to them, so the file is compared by the amounts
         // it gives itself: a stored amount changed since the file came leaves the lines generated.
@@ -310,15 +385,10 @@ bool TPurchaseRepository::FindById(int AId, TPurchaseInvoice& AInvoice)
     q.Open();
     if (q.Eof())
         return false;
-    TPurchaseInvoice r = ReadHeader(q);
+    QList<TPurchaseInvoice> one{ReadHeader(q)};
     q.Close();
-    LoadAmounts(r);
-    LoadLines(r);
-    if (r.Lines.isEmpty())
-        r.Lines = LinesFromStoredXml(r);
-    if (!r.HasOwnLines())
-        r.BuildLinesFromAmounts();
-    AInvoice = r;
+    LoadChildren(one);
+    AInvoice = one.first();
     return true;
 }
 
@@ -349,12 +419,33 @@ QList<int> TPurchaseRepository::ReadIds(TDbQuery& AQuery)
     return ids;
 }
 
-QList<TPurchaseInvoice> TPurchaseRepository::LoadIds(const QList<int>& AIds)
+QList<TPurchaseInvoice> TPurchaseRepository::LoadIds(const QList<int>& AIds, const std::function<bool(const TPurchaseInvoice&)>& AKeep)
 {
     QList<TPurchaseInvoice> r;
     r.reserve(AIds.size());
-    for (int id : AIds)
-        r.append(Load(id));
+    for (qsizetype from = 0; from < AIds.size(); from += PurchaseReadBatch) {
+        const QList<int> ids = AIds.mid(from, PurchaseReadBatch);
+        QHash<int, TPurchaseInvoice> headers;
+        {
+            TDbQuery q(*FConnection, SelectSql() + QStringLiteral(" WHERE f.id_firma = :id_firma AND f.id IN (") + PurchaseIdList(ids) + u')');
+            SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+            for (q.Open(); !q.Eof(); q.Next()) {
+                TPurchaseInvoice header = ReadHeader(q);
+                headers.insert(header.Id, std::move(header));
+            }
+        }
+        QList<TPurchaseInvoice> batch;
+        batch.reserve(ids.size());
+        for (const int id : ids) {
+            const auto header = headers.constFind(id);
+            if (header == headers.cend())
+                throw EPurchaseError(Format(QStringLiteral("Faktura zakupu o identyfikatorze %d nie istnieje."), id));
+            if (!AKeep || AKeep(*header))
+                batch.append(*header);
+        }
+        LoadChildren(batch);
+        r.append(batch);
+    }
     return r;
 }
 
@@ -396,26 +487,51 @@ QList<TPurchaseInvoice> TPurchaseRepository::List(const TPurchaseListFilter& AFi
 
 QList<TPurchaseInvoice> TPurchaseRepository::GetForVatPeriod(int AYear, int AMonth)
 {
-    const TDateTime start = EncodeDate(AYear, AMonth, 1);
-    TDbQuery q(*FConnection,
-               QStringLiteral("SELECT id FROM faktura_zakupu WHERE id_firma = :id_firma AND stan = 2 AND odrzucona = 0 AND poprzedni_program = 0 "
-                              "AND ((okres_vat_rok = :rok AND okres_vat_miesiac = :miesiac) OR (okres_vat_rok IS NULL AND "
-                              "data_wystawienia >= :od AND ((data_wystawienia < :do AND (data_wplywu IS NULL OR data_wplywu < :do2)) OR "
-                              "(rodzaj_transakcji IN (")
-                   + BuyerSettledTransactionCodes()
-                   + QStringLiteral(") AND COALESCE(data_zakupu, data_wystawienia) < :do3)))) ORDER BY data_wystawienia, id"));
-    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
-    SetParamInt(q, QStringLiteral("rok"), AYear);
-    SetParamInt(q, QStringLiteral("miesiac"), AMonth);
-    SetParamDate(q, QStringLiteral("od"), PurchaseAddMonths(start, -12));
-    for (const char* name : {"do", "do2", "do3"})
-        SetParamDate(q, QString::fromLatin1(name), PurchaseAddMonths(start, 1));
-    QList<TPurchaseInvoice> r;
-    for (int id : ReadIds(q)) {
-        TPurchaseInvoice p = Load(id);
-        if (p.VatPeriod() == std::make_pair(AYear, AMonth))
-            r.append(p);
+    return GetForVatPeriods(AYear, AMonth, AMonth);
+}
+
+QList<TPurchaseInvoice> TPurchaseRepository::GetForVatPeriods(int AYear, int AFirstMonth, int ALastMonth)
+{
+    // Each month's candidates by its own query; a candidate is read once however many months list it.
+    QList<QList<int>> candidates;
+    QList<int> all;
+    QSet<int> seen;
+    for (int month = AFirstMonth; month <= ALastMonth; ++month) {
+        const TDateTime start = EncodeDate(AYear, month, 1);
+        TDbQuery q(*FConnection,
+                   QStringLiteral("SELECT id FROM faktura_zakupu WHERE id_firma = :id_firma AND stan = 2 AND odrzucona = 0 AND poprzedni_program = 0 "
+                                  "AND ((okres_vat_rok = :rok AND okres_vat_miesiac = :miesiac) OR (okres_vat_rok IS NULL AND "
+                                  "data_wystawienia >= :od AND ((data_wystawienia < :do AND (data_wplywu IS NULL OR data_wplywu < :do2)) OR "
+                                  "(rodzaj_transakcji IN (")
+                       + BuyerSettledTransactionCodes()
+                       + QStringLiteral(") AND COALESCE(data_zakupu, data_wystawienia) < :do3)))) ORDER BY data_wystawienia, id"));
+        SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+        SetParamInt(q, QStringLiteral("rok"), AYear);
+        SetParamInt(q, QStringLiteral("miesiac"), month);
+        SetParamDate(q, QStringLiteral("od"), PurchaseAddMonths(start, -12));
+        for (const char* name : {"do", "do2", "do3"})
+            SetParamDate(q, QString::fromLatin1(name), PurchaseAddMonths(start, 1));
+        candidates.append(ReadIds(q));
+        for (const int id : candidates.last())
+            if (!seen.contains(id)) {
+                seen.insert(id);
+                all.append(id);
+            }
     }
+    // The period follows from the header alone, so a candidate of another month never reads its rows.
+    const auto month = [&](const TPurchaseInvoice& P) {
+        const auto [year, m] = P.VatPeriod();
+        return year == AYear && m >= AFirstMonth && m <= ALastMonth ? m : 0;
+    };
+    QHash<int, TPurchaseInvoice> loaded;
+    for (TPurchaseInvoice& p : LoadIds(all, [&](const TPurchaseInvoice& P) { return month(P) != 0; }))
+        loaded.insert(p.Id, std::move(p));
+    QList<TPurchaseInvoice> r;
+    r.reserve(loaded.size());
+    for (int m = AFirstMonth; m <= ALastMonth; ++m)
+        for (const int id : candidates[m - AFirstMonth])
+            if (const auto p = loaded.constFind(id); p != loaded.cend() && month(*p) == m)
+                r.append(*p);
     return r;
 }
 
@@ -432,13 +548,7 @@ QList<TPurchaseInvoice> TPurchaseRepository::GetForOutputTaxPeriod(int AYear, in
     SetParamDate(q, QStringLiteral("od"), PurchaseAddMonths(start, -12));
     SetParamDate(q, QStringLiteral("do"), PurchaseAddMonths(start, 1));
     SetParamDate(q, QStringLiteral("do2"), PurchaseAddMonths(start, 1));
-    QList<TPurchaseInvoice> r;
-    for (int id : ReadIds(q)) {
-        TPurchaseInvoice p = Load(id);
-        if (p.OutputTaxPeriod() == std::make_pair(AYear, AMonth))
-            r.append(p);
-    }
-    return r;
+    return LoadIds(ReadIds(q), [&](const TPurchaseInvoice& P) { return P.OutputTaxPeriod() == std::make_pair(AYear, AMonth); });
 }
 
 QList<TPurchaseInvoice> TPurchaseRepository::GetApproved(TDateTime AFrom, TDateTime ATo, bool AWithFile)
@@ -453,9 +563,11 @@ QList<TPurchaseInvoice> TPurchaseRepository::GetApproved(TDateTime AFrom, TDateT
     // A start of 0 goes as NULL and matches nothing.
     SetParamDate(q, QStringLiteral("od"), DateOf(AFrom));
     SetParamDate(q, QStringLiteral("do"), ATo == 0 ? 0 : DateOf(ATo) + 1);
-    QList<TPurchaseInvoice> r = LoadIds(ReadIds(q));
+    const QList<int> ids = ReadIds(q);
+    const QHash<int, Currency> paid = PurchasePaymentSums(*FConnection, ids);
+    QList<TPurchaseInvoice> r = LoadIds(ids);
     for (TPurchaseInvoice& p : r)
-        p.PaidAmount = SumOfPayments(p.Id);
+        p.PaidAmount = paid.value(p.Id, Currency());
     return r;
 }
 

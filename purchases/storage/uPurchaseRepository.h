@@ -72,6 +72,8 @@ public:
     bool FindById(int AId, TPurchaseInvoice& AInvoice);
     TPurchaseInvoice Load(int AId);
     QList<TPurchaseInvoice> GetForVatPeriod(int AYear, int AMonth);
+    // The VAT months AFirstMonth to ALastMonth of AYear one after another, each as GetForVatPeriod gives it.
+    QList<TPurchaseInvoice> GetForVatPeriods(int AYear, int AFirstMonth, int ALastMonth);
     QList<TPurchaseInvoice> GetForOutputTaxPeriod(int AYear, int AMonth);
     QList<TPurchaseInvoice> GetApproved(TDateTime AFrom, TDateTime ATo, bool AWithFile);
     QList<TPurchaseInvoice> GetWithProjects(int AProjectId);
@@ -119,10 +121,13 @@ private:
 
     QString SelectSql() const;
     TPurchaseInvoice ReadHeader(const TDbQuery& AQuery) const;
-    void LoadAmounts(TPurchaseInvoice& AInvoice);
-    void LoadLines(TPurchaseInvoice& AInvoice);
-    QList<TPurchaseLine> LinesFromStoredXml(const TPurchaseInvoice& AInvoice);
-    QList<TPurchaseInvoice> LoadIds(const QList<int>& AIds);
+    // Amounts, lines with their parts, lines from the stored file or from the amounts, for all of AInvoices
+    // (headers already read) with one query per child table.
+    void LoadChildren(QList<TPurchaseInvoice>& AInvoices);
+    QList<TPurchaseLine> LinesFromStoredXml(const TPurchaseInvoice& AInvoice, const QString& AXml) const;
+    // The purchases of AIds in their order, read in batches; AKeep (given the header) leaves out the others
+    // before their rows are read.
+    QList<TPurchaseInvoice> LoadIds(const QList<int>& AIds, const std::function<bool(const TPurchaseInvoice&)>& AKeep = {});
     QList<int> ReadIds(TDbQuery& AQuery);
     Currency SumOfPayments(int AInvoiceId);
     QString StoredXml(int AInvoiceId);

@@ -201,11 +201,7 @@ void TVatProportionRepository::Turnover(qint32 ACompanyId, qint32 AYear, Currenc
 
 QList<TPurchaseInvoice> TVatProportionRepository::PurchasesOfYear(qint32 ACompanyId, qint32 AYear)
 {
-    QList<TPurchaseInvoice> purchases;
     if (!TableExists(*FConnection, QStringLiteral("faktura_zakupu")))
-        return purchases;
-    TPurchaseRepository store(FConnection, ACompanyId);
-    for (int month = 1; month <= 12; ++month)
-        purchases.append(store.GetForVatPeriod(AYear, month));
-    return purchases;
+        return {};
+    return TPurchaseRepository(FConnection, ACompanyId).GetForVatPeriods(AYear, 1, 12);
 }
