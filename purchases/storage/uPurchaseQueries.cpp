@@ -14,7 +14,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSet>
 
 namespace {
 
@@ -117,6 +116,28 @@ void BindSupplierCondition(TDbQuery& Q, const TPurchaseInvoice& AInvoice, const 
     const QString taxId = AInvoice.SupplierTaxId.trimmed();
     SetParamText(Q, QStringLiteral("dostawca") + ASuffix, taxId.isEmpty() ? AInvoice.SupplierName.trimmed() : taxId);
     SetParamInt(Q, QStringLiteral("kontrahent") + ASuffix, AInvoice.ContractorId);
+}
+
+// A candidate of the VAT months bound to the parameters ending in ASuffix: its stored period among them, or
+// with none stored, issued at most 12 months before the first and issued and received (or, settled by the
+// buyer, bought) before the end of the last.
+QString VatMonthCandidateCondition(const QString& ASuffix)
+{
+    return QStringLiteral("((okres_vat_rok = :rok%1 AND okres_vat_miesiac >= :miesiac_od%1 AND okres_vat_miesiac <= :miesiac_do%1) OR "
+                          "(okres_vat_rok IS NULL AND data_wystawienia >= :od%1 AND ((data_wystawienia < :do%1 AND (data_wplywu IS NULL OR "
+                          "data_wplywu < :wplyw%1)) OR (rodzaj_transakcji IN (%2) AND COALESCE(data_zakupu, data_wystawienia) < :zakup%1))))")
+        .arg(ASuffix, BuyerSettledTransactionCodes());
+}
+
+void BindVatMonthCandidate(TDbQuery& Q, const QString& ASuffix, int AYear, int AFirstMonth, int ALastMonth)
+{
+    SetParamInt(Q, QStringLiteral("rok") + ASuffix, AYear);
+    SetParamInt(Q, QStringLiteral("miesiac_od") + ASuffix, AFirstMonth);
+    SetParamInt(Q, QStringLiteral("miesiac_do") + ASuffix, ALastMonth);
+    SetParamDate(Q, QStringLiteral("od") + ASuffix, PurchaseAddMonths(EncodeDate(AYear, AFirstMonth, 1), -12));
+    const TDateTime end = PurchaseAddMonths(EncodeDate(AYear, ALastMonth, 1), 1);
+    for (const char* name : {"do", "wplyw", "zakup"})
+        SetParamDate(Q, QString::fromLatin1(name) + ASuffix, end);
 }
 
 // Many purchases are read a batch at a time: the headers, then each child table once for the whole batch,
@@ -427,12 +448,14 @@ QList<TPurchaseInvoice> TPurchaseRepository::LoadIds(const QList<int>& AIds, con
         const QList<int> ids = AIds.mid(from, PurchaseReadBatch);
         QHash<int, TPurchaseInvoice> headers;
         {
-            TDbQuery q(*FConnection, SelectSql() + QStringLiteral(" WHERE f.id_firma = :id_firma AND f.id IN (") + PurchaseIdList(ids) + u')');
-            SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
-            for (q.Open(); !q.Eof(); q.Next()) {
-                TPurchaseInvoice header = ReadHeader(q);
-                headers.insert(header.Id, std::move(header));
-            }
+            // By the keys alone: with the company in the condition SQLite walks the company's index instead.
+            // Another company's purchase is left out below, as if it did not exist.
+            TDbQuery q(*FConnection, SelectSql() + QStringLiteral(" WHERE f.id IN (") + PurchaseIdList(ids) + u')');
+            for (q.Open(); !q.Eof(); q.Next())
+                if (PurchaseIntOf(q, QStringLiteral("id_firma")) == FCompanyId) {
+                    TPurchaseInvoice header = ReadHeader(q);
+                    headers.insert(header.Id, std::move(header));
+                }
         }
         QList<TPurchaseInvoice> batch;
         batch.reserve(ids.size());
@@ -492,44 +515,50 @@ QList<TPurchaseInvoice> TPurchaseRepository::GetForVatPeriod(int AYear, int AMon
 
 QList<TPurchaseInvoice> TPurchaseRepository::GetForVatPeriods(int AYear, int AFirstMonth, int ALastMonth)
 {
-    // Each month's candidates by its own query; a candidate is read once however many months list it.
-    QList<QList<int>> candidates;
-    QList<int> all;
-    QSet<int> seen;
-    for (int month = AFirstMonth; month <= ALastMonth; ++month) {
-        const TDateTime start = EncodeDate(AYear, month, 1);
-        TDbQuery q(*FConnection,
-                   QStringLiteral("SELECT id FROM faktura_zakupu WHERE id_firma = :id_firma AND stan = 2 AND odrzucona = 0 AND poprzedni_program = 0 "
-                                  "AND ((okres_vat_rok = :rok AND okres_vat_miesiac = :miesiac) OR (okres_vat_rok IS NULL AND "
-                                  "data_wystawienia >= :od AND ((data_wystawienia < :do AND (data_wplywu IS NULL OR data_wplywu < :do2)) OR "
-                                  "(rodzaj_transakcji IN (")
-                       + BuyerSettledTransactionCodes()
-                       + QStringLiteral(") AND COALESCE(data_zakupu, data_wystawienia) < :do3)))) ORDER BY data_wystawienia, id"));
-        SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
-        SetParamInt(q, QStringLiteral("rok"), AYear);
-        SetParamInt(q, QStringLiteral("miesiac"), month);
-        SetParamDate(q, QStringLiteral("od"), PurchaseAddMonths(start, -12));
-        for (const char* name : {"do", "do2", "do3"})
-            SetParamDate(q, QString::fromLatin1(name), PurchaseAddMonths(start, 1));
-        candidates.append(ReadIds(q));
-        for (const int id : candidates.last())
-            if (!seen.contains(id)) {
-                seen.insert(id);
-                all.append(id);
-            }
+    if (AFirstMonth > ALastMonth)
+        return {};
+    // One pass over the candidates of all the months, each row telling by the month's own condition
+    // (column k<month>) which months list it.
+    QString sql = QStringLiteral("SELECT id");
+    for (int month = AFirstMonth; month <= ALastMonth; ++month)
+        sql += QStringLiteral(", CASE WHEN %1 THEN 1 ELSE 0 END AS k%2").arg(VatMonthCandidateCondition(QString::number(month)), QString::number(month));
+    sql += QStringLiteral(" FROM faktura_zakupu WHERE id_firma = :id_firma AND stan = 2 AND odrzucona = 0 AND poprzedni_program = 0 AND ")
+           + VatMonthCandidateCondition(QString())
+           // Without a stored period a purchase whose days all fall before the first month has an earlier period
+           // (its latest day of purchase, issue or receipt is the latest its period can be), so it is not read.
+           + QStringLiteral(" AND (okres_vat_rok IS NOT NULL OR data_wystawienia >= :poczatek OR data_wplywu >= :poczatek2 OR "
+                            "COALESCE(data_zakupu, data_wystawienia) >= :poczatek3) ORDER BY data_wystawienia, id");
+    TDbQuery q(*FConnection, sql);
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    for (const char* name : {"poczatek", "poczatek2", "poczatek3"})
+        SetParamDate(q, QString::fromLatin1(name), EncodeDate(AYear, AFirstMonth, 1));
+    // The whole range binds as the widest month: its stored months, the first month's start and the last one's end.
+    BindVatMonthCandidate(q, QString(), AYear, AFirstMonth, ALastMonth);
+    for (int month = AFirstMonth; month <= ALastMonth; ++month)
+        BindVatMonthCandidate(q, QString::number(month), AYear, month, month);
+    const int months = ALastMonth - AFirstMonth + 1;
+    QList<int> ids;
+    QList<QList<int>> listed(months);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const int id = q.Fields(0).AsInteger();
+        ids.append(id);
+        for (int i = 0; i < months; ++i)
+            if (q.Fields(1 + i).AsInteger() != 0)
+                listed[i].append(id);
     }
+    q.Close();
     // The period follows from the header alone, so a candidate of another month never reads its rows.
     const auto month = [&](const TPurchaseInvoice& P) {
         const auto [year, m] = P.VatPeriod();
         return year == AYear && m >= AFirstMonth && m <= ALastMonth ? m : 0;
     };
     QHash<int, TPurchaseInvoice> loaded;
-    for (TPurchaseInvoice& p : LoadIds(all, [&](const TPurchaseInvoice& P) { return month(P) != 0; }))
+    for (TPurchaseInvoice& p : LoadIds(ids, [&](const TPurchaseInvoice& P) { return month(P) != 0; }))
         loaded.insert(p.Id, std::move(p));
     QList<TPurchaseInvoice> r;
     r.reserve(loaded.size());
     for (int m = AFirstMonth; m <= ALastMonth; ++m)
-        for (const int id : candidates[m - AFirstMonth])
+        for (const int id : listed[m - AFirstMonth])
             if (const auto p = loaded.constFind(id); p != loaded.cend() && month(*p) == m)
                 r.append(*p);
     return r;

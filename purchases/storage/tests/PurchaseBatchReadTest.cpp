@@ -177,6 +177,13 @@ TEST_F(PurchaseBatchReadTest, MonthReadGivesEachPurchaseAsLoadingItAlone)
     unlisted.PurchaseDate = EncodeDate(2026, 3, 30);
     unlisted = Saved(unlisted);
     Db.Connection().ExecSQL(QStringLiteral("UPDATE faktura_zakupu SET data_wplywu = NULL WHERE id = %1").arg(unlisted.Id));
+    // Goods from another EU country bought in February and invoiced in April: settled by the buyer on 15 March.
+    TPurchaseInvoice eu = Purchase(QStringLiteral("FV 10"), QStringLiteral("5260250274"), EncodeDate(2026, 4, 20));
+    eu.PurchaseDate = EncodeDate(2026, 2, 20);
+    eu = Saved(eu);
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE faktura_zakupu SET rodzaj_transakcji = %1, data_wplywu = NULL WHERE id = %2")
+                                .arg(PurchaseTransactionCode(TPurchaseTransaction::ptrIntraEuGoods))
+                                .arg(eu.Id));
     const int other = Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7251801126"));
     TPurchaseRepository otherRepo(&Db.Connection(), other);
     TPurchaseInvoice foreign = Purchase(QStringLiteral("FV 8"), QStringLiteral("5260250274"), EncodeDate(2026, 3, 5));
@@ -184,8 +191,8 @@ TEST_F(PurchaseBatchReadTest, MonthReadGivesEachPurchaseAsLoadingItAlone)
     otherRepo.Save(foreign, QStringLiteral("jan"));
 
     const QList<TPurchaseInvoice> march = Repo.GetForVatPeriod(2026, 3);
-    EXPECT_EQ(IdsMatchingLoad(march), (QList<int>{moved.Id, two.Id, bare.Id, parts.Id, lines.Id})) << "by issue day, then id";
-    ASSERT_EQ(march.size(), 5);
+    EXPECT_EQ(IdsMatchingLoad(march), (QList<int>{moved.Id, two.Id, bare.Id, parts.Id, lines.Id, eu.Id})) << "by issue day, then id";
+    ASSERT_EQ(march.size(), 6);
     // What the comparison covered.
     EXPECT_EQ(march[4].PaidAmount, Money("184.50"));
     EXPECT_EQ(march[1].Amounts[0].Rate, QStringLiteral("8"));
@@ -200,6 +207,7 @@ TEST_F(PurchaseBatchReadTest, MonthReadGivesEachPurchaseAsLoadingItAlone)
     EXPECT_EQ(IdsMatchingLoad(Repo.GetForVatPeriod(2026, 2)), QList<int>{february.Id});
     EXPECT_EQ(IdsMatchingLoad(Repo.GetForVatPeriod(2026, 4)), QList<int>{late.Id});
     EXPECT_TRUE(Repo.GetForVatPeriod(2026, 1).isEmpty());
+    EXPECT_EQ(IdsMatchingLoad(Repo.GetForOutputTaxPeriod(2026, 3)), QList<int>{eu.Id});
 
     // Months read together: each month as read alone, one after another.
     QList<int> months;
