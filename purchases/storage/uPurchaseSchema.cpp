@@ -254,6 +254,10 @@ bool RegisterPurchaseMigrations()
     m.AddProc(PurchaseOwnModule(), 1, QStringLiteral("Faktury zakupu: konto księgowe pozycji (księgi rachunkowe)"), [](TDbConnection& C) {
         AddPurchaseColumns(C, PurchaseLineTable, {QStringLiteral("konto_ksiegowe ") + DbVarCharType(C, 50)});
     });
+    // The duplicate check of every save and KSeF import looks a purchase up by its number.
+    m.AddProc(PurchaseOwnModule(), 2, QStringLiteral("Faktury zakupu: indeks numeru faktury (sprawdzanie duplikatów)"), [](TDbConnection& C) {
+        C.ExecSQL(QStringLiteral("CREATE INDEX ix_faktura_zakupu_numer ON faktura_zakupu (id_firma, numer)"));
+    });
     return true;
 }
 

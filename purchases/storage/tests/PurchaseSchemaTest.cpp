@@ -13,13 +13,14 @@ TEST_F(PurchaseSchemaTest, CreateSchemaTwiceRecordsEveryStepOnce)
     Repo.CreateSchema();
     Repo.CreateSchema();
     EXPECT_TRUE(Repo.SchemaExists());
-    for (const auto& [module, steps] : {std::pair{"Zakupy", 11}, std::pair{"ZakupyVerbil", 1}, std::pair{"Pojazdy", 4}}) {
+    for (const auto& [module, steps] : {std::pair{"Zakupy", 11}, std::pair{"ZakupyVerbil", 2}, std::pair{"Pojazdy", 4}}) {
         SCOPED_TRACE(module);
         EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = '%1'").arg(QString::fromLatin1(module))).toInt(), steps);
         EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(DISTINCT wersja) FROM wersja_bazy WHERE modul = '%1'").arg(QString::fromLatin1(module))).toInt(),
                   steps);
     }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'uq_faktura_zakupu_ksef'")), QStringLiteral("1"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_faktura_zakupu_numer'")), QStringLiteral("1"));
     EXPECT_TRUE(Scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'faktura_zakupu'")).contains(QStringLiteral("ck_faktura_zakupu_ksef")));
     const QString parts = Scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'faktura_zakupu_pozycja_skladnik'"));
     EXPECT_TRUE(parts.contains(QStringLiteral("ck_faktura_zakupu_skladnik_rodzaj CHECK (rodzaj BETWEEN 1 AND 20)"))) << parts.toStdString();
