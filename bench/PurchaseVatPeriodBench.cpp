@@ -1,6 +1,6 @@
-// The purchases of one VAT month among many: GetForVatPeriod, which preselects candidates and loads each one
-// by itself (a header query and three child queries), beside the sqlite3 shell reading the same rows with
-// one joined query. Prints both times, their ratio and whether both found the same purchases and totals.
+// The purchases of one VAT month among many: GetForVatPeriod, which preselects candidates in one query and
+// loads the month's purchases a batch at a time (headers, then one query per child table), beside the sqlite3
+// shell reading the same rows with one joined query. Prints both times, their ratio and whether both found the same purchases and totals.
 // Usage: bench_purchase_vat_period [purchases=20000]
 
 #include "bench/BenchBook.h"
