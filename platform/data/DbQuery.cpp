@@ -16,6 +16,9 @@ namespace {
 
 QString TDbField::AsString() const
 {
+    // Text read as text is nearly every call: taken as it is, without the general conversion.
+    if (FValue.metaType() == QMetaType::fromType<QString>())
+        return *static_cast<const QString*>(FValue.constData());
     if (IsNull())
         return {};
     switch (FValue.typeId()) {
@@ -36,6 +39,8 @@ QString TDbField::AsString() const
 
 qint64 TDbField::AsInt64() const
 {
+    if (FValue.metaType() == QMetaType::fromType<qint64>())
+        return *static_cast<const qint64*>(FValue.constData());
     if (IsNull())
         return 0;
     switch (FValue.typeId()) {

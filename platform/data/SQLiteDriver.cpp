@@ -972,16 +972,22 @@ bool TSQLiteStatement::Fetch(std::vector<QVariant>& ARow)
     ARow.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         QVariant& v = ARow[static_cast<size_t>(i)];
-        switch (sqlite3_column_type(FCurrent, i)) {
-        case SQLITE_INTEGER: v = QVariant(static_cast<qint64>(sqlite3_column_int64(FCurrent, i))); break;
-        case SQLITE_FLOAT: v = QVariant(sqlite3_column_double(FCurrent, i)); break;
-        case SQLITE_TEXT:
+        // Read through the column's value: each sqlite3_column_* call would look the column up and check
+        // the connection again. The connection is never shared between threads (opened NOMUTEX), so the
+        // unprotected value may be read here.
+        sqlite3_value* c = sqlite3_column_value(FCurrent, i);
+        switch (sqlite3_value_type(c)) {
+        case SQLITE_INTEGER: v = QVariant(static_cast<qint64>(sqlite3_value_int64(c))); break;
+        case SQLITE_FLOAT: v = QVariant(sqlite3_value_double(c)); break;
+        case SQLITE_TEXT: {
             // SQLite keeps the text as UTF-8: one conversion straight into the string.
-            v = QVariant(SQLiteColumnText(FCurrent, i));
+            const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(c));
+            v = QVariant(QString::fromUtf8(t, sqlite3_value_bytes(c)));
             break;
+        }
         case SQLITE_BLOB: {
-            const auto* b = static_cast<const char*>(sqlite3_column_blob(FCurrent, i));
-            v = QVariant(QByteArray(b, sqlite3_column_bytes(FCurrent, i)));
+            const auto* b = static_cast<const char*>(sqlite3_value_blob(c));
+            v = QVariant(QByteArray(b, sqlite3_value_bytes(c)));
             break;
         }
         default: v = QVariant(); break;
