@@ -10,6 +10,7 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/LayoutGroup.h"
+#include "ui/uAppCatchToStatus.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 
@@ -1004,18 +1005,10 @@ bool TfrmKsefSettings::SaveCredentials()
         return false;
     const bool wasConfigured = FConfigured;
     TKsefCredentials c = EditedCredentials();
-    try {
+    if (!CatchToStatus<EKsefSettingsError, ECompanyError, ESessionRights>(*this, [&] {
         FService->Repository().SaveCredentials(c, FUser.Login);
-    } catch (const EKsefSettingsError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    } catch (const ESessionRights& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     if (c.Method == TKsefAuthMethod::kamCertificate)
         RememberLastCertificate(c.CertificateThumbprint);
     QString text = Format(QStringLiteral("Zapisano dane dostępowe środowiska %s."), KssEnvName(c.Environment));
@@ -1060,18 +1053,10 @@ bool TfrmKsefSettings::DeleteCredentials()
     if (!FCanEdit || !HasStoredCredentials() || FChecking)
         return false;
     const TKsefEnvironment env = SelectedEnvironment();
-    try {
+    if (!CatchToStatus<EKsefSettingsError, ECompanyError, ESessionRights>(*this, [&] {
         FService->Repository().DeleteCredentials(FCompany.Id, env);
-    } catch (const EKsefSettingsError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    } catch (const ESessionRights& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     LogInfoFmt(QStringLiteral("KSeF: usunięto dane dostępowe firmy %s, środowisko %s - %s."), FCompany.ShortName, KsefEnvironmentCode(env),
                FUser.Login);
     LoadSettings();
@@ -1135,18 +1120,10 @@ bool TfrmKsefSettings::ActivateSelected()
                   true);
         return false;
     }
-    try {
+    if (!CatchToStatus<EKsefSettingsError, ECompanyError, ESessionRights>(*this, [&] {
         FService->SwitchEnvironment(FCompany.Id, env, FUser.Login);
-    } catch (const EKsefSettingsError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    } catch (const ESessionRights& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     LoadSettings();
     SetStatus(Format(QStringLiteral("Aktywne środowisko KSeF: %s."), KssEnvName(env)));
     return true;

@@ -14,6 +14,7 @@
 #include "purchases/windows/uPurchaseApproval.h"
 #include "purchases/windows/ufrmPurchaseAttachments.h"
 #include "purchases/windows/ufrmPurchaseLine.h"
+#include "ui/uAppCatchToStatus.h"
 
 #include <cmath>
 
@@ -267,7 +268,7 @@ bool TfrmPurchase::Save()
     const bool debitWanted = FInvoice.Id == 0 || FInvoice.VehicleId != edited.VehicleId || std::floor(FInvoice.DueDate) != std::floor(edited.DueDate);
 
     QString revokeText, notes, cardText, debitText;
-    try {
+    if (!CatchToStatus<EPurchaseError, ECompanyError>(*this, [&] {
         TPurchaseInvoice stored;
         bool storedApproved = false;
         if (edited.Id != 0) {
@@ -323,13 +324,8 @@ bool TfrmPurchase::Save()
         }
         if (approving)
             GatherNotes(notes, TPurchaseApproval::ApprovalCorrections(FRepository, FInvoice, FLogin));
-    } catch (const EPurchaseError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
 
     FTitleNumber = FInvoice.Number;
     LoadControls();
@@ -358,15 +354,10 @@ bool TfrmPurchase::AddPayment(TDateTime ADate, Currency AAmount)
     payment.PaymentDate = ADate;
     payment.Amount = AAmount;
     payment.PaymentForm = FInvoice.PaymentForm;
-    try {
+    if (!CatchToStatus<EPurchaseError, ECompanyError>(*this, [&] {
         FRepository->AddPayment(payment, FLogin);
-    } catch (const EPurchaseError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     FWritten = true;
     FInvoice.PaidAmount += AAmount;
     FillPayments(payment.Id);
@@ -388,15 +379,10 @@ bool TfrmPurchase::DeleteSelectedPayment()
     const int id = FocusedGridInt(FPaymentsView, 0);
     if (id == 0)
         return false;
-    try {
+    if (!CatchToStatus<EPurchaseError, ECompanyError>(*this, [&] {
         FRepository->DeletePayment(id, FLogin);
-    } catch (const EPurchaseError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     FWritten = true;
     for (const TPurchasePayment& p : FPayments)
         if (p.Id == id)
@@ -432,7 +418,7 @@ bool TfrmPurchase::UpdateLedger(bool AConfirm)
     }
     if (!Save())
         return false;
-    try {
+    return CatchToStatus<EPurchaseLinkError, ECompanyError>(*this, [&] {
         const std::shared_ptr<IPurchaseLedgerSync> sync = CreatePurchaseLedgerSync(&FRepository->Connection());
         if (!sync->SchemaExists()) {
             SetStatus(QStringLiteral("W bazie nie ma KPiR - nie ma czego aktualizować."), true);
@@ -456,11 +442,5 @@ bool TfrmPurchase::UpdateLedger(bool AConfirm)
         FWritten = true;
         SetStatus(Format(QStringLiteral("Zaktualizowano zapis KPiR %s: %s."), preview.EntryText, preview.ChangesText));
         return true;
-    } catch (const EPurchaseLinkError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
+    });
 }

@@ -7,6 +7,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "purchases/windows/uAppDocumentScans.h"
 #include "purchases/windows/uCaughtError.h"
+#include "ui/uAppCatchToStatus.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
@@ -443,16 +444,11 @@ bool TfrmPurchases::DeleteInvoice(int AIndex)
         return false;
     const TPurchaseInvoice p = FItems[AIndex];
     QString note;
-    try {
+    if (!CatchToStatus<EPurchaseError, ECompanyError>(*this, [&] {
         FRepository->Delete(p.Id);
-    } catch (const EPurchaseError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    try {
+    if (!CatchToStatus<EPurchaseError, ECompanyError>(*this, [&] {
         if (OnInvoiceRemoved)
             OnInvoiceRemoved(p.Id);
         if (Scans) {
@@ -464,13 +460,8 @@ bool TfrmPurchases::DeleteInvoice(int AIndex)
             }
         }
         LoadItems(0);
-    } catch (const EPurchaseError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     SetStatus(Format(QStringLiteral("Usunięto fakturę zakupu %s."), p.Number) + note, !note.isEmpty());
     return true;
 }
@@ -810,17 +801,12 @@ bool TfrmPurchases::LinkSuppliers()
     if (!FCanEdit || !FContractorRepository)
         return false;
     TSupplierLinkResult result;
-    try {
+    if (!CatchToStatus<EPurchaseError, ECompanyError>(*this, [&] {
         result = CreateAndLinkSuppliers(*FRepository, *FContractorRepository, FLogin);
         FContractors = FContractorRepository->GetContractors(true);
         LoadItems(0);
-    } catch (const EPurchaseError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     QString text = SupplierLinkSummary(result);
     for (int i = 0; i < result.Messages.size() && i < 3; ++i)
         text += QLatin1Char(' ') + result.Messages[i];

@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/uAppCatchToStatus.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 
@@ -356,20 +357,13 @@ bool TfrmCashPayments::ConfirmBuyerStatus(TVatBuyerStatus AStatus, const QString
         return false;
     const qint32 id = invoice->InvoiceId;
     const QString number = invoice->Number;
-    try {
+    return CatchToStatus<EVatRegisterError, ECompanyError, ESessionRights>(*this, [&] {
         const TVatBuyerStatusCheck check = FRepository->ConfirmBuyerStatus(id, AStatus, AReason, FUser);
         edReason->clear();
         LoadInvoices(id);
         SetStatus(Format(QStringLiteral("Faktura %s: %s"), number, check.Text()) + RefreshText());
         return true;
-    } catch (const EVatRegisterError& e) {
-        SetStatus(e.Message(), true);
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-    } catch (const ESessionRights& e) {
-        SetStatus(e.Message(), true);
-    }
-    return false;
+    });
 }
 
 bool TfrmCashPayments::AddPayment()
@@ -397,20 +391,13 @@ bool TfrmCashPayments::AddPayment()
     const qint32 id = invoice->InvoiceId;
     const QString number = invoice->Number;
     const QString currency = invoice->CurrencyCode;
-    try {
+    return CatchToStatus<EVatRegisterError, ECompanyError, ESessionRights>(*this, [&] {
         FRepository->AddPayment(payment, FUser);
         edNotes->clear();
         LoadInvoices(id);
         SetStatus(Format(QStringLiteral("Zapisano zapłatę %s %s faktury %s."), FormatVatAmount(amount), currency, number) + RefreshText());
         return true;
-    } catch (const EVatRegisterError& e) {
-        SetStatus(e.Message(), true);
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-    } catch (const ESessionRights& e) {
-        SetStatus(e.Message(), true);
-    }
-    return false;
+    });
 }
 
 void TfrmCashPayments::DeleteClick()
@@ -433,19 +420,12 @@ bool TfrmCashPayments::DeletePayment(int AIndex)
         return false;
     }
     const qint32 id = invoice->InvoiceId;
-    try {
+    return CatchToStatus<EVatRegisterError, ECompanyError, ESessionRights>(*this, [&] {
         FRepository->DeletePayment(payment.Id);
         LoadInvoices(id);
         SetStatus(QStringLiteral("Usunięto zapłatę.") + RefreshText());
         return true;
-    } catch (const EVatRegisterError& e) {
-        SetStatus(e.Message(), true);
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-    } catch (const ESessionRights& e) {
-        SetStatus(e.Message(), true);
-    }
-    return false;
+    });
 }
 
 void TfrmCashPayments::FilterChanged(bool AReport)

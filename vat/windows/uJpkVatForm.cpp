@@ -8,6 +8,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/uAppCatchToStatus.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridKeys.h"
@@ -637,15 +638,10 @@ bool TfrmJpkVat::ReconcileWithKsef()
 
 bool TfrmJpkVat::PrintRegister()
 {
-    try {
+    if (!CatchToStatus<EPrintDocumentError, EJpkVatPrintError>(*this, [&] {
         ShowPrintDocument(TJpkVatPrints::VatRegister(FCompany, FYear, FMonth, FEntries));
-    } catch (const EPrintDocumentError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const EJpkVatPrintError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     SetStatus(Format(QStringLiteral("Wydruk ewidencji VAT za %s."), {MonthText(FYear, FMonth)}));
     return true;
 }
@@ -1222,15 +1218,10 @@ bool TfrmJpkVat::PrintFromFile(const QString& AMissing, const std::function<TPri
         SetStatus(AMissing, true);
         return false;
     }
-    try {
+    if (!CatchToStatus<EPrintDocumentError, EJpkVatPrintError>(*this, [&] {
         ShowPrintDocument(ABuild(file));
-    } catch (const EPrintDocumentError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const EJpkVatPrintError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     SetStatus(ADone + file.FileName + QLatin1Char('.'));
     return true;
 }

@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/uAppCatchToStatus.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 #include "vat/register/uVatRegisterRepository.h"
@@ -312,19 +313,14 @@ bool TfrmVatProportion::RecordCorrection()
         SetStatus(Format(QStringLiteral("Korektę za %d r. ujmuje się w deklaracji za styczeń %d r."), year, year + 1), true);
         return false;
     }
-    try {
+    if (!CatchToStatus<EVatRegisterError, ECompanyError>(*this, [&] {
         FVatRegister->AddFixedAssetVatAdjustment(
             FCompany.Id, year + 1, 1, VatProportionCorrectionNumber(year),
             Format(QStringLiteral("Korekta odliczenia według proporcji za %d r. (art. 91 ust. 1): proporcja ostateczna %d%%."), year,
                    edited.FinalPercent),
             total, TJpkField::jf45);
-    } catch (const EVatRegisterError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     RefreshCorrection();
     SetStatus(Format(QStringLiteral("Ujęto korektę w ewidencji VAT za 01.%d: K_45 %s."), year + 1, FormatProportionAmount(total)));
     return true;

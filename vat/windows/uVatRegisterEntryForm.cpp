@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/uAppCatchToStatus.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppListFilters.h"
 #include "ui/uAppTheme.h"
@@ -457,18 +458,10 @@ bool TfrmVatRegisterEntry::Save()
         SetStatus(QStringLiteral("Brak ewidencji VAT do zapisu wpisu."), true);
         return false;
     }
-    try {
+    if (!CatchToStatus<EVatRegisterError, ECompanyError, ESessionRights>(*this, [&] {
         FRepository->Save(edited);
-    } catch (const EVatRegisterError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    } catch (const ESessionRights& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     FEntry = edited;
     SetStatus(QStringLiteral("Zapisano wpis ") + FEntry.DocumentNumber + u'.');
     return true;
