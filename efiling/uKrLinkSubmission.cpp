@@ -76,6 +76,25 @@ bool IsJpkUpoOf(const QString& AUpo, const QString& AReference)
     }
 }
 
+// A gateway's status answer: accepted only with a receipt; an accepted code without one is still in progress.
+TKrSubmissionResult StatusAnswer(qint32 ACode, const QString& AMessage, bool AAccepted, bool ARejected, const QString& AUpo)
+{
+    TKrSubmissionResult r;
+    r.Code = ACode;
+    r.Message = AMessage;
+    if (AAccepted && !AUpo.trimmed().isEmpty()) {
+        r.State = kssAccepted;
+        r.Upo = AUpo;
+    } else if (ARejected) {
+        r.State = kssRejected;
+    } else {
+        r.State = kssInProgress;
+        if (AAccepted)
+            r.Message += kUpoMissingSuffix;
+    }
+    return r;
+}
+
 } // namespace
 
 TKrSendOptionsFunc& DefaultSendOptionsFunc()
@@ -445,20 +464,7 @@ TKrSubmissionResult TKrGatewaySubmission::CheckEDeclaration(const QString& ARefe
     try {
         TEDeclarationGateway gateway(EDeclarationEnvironmentOf(AGateway), FEDeclarationTransport);
         const TEDeclarationResult answer = gateway.RequestUpo(AReference);
-        TKrSubmissionResult r;
-        r.Code = answer.Status;
-        r.Message = answer.Description;
-        if (answer.IsAccepted() && !answer.Upo.trimmed().isEmpty()) {
-            r.State = kssAccepted;
-            r.Upo = answer.Upo;
-        } else if (answer.IsRejected()) {
-            r.State = kssRejected;
-        } else {
-            r.State = kssInProgress;
-            if (answer.IsAccepted())
-                r.Message += kUpoMissingSuffix;
-        }
-        return r;
+        return StatusAnswer(answer.Status, answer.Description, answer.IsAccepted(), answer.IsRejected(), answer.Upo);
     } catch (const Exception& e) {
         return KrSubmissionError(e.Message(), 0);
     } catch (const std::exception& e) {
@@ -471,25 +477,13 @@ TKrSubmissionResult TKrGatewaySubmission::CheckJpk(const QString& AReference, TK
     try {
         TJpkGatewayClient client(JpkEnvironmentOf(AGateway), FJpkTransport);
         const TJpkStatus status = client.Status(AReference);
-        TKrSubmissionResult r;
-        r.Code = status.Code;
-        r.Message = status.Description;
+        QString message = status.Description;
         if (!status.Details.isEmpty() && status.IsRejected())
-            r.Message += QStringLiteral(" (") + status.Details + u')';
-        if (status.IsAccepted() && !status.Upo.trimmed().isEmpty()) {
-            // A code alone is no receipt: the UPO must be one, and of this upload.
-            if (!IsJpkUpoOf(status.Upo, AReference))
-                return KrSubmissionError(Format(QStringLiteral("UPO z bramki JPK nie dotyczy przesyłki %s - sprawdź stan później."), AReference), 0);
-            r.State = kssAccepted;
-            r.Upo = status.Upo;
-        } else if (status.IsRejected()) {
-            r.State = kssRejected;
-        } else {
-            r.State = kssInProgress;
-            if (status.IsAccepted())
-                r.Message += kUpoMissingSuffix;
-        }
-        return r;
+            message += QStringLiteral(" (") + status.Details + u')';
+        // A code alone is no receipt: the UPO must be one, and of this upload.
+        if (status.IsAccepted() && !status.Upo.trimmed().isEmpty() && !IsJpkUpoOf(status.Upo, AReference))
+            return KrSubmissionError(Format(QStringLiteral("UPO z bramki JPK nie dotyczy przesyłki %s - sprawdź stan później."), AReference), 0);
+        return StatusAnswer(status.Code, message, status.IsAccepted(), status.IsRejected(), status.Upo);
     } catch (const Exception& e) {
         return KrSubmissionError(e.Message(), 0);
     } catch (const std::exception& e) {
