@@ -277,8 +277,12 @@ TEST_F(KeyboardOnlyTest, ALedgerDocumentAndAnInvoiceFromTheRibbonByKeysAlone)
         AltFor(Modal<TfrmKrDocument>(), QStringLiteral("Zapisz"));
     });
     QString savedStatus;
+    // The list reloads and says what was saved before its buttons know the new row, so the user reads that first.
     script.Then(QStringLiteral("the saved document in the list"),
-                [&] { return MainHasKeys() && documents() && documents()->isAncestorOf(QApplication::focusWidget()); },
+                [&] {
+                    return MainHasKeys() && documents() && documents()->isAncestorOf(QApplication::focusWidget()) &&
+                           !documents()->StatusText().isEmpty();
+                },
                 [&] {
                     savedStatus = documents()->StatusText();
                     AltFor(documents(), QStringLiteral("Zatwierdź"));
