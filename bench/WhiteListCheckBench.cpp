@@ -1,9 +1,10 @@
 // White-list checks of NIP and account pairs against a day's local store, as the batch check before a
 // registry run does them on the main thread: each Check hashes the pair with 5,000 SHA-512 rounds, and an
 // account that is not listed is hashed again through every virtual-account mask of its bank. Timed with no
-// mask and with 20 masks for the bank. References: the plain OpenSSL loop of 5,000 rounds in this process
-// (digest fetched once, one context), alternated with batches of checks, and `openssl speed -evp sha512
-// -bytes 128` (every round after the first hashes the 128 hex digits of the previous digest).
+// mask, each check alone and in a run of checks (one commit a chunk), and with 20 masks for the bank.
+// References: the plain OpenSSL loop of 5,000 rounds in this process (digest fetched once, one context),
+// alternated with batches of checks, and `openssl speed -evp sha512 -bytes 128` (every round after the first
+// hashes the 128 hex digits of the previous digest).
 // Usage: bench_whitelist_check [checks]
 
 #include "contractors/whitelist/uWhiteListService.h"
@@ -115,6 +116,7 @@ int main(int argc, char** argv)
     std::printf("White-list checks with accounts (%d rounds of SHA-512 per hash), %d checks:\n", kRounds, checks);
     EVP_MD* md = EVP_MD_fetch(nullptr, "SHA512", nullptr);
     double perHash = 0;
+    double perBatched = 0;
     double perReference = 0;
     double perHashOnly = 0;
     qsizetype hashLength = 0;
@@ -127,7 +129,7 @@ int main(int argc, char** argv)
         // Batches of checks alternate with batches of the plain loop, so both see the same machine.
         const int batches = masks == 0 ? 7 : 1;
         const int perBatch = std::max(1, checks / batches);
-        std::vector<double> checkTimes, referenceTimes, hashTimes;
+        std::vector<double> checkTimes, batchedTimes, referenceTimes, hashTimes;
         int hashes = 0;
         double seconds = 0;
         for (int b = 0; b < batches; ++b) {
@@ -142,6 +144,16 @@ int main(int argc, char** argv)
             seconds += s;
             hashes += batchHashes;
             checkTimes.push_back(s / batchHashes);
+            if (masks == 0) {
+                // The same checks as a run makes them: saved together, committed a chunk at a time.
+                t.restart();
+                {
+                    TWhiteListCheckBatch batch(&service);
+                    for (int i = b * perBatch; i < (b + 1) * perBatch; ++i)
+                        service.Check(QStringLiteral("1234563218"), BenchAccount(i), day, QString());
+                }
+                batchedTimes.push_back(static_cast<double>(t.nsecsElapsed()) / 1e9 / perBatch);
+            }
             if (masks == 0 && md) {
                 referenceTimes.push_back(PlainEvpRounds(md, perBatch) / perBatch);
                 t.restart();
@@ -153,24 +165,27 @@ int main(int argc, char** argv)
         const int done = perBatch * batches;
         if (masks == 0) {
             perHash = BenchMedian(checkTimes);
+            perBatched = BenchMedian(batchedTimes);
             perReference = referenceTimes.empty() ? 0 : BenchMedian(referenceTimes);
             perHashOnly = hashTimes.empty() ? 0 : BenchMedian(hashTimes);
         }
         std::printf("  %2d masks for the bank: %8.3f s, %7.1f checks/s, %d hashes, %.3f ms per check, %.0f SHA-512 rounds/s\n", masks,
                     seconds, done / seconds, hashes, 1000.0 * seconds / done, static_cast<double>(hashes) * kRounds / seconds);
     }
-    // A check also saves its result: one committed insert, which waits for the disk.
+    // A check on its own also saves its result: one committed insert, which waits for the disk. In a run the
+    // inserts of up to a chunk share one commit.
     if (perReference > 0)
-        std::printf("  plain OpenSSL loop in this process: %.3f ms for %d rounds; a check with no mask: %.3f ms (%.2fx), its hash "
-                    "alone (WhiteListHash): %.3f ms (%.2fx); medians of 7 alternating batches\n",
-                    1000.0 * perReference, kRounds, 1000.0 * perHash, perHash / perReference, 1000.0 * perHashOnly,
-                    perHashOnly / perReference);
+        std::printf("  plain OpenSSL loop in this process: %.3f ms for %d rounds; a check with no mask: %.3f ms (%.2fx), in a run of "
+                    "checks: %.3f ms (%.2fx), its hash alone (WhiteListHash): %.3f ms (%.2fx); medians of 7 alternating batches\n",
+                    1000.0 * perReference, kRounds, 1000.0 * perHash, perHash / perReference, 1000.0 * perBatched,
+                    perBatched / perReference, 1000.0 * perHashOnly, perHashOnly / perReference);
     EVP_MD_free(md);
     const double reference = OpenSslSha512PerSecond();
     if (reference > 0)
         std::printf("  openssl speed -evp sha512 -bytes 128: %.0f blocks/s, so %.3f ms for %d rounds; a check with no mask: %.3f ms "
-                    "(%.2fx)\n",
-                    reference, 1000.0 * kRounds / reference, kRounds, 1000.0 * perHash, perHash * reference / kRounds);
+                    "(%.2fx), in a run of checks: %.3f ms (%.2fx)\n",
+                    reference, 1000.0 * kRounds / reference, kRounds, 1000.0 * perHash, perHash * reference / kRounds,
+                    1000.0 * perBatched, perBatched * reference / kRounds);
     else
         std::printf("  openssl speed could not be run\n");
     return hashLength == 0 && perReference > 0 ? 1 : 0;

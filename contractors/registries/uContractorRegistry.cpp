@@ -250,6 +250,7 @@ void TContractorRegistry::CheckWhiteListFile(TContractor& AContractor, QString& 
     int virtualListed = 0;
     std::optional<TWhiteListCheck> evidence;
     QString errors;
+    TWhiteListCheckBatch batch(WhiteList);
     for (TContractorBankAccount& a : AContractor.BankAccounts) {
         if (!a.IsDomestic())
             continue;

@@ -469,8 +469,61 @@ TWhiteListCheck TWhiteListService::Check(const QString& ANip, const QString& AAc
         }
     }
     r.CheckedAt = CurrentTime();
-    FRepository->SaveCheck(r);
+    SaveCheck(r);
     LogInfo(QStringLiteral("Biała lista - sprawdzenie: ") + r.Describe()
             + (FCurrentUser.isEmpty() ? QString() : QStringLiteral(" Użytkownik ") + FCurrentUser + u'.'));
     return r;
+}
+
+void TWhiteListService::SaveCheck(TWhiteListCheck& ACheck)
+{
+    if (FBatchDepth == 0) {
+        FRepository->SaveCheck(ACheck);
+        return;
+    }
+    TDbConnection& connection = FRepository->Connection();
+    if (!FBatchOwnsTransaction && !connection.InTransaction()) {
+        connection.StartTransaction();
+        FBatchOwnsTransaction = true;
+        FBatchSaved = 0;
+        FBatchSince.start();
+    }
+    FRepository->SaveCheck(ACheck);
+    if (FBatchOwnsTransaction
+        && (++FBatchSaved >= TWhiteListCheckBatch::MaxChecks || FBatchSince.elapsed() >= TWhiteListCheckBatch::MaxMilliseconds))
+        CommitBatch();
+}
+
+void TWhiteListService::CommitBatch()
+{
+    if (!FBatchOwnsTransaction)
+        return;
+    FBatchOwnsTransaction = false;
+    TDbConnection& connection = FRepository->Connection();
+    try {
+        connection.Commit();
+    } catch (...) {
+        try {
+            connection.Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+TWhiteListCheckBatch::TWhiteListCheckBatch(TWhiteListService* AService) : FService(AService)
+{
+    if (FService)
+        ++FService->FBatchDepth;
+}
+
+TWhiteListCheckBatch::~TWhiteListCheckBatch()
+{
+    if (!FService || --FService->FBatchDepth > 0)
+        return;
+    try {
+        FService->CommitBatch();
+    } catch (const std::exception& e) {
+        LogError(QStringLiteral("Biała lista - nie zapisano wyników sprawdzeń: ") + QString::fromUtf8(e.what()));
+    }
 }

@@ -11,6 +11,7 @@
 #include "contractors/whitelist/uWhiteListRepository.h"
 #include "contractors/whitelist/uWhiteListStore.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <atomic>
@@ -94,6 +95,10 @@ public:
     TWhiteListCheck Check(const QString& ANip, const QString& AAccount, TDateTime ADate, const QString& AReference);
 
 private:
+    friend class TWhiteListCheckBatch;
+    void SaveCheck(TWhiteListCheck& ACheck);
+    void CommitBatch();
+
     TDateTime CurrentTime() const;
     TDateTime SettleDay(TDateTime ADate) const;
     bool PrepareDownload(TDateTime ADate, bool AForce, TWhiteListDownloadResult& AResult);
@@ -117,4 +122,28 @@ private:
     std::unique_ptr<TWhiteListStore> FStore;
     std::shared_ptr<TWhiteListTaskToken> FToken;
     int FSessionId = 0;
+    int FBatchDepth = 0;
+    bool FBatchOwnsTransaction = false;
+    int FBatchSaved = 0;
+    QElapsedTimer FBatchSince;
+};
+
+// While one lives, the service's checks are saved in one transaction of its own, committed every
+// MaxChecks checks, every MaxMilliseconds and when the batch ends (also when an error ends it: the checks
+// made are evidence either way). A run of many checks then waits for the disk once a chunk instead of once
+// a check, and holds the write lock briefly. A batch inside an open transaction joins it. Only the checks and
+// single-statement writes may run inside a batch, since a chunk's commit takes whatever the connection holds.
+class TWhiteListCheckBatch {
+public:
+    static constexpr int MaxChecks = 100;
+    static constexpr int MaxMilliseconds = 200;
+
+    // A null service makes an empty batch.
+    explicit TWhiteListCheckBatch(TWhiteListService* AService);
+    ~TWhiteListCheckBatch();
+    TWhiteListCheckBatch(const TWhiteListCheckBatch&) = delete;
+    TWhiteListCheckBatch& operator=(const TWhiteListCheckBatch&) = delete;
+
+private:
+    TWhiteListService* FService;
 };

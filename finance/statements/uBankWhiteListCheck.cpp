@@ -291,59 +291,63 @@ TBankWhiteListRun TBankWhiteListChecker::Check(const TStoredBankOperations& AIte
     TBankWhiteListRun run;
     const TDateTime now = FClock ? FClock() : Now();
     std::vector<TPending> outcomes;
-    for (size_t i = 0; i < AItems.size(); ++i) {
-        const TStoredBankOperation& item = AItems[i];
-        if (!IsExpense(item))
-            continue;
-        const TBankWhiteListStatus stored = item.WhiteList.Status;
-        if (AOnlyPending && (BwlDefinite(stored) || stored == bwsBelowLimit))
-            continue;
-        TPending p;
-        p.Index = static_cast<int>(i);
-        p.Info = item.WhiteList;
-        p.Info.Status = bwsNone;
-        p.Info.Evidence.clear();
-        p.Info.Message.clear();
-        p.Info.CheckedAt = now;
-        p.Info.CheckedBy = AUser;
-        p.Name = item.Operation.CounterpartyName.trimmed();
-        bool known = false;
-        QString invoiceNip;
-        p.Info.Value = TransactionValue(item, known, invoiceNip);
-        if (known && p.Info.Value <= BwlLimit) {
-            if (item.CurrencyOrPln() != QStringLiteral("PLN") || item.DocumentId != 0 || stored != bwsNone) {
-                p.Info.Status = bwsBelowLimit;
-                p.Info.Message = Format(QStringLiteral("wartość transakcji %s zł"), BwlAmount(p.Info.Value));
-                outcomes.push_back(p);
-            }
-            continue;
-        }
-        p.NoRate = !known;
-        p.Account = NormalizeBankAccount(item.Operation.CounterpartyAccount);
-        const QString nip = FindTaxId(item, invoiceNip, p);
-        if (nip.isEmpty()) {
-            p.Info.Status = bwsNoTaxId;
-            p.Info.TaxId.clear();
-            p.Info.Message = QStringLiteral("brak NIP-u odbiorcy - rozlicz z fakturą zakupu albo dopisz rachunek do kontrahenta w kartotece");
-        } else if (p.Account.isEmpty()) {
-            p.Info.TaxId = nip;
-            p.Info.Status = bwsUnchecked;
-            p.Info.Message = QStringLiteral("brak rachunku odbiorcy w wyciągu");
-        } else {
-            p.Info.TaxId = nip;
-            bool hasFile = false;
-            if (FWhiteList) {
-                try {
-                    hasFile = FWhiteList->HasData(DateOf(OperationDate(item.Operation)));
-                } catch (const std::exception&) {
-                    // A store that cannot be looked at counts as no store of that day.
-                    hasFile = false;
+    {
+        // The flat-file checks of the run are committed together; nothing else writes in this loop.
+        TWhiteListCheckBatch batch(FWhiteList);
+        for (size_t i = 0; i < AItems.size(); ++i) {
+            const TStoredBankOperation& item = AItems[i];
+            if (!IsExpense(item))
+                continue;
+            const TBankWhiteListStatus stored = item.WhiteList.Status;
+            if (AOnlyPending && (BwlDefinite(stored) || stored == bwsBelowLimit))
+                continue;
+            TPending p;
+            p.Index = static_cast<int>(i);
+            p.Info = item.WhiteList;
+            p.Info.Status = bwsNone;
+            p.Info.Evidence.clear();
+            p.Info.Message.clear();
+            p.Info.CheckedAt = now;
+            p.Info.CheckedBy = AUser;
+            p.Name = item.Operation.CounterpartyName.trimmed();
+            bool known = false;
+            QString invoiceNip;
+            p.Info.Value = TransactionValue(item, known, invoiceNip);
+            if (known && p.Info.Value <= BwlLimit) {
+                if (item.CurrencyOrPln() != QStringLiteral("PLN") || item.DocumentId != 0 || stored != bwsNone) {
+                    p.Info.Status = bwsBelowLimit;
+                    p.Info.Message = Format(QStringLiteral("wartość transakcji %s zł"), BwlAmount(p.Info.Value));
+                    outcomes.push_back(p);
                 }
+                continue;
             }
-            if (hasFile)
-                CheckFlatFile(item, p);
+            p.NoRate = !known;
+            p.Account = NormalizeBankAccount(item.Operation.CounterpartyAccount);
+            const QString nip = FindTaxId(item, invoiceNip, p);
+            if (nip.isEmpty()) {
+                p.Info.Status = bwsNoTaxId;
+                p.Info.TaxId.clear();
+                p.Info.Message = QStringLiteral("brak NIP-u odbiorcy - rozlicz z fakturą zakupu albo dopisz rachunek do kontrahenta w kartotece");
+            } else if (p.Account.isEmpty()) {
+                p.Info.TaxId = nip;
+                p.Info.Status = bwsUnchecked;
+                p.Info.Message = QStringLiteral("brak rachunku odbiorcy w wyciągu");
+            } else {
+                p.Info.TaxId = nip;
+                bool hasFile = false;
+                if (FWhiteList) {
+                    try {
+                        hasFile = FWhiteList->HasData(DateOf(OperationDate(item.Operation)));
+                    } catch (const std::exception&) {
+                        // A store that cannot be looked at counts as no store of that day.
+                        hasFile = false;
+                    }
+                }
+                if (hasFile)
+                    CheckFlatFile(item, p);
+            }
+            outcomes.push_back(p);
         }
-        outcomes.push_back(p);
     }
 
     if (FRegistry && std::any_of(outcomes.begin(), outcomes.end(), [](const TPending& p) { return p.Info.Status == bwsNone; }))

@@ -273,18 +273,22 @@ TTransferExportResult TTransferService::Export(int ACompanyId, const TTransferId
         throw ETransferError(QStringLiteral("Wybierz aktywny format pliku przelewów."));
     TTransfers list = LoadTransfers(ACompanyId, AIds);
     const TDateTime today = Today();
-    for (TTransfer& t : list) {
-        if (t.Status != TTransferStatus::tsApproved)
-            throw ETransferError(Format(QStringLiteral("%s: eksportować można tylko przelewy \"do wysłania\" (przelew jest w stanie \"%s\")."),
-                                        t.DisplayText(), TransferStatusText(t.Status)));
-        const TTransferValidationResult v = ValidateTransfer(t);
-        if (!v.IsValid())
-            throw ETransferError(t.DisplayText() + QStringLiteral(": ") + v.Message);
-        if (t.RequiresWhiteListCheck() && !TransferCheckedToday(t, today) && CanCheckWhiteList()) {
-            TTransfer checked = t;
-            QString message;
-            if (CheckAndStoreWhiteList(checked, message))
-                t = checked;
+    {
+        // The package's checks and their single-row outcomes are committed together.
+        TWhiteListCheckBatch checks(FWhiteList);
+        for (TTransfer& t : list) {
+            if (t.Status != TTransferStatus::tsApproved)
+                throw ETransferError(Format(QStringLiteral("%s: eksportować można tylko przelewy \"do wysłania\" (przelew jest w stanie \"%s\")."),
+                                            t.DisplayText(), TransferStatusText(t.Status)));
+            const TTransferValidationResult v = ValidateTransfer(t);
+            if (!v.IsValid())
+                throw ETransferError(t.DisplayText() + QStringLiteral(": ") + v.Message);
+            if (t.RequiresWhiteListCheck() && !TransferCheckedToday(t, today) && CanCheckWhiteList()) {
+                TTransfer checked = t;
+                QString message;
+                if (CheckAndStoreWhiteList(checked, message))
+                    t = checked;
+            }
         }
     }
     result.Warnings = ExportWarnings(list);

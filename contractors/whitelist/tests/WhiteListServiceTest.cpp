@@ -276,6 +276,62 @@ TEST_F(WhiteListServiceTest, CheckFindsThePairOrAMaskAndRecordsIt)
     EXPECT_EQ(Repository.CheckCount(), 4);
 }
 
+TEST_F(WhiteListServiceTest, ABatchCommitsItsChecksInChunksAtTheEndAndAfterAnError)
+{
+    const QString account = QStringLiteral("61109010140000071219812874");
+    WriteStore(Day, {{QStringLiteral("1234563218"), account}});
+    TDbConnection& c = Db.Connection();
+    const auto check = [&] { return Service->Check(QStringLiteral("1234563218"), account, Day, QString()); };
+    {
+        TWhiteListCheckBatch batch(Service.get());
+        check();
+        EXPECT_TRUE(c.InTransaction());
+        {
+            // An inner batch (a contractor's accounts inside a run) leaves the commit to the outer one.
+            TWhiteListCheckBatch inner(Service.get());
+            check();
+        }
+        EXPECT_TRUE(c.InTransaction());
+        for (int i = 2; i < TWhiteListCheckBatch::MaxChecks; ++i)
+            check();
+        EXPECT_FALSE(c.InTransaction()) << "a full chunk is committed";
+        check();
+        EXPECT_TRUE(c.InTransaction());
+        QThread::msleep(TWhiteListCheckBatch::MaxMilliseconds + 50);
+        check();
+        EXPECT_FALSE(c.InTransaction()) << "an old chunk is committed";
+        check();
+    }
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(Repository.CheckCount(), TWhiteListCheckBatch::MaxChecks + 3);
+
+    // An error that ends the run keeps the checks made before it; a malformed NIP saves nothing.
+    EXPECT_THROW(
+        {
+            TWhiteListCheckBatch batch(Service.get());
+            check();
+            Service->Check(QStringLiteral("123-456-32-19"), QString(), Day, QString());
+        },
+        EWhiteListError);
+    EXPECT_FALSE(c.InTransaction());
+    EXPECT_EQ(Repository.CheckCount(), TWhiteListCheckBatch::MaxChecks + 4);
+
+    // Inside a transaction of the caller the batch joins it: the caller's rollback takes its checks too.
+    c.StartTransaction();
+    {
+        TWhiteListCheckBatch batch(Service.get());
+        for (int i = 0; i < TWhiteListCheckBatch::MaxChecks + 1; ++i)
+            check();
+    }
+    EXPECT_TRUE(c.InTransaction());
+    c.Rollback();
+    EXPECT_EQ(Repository.CheckCount(), TWhiteListCheckBatch::MaxChecks + 4);
+
+    // Without a batch every check is committed on its own.
+    check();
+    EXPECT_FALSE(c.InTransaction());
+}
+
 TEST_F(WhiteListServiceTest, BackgroundDownloadReportsOnTheMainThread)
 {
     QList<TWhiteListProgress> steps;
