@@ -3,6 +3,7 @@
 // xmllint --noout --schema (parsing and validation) of the same file.
 // Usage: bench_invoice_xml [lines]
 
+#include "bench/BenchMedian.h"
 #include "ksef/uInvoiceXml.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
 
@@ -66,12 +67,6 @@ double InvoiceXmlBenchRun(const QStringList& AArgs)
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-double InvoiceXmlBenchMedian(std::vector<double> AValues)
-{
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,7 +127,7 @@ int main(int argc, char** argv)
         theirs.push_back(InvoiceXmlBenchRun({QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
                                              QDir(folder).filePath(QStringLiteral("FA_3.xsd")), file}));
     }
-    const double oursMedian = InvoiceXmlBenchMedian(ours), theirsMedian = InvoiceXmlBenchMedian(theirs);
+    const double oursMedian = BenchMedian(ours), theirsMedian = BenchMedian(theirs);
     std::printf("  medians of %d alternating runs: ParseValidated %.1f ms, xmllint --schema %.1f ms (%.2fx)\n", rounds,
                 oursMedian, theirsMedian, oursMedian / theirsMedian);
     return 0;

@@ -1,6 +1,7 @@
 // Times one password hash (PBKDF2-HMAC-SHA-256, 600,000 iterations) and the same derivation by
 // `openssl kdf` on this machine, and checks that both give the same key.
 
+#include "bench/BenchMedian.h"
 #include "users/uPasswordHash.h"
 
 #include <QCoreApplication>
@@ -10,16 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-double BenchMedian(std::vector<double> AValues)
-{
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

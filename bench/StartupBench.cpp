@@ -3,6 +3,7 @@
 // connection file's key (600,000 PBKDF2 rounds), which the start pays once by design. The real sign-in
 // step runs; its window is closed with "Anuluj" once it has been painted.
 
+#include "bench/BenchMedian.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uFileEncryption.h"
 #include "shell/uVerbilApp.h"
@@ -22,12 +23,6 @@
 #include <vector>
 
 namespace {
-
-double StartupMedian(std::vector<double> AValues)
-{
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
-}
 
 // Notes the first paint of the sign-in window, then presses its cancel button.
 class TShownLoginWatch : public QObject {
@@ -118,9 +113,9 @@ int main(int argc, char** argv)
         derivationTimes.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         rest.push_back(starts.back() - static_cast<double>(derivations) * derivationTimes.back());
     }
-    const double start = StartupMedian(starts);
-    const double derivation = StartupMedian(derivationTimes);
-    const double without = StartupMedian(rest);
+    const double start = BenchMedian(starts);
+    const double derivation = BenchMedian(derivationTimes);
+    const double without = BenchMedian(rest);
     std::printf("later start to the sign-in window shown: median %.1f ms over %d starts, %llu key derivation(s) per start\n",
                 start, rounds, static_cast<unsigned long long>(derivations));
     if (without > 0)

@@ -5,6 +5,7 @@
 // at every call, is shown beside.
 // Usage: bench_vies_nip [rows] [listed NIPs]
 
+#include "bench/BenchMedian.h"
 #include "contractors/uContractor.h"
 
 #include <QCoreApplication>
@@ -112,12 +113,8 @@ int main(int argc, char** argv)
         singlesShared.push_back(timed([&] { return onThreads(1, false); }, found));
         foursShared.push_back(timed([&] { return onThreads(4, false); }, foundFourShared));
     }
-    const auto median = [](std::vector<double> AValues) {
-        std::sort(AValues.begin(), AValues.end());
-        return AValues[AValues.size() / 2];
-    };
-    const double singleSnapshot = median(singles), four = median(fours), single = median(singlesShared),
-                 fourShared = median(foursShared);
+    const double singleSnapshot = BenchMedian(singles), four = BenchMedian(fours), single = BenchMedian(singlesShared),
+                 fourShared = BenchMedian(foursShared);
 
     t.restart();
     qint64 reference = 0;

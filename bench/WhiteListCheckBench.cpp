@@ -7,6 +7,7 @@
 // hashes the 128 hex digits of the previous digest).
 // Usage: bench_whitelist_check [checks]
 
+#include "bench/BenchMedian.h"
 #include "contractors/whitelist/uWhiteListService.h"
 #include "db/uDbMigrations.h"
 
@@ -89,12 +90,6 @@ double PlainEvpRounds(const EVP_MD* AMd, int ACount)
     const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
     EVP_MD_CTX_free(ctx);
     return seconds;
-}
-
-double BenchMedian(std::vector<double> AValues)
-{
-    std::sort(AValues.begin(), AValues.end());
-    return AValues[AValues.size() / 2];
 }
 
 } // namespace

@@ -1,0 +1,13 @@
+#pragma once
+// On a shared machine single runs say little: benches alternate their runs with the reference's and compare
+// the medians.
+
+#include <algorithm>
+#include <vector>
+
+// The middle value (the upper one of an even count); the list must not be empty.
+inline double BenchMedian(std::vector<double> AValues)
+{
+    std::sort(AValues.begin(), AValues.end());
+    return AValues[AValues.size() / 2];
+}
