@@ -4,6 +4,7 @@
 // sqlite3 shell's .import of the same rows.
 // Usage: bench_kr_import [csv-accounts] [import-accounts] [jpk-megabytes]
 
+#include "bench/BenchMedian.h"
 #include "bench/KrBenchSupport.h"
 #include "ledger/windows/uKrImport.h"
 
@@ -13,7 +14,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -152,37 +155,50 @@ int main(int argc, char** argv)
     std::printf("AnalyzeFile of a CSV of %d accounts (%lld rows with generated parents): %.3f s, peak memory %.0f MiB\n", csvAccounts,
                 static_cast<long long>(csv.Rows.size()), KrImportBenchSeconds(t), KrImportBenchPeakMiB());
 
-    // 3. Import of the accounts beside the shell's .import of the same rows.
+    // 3. Import of the accounts beside the shell's .import of the same rows, alternating, each round into a new
+    // book and a new reference file.
     const QByteArray importCsv = KrImportBenchCsv(importAccounts);
-    const TKrImportAnalysis small = importer.AnalyzeBytes(importCsv, QStringLiteral("import.csv"));
-    t.restart();
-    const TKrImportReport report = importer.Import(small, QStringLiteral("bench"));
-    const double importSeconds = KrImportBenchSeconds(t);
-    QByteArray rows;
-    for (const TKrAccount& a : report.Added)
-        rows += QStringLiteral("%1,%2,\"%3\",%4\n").arg(a.YearId).arg(a.Number, a.Name).arg(KrAccountKindToDb(a.Kind)).toUtf8();
-    const QString rowsFile = dir.filePath(QStringLiteral("konta.csv"));
-    {
-        QFile f(rowsFile);
-        f.open(QIODevice::WriteOnly);
-        f.write(rows);
+    const int rounds = 5;
+    std::vector<double> imports, shells;
+    qsizetype added = 0;
+    QString script;
+    for (int round = 0; round < rounds; ++round) {
+        TKrBenchBook target(QStringLiteral("import.db"));
+        TKrImporter into(target.Core.get(), target.Year.Id);
+        const TKrImportAnalysis small = into.AnalyzeBytes(importCsv, QStringLiteral("import.csv"));
+        t.restart();
+        const TKrImportReport report = into.Import(small, QStringLiteral("bench"));
+        imports.push_back(KrImportBenchSeconds(t));
+        added = report.Added.size();
+        if (script.isEmpty()) {
+            QByteArray rows;
+            for (const TKrAccount& a : report.Added)
+                rows += QStringLiteral("%1,%2,\"%3\",%4\n").arg(a.YearId).arg(a.Number, a.Name).arg(KrAccountKindToDb(a.Kind)).toUtf8();
+            const QString rowsFile = dir.filePath(QStringLiteral("konta.csv"));
+            QFile f(rowsFile);
+            f.open(QIODevice::WriteOnly);
+            f.write(rows);
+            f.close();
+            script = dir.filePath(QStringLiteral("import.sql"));
+            QFile s(script);
+            s.open(QIODevice::WriteOnly);
+            s.write(QStringLiteral("CREATE TABLE konto(id INTEGER PRIMARY KEY AUTOINCREMENT, id_kr_rok INTEGER, numer TEXT, nazwa TEXT, "
+                                   "rodzaj INTEGER, UNIQUE(id_kr_rok, numer));\n.mode csv\n.import --skip 0 %1 konto_csv\n"
+                                   "INSERT INTO konto(id_kr_rok, numer, nazwa, rodzaj) SELECT * FROM konto_csv;\n")
+                        .arg(rowsFile)
+                        .toUtf8());
+        }
+        const QString reference = dir.filePath(QStringLiteral("odniesienie%1.db").arg(round));
+        shells.push_back(KrImportBenchRun(QStringLiteral("sqlite3"), {reference}, script));
     }
-    const QString script = dir.filePath(QStringLiteral("import.sql"));
-    {
-        QFile f(script);
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("CREATE TABLE konto(id INTEGER PRIMARY KEY AUTOINCREMENT, id_kr_rok INTEGER, numer TEXT, nazwa TEXT, "
-                               "rodzaj INTEGER, UNIQUE(id_kr_rok, numer));\n.mode csv\n.import --skip 0 %1 konto_csv\n"
-                               "INSERT INTO konto(id_kr_rok, numer, nazwa, rodzaj) SELECT * FROM konto_csv;\n")
-                    .arg(rowsFile)
-                    .toUtf8());
-    }
-    const double shell = KrImportBenchRun(QStringLiteral("sqlite3"), {dir.filePath(QStringLiteral("odniesienie.db"))}, script);
-    std::printf("Import of %lld accounts with the opening balance analysis: %.3f s (%.1f us an account); sqlite3 .import of the same "
-                "rows: %.3f s (ratio %.1f)\n",
-                static_cast<long long>(report.Added.size()), importSeconds,
-                report.Added.isEmpty() ? 0.0 : importSeconds * 1e6 / static_cast<double>(report.Added.size()), shell,
-                shell > 0 ? importSeconds / shell : 0.0);
+    const double importSeconds = BenchMedian(imports);
+    const double shell = BenchMedian(shells);
+    const auto [fastest, slowest] = std::minmax_element(imports.begin(), imports.end());
+    std::printf("Import of %lld accounts with the opening balance analysis, median of %d rounds: %.3f s (%.1f us an account, "
+                "rounds %.1f-%.1f us); sqlite3 .import of the same rows: %.3f s (ratio %.1f)\n",
+                static_cast<long long>(added), rounds, importSeconds, added == 0 ? 0.0 : importSeconds * 1e6 / static_cast<double>(added),
+                added == 0 ? 0.0 : *fastest * 1e6 / static_cast<double>(added), added == 0 ? 0.0 : *slowest * 1e6 / static_cast<double>(added),
+                shell, shell > 0 ? importSeconds / shell : 0.0);
 
     return 0;
 }

@@ -343,6 +343,10 @@ bool RegisterKrMigrations()
     // The analytic account of a dictionary item is looked up by its parent and object on every posting line.
     m.AddCommon(KrModule, 2, QString::fromUtf8("Księgi rachunkowe: indeks kont analitycznych obiektów słownika"),
                 {QStringLiteral("CREATE INDEX ix_kr_konto_obiekt ON kr_konto (id_kr_konto_nadrzedne, id_obiektu)")});
+    // The index of dictionary accounts starts with the parent, so it also serves the look-ups by parent; the
+    // parent-only index was one more tree to write on every new account.
+    m.Add(KrModule, 3, QString::fromUtf8("Księgi rachunkowe: bez zbędnego indeksu kont nadrzędnych"),
+          {QStringLiteral("DROP INDEX ix_kr_konto_nadrzedne ON kr_konto")}, {QStringLiteral("DROP INDEX IF EXISTS ix_kr_konto_nadrzedne")});
     return true;
 }
 
@@ -1141,10 +1145,14 @@ void TKrRepository::AddAccounts(TKrAccounts& AAccounts, const QString& AUser)
         return;
     const qint32 yearId = AAccounts.first().YearId;
     const TKrYear year = RequireOpenYear(yearId);
+    TKrAccounts stored = GetAccounts(yearId);
     QHash<QString, TKrAccount> chart;
-    for (TKrAccount& a : GetAccounts(yearId))
+    chart.reserve(stored.size() + AAccounts.size());
+    for (TKrAccount& a : stored)
         chart.insert(a.Number, std::move(a));
+    stored.clear();
     QHash<qint32, QString> usage; // of the accounts stored before: the new ones are used by nothing yet
+    usage.reserve(AAccounts.size());
     const auto find = [&](const QString& ANumber, TKrAccount& AFound) {
         const auto at = chart.constFind(NormalizeAccountNumber(ANumber));
         if (at == chart.constEnd())

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringEncoder>
 #include <sqlite3.h>
 
 #include <limits>
@@ -536,6 +537,10 @@ void TSQLiteDriver::Open(TDbConnection& AConnection)
     const bool create = memory || SQLiteOptionTrue(AConnection, "ForceCreateDatabase");
     if (!memory && !create && !QFileInfo::exists(path))
         throw EDatabaseError(QStringLiteral("Nie znaleziono pliku bazy danych %1.").arg(path));
+    // The program never asks SQLite for its memory figures; keeping them costs a global lock on every allocation.
+    // Only possible before the library's first use, which this first open is.
+    static const bool memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    static_cast<void>(memoryStatisticsOff);
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
@@ -806,8 +811,16 @@ qint64 SQLiteIntegerOf(const QVariant& AValue)
 }
 
 // Text is bound in UTF-8, as the database keeps it, so that SQLite does not convert it once more.
+// SQLite copies a bound text, so a short one (most are) is converted on the stack rather than into a heap copy.
 int SQLiteBindText(sqlite3_stmt* AStmt, int AIndex, const QString& AText)
 {
+    constexpr qsizetype kStackChars = 256;
+    if (AText.size() <= kStackChars) {
+        char utf8[kStackChars * 3]; // a UTF-16 unit is at most three bytes of UTF-8
+        QStringEncoder encoder(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        const char* end = encoder.appendToBuffer(utf8, AText);
+        return sqlite3_bind_text(AStmt, AIndex, utf8, static_cast<int>(end - utf8), SQLITE_TRANSIENT);
+    }
     const QByteArray utf8 = AText.toUtf8();
     return sqlite3_bind_text(AStmt, AIndex, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }

@@ -56,7 +56,7 @@ TEST(KrRepositorySchema, CreateSchemaOnAFreshFileTwice)
 
     TDbQuery v(c, QStringLiteral("SELECT modul, wersja FROM wersja_bazy WHERE modul LIKE 'Verbil%' ORDER BY wersja"));
     v.Open();
-    for (int step = 1; step <= 2; ++step) {
+    for (int step = 1; step <= 3; ++step) {
         ASSERT_FALSE(v.Eof());
         EXPECT_EQ(v.Fields(0).AsString(), QStringLiteral("VerbilRachunkowe"));
         EXPECT_EQ(v.Fields(1).AsInteger(), step);
@@ -71,9 +71,10 @@ TEST(KrRepositorySchema, CreateSchemaOnAFreshFileTwice)
         names << s.Fields(0).AsString();
         schema += s.Fields(1).AsString() + u'\n';
     }
-    for (const char* n : {"kr_firma", "kr_osoba", "kr_rok", "kr_okres", "kr_konto", "ix_kr_osoba_firma", "ix_kr_konto_nadrzedne",
-                         "ix_kr_konto_obiekt"})
+    for (const char* n : {"kr_firma", "kr_osoba", "kr_rok", "kr_okres", "kr_konto", "ix_kr_osoba_firma", "ix_kr_konto_obiekt"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(n))) << n;
+    // The parent look-ups go through the index of dictionary accounts, which starts with the parent.
+    EXPECT_FALSE(names.contains(QStringLiteral("ix_kr_konto_nadrzedne")));
     for (const char* constraint :
          {"CONSTRAINT fk_kr_firma_firma FOREIGN KEY (id_firma) REFERENCES firma (id)", "CONSTRAINT uq_kr_firma_firma UNIQUE (id_firma)",
           "CONSTRAINT ck_kr_firma_kapital CHECK (kapital_zakladowy >= 0)",

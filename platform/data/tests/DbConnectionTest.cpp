@@ -113,6 +113,38 @@ TEST_F(DbConnectionTest, ParametersAndFieldsKeepTheirTypes)
     EXPECT_EQ(ddl.RowsAffected(), 0);
 }
 
+TEST_F(DbConnectionTest, TextsOfEveryLengthAndAlphabetComeBackAsBound)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT)"));
+    const QString polish = QStringLiteral("Zażółć gęślą jaźń ");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\x84"); // a surrogate pair in UTF-16
+    // Around the length up to which a text is converted on the stack, in one-, two-, three- and four-byte UTF-8.
+    const QList<QString> texts = {QString(),
+                                  QStringLiteral(""),
+                                  QString(256, u'a'),
+                                  QString(257, u'a'),
+                                  QString(256, u'\u20AC'),
+                                  QString(257, u'\u20AC'),
+                                  polish.repeated(15).left(255) + emoji.left(1) + QStringLiteral("x"),
+                                  emoji.repeated(128),
+                                  emoji.repeated(129),
+                                  polish.repeated(40)};
+    TDbQuery ins(*Db, QStringLiteral("INSERT INTO t (id, s) VALUES (:id, :s)"));
+    for (int i = 0; i < texts.size(); ++i) {
+        ins.ParamByName("id").SetAsInteger(i);
+        ins.ParamByName("s").SetAsString(texts[i]);
+        ins.ExecSQL();
+    }
+    TDbQuery q(*Db, QStringLiteral("SELECT s, length(CAST(s AS BLOB)) FROM t ORDER BY id"));
+    int i = 0;
+    for (q.Open(); !q.Eof(); q.Next(), ++i) {
+        const QString expected = texts[i].isNull() ? QString() : QString::fromUtf8(texts[i].toUtf8());
+        EXPECT_EQ(q.Fields(0).AsString(), expected) << i;
+        EXPECT_EQ(q.Fields(1).AsInteger(), texts[i].toUtf8().size()) << i;
+    }
+    EXPECT_EQ(i, texts.size());
+}
+
 TEST_F(DbConnectionTest, AmountsAreStoredAtTheirColumnScaleAndFoundAgain)
 {
     Db->ExecSQL(QStringLiteral("CREATE TABLE kw (id INTEGER PRIMARY KEY, kwota DECIMAL(18,2), stawka NUMERIC(9,4))"));
