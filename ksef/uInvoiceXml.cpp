@@ -1407,7 +1407,7 @@ TXmlDocument LoadXmlDocument(const QString& AXml)
     if (AXml.size() > TInvoiceXml::MaxFileBytes)
         throw EInvoiceXml(S("Plik faktury jest za duży: ma więcej niż %1.").arg(OutsideFileSizeText(TInvoiceXml::MaxFileBytes)));
     try {
-        return TXmlDocument::Parse(Fa3Utf8(AXml), TInvoiceXml::MaxFileBytes);
+        return TXmlDocument::ParseForReading(Fa3Utf8(AXml), TInvoiceXml::MaxFileBytes);
     } catch (const EXmlParseError& e) {
         throw EInvoiceXml(S("Nieprawidłowy plik XML (wiersz %1, kolumna %2): %3")
                               .arg(e.Line())

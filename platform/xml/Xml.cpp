@@ -293,10 +293,21 @@ QString TXmlNode::Path() const
     return text;
 }
 
+namespace {
+
+void XmlRequireWritable(xmlNodePtr ANode)
+{
+    if (ANode && ANode->doc && (ANode->doc->parseFlags & XML_PARSE_COMPACT))
+        throw EXmlError(QStringLiteral("Dokument XML wczytano tylko do odczytu - nie można go zmieniać."));
+}
+
+} // namespace
+
 TXmlNode TXmlNode::AddElement(const QString& ALocalName, const QString& AText)
 {
     if (!FNode)
         throw EXmlError(QStringLiteral("Brak elementu nadrzędnego dla %1.").arg(ALocalName));
+    XmlRequireWritable(XmlNodeOf(FNode));
     const QByteArray name = XmlToUtf8(ALocalName);
     xmlNodePtr child = xmlNewChild(XmlNodeOf(FNode), XmlNodeOf(FNode)->ns, XmlChars(name), nullptr);
     TXmlNode node(child);
@@ -307,12 +318,14 @@ TXmlNode TXmlNode::AddElement(const QString& ALocalName, const QString& AText)
 
 void TXmlNode::SetAttribute(const QString& AName, const QString& AValue)
 {
+    XmlRequireWritable(XmlNodeOf(FNode));
     const QByteArray name = XmlToUtf8(AName), value = XmlToUtf8(AValue);
     xmlSetProp(XmlNodeOf(FNode), XmlChars(name), XmlChars(value));
 }
 
 void TXmlNode::SetText(const QString& AText)
 {
+    XmlRequireWritable(XmlNodeOf(FNode));
     // xmlNodeSetContent would read "&" as an entity reference; the escaped form stores the text as is.
     const QByteArray value = XmlToUtf8(AText);
     xmlChar* escaped = xmlEncodeSpecialChars(XmlNodeOf(FNode)->doc, XmlChars(value));
@@ -453,6 +466,21 @@ private:
                 FState = sText;
             break;
         case sHead:
+            // Nearly all markup is known from its first character; only "<!" has to wait for more.
+            if (FHead.empty() && c != '!') {
+                if (c == '?') {
+                    FState = sPi;
+                    FPrev1 = FPrev2 = 0;
+                } else if (c == '/') {
+                    FState = sDecl;
+                } else {
+                    FState = sTag;
+                    FCount = 0;
+                    FQuote = 0;
+                    Char(c);
+                }
+                break;
+            }
             FHead += c;
             Decide();
             break;
@@ -539,7 +567,11 @@ void TXmlDocument::CheckBeforeParse(const QByteArray& AData, qint64 AMaxBytes)
         XmlRefuseFlood(flood, MaxAttributesPerElement);
 }
 
-TXmlDocument TXmlDocument::Parse(const QByteArray& AData, qint64 AMaxBytes)
+TXmlDocument TXmlDocument::Parse(const QByteArray& AData, qint64 AMaxBytes) { return ParseMemory(AData, AMaxBytes, false); }
+
+TXmlDocument TXmlDocument::ParseForReading(const QByteArray& AData, qint64 AMaxBytes) { return ParseMemory(AData, AMaxBytes, true); }
+
+TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes, bool AForReading)
 {
     XmlInstallLoader();
     CheckBeforeParse(AData, AMaxBytes);
@@ -553,8 +585,10 @@ TXmlDocument TXmlDocument::Parse(const QByteArray& AData, qint64 AMaxBytes)
     ctxt->sax->internalSubset = XmlRefuseDoctype;
     const TXmlLoadScope* outer = XmlCurrentScope;
     XmlCurrentScope = nullptr; // a document never loads anything
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, AData.constData(), static_cast<int>(AData.size()), nullptr, nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // A tree only read keeps its small texts inside their nodes: fewer allocations, and the library then
+    // refuses nothing but a change, which the writing members below refuse first.
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (AForReading ? XML_PARSE_COMPACT : 0);
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, AData.constData(), static_cast<int>(AData.size()), nullptr, nullptr, options);
     XmlCurrentScope = outer;
     const bool wellFormed = ctxt->wellFormed != 0;
     xmlFreeParserCtxt(ctxt);

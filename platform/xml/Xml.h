@@ -116,6 +116,8 @@ public:
     // AMaxBytes (when above 0) or with an element of more than MaxAttributesPerElement attributes is
     // refused before parsing. Raises EXmlParseError.
     static TXmlDocument Parse(const QByteArray& AData, qint64 AMaxBytes = 0);
+    // The same for a tree that is only read (faster, smaller); its nodes' writing members raise EXmlError.
+    static TXmlDocument ParseForReading(const QByteArray& AData, qint64 AMaxBytes = 0);
     // Reads a regular file of at most AMaxBytes and parses it like Parse; raises EXmlError when the file
     // cannot be read.
     static TXmlDocument LoadFile(const QString& AFileName, qint64 AMaxBytes = DefaultMaxFileBytes);
@@ -140,6 +142,8 @@ public:
     void* Handle() const { return FDoc; }
 
 private:
+    static TXmlDocument ParseMemory(const QByteArray& AData, qint64 AMaxBytes, bool AForReading);
+
     void* FDoc = nullptr;
 };
 

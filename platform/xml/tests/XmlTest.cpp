@@ -5,6 +5,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 #include <tuple>
 #include <cstring>
 
@@ -88,6 +90,38 @@ TEST_F(TTempDirTest, XmlDomWritesAndReadsBackTextAttributesAndNamespace)
     EXPECT_EQ(back.Root().Children()[1].Path(), "/*/*[2]");
     EXPECT_TRUE(back.ToBytes().startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     (void)p;
+}
+
+TEST(XmlParse, ATreeForReadingReadsAsAnyAndRefusesChanges)
+{
+    // Texts of one to many bytes, an entity, an attribute and Polish letters, read the same from both trees.
+    const QByteArray xml = QStringLiteral("<r xmlns=\"urn:t\" a=\"1\"><k>7</k><k>1234567</k><k>12345678</k><k>&amp;x</k><k></k>"
+                                          "<k>Zażółć gęślą jaźń Zakład Łódź</k></r>")
+                               .toUtf8();
+    TXmlDocument editable = TXmlDocument::Parse(xml);
+    const TXmlDocument reading = TXmlDocument::ParseForReading(xml);
+    ASSERT_EQ(reading.Root().Children().size(), editable.Root().Children().size());
+    for (size_t i = 0; i < editable.Root().Children().size(); ++i)
+        EXPECT_EQ(reading.Root().Children()[i].Text(), editable.Root().Children()[i].Text()) << i;
+    EXPECT_EQ(reading.Root().Children()[3].Text(), QStringLiteral("&x"));
+    EXPECT_EQ(reading.Root().Attribute(QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_EQ(reading.ToBytes(), editable.ToBytes());
+
+    const QString refused = QStringLiteral("Dokument XML wczytano tylko do odczytu - nie można go zmieniać.");
+    TXmlNode first = reading.Root().Children().front();
+    for (const auto& change : std::vector<std::function<void()>>{[&] { first.SetText(QStringLiteral("8")); },
+                                                                  [&] { first.SetAttribute(QStringLiteral("b"), QStringLiteral("2")); },
+                                                                  [&] { first.AddElement(QStringLiteral("n"), QStringLiteral("x")); }}) {
+        try {
+            change();
+            ADD_FAILURE() << "a tree for reading was changed";
+        } catch (const EXmlError& e) {
+            EXPECT_EQ(e.Message(), refused);
+        }
+    }
+    EXPECT_EQ(reading.Root().Children().front().Text(), QStringLiteral("7"));
+    editable.Root().Children().front().SetText(QStringLiteral("8"));
+    EXPECT_EQ(editable.Root().Children().front().Text(), QStringLiteral("8"));
 }
 
 TEST(XmlParse, ByteOrderMarkIsAcceptedAndMalformedTextIsRefusedWithPosition)
