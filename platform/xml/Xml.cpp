@@ -585,8 +585,8 @@ TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes
     ctxt->sax->internalSubset = XmlRefuseDoctype;
     const TXmlLoadScope* outer = XmlCurrentScope;
     XmlCurrentScope = nullptr; // a document never loads anything
-    // A tree only read keeps its small texts inside their nodes: fewer allocations, and the library then
-    // refuses nothing but a change, which the writing members below refuse first.
+    // A tree only read keeps its small texts inside its nodes: fewer allocations, but such a tree must never
+    // change, so the nodes' writing members refuse it.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (AForReading ? XML_PARSE_COMPACT : 0);
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, AData.constData(), static_cast<int>(AData.size()), nullptr, nullptr, options);
     XmlCurrentScope = outer;
