@@ -8,6 +8,7 @@
 #include "db/uDbParams.h"
 #include "platform/data/DbErrors.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 
 #include <QCollator>
@@ -49,9 +50,20 @@ TDateTime D(const TDbQuery& Q, int AIndex)
     return f.IsNull() ? TDateTime(0) : f.AsDateTime();
 }
 bool B(const TDbQuery& Q, int AIndex) { return Q.Fields(AIndex).AsInteger() != 0; }
+bool N(const TDbQuery& Q, int AIndex) { return Q.Fields(AIndex).IsNull(); }
+double F(const TDbQuery& Q, int AIndex) { return Q.Fields(AIndex).AsFloat(); }
+
+// The same read straight from SQLite's statement, for the whole register at once.
+QString S(const TSQLiteRows& Q, int AIndex) { return Q.AsString(AIndex); }
+int I(const TSQLiteRows& Q, int AIndex) { return Q.AsInteger(AIndex); }
+TDateTime D(const TSQLiteRows& Q, int AIndex) { return Q.AsDateTime(AIndex); }
+bool B(const TSQLiteRows& Q, int AIndex) { return Q.AsInteger(AIndex) != 0; }
+bool N(const TSQLiteRows& Q, int AIndex) { return Q.IsNull(AIndex); }
+double F(const TSQLiteRows& Q, int AIndex) { return Q.AsFloat(AIndex); }
 
 // Fills a row already in its place: a large register is not moved once more after reading.
-void ReadContractorInto(const TDbQuery& Q, TContractor& c)
+template <class TRow>
+void ReadContractorInto(const TRow& Q, TContractor& c)
 {
     c.Id = I(Q, 0);
     c.ShortName = S(Q, 2);
@@ -101,7 +113,8 @@ TContractor ReadContractor(const TDbQuery& Q)
 constexpr int kAccountOwnerColumn = 1;
 
 // The account's columns from AAt on: a joined row carries them after the contractor's.
-TContractorBankAccount ReadBankAccountAt(const TDbQuery& Q, int AAt)
+template <class TRow>
+TContractorBankAccount ReadBankAccountAt(const TRow& Q, int AAt)
 {
     TContractorBankAccount a;
     a.Id = I(Q, AAt);
@@ -133,15 +146,15 @@ constexpr int kRegistryTargetAccountColumn = 37; // the first account column aft
 
 constexpr int kLinkOwnerColumn = 1;
 
-TContractorLink ReadLink(const TDbQuery& Q)
+template <class TRow>
+TContractorLink ReadLink(const TRow& Q)
 {
     TContractorLink l;
     l.Id = I(Q, 0);
     l.Role = PartyRoleFromDb(I(Q, 3));
     l.OtherRoleDescription = S(Q, 4);
-    const TDbField& share = Q.Fields(5);
-    l.HasShare = !share.IsNull();
-    l.Share = share.IsNull() ? 0 : share.AsFloat();
+    l.HasShare = !N(Q, 5);
+    l.Share = l.HasShare ? F(Q, 5) : 0;
     l.Related.Id = I(Q, 2);
     l.Related.ShortName = S(Q, 6);
     l.Related.Name = S(Q, 7);
@@ -528,15 +541,30 @@ TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
         all.reserve(count.Fields(0).AsInteger());
         ids.reserve(static_cast<size_t>(all.capacity()));
     }
-    {
-        // The company's index gives the rows by id already: the order costs no sort.
-        TDbQuery q(*FConnection, kContractorSelect + CompanyFilter() + QStringLiteral(" ORDER BY id"));
-        SetCompanyParam(q);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            ReadContractorInto(q, all.emplace_back());
+    // A large register is read straight from SQLite's statements, with no QVariant per column; elsewhere through
+    // TDbQuery. Both give the same values.
+    const bool direct = FConnection->IsSQLite();
+    const auto withRows = [&](const QString& ASql, const auto& ARead) {
+        if (direct) {
+            TSQLiteRows q(*FConnection, ASql);
+            if (FCompanyId > 0)
+                q.SetInt(QStringLiteral("id_firma"), FCompanyId);
+            q.Open();
+            ARead(q);
+        } else {
+            TDbQuery q(*FConnection, ASql);
+            SetCompanyParam(q);
+            q.Open();
+            ARead(q);
+        }
+    };
+    // The company's index gives the rows by id already: the order costs no sort.
+    withRows(kContractorSelect + CompanyFilter() + QStringLiteral(" ORDER BY id"), [&](auto& Q) {
+        for (; !Q.Eof(); Q.Next()) {
+            ReadContractorInto(Q, all.emplace_back());
             ids.push_back(all.back().Id);
         }
-    }
+    });
     // The owners of accounts and links come in ascending order too, so the last place found is tried first.
     size_t lastFound = 0;
     const auto position = [&](int AId) -> qsizetype {
@@ -551,14 +579,14 @@ TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
     const QString scope = QStringLiteral("(SELECT s.id FROM kontrahent s WHERE ") + CompanyFilter(QStringLiteral("s"))
                           + (AActiveOnly ? QStringLiteral(" AND s.aktywny = 1)") : QStringLiteral(")"));
     // The rows come ordered by owner: each run of one owner goes to its contractor in one move.
-    const auto distribute = [&](TDbQuery& Q, int AOwnerColumn, const auto& ARead, auto AMember) {
+    const auto distribute = [&](auto& Q, int AOwnerColumn, const auto& ARead, auto AMember) {
         using TItems = std::remove_reference_t<decltype(all[0].*AMember)>;
         // A run is gathered first, so that each owner's list is allocated once at its size.
         std::vector<typename TItems::value_type> run;
-        for (Q.Open(); !Q.Eof();) {
-            const int owner = Q.Fields(AOwnerColumn).AsInteger();
+        while (!Q.Eof()) {
+            const int owner = I(Q, AOwnerColumn);
             run.clear();
-            for (; !Q.Eof() && Q.Fields(AOwnerColumn).AsInteger() == owner; Q.Next())
+            for (; !Q.Eof() && I(Q, AOwnerColumn) == owner; Q.Next())
                 run.push_back(ARead(Q));
             TItems items;
             items.reserve(static_cast<qsizetype>(run.size()));
@@ -569,18 +597,12 @@ TContractorList TContractorRepository::GetContractors(bool AActiveOnly)
                 all[at].*AMember = std::move(items);
         }
     };
-    {
-        TDbQuery q(*FConnection, kAccountSelect + QStringLiteral("id_kontrahent IN ") + scope
-                                     + QStringLiteral(" ORDER BY id_kontrahent, kolejnosc, id"));
-        SetCompanyParam(q);
-        distribute(q, kAccountOwnerColumn, ReadBankAccount, &TContractor::BankAccounts);
-    }
-    {
-        TDbQuery q(*FConnection, kLinkSelect + QStringLiteral("p.id_kontrahent IN ") + scope
-                                     + QStringLiteral(" ORDER BY p.id_kontrahent, p.kolejnosc, p.id"));
-        SetCompanyParam(q);
-        distribute(q, kLinkOwnerColumn, ReadLink, &TContractor::Links);
-    }
+    withRows(kAccountSelect + QStringLiteral("id_kontrahent IN ") + scope + QStringLiteral(" ORDER BY id_kontrahent, kolejnosc, id"),
+             [&](auto& Q) {
+                 distribute(Q, kAccountOwnerColumn, [](const auto& R) { return ReadBankAccountAt(R, 0); }, &TContractor::BankAccounts);
+             });
+    withRows(kLinkSelect + QStringLiteral("p.id_kontrahent IN ") + scope + QStringLiteral(" ORDER BY p.id_kontrahent, p.kolejnosc, p.id"),
+             [&](auto& Q) { distribute(Q, kLinkOwnerColumn, [](const auto& R) { return ReadLink(R); }, &TContractor::Links); });
     // Parents are taken while every row is still in place; the rows are moved, never copied, after.
     std::vector<std::pair<qsizetype, TContractorParent>> parents;
     for (qsizetype i = 0; i < all.size(); ++i) {

@@ -3,8 +3,11 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbDriver.h"
 #include "platform/data/DbErrors.h"
+#include "platform/data/DbMonitor.h"
+#include "platform/data/DbQuery.h"
 #include "platform/data/ExactSum.h"
 #include "platform/data/PolishText.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/data/SqlText.h"
 
 #include <QElapsedTimer>
@@ -1024,4 +1027,134 @@ void TSQLiteStatement::Reset()
 std::unique_ptr<IDbDriver> CreateSQLiteDriver()
 {
     return std::make_unique<TSQLiteDriver>();
+}
+
+namespace {
+
+sqlite3_stmt* SQLiteRowsStatement(void* AStatement) { return static_cast<sqlite3_stmt*>(AStatement); }
+
+// A column's value as TDbQuery holds it, for the conversions that are not the common case.
+TDbField SQLiteRowsField(sqlite3_stmt* AStmt, int AColumn)
+{
+    TDbField f(QString::fromUtf8(sqlite3_column_name(AStmt, AColumn)), TFieldType::Unknown, -1);
+    sqlite3_value* c = sqlite3_column_value(AStmt, AColumn);
+    switch (sqlite3_value_type(c)) {
+    case SQLITE_INTEGER: f.SetValueInternal(QVariant(static_cast<qint64>(sqlite3_value_int64(c)))); break;
+    case SQLITE_FLOAT: f.SetValueInternal(QVariant(sqlite3_value_double(c))); break;
+    case SQLITE_TEXT:
+        f.SetValueInternal(QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(c)), sqlite3_value_bytes(c))));
+        break;
+    case SQLITE_BLOB:
+        f.SetValueInternal(QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(c)), sqlite3_value_bytes(c))));
+        break;
+    default: break;
+    }
+    return f;
+}
+
+} // namespace
+
+TSQLiteRows::TSQLiteRows(TDbConnection& AConnection, const QString& ASql) : FConnection(AConnection), FSql(ASql)
+{
+    auto* db = static_cast<sqlite3*>(AConnection.NativeHandle());
+    if (!db || !AConnection.IsSQLite())
+        throw EDatabaseError(QStringLiteral("Połączenie z bazą danych nie jest otwarte."));
+    const QByteArray sql = ASql.toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        SQLiteRaise(db, sql.constData());
+    FStatement = stmt;
+}
+
+TSQLiteRows::~TSQLiteRows() { sqlite3_finalize(SQLiteRowsStatement(FStatement)); }
+
+void TSQLiteRows::SetInt(const QString& AName, qint64 AValue)
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    const int index = sqlite3_bind_parameter_index(stmt, (u':' + AName).toUtf8().constData());
+    if (index > 0 && sqlite3_bind_int64(stmt, index, AValue) != SQLITE_OK)
+        SQLiteRaise(sqlite3_db_handle(stmt), sqlite3_sql(stmt));
+}
+
+void TSQLiteRows::Open()
+{
+    if (SqlMonitorsActive())
+        NotifySqlMonitors({TDbTraceFlag::Execute, FSql, nullptr, &FConnection});
+    sqlite3_reset(SQLiteRowsStatement(FStatement));
+    Step();
+}
+
+void TSQLiteRows::Next()
+{
+    if (!FEof)
+        Step();
+}
+
+void TSQLiteRows::Step()
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    const int rc = sqlite3_step(stmt);
+    FEof = rc != SQLITE_ROW;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        return;
+    sqlite3* db = sqlite3_db_handle(stmt);
+    const EDatabaseError error = SQLiteError(db, sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), sqlite3_sql(stmt));
+    sqlite3_reset(stmt);
+    throw error;
+}
+
+bool TSQLiteRows::IsNull(int AColumn) const { return sqlite3_column_type(SQLiteRowsStatement(FStatement), AColumn) == SQLITE_NULL; }
+
+QString TSQLiteRows::AsString(int AColumn) const
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    sqlite3_value* c = sqlite3_column_value(stmt, AColumn);
+    switch (sqlite3_value_type(c)) {
+    case SQLITE_TEXT: return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(c)), sqlite3_value_bytes(c));
+    case SQLITE_NULL: return {};
+    default: return SQLiteRowsField(stmt, AColumn).AsString();
+    }
+}
+
+qint32 TSQLiteRows::AsInteger(int AColumn) const
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    sqlite3_value* c = sqlite3_column_value(stmt, AColumn);
+    switch (sqlite3_value_type(c)) {
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_value_int64(c);
+        if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+            return static_cast<qint32>(v);
+        break; // the field says what is wrong
+    }
+    case SQLITE_NULL: return 0;
+    default: break;
+    }
+    return SQLiteRowsField(stmt, AColumn).AsInteger();
+}
+
+double TSQLiteRows::AsFloat(int AColumn) const
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    sqlite3_value* c = sqlite3_column_value(stmt, AColumn);
+    switch (sqlite3_value_type(c)) {
+    case SQLITE_FLOAT: return sqlite3_value_double(c);
+    case SQLITE_NULL: return 0;
+    default: return SQLiteRowsField(stmt, AColumn).AsFloat();
+    }
+}
+
+TDateTime TSQLiteRows::AsDateTime(int AColumn) const
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    sqlite3_value* c = sqlite3_column_value(stmt, AColumn);
+    switch (sqlite3_value_type(c)) {
+    case SQLITE_NULL: return 0;
+    case SQLITE_TEXT: {
+        const QString t =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(c)), sqlite3_value_bytes(c)).trimmed();
+        return t.isEmpty() ? 0 : DbTextToDateTime(t);
+    }
+    default: return SQLiteRowsField(stmt, AColumn).AsDateTime();
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class ContractorRepositoryReadTest : public ::testing::Test {
@@ -248,6 +250,107 @@ TEST_F(ContractorRepositoryReadTest, RegistryTargetIsTheContractorOfFindByTaxIdW
     EXPECT_EQ(target.ShortName, "Obcy");
     EXPECT_EQ(target.BankAccounts.size(), 1);
     EXPECT_FALSE(TContractorRepository(&Db.Connection()).FindRegistryTarget(TTaxIdType::tiNip, QString(), QStringLiteral("1234563218"), target));
+}
+
+namespace {
+
+QString Shown(const QString& AText) { return AText.isNull() ? QStringLiteral("<null>") : u'"' + AText + u'"'; }
+QString Shown(double AValue) { return QString::number(AValue, 'g', 17); }
+
+QStringList Shown(const TContractorAddress& A) { return {Shown(A.CountryCode), Shown(A.Line1), Shown(A.Line2), Shown(A.Gln)}; }
+
+QStringList Shown(const TContractorParent& P)
+{
+    return QStringList{QString::number(P.Id), Shown(P.ShortName), Shown(P.Name), QString::number(int(P.TaxIdType)),
+                       Shown(P.TaxIdCountry), Shown(P.TaxId)}
+        + Shown(P.Address);
+}
+
+// Every field the reads fill, NULL texts told from empty ones.
+QStringList Shown(const TContractor& C)
+{
+    QStringList r{QString::number(C.Id), Shown(C.ShortName), Shown(C.Name), QString::number(int(C.TaxIdType)), Shown(C.TaxIdCountry),
+                  Shown(C.TaxId), Shown(C.Eori)};
+    r += Shown(C.Address);
+    r << QString::number(C.HasCorrespondenceAddress);
+    r += Shown(C.CorrespondenceAddress);
+    r << Shown(C.Email) << Shown(C.Phone) << Shown(C.CustomerNo);
+    r += Shown(C.Parent);
+    r << QString::number(int(C.Relation)) << QString::number(int(C.PaymentMethod)) << QString::number(C.PaymentDays)
+      << QString::number(int(C.VatStatus)) << Shown(C.VatStatusDate) << Shown(C.VatRequestId) << QString::number(int(C.Source))
+      << QString::number(C.IsActive) << Shown(C.Notes) << Shown(C.CreatedAt) << Shown(C.ModifiedAt) << Shown(C.Regon)
+      << QString::number(C.RelatedParty) << QString::number(C.ViesActive) << Shown(C.ViesDate) << Shown(C.DocumentEmail);
+    for (const TContractorBankAccount& a : C.BankAccounts)
+        r << QStringLiteral("rachunek") << QString::number(a.Id) << Shown(a.AccountNumber) << Shown(a.Currency) << Shown(a.Swift)
+          << Shown(a.BankName) << Shown(a.Description) << QString::number(a.IsDefault) << QString::number(int(a.WhiteListStatus))
+          << Shown(a.WhiteListDate) << Shown(a.WhiteListRequestId);
+    for (const TContractorLink& l : C.Links) {
+        r << QStringLiteral("powiązanie") << QString::number(l.Id) << QString::number(int(l.Role)) << Shown(l.OtherRoleDescription)
+          << QString::number(l.HasShare) << Shown(l.Share);
+        r += Shown(l.Related);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST_F(ContractorRepositoryReadTest, TheWholeRegisterReadsEveryFieldAsASingleContractorDoes)
+{
+    const int f = Db.AddCompany();
+    const int other = Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("1234563218"));
+    // Bare rows (NULLs and defaults), full rows with Polish letters, empty texts, dates (one padded, one empty),
+    // a number kept in a text column, parents, accounts and links with and without a share.
+    const int bare = Insert(f, QStringLiteral("Bez danych"));
+    const QString full = QStringLiteral(
+        ", nazwa, rodzaj_identyfikatora, kraj_identyfikatora, eori, kod_kraju, adres_linia1, adres_linia2, gln, ma_adres_koresp, "
+        "koresp_kod_kraju, koresp_adres_linia1, koresp_adres_linia2, koresp_gln, email, telefon, numer_klienta, rola_podmiotu, "
+        "forma_platnosci, termin_platnosci_dni, status_vat, data_statusu_vat, numer_zapytania_vat, zrodlo, aktywny, uwagi, "
+        "data_utworzenia, data_modyfikacji, regon, podmiot_powiazany, vies_aktywny, data_vies, email_dokumenty");
+    const int rich = Insert(f, QStringLiteral("Żółty Ług"), full,
+                            QStringLiteral(", 'Żółty Ług sp. z o.o.', 1, 'PL', 'PL123', 'PL', 'ul. Źródlana 5', '00-950 Łódź', "
+                                           "'5901234123457', 1, 'DE', 'Straße 1', '10115 Berlin', '', 'biuro@zolty.pl', 604123456, "
+                                           "'K/1', 0, 2, 14, 1, ' 2024-01-02 ', 'R-1', 1, 1, 'Uwagi\nw dwóch wierszach', "
+                                           "'2024-01-02 10:11:12.345', '', '123456785', 1, 1, '2024-02-03', ''"));
+    const int child = Insert(f, QStringLiteral("Oddział"), QStringLiteral(", id_kontrahent_nadrzedny, rola_podmiotu"),
+                             QStringLiteral(", %1, 8").arg(rich));
+    const int inactive = Insert(f, QStringLiteral("Dawny"), QStringLiteral(", aktywny"), QStringLiteral(", 0"));
+    Insert(other, QStringLiteral("Obcy"));
+    AddAccount(rich, QStringLiteral("61109010140000071219812874"), 2);
+    AddAccount(rich, QStringLiteral("11"), 0);
+    AddAccount(child, QStringLiteral("22"), 0);
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE kontrahent_rachunek SET waluta = 'EUR', swift = 'BIGBPLPW', nazwa_banku = 'Bank Łąka', "
+                                           "opis = '', status_bialej_listy = 1, data_bialej_listy = '2024-03-04 05:06:07', "
+                                           "numer_zapytania_bialej_listy = 'Z-1' WHERE numer_rachunku = '11'"));
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO kontrahent_powiazanie (id_kontrahent, id_kontrahent_powiazany, rola, opis_roli, "
+                                           "udzial) VALUES (%1, %2, 4, NULL, 12.5), (%1, %3, 0, 'wspólnik cichy', NULL), (%2, %1, 0, '', NULL)")
+                                .arg(child)
+                                .arg(rich)
+                                .arg(bare));
+
+    TContractorRepository r(&Db.Connection(), f);
+    const TContractorList all = r.GetContractors(false);
+    ASSERT_EQ(all.size(), 4);
+    for (const TContractor& c : all) {
+        TContractor one;
+        ASSERT_TRUE(r.FindById(c.Id, one));
+        EXPECT_EQ(Shown(c), Shown(one)) << c.ShortName.toStdString();
+    }
+    const auto byId = [&](int AId) {
+        return *std::find_if(all.begin(), all.end(), [AId](const TContractor& c) { return c.Id == AId; });
+    };
+    EXPECT_EQ(byId(rich).Phone, QStringLiteral("604123456"));
+    EXPECT_EQ(byId(rich).VatStatusDate, EncodeDate(2024, 1, 2));
+    EXPECT_EQ(byId(rich).ModifiedAt, 0);
+    EXPECT_TRUE(byId(rich).CorrespondenceAddress.Gln.isEmpty());
+    EXPECT_FALSE(byId(rich).CorrespondenceAddress.Gln.isNull());
+    EXPECT_TRUE(byId(bare).Email.isNull());
+    ASSERT_EQ(byId(child).Links.size(), 2);
+    EXPECT_EQ(byId(child).Links.at(0).Share, 12.5);
+    EXPECT_FALSE(byId(child).Links.at(1).HasShare);
+    EXPECT_EQ(byId(rich).BankAccounts.at(0).WhiteListRequestId, QStringLiteral("Z-1"));
+    const TContractorList active = r.GetContractors(true);
+    EXPECT_EQ(active.size(), 3);
+    EXPECT_TRUE(std::none_of(active.begin(), active.end(), [&](const TContractor& c) { return c.Id == inactive; }));
 }
 
 TEST_F(ContractorRepositoryReadTest, AStoredCodeOutsideItsEnumerationFailsTheRead)

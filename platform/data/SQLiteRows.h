@@ -1,0 +1,41 @@
+#pragma once
+// The rows of one SELECT read straight from SQLite's statement: a value is taken from its column when it is
+// asked for, with no QVariant made per column and no row read ahead. For the few reads of very many rows
+// where that copying is much of the time; every other read goes through TDbQuery. SQLite connections only.
+
+#include "platform/data/DbConnection.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QString>
+
+class TSQLiteRows {
+public:
+    // Prepares ASql on AConnection, an open SQLite connection; raises EDatabaseError.
+    TSQLiteRows(TDbConnection& AConnection, const QString& ASql);
+    ~TSQLiteRows();
+    TSQLiteRows(const TSQLiteRows&) = delete;
+    TSQLiteRows& operator=(const TSQLiteRows&) = delete;
+
+    // A parameter named ":AName" in the text; a name the text does not have is passed over.
+    void SetInt(const QString& AName, qint64 AValue);
+
+    // Runs the statement and stands on its first row; raises EDatabaseError.
+    void Open();
+    bool Eof() const { return FEof; }
+    void Next();
+
+    // The current row's values exactly as TDbField gives them: NULL is the empty text, zero or the zero date.
+    bool IsNull(int AColumn) const;
+    QString AsString(int AColumn) const;
+    qint32 AsInteger(int AColumn) const;
+    double AsFloat(int AColumn) const;
+    TDateTime AsDateTime(int AColumn) const;
+
+private:
+    void Step();
+
+    TDbConnection& FConnection;
+    QString FSql;
+    void* FStatement = nullptr;
+    bool FEof = true;
+};
