@@ -803,6 +803,20 @@ void TSQLiteStatement::ReadScales(TSQLitePart& APart)
     }
 }
 
+// A column's value as the rows of a query hold it.
+QVariant SQLiteValueVariant(sqlite3_value* AValue)
+{
+    switch (sqlite3_value_type(AValue)) {
+    case SQLITE_INTEGER: return QVariant(static_cast<qint64>(sqlite3_value_int64(AValue)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_value_double(AValue));
+    // SQLite keeps the text as UTF-8: one conversion straight into the string.
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(AValue)), sqlite3_value_bytes(AValue)));
+    case SQLITE_BLOB: return QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(AValue)), sqlite3_value_bytes(AValue)));
+    default: return {};
+    }
+}
+
 // An integer parameter mostly holds an int or a qint64: it is read as it is, without the general conversion.
 qint64 SQLiteIntegerOf(const QVariant& AValue)
 {
@@ -991,23 +1005,7 @@ bool TSQLiteStatement::Fetch(std::vector<QVariant>& ARow)
         // Read through the column's value: each sqlite3_column_* call would look the column up and check
         // the connection again. The connection is never shared between threads (opened NOMUTEX), so the
         // unprotected value may be read here.
-        sqlite3_value* c = sqlite3_column_value(FCurrent, i);
-        switch (sqlite3_value_type(c)) {
-        case SQLITE_INTEGER: v = QVariant(static_cast<qint64>(sqlite3_value_int64(c))); break;
-        case SQLITE_FLOAT: v = QVariant(sqlite3_value_double(c)); break;
-        case SQLITE_TEXT: {
-            // SQLite keeps the text as UTF-8: one conversion straight into the string.
-            const auto* t = reinterpret_cast<const char*>(sqlite3_value_text(c));
-            v = QVariant(QString::fromUtf8(t, sqlite3_value_bytes(c)));
-            break;
-        }
-        case SQLITE_BLOB: {
-            const auto* b = static_cast<const char*>(sqlite3_value_blob(c));
-            v = QVariant(QByteArray(b, sqlite3_value_bytes(c)));
-            break;
-        }
-        default: v = QVariant(); break;
-        }
+        v = SQLiteValueVariant(sqlite3_column_value(FCurrent, i));
     }
     // Read ahead so that the end is known (Eof right after the last row).
     Step(FCurrent);
@@ -1037,18 +1035,7 @@ sqlite3_stmt* SQLiteRowsStatement(void* AStatement) { return static_cast<sqlite3
 TDbField SQLiteRowsField(sqlite3_stmt* AStmt, int AColumn)
 {
     TDbField f(QString::fromUtf8(sqlite3_column_name(AStmt, AColumn)), TFieldType::Unknown, -1);
-    sqlite3_value* c = sqlite3_column_value(AStmt, AColumn);
-    switch (sqlite3_value_type(c)) {
-    case SQLITE_INTEGER: f.SetValueInternal(QVariant(static_cast<qint64>(sqlite3_value_int64(c)))); break;
-    case SQLITE_FLOAT: f.SetValueInternal(QVariant(sqlite3_value_double(c))); break;
-    case SQLITE_TEXT:
-        f.SetValueInternal(QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(c)), sqlite3_value_bytes(c))));
-        break;
-    case SQLITE_BLOB:
-        f.SetValueInternal(QVariant(QByteArray(static_cast<const char*>(sqlite3_value_blob(c)), sqlite3_value_bytes(c))));
-        break;
-    default: break;
-    }
+    f.SetValueInternal(SQLiteValueVariant(sqlite3_column_value(AStmt, AColumn)));
     return f;
 }
 
