@@ -683,6 +683,8 @@ QString ApplyModifier(const QString& AText, const QString& AModifier)
         const int width = parts.size() > 0 && !parts[0].trimmed().isEmpty() ? TransferModifierNumber(name, parts[0], 1, 10000) : 35;
         const QString separator = parts.size() > 1 && !parts[1].isEmpty() ? parts[1] : QStringLiteral("|");
         const int count = parts.size() > 2 && !parts[2].trimmed().isEmpty() ? TransferModifierNumber(name, parts[2], 1, 10000) : 4;
+        // A separator inside the text would make one more sub-field than the bank reads.
+        text.replace(separator, QStringLiteral(" "));
         QStringList pieces;
         if (name == QLatin1String("LINIE")) {
             pieces = SplitTransferLines(text, width).mid(0, count);

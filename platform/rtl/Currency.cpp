@@ -188,3 +188,9 @@ Currency Currency::Round(int ADecimals, TRoundingMode AMode) const
     const std::int64_t unit = static_cast<std::int64_t>(ardeno::detail::Pow10(4 - ADecimals));
     return FromRaw(CheckedCurrencyRaw(RoundedDivide(FValue, unit, AMode) * unit));
 }
+
+std::int64_t TaxWholeZloty(Currency AAmount)
+{
+    // Sub-grosz digits never reach a tie: 0,4999 is 49 grosze, so dropped.
+    return static_cast<std::int64_t>(RoundedDivide(AAmount.Raw(), Currency::Scale, TRoundingMode::HalfAwayFromZero));
+}

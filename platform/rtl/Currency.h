@@ -65,4 +65,9 @@ private:
     std::int64_t FValue = 0;
 };
 
+// Whole złoty of a tax amount (art. 63 § 1 of the tax ordinance): under 50 grosze dropped, 50 grosze and
+// more up to the next złoty, a negative amount alike away from zero. Every whole-złoty figure of a return
+// goes through this one function, never through banker's rounding.
+std::int64_t TaxWholeZloty(Currency AAmount);
+
 Q_DECLARE_METATYPE(Currency)

@@ -333,17 +333,7 @@ bool IsValidVatUeNumber(const QString& ANumber)
     return pattern.match(ANumber).hasMatch();
 }
 
-std::int64_t RoundToZl(Currency AAmount)
-{
-    const std::int64_t raw = AAmount.Raw();
-    std::int64_t whole = raw / Currency::Scale;
-    const std::int64_t rest = raw % Currency::Scale;
-    if (rest >= Currency::Scale / 2)
-        ++whole;
-    else if (rest <= -Currency::Scale / 2)
-        --whole;
-    return whole;
-}
+std::int64_t RoundToZl(Currency AAmount) { return TaxWholeZloty(AAmount); }
 
 QString VatUeItemError(const TVatUeItem& AItem)
 {

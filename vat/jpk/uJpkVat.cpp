@@ -476,13 +476,7 @@ void JpkCheckControl(const TJpkChildren* AControl, const QString& ACountName, in
 
 // ---- declaration -----------------------------------------------------------------------------------------
 
-std::int64_t TJpkVatDeclaration::RoundToZloty(Currency AValue)
-{
-    const std::int64_t grosze = AValue.Raw() / 100; // toward zero
-    const std::int64_t magnitude = grosze < 0 ? -grosze : grosze;
-    const std::int64_t zloty = (magnitude + 50) / 100;
-    return grosze < 0 ? -zloty : zloty;
-}
+std::int64_t TJpkVatDeclaration::RoundToZloty(Currency AValue) { return TaxWholeZloty(AValue); }
 
 TJpkVatDeclaration TJpkVatDeclaration::Calculate(const TVatRegisterEntries& AEntries, std::int64_t ACarryForward, std::int64_t ARefund,
                                                  TJpkVatRefundTerm ARefundTerm, std::int64_t ACashRegisterRelief)

@@ -10,16 +10,6 @@
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatSettings.h"
 
-namespace {
-
-// Whole złoty, an exact half to the even neighbour.
-std::int64_t JpkServiceZlotyHalfEven(Currency AAmount)
-{
-    return static_cast<std::int64_t>(RoundedDivide(AAmount.Raw(), Currency::Scale, TRoundingMode::HalfEven));
-}
-
-} // namespace
-
 QString VatImportResultText(const TVatRegisterImportResult& AResult, bool AWithWarnings)
 {
     QString text = ImportResultSummary(AResult);
@@ -130,9 +120,9 @@ TJpkVatRequest TJpkVatService::PrepareRequest(qint32 ACompanyId, qint32 AYear, q
         TJpkVatSubmission previous;
         Currency opening;
         if (FSubmissions->FindPreviousDeclaration(ACompanyId, AYear, AMonth, variant, previous))
-            request.CarryForward = JpkServiceZlotyHalfEven(previous.CarryForward);
+            request.CarryForward = TaxWholeZloty(previous.CarryForward);
         else if (FCompanyData->CarryForwardFor(ACompanyId, AYear, AMonth, quarterly, opening))
-            request.CarryForward = JpkServiceZlotyHalfEven(opening);
+            request.CarryForward = TaxWholeZloty(opening);
         else
             request.CarryForward = 0;
     }

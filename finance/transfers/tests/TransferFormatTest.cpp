@@ -156,6 +156,40 @@ TEST(TransferFormat, ASplitPaymentWithALineBreakInItsInvoiceNumberStaysOneLine)
     EXPECT_TRUE(bytes.contains("/INV/FV/|2026  /10/0451/TXT/Zakup towaru")) << bytes.constData();
 }
 
+TEST(TransferFormat, ElixirSubFieldsStayFourOfThirtyFiveWhateverTheTexts)
+{
+    TTransferExportData data = SampleExportData();
+    data.Transfers = {data.Transfers[0]};
+    TTransfer& t = data.Transfers[0];
+    QString name;
+    for (int i = 0; name.size() < 140; ++i)
+        name += QStringLiteral("Nazwa|%1 ").arg(i);
+    t.RecipientName = name.left(140);
+    t.RecipientAddress1 = QStringLiteral("ul. Prosta|Krzywa 1");
+    t.RecipientAddress2 = QStringLiteral("00-001|Warszawa");
+    t.Title = QStringLiteral("Faktura|FV 1|2026 ") + QString(130, u'x');
+    data.Payer.Name = QStringLiteral("Firma | Spolka");
+    const QList<QByteArray> lines = FileLines(RenderTransferFileBytes(BuiltInFormat(QStringLiteral("Elixir-O (PLI)")), data));
+    ASSERT_EQ(lines.size(), 1);
+    const QList<QByteArray> fields = lines[0].split(',');
+    ASSERT_EQ(fields.size(), 15) << lines[0].constData();
+    const struct {
+        int Field;
+        const char* What;
+        qsizetype Parts;
+    } cases[] = {{7, "payer", 3}, {8, "recipient", 4}, {11, "title", 4}};
+    for (const auto& c : cases) {
+        QByteArray field = fields[c.Field];
+        ASSERT_TRUE(field.startsWith('"') && field.endsWith('"')) << c.What;
+        field = field.mid(1, field.size() - 2);
+        const QList<QByteArray> parts = field.split('|');
+        EXPECT_EQ(parts.size(), c.Parts) << c.What << ": " << field.constData();
+        for (const QByteArray& p : parts)
+            EXPECT_TRUE(!p.isEmpty() && p.size() <= 35) << c.What << ": " << p.constData();
+    }
+    EXPECT_EQ(fields[11].size(), 4 * 35 + 3 + 2) << "the title is pieced at exactly 35";
+}
+
 TEST(TransferFormat, EncodingsAndFileNames)
 {
     const struct {

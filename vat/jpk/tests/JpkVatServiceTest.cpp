@@ -111,12 +111,27 @@ TEST_F(JpkVatServiceTest, PrepareRequestRefusesWhatCannotBeFiled)
 
 TEST_F(JpkVatServiceTest, PrepareRequestGathersTheMonth)
 {
+    // The carry-forward in whole złoty as the tax law rounds: 50 grosze up, not to the even neighbour.
+    TVatRegisterEntry more = JpkTestSale(2026, 3, QStringLiteral("FV/2/03/2026"), 6);
+    more.CompanyId = Company;
+    JpkTestSet(more, TJpkField::jf19, "4539.13");
+    JpkTestSet(more, TJpkField::jf20, "1044.00");
+    Service->VatRegister().Save(more);
     Data->HasOpening = true;
-    for (const auto& [opening, expected] : {std::pair{"1234.50", 1234}, std::pair{"1235.50", 1236}, std::pair{"-0.50", 0}}) {
-        Data->Opening = JpkTestAmount(opening);
+    const struct {
+        const char* Opening;
+        std::int64_t P39, P51;
+    } openings[] = {{"1234.49", 1234, 40}, {"1234.50", 1235, 39}, {"1234.51", 1235, 39}, {"1235.50", 1236, 38}, {"0.50", 1, 1273}};
+    for (const auto& c : openings) {
+        Data->Opening = JpkTestAmount(c.Opening);
         const TJpkVatRequest r = Service->PrepareRequest(Company, 2026, 3);
-        EXPECT_EQ(r.CarryForward, expected) << opening;
+        EXPECT_EQ(r.CarryForward, c.P39) << c.Opening;
+        const TJpkVatDeclaration d = r.Declaration();
+        EXPECT_EQ(d.P39, c.P39) << c.Opening;
+        EXPECT_EQ(d.P38, 1274) << c.Opening;
+        EXPECT_EQ(d.P51, c.P51) << c.Opening;
     }
+    Service->VatRegister().Delete(more.Id);
     const TJpkVatRequest r = Service->PrepareRequest(Company, 2026, 3);
     EXPECT_EQ(r.Variant, TJpkVatVariant::jvMonthly);
     EXPECT_EQ(r.Purpose, TJpkVatPurpose::jpFiling);
