@@ -142,7 +142,7 @@ TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
         EXPECT_EQ(BytesToHex(Sha256(res.readAll())), sum) << cols[0].toStdString();
         ++held;
     }
-    EXPECT_EQ(held, 40);
+    EXPECT_EQ(held, 76);
 
     auto names = [](const TXmlSchemaFiles& AFiles) {
         QStringList list;
@@ -156,12 +156,31 @@ TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
     ASSERT_EQ(v7.size(), 4u);
     EXPECT_EQ(v7[0].FileName, "JPK_V7M_3.xsd");
     EXPECT_EQ(v7[0].Namespace, "http://crd.gov.pl/wzor/2025/12/19/14090/");
-    try {
-        BuiltInSchemaSet("schemat_13817.xsd");
-        FAIL();
-    } catch (const EXmlSchemaError& e) {
-        EXPECT_TRUE(e.Message().startsWith("Brak wbudowanego schematu ")) << e.what();
-        EXPECT_TRUE(e.Message().contains("SprFin_v2-0E.xsd potrzebnego do SFJINZ (2), schemat_13817.xsd.")) << e.what();
+    // The e-statements resolve their whole chain from the program's own files.
+    for (const char* statement : {"schemat_13817.xsd", "schemat_13810.xsd", "schemat_13818.xsd", "schemat_13846.xsd",
+                                  "schemat_13821.xsd", "schemat_13819.xsd"}) {
+        const QStringList set = names(BuiltInSchemaSet(statement));
+        EXPECT_TRUE(set.contains("StrukturyDanychSprFin_v2-0E.xsd") && set.contains("KodyPKD_v4-0E.xsd") && set.contains("meta.xsd"))
+            << statement << ": " << set.join(' ').toStdString();
+    }
+    EXPECT_EQ(BuiltInSchemaSet("Schemat_JPK_KR_PD(1)_v1-1.xsd").size(), 5u);
+    // A set whose common import is not held names it, for the return and for the schedule that needs it.
+    const struct {
+        const char* Main;
+        const char* Message;
+    } incomplete[] = {
+        {"VAT-UE_5.xsd", "Brak wbudowanego schematu KodyKrajowUE_v3-0E.xsd potrzebnego do VAT-UE (5), VAT-UE_5.xsd."},
+        {"VAT-UEK_5.xsd", "Brak wbudowanego schematu KodyKrajowUE_v3-0E.xsd potrzebnego do VATUEK (5), VAT-UEK_5.xsd."},
+        {"CIT-8(34)_v1-0E.xsd", "Brak wbudowanego schematu KodyKrajowUE_v3-0E.xsd potrzebnego do CIT-8 (34), CIT-8(34)_v1-0E.xsd."},
+        {"schemat_13822.xsd", "Brak wbudowanego schematu schemat_13822.xsd."},
+    };
+    for (const auto& c : incomplete) {
+        try {
+            BuiltInSchemaSet(c.Main);
+            ADD_FAILURE() << c.Main << " resolved";
+        } catch (const EXmlSchemaError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message)) << c.Main;
+        }
     }
     TXmlSchemaFile file;
     EXPECT_FALSE(FindBuiltInSchema("kedu_5_7.xsd", file)); // a row without a file
@@ -176,7 +195,7 @@ TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
 TEST_F(XmlSchemaStoreTest, AddMissingStoresHeldRowsOnceAndWarnsOncePerCall)
 {
     const QString log = LogFilePath();
-    EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 40);
+    EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 76);
     EXPECT_EQ(SchemaTestWarnings(log), 1);
     EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 0);
     EXPECT_EQ(SchemaTestWarnings(log), 2);
@@ -320,6 +339,40 @@ TEST_F(XmlSchemaStoreTest, SampleInvoiceValidatesOfflineAndErrorsAreReported)
               QString::fromUtf8("Brak schematu XSD brak.xsd w bazie schematów programu."));
     EXPECT_EQ(TXmlSchemaValidator::ValidateFile(xml, "brak.xsd", nullptr, Cache(), false).Error,
               QString::fromUtf8("Brak wbudowanego schematu brak.xsd."));
+}
+
+TEST_F(XmlSchemaStoreTest, YearEndFilesValidateOfflineAndIncompleteSetsNeverPass)
+{
+    Repo->AddMissing(BuiltInSchemaFiles());
+    TXmlSchemaValidator validator(Repo.get(), Cache());
+    const struct {
+        const char* File;
+        const char* Main;
+        const char* Structure;
+        const char* Code;
+        const char* Amount;
+    } files[] = {{"jpk-kr-pd-small.xml", "Schemat_JPK_KR_PD(1)_v1-1.xsd", "JPK_KR_PD", "JPK_KR_PD (1) 1-1", "<C_2>1230.00</C_2>"},
+                 {"statement-small-unit.xml", "schemat_13818.xsd", "SFJMAZ", "SFJMAZ (2)", "<dtsf:KwotaA>1230.00</dtsf:KwotaA>"}};
+    for (const auto& f : files) {
+        const QString xml = QString::fromUtf8(SchemaTestResource(f.File));
+        const TXmlSchemaValidationResult builtIn = TXmlSchemaValidator::ValidateFile(xml, f.Main, nullptr, Cache(), false);
+        EXPECT_TRUE(builtIn.IsValid()) << f.File << ": " << builtIn.Error.toStdString();
+        const TXmlSchemaValidationResult stored = validator.Validate(xml, f.Structure, EncodeDate(2026, 3, 1));
+        EXPECT_TRUE(stored.IsValid()) << f.File << ": " << stored.Error.toStdString();
+        EXPECT_EQ(stored.Schema.Code, QString::fromUtf8(f.Code)) << f.File;
+        QString bad = xml;
+        ASSERT_TRUE(bad.contains(f.Amount)) << f.File;
+        bad.replace(f.Amount, QString::fromUtf8(f.Amount).replace("1230.00", "12,30"));
+        EXPECT_FALSE(TXmlSchemaValidator::ValidateFile(bad, f.Main, nullptr, Cache(), false).IsValid()) << f.File;
+    }
+
+    // VAT-UE (5) and CIT-8 (34) lack one common import: the answer says so and is never "valid".
+    const QString vatUe = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Deklaracja xmlns=\"http://crd.gov.pl/wzor/2021/01/12/10293/\"/>");
+    for (const auto& [structure, date] : {std::pair{"VAT-UE", EncodeDate(2026, 1, 1)}, std::pair{"CIT-8", EncodeDate(2025, 6, 1)}}) {
+        const TXmlSchemaValidationResult r = validator.Validate(vatUe, structure, date);
+        EXPECT_FALSE(r.IsValid()) << structure;
+        EXPECT_TRUE(r.Error.contains("KodyKrajowUE_v3-0E.xsd")) << structure << ": " << r.Error.toStdString();
+    }
 }
 
 TEST_F(TTempDirTest, XmlSchemaCacheIsPrivateAndRewritesOnlyWhatChanged)

@@ -172,9 +172,9 @@ TEST_F(VatUeServiceTest, AMonthWithASupplyIsWrittenValidatedAndStored)
     ASSERT_EQ(r.Items.size(), 1u);
     EXPECT_EQ(r.Items[0].Section, TVatUeSection::vusSupply);
 
-    // The official VAT-UE(5) schema is not in the store: nothing is filed unvalidated.
+    // The VAT-UE(5) schema lacks its common import KodyKrajowUE: nothing is filed unvalidated.
     const QString missing = ServiceErrorOf([&] { Service->Generate(r, QStringLiteral("ewa")); });
-    EXPECT_TRUE(missing.startsWith(QStringLiteral("Brak schematu XSD struktury VAT-UE "))) << missing.toStdString();
+    EXPECT_EQ(missing, QStringLiteral("Brak schematu KodyKrajowUE_v3-0E.xsd potrzebnego do VAT-UE (5), VAT-UE_5.xsd."));
     EXPECT_EQ(Files(), 0);
 
     Service->ValidateFunc = AcceptingValidator;
@@ -534,7 +534,7 @@ TEST_F(VatUeServiceTest, AnInformationFiledElsewhereIsRecordedOnce)
         EXPECT_EQ(ServiceErrorOf(c.Import), c.Message) << c.Name;
     Service->ValidateFunc = nullptr;
     const QString unvalidated = ServiceErrorOf([&] { Service->ImportExternal(Company.Id, xml, QString(), QString()); });
-    EXPECT_TRUE(unvalidated.startsWith(QStringLiteral("Brak schematu XSD struktury VAT-UE "))) << unvalidated.toStdString();
+    EXPECT_EQ(unvalidated, QStringLiteral("Brak schematu KodyKrajowUE_v3-0E.xsd potrzebnego do VAT-UE (5), VAT-UE_5.xsd."));
     EXPECT_EQ(Files(), 0);
     Service->ValidateFunc = AcceptingValidator;
 
