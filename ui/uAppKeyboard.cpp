@@ -6,10 +6,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -18,6 +20,17 @@ namespace {
 
 const char AppAddCommandProperty[] = "AppAddCommand";
 
+bool IsModalWindow(const QWidget* AWidget)
+{
+    return AWidget->isWindow() && AWidget->windowModality() != Qt::NonModal && AWidget->windowType() != Qt::Popup
+        && AWidget->windowType() != Qt::ToolTip;
+}
+
+bool CanTakeFocusBack(const QWidget* AWidget)
+{
+    return AWidget && AWidget->isVisible() && AWidget->isEnabled() && AWidget->focusPolicy() != Qt::NoFocus;
+}
+
 class TAppKeyboardFilter : public QObject {
 public:
     using QObject::QObject;
@@ -25,7 +38,15 @@ public:
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override
     {
-        if (AEvent->type() != QEvent::KeyPress || !AWatched->isWidgetType())
+        if (!AWatched->isWidgetType())
+            return false;
+        if (AEvent->type() == QEvent::Show || AEvent->type() == QEvent::Hide) {
+            auto* window = static_cast<QWidget*>(AWatched);
+            if (IsModalWindow(window))
+                AEvent->type() == QEvent::Show ? ModalShown(window) : ModalHidden(window);
+            return false;
+        }
+        if (AEvent->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(AEvent);
         auto* widget = static_cast<QWidget*>(AWatched);
@@ -49,6 +70,39 @@ protected:
             return true;
         return false;
     }
+
+private:
+    // The control that had the keyboard when a modal window (a question, a card, a file dialog) came up; it
+    // gets it back when the modal window goes, so the window's Alt letters work again without a click.
+    void ModalShown(QWidget* AModal)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() == AModal)
+            return;
+        FReturns.insert(AModal, QPointer<QWidget>(focus));
+    }
+
+    void ModalHidden(QWidget* AModal)
+    {
+        const QPointer<QWidget> back = FReturns.take(AModal);
+        if (!back)
+            return;
+        // After the events of the closing: the code that ran the modal window may choose a control itself.
+        QTimer::singleShot(0, this, [back] {
+            if (!CanTakeFocusBack(back))
+                return;
+            QWidget* window = back->window();
+            if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && !modal->isAncestorOf(window))
+                return;
+            QWidget* chosen = CanTakeFocusBack(window->focusWidget()) ? window->focusWidget() : back.data();
+            if (QApplication::focusWidget() != chosen)
+                chosen->setFocus(Qt::ActiveWindowFocusReason);
+            if (!window->isActiveWindow())
+                window->activateWindow();
+        });
+    }
+
+    QHash<QWidget*, QPointer<QWidget>> FReturns;
 };
 
 bool CaptionAdds(const QString& ACaption)

@@ -10,6 +10,8 @@
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -171,6 +173,57 @@ TEST_F(AppKeyboardTest, WindowsShownAsTabsGetAltLettersThatAnswerInTheFocusedTab
     EXPECT_TRUE(QTest::qWaitFor([&] { return !second->Log.isEmpty(); }, 2000));
     EXPECT_EQ(second->Log, QStringList{QStringLiteral("edytuj")});
     EXPECT_TRUE(first->Log.isEmpty());
+    TAppMdi::FreeAll();
+    TAppMdi::Finalize();
+}
+
+TEST_F(AppKeyboardTest, AfterAModalWindowClosesTheControlThatHadTheKeyboardHasItAgain)
+{
+    QMainWindow main;
+    main.setCentralWidget(new QMdiArea);
+    main.statusBar();
+    main.resize(1000, 700);
+    ShowActive(&main);
+    TAppMdi::Initialize(&main);
+    auto* list = static_cast<TKeyListForm*>(TAppMdi::OpenWindow(QStringLiteral("A"), [] { return new TKeyListForm; }));
+    ASSERT_TRUE(list);
+    QTest::qWait(20);
+    struct Case {
+        const char* Name;
+        std::function<std::unique_ptr<QDialog>()> Make;
+    } cases[] = {
+        {"a card", [] { return std::unique_ptr<QDialog>(new TKeyCardForm(false)); }},
+        {"a file dialog", [&main] {
+             auto dialog = std::make_unique<QFileDialog>(&main);
+             dialog->setOption(QFileDialog::DontUseNativeDialog);
+             return std::unique_ptr<QDialog>(std::move(dialog));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        list->Search->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), list->Search);
+        std::unique_ptr<QDialog> dialog = c.Make();
+        bool hadKeys = false;
+        QTimer::singleShot(0, [&] {
+            static_cast<void>(QTest::qWaitFor([&] { return dialog->isVisible(); }, 2000));
+            // The modal window takes the keyboard as a window manager gives it.
+            QApplication::setActiveWindow(dialog.get());
+            hadKeys = QTest::qWaitFor([&] { return dialog->isAncestorOf(QApplication::focusWidget()); }, 2000);
+            dialog->reject();
+        });
+        dialog->exec();
+        EXPECT_TRUE(hadKeys);
+        // Nobody activates the main window or clicks in it: the keys go to the field again.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list->Search; }, 2000))
+            << (QApplication::focusWidget() ? ControlName(QApplication::focusWidget()).toStdString() : std::string("nothing focused"));
+        list->Log.clear();
+        const int at = list->Edit->text().indexOf(QLatin1Char('&'));
+        ASSERT_GE(at, 0);
+        Press(Qt::Key_A + (list->Edit->text().at(at + 1).toLower().unicode() - u'a'), Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !list->Log.isEmpty(); }, 2000));
+        EXPECT_EQ(list->Log, QStringList{QStringLiteral("edytuj")});
+    }
     TAppMdi::FreeAll();
     TAppMdi::Finalize();
 }
