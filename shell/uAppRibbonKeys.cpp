@@ -130,6 +130,14 @@ QString TAppRibbonKeys::ItemTip(const QAction* AItem) const
     return QString();
 }
 
+QString TAppRibbonKeys::ButtonTip(const QToolButton* AButton) const
+{
+    for (const TTip& tip : FTips)
+        if (tip.Button && tip.Button == AButton && tip.Label->isVisible())
+            return tip.Text;
+    return QString();
+}
+
 QList<QLabel*> TAppRibbonKeys::ShownTips() const
 {
     QList<QLabel*> result;
@@ -194,7 +202,8 @@ QList<QToolButton*> TAppRibbonKeys::ItemButtons() const
     for (QToolBar* bar : TAppRibbonLayout::GroupBars(page))
         for (QAction* a : bar->actions())
             if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
-                button && button->defaultAction() && button->isVisibleTo(page) && button->isEnabled())
+                button && (button->defaultAction() || button == TAppRibbonLayout::DropDownOf(bar)) && button->isVisibleTo(page)
+                && button->isEnabled())
                 result << button;
     return result;
 }
@@ -206,7 +215,7 @@ void TAppRibbonKeys::ShowItemTips()
     const QList<QToolButton*> buttons = ItemButtons();
     QStringList captions;
     for (QToolButton* b : buttons)
-        captions << b->defaultAction()->iconText();
+        captions << (b->defaultAction() ? b->defaultAction()->iconText() : b->text());
     const QStringList tips = RibbonKeyTips(captions);
     for (int i = 0; i < buttons.size(); ++i)
         AddTip(tips[i], buttons[i], true, -1, buttons[i]);
@@ -230,7 +239,8 @@ void TAppRibbonKeys::Run(QToolButton* AButton)
 {
     // The focus goes back first, so that a window the item opens takes it from there.
     Leave(true);
-    if (AButton == FRibbon->FileButton())
+    // "Plik" and a collapsed group open their menus.
+    if (AButton->menu() && !AButton->defaultAction())
         AButton->showMenu();
     else
         AButton->click();
@@ -339,24 +349,26 @@ bool TAppRibbonKeys::eventFilter(QObject* AWatched, QEvent* AEvent)
         FAltAlone = false;
         return false;
     }
-    if (type == QEvent::KeyRelease) {
-        if (key->key() == Qt::Key_Alt && FAltAlone) {
-            FAltAlone = false;
-            if (FLevel == rklNone)
-                Enter();
-            else
-                Leave(true);
-            return true;
-        }
-        return false;
+    if (type == QEvent::KeyRelease && key->key() == Qt::Key_Alt) {
+        if (!FAltAlone)
+            return false;
+        FAltAlone = false;
+        if (FLevel == rklNone)
+            Enter();
+        else
+            Leave(true);
+        return true;
     }
     if (key->key() == Qt::Key_Alt) {
         if (type == QEvent::KeyPress)
             FAltAlone = !key->isAutoRepeat() || FAltAlone;
         return false;
     }
-    if (type == QEvent::KeyPress)
-        FAltAlone = false;
+    // Any other key between Alt's press and release, even one a shortcut took before its key press was
+    // delivered (the shortcut's override comes first), makes Alt no longer alone.
+    FAltAlone = false;
+    if (type == QEvent::KeyRelease)
+        return false;
     if (FLevel == rklNone) {
         if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
             if (type == QEvent::ShortcutOverride)
@@ -386,7 +398,11 @@ bool TAppRibbonKeys::eventFilter(QObject* AWatched, QEvent* AEvent)
 
 TAppRibbonMenu::TAppRibbonMenu(QWidget* AParent) : QMenu(AParent)
 {
-    connect(this, &QMenu::aboutToShow, this, [this] { AssignLetters(); });
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        if (FBeforeShow)
+            FBeforeShow();
+        AssignLetters();
+    });
 }
 
 void TAppRibbonMenu::AssignLetters()

@@ -3,7 +3,8 @@
 // over "Plik" and the tabs; a tab's letter opens its items with their own tips, an item's letter runs it.
 // Left and Right move between tabs, Down or Enter goes to the items, arrows and Tab move between items,
 // Up goes back to the tabs, Enter or Space runs the focused item, Esc or F10 leaves and gives the focus
-// back. The "Plik" menu underlines a letter of each item and runs the item of a typed letter.
+// back; a collapsed group's drop-down opens its menu. The "Plik" menu and those drop-downs underline a
+// letter of each item and run the item of a typed letter.
 
 #include <QHash>
 #include <QMenu>
@@ -39,6 +40,8 @@ public:
     QString TabTip(const QString& ACaption) const;
     QString FileTip() const;
     QString ItemTip(const QAction* AItem) const;
+    // The tip over a button of the items' level (a collapsed group's drop-down).
+    QString ButtonTip(const QToolButton* AButton) const;
     // The tip labels shown now (visible ones only).
     QList<QLabel*> ShownTips() const;
 
@@ -82,6 +85,8 @@ public:
     QChar LetterOf(const QAction* AItem) const;
     // The item's text as the menu draws it, "&" before its letter.
     QString ShownText(const QAction* AItem) const;
+    // Runs as the menu is about to show, before the letters are given (a menu filled as it opens).
+    void SetBeforeShow(std::function<void()> AFill) { FBeforeShow = std::move(AFill); }
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* AOption, const QAction* AAction) const override;
@@ -90,4 +95,5 @@ protected:
 private:
     void AssignLetters();
     QHash<const QAction*, QString> FMarked;
+    std::function<void()> FBeforeShow;
 };

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -204,6 +205,43 @@ TEST_F(AppRibbonKeysTest, AltWithALetterOrAClickIsNoWayIn)
     EXPECT_TRUE(Ran.isEmpty());
 }
 
+TEST_F(AppRibbonKeysTest, AltIsAloneOnlyWithNoKeyBetweenItsPressAndReleaseWhateverTookTheKey)
+{
+    // A window's Alt+P taken as a shortcut before its key press is delivered, and Alt+D that reaches the field.
+    int pressed = 0;
+    auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_P), &Main);
+    QObject::connect(shortcut, &QShortcut::activated, &Main, [&] { ++pressed; });
+    struct Case {
+        const char* Name;
+        std::function<void()> Press;
+        QString Typed; // a plain line edit types Alt+D itself (the program's windows drop it)
+    } cases[] = {
+        {"Alt+P, a shortcut", [] { RibbonPress(Qt::Key_P, Qt::AltModifier); }, QStringLiteral("abc")},
+        {"Alt+D, no shortcut", [] { RibbonPress(Qt::Key_D, Qt::AltModifier); }, QStringLiteral("abcd")},
+        {"Alt held over a shortcut", [] {
+             QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+             QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt);
+         }, QStringLiteral("abc")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Field->setText(QStringLiteral("abc"));
+        Field->setFocus();
+        c.Press();
+        EXPECT_EQ(Keys()->Level(), rklNone);
+        EXPECT_TRUE(Keys()->ShownTips().isEmpty());
+        // The next letter is typed into the field, not taken as a tip.
+        RibbonType(QStringLiteral("k"));
+        EXPECT_EQ(Field->text(), c.Typed + QStringLiteral("k"));
+        EXPECT_TRUE(Ran.isEmpty());
+    }
+    EXPECT_EQ(pressed, 2);
+    // Alt alone still enters.
+    RibbonPress(Qt::Key_Alt);
+    EXPECT_EQ(Keys()->Level(), rklTabs);
+}
+
 TEST_F(AppRibbonKeysTest, PlikOpensByItsTipAndItsItemsByTheirLetters)
 {
     auto* menu = qobject_cast<TAppRibbonMenu*>(Ribbon->FileButton()->menu());
@@ -230,4 +268,38 @@ TEST_F(AppRibbonKeysTest, PlikOpensByItsTipAndItsItemsByTheirLetters)
     EXPECT_TRUE(shown) << "no menu";
     EXPECT_TRUE(QTest::qWaitFor([this] { return !Ran.isEmpty(); }, 2000));
     EXPECT_EQ(Ran, QStringList{QStringLiteral("Zakończ")});
+}
+
+TEST_F(AppRibbonKeysTest, ACollapsedGroupOpensByItsTipAndItsItemsRunByTheirLetters)
+{
+    Main.setMinimumSize(0, 0);
+    Main.resize(160, 500);
+    QToolBar* sales = TAppRibbonLayout::BarOf(Ribbon, Sales[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TAppRibbonLayout::DropDownOf(sales) != nullptr; }, 2000));
+    QToolButton* dropDown = TAppRibbonLayout::DropDownOf(sales);
+    Field->setFocus();
+    RibbonPress(Qt::Key_F10);
+    RibbonType(QStringLiteral("s"));
+    ASSERT_EQ(Keys()->Level(), rklItems);
+    // The items of a collapsed group have no tips of their own; the drop-down has one.
+    EXPECT_TRUE(Keys()->ItemTip(Sales[1]).isEmpty());
+    const QString tip = Keys()->ButtonTip(dropDown);
+    ASSERT_FALSE(tip.isEmpty());
+    QString entries;
+    QTimer::singleShot(0, [&] {
+        if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+            return;
+        auto* menu = qobject_cast<TAppRibbonMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            QApplication::activePopupWidget()->close();
+            return;
+        }
+        QAction* entry = TAppRibbonLayout::MenuEntryOf(dropDown, Sales[1]);
+        entries = menu->ShownText(entry);
+        RibbonType(QString(menu->LetterOf(entry)));
+    });
+    RibbonType(tip);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Ran.isEmpty(); }, 2000)) << entries.toStdString();
+    EXPECT_EQ(Ran, QStringList{QStringLiteral("Pro forma")});
+    EXPECT_EQ(Field->text(), QStringLiteral("abc"));
 }
