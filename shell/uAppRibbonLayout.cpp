@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,6 +72,55 @@ QWidget* RibbonGroupFrameOf(QToolBar* ABar)
     return ABar ? qobject_cast<QWidget*>(ABar->property(RibbonGroupProperty).value<QObject*>()) : nullptr;
 }
 
+const char* const RibbonStageProperty = "ardenoRibbonStage";
+// Also read by the rights of the menus, which count the drop-down as no item of its own.
+const char* const RibbonDropDownProperty = "ardenoStandsForItems";
+const char* const RibbonMenuItemProperty = "ardenoRibbonMenuItem";
+
+bool IsRibbonDropDownAction(const QToolBar* ABar, QAction* AAction)
+{
+    return ABar->widgetForAction(AAction) && ABar->widgetForAction(AAction)->property(RibbonDropDownProperty).toBool();
+}
+
+// A tab page lays out its groups again when its width or the ribbon's font changes.
+class TAppRibbonFitter : public QObject {
+public:
+    explicit TAppRibbonFitter(QWidget* APage) : QObject(APage), FPage(APage)
+    {
+        setObjectName(QStringLiteral("AppRibbonFitter"));
+        APage->installEventFilter(this);
+    }
+    // Not a class of its own to Qt's casts: found by its name.
+    static TAppRibbonFitter* Of(QWidget* APage)
+    {
+        QObject* o = APage ? APage->findChild<QObject*>(QStringLiteral("AppRibbonFitter"), Qt::FindDirectChildrenOnly) : nullptr;
+        return static_cast<TAppRibbonFitter*>(o);
+    }
+
+    void Queue()
+    {
+        if (FQueued)
+            return;
+        FQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FQueued = false;
+            TAppRibbonLayout::FitTab(FPage);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AWatched == FPage && (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::Show))
+            Queue();
+        return false;
+    }
+
+private:
+    QWidget* FPage;
+    bool FQueued = false;
+};
+
 } // namespace
 
 TAppRibbon::TAppRibbon(QWidget* AParent) : QTabWidget(AParent)
@@ -122,6 +172,7 @@ QWidget* TAppRibbonLayout::AddTab(const QString& ACaption, int AIndex)
     const int count = FRibbon->count();
     const int index = AIndex < 0 || AIndex > count ? count : AIndex;
     FRibbon->insertTab(index, page, ACaption);
+    new TAppRibbonFitter(page);
     return page;
 }
 
@@ -163,6 +214,7 @@ void TAppRibbonLayout::SetGroups(QWidget* ATab, const QList<QToolBar*>& ABars)
         row->insertWidget(std::min(i, groups), frame);
         frame->setVisible(!bar->isHidden());
     }
+    if (TAppRibbonFitter* fitter = TAppRibbonFitter::Of(ATab)) fitter->Queue();
 }
 
 void TAppRibbonLayout::RemoveGroup(QToolBar* ABar)
@@ -209,6 +261,10 @@ void TAppRibbonLayout::SetItems(QToolBar* ABar, const QList<QAction*>& AMain, co
     };
     for (QAction* a : AMain) place(a, rirMain);
     for (QAction* a : ASecondary) place(a, rirSecondary);
+    // New buttons take the group's present shape; the tab then finds its shapes again.
+    SetStage(ABar, ABar->property(RibbonStageProperty).toInt());
+    if (QWidget* tab = TabOf(FRibbon, ABar))
+        if (TAppRibbonFitter* fitter = TAppRibbonFitter::Of(tab)) fitter->Queue();
 }
 
 QWidget* TAppRibbonLayout::TabOf(QTabWidget* ARibbon, QToolBar* ABar)
@@ -248,7 +304,7 @@ QList<QAction*> TAppRibbonLayout::ItemsOf(QToolBar* ABar)
     for (QAction* a : ABar->actions()) {
         if (auto* button = qobject_cast<QToolButton*>(ABar->widgetForAction(a)); button && button->defaultAction())
             result.append(button->defaultAction());
-        else if (!a->isSeparator())
+        else if (!a->isSeparator() && !IsRibbonDropDownAction(ABar, a))
             result.append(a);
     }
     return result;
@@ -272,4 +328,165 @@ TAppRibbonItemRole TAppRibbonLayout::RoleOf(QToolBar* ABar, QAction* AItem)
 bool TAppRibbonLayout::IsGroupBar(QToolBar* ABar)
 {
     return RibbonGroupFrameOf(ABar) != nullptr;
+}
+
+// ---------------------------------------------------------------- fitting the groups to the tab's width
+
+namespace {
+
+// The drop-down that stands for a collapsed group: the group's caption with an arrow; its menu offers every
+// shown item of the group, telling the ribbon of the click first as the buttons do.
+class TAppRibbonDropDown : public QToolButton {
+public:
+    TAppRibbonDropDown(TAppRibbon* ARibbon, QToolBar* ABar) : QToolButton(ABar), FRibbon(ARibbon), FBar(ABar)
+    {
+        setObjectName(QStringLiteral("AppRibbonDropDown"));
+        setProperty(RibbonDropDownProperty, true);
+        setAutoRaise(true);
+        setPopupMode(QToolButton::InstantPopup);
+        setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        setIconSize(QSize(32, 32));
+        setText(ABar->windowTitle());
+        auto* menu = new TAppRibbonMenu(this);
+        setMenu(menu);
+        // Filled anew as it opens (items come and go with rights), before the menu gives its letters.
+        menu->SetBeforeShow([this] { Fill(); });
+    }
+
+    void Fill()
+    {
+        QMenu* box = menu();
+        for (QAction* a : box->actions())
+            if (a->parent() == this) delete a;
+        box->clear();
+        for (QAction* item : TAppRibbonLayout::ItemsOf(FBar)) {
+            auto* entry = new QAction(item->icon(), item->iconText(), this);
+            entry->setProperty(RibbonMenuItemProperty, QVariant::fromValue<QObject*>(item));
+            entry->setToolTip(item->toolTip());
+            entry->setEnabled(item->isEnabled());
+            entry->setVisible(item->isVisible());
+            entry->setCheckable(item->isCheckable());
+            entry->setChecked(item->isChecked());
+            QPointer<QAction> target = item;
+            connect(entry, &QAction::triggered, this, [this, target] {
+                if (!target) return;
+                if (FRibbon) emit FRibbon->ItemClicking(target);
+                target->trigger();
+            });
+            box->addAction(entry);
+        }
+        if (QAction* first = box->actions().isEmpty() ? nullptr : box->actions().first()) setIcon(first->icon());
+    }
+
+private:
+    QPointer<TAppRibbon> FRibbon;
+    QToolBar* FBar;
+};
+
+TAppRibbonDropDown* RibbonDropDownOf(QToolBar* ABar)
+{
+    if (!ABar) return nullptr;
+    // Not a class of its own to Qt's casts: found by its mark.
+    for (QToolButton* b : ABar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (b->property(RibbonDropDownProperty).toBool()) return static_cast<TAppRibbonDropDown*>(b);
+    return nullptr;
+}
+
+int RibbonNeededWidth(QWidget* ATab, const QList<QToolBar*>& ABars)
+{
+    QHBoxLayout* row = qobject_cast<QHBoxLayout*>(ATab->layout());
+    int width = 0, shown = 0;
+    for (QToolBar* bar : ABars) {
+        QWidget* frame = RibbonGroupFrameOf(bar);
+        if (!frame || frame->isHidden()) continue;
+        // Measured now, not at the next layout pass: the sizes the layouts keep are dropped first.
+        bar->layout()->invalidate();
+        bar->updateGeometry();
+        frame->layout()->invalidate();
+        width += frame->sizeHint().width();
+        ++shown;
+    }
+    if (row) {
+        const QMargins m = row->contentsMargins();
+        width += m.left() + m.right() + std::max(0, shown - 1) * row->spacing();
+    }
+    return width;
+}
+
+} // namespace
+
+void TAppRibbonLayout::SetStage(QToolBar* ABar, int AStage)
+{
+    if (!ABar || !IsGroupBar(ABar)) return;
+    ABar->setProperty(RibbonStageProperty, AStage);
+    TAppRibbonDropDown* dropDown = RibbonDropDownOf(ABar);
+    if (AStage == rsCollapsed && !dropDown) {
+        TAppRibbon* owner = nullptr;
+        for (QObject* o = ABar; o && !owner; o = o->parent()) owner = qobject_cast<TAppRibbon*>(o);
+        dropDown = new TAppRibbonDropDown(owner, ABar);
+        const auto actions = ABar->actions();
+        ABar->insertWidget(actions.isEmpty() ? nullptr : actions.first(), dropDown);
+    }
+    for (QAction* a : ABar->actions()) {
+        auto* button = qobject_cast<QToolButton*>(ABar->widgetForAction(a));
+        if (!button) continue;
+        if (button == dropDown) {
+            a->setVisible(AStage == rsCollapsed);
+            continue;
+        }
+        if (!button->defaultAction()) continue;
+        // A collapsed group shows its drop-down only.
+        a->setVisible(AStage != rsCollapsed);
+        const bool main = button->property(RibbonRoleProperty).toInt() == static_cast<int>(rirMain);
+        if (AStage == rsFull) {
+            button->setToolButtonStyle(main ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
+            button->setIconSize(main ? QSize(32, 32) : QSize(16, 16));
+        } else {
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            button->setIconSize(QSize(16, 16));
+        }
+    }
+    if (dropDown) dropDown->Fill();
+}
+
+int TAppRibbonLayout::StageOf(QToolBar* ABar)
+{
+    return ABar ? ABar->property(RibbonStageProperty).toInt() : rsFull;
+}
+
+QToolButton* TAppRibbonLayout::DropDownOf(QToolBar* ABar)
+{
+    TAppRibbonDropDown* dropDown = RibbonDropDownOf(ABar);
+    if (!dropDown || StageOf(ABar) != rsCollapsed) return nullptr;
+    return dropDown;
+}
+
+QAction* TAppRibbonLayout::MenuEntryOf(QToolButton* ADropDown, QAction* AItem)
+{
+    if (!ADropDown || !ADropDown->menu()) return nullptr;
+    for (QAction* a : ADropDown->menu()->actions())
+        if (a->property(RibbonMenuItemProperty).value<QObject*>() == AItem) return a;
+    return nullptr;
+}
+
+void TAppRibbonLayout::FitTab(QWidget* ATab)
+{
+    QHBoxLayout* row = TabLayout(ATab);
+    if (!row) return;
+    const QList<QToolBar*> bars = GroupBars(ATab);
+    for (QToolBar* bar : bars)
+        if (StageOf(bar) != rsFull) SetStage(bar, rsFull);
+    const int room = ATab->width();
+    // Groups shrink from the right: first to small buttons, then each to a drop-down, so the bars never
+    // need their own overflow button (it opens nothing outside a main window's tool bar area).
+    bool fits = RibbonNeededWidth(ATab, bars) <= room;
+    for (int stage : {rsSmall, rsCollapsed})
+        for (int i = bars.size() - 1; i >= 0 && !fits; --i) {
+            SetStage(bars[i], stage);
+            fits = RibbonNeededWidth(ATab, bars) <= room;
+        }
+    // Laid out at once, so that the buttons shown now are those the key tips find.
+    row->activate();
+    for (QToolBar* bar : bars)
+        if (bar->layout()) bar->layout()->activate();
 }

@@ -42,6 +42,10 @@ private:
 enum class TAppRibbonItemRole { rirNone, rirMain, rirSecondary };
 using enum TAppRibbonItemRole;
 
+// How much of a group the tab's width leaves: every button as built, small buttons (icons), or one
+// drop-down with the group's items.
+enum TAppRibbonStage { rsFull = 0, rsSmall = 1, rsCollapsed = 2 };
+
 class TAppRibbonLayout {
 public:
     // EArgumentNilException "Nie podano wstążki." without a ribbon.
@@ -60,6 +64,14 @@ public:
     static TAppRibbonItemRole RoleOf(QToolBar* ABar, QAction* AItem);
     static bool IsGroupBar(QToolBar* ABar);
     static QToolButton* ButtonOf(QToolBar* ABar, QAction* AItem);
+
+    // Fits the groups of a tab into its width (also done by itself when the tab's width or font changes).
+    static void FitTab(QWidget* ATab);
+    static void SetStage(QToolBar* ABar, int AStage);
+    static int StageOf(QToolBar* ABar);
+    // The drop-down of a collapsed group (nullptr when the group shows its buttons) and its menu's entry for an item.
+    static QToolButton* DropDownOf(QToolBar* ABar);
+    static QAction* MenuEntryOf(QToolButton* ADropDown, QAction* AItem);
 
 private:
     static QHBoxLayout* TabLayout(QWidget* ATab);

@@ -11,6 +11,7 @@
 #include "platform/rtl/Format.h"
 #include "invoices/windows/ufrmInvoice.h"
 #include "invoices/windows/ufrmInvoiceLine.h"
+#include "ksef/outbox/uKsefSettingsForm.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/windows/uKrDocumentForm.h"
 #include "ledger/windows/uKrDocumentsForm.h"
@@ -203,15 +204,34 @@ protected:
         SetAppScale(125, false);
     }
 
-    // The ribbon's way to an item: F10, the tab's tip, the item's tip.
+    // The ribbon's way to an item: F10, the tab's tip, the item's tip; in a group collapsed to a drop-down,
+    // the drop-down's tip and the item's letter in its menu.
     void FromRibbon(TKeyScript& AScript, const QString& ATab, const QString& AItemKey)
     {
         AScript.Then(QStringLiteral("ribbon for ") + AItemKey, [this] { return MainHasKeys(); },
                      [] { Key(Qt::Key_F10); });
         AScript.Then(QStringLiteral("tab tips for ") + AItemKey, [this] { return Main->Ribbon()->Keys()->Level() == rklTabs; },
                      [this, ATab] { Type(Main->Ribbon()->Keys()->TabTip(ATab)); });
+        auto dropDown = std::make_shared<QPointer<QToolButton>>();
         AScript.Then(QStringLiteral("item tips for ") + AItemKey, [this] { return Main->Ribbon()->Keys()->Level() == rklItems; },
-                     [this, AItemKey] { Type(Main->Ribbon()->Keys()->ItemTip(Main->RibbonItem(AItemKey))); });
+                     [this, AItemKey, dropDown] {
+                         QAction* item = Main->RibbonItem(AItemKey);
+                         if (const QString tip = Main->Ribbon()->Keys()->ItemTip(item); !tip.isEmpty()) {
+                             Type(tip);
+                             return;
+                         }
+                         *dropDown = TAppRibbonLayout::DropDownOf(TAppRibbonLayout::BarOf(Main->Ribbon(), item));
+                         ASSERT_TRUE(*dropDown) << AItemKey.toStdString() << " has neither a tip nor a drop-down";
+                         Type(Main->Ribbon()->Keys()->ButtonTip(*dropDown));
+                     });
+        AScript.Then(QStringLiteral("menu entry for ") + AItemKey,
+                     [dropDown] { return !*dropDown || qobject_cast<TAppRibbonMenu*>(QApplication::activePopupWidget()); },
+                     [this, AItemKey, dropDown] {
+                         if (!*dropDown)
+                             return;
+                         auto* menu = qobject_cast<TAppRibbonMenu*>(QApplication::activePopupWidget());
+                         Type(QString(menu->LetterOf(TAppRibbonLayout::MenuEntryOf(*dropDown, Main->RibbonItem(AItemKey)))));
+                     });
     }
 };
 
@@ -335,12 +355,22 @@ TEST_F(KeyboardOnlyTest, ALedgerDocumentAndAnInvoiceFromTheRibbonByKeysAlone)
                 [&] { return MainHasKeys() && invoices() && !invoices()->Items().empty(); },
                 [&] { issuedStatus = invoices()->StatusText(); });
 
+    // "Ustawienia KSeF", where the program's own messages send the user, by key tips too.
+    FromRibbon(script, QStringLiteral("Start"), QStringLiteral("ShowKsefSettings"));
+    bool ksefSettingsShown = false;
+    script.Then(QStringLiteral("Ustawienia KSeF"), [] { return Modal<TfrmKsefSettings>() != nullptr; }, [&] {
+        ksefSettingsShown = true;
+        Key(Qt::Key_Escape);
+    });
+    script.Then(QStringLiteral("back from Ustawienia KSeF"), [this] { return MainHasKeys(); }, [] {});
+
     std::string shownWhenStuck;
     script.OnStuck = [&] { shownWhenStuck = StatusLines(); };
     const QString stuck = script.Run(60000);
     ASSERT_TRUE(stuck.isEmpty()) << "waited in vain for " << stuck.toStdString() << "; shown then: " << shownWhenStuck
                                  << "; the documents said: " << documentStatus.toStdString() << " | " << savedStatus.toStdString()
                                  << " | " << invoiceStatus.toStdString();
+    EXPECT_TRUE(ksefSettingsShown);
     EXPECT_TRUE(savedStatus.startsWith(QStringLiteral("Zapisano"))) << savedStatus.toStdString();
     EXPECT_TRUE(question.startsWith(QStringLiteral("Zatwierdzić zaznaczone dokumenty (1)?"))) << question.toStdString();
     EXPECT_EQ(approvedStatus, QStringLiteral("Zatwierdzono dokumentów: 1."));

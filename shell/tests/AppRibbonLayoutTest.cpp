@@ -3,8 +3,11 @@
 #include "platform/rtl/Exception.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 #include <QToolBar>
 #include <gtest/gtest.h>
@@ -115,4 +118,93 @@ TEST_F(AppRibbonLayoutTest, FileButtonDrawsNoArrowOverItsCaption)
     plain.show();
     EXPECT_GE(file->width(), file->fontMetrics().horizontalAdvance(file->text()));
     EXPECT_EQ(file->grab().toImage(), plain.grab().toImage());
+}
+
+namespace {
+
+// Every shown group of a tab shows all of its buttons whole: no bar relies on its own overflow button.
+QStringList RibbonCutGroups(QWidget* ATab)
+{
+    QStringList cut;
+    for (QToolBar* bar : TAppRibbonLayout::GroupBars(ATab)) {
+        if (!bar->isVisible()) continue;
+        for (QAction* a : bar->actions())
+            if (QWidget* w = bar->widgetForAction(a); w && a->isVisible() && !w->isVisible())
+                cut << bar->windowTitle();
+        if (bar->width() < bar->sizeHint().width()) cut << bar->windowTitle();
+    }
+    cut.removeDuplicates();
+    return cut;
+}
+
+} // namespace
+
+TEST(AppRibbonFit, GroupsShrinkFromTheRightToSmallButtonsThenToDropDownsThatOfferTheirItems)
+{
+    TAppRibbon ribbon;
+    TAppRibbonLayout layout(&ribbon);
+    QWidget* tab = layout.AddTab(QStringLiteral("Start"), -1);
+    QList<QToolBar*> bars;
+    QList<QAction*> items;
+    QPixmap picture(32, 32);
+    picture.fill(Qt::darkGreen);
+    const QIcon icon(picture);
+    for (const char* group : {"Księgowanie", "Sprzedaż", "Zakupy", "Ustawienia"}) {
+        QToolBar* bar = layout.AddBar(QString::fromUtf8(group));
+        QList<QAction*> main, secondary;
+        for (int i = 0; i < 4; ++i) {
+            auto* a = new QAction(icon, QStringLiteral("%1 pozycja numer %2").arg(QString::fromUtf8(group)).arg(i + 1), &ribbon);
+            (i == 0 ? main : secondary) << a;
+            items << a;
+        }
+        layout.SetItems(bar, main, secondary);
+        bars << bar;
+    }
+    layout.SetGroups(tab, bars);
+    ribbon.show();
+    QList<QAction*> clicked;
+    QObject::connect(&ribbon, &TAppRibbon::ItemClicking, &ribbon, [&](QAction* a) { clicked << a; });
+    struct Case {
+        int Width;
+        QList<int> Stages;
+    } cases[] = {
+        {4000, {rsFull, rsFull, rsFull, rsFull}},
+        {0, {}}, // the width at which the last group must give way, found below
+        // The three drop-downs leave room for the first group's small buttons.
+        {500, {rsSmall, rsCollapsed, rsCollapsed, rsCollapsed}},
+    };
+    ribbon.resize(4000, 160);
+    QTest::qWait(20);
+    const QRect last = bars.last()->parentWidget()->geometry();
+    cases[1] = {ribbon.width() - tab->width() + last.right() + 3 - last.width() / 3, {rsFull, rsFull, rsFull, rsSmall}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Width);
+        ribbon.resize(c.Width, 160);
+        QTest::qWait(20);
+        QList<int> stages;
+        for (QToolBar* bar : bars) stages << TAppRibbonLayout::StageOf(bar);
+        EXPECT_EQ(stages, c.Stages);
+        EXPECT_TRUE(RibbonCutGroups(tab).isEmpty()) << RibbonCutGroups(tab).join(u',').toStdString();
+    }
+    // Collapsed: the drop-down's menu offers the group's items by their captions and runs them as a click does.
+    QToolButton* dropDown = TAppRibbonLayout::DropDownOf(bars[1]);
+    ASSERT_TRUE(dropDown);
+    EXPECT_EQ(dropDown->text(), QStringLiteral("Sprzedaż"));
+    EXPECT_TRUE(TAppRibbonLayout::ItemsOf(bars[1]) == items.mid(4, 4)) << "the drop-down is no item of the group";
+    items[5]->setVisible(false);
+    emit dropDown->menu()->aboutToShow();
+    QStringList offered;
+    for (QAction* a : dropDown->menu()->actions())
+        if (a->isVisible()) offered << a->text();
+    EXPECT_EQ(offered, (QStringList{"Sprzedaż pozycja numer 1", "Sprzedaż pozycja numer 3", "Sprzedaż pozycja numer 4"}));
+    bool ran = false;
+    QObject::connect(items[6], &QAction::triggered, &ribbon, [&] { ran = true; });
+    TAppRibbonLayout::MenuEntryOf(dropDown, items[6])->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(clicked, QList<QAction*>{items[6]});
+    // Wide again: every group shows its buttons as built.
+    ribbon.resize(4000, 160);
+    QTest::qWait(20);
+    for (QToolBar* bar : bars) EXPECT_EQ(TAppRibbonLayout::StageOf(bar), rsFull) << bar->windowTitle().toStdString();
+    EXPECT_FALSE(TAppRibbonLayout::DropDownOf(bars[1]));
 }

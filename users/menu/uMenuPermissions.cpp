@@ -253,6 +253,8 @@ QList<QObject*> TMenuPermissions::ChildrenOf(QObject* AContainer, const TResolve
     } else if (auto* bar = qobject_cast<QToolBar*>(AContainer)) {
         for (QAction* a : bar->actions()) {
             if (a->isSeparator()) continue;
+            // A widget standing for the bar's other items (a collapsed group's drop-down) is no item itself.
+            if (QWidget* w = bar->widgetForAction(a); w && w->property("ardenoStandsForItems").toBool()) continue;
             if (known(a)) result.append(a);
             else if (known(a->menu())) result.append(a->menu());
             else if (QWidget* w = bar->widgetForAction(a); known(w)) result.append(w);
