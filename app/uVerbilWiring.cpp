@@ -13,6 +13,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/windows/uContractorHost.h"
 #include "contractors/windows/uContractorLinks.h"
+#include "contractors/windows/uRegistriesSettingsPage.h"
 #include "db/windows/uDbConnectionForm.h"
 #include "efiling/uKrLinkSubmissionForm.h"
 #include "efiling/uPayerSends.h"
@@ -118,6 +119,7 @@ void WireVerbilModules()
     };
     RegisterContractorServices();
     RegisterContractorWindows();
+    RegisterRegistriesSettingsPage();
     RegisterContractorDocumentChecks();
     RegisterInvoiceWindows();
     RegisterKsefDocumentServices();

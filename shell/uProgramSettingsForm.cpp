@@ -1,9 +1,6 @@
 #include "shell/uProgramSettingsForm.h"
 
 #include "ui/uAppDesktop.h"
-#include "contractors/whitelist/uCeidgSettings.h"
-#include "contractors/whitelist/uWhiteListService.h"
-#include "contractors/whitelist/uWhiteListSettings.h"
 #include "db/backup/uDbAutoBackup.h"
 #include "db/backup/uDbFileBackup.h"
 #include "db/uProgramParameters.h"
@@ -59,7 +56,7 @@ bool TProgramSettingsOptions::ShowsMailPage() const
     return Parameters != nullptr;
 }
 
-bool TProgramSettingsOptions::ShowsRegistriesPage() const
+bool TProgramSettingsOptions::ShowsModulePages() const
 {
     return Parameters != nullptr;
 }
@@ -78,10 +75,8 @@ TfrmProgramSettings::TfrmProgramSettings(QWidget* AOwner)
     TLayoutGroup* look = FPages->AddGroup(QStringLiteral("Wygląd"), TLayoutDirection::Vertical);
     TLayoutGroup* backup = FPages->AddGroup(QStringLiteral("Kopie bazy danych"), TLayoutDirection::Vertical);
     TLayoutGroup* mail = FPages->AddGroup(QStringLiteral("Poczta e-mail"), TLayoutDirection::Vertical);
-    TLayoutGroup* registries = FPages->AddGroup(QStringLiteral("Rejestry"), TLayoutDirection::Vertical);
     FBackupPage = backup;
     FMailPage = mail;
-    FRegistriesPage = registries;
 
     // Page "Wygląd".
     TLayoutGroup* lookRow = AddPanel(look, TLayoutDirection::Horizontal);
@@ -109,7 +104,7 @@ TfrmProgramSettings::TfrmProgramSettings(QWidget* AOwner)
     setTabOrder(FThemeCombo, FIdleSpin);
 
     BuildMailControls();
-    BuildRegistriesControls();
+    BuildModulePages();
 
     // Page "Kopie bazy danych".
     chkBackupEnabled = AddCheck(backup, QStringLiteral("Automatyczna kopia bazy danych przy zamykaniu programu"));
@@ -157,7 +152,8 @@ TfrmProgramSettings::TfrmProgramSettings(QWidget* AOwner)
     if (auto* tabs = qobject_cast<QTabWidget*>(FPages->Content())) {
         tabs->setTabVisible(tabs->indexOf(FBackupPage), false);
         tabs->setTabVisible(tabs->indexOf(FMailPage), false);
-        tabs->setTabVisible(tabs->indexOf(FRegistriesPage), false);
+        for (const TModulePage& page : FModulePages)
+            tabs->setTabVisible(tabs->indexOf(page.Tab), false);
     }
     SetStatus(QString(), false);
     ApplyThemeColours();
@@ -219,34 +215,52 @@ void TfrmProgramSettings::BuildMailControls()
     FMailHint->setMinimumHeight(54);
 }
 
-void TfrmProgramSettings::BuildRegistriesControls()
+void TfrmProgramSettings::BuildModulePages()
 {
-    TLayoutGroup* page = static_cast<TLayoutGroup*>(FRegistriesPage);
-    edWhiteListDirectory = AddText(page, QStringLiteral("Katalog danych białej listy:"), 0, 300);
-    edWhiteListDirectory->setToolTip(QStringLiteral("Katalog plików wykazu białej listy, wspólny dla stanowisk (np. "
-                                                    "/srv/qev/BialaLista); puste - katalog domyślny tego komputera"));
-    AddPickButton(TLayoutItem::Of(edWhiteListDirectory), edWhiteListDirectory, QStringLiteral("Katalog danych białej listy"), QString());
-    TLayoutGroup* autoRow = AddPanel(page, TLayoutDirection::Horizontal);
-    chkWhiteListAuto = AddCheck(autoRow, QStringLiteral("Pobieraj wykaz białej listy automatycznie"));
-    btnWhiteListTest = AddButton(autoRow, QStringLiteral("Sprawdź katalog"), TAppIcon::aiVerify, [this] { TestWhiteListFolder(); }, 150);
-    btnWhiteListTest->setFixedHeight(28);
-    btnWhiteListTest->setToolTip(QStringLiteral("Sprawdza, czy ten komputer może zapisywać w katalogu danych białej listy"));
-    TLayoutGroup* ceidgRow = AddPanel(page, TLayoutDirection::Horizontal);
-    edCeidgToken = AddText(ceidgRow, QStringLiteral("Token CEIDG:"), CeidgTokenMaxLength, 260);
-    edCeidgToken->setEchoMode(QLineEdit::Password);
-    edCeidgToken->setToolTip(QStringLiteral("Token hurtowni danych CEIDG (wydawany bezpłatnie na wniosek), zapisany zaszyfrowany"));
-    chkCeidgTokenClear = AddCheck(ceidgRow, QStringLiteral("Usuń zapisany"));
-    TLayoutGroup* gusRow = AddPanel(page, TLayoutDirection::Horizontal);
-    edGusUserKey = AddText(gusRow, QStringLiteral("Klucz REGON (GUS):"), GusUserKeyMaxLength, 260);
-    edGusUserKey->setEchoMode(QLineEdit::Password);
-    edGusUserKey->setToolTip(QStringLiteral("Klucz użytkownika usługi REGON (GUS BIR) wydany przez GUS, zapisany zaszyfrowany"));
-    chkGusUserKeyClear = AddCheck(gusRow, QStringLiteral("Usuń zapisany"));
-    lblRegistriesHint = AddLabel(page, QString(), true);
-    lblRegistriesHint->setWordWrap(true);
-    lblRegistriesHint->setFixedWidth(500);
-    lblRegistriesHint->setMinimumHeight(54);
-    connect(chkCeidgTokenClear, &QCheckBox::toggled, this, [this](bool AOn) { SetControlEnabled(edCeidgToken, !AOn && AppUserIsAdmin()); });
-    connect(chkGusUserKeyClear, &QCheckBox::toggled, this, [this](bool AOn) { SetControlEnabled(edGusUserKey, !AOn && AppUserIsAdmin()); });
+    FPageContext.Form = this;
+    FPageContext.SetStatus = [this](const QString& AText, bool AIsError) { SetStatus(AText, AIsError); };
+    for (const TProgramSettingsPageEntry& entry : ProgramSettingsPages()) {
+        if (!entry.Make)
+            continue;
+        std::unique_ptr<TProgramSettingsPage> page = entry.Make(FPageContext);
+        if (!page)
+            continue;
+        TLayoutGroup* tab = FPages->AddGroup(entry.Caption, TLayoutDirection::Vertical);
+        page->Build(tab);
+        FModulePages.push_back({entry.Caption, tab, std::move(page)});
+    }
+}
+
+TProgramSettingsPage* TfrmProgramSettings::ModulePage(const QString& ACaption) const
+{
+    for (const TModulePage& page : FModulePages)
+        if (page.Caption == ACaption)
+            return page.Page.get();
+    return nullptr;
+}
+
+QWidget* TfrmProgramSettings::ModulePageTab(const QString& ACaption) const
+{
+    for (const TModulePage& page : FModulePages)
+        if (page.Caption == ACaption)
+            return page.Tab;
+    return nullptr;
+}
+
+bool TfrmProgramSettings::CheckModulePages()
+{
+    for (const TModulePage& page : FModulePages) {
+        QString message;
+        QWidget* field = nullptr;
+        if (page.Page->Check(message, field))
+            continue;
+        ShowPage(page.Tab);
+        SetStatus(message, true);
+        if (field)
+            FocusControl(field);
+        return false;
+    }
+    return true;
 }
 
 void TfrmProgramSettings::ShowPage(QWidget* APage)
@@ -255,108 +269,12 @@ void TfrmProgramSettings::ShowPage(QWidget* APage)
         tabs->setCurrentWidget(APage);
 }
 
-void TfrmProgramSettings::LoadRegistries()
-{
-    QStringList errors;
-    try {
-        const TWhiteListSettings settings = LoadWhiteListSettings(FOptions.Parameters);
-        FStoredWhiteListDirectory = settings.DataDirectory;
-        edWhiteListDirectory->setText(settings.DataDirectory);
-        chkWhiteListAuto->setChecked(settings.AutoDownload);
-    } catch (const std::exception& e) {
-        errors << QStringLiteral("Nie można odczytać ustawień białej listy: ") + QString::fromUtf8(e.what());
-    }
-    // An unreadable secret counts as not stored: the window says why and asks for it again.
-    QString error;
-    FCeidgTokenStored = !LoadCeidgToken(FOptions.Parameters, error).isEmpty();
-    if (!error.isEmpty())
-        errors << error;
-    FGusUserKeyStored = !LoadGusUserKey(FOptions.Parameters, error).isEmpty();
-    if (!error.isEmpty())
-        errors << error;
-    if (!errors.isEmpty())
-        SetStatus(errors.join(QLatin1Char(' ')), true);
-    edCeidgToken->clear();
-    edGusUserKey->clear();
-    edCeidgToken->setPlaceholderText(FCeidgTokenStored ? QStringLiteral("zapisany - wpisz, aby zmienić") : QString());
-    edGusUserKey->setPlaceholderText(FGusUserKeyStored ? QStringLiteral("zapisany - wpisz, aby zmienić") : QString());
-    chkCeidgTokenClear->setChecked(false);
-    chkGusUserKeyClear->setChecked(false);
-    const bool admin = AppUserIsAdmin();
-    for (QWidget* w : std::initializer_list<QWidget*>{edWhiteListDirectory, chkWhiteListAuto, edCeidgToken, edGusUserKey})
-        SetControlEnabled(w, admin);
-    SetControlEnabled(chkCeidgTokenClear, admin && FCeidgTokenStored);
-    SetControlEnabled(chkGusUserKeyClear, admin && FGusUserKeyStored);
-    QString hint = QStringLiteral("Klucz REGON i token CEIDG są zapisywane zaszyfrowane kluczem instalacji; pole puste - "
-                                  "zapisana wartość zostaje. Zmienne środowiskowe QEV_GUS_USER_KEY i QEV_CEIDG_TOKEN, gdy "
-                                  "są ustawione, mają pierwszeństwo.");
-    if (!admin)
-        hint += QStringLiteral(" Ustawienia rejestrów zmienia administrator programu.");
-    lblRegistriesHint->setText(hint);
-}
-
-bool TfrmProgramSettings::TestWhiteListFolder()
-{
-    QString message;
-    const QString folder = edWhiteListDirectory->text().trimmed();
-    if (!TestWhiteListDirectory(folder, message)) {
-        SetStatus(message, true);
-        FocusControl(edWhiteListDirectory);
-        return false;
-    }
-    SetStatus(folder.isEmpty() ? QStringLiteral("Katalog danych białej listy: katalog domyślny tego komputera.")
-                               : QStringLiteral("Katalog danych białej listy %1 jest dostępny do zapisu.").arg(folder),
-              false);
-    return true;
-}
-
-bool TfrmProgramSettings::CheckRegistriesFields()
-{
-    TWhiteListSettings settings;
-    settings.DataDirectory = edWhiteListDirectory->text().trimmed();
-    settings.AutoDownload = chkWhiteListAuto->isChecked();
-    QString message;
-    QWidget* field = nullptr;
-    if (!ValidateWhiteListSettings(settings, message)) {
-        field = edWhiteListDirectory;
-    } else if (edCeidgToken->text().trimmed().size() > CeidgTokenMaxLength) {
-        message = Format(QStringLiteral("Token CEIDG może mieć najwyżej %d znaków."), CeidgTokenMaxLength);
-        field = edCeidgToken;
-    } else if (edGusUserKey->text().trimmed().size() > GusUserKeyMaxLength) {
-        message = Format(QStringLiteral("Klucz użytkownika REGON może mieć najwyżej %d znaków."), GusUserKeyMaxLength);
-        field = edGusUserKey;
-    }
-    if (!field)
-        return true;
-    ShowPage(FRegistriesPage);
-    SetStatus(message, true);
-    FocusControl(field);
-    return false;
-}
-
-void TfrmProgramSettings::SaveRegistries()
-{
-    TWhiteListSettings settings;
-    settings.DataDirectory = edWhiteListDirectory->text().trimmed();
-    settings.AutoDownload = chkWhiteListAuto->isChecked();
-    SaveWhiteListSettings(FOptions.Parameters, settings);
-    if (chkCeidgTokenClear->isChecked())
-        SaveCeidgToken(FOptions.Parameters, QString());
-    else if (!edCeidgToken->text().trimmed().isEmpty())
-        SaveCeidgToken(FOptions.Parameters, edCeidgToken->text());
-    if (chkGusUserKeyClear->isChecked())
-        SaveGusUserKey(FOptions.Parameters, QString());
-    else if (!edGusUserKey->text().trimmed().isEmpty())
-        SaveGusUserKey(FOptions.Parameters, edGusUserKey->text());
-    if (FOptions.WhiteList && settings.DataDirectory != FStoredWhiteListDirectory)
-        FOptions.WhiteList->SetDataDir(settings.DataDirectory);
-    FStoredWhiteListDirectory = settings.DataDirectory;
-    LoadRegistries();
-}
-
 void TfrmProgramSettings::ApplyThemeColours()
 {
-    for (QLabel* l : {lblScaleHint, lblBackupHint, FMailHint, lblRegistriesHint}) {
+    QList<QLabel*> hints{lblScaleHint, lblBackupHint, FMailHint};
+    for (const TModulePage& page : FModulePages)
+        hints += page.Page->Hints();
+    for (QLabel* l : hints) {
         if (!l) continue;
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, NormalTextColor());
@@ -387,9 +305,18 @@ void TfrmProgramSettings::Initialize(const TProgramSettingsOptions& AOptions)
     const bool sqlite = ProgramSettingsIsSqlite(FOptions.ConnectionParams);
     tabs->setTabVisible(tabs->indexOf(FBackupPage), backupShown);
     tabs->setTabVisible(tabs->indexOf(FMailPage), FOptions.ShowsMailPage());
-    tabs->setTabVisible(tabs->indexOf(FRegistriesPage), FOptions.ShowsRegistriesPage());
-    if (FOptions.ShowsRegistriesPage())
-        LoadRegistries();
+    FPageContext.Parameters = FOptions.Parameters;
+    FPageContext.Session = FOptions.Session;
+    QStringList pageErrors;
+    for (const TModulePage& page : FModulePages) {
+        tabs->setTabVisible(tabs->indexOf(page.Tab), FOptions.ShowsModulePages());
+        if (!FOptions.ShowsModulePages())
+            continue;
+        if (const QString error = page.Page->Load(); !error.isEmpty())
+            pageErrors << error;
+    }
+    if (!pageErrors.isEmpty())
+        SetStatus(pageErrors.join(QLatin1Char(' ')), true);
     SetControlVisible(chkBackupZip, backupShown && !sqlite);
 
     if (FOptions.ShowsMailPage()) {
@@ -577,8 +504,8 @@ bool TfrmProgramSettings::Save()
     if (saveBackup && !CheckBackupFields())
         return false;
     const bool saveMail = FOptions.Parameters && AppUserIsAdmin();
-    const bool saveRegistries = FOptions.ShowsRegistriesPage() && AppUserIsAdmin();
-    if (saveRegistries && !CheckRegistriesFields())
+    const bool saveModulePages = FOptions.ShowsModulePages() && AppUserIsAdmin();
+    if (saveModulePages && !CheckModulePages())
         return false;
     const TMailSettings mail = saveMail ? MailFields() : TMailSettings();
     if (saveMail && !mail.Host.isEmpty()) {
@@ -604,8 +531,9 @@ bool TfrmProgramSettings::Save()
             FMailStoredPassword = mail.Password;
             FMailPassword->clear();
         }
-        if (saveRegistries)
-            SaveRegistries();
+        if (saveModulePages)
+            for (const TModulePage& page : FModulePages)
+                page.Page->Save();
         const int index = qBound(0, cbScale->currentIndex(), int(std::size(ProgramSettingsScales)) - 1);
         SetAppScale(ProgramSettingsScales[index], true);
         const auto theme = TAppThemeMode(qMax(0, FThemeCombo->currentIndex()));

@@ -1,11 +1,14 @@
 #pragma once
 // "Parametry programu": the look of the program for this user and computer (window size, theme, closing
 // after idle time) and, for an administrator, the program-wide settings kept in the program parameters:
-// the automatic database backup, the program's e-mail account and the public registries (white-list data
-// folder and its automatic download, the CEIDG token and the GUS REGON user key, both stored sealed).
+// the automatic database backup, the program's e-mail account and the pages the modules registered.
 
 #include "db/uDbConnectionConfig.h"
+#include "shell/uProgramSettingsPages.h"
 #include "ui/uAppCodeForm.h"
+
+#include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -17,17 +20,17 @@ class TLayoutGroup;
 class TProgramParameters;
 struct TDbAutoBackupSettings;
 struct TMailSettings;
-class TWhiteListService;
 
 struct TProgramSettingsOptions {
     TProgramParameters* Parameters = nullptr; // nullptr: only the page "Wygląd"
     TDbConnectionParams ConnectionParams;
     bool CanEditBackup = false;
-    TWhiteListService* WhiteList = nullptr; // the session's: a new data folder applies to it at once
+    TVerbilSession* Session = nullptr; // the session's services, for the modules' pages
 
     bool ShowsBackupPage() const;
     bool ShowsMailPage() const;
-    bool ShowsRegistriesPage() const;
+    // The pages the modules registered.
+    bool ShowsModulePages() const;
 };
 
 class TfrmProgramSettings : public TAppCodeForm {
@@ -70,30 +73,21 @@ public:
     QLineEdit* FMailFromName = nullptr;
     QPushButton* FMailTestButton = nullptr;
     QLabel* FMailHint = nullptr;
-    QLineEdit* edWhiteListDirectory = nullptr;
-    QPushButton* btnWhiteListTest = nullptr;
-    QCheckBox* chkWhiteListAuto = nullptr;
-    QLineEdit* edCeidgToken = nullptr;
-    QCheckBox* chkCeidgTokenClear = nullptr;
-    QLineEdit* edGusUserKey = nullptr;
-    QCheckBox* chkGusUserKeyClear = nullptr;
-    QLabel* lblRegistriesHint = nullptr;
     QWidget* PageBackup() const { return FBackupPage; }
     QWidget* PageMail() const { return FMailPage; }
-    QWidget* PageRegistries() const { return FRegistriesPage; }
     void ShowPage(QWidget* APage);
-    bool TestWhiteListFolder();
     bool PageVisible(QWidget* APage) const;
+    // A module's page by its caption, and its tab (nullptr when the window shows none of that caption).
+    TProgramSettingsPage* ModulePage(const QString& ACaption) const;
+    QWidget* ModulePageTab(const QString& ACaption) const;
 
     void btnBackupNowClick();
     void chkBackupEnabledPropertiesChange();
 
 private:
     void BuildMailControls();
-    void BuildRegistriesControls();
-    void LoadRegistries();
-    bool CheckRegistriesFields();
-    void SaveRegistries();
+    void BuildModulePages();
+    bool CheckModulePages();
     void UpdateBackupStates();
     void ApplyThemeColours();
     TDbAutoBackupSettings BackupFields() const;
@@ -106,9 +100,13 @@ private:
     TLayoutGroup* FPages = nullptr;
     QWidget* FBackupPage = nullptr;
     QWidget* FMailPage = nullptr;
-    QWidget* FRegistriesPage = nullptr;
     QString FMailStoredPassword;
-    QString FStoredWhiteListDirectory;
-    bool FCeidgTokenStored = false;
-    bool FGusUserKeyStored = false;
+    struct TModulePage {
+        QString Caption;
+        QWidget* Tab = nullptr;
+        std::unique_ptr<TProgramSettingsPage> Page;
+    };
+    // Filled with the options at Initialize; the pages keep a reference to it.
+    TProgramSettingsPageContext FPageContext;
+    std::vector<TModulePage> FModulePages;
 };

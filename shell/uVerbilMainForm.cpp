@@ -718,6 +718,6 @@ bool TfrmVerbilMain::ShowProgramSettings()
     options.Parameters = FSession.Parameters.get();
     options.ConnectionParams = FSession.ConnectionParams;
     options.CanEditBackup = SessionSignedIn(FSession) && FSession.User.IsAdmin;
-    options.WhiteList = FSession.WhiteList.get();
+    options.Session = &FSession;
     return FExecuteProgramSettings && FExecuteProgramSettings(options);
 }

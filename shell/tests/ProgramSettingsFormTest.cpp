@@ -1,8 +1,6 @@
 #include "shell/uProgramSettingsForm.h"
 
 #include "ShellTestSupport.h"
-#include "contractors/whitelist/uCeidgSettings.h"
-#include "contractors/whitelist/uWhiteListSettings.h"
 #include "db/backup/uDbAutoBackup.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
@@ -167,70 +165,59 @@ TEST_F(ProgramSettingsFormTest, UserWhoIsNotAnAdministratorChangesOnlyTheLook)
     EXPECT_FALSE(plain.PageVisible(plain.PageMail()));
 }
 
-TEST_F(ProgramSettingsFormTest, RegistriesPageKeepsTheFolderAndSealsTheKeys)
+TEST_F(ProgramSettingsFormTest, AModulesPageIsShownCheckedAndSavedWithTheWindow)
 {
+    // A page of a module, known to the shell only through its registration.
+    struct TNotePage : TProgramSettingsPage {
+        explicit TNotePage(const TProgramSettingsPageContext& AContext) : Context(AContext) {}
+        void Build(TLayoutGroup* APage) override { Note = Context.Form->AddText(APage, QStringLiteral("Notatka:"), 0, 200); }
+        QString Load() override
+        {
+            Note->setText(Context.Parameters->GetString(QStringLiteral("notatka")));
+            return QString();
+        }
+        bool Check(QString& AMessage, QWidget*& AField) override
+        {
+            if (Note->text() != QStringLiteral("zła"))
+                return true;
+            AMessage = QStringLiteral("Notatka nie może być zła.");
+            AField = Note;
+            return false;
+        }
+        void Save() override { Context.Parameters->SetString(QStringLiteral("notatka"), Note->text()); }
+        const TProgramSettingsPageContext& Context;
+        QLineEdit* Note = nullptr;
+    };
+    RegisterProgramSettingsPage(QStringLiteral("Notatki"), [](const TProgramSettingsPageContext& AContext) {
+        return std::make_unique<TNotePage>(AContext);
+    });
+    struct TUnregister {
+        ~TUnregister() { UnregisterProgramSettingsPage(QStringLiteral("Notatki")); }
+    } unregister;
+    Parameters.SetString(QStringLiteral("notatka"), QStringLiteral("stara"));
+
     TfrmProgramSettings form;
     form.Initialize(Options);
-    ASSERT_TRUE(form.PageVisible(form.PageRegistries()));
-    EXPECT_TRUE(form.chkWhiteListAuto->isChecked()) << "downloads automatically by default";
-    EXPECT_FALSE(form.chkCeidgTokenClear->isEnabled()) << "nothing stored to remove";
-
-    // The Part's messages, on the page, before anything is written.
-    const struct {
-        QString Folder;
-        QString Message;
-    } invalid[] = {
-        {QStringLiteral("BialaLista"),
-         QStringLiteral("Podaj pełną ścieżkę katalogu danych białej listy (np. \\\\SERWER\\QEV\\BialaLista lub D:\\QEV\\BialaLista).")},
-        {QString(241, QLatin1Char('a')).prepend(QLatin1Char('/')), QStringLiteral("Katalog danych białej listy może mieć najwyżej 240 znaków.")},
-    };
+    auto* page = static_cast<TNotePage*>(form.ModulePage(QStringLiteral("Notatki")));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(form.PageVisible(form.ModulePageTab(QStringLiteral("Notatki"))));
+    EXPECT_EQ(page->Note->text(), QStringLiteral("stara"));
     form.show();
     form.ShowPage(form.PageMail());
-    for (const auto& c : invalid) {
-        form.edWhiteListDirectory->setText(c.Folder);
-        EXPECT_FALSE(form.Save());
-        EXPECT_EQ(form.StatusText(), c.Message);
-        EXPECT_EQ(form.findChild<QTabWidget*>()->currentWidget(), form.PageRegistries()) << "the page with the error comes forward";
-    }
-    EXPECT_EQ(LoadWhiteListSettings(&Parameters).DataDirectory, QString());
-
-    const QString folder = QDir(QFileInfo(Base.FileName()).absolutePath()).filePath(QStringLiteral("BialaLista"));
-    form.edWhiteListDirectory->setText(QStringLiteral(" ") + folder + QStringLiteral(" "));
-    ASSERT_TRUE(form.TestWhiteListFolder()) << form.StatusText().toStdString();
-    form.chkWhiteListAuto->setChecked(false);
-    form.edCeidgToken->setText(QStringLiteral("token-ceidg"));
-    form.edGusUserKey->setText(QStringLiteral("klucz-gus"));
+    page->Note->setText(QStringLiteral("zła"));
+    EXPECT_FALSE(form.Save());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Notatka nie może być zła."));
+    EXPECT_EQ(form.findChild<QTabWidget*>()->currentWidget(), form.ModulePageTab(QStringLiteral("Notatki")))
+        << "the page with the error comes forward";
+    EXPECT_EQ(Parameters.GetString(QStringLiteral("notatka")), QStringLiteral("stara"));
+    page->Note->setText(QStringLiteral("nowa"));
     ASSERT_TRUE(form.Save()) << form.StatusText().toStdString();
-    const TWhiteListSettings saved = LoadWhiteListSettings(&Parameters);
-    EXPECT_EQ(saved.DataDirectory, folder);
-    EXPECT_FALSE(saved.AutoDownload);
-    QString error;
-    EXPECT_EQ(LoadCeidgToken(&Parameters, error), QStringLiteral("token-ceidg"));
-    EXPECT_EQ(LoadGusUserKey(&Parameters, error), QStringLiteral("klucz-gus"));
-    EXPECT_FALSE(Parameters.GetString(QStringLiteral("ceidg_token")).contains(QStringLiteral("token-ceidg")));
-    EXPECT_FALSE(Parameters.GetString(QStringLiteral("gus_klucz_uzytkownika")).contains(QStringLiteral("klucz-gus")));
-    EXPECT_TRUE(form.edCeidgToken->text().isEmpty()) << "a saved secret is not shown again";
+    EXPECT_EQ(Parameters.GetString(QStringLiteral("notatka")), QStringLiteral("nowa"));
 
-    // A second visit keeps what is stored when the fields stay empty, and removes what is ticked.
-    TfrmProgramSettings again;
-    again.Initialize(Options);
-    EXPECT_EQ(again.edWhiteListDirectory->text(), folder);
-    EXPECT_TRUE(again.chkCeidgTokenClear->isEnabled());
-    again.chkGusUserKeyClear->setChecked(true);
-    ASSERT_TRUE(again.Save());
-    EXPECT_EQ(LoadCeidgToken(&Parameters, error), QStringLiteral("token-ceidg"));
-    EXPECT_EQ(LoadGusUserKey(&Parameters, error), QString());
-    EXPECT_FALSE(Parameters.Exists(QStringLiteral("gus_klucz_uzytkownika")));
-
-    // Somebody who is not an administrator sees the page but changes nothing on it.
-    TFixedSessionUser::Install(QStringLiteral("anna"), false, 2);
-    TfrmProgramSettings user;
-    user.Initialize(Options);
-    EXPECT_FALSE(user.edWhiteListDirectory->isEnabled());
-    EXPECT_FALSE(user.edCeidgToken->isEnabled());
-    EXPECT_TRUE(user.lblRegistriesHint->text().endsWith(QStringLiteral(" Ustawienia rejestrów zmienia administrator programu.")));
-    EXPECT_THROW(SaveCeidgToken(&Parameters, QStringLiteral("inny")), ESessionRights);
-    EXPECT_EQ(LoadCeidgToken(&Parameters, error), QStringLiteral("token-ceidg"));
+    // Without program parameters only "Wygląd" is shown.
+    TfrmProgramSettings plain;
+    plain.Initialize(TProgramSettingsOptions());
+    EXPECT_FALSE(plain.PageVisible(plain.ModulePageTab(QStringLiteral("Notatki"))));
 }
 
 TEST_F(ProgramSettingsFormTest, MailTestGoesToTheSenderAddressAndNothingIsStored)

@@ -26,15 +26,4 @@ ARDENO_APP_WINDOW(ProgramSettingsForm, [] {
     form->Initialize(options);
     return AppWindowSample(std::move(form), base);
 });
-ARDENO_APP_WINDOW(ProgramSettingsRegistriesPage, [] {
-    auto base = std::make_shared<TShellWindowsCatalogBase>();
-    TProgramSettingsOptions options;
-    options.Parameters = &base->Parameters;
-    options.ConnectionParams.Provider = QStringLiteral("SQLite");
-    options.ConnectionParams.Database = base->Db.FileName();
-    auto form = std::make_unique<TfrmProgramSettings>();
-    form->Initialize(options);
-    form->ShowPage(form->PageRegistries());
-    return AppWindowSample(std::move(form), base);
-});
 ARDENO_APP_WINDOW(MainForm, [] { return AppWindowSample(std::make_unique<TfrmVerbilMain>()); });

@@ -7,8 +7,11 @@
 #include "contractors/windows/uContractorForm.h"
 #include "contractors/windows/uContractorLinkForm.h"
 #include "contractors/windows/ufrmContractorHistory.h"
+#include "contractors/windows/uRegistriesSettingsPage.h"
 #include "contractors/windows/ufrmContractors.h"
 #include "db/testing/TestDatabase.h"
+#include "db/uProgramParameters.h"
+#include "shell/uProgramSettingsForm.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
 namespace {
@@ -89,5 +92,27 @@ ARDENO_APP_WINDOW(ContractorsListForm, [] {
     company.Nip = QStringLiteral("5260250274");
     form->Initialize(&base->Repo, company, true);
     form->SetHistory(&base->Checks);
+    return AppWindowSample(std::move(form), base);
+});
+
+namespace {
+
+struct TRegistriesPageBase {
+    TTestDatabase Db;
+    TProgramParameters Parameters{&Db.Connection()};
+};
+
+} // namespace
+
+ARDENO_APP_WINDOW(ProgramSettingsRegistriesPage, [] {
+    RegisterRegistriesSettingsPage();
+    auto base = std::make_shared<TRegistriesPageBase>();
+    TProgramSettingsOptions options;
+    options.Parameters = &base->Parameters;
+    options.ConnectionParams.Provider = QStringLiteral("SQLite");
+    options.ConnectionParams.Database = base->Db.FileName();
+    auto form = std::make_unique<TfrmProgramSettings>();
+    form->Initialize(options);
+    form->ShowPage(form->ModulePageTab(RegistriesSettingsCaption));
     return AppWindowSample(std::move(form), base);
 });
