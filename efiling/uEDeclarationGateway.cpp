@@ -2,28 +2,32 @@
 
 #include "ksef/uKsefWinCrypt.h"
 #include "ksef/uKsefXades.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/GatewayTransport.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/Xml.h"
 
 #include <QRegularExpression>
 #include <QUrl>
-#include <mutex>
 
 namespace {
 
-std::mutex GEDeclarationEndpointsLock;
-TEDeclarationEndpoints GEDeclarationEndpoints = DefaultEDeclarationEndpoints();
+TGatewaySetting<TEDeclarationEndpoints>& EDeclarationEndpointsSetting()
+{
+    static TGatewaySetting<TEDeclarationEndpoints> setting(DefaultEDeclarationEndpoints());
+    return setting;
+}
+
+const TGatewayTransport& EDeclarationHttpExchange()
+{
+    static const TGatewayTransport transport(QStringLiteral("bramką e-Deklaracje Ministerstwa Finansów"),
+                                             {TEDeclarationHttpTransport::ConnectTimeoutMs, TEDeclarationHttpTransport::ResponseTimeoutMs,
+                                              TEDeclarationHttpTransport::MaxReplyBytes});
+    return transport;
+}
 
 const QString kEDeclarationSoapNamespace = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
 QString EDeclarationNoRootMessage() { return QStringLiteral("Dokument nie zawiera elementu głównego XML."); }
-
-bool IsEDeclarationLoopback(const QString& AHost)
-{
-    static const QRegularExpression v4(QStringLiteral("^127\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}$"));
-    return AHost == QStringLiteral("::1") || AHost.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 || v4.match(AHost).hasMatch();
-}
 
 QString EDeclarationBase64(const QString& AText) { return KsefBase64Encode(AText.toUtf8()); }
 
@@ -44,6 +48,15 @@ TXmlNode EDeclarationFirst(const TXmlDocument& ADocument, const QString& AExpres
     return xpath.SelectFirst(ADocument.Root(), AExpression);
 }
 
+// The first element of that local name (any prefix) in document order at or below ANode; a null node when none.
+TXmlNode EDeclarationFirstNamed(const TXmlDocument& ADocument, const TXmlNode& ANode, const QString& ALocalName)
+{
+    if (ANode.IsNull())
+        return TXmlNode();
+    TXmlXPath xpath(ADocument);
+    return xpath.SelectFirst(ANode, QStringLiteral("descendant-or-self::*[local-name()='%1']").arg(ALocalName));
+}
+
 QString EDeclarationDigest(const QByteArray& ACanonical) { return KsefBase64Encode(KsefSha256(ACanonical)); }
 
 } // namespace
@@ -57,28 +70,20 @@ TEDeclarationEndpoints DefaultEDeclarationEndpoints()
     return e;
 }
 
-TEDeclarationEndpoints EDeclarationEndpoints()
-{
-    std::lock_guard lock(GEDeclarationEndpointsLock);
-    return GEDeclarationEndpoints;
-}
+TEDeclarationEndpoints EDeclarationEndpoints() { return EDeclarationEndpointsSetting().Get(); }
 
-void SetEDeclarationEndpoints(const TEDeclarationEndpoints& AEndpoints)
-{
-    std::lock_guard lock(GEDeclarationEndpointsLock);
-    GEDeclarationEndpoints = AEndpoints;
-}
+void SetEDeclarationEndpoints(const TEDeclarationEndpoints& AEndpoints) { EDeclarationEndpointsSetting().Set(AEndpoints); }
 
 QString EDeclarationEnvironmentCode(TEDeclarationEnvironment AEnvironment)
 {
-    return AEnvironment == TEDeclarationEnvironment::edeProduction ? QStringLiteral("PROD") : QStringLiteral("TEST");
+    return GatewayEnvironmentCode(AEnvironment == TEDeclarationEnvironment::edeProduction);
 }
 
 QString EDeclarationEnvironmentCaption(TEDeclarationEnvironment AEnvironment)
 {
     const TEDeclarationEndpoints e = EDeclarationEndpoints();
-    return AEnvironment == TEDeclarationEnvironment::edeProduction ? QStringLiteral("Produkcyjne (%1)").arg(e.ProductionHost)
-                                                                   : QStringLiteral("Testowe (%1)").arg(e.TestHost);
+    const bool production = AEnvironment == TEDeclarationEnvironment::edeProduction;
+    return GatewayEnvironmentCaption(production, production ? e.ProductionHost : e.TestHost);
 }
 
 QString EDeclarationEnvironmentUrl(TEDeclarationEnvironment AEnvironment)
@@ -91,11 +96,8 @@ QString EDeclarationEnvironmentUrl(TEDeclarationEnvironment AEnvironment)
 
 TEDeclarationEnvironment EDeclarationEnvironmentFromCode(const QString& ACode)
 {
-    if (ACode.compare(QStringLiteral("PROD"), Qt::CaseInsensitive) == 0)
-        return TEDeclarationEnvironment::edeProduction;
-    if (ACode.isEmpty() || ACode.compare(QStringLiteral("TEST"), Qt::CaseInsensitive) == 0)
-        return TEDeclarationEnvironment::edeTest;
-    throw EArgumentOutOfRange(Format(QStringLiteral("Nieznane środowisko bramki e-Deklaracje: %s."), ACode));
+    return GatewayEnvironmentIsProduction(ACode, QStringLiteral("e-Deklaracje"), true) ? TEDeclarationEnvironment::edeProduction
+                                                                                       : TEDeclarationEnvironment::edeTest;
 }
 
 QString EDeclarationMessageNamespace() { return QStringLiteral("https://") + DefaultEDeclarationEndpoints().ProductionHost + QStringLiteral("/xsd"); }
@@ -112,26 +114,15 @@ QString TEDeclarationHttpTransport::Post(const QString& AUrl, const QString& ASo
     AHttpStatus = 0;
     const QUrl url(AUrl);
     const QString scheme = url.scheme().toLower();
-    if (scheme != QStringLiteral("https") && !(scheme == QStringLiteral("http") && IsEDeclarationLoopback(url.host())))
+    if (scheme != QStringLiteral("https") && !(scheme == QStringLiteral("http") && IsGatewayLoopbackHost(url.host())))
         throw EEDeclarationError(Format(QStringLiteral("Nieoczekiwany adres bramki e-Deklaracje: %s."), AUrl));
-    THttpRequest r;
+    TGatewayRequest r;
     r.Method = "POST";
-    r.Url = url;
+    r.Url = AUrl;
     r.Headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
                  {QByteArrayLiteral("SOAPAction"), '"' + ASoapAction.toUtf8() + '"'}};
     r.Body = AEnvelope.toUtf8();
-    r.ConnectTimeoutMs = ConnectTimeoutMs;
-    r.ResponseTimeoutMs = ResponseTimeoutMs;
-    r.DeadlineMs = ConnectTimeoutMs + ResponseTimeoutMs;
-    r.MaxReplySize = MaxReplyBytes;
-    THttpResponse answer;
-    try {
-        answer = THttpClient::Send(r);
-    } catch (const ENetTransportError& e) {
-        throw EEDeclarationConnectionError(QStringLiteral("Brak połączenia z bramką e-Deklaracje Ministerstwa Finansów: ") + e.Message()
-                                           + QStringLiteral(". Sprawdź połączenie z internetem; przy błędzie bezpiecznego połączenia (TLS) - "
-                                                            "ustawienia programu antywirusowego lub zapory."));
-    }
+    const TGatewayReply answer = EDeclarationHttpExchange().Execute<EEDeclarationConnectionError>(r);
     AHttpStatus = answer.Status;
     return QString::fromUtf8(answer.Body);
 }
@@ -197,47 +188,16 @@ QString EDeclarationSignXades(const QString& AXml, const IKsefSignerPtr& ASigner
 bool EDeclarationElementText(const QString& AText, const QString& AName, QString& AValue)
 {
     AValue.clear();
-    const QString name = QRegularExpression::escape(AName);
-    const QRegularExpression re(QStringLiteral("<(?:[\\w.\\-]+:)?") + name + QStringLiteral("(?:\\s[^>]*)?(?:/>|>(.*?)</(?:[\\w.\\-]+:)?") + name
-                                    + QStringLiteral(">)"),
-                                QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = re.match(AText);
-    if (!m.hasMatch())
-        return false;
-    const QString value = m.captured(1);
-    if (value.startsWith(QStringLiteral("<![CDATA[")) && value.endsWith(QStringLiteral("]]>")))
-        AValue = value.mid(9, value.size() - 12);
-    else
-        AValue = EDeclarationXmlUnescape(value);
-    return true;
-}
-
-QString EDeclarationXmlUnescape(const QString& AText)
-{
-    static const QRegularExpression re(QStringLiteral("&(#x[0-9A-Fa-f]+|#[0-9]+|lt|gt|quot|apos|amp);"));
-    QString out;
-    qsizetype at = 0;
-    for (auto it = re.globalMatch(AText); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += AText.mid(at, m.capturedStart() - at);
-        const QString ref = m.captured(1);
-        if (ref.startsWith(u'#')) {
-            bool ok = false;
-            const uint code = ref.startsWith(QStringLiteral("#x")) ? ref.mid(2).toUInt(&ok, 16) : ref.mid(1).toUInt(&ok, 10);
-            if (ok && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
-                const char32_t c = code;
-                out += QString::fromUcs4(&c, 1);
-            } else {
-                out += m.captured(0);
-            }
-        } else {
-            out += ref == QStringLiteral("lt") ? QStringLiteral("<") : ref == QStringLiteral("gt") ? QStringLiteral(">")
-                 : ref == QStringLiteral("quot") ? QStringLiteral("\"") : ref == QStringLiteral("apos") ? QStringLiteral("'")
-                                                                        : QStringLiteral("&");
-        }
-        at = m.capturedEnd();
+    try {
+        const TXmlDocument doc = TXmlDocument::Parse(AText.toUtf8());
+        const TXmlNode node = EDeclarationFirstNamed(doc, doc.Root(), AName);
+        if (node.IsNull())
+            return false;
+        AValue = node.Text();
+        return true;
+    } catch (const EXmlError&) {
+        return false; // not XML: no element of that name
     }
-    return out + AText.mid(at);
 }
 
 TEDeclarationGateway::TEDeclarationGateway(TEDeclarationEnvironment AEnvironment, IEDeclarationTransportPtr ATransport)
@@ -277,27 +237,31 @@ QString TEDeclarationGateway::Envelope(const QString& AOperation, const QString&
 
 TEDeclarationResult TEDeclarationGateway::ParseResponse(const QString& AResponse)
 {
-    TEDeclarationResult r;
-    QString value;
-    if (EDeclarationElementText(AResponse, QStringLiteral("Fault"), value)) {
-        QString fault;
-        if (!EDeclarationElementText(value, QStringLiteral("faultstring"), fault))
-            fault = value;
-        throw EEDeclarationError(QStringLiteral("Bramka e-Deklaracje zwróciła błąd SOAP: ") + fault.trimmed());
+    // Read once by the XML layer, in time linear in the answer's size; a text that is no XML is refused whole.
+    TXmlDocument doc;
+    try {
+        doc = TXmlDocument::Parse(AResponse.toUtf8());
+    } catch (const EXmlError&) {
+        throw EEDeclarationError(QStringLiteral("Nieczytelna odpowiedź bramki e-Deklaracje (to nie jest poprawny dokument XML)."));
     }
+    const TXmlNode root = doc.Root();
+    const TXmlNode fault = EDeclarationFirstNamed(doc, root, QStringLiteral("Fault"));
+    if (!fault.IsNull()) {
+        const TXmlNode text = EDeclarationFirstNamed(doc, fault, QStringLiteral("faultstring"));
+        throw EEDeclarationError(QStringLiteral("Bramka e-Deklaracje zwróciła błąd SOAP: ") + (text.IsNull() ? fault : text).Text().trimmed());
+    }
+    TEDeclarationResult r;
     bool ok = false;
-    if (EDeclarationElementText(AResponse, QStringLiteral("status"), value))
-        r.Status = value.trimmed().toInt(&ok);
+    const TXmlNode status = EDeclarationFirstNamed(doc, root, QStringLiteral("status"));
+    if (!status.IsNull())
+        r.Status = status.Text().trimmed().toInt(&ok);
     if (!ok)
         throw EEDeclarationError(QStringLiteral("Nieczytelna odpowiedź bramki e-Deklaracje (brak kodu stanu)."));
-    if (EDeclarationElementText(AResponse, QStringLiteral("statusOpis"), value))
-        r.Description = value.trimmed();
+    r.Description = EDeclarationFirstNamed(doc, root, QStringLiteral("statusOpis")).Text().trimmed();
     if (r.Description.isEmpty())
         r.Description = StatusDescription(r.Status);
-    if (EDeclarationElementText(AResponse, QStringLiteral("refId"), value))
-        r.ReferenceId = value.trimmed();
-    if (EDeclarationElementText(AResponse, QStringLiteral("upo"), value))
-        r.Upo = value.trimmed();
+    r.ReferenceId = EDeclarationFirstNamed(doc, root, QStringLiteral("refId")).Text().trimmed();
+    r.Upo = EDeclarationFirstNamed(doc, root, QStringLiteral("upo")).Text().trimmed();
     return r;
 }
 
@@ -333,6 +297,7 @@ QString TEDeclarationGateway::DuplicateHint(qint32 AStatus, bool ACorrection, co
 TEDeclarationResult TEDeclarationGateway::Call(const QString& AOperation, const QString& ABody)
 {
     int http = 0;
+    const TGatewayCancelScope scope(FCancel);
     const QString answer = FTransport->Post(EDeclarationEnvironmentUrl(FEnvironment), QStringLiteral("urn:") + AOperation,
                                             Envelope(AOperation, ABody), http);
     if (http == 200 || answer.contains(QStringLiteral("Fault")) || answer.contains(QStringLiteral("status")))
@@ -366,7 +331,7 @@ TEDeclarationResult TEDeclarationGateway::SendSigned(const QString& ASignedXml)
     return r;
 }
 
-TEDeclarationResult TEDeclarationGateway::RequestUpo(const QString& AReferenceId)
+TEDeclarationResult TEDeclarationGateway::RequestUpo(const QString& AReferenceId, const QString& ANip)
 {
     const QString reference = AReferenceId.trimmed();
     if (reference.isEmpty())
@@ -376,19 +341,27 @@ TEDeclarationResult TEDeclarationGateway::RequestUpo(const QString& AReferenceId
     r.ReferenceId = reference;
     if (r.Upo.isEmpty())
         return r;
-    // A receipt is taken only when it is one, and one of this document.
-    bool ours = false;
+    // A receipt is taken only when it is one, of this document and this taxpayer: the root element
+    // Potwierdzenie with the reference number and the taxpayer's NIP as its own children.
+    TXmlNode number;
+    QString nip;
+    TXmlDocument upo;
     try {
-        const TXmlDocument upo = TXmlDocument::Parse(r.Upo.toUtf8());
-        TXmlXPath xpath(upo);
-        const TXmlNode confirmation = xpath.SelectFirst(upo.Root(), QStringLiteral("//*[local-name()='Potwierdzenie']"));
-        const TXmlNode number =
-            confirmation.IsNull() ? TXmlNode() : xpath.SelectFirst(confirmation, QStringLiteral(".//*[local-name()='NumerReferencyjny']"));
-        ours = !number.IsNull() && number.Text().trimmed() == reference;
+        upo = TXmlDocument::Parse(r.Upo.toUtf8());
+        const TXmlNode root = upo.Root();
+        if (!root.IsNull() && root.Name() == QLatin1String("Potwierdzenie")) {
+            number = root.FirstChild(QStringLiteral("NumerReferencyjny"));
+            nip = root.FirstChild(QStringLiteral("NIP1")).Text().trimmed();
+        }
     } catch (const EXmlError&) {
-        ours = false; // not XML at all: not a receipt
+        number = TXmlNode(); // not XML at all: not a receipt
     }
-    if (!ours)
+    if (number.IsNull() || number.Text().trimmed() != reference)
         throw EEDeclarationError(Format(QStringLiteral("UPO z bramki e-Deklaracje nie dotyczy dokumentu %s - sprawdź stan później."), reference));
+    const QString expected = ANip.trimmed();
+    if (!expected.isEmpty() && !nip.isEmpty() && nip != expected)
+        throw EEDeclarationError(Format(QStringLiteral("UPO dokumentu %s z bramki e-Deklaracje dotyczy podatnika o NIP %s, a dokument złożono "
+                                                       "za NIP %s - UPO nie zapisano."),
+                                        reference, nip, expected));
     return r;
 }

@@ -7,10 +7,12 @@
 #include "ksef/uKsefCertificate.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/WorkCancel.h"
 #include "vat/jpk/uJpkGateway.h"
 
 #include <QString>
 #include <memory>
+#include <optional>
 
 enum class TEDeclarationEnvironment : std::uint8_t { edeTest, edeProduction };
 
@@ -64,7 +66,7 @@ public:
 };
 using IEDeclarationTransportPtr = std::shared_ptr<IEDeclarationTransport>;
 
-// Over the platform HTTP client: TLS verified, connection 30 s, response 120 s, no redirects, answers up to
+// Over the gateway transport of the network layer: TLS verified, connection 30 s, response 120 s, no redirects, answers up to
 // 32 MiB; plain http only to a loopback address.
 class TEDeclarationHttpTransport : public IEDeclarationTransport {
 public:
@@ -79,9 +81,9 @@ public:
 QString EDeclarationCanonicalXml(const QString& AText);
 // The enveloping XAdES-BES signature document of a declaration; ASigningTime in UTC.
 QString EDeclarationSignXades(const QString& AXml, const IKsefSignerPtr& ASigner, TDateTime ASigningTime);
-// The element's text of the first element of that local name (any prefix) in a text, as the answers are read.
+// The text of the first element of that local name (any prefix) in a document; false when the text is no XML
+// or has no such element.
 bool EDeclarationElementText(const QString& AText, const QString& AName, QString& AValue);
-QString EDeclarationXmlUnescape(const QString& AText);
 
 class TEDeclarationGateway {
 public:
@@ -89,6 +91,8 @@ public:
     explicit TEDeclarationGateway(TEDeclarationEnvironment AEnvironment, IEDeclarationTransportPtr ATransport = nullptr);
 
     TEDeclarationEnvironment Environment() const { return FEnvironment; }
+    // Every call of this gateway stops within a second once the token is cancelled (ENetCancelled).
+    void SetCancelToken(const TWorkCancelToken& AToken) { FCancel = AToken; }
 
     static QString WithAuthData(const QString& AXml, const TJpkAuthData& AAuthData);
     static QString Envelope(const QString& AOperation, const QString& ABody);
@@ -98,8 +102,9 @@ public:
 
     TEDeclarationResult SendWithAuthData(const QString& AXml, const TJpkAuthData& AAuthData);
     TEDeclarationResult SendSigned(const QString& ASignedXml);
-    // Takes a receipt only when it is a UPO of the reference asked about.
-    TEDeclarationResult RequestUpo(const QString& AReferenceId);
+    // Takes a receipt only when it is a UPO of the reference asked about: its root element Potwierdzenie holds
+    // that NumerReferencyjny and, when both are known, the taxpayer's NIP ANip as NIP1.
+    TEDeclarationResult RequestUpo(const QString& AReferenceId, const QString& ANip = QString());
 
 private:
     TEDeclarationResult Call(const QString& AOperation, const QString& ABody);
@@ -107,4 +112,5 @@ private:
 
     TEDeclarationEnvironment FEnvironment;
     IEDeclarationTransportPtr FTransport;
+    std::optional<TWorkCancelToken> FCancel;
 };

@@ -188,8 +188,13 @@ TEST(EDeclarationGatewayTest, ReceiptsAreTakenOnlyForTheirReference)
     EXPECT_EQ(fake.Calls().last().SoapAction, QByteArray("\"urn:requestUPO\""));
 
     const QString refused = QStringLiteral("UPO z bramki e-Deklaracje nie dotyczy dokumentu REF - sprawdź stan później.");
+    const QString ours = TEDeclarationFakeServer::Upo(QStringLiteral("REF"));
+    const QString body = ours.mid(ours.indexOf(QStringLiteral("<Potwierdzenie")));
     for (const QString& upo : {TEDeclarationFakeServer::Upo(QStringLiteral("INNY")), QStringLiteral("<Inny><NumerReferencyjny>REF</NumerReferencyjny></Inny>"),
-                               QStringLiteral("to nie jest XML <")}) {
+                               QStringLiteral("to nie jest XML <"),
+                               // the receipt's structure: Potwierdzenie is the root, the number its own child
+                               QStringLiteral("<Odpowiedz>") + body + QStringLiteral("</Odpowiedz>"),
+                               QStringLiteral("<Potwierdzenie><Dokument><NumerReferencyjny>REF</NumerReferencyjny></Dokument></Potwierdzenie>")}) {
         fake.SetUpoAnswer({200, QString(), QString(), upo});
         EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("REF")); }), refused) << upo.toStdString();
     }
@@ -205,6 +210,49 @@ TEST(EDeclarationGatewayTest, ReceiptsAreTakenOnlyForTheirReference)
     e.UrlOverride = fake.Url().replace(QStringLiteral("/uslugi/dokumenty"), QStringLiteral("/inne"));
     SetEDeclarationEndpoints(e);
     EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("REF")); }), QStringLiteral("Bramka e-Deklaracje odpowiedziała kodem HTTP 404."));
+}
+
+TEST(EDeclarationGatewayTest, AReceiptOfAnotherTaxpayerIsRefusedNamingBoth)
+{
+    TEDeclarationFakeServer fake;
+    TEDeclarationGateway gateway(TEDeclarationEnvironment::edeTest);
+    QString upo = TEDeclarationFakeServer::Upo(QStringLiteral("REF"));
+    upo.replace(QStringLiteral("</Potwierdzenie>"), QStringLiteral("<NIP1>5265877635</NIP1></Potwierdzenie>"));
+    fake.SetUpoAnswer({200, QString(), QString(), upo});
+    EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("REF"), QStringLiteral("5260250274")); }),
+              QStringLiteral("UPO dokumentu REF z bramki e-Deklaracje dotyczy podatnika o NIP 5265877635, a dokument złożono za NIP "
+                             "5260250274 - UPO nie zapisano."));
+    EXPECT_EQ(gateway.RequestUpo(QStringLiteral("REF"), QStringLiteral("5265877635")).Upo, upo);
+    // A receipt that names no taxpayer is matched by its reference alone.
+    fake.SetUpoAnswer({200, QString(), QString(), TEDeclarationFakeServer::Upo(QStringLiteral("REF"))});
+    EXPECT_TRUE(gateway.RequestUpo(QStringLiteral("REF"), QStringLiteral("5260250274")).IsAccepted());
+}
+
+TEST(EDeclarationGatewayTest, AMalformedAnswerOfAMegabyteIsRefusedAsSuch)
+{
+    const QString unreadable = QStringLiteral("Nieczytelna odpowiedź bramki e-Deklaracje (to nie jest poprawny dokument XML).");
+    const QString envelope = QStringLiteral("<soap:Envelope xmlns:soap=\"s\" xmlns:ns=\"n\"><soap:Body>%1</soap:Body></soap:Envelope>");
+    struct TCase {
+        const char* Name;
+        QString Answer;
+        QString Error; // empty: read, with the status 301
+    };
+    const QList<TCase> cases = {
+        {"a megabyte of unclosed status tags", envelope.arg(QStringLiteral("<ns:status>").repeated(1024 * 1024 / 11)), unreadable},
+        {"one status tag never closed", envelope.arg(QStringLiteral("<ns:status>") + QString(1024 * 1024, u'3')), unreadable},
+        {"a megabyte of open CDATA", envelope.arg(QStringLiteral("<ns:status>301</ns:status><ns:upo><![CDATA[") + QString(1024 * 1024, u'x')),
+         unreadable},
+        {"a megabyte of text before the status", envelope.arg(QStringLiteral("<ns:x>") + QString(1024 * 1024, u'y')
+                                                                + QStringLiteral("</ns:x><ns:status>301</ns:status>")),
+         QString()},
+    };
+    for (const TCase& c : cases) {
+        TEDeclarationGateway gateway(TEDeclarationEnvironment::edeTest, std::make_shared<TFixedTransport>(c.Answer));
+        if (c.Error.isEmpty())
+            EXPECT_EQ(gateway.RequestUpo(QStringLiteral("R1")).Status, 301) << c.Name;
+        else
+            EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("R1")); }), c.Error) << c.Name;
+    }
 }
 
 TEST(EDeclarationGatewayTest, ConnectionFailuresAndForeignAddresses)

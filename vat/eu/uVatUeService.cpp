@@ -427,10 +427,10 @@ TVatUeFile TVatUeService::RefreshStatus(qint32 AFileId)
     const TVatUeFile file = RequireFile(AFileId);
     if (!file.IsSent())
         throw EVatUeServiceError(QStringLiteral("Plik nie został wysłany."));
-    RequireCompany(file.CompanyId);
+    const TCompany company = RequireCompany(file.CompanyId);
     TEDeclarationResult result;
     try {
-        result = NewGateway(file.Environment).RequestUpo(file.ReferenceNumber);
+        result = NewGateway(file.Environment).RequestUpo(file.ReferenceNumber, company.Nip);
     } catch (const EEDeclarationError& e) {
         throw EVatUeServiceError(e.Message());
     }

@@ -1,0 +1,121 @@
+#include "platform/net/GatewayTransport.h"
+#include "platform/testing/LoopbackHttpServer.h"
+#include "platform/testing/LoopbackTrickleServer.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+ARDENO_DECLARE_EXCEPTION(ETestGatewayDown, Exception);
+
+const QString kEnding = QStringLiteral(". Sprawdź połączenie z internetem; przy błędzie bezpiecznego połączenia (TLS) - ustawienia programu "
+                                       "antywirusowego lub zapory.");
+
+TGatewayTransport TestTransport(int AResponseTimeoutMs = 5000)
+{
+    return TGatewayTransport(QStringLiteral("bramką testową"), {2000, AResponseTimeoutMs, 1024});
+}
+
+QString LoopbackUrl(quint16 APort) { return QStringLiteral("http://127.0.0.1:%1/api").arg(APort); }
+
+} // namespace
+
+TEST(GatewayTransportTest, EnvironmentCodesAndLoopbackHosts)
+{
+    struct TCase {
+        const char* Code;
+        bool EmptyIsTest;
+        int Expected; // 1 production, 0 test, -1 refused
+    };
+    for (const TCase& c : {TCase{"PROD", false, 1}, TCase{"prod", false, 1}, TCase{"Test", false, 0}, TCase{"", true, 0},
+                           TCase{"", false, -1}, TCase{"PRODUKCJA", true, -1}}) {
+        const QString code = QString::fromLatin1(c.Code);
+        if (c.Expected < 0) {
+            try {
+                GatewayEnvironmentIsProduction(code, QStringLiteral("JPK"), c.EmptyIsTest);
+                ADD_FAILURE() << "accepted: " << c.Code;
+            } catch (const EArgumentOutOfRange& e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Nieznane środowisko bramki JPK: %1.").arg(code)) << c.Code;
+            }
+            continue;
+        }
+        EXPECT_EQ(GatewayEnvironmentIsProduction(code, QStringLiteral("JPK"), c.EmptyIsTest), c.Expected == 1) << c.Code;
+    }
+    EXPECT_EQ(GatewayEnvironmentCaption(true, QStringLiteral("a.gov.pl")), QStringLiteral("Produkcyjne (a.gov.pl)"));
+    EXPECT_EQ(GatewayEnvironmentCaption(false, QStringLiteral("t.gov.pl")), QStringLiteral("Testowe (t.gov.pl)"));
+    for (const char* host : {"127.0.0.1", "127.10.0.254", "::1", "LocalHost"})
+        EXPECT_TRUE(IsGatewayLoopbackHost(QString::fromLatin1(host))) << host;
+    for (const char* host : {"128.0.0.1", "127.0.0.1.example.com", "localhost.example.com", "e-dokumenty.mf.gov.pl", ""})
+        EXPECT_FALSE(IsGatewayLoopbackHost(QString::fromLatin1(host))) << host;
+}
+
+TEST(GatewayTransportTest, OneExchangeKeepsTheLimitsAndReturnsWhateverStatusCame)
+{
+    const TGatewayTransport transport = TestTransport();
+    TGatewayRequest get;
+    get.Url = QStringLiteral("https://gateway.example/status");
+    get.Body = "ignored";
+    const THttpRequest r = transport.PlatformRequest(get);
+    EXPECT_EQ(r.EffectiveConnectTimeoutMs(), 2000);
+    EXPECT_EQ(r.ResponseTimeoutMs, 5000);
+    EXPECT_EQ(r.EffectiveDeadlineMs(), 7000);
+    EXPECT_EQ(r.MaxReplySize, 1024);
+    EXPECT_TRUE(r.Body.isEmpty());
+
+    TLoopbackHttpServer server(QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 4\r\n\r\nbusy"));
+    TGatewayRequest post;
+    post.Method = "POST";
+    post.Url = LoopbackUrl(server.Port());
+    post.Headers = {{"SOAPAction", "\"urn:x\""}};
+    post.Body = "<a/>";
+    const TGatewayReply answer = transport.Execute<ETestGatewayDown>(post);
+    EXPECT_EQ(answer.Status, 503);
+    EXPECT_EQ(answer.Body, QByteArray("busy"));
+    ASSERT_EQ(server.Requests().size(), 1);
+    EXPECT_EQ(server.Requests()[0].Body, QByteArray("<a/>"));
+    EXPECT_EQ(server.Requests()[0].Header("SOAPAction"), QByteArray("\"urn:x\""));
+}
+
+TEST(GatewayTransportTest, NoAnswerIsTheCallersConnectionErrorAndAReplyOverTheCapIsNot)
+{
+    quint16 port = 0;
+    {
+        TLoopbackHttpServer closed(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
+        port = closed.Port();
+    }
+    TGatewayRequest r;
+    r.Url = LoopbackUrl(port);
+    try {
+        TestTransport().Execute<ETestGatewayDown>(r);
+        ADD_FAILURE() << "a closed port answered";
+    } catch (const ETestGatewayDown& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Brak połączenia z bramką testową: Nie udało się połączyć z serwerem 127.0.0.1")))
+            << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().endsWith(kEnding)) << e.Message().toStdString();
+    }
+    // An answer came, only too big: the gateway was reached, so it is not a connection error.
+    TLoopbackHttpServer big(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2048\r\n\r\n") + QByteArray(2048, 'x'));
+    r.Url = LoopbackUrl(big.Port());
+    EXPECT_THROW(TestTransport().Execute<ETestGatewayDown>(r), ENetError);
+}
+
+TEST(GatewayTransportTest, TheRequestsTokenStopsASilentGatewayWithinASecond)
+{
+    TLoopbackTrickleServer silent(1, 60000);
+    TGatewayRequest r;
+    r.Url = LoopbackUrl(silent.Port());
+    r.Cancel = TWorkCancelToken();
+    const TWorkCancelToken token = *r.Cancel;
+    std::thread stopper([token] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        token.Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(TestTransport(60000).Execute<ETestGatewayDown>(r), ENetCancelled);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    EXPECT_LT(waited, std::chrono::seconds(5)); // generous: far below the 60 s the gateway would hold it
+    EXPECT_FALSE(WorkCancelRequested()); // the token was this exchange's only
+}
