@@ -4,7 +4,7 @@
 #include "ksef/uKsefWinCrypt.h"
 #include "ksef/uKsefXades.h"
 #include "platform/crypto/Pki.h"
-#include "platform/net/HttpClient.h"
+#include "platform/net/GatewayTransport.h"
 #include "platform/zip/Zip.h"
 #include "vat/jpk/uJpkVat.h"
 #include "platform/rtl/Format.h"
@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <mutex>
 #include <openssl/crypto.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +28,32 @@
 
 namespace {
 
-std::mutex GJpkEndpointsLock;
-TJpkGatewayEndpoints GJpkEndpoints = DefaultJpkGatewayEndpoints();
+TGatewaySetting<TJpkGatewayEndpoints>& JpkEndpointsSetting()
+{
+    static TGatewaySetting<TJpkGatewayEndpoints> setting(DefaultJpkGatewayEndpoints());
+    return setting;
+}
+
+const TGatewayTransport& JpkHttpExchange()
+{
+    static const TGatewayTransport transport(QStringLiteral("bramką JPK Ministerstwa Finansów"),
+                                             {TJpkHttpTransport::ConnectTimeoutMs, TJpkHttpTransport::ResponseTimeoutMs,
+                                              TJpkHttpTransport::MaxReplyBytes});
+    return transport;
+}
+
+TGatewayRequest JpkGatewayRequest(const TJpkHttpRequest& ARequest)
+{
+    TGatewayRequest r;
+    r.Method = ARequest.Method == TJpkHttpMethod::jhmPost ? "POST" : ARequest.Method == TJpkHttpMethod::jhmPut ? "PUT" : "GET";
+    r.Url = ARequest.Url;
+    for (const auto& h : ARequest.Headers)
+        r.Headers.append({h.first.toUtf8(), h.second.toUtf8()});
+    if (!ARequest.ContentType.isEmpty())
+        r.Headers.append({QByteArrayLiteral("Content-Type"), ARequest.ContentType.toUtf8()});
+    r.Body = ARequest.Body;
+    return r;
+}
 
 QString JpkInvalidSessionMessage() { return QStringLiteral("Nieprawidłowa odpowiedź bramki JPK (InitUploadSigned)."); }
 
@@ -104,16 +127,6 @@ QString JpkJsonEscaped(const QString& AText)
     return out + u'"';
 }
 
-bool IsJpkLoopbackHost(const QString& AHost)
-{
-    if (AHost.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (AHost == QStringLiteral("::1"))
-        return true;
-    static const QRegularExpression v4(QStringLiteral("^127\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}$"));
-    return v4.match(AHost).hasMatch();
-}
-
 } // namespace
 
 TJpkGatewayEndpoints DefaultJpkGatewayEndpoints()
@@ -126,28 +139,17 @@ TJpkGatewayEndpoints DefaultJpkGatewayEndpoints()
     return e;
 }
 
-TJpkGatewayEndpoints JpkGatewayEndpoints()
-{
-    std::lock_guard lock(GJpkEndpointsLock);
-    return GJpkEndpoints;
-}
+TJpkGatewayEndpoints JpkGatewayEndpoints() { return JpkEndpointsSetting().Get(); }
 
-void SetJpkGatewayEndpoints(const TJpkGatewayEndpoints& AEndpoints)
-{
-    std::lock_guard lock(GJpkEndpointsLock);
-    GJpkEndpoints = AEndpoints;
-}
+void SetJpkGatewayEndpoints(const TJpkGatewayEndpoints& AEndpoints) { JpkEndpointsSetting().Set(AEndpoints); }
 
-QString JpkEnvironmentCode(TJpkEnvironment AEnvironment)
-{
-    return AEnvironment == TJpkEnvironment::jgeProduction ? QStringLiteral("PROD") : QStringLiteral("TEST");
-}
+QString JpkEnvironmentCode(TJpkEnvironment AEnvironment) { return GatewayEnvironmentCode(AEnvironment == TJpkEnvironment::jgeProduction); }
 
 QString JpkEnvironmentCaption(TJpkEnvironment AEnvironment)
 {
     const TJpkGatewayEndpoints e = JpkGatewayEndpoints();
-    return AEnvironment == TJpkEnvironment::jgeProduction ? QStringLiteral("Produkcyjne (%1)").arg(e.ProductionHost)
-                                                          : QStringLiteral("Testowe (%1)").arg(e.TestHost);
+    const bool production = AEnvironment == TJpkEnvironment::jgeProduction;
+    return GatewayEnvironmentCaption(production, production ? e.ProductionHost : e.TestHost);
 }
 
 QString JpkGatewayBaseUrl(TJpkEnvironment AEnvironment)
@@ -161,11 +163,7 @@ QString JpkGatewayBaseUrl(TJpkEnvironment AEnvironment)
 
 TJpkEnvironment JpkEnvironmentFromCode(const QString& AText)
 {
-    if (AText.compare(QStringLiteral("PROD"), Qt::CaseInsensitive) == 0)
-        return TJpkEnvironment::jgeProduction;
-    if (AText.compare(QStringLiteral("TEST"), Qt::CaseInsensitive) == 0)
-        return TJpkEnvironment::jgeTest;
-    throw EArgumentOutOfRange(Format(QStringLiteral("Nieznane środowisko bramki JPK: %s."), AText));
+    return GatewayEnvironmentIsProduction(AText, QStringLiteral("JPK"), false) ? TJpkEnvironment::jgeProduction : TJpkEnvironment::jgeTest;
 }
 
 void AddJpkHeader(TJpkHeaders& AHeaders, const QString& AName, const QString& AValue) { AHeaders.append({AName, AValue}); }
@@ -180,34 +178,13 @@ QString JpkHeaderValue(const TJpkHeaders& AHeaders, const QString& AName)
 
 THttpRequest TJpkHttpTransport::PlatformRequest(const TJpkHttpRequest& ARequest)
 {
-    THttpRequest r;
-    r.Method = ARequest.Method == TJpkHttpMethod::jhmPost ? "POST" : ARequest.Method == TJpkHttpMethod::jhmPut ? "PUT" : "GET";
-    r.Url = QUrl(ARequest.Url);
-    for (const auto& h : ARequest.Headers)
-        r.Headers.append({h.first.toUtf8(), h.second.toUtf8()});
-    if (!ARequest.ContentType.isEmpty())
-        r.Headers.append({QByteArrayLiteral("Content-Type"), ARequest.ContentType.toUtf8()});
-    if (ARequest.Method != TJpkHttpMethod::jhmGet)
-        r.Body = ARequest.Body;
-    r.ConnectTimeoutMs = ConnectTimeoutMs;
-    r.ResponseTimeoutMs = ResponseTimeoutMs;
-    r.MaxReplySize = MaxReplyBytes;
-    // The whole exchange may last the connection plus the response time-out (a slow part upload), no longer.
-    r.DeadlineMs = ConnectTimeoutMs + ResponseTimeoutMs;
-    return r;
+    return JpkHttpExchange().PlatformRequest(JpkGatewayRequest(ARequest));
 }
 
 TJpkHttpResponse TJpkHttpTransport::Execute(const TJpkHttpRequest& ARequest)
 {
-    THttpResponse answer;
-    try {
-        answer = THttpClient::Send(PlatformRequest(ARequest));
-    } catch (const ENetTransportError& e) {
-        throw EJpkConnectionError(QStringLiteral("Brak połączenia z bramką JPK Ministerstwa Finansów: ") + e.Message()
-                                  + QStringLiteral(". Sprawdź połączenie z internetem; przy błędzie bezpiecznego połączenia (TLS) - "
-                                                   "ustawienia programu antywirusowego lub zapory."));
-    }
-    return {answer.Status, answer.Body};
+    TGatewayReply answer = JpkHttpExchange().Execute<EJpkConnectionError>(JpkGatewayRequest(ARequest));
+    return {answer.Status, std::move(answer.Body)};
 }
 
 TJpkKeyMaterial::TJpkKeyMaterial(const QByteArray& AKey, const QByteArray& AIv)
@@ -264,7 +241,11 @@ TJpkGatewayClient::TJpkGatewayClient(TJpkEnvironment AEnvironment, std::shared_p
         FTransport = std::make_shared<TJpkHttpTransport>();
 }
 
-TJpkHttpResponse TJpkGatewayClient::Execute(const TJpkHttpRequest& ARequest) { return FTransport->Execute(ARequest); }
+TJpkHttpResponse TJpkGatewayClient::Execute(const TJpkHttpRequest& ARequest)
+{
+    const TGatewayCancelScope scope(FCancel);
+    return FTransport->Execute(ARequest);
+}
 
 EJpkGatewayError TJpkGatewayClient::ResponseError(const TJpkHttpResponse& AResponse, const QString& AOperation)
 {
@@ -304,7 +285,7 @@ bool TJpkGatewayClient::IsAllowedBlobUrl(const QString& AUrl)
     const TJpkGatewayEndpoints e = JpkGatewayEndpoints();
     const QString scheme = url.scheme().toLower();
     if (scheme == QStringLiteral("http"))
-        return e.AllowLoopbackHttp && IsJpkLoopbackHost(url.host());
+        return e.AllowLoopbackHttp && IsGatewayLoopbackHost(url.host());
     if (scheme != QStringLiteral("https") || (url.port() != -1 && url.port() != 443))
         return false;
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(e.BlobHostPattern),
@@ -511,10 +492,33 @@ QString TJpkGatewayClient::StatusHint(qint32 ACode)
 
 namespace {
 
-// None is built in: the Ministry's published certificates were not at hand when this was written, and a
-// made-up one would hand the key to nobody. A replacement file in "Certyfikaty" supplies them.
-const char* const kJpkBuiltInCertificateProduction = "";
-const char* const kJpkBuiltInCertificateTest = "";
+// The Ministry's certificates as published, byte for byte (vat/jpk/certs).
+QByteArray JpkBuiltInCertificate(TJpkEnvironment AEnvironment)
+{
+    QFile f(AEnvironment == TJpkEnvironment::jgeProduction ? QStringLiteral(":/jpk-certs/JPK_PROD.cer") : QStringLiteral(":/jpk-certs/JPK_TEST.cer"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray(); // a build without them: "Brak certyfikatu klucza publicznego MF."
+    return f.readAll();
+}
+
+// A key is handed over only under a certificate valid now: the gateway could not use one outside its dates,
+// and a silent send under an expired key would look like success until the rejection.
+void RequireJpkCertificateInForce(const QByteArray& ACertificate)
+{
+    const TKsefCertificateInfo info = KsefCertificateInfoFromDer(ACertificate);
+    const TDateTime nowUtc = DateTimeFromQDateTime(NowQDateTime().toUTC());
+    const auto localDate = [](TDateTime AUtc) {
+        QDateTime utc = ToQDateTime(AUtc);
+        utc.setTimeSpec(Qt::UTC);
+        return FormatDateTime(QStringLiteral("dd.mm.yyyy"), DateTimeFromQDateTime(utc.toLocalTime()));
+    };
+    if (nowUtc > info.NotAfter)
+        throw EJpkGatewayError(Format(QStringLiteral("Certyfikat klucza publicznego MF wygasł %s. Umieść aktualny certyfikat Ministerstwa "
+                                                     "Finansów (JPK_PROD.cer, JPK_TEST.cer) w folderze \"Certyfikaty\" obok programu."),
+                                      localDate(info.NotAfter)));
+    if (nowUtc < info.NotBefore)
+        throw EJpkGatewayError(Format(QStringLiteral("Certyfikat klucza publicznego MF jest ważny dopiero od %s."), localDate(info.NotBefore)));
+}
 
 QString JpkNoCertificateMessage() { return QStringLiteral("Brak certyfikatu klucza publicznego MF."); }
 
@@ -582,8 +586,7 @@ QByteArray JpkMinistryCertificate(TJpkEnvironment AEnvironment)
         LogInfoFmt(QStringLiteral("Certyfikat MF (%s) z pliku %s."), JpkEnvironmentCode(AEnvironment), path);
         return f.readAll();
     }
-    return KsefBase64Decode(QString::fromLatin1(AEnvironment == TJpkEnvironment::jgeProduction ? kJpkBuiltInCertificateProduction
-                                                                                            : kJpkBuiltInCertificateTest));
+    return JpkBuiltInCertificate(AEnvironment);
 }
 
 bool IsValidJpkFileName(const QString& AName)
@@ -613,6 +616,7 @@ QByteArray EncryptForMinistry(const QByteArray& ACertificate, const QByteArray& 
     }
     if (algorithm != QLatin1String(OidRsaEncryption))
         throw EJpkGatewayError(QStringLiteral("Certyfikat klucza publicznego MF nie zawiera klucza RSA."));
+    RequireJpkCertificateInForce(ACertificate);
     try {
         return RsaPkcs1v15Encrypt(ACertificate, AData);
     } catch (const ECryptoError& e) {

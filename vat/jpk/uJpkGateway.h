@@ -7,12 +7,14 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/WorkCancel.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 enum class TJpkEnvironment : std::uint8_t { jgeTest, jgeProduction };
@@ -68,7 +70,8 @@ public:
     virtual TJpkHttpResponse Execute(const TJpkHttpRequest& ARequest) = 0;
 };
 
-// Over the platform HTTP client: TLS verified, connection 30 s, response 300 s, reply bodies up to 16 MiB.
+// Over the gateway transport of the network layer: TLS verified, connection 30 s, response 300 s, reply
+// bodies up to 16 MiB.
 class TJpkHttpTransport : public IJpkTransport {
 public:
     static constexpr int ConnectTimeoutMs = 30000;
@@ -174,6 +177,8 @@ public:
 
     TJpkEnvironment Environment() const { return FEnvironment; }
     const QString& BaseUrl() const { return FBaseUrl; }
+    // Every exchange of this client stops within a second once the token is cancelled (ENetCancelled).
+    void SetCancelToken(const TWorkCancelToken& AToken) { FCancel = AToken; }
 
     TJpkUploadSession InitUploadSigned(const QString& AInitUpload);
     void PutBlob(const TJpkUploadFile& AFile, const QByteArray& AData);
@@ -197,6 +202,7 @@ private:
     TJpkEnvironment FEnvironment;
     QString FBaseUrl;
     std::shared_ptr<IJpkTransport> FTransport;
+    std::optional<TWorkCancelToken> FCancel;
 };
 
 // --- The upload package and the authorisation data ---
@@ -219,13 +225,14 @@ struct TJpkAuthData {
 };
 
 QString JpkCertificateFile(TJpkEnvironment AEnvironment);
-// The replacement file when there is a sound one, else the built-in certificate (none is built in yet: the
-// result is then empty). A replacement that is a link or that others than its owner may write is refused.
+// The replacement file when there is a sound one, else the built-in certificate of the environment. A
+// replacement that is a link or that others than its owner may write is refused.
 QByteArray JpkMinistryCertificate(TJpkEnvironment AEnvironment);
 bool IsValidJpkFileName(const QString& AName);
 QByteArray ZipJpkDocument(const QString& AName, const QByteArray& AData);
 QString JpkMd5Base64(const QByteArray& AData);
-// RSAES-PKCS1-v1_5 under the Ministry's certificate.
+// RSAES-PKCS1-v1_5 under the Ministry's certificate; a certificate outside its validity dates now is refused
+// ("Certyfikat klucza publicznego MF wygasł …" with the date).
 QByteArray EncryptForMinistry(const QByteArray& ACertificate, const QByteArray& AData);
 // Empty AKey or AIv: fresh random ones. Logs the subject and fingerprint of the certificate used.
 TJpkPackage BuildJpkPackage(const QByteArray& AData, const QString& AFileName, const QString& ASystemCode,

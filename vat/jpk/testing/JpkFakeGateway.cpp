@@ -23,7 +23,14 @@ namespace {
 
 const TKsefTestKeyPair& JpkFakeMinistryPair()
 {
-    static const TKsefTestKeyPair pair = KsefTestMakeRsaCertificate(QStringLiteral("Ministerstwo Finansow JPK (test)"));
+    // Valid far around any clock a test sets, as the program refuses a certificate outside its dates.
+    static const TKsefTestKeyPair pair = [] {
+        TKsefTestCertificateRequest request;
+        request.Subject = QStringLiteral("CN=Ministerstwo Finansow JPK (test)");
+        request.ValidFromSeconds = -3600L * 24 * 366 * 25;
+        request.ValidToSeconds = 3600L * 24 * 366 * 25;
+        return KsefTestMakeCertificate(request);
+    }();
     return pair;
 }
 

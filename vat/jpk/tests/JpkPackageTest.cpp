@@ -6,6 +6,7 @@
 #include "ksef/uKsefWinCrypt.h"
 #include "ksef/uKsefXades.h"
 #include "platform/crypto/Pki.h"
+#include "platform/testing/FakeClock.h"
 #include "platform/testing/TempDir.h"
 #include "platform/zip/Zip.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -180,8 +182,10 @@ TEST_F(JpkPackageTest, ReplacementCertificateFilesAreTrustedOnlyWhenSound)
     const QString prod = JpkCertificateFile(TJpkEnvironment::jgeProduction);
     EXPECT_EQ(prod, e.CertificateFolder + QStringLiteral("/JPK_PROD.cer"));
     EXPECT_EQ(JpkCertificateFile(TJpkEnvironment::jgeTest), e.CertificateFolder + QStringLiteral("/JPK_TEST.cer"));
-    // Nothing is built in: without a file an environment has no certificate at all.
-    EXPECT_TRUE(JpkMinistryCertificate(TJpkEnvironment::jgeProduction).isEmpty());
+    // Without a file an environment has its built-in certificate.
+    const QByteArray builtInProduction = JpkMinistryCertificate(TJpkEnvironment::jgeProduction);
+    const QByteArray builtInTest = JpkMinistryCertificate(TJpkEnvironment::jgeTest);
+    EXPECT_EQ(KsefCertificateInfoFromDer(builtInProduction).SerialNumberHex, QStringLiteral("3802D1E094E5D51C35E745F9A559EB5D"));
 
     QFile f(prod);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -189,7 +193,7 @@ TEST_F(JpkPackageTest, ReplacementCertificateFilesAreTrustedOnlyWhenSound)
     f.close();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     EXPECT_EQ(JpkMinistryCertificate(TJpkEnvironment::jgeProduction), JpkFakeMinistryCertificate());
-    EXPECT_TRUE(JpkMinistryCertificate(TJpkEnvironment::jgeTest).isEmpty());
+    EXPECT_EQ(JpkMinistryCertificate(TJpkEnvironment::jgeTest), builtInTest); // a file replaces only its environment's
 
     const QString refused = QStringLiteral("Plik certyfikatu MF %1 pominięto: musi to być zwykły plik (nie dowiązanie), który może "
                                            "zmieniać tylko jego właściciel.");
@@ -213,6 +217,84 @@ TEST_F(JpkPackageTest, ReplacementCertificateFilesAreTrustedOnlyWhenSound)
         << text.toStdString();
     EXPECT_EQ(info.Sha256Fingerprint.size(), 64);
     SetJpkGatewayEndpoints(saved);
+}
+
+TEST_F(JpkPackageTest, TheBuiltInCertificatesAreTheMinistrysOwn)
+{
+    const TJpkGatewayEndpoints saved = JpkGatewayEndpoints();
+    TJpkGatewayEndpoints e = saved;
+    e.CertificateFolder = Temp.FilePath(QStringLiteral("puste"));
+    SetJpkGatewayEndpoints(e);
+    struct TCase {
+        TJpkEnvironment Environment;
+        const char* Sha256;
+        const char* Serial;
+        QDateTime From;
+        QDateTime To;
+    };
+    for (const TCase& c : {TCase{TJpkEnvironment::jgeProduction, "048EBC26CF1BFCCB9E2FB57533CD317FB3BCBB6F2FE4457B811EFD46E8371C5D",
+                                 "3802D1E094E5D51C35E745F9A559EB5D", QDateTime(QDate(2025, 7, 7), QTime(10, 34, 12), Qt::UTC),
+                                 QDateTime(QDate(2027, 7, 7), QTime(10, 34, 11), Qt::UTC)},
+                           TCase{TJpkEnvironment::jgeTest, "C8B14907445DFAA23897E01803E4533B7425E26A60933FD6974D44651F2F26B1",
+                                 "23090B332D381C2E5D84EA33E8FCE7E7", QDateTime(QDate(2025, 7, 7), QTime(8, 51, 54), Qt::UTC),
+                                 QDateTime(QDate(2027, 7, 7), QTime(8, 51, 53), Qt::UTC)}}) {
+        const QString env = JpkEnvironmentCode(c.Environment);
+        const TKsefCertificateInfo info = KsefCertificateInfoFromDer(JpkMinistryCertificate(c.Environment));
+        EXPECT_EQ(info.Sha256Fingerprint, QLatin1String(c.Sha256)) << env.toStdString();
+        EXPECT_EQ(info.SerialNumberHex, QLatin1String(c.Serial)) << env.toStdString();
+        EXPECT_EQ(info.CommonName, QStringLiteral("jpk@mf.gov.pl")) << env.toStdString();
+        EXPECT_EQ(info.OrganizationIdentifier, QStringLiteral("VATPL-5260250274")) << env.toStdString();
+        EXPECT_EQ(info.KeyAlgorithm, TKsefKeyAlgorithm::kkaRsa) << env.toStdString();
+        EXPECT_EQ(ToQDateTime(info.NotBefore).toString(Qt::ISODate), c.From.toString(Qt::ISODate).chopped(1)) << env.toStdString();
+        EXPECT_EQ(ToQDateTime(info.NotAfter).toString(Qt::ISODate), c.To.toString(Qt::ISODate).chopped(1)) << env.toStdString();
+    }
+
+    // Encrypted under the shipped test certificate: a 2048-bit key wraps the AES key in 256 bytes, fresh each time.
+    TFakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC));
+    const QByteArray shipped = JpkMinistryCertificate(TJpkEnvironment::jgeTest);
+    const TJpkPackage p = BuildJpkPackage(JpkTestXml(), QStringLiteral("JPK_V7M_2026-03.xml"), QStringLiteral("JPK_V7M (3)"),
+                                          QStringLiteral("1-0E"), shipped, kKey, kIv, JpkVatPartSize);
+    EXPECT_EQ(KsefBase64Decode(p.EncryptedKey).size(), 256);
+    EXPECT_NE(p.EncryptedKey, KsefBase64Encode(EncryptForMinistry(shipped, kKey)));
+    EXPECT_TRUE(JpkInitUploadXml(p, QString()).contains(p.EncryptedKey));
+    // The fake Ministry's key does not open what only the Ministry can.
+    EXPECT_TRUE(JpkFakeMinistryDecrypt(KsefBase64Decode(p.EncryptedKey)) != kKey);
+    SetJpkGatewayEndpoints(saved);
+}
+
+TEST_F(JpkPackageTest, ACertificateOutsideItsDatesIsRefusedWithTheDate)
+{
+    const QByteArray production = JpkMinistryCertificate(TJpkEnvironment::jgeProduction);
+    TKsefTestCertificateRequest old;
+    old.ValidFromSeconds = -3600L * 24 * 400;
+    old.ValidToSeconds = -3600L * 24 * 2;
+    const TKsefTestKeyPair expired = KsefTestMakeCertificate(old);
+    const QString expiredDate = QDateTime::currentDateTimeUtc().addDays(-2).toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString expiredText = QStringLiteral("Certyfikat klucza publicznego MF wygasł %1. Umieść aktualny certyfikat Ministerstwa Finansów "
+                                               "(JPK_PROD.cer, JPK_TEST.cer) w folderze \"Certyfikaty\" obok programu.");
+    struct TCase {
+        const char* Name;
+        QByteArray Certificate;
+        QDateTime Now; // invalid: the system clock
+        QString Error; // empty: encrypted
+    };
+    const QList<TCase> cases = {
+        {"last second of the production certificate", production, QDateTime(QDate(2027, 7, 7), QTime(10, 34, 11), Qt::UTC), QString()},
+        {"a second later", production, QDateTime(QDate(2027, 7, 7), QTime(10, 34, 12), Qt::UTC), expiredText.arg(QStringLiteral("07.07.2027"))},
+        {"a year later", production, QDateTime(QDate(2028, 7, 1), QTime(9, 0), Qt::UTC), expiredText.arg(QStringLiteral("07.07.2027"))},
+        {"before its first day", production, QDateTime(QDate(2025, 7, 7), QTime(10, 0), Qt::UTC),
+         QStringLiteral("Certyfikat klucza publicznego MF jest ważny dopiero od 07.07.2025.")},
+        {"a replacement that expired two days ago", expired.CertificateDer, QDateTime(), expiredText.arg(expiredDate)},
+    };
+    for (const TCase& c : cases) {
+        std::optional<TFakeClock> clock;
+        if (c.Now.isValid())
+            clock.emplace(c.Now);
+        const QString error = ErrorOf([&] {
+            BuildJpkPackage(JpkTestXml(), QStringLiteral("JPK_V7M_2026-03.xml"), QString(), QString(), c.Certificate, kKey, kIv, JpkVatPartSize);
+        });
+        EXPECT_EQ(error, c.Error.isEmpty() ? QStringLiteral("<no error>") : c.Error) << c.Name;
+    }
 }
 
 TEST(JpkAuthDataTest, RulesInOrderAndTheDocument)

@@ -3,6 +3,7 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uLogger.h"
+#include "ksef/testing/KsefTestCrypto.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "ksef/uKsefXades.h"
 #include "platform/data/DbQuery.h"
@@ -11,6 +12,7 @@
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <functional>
 #include <optional>
@@ -79,7 +81,7 @@ protected:
     }
     void TearDown() override { qunsetenv("QEV_LOG_DIRECTORY"); }
 
-    TJpkVatSubmission AddFile(TJpkVatPurpose APurpose = TJpkVatPurpose::jpFiling)
+    TJpkVatSubmission AddFile(TJpkVatPurpose APurpose = TJpkVatPurpose::jpFiling, const QByteArray& AXml = kJpkFile)
     {
         TJpkVatSubmission s;
         s.CompanyId = Company;
@@ -87,8 +89,8 @@ protected:
         s.Month = 3;
         s.Purpose = APurpose;
         s.FileName = QStringLiteral("JPK_V7M_2026-03_5260250274_%1.xml").arg(++Files);
-        s.Xml = QString::fromUtf8(kJpkFile);
-        s.Sha256 = QString::fromLatin1(KsefSha256(kJpkFile).toBase64());
+        s.Xml = QString::fromUtf8(AXml);
+        s.Sha256 = QString::fromLatin1(KsefSha256(AXml).toBase64());
         s.SchemaCode = QStringLiteral("JPK_V7M (3)");
         s.SchemaSha256 = s.Sha256;
         Service->Submissions().Add(s);
@@ -146,6 +148,43 @@ TEST_F(JpkVatSendTest, AuthorisationDataSendTheFileAndTheStatusBringsItsUpo)
     EXPECT_EQ(Fake->Requests().size(), requests);
     EXPECT_EQ(SendErrorOf([&] { Service->RefreshStatus(AddFile().Id); }), QStringLiteral("Plik nie został wysłany."));
     EXPECT_EQ(SendErrorOf([&] { Service->RefreshStatus(9999); }), QStringLiteral("Plik JPK_VAT o identyfikatorze 9999 nie istnieje."));
+}
+
+TEST_F(JpkVatSendTest, AJpkV7mFileGoesWholeUnderTheCertificateBesideTheProgram)
+{
+    QFile golden(QStringLiteral(":/testdata/JPK_V7M_2026-03.xml"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    const QByteArray xml = golden.readAll();
+    ASSERT_TRUE(xml.contains("JPK_V7M"));
+    const TJpkVatSubmission file = AddFile(TJpkVatPurpose::jpFiling, xml);
+    EXPECT_TRUE(Service->SendWithAuthData(file.Id, TJpkEnvironment::jgeTest, Auth(), QStringLiteral("ewa")).IsSent());
+    // The fake holds the private key of the certificate in "Certyfikaty": it unwrapped the key and got the file back.
+    const TJpkFakeUpload upload = Fake->Upload();
+    EXPECT_EQ(upload.Error, QString());
+    EXPECT_EQ(upload.Key.size(), 32);
+    EXPECT_EQ(upload.Xml, xml);
+}
+
+TEST_F(JpkVatSendTest, AnExpiredCertificateIsRefusedWithItsDateAndNothingGoes)
+{
+    TKsefTestCertificateRequest old;
+    old.Subject = QStringLiteral("CN=Ministerstwo Finansow JPK (stary)");
+    old.ValidFromSeconds = -3600L * 24 * 800;
+    old.ValidToSeconds = -3600L * 24 * 30;
+    QFile f(QDir(Fake->CertificateFolder()).filePath(QStringLiteral("JPK_TEST.cer")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(KsefTestMakeCertificate(old).CertificateDer);
+    f.close();
+    const TJpkVatSubmission file = AddFile();
+    const QString date = QDateTime::currentDateTimeUtc().addDays(-30).toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_EQ(SendErrorOf([&] { Service->SendWithAuthData(file.Id, TJpkEnvironment::jgeTest, Auth(), QString()); }),
+              QStringLiteral("Certyfikat klucza publicznego MF wygasł %1. Umieść aktualny certyfikat Ministerstwa Finansów (JPK_PROD.cer, "
+                             "JPK_TEST.cer) w folderze \"Certyfikaty\" obok programu.")
+                  .arg(date));
+    EXPECT_TRUE(Fake->Requests().isEmpty());
+    TJpkVatSubmission stored;
+    ASSERT_TRUE(Service->Submissions().FindById(file.Id, stored));
+    EXPECT_FALSE(stored.IsSent());
 }
 
 TEST_F(JpkVatSendTest, ProductionFilesOfAMonthKeepTheirOrderAndTestFilesPassAside)
