@@ -21,6 +21,7 @@ TKsefServiceInvoiceGateway::TKsefServiceInvoiceGateway(TKsefService* AService, i
         throw EArgumentNilException(QStringLiteral("Wysyłka faktur wymaga usługi KSeF."));
     KsefAdapterOpen(FService, ACompanyId, FInfo, FTokens);
     FSender = std::make_unique<TKsefInvoiceSender>(&FService->Authenticator(FInfo.Environment), [this] { return AccessToken(); });
+    FSender->SellerNip = FInfo.Company.Nip;
 }
 
 TKsefServiceInvoiceGateway::~TKsefServiceInvoiceGateway() = default;

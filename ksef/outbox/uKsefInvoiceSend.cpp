@@ -1,6 +1,7 @@
 #include "ksef/outbox/uKsefInvoiceSend.h"
 
 #include "ksef/uKsefWinCrypt.h"
+#include "platform/crypto/XmlSignature.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/Xml.h"
 #include "platform/zip/Zip.h"
@@ -27,35 +28,68 @@ TXmlNode KisUpoRootOf(const TXmlDocument& ADoc, const QString& ASessionReference
     return root;
 }
 
+// Why a receipt of ours is not taken as proof: a document of another seller, or a signature that does not hold.
+QString KisUpoProofRefusal(const QByteArray& AUpo, const TXmlNode& ARoot, const QString& AWhat, const QString& ASellerNip)
+{
+    const QString company = ASellerNip.trimmed();
+    for (const TXmlNode& d : ARoot.Children()) {
+        if (d.Name() != QLatin1String("Dokument"))
+            continue;
+        const QString seller = d.FirstChild(QStringLiteral("NipSprzedawcy")).Text().trimmed();
+        if (company.isEmpty() || seller != company)
+            return Format(QStringLiteral("UPO %s wystawiono dla sprzedawcy o NIP %s, a firma ma NIP %s - UPO nie zapisano."), AWhat,
+                          seller.isEmpty() ? QStringLiteral("(brak)") : seller, company.isEmpty() ? QStringLiteral("(brak)") : company);
+    }
+    // The official receipts may come without a signature; one that is there must hold.
+    const TXmlSignatureCheck signature = CheckXmlSignature(AUpo);
+    if (signature.Signed && !signature.Verified)
+        return Format(QStringLiteral("Podpis UPO %s jest nieprawidłowy (%s) - UPO nie zapisano."), AWhat, signature.Reason);
+    if (signature.Signed && !signature.CoversDocument)
+        return Format(QStringLiteral("Podpis UPO %s nie obejmuje całego dokumentu - UPO nie zapisano."), AWhat);
+    return QString();
+}
+
 } // namespace
 
-bool KsefUpoConfirmsInvoice(const QByteArray& AUpo, const QString& ASessionReference, const QString& AKsefNumber, const QString& AHash)
+TKsefUpoCheck KsefCheckInvoiceUpo(const QByteArray& AUpo, const QString& ASessionReference, const QString& AKsefNumber, const QString& AHash,
+                                  const QString& ASellerNip)
 {
+    TKsefUpoCheck check;
     const QString number = AKsefNumber.trimmed().toUpper();
     const QString hash = AHash.trimmed();
     if (number.isEmpty() || hash.isEmpty())
-        return false;
+        return check;
     try {
         const TXmlDocument doc = TXmlDocument::Parse(AUpo, kMaxUpoBytes);
         const TXmlNode root = KisUpoRootOf(doc, ASessionReference);
         if (root.IsNull())
-            return false;
+            return check;
         for (const TXmlNode& d : root.Children())
             if (d.Name() == QLatin1String("Dokument") &&
                 d.FirstChild(QStringLiteral("NumerKSeFDokumentu")).Text().trimmed().toUpper() == number &&
                 d.FirstChild(QStringLiteral("SkrotDokumentu")).Text().trimmed() == hash)
-                return true;
+                check.Matches = true;
+        if (check.Matches)
+            check.Refusal = KisUpoProofRefusal(AUpo, root, QStringLiteral("faktury ") + number, ASellerNip);
     } catch (const EXmlError&) {
-        return false; // not XML: not a receipt
+        return TKsefUpoCheck(); // not XML: not a receipt
     }
-    return false;
+    return check;
 }
 
-bool KsefUpoNamesSession(const QByteArray& AUpo, const QString& ASessionReference)
+bool KsefUpoConfirmsInvoice(const QByteArray& AUpo, const QString& ASessionReference, const QString& AKsefNumber, const QString& AHash,
+                            const QString& ASellerNip)
+{
+    const TKsefUpoCheck check = KsefCheckInvoiceUpo(AUpo, ASessionReference, AKsefNumber, AHash, ASellerNip);
+    return check.Matches && check.Refusal.isEmpty();
+}
+
+bool KsefUpoNamesSession(const QByteArray& AUpo, const QString& ASessionReference, const QString& ASellerNip)
 {
     try {
         const TXmlDocument doc = TXmlDocument::Parse(AUpo, kMaxUpoBytes);
-        return !KisUpoRootOf(doc, ASessionReference).IsNull();
+        const TXmlNode root = KisUpoRootOf(doc, ASessionReference);
+        return !root.IsNull() && KisUpoProofRefusal(AUpo, root, QStringLiteral("sesji ") + ASessionReference.trimmed(), ASellerNip).isEmpty();
     } catch (const EXmlError&) {
         return false; // not XML: not a page of this session
     }
@@ -195,9 +229,13 @@ void TKsefInvoiceSender::FetchInvoiceUpo(TKsefSendResult& AResult, const QString
     try {
         const QByteArray upo = Api().DownloadInvoiceUpo(FAccessToken(), AResult.SessionReference, AResult.Status.KsefNumber);
         const QString hash = AHash.isEmpty() ? AResult.Status.InvoiceHash : AHash;
-        // Only the receipt of this very invoice counts; anything else is fetched again later.
-        if (KsefUpoConfirmsInvoice(upo, AResult.SessionReference, AResult.Status.KsefNumber, hash))
+        // Only the receipt of this very invoice counts; anything else is fetched again later. A receipt of it
+        // that is no proof (another seller, a broken signature) is refused with its reason.
+        const TKsefUpoCheck check = KsefCheckInvoiceUpo(upo, AResult.SessionReference, AResult.Status.KsefNumber, hash, SellerNip);
+        if (check.Matches && check.Refusal.isEmpty())
             AResult.Upo = QString::fromUtf8(upo);
+        else if (!check.Refusal.isEmpty())
+            AResult.Error = check.Refusal;
     } catch (const EKsefError&) {
         AResult.Upo.clear(); // left for a later refresh
     }
@@ -451,7 +489,7 @@ QStringList TKsefInvoiceSender::SessionUpo(const QString& ASessionReference, int
                 for (const TKsefUpoPage& page : status.UpoPages) {
                     const QByteArray upo = Api().DownloadSessionUpo(FAccessToken(), reference, page.ReferenceNumber);
                     // A page that is not this session's receipt drops them all, to be fetched again later.
-                    if (!KsefUpoNamesSession(upo, reference))
+                    if (!KsefUpoNamesSession(upo, reference, SellerNip))
                         return {};
                     pages.append(QString::fromUtf8(upo));
                 }

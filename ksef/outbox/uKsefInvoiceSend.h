@@ -47,11 +47,22 @@ bool SendResultPending(const TKsefSendResult& AResult);
 QString SendResultKsefNumber(const TKsefSendResult& AResult);
 QString SendResultErrorText(const TKsefSendResult& AResult);
 
-// Whether a downloaded UPO is the receipt of that invoice in that session: a KSeF UPO whose session
-// reference is the session's and one of whose documents carries the KSeF number and the file's hash.
-bool KsefUpoConfirmsInvoice(const QByteArray& AUpo, const QString& ASessionReference, const QString& AKsefNumber, const QString& AHash);
-// Whether a page of a session's collective UPO is a KSeF UPO of that session.
-bool KsefUpoNamesSession(const QByteArray& AUpo, const QString& ASessionReference);
+struct TKsefUpoCheck {
+    // A KSeF UPO whose session reference is the session's and one of whose documents carries the KSeF number
+    // and the file's hash.
+    bool Matches = false;
+    // Why such a receipt is still no proof, naming what it found: a document of a seller other than the
+    // company (ASellerNip), or an XAdES signature whose digest or value does not hold against the certificate
+    // it carries. Empty when it is proof.
+    QString Refusal;
+};
+TKsefUpoCheck KsefCheckInvoiceUpo(const QByteArray& AUpo, const QString& ASessionReference, const QString& AKsefNumber, const QString& AHash,
+                                  const QString& ASellerNip);
+// Whether a downloaded UPO is the proof of that invoice in that session: it matches and nothing refuses it.
+bool KsefUpoConfirmsInvoice(const QByteArray& AUpo, const QString& ASessionReference, const QString& AKsefNumber, const QString& AHash,
+                            const QString& ASellerNip);
+// Whether a page of a session's collective UPO is a KSeF UPO of that session that nothing refuses.
+bool KsefUpoNamesSession(const QByteArray& AUpo, const QString& ASessionReference, const QString& ASellerNip);
 
 class TKsefInvoiceSender {
 public:
@@ -66,6 +77,8 @@ public:
     int BatchTimeout = 300000;
     int BatchThreshold = 20;
     int PartSize = 104857600;
+    // The company's NIP: receipts naming another seller are refused.
+    QString SellerNip;
     // Told of each reference as KSeF gives it, on the sending thread.
     TKsefReferenceSink OnReference;
 

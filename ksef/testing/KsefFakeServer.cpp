@@ -210,6 +210,11 @@ void TKsefFakeServer::FailRefreshes(int ACount, int AHttpStatus)
 void TKsefFakeServer::SetInvoiceRateLimitAt(int AOrdinal) { std::lock_guard lock(FLock); FRateLimitInvoice = FInvoiceSends + AOrdinal; }
 void TKsefFakeServer::RejectInvoiceAt(int AOrdinal) { std::lock_guard lock(FLock); FRejectInvoice = FInvoiceSends + AOrdinal; }
 void TKsefFakeServer::SetForeignUpo(bool AValue) { std::lock_guard lock(FLock); FForeignUpo = AValue; }
+void TKsefFakeServer::SetInvoiceUpoFilter(std::function<QByteArray(const QByteArray&)> AFilter)
+{
+    std::lock_guard lock(FLock);
+    FInvoiceUpoFilter = std::move(AFilter);
+}
 
 void TKsefFakeServer::DuplicateInvoiceAt(int AOrdinal, const QString& AOriginalKsefNumber)
 {
@@ -244,7 +249,7 @@ QByteArray TKsefFakeServer::InvoiceUpo(const QString& ASession, const TFakeInvoi
     set(QStringLiteral("NumerReferencyjnySesji"), ASession);
     set(QStringLiteral("NumerKSeFDokumentu"), AInvoice.KsefNumber);
     set(QStringLiteral("SkrotDokumentu"), AInvoice.Hash);
-    return text.toUtf8();
+    return FInvoiceUpoFilter ? FInvoiceUpoFilter(text.toUtf8()) : text.toUtf8();
 }
 
 // One page of the session's UPO listing every invoice of the session.

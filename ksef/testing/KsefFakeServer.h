@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -103,6 +104,8 @@ public:
     void SetBatchStatus(int ACode, const QString& ADescription = QString());
     // UPOs as the official examples stand (another session and invoice) instead of ones made for the invoice.
     void SetForeignUpo(bool AValue);
+    // Every invoice UPO handed out passes through this first (a receipt signed, of another seller, damaged).
+    void SetInvoiceUpoFilter(std::function<QByteArray(const QByteArray&)> AFilter);
     // Metadata queries answer from the invoices handed over here (once there are any): by subject (the
     // context as seller or buyer), date type and range, sorted ascending and paged; of a range's matches only
     // the first ATruncateAfter are given (0: all), the page holding the last of them marked truncated.
@@ -219,6 +222,7 @@ private:
     int FBatchStatus = 200;
     QString FBatchStatusText;
     bool FForeignUpo = false;
+    std::function<QByteArray(const QByteArray&)> FInvoiceUpoFilter;
     QList<TKsefFakeListedInvoice> FListed;
     int FCollectiveFailStatus = 0;
     int FCollectiveFailCode = 0;

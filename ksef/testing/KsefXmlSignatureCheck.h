@@ -1,7 +1,7 @@
 #pragma once
-// Independent checks of signed XML for tests and for the KSeF fake, over libxml2 and libxmlsec1: the
-// signature verified with the key of its own X509Certificate (the chain is not checked, as KSeF's test
-// environment does not), and the exclusive canonical form (1.0, without comments) of a document or element.
+// Checks of signed XML for tests and for the KSeF fake: the signature verified with the key of its own
+// X509Certificate (platform/crypto, over xmlsec1; the chain is not checked, as KSeF's test environment does
+// not), and the exclusive canonical form (1.0, without comments) of a document or element over libxml2.
 
 #include <QByteArray>
 #include <QString>

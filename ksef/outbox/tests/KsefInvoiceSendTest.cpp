@@ -1,9 +1,12 @@
 #include "ksef/outbox/uKsefInvoiceSend.h"
 #include "ksef/testing/KsefFakeServer.h"
+#include "ksef/uKsefXades.h"
+#include "platform/xml/Xml.h"
 #include "platform/zip/Zip.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -16,6 +19,7 @@ protected:
         for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
             qunsetenv(name);
         Sender.Sleep = [this](int AMs) { Waits.append(AMs); };
+        Sender.SellerNip = TKsefFakeServer::ContextNip();
     }
     // Distinct files: the same official example with its own trailing comment.
     static TKsefOutgoingInvoices Invoices(int ACount, bool AOffline = false, int AFirstKey = 1)
@@ -61,7 +65,7 @@ protected:
             EXPECT_TRUE(SendResultAccepted(r)) << SendResultErrorText(r).toStdString();
             EXPECT_FALSE(SendResultKsefNumber(r).isEmpty());
             EXPECT_TRUE(KsefUpoConfirmsInvoice(r.Upo.toUtf8(), r.SessionReference, SendResultKsefNumber(r),
-                                               TKsefInvoiceSender::HashOf(AInvoices[i].Xml)));
+                                               TKsefInvoiceSender::HashOf(AInvoices[i].Xml), TKsefFakeServer::ContextNip()));
             ASSERT_EQ(r.SessionUpo.size(), 1);
             EXPECT_TRUE(r.SessionUpo[0].contains(SendResultKsefNumber(r)));
         }
@@ -189,7 +193,58 @@ TEST_F(KsefInvoiceSendTest, ReceiptsOfAnotherInvoiceOrSessionAreNotKept)
         {"not XML", "Potwierdzenie " + number.toUtf8(), session, number, hash, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(KsefUpoConfirmsInvoice(c.Upo, c.Session, c.Number, c.Hash), c.Kept) << c.Name;
+        EXPECT_EQ(KsefUpoConfirmsInvoice(c.Upo, c.Session, c.Number, c.Hash, TKsefFakeServer::ContextNip()), c.Kept) << c.Name;
+}
+
+TEST_F(KsefInvoiceSendTest, AReceiptOfAnotherSellerOrWithABrokenSignatureIsNoProof)
+{
+    const auto seal = TKsefSelfSignedSigner::CreateSeal(QStringLiteral("9462527029"), QStringLiteral("Ministerstwo Finansów"), TKsefKeyAlgorithm::kkaRsa);
+    const auto sign = [&](const QByteArray& AUpo) {
+        const QString canonical = QString::fromUtf8(XmlExclusiveC14n(TXmlDocument::Parse(AUpo)));
+        const qsizetype end = canonical.lastIndexOf(QStringLiteral("</Potwierdzenie>"));
+        return (canonical.left(end) + XadesEnvelopedSignatureElement(canonical, seal->Certificate(), QLatin1String(XadesRsaSha256), seal, Now())
+                + canonical.mid(end))
+            .toUtf8();
+    };
+    const QString nip = TKsefFakeServer::ContextNip();
+    struct TCase {
+        const char* Name;
+        std::function<QByteArray(const QByteArray&)> Filter;
+        QString Refusal; // empty: stored
+    };
+    const QList<TCase> cases = {
+        {"signed by its issuer", sign, QString()},
+        {"another seller", [&](const QByteArray& A) { return QByteArray(A).replace("<NipSprzedawcy>" + nip.toLatin1(), "<NipSprzedawcy>1111111111"); },
+         QStringLiteral("UPO faktury %1 wystawiono dla sprzedawcy o NIP 1111111111, a firma ma NIP %2 - UPO nie zapisano.")},
+        {"content changed after signing",
+         [&](const QByteArray& A) { return QByteArray(sign(A)).replace("<NumerFaktury>FA/", "<NumerFaktury>FB/"); },
+         QStringLiteral("Podpis UPO faktury %1 jest nieprawidłowy (skrót podpisanej treści nie zgadza się z dokumentem) - UPO nie zapisano.")},
+        {"signature value of another key",
+         [&](const QByteArray& A) {
+             const QByteArray good = sign(A);
+             const qsizetype at = good.indexOf("<ds:SignatureValue>") + 19;
+             QByteArray bad = good;
+             bad[at] = good[at] == 'A' ? 'B' : 'A';
+             return bad;
+         },
+         QStringLiteral("Podpis UPO faktury %1 jest nieprawidłowy (wartość podpisu nie zgadza się z certyfikatem podpisującego) - UPO nie zapisano.")},
+    };
+    int key = 100;
+    for (const TCase& c : cases) {
+        Fake.SetInvoiceUpoFilter(c.Filter);
+        const TKsefSendResults results = Sender.Send(Invoices(1, false, ++key)); // files of their own: no duplicates
+        ASSERT_EQ(results.size(), 1) << c.Name;
+        const TKsefSendResult& r = results[0];
+        EXPECT_TRUE(SendResultAccepted(r)) << c.Name;
+        if (c.Refusal.isEmpty()) {
+            EXPECT_TRUE(r.Error.isEmpty()) << c.Name << ": " << r.Error.toStdString();
+            EXPECT_TRUE(r.Upo.contains(QStringLiteral("<ds:SignatureValue>"))) << c.Name;
+        } else {
+            EXPECT_TRUE(r.Upo.isEmpty()) << c.Name;
+            EXPECT_EQ(r.Error, c.Refusal.arg(SendResultKsefNumber(r).toUpper(), nip)) << c.Name;
+        }
+    }
+    Fake.SetInvoiceUpoFilter(nullptr);
 }
 
 TEST_F(KsefInvoiceSendTest, BatchWithACorrectionIsRefusedBeforeAnyRequest)
