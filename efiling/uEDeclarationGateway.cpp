@@ -11,19 +11,9 @@
 
 namespace {
 
-TGatewaySetting<TEDeclarationEndpoints>& EDeclarationEndpointsSetting()
-{
-    static TGatewaySetting<TEDeclarationEndpoints> setting(DefaultEDeclarationEndpoints());
-    return setting;
-}
-
-const TGatewayTransport& EDeclarationHttpExchange()
-{
-    static const TGatewayTransport transport(QStringLiteral("bramką e-Deklaracje Ministerstwa Finansów"),
-                                             {TEDeclarationHttpTransport::ConnectTimeoutMs, TEDeclarationHttpTransport::ResponseTimeoutMs,
-                                              TEDeclarationHttpTransport::MaxReplyBytes});
-    return transport;
-}
+TGatewaySetting<TEDeclarationEndpoints> GEDeclarationEndpoints(DefaultEDeclarationEndpoints());
+const TGatewayTransport GEDeclarationExchange(QStringLiteral("bramką e-Deklaracje Ministerstwa Finansów"),
+                                 {TEDeclarationHttpTransport::ConnectTimeoutMs, TEDeclarationHttpTransport::ResponseTimeoutMs, TEDeclarationHttpTransport::MaxReplyBytes});
 
 const QString kEDeclarationSoapNamespace = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
@@ -70,9 +60,9 @@ TEDeclarationEndpoints DefaultEDeclarationEndpoints()
     return e;
 }
 
-TEDeclarationEndpoints EDeclarationEndpoints() { return EDeclarationEndpointsSetting().Get(); }
+TEDeclarationEndpoints EDeclarationEndpoints() { return GEDeclarationEndpoints.Get(); }
 
-void SetEDeclarationEndpoints(const TEDeclarationEndpoints& AEndpoints) { EDeclarationEndpointsSetting().Set(AEndpoints); }
+void SetEDeclarationEndpoints(const TEDeclarationEndpoints& AEndpoints) { GEDeclarationEndpoints.Set(AEndpoints); }
 
 QString EDeclarationEnvironmentCode(TEDeclarationEnvironment AEnvironment)
 {
@@ -122,7 +112,7 @@ QString TEDeclarationHttpTransport::Post(const QString& AUrl, const QString& ASo
     r.Headers = {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("text/xml; charset=utf-8")},
                  {QByteArrayLiteral("SOAPAction"), '"' + ASoapAction.toUtf8() + '"'}};
     r.Body = AEnvelope.toUtf8();
-    const TGatewayReply answer = EDeclarationHttpExchange().Execute<EEDeclarationConnectionError>(r);
+    const TGatewayReply answer = GEDeclarationExchange.Execute<EEDeclarationConnectionError>(r);
     AHttpStatus = answer.Status;
     return QString::fromUtf8(answer.Body);
 }

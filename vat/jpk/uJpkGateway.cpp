@@ -28,19 +28,9 @@
 
 namespace {
 
-TGatewaySetting<TJpkGatewayEndpoints>& JpkEndpointsSetting()
-{
-    static TGatewaySetting<TJpkGatewayEndpoints> setting(DefaultJpkGatewayEndpoints());
-    return setting;
-}
-
-const TGatewayTransport& JpkHttpExchange()
-{
-    static const TGatewayTransport transport(QStringLiteral("bramką JPK Ministerstwa Finansów"),
-                                             {TJpkHttpTransport::ConnectTimeoutMs, TJpkHttpTransport::ResponseTimeoutMs,
-                                              TJpkHttpTransport::MaxReplyBytes});
-    return transport;
-}
+TGatewaySetting<TJpkGatewayEndpoints> GJpkEndpoints(DefaultJpkGatewayEndpoints());
+const TGatewayTransport GJpkExchange(QStringLiteral("bramką JPK Ministerstwa Finansów"),
+                                 {TJpkHttpTransport::ConnectTimeoutMs, TJpkHttpTransport::ResponseTimeoutMs, TJpkHttpTransport::MaxReplyBytes});
 
 TGatewayRequest JpkGatewayRequest(const TJpkHttpRequest& ARequest)
 {
@@ -139,9 +129,9 @@ TJpkGatewayEndpoints DefaultJpkGatewayEndpoints()
     return e;
 }
 
-TJpkGatewayEndpoints JpkGatewayEndpoints() { return JpkEndpointsSetting().Get(); }
+TJpkGatewayEndpoints JpkGatewayEndpoints() { return GJpkEndpoints.Get(); }
 
-void SetJpkGatewayEndpoints(const TJpkGatewayEndpoints& AEndpoints) { JpkEndpointsSetting().Set(AEndpoints); }
+void SetJpkGatewayEndpoints(const TJpkGatewayEndpoints& AEndpoints) { GJpkEndpoints.Set(AEndpoints); }
 
 QString JpkEnvironmentCode(TJpkEnvironment AEnvironment) { return GatewayEnvironmentCode(AEnvironment == TJpkEnvironment::jgeProduction); }
 
@@ -178,12 +168,12 @@ QString JpkHeaderValue(const TJpkHeaders& AHeaders, const QString& AName)
 
 THttpRequest TJpkHttpTransport::PlatformRequest(const TJpkHttpRequest& ARequest)
 {
-    return JpkHttpExchange().PlatformRequest(JpkGatewayRequest(ARequest));
+    return GJpkExchange.PlatformRequest(JpkGatewayRequest(ARequest));
 }
 
 TJpkHttpResponse TJpkHttpTransport::Execute(const TJpkHttpRequest& ARequest)
 {
-    TGatewayReply answer = JpkHttpExchange().Execute<EJpkConnectionError>(JpkGatewayRequest(ARequest));
+    TGatewayReply answer = GJpkExchange.Execute<EJpkConnectionError>(JpkGatewayRequest(ARequest));
     return {answer.Status, std::move(answer.Body)};
 }
 
