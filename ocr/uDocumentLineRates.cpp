@@ -30,45 +30,78 @@ Currency RoundAmount2(Currency AAmount)
     return AAmount.Round(2, TRoundingMode::HalfAwayFromZero);
 }
 
+namespace {
+
+// Net, VAT and gross of one rate, when they agree with each other and with the rate.
+bool DlRateLineOf(const QString& ACode, Currency ANet, Currency AVat, const Currency* AGross, TDocumentLineProposal& ALine)
+{
+    ALine = TDocumentLineProposal();
+    ALine.Rate = ACode;
+    ALine.Net = ANet;
+    ALine.Vat = AVat;
+    ALine.Gross = AGross ? *AGross : ANet + AVat;
+    const bool sumsUp = (ALine.Net + ALine.Vat - ALine.Gross).Abs() <= DlRateTolerance;
+    int percent = 0;
+    if (TryRatePercent(ACode, percent)) {
+        const Currency expectedVat = CurrencyRound2(ALine.Net.ToDouble() * percent / 100.0);
+        const Currency limit = std::max(DlRateTolerance, Currency::MulDiv(ALine.Net.Abs(), 1, 100, TRoundingMode::HalfEven));
+        if ((ALine.Vat - expectedVat).Abs() > limit || !sumsUp)
+            return false;
+    } else if (!ALine.Vat.IsZero() && !sumsUp) {
+        return false;
+    }
+    ALine.Name = QStringLiteral("Stawka %1 według skanu").arg(VatRateText(ACode));
+    return true;
+}
+
+QList<Currency> DlAmountsBetween(const QString& AFolded, qsizetype AFrom, qsizetype ATo)
+{
+    QList<Currency> amounts;
+    auto it = DocumentLines::AmountPattern().globalMatch(AFolded, AFrom);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedEnd(0) > ATo)
+            break;
+        Currency value;
+        if (ParseAmountText(m.captured(0), value))
+            amounts << value;
+    }
+    return amounts;
+}
+
+} // namespace
+
 QList<TDocumentLineProposal> RateSummaryLines(const QStringList& ATextLines)
 {
+    // Per rate, the last line that agrees: a summary stands below the rows it sums.
+    QStringList codes;
     QList<TDocumentLineProposal> lines;
-    QStringList used;
     for (const QString& textLine : ATextLines) {
         const QString folded = DocumentLines::FixOcrZeros(UpperAsciiText(textLine));
         const QRegularExpressionMatch rate = DocumentLines::RatePattern().match(folded);
         if (!rate.hasMatch())
             continue;
         const QString code = ParseVatRate(rate.captured(0));
-        if (code.isEmpty() || used.contains(code))
+        if (code.isEmpty())
             continue;
-        QList<Currency> amounts;
-        auto it = DocumentLines::AmountPattern().globalMatch(folded, rate.capturedEnd(0));
-        while (it.hasNext()) {
-            Currency value;
-            if (ParseAmountText(it.next().captured(0), value))
-                amounts << value;
-        }
-        if (amounts.size() < 2)
-            continue;
+        const QList<Currency> after = DlAmountsBetween(folded, rate.capturedEnd(0), folded.size());
         TDocumentLineProposal line;
-        line.Rate = code;
-        line.Net = amounts[0];
-        line.Vat = amounts[1];
-        line.Gross = amounts.size() >= 3 ? amounts[2] : line.Net + line.Vat;
-        const bool sumsUp = (line.Net + line.Vat - line.Gross).Abs() <= DlRateTolerance;
-        int percent = 0;
-        if (TryRatePercent(code, percent)) {
-            const Currency expectedVat = CurrencyRound2(line.Net.ToDouble() * percent / 100.0);
-            const Currency limit = std::max(DlRateTolerance, Currency::MulDiv(line.Net.Abs(), 1, 100, TRoundingMode::HalfEven));
-            if ((line.Vat - expectedVat).Abs() > limit || !sumsUp)
-                continue;
-        } else if (!line.Vat.IsZero() && !sumsUp) {
-            continue;
+        bool found = after.size() >= 2 && DlRateLineOf(code, after[0], after[1], after.size() >= 3 ? &after[2] : nullptr, line);
+        if (!found && !after.isEmpty()) {
+            // The usual column order: net, rate, VAT, gross.
+            const QList<Currency> before = DlAmountsBetween(folded, 0, rate.capturedStart(0));
+            if (!before.isEmpty())
+                found = DlRateLineOf(code, before.last(), after[0], after.size() >= 2 ? &after[1] : nullptr, line);
         }
-        line.Name = QStringLiteral("Stawka %1 według skanu").arg(VatRateText(code));
-        used << code;
-        lines << line;
+        if (!found)
+            continue;
+        const qsizetype known = codes.indexOf(code);
+        if (known >= 0) {
+            lines[known] = line;
+        } else {
+            codes << code;
+            lines << line;
+        }
     }
     return lines;
 }

@@ -602,6 +602,26 @@ const QRegularExpression& DpLineToken()
 }
 
 // The number on the first non-blank line after a label that ends its line: the first or the last token.
+// True when the token at APos belongs to a bank account number: a run of digits and single spaces
+// (an IBAN's "PL" aside) of exactly the 26 digits of an account.
+bool DpInBankAccount(const QString& AUpper, qsizetype APos)
+{
+    qsizetype start = APos;
+    if (AUpper.mid(start, 2) == QLatin1String("PL") && start + 2 < AUpper.size() && AUpper[start + 2].isDigit())
+        start += 2;
+    auto digitOrGap = [&AUpper](qsizetype i) {
+        return AUpper[i].isDigit() || (AUpper[i] == u' ' && i > 0 && i + 1 < AUpper.size() && AUpper[i - 1].isDigit() &&
+                                       AUpper[i + 1].isDigit());
+    };
+    qsizetype from = start;
+    while (from > 0 && digitOrGap(from - 1))
+        --from;
+    int digits = 0;
+    for (qsizetype i = from; i < AUpper.size() && digitOrGap(i); ++i)
+        digits += AUpper[i].isDigit() ? 1 : 0;
+    return digits == 26;
+}
+
 bool DpNumberAfterLabelLine(const QStringList& ALines, const QStringList& AUpper, qsizetype ALabelLine, bool ATakeFirst, QString& ANumber)
 {
     qsizetype i = ALabelLine + 1;
@@ -618,7 +638,7 @@ bool DpNumberAfterLabelLine(const QStringList& ALines, const QStringList& AUpper
         if (ATakeFirst)
             break;
     }
-    if (!chosen.hasMatch())
+    if (!chosen.hasMatch() || DpInBankAccount(AUpper[i], chosen.capturedStart(1)))
         return false;
     const QString token = DpStripTrailingPunctuation(ALines[i].mid(chosen.capturedStart(1), chosen.capturedLength(1)));
     if (!DpHasDigit(token))
@@ -634,9 +654,13 @@ bool DpDetectNumber(const QStringList& ALines, const QStringList& AUpper, DpKind
         QStringLiteral(R"(\b(?:(?:NUMER|NR)\b\.?\s*POLISY|POLISA\s+(?:NR|NUMER)\b\.?)\s*:?\s*)") + token);
     static const QRegularExpression k2 = DpCompiled(
         QStringLiteral(R"(\b(?:(?:NUMER|NR)\b\.?\s*UMOWY|UMOWA\s+(?:NR|NUMER)\b\.?)\s*:?\s*)") + token);
-    static const QRegularExpression n1 = DpCompiled(
-        QStringLiteral(R"(\b(?:FAKTURA|RACHUNEK|PARAGON|KOREKTA|NOTA|INVOICE|RECEIPT|CREDIT NOTE)\b(?:\s+(?:VAT|KORYGUJACA|FISKALNY|UPROSZCZONY|UPROSZCZONA|PRO\s*FORMA))*\s*(?:NR|NUMBER|NUMER|NO)?\.?\s*:?\s*#?\s*)") +
-        token);
+    // A title word counts only as a title: at the start of its line, or followed by its number label, so
+    // "przelew na rachunek 27 1140 …" is no document "27".
+    static const QString title =
+        QStringLiteral(R"((?:FAKTURA|RACHUNEK|PARAGON|KOREKTA|NOTA|INVOICE|RECEIPT|CREDIT NOTE)\b(?:\s+(?:VAT|KORYGUJACA|FISKALNY|UPROSZCZONY|UPROSZCZONA|PRO\s*FORMA))*\s*)");
+    static const QRegularExpression n1 = DpCompiled(QStringLiteral(R"((?:^\s*)") + title + QStringLiteral(R"((?:NR|NUMBER|NUMER|NO)?|\b)") +
+                                                    title + QStringLiteral(R"((?:NR|NUMBER|NUMER|NO)(?![A-Z])))") +
+                                                    QStringLiteral(R"(\.?\s*:?\s*#?\s*)") + token);
     static const QRegularExpression n2 =
         DpCompiled(QStringLiteral(R"(\b(?:NR|NUMER)\b\.?\s*(?:FAKTURY|DOKUMENTU|PARAGONU|DOWODU)\s*:?\s*)") + token);
     static const QRegularExpression n3 =
@@ -678,6 +702,8 @@ bool DpDetectNumber(const QStringList& ALines, const QStringList& AUpper, DpKind
                     }
                 }
                 candidate = DpStripTrailingPunctuation(candidate);
+                if (DpInBankAccount(upper, m.capturedStart(1)))
+                    continue;
                 if (!candidate.isEmpty() && DpHasDigit(candidate)) {
                     ANumber = candidate.left(60);
                     return true;
@@ -817,6 +843,56 @@ bool DpDetectSellerName(const QStringList& ALines, const QStringList& AUpper, QS
     return DpNameAfterLabel(ALines, AUpper, payeeLabel, &bankLine, AName);
 }
 
+bool DpLineHoldsTaxId(const QString& AUpper, const QString& ANip)
+{
+    const QString digits = DigitsOnly(ANip);
+    if (digits.size() < 5)
+        return false;
+    QString compact = AUpper;
+    compact.remove(u' ').remove(u'-');
+    return compact.contains(ANip.size() == 10 ? digits : ANip.toUpper());
+}
+
+// A name line holds letters and is neither an address, a label nor a line of numbers.
+bool DpLooksLikeNameLine(const QString& AUpper)
+{
+    static const QRegularExpression address =
+        DpCompiled(QStringLiteral(R"((?:^\s*(?:UL|AL|PL|OS|UL\.|AL\.)\.?\s)|\b\d{2}-\d{3}\b|^\s*(?:TEL|E-?MAIL|WWW|KONTO|BANK|IBAN|REGON|KRS)\b)"));
+    int letters = 0;
+    for (QChar c : AUpper)
+        letters += c.isLetter() ? 1 : 0;
+    return letters >= 3 && !address.match(AUpper).hasMatch() && !ContainsAnyText(AUpper, DpBuyerLabels());
+}
+
+bool DpSellerNameNearNip(const QStringList& ALines, const QStringList& AUpper, const QString& ANip, QString& AName)
+{
+    for (qsizetype i = 0; i < AUpper.size(); ++i) {
+        if (!DpLineHoldsTaxId(AUpper[i], ANip))
+            continue;
+        QString candidate = DpNameBeforeStopWords(ALines[i], AUpper[i], DpNameStopsInSellerLine());
+        if (candidate.size() > 2 && DpLooksLikeNameLine(UpperAsciiText(candidate))) {
+            AName = candidate.left(200);
+            return true;
+        }
+        // The seller's block: name, address, tax number; the name is the nearest name line above.
+        for (qsizetype j = i - 1; j >= 0 && j >= i - 3; --j) {
+            if (DpIsBlank(AUpper[j]))
+                continue;
+            if (ContainsAnyText(AUpper[j], DpBuyerLabels()))
+                break;
+            if (!DpLooksLikeNameLine(AUpper[j]))
+                continue;
+            candidate = DpNameBeforeStopWords(ALines[j], AUpper[j], DpNameStopsInSellerLine());
+            if (candidate.size() > 2) {
+                AName = candidate.left(200);
+                return true;
+            }
+        }
+        return false;
+    }
+    return false;
+}
+
 struct DpAmountFound {
     Currency Amount;
     QString Code; // empty when no currency came with the amount
@@ -898,7 +974,8 @@ TDocumentProposal ProposeDocumentFields(const QString& Text, const QString& OwnN
         p.Fields.Include(DpField::dpfDate);
     if (DpDetectNip(upper, OwnNip, p.ContractorNip))
         p.Fields.Include(DpField::dpfNip);
-    if (DpDetectSellerName(lines, upper, p.ContractorName))
+    if (DpDetectSellerName(lines, upper, p.ContractorName) ||
+        (p.Fields.Contains(DpField::dpfNip) && DpSellerNameNearNip(lines, upper, p.ContractorNip, p.ContractorName)))
         p.Fields.Include(DpField::dpfContractor);
 
     DpAmountFound amount;
@@ -923,6 +1000,20 @@ TDocumentProposal ProposeDocumentFields(const QString& Text, const QString& OwnN
         }
     }
     return p;
+}
+
+QString SellerNameNearNip(const QString& Text, const QString& Nip)
+{
+    if (DpIsBlank(Text) || Nip.trimmed().isEmpty())
+        return QString();
+    const QStringList lines = SplitTextLines(Text);
+    QStringList upper;
+    upper.reserve(lines.size());
+    for (const QString& line : lines)
+        upper << UpperAsciiText(line);
+    QString name;
+    DpSellerNameNearNip(lines, upper, Nip, name);
+    return name;
 }
 
 // --- applying a proposal ---------------------------------------------------------------------------------

@@ -94,6 +94,9 @@ struct TDocumentProposal {
 // The header fields found in the recognised text of all pages; OwnNip is the company's NIP in any format.
 // A blank text gives an empty proposal. Never raises on any text.
 TDocumentProposal ProposeDocumentFields(const QString& Text, const QString& OwnNip);
+// The seller's name from the line of its tax number, or the name line just above it, when no label or
+// legal form names the seller; empty when the text holds neither.
+QString SellerNameNearNip(const QString& Text, const QString& Nip);
 
 // --- applying a proposal ---------------------------------------------------------------------------------
 

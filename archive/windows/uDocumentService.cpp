@@ -1,5 +1,7 @@
 #include "archive/windows/uDocumentService.h"
 
+#include "contractors/register/uContractorRepository.h"
+
 #include "db/uCompany.h"
 #include "db/uSessionUser.h"
 #include "ocr/uOcrImageFile.h"
@@ -568,6 +570,7 @@ TDocumentProposal TDocumentService::ProposalFrom(const TArchiveDocument& ADocume
 {
     const QString ownNip = CompanyNip(ADocument.CompanyId);
     TDocumentProposal proposal = ProposeDocumentFields(ARecognition.Text, ownNip);
+    ProposeSellerFromRegister(ADocument.CompanyId, ARecognition.Text, proposal);
     TDocumentTemplate found;
     if (FindTemplateForDocument(FTemplates->GetTemplates(ADocument.CompanyId), ARecognition.Text, ownNip, ADocument.ContractorNip,
                                 proposal, found)) {
@@ -584,6 +587,29 @@ TDocumentProposal TDocumentService::ProposalFrom(const TArchiveDocument& ADocume
         }
     }
     return proposal;
+}
+
+void TDocumentService::ProposeSellerFromRegister(qint32 ACompanyId, const QString& AText, TDocumentProposal& AProposal)
+{
+    // A seller named by a label stays; one guessed from the line of its tax number gives way to the register.
+    if (!AProposal.Fields.Contains(TDocumentProposalField::dpfNip) ||
+        (AProposal.Fields.Contains(TDocumentProposalField::dpfContractor) &&
+         AProposal.ContractorName != SellerNameNearNip(AText, AProposal.ContractorNip)))
+        return;
+    TContractorRepository contractors(&FRepository->Connection(), ACompanyId);
+    if (!contractors.SchemaExists())
+        return;
+    const QString nip = AProposal.ContractorNip;
+    const bool polish = nip.size() == 10 && DigitsOnly(nip) == nip;
+    TContractor found;
+    if (!contractors.FindByTaxId(polish ? TTaxIdType::tiNip : TTaxIdType::tiEuVat, polish ? QString() : nip.left(2),
+                                 polish ? nip : nip.mid(2), found))
+        return;
+    const QString name = found.Name.trimmed().isEmpty() ? found.ShortName.trimmed() : found.Name.trimmed();
+    if (name.isEmpty())
+        return;
+    AProposal.ContractorName = name.left(200);
+    AProposal.Fields.Include(TDocumentProposalField::dpfContractor);
 }
 
 TDocumentProposal TDocumentService::Proposal(const TArchiveDocument& ADocument)

@@ -132,6 +132,7 @@ private:
     QString ReadQrText(const QString& APath, int APageCount);
     TDocumentProposal ProposalFrom(const TArchiveDocument& ADocument, const TDocumentRecognition& ARecognition,
                                    TDocumentTemplate* ATemplate);
+    void ProposeSellerFromRegister(qint32 ACompanyId, const QString& AText, TDocumentProposal& AProposal);
 
     TDocumentRepository* FRepository;
     std::unique_ptr<TDocumentTemplateRepository> FTemplates;

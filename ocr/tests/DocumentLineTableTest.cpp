@@ -233,9 +233,20 @@ TEST(DocumentLineTableTest, RateSummaryWithoutATable)
     // The plain text stands in when the document has no layout text.
     const TDocumentLinesProposal plain = TDocumentLineParser::ProposeLines(
         QString(), QStringLiteral("Faktura\r\nzw 200,00 200,00\nnetto 100,00 23% 23,00"), Currency(), false, {});
-    ASSERT_EQ(plain.Count(), 1) << "a rate named after its amounts gives nothing";
+    ASSERT_EQ(plain.Count(), 2) << "the net may stand before its rate: net, rate, VAT, gross";
     EXPECT_EQ(plain.Lines[0].Rate, QStringLiteral("zw"));
     EXPECT_EQ(plain.Lines[0].Gross, Amount("400"));
+    EXPECT_EQ(plain.Lines[1].Rate, QStringLiteral("23"));
+    EXPECT_EQ(plain.Lines[1].Net, Amount("100"));
+    EXPECT_EQ(plain.Lines[1].Gross, Amount("123"));
+
+    // Rows of one rate above their summary: the summary, the last line of the rate that agrees, is the line.
+    const QList<TDocumentLineProposal> summed = RateSummaryLines(
+        {"1 Usluga ksiegowa 1 szt 10,00 10,00 23% 2,30 12,30", "2 Druk 2 szt 10,00 20,00 23% 4,60 24,60",
+         "W tym: 30,00 23% 6,90 36,90", "Razem 30,00 6,90 36,90"});
+    ASSERT_EQ(summed.size(), 1);
+    EXPECT_EQ(summed[0].Net, Amount("30"));
+    EXPECT_EQ(summed[0].Vat, Amount("6.90"));
 
     struct TRow {
         const char* Text;

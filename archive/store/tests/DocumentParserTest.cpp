@@ -316,6 +316,13 @@ TEST(DocumentProposal, Number)
         {{"Nota 5/2024", "Polisa nr PL/2024/77"}, "PL/2024/77"},
         {{"Umowa nr U-3/2024 z dnia 1.02.2024", "nr 9"}, "U-3/2024"},
         {{"Order # A-991"}, "A-991"},
+        // A title word inside a sentence is no title, and an account's digits are no number.
+        {{"Prosimy o przelew na rachunek 27 1140 2004 0000 3002 1234 5678"}, ""},
+        {{"Rachunek: 27 1140 2004 0000 3002 1234 5678", "Faktura VAT nr FV/3/2026"}, "FV/3/2026"},
+        {{"Numer rachunku:", "PL27 1140 2004 0000 3002 1234 5678"}, ""},
+        {{"Oryginał Faktura VAT nr FV/12/2024"}, "FV/12/2024"},
+        {{"Kopia faktura FV/12/2024"}, ""},
+        {{"Rachunek nr 12/2026"}, "12/2026"},
         // Full upper-casing would make "ß" two letters and shift the copied number by one.
         {{"Maßband Großhandel Faktura nr FV/7/2024"}, "FV/7/2024"},
     };
@@ -387,6 +394,10 @@ TEST(DocumentProposal, SellerName)
         {{"Seller: Delta Ltd VAT GB123456789"}, "Delta Ltd"},
         {{"Payee bank: Big Bank", "Beneficiary: Omega LLC, 5 Main St"}, "Omega LLC"},
         {{"Beneficiary:", "Bank Polska", "Payee: Kappa"}, "Kappa"},
+        // No label and no legal form: the name stands on the line of the seller's tax number, or just above it.
+        {{"Piekarnia Jan Kowalski NIP 123-456-32-18", "Nabywca: Gamma Sp. z o.o. NIP 526-587-76-35"}, "Piekarnia Jan Kowalski"},
+        {{"Zakład Usług Leśnych Wierzba", "ul. Polna 3", "00-950 Warszawa", "NIP: 1234563218", "Nabywca:"}, "Zakład Usług Leśnych Wierzba"},
+        {{"Nabywca:", "NIP: 1234563218"}, ""},
     };
     for (const auto& c : cases) {
         const TDocumentProposal p = Propose(c.Lines);

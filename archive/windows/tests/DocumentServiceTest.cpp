@@ -1,6 +1,7 @@
 #include "ArchiveTestSupport.h"
 
 #include "ocr/tests/OcrTestSupport.h"
+#include "contractors/register/uContractorRepository.h"
 #include "db/uCompanyRepository.h"
 #include "users/uUsers.h"
 
@@ -506,4 +507,40 @@ TEST_F(ArchiveServiceTest, TheSummaryNamesAKsefQrCodeWithoutANumber)
     EXPECT_EQ(RecognitionSummary(r), QStringLiteral("Rozpoznano 1 str. (Tesseract)."));
     r.Proposal.KsefNumber = QStringLiteral("5265877635-20261215-0123456789AB-CD");
     EXPECT_EQ(RecognitionSummary(r), QStringLiteral("Rozpoznano 1 str. (Tesseract). Numer KSeF: 5265877635-20261215-0123456789AB-CD."));
+}
+
+TEST_F(ArchiveServiceTest, ASellerWithoutALabelIsNamedByTheRegisterElseByTheLineOfItsTaxNumber)
+{
+    const QString pdf = Source.FilePath(QStringLiteral("piekarnia.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(72);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+        const QStringList lines{QStringLiteral("Faktura nr FV/9/2026"), QStringLiteral("Piekarnia Wypiek"),
+                                QStringLiteral("ul. Polna 3"), QStringLiteral("NIP: 123-456-32-18"),
+                                QStringLiteral("Prosimy o przelew na rachunek 27 1140 2004 0000 3002 1234 5678")};
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            painter.drawText(QPointF(72, 72 + 20 * static_cast<double>(i)), lines[i]);
+    }
+    const qint32 id = AddOne(Company, pdf);
+    const TDocumentProposal fromText = Service.Recognize(id, nullptr).Proposal;
+    EXPECT_EQ(fromText.ContractorNip, QStringLiteral("1234563218"));
+    EXPECT_EQ(fromText.ContractorName, QStringLiteral("Piekarnia Wypiek"));
+    EXPECT_EQ(fromText.Number, QStringLiteral("FV/9/2026"));
+
+    TContractorRepository contractors(&Db.Connection(), Company);
+    contractors.CreateSchema();
+    TContractor c;
+    InitContractor(c);
+    c.Name = QStringLiteral("Piekarnia Wypiek Anna Nowak");
+    c.ShortName = QStringLiteral("Wypiek");
+    c.TaxId = QStringLiteral("1234563218");
+    c.Address.Line1 = QStringLiteral("ul. Polna 3");
+    c.Address.Line2 = QStringLiteral("00-950 Warszawa");
+    contractors.Save(c, QStringLiteral("test"));
+    const TDocumentProposal fromRegister = Service.Proposal(Stored(id));
+    EXPECT_TRUE(fromRegister.Fields.Contains(TDocumentProposalField::dpfContractor));
+    EXPECT_EQ(fromRegister.ContractorName, QStringLiteral("Piekarnia Wypiek Anna Nowak"));
 }
