@@ -4,12 +4,15 @@
 #include "ksef/testing/KsefXmlSignatureCheck.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "platform/testing/LoopbackHttpServer.h"
+#include "platform/testing/LoopbackTrickleServer.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -253,6 +256,28 @@ TEST(EDeclarationGatewayTest, AMalformedAnswerOfAMegabyteIsRefusedAsSuch)
         else
             EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("R1")); }), c.Error) << c.Name;
     }
+}
+
+TEST(EDeclarationGatewayTest, TheGatewaysTokenEndsACallToASilentGateway)
+{
+    TLoopbackTrickleServer silent(1, 60000);
+    const TEDeclarationEndpoints saved = EDeclarationEndpoints();
+    TEDeclarationEndpoints e = saved;
+    e.UrlOverride = QStringLiteral("http://127.0.0.1:%1/uslugi/dokumenty").arg(silent.Port());
+    SetEDeclarationEndpoints(e);
+    TEDeclarationGateway gateway(TEDeclarationEnvironment::edeTest);
+    const TWorkCancelToken token;
+    gateway.SetCancelToken(token);
+    std::thread stopper([token] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        token.Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(gateway.RequestUpo(QStringLiteral("R1")), ENetCancelled); // the gateway would hold it for 120 s
+    const auto waited = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    SetEDeclarationEndpoints(saved);
+    EXPECT_LT(waited, std::chrono::seconds(10));
 }
 
 TEST(EDeclarationGatewayTest, ConnectionFailuresAndForeignAddresses)

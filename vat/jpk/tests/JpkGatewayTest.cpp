@@ -1,12 +1,16 @@
 #include "vat/jpk/testing/JpkFakeGateway.h"
 #include "vat/jpk/uJpkGateway.h"
 
+#include "platform/testing/LoopbackTrickleServer.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -367,4 +371,27 @@ TEST(JpkGatewayTest, AClosedPortIsAConnectionError)
     SetJpkGatewayEndpoints(saved);
     EXPECT_TRUE(err.Message().startsWith(QStringLiteral("Brak połączenia z bramką JPK Ministerstwa Finansów: "))) << err.Message().toStdString();
     EXPECT_TRUE(err.Message().endsWith(QStringLiteral("antywirusowego lub zapory.")));
+}
+
+TEST(JpkGatewayTest, TheClientsTokenEndsAnExchangeWithASilentGateway)
+{
+    TLoopbackTrickleServer silent(1, 60000);
+    const TJpkGatewayEndpoints saved = JpkGatewayEndpoints();
+    TJpkGatewayEndpoints e = saved;
+    e.BaseUrlOverride = QStringLiteral("http://127.0.0.1:%1/api/Storage").arg(silent.Port());
+    SetJpkGatewayEndpoints(e);
+    TJpkGatewayClient client(TJpkEnvironment::jgeTest);
+    const TWorkCancelToken token;
+    client.SetCancelToken(token);
+    std::thread stopper([token] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        token.Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(client.Status(QStringLiteral("R1")), ENetCancelled); // the gateway would hold it for 300 s
+    const auto waited = std::chrono::steady_clock::now() - start;
+    stopper.join();
+    SetJpkGatewayEndpoints(saved);
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_FALSE(WorkCancelRequested());
 }
