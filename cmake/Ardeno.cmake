@@ -111,3 +111,18 @@ function(ardeno_module name)
     ardeno_test_target(${name}_tests ${name})
   endif()
 endfunction()
+
+# ardeno_test_cost(<executable> <regex> <cost>): tests of the executable whose names match start first
+# under `ctest -j`, so the slowest do not begin last and leave the other slots idle at the end. CTest
+# knows no costs on a fresh build folder; later runs measure their own. The names come from the
+# executable's discovered test list, read when ctest runs.
+function(ardeno_test_cost name regex cost)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_costs.cmake)
+  file(WRITE ${script}
+    "file(STRINGS \"${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake\" lines REGEX \"^add_test\\\\( ?\\\\[=\\\\[[^]]*(${regex})[^]]*\\\\]=\\\\]\")\n"
+    "foreach(line IN LISTS lines)\n"
+    "  string(REGEX REPLACE \"^add_test\\\\( ?\\\\[=\\\\[([^]]*)\\\\]=\\\\].*\" \"\\\\1\" test \"\${line}\")\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES COST ${cost})\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+endfunction()
