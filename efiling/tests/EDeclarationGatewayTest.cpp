@@ -3,6 +3,7 @@
 #include "efiling/testing/EDeclarationFakeServer.h"
 #include "ksef/testing/KsefXmlSignatureCheck.h"
 #include "ksef/uKsefWinCrypt.h"
+#include "platform/testing/CancelLater.h"
 #include "platform/testing/LoopbackHttpServer.h"
 #include "platform/testing/LoopbackTrickleServer.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -268,14 +268,8 @@ TEST(EDeclarationGatewayTest, TheGatewaysTokenEndsACallToASilentGateway)
     TEDeclarationGateway gateway(TEDeclarationEnvironment::edeTest);
     const TWorkCancelToken token;
     gateway.SetCancelToken(token);
-    std::thread stopper([token] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        token.Cancel();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(gateway.RequestUpo(QStringLiteral("R1")), ENetCancelled); // the gateway would hold it for 120 s
-    const auto waited = std::chrono::steady_clock::now() - start;
-    stopper.join();
+    // The gateway would hold it for 120 s.
+    const auto waited = RunCancelledAfter(token, 300, [&] { EXPECT_THROW(gateway.RequestUpo(QStringLiteral("R1")), ENetCancelled); });
     SetEDeclarationEndpoints(saved);
     EXPECT_LT(waited, std::chrono::seconds(10));
 }

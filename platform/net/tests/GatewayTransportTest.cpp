@@ -1,10 +1,10 @@
 #include "platform/net/GatewayTransport.h"
+#include "platform/testing/CancelLater.h"
 #include "platform/testing/LoopbackHttpServer.h"
 #include "platform/testing/LoopbackTrickleServer.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -107,15 +107,7 @@ TEST(GatewayTransportTest, TheRequestsTokenStopsASilentGatewayWithinASecond)
     TGatewayRequest r;
     r.Url = LoopbackUrl(silent.Port());
     r.Cancel = TWorkCancelToken();
-    const TWorkCancelToken token = *r.Cancel;
-    std::thread stopper([token] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        token.Cancel();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(TestTransport(60000).Execute<ETestGatewayDown>(r), ENetCancelled);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    stopper.join();
+    const auto waited = RunCancelledAfter(*r.Cancel, 300, [&] { EXPECT_THROW(TestTransport(60000).Execute<ETestGatewayDown>(r), ENetCancelled); });
     EXPECT_LT(waited, std::chrono::seconds(5)); // generous: far below the 60 s the gateway would hold it
     EXPECT_FALSE(WorkCancelRequested()); // the token was this exchange's only
 }

@@ -1,6 +1,7 @@
 #include "vat/jpk/testing/JpkFakeGateway.h"
 #include "vat/jpk/uJpkGateway.h"
 
+#include "platform/testing/CancelLater.h"
 #include "platform/testing/LoopbackTrickleServer.h"
 
 #include <QJsonArray>
@@ -10,7 +11,6 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -383,14 +383,8 @@ TEST(JpkGatewayTest, TheClientsTokenEndsAnExchangeWithASilentGateway)
     TJpkGatewayClient client(TJpkEnvironment::jgeTest);
     const TWorkCancelToken token;
     client.SetCancelToken(token);
-    std::thread stopper([token] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        token.Cancel();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_THROW(client.Status(QStringLiteral("R1")), ENetCancelled); // the gateway would hold it for 300 s
-    const auto waited = std::chrono::steady_clock::now() - start;
-    stopper.join();
+    // The gateway would hold it for 300 s.
+    const auto waited = RunCancelledAfter(token, 300, [&] { EXPECT_THROW(client.Status(QStringLiteral("R1")), ENetCancelled); });
     SetJpkGatewayEndpoints(saved);
     EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_FALSE(WorkCancelRequested());
