@@ -114,6 +114,22 @@ struct TVerbilDocumentServices {
 // Registration point. A window or action registered again replaces the earlier one; a window key outside
 // the hub's list raises EArgumentException.
 void RegisterDocumentWindow(const TVerbilDocumentWindow& AWindow);
+// A list window of a key: how it is made, and its reload selecting a record (AReload of the window's class).
+template <class TList>
+void RegisterDocumentList(const QString& AKey, const QString& ATitle, const QString& ACompanyMessage,
+                          decltype(TVerbilDocumentWindow::Prepare) APrepare, void (TList::*AReload)(int))
+{
+    TVerbilDocumentWindow window;
+    window.Key = AKey;
+    window.Title = ATitle;
+    window.CompanyMessage = ACompanyMessage;
+    window.Prepare = std::move(APrepare);
+    window.Reload = [AReload](QWidget* AWindow, int ASelectId) {
+        if (auto* list = qobject_cast<TList*>(AWindow))
+            (list->*AReload)(ASelectId);
+    };
+    RegisterDocumentWindow(window);
+}
 void RegisterDocumentAction(const TVerbilDocumentAction& AAction);
 TVerbilDocumentServices& VerbilDocumentServices();
 // Forgets every registration (tests).

@@ -57,14 +57,7 @@ TVerbilWindowFactory PrepareContractorsList(TVerbilDocuments& ADocuments)
 
 void RegisterContractorWindows()
 {
-    TVerbilDocumentWindow window;
-    window.Key = ContractorsKey;
-    window.Title = QStringLiteral("Kontrahenci");
-    window.CompanyMessage = QStringLiteral("Wybierz firmę - kontrahenci należą do firmy.");
-    window.Prepare = PrepareContractorsList;
-    window.Reload = [](QWidget* AWindow, int ASelectId) {
-        if (auto* list = qobject_cast<TfrmContractors*>(AWindow))
-            list->LoadContractors(ASelectId);
-    };
-    RegisterDocumentWindow(window);
+    RegisterDocumentList<TfrmContractors>(ContractorsKey, QStringLiteral("Kontrahenci"),
+                                          QStringLiteral("Wybierz firmę - kontrahenci należą do firmy."), PrepareContractorsList,
+                                          &TfrmContractors::LoadContractors);
 }

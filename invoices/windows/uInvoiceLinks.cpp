@@ -232,27 +232,15 @@ bool CreateInvoiceRepository(TVerbilDocuments& AHub, std::unique_ptr<TInvoiceRep
     return true;
 }
 
-// One list window of the sales group: its key, how it is made, and how it shows a record again.
-template <class TList>
-void RegisterInvoiceList(const QString& AKey, decltype(TVerbilDocumentWindow::Prepare) APrepare, void (TList::*AReload)(int))
-{
-    TVerbilDocumentWindow window;
-    window.Key = AKey;
-    window.Title = InvoicesTitle;
-    window.CompanyMessage = InvoicesCompanyMessage;
-    window.Prepare = std::move(APrepare);
-    window.Reload = [AReload](QWidget* AWindow, int ASelectId) {
-        if (auto* list = qobject_cast<TList*>(AWindow)) (list->*AReload)(ASelectId);
-    };
-    RegisterDocumentWindow(window);
-}
-
 void RegisterInvoiceWindows()
 {
-    RegisterInvoiceList<TfrmProformas>(QStringLiteral("PROFORMAS"), PrepareProformas, &TfrmProformas::LoadProformas);
-    RegisterInvoiceList<TfrmInvoices>(QStringLiteral("INVOICES"), PrepareInvoices, &TfrmInvoices::LoadInvoices);
-    RegisterInvoiceList<TfrmRecurringInvoices>(QStringLiteral("RECURRING_INVOICES"), PrepareRecurringInvoices,
-                                               &TfrmRecurringInvoices::LoadTemplates);
+    // The sales group's lists share the title and the company message of the invoice list.
+    RegisterDocumentList<TfrmProformas>(QStringLiteral("PROFORMAS"), InvoicesTitle, InvoicesCompanyMessage, PrepareProformas,
+                                        &TfrmProformas::LoadProformas);
+    RegisterDocumentList<TfrmInvoices>(QStringLiteral("INVOICES"), InvoicesTitle, InvoicesCompanyMessage, PrepareInvoices,
+                                       &TfrmInvoices::LoadInvoices);
+    RegisterDocumentList<TfrmRecurringInvoices>(QStringLiteral("RECURRING_INVOICES"), InvoicesTitle, InvoicesCompanyMessage,
+                                                PrepareRecurringInvoices, &TfrmRecurringInvoices::LoadTemplates);
     VerbilDocumentServices().EnableInvoicesEmail = EnableInvoiceListEmail;
     InstallInvoiceWindow();
     InstallInvoicePrintout();

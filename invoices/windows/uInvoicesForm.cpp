@@ -76,16 +76,14 @@ QString InvoicesStateText(const TInvoiceListItem& AItem)
 
 TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TContractorRepository* AContractors,
                            const TDocumentDraftOwner& ADraftOwner, const TCompany& ACompany, bool ACanEdit)
-    : TAppCodeForm(AOwner, InvoicesFormTitle, Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
-      FRepository(ARepository), FContractors(AContractors), FDraftOwner(ADraftOwner), FCompany(ACompany), FCanEdit(ACanEdit),
+    : TSalesDocumentListForm(AOwner, InvoicesFormTitle, QStringLiteral("Lista faktur wymaga repozytorium faktur."), ARepository,
+                             AContractors, ADraftOwner, ACompany, ACanEdit),
       FGuard(std::make_shared<TInvoicesFormGuard>())
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Lista faktur wymaga repozytorium faktur."));
     // The repository deletes only for "kasowanie", so the list offers "Usuń" only then.
-    FCanDelete = FCanEdit && FRepository->MayDelete();
-    FDefinition = std::make_unique<TInvoiceDraftDefinition>(FRepository, InvoiceDraftType);
-    FDrafts = std::make_unique<TDocumentDrafts>(&FRepository->Connection(), FDefinition.get(), FDraftOwner);
+    FCanDelete = FCanEdit && FInvoices->MayDelete();
+    FDefinition = std::make_unique<TInvoiceDraftDefinition>(FInvoices, InvoiceDraftType);
+    MakeDrafts(FDefinition.get());
     FFormPool = std::make_unique<TAppFormPool>(nullptr, 1);
     FViewPool = std::make_unique<TAppFormPool>(nullptr, 1);
 
@@ -102,24 +100,20 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     };
     FOfflineEndChooser = &TfrmKsefOffline::ChooseEnd;
     FRecurringEditor = [this](int AInvoiceId) {
-        TRecurringInvoiceRepository recurring(FRepository);
+        TRecurringInvoiceRepository recurring(FInvoices);
         const TRecurringTemplate t = TfrmRecurringTemplate::FromInvoice(&recurring, AInvoiceId);
         int savedId = 0;
         return TfrmRecurringTemplate::Execute(&recurring, t, FCanEdit, FDraftOwner.UserName, Today(), savedId);
     };
     FPaymentsEditor = [this](const TInvoiceListItem& AItem) {
-        return TfrmInvoicePayments::Execute(FRepository, AItem, FDraftOwner.UserName, FCanEdit, FPaymentCheck, FOnPaymentsChanged);
+        return TfrmInvoicePayments::Execute(FInvoices, AItem, FDraftOwner.UserName, FCanEdit, FPaymentCheck, FOnPaymentsChanged);
     };
-    FFooterEditor = [this] { return TfrmInvoiceFooter::Execute(FRepository, FCompany, FCanEdit); };
-    FSeriesEditor = [this] { return TfrmInvoiceSeries::Execute(FRepository, FCompany.ShortName, FCanEdit, Today()); };
-    FClock = [] { return Now(); };
+    FFooterEditor = [this] { return TfrmInvoiceFooter::Execute(FInvoices, FCompany, FCanEdit); };
+    FSeriesEditor = [this] { return TfrmInvoiceSeries::Execute(FInvoices, FCompany.ShortName, FCanEdit, Today()); };
     FDefinition->SetClock([this] { return Today(); });
-    FConfirm = &ConfirmListAction;
-    FRestoreChoice = [](const TDocumentDraftInfo& AInfo) { return AskRestoreDraft(QStringLiteral("Faktura"), AInfo); };
-    FPendingDrafts = &ShowListPendingDrafts;
+    RestoreChoice() = [](const TDocumentDraftInfo& AInfo) { return AskRestoreDraft(QStringLiteral("Faktura"), AInfo); };
 
-    resize(1000, 560);
-    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
+    TLayoutGroup* tools = Tools();
     const auto hinted = [](QPushButton* AButton, const QString& AHint) {
         AButton->setToolTip(AHint);
         return AButton;
@@ -139,9 +133,7 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteClick(); });
     FPendingButton = AddButton(tools, QStringLiteral("Niezakończone"), TAppIcon::aiFolder, [this] { PendingClick(); });
     AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadInvoices(0); });
-    FPrintButton = AddButton(tools, QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintInvoice(SelectedIndex()); });
-    FPdfButton = hinted(AddButton(tools, QStringLiteral("PDF"), TAppIcon::aiSave, [this] { SaveInvoicePdf(SelectedIndex(), QString()); }),
-                        QStringLiteral("Wizualizacja faktury w PDF (z kodem QR KSeF) - np. dla nabywcy bez dostępu do KSeF"));
+    AddPrintButtons(QStringLiteral("Wizualizacja faktury w PDF (z kodem QR KSeF) - np. dla nabywcy bez dostępu do KSeF"));
     FEInvoiceButton = AddButton(tools, QStringLiteral("E-faktura UE"), TAppIcon::aiSave, [this] { SaveEInvoice(SelectedIndex(), TEInvoiceFormat::efNone); });
     FEInvoiceMenu = new QMenu(this);
     for (const TEInvoiceFormat format : {TEInvoiceFormat::efZugferd, TEInvoiceFormat::efXRechnung, TEInvoiceFormat::efPeppol}) {
@@ -158,11 +150,9 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     settings->setData(0);
     connect(settings, &QAction::triggered, this, [this] { EInvoiceSettingsClick(); });
     FEInvoiceButton->setMenu(FEInvoiceMenu);
-    FEmailButton = hinted(AddButton(tools, QStringLiteral("Wyślij e-mailem"), TAppIcon::aiMail, [this] { SendInvoiceEmail(SelectedIndex()); }),
-                          QStringLiteral("Faktura w PDF e-mailem z poczty firmy - dla konsumentów, nabywców zagranicznych i faktur spoza "
-                                         "KSeF (nabywca z NIP-em odbiera fakturę w KSeF)"));
-    FMailSettingsButton = hinted(AddButton(tools, QStringLiteral("Poczta..."), TAppIcon::aiSettings, [this] { MailSettingsClick(); }),
-                                 QStringLiteral("Ustawienia poczty e-mail firmy (serwer SMTP, nadawca)"));
+    AddEmailButtons([this] { SendInvoiceEmail(SelectedIndex()); },
+                    QStringLiteral("Faktura w PDF e-mailem z poczty firmy - dla konsumentów, nabywców zagranicznych i faktur spoza "
+                                   "KSeF (nabywca z NIP-em odbiera fakturę w KSeF)"));
     FFooterButton = hinted(AddButton(tools, QStringLiteral("Stopka..."), TAppIcon::aiSettings, [this] { EditFooter(); }),
                            QStringLiteral("Teksty stopki wystawianych faktur firmy (plik KSeF i wydruk)"));
     FSeriesButton = hinted(AddButton(tools, QStringLiteral("Serie numeracji..."), TAppIcon::aiSettings, [this] { EditSeries(); }),
@@ -184,42 +174,22 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FKsefUpoButton = hinted(AddButton(tools, QStringLiteral("Zapisz UPO"), TAppIcon::aiSave, [this] { SaveKsefUpo(SelectedIndex(), QString()); }),
                             QStringLiteral("Urzędowe poświadczenie odbioru faktury przyjętej w KSeF (plik XML) i zbiorcze UPO sesji"));
 
-    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Flow);
-    FDates = new TAppDateRangeFilter(this, filters, QStringLiteral("Data wystawienia:"), drpAll);
-
-    FView = AddGrid(Body(), 360);
-    SetupReadOnlyGrid(FView);
-    const auto money = [this](const QString& ACaption, int AWidth) {
-        SetColumnDisplayFormat(AddGridColumn(FView, ACaption, TGridValueType::Currency, AWidth), QStringLiteral(",0.00"));
-    };
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
-    AddGridColumn(FView, QStringLiteral("Numer"), TGridValueType::String, 130);
-    AddGridColumn(FView, QStringLiteral("Rodzaj"), TGridValueType::String, 110);
-    AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 90);
-    AddGridDateColumn(FView, QStringLiteral("Data wystawienia"), 115); // wide enough for the caption
-    AddGridColumn(FView, QStringLiteral("Nabywca"), TGridValueType::String, 230);
-    AddGridColumn(FView, QStringLiteral("NIP / VAT UE"), TGridValueType::String, 110);
-    money(QStringLiteral("Netto"), 90);
-    money(QStringLiteral("VAT"), 80);
-    money(QStringLiteral("Do zapłaty"), 100);
-    AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
-    AddGridColumn(FView, QStringLiteral("KSeF"), TGridValueType::String, 260);
-    SetGridStretchColumn(FView, ilcBuyer);
-    money(QStringLiteral("Zapłacono"), 100);
-    money(QStringLiteral("Pozostało"), 100);
-    FGridSearch = new TAppGridSearch(this, filters, {FView}, 220);
-    BindGridActions(FView, {[this] {
-                                // A double click on the buyer opens the contractor card when there is one; Enter edits.
-                                const int column = GridColumnAtCursor(FView);
-                                if (QGuiApplication::mouseButtons() != Qt::NoButton && (column == ilcBuyer || column == ilcTaxId)
-                                    && OpenContractor(SelectedIndex()))
-                                    return;
-                                EditInvoice(SelectedIndex());
-                            },
-                            nullptr, nullptr});
-    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateActions(); };
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-    FDates->OnChange = [this] { DatesChanged(); };
+    AddDateFilter(QStringLiteral("Data wystawienia:"), QStringLiteral("Faktury: %d (data wystawienia: %s)."));
+    TGridTableView* view = AddListGrid(360);
+    AddGridColumn(view, QStringLiteral("Numer"), TGridValueType::String, 130);
+    AddGridColumn(view, QStringLiteral("Rodzaj"), TGridValueType::String, 110);
+    AddGridColumn(view, QStringLiteral("Stan"), TGridValueType::String, 90);
+    const int buyer = AddDocumentColumns(QStringLiteral("Do zapłaty"));
+    AddGridColumn(view, QStringLiteral("KSeF"), TGridValueType::String, 260);
+    for (const QString& caption : {QStringLiteral("Zapłacono"), QStringLiteral("Pozostało")})
+        SetColumnDisplayFormat(AddGridColumn(view, caption, TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    FinishList(buyer, [this] {
+        // A double click on the buyer opens the contractor card when there is one; Enter edits.
+        const int column = GridColumnAtCursor(View());
+        if (QGuiApplication::mouseButtons() != Qt::NoButton && (column == ilcBuyer || column == ilcTaxId) && OpenContractor(SelectedIndex()))
+            return;
+        EditInvoice(SelectedIndex());
+    });
     UpdateActions();
     // An invoice issued in another window (from a pro forma, a recurring template) shows up here at once.
     AddInvoiceIssuedListener(this, [this](int) { LoadInvoices(0); });
@@ -233,6 +203,7 @@ TfrmInvoices::~TfrmInvoices()
     FGuard.reset();
     FFormPool.reset();
     FViewPool.reset();
+    SetDrafts(nullptr);
     FDrafts.reset();
     FDefinition.reset();
 }
@@ -336,11 +307,6 @@ QString TfrmInvoices::AskUpoFileName(const QString& ANumber)
                                ProposedUpoName(ANumber));
 }
 
-QWidget* TfrmInvoices::InitialFocus()
-{
-    return FView->Table();
-}
-
 void TfrmInvoices::done(int AResult)
 {
     if (FBusy) {
@@ -348,11 +314,6 @@ void TfrmInvoices::done(int AResult)
         return;
     }
     TAppCodeForm::done(AResult);
-}
-
-TDateTime TfrmInvoices::Today() const
-{
-    return DateOf(FClock ? FClock() : Now());
 }
 
 // ---- list ---------------------------------------------------------------------------------------------
@@ -381,29 +342,16 @@ bool TfrmInvoices::MatchesDateFilter(const TInvoiceListItem& AItem) const
 {
     if (AItem.State == TInvoiceState::isDraft && DateOf(AItem.IssueDate) == 0)
         return true;
-    return FDates->Range().Contains(DateOf(AItem.IssueDate));
+    return DateFilter()->Range().Contains(DateOf(AItem.IssueDate));
 }
 
-void TfrmInvoices::DatesChanged()
+void TfrmInvoices::LoadRecords(int ASelectId)
 {
-    if (FLoading)
-        return;
-    LoadInvoices(0);
-    SetStatus(Format(QStringLiteral("Faktury: %d (data wystawienia: %s)."), static_cast<int>(FItems.size()), FDates->Range().Text()));
-}
-
-void TfrmInvoices::LoadInvoices(int ASelectId)
-{
-    int selectId = ASelectId;
-    if (selectId == 0) {
-        TInvoiceListItem current;
-        selectId = TryGetItem(SelectedIndex(), current) ? current.Id : 0;
-    }
     // Linking writes the invoices, so a user who may only view leaves them as they are.
     if (!FBuyersLinked && FCanEdit) {
         FBuyersLinked = true;
         try {
-            const int linked = FRepository->LinkBuyersByTaxId();
+            const int linked = FInvoices->LinkBuyersByTaxId();
             if (linked > 0)
                 LogInfoFmt(QStringLiteral("Faktury sprzedaży powiązane z kartoteką kontrahentów po NIP-ie nabywcy: %d."), linked);
         } catch (const std::exception& e) {
@@ -413,77 +361,25 @@ void TfrmInvoices::LoadInvoices(int ASelectId)
                           ex ? ex->Message() : QString::fromUtf8(e.what()));
         }
     }
-    FAllItems = FRepository->List(TInvoiceListFilter());
-    FLoading = true;
-    try {
-        FDates->SetToday(Today());
-        TInvoiceListItem wanted;
-        if (ASelectId != 0 && !FDates->Range().IsAll() && FindListItem(ASelectId, wanted) && !MatchesDateFilter(wanted))
-            FDates->SetRange(TAppDateRange::All());
-    } catch (...) {
-        FLoading = false;
-        throw;
-    }
-    FLoading = false;
-    FItems.clear();
-    FItems.reserve(FAllItems.size());
-    for (const TInvoiceListItem& item : FAllItems)
-        if (MatchesDateFilter(item))
-            FItems.append(item);
-    FillGrid();
-    if ((selectId == 0 || !LocateGridRow(FView, selectId, ilcId)) && !FItems.isEmpty())
-        FView->SetFocusedRow(0);
-    SetContractorColumnHints(FView, {ilcBuyer, ilcTaxId});
-    UpdateActions();
-    if (FOnKsefChanged)
-        FOnKsefChanged();
-}
-
-void TfrmInvoices::FillGrid()
-{
+    FAllItems = FInvoices->List(TInvoiceListFilter());
+    FilterByDates<TInvoiceListItem>(FAllItems, FItems, ASelectId, [this](const TInvoiceListItem& AItem) { return MatchesDateFilter(AItem); });
     const TDateTime today = Today();
     const TViesNipSnapshot vies; // once for the whole list
-    FView->BeginUpdate();
-    try {
-        SetGridRowCount(FView, static_cast<int>(FItems.size()));
-        for (int i = 0; i < FItems.size(); ++i) {
-            const TInvoiceListItem& it = FItems[i];
-            const bool issued = it.State == TInvoiceState::isIssued;
-            SetGridValue(FView, i, ilcId, it.Id);
-            SetGridValue(FView, i, ilcNumber, it.Number.isEmpty() ? QStringLiteral("(robocza)") : it.Number);
-            SetGridValue(FView, i, ilcKind, InvoiceKindName(it.Kind));
-            SetGridValue(FView, i, ilcState, InvoicesStateText(it));
-            if (DateOf(it.IssueDate) != 0)
-                SetGridDate(FView, i, ilcIssueDate, DateOf(it.IssueDate));
-            else
-                SetGridValue(FView, i, ilcIssueDate, QVariant());
-            SetGridValue(FView, i, ilcBuyer, it.BuyerName);
-            SetGridValue(FView, i, ilcTaxId, DisplayTaxId(vies, it.BuyerTaxIdCountry, it.BuyerTaxId));
-            SetGridValue(FView, i, ilcNet, QVariant::fromValue(it.TotalNet));
-            SetGridValue(FView, i, ilcVat, QVariant::fromValue(it.TotalVat));
-            SetGridValue(FView, i, ilcDue, QVariant::fromValue(it.AmountDue));
-            SetGridValue(FView, i, ilcCurrency, it.CurrencyCode);
-            SetGridValue(FView, i, ilcKsef, KsefColumnText(it, today));
-            SetGridValue(FView, i, ilcPaid, QVariant::fromValue(issued ? it.Paid : Currency()));
-            SetGridValue(FView, i, ilcOutstanding, QVariant::fromValue(issued ? it.Outstanding : Currency()));
-        }
-    } catch (...) {
-        FView->EndUpdate();
-        throw;
-    }
-    FView->EndUpdate();
-}
-
-int TfrmInvoices::SelectedIndex() const
-{
-    const int record = FView->FocusedRecordIndex();
-    if (record < 0)
-        return -1;
-    const int id = GetGridValue(FView, record, ilcId).toInt();
-    for (int i = 0; i < FItems.size(); ++i)
-        if (FItems[i].Id == id)
-            return i;
-    return -1;
+    TGridTableView* view = View();
+    FillRows([this, view, today, &vies](int ARow) {
+        const TInvoiceListItem& it = FItems[ARow];
+        const bool issued = it.State == TInvoiceState::isIssued;
+        SetGridValue(view, ARow, ilcNumber, it.Number.isEmpty() ? QStringLiteral("(robocza)") : it.Number);
+        SetGridValue(view, ARow, ilcKind, InvoiceKindName(it.Kind));
+        SetGridValue(view, ARow, ilcState, InvoicesStateText(it));
+        SetDocumentCells(ARow, it, it.AmountDue, vies);
+        SetGridValue(view, ARow, ilcKsef, KsefColumnText(it, today));
+        SetGridValue(view, ARow, ilcPaid, QVariant::fromValue(issued ? it.Paid : Currency()));
+        SetGridValue(view, ARow, ilcOutstanding, QVariant::fromValue(issued ? it.Outstanding : Currency()));
+    });
+    SetContractorColumnHints(view, {ilcBuyer, ilcTaxId});
+    if (FOnKsefChanged)
+        FOnKsefChanged();
 }
 
 void TfrmInvoices::UpdateActions()
@@ -539,19 +435,19 @@ void TfrmInvoices::UpdateActions()
                                  && (it.Kind == TInvoiceKind::ikVat || it.Kind == TInvoiceKind::ikSimplified));
 }
 
-bool TfrmInvoices::Failed(const std::exception& E)
+QString TfrmInvoices::FailureText(const QString& AMessage) const
 {
-    if (const auto* e = dynamic_cast<const Exception*>(&E))
-        SetStatus(InvoiceFormOneLine(e->Message()), true);
-    else
-        SetStatus(QString::fromUtf8(E.what()), true);
-    return false;
+    return InvoiceFormOneLine(AMessage);
 }
 
-bool TfrmInvoices::HasWorkingCopy(int AId)
+TInvoiceShowProc TfrmInvoices::RegisteredPrinter() const
 {
-    TDocumentDraftInfo info;
-    return FDrafts->FindForDocument(AId, info);
+    return InvoiceWindowServices().ShowInvoice;
+}
+
+TInvoicePdfWriteProc TfrmInvoices::RegisteredPdfWriter() const
+{
+    return InvoiceWindowServices().SaveInvoicePdf;
 }
 
 // ---- document actions ---------------------------------------------------------------------------------
@@ -565,7 +461,7 @@ bool TfrmInvoices::OpenDraft(const TDocumentDraftInfo& AInfo, bool ARestored)
     case TInvoiceFormOutcome::ifoSaved: SetStatus(QStringLiteral("Zapisano fakturę roboczą.")); break;
     case TInvoiceFormOutcome::ifoIssued: {
         TInvoice inv;
-        if (FRepository->FindById(savedId, inv))
+        if (FInvoices->FindById(savedId, inv))
             SetStatus(Format(inv.External ? QStringLiteral("Zarejestrowano fakturę spoza programu %s.") : QStringLiteral("Wystawiono fakturę %s."),
                              inv.Number));
         break;
@@ -579,31 +475,14 @@ bool TfrmInvoices::OpenDraft(const TDocumentDraftInfo& AInfo, bool ARestored)
     return true;
 }
 
-bool TfrmInvoices::StartDraft(const std::function<TDocumentDraftInfo()>& ABegin)
-{
-    if (!FCanEdit)
-        return false;
-    TDocumentDraftInfo info;
-    try {
-        info = ABegin();
-    } catch (const EDocumentDraftError& e) {
-        return Failed(e);
-    } catch (const EInvoiceError& e) {
-        return Failed(e);
-    } catch (const ECompanyError& e) {
-        return Failed(e);
-    }
-    return OpenDraft(info, false);
-}
-
 bool TfrmInvoices::NewInvoice(TInvoiceKind AKind)
 {
-    return StartDraft([this, AKind] { return FDefinition->BeginNew(*FDrafts, AKind); });
+    return FCanEdit && StartDraft([this, AKind] { return FDefinition->BeginNew(*FDrafts, AKind); });
 }
 
 bool TfrmInvoices::NewExternalInvoice(TInvoiceKind AKind)
 {
-    return StartDraft([this, AKind] { return FDefinition->BeginNewExternal(*FDrafts, AKind); });
+    return FCanEdit && StartDraft([this, AKind] { return FDefinition->BeginNewExternal(*FDrafts, AKind); });
 }
 
 bool TfrmInvoices::EditInvoice(int AIndex)
@@ -612,42 +491,14 @@ bool TfrmInvoices::EditInvoice(int AIndex)
     return TryGetItem(AIndex, item) && OpenInvoice(item);
 }
 
-void TfrmInvoices::ShowView(const TInvoice& AInvoice)
-{
-    if (!FViewer)
-        throw EInvoiceError(InvoiceWindowUnavailableText());
-    FViewer(AInvoice);
-}
-
 bool TfrmInvoices::OpenInvoice(const TInvoiceListItem& AItem)
 {
     if (!FCanEdit || AItem.State != TInvoiceState::isDraft) {
-        ShowView(FRepository->Load(AItem.Id));
+        ShowDocument(FInvoices->Load(AItem.Id));
         return true;
     }
-    TDocumentDraftInfo info;
-    try {
-        TDocumentDraftInfo found;
-        if (!FDrafts->FindForDocument(AItem.Id, found)) {
-            info = FDrafts->BeginEdit(AItem.Id);
-        } else if (found.UserId == FDraftOwner.UserId) {
-            const int answer = FRestoreChoice(found);
-            if (answer == mrYes)
-                return OpenDraft(found, true);
-            if (answer != mrNo)
-                return false;
-            FDrafts->Discard(found.Id);
-            info = FDrafts->BeginEdit(AItem.Id);
-        } else {
-            SetStatus(Format(QStringLiteral("Fakturę edytuje użytkownik %s."), found.HolderText()), true);
-            return false;
-        }
-    } catch (const EDocumentDraftError& e) {
-        return Failed(e);
-    } catch (const EInvoiceError& e) {
-        return Failed(e);
-    }
-    return OpenDraft(info, false);
+    return EditThroughDraft(AItem.Id, QStringLiteral("Fakturę edytuje użytkownik %s."),
+                            [this, id = AItem.Id] { return FDrafts->BeginEdit(id); });
 }
 
 bool TfrmInvoices::CopyInvoice(int AIndex)
@@ -655,7 +506,7 @@ bool TfrmInvoices::CopyInvoice(int AIndex)
     TInvoiceListItem item;
     if (!TryGetItem(AIndex, item))
         return false;
-    return StartDraft([this, id = item.Id] { return FDrafts->BeginCopy(id); });
+    return FCanEdit && StartDraft([this, id = item.Id] { return FDrafts->BeginCopy(id); });
 }
 
 bool TfrmInvoices::CorrectInvoice(int AIndex)
@@ -663,7 +514,7 @@ bool TfrmInvoices::CorrectInvoice(int AIndex)
     TInvoiceListItem item;
     if (!TryGetItem(AIndex, item))
         return false;
-    return StartDraft([this, id = item.Id] { return FDefinition->BeginCorrection(*FDrafts, id); });
+    return FCanEdit && StartDraft([this, id = item.Id] { return FDefinition->BeginCorrection(*FDrafts, id); });
 }
 
 bool TfrmInvoices::IssueInvoice(int AIndex)
@@ -677,11 +528,11 @@ bool TfrmInvoices::IssueInvoice(int AIndex)
             return false;
         }
         if (item.External) {
-            const TInvoice inv = FRepository->RegisterExternal(item.Id, FDraftOwner.UserName);
+            const TInvoice inv = FInvoices->RegisterExternal(item.Id, FDraftOwner.UserName);
             LoadInvoices(item.Id);
             SetStatus(Format(QStringLiteral("Zarejestrowano fakturę spoza programu %s."), inv.Number));
         } else {
-            const TInvoice inv = FRepository->Issue(item.Id, FDraftOwner.UserName);
+            const TInvoice inv = FInvoices->Issue(item.Id, FDraftOwner.UserName);
             LoadInvoices(item.Id);
             SetStatus(Format(QStringLiteral("Wystawiono fakturę %s."), inv.Number));
         }
@@ -703,7 +554,7 @@ bool TfrmInvoices::DeleteInvoice(int AIndex)
             SetStatus(QStringLiteral("Faktura ma niezakończoną edycję - odrzuć zmiany przed usunięciem."), true);
             return false;
         }
-        FRepository->Delete(item.Id);
+        FInvoices->Delete(item.Id);
     } catch (const EInvoiceError& e) {
         return Failed(e);
     } catch (const ECompanyError& e) {
@@ -724,7 +575,7 @@ bool TfrmInvoices::EditInvoiceById(int AId)
         return false;
     }
     if (MatchesDateFilter(item))
-        LocateGridRow(FView, AId, ilcId);
+        LocateGridRow(View(), AId, ilcId);
     else
         LoadInvoices(AId);
     return OpenInvoice(item);
@@ -751,11 +602,11 @@ void TfrmInvoices::IssueClick()
     if (!TryGetItem(SelectedIndex(), item))
         return;
     const bool yes = item.External
-                         ? FConfirm(Format(QStringLiteral("Zarejestrować fakturę spoza programu %s? Po rejestracji nie można jej "
+                         ? ConfirmFunc()(Format(QStringLiteral("Zarejestrować fakturę spoza programu %s? Po rejestracji nie można jej "
                                                           "zmieniać - błędną rejestrację usuwa się."),
                                            item.Number),
                                     QStringLiteral("Faktura spoza programu"), QStringLiteral("Zarejestruj"), true)
-                         : FConfirm(QStringLiteral("Wystawić fakturę? Wystawionej faktury nie można zmieniać - błędy poprawia się korektą."),
+                         : ConfirmFunc()(QStringLiteral("Wystawić fakturę? Wystawionej faktury nie można zmieniać - błędy poprawia się korektą."),
                                     QStringLiteral("Wystawienie faktury"), QStringLiteral("Wystaw"), true);
     if (yes)
         IssueInvoice(SelectedIndex());
@@ -769,32 +620,13 @@ void TfrmInvoices::DeleteClick()
     const QString text = item.State == TInvoiceState::isDraft
                              ? QStringLiteral("Usunąć fakturę roboczą?")
                              : Format(QStringLiteral("Usunąć zarejestrowaną fakturę spoza programu %s?"), item.Number);
-    if (FConfirm(text, InvoicesFormTitle, QStringLiteral("Usuń"), false))
+    if (ConfirmFunc()(text, InvoicesFormTitle, QStringLiteral("Usuń"), false))
         DeleteInvoice(SelectedIndex());
 }
 
 void TfrmInvoices::PendingClick()
 {
-    if (!FPendingDrafts)
-        return;
-    try {
-        FPendingDrafts(
-            &FRepository->Connection(), FDraftOwner,
-            [this](const TDocumentDraftInfo& AInfo) {
-                if (!IsInvoiceDraftType(AInfo.DocumentType))
-                    return false;
-                return OpenDraft(FDrafts->Get(AInfo.Id), true);
-            },
-            [this](const TDocumentDraftInfo& AInfo) {
-                if (!IsInvoiceDraftType(AInfo.DocumentType))
-                    throw EDocumentDraftError(Format(QStringLiteral("Nieobsługiwany rodzaj dokumentu: %s."), AInfo.DocumentType));
-                FDrafts->Discard(AInfo.Id);
-            },
-            &TfrmInvoices::DocumentTypeName);
-    } catch (const EDocumentDraftError& e) {
-        Failed(e);
-    }
-    LoadInvoices(0);
+    ShowPendingDrafts(&FInvoices->Connection(), FDraftOwner, &IsInvoiceDraftType, &TfrmInvoices::DocumentTypeName);
 }
 
 // ---- KSeF ---------------------------------------------------------------------------------------------
@@ -867,7 +699,7 @@ void TfrmInvoices::KsefSendClick()
     if (ids.isEmpty())
         return;
     const bool test = FKsefEnvironment.compare(QStringLiteral("PROD"), Qt::CaseInsensitive) != 0;
-    if (FConfirm(Format(QStringLiteral("Wysłać do KSeF faktury wystawione, a jeszcze nieprzyjęte (%d)? Faktura przyjęta w KSeF%s jest "
+    if (ConfirmFunc()(Format(QStringLiteral("Wysłać do KSeF faktury wystawione, a jeszcze nieprzyjęte (%d)? Faktura przyjęta w KSeF%s jest "
                                        "dokumentem i nie można jej zmienić ani usunąć."),
                         static_cast<int>(ids.size()), test ? QStringLiteral(" testowym") : QString()),
                  QStringLiteral("Wysyłka do KSeF"), QStringLiteral("Wyślij"), true))
@@ -987,7 +819,7 @@ void TfrmInvoices::KsefOfflineClick()
     if (!TryGetItem(SelectedIndex(), item))
         return;
     if (item.KsefOutside) {
-        if (FConfirm(Format(QStringLiteral("Cofnąć oznaczenie „poza KSeF” faktury %s? Faktura znów będzie czekać na wysyłkę do KSeF."),
+        if (ConfirmFunc()(Format(QStringLiteral("Cofnąć oznaczenie „poza KSeF” faktury %s? Faktura znów będzie czekać na wysyłkę do KSeF."),
                             item.Number),
                      QStringLiteral("Awaria całkowita KSeF"), QStringLiteral("Cofnij"), false))
             UndoOutsideKsef(SelectedIndex());
@@ -1101,77 +933,12 @@ bool TfrmInvoices::SaveKsefUpo(int AIndex, const QString& AFileName)
 
 // ---- output and follow-up -----------------------------------------------------------------------------
 
-TInvoicePdfWriteProc TfrmInvoices::EffectivePdfWriter() const
-{
-    return FPdfWriter ? FPdfWriter : InvoiceWindowServices().SaveInvoicePdf;
-}
-
-bool TfrmInvoices::PrintInvoice(int AIndex)
-{
-    TInvoiceListItem item;
-    if (!TryGetItem(AIndex, item))
-        return false;
-    try {
-        const TInvoice inv = FRepository->Load(item.Id);
-        if (FPrinter)
-            FPrinter(inv);
-        else if (const TInvoiceShowProc show = InvoiceWindowServices().ShowInvoice)
-            show(inv);
-        else
-            throw EInvoiceError(InvoicePrintUnavailableText());
-        return true;
-    } catch (const std::exception& e) {
-        return Failed(e);
-    }
-}
-
-bool TfrmInvoices::SaveInvoicePdf(int AIndex, const QString& AFileName)
-{
-    TInvoiceListItem item;
-    if (!TryGetItem(AIndex, item))
-        return false;
-    try {
-        const TInvoicePdfWriteProc writer = EffectivePdfWriter();
-        if (!writer)
-            throw EInvoiceError(InvoicePrintUnavailableText());
-        const TInvoice inv = FRepository->Load(item.Id);
-        const QString fileName = AFileName.isEmpty() && FPdfFile ? FPdfFile(inv) : AFileName;
-        if (fileName.isEmpty())
-            return false;
-        writer(inv, fileName);
-        SetStatus(Format(QStringLiteral("Zapisano fakturę %s w pliku %s."), inv.Number, fileName));
-        return true;
-    } catch (const std::exception& e) {
-        return Failed(e);
-    }
-}
-
-void TfrmInvoices::EnableEmail(std::shared_ptr<IInvoiceEmail> AEmail)
-{
-    FEmail = std::move(AEmail);
-    UpdateActions();
-}
-
 bool TfrmInvoices::SendInvoiceEmail(int AIndex)
 {
     TInvoiceListItem item;
     if (!FEmail || !TryGetItem(AIndex, item))
         return false;
-    try {
-        const TInvoice inv = FRepository->Load(item.Id);
-        QString status;
-        bool isError = false;
-        const bool sent = FEmail->Send(inv, status, isError);
-        if (!status.isEmpty())
-            SetStatus(status, isError);
-        if (!sent && isError)
-            ShowListEmailFailure(StatusText());
-        return sent;
-    } catch (const std::exception& e) {
-        Failed(e);
-        ShowListEmailFailure(StatusText());
-        return false;
-    }
+    return SendByEmail([this, id = item.Id](QString& AStatus, bool& AIsError) { return FEmail->Send(FInvoices->Load(id), AStatus, AIsError); });
 }
 
 void TfrmInvoices::EnableEInvoice(std::shared_ptr<IInvoiceEInvoice> AEInvoice)
@@ -1190,7 +957,7 @@ bool TfrmInvoices::SaveEInvoice(int AIndex, TEInvoiceFormat AFormat)
         return false;
     }
     try {
-        const TInvoice inv = FRepository->Load(item.Id);
+        const TInvoice inv = FInvoices->Load(item.Id);
         TEInvoiceFormat format = AFormat;
         if (format == TEInvoiceFormat::efNone)
             format = FEInvoice->FormatFor(inv);
@@ -1213,17 +980,6 @@ void TfrmInvoices::EInvoiceSettingsClick()
         return;
     try {
         FEInvoice->EditSettings();
-    } catch (const std::exception& e) {
-        Failed(e);
-    }
-}
-
-void TfrmInvoices::MailSettingsClick()
-{
-    if (!FEmail)
-        return;
-    try {
-        FEmail->EditSettings();
     } catch (const std::exception& e) {
         Failed(e);
     }

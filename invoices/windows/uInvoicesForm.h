@@ -4,30 +4,16 @@
 // background, offline modes, UPO files); print, PDF, e-mail, mail settings, footer, payments and a
 // recurring template from an invoice. Dialogs, today and file pickers are replaceable so tests drive it.
 
-#include "db/uCompany.h"
 #include "invoices/storage/uInvoiceDraftDefinition.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/windows/uInvoiceEInvoice.h"
-#include "invoices/windows/uInvoiceWindowServices.h"
+#include "invoices/windows/uSalesDocumentListForm.h"
 #include "ksef/outbox/uInvoiceKsefOutbox.h"
-#include "ui/uAppCodeForm.h"
-
-#include <functional>
-#include <memory>
 
 class QMenu;
-class QPushButton;
-class TAppDateRangeFilter;
 class TAppFormPool;
-class TAppGridSearch;
-class TContractorRepository;
-class TDocumentDrafts;
 
-using TInvoiceDraftEditorFunc = std::function<TInvoiceFormOutcome(const TDocumentDraftInfo& AInfo, bool ARestored, int& ASavedId)>;
-using TInvoiceViewerProc = std::function<void(const TInvoice& AInvoice)>;
-using TInvoicePrinterProc = std::function<void(const TInvoice& AInvoice)>;
-// The PDF file of an invoice; empty: the user gave up.
-using TInvoicePdfFileFunc = std::function<QString(const TInvoice& AInvoice)>;
+using TInvoicesConfirmFunc = TAppListConfirmFunc;
 // A non-empty text refuses the change of this payment and says why.
 using TInvoicePaymentCheckFunc = std::function<QString(const TInvoiceReceivedPayment& APayment)>;
 // Told after a payment was registered or deleted; a text to add to the status, or empty.
@@ -42,22 +28,13 @@ using TKsefOfflineChooseFunc = std::function<bool(const TInvoiceListItem& AItem,
 using TKsefOfflineEndFunc = std::function<bool(TKsefOfflineReason& AReason, TDateTime& AEndDate)>;
 // The UPO file of an invoice number; empty: the user gave up.
 using TInvoiceUpoFileFunc = std::function<QString(const QString& ANumber)>;
-using TInvoicesClockFunc = std::function<TDateTime()>;
-using TInvoicesConfirmFunc =
-    std::function<bool(const QString& AMessage, const QString& ATitle, const QString& AYesCaption, bool ADefaultYes)>;
-// mrYes: restore the unfinished edit, mrNo: start again, anything else: do nothing.
-using TInvoicesRestoreChoiceFunc = std::function<int(const TDocumentDraftInfo& AInfo)>;
-using TInvoicesPendingProc = std::function<void(TDbConnection* AConnection, const TDocumentDraftOwner& AOwner,
-                                                const std::function<bool(const TDocumentDraftInfo&)>& AOnOpen,
-                                                const std::function<void(const TDocumentDraftInfo&)>& AOnDiscard,
-                                                const std::function<QString(const QString&)>& AOnTypeName)>;
 
 // Liveness shared by the window and its background KSeF runs; read and written on the main thread only.
 struct TInvoicesFormGuard {
     bool Alive = true;
 };
 
-class TfrmInvoices : public TAppCodeForm {
+class TfrmInvoices : public TSalesDocumentListForm {
     Q_OBJECT
 public:
     // ACanEdit: add or edit right on "INVOICES". Raises EArgumentNilException without a repository. The list
@@ -83,9 +60,7 @@ public:
     static QString AskPdfFileName(const TInvoice& AInvoice);
     static QString AskUpoFileName(const QString& ANumber);
 
-    void LoadInvoices(int ASelectId);
-    int SelectedIndex() const;
-    TDateTime Today() const;
+    void LoadInvoices(int ASelectId) { Reload(ASelectId); }
     bool EditInvoiceById(int AId);
     bool NewInvoice(TInvoiceKind AKind);
     bool NewExternalInvoice(TInvoiceKind AKind);
@@ -94,7 +69,7 @@ public:
     bool CorrectInvoice(int AIndex);
     bool IssueInvoice(int AIndex);
     bool DeleteInvoice(int AIndex);
-    bool OpenDraft(const TDocumentDraftInfo& AInfo, bool ARestored);
+    bool OpenDraft(const TDocumentDraftInfo& AInfo, bool ARestored) override;
     bool OpenContractor(int AIndex);
 
     // KSeF.
@@ -114,9 +89,8 @@ public:
     void SetRunInBackground(bool AValue) { FRunInBackground = AValue; }
 
     // Output and follow-up.
-    bool PrintInvoice(int AIndex);
-    bool SaveInvoicePdf(int AIndex, const QString& AFileName);
-    void EnableEmail(std::shared_ptr<IInvoiceEmail> AEmail);
+    bool PrintInvoice(int AIndex) { return PrintDocument(AIndex); }
+    bool SaveInvoicePdf(int AIndex, const QString& AFileName) { return SaveDocumentPdf(AIndex, AFileName); }
     bool SendInvoiceEmail(int AIndex);
     bool ShowPayments(int AIndex);
     bool CreateRecurringTemplate(int AIndex);
@@ -134,30 +108,16 @@ public:
     void KsefSendClick();
     void KsefOfflineClick();
     void KsefOfflineEndClick();
-    void MailSettingsClick();
 
     const TInvoiceListItems& Items() const { return FItems; }
     const TInvoiceListItems& AllItems() const { return FAllItems; }
-    TAppDateRangeFilter* DateFilter() const { return FDates; }
-    TAppGridSearch* GridSearch() const { return FGridSearch; }
-    TGridTableView* View() const { return FView; }
     TInvoiceDraftDefinition* Definition() const { return FDefinition.get(); }
-    TDocumentDrafts* Drafts() const { return FDrafts.get(); }
     TAppFormPool* FormPool() const { return FFormPool.get(); }
     TAppFormPool* ViewPool() const { return FViewPool.get(); }
-    QPushButton* NewButton() const { return FNewButton; }
     QPushButton* ExternalButton() const { return FExternalButton; }
-    QPushButton* EditButton() const { return FEditButton; }
-    QPushButton* CopyButton() const { return FCopyButton; }
     QPushButton* CorrectionButton() const { return FCorrectionButton; }
     QPushButton* RecurringButton() const { return FRecurringButton; }
     QPushButton* IssueButton() const { return FIssueButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
-    QPushButton* PendingButton() const { return FPendingButton; }
-    QPushButton* PrintButton() const { return FPrintButton; }
-    QPushButton* PdfButton() const { return FPdfButton; }
-    QPushButton* EmailButton() const { return FEmailButton; }
-    QPushButton* MailSettingsButton() const { return FMailSettingsButton; }
     QPushButton* FooterButton() const { return FFooterButton; }
     QPushButton* SeriesButton() const { return FSeriesButton; }
     QPushButton* PaymentsButton() const { return FPaymentsButton; }
@@ -170,12 +130,6 @@ public:
     QPushButton* KsefUpoButton() const { return FKsefUpoButton; }
 
     // Replaceable functions.
-    TInvoiceDraftEditorFunc& DraftEditor() { return FDraftEditor; }
-    TInvoiceViewerProc& Viewer() { return FViewer; }
-    TInvoicePrinterProc& Printer() { return FPrinter; }
-    TInvoicePdfFileFunc& PdfFile() { return FPdfFile; }
-    // Empty: the printout's writer of the registration point.
-    TInvoicePdfWriteProc& PdfWriter() { return FPdfWriter; }
     TInvoicePaymentsEditorFunc& PaymentsEditor() { return FPaymentsEditor; }
     TInvoicePaymentCheckFunc& PaymentCheck() { return FPaymentCheck; }
     TInvoicePaymentsChangedFunc& OnPaymentsChanged() { return FOnPaymentsChanged; }
@@ -186,65 +140,44 @@ public:
     TKsefOfflineEndFunc& OfflineEndChooser() { return FOfflineEndChooser; }
     TInvoiceUpoFileFunc& UpoFile() { return FUpoFile; }
     std::function<void()>& OnKsefChanged() { return FOnKsefChanged; }
-    TInvoicesClockFunc& Clock() { return FClock; }
-    TInvoicesConfirmFunc& ConfirmFunc() { return FConfirm; }
-    TInvoicesRestoreChoiceFunc& RestoreChoice() { return FRestoreChoice; }
-    TInvoicesPendingProc& PendingDrafts() { return FPendingDrafts; }
 
-    QWidget* InitialFocus() override;
     void done(int AResult) override;
 
+protected:
+    int RecordCount() const override { return static_cast<int>(FItems.size()); }
+    int RecordId(int AIndex) const override { return FItems[AIndex].Id; }
+    void LoadRecords(int ASelectId) override;
+    void UpdateActions() override;
+    QString FailureText(const QString& AMessage) const override;
+    TInvoice LoadDocument(int AId) override { return FInvoices->Load(AId); }
+    TInvoiceShowProc RegisteredViewer() const override { return {}; }
+    TInvoiceShowProc RegisteredPrinter() const override;
+    TInvoicePdfWriteProc RegisteredPdfWriter() const override;
+    QString PdfSavedFormat() const override { return QStringLiteral("Zapisano fakturę %s w pliku %s."); }
+
 private:
-    void UpdateActions();
-    void FillGrid();
     bool TryGetItem(int AIndex, TInvoiceListItem& AItem) const;
     bool FindListItem(int AId, TInvoiceListItem& AItem) const;
     bool MatchesDateFilter(const TInvoiceListItem& AItem) const;
-    void DatesChanged();
     bool OpenInvoice(const TInvoiceListItem& AItem);
-    // With the edit right: the working copy ABegin makes, opened in the editor; its errors go to the status.
-    bool StartDraft(const std::function<TDocumentDraftInfo()>& ABegin);
-    void ShowView(const TInvoice& AInvoice);
-    bool HasWorkingCopy(int AId);
-    bool Failed(const std::exception& E);
     bool KsefReady() const;
     int KsefProcessingCount() const;
     int KsefAcceptedCount() const;
     bool HasOfflineWithoutEnd() const;
     static bool CanIssueKsefOffline(const TInvoiceListItem& AItem);
     void ApplyKsefResults(const TKsefOutboxPlan& APlan, const TKsefSendResults& AResults, IKsefInvoiceGateway& AGateway);
-    TInvoicePdfWriteProc EffectivePdfWriter() const;
 
-    TInvoiceRepository* FRepository;
-    TContractorRepository* FContractors;
-    TDocumentDraftOwner FDraftOwner;
-    TCompany FCompany;
-    bool FCanEdit;
     bool FCanDelete = false;
     std::unique_ptr<TInvoiceDraftDefinition> FDefinition;
-    std::unique_ptr<TDocumentDrafts> FDrafts;
     std::unique_ptr<TAppFormPool> FFormPool;
     std::unique_ptr<TAppFormPool> FViewPool;
     TInvoiceListItems FAllItems;
     TInvoiceListItems FItems;
-    TAppDateRangeFilter* FDates = nullptr;
-    TAppGridSearch* FGridSearch = nullptr;
-    bool FLoading = false;
     bool FBuyersLinked = false;
-    TGridTableView* FView = nullptr;
-    QPushButton* FNewButton = nullptr;
     QPushButton* FExternalButton = nullptr;
-    QPushButton* FEditButton = nullptr;
-    QPushButton* FCopyButton = nullptr;
     QPushButton* FCorrectionButton = nullptr;
     QPushButton* FRecurringButton = nullptr;
     QPushButton* FIssueButton = nullptr;
-    QPushButton* FDeleteButton = nullptr;
-    QPushButton* FPendingButton = nullptr;
-    QPushButton* FPrintButton = nullptr;
-    QPushButton* FPdfButton = nullptr;
-    QPushButton* FEmailButton = nullptr;
-    QPushButton* FMailSettingsButton = nullptr;
     QPushButton* FFooterButton = nullptr;
     QPushButton* FSeriesButton = nullptr;
     QPushButton* FPaymentsButton = nullptr;
@@ -263,14 +196,8 @@ private:
     bool FRunInBackground = true;
     bool FBusy = false;
     std::shared_ptr<TInvoicesFormGuard> FGuard;
-    std::shared_ptr<IInvoiceEmail> FEmail;
     std::shared_ptr<IInvoiceEInvoice> FEInvoice;
 
-    TInvoiceDraftEditorFunc FDraftEditor;
-    TInvoiceViewerProc FViewer;
-    TInvoicePrinterProc FPrinter;
-    TInvoicePdfFileFunc FPdfFile;
-    TInvoicePdfWriteProc FPdfWriter;
     TInvoicePaymentsEditorFunc FPaymentsEditor;
     TInvoicePaymentCheckFunc FPaymentCheck;
     TInvoicePaymentsChangedFunc FOnPaymentsChanged;
@@ -281,8 +208,4 @@ private:
     TKsefOfflineEndFunc FOfflineEndChooser;
     TInvoiceUpoFileFunc FUpoFile;
     std::function<void()> FOnKsefChanged;
-    TInvoicesClockFunc FClock;
-    TInvoicesConfirmFunc FConfirm;
-    TInvoicesRestoreChoiceFunc FRestoreChoice;
-    TInvoicesPendingProc FPendingDrafts;
 };

@@ -38,30 +38,24 @@ TInvoiceExecuteDraftFunc RegisteredDraftEditor()
 
 TfrmProformas::TfrmProformas(QWidget* AOwner, TInvoiceRepository* ARepository, TContractorRepository* AContractors,
                              const TDocumentDraftOwner& ADraftOwner, const TCompany& ACompany, bool ACanEdit, bool ACanSend)
-    : TAppCodeForm(AOwner, ProformasTitle, Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText())),
-      FInvoices(ARepository), FContractors(AContractors), FDraftOwner(ADraftOwner), FCompany(ACompany), FCanEdit(ACanEdit),
+    : TSalesDocumentListForm(AOwner, ProformasTitle, QStringLiteral("Lista pro form wymaga repozytorium faktur."), ARepository,
+                             AContractors, ADraftOwner, ACompany, ACanEdit),
       FCanSend(ACanSend)
 {
-    if (!ARepository)
-        throw EArgumentNilException(QStringLiteral("Lista pro form wymaga repozytorium faktur."));
     FProformas = std::make_unique<TProformaRepository>(FInvoices);
     FDefinition = std::make_unique<TProformaDraftDefinition>(FProformas.get());
-    FDrafts = std::make_unique<TDocumentDrafts>(&FInvoices->Connection(), FDefinition.get(), FDraftOwner);
+    MakeDrafts(FDefinition.get());
     FInvoiceDefinition = std::make_unique<TInvoiceDraftDefinition>(FInvoices, SalesInvoiceDraftType);
     FInvoiceDrafts = std::make_unique<TDocumentDrafts>(&FInvoices->Connection(), FInvoiceDefinition.get(), FDraftOwner);
 
     FPdfFile = &TfrmProformas::AskPdfFile;
-    FClock = [] { return Now(); };
     // New and copied pro formas and the invoice made from one are dated by the window's today.
     FDefinition->SetClock([this] { return Today(); });
     FInvoiceDefinition->SetClock([this] { return Today(); });
-    FConfirm = &ConfirmListAction;
-    FRestoreChoice = [](const TDocumentDraftInfo& AInfo) { return AskRestoreDraft(QStringLiteral("Pro forma"), AInfo); };
+    RestoreChoice() = [](const TDocumentDraftInfo& AInfo) { return AskRestoreDraft(QStringLiteral("Pro forma"), AInfo); };
     FNumberingDialog = &TfrmProformaNumbering::Execute;
-    FPendingDrafts = &ShowListPendingDrafts;
 
-    resize(1000, 560);
-    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
+    TLayoutGroup* tools = Tools();
     FNewButton = AddButton(tools, QStringLiteral("Nowa pro forma"), TAppIcon::aiAdd, [this] { NewProforma(); });
     FEditButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditProforma(SelectedIndex()); });
     FCopyButton = AddButton(tools, QStringLiteral("Kopiuj"), TAppIcon::aiCopy, [this] { CopyProforma(SelectedIndex()); });
@@ -71,46 +65,20 @@ TfrmProformas::TfrmProformas(QWidget* AOwner, TInvoiceRepository* ARepository, T
     FCancelButton = AddButton(tools, QStringLiteral("Anuluj pro formę"), TAppIcon::aiCancel, [this] { CancelClick(); });
     FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteClick(); });
     FPendingButton = AddButton(tools, QStringLiteral("Niezakończone"), TAppIcon::aiFolder, [this] { PendingClick(); });
-    FPrintButton = AddButton(tools, QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintProforma(SelectedIndex()); });
-    FPdfButton = AddButton(tools, QStringLiteral("PDF"), TAppIcon::aiSave, [this] { SaveProformaPdf(SelectedIndex(), QString()); });
-    FEmailButton = AddButton(tools, QStringLiteral("Wyślij e-mailem"), TAppIcon::aiMail, [this] { SendProformaEmail(SelectedIndex()); });
-    FEmailButton->setToolTip(ProformaEmailHint);
-    FMailSettingsButton = AddButton(tools, QStringLiteral("Poczta..."), TAppIcon::aiSettings, [this] { MailSettingsClick(); });
-    FMailSettingsButton->setToolTip(QStringLiteral("Ustawienia poczty e-mail firmy (serwer SMTP, nadawca)"));
+    AddPrintButtons(QString());
+    AddEmailButtons([this] { SendProformaEmail(SelectedIndex()); }, ProformaEmailHint);
     FNumberingButton = AddButton(tools, QStringLiteral("Numeracja..."), TAppIcon::aiSettings, [this] { EditNumbering(); });
     FNumberingButton->setToolTip(
         QStringLiteral("Wzorzec i okres numeracji pro form - osobna numeracja, nie zużywa numerów faktur"));
 
-    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Flow);
-    FDates = new TAppDateRangeFilter(this, filters, QStringLiteral("Data wystawienia:"), drpAll);
-
-    FView = AddGrid(Body(), 360);
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
-    AddGridColumn(FView, QStringLiteral("Numer"), TGridValueType::String, 130);
-    AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 90);
-    AddGridDateColumn(FView, QStringLiteral("Data wystawienia"), 115); // wide enough for the caption
-    AddGridColumn(FView, QStringLiteral("Nabywca"), TGridValueType::String, 230);
-    AddGridColumn(FView, QStringLiteral("NIP / VAT UE"), TGridValueType::String, 110);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Netto"), TGridValueType::Currency, 90), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("VAT"), TGridValueType::Currency, 80), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Brutto"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
-    AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
-    AddGridDateColumn(FView, QStringLiteral("Termin płatności"), 110);
-    AddGridColumn(FView, QStringLiteral("Faktura"), TGridValueType::String, 150);
-    SetGridStretchColumn(FView, pfcBuyer);
-    FGridSearch = new TAppGridSearch(this, filters, {FView}, 220);
-    BindGridActions(FView, {[this] { EditProforma(SelectedIndex()); }, nullptr, nullptr});
-    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateActions(); };
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-
-    FDates->OnChange = [this] {
-        if (FLoading)
-            return;
-        LoadProformas(0);
-        SetStatus(Format(QStringLiteral("Pro formy: %d (data wystawienia: %s)."), static_cast<int>(FItems.size()),
-                         FDates->Range().Text()));
-    };
+    AddDateFilter(QStringLiteral("Data wystawienia:"), QStringLiteral("Pro formy: %d (data wystawienia: %s)."));
+    TGridTableView* view = AddListGrid(360);
+    AddGridColumn(view, QStringLiteral("Numer"), TGridValueType::String, 130);
+    AddGridColumn(view, QStringLiteral("Stan"), TGridValueType::String, 90);
+    const int buyer = AddDocumentColumns(QStringLiteral("Brutto"));
+    AddGridDateColumn(view, QStringLiteral("Termin płatności"), 110);
+    AddGridColumn(view, QStringLiteral("Faktura"), TGridValueType::String, 150);
+    FinishList(buyer, [this] { EditProforma(SelectedIndex()); });
     UpdateActions();
 }
 
@@ -118,6 +86,7 @@ TfrmProformas::~TfrmProformas()
 {
     FInvoiceDrafts.reset();
     FInvoiceDefinition.reset();
+    SetDrafts(nullptr);
     FDrafts.reset();
     FDefinition.reset();
     FProformas.reset();
@@ -180,81 +149,25 @@ QString TfrmProformas::AskPdfFile(const TInvoice& AProforma)
                            ProposedPdfName(AProforma.Number));
 }
 
-QWidget* TfrmProformas::InitialFocus()
+void TfrmProformas::LoadRecords(int ASelectId)
 {
-    return FView->Table();
-}
-
-TDateTime TfrmProformas::Today() const
-{
-    return DateOf(FClock ? FClock() : Now());
-}
-
-void TfrmProformas::LoadProformas(int ASelectId)
-{
-    int selectId = ASelectId;
-    if (selectId == 0) {
-        const int index = SelectedIndex();
-        selectId = index >= 0 ? FItems[index].Id : 0;
-    }
     FAllItems = FProformas->List(0, 0);
-    FLoading = true;
-    FDates->SetToday(Today());
-    if (ASelectId != 0 && !FDates->Range().IsAll()) {
-        for (const TProformaListItem& item : FAllItems)
-            if (item.Id == ASelectId && !FDates->Range().Contains(DateOf(item.IssueDate)))
-                FDates->SetPreset(drpAll);
-    }
-    FLoading = false;
-    const TAppDateRange range = FDates->Range();
-    FItems.clear();
-    for (const TProformaListItem& item : FAllItems)
-        if (range.Contains(DateOf(item.IssueDate)))
-            FItems.append(item);
-    FillGrid();
-    if (selectId == 0 || !LocateGridRow(FView, selectId, pfcId)) {
-        if (!FItems.isEmpty())
-            FView->SetFocusedRow(0);
-    }
-    UpdateActions();
-}
-
-void TfrmProformas::FillGrid()
-{
+    FilterByDates<TProformaListItem>(FAllItems, FItems, ASelectId, [this](const TProformaListItem& AItem) {
+        return DateFilter()->Range().Contains(DateOf(AItem.IssueDate));
+    });
     const TViesNipSnapshot vies; // once for the whole list
-    FView->BeginUpdate();
-    SetGridRowCount(FView, static_cast<int>(FItems.size()));
-    for (int i = 0; i < FItems.size(); ++i) {
-        const TProformaListItem& p = FItems[i];
-        SetGridValue(FView, i, pfcId, p.Id);
-        SetGridValue(FView, i, pfcNumber, p.Number);
-        SetGridValue(FView, i, pfcState, ProformaStateText(p.EffectiveState()));
-        SetGridDate(FView, i, pfcIssueDate, DateOf(p.IssueDate));
-        SetGridValue(FView, i, pfcBuyer, p.BuyerName);
-        SetGridValue(FView, i, pfcTaxId, DisplayTaxId(vies, p.BuyerTaxIdCountry, p.BuyerTaxId));
-        SetGridValue(FView, i, pfcNet, QVariant::fromValue(p.TotalNet));
-        SetGridValue(FView, i, pfcVat, QVariant::fromValue(p.TotalVat));
-        SetGridValue(FView, i, pfcGross, QVariant::fromValue(p.TotalGross));
-        SetGridValue(FView, i, pfcCurrency, p.CurrencyCode);
+    TGridTableView* view = View();
+    FillRows([this, view, &vies](int ARow) {
+        const TProformaListItem& p = FItems[ARow];
+        SetGridValue(view, ARow, pfcNumber, p.Number);
+        SetGridValue(view, ARow, pfcState, ProformaStateText(p.EffectiveState()));
+        SetDocumentCells(ARow, p, p.TotalGross, vies);
         if (p.DueDate != 0)
-            SetGridDate(FView, i, pfcDueDate, DateOf(p.DueDate));
+            SetGridDate(view, ARow, pfcDueDate, DateOf(p.DueDate));
         else
-            SetGridValue(FView, i, pfcDueDate, QVariant());
-        SetGridValue(FView, i, pfcInvoice, p.InvoiceText());
-    }
-    FView->EndUpdate();
-}
-
-int TfrmProformas::SelectedIndex() const
-{
-    const int record = FView->FocusedRecordIndex();
-    if (record < 0)
-        return -1;
-    const int id = GetGridValue(FView, record, pfcId).toInt();
-    for (int i = 0; i < FItems.size(); ++i)
-        if (FItems[i].Id == id)
-            return i;
-    return -1;
+            SetGridValue(view, ARow, pfcDueDate, QVariant());
+        SetGridValue(view, ARow, pfcInvoice, p.InvoiceText());
+    });
 }
 
 void TfrmProformas::UpdateActions()
@@ -284,49 +197,27 @@ void TfrmProformas::UpdateActions()
 
 void TfrmProformas::EnableEmail(std::shared_ptr<IInvoiceEmail> AEmail)
 {
-    FEmail = std::move(AEmail);
     FEmailBlocked.clear();
-    if (FEmail) {
+    if (AEmail) {
         try {
-            FEmailBlocked = FEmail->BlockedReason();
+            FEmailBlocked = AEmail->BlockedReason();
         } catch (const std::exception&) {
             // A service that cannot say why it is blocked is taken as not blocked; sending reports its own error.
             FEmailBlocked.clear();
         }
     }
-    UpdateActions();
+    TSalesDocumentListForm::EnableEmail(std::move(AEmail));
 }
 
-bool TfrmProformas::Failed(const std::exception& E)
+QString TfrmProformas::DraftEditorMissing() const
 {
-    if (const auto* e = dynamic_cast<const Exception*>(&E))
-        SetStatus(e->Message(), true);
-    else
-        SetStatus(QString::fromUtf8(E.what()), true);
-    return false;
-}
-
-bool TfrmProformas::HasWorkingCopy(int AId, TDocumentDraftInfo* AInfo)
-{
-    TDocumentDraftInfo info;
-    const bool found = FDrafts->FindForDocument(AId, info);
-    if (AInfo)
-        *AInfo = info;
-    return found;
-}
-
-bool TfrmProformas::DraftEditorReady(bool AInvoice)
-{
-    if ((AInvoice ? FInvoiceEditor : FDraftEditor) || RegisteredDraftEditor())
-        return true;
-    SetStatus(InvoiceWindowUnavailableText(), true);
-    return false;
+    return FDraftEditor || RegisteredDraftEditor() ? QString() : InvoiceWindowUnavailableText();
 }
 
 TInvoiceFormOutcome TfrmProformas::RunEditor(bool AInvoice, TDocumentDraftInfo& AInfo, bool ARestored, int& ASavedId)
 {
     ASavedId = 0;
-    if (const TProformaDraftEditorFunc& own = AInvoice ? FInvoiceEditor : FDraftEditor)
+    if (const TSalesDraftEditorFunc& own = AInvoice ? FInvoiceEditor : FDraftEditor)
         return own(AInfo, ARestored, ASavedId);
     const TInvoiceExecuteDraftFunc editor = RegisteredDraftEditor();
     if (!editor)
@@ -336,21 +227,18 @@ TInvoiceFormOutcome TfrmProformas::RunEditor(bool AInvoice, TDocumentDraftInfo& 
     return editor(definition, drafts, AInfo, FContractors, FDraftOwner.UserName, ARestored, ASavedId, QString(), nullptr);
 }
 
-void TfrmProformas::ShowView(const TInvoice& AProforma)
+TInvoiceShowProc TfrmProformas::RegisteredViewer() const
 {
-    if (FViewer) {
-        FViewer(AProforma);
-    } else if (const TInvoiceShowProc view = InvoiceWindowServices().ExecuteProformaView) {
-        view(AProforma);
-    } else {
-        throw EInvoiceError(InvoiceWindowUnavailableText());
-    }
+    return InvoiceWindowServices().ExecuteProformaView;
 }
 
-TInvoicePdfWriteProc TfrmProformas::EffectivePdfWriter() const
+TInvoiceShowProc TfrmProformas::RegisteredPrinter() const
 {
-    if (FPdfWriter)
-        return FPdfWriter;
+    return InvoiceWindowServices().ShowProforma;
+}
+
+TInvoicePdfWriteProc TfrmProformas::RegisteredPdfWriter() const
+{
     return InvoiceWindowServices().SaveProformaPdf;
 }
 
@@ -384,22 +272,9 @@ bool TfrmProformas::OpenDraft(const TDocumentDraftInfo& AInfo, bool ARestored)
     return outcome == TInvoiceFormOutcome::ifoSaved || outcome == TInvoiceFormOutcome::ifoIssued;
 }
 
-bool TfrmProformas::StartDraft(const std::function<TDocumentDraftInfo()>& ABegin)
-{
-    if (!FCanEdit || !DraftEditorReady(false))
-        return false;
-    TDocumentDraftInfo info;
-    try {
-        info = ABegin();
-    } catch (const std::exception& e) {
-        return Failed(e);
-    }
-    return OpenDraft(info, false);
-}
-
 bool TfrmProformas::NewProforma()
 {
-    return StartDraft([this] { return FDefinition->BeginNewProforma(*FDrafts); });
+    return FCanEdit && StartDraft([this] { return FDefinition->BeginNewProforma(*FDrafts); });
 }
 
 bool TfrmProformas::CopyProforma(int AIndex)
@@ -407,38 +282,24 @@ bool TfrmProformas::CopyProforma(int AIndex)
     if (!ValidIndex(AIndex))
         return false;
     const int id = FItems[AIndex].Id;
-    return StartDraft([this, id] { return FDefinition->BeginCopyProforma(*FDrafts, id); });
+    return FCanEdit && StartDraft([this, id] { return FDefinition->BeginCopyProforma(*FDrafts, id); });
 }
 
 bool TfrmProformas::EditProforma(int AIndex)
 {
     if (!ValidIndex(AIndex))
         return false;
-    const TProformaListItem item = FItems[AIndex];
+    const int id = FItems[AIndex].Id;
     try {
-        if (!FCanEdit || FProformas->EffectiveState(item.Id) != TProformaState::prsOpen) {
-            ShowView(FProformas->Load(item.Id));
+        if (!FCanEdit || FProformas->EffectiveState(id) != TProformaState::prsOpen) {
+            ShowDocument(FProformas->Load(id));
             return true;
         }
-        if (!DraftEditorReady(false))
-            return false;
-        TDocumentDraftInfo draft;
-        if (HasWorkingCopy(item.Id, &draft)) {
-            if (draft.UserId != FDraftOwner.UserId) {
-                SetStatus(Format(QStringLiteral("Pro formę edytuje użytkownik %s."), draft.HolderText()), true);
-                return false;
-            }
-            const int answer = FRestoreChoice(draft);
-            if (answer == mrYes)
-                return OpenDraft(draft, true);
-            if (answer != mrNo)
-                return false;
-            FDrafts->Discard(draft.Id);
-        }
-        return OpenDraft(FDefinition->BeginEditProforma(*FDrafts, item.Id), false);
     } catch (const std::exception& e) {
         return Failed(e);
     }
+    return EditThroughDraft(id, QStringLiteral("Pro formę edytuje użytkownik %s."),
+                            [this, id] { return FDefinition->BeginEditProforma(*FDrafts, id); });
 }
 
 bool TfrmProformas::RealizeProforma(int AIndex)
@@ -459,8 +320,10 @@ bool TfrmProformas::RealizeProforma(int AIndex)
         return Failed(e);
     }
     // The invoice is made only when there is a window to finish it in.
-    if (!DraftEditorReady(true))
+    if (!FInvoiceEditor && !RegisteredDraftEditor()) {
+        SetStatus(InvoiceWindowUnavailableText(), true);
         return false;
+    }
     int invoiceId = 0;
     try {
         invoiceId = FProformas->Realize(item.Id, FDraftOwner.UserName, Today());
@@ -537,72 +400,21 @@ bool TfrmProformas::DeleteProforma(int AIndex)
     return true;
 }
 
-bool TfrmProformas::PrintProforma(int AIndex)
-{
-    if (!ValidIndex(AIndex))
-        return false;
-    try {
-        const TInvoice proforma = FProformas->Load(FItems[AIndex].Id);
-        if (FPrinter)
-            FPrinter(proforma);
-        else if (const TInvoiceShowProc show = InvoiceWindowServices().ShowProforma)
-            show(proforma);
-        else
-            throw EInvoiceError(InvoicePrintUnavailableText());
-        return true;
-    } catch (const std::exception& e) {
-        return Failed(e);
-    }
-}
-
-bool TfrmProformas::SaveProformaPdf(int AIndex, const QString& AFileName)
-{
-    if (!ValidIndex(AIndex))
-        return false;
-    try {
-        const TInvoicePdfWriteProc writer = EffectivePdfWriter();
-        if (!writer)
-            throw EInvoiceError(InvoicePrintUnavailableText());
-        const TInvoice proforma = FProformas->Load(FItems[AIndex].Id);
-        QString fileName = AFileName;
-        if (fileName.isEmpty() && FPdfFile)
-            fileName = FPdfFile(proforma);
-        if (fileName.isEmpty())
-            return false;
-        writer(proforma, fileName);
-        SetStatus(Format(QStringLiteral("Zapisano pro formę %s w pliku %s."), proforma.Number, fileName));
-        return true;
-    } catch (const std::exception& e) {
-        return Failed(e);
-    }
-}
-
 bool TfrmProformas::SendProformaEmail(int AIndex)
 {
     if (!FEmail || !FCanSend || !ValidIndex(AIndex))
         return false;
-    try {
-        if (FProformas->EffectiveState(FItems[AIndex].Id) == TProformaState::prsCancelled) {
+    const int id = FItems[AIndex].Id;
+    return SendByEmail([this, id](QString& AStatus, bool& AIsError) {
+        if (FProformas->EffectiveState(id) == TProformaState::prsCancelled) {
             SetStatus(QStringLiteral("Pro forma jest anulowana - nie wysyła się jej."), true);
             return false;
         }
         const TInvoicePdfWriteProc writer = EffectivePdfWriter();
         if (!writer)
             throw EInvoiceError(InvoicePrintUnavailableText());
-        const TInvoice proforma = FProformas->Load(FItems[AIndex].Id);
-        QString status;
-        bool isError = false;
-        const bool sent = FEmail->SendProforma(proforma, writer, status, isError);
-        if (!status.isEmpty())
-            SetStatus(status, isError);
-        if (!sent && isError)
-            ShowListEmailFailure(StatusText());
-        return sent;
-    } catch (const std::exception& e) {
-        Failed(e);
-        ShowListEmailFailure(StatusText());
-        return false;
-    }
+        return FEmail->SendProforma(FProformas->Load(id), writer, AStatus, AIsError);
+    });
 }
 
 bool TfrmProformas::EditNumbering()
@@ -622,7 +434,7 @@ void TfrmProformas::RealizeClick()
     const int index = SelectedIndex();
     if (!FCanEdit || !ValidIndex(index))
         return;
-    if (FConfirm(Format(QStringLiteral("Wystawić fakturę VAT na podstawie pro formy %s? Powstanie faktura robocza z danymi pro formy "
+    if (ConfirmFunc()(Format(QStringLiteral("Wystawić fakturę VAT na podstawie pro formy %s? Powstanie faktura robocza z danymi pro formy "
                                        "(dzisiejsza data) - numer faktura dostanie przy wystawieniu."),
                         FItems[index].Number),
                  QStringLiteral("Faktura z pro formy"), QStringLiteral("Wystaw fakturę"), true))
@@ -636,7 +448,7 @@ void TfrmProformas::CancelClick()
         return;
     // Restoring a cancelled pro forma asks nothing.
     if (FItems[index].EffectiveState() != TProformaState::prsCancelled
-        && !FConfirm(Format(QStringLiteral("Anulować pro formę %s?"), FItems[index].Number), ProformasTitle,
+        && !ConfirmFunc()(Format(QStringLiteral("Anulować pro formę %s?"), FItems[index].Number), ProformasTitle,
                      QStringLiteral("Anuluj pro formę"), false))
         return;
     CancelProforma(index);
@@ -647,45 +459,13 @@ void TfrmProformas::DeleteClick()
     const int index = SelectedIndex();
     if (!FCanEdit || !ValidIndex(index))
         return;
-    if (FConfirm(Format(QStringLiteral("Usunąć pro formę %s?"), FItems[index].Number), ProformasTitle, QStringLiteral("Usuń"), false))
+    if (ConfirmFunc()(Format(QStringLiteral("Usunąć pro formę %s?"), FItems[index].Number), ProformasTitle, QStringLiteral("Usuń"), false))
         DeleteProforma(index);
 }
 
 void TfrmProformas::PendingClick()
 {
-    if (!FPendingDrafts)
-        return;
-    try {
-        FPendingDrafts(
-            &FInvoices->Connection(), FDraftOwner,
-            [this](const TDocumentDraftInfo& AInfo) {
-                if (!IsProformaDraft(AInfo))
-                    return false;
-                if (!FDraftEditor && !RegisteredDraftEditor())
-                    throw EDocumentDraftError(InvoiceWindowUnavailableText());
-                OpenDraft(FDrafts->Get(AInfo.Id), true);
-                return true;
-            },
-            [this](const TDocumentDraftInfo& AInfo) {
-                if (!IsProformaDraft(AInfo))
-                    throw EDocumentDraftError(Format(QStringLiteral("Nieobsługiwany rodzaj dokumentu: %s."), AInfo.DocumentType));
-                FDrafts->Discard(AInfo.Id);
-            },
-            &TfrmProformas::DraftTypeName);
-    } catch (const std::exception& e) {
-        Failed(e);
-    }
-    LoadProformas(0);
-}
-
-void TfrmProformas::MailSettingsClick()
-{
-    if (!FEmail || !FCanEdit)
-        return;
-    try {
-        FEmail->EditSettings();
-    } catch (const std::exception& e) {
-        Failed(e);
-    }
-    EnableEmail(FEmail);
+    ShowPendingDrafts(
+        &FInvoices->Connection(), FDraftOwner,
+        [](const QString& AType) { return AType.compare(ProformaDraftType, Qt::CaseInsensitive) == 0; }, &TfrmProformas::DraftTypeName);
 }

@@ -84,16 +84,9 @@ TKsefInboxWiring& KsefInboxWiring()
 
 bool RegisterKsefInboxWindow()
 {
-    TVerbilDocumentWindow w;
-    w.Key = QStringLiteral("KSEF_INBOX");
-    w.Title = kInboxWindowTitle;
-    w.CompanyMessage = QStringLiteral("Wybierz firmę - faktury z KSeF dotyczą wybranej firmy.");
-    w.Prepare = PrepareKsefInbox;
-    w.Reload = [](QWidget* AWindow, int ASelectId) {
-        if (auto* form = qobject_cast<TfrmKsefInbox*>(AWindow))
-            form->LoadItems(ASelectId);
-    };
-    RegisterDocumentWindow(w);
+    RegisterDocumentList<TfrmKsefInbox>(QStringLiteral("KSEF_INBOX"), kInboxWindowTitle,
+                                        QStringLiteral("Wybierz firmę - faktury z KSeF dotyczą wybranej firmy."), PrepareKsefInbox,
+                                        &TfrmKsefInbox::LoadItems);
     return true;
 }
 

@@ -49,15 +49,8 @@ std::function<void(TVerbilDocuments&, TfrmPurchases&)>& PurchaseListWiring()
 
 bool RegisterPurchaseWindows()
 {
-    TVerbilDocumentWindow window;
-    window.Key = PurchasesKey;
-    window.Title = QStringLiteral("Dokumenty zakupu");
-    window.CompanyMessage = QStringLiteral("Wybierz firmę - dokumenty zakupu dotyczą wybranej firmy.");
-    window.Prepare = PreparePurchases;
-    window.Reload = [](QWidget* AWindow, int ASelectId) {
-        if (auto* list = qobject_cast<TfrmPurchases*>(AWindow))
-            list->LoadItems(ASelectId);
-    };
-    RegisterDocumentWindow(window);
+    RegisterDocumentList<TfrmPurchases>(PurchasesKey, QStringLiteral("Dokumenty zakupu"),
+                                        QStringLiteral("Wybierz firmę - dokumenty zakupu dotyczą wybranej firmy."), PreparePurchases,
+                                        &TfrmPurchases::LoadItems);
     return true;
 }
