@@ -277,6 +277,7 @@ void TfrmVerbilMain::BuildRibbon()
     FRibbonSettings->FOnChanged = [](const QString& AText) { LogInfo(AText); };
     if (const auto& attach = VerbilMainHooks().NotifiersAttach) attach(FHelpBar, statusBar(), FWelcome);
     if (const auto& attach = VerbilMainHooks().UpoAttach) attach(statusBar());
+    if (const auto& attach = VerbilMainHooks().KsefRemindersAttach) attach(statusBar(), FDocuments);
 
     // Tabs of modules not built are absent, not empty.
     for (auto it = FTabs.begin(); it != FTabs.end();) {
@@ -477,6 +478,7 @@ void TfrmVerbilMain::UpdateUserInfo()
     FMenuPermissions->Apply(user);
     SetWorkspaceUser(SessionConnected(FSession) ? &FSession.Database->UniConnection() : nullptr, user);
     if (const auto& upo = VerbilMainHooks().UpoSessionChanged) upo(FSession);
+    if (const auto& ksef = VerbilMainHooks().KsefRemindersSessionChanged) ksef(FSession);
     // Actions of the session need a signed-in user.
     for (QAction* a : {FCompanyButton, FPasswordButton, FLogoutButton, FTwoFactorButton->Button()})
         if (a) a->setEnabled(signedIn);

@@ -53,6 +53,9 @@ struct TVerbilMainHooks {
     std::function<void(QStatusBar*)> UpoAttach;
     std::function<void(const TVerbilSession&)> UpoSessionChanged;
     std::function<void()> UpoStop;
+    // KSeF: the status-bar reminder of offline invoices past their send deadline, told of every session change.
+    std::function<void(QStatusBar*, TVerbilDocuments*)> KsefRemindersAttach;
+    std::function<void(const TVerbilSession&)> KsefRemindersSessionChanged;
     // Content from the maker's server: the messages and questions buttons in the group "Pomoc", the
     // notice panel of the status bar and the notice label of the welcome panel; started after sign-in.
     std::function<void(QToolBar* AHelpBar, QStatusBar* AStatusBar, QWidget* AWelcome)> NotifiersAttach;

@@ -55,12 +55,13 @@ bool IsInvoiceDraftType(const QString& AType)
     return AType.compare(InvoiceDraftType, Qt::CaseInsensitive) == 0;
 }
 
-// UTF-8 without a byte-order mark, replacing the file whole or not at all.
-void WriteUpoFile(const QString& AFileName, const QString& AXml)
+// UTF-8 without a byte-order mark, replacing the file whole or not at all; readable by the user alone.
+void WriteXmlFile(const QString& AFileName, const QString& AXml)
 {
     QSaveFile f(AFileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(AXml.toUtf8()) < 0 || !f.commit())
         throw EInvoiceError(Format(QStringLiteral("Nie można zapisać pliku %s: %s"), AFileName, f.errorString()));
+    QFile::setPermissions(AFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString InvoicesStateText(const TInvoiceListItem& AItem)
@@ -95,6 +96,7 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FViewer = [this](const TInvoice& AInvoice) { TfrmInvoice::ExecuteView(AInvoice, FViewPool.get()); };
     FPdfFile = &TfrmInvoices::AskPdfFileName;
     FUpoFile = &TfrmInvoices::AskUpoFileName;
+    FXmlFile = &TfrmInvoices::AskXmlFileName;
     FOfflineChooser = [](const TInvoiceListItem& AItem, TKsefOfflineReason& AReason, TDateTime& AEndDate) {
         return TfrmKsefOffline::ChooseIssue(AItem.Number, AItem.IssueDate, AReason, AEndDate);
     };
@@ -132,7 +134,10 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     FIssueButton = AddButton(tools, QStringLiteral("Wystaw"), TAppIcon::aiOkAll, [this] { IssueClick(); });
     FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteClick(); });
     FPendingButton = AddButton(tools, QStringLiteral("Niezakończone"), TAppIcon::aiFolder, [this] { PendingClick(); });
-    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadInvoices(0); });
+    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] {
+        FOverdueOnly = false;
+        LoadInvoices(0);
+    });
     AddPrintButtons(QStringLiteral("Wizualizacja faktury w PDF (z kodem QR KSeF) - np. dla nabywcy bez dostępu do KSeF"));
     FEInvoiceButton = AddButton(tools, QStringLiteral("E-faktura UE"), TAppIcon::aiSave, [this] { SaveEInvoice(SelectedIndex(), TEInvoiceFormat::efNone); });
     FEInvoiceMenu = new QMenu(this);
@@ -173,6 +178,8 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
                                                   "faktur offline"));
     FKsefUpoButton = hinted(AddButton(tools, QStringLiteral("Zapisz UPO"), TAppIcon::aiSave, [this] { SaveKsefUpo(SelectedIndex(), QString()); }),
                             QStringLiteral("Urzędowe poświadczenie odbioru faktury przyjętej w KSeF (plik XML) i zbiorcze UPO sesji"));
+    FXmlButton = hinted(AddButton(tools, QStringLiteral("Zapisz XML"), TAppIcon::aiSave, [this] { SaveInvoiceXml(SelectedIndex(), QString()); }),
+                        QStringLiteral("Plik FA(3) wystawionej faktury (XML) - ten sam, który trafia do KSeF"));
 
     AddDateFilter(QStringLiteral("Data wystawienia:"), QStringLiteral("Faktury: %d (data wystawienia: %s)."));
     TGridTableView* view = AddListGrid(360);
@@ -295,6 +302,17 @@ QString TfrmInvoices::ProposedUpoName(const QString& ANumber)
     return InvoiceSafeFileName(QStringLiteral("UPO ") + (ANumber.isEmpty() ? QStringLiteral("faktury") : ANumber)) + QStringLiteral(".xml");
 }
 
+QString TfrmInvoices::ProposedXmlName(const QString& ANumber)
+{
+    return InvoiceSafeFileName(ANumber.isEmpty() ? QStringLiteral("faktura") : ANumber) + QStringLiteral(".xml");
+}
+
+QString TfrmInvoices::AskXmlFileName(const QString& ANumber)
+{
+    return AskListSaveFile(QStringLiteral("Zapisz plik FA(3) faktury"), QStringLiteral("Plik XML (*.xml)"), QStringLiteral("xml"),
+                           ProposedXmlName(ANumber));
+}
+
 QString TfrmInvoices::AskPdfFileName(const TInvoice& AInvoice)
 {
     return AskListSaveFile(QStringLiteral("Zapisz fakturę w PDF"), QStringLiteral("Plik PDF (*.pdf)"), QStringLiteral("pdf"),
@@ -340,9 +358,17 @@ bool TfrmInvoices::FindListItem(int AId, TInvoiceListItem& AItem) const
 
 bool TfrmInvoices::MatchesDateFilter(const TInvoiceListItem& AItem) const
 {
+    if (FOverdueOnly)
+        return FOverdueIds.contains(AItem.Id);
     if (AItem.State == TInvoiceState::isDraft && DateOf(AItem.IssueDate) == 0)
         return true;
     return DateFilter()->Range().Contains(DateOf(AItem.IssueDate));
+}
+
+void TfrmInvoices::DatesChanged()
+{
+    FOverdueOnly = false;
+    TSalesDocumentListForm::DatesChanged();
 }
 
 void TfrmInvoices::LoadRecords(int ASelectId)
@@ -414,6 +440,7 @@ void TfrmInvoices::UpdateActions()
     FKsefOfflineButton->setEnabled(FCanEdit && !FBusy && sel && (it.KsefOutside || CanIssueKsefOffline(it)));
     FKsefOfflineButton->setText(sel && it.KsefOutside ? QStringLiteral("Cofnij „poza KSeF”") : QStringLiteral("Wystaw offline"));
     FKsefOfflineEndButton->setEnabled(FCanEdit && !FBusy);
+    FXmlButton->setEnabled(issued && !it.External && !FBusy);
 
     // Output and follow-up.
     FPrintButton->setEnabled(sel);
@@ -568,6 +595,7 @@ bool TfrmInvoices::DeleteInvoice(int AIndex)
 
 bool TfrmInvoices::EditInvoiceById(int AId)
 {
+    FOverdueOnly = false;
     LoadInvoices(0);
     TInvoiceListItem item;
     if (!FindListItem(AId, item)) {
@@ -637,6 +665,53 @@ void TfrmInvoices::EnableKsef(TInvoiceKsefOutbox* AOutbox, const QString& AEnvir
     FKsefEnvironment = AEnvironmentCode;
     FKsefGateway = AGatewayFactory;
     UpdateActions();
+    try {
+        const TKsefReminders reminders = KsefReminders();
+        if (!reminders.IsEmpty())
+            SetStatus(reminders.StatusText(), reminders.Count(TKsefReminderKind::krOfflineOverdue) > 0);
+    } catch (const std::exception& e) {
+        Failed(e);
+    }
+}
+
+TKsefReminders TfrmInvoices::KsefReminders() const
+{
+    return FKsefOutbox ? FKsefOutbox->Reminders(FKsefEnvironment, Today(), 0) : TKsefReminders();
+}
+
+int TfrmInvoices::KsefOverdueCount() const
+{
+    const TDateTime today = Today();
+    int n = 0;
+    for (const TInvoiceListItem& it : FAllItems)
+        n += it.HasKsef && it.KsefOffline && it.KsefState == TKsefInvoiceState::kisPending && it.KsefDeadline != 0
+                     && today > DateOf(it.KsefDeadline)
+                 ? 1
+                 : 0;
+    return n;
+}
+
+void TfrmInvoices::ShowKsefOverdue()
+{
+    QList<int> ids;
+    try {
+        for (const TKsefReminder& item : KsefReminders().Items)
+            if (item.Kind == TKsefReminderKind::krOfflineOverdue)
+                ids << item.InvoiceId;
+    } catch (const std::exception& e) {
+        Failed(e);
+        return;
+    }
+    FOverdueOnly = !ids.isEmpty();
+    FOverdueIds = ids;
+    LoadInvoices(0);
+    if (ids.isEmpty())
+        SetStatus(QStringLiteral("Brak faktur offline po terminie wysyłki do KSeF."));
+    else
+        SetStatus(Format(QStringLiteral("Faktury offline po terminie wysyłki do KSeF: %d - wyślij je przyciskiem „Wyślij do KSeF”. "
+                                        "„Odśwież” pokazuje wszystkie faktury."),
+                         static_cast<int>(ids.size())),
+                  true);
 }
 
 void TfrmInvoices::SetCanSend(bool AValue)
@@ -915,16 +990,45 @@ bool TfrmInvoices::SaveKsefUpo(int AIndex, const QString& AFileName)
         const QString fileName = AFileName.isEmpty() && FUpoFile ? FUpoFile(item.Number) : AFileName;
         if (fileName.isEmpty())
             return false;
-        WriteUpoFile(fileName, upo);
+        WriteXmlFile(fileName, upo);
         const QStringList sessions = FKsefOutbox->SessionUpo(item.Id);
         const QFileInfo first(fileName);
         const QString stem = first.dir().filePath(first.completeBaseName()) + QStringLiteral("_sesja");
         for (int i = 0; i < sessions.size(); ++i)
-            WriteUpoFile(stem + (sessions.size() > 1 ? QStringLiteral("_") + QString::number(i + 1) : QString()) + QStringLiteral(".xml"),
+            WriteXmlFile(stem + (sessions.size() > 1 ? QStringLiteral("_") + QString::number(i + 1) : QString()) + QStringLiteral(".xml"),
                          sessions[i]);
         SetStatus(Format(QStringLiteral("Zapisano UPO faktury %s w pliku %s%s."), item.Number, fileName,
                          sessions.isEmpty() ? QStringLiteral(" (zbiorczego UPO sesji jeszcze nie ma - „Stan KSeF”)")
                                             : QStringLiteral(" (obok zbiorcze UPO sesji)")));
+        return true;
+    } catch (const std::exception& e) {
+        return Failed(e);
+    }
+}
+
+bool TfrmInvoices::SaveInvoiceXml(int AIndex, const QString& AFileName)
+{
+    TInvoiceListItem item;
+    if (FBusy || !TryGetItem(AIndex, item))
+        return false;
+    if (item.State != TInvoiceState::isIssued || item.External) {
+        SetStatus(QStringLiteral("Plik FA(3) zapisuje się z faktury wystawionej w programie."), true);
+        return false;
+    }
+    try {
+        // Without KSeF set up the file is new each time; the outbox's frozen one is read all the same.
+        std::unique_ptr<TInvoiceKsefOutbox> own;
+        TInvoiceKsefOutbox* outbox = FKsefOutbox;
+        if (!outbox) {
+            own = std::make_unique<TInvoiceKsefOutbox>(&FInvoices->Connection(), FCompany.Id);
+            outbox = own.get();
+        }
+        const QString xml = outbox->FileOf(FInvoices->Load(item.Id));
+        const QString fileName = AFileName.isEmpty() && FXmlFile ? FXmlFile(item.Number) : AFileName;
+        if (fileName.isEmpty())
+            return false;
+        WriteXmlFile(fileName, xml);
+        SetStatus(Format(QStringLiteral("Zapisano plik FA(3) faktury %s w pliku %s."), item.Number, fileName));
         return true;
     } catch (const std::exception& e) {
         return Failed(e);

@@ -57,8 +57,10 @@ public:
     // Proposed file names: characters not allowed in file names become "_".
     static QString ProposedPdfName(const QString& ANumber);
     static QString ProposedUpoName(const QString& ANumber);
+    static QString ProposedXmlName(const QString& ANumber);
     static QString AskPdfFileName(const TInvoice& AInvoice);
     static QString AskUpoFileName(const QString& ANumber);
+    static QString AskXmlFileName(const QString& ANumber);
 
     void LoadInvoices(int ASelectId) { Reload(ASelectId); }
     bool EditInvoiceById(int AId);
@@ -81,7 +83,18 @@ public:
     bool UndoOutsideKsef(int AIndex);
     bool SetKsefOfflineEnd(TKsefOfflineReason AReason, TDateTime AEndDate);
     bool SaveKsefUpo(int AIndex, const QString& AFileName);
+    // "Zapisz XML": the FA(3) file of an issued invoice (the one frozen for KSeF, else a new one checked
+    // against the schema). AFileName empty: XmlFile asks.
+    bool SaveInvoiceXml(int AIndex, const QString& AFileName);
     QList<int> KsefSendCandidates() const;
+    // What waits in KSeF, for the list's environment and today; empty without KSeF.
+    TKsefReminders KsefReminders() const;
+    // Only the offline invoices past their send deadline, said in the status; "Odśwież" or another date
+    // range shows every invoice again.
+    void ShowKsefOverdue();
+    // The listed offline invoices past their send deadline, counted from the list as read.
+    int KsefOverdueCount() const;
+    bool ShowsKsefOverdueOnly() const { return FOverdueOnly; }
     bool CanSend() const { return FCanSend; }
     void SetCanSend(bool AValue);
     bool Busy() const { return FBusy; }
@@ -128,6 +141,7 @@ public:
     QPushButton* KsefOfflineButton() const { return FKsefOfflineButton; }
     QPushButton* KsefOfflineEndButton() const { return FKsefOfflineEndButton; }
     QPushButton* KsefUpoButton() const { return FKsefUpoButton; }
+    QPushButton* XmlButton() const { return FXmlButton; }
 
     // Replaceable functions.
     TInvoicePaymentsEditorFunc& PaymentsEditor() { return FPaymentsEditor; }
@@ -139,6 +153,8 @@ public:
     TKsefOfflineChooseFunc& OfflineChooser() { return FOfflineChooser; }
     TKsefOfflineEndFunc& OfflineEndChooser() { return FOfflineEndChooser; }
     TInvoiceUpoFileFunc& UpoFile() { return FUpoFile; }
+    // The FA(3) file of an invoice number; empty: the user gave up.
+    TInvoiceUpoFileFunc& XmlFile() { return FXmlFile; }
     std::function<void()>& OnKsefChanged() { return FOnKsefChanged; }
 
     void done(int AResult) override;
@@ -154,6 +170,7 @@ protected:
     TInvoiceShowProc RegisteredPrinter() const override;
     TInvoicePdfWriteProc RegisteredPdfWriter() const override;
     QString PdfSavedFormat() const override { return QStringLiteral("Zapisano fakturę %s w pliku %s."); }
+    void DatesChanged() override;
 
 private:
     bool TryGetItem(int AIndex, TInvoiceListItem& AItem) const;
@@ -174,6 +191,8 @@ private:
     TInvoiceListItems FAllItems;
     TInvoiceListItems FItems;
     bool FBuyersLinked = false;
+    bool FOverdueOnly = false;
+    QList<int> FOverdueIds;
     QPushButton* FExternalButton = nullptr;
     QPushButton* FCorrectionButton = nullptr;
     QPushButton* FRecurringButton = nullptr;
@@ -188,6 +207,7 @@ private:
     QPushButton* FKsefOfflineButton = nullptr;
     QPushButton* FKsefOfflineEndButton = nullptr;
     QPushButton* FKsefUpoButton = nullptr;
+    QPushButton* FXmlButton = nullptr;
 
     TInvoiceKsefOutbox* FKsefOutbox = nullptr;
     QString FKsefEnvironment;
@@ -207,5 +227,6 @@ private:
     TKsefOfflineChooseFunc FOfflineChooser;
     TKsefOfflineEndFunc FOfflineEndChooser;
     TInvoiceUpoFileFunc FUpoFile;
+    TInvoiceUpoFileFunc FXmlFile;
     std::function<void()> FOnKsefChanged;
 };

@@ -10,16 +10,55 @@
 #include "invoices/windows/ufrmRecurringDue.h"
 #include "invoices/windows/ufrmRecurringInvoices.h"
 #include "ksef/inbox/uKsefInboxSource.h"
+#include "ksef/inbox/uKsefReminderPanel.h"
 #include "ksef/outbox/uKsefDocumentServices.h"
 #include "ksef/session/uKsefService.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilDocuments.h"
+#include "shell/uVerbilMainForm.h"
 #include "ui/uAppMdi.h"
 #include "users/uUsers.h"
+
+#include <QStatusBar>
 
 namespace {
 
 const QString kInboxWindowTitle = QStringLiteral("Faktury z KSeF");
+
+// The main window's one reminder panel, told again when an invoice list's KSeF state changes.
+QPointer<TKsefReminderPanel>& KsefReminderPanel()
+{
+    static QPointer<TKsefReminderPanel> panel;
+    return panel;
+}
+
+void RefreshKsefReminderPanel()
+{
+    if (TKsefReminderPanel* panel = KsefReminderPanel())
+        panel->Refresh();
+}
+
+// The open company's KSeF reminders for whoever sees its invoices; empty without KSeF.
+TKsefReminders HubKsefReminders(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& session = AHub.Session();
+    if (!SessionConnected(session) || !SessionHasCompany(session) || session.Company.Nip.trimmed().isEmpty()
+        || !AHub.HasPermission(QStringLiteral("INVOICES"), TUserPermission::upView) || !AHub.KsefService())
+        return {};
+    TDbConnection& connection = session.Database->UniConnection();
+    TKsefEnvironment environment;
+    if (!TableExists(connection, QStringLiteral("faktura_ksef"))
+        || !AHub.KsefService()->Repository().TryGetEnvironment(AHub.CompanyId(), environment))
+        return {};
+    return TInvoiceKsefOutbox(&connection, AHub.CompanyId()).Reminders(KsefEnvironmentCode(environment), Date(), 0);
+}
+
+void OpenKsefOverdue(TVerbilDocuments& AHub)
+{
+    AHub.ShowInvoices();
+    if (auto* list = qobject_cast<TfrmInvoices*>(TAppMdi::FindWindow(QStringLiteral("INVOICES"))))
+        list->ShowKsefOverdue();
+}
 
 TVerbilWindowFactory PrepareKsefInbox(TVerbilDocuments& AHub)
 {
@@ -93,6 +132,14 @@ bool RegisterKsefInboxWindow()
 bool RegisterKsefInvoiceWindows()
 {
     RegisterKsefInboxWindow();
+    VerbilMainHooks().KsefRemindersAttach = [](QStatusBar* AStatusBar, TVerbilDocuments* AHub) {
+        delete KsefReminderPanel().data();
+        if (!AHub)
+            return;
+        KsefReminderPanel() = new TKsefReminderPanel(
+            AStatusBar, AStatusBar, [AHub] { return HubKsefReminders(*AHub); }, [AHub] { OpenKsefOverdue(*AHub); });
+    };
+    VerbilMainHooks().KsefRemindersSessionChanged = [](const TVerbilSession&) { RefreshKsefReminderPanel(); };
     VerbilDocumentServices().EnableInvoicesKsef = [](TVerbilDocuments& AHub, QWidget* AWindow) {
         const TVerbilSession& session = AHub.Session();
         if (session.Company.Nip.trimmed().isEmpty() || !AWindow)
@@ -119,6 +166,14 @@ bool RegisterKsefInvoiceWindows()
         if (invoices) {
             invoices->EnableKsef(outbox, code, factory);
             invoices->SetCanSend(canSend);
+            // A reload that changes nothing overdue reads no reminders.
+            invoices->OnKsefChanged() = [list = QPointer<TfrmInvoices>(invoices), last = std::make_shared<int>(-1)] {
+                const int overdue = list ? list->KsefOverdueCount() : 0;
+                if (overdue != *last) {
+                    *last = overdue;
+                    RefreshKsefReminderPanel();
+                }
+            };
         } else if (recurring) {
             recurring->EnableKsef(outbox, code, factory);
             recurring->CanSend() = canSend;

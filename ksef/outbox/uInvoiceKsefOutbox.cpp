@@ -284,11 +284,11 @@ TKsefOutboxPlan TInvoiceKsefOutbox::PrepareSend(const QList<int>& AInvoiceIds, c
                     xml = row.Xml;
             }
             if (xml.isEmpty()) {
-                xml = TInvoiceXml::Build(inv, OutboxUtcNow(), SystemInfo());
                 // A file KSeF would refuse is not frozen: its hash would be printed and never accepted.
-                const QStringList errors = TInvoiceXml::SchemaErrors(xml, SchemaCacheDir);
-                if (!errors.isEmpty()) {
-                    plan.Skipped << Format(QStringLiteral("%s - plik FA(3) niezgodny ze schematem: %s"), inv.Number, errors.first());
+                QString error;
+                xml = NewFile(inv, error);
+                if (xml.isEmpty()) {
+                    plan.Skipped << error;
                     continue;
                 }
             }
@@ -371,10 +371,10 @@ TDateTime TInvoiceKsefOutbox::PrepareOffline(int AInvoiceId, const QString& AEnv
 
     QString xml = samePending ? row.Xml : QString();
     if (xml.isEmpty()) {
-        xml = TInvoiceXml::Build(inv, OutboxUtcNow(), SystemInfo());
-        const QStringList errors = TInvoiceXml::SchemaErrors(xml, SchemaCacheDir);
-        if (!errors.isEmpty())
-            throw EInvoiceKsefError(Format(QStringLiteral("%s - plik FA(3) niezgodny ze schematem: %s"), inv.Number, errors.first()));
+        QString error;
+        xml = NewFile(inv, error);
+        if (xml.isEmpty())
+            throw EInvoiceKsefError(error);
     }
     const QByteArray bytes = xml.toUtf8();
     const QByteArray digest = KsefSha256(bytes);
@@ -804,6 +804,30 @@ QString TInvoiceKsefOutbox::SentXml(int AInvoiceId)
     SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
     q.Open();
     return q.Eof() ? QString() : q.Fields(0).AsString();
+}
+
+QString TInvoiceKsefOutbox::NewFile(const TInvoice& AInvoice, QString& AError) const
+{
+    const QString xml = TInvoiceXml::Build(AInvoice, OutboxUtcNow(), SystemInfo());
+    const QStringList errors = TInvoiceXml::SchemaErrors(xml, SchemaCacheDir);
+    if (errors.isEmpty())
+        return xml;
+    AError = Format(QStringLiteral("%s - plik FA(3) niezgodny ze schematem: %s"), AInvoice.Number, errors.first());
+    return {};
+}
+
+QString TInvoiceKsefOutbox::FileOf(const TInvoice& AInvoice)
+{
+    if (AInvoice.State != TInvoiceState::isIssued || AInvoice.External)
+        throw EInvoiceKsefError(QStringLiteral("Plik FA(3) zapisuje się z faktury wystawionej w programie."));
+    const QString sent = SentXml(AInvoice.Id);
+    if (!sent.isEmpty())
+        return sent;
+    QString error;
+    const QString xml = NewFile(AInvoice, error);
+    if (xml.isEmpty())
+        throw EInvoiceKsefError(error);
+    return xml;
 }
 
 TKsefUnfinishedSends TInvoiceKsefOutbox::Unfinished(const QString& AEnvironmentCode)

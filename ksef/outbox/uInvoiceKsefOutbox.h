@@ -69,6 +69,7 @@ using IKsefInvoiceGatewayPtr = std::shared_ptr<IKsefInvoiceGateway>;
 using TKsefGatewayFactory = std::function<IKsefInvoiceGatewayPtr()>;
 
 class TInvoiceKsefOutbox;
+struct TInvoice;
 
 // A sink for a window's run: each reference is kept through the outbox on the main thread at once (queued
 // from a worker thread), while AAlive answers True; a failure to keep it is only logged.
@@ -151,6 +152,9 @@ public:
     virtual QStringList SessionUpo(int AInvoiceId);
     virtual QString Upo(int AInvoiceId);
     QString SentXml(int AInvoiceId);
+    // The FA(3) file of an issued invoice to keep: the one frozen for KSeF when there is one (its hash is
+    // in the printed codes), else a new one; raises EInvoiceKsefError when a new one fails the schema.
+    QString FileOf(const TInvoice& AInvoice);
     TKsefUnfinishedSends Unfinished(const QString& AEnvironmentCode);
     TKsefReminders Reminders(const QString& AEnvironmentCode, TDateTime AToday, TDateTime ANotPreparedFrom);
 
@@ -174,6 +178,8 @@ private:
     };
 
     TKsefOutboxRow ReadRow(int AInvoiceId);
+    // A new FA(3) file of the invoice; empty with the first schema error in AError when KSeF would refuse it.
+    QString NewFile(const TInvoice& AInvoice, QString& AError) const;
     // The result's class code (1..4); AAccepted tells an acceptance.
     int ApplyResult(const TKsefSendResult& AResult, const QString& ANumber, TKsefOutboxResult& ACounts, QStringList& AMessages);
     bool StoreSessionUpo(const QString& AEnvironmentCode, const QString& ASessionReference, const QStringList& APages);

@@ -39,7 +39,10 @@ void TAppRecordListForm::AddDateFilter(const QString& ACaption, const QString& A
 {
     FDates = new TAppDateRangeFilter(this, FFilters, ACaption, drpAll);
     FDatesStatus = ADatesStatus;
-    FDates->OnChange = [this] { DatesChanged(); };
+    FDates->OnChange = [this] {
+        if (!FLoading)
+            DatesChanged();
+    };
 }
 
 TGridTableView* TAppRecordListForm::AddListGrid(int AHeight)
@@ -103,8 +106,6 @@ void TAppRecordListForm::FillRows(const std::function<void(int ARow)>& AFillRow)
 
 void TAppRecordListForm::DatesChanged()
 {
-    if (FLoading)
-        return;
     Reload(0);
     SetStatus(Format(FDatesStatus, RecordCount(), FDates->Range().Text()));
 }

@@ -66,6 +66,8 @@ protected:
     // Reads the records and fills the grid; ASelectId (0: none) is the record Reload will focus.
     virtual void LoadRecords(int ASelectId) = 0;
     virtual void UpdateActions() {}
+    // The user changed the date range: the list reloads and says how many records it shows.
+    virtual void DatesChanged();
     bool ValidIndex(int AIndex) const { return AIndex >= 0 && AIndex < RecordCount(); }
 
     // The grid gets one row per record, its id in column 0; AFillRow writes the other cells of a row.
@@ -97,7 +99,6 @@ protected:
                            const std::function<bool(const QString&)>& AOwns, const std::function<QString(const QString&)>& ATypeName);
 
 private:
-    void DatesChanged();
     bool DraftEditorReady();
 
     TLayoutGroup* FTools = nullptr;

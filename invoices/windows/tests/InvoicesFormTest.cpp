@@ -402,3 +402,45 @@ TEST_F(InvoicesFormTest, AnInvoiceIssuedElsewhereShowsUpAndRefreshReadsTheList)
     EXPECT_TRUE(ShownIds(*form).contains(draft));
     EXPECT_TRUE(ShownIds(*form).contains(issued));
 }
+
+TEST_F(InvoicesFormTest, OfflineInvoicesPastTheirDeadlineAreSaidAndListedAlone)
+{
+    const int overdue = Base.IssuedInvoice();
+    const int other = Base.IssuedInvoice();
+    const auto offline = [this](int AId, TDateTime ADeadline) {
+        Base.Db.Connection().ExecSQL(QStringLiteral("INSERT INTO faktura_ksef (id_faktura, srodowisko, stan, plik_xml, skrot_pliku, "
+                                                    "tryb_offline, termin_wysylki, przyczyna_offline) VALUES (%1, 'TEST', 1, '<F/>', 'h', 1, "
+                                                    "'%2', 1)")
+                                         .arg(AId)
+                                         .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), ADeadline)));
+    };
+    // With none overdue (one still in time) the list opens without a KSeF line and shows every invoice.
+    offline(other, EncodeDate(2026, 3, 25));
+    auto form = Open();
+    EnableKsef(*form);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("KSeF: 1 do wysłania / sprawdzenia"));
+    EXPECT_FALSE(form->StatusIsError());
+    EXPECT_EQ(form->KsefOverdueCount(), 0);
+    form->ShowKsefOverdue();
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Brak faktur offline po terminie wysyłki do KSeF."));
+    EXPECT_EQ(ShownIds(*form).size(), 2);
+
+    // One past its deadline: the opening status names it as an error, and the overdue view lists it alone.
+    offline(overdue, EncodeDate(2026, 3, 10));
+    form = Open();
+    EnableKsef(*form);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("KSeF: 1 po terminie"));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_EQ(form->KsefOverdueCount(), 1);
+    form->ShowKsefOverdue();
+    EXPECT_TRUE(form->ShowsKsefOverdueOnly());
+    EXPECT_EQ(ShownIds(*form), QList<int>{overdue});
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Faktury offline po terminie wysyłki do KSeF: 1 - ")));
+    // A reload after an action keeps the view; another date range shows every invoice again.
+    form->LoadInvoices(0);
+    EXPECT_EQ(ShownIds(*form), QList<int>{overdue});
+    form->DateFilter()->SetPreset(drpThisYear);
+    EXPECT_FALSE(form->ShowsKsefOverdueOnly());
+    form->DateFilter()->SetPreset(drpAll);
+    EXPECT_EQ(ShownIds(*form).size(), 2);
+}

@@ -3,9 +3,12 @@
 #include "InvoiceWindowsFixture.h"
 #include "invoices/windows/uInvoicePrintReport.h"
 #include "invoices/windows/uInvoicesForm.h"
+#include "db/uDbParams.h"
+#include "ksef/uInvoiceXml.h"
 #include "ui/uAppListFilters.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -138,4 +141,59 @@ TEST_F(InvoicesOutputTest, EInvoiceButtonOnlyWithAServiceAndTheBuyersFormat)
         if (a->objectName() == QStringLiteral("miEInvoiceSettings"))
             a->trigger();
     EXPECT_EQ(service->Settings, 1);
+}
+
+TEST_F(InvoicesOutputTest, XmlOfAnIssuedInvoiceIsTheFrozenFileOrANewValidOne)
+{
+    EXPECT_EQ(TfrmInvoices::ProposedXmlName(QStringLiteral("FV/1/2024")), QStringLiteral("FV_1_2024.xml"));
+    const int id = IssuedFv1();
+    const int draft = [&] {
+        TInvoice d = DraftInvoice(Base.CompanyId);
+        Base.Invoices.Save(d, QStringLiteral("jan"));
+        return d.Id;
+    }();
+    auto form = Open();
+    QTemporaryDir dir;
+    const auto read = [](const QString& AFile) {
+        QFile f(AFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    // Without a file sent to KSeF: a new FA(3) file, valid, of this invoice, readable by the user alone.
+    const QString file = dir.filePath(QStringLiteral("FV_1_2024.xml"));
+    QString asked;
+    form->XmlFile() = [&](const QString& ANumber) {
+        asked = ANumber;
+        return file;
+    };
+    form->View()->FocusRecord(IndexOf(*form, id));
+    ASSERT_TRUE(form->XmlButton()->isEnabled());
+    form->XmlButton()->click();
+    EXPECT_EQ(asked, QStringLiteral("FV/1/2024"));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano plik FA(3) faktury FV/1/2024 w pliku %1.").arg(file));
+    const QByteArray written = read(file);
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_FALSE(written.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(TInvoiceXml::SchemaErrors(QString::fromUtf8(written), dir.filePath(QStringLiteral("cache"))), QStringList());
+    EXPECT_EQ(TInvoiceXml::Parse(QString::fromUtf8(written)).Number, QStringLiteral("FV/1/2024"));
+    EXPECT_EQ(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // With the file frozen for KSeF: exactly that file (its hash is in the printed codes), never a new one.
+    const QString frozen = TInvoiceXml::Build(Base.Invoices.Load(id), EncodeDateTime(2026, 3, 1, 8, 0, 0, 0), QStringLiteral("Test"));
+    TDbQuery insert(Base.Db.Connection(), QStringLiteral("INSERT INTO faktura_ksef (id_faktura, srodowisko, stan, plik_xml, skrot_pliku) "
+                                                         "VALUES (:id, 'TEST', 1, :xml, 'x')"));
+    SetParamInt(insert, QStringLiteral("id"), id);
+    SetParamText(insert, QStringLiteral("xml"), frozen, true);
+    insert.ExecSQL();
+    const QString second = dir.filePath(QStringLiteral("frozen.xml"));
+    EXPECT_TRUE(form->SaveInvoiceXml(IndexOf(*form, id), second));
+    EXPECT_EQ(read(second), frozen.toUtf8());
+
+    // A draft has no FA(3) file: the button is off and the action says why, writing nothing.
+    form->View()->FocusRecord(IndexOf(*form, draft));
+    EXPECT_FALSE(form->XmlButton()->isEnabled());
+    const QString none = dir.filePath(QStringLiteral("draft.xml"));
+    EXPECT_FALSE(form->SaveInvoiceXml(IndexOf(*form, draft), none));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_FALSE(QFile::exists(none));
 }
