@@ -590,7 +590,9 @@ TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (AForReading ? XML_PARSE_COMPACT : 0);
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, AData.constData(), static_cast<int>(AData.size()), nullptr, nullptr, options);
     XmlCurrentScope = outer;
-    const bool wellFormed = ctxt->wellFormed != 0;
+    // A text node over the library's limit stops the parser without clearing the well-formed flag: the tree
+    // would end there, silently short.
+    const bool wellFormed = ctxt->wellFormed != 0 && ctxt->errNo != XML_ERR_NO_MEMORY;
     xmlFreeParserCtxt(ctxt);
     if (sink.DoctypeSeen || !doc || !wellFormed) {
         if (doc)
@@ -812,7 +814,9 @@ TXmlDocument TXmlDocument::ParseStreamKeeping(const TReadProc& ARead, const std:
     const TXmlIssueSink& sink = st.Sink;
     if (sink.DoctypeSeen)
         throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."), sink.DoctypeLine, sink.DoctypeColumn);
-    if (!h.Ctxt->wellFormed || !st.RootSeen || !h.Ctxt->myDoc || !xmlDocGetRootElement(h.Ctxt->myDoc)) {
+    // As in Parse: a text over the limit stops the parser and leaves the flag set.
+    if (!h.Ctxt->wellFormed || h.Ctxt->errNo == XML_ERR_NO_MEMORY || !st.RootSeen || !h.Ctxt->myDoc
+        || !xmlDocGetRootElement(h.Ctxt->myDoc)) {
         if (sink.Issues.empty())
             throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
         const TXmlIssue& first = sink.Issues.front();
