@@ -1,5 +1,6 @@
 #include "db/uCompanyRepository.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbErrors.h"
@@ -121,14 +122,6 @@ void BindCompany(TDbQuery& Q, const TCompany& C)
     SetParamText(Q, QStringLiteral("nazwa_skrocona_zus"), C.ZusShortName);
 }
 
-QString CompanyParamList()
-{
-    QStringList r;
-    for (const QString& c : kCompanyColumns.split(QStringLiteral(", ")))
-        r << u':' + c;
-    return r.join(QStringLiteral(", "));
-}
-
 QString CompanyMissingMessage(int AId)
 {
     return Format(QStringLiteral("Firma o identyfikatorze %d nie istnieje - mogła zostać usunięta."), AId);
@@ -170,8 +163,7 @@ bool RegisterCompanyMigrations()
 
 bool TCompanyRepository::IsSupportedProvider(const QString& AProvider)
 {
-    const QString p = AProvider.trimmed();
-    return p.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0 || p.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 TCompanyRepository::TCompanyRepository(TDbConnection* AConnection) : FConnection(AConnection)
@@ -302,20 +294,9 @@ void TCompanyRepository::SaveChecked(TCompany& ACompany)
         q.ExecSQL();
         if (q.RowsAffected() == 0)
             throw ECompanyError(CompanyMissingMessage(n.Id));
-    } else if (FDialect == TCompanySqlDialect::cpdSqlServer) {
-        TDbQuery q(*FConnection, QStringLiteral("INSERT INTO firma (") + kCompanyColumns + QStringLiteral(") OUTPUT INSERTED.id VALUES (")
-                                     + CompanyParamList() + QStringLiteral(")"));
-        BindCompany(q, n);
-        q.Open();
-        n.Id = q.Fields(0).AsInteger();
     } else {
-        TDbQuery q(*FConnection, QStringLiteral("INSERT INTO firma (") + kCompanyColumns + QStringLiteral(") VALUES (")
-                                     + CompanyParamList() + QStringLiteral(")"));
-        BindCompany(q, n);
-        q.ExecSQL();
-        TDbQuery id(*FConnection, QStringLiteral("SELECT last_insert_rowid()"));
-        id.Open();
-        n.Id = id.Fields(0).AsInteger();
+        n.Id = DbInsertReturningId(*FConnection, QStringLiteral("firma"), DbColumnList(kCompanyColumns),
+                                   [&](TDbQuery& q) { BindCompany(q, n); });
     }
     TCompany back;
     ACompany = FindById(n.Id, back) ? back : n;

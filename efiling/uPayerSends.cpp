@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 
@@ -66,13 +67,11 @@ void TPayerSendRepository::CreateSchema()
 
 void TPayerSendRepository::Add(TPayerSend& ASend)
 {
-    const QString columns = QStringLiteral(
-        "INSERT INTO platnik_wysylka (id_firma, dokument, rok, id_osoby, osoba, korekta, srodowisko, numer_referencyjny, stan, opis, upo, "
-        "data_wysylki, data_stanu, wyslal, kod_schematu)");
-    const QString values = QStringLiteral(" VALUES (:id_firma, :dokument, :rok, :id_osoby, :osoba, :korekta, :srodowisko, :numer_referencyjny, "
-                                          ":stan, :opis, :upo, :data_wysylki, :data_stanu, :wyslal, :kod_schematu)");
-    const bool sqlServer = IsSqlServer(*FConnection);
-    TDbQuery q(*FConnection, columns + (sqlServer ? QStringLiteral(" OUTPUT INSERTED.id") : QString()) + values);
+    TDbQuery q(*FConnection, DbInsertSql(*FConnection, QStringLiteral("platnik_wysylka"),
+                                         DbColumnList(QStringLiteral("id_firma, dokument, rok, id_osoby, osoba, korekta, srodowisko, "
+                                                                     "numer_referencyjny, stan, opis, upo, data_wysylki, data_stanu, wyslal, "
+                                                                     "kod_schematu")),
+                                         true));
     SetParamInt(q, QStringLiteral("id_firma"), ASend.CompanyId);
     SetParamTextAsIs(q, QStringLiteral("dokument"), ASend.Document);
     SetParamInt(q, QStringLiteral("rok"), ASend.Year);
@@ -88,15 +87,7 @@ void TPayerSendRepository::Add(TPayerSend& ASend)
     SetParamDateTime(q, QStringLiteral("data_stanu"), ASend.CheckedAt);
     SetParamText(q, QStringLiteral("wyslal"), ASend.SentBy.left(100));
     SetParamText(q, QStringLiteral("kod_schematu"), ASend.SchemaCode.trimmed().left(50));
-    if (sqlServer) {
-        q.Open();
-        ASend.Id = q.Fields(0).AsInteger();
-        return;
-    }
-    q.ExecSQL();
-    q.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-    q.Open();
-    ASend.Id = q.Fields(0).AsInteger();
+    ASend.Id = DbExecInsertReturningId(q);
 }
 
 void TPayerSendRepository::UpdateStatus(qint32 AId, qint32 AStatus, const QString& ADescription, const QString& AUpo, TDateTime ACheckedAt)

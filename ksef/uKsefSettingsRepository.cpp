@@ -6,6 +6,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uFileEncryption.h"
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
@@ -371,8 +372,7 @@ bool RegisterKsefSettingsMigrations()
 
 bool TKsefSettingsRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-        || AProvider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 TKsefSettingsRepository::TKsefSettingsRepository(TDbConnection* AConnection) : FConnection(AConnection)

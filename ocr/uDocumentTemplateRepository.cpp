@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "platform/rtl/Format.h"
 
 namespace {
@@ -54,7 +55,6 @@ TDocumentTemplateRepository::TDocumentTemplateRepository(TDocumentRepository* AR
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Wzorce dostawców wymagają repozytorium dokumentów."));
     FConnection = &ARepository->Connection();
-    FIsSqlServer = FConnection->ProviderName().compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0;
 }
 
 bool TDocumentTemplateRepository::HasTable()
@@ -134,24 +134,14 @@ void TDocumentTemplateRepository::SaveTemplate(TDocumentTemplate& ATemplate)
             t.CreatedAt = t.ModifiedAt;
         if (t.CreatedBy.isEmpty())
             t.CreatedBy = t.ModifiedBy;
-        const QString insert = QStringLiteral(
-            "INSERT INTO dokument_wzorzec (id_firma, nip_dostawcy, nazwa, dane, liczba_uzyc, liczba_trafien, data_uzycia, utworzyl, "
-            "data_utworzenia, zmienil, data_modyfikacji)");
-        const QString values = QStringLiteral(
-            " VALUES (:id_firma, :nip_dostawcy, :nazwa, :dane, :liczba_uzyc, :liczba_trafien, :data_uzycia, :utworzyl, :data_utworzenia, "
-            ":zmienil, :data_modyfikacji)");
-        TDbQuery q(*FConnection, insert + (FIsSqlServer ? QStringLiteral(" OUTPUT INSERTED.id") : QString()) + values);
-        BindTemplate(q, t);
-        SetParamText(q, QStringLiteral("utworzyl"), t.CreatedBy.left(100));
-        SetParamDate(q, QStringLiteral("data_utworzenia"), t.CreatedAt);
-        if (FIsSqlServer) {
-            q.Open();
-        } else {
-            q.ExecSQL();
-            q.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-            q.Open();
-        }
-        t.Id = q.Fields(0).AsInteger();
+        t.Id = DbInsertReturningId(*FConnection, QStringLiteral("dokument_wzorzec"),
+                                   DbColumnList(QStringLiteral("id_firma, nip_dostawcy, nazwa, dane, liczba_uzyc, liczba_trafien, "
+                                                               "data_uzycia, utworzyl, data_utworzenia, zmienil, data_modyfikacji")),
+                                   [&](TDbQuery& q) {
+                                       BindTemplate(q, t);
+                                       SetParamText(q, QStringLiteral("utworzyl"), t.CreatedBy.left(100));
+                                       SetParamDate(q, QStringLiteral("data_utworzenia"), t.CreatedAt);
+                                   });
     } else {
         TDbQuery q(*FConnection, QStringLiteral(
                                      "UPDATE dokument_wzorzec SET nip_dostawcy = :nip_dostawcy, nazwa = :nazwa, dane = :dane, liczba_uzyc = "

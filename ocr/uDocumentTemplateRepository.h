@@ -24,5 +24,4 @@ private:
     bool FindOne(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind, TDocumentTemplate& ATemplate);
 
     TDbConnection* FConnection;
-    bool FIsSqlServer = false;
 };

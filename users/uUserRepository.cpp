@@ -3,6 +3,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/data/DbConnection.h"
@@ -363,27 +364,6 @@ int TUserRepository::OtherActiveAdminCount(qint32 AId)
     return q.Fields(0).AsInteger();
 }
 
-qint32 TUserRepository::InsertReturningId(const QString& ATable, const QString& AColumns, const std::function<void(TDbQuery&)>& ABind)
-{
-    // The id comes from the table's identity, which never hands out a deleted id again.
-    QStringList params;
-    for (const QString& c : AColumns.split(QStringLiteral(", "))) params << QLatin1Char(':') + c;
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2)").arg(ATable, AColumns);
-    const QString values = QStringLiteral(" VALUES (%1)").arg(params.join(QStringLiteral(", ")));
-    if (IsSqlServer(*FConnection)) {
-        TDbQuery q(*FConnection, insert + QStringLiteral(" OUTPUT INSERTED.id") + values);
-        ABind(q);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
-    TDbQuery q(*FConnection, insert + values);
-    ABind(q);
-    q.ExecSQL();
-    TDbQuery id(*FConnection, QStringLiteral("SELECT last_insert_rowid()"));
-    id.Open();
-    return id.Fields(0).AsInteger();
-}
-
 // ---- writing ----
 
 void TUserRepository::InTransaction(const std::function<void()>& AProc)
@@ -464,10 +444,10 @@ static void UserRepoBindUser(TDbQuery& q, const TUser& AUser)
 
 void TUserRepository::InsertUser(TUser& AUser)
 {
-    AUser.Id = InsertReturningId(QStringLiteral("uzytkownik"),
-                                 QStringLiteral("login, imie_nazwisko, email, skrot_hasla, administrator, aktywny, "
-                                                "wymagana_zmiana_hasla, uwagi, data_utworzenia, data_modyfikacji, "
-                                                "data_ostatniego_logowania, skala_okien"),
+    AUser.Id = DbInsertReturningId(*FConnection, QStringLiteral("uzytkownik"),
+                                   DbColumnList(QStringLiteral("login, imie_nazwisko, email, skrot_hasla, administrator, aktywny, "
+                                                               "wymagana_zmiana_hasla, uwagi, data_utworzenia, data_modyfikacji, "
+                                                               "data_ostatniego_logowania, skala_okien")),
                                  [&](TDbQuery& q) { UserRepoBindUser(q, AUser); });
 }
 
@@ -680,7 +660,8 @@ void TUserRepository::SaveRole(TUserRole& ARole)
             UserRepoBindInt(q, "id", r.Id);
             q.ExecSQL();
         } else {
-            r.Id = InsertReturningId(QStringLiteral("rola"), QStringLiteral("nazwa, opis, aktywny, data_utworzenia, data_modyfikacji"),
+            r.Id = DbInsertReturningId(*FConnection, QStringLiteral("rola"),
+                                       DbColumnList(QStringLiteral("nazwa, opis, aktywny, data_utworzenia, data_modyfikacji")),
                                      [&](TDbQuery& q) {
                                          UserRepoBindText(q, "nazwa", r.Name);
                                          UserRepoBindText(q, "opis", r.Description);

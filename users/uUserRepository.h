@@ -84,7 +84,6 @@ private:
     void LoadUserLinks(TUser& AUser, const TUserRoles& ARoles);
     void SaveUserLinks(const TUser& AUser);
     int OtherActiveAdminCount(qint32 AId);
-    qint32 InsertReturningId(const QString& ATable, const QString& AColumns, const std::function<void(TDbQuery&)>& ABind);
     void SaveUser(TUser& AUser);
     void InsertUser(TUser& AUser);
     void UpdateUser(const TUser& AUser);

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "users/uUsers.h"
 #include "platform/data/DbQuery.h"
@@ -199,8 +200,7 @@ void RequireDocumentRight(TUserPermission ARight)
 
 bool TDocumentRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-        || AProvider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 TDocumentRepository::TDocumentRepository(TDbConnection* AConnection) : FConnection(AConnection)
@@ -210,7 +210,6 @@ TDocumentRepository::TDocumentRepository(TDbConnection* AConnection) : FConnecti
         throw EArgumentNilException(QStringLiteral("Repozytorium dokumentów wymaga połączenia z bazą danych."));
     if (!IsSupportedProvider(FConnection->ProviderName()))
         throw EDocumentError(DocumentProviderMessage(FConnection->ProviderName()));
-    FIsSqlServer = FConnection->ProviderName().compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0;
     FCompanies = std::make_unique<TCompanyRepository>(FConnection);
 }
 
@@ -365,27 +364,12 @@ void TDocumentRepository::SaveDocument(TArchiveDocument& ADocument)
     } else {
         if (d.AddedAt == 0)
             d.AddedAt = Now();
-        const QString insert = QStringLiteral(
-            "INSERT INTO dokument (id_firma, stan, rodzaj, zrodlo, nazwa_pliku, rozmiar, skrot, sciezka, liczba_stron, numer, "
-            "data_dokumentu, kontrahent_nip, kontrahent_nazwa, kwota, waluta, uwagi, numer_ksef, powiazanie_rodzaj, powiazanie_id, dodal, "
-            "data_dodania, zmienil, data_modyfikacji)");
-        const QString values = QStringLiteral(
-            " VALUES (:id_firma, :stan, :rodzaj, :zrodlo, :nazwa_pliku, :rozmiar, :skrot, :sciezka, :liczba_stron, :numer, "
-            ":data_dokumentu, :kontrahent_nip, :kontrahent_nazwa, :kwota, :waluta, :uwagi, :numer_ksef, :powiazanie_rodzaj, :powiazanie_id, "
-            ":dodal, :data_dodania, :zmienil, :data_modyfikacji)");
-        if (FIsSqlServer) {
-            TDbQuery q(*FConnection, insert + QStringLiteral(" OUTPUT INSERTED.id") + values);
-            BindArchiveDocument(q, d);
-            q.Open();
-            d.Id = q.Fields(0).AsInteger();
-        } else {
-            TDbQuery q(*FConnection, insert + values);
-            BindArchiveDocument(q, d);
-            q.ExecSQL();
-            q.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-            q.Open();
-            d.Id = q.Fields(0).AsInteger();
-        }
+        d.Id = DbInsertReturningId(
+            *FConnection, QStringLiteral("dokument"),
+            DbColumnList(QStringLiteral("id_firma, stan, rodzaj, zrodlo, nazwa_pliku, rozmiar, skrot, sciezka, liczba_stron, numer, "
+                                        "data_dokumentu, kontrahent_nip, kontrahent_nazwa, kwota, waluta, uwagi, numer_ksef, "
+                                        "powiazanie_rodzaj, powiazanie_id, dodal, data_dodania, zmienil, data_modyfikacji")),
+            [&](TDbQuery& q) { BindArchiveDocument(q, d); });
     }
     ADocument = d;
 }

@@ -50,7 +50,6 @@ public:
 private:
     TArchiveDocuments ReadDocuments(const QString& ACondition, const std::function<void(TDbQuery&)>& ABind);
     TDbConnection* FConnection;
-    bool FIsSqlServer = false;
     std::unique_ptr<TCompanyRepository> FCompanies;
 };
 

@@ -2,6 +2,7 @@
 
 #include "db/uCompany.h"
 #include "db/uDbMigrations.h"
+#include "db/uDbWrite.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
@@ -147,8 +148,7 @@ TVehicleRepository::~TVehicleRepository() = default;
 
 bool TVehicleRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0
-           || AProvider.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 bool TVehicleRepository::SchemaExists()

@@ -3,6 +3,7 @@
 #include "contractors/register/uContractorCheckHistory.h"
 #include "contractors/uContractorValidation.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
@@ -357,8 +358,7 @@ int ComparePolishText(const QString& A, const QString& B)
 
 bool TContractorRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0
-           || AProvider.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 TContractorRepository::TContractorRepository(TDbConnection* AConnection)
@@ -905,25 +905,6 @@ void TContractorRepository::SetContractorParams(TDbQuery& Q, const TContractor& 
     SetParamMemo(Q, QStringLiteral("uwagi"), C.Notes);
 }
 
-int TContractorRepository::InsertRow(const QString& ATable, const QString& AColumns, const QString& AValues,
-                                     const std::function<void(TDbQuery&)>& ASetParams)
-{
-    if (FDialect == TContractorSqlDialect::cdSqlServer) {
-        TDbQuery q(*FConnection, QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" (") + AColumns
-                                     + QStringLiteral(") OUTPUT INSERTED.id VALUES (") + AValues + u')');
-        ASetParams(q);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
-    TDbQuery q(*FConnection, QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" (") + AColumns
-                                 + QStringLiteral(") VALUES (") + AValues + u')');
-    ASetParams(q);
-    q.ExecSQL();
-    q.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-    q.Open();
-    return q.Fields(0).AsInteger();
-}
-
 void TContractorRepository::UpdateContractor(const TContractor& AContractor)
 {
     TDbQuery& q = Statement(stUpdate);
@@ -1016,11 +997,8 @@ void TContractorRepository::Save(TContractor& AContractor, const QString& ASourc
         if (c.Id != 0) {
             UpdateContractor(c);
         } else {
-            QStringList values;
-            for (const QString& n : ContractorColumnNames())
-                values << u':' + n;
-            c.Id = InsertRow(QStringLiteral("kontrahent"), kContractorColumns, values.join(QStringLiteral(", ")),
-                             [&](TDbQuery& Q) { SetContractorParams(Q, c); });
+            c.Id = DbInsertReturningId(*FConnection, QStringLiteral("kontrahent"), ContractorColumnNames(),
+                                       [&](TDbQuery& Q) { SetContractorParams(Q, c); });
         }
         history.Add(c.Id, TContractorChangeHistory::Diff(stored, c), ASource, stamp);
     });
@@ -1135,12 +1113,10 @@ void TContractorRepository::SaveBankAccount(int AContractorId, TContractorBankAc
             q.ExecSQL();
         } else {
             const int order = NextOrder(QStringLiteral("kontrahent_rachunek"), AContractorId);
-            a.Id = InsertRow(QStringLiteral("kontrahent_rachunek"),
-                             QStringLiteral("id_kontrahent, kolejnosc, numer_rachunku, waluta, swift, nazwa_banku, opis, "
-                                            "domyslny, status_bialej_listy, data_bialej_listy, numer_zapytania_bialej_listy"),
-                             QStringLiteral(":id_kontrahent, :kolejnosc, :numer_rachunku, :waluta, :swift, :nazwa_banku, :opis, "
-                                            ":domyslny, :status_bialej_listy, :data_bialej_listy, "
-                                            ":numer_zapytania_bialej_listy"),
+            a.Id = DbInsertReturningId(*FConnection, QStringLiteral("kontrahent_rachunek"),
+                                       DbColumnList(QStringLiteral("id_kontrahent, kolejnosc, numer_rachunku, waluta, swift, nazwa_banku, opis, "
+                                                                   "domyslny, status_bialej_listy, data_bialej_listy, "
+                                                                   "numer_zapytania_bialej_listy")),
                              [&](TDbQuery& Q) {
                                  setParams(Q);
                                  SetParamInt(Q, QStringLiteral("kolejnosc"), order);
@@ -1225,9 +1201,8 @@ void TContractorRepository::SaveLink(int AContractorId, TContractorLink& ALink, 
             q.ExecSQL();
         } else {
             const int order = NextOrder(QStringLiteral("kontrahent_powiazanie"), AContractorId);
-            l.Id = InsertRow(QStringLiteral("kontrahent_powiazanie"),
-                             QStringLiteral("id_kontrahent, id_kontrahent_powiazany, kolejnosc, rola, opis_roli, udzial"),
-                             QStringLiteral(":id_kontrahent, :id_kontrahent_powiazany, :kolejnosc, :rola, :opis_roli, :udzial"),
+            l.Id = DbInsertReturningId(*FConnection, QStringLiteral("kontrahent_powiazanie"),
+                                       DbColumnList(QStringLiteral("id_kontrahent, id_kontrahent_powiazany, kolejnosc, rola, opis_roli, udzial")),
                              [&](TDbQuery& Q) {
                                  setParams(Q);
                                  SetParamInt(Q, QStringLiteral("kolejnosc"), order);

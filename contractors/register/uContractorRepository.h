@@ -77,8 +77,6 @@ public:
 private:
     void EnsureCompanyExists();
     void SetContractorParams(TDbQuery& AQuery, const TContractor& AContractor) const;
-    int InsertRow(const QString& ATable, const QString& AColumns, const QString& AValues,
-                  const std::function<void(TDbQuery&)>& ASetParams);
     void UpdateContractor(const TContractor& AContractor);
     int NextOrder(const QString& ATable, int AContractorId);
     int OwnerOf(const QString& ATable, const QString& AAlias, int AId);

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 
@@ -116,8 +117,7 @@ bool RegisterWhiteListMigrations()
 
 bool TWhiteListRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0
-           || AProvider.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 TWhiteListRepository::TWhiteListRepository(TDbConnection* AConnection) : FConnection(AConnection)
@@ -145,32 +145,16 @@ QString TWhiteListRepository::FirstRow(const QString& ASql) const
     return ASql + QStringLiteral(" LIMIT 1");
 }
 
-int TWhiteListRepository::InsertReturningId(const QString& AColumns, const QString& AValues,
-                                            const std::function<void(TDbQuery&)>& ABind)
-{
-    if (FIsSqlServer) {
-        TDbQuery q(*FConnection, AColumns + QStringLiteral(" OUTPUT INSERTED.id VALUES ") + AValues);
-        ABind(q);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
-    TDbQuery q(*FConnection, AColumns + QStringLiteral(" VALUES ") + AValues);
-    ABind(q);
-    q.ExecSQL();
-    q.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-    q.Open();
-    return q.Fields(0).AsInteger();
-}
-
 void TWhiteListRepository::StartDownload(TWhiteListDownloadSession& ASession)
 {
     if (ASession.StartedAt == 0)
         ASession.StartedAt = Now();
     ASession.State = TWhiteListDownloadState::wdsRunning;
     ASession.FinishedAt = 0;
-    ASession.Id = InsertReturningId(
-        QStringLiteral("INSERT INTO biala_lista_pobieranie (data_pliku, rozpoczeto, stanowisko, uzytkownik, stan)"),
-        QStringLiteral("(:data_pliku, :rozpoczeto, :stanowisko, :uzytkownik, 0)"), [&](TDbQuery& q) {
+    ASession.Id = DbInsertReturningId(
+        *FConnection, QStringLiteral("biala_lista_pobieranie"),
+        DbColumnList(QStringLiteral("data_pliku, rozpoczeto, stanowisko, uzytkownik, stan")),
+        DbColumnList(QStringLiteral(":data_pliku, :rozpoczeto, :stanowisko, :uzytkownik, 0")), [&](TDbQuery& q) {
             SetParamDate(q, QStringLiteral("data_pliku"), DateOf(ASession.FileDate));
             SetParamDateTime(q, QStringLiteral("rozpoczeto"), ASession.StartedAt);
             SetParamText(q, QStringLiteral("stanowisko"), ASession.Station);
@@ -241,10 +225,9 @@ bool TWhiteListRepository::RegisterFile(TWhiteListFileInfo& AInfo)
     }
     const TDateTime day = DateOf(AInfo.FileDate);
     try {
-        InsertReturningId(QStringLiteral("INSERT INTO biala_lista_plik (data_pliku, liczba_transformacji, liczba_czynnych, "
-                                         "liczba_zwolnionych, liczba_masek, skrot_pliku, data_pobrania, pobral, stanowisko)"),
-                          QStringLiteral("(:data_pliku, :liczba_transformacji, :liczba_czynnych, :liczba_zwolnionych, "
-                                         ":liczba_masek, :skrot_pliku, :data_pobrania, :pobral, :stanowisko)"),
+        DbInsertReturningId(*FConnection, QStringLiteral("biala_lista_plik"),
+                            DbColumnList(QStringLiteral("data_pliku, liczba_transformacji, liczba_czynnych, "
+                                                        "liczba_zwolnionych, liczba_masek, skrot_pliku, data_pobrania, pobral, stanowisko")),
                           [&](TDbQuery& q) {
                               SetParamDate(q, QStringLiteral("data_pliku"), day);
                               SetParamValue(q, QStringLiteral("liczba_transformacji"), AInfo.Transformations);
@@ -287,10 +270,9 @@ void TWhiteListRepository::SaveCheck(TWhiteListCheck& ACheck)
         throw EWhiteListError(QStringLiteral("Brak dnia wykazu w wyniku sprawdzenia."));
     if (ACheck.CheckedAt == 0)
         ACheck.CheckedAt = Now();
-    ACheck.Id = InsertReturningId(
-        QStringLiteral("INSERT INTO biala_lista_sprawdzenie (nip, rachunek, data_wykazu, wynik, maska, skrot, czas_sprawdzenia, "
-                       "uzytkownik, dokument)"),
-        QStringLiteral("(:nip, :rachunek, :data_wykazu, :wynik, :maska, :skrot, :czas_sprawdzenia, :uzytkownik, :dokument)"),
+    ACheck.Id = DbInsertReturningId(
+        *FConnection, QStringLiteral("biala_lista_sprawdzenie"),
+        DbColumnList(QStringLiteral("nip, rachunek, data_wykazu, wynik, maska, skrot, czas_sprawdzenia, uzytkownik, dokument")),
         [&](TDbQuery& q) {
             SetParamText(q, QStringLiteral("nip"), ACheck.Nip);
             SetParamText(q, QStringLiteral("rachunek"), ACheck.AccountNumber);

@@ -50,7 +50,6 @@ public:
 
 private:
     QString FirstRow(const QString& ASql) const;
-    int InsertReturningId(const QString& AColumns, const QString& AValues, const std::function<void(TDbQuery&)>& ABind);
 
     TDbConnection* FConnection;
     bool FIsSqlServer = false;

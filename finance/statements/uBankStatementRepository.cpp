@@ -4,6 +4,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
@@ -545,10 +546,6 @@ bool TBankStatementRepository::AdoptBalances(const TBankStatement& AStatement)
 
 qint32 TBankStatementRepository::InsertStatement(const TBankStatement& AStatement, const QString& AFileName, const QString& AUser)
 {
-    const QString insert = QStringLiteral("INSERT INTO wyciag (id_firma, rachunek, referencja, numer, waluta, data_od, saldo_poczatkowe, "
-                                          "data_do, saldo_koncowe, plik, wczytal, data_wczytania) ");
-    const QString values = QStringLiteral("VALUES (:id_firma, :rachunek, :referencja, :numer, :waluta, :data_od, :saldo_poczatkowe, "
-                                          ":data_do, :saldo_koncowe, :plik, :wczytal, :data_wczytania)");
     const auto bind = [&](TDbQuery& q) {
         SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
         SetParamTrimmedText(q, QStringLiteral("rachunek"), AStatement.Account, 34);
@@ -569,18 +566,10 @@ qint32 TBankStatementRepository::InsertStatement(const TBankStatement& AStatemen
         SetParamTrimmedText(q, QStringLiteral("wczytal"), AUser, 50);
         SetParamDateTime(q, QStringLiteral("data_wczytania"), Now());
     };
-    if (FIsSqlServer) {
-        TDbQuery q(*FConnection, insert + QStringLiteral("OUTPUT INSERTED.id ") + values);
-        bind(q);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
-    TDbQuery q(*FConnection, insert + values);
-    bind(q);
-    q.ExecSQL();
-    q.SetSQL(IsSQLite(*FConnection) ? QStringLiteral("SELECT last_insert_rowid()") : QStringLiteral("SELECT @@IDENTITY"));
-    q.Open();
-    return q.Fields(0).AsInteger();
+    return DbInsertReturningId(*FConnection, QStringLiteral("wyciag"),
+                               DbColumnList(QStringLiteral("id_firma, rachunek, referencja, numer, waluta, data_od, saldo_poczatkowe, "
+                                                           "data_do, saldo_koncowe, plik, wczytal, data_wczytania")),
+                               bind);
 }
 
 void TBankStatementRepository::InsertOperation(qint32 AStatementId, const TBankOperation& AOperation)

@@ -3,6 +3,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
@@ -364,8 +365,7 @@ bool RegisterTransferMigrations()
 
 bool TTransferRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-           || AProvider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 TTransferRepository::TTransferRepository(TDbConnection* AConnection) : FConnection(AConnection)
@@ -375,27 +375,10 @@ TTransferRepository::TTransferRepository(TDbConnection* AConnection) : FConnecti
         throw EArgumentNilException(QStringLiteral("Repozytorium przelewów wymaga połączenia z bazą danych."));
     if (!IsSupportedProvider(FConnection->ProviderName()))
         throw ETransferError(TransferProviderMessage(FConnection->ProviderName()));
-    FIsSqlServer = FConnection->ProviderName().compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0;
     FCompanies = std::make_unique<TCompanyRepository>(FConnection);
 }
 
 TTransferRepository::~TTransferRepository() = default;
-
-int TTransferRepository::InsertReturningId(const QString& AInsert, const QString& AValues, const std::function<void(TDbQuery&)>& ABind)
-{
-    if (FIsSqlServer) {
-        TDbQuery q(*FConnection, AInsert + QStringLiteral(" OUTPUT INSERTED.id") + AValues);
-        ABind(q);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
-    TDbQuery q(*FConnection, AInsert + AValues);
-    ABind(q);
-    q.ExecSQL();
-    q.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-    q.Open();
-    return q.Fields(0).AsInteger();
-}
 
 bool TTransferRepository::SchemaExists() { return TableExists(*FConnection, QStringLiteral("przelew")); }
 
@@ -493,8 +476,8 @@ void TTransferRepository::SaveAccount(TCompanyBankAccount& AAccount)
             if (q.RowsAffected() == 0)
                 throw ETransferError(QStringLiteral("Nie znaleziono rachunku firmy do zmiany."));
         } else {
-            a.Id = InsertReturningId(QStringLiteral("INSERT INTO firma_rachunek (id_firma, nazwa, numer, waluta, domyslny, aktywny)"),
-                                     QStringLiteral(" VALUES (:id_firma, :nazwa, :numer, :waluta, :domyslny, :aktywny)"), bindAccount);
+            a.Id = DbInsertReturningId(*FConnection, QStringLiteral("firma_rachunek"),
+                                       DbColumnList(QStringLiteral("id_firma, nazwa, numer, waluta, domyslny, aktywny")), bindAccount);
         }
         if (a.IsDefault) {
             TDbQuery q(*FConnection, QStringLiteral("UPDATE firma_rachunek SET domyslny = 0 WHERE id_firma = :id_firma AND waluta = :waluta AND id <> :id"));
@@ -605,9 +588,8 @@ void TTransferRepository::SaveTransfer(TTransfer& ATransfer)
         } else {
             if (t.CreatedAt == 0)
                 t.CreatedAt = t.ModifiedAt;
-            t.Id = InsertReturningId(QStringLiteral("INSERT INTO przelew (") + columns.join(QStringLiteral(", ")) + u')',
-                                     QStringLiteral(" VALUES (:") + columns.join(QStringLiteral(", :")) + u')',
-                                     [&t](TDbQuery& Q) { BindTransferRow(Q, t); });
+            t.Id = DbInsertReturningId(*FConnection, QStringLiteral("przelew"), columns,
+                                       [&t](TDbQuery& Q) { BindTransferRow(Q, t); });
         }
         TDbQuery del(*FConnection, QStringLiteral("DELETE FROM przelew_dokument WHERE id_przelew = :id_przelew"));
         SetParamInt(del, QStringLiteral("id_przelew"), t.Id);
@@ -743,10 +725,9 @@ void TTransferRepository::SaveFormat(TTransferFileFormat& AFormat)
         SetParamInt(q, QStringLiteral("id"), f.Id);
         q.ExecSQL();
     } else {
-        f.Id = InsertReturningId(QStringLiteral("INSERT INTO przelew_format (nazwa, opis, kodowanie, koniec_linii, rozszerzenie, naglowek, "
-                                                "pozycja, stopka, wbudowany, aktywny, data_modyfikacji)"),
-                                 QStringLiteral(" VALUES (:nazwa, :opis, :kodowanie, :koniec_linii, :rozszerzenie, :naglowek, :pozycja, "
-                                                ":stopka, :wbudowany, :aktywny, :data_modyfikacji)"),
+        f.Id = DbInsertReturningId(*FConnection, QStringLiteral("przelew_format"),
+                                   DbColumnList(QStringLiteral("nazwa, opis, kodowanie, koniec_linii, rozszerzenie, naglowek, "
+                                                               "pozycja, stopka, wbudowany, aktywny, data_modyfikacji")),
                                  [&f](TDbQuery& Q) { BindTransferFormatRow(Q, f); });
     }
     AFormat = f;
@@ -817,10 +798,9 @@ void TTransferRepository::AddExport(TTransferExport& AExport)
     if (AExport.ExportedAt == 0)
         AExport.ExportedAt = Now();
     AExport.FileName = AExport.FileName.left(260);
-    AExport.Id = InsertReturningId(QStringLiteral("INSERT INTO przelew_eksport (id_firma, id_przelew_format, nazwa_formatu, nazwa_pliku, "
-                                                  "liczba, suma, data_eksportu, uzytkownik)"),
-                                   QStringLiteral(" VALUES (:id_firma, :id_przelew_format, :nazwa_formatu, :nazwa_pliku, :liczba, :suma, "
-                                                  ":data_eksportu, :uzytkownik)"),
+    AExport.Id = DbInsertReturningId(*FConnection, QStringLiteral("przelew_eksport"),
+                                     DbColumnList(QStringLiteral("id_firma, id_przelew_format, nazwa_formatu, nazwa_pliku, "
+                                                                 "liczba, suma, data_eksportu, uzytkownik")),
                                    [&AExport](TDbQuery& Q) {
                                        SetParamInt(Q, QStringLiteral("id_firma"), AExport.CompanyId);
                                        SetParamIntOrNull(Q, QStringLiteral("id_przelew_format"), AExport.FormatId);

@@ -87,10 +87,8 @@ public:
     TTransferExports GetExports(int ACompanyId);
 
 private:
-    int InsertReturningId(const QString& AInsert, const QString& AValues, const std::function<void(TDbQuery&)>& ABind);
 
     TDbConnection* FConnection;
-    bool FIsSqlServer = false;
     std::unique_ptr<TCompanyRepository> FCompanies;
 };
 

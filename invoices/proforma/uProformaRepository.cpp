@@ -341,7 +341,7 @@ void TProformaRepository::Save(TInvoice& AProforma, const QString& AUser)
         if (p.Id == 0) {
             p.Number = NextNumber(p.IssueDate, p.NumberInSeries);
             p.Version = 0;
-            p.Id = FInvoices->InsertReturningId(QStringLiteral("faktura_proforma"), ProformaColumns(), bind);
+            p.Id = FInvoices->InsertRowReturningId(QStringLiteral("faktura_proforma"), ProformaColumns(), bind);
         } else {
             QStringList assignments;
             for (const QString& c : ProformaColumns())
@@ -396,7 +396,7 @@ void TProformaRepository::WriteChildren(const TInvoice& A)
     QHash<int, int> perKind;
     for (const TInvoicePartyEntry& e : A.Parties) {
         const int position = perKind[static_cast<int>(e.Kind)]++;
-        const int partyId = FInvoices->InsertReturningId(QStringLiteral("faktura_proforma_podmiot"), kProformaPartyColumns, [&](TDbQuery& Q) {
+        const int partyId = FInvoices->InsertRowReturningId(QStringLiteral("faktura_proforma_podmiot"), kProformaPartyColumns, [&](TDbQuery& Q) {
             TInvoiceRepository::BindPartyColumns(Q, e, position, 0, 0);
             setId(Q);
         });

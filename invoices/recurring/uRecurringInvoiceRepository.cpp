@@ -409,7 +409,7 @@ void TRecurringInvoiceRepository::Save(TRecurringTemplate& ATemplate, const QStr
             t.CreatedBy = t.ModifiedBy;
             t.CreatedAt = t.ModifiedAt;
             t.Version = 0;
-            t.Id = FInvoices->InsertReturningId(
+            t.Id = FInvoices->InsertRowReturningId(
                 QStringLiteral("faktura_cykliczna"),
                 QStringLiteral("id_firma nazwa id_faktura cykl co_ile_miesiecy dzien_wystawienia okres_faktury data_sprzedazy termin_dni "
                                "data_pierwszego data_ostatniego wysylka_ksef wysylka_email aktywny uwagi wersja utworzyl data_utworzenia "
@@ -583,7 +583,7 @@ TRecurringIssueResult TRecurringInvoiceRepository::Issue(const TRecurringDueItem
                 SetParamInt(*del, QStringLiteral("id"), h.Id);
                 del->ExecSQL();
             }
-            const int recordId = FInvoices->InsertReturningId(
+            const int recordId = FInvoices->InsertRowReturningId(
                 QStringLiteral("faktura_cykliczna_wystawienie"),
                 QStringLiteral("id_faktura_cykliczna okres_od okres_do data_planowana wystawil data_wystawienia").split(u' '), [&](TDbQuery& Q) {
                     SetParamInt(Q, QStringLiteral("id_faktura_cykliczna"), t.Id);

@@ -3,6 +3,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "db/uDbTransaction.h"
 #include "db/uProgramParameters.h"
 #include "finance/transfers/uTransferRepository.h"
@@ -101,7 +102,7 @@ QString TInvoiceRepository::TableName(const QString& ATable) const
     return FDraftId != 0 ? ATable + QStringLiteral("_rob") : ATable;
 }
 
-int TInvoiceRepository::InsertReturningId(const QString& ATable, const QStringList& AColumns, const TInvoiceParamsProc& ASetParams)
+int TInvoiceRepository::InsertRowReturningId(const QString& ATable, const QStringList& AColumns, const TInvoiceParamsProc& ASetParams)
 {
     return Insert(TableName(ATable), AColumns, ASetParams, FDraftId != 0, true);
 }
@@ -118,14 +119,8 @@ int TInvoiceRepository::Insert(const QString& ATable, const QStringList& AColumn
     QStringList columns = AColumns;
     if (draft)
         columns << QStringLiteral("id_dokument_roboczy") << QStringLiteral("id_nadrzedny_roboczy");
-    QStringList params;
-    for (const QString& c : columns)
-        params << u':' + c;
-    const QString into = QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')';
-    const QString values = QStringLiteral(" VALUES (") + params.join(QStringLiteral(", ")) + u')';
-    const bool output = AReturnId && FDialect == TInvoiceSqlDialect::isdSqlServer;
     // Kept prepared: a save of a long invoice inserts its lines through one statement.
-    TDbQuery& q = CachedQuery(output ? into + QStringLiteral(" OUTPUT INSERTED.id") + values : into + values);
+    TDbQuery& q = CachedQuery(DbInsertSql(*FConnection, ATable, columns, AReturnId));
     if (ASetParams)
         ASetParams(q);
     if (draft) {
@@ -142,14 +137,10 @@ int TInvoiceRepository::Insert(const QString& ATable, const QStringList& AColumn
         else
             SetParamNull(q, QStringLiteral("id_nadrzedny_roboczy"), TFieldType::Integer);
     }
-    if (output) {
-        q.Open();
-        const int id = q.Fields(0).AsInteger();
-        q.Close();
-        return id;
-    }
+    if (AReturnId)
+        return DbExecInsertReturningId(q);
     q.ExecSQL();
-    return AReturnId ? static_cast<int>(FConnection->LastInsertId()) : 0;
+    return 0;
 }
 
 TDbQuery& TInvoiceRepository::CachedQuery(const QString& ASql)

@@ -129,7 +129,7 @@ public:
     void SetDraftId(int ADraftId) { FDraftId = ADraftId; }
     QString TableName(const QString& ATable) const;
     // Inserts into TableName(ATable); AColumns become ":column" parameters that ASetParams fills.
-    int InsertReturningId(const QString& ATable, const QStringList& AColumns, const TInvoiceParamsProc& ASetParams);
+    int InsertRowReturningId(const QString& ATable, const QStringList& AColumns, const TInvoiceParamsProc& ASetParams);
     void InsertRow(const QString& ATable, const QStringList& AColumns, const TInvoiceParamsProc& ASetParams);
 
     // Column readers: NULL gives the empty text, 0, False or the zero date.

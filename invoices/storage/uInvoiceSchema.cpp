@@ -3,6 +3,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
+#include "db/uDbWrite.h"
 #include "platform/data/DbErrors.h"
 #include "platform/rtl/Format.h"
 #include "ui/drafts/uDocumentDraftSchema.h"
@@ -357,8 +358,7 @@ const bool kInvoiceMigrationsRegistered = RegisterInvoiceMigrations();
 
 bool IsInvoiceSchemaProvider(const QString& AProvider)
 {
-    return AProvider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-        || AProvider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 void CreateInvoiceTablesV1(TDbConnection& C)

@@ -491,7 +491,7 @@ void TInvoiceRepository::WriteChildren(const TInvoice& A)
         const TInvoiceParty& P = E.Party;
         const bool buyer = E.Kind == TInvoicePartyKind::ipkBuyer;
         const int position = perKind[static_cast<int>(E.Kind)]++;
-        const int partyId = InsertReturningId(QStringLiteral("faktura_podmiot"), kPartyInsertColumns, [&](TDbQuery& Q) {
+        const int partyId = InsertRowReturningId(QStringLiteral("faktura_podmiot"), kPartyInsertColumns, [&](TDbQuery& Q) {
             setId(Q);
             BindPartyColumns(Q, E, position, buyer ? jst : 0, buyer ? gv : 0);
         });
@@ -990,7 +990,7 @@ void TInvoiceRepository::StoreInvoice(TInvoice& AInvoice, const QString& AUser)
                 ++stored.Version;
                 DeleteChildren(stored.Id);
             } else {
-                stored.Id = InsertReturningId(QStringLiteral("faktura"), HeaderColumns(),
+                stored.Id = InsertRowReturningId(QStringLiteral("faktura"), HeaderColumns(),
                                               [&](TDbQuery& Q) { BindInvoiceHeader(Q, stored); });
                 stored.Version = 0;
             }

@@ -5,6 +5,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "invoices/model/uInvoice.h"
 #include "invoices/storage/uInvoiceSchema.h"
@@ -127,8 +128,7 @@ TKsefInboxRepository::~TKsefInboxRepository() = default;
 
 bool TKsefInboxRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0
-           || AProvider.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 void TKsefInboxRepository::CreateSchema()

@@ -3,6 +3,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
 #include "ksef/uKsefCertificate.h"
@@ -99,8 +100,7 @@ bool RegisterKsefCollectiveIdMigrations()
 
 bool TKsefCollectiveIdRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0 ||
-           AProvider.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 TKsefCollectiveIdRepository::TKsefCollectiveIdRepository(TDbConnection* AConnection, int ACompanyId)

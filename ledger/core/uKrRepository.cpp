@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/rtl/Format.h"
 
@@ -175,23 +176,12 @@ std::unique_ptr<TDbQuery> TKrRepository::NewQuery(const QString& ASql) const
 
 QString TKrRepository::InsertStatement(const QString& ATable, const QString& AColumns, const QString& AValues) const
 {
-    if (FIsSqlServer)
-        return QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" (") + AColumns
-               + QStringLiteral(") OUTPUT INSERTED.id VALUES (") + AValues + u')';
-    return QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" (") + AColumns + QStringLiteral(") VALUES (") + AValues + u')';
+    return DbInsertSql(*FConnection, ATable, DbColumnList(AColumns), true, DbColumnList(AValues));
 }
 
 qint32 TKrRepository::ExecuteInsert(TDbQuery& AQuery) const
 {
-    if (FIsSqlServer) {
-        AQuery.Open();
-        const qint32 id = AQuery.Fields(0).AsInteger();
-        AQuery.Close();
-        return id;
-    }
-    // The connection's last row id: the statement keeps its text, so a batch can run it again.
-    AQuery.ExecSQL();
-    return static_cast<qint32>(AQuery.Connection().LastInsertId());
+    return DbExecInsertReturningId(AQuery);
 }
 
 TDateTime TKrRepository::CurrentTime() const { return FClock ? FClock() : Now(); }

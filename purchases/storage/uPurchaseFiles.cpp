@@ -4,6 +4,7 @@
 
 #include "db/uCompany.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -84,8 +85,7 @@ void TPurchaseRepository::AddPayment(TPurchasePayment& APayment, const QString& 
     TPurchasePayment p = APayment;
     p.CreatedBy = AUser.trimmed();
     p.CreatedAt = Now();
-    p.Id = InsertReturningId(QStringLiteral("faktura_zakupu_zaplata"),
-                             QStringLiteral("id_faktura_zakupu, data_zaplaty, kwota, forma_platnosci, opis, utworzyl, data_utworzenia"),
+    p.Id = DbInsertReturningId(*FConnection, QStringLiteral("faktura_zakupu_zaplata"), DbColumnList(QStringLiteral("id_faktura_zakupu, data_zaplaty, kwota, forma_platnosci, opis, utworzyl, data_utworzenia")),
                              [&](TDbQuery& Q) {
                                  SetParamInt(Q, QStringLiteral("id_faktura_zakupu"), p.PurchaseId);
                                  SetParamDate(Q, QStringLiteral("data_zaplaty"), DateOf(p.PaymentDate));
@@ -208,8 +208,7 @@ TPurchaseAttachment TPurchaseRepository::AddAttachment(int AInvoiceId, const QSt
     r.CreatedBy = AUser.trimmed();
     r.CreatedAt = Now();
     const QString data = QString::fromLatin1(AData.toBase64());
-    r.Id = InsertReturningId(QStringLiteral("faktura_zakupu_zalacznik"),
-                             QStringLiteral("id_faktura_zakupu, nazwa_pliku, opis, rozmiar, dane, utworzyl, data_utworzenia"), [&](TDbQuery& Q) {
+    r.Id = DbInsertReturningId(*FConnection, QStringLiteral("faktura_zakupu_zalacznik"), DbColumnList(QStringLiteral("id_faktura_zakupu, nazwa_pliku, opis, rozmiar, dane, utworzyl, data_utworzenia")), [&](TDbQuery& Q) {
                                  SetParamInt(Q, QStringLiteral("id_faktura_zakupu"), r.PurchaseId);
                                  SetParamText(Q, QStringLiteral("nazwa_pliku"), r.FileName);
                                  SetParamText(Q, QStringLiteral("opis"), r.Description);
@@ -263,7 +262,7 @@ void TPurchaseRepository::SaveXml(int AInvoiceId, const QString& AXml, const QSt
         TDbQuery del(*FConnection, QStringLiteral("DELETE FROM faktura_zakupu_plik WHERE id_faktura_zakupu = :id"));
         SetParamInt(del, QStringLiteral("id"), AInvoiceId);
         del.ExecSQL();
-        InsertReturningId(QStringLiteral("faktura_zakupu_plik"), QStringLiteral("id_faktura_zakupu, plik_xml, skrot_pliku, zrodlo, data_zapisu"),
+        DbInsertReturningId(*FConnection, QStringLiteral("faktura_zakupu_plik"), DbColumnList(QStringLiteral("id_faktura_zakupu, plik_xml, skrot_pliku, zrodlo, data_zapisu")),
                           [&](TDbQuery& Q) {
                               SetParamInt(Q, QStringLiteral("id_faktura_zakupu"), AInvoiceId);
                               SetParamMemoAsIs(Q, QStringLiteral("plik_xml"), AXml);

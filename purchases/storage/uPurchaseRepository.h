@@ -117,7 +117,6 @@ private:
     using TParamSetter = std::function<void(TDbQuery&)>;
 
     void RunInTransaction(const std::function<void()>& ABody);
-    int InsertReturningId(const QString& ATable, const QString& AColumns, const TParamSetter& ASetParams);
 
     QString SelectSql() const;
     TPurchaseInvoice ReadHeader(const TDbQuery& AQuery) const;

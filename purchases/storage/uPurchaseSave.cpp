@@ -5,6 +5,7 @@
 
 #include "db/uAppDateText.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "invoices/storage/uProjectCostLinks.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -150,7 +151,7 @@ void TPurchaseRepository::WriteLines(const TPurchaseInvoice& AInvoice)
     for (const TPurchaseLine& l : AInvoice.Lines) {
         const QString account = PurchaseCut(l.AccountNumber, 50);
         const QString columns = account.isEmpty() ? PurchaseLineColumns : PurchaseLineColumns + QStringLiteral(", konto_ksiegowe");
-        const int lineId = InsertReturningId(QStringLiteral("faktura_zakupu_pozycja"), columns, [&](TDbQuery& Q) {
+        const int lineId = DbInsertReturningId(*FConnection, QStringLiteral("faktura_zakupu_pozycja"), DbColumnList(columns), [&](TDbQuery& Q) {
             const bool incidental = l.IsCapitalizedIncidental();
             SetParamInt(Q, QStringLiteral("id_faktura_zakupu"), AInvoice.Id);
             SetParamInt(Q, QStringLiteral("kolejnosc"), l.Position);
@@ -261,7 +262,7 @@ void TPurchaseRepository::Save(TPurchaseInvoice& AInvoice, const QString& AUser)
                                                        "zapisano. Wczytaj ją ponownie."));
             ++work.Version;
         } else {
-            work.Id = InsertReturningId(QStringLiteral("faktura_zakupu"), PurchaseInsertColumns, [&](TDbQuery& Q) { WriteHeaderParams(Q, work); });
+            work.Id = DbInsertReturningId(*FConnection, QStringLiteral("faktura_zakupu"), DbColumnList(PurchaseInsertColumns), [&](TDbQuery& Q) { WriteHeaderParams(Q, work); });
             work.Version = 0;
         }
         WriteAmounts(work);

@@ -7,6 +7,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbConnection.h"
@@ -293,14 +294,13 @@ TPurchaseRepository::TPurchaseRepository(TDbConnection* AConnection, int ACompan
         throw EPurchaseError(PurchaseProviderMessage(DbEngineName(*AConnection)));
     if (ACompanyId < 1)
         throw EPurchaseError(QStringLiteral("Wybierz firmę, której faktury zakupu mają być prowadzone."));
-    FIsSqlServer = AConnection->ProviderName().compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0;
+    FIsSqlServer = IsSqlServer(*AConnection);
     FCompanyId = ACompanyId;
 }
 
 bool TPurchaseRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0
-           || AProvider.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 bool TPurchaseRepository::SchemaExists()
@@ -324,32 +324,6 @@ void TPurchaseRepository::CreateSchema()
 void TPurchaseRepository::RunInTransaction(const std::function<void()>& ABody)
 {
     ::RunInTransaction(*FConnection, ABody);
-}
-
-int TPurchaseRepository::InsertReturningId(const QString& ATable, const QString& AColumns, const TParamSetter& ASetParams)
-{
-    QStringList columns;
-    QStringList params;
-    for (const QString& c : AColumns.split(u',')) {
-        columns << c.trimmed();
-        params << u':' + c.trimmed();
-    }
-    const QString into = QStringLiteral("INSERT INTO ") + ATable + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')';
-    const QString values = QStringLiteral(" VALUES (") + params.join(QStringLiteral(", ")) + u')';
-    if (FIsSqlServer) {
-        TDbQuery q(*FConnection, into + QStringLiteral(" OUTPUT INSERTED.id") + values);
-        if (ASetParams)
-            ASetParams(q);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
-    TDbQuery q(*FConnection, into + values);
-    if (ASetParams)
-        ASetParams(q);
-    q.ExecSQL();
-    q.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-    q.Open();
-    return q.Fields(0).AsInteger();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "platform/data/DbQuery.h"
 
 #include <QSet>
@@ -12,10 +13,8 @@ namespace {
 const QString IndicatorModule = QStringLiteral("Wskazniki");
 const QString IndicatorSelect =
     QStringLiteral("SELECT id, kod, data_od, wartosc, zrodlo, akt_prawny, wprowadzil, data_wprowadzenia FROM wskaznik_wartosc");
-const QString IndicatorInsert =
-    QStringLiteral("INSERT INTO wskaznik_wartosc (kod, data_od, wartosc, zrodlo, akt_prawny, wprowadzil, data_wprowadzenia)");
-const QString IndicatorInsertValues =
-    QStringLiteral(" VALUES (:kod, :data_od, :wartosc, :zrodlo, :akt_prawny, :wprowadzil, :data_wprowadzenia)");
+const QStringList IndicatorInsertColumns =
+    DbColumnList(QStringLiteral("kod, data_od, wartosc, zrodlo, akt_prawny, wprowadzil, data_wprowadzenia"));
 
 QString IndicatorProviderError(const QString& AProvider)
 {
@@ -95,8 +94,7 @@ TIndicatorRepository::TIndicatorRepository(TDbConnection* AConnection) : FConnec
 
 bool TIndicatorRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-        || AProvider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 bool TIndicatorRepository::SchemaExists() { return TableExists(*FConnection, QStringLiteral("wskaznik_wartosc")); }
@@ -218,18 +216,9 @@ void TIndicatorRepository::SaveManual(TIndicatorValue& AValue)
         q.ExecSQL();
         if (q.RowsAffected() == 0)
             throw EIndicatorError(IndicatorMissingError(v.Id));
-    } else if (FDialect == TIndicatorSqlDialect::idSqlServer) {
-        TDbQuery q(*FConnection, IndicatorInsert + QStringLiteral(" OUTPUT INSERTED.id") + IndicatorInsertValues);
-        BindIndicatorValue(q, v);
-        q.Open();
-        v.Id = q.Fields(0).AsInteger();
     } else {
-        TDbQuery q(*FConnection, IndicatorInsert + IndicatorInsertValues);
-        BindIndicatorValue(q, v);
-        q.ExecSQL();
-        TDbQuery id(*FConnection, QStringLiteral("SELECT last_insert_rowid()"));
-        id.Open();
-        v.Id = id.Fields(0).AsInteger();
+        v.Id = DbInsertReturningId(*FConnection, QStringLiteral("wskaznik_wartosc"), IndicatorInsertColumns,
+                                   [&](TDbQuery& q) { BindIndicatorValue(q, v); });
     }
     if (!FindById(v.Id, AValue))
         AValue = v;
@@ -254,7 +243,7 @@ int TIndicatorRepository::SaveCatalogBatch(const TIndicatorValues& AValues)
     for (const TIndicatorValue& v : GetValues())
         keys.insert(IndicatorValueKey(v.Code, v.ValidFrom));
     const TDateTime moment = Now();
-    TDbQuery insert(*FConnection, IndicatorInsert + IndicatorInsertValues);
+    TDbQuery insert(*FConnection, DbInsertSql(*FConnection, QStringLiteral("wskaznik_wartosc"), IndicatorInsertColumns, false));
     int count = 0;
     for (const TIndicatorValue& given : AValues) {
         const TIndicatorValue v = PrepareCatalogValue(given, moment);

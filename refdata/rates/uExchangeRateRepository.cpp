@@ -3,6 +3,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 
@@ -13,10 +14,8 @@ namespace {
 const QString ExchangeRateModule = QStringLiteral("Kursy");
 const QString ExchangeRateSelect = QStringLiteral(
     "SELECT id, waluta, data_kursu, kurs, numer_tabeli, zrodlo, wprowadzil, data_wprowadzenia FROM kurs_waluty");
-const QString ExchangeRateInsertColumns = QStringLiteral(
-    "INSERT INTO kurs_waluty (waluta, data_kursu, kurs, numer_tabeli, zrodlo, wprowadzil, data_wprowadzenia)");
-const QString ExchangeRateInsertValues = QStringLiteral(
-    " VALUES (:waluta, :data_kursu, :kurs, :numer_tabeli, :zrodlo, :wprowadzil, :data_wprowadzenia)");
+const QStringList ExchangeRateInsertColumns =
+    DbColumnList(QStringLiteral("waluta, data_kursu, kurs, numer_tabeli, zrodlo, wprowadzil, data_wprowadzenia"));
 
 QString ExchangeRateProviderError(const QString& AProvider)
 {
@@ -93,8 +92,7 @@ TExchangeRateRepository::TExchangeRateRepository(TDbConnection* AConnection)
 
 bool TExchangeRateRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-        || AProvider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 bool TExchangeRateRepository::SchemaExists() { return TableExists(*FConnection, QStringLiteral("kurs_waluty")); }
@@ -252,18 +250,9 @@ void TExchangeRateRepository::SaveManual(TExchangeRate& ARate)
         q.ExecSQL();
         if (q.RowsAffected() == 0)
             throw EExchangeRateError(ExchangeRateMissingError(r.Id));
-    } else if (FDialect == TExchangeRateSqlDialect::erdSqlServer) {
-        TDbQuery q(*FConnection, ExchangeRateInsertColumns + QStringLiteral(" OUTPUT INSERTED.id") + ExchangeRateInsertValues);
-        BindExchangeRate(q, r);
-        q.Open();
-        r.Id = q.Fields(0).AsInteger();
     } else {
-        TDbQuery q(*FConnection, ExchangeRateInsertColumns + ExchangeRateInsertValues);
-        BindExchangeRate(q, r);
-        q.ExecSQL();
-        TDbQuery id(*FConnection, QStringLiteral("SELECT last_insert_rowid()"));
-        id.Open();
-        r.Id = id.Fields(0).AsInteger();
+        r.Id = DbInsertReturningId(*FConnection, QStringLiteral("kurs_waluty"), ExchangeRateInsertColumns,
+                                   [&](TDbQuery& q) { BindExchangeRate(q, r); });
     }
     if (!FindById(r.Id, ARate))
         ARate = r;
@@ -293,7 +282,7 @@ int TExchangeRateRepository::SaveNbpTablesBody(const TNbpTables& ATables)
     for (const TExchangeRate& r : GetRates(QString(), first, last))
         stored.insert(ExchangeRateKey(r.CurrencyCode, r.RateDate));
     const TDateTime now = Now();
-    TDbQuery insert(*FConnection, ExchangeRateInsertColumns + ExchangeRateInsertValues);
+    TDbQuery insert(*FConnection, DbInsertSql(*FConnection, QStringLiteral("kurs_waluty"), ExchangeRateInsertColumns, false));
     int count = 0;
     for (const TNbpTable& t : ATables) {
         for (const TExchangeRate& given : t.Rates) {

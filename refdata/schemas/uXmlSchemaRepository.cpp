@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "platform/data/DbQuery.h"
 #include "refdata/schemas/uFormVersions.h"
 
@@ -63,20 +64,18 @@ bool RegisterXmlSchemaMigrations()
     return true;
 }
 
-TXmlSchemaRepository::TXmlSchemaRepository(TDbConnection* AConnection) : FConnection(AConnection), FIsSqlServer(false)
+TXmlSchemaRepository::TXmlSchemaRepository(TDbConnection* AConnection) : FConnection(AConnection)
 {
     (void)XmlSchemaMigrationsRegistered;
     if (!AConnection)
         throw EArgumentNilException(QString::fromUtf8("Schematy XSD wymagają połączenia z bazą danych."));
     if (!IsSupportedProvider(AConnection->ProviderName()))
         throw EXmlSchemaError(XmlSchemaProviderError(AConnection->ProviderName()));
-    FIsSqlServer = IsSqlServer(*AConnection);
 }
 
 bool TXmlSchemaRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-        || AProvider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 bool TXmlSchemaRepository::SchemaExists() { return TableExists(*FConnection, QStringLiteral("schemat_xml")); }
@@ -192,13 +191,10 @@ void TXmlSchemaRepository::Add(TXmlSchemaFile& AFile)
         throw EXmlSchemaError(QString::fromUtf8("Schemat %1 jest już zapisany.").arg(AFile.FileName));
     AFile.AddedAt = Now();
 
-    const QString columns = QStringLiteral("nazwa_pliku, struktura, kod, przestrzen_nazw, tresc, skrot, obowiazuje_od, "
-                                           "obowiazuje_do, zrodlo, data_dodania, okres_zmiana");
-    const QString params = QStringLiteral(":nazwa_pliku, :struktura, :kod, :przestrzen_nazw, :tresc, :skrot, :obowiazuje_od, "
-                                          ":obowiazuje_do, :zrodlo, :data_dodania, :okres_zmiana");
-    TDbQuery q(*FConnection, FIsSqlServer
-                                 ? QStringLiteral("INSERT INTO schemat_xml (%1) OUTPUT INSERTED.id VALUES (%2)").arg(columns, params)
-                                 : QStringLiteral("INSERT INTO schemat_xml (%1) VALUES (%2)").arg(columns, params));
+    TDbQuery q(*FConnection, DbInsertSql(*FConnection, QStringLiteral("schemat_xml"),
+                                         DbColumnList(QStringLiteral("nazwa_pliku, struktura, kod, przestrzen_nazw, tresc, skrot, "
+                                                                     "obowiazuje_od, obowiazuje_do, zrodlo, data_dodania, okres_zmiana")),
+                                         true));
     SetParamText(q, QStringLiteral("nazwa_pliku"), AFile.FileName);
     SetParamText(q, QStringLiteral("struktura"), AFile.Structure);
     SetParamText(q, QStringLiteral("kod"), AFile.Code);
@@ -210,15 +206,7 @@ void TXmlSchemaRepository::Add(TXmlSchemaFile& AFile)
     SetParamSmallInt(q, QStringLiteral("zrodlo"), static_cast<qint16>(SchemaSourceToCode(AFile.Source)));
     SetParamDateTime(q, QStringLiteral("data_dodania"), AFile.AddedAt);
     SetParamDate(q, QStringLiteral("okres_zmiana"), DateOf(AFile.PeriodChanged));
-    if (FIsSqlServer) {
-        q.Open();
-        AFile.Id = q.Fields(0).AsInteger();
-    } else {
-        q.ExecSQL();
-        TDbQuery id(*FConnection, QStringLiteral("SELECT last_insert_rowid()"));
-        id.Open();
-        AFile.Id = id.Fields(0).AsInteger();
-    }
+    AFile.Id = DbExecInsertReturningId(q);
 }
 
 int TXmlSchemaRepository::AddMissing(const TXmlSchemaFiles& AFiles)

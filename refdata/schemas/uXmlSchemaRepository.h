@@ -34,7 +34,6 @@ private:
     bool UpdatePeriod(const TXmlSchemaFile& AFile);
 
     TDbConnection* FConnection;
-    bool FIsSqlServer;
 };
 
 // Registers the "Schematy" migration steps with the program-wide migrator (idempotent).

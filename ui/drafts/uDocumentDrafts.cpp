@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "db/uLogger.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -247,10 +248,9 @@ void TDocumentDrafts::CheckOwnerOf(const TDocumentDraftInfo& AInfo)
 int TDocumentDrafts::CreateRegistry(int ADocumentId, int ASourceVersion)
 {
     const TDateTime now = Now();
-    return InsertReturningId(
-        QStringLiteral("dokument_roboczy"),
-        QStringLiteral("typ_dokumentu, id_dokument, id_firma, id_uzytkownik, uzytkownik, stanowisko, wersja_zrodla, rozpoczeto, zmieniono"),
-        QStringLiteral(":typ_dokumentu, :id_dokument, :id_firma, :id_uzytkownik, :uzytkownik, :stanowisko, :wersja_zrodla, :rozpoczeto, :zmieniono"),
+    return DbInsertReturningId(
+        *FConnection, DraftQuoted(QStringLiteral("dokument_roboczy")),
+        DbColumnList(QStringLiteral("typ_dokumentu, id_dokument, id_firma, id_uzytkownik, uzytkownik, stanowisko, wersja_zrodla, rozpoczeto, zmieniono")),
         [&](TDbQuery& q) {
             SetParamText(q, QStringLiteral("typ_dokumentu"), FDefinition->DocumentType(), false);
             SetParamInt(q, QStringLiteral("id_dokument"), ADocumentId, true);
@@ -442,9 +442,8 @@ TDocumentDraftInfo TDocumentDrafts::BeginNew()
     int draftId = 0;
     RunInTransaction([&] {
         draftId = CreateRegistry(0, 0);
-        InsertReturningId(FDefinition->Header()->DraftTable(), QStringLiteral("id_dokument_roboczy"),
-                          QStringLiteral(":id_dokument_roboczy"),
-                          [&](TDbQuery& q) { SetParamInt(q, QStringLiteral("id_dokument_roboczy"), draftId, false); });
+        DbInsertReturningId(*FConnection, DraftQuoted(FDefinition->Header()->DraftTable()), {QStringLiteral("id_dokument_roboczy")},
+                            [&](TDbQuery& q) { SetParamInt(q, QStringLiteral("id_dokument_roboczy"), draftId, false); });
         TableColumns(FDefinition->Header());
         const TDocumentDraftInfo info = GetInfo(draftId);
         TDocumentDraftContext ctx(*this, info);
@@ -529,9 +528,10 @@ int TDocumentDrafts::AddRow(int ADraftId, const QString& ASourceTable, int APare
         throw EDocumentDraftError(Format(QStringLiteral("Wiersz nadrzędny %d tabeli %s nie należy do wersji roboczej %d."),
                                          AParentRowId, table->Parent()->SourceTable(), ADraftId));
     const QString parentField = TableColumns(table).Names.at(TableColumns(table).IndexOf(table->ParentField()));
-    const int id = InsertReturningId(
-        table->DraftTable(), QStringLiteral("id_dokument_roboczy, id_nadrzedny_roboczy, ") + DraftQuoted(parentField),
-        QStringLiteral(":id_dokument_roboczy, :id_nadrzedny_roboczy, :") + parentField, [&](TDbQuery& q) {
+    const int id = DbInsertReturningId(
+        *FConnection, DraftQuoted(table->DraftTable()),
+        {QStringLiteral("id_dokument_roboczy"), QStringLiteral("id_nadrzedny_roboczy"), DraftQuoted(parentField)},
+        {QStringLiteral(":id_dokument_roboczy"), QStringLiteral(":id_nadrzedny_roboczy"), u':' + parentField}, [&](TDbQuery& q) {
             SetParamInt(q, QStringLiteral("id_dokument_roboczy"), ADraftId, false);
             SetParamInt(q, QStringLiteral("id_nadrzedny_roboczy"), AParentRowId, false);
             SetParamInt(q, parentField, AParentRowId, false);
@@ -678,32 +678,6 @@ int TDocumentDrafts::DiscardUnchanged()
 // ---------------------------------------------------------------------------------------------
 // Transfer between document tables and working tables
 
-int TDocumentDrafts::InsertReturningId(const QString& ATable, const QString& AColumns, const QString& AParams,
-                                       const TSetParams& ASetParams)
-{
-    const QString insert = QStringLiteral("INSERT INTO ") + DraftQuoted(ATable) + QStringLiteral(" (") + AColumns + QStringLiteral(")");
-    if (IsSqlServer(*FConnection)) {
-        TDbQuery q(*FConnection, insert + QStringLiteral(" OUTPUT INSERTED.id VALUES (") + AParams + QStringLiteral(")"));
-        ASetParams(q);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
-    QString identity;
-    if (IsSqlServerCompact(*FConnection))
-        identity = QStringLiteral("SELECT @@IDENTITY");
-    else if (IsSQLite(*FConnection))
-        identity = QStringLiteral("SELECT last_insert_rowid()");
-    else
-        throw EDocumentDraftError(
-            Format(QStringLiteral("Wersje robocze dokumentów: nieobsługiwany typ bazy danych %s."), DbEngineName(*FConnection)));
-    TDbQuery q(*FConnection, insert + QStringLiteral(" VALUES (") + AParams + QStringLiteral(")"));
-    ASetParams(q);
-    q.ExecSQL();
-    q.SetSQL(identity);
-    q.Open();
-    return q.Fields(0).AsInteger();
-}
-
 TDraftRowIdArray TDocumentDrafts::SelectIds(const QString& ASql, const TSetParams& ASetParams)
 {
     TDbQuery q(*FConnection, ASql);
@@ -792,9 +766,10 @@ int TDocumentDrafts::InsertDraftRow(TDraftTableDef* ATable, int ADraftId, int AS
 {
     const TDraftColumns& cols = TableColumns(ATable);
     const QString more = cols.Names.isEmpty() ? QString() : QStringLiteral(", ");
-    return InsertReturningId(
-        ATable->DraftTable(), QStringLiteral("id_dokument_roboczy, id_zrodlowy, id_nadrzedny_roboczy") + more + cols.NameList(QString()),
-        QStringLiteral(":id_dokument_roboczy, :id_zrodlowy, :id_nadrzedny_roboczy") + more + cols.NameList(QStringLiteral(":")),
+    return DbInsertReturningId(
+        *FConnection, DraftQuoted(ATable->DraftTable()),
+        DbColumnList(QStringLiteral("id_dokument_roboczy, id_zrodlowy, id_nadrzedny_roboczy") + more + cols.NameList(QString())),
+        DbColumnList(QStringLiteral(":id_dokument_roboczy, :id_zrodlowy, :id_nadrzedny_roboczy") + more + cols.NameList(QStringLiteral(":"))),
         [&](TDbQuery& q) {
             SetParamInt(q, QStringLiteral("id_dokument_roboczy"), ADraftId, false);
             SetParamInt(q, QStringLiteral("id_zrodlowy"), ASourceId, true);
@@ -1070,8 +1045,8 @@ int TDocumentDrafts::InsertSourceRow(TDraftTableDef* ATable, const TDraftRow& AR
 {
     const TDraftColumns& cols = TableColumns(ATable);
     QList<TDeferredReference> queued;
-    const int id = InsertReturningId(ATable->SourceTable(), cols.NameList(QString()), cols.NameList(QStringLiteral(":")),
-                                     [&](TDbQuery& q) { SetSourceRowParams(q, ATable, ARow, AParentReal, AVersionValue, AState, queued); });
+    const int id = DbInsertReturningId(*FConnection, DraftQuoted(ATable->SourceTable()), DbColumnList(cols.NameList(QString())),
+                                       DbColumnList(cols.NameList(QStringLiteral(":"))), [&](TDbQuery& q) { SetSourceRowParams(q, ATable, ARow, AParentReal, AVersionValue, AState, queued); });
     for (TDeferredReference& d : queued) {
         d.RealId = id;
         AState.Deferred.append(d);

@@ -101,7 +101,6 @@ private:
     int CommitDraft(int ADraftId);
 
     // Copy-in and write-back.
-    int InsertReturningId(const QString& ATable, const QString& AColumns, const QString& AParams, const TSetParams& ASetParams);
     TDraftRowIdArray SelectIds(const QString& ASql, const TSetParams& ASetParams);
     TDraftRowIdArray SelectIds(const QString& ASql, const QString& AParamName, int AValue);
     void SetDraftParam(TDbQuery& AQuery, const QString& AName, const QVariant& AValue, TFieldType AFieldType);

@@ -3,6 +3,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -130,8 +131,7 @@ int TVatUeMoveArrayHelper::IndexOfEntry(const TVatUeMoves& AMoves, qint32 AEntry
 
 bool TVatUeRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0
-        || AProvider.compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 TVatUeRepository::TVatUeRepository(TDbConnection* AConnection) : FConnection(AConnection)
@@ -141,7 +141,6 @@ TVatUeRepository::TVatUeRepository(TDbConnection* AConnection) : FConnection(ACo
     if (!IsSupportedProvider(FConnection->ProviderName()))
         throw EVatUeRepositoryError(
             Format(QStringLiteral("Informacja VAT-UE jest obsługiwana w bazach SQL Server i SQLite (wybrano: %s)."), FConnection->ProviderName()));
-    FIsSqlServer = IsSqlServer(*FConnection);
     FCompanies = std::make_unique<TCompanyRepository>(FConnection);
     RegisterVatUeMigrations();
 }
@@ -168,22 +167,6 @@ void TVatUeRepository::CheckPeriod(int AYear, int AMonth)
 {
     if (AYear < 2021 || AYear > 2100 || AMonth < 1 || AMonth > 12)
         throw EVatUeRepositoryError(Format(QStringLiteral("Nieprawidłowy okres informacji VAT-UE: %d-%d."), AYear, AMonth));
-}
-
-qint32 TVatUeRepository::InsertReturningId(TDbQuery& AQuery)
-{
-    if (FIsSqlServer) {
-        AQuery.Open();
-        const qint32 id = AQuery.Fields(0).AsInteger();
-        AQuery.Close();
-        return id;
-    }
-    AQuery.ExecSQL();
-    AQuery.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-    AQuery.Open();
-    const qint32 id = AQuery.Fields(0).AsInteger();
-    AQuery.Close();
-    return id;
 }
 
 // ---- manual items -----------------------------------------------------------------------------------------
@@ -254,11 +237,10 @@ void TVatUeRepository::SaveManualItem(qint32 ACompanyId, qint32 AYear, qint32 AM
                                  "trojstronna = :trojstronna, numer_vat_zastapiony = :numer_vat_zastapiony, powrotne = :powrotne, "
                                  "nazwa_kontrahenta = :nazwa_kontrahenta, uwagi = :uwagi, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji "
                                  "WHERE id = :id")
-                : QStringLiteral("INSERT INTO vat_ue_pozycja (id_firma, rok, miesiac, czesc, kod_kraju, numer_vat, kwota, trojstronna, "
-                                 "numer_vat_zastapiony, powrotne, nazwa_kontrahenta, uwagi, zmienil, data_modyfikacji)")
-                      + (FIsSqlServer ? QStringLiteral(" OUTPUT INSERTED.id") : QString())
-                      + QStringLiteral(" VALUES (:id_firma, :rok, :miesiac, :czesc, :kod_kraju, :numer_vat, :kwota, :trojstronna, "
-                                       ":numer_vat_zastapiony, :powrotne, :nazwa_kontrahenta, :uwagi, :zmienil, :data_modyfikacji)");
+                : DbInsertSql(*FConnection, QStringLiteral("vat_ue_pozycja"),
+                              DbColumnList(QStringLiteral("id_firma, rok, miesiac, czesc, kod_kraju, numer_vat, kwota, trojstronna, "
+                                                          "numer_vat_zastapiony, powrotne, nazwa_kontrahenta, uwagi, zmienil, data_modyfikacji")),
+                              true);
         TDbQuery q(*FConnection, sql);
         SetParamInt(q, QStringLiteral("czesc"), TVatUeSectionHelper::Number(item.Section));
         SetParamText(q, QStringLiteral("kod_kraju"), item.CountryCode);
@@ -278,7 +260,7 @@ void TVatUeRepository::SaveManualItem(qint32 ACompanyId, qint32 AYear, qint32 AM
             SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
             SetParamInt(q, QStringLiteral("rok"), AYear);
             SetParamInt(q, QStringLiteral("miesiac"), AMonth);
-            item.Id = InsertReturningId(q);
+            item.Id = DbExecInsertReturningId(q);
         }
         AItem = item;
     });
@@ -402,13 +384,11 @@ void TVatUeRepository::AddFile(TVatUeFile& AFile)
     f.ReferenceNumber = f.ReferenceNumber.trimmed();
     f.StatusDescription = f.StatusDescription.left(512);
     TDbQuery q(*FConnection,
-               QStringLiteral("INSERT INTO vat_ue_plik (id_firma, rok, miesiac, rodzaj, nazwa_pliku, plik_xml, skrot_pliku, kod_schematu, "
-                              "skrot_schematu, stan_pozycji, liczba_pozycji, poza_programem, srodowisko, numer_referencyjny, kod_statusu, "
-                              "opis_statusu, upo, data_utworzenia, utworzyl, data_wyslania, wyslal, data_statusu)")
-                   + (FIsSqlServer ? QStringLiteral(" OUTPUT INSERTED.id") : QString())
-                   + QStringLiteral(" VALUES (:id_firma, :rok, :miesiac, :rodzaj, :nazwa_pliku, :plik_xml, :skrot_pliku, :kod_schematu, "
-                                    ":skrot_schematu, :stan_pozycji, :liczba_pozycji, :poza_programem, :srodowisko, :numer_referencyjny, "
-                                    ":kod_statusu, :opis_statusu, :upo, :data_utworzenia, :utworzyl, :data_wyslania, :wyslal, :data_statusu)"));
+               DbInsertSql(*FConnection, QStringLiteral("vat_ue_plik"),
+                           DbColumnList(QStringLiteral("id_firma, rok, miesiac, rodzaj, nazwa_pliku, plik_xml, skrot_pliku, kod_schematu, "
+                                                       "skrot_schematu, stan_pozycji, liczba_pozycji, poza_programem, srodowisko, numer_referencyjny, "
+                                                       "kod_statusu, opis_statusu, upo, data_utworzenia, utworzyl, data_wyslania, wyslal, data_statusu")),
+                           true));
     SetParamInt(q, QStringLiteral("id_firma"), f.CompanyId);
     SetParamInt(q, QStringLiteral("rok"), f.Year);
     SetParamInt(q, QStringLiteral("miesiac"), f.Month);
@@ -432,7 +412,7 @@ void TVatUeRepository::AddFile(TVatUeFile& AFile)
     SetParamDateTime(q, QStringLiteral("data_wyslania"), f.SentAt);
     SetParamText(q, QStringLiteral("wyslal"), f.SentBy.left(50));
     SetParamDateTime(q, QStringLiteral("data_statusu"), f.StatusAt);
-    f.Id = InsertReturningId(q);
+    f.Id = DbExecInsertReturningId(q);
     if (f.External)
         f.Environment = TEDeclarationEnvironment::edeProduction;
     AFile = f;
@@ -568,11 +548,10 @@ void TVatUeRepository::AddMove(TVatUeMove& AMove)
         TVatUeMove m = AMove;
         m.ChangedAt = Now();
         m.DocumentNumber = m.DocumentNumber.trimmed().left(256);
-        TDbQuery q(*FConnection, QStringLiteral("INSERT INTO vat_ue_przeniesienie (id_firma, id_wpisu, numer_dokumentu, rok_ujecia, miesiac_ujecia, "
-                                                "rok, miesiac, zmienil, data_modyfikacji)")
-                                     + (FIsSqlServer ? QStringLiteral(" OUTPUT INSERTED.id") : QString())
-                                     + QStringLiteral(" VALUES (:id_firma, :id_wpisu, :numer_dokumentu, :rok_ujecia, :miesiac_ujecia, :rok, :miesiac, "
-                                                      ":zmienil, :data_modyfikacji)"));
+        TDbQuery q(*FConnection, DbInsertSql(*FConnection, QStringLiteral("vat_ue_przeniesienie"),
+                                             DbColumnList(QStringLiteral("id_firma, id_wpisu, numer_dokumentu, rok_ujecia, miesiac_ujecia, "
+                                                                         "rok, miesiac, zmienil, data_modyfikacji")),
+                                             true));
         SetParamInt(q, QStringLiteral("id_firma"), m.CompanyId);
         SetParamInt(q, QStringLiteral("id_wpisu"), m.EntryId);
         SetParamText(q, QStringLiteral("numer_dokumentu"), m.DocumentNumber);
@@ -582,7 +561,7 @@ void TVatUeRepository::AddMove(TVatUeMove& AMove)
         SetParamInt(q, QStringLiteral("miesiac"), m.TargetMonth);
         SetParamText(q, QStringLiteral("zmienil"), m.ChangedBy.left(50));
         SetParamDateTime(q, QStringLiteral("data_modyfikacji"), m.ChangedAt);
-        m.Id = InsertReturningId(q);
+        m.Id = DbExecInsertReturningId(q);
         AMove = m;
     });
 }

@@ -135,9 +135,7 @@ private:
     TVatUeFiles ReadFiles(TDbQuery& AQuery);
     TVatUeItems ReadItems(TDbQuery& AQuery);
     TVatUeMoves ReadMoves(TDbQuery& AQuery);
-    qint32 InsertReturningId(TDbQuery& AQuery);
 
     TDbConnection* FConnection;
-    bool FIsSqlServer = false;
     std::unique_ptr<TCompanyRepository> FCompanies;
 };

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbConnection.h"
@@ -90,14 +91,6 @@ void BindJpkSubmission(TDbQuery& Q, const TJpkVatSubmission& S)
     SetParamText(Q, QStringLiteral("utworzyl"), S.CreatedBy);
     SetParamText(Q, QStringLiteral("kod_schematu"), S.SchemaCode);
     SetParamText(Q, QStringLiteral("skrot_schematu"), S.SchemaSha256);
-}
-
-QString JpkColumnParams(const QString& AColumns)
-{
-    QStringList params;
-    for (const QString& c : AColumns.split(u','))
-        params << u':' + c.trimmed();
-    return params.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -282,21 +275,7 @@ TJpkVatSubmission TJpkVatSubmissionRepository::RequireSubmission(qint32 AId)
 void TJpkVatSubmissionRepository::Insert(const QString& AColumns, TJpkVatSubmission& ASubmission,
                                          const std::function<void(TDbQuery&)>& ABind)
 {
-    const QString head = QStringLiteral("INSERT INTO rejestr_vat_jpk (") + AColumns + u')';
-    const QString values = QStringLiteral(" VALUES (") + JpkColumnParams(AColumns) + u')';
-    if (FIsSqlServer) {
-        TDbQuery q(*FConnection, head + QStringLiteral(" OUTPUT INSERTED.id") + values);
-        ABind(q);
-        q.Open();
-        ASubmission.Id = q.Fields(0).AsInteger();
-        return;
-    }
-    TDbQuery q(*FConnection, head + values);
-    ABind(q);
-    q.ExecSQL();
-    q.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-    q.Open();
-    ASubmission.Id = q.Fields(0).AsInteger();
+    ASubmission.Id = DbInsertReturningId(*FConnection, QStringLiteral("rejestr_vat_jpk"), DbColumnList(AColumns), ABind);
 }
 
 void TJpkVatSubmissionRepository::Add(TJpkVatSubmission& ASubmission)

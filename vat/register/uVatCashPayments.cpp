@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
@@ -54,25 +55,16 @@ void TVatRegisterRepository::AddPayment(TVatInvoicePayment& APayment, const QStr
 
     APayment.Source = TVatPaymentSource::vpsRegister;
     APayment.CreatedBy = ALogin;
-    const QString head = QStringLiteral("INSERT INTO faktura_wplata (id_faktura, data_zaplaty, kwota, opis, data_utworzenia, utworzyl)");
-    const QString values = QStringLiteral(" VALUES (:id_faktura, :data_zaplaty, :kwota, :uwagi, :data_utworzenia, :utworzyl)");
-    const bool sqlServer = IsSqlServer(Connection());
-    auto q = NewQuery(sqlServer ? head + QStringLiteral(" OUTPUT INSERTED.id") + values : head + values);
+    auto q = NewQuery(DbInsertSql(Connection(), QStringLiteral("faktura_wplata"),
+                                  DbColumnList(QStringLiteral("id_faktura, data_zaplaty, kwota, opis, data_utworzenia, utworzyl")), true,
+                                  DbColumnList(QStringLiteral(":id_faktura, :data_zaplaty, :kwota, :uwagi, :data_utworzenia, :utworzyl"))));
     SetParamInt(*q, QStringLiteral("id_faktura"), APayment.InvoiceId);
     SetParamDate(*q, QStringLiteral("data_zaplaty"), day);
     SetParamCurrency(*q, QStringLiteral("kwota"), APayment.Amount);
     SetParamText(*q, QStringLiteral("uwagi"), APayment.Notes.trimmed().left(256));
     SetParamDateTime(*q, QStringLiteral("data_utworzenia"), Now());
     SetParamText(*q, QStringLiteral("utworzyl"), ALogin);
-    if (sqlServer) {
-        q->Open();
-        APayment.Id = q->Fields(0).AsInteger();
-    } else {
-        q->ExecSQL();
-        q->SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-        q->Open();
-        APayment.Id = q->Fields(0).AsInteger();
-    }
+    APayment.Id = DbExecInsertReturningId(*q);
     RecalculateCashInvoice(APayment.InvoiceId);
 }
 

@@ -3,6 +3,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbConnection.h"
@@ -122,8 +123,7 @@ TJpkAmounts VatAmountsInGrosze(const TJpkAmounts& AAmounts)
 
 bool TVatRegisterRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-           || AProvider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 TVatRegisterRepository::TVatRegisterRepository(TDbConnection* AConnection) : FConnection(AConnection), FIsSqlServer(false)
@@ -382,25 +382,9 @@ void TVatRegisterRepository::SaveAmounts(const TVatRegisterEntry& AEntry)
 
 void TVatRegisterRepository::InsertEntry(TVatRegisterEntry& AEntry)
 {
-    const QStringList& columns = EntryColumns();
-    QStringList params;
-    for (const QString& c : columns)
-        params << u':' + c;
-    const QString head = QStringLiteral("INSERT INTO rejestr_vat (") + columns.join(QStringLiteral(", ")) + u')';
-    const QString values = QStringLiteral(" VALUES (") + params.join(QStringLiteral(", ")) + u')';
-    if (FIsSqlServer) {
-        auto q = NewQuery(head + QStringLiteral(" OUTPUT INSERTED.id") + values);
-        SetEntryParams(*q, AEntry);
-        q->Open();
-        AEntry.Id = q->Fields(0).AsInteger();
-        return;
-    }
-    auto q = NewQuery(head + values);
+    auto q = NewQuery(DbInsertSql(*FConnection, QStringLiteral("rejestr_vat"), EntryColumns(), true));
     SetEntryParams(*q, AEntry);
-    q->ExecSQL();
-    q->SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-    q->Open();
-    AEntry.Id = q->Fields(0).AsInteger();
+    AEntry.Id = DbExecInsertReturningId(*q);
 }
 
 void TVatRegisterRepository::Save(TVatRegisterEntry& AEntry)

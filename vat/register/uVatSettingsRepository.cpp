@@ -3,6 +3,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbConnection.h"
@@ -133,8 +134,7 @@ TVatSettingsUnlock TVatSettingsUnlock::Create(const QString& AReason)
 
 bool TVatSettingsRepository::IsSupportedProvider(const QString& AProvider)
 {
-    return AProvider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-           || AProvider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
+    return DbIsSupportedProvider(AProvider);
 }
 
 void TVatSettingsRepository::CreateTableV1(TDbConnection& C)
@@ -240,24 +240,8 @@ QString TVatSettingsRepository::RequireVatCompany(qint32 ACompanyId)
 
 void TVatSettingsRepository::InsertVat(TVatSettings& ARow)
 {
-    QStringList params;
-    for (const QString& c : VatSettingsColumnList())
-        params << u':' + c;
-    const QString head = QStringLiteral("INSERT INTO ustawienie_vat (") + kVatSettingsColumns + u')';
-    const QString values = QStringLiteral(" VALUES (") + params.join(QStringLiteral(", ")) + u')';
-    if (FSqlServer) {
-        TDbQuery q(*FConnection, head + QStringLiteral(" OUTPUT INSERTED.id") + values);
-        VatSettingsBindRow(q, ARow);
-        q.Open();
-        ARow.Id = q.Fields(0).AsInteger();
-        return;
-    }
-    TDbQuery q(*FConnection, head + values);
-    VatSettingsBindRow(q, ARow);
-    q.ExecSQL();
-    q.SetSQL(QStringLiteral("SELECT last_insert_rowid()"));
-    q.Open();
-    ARow.Id = q.Fields(0).AsInteger();
+    ARow.Id = DbInsertReturningId(*FConnection, QStringLiteral("ustawienie_vat"), VatSettingsColumnList(),
+                                  [&](TDbQuery& q) { VatSettingsBindRow(q, ARow); });
 }
 
 void TVatSettingsRepository::UpdateVat(const TVatSettings& ARow)

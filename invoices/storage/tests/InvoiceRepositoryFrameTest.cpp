@@ -109,12 +109,12 @@ TEST_F(InvoiceStorageTest, WorkingCopyInsertsFillTheDraftColumns)
     EXPECT_EQ(Repo.TableName(QStringLiteral("faktura_podmiot")), QStringLiteral("faktura_podmiot_rob"));
     int header = 0, party = 0;
     Repo.RunInTransaction([&] {
-        header = Repo.InsertReturningId(QStringLiteral("faktura"), {QStringLiteral("id_firma"), QStringLiteral("rodzaj_faktury")},
+        header = Repo.InsertRowReturningId(QStringLiteral("faktura"), {QStringLiteral("id_firma"), QStringLiteral("rodzaj_faktury")},
                                         [&](TDbQuery& Q) {
                                             Q.ParamByName(QStringLiteral("id_firma")).SetAsInteger(Company);
                                             Q.ParamByName(QStringLiteral("rodzaj_faktury")).SetAsString(QStringLiteral("VAT"));
                                         });
-        party = Repo.InsertReturningId(QStringLiteral("faktura_podmiot"), {QStringLiteral("id_faktura"), QStringLiteral("rodzaj")},
+        party = Repo.InsertRowReturningId(QStringLiteral("faktura_podmiot"), {QStringLiteral("id_faktura"), QStringLiteral("rodzaj")},
                                        [&](TDbQuery& Q) {
                                            Q.ParamByName(QStringLiteral("id_faktura")).SetAsInteger(header);
                                            Q.ParamByName(QStringLiteral("rodzaj")).SetAsInteger(2);
