@@ -2,6 +2,7 @@
 // Small builders shared by the invoice model tests.
 
 #include "invoices/model/uInvoice.h"
+#include "platform/testing/MessageOf.h"
 
 inline Currency Amount(const char* AText)
 {
@@ -23,13 +24,3 @@ inline TInvoiceLine NetLine(const char* ANet, const char* ARate, int ALineNo = 0
     return line;
 }
 
-template <typename E, typename F>
-QString MessageOf(F AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no exception)");
-}

@@ -34,7 +34,7 @@ TEST_F(PurchaseFilesTest, RefundsLowerThePaidAmountAndZeroIsRefused)
     EXPECT_EQ(stored[0].Id, a.Id) << "same day: by key";
     EXPECT_EQ(stored[1].Amount, Money("-100.00"));
     TPurchasePayment zero = Payment(EncodeDate(2026, 2, 5), "0.004");
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.AddPayment(zero, "jan"); }), QStringLiteral("Podaj kwotę zapłaty (ujemna - zwrot od dostawcy)."));
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.AddPayment(zero, "jan"); }), QStringLiteral("Podaj kwotę zapłaty (ujemna - zwrot od dostawcy)."));
     EXPECT_EQ(Repo.GetPaymentsInPeriod(EncodeDate(2026, 2, 5), EncodeDate(2026, 2, 5)).size(), 2);
 }
 
@@ -43,7 +43,7 @@ TEST_F(PurchaseFilesTest, ABatchWithOneBadPaymentStoresNothing)
     const TPurchaseInvoice second = Saved(Purchase(QStringLiteral("FV 2"), QStringLiteral("5260250274"), EncodeDate(2026, 2, 3)));
     QList<TPurchasePayment> batch{Payment(EncodeDate(2026, 2, 5), "10.00"), Payment(0, "20.00"), Payment(EncodeDate(2026, 2, 6), "30.00", second.Id)};
     const QList<TPurchasePayment> given = batch;
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.AddPayments(batch, "jan"); }), QStringLiteral("Podaj datę zapłaty."));
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.AddPayments(batch, "jan"); }), QStringLiteral("Podaj datę zapłaty."));
     EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_zaplata")), 0);
     EXPECT_EQ(batch[0].Id, given[0].Id);
     batch[1].PaymentDate = EncodeDate(2026, 2, 5);
@@ -60,12 +60,12 @@ TEST_F(PurchaseFilesTest, PaymentsBlockDeletingAndOtherCompaniesCannotTouchThem)
     Db.Connection().ExecSQL(QStringLiteral("CREATE TABLE rejestr_vat (id INTEGER PRIMARY KEY, id_faktura_zakupu INTEGER)"));
     Db.Connection().ExecSQL(QStringLiteral("INSERT INTO rejestr_vat (id_faktura_zakupu) VALUES (%1)").arg(P.Id));
     EXPECT_TRUE(Repo.IsInVatRegister(P.Id));
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.Delete(P.Id); }),
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.Delete(P.Id); }),
               QStringLiteral("Faktura ma zapisane zapłaty - usuń je przed usunięciem faktury."));
     TPurchaseRepository other(&Db.Connection(), Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7251801126")));
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { other.DeletePayment(z.Id); }), QStringLiteral("Zapłata o identyfikatorze %1 nie istnieje.").arg(z.Id));
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { other.DeletePayment(z.Id); }), QStringLiteral("Zapłata o identyfikatorze %1 nie istnieje.").arg(z.Id));
     Repo.DeletePayment(z.Id);
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.Delete(P.Id); }),
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.Delete(P.Id); }),
               QStringLiteral("Faktura jest ujęta w ewidencji VAT - usuń jej wpisy w oknie JPK_VAT (albo wczytaj zakupy ponownie po zmianie faktury) "
                              "przed usunięciem faktury."));
     Db.Connection().ExecSQL(QStringLiteral("DELETE FROM rejestr_vat"));
@@ -89,14 +89,14 @@ TEST_F(PurchaseFilesTest, AttachmentsUpToTenMegabytesComeBackByteForByte)
     EXPECT_EQ(Repo.AttachmentData(a.Id), data);
     ASSERT_EQ(Repo.GetAttachments(P.Id).size(), 1);
     data.append('x');
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.AddAttachment(P.Id, QStringLiteral("a.pdf"), QString(), data, "jan"); }),
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.AddAttachment(P.Id, QStringLiteral("a.pdf"), QString(), data, "jan"); }),
               QStringLiteral("Plik a.pdf ma 10,0 MB - załącznik może mieć najwyżej 10 MB."));
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.AddAttachment(P.Id, QStringLiteral("   "), QString(), QByteArray("x"), "jan"); }),
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.AddAttachment(P.Id, QStringLiteral("   "), QString(), QByteArray("x"), "jan"); }),
               QStringLiteral("Podaj nazwę pliku załącznika."));
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.AddAttachment(P.Id, QStringLiteral("b.pdf"), QString(), QByteArray(), "jan"); }),
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.AddAttachment(P.Id, QStringLiteral("b.pdf"), QString(), QByteArray(), "jan"); }),
               QStringLiteral("Plik b.pdf jest pusty."));
     Repo.DeleteAttachment(a.Id);
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.AttachmentData(a.Id); }), QStringLiteral("Załącznik o identyfikatorze %1 nie istnieje.").arg(a.Id));
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.AttachmentData(a.Id); }), QStringLiteral("Załącznik o identyfikatorze %1 nie istnieje.").arg(a.Id));
 }
 
 TEST_F(PurchaseFilesTest, TheFileIsKeptOnceWithTheDigestOfItsUtf8Bytes)
@@ -111,7 +111,7 @@ TEST_F(PurchaseFilesTest, TheFileIsKeptOnceWithTheDigestOfItsUtf8Bytes)
     const QString expected = QString::fromLatin1(QCryptographicHash::hash(second.toUtf8(), QCryptographicHash::Sha256).toBase64());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT skrot_pliku FROM faktura_zakupu_plik")), expected);
     EXPECT_EQ(expected.size(), 44);
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.SaveXml(P.Id, QStringLiteral(" \n"), QString()); }), QStringLiteral("Plik faktury jest pusty."));
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.SaveXml(P.Id, QStringLiteral(" \n"), QString()); }), QStringLiteral("Plik faktury jest pusty."));
 }
 
 } // namespace

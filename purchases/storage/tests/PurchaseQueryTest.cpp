@@ -55,7 +55,7 @@ TEST_F(PurchaseQueryTest, OnlyTheCompanysPurchasesAreFound)
     TPurchaseInvoice found;
     EXPECT_FALSE(otherRepo.FindById(own.Id, found));
     EXPECT_EQ(found.Id, 0);
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { otherRepo.Load(own.Id); }),
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { otherRepo.Load(own.Id); }),
               QStringLiteral("Faktura zakupu o identyfikatorze %1 nie istnieje.").arg(own.Id));
 }
 

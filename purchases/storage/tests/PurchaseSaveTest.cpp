@@ -25,7 +25,7 @@ TEST_F(PurchaseSaveTest, NewPurchaseGetsIdVersionZeroAndEqualStamps)
     EXPECT_EQ(p.Version, 1);
     TPurchaseInvoice old = stale;
     old.Notes = QStringLiteral("nieaktualna");
-    EXPECT_EQ(StoreMessageOf<EPurchaseConflict>([&] { Repo.Save(old, QStringLiteral("jan")); }),
+    EXPECT_EQ(MessageOf<EPurchaseConflict>([&] { Repo.Save(old, QStringLiteral("jan")); }),
               QStringLiteral("Faktura zakupu została zmieniona w międzyczasie (inne okno lub stanowisko) - zmian nie zapisano. Wczytaj ją ponownie."));
     const TPurchaseInvoice stored = Repo.Load(p.Id);
     EXPECT_EQ(stored.Notes, QStringLiteral("druga wersja"));
@@ -37,7 +37,7 @@ TEST_F(PurchaseSaveTest, SameNumberFromTheSameTaxNumberIsADuplicate)
 {
     const TPurchaseInvoice first = Saved(Purchase(QStringLiteral("FV 7"), QStringLiteral("5260250274"), EncodeDate(2026, 2, 3)));
     TPurchaseInvoice again = Purchase(QStringLiteral(" FV 7 "), QStringLiteral("5260250274"), EncodeDate(2026, 2, 9));
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.Save(again, QStringLiteral("jan")); }),
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.Save(again, QStringLiteral("jan")); }),
               QStringLiteral("Faktura FV 7 od Dostawca sp. z o.o. jest już zapisana (z %1).").arg(DateToText(EncodeDate(2026, 2, 3))));
     TPurchaseInvoice other = Purchase(QStringLiteral("FV 7"), QStringLiteral("7251801126"), EncodeDate(2026, 2, 9));
     EXPECT_NO_THROW(Repo.Save(other, QStringLiteral("jan")));
@@ -122,9 +122,9 @@ TEST_F(PurchaseSaveTest, EveryWriteAsksItsRightOnPurchases)
         granted.removeAll(c.Refusal == noAdd ? QStringLiteral("PURCHASES:dodawanie")
                                              : c.Refusal == noEdit ? QStringLiteral("PURCHASES:edycja") : QStringLiteral("PURCHASES:kasowanie"));
         TFixedSessionUser::InstallGranted(QStringLiteral("ola"), granted);
-        EXPECT_EQ(StoreMessageOf<EPurchaseError>(c.Write), c.Refusal);
+        EXPECT_EQ(MessageOf<EPurchaseError>(c.Write), c.Refusal);
         SetSessionUser(nullptr);
-        EXPECT_EQ(StoreMessageOf<EPurchaseError>(c.Write), c.Refusal) << "nobody signed in";
+        EXPECT_EQ(MessageOf<EPurchaseError>(c.Write), c.Refusal) << "nobody signed in";
     }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT group_concat(id || wersja) FROM faktura_zakupu")), dump);
     EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_zaplata")) + Count(QStringLiteral("faktura_zakupu_zalacznik")) + Count(QStringLiteral("faktura_zakupu_plik")), 0);
@@ -136,17 +136,17 @@ TEST_F(PurchaseSaveTest, NarrowSettersRaiseTheVersionAndCheckWhatTheyChange)
     p.Lines = {MakePurchaseLine(QStringLiteral("A"), QStringLiteral("23"), Money("50.00"), Money("11.50"), TPurchaseLineUse::pluCost),
                MakePurchaseLine(QStringLiteral("B"), QStringLiteral("23"), Money("50.00"), Money("11.50"), TPurchaseLineUse::pluCost)};
     p = Saved(p);
-    EXPECT_EQ(StoreMessageOf<EArgumentException>([&] { Repo.SetLineProducts(p.Id, {1, 2}, {7, 8, 9}, "jan"); }),
+    EXPECT_EQ(MessageOf<EArgumentException>([&] { Repo.SetLineProducts(p.Id, {1, 2}, {7, 8, 9}, "jan"); }),
               QStringLiteral("Liczba pozycji i towarów musi być taka sama."));
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.SetLineProducts(p.Id, {1, 5}, {7, 8}, "jan"); }), QStringLiteral("Faktura nie ma zapisanej pozycji 5."));
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.SetLineProducts(p.Id, {1, 5}, {7, 8}, "jan"); }), QStringLiteral("Faktura nie ma zapisanej pozycji 5."));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(id_towar) FROM faktura_zakupu_pozycja")), QStringLiteral("0")) << "all or nothing";
     Repo.SetLineProducts(p.Id, {2}, {8}, "jan");
     EXPECT_EQ(Repo.ProductLineCount(8), 1);
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.SetRejected(p.Id, true, QStringLiteral("prywatny"), "jan"); }),
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.SetRejected(p.Id, true, QStringLiteral("prywatny"), "jan"); }),
               QStringLiteral("Faktura FV 1 jest zatwierdzona - otwórz ją i zmień stan na „do sprawdzenia” (faktura może być w ewidencji VAT i KPiR), "
                              "zanim ją odrzucisz."));
     Repo.SetLineFixedAsset(p.Id, 1, 3, "jan");
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.Delete(p.Id); }),
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.Delete(p.Id); }),
               QStringLiteral("Z faktury utworzono kartę środka trwałego / WNiP - usuń najpierw kartę (albo odłącz ją od faktury) przed usunięciem faktury."));
     const TPurchaseInvoice back = Repo.Load(p.Id);
     EXPECT_EQ(back.Version, 2) << "each setter raises the version";

@@ -78,9 +78,9 @@ TEST_F(PurchaseSchemaTest, ConstructionChecksConnectionProviderAndCompany)
     EXPECT_TRUE(TPurchaseRepository::IsSupportedProvider(QStringLiteral("sql server")));
     EXPECT_FALSE(TPurchaseRepository::IsSupportedProvider(QStringLiteral("SQL Server Compact")));
     EXPECT_FALSE(TPurchaseRepository::IsSupportedProvider(QString()));
-    EXPECT_EQ(StoreMessageOf([] { TPurchaseRepository r(nullptr, 1); }),
+    EXPECT_EQ(MessageOf([] { TPurchaseRepository r(nullptr, 1); }),
               QStringLiteral("Repozytorium faktur zakupu wymaga połączenia z bazą danych."));
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { TPurchaseRepository r(&Db.Connection(), 0); }),
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { TPurchaseRepository r(&Db.Connection(), 0); }),
               QStringLiteral("Wybierz firmę, której faktury zakupu mają być prowadzone."));
 }
 

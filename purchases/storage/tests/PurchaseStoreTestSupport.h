@@ -5,21 +5,11 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "purchases/storage/uPurchaseRepository.h"
 
 #include <gtest/gtest.h>
 #include <functional>
-
-template <typename E = Exception, typename F>
-QString StoreMessageOf(F AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 inline Currency Money(const char* AText)
 {

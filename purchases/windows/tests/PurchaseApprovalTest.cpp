@@ -115,7 +115,7 @@ protected:
 
     QString RevertError(TPurchaseInvoice AInvoice)
     {
-        return StoreMessageOf<EPurchaseError>([&] { TPurchaseApproval::RevertApproval(&Repo, AInvoice, User); });
+        return MessageOf<EPurchaseError>([&] { TPurchaseApproval::RevertApproval(&Repo, AInvoice, User); });
     }
 
     // The company's vehicles: a car in mixed use (VAT 50 %) and one used only for business with VAT-26
@@ -423,7 +423,7 @@ TEST_F(PurchaseApprovalTest, AUserWhoMayNotEditPurchasesIsRefusedBeforeAnyWrite)
         },
     };
     for (const auto& call : calls)
-        EXPECT_EQ(StoreMessageOf<EPurchaseError>(call), NoPermissionMessage(upEdit));
+        EXPECT_EQ(MessageOf<EPurchaseError>(call), NoPermissionMessage(upEdit));
     EXPECT_EQ(Repo.Load(toCheck.Id).State, TPurchaseState::pstToCheck);
     EXPECT_EQ(Repo.Load(approved.Id).Version, approved.Version);
     EXPECT_EQ(Entries(approved.Id), QStringLiteral("A1, B1"));
@@ -440,7 +440,7 @@ TEST_F(PurchaseApprovalTest, EveryOperationButTheVehicleChecksNeedsARepository)
         [&] { TPurchaseApproval::ApprovalCorrections(nullptr, p, QString()); },
     };
     for (const auto& call : calls)
-        EXPECT_EQ(StoreMessageOf<EArgumentNilException>(call),
+        EXPECT_EQ(MessageOf<EArgumentNilException>(call),
                   QStringLiteral("Zatwierdzanie dokumentów zakupu wymaga repozytorium faktur zakupu."));
     p.State = TPurchaseState::pstApproved;
     EXPECT_EQ(TPurchaseApproval::CheckVehicles(nullptr, p, {}).Warning, QString());

@@ -1,41 +1,27 @@
 // The purchase store's SQL Server branch (the steps' ALTER statements, the filtered unique index, OUTPUT
 // INSERTED.id), run only when QEV_TEST_MSSQL_DSN names an ODBC data source.
 
-#include "db/testing/FixedSessionUser.h"
+#include "db/testing/SqlServerTest.h"
 #include "db/uCompanyRepository.h"
 #include "platform/data/DbQuery.h"
-#include "platform/testing/MsSqlTestConnection.h"
 #include "purchases/storage/uPurchaseRepository.h"
 
-#include <QScopeGuard>
 #include <gtest/gtest.h>
 
-TEST(PurchaseSqlServer, StepsSaveAndPaymentsInsideARolledBackTransaction)
+using PurchaseSqlServer = TSqlServerTest;
+
+TEST_F(PurchaseSqlServer, StepsSaveAndPaymentsInsideARolledBackTransaction)
 {
-    auto c = OpenTestMsSqlConnection();
-    if (!c)
-        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
-    TSignedInAdmin signedIn;
-    TCompanyRepository companies(c.get());
+    TDbConnection* c = ConnectionPtr();
+    TCompanyRepository& companies = Companies();
     companies.CreateSchema();
-    TCompany firm;
-    if (!companies.FindByNip(QStringLiteral("5260250274"), firm)) {
-        InitCompany(firm, TCompanyKind::ckBusiness);
-        firm.ShortName = QStringLiteral("Test zakupów");
-        firm.Name = QStringLiteral("Test zakupów sp. z o.o.");
-        firm.Nip = QStringLiteral("5260250274");
-        companies.Save(firm);
-    }
-    TPurchaseRepository repo(c.get(), firm.Id);
+    TCompany firm = TestCompany(QStringLiteral("Test zakupów"));
+    TPurchaseRepository repo(c, firm.Id);
     repo.CreateSchema();
     repo.CreateSchema();
     ASSERT_TRUE(repo.SchemaExists());
 
-    c->StartTransaction();
-    const auto rollback = qScopeGuard([&] {
-        if (c->InTransaction())
-            c->Rollback();
-    });
+    StartRolledBack();
     TPurchaseInvoice p = NewPurchaseInvoice(firm.Id, EncodeDate(2092, 3, 5));
     p.State = TPurchaseState::pstToCheck;
     p.Number = QStringLiteral("FV 1/2092");
