@@ -1,40 +1,25 @@
 // The transfer store's SQL Server branch (OUTPUT INSERTED.id, NVARCHAR and DATETIME2 columns, the step that
 // completes an accounts-only schema), run only when QEV_TEST_MSSQL_DSN names an ODBC data source.
 
-#include "db/testing/FixedSessionUser.h"
+#include "db/testing/SqlServerTest.h"
 #include "db/uCompanyRepository.h"
 #include "finance/transfers/uTransferRepository.h"
-#include "platform/testing/MsSqlTestConnection.h"
 
-#include <QScopeGuard>
 #include <gtest/gtest.h>
 
-TEST(TransferSqlServer, AccountsTransfersFormatsAndExportsInsideARolledBackTransaction)
+using TransferSqlServer = TSqlServerTest;
+
+TEST_F(TransferSqlServer, AccountsTransfersFormatsAndExportsInsideARolledBackTransaction)
 {
-    auto c = OpenTestMsSqlConnection();
-    if (!c)
-        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
-    TSignedInAdmin signedIn; // account and format writes ask the signed-in user's rights
-    TTransferRepository repo(c.get());
+    TDbConnection* c = ConnectionPtr();
+    TTransferRepository repo(c);
     repo.CreateSchema();
     repo.CreateSchema();
     ASSERT_TRUE(repo.SchemaExists());
 
-    TCompany firm;
-    if (!repo.Companies().FindByNip(QStringLiteral("5260250274"), firm)) {
-        InitCompany(firm, TCompanyKind::ckBusiness);
-        firm.ShortName = QStringLiteral("Test przelewów");
-        firm.Name = QStringLiteral("Test przelewów sp. z o.o.");
-        firm.Nip = QStringLiteral("5260250274");
-        repo.Companies().Save(firm);
-    }
+    TCompany firm = TestCompany(QStringLiteral("Test przelewów"));
 
-    // Everything below is rolled back, so the server keeps no rows of the test.
-    c->StartTransaction();
-    const auto rollback = qScopeGuard([&] {
-        if (c->InTransaction())
-            c->Rollback();
-    });
+    StartRolledBack();
     TCompanyBankAccount account;
     NewCompanyAccount(account, firm.Id);
     account.AccountNumber = QStringLiteral("PL61 1090 1014 0000 0712 1981 2874");

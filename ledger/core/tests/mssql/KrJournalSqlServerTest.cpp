@@ -1,43 +1,29 @@
 // The journal's SQL Server branch (OUTPUT INSERTED.id, the lock hints of the next journal position, the filtered
 // unique index), run only when QEV_TEST_MSSQL_DSN names an ODBC data source.
 
-#include "db/testing/FixedSessionUser.h"
+#include "db/testing/SqlServerTest.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrJournalRepository.h"
-#include "platform/testing/MsSqlTestConnection.h"
 
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
-TEST(KrJournalSqlServer, SaveApproveAndStornoInsideARolledBackTransaction)
+using KrJournalSqlServer = TSqlServerTest;
+
+TEST_F(KrJournalSqlServer, SaveApproveAndStornoInsideARolledBackTransaction)
 {
-    auto c = OpenTestMsSqlConnection();
-    if (!c)
-        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
-    TSignedInAdmin signedIn; // the ledger's writes ask the signed-in user's rights
-    TCompanyRepository companies(c.get());
-    TKrRepository core(c.get(), &companies);
+    TDbConnection* c = ConnectionPtr();
+    TCompanyRepository& companies = Companies();
+    TKrRepository core(c, &companies);
     TKrJournalRepository journal(&core);
     const auto unregister = qScopeGuard([] { UnregisterKrJournalModule(); });
     journal.CreateSchema();
     journal.CreateSchema();
     ASSERT_TRUE(journal.SchemaExists());
 
-    TCompany firm;
-    if (!companies.FindByNip(QStringLiteral("5260250274"), firm)) {
-        InitCompany(firm, TCompanyKind::ckBusiness);
-        firm.ShortName = QStringLiteral("Test ksiąg");
-        firm.Name = QStringLiteral("Test ksiąg sp. z o.o.");
-        firm.Nip = QStringLiteral("5260250274");
-        companies.Save(firm);
-    }
+    TCompany firm = TestCompany(QStringLiteral("Test ksiąg"));
 
-    // Everything below is rolled back, so the server keeps no rows of the test.
-    c->StartTransaction();
-    const auto rollback = qScopeGuard([&] {
-        if (c->InTransaction())
-            c->Rollback();
-    });
+    StartRolledBack();
     TKrYear year;
     InitKrYear(year, firm.Id, EncodeDate(2092, 1, 1), EncodeDate(2092, 12, 31));
     core.CreateYear(year, QStringLiteral("test"));

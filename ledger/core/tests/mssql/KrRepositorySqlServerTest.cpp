@@ -1,23 +1,20 @@
 // Runs against a real SQL Server only when QEV_TEST_MSSQL_DSN names an ODBC data source
 // (user and password from QEV_TEST_MSSQL_USER / QEV_TEST_MSSQL_PASSWORD when the DSN lacks them).
 
-#include "db/testing/FixedSessionUser.h"
+#include "db/testing/SqlServerTest.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrRepository.h"
-#include "platform/testing/MsSqlTestConnection.h"
 
-#include <QScopeGuard>
 #include <gtest/gtest.h>
 
-TEST(KrRepositorySqlServer, SchemaInsertIdsAndJoinedTransactions)
+using KrRepositorySqlServer = TSqlServerTest;
+
+TEST_F(KrRepositorySqlServer, SchemaInsertIdsAndJoinedTransactions)
 {
-    auto c = OpenTestMsSqlConnection();
-    if (!c)
-        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
-    TSignedInAdmin signedIn; // the ledger's writes ask the signed-in user's rights
-    TCompanyRepository companies(c.get());
-    TKrRepository repo(c.get(), &companies);
+    TDbConnection* c = ConnectionPtr();
+    TCompanyRepository& companies = Companies();
+    TKrRepository repo(c, &companies);
     ASSERT_TRUE(repo.IsSqlServer());
     repo.CreateSchema();
     repo.CreateSchema();
@@ -26,14 +23,7 @@ TEST(KrRepositorySqlServer, SchemaInsertIdsAndJoinedTransactions)
     v.Open();
     EXPECT_EQ(v.Fields(0).AsInteger(), 1);
 
-    TCompany firm;
-    if (!companies.FindByNip(QStringLiteral("5260250274"), firm)) {
-        InitCompany(firm, TCompanyKind::ckBusiness);
-        firm.ShortName = QStringLiteral("Test ksiąg");
-        firm.Name = QStringLiteral("Test ksiąg sp. z o.o.");
-        firm.Nip = QStringLiteral("5260250274");
-        companies.Save(firm);
-    }
+    TCompany firm = TestCompany(QStringLiteral("Test ksiąg"));
     repo.RequireBooksCompany(firm.Id);
 
     EXPECT_TRUE(repo.InsertStatement(QStringLiteral("kr_osoba"), QStringLiteral("imie, wersja"), QStringLiteral(":imie, 1"))
@@ -47,12 +37,7 @@ TEST(KrRepositorySqlServer, SchemaInsertIdsAndJoinedTransactions)
         return repo.ExecuteInsert(*q);
     };
 
-    // Everything below is rolled back, so the server keeps no rows of the test.
-    c->StartTransaction();
-    const auto rollback = qScopeGuard([&] {
-        if (c->InTransaction())
-            c->Rollback();
-    });
+    StartRolledBack();
     const qint32 first = insertPerson(QStringLiteral("Pierwsza"));
     EXPECT_THROW(repo.InTransaction([&] {
                      EXPECT_GT(insertPerson(QStringLiteral("Druga")), first);

@@ -1,21 +1,19 @@
 // The settlements' SQL Server branch: the re-check of both items under the update and range locks before a
 // pairing writes, run only when QEV_TEST_MSSQL_DSN names an ODBC data source.
 
-#include "db/testing/FixedSessionUser.h"
+#include "db/testing/SqlServerTest.h"
 #include "ledger/core/uKrSettlementRepository.h"
-#include "platform/testing/MsSqlTestConnection.h"
 
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
-TEST(KrSettlementSqlServer, PairingReChecksBothItemsUnderItsLocks)
+using KrSettlementSqlServer = TSqlServerTest;
+
+TEST_F(KrSettlementSqlServer, PairingReChecksBothItemsUnderItsLocks)
 {
-    auto c = OpenTestMsSqlConnection();
-    if (!c)
-        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
-    TSignedInAdmin signedIn; // the ledger's writes ask the signed-in user's rights
-    TCompanyRepository companies(c.get());
-    TKrRepository core(c.get(), &companies);
+    TDbConnection* c = ConnectionPtr();
+    TCompanyRepository& companies = Companies();
+    TKrRepository core(c, &companies);
     TKrJournalRepository journal(&core);
     TKrSettlementRepository settlements(&journal);
     RegisterKrSettlementModule();
@@ -25,21 +23,9 @@ TEST(KrSettlementSqlServer, PairingReChecksBothItemsUnderItsLocks)
     });
     settlements.CreateSchema();
 
-    TCompany firm;
-    if (!companies.FindByNip(QStringLiteral("5260250274"), firm)) {
-        InitCompany(firm, TCompanyKind::ckBusiness);
-        firm.ShortName = QStringLiteral("Test ksiąg");
-        firm.Name = QStringLiteral("Test ksiąg sp. z o.o.");
-        firm.Nip = QStringLiteral("5260250274");
-        companies.Save(firm);
-    }
+    TCompany firm = TestCompany(QStringLiteral("Test ksiąg"));
 
-    // Everything below is rolled back, so the server keeps no rows of the test.
-    c->StartTransaction();
-    const auto rollback = qScopeGuard([&] {
-        if (c->InTransaction())
-            c->Rollback();
-    });
+    StartRolledBack();
     TKrYear year;
     InitKrYear(year, firm.Id, EncodeDate(2093, 1, 1), EncodeDate(2093, 12, 31));
     core.CreateYear(year, QStringLiteral("test"));
