@@ -1,6 +1,8 @@
 #include "db/uDbWrite.h"
 
 #include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 
@@ -75,4 +77,56 @@ qint32 DbInsertReturningId(TDbConnection& AConnection, const QString& ATable, co
     if (ABind)
         ABind(q);
     return DbExecInsertReturningId(q);
+}
+
+TDbAudit DbAuditNow()
+{
+    TDbAudit a;
+    if (const auto user = SessionUser())
+        a.User = user->Login();
+    a.At = Now();
+    return a;
+}
+
+void BindDbAudit(TDbQuery& AQuery, const TDbAudit& AAudit, bool ACreated)
+{
+    SetParamText(AQuery, QStringLiteral("zmienil"), AAudit.User);
+    SetParamDateTime(AQuery, QStringLiteral("data_modyfikacji"), AAudit.At);
+    if (ACreated) {
+        SetParamText(AQuery, QStringLiteral("utworzyl"), AAudit.User);
+        SetParamDateTime(AQuery, QStringLiteral("data_utworzenia"), AAudit.At);
+    }
+}
+
+QString DbVersionedUpdateSql(const QString& ATable, const QStringList& ASetColumns, const QString& AAlsoWhere)
+{
+    QString sql = QStringLiteral("UPDATE ") + ATable + QStringLiteral(" SET ");
+    for (const QString& c : ASetColumns)
+        sql += c + QStringLiteral(" = :") + c + QStringLiteral(", ");
+    sql += QStringLiteral("wersja = wersja + 1 WHERE id = :id AND wersja = :wersja");
+    if (!AAlsoWhere.isEmpty())
+        sql += QStringLiteral(" AND ") + AAlsoWhere;
+    return sql;
+}
+
+void DbExecVersionedUpdate(TDbQuery& AQuery, const QString& ATable, qint32 AId, qint32 AVersion,
+                           const TDbConflictProc& ARaiseConflict)
+{
+    SetParamInt(AQuery, QStringLiteral("id"), AId);
+    SetParamInt(AQuery, QStringLiteral("wersja"), AVersion);
+    AQuery.ExecSQL();
+    if (AQuery.RowsAffected() != 0)
+        return;
+    QString changedBy;
+    TDbConnection& connection = AQuery.Connection();
+    {
+        TDbQuery who(connection, QStringLiteral("SELECT * FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
+        SetParamInt(who, QStringLiteral("id"), AId);
+        who.Open();
+        if (!who.Eof())
+            if (const TDbField* f = who.FindField(QStringLiteral("zmienil")))
+                changedBy = f->AsString();
+    }
+    ARaiseConflict(changedBy);
+    throw EDatabaseError(Format(QStringLiteral("Wiersz %d tabeli %s zmienił w międzyczasie inny użytkownik."), AId, ATable));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Writes every repository does the same way, with the provider's dialect chosen here and nowhere else.
 
+#include "platform/rtl/DateTime.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,3 +33,26 @@ qint32 DbInsertReturningId(TDbConnection& AConnection, const QString& ATable, co
                            const TDbBindProc& ABind);
 qint32 DbInsertReturningId(TDbConnection& AConnection, const QString& ATable, const QStringList& AColumns,
                            const QStringList& AValues, const TDbBindProc& ABind);
+
+// The audit columns of a write (utworzyl, data_utworzenia, zmienil, data_modyfikacji): who and one time stamp
+// for the whole operation, so that every row it writes carries the same moment.
+struct TDbAudit {
+    QString User;
+    TDateTime At = 0;
+};
+// The signed-in user (empty when nobody is) at this moment.
+TDbAudit DbAuditNow();
+// zmienil and data_modyfikacji; with ACreated also utworzyl and data_utworzenia. Replaces the pairs of
+// SetParamText/SetParamDateTime each repository wrote for them.
+void BindDbAudit(TDbQuery& AQuery, const TDbAudit& AAudit, bool ACreated = false);
+
+// "UPDATE t SET a = :a, b = :b, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja", AAlsoWhere
+// ("id_firma = :id_firma") joined to the condition with AND.
+QString DbVersionedUpdateSql(const QString& ATable, const QStringList& ASetColumns, const QString& AAlsoWhere = {});
+// Runs such an update with :id and :wersja set to AId and AVersion. When it touched no row (another
+// workstation saved the row in between, or deleted it), ARaiseConflict gets who changed the row last
+// (zmienil; empty when the row is gone or the table keeps no such column) and raises the caller's conflict
+// error. Replaces the hand-written RowsAffected() == 0 checks of the versioned tables.
+using TDbConflictProc = std::function<void(const QString& AChangedBy)>;
+void DbExecVersionedUpdate(TDbQuery& AQuery, const QString& ATable, qint32 AId, qint32 AVersion,
+                           const TDbConflictProc& ARaiseConflict);

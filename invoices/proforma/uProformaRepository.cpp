@@ -3,6 +3,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "db/uProgramParameters.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
@@ -742,12 +743,9 @@ int TProformaRepository::Realize(int AId, const QString& AUser, TDateTime AToday
         SetParamDateTime(*q, QStringLiteral("data_realizacji"), now);
         SetParamNonBlankText(*q, QStringLiteral("zmienil"), user);
         SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), now);
-        SetParamInt(*q, QStringLiteral("id"), AId);
         SetParamInt(*q, QStringLiteral("id_firma"), FInvoices->CompanyId());
-        SetParamInt(*q, QStringLiteral("wersja"), proforma.Version);
-        q->ExecSQL();
-        if (q->RowsAffected() == 0)
-            throw EInvoiceConflict(kProformaConflict);
+        DbExecVersionedUpdate(*q, QStringLiteral("faktura_proforma"), AId, proforma.Version,
+                              [](const QString&) { throw EInvoiceConflict(kProformaConflict); });
     });
     return invoiceId;
 }

@@ -3,6 +3,7 @@
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
 #include "ui/drafts/uDocumentDraftSchema.h"
@@ -415,11 +416,9 @@ void TKrJournalRepository::SaveJournalUnchecked(TKrJournal& AJournal, const QStr
         SetParamInt(*q, QStringLiteral("aktywny"), KrBoolToInt(j.Active));
         SetParamText(*q, QStringLiteral("zmienil"), AUser);
         SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), FCore->CurrentTime());
-        SetParamInt(*q, QStringLiteral("id"), j.Id);
-        SetParamInt(*q, QStringLiteral("wersja"), j.Version);
-        q->ExecSQL();
-        if (q->RowsAffected() == 0)
+        DbExecVersionedUpdate(*q, QStringLiteral("kr_dziennik"), j.Id, j.Version, [&](const QString&) {
             throw EKrConflictError(Format(QStringLiteral("Dziennik %s zmienił w międzyczasie inny użytkownik."), stored.Code));
+        });
         j.Version += 1;
         AJournal = j;
         return;
@@ -1145,13 +1144,11 @@ void TKrJournalRepository::SaveDocument(TKrDocument& ADocument, const QString& A
             KrJBindHeader(*q, d);
             SetParamText(*q, QStringLiteral("zmienil"), AUser);
             SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), now);
-            SetParamInt(*q, QStringLiteral("id"), d.Id);
-            SetParamInt(*q, QStringLiteral("wersja"), stored.Version);
-            q->ExecSQL();
-            if (q->RowsAffected() == 0)
+            DbExecVersionedUpdate(*q, QStringLiteral("kr_dokument"), d.Id, stored.Version, [&](const QString&) {
                 throw EKrConflictError(Format(QStringLiteral("Dokument %s zmienił w międzyczasie inny użytkownik albo został "
                                                              "zatwierdzony. Odśwież dane."),
                                               DocumentLabel(stored)));
+            });
             auto del = FCore->NewQuery(QStringLiteral("DELETE FROM kr_zapis WHERE id_kr_dokument = :id"));
             SetParamInt(*del, QStringLiteral("id"), d.Id);
             del->ExecSQL();

@@ -3,6 +3,7 @@
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/rtl/Format.h"
 
@@ -446,11 +447,8 @@ void TKrPolicyRepository::UpdateText(TKrPolicyText& AText, const QString& AUser)
     SetParamInt(*q, QStringLiteral("wlasny"), KrBoolToInt(AText.Custom));
     SetParamText(*q, QStringLiteral("zmienil"), AUser);
     SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), now);
-    SetParamInt(*q, QStringLiteral("id"), AText.Id);
-    SetParamInt(*q, QStringLiteral("wersja"), AText.Version);
-    q->ExecSQL();
-    if (q->RowsAffected() == 0)
-        throw EKrConflictError(KrPolicyTextConflict(AText.Section));
+    DbExecVersionedUpdate(*q, QStringLiteral("kr_dokumentacja_sekcja"), AText.Id, AText.Version,
+                          [&](const QString&) { throw EKrConflictError(KrPolicyTextConflict(AText.Section)); });
     AText.ModifiedBy = AUser;
     AText.ModifiedAt = now;
     AText.Version += 1;
@@ -574,11 +572,8 @@ int TKrPolicyRepository::SaveOptions(TKrPolicyVersion& AVersion, const TKrPolicy
         SetParamInt(*q, QStringLiteral("stawki_amortyzacji"), KrPolicyDepreciationToDb(options.Depreciation));
         SetParamText(*q, QStringLiteral("zmienil"), AUser);
         SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
-        SetParamInt(*q, QStringLiteral("id"), e.Id);
-        SetParamInt(*q, QStringLiteral("wersja"), e.Version);
-        q->ExecSQL();
-        if (q->RowsAffected() == 0)
-            throw EKrConflictError(KrPolicyVersionConflictText);
+        DbExecVersionedUpdate(*q, QStringLiteral("kr_dokumentacja"), e.Id, e.Version,
+                              [&](const QString&) { throw EKrConflictError(KrPolicyVersionConflictText); });
         for (TKrPolicySection s : KrPolicyAllSections()) {
             const QString text = KrPolicyTemplateText(s, context);
             const int i = TKrPolicyTextArrayHelper::IndexOfSection(stored, s);
@@ -639,11 +634,8 @@ void TKrPolicyRepository::Adopt(TKrPolicyVersion& AVersion, const TKrPolicyAdopt
     SetParamText(*q, QStringLiteral("opis_zmian"), AAdoption.ChangeNote.trimmed().left(2000));
     SetParamText(*q, QStringLiteral("zmienil"), AUser);
     SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
-    SetParamInt(*q, QStringLiteral("id"), e.Id);
-    SetParamInt(*q, QStringLiteral("wersja"), e.Version);
-    q->ExecSQL();
-    if (q->RowsAffected() == 0)
-        throw EKrConflictError(KrPolicyVersionConflictText);
+    DbExecVersionedUpdate(*q, QStringLiteral("kr_dokumentacja"), e.Id, e.Version,
+                          [&](const QString&) { throw EKrConflictError(KrPolicyVersionConflictText); });
     AVersion = RequireVersion(e.Id);
 }
 

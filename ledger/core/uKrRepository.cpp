@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/rtl/Format.h"
@@ -83,22 +84,7 @@ TKrRepository::TKrRepository(TDbConnection* AConnection, TCompanyRepository* ACo
 
 void TKrRepository::InTransaction(const std::function<void()>& AProc)
 {
-    if (FConnection->InTransaction()) {
-        AProc();
-        return;
-    }
-    FConnection->StartTransaction();
-    try {
-        AProc();
-    } catch (...) {
-        try {
-            FConnection->Rollback();
-        } catch (...) {
-            // The caller needs the error that stopped the action; a failed rollback ends the transaction anyway.
-        }
-        throw;
-    }
-    FConnection->Commit();
+    RunInTransaction(*FConnection, AProc);
 }
 
 bool TKrRepository::SchemaExists() { return TableExists(*FConnection, QStringLiteral("kr_konto")); }
@@ -422,17 +408,12 @@ void TKrRepository::SaveCompanyData(TKrCompanyData& AData, const QString& AUser)
         work.Id = stored.Id;
         // The version read is the condition of the update, so a save of another workstation in between
         // is refused rather than overwritten.
-        auto q = NewQuery(QStringLiteral(
-            "UPDATE kr_firma SET forma_prawna = :forma_prawna, krs = :krs, kapital_zakladowy = :kapital_zakladowy, "
-            "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
+        auto q = NewQuery(DbVersionedUpdateSql(QStringLiteral("kr_firma"),
+                                               DbColumnList(QStringLiteral("forma_prawna, krs, kapital_zakladowy, zmienil, data_modyfikacji"))));
         bind(*q);
-        SetParamText(*q, QStringLiteral("zmienil"), AUser);
-        SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
-        SetParamInt(*q, QStringLiteral("id"), stored.Id);
-        SetParamInt(*q, QStringLiteral("wersja"), stored.Version);
-        q->ExecSQL();
-        if (q->RowsAffected() == 0)
-            throw EKrConflictError(KrCompanyDataConflictText);
+        BindDbAudit(*q, {AUser, CurrentTime()});
+        DbExecVersionedUpdate(*q, QStringLiteral("kr_firma"), stored.Id, stored.Version,
+                              [](const QString&) { throw EKrConflictError(KrCompanyDataConflictText); });
     });
     AData = GetCompanyData(work.CompanyId);
 }
@@ -726,18 +707,12 @@ void TKrRepository::SaveYear(TKrYear& AYear, const QString& AUser)
         throw EKrConflictError(KrYearConflictText);
     // The version is compared by the update itself: another save between the read and the write
     // changes no row here instead of being overwritten.
-    auto q = NewQuery(QStringLiteral(
-        "UPDATE kr_rok SET nazwa = :nazwa, typ_jednostki = :typ_jednostki, wariant_rzis = :wariant_rzis, "
-        "wariant_kosztow = :wariant_kosztow, metoda_roznic_kursowych = :metoda_roznic_kursowych, w_tysiacach = :w_tysiacach, "
-        "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
+    auto q = NewQuery(DbVersionedUpdateSql(
+        QStringLiteral("kr_rok"), DbColumnList(QStringLiteral("nazwa, typ_jednostki, wariant_rzis, wariant_kosztow, metoda_roznic_kursowych, "
+                                                              "w_tysiacach, zmienil, data_modyfikacji"))));
     KrBindYearSettings(*q, y);
-    SetParamText(*q, QStringLiteral("zmienil"), AUser);
-    SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
-    SetParamInt(*q, QStringLiteral("id"), y.Id);
-    SetParamInt(*q, QStringLiteral("wersja"), y.Version);
-    q->ExecSQL();
-    if (q->RowsAffected() == 0)
-        throw EKrConflictError(KrYearConflictText);
+    BindDbAudit(*q, {AUser, CurrentTime()});
+    DbExecVersionedUpdate(*q, QStringLiteral("kr_rok"), y.Id, y.Version, [](const QString&) { throw EKrConflictError(KrYearConflictText); });
     y.Version += 1;
     AYear = y;
 }
@@ -1213,20 +1188,14 @@ void TKrRepository::SaveAccountUnchecked(TKrAccount& AAccount, const QString& AU
     }
     InTransaction([&] {
         // The compared version is part of the update, so of two saves at once the second changes nothing.
-        auto q = NewQuery(QStringLiteral(
-            "UPDATE kr_konto SET numer = :numer, nazwa = :nazwa, id_kr_konto_nadrzedne = :id_kr_konto_nadrzedne, poziom = :poziom, "
-            "rodzaj = :rodzaj, rozrachunkowe = :rozrachunkowe, waluta = :waluta, slownik = :slownik, id_obiektu = :id_obiektu, "
-            "znacznik_s12_1 = :znacznik_s12_1, znacznik_s12_2 = :znacznik_s12_2, znacznik_s12_3 = :znacznik_s12_3, "
-            "kategoria_podatkowa = :kategoria_podatkowa, zrodlo_przychodow = :zrodlo_przychodow, aktywne = :aktywne, opis = :opis, "
-            "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
+        auto q = NewQuery(DbVersionedUpdateSql(
+            QStringLiteral("kr_konto"),
+            DbColumnList(QStringLiteral("numer, nazwa, id_kr_konto_nadrzedne, poziom, rodzaj, rozrachunkowe, waluta, slownik, id_obiektu, "
+                                        "znacznik_s12_1, znacznik_s12_2, znacznik_s12_3, kategoria_podatkowa, zrodlo_przychodow, aktywne, "
+                                        "opis, zmienil, data_modyfikacji"))));
         KrBindAccount(*q, a);
-        SetParamText(*q, QStringLiteral("zmienil"), AUser);
-        SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
-        SetParamInt(*q, QStringLiteral("id"), a.Id);
-        SetParamInt(*q, QStringLiteral("wersja"), a.Version);
-        q->ExecSQL();
-        if (q->RowsAffected() == 0)
-            throw EKrConflictError(conflict);
+        BindDbAudit(*q, {AUser, CurrentTime()});
+        DbExecVersionedUpdate(*q, QStringLiteral("kr_konto"), a.Id, a.Version, [&](const QString&) { throw EKrConflictError(conflict); });
         if (kindChanged && a.IsSynthetic()) {
             // The number passed ValidateAccountNumber: a synthetic number is digits only, so it holds no
             // wildcard of LIKE.

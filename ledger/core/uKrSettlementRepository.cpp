@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -116,11 +117,8 @@ void TKrSettlementRepository::SaveSettings(TKrSettlementSettings& ASettings, con
         SetParamText(*q, QStringLiteral("minus"), ASettings.FxLossAccount);
         SetParamText(*q, QStringLiteral("zmienil"), AUser);
         SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), Now());
-        SetParamInt(*q, QStringLiteral("id"), stored.Id);
-        SetParamInt(*q, QStringLiteral("wersja"), stored.Version);
-        q->ExecSQL();
-        if (q->RowsAffected() == 0)
-            throw EKrConflictError(conflict);
+        DbExecVersionedUpdate(*q, QStringLiteral("kr_rozrachunki_ustawienia"), stored.Id, stored.Version,
+                              [&](const QString&) { throw EKrConflictError(conflict); });
         ASettings.Id = stored.Id;
         ASettings.Version = stored.Version + 1;
         return;
@@ -366,12 +364,9 @@ void TKrSettlementRepository::SetDueDate(qint32 AId, TDateTime ADueDate, const Q
     SetParamText(*q, QStringLiteral("opis"), description);
     SetParamText(*q, QStringLiteral("zmienil"), AUser);
     SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), Now());
-    SetParamInt(*q, QStringLiteral("id"), AId);
-    SetParamInt(*q, QStringLiteral("wersja"), AVersion);
-    q->ExecSQL();
-    if (q->RowsAffected() == 0)
-        throw EKrConflictError(
-            Format(QStringLiteral("Rozrachunek %s zmienił w międzyczasie inny użytkownik. Odśwież dane."), s.DocumentNumber));
+    DbExecVersionedUpdate(*q, QStringLiteral("kr_rozrachunek"), AId, AVersion, [&](const QString&) {
+        throw EKrConflictError(Format(QStringLiteral("Rozrachunek %s zmienił w międzyczasie inny użytkownik. Odśwież dane."), s.DocumentNumber));
+    });
 }
 
 // ---- Realised FX differences ----

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 #include "platform/rtl/Format.h"
@@ -297,13 +298,9 @@ void TKrSchemeRepository::SaveSchemeUnchecked(TKrScheme& AScheme, const QString&
                 "domyslny = :domyslny, aktywny = :aktywny, kolejnosc = :kolejnosc, opis = :opis, zmienil = :zmienil, "
                 "data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 WHERE id = :id AND wersja = :wersja"));
             bind(*q);
-            SetParamText(*q, QStringLiteral("zmienil"), AUser);
-            SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), now);
-            SetParamIntOrNull(*q, QStringLiteral("id"), s.Id);
-            SetParamInt(*q, QStringLiteral("wersja"), s.Version);
-            q->ExecSQL();
-            if (q->RowsAffected() == 0)
-                throw EKrConflictError(SchSchemeConflict(stored.Name));
+            BindDbAudit(*q, {AUser, now});
+            DbExecVersionedUpdate(*q, QStringLiteral("kr_schemat"), s.Id, s.Version,
+                                  [&](const QString&) { throw EKrConflictError(SchSchemeConflict(stored.Name)); });
             auto del = FBooks->NewQuery(QStringLiteral("DELETE FROM kr_schemat_pozycja WHERE id_kr_schemat = :id"));
             SetParamIntOrNull(*del, QStringLiteral("id"), s.Id);
             del->ExecSQL();
@@ -478,13 +475,9 @@ void TKrSchemeRepository::SaveCategoryAccountUnchecked(TKrCategoryAccount& AItem
         SetParamText(*q, QStringLiteral("kod"), a.Code);
         SetParamText(*q, QStringLiteral("numer_konta"), a.AccountNumber);
         SetParamText(*q, QStringLiteral("opis"), a.Description);
-        SetParamText(*q, QStringLiteral("zmienil"), AUser);
-        SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), now);
-        SetParamIntOrNull(*q, QStringLiteral("id"), a.Id);
-        SetParamInt(*q, QStringLiteral("wersja"), a.Version);
-        q->ExecSQL();
-        if (q->RowsAffected() == 0)
-            throw EKrConflictError(SchCategoryConflict(stored.Code));
+        BindDbAudit(*q, {AUser, now});
+        DbExecVersionedUpdate(*q, QStringLiteral("kr_konto_kategorii"), a.Id, a.Version,
+                              [&](const QString&) { throw EKrConflictError(SchCategoryConflict(stored.Code)); });
         a.Version += 1;
     } else {
         auto q = FBooks->NewQuery(FBooks->InsertStatement(
