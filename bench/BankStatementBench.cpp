@@ -1,5 +1,7 @@
 // Bank statements: ParseMt940 of 100,000 generated operations (about 25 MB) beside sha256sum of the same
-// bytes, and Import of them into SQLite beside the sqlite3 shell inserting the same rows in one transaction.
+// bytes and beside an awk reader of the same fields, then twice the operations (the time must grow in
+// proportion), with the memory the parse adds; and Import of them into SQLite beside the sqlite3 shell
+// inserting the same rows in one transaction.
 // Usage: bench_bank_statement [operations]
 
 #include "db/uCompanyRepository.h"
@@ -75,6 +77,34 @@ QByteArray BankBenchStatement(int AOperations)
     text += ":62F:" + QByteArray(closing < 0 ? "D" : "C") + "250128PLN" + QByteArray::number(std::llabs(closing) / 100) + ','
             + QString::number(std::llabs(closing) % 100).rightJustified(2, u'0').toLatin1() + "\r\n-\r\n";
     return text;
+}
+
+// Reads what ParseMt940 reads: each :61: line cut into date, mark, amount, type and references, and the
+// :86: field joined over its continuation lines and split into its ~nn sub-fields.
+const char* const BankBenchAwkReader = R"(
+BEGIN { RS = "\r?\n" }
+function flush() { if (details != "") { n = split(details, sub_, "~"); fields += n; details = "" } }
+/^:61:/ { flush(); line = substr($0, 5); date = substr(line, 1, 6); mark = substr(line, 11, 1);
+          match(line, /[0-9]+,[0-9]*/); amount = substr(line, RSTART, RLENGTH); ops++; in86 = 0; next }
+/^:86:/ { details = substr($0, 5); in86 = 1; next }
+/^:/ { flush(); in86 = 0; next }
+in86 { details = details $0 }
+END { flush(); print ops, fields }
+)";
+
+// Resident memory now and its peak so far, in MiB.
+std::pair<double, double> BankBenchMemory()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    double rss = 0, peak = 0;
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+            if (line.startsWith("VmHWM:"))
+                peak = line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        }
+    return {rss, peak};
 }
 
 QString BankBenchSqlText(const QString& AText)
@@ -165,18 +195,35 @@ int main(int argc, char** argv)
     t.start();
     const QString text = DecodeStatementText(bytes);
     const double decode = t.nsecsElapsed() / 1e9;
+    const auto [rssBefore, peakBefore] = BankBenchMemory();
     t.restart();
     const TBankStatements statements = ParseMt940(text);
     const double parse = t.nsecsElapsed() / 1e9;
+    const double peakAfter = BankBenchMemory().second;
     QByteArray sum;
     const double sha = BankBenchRun(QStringLiteral("sha256sum"), {file}, {}, &sum);
+    QByteArray awkOut;
+    const double awk = BankBenchRun(QStringLiteral("awk"), {QString::fromLatin1(BankBenchAwkReader), file}, {}, &awkOut);
     const TBankStatement& st = statements.front();
     std::printf("Statement file:             %.1f MB, %zu operations, balanced: %s\n", megabytes, st.Operations.size(),
                 IsStatementBalanced(st) ? "yes" : "NO");
     std::printf("DecodeStatementText:        %8.3f s  (%.1f MB/s)\n", decode, megabytes / decode);
     std::printf("ParseMt940:                 %8.3f s  (%.1f MB/s)\n", parse, megabytes / parse);
     std::printf("sha256sum of the same file: %8.3f s  (%.1f MB/s, process included)\n", sha, megabytes / sha);
+    std::printf("awk reader, same fields:    %8.3f s  (operations and sub-fields: %s, process included)\n", awk,
+                awkOut.trimmed().constData());
     std::printf("Ratio ParseMt940 / sha256sum: %.2f\n", parse / sha);
+    std::printf("Ratio ParseMt940 / awk:       %.2f\n", parse / awk);
+    // The peak may stand from before the parse: then the figure is an upper bound.
+    std::printf("Memory the parse added:     at most %.1f MiB (file %.1f MiB; resident before %.1f MiB, peak before %.1f MiB)\n",
+                std::max(0.0, peakAfter - rssBefore), bytes.size() / 1048576.0, rssBefore, peakBefore);
+    {
+        const QString twice = DecodeStatementText(BankBenchStatement(operations * 2));
+        t.restart();
+        const std::size_t read = ParseMt940(twice).front().Operations.size();
+        const double parse2 = t.nsecsElapsed() / 1e9;
+        std::printf("ParseMt940, %zu operations: %8.3f s  (%.2f times the time of half as many)\n", read, parse2, parse2 / parse);
+    }
 
     const QString ours = dir.filePath(QStringLiteral("import.db"));
     int company = 0;

@@ -447,12 +447,19 @@ private:
 
 TBankStatements ParseMt940(const QString& AText)
 {
-    QString text = AText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    // Lines are cut in one pass: replacing CR LF over the whole text first grows with its square.
+    const QStringView all(AText);
+    const qsizetype size = all.size();
     TMt940Reading reading;
-    for (const QString& raw : text.split(u'\n')) {
-        QString line = StmtTrimRight(raw);
+    for (qsizetype start = 0; start <= size;) {
+        qsizetype end = start;
+        while (end < size && all[end] != u'\n' && all[end] != u'\r')
+            ++end;
+        qsizetype trimmed = end;
+        while (trimmed > start && all[trimmed - 1].unicode() <= u' ')
+            --trimmed;
+        QString line = all.mid(start, trimmed - start).toString();
+        start = end >= size ? size + 1 : end + (all[end] == u'\r' && end + 1 < size && all[end + 1] == u'\n' ? 2 : 1);
         if (line.startsWith(u'{')) {
             const qsizetype block = line.indexOf(QStringLiteral("{4:"));
             if (block < 0)

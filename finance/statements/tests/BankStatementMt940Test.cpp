@@ -225,3 +225,35 @@ TEST(BankStatementText, SplitPaymentMessageOfTheTitle)
     EXPECT_TRUE(badVat.SplitVat.IsZero()) << "a VAT value that is no number is no error";
     EXPECT_EQ(badVat.SplitInvoice, QStringLiteral("F1"));
 }
+
+TEST(BankStatementMt940, EveryKindOfLineEndReadsAlike)
+{
+    QString text = StatementSampleText("mt940.sta");
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    const TBankStatements expected = ParseMt940(text);
+    ASSERT_FALSE(expected.empty());
+    QString crlf = text, cr = text, mixed = text, noLastBreak = text;
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    cr.replace(u'\n', u'\r');
+    for (qsizetype i = mixed.indexOf(u'\n'), n = 0; i >= 0; i = mixed.indexOf(u'\n', i + 2), ++n)
+        if (n % 2 == 0)
+            mixed.replace(i, 1, QStringLiteral("\r\n"));
+    while (noLastBreak.endsWith(u'\n'))
+        noLastBreak.chop(1);
+    const struct {
+        const char* Name;
+        QString Text;
+    } cases[] = {{"CR LF", crlf}, {"CR", cr}, {"mixed", mixed}, {"no last line break", noLastBreak}, {"spaces at line ends", QString(text).replace(u'\n', QStringLiteral("  \n"))}};
+    for (const auto& c : cases) {
+        const TBankStatements got = ParseMt940(c.Text);
+        ASSERT_EQ(got.size(), expected.size()) << c.Name;
+        for (std::size_t s = 0; s < got.size(); ++s) {
+            ASSERT_EQ(got[s].Operations.size(), expected[s].Operations.size()) << c.Name;
+            EXPECT_EQ(got[s].ClosingBalance, expected[s].ClosingBalance) << c.Name;
+            for (std::size_t o = 0; o < got[s].Operations.size(); ++o) {
+                EXPECT_EQ(got[s].Operations[o].Key, expected[s].Operations[o].Key) << c.Name;
+                EXPECT_EQ(got[s].Operations[o].Details, expected[s].Operations[o].Details) << c.Name;
+            }
+        }
+    }
+}
