@@ -46,6 +46,7 @@ class TPayerSendRepository {
 public:
     // EArgumentNilException without a connection; the connection is the caller's.
     explicit TPayerSendRepository(TDbConnection* AConnection);
+    TDbConnection* Connection() const { return FConnection; }
     TPayerSendRepository(const TPayerSendRepository&) = delete;
     TPayerSendRepository& operator=(const TPayerSendRepository&) = delete;
 

@@ -1,6 +1,7 @@
 #include "efiling/uPelvanEDeclarations.h"
 
 #include "db/uAppDateText.h"
+#include "db/uCompanyRepository.h"
 #include "db/uLogger.h"
 #include "ksef/uKsefXades.h"
 #include "platform/rtl/Format.h"
@@ -156,9 +157,14 @@ void RefreshPayerSendStatus(TPayerSend& ASend, TPayerSendRepository* ASends, con
     ASend = TPayerSend();
     if (!ASends)
         throw EArgumentNilException(QStringLiteral("Stan wysyłki wymaga historii wysyłek."));
+    // The receipt must name the payer the declaration was filed for: the company's NIP.
+    QString nip;
+    TCompany company;
+    if (ASends->Connection() && TCompanyRepository(ASends->Connection()).FindById(AStored.CompanyId, company))
+        nip = DigitsOnly(company.Nip);
     TEDeclarationResult result;
     try {
-        result = TEDeclarationGateway(EDeclarationEnvironmentFromCode(AStored.Environment), ATransport).RequestUpo(AStored.ReferenceId);
+        result = TEDeclarationGateway(EDeclarationEnvironmentFromCode(AStored.Environment), ATransport).RequestUpo(AStored.ReferenceId, nip);
     } catch (const EEDeclarationError& e) {
         throw EPayerSendError(e.Message());
     }

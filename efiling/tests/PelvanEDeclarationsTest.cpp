@@ -275,6 +275,19 @@ TEST_F(PelvanEDeclarationsTest, SendingAndStatusRefusalsAndTheLostReference)
     ASSERT_TRUE(C.Sends.FindSend(sent.Id, stored));
     EXPECT_EQ(stored.Status, 301);
     EXPECT_TRUE(stored.Upo.isEmpty());
+    // A receipt of this reference for another taxpayer is no proof of this payer's declaration.
+    QString otherPayer = TEDeclarationFakeServer::Upo(QStringLiteral("REF-OK"));
+    otherPayer.replace(QStringLiteral("</NumerReferencyjny>"), QStringLiteral("</NumerReferencyjny><NIP1>1234563218</NIP1>"));
+    Fake.SetUpoAnswer({200, QString(), QString(), otherPayer});
+    try {
+        RefreshPayerSendStatus(refreshed, &C.Sends, sent, nullptr);
+        ADD_FAILURE();
+    } catch (const EPayerSendError& e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("UPO dokumentu REF-OK z bramki e-Deklaracje dotyczy podatnika o NIP 1234563218, a dokument "
+                                              "złożono za NIP 5260250274 - UPO nie zapisano."));
+    }
+    ASSERT_TRUE(C.Sends.FindSend(sent.Id, stored));
+    EXPECT_TRUE(stored.Upo.isEmpty());
     Fake.SetUpoAnswer({200, QString(), QString(), QString()});
     RefreshPayerSendStatus(refreshed, &C.Sends, sent, nullptr);
     EXPECT_EQ(refreshed.StateText(), QStringLiteral("przyjęty (UPO) - bramka testowa"));
