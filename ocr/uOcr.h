@@ -12,6 +12,9 @@
 #include <memory>
 
 ARDENO_DECLARE_EXCEPTION(EOcrError, Exception);
+// The work running recognition was asked to stop (WorkCancelRequested); nothing of the page is kept.
+ARDENO_DECLARE_EXCEPTION(EOcrCancelled, EOcrError);
+inline QString OcrCancelledText() { return QStringLiteral("Rozpoznawanie przerwano."); }
 
 enum class TOcrEngineKind { oekWindows, oekTesseract };
 

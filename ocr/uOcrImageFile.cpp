@@ -1,6 +1,7 @@
 #include "ocr/uOcrImageFile.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/WorkCancel.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -220,6 +221,8 @@ void RenderPdfPagesEach(const QString& AFileName, int32_t ADpi, int32_t AMaxPage
         indexes = AIndexes;
     }
     for (const int32_t index : indexes) {
+        if (WorkCancelRequested())
+            throw EOcrCancelled(OcrCancelledText());
         if (index < 0 || index >= pageCount)
             throw FileReadError(AFileName, Format("brak strony %d.", index + 1));
         const std::unique_ptr<Poppler::Page> page(document->page(index));
@@ -232,7 +235,11 @@ void RenderPdfPagesEach(const QString& AFileName, int32_t ADpi, int32_t AMaxPage
         const double height = std::max(1.0, std::nearbyint(points.height() * dpi / 72.0));
         if (!(width * height <= static_cast<double>(OcrMaxPagePixels)))
             throw FileReadError(AFileName, notDrawn);
-        QImage bitmap = page->renderToImage(dpi, dpi, 0, 0, static_cast<int>(width), static_cast<int>(height));
+        // Drawing a page asks now and then whether to stop (the same thread: the work's own request).
+        QImage bitmap = page->renderToImage(dpi, dpi, 0, 0, static_cast<int>(width), static_cast<int>(height), Poppler::Page::Rotate0,
+                                            nullptr, nullptr, [](const QVariant&) { return WorkCancelRequested(); }, QVariant());
+        if (WorkCancelRequested())
+            throw EOcrCancelled(OcrCancelledText());
         if (bitmap.isNull())
             throw FileReadError(AFileName, notDrawn);
         TOcrImage image = OcrImageFromBitmap(bitmap, dpi);

@@ -2,6 +2,7 @@
 
 #include "db/uAppDataDirectory.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/WorkCancel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -284,7 +285,15 @@ TOcrPage TTesseractOcrEngine::Recognize(const TOcrImage& AImage)
                             1, AImage.Width);
         TessBaseAPISetSourceResolution(FApi, AImage.Dpi < 1 ? 300 : AImage.Dpi);
         // The library copies the pixels, so the gray copy goes as soon as recognition has it.
-        if (TessBaseAPIRecognize(FApi, nullptr) != 0)
+        // The library asks between words whether to stop; the token is the caller's work's.
+        TWorkCancelToken cancel = CurrentWorkCancel();
+        std::unique_ptr<ETEXT_DESC, void (*)(ETEXT_DESC*)> monitor(TessMonitorCreate(), &TessMonitorDelete);
+        TessMonitorSetCancelThis(monitor.get(), &cancel);
+        TessMonitorSetCancelFunc(monitor.get(), [](void* AToken, int) { return static_cast<TWorkCancelToken*>(AToken)->Cancelled(); });
+        const int failed = TessBaseAPIRecognize(FApi, monitor.get());
+        if (cancel.Cancelled())
+            throw EOcrCancelled(OcrCancelledText());
+        if (failed != 0)
             throw EOcrError(QStringLiteral("Tesseract nie rozpoznał obrazu."));
     }
     guard.Iterator = TessBaseAPIGetIterator(FApi);

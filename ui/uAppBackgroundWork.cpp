@@ -220,3 +220,28 @@ void TAppBackgroundWork::Run(const QString& ATitle, const TAppWorkProc& AWork, c
     cleanUp.Body = [] {};
     if (error) std::rethrow_exception(error);
 }
+
+TAppNetworkScope::TAppNetworkScope(const QString& ATitle, const QString& AStep, const QString& ASubtitle)
+    : FTitle(ATitle), FStep(AStep), FSubtitle(ASubtitle), FRunner([this](const std::function<void()>& APerform) { Perform(APerform); })
+{
+}
+
+void TAppNetworkScope::Perform(const std::function<void()>& APerform)
+{
+    if (FCancelled) {
+        // Stopped once: the exchange ends cancelled before it connects.
+        const TWorkCancelToken stopped;
+        stopped.Cancel();
+        TWorkCancelScope scope(stopped);
+        APerform();
+        return;
+    }
+    TAppBackgroundWork::Run(
+        FTitle,
+        [this, &APerform](const TAppWorkProgress&) {
+            APerform();
+            if (WorkCancelRequested())
+                FCancelled = true;
+        },
+        FStep, FSubtitle, true);
+}

@@ -6,6 +6,7 @@
 // A work run with ACanCancel gets a "Przerwij" button on its progress window: it asks the work to stop
 // (WorkCancelRequested on the worker, which network transfers obey); the work then ends as it decides.
 
+#include "platform/net/HttpClient.h"
 #include "platform/rtl/WorkCancel.h"
 #include "ui/uAppCodeForm.h"
 
@@ -90,4 +91,24 @@ public:
     static QString CancellingStepText();
     // Runs in progress on the main thread (nested runs count each); the window pool waits for them.
     static int RunningCount();
+};
+
+// While it lives, every network exchange the main thread starts runs on a worker through TAppBackgroundWork,
+// with ATitle, the step and "Przerwij"; the action itself (its database work) stays on the main thread.
+// After "Przerwij" the exchange ends with ENetCancelled, and so does every later one of the scope, at once.
+class TAppNetworkScope {
+public:
+    TAppNetworkScope(const QString& ATitle, const QString& AStep, const QString& ASubtitle = QString());
+    TAppNetworkScope(const TAppNetworkScope&) = delete;
+    TAppNetworkScope& operator=(const TAppNetworkScope&) = delete;
+    void SetStep(const QString& AStep) { FStep = AStep; }
+    bool Cancelled() const { return FCancelled; }
+
+private:
+    void Perform(const std::function<void()>& APerform);
+    QString FTitle;
+    QString FStep;
+    QString FSubtitle;
+    bool FCancelled = false;
+    THttpRunnerScope FRunner;
 };

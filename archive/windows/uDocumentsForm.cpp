@@ -7,6 +7,7 @@
 #include "archive/windows/uOcrSettingsForm.h"
 #include "ocr/uOcrSettings.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/WorkCancel.h"
 #include "platform/data/DbConnection.h"
 #include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
@@ -456,11 +457,19 @@ int TfrmDocuments::RecognizeEach(TDocumentService& AService, const QList<qint32>
 {
     int count = 0;
     for (int i = 0; i < AIds.size(); ++i) {
+        if (WorkCancelRequested()) {
+            AErrors << OcrCancelledText();
+            break;
+        }
         if (AStep)
             AStep(i);
         try {
             ALast = AService.Recognize(AIds[i], AEngine);
             ++count;
+        } catch (const EOcrCancelled& e) {
+            // "Przerwij": the document being read keeps what it had; the rest are not started.
+            AErrors << ErrorText(e);
+            break;
         } catch (const std::exception& e) {
             AErrors << ErrorText(e);
         }
@@ -494,7 +503,7 @@ int TfrmDocuments::RecognizeInWorker(const QList<qint32>& AIds, const IOcrEngine
                     AProgress(Format(QStringLiteral("Rozpoznawanie dokumentu %d z %d..."), AIndex + 1, static_cast<int>(AIds.size())));
                 });
             },
-            QStringLiteral("Rozpoznawanie dokumentów..."));
+            QStringLiteral("Rozpoznawanie dokumentów..."), QString(), true);
     } catch (const std::exception& e) {
         // No connection of its own: nothing was recognised, and the window says why.
         AErrors.prepend(ErrorText(e));

@@ -89,6 +89,7 @@ TKrUpoMonitor::TKrUpoMonitor(TKrUpoBooksFunc ABooksFunc)
 TKrUpoMonitor::~TKrUpoMonitor()
 {
     FGuard->Alive = false;
+    FGuard->Cancel.Cancel();
     FGuard.reset();
 }
 
@@ -236,7 +237,10 @@ void TKrUpoMonitor::StartBackground(std::shared_ptr<IKrSubmission> ASubmission, 
     run->Guard = FGuard;
     FBusy = true;
     QThread* thread = QThread::create([run] {
-        run->Results = CheckUpoItems(run->Submission.get(), run->Items);
+        {
+            TWorkCancelScope cancel(run->Guard->Cancel);
+            run->Results = CheckUpoItems(run->Submission.get(), run->Items);
+        }
         QCoreApplication* app = QCoreApplication::instance();
         if (!app)
             return; // the program is closing: nobody is left to store the answers

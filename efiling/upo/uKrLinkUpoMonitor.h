@@ -8,6 +8,7 @@
 #include "ledger/core/uKrPendingSends.h"
 #include "ledger/core/uKrSubmission.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/WorkCancel.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,8 @@ using TKrUpoBooksFunc = std::function<TKrBooksContext*()>;
 // The liveness token shared by a monitor and its background runs; read and written on the main thread.
 struct TKrUpoGuard {
     bool Alive = true;
+    // Asks a background run to stop when the monitor goes.
+    TWorkCancelToken Cancel;
 };
 
 // The title, and " (wysyłka <date and time>)" when the send time is known.

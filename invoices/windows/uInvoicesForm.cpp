@@ -205,8 +205,9 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
 TfrmInvoices::~TfrmInvoices()
 {
     RemoveInvoiceIssuedListener(this);
-    // A KSeF run that ends later finds the window gone and drops its results.
+    // A KSeF run that ends later finds the window gone and drops its results; its exchange ends at once.
     FGuard->Alive = false;
+    FGuard->Cancel.Cancel();
     FGuard.reset();
     FFormPool.reset();
     FViewPool.reset();
@@ -852,7 +853,11 @@ bool TfrmInvoices::RunKsef(const TKsefOutboxPlan& APlan, const std::shared_ptr<I
     // References are kept as KSeF gives them, so that a run cut short leaves no sent invoice looking unsent.
     TKsefReferenceSink sink = KsefMainThreadReferenceSink(outbox, APlan, [guard] { return guard->Alive; });
     QThread* thread = QThread::create([this, guard, sink, mainObject, plan = APlan, gateway = AGateway] {
-        TKsefSendResults results = TInvoiceKsefOutbox::Execute(plan, *gateway, sink);
+        TKsefSendResults results;
+        {
+            TWorkCancelScope cancel(guard->Cancel);
+            results = TInvoiceKsefOutbox::Execute(plan, *gateway, sink);
+        }
         QMetaObject::invokeMethod(
             mainObject,
             [this, guard, plan, gateway, results] {

@@ -9,6 +9,7 @@
 #include "invoices/windows/uInvoiceEInvoice.h"
 #include "invoices/windows/uSalesDocumentListForm.h"
 #include "ksef/outbox/uInvoiceKsefOutbox.h"
+#include "platform/rtl/WorkCancel.h"
 
 class QMenu;
 class TAppFormPool;
@@ -32,6 +33,8 @@ using TInvoiceUpoFileFunc = std::function<QString(const QString& ANumber)>;
 // Liveness shared by the window and its background KSeF runs; read and written on the main thread only.
 struct TInvoicesFormGuard {
     bool Alive = true;
+    // Asks the KSeF worker to stop when the window goes.
+    TWorkCancelToken Cancel;
 };
 
 class TfrmInvoices : public TSalesDocumentListForm {

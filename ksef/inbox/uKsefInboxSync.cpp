@@ -18,12 +18,12 @@
 #include "ksef/uInvoiceXml.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/WorkCancel.h"
 #include "purchases/model/uPurchaseVehicleRules.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/storage/uPurchaseSupplier.h"
 #include "users/uUsers.h"
 
-#include <QThread>
 #include <optional>
 
 namespace {
@@ -81,7 +81,8 @@ bool ApplyInboxVehicleHint(TPurchaseInvoice& APurchase, const QString& AXml, con
 
 std::function<void(int)>& KsefFetchSleep()
 {
-    static std::function<void(int)> sleep = [](int ASeconds) { QThread::sleep(static_cast<unsigned long>(std::max(ASeconds, 0))); };
+    // Cut short when the window's work is asked to stop: the next request then ends cancelled.
+    static std::function<void(int)> sleep = [](int ASeconds) { WorkSleep(std::max(ASeconds, 0) * 1000); };
     return sleep;
 }
 
@@ -568,19 +569,21 @@ TKsefInboxItem TKsefInboxRepository::ImportItemIn(TImportRun& ARun, int AId, con
     int purchaseId = 0;
     int invoiceId = 0;
     try {
-        if (IsPurchaseInboxKind(item.Kind))
-            ImportAsPurchase(ARun, item, xml, AUser, ACorrections, state, message, purchaseId);
-        else
-            ImportAsSale(ARun, item, xml, AUser, state, message, invoiceId);
+        // One unit of work: the document with its file and payments, and the item's state, or none of them.
+        RunInTransaction(*FConnection, [&] {
+            if (IsPurchaseInboxKind(item.Kind))
+                ImportAsPurchase(ARun, item, xml, AUser, ACorrections, state, message, purchaseId);
+            else
+                ImportAsSale(ARun, item, xml, AUser, state, message, invoiceId);
+            SetState(AId, state, message, purchaseId, invoiceId);
+        });
     } catch (const ECompanyError&) {
         throw;
     } catch (const std::exception& e) {
-        state = TKsefInboxState::kbsError;
-        message = InboxExceptionText(e);
-        purchaseId = 0;
-        invoiceId = 0;
+        // Nothing of the import was kept: only the item's error is recorded.
+        ACorrections.clear();
+        SetState(AId, TKsefInboxState::kbsError, InboxExceptionText(e), 0, 0);
     }
-    SetState(AId, state, message, purchaseId, invoiceId);
     FindById(AId, item);
     return item;
 }
@@ -664,7 +667,8 @@ int TKsefInboxRepository::AddKsefPayments(TImportRun& ARun, const TInvoice& AInv
     for (TPurchasePayment& p : payments) {
         p.PurchaseId = APurchase.Id;
         try {
-            ARun.Purchases.AddPayment(p, AUser);
+            // A refused payment leaves nothing of itself in the item's transaction.
+            RunInSavepoint(*ARun.Connection, [&] { ARun.Purchases.AddPayment(p, AUser); });
             ++added;
         } catch (const EPurchaseError& e) {
             LogWarning(Format(QStringLiteral("Faktura zakupu %s: zapłata z KSeF nie zapisana - %s"), APurchase.Number, e.Message()));

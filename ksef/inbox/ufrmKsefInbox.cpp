@@ -159,8 +159,9 @@ TfrmKsefInbox::TfrmKsefInbox(QWidget* AOwner) : TAppCodeForm(AOwner, kInboxTitle
 
 TfrmKsefInbox::~TfrmKsefInbox()
 {
-    // Work still running finds the guard dead and leaves the window alone.
+    // Work still running finds the guard dead and leaves the window alone; its exchange ends at once.
     FGuard->Alive = false;
+    FGuard->Cancel.Cancel();
 }
 
 QWidget* TfrmKsefInbox::InitialFocus()
@@ -378,7 +379,10 @@ void TfrmKsefInbox::RunOnWorker(std::function<void()> AWork, std::function<void(
     const TKsefInboxGuardPtr guard = FGuard;
     QObject* context = QCoreApplication::instance();
     std::thread([guard, context, work = std::move(AWork), done = std::move(ADone)]() mutable {
-        work();
+        {
+            TWorkCancelScope cancel(guard->Cancel);
+            work();
+        }
         QMetaObject::invokeMethod(context, [guard, done = std::move(done)] {
             if (guard->Alive)
                 done();

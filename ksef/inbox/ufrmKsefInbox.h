@@ -11,6 +11,7 @@
 #include "ksef/inbox/uKsefContractorImport.h"
 #include "ksef/inbox/uKsefInboxRepository.h"
 #include "ksef/inbox/uKsefSupplierCheck.h"
+#include "platform/rtl/WorkCancel.h"
 #include "purchases/model/uPurchaseProducts.h"
 #include "ui/uAppCodeForm.h"
 
@@ -33,6 +34,8 @@ struct TInvoice;
 
 struct TKsefInboxGuard {
     bool Alive = true;
+    // Asks the window's worker to stop when the window goes.
+    TWorkCancelToken Cancel;
 };
 using TKsefInboxGuardPtr = std::shared_ptr<TKsefInboxGuard>;
 

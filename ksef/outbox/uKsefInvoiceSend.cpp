@@ -3,10 +3,10 @@
 #include "ksef/uKsefWinCrypt.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/WorkCancel.h"
 #include "platform/xml/Xml.h"
 #include "platform/zip/Zip.h"
 
-#include <QThread>
 
 namespace {
 
@@ -137,7 +137,8 @@ void TKsefInvoiceSender::Wait(int AMilliseconds)
     if (Sleep)
         Sleep(AMilliseconds);
     else
-        QThread::msleep(static_cast<unsigned long>(AMilliseconds));
+        WorkSleep(AMilliseconds); // a stop request ends the wait, and the next request ends cancelled
+
 }
 
 void TKsefInvoiceSender::Report(int AKey, const QString& ASessionReference, const QString& AInvoiceReference) const

@@ -112,6 +112,60 @@ int HttpCheckCancel(void* AUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 1;
 }
 
+struct TCurlMultiDeleter {
+    void operator()(CURLM* AHandle) const { curl_multi_cleanup(AHandle); }
+};
+using TCurlMulti = std::unique_ptr<CURLM, TCurlMultiDeleter>;
+
+thread_local const THttpPerformRunner* HttpCurrentRunner = nullptr;
+
+[[noreturn]] void RaiseHttpMultiError(CURLMcode ACode, const THttpRequest& ARequest)
+{
+    throw ENetError(QStringLiteral("Nie udało się wykonać żądania do serwera %1 (błąd biblioteki sieciowej %2).")
+                        .arg(ARequest.Url.host())
+                        .arg(static_cast<int>(ACode)));
+}
+
+// The exchange in slices of at most 100 ms, so that a stop request of the work ends it within a fraction of
+// a second also while the server is silent (libcurl's own progress calls slow down to one a second then).
+CURLcode HttpPerformSliced(CURLM* AMulti, CURL* AHandle, THttpTransfer& ATransfer, const THttpRequest& ARequest)
+{
+    if (WorkCancelRequested()) {
+        ATransfer.Cancelled = true;
+        return CURLE_ABORTED_BY_CALLBACK;
+    }
+    CURLMcode mc = curl_multi_add_handle(AMulti, AHandle);
+    if (mc != CURLM_OK)
+        RaiseHttpMultiError(mc, ARequest);
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        mc = curl_multi_perform(AMulti, &running);
+        if (mc != CURLM_OK)
+            break;
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(AMulti, &queued))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == AHandle) {
+                result = msg->data.result;
+                done = true;
+            }
+        if (done || running == 0)
+            break;
+        if (WorkCancelRequested()) {
+            ATransfer.Cancelled = true;
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        mc = curl_multi_poll(AMulti, nullptr, 0, 100, nullptr);
+        if (mc != CURLM_OK)
+            break;
+    }
+    curl_multi_remove_handle(AMulti, AHandle);
+    if (mc != CURLM_OK)
+        RaiseHttpMultiError(mc, ARequest);
+    return result;
+}
+
 QString HttpSecondsText(long AMs)
 {
     return QString::number((AMs + 999) / 1000);
@@ -231,9 +285,18 @@ QByteArray THttpResponse::Header(const QByteArray& AName) const
     return {};
 }
 
+// The multi handle keeps the open connections between requests; it outlives the easy handle.
 struct THttpSession::TImpl {
+    TCurlMulti Multi;
     TCurlEasy Handle;
 };
+
+THttpRunnerScope::THttpRunnerScope(THttpPerformRunner ARunner) : FRunner(std::move(ARunner)), FPrevious(HttpCurrentRunner)
+{
+    HttpCurrentRunner = &FRunner;
+}
+
+THttpRunnerScope::~THttpRunnerScope() { HttpCurrentRunner = FPrevious; }
 
 THttpSession::THttpSession() : FImpl(std::make_unique<TImpl>()) {}
 
@@ -274,6 +337,9 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
         throw ENetError(QStringLiteral("Nieprawidłowa metoda żądania sieciowego."));
 
     if (!FImpl->Handle) {
+        FImpl->Multi.reset(curl_multi_init());
+        if (!FImpl->Multi)
+            throw ENetError(QStringLiteral("Nie udało się uruchomić biblioteki sieciowej."));
         FImpl->Handle = NetNewCurlHandle(1, 1);
     } else {
         curl_easy_reset(FImpl->Handle.get()); // options back to their defaults; open connections stay
@@ -351,7 +417,23 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = CURLE_OK;
+    CURLM* multi = FImpl->Multi.get();
+    const THttpPerformRunner* runner = HttpCurrentRunner;
+    if (runner && *runner && !ATarget) {
+        std::exception_ptr failure;
+        (*runner)([&] {
+            try {
+                rc = HttpPerformSliced(multi, h, transfer, ARequest);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        if (failure)
+            std::rethrow_exception(failure);
+    } else {
+        rc = HttpPerformSliced(multi, h, transfer, ARequest);
+    }
     if (transfer.CallbackError)
         std::rethrow_exception(transfer.CallbackError);
     if (transfer.Cancelled)

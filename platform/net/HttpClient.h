@@ -78,6 +78,23 @@ private:
     std::unique_ptr<TImpl> FImpl;
 };
 
+// Runs APerform - one blocking exchange - elsewhere (a window's worker thread) and returns when it ended.
+using THttpPerformRunner = std::function<void(const std::function<void()>& APerform)>;
+
+// While it lives, the requests this thread makes (bodies kept in memory, not streamed to a device) are
+// performed through the runner; scopes nest. The exchange then obeys the stop request of the runner's thread.
+class THttpRunnerScope {
+public:
+    explicit THttpRunnerScope(THttpPerformRunner ARunner);
+    ~THttpRunnerScope();
+    THttpRunnerScope(const THttpRunnerScope&) = delete;
+    THttpRunnerScope& operator=(const THttpRunnerScope&) = delete;
+
+private:
+    THttpPerformRunner FRunner;
+    const THttpPerformRunner* FPrevious;
+};
+
 // One request on a client of its own, closed afterwards.
 // A request made on a thread whose work was asked to stop (WorkCancelRequested) ends with ENetCancelled.
 class THttpClient {

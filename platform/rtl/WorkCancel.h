@@ -31,3 +31,11 @@ private:
 
 // True when the work running on this thread was asked to stop.
 bool WorkCancelRequested();
+
+// The token of the work running on this thread (a token nobody cancels when none runs), for a library that
+// asks from a thread of its own.
+TWorkCancelToken CurrentWorkCancel();
+
+// Sleeps AMs milliseconds, or less when the work running on this thread is asked to stop (looked at every
+// 50 ms). Returns false when it woke because of the request.
+bool WorkSleep(int AMs);

@@ -2,10 +2,12 @@
 
 #include "db/uAppDateText.h"
 #include "efiling/uEDeclarationSendControls.h"
+#include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGridSearch.h"
 #include "ui/uAppTheme.h"
@@ -885,12 +887,22 @@ bool TfrmVatUe::CheckVies()
 {
     if (!FService || !FCanEdit || !FVies)
         return false;
+    TAppNetworkScope network(QStringLiteral("VIES"), QStringLiteral("Sprawdzanie numerów VAT kontrahentów w systemie VIES..."),
+                             QStringLiteral("System VIES Komisji Europejskiej"));
     try {
         const TVatUeViesResults results = FVies->CheckAll(FRequest.Items, Year(), Month());
         LoadPeriod();
+        if (network.Cancelled()) {
+            SetStatus(QStringLiteral("Przerwano sprawdzanie w VIES. ") + TVatUeViesResultArrayHelper::Summary(results), true);
+            return false;
+        }
         SetStatus(TVatUeViesResultArrayHelper::Summary(results),
                   TVatUeViesResultArrayHelper::InvalidCount(results) > 0 || TVatUeViesResultArrayHelper::UnansweredCount(results) > 0);
         return true;
+    } catch (const ENetCancelled&) {
+        LoadPeriod();
+        SetStatus(QStringLiteral("Przerwano sprawdzanie w VIES."), true);
+        return false;
     } catch (const Exception& e) {
         SetStatus(e.Message(), true);
         return false;
@@ -957,6 +969,8 @@ bool TfrmVatUe::SendFile(qint32 AFileId)
     const TEDeclarationEnvironment environment = FSend->Environment();
     if (!AskConfirm(Format(QStringLiteral("Wysłać plik %s przez e-Deklaracje (%s) %s?"), file.FileName, EDeclarationEnvironmentCaption(environment), how)))
         return false;
+    TAppNetworkScope network(QStringLiteral("VAT-UE"), QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" przez e-Deklaracje..."),
+                             QStringLiteral("Bramka e-Deklaracje"));
     try {
         TVatUeFile sent;
         switch (FSend->Method()) {
@@ -977,6 +991,10 @@ bool TfrmVatUe::SendFile(qint32 AFileId)
         SetStatus(Format(QStringLiteral("Wysłano %s - numer referencyjny %s. %s"), sent.FileName, sent.ReferenceNumber, sent.StatusDescription));
         Changed();
         return true;
+    } catch (const ENetCancelled&) {
+        FillFiles(file.Id);
+        SetStatus(QStringLiteral("Przerwano wysyłkę - plik ") + file.FileName + QStringLiteral(" nie został wysłany."), true);
+        return false;
     } catch (const Exception& e) {
         FillFiles(file.Id);
         SetStatus(e.Message(), true);
@@ -992,6 +1010,8 @@ bool TfrmVatUe::RefreshFile(qint32 AFileId)
         SetStatus(NoPermissionMessage(TUserPermission::upSend), true);
         return false;
     }
+    TAppNetworkScope network(QStringLiteral("VAT-UE"), QStringLiteral("Sprawdzanie stanu wysyłki w e-Deklaracjach..."),
+                             QStringLiteral("Bramka e-Deklaracje"));
     try {
         const TVatUeFile file = FService->RefreshStatus(AFileId);
         LoadPeriod();
@@ -999,6 +1019,9 @@ bool TfrmVatUe::RefreshFile(qint32 AFileId)
         SetStatus(Format(QStringLiteral("%s: %s"), file.FileName, file.StateText()), file.IsRejected());
         Changed();
         return true;
+    } catch (const ENetCancelled&) {
+        SetStatus(QStringLiteral("Przerwano sprawdzanie stanu - stan pliku nie zmienił się."), true);
+        return false;
     } catch (const Exception& e) {
         SetStatus(e.Message(), true);
         return false;

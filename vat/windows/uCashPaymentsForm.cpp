@@ -2,9 +2,11 @@
 
 #include "db/uAppDateText.h"
 #include "db/uSessionUser.h"
+#include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppCatchToStatus.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
@@ -317,6 +319,15 @@ void TfrmCashPayments::UpdatePaymentButtons()
                                      invoice->Payments[static_cast<std::size_t>(payment)].Source == TVatPaymentSource::vpsRegister);
 }
 
+namespace {
+
+QString CancelledText(const QString& ANumber)
+{
+    return QStringLiteral("Przerwano sprawdzanie statusu VAT - status faktury ") + ANumber + QStringLiteral(" nie zmienił się.");
+}
+
+} // namespace
+
 bool TfrmCashPayments::CheckBuyerStatus()
 {
     const TVatCashInvoice* invoice = SelectedInvoice();
@@ -324,13 +335,18 @@ bool TfrmCashPayments::CheckBuyerStatus()
         return false;
     const qint32 id = invoice->InvoiceId;
     const QString number = invoice->Number;
+    TAppNetworkScope network(QStringLiteral("Status VAT nabywcy"), QStringLiteral("Sprawdzanie statusu VAT nabywcy faktury ") + number + QStringLiteral("..."),
+                             QStringLiteral("Wykaz podatników VAT"));
     try {
         const TVatBuyerStatusCheck check = FRepository->CheckBuyerStatus(id, FUser);
         LoadInvoices(id);
         SetStatus(Format(QStringLiteral("Faktura %s: %s"), number, check.Text()) + RefreshText());
         return true;
+    } catch (const ENetCancelled&) {
+        SetStatus(CancelledText(number), true);
     } catch (const EVatRegisterError& e) {
-        SetStatus(e.Message() + QStringLiteral(" Możesz potwierdzić status ręcznie (z powodem)."), true);
+        // The registry reports a stopped exchange as an unanswered one.
+        SetStatus(network.Cancelled() ? CancelledText(number) : e.Message() + QStringLiteral(" Możesz potwierdzić status ręcznie (z powodem)."), true);
     } catch (const ECompanyError& e) {
         SetStatus(e.Message(), true);
     } catch (const ESessionRights& e) {

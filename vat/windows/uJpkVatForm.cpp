@@ -8,6 +8,8 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/LayoutGroup.h"
 #include "ui/print/uPrintReport.h"
+#include "platform/net/NetError.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppCatchToStatus.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGrid.h"
@@ -518,6 +520,32 @@ bool TfrmJpkVat::RunAction(const std::function<void()>& AAction, const QString& 
     return true;
 }
 
+bool TfrmJpkVat::RunGatewayAction(const std::function<void()>& AAction, const QString& ASuccess, const QString& AStep,
+                                  const QString& ACancelled)
+{
+    TAppNetworkScope network(QStringLiteral("JPK_VAT"), AStep, QStringLiteral("Bramka JPK Ministerstwa Finansów"));
+    try {
+        return RunAction(AAction, ASuccess);
+    } catch (const ENetCancelled&) {
+        SetStatus(ACancelled, true);
+        return false;
+    }
+}
+
+namespace {
+
+QString JpkSendStep(const TJpkVatSubmission& AFile)
+{
+    return QStringLiteral("Wysyłanie pliku ") + AFile.FileName + QStringLiteral(" do bramki Ministerstwa Finansów...");
+}
+
+QString JpkSendCancelled(const TJpkVatSubmission& AFile)
+{
+    return QStringLiteral("Przerwano wysyłkę - plik ") + AFile.FileName + QStringLiteral(" nie został wysłany.");
+}
+
+} // namespace
+
 bool TfrmJpkVat::CashMethodInMonth()
 {
     if (!FService || !FService->CompanyData() || FMonth < 1 || FMonth > 12)
@@ -1016,7 +1044,8 @@ bool TfrmJpkVat::SendSelected()
         TJpkAuthData auth;
         if (!RunAction([&] { auth = FService->AuthDataFor(FCompany.Id, FSendSettings, Date()); }, QString()))
             return false;
-        done = RunAction([&] { FService->SendWithAuthData(file.Id, FEnvironment, auth, FUser.Login); }, success);
+        done = RunGatewayAction([&] { FService->SendWithAuthData(file.Id, FEnvironment, auth, FUser.Login); }, success,
+                                JpkSendStep(file), JpkSendCancelled(file));
         break;
     }
     case TJpkVatAuthMethod::jamQualifiedSignature: {
@@ -1055,8 +1084,9 @@ bool TfrmJpkVat::SendWithSigner(const IKsefSignerPtr& ASigner)
         SetStatus(QStringLiteral("Wybierz plik JPK_VAT do wysłania."), true);
         return false;
     }
-    return RunAction([&] { FService->SendWithSignature(file.Id, FEnvironment, ASigner, FUser.Login); },
-                     QStringLiteral("Wysłano plik ") + file.FileName + QStringLiteral(" - sprawdź stan za kilka minut."));
+    return RunGatewayAction([&] { FService->SendWithSignature(file.Id, FEnvironment, ASigner, FUser.Login); },
+                            QStringLiteral("Wysłano plik ") + file.FileName + QStringLiteral(" - sprawdź stan za kilka minut."),
+                            JpkSendStep(file), JpkSendCancelled(file));
 }
 
 bool TfrmJpkVat::ExportUnsigned(QString& AXml)
@@ -1137,8 +1167,9 @@ bool TfrmJpkVat::SendSigned(const QString& ASignedXml)
         SetStatus(QStringLiteral("Wybierz plik JPK_VAT do wysłania."), true);
         return false;
     }
-    if (!RunAction([&] { FService->SendExternallySigned(file.Id, FEnvironment, ASignedXml, FUser.Login); },
-                   QStringLiteral("Wysłano plik ") + file.FileName + QStringLiteral(" - sprawdź stan za kilka minut.")))
+    if (!RunGatewayAction([&] { FService->SendExternallySigned(file.Id, FEnvironment, ASignedXml, FUser.Login); },
+                          QStringLiteral("Wysłano plik ") + file.FileName + QStringLiteral(" - sprawdź stan za kilka minut."),
+                          JpkSendStep(file), JpkSendCancelled(file)))
         return false;
     ReloadAfterSend(file);
     return true;
@@ -1152,7 +1183,9 @@ bool TfrmJpkVat::RefreshSelected()
     if (!FService || !SelectedFile(file) || !file.IsSent())
         return false;
     TJpkVatSubmission refreshed;
-    if (!RunAction([&] { refreshed = FService->RefreshStatus(file.Id); }, QString()))
+    if (!RunGatewayAction([&] { refreshed = FService->RefreshStatus(file.Id); }, QString(),
+                          QStringLiteral("Sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" w bramce Ministerstwa Finansów..."),
+                          QStringLiteral("Przerwano sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" - stan nie zmienił się.")))
         return false;
     ReloadAfterSend(refreshed);
     SetStatus(refreshed.StateText(), refreshed.IsRejected());

@@ -143,6 +143,9 @@ protected:
 
 private:
     bool RunAction(const std::function<void()>& AAction, const QString& ASuccess);
+    // The exchanges with the gateway run on a worker with "Przerwij"; a stopped one says ACancelled.
+    bool RunGatewayAction(const std::function<void()>& AAction, const QString& ASuccess, const QString& AStep,
+                          const QString& ACancelled);
     bool RequireCanSend();
     bool CashMethodInMonth();
     QString DeclarationSummaryText(const TJpkVatRequest& ARequest) const;

@@ -246,6 +246,43 @@ TEST_F(KsefInboxRepositoryTest, PurchaseAndItsFileAreWrittenTogetherAndRightsAre
     EXPECT_THROW(Inbox.ImportItem(id + 50, QStringLiteral("jan")), EKsefInboxError);
 }
 
+// The purchase, its file, its payments and the item's state are one unit: a failure at the payments or at
+// the state leaves nothing of the purchase, and the item can be taken in again.
+TEST_F(KsefInboxRepositoryTest, AFailureAtThePaymentsOrTheStateLeavesNothingOfTheItem)
+{
+    Fake.AddListedInvoice(Listed(1, QStringLiteral("FZ/7/2026"), InvoiceFile(QStringLiteral("FZ/7/2026")), DaysAgo(2)));
+    Db.Connection().ExecSQL(QStringLiteral("CREATE TRIGGER test_odmowa BEFORE INSERT ON faktura_zakupu_plik BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    ASSERT_EQ(Sync(UtcDaysAgo(30)).Errors, 1);
+    Db.Connection().ExecSQL(QStringLiteral("DROP TRIGGER test_odmowa"));
+    const int id = Scalar(QStringLiteral("SELECT id FROM ksef_faktura")).toInt();
+    const struct {
+        const char* Step;
+        const char* Trigger;
+    } failures[] = {
+        {"payments", "CREATE TRIGGER test_odmowa BEFORE INSERT ON faktura_zakupu_zaplata BEGIN SELECT RAISE(ABORT, 'dysk pełny'); END"},
+        {"state", "CREATE TRIGGER test_odmowa BEFORE UPDATE OF stan ON ksef_faktura WHEN NEW.stan <> 5 "
+                  "BEGIN SELECT RAISE(ABORT, 'dysk pełny'); END"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.Step);
+        Db.Connection().ExecSQL(QString::fromUtf8(failure.Trigger));
+        const TKsefInboxItem after = Inbox.ImportItem(id, QStringLiteral("jan"));
+        EXPECT_EQ(after.State, TKsefInboxState::kbsError);
+        EXPECT_EQ(after.PurchaseId, 0);
+        EXPECT_EQ(after.ImportedAt, 0);
+        for (const char* table : {"faktura_zakupu", "faktura_zakupu_plik", "faktura_zakupu_zaplata", "faktura_zakupu_kwota"})
+            EXPECT_EQ(Count(QLatin1String(table)), 0) << table;
+        Db.Connection().ExecSQL(QStringLiteral("DROP TRIGGER test_odmowa"));
+    }
+
+    const TKsefInboxItem imported = Inbox.ImportItem(id, QStringLiteral("jan"));
+    EXPECT_EQ(imported.State, TKsefInboxState::kbsImported);
+    EXPECT_GT(imported.PurchaseId, 0);
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu")), 1);
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_plik")), 1);
+    EXPECT_GT(Count(QStringLiteral("faktura_zakupu_zaplata")), 0) << "the fixture's invoice carries its payment";
+}
+
 TEST_F(KsefInboxRepositoryTest, HistoryIsClearedOnlyByTheActiveAdministrator)
 {
     for (const char* login : {" admin ", "ADMIN", "Admin"})

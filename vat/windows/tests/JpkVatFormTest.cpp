@@ -8,10 +8,12 @@
 #include "db/testing/TestDatabase.h"
 #include "platform/data/DbQuery.h"
 #include "platform/registry/UserRegistry.h"
+#include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/testing/QtPrinters.h"
 #include "platform/testing/TempDir.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppFormState.h"
 #include "ui/uAppWindowSettings.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
@@ -24,6 +26,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -456,6 +460,60 @@ TEST_F(JpkVatFormTest, SentWithAuthorisationDataFollowedToItsUpoAndOpenedForCorr
     // The correction file of the reopened month.
     const TJpkVatSubmission correction = Generated(*form);
     EXPECT_EQ(correction.Purpose, TJpkVatPurpose::jpCorrection);
+}
+
+// A gateway that takes the request and never answers: the window's thread keeps running, and "Przerwij"
+// ends the send at once with nothing stored.
+TEST_F(JpkVatFormTest, ASendToASilentGatewayLeavesTheWindowResponsiveAndPrzerwijEndsIt)
+{
+    Sale("FV/1/2026");
+    auto form = Open();
+    const TJpkVatSubmission file = Generated(*form);
+    TLoopbackTrickleServer silent(1, 120000);
+    TJpkGatewayEndpoints endpoints = JpkGatewayEndpoints();
+    endpoints.BaseUrlOverride = QStringLiteral("http://127.0.0.1:%1").arg(silent.Port());
+    SetJpkGatewayEndpoints(endpoints);
+
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(100);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QElapsedTimer clock;
+    qint64 pressedAt = -1;
+    int ticksBeforePress = 0;
+    QTimer press;
+    press.setInterval(50);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (pressedAt >= 0 || clock.elapsed() < 1500)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TfrmAppBackgroundWork*>(w); progress && progress->isVisible() && progress->CancelButton()) {
+                EXPECT_EQ(progress->StepText(), QStringLiteral("Wysyłanie pliku JPK_V7M_2026-03_5260250274.xml do bramki Ministerstwa Finansów..."));
+                ticksBeforePress = ticks;
+                pressedAt = clock.elapsed();
+                progress->CancelButton()->click();
+            }
+    });
+    clock.start();
+    ticker.start();
+    press.start();
+    Answer = true;
+    form->SendClick();
+    const qint64 ended = clock.elapsed();
+    ticker.stop();
+    press.stop();
+
+    ASSERT_GE(pressedAt, 0) << "no progress window with Przerwij";
+    EXPECT_GE(ticksBeforePress, 12) << "the 100 ms timer stood still while the send ran";
+    EXPECT_LT(ended - pressedAt, 1000) << "Przerwij took " << (ended - pressedAt) << " ms";
+    EXPECT_GE(silent.Requests(), 1);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Przerwano wysyłkę - plik JPK_V7M_2026-03_5260250274.xml nie został wysłany."));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat_jpk WHERE numer_referencyjny IS NOT NULL OR data_wyslania IS NOT NULL")), 0);
+    EXPECT_EQ(form->SendButton()->text().remove(QLatin1Char('&')), QStringLiteral("Wyślij"));
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(TAppBackgroundWork::RunningCount(), 0);
+    EXPECT_EQ(form->SelectedSubmission().Id, file.Id);
 }
 
 TEST_F(JpkVatFormTest, SendRefusalsComeBeforeAnyQuestion)
