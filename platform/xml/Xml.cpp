@@ -93,13 +93,14 @@ xmlParserInputPtr XmlDenyingEntityLoader(const char* AUrl, const char* /*AId*/, 
     return xmlNewInputFromFile(ACtxt, QFile::encodeName(allowed).constData());
 }
 
+// The loader is process-wide: another library of the process (xmlsec1 at its start, for one) may put its own
+// in its place, so every parse puts ours back before it runs.
 void XmlInstallLoader()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        xmlInitParser();
+    std::call_once(once, [] { xmlInitParser(); });
+    if (xmlGetExternalEntityLoader() != XmlDenyingEntityLoader)
         xmlSetExternalEntityLoader(XmlDenyingEntityLoader);
-    });
 }
 
 struct TXmlIssueSink {

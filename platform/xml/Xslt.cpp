@@ -135,6 +135,7 @@ xmlDocPtr XsltParseFile(const QString& AFile, const QByteArray& ABaseUrl, xmlDic
         ctxt->dict = ADict;
         xmlDictReference(ADict);
     }
+    XmlInstallSafeLoader();
     XmlTakeDeniedLoads();
     int options = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (ARule == TXsltParseRule::Stylesheet)
@@ -198,6 +199,10 @@ xsltSecurityPrefsPtr XsltSandboxPrefs()
         // Includes and imports are checked against the default preferences, document() against the context's.
         xsltSetDefaultSecurityPrefs(prefs);
     });
+    // Process-wide as the entity loader: put back should another part of the process have changed them.
+    if (xsltGetDefaultSecurityPrefs() != prefs)
+        xsltSetDefaultSecurityPrefs(prefs);
+    xsltSetLoaderFunc(XsltSandboxLoader);
     return prefs;
 }
 

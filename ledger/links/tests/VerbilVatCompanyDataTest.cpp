@@ -3,6 +3,7 @@
 #include "ledger/links/uCompanyBooksStart.h"
 #include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/links/uVerbilVatCompanyData.h"
+#include "platform/testing/TempDir.h"
 #include "refdata/indicators/uIndicatorService.h"
 #include "shell/uVerbilApp.h"
 #include "shell/uVerbilDocuments.h"
@@ -37,14 +38,25 @@ protected:
 TEST_F(VerbilVatCompanyDataTest, TheBooksAnswerWhatTheyKnowAndTheRestAsNobody)
 {
     RegisterVerbilVatCompanyData();
+    TVatSettings found;
+    {
+        // Before the settings table exists: no settings, nothing raised. A database holding the company
+        // register alone: the fixture's migrates every module this process registered so far, and a test
+        // run before this one may have registered the VAT settings.
+        TTempDir dir;
+        TDbConnection bare(QStringLiteral("SQLite"));
+        bare.SetDatabase(dir.FilePath(QStringLiteral("firmy.db")));
+        bare.SetSpecificOptions({QStringLiteral("SQLite.ForceCreateDatabase=True")});
+        bare.Open();
+        TCompanyRepository(&bare).CreateSchema();
+        const std::shared_ptr<IVatCompanyData> early = CreateVatCompanyData(&bare);
+        ASSERT_TRUE(dynamic_cast<TVerbilVatCompanyData*>(early.get()));
+        EXPECT_FALSE(early->HasVatSettings());
+        EXPECT_TRUE(early->GetVatSettings(Firm.Id).empty());
+        EXPECT_FALSE(early->FindVatAt(Firm.Id, Day(2026, 3, 1), found));
+    }
     const std::shared_ptr<IVatCompanyData> data = CreateVatCompanyData(&Db.Connection());
     ASSERT_TRUE(dynamic_cast<TVerbilVatCompanyData*>(data.get()));
-
-    // Before the settings table exists: no settings, nothing raised.
-    TVatSettings found;
-    EXPECT_FALSE(data->HasVatSettings());
-    EXPECT_TRUE(data->GetVatSettings(Firm.Id).empty());
-    EXPECT_FALSE(data->FindVatAt(Firm.Id, Day(2026, 3, 1), found));
 
     data->CreateSchema();
     EXPECT_TRUE(data->HasVatSettings());

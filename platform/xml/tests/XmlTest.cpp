@@ -338,6 +338,20 @@ TEST(XmlParse, EntityLoaderDeniesEverythingOutsideASchemaCompilation)
     EXPECT_EQ(XmlTakeDeniedLoads(), QStringList{"/etc/hostname"});
 }
 
+// The loader is process-wide: a library that puts its own in place (xmlsec1 does when it starts) must not
+// open the next parse to external entities.
+TEST(XmlParse, ALoaderPutInPlaceByAnotherLibraryIsReplacedBeforeTheNextParse)
+{
+    TXmlDocument first;
+    xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
+    XmlTakeDeniedLoads();
+    TXmlDocument doc;
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    EXPECT_EQ(xmlLoadExternalEntity("/etc/hostname", nullptr, ctxt), nullptr);
+    xmlFreeParserCtxt(ctxt);
+    EXPECT_EQ(XmlTakeDeniedLoads(), QStringList{"/etc/hostname"});
+}
+
 TEST_F(XmlSchemaTest, HttpImportResolvesThroughTheCatalogAndValidates)
 {
     const TXmlCatalog catalog = TXmlCatalog::Load(Temp.FilePath("lib/catalog.xml"));
