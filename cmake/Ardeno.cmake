@@ -10,6 +10,7 @@ endif()
 
 # The program preset builds the program alone; tests and benchmarks are presets of their own.
 option(ARDENO_TESTS "Build the test executables and their support libraries" ON)
+option(ARDENO_WHOLE_TESTS "Also register every test executable run whole, all its tests in one process (label whole)" OFF)
 option(ARDENO_BENCH "Build the benchmarks" OFF)
 
 # mold links the large test executables several times faster than ld.bfd.
@@ -74,6 +75,13 @@ function(ardeno_test_target name label)
   # regular expression, so tests that need a server are labelled "<module>_mssql" and `-L mssql` finds them.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}."
     PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT})
+  if(ARDENO_WHOLE_TESTS)
+    # The program runs one operation after another in one process: state one test leaves behind shows
+    # here, not in the test-by-test run above.
+    add_test(NAME ${name}.whole COMMAND ${name})
+    # Started first: each one lasts as long as all of its executable's tests together.
+    set_tests_properties(${name}.whole PROPERTIES LABELS whole TIMEOUT 3600 COST 10000)
+  endif()
 endfunction()
 
 # ardeno_module(<target> [WIDGETS] [TESTING] [DEPS libs...] [TEST_DEPS libs...])
