@@ -1,6 +1,7 @@
 #include "ocr/tests/OcrTestSupport.h"
 #include "ocr/uOcrImageFile.h"
 
+#include "platform/rtl/WorkCancel.h"
 #include "platform/testing/TempDir.h"
 
 #include <QDataStream>
@@ -191,6 +192,13 @@ TEST_F(OcrImageFileTest, PdfPagesAreRenderedAtTheRequestedResolutionInTheGivenOr
         EXPECT_NEAR(all[i].Width, 2480, 1) << i;
         EXPECT_NEAR(all[i].Height, 3508, 1) << i;
         EXPECT_EQ(SquaresOn(all[i]), i + 1) << i;
+    }
+    {
+        // The work asked to stop: no page is drawn.
+        TWorkCancelToken stop;
+        stop.Cancel();
+        TWorkCancelScope scope(stop);
+        EXPECT_THROW(LoadOcrImages(pdf, 0), EOcrCancelled);
     }
     const QList<TOcrImage> listed = RenderPdfPageList(pdf, {2, 0}, 0);
     ASSERT_EQ(listed.size(), 2);

@@ -2,11 +2,15 @@
 #include "ocr/uOcrTesseract.h"
 
 #include "db/uAppDataDirectory.h"
+#include "platform/rtl/WorkCancel.h"
 #include "platform/testing/TempDir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -43,6 +47,22 @@ TOcrImage InvoicePage(int32_t ADpi)
     painter.drawText(QPointF(250, 600), QStringLiteral("Do zapłaty: 1 230,00 zł"));
     painter.end();
     return OcrTestImageOf(page, ADpi);
+}
+
+// A whole A4 page of text lines: recognition takes seconds.
+TOcrImage DensePage()
+{
+    QImage page = OcrTestPageBitmap(2480, 3508);
+    QPainter painter(&page);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int line = 0; line < 60; ++line)
+        painter.drawText(QPointF(150, 120 + line * 56),
+                         QStringLiteral("Pozycja %1: usługa transportowa, netto 1 230,00 zł, VAT 23%, razem 1 512,90 zł").arg(line + 1));
+    painter.end();
+    return OcrTestImageOf(page, 300);
 }
 
 } // namespace
@@ -191,4 +211,31 @@ TEST_F(OcrTesseractTest, DataThatTesseractCannotReadFailsAtFirstRecognition)
             EXPECT_EQ(e.Message(), QStringLiteral("Tesseract nie wczytał danych języka pol z katalogu %1/tessdata.").arg(folder));
         }
     }
+}
+
+// "Przerwij" of the work: recognition stops between words within a second, keeps nothing, and the engine
+// reads the next page whole.
+TEST_F(OcrTesseractTest, AStopRequestEndsRecognitionWithinASecond)
+{
+    TTesseractOcrEngine engine(QString(), QStringLiteral("pl"));
+    const TOcrImage small = InvoicePage(300);
+    const QString text = OcrPageText(engine.Recognize(small));
+    const TOcrImage dense = DensePage();
+    TWorkCancelToken token;
+    std::atomic<qint64> cancelledAt{0};
+    QElapsedTimer clock;
+    clock.start();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cancelledAt = clock.elapsed();
+        token.Cancel();
+    });
+    {
+        TWorkCancelScope scope(token);
+        EXPECT_THROW(engine.Recognize(dense), EOcrCancelled);
+    }
+    const qint64 ended = clock.elapsed();
+    stopper.join();
+    EXPECT_LT(ended - cancelledAt.load(), 1000) << "recognition went on " << (ended - cancelledAt.load()) << " ms after the request";
+    EXPECT_EQ(OcrPageText(engine.Recognize(small)), text);
 }

@@ -1,10 +1,14 @@
 #include "ui/uAppBackgroundWork.h"
 
 #include "db/uDatabase.h"
+#include "platform/net/NetError.h"
+#include "platform/testing/LoopbackHttpServer.h"
+#include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
@@ -191,4 +195,62 @@ TEST(AppBackgroundWorkTest, PrzerwijAsksACancellableWorkToStopAndOnlyThatWork)
     probe.stop();
     EXPECT_FALSE(plainHasButton) << "a work without cancel has no Przerwij";
     EXPECT_TRUE(main.isEnabled());
+}
+
+// The action stays on the main thread and its exchanges go to a worker: a silent server leaves the event
+// loop running, "Przerwij" ends the exchange, and the scope's later exchanges end at once, unsent.
+TEST(AppNetworkScopeTest, ExchangesRunOffTheMainThreadAndPrzerwijStopsTheRestOfTheScope)
+{
+    QMainWindow main;
+    main.show();
+    TLoopbackHttpServer quick(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+    TLoopbackTrickleServer silent(1, 60000);
+    THttpRequest waiting;
+    waiting.Url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.Port()));
+    waiting.ResponseTimeoutMs = 60000;
+
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(50);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    QString step;
+    QElapsedTimer clock;
+    qint64 pressedAt = -1;
+    QTimer press;
+    press.setInterval(20);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TfrmAppBackgroundWork*>(w); f && f->isVisible() && pressedAt < 0 && clock.elapsed() > 800) {
+                step = f->StepText();
+                pressedAt = clock.elapsed();
+                f->CancelButton()->click();
+            }
+    });
+    {
+        TAppNetworkScope network(QStringLiteral("Wysyłka"), QStringLiteral("Wysyłanie pliku..."));
+        EXPECT_EQ(THttpClient::Get(QUrl(QStringLiteral("http://127.0.0.1:%1/a").arg(quick.Port()))).Body, QByteArray("ok"));
+        EXPECT_FALSE(network.Cancelled());
+
+        ticker.start();
+        press.start();
+        clock.start();
+        EXPECT_THROW(THttpClient::Send(waiting), ENetCancelled);
+        const qint64 ended = clock.elapsed();
+        ticker.stop();
+        press.stop();
+        ASSERT_GE(pressedAt, 0) << "no progress window";
+        EXPECT_EQ(step, QStringLiteral("Wysyłanie pliku..."));
+        EXPECT_GE(ticks, 10) << "the main thread's timer stood still";
+        EXPECT_LT(ended - pressedAt, 1000);
+        EXPECT_TRUE(network.Cancelled());
+
+        QElapsedTimer again;
+        again.start();
+        EXPECT_THROW(THttpClient::Get(QUrl(QStringLiteral("http://127.0.0.1:%1/b").arg(quick.Port()))), ENetCancelled);
+        EXPECT_LT(again.elapsed(), 300);
+        EXPECT_EQ(quick.Requests().size(), 1) << "nothing more was sent after Przerwij";
+    }
+    EXPECT_EQ(THttpClient::Get(QUrl(QStringLiteral("http://127.0.0.1:%1/c").arg(quick.Port()))).Body, QByteArray("ok"));
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(TAppBackgroundWork::RunningCount(), 0);
 }

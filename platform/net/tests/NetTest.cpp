@@ -11,9 +11,11 @@
 #include "platform/rtl/WorkCancel.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -621,15 +623,61 @@ TEST(HttpSessionTest, WorkAskedToStopEndsAWaitingRequest)
     request.Url = NetTestUrl(silent.Port(), QStringLiteral("/"));
     request.ResponseTimeoutMs = 60000;
     TWorkCancelToken token;
-    std::thread stopper([token] {
+    std::atomic<qint64> cancelledAt{0};
+    std::thread stopper([token, &cancelledAt] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancelledAt = QDateTime::currentMSecsSinceEpoch();
         token.Cancel();
     });
     {
         TWorkCancelScope scope(token);
         EXPECT_THROW(THttpClient::Send(request), ENetCancelled);
+        // The server is silent: the request ends by the stop request, within a second of it.
+        EXPECT_LT(QDateTime::currentMSecsSinceEpoch() - cancelledAt.load(), 1000);
         EXPECT_TRUE(WorkCancelRequested());
+        // Asked to stop already: the next request ends before it reaches the server.
+        const int served = silent.Requests();
+        EXPECT_THROW(THttpClient::Send(request), ENetCancelled);
+        EXPECT_EQ(silent.Requests(), served);
     }
     stopper.join();
     EXPECT_FALSE(WorkCancelRequested()); // the scope ended with the work
+}
+
+// A runner takes the exchange to another thread, whose stop request it then obeys; a body streamed to a
+// device stays on the caller's thread.
+TEST(HttpSessionTest, ARunnerPerformsTheExchangeOnItsThreadUnderItsStopRequest)
+{
+    TNetProxyEnvironment noProxy;
+    TLoopbackHttpServer server(QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"));
+    std::thread::id performedOn;
+    int runs = 0;
+    TWorkCancelToken token;
+    {
+        THttpRunnerScope runner([&](const std::function<void()>& APerform) {
+            ++runs;
+            std::thread worker([&] {
+                performedOn = std::this_thread::get_id();
+                TWorkCancelScope scope(token);
+                APerform();
+            });
+            worker.join();
+        });
+        EXPECT_EQ(THttpClient::Get(NetTestUrl(server.Port(), QStringLiteral("/a"))).Body, QByteArray("ok"));
+        EXPECT_EQ(runs, 1);
+        EXPECT_NE(performedOn, std::this_thread::get_id());
+
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        THttpRequest streamed;
+        streamed.Url = NetTestUrl(server.Port(), QStringLiteral("/b"));
+        THttpClient::GetToDevice(streamed, target);
+        EXPECT_EQ(runs, 1) << "a streamed body is not taken to the runner";
+
+        token.Cancel();
+        EXPECT_THROW(THttpClient::Get(NetTestUrl(server.Port(), QStringLiteral("/c"))), ENetCancelled);
+        EXPECT_FALSE(WorkCancelRequested()) << "the request was the runner's thread's";
+    }
+    EXPECT_EQ(THttpClient::Get(NetTestUrl(server.Port(), QStringLiteral("/d"))).Body, QByteArray("ok"));
+    EXPECT_EQ(runs, 2) << "no runner once its scope ended";
 }
