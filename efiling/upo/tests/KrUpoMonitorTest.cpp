@@ -5,6 +5,7 @@
 #include "efiling/upo/uKrLinkUpoMonitor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 namespace {
@@ -341,6 +342,32 @@ TEST_F(KrUpoMonitorTest, AMonitorDestroyedWhileItsThreadWaitsStoresNothingAndCal
     EXPECT_TRUE(Cit->Calls.empty());
     EXPECT_TRUE(CitRefreshed.isEmpty());
     EXPECT_EQ(LogText(), QString());
+}
+
+// Destroying the monitor asks its thread to stop: a question waiting on the network ends within a second,
+// unanswered, and nothing is stored.
+TEST_F(KrUpoMonitorTest, AMonitorDestroyedStopsTheQuestionItsThreadWaitsOn)
+{
+    AddReturn(4, QStringLiteral("REF-CIT"), Morning);
+    Submission->Answer(QStringLiteral("REF-CIT"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+    Submission->Hold(true);
+    auto monitor = Monitor(true);
+    int done = 0;
+    ASSERT_TRUE(monitor->Check([&](const TKrUpoOutcome&) { ++done; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Submission->Asked().size() == 1; }, 5000));
+    const std::weak_ptr<TKrUpoGuard> guard = monitor->Guard();
+
+    QElapsedTimer clock;
+    clock.start();
+    monitor.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.expired(); }, 5000));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(Submission->Stopped(), 1);
+    EXPECT_EQ(Submission->Answered(), 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_TRUE(Cit->Calls.empty());
+    EXPECT_TRUE(CitRefreshed.isEmpty());
+    Submission->Release();
 }
 
 } // namespace

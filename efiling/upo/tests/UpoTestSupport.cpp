@@ -3,6 +3,7 @@
 #include "db/uLogger.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrRepository.h"
+#include "platform/rtl/WorkCancel.h"
 
 #include <QFile>
 #include <QTest>
@@ -87,7 +88,13 @@ TKrSubmissionResult TUpoFakeSubmission::CheckStatus(const QString& AStructure, c
     std::unique_lock<std::mutex> lock(FLock);
     FAsked << AStructure + u'|' + AReference + u'|' + KrGatewayCode(AGateway);
     FThreads << QThread::currentThread();
-    FReleased.wait(lock, [this] { return !FHeld; });
+    while (FHeld) {
+        if (FHeldAsTheNetwork && WorkCancelRequested()) {
+            ++FStopped;
+            throw EKrError(QStringLiteral("Przerwano."));
+        }
+        FReleased.wait_for(lock, std::chrono::milliseconds(20));
+    }
     ++FAnswered;
     if (FFailures.contains(AReference))
         throw EKrError(FFailures.value(AReference));
@@ -106,10 +113,11 @@ void TUpoFakeSubmission::Fail(const QString& AReference, const QString& AMessage
     FFailures.insert(AReference, AMessage);
 }
 
-void TUpoFakeSubmission::Hold()
+void TUpoFakeSubmission::Hold(bool AAsTheNetwork)
 {
     std::lock_guard<std::mutex> lock(FLock);
     FHeld = true;
+    FHeldAsTheNetwork = AAsTheNetwork;
 }
 
 void TUpoFakeSubmission::Release()
@@ -137,6 +145,12 @@ int TUpoFakeSubmission::Answered() const
 {
     std::lock_guard<std::mutex> lock(FLock);
     return FAnswered;
+}
+
+int TUpoFakeSubmission::Stopped() const
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    return FStopped;
 }
 
 TKrSubmissionResult UpoResult(TKrSubmissionState AState, int ACode, const QString& AMessage, const QString& AUpo)

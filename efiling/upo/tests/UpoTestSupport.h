@@ -62,18 +62,23 @@ public:
     void Answer(const QString& AReference, const TKrSubmissionResult& AResult);
     // The question about the reference raises the program's exception with this message.
     void Fail(const QString& AReference, const QString& AMessage);
-    // Questions wait until Release.
-    void Hold();
+    // Questions wait until Release; with AAsTheNetwork also until their work is asked to stop, as an exchange
+    // with a silent server does, and then fail unanswered.
+    void Hold(bool AAsTheNetwork = false);
     void Release();
     // "structure|reference|TEST/PROD" of every question, in order.
     QStringList Asked() const;
     QList<QThread*> Threads() const;
     int Answered() const;
+    // Questions ended by their work's stop request.
+    int Stopped() const;
 
 private:
     mutable std::mutex FLock;
     std::condition_variable FReleased;
     bool FHeld = false;
+    bool FHeldAsTheNetwork = false;
+    int FStopped = 0;
     QMap<QString, TKrSubmissionResult> FAnswers;
     QMap<QString, QString> FFailures;
     QStringList FAsked;
