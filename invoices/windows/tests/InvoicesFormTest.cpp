@@ -4,6 +4,7 @@
 #include "InvoiceWindowsFixture.h"
 #include "invoices/windows/uInvoicesForm.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/WorkCancel.h"
 #include "platform/testing/TempDir.h"
 #include "ui/drafts/uDocumentDrafts.h"
 #include "ui/uAppListFilters.h"
@@ -11,9 +12,11 @@
 #include "users/uUsers.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QSemaphore>
 #include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,12 +27,21 @@ TDateTime ListToday() { return EncodeDate(2026, 3, 20); }
 class TFakeGateway : public IKsefInvoiceGateway {
 public:
     bool Hold = false;
+    bool HoldAsTheNetwork = false;
+    std::atomic<qint64> StoppedAt{0};
     QSemaphore Release;
     std::atomic<int> Finished{0};
     TKsefSendResults Send(const TKsefOutgoingInvoices& AInvoices, const TKsefReferenceSink&) override
     {
         if (Hold)
             Release.acquire();
+        if (HoldAsTheNetwork) {
+            // As an exchange with a silent server: only the work's stop request ends it.
+            while (!WorkCancelRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            StoppedAt = QDateTime::currentMSecsSinceEpoch();
+            throw Exception(QStringLiteral("Przerwano."));
+        }
         TKsefSendResults r;
         for (const TKsefOutgoingInvoice& inv : AInvoices) {
             TKsefSendResult one;
@@ -295,6 +307,24 @@ TEST_F(InvoicesFormTest, ABackgroundRunHoldsTheWindowOpenAndAGoneWindowIsNotTouc
     EXPECT_TRUE(QTest::qWaitFor([&] { return Gateway->Finished == 2; }, 5000));
     QTest::qWait(20);
     EXPECT_EQ(Outbox.Applied, 1);
+}
+
+// Closing the window asks its KSeF worker to stop: a send waiting on the network ends within a second and
+// the window's results are not applied.
+TEST_F(InvoicesFormTest, AGoneWindowStopsTheSendItsWorkerWaitsOn)
+{
+    Base.IssuedInvoice();
+    auto form = Open();
+    EnableKsef(*form);
+    Gateway->HoldAsTheNetwork = true;
+    EXPECT_TRUE(form->SendToKsef({}));
+    QTest::qWait(50);
+    const qint64 closedAt = QDateTime::currentMSecsSinceEpoch();
+    form.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Gateway->StoppedAt.load() != 0; }, 5000));
+    EXPECT_LT(Gateway->StoppedAt.load() - closedAt, 1000);
+    QTest::qWait(50);
+    EXPECT_EQ(Outbox.Applied, 0);
 }
 
 TEST_F(InvoicesFormTest, UpoIsSavedWithTheSessionUposBesideIt)

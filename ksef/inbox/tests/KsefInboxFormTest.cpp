@@ -6,6 +6,7 @@
 #include "contractors/registries/uOnlineRegistryService.h"
 #include "ksef/inbox/tests/KsefInboxTestSupport.h"
 #include "ksef/inbox/ufrmKsefInbox.h"
+#include "platform/rtl/WorkCancel.h"
 #include "platform/widgets/DateEdit.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppGridSearch.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTest>
+#include <thread>
 #include <poppler-qt6.h>
 
 namespace {
@@ -31,6 +33,14 @@ public:
             Entered.release();
             Release.acquire();
         }
+        if (HoldAsTheNetwork) {
+            // As an exchange with a silent server: only the work's stop request ends it.
+            Entered.release();
+            while (!WorkCancelRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            StoppedAt = QDateTime::currentMSecsSinceEpoch();
+            throw Exception(QStringLiteral("Przerwano."));
+        }
         AHwm = Hwm;
         return ASubject == TKsefInvoiceSubject::kisBuyer ? Purchases : TKsefInvoiceMetadataList{};
     }
@@ -40,6 +50,8 @@ public:
     TKsefInvoiceMetadataList Purchases;
     QMap<QString, QByteArray> Files;
     bool Hold = false;
+    bool HoldAsTheNetwork = false;
+    std::atomic<qint64> StoppedAt{0};
     TDateTime Hwm = 0;
     QSemaphore Entered;
     QSemaphore Release;
@@ -166,6 +178,27 @@ ARDENO_APP_WINDOW(KsefInboxForm, [] {
     form->SetOnOpenDocument([](TKsefInboxKind, int) { return true; });
     return AppWindowSample(std::unique_ptr<QWidget>(std::move(form)), ctx);
 });
+
+// Closing the window asks its worker to stop: a download waiting on the network ends within a second and
+// nothing of it is stored.
+TEST_F(KsefInboxFormTest, ADestroyedWindowStopsTheDownloadItsWorkerWaitsOn)
+{
+    AddPurchase(1, QStringLiteral("FZ/1"));
+    Source->HoldAsTheNetwork = true;
+    auto form = Open();
+    ASSERT_TRUE(form->Sync());
+    ASSERT_TRUE(Source->Entered.tryAcquire(1, 10000));
+    const qint64 closedAt = QDateTime::currentMSecsSinceEpoch();
+    form.reset();
+    ASSERT_TRUE(WaitFor([&] { return Source->StoppedAt.load() != 0; }));
+    EXPECT_LT(Source->StoppedAt.load() - closedAt, 1000);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(Count(QStringLiteral("ksef_faktura")), 0);
+    EXPECT_EQ(Source->Finished.load(), 0);
+}
 
 TEST_F(KsefInboxFormTest, BackgroundSyncRefusesToCloseAndADestroyedWindowLeavesNoTrace)
 {
