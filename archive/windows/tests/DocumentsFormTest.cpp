@@ -3,17 +3,24 @@
 #include "archive/windows/uDocumentsForm.h"
 #include "ocr/uOcr.h"
 #include "platform/registry/UserRegistry.h"
+#include "platform/rtl/WorkCancel.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppListFilters.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QMutex>
 #include <QThread>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -232,6 +239,64 @@ TEST_F(DocumentsFormTest, SeveralAddedDocumentsAreRecognisedOnAWorkerThroughACon
     EXPECT_TRUE(w->StatusIsError());
     EXPECT_EQ(w->Documents().size(), 5u);
     EXPECT_EQ(std::count_if(w->Documents().begin(), w->Documents().end(), [this](const TArchiveDocument& d) { return Recognized(d.Id); }), 3);
+}
+
+// "Przerwij" of the recognition run: the page being read stops (the engine obeys the work's stop request),
+// the documents after it are not started and none is stored as recognised.
+TEST_F(DocumentsFormTest, PrzerwijStopsTheRecognitionRunAndLeavesTheRestUnread)
+{
+    SetMode(TOcrRecognitionMode::ormOnDemand);
+    class TStoppableEngine : public TOneLineEngine {
+    public:
+        std::atomic<int> Calls{0};
+        TOcrPage Recognize(const TOcrImage&) override
+        {
+            ++Calls;
+            while (!WorkCancelRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            throw EOcrCancelled(OcrCancelledText());
+        }
+    };
+    auto engine = std::make_shared<TStoppableEngine>();
+    auto w = Window();
+    w->EngineCreator = [&](const TOcrSettings&) { return engine; };
+    w->WorkerConnection = [&] { return Db.OpenConnection(); };
+    QList<qint32> ids;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        QImage page(40, 30, QImage::Format_RGB32);
+        page.fill(QColor(180, 200, 200 - 30 * static_cast<int>(ids.size())));
+        const QString path = Source.FilePath(QString::fromLatin1(name));
+        page.save(path);
+        ASSERT_TRUE(w->AddFiles({path}));
+        ids << w->Documents().front().Id;
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ASSERT_EQ(ids.size(), 3);
+
+    QElapsedTimer clock;
+    qint64 pressedAt = -1;
+    QTimer press;
+    press.setInterval(20);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TfrmAppBackgroundWork*>(top); f && f->isVisible() && f->CancelButton() && pressedAt < 0) {
+                pressedAt = clock.elapsed();
+                f->CancelButton()->click();
+            }
+    });
+    clock.start();
+    press.start();
+    EXPECT_EQ(w->RecognizeDocuments(ids, QString()), 0);
+    const qint64 ended = clock.elapsed();
+    press.stop();
+    ASSERT_GE(pressedAt, 0) << "no Przerwij on the progress window";
+    EXPECT_LT(ended - pressedAt, 1000);
+    EXPECT_EQ(engine->Calls.load(), 1) << "the documents after the stopped one are not started";
+    EXPECT_TRUE(w->StatusText().contains(OcrCancelledText())) << w->StatusText().toStdString();
+    EXPECT_TRUE(w->StatusIsError());
+    for (const qint32 id : ids)
+        EXPECT_FALSE(Recognized(id)) << id;
 }
 
 TEST_F(DocumentsFormTest, RightsAndStatesEnableTheButtons)
