@@ -4,17 +4,22 @@
 #include "db/testing/TestDatabase.h"
 #include "efiling/testing/EDeclarationFakeServer.h"
 #include "efiling/uEDeclarationSendControls.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/NetError.h"
+#include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/testing/TempDir.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "refdata/schemas/uXmlSchema.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppBackgroundWork.h"
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -351,6 +356,82 @@ TEST_F(VatUeFormTest, AFileFiledElsewhereSwitchesTheMonthAndLaterChangesBecomeAC
     ASSERT_TRUE(Form.PrintCurrent());
     ASSERT_EQ(Printed.size(), 1);
     EXPECT_EQ(Printed[0].Title, QStringLiteral("Korekta informacji podsumowującej VAT-UEK(5)"));
+}
+
+// Presses "Przerwij" on the progress window once it has stood for a while, and tells when.
+class TPrzerwijPresser {
+public:
+    TPrzerwijPresser()
+    {
+        FTimer.setInterval(20);
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<TfrmAppBackgroundWork*>(w); f && f->isVisible() && f->CancelButton() && PressedAt < 0
+                    && FClock.elapsed() > 700) {
+                    PressedAt = FClock.elapsed();
+                    f->CancelButton()->click();
+                }
+        });
+        FClock.start();
+        FTimer.start();
+    }
+    qint64 SincePress() const { return FClock.elapsed() - PressedAt; }
+    qint64 PressedAt = -1;
+
+private:
+    QElapsedTimer FClock;
+    QTimer FTimer;
+};
+
+// The send and the VIES check wait on silent servers off the window's thread; "Przerwij" ends each within a
+// second and nothing is stored.
+TEST_F(VatUeFormTest, PrzerwijEndsASendAndAViesCheckWaitingOnSilentServers)
+{
+    TLoopbackTrickleServer silent(1, 60000);
+    TEDeclarationFakeServer fake;
+    TEDeclarationEndpoints endpoints = EDeclarationEndpoints();
+    endpoints.UrlOverride = QStringLiteral("http://127.0.0.1:%1/uslugi/dokumenty").arg(silent.Port());
+    SetEDeclarationEndpoints(endpoints);
+    C.Sale(2025, 3, "1000");
+    Open(2025, 3);
+    ASSERT_TRUE(Form.GenerateFile());
+    const TVatUeFile file = Form.Files()[0];
+    Form.SetCanSend(true);
+    Form.Send()->SetMethod(TEDeclarationSendMethod::esmAuthData);
+    Form.Send()->SetEnvironment(TEDeclarationEnvironment::edeProduction);
+    {
+        TPrzerwijPresser presser;
+        EXPECT_FALSE(Form.SendFile(file.Id));
+        ASSERT_GE(presser.PressedAt, 0) << "no Przerwij for the send";
+        EXPECT_LT(presser.SincePress(), 1000);
+    }
+    EXPECT_EQ(Form.StatusText(), QStringLiteral("Przerwano wysyłkę - plik %1 nie został wysłany.").arg(file.FileName));
+    EXPECT_TRUE(Form.StatusIsError());
+    EXPECT_GE(silent.Requests(), 1);
+    EXPECT_FALSE(Form.FocusedFile().IsSent());
+    EXPECT_TRUE(Form.SendButton()->isEnabled());
+
+    TContractorCheckHistory history(&C.Db.Connection(), C.Company.Id);
+    history.CreateSchema();
+    THttpRequest question;
+    question.Url = QUrl(QStringLiteral("http://127.0.0.1:%1/vies").arg(silent.Port()));
+    question.ResponseTimeoutMs = 60000;
+    TVatUeVies vies(&history, [&](const QString&, const QString&) -> TViesResult {
+        THttpClient::Send(question);
+        ADD_FAILURE() << "the silent server answered";
+        return {};
+    }, QStringLiteral("ewa"));
+    Form.SetVies(&vies);
+    Open(2025, 3);
+    {
+        TPrzerwijPresser presser;
+        EXPECT_FALSE(Form.CheckVies());
+        ASSERT_GE(presser.PressedAt, 0) << "no Przerwij for the VIES check";
+        EXPECT_LT(presser.SincePress(), 1000);
+    }
+    EXPECT_EQ(Form.StatusText(), QStringLiteral("Przerwano sprawdzanie w VIES."));
+    EXPECT_TRUE(Form.ViesChecks().empty());
+    EXPECT_TRUE(Form.isEnabled());
 }
 
 TEST_F(VatUeFormTest, InvalidNumbersInTheLastViesChecksAreAskedAboutBeforeAFile)

@@ -5,15 +5,20 @@
 #include "VatWindowsSupport.h"
 #include "vat/register/tests/VatRegisterFixture.h"
 
+#include "platform/net/HttpClient.h"
+#include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "vat/windows/uCashPaymentsForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,10 +32,22 @@ class TCashWindowStatusChecker : public IVatBuyerStatusChecker {
 public:
     TVatBuyerStatus Status = TVatBuyerStatus::vbsActive;
     QString Failure;
+    quint16 SilentPort = 0;
     TVatBuyerStatusCheck Check(const QString& ANip, TDateTime) override
     {
         if (!Failure.isEmpty())
             throw EVatRegisterError(Failure);
+        if (SilentPort != 0) {
+            // As the registry: a failed exchange comes back as the register's error.
+            THttpRequest r;
+            r.Url = QUrl(QStringLiteral("http://127.0.0.1:%1/api/search/nip").arg(SilentPort));
+            r.ResponseTimeoutMs = 60000;
+            try {
+                THttpClient::Send(r);
+            } catch (const ENetError& e) {
+                throw EVatRegisterError(e.Message());
+            }
+        }
         TVatBuyerStatusCheck c;
         c.Nip = ANip;
         c.Status = Status;
@@ -238,6 +255,43 @@ TEST_F(CashPaymentsFormTest, CheckingTheStatusReportsTheRegistersAnswer)
     EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Faktura FV/1: Status: "))) << form.StatusText().toStdString();
     EXPECT_EQ(form.StatusInfoLabel()->text(), form.Invoices()[0].BuyerStatus.Text());
     EXPECT_EQ(form.Invoices()[0].BuyerStatus.Status, TVatBuyerStatus::vbsExempt);
+}
+
+// The white list silent: the window's thread goes on, "Przerwij" ends the check and the status stays as it was.
+TEST_F(CashPaymentsFormTest, PrzerwijEndsAStatusCheckWaitingOnASilentRegister)
+{
+    Book.Invoice("FV/1", "2026-03-02", "2026-03-02", "100.00");
+    TfrmCashPayments form;
+    Open(form);
+    const TVatBuyerStatus before = form.Invoices()[0].BuyerStatus.Status;
+    TLoopbackTrickleServer silent(1, 60000);
+    Checker->SilentPort = silent.Port();
+    QElapsedTimer clock;
+    qint64 pressedAt = -1;
+    int ticks = 0;
+    QTimer press;
+    press.setInterval(20);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        ++ticks;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<TfrmAppBackgroundWork*>(w); f && f->isVisible() && f->CancelButton() && pressedAt < 0
+                && clock.elapsed() > 700) {
+                EXPECT_EQ(f->StepText(), QStringLiteral("Sprawdzanie statusu VAT nabywcy faktury FV/1..."));
+                pressedAt = clock.elapsed();
+                f->CancelButton()->click();
+            }
+    });
+    clock.start();
+    press.start();
+    EXPECT_FALSE(form.CheckBuyerStatus());
+    const qint64 ended = clock.elapsed();
+    press.stop();
+    ASSERT_GE(pressedAt, 0) << "no Przerwij";
+    EXPECT_LT(ended - pressedAt, 1000);
+    EXPECT_GE(ticks, 20) << "the window's thread stood still";
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Przerwano sprawdzanie statusu VAT - status faktury FV/1 nie zmienił się."));
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_EQ(form.Invoices()[0].BuyerStatus.Status, before);
 }
 
 TEST_F(CashPaymentsFormTest, PaymentsAddedReadBackAndDeleted)
