@@ -5,6 +5,7 @@
 #include "platform/testing/LoopbackHttpServer.h"
 #include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/testing/TempDir.h"
+#include "ui/testing/uAppPrzerwijPresser.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include <QApplication>
@@ -209,39 +210,19 @@ TEST(AppNetworkScopeTest, ExchangesRunOffTheMainThreadAndPrzerwijStopsTheRestOfT
     waiting.Url = QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.Port()));
     waiting.ResponseTimeoutMs = 60000;
 
-    int ticks = 0;
-    QTimer ticker;
-    ticker.setInterval(50);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    QString step;
-    QElapsedTimer clock;
-    qint64 pressedAt = -1;
-    QTimer press;
-    press.setInterval(20);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TfrmAppBackgroundWork*>(w); f && f->isVisible() && pressedAt < 0 && clock.elapsed() > 800) {
-                step = f->StepText();
-                pressedAt = clock.elapsed();
-                f->CancelButton()->click();
-            }
-    });
     {
         TAppNetworkScope network(QStringLiteral("Wysyłka"), QStringLiteral("Wysyłanie pliku..."));
         EXPECT_EQ(THttpClient::Get(QUrl(QStringLiteral("http://127.0.0.1:%1/a").arg(quick.Port()))).Body, QByteArray("ok"));
         EXPECT_FALSE(network.Cancelled());
 
-        ticker.start();
-        press.start();
-        clock.start();
-        EXPECT_THROW(THttpClient::Send(waiting), ENetCancelled);
-        const qint64 ended = clock.elapsed();
-        ticker.stop();
-        press.stop();
-        ASSERT_GE(pressedAt, 0) << "no progress window";
-        EXPECT_EQ(step, QStringLiteral("Wysyłanie pliku..."));
-        EXPECT_GE(ticks, 10) << "the main thread's timer stood still";
-        EXPECT_LT(ended - pressedAt, 1000);
+        {
+            TAppPrzerwijPresser presser(800);
+            EXPECT_THROW(THttpClient::Send(waiting), ENetCancelled);
+            ASSERT_TRUE(presser.Pressed()) << "no progress window";
+            EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Wysyłanie pliku..."));
+            EXPECT_GE(presser.TicksBeforePress(), 20) << "the main thread's timer stood still";
+            EXPECT_LT(presser.SincePress(), 1000);
+        }
         EXPECT_TRUE(network.Cancelled());
 
         QElapsedTimer again;

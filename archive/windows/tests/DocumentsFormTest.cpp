@@ -5,17 +5,15 @@
 #include "platform/registry/UserRegistry.h"
 #include "platform/rtl/WorkCancel.h"
 #include "ui/testing/uAppWindowCatalog.h"
-#include "ui/uAppBackgroundWork.h"
+#include "ui/testing/uAppPrzerwijPresser.h"
 #include "ui/uAppListFilters.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QMutex>
 #include <QThread>
 #include <QPushButton>
-#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <atomic>
@@ -274,24 +272,10 @@ TEST_F(DocumentsFormTest, PrzerwijStopsTheRecognitionRunAndLeavesTheRestUnread)
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     ASSERT_EQ(ids.size(), 3);
 
-    QElapsedTimer clock;
-    qint64 pressedAt = -1;
-    QTimer press;
-    press.setInterval(20);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TfrmAppBackgroundWork*>(top); f && f->isVisible() && f->CancelButton() && pressedAt < 0) {
-                pressedAt = clock.elapsed();
-                f->CancelButton()->click();
-            }
-    });
-    clock.start();
-    press.start();
+    TAppPrzerwijPresser presser;
     EXPECT_EQ(w->RecognizeDocuments(ids, QString()), 0);
-    const qint64 ended = clock.elapsed();
-    press.stop();
-    ASSERT_GE(pressedAt, 0) << "no Przerwij on the progress window";
-    EXPECT_LT(ended - pressedAt, 1000);
+    ASSERT_TRUE(presser.Pressed()) << "no Przerwij on the progress window";
+    EXPECT_LT(presser.SincePress(), 1000);
     EXPECT_EQ(engine->Calls.load(), 1) << "the documents after the stopped one are not started";
     EXPECT_TRUE(w->StatusText().contains(OcrCancelledText())) << w->StatusText().toStdString();
     EXPECT_TRUE(w->StatusIsError());

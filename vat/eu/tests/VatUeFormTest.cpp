@@ -12,14 +12,13 @@
 #include "platform/widgets/NumberEdit.h"
 #include "refdata/schemas/uXmlSchema.h"
 #include "ui/testing/uAppWindowCatalog.h"
-#include "ui/uAppBackgroundWork.h"
+#include "ui/testing/uAppPrzerwijPresser.h"
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -358,31 +357,6 @@ TEST_F(VatUeFormTest, AFileFiledElsewhereSwitchesTheMonthAndLaterChangesBecomeAC
     EXPECT_EQ(Printed[0].Title, QStringLiteral("Korekta informacji podsumowującej VAT-UEK(5)"));
 }
 
-// Presses "Przerwij" on the progress window once it has stood for a while, and tells when.
-class TPrzerwijPresser {
-public:
-    TPrzerwijPresser()
-    {
-        FTimer.setInterval(20);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* f = qobject_cast<TfrmAppBackgroundWork*>(w); f && f->isVisible() && f->CancelButton() && PressedAt < 0
-                    && FClock.elapsed() > 700) {
-                    PressedAt = FClock.elapsed();
-                    f->CancelButton()->click();
-                }
-        });
-        FClock.start();
-        FTimer.start();
-    }
-    qint64 SincePress() const { return FClock.elapsed() - PressedAt; }
-    qint64 PressedAt = -1;
-
-private:
-    QElapsedTimer FClock;
-    QTimer FTimer;
-};
-
 // The send and the VIES check wait on silent servers off the window's thread; "Przerwij" ends each within a
 // second and nothing is stored.
 TEST_F(VatUeFormTest, PrzerwijEndsASendAndAViesCheckWaitingOnSilentServers)
@@ -400,9 +374,9 @@ TEST_F(VatUeFormTest, PrzerwijEndsASendAndAViesCheckWaitingOnSilentServers)
     Form.Send()->SetMethod(TEDeclarationSendMethod::esmAuthData);
     Form.Send()->SetEnvironment(TEDeclarationEnvironment::edeProduction);
     {
-        TPrzerwijPresser presser;
+        TAppPrzerwijPresser presser;
         EXPECT_FALSE(Form.SendFile(file.Id));
-        ASSERT_GE(presser.PressedAt, 0) << "no Przerwij for the send";
+        ASSERT_TRUE(presser.Pressed()) << "no Przerwij for the send";
         EXPECT_LT(presser.SincePress(), 1000);
     }
     EXPECT_EQ(Form.StatusText(), QStringLiteral("Przerwano wysyłkę - plik %1 nie został wysłany.").arg(file.FileName));
@@ -424,9 +398,9 @@ TEST_F(VatUeFormTest, PrzerwijEndsASendAndAViesCheckWaitingOnSilentServers)
     Form.SetVies(&vies);
     Open(2025, 3);
     {
-        TPrzerwijPresser presser;
+        TAppPrzerwijPresser presser;
         EXPECT_FALSE(Form.CheckVies());
-        ASSERT_GE(presser.PressedAt, 0) << "no Przerwij for the VIES check";
+        ASSERT_TRUE(presser.Pressed()) << "no Przerwij for the VIES check";
         EXPECT_LT(presser.SincePress(), 1000);
     }
     EXPECT_EQ(Form.StatusText(), QStringLiteral("Przerwano sprawdzanie w VIES."));

@@ -12,13 +12,12 @@
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowCatalog.h"
-#include "ui/uAppBackgroundWork.h"
+#include "ui/testing/uAppPrzerwijPresser.h"
 #include "ui/uAppDialogs.h"
 #include "vat/windows/uCashPaymentsForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -266,29 +265,12 @@ TEST_F(CashPaymentsFormTest, PrzerwijEndsAStatusCheckWaitingOnASilentRegister)
     const TVatBuyerStatus before = form.Invoices()[0].BuyerStatus.Status;
     TLoopbackTrickleServer silent(1, 60000);
     Checker->SilentPort = silent.Port();
-    QElapsedTimer clock;
-    qint64 pressedAt = -1;
-    int ticks = 0;
-    QTimer press;
-    press.setInterval(20);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        ++ticks;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* f = qobject_cast<TfrmAppBackgroundWork*>(w); f && f->isVisible() && f->CancelButton() && pressedAt < 0
-                && clock.elapsed() > 700) {
-                EXPECT_EQ(f->StepText(), QStringLiteral("Sprawdzanie statusu VAT nabywcy faktury FV/1..."));
-                pressedAt = clock.elapsed();
-                f->CancelButton()->click();
-            }
-    });
-    clock.start();
-    press.start();
+    TAppPrzerwijPresser presser;
     EXPECT_FALSE(form.CheckBuyerStatus());
-    const qint64 ended = clock.elapsed();
-    press.stop();
-    ASSERT_GE(pressedAt, 0) << "no Przerwij";
-    EXPECT_LT(ended - pressedAt, 1000);
-    EXPECT_GE(ticks, 20) << "the window's thread stood still";
+    ASSERT_TRUE(presser.Pressed()) << "no Przerwij";
+    EXPECT_LT(presser.SincePress(), 1000);
+    EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Sprawdzanie statusu VAT nabywcy faktury FV/1..."));
+    EXPECT_GE(presser.TicksBeforePress(), 20) << "the window's thread stood still";
     EXPECT_EQ(form.StatusText(), QStringLiteral("Przerwano sprawdzanie statusu VAT - status faktury FV/1 nie zmienił się."));
     EXPECT_TRUE(form.StatusIsError());
     EXPECT_EQ(form.Invoices()[0].BuyerStatus.Status, before);

@@ -13,6 +13,7 @@
 #include "platform/testing/TempDir.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/testing/uAppPrzerwijPresser.h"
 #include "ui/uAppBackgroundWork.h"
 #include "ui/uAppFormState.h"
 #include "ui/uAppWindowSettings.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -478,34 +478,18 @@ TEST_F(JpkVatFormTest, ASendToASilentGatewayLeavesTheWindowResponsiveAndPrzerwij
     QTimer ticker;
     ticker.setInterval(100);
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-    QElapsedTimer clock;
-    qint64 pressedAt = -1;
-    int ticksBeforePress = 0;
-    QTimer press;
-    press.setInterval(50);
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        if (pressedAt >= 0 || clock.elapsed() < 1500)
-            return;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* progress = qobject_cast<TfrmAppBackgroundWork*>(w); progress && progress->isVisible() && progress->CancelButton()) {
-                EXPECT_EQ(progress->StepText(), QStringLiteral("Wysyłanie pliku JPK_V7M_2026-03_5260250274.xml do bramki Ministerstwa Finansów..."));
-                ticksBeforePress = ticks;
-                pressedAt = clock.elapsed();
-                progress->CancelButton()->click();
-            }
-    });
-    clock.start();
     ticker.start();
-    press.start();
+    TAppPrzerwijPresser presser(1500);
     Answer = true;
     form->SendClick();
-    const qint64 ended = clock.elapsed();
+    const qint64 sincePress = presser.SincePress();
     ticker.stop();
-    press.stop();
 
-    ASSERT_GE(pressedAt, 0) << "no progress window with Przerwij";
-    EXPECT_GE(ticksBeforePress, 12) << "the 100 ms timer stood still while the send ran";
-    EXPECT_LT(ended - pressedAt, 1000) << "Przerwij took " << (ended - pressedAt) << " ms";
+    ASSERT_TRUE(presser.Pressed()) << "no progress window with Przerwij";
+    EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Wysyłanie pliku JPK_V7M_2026-03_5260250274.xml do bramki Ministerstwa Finansów..."));
+    // The press came after 1.5 s of the send: the 100 ms timer ticked all along.
+    EXPECT_GE(ticks, 14) << "the 100 ms timer stood still while the send ran";
+    EXPECT_LT(sincePress, 1000) << "Przerwij took " << sincePress << " ms";
     EXPECT_GE(silent.Requests(), 1);
     EXPECT_EQ(form->StatusText(), QStringLiteral("Przerwano wysyłkę - plik JPK_V7M_2026-03_5260250274.xml nie został wysłany."));
     EXPECT_TRUE(form->StatusIsError());
