@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -250,8 +249,7 @@ TEST_F(DocumentsFormTest, PrzerwijStopsTheRecognitionRunAndLeavesTheRestUnread)
         TOcrPage Recognize(const TOcrImage&) override
         {
             ++Calls;
-            while (!WorkCancelRequested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            WorkSleep(60000);
             throw EOcrCancelled(OcrCancelledText());
         }
     };

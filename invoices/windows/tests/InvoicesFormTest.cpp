@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QSemaphore>
 #include <atomic>
-#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,8 +36,7 @@ public:
             Release.acquire();
         if (HoldAsTheNetwork) {
             // As an exchange with a silent server: only the work's stop request ends it.
-            while (!WorkCancelRequested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            WorkSleep(60000);
             StoppedAt = QDateTime::currentMSecsSinceEpoch();
             throw Exception(QStringLiteral("Przerwano."));
         }

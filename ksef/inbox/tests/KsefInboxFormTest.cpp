@@ -19,7 +19,6 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTest>
-#include <thread>
 #include <poppler-qt6.h>
 
 namespace {
@@ -36,8 +35,7 @@ public:
         if (HoldAsTheNetwork) {
             // As an exchange with a silent server: only the work's stop request ends it.
             Entered.release();
-            while (!WorkCancelRequested())
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            WorkSleep(60000);
             StoppedAt = QDateTime::currentMSecsSinceEpoch();
             throw Exception(QStringLiteral("Przerwano."));
         }
