@@ -20,7 +20,11 @@ bool InitXmlSec()
     static std::once_flag once;
     static bool ok = false;
     std::call_once(once, [] {
+        // xmlsec1 puts an entity loader of its own in place of the process's one (the XML layer's, which
+        // refuses every outside load and says so): the one before is put back.
+        const xmlExternalEntityLoader previous = xmlGetExternalEntityLoader();
         ok = xmlSecInit() == 0 && xmlSecCheckVersion() == 1 && xmlSecCryptoAppInit(nullptr) == 0 && xmlSecCryptoInit() == 0;
+        xmlSetExternalEntityLoader(previous);
         // A refused signature is an answer for the caller, not a line on the error output.
         xmlSecErrorsDefaultCallbackEnableOutput(0);
     });

@@ -1,6 +1,24 @@
 #include "platform/crypto/XmlSignature.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parserInternals.h>
+
+namespace {
+
+xmlParserInputPtr XmlSignatureTestLoader(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+} // namespace
+
+// The entity loader is process-wide: starting xmlsec1 for the first check must leave the one in place.
+TEST(XmlSignatureTest, TheFirstCheckLeavesTheProcesssEntityLoaderInPlace)
+{
+    const xmlExternalEntityLoader saved = xmlGetExternalEntityLoader();
+    xmlSetExternalEntityLoader(XmlSignatureTestLoader);
+    const TXmlSignatureCheck check = CheckXmlSignature("<Dokument/>");
+    EXPECT_FALSE(check.Signed);
+    EXPECT_EQ(xmlGetExternalEntityLoader(), &XmlSignatureTestLoader);
+    xmlSetExternalEntityLoader(saved);
+}
 
 // What is not a signature to check says why; digests and values of real signatures are checked where the
 // program signs and reads them (KSeF receipts, JPK metadata).
