@@ -7,11 +7,12 @@
 #include "platform/data/OdbcConnectionString.h"
 #include "platform/rtl/SecretEnvironment.h"
 #include "shell/uVerbilApp.h"
+#include "users/uUserRepository.h"
 
 int main(int argc, char** argv)
 {
     // Both change the environment, which is safe only while no other thread can read it.
-    TakeSecretEnvironment({TFileEncryption::KeyVariableName, "QEV_GUS_USER_KEY", "QEV_CEIDG_TOKEN"});
+    TakeSecretEnvironment({TFileEncryption::KeyVariableName, "QEV_GUS_USER_KEY", "QEV_CEIDG_TOKEN", AdminInitialPasswordVariable});
     try {
         PrepareFreeTdsConfig();
     } catch (const std::exception&) {

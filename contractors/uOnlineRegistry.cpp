@@ -1,5 +1,7 @@
 #include "contractors/uOnlineRegistry.h"
 
+#include "platform/xml/Xml.h"
+
 #include "db/uAppDateText.h"
 #include "platform/rtl/Format.h"
 
@@ -316,13 +318,7 @@ QString XmlDecodeText(const QString& AText)
 
 QString XmlEncodeText(const QString& AText)
 {
-    QString s = AText;
-    s.replace(u'&', QLatin1String("&amp;"));
-    s.replace(u'<', QLatin1String("&lt;"));
-    s.replace(u'>', QLatin1String("&gt;"));
-    s.replace(u'"', QLatin1String("&quot;"));
-    s.replace(u'\'', QLatin1String("&apos;"));
-    return s;
+    return XmlEscaped(AText, xefQuote | xefApostrophe);
 }
 
 int IndexOfVatEntry(const TVatWhiteListEntries& AEntries, const QString& ANip)

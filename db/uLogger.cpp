@@ -4,6 +4,7 @@
 #include "db/uAppDataDirectory.h"
 #include "platform/data/DbErrors.h"
 #include "platform/net/NetError.h"
+#include "platform/rtl/LibraryText.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
@@ -60,14 +61,17 @@ QString LogLevelText(TLogLevel ALevel)
 
 // A line break inside a message would let it pose as further entries, and other control characters (escape
 // sequences, backspaces, Unicode line separators) could hide or rewrite text in a terminal or a viewer:
-// every entry stays on one line of visible characters.
+// every entry stays on one line of visible characters. The backslash is escaped too, so a message holding
+// the text "\\n" cannot pass for an escaped line break.
 QString LogEscapeMessage(const QString& AMessage)
 {
     QString text;
     text.reserve(AMessage.size());
     for (QChar c : AMessage) {
         const char16_t u = c.unicode();
-        if (u == u'\r')
+        if (u == u'\\')
+            text += QLatin1String("\\\\");
+        else if (u == u'\r')
             text += QLatin1String("\\r");
         else if (u == u'\n')
             text += QLatin1String("\\n");
@@ -251,6 +255,9 @@ namespace {
             LogError(line);
     });
     SetNetErrorLogHook([](const QString& AText) { LogWarning(QStringLiteral("Błąd połączenia sieciowego: ") + AText); });
+    SetLibraryTextLogHook([](const QString& APolish, const QString& AOriginal) {
+        LogWarning(QStringLiteral("Komunikat biblioteki: ") + AOriginal + QStringLiteral(" (pokazano: ") + APolish + u')');
+    });
     return true;
 }();
 

@@ -1,5 +1,7 @@
 #include "ksef/uKsefContractorXml.h"
 
+#include "platform/xml/Xml.h"
+
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 
@@ -22,19 +24,7 @@ const TFormatSettings& XmlNumberFormat()
 
 QString XmlEscape(const QString& AText)
 {
-    QString r;
-    r.reserve(AText.size() + 16);
-    for (const QChar c : AText) {
-        switch (c.unicode()) {
-        case u'&': r += QLatin1String("&amp;"); break;
-        case u'<': r += QLatin1String("&lt;"); break;
-        case u'>': r += QLatin1String("&gt;"); break;
-        case u'"': r += QLatin1String("&quot;"); break;
-        case u'\'': r += QLatin1String("&apos;"); break;
-        default: r += c;
-        }
-    }
-    return r;
+    return XmlEscaped(AText, xefQuote | xefApostrophe);
 }
 
 QString XmlNumber(const QString& APattern, double AValue)

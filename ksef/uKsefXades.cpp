@@ -1,5 +1,7 @@
 #include "ksef/uKsefXades.h"
 
+#include "platform/xml/Xml.h"
+
 #include "ksef/uKsefWinCrypt.h"
 
 #include <initializer_list>
@@ -45,12 +47,7 @@ QString XadesEscapeText(const QString& AText) { return KsefXmlEscape(AText); }
 
 QString KsefXmlEscape(const QString& AText)
 {
-    QString out = AText;
-    out.replace(QLatin1Char('&'), QLatin1String("&amp;"))
-        .replace(QLatin1Char('<'), QLatin1String("&lt;"))
-        .replace(QLatin1Char('>'), QLatin1String("&gt;"))
-        .replace(QLatin1Char('\r'), QLatin1String("&#xD;"));
-    return out;
+    return XmlEscaped(AText, xefCarriageReturn);
 }
 
 QString XadesTime(TDateTime ADateTime)

@@ -1,5 +1,7 @@
 #include "users/uUserRepository.h"
 
+#include "platform/rtl/SecretEnvironment.h"
+
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
@@ -169,7 +171,7 @@ QString TokenDigest(const QString& ASecret)
 
 QString AdminInitialPassword()
 {
-    const QString configured = qEnvironmentVariable("QEV_ADMIN_INITIAL_PASSWORD");
+    const QString configured = QString::fromLocal8Bit(SecretEnvironmentValue(AdminInitialPasswordVariable));
     return configured.isEmpty() ? QStringLiteral("QWLRoxen") : configured;
 }
 

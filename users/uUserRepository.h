@@ -31,7 +31,9 @@ QString RandomHex(int ACount);
 QString TokenDigest(const QString& ASecret);
 
 // Initial password of the built-in administrator: the setting QEV_ADMIN_INITIAL_PASSWORD of the
-// environment when it is set and not empty, else the program's default.
+// environment when it is set and not empty, else the program's default. The program takes it out of the
+// environment at start with its other secrets (SecretEnvironment), so no child process inherits it.
+inline constexpr const char* AdminInitialPasswordVariable = "QEV_ADMIN_INITIAL_PASSWORD";
 QString AdminInitialPassword();
 // Why a password a user chooses for himself (forced change, reset) is refused: the empty one and the
 // initial one, which is written in the documentation; empty when it is accepted.

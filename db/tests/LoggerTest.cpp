@@ -97,6 +97,9 @@ TEST_F(LoggerTest, EveryControlCharacterIsWrittenVisibly)
         {QStringLiteral("ukryte\bx\x7f\x00koniec"), QStringLiteral("ukryte\\x08x\\x7f\\x00koniec")},
         {QStringLiteral("wiersz\u2028[BŁĄD] podrobiony\u0085x"), QStringLiteral("wiersz\\u2028[BŁĄD] podrobiony\\u0085x")},
         {QStringLiteral("zwykły tekst: zażółć ąę €"), QStringLiteral("zwykły tekst: zażółć ąę €")},
+        // A typed "\n" must not read as an escaped line break, nor a path lose its separators.
+        {QStringLiteral("tekst \\n[BŁĄD] podrobiony"), QStringLiteral("tekst \\\\n[BŁĄD] podrobiony")},
+        {QStringLiteral("C:\\dane\\x1b"), QStringLiteral("C:\\\\dane\\\\x1b")},
     };
     QByteArray expected = LoggerBom;
     for (const auto& c : cases) {

@@ -1,4 +1,6 @@
 #include "finance/transfers/uTransferFormat.h"
+
+#include "platform/xml/Xml.h"
 #include "contractors/uWhiteList.h"
 #include "platform/rtl/Format.h"
 
@@ -853,11 +855,5 @@ QString RemovePolishLetters(const QString& AText)
 
 QString TransferXmlEscape(const QString& AText)
 {
-    QString r = AText;
-    r.replace(u'&', QStringLiteral("&amp;"));
-    r.replace(u'<', QStringLiteral("&lt;"));
-    r.replace(u'>', QStringLiteral("&gt;"));
-    r.replace(u'"', QStringLiteral("&quot;"));
-    r.replace(u'\'', QStringLiteral("&apos;"));
-    return r;
+    return XmlEscaped(AText, xefQuote | xefApostrophe);
 }

@@ -1,3 +1,4 @@
+#include "platform/xml/Xml.h"
 #include "ksef/tests/InvoiceXmlTestSupport.h"
 #include "ksef/uKsefContractorXml.h"
 #include "db/uProgramTitle.h"
@@ -77,6 +78,7 @@ TEST(InvoiceXmlFormat, ValuesAreWrittenInTheInvariantForm)
         {XmlShare(50), "50"},
         {XmlEscape("&<>\"'"), "&amp;&lt;&gt;&quot;&apos;"},
         {XmlEscape("a\r\nż\t&amp;"), "a\r\nż\t&amp;amp;"},
+        {XmlEscape(QStringLiteral("a\u0001b\u0008c") + QChar(0xDC00) + QChar(0xFFFF) + u'd'), "abcd"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.Actual, QString::fromUtf8(c.Expected));
@@ -187,6 +189,26 @@ TEST(InvoiceXmlBuild, SampleEurInvoiceIsAValidFa3Document)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors.first().contains("P_1")) << errors.first().toStdString();
     EXPECT_NE(Fa3Xmllint(temp.Path(), broken), 0);
+}
+
+// A text typed or pasted with characters XML forbids still gives a well-formed invoice, without them.
+TEST(InvoiceXmlBuild, CharactersXmlForbidsAreLeftOutOfTheFile)
+{
+    TTempDir temp;
+    TInvoice invoice = Fa3SampleInvoice();
+    TInvoiceParty buyer = invoice.Party(TInvoicePartyKind::ipkBuyer);
+    buyer.Name = QStringLiteral("Oddział") + QChar(0x0001) + QStringLiteral(" Pół") + QChar(0xD800) + QStringLiteral("noc")
+        + QChar(0xFFFE) + QChar(0x001F) + QStringLiteral(" ") + QString::fromUcs4(U"\U0001F600");
+    invoice.SetParty(TInvoicePartyKind::ipkBuyer, buyer);
+    const QString xml = TInvoiceXml::Build(invoice, Fa3SampleCreated(), "Solvik - QEV Software");
+
+    const TXmlDocument doc = TXmlDocument::Parse(xml.toUtf8());
+    TXmlXPath xpath(doc);
+    xpath.RegisterNamespace(QStringLiteral("f"), QStringLiteral("http://crd.gov.pl/wzor/2025/06/25/13775/"));
+    EXPECT_EQ(xpath.SelectFirst(doc.Root(), QStringLiteral("f:Podmiot2/f:DaneIdentyfikacyjne/f:Nazwa")).Text(),
+              QStringLiteral("Oddział Północ ") + QString::fromUcs4(U"\U0001F600"));
+    QString output;
+    EXPECT_EQ(Fa3Xmllint(temp.Path(), xml, &output), 0) << output.toStdString();
 }
 
 TEST(InvoiceXmlBuild, FooterCarriesTheProgramLineLast)

@@ -1,5 +1,7 @@
 #include "platform/net/GatewayTransport.h"
 
+#include "platform/rtl/Format.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -43,9 +45,10 @@ THttpRequest TGatewayTransport::PlatformRequest(const TGatewayRequest& ARequest)
 
 QString TGatewayTransport::ConnectionMessage(const QString& AReason) const
 {
-    return QStringLiteral("Brak połączenia z ") + FGatewayName + QStringLiteral(": ") + AReason
-         + QStringLiteral(". Sprawdź połączenie z internetem; przy błędzie bezpiecznego połączenia (TLS) - "
-                          "ustawienia programu antywirusowego lub zapory.");
+    // A reason that ends its own sentence ("... spróbuj ponownie później.") gets no second full stop.
+    return JoinSentences(QStringLiteral("Brak połączenia z ") + FGatewayName + QStringLiteral(": ") + AReason,
+                         QStringLiteral("Sprawdź połączenie z internetem; przy błędzie bezpiecznego połączenia (TLS) - "
+                                        "ustawienia programu antywirusowego lub zapory."));
 }
 
 TGatewayReply TGatewayTransport::Exchange(const TGatewayRequest& ARequest) const

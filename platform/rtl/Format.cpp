@@ -1058,6 +1058,16 @@ int StrToIntDef(const QString& AText, int ADefault)
     return TryStrToInt(AText, v) ? v : ADefault;
 }
 
+QString JoinSentences(const QString& AText, const QString& ANext)
+{
+    const QString first = AText.trimmed();
+    if (first.isEmpty())
+        return ANext;
+    const QChar last = first.back();
+    const bool closed = last == u'.' || last == u'!' || last == u'?' || last == QChar(0x2026);
+    return first + (closed ? QStringLiteral(" ") : QStringLiteral(". ")) + ANext;
+}
+
 QString EndSentence(const QString& AText)
 {
     if (!AText.contains(QStringLiteral("..")))

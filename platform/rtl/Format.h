@@ -58,6 +58,9 @@ const TFormatSettings& DefaultFormatSettings();
 // A sentence whose last word ends in its own full stop ("sp. z o.o.") gets no second one: at the end of
 // each line ".." becomes "." and "...." becomes "..."; an ellipsis stays as it is.
 QString EndSentence(const QString& AText);
+// ANext as the sentence after AText: AText's own closing mark (".", "!", "?", "…") is kept and no second full
+// stop is added ("… spróbuj ponownie później. Sprawdź …"); otherwise AText gets one.
+QString JoinSentences(const QString& AText, const QString& ANext);
 
 // Format: "%" [index ":"] ["-"] [width] ["." precision] type, with types d u x e f g n m s p and "%%";
 // index, width and precision may be "*" (taken from the arguments). A missing argument or one that

@@ -4,6 +4,7 @@
 #include "platform/xml/XmlStreamValidation.h"
 #include "platform/xml/Xslt.h"
 
+#include "platform/rtl/LibraryText.h"
 #include "platform/rtl/OutsideFile.h"
 
 #include <QDir>
@@ -103,17 +104,109 @@ void XmlInstallLoader()
         xmlSetExternalEntityLoader(XmlDenyingEntityLoader);
 }
 
+// A malformed document makes the parser report on and on (one error per stray "<" or "&"), so only the
+// first errors are kept and the parser is stopped at the last of them.
+constexpr std::size_t XmlMaxParseIssues = 100;
+
 struct TXmlIssueSink {
     std::vector<TXmlIssue> Issues;
+    std::size_t ParseIssues = 0;
     bool DoctypeSeen = false;
     int DoctypeLine = 0;
     int DoctypeColumn = 0;
 };
 
+bool XmlIsParserIssue(const xmlError* AError)
+{
+    return AError->domain == XML_FROM_PARSER || AError->domain == XML_FROM_NAMESPACE;
+}
+
+QString XmlErrorName(const char* AText) { return QString::fromUtf8(AText ? AText : "").trimmed(); }
+
+// The parser's reason in Polish; the library's own text goes to the log when the document is refused.
+QString XmlPolishParseReason(const xmlError* AError)
+{
+    const QString s1 = XmlErrorName(AError->str1), s2 = XmlErrorName(AError->str2);
+    switch (AError->code) {
+    case XML_ERR_NO_MEMORY:
+        // The library reports a text over its limit as memory it will not take.
+        if (std::strstr(AError->message ? AError->message : "", "huge") != nullptr)
+            return QStringLiteral("Tekst w dokumencie XML jest dłuższy, niż pozwala analiza XML - dokument nie zostanie wczytany.");
+        return QStringLiteral("Brak pamięci na analizę dokumentu XML.");
+    case XML_ERR_DOCUMENT_START:
+    case XML_ERR_DOCUMENT_EMPTY: return QStringLiteral("Dokument jest pusty albo nie zaczyna się od elementu XML.");
+    case XML_ERR_DOCUMENT_END:
+    case XML_ERR_EXTRA_CONTENT: return QStringLiteral("Po zamknięciu elementu głównego dokument ma dalszą treść.");
+    case XML_ERR_INVALID_HEX_CHARREF:
+    case XML_ERR_INVALID_DEC_CHARREF:
+    case XML_ERR_INVALID_CHARREF: return QStringLiteral("Nieprawidłowe odwołanie znakowe (&#...;) - wskazuje znak niedozwolony w XML.");
+    case XML_ERR_INVALID_CHAR: return QStringLiteral("Dokument zawiera znak niedozwolony w XML.");
+    case XML_ERR_ENTITYREF_NO_NAME:
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+        return QStringLiteral("Znak & nie rozpoczyna prawidłowego odwołania (w tekście zapisuje się go jako &amp;).");
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+        return s1.isEmpty() ? QStringLiteral("Odwołanie do nieznanej encji.") : QStringLiteral("Odwołanie do nieznanej encji &%1;.").arg(s1);
+    case XML_ERR_UNKNOWN_ENCODING:
+    case XML_ERR_UNSUPPORTED_ENCODING: return QStringLiteral("Nieobsługiwane kodowanie znaków dokumentu%1.").arg(s1.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(s1));
+    case XML_ERR_INVALID_ENCODING: return QStringLiteral("Tekst dokumentu nie jest zapisany w deklarowanym kodowaniu (zwykle UTF-8).");
+    case XML_ERR_LT_IN_ATTRIBUTE: return QStringLiteral("Wartość atrybutu zawiera znak <.");
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_LITERAL_NOT_STARTED:
+    case XML_ERR_LITERAL_NOT_FINISHED:
+    case XML_ERR_STRING_NOT_STARTED:
+    case XML_ERR_STRING_NOT_CLOSED: return QStringLiteral("Nieprawidłowy zapis atrybutu - brak wartości w cudzysłowie.");
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+    case XML_NS_ERR_ATTRIBUTE_REDEFINED:
+        return s1.isEmpty() ? QStringLiteral("Atrybut występuje w elemencie więcej niż raz.")
+                            : QStringLiteral("Atrybut %1 występuje w elemencie więcej niż raz.").arg(s1);
+    case XML_ERR_COMMENT_NOT_FINISHED: return QStringLiteral("Komentarz nie został zamknięty (brak -->).");
+    case XML_ERR_HYPHEN_IN_COMMENT: return QStringLiteral("Komentarz zawiera niedozwolony ciąg --.");
+    case XML_ERR_PI_NOT_STARTED:
+    case XML_ERR_PI_NOT_FINISHED: return QStringLiteral("Nieprawidłowa instrukcja przetwarzania (<? ... ?>).");
+    case XML_ERR_CDATA_NOT_FINISHED: return QStringLiteral("Sekcja CDATA nie została zamknięta (brak ]]>).");
+    case XML_ERR_MISPLACED_CDATA_END: return QStringLiteral("Tekst zawiera niedozwolony ciąg ]]>.");
+    case XML_ERR_RESERVED_XML_NAME: return QStringLiteral("Deklaracja XML (<?xml ...?>) nie stoi na początku dokumentu.");
+    case XML_ERR_XMLDECL_NOT_STARTED:
+    case XML_ERR_XMLDECL_NOT_FINISHED:
+    case XML_ERR_VERSION_MISSING: return QStringLiteral("Nieprawidłowa deklaracja XML (<?xml version=\"1.0\" ...?>).");
+    case XML_ERR_SPACE_REQUIRED: return QStringLiteral("Brak wymaganej spacji w znaczniku.");
+    case XML_ERR_NAME_REQUIRED: return QStringLiteral("Brak nazwy elementu lub atrybutu (znak < w tekście zapisuje się jako &lt;).");
+    case XML_ERR_NAME_TOO_LONG: return QStringLiteral("Nazwa w dokumencie jest za długa.");
+    case XML_ERR_GT_REQUIRED: return QStringLiteral("Znacznik nie jest zamknięty znakiem >.");
+    case XML_ERR_LTSLASH_REQUIRED: return QStringLiteral("Brak znacznika zamykającego </...>.");
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return s1.isEmpty() || s2.isEmpty() ? QStringLiteral("Znacznik zamykający nie pasuje do otwartego elementu.")
+                                            : QStringLiteral("Znacznik zamykający </%1> nie pasuje do otwartego elementu <%2>.").arg(s2, s1);
+    case XML_ERR_TAG_NOT_FINISHED:
+        return s1.isEmpty() ? QStringLiteral("Dokument kończy się przed zamknięciem elementu.")
+                            : QStringLiteral("Dokument kończy się przed zamknięciem elementu <%1>.").arg(s1);
+    case XML_ERR_NOT_WELL_BALANCED: return QStringLiteral("Znaczniki otwierające i zamykające nie tworzą poprawnej struktury.");
+    case XML_ERR_DOCTYPE_NOT_FINISHED: return XmlDoctypeRefusal();
+    case XML_ERR_ENTITY_LOOP:
+    case XML_ERR_ENTITY_BOUNDARY: return QStringLiteral("Nieprawidłowe użycie encji w dokumencie.");
+    case XML_NS_ERR_UNDEFINED_NAMESPACE:
+        return s1.isEmpty() ? QStringLiteral("Prefiks przestrzeni nazw nie został zadeklarowany.")
+                            : QStringLiteral("Prefiks przestrzeni nazw %1 nie został zadeklarowany.").arg(s1);
+    case XML_NS_ERR_QNAME: return QStringLiteral("Nieprawidłowa nazwa z prefiksem przestrzeni nazw.");
+    case XML_NS_ERR_EMPTY: return QStringLiteral("Pusty adres przestrzeni nazw.");
+    case XML_NS_ERR_XML_NAMESPACE: return QStringLiteral("Nieprawidłowe użycie zastrzeżonej przestrzeni nazw xml.");
+    default: break;
+    }
+    return AError->domain == XML_FROM_NAMESPACE ? QStringLiteral("Nieprawidłowe użycie przestrzeni nazw (błąd %1).").arg(AError->code)
+                                                : QStringLiteral("Nieprawidłowa struktura XML (błąd %1).").arg(AError->code);
+}
+
 TXmlIssue XmlIssueFrom(const xmlError* AError)
 {
     TXmlIssue issue;
     issue.Message = QString::fromUtf8(AError->message ? AError->message : "").trimmed();
+    if (XmlIsParserIssue(AError)) {
+        issue.Original = issue.Message;
+        issue.Message = XmlPolishParseReason(AError);
+    }
     issue.Line = AError->line;
     issue.Column = AError->int2;
     if (AError->node) {
@@ -128,7 +221,32 @@ void XmlCollectIssue(void* AData, xmlErrorPtr AError)
 {
     if (!AError || AError->level == XML_ERR_WARNING)
         return;
-    static_cast<TXmlIssueSink*>(AData)->Issues.push_back(XmlIssueFrom(AError));
+    auto* sink = static_cast<TXmlIssueSink*>(AData);
+    if (XmlIsParserIssue(AError)) {
+        if (sink->ParseIssues >= XmlMaxParseIssues) {
+            if (AError->ctxt)
+                xmlStopParser(static_cast<xmlParserCtxtPtr>(AError->ctxt));
+            return;
+        }
+        ++sink->ParseIssues;
+    }
+    sink->Issues.push_back(XmlIssueFrom(AError));
+}
+
+// The document is refused with its first error; the library's own text of it goes to the log.
+[[noreturn]] void XmlRaiseFirstIssue(const TXmlIssueSink& ASink)
+{
+    if (ASink.Issues.empty())
+        throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
+    const TXmlIssue& first = ASink.Issues.front();
+    LogLibraryText(first.Message, first.Original);
+    throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column), first.Line,
+                         first.Column, first.Message);
+}
+
+[[noreturn]] void XmlRefuseDoctypeDeclaration(int ALine = 0, int AColumn = 0)
+{
+    throw EXmlParseError(XmlDoctypeRefusal(), ALine, AColumn);
 }
 
 void XmlParserIssue(void* ACtxt, xmlErrorPtr AError)
@@ -166,6 +284,101 @@ QString XmlPercentDecoded(const QString& AText)
 }
 
 } // namespace
+
+namespace {
+
+bool XmlForbiddenControl(char16_t AUnit) { return AUnit < 0x20 && AUnit != u'\t' && AUnit != u'\n' && AUnit != u'\r'; }
+
+} // namespace
+
+void XmlAppendEscaped(QString& AOut, QStringView AText, unsigned AFlags)
+{
+    const bool canonicalAttribute = (AFlags & xefCanonicalAttribute) != 0;
+    const qsizetype n = AText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = AText[i].unicode();
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 < n && QChar::isLowSurrogate(AText[i + 1].unicode())) {
+                AOut += AText[i];
+                AOut += AText[++i];
+            }
+            continue;
+        }
+        if (QChar::isLowSurrogate(u) || u == 0xFFFE || u == 0xFFFF || XmlForbiddenControl(u))
+            continue;
+        switch (u) {
+        case u'&': AOut += QLatin1String("&amp;"); break;
+        case u'<': AOut += QLatin1String("&lt;"); break;
+        case u'>':
+            if (canonicalAttribute)
+                AOut += QLatin1Char('>');
+            else
+                AOut += QLatin1String("&gt;");
+            break;
+        case u'"':
+            if (canonicalAttribute || (AFlags & xefQuote))
+                AOut += QLatin1String("&quot;");
+            else
+                AOut += QLatin1Char('"');
+            break;
+        case u'\'':
+            if (!canonicalAttribute && (AFlags & xefApostrophe))
+                AOut += QLatin1String("&apos;");
+            else
+                AOut += QLatin1Char('\'');
+            break;
+        case u'\t':
+        case u'\n':
+        case u'\r':
+            if (AFlags & xefBreaksAsSpaces)
+                AOut += QLatin1Char(' ');
+            else if (canonicalAttribute)
+                AOut += u == u'\t' ? QLatin1String("&#x9;") : u == u'\n' ? QLatin1String("&#xA;") : QLatin1String("&#xD;");
+            else if (u == u'\r' && (AFlags & xefCarriageReturn))
+                AOut += QLatin1String("&#xD;");
+            else
+                AOut += QChar(u);
+            break;
+        default: AOut += QChar(u);
+        }
+    }
+}
+
+QString XmlEscaped(QStringView AText, unsigned AFlags)
+{
+    QString out;
+    out.reserve(AText.size() + 8);
+    XmlAppendEscaped(out, AText, AFlags);
+    return out;
+}
+
+QString XmlAllowedText(const QString& AText)
+{
+    const auto bad = [](QChar c) {
+        const char16_t u = c.unicode();
+        return XmlForbiddenControl(u) || QChar::isSurrogate(u) || u == 0xFFFE || u == 0xFFFF;
+    };
+    if (std::none_of(AText.cbegin(), AText.cend(), bad))
+        return AText;
+    QString out;
+    out.reserve(AText.size());
+    const qsizetype n = AText.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = AText[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(AText[i + 1].unicode())) {
+            out += AText[i];
+            out += AText[++i];
+        } else if (!bad(AText[i])) {
+            out += AText[i];
+        }
+    }
+    return out;
+}
+
+QString XmlDoctypeRefusal()
+{
+    return QStringLiteral("Deklaracja DOCTYPE jest niedozwolona.");
+}
 
 QString TXmlIssue::Text() const
 {
@@ -320,7 +533,7 @@ TXmlNode TXmlNode::AddElement(const QString& ALocalName, const QString& AText)
 void TXmlNode::SetAttribute(const QString& AName, const QString& AValue)
 {
     XmlRequireWritable(XmlNodeOf(FNode));
-    const QByteArray name = XmlToUtf8(AName), value = XmlToUtf8(AValue);
+    const QByteArray name = XmlToUtf8(AName), value = XmlToUtf8(XmlAllowedText(AValue));
     xmlSetProp(XmlNodeOf(FNode), XmlChars(name), XmlChars(value));
 }
 
@@ -328,7 +541,7 @@ void TXmlNode::SetText(const QString& AText)
 {
     XmlRequireWritable(XmlNodeOf(FNode));
     // xmlNodeSetContent would read "&" as an entity reference; the escaped form stores the text as is.
-    const QByteArray value = XmlToUtf8(AText);
+    const QByteArray value = XmlToUtf8(XmlAllowedText(AText));
     xmlChar* escaped = xmlEncodeSpecialChars(XmlNodeOf(FNode)->doc, XmlChars(value));
     xmlNodeSetContent(XmlNodeOf(FNode), escaped);
     xmlFree(escaped);
@@ -599,13 +812,8 @@ TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes
         if (doc)
             xmlFreeDoc(doc);
         if (sink.DoctypeSeen)
-            throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."), sink.DoctypeLine,
-                                 sink.DoctypeColumn);
-        if (sink.Issues.empty())
-            throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
-        const TXmlIssue& first = sink.Issues.front();
-        throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column),
-                             first.Line, first.Column, first.Message);
+            XmlRefuseDoctypeDeclaration(sink.DoctypeLine, sink.DoctypeColumn);
+        XmlRaiseFirstIssue(sink);
     }
     TXmlDocument result;
     result.FDoc = doc;
@@ -814,15 +1022,11 @@ TXmlDocument TXmlDocument::ParseStreamKeeping(const TReadProc& ARead, const std:
         XmlRefuseFlood(input.Flood, MaxAttributesPerElement);
     const TXmlIssueSink& sink = st.Sink;
     if (sink.DoctypeSeen)
-        throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."), sink.DoctypeLine, sink.DoctypeColumn);
+        XmlRefuseDoctypeDeclaration(sink.DoctypeLine, sink.DoctypeColumn);
     // As in Parse: a text over the limit stops the parser and leaves the flag set.
     if (!h.Ctxt->wellFormed || h.Ctxt->errNo == XML_ERR_NO_MEMORY || !st.RootSeen || !h.Ctxt->myDoc
         || !xmlDocGetRootElement(h.Ctxt->myDoc)) {
-        if (sink.Issues.empty())
-            throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
-        const TXmlIssue& first = sink.Issues.front();
-        throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column),
-                             first.Line, first.Column, first.Message);
+        XmlRaiseFirstIssue(sink);
     }
     TXmlDocument result;
     result.FDoc = h.Ctxt->myDoc;
@@ -910,13 +1114,9 @@ void XmlVisitElementsAtDepth(const TXmlDocument::TReadProc& ARead, int ADepth,
     if (input.Flood.Found())
         XmlRefuseFlood(input.Flood, TXmlDocument::MaxAttributesPerElement);
     if (sink.DoctypeSeen)
-        throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."), sink.DoctypeLine, sink.DoctypeColumn);
+        XmlRefuseDoctypeDeclaration(sink.DoctypeLine, sink.DoctypeColumn);
     if (status != 0) {
-        if (sink.Issues.empty())
-            throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
-        const TXmlIssue& first = sink.Issues.front();
-        throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column),
-                             first.Line, first.Column, first.Message);
+        XmlRaiseFirstIssue(sink);
     }
 }
 
@@ -1135,12 +1335,9 @@ std::vector<TXmlIssue> TXmlStreamSchema::Validate(const TXmlDocument::TReadProc&
     if (input.Flood.Found())
         XmlRefuseFlood(input.Flood, TXmlDocument::MaxAttributesPerElement);
     if (sink.Parser.DoctypeSeen)
-        throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."));
-    if (!sink.Parser.Issues.empty()) {
-        const TXmlIssue& first = sink.Parser.Issues.front();
-        throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column),
-                             first.Line, first.Column, first.Message);
-    }
+        XmlRefuseDoctypeDeclaration();
+    if (!sink.Parser.Issues.empty())
+        XmlRaiseFirstIssue(sink.Parser);
     std::vector<TXmlIssue> issues = std::move(sink.Validity.Issues);
     if (rc != 0 && issues.empty()) {
         TXmlIssue issue;
@@ -1308,7 +1505,7 @@ bool TXmlPullReader::Read()
     }
     if (status == 1 && xmlTextReaderNodeType(F->Reader) == XML_READER_TYPE_DOCUMENT_TYPE) {
         F->Done = true;
-        throw EXmlParseError(QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."), xmlTextReaderGetParserLineNumber(F->Reader),
+        XmlRefuseDoctypeDeclaration(xmlTextReaderGetParserLineNumber(F->Reader),
                              xmlTextReaderGetParserColumnNumber(F->Reader));
     }
     if (status == 1)
@@ -1316,11 +1513,7 @@ bool TXmlPullReader::Read()
     F->Done = true;
     if (status == 0 && F->Sink.Issues.empty())
         return false;
-    if (F->Sink.Issues.empty())
-        throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
-    const TXmlIssue& first = F->Sink.Issues.front();
-    throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column),
-                         first.Line, first.Column, first.Message);
+    XmlRaiseFirstIssue(F->Sink);
 }
 
 TXmlPullReader::TNodeKind TXmlPullReader::Kind() const

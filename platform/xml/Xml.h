@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringView>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,9 +41,28 @@ private:
 // A schema could not be read or compiled; the message is the reason alone.
 ARDENO_DECLARE_EXCEPTION(EXmlSchemaLoadError, EXmlError);
 
+// Text put into XML by every writer of the program. The characters XML 1.0 forbids are dropped (below U+0020
+// other than TAB, CR and LF; a surrogate without its pair; U+FFFE and U+FFFF): a file holding one is not
+// well-formed and every reader refuses it. "&", "<" and ">" are always escaped; the flags add the rest.
+enum TXmlEscapeFlag : unsigned {
+    xefQuote = 1,              // " as &quot;
+    xefApostrophe = 2,         // ' as &apos;
+    xefCarriageReturn = 4,     // CR as &#xD;, as canonical text writes it
+    xefBreaksAsSpaces = 8,     // TAB, CR and LF as spaces
+    xefCanonicalAttribute = 16 // an attribute value as canonicalisation writes it: " escaped, ">" kept, TAB/LF/CR as references
+};
+void XmlAppendEscaped(QString& AOut, QStringView AText, unsigned AFlags = xefQuote | xefApostrophe);
+QString XmlEscaped(QStringView AText, unsigned AFlags = xefQuote | xefApostrophe);
+// AText without the characters XML forbids (for text the XML layer escapes itself).
+QString XmlAllowedText(const QString& AText);
+
+// The message of a document refused for its DOCTYPE, for readers that check before parsing.
+QString XmlDoctypeRefusal();
+
 // One error of parsing or validation.
 struct TXmlIssue {
-    QString Message;   // the library's reason, trimmed
+    QString Message;   // the reason, trimmed: in Polish for a document that is not well-formed, else the library's
+    QString Original;  // the library's own reason of a document that is not well-formed, for the log
     int Line = 0;      // 0 when unknown
     int Column = 0;    // 0 when unknown
     QString Path;      // XPath of the failing node; empty when none

@@ -1,5 +1,7 @@
 #include "vat/eu/uJpkFa.h"
 
+#include "platform/xml/Xml.h"
+
 #include "db/uAppDateText.h"
 
 #include <QRegularExpression>
@@ -254,12 +256,7 @@ QString JpkFaText(const QString& AText, const QString& ADefault, int AMaxLength)
 
 QString JpkFaXmlEscape(const QString& AText)
 {
-    QString s = AText;
-    s.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    s.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    return s;
+    return XmlEscaped(AText, xefQuote);
 }
 
 QString JpkFaDate(TDateTime ADate)

@@ -1,5 +1,7 @@
 #include "vat/eu/uVatUeXml.h"
 
+#include "platform/xml/Xml.h"
+
 #include "platform/rtl/Format.h"
 
 #include <QRegularExpression>
@@ -124,27 +126,7 @@ void TVatUeWriter::Element(const QString& AName, const QString& AValue, const QS
 
 QString EscapeXmlText(const QString& AText)
 {
-    QString r;
-    r.reserve(AText.size());
-    for (const QChar c : AText) {
-        switch (c.unicode()) {
-        case u'&':
-            r += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            r += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            r += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            r += QStringLiteral("&quot;");
-            break;
-        default:
-            r += (c.unicode() < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') ? QChar(u' ') : c;
-        }
-    }
-    return r;
+    return XmlEscaped(AText, xefQuote);
 }
 
 QString UnescapeXmlText(const QString& AText)

@@ -1,5 +1,7 @@
 #include "vat/jpk/uJpkGateway.h"
 
+#include "platform/xml/Xml.h"
+
 #include "db/uLogger.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "ksef/uKsefXades.h"
@@ -679,20 +681,7 @@ const QString kJpkXmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encodin
 // An attribute value as exclusive canonicalisation writes it, so the digest of the written text holds.
 QString JpkAttributeEscape(const QString& AText)
 {
-    QString out;
-    out.reserve(AText.size());
-    for (const QChar c : AText) {
-        switch (c.unicode()) {
-        case u'&': out += QStringLiteral("&amp;"); break;
-        case u'<': out += QStringLiteral("&lt;"); break;
-        case u'"': out += QStringLiteral("&quot;"); break;
-        case u'\t': out += QStringLiteral("&#x9;"); break;
-        case u'\n': out += QStringLiteral("&#xA;"); break;
-        case u'\r': out += QStringLiteral("&#xD;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    return XmlEscaped(AText, xefCanonicalAttribute);
 }
 
 QString JpkAttributes(TJpkAttributes AAttributes)

@@ -19,19 +19,8 @@ QString JpkUtf8(const char* AText) { return QString::fromUtf8(AText); }
 
 void JpkAppendEscaped(QString& AOut, const QString& AText)
 {
-    for (const QChar c : AText) {
-        switch (c.unicode()) {
-        case u'&': AOut += QLatin1String("&amp;"); break;
-        case u'<': AOut += QLatin1String("&lt;"); break;
-        case u'>': AOut += QLatin1String("&gt;"); break;
-        case u'"': AOut += QLatin1String("&quot;"); break;
-        case u'\'': AOut += QLatin1String("&apos;"); break;
-        case u'\t': case u'\n': case u'\r': AOut += u' '; break;
-        default:
-            if (c.unicode() >= 32)
-                AOut += c;
-        }
-    }
+    // Line breaks and tabs would be kept by the XML; the JPK values take them as spaces.
+    XmlAppendEscaped(AOut, AText, xefQuote | xefApostrophe | xefBreaksAsSpaces);
 }
 
 bool JpkIsReceiptInvoice(const TVatRegisterEntry& AEntry)

@@ -101,6 +101,25 @@ TEST(GatewayTransportTest, NoAnswerIsTheCallersConnectionErrorAndAReplyOverTheCa
     EXPECT_THROW(TestTransport().Execute<ETestGatewayDown>(r), ENetError);
 }
 
+// A reason that ends its own sentence (the time-outs end in "później.") is followed by one full stop, not two.
+TEST(GatewayTransportTest, TheConnectionMessageKeepsOneFullStopBetweenSentences)
+{
+    const struct {
+        const char* Reason;
+        const char* Start;
+    } cases[] = {
+        {"Serwer 127.0.0.1 nie przesłał odpowiedzi w wyznaczonym czasie (30 s) - spróbuj ponownie później.",
+         "Brak połączenia z bramką testową: Serwer 127.0.0.1 nie przesłał odpowiedzi w wyznaczonym czasie (30 s) - spróbuj ponownie później. Sprawdź"},
+        {"Nie udało się połączyć z serwerem 127.0.0.1", "Brak połączenia z bramką testową: Nie udało się połączyć z serwerem 127.0.0.1. Sprawdź"},
+    };
+    for (const auto& c : cases) {
+        const QString message = TestTransport().ConnectionMessage(QString::fromUtf8(c.Reason));
+        EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.Start))) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(kEnding)) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral(".."))) << message.toStdString();
+    }
+}
+
 TEST(GatewayTransportTest, TheRequestsTokenStopsASilentGatewayWithinASecond)
 {
     TLoopbackTrickleServer silent(1, 60000);

@@ -237,4 +237,19 @@ TEST(EndSentence, OneFullStopAfterANameEndingInOne)
         EXPECT_EQ(EndSentence(Q(c.text)), Q(c.expected)) << c.text;
 }
 
+// The next sentence follows a message's own full stop without a second one.
+TEST(JoinSentences, OneClosingMarkBetweenSentences)
+{
+    struct Case { const char* text; const char* expected; };
+    const Case cases[] = {
+        {"Serwer nie odpowiada - spróbuj ponownie później.", "Serwer nie odpowiada - spróbuj ponownie później. Sprawdź sieć."},
+        {"Brak połączenia", "Brak połączenia. Sprawdź sieć."},
+        {"Czy to serwer? ", "Czy to serwer? Sprawdź sieć."},
+        {"Trwa\u2026", "Trwa\u2026 Sprawdź sieć."},
+        {"", "Sprawdź sieć."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JoinSentences(Q(c.text), Q("Sprawdź sieć.")), Q(c.expected)) << c.text;
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/xml/Xml.h"
+#include "platform/rtl/LibraryText.h"
 #include "platform/testing/TempDir.h"
 
 #include <QDir>
@@ -124,17 +125,23 @@ TEST(XmlParse, ATreeForReadingReadsAsAnyAndRefusesChanges)
     EXPECT_EQ(editable.Root().Children().front().Text(), QStringLiteral("8"));
 }
 
-TEST(XmlParse, ByteOrderMarkIsAcceptedAndMalformedTextIsRefusedWithPosition)
+TEST(XmlParse, ByteOrderMarkIsAcceptedAndMalformedTextIsRefusedInPolishWithPosition)
 {
+    QStringList logged;
+    SetLibraryTextLogHook([&logged](const QString&, const QString& AOriginal) { logged << AOriginal; });
     TXmlDocument doc = TXmlDocument::Parse("\xEF\xBB\xBF<?xml version=\"1.0\"?><a>x</a>");
     EXPECT_EQ(doc.Root().Text(), "x");
 
     struct Case { const char* Xml; const char* Reason; };
     const Case cases[] = {
         {"<a><b></a>", "(wiersz 1, kolumna"},
-        {"", "Document is empty"},
-        {"<a>&nieznana;</a>", "nieznana"},
-        {"<a/><b/>", "Extra content"},
+        {"", "Dokument jest pusty"},
+        {"<a>&nieznana;</a>", "Odwołanie do nieznanej encji &nieznana;."},
+        {"<a/><b/>", "dalszą treść"},
+        {"<a><b></c></a>", "Znacznik zamykający </c> nie pasuje do otwartego elementu <b>."},
+        {"<a>x < y</a>", "Brak nazwy elementu lub atrybutu"},
+        {"<a>R&D</a>", "Znak & nie rozpoczyna prawidłowego odwołania"},
+        {"<a x=\"1\" x=\"2\"/>", "Atrybut x występuje w elemencie więcej niż raz."},
     };
     for (const Case& c : cases) {
         try {
@@ -152,6 +159,10 @@ TEST(XmlParse, ByteOrderMarkIsAcceptedAndMalformedTextIsRefusedWithPosition)
         EXPECT_GT(e.Column(), 0);
         EXPECT_FALSE(e.Reason().contains(QStringLiteral("wiersz"))) << e.what();
     }
+    // The library's own words are kept for the log, one line per refused document.
+    SetLibraryTextLogHook(nullptr);
+    EXPECT_TRUE(logged.contains(QStringLiteral("Opening and ending tag mismatch: b line 2 and c"))) << logged.join(u'|').toStdString();
+    EXPECT_EQ(logged.size(), 9);
 }
 
 namespace {
@@ -280,6 +291,91 @@ TEST(XmlParse, StreamKeepsTheRootAndTheChosenChildrenOnly)
     } catch (const EXmlError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("dysk"));
     }
+}
+
+namespace {
+
+// Kilobytes of the process's resident memory: now, and at its peak since XmlTestResetPeakMemory.
+qint64 XmlTestMemoryKb(const char* AField)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(AField))
+            return line.mid(static_cast<qsizetype>(std::strlen(AField))).trimmed().split(' ').front().toLongLong();
+    return -1;
+}
+
+bool XmlTestResetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1 && refs.flush();
+}
+
+} // namespace
+
+// An invoice of 10 MiB that is malformed all through (a stray "<" every few bytes) gives the library an error
+// for each: only the first are kept and the parser stops there, so the refusal costs little memory.
+TEST(XmlParse, AMalformedDocumentFloodOfErrorsIsRefusedWithLittleMemory)
+{
+    QByteArray invoice = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Faktura xmlns=\"http://crd.gov.pl/wzor/2025/06/25/13775/\">\n"
+                         "<Naglowek><KodFormularza kodSystemowy=\"FA (3)\" wersjaSchemy=\"1-0E\">FA</KodFormularza></Naglowek>\n<Fa>\n";
+    const QByteArray line = "<P_7>Towar << > & <<</P_7>\n";
+    invoice.reserve(10 * 1024 * 1024 + 64);
+    while (invoice.size() < 10 * 1024 * 1024)
+        invoice += line;
+    invoice += "</Fa>\n</Faktura>\n";
+
+    const std::function<void()> parsers[] = {
+        [&] { TXmlDocument::Parse(invoice); },
+        [&] { TXmlDocument::ParseForReading(invoice); },
+        [&] { TXmlDocument::ParseStreamKeeping(XmlTestPieces(invoice, 65536), [](const QString&) { return true; }); },
+    };
+    for (const auto& parse : parsers) {
+        const bool measured = XmlTestResetPeakMemory();
+        const qint64 before = XmlTestMemoryKb("VmRSS:");
+        try {
+            parse();
+            ADD_FAILURE() << "a malformed invoice was read";
+        } catch (const EXmlParseError& e) {
+            EXPECT_EQ(e.Line(), 5) << e.what();
+            EXPECT_EQ(e.Reason(), QStringLiteral("Brak nazwy elementu lub atrybutu (znak < w tekście zapisuje się jako &lt;).")) << e.what();
+        }
+        if (measured && before > 0) {
+            EXPECT_LT(XmlTestMemoryKb("VmHWM:") - before, 200 * 1024) << "peak memory of refusing the invoice, kB";
+        }
+    }
+}
+
+// Every writer's escaping: the characters XML forbids go whatever the flags, the rest as each asks.
+TEST(XmlEscape, ForbiddenCharactersGoAndTheFlagsChooseTheRest)
+{
+    const QString forbidden = QStringLiteral("a") + QChar(0x0001) + QChar(0x001F) + QChar(0xD800) + u'b' + QChar(0xDC00) + QChar(0xFFFE)
+        + QChar(0xFFFF) + QString::fromUcs4(U"\U0001F600");
+    const struct {
+        QString Text;
+        unsigned Flags;
+        QString Expected;
+        const char* Case;
+    } cases[] = {
+        {forbidden, xefQuote | xefApostrophe, QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600"), "forbidden dropped, a pair kept"},
+        {QStringLiteral("<&>\"'"), xefQuote | xefApostrophe, QStringLiteral("&lt;&amp;&gt;&quot;&apos;"), "all five"},
+        {QStringLiteral("<&>\"'"), 0, QStringLiteral("&lt;&amp;&gt;\"'"), "quotes kept"},
+        {QStringLiteral("a\tb\r\nc"), 0, QStringLiteral("a\tb\r\nc"), "breaks kept"},
+        {QStringLiteral("a\tb\r\nc"), xefBreaksAsSpaces, QStringLiteral("a b  c"), "breaks as spaces"},
+        {QStringLiteral("a\r\nb"), xefCarriageReturn, QStringLiteral("a&#xD;\nb"), "carriage return as reference"},
+        {QStringLiteral("<\"\t\n\r>'"), xefCanonicalAttribute, QStringLiteral("&lt;&quot;&#x9;&#xA;&#xD;>'"), "canonical attribute"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(XmlEscaped(c.Text, c.Flags), c.Expected) << c.Case;
+
+    // The DOM drops them too, so what it writes reads back.
+    TXmlDocument doc = TXmlDocument::Create(QStringLiteral("a"));
+    doc.Root().AddElement(QStringLiteral("b"), forbidden).SetAttribute(QStringLiteral("c"), forbidden);
+    const TXmlDocument back = TXmlDocument::Parse(doc.ToBytes());
+    EXPECT_EQ(back.Root().Children().front().Text(), QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600"));
+    EXPECT_EQ(back.Root().Children().front().Attribute(QStringLiteral("c")), QStringLiteral("ab") + QString::fromUcs4(U"\U0001F600"));
 }
 
 TEST(XmlXPath, PrefixBoundToTheNamespaceFindsElementsWhateverPrefixTheDocumentUses)

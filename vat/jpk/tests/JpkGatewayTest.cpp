@@ -371,6 +371,7 @@ TEST(JpkGatewayTest, AClosedPortIsAConnectionError)
     SetJpkGatewayEndpoints(saved);
     EXPECT_TRUE(err.Message().startsWith(QStringLiteral("Brak połączenia z bramką JPK Ministerstwa Finansów: "))) << err.Message().toStdString();
     EXPECT_TRUE(err.Message().endsWith(QStringLiteral("antywirusowego lub zapory.")));
+    EXPECT_FALSE(err.Message().contains(QStringLiteral(".."))) << err.Message().toStdString();
 }
 
 TEST(JpkGatewayTest, TheClientsTokenEndsAnExchangeWithASilentGateway)
