@@ -1,4 +1,6 @@
 #include "db/uCompany.h"
+
+#include <algorithm>
 #include "platform/rtl/Format.h"
 
 #include <QRegularExpression>
@@ -140,6 +142,27 @@ TCompanyValidationResult ValidateCompany(const TCompany& ACompany)
     const TCompany c = NormalizeCompany(ACompany);
     auto fail = [](TCompanyField AField, const QString& AMessage) { return TCompanyValidationResult{AField, AMessage}; };
     using F = TCompanyField;
+    // Every field of the company is one line: a line break would split the transfer files, the JPK headers and
+    // the printouts that carry it.
+    const struct {
+        const QString* Text;
+        F Field;
+        const char* Caption;
+    } oneLine[] = {
+        {&c.ShortName, F::cpfShortName, "Skrócona nazwa"}, {&c.Name, F::cpfName, "Nazwa"},
+        {&c.FirstName, F::cpfFirstName, "Imię"}, {&c.LastName, F::cpfLastName, "Nazwisko"},
+        {&c.Email, F::cpfEmail, "Adres e-mail"}, {&c.Phone, F::cpfPhone, "Telefon"},
+        {&c.AddressLine1, F::cpfAddressLine1, "Linia adresu"}, {&c.AddressLine2, F::cpfAddressLine2, "Linia adresu"},
+        {&c.CorrAddressLine1, F::cpfCorrAddressLine1, "Linia adresu do korespondencji"},
+        {&c.CorrAddressLine2, F::cpfCorrAddressLine2, "Linia adresu do korespondencji"},
+        {&c.Voivodeship, F::cpfVoivodeship, "Województwo"}, {&c.County, F::cpfCounty, "Powiat"}, {&c.Commune, F::cpfCommune, "Gmina"},
+        {&c.ZusShortName, F::cpfZusShortName, "Nazwa skrócona w ZUS"},
+    };
+    for (const auto& f : oneLine)
+        if (std::any_of(f.Text->cbegin(), f.Text->cend(), [](QChar ch) { return ch.unicode() < 0x20; }))
+            return fail(f.Field, Format(QStringLiteral("Pole „%s” nie może zawierać znaków końca wiersza ani innych znaków sterujących - "
+                                                       "wpisz wartość w jednym wierszu."),
+                                        QString::fromUtf8(f.Caption)));
     if (c.ShortName.isEmpty())
         return fail(F::cpfShortName, QStringLiteral("Podaj skróconą nazwę firmy - pokazywana na liście firm."));
     if (c.ShortName.size() > 100)

@@ -25,6 +25,11 @@ TXmlDocument EDeclarationParse(const QByteArray& AData)
 {
     try {
         return TXmlDocument::Parse(AData);
+    } catch (const EXmlParseError& e) {
+        // A declaration is refused for its DOCTYPE in so many words, not as if it had no element.
+        if (e.Reason() == XmlDoctypeRefusal())
+            throw EEDeclarationError(XmlDoctypeRefusal());
+        throw EEDeclarationError(EDeclarationNoRootMessage());
     } catch (const EXmlError&) {
         throw EEDeclarationError(EDeclarationNoRootMessage());
     }

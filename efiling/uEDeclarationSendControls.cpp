@@ -1,5 +1,7 @@
 #include "efiling/uEDeclarationSendControls.h"
 
+#include "platform/rtl/OutsideFile.h"
+
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/print/uPrintDocument.h"
@@ -165,12 +167,13 @@ bool TEDeclarationSendControls::Prepare(IKsefSignerPtr& ASigner, QString& ASigne
                     AError = QStringLiteral("Plik podpisany jest większy niż 20 MB - to nie jest podpisana deklaracja.");
                     return false;
                 }
-                QFile f(path);
-                if (!f.open(QIODevice::ReadOnly)) {
-                    AError = QStringLiteral("Nie można odczytać pliku %1: %2").arg(path, f.errorString());
+                // Only a regular file, read to the cap: a device or a FIFO picked here never hangs the window.
+                try {
+                    text = QString::fromUtf8(ReadOutsideFile(path, EDeclarationMaxSignedFileBytes));
+                } catch (const EOutsideFileError& e) {
+                    AError = QStringLiteral("Nie można odczytać pliku %1: %2").arg(path, e.Reason());
                     return false;
                 }
-                text = QString::fromUtf8(f.readAll());
             }
             if (text.trimmed().isEmpty())
                 return false;

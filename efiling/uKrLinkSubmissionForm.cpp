@@ -1,4 +1,5 @@
 #include "efiling/uKrLinkSubmissionForm.h"
+#include "platform/rtl/OutsideFile.h"
 
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
@@ -6,6 +7,7 @@
 #include "platform/widgets/NumberEdit.h"
 #include "ui/uAppDialogs.h"
 
+#include <QFileInfo>
 #include <QDate>
 #include <QFile>
 #include <QFileDialog>
@@ -313,15 +315,14 @@ bool TfrmKrSubmissionSend::WriteDocument(const QString& AFileName, const QString
 
 QString TfrmKrSubmissionSend::ReadSignedDocument(const QString& AFileName)
 {
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(Format(QStringLiteral("Nie odczytano pliku %s: %s"), AFileName, file.errorString()));
-    if (file.size() > KrSignedFileMaxBytes)
+    if (QFileInfo(AFileName).size() > KrSignedFileMaxBytes)
         throw Exception(KrSignedFileTooLargeMessage());
-    const QByteArray bytes = file.read(KrSignedFileMaxBytes + 1);
-    if (bytes.size() > KrSignedFileMaxBytes)
-        throw Exception(KrSignedFileTooLargeMessage());
-    return QString::fromUtf8(bytes);
+    // Only a regular file, read to the cap: a device or a FIFO picked here never hangs the window.
+    try {
+        return QString::fromUtf8(ReadOutsideFile(AFileName, KrSignedFileMaxBytes));
+    } catch (const EOutsideFileError& e) {
+        throw Exception(Format(QStringLiteral("Nie odczytano pliku %s: %s"), AFileName, e.Reason()));
+    }
 }
 
 void RegisterKrSubmissionWindow()

@@ -2,6 +2,7 @@
 
 #include "db/uAppDataDirectory.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/LibraryText.h"
 #include "platform/rtl/OutsideFile.h"
 #include "platform/zip/Zip.h"
 
@@ -12,7 +13,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <memory>
 #include <cstdio>
 #include <fcntl.h>
@@ -20,6 +23,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The store reads documents of any size it was given; the caps are the service's.
+constexpr qint64 StoreNoCap = std::numeric_limits<qint64>::max();
 
 QByteArray StorePath(const QString& APath) { return QFile::encodeName(APath); }
 
@@ -79,6 +85,17 @@ bool StoreMoveNoReplace(const QString& AFrom, const QString& ATo)
 
 } // namespace
 
+QString DocumentStoredName(const QString& AName)
+{
+    QString name = AName;
+    // The controls that reorder text ("faktura\u202Efdp.exe" shown as "fakturaexe.pdf") never reach a name.
+    name.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E || u == 0x200F || u == 0x061C;
+    });
+    return name;
+}
+
 QString DocumentFileCheckText(TDocumentFileCheck ACheck)
 {
     switch (ACheck) {
@@ -107,18 +124,25 @@ QString TDocumentStore::FileSha256(const QString& APath)
     const auto fail = [&APath](const QString& AReason) {
         return EDocumentError(Format(QStringLiteral("Nie można odczytać pliku %s: %s"), QFileInfo(APath).fileName(), AReason));
     };
-    QFile file(APath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw fail(file.errorString());
+    // Only a regular file is read: a FIFO or a device put in a document's place never hangs the check.
+    std::unique_ptr<TOutsideFileStream> file;
+    try {
+        file = std::make_unique<TOutsideFileStream>(APath, StoreNoCap);
+    } catch (const EOutsideFileError& e) {
+        throw fail(e.Reason());
+    }
     // OpenSSL's digest uses the processor's SHA instructions; the scans are megabytes each.
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
         throw fail(QStringLiteral("SHA-256 niedostępny"));
     QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const qint64 n = file.read(block.data(), block.size());
-        if (n < 0)
-            throw fail(file.errorString());
+        qint64 n = 0;
+        try {
+            n = file->Read(block.data(), block.size());
+        } catch (const EOutsideFileError& e) {
+            throw fail(e.Reason());
+        }
         if (n == 0)
             break;
         EVP_DigestUpdate(ctx.get(), block.constData(), static_cast<size_t>(n));
@@ -151,6 +175,7 @@ QString TDocumentStore::SafeFileName(const QString& AFileName)
     const qsizetype cut = std::max({name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf(QLatin1Char(':'))});
     if (cut >= 0)
         name = name.mid(cut + 1);
+    name = DocumentStoredName(name);
     static const QString forbidden = QStringLiteral("\"*/:<>?\\|");
     for (QChar& c : name)
         if (c.unicode() <= 31 || forbidden.contains(c))
@@ -212,8 +237,10 @@ QString TDocumentStore::FullPath(const QString& ARelativePath) const
     QString relative = ARelativePath;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString trimmed = relative.trimmed();
+    // Only a component ".." leads out; "faktura..pdf" is a name like any other.
+    const QStringList parts = trimmed.split(QLatin1Char('/'));
     if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('/')) || (trimmed.size() >= 2 && trimmed.at(1) == QLatin1Char(':'))
-        || trimmed.contains(QLatin1String("..")))
+        || std::any_of(parts.cbegin(), parts.cend(), [](const QString& APart) { return APart.trimmed() == QLatin1String(".."); }))
         StoreRefusePath(ARelativePath);
     // Every level that exists must be a real folder (the last a real file): a link could lead out of the root.
     const QString root = CanonicalRoot();
@@ -268,32 +295,36 @@ bool TDocumentStore::Put(const QString& ASourceFile, const QString& ARelativePat
     };
     try {
         MakeFolders(QFileInfo(full).path());
-        QFile source(ASourceFile);
-        if (!source.open(QIODevice::ReadOnly))
-            throw EDocumentError(source.errorString());
+        std::unique_ptr<TOutsideFileStream> source;
+        try {
+            source = std::make_unique<TOutsideFileStream>(ASourceFile, StoreNoCap);
+        } catch (const EOutsideFileError& e) {
+            throw EDocumentError(e.Reason());
+        }
         {
             QTemporaryFile copy(QFileInfo(full).path() + QStringLiteral("/.kopia-XXXXXX.tmp"));
             copy.setAutoRemove(false);
             if (!copy.open())
-                throw EDocumentError(copy.errorString());
+                throw EDocumentError(DeviceErrorText(copy));
             temporary = copy.fileName();
-            // Readable as any new file of this user would be: the folder is shared by workstations.
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            if (::fchmod(copy.handle(), 0666 & ~mask) != 0)
+            // Private to the user, as every file the program writes, whatever the umask.
+            if (::fchmod(copy.handle(), 0600) != 0)
                 throw EDocumentError(SystemErrorText(errno));
             QByteArray block(1 << 20, Qt::Uninitialized);
             for (;;) {
-                const qint64 n = source.read(block.data(), block.size());
-                if (n < 0)
-                    throw EDocumentError(source.errorString());
+                qint64 n = 0;
+                try {
+                    n = source->Read(block.data(), block.size());
+                } catch (const EOutsideFileError& e) {
+                    throw EDocumentError(e.Reason());
+                }
                 if (n == 0)
                     break;
                 if (copy.write(block.constData(), n) != n)
-                    throw EDocumentError(copy.errorString());
+                    throw EDocumentError(DeviceErrorText(copy));
             }
             if (!copy.flush() || ::fsync(copy.handle()) != 0)
-                throw EDocumentError(copy.errorString());
+                throw EDocumentError(DeviceErrorText(copy));
         }
     } catch (const EDocumentError& e) {
         dropTemporary();
@@ -335,7 +366,14 @@ void TDocumentStore::Remove(const QString& ARelativePath)
 
 TDocumentFileCheck TDocumentStore::Check(const QString& ARelativePath, const QString& ASha256) const
 {
-    const QString full = FullPath(ARelativePath);
+    // A row whose path was tampered with or whose file was replaced by a link is that row's fault: it reads as
+    // changed, and the other rows are checked on.
+    QString full;
+    try {
+        full = FullPath(ARelativePath);
+    } catch (const EDocumentError&) {
+        return TDocumentFileCheck::dfcChanged;
+    }
     if (!StoreEntryExists(full))
         return TDocumentFileCheck::dfcMissing;
     try {

@@ -10,6 +10,9 @@
 #include <QString>
 
 enum class TDocumentFileCheck { dfcOk, dfcMissing, dfcChanged };
+// A file's name as it is stored (the row's name and the file's): without the bidirectional controls that
+// would show it reordered.
+QString DocumentStoredName(const QString& AName);
 QString DocumentFileCheckText(TDocumentFileCheck ACheck);
 
 class TDocumentStore {

@@ -1,5 +1,6 @@
 #include "archive/windows/uDocumentService.h"
 
+#include "archive/store/uDocumentFolderUsers.h"
 #include "contractors/register/uContractorRepository.h"
 
 #include "db/uCompany.h"
@@ -10,6 +11,7 @@
 #include "ocr/uOcrSettings.h"
 #include "platform/data/DbConnection.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/LibraryText.h"
 #include "users/uUsers.h"
 
 #include <QDir>
@@ -157,7 +159,21 @@ std::unique_ptr<TDocumentStore> TDocumentService::OpenStoreForAdding()
     QString reason;
     if (!CheckFolder(reason))
         throw EDocumentError(reason);
+    if (!TDocumentFolderUsers(Folder(), FRepository->Connection()).Register())
+        throw EDocumentError(Format(QStringLiteral("Nie można zapisać listy baz danych w folderze dokumentów %s."), Folder()));
     return std::make_unique<TDocumentStore>(Folder());
+}
+
+bool TDocumentService::FileNamedElsewhere(const QString& AFolder, const TArchiveDocument& ADocument)
+{
+    // Another company of this database, or another database sharing the folder, may name the same file.
+    if (FRepository->RelativePathInUse(ADocument.RelativePath, ADocument.Id))
+        return true;
+    TDocumentFolderUsers users(AFolder, FRepository->Connection());
+    // Put on the list even when it only deletes, so that the others see it from now on; a list that cannot be
+    // written does not stop the delete.
+    users.Register();
+    return users.NamedElsewhere(ADocument.RelativePath);
 }
 
 int TDocumentService::ChangeFolder(const QString& ANewFolder, bool AMoveFiles)
@@ -193,6 +209,7 @@ int TDocumentService::ChangeFolder(const QString& ANewFolder, bool AMoveFiles)
                                                        "zmieniony; skopiowane pliki są w nowym folderze."),
                                         oldFolder, missing));
         FRepository->SetFolder(newFolder, FCurrentUser);
+        TDocumentFolderUsers(newFolder, FRepository->Connection()).Register();
         for (const TArchiveDocument& d : documents) {
             try {
                 // The old copy goes only when the new one is verified and is another file.
@@ -200,6 +217,8 @@ int TDocumentService::ChangeFolder(const QString& ANewFolder, bool AMoveFiles)
                     continue;
                 const QString from = source.FullPath(d.RelativePath);
                 if (DsSameFile(from, target.FullPath(d.RelativePath)))
+                    continue;
+                if (TDocumentFolderUsers(oldFolder, FRepository->Connection()).NamedElsewhere(d.RelativePath))
                     continue;
                 source.Remove(d.RelativePath);
             } catch (const EDocumentError&) {
@@ -217,6 +236,7 @@ int TDocumentService::ChangeFolder(const QString& ANewFolder, bool AMoveFiles)
                                                    "zaznacz przeniesienie plików."),
                                     newFolder, missing, static_cast<int>(documents.size())));
     FRepository->SetFolder(newFolder, FCurrentUser);
+    TDocumentFolderUsers(newFolder, FRepository->Connection()).Register();
     return 0;
 }
 
@@ -240,7 +260,7 @@ TDocumentAddResult TDocumentService::AddOneFile(TDocumentStore& AStore, qint32 A
 {
     using O = TDocumentAddOutcome;
     const QFileInfo info(AFile);
-    const QString name = info.fileName();
+    const QString name = DocumentStoredName(info.fileName());
     if (!info.isFile())
         return DocumentAddResult(AFile, O::daoError, 0, Format(QStringLiteral("Plik %s nie istnieje."), name));
     if (!IsSupportedDocumentFile(name))
@@ -293,15 +313,28 @@ TDocumentAddResults TDocumentService::ImportFolder(qint32 ACompanyId, const QStr
     if (!QFileInfo(AFolder).isDir())
         throw EDocumentError(Format(QStringLiteral("Folder %s nie istnieje."), AFolder));
     QStringList files;
+    TDocumentAddResults refused;
+    const QString inside = QFileInfo(AFolder).canonicalFilePath() + u'/';
     QDirIterator it(AFolder, QDir::Files | QDir::Hidden | QDir::System,
                     ARecursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (IsSupportedDocumentFile(QFileInfo(path).fileName()))
-            files << path;
+        if (!IsSupportedDocumentFile(QFileInfo(path).fileName()))
+            continue;
+        // A link may lead anywhere the user can read; only what lies in the chosen folder is taken.
+        if (!QFileInfo(path).canonicalFilePath().startsWith(inside)) {
+            refused.push_back(DocumentAddResult(path, TDocumentAddOutcome::daoRejected, 0,
+                                                Format(QStringLiteral("Plik %s jest dowiązaniem do pliku spoza wskazanego folderu - pominięto."),
+                                                       QFileInfo(path).fileName())));
+            continue;
+        }
+        files << path;
     }
     std::sort(files.begin(), files.end(), [](const QString& A, const QString& B) { return A.compare(B, Qt::CaseSensitive) < 0; });
-    return AddFiles(ACompanyId, files, TDocumentSource::dsoFolder);
+    TDocumentAddResults results = AddFiles(ACompanyId, files, TDocumentSource::dsoFolder);
+    for (const TDocumentAddResult& r : refused)
+        AppendDocumentAddResult(results, r);
+    return results;
 }
 
 TDocumentAddResults TDocumentService::Scan(qint32 ACompanyId, const IDocumentScannerPtr& AScanner)
@@ -312,7 +345,8 @@ TDocumentAddResults TDocumentService::Scan(qint32 ACompanyId, const IDocumentSca
     // Private to this user (0700) and removed with everything in it, whatever happens.
     QTemporaryDir work(QDir::temp().filePath(QStringLiteral("QEV-Skany-XXXXXX")));
     if (!work.isValid())
-        throw EDocumentError(Format(QStringLiteral("Nie można założyć folderu na skan: %s"), work.errorString()));
+        throw EDocumentError(Format(QStringLiteral("Nie można założyć folderu na skan: %s"),
+                                    LibraryErrorText(work.errorString(), QStringLiteral("brak miejsca albo uprawnień w folderze tymczasowym"))));
     const QString page = AScanner->Acquire(work.path());
     if (page.trimmed().isEmpty())
         return {};
@@ -341,6 +375,8 @@ TDocumentFileStatuses TDocumentService::CheckFiles(const TArchiveDocuments& ADoc
     if (ADocuments.empty())
         return statuses;
     const TDocumentStore store(Folder());
+    // A database that reads the folder is one of its users too (a list that cannot be written changes nothing here).
+    TDocumentFolderUsers(Folder(), FRepository->Connection()).Register();
     for (const TArchiveDocument& d : ADocuments) {
         TDocumentFileStatus s;
         s.DocumentId = d.Id;
@@ -414,8 +450,8 @@ void TDocumentService::Delete(qint32 AId)
     if (d.IsLinked())
         throw EDocumentError(QStringLiteral("Dokument jest już w programie - nie można go usunąć."));
     FRepository->DeleteDocument(AId);
-    // Two companies whose folders coincide share one stored file: it stays while a row still names it.
-    if (FRepository->RelativePathInUse(d.RelativePath, AId))
+    // A stored file stays while a row of this or another database using the folder still names it.
+    if (FileNamedElsewhere(Folder(), d))
         return;
     TDocumentStore store(Folder());
     try {

@@ -127,6 +127,7 @@ private:
     TArchiveDocument StoredDocument(qint32 AId);
     QString CompanyNip(qint32 ACompanyId);
     std::unique_ptr<TDocumentStore> OpenStoreForAdding();
+    bool FileNamedElsewhere(const QString& AFolder, const TArchiveDocument& ADocument);
     TDocumentAddResult AddOneFile(TDocumentStore& AStore, qint32 ACompanyId, const QString& ANip, const QString& AFile,
                                   TDocumentSource ASource);
     QString ReadQrText(const QString& APath, int APageCount);

@@ -113,6 +113,15 @@ TEST(Company, ValidationNamesTheFirstFaultyField)
          "Nazwa skrócona w ZUS może mieć najwyżej 31 znaków - wpisz ją tak jak w ZUS (PUE/eZUS, dane płatnika)."},
         {[](TCompany& c) { c.Kind = TCompanyKind::ckRevenueRecords; c.Nip.clear(); c.Email = QStringLiteral("a@b.pl"); }, TCompanyField::cpfNone, ""},
         {[](TCompany& c) { c.Kind = TCompanyKind::ckRevenueRecords; c.Nip.clear(); }, TCompanyField::cpfEmail, nullptr},
+        // One-line fields refuse a line break inside (the ends are trimmed) and other control characters.
+        {[](TCompany& c) { c.Name = QStringLiteral("Firma\r\nsp. z o.o."); }, TCompanyField::cpfName,
+         "Pole „Nazwa” nie może zawierać znaków końca wiersza ani innych znaków sterujących - wpisz wartość w jednym wierszu."},
+        {[](TCompany& c) { c.AddressLine1 = QStringLiteral("ul. Polna 1\n00-001 Warszawa"); }, TCompanyField::cpfAddressLine1,
+         "Pole „Linia adresu” nie może zawierać znaków końca wiersza ani innych znaków sterujących - wpisz wartość w jednym wierszu."},
+        {[](TCompany& c) { c.CorrAddressLine2 = QStringLiteral("00-001\rWarszawa"); c.CorrAddressLine1 = QStringLiteral("ul. A 1"); },
+         TCompanyField::cpfCorrAddressLine2, nullptr},
+        {[](TCompany& c) { c.Commune = QStringLiteral("Gmina\tWiejska"); }, TCompanyField::cpfCommune, nullptr},
+        {[](TCompany& c) { c.ShortName = QStringLiteral("Firma\r\n"); c.Name = QStringLiteral("\nFirma sp. z o.o."); }, TCompanyField::cpfNone, ""},
     };
     int i = 0;
     for (const auto& c : cases) {

@@ -325,7 +325,7 @@ TEST(EDeclarationCanonicalTest, ExclusiveCanonicalFormOfTheDocument)
     for (const QString& bad : {QStringLiteral("tekst"), QStringLiteral("<a><b></a>"), QString()})
         EXPECT_EQ(ErrorOf([&] { EDeclarationCanonicalXml(bad); }), QStringLiteral("Dokument nie zawiera elementu głównego XML."));
     EXPECT_EQ(ErrorOf([] { EDeclarationCanonicalXml(QStringLiteral("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>")); }),
-              QStringLiteral("Dokument nie zawiera elementu głównego XML."));
+              QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."));
 }
 
 namespace {

@@ -245,11 +245,41 @@ QString BankOperationKey(const QString& ABaseText, int AOccurrence)
     return QString::fromLatin1(Sha256((ABaseText + u'#' + QString::number(AOccurrence)).toUtf8()).toHex());
 }
 
+namespace {
+
+bool Mt940HasField(const QString& AText, const QString& ATags)
+{
+    const QRegularExpression field(QStringLiteral("(^|[\\r\\n{]):(") + ATags + QStringLiteral("):"));
+    return field.match(AText).hasMatch();
+}
+
+bool Mt940HasBody(const QString& AText)
+{
+    static const QRegularExpression body(QStringLiteral("(^|[\\r\\n]):(61|60F|60M):"));
+    return body.match(AText).hasMatch();
+}
+
+} // namespace
+
 bool IsMt940Text(const QString& AText)
 {
     static const QRegularExpression header(QStringLiteral("(^|[\\r\\n{]):(20|25):"));
-    static const QRegularExpression body(QStringLiteral("(^|[\\r\\n]):(61|60F|60M):"));
-    return header.match(AText).hasMatch() && body.match(AText).hasMatch();
+    return header.match(AText).hasMatch() && Mt940HasBody(AText);
+}
+
+QString Mt940FragmentProblem(const QString& AText)
+{
+    if (!Mt940HasBody(AText) || IsMt940Text(AText))
+        return QString();
+    const bool reference = Mt940HasField(AText, QStringLiteral("20")), account = Mt940HasField(AText, QStringLiteral("25"));
+    QStringList missing;
+    if (!reference)
+        missing << QStringLiteral(":20: (numer wyciągu)");
+    if (!account)
+        missing << QStringLiteral(":25: (numer rachunku)");
+    return Format(QStringLiteral("Plik wygląda na wyciąg MT940 (ma pola sald albo operacji), ale brakuje w nim pola %s - to nie jest "
+                                 "cały wyciąg. Wyeksportuj z banku cały plik MT940."),
+                  missing.join(QStringLiteral(" i ")));
 }
 
 void ParseDetails(const QStringList& ALines, TBankOperation& AOperation)

@@ -609,6 +609,9 @@ TBankStatements ParseStatementText(const QString& AText, QString& AFormatName)
         AFormatName = QStringLiteral("MT940");
         return r;
     }
+    // An MT940 cut short is not a CSV file: say what the MT940 reader missed.
+    if (const QString problem = Mt940FragmentProblem(AText); !problem.isEmpty())
+        throw EBankStatementError(problem);
     QString bank;
     TBankStatements r = TBankCsvParser().Parse(AText, bank);
     AFormatName = bank.isEmpty() || bank == QStringLiteral("CSV") ? QStringLiteral("CSV") : QStringLiteral("CSV (") + bank + u')';

@@ -1,4 +1,5 @@
 #include "purchases/windows/ufrmPurchaseAttachments.h"
+#include "platform/rtl/OutsideFile.h"
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Format.h"
@@ -222,20 +223,18 @@ bool TfrmPurchaseAttachments::AddFile(const QString& APath)
     if (!FCanEdit || APath.isEmpty())
         return false;
     const QString name = PurchaseAttachmentName(APath);
-    QFile file(APath);
     // A file over the limit is refused before it is read.
-    if (file.size() > PurchaseAttachmentMaxBytes) {
-        SetStatus(PurchaseAttachmentTooLargeMessage(name, file.size()), true);
+    const qint64 size = QFileInfo(APath).size();
+    if (size > PurchaseAttachmentMaxBytes) {
+        SetStatus(PurchaseAttachmentTooLargeMessage(name, size), true);
         return false;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetStatus(Format(QStringLiteral("Nie można odczytać pliku %s: %s"), QFileInfo(APath).fileName(), file.errorString()), true);
-        return false;
-    }
-    // One byte past the limit is enough for the repository to refuse a file that grew meanwhile.
-    const QByteArray data = file.read(PurchaseAttachmentMaxBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        SetStatus(Format(QStringLiteral("Nie można odczytać pliku %s: %s"), QFileInfo(APath).fileName(), file.errorString()), true);
+    // Only a regular file, read to the cap: a device or a FIFO picked here never hangs the window.
+    QByteArray data;
+    try {
+        data = ReadOutsideFile(APath, PurchaseAttachmentMaxBytes);
+    } catch (const EOutsideFileError& e) {
+        SetStatus(Format(QStringLiteral("Nie można odczytać pliku %s: %s"), QFileInfo(APath).fileName(), e.Reason()), true);
         return false;
     }
     TPurchaseAttachment added;

@@ -1,4 +1,5 @@
 #include "vat/eu/uVatUeForm.h"
+#include "platform/rtl/OutsideFile.h"
 
 #include "db/uAppDateText.h"
 #include "efiling/uEDeclarationSendControls.h"
@@ -15,6 +16,7 @@
 #include "vat/eu/uVatUePrints.h"
 #include "vat/windows/uOfficialVisualisation.h"
 
+#include <QFileInfo>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
@@ -1073,15 +1075,16 @@ bool TfrmVatUe::ImportExternalFromDisk()
                                       : QFileDialog::getOpenFileName(this, QString(), QString(), QString(filter).replace(u'|', QStringLiteral(";;")));
     if (path.isEmpty())
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        SetStatus(QStringLiteral("Nie udało się odczytać pliku ") + path + QStringLiteral(": ") + f.errorString(), true);
+    if (QFileInfo(path).size() > VatUeMaxImportBytes) {
+        SetStatus(QStringLiteral("Plik ") + path + QStringLiteral(" jest większy niż 20 MB - to nie jest informacja VAT-UE."), true);
         return false;
     }
-    // One byte past the limit tells a file that is too big from one that just fits.
-    const QByteArray bytes = f.read(VatUeMaxImportBytes + 1);
-    if (bytes.size() > VatUeMaxImportBytes) {
-        SetStatus(QStringLiteral("Plik ") + path + QStringLiteral(" jest większy niż 20 MB - to nie jest informacja VAT-UE."), true);
+    // Only a regular file, read to the cap: a device or a FIFO picked here never hangs the window.
+    QByteArray bytes;
+    try {
+        bytes = ReadOutsideFile(path, VatUeMaxImportBytes);
+    } catch (const EOutsideFileError& e) {
+        SetStatus(QStringLiteral("Nie udało się odczytać pliku ") + path + QStringLiteral(": ") + e.Reason(), true);
         return false;
     }
     const auto encoding = QStringConverter::encodingForData(bytes);

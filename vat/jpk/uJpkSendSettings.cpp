@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uFileEncryption.h"
 #include "db/uSessionUser.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbConnection.h"
@@ -14,20 +15,43 @@
 
 namespace {
 
-const QString kJpkSendSettingsParams = QStringLiteral(":id_firma, :sposob, :certyfikat, :rok, :przychod, :srodowisko, :zmienil, :data_zmiany");
+const QString kJpkSendSettingsParams =
+    QStringLiteral(":id_firma, :sposob, :certyfikat, :rok, :przychod, :przychod_zapieczetowany, :srodowisko, :zmienil, :data_zmiany");
+
+// The revenue is the secret part of the authorisation data (NIP, names and birth date are printed in every
+// file's header): it is stored sealed under the installation key, never in the clear.
+QString SealJpkRevenue(Currency ARevenue)
+{
+    return QString::fromLatin1(TFileEncryption::Encrypt(ARevenue.Round(2).ToPlainString(2).toLatin1()).toBase64());
+}
+
+Currency OpenJpkRevenue(const QString& ASealed)
+{
+    QByteArray plain;
+    try {
+        plain = TFileEncryption::Decrypt(QByteArray::fromBase64(ASealed.toLatin1()));
+    } catch (const EFileEncryption& e) {
+        throw EJpkSendSettingsError(QStringLiteral("Nie można odczytać zapisanego przychodu z zeznania - wpisz go ponownie w danych wysyłki JPK_VAT. ")
+                                    + e.Message());
+    }
+    Currency amount;
+    if (!Currency::TryFromString(QString::fromLatin1(plain), amount))
+        throw EJpkSendSettingsError(QStringLiteral("Zapisany przychód z zeznania jest uszkodzony - wpisz go ponownie w danych wysyłki JPK_VAT."));
+    return amount;
+}
 
 void BindJpkSendSettings(TDbQuery& Q, const TJpkSendSettings& S, const QString& ALogin)
 {
     SetParamInt(Q, QStringLiteral("id_firma"), S.CompanyId);
     SetParamInt(Q, QStringLiteral("sposob"), static_cast<int>(S.AuthMethod));
     SetParamText(Q, QStringLiteral("certyfikat"), S.CertificateThumbprint);
+    SetParamNull(Q, QStringLiteral("przychod"), TFieldType::Currency);
     if (S.RevenueYear != 0) {
         SetParamInt(Q, QStringLiteral("rok"), S.RevenueYear);
-        // The column holds the grosz; both engines then keep the same value.
-        SetParamCurrency(Q, QStringLiteral("przychod"), S.Revenue.Round(2));
+        SetParamText(Q, QStringLiteral("przychod_zapieczetowany"), SealJpkRevenue(S.Revenue));
     } else {
         SetParamNull(Q, QStringLiteral("rok"), TFieldType::Integer);
-        SetParamNull(Q, QStringLiteral("przychod"), TFieldType::Currency);
+        SetParamNull(Q, QStringLiteral("przychod_zapieczetowany"), TFieldType::String);
     }
     SetParamText(Q, QStringLiteral("srodowisko"), JpkEnvironmentCode(S.Environment));
     SetParamText(Q, QStringLiteral("zmienil"), ALogin);
@@ -116,8 +140,8 @@ TJpkSendSettings TJpkSendSettingsRepository::Get(qint32 ACompanyId)
     TJpkSendSettings s = TJpkSendSettings::Defaults(ACompanyId);
     if (!SchemaExists())
         return s;
-    TDbQuery q(*FConnection, QStringLiteral("SELECT sposob_uwierzytelnienia, certyfikat, rok_przychodu, przychod, srodowisko, zmienil, "
-                                            "data_zmiany FROM rejestr_vat_jpk_wysylka WHERE id_firma = :id_firma"));
+    TDbQuery q(*FConnection, QStringLiteral("SELECT sposob_uwierzytelnienia, certyfikat, rok_przychodu, przychod, przychod_zapieczetowany, "
+                                            "srodowisko, zmienil, data_zmiany FROM rejestr_vat_jpk_wysylka WHERE id_firma = :id_firma"));
     SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
     q.Open();
     if (q.Eof())
@@ -125,16 +149,31 @@ TJpkSendSettings TJpkSendSettingsRepository::Get(qint32 ACompanyId)
     s.AuthMethod = JpkVatAuthMethodFromOrdinal(q.FieldByName(QStringLiteral("sposob_uwierzytelnienia")).AsInteger());
     s.CertificateThumbprint = q.FieldByName(QStringLiteral("certyfikat")).AsString();
     const TDbField& year = q.FieldByName(QStringLiteral("rok_przychodu"));
-    const TDbField& revenue = q.FieldByName(QStringLiteral("przychod"));
-    if (!year.IsNull() && !revenue.IsNull()) {
+    const TDbField& clear = q.FieldByName(QStringLiteral("przychod"));
+    const QString sealed = q.FieldByName(QStringLiteral("przychod_zapieczetowany")).AsString();
+    bool reseal = false;
+    if (!year.IsNull() && !sealed.isEmpty()) {
         s.RevenueYear = year.AsInteger();
-        s.Revenue = revenue.AsCurrency();
+        s.Revenue = OpenJpkRevenue(sealed);
+    } else if (!year.IsNull() && !clear.IsNull()) {
+        // Written in the clear by an earlier version: read, and sealed at once.
+        s.RevenueYear = year.AsInteger();
+        s.Revenue = clear.AsCurrency();
+        reseal = true;
     }
     s.Environment = JpkEnvironmentFromCode(q.FieldByName(QStringLiteral("srodowisko")).AsString());
     s.ModifiedBy = q.FieldByName(QStringLiteral("zmienil")).AsString();
     const TDbField& modified = q.FieldByName(QStringLiteral("data_zmiany"));
     s.ModifiedAt = modified.IsNull() ? 0 : modified.AsDateTime();
     s.Stored = true;
+    q.Close();
+    if (reseal) {
+        TDbQuery seal(*FConnection, QStringLiteral("UPDATE rejestr_vat_jpk_wysylka SET przychod_zapieczetowany = :przychod_zapieczetowany, "
+                                                   "przychod = NULL WHERE id_firma = :id_firma AND przychod IS NOT NULL"));
+        SetParamText(seal, QStringLiteral("przychod_zapieczetowany"), SealJpkRevenue(s.Revenue));
+        SetParamInt(seal, QStringLiteral("id_firma"), ACompanyId);
+        seal.ExecSQL();
+    }
     return s;
 }
 
@@ -149,13 +188,14 @@ void TJpkSendSettingsRepository::Save(TJpkSendSettings& ASettings, const QString
     if (ASettings.RevenueYear != 0 && ASettings.Revenue < Currency())
         throw EJpkSendSettingsError(QStringLiteral("Przychód z zeznania nie może być ujemny."));
     TDbQuery update(*FConnection, QStringLiteral("UPDATE rejestr_vat_jpk_wysylka SET sposob_uwierzytelnienia = :sposob, certyfikat = :certyfikat, "
-                                                 "rok_przychodu = :rok, przychod = :przychod, srodowisko = :srodowisko, zmienil = :zmienil, "
+                                                 "rok_przychodu = :rok, przychod = :przychod, przychod_zapieczetowany = :przychod_zapieczetowany, "
+                                                 "srodowisko = :srodowisko, zmienil = :zmienil, "
                                                  "data_zmiany = :data_zmiany WHERE id_firma = :id_firma"));
     BindJpkSendSettings(update, ASettings, ALogin);
     update.ExecSQL();
     if (update.RowsAffected() == 0) {
         TDbQuery insert(*FConnection, QStringLiteral("INSERT INTO rejestr_vat_jpk_wysylka (id_firma, sposob_uwierzytelnienia, certyfikat, "
-                                                     "rok_przychodu, przychod, srodowisko, zmienil, data_zmiany) VALUES (")
+                                                     "rok_przychodu, przychod, przychod_zapieczetowany, srodowisko, zmienil, data_zmiany) VALUES (")
                                           + kJpkSendSettingsParams + u')');
         BindJpkSendSettings(insert, ASettings, ALogin);
         insert.ExecSQL();

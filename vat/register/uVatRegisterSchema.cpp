@@ -1,4 +1,5 @@
 #include "vat/register/uVatRegisterSchema.h"
+#include "db/uSealedSecrets.h"
 
 #include "db/uDbMigrations.h"
 #include "invoices/storage/uInvoiceSchema.h"
@@ -166,6 +167,12 @@ void CreateJpkSendSettingsTableV11(TDbConnection& C)
          QStringLiteral("CONSTRAINT ck_rejestr_vat_jpk_wysylka_przychod CHECK (przychod IS NULL OR przychod >= 0)")}));
 }
 
+// The revenue that authorisation data quote is a secret of the owner: kept sealed under the installation key.
+void AddJpkSendSettingsSealedRevenueV12(TDbConnection& C)
+{
+    C.ExecSQL(QStringLiteral("ALTER TABLE rejestr_vat_jpk_wysylka ADD przychod_zapieczetowany ") + DbVarCharType(C, 400));
+}
+
 } // namespace
 
 bool RegisterVatRegisterMigrations()
@@ -189,5 +196,8 @@ bool RegisterVatRegisterMigrations()
     m.AddProc(k, 10, QStringLiteral("Pliki JPK_VAT złożone w poprzednim programie (import z UPO)"), AddVatExternalFileFlagV10);
     m.AddProc(k, 11, QStringLiteral("Dane wysyłki JPK_VAT firmy (sposób uwierzytelnienia, certyfikat, przychód z zeznania)"),
               CreateJpkSendSettingsTableV11);
+    m.AddProc(k, 12, QStringLiteral("Przychód z zeznania w danych wysyłki JPK_VAT zapisany w postaci zaszyfrowanej"),
+              AddJpkSendSettingsSealedRevenueV12);
+    RegisterSealedSecretColumn({QStringLiteral("rejestr_vat_jpk_wysylka"), QStringLiteral("id_firma"), QStringLiteral("przychod_zapieczetowany")});
     return true;
 }

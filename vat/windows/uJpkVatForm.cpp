@@ -1,4 +1,5 @@
 #include "vat/windows/uJpkVatForm.h"
+#include "platform/rtl/OutsideFile.h"
 
 #include "contractors/uContractor.h"
 #include "db/uAppDateText.h"
@@ -1143,16 +1144,18 @@ void TfrmJpkVat::SendWithExternalSignature()
         SetStatus(QStringLiteral("Nie wskazano podpisanego pliku - plik ") + file.FileName + QStringLiteral(" nie został wysłany."), true);
         return;
     }
-    QFile f(signedPath);
-    if (!f.open(QIODevice::ReadOnly)) {
-        SetStatus(QStringLiteral("Nie udało się odczytać pliku ") + signedPath + QStringLiteral(": ") + f.errorString(), true);
-        return;
-    }
-    if (f.size() > MaxSignedMetadataSize) {
+    if (QFileInfo(signedPath).size() > MaxSignedMetadataSize) {
         SetStatus(QStringLiteral("Plik ") + signedPath + QStringLiteral(" jest większy niż 10 MB - to nie są podpisane metadane wysyłki JPK_VAT."), true);
         return;
     }
-    const QByteArray bytes = f.read(MaxSignedMetadataSize + 1);
+    // Only a regular file, read to the cap: a device or a FIFO picked here never hangs the window.
+    QByteArray bytes;
+    try {
+        bytes = ReadOutsideFile(signedPath, MaxSignedMetadataSize);
+    } catch (const EOutsideFileError& e) {
+        SetStatus(QStringLiteral("Nie udało się odczytać pliku ") + signedPath + QStringLiteral(": ") + e.Reason(), true);
+        return;
+    }
     auto encoding = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
     SendSigned(decoder.decode(bytes));

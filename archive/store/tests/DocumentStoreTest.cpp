@@ -62,6 +62,9 @@ TEST(DocumentStoreNames, SafeNamesAndRelativePaths)
     EXPECT_EQ(TDocumentStore::SafeFileName(QStringLiteral("\"*<>?|\x01")), QStringLiteral("_______"));
     EXPECT_EQ(TDocumentStore::SafeFileName(QStringLiteral("   ")), QStringLiteral("dokument"));
     EXPECT_EQ(TDocumentStore::SafeFileName(QStringLiteral("C:\\skany\\Łódź faktura.pdf")), QStringLiteral("Łódź faktura.pdf"));
+    // Controls that reorder the shown text never reach a stored name.
+    EXPECT_EQ(TDocumentStore::SafeFileName(QStringLiteral("faktura\u202Efdp.exe")), QStringLiteral("fakturafdp.exe"));
+    EXPECT_EQ(DocumentStoredName(QStringLiteral("\u202Ab\u2066c\u2069\u200Fd\u061Ce\u200Ef.pdf")), QStringLiteral("bcdef.pdf"));
     const QString longPdf = QString(146, QLatin1Char('a')) + QStringLiteral(".pdf");
     EXPECT_EQ(TDocumentStore::SafeFileName(longPdf), QString(96, QLatin1Char('a')) + QStringLiteral(".pdf"));
     const QString longExtension = QString(139, QLatin1Char('b')) + QStringLiteral(".abcdefghij");
@@ -94,7 +97,10 @@ TEST_F(DocumentStoreTest, FullPathRefusesUnsafePaths)
 {
     EXPECT_EQ(Store.Root(), Root);
     EXPECT_EQ(Store.FullPath(QStringLiteral("a\\b.pdf")), Root + QStringLiteral("/a/b.pdf"));
-    for (const char* bad : {"x/a..pdf", "../a.pdf", "/etc/passwd", "C:\\a.pdf", "\\\\serwer\\a.pdf", "  "})
+    // Only a component ".." leads out of the root; two dots inside a name are a name.
+    EXPECT_EQ(Store.FullPath(QStringLiteral("x/faktura..pdf")), Root + QStringLiteral("/x/faktura..pdf"));
+    EXPECT_EQ(Store.FullPath(QStringLiteral("..x/a.pdf")), Root + QStringLiteral("/..x/a.pdf"));
+    for (const char* bad : {"x/../a.pdf", "x\\..\\a.pdf", "x/ ../a.pdf", "x/..", "../a.pdf", "/etc/passwd", "C:\\a.pdf", "\\\\serwer\\a.pdf", "  "})
         EXPECT_EQ(StoreError([&] { Store.FullPath(QString::fromLatin1(bad)); }),
                   QStringLiteral("Nieprawidłowa ścieżka pliku dokumentu: %1").arg(QString::fromLatin1(bad)))
             << bad;
@@ -107,6 +113,9 @@ TEST_F(DocumentStoreTest, PutStoresAVerifiedReadOnlyCopyOnce)
     EXPECT_EQ(ReadBytes(stored), Content);
     EXPECT_EQ(TDocumentStore::FileSha256(stored), Sha(Content));
     EXPECT_TRUE(TDocumentStore::IsReadOnly(stored));
+    // Private to the user whatever the umask, as every file the program writes.
+    EXPECT_EQ(QFileInfo(stored).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::ReadUser), QFileDevice::Permissions())
+        << std::hex << int(QFileInfo(stored).permissions());
     EXPECT_TRUE(QDir(QFileInfo(stored).path()).entryList(QDir::Files | QDir::Hidden).size() == 1) << "no temporary copy left";
     EXPECT_EQ(Store.Check(Relative, Sha(Content)), TDocumentFileCheck::dfcOk);
 
@@ -156,7 +165,10 @@ TEST_F(DocumentStoreTest, LinksNeverLeadOutOfTheRoot)
     const QString file = Root + QStringLiteral("/x/plik.pdf");
     QDir().mkpath(Root + QStringLiteral("/x"));
     ASSERT_TRUE(QFile::link(victim, file));
-    EXPECT_FALSE(StoreError([&] { Store.Check(QStringLiteral("x/plik.pdf"), Sha(Content)); }).isEmpty());
+    // Checking reads it as changed: that row is reported and the others are checked on.
+    EXPECT_EQ(StoreError([&] { EXPECT_EQ(Store.Check(QStringLiteral("x/plik.pdf"), Sha(Content)), TDocumentFileCheck::dfcChanged); }),
+              QString());
+    EXPECT_EQ(Store.Check(QStringLiteral("x/../plik.pdf"), Sha(Content)), TDocumentFileCheck::dfcChanged);
     EXPECT_FALSE(StoreError([&] { TDocumentStore::SetReadOnly(file, true); }).isEmpty());
     EXPECT_FALSE(TDocumentStore::IsReadOnly(victim));
 }

@@ -1,6 +1,7 @@
 #include "ArchiveTestSupport.h"
 
 #include "ocr/tests/OcrTestSupport.h"
+#include "archive/store/uDocumentFolderUsers.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/uCompanyRepository.h"
 #include "users/uUsers.h"
@@ -198,6 +199,88 @@ TEST_F(ArchiveServiceTest, AFileSharedByTwoCompaniesStaysWhileARowNamesIt)
     const QString path = Service.FilePath(Stored(second));
     Service.Delete(second);
     EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+// A training copy restored beside the real database shares its folder: neither deletes a file the other names.
+TEST_F(ArchiveServiceTest, TwoDatabasesSharingTheFolderKeepEachOthersFiles)
+{
+    const qint32 id = AddOne(Company, NewFile(QStringLiteral("faktura.pdf"), "%PDF faktura"));
+    ASSERT_GT(id, 0);
+    const QString stored = Service.FilePath(Stored(id));
+    const QString copyFile = Shared.FilePath(QStringLiteral("kopia-szkoleniowa.db"));
+    Db.Connection().ExecSQL(QStringLiteral("VACUUM INTO '%1'").arg(copyFile));
+
+    TDbConnection copy(QStringLiteral("SQLite"));
+    copy.SetDatabase(copyFile);
+    copy.Open();
+    TDocumentRepository copyRepo(&copy);
+    TDocumentService copyService(&copyRepo, Shared.FilePath(QStringLiteral("Dokumenty")));
+    copyService.Delete(id);
+    EXPECT_FALSE(copyService.FindDocument(id, *std::make_unique<TArchiveDocument>()));
+    EXPECT_TRUE(QFileInfo::exists(stored)) << "the real database still names the file";
+    EXPECT_EQ(FileCheck(id), TDocumentFileCheck::dfcOk);
+    const QStringList users = TDocumentFolderUsers(Service.Folder(), Db.Connection()).Users();
+    EXPECT_EQ(users.size(), 2) << users.join(u';').toStdString();
+
+    // Once no database names it, the last delete removes it; a database on the list whose file is gone names nothing.
+    const qint32 other = AddOne(Company, NewFile(QStringLiteral("druga.pdf"), "%PDF druga"));
+    copy.Close();
+    ASSERT_TRUE(QFile::remove(copyFile));
+    Service.Delete(id);
+    EXPECT_FALSE(QFileInfo::exists(stored));
+    const QString second = Service.FilePath(Stored(other));
+    Service.Delete(other);
+    EXPECT_FALSE(QFileInfo::exists(second));
+}
+
+// One row whose file was replaced by a link, or whose path was altered, is reported; the others are checked.
+TEST_F(ArchiveServiceTest, CheckingFilesReportsATamperedRowAndChecksTheRest)
+{
+    const qint32 good = AddOne(Company, NewFile(QStringLiteral("dobry.pdf"), "%PDF dobry"));
+    const qint32 linked = AddOne(Company, NewFile(QStringLiteral("dowiazany.pdf"), "%PDF dowiązany"));
+    const qint32 moved = AddOne(Company, NewFile(QStringLiteral("przeniesiony.pdf"), "%PDF przeniesiony"));
+    const QString linkedFile = Service.FilePath(Stored(linked));
+    TDocumentStore::SetReadOnly(linkedFile, false);
+    ASSERT_TRUE(QFile::remove(linkedFile));
+    ASSERT_TRUE(QFile::link(NewFile(QStringLiteral("obcy.pdf"), "%PDF dowiązany"), linkedFile));
+    Repo.SetRelativePath(moved, QStringLiteral("../") + Stored(moved).RelativePath);
+
+    TDocumentFileStatuses statuses;
+    EXPECT_EQ(ArchiveErrorOf([&] { statuses = Service.CheckFiles({Stored(good), Stored(linked), Stored(moved)}); }), QString());
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[0].Check, TDocumentFileCheck::dfcOk);
+    EXPECT_EQ(statuses[1].Check, TDocumentFileCheck::dfcChanged);
+    EXPECT_EQ(statuses[2].Check, TDocumentFileCheck::dfcChanged);
+}
+
+// A folder import takes what lies in the folder, never a file a link leads to elsewhere; names lose the
+// controls that reorder them.
+TEST_F(ArchiveServiceTest, FolderImportRefusesLinksOutOfTheFolderAndCleansNames)
+{
+    const QString folder = Source.FilePath(QStringLiteral("import"));
+    WriteArchiveTestFile(folder + QStringLiteral("/faktura\u202Efdp.pdf"), "%PDF odwrócona");
+    WriteArchiveTestFile(folder + QStringLiteral("/pod/w-srodku.pdf"), "%PDF w środku");
+    const QString secret = Shared.FilePath(QStringLiteral("poza/tajny.pdf"));
+    WriteArchiveTestFile(secret, "%PDF tajny");
+    ASSERT_TRUE(QFile::link(secret, folder + QStringLiteral("/dowiazanie.pdf")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/pod/w-srodku.pdf"), folder + QStringLiteral("/kopia.pdf")));
+
+    const TDocumentAddResults results = Service.ImportFolder(Company, folder, true);
+    int added = 0;
+    for (const TDocumentAddResult& r : results) {
+        if (r.SourceFile.endsWith(QStringLiteral("dowiazanie.pdf"))) {
+            EXPECT_EQ(r.Outcome, O::daoRejected);
+            EXPECT_EQ(r.Message, QStringLiteral("Plik dowiazanie.pdf jest dowiązaniem do pliku spoza wskazanego folderu - pominięto."));
+        } else if (r.Outcome == O::daoAdded) {
+            ++added;
+            const TArchiveDocument d = Stored(r.DocumentId);
+            EXPECT_FALSE(d.FileName.contains(QChar(0x202E))) << d.FileName.toStdString();
+            EXPECT_FALSE(d.RelativePath.contains(QChar(0x202E))) << d.RelativePath.toStdString();
+            EXPECT_NE(TDocumentStore::FileSha256(Service.FilePath(d)), TDocumentStore::FileSha256(secret));
+        }
+    }
+    EXPECT_EQ(added, 2) << "the reversed name and the file inside (its link inside the folder is the same content)";
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM dokument WHERE nazwa_pliku = 'fakturafdp.pdf'")).toInt(), 1);
 }
 
 TEST_F(ArchiveServiceTest, ChangingTheFolderMovesVerifiedFilesAndNeverEmptiesTheSameFolder)

@@ -239,6 +239,32 @@ TEST(BankStatementCsv, HeaderlessFilesAndFilesWithoutRows)
         EXPECT_TRUE(StatementRefusalOf<EBankStatementError>([&] { CsvStatementsOf(text, format); }).startsWith(noRow)) << text.toStdString();
 }
 
+// An MT940 cut short is refused for what the MT940 reader missed, not with the CSV reader's words.
+TEST(BankStatementCsv, AnMt940FragmentSaysWhichHeaderFieldIsMissing)
+{
+    const QString body = QStringLiteral(":60F:C250101PLN100,00\r\n:61:2501020102D12,50NTRFNONREF\r\n:86:Przelew\r\n:62F:C250102PLN87,50\r\n");
+    const struct {
+        QString Text;
+        const char* Missing;
+    } cases[] = {
+        {body, ":20: (numer wyciągu) i :25: (numer rachunku)"},
+        {QStringLiteral(":20:WYCIAG1\r\n") + body, ":25: (numer rachunku)"},
+        {QStringLiteral(":25:PL61109010140000071219812874\r\n") + body, ":20: (numer wyciągu)"},
+    };
+    QString format;
+    for (const auto& c : cases) {
+        const QString message = StatementRefusalOf<EBankStatementError>([&] { CsvStatementsOf(c.Text, format); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Plik wygląda na wyciąg MT940"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("brakuje w nim pola ") + QString::fromUtf8(c.Missing) + QStringLiteral(" - ")))
+            << message.toStdString();
+    }
+    // Whole, it is read as MT940.
+    const TBankStatements whole = CsvStatementsOf(QStringLiteral(":20:WYCIAG1\r\n:25:PL61109010140000071219812874\r\n") + body, format);
+    EXPECT_EQ(format, QStringLiteral("MT940"));
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole.front().Operations.size(), 1u);
+}
+
 TEST(BankStatementCsv, StatementFilesAreReadWithinTheirCap)
 {
     TTempDir dir;

@@ -3,6 +3,7 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
+#include "db/uFileEncryption.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbTypes.h"
 #include "users/uUsers.h"
@@ -127,11 +128,39 @@ TEST_F(JpkSendSettingsTest, SaveChecksThenStoresOneRowPerCompany)
     EXPECT_TRUE(back.HasRevenueFor(2024));
     EXPECT_FALSE(back.HasRevenueFor(2023));
 
+    // The revenue is kept sealed, never in the clear.
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT przychod FROM rejestr_vat_jpk_wysylka")).isNull());
+    const QString sealed = Scalar(QStringLiteral("SELECT przychod_zapieczetowany FROM rejestr_vat_jpk_wysylka")).toString();
+    EXPECT_TRUE(TFileEncryption::IsEncrypted(QByteArray::fromBase64(sealed.toLatin1()))) << sealed.toStdString();
+    EXPECT_FALSE(QString::fromLatin1(QByteArray::fromBase64(sealed.toLatin1())).contains(QStringLiteral("12345")));
+
     // Half a pair reads as no revenue.
-    Db.Connection().ExecSQL(QStringLiteral("UPDATE rejestr_vat_jpk_wysylka SET przychod = NULL"));
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE rejestr_vat_jpk_wysylka SET przychod = NULL, przychod_zapieczetowany = NULL"));
     EXPECT_EQ(Repo.Get(Company).RevenueYear, 0);
     Db.Connection().ExecSQL(QStringLiteral("UPDATE rejestr_vat_jpk_wysylka SET przychod = 10, rok_przychodu = NULL"));
     EXPECT_EQ(Repo.Get(Company).Revenue, Currency());
+}
+
+// A row an earlier version wrote in the clear is read and sealed at once; a seal this installation cannot open is
+// said so, never read as no revenue.
+TEST_F(JpkSendSettingsTest, ClearRevenueOfAnEarlierVersionIsSealedWhenRead)
+{
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO rejestr_vat_jpk_wysylka (id_firma, sposob_uwierzytelnienia, rok_przychodu, przychod, "
+                                           "srodowisko, zmienil, data_zmiany) VALUES (%1, 1, 2023, 800.5, 'PROD', 'anna', "
+                                           "'2026-01-02 10:00:00.000')")
+                                .arg(Company));
+    const TJpkSendSettings old = Repo.Get(Company);
+    EXPECT_EQ(old.RevenueYear, 2023);
+    EXPECT_EQ(old.Revenue, Currency::FromString(QStringLiteral("800.50")));
+    EXPECT_TRUE(Scalar(QStringLiteral("SELECT przychod FROM rejestr_vat_jpk_wysylka")).isNull()) << "sealed on reading";
+    EXPECT_FALSE(Scalar(QStringLiteral("SELECT przychod_zapieczetowany FROM rejestr_vat_jpk_wysylka")).toString().isEmpty());
+    EXPECT_EQ(Repo.Get(Company).Revenue, Currency::FromString(QStringLiteral("800.50")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT zmienil FROM rejestr_vat_jpk_wysylka")).toString(), QStringLiteral("anna"));
+
+    const QString foreign = QString::fromLatin1(TFileEncryption::Encrypt("800.50", QByteArray(32, 'k')).toBase64());
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE rejestr_vat_jpk_wysylka SET przychod_zapieczetowany = '%1'").arg(foreign));
+    EXPECT_TRUE(JpkSendErrorOf<EJpkSendSettingsError>([&] { Repo.Get(Company); })
+                    .startsWith(QStringLiteral("Nie można odczytać zapisanego przychodu z zeznania - wpisz go ponownie")));
 }
 
 TEST_F(JpkSendSettingsTest, SaveNeedsTheEditRightOnTaxSettings)

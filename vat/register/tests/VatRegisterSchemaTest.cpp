@@ -44,7 +44,7 @@ TEST_F(VatRegisterSchemaTest, CreateSchemaTwiceRecordsElevenStepsOnceWithTheColu
             EXPECT_EQ(q.Fields(2).AsString(), QStringLiteral("Ewidencja VAT sprzedaży i zakupów (JPK_V7(3))"));
         }
     }
-    EXPECT_EQ(versions, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(versions, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 
     const QStringList entry = VatSchemaColumnsOf(Db.Connection(), QStringLiteral("rejestr_vat"));
     EXPECT_EQ(entry.mid(0, 6), QStringList({"id", "id_firma", "rodzaj", "rok", "miesiac", "zrodlo"}));

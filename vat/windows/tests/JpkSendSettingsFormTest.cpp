@@ -159,8 +159,7 @@ TEST_F(JpkSendSettingsFormTest, TypedRevenues)
             EXPECT_TRUE(year.isNull()) << "empty field stores no revenue";
         } else {
             EXPECT_EQ(year.toInt(), 2024) << c.Text.toStdString();
-            EXPECT_EQ(qRound64(Scalar(QStringLiteral("SELECT przychod FROM rejestr_vat_jpk_wysylka")).toDouble() * 100), c.Grosze)
-                << c.Text.toStdString();
+            EXPECT_EQ(qRound64(Ctx.Repo.Get(Ctx.Company).Revenue.ToDouble() * 100), c.Grosze) << c.Text.toStdString();
         }
         EXPECT_EQ(form->StatusText(), QStringLiteral("Zapisano dane wysyłki JPK_VAT: Dane autoryzujące (kwota przychodu)."));
     }
