@@ -1,4 +1,5 @@
 #include "db/uDbConnectionConfig.h"
+#include "platform/rtl/LibraryText.h"
 #include "platform/rtl/OutsideFile.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uFileEncryption.h"
@@ -351,7 +352,7 @@ void TDbConnectionConfig::LoadFromFile(const QString& AFileName)
     if (!file.exists())
         return;
     if (!file.open(QIODevice::ReadOnly))
-        throw EDbConnectionConfig(Format(QStringLiteral("Nie można odczytać pliku \"%s\": %s"), AFileName, file.errorString()));
+        throw EDbConnectionConfig(Format(QStringLiteral("Nie można odczytać pliku \"%s\": %s"), AFileName, DeviceErrorText(file)));
     QByteArray data = file.readAll();
     file.close();
     QString text;

@@ -1,4 +1,5 @@
 #include "efiling/uKrLinkSubmissionForm.h"
+#include "platform/rtl/LibraryText.h"
 #include "platform/rtl/OutsideFile.h"
 
 #include "platform/rtl/Format.h"
@@ -304,12 +305,12 @@ bool TfrmKrSubmissionSend::WriteDocument(const QString& AFileName, const QString
     QFile file(AFileName);
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, owner))
-        throw Exception(Format(QStringLiteral("Nie zapisano pliku %s: %s"), AFileName, file.errorString()));
+        throw Exception(Format(QStringLiteral("Nie zapisano pliku %s: %s"), AFileName, DeviceErrorText(file)));
     // An existing file keeps its mode on open: the document is the user's alone either way.
     file.setPermissions(owner);
     const QByteArray bytes = AText.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Exception(Format(QStringLiteral("Nie zapisano pliku %s: %s"), AFileName, file.errorString()));
+        throw Exception(Format(QStringLiteral("Nie zapisano pliku %s: %s"), AFileName, DeviceErrorText(file)));
     return true;
 }
 

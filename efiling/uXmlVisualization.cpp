@@ -1,4 +1,5 @@
 #include "efiling/uXmlVisualization.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "platform/net/HttpClient.h"
 #include "platform/xml/Xml.h"
@@ -57,7 +58,7 @@ QString XmlVisReadUtf8File(const QString& AFile)
 {
     QFile file(AFile);
     if (!file.open(QIODevice::ReadOnly))
-        throw EXmlVisualizationError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(AFile, file.errorString()));
+        throw EXmlVisualizationError(QStringLiteral("Nie można odczytać pliku %1: %2").arg(AFile, DeviceErrorText(file)));
     return QString::fromUtf8(file.readAll());
 }
 
@@ -70,7 +71,7 @@ void XmlVisWriteFile(const QString& AFile, const QByteArray& AData, bool AKeepEx
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || out.write(AData) != AData.size()
         || !out.flush()) {
-        const QString reason = out.errorString();
+        const QString reason = DeviceErrorText(out);
         out.close();
         QFile::remove(temporary);
         throw EXmlVisualizationError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFile, reason));

@@ -1,4 +1,5 @@
 #include "ocr/uOcrImageFile.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/WorkCancel.h"
@@ -116,8 +117,8 @@ TOcrImage DecodeImageFrame(QImageReader& AReader, const QString& AFileName, bool
         if (AFirst)
             throw FileReadError(AFileName, AReader.error() == QImageReader::UnsupportedFormatError
                                                ? QStringLiteral("plik nie zawiera obrazu.")
-                                               : AReader.errorString());
-        throw FileReadError(AFileName, AReader.errorString());
+                                               : LibraryErrorText(AReader.errorString(), QStringLiteral("nie można odczytać obrazu z pliku")));
+        throw FileReadError(AFileName, LibraryErrorText(AReader.errorString(), QStringLiteral("nie można odczytać obrazu z pliku")));
     }
     if (static_cast<int64_t>(bitmap.width()) * bitmap.height() * 4 > limit && limit > 0)
         throw FileReadError(AFileName, Format("obraz %d x %d przekracza limit %d MB pamięci czytnika obrazów.",
@@ -162,7 +163,7 @@ int32_t ImageFileFrameCount(const QString& AFileName)
     QImageReader reader(AFileName);
     if (!reader.canRead())
         throw FileReadError(AFileName, reader.error() == QImageReader::UnsupportedFormatError ? QStringLiteral("plik nie zawiera obrazu.")
-                                                                                               : reader.errorString());
+                                                                                               : LibraryErrorText(reader.errorString(), QStringLiteral("nie można odczytać obrazu z pliku")));
     const int count = reader.imageCount();
     return count < 1 ? 1 : count;
 }

@@ -1,4 +1,5 @@
 #include "ui/uAppDocumentView.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "ui/uAppFileFolder.h"
 #include "ui/uAppIcons.h"
@@ -143,7 +144,7 @@ void TfrmAppDocumentView::showEvent(QShowEvent* AEvent)
     FTempFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/QEV-podglad-XXXXXXXX.html"));
     if (!FTempFile->open())
         throw Exception(QStringLiteral("Nie można utworzyć pliku tymczasowego podglądu: %1")
-                            .arg(FTempFile->errorString()));
+                            .arg(DeviceErrorText(*FTempFile)));
     FTempFile->write("\xEF\xBB\xBF");
     FTempFile->write(PreparedHtml(FHtml).toUtf8());
     FTempFile->flush();

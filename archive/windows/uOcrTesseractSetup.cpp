@@ -1,4 +1,5 @@
 #include "archive/windows/uOcrTesseractSetup.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "db/uAppDataDirectory.h"
 #include "ocr/uOcrTesseract.h"
@@ -53,10 +54,10 @@ QString TsFileSha256(const QString& APath)
 {
     QFile f(APath);
     if (!f.open(QIODevice::ReadOnly))
-        throw EOcrError(Format(QStringLiteral("Nie można odczytać pobranego pliku Tesseract: %s"), f.errorString()));
+        throw EOcrError(Format(QStringLiteral("Nie można odczytać pobranego pliku Tesseract: %s"), DeviceErrorText(f)));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     if (!hash.addData(&f))
-        throw EOcrError(Format(QStringLiteral("Nie można odczytać pobranego pliku Tesseract: %s"), f.errorString()));
+        throw EOcrError(Format(QStringLiteral("Nie można odczytać pobranego pliku Tesseract: %s"), DeviceErrorText(f)));
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -132,7 +133,7 @@ void TTesseractSetup::HttpDownload(const QString& AUrl, const QString& AFileName
     try {
         QFile file(AFileName);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw EOcrError(Format(QStringLiteral("Nie można zapisać pobieranego pliku Tesseract: %s"), file.errorString()));
+            throw EOcrError(Format(QStringLiteral("Nie można zapisać pobieranego pliku Tesseract: %s"), DeviceErrorText(file)));
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         THttpRequest request;
         request.Url = url;
@@ -212,7 +213,7 @@ QString TTesseractSetup::Install(const TTesseractProgressFunc& AProgress, const 
     // The archive waits in a folder private to this user, removed with it.
     QTemporaryDir work(QDir::temp().filePath(QStringLiteral("QEV-Tesseract-XXXXXX")));
     if (!work.isValid())
-        throw EOcrError(Format(QStringLiteral("Nie można zapisać Tesseract: %s"), work.errorString()));
+        throw EOcrError(Format(QStringLiteral("Nie można zapisać Tesseract: %s"), LibraryErrorText(work.errorString(), QStringLiteral("brak miejsca albo uprawnień w folderze tymczasowym"))));
     const QString archive = work.filePath(QStringLiteral("QEV-Tesseract-") + QUuid::createUuid().toString(QUuid::WithBraces) + QStringLiteral(".zip"));
     const QString staging = target + QStringLiteral(".nowy-") + TsShortGuid();
     const QString aside = target + QStringLiteral(".stary-") + TsShortGuid();

@@ -1,4 +1,5 @@
 #include "contractors/registries/uRegonClient.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "contractors/registries/uRegistryHosts.h"
 #include "contractors/registries/uRegistryHttp.h"
@@ -27,7 +28,7 @@ QXmlStreamReader::TokenType RegonReadNext(QXmlStreamReader& AReader)
     if (token == QXmlStreamReader::Invalid)
         RaiseRegonInvalid(Format(QStringLiteral("niepoprawny XML (wiersz %d, kolumna %d: %s)."),
                                  static_cast<int>(AReader.lineNumber()), static_cast<int>(AReader.columnNumber()),
-                                 AReader.errorString()));
+                                 LibraryErrorText(AReader.errorString(), QStringLiteral("odpowiedź nie jest poprawnym dokumentem XML"))));
     return token;
 }
 

@@ -1,4 +1,5 @@
 #include "contractors/whitelist/uWhiteListClient.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "platform/net/HttpClient.h"
 #include "platform/rtl/Format.h"
@@ -71,7 +72,7 @@ bool TWhiteListHttpDownloader::Download(TDateTime ADate, const QString& ATargetF
     QFile target(ATargetFile);
     try {
         if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EWhiteListError(QStringLiteral("Nie można utworzyć pliku %1: %2").arg(QDir::toNativeSeparators(ATargetFile), target.errorString()));
+            throw EWhiteListError(QStringLiteral("Nie można utworzyć pliku %1: %2").arg(QDir::toNativeSeparators(ATargetFile), DeviceErrorText(target)));
         THttpResponse response;
         try {
             response = THttpClient::GetToDevice(request, target, [&](qint64 ADone, qint64 ATotal) {
@@ -94,7 +95,7 @@ bool TWhiteListHttpDownloader::Download(TDateTime ADate, const QString& ATargetF
         if (cancelled)
             throw EWhiteListCancelled(WhiteListCancelledMessage());
         if (!target.flush())
-            throw EWhiteListError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(ATargetFile), target.errorString()));
+            throw EWhiteListError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(ATargetFile), DeviceErrorText(target)));
         if (response.Status == 200) {
             bool known = false;
             const qint64 announced = response.Header("Content-Length").trimmed().toLongLong(&known);

@@ -1,4 +1,5 @@
 #include "contractors/whitelist/uWhiteListSettings.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "contractors/whitelist/uCeidgSettings.h"
 #include "db/uSessionUser.h"
@@ -92,13 +93,13 @@ bool TestWhiteListDirectory(const QString& AFolder, QString& AMessage)
     } else {
         QFile probe(QDir(folder).filePath(QStringLiteral(".qev-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces)));
         if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly) || probe.write(QByteArrayLiteral("QEV")) != 3 || !probe.flush()) {
-            error = probe.errorString();
+            error = DeviceErrorText(probe);
             probe.close();
             probe.remove();
         } else {
             probe.close();
             if (!probe.remove())
-                error = probe.errorString();
+                error = DeviceErrorText(probe);
         }
     }
     if (error.isEmpty())

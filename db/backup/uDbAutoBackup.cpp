@@ -1,4 +1,5 @@
 #include "db/backup/uDbAutoBackup.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "db/backup/uDbFileBackup.h"
 #include "db/uProgramParameters.h"
@@ -59,7 +60,7 @@ void AbDeleteOldZipBackups(const QString& AFolder, const QString& ABase, qint32 
         if (f.remove()) {
             ++AResult.DeletedCount;
         } else if (!reported) {
-            AResult.Warning = QStringLiteral("Nie usunięto starych kopii: ") + f.fileName() + QStringLiteral(": ") + f.errorString();
+            AResult.Warning = QStringLiteral("Nie usunięto starych kopii: ") + f.fileName() + QStringLiteral(": ") + DeviceErrorText(f);
             reported = true;
         }
     }

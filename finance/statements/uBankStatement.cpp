@@ -247,12 +247,6 @@ QString BankOperationKey(const QString& ABaseText, int AOccurrence)
 
 namespace {
 
-bool Mt940HasField(const QString& AText, const QString& ATags)
-{
-    const QRegularExpression field(QStringLiteral("(^|[\\r\\n{]):(") + ATags + QStringLiteral("):"));
-    return field.match(AText).hasMatch();
-}
-
 bool Mt940HasBody(const QString& AText)
 {
     static const QRegularExpression body(QStringLiteral("(^|[\\r\\n]):(61|60F|60M):"));
@@ -269,17 +263,11 @@ bool IsMt940Text(const QString& AText)
 
 QString Mt940FragmentProblem(const QString& AText)
 {
+    // The reader takes a statement by its :20: or :25: field; balances and operations without either are a fragment.
     if (!Mt940HasBody(AText) || IsMt940Text(AText))
         return QString();
-    const bool reference = Mt940HasField(AText, QStringLiteral("20")), account = Mt940HasField(AText, QStringLiteral("25"));
-    QStringList missing;
-    if (!reference)
-        missing << QStringLiteral(":20: (numer wyciągu)");
-    if (!account)
-        missing << QStringLiteral(":25: (numer rachunku)");
-    return Format(QStringLiteral("Plik wygląda na wyciąg MT940 (ma pola sald albo operacji), ale brakuje w nim pola %s - to nie jest "
-                                 "cały wyciąg. Wyeksportuj z banku cały plik MT940."),
-                  missing.join(QStringLiteral(" i ")));
+    return QStringLiteral("Plik wygląda na wyciąg MT940 (ma pola sald albo operacji), ale brakuje w nim pól :20: (numer wyciągu) "
+                          "i :25: (numer rachunku) - to nie jest cały wyciąg. Wyeksportuj z banku cały plik MT940.");
 }
 
 void ParseDetails(const QStringList& ALines, TBankOperation& AOperation)

@@ -100,6 +100,6 @@ QString BankOperationKey(const QString& ABaseText, int AOccurrence);
 TBankStatements ParseMt940(const QString& AText);
 void ParseDetails(const QStringList& ALines, TBankOperation& AOperation);
 bool IsMt940Text(const QString& AText);
-// A text with MT940's balance or operation fields (:60F:, :61: ...) that lacks its header fields: the message
+// A text with MT940's balance or operation fields (:60F:, :61: ...) but neither :20: nor :25:: the message
 // naming what the MT940 reader missed; empty for any other text.
 QString Mt940FragmentProblem(const QString& AText);

@@ -1,4 +1,5 @@
 #include "finance/transfers/uTransferService.h"
+#include "platform/rtl/LibraryText.h"
 #include "contractors/whitelist/uWhiteListService.h"
 #include "db/uDbTransaction.h"
 #include "db/uLogger.h"
@@ -326,14 +327,14 @@ TTransferExportResult TTransferService::Export(int ACompanyId, const TTransferId
             }
             QSaveFile file(target.absoluteFilePath());
             if (!file.open(QIODevice::WriteOnly))
-                throw ETransferFileWriteError(file.errorString());
+                throw ETransferFileWriteError(DeviceErrorText(file));
             file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             if (file.write(bytes) != bytes.size())
-                throw ETransferFileWriteError(file.errorString());
+                throw ETransferFileWriteError(DeviceErrorText(file));
             for (const TTransfer& t : list)
                 FRepository->SetTransferStatus(t.Id, TTransferStatus::tsExported, batch.Id);
             if (!file.commit())
-                throw ETransferFileWriteError(file.errorString());
+                throw ETransferFileWriteError(DeviceErrorText(file));
             replaced = true;
         });
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "invoices/windows/uInvoiceEmailService.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "contractors/register/uContractorRepository.h"
 #include "db/uAppDateText.h"
@@ -449,7 +450,7 @@ bool TInvoiceEmailService::SendDocument(const TInvoice& ADocument, bool AProform
     try {
         folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/QEV-Faktura-XXXXXX"));
         if (!folder->isValid())
-            throw EInvoiceEmailError(QStringLiteral("Nie można utworzyć folderu tymczasowego załącznika: ") + folder->errorString());
+            throw EInvoiceEmailError(QStringLiteral("Nie można utworzyć folderu tymczasowego załącznika: ") + LibraryErrorText(folder->errorString(), QStringLiteral("brak miejsca albo uprawnień w folderze tymczasowym")));
         FLastTempFolder = folder->path();
         QStringList attachments;
         if (!ownFilesOnly) {

@@ -1,4 +1,5 @@
 #include "invoices/windows/uInvoicesForm.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "ksef/outbox/uKsefOfflineForm.h"
 
@@ -60,7 +61,7 @@ void WriteXmlFile(const QString& AFileName, const QString& AXml)
 {
     QSaveFile f(AFileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(AXml.toUtf8()) < 0 || !f.commit())
-        throw EInvoiceError(Format(QStringLiteral("Nie można zapisać pliku %s: %s"), AFileName, f.errorString()));
+        throw EInvoiceError(Format(QStringLiteral("Nie można zapisać pliku %s: %s"), AFileName, DeviceErrorText(f)));
     QFile::setPermissions(AFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 

@@ -1,4 +1,5 @@
 #include "ksef/session/uKsefCertificateFiles.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "ksef/session/uKsefDerReader.h"
 #include "ksef/uKsefOfflineKey.h"
@@ -81,12 +82,12 @@ QByteArray KcfReadFileBytes(const QString& AFileName, const QString& ARole)
         KcfFail(Format(QStringLiteral("Plik %s jest za duży (%s) - to nie jest plik certyfikatu KSeF."), ARole, name));
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
-        KcfFail(Format(QStringLiteral("Nie można odczytać pliku %s (%s): %s"), ARole, name, file.errorString()));
+        KcfFail(Format(QStringLiteral("Nie można odczytać pliku %s (%s): %s"), ARole, name, DeviceErrorText(file)));
     // The file may have grown since the size was read: never more than the limit.
     QByteArray data = file.read(KsefCertificateFileMaxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         SecureWipe(data);
-        KcfFail(Format(QStringLiteral("Nie można odczytać pliku %s (%s): %s"), ARole, name, file.errorString()));
+        KcfFail(Format(QStringLiteral("Nie można odczytać pliku %s (%s): %s"), ARole, name, DeviceErrorText(file)));
     }
     if (data.size() > KsefCertificateFileMaxBytes) {
         SecureWipe(data);

@@ -1,4 +1,5 @@
 #include "platform/crypto/CertificateStore.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "platform/rtl/OutsideFile.h"
 
@@ -32,7 +33,7 @@ void StoreWrite(const QString& APath, const QByteArray& AData)
     QSaveFile file(APath);
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(AData) != AData.size() || !file.commit())
-        throw ECryptoError(QStringLiteral("Nie można zapisać pliku magazynu certyfikatów „%1”: %2").arg(APath, file.errorString()));
+        throw ECryptoError(QStringLiteral("Nie można zapisać pliku magazynu certyfikatów „%1”: %2").arg(APath, DeviceErrorText(file)));
 }
 
 } // namespace

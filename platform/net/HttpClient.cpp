@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.h"
+#include "platform/rtl/LibraryText.h"
 #include "platform/net/CurlSupport.h"
 #include "platform/rtl/WorkCancel.h"
 
@@ -440,7 +441,7 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
         throw ENetCancelled(QStringLiteral("Pobieranie danych z serwera %1 zostało przerwane.").arg(ARequest.Url.host()));
     if (transfer.WriteFailed)
         throw ENetError(QStringLiteral("Nie można zapisać danych pobieranych z serwera %1: %2")
-                            .arg(ARequest.Url.host(), ATarget->errorString()));
+                            .arg(ARequest.Url.host(), DeviceErrorText(*ATarget)));
     if (transfer.TooLarge)
         throw ENetError(QStringLiteral("Odpowiedź serwera %1 jest większa niż dopuszczalne %2 bajtów.")
                             .arg(ARequest.Url.host()).arg(transfer.MaxReplySize));

@@ -1169,7 +1169,7 @@ void TXmlDocument::SaveToFile(const QString& AFileName, bool AIndent) const
     QFile f(AFileName);
     const QByteArray bytes = ToBytes(AIndent);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw EXmlError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFileName, f.errorString()));
+        throw EXmlError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFileName, DeviceErrorText(f)));
 }
 
 // --- schemas ---------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "platform/xml/Xslt.h"
+#include "platform/rtl/LibraryText.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,7 +116,7 @@ xmlDocPtr XsltParseFile(const QString& AFile, const QByteArray& ABaseUrl, xmlDic
 {
     QFile file(AFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        AError = file.errorString();
+        AError = DeviceErrorText(file);
         return nullptr;
     }
     const QByteArray data = file.readAll();

@@ -1,4 +1,5 @@
 #include "platform/zip/Zip.h"
+#include "platform/rtl/LibraryText.h"
 #include "platform/rtl/OutsideFile.h"
 
 #include <QDir>
@@ -163,21 +164,21 @@ void TZipReader::ExtractToFile(int AIndex, const QString& AFileName, quint64 AMa
                             .arg(FFileName, e.Name, MegabytesText(e.Size)));
     QFile out(AFileName);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw EZipError(QStringLiteral("Nie można utworzyć pliku %1: %2").arg(AFileName, out.errorString()));
+        throw EZipError(QStringLiteral("Nie można utworzyć pliku %1: %2").arg(AFileName, DeviceErrorText(out)));
     uLong crc = crc32(0L, Z_NULL, 0);
     try {
         // An existing file keeps its mode on open; the content of a backup stays private all the same.
         if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw EZipError(QStringLiteral("Nie można ustawić praw pliku %1: %2").arg(AFileName, out.errorString()));
+            throw EZipError(QStringLiteral("Nie można ustawić praw pliku %1: %2").arg(AFileName, DeviceErrorText(out)));
         Stream(AIndex, [&](const char* AData, zip_int64_t ALen) {
             if (out.write(AData, ALen) != ALen)
-                throw EZipError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFileName, out.errorString()));
+                throw EZipError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFileName, DeviceErrorText(out)));
             crc = crc32(crc, reinterpret_cast<const Bytef*>(AData), static_cast<uInt>(ALen));
         });
         if (static_cast<quint32>(crc) != e.Crc)
             throw EZipError(QStringLiteral("Suma kontrolna pliku %1 w archiwum %2 się nie zgadza.").arg(e.Name, FFileName));
         if (!out.flush())
-            throw EZipError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFileName, out.errorString()));
+            throw EZipError(QStringLiteral("Nie można zapisać pliku %1: %2").arg(AFileName, DeviceErrorText(out)));
         out.close();
     } catch (...) {
         out.close();

@@ -1,4 +1,5 @@
 #include "purchases/windows/ufrmPurchaseAttachments.h"
+#include "platform/rtl/LibraryText.h"
 #include "platform/rtl/OutsideFile.h"
 
 #include "platform/rtl/Currency.h"
@@ -309,7 +310,7 @@ bool TfrmPurchaseAttachments::SaveSelectedAs(const QString& APath)
     }
     QSaveFile file(APath);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        SetStatus(QStringLiteral("Nie można zapisać pliku: ") + file.errorString(), true);
+        SetStatus(QStringLiteral("Nie można zapisać pliku: ") + DeviceErrorText(file), true);
         return false;
     }
     // An invoice's file is the user's alone, as every file the program writes.

@@ -1,4 +1,5 @@
 #include "refdata/schemas/uXmlSchemaValidator.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "db/uAppDateText.h"
 #include "platform/crypto/Crypto.h"
@@ -357,7 +358,7 @@ QString TXmlSchemaValidator::MaterializeSet(const TXmlSchemaFiles& ASet, const Q
         QSaveFile out(path);
         const QByteArray bytes = text.toUtf8();
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw EXmlSchemaError(QString::fromUtf8("Nie można zapisać schematu %1: %2").arg(path, out.errorString()));
+            throw EXmlSchemaError(QString::fromUtf8("Nie można zapisać schematu %1: %2").arg(path, DeviceErrorText(out)));
     }
     return folder;
 }

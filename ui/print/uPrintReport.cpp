@@ -1,4 +1,5 @@
 #include "ui/uAppFileFolder.h"
+#include "platform/rtl/LibraryText.h"
 #include "ui/print/uPrintReport.h"
 
 #include "platform/rtl/DateTime.h"
@@ -966,7 +967,7 @@ void TPrintReport::ExportToPdf(const QString& AFileName)
     // Written beside the target and moved over it at the end: a failed export keeps the old file.
     QSaveFile file(AFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EPrintReportError(QStringLiteral("Nie można zapisać pliku PDF \"%1\": %2").arg(AFileName, file.errorString()));
+        throw EPrintReportError(QStringLiteral("Nie można zapisać pliku PDF \"%1\": %2").arg(AFileName, DeviceErrorText(file)));
     {
         QPdfWriter writer(&file);
         writer.setResolution(1200);
@@ -977,7 +978,7 @@ void TPrintReport::ExportToPdf(const QString& AFileName)
         RenderTo(&writer);
     }
     if (!file.commit())
-        throw EPrintReportError(QStringLiteral("Nie można zapisać pliku PDF \"%1\": %2").arg(AFileName, file.errorString()));
+        throw EPrintReportError(QStringLiteral("Nie można zapisać pliku PDF \"%1\": %2").arg(AFileName, DeviceErrorText(file)));
 }
 
 bool TPrintReport::Print(bool AShowDialog)

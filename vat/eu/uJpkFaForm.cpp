@@ -1,4 +1,5 @@
 #include "vat/eu/uJpkFaForm.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -313,7 +314,7 @@ bool TfrmJpkFa::DefaultSave(const QString& AProposedName, const QString& AXml, Q
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || f.write(AXml.toUtf8()) < 0 || !f.commit())
-        throw Exception(path + QStringLiteral(": ") + f.errorString());
+        throw Exception(path + QStringLiteral(": ") + DeviceErrorText(f));
     ASavedName = path;
     return true;
 }

@@ -1,4 +1,5 @@
 #include "vat/eu/uVatUeForm.h"
+#include "platform/rtl/LibraryText.h"
 #include "platform/rtl/OutsideFile.h"
 
 #include "db/uAppDateText.h"
@@ -1115,7 +1116,7 @@ bool TfrmVatUe::SaveText(const QString& AText, const QString& ASuggested, const 
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         f.write(AText.toUtf8()) < 0 || !f.commit()) {
-        SetStatus(QStringLiteral("Nie udało się zapisać pliku ") + path + QStringLiteral(": ") + f.errorString(), true);
+        SetStatus(QStringLiteral("Nie udało się zapisać pliku ") + path + QStringLiteral(": ") + DeviceErrorText(f), true);
         return false;
     }
     SetStatus(Format(QStringLiteral("Zapisano %s: %s."), AWord, path));

@@ -1,4 +1,5 @@
 #include "vat/jpk/uJpkGateway.h"
+#include "platform/rtl/LibraryText.h"
 
 #include "platform/xml/Xml.h"
 
@@ -574,7 +575,7 @@ QByteArray JpkMinistryCertificate(TJpkEnvironment AEnvironment)
                                           path));
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
-            throw EJpkGatewayError(Format(QStringLiteral("Nie można odczytać pliku certyfikatu MF %s: %s"), path, f.errorString()));
+            throw EJpkGatewayError(Format(QStringLiteral("Nie można odczytać pliku certyfikatu MF %s: %s"), path, DeviceErrorText(f)));
         LogInfoFmt(QStringLiteral("Certyfikat MF (%s) z pliku %s."), JpkEnvironmentCode(AEnvironment), path);
         return f.readAll();
     }

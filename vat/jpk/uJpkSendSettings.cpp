@@ -51,7 +51,7 @@ void BindJpkSendSettings(TDbQuery& Q, const TJpkSendSettings& S, const QString& 
         SetParamText(Q, QStringLiteral("przychod_zapieczetowany"), SealJpkRevenue(S.Revenue));
     } else {
         SetParamNull(Q, QStringLiteral("rok"), TFieldType::Integer);
-        SetParamNull(Q, QStringLiteral("przychod_zapieczetowany"), TFieldType::String);
+        SetParamNull(Q, QStringLiteral("przychod_zapieczetowany"), TFieldType::WideString);
     }
     SetParamText(Q, QStringLiteral("srodowisko"), JpkEnvironmentCode(S.Environment));
     SetParamText(Q, QStringLiteral("zmienil"), ALogin);

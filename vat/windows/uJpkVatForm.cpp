@@ -1,4 +1,5 @@
 #include "vat/windows/uJpkVatForm.h"
+#include "platform/rtl/LibraryText.h"
 #include "platform/rtl/OutsideFile.h"
 
 #include "contractors/uContractor.h"
@@ -929,7 +930,7 @@ bool TfrmJpkVat::WriteText(const QString& APath, const QString& AText)
 {
     QSaveFile f(APath);
     if (!f.open(QIODevice::WriteOnly) || f.write(AText.toUtf8()) < 0 || !f.commit()) {
-        SetStatus(QStringLiteral("Nie udało się zapisać pliku ") + APath + QStringLiteral(": ") + f.errorString(), true);
+        SetStatus(QStringLiteral("Nie udało się zapisać pliku ") + APath + QStringLiteral(": ") + DeviceErrorText(f), true);
         return false;
     }
     return true;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray ReadBytes(const QString& AFile)
@@ -114,8 +116,9 @@ TEST_F(DocumentStoreTest, PutStoresAVerifiedReadOnlyCopyOnce)
     EXPECT_EQ(TDocumentStore::FileSha256(stored), Sha(Content));
     EXPECT_TRUE(TDocumentStore::IsReadOnly(stored));
     // Private to the user whatever the umask, as every file the program writes.
-    EXPECT_EQ(QFileInfo(stored).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::ReadUser), QFileDevice::Permissions())
-        << std::hex << int(QFileInfo(stored).permissions());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(stored).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0400u) << std::oct << (st.st_mode & 07777);
     EXPECT_TRUE(QDir(QFileInfo(stored).path()).entryList(QDir::Files | QDir::Hidden).size() == 1) << "no temporary copy left";
     EXPECT_EQ(Store.Check(Relative, Sha(Content)), TDocumentFileCheck::dfcOk);
 

@@ -96,7 +96,8 @@ TEST_F(ArchiveServiceTest, AddsEachContentOncePerCompanyAndRefusesWhatTheArchive
     } cases[] = {
         {exact, O::daoAdded, QStringLiteral("Dodano plik y.pdf.")},
         {over, O::daoRejected, QStringLiteral("Plik x.pdf ma 50,0 MB - najwyżej 50 MB.")},
-        {NewFile(QStringLiteral("faktura..pdf"), "%PDF kropki"), O::daoError, QStringLiteral("Nieprawidłowa ścieżka pliku dokumentu: ")},
+        // Two dots in a name lead nowhere: only a path component ".." is refused.
+        {NewFile(QStringLiteral("faktura..pdf"), "%PDF kropki"), O::daoAdded, QStringLiteral("Dodano plik faktura..pdf.")},
         {Source.FilePath(QStringLiteral("brak.pdf")), O::daoError, QStringLiteral("Plik brak.pdf nie istnieje.")},
         {NewFile(QStringLiteral("opis.txt"), "tekst"), O::daoRejected,
          QStringLiteral("Plik opis.txt - nieobsługiwany rodzaj (obsługiwane: PDF, PNG, JPEG, TIFF, BMP, GIF).")},
@@ -112,8 +113,8 @@ TEST_F(ArchiveServiceTest, AddsEachContentOncePerCompanyAndRefusesWhatTheArchive
         EXPECT_TRUE(results[i].Message.startsWith(cases[i].Message)) << results[i].Message.toStdString();
         EXPECT_EQ(results[i].SourceFile, cases[i].File);
     }
-    EXPECT_EQ(AddResultsSummary(results), QStringLiteral("Dodano 1, już w archiwum 0, odrzucono 3, błędy 2. Plik x.pdf ma 50,0 MB - najwyżej 50 MB."));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM dokument")).toInt(), 3);
+    EXPECT_EQ(AddResultsSummary(results), QStringLiteral("Dodano 2, już w archiwum 0, odrzucono 3, błędy 1. Plik x.pdf ma 50,0 MB - najwyżej 50 MB."));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM dokument")).toInt(), 4);
 }
 
 TEST_F(ArchiveServiceTest, ImportTakesOnlyArchiveFilesAndAnEmptyListNeedsNoFolder)

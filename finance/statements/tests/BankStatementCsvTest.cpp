@@ -240,23 +240,14 @@ TEST(BankStatementCsv, HeaderlessFilesAndFilesWithoutRows)
 }
 
 // An MT940 cut short is refused for what the MT940 reader missed, not with the CSV reader's words.
-TEST(BankStatementCsv, AnMt940FragmentSaysWhichHeaderFieldIsMissing)
+TEST(BankStatementCsv, AnMt940FragmentSaysWhatTheMt940ReaderMissed)
 {
     const QString body = QStringLiteral(":60F:C250101PLN100,00\r\n:61:2501020102D12,50NTRFNONREF\r\n:86:Przelew\r\n:62F:C250102PLN87,50\r\n");
-    const struct {
-        QString Text;
-        const char* Missing;
-    } cases[] = {
-        {body, ":20: (numer wyciągu) i :25: (numer rachunku)"},
-        {QStringLiteral(":20:WYCIAG1\r\n") + body, ":25: (numer rachunku)"},
-        {QStringLiteral(":25:PL61109010140000071219812874\r\n") + body, ":20: (numer wyciągu)"},
-    };
     QString format;
-    for (const auto& c : cases) {
-        const QString message = StatementRefusalOf<EBankStatementError>([&] { CsvStatementsOf(c.Text, format); });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Plik wygląda na wyciąg MT940"))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QStringLiteral("brakuje w nim pola ") + QString::fromUtf8(c.Missing) + QStringLiteral(" - ")))
-            << message.toStdString();
+    for (const QString& fragment : {body, QStringLiteral("Wyciąg z dnia 02.01.2025\r\n") + body}) {
+        const QString message = StatementRefusalOf<EBankStatementError>([&] { CsvStatementsOf(fragment, format); });
+        EXPECT_EQ(message, QStringLiteral("Plik wygląda na wyciąg MT940 (ma pola sald albo operacji), ale brakuje w nim pól :20: (numer "
+                                          "wyciągu) i :25: (numer rachunku) - to nie jest cały wyciąg. Wyeksportuj z banku cały plik MT940."));
     }
     // Whole, it is read as MT940.
     const TBankStatements whole = CsvStatementsOf(QStringLiteral(":20:WYCIAG1\r\n:25:PL61109010140000071219812874\r\n") + body, format);

@@ -170,9 +170,10 @@ TEST(VatUeXmlTest, LongNameIsCutEscapedAndCleanedOfForbiddenCharacters)
     name += QString(300 - name.size(), u'x');
     d.Taxpayer.Name = name;
     const QString text = TVatUeXml::Build(d);
-    const QString expected = QStringLiteral("A&amp;B&lt;C \t") + QString(240 - 7, u'x');
+    // The bell is dropped, as every writer drops what XML forbids; the tab stays.
+    const QString expected = QStringLiteral("A&amp;B&lt;C\t") + QString(240 - 7, u'x');
     EXPECT_TRUE(text.contains(QStringLiteral("<etd:PelnaNazwa>") + expected + QStringLiteral("</etd:PelnaNazwa>\r\n")));
-    EXPECT_EQ(TVatUeXml::ElementValue(text, QStringLiteral("PelnaNazwa")), QStringLiteral("A&B<C \t") + QString(233, u'x'));
+    EXPECT_EQ(TVatUeXml::ElementValue(text, QStringLiteral("PelnaNazwa")), QStringLiteral("A&B<C\t") + QString(233, u'x'));
 
     // A character outside the basic plane across the cut is left out whole, never half.
     d.Taxpayer.Name = QString(239, u'n') + QString::fromUcs4(U"\U0001F600") + QStringLiteral("zz");
