@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kWindowCit8 = QStringLiteral(
@@ -287,5 +289,15 @@ TEST(KrLinkSubmissionFiles, SavedPrivateWithoutAByteOrderMarkAndReadUpTo20MB)
         ADD_FAILURE() << "a file over 20 MB was read";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), KrSignedFileTooLargeMessage());
+    }
+    const QString fifo = temp.FilePath(QStringLiteral("kolejka.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& notAFile : {QStringLiteral("/dev/zero"), fifo}) {
+        try {
+            TfrmKrSubmissionSend::ReadSignedDocument(notAFile);
+            ADD_FAILURE() << "a device was read: " << notAFile.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("Nie odczytano pliku %1: to nie jest zwykły plik").arg(notAFile));
+        }
     }
 }

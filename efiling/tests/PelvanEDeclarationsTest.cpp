@@ -21,6 +21,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kPit11 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Deklaracja xmlns=\"http://crd.gov.pl/wzor/2024/11/04/13533/\">\n"
@@ -150,6 +152,14 @@ TEST_F(PelvanEDeclarationsTest, PanelOffersProductionAndPreparesEachWay)
     EDeclarationOpenFileFunc() = [&](QWidget*, const QString&, const QString&) { return big; };
     EXPECT_FALSE(panel->Prepare(signer, signedXml, how, error));
     EXPECT_EQ(error, QStringLiteral("Plik podpisany jest większy niż 20 MB - to nie jest podpisana deklaracja."));
+    // A device that never ends and a FIFO that never opens are refused at once.
+    const QString fifo = Temp.FilePath(QStringLiteral("kolejka.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& notAFile : {QStringLiteral("/dev/zero"), fifo}) {
+        EDeclarationOpenFileFunc() = [&](QWidget*, const QString&, const QString&) { return notAFile; };
+        EXPECT_FALSE(panel->Prepare(signer, signedXml, how, error));
+        EXPECT_EQ(error, QStringLiteral("Nie można odczytać pliku %1: to nie jest zwykły plik").arg(notAFile));
+    }
     EDeclarationOpenFileFunc() = [](QWidget* AOwner, const QString& ATitle, const QString& AFilter) {
         return QFileDialog::getOpenFileName(AOwner, ATitle, QString(), AFilter);
     };

@@ -102,6 +102,11 @@ TEST_F(PurchaseAttachmentsFormTest, FilesAreAddedAndTheRepositorysRefusalsLeaveT
     EXPECT_EQ(w->StatusText(), QStringLiteral("Plik duzy.pdf ma 10,0 MB - załącznik może mieć najwyżej 10 MB."));
     EXPECT_FALSE(w->AddFile(Files.FilePath(QStringLiteral("brak.pdf"))));
     EXPECT_TRUE(w->StatusText().startsWith(QStringLiteral("Nie można odczytać pliku brak.pdf: "))) << w->StatusText().toStdString();
+    // A FIFO picked in its place is refused at once, never waited on.
+    const QString fifo = Files.FilePath(QStringLiteral("kolejka.pdf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(w->AddFile(fifo));
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Nie można odczytać pliku kolejka.pdf: to nie jest zwykły plik"));
     EXPECT_TRUE(w->Items().isEmpty());
     EXPECT_EQ(w->DescriptionEdit()->text(), QStringLiteral("polisa"));
     EXPECT_FALSE(w->AddFile(QString()));

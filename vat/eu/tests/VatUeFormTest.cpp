@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <optional>
 
 namespace {
@@ -563,6 +565,13 @@ TEST_F(VatUeFormTest, AFileFromDiskIsReadByItsByteOrderMarkAndOnlyUpTo20MB)
     EXPECT_EQ(filter, QStringLiteral("Informacja VAT-UE (*.xml)|*.xml"));
     EXPECT_TRUE(Form.StatusIsError());
     EXPECT_TRUE(Form.StatusText().contains(QStringLiteral("20 MB"))) << Form.StatusText().toStdString();
+    EXPECT_EQ(FileCount(), 0);
+
+    // A FIFO in a file's place is refused at once, never waited on.
+    chosen = dir.FilePath(QStringLiteral("kolejka.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+    EXPECT_FALSE(Form.ImportExternalFromDisk());
+    EXPECT_EQ(Form.StatusText(), QStringLiteral("Nie udało się odczytać pliku ") + chosen + QStringLiteral(": to nie jest zwykły plik"));
     EXPECT_EQ(FileCount(), 0);
 
     chosen = bomPath;
