@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <sys/stat.h>
 
 namespace {
 
@@ -577,6 +578,12 @@ TEST_F(JpkVatFormTest, OutsideSignatureStopsWhereTheUserStops)
     form->OpenFileNameFunc = [&](const QString&, const QString&) { return big; };
     form->SendClick();
     EXPECT_TRUE(form->StatusText().endsWith(QStringLiteral(" jest większy niż 10 MB - to nie są podpisane metadane wysyłki JPK_VAT.")));
+    // A FIFO in the file's place is refused at once, never waited on.
+    const QString fifo = out.FilePath(QStringLiteral("kolejka.xml"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    form->OpenFileNameFunc = [&](const QString&, const QString&) { return fifo; };
+    form->SendClick();
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Nie udało się odczytać pliku ") + fifo + QStringLiteral(": to nie jest zwykły plik"));
 
     // A signed text of another package is refused by the service.
     EXPECT_FALSE(form->SendSigned(QStringLiteral("<InitUpload/>")));
