@@ -1,4 +1,5 @@
 #include "platform/xml/Xml.h"
+#include "platform/xml/XmlPullReader.h"
 #include "platform/rtl/LibraryText.h"
 #include "platform/testing/TempDir.h"
 
@@ -331,6 +332,11 @@ TEST(XmlParse, AMalformedDocumentFloodOfErrorsIsRefusedWithLittleMemory)
         [&] { TXmlDocument::Parse(invoice); },
         [&] { TXmlDocument::ParseForReading(invoice); },
         [&] { TXmlDocument::ParseStreamKeeping(XmlTestPieces(invoice, 65536), [](const QString&) { return true; }); },
+        [&] {
+            TXmlPullReader reader(XmlTestPieces(invoice, 65536));
+            while (reader.Read()) {
+            }
+        },
     };
     for (const auto& parse : parsers) {
         const bool measured = XmlTestResetPeakMemory();
