@@ -6,6 +6,7 @@
 #include "db/uDbWrite.h"
 #include "db/uProgramParameters.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 
 #include <cmath>
@@ -156,7 +157,6 @@ void TProformaRepository::CreateSchema()
 bool TProformaRepository::FindById(int AId, TInvoice& AProforma)
 {
     AProforma = TInvoice();
-    using R = TInvoiceRepository;
     auto q = FInvoices->NewQuery(QStringLiteral("SELECT * FROM faktura_proforma WHERE id = :id AND id_firma = :id_firma"));
     SetParamInt(*q, QStringLiteral("id"), AId);
     SetParamInt(*q, QStringLiteral("id_firma"), FInvoices->CompanyId());
@@ -164,47 +164,48 @@ bool TProformaRepository::FindById(int AId, TInvoice& AProforma)
     if (q->Eof())
         return false;
     const TDbQuery& Q = *q;
-    TInvoice p = NewInvoice(FInvoices->CompanyId(), TInvoiceKind::ikVat, R::ReadDateTime(Q, QStringLiteral("data_wystawienia")));
-    p.Id = R::ReadInt(Q, QStringLiteral("id"));
-    p.Number = R::ReadText(Q, QStringLiteral("numer"));
-    p.NumberInSeries = R::ReadInt(Q, QStringLiteral("numer_w_okresie"));
-    p.ContractorId = R::ReadInt(Q, QStringLiteral("id_kontrahent"));
-    p.IssuePlace = R::ReadText(Q, QStringLiteral("miejsce_wystawienia"));
-    p.SaleDate = R::ReadDateTime(Q, QStringLiteral("data_sprzedazy"));
-    p.CurrencyCode = R::ReadText(Q, QStringLiteral("waluta"));
-    p.ExchangeRate = R::ReadDouble(Q, QStringLiteral("kurs_waluty"));
-    p.ExchangeRateDate = R::ReadDateTime(Q, QStringLiteral("data_kursu"));
-    p.ExchangeTableNo = R::ReadText(Q, QStringLiteral("numer_tabeli_kursu"));
-    p.Calculation = CalculationFromDb(R::ReadInt(Q, QStringLiteral("sposob_liczenia")));
-    p.TotalNet = R::ReadCurrency(Q, QStringLiteral("suma_netto"));
-    p.TotalVat = R::ReadCurrency(Q, QStringLiteral("suma_vat"));
-    p.TotalGross = R::ReadCurrency(Q, QStringLiteral("suma_brutto"));
-    p.SplitPayment = R::ReadBool(Q, QStringLiteral("podzielona_platnosc"));
-    p.Exemption = static_cast<TExemptionBasis>(R::ReadInt(Q, QStringLiteral("zwolnienie")));
-    p.ExemptionText = R::ReadText(Q, QStringLiteral("podstawa_zwolnienia"));
-    p.Margin = static_cast<TMarginProcedure>(R::ReadInt(Q, QStringLiteral("procedura_marzy")));
-    p.PaymentForm = PaymentFormFromDb(R::ReadInt(Q, QStringLiteral("forma_platnosci")));
-    p.OtherPaymentDescription = R::ReadText(Q, QStringLiteral("opis_innej_platnosci"));
-    const TDateTime due = R::ReadDateTime(Q, QStringLiteral("termin_platnosci"));
+    const TDbRow QRow(Q);
+    TInvoice p = NewInvoice(FInvoices->CompanyId(), TInvoiceKind::ikVat, QRow.DateTime("data_wystawienia"));
+    p.Id = QRow.Int("id");
+    p.Number = QRow.Text("numer");
+    p.NumberInSeries = QRow.Int("numer_w_okresie");
+    p.ContractorId = QRow.Int("id_kontrahent");
+    p.IssuePlace = QRow.Text("miejsce_wystawienia");
+    p.SaleDate = QRow.DateTime("data_sprzedazy");
+    p.CurrencyCode = QRow.Text("waluta");
+    p.ExchangeRate = TInvoiceRepository::ReadDouble(QRow.Field("kurs_waluty"));
+    p.ExchangeRateDate = QRow.DateTime("data_kursu");
+    p.ExchangeTableNo = QRow.Text("numer_tabeli_kursu");
+    p.Calculation = CalculationFromDb(QRow.Int("sposob_liczenia"));
+    p.TotalNet = TInvoiceRepository::ReadCurrency(QRow.Field("suma_netto"));
+    p.TotalVat = TInvoiceRepository::ReadCurrency(QRow.Field("suma_vat"));
+    p.TotalGross = TInvoiceRepository::ReadCurrency(QRow.Field("suma_brutto"));
+    p.SplitPayment = QRow.Bool("podzielona_platnosc");
+    p.Exemption = static_cast<TExemptionBasis>(QRow.Int("zwolnienie"));
+    p.ExemptionText = QRow.Text("podstawa_zwolnienia");
+    p.Margin = static_cast<TMarginProcedure>(QRow.Int("procedura_marzy"));
+    p.PaymentForm = PaymentFormFromDb(QRow.Int("forma_platnosci"));
+    p.OtherPaymentDescription = QRow.Text("opis_innej_platnosci");
+    const TDateTime due = QRow.DateTime("termin_platnosci");
     if (due != 0) {
         TInvoicePaymentTerm term;
         term.DueDate = due;
         p.PaymentTerms.append(term);
     }
-    const QString account = R::ReadText(Q, QStringLiteral("rachunek"));
+    const QString account = QRow.Text("rachunek");
     if (!account.isEmpty()) {
         TInvoiceBankAccount b;
         b.Number = account;
-        b.Swift = R::ReadText(Q, QStringLiteral("swift"));
-        b.BankName = R::ReadText(Q, QStringLiteral("nazwa_banku"));
+        b.Swift = QRow.Text("swift");
+        b.BankName = QRow.Text("nazwa_banku");
         p.BankAccounts.append(b);
     }
-    p.Notes = R::ReadText(Q, QStringLiteral("uwagi"));
-    p.CreatedBy = R::ReadText(Q, QStringLiteral("utworzyl"));
-    p.CreatedAt = R::ReadDateTime(Q, QStringLiteral("data_utworzenia"));
-    p.ModifiedBy = R::ReadText(Q, QStringLiteral("zmienil"));
-    p.ModifiedAt = R::ReadDateTime(Q, QStringLiteral("data_modyfikacji"));
-    p.Version = R::ReadInt(Q, QStringLiteral("wersja"));
+    p.Notes = QRow.Text("uwagi");
+    p.CreatedBy = QRow.Text("utworzyl");
+    p.CreatedAt = QRow.DateTime("data_utworzenia");
+    p.ModifiedBy = QRow.Text("zmienil");
+    p.ModifiedAt = QRow.DateTime("data_modyfikacji");
+    p.Version = QRow.Int("wersja");
     q->Close();
     ReadChildren(p);
     const int version = p.Version;
@@ -229,18 +230,20 @@ void TProformaRepository::ReadChildren(TInvoice& A)
     QList<int> partyIds;
     auto parties = FInvoices->NewQuery(
         QStringLiteral("SELECT * FROM faktura_proforma_podmiot WHERE id_faktura_proforma = :id ORDER BY rodzaj, kolejnosc"));
+    const TDbRow partiesRow(*parties);
     for (open(*parties); !parties->Eof(); parties->Next()) {
         A.Parties.append(R::ReadPartyColumns(*parties));
-        partyIds.append(R::ReadInt(*parties, QStringLiteral("id")));
+        partyIds.append(partiesRow.Int("id"));
     }
     auto contacts = FInvoices->NewQuery(QStringLiteral(
         "SELECT k.id_faktura_proforma_podmiot, k.email, k.telefon FROM faktura_proforma_podmiot_kontakt k JOIN faktura_proforma_podmiot p "
         "ON p.id = k.id_faktura_proforma_podmiot WHERE p.id_faktura_proforma = :id ORDER BY k.id_faktura_proforma_podmiot, k.kolejnosc"));
+    const TDbRow contactsRow(*contacts);
     for (open(*contacts); !contacts->Eof(); contacts->Next()) {
-        const auto index = partyIds.indexOf(R::ReadInt(*contacts, QStringLiteral("id_faktura_proforma_podmiot")));
+        const auto index = partyIds.indexOf(contactsRow.Int("id_faktura_proforma_podmiot"));
         if (index >= 0)
             A.Parties[index].Party.Contacts.append(
-                TPartyContact{R::ReadText(*contacts, QStringLiteral("email")), R::ReadText(*contacts, QStringLiteral("telefon"))});
+                TPartyContact{contactsRow.Text("email"), contactsRow.Text("telefon")});
     }
 }
 
@@ -256,15 +259,15 @@ TProformaState TProformaRepository::EffectiveState(int AId)
 {
     auto q = FInvoices->NewQuery(QStringLiteral("SELECT p.stan, f.id AS faktura_id, f.stan AS faktura_stan FROM faktura_proforma p "
                                                 "LEFT JOIN faktura f ON f.id = p.id_faktura WHERE p.id = :id AND p.id_firma = :id_firma"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("id"), AId);
     SetParamInt(*q, QStringLiteral("id_firma"), FInvoices->CompanyId());
     q->Open();
     if (q->Eof())
         throw EProformaError(Format(kProformaMissing, AId));
-    using R = TInvoiceRepository;
-    const int invoiceId = R::ReadInt(*q, QStringLiteral("faktura_id"));
-    return EffectiveStateOf(ProformaStateFromDb(R::ReadInt(*q, QStringLiteral("stan"))), invoiceId,
-                            invoiceId != 0 ? InvoiceStateFromDb(R::ReadInt(*q, QStringLiteral("faktura_stan"))) : TInvoiceState::isDraft);
+    const int invoiceId = qRow.Int("faktura_id");
+    return EffectiveStateOf(ProformaStateFromDb(qRow.Int("stan")), invoiceId,
+                            invoiceId != 0 ? InvoiceStateFromDb(qRow.Int("faktura_stan")) : TInvoiceState::isDraft);
 }
 
 void TProformaRepository::Save(TInvoice& AProforma, const QString& AUser)
@@ -423,7 +426,6 @@ void TProformaRepository::WriteChildren(const TInvoice& A)
 
 TProformaListItems TProformaRepository::ReadList(const QString& AFilter, const std::function<void(TDbQuery&)>& ABind)
 {
-    using R = TInvoiceRepository;
     auto q = FInvoices->NewQuery(
         QStringLiteral("SELECT p.id, p.numer, p.stan, p.data_wystawienia, p.termin_platnosci, p.id_kontrahent, p.suma_netto, p.suma_vat, "
                        "p.suma_brutto, p.waluta, p.data_realizacji, n.nazwa, n.identyfikator_podatkowy, n.kraj_identyfikatora, "
@@ -431,31 +433,32 @@ TProformaListItems TProformaRepository::ReadList(const QString& AFilter, const s
                        "LEFT JOIN faktura_proforma_podmiot n ON n.id_faktura_proforma = p.id AND n.rodzaj = 2 AND n.kolejnosc = 0 "
                        "LEFT JOIN faktura f ON f.id = p.id_faktura WHERE p.id_firma = :id_firma")
         + AFilter);
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("id_firma"), FInvoices->CompanyId());
     ABind(*q);
     TProformaListItems items;
     for (q->Open(); !q->Eof(); q->Next()) {
         TProformaListItem it;
-        it.Id = R::ReadInt(*q, QStringLiteral("id"));
-        it.Number = R::ReadText(*q, QStringLiteral("numer"));
-        it.State = ProformaStateFromDb(R::ReadInt(*q, QStringLiteral("stan")));
-        it.IssueDate = R::ReadDateTime(*q, QStringLiteral("data_wystawienia"));
-        it.DueDate = R::ReadDateTime(*q, QStringLiteral("termin_platnosci"));
-        it.ContractorId = R::ReadInt(*q, QStringLiteral("id_kontrahent"));
-        it.BuyerName = R::ReadText(*q, QStringLiteral("nazwa"));
-        it.BuyerTaxId = R::ReadText(*q, QStringLiteral("identyfikator_podatkowy"));
-        const int taxType = R::ReadInt(*q, QStringLiteral("rodzaj_identyfikatora"));
+        it.Id = qRow.Int("id");
+        it.Number = qRow.Text("numer");
+        it.State = ProformaStateFromDb(qRow.Int("stan"));
+        it.IssueDate = qRow.DateTime("data_wystawienia");
+        it.DueDate = qRow.DateTime("termin_platnosci");
+        it.ContractorId = qRow.Int("id_kontrahent");
+        it.BuyerName = qRow.Text("nazwa");
+        it.BuyerTaxId = qRow.Text("identyfikator_podatkowy");
+        const int taxType = qRow.Int("rodzaj_identyfikatora");
         if (taxType > 1)
-            it.BuyerTaxIdCountry = R::ReadText(*q, QStringLiteral("kraj_identyfikatora"));
-        it.TotalNet = R::ReadCurrency(*q, QStringLiteral("suma_netto"));
-        it.TotalVat = R::ReadCurrency(*q, QStringLiteral("suma_vat"));
-        it.TotalGross = R::ReadCurrency(*q, QStringLiteral("suma_brutto"));
-        it.CurrencyCode = R::ReadText(*q, QStringLiteral("waluta"));
-        it.RealizedAt = R::ReadDateTime(*q, QStringLiteral("data_realizacji"));
-        it.InvoiceId = R::ReadInt(*q, QStringLiteral("faktura_id"));
+            it.BuyerTaxIdCountry = qRow.Text("kraj_identyfikatora");
+        it.TotalNet = TInvoiceRepository::ReadCurrency(qRow.Field("suma_netto"));
+        it.TotalVat = TInvoiceRepository::ReadCurrency(qRow.Field("suma_vat"));
+        it.TotalGross = TInvoiceRepository::ReadCurrency(qRow.Field("suma_brutto"));
+        it.CurrencyCode = qRow.Text("waluta");
+        it.RealizedAt = qRow.DateTime("data_realizacji");
+        it.InvoiceId = qRow.Int("faktura_id");
         if (it.InvoiceId != 0) {
-            it.InvoiceNumber = R::ReadText(*q, QStringLiteral("faktura_numer"));
-            it.InvoiceState = InvoiceStateFromDb(R::ReadInt(*q, QStringLiteral("faktura_stan")));
+            it.InvoiceNumber = qRow.Text("faktura_numer");
+            it.InvoiceState = InvoiceStateFromDb(qRow.Int("faktura_stan"));
         }
         items.append(it);
     }

@@ -4,6 +4,7 @@
 #include "db/uDbParams.h"
 #include "db/uDbTransaction.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 
 #include <QSet>
@@ -11,7 +12,6 @@
 
 namespace {
 
-using R = TInvoiceRepository;
 
 const QString kTemplateMissing = QStringLiteral("Szablon faktury cyklicznej %d nie istnieje w tej firmie.");
 
@@ -160,6 +160,7 @@ TRecurringTemplateItems TRecurringInvoiceRepository::ReadTemplates(TDbConnection
                                            "p.nazwa AS nabywca FROM faktura_cykliczna c JOIN faktura f ON f.id = c.id_faktura LEFT JOIN "
                                            "faktura_podmiot p ON p.id_faktura = f.id AND p.rodzaj = 2 AND p.kolejnosc = 0 WHERE c.id_firma = :id_firma")
                                 + byId + QStringLiteral(" ORDER BY c.nazwa, c.id"));
+    const TDbRow qRow(q);
     SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
     if (AId != 0)
         SetParamInt(q, QStringLiteral("id"), AId);
@@ -168,47 +169,48 @@ TRecurringTemplateItems TRecurringInvoiceRepository::ReadTemplates(TDbConnection
     for (q.Open(); !q.Eof(); q.Next()) {
         TRecurringTemplateItem it;
         TRecurringTemplate& t = it.Template;
-        t.Id = R::ReadInt(q, QStringLiteral("id"));
-        t.CompanyId = R::ReadInt(q, QStringLiteral("id_firma"));
-        t.Name = R::ReadText(q, QStringLiteral("nazwa"));
-        t.SourceInvoiceId = R::ReadInt(q, QStringLiteral("id_faktura"));
-        t.Cycle = RecurringCycleFromDb(R::ReadInt(q, QStringLiteral("cykl")));
-        t.Months = R::ReadInt(q, QStringLiteral("co_ile_miesiecy"));
-        t.IssueDay = R::ReadInt(q, QStringLiteral("dzien_wystawienia"));
-        t.PeriodMode = RecurringPeriodModeFromDb(R::ReadInt(q, QStringLiteral("okres_faktury")));
-        t.SaleDate = RecurringSaleDateFromDb(R::ReadInt(q, QStringLiteral("data_sprzedazy")));
-        t.PaymentDays = R::ReadInt(q, QStringLiteral("termin_dni"));
-        t.FirstDate = R::ReadDateTime(q, QStringLiteral("data_pierwszego"));
-        t.LastDate = R::ReadDateTime(q, QStringLiteral("data_ostatniego"));
-        t.SendKsef = R::ReadBool(q, QStringLiteral("wysylka_ksef"));
-        t.SendEmail = R::ReadBool(q, QStringLiteral("wysylka_email"));
-        t.Active = R::ReadBool(q, QStringLiteral("aktywny"));
-        t.Notes = R::ReadText(q, QStringLiteral("uwagi"));
-        t.Version = R::ReadInt(q, QStringLiteral("wersja"));
-        t.CreatedBy = R::ReadText(q, QStringLiteral("utworzyl"));
-        t.CreatedAt = R::ReadDateTime(q, QStringLiteral("data_utworzenia"));
-        t.ModifiedBy = R::ReadText(q, QStringLiteral("zmienil"));
-        t.ModifiedAt = R::ReadDateTime(q, QStringLiteral("data_modyfikacji"));
-        it.SourceNumber = R::ReadText(q, QStringLiteral("faktura_numer"));
-        it.SourceState = InvoiceStateFromDb(R::ReadInt(q, QStringLiteral("faktura_stan")));
-        it.BuyerName = R::ReadText(q, QStringLiteral("nabywca"));
-        it.TotalNet = R::ReadCurrency(q, QStringLiteral("suma_netto"));
-        it.TotalGross = R::ReadCurrency(q, QStringLiteral("suma_brutto"));
-        it.CurrencyCode = R::ReadText(q, QStringLiteral("waluta"));
+        t.Id = qRow.Int("id");
+        t.CompanyId = qRow.Int("id_firma");
+        t.Name = qRow.Text("nazwa");
+        t.SourceInvoiceId = qRow.Int("id_faktura");
+        t.Cycle = RecurringCycleFromDb(qRow.Int("cykl"));
+        t.Months = qRow.Int("co_ile_miesiecy");
+        t.IssueDay = qRow.Int("dzien_wystawienia");
+        t.PeriodMode = RecurringPeriodModeFromDb(qRow.Int("okres_faktury"));
+        t.SaleDate = RecurringSaleDateFromDb(qRow.Int("data_sprzedazy"));
+        t.PaymentDays = qRow.Int("termin_dni");
+        t.FirstDate = qRow.DateTime("data_pierwszego");
+        t.LastDate = qRow.DateTime("data_ostatniego");
+        t.SendKsef = qRow.Bool("wysylka_ksef");
+        t.SendEmail = qRow.Bool("wysylka_email");
+        t.Active = qRow.Bool("aktywny");
+        t.Notes = qRow.Text("uwagi");
+        t.Version = qRow.Int("wersja");
+        t.CreatedBy = qRow.Text("utworzyl");
+        t.CreatedAt = qRow.DateTime("data_utworzenia");
+        t.ModifiedBy = qRow.Text("zmienil");
+        t.ModifiedAt = qRow.DateTime("data_modyfikacji");
+        it.SourceNumber = qRow.Text("faktura_numer");
+        it.SourceState = InvoiceStateFromDb(qRow.Int("faktura_stan"));
+        it.BuyerName = qRow.Text("nabywca");
+        it.TotalNet = TInvoiceRepository::ReadCurrency(qRow.Field("suma_netto"));
+        it.TotalGross = TInvoiceRepository::ReadCurrency(qRow.Field("suma_brutto"));
+        it.CurrencyCode = qRow.Text("waluta");
         indexOf.insert(t.Id, static_cast<int>(items.size()));
         items.append(it);
     }
     TDbQuery lines(AConnection, QStringLiteral("SELECT l.id_faktura_cykliczna, l.nr_wiersza, l.nazwa FROM faktura_cykliczna_pozycja l JOIN "
                                                "faktura_cykliczna c ON c.id = l.id_faktura_cykliczna WHERE c.id_firma = :id_firma")
                                     + byId + QStringLiteral(" ORDER BY l.id_faktura_cykliczna, l.nr_wiersza"));
+    const TDbRow linesRow(lines);
     SetParamInt(lines, QStringLiteral("id_firma"), ACompanyId);
     if (AId != 0)
         SetParamInt(lines, QStringLiteral("id"), AId);
     for (lines.Open(); !lines.Eof(); lines.Next()) {
-        const auto index = indexOf.find(R::ReadInt(lines, QStringLiteral("id_faktura_cykliczna")));
+        const auto index = indexOf.find(linesRow.Int("id_faktura_cykliczna"));
         if (index != indexOf.end())
             items[*index].Template.LineNames.append(
-                {R::ReadInt(lines, QStringLiteral("nr_wiersza")), R::ReadText(lines, QStringLiteral("nazwa"))});
+                {linesRow.Int("nr_wiersza"), linesRow.Text("nazwa")});
     }
     return items;
 }
@@ -222,27 +224,28 @@ TRecurringHistoryItems TRecurringInvoiceRepository::ReadHistory(TDbConnection& A
                               "ON f.id = w.id_faktura WHERE c.id_firma = :id_firma")
                    + (ATemplateId != 0 ? QStringLiteral(" AND w.id_faktura_cykliczna = :id") : QString())
                    + QStringLiteral(" ORDER BY w.okres_od DESC, w.id DESC"));
+    const TDbRow qRow(q);
     SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
     if (ATemplateId != 0)
         SetParamInt(q, QStringLiteral("id"), ATemplateId);
     TRecurringHistoryItems items;
     for (q.Open(); !q.Eof(); q.Next()) {
         TRecurringHistoryItem h;
-        h.Id = R::ReadInt(q, QStringLiteral("id"));
-        h.TemplateId = R::ReadInt(q, QStringLiteral("id_faktura_cykliczna"));
-        h.PeriodFrom = R::ReadDateTime(q, QStringLiteral("okres_od"));
-        h.PeriodTo = R::ReadDateTime(q, QStringLiteral("okres_do"));
-        h.PlannedDate = R::ReadDateTime(q, QStringLiteral("data_planowana"));
-        h.InvoiceId = R::ReadInt(q, QStringLiteral("id_faktura"));
+        h.Id = qRow.Int("id");
+        h.TemplateId = qRow.Int("id_faktura_cykliczna");
+        h.PeriodFrom = qRow.DateTime("okres_od");
+        h.PeriodTo = qRow.DateTime("okres_do");
+        h.PlannedDate = qRow.DateTime("data_planowana");
+        h.InvoiceId = qRow.Int("id_faktura");
         if (h.InvoiceId != 0) {
-            h.InvoiceNumber = R::ReadText(q, QStringLiteral("numer"));
-            h.InvoiceState = InvoiceStateFromDb(R::ReadInt(q, QStringLiteral("stan")));
-            h.InvoiceDate = R::ReadDateTime(q, QStringLiteral("faktura_data"));
-            h.TotalGross = R::ReadCurrency(q, QStringLiteral("suma_brutto"));
-            h.CurrencyCode = R::ReadText(q, QStringLiteral("waluta"));
+            h.InvoiceNumber = qRow.Text("numer");
+            h.InvoiceState = InvoiceStateFromDb(qRow.Int("stan"));
+            h.InvoiceDate = qRow.DateTime("faktura_data");
+            h.TotalGross = TInvoiceRepository::ReadCurrency(qRow.Field("suma_brutto"));
+            h.CurrencyCode = qRow.Text("waluta");
         }
-        h.IssuedBy = R::ReadText(q, QStringLiteral("wystawil"));
-        h.IssuedAt = R::ReadDateTime(q, QStringLiteral("data_wystawienia"));
+        h.IssuedBy = qRow.Text("wystawil");
+        h.IssuedAt = qRow.DateTime("data_wystawienia");
         items.append(h);
     }
     return items;

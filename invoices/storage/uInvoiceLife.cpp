@@ -12,6 +12,7 @@
 #include "db/uLogger.h"
 #include "invoices/model/uInvoiceValidator.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 
 #include <QHash>
@@ -521,19 +522,20 @@ int TInvoiceRepository::LinkBuyersByTaxId()
                                                 "p.identyfikator_podatkowy FROM faktura f JOIN faktura_podmiot p ON p.id_faktura = f.id AND "
                                                 "p.rodzaj = :rodzaj WHERE f.id_firma = :id_firma AND (f.id_kontrahent IS NULL OR "
                                                 "f.id_kontrahent = 0) AND p.identyfikator_podatkowy IS NOT NULL ORDER BY f.id, p.kolejnosc"));
+        const TDbRow qRow(q);
         SetParamInt(q, QStringLiteral("rodzaj"), PartyKindToDb(TInvoicePartyKind::ipkBuyer));
         SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
         for (q.Open(); !q.Eof(); q.Next()) {
-            const int invoiceId = ReadInt(q, QStringLiteral("id"));
+            const int invoiceId = qRow.Int("id");
             if (!buyers.isEmpty() && buyers.last().InvoiceId == invoiceId)
                 continue;
-            const int typeCode = ReadInt(q, QStringLiteral("rodzaj_identyfikatora"));
+            const int typeCode = qRow.Int("rodzaj_identyfikatora");
             TUnlinkedBuyer b;
             b.InvoiceId = invoiceId;
-            b.PartyId = ReadInt(q, QStringLiteral("id_podmiot"));
+            b.PartyId = qRow.Int("id_podmiot");
             b.TaxIdType = typeCode == 0 ? TTaxIdType::tiNip : TaxIdTypeFromDb(typeCode);
-            b.TaxIdCountry = ReadText(q, QStringLiteral("kraj_identyfikatora"));
-            b.TaxId = ReadText(q, QStringLiteral("identyfikator_podatkowy")).trimmed();
+            b.TaxIdCountry = qRow.Text("kraj_identyfikatora");
+            b.TaxId = qRow.Text("identyfikator_podatkowy").trimmed();
             if (b.TaxIdType == TTaxIdType::tiNone || b.TaxId.isEmpty())
                 continue;
             buyers.append(b);

@@ -6,6 +6,7 @@
 #include "db/uDbParams.h"
 #include "invoices/model/uInvoiceCalculator.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 
 #include <QHash>
@@ -75,6 +76,7 @@ TInvoiceListItems TInvoiceRepository::List(const TInvoiceListFilter& AFilter)
         sql += QStringLiteral(" AND (f.numer LIKE :tekst OR p.nazwa LIKE :tekst)");
     sql += QStringLiteral(" ORDER BY f.data_wystawienia DESC, f.id DESC");
     TDbQuery q(*FConnection, sql);
+    const TDbRow qRow(q);
     SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
     SetParamDateTime(q, QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
     SetParamDateTime(q, QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
@@ -85,37 +87,37 @@ TInvoiceListItems TInvoiceRepository::List(const TInvoiceListFilter& AFilter)
     QHash<int, int> indexById;
     for (q.Open(); !q.Eof(); q.Next()) {
         TInvoiceListItem it;
-        it.Id = ReadInt(q, QStringLiteral("id"));
-        it.Kind = InvoiceKindFromCode(ReadText(q, QStringLiteral("rodzaj_faktury")));
-        it.State = InvoiceStateFromDb(ReadInt(q, QStringLiteral("stan")));
-        it.Number = ReadText(q, QStringLiteral("numer"));
-        it.External = ReadInt(q, QStringLiteral("spoza_programu")) != 0;
-        it.IssueDate = ReadDateTime(q, QStringLiteral("data_wystawienia"));
-        it.TotalNet = ReadCurrency(q, QStringLiteral("suma_netto"));
-        it.TotalVat = ReadCurrency(q, QStringLiteral("suma_vat"));
-        it.AmountDue = ReadCurrency(q, QStringLiteral("kwota_naleznosci"));
-        it.CurrencyCode = ReadText(q, QStringLiteral("waluta"));
-        it.BuyerName = ReadText(q, QStringLiteral("nazwa"));
-        it.BuyerTaxId = ReadText(q, QStringLiteral("identyfikator_podatkowy"));
-        if (ReadInt(q, QStringLiteral("rodzaj_identyfikatora")) != TaxIdTypeToDb(TTaxIdType::tiNip))
-            it.BuyerTaxIdCountry = ReadText(q, QStringLiteral("kraj_identyfikatora"));
-        it.ContractorId = ReadInt(q, QStringLiteral("id_kontrahent"));
-        it.ExchangeRate = ReadDouble(q, QStringLiteral("kurs_waluty"));
-        it.ReceiptInvoice = ReadBool(q, QStringLiteral("faktura_do_paragonu"));
+        it.Id = qRow.Int("id");
+        it.Kind = InvoiceKindFromCode(qRow.Text("rodzaj_faktury"));
+        it.State = InvoiceStateFromDb(qRow.Int("stan"));
+        it.Number = qRow.Text("numer");
+        it.External = qRow.Int("spoza_programu") != 0;
+        it.IssueDate = qRow.DateTime("data_wystawienia");
+        it.TotalNet = TInvoiceRepository::ReadCurrency(qRow.Field("suma_netto"));
+        it.TotalVat = TInvoiceRepository::ReadCurrency(qRow.Field("suma_vat"));
+        it.AmountDue = TInvoiceRepository::ReadCurrency(qRow.Field("kwota_naleznosci"));
+        it.CurrencyCode = qRow.Text("waluta");
+        it.BuyerName = qRow.Text("nazwa");
+        it.BuyerTaxId = qRow.Text("identyfikator_podatkowy");
+        if (qRow.Int("rodzaj_identyfikatora") != TaxIdTypeToDb(TTaxIdType::tiNip))
+            it.BuyerTaxIdCountry = qRow.Text("kraj_identyfikatora");
+        it.ContractorId = qRow.Int("id_kontrahent");
+        it.ExchangeRate = TInvoiceRepository::ReadDouble(qRow.Field("kurs_waluty"));
+        it.ReceiptInvoice = qRow.Bool("faktura_do_paragonu");
         it.HasKsef = !q.FieldByName(QStringLiteral("stan_ksef")).IsNull();
         if (it.HasKsef) {
-            it.KsefState = KsefInvoiceStateFromDb(ReadInt(q, QStringLiteral("stan_ksef")));
-            it.KsefOffline = ReadBool(q, QStringLiteral("tryb_offline"));
+            it.KsefState = KsefInvoiceStateFromDb(qRow.Int("stan_ksef"));
+            it.KsefOffline = qRow.Bool("tryb_offline");
         }
-        it.KsefNumber = it.External ? ReadText(q, QStringLiteral("numer_ksef_spoza_programu")) : ReadText(q, QStringLiteral("numer_ksef"));
-        it.KsefDeadline = ReadDateTime(q, QStringLiteral("termin_wysylki"));
-        it.KsefOfflineReason = KsefOfflineReasonFromDb(ReadInt(q, QStringLiteral("przyczyna_offline")));
-        it.KsefOutside = ReadInt(q, QStringLiteral("poza_ksef")) > 0;
+        it.KsefNumber = it.External ? qRow.Text("numer_ksef_spoza_programu") : qRow.Text("numer_ksef");
+        it.KsefDeadline = qRow.DateTime("termin_wysylki");
+        it.KsefOfflineReason = KsefOfflineReasonFromDb(qRow.Int("przyczyna_offline"));
+        it.KsefOutside = qRow.Int("poza_ksef") > 0;
         const bool noRows = q.FieldByName(QStringLiteral("zaplaty")).IsNull();
-        Currency atIssue = ReadCurrency(q, QStringLiteral("zaplaty"));
-        if (noRows && ReadInt(q, QStringLiteral("stan_zaplaty")) == static_cast<int>(TPaymentStatus::psPaid))
+        Currency atIssue = TInvoiceRepository::ReadCurrency(qRow.Field("zaplaty"));
+        if (noRows && qRow.Int("stan_zaplaty") == static_cast<int>(TPaymentStatus::psPaid))
             atIssue = it.AmountDue;
-        it.Paid = ReadCurrency(q, QStringLiteral("wplaty")) + atIssue;
+        it.Paid = TInvoiceRepository::ReadCurrency(qRow.Field("wplaty")) + atIssue;
         it.Outstanding = it.State == TInvoiceState::isIssued ? it.AmountDue - it.Paid : Currency();
         indexById.insert(it.Id, static_cast<int>(items.size()));
         AddInvoiceListItem(items, it);
@@ -124,12 +126,13 @@ TInvoiceListItems TInvoiceRepository::List(const TInvoiceListFilter& AFilter)
         return items;
     TDbQuery due(*FConnection, QStringLiteral("SELECT t.id_faktura, t.termin FROM faktura_termin_platnosci t JOIN faktura f ON f.id = "
                                               "t.id_faktura WHERE f.id_firma = :id_firma AND t.termin IS NOT NULL"));
+    const TDbRow dueRow(due);
     SetParamInt(due, QStringLiteral("id_firma"), FCompanyId);
     for (due.Open(); !due.Eof(); due.Next()) {
         const auto it = indexById.constFind(due.Fields(0).AsInteger());
         if (it == indexById.constEnd())
             continue;
-        const TDateTime term = ReadDateTime(due, QStringLiteral("termin"));
+        const TDateTime term = dueRow.DateTime("termin");
         TDateTime& current = items[it.value()].DueDate;
         if (term != 0 && (current == 0 || term < current))
             current = term;
@@ -178,18 +181,19 @@ TInvoiceReceivedPayments TInvoiceRepository::GetPayments(int AInvoiceId)
     if (inv.Payments.isEmpty() && inv.PaymentStatus == TPaymentStatus::psPaid)
         atIssue(inv.PaymentDate, inv.AmountDue, inv.PaymentForm, QString());
     TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM faktura_wplata WHERE id_faktura = :id_faktura ORDER BY data_zaplaty, id"));
+    const TDbRow qRow(q);
     SetParamInt(q, QStringLiteral("id_faktura"), AInvoiceId);
     for (q.Open(); !q.Eof(); q.Next()) {
         TInvoiceReceivedPayment x;
-        x.Id = ReadInt(q, QStringLiteral("id"));
-        x.InvoiceId = ReadInt(q, QStringLiteral("id_faktura"));
-        x.PaymentDate = ReadDateTime(q, QStringLiteral("data_zaplaty"));
-        x.Amount = ReadCurrency(q, QStringLiteral("kwota"));
-        x.Form = PaymentFormFromDb(ReadInt(q, QStringLiteral("forma_platnosci")));
-        x.Description = ReadText(q, QStringLiteral("opis"));
-        x.ExchangeRate = ReadDouble(q, QStringLiteral("kurs_waluty"));
-        x.CreatedBy = ReadText(q, QStringLiteral("utworzyl"));
-        x.CreatedAt = ReadDateTime(q, QStringLiteral("data_utworzenia"));
+        x.Id = qRow.Int("id");
+        x.InvoiceId = qRow.Int("id_faktura");
+        x.PaymentDate = qRow.DateTime("data_zaplaty");
+        x.Amount = TInvoiceRepository::ReadCurrency(qRow.Field("kwota"));
+        x.Form = PaymentFormFromDb(qRow.Int("forma_platnosci"));
+        x.Description = qRow.Text("opis");
+        x.ExchangeRate = TInvoiceRepository::ReadDouble(qRow.Field("kurs_waluty"));
+        x.CreatedBy = qRow.Text("utworzyl");
+        x.CreatedAt = qRow.DateTime("data_utworzenia");
         r.append(x);
     }
     return r;
@@ -251,18 +255,19 @@ TInvoiceReceivedPayments TInvoiceRepository::GetPaymentsInPeriod(TDateTime AFrom
     TInvoiceReceivedPayments r;
     const auto read = [&](const QString& ASql, bool ARegistered) {
         TDbQuery q(*FConnection, ASql);
+        const TDbRow qRow(q);
         SetPeriod(q, FCompanyId, AFrom, ATo);
         for (q.Open(); !q.Eof(); q.Next()) {
             TInvoiceReceivedPayment x;
             if (ARegistered) {
-                x.Id = ReadInt(q, QStringLiteral("id"));
-                x.ExchangeRate = ReadDouble(q, QStringLiteral("kurs_waluty"));
+                x.Id = qRow.Int("id");
+                x.ExchangeRate = TInvoiceRepository::ReadDouble(qRow.Field("kurs_waluty"));
             }
-            x.InvoiceId = ReadInt(q, QStringLiteral("id_faktura"));
-            x.PaymentDate = ReadDateTime(q, QStringLiteral("data_zaplaty"));
-            x.Amount = ReadCurrency(q, QStringLiteral("kwota"));
-            x.Form = PaymentFormFromDb(ReadInt(q, QStringLiteral("forma_platnosci")));
-            x.Description = ReadText(q, QStringLiteral("opis"));
+            x.InvoiceId = qRow.Int("id_faktura");
+            x.PaymentDate = qRow.DateTime("data_zaplaty");
+            x.Amount = TInvoiceRepository::ReadCurrency(qRow.Field("kwota"));
+            x.Form = PaymentFormFromDb(qRow.Int("forma_platnosci"));
+            x.Description = qRow.Text("opis");
             x.AtIssue = !ARegistered;
             r.append(x);
         }

@@ -10,6 +10,7 @@
 #include "invoices/model/uInvoiceCalculator.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 
 #include <QLocale>
@@ -151,30 +152,13 @@ TDbQuery& TInvoiceRepository::CachedQuery(const QString& ASql)
     return *it.value();
 }
 
-QString TInvoiceRepository::ReadText(const TDbQuery& AQuery, const QString& AColumn)
-{
-    return AQuery.FieldByName(AColumn).AsString();
-}
-
-int TInvoiceRepository::ReadInt(const TDbQuery& AQuery, const QString& AColumn)
-{
-    return AQuery.FieldByName(AColumn).AsInteger();
-}
-
-bool TInvoiceRepository::ReadBool(const TDbQuery& AQuery, const QString& AColumn)
-{
-    return AQuery.FieldByName(AColumn).AsInteger() != 0;
-}
-
-TDateTime TInvoiceRepository::ReadDateTime(const TDbQuery& AQuery, const QString& AColumn)
-{
-    const TDbField& f = AQuery.FieldByName(AColumn);
-    return f.IsNull() ? TDateTime(0) : f.AsDateTime();
-}
-
 double TInvoiceRepository::ReadDouble(const TDbQuery& AQuery, const QString& AColumn)
 {
-    const TDbField& f = AQuery.FieldByName(AColumn);
+    return ReadDouble(AQuery.FieldByName(AColumn));
+}
+
+double TInvoiceRepository::ReadDouble(const TDbField& f)
+{
     if (f.IsNull())
         return 0;
     switch (f.DataType()) {
@@ -193,8 +177,12 @@ double TInvoiceRepository::ReadDouble(const TDbQuery& AQuery, const QString& ACo
 
 Currency TInvoiceRepository::ReadCurrency(const TDbQuery& AQuery, const QString& AColumn)
 {
-    const TDbField& f = AQuery.FieldByName(AColumn);
-    return f.IsNull() ? Currency() : RoundInvoiceAmount(ReadDouble(AQuery, AColumn));
+    return ReadCurrency(AQuery.FieldByName(AColumn));
+}
+
+Currency TInvoiceRepository::ReadCurrency(const TDbField& AField)
+{
+    return AField.IsNull() ? Currency() : RoundInvoiceAmount(ReadDouble(AField));
 }
 
 // ---- seller, bank accounts, footer ----------------------------------------------------------------------
@@ -291,19 +279,20 @@ TInvoiceSeriesList TInvoiceRepository::GetSeries(bool AActiveOnly)
         sql += QStringLiteral(" AND aktywna = 1");
     sql += QStringLiteral(" ORDER BY symbol");
     TDbQuery q(*FConnection, sql);
+    const TDbRow qRow(q);
     SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
     TInvoiceSeriesList r;
     for (q.Open(); !q.Eof(); q.Next()) {
         TInvoiceSeries s;
-        s.Id = ReadInt(q, QStringLiteral("id"));
-        s.CompanyId = ReadInt(q, QStringLiteral("id_firma"));
-        s.Kind = InvoiceKindFromCode(ReadText(q, QStringLiteral("rodzaj_faktury")));
-        s.Symbol = ReadText(q, QStringLiteral("symbol"));
-        s.Name = ReadText(q, QStringLiteral("nazwa"));
-        s.Pattern = ReadText(q, QStringLiteral("wzorzec"));
-        s.Period = NumberingPeriodFromDb(ReadInt(q, QStringLiteral("okres_numeracji")));
-        s.IsDefault = ReadBool(q, QStringLiteral("domyslna"));
-        s.Active = ReadBool(q, QStringLiteral("aktywna"));
+        s.Id = qRow.Int("id");
+        s.CompanyId = qRow.Int("id_firma");
+        s.Kind = InvoiceKindFromCode(qRow.Text("rodzaj_faktury"));
+        s.Symbol = qRow.Text("symbol");
+        s.Name = qRow.Text("nazwa");
+        s.Pattern = qRow.Text("wzorzec");
+        s.Period = NumberingPeriodFromDb(qRow.Int("okres_numeracji"));
+        s.IsDefault = qRow.Bool("domyslna");
+        s.Active = qRow.Bool("aktywna");
         r.append(s);
     }
     return r;
@@ -470,16 +459,17 @@ TInvoiceSeriesProducts TInvoiceRepository::SeriesProducts(int ASeriesId)
                          "JOIN faktura_seria s ON s.id = st.id_faktura_seria "
                          "WHERE s.id_firma = :id_firma AND st.id_faktura_seria = :id_faktura_seria ORDER BY st.id_towar");
     TDbQuery q(*FConnection, sql);
+    const TDbRow qRow(q);
     SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
     SetParamInt(q, QStringLiteral("id_faktura_seria"), ASeriesId);
     TInvoiceSeriesProducts r;
     for (q.Open(); !q.Eof(); q.Next()) {
         TInvoiceSeriesProduct p;
-        p.SeriesId = ReadInt(q, QStringLiteral("id_faktura_seria"));
-        p.ProductId = ReadInt(q, QStringLiteral("id_towar"));
+        p.SeriesId = qRow.Int("id_faktura_seria");
+        p.ProductId = qRow.Int("id_towar");
         if (withProducts) {
-            p.Code = ReadText(q, QStringLiteral("kod"));
-            p.Name = ReadText(q, QStringLiteral("nazwa"));
+            p.Code = qRow.Text("kod");
+            p.Name = qRow.Text("nazwa");
         }
         r.append(p);
     }
@@ -550,11 +540,12 @@ TInvoiceSeriesProducts TInvoiceRepository::ProductChoices()
     if (!TableExists(*FConnection, QStringLiteral("towar")))
         return r;
     TDbQuery q(*FConnection, QStringLiteral("SELECT id, kod, nazwa FROM towar ORDER BY kod, nazwa, id"));
+    const TDbRow qRow(q);
     for (q.Open(); !q.Eof(); q.Next()) {
         TInvoiceSeriesProduct p;
-        p.ProductId = ReadInt(q, QStringLiteral("id"));
-        p.Code = ReadText(q, QStringLiteral("kod"));
-        p.Name = ReadText(q, QStringLiteral("nazwa"));
+        p.ProductId = qRow.Int("id");
+        p.Code = qRow.Text("kod");
+        p.Name = qRow.Text("nazwa");
         r.append(p);
     }
     return r;

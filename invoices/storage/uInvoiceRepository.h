@@ -132,15 +132,12 @@ public:
     int InsertRowReturningId(const QString& ATable, const QStringList& AColumns, const TInvoiceParamsProc& ASetParams);
     void InsertRow(const QString& ATable, const QStringList& AColumns, const TInvoiceParamsProc& ASetParams);
 
-    // Column readers: NULL gives the empty text, 0, False or the zero date.
-    static QString ReadText(const TDbQuery& AQuery, const QString& AColumn);
-    static int ReadInt(const TDbQuery& AQuery, const QString& AColumn);
-    static bool ReadBool(const TDbQuery& AQuery, const QString& AColumn);
-    static TDateTime ReadDateTime(const TDbQuery& AQuery, const QString& AColumn);
-    // A number, or text parsed with the invariant format (0 when it is not a number).
+    // The invoice's own reading of numbers (other columns are read through TDbRow): a number, or text parsed
+    // with the invariant format (0 when it is not a number); an amount rounded to the grosz.
     static double ReadDouble(const TDbQuery& AQuery, const QString& AColumn);
-    // Rounded to the grosz.
+    static double ReadDouble(const TDbField& AField);
     static Currency ReadCurrency(const TDbQuery& AQuery, const QString& AColumn);
+    static Currency ReadCurrency(const TDbField& AField);
     // The columns a goods line and a party row share with the pro forma tables (parameters the statement
     // lacks are skipped, columns the row lacks are left at their defaults); the parent id is the caller's.
     static void BindLineColumns(TDbQuery& AQuery, const TInvoiceLine& ALine, bool AGrossNullIfZero);

@@ -12,6 +12,7 @@
 #include "invoices/storage/uVatCashMethod.h"
 #include "platform/data/DbErrors.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
@@ -285,81 +286,82 @@ void TInvoiceRepository::BindInvoiceHeader(TDbQuery& Q, const TInvoice& A)
 
 void TInvoiceRepository::ReadInvoiceHeader(const TDbQuery& Q, TInvoice& A)
 {
-    A.Id = ReadInt(Q, QStringLiteral("id"));
-    A.Version = ReadInt(Q, QStringLiteral("wersja"));
-    A.CompanyId = ReadInt(Q, QStringLiteral("id_firma"));
-    A.Kind = InvoiceKindFromCode(ReadText(Q, QStringLiteral("rodzaj_faktury")));
-    A.State = InvoiceStateFromDb(ReadInt(Q, QStringLiteral("stan")));
-    A.SeriesId = ReadInt(Q, QStringLiteral("id_faktura_seria"));
-    A.Number = ReadText(Q, QStringLiteral("numer"));
-    A.NumberInSeries = ReadInt(Q, QStringLiteral("numer_w_serii"));
-    A.ContractorId = ReadInt(Q, QStringLiteral("id_kontrahent"));
-    A.IssueDate = ReadDateTime(Q, QStringLiteral("data_wystawienia"));
-    A.IssuePlace = ReadText(Q, QStringLiteral("miejsce_wystawienia"));
-    A.SaleDate = ReadDateTime(Q, QStringLiteral("data_sprzedazy"));
-    A.PeriodFrom = ReadDateTime(Q, QStringLiteral("okres_od"));
-    A.PeriodTo = ReadDateTime(Q, QStringLiteral("okres_do"));
-    A.CurrencyCode = ReadText(Q, QStringLiteral("waluta"));
-    A.ExchangeRate = ReadDouble(Q, QStringLiteral("kurs_waluty"));
-    A.ExchangeRateDate = ReadDateTime(Q, QStringLiteral("data_kursu"));
-    A.ExchangeTableNo = ReadText(Q, QStringLiteral("numer_tabeli_kursu"));
-    A.Calculation = CalculationFromDb(ReadInt(Q, QStringLiteral("sposob_liczenia")));
-    A.TotalNet = ReadCurrency(Q, QStringLiteral("suma_netto"));
-    A.TotalVat = ReadCurrency(Q, QStringLiteral("suma_vat"));
-    A.TotalGross = ReadCurrency(Q, QStringLiteral("suma_brutto"));
-    A.TotalVatPln = ReadCurrency(Q, QStringLiteral("suma_vat_pln"));
-    A.AmountDue = ReadCurrency(Q, QStringLiteral("kwota_naleznosci"));
-    A.CashMethod = ReadBool(Q, QStringLiteral("metoda_kasowa"));
-    A.SelfBilling = ReadBool(Q, QStringLiteral("samofakturowanie"));
-    A.ReverseCharge = ReadBool(Q, QStringLiteral("odwrotne_obciazenie"));
-    A.SplitPayment = ReadBool(Q, QStringLiteral("podzielona_platnosc"));
-    A.Exemption = static_cast<TExemptionBasis>(ReadInt(Q, QStringLiteral("zwolnienie")));
-    A.ExemptionText = ReadText(Q, QStringLiteral("podstawa_zwolnienia"));
-    A.NewVehiclesFlag = ReadBool(Q, QStringLiteral("nowe_srodki_transportu"));
-    A.Art42Section5 = ReadBool(Q, QStringLiteral("obowiazek_art_42_5"));
-    A.TriangularProcedure = ReadBool(Q, QStringLiteral("procedura_trojstronna"));
-    A.Margin = static_cast<TMarginProcedure>(ReadInt(Q, QStringLiteral("procedura_marzy")));
-    A.CorrectionReason = ReadText(Q, QStringLiteral("przyczyna_korekty"));
-    A.CorrectionType = CorrectionTypeFromDb(ReadInt(Q, QStringLiteral("typ_korekty")));
-    A.CorrectionPeriod = ReadText(Q, QStringLiteral("okres_korekty"));
-    A.CorrectedNumber = ReadText(Q, QStringLiteral("poprawny_numer"));
-    A.AmountBeforeCorrection = ReadCurrency(Q, QStringLiteral("kwota_zaplaty_przed_korekta"));
-    A.RateBeforeCorrection = ReadDouble(Q, QStringLiteral("kurs_przed_korekta"));
-    A.OrderValue = ReadCurrency(Q, QStringLiteral("wartosc_zamowienia"));
-    A.ReceiptInvoice = ReadBool(Q, QStringLiteral("faktura_do_paragonu"));
-    A.RelatedParties = ReadBool(Q, QStringLiteral("podmioty_powiazane"));
-    A.ExciseRefund = ReadBool(Q, QStringLiteral("zwrot_akcyzy"));
-    A.DeliveryTerms = ReadText(Q, QStringLiteral("warunki_dostawy"));
-    A.ContractRate = ReadDouble(Q, QStringLiteral("kurs_umowny"));
-    A.ContractCurrency = ReadText(Q, QStringLiteral("waluta_umowna"));
-    A.Intermediary = ReadBool(Q, QStringLiteral("podmiot_posredniczacy"));
-    A.PaymentStatus = static_cast<TPaymentStatus>(ReadInt(Q, QStringLiteral("stan_zaplaty")));
-    A.PaymentDate = ReadDateTime(Q, QStringLiteral("data_zaplaty"));
-    A.PaymentForm = PaymentFormFromDb(ReadInt(Q, QStringLiteral("forma_platnosci")));
-    A.OtherPaymentDescription = ReadText(Q, QStringLiteral("opis_innej_platnosci"));
-    A.DiscountTerms = ReadText(Q, QStringLiteral("skonto_warunki"));
-    A.DiscountAmount = ReadText(Q, QStringLiteral("skonto_wysokosc"));
-    A.PaymentLink = ReadText(Q, QStringLiteral("link_platnosci"));
-    A.Ipksef = ReadText(Q, QStringLiteral("ipksef"));
-    A.ToPay = ReadCurrency(Q, QStringLiteral("do_zaplaty"));
-    A.ToSettle = ReadCurrency(Q, QStringLiteral("do_rozliczenia"));
-    A.Footer = ReadText(Q, QStringLiteral("stopka"));
-    A.Footer2 = ReadText(Q, QStringLiteral("stopka_2"));
-    A.RegistryFullName = ReadText(Q, QStringLiteral("rejestr_pelna_nazwa"));
-    A.Krs = ReadText(Q, QStringLiteral("krs"));
-    A.Regon = ReadText(Q, QStringLiteral("regon"));
-    A.Bdo = ReadText(Q, QStringLiteral("bdo"));
-    A.Notes = ReadText(Q, QStringLiteral("uwagi"));
-    A.CreatedBy = ReadText(Q, QStringLiteral("utworzyl"));
-    A.CreatedAt = ReadDateTime(Q, QStringLiteral("data_utworzenia"));
-    A.ModifiedBy = ReadText(Q, QStringLiteral("zmienil"));
-    A.ModifiedAt = ReadDateTime(Q, QStringLiteral("data_modyfikacji"));
-    A.IssuedBy = ReadText(Q, QStringLiteral("wystawil"));
-    A.IssuedAt = ReadDateTime(Q, QStringLiteral("data_zatwierdzenia"));
-    const int external = ReadInt(Q, QStringLiteral("spoza_programu"));
+    const TDbRow QRow(Q);
+    A.Id = QRow.Int("id");
+    A.Version = QRow.Int("wersja");
+    A.CompanyId = QRow.Int("id_firma");
+    A.Kind = InvoiceKindFromCode(QRow.Text("rodzaj_faktury"));
+    A.State = InvoiceStateFromDb(QRow.Int("stan"));
+    A.SeriesId = QRow.Int("id_faktura_seria");
+    A.Number = QRow.Text("numer");
+    A.NumberInSeries = QRow.Int("numer_w_serii");
+    A.ContractorId = QRow.Int("id_kontrahent");
+    A.IssueDate = QRow.DateTime("data_wystawienia");
+    A.IssuePlace = QRow.Text("miejsce_wystawienia");
+    A.SaleDate = QRow.DateTime("data_sprzedazy");
+    A.PeriodFrom = QRow.DateTime("okres_od");
+    A.PeriodTo = QRow.DateTime("okres_do");
+    A.CurrencyCode = QRow.Text("waluta");
+    A.ExchangeRate = TInvoiceRepository::ReadDouble(QRow.Field("kurs_waluty"));
+    A.ExchangeRateDate = QRow.DateTime("data_kursu");
+    A.ExchangeTableNo = QRow.Text("numer_tabeli_kursu");
+    A.Calculation = CalculationFromDb(QRow.Int("sposob_liczenia"));
+    A.TotalNet = TInvoiceRepository::ReadCurrency(QRow.Field("suma_netto"));
+    A.TotalVat = TInvoiceRepository::ReadCurrency(QRow.Field("suma_vat"));
+    A.TotalGross = TInvoiceRepository::ReadCurrency(QRow.Field("suma_brutto"));
+    A.TotalVatPln = TInvoiceRepository::ReadCurrency(QRow.Field("suma_vat_pln"));
+    A.AmountDue = TInvoiceRepository::ReadCurrency(QRow.Field("kwota_naleznosci"));
+    A.CashMethod = QRow.Bool("metoda_kasowa");
+    A.SelfBilling = QRow.Bool("samofakturowanie");
+    A.ReverseCharge = QRow.Bool("odwrotne_obciazenie");
+    A.SplitPayment = QRow.Bool("podzielona_platnosc");
+    A.Exemption = static_cast<TExemptionBasis>(QRow.Int("zwolnienie"));
+    A.ExemptionText = QRow.Text("podstawa_zwolnienia");
+    A.NewVehiclesFlag = QRow.Bool("nowe_srodki_transportu");
+    A.Art42Section5 = QRow.Bool("obowiazek_art_42_5");
+    A.TriangularProcedure = QRow.Bool("procedura_trojstronna");
+    A.Margin = static_cast<TMarginProcedure>(QRow.Int("procedura_marzy"));
+    A.CorrectionReason = QRow.Text("przyczyna_korekty");
+    A.CorrectionType = CorrectionTypeFromDb(QRow.Int("typ_korekty"));
+    A.CorrectionPeriod = QRow.Text("okres_korekty");
+    A.CorrectedNumber = QRow.Text("poprawny_numer");
+    A.AmountBeforeCorrection = TInvoiceRepository::ReadCurrency(QRow.Field("kwota_zaplaty_przed_korekta"));
+    A.RateBeforeCorrection = TInvoiceRepository::ReadDouble(QRow.Field("kurs_przed_korekta"));
+    A.OrderValue = TInvoiceRepository::ReadCurrency(QRow.Field("wartosc_zamowienia"));
+    A.ReceiptInvoice = QRow.Bool("faktura_do_paragonu");
+    A.RelatedParties = QRow.Bool("podmioty_powiazane");
+    A.ExciseRefund = QRow.Bool("zwrot_akcyzy");
+    A.DeliveryTerms = QRow.Text("warunki_dostawy");
+    A.ContractRate = TInvoiceRepository::ReadDouble(QRow.Field("kurs_umowny"));
+    A.ContractCurrency = QRow.Text("waluta_umowna");
+    A.Intermediary = QRow.Bool("podmiot_posredniczacy");
+    A.PaymentStatus = static_cast<TPaymentStatus>(QRow.Int("stan_zaplaty"));
+    A.PaymentDate = QRow.DateTime("data_zaplaty");
+    A.PaymentForm = PaymentFormFromDb(QRow.Int("forma_platnosci"));
+    A.OtherPaymentDescription = QRow.Text("opis_innej_platnosci");
+    A.DiscountTerms = QRow.Text("skonto_warunki");
+    A.DiscountAmount = QRow.Text("skonto_wysokosc");
+    A.PaymentLink = QRow.Text("link_platnosci");
+    A.Ipksef = QRow.Text("ipksef");
+    A.ToPay = TInvoiceRepository::ReadCurrency(QRow.Field("do_zaplaty"));
+    A.ToSettle = TInvoiceRepository::ReadCurrency(QRow.Field("do_rozliczenia"));
+    A.Footer = QRow.Text("stopka");
+    A.Footer2 = QRow.Text("stopka_2");
+    A.RegistryFullName = QRow.Text("rejestr_pelna_nazwa");
+    A.Krs = QRow.Text("krs");
+    A.Regon = QRow.Text("regon");
+    A.Bdo = QRow.Text("bdo");
+    A.Notes = QRow.Text("uwagi");
+    A.CreatedBy = QRow.Text("utworzyl");
+    A.CreatedAt = QRow.DateTime("data_utworzenia");
+    A.ModifiedBy = QRow.Text("zmienil");
+    A.ModifiedAt = QRow.DateTime("data_modyfikacji");
+    A.IssuedBy = QRow.Text("wystawil");
+    A.IssuedAt = QRow.DateTime("data_zatwierdzenia");
+    const int external = QRow.Int("spoza_programu");
     A.External = external != 0;
     A.ExternalFromKsef = external == 2;
-    A.ExternalKsefNumber = ReadText(Q, QStringLiteral("numer_ksef_spoza_programu"));
+    A.ExternalKsefNumber = QRow.Text("numer_ksef_spoza_programu");
 }
 
 // ---- rows shared with the pro formas ----------------------------------------------------------------------
@@ -654,42 +656,42 @@ namespace {
 
 TInvoiceLine TInvoiceRepository::ReadLineColumns(const TDbQuery& Q)
 {
-    using R = TInvoiceRepository;
+    const TDbRow QRow(Q);
     TInvoiceLine L;
-    L.Id = R::ReadInt(Q, QStringLiteral("id"));
-    L.LineNo = R::ReadInt(Q, QStringLiteral("nr_wiersza"));
+    L.Id = QRow.Int("id");
+    L.LineNo = QRow.Int("nr_wiersza");
     // Columns the pro forma lines do not have.
     if (Q.FindField(QStringLiteral("stan_przed"))) {
-        L.Before = R::ReadBool(Q, QStringLiteral("stan_przed"));
-        L.UuId = R::ReadText(Q, QStringLiteral("uu_id"));
+        L.Before = QRow.Bool("stan_przed");
+        L.UuId = QRow.Text("uu_id");
     }
-    L.Name = R::ReadText(Q, QStringLiteral("nazwa"));
-    L.Index = R::ReadText(Q, QStringLiteral("indeks"));
-    L.Gtin = R::ReadText(Q, QStringLiteral("gtin"));
-    L.Pkwiu = R::ReadText(Q, QStringLiteral("pkwiu"));
-    L.Cn = R::ReadText(Q, QStringLiteral("cn"));
-    L.Pkob = R::ReadText(Q, QStringLiteral("pkob"));
-    L.UnitName = R::ReadText(Q, QStringLiteral("jednostka"));
-    L.Quantity = R::ReadDouble(Q, QStringLiteral("ilosc"));
-    L.NetPrice = R::ReadDouble(Q, QStringLiteral("cena_netto"));
-    L.NetValue = R::ReadCurrency(Q, QStringLiteral("wartosc_netto"));
-    L.VatAmount = R::ReadCurrency(Q, QStringLiteral("kwota_vat"));
-    L.VatRate = R::ReadText(Q, QStringLiteral("stawka_vat"));
-    L.OssRate = R::ReadDouble(Q, QStringLiteral("stawka_oss"));
-    L.Annex15 = R::ReadBool(Q, QStringLiteral("zalacznik_15"));
-    L.ExciseAmount = R::ReadCurrency(Q, QStringLiteral("kwota_akcyzy"));
-    L.Gtu = R::ReadText(Q, QStringLiteral("gtu"));
-    L.ProcedureCode = R::ReadText(Q, QStringLiteral("procedura"));
+    L.Name = QRow.Text("nazwa");
+    L.Index = QRow.Text("indeks");
+    L.Gtin = QRow.Text("gtin");
+    L.Pkwiu = QRow.Text("pkwiu");
+    L.Cn = QRow.Text("cn");
+    L.Pkob = QRow.Text("pkob");
+    L.UnitName = QRow.Text("jednostka");
+    L.Quantity = TInvoiceRepository::ReadDouble(QRow.Field("ilosc"));
+    L.NetPrice = TInvoiceRepository::ReadDouble(QRow.Field("cena_netto"));
+    L.NetValue = TInvoiceRepository::ReadCurrency(QRow.Field("wartosc_netto"));
+    L.VatAmount = TInvoiceRepository::ReadCurrency(QRow.Field("kwota_vat"));
+    L.VatRate = QRow.Text("stawka_vat");
+    L.OssRate = TInvoiceRepository::ReadDouble(QRow.Field("stawka_oss"));
+    L.Annex15 = QRow.Bool("zalacznik_15");
+    L.ExciseAmount = TInvoiceRepository::ReadCurrency(QRow.Field("kwota_akcyzy"));
+    L.Gtu = QRow.Text("gtu");
+    L.ProcedureCode = QRow.Text("procedura");
     // Columns the order lines do not have.
     if (Q.FindField(QStringLiteral("cena_brutto"))) {
         if (Q.FindField(QStringLiteral("id_faktura_wiersz_korygowany")))
-            L.CorrectedLineId = R::ReadInt(Q, QStringLiteral("id_faktura_wiersz_korygowany"));
-        L.SaleDate = R::ReadDateTime(Q, QStringLiteral("data_sprzedazy"));
-        L.GrossPrice = R::ReadDouble(Q, QStringLiteral("cena_brutto"));
-        L.Discount = R::ReadDouble(Q, QStringLiteral("rabat"));
-        L.GrossValue = R::ReadCurrency(Q, QStringLiteral("wartosc_brutto"));
-        L.ExchangeRate = R::ReadDouble(Q, QStringLiteral("kurs_waluty"));
-        L.ProductId = R::ReadInt(Q, QStringLiteral("id_towar"));
+            L.CorrectedLineId = QRow.Int("id_faktura_wiersz_korygowany");
+        L.SaleDate = QRow.DateTime("data_sprzedazy");
+        L.GrossPrice = TInvoiceRepository::ReadDouble(QRow.Field("cena_brutto"));
+        L.Discount = TInvoiceRepository::ReadDouble(QRow.Field("rabat"));
+        L.GrossValue = TInvoiceRepository::ReadCurrency(QRow.Field("wartosc_brutto"));
+        L.ExchangeRate = TInvoiceRepository::ReadDouble(QRow.Field("kurs_waluty"));
+        L.ProductId = QRow.Int("id_towar");
     }
     return L;
 }
@@ -698,12 +700,11 @@ namespace {
 
 TContractorAddress ReadAddress(const TDbQuery& Q, const QString& APrefix)
 {
-    using R = TInvoiceRepository;
     TContractorAddress a;
-    a.CountryCode = R::ReadText(Q, APrefix + QStringLiteral("kod_kraju"));
-    a.Line1 = R::ReadText(Q, APrefix + QStringLiteral("adres_linia1"));
-    a.Line2 = R::ReadText(Q, APrefix + QStringLiteral("adres_linia2"));
-    a.Gln = R::ReadText(Q, APrefix + QStringLiteral("gln"));
+    a.CountryCode = Q.FieldByName(APrefix + QStringLiteral("kod_kraju")).AsString();
+    a.Line1 = Q.FieldByName(APrefix + QStringLiteral("adres_linia1")).AsString();
+    a.Line2 = Q.FieldByName(APrefix + QStringLiteral("adres_linia2")).AsString();
+    a.Gln = Q.FieldByName(APrefix + QStringLiteral("gln")).AsString();
     return a;
 }
 
@@ -711,36 +712,37 @@ TContractorAddress ReadAddress(const TDbQuery& Q, const QString& APrefix)
 
 TInvoicePartyEntry TInvoiceRepository::ReadPartyColumns(const TDbQuery& Q)
 {
+    const TDbRow QRow(Q);
     TInvoicePartyEntry E;
-    const int kindCode = ReadInt(Q, QStringLiteral("rodzaj"));
+    const int kindCode = QRow.Int("rodzaj");
     if (kindCode < 1 || kindCode > 6)
         throw EInvoiceType(Format(QStringLiteral("Nieznany kod: rodzaj podmiotu faktury %d."), kindCode));
     E.Kind = PartyKindFromDb(kindCode);
     TInvoiceParty& P = E.Party;
-    P.ContractorId = ReadInt(Q, QStringLiteral("id_kontrahent"));
+    P.ContractorId = QRow.Int("id_kontrahent");
     if (!Q.FieldByName(QStringLiteral("rola")).IsNull()) {
-        const int role = ReadInt(Q, QStringLiteral("rola"));
+        const int role = QRow.Int("rola");
         P.Role = role >= 0 && role <= 11 ? PartyRoleFromDb(role) : TPartyRole::rlOther;
     }
-    P.OtherRoleDescription = ReadText(Q, QStringLiteral("opis_roli"));
+    P.OtherRoleDescription = QRow.Text("opis_roli");
     P.HasShare = !Q.FieldByName(QStringLiteral("udzial")).IsNull();
-    P.Share = ReadDouble(Q, QStringLiteral("udzial"));
-    P.BuyerKey = ReadText(Q, QStringLiteral("id_nabywcy"));
-    P.Name = ReadText(Q, QStringLiteral("nazwa"));
-    const int taxType = ReadInt(Q, QStringLiteral("rodzaj_identyfikatora"));
+    P.Share = TInvoiceRepository::ReadDouble(QRow.Field("udzial"));
+    P.BuyerKey = QRow.Text("id_nabywcy");
+    P.Name = QRow.Text("nazwa");
+    const int taxType = QRow.Int("rodzaj_identyfikatora");
     P.TaxIdType = taxType == 0 ? TTaxIdType::tiNip : TaxIdTypeFromDb(taxType);
-    P.TaxIdCountry = ReadText(Q, QStringLiteral("kraj_identyfikatora"));
-    P.TaxId = ReadText(Q, QStringLiteral("identyfikator_podatkowy"));
-    E.TaxpayerPrefix = ReadText(Q, QStringLiteral("prefiks_podatnika"));
-    P.Eori = ReadText(Q, QStringLiteral("eori"));
+    P.TaxIdCountry = QRow.Text("kraj_identyfikatora");
+    P.TaxId = QRow.Text("identyfikator_podatkowy");
+    E.TaxpayerPrefix = QRow.Text("prefiks_podatnika");
+    P.Eori = QRow.Text("eori");
     P.Address = ReadAddress(Q, QString());
-    P.HasCorrespondenceAddress = ReadBool(Q, QStringLiteral("ma_adres_koresp"));
+    P.HasCorrespondenceAddress = QRow.Bool("ma_adres_koresp");
     P.CorrespondenceAddress = ReadAddress(Q, QStringLiteral("koresp_"));
-    P.CustomerNo = ReadText(Q, QStringLiteral("numer_klienta"));
+    P.CustomerNo = QRow.Text("numer_klienta");
     // Columns the pro forma parties do not have.
     if (Q.FindField(QStringLiteral("status_podatnika"))) {
-        E.TaxpayerStatus = ReadInt(Q, QStringLiteral("status_podatnika"));
-        E.AuthorizedRole = ReadInt(Q, QStringLiteral("rola_upowaznionego"));
+        E.TaxpayerStatus = QRow.Int("status_podatnika");
+        E.AuthorizedRole = QRow.Int("rola_upowaznionego");
     }
     return E;
 }
@@ -756,12 +758,13 @@ void TInvoiceRepository::ReadChildren(TInvoice& A)
     {
         TDbQuery q(*FConnection, QStringLiteral("SELECT kategoria, netto, podatek, podatek_pln FROM ")
                                      + TableName(QStringLiteral("faktura_podsumowanie")) + where);
+        const TDbRow qRow(q);
         for (open(q); !q.Eof(); q.Next()) {
             TVatSummaryCategory category;
-            if (!TryVatSummaryCategory(ReadText(q, QStringLiteral("kategoria")), category))
+            if (!TryVatSummaryCategory(qRow.Text("kategoria"), category))
                 continue;
-            AddToVatSummary(A.Summary, category, ReadCurrency(q, QStringLiteral("netto")), ReadCurrency(q, QStringLiteral("podatek")),
-                            ReadCurrency(q, QStringLiteral("podatek_pln")));
+            AddToVatSummary(A.Summary, category, TInvoiceRepository::ReadCurrency(qRow.Field("netto")), TInvoiceRepository::ReadCurrency(qRow.Field("podatek")),
+                            TInvoiceRepository::ReadCurrency(qRow.Field("podatek_pln")));
         }
         SortSummary(A.Summary);
     }
@@ -780,8 +783,9 @@ void TInvoiceRepository::ReadChildren(TInvoice& A)
     {
         TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM ") + TableName(QStringLiteral("faktura_podmiot")) + where
                                      + QStringLiteral(" ORDER BY rodzaj, kolejnosc"));
+        const TDbRow qRow(q);
         for (open(q); !q.Eof(); q.Next()) {
-            partyIds.append(ReadInt(q, QStringLiteral("id")));
+            partyIds.append(qRow.Int("id"));
             A.Parties.append(ReadPartyColumns(q));
         }
     }
@@ -791,10 +795,11 @@ void TInvoiceRepository::ReadChildren(TInvoice& A)
                                      + TableName(QStringLiteral("faktura_podmiot"))
                                      + QStringLiteral(" p ON p.id = k.id_faktura_podmiot WHERE p.id_faktura = :id_faktura "
                                                       "ORDER BY k.id_faktura_podmiot, k.kolejnosc"));
+        const TDbRow qRow(q);
         for (open(q); !q.Eof(); q.Next()) {
-            const int index = static_cast<int>(partyIds.indexOf(ReadInt(q, QStringLiteral("id_faktura_podmiot"))));
+            const int index = static_cast<int>(partyIds.indexOf(qRow.Int("id_faktura_podmiot")));
             if (index >= 0)
-                A.Parties[index].Party.Contacts.append({ReadText(q, QStringLiteral("email")), ReadText(q, QStringLiteral("telefon"))});
+                A.Parties[index].Party.Contacts.append({qRow.Text("email"), qRow.Text("telefon")});
         }
     }
 
@@ -806,73 +811,83 @@ void TInvoiceRepository::ReadChildren(TInvoice& A)
     const QString kolejnosc = QStringLiteral("kolejnosc");
     A.Corrected.clear();
     byOrder(QStringLiteral("faktura_korygowana"), kolejnosc, [&](const TDbQuery& q) {
-        A.Corrected.append({ReadInt(q, QStringLiteral("id_faktura_korygowana")), ReadText(q, QStringLiteral("numer")),
-                            ReadDateTime(q, QStringLiteral("data_wystawienia")), ReadText(q, QStringLiteral("numer_ksef"))});
+        const TDbRow qRow(q);
+        A.Corrected.append({qRow.Int("id_faktura_korygowana"), qRow.Text("numer"),
+                            qRow.DateTime("data_wystawienia"), qRow.Text("numer_ksef")});
     });
     A.Advances.clear();
     byOrder(QStringLiteral("faktura_zaliczka"), kolejnosc, [&](const TDbQuery& q) {
-        A.Advances.append({ReadInt(q, QStringLiteral("id_faktura_zaliczkowa")), ReadText(q, QStringLiteral("numer")),
-                           ReadText(q, QStringLiteral("numer_ksef"))});
+        const TDbRow qRow(q);
+        A.Advances.append({qRow.Int("id_faktura_zaliczkowa"), qRow.Text("numer"),
+                           qRow.Text("numer_ksef")});
     });
     A.AdvancePayments.clear();
     byOrder(QStringLiteral("faktura_zaliczka_czesciowa"), kolejnosc, [&](const TDbQuery& q) {
-        A.AdvancePayments.append({ReadDateTime(q, QStringLiteral("data_zaplaty")), ReadCurrency(q, QStringLiteral("kwota")),
-                                  ReadDouble(q, QStringLiteral("kurs_waluty"))});
+        const TDbRow qRow(q);
+        A.AdvancePayments.append({qRow.DateTime("data_zaplaty"), TInvoiceRepository::ReadCurrency(qRow.Field("kwota")),
+                                  TInvoiceRepository::ReadDouble(qRow.Field("kurs_waluty"))});
     });
     A.Documents.clear();
     byOrder(QStringLiteral("faktura_dokument"), QStringLiteral("rodzaj, kolejnosc"), [&](const TDbQuery& q) {
-        A.Documents.append({static_cast<TInvoiceDocumentKind>(ReadInt(q, QStringLiteral("rodzaj")) - 1), ReadText(q, QStringLiteral("numer")),
-                            ReadDateTime(q, QStringLiteral("data_dokumentu"))});
+        const TDbRow qRow(q);
+        A.Documents.append({static_cast<TInvoiceDocumentKind>(qRow.Int("rodzaj") - 1), qRow.Text("numer"),
+                            qRow.DateTime("data_dokumentu")});
     });
     A.Descriptions.clear();
     byOrder(QStringLiteral("faktura_opis"), kolejnosc, [&](const TDbQuery& q) {
-        A.Descriptions.append({ReadInt(q, QStringLiteral("nr_wiersza")), ReadText(q, QStringLiteral("klucz")), ReadText(q, QStringLiteral("wartosc"))});
+        const TDbRow qRow(q);
+        A.Descriptions.append({qRow.Int("nr_wiersza"), qRow.Text("klucz"), qRow.Text("wartosc")});
     });
     A.Settlements.clear();
     byOrder(QStringLiteral("faktura_rozliczenie"), QStringLiteral("rodzaj, kolejnosc"), [&](const TDbQuery& q) {
-        A.Settlements.append({static_cast<TSettlementEntryKind>(ReadInt(q, QStringLiteral("rodzaj")) - 1),
-                              ReadCurrency(q, QStringLiteral("kwota")), ReadText(q, QStringLiteral("powod"))});
+        const TDbRow qRow(q);
+        A.Settlements.append({static_cast<TSettlementEntryKind>(qRow.Int("rodzaj") - 1),
+                              TInvoiceRepository::ReadCurrency(qRow.Field("kwota")), qRow.Text("powod")});
     });
     A.PaymentTerms.clear();
     byOrder(QStringLiteral("faktura_termin_platnosci"), kolejnosc, [&](const TDbQuery& q) {
-        A.PaymentTerms.append({ReadDateTime(q, QStringLiteral("termin")), ReadInt(q, QStringLiteral("ilosc")), ReadText(q, QStringLiteral("jednostka")),
-                               ReadText(q, QStringLiteral("zdarzenie_poczatkowe"))});
+        const TDbRow qRow(q);
+        A.PaymentTerms.append({qRow.DateTime("termin"), qRow.Int("ilosc"), qRow.Text("jednostka"),
+                               qRow.Text("zdarzenie_poczatkowe")});
     });
     A.Payments.clear();
     byOrder(QStringLiteral("faktura_zaplata"), kolejnosc, [&](const TDbQuery& q) {
-        A.Payments.append({ReadCurrency(q, QStringLiteral("kwota")), ReadDateTime(q, QStringLiteral("data_zaplaty")),
-                           PaymentFormFromDb(ReadInt(q, QStringLiteral("forma_platnosci"))), ReadText(q, QStringLiteral("opis_innej_platnosci"))});
+        const TDbRow qRow(q);
+        A.Payments.append({TInvoiceRepository::ReadCurrency(qRow.Field("kwota")), qRow.DateTime("data_zaplaty"),
+                           PaymentFormFromDb(qRow.Int("forma_platnosci")), qRow.Text("opis_innej_platnosci")});
     });
     A.BankAccounts.clear();
     byOrder(QStringLiteral("faktura_rachunek"), QStringLiteral("rachunek_faktora, kolejnosc"), [&](const TDbQuery& q) {
+        const TDbRow qRow(q);
         TInvoiceBankAccount b;
-        b.Factor = ReadBool(q, QStringLiteral("rachunek_faktora"));
-        b.Number = ReadText(q, QStringLiteral("numer"));
-        b.Swift = ReadText(q, QStringLiteral("swift"));
-        b.OwnBankType = ReadInt(q, QStringLiteral("rachunek_wlasny_banku"));
-        b.BankName = ReadText(q, QStringLiteral("nazwa_banku"));
-        b.Description = ReadText(q, QStringLiteral("opis"));
+        b.Factor = qRow.Bool("rachunek_faktora");
+        b.Number = qRow.Text("numer");
+        b.Swift = qRow.Text("swift");
+        b.OwnBankType = qRow.Int("rachunek_wlasny_banku");
+        b.BankName = qRow.Text("nazwa_banku");
+        b.Description = qRow.Text("opis");
         A.BankAccounts.append(b);
     });
     A.NewVehicles.clear();
     byOrder(QStringLiteral("faktura_nowy_srodek_transportu"), kolejnosc, [&](const TDbQuery& q) {
+        const TDbRow qRow(q);
         TInvoiceNewVehicle v;
-        v.LineNo = ReadInt(q, QStringLiteral("nr_wiersza"));
-        v.ApprovalDate = ReadDateTime(q, QStringLiteral("data_dopuszczenia"));
-        v.Kind = ReadInt(q, QStringLiteral("rodzaj"));
-        v.MileageOrHours = ReadText(q, QStringLiteral("przebieg_lub_godziny"));
-        v.Make = ReadText(q, QStringLiteral("marka"));
-        v.Model = ReadText(q, QStringLiteral("model"));
-        v.Color = ReadText(q, QStringLiteral("kolor"));
-        v.RegistrationNo = ReadText(q, QStringLiteral("numer_rejestracyjny"));
-        v.ProductionYear = ReadText(q, QStringLiteral("rok_produkcji"));
-        v.Vin = ReadText(q, QStringLiteral("numer_vin"));
-        v.BodyNo = ReadText(q, QStringLiteral("numer_nadwozia"));
-        v.ChassisNo = ReadText(q, QStringLiteral("numer_podwozia"));
-        v.FrameNo = ReadText(q, QStringLiteral("numer_ramy"));
-        v.VehicleType = ReadText(q, QStringLiteral("typ"));
-        v.HullNo = ReadText(q, QStringLiteral("numer_kadluba"));
-        v.SerialNo = ReadText(q, QStringLiteral("numer_fabryczny"));
+        v.LineNo = qRow.Int("nr_wiersza");
+        v.ApprovalDate = qRow.DateTime("data_dopuszczenia");
+        v.Kind = qRow.Int("rodzaj");
+        v.MileageOrHours = qRow.Text("przebieg_lub_godziny");
+        v.Make = qRow.Text("marka");
+        v.Model = qRow.Text("model");
+        v.Color = qRow.Text("kolor");
+        v.RegistrationNo = qRow.Text("numer_rejestracyjny");
+        v.ProductionYear = qRow.Text("rok_produkcji");
+        v.Vin = qRow.Text("numer_vin");
+        v.BodyNo = qRow.Text("numer_nadwozia");
+        v.ChassisNo = qRow.Text("numer_podwozia");
+        v.FrameNo = qRow.Text("numer_ramy");
+        v.VehicleType = qRow.Text("typ");
+        v.HullNo = qRow.Text("numer_kadluba");
+        v.SerialNo = qRow.Text("numer_fabryczny");
         A.NewVehicles.append(v);
     });
     if (FDraftId == 0)
@@ -885,21 +900,22 @@ void TInvoiceRepository::ReadKsefInfo(TInvoice& A)
     TDbQuery q(*FConnection, QStringLiteral("SELECT srodowisko, stan, numer_ksef, data_przyjecia, skrot_pliku, tryb_offline, "
                                             "kod_qr_offline, termin_wysylki, przyczyna_offline, koniec_awarii FROM faktura_ksef "
                                             "WHERE id_faktura = :id_faktura"));
+    const TDbRow qRow(q);
     SetParamInt(q, QStringLiteral("id_faktura"), A.Id);
     q.Open();
     if (!q.Eof()) {
         TInvoiceKsefInfo& k = A.Ksef;
         k.Exists = true;
-        k.EnvironmentCode = ReadText(q, QStringLiteral("srodowisko"));
-        k.State = KsefInvoiceStateFromDb(ReadInt(q, QStringLiteral("stan")));
-        k.KsefNumber = ReadText(q, QStringLiteral("numer_ksef"));
-        k.AcceptedAt = ReadDateTime(q, QStringLiteral("data_przyjecia"));
-        k.FileHash = ReadText(q, QStringLiteral("skrot_pliku"));
-        k.Offline = ReadBool(q, QStringLiteral("tryb_offline"));
-        k.OfflineQrUrl = ReadText(q, QStringLiteral("kod_qr_offline"));
-        k.SendDeadline = ReadDateTime(q, QStringLiteral("termin_wysylki"));
-        k.OfflineReason = KsefOfflineReasonFromDb(ReadInt(q, QStringLiteral("przyczyna_offline")));
-        k.OfflineEndDate = ReadDateTime(q, QStringLiteral("koniec_awarii"));
+        k.EnvironmentCode = qRow.Text("srodowisko");
+        k.State = KsefInvoiceStateFromDb(qRow.Int("stan"));
+        k.KsefNumber = qRow.Text("numer_ksef");
+        k.AcceptedAt = qRow.DateTime("data_przyjecia");
+        k.FileHash = qRow.Text("skrot_pliku");
+        k.Offline = qRow.Bool("tryb_offline");
+        k.OfflineQrUrl = qRow.Text("kod_qr_offline");
+        k.SendDeadline = qRow.DateTime("termin_wysylki");
+        k.OfflineReason = KsefOfflineReasonFromDb(qRow.Int("przyczyna_offline"));
+        k.OfflineEndDate = qRow.DateTime("koniec_awarii");
     }
     TDbQuery outside(*FConnection, QStringLiteral("SELECT id_faktura FROM faktura_poza_ksef WHERE id_faktura = :id_faktura"));
     SetParamInt(outside, QStringLiteral("id_faktura"), A.Id);
@@ -1051,6 +1067,7 @@ TInvoiceSummary TInvoiceRepository::AdvanceSummary(const TInvoice& AInvoice)
         return r;
     TDbQuery q(*FConnection, QStringLiteral("SELECT s.kategoria, s.netto, s.podatek, s.podatek_pln FROM faktura_podsumowanie s JOIN "
                                             "faktura f ON f.id = s.id_faktura WHERE s.id_faktura = :id AND f.id_firma = :id_firma"));
+    const TDbRow qRow(q);
     for (const TInvoiceAdvanceRef& a : AInvoice.Advances) {
         if (a.InvoiceId == 0)
             continue;
@@ -1058,9 +1075,9 @@ TInvoiceSummary TInvoiceRepository::AdvanceSummary(const TInvoice& AInvoice)
         SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
         for (q.Open(); !q.Eof(); q.Next()) {
             TVatSummaryCategory category;
-            if (TryVatSummaryCategory(ReadText(q, QStringLiteral("kategoria")), category))
-                AddToVatSummary(r, category, ReadCurrency(q, QStringLiteral("netto")), ReadCurrency(q, QStringLiteral("podatek")),
-                                ReadCurrency(q, QStringLiteral("podatek_pln")));
+            if (TryVatSummaryCategory(qRow.Text("kategoria"), category))
+                AddToVatSummary(r, category, TInvoiceRepository::ReadCurrency(qRow.Field("netto")), TInvoiceRepository::ReadCurrency(qRow.Field("podatek")),
+                                TInvoiceRepository::ReadCurrency(qRow.Field("podatek_pln")));
         }
     }
     return r;

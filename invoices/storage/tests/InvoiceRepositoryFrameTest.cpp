@@ -1,6 +1,7 @@
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 
 #include "db/uCompanyRepository.h"
+#include "platform/data/DbRow.h"
 
 TEST(InvoiceRepositoryFrame, ConstructionRefusesWhatItCannotServe)
 {
@@ -175,15 +176,16 @@ TEST(InvoiceRepositoryReaders, ReadTypedColumnsAndNulls)
     TDbQuery q(db.Connection(), QStringLiteral("SELECT NULL AS n, ' 12.345 ' AS t, 'abc' AS x, 2.675 AS d, 7 AS i, "
                                                "'2026-03-02 10:00:00.000' AS dt"));
     q.Open();
-    EXPECT_EQ(TInvoiceRepository::ReadText(q, QStringLiteral("n")), QString());
-    EXPECT_EQ(TInvoiceRepository::ReadInt(q, QStringLiteral("n")), 0);
-    EXPECT_FALSE(TInvoiceRepository::ReadBool(q, QStringLiteral("n")));
-    EXPECT_EQ(TInvoiceRepository::ReadDateTime(q, QStringLiteral("n")), 0);
+    const TDbRow row(q);
+    EXPECT_EQ(row.Text("n"), QString());
+    EXPECT_EQ(row.Int("n"), 0);
+    EXPECT_FALSE(row.Bool("n"));
+    EXPECT_EQ(row.DateTime("n"), 0);
     EXPECT_EQ(TInvoiceRepository::ReadDouble(q, QStringLiteral("n")), 0);
     EXPECT_EQ(TInvoiceRepository::ReadDouble(q, QStringLiteral("t")), 12.345);
     EXPECT_EQ(TInvoiceRepository::ReadDouble(q, QStringLiteral("x")), 0);
     EXPECT_EQ(TInvoiceRepository::ReadCurrency(q, QStringLiteral("t")), Currency::FromString(QStringLiteral("12.35")));
     EXPECT_EQ(TInvoiceRepository::ReadCurrency(q, QStringLiteral("d")), Currency::FromString(QStringLiteral("2.68")));
-    EXPECT_TRUE(TInvoiceRepository::ReadBool(q, QStringLiteral("i")));
-    EXPECT_EQ(TInvoiceRepository::ReadDateTime(q, QStringLiteral("dt")), EncodeDateTime(2026, 3, 2, 10, 0, 0, 0));
+    EXPECT_TRUE(row.Bool("i"));
+    EXPECT_EQ(row.DateTime("dt"), EncodeDateTime(2026, 3, 2, 10, 0, 0, 0));
 }

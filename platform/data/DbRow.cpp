@@ -1,0 +1,22 @@
+#include "platform/data/DbRow.h"
+
+const TDbField& TDbRow::Find(const char* AName) const
+{
+    const int count = FQuery.FieldCount();
+    const TDbField* first = count > 0 ? &FQuery.Fields(0) : nullptr;
+    if (count != FCount || first != FFirst) {
+        FEntries.clear();
+        FCount = count;
+        FFirst = first;
+    }
+    for (size_t i = 0; i < FEntries.size(); ++i) {
+        if (FEntries[i].Name == AName) {
+            FNext = i + 1;
+            return *FEntries[i].Field;
+        }
+    }
+    const TDbField& field = FQuery.FieldByName(QString::fromLatin1(AName));
+    FEntries.push_back({AName, &field});
+    FNext = FEntries.size();
+    return field;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The current row of an open statement, read by column name and typed as TDbField reads it (NULL is the
+// empty text, 0, False or the zero date). A name is looked up in the statement once: the reads of one row
+// come in the same order in every row, so after the first row a read compares one pointer. Replaces the
+// reader families each repository wrote over TDbField (KrFieldAs…, TInvoiceRepository::Read…).
+//   TDbRow row(q);
+//   for (q.Open(); !q.Eof(); q.Next()) list << Item{row.Int("id"), row.Text("nazwa"), row.Money("kwota")};
+
+#include "platform/data/DbQuery.h"
+
+#include <vector>
+
+class TDbRow {
+public:
+    explicit TDbRow(const TDbQuery& AQuery) : FQuery(AQuery) {}
+    TDbRow(const TDbRow&) = delete;
+    TDbRow& operator=(const TDbRow&) = delete;
+
+    // AName is a literal: the row knows a name by its address. Raises EDatabaseError for a column the
+    // statement has not.
+    const TDbField& Field(const char* AName) const;
+
+    bool IsNull(const char* AName) const { return Field(AName).IsNull(); }
+    QString Text(const char* AName) const { return Field(AName).AsString(); }
+    qint32 Int(const char* AName) const { return Field(AName).AsInteger(); }
+    qint64 Int64(const char* AName) const { return Field(AName).AsInt64(); }
+    bool Bool(const char* AName) const { return Field(AName).AsBoolean(); }
+    double Float(const char* AName) const { return Field(AName).AsFloat(); }
+    Currency Money(const char* AName) const { return Field(AName).AsCurrency(); }
+    TDateTime DateTime(const char* AName) const { return Field(AName).AsDateTime(); }
+    QByteArray Bytes(const char* AName) const { return Field(AName).AsBytes(); }
+
+private:
+    struct TEntry {
+        const char* Name;
+        const TDbField* Field;
+    };
+    const TDbField& Find(const char* AName) const;
+
+    const TDbQuery& FQuery;
+    // The statement's fields the entries point into: opened again with other columns, they are found again.
+    mutable const TDbField* FFirst = nullptr;
+    mutable int FCount = -1;
+    mutable std::vector<TEntry> FEntries;
+    mutable size_t FNext = 0;
+};
+
+inline const TDbField& TDbRow::Field(const char* AName) const
+{
+    if (FNext < FEntries.size() && FEntries[FNext].Name == AName && FCount == FQuery.FieldCount()
+        && FFirst == &FQuery.Fields(0))
+        return *FEntries[FNext++].Field;
+    return Find(AName);
+}
