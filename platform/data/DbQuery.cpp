@@ -205,6 +205,7 @@ void TDbQuery::Run(bool AWantRows)
         same = FFields[i].DataType() == columns[i].DataType && FFields[i].Scale() == columns[i].Scale
             && FFields[i].FieldName() == columns[i].Name;
     if (!same) {
+        ++FFieldsVersion;
         FFields.clear();
         FFields.reserve(columns.size());
         for (const TDbColumnInfo& c : columns)

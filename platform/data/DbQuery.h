@@ -74,6 +74,9 @@ public:
     const TDbField& FieldByName(const QString& AName) const; // raises EDatabaseError when missing
 
     qint64 RowsAffected() const { return FRowsAffected; }
+    // Changes whenever the fields are made anew (a statement of other columns opened): a reader that keeps
+    // pointers to fields, as TDbRow does, finds them again then.
+    quint64 FieldsVersion() const { return FFieldsVersion; }
 
 private:
     void Run(bool AWantRows);
@@ -90,6 +93,7 @@ private:
     bool FEof = true;
     qint64 FRowNumber = 0;
     qint64 FRowsAffected = -1;
+    quint64 FFieldsVersion = 0;
     int FListenerId = 0;
     bool FConnectionGone = false;
 };

@@ -2,12 +2,9 @@
 
 const TDbField& TDbRow::Find(const char* AName) const
 {
-    const int count = FQuery.FieldCount();
-    const TDbField* first = count > 0 ? &FQuery.Fields(0) : nullptr;
-    if (count != FCount || first != FFirst) {
+    if (FVersion != FQuery.FieldsVersion()) {
         FEntries.clear();
-        FCount = count;
-        FFirst = first;
+        FVersion = FQuery.FieldsVersion();
     }
     for (size_t i = 0; i < FEntries.size(); ++i) {
         if (FEntries[i].Name == AName) {

@@ -38,17 +38,15 @@ private:
     const TDbField& Find(const char* AName) const;
 
     const TDbQuery& FQuery;
-    // The statement's fields the entries point into: opened again with other columns, they are found again.
-    mutable const TDbField* FFirst = nullptr;
-    mutable int FCount = -1;
+    // The fields the entries point into: when the statement makes them anew, they are found again.
+    mutable quint64 FVersion = 0;
     mutable std::vector<TEntry> FEntries;
     mutable size_t FNext = 0;
 };
 
 inline const TDbField& TDbRow::Field(const char* AName) const
 {
-    if (FNext < FEntries.size() && FEntries[FNext].Name == AName && FCount == FQuery.FieldCount()
-        && FFirst == &FQuery.Fields(0))
+    if (FNext < FEntries.size() && FEntries[FNext].Name == AName && FVersion == FQuery.FieldsVersion())
         return *FEntries[FNext++].Field;
     return Find(AName);
 }

@@ -56,5 +56,11 @@ TEST_F(DbRowTest, AStatementOfOtherColumnsIsFoundAgainAndAMissingColumnRaises)
     q.Open();
     EXPECT_EQ(row.Text("nazwa"), QStringLiteral("b"));
     EXPECT_EQ(row.Int("id"), 3);
+    // As many columns as before, in another order.
+    q.Close();
+    q.SetSQL(QStringLiteral("SELECT id, kwota, nazwa FROM t WHERE id = 1"));
+    q.Open();
+    EXPECT_EQ(row.Text("nazwa"), QStringLiteral("Łódź"));
+    EXPECT_EQ(row.Int("id"), 1);
     EXPECT_THROW(row.Text("brak"), EDatabaseError);
 }
