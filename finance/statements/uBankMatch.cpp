@@ -184,17 +184,18 @@ public:
                 FTaxIds[d.TaxDigits].push_back(at);
             for (const QString& a : d.Accounts)
                 FAccounts[BmAccountKey(a)].push_back(at);
-            FOutstanding[d.Outstanding.Raw()].push_back(at);
+            FOutstanding[OutstandingKey(d.Outstanding, d.Kind, d.CurrencyId)].push_back(at);
         }
     }
 
     void Lower(int AIndex, Currency AAmount)
     {
         TBmDocument& d = Docs[static_cast<size_t>(AIndex)];
-        std::vector<int>& before = FOutstanding[d.Outstanding.Raw()];
-        before.erase(std::remove(before.begin(), before.end(), AIndex), before.end());
+        std::vector<int>& before = FOutstanding[OutstandingKey(d.Outstanding, d.Kind, d.CurrencyId)];
+        if (const auto at = std::lower_bound(before.begin(), before.end(), AIndex); at != before.end() && *at == AIndex)
+            before.erase(at);
         d.Outstanding -= AAmount;
-        std::vector<int>& after = FOutstanding[d.Outstanding.Raw()];
+        std::vector<int>& after = FOutstanding[OutstandingKey(d.Outstanding, d.Kind, d.CurrencyId)];
         after.insert(std::upper_bound(after.begin(), after.end(), AIndex), AIndex);
     }
 
@@ -208,9 +209,9 @@ public:
     // The id of a currency among the documents; -1 when no document is in it.
     int CurrencyId(const QString& ACurrency) const { return FCurrencies.value(ACurrency, -1); }
 
-    // The documents that can reach a level for these features of an operation, in array order.
+    // The documents found by number, tax id or account for these features of an operation, in array order.
     std::vector<TCandidate> Candidates(const TBmNumberText& ATitle, const QString& ASplitInvoice, const QString& ATaxText,
-                                       const QString& AAccount, Currency AAmount) const
+                                       const QString& AAccount) const
     {
         std::vector<TCandidate> r;
         const auto take = [&](const QHash<QString, std::vector<int>>& AMap, const QString& AKey, unsigned AReason) {
@@ -238,28 +239,23 @@ public:
         if (!AAccount.isEmpty())
             take(FAccounts, BmAccountKey(AAccount), kAccount);
         std::sort(r.begin(), r.end(), [](const TCandidate& A, const TCandidate& B) { return A.Index < B.Index; });
-        // The documents of the amount are kept in array order and may be many (equal instalments): merged
-        // with the few found by number, tax id or account instead of sorted with them.
-        static const std::vector<int> noAmount;
-        const auto amountAt = FOutstanding.constFind(AAmount.Raw());
-        const std::vector<int>& byAmount = amountAt != FOutstanding.constEnd() ? *amountAt : noAmount;
         std::vector<TCandidate> merged;
-        merged.reserve(r.size() + byAmount.size());
-        const auto add = [&](const TCandidate& c) {
+        merged.reserve(r.size());
+        for (const TCandidate& c : r)
             if (!merged.empty() && merged.back().Index == c.Index)
                 merged.back().Reasons |= c.Reasons;
             else
                 merged.push_back(c);
-        };
-        size_t a = 0;
-        for (const TCandidate& c : r) {
-            for (; a < byAmount.size() && byAmount[a] <= c.Index; ++a)
-                add({byAmount[a], 0});
-            add(c);
-        }
-        for (; a < byAmount.size(); ++a)
-            add({byAmount[a], 0});
         return merged;
+    }
+
+    // The documents of this kind and currency whose outstanding amount equals AAmount, in array order. They
+    // may be many (equal instalments), and each one alone is a weak match, so they are counted, not judged.
+    const std::vector<int>& WithOutstanding(Currency AAmount, TBankDocumentKind AKind, int ACurrencyId) const
+    {
+        static const std::vector<int> none;
+        const auto at = FOutstanding.constFind(OutstandingKey(AAmount, AKind, ACurrencyId));
+        return at == FOutstanding.constEnd() ? none : *at;
     }
 
     const std::vector<int>& WithKsef(const QString& AKsef) const
@@ -276,8 +272,13 @@ private:
     QHash<QString, std::vector<int>> FKsef;         // trimmed, upper-case KSeF numbers
     QHash<QString, std::vector<int>> FTaxIds;
     QHash<QString, std::vector<int>> FAccounts;
-    QHash<qint64, std::vector<int>> FOutstanding;
+    QHash<QPair<qint64, int>, std::vector<int>> FOutstanding; // by outstanding amount, kind and currency
     QHash<QString, int> FCurrencies;
+
+    static QPair<qint64, int> OutstandingKey(Currency AAmount, TBankDocumentKind AKind, int ACurrencyId)
+    {
+        return qMakePair(AAmount.Raw(), ACurrencyId * 4 + static_cast<int>(AKind));
+    }
 };
 
 TBankDocumentKind BmWantedKind(const TBankOperation& AOperation)
@@ -301,7 +302,8 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
     const QString account = NormalizeBankAccount(AOperation.CounterpartyAccount);
     const QString splitInvoice = AOperation.SplitInvoice.trimmed().isEmpty() ? QString() : NormalizeDocumentNumber(AOperation.SplitInvoice);
     int count = 0;
-    for (const TBmBook::TCandidate& c : ABook.Candidates(title, splitInvoice, partyText, account, amount)) {
+    const std::vector<TBmBook::TCandidate> found = ABook.Candidates(title, splitInvoice, partyText, account);
+    for (const TBmBook::TCandidate& c : found) {
         const int i = c.Index;
         const TBmDocument& d = ABook.Docs[static_cast<size_t>(i)];
         if (d.Kind != wanted || d.Outstanding <= Currency() || d.CurrencyId != currency)
@@ -356,6 +358,29 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
         best.DocumentIndex = i;
         best.Reason = items.join(QStringLiteral(", "));
         count = 1;
+    }
+    // The other documents of the amount: each is a weak match by the amount alone, so they matter only when
+    // nothing found by number or party is stronger; the first of them in array order wins a tie.
+    if (best.Level <= bmlWeak) {
+        const std::vector<int>& byAmount = ABook.WithOutstanding(amount, wanted, currency);
+        const auto counted = [&](int AIndex) {
+            return std::binary_search(found.begin(), found.end(), TBmBook::TCandidate{AIndex, 0},
+                                      [](const TBmBook::TCandidate& A, const TBmBook::TCandidate& B) { return A.Index < B.Index; });
+        };
+        int alone = static_cast<int>(byAmount.size());
+        for (const TBmBook::TCandidate& c : found) {
+            const TBmDocument& d = ABook.Docs[static_cast<size_t>(c.Index)];
+            alone -= d.Kind == wanted && d.CurrencyId == currency && d.Outstanding == amount ? 1 : 0;
+        }
+        if (alone > 0) {
+            const auto first = std::find_if(byAmount.begin(), byAmount.end(), [&](int AIndex) { return !counted(AIndex); });
+            if (best.Level == bmlNone || *first < best.DocumentIndex) {
+                best.Level = bmlWeak;
+                best.DocumentIndex = *first;
+                best.Reason = QStringLiteral("kwota równa należności");
+            }
+            count += alone; // nothing was counted while no level was reached
+        }
     }
     if (count >= 2) {
         if (best.Level == bmlWeak) {

@@ -237,8 +237,21 @@ TBankOperationKind ClassifyOperation(const TBankOperation& AOperation, const TBa
     return AOperation.Amount > Currency() ? bokIncome : bokExpense;
 }
 
+TBankKnownIndex::TBankKnownIndex(const TBankKnownRecords& AKnown)
+{
+    for (size_t i = 0; i < AKnown.size(); ++i)
+        FByAmount[qMakePair(AKnown[i].Amount.Raw(), AKnown[i].CurrencyOrPln())].push_back(static_cast<int>(i));
+}
+
+const std::vector<int>& TBankKnownIndex::Of(Currency AAmount, const QString& ACurrencyOrPln) const
+{
+    static const std::vector<int> none;
+    const auto at = FByAmount.constFind(qMakePair(AAmount.Raw(), ACurrencyOrPln));
+    return at == FByAmount.constEnd() ? none : *at;
+}
+
 int FindKnownRecord(const TBankOperation& AOperation, const QString& ACurrencyCode, const TBankKnownRecords& AKnown,
-                    std::vector<bool>& AUsed)
+                    const TBankKnownIndex& AIndex, std::vector<bool>& AUsed)
 {
     if (AUsed.size() < AKnown.size())
         AUsed.resize(AKnown.size(), false);
@@ -246,25 +259,36 @@ int FindKnownRecord(const TBankOperation& AOperation, const QString& ACurrencyCo
     const QString foreign = AOperation.ForeignCurrency.trimmed().toUpper();
     const double day = DateOf(OperationDate(AOperation));
     const double valueDay = AOperation.ValueDate > 0 ? DateOf(AOperation.ValueDate) : 0;
+    // The records of the amount in the account's currency and of the foreign amount in its currency, merged
+    // in the records' order, so that the nearest one found first wins a tie as in a scan of all records.
+    const std::vector<int>& same = AIndex.Of(AOperation.Amount, currency);
+    static const std::vector<int> none;
+    const std::vector<int>& inForeign = AOperation.ForeignAmount.IsZero() ? none : AIndex.Of(AOperation.ForeignAmount, foreign);
     int best = -1;
     double bestDistance = 0;
-    for (size_t i = 0; i < AKnown.size(); ++i) {
-        if (AUsed[i])
-            continue;
-        const TBankKnownRecord& k = AKnown[i];
-        const bool same = k.Amount == AOperation.Amount && k.CurrencyOrPln() == currency;
-        const bool inForeign = !AOperation.ForeignAmount.IsZero() && k.Amount == AOperation.ForeignAmount && k.CurrencyOrPln() == foreign;
-        if (!same && !inForeign)
-            continue;
-        const double recordDay = DateOf(k.Date);
+    const auto consider = [&](int AIndexOfRecord) {
+        if (AUsed[static_cast<size_t>(AIndexOfRecord)])
+            return;
+        const double recordDay = DateOf(AKnown[static_cast<size_t>(AIndexOfRecord)].Date);
         double distance = std::abs(recordDay - day);
         if (AOperation.ValueDate > 0)
             distance = std::min(distance, std::abs(recordDay - valueDay));
         if (distance > 5)
-            continue;
+            return;
         if (best < 0 || distance < bestDistance) {
-            best = static_cast<int>(i);
+            best = AIndexOfRecord;
             bestDistance = distance;
+        }
+    };
+    size_t a = 0, b = 0;
+    while (a < same.size() || b < inForeign.size()) {
+        if (b >= inForeign.size() || (a < same.size() && same[a] < inForeign[b]))
+            consider(same[a++]);
+        else if (a >= same.size() || inForeign[b] < same[a])
+            consider(inForeign[b++]);
+        else {
+            consider(same[a++]);
+            ++b;
         }
     }
     if (best >= 0)
@@ -272,8 +296,15 @@ int FindKnownRecord(const TBankOperation& AOperation, const QString& ACurrencyCo
     return best;
 }
 
+int FindKnownRecord(const TBankOperation& AOperation, const QString& ACurrencyCode, const TBankKnownRecords& AKnown,
+                    std::vector<bool>& AUsed)
+{
+    return FindKnownRecord(AOperation, ACurrencyCode, AKnown, TBankKnownIndex(AKnown), AUsed);
+}
+
 TBankOperationAdvice AdviseOperation(const TBankOperation& AOperation, const QString& ACurrencyCode, const TBankMatch& AMatch,
-                                     bool AHasDocuments, const TBankAdviceContext& AContext, std::vector<bool>& AUsed)
+                                     bool AHasDocuments, const TBankAdviceContext& AContext, std::vector<bool>& AUsed,
+                                     const TBankKnownIndex* AKnownIndex)
 {
     TBankOperationAdvice a;
     a.Kind = ClassifyOperation(AOperation, AContext);
@@ -283,7 +314,8 @@ TBankOperationAdvice AdviseOperation(const TBankOperation& AOperation, const QSt
     else if (a.Kind == bokTax)
         a.TaxText = TaxTransferText(AOperation.Title);
     if (!AOperation.Reversal)
-        a.KnownIndex = FindKnownRecord(AOperation, ACurrencyCode, AContext.Known, AUsed);
+        a.KnownIndex = AKnownIndex ? FindKnownRecord(AOperation, ACurrencyCode, AContext.Known, *AKnownIndex, AUsed)
+                                   : FindKnownRecord(AOperation, ACurrencyCode, AContext.Known, AUsed);
     if (AOperation.Reversal) {
         a.Actions = {bakSkip};
         return a;

@@ -5,6 +5,8 @@
 #include "finance/statements/uBankMatch.h"
 #include "finance/statements/uBankStatement.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -82,8 +84,23 @@ QString TaxTransferText(const QString& ATitle);
 bool ContainsAnyWord(const QString& AText, const QStringList& AWords);
 bool MatchesOwnerName(const QString& ACounterpartyName, const QStringList& AOwnerNames);
 TBankOperationKind ClassifyOperation(const TBankOperation& AOperation, const TBankAdviceContext& AContext);
+// The known records by amount and currency (PLN when none), each list in the records' order: built once
+// for the operations of a reload.
+class TBankKnownIndex {
+public:
+    explicit TBankKnownIndex(const TBankKnownRecords& AKnown);
+    const std::vector<int>& Of(Currency AAmount, const QString& ACurrencyOrPln) const;
+
+private:
+    QHash<QPair<qint64, QString>, std::vector<int>> FByAmount;
+};
+
 // The nearest unused record of the operation's amount within 5 days, marked used; -1 when none.
 int FindKnownRecord(const TBankOperation& AOperation, const QString& ACurrencyCode, const TBankKnownRecords& AKnown,
+                    const TBankKnownIndex& AIndex, std::vector<bool>& AUsed);
+int FindKnownRecord(const TBankOperation& AOperation, const QString& ACurrencyCode, const TBankKnownRecords& AKnown,
                     std::vector<bool>& AUsed);
+// AKnownIndex indexes AContext.Known; without it the records are indexed for this operation alone.
 TBankOperationAdvice AdviseOperation(const TBankOperation& AOperation, const QString& ACurrencyCode, const TBankMatch& AMatch,
-                                     bool AHasDocuments, const TBankAdviceContext& AContext, std::vector<bool>& AUsed);
+                                     bool AHasDocuments, const TBankAdviceContext& AContext, std::vector<bool>& AUsed,
+                                     const TBankKnownIndex* AKnownIndex = nullptr);

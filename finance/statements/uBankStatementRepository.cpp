@@ -711,6 +711,25 @@ TBankOperationLinks TBankStatementRepository::Links(qint32 AOperationId)
     return r;
 }
 
+TBankOperationLinks TBankStatementRepository::SettledDocuments()
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT id, rodzaj_dokumentu, id_dokumentu, id_zaplaty FROM wyciag_operacja "
+                                            "WHERE id_firma = :id_firma AND stan = 2 AND id_dokumentu <> 0"));
+    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
+    TBankOperationLinks r;
+    q.Open();
+    const TBankOperationFields fields(q);
+    for (; !q.Eof(); q.Next()) {
+        TBankOperationLink l;
+        l.OperationId = fields.Int("id");
+        l.Kind = BankDocumentKindOfCode(fields.Int("rodzaj_dokumentu"));
+        l.DocumentId = fields.Int("id_dokumentu");
+        l.PaymentId = fields.Int("id_zaplaty");
+        r.push_back(l);
+    }
+    return r;
+}
+
 QStringList TBankStatementRepository::Accounts()
 {
     TDbQuery q(*FConnection, QStringLiteral("SELECT DISTINCT rachunek FROM wyciag WHERE id_firma = :id_firma AND rachunek IS NOT NULL"));

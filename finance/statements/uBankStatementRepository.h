@@ -160,6 +160,9 @@ public:
     TStoredBankOperations ForDocument(TBankDocumentKind AKind, qint32 ADocumentId);
     TStoredBankOperations OperationsSince(TDateTime AFrom);
     TBankOperationLinks Links(qint32 AOperationId);
+    // The document (and payment) each settled operation names itself, not its link rows: OperationId, Kind,
+    // DocumentId and PaymentId only.
+    TBankOperationLinks SettledDocuments();
     QStringList Accounts();
 
     // Each of these changes only an operation still open (Reopen: one that is not) and otherwise raises

@@ -931,9 +931,8 @@ TBankKnownRecords TBankStatementSettlement::KnownRecords(const TStoredBankOperat
     // 5 days, the farthest a record is linked, and 2 more; the end is excluded.
     const TDateTime from = first - 7, to = last + 7;
     QSet<QString> used;
-    for (const TStoredBankOperation& op : FStatements->Operations(false))
-        if (op.State == bosSettled && op.DocumentId != 0)
-            used.insert(BssKey(op.DocumentKind, op.DocumentId, op.PaymentId));
+    for (const TBankOperationLink& l : FStatements->SettledDocuments())
+        used.insert(BssKey(l.Kind, l.DocumentId, l.PaymentId));
     for (const TBankOperationLink& l : FStatements->Links(0))
         used.insert(l.Key());
     const auto add = [&](TBankKnownRecord ARecord) {
@@ -1029,6 +1028,10 @@ TBankOperationAdvices TBankStatementSettlement::Advise(const TStoredBankOperatio
 {
     AContext = AdviceContext(AOperations);
     std::vector<bool> used(AContext.Known.size(), false);
+    const TBankKnownIndex known(AContext.Known);
+    QSet<QString> currencies; // of the documents
+    for (const TBankDocument& d : ADocuments)
+        currencies.insert(BankDocumentCurrency(d));
     TBankOperationAdvices r;
     r.reserve(AOperations.size());
     for (size_t i = 0; i < AOperations.size(); ++i) {
@@ -1040,10 +1043,8 @@ TBankOperationAdvices TBankStatementSettlement::Advise(const TStoredBankOperatio
             continue;
         }
         const QString currency = op.CurrencyOrPln();
-        const bool documents = std::any_of(ADocuments.begin(), ADocuments.end(),
-                                           [&](const TBankDocument& d) { return BankDocumentCurrency(d) == currency; });
         const TBankMatch match = i < AMatches.size() ? AMatches[i] : TBankMatch();
-        r.push_back(AdviseOperation(op.Operation, currency, match, documents, AContext, used));
+        r.push_back(AdviseOperation(op.Operation, currency, match, currencies.contains(currency), AContext, used, &known));
     }
     return r;
 }
