@@ -1,6 +1,12 @@
 #include "contractors/whitelist/uLzmaDecoder.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <lzma.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -267,12 +273,43 @@ std::vector<TLzma2Part> FindLzma2Parts(TStream* ASource, std::int64_t AUnpackSiz
     return parts;
 }
 
+namespace {
+
+// A nameless file of this user in the temporary folder, gone when closed; -1 when none can be made.
+int Lzma2SpillFile()
+{
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        QByteArray name = folder + "/lzma-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.constData());
+    }
+    return fd;
+}
+
+} // namespace
+
 struct TLzma2ParallelStream::TShared {
+    // A part's output in order: the blocks in memory first, then what went to its spill file past the
+    // memory limit. Once something waits in the file, later blocks follow it there until it is read.
     struct TPartState {
         std::deque<std::vector<std::uint8_t>> Blocks;
         std::int64_t Queued = 0;
+        int SpillFd = -1;
+        std::int64_t Spilled = 0;   // bytes written to the spill file
+        std::int64_t SpillRead = 0; // of them, handed to the reader
         bool Done = false;
         std::exception_ptr Error;
+
+        bool SpillWaiting() const { return SpillRead < Spilled; }
+        void CloseSpill()
+        {
+            if (SpillFd >= 0)
+                ::close(SpillFd);
+            SpillFd = -1;
+        }
     };
     TStream* Source = nullptr;
     QByteArray Properties;
@@ -324,7 +361,12 @@ TLzma2ParallelStream::TLzma2ParallelStream(TStream* ASource, const QByteArray& A
     }
 }
 
-TLzma2ParallelStream::~TLzma2ParallelStream() { StopWorkers(); }
+TLzma2ParallelStream::~TLzma2ParallelStream()
+{
+    StopWorkers();
+    for (TShared::TPartState& state : FShared->States)
+        state.CloseSpill();
+}
 
 void TLzma2ParallelStream::StopWorkers()
 {
@@ -383,15 +425,38 @@ void TLzma2ParallelStream::DecodePart(std::size_t AIndex)
             filled += static_cast<std::size_t>(n);
         }
         left -= static_cast<std::int64_t>(block.size());
+        const auto size = static_cast<std::int64_t>(block.size());
+        TShared::TPartState& state = s.States[AIndex];
+        std::int64_t spillAt = 0;
         {
             std::unique_lock<std::mutex> lock(s.Lock);
-            const auto size = static_cast<std::int64_t>(block.size());
-            s.Changed.wait(lock, [&] { return s.Stop || s.MayQueue(AIndex, size); });
+            // The part being read waits for its reader; a later one goes on into its file instead of
+            // holding its output in memory.
+            s.Changed.wait(lock, [&] { return s.Stop || AIndex != s.Current || state.SpillWaiting() || s.MayQueue(AIndex, size); });
             if (s.Stop)
                 return;
-            s.States[AIndex].Blocks.push_back(std::move(block));
-            s.States[AIndex].Queued += size;
-            s.Buffered += size;
+            if (!state.SpillWaiting() && s.MayQueue(AIndex, size)) {
+                state.Blocks.push_back(std::move(block));
+                state.Queued += size;
+                s.Buffered += size;
+                lock.unlock();
+                s.Changed.notify_all();
+                continue;
+            }
+            spillAt = state.Spilled;
+        }
+        // Only this worker writes the part's file; the reader reads what is published below.
+        if (state.SpillFd < 0 && (state.SpillFd = Lzma2SpillFile()) < 0)
+            throw ELzmaError(QStringLiteral("Nie można utworzyć pliku tymczasowego na rozpakowywane dane."));
+        for (std::int64_t written = 0; written < size;) {
+            const ssize_t n = ::pwrite(state.SpillFd, block.data() + written, static_cast<std::size_t>(size - written), spillAt + written);
+            if (n <= 0)
+                throw ELzmaError(QStringLiteral("Brak miejsca na dysku na rozpakowywane dane."));
+            written += n;
+        }
+        {
+            const std::lock_guard<std::mutex> guard(s.Lock);
+            state.Spilled += size;
         }
         s.Changed.notify_all();
     }
@@ -405,6 +470,17 @@ std::int64_t TLzma2ParallelStream::Read(void* ABuffer, std::int64_t ACount)
     std::unique_lock<std::mutex> lock(s.Lock);
     while (done < ACount && s.Current < s.Parts.size()) {
         TShared::TPartState& state = s.States[s.Current];
+        if (state.Blocks.empty() && state.SpillWaiting()) {
+            const std::int64_t n = std::min(ACount - done, state.Spilled - state.SpillRead);
+            const ssize_t got = ::pread(state.SpillFd, out + done, static_cast<std::size_t>(n), state.SpillRead);
+            if (got <= 0)
+                throw ELzmaError(QStringLiteral("Nie można odczytać pliku tymczasowego z rozpakowanymi danymi."));
+            done += got;
+            state.SpillRead += got;
+            if (!state.SpillWaiting())
+                s.Changed.notify_all(); // the worker may keep its blocks in memory again
+            continue;
+        }
         if (state.Blocks.empty()) {
             if (!state.Done) {
                 s.Changed.wait(lock);
@@ -412,6 +488,7 @@ std::int64_t TLzma2ParallelStream::Read(void* ABuffer, std::int64_t ACount)
             }
             if (state.Error)
                 std::rethrow_exception(state.Error);
+            state.CloseSpill();
             ++s.Current;
             s.FrontOffset = 0;
             s.Changed.notify_all(); // the next part may now run ahead of the reader

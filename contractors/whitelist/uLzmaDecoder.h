@@ -57,9 +57,10 @@ struct TLzma2Part {
 std::vector<TLzma2Part> FindLzma2Parts(TStream* ASource, std::int64_t AUnpackSize);
 
 // Decodes LZMA2 on worker threads and hands the bytes out in order: the parts one worker each, ahead of the
-// reader, with their decoded output held up to ABufferLimit in all; the part being read runs at most a few
-// blocks ahead. One part still gains a thread: decoding overlaps whatever the reader does with the bytes.
-// The source is read under a lock; an error of a part is raised when the reader reaches that part.
+// reader, with their decoded output held in memory up to ABufferLimit in all and the rest written to a
+// nameless temporary file of each part, read back when the reader gets there; the part being read runs at
+// most a few blocks ahead. One part still gains a thread: decoding overlaps whatever the reader does with
+// the bytes. The source is read under a lock; an error of a part is raised when the reader reaches that part.
 class TLzma2ParallelStream : public TStream {
 public:
     TLzma2ParallelStream(TStream* ASource, const QByteArray& AProperties, std::vector<TLzma2Part> AParts, int AThreads,

@@ -14,8 +14,9 @@ constexpr std::uint64_t SevenZipMaxUnpacked = 16ull << 30;       // 16 GiB
 constexpr std::int64_t SevenZipMaxFiles = 100000;                // files, and substreams
 constexpr int SevenZipMaxHeaderNesting = 4;
 constexpr std::uint64_t SevenZipThreadedFrom = 8u << 20;      // smaller folders decode on the reader's thread
-constexpr unsigned SevenZipDecodeThreads = 4;
-constexpr std::int64_t SevenZipDecodeBuffer = 64 << 20;      // decoded bytes held ahead of the reader
+// Each decoder holds its dictionary: two of them, the part being read and the next, keep the memory bounded.
+constexpr unsigned SevenZipDecodeThreads = 2;
+constexpr std::int64_t SevenZipDecodeBuffer = 1 << 20;       // decoded bytes held in memory ahead of the reader; more go to disk
 
 [[noreturn]] void SevenZipInvalid(const QString& ADetail)
 {

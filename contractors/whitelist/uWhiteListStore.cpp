@@ -127,6 +127,14 @@ void TWhiteListStoreBuilder::AddHash(TWhiteListSection ASection, const char* AHa
     FKeys[static_cast<std::size_t>(ASection)].push_back(key);
 }
 
+void TWhiteListStoreBuilder::ReserveFor(std::int64_t AJsonBytes)
+{
+    // A hash takes 130 bytes at least: 128 digits in quotes.
+    const auto most = static_cast<std::size_t>(std::clamp<std::int64_t>(AJsonBytes / 130, 0, MaxHashes));
+    for (auto& keys : FKeys)
+        keys.reserve(most);
+}
+
 void TWhiteListStoreBuilder::AddMask(const QString& AMask)
 {
     if (!IsValidWhiteListMask(AMask))
@@ -160,7 +168,6 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName, 
     for (auto& keys : FKeys) {
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-        keys.shrink_to_fit();
     }
 
     TWhiteListStoreHeader header{};

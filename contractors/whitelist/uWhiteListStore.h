@@ -72,6 +72,9 @@ public:
     void AddHash(TWhiteListSection ASection, const QString& AHash);
     void AddHash(TWhiteListSection ASection, const char* AHash, qsizetype ALength); // ASCII bytes
     void AddMask(const QString& AMask); // a mask already present is ignored
+    // Address space for every hash a JSON of this size can hold, in each section: the keys then never move
+    // (a move holds them twice), and the pages never written take no memory.
+    void ReserveFor(std::int64_t AJsonBytes);
     int GetCount(TWhiteListSection ASection) const;
     // Sorts, drops duplicates and writes the sealed store through a temporary file renamed over AFileName.
     TWhiteListFileInfo SaveToFile(const QString& AFileName);
