@@ -1,8 +1,10 @@
-// The posting of one month of sales: 5,000 invoices of 5,000 contractors through the planner and the journal
-// store (each contractor's sub-account of 201 is created while posting), the plan and the execution timed
-// apart (target: each under 10 s), then the unchanged month planned again, and the query plan of the look-up
-// of a source document's ledger documents.
-// Usage: bench_kr_posting_plan [documents]
+// The posting of one month: sales invoices and purchase invoices of as many contractors (each contractor's
+// sub-account is created while posting) through the planner and the journal store, in two books side by
+// side: one document a commit, and batches of 500 (the default). Each prints the plan and the execution
+// apart, documents per second and one durable commit beside it; then whether the two books hold the same
+// turnovers, the unchanged month planned again, and the query plan of the look-up of a source document's
+// ledger documents.
+// Usage: bench_kr_posting_plan [documents of each kind, 10000]
 
 #include "bench/KrBenchSupport.h"
 #include "ledger/core/uKrChartTemplates.h"
@@ -28,31 +30,49 @@ double PbCpu() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 class TPbSource : public IKrDocumentSource {
 public:
-    explicit TPbSource(int ACount)
+    TPbSource(TKrSourceKind AKind, int ACount) : FKind(AKind)
     {
+        const bool sales = AKind == kskSalesInvoice;
         for (int i = 1; i <= ACount; ++i) {
-            TKrSourceDocument d = TKrStandardSchemes::BuiltInSample(kskSalesInvoice, EncodeDate(2025, 3, 1 + i % 28));
+            TKrSourceDocument d = TKrStandardSchemes::BuiltInSample(AKind, EncodeDate(2025, 3, 1 + i % 28));
             d.Id = i;
-            d.Number = QStringLiteral("FV/%1/03/2025").arg(i);
-            d.ContractorId = i;
-            TKrNamedIdArrayHelper::SetId(d.Refs, QStringLiteral("KONTRAHENT"), i);
+            d.Number = (sales ? QStringLiteral("FV/%1/03/2025") : QStringLiteral("FZ/%1/03/2025")).arg(i);
+            // Buyers and suppliers apart, so that each document makes an account of its own.
+            d.ContractorId = sales ? i : ACount + i;
+            TKrNamedIdArrayHelper::SetId(d.Refs, QStringLiteral("KONTRAHENT"), d.ContractorId);
             FDocuments.append(d);
         }
     }
-    TKrSourceKind Kind() override { return kskSalesInvoice; }
-    QString Caption() override { return QStringLiteral("Faktury sprzedaży"); }
+    TKrSourceKind Kind() override { return FKind; }
+    QString Caption() override { return FKind == kskSalesInvoice ? QStringLiteral("Faktury sprzedaży") : QStringLiteral("Faktury zakupu"); }
     TKrSourceDocuments GetDocuments(qint32, TDateTime, TDateTime) override { return FDocuments; }
 
 private:
+    TKrSourceKind FKind;
     TKrSourceDocuments FDocuments;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+// Debit and credit turnovers of every account, one text.
+QString PbTurnovers(TDbConnection& AConnection)
 {
-    QCoreApplication app(argc, argv);
-    const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
+    TDbQuery q(AConnection, QStringLiteral("SELECT k.numer, z.strona, SUM(z.kwota), COUNT(*) FROM kr_zapis z JOIN kr_konto k ON k.id = "
+                                           "z.id_kr_konto GROUP BY k.numer, z.strona ORDER BY k.numer, z.strona"));
+    QString r;
+    for (q.Open(); !q.Eof(); q.Next())
+        r += q.Fields(0).AsString() + u' ' + q.Fields(1).AsString() + u' ' + q.Fields(2).AsString() + u' ' + q.Fields(3).AsString() + u'\n';
+    return r;
+}
+
+struct TPbRun {
+    QString Turnovers;
+    qint64 Lines = 0;
+    bool Ok = false;
+};
+
+// One book: plan, execute with ABatchSize, plan the unchanged month again.
+TPbRun PbPostMonth(const char* ALabel, int ABatchSize, int ADocuments, bool AQueryPlan)
+{
+    TPbRun r;
     TKrBenchBook book(QStringLiteral("ksiegi.db"));
     auto [connection, core, journal, firm, year] = book.Parts();
     TKrSchemeRepository schemes(&core);
@@ -61,11 +81,11 @@ int main(int argc, char** argv)
 
     TKrSchemeEngine engine(&core, &schemes, std::make_shared<TKrSampleDictionary>(), QStringLiteral("bench"));
     TKrPostingPlanner planner(&engine, std::make_shared<TKrJournalPostingStore>(&journal, krkRed));
-    const QList<std::shared_ptr<IKrDocumentSource>> sources{std::make_shared<TPbSource>(documents)};
-    std::printf("Posting of %d sales invoices of one month (SQLite file, trade chart)\n", documents);
+    const QList<std::shared_ptr<IKrDocumentSource>> sources{std::make_shared<TPbSource>(kskSalesInvoice, ADocuments),
+                                                            std::make_shared<TPbSource>(kskPurchaseInvoice, ADocuments)};
+    std::printf("%s:\n", ALabel);
 
-    // Reference: what one durable commit costs on this disk. Execute commits once per document (each line
-    // stands alone), so documents x this is the floor of its wall time.
+    // Reference: what one durable commit costs on this disk.
     connection.ExecSQL(QStringLiteral("CREATE TABLE pomiar (x INTEGER)"));
     QElapsedTimer t;
     t.start();
@@ -75,33 +95,62 @@ int main(int argc, char** argv)
         connection.Commit();
     }
     const double commit = PbSeconds(t) / 200;
-    std::printf("  one commit of one row:       %8.3f ms (x %d documents = %.1f s)\n", commit * 1000, documents, commit * documents);
+    const int total = 2 * ADocuments;
+    const int commits = (total + ABatchSize - 1) / ABatchSize;
+    std::printf("  one commit of one row:       %8.3f ms (x %d commits = %.1f s)\n", commit * 1000, commits, commit * commits);
 
     t.restart();
     double cpu = PbCpu();
     TKrPostingPlan plan = planner.BuildPlan(firm.Id, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31), sources);
     std::printf("  BuildPlan (new documents):   %8.3f s, processor %7.3f s  %s\n", PbSeconds(t), PbCpu() - cpu,
                 plan.Summary().toUtf8().constData());
+    TKrPlanOptions options;
+    options.BatchSize = ABatchSize;
     t.restart();
     cpu = PbCpu();
-    const TKrPlanExecution run = planner.Execute(plan, {}, QStringLiteral("bench"));
-    std::printf("  Execute:                     %8.3f s, processor %7.3f s  %s\n", PbSeconds(t), PbCpu() - cpu,
+    const TKrPlanExecution run = planner.Execute(plan, options, QStringLiteral("bench"));
+    const double execute = PbSeconds(t);
+    std::printf("  Execute (%d a commit):%*s%8.3f s, processor %7.3f s, %7.0f documents/s  %s\n", ABatchSize,
+                ABatchSize < 10 ? 5 : ABatchSize < 100 ? 4 : 3, "", execute, PbCpu() - cpu, total / execute,
                 run.Summary().toUtf8().constData());
     t.restart();
     cpu = PbCpu();
     plan = planner.BuildPlan(firm.Id, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31), sources);
     std::printf("  BuildPlan (month unchanged): %8.3f s, processor %7.3f s  %s\n", PbSeconds(t), PbCpu() - cpu,
                 plan.Summary().toUtf8().constData());
+    r.Turnovers = PbTurnovers(connection);
+    TDbQuery lines(connection, QStringLiteral("SELECT COUNT(*) FROM kr_zapis"));
+    lines.Open();
+    r.Lines = lines.Fields(0).AsInt64();
+    r.Ok = run.Failed == 0 && run.Created == total;
 
-    std::printf("  query plan of the look-up by source:\n");
-    TDbQuery q(connection, QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM kr_dokument WHERE id_firma = 1 AND zrodlo = 1 "
-                                          "AND id_zrodla = 17 ORDER BY id"));
-    bool index = false;
-    for (q.Open(); !q.Eof(); q.Next()) {
-        const QString detail = q.FieldByName(QStringLiteral("detail")).AsString();
-        std::printf("    %s\n", detail.toUtf8().constData());
-        index = index || detail.contains(QStringLiteral("ix_kr_dokument_zrodlo"));
+    if (AQueryPlan) {
+        std::printf("  query plan of the look-up by source:\n");
+        TDbQuery q(connection, QStringLiteral("EXPLAIN QUERY PLAN SELECT id FROM kr_dokument WHERE id_firma = 1 AND zrodlo = 1 "
+                                              "AND id_zrodla = 17 ORDER BY id"));
+        bool index = false;
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const QString detail = q.FieldByName(QStringLiteral("detail")).AsString();
+            std::printf("    %s\n", detail.toUtf8().constData());
+            index = index || detail.contains(QStringLiteral("ix_kr_dokument_zrodlo"));
+        }
+        std::printf("  uses ix_kr_dokument_zrodlo: %s\n", index ? "yes" : "NO");
+        r.Ok = r.Ok && index;
     }
-    std::printf("  uses ix_kr_dokument_zrodlo: %s\n", index ? "yes" : "NO");
-    return run.Failed == 0 && index ? 0 : 1;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    std::printf("Posting of %d sales and %d purchase invoices of one month (SQLite file, trade chart)\n", documents, documents);
+    const TPbRun single = PbPostMonth("One document a commit", 1, documents, false);
+    const TPbRun batched = PbPostMonth("Batches", TKrPlanOptions().BatchSize, documents, true);
+    const bool same = single.Turnovers == batched.Turnovers && !single.Turnovers.isEmpty();
+    std::printf("Turnovers of every account in the two books: %s (%lld entry lines each)\n", same ? "the same" : "DIFFERENT",
+                static_cast<long long>(batched.Lines));
+    return single.Ok && batched.Ok && same ? 0 : 1;
 }

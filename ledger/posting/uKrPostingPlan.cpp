@@ -1,10 +1,14 @@
 #include "ledger/posting/uKrPostingPlan.h"
 
+#include "db/uDbTransaction.h"
 #include "ledger/core/uKrRepository.h"
+#include "platform/data/DbConnection.h"
 #include "platform/rtl/Format.h"
 
 #include <QPair>
 #include <QSet>
+
+#include <algorithm>
 
 QString KrPlanActionCaption(TKrPlanAction AValue)
 {
@@ -182,25 +186,79 @@ TKrPlanExecution TKrPostingPlanner::Execute(TKrPostingPlan& APlan, const TKrPlan
     FEngine->Books().RequireBooksCompany(APlan.CompanyId);
     FEngine->SetUser(AUser);
 
+    const int size = std::max(1, AOptions.BatchSize);
+    QList<TKrPlanItem*> batch;
     for (TKrPlanItem& item : APlan.Items) {
         if (!item.ShouldExecute(AOptions))
             continue;
-        try {
-            // One transaction per line: the accounts the rebuild creates, a storno and the new document stand or
-            // fall together, and the line costs one commit.
-            TKrPlanExecution counted = result;
-            FEngine->Books().InTransaction([&] { ExecuteItem(APlan.CompanyId, item, AUser, counted); });
-            result = counted;
-            item.Done = true;
-        } catch (const Exception& e) {
-            // Accounts the engine created for this line were rolled back with it.
-            FEngine->ClearCache();
-            item.ResultText = QStringLiteral("Błąd: ") + e.Message();
-            ++result.Failed;
-            result.Messages.append(Format(QStringLiteral("%s: %s"), item.Number(), e.Message()));
+        batch.append(&item);
+        if (batch.size() == size) {
+            ExecuteBatch(APlan.CompanyId, batch, AUser, result);
+            batch.clear();
         }
     }
+    if (!batch.isEmpty())
+        ExecuteBatch(APlan.CompanyId, batch, AUser, result);
     return result;
+}
+
+namespace {
+
+void KrPlanFail(TKrPlanItem& AItem, const QString& AMessage, TKrPlanExecution& AResult)
+{
+    AItem.Done = false;
+    AItem.ResultText = QStringLiteral("Błąd: ") + AMessage;
+    ++AResult.Failed;
+    AResult.Messages.append(Format(QStringLiteral("%s: %s"), AItem.Number(), AMessage));
+}
+
+} // namespace
+
+void TKrPostingPlanner::ExecuteBatch(qint32 ACompanyId, const QList<TKrPlanItem*>& AItems, const QString& AUser, TKrPlanExecution& AResult)
+{
+    TDbConnection& connection = FEngine->Books().Connection();
+    TKrPlanExecution counted; // the lines written in this batch, counted once it is committed
+    QList<TKrPlanItem*> written;
+    QList<QPair<TKrPlanItem*, QString>> failed;
+    try {
+        RunInTransaction(connection, [&] {
+            for (TKrPlanItem* item : AItems) {
+                if (!connection.InTransaction())
+                    throw EKrError(QStringLiteral("Baza danych przerwała zapis partii dokumentów - nic z niej nie zapisano."));
+                try {
+                    TKrPlanExecution one;
+                    RunInSavepoint(connection, [&] { ExecuteItem(ACompanyId, *item, AUser, one); });
+                    counted.Created += one.Created;
+                    counted.Refreshed += one.Refreshed;
+                    counted.Replaced += one.Replaced;
+                    counted.Deleted += one.Deleted;
+                    counted.Reversed += one.Reversed;
+                    written.append(item);
+                } catch (const Exception& e) {
+                    // Accounts the engine created for this line were rolled back with its savepoint.
+                    FEngine->ClearCache();
+                    failed.append(qMakePair(item, e.Message()));
+                }
+            }
+        });
+    } catch (const Exception& e) {
+        // The batch was rolled back as a whole (its commit or the database failed): none of its lines stands.
+        FEngine->ClearCache();
+        for (TKrPlanItem* item : AItems) {
+            const auto own = std::find_if(failed.cbegin(), failed.cend(), [&](const auto& AFailed) { return AFailed.first == item; });
+            KrPlanFail(*item, own != failed.cend() ? own->second : e.Message(), AResult);
+        }
+        return;
+    }
+    for (TKrPlanItem* item : written)
+        item->Done = true;
+    for (const auto& [item, message] : failed)
+        KrPlanFail(*item, message, AResult);
+    AResult.Created += counted.Created;
+    AResult.Refreshed += counted.Refreshed;
+    AResult.Replaced += counted.Replaced;
+    AResult.Deleted += counted.Deleted;
+    AResult.Reversed += counted.Reversed;
 }
 
 void TKrPostingPlanner::ExecuteItem(qint32 ACompanyId, TKrPlanItem& AItem, const QString& AUser, TKrPlanExecution& AResult)

@@ -32,6 +32,7 @@ using TKrPostedDocuments = QList<TKrPostedDocument>;
 struct TKrPlanOptions {
     bool RefreshEdited = false;   // also rebuild buffer documents edited by hand
     bool ReverseApproved = false; // also reverse approved documents
+    int BatchSize = 500;          // lines committed together; each still stands or falls alone
 };
 
 struct TKrPlanItem {
@@ -102,13 +103,16 @@ public:
     // Reads only. Clears the engine's caches first.
     TKrPostingPlan BuildPlan(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo,
                              const QList<std::shared_ptr<IKrDocumentSource>>& ASources);
-    // Carries out the lines the options allow; a failed line is reported and the run goes on. Each line runs in
-    // one transaction of the engine's books, so that a storno and its new document stand or fall together.
+    // Carries out the lines the options allow; a failed line is reported and the run goes on. The lines run in
+    // batches, one transaction of the engine's books each, and every line in a savepoint of its own, so that a
+    // storno and its new document stand or fall together and a failed line leaves nothing of itself.
     TKrPlanExecution Execute(TKrPostingPlan& APlan, const TKrPlanOptions& AOptions, const QString& AUser);
 
 private:
     // Carries out one line and counts it; raises when it fails.
     void ExecuteItem(qint32 ACompanyId, TKrPlanItem& AItem, const QString& AUser, TKrPlanExecution& AResult);
+    // Carries out the lines of one batch in one transaction; counts them in AResult once it is committed.
+    void ExecuteBatch(qint32 ACompanyId, const QList<TKrPlanItem*>& AItems, const QString& AUser, TKrPlanExecution& AResult);
 
     TKrSchemeEngine* FEngine;
     std::shared_ptr<IKrPostingStore> FStore;

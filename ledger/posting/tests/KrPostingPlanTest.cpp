@@ -4,7 +4,10 @@
 #include "ledger/posting/uKrSchemeTemplates.h"
 
 #include "db/testing/FixedSessionUser.h"
+#include "db/uCompany.h"
 #include "db/uSessionUser.h"
+#include "ledger/core/uKrChartTemplates.h"
+#include "platform/data/DbQuery.h"
 #include "users/uUsers.h"
 
 #include <QScopeGuard>
@@ -282,4 +285,123 @@ TEST(KrPostingPlanRecords, ExecutionSummaryAndOptions)
         EXPECT_FALSE(i.ShouldExecute({true, true}));
     }
     EXPECT_EQ(KrPlanActionCaption(static_cast<TKrPlanAction>(42)), QStringLiteral("Bez zmian"));
+}
+
+namespace {
+
+// Debit and credit turnovers of every account of a company, "201-00001 Wn 1230.00" each.
+QStringList PlTurnovers(TDbConnection& AConnection, qint32 ACompanyId)
+{
+    TDbQuery q(AConnection, QStringLiteral("SELECT k.numer, z.strona, SUM(z.kwota) FROM kr_zapis z JOIN kr_dokument d ON d.id = "
+                                           "z.id_kr_dokument JOIN kr_konto k ON k.id = z.id_kr_konto WHERE d.id_firma = :firma "
+                                           "GROUP BY k.numer, z.strona ORDER BY k.numer, z.strona"));
+    q.ParamByName(QStringLiteral("firma")).SetAsInteger(ACompanyId);
+    QStringList r;
+    for (q.Open(); !q.Eof(); q.Next())
+        r << QStringLiteral("%1 %2 %3").arg(q.Fields(0).AsString(), q.Fields(1).AsString(), q.Fields(2).AsString());
+    return r;
+}
+
+QStringList PlDocumentNumbers(TDbConnection& AConnection, qint32 ACompanyId)
+{
+    TDbQuery q(AConnection, QStringLiteral("SELECT id_zrodla, numer FROM kr_dokument WHERE id_firma = :firma ORDER BY id_zrodla"));
+    q.ParamByName(QStringLiteral("firma")).SetAsInteger(ACompanyId);
+    QStringList r;
+    for (q.Open(); !q.Eof(); q.Next())
+        r << q.Fields(0).AsString() + u' ' + q.Fields(1).AsString();
+    return r;
+}
+
+// The journal store, failing one source document after its ledger document was written.
+class TPlFailingStore : public TKrJournalPostingStore {
+public:
+    TPlFailingStore(TKrJournalRepository* AJournals, qint32 AFailingSourceId)
+        : TKrJournalPostingStore(AJournals, krkRed), FFailingSourceId(AFailingSourceId)
+    {
+    }
+    qint32 SaveBuffer(const TKrDocument& ADocument, const QString& AUser) override
+    {
+        const qint32 id = TKrJournalPostingStore::SaveBuffer(ADocument, AUser);
+        if (ADocument.SourceId == FFailingSourceId)
+            throw EKrError(QStringLiteral("awaria zapisu"));
+        return id;
+    }
+
+private:
+    qint32 FFailingSourceId;
+};
+
+TKrSourceDocuments PlInvoicesOfOwnContractors(int ACount)
+{
+    TKrSourceDocuments r;
+    for (int i = 1; i <= ACount; ++i) {
+        TKrSourceDocument d = PlInvoice(i, EncodeDate(2025, 3, 1 + i % 28));
+        d.ContractorId = i;
+        TKrNamedIdArrayHelper::SetId(d.Refs, QStringLiteral("KONTRAHENT"), i);
+        r.append(d);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST_F(KrPostingPlanTest, PostingInBatchesWritesWhatPostingOneByOneWrites)
+{
+    // A second company in the same books posts the same month one document a commit.
+    TCompany beta;
+    InitCompany(beta, TCompanyKind::ckBusiness);
+    beta.ShortName = QStringLiteral("Beta");
+    beta.Name = QStringLiteral("Beta sp. z o.o.");
+    beta.Nip = QStringLiteral("7740001454");
+    Companies.Save(beta);
+    TKrYear betaYear;
+    InitKrYear(betaYear, beta.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    betaYear.UnitType = kutSmall;
+    Books.CreateYear(betaYear, QStringLiteral("test"));
+    TKrChartTemplates::Apply(&Books, betaYear.Id, kctTradeServices, QStringLiteral("test"));
+
+    Source->Documents = PlInvoicesOfOwnContractors(7);
+    TKrPostingPlan oneByOne = Planner.BuildPlan(beta.Id, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31), {Source});
+    TKrPlanOptions single;
+    single.BatchSize = 1;
+    EXPECT_EQ(Planner.Execute(oneByOne, single, QStringLiteral("anna")).Created, 7);
+    TKrPostingPlan batched = Plan();
+    TKrPlanOptions batches;
+    batches.BatchSize = 3; // batches of 3, 3 and 1
+    const TKrPlanExecution run = Planner.Execute(batched, batches, QStringLiteral("anna"));
+    EXPECT_EQ(run.Created, 7);
+    EXPECT_EQ(run.Failed, 0);
+
+    const QStringList turnovers = PlTurnovers(Db.Connection(), Company);
+    EXPECT_EQ(turnovers.size(), 7 + 2) << "a sub-account of 201 for each contractor, and the sales and VAT accounts";
+    EXPECT_EQ(turnovers, PlTurnovers(Db.Connection(), beta.Id));
+    EXPECT_EQ(PlDocumentNumbers(Db.Connection(), Company), PlDocumentNumbers(Db.Connection(), beta.Id));
+    EXPECT_FALSE(Db.Connection().InTransaction());
+}
+
+TEST_F(KrPostingPlanTest, AFailedDocumentOfABatchLeavesNothingOfItselfAndTheOthersArePosted)
+{
+    Source->Documents = PlInvoicesOfOwnContractors(5);
+    TKrPostingPlanner planner(&Engine, std::make_shared<TPlFailingStore>(&Journal, 2));
+    TKrPostingPlan plan = planner.BuildPlan(Company, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31), {Source});
+    TKrPlanOptions options;
+    options.BatchSize = 3; // the failure in the middle of the first batch
+    const TKrPlanExecution run = planner.Execute(plan, options, QStringLiteral("anna"));
+    EXPECT_EQ(run.Created, 4);
+    EXPECT_EQ(run.Failed, 1);
+    EXPECT_EQ(run.Messages, QStringList{QStringLiteral("FV/2/2025: awaria zapisu")});
+    for (const TKrPlanItem& i : plan.Items) {
+        EXPECT_EQ(i.Done, i.Source.Id != 2) << i.Source.Id;
+        if (i.Source.Id == 2)
+            EXPECT_EQ(i.ResultText, QStringLiteral("Błąd: awaria zapisu"));
+    }
+    // Its document, its entries and the contractor's account made for it are gone; the batch's others stand.
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument")), 4);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE id_zrodla = 2")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_zapis z LEFT JOIN kr_dokument d ON d.id = z.id_kr_dokument WHERE d.id IS NULL")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE numer = '201-00002'")), 0);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE numer IN ('201-00001', '201-00003', '201-00004', '201-00005')")), 4);
+    EXPECT_FALSE(Db.Connection().InTransaction());
+    // Posted again, the failed document alone is new.
+    EXPECT_EQ(PlActions(Plan()), (QList<TKrPlanAction>{kpaNone, kpaNew, kpaNone, kpaNone, kpaNone}));
 }
