@@ -4,9 +4,7 @@
 #include "ledger/posting/uKrSchemeTemplates.h"
 
 #include "db/testing/FixedSessionUser.h"
-#include "db/uCompany.h"
 #include "db/uSessionUser.h"
-#include "ledger/core/uKrChartTemplates.h"
 #include "platform/data/DbQuery.h"
 #include "users/uUsers.h"
 
@@ -348,20 +346,11 @@ TKrSourceDocuments PlInvoicesOfOwnContractors(int ACount)
 TEST_F(KrPostingPlanTest, PostingInBatchesWritesWhatPostingOneByOneWrites)
 {
     // A second company in the same books posts the same month one document a commit.
-    TCompany beta;
-    InitCompany(beta, TCompanyKind::ckBusiness);
-    beta.ShortName = QStringLiteral("Beta");
-    beta.Name = QStringLiteral("Beta sp. z o.o.");
-    beta.Nip = QStringLiteral("7740001454");
-    Companies.Save(beta);
-    TKrYear betaYear;
-    InitKrYear(betaYear, beta.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-    betaYear.UnitType = kutSmall;
-    Books.CreateYear(betaYear, QStringLiteral("test"));
-    TKrChartTemplates::Apply(&Books, betaYear.Id, kctTradeServices, QStringLiteral("test"));
+    const qint32 beta = AddCompany(QStringLiteral("Beta"), QStringLiteral("7740001454"));
+    AddYear(EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31), beta);
 
     Source->Documents = PlInvoicesOfOwnContractors(7);
-    TKrPostingPlan oneByOne = Planner.BuildPlan(beta.Id, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31), {Source});
+    TKrPostingPlan oneByOne = Planner.BuildPlan(beta, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31), {Source});
     TKrPlanOptions single;
     single.BatchSize = 1;
     EXPECT_EQ(Planner.Execute(oneByOne, single, QStringLiteral("anna")).Created, 7);
@@ -373,9 +362,11 @@ TEST_F(KrPostingPlanTest, PostingInBatchesWritesWhatPostingOneByOneWrites)
     EXPECT_EQ(run.Failed, 0);
 
     const QStringList turnovers = PlTurnovers(Db.Connection(), Company);
-    EXPECT_EQ(turnovers.size(), 7 + 2) << "a sub-account of 201 for each contractor, and the sales and VAT accounts";
-    EXPECT_EQ(turnovers, PlTurnovers(Db.Connection(), beta.Id));
-    EXPECT_EQ(PlDocumentNumbers(Db.Connection(), Company), PlDocumentNumbers(Db.Connection(), beta.Id));
+    // Each contractor's own sub-account of 201, the VAT and the two revenue accounts of the sample invoice.
+    EXPECT_EQ(turnovers.size(), 7 + 3) << turnovers.join(u';').toStdString();
+    EXPECT_EQ(turnovers.value(6), QStringLiteral("201-00007 1 1230"));
+    EXPECT_EQ(turnovers, PlTurnovers(Db.Connection(), beta));
+    EXPECT_EQ(PlDocumentNumbers(Db.Connection(), Company), PlDocumentNumbers(Db.Connection(), beta));
     EXPECT_FALSE(Db.Connection().InTransaction());
 }
 

@@ -19,14 +19,19 @@ KrPostingDatabaseTest::KrPostingDatabaseTest()
 {
     Journal.CreateSchema();
     Schemes.CreateSchema();
+    Company = AddCompany(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
+    Year = AddYear(EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+}
+
+qint32 KrPostingDatabaseTest::AddCompany(const QString& AShortName, const QString& ANip)
+{
     TCompany firm;
     InitCompany(firm, TCompanyKind::ckBusiness);
-    firm.ShortName = QStringLiteral("Alfa");
-    firm.Name = QStringLiteral("Alfa sp. z o.o.");
-    firm.Nip = QStringLiteral("5260250274");
+    firm.ShortName = AShortName;
+    firm.Name = AShortName + QStringLiteral(" sp. z o.o.");
+    firm.Nip = ANip;
     Companies.Save(firm);
-    Company = firm.Id;
-    Year = AddYear(EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    return firm.Id;
 }
 
 void KrPostingDatabaseTest::TearDown() { UnregisterKrJournalModule(); }
@@ -38,10 +43,10 @@ qint64 KrPostingDatabaseTest::Count(const QString& ASql)
     return q.Fields(0).AsInt64();
 }
 
-TKrYear KrPostingDatabaseTest::AddYear(TDateTime AFrom, TDateTime ATo)
+TKrYear KrPostingDatabaseTest::AddYear(TDateTime AFrom, TDateTime ATo, qint32 ACompanyId)
 {
     TKrYear y;
-    InitKrYear(y, Company, AFrom, ATo);
+    InitKrYear(y, ACompanyId != 0 ? ACompanyId : Company, AFrom, ATo);
     y.UnitType = kutSmall;
     Books.CreateYear(y, QStringLiteral("test"));
     TKrChartTemplates::Apply(&Books, y.Id, kctTradeServices, QStringLiteral("test"));

@@ -20,7 +20,10 @@ protected:
     void TearDown() override;
 
     qint64 Count(const QString& ASql);
-    TKrYear AddYear(TDateTime AFrom, TDateTime ATo);
+    // A company kept in books ("Alfa" is the fixture's own); answers its id.
+    qint32 AddCompany(const QString& AShortName, const QString& ANip);
+    // A fiscal year with the trade chart, of the fixture's company unless another is named.
+    TKrYear AddYear(TDateTime AFrom, TDateTime ATo, qint32 ACompanyId = 0);
     // "Wn 201-00001 1230.00" per entry, in entry order.
     static QStringList EntriesOf(const TKrDocument& ADocument);
 
