@@ -164,6 +164,13 @@ void KrJCreateDraftTables(TDbConnection& C)
                                            QStringLiteral("kr_dokument_rob"));
 }
 
+// The next number in a journal is read for every document added: found in the index, not by a walk
+// over the year's documents.
+void KrJIndexJournalNumbers(TDbConnection& C)
+{
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_dokument_dziennik ON kr_dokument (id_kr_rok, id_kr_dziennik, numer_w_dzienniku)"));
+}
+
 QString KrJAccountUsage(TDbConnection& C, qint32 AId)
 {
     if (!TableExists(C, QStringLiteral("kr_zapis")))
@@ -205,6 +212,7 @@ bool RegisterKrJournalMigrations()
                   KrJAddDueDate);
         m.AddProc(KrJournalModule, 3, QString::fromUtf8("Księgi rachunkowe: tabele robocze edycji dokumentów księgowych"),
                   KrJCreateDraftTables);
+        m.AddProc(KrJournalModule, 4, QString::fromUtf8("Księgi rachunkowe: indeks numerów w dziennikach"), KrJIndexJournalNumbers);
     }
     TKrRepository::RegisterAccountUsageCheck(KrJournalModule, KrJAccountUsage);
     TKrRepository::RegisterYearUsageCheck(KrJournalModule, KrJYearUsage);

@@ -171,7 +171,15 @@ TEST(KrJournalSchema, CreateSchemaOnAFreshFile)
     for (q.Open(); !q.Eof(); q.Next())
         steps << q.Fields(0).AsString() + u' ' + q.Fields(1).AsString();
     EXPECT_EQ(steps, QStringList({QStringLiteral("DokumentyRobocze 1"), QStringLiteral("VerbilDziennik 1"),
-                                  QStringLiteral("VerbilDziennik 2"), QStringLiteral("VerbilDziennik 3")}));
+                                  QStringLiteral("VerbilDziennik 2"), QStringLiteral("VerbilDziennik 3"),
+                                  QStringLiteral("VerbilDziennik 4")}));
+    // The next number in a journal comes from the index, not from a walk over the year's documents.
+    TDbQuery plan(c, QStringLiteral("EXPLAIN QUERY PLAN SELECT MAX(numer_w_dzienniku) FROM kr_dokument WHERE id_kr_rok = 1 "
+                                    "AND id_kr_dziennik = 2"));
+    QString details;
+    for (plan.Open(); !plan.Eof(); plan.Next())
+        details += plan.FieldByName(QStringLiteral("detail")).AsString();
+    EXPECT_TRUE(details.contains(QStringLiteral("COVERING INDEX ix_kr_dokument_dziennik"))) << details.toStdString();
 
     TDbQuery cols(c, QStringLiteral("SELECT name FROM pragma_table_info('kr_zapis_rob')"));
     QStringList names;
