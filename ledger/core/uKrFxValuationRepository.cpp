@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "platform/data/DbRow.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
@@ -56,10 +57,11 @@ void TKrFxValuationRepository::AccountBalance(qint32 AAccountId, Currency& ACurr
         "SELECT (COALESCE(SUM(CASE WHEN z.strona = 1 THEN z.kwota_waluta ELSE -z.kwota_waluta END), 0) + 0.0) AS waluta, "
         "(COALESCE(SUM(CASE WHEN z.strona = 1 THEN z.kwota ELSE -z.kwota END), 0) + 0.0) AS kwota FROM kr_zapis z JOIN "
         "kr_dokument d ON d.id = z.id_kr_dokument WHERE z.id_kr_konto = :konto AND d.stan = 2"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("konto"), AAccountId);
     q->Open();
-    ACurrency = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("waluta")));
-    AAmount = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("kwota")));
+    ACurrency = RoundAmount(KrFieldAsCurrency(qRow.Field("waluta")));
+    AAmount = RoundAmount(KrFieldAsCurrency(qRow.Field("kwota")));
 }
 
 TKrFxValuation TKrFxValuationRepository::Preview(qint32 AYearId, IKrRateSource* ARates)
@@ -140,18 +142,19 @@ bool TKrFxValuationRepository::Find(qint32 AYearId, TKrFxValuation& AValuation)
 {
     AValuation = TKrFxValuation();
     auto q = Core().NewQuery(QStringLiteral("SELECT * FROM kr_wycena WHERE id_kr_rok = :rok"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("rok"), AYearId);
     q->Open();
     if (q->Eof())
         return false;
-    AValuation.Id = KrFieldAsInteger(*q, QStringLiteral("id"));
-    AValuation.CompanyId = KrFieldAsInteger(*q, QStringLiteral("id_firma"));
-    AValuation.YearId = KrFieldAsInteger(*q, QStringLiteral("id_kr_rok"));
-    AValuation.ValuationDate = DateOf(KrFieldAsDateTime(*q, QStringLiteral("data_wyceny")));
-    AValuation.DocumentId = KrFieldAsInteger(*q, QStringLiteral("id_kr_dokument"));
-    AValuation.ReversalDocumentId = KrFieldAsInteger(*q, QStringLiteral("id_kr_dokument_odwrocenia"));
-    AValuation.CreatedBy = KrFieldAsText(*q, QStringLiteral("utworzyl"));
-    AValuation.CreatedAt = KrFieldAsDateTime(*q, QStringLiteral("data_utworzenia"));
+    AValuation.Id = qRow.Int("id");
+    AValuation.CompanyId = qRow.Int("id_firma");
+    AValuation.YearId = qRow.Int("id_kr_rok");
+    AValuation.ValuationDate = DateOf(qRow.DateTime("data_wyceny"));
+    AValuation.DocumentId = qRow.Int("id_kr_dokument");
+    AValuation.ReversalDocumentId = qRow.Int("id_kr_dokument_odwrocenia");
+    AValuation.CreatedBy = qRow.Text("utworzyl");
+    AValuation.CreatedAt = qRow.DateTime("data_utworzenia");
     q->Close();
     // A document the user deleted from the buffer reads as none; the row stays as it is.
     TKrDocument d;
@@ -168,26 +171,27 @@ TKrFxValuationLines TKrFxValuationRepository::LoadLines(qint32 AValuationId)
     auto q = Core().NewQuery(QStringLiteral(
         "SELECT p.*, k.numer AS numer_konta, k.nazwa AS nazwa_konta FROM kr_wycena_pozycja p JOIN kr_konto k ON k.id = "
         "p.id_kr_konto WHERE p.id_kr_wycena = :id ORDER BY p.lp"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("id"), AValuationId);
     TKrFxValuationLines lines;
     for (q->Open(); !q->Eof(); q->Next()) {
         TKrFxValuationLine l;
-        l.Kind = KrFxValuationKindFromDb(KrFieldAsInteger(*q, QStringLiteral("rodzaj")));
-        l.SettlementId = KrFieldAsInteger(*q, QStringLiteral("id_kr_rozrachunek"));
-        l.AccountId = KrFieldAsInteger(*q, QStringLiteral("id_kr_konto"));
-        l.AccountNumber = KrFieldAsText(*q, QStringLiteral("numer_konta"));
-        l.AccountName = KrFieldAsText(*q, QStringLiteral("nazwa_konta"));
-        l.DocumentNumber = KrFieldAsText(*q, QStringLiteral("numer_dokumentu"));
-        l.ContractorId = KrFieldAsInteger(*q, QStringLiteral("id_kontrahent"));
-        l.Side = KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona")));
-        l.CurrencyCode = KrFieldAsText(*q, QStringLiteral("waluta"));
-        l.CurrencyAmount = KrFieldAsCurrency(*q, QStringLiteral("kwota_waluta"));
-        l.BookValue = KrFieldAsCurrency(*q, QStringLiteral("wartosc_ksiegowa"));
+        l.Kind = KrFxValuationKindFromDb(qRow.Int("rodzaj"));
+        l.SettlementId = qRow.Int("id_kr_rozrachunek");
+        l.AccountId = qRow.Int("id_kr_konto");
+        l.AccountNumber = qRow.Text("numer_konta");
+        l.AccountName = qRow.Text("nazwa_konta");
+        l.DocumentNumber = qRow.Text("numer_dokumentu");
+        l.ContractorId = qRow.Int("id_kontrahent");
+        l.Side = KrSideFromDb(qRow.Int("strona"));
+        l.CurrencyCode = qRow.Text("waluta");
+        l.CurrencyAmount = KrFieldAsCurrency(qRow.Field("kwota_waluta"));
+        l.BookValue = KrFieldAsCurrency(qRow.Field("wartosc_ksiegowa"));
         l.Rate = KrFieldAsRate(*q, QStringLiteral("kurs"));
-        const TDateTime rateDate = KrFieldAsDateTime(*q, QStringLiteral("data_kursu"));
+        const TDateTime rateDate = qRow.DateTime("data_kursu");
         l.RateDate = rateDate == 0 ? 0 : DateOf(rateDate);
-        l.RateTable = KrFieldAsText(*q, QStringLiteral("tabela"));
-        l.ValuedAmount = KrFieldAsCurrency(*q, QStringLiteral("wartosc_wyceny"));
+        l.RateTable = qRow.Text("tabela");
+        l.ValuedAmount = KrFieldAsCurrency(qRow.Field("wartosc_wyceny"));
         lines.append(l);
     }
     return lines;
@@ -418,11 +422,12 @@ TKrFxTaxReport TKrFxValuationRepository::GetTaxReport(qint32 AYearId)
     {
         auto q = Core().NewQuery(QStringLiteral(
             "SELECT w.id_kr_rok, w.id_kr_dokument, w.id_kr_dokument_odwrocenia FROM kr_wycena w WHERE w.id_firma = :firma"));
+        const TDbRow qRow(*q);
         SetParamInt(*q, QStringLiteral("firma"), year.CompanyId);
         for (q->Open(); !q->Eof(); q->Next()) {
-            if (KrFieldAsInteger(*q, QStringLiteral("id_kr_rok")) == year.Id)
-                valuationDocument = KrFieldAsInteger(*q, QStringLiteral("id_kr_dokument"));
-            const qint32 r = KrFieldAsInteger(*q, QStringLiteral("id_kr_dokument_odwrocenia"));
+            if (qRow.Int("id_kr_rok") == year.Id)
+                valuationDocument = qRow.Int("id_kr_dokument");
+            const qint32 r = qRow.Int("id_kr_dokument_odwrocenia");
             if (r != 0)
                 reversals.insert(r);
         }

@@ -3,6 +3,7 @@
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "platform/data/DbRow.h"
 #include "db/uDbWrite.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
@@ -30,7 +31,7 @@ QList<TKrJournalRepository::THandlerItem>& KrJApproveHandlerList()
     return list;
 }
 
-TDateTime KrJDay(const TDbQuery& AQuery, const QString& AName) { return DateOf(KrFieldAsDateTime(AQuery, AName)); }
+TDateTime KrJDay(const TDbQuery& AQuery, const QString& AName) { return DateOf(AQuery.FieldByName(AName).AsDateTime()); }
 
 QString KrJAmountText(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
 
@@ -291,15 +292,16 @@ TKrPeriod TKrJournalRepository::RequirePeriod(qint32 AId)
 
 TKrJournal TKrJournalRepository::ReadJournal(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrJournal j;
-    j.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    j.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
-    j.Code = KrFieldAsText(Q, QStringLiteral("kod"));
-    j.Name = KrFieldAsText(Q, QStringLiteral("nazwa"));
-    j.Kind = KrJournalKindFromDb(KrFieldAsInteger(Q, QStringLiteral("rodzaj")));
-    j.NumberPattern = KrFieldAsText(Q, QStringLiteral("wzor_numeru"));
-    j.Active = KrFieldAsInteger(Q, QStringLiteral("aktywny")) == 1;
-    j.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    j.Id = QRow.Int("id");
+    j.CompanyId = QRow.Int("id_firma");
+    j.Code = QRow.Text("kod");
+    j.Name = QRow.Text("nazwa");
+    j.Kind = KrJournalKindFromDb(QRow.Int("rodzaj"));
+    j.NumberPattern = QRow.Text("wzor_numeru");
+    j.Active = QRow.Int("aktywny") == 1;
+    j.Version = QRow.Int("wersja");
     return j;
 }
 
@@ -321,9 +323,10 @@ TKrJournalRows TKrJournalRepository::GetJournalRows(qint32 ACompanyId)
     auto q = FCore->NewQuery(QStringLiteral(
         "SELECT j.*, (SELECT COUNT(*) FROM kr_dokument d WHERE d.id_kr_dziennik = j.id) AS liczba_dokumentow "
         "FROM kr_dziennik j WHERE j.id_firma = :id_firma ORDER BY j.rodzaj, j.kod"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
     for (q->Open(); !q->Eof(); q->Next())
-        rows.append({ReadJournal(*q), KrFieldAsInteger(*q, QStringLiteral("liczba_dokumentow"))});
+        rows.append({ReadJournal(*q), qRow.Int("liczba_dokumentow")});
     return rows;
 }
 
@@ -571,57 +574,59 @@ QString TKrJournalRepository::DraftFilter(const QString& AAlias) const
 
 TKrDocument TKrJournalRepository::ReadDocumentHeader(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrDocument d;
-    d.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    d.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
-    d.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
-    d.PeriodId = KrFieldAsInteger(Q, QStringLiteral("id_kr_okres"));
-    d.JournalId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dziennik"));
-    d.JournalCode = KrFieldAsText(Q, QStringLiteral("kod_dziennika"));
-    d.NumberInJournal = KrFieldAsInteger(Q, QStringLiteral("numer_w_dzienniku"));
-    d.Number = KrFieldAsText(Q, QStringLiteral("numer"));
-    d.JournalLp = KrFieldAsInteger(Q, QStringLiteral("lp_dziennika"));
-    d.DocumentKind = KrFieldAsText(Q, QStringLiteral("rodzaj_dowodu"));
-    d.DocumentNumber = KrFieldAsText(Q, QStringLiteral("numer_dowodu"));
+    d.Id = QRow.Int("id");
+    d.CompanyId = QRow.Int("id_firma");
+    d.YearId = QRow.Int("id_kr_rok");
+    d.PeriodId = QRow.Int("id_kr_okres");
+    d.JournalId = QRow.Int("id_kr_dziennik");
+    d.JournalCode = QRow.Text("kod_dziennika");
+    d.NumberInJournal = QRow.Int("numer_w_dzienniku");
+    d.Number = QRow.Text("numer");
+    d.JournalLp = QRow.Int("lp_dziennika");
+    d.DocumentKind = QRow.Text("rodzaj_dowodu");
+    d.DocumentNumber = QRow.Text("numer_dowodu");
     d.OperationDate = KrJDay(Q, QStringLiteral("data_operacji"));
     d.DocumentDate = KrJDay(Q, QStringLiteral("data_dowodu"));
     d.PostingDate = KrJDay(Q, QStringLiteral("data_ksiegowania"));
     d.DueDate = KrJDay(Q, QStringLiteral("termin"));
-    d.ContractorId = KrFieldAsInteger(Q, QStringLiteral("id_kontrahent"));
-    d.Description = KrFieldAsText(Q, QStringLiteral("opis"));
-    d.CurrencyCode = KrFieldAsText(Q, QStringLiteral("waluta"));
+    d.ContractorId = QRow.Int("id_kontrahent");
+    d.Description = QRow.Text("opis");
+    d.CurrencyCode = QRow.Text("waluta");
     d.Rate = KrFieldAsRate(Q, QStringLiteral("kurs"));
-    d.Source = KrSourceKindFromDb(KrFieldAsInteger(Q, QStringLiteral("zrodlo")));
-    d.SourceId = KrFieldAsInteger(Q, QStringLiteral("id_zrodla"));
-    d.SourceHash = KrFieldAsText(Q, QStringLiteral("skrot_zrodla"));
-    d.State = KrDocumentStateFromDb(KrFieldAsInteger(Q, QStringLiteral("stan")));
-    d.CreatedBy = KrFieldAsText(Q, QStringLiteral("utworzyl"));
-    d.CreatedAt = KrFieldAsDateTime(Q, QStringLiteral("data_utworzenia"));
-    d.ApprovedBy = KrFieldAsText(Q, QStringLiteral("zatwierdzil"));
-    d.ApprovedAt = KrFieldAsDateTime(Q, QStringLiteral("data_zatwierdzenia"));
-    d.CorrectedDocumentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokument_korygowany"));
-    d.Edited = KrFieldAsInteger(Q, QStringLiteral("edytowany")) == 1;
-    d.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    d.Source = KrSourceKindFromDb(QRow.Int("zrodlo"));
+    d.SourceId = QRow.Int("id_zrodla");
+    d.SourceHash = QRow.Text("skrot_zrodla");
+    d.State = KrDocumentStateFromDb(QRow.Int("stan"));
+    d.CreatedBy = QRow.Text("utworzyl");
+    d.CreatedAt = QRow.DateTime("data_utworzenia");
+    d.ApprovedBy = QRow.Text("zatwierdzil");
+    d.ApprovedAt = QRow.DateTime("data_zatwierdzenia");
+    d.CorrectedDocumentId = QRow.Int("id_kr_dokument_korygowany");
+    d.Edited = QRow.Int("edytowany") == 1;
+    d.Version = QRow.Int("wersja");
     return d;
 }
 
 TKrEntry TKrJournalRepository::ReadEntry(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrEntry e;
-    e.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    e.DocumentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokument"));
-    e.Lp = KrFieldAsInteger(Q, QStringLiteral("lp"));
-    e.AccountId = KrFieldAsInteger(Q, QStringLiteral("id_kr_konto"));
-    e.AccountNumber = KrFieldAsText(Q, QStringLiteral("numer_konta"));
-    e.Side = KrSideFromDb(KrFieldAsInteger(Q, QStringLiteral("strona")));
-    e.Amount = KrFieldAsCurrency(Q, QStringLiteral("kwota"));
-    e.CurrencyCode = KrFieldAsText(Q, QStringLiteral("waluta"));
-    e.CurrencyAmount = KrFieldAsCurrency(Q, QStringLiteral("kwota_waluta"));
+    e.Id = QRow.Int("id");
+    e.DocumentId = QRow.Int("id_kr_dokument");
+    e.Lp = QRow.Int("lp");
+    e.AccountId = QRow.Int("id_kr_konto");
+    e.AccountNumber = QRow.Text("numer_konta");
+    e.Side = KrSideFromDb(QRow.Int("strona"));
+    e.Amount = KrFieldAsCurrency(QRow.Field("kwota"));
+    e.CurrencyCode = QRow.Text("waluta");
+    e.CurrencyAmount = KrFieldAsCurrency(QRow.Field("kwota_waluta"));
     e.Rate = KrFieldAsRate(Q, QStringLiteral("kurs"));
     e.RateDate = KrJDay(Q, QStringLiteral("data_kursu"));
-    e.Description = KrFieldAsText(Q, QStringLiteral("opis"));
-    e.SettlementId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozrachunek"));
-    e.ProjectId = KrFieldAsInteger(Q, QStringLiteral("id_projekt"));
+    e.Description = QRow.Text("opis");
+    e.SettlementId = QRow.Int("id_kr_rozrachunek");
+    e.ProjectId = QRow.Int("id_projekt");
     return e;
 }
 
@@ -662,9 +667,10 @@ TKrDocument TKrJournalRepository::GetDocument(qint32 AId)
 QString TKrJournalRepository::DocumentNumber(qint32 AId)
 {
     auto q = FCore->NewQuery(QStringLiteral("SELECT numer FROM kr_dokument WHERE id = :id"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("id"), AId);
     q->Open();
-    return q->Eof() ? QString() : KrFieldAsText(*q, QStringLiteral("numer"));
+    return q->Eof() ? QString() : qRow.Text("numer");
 }
 
 QString TKrJournalRepository::DocumentLabel(qint32 AId)
@@ -708,6 +714,7 @@ TKrDocumentRows TKrJournalRepository::GetDocuments(qint32 ACompanyId, const TKrD
         sql += QStringLiteral(" AND d.data_ksiegowania < :data_do");
     sql += QStringLiteral(" ORDER BY o.numer, d.data_ksiegowania, d.id");
     auto q = FCore->NewQuery(sql);
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("rok_zapisow"), AFilter.YearId);
     SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
     SetParamInt(*q, QStringLiteral("id_kr_rok"), AFilter.YearId);
@@ -760,8 +767,8 @@ TKrDocumentRows TKrJournalRepository::GetDocuments(qint32 ACompanyId, const TKrD
         r.ApprovedAt = asTime(approvedAt);
         r.CorrectedDocumentId = asInt(corrected);
         r.Edited = asInt(edited) == 1;
-        r.TotalDebit = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma_wn")));
-        r.TotalCredit = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma_ma")));
+        r.TotalDebit = RoundAmount(KrFieldAsCurrency(qRow.Field("suma_wn")));
+        r.TotalCredit = RoundAmount(KrFieldAsCurrency(qRow.Field("suma_ma")));
         r.EntryCount = asInt(entries);
         r.Version = asInt(version);
     }
@@ -793,17 +800,18 @@ void TKrJournalRepository::CheckEditLock(qint32 ADocumentId, const QString& ALab
     auto q = FCore->NewQuery(QStringLiteral(
         "SELECT r.id, r.uzytkownik, r.stanowisko, r.zmieniono FROM dokument_blokada b JOIN dokument_roboczy r "
         "ON r.id = b.id_dokument_roboczy WHERE b.typ_dokumentu = :typ AND b.id_dokument = :id"));
+    const TDbRow qRow(*q);
     SetParamText(*q, QStringLiteral("typ"), KrJournalLockType);
     SetParamInt(*q, QStringLiteral("id"), ADocumentId);
     for (q->Open(); !q->Eof(); q->Next()) {
-        if (KrFieldAsInteger(*q, QStringLiteral("id")) == ADraftId)
+        if (qRow.Int("id") == ADraftId)
             continue;
         const auto dash = [](const QString& AText) { return AText.trimmed().isEmpty() ? QStringLiteral("-") : AText; };
         throw EKrError(Format(QStringLiteral("Dokument %s jest edytowany przez %s (stanowisko %s, zmiana %s) - zapis jest możliwy "
                                              "po zapisaniu albo odrzuceniu tej edycji."),
-                              ALabel, dash(KrFieldAsText(*q, QStringLiteral("uzytkownik"))),
-                              dash(KrFieldAsText(*q, QStringLiteral("stanowisko"))),
-                              DateTimeToText(KrFieldAsDateTime(*q, QStringLiteral("zmieniono")))));
+                              ALabel, dash(qRow.Text("uzytkownik")),
+                              dash(qRow.Text("stanowisko")),
+                              DateTimeToText(qRow.DateTime("zmieniono"))));
     }
 }
 
@@ -1077,9 +1085,10 @@ void TKrJournalRepository::SaveDocument(TKrDocument& ADocument, const QString& A
         throw EKrError(QStringLiteral("Skrót dokumentu źródłowego może mieć najwyżej 100 znaków."));
     if (d.CorrectedDocumentId != 0) {
         auto q = FCore->NewQuery(QStringLiteral("SELECT id_firma FROM kr_dokument WHERE id = :id"));
+        const TDbRow qRow(*q);
         SetParamInt(*q, QStringLiteral("id"), d.CorrectedDocumentId);
         q->Open();
-        if (q->Eof() || KrFieldAsInteger(*q, QStringLiteral("id_firma")) != d.CompanyId)
+        if (q->Eof() || qRow.Int("id_firma") != d.CompanyId)
             throw EKrError(QStringLiteral("Nie znaleziono dokumentu korygowanego tej firmy."));
     }
     d.DueDate = DateOf(d.DueDate);
@@ -1312,12 +1321,13 @@ bool TKrJournalRepository::IsEdited(qint32 ADocumentId, QString& AUser)
     auto q = FCore->NewQuery(QStringLiteral(
         "SELECT r.id, r.uzytkownik, r.stanowisko, r.zmieniono FROM dokument_blokada b JOIN dokument_roboczy r "
         "ON r.id = b.id_dokument_roboczy WHERE b.typ_dokumentu = :typ AND b.id_dokument = :id"));
+    const TDbRow qRow(*q);
     SetParamText(*q, QStringLiteral("typ"), KrJournalLockType);
     SetParamInt(*q, QStringLiteral("id"), ADocumentId);
     q->Open();
     if (q->Eof())
         return false;
-    AUser = KrFieldAsText(*q, QStringLiteral("uzytkownik"));
+    AUser = qRow.Text("uzytkownik");
     return true;
 }
 
@@ -1553,10 +1563,11 @@ TKrPeriodInfos TKrJournalRepository::GetPeriodInfos(qint32 AYearId)
         auto q = FCore->NewQuery(QStringLiteral(
             "SELECT id_kr_okres, COUNT(*) AS liczba, COALESCE(SUM(CASE WHEN stan = 1 THEN 1 ELSE 0 END), 0) AS bufor "
             "FROM kr_dokument WHERE id_kr_rok = :rok GROUP BY id_kr_okres"));
+        const TDbRow qRow(*q);
         SetParamInt(*q, QStringLiteral("rok"), AYearId);
         for (q->Open(); !q->Eof(); q->Next())
-            counts.insert(KrFieldAsInteger(*q, QStringLiteral("id_kr_okres")),
-                          {KrFieldAsInteger(*q, QStringLiteral("liczba")), KrFieldAsInteger(*q, QStringLiteral("bufor"))});
+            counts.insert(qRow.Int("id_kr_okres"),
+                          {qRow.Int("liczba"), qRow.Int("bufor")});
     }
     TKrPeriodInfos infos;
     for (const TKrPeriod& p : FCore->GetPeriods(AYearId)) {
@@ -1639,17 +1650,18 @@ TKrPeriodHistories TKrJournalRepository::GetPeriodHistory(qint32 AYearId)
     auto q = FCore->NewQuery(QStringLiteral(
         "SELECT h.*, o.numer, o.data_od FROM kr_okres_historia h JOIN kr_okres o ON o.id = h.id_kr_okres WHERE o.id_kr_rok = :rok "
         "ORDER BY h.data DESC, h.id DESC"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("rok"), AYearId);
     for (q->Open(); !q->Eof(); q->Next()) {
         TKrPeriodHistory h;
-        h.Id = KrFieldAsInteger(*q, QStringLiteral("id"));
-        h.PeriodId = KrFieldAsInteger(*q, QStringLiteral("id_kr_okres"));
-        h.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer"));
+        h.Id = qRow.Int("id");
+        h.PeriodId = qRow.Int("id_kr_okres");
+        h.PeriodNumber = qRow.Int("numer");
         h.PeriodDateFrom = KrJDay(*q, QStringLiteral("data_od"));
-        h.Action = KrPeriodActionFromDb(KrFieldAsInteger(*q, QStringLiteral("akcja")));
-        h.Reason = KrFieldAsText(*q, QStringLiteral("powod"));
-        h.UserName = KrFieldAsText(*q, QStringLiteral("uzytkownik"));
-        h.ChangedAt = KrFieldAsDateTime(*q, QStringLiteral("data"));
+        h.Action = KrPeriodActionFromDb(qRow.Int("akcja"));
+        h.Reason = qRow.Text("powod");
+        h.UserName = qRow.Text("uzytkownik");
+        h.ChangedAt = qRow.DateTime("data");
         list.append(h);
     }
     return list;
@@ -1696,15 +1708,16 @@ TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int AP
                        "WHERE d.id_kr_rok = :rok AND o.numer <= :do")
         + (AApprovedOnly ? QStringLiteral(" AND d.stan = 2") : QString())
         + QStringLiteral(" GROUP BY z.id_kr_konto, o.numer, z.strona"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("rok"), AYear.Id);
     SetParamInt(*q, QStringLiteral("do"), APeriodTo);
     for (q->Open(); !q->Eof(); q->Next()) {
-        int i = index.value(KrFieldAsInteger(*q, QStringLiteral("id_kr_konto")), -1);
+        int i = index.value(qRow.Int("id_kr_konto"), -1);
         if (i < 0)
             continue;
-        const int number = KrFieldAsInteger(*q, QStringLiteral("numer"));
-        const bool debit = KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona"))) == ksDebit;
-        const Currency sum = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma")));
+        const int number = qRow.Int("numer");
+        const bool debit = KrSideFromDb(qRow.Int("strona")) == ksDebit;
+        const Currency sum = RoundAmount(KrFieldAsCurrency(qRow.Field("suma")));
         const bool inRange = number >= first && number <= APeriodTo;
         // An account's ancestors are at most five levels up; the bound also stops a damaged chart's loop.
         for (int depth = 0; i >= 0 && depth < 8; i = parentOf.at(i), ++depth) {
@@ -1811,12 +1824,13 @@ TKrJournalReport TKrJournalRepository::ReadJournalReport(qint32 AYearId, int APe
                                                 "JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_okres o ON o.id = d.id_kr_okres "
                                                 "WHERE d.id_kr_rok = :rok AND o.numer < :od")
                                  + filter + QStringLiteral(" GROUP BY z.strona"));
+        const TDbRow qRow(*q);
         SetParamInt(*q, QStringLiteral("rok"), AYearId);
         SetParamInt(*q, QStringLiteral("od"), APeriodFrom);
         SetParamInt(*q, QStringLiteral("dziennik"), AJournalId);
         for (q->Open(); !q->Eof(); q->Next())
-            (KrFieldAsInteger(*q, QStringLiteral("strona")) == 1 ? r.CarriedDebit : r.CarriedCredit) =
-                RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma")));
+            (qRow.Int("strona") == 1 ? r.CarriedDebit : r.CarriedCredit) =
+                RoundAmount(KrFieldAsCurrency(qRow.Field("suma")));
     }
     // The columns are read by position, in this order.
     enum { cId, cJournalLp, cNumber, cJournalCode, cPeriod, cPostingDate, cOperationDate, cKind, cProof, cDocumentText, cLp,
@@ -1852,7 +1866,7 @@ TKrJournalReport TKrJournalRepository::ReadJournalReport(qint32 AYearId, int APe
         lines.clear();
     };
     for (q->Open(); !q->Eof(); q->Next()) {
-        const qint32 id = KrFieldAsInteger(q->Fields(cId));
+        const qint32 id = q->Fields(cId).AsInteger();
         if (lines.isEmpty() || id != currentId) {
             finish();
             currentId = id;
@@ -1860,30 +1874,30 @@ TKrJournalReport TKrJournalRepository::ReadJournalReport(qint32 AYearId, int APe
             ++r.DocumentCount;
             head = TKrJournalLine();
             head.DocumentId = id;
-            head.JournalLp = KrFieldAsInteger(q->Fields(cJournalLp));
-            head.Number = KrFieldAsText(q->Fields(cNumber));
-            head.JournalCode = KrFieldAsText(q->Fields(cJournalCode));
-            head.PeriodNumber = KrFieldAsInteger(q->Fields(cPeriod));
-            head.PostingDate = DateOf(KrFieldAsDateTime(q->Fields(cPostingDate)));
-            head.OperationDate = DateOf(KrFieldAsDateTime(q->Fields(cOperationDate)));
-            head.DocumentKind = KrFieldAsText(q->Fields(cKind));
-            head.DocumentNumber = KrFieldAsText(q->Fields(cProof));
-            head.DocumentDescription = KrFieldAsText(q->Fields(cDocumentText));
+            head.JournalLp = q->Fields(cJournalLp).AsInteger();
+            head.Number = q->Fields(cNumber).AsString();
+            head.JournalCode = q->Fields(cJournalCode).AsString();
+            head.PeriodNumber = q->Fields(cPeriod).AsInteger();
+            head.PostingDate = DateOf(q->Fields(cPostingDate).AsDateTime());
+            head.OperationDate = DateOf(q->Fields(cOperationDate).AsDateTime());
+            head.DocumentKind = q->Fields(cKind).AsString();
+            head.DocumentNumber = q->Fields(cProof).AsString();
+            head.DocumentDescription = q->Fields(cDocumentText).AsString();
         }
         TKrJournalLine& l = lines.emplace_back(head);
-        l.EntryLp = KrFieldAsInteger(q->Fields(cLp));
+        l.EntryLp = q->Fields(cLp).AsInteger();
         // Account numbers and names repeat over the whole printout: one copy of each.
-        const QString number = KrFieldAsText(q->Fields(cAccountNumber));
+        const QString number = q->Fields(cAccountNumber).AsString();
         auto account = accounts.constFind(number);
         if (account == accounts.constEnd())
-            account = accounts.insert(number, {number, KrFieldAsText(q->Fields(cAccountName))});
+            account = accounts.insert(number, {number, q->Fields(cAccountName).AsString()});
         l.AccountNumber = account->first;
         l.AccountName = account->second;
-        l.Side = KrSideFromDb(KrFieldAsInteger(q->Fields(cSide)));
+        l.Side = KrSideFromDb(q->Fields(cSide).AsInteger());
         l.Amount = KrFieldAsCurrency(q->Fields(cAmount));
-        l.CurrencyCode = KrFieldAsText(q->Fields(cCurrency));
+        l.CurrencyCode = q->Fields(cCurrency).AsString();
         l.CurrencyAmount = KrFieldAsCurrency(q->Fields(cCurrencyAmount));
-        l.Description = KrFieldAsText(q->Fields(cText));
+        l.Description = q->Fields(cText).AsString();
         if (l.Side == ksDebit) {
             runningDebit += l.Amount;
             documentTotal += l.Amount;
@@ -1922,11 +1936,12 @@ TKrLedger TKrJournalRepository::GetLedger(qint32 AAccountId, int APeriodFrom, in
                            "FROM kr_zapis z JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_okres o ON o.id = d.id_kr_okres "
                            "JOIN kr_konto k ON k.id = z.id_kr_konto WHERE o.numer < :od")
             + filter + QStringLiteral(" GROUP BY CASE WHEN o.numer = 0 THEN 0 ELSE 1 END, z.strona"));
+        const TDbRow qRow(*q);
         bind(*q);
         for (q->Open(); !q->Eof(); q->Next()) {
-            const bool opening = KrFieldAsInteger(*q, QStringLiteral("rodzaj")) == 0;
-            const bool debit = KrFieldAsInteger(*q, QStringLiteral("strona")) == 1;
-            const Currency sum = RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma")));
+            const bool opening = qRow.Int("rodzaj") == 0;
+            const bool debit = qRow.Int("strona") == 1;
+            const Currency sum = RoundAmount(KrFieldAsCurrency(qRow.Field("suma")));
             (opening ? (debit ? r.OpeningDebit : r.OpeningCredit) : (debit ? r.PriorDebit : r.PriorCredit)) = sum;
         }
     }
@@ -1938,34 +1953,35 @@ TKrLedger TKrJournalRepository::GetLedger(qint32 AAccountId, int APeriodFrom, in
                        "JOIN kr_konto k ON k.id = z.id_kr_konto WHERE o.numer >= :od AND o.numer <= :do")
         + filter
         + QStringLiteral(" ORDER BY d.data_ksiegowania, CASE WHEN d.lp_dziennika IS NULL THEN 1 ELSE 0 END, d.lp_dziennika, d.id, z.lp"));
+    const TDbRow qRow(*q);
     bind(*q);
     Currency balance = r.OpeningBalance();
     for (q->Open(); !q->Eof(); q->Next()) {
         TKrLedgerLine l;
-        l.EntryId = KrFieldAsInteger(*q, QStringLiteral("id"));
-        l.DocumentId = KrFieldAsInteger(*q, QStringLiteral("id_kr_dokument"));
-        l.PeriodNumber = KrFieldAsInteger(*q, QStringLiteral("numer_okresu"));
+        l.EntryId = qRow.Int("id");
+        l.DocumentId = qRow.Int("id_kr_dokument");
+        l.PeriodNumber = qRow.Int("numer_okresu");
         l.PostingDate = KrJDay(*q, QStringLiteral("data_ksiegowania"));
         l.OperationDate = KrJDay(*q, QStringLiteral("data_operacji"));
-        l.JournalLp = KrFieldAsInteger(*q, QStringLiteral("lp_dziennika"));
-        l.Number = KrFieldAsText(*q, QStringLiteral("numer_dokumentu"));
-        l.DocumentKind = KrFieldAsText(*q, QStringLiteral("rodzaj_dowodu"));
-        l.DocumentNumber = KrFieldAsText(*q, QStringLiteral("numer_dowodu"));
-        l.Description = KrFieldAsText(*q, QStringLiteral("opis"));
+        l.JournalLp = qRow.Int("lp_dziennika");
+        l.Number = qRow.Text("numer_dokumentu");
+        l.DocumentKind = qRow.Text("rodzaj_dowodu");
+        l.DocumentNumber = qRow.Text("numer_dowodu");
+        l.Description = qRow.Text("opis");
         if (l.Description.isEmpty())
-            l.Description = KrFieldAsText(*q, QStringLiteral("opis_dokumentu"));
-        l.AccountId = KrFieldAsInteger(*q, QStringLiteral("id_kr_konto"));
-        l.AccountNumber = KrFieldAsText(*q, QStringLiteral("numer_konta"));
-        const Currency amount = KrFieldAsCurrency(*q, QStringLiteral("kwota"));
-        if (KrSideFromDb(KrFieldAsInteger(*q, QStringLiteral("strona"))) == ksDebit)
+            l.Description = qRow.Text("opis_dokumentu");
+        l.AccountId = qRow.Int("id_kr_konto");
+        l.AccountNumber = qRow.Text("numer_konta");
+        const Currency amount = KrFieldAsCurrency(qRow.Field("kwota"));
+        if (KrSideFromDb(qRow.Int("strona")) == ksDebit)
             l.Debit = amount;
         else
             l.Credit = amount;
         balance += l.Debit - l.Credit;
         l.Balance = balance;
-        l.CurrencyCode = KrFieldAsText(*q, QStringLiteral("waluta"));
-        l.CurrencyAmount = KrFieldAsCurrency(*q, QStringLiteral("kwota_waluta"));
-        l.State = KrDocumentStateFromDb(KrFieldAsInteger(*q, QStringLiteral("stan")));
+        l.CurrencyCode = qRow.Text("waluta");
+        l.CurrencyAmount = KrFieldAsCurrency(qRow.Field("kwota_waluta"));
+        l.State = KrDocumentStateFromDb(qRow.Int("stan"));
         r.TotalDebit += l.Debit;
         r.TotalCredit += l.Credit;
         r.Lines.append(l);

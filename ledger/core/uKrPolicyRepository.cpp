@@ -3,6 +3,7 @@
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "platform/data/DbRow.h"
 #include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/rtl/Format.h"
@@ -136,49 +137,51 @@ TDateTime TKrPolicyRepository::CurrentTime() const { return FBooks->CurrentTime(
 
 TKrPolicyVersion TKrPolicyRepository::ReadVersion(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrPolicyVersion v;
-    v.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    v.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
-    v.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
-    v.Number = KrFieldAsInteger(Q, QStringLiteral("numer"));
-    v.State = KrPolicyStateFromDb(KrFieldAsInteger(Q, QStringLiteral("stan")));
-    v.AdoptedAt = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_przyjecia")));
-    v.ValidFrom = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_od")));
-    v.Basis = KrFieldAsText(Q, QStringLiteral("podstawa"));
-    v.AdoptedBy = KrFieldAsText(Q, QStringLiteral("przyjal"));
-    v.ChangeNote = KrFieldAsText(Q, QStringLiteral("opis_zmian"));
-    v.Options.SystemStartDate = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_eksploatacji")));
-    v.Options.Materiality = KrFieldAsCurrency(Q, QStringLiteral("prog_istotnosci"));
-    v.Options.LowValueLimit = KrFieldAsCurrency(Q, QStringLiteral("wartosc_niskocenna"));
-    v.Options.StockMethod = KrPolicyStockMethodFromDb(KrFieldAsInteger(Q, QStringLiteral("metoda_zapasow")));
-    v.Options.FxOutflow = KrPolicyFxOutflowFromDb(KrFieldAsInteger(Q, QStringLiteral("metoda_walut")));
-    v.Options.Depreciation = KrPolicyDepreciationFromDb(KrFieldAsInteger(Q, QStringLiteral("stawki_amortyzacji")));
-    v.CreatedBy = KrFieldAsText(Q, QStringLiteral("utworzyl"));
-    v.CreatedAt = KrFieldAsDateTime(Q, QStringLiteral("data_utworzenia"));
-    v.ModifiedBy = KrFieldAsText(Q, QStringLiteral("zmienil"));
-    v.ModifiedAt = KrFieldAsDateTime(Q, QStringLiteral("data_modyfikacji"));
-    v.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    v.Id = QRow.Int("id");
+    v.CompanyId = QRow.Int("id_firma");
+    v.YearId = QRow.Int("id_kr_rok");
+    v.Number = QRow.Int("numer");
+    v.State = KrPolicyStateFromDb(QRow.Int("stan"));
+    v.AdoptedAt = DateOf(QRow.DateTime("data_przyjecia"));
+    v.ValidFrom = DateOf(QRow.DateTime("data_od"));
+    v.Basis = QRow.Text("podstawa");
+    v.AdoptedBy = QRow.Text("przyjal");
+    v.ChangeNote = QRow.Text("opis_zmian");
+    v.Options.SystemStartDate = DateOf(QRow.DateTime("data_eksploatacji"));
+    v.Options.Materiality = KrFieldAsCurrency(QRow.Field("prog_istotnosci"));
+    v.Options.LowValueLimit = KrFieldAsCurrency(QRow.Field("wartosc_niskocenna"));
+    v.Options.StockMethod = KrPolicyStockMethodFromDb(QRow.Int("metoda_zapasow"));
+    v.Options.FxOutflow = KrPolicyFxOutflowFromDb(QRow.Int("metoda_walut"));
+    v.Options.Depreciation = KrPolicyDepreciationFromDb(QRow.Int("stawki_amortyzacji"));
+    v.CreatedBy = QRow.Text("utworzyl");
+    v.CreatedAt = QRow.DateTime("data_utworzenia");
+    v.ModifiedBy = QRow.Text("zmienil");
+    v.ModifiedAt = QRow.DateTime("data_modyfikacji");
+    v.Version = QRow.Int("wersja");
     return v;
 }
 
 bool TKrPolicyRepository::ReadText(const TDbQuery& Q, TKrPolicyText& AText) const
 {
+    const TDbRow QRow(Q);
     AText = TKrPolicyText();
     TKrPolicySection section = kpsBasis;
-    if (!KrPolicySectionFromCode(KrFieldAsText(Q, QStringLiteral("sekcja")), section))
+    if (!KrPolicySectionFromCode(QRow.Text("sekcja"), section))
         return false;
-    AText.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    AText.VersionId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokumentacja"));
+    AText.Id = QRow.Int("id");
+    AText.VersionId = QRow.Int("id_kr_dokumentacja");
     AText.Section = section;
-    AText.Text = KrFieldAsText(Q, QStringLiteral("tresc"));
-    AText.Custom = KrFieldAsInteger(Q, QStringLiteral("wlasny")) == 1;
-    AText.ModifiedBy = KrFieldAsText(Q, QStringLiteral("zmienil"));
-    AText.ModifiedAt = KrFieldAsDateTime(Q, QStringLiteral("data_modyfikacji"));
+    AText.Text = QRow.Text("tresc");
+    AText.Custom = QRow.Int("wlasny") == 1;
+    AText.ModifiedBy = QRow.Text("zmienil");
+    AText.ModifiedAt = QRow.DateTime("data_modyfikacji");
     if (AText.ModifiedBy.isEmpty()) {
-        AText.ModifiedBy = KrFieldAsText(Q, QStringLiteral("utworzyl"));
-        AText.ModifiedAt = KrFieldAsDateTime(Q, QStringLiteral("data_utworzenia"));
+        AText.ModifiedBy = QRow.Text("utworzyl");
+        AText.ModifiedAt = QRow.DateTime("data_utworzenia");
     }
-    AText.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    AText.Version = QRow.Int("wersja");
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "platform/data/DbRow.h"
 #include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
@@ -172,10 +173,6 @@ qint32 TKrRepository::ExecuteInsert(TDbQuery& AQuery) const
 
 TDateTime TKrRepository::CurrentTime() const { return FClock ? FClock() : Now(); }
 
-QString KrFieldAsText(const TDbQuery& AQuery, const QString& AFieldName) { return KrFieldAsText(AQuery.FieldByName(AFieldName)); }
-
-QString KrFieldAsText(const TDbField& f) { return f.IsNull() ? QString() : f.AsString(); }
-
 double KrFieldAsRate(const TDbQuery& AQuery, const QString& AFieldName)
 {
     const TDbField& f = AQuery.FieldByName(AFieldName);
@@ -210,16 +207,6 @@ Currency KrFieldAsCurrency(const TDbField& f)
     return Currency::FromDouble(value);
 }
 
-qint32 KrFieldAsInteger(const TDbQuery& AQuery, const QString& AFieldName) { return KrFieldAsInteger(AQuery.FieldByName(AFieldName)); }
-
-qint32 KrFieldAsInteger(const TDbField& f) { return f.IsNull() ? 0 : f.AsInteger(); }
-
-TDateTime KrFieldAsDateTime(const TDbQuery& AQuery, const QString& AFieldName)
-{
-    return KrFieldAsDateTime(AQuery.FieldByName(AFieldName));
-}
-
-TDateTime KrFieldAsDateTime(const TDbField& f) { return f.IsNull() ? 0 : f.AsDateTime(); }
 
 void CreateKrTablesV1(TDbConnection& C)
 {
@@ -337,27 +324,29 @@ const QString KrCompanyDataConflictText = QString::fromUtf8(
 
 TKrCompanyData TKrRepository::ReadCompanyData(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrCompanyData d;
-    d.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    d.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
-    d.LegalForm = KrLegalFormFromDb(KrFieldAsInteger(Q, QStringLiteral("forma_prawna")));
-    d.Krs = KrFieldAsText(Q, QStringLiteral("krs"));
-    d.ShareCapital = KrFieldAsCurrency(Q, QStringLiteral("kapital_zakladowy"));
-    d.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    d.Id = QRow.Int("id");
+    d.CompanyId = QRow.Int("id_firma");
+    d.LegalForm = KrLegalFormFromDb(QRow.Int("forma_prawna"));
+    d.Krs = QRow.Text("krs");
+    d.ShareCapital = KrFieldAsCurrency(QRow.Field("kapital_zakladowy"));
+    d.Version = QRow.Int("wersja");
     return d;
 }
 
 TKrPerson TKrRepository::ReadPerson(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrPerson p;
-    p.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    p.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
-    p.FirstName = KrFieldAsText(Q, QStringLiteral("imie"));
-    p.LastName = KrFieldAsText(Q, QStringLiteral("nazwisko"));
-    p.Role = KrPersonRoleFromDb(KrFieldAsInteger(Q, QStringLiteral("funkcja")));
-    p.DateFrom = KrFieldAsDateTime(Q, QStringLiteral("data_od"));
-    p.DateTo = KrFieldAsDateTime(Q, QStringLiteral("data_do"));
-    p.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    p.Id = QRow.Int("id");
+    p.CompanyId = QRow.Int("id_firma");
+    p.FirstName = QRow.Text("imie");
+    p.LastName = QRow.Text("nazwisko");
+    p.Role = KrPersonRoleFromDb(QRow.Int("funkcja"));
+    p.DateFrom = QRow.DateTime("data_od");
+    p.DateTo = QRow.DateTime("data_do");
+    p.Version = QRow.Int("wersja");
     return p;
 }
 
@@ -432,11 +421,12 @@ void TKrRepository::CheckVersion(const QString& ATable, qint32 AId, qint32 AVers
 {
     // ATable is always a constant of this unit.
     auto q = NewQuery(QStringLiteral("SELECT wersja FROM ") + ATable + QStringLiteral(" WHERE id = :id"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("id"), AId);
     q->Open();
     if (q->Eof())
         throw EKrError(Format(QStringLiteral("Nie znaleziono: %s (id %d)."), ACaption, AId));
-    if (KrFieldAsInteger(*q, QStringLiteral("wersja")) != AVersion)
+    if (qRow.Int("wersja") != AVersion)
         throw EKrConflictError(
             Format(QStringLiteral("%s zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."), ACaption));
 }
@@ -498,11 +488,12 @@ void TKrRepository::DeletePerson(qint32 AId)
 {
     RequireKrPermission(KrFunctionAccounts, upDelete);
     auto q = NewQuery(QStringLiteral("SELECT id_firma FROM kr_osoba WHERE id = :id"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("id"), AId);
     q->Open();
     if (q->Eof())
         throw EKrError(Format(QStringLiteral("Nie znaleziono osoby (id %d)."), AId));
-    const qint32 companyId = KrFieldAsInteger(*q, QStringLiteral("id_firma"));
+    const qint32 companyId = qRow.Int("id_firma");
     q->Close();
     RequireBooksCompany(companyId);
     auto d = NewQuery(QStringLiteral("DELETE FROM kr_osoba WHERE id = :id"));
@@ -533,35 +524,37 @@ void KrBindYearSettings(TDbQuery& AQuery, const TKrYear& AYear)
 
 TKrYear TKrRepository::ReadYear(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrYear y;
-    y.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    y.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
+    y.Id = QRow.Int("id");
+    y.CompanyId = QRow.Int("id_firma");
     y.Name = Q.FieldByName(QStringLiteral("nazwa")).IsNull() ? QString() : Q.FieldByName(QStringLiteral("nazwa")).AsString();
-    y.DateFrom = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_od")));
-    y.DateTo = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_do")));
-    y.State = KrYearStateFromDb(KrFieldAsInteger(Q, QStringLiteral("stan")));
-    y.UnitType = KrUnitTypeFromDb(KrFieldAsInteger(Q, QStringLiteral("typ_jednostki")));
-    y.IncomeVariant = KrIncomeVariantFromDb(KrFieldAsInteger(Q, QStringLiteral("wariant_rzis")));
-    y.CostVariant = KrCostVariantFromDb(KrFieldAsInteger(Q, QStringLiteral("wariant_kosztow")));
-    y.FxTaxMethod = KrFxTaxMethodFromDb(KrFieldAsInteger(Q, QStringLiteral("metoda_roznic_kursowych")));
-    y.InThousands = KrFieldAsInteger(Q, QStringLiteral("w_tysiacach")) == 1;
-    y.PreviousYearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok_poprzedni"));
-    y.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    y.DateFrom = DateOf(QRow.DateTime("data_od"));
+    y.DateTo = DateOf(QRow.DateTime("data_do"));
+    y.State = KrYearStateFromDb(QRow.Int("stan"));
+    y.UnitType = KrUnitTypeFromDb(QRow.Int("typ_jednostki"));
+    y.IncomeVariant = KrIncomeVariantFromDb(QRow.Int("wariant_rzis"));
+    y.CostVariant = KrCostVariantFromDb(QRow.Int("wariant_kosztow"));
+    y.FxTaxMethod = KrFxTaxMethodFromDb(QRow.Int("metoda_roznic_kursowych"));
+    y.InThousands = QRow.Int("w_tysiacach") == 1;
+    y.PreviousYearId = QRow.Int("id_kr_rok_poprzedni");
+    y.Version = QRow.Int("wersja");
     return y;
 }
 
 TKrPeriod TKrRepository::ReadPeriod(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrPeriod p;
-    p.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    p.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
-    p.Number = KrFieldAsInteger(Q, QStringLiteral("numer"));
-    p.DateFrom = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_od")));
-    p.DateTo = DateOf(KrFieldAsDateTime(Q, QStringLiteral("data_do")));
-    p.Closed = KrFieldAsInteger(Q, QStringLiteral("zamkniety")) == 1;
+    p.Id = QRow.Int("id");
+    p.YearId = QRow.Int("id_kr_rok");
+    p.Number = QRow.Int("numer");
+    p.DateFrom = DateOf(QRow.DateTime("data_od"));
+    p.DateTo = DateOf(QRow.DateTime("data_do"));
+    p.Closed = QRow.Int("zamkniety") == 1;
     const TDbField& by = Q.FieldByName(QStringLiteral("zamknal"));
     p.ClosedBy = by.IsNull() ? QString() : by.AsString();
-    p.ClosedAt = KrFieldAsDateTime(Q, QStringLiteral("data_zamkniecia"));
+    p.ClosedAt = QRow.DateTime("data_zamkniecia");
     return p;
 }
 
@@ -960,27 +953,28 @@ const QString& KrAccountInsertValues()
 
 TKrAccount TKrRepository::ReadAccount(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrAccount a;
-    a.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    a.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
-    a.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
-    a.Number = KrFieldAsText(Q, QStringLiteral("numer"));
-    a.Name = KrFieldAsText(Q, QStringLiteral("nazwa"));
-    a.ParentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_konto_nadrzedne"));
-    a.Level = KrFieldAsInteger(Q, QStringLiteral("poziom"));
-    a.Kind = KrAccountKindFromDb(KrFieldAsInteger(Q, QStringLiteral("rodzaj")));
-    a.Settlement = KrFieldAsInteger(Q, QStringLiteral("rozrachunkowe")) == 1;
-    a.CurrencyCode = KrFieldAsText(Q, QStringLiteral("waluta"));
-    a.Dictionary = KrDictionaryKindFromDb(KrFieldAsInteger(Q, QStringLiteral("slownik")));
-    a.ObjectId = KrFieldAsInteger(Q, QStringLiteral("id_obiektu"));
-    a.MarkerS12_1 = KrFieldAsText(Q, QStringLiteral("znacznik_s12_1"));
-    a.MarkerS12_2 = KrFieldAsText(Q, QStringLiteral("znacznik_s12_2"));
-    a.MarkerS12_3 = KrFieldAsText(Q, QStringLiteral("znacznik_s12_3"));
-    a.TaxCategory = KrTaxCategoryFromDb(KrFieldAsInteger(Q, QStringLiteral("kategoria_podatkowa")));
-    a.IncomeSource = KrIncomeSourceFromDb(KrFieldAsInteger(Q, QStringLiteral("zrodlo_przychodow")));
-    a.Active = KrFieldAsInteger(Q, QStringLiteral("aktywne")) == 1;
-    a.Description = KrFieldAsText(Q, QStringLiteral("opis"));
-    a.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    a.Id = QRow.Int("id");
+    a.CompanyId = QRow.Int("id_firma");
+    a.YearId = QRow.Int("id_kr_rok");
+    a.Number = QRow.Text("numer");
+    a.Name = QRow.Text("nazwa");
+    a.ParentId = QRow.Int("id_kr_konto_nadrzedne");
+    a.Level = QRow.Int("poziom");
+    a.Kind = KrAccountKindFromDb(QRow.Int("rodzaj"));
+    a.Settlement = QRow.Int("rozrachunkowe") == 1;
+    a.CurrencyCode = QRow.Text("waluta");
+    a.Dictionary = KrDictionaryKindFromDb(QRow.Int("slownik"));
+    a.ObjectId = QRow.Int("id_obiektu");
+    a.MarkerS12_1 = QRow.Text("znacznik_s12_1");
+    a.MarkerS12_2 = QRow.Text("znacznik_s12_2");
+    a.MarkerS12_3 = QRow.Text("znacznik_s12_3");
+    a.TaxCategory = KrTaxCategoryFromDb(QRow.Int("kategoria_podatkowa"));
+    a.IncomeSource = KrIncomeSourceFromDb(QRow.Int("zrodlo_przychodow"));
+    a.Active = QRow.Int("aktywne") == 1;
+    a.Description = QRow.Text("opis");
+    a.Version = QRow.Int("wersja");
     return a;
 }
 

@@ -166,19 +166,12 @@ private:
     TKrClock FClock;
 };
 
-// Field readers of every ledger repository: NULL gives 0. A DECIMAL column that arrives as text is read
-// with "." as the decimal separator whatever the user's settings; text that is no number raises EConvertError.
+// The ledger's reading of amounts (other columns are read through TDbRow): NULL gives 0, and a DECIMAL
+// column that arrives as text is read with "." as the decimal separator whatever the user's settings; text
+// that is no number raises EConvertError.
 Currency KrFieldAsCurrency(const TDbQuery& AQuery, const QString& AFieldName);
-qint32 KrFieldAsInteger(const TDbQuery& AQuery, const QString& AFieldName);
-TDateTime KrFieldAsDateTime(const TDbQuery& AQuery, const QString& AFieldName);
-inline int KrBoolToInt(bool AValue) { return AValue ? 1 : 0; }
-// NULL gives an empty text.
-QString KrFieldAsText(const TDbQuery& AQuery, const QString& AFieldName);
-// The same readers for a field already found: a loop over many rows looks its columns up once.
 Currency KrFieldAsCurrency(const TDbField& AField);
-qint32 KrFieldAsInteger(const TDbField& AField);
-TDateTime KrFieldAsDateTime(const TDbField& AField);
-QString KrFieldAsText(const TDbField& AField);
+inline int KrBoolToInt(bool AValue) { return AValue ? 1 : 0; }
 // An exchange rate: NULL is 0; text, as some drivers hand DECIMAL over, is read with a decimal point.
 double KrFieldAsRate(const TDbQuery& AQuery, const QString& AFieldName);
 // Rates are stored with eight decimal places.

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "platform/data/DbRow.h"
 #include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/rtl/DateTime.h"
@@ -83,13 +84,14 @@ TKrSettlementSettings TKrSettlementRepository::GetSettings(qint32 ACompanyId)
 {
     TKrSettlementSettings s = KrDefaultSettlementSettings(ACompanyId);
     auto q = NewQuery(QStringLiteral("SELECT * FROM kr_rozrachunki_ustawienia WHERE id_firma = :id_firma"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
     q->Open();
     if (!q->Eof()) {
-        s.Id = KrFieldAsInteger(*q, QStringLiteral("id"));
-        s.FxGainAccount = KrFieldAsText(*q, QStringLiteral("konto_roznic_dodatnich"));
-        s.FxLossAccount = KrFieldAsText(*q, QStringLiteral("konto_roznic_ujemnych"));
-        s.Version = KrFieldAsInteger(*q, QStringLiteral("wersja"));
+        s.Id = qRow.Int("id");
+        s.FxGainAccount = qRow.Text("konto_roznic_dodatnich");
+        s.FxLossAccount = qRow.Text("konto_roznic_ujemnych");
+        s.Version = qRow.Int("wersja");
     }
     return s;
 }
@@ -164,50 +166,52 @@ TKrSettlement TKrSettlementRepository::GetSettlementLocked(qint32 AId)
 
 TKrSettlement TKrSettlementRepository::ReadSettlement(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrSettlement s;
-    s.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    s.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
-    s.YearId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rok"));
-    s.AccountId = KrFieldAsInteger(Q, QStringLiteral("id_kr_konto"));
-    s.AccountNumber = KrFieldAsText(Q, QStringLiteral("numer_konta"));
-    s.AccountName = KrFieldAsText(Q, QStringLiteral("nazwa_konta"));
-    s.ContractorId = KrFieldAsInteger(Q, QStringLiteral("id_kontrahent"));
-    s.EntryId = KrFieldAsInteger(Q, QStringLiteral("id_kr_zapis"));
-    s.DocumentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokument"));
-    s.DocumentNumber = KrFieldAsText(Q, QStringLiteral("numer_dokumentu"));
-    s.DocumentDate = KrSDay(KrFieldAsDateTime(Q, QStringLiteral("data_dokumentu")));
-    s.PostingDate = KrSDay(KrFieldAsDateTime(Q, QStringLiteral("data_ksiegowania")));
-    s.DueDate = KrSDay(KrFieldAsDateTime(Q, QStringLiteral("termin")));
-    s.Side = KrSideFromDb(KrFieldAsInteger(Q, QStringLiteral("strona")));
-    s.Amount = KrFieldAsCurrency(Q, QStringLiteral("kwota"));
-    s.CurrencyCode = KrFieldAsText(Q, QStringLiteral("waluta"));
-    s.CurrencyAmount = KrFieldAsCurrency(Q, QStringLiteral("kwota_waluta"));
+    s.Id = QRow.Int("id");
+    s.CompanyId = QRow.Int("id_firma");
+    s.YearId = QRow.Int("id_kr_rok");
+    s.AccountId = QRow.Int("id_kr_konto");
+    s.AccountNumber = QRow.Text("numer_konta");
+    s.AccountName = QRow.Text("nazwa_konta");
+    s.ContractorId = QRow.Int("id_kontrahent");
+    s.EntryId = QRow.Int("id_kr_zapis");
+    s.DocumentId = QRow.Int("id_kr_dokument");
+    s.DocumentNumber = QRow.Text("numer_dokumentu");
+    s.DocumentDate = KrSDay(QRow.DateTime("data_dokumentu"));
+    s.PostingDate = KrSDay(QRow.DateTime("data_ksiegowania"));
+    s.DueDate = KrSDay(QRow.DateTime("termin"));
+    s.Side = KrSideFromDb(QRow.Int("strona"));
+    s.Amount = KrFieldAsCurrency(QRow.Field("kwota"));
+    s.CurrencyCode = QRow.Text("waluta");
+    s.CurrencyAmount = KrFieldAsCurrency(QRow.Field("kwota_waluta"));
     s.Rate = KrFieldAsRate(Q, QStringLiteral("kurs"));
-    s.Description = KrFieldAsText(Q, QStringLiteral("opis"));
-    s.SettledAmount = RoundAmount(KrFieldAsCurrency(Q, QStringLiteral("rozliczono")));
-    s.SettledCurrencyAmount = RoundAmount(KrFieldAsCurrency(Q, QStringLiteral("rozliczono_waluta")));
-    s.PreviousId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozrachunek_poprzedni"));
-    s.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    s.Description = QRow.Text("opis");
+    s.SettledAmount = RoundAmount(KrFieldAsCurrency(QRow.Field("rozliczono")));
+    s.SettledCurrencyAmount = RoundAmount(KrFieldAsCurrency(QRow.Field("rozliczono_waluta")));
+    s.PreviousId = QRow.Int("id_kr_rozrachunek_poprzedni");
+    s.Version = QRow.Int("wersja");
     return s;
 }
 
 TKrClearing TKrSettlementRepository::ReadClearing(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrClearing c;
-    c.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    c.SettlementId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozrachunek"));
-    c.EntryId = KrFieldAsInteger(Q, QStringLiteral("id_kr_zapis"));
-    c.DocumentId = KrFieldAsInteger(Q, QStringLiteral("id_dokumentu"));
-    c.DocumentNumber = KrFieldAsText(Q, QStringLiteral("numer_dokumentu"));
-    c.CounterSettlementId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozrachunek_przeciwny"));
-    c.PairId = KrFieldAsInteger(Q, QStringLiteral("id_kr_rozliczenie_para"));
-    c.Amount = KrFieldAsCurrency(Q, QStringLiteral("kwota"));
-    c.CurrencyAmount = KrFieldAsCurrency(Q, QStringLiteral("kwota_waluta"));
-    c.ClearingDate = KrSDay(KrFieldAsDateTime(Q, QStringLiteral("data")));
-    c.FxDocumentId = KrFieldAsInteger(Q, QStringLiteral("id_kr_dokument_roznicy"));
-    c.Valuation = KrFieldAsInteger(Q, QStringLiteral("wycena")) == 1;
-    c.CreatedBy = KrFieldAsText(Q, QStringLiteral("utworzyl"));
-    c.CreatedAt = KrFieldAsDateTime(Q, QStringLiteral("data_utworzenia"));
+    c.Id = QRow.Int("id");
+    c.SettlementId = QRow.Int("id_kr_rozrachunek");
+    c.EntryId = QRow.Int("id_kr_zapis");
+    c.DocumentId = QRow.Int("id_dokumentu");
+    c.DocumentNumber = QRow.Text("numer_dokumentu");
+    c.CounterSettlementId = QRow.Int("id_kr_rozrachunek_przeciwny");
+    c.PairId = QRow.Int("id_kr_rozliczenie_para");
+    c.Amount = KrFieldAsCurrency(QRow.Field("kwota"));
+    c.CurrencyAmount = KrFieldAsCurrency(QRow.Field("kwota_waluta"));
+    c.ClearingDate = KrSDay(QRow.DateTime("data"));
+    c.FxDocumentId = QRow.Int("id_kr_dokument_roznicy");
+    c.Valuation = QRow.Int("wycena") == 1;
+    c.CreatedBy = QRow.Text("utworzyl");
+    c.CreatedAt = QRow.DateTime("data_utworzenia");
     return c;
 }
 
@@ -297,9 +301,10 @@ Currency TKrSettlementRepository::ValuationTotal(qint32 ASettlementId)
 {
     auto q = NewQuery(QStringLiteral(
         "SELECT (COALESCE(SUM(kwota), 0) + 0.0) AS suma FROM kr_rozliczenie WHERE id_kr_rozrachunek = :id AND wycena = 1"));
+    const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("id"), ASettlementId);
     q->Open();
-    return RoundAmount(KrFieldAsCurrency(*q, QStringLiteral("suma")));
+    return RoundAmount(KrFieldAsCurrency(qRow.Field("suma")));
 }
 
 bool TKrSettlementRepository::IsValuationDocument(const TKrDocument& ADocument)

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "platform/data/DbRow.h"
 #include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
@@ -135,46 +136,49 @@ void TKrSchemeRepository::CreateSchema()
 
 TKrScheme TKrSchemeRepository::ReadScheme(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrScheme s;
-    s.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    s.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
-    s.Source = KrSourceKindFromDb(KrFieldAsInteger(Q, QStringLiteral("zrodlo")));
+    s.Id = QRow.Int("id");
+    s.CompanyId = QRow.Int("id_firma");
+    s.Source = KrSourceKindFromDb(QRow.Int("zrodlo"));
     s.Name = SchText(Q, QStringLiteral("nazwa"));
     s.Condition = SchText(Q, QStringLiteral("warunek"));
     s.JournalCode = SchText(Q, QStringLiteral("kod_dziennika"));
-    s.IsDefault = KrFieldAsInteger(Q, QStringLiteral("domyslny")) == 1;
-    s.Active = KrFieldAsInteger(Q, QStringLiteral("aktywny")) == 1;
-    s.Order = KrFieldAsInteger(Q, QStringLiteral("kolejnosc"));
+    s.IsDefault = QRow.Int("domyslny") == 1;
+    s.Active = QRow.Int("aktywny") == 1;
+    s.Order = QRow.Int("kolejnosc");
     s.Description = SchText(Q, QStringLiteral("opis"));
-    s.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    s.Version = QRow.Int("wersja");
     return s;
 }
 
 TKrSchemeLine TKrSchemeRepository::ReadLine(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrSchemeLine l;
-    l.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    l.SchemeId = KrFieldAsInteger(Q, QStringLiteral("id_kr_schemat"));
-    l.Order = KrFieldAsInteger(Q, QStringLiteral("kolejnosc"));
-    l.Side = KrSideFromDb(KrFieldAsInteger(Q, QStringLiteral("strona")));
+    l.Id = QRow.Int("id");
+    l.SchemeId = QRow.Int("id_kr_schemat");
+    l.Order = QRow.Int("kolejnosc");
+    l.Side = KrSideFromDb(QRow.Int("strona"));
     l.AccountPattern = SchText(Q, QStringLiteral("wzor_konta"));
     l.AmountExpression = SchText(Q, QStringLiteral("wyrazenie_kwoty"));
     l.Description = SchText(Q, QStringLiteral("opis"));
     l.Condition = SchText(Q, QStringLiteral("warunek"));
-    l.RepeatMode = KrSchemeRepeatFromDb(KrFieldAsInteger(Q, QStringLiteral("powtarzanie")));
+    l.RepeatMode = KrSchemeRepeatFromDb(QRow.Int("powtarzanie"));
     return l;
 }
 
 TKrCategoryAccount TKrSchemeRepository::ReadCategoryAccount(const TDbQuery& Q) const
 {
+    const TDbRow QRow(Q);
     TKrCategoryAccount a;
-    a.Id = KrFieldAsInteger(Q, QStringLiteral("id"));
-    a.CompanyId = KrFieldAsInteger(Q, QStringLiteral("id_firma"));
-    a.Kind = KrCategoryKindFromDb(KrFieldAsInteger(Q, QStringLiteral("rodzaj")));
+    a.Id = QRow.Int("id");
+    a.CompanyId = QRow.Int("id_firma");
+    a.Kind = KrCategoryKindFromDb(QRow.Int("rodzaj"));
     a.Code = SchText(Q, QStringLiteral("kod"));
     a.AccountNumber = SchText(Q, QStringLiteral("numer_konta"));
     a.Description = SchText(Q, QStringLiteral("opis"));
-    a.Version = KrFieldAsInteger(Q, QStringLiteral("wersja"));
+    a.Version = QRow.Int("wersja");
     return a;
 }
 

@@ -1,6 +1,7 @@
 #include "KrTestSupport.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 #include "platform/testing/TempDir.h"
 
@@ -106,11 +107,11 @@ TEST(KrRepositorySchema, CreateSchemaOnAFreshFileTwice)
     ins.ExecSQL();
     TDbQuery y(c, QStringLiteral("SELECT stan, typ_jednostki, wersja, w_tysiacach FROM kr_rok"));
     y.Open();
-    EXPECT_EQ(KrYearStateFromDb(KrFieldAsInteger(y, QStringLiteral("stan"))), kysOpen);
-    EXPECT_EQ(KrFieldAsInteger(y, QStringLiteral("stan")), 1);
-    EXPECT_EQ(KrFieldAsInteger(y, QStringLiteral("typ_jednostki")), 2);
-    EXPECT_EQ(KrFieldAsInteger(y, QStringLiteral("wersja")), 0);
-    EXPECT_EQ(KrFieldAsInteger(y, QStringLiteral("w_tysiacach")), 0);
+    EXPECT_EQ(KrYearStateFromDb(TDbRow(y).Int("stan")), kysOpen);
+    EXPECT_EQ(TDbRow(y).Int("stan"), 1);
+    EXPECT_EQ(TDbRow(y).Int("typ_jednostki"), 2);
+    EXPECT_EQ(TDbRow(y).Int("wersja"), 0);
+    EXPECT_EQ(TDbRow(y).Int("w_tysiacach"), 0);
     // The named checks hold: a year ending before it starts is refused.
     TDbQuery bad(c, QStringLiteral("INSERT INTO kr_rok (id_firma, data_od, data_do) VALUES (:f, :od, :do)"));
     SetParamInt(bad, QStringLiteral("f"), firm.Id);
@@ -201,11 +202,11 @@ TEST_F(KrDatabaseTest, FieldReaders)
     EXPECT_EQ(KrFieldAsCurrency(q, QStringLiteral("n")), Currency::FromString(QStringLiteral("-0.5")));
     EXPECT_EQ(KrFieldAsCurrency(q, QStringLiteral("z")), Currency());
     EXPECT_EQ(KrFieldAsCurrency(q, QStringLiteral("r")), Currency::FromString(QStringLiteral("12.345")));
-    EXPECT_EQ(KrFieldAsInteger(q, QStringLiteral("i")), 7);
-    EXPECT_EQ(KrFieldAsInteger(q, QStringLiteral("z")), 0);
-    EXPECT_EQ(KrFieldAsDateTime(q, QStringLiteral("z")), 0);
-    EXPECT_EQ(KrFieldAsDateTime(q, QStringLiteral("d")), EncodeDateTime(2025, 3, 4, 10, 20, 30, 0));
-    EXPECT_ANY_THROW(KrFieldAsInteger(q, QStringLiteral("brak")));
+    EXPECT_EQ(TDbRow(q).Int("i"), 7);
+    EXPECT_EQ(TDbRow(q).Int("z"), 0);
+    EXPECT_EQ(TDbRow(q).DateTime("z"), 0);
+    EXPECT_EQ(TDbRow(q).DateTime("d"), EncodeDateTime(2025, 3, 4, 10, 20, 30, 0));
+    EXPECT_ANY_THROW(TDbRow(q).Int("brak"));
     EXPECT_EQ(KrBoolToInt(true), 1);
     EXPECT_EQ(KrBoolToInt(false), 0);
     TDbQuery comma(Db.Connection(), QStringLiteral("SELECT CAST('1234,56' AS TEXT) AS t"));

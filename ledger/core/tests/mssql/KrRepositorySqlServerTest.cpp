@@ -5,6 +5,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrRepository.h"
+#include "platform/data/DbRow.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,8 @@ TEST_F(KrRepositorySqlServer, SchemaInsertIdsAndJoinedTransactions)
     SetParamDate(y, QStringLiteral("od"), EncodeDate(2091, 1, 1));
     SetParamDate(y, QStringLiteral("do"), EncodeDate(2091, 12, 31));
     y.Open();
-    EXPECT_EQ(KrFieldAsInteger(y, QStringLiteral("stan")), 1);
-    EXPECT_EQ(KrFieldAsInteger(y, QStringLiteral("typ_jednostki")), 2);
+    EXPECT_EQ(TDbRow(y).Int("stan"), 1);
+    EXPECT_EQ(TDbRow(y).Int("typ_jednostki"), 2);
     y.Close();
 
     TDbQuery m(*c, QStringLiteral("SELECT CAST(1234.56 AS DECIMAL(18,2)) AS k, CAST('1234.56' AS NVARCHAR(20)) AS t"));
