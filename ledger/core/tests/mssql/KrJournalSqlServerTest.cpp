@@ -1,6 +1,7 @@
 // The journal's SQL Server branch (OUTPUT INSERTED.id, the lock hints of the next journal position, the filtered
 // unique index), run only when QEV_TEST_MSSQL_DSN names an ODBC data source.
 
+#include "KrSqlServerBooks.h"
 #include "db/testing/SqlServerTest.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -24,16 +25,7 @@ TEST_F(KrJournalSqlServer, SaveApproveAndStornoInsideARolledBackTransaction)
     TCompany firm = TestCompany(QStringLiteral("Test ksiąg"));
 
     StartRolledBack();
-    TKrYear year;
-    InitKrYear(year, firm.Id, EncodeDate(2092, 1, 1), EncodeDate(2092, 12, 31));
-    core.CreateYear(year, QStringLiteral("test"));
-    for (const char* n : {"130", "201"}) {
-        TKrAccount a;
-        InitKrAccount(a, firm.Id, year.Id);
-        a.Number = QString::fromLatin1(n);
-        a.Name = a.Number;
-        core.SaveAccountUnchecked(a, QStringLiteral("test"));
-    }
+    const TKrYear year = KrSqlServerYear(core, firm.Id, 2092, false);
     TKrDocument d;
     InitKrDocument(d, firm.Id, year.Id);
     d.PostingDate = EncodeDate(2092, 3, 5);

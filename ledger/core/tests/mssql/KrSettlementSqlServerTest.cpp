@@ -1,6 +1,7 @@
 // The settlements' SQL Server branch: the re-check of both items under the update and range locks before a
 // pairing writes, run only when QEV_TEST_MSSQL_DSN names an ODBC data source.
 
+#include "KrSqlServerBooks.h"
 #include "db/testing/SqlServerTest.h"
 #include "ledger/core/uKrSettlementRepository.h"
 
@@ -26,17 +27,7 @@ TEST_F(KrSettlementSqlServer, PairingReChecksBothItemsUnderItsLocks)
     TCompany firm = TestCompany(QStringLiteral("Test ksiąg"));
 
     StartRolledBack();
-    TKrYear year;
-    InitKrYear(year, firm.Id, EncodeDate(2093, 1, 1), EncodeDate(2093, 12, 31));
-    core.CreateYear(year, QStringLiteral("test"));
-    for (const char* n : {"130", "201"}) {
-        TKrAccount a;
-        InitKrAccount(a, firm.Id, year.Id);
-        a.Number = QString::fromLatin1(n);
-        a.Name = a.Number;
-        a.Settlement = a.Number == QStringLiteral("201");
-        core.SaveAccountUnchecked(a, QStringLiteral("test"));
-    }
+    const TKrYear year = KrSqlServerYear(core, firm.Id, 2093, true);
     auto post = [&](TKrSide ASide, const char* AAmount) {
         TKrDocument d;
         InitKrDocument(d, firm.Id, year.Id);
