@@ -267,6 +267,11 @@ int IndexOfKsefCertificate(const TKsefCertificateInfos& AList, const QString& AT
     return -1;
 }
 
+QString KsefCertificateFolder()
+{
+    return QDir::toNativeSeparators(TUserCertificateStore::Folder());
+}
+
 TKsefCertificateInfos ListStoreCertificates()
 {
     TKsefCertificateInfos out;
@@ -274,7 +279,7 @@ TKsefCertificateInfos ListStoreCertificates()
     try {
         stored = TUserCertificateStore::List();
     } catch (const ECryptoError& e) {
-        throw EKsefCertificate(KsefCryptoErrorText(QStringLiteral("otwarcie magazynu certyfikatów Windows"), e.Code()));
+        throw EKsefCertificate(KsefCryptoErrorText(Format(QStringLiteral("otwarcie magazynu certyfikatów programu (folder „%s”)"), KsefCertificateFolder()), e.Code()));
     }
     for (const TStoredCertificate& item : stored) {
         if (!item.HasPrivateKey || item.CertificateDer.isEmpty())
@@ -305,8 +310,9 @@ TKsefCertificateInfos ListSigningCertificates(bool AIncludeKsef)
 QString SigningCertificatesHint(int ACount)
 {
     if (ACount < 1)
-        return QStringLiteral("Na tym komputerze nie ma ważnego certyfikatu kwalifikowanego (magazyn certyfikatów Windows „Osobisty”).");
-    return QStringLiteral("Wybierz certyfikat podpisu kwalifikowanego (magazyn certyfikatów Windows).");
+        return Format(QStringLiteral("Na tym komputerze nie ma ważnego certyfikatu kwalifikowanego (magazyn certyfikatów programu, folder „%s”)."),
+                      KsefCertificateFolder());
+    return Format(QStringLiteral("Wybierz certyfikat podpisu kwalifikowanego (magazyn certyfikatów programu, folder „%s”)."), KsefCertificateFolder());
 }
 
 QString ReadLastCertificate()
@@ -387,8 +393,8 @@ TKsefStoreSigner::TKsefStoreSigner(const QString& AThumbprint)
     const int index = IndexOfKsefCertificate(list, thumbprint);
     if (index < 0)
         throw EKsefCertificate(Format(QStringLiteral("Nie znaleziono certyfikatu z kluczem prywatnym o odcisku %s w magazynie certyfikatów "
-                                                     "Windows (Osobisty) bieżącego użytkownika."),
-                                      thumbprint));
+                                                     "programu (folder „%s”)."),
+                                      thumbprint, KsefCertificateFolder()));
     FInfo = list[index];
 }
 
@@ -400,7 +406,8 @@ TKsefStoreSigner::~TKsefStoreSigner()
 void TKsefStoreSigner::OpenKey()
 {
     if (IndexOfKsefCertificate(ListStoreCertificates(), FInfo.Thumbprint) < 0)
-        throw EKsefCertificate(Format(QStringLiteral("Certyfikat %s został usunięty z magazynu certyfikatów Windows."), FInfo.DisplayName));
+        throw EKsefCertificate(Format(QStringLiteral("Certyfikat %s został usunięty z magazynu certyfikatów programu (folder „%s”)."), FInfo.DisplayName,
+                                      KsefCertificateFolder()));
     const QString step = QStringLiteral("dostęp do klucza prywatnego certyfikatu");
     QString password;
     const bool given = KsefKeyPasswordPrompt ? KsefKeyPasswordPrompt(FInfo, password) : true;

@@ -70,7 +70,9 @@ QString KsefCertificateCaption(const TKsefCertificateInfo& AInfo);
 QString NormalizeKsefThumbprint(const QString& AText);
 int IndexOfKsefCertificate(const TKsefCertificateInfos& AList, const QString& AThumbprint);
 
-// The personal store.
+// The personal store: the program's certificate folder of the user, named in texts as
+// "magazyn certyfikatów programu (folder „…”)".
+QString KsefCertificateFolder();
 TKsefCertificateInfos ListStoreCertificates();
 TKsefCertificateInfos ListSigningCertificates(bool AIncludeKsef);
 QString SigningCertificatesHint(int ACount);

@@ -16,7 +16,7 @@ TKsefCertificateEnrollment::TKsefCertificateEnrollment(TKsefApiClient* AApi, con
 QString TKsefCertificateEnrollment::SignatureRequiredText()
 {
     return QStringLiteral("KSeF nie przyjmuje wniosku o certyfikat KSeF po logowaniu tokenem KSeF. Wniosek wymaga jednorazowego logowania "
-                          "podpisem: certyfikatem kwalifikowanym albo pieczęcią kwalifikowaną z magazynu Windows albo podpisem poza "
+                          "podpisem: certyfikatem kwalifikowanym albo pieczęcią kwalifikowaną z magazynu certyfikatów programu albo podpisem poza "
                           "programem (podpis kwalifikowany, pieczęć kwalifikowana albo podpis zaufany - Profil Zaufany). Zaloguj się "
                           "podpisem i złóż wniosek ponownie.");
 }

@@ -1,5 +1,6 @@
 #include "ksef/uKsefSettings.h"
 
+#include "ksef/uKsefCertificate.h"
 #include "platform/rtl/Format.h"
 
 #include <atomic>
@@ -235,7 +236,7 @@ QString KsefCredentialsProblem(const TKsefCredentials& ACredentials)
     }
     case TKsefAuthMethod::kamCertificate:
         if (NormalizeKsefThumbprint(ACredentials.CertificateThumbprint).size() != 40)
-            return QStringLiteral("Wybierz certyfikat z magazynu certyfikatów Windows.");
+            return Format(QStringLiteral("Wybierz certyfikat z magazynu certyfikatów programu (folder „%s”)."), KsefCertificateFolder());
         return {};
     case TKsefAuthMethod::kamKsefCertificate:
         if (ACredentials.KsefCertificate.IsEmpty())
@@ -265,7 +266,7 @@ QString KsefTokenLoginEndText()
 QString KsefRecommendedMethodsText()
 {
     return Format(QStringLiteral("„%s” (zalecane - certyfikat KSeF zamówiony w programie albo wczytany z plików z Aplikacji Podatnika KSeF), "
-                                 "„%s” (certyfikat KSeF z magazynu Windows, kwalifikowany podpis albo kwalifikowana pieczęć elektroniczna) "
+                                 "„%s” (certyfikat KSeF z magazynu certyfikatów programu, kwalifikowany podpis albo kwalifikowana pieczęć elektroniczna) "
                                  "albo „%s”"),
                   KsefAuthMethodText(TKsefAuthMethod::kamKsefCertificate), KsefAuthMethodText(TKsefAuthMethod::kamCertificate),
                   KsefAuthMethodText(TKsefAuthMethod::kamExternalSignature));

@@ -335,6 +335,12 @@ void TfrmVerbilMain::BuildDocumentItems()
             FMenuPermissions->Bind(action, item.FunctionCode, item.Permission,
                                    [this] { return ArchiveUsable() && SessionCanEditCompany(FSession); });
             break;
+        case TVerbilItemCondition::vicScannerUsable:
+            FMenuPermissions->Bind(action, item.FunctionCode, item.Permission, [this] {
+                const auto& scanner = VerbilMainHooks().ScannerAvailable;
+                return scanner && scanner() && ArchiveUsable() && SessionCanEditCompany(FSession);
+            });
+            break;
         case TVerbilItemCondition::vicVatEverExempt:
             FMenuPermissions->Bind(action, item.FunctionCode, item.Permission, [this] { return FVatEverExempt; });
             break;

@@ -66,6 +66,8 @@ struct TVerbilMainHooks {
     // Document archive: whether it works on the provider of the session's connection. While empty the
     // archive's items stay hidden.
     std::function<bool(const TVerbilSession&)> ArchiveSupported;
+    // Whether this system has an interface to scanners; while empty "Skanuj dokument" stays hidden.
+    std::function<bool()> ScannerAvailable;
     // VAT: whether the company's VAT settings history holds a version with the subjective exemption
     // (art. 113); raises when the settings cannot be read. While empty no company counts as exempt.
     std::function<bool(const TVerbilSession&)> CompanyWasVatExempt;

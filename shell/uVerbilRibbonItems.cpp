@@ -75,7 +75,7 @@ const QList<TVerbilDocumentItem>& VerbilDocumentItems()
          "podgląd, rozpoznawanie tekstu, opis, „Utwórz zakup”",
          "DOCUMENTS", upView, false, vicArchiveUsable},
         {"ScanDocument", "Skanuj dokument", aiPrint, "Dokumenty", "Skan dokumentu ze skanera (WIA) prosto do archiwum dokumentów firmy",
-         "DOCUMENTS", upEdit, true, vicArchiveEditable},
+         "DOCUMENTS", upEdit, true, vicScannerUsable},
         {"ShowOcrSettings", "Ustawienia OCR", aiSettings, "Dokumenty",
          "Rozpoznawanie tekstu skanów na tym komputerze: silnik (Windows OCR albo Tesseract), język, kiedy rozpoznawać dokumenty "
          "dodane do archiwum",

@@ -24,6 +24,7 @@ enum class TVerbilItemCondition {
     vicNone,
     vicArchiveUsable,   // a connected database on which the document archive works
     vicArchiveEditable, // the same, and the company may be edited
+    vicScannerUsable,   // the archive may be edited and this system has an interface to scanners
     vicVatEverExempt,   // the company was ever exempt from VAT (art. 113)
 };
 

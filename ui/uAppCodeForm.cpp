@@ -97,13 +97,11 @@ private:
     TAppCodeForm* FForm;
 };
 
-// Escape on a card with typed data asks first, as closing a document does: "Anuluj" beside "Zapisz" throws
-// the typed data away ("Zamknij" of a document keeps its working copy and needs no question).
-bool ConfirmCodeFormDiscard(TAppCodeForm* AForm, const QWidget* AFooter, const QPushButton* ACancel)
+// A window with typed data that "Zapisz" would store asks before throwing it away; one that only closes
+// has nothing to lose.
+bool ConfirmCodeFormDiscard(TAppCodeForm* AForm, const QWidget* AFooter)
 {
-    const TCodeFormTyping* typing = TCodeFormTyping::Of(AForm);
-    if (!typing || !typing->Typed || PlainCaption(ACancel->text()) != QStringLiteral("Anuluj")
-        || ACancel->property("HasClickHandler").toBool())
+    if (!AForm->HoldsUnsavedEdits())
         return true;
     bool saves = false;
     for (const QPushButton* b : AFooter->findChildren<QPushButton*>())
@@ -197,6 +195,7 @@ void TAppCodeForm::SetTitle(const QString& ATitle, const QString& ASubtitle)
 
 void TAppCodeForm::SetStatus(const QString& AText, bool AIsError)
 {
+    ++FStatusCount;
     FStatusIsError = AIsError;
     const QString text = EndSentence(AText);
     FStatus->setText(text);
@@ -468,9 +467,14 @@ QPushButton* TAppCodeForm::AddFooterButton(const QString& ACaption, TAppIcon AIc
     button->setProperty("ModalResult", AModalResult);
     button->setProperty("HasClickHandler", static_cast<bool>(AOnClick));
     button->setProperty("AppConfirms", AIcon == TAppIcon::aiOk);
-    connect(button, &QPushButton::clicked, this, [this, AOnClick, AModalResult] {
+    const bool saves = PlainCaption(ACaption) == QStringLiteral("Zapisz");
+    connect(button, &QPushButton::clicked, this, [this, AOnClick, AModalResult, saves] {
+        const int messages = FStatusCount;
         if (AOnClick)
             AOnClick();
+        // A save tells the user what it did; a refused one says why in the error colour.
+        if (saves && FStatusCount != messages && !FStatusIsError)
+            MarkSaved();
         // Cancel and close end the window as rejected; any other result is the window's result.
         if (FooterButtonCancels(AModalResult))
             reject();
@@ -534,6 +538,27 @@ void TAppCodeForm::showEvent(QShowEvent* AEvent)
         FocusControl(FirstEditor());
 }
 
+void TAppCodeForm::MarkSaved()
+{
+    FEdited = false;
+    if (TCodeFormTyping* typing = TCodeFormTyping::Of(this))
+        typing->Typed = false;
+}
+
+bool TAppCodeForm::HoldsUnsavedEdits() const
+{
+    const TCodeFormTyping* typing = TCodeFormTyping::Of(this);
+    return FEdited || (typing && typing->Typed);
+}
+
+void TAppCodeForm::done(int AResult)
+{
+    // Every way of closing ends here: the cancel and close buttons, Escape, the title bar, a tab closed.
+    if (AResult == QDialog::Rejected && FAsksBeforeDiscard && !ConfirmCodeFormDiscard(this, FFooter))
+        return;
+    QDialog::done(AResult);
+}
+
 QWidget* TAppCodeForm::FirstEditor() const
 {
     // The first control Tab reaches that takes typing, else the first that takes focus at all.
@@ -558,8 +583,6 @@ void TAppCodeForm::keyPressEvent(QKeyEvent* AEvent)
     if (AEvent->key() == Qt::Key_Escape && AEvent->modifiers() == Qt::NoModifier) {
         for (QPushButton* b : FFooter->findChildren<QPushButton*>()) {
             if (FooterButtonCancels(b->property("ModalResult").toInt()) && b->isVisible() && b->isEnabled()) {
-                if (!ConfirmCodeFormDiscard(this, FFooter, b))
-                    return;
                 b->click();
                 return;
             }

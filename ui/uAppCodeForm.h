@@ -81,8 +81,18 @@ public:
     // The first control Tab reaches that takes typing; focused on showing when InitialFocus names none.
     QWidget* FirstEditor() const;
 
+    // Data typed into the window, or changed through a window of its own (a line), that a successful
+    // "Zapisz" has not stored yet. Closing the window any way with such data asks first.
+    void MarkEdited() { FEdited = true; }
+    // For a save whose message may come in the warning colour; a plain success message says so itself.
+    void MarkSaved();
+    bool HoldsUnsavedEdits() const;
+    // A window keeping a working copy of its document asks its own question on closing.
+    void SetAsksBeforeDiscard(bool AAsks) { FAsksBeforeDiscard = AAsks; }
+
 protected:
     void showEvent(QShowEvent* AEvent) override;
+    void done(int AResult) override;
     void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
@@ -97,6 +107,10 @@ private:
     QLabel* FStatus;
     bool FStatusIsError = false;
     bool FCompactFooter = false;
+    bool FEdited = false;
+    bool FAsksBeforeDiscard = true;
+    // Counts the messages, so that a "Zapisz" that said nothing is not taken for a save.
+    int FStatusCount = 0;
     std::vector<QLabel*> FInfoLabels;
 };
 

@@ -152,6 +152,10 @@ bool RegisterDocumentArchive()
                                    QString::fromLatin1(PurchaseInvoiceLinkKind), APendingId);
     };
     VerbilDocumentServices().CreateDocumentCost = [](TVerbilDocuments& AHub) { return DocumentCostOf(AHub); };
+    VerbilMainHooks().ScannerAvailable = [] {
+        QString reason;
+        return TWiaDocumentScanner().Available(reason);
+    };
     VerbilMainHooks().ArchiveSupported = [](const TVerbilSession& ASession) {
         return ASession.Database && IsDocumentArchiveSupported(&ASession.Database->UniConnection());
     };

@@ -13,18 +13,22 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace {
 
-// The picture of one page, fitted into the control keeping its proportions.
+// The picture of one page, drawn over the whole control keeping its proportions.
 class TDocumentImageView : public QWidget {
 public:
     explicit TDocumentImageView(QWidget* AParent) : QWidget(AParent)
     {
         setObjectName(QStringLiteral("imgDocument"));
         setFocusPolicy(Qt::NoFocus);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
     void SetImage(const QImage& AImage)
     {
@@ -49,6 +53,56 @@ private:
     QImage FImage;
 };
 
+// The page picture in a scroll area: as wide as the area (zoom 0) or at a per cent of its pixels.
+class TDocumentImageArea : public QScrollArea {
+public:
+    TDocumentImageArea(QWidget* AParent, TDocumentImageView* AView) : QScrollArea(AParent), FView(AView)
+    {
+        setObjectName(QStringLiteral("imgDocumentArea"));
+        setFocusPolicy(Qt::StrongFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setBackgroundRole(QPalette::Dark);
+        setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        setWidget(AView);
+    }
+    int Zoom() const { return FZoom; }
+    void SetZoom(int APercent)
+    {
+        FZoom = std::clamp(APercent, 0, 800);
+        Relayout();
+    }
+    int ShownPercent() const
+    {
+        const QImage& image = FView->Image();
+        return image.isNull() ? 0 : static_cast<int>(std::lround(100.0 * FView->width() / image.width()));
+    }
+    void Relayout()
+    {
+        const QImage& image = FView->Image();
+        if (image.isNull()) {
+            FView->resize(viewport()->size());
+            return;
+        }
+        const double scale = FZoom > 0 ? FZoom / 100.0 : static_cast<double>(std::max(1, viewport()->width())) / image.width();
+        FView->resize(std::max(1, static_cast<int>(std::lround(image.width() * scale))),
+                      std::max(1, static_cast<int>(std::lround(image.height() * scale))));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override
+    {
+        QScrollArea::resizeEvent(AEvent);
+        Relayout();
+    }
+
+private:
+    TDocumentImageView* FView;
+    int FZoom = 0;
+};
+
+// The zoom steps of the buttons, per cent.
+constexpr int DocumentZoomSteps[] = {50, 75, 100, 125, 150, 200, 300, 400};
+
 } // namespace
 
 TDocumentFilePreview::TDocumentFilePreview(TAppCodeForm* AForm, TLayoutGroup* AParent, int AWidth, int AHeight)
@@ -66,6 +120,31 @@ TDocumentFilePreview::TDocumentFilePreview(TAppCodeForm* AForm, TLayoutGroup* AP
     FNextButton = AForm->AddButton(pages, QStringLiteral(">"), TAppIcon::aiNext, [this] { ShowPage(FPageIndex + 1); }, 48);
     FNextButton->setAccessibleName(QStringLiteral("Następna strona"));
 
+    TLayoutGroup* zoom = AForm->AddPanel(AParent, TLayoutDirection::Horizontal);
+    FZoomPanel = zoom;
+    FZoomOutButton = AForm->AddButton(zoom, QStringLiteral("-"), TAppIcon::aiMinus, [this] { StepZoom(-1); }, 48);
+    FZoomOutButton->setAccessibleName(QStringLiteral("Pomniejsz"));
+    FZoomInButton = AForm->AddButton(zoom, QStringLiteral("+"), TAppIcon::aiAdd, [this] { StepZoom(1); }, 48);
+    FZoomInButton->setAccessibleName(QStringLiteral("Powiększ"));
+    FFitButton = AForm->AddButton(zoom, QStringLiteral("Dopasuj"), TAppIcon::aiSearch, [this] { SetZoom(0); });
+    FZoomLabel = AForm->AddLabel(zoom, QString());
+    // The keys zoom from anywhere in the window; the buttons stay out of the Tab round of its fields.
+    FZoomOutButton->setToolTip(QStringLiteral("Pomniejsz stronę (Ctrl+-)"));
+    FZoomInButton->setToolTip(QStringLiteral("Powiększ stronę (Ctrl++)"));
+    FFitButton->setToolTip(QStringLiteral("Strona na całą szerokość podglądu (Ctrl+0)"));
+    for (QPushButton* b : {FZoomOutButton, FZoomInButton, FFitButton})
+        b->setFocusPolicy(Qt::NoFocus);
+    for (const auto& [keys, step] : {std::pair{QKeySequence(QKeySequence::ZoomIn), 1}, std::pair{QKeySequence(QKeySequence::ZoomOut), -1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::Key_0), 0}}) {
+        auto* shortcut = new QShortcut(keys, AForm);
+        connect(shortcut, &QShortcut::activated, this, [this, step] {
+            if (step == 0)
+                SetZoom(0);
+            else
+                StepZoom(step);
+        });
+    }
+
     // The viewing area asks for its size and may shrink to half of it on a small screen.
     FPdfViewer = new TPdfViewer(AForm);
     FPdfViewer->setMinimumSize(AWidth / 2, AHeight / 2);
@@ -74,12 +153,54 @@ TDocumentFilePreview::TDocumentFilePreview(TAppCodeForm* AForm, TLayoutGroup* AP
     AParent->AddItem(FPdfViewer, QString(), TLayoutAlign::Client, Qt::Alignment());
     AParent->SetItemStretch(FPdfViewer, 1);
     auto* image = new TDocumentImageView(AForm);
-    image->setMinimumSize(AWidth / 2, AHeight / 2);
-    image->resize(AWidth, AHeight);
     FImage = image;
-    AParent->AddItem(FImage, QString(), TLayoutAlign::Client, Qt::Alignment());
-    AParent->SetItemStretch(FImage, 1);
+    auto* area = new TDocumentImageArea(AForm, image);
+    area->setMinimumSize(AWidth / 2, AHeight / 2);
+    area->resize(AWidth, AHeight);
+    FImageArea = area;
+    AParent->AddItem(FImageArea, QString(), TLayoutAlign::Client, Qt::Alignment());
+    AParent->SetItemStretch(FImageArea, 1);
     Load(QString(), false, QString());
+}
+
+int TDocumentFilePreview::Zoom() const { return FShowsPdf ? FPdfViewer->Zoom() : static_cast<TDocumentImageArea*>(FImageArea)->Zoom(); }
+
+int TDocumentFilePreview::ShownPercent() const
+{
+    return FShowsPdf ? FPdfViewer->ShownPercent() : static_cast<TDocumentImageArea*>(FImageArea)->ShownPercent();
+}
+
+void TDocumentFilePreview::SetZoom(int APercent)
+{
+    FPdfViewer->SetZoom(APercent);
+    static_cast<TDocumentImageArea*>(FImageArea)->SetZoom(APercent);
+    UpdateZoomLabel();
+}
+
+void TDocumentFilePreview::StepZoom(int ADirection)
+{
+    const int shown = ShownPercent();
+    int target = ADirection > 0 ? DocumentZoomSteps[std::size(DocumentZoomSteps) - 1] : DocumentZoomSteps[0];
+    if (ADirection > 0) {
+        for (const int step : DocumentZoomSteps)
+            if (step > shown + 1) {
+                target = step;
+                break;
+            }
+    } else {
+        for (const int step : DocumentZoomSteps)
+            if (step < shown - 1)
+                target = step;
+    }
+    SetZoom(target);
+}
+
+void TDocumentFilePreview::UpdateZoomLabel()
+{
+    const int zoom = Zoom();
+    FZoomLabel->setText(zoom == 0 ? QStringLiteral("szerokość strony") : Format(QStringLiteral("%d%%"), zoom));
+    FZoomOutButton->setEnabled(ShownPercent() > DocumentZoomSteps[0]);
+    FZoomInButton->setEnabled(ShownPercent() < DocumentZoomSteps[std::size(DocumentZoomSteps) - 1]);
 }
 
 QImage TDocumentFilePreview::ShownImage() const { return static_cast<TDocumentImageView*>(FImage)->Image(); }
@@ -126,8 +247,10 @@ void TDocumentFilePreview::Load(const QString& APath, bool AIsPdf, const QString
         }
     }
     const bool hasMessage = !message.isEmpty();
-    FForm->SetControlVisible(FPdfViewer, AIsPdf && !hasMessage && !APath.isEmpty());
-    FForm->SetControlVisible(FImage, !AIsPdf && (hasMessage || FPageCount > 0));
+    FShowsPdf = AIsPdf && !hasMessage && !APath.isEmpty();
+    FForm->SetControlVisible(FPdfViewer, FShowsPdf);
+    FForm->SetControlVisible(FImageArea, !AIsPdf && (hasMessage || FPageCount > 0));
+    FForm->SetControlVisible(FZoomPanel, FShowsPdf || (!hasMessage && FPageCount > 0));
     SetMessage(message);
     FForm->SetControlVisible(FInfo, hasMessage);
     for (QWidget* control : {static_cast<QWidget*>(FPagePanel), static_cast<QWidget*>(FPriorButton), static_cast<QWidget*>(FPageLabel),
@@ -135,11 +258,13 @@ void TDocumentFilePreview::Load(const QString& APath, bool AIsPdf, const QString
         FForm->SetControlVisible(control, FPageCount > 1);
     if (!hasMessage && FPageCount > 0) {
         image->SetImage(first);
+        static_cast<TDocumentImageArea*>(FImageArea)->Relayout();
         FPageIndex = 0;
         FPageLabel->setText(Format(QStringLiteral("Strona %d z %d"), 1, FPageCount));
         FPriorButton->setEnabled(false);
         FNextButton->setEnabled(FPageCount > 1);
     }
+    UpdateZoomLabel();
 }
 
 void TDocumentFilePreview::ShowPage(int AIndex)
@@ -156,9 +281,11 @@ void TDocumentFilePreview::ShowPage(int AIndex)
     }
     FPageIndex = AIndex;
     static_cast<TDocumentImageView*>(FImage)->SetImage(page);
+    static_cast<TDocumentImageArea*>(FImageArea)->Relayout();
     FPageLabel->setText(Format(QStringLiteral("Strona %d z %d"), AIndex + 1, FPageCount));
     FPriorButton->setEnabled(AIndex > 0);
     FNextButton->setEnabled(AIndex < FPageCount - 1);
+    UpdateZoomLabel();
 }
 
 void TDocumentFilePreview::ThemeChanged()

@@ -24,7 +24,8 @@ public:
     TDocumentFilePreview(TAppCodeForm* AForm, TLayoutGroup* AParent, int AWidth, int AHeight);
 
     TPdfViewer* PdfViewer() const { return FPdfViewer; }
-    QWidget* ImageView() const { return FImage; }
+    // The scrolling area that shows a picture file's page.
+    QWidget* ImageView() const { return FImageArea; }
     QLabel* Info() const { return FInfo; }
     QPushButton* PriorButton() const { return FPriorButton; }
     QPushButton* NextButton() const { return FNextButton; }
@@ -33,6 +34,14 @@ public:
     // Frames of the picture file; 0 for a PDF.
     int PageCount() const { return FPageCount; }
     QImage ShownImage() const;
+    // 0: the page as wide as the view (the start); otherwise per cent of the page's size on the screen.
+    int Zoom() const;
+    void SetZoom(int APercent);
+    // One step of the zoom buttons up (1) or down (-1) from the size shown now.
+    void StepZoom(int ADirection);
+    int ShownPercent() const;
+    QLabel* ZoomLabel() const { return FZoomLabel; }
+    QPushButton* ZoomInButton() const { return FZoomInButton; }
 
     void Load(const QString& APath, bool AIsPdf, const QString& AError);
     void ShowPage(int AIndex);
@@ -42,10 +51,18 @@ public:
 
 private:
     void SetMessage(const QString& AMessage);
+    void UpdateZoomLabel();
 
     TAppCodeForm* FForm;
     TPdfViewer* FPdfViewer = nullptr;
     QWidget* FImage = nullptr;
+    QWidget* FImageArea = nullptr;
+    QWidget* FZoomPanel = nullptr;
+    QPushButton* FZoomOutButton = nullptr;
+    QPushButton* FZoomInButton = nullptr;
+    QPushButton* FFitButton = nullptr;
+    QLabel* FZoomLabel = nullptr;
+    bool FShowsPdf = false;
     QLabel* FInfo = nullptr;
     QPushButton* FPriorButton = nullptr;
     QPushButton* FNextButton = nullptr;

@@ -163,7 +163,6 @@ TfrmDocument::TfrmDocument(QWidget* AOwner, TDocumentService* AService, const TA
         if (!FLoading && FLines.Count() > 0)
             RefreshLinesInfo();
     };
-    connect(FAmount, &QLineEdit::textChanged, this, amountChanged);
     connect(FAmount, &TNumberEdit::ValueChanged, this, amountChanged);
     UpdateActions();
 

@@ -121,20 +121,23 @@ void TfrmDocumentPreview::PlaceBeside(QWidget* AWindow)
         screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     const double dpi = screen && screen->logicalDotsPerInch() > 0 ? screen->logicalDotsPerInch() : 96.0;
-    const int minWidth = static_cast<int>(std::lround(460.0 * dpi / 96.0));
-    const bool normal = !AWindow->isMaximized() && !AWindow->isMinimized() && !AWindow->isFullScreen();
-    int freeWidth = 0;
-    if (normal) {
-        const QRect at = AWindow->frameGeometry();
-        const int width = std::min(at.width(), work.width());
-        const int height = at.height();
-        const int top = std::max(std::min(at.top(), work.top() + work.height() - height), work.top());
-        const int left = work.left() + work.width() - width;
-        DpSetFrameRect(AWindow, QRect(left, top, width, height));
-        freeWidth = left - work.left();
-    }
-    const int width = std::min(std::max(minWidth, freeWidth), work.width());
-    DpSetFrameRect(this, QRect(work.left(), work.top(), width, work.height()));
+    // A page as wide as this is readable; the window beside gives up its width down to what it needs.
+    const int readable = static_cast<int>(std::lround(DocumentPreviewReadableWidth * dpi / 96.0));
+    // Side by side, so the scan covers none of the document's fields: a maximised window is made normal.
+    if (AWindow->isMaximized() || AWindow->isFullScreen())
+        AWindow->showNormal();
+    const QRect at = AWindow->frameGeometry();
+    const int frameExtra = at.width() - AWindow->geometry().width();
+    const int needed = std::min(std::max(AWindow->minimumWidth(), AWindow->minimumSizeHint().width()) + frameExtra, work.width());
+    const int width = std::min({at.width(), work.width(), std::max(needed, work.width() - readable)});
+    const int height = std::min(at.height(), work.height());
+    const int top = std::max(std::min(at.top(), work.top() + work.height() - height), work.top());
+    const int left = work.left() + work.width() - width;
+    DpSetFrameRect(AWindow, QRect(left, top, width, height));
+    // Only when the window needs the whole screen does the scan lie over it.
+    const int free = left - work.left();
+    const int previewWidth = free >= readable / 2 ? free : std::min(readable, work.width());
+    DpSetFrameRect(this, QRect(work.left(), work.top(), previewWidth, work.height()));
 }
 
 bool TfrmDocumentPreview::OpenFile()

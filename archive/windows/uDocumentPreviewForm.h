@@ -8,6 +8,9 @@
 
 class TDocumentService;
 
+// The width, in pixels at 96 DPI, at which a scanned A4 page is read without zooming.
+constexpr int DocumentPreviewReadableWidth = 640;
+
 class TfrmDocumentPreview : public TAppCodeForm {
     Q_OBJECT
 public:

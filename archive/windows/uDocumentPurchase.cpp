@@ -404,7 +404,9 @@ TPurchaseInvoice PurchaseFromDocument(const TArchiveDocument& ADocument, const T
     const TArchiveDocument d = ADocument.Normalized();
     const TDateTime issueDay = WholeDay(d.DocumentDate != 0 ? d.DocumentDate : AToday);
     TPurchaseInvoice invoice = NewPurchaseInvoice(d.CompanyId, issueDay);
-    invoice.ReceiptDate = std::max(issueDay, WholeDay(d.AddedAt != 0 ? d.AddedAt : AToday));
+    // The day the scan was added is no receipt date: it would put the purchase into the month of the
+    // scanning. Without the document's own date the user gives it.
+    invoice.ReceiptDate = d.DocumentDate != 0 ? issueDay : 0;
     if (d.Kind == TDocumentKind::dkCorrectionInvoice)
         invoice.Kind = TInvoiceKind::ikCorrection;
     invoice.Number = d.Number;

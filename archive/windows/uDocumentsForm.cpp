@@ -292,6 +292,8 @@ void TfrmDocuments::UpdateButtons()
     const bool linked = selected && d.State == TDocumentState::dstLinked;
     SetControlEnabled(FAddButton, FCanAdd);
     SetControlEnabled(FFolderButton, FCanAdd);
+    QString reason;
+    SetControlVisible(FScanButton, Scanner && Scanner->Available(reason));
     SetControlEnabled(FScanButton, FCanAdd);
     SetControlEnabled(FSettingsButton, FCanEdit);
     SetControlEnabled(FEditButton, selected);

@@ -322,7 +322,8 @@ TBankOperationAdvice AdviseOperation(const TBankOperation& AOperation, const QSt
     }
     if (a.KnownIndex >= 0)
         AdvAdd(a.Actions, bakLink);
-    if (a.Matched)
+    // A document offered in the row, however sure the match, is proposed before creating a new one.
+    if (a.Matched || (AMatch.DocumentIndex >= 0 && AMatch.Level != bmlNone))
         AdvAdd(a.Actions, bakSettleInvoice);
     switch (a.Kind) {
     case bokExpense:

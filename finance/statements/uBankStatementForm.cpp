@@ -653,6 +653,19 @@ bool TfrmBankStatement::ImportFile(const QString& AFileName)
     TBankImportResult result;
     try {
         const TBankStatements statements = ParseStatementFile(AFileName, kind);
+        if (const QStringList outside = FSettlement ? FSettlement->AccountsOutsideCompany(statements) : QStringList(); !outside.isEmpty()) {
+            const QString question =
+                Format(outside.size() == 1 ? QStringLiteral("Wyciąg jest dla rachunku %s, którego nie ma wśród rachunków firmy („Rachunki firmy”). "
+                                                            "Wczytać go mimo to?")
+                                           : QStringLiteral("Wyciąg jest dla rachunków %s, których nie ma wśród rachunków firmy („Rachunki firmy”). "
+                                                            "Wczytać go mimo to?"),
+                       outside.join(QStringLiteral(", ")));
+            if (!Ask(question, QStringLiteral("Wczytaj"), false)) {
+                SetStatus(QStringLiteral("Nie wczytano wyciągu - rachunek spoza rachunków firmy. Dodaj go w „Rachunki firmy” albo wczytaj wyciąg "
+                                         "właściwego rachunku."));
+                return false;
+            }
+        }
         result = FStatements->Import(statements, AFileName, FUser);
         if (result.Added > 0)
             whiteList = CheckWhiteList(true);

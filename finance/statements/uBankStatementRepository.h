@@ -265,6 +265,8 @@ public:
 
     // Records already in the program, advice and the advised actions.
     QStringList OwnAccounts();
+    // The accounts of AStatements that are not among the company's bank accounts, grouped for reading.
+    QStringList AccountsOutsideCompany(const TBankStatements& AStatements);
     TBankKnownRecords KnownRecords(const TStoredBankOperations& AOperations);
     TBankAdviceContext AdviceContext(const TStoredBankOperations& AOperations);
     TBankOperationAdvices Advise(const TStoredBankOperations& AOperations, const TBankDocuments& ADocuments, const TBankMatches& AMatches,

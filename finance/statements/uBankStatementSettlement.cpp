@@ -3,6 +3,7 @@
 #include "finance/statements/uBankStatementRepository.h"
 
 #include "contractors/register/uContractorRepository.h"
+#include "contractors/uWhiteList.h"
 #include "db/uDbTransaction.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "invoices/storage/uInvoiceRepository.h"
@@ -909,6 +910,27 @@ QStringList TBankStatementSettlement::OwnAccounts()
         // Without the company's account table the statements' own accounts still serve.
     }
     return r;
+}
+
+QStringList TBankStatementSettlement::AccountsOutsideCompany(const TBankStatements& AStatements)
+{
+    QStringList company;
+    try {
+        for (const TCompanyBankAccount& a : FInvoices->Transfers().GetAccounts(FStatements->CompanyId(), false))
+            company.append(NormalizeBankAccount(a.AccountNumber));
+    } catch (const EDatabaseError&) {
+        // Without the company's account table there is nothing to tell a statement apart by.
+        return {};
+    }
+    QStringList outside;
+    for (const TBankStatement& s : AStatements) {
+        const QString account = NormalizeBankAccount(s.Account);
+        const bool known = std::any_of(company.begin(), company.end(), [&](const QString& c) { return SameBankAccount(c, account); });
+        const QString shown = FormatNrb(account);
+        if (!known && !outside.contains(shown))
+            outside.append(shown);
+    }
+    return outside;
 }
 
 TBankKnownRecords TBankStatementSettlement::KnownRecords(const TStoredBankOperations& AOperations)

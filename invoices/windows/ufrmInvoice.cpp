@@ -78,6 +78,7 @@ TfrmInvoice::TfrmInvoice(QWidget* AOwner, TInvoiceDraftDefinition* ADefinition, 
     FDefinition = ADefinition;
     FDrafts = ADrafts;
     FInfo = AInfo;
+    SetAsksBeforeDiscard(false);
     FProforma = ADefinition->IsProforma();
     FContractors = AContractors;
     FUserName = AUserName;

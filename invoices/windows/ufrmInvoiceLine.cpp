@@ -72,10 +72,8 @@ TfrmInvoiceLine::TfrmInvoiceLine(QWidget* AOwner, TInvoiceCalculation ACalculati
 
     for (QLineEdit* edit : {FName, FPkwiu, FUnit})
         connect(edit, &QLineEdit::textChanged, this, [this] { FieldChanged(); });
-    for (TNumberEdit* edit : {FQuantity, FPrice, FDiscount}) {
-        connect(edit, &QLineEdit::textEdited, this, [this] { FieldChanged(); });
+    for (TNumberEdit* edit : {FQuantity, FPrice, FDiscount})
         connect(edit, &TNumberEdit::ValueChanged, this, [this] { FieldChanged(); });
-    }
     for (TFilterComboBox* combo : {FVatRate, FGtu})
         connect(combo, &QComboBox::currentIndexChanged, this, [this] { FieldChanged(); });
 

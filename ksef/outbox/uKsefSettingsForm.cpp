@@ -337,7 +337,8 @@ TfrmKsefSettings::TfrmKsefSettings(QWidget* AOwner, TKsefService* AService, cons
         AddButton(accessButtons, QStringLiteral("Zamów certyfikat KSeF w programie..."), TAppIcon::aiAdd, [this] { RequestButtonClick(); });
     FRequestButton->setToolTip(QStringLiteral("Certyfikat KSeF zapisany w programie: wniosek o certyfikat KSeF typu Authentication do logowania "
                                               "(metoda „Certyfikat KSeF zapisany w programie”); po tokenie KSeF wniosek podpisujesz "
-                                              "jednorazowo - certyfikatem z magazynu Windows albo Profilem Zaufanym"));
+                                              "jednorazowo - certyfikatem z magazynu certyfikatów programu (folder „")
+                                   + KsefCertificateFolder() + QStringLiteral("”) albo Profilem Zaufanym"));
     FImportButton = AddButton(accessButtons, QStringLiteral("Wczytaj certyfikat KSeF z plików..."), TAppIcon::aiFolder,
                               [this] { ImportKsefCertificate(); });
     FImportButton->setToolTip(QStringLiteral("Certyfikat KSeF zapisany w programie: certyfikat i klucz pobrane z Aplikacji Podatnika KSeF (.crt "
@@ -454,7 +455,7 @@ void TfrmKsefSettings::LoadCertificates()
             FCertificates = CertificateProvider();
         } catch (const Exception& e) {
             FCertificates.clear();
-            LogWarningFmt(QStringLiteral("KSeF: nie odczytano certyfikatów z magazynu Windows: %s"), e.Message());
+            LogWarningFmt(QStringLiteral("KSeF: nie odczytano certyfikatów z magazynu certyfikatów programu: %s"), e.Message());
         }
     }
     for (const TKsefCredentials& c : FSettings.Credentials) {
@@ -469,7 +470,7 @@ void TfrmKsefSettings::LoadCertificates()
     QStringList items;
     for (const TKsefCertificateInfo& c : FCertificates)
         items << (c.Der.isEmpty()
-                      ? Format(QStringLiteral("Certyfikat %s - brak w magazynie certyfikatów tego komputera albo nieważny"), c.Thumbprint)
+                      ? Format(QStringLiteral("Certyfikat %s - brak w magazynie certyfikatów programu albo nieważny"), c.Thumbprint)
                       : KsefCertificateCaption(c));
     KssFillCombo(FCertificate, items);
 }
@@ -618,15 +619,16 @@ void TfrmKsefSettings::ShowMethod()
             text += QStringLiteral(" Zostaw pole puste, aby zachować zapisany token.");
         break;
     case TKsefAuthMethod::kamCertificate:
-        text = QStringLiteral("Certyfikat kwalifikowany, pieczęć albo certyfikat KSeF z magazynu „Osobisty” bieżącego użytkownika Windows (także "
-                              "na karcie - przy połączeniu program zapyta o PIN). W bazie zapisywany jest tylko odcisk certyfikatu.");
+        text = Format(QStringLiteral("Certyfikat kwalifikowany, pieczęć albo certyfikat KSeF z magazynu certyfikatów programu (folder „%s”; "
+                                     "certyfikat wczytuje się tam z pliku PFX / P12 z kluczem). W bazie zapisywany jest tylko odcisk certyfikatu."),
+                      KsefCertificateFolder());
         if (FCertificates.isEmpty())
             text += QStringLiteral(" Na tym komputerze nie ma ważnego certyfikatu kwalifikowanego ani certyfikatu KSeF.");
         break;
     case TKsefAuthMethod::kamExternalSignature:
         text = QStringLiteral("Dokument uwierzytelnienia podpisujesz poza programem - podpisem zaufanym (Profil Zaufany na ") +
                kKssTrustedProfilePortal +
-               QStringLiteral(") albo podpisem / pieczęcią kwalifikowaną (np. karta bez sterownika Windows) - i wczytujesz podpisany plik "
+               QStringLiteral(") albo podpisem / pieczęcią kwalifikowaną (np. karta, której nie obsługuje ten system) - i wczytujesz podpisany plik "
                               "przy „Sprawdź połączenie” albo przy pierwszej wysyłce lub pobieraniu faktur. Sesja wystarcza na kolejne "
                               "połączenia do 7 dni, także po ponownym uruchomieniu programu.");
         break;
@@ -637,7 +639,7 @@ void TfrmKsefSettings::ShowMethod()
     case TKsefAuthMethod::kamKsefCertificate:
         text = QStringLiteral("Logowanie certyfikatem KSeF typu Authentication zapisanym w programie - na każdym stanowisku, bez karty i bez "
                               "podpisywania dokumentów. Certyfikat zamówisz w programie (wniosek podpisujesz jednorazowo: certyfikatem z "
-                              "magazynu Windows albo Profilem Zaufanym) albo wczytasz z plików z Aplikacji Podatnika KSeF; klucz jest "
+                              "magazynu certyfikatów programu albo Profilem Zaufanym) albo wczytasz z plików z Aplikacji Podatnika KSeF; klucz jest "
                               "zapisywany w bazie w postaci zaszyfrowanej.");
         break;
     }
@@ -753,7 +755,7 @@ void TfrmKsefSettings::ShowKsefCertificate()
                 break;
             case TKsefAuthMethod::kamToken:
                 texts << Format(QStringLiteral("Zalecane przed końcem logowania tokenem (%s): certyfikat KSeF zamówiony w programie - wniosek "
-                                               "podpiszesz jednorazowo certyfikatem z magazynu Windows albo Profilem Zaufanym ("),
+                                               "podpiszesz jednorazowo certyfikatem z magazynu certyfikatów programu albo Profilem Zaufanym ("),
                                 DateToText(KsefTokenLoginEndDate())) +
                              kKssTrustedProfilePortal + QStringLiteral(") - albo wczytany z plików z Aplikacji Podatnika KSeF.");
                 break;
@@ -1332,7 +1334,9 @@ void TfrmKsefSettings::RequestButtonClick()
                               "działa na każdym stanowisku, a jego klucz zostanie zapisany w bazie (zaszyfrowany).%s"),
                KssEnvName(SelectedEnvironment()), FHasAuthCertificate ? QStringLiteral("nowy ") : QString(),
                canSign ? QString()
-                       : QStringLiteral(" Wniosek podpiszesz jednorazowo - certyfikatem z magazynu Windows albo poza programem (Profil Zaufany)."));
+                       : Format(QStringLiteral(" Wniosek podpiszesz jednorazowo - certyfikatem z magazynu certyfikatów programu (folder „%s”) albo poza "
+                                              "programem (Profil Zaufany)."),
+                                KsefCertificateFolder()));
     if (Confirm(question, QStringLiteral("Certyfikat KSeF"), true, QStringLiteral("Wystąp")))
         RequestKsefCertificate();
 }
@@ -1420,7 +1424,7 @@ bool TfrmKsefSettings::RequestOfflineCertificate()
     }
     if (!CanRequestOfflineCertificate()) {
         SetStatus(QStringLiteral("Wniosek o certyfikat KSeF trybu offline wymaga uwierzytelnienia podpisem w programie (certyfikat KSeF zapisany w "
-                                 "programie, certyfikat kwalifikowany albo pieczęć z magazynu Windows) - po tokenie KSeF ministerstwo "
+                                 "programie, certyfikat kwalifikowany albo pieczęć z magazynu certyfikatów programu) - po tokenie KSeF ministerstwo "
                                  "odrzuca wniosek. Zmień metodę uwierzytelniania aktywnego środowiska."),
                   true);
         return false;

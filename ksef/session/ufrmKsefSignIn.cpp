@@ -66,7 +66,7 @@ TfrmKsefSignIn::TfrmKsefSignIn(QWidget* AOwner) : TAppCodeForm(AOwner, kSignInTi
     FDescription = AddLabel(Body(), QString(), true);
     FDescription->setWordWrap(true);
 
-    FStoreGroup = AddGroup(Body(), QStringLiteral("Certyfikat z magazynu Windows"));
+    FStoreGroup = AddGroup(Body(), QStringLiteral("Certyfikat z magazynu certyfikatów programu"));
     TLayoutGroup* storeRow = AddPanel(FStoreGroup, TLayoutDirection::Horizontal);
     FCertificate = AddCombo(storeRow, QStringLiteral("Certyfikat:"), QStringList());
     FStoreButton = AddButton(storeRow, QStringLiteral("Podpisz certyfikatem"), TAppIcon::aiOk, [this] { SelectStoreCertificate(-1); });
@@ -151,7 +151,7 @@ void TfrmKsefSignIn::InitializeDocument(TKsefService* AService, const TKsefConne
     SetTitle(QStringLiteral("Podpis wniosku o certyfikat KSeF"), KsefEnvironmentName(FInfo.Environment));
     FDescription->setText(Format(QStringLiteral("KSeF przyjmuje wniosek o certyfikat KSeF tylko po logowaniu podpisem - token KSeF tego nie "
                                                 "umożliwia. Podpisz jednorazowo dokument uwierzytelnienia firmy %s (NIP %s): certyfikatem z "
-                                                "magazynu Windows albo poza programem (Profil Zaufany, podpis lub pieczęć kwalifikowana). "
+                                                "magazynu certyfikatów programu albo poza programem (Profil Zaufany, podpis lub pieczęć kwalifikowana). "
                                                 "Metoda logowania firmy się nie zmienia."),
                                  FInfo.Company.ShortName, FInfo.Company.Nip));
     FCertificates.clear();

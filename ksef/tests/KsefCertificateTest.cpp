@@ -144,9 +144,13 @@ TEST(KsefCertificateInfo, IdentifiersThumbprintsAndCaption)
     EXPECT_EQ(KsefCertificateCaption(caption), QStringLiteral("Jan Nowak (wystawca: Centrum, ważny do )"));
     caption.NotAfter = EncodeDateTime(2027, 3, 20, 10, 0, 0, 0);
     EXPECT_EQ(KsefCertificateCaption(caption), QStringLiteral("Jan Nowak (wystawca: Centrum, ważny do 20.03.2027)"));
+    // The texts name the program's own certificate folder, where the user finds and puts certificates.
+    const QString folder = QDir::toNativeSeparators(TUserCertificateStore::Folder());
     EXPECT_EQ(SigningCertificatesHint(0),
-              QStringLiteral("Na tym komputerze nie ma ważnego certyfikatu kwalifikowanego (magazyn certyfikatów Windows „Osobisty”)."));
-    EXPECT_EQ(SigningCertificatesHint(2), QStringLiteral("Wybierz certyfikat podpisu kwalifikowanego (magazyn certyfikatów Windows)."));
+              QStringLiteral("Na tym komputerze nie ma ważnego certyfikatu kwalifikowanego (magazyn certyfikatów programu, folder „%1”).")
+                  .arg(folder));
+    EXPECT_EQ(SigningCertificatesHint(2),
+              QStringLiteral("Wybierz certyfikat podpisu kwalifikowanego (magazyn certyfikatów programu, folder „%1”).").arg(folder));
 }
 
 TEST_F(KsefStore, ListsSigningCertificatesAndRemembersTheChoice)
@@ -214,9 +218,8 @@ TEST_F(KsefStore, StoreSignerAsksForThePasswordAndSigns)
     EXPECT_EQ(KsefRaisedMessage([] { TKsefStoreSigner::Create(QString(39, QLatin1Char('A'))); }),
               QStringLiteral("Nieprawidłowy odcisk certyfikatu (wymagane 40 znaków szesnastkowych SHA-1)."));
     EXPECT_EQ(KsefRaisedMessage([] { TKsefStoreSigner::Create(QString(40, QLatin1Char('A'))); }),
-              QStringLiteral("Nie znaleziono certyfikatu z kluczem prywatnym o odcisku %1 w magazynie certyfikatów Windows (Osobisty) "
-                             "bieżącego użytkownika.")
-                  .arg(QString(40, QLatin1Char('A'))));
+              QStringLiteral("Nie znaleziono certyfikatu z kluczem prywatnym o odcisku %1 w magazynie certyfikatów programu (folder „%2”).")
+                  .arg(QString(40, QLatin1Char('A')), QDir::toNativeSeparators(TUserCertificateStore::Folder())));
 
     int asked = 0;
     KsefKeyPasswordPrompt = [&](const TKsefCertificateInfo& ACertificate, QString& APassword) {
@@ -253,7 +256,8 @@ TEST_F(KsefStore, StoreSignerAsksForThePasswordAndSigns)
     const IKsefSignerPtr orphan = TKsefStoreSigner::Create(ec.Thumbprint);
     ASSERT_TRUE(TUserCertificateStore::Remove(ec.Der));
     EXPECT_EQ(KsefRaisedMessage([&] { orphan->SignSha256("x"); }),
-              QStringLiteral("Certyfikat Jan EC został usunięty z magazynu certyfikatów Windows."));
+              QStringLiteral("Certyfikat Jan EC został usunięty z magazynu certyfikatów programu (folder „%1”).")
+                  .arg(QDir::toNativeSeparators(TUserCertificateStore::Folder())));
 }
 
 TEST(KsefStoreSigner, SignWithRetryReopensAStaleKeyOnce)

@@ -1,4 +1,5 @@
 #include "KsefApiTestSupport.h"
+#include "ksef/uKsefCertificate.h"
 #include "ksef/uKsefSettings.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +57,8 @@ TEST(KsefSettings, CredentialsProblems)
     EXPECT_TRUE(KsefCredentialsProblem(other).isEmpty());
     other.Method = TKsefAuthMethod::kamCertificate;
     other.CertificateThumbprint = QStringLiteral("ab:cd");
-    EXPECT_EQ(KsefCredentialsProblem(other), QStringLiteral("Wybierz certyfikat z magazynu certyfikatów Windows."));
+    EXPECT_EQ(KsefCredentialsProblem(other),
+              QStringLiteral("Wybierz certyfikat z magazynu certyfikatów programu (folder „%1”).").arg(KsefCertificateFolder()));
     other.CertificateThumbprint = QString(40, QLatin1Char('a'));
     EXPECT_TRUE(KsefCredentialsProblem(other).isEmpty());
     other.Method = TKsefAuthMethod::kamKsefCertificate;

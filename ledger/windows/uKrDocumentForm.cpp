@@ -124,9 +124,6 @@ TfrmKrEntry::TfrmKrEntry(QWidget* AOwner, const TKrAccounts& AAccounts, const TK
     connect(FAccount, &QComboBox::currentIndexChanged, this, [this] { AccountChanged(); });
     connect(FCurrencyAmount, &TNumberEdit::ValueChanged, this, [this] { Recalculate(); });
     connect(FRate, &TNumberEdit::ValueChanged, this, [this] { Recalculate(); });
-    // Typing changes the value without a ValueChanged signal.
-    connect(FCurrencyAmount, &QLineEdit::textEdited, this, [this] { Recalculate(); });
-    connect(FRate, &QLineEdit::textEdited, this, [this] { Recalculate(); });
     for (QWidget* w : std::initializer_list<QWidget*>{FAccount, FSide, FAmount, FCurrency, FCurrencyAmount, FRate, FRateDate,
                                                       FDescription})
         w->setEnabled(FCanEdit);
@@ -231,6 +228,7 @@ TfrmKrDocument::TfrmKrDocument(QWidget* AOwner, TKrDocumentDraftDefinition* ADef
     FDefinition = ADefinition;
     FDrafts = ADrafts;
     FInfo = ADrafts->Get(AInfo.Id);
+    SetAsksBeforeDiscard(false);
     FRepository = &ADefinition->Journals();
     FCompany = ACompany;
     FAccess = AAccess;
@@ -389,7 +387,6 @@ void TfrmKrDocument::BuildWindow()
         for (QLineEdit* t : {FKind, FNumber, FCurrency, FDescription})
             connect(t, &QLineEdit::textChanged, this, [this] { HeaderEdited(); });
         connect(FRate, &TNumberEdit::ValueChanged, this, [this] { HeaderEdited(); });
-        connect(FRate, &QLineEdit::editingFinished, this, [this] { HeaderEdited(); });
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A number editor: right-justified, a fixed number of decimals, shown in its display format
 // (",0.00;-,0.00") while it has no focus and as a plain number while it is edited.
+// ValueChanged comes once for every change of the value: set from code, or typed or pasted and then
+// committed by Enter, by leaving the box, or by a reader asking for Value().
 
 #include "platform/rtl/Currency.h"
 
@@ -14,7 +16,7 @@ public:
     void SetDecimals(int ADecimals);
     QString DisplayFormat() const { return FDisplayFormat; }
     void SetDisplayFormat(const QString& AFormat);
-    // Null when the box is empty.
+    // Null when the box is empty. What is typed and not yet committed is committed first.
     QVariant Value() const;
     double AsDouble() const;
     Currency AsCurrency() const;
@@ -26,11 +28,16 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
+    void contextMenuEvent(QContextMenuEvent* AEvent) override;
 
 private:
     void ShowValue(bool AEditing);
-    void TakeText();
+    QVariant TypedValue() const;
+    void Commit();
+    void Store(const QVariant& AValue, bool AShow);
     int FDecimals = 2;
     QString FDisplayFormat;
     QVariant FValue;
+    bool FCommitting = false;
 };

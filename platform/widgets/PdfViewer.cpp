@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <poppler-qt6.h>
 
@@ -104,18 +105,32 @@ QSize TPdfViewer::RenderedSize(int AIndex) const
     return IsPageRendered(AIndex) ? FPages[AIndex].Pixels : QSize();
 }
 
-// The page at the screen's DPI, narrowed to the viewport when it is wider.
+// The page at the screen's DPI times the zoom, or as wide as the viewport.
 QSize TPdfViewer::DisplaySize(const TPage& APage) const
 {
     const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
     double width = APage.Points.width() * dpi / 72.0;
     double height = APage.Points.height() * dpi / 72.0;
-    const int room = viewport()->width() - 16;
-    if (room > 50 && width > room) {
-        height *= room / width;
-        width = room;
-    }
+    const int room = viewport()->width() - 2 * FLayout->contentsMargins().left();
+    const double scale = FZoom > 0 ? FZoom / 100.0 : room > 50 ? room / width : 1.0;
+    width *= scale;
+    height *= scale;
     return QSize(std::max(1, static_cast<int>(std::lround(width))), std::max(1, static_cast<int>(std::lround(height))));
+}
+
+void TPdfViewer::SetZoom(int APercent)
+{
+    FZoom = std::clamp(APercent, 0, 800);
+    LayoutPages();
+    ScheduleRender();
+}
+
+int TPdfViewer::ShownPercent() const
+{
+    if (FPages.isEmpty())
+        return 0;
+    const double dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+    return static_cast<int>(std::lround(100.0 * DisplaySize(FPages[0]).width() / (FPages[0].Points.width() * dpi / 72.0)));
 }
 
 void TPdfViewer::LayoutPages()

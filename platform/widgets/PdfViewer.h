@@ -37,6 +37,11 @@ public:
     // Pixels of the drawn page image; empty while it is not drawn.
     QSize RenderedSize(int AIndex) const;
     void ScrollToPage(int AIndex);
+    // 0: each page as wide as the view; otherwise per cent of the page's size at the screen's DPI.
+    int Zoom() const { return FZoom; }
+    void SetZoom(int APercent);
+    // The per cent of its size at the screen's DPI the first page is shown at now; 0 without pages.
+    int ShownPercent() const;
     // Draws the pages now in view (otherwise done shortly after a scroll or resize).
     void RenderVisiblePages();
 
@@ -64,4 +69,5 @@ private:
     QVBoxLayout* FLayout;
     QVector<TPage> FPages;
     QTimer* FTimer;
+    int FZoom = 0;
 };

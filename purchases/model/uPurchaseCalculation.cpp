@@ -1,6 +1,7 @@
 #include "purchases/model/uPurchaseCalculation.h"
 
 #include "db/uAppDateText.h"
+#include "platform/rtl/Format.h"
 
 #include <cmath>
 
@@ -73,6 +74,20 @@ Currency VatOfNet(Currency ANet, const QString& ARate)
 {
     const int percent = CalcRatePercent(ARate);
     return percent > 0 ? PercentOfAmount(ANet, percent) : Currency();
+}
+
+QString PurchaseLineVatMismatch(const TPurchaseLine& ALine)
+{
+    const int percent = CalcRatePercent(ALine.Rate);
+    if (percent <= 0)
+        return {};
+    const Currency expected = VatOfNet(ALine.Net, ALine.Rate);
+    const Currency difference = ALine.Vat - expected;
+    if (difference.Abs() <= Currency::FromRaw(100))
+        return {};
+    const auto money = [](Currency AAmount) { return FormatFloat(QStringLiteral("#,##0.00"), AAmount.ToDouble()); };
+    return Format(QStringLiteral("VAT %s różni się od %d%% netto (%s) o %s - sprawdź kwotę VAT z faktury."), money(ALine.Vat), percent,
+                  money(expected), money(difference));
 }
 
 Currency ConvertToPln(Currency AAmount, double AExchangeRate)

@@ -7,6 +7,9 @@
 Currency PercentOfAmount(Currency AAmount, int APercent);
 // 0 for a rate without a percentage.
 Currency VatOfNet(Currency ANet, const QString& ARate);
+// The warning for a line whose VAT differs from its net at its rate by more than a line computed from
+// the gross may differ (one grosz); empty when it agrees or the rate has no percentage.
+QString PurchaseLineVatMismatch(const TPurchaseLine& ALine);
 // AAmount in PLN at AExchangeRate (PLN per unit), to the grosz half away from zero. The rate is taken
 // as a six-decimal fixed point and multiplied exactly, so 3.30 at 4.2500 gives 14.03.
 Currency ConvertToPln(Currency AAmount, double AExchangeRate);

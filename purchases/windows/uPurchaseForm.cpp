@@ -263,6 +263,9 @@ QPushButton* TfrmPurchase::ScanButton() const
 
 QWidget* TfrmPurchase::InitialFocus()
 {
+    // A purchase made from a scan without a date waits for its receipt date first.
+    if (FInvoice.Id == 0 && FInvoice.ReceiptDate == 0)
+        return FReceiptDate;
     return FInvoice.Id == 0 ? FNumber : nullptr;
 }
 

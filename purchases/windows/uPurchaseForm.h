@@ -197,6 +197,7 @@ protected:
     void showEvent(QShowEvent* AEvent) override;
 
 private:
+    void WarnOfLineVat(const TPurchaseLine& ALine);
     enum class TChange { Kind, CashMethod, Ksef, Transaction, Currency, Rate, Deduction, Period, CostKind, Vehicle, PaymentForm, Project, Markup, OwnMarkup };
 
     void BuildLayout();

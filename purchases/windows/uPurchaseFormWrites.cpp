@@ -84,6 +84,8 @@ bool TfrmPurchase::AddLine()
     FInvoice.InsertLine(static_cast<int>(FInvoice.Lines.size()), line);
     FInvoice.Recalculate();
     FillLines(static_cast<int>(FInvoice.Lines.size()) - 1);
+    MarkEdited();
+    WarnOfLineVat(FInvoice.Lines.back());
     return true;
 }
 
@@ -99,11 +101,20 @@ bool TfrmPurchase::EditLine(int AIndex)
     FInvoice.Lines[AIndex] = line;
     FInvoice.Recalculate();
     FillLines(AIndex);
+    MarkEdited();
+    WarnOfLineVat(FInvoice.Lines[AIndex]);
     if (line.FixedAssetId != 0)
         SetStatus(Format(QStringLiteral("Z pozycji %d utworzono kartę nr %d - zmiana pozycji nie zmienia karty (popraw wartość w karcie środka "
                                         "trwałego)."),
                          line.Position, line.FixedAssetId));
     return true;
+}
+
+void TfrmPurchase::WarnOfLineVat(const TPurchaseLine& ALine)
+{
+    const QString warning = PurchaseLineVatMismatch(ALine);
+    if (!warning.isEmpty())
+        SetStatus(Format(QStringLiteral("Pozycja %d: %s"), ALine.Position, warning), true);
 }
 
 bool TfrmPurchase::DeleteLine(int AIndex)
@@ -121,6 +132,7 @@ bool TfrmPurchase::DeleteLine(int AIndex)
     FInvoice.DeleteLine(AIndex);
     FInvoice.Recalculate();
     FillLines(std::min(AIndex, static_cast<int>(FInvoice.Lines.size()) - 1));
+    MarkEdited();
     return true;
 }
 
@@ -152,6 +164,7 @@ bool TfrmPurchase::SplitLine(int AIndex)
     }
     FInvoice.Recalculate();
     FillLines(AIndex + 1);
+    MarkEdited();
     SetStatus(Format(QStringLiteral("Wydzielono z pozycji %d część %s (%s) jako pozycję %d."), line.Position, WriteAmountText(part.Net),
                      PurchaseLineUseText(part.Use), line.Position + 1));
     return true;
@@ -335,6 +348,7 @@ bool TfrmPurchase::Save()
     if (!check.Warning.isEmpty())
         status += QStringLiteral(" Uwaga: ") + check.Warning;
     SetStatus(status, !check.Warning.isEmpty() || !notes.isEmpty());
+    MarkSaved();
     FScanButton->Saved(FInvoice.Id);
     return true;
 }

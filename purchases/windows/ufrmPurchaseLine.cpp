@@ -8,6 +8,7 @@
 #include "purchases/model/uPurchaseCalculation.h"
 #include "purchases/windows/ufrmPurchaseLineParts.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppTheme.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -95,6 +96,7 @@ TfrmPurchaseLine::TfrmPurchaseLine(QWidget* AOwner, const TPurchaseLine& ALine, 
     TLayoutGroup* vat = AddPanel(goods, TLayoutDirection::Horizontal);
     FVat = AddNumber(vat, QStringLiteral("VAT:"), 2, 120);
     FVatPln = AddNumber(vat, QStringLiteral("VAT w zł (0 - z kursu):"), 2, 120);
+    FVatCheck = AddLabel(goods, QString());
 
     // Purpose.
     TLayoutGroup* purpose = AddGroup(Body(), QStringLiteral("Przeznaczenie"));
@@ -180,6 +182,10 @@ TfrmPurchaseLine::TfrmPurchaseLine(QWidget* AOwner, const TPurchaseLine& ALine, 
         if (!FLoading)
             RecalculateVat();
     });
+    connect(FVat, &TNumberEdit::ValueChanged, this, [this] {
+        if (!FLoading)
+            UpdateVatCheck();
+    });
     connect(FName, &QLineEdit::textChanged, this, [this] {
         if (!FLoading)
             UpdatePartsInfo();
@@ -210,6 +216,7 @@ TfrmPurchaseLine::TfrmPurchaseLine(QWidget* AOwner, const TPurchaseLine& ALine, 
     });
 
     UpdateAccountInfo();
+    UpdateVatCheck();
     SetControlVisible(FVatPln, IsForeignInvoice(FInvoice));
     UpdatePurposeInfo();
     UpdateSettlement();
@@ -306,6 +313,21 @@ void TfrmPurchaseLine::RecalculateVat()
     FLoading = true;
     FVat->SetValue(VatOfNet(LineAmountOf(FNet), FRate->currentIndex() >= 0 ? FRates[FRate->currentIndex()] : QString()).ToDouble());
     FLoading = false;
+    UpdateVatCheck();
+}
+
+void TfrmPurchaseLine::UpdateVatCheck()
+{
+    TPurchaseLine line;
+    line.Net = LineAmountOf(FNet);
+    line.Vat = LineAmountOf(FVat);
+    line.Rate = FRate->currentIndex() >= 0 ? FRates[FRate->currentIndex()] : QString();
+    const QString warning = PurchaseLineVatMismatch(line);
+    FVatCheck->setText(warning);
+    QPalette p = FVatCheck->palette();
+    p.setColor(QPalette::WindowText, WarningTextColor());
+    FVatCheck->setPalette(p);
+    SetControlVisible(FVatCheck, !warning.isEmpty());
 }
 
 void TfrmPurchaseLine::QuantityOrPriceChanged()
@@ -449,6 +471,7 @@ void TfrmPurchaseLine::ApplyProduct(const TProduct& AProduct)
     FUnitName->setText(line.UnitName);
     WriteAmounts(line);
     FLoading = false;
+    UpdateVatCheck();
     LinkProduct(AProduct);
     UpdatePartsInfo();
 }

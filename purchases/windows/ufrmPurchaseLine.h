@@ -70,6 +70,7 @@ public:
     QCheckBox* CapitalizeCheck() const { return FCapitalize; }
     TFilterComboBox* AssetTargetCombo() const { return FAssetTarget; }
     QLabel* UseInfo() const { return FUseInfo; }
+    QLabel* VatCheck() const { return FVatCheck; }
     QCheckBox* OwnSettlementCheck() const { return FOwnSettlement; }
     TFilterComboBox* DeductionCombo() const { return FDeduction; }
     TFilterComboBox* VehicleCombo() const { return FVehicle; }
@@ -96,6 +97,7 @@ private:
     void FillControls();
     void WriteAmounts(const TPurchaseLine& ALine);
     void RecalculateVat();
+    void UpdateVatCheck();
     void QuantityOrPriceChanged();
     void PurposeChanged();
     void UpdatePurposeInfo();
@@ -131,6 +133,7 @@ private:
     TFilterComboBox* FRate = nullptr;
     TNumberEdit* FVat = nullptr;
     TNumberEdit* FVatPln = nullptr;
+    QLabel* FVatCheck = nullptr;
     TFilterComboBox* FUse = nullptr;
     TFilterComboBox* FCostKind = nullptr;
     QCheckBox* FCapitalize = nullptr;

@@ -346,6 +346,12 @@ bool TfrmLogin::TryLogin()
         ShowStatus(QStringLiteral("Nie można sprawdzić hasła: ") + e.Message(), true);
         return false;
     }
+    // Enter on an empty password box is no attempt; an account without a password signs in above.
+    if ((result == lrWrongPassword || result == lrUnknownUser) && FPasswordEdit->text().isEmpty()) {
+        ShowStatus(QStringLiteral("Podaj hasło."), true);
+        Focus(FPasswordEdit);
+        return false;
+    }
     if (result != lrSuccess) {
         ++FFailedAttempts;
         FPasswordEdit->clear();

@@ -76,6 +76,47 @@ TEST_F(DocumentPreviewTest, APdfGoesToThePageViewWithoutPageButtons)
     EXPECT_FALSE(Shown(p->Info()));
 }
 
+// A scan opens as wide as the window, readable at once, and is zoomed by the buttons or Ctrl with + and -.
+TEST_F(DocumentPreviewTest, APageOpensAsWideAsTheWindowAndZooms)
+{
+    QImage scan(850, 1100, QImage::Format_RGB32);
+    scan.fill(Qt::white);
+    const QString png = Source.FilePath(QStringLiteral("skan.png"));
+    ASSERT_TRUE(scan.save(png));
+    const struct {
+        const char* Name;
+        TArchiveDocument Document;
+    } cases[] = {{"a PDF", AddPdf(QStringLiteral("faktura.pdf"), 1)}, {"a picture", Stored(AddOne(Company, png))}};
+    for (const auto& c : cases) {
+        TfrmDocumentPreview preview(nullptr, &Service, c.Document);
+        preview.resize(900, 800);
+        preview.show();
+        QApplication::setActiveWindow(&preview);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        TDocumentFilePreview* p = preview.Preview();
+        QApplication::processEvents(); // the scroll bars settle
+        EXPECT_EQ(p->Zoom(), 0) << c.Name;
+        EXPECT_EQ(p->ZoomLabel()->text(), QStringLiteral("szerokość strony")) << c.Name;
+        const int fitted = p->ShownPercent();
+        EXPECT_GT(fitted, 60) << c.Name << ": a page fills the width of a wide window";
+        p->StepZoom(1);
+        EXPECT_GT(p->Zoom(), fitted) << c.Name;
+        EXPECT_EQ(p->ShownPercent(), p->Zoom()) << c.Name;
+        EXPECT_EQ(p->ZoomLabel()->text(), QStringLiteral("%1%").arg(p->Zoom())) << c.Name;
+        const int zoomed = p->Zoom();
+        QTest::keyClick(&preview, Qt::Key_Minus, Qt::ControlModifier);
+        EXPECT_LT(p->Zoom(), zoomed) << c.Name;
+        QTest::keyClick(&preview, Qt::Key_0, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(p->Zoom(), 0) << c.Name;
+        EXPECT_NEAR(p->ShownPercent(), fitted, 2) << c.Name;
+        for (int i = 0; i < 12; ++i)
+            p->StepZoom(1);
+        EXPECT_EQ(p->Zoom(), 400) << c.Name;
+        EXPECT_FALSE(p->ZoomInButton()->isEnabled()) << c.Name;
+    }
+}
+
 TEST_F(DocumentPreviewTest, AMissingOrUnreadableFileGivesAMessageAndNeverAnException)
 {
     const TArchiveDocument pdf = AddPdf(QStringLiteral("zgubiony.pdf"), 1);
@@ -158,21 +199,29 @@ TEST_F(DocumentPreviewTest, OnePreviewBesideAWindowPlacedAtTheLeftOfTheWorkArea)
     EXPECT_EQ(TfrmDocumentPreview::FindOpen(&window, d.Id), first);
     EXPECT_EQ(TfrmDocumentPreview::FindOpen(&window, d.Id + 1), nullptr);
     EXPECT_EQ(TfrmDocumentPreview::FindOpen(nullptr, d.Id), nullptr);
-    // The window goes flush right; the preview takes the rest from the left edge.
-    EXPECT_EQ(window.frameGeometry().right(), work.right());
-    const int minWidth = qRound(460.0 * screen->logicalDotsPerInch() / 96.0);
-    EXPECT_EQ(first->frameGeometry().left(), work.left());
-    EXPECT_EQ(first->frameGeometry().top(), work.top());
-    EXPECT_EQ(first->frameGeometry().height(), work.height());
-    EXPECT_EQ(first->frameGeometry().width(), std::min(std::max(minWidth, window.frameGeometry().left() - work.left()), work.width()));
+    // The window goes flush right, narrowed for a readable page but not below what it needs; the preview takes
+    // the rest from the left edge and lies over none of the window's fields.
+    const int readable = qRound(DocumentPreviewReadableWidth * screen->logicalDotsPerInch() / 96.0);
+    const auto expectSideBySide = [&](TAppCodeForm& AWindow, TfrmDocumentPreview* APreview, const char* ACase) {
+        EXPECT_EQ(AWindow.frameGeometry().right(), work.right()) << ACase;
+        EXPECT_GE(AWindow.width(), AWindow.minimumSizeHint().width()) << ACase;
+        EXPECT_EQ(APreview->frameGeometry().left(), work.left()) << ACase;
+        EXPECT_EQ(APreview->frameGeometry().top(), work.top()) << ACase;
+        EXPECT_EQ(APreview->frameGeometry().height(), work.height()) << ACase;
+        EXPECT_FALSE(APreview->frameGeometry().intersects(AWindow.frameGeometry()))
+            << ACase << " preview " << APreview->frameGeometry().x() << "+" << APreview->frameGeometry().width() << " min "
+            << APreview->minimumSizeHint().width() << ", window " << AWindow.frameGeometry().x() << "+" << AWindow.frameGeometry().width()
+            << ", work " << work.width();
+        EXPECT_GE(APreview->frameGeometry().width(), std::min(readable, work.width() - AWindow.frameGeometry().width())) << ACase;
+    };
+    expectSideBySide(window, first, "a normal window");
 
     TAppCodeForm maximised(nullptr, QStringLiteral("Faktura zakupu"));
     maximised.showMaximized();
     QApplication::processEvents();
-    const QRect before = maximised.geometry();
     TfrmDocumentPreview* beside = TfrmDocumentPreview::ShowBeside(&maximised, &Service, d);
-    EXPECT_EQ(maximised.geometry(), before);
-    EXPECT_EQ(beside->frameGeometry().width(), std::min(minWidth, work.width()));
+    EXPECT_FALSE(maximised.isMaximized());
+    expectSideBySide(maximised, beside, "a maximised window");
 
     first->close();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

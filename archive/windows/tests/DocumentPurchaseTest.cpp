@@ -175,7 +175,7 @@ TEST(DocumentPurchase, HeaderDatesKindNumberKsefAndNotes)
     later.Notes = QStringLiteral("pilne");
     TPurchaseInvoice p = PurchaseFromDocument(later, {}, EncodeDate(2025, 4, 1), {});
     EXPECT_EQ(p.IssueDate, EncodeDate(2025, 3, 10));
-    EXPECT_EQ(p.ReceiptDate, EncodeDate(2025, 3, 10)); // dated after the day it was added
+    EXPECT_EQ(p.ReceiptDate, EncodeDate(2025, 3, 10)) << "the document's date, not the day of the scan";
     EXPECT_EQ(p.Number, QStringLiteral("FV/1/2025"));
     EXPECT_EQ(p.KsefMarker, TJpkKsefMarker::jkmOutsideKsef);
     EXPECT_EQ(p.Notes, QStringLiteral("Ze skanu w archiwum dokumentów: skan.pdf. Kwota brutto ze skanu: 1 234,50 PLN - dodaj pozycje faktury. pilne"));
@@ -184,7 +184,7 @@ TEST(DocumentPurchase, HeaderDatesKindNumberKsefAndNotes)
     earlier.DocumentDate = EncodeDate(2025, 3, 1);
     earlier.KsefNumber = QStringLiteral("5265877635-20250626-010080DD2B5E-26");
     p = PurchaseFromDocument(earlier, {}, EncodeDate(2025, 4, 1), {});
-    EXPECT_EQ(p.ReceiptDate, EncodeDate(2025, 3, 5));
+    EXPECT_EQ(p.ReceiptDate, EncodeDate(2025, 3, 1)) << "added on 5 March, dated 1 March";
     EXPECT_EQ(p.Kind, TInvoiceKind::ikCorrection);
     EXPECT_EQ(p.KsefMarker, TJpkKsefMarker::jkmKsefNumber);
     EXPECT_EQ(p.KsefNumber, earlier.KsefNumber);
@@ -194,7 +194,7 @@ TEST(DocumentPurchase, HeaderDatesKindNumberKsefAndNotes)
     undated.AddedAt = 0;
     p = PurchaseFromDocument(undated, {}, EncodeDate(2025, 4, 1) + 0.7, {});
     EXPECT_EQ(p.IssueDate, EncodeDate(2025, 4, 1));
-    EXPECT_EQ(p.ReceiptDate, EncodeDate(2025, 4, 1));
+    EXPECT_EQ(p.ReceiptDate, 0) << "no date recognised: the receipt date is left for the user";
     EXPECT_EQ(p.SupplierCountry, QStringLiteral("PL"));
 }
 

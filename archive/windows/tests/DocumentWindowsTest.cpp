@@ -509,6 +509,7 @@ TEST_F(DocumentFormTest, LinesAreEditedAndAnEmptySetIsStored)
         w.AmountEdit()->SetValue(246.0);
         EXPECT_TRUE(w.LinesInfo()->text().contains(QStringLiteral("suma zgodna z kwotą do zapłaty"))) << w.LinesInfo()->text().toStdString();
         w.AmountEdit()->clear();
+        emit w.AmountEdit()->editingFinished(); // the emptied box is left
         EXPECT_FALSE(w.LinesInfo()->text().contains(QStringLiteral("kwot"))) << w.LinesInfo()->text().toStdString();
         w.NumberEdit()->setText(QStringLiteral("FV/12/2024"));
         ASSERT_TRUE(w.Save()) << w.StatusText().toStdString();

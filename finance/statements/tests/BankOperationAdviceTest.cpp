@@ -133,6 +133,9 @@ TEST(BankOperationAdvice, ActionsFollowTheCategoryAndTheMatch)
     TBankMatch medium;
     medium.Level = bmlMedium;
     medium.DocumentIndex = 0;
+    TBankMatch possible;
+    possible.Level = bmlWeak;
+    possible.DocumentIndex = 0;
     const struct {
         const char* Name;
         TBankOperation Operation;
@@ -142,6 +145,8 @@ TEST(BankOperationAdvice, ActionsFollowTheCategoryAndTheMatch)
     } cases[] = {
         {"income with a medium match", AdviceOperation("100.00", "FV/1"), medium, {bakSettleInvoice, bakSkip}, "Rozlicz z fakturą"},
         {"expense without a match", AdviceOperation("-100.00", "FV/1"), {}, {bakAddPurchase, bakSettleInvoice, bakSkip}, "Dodaj fakturę zakupu"},
+        {"expense with a possible match", AdviceOperation("-100.00", "FV/1"), possible, {bakSettleInvoice, bakAddPurchase, bakSkip},
+         "Rozlicz z fakturą"},
         {"tax", AdviceOperation("-100.00", "/OKR/24M03/SFP/VAT-7/"), {}, {bakSkipTax, bakSkip}, "Pomiń - zapłata podatku (VAT-7 za 03.2024)"},
         {"bank fee without a ledger", AdviceOperation("-5.00", "Opłata miesięczna"), {}, {bakSettleInvoice, bakSkip}, "Rozlicz z fakturą"},
         {"ZUS without a ZUS link", AdviceOperation("-900.00", "ZUS 202403", "ZUS"), {}, {bakSkip}, "Pomiń (bez dokumentu)"},

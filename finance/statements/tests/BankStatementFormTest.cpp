@@ -195,11 +195,65 @@ TEST_F(BankStatementFormTest, AStatementFileIsImportedOnceAndSummed)
     // With a checker the white-list run follows the import.
     TBankFormContext other;
     TfrmBankStatement checked(nullptr);
+    checked.SetConfirm([](const QString&, const QString&, bool) { return true; });
     checked.Initialize(&other.Statements, &other.Engine, QStringLiteral("jan"), true, &other.Checker);
     EXPECT_TRUE(checked.WhiteListButton()->isEnabled());
     ASSERT_TRUE(checked.ImportFile(StatementSamplePath("mt940.sta")));
     EXPECT_EQ(checked.StatusText(),
               QStringLiteral("MT940: Wczytano operacji: 3 (wyciągów: 1). Biała lista: brak wydatków powyżej 15 000 zł do sprawdzenia."));
+}
+
+// The sample is a statement of PL29 1140 1081 0000 2670 0200 1002: imported at once when that account is
+// among the company's, otherwise only when the user says so to a question naming it (No by default).
+TEST_F(BankStatementFormTest, AStatementOfAnAccountNotTheCompanysIsImportedOnlyWhenConfirmed)
+{
+    const struct {
+        const char* Name;
+        const char* CompanyAccount; // empty: none
+        bool Answer;
+        bool Asked;
+        size_t Imported;
+    } cases[] = {
+        {"the company's account", "29114010810000267002001002", false, false, 3},
+        {"another account, refused", "61109010140000071219812874", false, true, 0},
+        {"no accounts, confirmed", "", true, true, 3},
+    };
+    for (const auto& c : cases) {
+        TBankFormContext context;
+        if (*c.CompanyAccount) {
+            TCompanyBankAccount a;
+            a.CompanyId = context.Company;
+            a.Name = QStringLiteral("Rachunek główny");
+            a.AccountNumber = QString::fromLatin1(c.CompanyAccount);
+            a.CurrencyCode = QStringLiteral("PLN");
+            a.Active = a.IsDefault = true;
+            context.Invoices.Transfers().SaveAccount(a);
+        }
+        TfrmBankStatement form(nullptr);
+        QStringList questions;
+        bool defaultYes = true;
+        form.SetConfirm([&](const QString& AQuestion, const QString&, bool ADefaultYes) {
+            questions << AQuestion;
+            defaultYes = ADefaultYes;
+            return c.Answer;
+        });
+        form.Initialize(&context.Statements, &context.Engine, QStringLiteral("jan"), true, nullptr);
+        EXPECT_EQ(form.ImportFile(StatementSamplePath("mt940.sta")), c.Imported > 0) << c.Name;
+        EXPECT_EQ(context.Statements.Operations(false).size(), c.Imported) << c.Name;
+        if (!c.Asked) {
+            EXPECT_TRUE(questions.isEmpty()) << c.Name;
+            continue;
+        }
+        ASSERT_EQ(questions.size(), 1) << c.Name;
+        EXPECT_EQ(questions[0], QStringLiteral("Wyciąg jest dla rachunku 29 1140 1081 0000 2670 0200 1002, którego nie ma wśród rachunków firmy "
+                                               "(„Rachunki firmy”). Wczytać go mimo to?"))
+            << c.Name;
+        EXPECT_FALSE(defaultYes) << c.Name;
+        if (!c.Answer)
+            EXPECT_EQ(form.StatusText(), QStringLiteral("Nie wczytano wyciągu - rachunek spoza rachunków firmy. Dodaj go w „Rachunki firmy” "
+                                                        "albo wczytaj wyciąg właściwego rachunku."))
+                << c.Name;
+    }
 }
 
 TEST_F(BankStatementFormTest, AnImportedExpenseOutsideTheWhiteListIsShownAsAnError)

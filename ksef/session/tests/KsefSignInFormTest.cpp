@@ -172,7 +172,7 @@ TEST_F(KsefSignInFormTest, DocumentModeGivesBackTheSignedFileOrTheStoreCertifica
     ASSERT_EQ(form.StoreCertificateCombo()->count(), 1); // the entry without DER is not offered
     EXPECT_TRUE(form.StoreButton()->isEnabled());
     EXPECT_FALSE(form.SelectStoreCertificate(5));
-    EXPECT_EQ(form.StatusText(), "Wybierz certyfikat podpisu kwalifikowanego (magazyn certyfikatów Windows).");
+    EXPECT_EQ(form.StatusText(), SigningCertificatesHint(1));
     EXPECT_TRUE(form.SelectStoreCertificate(-1));
     EXPECT_EQ(form.CertificateThumbprint(), seal.Thumbprint);
     EXPECT_TRUE(form.SignedXml().isEmpty());

@@ -14,6 +14,7 @@
 #include "purchases/windows/tests/PurchaseWindowsTestSupport.h"
 #include "purchases/windows/uPurchaseForm.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -540,6 +542,45 @@ TEST_F(PurchaseFormTest, ANewLineTakesItsPurposeFromTheInvoicesColumn)
         EXPECT_EQ(w->Invoice().TotalNet, Money("110"));
         EXPECT_EQ(w->SelectedLine(), 1);
     }
+}
+
+// A line typed in its own window is data of the purchase: its VAT off the rate is shown at once, and closing
+// the window before saving asks, by the title bar as by Escape; once saved nothing is asked.
+TEST_F(PurchaseFormTest, ATypedLineIsShownWhenItsVatIsOffAndIsNotDiscardedWithoutAsking)
+{
+    auto w = Window(NewService());
+    w->SetLineEditor([](TPurchaseLine& ALine, const TPurchaseInvoice&) {
+        ALine.Name = QStringLiteral("Papier");
+        ALine.Net = Money("10");
+        ALine.Vat = Money("0");
+        return true;
+    });
+    QStringList asked;
+    int answer = mrNo;
+    SetAppDialogHandler([&](const TAppDialogOptions& AOptions) {
+        asked << AOptions.Message;
+        return answer;
+    });
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(w->AddLine());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Pozycja 2: VAT 0,00 różni się od 23% netto (2,30) o -2,30 - sprawdź kwotę VAT z faktury."));
+    EXPECT_TRUE(w->StatusIsError());
+    for (const bool byEscape : {false, true}) {
+        asked.clear();
+        if (byEscape)
+            QTest::keyClick(w.get(), Qt::Key_Escape);
+        else
+            w->close();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Odrzucić wszystkie niezapisane zmiany?")}) << byEscape;
+        EXPECT_TRUE(w->isVisible()) << "answered No, the line stays";
+    }
+    ASSERT_TRUE(w->Save()) << w->StatusText().toStdString();
+    asked.clear();
+    w->close();
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_FALSE(w->isVisible());
+    SetAppDialogHandler(nullptr);
 }
 
 TEST_F(PurchaseFormTest, ANilRepositoryIsRefused)

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +133,43 @@ TEST(PurchaseLineFormTest, ANewLineComputesItsAmountsAndIsRefusedWithoutTax)
     EXPECT_EQ(w->Line().Name, QStringLiteral("Papier"));
     EXPECT_EQ(w->Line().Rate, QStringLiteral("zw"));
     EXPECT_EQ(w->Line().Net, Zl("40"));
+}
+
+// As the user types: each box counts once it is left, and a VAT that is not the rate of the net is shown
+// before the line is saved, so that a lost input VAT is seen.
+TEST(PurchaseLineFormTest, TypedAmountsComputeAsEachBoxIsLeftAndAVatOffTheRateIsShown)
+{
+    auto w = LineWindow(TPurchaseLine(), LineInvoice(false));
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->NameEdit()->setText(QStringLiteral("Papier"));
+    w->QuantityEdit()->setFocus();
+    QTest::keyClicks(w->QuantityEdit(), QStringLiteral("2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("10"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->NetEdit());
+    EXPECT_EQ(w->NetEdit()->AsCurrency(), Zl("20"));
+    EXPECT_EQ(w->VatEdit()->text(), QStringLiteral("4,60"));
+    EXPECT_FALSE(Shown(w->VatCheck()));
+
+    // The VAT of the paper invoice typed as 0,00 at 23 %: shown, not silently taken.
+    w->VatEdit()->setFocus();
+    w->VatEdit()->selectAll();
+    QTest::keyClicks(w->VatEdit(), QStringLiteral("0"));
+    QTest::keyClick(w->VatEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(Shown(w->VatCheck()));
+    EXPECT_EQ(w->VatCheck()->text(), QStringLiteral("VAT 0,00 różni się od 23% netto (4,60) o -4,60 - sprawdź kwotę VAT z faktury."));
+    // A grosz off, as a line computed from the gross may be, is no warning; another rate recomputes the VAT.
+    w->VatEdit()->SetValue(4.61);
+    EXPECT_FALSE(Shown(w->VatCheck()));
+    SelectRate(*w, "8");
+    EXPECT_EQ(w->VatEdit()->AsCurrency(), Zl("1.60"));
+    EXPECT_FALSE(Shown(w->VatCheck()));
+    EXPECT_TRUE(w->Save());
+    EXPECT_EQ(w->Line().Quantity, 2.0);
+    EXPECT_EQ(w->Line().UnitNetPrice, 10.0);
 }
 
 TEST(PurchaseLineFormTest, ShippingIsAddedToAnAssetOnlyWhenTheInvoiceHasOne)

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -73,6 +74,11 @@ TEST_F(LoginFormTest, EmptyLoginRefusalAndSuccessfulResetCountNoAttempt)
     EXPECT_EQ(form.FailedAttempts(), 0);
     Type(form, QStringLiteral("jan"), QStringLiteral("zle"));
     form.TryLogin();
+    // The failed attempt emptied the password box: trying again on it is no attempt.
+    EXPECT_FALSE(form.TryLogin());
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Podaj hasło."));
+    EXPECT_EQ(form.FailedAttempts(), 1);
+    Type(form, QStringLiteral("jan"), QStringLiteral("zle"));
     form.TryLogin();
     EXPECT_EQ(form.FailedAttempts(), 2);
     form.SetResetPasswordFunc([](QString& ALogin) {
@@ -201,6 +207,13 @@ TEST_F(LoginFormTest, ChangePasswordModeSkipsTheCheckAndLocksAfterThree)
     EXPECT_FALSE(form.LoginEdit()->isEnabled());
     EXPECT_FALSE(form.ResetButton()->isVisible());
     EXPECT_EQ(PlainCaption(form.DefaultButton()->text()), QStringLiteral("Dalej"));
+    // Enter on the empty password box, as a user does before typing: no attempt.
+    QApplication::setActiveWindow(&form);
+    form.PasswordEdit()->setFocus();
+    QTest::keyClick(form.PasswordEdit(), Qt::Key_Return);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Podaj hasło."));
+    EXPECT_EQ(form.FailedAttempts(), 0);
+    EXPECT_EQ(form.Stage(), lsCredentials);
     for (int i = 0; i < 3; ++i) {
         form.PasswordEdit()->setText(QStringLiteral("zle"));
         form.TryLogin();
