@@ -66,7 +66,8 @@ TEST_F(DocumentsRibbonTest, TheAdministratorFindsEachItemInItsGroupAndTheExempti
         EXPECT_EQ(start.count(QString::fromUtf8(group)), 1) << group;
     EXPECT_EQ(ItemCaptions(QStringLiteral("Zakupy")), QStringList{QStringLiteral("Dokumenty zakupu")});
     EXPECT_EQ(ItemCaptions(QStringLiteral("KSeF")), (QStringList{"Faktury z KSeF", "Ustawienia KSeF"}));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Dokumenty")), (QStringList{"Skanuj dokument", "Archiwum dokumentów", "Ustawienia OCR"}));
+    // No scanner interface on this system: the scanning item would only say so, and is not offered.
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Dokumenty")), (QStringList{"Archiwum dokumentów", "Ustawienia OCR"}));
     EXPECT_TRUE(GroupCaptions(QStringLiteral("Podatki")).contains(QStringLiteral("VAT")));
     EXPECT_EQ(ItemCaptions(QStringLiteral("VAT")), (QStringList{"Ewidencja VAT i JPK", "JPK_FA", "VAT-UE", "Proporcja VAT"}));
     EXPECT_TRUE(ItemCaptions(QStringLiteral("Ustawienia")).contains(QStringLiteral("Ustawienia VAT")));
@@ -111,8 +112,13 @@ TEST_F(DocumentsRibbonTest, PurchaseAndArchiveWindowsOpenFromTheRibbonAndPassThe
     OpenMain();
     ExpectTabFromRibbonPasses<TfrmPurchases>(QStringLiteral("PURCHASES"), QStringLiteral("PURCHASES"));
     ExpectTabFromRibbonPasses<TfrmDocuments>(QStringLiteral("DOCUMENTS"), QStringLiteral("DOCUMENTS"));
-    // Scanning brings the archive forward with the reason why no scanner answers in its status line.
-    ExpectTabFromRibbonPasses<TfrmDocuments>(QStringLiteral("ScanDocument"), QStringLiteral("DOCUMENTS"));
+    // No scanner interface here: no scanning item, and no "Skanuj..." in the archive either.
+    EXPECT_FALSE(Main->RibbonItem(QStringLiteral("ScanDocument"))->isVisible());
+    Click(QStringLiteral("DOCUMENTS"));
+    auto* archive = qobject_cast<TfrmDocuments*>(TAppMdi::FindWindow(QStringLiteral("DOCUMENTS")));
+    ASSERT_TRUE(archive);
+    EXPECT_FALSE(archive->ScanButton()->isVisibleTo(archive));
+    archive->close();
     ExpectModalFromRibbonPasses<TfrmOcrSettings>(QStringLiteral("ShowOcrSettings"));
     ExpectModalFromRibbonPasses<TfrmKsefSettings>(QStringLiteral("ShowKsefSettings"));
 }

@@ -52,6 +52,7 @@ protected:
             RegisterDocumentAction(a);
         }
         VerbilMainHooks().ArchiveSupported = [this](const TVerbilSession&) { return ArchiveWorks; };
+        VerbilMainHooks().ScannerAvailable = [this] { return ScannerWorks; };
         VerbilMainHooks().CompanyWasVatExempt = [this](const TVerbilSession&) {
             if (!VatError.isEmpty()) throw Exception(VatError);
             return Exempt;
@@ -113,6 +114,7 @@ protected:
     std::unique_ptr<TfrmVerbilMain> Form;
     QStringList Opened;
     bool ArchiveWorks = true;
+    bool ScannerWorks = true;
     bool Exempt = true;
     bool SavedExempt = true;
     QString VatError;
@@ -219,6 +221,7 @@ TEST_F(VerbilRibbonItemsTest, RightsAndConditionsDecideWhatTheUserSees)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ArchiveWorks = c.ArchiveWorks;
+        ScannerWorks = true;
         Exempt = c.Exempt;
         TVerbilSession session = Session;
         if (!c.Rights.isEmpty()) session.User = ClerkWith(c.Rights);
@@ -227,6 +230,13 @@ TEST_F(VerbilRibbonItemsTest, RightsAndConditionsDecideWhatTheUserSees)
         Form->Initialize(session);
         EXPECT_EQ(VisibleKeys(), sorted(c.Visible));
     }
+
+    // Where no scanner can be reached "Skanuj dokument" is not offered at all, whatever the rights.
+    ScannerWorks = false;
+    Form = std::make_unique<TfrmVerbilMain>();
+    Form->Initialize(Session);
+    EXPECT_EQ(VisibleKeys(), allBut({"ScanDocument"}));
+    ScannerWorks = true;
 
     // Without a database the archive's items are hidden whatever the rights, and no VAT status is asked.
     ArchiveWorks = true;

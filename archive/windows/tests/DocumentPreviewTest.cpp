@@ -89,10 +89,10 @@ TEST_F(DocumentPreviewTest, APageOpensAsWideAsTheWindowAndZooms)
     } cases[] = {{"a PDF", AddPdf(QStringLiteral("faktura.pdf"), 1)}, {"a picture", Stored(AddOne(Company, png))}};
     for (const auto& c : cases) {
         TfrmDocumentPreview preview(nullptr, &Service, c.Document);
-        preview.resize(900, 800);
         preview.show();
         QApplication::setActiveWindow(&preview);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        preview.resize(900, 800);
         TDocumentFilePreview* p = preview.Preview();
         QApplication::processEvents(); // the scroll bars settle
         EXPECT_EQ(p->Zoom(), 0) << c.Name;

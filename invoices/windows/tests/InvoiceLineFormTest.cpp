@@ -45,6 +45,7 @@ TEST(InvoiceLineFormTest, ANewLineOpensWithItsDefaultsAndPreviewsItsValues)
     EXPECT_FALSE(form.ProductButton()->isVisible()) << "no product lookup installed";
 
     TypeInto(form.PriceEdit(), QStringLiteral("123"));
+    emit form.PriceEdit()->editingFinished(); // the typed price counts once the box is left
     EXPECT_EQ(form.PreviewLabel()->text(), Utf8("Wartość netto: 100,00   VAT: 23,00   brutto: 123,00"));
 
     // An existing line keeps an empty unit and its quantity.
@@ -85,7 +86,9 @@ TEST(InvoiceLineFormTest, TheStatusLineTellsWhatIsMissingAndTheWindowStaysOpen)
     form.LoadLine(TInvoiceLine());
     form.show();
     TypeInto(form.PriceEdit(), QStringLiteral("2.01"));
+    emit form.PriceEdit()->editingFinished();
     TypeInto(form.QuantityEdit(), QStringLiteral("0.5"));
+    emit form.QuantityEdit()->editingFinished();
     EXPECT_EQ(form.PreviewLabel()->text(), Utf8("Wartość netto: 1,01   VAT: 0,23   brutto: 1,24"));
 
     QTest::mouseClick(form.SaveButton(), Qt::LeftButton);

@@ -162,7 +162,7 @@ TEST_F(KsefSettingsFormTest, StoreCertificateMissingHereIsListedByItsThumbprintA
     ASSERT_EQ(form->Certificates().size(), 1);
     const QString thumb = NormalizeKsefThumbprint(c.CertificateThumbprint);
     EXPECT_EQ(form->CertificateCombo()->currentText(),
-              QStringLiteral("Certyfikat %1 - brak w magazynie certyfikatów tego komputera albo nieważny").arg(thumb));
+              QStringLiteral("Certyfikat %1 - brak w magazynie certyfikatów programu albo nieważny").arg(thumb));
     EXPECT_EQ(form->EditedCredentials().CertificateThumbprint, thumb);
 }
 

@@ -243,11 +243,15 @@ TEST_F(KrEntryDialogTest, TypedCurrencyAmountAndRateGiveTheZlotyAmount)
     TKrEntry e;
     TfrmKrEntry dialog(nullptr, Repo.GetAccounts(Year.Id), e, QString(), true);
     dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     EXPECT_EQ(dialog.windowTitle().isEmpty() ? dialog.TitleText() : dialog.TitleText(), QStringLiteral("Nowy zapis"));
     dialog.CurrencyAmountEdit()->setFocus();
     QTest::keyClicks(dialog.CurrencyAmountEdit(), QStringLiteral("100"));
     dialog.RateEdit()->setFocus();
     QTest::keyClicks(dialog.RateEdit(), QStringLiteral("4,3215"));
+    // The amount follows once the typed rate is left, as by Tab.
+    QTest::keyClick(dialog.RateEdit(), Qt::Key_Tab);
     EXPECT_EQ(dialog.AmountEdit()->AsCurrency(), Currency::FromString(QStringLiteral("432.15")));
     // A rate of 0 leaves the typed amount alone.
     dialog.RateEdit()->SetValue(0.0);
