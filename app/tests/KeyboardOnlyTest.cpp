@@ -1,5 +1,6 @@
 // The main road by keyboard alone, at 125 % on a 1920 x 1080 screen: the ribbon, a ledger document with two
-// entries saved and approved, a sales invoice to a buyer found by typing, one line, issued. Only key events
+// entries saved and approved, a sales invoice to a buyer found by typing, one line, issued; then a purchase typed
+// line by line, the bank statement that pays it, its JPK_V7M file and the posted month. Only key events
 // reach the program; what it says is read from the status lines and the questions it asks.
 
 #include "AppTestSupport.h"
@@ -17,6 +18,20 @@
 #include "ledger/windows/uKrDocumentsForm.h"
 #include "shell/uAppRibbonKeys.h"
 #include "ui/uAppMnemonics.h"
+
+#include "finance/statements/uBankStatementForm.h"
+#include "finance/transfers/uTransferRepository.h"
+#include "ledger/windows/uKrPostingForm.h"
+#include "platform/widgets/NumberEdit.h"
+#include "purchases/storage/uPurchaseRepository.h"
+#include "purchases/windows/uPurchaseForm.h"
+#include "purchases/windows/uPurchasesForm.h"
+#include "purchases/windows/ufrmPurchaseLine.h"
+#include "vat/register/uVatSettingsRepository.h"
+#include "vat/windows/uJpkVatForm.h"
+
+#include <QFile>
+#include <QFileDialog>
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -393,4 +408,230 @@ TEST_F(KeyboardOnlyTest, ALedgerDocumentAndAnInvoiceFromTheRibbonByKeysAlone)
     EXPECT_TRUE(invoices()->Items()[0].BuyerName.startsWith(QStringLiteral("Handel Mazur"))) << invoices()->Items()[0].BuyerName.toStdString();
     EXPECT_FALSE(issuedStatus.isEmpty());
     EXPECT_FALSE(invoices()->StatusIsError()) << issuedStatus.toStdString();
+}
+
+namespace {
+
+// The same company with a bank account among "Rachunki firmy" and a statement of that account on the disk:
+// one payment of the purchase the test types, by its number, today.
+class KeyboardMonthTest : public KeyboardOnlyTest {
+protected:
+    const QString Account = QStringLiteral("61109010140000071219812874");
+    const QString PurchaseNumber = QStringLiteral("FZ/11/2026");
+    QString StatementFile;
+
+    void SetUp() override
+    {
+        KeyboardOnlyTest::SetUp();
+        // What the JPK_V7M file needs of the company: its e-mail and its tax office.
+        Session.Company.Email = QStringLiteral("biuro@alfa.com.pl");
+        Session.Companies->Save(Session.Company);
+        TVatSettingsRepository vatSettings(&Session.Database->UniConnection());
+        vatSettings.CreateSchema();
+        TVatSettings settings;
+        TVatSettings::Init(settings, Session.Company.Id, EncodeDate(ToQDate(Date()).year(), 1, 1));
+        settings.TaxOfficeCode = QStringLiteral("1471");
+        TVatSettingsContext context = TVatSettingsContext::Create(EncodeDate(ToQDate(Date()).year(), 1, 1));
+        context.HasPreviousYearData = true;
+        vatSettings.SaveVat(settings, context);
+        TTransferRepository transfers(&Session.Database->UniConnection());
+        transfers.CreateSchema();
+        TCompanyBankAccount account;
+        account.CompanyId = Session.Company.Id;
+        account.Name = QStringLiteral("Rachunek główny");
+        account.AccountNumber = Account;
+        account.CurrencyCode = QStringLiteral("PLN");
+        account.Active = account.IsDefault = true;
+        transfers.SaveAccount(account);
+        const QString day = ToQDate(Date()).toString(QStringLiteral("yyMMdd"));
+        StatementFile = Temp.FilePath(QStringLiteral("wyciag.sta"));
+        QFile f(StatementFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(":20:ST%1/1\r\n:25:PL%2\r\n:28C:1/1\r\n:60F:C%1PLN1000,00\r\n"
+                               ":61:%1%3DN24,60NTRFNONREF//B1\r\n:86:020~00PRZELEW~20%4~32HANDEL MAZUR\r\n"
+                               ":62F:C%1PLN975,40\r\n-\r\n")
+                    .arg(day, Account, day.mid(2), PurchaseNumber)
+                    .toLatin1());
+    }
+};
+
+} // namespace
+
+// The month after the first road: a purchase typed line by line shows its net and VAT as the boxes are left,
+// the statement of the company's account pays it, and "Zaksięguj okres" posts the month. Keys alone.
+TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthByKeysAlone)
+{
+    OpenMain();
+    ASSERT_EQ(CurrentScale(), 125);
+    QTest::qWait(300);
+    for (const TAppDialogOptions& d : Dialogs)
+        ADD_FAILURE() << "at start: " << d.Message.toStdString();
+    SetAppDialogHandler(nullptr);
+    QApplication::setActiveWindow(Main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    TKeyScript script;
+
+    // "Dokumenty zakupu": a new purchase from the supplier found by typing, approved, with one typed line.
+    FromRibbon(script, QStringLiteral("Start"), QStringLiteral("PURCHASES"));
+    const auto purchases = [] { return qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES"))); };
+    script.Then(QStringLiteral("the list of purchases"),
+                [&] { return MainHasKeys() && purchases() && purchases()->isAncestorOf(QApplication::focusWidget()); },
+                [] { Key(Qt::Key_Insert); });
+    script.Then(QStringLiteral("a new purchase"), [] { return Modal<TfrmPurchase>() != nullptr; }, [this] {
+        Type(PurchaseNumber);
+        AltFor(Modal<TfrmPurchase>(), QStringLiteral("Z kartoteki:"));
+        Type(QStringLiteral("Han"));
+        Key(Qt::Key_Return);
+        // Down the window to its lines, where Insert adds one.
+        for (int i = 0; i < 60 && QApplication::focusWidget() != Modal<TfrmPurchase>()->LinesView()->Table(); ++i)
+            Key(Qt::Key_Tab);
+        Key(Qt::Key_Insert);
+    });
+    QString net, vat, vatWarning;
+    script.Then(QStringLiteral("the purchase line"), [] { return Modal<TfrmPurchaseLine>() != nullptr; }, [] {
+        Type(QStringLiteral("Papier"));
+        AltFor(Modal<TfrmPurchaseLine>(), QStringLiteral("Ilość:"));
+        Type(QStringLiteral("2"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("10"));
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Tab); // past the net, to the rate
+    });
+    // What the user reads before saving the line: the boxes left behind show their amounts.
+    script.Then(QStringLiteral("the line's amounts"),
+                [] { return Modal<TfrmPurchaseLine>() && !Modal<TfrmPurchaseLine>()->NetEdit()->hasFocus(); },
+                [&] {
+                    net = Modal<TfrmPurchaseLine>()->NetEdit()->text();
+                    vat = Modal<TfrmPurchaseLine>()->VatEdit()->text();
+                    vatWarning = Modal<TfrmPurchaseLine>()->VatCheck()->isVisible() ? Modal<TfrmPurchaseLine>()->VatCheck()->text() : QString();
+                    AltFor(Modal<TfrmPurchaseLine>(), QStringLiteral("Zapisz"));
+                });
+    QString purchaseStatus;
+    script.Then(QStringLiteral("the purchase with its line"),
+                [] { return Modal<TfrmPurchase>() && Modal<TfrmPurchase>()->Invoice().Lines.size() == 1; },
+                [] { AltFor(Modal<TfrmPurchase>(), QStringLiteral("Zapisz")); });
+    // The list reloads and says what was saved: a purchase typed in the program is approved as it is saved.
+    script.Then(QStringLiteral("the purchase in the list"),
+                [&] {
+                    return MainHasKeys() && purchases() && purchases()->Items().size() == 1
+                           && purchases()->StatusText().startsWith(QStringLiteral("Zapisano fakturę zakupu"));
+                },
+                [&] { purchaseStatus = purchases()->StatusText(); });
+
+    // "Wyciąg bankowy": the statement file named in the file window, its payment settled as certain.
+    FromRibbon(script, QStringLiteral("Finanse"), QStringLiteral("ShowBankStatement"));
+    script.Then(QStringLiteral("the bank statement window"), [] { return Modal<TfrmBankStatement>() != nullptr; },
+                [] { AltFor(Modal<TfrmBankStatement>(), QStringLiteral("Wczytaj wyciąg (MT940 / CSV)")); });
+    // The path typed into the file window; Enter takes a completion the window offers first, then the file.
+    script.Then(QStringLiteral("the file window"), [] { return Modal<QFileDialog>() != nullptr; }, [this] { Type(StatementFile); });
+    script.Then(QStringLiteral("the typed path"), [] { return Modal<QFileDialog>() != nullptr || QApplication::activePopupWidget(); },
+                [] { Key(Qt::Key_Return); });
+    script.Then(QStringLiteral("the file chosen"),
+                [] { return Modal<TfrmBankStatement>() != nullptr || (Modal<QFileDialog>() && !QApplication::activePopupWidget()); },
+                [] {
+                    if (Modal<QFileDialog>())
+                        Key(Qt::Key_Return);
+                });
+    QString importStatus;
+    script.Then(QStringLiteral("the imported statement"),
+                [] { return Modal<TfrmBankStatement>() && Modal<TfrmBankStatement>()->Operations().size() == 1; },
+                [&] {
+                    importStatus = Modal<TfrmBankStatement>()->StatusText();
+                    AltFor(Modal<TfrmBankStatement>(), QStringLiteral("Zatwierdź pewne"));
+                });
+    QString settleQuestion;
+    script.Then(QStringLiteral("the settling question"), [] { return Modal<TfrmAppDialog>() != nullptr; }, [&] {
+        if (auto* text = Modal<TfrmAppDialog>()->findChild<QLabel*>(QStringLiteral("lblMessage")))
+            settleQuestion = text->text();
+        AnswerWith(QStringLiteral("Zatwierdź"));
+    });
+    QString settleStatus;
+    script.Then(QStringLiteral("the settled payment"),
+                [] {
+                    return Modal<TfrmBankStatement>() && Modal<TfrmBankStatement>()->StatusText().startsWith(QStringLiteral("Rozliczono"));
+                },
+                [&] {
+                    settleStatus = Modal<TfrmBankStatement>()->StatusText();
+                    Key(Qt::Key_Escape);
+                });
+
+    // "Ewidencja VAT i JPK": the month's documents taken in.
+    FromRibbon(script, QStringLiteral("Podatki"), QStringLiteral("JPK_VAT"));
+    const auto jpk = [] { return qobject_cast<TfrmJpkVat*>(TAppMdi::FindWindow(QStringLiteral("JPK_VAT"))); };
+    // The register opens on the month before, the one usually filed: the user steps to this month.
+    const QDate today = ToQDate(Date());
+    script.Then(QStringLiteral("the VAT register"),
+                [&] { return MainHasKeys() && jpk() && jpk()->isAncestorOf(QApplication::focusWidget()); },
+                [&] {
+                    if (jpk()->Year() != today.year()) {
+                        AltFor(jpk(), QStringLiteral("Rok:"));
+                        for (int i = 0; i < 3 && jpk()->YearEdit()->value() < today.year(); ++i)
+                            Key(Qt::Key_Up);
+                    }
+                    AltFor(jpk(), QStringLiteral("Miesiąc:"));
+                    for (int i = 0; i < 12 && jpk()->MonthCombo()->currentIndex() != today.month() - 1; ++i)
+                        Key(jpk()->MonthCombo()->currentIndex() < today.month() - 1 ? Qt::Key_Down : Qt::Key_Up);
+                });
+    script.Then(QStringLiteral("this month's register"),
+                [&] { return MainHasKeys() && jpk()->Year() == today.year() && jpk()->Month() == today.month(); },
+                [&] { AltFor(jpk(), QStringLiteral("Wczytaj dokumenty")); });
+    script.Then(QStringLiteral("the purchase in the register"), [&] { return MainHasKeys() && jpk()->Entries().size() == 1; }, [] {});
+
+    // "Zaksięguj okres": the plan of the month, then posted.
+    FromRibbon(script, QStringLiteral("Start"), QStringLiteral("KR_POSTING"));
+    const auto posting = [] { return qobject_cast<TfrmKrPosting*>(TAppMdi::FindWindow(QStringLiteral("KR_POSTING"))); };
+    script.Then(QStringLiteral("the posting window"),
+                [&] { return MainHasKeys() && posting() && posting()->isAncestorOf(QApplication::focusWidget()); },
+                [&] { AltFor(posting(), QStringLiteral("Przygotuj plan")); });
+    QString planStatus;
+    script.Then(QStringLiteral("the month's plan"),
+                [&] { return MainHasKeys() && posting()->ExecuteButton()->isEnabled(); },
+                [&] {
+                    planStatus = posting()->StatusText();
+                    AltFor(posting(), QStringLiteral("Zaksięguj"));
+                });
+    QString postedStatus;
+    script.Then(QStringLiteral("the posted month"),
+                [&] { return MainHasKeys() && !posting()->StatusText().isEmpty() && posting()->StatusText() != planStatus; },
+                [&] { postedStatus = posting()->StatusText(); });
+
+    std::string shownWhenStuck;
+    QTimer closer;
+    script.OnStuck = [&] {
+        shownWhenStuck = StatusLines();
+        // Every modal window left open is closed, the innermost first, so that the test ends.
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        closer.start(50);
+    };
+    const QString stuck = script.Run(90000);
+    ASSERT_TRUE(stuck.isEmpty()) << "waited in vain for " << stuck.toStdString() << "; shown then: " << shownWhenStuck
+                                 << "; said: " << purchaseStatus.toStdString() << " | " << importStatus.toStdString() << " | "
+                                 << settleStatus.toStdString() << " | " << planStatus.toStdString();
+    EXPECT_EQ(net, QStringLiteral("20,00"));
+    EXPECT_EQ(vat, QStringLiteral("4,60"));
+    EXPECT_TRUE(vatWarning.isEmpty()) << vatWarning.toStdString();
+    EXPECT_EQ(purchaseStatus, QStringLiteral("Zapisano fakturę zakupu %1.").arg(PurchaseNumber));
+    TPurchaseRepository stored(&Session.Database->UniConnection(), Session.Company.Id);
+    ASSERT_EQ(purchases()->Items().size(), 1);
+    const TPurchaseInvoice purchase = stored.Load(purchases()->Items().first().Id);
+    EXPECT_EQ(purchase.State, TPurchaseState::pstApproved);
+    EXPECT_EQ(purchase.TotalNet, Currency::FromString(QStringLiteral("20.00")));
+    EXPECT_EQ(purchase.TotalVat, Currency::FromString(QStringLiteral("4.60")));
+    EXPECT_EQ(purchase.PaidAmount, Currency::FromString(QStringLiteral("24.60"))) << settleStatus.toStdString();
+    EXPECT_TRUE(importStatus.startsWith(QStringLiteral("MT940: Wczytano operacji: 1"))) << importStatus.toStdString();
+    EXPECT_FALSE(settleQuestion.isEmpty());
+    // The typed line reaches the register with the amounts of the file's K_42 and K_43: 20,00 net, 4,60 input VAT.
+    ASSERT_EQ(jpk()->Entries().size(), 1u);
+    EXPECT_EQ(jpk()->Entries().front().Amounts.GetValue(TJpkField::jf42), Currency::FromString(QStringLiteral("20.00")));
+    EXPECT_EQ(jpk()->Entries().front().Amounts.GetValue(TJpkField::jf43), Currency::FromString(QStringLiteral("4.60")));
+    // The month's documents are in the books' buffer: the purchase and the statement at least.
+    TKrJournalRepository journal(&Session.Books->Books());
+    TKrYear year;
+    ASSERT_TRUE(Session.Books->CurrentYear(year));
+    const TKrDocumentRows rows = journal.GetDocuments(Session.Company.Id, InitKrDocumentFilter(year.Id));
+    EXPECT_GE(rows.size(), 2u) << postedStatus.toStdString();
+    EXPECT_FALSE(posting()->StatusIsError()) << postedStatus.toStdString();
 }

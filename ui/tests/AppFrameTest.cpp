@@ -603,46 +603,62 @@ TEST_F(AppFrameTest, ListColumnsShowCaptionsAndDatesWholeAndTheNamedTextColumnTa
     SetAppScale(100, false);
 }
 
-TEST_F(AppFrameTest, EscapeOnACardWithTypedDataAsksBeforeDiscarding)
+TEST_F(AppFrameTest, ClosingACardWithTypedDataAnyWayAsksBeforeDiscarding)
 {
     struct TCase {
         const char* Name;
         bool Typed;      // the user types, rather than the window filling the field
         bool Card;       // "Zapisz" and "Anuluj"; otherwise only "Zamknij"
+        bool Saved;      // "Zapisz" stored the typed data before closing
         int Answer;
         bool Asked;
         bool Closed;
     };
     const TCase cases[] = {
-        {"typed, kept", true, true, mrNo, true, false},
-        {"typed, discarded", true, true, mrYes, true, true},
-        {"filled in code", false, true, mrNo, false, true},
-        {"a window that only closes", true, false, mrNo, false, true},
+        {"typed, kept", true, true, false, mrNo, true, false},
+        {"typed, discarded", true, true, false, mrYes, true, true},
+        {"typed and saved", true, true, true, mrNo, false, true},
+        {"filled in code", false, true, false, mrNo, false, true},
+        {"a window that only closes", true, false, false, mrNo, false, true},
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        QStringList asked;
-        SetAppDialogHandler([&](const TAppDialogOptions& AOptions) {
-            asked << AOptions.Message;
-            return c.Answer;
-        });
-        TAppCodeForm form(nullptr, QStringLiteral("Osoba"));
-        QLineEdit* name = form.AddText(form.Body(), QStringLiteral("Nazwisko:"));
-        if (c.Card) {
-            form.AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [] {});
-            form.AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-        } else
-            form.AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
-        form.show();
-        QApplication::setActiveWindow(&form);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        if (c.Typed)
-            TypeForTest(name, QStringLiteral("Kowalska"));
-        else
-            name->setText(QStringLiteral("Kowalska"));
-        QTest::keyClick(&form, Qt::Key_Escape);
-        EXPECT_EQ(asked, c.Asked ? QStringList{QStringLiteral("Odrzucić wszystkie niezapisane zmiany?")} : QStringList());
-        EXPECT_EQ(!form.isVisible(), c.Closed);
+    // Escape, the footer's "Anuluj", the title bar: every way ends in the same question.
+    enum TWay { Escape, CancelButton, TitleBar };
+    for (const TWay way : {Escape, CancelButton, TitleBar}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + " / way " + std::to_string(way));
+            QStringList asked;
+            SetAppDialogHandler([&](const TAppDialogOptions& AOptions) {
+                asked << AOptions.Message;
+                return c.Answer;
+            });
+            TAppCodeForm form(nullptr, QStringLiteral("Osoba"));
+            QLineEdit* name = form.AddText(form.Body(), QStringLiteral("Nazwisko:"));
+            QPushButton* close = nullptr;
+            if (c.Card) {
+                form.AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [&form] { form.SetStatus(QStringLiteral("Zapisano.")); });
+                close = form.AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
+            } else
+                close = form.AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+            form.show();
+            QApplication::setActiveWindow(&form);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+            if (c.Typed)
+                TypeForTest(name, QStringLiteral("Kowalska"));
+            else
+                name->setText(QStringLiteral("Kowalska"));
+            if (c.Saved)
+                for (QPushButton* b : form.Footer()->findChildren<QPushButton*>())
+                    if (b->text().remove(u'&') == QStringLiteral("Zapisz"))
+                        b->click();
+            if (way == Escape)
+                QTest::keyClick(&form, Qt::Key_Escape);
+            else if (way == CancelButton)
+                close->click();
+            else
+                form.close();
+            EXPECT_EQ(asked, c.Asked ? QStringList{QStringLiteral("Odrzucić wszystkie niezapisane zmiany?")} : QStringList());
+            EXPECT_EQ(!form.isVisible(), c.Closed);
+        }
     }
 }
 

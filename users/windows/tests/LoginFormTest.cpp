@@ -214,6 +214,12 @@ TEST_F(LoginFormTest, ChangePasswordModeSkipsTheCheckAndLocksAfterThree)
     EXPECT_EQ(form.StatusText(), QStringLiteral("Podaj hasło."));
     EXPECT_EQ(form.FailedAttempts(), 0);
     EXPECT_EQ(form.Stage(), lsCredentials);
+    // An account whose password is empty still signs in on the empty box.
+    AddUser(QStringLiteral("ewa"), QString());
+    TfrmLogin open;
+    open.UseRepository(Users.get());
+    open.LoginEdit()->setText(QStringLiteral("ewa"));
+    EXPECT_TRUE(open.TryLogin()) << open.StatusText().toStdString();
     for (int i = 0; i < 3; ++i) {
         form.PasswordEdit()->setText(QStringLiteral("zle"));
         form.TryLogin();
