@@ -219,6 +219,20 @@ protected:
         SetAppScale(125, false);
     }
 
+    // The main window at 125 %, with the keyboard; the start-up checks have nothing to say to this company, and
+    // the questions from here on are the program's own windows, answered by keys.
+    void OpenWithKeys()
+    {
+        OpenMain();
+        ASSERT_EQ(CurrentScale(), 125);
+        QTest::qWait(300);
+        for (const TAppDialogOptions& d : Dialogs)
+            ADD_FAILURE() << "at start: " << d.Message.toStdString();
+        SetAppDialogHandler(nullptr);
+        QApplication::setActiveWindow(Main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    }
+
     // The ribbon's way to an item: F10, the tab's tip, the item's tip; in a group collapsed to a drop-down,
     // the drop-down's tip and the item's letter in its menu.
     void FromRibbon(TKeyScript& AScript, const QString& ATab, const QString& AItemKey)
@@ -268,16 +282,7 @@ std::string StatusLines()
 
 TEST_F(KeyboardOnlyTest, ALedgerDocumentAndAnInvoiceFromTheRibbonByKeysAlone)
 {
-    OpenMain();
-    ASSERT_EQ(CurrentScale(), 125);
-    // The start-up checks have nothing to say to this company.
-    QTest::qWait(300);
-    for (const TAppDialogOptions& d : Dialogs)
-        ADD_FAILURE() << "at start: " << d.Message.toStdString();
-    // The questions from here on are the program's own windows, answered by keys.
-    SetAppDialogHandler(nullptr);
-    QApplication::setActiveWindow(Main.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    ASSERT_NO_FATAL_FAILURE(OpenWithKeys());
     TKeyScript script;
 
     // The ledger: a document with a Wn and a Ma entry, saved, then approved from the list.
@@ -461,14 +466,7 @@ protected:
 // the statement of the company's account pays it, and "Zaksięguj okres" posts the month. Keys alone.
 TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthByKeysAlone)
 {
-    OpenMain();
-    ASSERT_EQ(CurrentScale(), 125);
-    QTest::qWait(300);
-    for (const TAppDialogOptions& d : Dialogs)
-        ADD_FAILURE() << "at start: " << d.Message.toStdString();
-    SetAppDialogHandler(nullptr);
-    QApplication::setActiveWindow(Main.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Main.get()));
+    ASSERT_NO_FATAL_FAILURE(OpenWithKeys());
     TKeyScript script;
 
     // "Dokumenty zakupu": a new purchase from the supplier found by typing, approved, with one typed line.
