@@ -189,7 +189,8 @@ void WireInvoiceList(TVerbilDocuments& AHub, TfrmInvoices& AList)
     TVatRegisterRepository* vatRegister = TAppMdi::BindObject(&AList, std::make_unique<TVatRegisterRepository>(&connection));
     vatRegister->SetBuyerStatusChecker(std::make_shared<TRegistryVatBuyerStatusChecker>(session.OnlineRegistry));
     AList.PaymentCheck() = CashPaymentCheck(vatRegister);
-    AList.OnPaymentsChanged() = CashPaymentsChanged(vatRegister);
+    // The invoice list records payments under the invoices' edit right (add or edit).
+    AList.OnPaymentsChanged() = CashPaymentsChanged(vatRegister, InvoicesCode, {upAdd, upEdit});
 }
 
 // ---- bank statement -----------------------------------------------------------------------------------------------
@@ -230,7 +231,7 @@ void RunBankStatement(TVerbilDocuments& AHub)
     if (TVatRegisterRepository::IsSupportedProvider(connection->ProviderName())) {
         vatRegister = std::make_unique<TVatRegisterRepository>(connection);
         settlement.SetSalePaymentCheck(CashPaymentCheck(vatRegister.get()));
-        settlement.SetOnSalePaymentsChanged(CashPaymentsChanged(vatRegister.get()));
+        settlement.SetOnSalePaymentsChanged(CashPaymentsChanged(vatRegister.get(), QStringLiteral("SETTLEMENTS"), {upEdit}));
     }
     TBankWhiteListChecker checker(&statements, &purchases, contractors);
     if (session.WhiteList)
@@ -473,15 +474,16 @@ std::function<QString(const TInvoiceReceivedPayment&)> CashPaymentCheck(TVatRegi
     };
 }
 
-std::function<QString(int)> CashPaymentsChanged(TVatRegisterRepository* ARegister)
+std::function<QString(int)> CashPaymentsChanged(TVatRegisterRepository* ARegister, const QString& AFunction, TUserPermissions ARights)
 {
-    return [ARegister](int AInvoiceId) -> QString {
+    return [ARegister, AFunction, ARights](int AInvoiceId) -> QString {
         if (!ARegister || !ARegister->SchemaExists())
             return {};
         TVatCashInvoice invoice;
         if (!ARegister->FindCashInvoice(AInvoiceId, invoice))
             return {};
-        const TVatRegisterImportResult result = ARegister->RefreshCashInvoice(AInvoiceId);
+        // Part of the payment's write: its transaction, its right; a register error takes the payment back.
+        const TVatRegisterImportResult result = ARegister->RefreshCashInvoiceFor(AInvoiceId, AFunction, ARights);
         QString text = QStringLiteral("Ewidencja VAT (metoda kasowa) przeliczona.");
         if (!result.Warnings.isEmpty())
             text += QLatin1Char(' ') + result.Warnings.join(QLatin1Char(' '));

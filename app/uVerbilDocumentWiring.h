@@ -8,6 +8,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "purchases/model/uPurchaseFromKsef.h"
+#include "users/uUsers.h"
 
 #include <QPointer>
 #include <QString>
@@ -58,7 +59,9 @@ void CheckIssuedInvoiceFiscal(TInvoiceRepository* ARepository, int AInvoiceId, c
 // The checks of a sales payment against the VAT register's cash method: refusal text (empty: allowed),
 // and the register rebuilt after the payments changed (empty: not a cash-method invoice).
 std::function<QString(const TInvoiceReceivedPayment& APayment)> CashPaymentCheck(TVatRegisterRepository* ARegister);
-std::function<QString(int AInvoiceId)> CashPaymentsChanged(TVatRegisterRepository* ARegister);
+// The VAT register recomputed as part of the payment write of AFunction (one of ARights, the write's own right).
+std::function<QString(int AInvoiceId)> CashPaymentsChanged(TVatRegisterRepository* ARegister, const QString& AFunction,
+                                                           TUserPermissions ARights);
 
 // The hub's hook on issued invoices: the hook it found first (the contractor checks), then the cash register.
 class TVerbilIssuedInvoiceHook : public TInvoiceStateHook {

@@ -22,6 +22,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+// The bench times the store's own write, as its tests reach it.
+struct TDocumentStoreWrites {
+    static bool Put(TDocumentStore& AStore, const QString& ASource, const QString& ARelative, const QString& ASha256)
+    {
+        return AStore.Put(ASource, ARelative, ASha256);
+    }
+};
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -112,7 +120,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < files; ++i) {
         const QString relative = TDocumentStore::RelativePathFor(QStringLiteral("5260250274"), EncodeDate(2026, 3, 1 + i % 28), hashes[i],
                                                                  QFileInfo(names[i]).fileName());
-        store.Put(names[i], relative, hashes[i]);
+        TDocumentStoreWrites::Put(store, names[i], relative, hashes[i]);
         relatives << relative;
     }
     const double put = t.nsecsElapsed() / 1e9;

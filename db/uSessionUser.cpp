@@ -16,6 +16,14 @@ TSessionUserSlot& SessionUserSlot()
     return slot;
 }
 
+class TSystemSessionUser : public ISessionUser {
+public:
+    QString Login() override { return QString::fromLatin1(SystemSessionLogin); }
+    qint32 UserId() override { return 0; }
+    bool IsAdmin() override { return true; }
+    bool HasPermission(const QString&, const QString&) override { return true; }
+};
+
 } // namespace
 
 void SetSessionUser(std::shared_ptr<ISessionUser> AUser)
@@ -30,9 +38,38 @@ std::shared_ptr<ISessionUser> SessionUser()
     return SessionUserSlot().User;
 }
 
-void RequireSessionAdmin(const QString& AMessage)
+bool SessionHasRight(const QString& AFunctionCode, const QStringList& ARights)
 {
     const auto user = SessionUser();
-    if (user && !user->IsAdmin())
+    if (!user)
+        return false;
+    for (const QString& right : ARights)
+        if (user->HasPermission(AFunctionCode, right))
+            return true;
+    return false;
+}
+
+bool SessionIsAdmin()
+{
+    const auto user = SessionUser();
+    return user && user->IsAdmin();
+}
+
+void RequireSessionAdmin(const QString& AMessage)
+{
+    if (!SessionIsAdmin())
         throw ESessionRights(AMessage);
 }
+
+std::shared_ptr<ISessionUser> SystemSessionUser()
+{
+    static const auto user = std::make_shared<TSystemSessionUser>();
+    return user;
+}
+
+TSessionUserScope::TSessionUserScope(std::shared_ptr<ISessionUser> AUser) : FPrevious(SessionUser())
+{
+    SetSessionUser(std::move(AUser));
+}
+
+TSessionUserScope::~TSessionUserScope() { SetSessionUser(std::move(FPrevious)); }

@@ -1,11 +1,13 @@
 #pragma once
 // The signed-in user as every repository and service asks about him. Each answer is read from the database
 // at the call, so a user deactivated or demoted meanwhile loses his rights at the next check.
-// Before anyone has signed in (start-up, database preparation) there is no session user.
+// Nobody signed in holds no right: every check below refuses then. Work the program does on its own before
+// anyone signs in (database preparation, built-in data) runs as the system user, inside TSystemSessionScope.
 
 #include "platform/rtl/Exception.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 ARDENO_DECLARE_EXCEPTION(ESessionRights, Exception);
@@ -25,5 +27,41 @@ public:
 void SetSessionUser(std::shared_ptr<ISessionUser> AUser);
 std::shared_ptr<ISessionUser> SessionUser();
 
-// Raises ESessionRights unless the session user, when there is one, is an active administrator now.
+// Whether the session user holds one of ARights (codes as above) on the function now.
+bool SessionHasRight(const QString& AFunctionCode, const QStringList& ARights);
+// Whether the session user is an active administrator now.
+bool SessionIsAdmin();
+
+// Raises E (ESessionRights unless a module keeps its own type) with AMessage unless the session user holds
+// one of ARights on the function now.
+template <class E = ESessionRights>
+void RequireSessionRight(const QString& AFunctionCode, const QStringList& ARights, const QString& AMessage)
+{
+    if (!SessionHasRight(AFunctionCode, ARights))
+        throw E(AMessage);
+}
+
+// Raises ESessionRights unless the session user is an active administrator now.
 void RequireSessionAdmin(const QString& AMessage);
+
+// The program itself: an administrator holding every right, with no row in the users' table.
+inline constexpr const char* SystemSessionLogin = "system";
+std::shared_ptr<ISessionUser> SystemSessionUser();
+
+// Makes AUser the session user for the scope's life and puts back the one before at its end.
+class TSessionUserScope {
+public:
+    explicit TSessionUserScope(std::shared_ptr<ISessionUser> AUser);
+    ~TSessionUserScope();
+    TSessionUserScope(const TSessionUserScope&) = delete;
+    TSessionUserScope& operator=(const TSessionUserScope&) = delete;
+
+private:
+    std::shared_ptr<ISessionUser> FPrevious;
+};
+
+// Start-up work before sign-in: the system user for the scope's life.
+class TSystemSessionScope : public TSessionUserScope {
+public:
+    TSystemSessionScope() : TSessionUserScope(SystemSessionUser()) {}
+};

@@ -254,8 +254,7 @@ namespace {
 // Sending is a right of its own; the session user is asked as stored now.
 bool MaySend(const QString& AFunction)
 {
-    const auto user = SessionUser();
-    return user && user->HasPermission(AFunction, PermissionCode(TUserPermission::upSend));
+    return SessionHasRight(AFunction, TUserPermission::upSend);
 }
 
 } // namespace

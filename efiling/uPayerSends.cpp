@@ -5,6 +5,7 @@
 #include "db/uDbWrite.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "users/uUsers.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ QString TPayerSend::StateText() const
     return QStringLiteral("odrzucony: ") + Description;
 }
 
+void RequirePayerSendRight()
+{
+    RequireSessionRight<EPayerSendError>(PayerDeclarationsFunction, TUserPermission::upSend);
+}
+
 TPayerSendRepository::TPayerSendRepository(TDbConnection* AConnection) : FConnection(AConnection)
 {
     if (!FConnection)
@@ -67,6 +73,7 @@ void TPayerSendRepository::CreateSchema()
 
 void TPayerSendRepository::Add(TPayerSend& ASend)
 {
+    RequirePayerSendRight();
     TDbQuery q(*FConnection, DbInsertSql(*FConnection, QStringLiteral("platnik_wysylka"),
                                          DbColumnList(QStringLiteral("id_firma, dokument, rok, id_osoby, osoba, korekta, srodowisko, "
                                                                      "numer_referencyjny, stan, opis, upo, data_wysylki, data_stanu, wyslal, "
@@ -92,6 +99,7 @@ void TPayerSendRepository::Add(TPayerSend& ASend)
 
 void TPayerSendRepository::UpdateStatus(qint32 AId, qint32 AStatus, const QString& ADescription, const QString& AUpo, TDateTime ACheckedAt)
 {
+    RequirePayerSendRight();
     TDbQuery q(*FConnection, QStringLiteral("UPDATE platnik_wysylka SET stan = :stan, opis = :opis, upo = :upo, data_stanu = :data_stanu WHERE id = :id"));
     SetParamInt(q, QStringLiteral("stan"), AStatus);
     SetParamText(q, QStringLiteral("opis"), ADescription.left(1000));

@@ -14,6 +14,11 @@ class TDbQuery;
 ARDENO_DECLARE_EXCEPTION(EPayerSendError, Exception);
 
 inline const QString PayerSendsModule = QStringLiteral("Platnik");
+// Sending the payer's declarations, and keeping their history, is the send right of this program function.
+inline const QString PayerDeclarationsFunction = QStringLiteral("CIVIL_CONTRACT_DECLARATIONS");
+
+// Raises EPayerSendError unless the session user holds the send right on the payer's declarations now.
+void RequirePayerSendRight();
 // Registers the module's steps with the program-wide migrator (once); true for use in initialisers.
 bool RegisterPayerSendMigrations();
 

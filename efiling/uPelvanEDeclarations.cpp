@@ -84,6 +84,8 @@ void SendPayerDeclaration(TPayerSend& ASent, TPayerSendRepository* ASends, const
     ASent = TPayerSend();
     if (!ASends)
         throw EArgumentNilException(QStringLiteral("Wysyłka do e-Deklaracji wymaga historii wysyłek."));
+    // Refused before the gateway hears of it: a send the history may not keep is never made.
+    RequirePayerSendRight();
     if (ARequest.Xml.trimmed().isEmpty())
         throw EPayerSendError(QStringLiteral("Brak dokumentu do wysłania."));
     const QString code = SendRequestSchemaCode(ARequest);
@@ -157,6 +159,7 @@ void RefreshPayerSendStatus(TPayerSend& ASend, TPayerSendRepository* ASends, con
     ASend = TPayerSend();
     if (!ASends)
         throw EArgumentNilException(QStringLiteral("Stan wysyłki wymaga historii wysyłek."));
+    RequirePayerSendRight();
     // The receipt must name the payer the declaration was filed for: the company's NIP.
     QString nip;
     TCompany company;

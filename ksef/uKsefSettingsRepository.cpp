@@ -10,6 +10,7 @@
 #include "db/uFileEncryption.h"
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
+#include "users/uUsers.h"
 #include "ksef/uKsefOfflineKey.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "platform/data/DbQuery.h"
@@ -160,14 +161,6 @@ QString UtcMinuteText(TDateTime AValue)
     return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn"), AValue);
 }
 
-void RequireKsefEditRight()
-{
-    const auto user = SessionUser();
-    if (user && !user->HasPermission(QStringLiteral("KSEF_SETTINGS"), QStringLiteral("dodawanie"))
-        && !user->HasPermission(QStringLiteral("KSEF_SETTINGS"), QStringLiteral("edycja")))
-        throw ESessionRights(QStringLiteral("Brak uprawnienia do zmiany ustawień KSeF - nadaje je administrator w oknie użytkownika "
-                                            "(zakładka „Uprawnienia”) albo w roli."));
-}
 
 void EnsureEnvironmentForSettings(TKsefEnvironment AEnvironment)
 {
@@ -194,6 +187,13 @@ QByteArray OpenStored(const QString& AStored, const QString& AMessage)
 const bool kKsefSettingsMigrationsRegistered = RegisterKsefSettingsMigrations();
 
 } // namespace
+
+void RequireKsefEditRight()
+{
+    RequireSessionRight(QStringLiteral("KSEF_SETTINGS"), {upAdd, upEdit},
+                        QStringLiteral("Brak uprawnienia do zmiany ustawień KSeF - nadaje je administrator w oknie użytkownika "
+                                       "(zakładka „Uprawnienia”) albo w roli."));
+}
 
 // ---- free functions -------------------------------------------------------------------------------------
 

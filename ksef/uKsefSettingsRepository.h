@@ -120,6 +120,9 @@ private:
     std::unique_ptr<TCompanyRepository> FCompanies;
 };
 
+// Changing the KSeF settings (certificates among them) is "dodawanie" or "edycja" on KSEF_SETTINGS.
+void RequireKsefEditRight();
+
 // Registers module "KSeF" (and "Firmy", which it refers to) with the global migrator, once.
 bool RegisterKsefSettingsMigrations();
 

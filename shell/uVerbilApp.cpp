@@ -22,6 +22,7 @@
 #include "users/uUserSessionLock.h"
 
 #include <QDir>
+#include <optional>
 #include <QFileInfo>
 
 namespace {
@@ -433,6 +434,10 @@ bool TVerbilApp::PrepareDatabase(TVerbilSession& ASession, bool& AAdminCreated, 
         return false;
     }
     TVerbilModuleHooks& hooks = VerbilModules();
+    // Before sign-in the program prepares the database on its own authority, never as nobody.
+    std::optional<TSystemSessionScope> system;
+    if (!SessionUser())
+        system.emplace();
 
     // Every module's steps are known before the migrator runs.
     RegisterCompanyMigrations();

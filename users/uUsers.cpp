@@ -128,6 +128,20 @@ QString PermissionsText(TUserPermissions APermissions)
     return parts.join(QStringLiteral(", "));
 }
 
+QStringList PermissionCodes(TUserPermissions ARights)
+{
+    QStringList codes;
+    for (int i = 0; i < UserPermissionCount; ++i)
+        if (ARights.Contains(static_cast<TUserPermission>(i)))
+            codes << PermissionCode(static_cast<TUserPermission>(i));
+    return codes;
+}
+
+bool SessionHasRight(const QString& AFunctionCode, TUserPermissions ARights)
+{
+    return SessionHasRight(AFunctionCode, PermissionCodes(ARights));
+}
+
 // ---- registry ----
 
 QString NormalizeFunctionCode(const QString& ACode)

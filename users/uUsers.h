@@ -2,6 +2,7 @@
 // Users, roles, rights per program function and the process-wide registry of program functions.
 // Plain value records and free functions; no storage (that is TUserRepository).
 
+#include "db/uSessionUser.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
@@ -145,6 +146,25 @@ QString NoPermissionMessage(TUserPermission ARight);
 TUserPermissions NormalizePermissions(TUserPermissions APermissions);
 bool PermissionsEmpty(TUserPermissions APermissions);
 QString PermissionsText(TUserPermissions APermissions);
+QStringList PermissionCodes(TUserPermissions ARights);
+
+// The session user's rights by TUserPermission, through the one check of db/uSessionUser.h.
+bool SessionHasRight(const QString& AFunctionCode, TUserPermissions ARights);
+inline bool SessionHasRight(const QString& AFunctionCode, TUserPermission ARight)
+{
+    return SessionHasRight(AFunctionCode, TUserPermissions{ARight});
+}
+template <class E = ESessionRights>
+void RequireSessionRight(const QString& AFunctionCode, TUserPermissions ARights, const QString& AMessage)
+{
+    RequireSessionRight<E>(AFunctionCode, PermissionCodes(ARights), AMessage);
+}
+// One right, refused with its own message.
+template <class E = ESessionRights>
+void RequireSessionRight(const QString& AFunctionCode, TUserPermission ARight)
+{
+    RequireSessionRight<E>(AFunctionCode, PermissionCodes({ARight}), NoPermissionMessage(ARight));
+}
 
 // Program-function registry.
 QString NormalizeFunctionCode(const QString& ACode);

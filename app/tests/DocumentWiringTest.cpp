@@ -12,6 +12,9 @@
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 #include "invoices/windows/uInvoicesForm.h"
 #include "invoices/windows/ufrmInvoice.h"
+#include "invoices/windows/ufrmInvoicePayments.h"
+#include "db/testing/FixedSessionUser.h"
+#include "db/uDbTransaction.h"
 #include "ksef/inbox/uKsefInboxRepository.h"
 #include "ksef/inbox/uKsefInvoiceWindows.h"
 #include "ksef/inbox/ufrmKsefInbox.h"
@@ -421,7 +424,10 @@ TEST_F(DocumentWiringTest, InvoiceListChecksCashMethodPaymentsAndTheInvoiceWindo
                                                  + TVatRegisterRepository::LockedMessage(TVatPeriodLock::vplAccepted, 2026, 3));
     payment.PaymentDate = EncodeDate(2026, 4, 3);
     EXPECT_EQ(list->PaymentCheck()(payment), QString()) << "an open month";
-    EXPECT_TRUE(list->OnPaymentsChanged()(payment.InvoiceId).startsWith(QStringLiteral("Ewidencja VAT (metoda kasowa) przeliczona.")));
+    // The recalculation is part of the payment's write: inside its transaction.
+    QString recalculated;
+    RunInTransaction(connection, [&] { recalculated = list->OnPaymentsChanged()(payment.InvoiceId); });
+    EXPECT_TRUE(recalculated.startsWith(QStringLiteral("Ewidencja VAT (metoda kasowa) przeliczona.")));
 
     // Without a company the invoice window goes without the defaults.
     TVerbilSession none = Session;
@@ -515,4 +521,83 @@ TEST_F(DocumentWiringTest, SupplierCheckOfAPurchaseFromKsefTakesTheChecksOfItsEn
                                 + QStringLiteral(" zł po kursie NBP) na rachunek spoza wykazu")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("nie przy tej fakturze"))) << text.toStdString();
+}
+
+TEST_F(DocumentWiringTest, AnInvoiceClerkWithoutVatRightsPaysACashInvoiceAndTheRegisterHoldsWhatFellDue)
+{
+    TDbConnection& connection = Session.Database->UniConnection();
+    TVatSettingsRepository vat(&connection);
+    vat.CreateSchema();
+    TVatSettings settings;
+    TVatSettings::Init(settings, Session.Company.Id, EncodeDate(2026, 1, 1));
+    settings.Period = TVatPeriod::vpQuarterly;
+    settings.CashMethod = true;
+    settings.CashMethodNoticeDate = EncodeDate(2025, 12, 1);
+    settings.TaxOfficeCode = QStringLiteral("0202");
+    vat.SaveVat(settings, TVatSettingsContext::Create(EncodeDate(2025, 12, 10)));
+    OpenMain();
+    Hub()->ShowInvoices();
+    auto* list = qobject_cast<TfrmInvoices*>(TAppMdi::FindWindow(QStringLiteral("INVOICES")));
+    ASSERT_TRUE(list);
+
+    // An issued cash-method invoice of 123,00 to a buyer from abroad (no status query), supplied in March.
+    TDbQuery invoice(connection, QStringLiteral("INSERT INTO faktura (id_firma, rodzaj_faktury, stan, numer, data_wystawienia, "
+                                                "data_sprzedazy, suma_brutto, metoda_kasowa) VALUES (:f, 'VAT', 2, 'FV/2/03/2026', "
+                                                "'2026-03-02 00:00:00.000', '2026-03-02 00:00:00.000', 123, 0)"));
+    invoice.ParamByName(QStringLiteral("f")).SetAsInteger(Session.Company.Id);
+    invoice.ExecSQL();
+    const int id = static_cast<int>(connection.LastInsertId());
+    connection.ExecSQL(QStringLiteral("INSERT INTO faktura_podsumowanie (id_faktura, kategoria, netto, podatek) VALUES (%1, '1', 100, 23)").arg(id));
+    connection.ExecSQL(QStringLiteral("INSERT INTO faktura_podmiot (id_faktura, rodzaj, nazwa, kraj_identyfikatora, identyfikator_podatkowy) "
+                                      "VALUES (%1, 2, 'Käufer GmbH', 'DE', 'DE123456789')")
+                           .arg(id));
+    TInvoiceRepository invoices(&connection, Session.Company.Id);
+    TInvoiceListItem item;
+    for (const TInvoiceListItem& it : invoices.List(TInvoiceListFilter()))
+        if (it.Id == id)
+            item = it;
+    ASSERT_EQ(item.Id, id);
+
+    // The clerk may record payments on invoices and holds no right to the VAT register.
+    TFixedSessionUser::InstallGranted(QStringLiteral("anna"), {QStringLiteral("INVOICES:podglad"), QStringLiteral("INVOICES:dodawanie"),
+                                                               QStringLiteral("INVOICES:edycja")}, 77);
+    const auto pay = [&](TDateTime ADay) {
+        TfrmInvoicePayments form(nullptr);
+        form.Initialize(&invoices, item, QStringLiteral("anna"), true);
+        form.PaymentCheck() = list->PaymentCheck();
+        form.OnPaymentsChanged() = list->OnPaymentsChanged();
+        const bool paid = form.AddPayment(ADay, Currency::FromInt(123), TPaymentForm::pfTransfer, QStringLiteral("przelew"));
+        return std::make_pair(paid, form.StatusText());
+    };
+    const auto entries = [&] {
+        TDbQuery q(connection, QStringLiteral("SELECT group_concat(rok || '/' || miesiac, ',') FROM rejestr_vat WHERE id_faktura = :id"));
+        q.ParamByName(QStringLiteral("id")).SetAsInteger(id);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    const auto payments = [&] {
+        TDbQuery q(connection, QStringLiteral("SELECT COUNT(*) FROM faktura_wplata WHERE id_faktura = :id"));
+        q.ParamByName(QStringLiteral("id")).SetAsInteger(id);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+
+    // A register that cannot take the entry takes the payment back with it, with the register's message.
+    connection.ExecSQL(QStringLiteral("CREATE TRIGGER test_rejestr_odmowa BEFORE INSERT ON rejestr_vat BEGIN SELECT RAISE(ABORT, 'dysk pełny'); END"));
+    const auto refused = pay(EncodeDate(2026, 4, 3));
+    EXPECT_FALSE(refused.first) << refused.second.toStdString();
+    EXPECT_FALSE(refused.second.isEmpty());
+    EXPECT_EQ(payments(), 0) << "no payment without its VAT entry";
+    EXPECT_EQ(entries(), QString());
+    connection.ExecSQL(QStringLiteral("DROP TRIGGER test_rejestr_odmowa"));
+
+    const auto paid = pay(EncodeDate(2026, 4, 3));
+    ASSERT_TRUE(paid.first) << paid.second.toStdString();
+    EXPECT_TRUE(paid.second.contains(QStringLiteral("Ewidencja VAT (metoda kasowa) przeliczona."))) << paid.second.toStdString();
+    EXPECT_EQ(payments(), 1);
+    EXPECT_EQ(entries(), QStringLiteral("2026/4")) << "the VAT fell due in the month of the payment";
+
+    // Nobody signed in: the recalculation asks the payment's own right and refuses.
+    SetSessionUser(nullptr);
+    EXPECT_THROW(RunInTransaction(connection, [&] { list->OnPaymentsChanged()(id); }), ESessionRights);
 }

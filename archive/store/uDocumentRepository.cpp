@@ -193,9 +193,7 @@ bool RegisterDocumentMigrations()
 
 void RequireDocumentRight(TUserPermission ARight)
 {
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(QString::fromLatin1(DocumentsFunctionCode), PermissionCode(ARight)))
-        throw ESessionRights(NoPermissionMessage(ARight));
+    RequireSessionRight(QString::fromLatin1(DocumentsFunctionCode), ARight);
 }
 
 bool TDocumentRepository::IsSupportedProvider(const QString& AProvider)

@@ -29,16 +29,22 @@ public:
     static QString RelativePathFor(const QString& ANip, TDateTime AAddedAt, const QString& ASha256, const QString& AFileName);
 
     QString FullPath(const QString& ARelativePath) const;
-    // Stores a verified read-only copy; true when this call created it, false when identical content was
-    // already there (nothing is touched then).
-    bool Put(const QString& ASourceFile, const QString& ARelativePath, const QString& ASha256);
-    void Remove(const QString& ARelativePath);
     TDocumentFileCheck Check(const QString& ARelativePath, const QString& ASha256) const;
     // The files of the documents and the index "dokumenty.csv" in a private ZIP; an earlier file of that
     // name stays when the export fails. Returns the files put in; AMissing counts those not found.
     int ExportZip(const TArchiveDocuments& ADocuments, const QString& AZipFile, int& AMissing) const;
 
 private:
+    // Only the archive service writes, after its rights checks; the store's own tests reach the writes
+    // through TDocumentStoreWrites.
+    friend class TDocumentService;
+    friend struct TDocumentStoreWrites;
+
+    // Stores a verified read-only copy; true when this call created it, false when identical content was
+    // already there (nothing is touched then).
+    bool Put(const QString& ASourceFile, const QString& ARelativePath, const QString& ASha256);
+    void Remove(const QString& ARelativePath);
+
     QString CanonicalRoot() const;
     void MakeFolders(const QString& AFolder) const;
     QString FRoot;

@@ -75,9 +75,7 @@ QList<int32_t> DsQrPages(int APageCount)
 
 void RequireDocumentServiceRight(TUserPermission ARight)
 {
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(QString::fromLatin1(DocumentsFunctionCode), PermissionCode(ARight)))
-        throw EDocumentError(NoPermissionMessage(ARight));
+    RequireSessionRight<EDocumentError>(QString::fromLatin1(DocumentsFunctionCode), ARight);
 }
 
 TDocumentAddResult DocumentAddResult(const QString& ASourceFile, TDocumentAddOutcome AOutcome, qint32 ADocumentId, const QString& AMessage)

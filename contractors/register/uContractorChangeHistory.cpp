@@ -115,9 +115,7 @@ bool RegisterContractorChangeMigrations()
 
 void RequireContractorRight(TUserPermission ARight)
 {
-    const auto user = SessionUser();
-    if (user && !user->HasPermission(QStringLiteral("CONTRACTORS"), PermissionCode(ARight)))
-        throw ESessionRights(NoPermissionMessage(ARight));
+    RequireSessionRight(QStringLiteral("CONTRACTORS"), ARight);
 }
 
 QString ContractorChangeOperationText(TContractorChangeOperation AValue)
@@ -155,6 +153,8 @@ void TContractorChangeHistory::EnsureSchema()
 void TContractorChangeHistory::Add(int AContractorId, const TContractorChanges& AChanges, const QString& ASource,
                                    TDateTime AChangedAt)
 {
+    // The history is written by the contractor's own add, edit or delete, under its right.
+    RequireSessionRight(QStringLiteral("CONTRACTORS"), {upAdd, upEdit, upDelete}, NoPermissionMessage(upEdit));
     if (AChanges.isEmpty() || AContractorId < 1)
         return;
     EnsureSchema();

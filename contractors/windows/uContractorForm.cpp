@@ -62,8 +62,7 @@ enum { lnkContractor, lnkRole, lnkDescription, lnkShare };
 
 bool CfUserMayEditContractors()
 {
-    const auto user = SessionUser();
-    return !user || user->HasPermission(QStringLiteral("CONTRACTORS"), PermissionCode(upEdit));
+    return SessionHasRight(QStringLiteral("CONTRACTORS"), upEdit);
 }
 
 QString CfRelationNote(TContractorRelation ARelation, bool AHasParent)

@@ -21,8 +21,19 @@ public:
     bool IsAdmin() override { return FIsAdmin; }
     bool HasPermission(const QString& AFunctionCode, const QString& ARight) override
     {
-        return FIsAdmin || FGranted.contains(AFunctionCode + u':' + ARight);
+        return FIsAdmin || FGranted.contains(AFunctionCode + u':' + ARight) || (!FAllBut.isEmpty() && AFunctionCode != FAllBut);
     }
+    // A user who is no administrator and holds every right of every function except AFunction.
+    static std::shared_ptr<TFixedSessionUser> EveryRightBut(const QString& ALogin, const QString& AFunction)
+    {
+        auto user = std::make_shared<TFixedSessionUser>(ALogin, QStringList{});
+        user->FAllBut = AFunction;
+        return user;
+    }
+
+    // Rights changed while the user is signed in: every check reads them at its call.
+    void SetGranted(QStringList AGranted) { FGranted = std::move(AGranted); }
+    void SetAdmin(bool AIsAdmin) { FIsAdmin = AIsAdmin; }
 
     static void Install(const QString& ALogin, bool AIsAdmin, qint32 AUserId = 1)
     {
@@ -38,6 +49,7 @@ private:
     bool FIsAdmin;
     qint32 FUserId;
     QStringList FGranted;
+    QString FAllBut;
 };
 
 // An administrator signed in for the life of a test fixture, signed out at its end: writes that check the

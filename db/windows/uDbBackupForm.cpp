@@ -377,8 +377,7 @@ bool TfrmDbBackup::StartRestore()
     if (IsBusy())
         return false;
     // Asked of the user as stored now, before the program gives up its connections for the restore.
-    const auto sessionUser = SessionUser();
-    if (!FRestoreAllowed || (sessionUser && !sessionUser->IsAdmin())) {
+    if (!FRestoreAllowed || !SessionIsAdmin()) {
         SetStatus(BackupRestoreAdminOnly, TBackupStatusKind::bskError);
         return false;
     }

@@ -1,6 +1,8 @@
 #include "efiling/uPayerSends.h"
 
+#include "db/testing/RightsProbe.h"
 #include "db/testing/TestDatabase.h"
+#include "users/uUsers.h"
 #include "db/uDbMigrations.h"
 #include "platform/data/DbQuery.h"
 #include "platform/testing/MsSqlTestConnection.h"
@@ -31,6 +33,7 @@ TPayerSend PayerSend(int ACompany, int AYear, TDateTime ASentAt)
 
 class PayerSendsTest : public TTestDatabaseTest {
 protected:
+    TSignedInAdmin SignedIn;
     bool FRegistered = RegisterPayerSendMigrations();
     int Company = Db.AddCompany();
     TPayerSendRepository Sends{&Db.Connection()};
@@ -124,4 +127,29 @@ TEST(PayerSendsSqlServer, AddReadsTheIdentityBack)
     EXPECT_TRUE(sends.FindSend(s.Id, read));
     EXPECT_EQ(read.ReferenceId, s.ReferenceId);
     c->Rollback();
+}
+
+TEST_F(PayerSendsTest, TheHistoryIsWrittenOnlyWithTheRightToSendThePayersDeclarations)
+{
+    TPayerSend stored = PayerSend(Company, 2025, EncodeDateTime(2026, 2, 10, 9, 0, 0, 0));
+    Sends.Add(stored);
+    const auto state = [this] {
+        TDbQuery q(Db.Connection(), QStringLiteral("SELECT COUNT(*) || '/' || group_concat(stan || ':' || COALESCE(upo, ''), ',') FROM platnik_wysylka"));
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    const struct {
+        const char* Write;
+        std::function<void()> Call;
+    } writes[] = {
+        {"Add", [&] { TPayerSend s = PayerSend(Company, 2025, EncodeDateTime(2026, 2, 11, 9, 0, 0, 0)); Sends.Add(s); }},
+        {"UpdateStatus", [&] { Sends.UpdateStatus(stored.Id, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>"), Now()); }},
+    };
+    for (const auto& w : writes) {
+        ExpectRefusedWithNothingWritten(PayerDeclarationsFunction, w.Write, w.Call, state, NoPermissionMessage(TUserPermission::upSend));
+        TFixedSessionUser::InstallGranted(QStringLiteral("jan"), {PayerDeclarationsFunction + QStringLiteral(":wysylanie")});
+        const QString before = state();
+        w.Call();
+        EXPECT_NE(state(), before) << w.Write << " as the holder of the send right";
+    }
 }

@@ -1,5 +1,6 @@
 #include "efiling/uPelvanEDeclarations.h"
 
+#include "db/testing/RightsProbe.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "db/uLogger.h"
@@ -54,6 +55,7 @@ TPelvanSendRequest Pit11Request(int ACompany, const QString& APesel = QStringLit
 }
 
 struct TPelvanContext {
+    TSignedInAdmin SignedIn;
     TTestDatabase Db;
     bool Registered = RegisterPayerSendMigrations();
     TPayerSendRepository Sends{&Db.Connection()};
@@ -303,4 +305,20 @@ TEST_F(PelvanEDeclarationsTest, SendingAndStatusRefusalsAndTheLostReference)
     EXPECT_EQ(refreshed.StateText(), QStringLiteral("przyjęty (UPO) - bramka testowa"));
     EXPECT_EQ(refreshed.Upo, TEDeclarationFakeServer::Upo(QStringLiteral("REF-OK")));
     EXPECT_THROW(RefreshPayerSendStatus(refreshed, nullptr, sent, nullptr), EArgumentNilException);
+}
+
+TEST_F(PelvanEDeclarationsTest, WithoutTheSendRightTheGatewayHearsNothing)
+{
+    const TPelvanSendRequest request = Pit11Request(C.Company.Id);
+    const auto state = [this] {
+        TDbQuery q(C.Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM platnik_wysylka"));
+        q.Open();
+        return q.Fields(0).AsString() + u'/' + QString::number(Fake.Calls().size());
+    };
+    const auto send = [&] {
+        TPayerSend sent;
+        SendPayerDeclaration(sent, &C.Sends, request, TEDeclarationEnvironment::edeTest, TEDeclarationSendMethod::esmAuthData,
+                             CompanyAuthData(C.Company, Currency()), nullptr, QString(), QStringLiteral("jan"), nullptr);
+    };
+    ExpectRefusedWithNothingWritten(PayerDeclarationsFunction, "SendPayerDeclaration", send, state, NoPermissionMessage(TUserPermission::upSend));
 }

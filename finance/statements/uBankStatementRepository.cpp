@@ -447,10 +447,7 @@ void TBankStatementRepository::CreateSchema()
 
 void TBankStatementRepository::RequireWriteRight() const
 {
-    // Nobody signed in holds no right.
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(QStringLiteral("SETTLEMENTS"), PermissionCode(upEdit)))
-        throw EBankStatementRepositoryError(NoPermissionMessage(upEdit));
+    RequireSessionRight<EBankStatementRepositoryError>(QStringLiteral("SETTLEMENTS"), upEdit);
 }
 
 bool TBankStatementRepository::OperationExists(const QString& AKey)

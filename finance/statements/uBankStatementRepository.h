@@ -288,7 +288,9 @@ private:
     // ABody in one transaction of the statement store's connection when the stores it writes share it (AShared);
     // otherwise each store writes on its own and the caller compensates.
     void Atomically(bool AShared, const std::function<void()>& ABody);
-    QString NotifySalePaymentsChanged(int AInvoiceId);
+    // The listener's work belongs to the payment's write: inside its transaction (AInTransaction) an error
+    // propagates and takes the payment back; a payment written on its own stays and the error is only told.
+    QString NotifySalePaymentsChanged(int AInvoiceId, bool AInTransaction);
     void CheckSalePayment(const TInvoiceReceivedPayment& APayment);
     qint32 AddPurchasePayment(qint32 APurchaseId, TDateTime ADate, Currency AAmount, TPaymentForm AForm, const QString& ANotes,
                               const QString& AUser);
@@ -297,7 +299,7 @@ private:
                                             const TBankMatch& AMatch, const QString& AUser);
     // Checks every payment of the rows before deleting any; the sales invoices whose payments went.
     std::vector<int> DeleteLinkPaymentsOf(const TBankOperationLinks& ALinks);
-    QString NotifyAll(const std::vector<int>& AInvoiceIds);
+    QString NotifyAll(const std::vector<int>& AInvoiceIds, bool AInTransaction);
     TStoredBankOperation LoadSurplusOperation(const TStoredBankOperation& AOperation);
     TBankDocumentParty CachedParty(TBankDocumentKind AKind, qint32 ADocumentId, QHash<QString, TBankDocumentParty>& AParties);
     QString LinkDocumentNumber(const TBankOperationLink& ALink, QHash<QString, TBankDocumentParty>& AParties);

@@ -168,10 +168,12 @@ void TBankStatementSettlement::Atomically(bool AShared, const std::function<void
         ABody();
 }
 
-QString TBankStatementSettlement::NotifySalePaymentsChanged(int AInvoiceId)
+QString TBankStatementSettlement::NotifySalePaymentsChanged(int AInvoiceId, bool AInTransaction)
 {
     if (!FOnSalePaymentsChanged)
         return {};
+    if (AInTransaction)
+        return FOnSalePaymentsChanged(AInvoiceId);
     try {
         return FOnSalePaymentsChanged(AInvoiceId);
     } catch (const std::exception& e) {
@@ -315,6 +317,7 @@ QString TBankStatementSettlement::Settle(const TStoredBankOperation& AOperation,
     check.Description = BssDescription(op);
     CheckSalePayment(check);
     const bool shared = InvoicesShared();
+    QString notice;
     Atomically(shared, [&] {
         const qint32 payment = AddSalePayment(ADocument.Id, date, op.Amount, check.Description, AUser);
         try {
@@ -324,8 +327,10 @@ QString TBankStatementSettlement::Settle(const TStoredBankOperation& AOperation,
                 BssTryUndo([&] { FInvoices->DeletePayment(payment); });
             throw;
         }
+        if (shared)
+            notice = NotifySalePaymentsChanged(ADocument.Id, true);
     });
-    return NotifySalePaymentsChanged(ADocument.Id);
+    return shared ? notice : NotifySalePaymentsChanged(ADocument.Id, false);
 }
 
 TBankStatementSettlement::TCollectiveResult TBankStatementSettlement::SettleCollectiveLinks(const TStoredBankOperation& AOperation,
@@ -399,6 +404,7 @@ TBankStatementSettlement::TCollectiveResult TBankStatementSettlement::SettleColl
             CheckSalePayment(p);
         }
     const bool shared = income ? InvoicesShared() : PurchasesShared();
+    QStringList notices;
     Atomically(shared, [&] {
         size_t added = 0;
         try {
@@ -417,6 +423,10 @@ TBankStatementSettlement::TCollectiveResult TBankStatementSettlement::SettleColl
                                         income ? QStringLiteral("sprzedaży") : QStringLiteral("zakupu"), AMatch.CollectiveId, note,
                                         numbers.join(QStringLiteral(", ")));
             FStatements->MarkSettledCollective(AOperation.Id, AMatch.CollectiveId, links, text, AUser);
+            notices.clear();
+            if (shared && income)
+                for (const TBankOperationLink& l : links)
+                    notices << NotifySalePaymentsChanged(l.DocumentId, true);
         } catch (const std::exception& e) {
             if (shared)
                 throw; // the transaction takes the payments back
@@ -447,9 +457,12 @@ TBankStatementSettlement::TCollectiveResult TBankStatementSettlement::SettleColl
         warn(Format(QStringLiteral("Kwota większa niż suma należności (%s %s) - faktury zapłacone w całości, nadwyżka %s %s została "
                                    "nierozliczona (zwrot, zaliczka na kolejną fakturę albo odsetki - do rozliczenia ręcznie)."),
                     BssAmount(totalDue), currency, BssAmount(rest), currency));
-    if (income)
+    if (income && shared)
+        for (const QString& n : notices)
+            warn(n);
+    else if (income)
         for (const TBankOperationLink& l : links)
-            warn(NotifySalePaymentsChanged(l.DocumentId));
+            warn(NotifySalePaymentsChanged(l.DocumentId, false));
     return {warnings.join(u' '), links};
 }
 
@@ -537,11 +550,11 @@ std::vector<int> TBankStatementSettlement::DeleteLinkPaymentsOf(const TBankOpera
     return invoices;
 }
 
-QString TBankStatementSettlement::NotifyAll(const std::vector<int>& AInvoiceIds)
+QString TBankStatementSettlement::NotifyAll(const std::vector<int>& AInvoiceIds, bool AInTransaction)
 {
     QStringList texts;
     for (const int id : AInvoiceIds) {
-        const QString t = NotifySalePaymentsChanged(id);
+        const QString t = NotifySalePaymentsChanged(id, AInTransaction);
         if (!t.isEmpty() && !texts.contains(t))
             texts << t;
     }
@@ -553,7 +566,9 @@ QString TBankStatementSettlement::Undo(const TStoredBankOperation& AOperation)
     if (AOperation.State == bosOpen)
         return {};
     std::vector<int> changed;
-    Atomically(InvoicesShared() && PurchasesShared(), [&] {
+    const bool shared = InvoicesShared() && PurchasesShared();
+    QString notice;
+    Atomically(shared, [&] {
         changed.clear();
         if (AOperation.State == bosSettled && !AOperation.Linked) {
             const TBankOperationLinks links = FStatements->Links(AOperation.Id);
@@ -586,8 +601,10 @@ QString TBankStatementSettlement::Undo(const TStoredBankOperation& AOperation)
             }
         }
         FStatements->Reopen(AOperation.Id);
+        if (shared)
+            notice = NotifyAll(changed, true);
     });
-    return NotifyAll(changed);
+    return shared ? notice : NotifyAll(changed, false);
 }
 
 // ---- surpluses of collective settlements --------------------------------------------------------------------------
@@ -757,6 +774,7 @@ QString TBankStatementSettlement::ApplySurplus(const TStoredBankOperation& AOper
         CheckSalePayment(p);
     }
     const bool shared = income ? InvoicesShared() : PurchasesShared();
+    QString notice;
     Atomically(shared, [&] {
         row.PaymentId = income ? AddSalePayment(ADocument.Id, day, amount, description, AUser)
                                : AddPurchasePayment(ADocument.Id, day, amount, BssPaymentForm(op), description, AUser);
@@ -764,6 +782,8 @@ QString TBankStatementSettlement::ApplySurplus(const TStoredBankOperation& AOper
             TBankOperationLinks links = FStatements->Links(fresh.Id);
             links.push_back(row);
             FStatements->AddSurplusLink(fresh.Id, row, CollectiveText(fresh, links), AUser);
+            if (shared && income)
+                notice = NotifySalePaymentsChanged(ADocument.Id, true);
         } catch (...) {
             if (!shared)
                 BssTryUndo([&] {
@@ -782,7 +802,8 @@ QString TBankStatementSettlement::ApplySurplus(const TStoredBankOperation& AOper
     if (amount < unsettled)
         messages << Format(QStringLiteral("Nierozliczona nadwyżka: %s %s."), BssAmount(unsettled - amount), currency);
     if (income) {
-        const QString notice = NotifySalePaymentsChanged(ADocument.Id);
+        if (!shared)
+            notice = NotifySalePaymentsChanged(ADocument.Id, false);
         if (!notice.isEmpty() && !messages.contains(notice))
             messages << notice;
     }
@@ -831,13 +852,18 @@ QString TBankStatementSettlement::UndoSurplus(const TStoredBankOperation& AOpera
     if (surplus.empty())
         throw EBankStatementRepositoryError(QStringLiteral("Operacja nie ma rozliczenia nadwyżki do cofnięcia."));
     std::vector<int> changed;
-    Atomically(InvoicesShared() && PurchasesShared(), [&] {
+    const bool shared = InvoicesShared() && PurchasesShared();
+    QString warnings;
+    Atomically(shared, [&] {
         changed = DeleteLinkPaymentsOf(surplus);
         FStatements->DeleteSurplusLinks(fresh.Id, CollectiveText(fresh, others));
+        if (shared)
+            warnings = NotifyAll(changed, true);
     });
     QString r = Format(QStringLiteral("Cofnięto rozliczenie nadwyżki (%d) - nierozliczona nadwyżka %s %s."), static_cast<int>(surplus.size()),
                        BssAmount(fresh.UnsettledSurplus() + LinksAmount(surplus)), fresh.CurrencyOrPln());
-    const QString warnings = NotifyAll(changed);
+    if (!shared)
+        warnings = NotifyAll(changed, false);
     if (!warnings.isEmpty())
         r += u' ' + warnings;
     return r;

@@ -14,6 +14,7 @@
 namespace {
 
 const QString kTransferModule = QStringLiteral("Przelewy");
+const QStringList kTransfersFunctions = {QStringLiteral("TRANSFERS")};
 
 QString TransferProviderMessage(const QString& AProvider)
 {
@@ -345,10 +346,9 @@ const bool kTransferMigrationsRegistered = RegisterTransferMigrations();
 
 void RequireTransferRight(const QStringList& AFunctions, TUserPermission ARight)
 {
-    if (const auto user = SessionUser())
-        for (const QString& function : AFunctions)
-            if (user->HasPermission(function, PermissionCode(ARight)))
-                return;
+    for (const QString& function : AFunctions)
+        if (SessionHasRight(function, ARight))
+            return;
     throw ETransferError(NoPermissionMessage(ARight));
 }
 
@@ -569,6 +569,7 @@ bool TTransferRepository::FindTransfer(int AId, TTransfer& ATransfer)
 
 void TTransferRepository::SaveTransfer(TTransfer& ATransfer)
 {
+    RequireTransferRight(kTransfersFunctions, ATransfer.Id == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
     TTransfer t = NormalizeTransfer(ATransfer);
     t.ModifiedAt = Now();
     RunInTransaction(*FConnection, [&] {
@@ -618,6 +619,7 @@ void TTransferRepository::SaveTransfer(TTransfer& ATransfer)
 
 void TTransferRepository::DeleteTransfer(int AId)
 {
+    RequireTransferRight(kTransfersFunctions, TUserPermission::upDelete);
     TTransfer stored;
     if (!FindTransfer(AId, stored))
         return;
@@ -633,6 +635,7 @@ void TTransferRepository::DeleteTransfer(int AId)
 
 void TTransferRepository::SetTransferStatus(int AId, TTransferStatus AStatus, int AExportId)
 {
+    RequireTransferRight(kTransfersFunctions, TUserPermission::upEdit);
     TDbQuery q(*FConnection, QStringLiteral("SELECT id_przelew_eksport FROM przelew WHERE id = :id"));
     SetParamInt(q, QStringLiteral("id"), AId);
     q.Open();
@@ -651,6 +654,9 @@ void TTransferRepository::SetTransferStatus(int AId, TTransferStatus AStatus, in
 
 void TTransferRepository::SetWhiteList(int AId, TTransferWhiteListStatus AStatus, TDateTime ADate, const QString& AEvidence)
 {
+    // The outcome of the check belongs to the transfer's save: whoever may add or edit it stores it.
+    RequireSessionRight<ETransferError>(kTransfersFunctions.first(), {TUserPermission::upAdd, TUserPermission::upEdit},
+                                        NoPermissionMessage(TUserPermission::upEdit));
     TDbQuery q(*FConnection, QStringLiteral("UPDATE przelew SET status_bialej_listy = :status_bialej_listy, data_bialej_listy = "
                                             ":data_bialej_listy, dowod_bialej_listy = :dowod_bialej_listy WHERE id = :id"));
     SetParamInt(q, QStringLiteral("status_bialej_listy"), TransferWhiteListCode(AStatus));
@@ -757,6 +763,8 @@ void TTransferRepository::DeleteFormat(int AId)
 
 int TTransferRepository::EnsureBuiltInFormats()
 {
+    RequireSessionRight<ETransferError>(kTransfersFunctions.first(), {TUserPermission::upAdd, TUserPermission::upEdit},
+                                        NoPermissionMessage(TUserPermission::upEdit));
     const TTransferFileFormats stored = GetFormats(false);
     int changed = 0;
     for (const TTransferFileFormat& definition : BuiltInTransferFormats()) {
@@ -795,6 +803,7 @@ int TTransferRepository::EnsureBuiltInFormats()
 
 void TTransferRepository::AddExport(TTransferExport& AExport)
 {
+    RequireTransferRight(kTransfersFunctions, TUserPermission::upEdit);
     if (AExport.ExportedAt == 0)
         AExport.ExportedAt = Now();
     AExport.FileName = AExport.FileName.left(260);

@@ -172,11 +172,7 @@ namespace {
 // One of ARights on "INVOICES" for the session user as stored now; nobody signed in holds no right.
 void RequireInvoicesRight(std::initializer_list<TUserPermission> ARights, TUserPermission AShown)
 {
-    if (const auto user = SessionUser())
-        for (TUserPermission right : ARights)
-            if (user->HasPermission(QStringLiteral("INVOICES"), PermissionCode(right)))
-                return;
-    throw ESessionRights(NoPermissionMessage(AShown));
+    RequireSessionRight(QStringLiteral("INVOICES"), ARights, NoPermissionMessage(AShown));
 }
 
 } // namespace
@@ -199,8 +195,7 @@ void TInvoiceRepository::RequireDeleteRight()
 
 bool TInvoiceRepository::MayDelete()
 {
-    const auto user = SessionUser();
-    return user && user->HasPermission(QStringLiteral("INVOICES"), PermissionCode(upDelete));
+    return SessionHasRight(QStringLiteral("INVOICES"), upDelete);
 }
 
 // ---- header ---------------------------------------------------------------------------------------------

@@ -381,7 +381,7 @@ bool TInvoiceEmailService::SendDocument(const TInvoice& ADocument, bool AProform
         return false;
     }
     // Sending is a right of its own, asked of the signed-in user as stored now.
-    if (const auto user = SessionUser(); user && !user->HasPermission(QStringLiteral("INVOICES"), QStringLiteral("wysylanie"))) {
+    if (!SessionHasRight(QStringLiteral("INVOICES"), TUserPermission::upSend)) {
         AStatus = NoPermissionMessage(TUserPermission::upSend);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "invoices/windows/ufrmInvoicePayments.h"
 
 #include "db/uAppDateText.h"
+#include "db/uDbTransaction.h"
 #include "invoices/windows/uInvoiceFormCommon.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
@@ -191,17 +192,16 @@ TPaymentForm TfrmInvoicePayments::SelectedForm() const
     return index >= 0 && index < static_cast<int>(std::size(PaymentFormsInCombo)) ? PaymentFormsInCombo[index] : TPaymentForm::pfNone;
 }
 
-QString TfrmInvoicePayments::ChangedText()
+QString TfrmInvoicePayments::WritePayments(const std::function<void()>& AWrite)
 {
-    if (!FOnPaymentsChanged)
-        return {};
-    try {
-        const QString text = FOnPaymentsChanged(FItem.Id);
-        return text.isEmpty() ? QString() : QLatin1Char(' ') + text;
-    } catch (const Exception& e) {
-        // The change stays; the user learns what the other module could not do.
-        return QLatin1Char(' ') + e.Message();
-    }
+    // What the change causes in other modules (the VAT register of a cash-method invoice) is part of the
+    // same write: it fails with it and takes the change back.
+    QString text;
+    RunInTransaction(FRepository->Connection(), [&] {
+        AWrite();
+        text = FOnPaymentsChanged ? FOnPaymentsChanged(FItem.Id) : QString();
+    });
+    return text.isEmpty() ? QString() : QLatin1Char(' ') + text;
 }
 
 bool TfrmInvoicePayments::AddPayment(TDateTime ADate, Currency AAmount, TPaymentForm AForm, const QString& ADescription)
@@ -221,8 +221,9 @@ bool TfrmInvoicePayments::AddPayment(TDateTime ADate, Currency AAmount, TPayment
             return false;
         }
     }
+    QString changed;
     try {
-        FRepository->RegisterPayment(p, FUser);
+        changed = WritePayments([&] { FRepository->RegisterPayment(p, FUser); });
     } catch (const Exception& e) {
         SetStatus(e.Message(), true);
         return false;
@@ -234,7 +235,7 @@ bool TfrmInvoicePayments::AddPayment(TDateTime ADate, Currency AAmount, TPayment
                           AAmount < Currency() ? QStringLiteral("zwrot") : QStringLiteral("zapłatę"), DateToText(ADate));
     if (remaining < Currency())
         text += QStringLiteral(" Uwaga: suma zapłat przekracza kwotę do zapłaty (nadpłata).");
-    text += ChangedText();
+    text += changed;
     SetStatus(text, remaining < Currency());
     FAmount->SetValue(remaining > Currency() ? remaining.ToDouble() : 0.0);
     FDescription->clear();
@@ -254,15 +255,16 @@ bool TfrmInvoicePayments::DeleteSelected()
             return false;
         }
     }
+    QString changed;
     try {
-        FRepository->DeletePayment(p.Id);
+        changed = WritePayments([&] { FRepository->DeletePayment(p.Id); });
     } catch (const Exception& e) {
         SetStatus(e.Message(), true);
         return false;
     }
     FChanged = true;
     LoadPayments(0);
-    SetStatus(QStringLiteral("Usunięto zapłatę.") + ChangedText());
+    SetStatus(QStringLiteral("Usunięto zapłatę.") + changed);
     return true;
 }
 

@@ -57,7 +57,8 @@ public:
 
 private:
     void UpdateControls();
-    QString ChangedText();
+    // AWrite and what it causes elsewhere in one transaction; the other module's text after it.
+    QString WritePayments(const std::function<void()>& AWrite);
     bool Shortcut(TDateTime ADate);
 
     TInvoicePaymentCheckFunc FPaymentCheck;

@@ -7,6 +7,7 @@
 #include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
+#include "users/uUsers.h"
 #include "invoices/model/uInvoice.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "ksef/uInvoiceXml.h"
@@ -197,7 +198,9 @@ void TKsefInboxRepository::RefreshRemovedDocuments()
 
 TKsefInboxItems TKsefInboxRepository::List(const QString& AEnvironmentCode)
 {
-    RefreshRemovedDocuments();
+    // The rewrite is a write of the inbox: a user who may only look sees the states as stored.
+    if (SessionHasRight(QStringLiteral("KSEF_INBOX"), {TUserPermission::upAdd, TUserPermission::upEdit, TUserPermission::upReceive}))
+        RefreshRemovedDocuments();
     return Select(QStringLiteral("AND srodowisko = :srodowisko ORDER BY data_wystawienia DESC, id DESC"),
                   [&](TDbQuery& q) { q.ParamByName(QStringLiteral("srodowisko")).SetAsString(EnvironmentParam(AEnvironmentCode)); });
 }
@@ -300,6 +303,13 @@ TInvoice TKsefInboxRepository::PrintablePurchase(int APurchaseId)
 }
 
 void TKsefInboxRepository::SetState(int AId, TKsefInboxState AState, const QString& AMessage, int APurchaseId, int AInvoiceId)
+{
+    RequireSessionRight(QStringLiteral("KSEF_INBOX"), {TUserPermission::upAdd, TUserPermission::upEdit},
+                        NoPermissionMessage(TUserPermission::upEdit));
+    StoreState(AId, AState, AMessage, APurchaseId, AInvoiceId);
+}
+
+void TKsefInboxRepository::StoreState(int AId, TKsefInboxState AState, const QString& AMessage, int APurchaseId, int AInvoiceId)
 {
     TDbQuery q(*FConnection, QStringLiteral("UPDATE ksef_faktura SET stan = :stan, komunikat = :komunikat, id_faktura_zakupu = :zakup, "
                                             "id_faktura = :faktura, data_przeniesienia = :przeniesienie WHERE id = :id AND id_firma = :firma"));

@@ -106,6 +106,7 @@ public:
     QString LoadXml(int AId);
     static TInvoice PrintableInvoice(const TKsefInboxItem& AItem, const QString& AXml);
     TInvoice PrintablePurchase(int APurchaseId);
+    // A user's change of state ("Pomiń"): add or edit on "KSEF_INBOX".
     void SetState(int AId, TKsefInboxState AState, const QString& AMessage, int APurchaseId, int AInvoiceId);
     bool TryGetSyncFrom(const QString& AEnvironmentCode, TKsefInboxKind AKind, TDateTime& AUtc);
     static bool CanClearHistory(const QString& ALogin);
@@ -131,6 +132,7 @@ private:
     QString EnvironmentParam(const QString& AEnvironmentCode) const;
     TKsefInboxItems Select(const QString& AWhere, const std::function<void(class TDbQuery&)>& ABind);
     void RefreshRemovedDocuments();
+    void StoreState(int AId, TKsefInboxState AState, const QString& AMessage, int APurchaseId, int AInvoiceId);
     QSet<QString> ProgramKsefNumbers();
     bool AddFound(class TDbQuery& AInsert, TKsefInboxKind AKind, const TKsefInvoiceMetadata& AMetadata, QSet<QString>& AKnown);
     QSet<QString> InboxNumbers(const QString& AEnvironmentCode);

@@ -40,9 +40,7 @@ QString InboxNumberKey(const QString& AKsefNumber)
 // that offers it.
 void RequireInboxReceiveRight()
 {
-    if (const auto user = SessionUser())
-        if (!user->HasPermission(QStringLiteral("KSEF_INBOX"), PermissionCode(TUserPermission::upReceive)))
-            throw ESessionRights(NoPermissionMessage(TUserPermission::upReceive));
+    RequireSessionRight(QStringLiteral("KSEF_INBOX"), TUserPermission::upReceive);
 }
 
 QString InboxExceptionText(const std::exception& AError)
@@ -484,13 +482,13 @@ int TKsefInboxRepository::LinkExisting(TImportRun& ARun, const QString& AEnviron
                 update.ParamByName(QStringLiteral("srodowisko")).SetAsString(EnvironmentParam(AEnvironmentCode));
                 StoreFile(update, item.Metadata.KsefNumber, xml.toUtf8());
             }
-            SetState(item.Id, TKsefInboxState::kbsImported, QStringLiteral("Faktura była już w zakupach - powiązano po numerze KSeF."), purchase.Id,
+            StoreState(item.Id, TKsefInboxState::kbsImported, QStringLiteral("Faktura była już w zakupach - powiązano po numerze KSeF."), purchase.Id,
                      0);
         } else {
             int invoiceId = 0;
             if (!ARun.Invoices().FindByKsefNumber(item.Metadata.KsefNumber, invoiceId))
                 continue;
-            SetState(item.Id, TKsefInboxState::kbsImported, QStringLiteral("Faktura była już w sprzedaży - powiązano po numerze KSeF."), 0,
+            StoreState(item.Id, TKsefInboxState::kbsImported, QStringLiteral("Faktura była już w sprzedaży - powiązano po numerze KSeF."), 0,
                      invoiceId);
         }
         ++linked;
@@ -575,14 +573,14 @@ TKsefInboxItem TKsefInboxRepository::ImportItemIn(TImportRun& ARun, int AId, con
                 ImportAsPurchase(ARun, item, xml, AUser, ACorrections, state, message, purchaseId);
             else
                 ImportAsSale(ARun, item, xml, AUser, state, message, invoiceId);
-            SetState(AId, state, message, purchaseId, invoiceId);
+            StoreState(AId, state, message, purchaseId, invoiceId);
         });
     } catch (const ECompanyError&) {
         throw;
     } catch (const std::exception& e) {
         // Nothing of the import was kept: only the item's error is recorded.
         ACorrections.clear();
-        SetState(AId, TKsefInboxState::kbsError, InboxExceptionText(e), 0, 0);
+        StoreState(AId, TKsefInboxState::kbsError, InboxExceptionText(e), 0, 0);
     }
     FindById(AId, item);
     return item;

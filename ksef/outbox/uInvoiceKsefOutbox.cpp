@@ -48,10 +48,7 @@ TDateTime OutboxUtcToLocal(TDateTime AUtc)
 
 void RequireOutboxSendRight()
 {
-    if (const auto user = SessionUser())
-        if (user->HasPermission(QStringLiteral("INVOICES"), PermissionCode(TUserPermission::upSend)))
-            return;
-    throw ESessionRights(NoPermissionMessage(TUserPermission::upSend));
+    RequireSessionRight(QStringLiteral("INVOICES"), TUserPermission::upSend);
 }
 
 QString OutboxEnvironment(const QString& ACode)
@@ -598,6 +595,7 @@ TKsefSendResults TInvoiceKsefOutbox::Execute(const TKsefOutboxPlan& APlan, IKsef
 
 bool TInvoiceKsefOutbox::StoreReference(const TKsefOutboxPlan& APlan, const TKsefSentReference& AReference)
 {
+    RequireOutboxSendRight();
     const QString session = AReference.SessionReference.trimmed();
     if (session.isEmpty())
         return false;
@@ -723,6 +721,7 @@ int TInvoiceKsefOutbox::ApplyResult(const TKsefSendResult& AResult, const QStrin
 
 TKsefOutboxResult TInvoiceKsefOutbox::Apply(const TKsefOutboxPlan& APlan, const TKsefSendResults& AResults, const QString&)
 {
+    RequireOutboxSendRight();
     TKsefOutboxResult result;
     const QString environment = OutboxEnvironment(APlan.EnvironmentCode);
     QSet<int> upoOnly;

@@ -128,7 +128,7 @@ public:
     // Where the FA(3) schema is cached for the check of a new file; empty: the user's cache.
     QString SchemaCacheDir;
 
-    // The writers below require the session user's right to send on "INVOICES".
+    // The writers below (and Apply, StoreReference) require the session user's right to send on "INVOICES".
     virtual TKsefOutboxPlan PrepareSend(const QList<int>& AInvoiceIds, const QString& AEnvironmentCode, const QString& AUser);
     // The send deadline; 0 while the end of the outage is not known.
     virtual TDateTime PrepareOffline(int AInvoiceId, const QString& AEnvironmentCode, const QString& AUser, TKsefOfflineReason AReason,

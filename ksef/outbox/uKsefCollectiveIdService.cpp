@@ -132,9 +132,8 @@ bool TKsefCollectiveIdRepository::MayStore()
 {
     // The identifiers pay invoices by transfer: whoever may edit transfers or settlements may store them.
     // Nobody signed in holds no right.
-    const auto user = SessionUser();
-    return user && (user->HasPermission(QStringLiteral("TRANSFERS"), PermissionCode(TUserPermission::upEdit)) ||
-                    user->HasPermission(QStringLiteral("SETTLEMENTS"), PermissionCode(TUserPermission::upEdit)));
+    return SessionHasRight(QStringLiteral("TRANSFERS"), TUserPermission::upEdit)
+        || SessionHasRight(QStringLiteral("SETTLEMENTS"), TUserPermission::upEdit);
 }
 
 void TKsefCollectiveIdRepository::RequireStoreRight()

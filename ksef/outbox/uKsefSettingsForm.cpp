@@ -414,8 +414,7 @@ TDateTime TfrmKsefSettings::CurrentUtc() const
 bool TfrmKsefSettings::IsAdminNow() const
 {
     // Asked of the session user as stored now: a demotion after the window opened counts.
-    const std::shared_ptr<ISessionUser> user = SessionUser();
-    return user ? user->IsAdmin() : FUser.IsAdmin;
+    return SessionIsAdmin();
 }
 
 bool TfrmKsefSettings::StoredCredentials(TKsefCredentials& ACredentials) const

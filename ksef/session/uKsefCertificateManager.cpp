@@ -20,16 +20,6 @@ QString KcmSessionLogin()
     return user ? user->Login() : QString();
 }
 
-// KSeF must not get a request whose key the program then may not store.
-void KcmRequireEditRight()
-{
-    const auto user = SessionUser();
-    if (user && !user->HasPermission(QStringLiteral("KSEF_SETTINGS"), QStringLiteral("dodawanie")) &&
-        !user->HasPermission(QStringLiteral("KSEF_SETTINGS"), QStringLiteral("edycja")))
-        throw ESessionRights(QStringLiteral("Brak uprawnienia do zmiany ustawień KSeF - nadaje je administrator w oknie użytkownika "
-                                            "(zakładka „Uprawnienia”) albo w roli."));
-}
-
 } // namespace
 
 TKsefCertificateManager::TKsefCertificateManager(TKsefService* AService) : FService(AService)
@@ -86,7 +76,8 @@ TKsefOfflineEnrollmentResult TKsefCertificateManager::Execute(const TKsefCertifi
     if (ASignedXml.trimmed().isEmpty() && !ASigner && !MethodAllowsRequest(info.Credentials.Method))
         throw EKsefEnrollmentNeedsSignature(TKsefCertificateEnrollment::SignatureRequiredText());
     if (!ARequest.IsPending())
-        KcmRequireEditRight();
+        // KSeF must not get a request whose key the program then may not store.
+        RequireKsefEditRight();
     // The one-time session of the request; none of these sessions is remembered.
     TKsefTokens tokens;
     if (!ASignedXml.trimmed().isEmpty())

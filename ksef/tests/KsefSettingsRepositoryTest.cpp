@@ -72,7 +72,8 @@ protected:
     void SetUp() override
     {
         TInstallationKeyTest::SetUp();
-        SetSessionUser(nullptr);
+        // The settings are prepared by an administrator; a test that asks for less signs in someone else.
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
         qputenv("QEV_LOG_DIRECTORY", Temp.Path().toLocal8Bit());
     }
     void TearDown() override

@@ -79,8 +79,5 @@ TKrAccess KrAccessForSessionUser()
 
 void RequireKrPermission(const QString& AFunctionCode, TUserPermission APermission)
 {
-    // Nobody signed in holds no right: a write before sign-in is refused like one without the right.
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(AFunctionCode, PermissionCode(APermission)))
-        throw EKrError(NoPermissionMessage(APermission));
+    RequireSessionRight<EKrError>(AFunctionCode, APermission);
 }

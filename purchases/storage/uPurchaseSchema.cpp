@@ -331,11 +331,7 @@ namespace {
 // One of ARights on "PURCHASES" for the session user as stored now; nobody signed in holds no right.
 void RequirePurchasesRight(std::initializer_list<TUserPermission> ARights, TUserPermission AShown)
 {
-    if (const auto user = SessionUser())
-        for (TUserPermission right : ARights)
-            if (user->HasPermission(QStringLiteral("PURCHASES"), PermissionCode(right)))
-                return;
-    throw EPurchaseError(NoPermissionMessage(AShown));
+    RequireSessionRight<EPurchaseError>(QStringLiteral("PURCHASES"), ARights, NoPermissionMessage(AShown));
 }
 
 } // namespace

@@ -24,12 +24,9 @@ TPurchaseRepository& RequirePurchaseRepository(TPurchaseRepository* ARepository)
     return *ARepository;
 }
 
-// Without a session user (start-up) nothing is refused; the repository's own checks stay.
 void RequireApprovalRight()
 {
-    if (const auto user = SessionUser())
-        if (!user->HasPermission(QStringLiteral("PURCHASES"), PermissionCode(upEdit)))
-            throw EPurchaseError(NoPermissionMessage(upEdit));
+    RequireSessionRight<EPurchaseError>(QStringLiteral("PURCHASES"), upEdit);
 }
 
 QStringList CleanHookTexts(const QStringList& ATexts)

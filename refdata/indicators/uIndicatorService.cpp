@@ -2,6 +2,7 @@
 
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
+#include "users/uUsers.h"
 #include "platform/data/DbTypes.h"
 #include "platform/rtl/Rounding.h"
 
@@ -72,9 +73,7 @@ TIndicatorService::TIndicatorService(TIndicatorRepository* ARepository) : FRepos
 
 bool TIndicatorService::SessionCanEditIndicators()
 {
-    const std::shared_ptr<ISessionUser> user = SessionUser();
-    return !user || user->HasPermission(IndicatorsFunctionCode, QStringLiteral("dodawanie"))
-        || user->HasPermission(IndicatorsFunctionCode, QStringLiteral("edycja"));
+    return SessionHasRight(IndicatorsFunctionCode, {upAdd, upEdit});
 }
 
 void TIndicatorService::RequireEditRight() const

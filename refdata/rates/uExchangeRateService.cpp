@@ -3,6 +3,7 @@
 #include "db/uAppDateText.h"
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
+#include "users/uUsers.h"
 #include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
 
@@ -45,9 +46,7 @@ TDateTime TExchangeRateService::Today() const { return DateOf(NowTime()); }
 
 bool TExchangeRateService::SessionCanEditRates()
 {
-    const std::shared_ptr<ISessionUser> user = SessionUser();
-    return !user || user->HasPermission(ExchangeRatesFunctionCode, QStringLiteral("dodawanie"))
-        || user->HasPermission(ExchangeRatesFunctionCode, QStringLiteral("edycja"));
+    return SessionHasRight(ExchangeRatesFunctionCode, {upAdd, upEdit});
 }
 
 void TExchangeRateService::RequireEditRight() const

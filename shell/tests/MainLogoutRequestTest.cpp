@@ -1,4 +1,5 @@
 #include "shell/uVerbilMainForm.h"
+#include "db/testing/FixedSessionUser.h"
 
 #include "ShellTestSupport.h"
 #include "db/testing/TestDatabase.h"
@@ -35,7 +36,10 @@ TEST_F(MainLogoutRequestTest, AdministratorsRequestSignsTheUserOutAndAsksForALog
     anna.Login = QStringLiteral("anna");
     anna.FullName = QStringLiteral("Anna Nowak");
     anna.SetPassword(QStringLiteral("Haslo-testowe-1"));
-    TUserRepository(&Base.Connection()).Save(anna);
+    {
+        TSessionUserScope admin(std::make_shared<TFixedSessionUser>(QStringLiteral("admin"), true));
+        TUserRepository(&Base.Connection()).Save(anna);
+    }
     PasswordHashIterations = saved;
 
     auto lock = std::make_shared<TUserSessionLock>(&Base.Connection(), VerbilProgramKey, QStringLiteral("STACJA1"));
@@ -53,7 +57,11 @@ TEST_F(MainLogoutRequestTest, AdministratorsRequestSignsTheUserOutAndAsksForALog
 
     auto other = Base.OpenConnection();
     TUserSessionLock admin(other.get(), VerbilProgramKey, QStringLiteral("STACJA2"));
-    ASSERT_TRUE(admin.RequestLogout(anna.Id, QStringLiteral("admin")));
+    {
+        // The request is the administrator's, at the other workstation.
+        TSessionUserScope signedIn(std::make_shared<TFixedSessionUser>(QStringLiteral("admin"), true));
+        ASSERT_TRUE(admin.RequestLogout(anna.Id, QStringLiteral("admin")));
+    }
     int logins = 0;
     form.FExecuteLogin = [&](TVerbilSession&) { ++logins; return loCancelled; };
     int terminated = 0;

@@ -1,4 +1,5 @@
 #include "shell/uAppUserSettings.h"
+#include "db/testing/FixedSessionUser.h"
 #include "shell/uUserSettingsStore.h"
 
 #include "db/testing/TestDatabase.h"
@@ -27,6 +28,8 @@ protected:
         PasswordHashIterations = 1000;
         TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
         TUserRepository repo(&Base.Connection());
+        // The accounts are an administrator's work; the store under test runs as each user or nobody.
+        TSessionUserScope admin(std::make_shared<TFixedSessionUser>(QStringLiteral("admin"), true));
         for (auto* u : {&Anna, &Jan}) {
             u->Login = u == &Anna ? QStringLiteral("anna") : QStringLiteral("jan");
             u->FullName = u->Login;

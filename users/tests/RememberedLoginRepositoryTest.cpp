@@ -1,4 +1,5 @@
 #include "db/testing/TestDatabase.h"
+#include "db/testing/FixedSessionUser.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/registry/UserRegistry.h"
 #include "users/uRememberedLogin.h"
@@ -28,6 +29,7 @@ struct TRlrLoginWindow {
 
 class RememberedLoginRepositoryTest : public TTestDatabaseTest {
 protected:
+    TSignedInAdmin SignedIn;
     void SetUp() override
     {
         TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));

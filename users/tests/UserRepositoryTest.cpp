@@ -1,4 +1,5 @@
 #include "users/uPasswordHash.h"
+#include "db/testing/FixedSessionUser.h"
 #include "users/uUserRepository.h"
 #include "users/uUserSchema.h"
 #include "users/uAppUser.h"
@@ -47,6 +48,8 @@ protected:
         qunsetenv("QEV_ADMIN_INITIAL_PASSWORD");
         Db = &Base.Connection();
         Repo = std::make_unique<TUserRepository>(Db);
+        // The accounts are set up by an administrator; a test that asks for less signs in someone else.
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
         // Every statement of the repository must bind all of its parameters.
         FCheckWasOn = IsParamCheckInstalled();
         InstallParamCheck();

@@ -1,4 +1,5 @@
 #include "db/testing/TestDatabase.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/uAppDateText.h"
 #include "db/uDbMigrations.h"
 #include "platform/data/DbQuery.h"
@@ -17,6 +18,7 @@ const QString kUslProduct = QStringLiteral("QEV_VERBIL");
 
 class UserSessionLockTest : public TTestDatabaseTest {
 protected:
+    TSignedInAdmin SignedIn;
     void SetUp() override { Second = Db.OpenConnection(); }
     std::unique_ptr<TDbConnection> Second;
 

@@ -1,4 +1,5 @@
 #include "db/testing/TestDatabase.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/uDbMigrations.h"
 #include "platform/crypto/DataProtection.h"
 #include "platform/data/DbQuery.h"
@@ -22,6 +23,7 @@ namespace {
 
 class UserTwoFactorTest : public TTestDatabaseTest {
 protected:
+    TSignedInAdmin SignedIn;
     void SetUp() override
     {
         FSavedIterations = RecoveryCodeHashIterations;

@@ -79,12 +79,7 @@ bool RegisterVatUeMigrations()
 
 void RequireVatUeRight(bool ASend)
 {
-    const auto user = SessionUser();
-    if (!user)
-        return;
-    const TUserPermission right = ASend ? TUserPermission::upSend : TUserPermission::upEdit;
-    if (!user->HasPermission(kVatUeFunction, PermissionCode(right)))
-        throw ESessionRights(NoPermissionMessage(right));
+    RequireSessionRight(kVatUeFunction, ASend ? TUserPermission::upSend : TUserPermission::upEdit);
 }
 
 bool TVatUeFile::IsRejected() const

@@ -179,9 +179,7 @@ TJpkSendSettings TJpkSendSettingsRepository::Get(qint32 ACompanyId)
 
 void TJpkSendSettingsRepository::Save(TJpkSendSettings& ASettings, const QString& ALogin)
 {
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(VatSettingsFunctionCode, PermissionCode(upEdit)))
-        throw ESessionRights(NoPermissionMessage(upEdit));
+    RequireSessionRight(VatSettingsFunctionCode, upEdit);
     if (ASettings.AuthMethod != TJpkVatAuthMethod::jamAuthData && ASettings.AuthMethod != TJpkVatAuthMethod::jamQualifiedSignature
         && ASettings.AuthMethod != TJpkVatAuthMethod::jamExternalSignature)
         throw EJpkSendSettingsError(QStringLiteral("Wybierz sposób uwierzytelnienia wysyłki JPK_VAT."));

@@ -97,9 +97,7 @@ void BindJpkSubmission(TDbQuery& Q, const TJpkVatSubmission& S)
 
 void RequireJpkVatRight(TUserPermission ARight)
 {
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(JpkVatFunctionCode, PermissionCode(ARight)))
-        throw ESessionRights(NoPermissionMessage(ARight));
+    RequireSessionRight(JpkVatFunctionCode, ARight);
 }
 
 QString JpkVatAuthMethodCaption(TJpkVatAuthMethod AMethod)

@@ -31,6 +31,12 @@ bool TVatRegisterRepository::FindBuyerStatus(qint32 AInvoiceId, TVatBuyerStatusC
 
 void TVatRegisterRepository::SaveBuyerStatus(const TVatBuyerStatusCheck& ACheck)
 {
+    RequireRegisterRight(upEdit);
+    StoreBuyerStatus(ACheck);
+}
+
+void TVatRegisterRepository::StoreBuyerStatus(const TVatBuyerStatusCheck& ACheck)
+{
     InTransaction([&] {
         auto del = NewQuery(QStringLiteral("DELETE FROM rejestr_vat_status_nabywcy WHERE id_faktura = :id"));
         SetParamInt(*del, QStringLiteral("id"), ACheck.InvoiceId);

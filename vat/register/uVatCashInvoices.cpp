@@ -181,6 +181,12 @@ TVatCashInvoices TVatRegisterRepository::GetCashInvoices(qint32 ACompanyId, bool
 
 TVatBuyerStatusCheck TVatRegisterRepository::QueryBuyerStatus(qint32 AInvoiceId, const QString& ALogin)
 {
+    RequireRegisterRight(upEdit);
+    return AskBuyerStatus(AInvoiceId, ALogin);
+}
+
+TVatBuyerStatusCheck TVatRegisterRepository::AskBuyerStatus(qint32 AInvoiceId, const QString& ALogin)
+{
     TVatCashInvoice inv;
     if (!FindCashInvoice(AInvoiceId, inv))
         throw EVatRegisterError(QStringLiteral("Status nabywcy sprawdza się dla faktury sprzedaży z metodą kasową."));
@@ -211,6 +217,6 @@ TVatBuyerStatusCheck TVatRegisterRepository::QueryBuyerStatus(qint32 AInvoiceId,
         check.CheckedAt = Now();
     if (check.AsOfDate == 0)
         check.AsOfDate = inv.SupplyDate();
-    SaveBuyerStatus(check);
+    StoreBuyerStatus(check);
     return check;
 }

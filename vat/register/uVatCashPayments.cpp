@@ -14,9 +14,7 @@ namespace {
 // The signed-in user as stored now must hold ARight on the register; nobody signed in holds none.
 void RequireCashPaymentRight(TUserPermission ARight)
 {
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(QStringLiteral("JPK_VAT"), PermissionCode(ARight)))
-        throw ESessionRights(NoPermissionMessage(ARight));
+    RequireSessionRight(QStringLiteral("JPK_VAT"), ARight);
 }
 
 int CashPaymentYear(TDateTime ADay)
@@ -94,7 +92,7 @@ void TVatRegisterRepository::DeletePayment(qint32 APaymentId)
 TVatBuyerStatusCheck TVatRegisterRepository::CheckBuyerStatus(qint32 AInvoiceId, const QString& ALogin)
 {
     RequireCashPaymentRight(upEdit);
-    const TVatBuyerStatusCheck check = QueryBuyerStatus(AInvoiceId, ALogin);
+    const TVatBuyerStatusCheck check = AskBuyerStatus(AInvoiceId, ALogin);
     RecalculateCashInvoice(AInvoiceId);
     return check;
 }
@@ -122,7 +120,7 @@ TVatBuyerStatusCheck TVatRegisterRepository::ConfirmBuyerStatus(qint32 AInvoiceI
     check.CheckedAt = Now();
     check.CheckedBy = ALogin;
     check.Reason = AReason.trimmed();
-    SaveBuyerStatus(check);
+    StoreBuyerStatus(check);
     RecalculateCashInvoice(AInvoiceId);
     return check;
 }

@@ -16,14 +16,6 @@ namespace {
 
 const QString kVatRegisterRightsFunction = QStringLiteral("JPK_VAT");
 
-// The session user as stored now must hold ARight on the register; nobody signed in holds no right.
-void RequireVatRegisterRight(TUserPermission ARight)
-{
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(kVatRegisterRightsFunction, PermissionCode(ARight)))
-        throw ESessionRights(NoPermissionMessage(ARight));
-}
-
 // The fields of a query over "rejestr_vat", found once for all its rows.
 struct TVatEntryFieldSet {
     explicit TVatEntryFieldSet(const TDbQuery& Q)
@@ -387,9 +379,16 @@ void TVatRegisterRepository::InsertEntry(TVatRegisterEntry& AEntry)
     AEntry.Id = DbExecInsertReturningId(*q);
 }
 
+void TVatRegisterRepository::RequireRegisterRight(TUserPermission ARight)
+{
+    if (FCausedWrites > 0)
+        return;
+    RequireSessionRight(kVatRegisterRightsFunction, ARight);
+}
+
 void TVatRegisterRepository::Save(TVatRegisterEntry& AEntry)
 {
-    RequireVatRegisterRight(AEntry.Id == 0 ? upAdd : upEdit);
+    RequireRegisterRight(AEntry.Id == 0 ? upAdd : upEdit);
     TVatRegisterEntry e = NormalizeVatRegisterEntry(AEntry);
     // Validated as it will be stored: an amount below half a grosz has no row, so it is no amount.
     e.Amounts = VatAmountsInGrosze(e.Amounts);
@@ -451,7 +450,7 @@ void TVatRegisterRepository::Save(TVatRegisterEntry& AEntry)
 
 void TVatRegisterRepository::Delete(qint32 AId)
 {
-    RequireVatRegisterRight(upDelete);
+    RequireRegisterRight(upDelete);
     TVatRegisterEntry stored;
     if (!FindById(AId, stored))
         return;

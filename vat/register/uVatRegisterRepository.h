@@ -5,6 +5,7 @@
 
 #include "db/uCompanyRepository.h"
 #include "platform/rtl/Exception.h"
+#include "users/uUsers.h"
 #include "vat/model/uVatRegister.h"
 #include "vat/register/uVatCashMethod.h"
 #include "vat/register/uVatSettings.h"
@@ -130,6 +131,11 @@ public:
     TVatRegisterImportResult ImportSalesInvoices(qint32 ACompanyId, qint32 AYear, qint32 AMonth);
     // The month steps of one cash invoice over every open month it concerns.
     TVatRegisterImportResult RefreshCashInvoice(qint32 AInvoiceId);
+    // The same as part of another module's write that changed the invoice's payments (a payment recorded or
+    // removed from the invoice or the bank statement): in that write's transaction and under its authority,
+    // one of ARights on AFunction, never the register's own rights. A register error raises, so the causing
+    // write is taken back with it.
+    TVatRegisterImportResult RefreshCashInvoiceFor(qint32 AInvoiceId, const QString& AFunction, TUserPermissions ARights);
 
     // ---- purchases ----
     // The purchase entries of a month and the sales entries of the VAT the company owes as the buyer; each
@@ -196,7 +202,8 @@ public:
     TVatInvoicePayments GetInvoicePayments(qint32 AInvoiceId);
 
     // ---- shared by the imports of the register ----
-    // Replaces the invoice's stored status (the request id cut to 64 characters, the reason to 256).
+    // Replaces the invoice's stored status (the request id cut to 64 characters, the reason to 256); the
+    // register's edit right.
     void SaveBuyerStatus(const TVatBuyerStatusCheck& ACheck);
     // Raises EVatRegisterLocked when a month holding the invoice's entries is locked by its JPK_VAT file.
     void RequireBuyerStatusChangeAllowed(qint32 AInvoiceId);
@@ -209,9 +216,8 @@ public:
     // After a payment or a buyer-status change: the outcome, or the register error, waits in LastRefresh.
     void RecalculateCashInvoice(qint32 AInvoiceId);
     // Asks the white list for the buyer's status on the supply day and stores it; the entries are not
-    // recomputed here.
+    // recomputed here. The register's edit right.
     TVatBuyerStatusCheck QueryBuyerStatus(qint32 AInvoiceId, const QString& ALogin);
-    std::unique_ptr<TDbQuery> NewQuery(const QString& ASql);
     // Levels nest; the statements stay prepared while any level is open.
     void BeginStatementPool();
     void EndStatementPool();
@@ -221,8 +227,6 @@ public:
     TVatRegisterEntry ReadEntry(const TDbQuery& AQuery);
     void LoadAmounts(TVatRegisterEntries& AEntries);
     void SetEntryParams(TDbQuery& AQuery, const TVatRegisterEntry& AEntry);
-    // Replaces the entry's amount rows: one per non-zero amount, rounded to the grosz.
-    void SaveAmounts(const TVatRegisterEntry& AEntry);
     bool FindInvoiceEntry(qint32 AInvoiceId, qint32 AYear, qint32 AMonth, TVatRegisterEntry& AEntry);
     bool FindPurchaseEntry(qint32 APurchaseId, TVatRegisterKind AKind, qint32 AYear, qint32 AMonth, TVatRegisterEntry& AEntry);
     bool FindFiscalReportEntry(qint32 ACompanyId, qint32 AYear, qint32 AMonth, TVatRegisterEntry& AEntry);
@@ -240,6 +244,15 @@ public:
     static const QStringList& EntryColumns();
 
 private:
+    // The register's right, unless another module's write that recomputes entries holds the authority.
+    void RequireRegisterRight(TUserPermission ARight);
+    // The store's own statements: no caller outside hands it SQL.
+    std::unique_ptr<TDbQuery> NewQuery(const QString& ASql);
+    // Replaces the entry's amount rows: one per non-zero amount, rounded to the grosz.
+    void SaveAmounts(const TVatRegisterEntry& AEntry);
+    void StoreBuyerStatus(const TVatBuyerStatusCheck& ACheck);
+    TVatBuyerStatusCheck AskBuyerStatus(qint32 AInvoiceId, const QString& ALogin);
+
     TVatRegisterEntries BuildPurchaseEntries(qint32 ACompanyId, qint32 AYear, qint32 AMonth, bool ABuyerCashMethod, qint32 APurchaseId,
                                              TVatRegisterImportResult& AResult);
     void DoImportPurchases(TVatRegisterImportResult& AResult, qint32 ACompanyId, qint32 AYear, qint32 AMonth, bool ABuyerCashMethod,
@@ -260,6 +273,8 @@ private:
     std::shared_ptr<IVatCompanyData> FCompanyData;
     std::shared_ptr<IVatBuyerStatusChecker> FBuyerStatusChecker;
     TVatRegisterImportResult FLastRefresh;
+    // Above 0 while a write of another module recomputes entries under its own authority.
+    int FCausedWrites = 0;
     bool FHasVatSettings = false;
     int FSettingsCacheDepth = 0;
     qint32 FSettingsCacheCompany = 0;

@@ -293,7 +293,7 @@ void TVatRegisterRepository::ImportSalesInvoiceInMonth(qint32 ACompanyId, qint32
         if (!inv.BuyerStatus.IsKnown()) {
             if (FBuyerStatusChecker) {
                 try {
-                    inv.BuyerStatus = QueryBuyerStatus(AInvoiceId, QStringLiteral("program"));
+                    inv.BuyerStatus = AskBuyerStatus(AInvoiceId, QStringLiteral("program"));
                 } catch (const EVatRegisterError& e) {
                     AResult.Warnings << Format(QStringLiteral("%s - %s Ujęto jak dla nabywcy niebędącego czynnym podatnikiem VAT (najpóźniej "
                                                               "180. dzień od dostawy); sprawdź lub potwierdź status w oknie zapłat."),
@@ -421,6 +421,19 @@ TVatRegisterImportResult TVatRegisterRepository::RefreshCashInvoice(qint32 AInvo
             ImportSalesInvoiceInMonth(inv.CompanyId, AInvoiceId, y, mm, result);
     }
     return result;
+}
+
+TVatRegisterImportResult TVatRegisterRepository::RefreshCashInvoiceFor(qint32 AInvoiceId, const QString& AFunction, TUserPermissions ARights)
+{
+    RequireSessionRight(AFunction, ARights, NoPermissionMessage(ARights.Contains(upEdit) ? upEdit : upAdd));
+    if (!FConnection->InTransaction())
+        throw EVatRegisterError(QStringLiteral("Ewidencję VAT po zmianie zapłat przelicza się w transakcji zapisu zapłaty."));
+    struct TCausedWrite {
+        int& Depth;
+        explicit TCausedWrite(int& ADepth) : Depth(ADepth) { ++Depth; }
+        ~TCausedWrite() { --Depth; }
+    } caused(FCausedWrites);
+    return RefreshCashInvoice(AInvoiceId);
 }
 
 void TVatRegisterRepository::RecalculateCashInvoice(qint32 AInvoiceId)

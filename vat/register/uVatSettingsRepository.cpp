@@ -30,9 +30,7 @@ QString VatSettingsProviderError(const QString& AProvider)
 // The signed-in user as stored now must hold ARight on the VAT settings; nobody signed in holds none.
 void RequireVatSettingsRight(TUserPermission ARight)
 {
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(VatSettingsFunctionCode, PermissionCode(ARight)))
-        throw ESessionRights(NoPermissionMessage(ARight));
+    RequireSessionRight(VatSettingsFunctionCode, ARight);
 }
 
 // Raises or tells whether the action goes through as an unlocked change. Whether the user is an

@@ -51,9 +51,7 @@ TVatProportionYear ReadYear(TDbQuery& Q)
 
 void RequireProportionEditRight()
 {
-    const auto user = SessionUser();
-    if (!user || !user->HasPermission(QStringLiteral("JPK_VAT"), PermissionCode(upEdit)))
-        throw ESessionRights(NoPermissionMessage(upEdit));
+    RequireSessionRight(QStringLiteral("JPK_VAT"), upEdit);
 }
 
 } // namespace

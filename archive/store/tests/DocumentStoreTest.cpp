@@ -13,6 +13,14 @@
 
 #include <sys/stat.h>
 
+struct TDocumentStoreWrites {
+    static bool Put(TDocumentStore& AStore, const QString& ASource, const QString& ARelative, const QString& ASha256)
+    {
+        return AStore.Put(ASource, ARelative, ASha256);
+    }
+    static void Remove(TDocumentStore& AStore, const QString& ARelative) { AStore.Remove(ARelative); }
+};
+
 namespace {
 
 QByteArray ReadBytes(const QString& AFile)
@@ -43,6 +51,12 @@ QString StoreError(const std::function<void()>& AWork)
 
 class DocumentStoreTest : public ::testing::Test {
 protected:
+    bool Put(const QString& ASource, const QString& ARelative, const QString& ASha256)
+    {
+        return TDocumentStoreWrites::Put(Store, ASource, ARelative, ASha256);
+    }
+    void Remove(const QString& ARelative) { TDocumentStoreWrites::Remove(Store, ARelative); }
+
     DocumentStoreTest() : Root(Temp.FilePath(QStringLiteral("archiwum"))), Store(Root + QStringLiteral("/"))
     {
         QDir().mkpath(Root);
@@ -110,7 +124,7 @@ TEST_F(DocumentStoreTest, FullPathRefusesUnsafePaths)
 
 TEST_F(DocumentStoreTest, PutStoresAVerifiedReadOnlyCopyOnce)
 {
-    EXPECT_TRUE(Store.Put(Source, Relative, Sha(Content).toUpper()));
+    EXPECT_TRUE(Put(Source, Relative, Sha(Content).toUpper()));
     const QString stored = Store.FullPath(Relative);
     EXPECT_EQ(ReadBytes(stored), Content);
     EXPECT_EQ(TDocumentStore::FileSha256(stored), Sha(Content));
@@ -123,16 +137,16 @@ TEST_F(DocumentStoreTest, PutStoresAVerifiedReadOnlyCopyOnce)
     EXPECT_EQ(Store.Check(Relative, Sha(Content)), TDocumentFileCheck::dfcOk);
 
     const QDateTime before = QFileInfo(stored).lastModified();
-    EXPECT_FALSE(Store.Put(Source, Relative, Sha(Content)));
+    EXPECT_FALSE(Put(Source, Relative, Sha(Content)));
     EXPECT_EQ(QFileInfo(stored).lastModified(), before);
 
     const QString other = Temp.FilePath(QStringLiteral("inny.pdf"));
     WriteBytes(other, "inna treść");
-    EXPECT_EQ(StoreError([&] { Store.Put(other, Relative, Sha("inna treść")); }),
+    EXPECT_EQ(StoreError([&] { Put(other, Relative, Sha("inna treść")); }),
               QStringLiteral("W folderze dokumentów jest już inny plik %1.").arg(Relative));
 
     const QString second = QStringLiteral("bez-NIP/2025/03/2025-03-14_aaaaaaaa_inny.pdf");
-    EXPECT_EQ(StoreError([&] { Store.Put(other, second, Sha("coś innego")); }),
+    EXPECT_EQ(StoreError([&] { Put(other, second, Sha("coś innego")); }),
               QStringLiteral("Kopia pliku inny.pdf w folderze dokumentów różni się od oryginału - plik nie został dodany."));
     EXPECT_FALSE(QFileInfo::exists(Store.FullPath(second)));
     EXPECT_TRUE(QDir(QFileInfo(Store.FullPath(second)).path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -140,9 +154,9 @@ TEST_F(DocumentStoreTest, PutStoresAVerifiedReadOnlyCopyOnce)
     TDocumentStore::SetReadOnly(stored, false);
     WriteBytes(stored, "podmieniony");
     EXPECT_EQ(Store.Check(Relative, Sha(Content)), TDocumentFileCheck::dfcChanged);
-    Store.Remove(Relative);
+    Remove(Relative);
     EXPECT_EQ(Store.Check(Relative, Sha(Content)), TDocumentFileCheck::dfcMissing);
-    Store.Remove(Relative); // a missing file is no error
+    Remove(Relative); // a missing file is no error
     EXPECT_EQ(DocumentFileCheckText(TDocumentFileCheck::dfcChanged), QStringLiteral("plik zmieniony"));
 }
 
@@ -157,9 +171,9 @@ TEST_F(DocumentStoreTest, LinksNeverLeadOutOfTheRoot)
     ASSERT_TRUE(QFile::link(outside, Root + QStringLiteral("/1234563218/2025")));
 
     const QString refused = QStringLiteral("Nieprawidłowa ścieżka pliku dokumentu: %1").arg(Relative);
-    EXPECT_EQ(StoreError([&] { Store.Put(Source, Relative, Sha(Content)); }), refused);
-    EXPECT_EQ(StoreError([&] { Store.Remove(Relative); }), refused);
-    EXPECT_EQ(StoreError([&] { Store.Put(Source, QStringLiteral("1234563218/2025/03/nowy.pdf"), Sha(Content)); }),
+    EXPECT_EQ(StoreError([&] { Put(Source, Relative, Sha(Content)); }), refused);
+    EXPECT_EQ(StoreError([&] { Remove(Relative); }), refused);
+    EXPECT_EQ(StoreError([&] { Put(Source, QStringLiteral("1234563218/2025/03/nowy.pdf"), Sha(Content)); }),
               QStringLiteral("Nieprawidłowa ścieżka pliku dokumentu: 1234563218/2025/03/nowy.pdf"));
     EXPECT_TRUE(QFileInfo::exists(victim));
     EXPECT_EQ(QDir(outside + QStringLiteral("/03")).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -192,7 +206,7 @@ TEST_F(DocumentStoreTest, ZipCopyWithItsIndex)
     }
     EXPECT_EQ(QFileInfo(zipFile).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
 
-    ASSERT_TRUE(Store.Put(Source, Relative, Sha(Content)));
+    ASSERT_TRUE(Put(Source, Relative, Sha(Content)));
     TArchiveDocument present = NewArchiveDocument(1, TDocumentSource::dsoFile);
     present.Id = 5;
     present.FileName = QStringLiteral("Faktura;12.pdf");

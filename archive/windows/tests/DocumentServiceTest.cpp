@@ -9,6 +9,14 @@
 #include <QFileInfo>
 #include <sys/stat.h>
 
+// The store writes only for the archive service; the test puts a file in place as another copy would.
+struct TDocumentStoreWrites {
+    static bool Put(TDocumentStore& AStore, const QString& ASource, const QString& ARelative, const QString& ASha256)
+    {
+        return AStore.Put(ASource, ARelative, ASha256);
+    }
+};
+
 namespace {
 
 using O = TDocumentAddOutcome;
@@ -314,7 +322,8 @@ TEST_F(ArchiveServiceTest, ChangingTheFolderMovesVerifiedFilesAndNeverEmptiesThe
     EXPECT_EQ(moved.Check(Stored(two).RelativePath, Stored(two).Sha256), TDocumentFileCheck::dfcOk);
 
     // Present in the new folder only: the move completes, and the old copy of the other file goes.
-    TDocumentStore(target).Put(NewFile(QStringLiteral("jeden.pdf"), "%PDF jeden"), Stored(one).RelativePath, Stored(one).Sha256);
+    TDocumentStore placed(target);
+    TDocumentStoreWrites::Put(placed, NewFile(QStringLiteral("jeden.pdf"), "%PDF jeden"), Stored(one).RelativePath, Stored(one).Sha256);
     EXPECT_EQ(Service.ChangeFolder(target, true), 1);
     EXPECT_EQ(Service.Folder(), target);
     EXPECT_EQ(FileCheck(one), TDocumentFileCheck::dfcOk);

@@ -1,4 +1,5 @@
 #include "contractors/register/uContractorChangeHistory.h"
+#include "db/testing/FixedSessionUser.h"
 #include "contractors/register/uContractorCheckHistory.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/testing/TestDatabase.h"
@@ -21,6 +22,7 @@ TContractorCheck AccountCheck(const QString& AAccount, TWhiteListStatus AStatus,
 
 class ContractorCheckHistoryTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn;
     ContractorCheckHistoryTest() { RegisterContractorMigrations(); }
     int Count(const QString& ASql) { return CountOf(Db.Connection(), ASql); }
     TTestDatabase Db;

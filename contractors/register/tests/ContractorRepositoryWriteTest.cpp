@@ -12,6 +12,7 @@ namespace {
 
 class ContractorRepositoryWriteTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn;
     ContractorRepositoryWriteTest() : FCompany(Db.AddCompany()), Repo(&Db.Connection(), FCompany) {}
     ~ContractorRepositoryWriteTest() override { SetSessionUser(nullptr); }
 
@@ -287,6 +288,7 @@ TEST_F(ContractorRepositoryWriteTest, AWriteForADeletedCompanyIsRefused)
 
 TEST(ContractorChangeHistoryTest, HoldNeedsAReasonAndAccountChangesNameTheField)
 {
+    TSignedInAdmin admin;
     TTestDatabase db;
     TContractorChangeHistory h(&db.Connection(), db.AddCompany());
     try {

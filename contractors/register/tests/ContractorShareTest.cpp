@@ -1,4 +1,5 @@
 #include "contractors/register/uContractorRepository.h"
+#include "db/testing/FixedSessionUser.h"
 #include "contractors/register/uContractorShare.h"
 #include "db/testing/TestDatabase.h"
 #include "contractors/register/tests/RegisterTestSupport.h"
@@ -11,6 +12,7 @@ namespace {
 
 class ContractorShareTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn;
     ContractorShareTest() { RegisterContractorMigrations(); }
 
     TContractor SaveIn(int ACompanyId, TDateTime AVatDate, const QString& AShortName = QStringLiteral("ABC"))

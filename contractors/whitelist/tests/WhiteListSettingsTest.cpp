@@ -1,4 +1,5 @@
 #include "contractors/whitelist/uCeidgSettings.h"
+#include "db/testing/FixedSessionUser.h"
 #include "contractors/whitelist/uWhiteListSettings.h"
 #include "WhiteListTestSupport.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 class WhiteListSettingsTest : public TInstallationKeyTest {
 protected:
+    TSignedInAdmin SignedIn;
     TTestDatabase Db;
     TProgramParameters Parameters{&Db.Connection()};
 };

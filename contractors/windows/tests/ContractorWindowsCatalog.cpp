@@ -1,6 +1,7 @@
 // The contractor windows in the frame's window checks (fit at every scale, focus chain).
 
 #include "contractors/register/uContractorChangeHistory.h"
+#include "db/testing/FixedSessionUser.h"
 #include "contractors/register/uContractorCheckHistory.h"
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/windows/uBankAccountForm.h"
@@ -17,6 +18,7 @@
 namespace {
 
 struct TContractorCatalogBase {
+    TSignedInAdmin SignedIn;
     TContractorCatalogBase() { RegisterContractorMigrations(); }
     TTestDatabase Db;
     int Company = Db.AddCompany();

@@ -3,6 +3,7 @@
 // answered by the test, and the helpers that drive a window the way a user does.
 
 #include "contractors/register/uContractorRepository.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "platform/data/DbQuery.h"
 #include "platform/testing/TestEnvironment.h"
@@ -21,6 +22,7 @@
 
 class ContractorWindowsTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn;
     ContractorWindowsTest()
     {
         RegisterContractorMigrations();

@@ -2,6 +2,7 @@
 // listed afterwards, the administrator-only restore, and a provider that cannot be backed up.
 
 #include "db/backup/uDbFileBackup.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/windows/tests/DbWindowsTestSupport.h"
 #include "db/windows/uDbBackupForm.h"
 #include "platform/data/DbConnection.h"
@@ -21,6 +22,7 @@ namespace {
 
 class DbBackupFormTest : public TTempDirTest {
 protected:
+    TSignedInAdmin SignedIn;
     QString DbFile;
     TDbConnectionParams Params;
     void SetUp() override

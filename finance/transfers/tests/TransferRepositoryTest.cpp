@@ -1,4 +1,5 @@
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/RightsProbe.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferRepository.h"
@@ -312,4 +313,40 @@ TEST_F(TransferRepositoryTest, AnAccountsOnlyDatabaseMigratesToAllTablesAndKeeps
     // Deleting a transfer takes its documents along.
     c.ExecSQL(QStringLiteral("DELETE FROM przelew"));
     EXPECT_EQ(Text(QStringLiteral("SELECT COUNT(*) FROM przelew_dokument")), QStringLiteral("0"));
+}
+
+TEST_F(TransferRepositoryTest, EveryWriteOfTheRepositoryAsksTheTransfersRightsItself)
+{
+    TTransfer stored = Stored(EncodeDate(2026, 10, 15));
+    const auto state = [this] {
+        return Text(QStringLiteral("SELECT (SELECT COUNT(*) FROM przelew) || '/' || (SELECT group_concat(stan || ':' || tytul || ':' || "
+                                   "COALESCE(status_bialej_listy, '') || ':' || COALESCE(id_przelew_eksport, ''), ',') FROM przelew) "
+                                   "|| '/' || (SELECT COUNT(*) FROM przelew_format) || '/' || (SELECT COUNT(*) FROM przelew_eksport)"));
+    };
+    TTransferExport batch;
+    batch.CompanyId = Company;
+    batch.FormatName = QStringLiteral("Elixir-O");
+    batch.FileName = QStringLiteral("przelewy.pli");
+    batch.Count = 1;
+    const struct {
+        const char* Write;
+        TUserPermission Right;
+        std::function<void()> Call;
+    } writes[] = {
+        {"SaveTransfer (new)", upAdd, [&] { TTransfer t = Transfer(EncodeDate(2026, 10, 16)); Repo.SaveTransfer(t); }},
+        {"SaveTransfer (stored)", upEdit, [&] { TTransfer t = stored; t.Title = QStringLiteral("Zmiana"); Repo.SaveTransfer(t); }},
+        {"SetTransferStatus", upEdit, [&] { Repo.SetTransferStatus(stored.Id, TTransferStatus::tsApproved, 0); }},
+        {"SetWhiteList", upEdit,
+         [&] { Repo.SetWhiteList(stored.Id, TTransferWhiteListStatus::twsListed, EncodeDate(2026, 10, 15), QStringLiteral("plik")); }},
+        {"AddExport", upEdit, [&] { TTransferExport b = batch; Repo.AddExport(b); }},
+        {"EnsureBuiltInFormats", upEdit, [&] { Repo.EnsureBuiltInFormats(); }},
+        {"DeleteTransfer", upDelete, [&] { Repo.DeleteTransfer(stored.Id); }},
+    };
+    for (const auto& w : writes) {
+        ExpectRefusedWithNothingWritten(QStringLiteral("TRANSFERS"), w.Write, w.Call, state, NoPermissionMessage(w.Right));
+        TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("TRANSFERS:") + PermissionCode(w.Right)});
+        const QString before = state();
+        EXPECT_NO_THROW(w.Call()) << w.Write;
+        EXPECT_NE(state(), before) << w.Write << " as the holder of its right";
+    }
 }

@@ -1,3 +1,4 @@
+#include "db/testing/FixedSessionUser.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 
 #include "db/uDbParams.h"
@@ -11,17 +12,6 @@ QString StoreTextOf(TDbConnection& AConnection, const QString& ASql)
     q.Open();
     return q.Eof() ? QStringLiteral("<brak>") : q.Fields(0).IsNull() ? QStringLiteral("<null>") : q.Fields(0).AsString();
 }
-
-class TDeniedUser : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("ola"); }
-    qint32 UserId() override { return 7; }
-    bool IsAdmin() override { return false; }
-    bool HasPermission(const QString& AFunction, const QString& ARight) override
-    {
-        return AFunction == QLatin1String("INVOICES") && ARight == QLatin1String("podglad");
-    }
-};
 
 } // namespace
 
@@ -174,7 +164,7 @@ TEST_F(InvoiceStorageTest, LookupsExternalNumbersAndCashMethod)
 
 TEST_F(InvoiceStorageTest, WritesNeedTheRightToAddOrEditInvoices)
 {
-    SetSessionUser(std::make_shared<TDeniedUser>());
+    TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {QStringLiteral("INVOICES:podglad")}, 7);
     TInvoice inv = DraftInvoice(Company);
     EXPECT_THROW(Repo.Save(inv, QStringLiteral("ola")), ESessionRights);
     SetSessionUser(nullptr);

@@ -92,11 +92,16 @@ TEST_F(InvoicePaymentsFormTest, CallbacksRefuseOrAddToTheStatus)
     EXPECT_EQ(form->StatusText(), QStringLiteral("Okres VAT zamknięty."));
     EXPECT_TRUE(form->Payments().isEmpty());
 
+    // What the payment causes in another module is part of its write: a failure there takes the payment back.
     form->PaymentCheck() = nullptr;
     form->OnPaymentsChanged() = [](int) -> QString { throw EInvoiceError(QStringLiteral("Rejestr VAT niedostępny.")); };
-    ASSERT_TRUE(form->AddPayment(EncodeDate(2026, 3, 15), Currency::FromString(QStringLiteral("10")), TPaymentForm::pfCash, QString()));
-    EXPECT_EQ(form->StatusText(), QStringLiteral("Zarejestrowano zapłatę z dnia 15.03.2026. Rejestr VAT niedostępny."));
+    EXPECT_FALSE(form->AddPayment(EncodeDate(2026, 3, 15), Currency::FromString(QStringLiteral("10")), TPaymentForm::pfCash, QString()));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Rejestr VAT niedostępny."));
+    EXPECT_TRUE(form->Payments().isEmpty());
+    EXPECT_TRUE(Base.Invoices.GetPayments(Id).isEmpty()) << "nothing stored";
     form->OnPaymentsChanged() = [](int) { return QStringLiteral("Zmieniono rozliczenie VAT."); };
+    ASSERT_TRUE(form->AddPayment(EncodeDate(2026, 3, 15), Currency::FromString(QStringLiteral("10")), TPaymentForm::pfCash, QString()));
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zarejestrowano zapłatę z dnia 15.03.2026. Zmieniono rozliczenie VAT."));
     EXPECT_TRUE(form->DeleteButton()->isEnabled());
     ASSERT_TRUE(form->DeleteSelected());
     EXPECT_EQ(form->StatusText(), QStringLiteral("Usunięto zapłatę. Zmieniono rozliczenie VAT."));

@@ -3,6 +3,7 @@
 // typed by hand completed instead of doubled, the purchase and its file written together, rights.
 
 #include "ksef/inbox/tests/KsefInboxTestSupport.h"
+#include "db/testing/RightsProbe.h"
 
 #include "db/uDbMigrations.h"
 #include "ksef/inbox/uKsefInvoiceDownloader.h"
@@ -342,4 +343,38 @@ TEST_F(KsefInboxRepositoryTest, SummaryAndLimitTexts)
     EXPECT_EQ(printed.Ksef.FileHash, KsefBase64Encode(KsefSha256(xml.toUtf8())));
     EXPECT_EQ(printed.Ksef.State, TKsefInvoiceState::kisAccepted);
     EXPECT_EQ(printed.Ksef.KsefNumber, QStringLiteral("NUMER"));
+}
+
+TEST_F(KsefInboxRepositoryTest, StateChangesAreTheInboxWritersAlone)
+{
+    Fake.AddListedInvoice(Listed(1, QStringLiteral("FZ/6/2026"), InvoiceFile(QStringLiteral("FZ/6/2026")), DaysAgo(2)));
+    Fake.AddListedInvoice(Listed(2, QStringLiteral("FZ/7/2026"), InvoiceFile(QStringLiteral("FZ/7/2026")), DaysAgo(2)));
+    Sync(UtcDaysAgo(30));
+    const int skipped = Scalar(QStringLiteral("SELECT MIN(id) FROM ksef_faktura")).toInt();
+    const int imported = Scalar(QStringLiteral("SELECT MAX(id) FROM ksef_faktura")).toInt();
+    ASSERT_EQ(Inbox.ImportItem(imported, QStringLiteral("jan")).State, TKsefInboxState::kbsImported);
+    const auto state = [this] { return Scalar(QStringLiteral("SELECT group_concat(id || ':' || stan || ':' || COALESCE(komunikat, ''), ',') FROM ksef_faktura")); };
+
+    // "Pomiń" is a change of the inbox: add or edit on it.
+    const auto skip = [&] { Inbox.SetState(skipped, TKsefInboxState::kbsSkipped, QStringLiteral("Pominięta przez ewa."), 0, 0); };
+    ExpectRefusedWithNothingWritten(QStringLiteral("KSEF_INBOX"), "SetState", skip, state, NoPermissionMessage(TUserPermission::upEdit));
+    TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("KSEF_INBOX:edycja")});
+    skip();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT stan FROM ksef_faktura WHERE id = %1").arg(skipped)), QStringLiteral("4"));
+
+    // The purchase removed from the program: a viewer's list shows the stored state and rewrites nothing,
+    // a writer's list takes the item back to downloaded.
+    SetSessionUser(Admin);
+    Db.Connection().ExecSQL(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    Db.Connection().ExecSQL(QStringLiteral("DELETE FROM faktura_zakupu"));
+    Db.Connection().ExecSQL(QStringLiteral("PRAGMA foreign_keys = ON"));
+    const QString before = state();
+    for (const TRightsProbeUser& u : RefusedUsersOf(QStringLiteral("KSEF_INBOX"))) {
+        SetSessionUser(u.User);
+        Inbox.List(QStringLiteral("PROD"));
+        EXPECT_EQ(state(), before) << "List as " << u.Case;
+    }
+    TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("KSEF_INBOX:pobieranie")});
+    Inbox.List(QStringLiteral("PROD"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT stan FROM ksef_faktura WHERE id = %1").arg(imported)), QStringLiteral("2"));
 }

@@ -2,6 +2,7 @@
 // written back, refresh plans, references kept during a run, rights and the reminders.
 
 #include "ksef/outbox/tests/KsefOutboxTestSupport.h"
+#include "db/testing/RightsProbe.h"
 
 #include "db/uAppDateText.h"
 #include "platform/rtl/Format.h"
@@ -448,4 +449,29 @@ TEST(InvoiceKsefOutboxExecute, GatewayFailuresBecomeResultsAndReferencesReachThe
     EXPECT_EQ(r[3].InvoiceReference, QStringLiteral("E8"));
     ASSERT_EQ(sunk.size(), 1);
     EXPECT_EQ(sunk[0].InvoiceReference, QStringLiteral("E-1"));
+}
+
+TEST_F(InvoiceKsefOutboxTest, WhatASendRunWritesBackNeedsTheSendRightToo)
+{
+    const int id = IssuedInvoice(EncodeDate(2026, 3, 5));
+    const TKsefOutboxPlan plan = Outbox.PrepareSend({id}, QStringLiteral("TEST"), QStringLiteral("jan"));
+    const auto state = [&] { return Row(id, QStringLiteral("stan, numer_sesji, numer_referencyjny, numer_ksef")); };
+    const struct {
+        const char* Write;
+        std::function<void()> Call;
+    } writes[] = {
+        {"StoreReference", [&] { Outbox.StoreReference(plan, {id, QStringLiteral("S-9"), QStringLiteral("E-9")}); }},
+        {"Apply", [&] {
+             Outbox.Apply(plan, {Result(id, 200, QStringLiteral("5265877635-20260305-0000000000DD-04"), QStringLiteral("S-9"), QStringLiteral("E-9"))},
+                          QStringLiteral("jan"));
+         }},
+    };
+    for (const auto& w : writes) {
+        ExpectRefusedWithNothingWritten(QStringLiteral("INVOICES"), w.Write, w.Call, state, NoPermissionMessage(TUserPermission::upSend));
+        TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {QStringLiteral("INVOICES:wysylanie")});
+        const QString before = state();
+        w.Call();
+        EXPECT_NE(state(), before) << w.Write << " as the holder of the send right";
+    }
+    EXPECT_EQ(Row(id, QStringLiteral("stan")), QStringLiteral("3"));
 }

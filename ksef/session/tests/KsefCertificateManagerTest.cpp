@@ -1,4 +1,5 @@
 #include "db/testing/InstallationKeyTest.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uSessionUser.h"
 #include "ksef/session/uKsefCertificateManager.h"
@@ -27,12 +28,14 @@ QString ManagerError(F&& AFunction)
 
 class KsefCertificateManagerTest : public TInstallationKeyTest {
 protected:
+    TSignedInAdmin SignedIn;
     void SetUp() override
     {
         TInstallationKeyTest::SetUp();
         for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
             qunsetenv(name);
-        SetSessionUser(nullptr);
+        // The settings are prepared by an administrator; a test that asks for less signs in someone else.
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
         Repo.SetEnvironment(Company, kCertProd, QStringLiteral("jan"));
         TKsefCredentials c;
         c.CompanyId = Company;

@@ -1,4 +1,5 @@
 #include "db/testing/InstallationKeyTest.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
@@ -34,12 +35,14 @@ const TKsefEnvironment kProd = TKsefEnvironment::keProduction;
 
 class KsefServiceTest : public TInstallationKeyTest {
 protected:
+    TSignedInAdmin SignedIn;
     void SetUp() override
     {
         TInstallationKeyTest::SetUp();
         for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
             qunsetenv(name);
-        SetSessionUser(nullptr);
+        // The settings are prepared by an administrator; a test that asks for less signs in someone else.
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
         qputenv("QEV_LOG_DIRECTORY", Temp.Path().toLocal8Bit());
         TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
         SetUserDataKeyFilePath(Temp.FilePath(QStringLiteral("klucz/OchronaDanych.key")));

@@ -3,6 +3,7 @@
 // the KSeF windows (offscreen); the registry, the data-protection key and the log live in the test's folder.
 
 #include "db/testing/InstallationKeyTest.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uSessionUser.h"
 #include "ksef/session/uKsefService.h"
@@ -26,7 +27,8 @@ protected:
         TInstallationKeyTest::SetUp();
         for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
             qunsetenv(name);
-        SetSessionUser(nullptr);
+        // The settings are prepared by an administrator; a test that asks for less signs in someone else.
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
         qputenv("QEV_LOG_DIRECTORY", Temp.Path().toLocal8Bit());
         TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
         SetUserDataKeyFilePath(Temp.FilePath(QStringLiteral("klucz/OchronaDanych.key")));
@@ -35,6 +37,7 @@ protected:
     }
     void TearDown() override
     {
+        SetSessionUser(nullptr);
         Service.reset();
         TUserRegistry::SetFilePath(QString());
         SetUserDataKeyFilePath(QString());

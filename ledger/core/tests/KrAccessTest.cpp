@@ -1,3 +1,4 @@
+#include "db/testing/FixedSessionUser.h"
 #include "KrTestSupport.h"
 #include "db/uSessionUser.h"
 #include "ledger/core/uKrAccess.h"
@@ -7,19 +8,6 @@
 #include <QScopeGuard>
 
 namespace {
-
-// A session user answering from a fixed table of rights, as the users module answers from the database.
-class TKrFakeSessionUser : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("ksiegowa"); }
-    qint32 UserId() override { return 7; }
-    bool IsAdmin() override { return false; }
-    bool HasPermission(const QString& AFunctionCode, const QString& ARight) override
-    {
-        return Rights.contains(AFunctionCode + u'/' + ARight);
-    }
-    QStringList Rights;
-};
 
 void KrRegisterFunctionsOnce() { RegisterKrFunctions(QString::fromUtf8("Księgi rachunkowe")); }
 
@@ -89,10 +77,8 @@ TEST(KrAccess, WritesAreRefusedWithoutTheSessionUsersRight)
     EXPECT_TRUE(KrAccessForSessionUser().UserName.isEmpty());
     EXPECT_FALSE(KrJournalAccessForSessionUser().CanAddDocuments());
 
-    auto user = std::make_shared<TKrFakeSessionUser>();
-    user->Rights = {QStringLiteral("KR_JOURNAL/podglad"), QStringLiteral("KR_JOURNAL/dodawanie"),
-                    QStringLiteral("KR_APPROVE/podglad")};
-    SetSessionUser(user);
+    TFixedSessionUser::InstallGranted(QStringLiteral("ksiegowa"), {QStringLiteral("KR_JOURNAL:podglad"), QStringLiteral("KR_JOURNAL:dodawanie"),
+                                                                 QStringLiteral("KR_APPROVE:podglad")}, 7);
     EXPECT_NO_THROW(RequireKrPermission(KrFunctionJournal, upAdd));
     EXPECT_EQ(KrErrorOf([] { RequireKrPermission(KrFunctionApprove, upEdit); }), NoPermissionMessage(upEdit));
     EXPECT_THROW(RequireKrPermission(KrFunctionClosing, upEdit), EKrError);

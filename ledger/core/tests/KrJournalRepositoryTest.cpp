@@ -1,3 +1,4 @@
+#include "db/testing/FixedSessionUser.h"
 #include "KrTestSupport.h"
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
@@ -728,36 +729,19 @@ TEST_F(KrJournalRepositoryTest, UsageChecksGuardAccountsAndYears)
               QString::fromUtf8("Roku obrotowego 2025 nie można usunąć - ma historię zamknięć i otwarć okresów."));
 }
 
-namespace {
-
-// A signed-in user whose rights the test changes between calls, as an administrator changes them in the database.
-class TKrJournalSessionUser : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("ola"); }
-    qint32 UserId() override { return 9; }
-    bool IsAdmin() override { return false; }
-    bool HasPermission(const QString& AFunctionCode, const QString& ARight) override
-    {
-        return Rights.contains(AFunctionCode + u'/' + ARight);
-    }
-    QStringList Rights;
-};
-
-} // namespace
-
 TEST_F(KrJournalRepositoryTest, RightsOfTheSignedInUserAreReadAtEachCall)
 {
     RegisterKrFunctions(QString::fromUtf8("Księgi rachunkowe"));
-    const auto user = std::make_shared<TKrJournalSessionUser>();
+    const QStringList viewer{QStringLiteral("KR_JOURNAL:podglad"), QStringLiteral("KR_CLOSING:podglad")};
+    const auto user = std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), viewer, 9);
     SetSessionUser(user);
     const auto signOut = qScopeGuard([] { SetSessionUser(nullptr); });
-    user->Rights = {QStringLiteral("KR_JOURNAL/podglad"), QStringLiteral("KR_CLOSING/podglad")};
 
     TKrDocument d = Doc(EncodeDate(2025, 1, 3), {{ksDebit, "201-1", "1"}, {ksCredit, "130", "1"}});
     EXPECT_EQ(KrErrorOf([&] { Journal.Save(d, QStringLiteral("ola")); }), NoPermissionMessage(upAdd));
     EXPECT_EQ(KrErrorOf([&] { Journal.ClosePeriod(Period(1).Id, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
     EXPECT_FALSE(Period(1).Closed);
-    user->Rights << QStringLiteral("KR_CLOSING/edycja");
+    user->SetGranted(viewer + QStringList{QStringLiteral("KR_CLOSING:edycja")});
     Journal.ClosePeriod(Period(1).Id, QStringLiteral("ola"));
     EXPECT_TRUE(Period(1).Closed);
     EXPECT_EQ(KrErrorOf([&] { Journal.ReopenPeriod(Period(1).Id, QStringLiteral("korekta"), QStringLiteral("ola")); }),

@@ -37,6 +37,7 @@ QString Amount(Currency A) { return FormatCurr(QStringLiteral("0.00"), A, TForma
 
 class IndicatorTest : public TTestDatabaseTest {
 protected:
+    TSignedInAdmin SignedIn;
     std::unique_ptr<TIndicatorRepository> Repository;
     std::unique_ptr<TIndicatorService> Service;
     void SetUp() override

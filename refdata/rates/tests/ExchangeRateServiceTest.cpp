@@ -75,6 +75,7 @@ void ProcessEventsUntil(const std::function<bool()>& ADone, int AMs = 3000)
 
 class ExchangeRateServiceTest : public TTestDatabaseTest {
 protected:
+    TSignedInAdmin SignedIn;
     std::unique_ptr<TExchangeRateRepository> Repository;
     void SetUp() override
     {

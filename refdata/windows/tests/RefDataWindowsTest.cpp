@@ -45,6 +45,7 @@ void Press(QPushButton* AButton)
 
 class RefDataWindowsTest : public ::testing::Test {
 protected:
+    TSignedInAdmin SignedIn;
     TTempDir Settings;
     void SetUp() override { TUserRegistry::SetFilePath(Settings.FilePath(QStringLiteral("Rejestr.ini"))); }
     void TearDown() override

@@ -107,7 +107,10 @@ TEST_F(LoginFormTest, EmptyLoginRefusalAndSuccessfulResetCountNoAttempt)
 
 TEST_F(LoginFormTest, FirstRunShowsAdminAndAForcedNewPassword)
 {
-    ASSERT_TRUE(Users->EnsureDefaultAdmin());
+    {
+        TSystemSessionScope startUp; // the program prepares its first account before anyone signs in
+        ASSERT_TRUE(Users->EnsureDefaultAdmin());
+    }
     bool resetVisible = true;
     bool rememberVisible = true;
     QString status;
@@ -156,7 +159,7 @@ TEST_F(LoginFormTest, CancellingTheForcedChangeSignsNobodyIn)
 {
     TUser jan = AddUser(QStringLiteral("jan"), QStringLiteral("Dobre#Haslo1"));
     jan.MustChangePassword = true;
-    Users->Save(jan);
+    AsAdministrator([&] { Users->Save(jan); });
     TfrmLogin::BeforeShowHook() = [](TfrmLogin* AForm) {
         AForm->LoginEdit()->setText(QStringLiteral("jan"));
         AForm->PasswordEdit()->setText(QStringLiteral("Dobre#Haslo1"));

@@ -130,7 +130,7 @@ TEST_F(PasswordResetTest, RefusalsBeforeSending)
     AddUser(QStringLiteral("bez"), QStringLiteral("Stare#Haslo1"));
     TUser off = AddUser(QStringLiteral("off"), QStringLiteral("Stare#Haslo1"), QStringLiteral("off@x.pl"));
     off.IsActive = false;
-    Users->Save(off);
+    AsAdministrator([&] { Users->Save(off); });
     const struct {
         const char* Login;
         const char* Message;

@@ -3,6 +3,7 @@
 // hashes, a fake clock, a mail sender that keeps what it was given, and screenshots into the artefacts.
 
 #include "db/testing/TestDatabase.h"
+#include "db/testing/FixedSessionUser.h"
 #include "platform/testing/FakeClock.h"
 #include "platform/testing/TestEnvironment.h"
 #include "users/uMailSettings.h"
@@ -49,6 +50,13 @@ protected:
         PasswordHashIterations = FSavedIterations;
     }
 
+    // The accounts are prepared by an administrator, outside the sign-in under test (where nobody is signed in).
+    static void AsAdministrator(const std::function<void()>& AWrite)
+    {
+        TSessionUserScope admin(std::make_shared<TFixedSessionUser>(QStringLiteral("admin"), true));
+        AWrite();
+    }
+
     TUser AddUser(const QString& ALogin, const QString& APassword, const QString& AEmail = QString(), bool AAdmin = false)
     {
         TUser u;
@@ -57,7 +65,7 @@ protected:
         u.Email = AEmail;
         u.IsAdmin = AAdmin;
         u.SetPassword(APassword);
-        Users->Save(u);
+        AsAdministrator([&] { Users->Save(u); });
         return u;
     }
 

@@ -150,7 +150,7 @@ TEST_F(TwoFactorFormTest, PassedCodeTrustsThisComputerForTheNextSignIn)
 
 TEST_F(TwoFactorFormTest, RequiredUserWhoCancelsTheSetUpIsRefused)
 {
-    TwoFactor->SetRequired(Jan.Id, true);
+    AsAdministrator([&] { TwoFactor->SetRequired(Jan.Id, true); });
     TfrmTwoFactorSetup::BeforeShowHook() = [](TfrmTwoFactorSetup* AForm) {
         QTimer::singleShot(0, AForm, [AForm] { AForm->reject(); });
     };

@@ -1,6 +1,7 @@
 // The sign-in and users windows in the frame's window checks (fit at every scale, focus chain).
 
 #include "db/testing/TestDatabase.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/uCompanyRepository.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "users/uPasswordHash.h"
@@ -38,7 +39,10 @@ struct TUserWindowsCatalogBase {
         Admin.IsAdmin = true;
         Admin.IsActive = true;
         Admin.SetPassword(QStringLiteral("Haslo123!"));
-        Users.Save(Admin);
+        {
+            TSessionUserScope admin(std::make_shared<TFixedSessionUser>(QStringLiteral("admin"), true));
+            Users.Save(Admin);
+        }
         PasswordHashIterations = iterations;
         Db.AddCompany(QStringLiteral("Biuro Rachunkowe Żuraw"));
     }

@@ -1,4 +1,6 @@
 #include "UserWindowsTestSupport.h"
+#include "users/uAppUser.h"
+#include "db/testing/FixedSessionUser.h"
 
 #include "db/uSessionUser.h"
 #include "platform/testing/TestEnvironment.h"
@@ -38,6 +40,8 @@ void UserWindowsTest::SetUp()
     });
     Repo = std::make_unique<TUserRepository>(&Base.Connection());
     Admin = SaveUser(QStringLiteral("admin"), QStringLiteral("Anna Zając"), true);
+    // The user windows are an administrator's; a test that asks for less signs in someone else.
+    SetAppUser(&Base.Connection(), Admin);
 }
 
 void UserWindowsTest::TearDown()
@@ -57,6 +61,8 @@ TUser UserWindowsTest::SaveUser(const QString& ALogin, const QString& AFullName,
     u.IsAdmin = AAdmin;
     u.IsActive = AActive;
     u.SetPassword(QStringLiteral("Haslo123!"));
+    // Prepared by an administrator, whoever the test has signed in.
+    TSessionUserScope admin(std::make_shared<TFixedSessionUser>(QStringLiteral("admin"), true));
     Repo->Save(u);
     return u;
 }
@@ -68,6 +74,7 @@ TUserRole UserWindowsTest::SaveRole(const QString& AName, bool AActive, const TF
     r.Name = AName;
     r.IsActive = AActive;
     r.Permissions = APermissions;
+    TSessionUserScope admin(std::make_shared<TFixedSessionUser>(QStringLiteral("admin"), true));
     Repo->SaveRole(r);
     return r;
 }
