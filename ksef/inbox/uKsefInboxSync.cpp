@@ -628,14 +628,17 @@ void TKsefInboxRepository::ImportAsPurchase(TImportRun& ARun, const TKsefInboxIt
     const QList<TVehicle>& vehicles = ARun.Vehicles();
     if (VehicleCount(vehicles) > 0)
         ApplyInboxVehicleHint(purchase, AXml, vehicles, purchases); // whether it applied does not matter here
-    // The purchase and its file stand or fall together.
+    // The purchase, its file and its payments are one write of a new document: they stand or fall together,
+    // under the right to add it.
+    QStringList notes;
     RunInTransaction(*FConnection, [&] {
         purchases.Save(purchase, AUser);
+        notes = purchases.CorrectionNotes();
         purchases.SaveXml(purchase.Id, AXml, QStringLiteral("KSeF"));
+        AddKsefPayments(ARun, invoice, purchase, AUser);
     });
-    for (const QString& note : purchases.CorrectionNotes())
+    for (const QString& note : notes)
         ACorrections << purchase.Number + QStringLiteral(": ") + note;
-    AddKsefPayments(ARun, invoice, purchase, AUser);
     APurchaseId = purchase.Id;
     AMessage.clear();
 }

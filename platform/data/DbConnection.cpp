@@ -109,6 +109,7 @@ void TDbConnection::StartTransaction()
 {
     NotifySqlMonitors({TDbTraceFlag::Transaction, QStringLiteral("BEGIN"), nullptr, this});
     Driver().StartTransaction();
+    ++FTransactionSerial;
 }
 
 void TDbConnection::Commit()

@@ -57,6 +57,8 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const;
+    // Grows by one at each transaction started: tells one transaction from the next.
+    quint64 TransactionSerial() const { return FTransactionSerial; }
 
     // Runs a statement without parameters; rows affected.
     qint64 ExecSQL(const QString& ASql);
@@ -88,4 +90,5 @@ private:
     std::unique_ptr<IDbDriver> FDriver;
     std::map<int, std::function<void(TDbConnectionEvent)>> FListeners;
     int FNextListener = 1;
+    quint64 FTransactionSerial = 0;
 };

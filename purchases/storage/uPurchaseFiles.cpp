@@ -73,7 +73,7 @@ QList<TPurchasePayment> TPurchaseRepository::GetPaymentsInPeriod(TDateTime AFrom
 
 void TPurchaseRepository::AddPayment(TPurchasePayment& APayment, const QString& AUser)
 {
-    RequireEditRight();
+    RequireEditRightOf(APayment.PurchaseId);
     if (FPaymentBatch == 0)
         FCorrectionNotes.clear();
     RequireExists(APayment.PurchaseId);
@@ -101,7 +101,10 @@ void TPurchaseRepository::AddPayment(TPurchasePayment& APayment, const QString& 
 
 void TPurchaseRepository::AddPayments(QList<TPurchasePayment>& APayments, const QString& AUser)
 {
-    RequireEditRight();
+    if (APayments.isEmpty())
+        RequireEditRight();
+    for (const TPurchasePayment& p : APayments)
+        RequireEditRightOf(p.PurchaseId);
     FCorrectionNotes.clear();
     FBatchInvoiceIds.clear();
     QList<TPurchasePayment> work = APayments;
@@ -252,7 +255,7 @@ QString TPurchaseRepository::LoadXml(int AInvoiceId)
 
 void TPurchaseRepository::SaveXml(int AInvoiceId, const QString& AXml, const QString& ASource)
 {
-    RequireEditRight();
+    RequireEditRightOf(AInvoiceId);
     RequireExists(AInvoiceId);
     if (AXml.trimmed().isEmpty())
         throw EPurchaseError(QStringLiteral("Plik faktury jest pusty."));

@@ -8,6 +8,7 @@
 #include "purchases/model/uPurchaseProducts.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -149,6 +150,9 @@ private:
     void RequireAddRight();
     void RequireEditRight();
     void RequireDeleteRight();
+    // The file and payments of a purchase this store added in the transaction still open belong to that
+    // new document's save: its add right is enough for them. Any other purchase's need the edit right.
+    void RequireEditRightOf(int APurchaseId);
 
     TDbConnection* FConnection;
     bool FIsSqlServer;
@@ -157,6 +161,7 @@ private:
     bool FNotifyChanges;
     int FPaymentBatch;
     QList<int> FBatchInvoiceIds;
+    QHash<int, quint64> FAddedInTransaction;
 };
 
 // Registers modules "Zakupy" and "ZakupyVerbil" with the global migrator (once).

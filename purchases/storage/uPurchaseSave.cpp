@@ -271,6 +271,8 @@ void TPurchaseRepository::Save(TPurchaseInvoice& AInvoice, const QString& AUser)
     AInvoice.Lines = work.Lines;
     AInvoice.Amounts = work.Amounts;
     AInvoice.Id = work.Id;
+    if (isNew && FConnection->InTransaction())
+        FAddedInTransaction.insert(work.Id, FConnection->TransactionSerial());
     AInvoice.Version = work.Version;
     AInvoice.CreatedBy = work.CreatedBy;
     AInvoice.CreatedAt = work.CreatedAt;

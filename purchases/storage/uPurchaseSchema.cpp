@@ -346,6 +346,15 @@ void TPurchaseRepository::RequireEditRight()
     RequirePurchasesRight({upEdit}, upEdit);
 }
 
+void TPurchaseRepository::RequireEditRightOf(int APurchaseId)
+{
+    const auto added = FAddedInTransaction.constFind(APurchaseId);
+    if (FConnection->InTransaction() && added != FAddedInTransaction.cend() && *added == FConnection->TransactionSerial())
+        RequirePurchasesRight({upAdd, upEdit}, upAdd);
+    else
+        RequireEditRight();
+}
+
 void TPurchaseRepository::RequireDeleteRight()
 {
     RequirePurchasesRight({upDelete}, upDelete);

@@ -5,6 +5,7 @@
 
 #include "db/uAppDateText.h"
 #include "db/uCompany.h"
+#include "db/uDbTransaction.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "platform/widgets/NumberEdit.h"
@@ -16,6 +17,7 @@
 #include "purchases/windows/ufrmPurchaseLine.h"
 #include "ui/uAppCatchToStatus.h"
 
+#include <QScopeGuard>
 #include <cmath>
 
 namespace {
@@ -281,7 +283,11 @@ bool TfrmPurchase::Save()
     const bool debitWanted = FInvoice.Id == 0 || FInvoice.VehicleId != edited.VehicleId || std::floor(FInvoice.DueDate) != std::floor(edited.DueDate);
 
     QString revokeText, notes, cardText, debitText;
-    if (!CatchToStatus<EPurchaseError, ECompanyError>(*this, [&] {
+    // A new document's automatic payments belong to its save: one transaction, under the right to add.
+    const bool isNew = edited.Id == 0;
+    const TPurchaseInvoice shown = FInvoice;
+    const bool written = FWritten;
+    const auto write = [&] {
         TPurchaseInvoice stored;
         bool storedApproved = false;
         if (edited.Id != 0) {
@@ -337,8 +343,23 @@ bool TfrmPurchase::Save()
         }
         if (approving)
             GatherNotes(notes, TPurchaseApproval::ApprovalCorrections(FRepository, FInvoice, FLogin));
-    }))
+    };
+    bool kept = false;
+    const auto takenBack = qScopeGuard([&] {
+        // A new document taken back whole: the window holds it again as never stored.
+        if (isNew && !kept) {
+            FInvoice = shown;
+            FWritten = written;
+        }
+    });
+    if (!CatchToStatus<EPurchaseError, ECompanyError>(*this, [&] {
+            if (isNew)
+                RunInTransaction(FRepository->Connection(), write);
+            else
+                write();
+        }))
         return false;
+    kept = true;
 
     FTitleNumber = FInvoice.Number;
     LoadControls();

@@ -25,16 +25,21 @@ TVerbilWindowFactory PreparePurchases(TVerbilDocuments& AHub)
     const TCompany company = session.Company;
     const QString login = session.User.Login;
     const bool canEdit = AHub.CanEdit(PurchasesKey);
+    const bool editable = SessionCanEditCompany(session);
+    const bool canAdd = editable && AHub.HasPermission(PurchasesKey, upAdd);
+    const bool canChange = editable && AHub.HasPermission(PurchasesKey, upEdit);
+    const bool canDelete = editable && AHub.HasPermission(PurchasesKey, upDelete);
     TContractorRepository* contractors = AHub.ContractorRepository();
     const QList<TContractor> active = contractors ? contractors->GetContractors(true) : QList<TContractor>();
     const QList<TVehicle> vehicles = TVehicleRepository(connection).GetVehicles(company.Id);
     TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
-    return [hub, repository, company, login, canEdit, active, vehicles]() -> QWidget* {
+    return [hub, repository, company, login, canEdit, canAdd, canChange, canDelete, active, vehicles]() -> QWidget* {
         auto form = std::make_unique<TfrmPurchases>();
         TAppMdi::BindObject(form.get(), repository);
         if (const auto wiring = PurchaseListWiring())
             wiring(*hub, *form);
         form->Initialize(repository.get(), company, login, canEdit, active, vehicles);
+        form->SetRights(canAdd, canChange, canDelete);
         return form.release();
     };
 }

@@ -160,6 +160,7 @@ void TfrmPurchases::Initialize(TPurchaseRepository* ARepository, const TCompany&
     FCompany = ACompany;
     FLogin = ALogin;
     FCanEdit = ACanEdit;
+    FCanAdd = FCanChange = FCanDelete = ACanEdit;
     FContractors = AContractors;
     FVehicles = AVehicles;
     SetTitle(QStringLiteral("Dokumenty zakupu"), Format(QStringLiteral("%s (NIP %s)"), FCompany.ShortName, FCompany.NipText()));
@@ -168,6 +169,15 @@ void TfrmPurchases::Initialize(TPurchaseRepository* ARepository, const TCompany&
         SetStatus(QStringLiteral("Tylko podgląd - nie masz prawa zmieniać dokumentów zakupu."));
     else if (const QString mismatch = VehicleMismatchText(); !mismatch.isEmpty())
         SetStatus(mismatch, true);
+}
+
+void TfrmPurchases::SetRights(bool ACanAdd, bool ACanEdit, bool ACanDelete)
+{
+    FCanAdd = ACanAdd;
+    FCanChange = ACanEdit;
+    FCanDelete = ACanDelete;
+    FCanEdit = ACanAdd || ACanEdit;
+    UpdateButtons();
 }
 
 void TfrmPurchases::FilterChanged()
@@ -306,12 +316,12 @@ QString TfrmPurchases::VehicleMismatchText() const
 void TfrmPurchases::UpdateButtons()
 {
     const bool row = SelectedIndex() >= 0;
-    SetControlEnabled(FAddButton, FCanEdit);
+    SetControlEnabled(FAddButton, FCanAdd);
     SetControlEnabled(FEditButton, row);
-    SetControlEnabled(FDeleteButton, FCanEdit && row);
-    SetControlEnabled(FLinkSuppliersButton, FCanEdit && FContractorRepository);
+    SetControlEnabled(FDeleteButton, FCanDelete && row);
+    SetControlEnabled(FLinkSuppliersButton, FCanChange && FContractorRepository);
     for (QPushButton* b : {FVehicleButton, FRejectButton, FApproveButton, FRevertButton})
-        SetControlEnabled(b, FCanEdit && row);
+        SetControlEnabled(b, FCanChange && row);
     const bool restore = row && FItems[SelectedIndex()].Rejected;
     const QString caption = restore ? QStringLiteral("Przywróć") : QStringLiteral("Odrzuć");
     if (FRejectButton->text().remove(QLatin1Char('&')) != caption) {
@@ -338,7 +348,7 @@ bool TfrmPurchases::DefaultEditor(TPurchaseInvoice& AInvoice)
                 AppendContractor(FContractors, AContractor);
             return stored;
         };
-    return TfrmPurchase::Execute(FRepository, AInvoice, FContractors, FVehicles, FLogin, FCanEdit, creator, AssetCardCreator, SupplierCheck,
+    return TfrmPurchase::Execute(FRepository, AInvoice, FContractors, FVehicles, FLogin, AInvoice.Id == 0 ? FCanAdd : FCanChange, creator, AssetCardCreator, SupplierCheck,
                                  VatProportionFunc, EditorScans(), FEditorStatus, FEditorStatusIsWarning);
 }
 
@@ -353,7 +363,7 @@ bool TfrmPurchases::OpenInEditor(TPurchaseInvoice& AInvoice)
 
 bool TfrmPurchases::AddInvoice()
 {
-    if (!FCanEdit || !FRepository)
+    if (!FCanAdd || !FRepository)
         return false;
     TPurchaseInvoice invoice = NewPurchaseInvoice(FCompany.Id, Date());
     const bool saved = Editor && Editor(invoice);
@@ -367,7 +377,7 @@ bool TfrmPurchases::AddInvoice()
 bool TfrmPurchases::AddInvoiceFrom(const TPurchaseInvoice& AInvoice, std::shared_ptr<IAppDocumentScans> AScans, const QString& AStatus,
                                    bool AStatusIsWarning)
 {
-    if (!FCanEdit || !FRepository) {
+    if (!FCanAdd || !FRepository) {
         SetStatus(QStringLiteral("Brak prawa dodawania dokumentów zakupu - dokumentu nie otwarto."), true);
         return false;
     }
@@ -440,7 +450,7 @@ void TfrmPurchases::DeleteClick()
 
 bool TfrmPurchases::DeleteInvoice(int AIndex)
 {
-    if (!FCanEdit || AIndex < 0 || AIndex >= FItems.size())
+    if (!FCanDelete || AIndex < 0 || AIndex >= FItems.size())
         return false;
     const TPurchaseInvoice p = FItems[AIndex];
     QString note;
@@ -517,7 +527,7 @@ TVehicleAssignResult TfrmPurchases::AssignVehicle(const QList<int>& AIndexes, in
 {
     TVehicleAssignResult result;
     const int vehicle = IndexOfVehicle(FVehicles, AVehicleId);
-    if (!FCanEdit || vehicle < 0)
+    if (!FCanChange || vehicle < 0)
         return result;
     EachStoredPurchase(AIndexes, result, [&](const TPurchaseInvoice&, TPurchaseInvoice& p) {
         if (!p.AssignVehicle(FVehicles[vehicle])) {
@@ -532,7 +542,7 @@ TVehicleAssignResult TfrmPurchases::AssignVehicle(const QList<int>& AIndexes, in
 TVehicleAssignResult TfrmPurchases::AssignSuggestedVehicles(const QList<int>& AIndexes)
 {
     TVehicleAssignResult result;
-    if (!FCanEdit || VehicleCount(FVehicles) == 0)
+    if (!FCanChange || VehicleCount(FVehicles) == 0)
         return result;
     EachStoredPurchase(AIndexes, result, [&](const TPurchaseInvoice& listed, TPurchaseInvoice& p) {
         if (p.VehicleId != 0) {
@@ -594,7 +604,7 @@ void TfrmPurchases::VehicleClick()
 TPurchaseRejectResult TfrmPurchases::RejectInvoices(const QList<int>& AIndexes, const QString& AReason)
 {
     TPurchaseRejectResult result;
-    if (!FCanEdit)
+    if (!FCanChange)
         return result;
     for (int index : AIndexes) {
         if (index < 0 || index >= FItems.size())
@@ -622,7 +632,7 @@ TPurchaseRejectResult TfrmPurchases::RejectInvoices(const QList<int>& AIndexes, 
 TPurchaseRejectResult TfrmPurchases::RestoreInvoices(const QList<int>& AIndexes)
 {
     TPurchaseRejectResult result;
-    if (!FCanEdit)
+    if (!FCanChange)
         return result;
     int last = 0;
     for (int index : AIndexes) {
@@ -686,7 +696,7 @@ void TfrmPurchases::RejectClick()
 TPurchaseApprovalResult TfrmPurchases::ApproveInvoices(const QList<int>& AIndexes)
 {
     TPurchaseApprovalResult result;
-    if (!FCanEdit)
+    if (!FCanChange)
         return result;
     QList<int> ids;
     for (int index : AIndexes)
@@ -700,7 +710,7 @@ TPurchaseApprovalResult TfrmPurchases::ApproveInvoices(const QList<int>& AIndexe
 TPurchaseApprovalResult TfrmPurchases::RevertInvoices(const QList<int>& AIndexes)
 {
     TPurchaseApprovalResult result;
-    if (!FCanEdit)
+    if (!FCanChange)
         return result;
     QList<int> ids;
     for (int index : AIndexes)
@@ -798,7 +808,7 @@ void TfrmPurchases::LinkSuppliersClick()
 
 bool TfrmPurchases::LinkSuppliers()
 {
-    if (!FCanEdit || !FContractorRepository)
+    if (!FCanChange || !FContractorRepository)
         return false;
     TSupplierLinkResult result;
     if (!CatchToStatus<EPurchaseError, ECompanyError>(*this, [&] {

@@ -63,6 +63,9 @@ public:
     // Raises EArgumentNilException without a repository.
     void Initialize(TPurchaseRepository* ARepository, const TCompany& ACompany, const QString& ALogin, bool ACanEdit,
                     const QList<TContractor>& AContractors, const QList<TVehicle>& AVehicles);
+    // Adding, changing (approving, revoking, rejecting, vehicles, suppliers) and deleting apart; Initialize
+    // gives all three its one flag.
+    void SetRights(bool ACanAdd, bool ACanEdit, bool ACanDelete);
     void LoadItems(int ASelectId);
     void RefreshItems();
     int SelectedIndex() const;
@@ -159,6 +162,9 @@ private:
     TCompany FCompany;
     QString FLogin;
     bool FCanEdit = false;
+    bool FCanAdd = false;
+    bool FCanChange = false;
+    bool FCanDelete = false;
     QList<TContractor> FContractors;
     QList<TVehicle> FVehicles;
     QList<TPurchaseInvoice> FItems;

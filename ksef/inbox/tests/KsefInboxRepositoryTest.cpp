@@ -3,6 +3,8 @@
 // typed by hand completed instead of doubled, the purchase and its file written together, rights.
 
 #include "ksef/inbox/tests/KsefInboxTestSupport.h"
+#include "ksef/uInvoiceXml.h"
+#include "purchases/model/uPurchaseFromKsef.h"
 #include "db/testing/RightsProbe.h"
 
 #include "db/uDbMigrations.h"
@@ -377,4 +379,23 @@ TEST_F(KsefInboxRepositoryTest, StateChangesAreTheInboxWritersAlone)
     TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("KSEF_INBOX:pobieranie")});
     Inbox.List(QStringLiteral("PROD"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT stan FROM ksef_faktura WHERE id = %1").arg(imported)), QStringLiteral("2"));
+}
+
+TEST_F(KsefInboxRepositoryTest, MovingAPurchaseInNeedsWhatAddingItNeeds)
+{
+    Fake.AddListedInvoice(Listed(1, QStringLiteral("FZ/8/2026"), InvoiceFile(QStringLiteral("FZ/8/2026")), DaysAgo(2)));
+    Sync(UtcDaysAgo(30));
+    const int id = Scalar(QStringLiteral("SELECT id FROM ksef_faktura")).toInt();
+    // The purchase, its file and its payments are one new document: receiving and adding purchases suffice.
+    TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("KSEF_INBOX:pobieranie"), QStringLiteral("PURCHASES:podglad"),
+                                                              QStringLiteral("PURCHASES:dodawanie")});
+    const TKsefInboxItem imported = Inbox.ImportItem(id, QStringLiteral("ewa"));
+    EXPECT_EQ(imported.State, TKsefInboxState::kbsImported) << imported.Message.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu")), 1);
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_plik")), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM faktura_zakupu_zaplata")),
+              QString::number(PaymentsFromKsefInvoice(TInvoiceXml::Parse(QString::fromUtf8(InvoiceFile(QStringLiteral("FZ/8/2026")))),
+                                                      Purchases.Load(imported.PurchaseId))
+                                  .size()))
+        << "the KSeF payments come in with it";
 }

@@ -3,6 +3,7 @@
 #include "purchases/storage/tests/PurchaseStoreTestSupport.h"
 
 #include "db/uAppDateText.h"
+#include "db/uDbTransaction.h"
 #include "users/uUsers.h"
 
 namespace {
@@ -155,3 +156,43 @@ TEST_F(PurchaseSaveTest, NarrowSettersRaiseTheVersionAndCheckWhatTheyChange)
 }
 
 } // namespace
+
+TEST_F(PurchaseSaveTest, TheFileAndPaymentsOfANewPurchaseBelongToItsSaveUnderTheRightToAdd)
+{
+    const TPurchaseInvoice stored = Saved(Purchase(QStringLiteral("FV 1"), QStringLiteral("5260250274"), EncodeDate(2026, 1, 5)));
+    TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {QStringLiteral("PURCHASES:podglad"), QStringLiteral("PURCHASES:dodawanie")});
+    const auto payment = [](int APurchaseId) {
+        TPurchasePayment z;
+        z.PurchaseId = APurchaseId;
+        z.PaymentDate = EncodeDate(2026, 1, 9);
+        z.Amount = Money("1.00");
+        return z;
+    };
+    TPurchaseInvoice fresh = Purchase(QStringLiteral("FV 2"), QStringLiteral("5260250274"), EncodeDate(2026, 1, 6));
+    RunInTransaction(Db.Connection(), [&] {
+        Repo.Save(fresh, QStringLiteral("ola"));
+        Repo.SaveXml(fresh.Id, QStringLiteral("<Faktura/>"), QStringLiteral("KSeF"));
+        TPurchasePayment z = payment(fresh.Id);
+        Repo.AddPayment(z, QStringLiteral("ola"));
+        // Inside the same write another document stays an edit.
+        EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.SaveXml(stored.Id, QStringLiteral("<Faktura/>"), QStringLiteral("KSeF")); }),
+                  NoPermissionMessage(upEdit));
+    });
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_plik")), 1);
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_zaplata")), 1);
+
+    // Once that write is over the new document is a stored one: a later payment or file is an edit.
+    const struct {
+        const char* Case;
+        std::function<void()> Write;
+    } later[] = {
+        {"payment outside a transaction", [&] { TPurchasePayment z = payment(fresh.Id); Repo.AddPayment(z, "ola"); }},
+        {"payment in the next transaction",
+         [&] { RunInTransaction(Db.Connection(), [&] { TPurchasePayment z = payment(fresh.Id); Repo.AddPayment(z, "ola"); }); }},
+        {"file in the next transaction",
+         [&] { RunInTransaction(Db.Connection(), [&] { Repo.SaveXml(fresh.Id, QStringLiteral("<Inna/>"), QStringLiteral("KSeF")); }); }},
+    };
+    for (const auto& c : later)
+        EXPECT_EQ(StoreMessageOf<EPurchaseError>(c.Write), NoPermissionMessage(upEdit)) << c.Case;
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_zaplata")), 1);
+}

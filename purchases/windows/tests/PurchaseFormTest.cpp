@@ -319,8 +319,9 @@ TEST_F(PurchaseFormTest, AFailingPaymentOfAnApprovingSaveLeavesTheNotificationOn
     ASSERT_TRUE(Repo.NotifyChanges());
     EXPECT_ANY_THROW(w->Save());
     EXPECT_TRUE(Repo.NotifyChanges());
-    // What was written before the payment stays written.
-    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu")), 1);
+    // The new document and its card payment are one write: neither stays, and the window still holds it unsaved.
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu")), 0);
+    EXPECT_EQ(w->Invoice().Id, 0);
 }
 
 TEST_F(PurchaseFormTest, RevokingABlockedApprovalShowsTheBlockerAndChangesNothing)
@@ -621,3 +622,23 @@ TAppWindowSample PurchaseFormSample()
 ARDENO_APP_WINDOW(PurchaseForm, PurchaseFormSample);
 
 } // namespace
+
+TEST_F(PurchaseFormTest, AClerkWhoMayOnlyAddSavesANewCardPurchaseWithItsPayment)
+{
+    TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {QStringLiteral("PURCHASES:podglad"), QStringLiteral("PURCHASES:dodawanie")});
+    TPurchaseInvoice p = Purchase(QStringLiteral("FV/K/9"), QStringLiteral("7251801126"), EncodeDate(2025, 3, 12));
+    p.PurchaseDate = EncodeDate(2025, 3, 14);
+    auto w = Window(p);
+    w->PaymentFormCombo()->setCurrentIndex(static_cast<int>(TPaymentForm::pfCard));
+    ASSERT_TRUE(w->Save()) << w->StatusText().toStdString();
+    EXPECT_TRUE(w->StatusText().contains(QStringLiteral(" Płatność kartą - zapisano zapłatę z dnia 14.03.2025."))) << w->StatusText().toStdString();
+    const QList<TPurchasePayment> payments = Repo.GetPayments(w->Invoice().Id);
+    ASSERT_EQ(payments.size(), 1);
+    EXPECT_EQ(payments[0].Amount, Money("123.00"));
+    // Another payment of the stored document is an edit, which the clerk may not make.
+    TPurchasePayment later;
+    later.PurchaseId = w->Invoice().Id;
+    later.PaymentDate = EncodeDate(2025, 3, 20);
+    later.Amount = Money("1.00");
+    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.AddPayment(later, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
+}

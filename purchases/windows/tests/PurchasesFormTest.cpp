@@ -401,3 +401,35 @@ TAppWindowSample VehiclePickerSample()
 ARDENO_APP_WINDOW(PurchaseVehiclePicker, VehiclePickerSample);
 
 } // namespace
+
+TEST_F(PurchasesFormTest, AddingChangingAndDeletingAreRightsApart)
+{
+    ToCheck(QStringLiteral("R/1"));
+    const QString toCheck = Scalar(QStringLiteral("SELECT stan FROM faktura_zakupu"));
+    const struct {
+        const char* Case;
+        bool Add, Change, Delete;
+    } cases[] = {
+        {"add only", true, false, false},
+        {"edit only", false, true, false},
+        {"delete only", false, false, true},
+    };
+    for (const auto& c : cases) {
+        auto w = List(true);
+        w->SetRights(c.Add, c.Change, c.Delete);
+        EXPECT_EQ(w->AddButton()->isEnabled(), c.Add) << c.Case;
+        EXPECT_EQ(w->DeleteButton()->isEnabled(), c.Delete) << c.Case;
+        for (QPushButton* b : {w->ApproveButton(), w->RevertButton(), w->RejectButton(), w->VehicleButton()})
+            EXPECT_EQ(b->isEnabled(), c.Change) << c.Case << ": " << b->text().toStdString();
+        // Called anyway, what the buttons refuse writes nothing.
+        if (!c.Change)
+            EXPECT_EQ(w->ApproveInvoices({0}).Changed, 0) << c.Case;
+        if (!c.Delete)
+            EXPECT_FALSE(w->DeleteInvoice(0)) << c.Case;
+        EXPECT_EQ(Count(QStringLiteral("faktura_zakupu")), 1) << c.Case;
+        EXPECT_EQ(Scalar(QStringLiteral("SELECT stan FROM faktura_zakupu")), toCheck) << c.Case;
+    }
+    auto w = List(true);
+    w->SetRights(false, true, false);
+    EXPECT_EQ(w->ApproveInvoices({0}).Changed, 1) << "the edit right approves";
+}
