@@ -2,6 +2,7 @@
 // the program's database after start-up, its company, and each module's stores on the one connection.
 
 #include "app/tests/AppTestSupport.h"
+#include "platform/testing/MessageOf.h"
 
 #include "archive/store/uDocumentRepository.h"
 #include "archive/windows/uDocumentService.h"
@@ -130,13 +131,7 @@ TEST_F(NobodySignedInTest, EveryPublicWriteIsRefusedAndNothingIsWritten)
     };
     for (const auto& w : writes) {
         const qint64 before = Changes();
-        QString refusal = QStringLiteral("<nie odmówiono>");
-        try {
-            w.Call();
-        } catch (const Exception& e) {
-            refusal = e.Message();
-        }
-        EXPECT_EQ(refusal, w.Message) << w.Write << ": " << refusal.toStdString();
+        EXPECT_EQ(MessageOf(w.Call), w.Message) << w.Write;
         EXPECT_EQ(Changes(), before) << w.Write << " wrote as nobody";
     }
 }

@@ -4,6 +4,7 @@
 
 #include "db/testing/FixedSessionUser.h"
 #include "platform/rtl/Exception.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,7 @@ inline void ExpectRefusedWithNothingWritten(const QString& AFunction, const char
     const QString before = AState();
     for (const TRightsProbeUser& u : RefusedUsersOf(AFunction)) {
         SetSessionUser(u.User);
-        QString refusal = QStringLiteral("<nie odmówiono>");
-        try {
-            ACall();
-        } catch (const Exception& e) {
-            refusal = e.Message();
-        }
-        EXPECT_EQ(refusal, AMessage) << AWrite << " as " << u.Case;
+        EXPECT_EQ(MessageOf(ACall), AMessage) << AWrite << " as " << u.Case;
         EXPECT_EQ(AState(), before) << AWrite << " as " << u.Case << " wrote";
     }
     SetSessionUser(nullptr);

@@ -1,19 +1,10 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/uSessionUser.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString RefusalOf(const std::function<void()>& ACall)
-{
-    try {
-        ACall();
-    } catch (const ESessionRights& e) {
-        return e.Message();
-    }
-    return {};
-}
 
 class SessionUserTest : public ::testing::Test {
 protected:
@@ -43,10 +34,10 @@ TEST_F(SessionUserTest, EveryCheckRefusesWhenNobodyIsSignedIn)
         SetSessionUser(c.User);
         const QStringList rights{QStringLiteral("dodawanie"), QStringLiteral("edycja")};
         EXPECT_EQ(SessionHasRight(QStringLiteral("INVOICES"), rights), c.Right) << c.Case;
-        EXPECT_EQ(RefusalOf([&] { RequireSessionRight(QStringLiteral("INVOICES"), rights, message); }), c.Right ? QString() : message)
+        EXPECT_EQ(MessageOf<ESessionRights>([&] { RequireSessionRight(QStringLiteral("INVOICES"), rights, message); }), c.Right ? QString() : message)
             << c.Case;
         EXPECT_EQ(SessionIsAdmin(), c.Admin) << c.Case;
-        EXPECT_EQ(RefusalOf([&] { RequireSessionAdmin(message); }), c.Admin ? QString() : message) << c.Case;
+        EXPECT_EQ(MessageOf<ESessionRights>([&] { RequireSessionAdmin(message); }), c.Admin ? QString() : message) << c.Case;
     }
     SetSessionUser(nullptr);
     EXPECT_FALSE(SessionHasRight(QStringLiteral("INVOICES"), {})) << "no right asked is no right held";
