@@ -175,7 +175,7 @@ TEST_F(PurchaseSaveTest, TheFileAndPaymentsOfANewPurchaseBelongToItsSaveUnderThe
         TPurchasePayment z = payment(fresh.Id);
         Repo.AddPayment(z, QStringLiteral("ola"));
         // Inside the same write another document stays an edit.
-        EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.SaveXml(stored.Id, QStringLiteral("<Faktura/>"), QStringLiteral("KSeF")); }),
+        EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.SaveXml(stored.Id, QStringLiteral("<Faktura/>"), QStringLiteral("KSeF")); }),
                   NoPermissionMessage(upEdit));
     });
     EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_plik")), 1);
@@ -193,6 +193,6 @@ TEST_F(PurchaseSaveTest, TheFileAndPaymentsOfANewPurchaseBelongToItsSaveUnderThe
          [&] { RunInTransaction(Db.Connection(), [&] { Repo.SaveXml(fresh.Id, QStringLiteral("<Inna/>"), QStringLiteral("KSeF")); }); }},
     };
     for (const auto& c : later)
-        EXPECT_EQ(StoreMessageOf<EPurchaseError>(c.Write), NoPermissionMessage(upEdit)) << c.Case;
+        EXPECT_EQ(MessageOf<EPurchaseError>(c.Write), NoPermissionMessage(upEdit)) << c.Case;
     EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_zaplata")), 1);
 }

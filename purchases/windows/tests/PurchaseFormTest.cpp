@@ -640,5 +640,5 @@ TEST_F(PurchaseFormTest, AClerkWhoMayOnlyAddSavesANewCardPurchaseWithItsPayment)
     later.PurchaseId = w->Invoice().Id;
     later.PaymentDate = EncodeDate(2025, 3, 20);
     later.Amount = Money("1.00");
-    EXPECT_EQ(StoreMessageOf<EPurchaseError>([&] { Repo.AddPayment(later, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.AddPayment(later, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
 }
