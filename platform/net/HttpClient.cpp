@@ -3,6 +3,7 @@
 #include "platform/net/CurlSupport.h"
 #include "platform/rtl/WorkCancel.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <algorithm>
 #include <exception>
@@ -152,12 +153,32 @@ CURLcode HttpPerformSliced(CURLM* AMulti, CURL* AHandle, THttpTransfer& ATransfe
             }
         if (done || running == 0)
             break;
-        if (WorkCancelRequested()) {
+        // Waits as curl_easy_perform does (for activity, or libcurl's next timer, or a second), so its
+        // time-outs and speed checks run at the same moments; only the wait is cut in slices.
+        long timerMs = -1;
+        if (curl_multi_timeout(AMulti, &timerMs) != CURLM_OK || timerMs < 0 || timerMs > 1000)
+            timerMs = 1000;
+        QElapsedTimer waited;
+        waited.start();
+        bool cancelled = false;
+        for (;;) {
+            if (WorkCancelRequested()) {
+                cancelled = true;
+                break;
+            }
+            const qint64 left = timerMs - waited.elapsed();
+            if (left <= 0)
+                break;
+            int events = 0;
+            mc = curl_multi_poll(AMulti, nullptr, 0, static_cast<int>(std::min<qint64>(left, 100)), &events);
+            if (mc != CURLM_OK || events > 0)
+                break;
+        }
+        if (cancelled) {
             ATransfer.Cancelled = true;
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        mc = curl_multi_poll(AMulti, nullptr, 0, 100, nullptr);
         if (mc != CURLM_OK)
             break;
     }
