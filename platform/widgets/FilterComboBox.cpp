@@ -206,6 +206,9 @@ void TFilterComboBox::PlaceDropDown()
         FWatchedWindow = window();
         FWatchedWindow->installEventFilter(this);
     }
+    // The list is a window of its own, which inherits no font: it takes the box's, that of the window's scale.
+    if (FList->font() != font())
+        FList->setFont(font());
     const int total = FMatches->rowCount();
     const int rows = std::clamp(total, 1, std::max(1, maxVisibleItems()));
     const int frame = 2 * FList->frameWidth();

@@ -92,8 +92,38 @@ void ButtonFaults(const QAbstractButton* AButton, QStringList& AFaults)
         + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
     if (!AButton->icon().isNull())
         needed += AButton->iconSize().width() + 4;
+    // A button with a menu draws its arrow beside the caption.
+    if (const auto* push = qobject_cast<const QPushButton*>(AButton); push && push->menu())
+        needed += style->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, AButton);
     if (needed > AButton->width())
         AFaults << FitFault(AButton, text, needed, AButton->width());
+}
+
+// A list that opens under a control (a combo's matches, a completion) is a window of its own: it shows the
+// control's font, that of the window's scale, and its rows whole.
+void PopupFaults(const QWidget* AWindow, QStringList& AFaults)
+{
+    for (QAbstractItemView* list : AWindow->findChildren<QAbstractItemView*>()) {
+        if (!list->isWindow() || !list->isVisible() || !list->parentWidget() || list->parentWidget()->window() != AWindow)
+            continue;
+        const QWidget* owner = list->parentWidget();
+        if (list->font().pointSizeF() != owner->font().pointSizeF())
+            AFaults << QStringLiteral("the list of %1 shows a font of %2 pt, the control %3 pt")
+                           .arg(ControlName(owner))
+                           .arg(list->font().pointSizeF())
+                           .arg(owner->font().pointSizeF());
+        if (!list->model())
+            continue;
+        const int room = list->viewport()->width();
+        for (int r = 0; r < std::min(list->model()->rowCount(), 50); ++r) {
+            const QString text = list->model()->index(r, 0).data().toString();
+            const int needed = list->fontMetrics().horizontalAdvance(text) + 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+            if (needed > room) {
+                AFaults << QStringLiteral("the list of %1 „%2”: needs %3 px, has %4 px").arg(ControlName(owner), text).arg(needed).arg(room);
+                break;
+            }
+        }
+    }
 }
 
 void HeaderFaults(const QHeaderView* AHeader, QStringList& AFaults)
@@ -171,10 +201,23 @@ void DateCellFaults(const QTableView* ATable, QStringList& AFaults)
     }
 }
 
-// A list to pick from shows each of its items whole.
+// A list to pick from shows each of its items whole; a box one types into shows its current text whole.
 void ComboFaults(const QComboBox* ACombo, QStringList& AFaults)
 {
-    if (ACombo->isEditable() || ACombo->count() == 0)
+    if (ACombo->isEditable()) {
+        const QLineEdit* edit = ACombo->lineEdit();
+        const QString text = ACombo->currentText();
+        if (!edit || text.isEmpty())
+            return;
+        const QMargins margins = edit->textMargins();
+        // The line edit's own frame and the two pixels of its text's margin.
+        const int room = edit->width() - margins.left() - margins.right() - 2 * 2 - (edit->hasFrame() ? 2 : 0);
+        const int needed = edit->fontMetrics().horizontalAdvance(text);
+        if (needed > room)
+            AFaults << FitFault(ACombo, text, needed, room);
+        return;
+    }
+    if (ACombo->count() == 0)
         return;
     QStyleOptionComboBox option;
     option.initFrom(ACombo);
@@ -352,6 +395,7 @@ QStringList TextFitFaults(QWidget* AWindow)
         else if (auto* combo = qobject_cast<QComboBox*>(w))
             ComboFaults(combo, faults);
     }
+    PopupFaults(AWindow, faults);
     OverlapFaults(AWindow, faults);
     return faults;
 }

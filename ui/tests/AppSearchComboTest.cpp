@@ -1,7 +1,9 @@
 #include "ui/uAppSearchCombo.h"
 
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/testing/uAppWindowChecks.h"
 #include "ui/uAppCodeForm.h"
+#include "ui/uAppScale.h"
 #include "platform/widgets/GridView.h"
 
 #include <QAbstractItemView>
@@ -270,4 +272,22 @@ TEST(AppSearchComboTest, ArrowKeysThroughAGridReactOnceAfterTheyStop)
     w.View->FocusRecord(9);
     EXPECT_EQ(w.Reactions, (std::vector<int>{5, 9}));
     RemoveAppMouseWheel();
+}
+
+TEST(AppSearchComboTest, TheListOfMatchesTakesTheWindowsScale)
+{
+    for (int scale : {100, 150}) {
+        SCOPED_TRACE(scale);
+        SetAppScale(scale, false);
+        TSearchComboWindow w;
+        QTest::keyClicks(w.Combo, QStringLiteral("Han"));
+        ASSERT_TRUE(w.Combo->IsDropDownVisible());
+        QAbstractItemView* list = w.Combo->DropDownList();
+        EXPECT_EQ(list->font().pointSizeF(), w.Combo->font().pointSizeF());
+        EXPECT_NEAR(list->font().pointSizeF(), QApplication::font().pointSizeF() * scale / 100, 0.01);
+        // The window checks read the open list too.
+        const QStringList faults = TextFitFaults(&w.Form);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+    SetAppScale(100, false);
 }
