@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
@@ -190,18 +191,25 @@ void ApplyAppScale(QWidget* AForm)
     const bool normal = AForm->isVisible() && !(states & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     const QRect before = AForm->frameGeometry();
     const QPoint centre(before.left() + before.width() / 2, before.top() + before.height() / 2);
+    // A maximised window keeps the size its screen gives it: scaled, it would grow past the screen and keep
+    // that size when it is restored; its content is laid out again at the new fonts.
+    const bool filling = AForm->isVisible() && (states & (Qt::WindowMaximized | Qt::WindowFullScreen));
     marker->Scaling = true;
     try {
-        ScaleWidgetBy(AForm, target, marker->Percent);
+        ScaleWidgetBy(AForm, target, marker->Percent, !filling);
     } catch (...) {
         marker->Scaling = false;
         throw;
     }
     marker->Scaling = false;
     marker->Percent = target;
-    // Scaling resizes the window, and a resize ends a maximised state: a maximised window stays so.
-    if (AForm->isVisible() && (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) && AForm->windowState() != states)
-        AForm->setWindowState(states);
+    if (filling) {
+        if (AForm->windowState() != states)
+            AForm->setWindowState(states);
+        if (QLayout* layout = AForm->layout())
+            layout->activate();
+        AForm->update();
+    }
     // A window the window manager has not placed yet keeps no centre of its own.
     if (normal && AForm->testAttribute(Qt::WA_Moved)) {
         QScreen* screen = QGuiApplication::screenAt(centre);

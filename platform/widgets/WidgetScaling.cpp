@@ -82,7 +82,7 @@ void ScaleOneWidget(QWidget* AWidget, bool ATop, int ANumerator, int ADenominato
 
 } // namespace
 
-void ScaleWidgetBy(QWidget* AWidget, int ANumerator, int ADenominator)
+void ScaleWidgetBy(QWidget* AWidget, int ANumerator, int ADenominator, bool AResize)
 {
     if (!AWidget || ANumerator <= 0 || ADenominator <= 0 || ANumerator == ADenominator)
         return;
@@ -92,5 +92,6 @@ void ScaleWidgetBy(QWidget* AWidget, int ANumerator, int ADenominator)
     for (QWidget* child : children)
         if (child->window() == AWidget)
             ScaleOneWidget(child, false, ANumerator, ADenominator);
-    AWidget->resize(ScaleInt(size.width(), ANumerator, ADenominator), ScaleInt(size.height(), ANumerator, ADenominator));
+    if (AResize)
+        AWidget->resize(ScaleInt(size.width(), ANumerator, ADenominator), ScaleInt(size.height(), ANumerator, ADenominator));
 }

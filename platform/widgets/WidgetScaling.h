@@ -4,4 +4,5 @@
 
 class QWidget;
 
-void ScaleWidgetBy(QWidget* AWidget, int ANumerator, int ADenominator);
+// AResize false keeps the widget's own size (a maximised window, whose size the screen gives).
+void ScaleWidgetBy(QWidget* AWidget, int ANumerator, int ADenominator, bool AResize = true);

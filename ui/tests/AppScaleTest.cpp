@@ -145,6 +145,12 @@ TEST_F(AppScaleTest, RecentredWindowIsPushedBackIntoTheWorkArea)
     QApplication::processEvents();
     EXPECT_TRUE(maximised.isMaximized());
     EXPECT_LE(maximised.frameGeometry().width(), maximised.screen()->availableGeometry().width());
+    EXPECT_TRUE(maximised.screen()->availableGeometry().contains(maximised.frameGeometry()));
+    // Restored, it fits the screen as well: its size was never scaled past the screen.
+    maximised.showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(maximised.screen()->availableGeometry().contains(maximised.frameGeometry()))
+        << maximised.frameGeometry().width() << " x " << maximised.frameGeometry().height();
 }
 
 TEST_F(AppScaleTest, MenusOpenAtTheScaleOfTheWindows)
