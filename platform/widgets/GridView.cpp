@@ -183,7 +183,11 @@ public:
             opt.text.clear();
             style->drawControl(QStyle::CE_ItemViewItem, &opt, APainter, opt.widget);
             QStyleOptionButton box;
-            box.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+            // The view's colours, so that the box follows the appearance (a light box on a dark list otherwise).
+            box.palette = opt.palette;
+            box.direction = opt.direction;
+            box.fontMetrics = opt.fontMetrics;
+            box.state = (opt.state & (QStyle::State_Enabled | QStyle::State_Active)) | (checked ? QStyle::State_On : QStyle::State_Off);
             const QSize sz(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
             box.rect = QRect(opt.rect.center() - QPoint(sz.width() / 2, sz.height() / 2), sz);
             style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, APainter, opt.widget);
