@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -174,6 +175,23 @@ TAppCodeForm::TAppCodeForm(QWidget* AOwner, const QString& ATitle, const QString
 }
 
 TAppCodeForm::~TAppCodeForm() { RemoveThemeListener(this); }
+
+void TAppCodeForm::ScrollBody()
+{
+    QLayout* holder = FBody->parentWidget() ? FBody->parentWidget()->layout() : nullptr;
+    if (FBodyScroll || !holder)
+        return;
+    auto* scroll = new QScrollArea(FBody->parentWidget());
+    scroll->setObjectName(QStringLiteral("scrBody"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // As large as the content where there is room, smaller (with scroll bars) where there is not.
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    scroll->setSizePolicy(FBody->sizePolicy());
+    delete holder->replaceWidget(FBody, scroll);
+    scroll->setWidget(FBody);
+    FBodyScroll = scroll;
+}
 
 QString TAppCodeForm::TitleText() const { return FTitle->text(); }
 QString TAppCodeForm::SubtitleText() const { return FSubtitle->text(); }

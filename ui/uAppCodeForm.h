@@ -23,6 +23,7 @@ class TDateEdit;
 class TFilterComboBox;
 class TNumberEdit;
 
+class QScrollArea;
 class TElidedLabel;
 
 class TAppCodeForm : public QDialog {
@@ -47,6 +48,10 @@ public:
     bool IsCompactFooter() const { return FCompactFooter; }
     void UpdateFooter();
     bool FitToContent();
+    // The body moves into a scroll area (once), for a window whose content is larger than its screen's work
+    // area; the header and the footer (status line, buttons) stay in view.
+    void ScrollBody();
+    bool IsBodyScrolled() const { return FBodyScroll != nullptr; }
     bool FocusControl(QWidget* AControl);
     void SetControlVisible(QWidget* AControl, bool AVisible);
     void SetControlEnabled(QWidget* AControl, bool AEnabled);
@@ -100,6 +105,7 @@ private:
     TLayoutGroup* FRoot;
     TLayoutGroup* FHeader;
     TLayoutGroup* FBody;
+    QScrollArea* FBodyScroll = nullptr;
     TLayoutGroup* FFooter;
     QLabel* FLogo;
     QLabel* FTitle;

@@ -1,6 +1,7 @@
 #include "ui/uAppFormFit.h"
 
 #include "platform/widgets/GridView.h"
+#include "ui/uAppCodeForm.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppFormHeader.h"
 #include "ui/uAppScale.h"
@@ -219,7 +220,22 @@ void FormFitAdjustControls(QWidget* AForm)
     }
     // A list to pick from shows its longest item whole, even where the window gave it a fixed width.
     for (QComboBox* combo : AForm->findChildren<QComboBox*>()) {
-        if (combo->window() != AForm || combo->isEditable() || combo->count() == 0)
+        if (combo->window() != AForm)
+            continue;
+        // A box one types into shows the text it holds when the window opens (a buyer's name) whole.
+        if (combo->isEditable() && combo->lineEdit() && !combo->currentText().isEmpty()) {
+            const QLineEdit* edit = combo->lineEdit();
+            const int needed = edit->fontMetrics().horizontalAdvance(combo->currentText()) + 2 * 2 + 2
+                + edit->textMargins().left() + edit->textMargins().right() + (combo->width() - edit->width());
+            if (edit->width() <= 0)
+                continue;
+            if (combo->maximumWidth() < needed)
+                combo->setMaximumWidth(needed);
+            if (combo->minimumWidth() < needed)
+                combo->setMinimumWidth(needed);
+            continue;
+        }
+        if (combo->isEditable() || combo->count() == 0)
             continue;
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         // Its size hint follows the font of the scale; its minimum hint is kept from before (Qt renews only
@@ -229,6 +245,13 @@ void FormFitAdjustControls(QWidget* AForm)
             combo->setMaximumWidth(needed);
         if (combo->minimumWidth() < needed)
             combo->setMinimumWidth(needed);
+    }
+    // A group or panel keeps room for its content even where the window gave it a smaller least width.
+    for (QWidget* w : AForm->findChildren<QWidget*>()) {
+        if (w->window() != AForm || w->minimumWidth() <= 0 || !w->layout())
+            continue;
+        if (const int needed = w->layout()->totalMinimumSize().width(); w->minimumWidth() < needed && w->maximumWidth() >= needed)
+            w->setMinimumWidth(needed);
     }
     for (QLabel* label : AForm->findChildren<QLabel*>()) {
         if (label->window() != AForm || !label->wordWrap() || label->text().isEmpty())
@@ -366,6 +389,23 @@ void TAppFormFit::Fit(QWidget* AForm)
     const QRect frame = AForm->frameGeometry();
     const QSize border(frame.width() - AForm->width(), frame.height() - AForm->height());
     const int maxW = work.width() - border.width(), maxH = work.height() - border.height();
+    // A sentence on one line wider than the screen wraps instead.
+    for (QLabel* label : AForm->findChildren<QLabel*>()) {
+        if (label->window() != AForm || label->wordWrap() || !label->pixmap().isNull() || label->property("ElidesText").toBool()
+            || !label->text().contains(QLatin1Char(' ')) || Qt::mightBeRichText(label->text()))
+            continue;
+        if (label->sizeHint().width() > maxW * 3 / 4)
+            label->setWordWrap(true);
+    }
+    // Content that cannot fit the work area scrolls inside the window, whose frame stays on the screen.
+    if (auto* code = qobject_cast<TAppCodeForm*>(AForm); code && !code->IsBodyScrolled() && !IsAppDialog(AForm)) {
+        const QSize least = FormFitMinimumSize(AForm, std::min(AForm->width(), maxW));
+        if (least.width() > maxW || least.height() > maxH) {
+            code->ScrollBody();
+            FormFitSettleLayouts();
+            AForm->layout()->activate();
+        }
+    }
     const int w = std::min(std::max(AForm->width(), FormFitContentSize(AForm, AForm->width()).width()), maxW);
     // Heights at the final width: wrapped texts need more lines in a narrower window.
     const QSize content = FormFitContentSize(AForm, w);

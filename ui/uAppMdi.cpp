@@ -634,7 +634,13 @@ void SetPanelAuto(QLabel* APanel, int AWidth, int AMinWidth)
 
 void SetPanelFixed(QLabel* APanel, int AWidth)
 {
-    if (APanel) APanel->setFixedWidth(AWidth);
+    if (!APanel) return;
+    // As wide as asked where there is room; on a narrow screen at a large scale it gives up to half of it
+    // (its text then ends in "…") rather than being drawn over its neighbours.
+    APanel->setMaximumWidth(AWidth);
+    APanel->setMinimumWidth(AWidth / 2);
+    APanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    APanel->setProperty("AppPanelWidth", AWidth);
 }
 
 void SetupMainStatusBar(QStatusBar* ABar)

@@ -1,6 +1,6 @@
 // The frame's checks on every window the test executable registered: at 100, 125 and 150 % each window
-// shows all of its texts (with a long error in its status line) inside a 1920 x 1080 screen, with a
-// screenshot of each for a look; and Tab walks each window from its first editor through every control
+// shows all of its texts (with a long error in its status line) inside a 1366 x 768 and a 1920 x 1080
+// screen, with a screenshot of each for a look; and Tab walks each window from its first editor through every control
 // in reading order to its default button.
 
 #include "platform/registry/UserRegistry.h"
@@ -87,10 +87,14 @@ std::vector<QString> AppWindowNames()
 TEST_P(AppWindowCheck, ShowsAllItsTextsAtEveryScale)
 {
     const TAppWindowEntry& entry = Entry(GetParam());
-    ASSERT_TRUE(Screen->Applied()) << "the offscreen screen could not be made 1920 x 1080";
+    // A small laptop's screen and a common desktop one: the frame lies inside the work area of both.
+    for (const QSize& size : {QSize(1366, 768), QSize(1920, 1080)})
     for (int scale : {100, 125, 150}) {
+        Screen.reset();
+        Screen = std::make_unique<TOffscreenScreenSize>(size);
+        ASSERT_TRUE(Screen->Applied()) << "the offscreen screen could not be made " << size.width() << " x " << size.height();
         SetAppScale(scale, false);
-        SCOPED_TRACE(QStringLiteral("%1 at %2 %").arg(entry.Name).arg(scale).toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 on %2 x %3 at %4 %").arg(entry.Name).arg(size.width()).arg(size.height()).arg(scale).toStdString());
         TAppWindowSample sample = entry.Make();
         QWidget* window = sample.Window.get();
         ASSERT_TRUE(Open(window));
@@ -107,7 +111,7 @@ TEST_P(AppWindowCheck, ShowsAllItsTextsAtEveryScale)
             EXPECT_GE(form->StatusLabel()->width() + others + 24 * scale / 100, form->Footer()->width())
                 << "the status line is narrower than the footer";
         }
-        const QString shot = QStringLiteral("Fit-%1-%2.png").arg(entry.Name).arg(scale);
+        const QString shot = QStringLiteral("Fit-%1-%2-%3.png").arg(entry.Name).arg(size.height()).arg(scale);
         window->grab().save(QDir(TestArtifactsDir()).filePath(shot));
         const QStringList faults = TextFitFaults(window);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();

@@ -261,7 +261,7 @@ TEST(AppMdiStatusBarTest, MainStatusBarLayout)
     SetupMainStatusBar(&bar);
     const QList<QLabel*> panels = StatusPanels(&bar);
     ASSERT_EQ(panels.size(), 4);
-    EXPECT_EQ(panels[0]->minimumWidth(), 280);
+    EXPECT_EQ(panels[0]->minimumWidth(), 140);
     EXPECT_EQ(panels[0]->maximumWidth(), 280);
     EXPECT_EQ(panels[1]->minimumWidth(), 120);
     EXPECT_EQ(panels[2]->maximumWidth(), 140);

@@ -62,9 +62,10 @@ TfrmVatProportion::TfrmVatProportion(QWidget* AOwner, TVatProportionRepository* 
     setWindowTitle(QStringLiteral("Proporcja VAT (art. 90)"));
     FLoading = true;
 
-    QLabel* summary = AddSummaryLabel(Body());
-    summary->setText(QStringLiteral("Odliczenie według proporcji wstępnej, po zakończeniu roku korekta według proporcji ostatecznej "
-                                    "(art. 91 ust. 1-3)."));
+    // A sentence, not a one-line summary: it wraps in a narrow window.
+    QLabel* summary = AddLabel(Body(), QStringLiteral("Odliczenie według proporcji wstępnej, po zakończeniu roku korekta według "
+                                                      "proporcji ostatecznej (art. 91 ust. 1-3)."), true);
+    summary->setWordWrap(true);
     summary->setToolTip(QStringLiteral("Zakupy związane ze sprzedażą opodatkowaną i zwolnioną odlicza się według proporcji wstępnej "
                                        "(pozycja faktury: odliczenie „według proporcji”); po zakończeniu roku - korekta według proporcji "
                                        "ostatecznej w deklaracji za styczeń (art. 91 ust. 1-3). Środki trwałe - okno Korekty VAT (art. 91)."));
