@@ -188,8 +188,12 @@ void TAppCodeForm::ScrollBody()
     // As large as the content where there is room, smaller (with scroll bars) where there is not.
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     scroll->setSizePolicy(FBody->sizePolicy());
+    const bool shown = !FBody->isHidden();
     delete holder->replaceWidget(FBody, scroll);
     scroll->setWidget(FBody);
+    // A widget given a new parent is hidden until shown again.
+    FBody->setVisible(shown);
+    scroll->setVisible(shown);
     FBodyScroll = scroll;
 }
 

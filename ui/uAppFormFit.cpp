@@ -222,19 +222,6 @@ void FormFitAdjustControls(QWidget* AForm)
     for (QComboBox* combo : AForm->findChildren<QComboBox*>()) {
         if (combo->window() != AForm)
             continue;
-        // A box one types into shows the text it holds when the window opens (a buyer's name) whole.
-        if (combo->isEditable() && combo->lineEdit() && !combo->currentText().isEmpty()) {
-            const QLineEdit* edit = combo->lineEdit();
-            const int needed = edit->fontMetrics().horizontalAdvance(combo->currentText()) + 2 * 2 + 2
-                + edit->textMargins().left() + edit->textMargins().right() + (combo->width() - edit->width());
-            if (edit->width() <= 0)
-                continue;
-            if (combo->maximumWidth() < needed)
-                combo->setMaximumWidth(needed);
-            if (combo->minimumWidth() < needed)
-                combo->setMinimumWidth(needed);
-            continue;
-        }
         if (combo->isEditable() || combo->count() == 0)
             continue;
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);

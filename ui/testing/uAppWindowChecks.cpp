@@ -201,23 +201,10 @@ void DateCellFaults(const QTableView* ATable, QStringList& AFaults)
     }
 }
 
-// A list to pick from shows each of its items whole; a box one types into shows its current text whole.
+// A list to pick from shows each of its items whole (its current text among them).
 void ComboFaults(const QComboBox* ACombo, QStringList& AFaults)
 {
-    if (ACombo->isEditable()) {
-        const QLineEdit* edit = ACombo->lineEdit();
-        const QString text = ACombo->currentText();
-        if (!edit || text.isEmpty())
-            return;
-        const QMargins margins = edit->textMargins();
-        // The line edit's own frame and the two pixels of its text's margin.
-        const int room = edit->width() - margins.left() - margins.right() - 2 * 2 - (edit->hasFrame() ? 2 : 0);
-        const int needed = edit->fontMetrics().horizontalAdvance(text);
-        if (needed > room)
-            AFaults << FitFault(ACombo, text, needed, room);
-        return;
-    }
-    if (ACombo->count() == 0)
+    if (ACombo->isEditable() || ACombo->count() == 0)
         return;
     QStyleOptionComboBox option;
     option.initFrom(ACombo);

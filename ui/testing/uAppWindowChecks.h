@@ -6,10 +6,10 @@
 
 class QWidget;
 
-// One line per label, button, tab, group title, grid header, combo box (its items, or the text typed into it)
-// or open list of a control (its font and rows) of AWindow whose text is cut (or per wrapped text whose lines
-// do not fit), per two controls drawn over each other, and for a window whose frame lies outside the work
-// area of its screen.
+// One line per label, button, tab, group title, grid header, combo box (its items) or open list of a
+// control (its font and rows) of AWindow whose text is cut (or per wrapped text whose lines do not fit),
+// per two controls drawn over each other, and for a window whose frame lies outside the work area of its
+// screen.
 QStringList TextFitFaults(QWidget* AWindow);
 // Walks the Tab key through a shown, active window from the control focused when it opened. One line per
 // fault: no control focused at the start, a focusable control Tab never reaches, a control Tab cannot leave,

@@ -101,6 +101,24 @@ QWidget* FirstTabStop(QWidget* AForm)
     return nullptr;
 }
 
+// A main window whose windows open as tabs, freed with it.
+struct TKeyMainWindow {
+    QMainWindow Main;
+    TKeyMainWindow()
+    {
+        Main.setCentralWidget(new QMdiArea);
+        Main.statusBar();
+        Main.resize(1000, 700);
+        ShowActive(&Main);
+        TAppMdi::Initialize(&Main);
+    }
+    ~TKeyMainWindow()
+    {
+        TAppMdi::FreeAll();
+        TAppMdi::Finalize();
+    }
+};
+
 class AppKeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override { EnsureAppTheme(); }
@@ -154,12 +172,7 @@ TEST_F(AppKeyboardTest, AltWithALetterOfNoControlIsNeverTyped)
 
 TEST_F(AppKeyboardTest, WindowsShownAsTabsGetAltLettersThatAnswerInTheFocusedTabOnly)
 {
-    QMainWindow main;
-    main.setCentralWidget(new QMdiArea);
-    main.statusBar();
-    main.resize(1000, 700);
-    ShowActive(&main);
-    TAppMdi::Initialize(&main);
+    TKeyMainWindow tabs;
     auto* first = static_cast<TKeyListForm*>(TAppMdi::OpenWindow(QStringLiteral("A"), [] { return new TKeyListForm; }));
     auto* second = static_cast<TKeyListForm*>(TAppMdi::OpenWindow(QStringLiteral("B"), [] { return new TKeyListForm; }));
     ASSERT_TRUE(first && second);
@@ -173,18 +186,12 @@ TEST_F(AppKeyboardTest, WindowsShownAsTabsGetAltLettersThatAnswerInTheFocusedTab
     EXPECT_TRUE(QTest::qWaitFor([&] { return !second->Log.isEmpty(); }, 2000));
     EXPECT_EQ(second->Log, QStringList{QStringLiteral("edytuj")});
     EXPECT_TRUE(first->Log.isEmpty());
-    TAppMdi::FreeAll();
-    TAppMdi::Finalize();
 }
 
 TEST_F(AppKeyboardTest, AfterAModalWindowClosesTheControlThatHadTheKeyboardHasItAgain)
 {
-    QMainWindow main;
-    main.setCentralWidget(new QMdiArea);
-    main.statusBar();
-    main.resize(1000, 700);
-    ShowActive(&main);
-    TAppMdi::Initialize(&main);
+    TKeyMainWindow tabs;
+    QMainWindow& main = tabs.Main;
     auto* list = static_cast<TKeyListForm*>(TAppMdi::OpenWindow(QStringLiteral("A"), [] { return new TKeyListForm; }));
     ASSERT_TRUE(list);
     QTest::qWait(20);
@@ -224,8 +231,6 @@ TEST_F(AppKeyboardTest, AfterAModalWindowClosesTheControlThatHadTheKeyboardHasIt
         EXPECT_TRUE(QTest::qWaitFor([&] { return !list->Log.isEmpty(); }, 2000));
         EXPECT_EQ(list->Log, QStringList{QStringLiteral("edytuj")});
     }
-    TAppMdi::FreeAll();
-    TAppMdi::Finalize();
 }
 
 TEST_F(AppKeyboardTest, InsertRunsTheAddCommandNearestTheFocus)
