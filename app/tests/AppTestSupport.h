@@ -175,9 +175,9 @@ protected:
         QToolButton* button = TAppRibbonLayout::ButtonOf(TAppRibbonLayout::BarOf(Main->Ribbon(), item), item);
         ASSERT_TRUE(button) << "the item " << AKey.toStdString() << " is on no group";
         Main->Ribbon()->setCurrentWidget(TAppRibbonLayout::TabOf(Main->Ribbon(), TAppRibbonLayout::BarOf(Main->Ribbon(), item)));
-        // The ribbon fits its groups again after a change of scale, once the events pending have run.
-        for (int i = 0; i < 3; ++i)
-            QApplication::processEvents();
+        // The ribbon fits its groups to the scale now (it does so by itself once the events pending have run,
+        // which a window opened from a timer before this click must not see yet).
+        TAppRibbonLayout::FitTab(Main->Ribbon()->currentWidget());
         // A group the ribbon's width collapsed offers the item in its drop-down's menu.
         if (QToolButton* dropDown = TAppRibbonLayout::DropDownOf(TAppRibbonLayout::BarOf(Main->Ribbon(), item))) {
             ASSERT_TRUE(dropDown->isVisible()) << AKey.toStdString();
