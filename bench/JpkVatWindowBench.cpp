@@ -114,15 +114,15 @@ int main(int argc, char** argv)
     }
     std::printf("LoadPeriod of 03.2026 (best of 3): %.3f s for %zu entries, %d grid rows\n", best, form.Entries().size(),
                 GridRowCount(form.EntryGrid()));
-    // Where the time goes: the register read and the month's request, both also inside LoadPeriod.
+    // Where the time goes: the month's request (which holds the register read, once) inside LoadPeriod.
     t.restart();
     const size_t read = service.VatRegister().GetEntries(companyId, 2026, 3, 3).size();
     const double entriesTime = t.nsecsElapsed() / 1e9;
     t.restart();
     service.PrepareRequest(companyId, 2026, 3);
     const double requestTime = t.nsecsElapsed() / 1e9;
-    std::printf("  of which GetEntries %.3f s (%zu entries), PrepareRequest %.3f s, the rest (totals, grid) %.3f s\n", entriesTime, read,
-                requestTime, std::max(0.0, best - entriesTime - requestTime));
+    std::printf("  of which PrepareRequest %.3f s (its GetEntries alone: %.3f s, %zu entries), the rest (totals, grid) %.3f s\n", requestTime,
+                entriesTime, read, std::max(0.0, best - requestTime));
 
     const double shell = ShellSeconds(
         file, QStringLiteral("SELECT r.*, k.pole, k.kwota FROM rejestr_vat r LEFT JOIN rejestr_vat_kwota k ON k.id_rejestr_vat = r.id "

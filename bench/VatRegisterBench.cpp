@@ -1,6 +1,7 @@
 // The VAT register of one busy month: GetEntries of a month holding many entries (two to four amounts each)
-// and their totals per JPK field, beside the sqlite3 shell summing the same amount rows with one GROUP BY.
-// Prints both times, their ratio, and whether every field's total equals the shell's.
+// and their totals per JPK field, beside the sqlite3 shell reading the same rows (every column of the month's
+// entries and their amount rows) and summing the amounts with one GROUP BY. Prints the times, the ratios, the
+// memory the read took above what the filled book held, and whether every field's total equals the shell's.
 // Usage: bench_vat_register [entries=100000]
 
 #include "bench/BenchBook.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +26,49 @@
 #include <cstdlib>
 
 namespace {
+
+// The process's peak resident memory (VmHWM) in MiB; ResetPeak starts a new peak from what is resident now.
+double VatBenchPeakMib()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+double VatBenchResidentMib()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+void VatBenchResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Best of three runs of AScript in the shell; -1 without it.
+double VatBenchShellBest(const QString& AFile, const QString& AScript, QString* AOutput = nullptr)
+{
+    double best = -1;
+    for (int round = 0; round < 3; ++round) {
+        const double s = ShellSeconds(AFile, AScript, AOutput);
+        if (s < 0)
+            return -1;
+        best = best < 0 ? s : std::min(best, s);
+    }
+    return best;
+}
 
 // AEntries entries of 03.2026 and a tenth as many in each neighbouring month; amounts with grosze.
 void VatBenchFill(TDbConnection& C, int ACompany, int AEntries)
@@ -80,6 +125,8 @@ int main(int argc, char** argv)
     std::printf("filled %d entries of 03.2026 (and %d in 02 and 04) in %.3f s\n", entries, entries / 5, t.nsecsElapsed() / 1e9);
 
     TVatRegisterRepository reg(&c);
+    VatBenchResetPeak();
+    const double resident = VatBenchResidentMib();
     double best = 1e9;
     TJpkAmounts totals;
     size_t read = 0;
@@ -93,10 +140,22 @@ int main(int argc, char** argv)
         totals = sum;
         read = list.size();
     }
+    const double peak = VatBenchPeakMib();
     std::printf("GetEntries of 03.2026 with JPK totals (best of 3): %.3f s for %zu entries\n", best, read);
+    std::printf("  memory: %.1f MiB resident before, peak %.1f MiB during the reads (%.0f bytes an entry)\n", resident, peak,
+                read ? (peak - resident) * 1048576.0 / static_cast<double>(read) : 0.0);
+
+    const QString month = QStringLiteral(" WHERE r.id_firma = %1 AND r.rok = 2026 AND r.miesiac = 3").arg(companyId);
+    QStringList columns;
+    for (const QString& column : TVatRegisterRepository::EntryColumns())
+        columns << QStringLiteral("r.") + column;
+    const double shellRows = VatBenchShellBest(
+        file, QStringLiteral(".output /dev/null\nSELECT r.id, %1 FROM rejestr_vat r%2 ORDER BY r.rodzaj, r.rok, r.miesiac, r.data_wystawienia, r.id;\n"
+                             "SELECT k.id_rejestr_vat, k.pole, k.kwota FROM rejestr_vat_kwota k JOIN rejestr_vat r ON r.id = k.id_rejestr_vat%2;\n")
+                  .arg(columns.join(QStringLiteral(", ")), month));
 
     QString out;
-    const double shell = ShellSeconds(
+    const double shell = VatBenchShellBest(
         file,
         QStringLiteral("SELECT pole, printf('%.2f', SUM(kwota)) FROM rejestr_vat_kwota k JOIN rejestr_vat r ON r.id = k.id_rejestr_vat "
                        "WHERE r.id_firma = %1 AND r.rok = 2026 AND r.miesiac = 3 GROUP BY pole;\n")
@@ -106,8 +165,10 @@ int main(int argc, char** argv)
         std::printf("sqlite3 shell not found: no reference\n");
         return 0;
     }
-    std::printf("sqlite3 shell, SUM per field of the month: %.3f s\n", shell);
-    std::printf("ratio GetEntries / shell: %.1f\n", shell > 0 ? best / shell : 0.0);
+    std::printf("sqlite3 shell reading the same rows (entries, then their amounts; best of 3): %.3f s\n", shellRows);
+    std::printf("sqlite3 shell, SUM per field of the month (best of 3): %.3f s\n", shell);
+    std::printf("ratio GetEntries / shell reading the same rows: %.2f\n", shellRows > 0 ? best / shellRows : 0.0);
+    std::printf("ratio GetEntries / shell's sum: %.1f\n", shell > 0 ? best / shell : 0.0);
 
     QMap<QString, QString> shellTotals;
     static const QRegularExpression row(QStringLiteral("^([A-Za-z0-9_]+)\\|(-?[0-9]+\\.[0-9]{2})$"));

@@ -12,6 +12,10 @@
 #include "users/uUsers.h"
 #include "vat/register/uVatRegisterSchema.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace {
 
 const QString kVatRegisterRightsFunction = QStringLiteral("JPK_VAT");
@@ -189,25 +193,65 @@ void TVatRegisterRepository::InTransaction(const std::function<void()>& ABody) {
 
 TVatRegisterEntry TVatRegisterRepository::ReadEntry(const TDbQuery& AQuery) { return VatReadEntryRow(TVatEntryFieldSet(AQuery)); }
 
+namespace {
+
+// Amount rows (entry id, field code, amount) of AQuery into the entries [AFrom, ATo) they belong to; a row of
+// another entry (one written between the two reads) is left out, as is a field code this program does not
+// know (a later version's field). The codes are few, so each is looked up once.
+void VatReadAmountRows(TDbQuery& AQuery, TVatRegisterEntries& AEntries, size_t AFrom, size_t ATo)
+{
+    QHash<qint32, size_t> at;
+    at.reserve(static_cast<qsizetype>(ATo - AFrom));
+    for (size_t i = AFrom; i < ATo; ++i) {
+        AEntries[i].Amounts.Clear();
+        at.insert(AEntries[i].Id, i);
+    }
+    AQuery.Open();
+    if (AQuery.Eof())
+        return;
+    const TDbField& entry = AQuery.Fields(0);
+    const TDbField& pole = AQuery.Fields(1);
+    const TDbField& kwota = AQuery.Fields(2);
+    QHash<QString, int> fieldOf; // -1: not a field of this program
+    for (; !AQuery.Eof(); AQuery.Next()) {
+        const auto target = at.constFind(entry.AsInteger());
+        if (target == at.constEnd())
+            continue;
+        const QString code = pole.AsString();
+        auto known = fieldOf.constFind(code);
+        if (known == fieldOf.constEnd()) {
+            TJpkField field{};
+            known = fieldOf.insert(code, TryJpkFieldFromCode(code, field) ? static_cast<int>(field) : -1);
+        }
+        if (known.value() >= 0)
+            AEntries[target.value()].Amounts.SetValue(static_cast<TJpkField>(known.value()), kwota.AsCurrency());
+    }
+}
+
+} // namespace
+
 void TVatRegisterRepository::LoadAmounts(TVatRegisterEntries& AEntries)
 {
-    if (AEntries.empty())
+    if (AEntries.size() == 1) {
+        // One entry, read many times over in an import: a statement prepared once.
+        auto q = PooledQuery(QStringLiteral("SELECT id_rejestr_vat, pole, kwota FROM rejestr_vat_kwota WHERE id_rejestr_vat = :id_rejestr_vat"));
+        SetParamInt(*q, QStringLiteral("id_rejestr_vat"), AEntries.front().Id);
+        VatReadAmountRows(*q, AEntries, 0, 1);
         return;
-    auto q = NewQuery(QStringLiteral("SELECT pole, kwota FROM rejestr_vat_kwota WHERE id_rejestr_vat = :id_rejestr_vat"));
-    for (TVatRegisterEntry& e : AEntries) {
-        e.Amounts.Clear();
-        SetParamInt(*q, QStringLiteral("id_rejestr_vat"), e.Id);
-        q->Open();
-        if (q->Eof())
-            continue;
-        const TDbField& pole = q->FieldByName(QStringLiteral("pole"));
-        const TDbField& kwota = q->FieldByName(QStringLiteral("kwota"));
-        for (; !q->Eof(); q->Next()) {
-            TJpkField field{};
-            // A name this program does not know (a later version's field) is left out.
-            if (TryJpkFieldFromCode(pole.AsString(), field))
-                e.Amounts.SetValue(field, kwota.AsCurrency());
+    }
+    // Ids go into the text as numbers, a few hundred a statement, so any list takes a handful of reads.
+    constexpr size_t kIdsPerRead = 500;
+    for (size_t from = 0; from < AEntries.size(); from += kIdsPerRead) {
+        const size_t to = std::min(AEntries.size(), from + kIdsPerRead);
+        QString ids;
+        for (size_t i = from; i < to; ++i) {
+            if (i > from)
+                ids += QLatin1Char(',');
+            ids += QString::number(AEntries[i].Id);
         }
+        auto q = NewQuery(QStringLiteral("SELECT id_rejestr_vat, pole, kwota FROM rejestr_vat_kwota WHERE id_rejestr_vat IN (") + ids
+                          + QLatin1Char(')'));
+        VatReadAmountRows(*q, AEntries, from, to);
     }
 }
 
@@ -229,7 +273,17 @@ TVatRegisterEntries TVatRegisterRepository::GetEntries(qint32 ACompanyId, qint32
                 entries.push_back(VatReadEntryRow(fields));
         }
     }
-    LoadAmounts(entries);
+    if (entries.empty())
+        return entries;
+    // The amounts of the same rows in one read, joined to their entries in memory.
+    auto q = NewQuery(QStringLiteral("SELECT k.id_rejestr_vat, k.pole, k.kwota FROM rejestr_vat_kwota k JOIN rejestr_vat r ON r.id = "
+                                     "k.id_rejestr_vat WHERE r.id_firma = :id_firma AND r.rok = :rok AND r.miesiac BETWEEN :miesiac_od AND "
+                                     ":miesiac_do"));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamInt(*q, QStringLiteral("rok"), AYear);
+    SetParamInt(*q, QStringLiteral("miesiac_od"), AMonthFrom);
+    SetParamInt(*q, QStringLiteral("miesiac_do"), AMonthTo);
+    VatReadAmountRows(*q, entries, 0, entries.size());
     return entries;
 }
 
@@ -237,7 +291,7 @@ bool TVatRegisterRepository::FindById(qint32 AId, TVatRegisterEntry& AEntry)
 {
     TVatRegisterEntries found;
     {
-        auto q = NewQuery(VatSelectEntries() + QStringLiteral(" FROM rejestr_vat WHERE id = :id"));
+        auto q = PooledQuery(VatSelectEntries() + QStringLiteral(" FROM rejestr_vat WHERE id = :id"));
         SetParamInt(*q, QStringLiteral("id"), AId);
         q->Open();
         if (q->Eof()) {
@@ -255,7 +309,7 @@ bool TVatRegisterRepository::FindFirstId(const QString& ASql, const std::functio
 {
     qint32 id = 0;
     {
-        auto q = NewQuery(ASql);
+        auto q = PooledQuery(ASql);
         ABind(*q);
         q->Open();
         if (!q->Eof())
@@ -356,11 +410,11 @@ void TVatRegisterRepository::SetEntryParams(TDbQuery& AQuery, const TVatRegister
 void TVatRegisterRepository::SaveAmounts(const TVatRegisterEntry& AEntry)
 {
     {
-        auto del = NewQuery(QStringLiteral("DELETE FROM rejestr_vat_kwota WHERE id_rejestr_vat = :id_rejestr_vat"));
+        auto del = PooledQuery(QStringLiteral("DELETE FROM rejestr_vat_kwota WHERE id_rejestr_vat = :id_rejestr_vat"));
         SetParamInt(*del, QStringLiteral("id_rejestr_vat"), AEntry.Id);
         del->ExecSQL();
     }
-    auto ins = NewQuery(QStringLiteral("INSERT INTO rejestr_vat_kwota (id_rejestr_vat, pole, kwota) VALUES (:id_rejestr_vat, :pole, :kwota)"));
+    auto ins = PooledQuery(QStringLiteral("INSERT INTO rejestr_vat_kwota (id_rejestr_vat, pole, kwota) VALUES (:id_rejestr_vat, :pole, :kwota)"));
     for (TJpkField f : AllJpkFields()) {
         const Currency amount = AEntry.Amounts.GetValue(f).Round(2, TRoundingMode::HalfAwayFromZero);
         if (amount.IsZero())
@@ -374,7 +428,7 @@ void TVatRegisterRepository::SaveAmounts(const TVatRegisterEntry& AEntry)
 
 void TVatRegisterRepository::InsertEntry(TVatRegisterEntry& AEntry)
 {
-    auto q = NewQuery(DbInsertSql(*FConnection, QStringLiteral("rejestr_vat"), EntryColumns(), true));
+    auto q = PooledQuery(DbInsertSql(*FConnection, QStringLiteral("rejestr_vat"), EntryColumns(), true));
     SetEntryParams(*q, AEntry);
     AEntry.Id = DbExecInsertReturningId(*q);
 }
@@ -417,7 +471,7 @@ void TVatRegisterRepository::Save(TVatRegisterEntry& AEntry)
         if (e.Id != 0) {
             qint32 storedCompany = 0, storedYear = 0, storedMonth = 0;
             {
-                auto q = NewQuery(QStringLiteral("SELECT id_firma, rok, miesiac FROM rejestr_vat WHERE id = :id"));
+                auto q = PooledQuery(QStringLiteral("SELECT id_firma, rok, miesiac FROM rejestr_vat WHERE id = :id"));
                 SetParamInt(*q, QStringLiteral("id"), e.Id);
                 q->Open();
                 if (q->Eof())
@@ -433,7 +487,7 @@ void TVatRegisterRepository::Save(TVatRegisterEntry& AEntry)
             for (const QString& c : EntryColumns())
                 if (c != QLatin1String("data_utworzenia"))
                     assignments << c + QStringLiteral(" = :") + c;
-            auto q = NewQuery(QStringLiteral("UPDATE rejestr_vat SET ") + assignments.join(QStringLiteral(", "))
+            auto q = PooledQuery(QStringLiteral("UPDATE rejestr_vat SET ") + assignments.join(QStringLiteral(", "))
                               + QStringLiteral(" WHERE id = :id"));
             SetEntryParams(*q, e);
             SetParamInt(*q, QStringLiteral("id"), e.Id);
@@ -484,7 +538,7 @@ TVatPeriodLock TVatRegisterRepository::ReadPeriodLock(qint32 ACompanyId, qint32 
     // Inside a write transaction on SQL Server the rows read are held, so no file of the month can be stored
     // or change its status until the write commits; SQLite's BEGIN IMMEDIATE already keeps other writers out.
     const QString hint = AHoldLock ? DbUpdateLockHint(*FConnection) : QString();
-    auto q = NewQuery(QStringLiteral("SELECT kod_statusu, korekta_otwarta, numer_referencyjny FROM rejestr_vat_jpk") + hint
+    auto q = PooledQuery(QStringLiteral("SELECT kod_statusu, korekta_otwarta, numer_referencyjny FROM rejestr_vat_jpk") + hint
                       + QStringLiteral(" WHERE id_firma = :id_firma AND rok = :rok AND miesiac = :miesiac AND srodowisko = 'PROD' "
                                        "ORDER BY id DESC"));
     SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);

@@ -381,12 +381,13 @@ void TfrmJpkVat::LoadPeriod(int AYear, int AMonth)
         FillSubmissions(0);
         return;
     }
-    FEntries = FService->VatRegister().GetEntries(FCompany.Id, AYear, AMonth, AMonth);
     LoadSubmissions();
 
     QString line;
     try {
+        // The request holds the month's entries: the grid shows them, so the month is read once.
         const TJpkVatRequest request = FService->PrepareRequest(FCompany.Id, AYear, AMonth);
+        FEntries = request.Entries;
         const bool quarterly = request.Variant == TJpkVatVariant::jvQuarterly;
         FDeclarationText = request.HasDeclaration() ? DeclarationSummaryText(request)
                                                     : QStringLiteral("Kwota do zapłaty - w deklaracji za kwartał (ostatni miesiąc kwartału).");
@@ -405,6 +406,7 @@ void TfrmJpkVat::LoadPeriod(int AYear, int AMonth)
             line += QLatin1Char(' ') + check.Message();
     } catch (const EJpkVatServiceError& e) {
         line = e.Message();
+        FEntries = FService->VatRegister().GetEntries(FCompany.Id, AYear, AMonth, AMonth);
     }
     switch (FService->VatRegister().PeriodLock(FCompany.Id, AYear, AMonth)) {
     case TVatPeriodLock::vplAccepted: line += QStringLiteral(" Okres zamknięty - JPK_VAT przyjęty (UPO)."); break;

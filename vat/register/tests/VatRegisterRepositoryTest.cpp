@@ -3,6 +3,8 @@
 #include "db/uDbTransaction.h"
 #include "platform/data/DbMonitor.h"
 
+#include <QMap>
+
 namespace {
 
 Currency VatAmt(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
@@ -168,6 +170,49 @@ TEST_F(VatRegisterRepositoryTest, GetEntriesListsSalesBeforePurchasesThenByMonth
     }
     EXPECT_EQ(numbers, QStringList({"S1a", "S1b", "S3", "Z0", "Z1", "Z2"}));
     EXPECT_TRUE(Reg.GetEntries(Company + 1, 2026, 1, 12).empty());
+}
+
+TEST_F(VatRegisterRepositoryTest, AMonthIsReadInTwoStatementsAndEachEntryGetsItsOwnAmounts)
+{
+    const int other = Db.AddCompany(QStringLiteral("Inna firma"), QStringLiteral("5265877635"));
+    // Entries of the month, of its neighbours and of another company, each with amounts of its own.
+    const struct {
+        int Company, Month;
+        const char* Number;
+        const char* Net;
+    } rows[] = {{Company, 3, "S1", "101.01"}, {Company, 2, "S0", "202.02"}, {Company, 3, "S2", "303.03"},
+                {other, 3, "X1", "404.04"},   {Company, 4, "S4", "505.05"}, {Company, 3, "S3", "606.06"}};
+    QMap<QString, qint32> idOf;
+    for (const auto& r : rows) {
+        TVatRegisterEntry e = SalesEntry(2026, r.Month, QString::fromLatin1(r.Number));
+        e.CompanyId = r.Company;
+        e.Amounts.SetValue(TJpkField::jf19, VatAmt(r.Net));
+        e.Amounts.SetValue(TJpkField::jf20, VatAmt(r.Net) / std::int64_t{10});
+        Reg.Save(e);
+        idOf.insert(e.DocumentNumber, e.Id);
+    }
+    // A field code of a later version is left out, the rest of the entry is read.
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO rejestr_vat_kwota (id_rejestr_vat, pole, kwota) VALUES (%1, 'K_999', 5)").arg(idOf["S2"]));
+
+    int statements = 0;
+    const int monitor = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
+        if (AEvent.Flag == TDbTraceFlag::Execute)
+            ++statements;
+    });
+    const TVatRegisterEntries list = Reg.GetEntries(Company, 2026, 3, 3);
+    RemoveSqlMonitor(monitor);
+    EXPECT_EQ(statements, 2) << "the entries, then their amounts";
+
+    QStringList read;
+    for (const TVatRegisterEntry& e : list)
+        read << e.DocumentNumber + u'=' + e.Amounts.GetValue(TJpkField::jf19).ToPlainString(2) + u'/'
+                    + e.Amounts.GetValue(TJpkField::jf20).ToPlainString(2);
+    EXPECT_EQ(read, QStringList({"S1=101.01/10.10", "S2=303.03/30.30", "S3=606.06/60.61"}));
+
+    // One entry and a list of entries read the same amounts.
+    TVatRegisterEntry one;
+    ASSERT_TRUE(Reg.FindById(idOf["S2"], one));
+    EXPECT_EQ(one.Amounts, list[1].Amounts);
 }
 
 TEST_F(VatRegisterRepositoryTest, LookUpsFindTheEntryOfADocument)
