@@ -2,6 +2,10 @@
 // The sqlite3 shell as the reference of the database benchmarks: it runs a script on the bench's file and
 // reports its own timing.
 
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -26,3 +30,38 @@ inline double ShellSeconds(const QString& AFile, const QString& AScript, QString
     return total;
 }
 
+// The highest rowid of every table, to tell the rows a run added.
+inline QMap<QString, qint64> MaxRowIds(TDbConnection& C)
+{
+    QMap<QString, qint64> r;
+    QStringList tables;
+    TDbQuery q(C, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+    for (q.Open(); !q.Eof(); q.Next())
+        tables << q.Fields(0).AsString();
+    q.Close();
+    for (const QString& t : tables) {
+        TDbQuery m(C, QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM \"%1\"").arg(t));
+        m.Open();
+        r.insert(t, m.Fields(0).AsInt64());
+    }
+    return r;
+}
+
+// The shell's time to insert the rows added between two snapshots, into empty copies of their tables.
+inline double ShellInsertSeconds(const QString& AFile, const QMap<QString, qint64>& ABefore, const QMap<QString, qint64>& AAfter, int& ARows)
+{
+    QString create, inserts;
+    ARows = 0;
+    for (auto it = AAfter.cbegin(); it != AAfter.cend(); ++it) {
+        const qint64 from = ABefore.value(it.key());
+        if (it.value() <= from)
+            continue;
+        const QString copy = QStringLiteral("wzorzec_") + it.key();
+        create += QStringLiteral("CREATE TABLE \"%1\" AS SELECT * FROM \"%2\" WHERE 0;\n").arg(copy, it.key());
+        QString out;
+        ShellSeconds(AFile, QStringLiteral(".timer off\n.mode insert \"%1\"\nSELECT * FROM \"%2\" WHERE rowid > %3;\n").arg(copy, it.key()).arg(from), &out);
+        inserts += out;
+        ARows += static_cast<int>(out.count(QStringLiteral("INSERT INTO")));
+    }
+    return ShellSeconds(AFile, QStringLiteral(".timer off\n") + create + QStringLiteral(".timer on\nBEGIN;\n") + inserts + QStringLiteral("COMMIT;\n"));
+}

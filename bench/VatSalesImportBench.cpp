@@ -1,7 +1,8 @@
 // The sales side of a busy month: ImportSalesInvoices of 03.2026 over AInvoices issued invoices (a quarter of
 // them under the cash method, with payments in March and April), first entering and then updating, beside
-// the sqlite3 shell running the import's candidate SELECT on the same file. Prints invoices per second and
-// the ratio to the shell.
+// the sqlite3 shell inserting the rows the entering run added (written out by the shell's insert mode) in one
+// transaction, and the shell running the import's candidate SELECT on the same file. Prints invoices per
+// second and the ratios to the shell.
 // Usage: bench_vat_sales_import [invoices=20000]
 
 #include "bench/BenchBook.h"
@@ -99,14 +100,21 @@ int main(int argc, char** argv)
     TVatRegisterRepository reg(&c);
     double first = 0, again = 0;
     TVatRegisterImportResult r;
+    const QMap<QString, qint64> before = MaxRowIds(c);
+    QMap<QString, qint64> entered;
     for (int round = 0; round < 2; ++round) {
         t.restart();
         r = reg.ImportSalesInvoices(companyId, 2026, 3);
         (round == 0 ? first : again) = t.nsecsElapsed() / 1e9;
+        if (round == 0)
+            entered = MaxRowIds(c);
         std::printf("ImportSalesInvoices 03.2026, %s: %.3f s (%.0f invoices/s) - added %d, updated %d, skipped %d\n",
                     round == 0 ? "entering" : "updating", round == 0 ? first : again, invoices / std::max(1e-9, round == 0 ? first : again),
                     r.Added, r.Updated, static_cast<int>(r.Skipped.size()));
     }
+
+    int rows = 0;
+    const double inserts = ShellInsertSeconds(file, before, entered, rows);
 
     // The import's candidate statement with its values written in (no cash-method start: the flag decides).
     const double shell = ShellSeconds(
@@ -121,6 +129,9 @@ int main(int argc, char** argv)
         std::printf("sqlite3 shell not found: no reference\n");
         return 0;
     }
+    std::printf("sqlite3 shell inserting the %d rows the entering run added, one transaction: %.3f s\n", rows, inserts);
+    std::printf("ratio ImportSalesInvoices (entering) / shell inserts: %.1f; (updating) / shell inserts: %.1f\n",
+                inserts > 0 ? first / inserts : 0.0, inserts > 0 ? again / inserts : 0.0);
     std::printf("sqlite3 shell, the candidate SELECT alone: %.3f s (%.0f invoices/s)\n", shell, invoices / std::max(1e-9, shell));
     std::printf("ratio ImportSalesInvoices (updating) / shell SELECT: %.1f\n", shell > 0 ? again / shell : 0.0);
     SetSessionUser(nullptr);

@@ -213,6 +213,8 @@ public:
     // The invoice's entry with its own period and full amounts; false with ASkip when it cannot be entered.
     bool BuildSalesEntry(qint32 ACompanyId, qint32 AInvoiceId, TVatRegisterEntry& AEntry, QString& ASkip, TSalesEntryFacts& AFacts);
     void ImportSalesInvoiceInMonth(qint32 ACompanyId, qint32 AInvoiceId, qint32 AYear, qint32 AMonth, TVatRegisterImportResult& AResult);
+    // The invoice's number for a message, or "faktura <id>" when it has none.
+    QString InvoiceNumberText(qint32 AInvoiceId);
     // After a payment or a buyer-status change: the outcome, or the register error, waits in LastRefresh.
     void RecalculateCashInvoice(qint32 AInvoiceId);
     // Asks the white list for the buyer's status on the supply day and stores it; the entries are not

@@ -2,12 +2,14 @@
 // enters, updates or removes one invoice's entry, with the cash method's share of the month.
 
 #include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 #include "refdata/calendar/uTaxCalendar.h"
 #include "vat/register/uVatRegisterRepository.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,6 +52,15 @@ TDateTime SalesNextMonth(TDateTime AMonthStart)
 }
 
 } // namespace
+
+QString TVatRegisterRepository::InvoiceNumberText(qint32 AInvoiceId)
+{
+    auto q = PooledQuery(QStringLiteral("SELECT numer FROM faktura WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AInvoiceId);
+    q->Open();
+    const QString number = q->Eof() ? QString() : q->Fields(0).AsString().trimmed();
+    return number.isEmpty() ? Format(QStringLiteral("faktura %d"), AInvoiceId) : number;
+}
 
 bool TVatRegisterRepository::BuildSalesEntry(qint32 ACompanyId, qint32 AInvoiceId, TVatRegisterEntry& AEntry, QString& ASkip,
                                              TSalesEntryFacts& AFacts)
@@ -241,8 +252,32 @@ TVatRegisterImportResult TVatRegisterRepository::ImportSalesInvoices(qint32 ACom
         for (q->Open(); !q->Eof(); q->Next())
             ids.push_back(q->Fields(0).AsInteger());
     }
-    for (qint32 id : ids)
-        ImportSalesInvoiceInMonth(ACompanyId, id, AYear, AMonth, result);
+    // One commit a batch, each invoice written whole or not at all (a savepoint of its own): an invoice the
+    // register refuses is reported and the batch goes on without it. A locked month or a failure of the
+    // database ends the import; the batches committed before it stay.
+    constexpr size_t kInvoicesPerCommit = 500;
+    for (size_t from = 0; from < ids.size(); from += kInvoicesPerCommit) {
+        const size_t to = std::min(ids.size(), from + kInvoicesPerCommit);
+        InTransaction([&] {
+            for (size_t i = from; i < to; ++i) {
+                // Sizes, not a copy: a copy would make each append below copy the lists.
+                const int added = result.Added, updated = result.Updated, removed = result.Removed;
+                const qsizetype skipped = result.Skipped.size(), warnings = result.Warnings.size();
+                try {
+                    RunInSavepoint(*FConnection, [&] { ImportSalesInvoiceInMonth(ACompanyId, ids[i], AYear, AMonth, result); });
+                } catch (const EVatRegisterLocked&) {
+                    throw;
+                } catch (const EVatRegisterError& e) {
+                    result.Added = added;
+                    result.Updated = updated;
+                    result.Removed = removed;
+                    result.Skipped.resize(skipped);
+                    result.Warnings.resize(warnings);
+                    result.Skipped << Format(QStringLiteral("%s - %s"), InvoiceNumberText(ids[i]), e.Message());
+                }
+            }
+        });
+    }
     return result;
 }
 

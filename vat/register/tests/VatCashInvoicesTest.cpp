@@ -253,6 +253,40 @@ TEST_F(VatSalesImportTest, InvoicesOfTheMonthBecomeEntriesOrNamedSkips)
     EXPECT_THROW(Reg.ImportSalesInvoices(Company, 2025, 11), EVatRegisterLocked);
 }
 
+TEST_F(VatSalesImportTest, AnInvoiceTheRegisterRefusesIsNamedAndTheOthersAreEntered)
+{
+    const int before = Invoice("FV/1", "2025-11-05 00:00:00.000", "2025-11-05 00:00:00.000", "123.00", "1");
+    const int refused = Invoice("FV/ZLY", "2025-11-06 00:00:00.000", "2025-11-06 00:00:00.000", "123.00", "1", "P1");
+    const int after = Invoice("FV/3", "2025-11-07 00:00:00.000", "2025-11-07 00:00:00.000", "123.00", "1");
+
+    const TVatRegisterImportResult r = Reg.ImportSalesInvoices(Company, 2025, 11);
+    EXPECT_EQ(r.Added, 2);
+    EXPECT_EQ(r.Skipped, QStringList{QStringLiteral("FV/ZLY - Kod kraju kontrahenta to dwie litery, np. DE.")});
+    EXPECT_NE(EntryOf(before, 2025, 11).Id, 0);
+    EXPECT_NE(EntryOf(after, 2025, 11).Id, 0);
+    EXPECT_EQ(EntryOf(refused, 2025, 11).Id, 0);
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat_kwota WHERE id_rejestr_vat NOT IN (SELECT id FROM rejestr_vat)")), 0);
+    EXPECT_FALSE(Db.Connection().InTransaction());
+}
+
+TEST_F(VatSalesImportTest, ADatabaseFailureMidInvoiceLeavesNoHalfWrittenEntry)
+{
+    Invoice("FV/1", "2025-11-05 00:00:00.000", "2025-11-05 00:00:00.000", "123.00", "1");
+    const int failing = Invoice("FV/2", "2025-11-06 00:00:00.000", "2025-11-06 00:00:00.000", "123.00", "1");
+    // The entry row goes in, then its amounts fail.
+    Sql(QStringLiteral("CREATE TRIGGER t_fail BEFORE INSERT ON rejestr_vat_kwota WHEN (SELECT id_faktura FROM rejestr_vat WHERE id = "
+                       "NEW.id_rejestr_vat) = %1 BEGIN SELECT RAISE(ABORT, 'dysk pełny'); END")
+            .arg(failing));
+
+    EXPECT_ANY_THROW(Reg.ImportSalesInvoices(Company, 2025, 11));
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 0) << "the batch is undone whole";
+    EXPECT_EQ(Count(QStringLiteral("rejestr_vat_kwota")), 0);
+    EXPECT_FALSE(Db.Connection().InTransaction());
+
+    Sql(QStringLiteral("DROP TRIGGER t_fail"));
+    EXPECT_EQ(Reg.ImportSalesInvoices(Company, 2025, 11).Added, 2);
+}
+
 TEST_F(VatSalesImportTest, CashMethodPutsTheVatIntoTheMonthsOfThePayments)
 {
     const int id = Invoice("FV/MK", "2026-03-10 00:00:00.000", "2026-03-10 00:00:00.000", "1230.00", "1");
