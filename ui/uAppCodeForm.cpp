@@ -741,10 +741,24 @@ void SetGridDate(TGridTableView* AView, int ARow, int AColumn, TDateTime ADate)
 
 void SetGridMonth(TGridTableView* AView, int ARow, int AColumn, int AYear, int AMonth)
 {
-    if (AYear < 1 || AMonth < 1 || AMonth > 12)
+    if (AYear < 1 || AMonth < 1 || AMonth > 12) {
         SetGridValue(AView, ARow, AColumn, QVariant());
-    else
-        SetGridValue(AView, ARow, AColumn, QDateTime(QDate(AYear, AMonth, 1), QTime(0, 0)));
+        return;
+    }
+    // A list shows a few months over and over: each is made once (a local time asks the C library about
+    // the time zone), not once a row.
+    struct TSlot {
+        int Month = -1;
+        QVariant Value;
+    };
+    static std::array<TSlot, 256> cache;
+    const int month = AYear * 12 + AMonth - 1;
+    TSlot& slot = cache[static_cast<size_t>(month) % cache.size()];
+    if (slot.Month != month) {
+        slot.Month = month;
+        slot.Value = QVariant(QDateTime(QDate(AYear, AMonth, 1), QTime(0, 0)));
+    }
+    SetGridValue(AView, ARow, AColumn, slot.Value);
 }
 
 int GridColumnAt(const TGridTableView* AView, const QPoint& APoint)
