@@ -177,17 +177,24 @@ bool XmlValidatorFileSet(const QString& AMainFileName, TXmlSchemaRepository* ARe
     return true;
 }
 
-using TXmlSchemaPtr = std::shared_ptr<const TXmlSchema>;
-
-// Compiled sets: the set's folder name hashes the contents of its files, so a set compiled once is the same
-// schema for every later document, whichever cache folder holds its files. A compiled schema is only read
-// by validation. The folders the files were written to are remembered apart.
+// Compiled sets, one table for tree and one for stream validation: the set's folder name hashes the contents
+// of its files, so a set compiled once is the same schema for every later document, whichever cache folder
+// holds its files. A schema is compiled when a document first needs it and kept for the process; it is only
+// read by validation. The folders the files were written to are remembered apart.
 std::mutex XmlValidatorCompiledLock;
-QHash<QString, TXmlSchemaPtr> XmlValidatorCompiled;
 QSet<QString> XmlValidatorMaterialized;
 
+template <typename TSchema>
+QHash<QString, std::shared_ptr<const TSchema>>& XmlValidatorCompiled()
+{
+    static QHash<QString, std::shared_ptr<const TSchema>> compiled;
+    return compiled;
+}
+
 // The compiled main schema of the set; null with the result's error when it cannot be had.
-TXmlSchemaPtr XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir, TXmlSchemaValidationResult& AResult)
+template <typename TSchema>
+std::shared_ptr<const TSchema> XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir,
+                                                      TXmlSchemaValidationResult& AResult)
 {
     if (ASet.empty()) {
         AResult.Error = QString::fromUtf8("Brak schematu XSD do sprawdzenia dokumentu.");
@@ -199,10 +206,10 @@ TXmlSchemaPtr XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString&
     const bool hashed = std::all_of(ASet.begin(), ASet.end(), [](const TXmlSchemaFile& AFile) { return !AFile.Sha256.isEmpty(); });
     const QString key = XmlValidatorSetFolderName(ASet) + QLatin1Char('|') + main.FileName;
     const QString place = (ACacheDir.isEmpty() ? TXmlSchemaValidator::DefaultCacheDir() : ACacheDir) + QLatin1Char('|') + key;
-    TXmlSchemaPtr known;
+    std::shared_ptr<const TSchema> known;
     if (hashed) {
         const std::lock_guard<std::mutex> guard(XmlValidatorCompiledLock);
-        known = XmlValidatorCompiled.value(key);
+        known = XmlValidatorCompiled<TSchema>().value(key);
         if (known && XmlValidatorMaterialized.contains(place))
             return known;
     }
@@ -220,16 +227,16 @@ TXmlSchemaPtr XmlValidatorCompileSet(const TXmlSchemaFiles& ASet, const QString&
         AResult.Error = QString::fromUtf8("Nie można wczytać schematu %1: %2").arg(main.Description(), e.Message().trimmed());
         return nullptr;
     }
-    TXmlSchemaPtr schema;
+    std::shared_ptr<const TSchema> schema;
     try {
-        schema = std::make_shared<const TXmlSchema>(TXmlSchema::Compile(mainPath));
+        schema = std::make_shared<const TSchema>(TSchema::Compile(mainPath));
     } catch (const EXmlError& e) {
         AResult.Error = QString::fromUtf8("Błąd schematu %1: %2").arg(main.Description(), e.Message().trimmed());
         return nullptr;
     }
     if (hashed) {
         const std::lock_guard<std::mutex> guard(XmlValidatorCompiledLock);
-        XmlValidatorCompiled.insert(key, schema);
+        XmlValidatorCompiled<TSchema>().insert(key, schema);
         XmlValidatorMaterialized.insert(place);
     }
     return schema;
@@ -268,7 +275,7 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateDocument(const TXmlDocum
     TXmlSchemaFiles set;
     if (!XmlValidatorFileSet(AMainFileName, ARepository, set, result))
         return result;
-    const TXmlSchemaPtr schema = XmlValidatorCompileSet(set, ACacheDir, result);
+    const auto schema = XmlValidatorCompileSet<TXmlSchema>(set, ACacheDir, result);
     if (schema)
         XmlValidatorCheckDocument(*schema, ADocument, AAllErrors, result);
     return result;
@@ -278,7 +285,7 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSet(const QString& AXml,
                                                             const QString& ACacheDir, bool AAllErrors)
 {
     TXmlSchemaValidationResult result;
-    const TXmlSchemaPtr schema = XmlValidatorCompileSet(ASet, ACacheDir, result);
+    const auto schema = XmlValidatorCompileSet<TXmlSchema>(ASet, ACacheDir, result);
     if (!schema)
         return result;
     TXmlDocument doc;
@@ -292,42 +299,41 @@ TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSet(const QString& AXml,
     return result;
 }
 
-TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSetStreaming(const QString& AXml, const TXmlSchemaFiles& ASet,
-                                                                     const QString& ACacheDir)
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateFileStreaming(const QString& AXml, const QString& AMainFileName,
+                                                                      TXmlSchemaRepository* ARepository, const QString& ACacheDir,
+                                                                      bool AAllErrors)
 {
     TXmlSchemaValidationResult result;
-    if (ASet.empty()) {
-        result.Error = QString::fromUtf8("Brak schematu XSD do sprawdzenia dokumentu.");
+    TXmlSchemaFiles set;
+    if (!XmlValidatorFileSet(AMainFileName, ARepository, set, result))
         return result;
-    }
-    const TXmlSchemaFile& main = ASet.front();
-    result.Schema = main;
-    result.Schema.Content.clear();
-    const QString mainPath = QDir(MaterializeSet(ASet, ACacheDir)).filePath(main.FileName);
-    TXmlStreamSchema schema;
-    try {
-        TXmlDocument::LoadFile(mainPath);
-        schema = TXmlStreamSchema::Compile(mainPath);
-    } catch (const EXmlSchemaLoadError& e) {
-        result.Error = QString::fromUtf8("Błąd schematu %1: %2").arg(main.Description(), e.Message().trimmed());
+    return ValidateSetStreaming(AXml, set, ACacheDir, AAllErrors);
+}
+
+TXmlSchemaValidationResult TXmlSchemaValidator::ValidateSetStreaming(const QString& AXml, const TXmlSchemaFiles& ASet,
+                                                                     const QString& ACacheDir, bool AAllErrors)
+{
+    TXmlSchemaValidationResult result;
+    const auto schema = XmlValidatorCompileSet<TXmlStreamSchema>(ASet, ACacheDir, result);
+    if (!schema)
         return result;
-    } catch (const EXmlError& e) {
-        result.Error = QString::fromUtf8("Nie można wczytać schematu %1: %2").arg(main.Description(), e.Message().trimmed());
-        return result;
-    }
     std::vector<TXmlIssue> issues;
     try {
-        issues = schema.Validate(AXml, false);
+        issues = schema->Validate(AXml, AAllErrors);
     } catch (const EXmlParseError& e) {
         result.Error = QString::fromUtf8("Dokument nie jest poprawnym XML: ") + e.Message().trimmed();
         return result;
     }
+    // Without a tree there is no node path: each error names its element and line.
+    const auto text = [](const TXmlIssue& AIssue) {
+        return AIssue.Line > 0 ? AIssue.Text() + QString::fromUtf8(" (wiersz %1)").arg(AIssue.Line) : AIssue.Text();
+    };
     if (issues.empty())
         return result;
-    const TXmlIssue& first = issues.front();
-    result.Error = QString::fromUtf8("Dokument niezgodny ze schematem %1: %2").arg(main.Description(), first.Text());
-    if (first.Line > 0)
-        result.Error += QString::fromUtf8(" (wiersz %1)").arg(first.Line);
+    result.Error = QString::fromUtf8("Dokument niezgodny ze schematem %1: %2").arg(result.Schema.Description(), text(issues.front()));
+    if (AAllErrors)
+        for (const TXmlIssue& issue : issues)
+            result.Errors << text(issue);
     return result;
 }
 

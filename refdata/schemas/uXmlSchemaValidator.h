@@ -43,8 +43,12 @@ public:
                                                        bool AAllErrors);
     static TXmlSchemaValidationResult ValidateSet(const QString& AXml, const TXmlSchemaFiles& ASet,
                                                   const QString& ACacheDir, bool AAllErrors);
+    // ValidateFile checked as the document is read, never held as a tree (see ValidateStreaming).
+    static TXmlSchemaValidationResult ValidateFileStreaming(const QString& AXml, const QString& AMainFileName,
+                                                            TXmlSchemaRepository* ARepository, const QString& ACacheDir,
+                                                            bool AAllErrors);
     static TXmlSchemaValidationResult ValidateSetStreaming(const QString& AXml, const TXmlSchemaFiles& ASet,
-                                                           const QString& ACacheDir);
+                                                           const QString& ACacheDir, bool AAllErrors = false);
     // Writes the set's folder (files only when missing or different) and returns its path.
     static QString MaterializeSet(const TXmlSchemaFiles& ASet, const QString& ACacheDir);
     static QString MsxmlCompatible(const QString& ASchemaText);

@@ -29,7 +29,8 @@ QStringList ValidateJpkFaXml(const QString& AXml, const QString& ACacheDir)
     try {
         TXmlSchemaRepository* store =
             GStore && TXmlSchemaValidator::IsFileAvailable(JpkFaMainSchemaFile, GStore) ? GStore : nullptr;
-        return TXmlSchemaValidator::ValidateFile(AXml, JpkFaMainSchemaFile, store, ACacheDir, true).ErrorList();
+        // A file of a year's invoices is checked as it is read: no tree beside the text.
+        return TXmlSchemaValidator::ValidateFileStreaming(AXml, JpkFaMainSchemaFile, store, ACacheDir, true).ErrorList();
     } catch (const std::exception& e) {
         return {QStringLiteral("Nie można przygotować schematu %1: %2").arg(JpkFaSystemCode, QString::fromUtf8(e.what()))};
     }

@@ -11,7 +11,7 @@
 class TXmlSchemaRepository;
 
 TFormVersionCheck CheckJpkFaFormVersion(TDateTime ADate);
-// The schema errors, empty when the text is valid; never raises.
+// The schema errors (each naming its element and line), empty when the text is valid; never raises.
 QStringList ValidateJpkFaXml(const QString& AXml, const QString& ACacheDir = QString());
 // A schema store to validate against when it holds the main file; nullptr restores the built-in files.
 void SetJpkFaSchemaStore(TXmlSchemaRepository* ARepository);

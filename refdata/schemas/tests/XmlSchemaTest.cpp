@@ -11,6 +11,7 @@
 #include "platform/testing/TempDir.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -480,6 +481,23 @@ TEST_F(XmlSchemaStoreTest, StreamingValidationAnswersLikeTheTreeAndNamesTheEleme
                     .Error.startsWith(QString::fromUtf8("Dokument nie jest poprawnym XML: ")));
     EXPECT_EQ(validator.ValidateStreaming(xml, "JPK_V7M", EncodeDate(2021, 1, 1)).Error,
               QString::fromUtf8("Brak schematu XSD struktury JPK_V7M dla dokumentu z dnia %1.").arg(DateToText(EncodeDate(2021, 1, 1))));
+}
+
+TEST_F(XmlSchemaStoreTest, StreamingValidationListsEveryErrorWithItsLine)
+{
+    QString bad = SchemaTestInvoice();
+    bad.replace("<P_1>2025-09-01</P_1>", "<P_1>2025-13-01</P_1>");
+    bad.replace(QRegularExpression("<P_2>[^<]*</P_2>"), "<P_2></P_2>");
+    const auto lineOf = [&bad](const char* AText) { return bad.left(bad.indexOf(QLatin1String(AText))).count(QLatin1Char('\n')) + 1; };
+    const TXmlSchemaValidationResult all = TXmlSchemaValidator::ValidateFileStreaming(bad, "FA_3.xsd", nullptr, Cache(), true);
+    ASSERT_EQ(all.Errors.size(), 2) << all.Errors.join('\n').toStdString();
+    EXPECT_TRUE(all.Errors[0].contains("P_1") && all.Errors[0].endsWith(QStringLiteral("(wiersz %1)").arg(lineOf("<P_1>"))))
+        << all.Errors[0].toStdString();
+    EXPECT_TRUE(all.Errors[1].contains("P_2") && all.Errors[1].endsWith(QStringLiteral("(wiersz %1)").arg(lineOf("<P_2>"))))
+        << all.Errors[1].toStdString();
+    EXPECT_TRUE(all.Error.startsWith(QString::fromUtf8("Dokument niezgodny ze schematem FA (3), FA_3.xsd: ")));
+    // The first error alone unless all are asked for.
+    EXPECT_TRUE(TXmlSchemaValidator::ValidateFileStreaming(bad, "FA_3.xsd", nullptr, Cache(), false).Errors.isEmpty());
 }
 
 TEST(PayerDeclarationVariantsTest, OneVariantPerPayerDeclarationAndEachIsARegisteredForm)

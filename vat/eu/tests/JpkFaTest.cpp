@@ -618,6 +618,17 @@ TEST(JpkFaTest, SchemaCheckReportsErrorsAndTaxOfficesComeFromTheDictionary)
     EXPECT_FALSE(ValidateJpkFaXml(xml).isEmpty());
     EXPECT_FALSE(ValidateJpkFaXml(QStringLiteral("<nie")).isEmpty());
 
+    // Every error is listed and, the file being checked as it is read, each names its line.
+    QString two = xml;
+    two.replace(QRegularExpression(QStringLiteral("<DataOd>[^<]*</DataOd>")), QStringLiteral("<DataOd>2025-13-01</DataOd>"));
+    const auto lineOf = [&two](const char* AText) { return two.left(two.indexOf(QLatin1String(AText))).count(QLatin1Char('\n')) + 1; };
+    const QStringList errors = ValidateJpkFaXml(two);
+    ASSERT_EQ(errors.size(), 2) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("DataOd")) && errors[0].endsWith(QStringLiteral("(wiersz %1)").arg(lineOf("<DataOd>"))))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("KodUrzedu")) && errors[1].endsWith(QStringLiteral("(wiersz %1)").arg(lineOf("<KodUrzedu>"))))
+        << errors[1].toStdString();
+
     EXPECT_GT(JpkFaTaxOffices().size(), 350u);
     EXPECT_EQ(JpkFaTaxOfficeTexts().size(), static_cast<qsizetype>(JpkFaTaxOffices().size()));
     EXPECT_EQ(JpkFaTaxOfficeText(QStringLiteral("9999")), QStringLiteral("9999"));
