@@ -27,26 +27,17 @@
 
 namespace {
 
-// The process's peak resident memory (VmHWM) in MiB; ResetPeak starts a new peak from what is resident now.
-double VatBenchPeakMib()
+// A memory line of /proc/self/status in MiB ("VmHWM:" the peak, "VmRSS:" what is resident now); ResetPeak
+// starts a new peak from what is resident.
+double VatBenchStatusMib(const char* AName)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray name(AName);
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
-double VatBenchResidentMib()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
 
@@ -126,7 +117,7 @@ int main(int argc, char** argv)
 
     TVatRegisterRepository reg(&c);
     VatBenchResetPeak();
-    const double resident = VatBenchResidentMib();
+    const double resident = VatBenchStatusMib("VmRSS:");
     double best = 1e9;
     TJpkAmounts totals;
     size_t read = 0;
@@ -140,7 +131,7 @@ int main(int argc, char** argv)
         totals = sum;
         read = list.size();
     }
-    const double peak = VatBenchPeakMib();
+    const double peak = VatBenchStatusMib("VmHWM:");
     std::printf("GetEntries of 03.2026 with JPK totals (best of 3): %.3f s for %zu entries\n", best, read);
     std::printf("  memory: %.1f MiB resident before, peak %.1f MiB during the reads (%.0f bytes an entry)\n", resident, peak,
                 read ? (peak - resident) * 1048576.0 / static_cast<double>(read) : 0.0);
