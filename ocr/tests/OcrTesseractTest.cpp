@@ -1,4 +1,5 @@
 #include "ocr/tests/OcrTestSupport.h"
+#include "platform/testing/TestEnvironment.h"
 #include "ocr/uOcrTesseract.h"
 
 #include "db/uAppDataDirectory.h"
@@ -236,6 +237,6 @@ TEST_F(OcrTesseractTest, AStopRequestEndsRecognitionWithinASecond)
     }
     const qint64 ended = clock.elapsed();
     stopper.join();
-    EXPECT_LT(ended - cancelledAt.load(), 1000) << "recognition went on " << (ended - cancelledAt.load()) << " ms after the request";
+    EXPECT_LT(ended - cancelledAt.load(), TestStopBoundMs()) << "recognition went on " << (ended - cancelledAt.load()) << " ms after the request";
     EXPECT_EQ(OcrPageText(engine.Recognize(small)), text);
 }

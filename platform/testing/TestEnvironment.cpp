@@ -32,6 +32,15 @@ QString TestArtifactsDir()
     return dir;
 }
 
+int TestStopBoundMs()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return 5000;
+#else
+    return 1000;
+#endif
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 // Defaults of the sanitizer build (the asan preset), read by the sanitizer runtimes at start; the
 // environment variables still override them. Leaks are reported: nothing needs suppressing today.

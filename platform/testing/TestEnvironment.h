@@ -7,3 +7,7 @@ void PrepareTestEnvironment();
 // Folder where tests put artefacts to look at (screenshots, PDFs): <build>/test-artifacts.
 #include <QString>
 QString TestArtifactsDir();
+
+// How long a stop request may take to end waiting work in a test: a second, as the program promises;
+// five under the sanitizers, which slow every step several times over.
+int TestStopBoundMs();

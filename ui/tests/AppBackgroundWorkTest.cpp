@@ -221,7 +221,7 @@ TEST(AppNetworkScopeTest, ExchangesRunOffTheMainThreadAndPrzerwijStopsTheRestOfT
             ASSERT_TRUE(presser.Pressed()) << "no progress window";
             EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Wysyłanie pliku..."));
             EXPECT_GE(presser.TicksBeforePress(), 20) << "the main thread's timer stood still";
-            EXPECT_LT(presser.SincePress(), 1000);
+            EXPECT_LT(presser.SincePress(), TestStopBoundMs());
         }
         EXPECT_TRUE(network.Cancelled());
 

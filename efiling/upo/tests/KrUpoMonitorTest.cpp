@@ -2,6 +2,7 @@
 // foreground and on its own thread.
 
 #include "UpoTestSupport.h"
+#include "platform/testing/TestEnvironment.h"
 #include "efiling/upo/uKrLinkUpoMonitor.h"
 
 #include <QCoreApplication>
@@ -361,7 +362,7 @@ TEST_F(KrUpoMonitorTest, AMonitorDestroyedStopsTheQuestionItsThreadWaitsOn)
     clock.start();
     monitor.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.expired(); }, 5000));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), TestStopBoundMs());
     EXPECT_EQ(Submission->Stopped(), 1);
     EXPECT_EQ(Submission->Answered(), 0);
     EXPECT_EQ(done, 0);

@@ -2,6 +2,7 @@
 // faked invoice window, and the KSeF runs against a faked outbox, in line and in the background.
 
 #include "InvoiceWindowsFixture.h"
+#include "platform/testing/TestEnvironment.h"
 #include "invoices/windows/uInvoicesForm.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/WorkCancel.h"
@@ -320,7 +321,7 @@ TEST_F(InvoicesFormTest, AGoneWindowStopsTheSendItsWorkerWaitsOn)
     const qint64 closedAt = QDateTime::currentMSecsSinceEpoch();
     form.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Gateway->StoppedAt.load() != 0; }, 5000));
-    EXPECT_LT(Gateway->StoppedAt.load() - closedAt, 1000);
+    EXPECT_LT(Gateway->StoppedAt.load() - closedAt, TestStopBoundMs());
     QTest::qWait(50);
     EXPECT_EQ(Outbox.Applied, 0);
 }

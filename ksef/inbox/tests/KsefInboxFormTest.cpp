@@ -2,6 +2,7 @@
 // state, result texts, buttons and rights, previews and PDF, the keyboard, and the catalogue actions.
 
 #include "contractors/register/uContractorRepository.h"
+#include "platform/testing/TestEnvironment.h"
 #include "contractors/registries/uContractorRegistry.h"
 #include "contractors/registries/uOnlineRegistryService.h"
 #include "ksef/inbox/tests/KsefInboxTestSupport.h"
@@ -189,7 +190,7 @@ TEST_F(KsefInboxFormTest, ADestroyedWindowStopsTheDownloadItsWorkerWaitsOn)
     const qint64 closedAt = QDateTime::currentMSecsSinceEpoch();
     form.reset();
     ASSERT_TRUE(WaitFor([&] { return Source->StoppedAt.load() != 0; }));
-    EXPECT_LT(Source->StoppedAt.load() - closedAt, 1000);
+    EXPECT_LT(Source->StoppedAt.load() - closedAt, TestStopBoundMs());
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 200)

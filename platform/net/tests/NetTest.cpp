@@ -1,4 +1,5 @@
 #include "SelfSignedTlsServer.h"
+#include "platform/testing/TestEnvironment.h"
 #include "platform/net/CurlSupport.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetError.h"
@@ -633,7 +634,7 @@ TEST(HttpSessionTest, WorkAskedToStopEndsAWaitingRequest)
         TWorkCancelScope scope(token);
         EXPECT_THROW(THttpClient::Send(request), ENetCancelled);
         // The server is silent: the request ends by the stop request, within a second of it.
-        EXPECT_LT(QDateTime::currentMSecsSinceEpoch() - cancelledAt.load(), 1000);
+        EXPECT_LT(QDateTime::currentMSecsSinceEpoch() - cancelledAt.load(), TestStopBoundMs());
         EXPECT_TRUE(WorkCancelRequested());
         // Asked to stop already: the next request ends before it reaches the server.
         const int served = silent.Requests();

@@ -1,4 +1,5 @@
 #include "vat/eu/uVatUeForm.h"
+#include "platform/testing/TestEnvironment.h"
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
@@ -379,7 +380,7 @@ TEST_F(VatUeFormTest, PrzerwijEndsASendAndAViesCheckWaitingOnSilentServers)
         TAppPrzerwijPresser presser;
         EXPECT_FALSE(Form.SendFile(file.Id));
         ASSERT_TRUE(presser.Pressed()) << "no Przerwij for the send";
-        EXPECT_LT(presser.SincePress(), 1000);
+        EXPECT_LT(presser.SincePress(), TestStopBoundMs());
     }
     EXPECT_EQ(Form.StatusText(), QStringLiteral("Przerwano wysyłkę - plik %1 nie został wysłany.").arg(file.FileName));
     EXPECT_TRUE(Form.StatusIsError());
@@ -403,7 +404,7 @@ TEST_F(VatUeFormTest, PrzerwijEndsASendAndAViesCheckWaitingOnSilentServers)
         TAppPrzerwijPresser presser;
         EXPECT_FALSE(Form.CheckVies());
         ASSERT_TRUE(presser.Pressed()) << "no Przerwij for the VIES check";
-        EXPECT_LT(presser.SincePress(), 1000);
+        EXPECT_LT(presser.SincePress(), TestStopBoundMs());
     }
     EXPECT_EQ(Form.StatusText(), QStringLiteral("Przerwano sprawdzanie w VIES."));
     EXPECT_TRUE(Form.ViesChecks().empty());

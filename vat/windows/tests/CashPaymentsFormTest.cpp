@@ -3,6 +3,7 @@
 // and the keyboard path to "Dodaj zapłatę".
 
 #include "VatWindowsSupport.h"
+#include "platform/testing/TestEnvironment.h"
 #include "vat/register/tests/VatRegisterFixture.h"
 
 #include "platform/net/HttpClient.h"
@@ -268,7 +269,7 @@ TEST_F(CashPaymentsFormTest, PrzerwijEndsAStatusCheckWaitingOnASilentRegister)
     TAppPrzerwijPresser presser;
     EXPECT_FALSE(form.CheckBuyerStatus());
     ASSERT_TRUE(presser.Pressed()) << "no Przerwij";
-    EXPECT_LT(presser.SincePress(), 1000);
+    EXPECT_LT(presser.SincePress(), TestStopBoundMs());
     EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Sprawdzanie statusu VAT nabywcy faktury FV/1..."));
     EXPECT_GE(presser.TicksBeforePress(), 20) << "the window's thread stood still";
     EXPECT_EQ(form.StatusText(), QStringLiteral("Przerwano sprawdzanie statusu VAT - status faktury FV/1 nie zmienił się."));
