@@ -18,6 +18,8 @@
 #include "efiling/uKrLinkSubmissionForm.h"
 #include "efiling/uPayerSends.h"
 #include "efiling/upo/uVerbilUpo.h"
+#include "finance/cash/uCashDesk.h"
+#include "finance/cash/uCashDeskRepository.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
@@ -99,6 +101,8 @@ void WireVerbilModules()
     VerbilModules().RegisterDocumentArchiveFunction = [] { RegisterDocumentFunctions(QStringLiteral("Zakupy")); };
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefCollectiveIdMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefInboxMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterCashDeskMigrations(); });
+    VerbilModules().RegisterCashDeskFunction = [] { RegisterCashFunction(QStringLiteral("Rozliczenia")); };
     InstallSchemaHooks();
     InstallWhiteListHooks();
     InstallTransferHooks();
