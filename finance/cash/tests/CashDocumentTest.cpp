@@ -30,8 +30,14 @@ TEST_F(CashDocumentTest, NumbersFollowTheDeskAndItsPeriods)
     EXPECT_EQ(last.Version, 1);
 
     // Into the next year: number 1 of 2025, and the old year's counter goes back by one.
+    TCashDocument stale = last;
     last.Date = Day(2025, 1, 2);
     Store.SaveDocument(last, QStringLiteral("jan"));
+    stale.Title = QStringLiteral("z nieaktualnej kopii");
+    EXPECT_EQ(MessageOf<ECashDeskConflict>([&] { Store.SaveDocument(stale, QStringLiteral("jan")); }),
+              QStringLiteral("Dowód KP/KG/1/2025 zmienił inny użytkownik - wczytaj go ponownie."));
+    EXPECT_EQ(MessageOf<ECashDeskConflict>([&] { Store.DeleteDocument(stale.Id, stale.Version); }),
+              QStringLiteral("Dowód KP/KG/1/2025 zmienił inny użytkownik - wczytaj go ponownie."));
     EXPECT_EQ(last.Number, QStringLiteral("KP/KG/1/2025"));
     EXPECT_EQ(last.Version, 2);
     EXPECT_EQ(Counter(1, 202400), 1);
