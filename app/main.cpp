@@ -2,6 +2,7 @@
 
 #include "app/uVerbilWiring.h"
 #include "db/uFileEncryption.h"
+#include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/links/uKrLinkCatalog.h"
 #include "platform/data/OdbcConnectionString.h"
@@ -22,5 +23,6 @@ int main(int argc, char** argv)
     const int code = ProgramMain(argc, argv);
     UnregisterLedgerLinks();
     UnregisterKrSettlementModule();
+    UnregisterKrClosingModule();
     return code;
 }

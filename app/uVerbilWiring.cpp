@@ -29,6 +29,7 @@
 #include "ksef/inbox/uKsefInvoiceWindows.h"
 #include "ksef/outbox/uKsefDocumentServices.h"
 #include "ksef/uKsefSettingsRepository.h"
+#include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
 #include "ledger/core/uKrRepository.h"
@@ -85,6 +86,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrJournalMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSettlementModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrPolicyModule(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrClosingModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });

@@ -4,6 +4,7 @@
 #include "ledger/links/uKrLinkPurchaseAccounts.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
+#include "ledger/posting/uKrClosingSettlements.h"
 
 TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
 {
@@ -14,7 +15,9 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
     FData = AData;
     FBooks = std::make_unique<TKrRepository>(FData.Connection, FData.Companies);
     FJournals = std::make_unique<TKrJournalRepository>(FBooks.get());
+    FSettlements = std::make_unique<TKrSettlementRepository>(FJournals.get());
     FSchemes = std::make_unique<TKrSchemeRepository>(FBooks.get());
+    FClosing = std::make_unique<TKrYearClosingRepository>(FJournals.get());
     FSettings = std::make_unique<TKrSourceSettingsRepository>(FBooks.get());
     LinkModules();
 }
@@ -29,7 +32,9 @@ TKrBooksContext::~TKrBooksContext()
     FJpkSt.reset();
     FRegistry.reset();
     FSettings.reset();
+    FClosing.reset();
     FSchemes.reset();
+    FSettlements.reset();
     FJournals.reset();
     FBooks.reset();
 }
@@ -38,6 +43,9 @@ TKrBooksContext::~TKrBooksContext()
 // journal when an approval is withdrawn, while this context exists.
 void TKrBooksContext::LinkModules()
 {
+    // The closing carries the open settlement items into the next year's opening balance. Its income tax
+    // comes from the CIT module, which sets IncomeTaxSource itself.
+    FClosing->SetOpenItems(TKrClosingSettlements::OpenItems(FSettlements.get()));
     TKrPurchaseAccounts::Register();
     TKrPurchaseRevert::Register(FJournals.get());
 }
@@ -47,13 +55,19 @@ void TKrBooksContext::UnlinkModules()
     TKrPurchaseAccounts::Unregister();
     if (FJournals)
         TKrPurchaseRevert::Unregister(FJournals.get());
+    if (FClosing) {
+        FClosing->SetIncomeTaxSource(nullptr);
+        FClosing->SetOpenItems(nullptr);
+    }
 }
 
 void TKrBooksContext::CreateSchema()
 {
     FBooks->CreateSchema();
     FJournals->CreateSchema();
+    FSettlements->CreateSchema();
     FSchemes->CreateSchema();
+    FClosing->CreateSchema();
     FSettings->CreateSchema();
 }
 
@@ -112,6 +126,8 @@ bool TKrBooksContext::CheckAvailable(QString& AMessage) const
 }
 
 TKrAccess TKrBooksContext::BooksAccess() const { return FUser.Id == 0 ? TKrAccess() : KrAccessForUser(FUser); }
+
+TKrClosingAccess TKrBooksContext::ClosingAccess() const { return FUser.Id == 0 ? TKrClosingAccess() : KrClosingAccessOf(FUser); }
 
 bool TKrBooksContext::HasPermission(const QString& AFunctionCode, TUserPermission APermission) const
 {

@@ -4,11 +4,13 @@
 // settings (kept until the company or the settings change).
 
 #include "db/uCompany.h"
+#include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrJpkParties.h"
 #include "ledger/core/uKrPendingSends.h"
 #include "ledger/core/uKrRepository.h"
+#include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/core/uKrSubmission.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSourceSettings.h"
@@ -53,10 +55,13 @@ public:
     const TUser& User() const { return FUser; }
     TKrRepository& Books() const { return *FBooks; }
     TKrJournalRepository& Journals() const { return *FJournals; }
+    TKrSettlementRepository& Settlements() const { return *FSettlements; }
     TKrSchemeRepository& Schemes() const { return *FSchemes; }
+    TKrYearClosingRepository& Closing() const { return *FClosing; }
     TKrSourceSettingsRepository& Settings() const { return *FSettings; }
 
-    // The tables of the books, the journals, the schemes and the source settings.
+    // The tables of the books, the journals, the settlements, the schemes, the year closing and the source
+    // settings.
     void CreateSchema();
 
     // Another company drops the document sources built for the previous one.
@@ -80,6 +85,7 @@ public:
     // Rights of the current user; nobody signed in has none.
     TKrAccess BooksAccess() const;
     // The user's rights to the CIT and JPK functions.
+    TKrClosingAccess ClosingAccess() const;
     TUserPermissions CitAccess() const { return BooksAccess().Cit; }
     TUserPermissions JpkAccess() const { return BooksAccess().Jpk; }
     bool HasPermission(const QString& AFunctionCode, TUserPermission APermission) const;
@@ -120,7 +126,9 @@ private:
     TUser FUser;
     std::unique_ptr<TKrRepository> FBooks;
     std::unique_ptr<TKrJournalRepository> FJournals;
+    std::unique_ptr<TKrSettlementRepository> FSettlements;
     std::unique_ptr<TKrSchemeRepository> FSchemes;
+    std::unique_ptr<TKrYearClosingRepository> FClosing;
     std::unique_ptr<TKrSourceSettingsRepository> FSettings;
     bool FOwnBuilder = false;
     TKrSourceRegistryBuilder FRegistryBuilder;

@@ -531,3 +531,37 @@ TEST_F(KrYearClosingRepositoryTest, CostSettlementOfAYearKeepingCostsInGroupsFou
     const TKrDocument transfer = Closing.ExecuteResultTransfer(Year.Id, KrYcUser);
     EXPECT_EQ(EntriesOn(transfer, QStringLiteral("860")), QStringList({"D 600.00", "C 1000.00"}));
 }
+
+TEST_F(KrYearClosingRepositoryTest, AForeignCurrencyAccountOpensWithItsCurrencyAmountAndRate)
+{
+    const TKrAccount euro = AddAccount(Year.Id, QStringLiteral("131"), kakAsset, false, QStringLiteral("EUR"));
+    TKrDocument d;
+    InitKrDocument(d, Firm, Year.Id);
+    d.PostingDate = EncodeDate(2025, 5, 5);
+    d.JournalCode = QStringLiteral("PK");
+    const int i = d.AddEntry(ksDebit, euro.Id, KrClAmount("4300.00"), QStringLiteral("Wpłata EUR"));
+    d.Entries[i].CurrencyCode = QStringLiteral("EUR");
+    d.Entries[i].CurrencyAmount = KrClAmount("1000.00");
+    d.Entries[i].Rate = 4.3;
+    const TKrAccount loan = AddAccount(Year.Id, QStringLiteral("241"), kakLiability, false, QStringLiteral("EUR"));
+    const int j = d.AddEntry(ksCredit, loan.Id, KrClAmount("4300.00"), QStringLiteral("Pożyczka EUR"));
+    d.Entries[j].CurrencyCode = QStringLiteral("EUR");
+    d.Entries[j].CurrencyAmount = KrClAmount("1000.00");
+    d.Entries[j].Rate = 4.3;
+    Journals.Save(d, QStringLiteral("test"));
+    Journals.Approve(d.Id, QStringLiteral("test"));
+    CloseMonths(Year.Id);
+    ConfirmAll(Year.Id);
+    Closing.ExecuteResultTransfer(Year.Id, KrYcUser);
+    NextYear();
+    const TKrDocument opening = Closing.GenerateOpeningBalance(Year.Id, KrYcUser);
+    const auto it = std::find_if(opening.Entries.cbegin(), opening.Entries.cend(), [](const TKrEntry& E) { return E.AccountNumber == "131"; });
+    ASSERT_NE(it, opening.Entries.cend());
+    EXPECT_EQ(it->Side, ksDebit);
+    EXPECT_EQ(it->Amount, KrClAmount("4300"));
+    EXPECT_EQ(it->CurrencyCode, QStringLiteral("EUR"));
+    EXPECT_EQ(it->CurrencyAmount, KrClAmount("1000"));
+    EXPECT_DOUBLE_EQ(it->Rate, 4.3);
+    EXPECT_EQ(EntriesOn(opening, QStringLiteral("131")).size(), 1);
+    EXPECT_EQ(EntriesOn(opening, QStringLiteral("241")), QStringList({"C 4300.00"}));
+}

@@ -162,3 +162,53 @@ TEST_F(KrLinkTest, SubmissionIsTheProgramsOrOneOverTheGatewaysKeptForTheContext)
     TKrBooksContext supplied(data);
     EXPECT_EQ(&supplied.Submission(), data.Submission.get());
 }
+
+TEST_F(KrLinkTest, TheYearClosingCarriesTheSettlementsOpenItemsAndAsksTheClosingRights)
+{
+    Context.CreateSchema();
+    EXPECT_TRUE(Context.Closing().SchemaExists());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'VerbilZamkniecie'")), 1);
+    EXPECT_FALSE(Context.Closing().IncomeTaxSource());
+    ASSERT_TRUE(static_cast<bool>(Context.Closing().OpenItems()));
+
+    const TKrYear year = AddYear(EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    Context.Journals().EnsureDefaultJournals(Firm.Id, QStringLiteral("test"));
+    TKrAccount receivables;
+    InitKrAccount(receivables, Firm.Id, year.Id);
+    receivables.Number = QStringLiteral("201");
+    receivables.Name = QStringLiteral("Rozrachunki z odbiorcami");
+    receivables.Kind = kakAssetLiability;
+    receivables.Settlement = true;
+    Context.Books().SaveAccount(receivables, QStringLiteral("test"));
+    TKrAccount sales;
+    InitKrAccount(sales, Firm.Id, year.Id);
+    sales.Number = QStringLiteral("700");
+    sales.Name = QStringLiteral("Sprzedaż");
+    sales.Kind = kakRevenue;
+    Context.Books().SaveAccount(sales, QStringLiteral("test"));
+    TKrDocument d;
+    InitKrDocument(d, Firm.Id, year.Id);
+    d.PostingDate = EncodeDate(2025, 5, 10);
+    d.JournalCode = QStringLiteral("PK");
+    d.DocumentNumber = QStringLiteral("FV/5/2025");
+    d.AddEntry(ksDebit, receivables.Id, Currency::FromInt(1230), QStringLiteral("FV/5/2025"));
+    d.AddEntry(ksCredit, sales.Id, Currency::FromInt(1230), QStringLiteral("FV/5/2025"));
+    Context.Journals().Save(d, QStringLiteral("test"));
+    Context.Journals().Approve(d.Id, QStringLiteral("test"));
+    const TKrOpenItems items = Context.Closing().OpenItems()(receivables.Id, EncodeDate(2025, 12, 31));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.at(0).Side, ksDebit);
+    EXPECT_EQ(items.at(0).Amount, Currency::FromInt(1230));
+    EXPECT_EQ(items.at(0).DocumentNumber, QStringLiteral("FV/5/2025"));
+
+    EXPECT_FALSE(Context.ClosingAccess().CanEdit());
+    TUser closer = KrLinkUser({upView});
+    SetFunctionPermissions(closer.Permissions, KrFunctionClosing, {upView, upEdit});
+    Context.SetUser(closer);
+    EXPECT_TRUE(Context.ClosingAccess().CanEdit());
+    EXPECT_FALSE(Context.ClosingAccess().CanReopen());
+    EXPECT_EQ(Context.ClosingAccess().UserName, closer.DisplayName());
+    closer.Id = 0; // signed out
+    Context.SetUser(closer);
+    EXPECT_FALSE(Context.ClosingAccess().CanEdit());
+}

@@ -1,0 +1,197 @@
+// The year closing over big books: the closing status of a year of 5,000 accounts and 1,000,000 approved
+// postings (GetStatus) beside the sqlite3 shell summing the postings per account over the year's approved
+// documents, and the opening balance of the next year carrying 50,000 open items of one settlement account
+// (GenerateOpeningBalance) beside the shell inserting the same rows in one transaction.
+// Usage: bench_kr_year_closing [documents-of-ten-postings] [open-items]
+
+#include "bench/BenchShell.h"
+#include "bench/KrBenchSupport.h"
+#include "db/uDbParams.h"
+#include "ledger/closing/uKrYearClosingRepository.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+double YcSeconds(const QElapsedTimer& ATimer) { return static_cast<double>(ATimer.nsecsElapsed()) / 1e9; }
+
+void YcRatio(const char* AWhat, double AOurs, double AShell)
+{
+    if (AShell > 0)
+        std::printf("  %s: %.3f s, sqlite3 shell %.3f s, ratio %.1f\n", AWhat, AOurs, AShell, AOurs / AShell);
+    else
+        std::printf("  %s: %.3f s (no sqlite3 shell for the reference)\n", AWhat, AOurs);
+}
+
+// Approved documents inserted directly: the timed operations only read them.
+void YcInsertDocuments(TDbConnection& C, TKrRepository& ACore, const TCompany& AFirm, const TKrYear& AYear, const TKrJournal& AJournal,
+                       int ADocuments, const QList<qint32>& AAccounts, int APostingsPerDocument)
+{
+    const TKrPeriods periods = ACore.GetPeriods(AYear.Id);
+    ACore.InTransaction([&] {
+        TDbQuery doc(C, QStringLiteral("INSERT INTO kr_dokument (id_firma, id_kr_rok, id_kr_okres, id_kr_dziennik, numer_w_dzienniku, numer, "
+                                       "lp_dziennika, data_ksiegowania, zrodlo, stan, edytowany, wersja) VALUES (:f, :r, :o, :j, :n, :n, :n, "
+                                       ":data, 0, 2, 0, 1)"));
+        TDbQuery entry(C, QStringLiteral("INSERT INTO kr_zapis (id_kr_dokument, lp, id_kr_konto, strona, kwota, kwota_waluta) "
+                                         "VALUES (:d, :lp, :k, :s, :kwota, 0)"));
+        quint32 seed = 2025;
+        const auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        for (int i = 0; i < ADocuments; ++i) {
+            const TKrPeriod& period = periods.at(TKrPeriodArrayHelper::IndexOfNumber(periods, 1 + i * 12 / ADocuments));
+            SetParamInt(doc, QStringLiteral("f"), AFirm.Id);
+            SetParamInt(doc, QStringLiteral("r"), AYear.Id);
+            SetParamInt(doc, QStringLiteral("o"), period.Id);
+            SetParamInt(doc, QStringLiteral("j"), AJournal.Id);
+            SetParamInt(doc, QStringLiteral("n"), i + 1);
+            SetParamDate(doc, QStringLiteral("data"), period.DateFrom + (i % 28));
+            doc.ExecSQL();
+            const qint32 docId = static_cast<qint32>(C.LastInsertId());
+            for (int p = 0; p < APostingsPerDocument; p += 2) {
+                const Currency amount = Currency::FromString(QStringLiteral("%1.%2").arg(1 + next() % 5000).arg(next() % 100, 2, 10, QLatin1Char('0')));
+                for (int side = 1; side <= 2; ++side) {
+                    SetParamInt(entry, QStringLiteral("d"), docId);
+                    SetParamInt(entry, QStringLiteral("lp"), p + side);
+                    SetParamInt(entry, QStringLiteral("k"), AAccounts.at(static_cast<int>(next() % AAccounts.size())));
+                    SetParamInt(entry, QStringLiteral("s"), side);
+                    SetParamCurrency(entry, QStringLiteral("kwota"), amount);
+                    entry.ExecSQL();
+                }
+            }
+        }
+    });
+    C.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+void YcStatusBench(int ADocuments)
+{
+    TKrBenchBook book(QStringLiteral("zamkniecie.db"));
+    auto [connection, core, journal, firm, year] = book.Parts();
+    TKrYearClosingRepository closing(&journal);
+    closing.CreateSchema();
+    const TKrJournal pk = book.DefaultJournals();
+
+    QElapsedTimer t;
+    t.start();
+    // 50 synthetic accounts of five kinds with 100 analytics each: 5,000 accounts that take postings.
+    TKrAccounts synthetic;
+    const struct {
+        int First;
+        TKrAccountKind Kind;
+    } groups[] = {{130, kakAsset}, {200, kakAssetLiability}, {400, kakCost}, {700, kakRevenue}, {800, kakLiability}};
+    for (const auto& g : groups)
+        for (int k = 0; k < 10; ++k) {
+            TKrAccount a;
+            InitKrAccount(a, firm.Id, year.Id);
+            a.Number = QString::number(g.First + k);
+            a.Name = QStringLiteral("Konto ") + a.Number;
+            a.Kind = g.Kind;
+            synthetic.append(a);
+        }
+    core.AddAccounts(synthetic, QStringLiteral("bench"));
+    TKrAccounts analytic;
+    for (const TKrAccount& parent : synthetic)
+        for (int k = 1; k <= 100; ++k) {
+            TKrAccount a;
+            InitKrAnalyticAccount(a, parent, QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0')));
+            a.Name = QStringLiteral("Analityka ") + a.Number;
+            analytic.append(a);
+        }
+    core.AddAccounts(analytic, QStringLiteral("bench"));
+    QList<qint32> leaves;
+    for (const TKrAccount& a : analytic)
+        leaves.append(a.Id);
+    YcInsertDocuments(connection, core, firm, year, pk, ADocuments, leaves, 10);
+    std::printf("Prepared %lld accounts, %d approved documents with %d postings: %.1f s\n", static_cast<long long>(leaves.size()),
+                ADocuments, ADocuments * 10, YcSeconds(t));
+
+    t.restart();
+    const TKrClosingStatus status = closing.GetStatus(year.Id);
+    const double ours = YcSeconds(t);
+    std::printf("GetStatus of 2025: gross result %s, step 8 \"%s\"\n", qPrintable(status.GrossResult.ToPlainString(2)),
+                qPrintable(status.StepState(kcsResultTransfer).Info));
+    const double shell = ShellSeconds(book.File, QStringLiteral(".output /dev/null\nSELECT z.id_kr_konto, z.strona, SUM(z.kwota) FROM kr_zapis z "
+                                                                "JOIN kr_dokument d ON d.id = z.id_kr_dokument WHERE d.id_kr_rok = %1 AND "
+                                                                "d.stan = 2 GROUP BY z.id_kr_konto, z.strona;\n")
+                                                     .arg(year.Id));
+    YcRatio("GetStatus", ours, shell);
+}
+
+void YcOpeningBalanceBench(int AItems)
+{
+    TKrBenchBook book(QStringLiteral("bilans.db"));
+    auto [connection, core, journal, firm, year] = book.Parts();
+    TKrYearClosingRepository closing(&journal);
+    closing.CreateSchema();
+    const TKrJournal pk = book.DefaultJournals();
+    TKrAccounts chart;
+    for (const auto& [number, kind, settlement] : {std::tuple{"201", kakAssetLiability, true}, std::tuple{"802", kakLiability, false},
+                                                  std::tuple{"820", kakAssetLiability, false}}) {
+        TKrAccount a;
+        InitKrAccount(a, firm.Id, year.Id);
+        a.Number = QString::fromLatin1(number);
+        a.Name = QStringLiteral("Konto ") + a.Number;
+        a.Kind = kind;
+        a.Settlement = settlement;
+        chart.append(a);
+    }
+    core.AddAccounts(chart, QStringLiteral("bench"));
+    const qint32 receivables = chart.at(0).Id;
+
+    TKrOpenItems items;
+    items.reserve(AItems);
+    Currency total;
+    for (int i = 0; i < AItems; ++i) {
+        const Currency amount = Currency::FromString(QStringLiteral("%1.%2").arg(100 + i % 900).arg(i % 100, 2, 10, QLatin1Char('0')));
+        items.append({0, receivables, ksDebit, amount, {}, {}, QStringLiteral("FV/%1/2025").arg(i + 1)});
+        total += amount;
+    }
+    core.InTransaction([&] {
+        TKrDocument d;
+        InitKrDocument(d, firm.Id, year.Id);
+        d.JournalId = pk.Id;
+        d.PostingDate = EncodeDate(2025, 6, 30);
+        d.AddEntry(ksDebit, receivables, total, QStringLiteral("Sprzedaż"));
+        d.AddEntry(ksCredit, chart.at(1).Id, total, QStringLiteral("Sprzedaż"));
+        journal.Save(d, QStringLiteral("bench"));
+        journal.Approve(d.Id, QStringLiteral("bench"));
+    });
+    closing.OpenNextYear(year.Id, QStringLiteral("bench"), 12);
+    closing.SetOpenItems([&items](qint32 AAccountId, TDateTime) { return AAccountId == items.at(0).AccountId ? items : TKrOpenItems(); });
+    connection.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+
+    const QMap<QString, qint64> before = MaxRowIds(connection);
+    QElapsedTimer t;
+    t.start();
+    const TKrDocument d = closing.GenerateOpeningBalance(year.Id, QStringLiteral("bench"));
+    const double ours = YcSeconds(t);
+    connection.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QMap<QString, qint64> after = MaxRowIds(connection);
+    std::printf("GenerateOpeningBalance of %d open items: document %s with %lld entries, debit %s\n", AItems, qPrintable(d.Number),
+                static_cast<long long>(d.Entries.size()), qPrintable(d.DebitTotal().ToPlainString(2)));
+    int rows = 0;
+    const double shell = ShellInsertSeconds(book.File, before, after, rows);
+    std::printf("  the shell inserts the %d rows written in one transaction\n", rows);
+    YcRatio("GenerateOpeningBalance", ours, shell);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int items = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50000;
+    YcStatusBench(documents);
+    std::printf("\n");
+    YcOpeningBalanceBench(items);
+    return 0;
+}
