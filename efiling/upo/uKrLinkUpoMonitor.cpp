@@ -148,7 +148,7 @@ std::vector<TKrUpoItem> TKrUpoMonitor::PendingOf(TKrBooksContext& AContext) cons
     };
     if (AContext.CitAccess().Contains(upSend) && AContext.Cit()) {
         for (const TKrCit8Return& r : AContext.Cit()->GetPendingReturns(company, includeTest))
-            add(kukCit8, r, KrCit8ReturnCaption(r));
+            add(kukCit8, r, r.Caption());
     }
     if (AContext.JpkAccess().Contains(upSend)) {
         const auto addFiles = [&](IKrJpkFileStore* AStore, TKrUpoKind AKind) {

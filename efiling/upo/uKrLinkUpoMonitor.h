@@ -5,6 +5,7 @@
 // windows of those documents and logs a summary. The questions run on a thread of their own; the
 // database and the windows are touched on the main thread only.
 
+#include "ledger/cit/uKrCit8.h"
 #include "ledger/core/uKrPendingSends.h"
 #include "ledger/core/uKrSubmission.h"
 #include "platform/rtl/DateTime.h"

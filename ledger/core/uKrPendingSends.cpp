@@ -7,12 +7,6 @@ QString KrJpkFileCaption(const TKrJpkFile& AFile)
         + (AFile.Purpose == kjpCorrection ? QStringLiteral("korekta") : QString::fromUtf8("złożenie"));
 }
 
-QString KrCit8ReturnCaption(const TKrCit8Return& AReturn)
-{
-    return (AReturn.Purpose == c8pCorrection ? QStringLiteral("Korekta zeznania") : QString::fromUtf8("Złożenie zeznania"))
-        + QLatin1Char(' ') + AReturn.FormName;
-}
-
 TKrRefreshOpenFunc& KrCit8RefreshOpenSlot()
 {
     static TKrRefreshOpenFunc slot;

@@ -1,7 +1,7 @@
 #pragma once
 // The ledger's annual files sent to the tax authority and still waiting for their final status: the
-// JPK_KR_PD and JPK_ST_KR files and the CIT-8 returns, as far as the collector of official receipts needs
-// them. Their stores and windows live in the modules of the statements and of the income tax; they
+// JPK_KR_PD and JPK_ST_KR files, as far as the collector of official receipts needs them (the CIT-8
+// returns have their record and store interface in the income-tax module). The stores and windows
 // implement the interfaces here and fill the refresh slots when they are built.
 
 #include "ledger/core/uKrSubmission.h"
@@ -15,10 +15,6 @@ enum class TKrJpkState { kjsCreated, kjsSent, kjsAccepted, kjsRejected };
 using enum TKrJpkState;
 enum class TKrJpkPurpose { kjpFiling, kjpCorrection };
 using enum TKrJpkPurpose;
-enum class TKrCit8State { c8sDraft, c8sReady, c8sSent, c8sAccepted, c8sRejected };
-using enum TKrCit8State;
-enum class TKrCit8Purpose { c8pFiling, c8pCorrection };
-using enum TKrCit8Purpose;
 
 // One stored JPK_KR_PD or JPK_ST_KR file of a fiscal year.
 struct TKrJpkFile {
@@ -34,24 +30,8 @@ struct TKrJpkFile {
     qint32 StatusCode = 0;
 };
 
-// One stored CIT-8 return of a tax year.
-struct TKrCit8Return {
-    qint32 Id = 0;
-    qint32 CompanyId = 0;
-    qint32 YearId = 0;
-    QString FormName;
-    TKrCit8Purpose Purpose = c8pFiling;
-    QString Reference;
-    TDateTime SentAt = 0;
-    QString StatusMessage;
-    TKrGateway Gateway = kgwProduction;
-    qint32 StatusCode = 0;
-};
-
 // "JPK_KR_PD - złożenie", "JPK_ST_KR - korekta"; an empty structure reads as JPK_KR_PD.
 QString KrJpkFileCaption(const TKrJpkFile& AFile);
-// "Złożenie zeznania CIT-8 (33)", "Korekta zeznania ...".
-QString KrCit8ReturnCaption(const TKrCit8Return& AReturn);
 
 // A store of JPK files (one per structure).
 class IKrJpkFileStore {
@@ -64,15 +44,6 @@ public:
     // as the answer's text; a file already accepted or rejected keeps its state and its stored message.
     virtual bool ApplyFileStatus(qint32 AFileId, const TKrSubmissionResult& AResult, const QString& AUserName,
                                  TKrJpkState& AState, QString& AText) = 0;
-};
-
-// The store of CIT-8 returns.
-class IKrCitReturnStore {
-public:
-    virtual ~IKrCitReturnStore() = default;
-    virtual std::vector<TKrCit8Return> GetPendingReturns(qint32 ACompanyId, bool AIncludeTestGateway) = 0;
-    virtual bool ApplyReturnStatus(qint32 AReturnId, const TKrSubmissionResult& AResult, const QString& AUserName,
-                                   TKrCit8State& AState, QString& AText) = 0;
 };
 
 // Refreshes the open windows of one company (0: any) and gives how many there were.

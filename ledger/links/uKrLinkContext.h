@@ -4,6 +4,7 @@
 // settings (kept until the company or the settings change).
 
 #include "db/uCompany.h"
+#include "ledger/cit/uKrCit8.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
