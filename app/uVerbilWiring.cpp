@@ -29,6 +29,7 @@
 #include "ksef/inbox/uKsefInvoiceWindows.h"
 #include "ksef/outbox/uKsefDocumentServices.h"
 #include "ksef/uKsefSettingsRepository.h"
+#include "ledger/cit/uKrCitRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
@@ -89,6 +90,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrClosingModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrCitMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterProjectRevenueMigrations(); });

@@ -146,7 +146,7 @@ std::vector<TKrUpoItem> TKrUpoMonitor::PendingOf(TKrBooksContext& AContext) cons
         item.StatusMessage = ASend.StatusMessage;
         items.push_back(item);
     };
-    if (AContext.CitAccess().Contains(upSend) && AContext.Cit()) {
+    if (AContext.CitAccess().Cit.Contains(upSend) && AContext.Cit()) {
         for (const TKrCit8Return& r : AContext.Cit()->GetPendingReturns(company, includeTest))
             add(kukCit8, r, r.Caption());
     }

@@ -17,6 +17,8 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
     FJournals = std::make_unique<TKrJournalRepository>(FBooks.get());
     FSettlements = std::make_unique<TKrSettlementRepository>(FJournals.get());
     FSchemes = std::make_unique<TKrSchemeRepository>(FBooks.get());
+    FCitStore = std::make_shared<TKrCitRepository>(FBooks.get());
+    FCit = FCitStore;
     FClosing = std::make_unique<TKrYearClosingRepository>(FJournals.get());
     FSettings = std::make_unique<TKrSourceSettingsRepository>(FBooks.get());
     LinkModules();
@@ -34,6 +36,7 @@ TKrBooksContext::~TKrBooksContext()
     FSettings.reset();
     FClosing.reset();
     FSchemes.reset();
+    FCitStore.reset();
     FSettlements.reset();
     FJournals.reset();
     FBooks.reset();
@@ -67,6 +70,7 @@ void TKrBooksContext::CreateSchema()
     FJournals->CreateSchema();
     FSettlements->CreateSchema();
     FSchemes->CreateSchema();
+    FCitStore->CreateSchema();
     FClosing->CreateSchema();
     FSettings->CreateSchema();
 }
@@ -126,6 +130,8 @@ bool TKrBooksContext::CheckAvailable(QString& AMessage) const
 }
 
 TKrAccess TKrBooksContext::BooksAccess() const { return FUser.Id == 0 ? TKrAccess() : KrAccessForUser(FUser); }
+
+TKrCitAccess TKrBooksContext::CitAccess() const { return FUser.Id == 0 ? TKrCitAccess() : TKrCitAccess::Create(FUser); }
 
 TKrClosingAccess TKrBooksContext::ClosingAccess() const { return FUser.Id == 0 ? TKrClosingAccess() : KrClosingAccessOf(FUser); }
 

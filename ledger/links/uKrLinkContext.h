@@ -4,7 +4,7 @@
 // settings (kept until the company or the settings change).
 
 #include "db/uCompany.h"
-#include "ledger/cit/uKrCit8.h"
+#include "ledger/cit/uKrCitRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -59,10 +59,12 @@ public:
     TKrSettlementRepository& Settlements() const { return *FSettlements; }
     TKrSchemeRepository& Schemes() const { return *FSchemes; }
     TKrYearClosingRepository& Closing() const { return *FClosing; }
+    // The CIT store over the books; the CIT windows work on it.
+    TKrCitRepository& CitStore() const { return *FCitStore; }
     TKrSourceSettingsRepository& Settings() const { return *FSettings; }
 
-    // The tables of the books, the journals, the settlements, the schemes, the year closing and the source
-    // settings.
+    // The tables of the books, the journals, the settlements, the schemes, the CIT, the year closing and
+    // the source settings.
     void CreateSchema();
 
     // Another company drops the document sources built for the previous one.
@@ -87,7 +89,7 @@ public:
     TKrAccess BooksAccess() const;
     // The user's rights to the CIT and JPK functions.
     TKrClosingAccess ClosingAccess() const;
-    TUserPermissions CitAccess() const { return BooksAccess().Cit; }
+    TKrCitAccess CitAccess() const;
     TUserPermissions JpkAccess() const { return BooksAccess().Jpk; }
     bool HasPermission(const QString& AFunctionCode, TUserPermission APermission) const;
 
@@ -106,8 +108,8 @@ public:
     // The same service, for work that outlives a call (a background status question).
     std::shared_ptr<IKrSubmission> SharedSubmission();
 
-    // The stores of the CIT-8 returns and of the JPK_KR_PD and JPK_ST_KR files, which their modules
-    // register here; nullptr while none is.
+    // The store of the CIT-8 returns (the context's CIT store unless a test set another) and of the
+    // JPK_KR_PD and JPK_ST_KR files, which their modules register here; nullptr while none is.
     IKrCitReturnStore* Cit() const { return FCit.get(); }
     IKrJpkFileStore* Jpk() const { return FJpk.get(); }
     IKrJpkFileStore* JpkSt() const { return FJpkSt.get(); }
@@ -130,6 +132,7 @@ private:
     std::unique_ptr<TKrSettlementRepository> FSettlements;
     std::unique_ptr<TKrSchemeRepository> FSchemes;
     std::unique_ptr<TKrYearClosingRepository> FClosing;
+    std::shared_ptr<TKrCitRepository> FCitStore;
     std::unique_ptr<TKrSourceSettingsRepository> FSettings;
     bool FOwnBuilder = false;
     TKrSourceRegistryBuilder FRegistryBuilder;

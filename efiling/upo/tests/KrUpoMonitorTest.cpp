@@ -372,3 +372,20 @@ TEST_F(KrUpoMonitorTest, AMonitorDestroyedStopsTheQuestionItsThreadWaitsOn)
 }
 
 } // namespace
+
+TEST_F(KrUpoMonitorTest, TheBooksContextsOwnCitStoreListsTheCompanysSentReturn)
+{
+    Context.CreateSchema();
+    // The fixture's fake store out, the context's own back in (a pointer that owns nothing).
+    Context.SetCit(std::shared_ptr<IKrCitReturnStore>(std::shared_ptr<void>(), &Context.CitStore()));
+    TKrCit8Return r = InitKrCit8Return(Firm.Id, Year.Id, QStringLiteral("CIT-8 (34)"), Year.DateFrom, Year.DateTo);
+    Context.CitStore().SaveReturn(r, QStringLiteral("ania"));
+    Context.CitStore().SetReturnSent(r.Id, QStringLiteral("CIT-REF"), Morning, QStringLiteral("ania"), kgwProduction, ksmAuthData);
+    Jpk->Files.clear();
+    JpkSt->Files.clear();
+    const std::vector<TKrUpoItem> pending = Monitor()->Pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].Kind, kukCit8);
+    EXPECT_EQ(pending[0].Reference, QStringLiteral("CIT-REF"));
+    EXPECT_EQ(pending[0].CompanyId, Firm.Id);
+}
