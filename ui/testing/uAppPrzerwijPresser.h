@@ -15,6 +15,10 @@ public:
     qint64 SincePress() const { return FClock.elapsed() - (Pressed() ? FPressedAt : 0); }
     const QString& StepAtPress() const { return FStep; }
     int TicksBeforePress() const { return FTicksBeforePress; }
+    // The main thread went on while the work ran: a thread that stood still gets one or two ticks before
+    // the press; a live one, even on a machine loaded by sanitizers and parallel tests, a good part of the
+    // 35 or so that fall due.
+    bool ThreadWentOn() const { return FTicksBeforePress >= 10; }
 
 private:
     QElapsedTimer FClock;

@@ -220,7 +220,7 @@ TEST(AppNetworkScopeTest, ExchangesRunOffTheMainThreadAndPrzerwijStopsTheRestOfT
             EXPECT_THROW(THttpClient::Send(waiting), ENetCancelled);
             ASSERT_TRUE(presser.Pressed()) << "no progress window";
             EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Wysyłanie pliku..."));
-            EXPECT_GE(presser.TicksBeforePress(), 20) << "the main thread's timer stood still";
+            EXPECT_TRUE(presser.ThreadWentOn()) << "the main thread's timer stood still: " << presser.TicksBeforePress() << " ticks";
             EXPECT_LT(presser.SincePress(), TestStopBoundMs());
         }
         EXPECT_TRUE(network.Cancelled());

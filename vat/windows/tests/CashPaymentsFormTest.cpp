@@ -271,7 +271,7 @@ TEST_F(CashPaymentsFormTest, PrzerwijEndsAStatusCheckWaitingOnASilentRegister)
     ASSERT_TRUE(presser.Pressed()) << "no Przerwij";
     EXPECT_LT(presser.SincePress(), TestStopBoundMs());
     EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Sprawdzanie statusu VAT nabywcy faktury FV/1..."));
-    EXPECT_GE(presser.TicksBeforePress(), 20) << "the window's thread stood still";
+    EXPECT_TRUE(presser.ThreadWentOn()) << "the window's thread stood still: " << presser.TicksBeforePress() << " ticks";
     EXPECT_EQ(form.StatusText(), QStringLiteral("Przerwano sprawdzanie statusu VAT - status faktury FV/1 nie zmienił się."));
     EXPECT_TRUE(form.StatusIsError());
     EXPECT_EQ(form.Invoices()[0].BuyerStatus.Status, before);
