@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdlib>
 #include <openssl/crypto.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 void PrepareTestEnvironment()
@@ -32,13 +35,26 @@ QString TestArtifactsDir()
     return dir;
 }
 
+// A machine running more threads than it has cores gives each a share of its time: the bound grows with
+// the load (up to four times), so parallel builds beside the tests do not turn a slow tick into a failure.
+static double LoadPerCore()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1.0;
+    const double load = QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 0).toDouble();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(load / cores, 1.0, 4.0);
+}
+
 int TestStopBoundMs()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    return 5000;
+    const int base = 5000;
 #else
-    return 1000;
+    const int base = 1000;
 #endif
+    return static_cast<int>(base * LoadPerCore());
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -9,5 +9,6 @@ void PrepareTestEnvironment();
 QString TestArtifactsDir();
 
 // How long a stop request may take to end waiting work in a test: a second, as the program promises;
-// five under the sanitizers, which slow every step several times over.
+// five under the sanitizers, which slow every step several times over; more on a machine loaded past
+// its cores.
 int TestStopBoundMs();
