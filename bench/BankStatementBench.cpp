@@ -18,6 +18,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -29,9 +31,28 @@ public:
     bool HasPermission(const QString&, const QString&) override { return true; }
 };
 
-// Runs a reference tool with AInput on its standard input; gives its wall time in seconds.
-double BankBenchRun(const QString& AProgram, const QStringList& AArgs, const QByteArray& AInput, QByteArray* AOutput = nullptr)
+// Processor time of this thread, and of the waited-for children so far, in seconds: on a shared machine
+// they tell the work apart from the waiting.
+double BankBenchThreadCpu()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double BankBenchChildrenCpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs a reference tool with AInput on its standard input; gives its wall time in seconds and, in ACpu,
+// the processor time it used.
+double BankBenchRun(const QString& AProgram, const QStringList& AArgs, const QByteArray& AInput, QByteArray* AOutput = nullptr,
+                    double* ACpu = nullptr)
+{
+    const double cpuBefore = BankBenchChildrenCpu();
     QElapsedTimer t;
     t.start();
     QProcess p;
@@ -42,6 +63,8 @@ double BankBenchRun(const QString& AProgram, const QStringList& AArgs, const QBy
         std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
     if (AOutput)
         *AOutput = p.readAllStandardOutput();
+    if (ACpu)
+        *ACpu = BankBenchChildrenCpu() - cpuBefore;
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -197,13 +220,16 @@ int main(int argc, char** argv)
     const double decode = t.nsecsElapsed() / 1e9;
     const auto [rssBefore, peakBefore] = BankBenchMemory();
     t.restart();
+    double cpu = BankBenchThreadCpu();
     const TBankStatements statements = ParseMt940(text);
     const double parse = t.nsecsElapsed() / 1e9;
+    const double parseCpu = BankBenchThreadCpu() - cpu;
     const double peakAfter = BankBenchMemory().second;
     QByteArray sum;
     const double sha = BankBenchRun(QStringLiteral("sha256sum"), {file}, {}, &sum);
     QByteArray awkOut;
-    const double awk = BankBenchRun(QStringLiteral("awk"), {QString::fromLatin1(BankBenchAwkReader), file}, {}, &awkOut);
+    double awkCpu = 0;
+    const double awk = BankBenchRun(QStringLiteral("awk"), {QString::fromLatin1(BankBenchAwkReader), file}, {}, &awkOut, &awkCpu);
     const TBankStatement& st = statements.front();
     std::printf("Statement file:             %.1f MB, %zu operations, balanced: %s\n", megabytes, st.Operations.size(),
                 IsStatementBalanced(st) ? "yes" : "NO");
@@ -213,16 +239,20 @@ int main(int argc, char** argv)
     std::printf("awk reader, same fields:    %8.3f s  (operations and sub-fields: %s, process included)\n", awk,
                 awkOut.trimmed().constData());
     std::printf("Ratio ParseMt940 / sha256sum: %.2f\n", parse / sha);
-    std::printf("Ratio ParseMt940 / awk:       %.2f\n", parse / awk);
+    std::printf("Ratio ParseMt940 / awk:       %.2f  (processor time: %.3f s against %.3f s, ratio %.2f)\n", parse / awk, parseCpu, awkCpu,
+                awkCpu > 0 ? parseCpu / awkCpu : 0.0);
     // The peak may stand from before the parse: then the figure is an upper bound.
     std::printf("Memory the parse added:     at most %.1f MiB (file %.1f MiB; resident before %.1f MiB, peak before %.1f MiB)\n",
                 std::max(0.0, peakAfter - rssBefore), bytes.size() / 1048576.0, rssBefore, peakBefore);
     {
         const QString twice = DecodeStatementText(BankBenchStatement(operations * 2));
         t.restart();
+        cpu = BankBenchThreadCpu();
         const std::size_t read = ParseMt940(twice).front().Operations.size();
         const double parse2 = t.nsecsElapsed() / 1e9;
-        std::printf("ParseMt940, %zu operations: %8.3f s  (%.2f times the time of half as many)\n", read, parse2, parse2 / parse);
+        const double parse2Cpu = BankBenchThreadCpu() - cpu;
+        std::printf("ParseMt940, %zu operations: %8.3f s  (%.2f times the time of half as many; processor time %.2f times)\n", read, parse2,
+                    parse2 / parse, parse2Cpu / parseCpu);
     }
 
     const QString ours = dir.filePath(QStringLiteral("import.db"));

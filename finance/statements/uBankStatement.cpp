@@ -3,31 +3,17 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/rtl/Format.h"
 
-#include <QHash>
+#include <algorithm>
 #include <array>
+#include <limits>
+#include <string_view>
+#include <unordered_map>
 #include <QRegularExpression>
 #include <QString>
 #include <cerrno>
 #include <iconv.h>
 
 namespace {
-
-// Upper case one code unit at a time, so that positions found in it hold in the original text.
-QString StmtSameLengthUpper(const QString& AText)
-{
-    QString r = AText;
-    for (QChar& c : r)
-        c = c.toUpper();
-    return r;
-}
-
-QString StmtTrimRight(const QString& AText)
-{
-    qsizetype n = AText.size();
-    while (n > 0 && AText.at(n - 1).unicode() <= u' ')
-        --n;
-    return AText.left(n);
-}
 
 // Windows-1250 through iconv; a byte the code page leaves undefined becomes U+FFFD.
 QString StmtDecodeCp1250(const QByteArray& ABytes)
@@ -152,16 +138,40 @@ QString DecodeStatementText(const QByteArray& ABytes)
     return StmtDecodeCp1250(bytes);
 }
 
-QString NormalizeBankAccount(const QString& AText)
+namespace {
+
+QString StmtNormalizeAccount(QStringView AText)
 {
     QString r;
-    r.reserve(AText.size());
-    for (const QChar c : AText.toUpper())
-        if (c.isLetter() || c.isDigit())
-            r += c;
+    // Plain ASCII, as accounts nearly always are, is upper-cased in place; anything else takes the full mapping.
+    if (std::all_of(AText.begin(), AText.end(), [](QChar c) { return c.unicode() < 128; })) {
+        r.resize(AText.size());
+        QChar* out = r.data();
+        qsizetype n = 0;
+        for (const QChar c : AText) {
+            const char16_t u = c.unicode();
+            if (u >= u'a' && u <= u'z')
+                out[n++] = QChar(u - u'a' + u'A');
+            else if ((u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9'))
+                out[n++] = c;
+        }
+        r.truncate(n);
+    } else {
+        r.reserve(AText.size());
+        for (const QChar c : AText.toString().toUpper())
+            if (c.isLetter() || c.isDigit())
+                r += c;
+    }
     if (r.size() == 28 && r.startsWith(StmtPlnPrefix()))
         r.remove(0, 2);
     return r;
+}
+
+} // namespace
+
+QString NormalizeBankAccount(const QString& AText)
+{
+    return StmtNormalizeAccount(AText);
 }
 
 bool TryParseInvariantAmount(const QString& AText, Currency& AValue)
@@ -199,44 +209,75 @@ TDateTime ParseStatementDate(const QString& AText)
 
 namespace {
 
-QString StmtSplitPaymentField(const QString& ATitle, const QString& AUpper, const QString& AMarker, const QString& AStop)
+QChar StmtUpper(QChar AChar)
 {
-    const qsizetype at = AUpper.indexOf(AMarker);
+    const char16_t u = AChar.unicode();
+    if (u < 128)
+        return u >= u'a' && u <= u'z' ? QChar(u - u'a' + u'A') : AChar;
+    return AChar.toUpper();
+}
+
+// Where AMarker (upper case) stands in ATitle upper-cased a code unit at a time, from AFrom; -1 when nowhere.
+qsizetype StmtUpperIndexOf(QStringView ATitle, QStringView AMarker, qsizetype AFrom = 0)
+{
+    const qsizetype n = AMarker.size();
+    for (qsizetype i = AFrom; i + n <= ATitle.size(); ++i) {
+        qsizetype k = 0;
+        while (k < n && StmtUpper(ATitle[i + k]) == AMarker[k])
+            ++k;
+        if (k == n)
+            return i;
+    }
+    return -1;
+}
+
+QString StmtSplitPaymentField(const QString& ATitle, QStringView AMarker, QStringView AStop)
+{
+    const qsizetype at = StmtUpperIndexOf(ATitle, AMarker);
     if (at < 0)
         return {};
     const qsizetype start = at + AMarker.size();
-    const qsizetype stop = AUpper.indexOf(AStop, start);
-    return (stop < 0 ? ATitle.mid(start) : ATitle.mid(start, stop - start)).trimmed();
+    const qsizetype stop = StmtUpperIndexOf(ATitle, AStop, start);
+    return (stop < 0 ? QStringView(ATitle).mid(start) : QStringView(ATitle).mid(start, stop - start)).trimmed().toString();
 }
 
 } // namespace
 
 void ParseSplitPayment(TBankOperation& AOperation)
 {
-    const QString upper = StmtSameLengthUpper(AOperation.Title);
-    if (!upper.contains(QStringLiteral("/VAT/")) || !upper.contains(QStringLiteral("/INV/")))
+    if (StmtUpperIndexOf(AOperation.Title, u"/VAT/") < 0 || StmtUpperIndexOf(AOperation.Title, u"/INV/") < 0)
         return;
     AOperation.SplitPayment = true;
-    QString vat = StmtSplitPaymentField(AOperation.Title, upper, QStringLiteral("/VAT/"), QStringLiteral("/"));
+    QString vat = StmtSplitPaymentField(AOperation.Title, u"/VAT/", u"/");
     const qsizetype comma = vat.indexOf(u',');
     if (comma >= 0)
         vat[comma] = u'.';
     Currency v;
     if (TryParseInvariantAmount(vat, v))
         AOperation.SplitVat = v;
-    AOperation.SplitTaxId = StmtSplitPaymentField(AOperation.Title, upper, QStringLiteral("/IDC/"), QStringLiteral("/"));
-    AOperation.SplitInvoice = StmtSplitPaymentField(AOperation.Title, upper, QStringLiteral("/INV/"), QStringLiteral("/TXT/"));
+    AOperation.SplitTaxId = StmtSplitPaymentField(AOperation.Title, u"/IDC/", u"/");
+    AOperation.SplitInvoice = StmtSplitPaymentField(AOperation.Title, u"/INV/", u"/TXT/");
 }
 
-QString BankDateKeyText(TDateTime ADate)
+namespace {
+
+// "yyyymmdd" of a day, appended: twice per operation of a large file, without a pattern to parse.
+void StmtAppendDateKey(QString& AText, TDateTime ADate)
 {
-    // Twice per operation of a large file: digits written directly, without a pattern to parse.
     int y = 0, m = 0, d = 0;
     DecodeDate(ADate, y, m, d);
     const int digits[8] = {y / 1000 % 10, y / 100 % 10, y / 10 % 10, y % 10, m / 10, m % 10, d / 10, d % 10};
-    QString r(8, Qt::Uninitialized);
-    for (int i = 0; i < 8; ++i)
-        r[i] = QChar(u'0' + digits[i]);
+    for (const int digit : digits)
+        AText += QChar(u'0' + digit);
+}
+
+} // namespace
+
+QString BankDateKeyText(TDateTime ADate)
+{
+    QString r;
+    r.reserve(8);
+    StmtAppendDateKey(r, ADate);
     return r;
 }
 
@@ -270,9 +311,18 @@ QString Mt940FragmentProblem(const QString& AText)
                           "i :25: (numer rachunku) - to nie jest cały wyciąg. Wyeksportuj z banku cały plik MT940.");
 }
 
-void ParseDetails(const QStringList& ALines, TBankOperation& AOperation)
+namespace {
+
+// The :86: field over its lines, read without a copy of each sub-field.
+void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperation& AOperation)
 {
-    const QString joined = ALines.join(QString());
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < ACount; ++i)
+        size += ALines[i].size();
+    QString joined;
+    joined.reserve(size);
+    for (qsizetype i = 0; i < ACount; ++i)
+        joined += ALines[i];
     QChar separator;
     qsizetype at = -1;
     for (qsizetype i = 0; i < 4 && i + 2 < joined.size(); ++i) {
@@ -285,38 +335,79 @@ void ParseDetails(const QStringList& ALines, TBankOperation& AOperation)
         }
     }
     if (at < 0) {
-        AOperation.Details = ALines.join(u' ').trimmed();
+        QString spaced;
+        spaced.reserve(size + ACount);
+        for (qsizetype i = 0; i < ACount; ++i) {
+            if (i > 0)
+                spaced += u' ';
+            spaced += ALines[i];
+        }
+        AOperation.Details = std::move(spaced).trimmed();
         AOperation.Title = AOperation.Details;
         ParseSplitPayment(AOperation);
         return;
     }
     AOperation.Details = joined;
-    AOperation.Code = joined.left(at).trimmed();
-    std::array<QString, 100> sub;
+    AOperation.Code = QStringView(joined).left(at).trimmed().toString();
+    // A sub-field given twice is joined; the rest stay views of the joined text.
+    std::array<QStringView, 100> sub;
+    std::array<QString, 100> repeated;
     const auto asciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    for (const QStringView part : QStringView(joined).mid(at + 1).split(separator)) {
+    const QStringView all(joined);
+    for (qsizetype from = at + 1; from <= all.size();) {
+        qsizetype to = all.indexOf(separator, from);
+        if (to < 0)
+            to = all.size();
+        const QStringView part = all.mid(from, to - from);
+        from = to + 1;
         if (part.size() < 2 || !asciiDigit(part.at(0)) || !asciiDigit(part.at(1)))
             continue;
-        sub[static_cast<size_t>((part.at(0).unicode() - u'0') * 10 + (part.at(1).unicode() - u'0'))] += part.mid(2);
+        const auto n = static_cast<size_t>((part.at(0).unicode() - u'0') * 10 + (part.at(1).unicode() - u'0'));
+        if (sub[n].isEmpty()) {
+            sub[n] = part.mid(2);
+        } else {
+            QString both = sub[n].toString();
+            both += part.mid(2);
+            repeated[n] = std::move(both);
+            sub[n] = repeated[n];
+        }
     }
-    QString title;
-    for (int n = 20; n <= 26; ++n)
-        title += sub.at(n);
-    AOperation.Title = title.trimmed();
+    const auto joinedTrimmed = [&](std::initializer_list<size_t> ANumbers) {
+        qsizetype length = 0;
+        for (const size_t n : ANumbers)
+            length += sub[n].size();
+        QString r;
+        r.reserve(length);
+        for (const size_t n : ANumbers)
+            r += sub[n];
+        return std::move(r).trimmed();
+    };
+    AOperation.Title = joinedTrimmed({20, 21, 22, 23, 24, 25, 26});
     if (AOperation.Title.isEmpty())
-        AOperation.Title = sub.at(0).trimmed();
-    AOperation.CounterpartyName = (sub.at(32) + sub.at(33)).trimmed();
+        AOperation.Title = sub[0].trimmed().toString();
+    AOperation.CounterpartyName = joinedTrimmed({32, 33});
     if (AOperation.CounterpartyName.isEmpty())
-        AOperation.CounterpartyName = (sub.at(27) + sub.at(28)).trimmed();
-    AOperation.CounterpartyAddress = sub.at(29).trimmed();
-    QString account = NormalizeBankAccount(sub.at(38));
+        AOperation.CounterpartyName = joinedTrimmed({27, 28});
+    AOperation.CounterpartyAddress = sub[29].trimmed().toString();
+    QString account = StmtNormalizeAccount(sub[38]);
     if (account.isEmpty()) {
-        account = NormalizeBankAccount(sub.at(31));
-        if (account.size() < 26)
-            account = NormalizeBankAccount(sub.at(30) + sub.at(31));
+        account = StmtNormalizeAccount(sub[31]);
+        if (account.size() < 26) {
+            QString both = sub[30].toString();
+            both += sub[31];
+            account = StmtNormalizeAccount(both);
+        }
     }
     AOperation.CounterpartyAccount = account;
     ParseSplitPayment(AOperation);
+}
+
+} // namespace
+
+void ParseDetails(const QStringList& ALines, TBankOperation& AOperation)
+{
+    std::vector<QStringView> lines(ALines.begin(), ALines.end());
+    StmtParseDetails(lines.data(), static_cast<qsizetype>(lines.size()), AOperation);
 }
 
 namespace {
@@ -334,21 +425,100 @@ void StmtParseBalance(const QString& ALine, TDateTime& ADate, QString& ACurrency
         AAmount = -AAmount;
 }
 
-TBankOperation StmtParseOperationLine(const QString& AFirstLine)
+bool StmtAsciiDigit(QChar AChar)
 {
-    static const QRegularExpression line(
-        QStringLiteral("^(\\d{6})(\\d{4})?(R?[CD])([A-Z])?(\\d+,\\d{0,2})([A-Z][A-Z0-9]{3})(.*)$"));
-    const QString text = AFirstLine.trimmed();
-    const QRegularExpressionMatch m = line.match(text);
-    if (!m.hasMatch())
-        throw EBankStatementError(Format(QStringLiteral("Błędny wiersz operacji (:61:) w wyciągu: %s"), text));
+    return AChar >= u'0' && AChar <= u'9';
+}
+
+bool StmtAsciiUpper(QChar AChar)
+{
+    return AChar >= u'A' && AChar <= u'Z';
+}
+
+int StmtTwoDigits(QStringView AText, qsizetype AAt)
+{
+    return (AText[AAt].unicode() - u'0') * 10 + (AText[AAt + 1].unicode() - u'0');
+}
+
+// "yymmdd" already known to be six digits.
+TDateTime StmtSixDigitDate(QStringView AText)
+{
+    const QDate d(2000 + StmtTwoDigits(AText, 0), StmtTwoDigits(AText, 2), StmtTwoDigits(AText, 4));
+    if (!d.isValid())
+        throw EBankStatementError(Format(QStringLiteral("Błędna data w wyciągu: %s"), AText.toString()));
+    return DateTimeFromQDate(d);
+}
+
+// Digits, a comma and at most two decimals, already checked; long ones go through the general reader.
+Currency StmtCommaAmount(QStringView AText, qsizetype AComma)
+{
+    if (AComma > 14)
+        return ParseStatementAmount(AText.toString());
+    std::int64_t whole = 0;
+    for (qsizetype i = 0; i < AComma; ++i)
+        whole = whole * 10 + (AText[i].unicode() - u'0');
+    std::int64_t fraction = 0;
+    qsizetype i = AComma + 1;
+    for (std::int64_t unit = Currency::Scale / 10; unit > 0; unit /= 10, ++i)
+        fraction += i < AText.size() ? (AText[i].unicode() - u'0') * unit : 0;
+    return Currency::FromRaw(whole * Currency::Scale + fraction);
+}
+
+// The :61: line: date, optional entry date, mark, optional funds code, amount, transaction type, references;
+// cut by hand, each part as strict as the pattern it replaces.
+TBankOperation StmtParseOperationLine(QStringView AFirstLine)
+{
+    const QStringView text = AFirstLine.trimmed();
+    const auto refuse = [&] {
+        throw EBankStatementError(Format(QStringLiteral("Błędny wiersz operacji (:61:) w wyciągu: %s"), text.toString()));
+    };
+    const qsizetype size = text.size();
+    qsizetype at = 0;
+    const auto digitsAt = [&](qsizetype AFrom, qsizetype ACount) {
+        if (AFrom + ACount > size)
+            return false;
+        for (qsizetype i = AFrom; i < AFrom + ACount; ++i)
+            if (!StmtAsciiDigit(text[i]))
+                return false;
+        return true;
+    };
+    if (!digitsAt(0, 6))
+        refuse();
+    at = 6;
+    const bool hasEntry = digitsAt(6, 4);
+    if (hasEntry)
+        at = 10;
+    const bool reversal = at < size && text[at] == u'R';
+    if (reversal)
+        ++at;
+    if (at >= size || (text[at] != u'C' && text[at] != u'D'))
+        refuse();
+    const bool debitMark = text[at] == u'D';
+    ++at;
+    if (at < size && StmtAsciiUpper(text[at]))
+        ++at; // funds code
+    const qsizetype amountStart = at;
+    while (at < size && StmtAsciiDigit(text[at]))
+        ++at;
+    if (at == amountStart || at >= size || text[at] != u',')
+        refuse();
+    const qsizetype comma = at - amountStart;
+    ++at;
+    for (int i = 0; i < 2 && at < size && StmtAsciiDigit(text[at]); ++i)
+        ++at;
+    const QStringView amountText = text.mid(amountStart, at - amountStart);
+    if (at + 4 > size || !StmtAsciiUpper(text[at]))
+        refuse();
+    for (qsizetype i = at + 1; i < at + 4; ++i)
+        if (!StmtAsciiUpper(text[i]) && !StmtAsciiDigit(text[i]))
+            refuse();
     TBankOperation op;
-    op.ValueDate = ParseStatementDate(m.captured(1));
+    op.ValueDate = StmtSixDigitDate(text.left(6));
     op.BookingDate = op.ValueDate;
-    if (m.hasCaptured(2) && !m.captured(2).isEmpty()) {
+    if (hasEntry) {
         const QDate value = ToQDate(op.ValueDate);
-        const int entryMonth = m.captured(2).left(2).toInt();
-        const int entryDay = m.captured(2).mid(2).toInt();
+        const int entryMonth = StmtTwoDigits(text, 6);
+        const int entryDay = StmtTwoDigits(text, 8);
         int year = value.year();
         if (entryMonth - value.month() > 6)
             --year;
@@ -358,59 +528,73 @@ TBankOperation StmtParseOperationLine(const QString& AFirstLine)
         if (entry.isValid())
             op.BookingDate = DateTimeFromQDate(entry);
     }
-    const QString mark = m.captured(3);
-    op.Reversal = mark.startsWith(u'R');
-    op.Amount = ParseStatementAmount(m.captured(5));
-    if (mark == QStringLiteral("D") || mark == QStringLiteral("RC"))
+    op.Reversal = reversal;
+    op.Amount = StmtCommaAmount(amountText, comma);
+    if (debitMark != reversal) // D, and a reversed credit (RC)
         op.Amount = -op.Amount;
-    op.TransactionType = m.captured(6);
-    const QString rest = m.captured(7);
-    const qsizetype slashes = rest.indexOf(QStringLiteral("//"));
+    op.TransactionType = text.mid(at, 4).toString();
+    const QStringView rest = text.mid(at + 4);
+    const qsizetype slashes = rest.indexOf(u"//");
     if (slashes >= 0) {
-        op.Reference = rest.left(slashes).trimmed();
-        op.BankReference = rest.mid(slashes + 2).trimmed();
+        op.Reference = rest.left(slashes).trimmed().toString();
+        op.BankReference = rest.mid(slashes + 2).trimmed().toString();
     } else {
-        op.Reference = rest.trimmed();
+        op.Reference = rest.trimmed().toString();
     }
     if (op.Reference.compare(QStringLiteral("NONREF"), Qt::CaseInsensitive) == 0)
         op.Reference.clear();
     return op;
 }
 
-// One call of ParseMt940: the open statement, the pending field and the key counters.
+// ":" two digits, an optional capital letter, ":": the field's tag and the rest of the line.
+bool StmtFieldLine(QStringView ALine, QStringView& ATag, QStringView& ARest)
+{
+    if (ALine.size() < 4 || ALine[0] != u':' || !StmtAsciiDigit(ALine[1]) || !StmtAsciiDigit(ALine[2]))
+        return false;
+    qsizetype end = 3;
+    if (StmtAsciiUpper(ALine[3]) && ALine.size() > 4 && ALine[4] == u':')
+        end = 4;
+    else if (ALine[3] != u':')
+        return false;
+    ATag = ALine.mid(1, end - 1);
+    ARest = ALine.mid(end + 1);
+    return true;
+}
+
+// One call of ParseMt940: the open statement, the pending field and the key counters. Lines are views of
+// the text being read.
 class TMt940Reading {
 public:
-    void Line(const QString& ALine)
+    void Line(QStringView ALine)
     {
-        static const QRegularExpression field(QStringLiteral("^:(\\d{2}[A-Z]?):(.*)$"));
-        if (ALine == u'-' || ALine.startsWith(QStringLiteral("-}"))) {
+        if (ALine == u"-" || ALine.startsWith(u"-}")) {
             Finish();
             return;
         }
-        const QRegularExpressionMatch m = ALine.startsWith(u':') ? field.match(ALine) : QRegularExpressionMatch();
-        if (m.hasMatch()) {
+        QStringView tag, rest;
+        if (StmtFieldLine(ALine, tag, rest)) {
             ProcessPending();
-            if (FOpen && m.captured(1) == QStringLiteral("20") && (!FStatement.Operations.empty() || FStatement.HasOpening))
+            if (FOpen && tag == u"20" && (!FStatement.Operations.empty() || FStatement.HasOpening))
                 Finish();
             FOpen = true;
-            FTag = m.captured(1);
-            FLines = QStringList{m.captured(2)};
+            FTag = tag;
+            FLines.clear();
+            FLines.push_back(rest);
             return;
         }
         if (!FTag.isEmpty() && !ALine.isEmpty())
-            FLines.append(ALine);
+            FLines.push_back(ALine);
     }
 
     void Finish()
     {
         ProcessPending();
         if (FOpen && (!FStatement.Operations.empty() || FStatement.HasOpening || FStatement.HasClosing)) {
-            for (TBankOperation& op : FStatement.Operations) {
-                const QString base = QStringList{FStatement.Account, BankDateKeyText(op.ValueDate), BankDateKeyText(op.BookingDate),
-                                                 op.Amount.ToPlainString(2), op.Reference, op.BankReference, op.Title,
-                                                 op.CounterpartyAccount}
-                                         .join(u'|');
-                op.Key = BankOperationKey(base, ++FCounters[base]);
+            const auto statement = static_cast<qsizetype>(FResult.size());
+            for (size_t i = 0; i < FStatement.Operations.size(); ++i) {
+                KeyBase(FStatement, FStatement.Operations[i], FBase);
+                const int occurrence = ++Counter(FBase, statement, static_cast<qsizetype>(i));
+                FStatement.Operations[i].Key = KeyOf(FBase, occurrence);
             }
             FResult.push_back(std::move(FStatement));
         }
@@ -421,44 +605,131 @@ public:
     TBankStatements Result() { return std::move(FResult); }
 
 private:
+    // What an operation's key is made of, as UTF-8 into ABase: fields of plain ASCII are copied as they are.
+    static void KeyBase(const TBankStatement& AStatement, const TBankOperation& AOperation, QByteArray& ABase)
+    {
+        ABase.resize(0); // keeps the buffer
+        const auto text = [&](const QString& AText) {
+            if (std::all_of(AText.begin(), AText.end(), [](QChar c) { return c.unicode() < 128; })) {
+                const qsizetype at = ABase.size();
+                ABase.resize(at + AText.size());
+                char* out = ABase.data() + at;
+                for (const QChar c : AText)
+                    *out++ = static_cast<char>(c.unicode());
+            } else {
+                ABase += AText.toUtf8();
+            }
+        };
+        const auto date = [&](TDateTime ADate) {
+            int y = 0, m = 0, d = 0;
+            DecodeDate(ADate, y, m, d);
+            const char digits[9] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
+                                    char('0' + m / 10),        char('0' + m % 10),        char('0' + d / 10),        char('0' + d % 10),
+                                    '|'};
+            ABase.append(digits, 9);
+        };
+        text(AStatement.Account);
+        ABase += '|';
+        date(AOperation.ValueDate);
+        date(AOperation.BookingDate);
+        // Whole grosze, as the reader makes them, are written directly; anything finer as the amount writes itself.
+        const std::int64_t raw = AOperation.Amount.Raw();
+        if (raw % 100 == 0 && raw > std::numeric_limits<std::int64_t>::min()) {
+            const std::uint64_t grosze = static_cast<std::uint64_t>(raw < 0 ? -raw : raw) / 100;
+            if (raw < 0)
+                ABase += '-';
+            ABase += QByteArray::number(static_cast<qulonglong>(grosze / 100));
+            ABase += '.';
+            ABase += static_cast<char>('0' + grosze % 100 / 10);
+            ABase += static_cast<char>('0' + grosze % 10);
+        } else {
+            text(AOperation.Amount.ToPlainString(2));
+        }
+        ABase += '|';
+        text(AOperation.Reference);
+        ABase += '|';
+        text(AOperation.BankReference);
+        ABase += '|';
+        text(AOperation.Title);
+        ABase += '|';
+        text(AOperation.CounterpartyAccount);
+    }
+
+    // The lower-case hex SHA-256 of the base, "#" and the occurrence.
+    static QString KeyOf(QByteArray& ABase, int AOccurrence)
+    {
+        const qsizetype size = ABase.size();
+        ABase += '#';
+        ABase += QByteArray::number(AOccurrence);
+        const QByteArray digest = Sha256(ABase);
+        ABase.truncate(size);
+        char hex[64];
+        BytesToHexChars(reinterpret_cast<const unsigned char*>(digest.constData()), 32, hex);
+        return QString::fromLatin1(hex, 64);
+    }
+
+    // How many operations of the file so far have this base. The counters hold a hash of the base and the
+    // place of its first operation, not the text: equal hashes are told apart by that operation's base.
+    int& Counter(const QByteArray& ABase, qsizetype AStatement, qsizetype AOperation)
+    {
+        const std::size_t hash = std::hash<std::string_view>()(std::string_view(ABase.constData(), static_cast<std::size_t>(ABase.size())));
+        const auto [from, to] = FCounters.equal_range(hash);
+        for (auto it = from; it != to; ++it) {
+            const TBankStatement& s = it->second.Statement < static_cast<qsizetype>(FResult.size())
+                                          ? FResult[static_cast<size_t>(it->second.Statement)]
+                                          : FStatement;
+            KeyBase(s, s.Operations[static_cast<size_t>(it->second.Operation)], FOtherBase);
+            if (FOtherBase == ABase)
+                return it->second.Count;
+        }
+        return FCounters.emplace(hash, TCounter{AStatement, AOperation, 0})->second.Count;
+    }
+
     void ProcessPending()
     {
         if (FTag.isEmpty())
             return;
-        const QString tag = FTag;
-        const QStringList lines = FLines;
-        FTag.clear();
-        FLines.clear();
-        const QString first = lines.isEmpty() ? QString() : lines.first();
-        if (tag == QStringLiteral("20")) {
-            FStatement.Reference = first.trimmed();
-        } else if (tag == QStringLiteral("25")) {
-            FStatement.Account = NormalizeBankAccount(first);
-        } else if (tag == QStringLiteral("28C") || tag == QStringLiteral("28")) {
-            FStatement.Number = first.trimmed();
-        } else if (tag == QStringLiteral("60F") || tag == QStringLiteral("60M")) {
-            StmtParseBalance(first, FStatement.OpeningDate, FStatement.CurrencyCode, FStatement.OpeningBalance);
+        const QStringView tag = FTag;
+        FTag = QStringView();
+        const QStringView first = FLines.empty() ? QStringView() : FLines.front();
+        if (tag == u"20") {
+            FStatement.Reference = first.trimmed().toString();
+        } else if (tag == u"25") {
+            FStatement.Account = StmtNormalizeAccount(first);
+        } else if (tag == u"28C" || tag == u"28") {
+            FStatement.Number = first.trimmed().toString();
+        } else if (tag == u"60F" || tag == u"60M") {
+            StmtParseBalance(first.toString(), FStatement.OpeningDate, FStatement.CurrencyCode, FStatement.OpeningBalance);
             FStatement.HasOpening = true;
-        } else if (tag == QStringLiteral("62F") || tag == QStringLiteral("62M")) {
+        } else if (tag == u"62F" || tag == u"62M") {
             QString currency;
-            StmtParseBalance(first, FStatement.ClosingDate, currency, FStatement.ClosingBalance);
+            StmtParseBalance(first.toString(), FStatement.ClosingDate, currency, FStatement.ClosingBalance);
             if (FStatement.CurrencyCode.isEmpty())
                 FStatement.CurrencyCode = currency;
             FStatement.HasClosing = true;
-        } else if (tag == QStringLiteral("61")) {
+        } else if (tag == u"61") {
             FStatement.Operations.push_back(StmtParseOperationLine(first));
-        } else if (tag == QStringLiteral("86")) {
+        } else if (tag == u"86") {
             if (!FStatement.Operations.empty() && FStatement.Operations.back().Details.isEmpty())
-                ParseDetails(lines, FStatement.Operations.back());
+                StmtParseDetails(FLines.data(), static_cast<qsizetype>(FLines.size()), FStatement.Operations.back());
         }
+        FLines.clear();
     }
+
+    struct TCounter {
+        qsizetype Statement;
+        qsizetype Operation;
+        int Count;
+    };
 
     TBankStatements FResult;
     TBankStatement FStatement;
     bool FOpen = false;
-    QString FTag;
-    QStringList FLines;
-    QHash<QString, int> FCounters;
+    QStringView FTag;
+    std::vector<QStringView> FLines;
+    std::unordered_multimap<std::size_t, TCounter> FCounters;
+    QByteArray FBase;
+    QByteArray FOtherBase;
 };
 
 } // namespace
@@ -476,10 +747,10 @@ TBankStatements ParseMt940(const QString& AText)
         qsizetype trimmed = end;
         while (trimmed > start && all[trimmed - 1].unicode() <= u' ')
             --trimmed;
-        QString line = all.mid(start, trimmed - start).toString();
+        QStringView line = all.mid(start, trimmed - start);
         start = end >= size ? size + 1 : end + (all[end] == u'\r' && end + 1 < size && all[end + 1] == u'\n' ? 2 : 1);
         if (line.startsWith(u'{')) {
-            const qsizetype block = line.indexOf(QStringLiteral("{4:"));
+            const qsizetype block = line.indexOf(u"{4:");
             if (block < 0)
                 continue;
             line = line.mid(block + 3);
