@@ -17,8 +17,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
+
+double WindowBenchThreadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // Operations over 2024: incomes naming an invoice, expenses naming a purchase, the rest amounts alone.
 TBankStatements WindowBenchOperations(int ACount)
@@ -101,9 +109,29 @@ int main(int argc, char** argv)
     form.Initialize(&statements, &engine, QStringLiteral("bench"), true, nullptr);
     form.SelectOperation(form.Operations().empty() ? 0 : form.Operations().front().Id);
     const double reload = BenchBestOfThree([&] { form.Reload(0); });
+    // Processor time as well: on a shared machine it tells the work apart from the waiting.
+    double reloadCpu = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double before = WindowBenchThreadCpu();
+        form.Reload(0);
+        const double spent = WindowBenchThreadCpu() - before;
+        reloadCpu = i == 0 ? spent : std::min(reloadCpu, spent);
+    }
+    // Where a reload goes: the same steps outside the window.
+    TStoredBankOperations toSettle;
+    TBankDocuments documents;
+    TBankMatches matches;
+    const double readOps = BenchBestOfThree([&] { toSettle = statements.OperationsToSettle(); });
+    const double readDocs = BenchBestOfThree([&] { documents = engine.Documents(); });
+    const double suggest = BenchBestOfThree([&] { matches = engine.Suggest(toSettle, documents); });
+    const double advise = BenchBestOfThree([&] {
+        TBankAdviceContext context;
+        engine.Advise(toSettle, documents, matches, context);
+    });
 
     // The reads of one reload: the operations to settle, the open invoices with their payments and buyers,
     // the purchases with their payments, and the links of collective settlements.
+    QString shellOutput;
     const double shell = ShellSeconds(
         file,
         QStringLiteral("SELECT o.*, w.numer, w.data_od, w.data_do FROM wyciag_operacja o JOIN wyciag w ON w.id = o.id_wyciag "
@@ -114,12 +142,22 @@ int main(int argc, char** argv)
                        "SELECT z.*, (SELECT TOTAL(kwota) FROM faktura_zakupu_zaplata p WHERE p.id_faktura_zakupu = z.id) FROM faktura_zakupu z "
                        "WHERE z.id_firma = %1;\n"
                        "SELECT d.* FROM wyciag_operacja_dokument d JOIN wyciag_operacja o ON o.id = d.id_wyciag_operacja WHERE o.id_firma = %1;\n")
-            .arg(company));
+            .arg(company),
+        &shellOutput);
+    double shellCpu = 0;
+    static const QRegularExpression times(QStringLiteral("user ([0-9.]+) sys ([0-9.]+)"));
+    for (auto it = times.globalMatch(shellOutput); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        shellCpu += m.captured(1).toDouble() + m.captured(2).toDouble();
+    }
 
     const qsizetype strong = form.StrongCount();
     std::printf("%zu operations listed, %zu open documents, %lld strong matches (best of 3):\n", form.Operations().size(), form.Documents().size(),
                 static_cast<long long>(strong));
     std::printf("  Reload (read, match, advise, fill the grid): %.3f s per reload;  sqlite3 running the same reads: %.3f s (ratio %.1f)\n",
                 reload, shell, shell > 0 ? reload / shell : 0.0);
+    std::printf("  processor time: reload %.3f s, sqlite3 %.3f s (ratio %.1f)\n", reloadCpu, shellCpu, shellCpu > 0 ? reloadCpu / shellCpu : 0.0);
+    std::printf("  of which: operations %.3f s, documents %.3f s, matching %.3f s, advice %.3f s, the grid and the rest %.3f s\n", readOps,
+                readDocs, suggest, advise, reload - readOps - readDocs - suggest - advise);
     return 0;
 }

@@ -164,7 +164,22 @@ struct TBankOperationFields {
         for (int i = 0; i < Q.FieldCount(); ++i)
             ByName.insert(Q.Fields(i).FieldName().toLower(), &Q.Fields(i));
     }
-    const TDbField* operator[](const char* AName) const { return ByName.value(QLatin1String(AName)); }
+    // AName is a literal, read in the same order in every row: after the first row a read compares one
+    // pointer instead of making a key and hashing it.
+    const TDbField* operator[](const char* AName) const
+    {
+        if (FNext < FEntries.size() && FEntries[FNext].first == AName)
+            return FEntries[FNext++].second;
+        for (size_t i = 0; i < FEntries.size(); ++i)
+            if (FEntries[i].first == AName) {
+                FNext = i + 1;
+                return FEntries[i].second;
+            }
+        const TDbField* f = ByName.value(QLatin1String(AName));
+        FEntries.emplace_back(AName, f);
+        FNext = FEntries.size();
+        return f;
+    }
     QString Text(const char* AName) const
     {
         const TDbField* f = (*this)[AName];
@@ -181,6 +196,10 @@ struct TBankOperationFields {
         return f && !f->IsNull() ? f->AsDateTime() : 0;
     }
     QHash<QString, const TDbField*> ByName;
+
+private:
+    mutable std::vector<std::pair<const char*, const TDbField*>> FEntries;
+    mutable size_t FNext = 0;
 };
 
 TStoredBankOperation ReadStoredBankOperation(const TBankOperationFields& F)
