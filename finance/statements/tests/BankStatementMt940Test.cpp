@@ -124,6 +124,40 @@ TEST(BankStatementMt940, BadTextIsRefusedWithItsMessage)
     }
 }
 
+TEST(BankStatementMt940, OperationLineIsCutOnlyWhenEveryPartIsWellFormed)
+{
+    struct Case {
+        const char* Line;
+        bool Read;
+        const char* Type;
+    } cases[] = {
+        {"250102C1,00NTRF", true, "NTRF"},
+        {"250102C1,00N0A9", true, "N0A9"},      // type: a capital letter and three letters or digits
+        {"250102C1234567890123456,00NTRF", false, ""}, // too large an amount is refused, not wrapped
+        {"250102C0000000000000000001,5NTRF", true, "NTRF"}, // leading zeros are no size
+        {"250102C1,001NTRF", false, ""},        // three decimals
+        {"2501020C1,00NTRF", false, ""},        // an entry date of one digit
+        {"250102010C1,00NTRF", false, ""},      // ... of three
+        {"25010C1,00NTRF", false, ""},          // a short value date
+        {"250102X1,00NTRF", false, ""},         // no mark
+        {"250102C,00NTRF", false, ""},          // no whole units
+        {"250102C1.00NTRF", false, ""},         // a point instead of the comma
+        {"250102C1,00Ntrf", false, ""},         // a type in lower case
+        {"250102C1,00NTR", false, ""},          // a type of three characters
+        {"250102CR1,00NTRF", true, "NTRF"},     // R after the mark is the funds code
+        {"\u0662\u0665\u0660\u0661\u0660\u0662C1,00NTRF", false, ""}, // digits of another script
+    };
+    for (const Case& c : cases) {
+        const QString line = QStringLiteral(":61:") + QString::fromUtf8(c.Line);
+        if (c.Read) {
+            EXPECT_EQ(OnlyOperation(line).TransactionType, QLatin1String(c.Type)) << c.Line;
+        } else {
+            const QString m = StatementRefusalOf<EBankStatementError>([&] { ParseMt940(Mt940Message(line)); });
+            EXPECT_TRUE(m.startsWith(QStringLiteral("Błędn"))) << c.Line << ": " << m.toStdString();
+        }
+    }
+}
+
 TEST(BankStatementMt940, StructuredInformationFieldFillsTheOperation)
 {
     const TBankOperation op = OnlyOperation(QStringLiteral(":61:250102D12,00NTRF\n"
