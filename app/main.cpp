@@ -2,6 +2,7 @@
 
 #include "app/uVerbilWiring.h"
 #include "db/uFileEncryption.h"
+#include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/links/uKrLinkCatalog.h"
@@ -24,5 +25,6 @@ int main(int argc, char** argv)
     UnregisterLedgerLinks();
     UnregisterKrSettlementModule();
     UnregisterKrClosingModule();
+    UnregisterKrAccrualModule();
     return code;
 }

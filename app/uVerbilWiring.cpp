@@ -30,6 +30,7 @@
 #include "ksef/outbox/uKsefDocumentServices.h"
 #include "ksef/uKsefSettingsRepository.h"
 #include "ledger/cit/uKrCitRepository.h"
+#include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
@@ -88,6 +89,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSettlementModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrPolicyModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrClosingModule(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrAccrualModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrCitMigrations(); });

@@ -20,6 +20,7 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
     FCitStore = std::make_shared<TKrCitRepository>(FBooks.get());
     FCit = FCitStore;
     FClosing = std::make_unique<TKrYearClosingRepository>(FJournals.get());
+    FAccruals = std::make_unique<TKrAccrualRepository>(FJournals.get());
     FSettings = std::make_unique<TKrSourceSettingsRepository>(FBooks.get());
     LinkModules();
 }
@@ -34,6 +35,7 @@ TKrBooksContext::~TKrBooksContext()
     FJpkSt.reset();
     FRegistry.reset();
     FSettings.reset();
+    FAccruals.reset();
     FClosing.reset();
     FSchemes.reset();
     FCitStore.reset();
@@ -72,6 +74,7 @@ void TKrBooksContext::CreateSchema()
     FSchemes->CreateSchema();
     FCitStore->CreateSchema();
     FClosing->CreateSchema();
+    FAccruals->CreateSchema();
     FSettings->CreateSchema();
 }
 
@@ -134,6 +137,8 @@ TKrAccess TKrBooksContext::BooksAccess() const { return FUser.Id == 0 ? TKrAcces
 TKrCitAccess TKrBooksContext::CitAccess() const { return FUser.Id == 0 ? TKrCitAccess() : TKrCitAccess::Create(FUser); }
 
 TKrClosingAccess TKrBooksContext::ClosingAccess() const { return FUser.Id == 0 ? TKrClosingAccess() : KrClosingAccessOf(FUser); }
+
+TKrAccrualAccess TKrBooksContext::AccrualAccess() const { return FUser.Id == 0 ? TKrAccrualAccess() : TKrAccrualAccess::ForUser(FUser); }
 
 bool TKrBooksContext::HasPermission(const QString& AFunctionCode, TUserPermission APermission) const
 {

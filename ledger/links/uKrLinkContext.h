@@ -5,6 +5,7 @@
 
 #include "db/uCompany.h"
 #include "ledger/cit/uKrCitRepository.h"
+#include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -59,12 +60,14 @@ public:
     TKrSettlementRepository& Settlements() const { return *FSettlements; }
     TKrSchemeRepository& Schemes() const { return *FSchemes; }
     TKrYearClosingRepository& Closing() const { return *FClosing; }
+    // The accruals over the journals; the accrual windows and the CIT read them.
+    TKrAccrualRepository& Accruals() const { return *FAccruals; }
     // The CIT store over the books; the CIT windows work on it.
     TKrCitRepository& CitStore() const { return *FCitStore; }
     TKrSourceSettingsRepository& Settings() const { return *FSettings; }
 
-    // The tables of the books, the journals, the settlements, the schemes, the CIT, the year closing and
-    // the source settings.
+    // The tables of the books, the journals, the settlements, the schemes, the CIT, the year closing, the
+    // accruals and the source settings.
     void CreateSchema();
 
     // Another company drops the document sources built for the previous one.
@@ -89,6 +92,7 @@ public:
     TKrAccess BooksAccess() const;
     // The user's rights to the CIT and JPK functions.
     TKrClosingAccess ClosingAccess() const;
+    TKrAccrualAccess AccrualAccess() const;
     TKrCitAccess CitAccess() const;
     TUserPermissions JpkAccess() const { return BooksAccess().Jpk; }
     bool HasPermission(const QString& AFunctionCode, TUserPermission APermission) const;
@@ -132,6 +136,7 @@ private:
     std::unique_ptr<TKrSettlementRepository> FSettlements;
     std::unique_ptr<TKrSchemeRepository> FSchemes;
     std::unique_ptr<TKrYearClosingRepository> FClosing;
+    std::unique_ptr<TKrAccrualRepository> FAccruals;
     std::shared_ptr<TKrCitRepository> FCitStore;
     std::unique_ptr<TKrSourceSettingsRepository> FSettings;
     bool FOwnBuilder = false;

@@ -212,3 +212,23 @@ TEST_F(KrLinkTest, TheYearClosingCarriesTheSettlementsOpenItemsAndAsksTheClosing
     Context.SetUser(closer);
     EXPECT_FALSE(Context.ClosingAccess().CanEdit());
 }
+
+TEST_F(KrLinkTest, TheAccrualsWorkOverTheContextsJournalsWithTheJournalRights)
+{
+    Context.CreateSchema();
+    EXPECT_TRUE(Context.Accruals().SchemaExists());
+    EXPECT_EQ(&Context.Accruals().Journals(), &Context.Journals());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'VerbilRmk'")), 1);
+
+    EXPECT_FALSE(Context.AccrualAccess().CanAdd());
+    TUser clerk = KrLinkUser({upView});
+    SetFunctionPermissions(clerk.Permissions, KrFunctionJournal, {upView, upAdd});
+    Context.SetUser(clerk);
+    EXPECT_TRUE(Context.AccrualAccess().CanAdd());
+    EXPECT_FALSE(Context.AccrualAccess().CanEdit());
+    EXPECT_FALSE(Context.AccrualAccess().CanDelete());
+    EXPECT_EQ(Context.AccrualAccess().UserName, clerk.DisplayName());
+    clerk.Id = 0; // signed out
+    Context.SetUser(clerk);
+    EXPECT_FALSE(Context.AccrualAccess().CanAdd());
+}
