@@ -278,6 +278,16 @@ TEST_F(KrAccrualPostingTest, TaxMonthsByModeAndBooking)
     none.TaxMode = kmtNone;
     Accruals.Save(none, KrAcpUser);
     TKrAccrual revenue = AddAccrual("Abonament", "60.00", EncodeDate(2025, 1, 1), EncodeDate(2025, 3, 31), kmkDeferredRevenue, "700");
+    // Its tax date falls after the end asked for, within the same month: the month counts whole.
+    TKrAccrual fee;
+    InitKrAccrual(fee, Firm, kmkAccruedCost);
+    fee.Name = QStringLiteral("Prowizja");
+    fee.CounterAccount = QStringLiteral("409");
+    fee.Amount = KrAcrAmount("10.00");
+    fee.DateFrom = EncodeDate(2025, 3, 1);
+    fee.DateTo = EncodeDate(2025, 3, 31);
+    fee.TaxDate = EncodeDate(2025, 3, 25);
+    Accruals.Save(fee, KrAcpUser);
 
     const TKrDocument january = Accruals.PostPeriod(Firm, Month(Year.Id, 1).Id, KrAcpUser);
     Journals.Approve(january.Id, KrAcpUser);
@@ -304,6 +314,7 @@ TEST_F(KrAccrualPostingTest, TaxMonthsByModeAndBooking)
                               "Reprezentacja 28.02.2025 10.00 0.00 0.00 " + op,
                               "Abonament 31.01.2025 20.00 20.00 20.00 " + op + " P",
                               "Abonament 28.02.2025 20.00 20.00 20.00 " + op + " P",
+                              "Prowizja 31.03.2025 0.00 0.00 10.00 " + op,
                           }));
     EXPECT_EQ(all.at(0).AccrualId, book.Id);
     EXPECT_EQ(all.at(6).Kind, kmkDeferredRevenue);
@@ -316,6 +327,7 @@ TEST_F(KrAccrualPostingTest, TaxMonthsByModeAndBooking)
                                    "Premie 28.02.2025 0.00 0.00 90.00 " + op,
                                    "Reprezentacja 31.01.2025 10.00 0.00 0.00 " + op,
                                    "Abonament 31.01.2025 20.00 20.00 20.00 " + op + " P",
+                                   "Prowizja 31.03.2025 0.00 0.00 10.00 " + op,
                                }));
 
     // The counter account's income source is carried over.
