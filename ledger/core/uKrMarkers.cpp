@@ -191,7 +191,7 @@ struct TKrMarkerTables {
             const int i = static_cast<int>(k.Dictionary);
             const auto at = Index[i].constFind(KrMarkerKey(QString::fromLatin1(k.Code)));
             if (at != Index[i].constEnd())
-                Markers[i][*at].Path = QString::fromUtf8(k.Path);
+                Markers[i][*at] = MakeKrMarker(k.Dictionary, {k.Code, k.Path});
         }
     }
 };
@@ -246,7 +246,7 @@ QString MarkerFieldName(TKrMarkerField AField)
     return {};
 }
 
-QString MarkerFieldHint(TKrMarkerField AField)
+QString MarkerFieldCaption(TKrMarkerField AField)
 {
     switch (AField) {
     case kmfS12_1:
@@ -259,7 +259,7 @@ QString MarkerFieldHint(TKrMarkerField AField)
     return {};
 }
 
-QString MarkerDictionarySection(TKrMarkerDictionary ADictionary)
+QString MarkerDictionaryCode(TKrMarkerDictionary ADictionary)
 {
     switch (ADictionary) {
     case kmdOther:
@@ -272,7 +272,7 @@ QString MarkerDictionarySection(TKrMarkerDictionary ADictionary)
     return {};
 }
 
-QList<TKrMarker> MarkerList(TKrMarkerDictionary ADictionary) { return KrMarkers().Markers[static_cast<int>(ADictionary)]; }
+QList<TKrMarker> MarkerDictionary(TKrMarkerDictionary ADictionary) { return KrMarkers().Markers[static_cast<int>(ADictionary)]; }
 
 bool FindMarker(TKrMarkerDictionary ADictionary, const QString& ACode, TKrMarker& AMarker)
 {
@@ -286,28 +286,31 @@ bool FindMarker(TKrMarkerDictionary ADictionary, const QString& ACode, TKrMarker
     return true;
 }
 
-QString CanonicalMarkerCode(TKrMarkerDictionary ADictionary, const QString& ACode)
+QString NormalizeMarkerCode(TKrMarkerDictionary ADictionary, const QString& ACode)
 {
     TKrMarker m;
     return FindMarker(ADictionary, ACode, m) ? m.Code : ACode.trimmed();
 }
 
-namespace {
-QStringList KrMarkerPathParts(const TKrMarker& AMarker)
+QStringList TKrMarker::PathParts() const
 {
-    QStringList parts = AMarker.Path.split(u'|');
+    QStringList parts = Path.split(u'|');
     for (QString& p : parts)
         p = p.trimmed();
     return parts;
 }
-} // namespace
 
-QString MarkerPathText(const TKrMarker& AMarker)
+QString TKrMarker::Caption() const
 {
-    if (AMarker.Path.trimmed().isEmpty())
+    return Path.isEmpty() ? QString() : PathParts().constLast();
+}
+
+QString TKrMarker::PathText() const
+{
+    if (Path.trimmed().isEmpty())
         return {};
-    QStringList parts = KrMarkerPathParts(AMarker);
-    if (AMarker.Dictionary != kmdIncomeTax) {
+    QStringList parts = PathParts();
+    if (Dictionary != kmdIncomeTax) {
         if (parts.size() >= 3)
             parts = parts.mid(2);
         else if (parts.size() == 2)
@@ -316,21 +319,58 @@ QString MarkerPathText(const TKrMarker& AMarker)
     return parts.join(QStringLiteral(" / "));
 }
 
+TKrMarker MakeKrMarker(TKrMarkerDictionary ADictionary, const TKrMarkerData& AData)
+{
+    return TKrMarker{ADictionary, QString::fromUtf8(AData.Code), QString::fromUtf8(AData.Path)};
+}
+
+TKrMarkerGroup MarkerGroup(const TKrMarker& AMarker)
+{
+    const QString first = AMarker.PathParts().value(0);
+    const auto is = [&](const char* AGroup) { return first.compare(QLatin1String(AGroup), Qt::CaseInsensitive) == 0; };
+    if (AMarker.Dictionary == kmdIncomeTax)
+        return is("POZABILANSOWE") ? kmgOffBalance : kmgTaxItem;
+    if (is("AKTYWA"))
+        return kmgAssets;
+    if (is("PASYWA"))
+        return kmgLiabilities;
+    if (is("WYNIKOWE"))
+        return kmgResult;
+    return kmgOther;
+}
+
+int TKrMarkerArrayHelper::IndexOfCode(const QList<TKrMarker>& AArray, const QString& ACode)
+{
+    const QString key = KrMarkerKey(ACode);
+    for (int i = 0; i < AArray.size(); ++i)
+        if (KrMarkerKey(AArray.at(i).Code) == key)
+            return i;
+    return -1;
+}
+
+QString MarkerDisplayText(TKrMarkerDictionary ADictionary, const QString& ACode)
+{
+    if (ACode.trimmed().isEmpty())
+        return {};
+    TKrMarker m;
+    return FindMarker(ADictionary, ACode, m) ? m.Caption() : QStringLiteral("(spoza słownika)");
+}
+
 bool MarkerAccountKind(const TKrMarker& AMarker, TKrAccountKind& AKind)
 {
-    if (AMarker.Dictionary == kmdIncomeTax)
-        return false;
-    const QStringList parts = KrMarkerPathParts(AMarker);
-    const QString group = parts.value(0);
-    if (group == u"AKTYWA")
+    switch (MarkerGroup(AMarker)) {
+    case kmgAssets:
         AKind = kakAsset;
-    else if (group == u"PASYWA")
+        return true;
+    case kmgLiabilities:
         AKind = kakLiability;
-    else if (group == u"WYNIKOWE")
-        AKind = parts.value(1).toLower().contains(u"przychod") ? kakRevenue : kakCost;
-    else
+        return true;
+    case kmgResult:
+        AKind = AMarker.PathParts().value(1).toLower().contains(u"przychod") ? kakRevenue : kakCost;
+        return true;
+    default:
         return false;
-    return true;
+    }
 }
 
 QString AccountMarker(TKrMarkerField AField, const TKrAccount& AAccount)
@@ -350,42 +390,50 @@ QString ValidateMarker(TKrMarkerField AField, TKrUnitType AUnitType, const QStri
 {
     const QString code = ACode.trimmed();
     const TKrMarkerDictionary dictionary = MarkerDictionaryFor(AField, AUnitType);
-    if (code.isEmpty() || MarkerExists(dictionary, code))
+    if (code.isEmpty())
         return {};
     if (code.size() > 40)
         return Format(QStringLiteral("Znacznik %s może mieć najwyżej %d znaków."), MarkerFieldName(AField), 40);
+    if (MarkerExists(dictionary, code))
+        return {};
     return Format(QStringLiteral("Znacznika %s „%s” nie ma w słowniku „%s” (schemat JPK_KR_PD)."), MarkerFieldName(AField),
                   code, MarkerDictionaryCaption(dictionary));
 }
 
-QString MarkerKindWarning(TKrAccountKind AKind, TKrMarkerDictionary ADictionary, const QString& ACode)
+QString CheckMarkerAgainstAccountKind(TKrAccountKind AKind, TKrMarkerDictionary ADictionary, const QString& ACode)
 {
     TKrMarker m;
     if (ADictionary == kmdIncomeTax || !FindMarker(ADictionary, ACode, m))
         return {};
-    const QString group = KrMarkerPathParts(m).value(0);
+    const TKrMarkerGroup group = MarkerGroup(m);
     const bool result = AKind == kakCost || AKind == kakRevenue;
     const bool balance = AKind == kakAsset || AKind == kakLiability || AKind == kakAssetLiability;
-    if ((group == u"AKTYWA" || group == u"PASYWA") && result)
+    if ((group == kmgAssets || group == kmgLiabilities) && result)
         return Format(QStringLiteral("Konto wynikowe ma znacznik bilansu %s."), m.Code);
-    if (group == u"WYNIKOWE" && balance)
+    if (group == kmgResult && balance)
         return Format(QStringLiteral("Konto bilansowe ma znacznik rachunku zysków i strat %s."), m.Code);
     return {};
 }
 
-namespace {
-QSet<QString> KrParentNumbers(const QList<TKrAccount>& AAccounts)
+QSet<QString> ParentAccountNumbers(const QList<TKrAccount>& AAccounts)
 {
     QSet<QString> parents;
-    for (const TKrAccount& a : AAccounts)
-        parents.insert(a.ParentNumber());
+    for (const TKrAccount& a : AAccounts) {
+        const QString parent = ParentAccountNumber(a.Number);
+        if (!parent.isEmpty())
+            parents.insert(parent);
+    }
     return parents;
 }
-} // namespace
+
+TKrMarkerIssue MakeMarkerIssue(const TKrAccount& AAccount, TKrMarkerField AField, const QString& AText, bool AIsError)
+{
+    return TKrMarkerIssue{AAccount.Id, AAccount.Number, AAccount.Name, AField, AText, AIsError};
+}
 
 QList<TKrAccount> LeafAccountsWithoutMarker(const QList<TKrAccount>& AAccounts)
 {
-    const QSet<QString> parents = KrParentNumbers(AAccounts);
+    const QSet<QString> parents = ParentAccountNumbers(AAccounts);
     QList<TKrAccount> r;
     for (const TKrAccount& a : AAccounts)
         if (!parents.contains(a.Number) && a.MarkerS12_1.trimmed().isEmpty())
@@ -395,11 +443,11 @@ QList<TKrAccount> LeafAccountsWithoutMarker(const QList<TKrAccount>& AAccounts)
 
 QList<TKrMarkerIssue> CheckAccountMarkers(const QList<TKrAccount>& AAccounts, TKrUnitType AUnitType)
 {
-    const QSet<QString> parents = KrParentNumbers(AAccounts);
+    const QSet<QString> parents = ParentAccountNumbers(AAccounts);
     QList<TKrMarkerIssue> r;
     for (const TKrAccount& a : AAccounts) {
         const auto add = [&](TKrMarkerField AField, const QString& AText, bool AIsError) {
-            r.append(TKrMarkerIssue{a.Id, a.Number, a.Name, AField, AText, AIsError});
+            r.append(MakeMarkerIssue(a, AField, AText, AIsError));
         };
         if (!parents.contains(a.Number) && a.MarkerS12_1.trimmed().isEmpty())
             add(kmfS12_1, QStringLiteral("Brak znacznika S_12_1"), true);
@@ -412,7 +460,7 @@ QList<TKrMarkerIssue> CheckAccountMarkers(const QList<TKrAccount>& AAccounts, TK
             }
             if (field == kmfS12_3)
                 continue;
-            const QString warning = MarkerKindWarning(a.Kind, MarkerDictionaryFor(field, AUnitType), code);
+            const QString warning = CheckMarkerAgainstAccountKind(a.Kind, MarkerDictionaryFor(field, AUnitType), code);
             if (!warning.isEmpty())
                 add(field, warning, false);
         }
@@ -428,7 +476,7 @@ int TKrMarkerIssueArrayHelper::ErrorCount() const
     return n;
 }
 
-QString TKrMarkerIssueArrayHelper::AccountText(const QString& ANumber) const
+QString TKrMarkerIssueArrayHelper::TextsOf(const QString& ANumber) const
 {
     QStringList texts;
     for (const TKrMarkerIssue& i : Issues)

@@ -126,6 +126,21 @@ bool KrCashFlowMethodFromCode(const QString& ACode, TKrCashFlowMethod& AMethod)
     return true;
 }
 
+TKrMarkerDictionary MarkerDictionaryFor(TKrMarkerField AField, TKrStatementStructure AStructure)
+{
+    return MarkerDictionaryFor(AField, KrUnitTypeOfStructure(AStructure));
+}
+
+QString ValidateMarker(TKrMarkerField AField, TKrStatementStructure AStructure, const QString& ACode)
+{
+    return ValidateMarker(AField, KrUnitTypeOfStructure(AStructure), ACode);
+}
+
+QList<TKrMarkerIssue> CheckAccountMarkers(const QList<TKrAccount>& AAccounts, TKrStatementStructure AStructure)
+{
+    return CheckAccountMarkers(AAccounts, KrUnitTypeOfStructure(AStructure));
+}
+
 // ---- Schema ----
 
 QString TKrStatementSchema::Caption() const

@@ -5,6 +5,7 @@
 // texts. Value types and pure functions only.
 
 #include "ledger/core/uKr.h"
+#include "ledger/core/uKrMarkers.h"
 
 #include <QList>
 #include <QString>
@@ -48,6 +49,11 @@ QString KrCashFlowMethodCaption(TKrCashFlowMethod AMethod);
 QString KrCashFlowMethodCode(TKrCashFlowMethod AMethod);
 // A text other than "1", "2" or "3" (after trimming) sets kcmNone and gives false.
 bool KrCashFlowMethodFromCode(const QString& ACode, TKrCashFlowMethod& AMethod);
+
+// The marker look-ups by statement structure.
+TKrMarkerDictionary MarkerDictionaryFor(TKrMarkerField AField, TKrStatementStructure AStructure);
+QString ValidateMarker(TKrMarkerField AField, TKrStatementStructure AStructure, const QString& ACode);
+QList<TKrMarkerIssue> CheckAccountMarkers(const QList<TKrAccount>& AAccounts, TKrStatementStructure AStructure);
 
 struct TKrStatementSchema {
     TKrStatementStructure Structure = kssMicro;

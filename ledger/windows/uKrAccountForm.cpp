@@ -56,7 +56,7 @@ TfrmKrAccount::TfrmKrAccount(QWidget* AOwner, TKrRepository* ARepository, const 
     TLayoutGroup* markers = AddGroup(Body(), QStringLiteral("Znaczniki JPK_KR_PD"));
     for (TKrMarkerField f : KrAccountMarkerFields) {
         TFilterComboBox* combo = AddSearchCombo(markers, MarkerFieldName(f) + u':', {});
-        combo->setToolTip(MarkerFieldHint(f) + QStringLiteral(" - wpisz kod albo fragment opisu"));
+        combo->setToolTip(MarkerFieldCaption(f) + QStringLiteral(" - wpisz kod albo fragment opisu"));
         // The statement paths are long: the list must not widen the dialog to the longest of them.
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(40);
@@ -140,8 +140,8 @@ void TfrmKrAccount::FillMarkers(TKrMarkerField AField, const QString& ACode)
     const TKrMarkerDictionary dictionary = MarkerDictionaryFor(AField, FYear.UnitType);
     QStringList items{QStringLiteral("(brak)")};
     QStringList codes{QString()};
-    for (const TKrMarker& m : MarkerList(dictionary)) {
-        items << m.Code + QStringLiteral(" - ") + MarkerPathText(m);
+    for (const TKrMarker& m : MarkerDictionary(dictionary)) {
+        items << m.Code + QStringLiteral(" - ") + m.PathText();
         codes << m.Code;
     }
     // A stored code the list lacks stays visible and is saved again unchanged unless another is picked.
@@ -238,7 +238,7 @@ void TfrmKrAccount::UpdateMarkerInfo()
     else
         text = Format(QStringLiteral("S_12_1: kodu %s nie ma w słowniku „%s”."), code, MarkerDictionaryCaption(dictionary));
     if (FKind->currentIndex() >= 0) {
-        const QString warning = MarkerKindWarning(static_cast<TKrAccountKind>(FKind->currentIndex()), dictionary, code);
+        const QString warning = CheckMarkerAgainstAccountKind(static_cast<TKrAccountKind>(FKind->currentIndex()), dictionary, code);
         if (!warning.isEmpty())
             text += QStringLiteral(" Uwaga: ") + warning;
     }

@@ -174,7 +174,7 @@ void TfrmKrChart::FillGrid()
     int row = 0;
     SetGridRowCount(FView, static_cast<int>(FAccounts.size()));
     for (const TKrAccount& a : FAccounts) {
-        const QString notes = issues.AccountText(a.Number);
+        const QString notes = issues.TextsOf(a.Number);
         if (FIssuesOnly->isChecked() && notes.isEmpty())
             continue;
         SetGridValue(FView, row, kccId, a.Id);

@@ -1076,7 +1076,7 @@ void TKrImporter::TAnalysisRun::ValidateMarkers()
                 continue;
             const TKrMarkerDictionary dictionary = MarkerDictionaryFor(field, Year.UnitType);
             if (MarkerExists(dictionary, value)) {
-                marker = CanonicalMarkerCode(dictionary, value);
+                marker = NormalizeMarkerCode(dictionary, value);
             } else {
                 marker.clear();
                 AddRowMessage(i, kimWarning,

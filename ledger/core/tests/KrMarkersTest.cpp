@@ -28,28 +28,28 @@ TKrAccount KrMarkedAccount(const char* ANumber, TKrAccountKind AKind, const char
 
 TEST(KrMarkers, ListsCarryPathsByGroupAndFindIgnoresCase)
 {
-    const QList<TKrMarker> other = MarkerList(kmdOther);
+    const QList<TKrMarker> other = MarkerDictionary(kmdOther);
     ASSERT_EQ(other.size(), 244);
-    EXPECT_EQ(MarkerList(kmdNonProfit).size(), 109);
-    EXPECT_EQ(MarkerList(kmdIncomeTax).size(), 28);
+    EXPECT_EQ(MarkerDictionary(kmdNonProfit).size(), 109);
+    EXPECT_EQ(MarkerDictionary(kmdIncomeTax).size(), 28);
     for (const TKrMarker& m : other)
         EXPECT_FALSE(m.Path.isEmpty()) << m.Code.toStdString();
 
     TKrMarker m = KrFoundMarker(kmdOther, " babiii1c1_spkr ");
     EXPECT_EQ(m.Code, QStringLiteral("BABIII1c1_SPKR"));
-    EXPECT_EQ(MarkerPathText(m), QStringLiteral("Inwestycje krótkoterminowe / Krótkoterminowe aktywa finansowe / Środki "
+    EXPECT_EQ(m.PathText(), QStringLiteral("Inwestycje krótkoterminowe / Krótkoterminowe aktywa finansowe / Środki "
                                                 "pieniężne i inne aktywa pieniężne / Środki pieniężne w kasie i na rachunkach"));
-    EXPECT_EQ(MarkerPathText(KrFoundMarker(kmdOther, "RPK_RKN")),
+    EXPECT_EQ(KrFoundMarker(kmdOther, "RPK_RKN").PathText(),
               QStringLiteral("Pozostałe obowiązkowe zmniejszenia zysku (zwiększenia straty)"));
-    EXPECT_EQ(MarkerPathText(KrFoundMarker(kmdOther, "INNE")), QStringLiteral("Inne, niewskazane w słowniku"));
-    EXPECT_EQ(MarkerPathText(KrFoundMarker(kmdIncomeTax, "PD2_PB")),
+    EXPECT_EQ(KrFoundMarker(kmdOther, "INNE").PathText(), QStringLiteral("Inne, niewskazane w słowniku"));
+    EXPECT_EQ(KrFoundMarker(kmdIncomeTax, "PD2_PB").PathText(),
               QStringLiteral("POZABILANSOWE / Przychody niepodlegające opodatkowaniu w roku bieżącym"));
-    EXPECT_EQ(CanonicalMarkerCode(kmdOther, " rpk_rkn"), QStringLiteral("RPK_RKN"));
-    EXPECT_EQ(CanonicalMarkerCode(kmdOther, " xyz "), QStringLiteral("xyz"));
+    EXPECT_EQ(NormalizeMarkerCode(kmdOther, " rpk_rkn"), QStringLiteral("RPK_RKN"));
+    EXPECT_EQ(NormalizeMarkerCode(kmdOther, " xyz "), QStringLiteral("xyz"));
     EXPECT_FALSE(FindMarker(kmdOther, QStringLiteral("  "), m));
     EXPECT_TRUE(m.Code.isEmpty());
-    EXPECT_EQ(MarkerDictionarySection(kmdOther), QStringLiteral("ZOiS7"));
-    EXPECT_EQ(MarkerDictionarySection(kmdNonProfit), QStringLiteral("ZOiS3"));
+    EXPECT_EQ(MarkerDictionaryCode(kmdOther), QStringLiteral("ZOiS7"));
+    EXPECT_EQ(MarkerDictionaryCode(kmdNonProfit), QStringLiteral("ZOiS3"));
     EXPECT_EQ(MarkerFieldName(kmfS12_3), QStringLiteral("S_12_3"));
 
     // The kind a marker implies, over the groups and the revenue rows told by their second level.
@@ -89,13 +89,13 @@ TEST(KrMarkers, ValidationAndKindWarnings)
                              "pozarządowe” (schemat JPK_KR_PD)."));
     EXPECT_EQ(ValidateMarker(kmfS12_3, kutSmall, QString(41, u'X')), QStringLiteral("Znacznik S_12_3 może mieć najwyżej 40 znaków."));
 
-    EXPECT_EQ(MarkerKindWarning(kakCost, kmdOther, QStringLiteral("BABI1")), QStringLiteral("Konto wynikowe ma znacznik bilansu BABI1."));
-    EXPECT_EQ(MarkerKindWarning(kakAssetLiability, kmdOther, QStringLiteral("rpbi")),
+    EXPECT_EQ(CheckMarkerAgainstAccountKind(kakCost, kmdOther, QStringLiteral("BABI1")), QStringLiteral("Konto wynikowe ma znacznik bilansu BABI1."));
+    EXPECT_EQ(CheckMarkerAgainstAccountKind(kakAssetLiability, kmdOther, QStringLiteral("rpbi")),
               QStringLiteral("Konto bilansowe ma znacznik rachunku zysków i strat RPBI."));
-    EXPECT_EQ(MarkerKindWarning(kakAsset, kmdOther, QStringLiteral("BABI1")), QString());
-    EXPECT_EQ(MarkerKindWarning(kakCost, kmdOther, QStringLiteral("INNE")), QString());
-    EXPECT_EQ(MarkerKindWarning(kakCost, kmdOther, QStringLiteral("XYZ")), QString());
-    EXPECT_EQ(MarkerKindWarning(kakAsset, kmdIncomeTax, QStringLiteral("PD1")), QString());
+    EXPECT_EQ(CheckMarkerAgainstAccountKind(kakAsset, kmdOther, QStringLiteral("BABI1")), QString());
+    EXPECT_EQ(CheckMarkerAgainstAccountKind(kakCost, kmdOther, QStringLiteral("INNE")), QString());
+    EXPECT_EQ(CheckMarkerAgainstAccountKind(kakCost, kmdOther, QStringLiteral("XYZ")), QString());
+    EXPECT_EQ(CheckMarkerAgainstAccountKind(kakAsset, kmdIncomeTax, QStringLiteral("PD1")), QString());
 }
 
 TEST(KrMarkers, ChartCheckFindsLeavesWithoutMarkerAndBadCodes)
@@ -115,11 +115,58 @@ TEST(KrMarkers, ChartCheckFindsLeavesWithoutMarkerAndBadCodes)
     const TKrMarkerIssueArrayHelper h{issues};
     EXPECT_EQ(h.Count(), 3);
     EXPECT_EQ(h.ErrorCount(), 2);
-    EXPECT_EQ(h.AccountText(QStringLiteral("201-02")), QStringLiteral("Brak znacznika S_12_1"));
-    EXPECT_EQ(h.AccountText(QStringLiteral("402")),
+    EXPECT_EQ(h.TextsOf(QStringLiteral("201-02")), QStringLiteral("Brak znacznika S_12_1"));
+    EXPECT_EQ(h.TextsOf(QStringLiteral("402")),
               QStringLiteral("Konto wynikowe ma znacznik bilansu BABI1.; Znacznika S_12_2 „XYZ” nie ma w słowniku „Jednostki "
                              "pozostałe (mikro, małe, inne)” (schemat JPK_KR_PD)."));
-    EXPECT_EQ(h.AccountText(QStringLiteral("700")), QString());
+    EXPECT_EQ(h.TextsOf(QStringLiteral("700")), QString());
     EXPECT_FALSE(issues[1].IsError);
     EXPECT_EQ(issues[2].Field, kmfS12_2);
+}
+
+TEST(KrMarkers, DisplayTextsGroupsAndChartsByParentNumber)
+{
+    EXPECT_TRUE(MarkerExists(kmdOther, QStringLiteral(" baai1_w ")));
+    EXPECT_EQ(NormalizeMarkerCode(kmdOther, QStringLiteral(" baai1_w ")), QStringLiteral("BAAI1_W"));
+    EXPECT_EQ(NormalizeMarkerCode(kmdOther, QStringLiteral("XYZ ")), QStringLiteral("XYZ"));
+    EXPECT_EQ(MarkerDisplayText(kmdOther, QStringLiteral("RPJ_RKM_B")), QString::fromUtf8("Bieżący"));
+    EXPECT_EQ(MarkerDisplayText(kmdOther, QStringLiteral("XYZ")), QString::fromUtf8("(spoza słownika)"));
+    EXPECT_EQ(MarkerDisplayText(kmdOther, QStringLiteral("  ")), QString());
+    // A row whose caption is not at hand shows its code.
+    EXPECT_EQ(MarkerDisplayText(kmdOther, QStringLiteral("BAC")), QStringLiteral("BAC"));
+    EXPECT_EQ(MarkerFieldCaption(kmfS12_3), QString::fromUtf8("Znacznik podatku dochodowego - nieobowiązkowy"));
+
+    const TKrMarker m = MakeKrMarker(kmdOther, {"X1", "wynikowe |  Przychody finansowe | | Inne "});
+    EXPECT_EQ(m.PathParts(), (QStringList{QStringLiteral("wynikowe"), QString::fromUtf8("Przychody finansowe"), QString(),
+                                          QStringLiteral("Inne")}));
+    EXPECT_EQ(m.Caption(), QStringLiteral("Inne"));
+    EXPECT_EQ(MarkerGroup(m), kmgResult);
+    EXPECT_EQ(MakeKrMarker(kmdOther, {"X", ""}).Caption(), QString());
+    EXPECT_EQ(MarkerGroup(KrFoundMarker(kmdOther, "INNE")), kmgOther);
+    EXPECT_EQ(MarkerGroup(KrFoundMarker(kmdIncomeTax, "PD2_PB")), kmgOffBalance);
+    EXPECT_EQ(MarkerGroup(KrFoundMarker(kmdIncomeTax, "PD2")), kmgTaxItem);
+    EXPECT_EQ(MarkerGroup(KrFoundMarker(kmdNonProfit, "B6PAI")), kmgLiabilities);
+    const QList<TKrMarker> list = MarkerDictionary(kmdNonProfit);
+    EXPECT_EQ(TKrMarkerArrayHelper::IndexOfCode(list, QStringLiteral(" b6aai1_w")), 0);
+    EXPECT_EQ(TKrMarkerArrayHelper::IndexOfCode(list, QStringLiteral("BAAI1_W")), -1);
+
+    EXPECT_EQ(CheckMarkerAgainstAccountKind(kakCost, kmdOther, QStringLiteral("BAAI1_W")),
+              QStringLiteral("Konto wynikowe ma znacznik bilansu BAAI1_W."));
+    EXPECT_EQ(CheckMarkerAgainstAccountKind(kakAssetLiability, kmdOther, QStringLiteral("BPAI")), QString());
+    EXPECT_EQ(ValidateMarker(kmfS12_1, kutSmall, QString(41, u'b')), QStringLiteral("Znacznik S_12_1 może mieć najwyżej 40 znaków."));
+    for (TKrUnitType u : {kutMicro, kutSmall, kutOther, kutNonProfit})
+        EXPECT_EQ(ValidateMarker(kmfS12_3, u, QStringLiteral("PD1")), QString());
+
+    const QList<TKrAccount> chart = {
+        KrMarkedAccount("100", kakAsset, ""),
+        KrMarkedAccount("100-1", kakAsset, ""),
+        KrMarkedAccount("100-2", kakAsset, "BABIII1c1_SPKR"),
+    };
+    EXPECT_EQ(ParentAccountNumbers(chart), (QSet<QString>{QStringLiteral("100")}));
+    const QList<TKrMarkerIssue> issues = CheckAccountMarkers(chart, kutMicro);
+    ASSERT_EQ(issues.size(), 1);
+    EXPECT_EQ(issues[0].AccountNumber, QStringLiteral("100-1"));
+    EXPECT_EQ(issues[0].Text, QStringLiteral("Brak znacznika S_12_1"));
+    EXPECT_TRUE(issues[0].IsError);
+    EXPECT_EQ(issues[0].AccountName, QStringLiteral("Konto 100-1"));
 }

@@ -253,3 +253,21 @@ TEST(KrStatementTest, ArrayHelpers)
     EXPECT_EQ(TKrStatementIssueArrayHelper::KindTexts(i), (QStringList{QString::fromUtf8("Błąd"), QStringLiteral("Uwaga")}));
     EXPECT_EQ(TKrStatementIssueArrayHelper::Texts(i), (QStringList{QStringLiteral("e"), QStringLiteral("w")}));
 }
+
+TEST(KrStatementTest, MarkerLookUpsByStructure)
+{
+    EXPECT_EQ(MarkerDictionaryFor(kmfS12_1, kssNonProfit), kmdNonProfit);
+    EXPECT_EQ(MarkerDictionaryFor(kmfS12_2, kssOther), kmdOther);
+    EXPECT_EQ(MarkerDictionaryFor(kmfS12_3, kssNonProfit), kmdIncomeTax);
+    EXPECT_EQ(ValidateMarker(kmfS12_1, kssNonProfit, QStringLiteral("BAAI1_W")),
+              QString::fromUtf8("Znacznika S_12_1 „BAAI1_W” nie ma w słowniku „Organizacje pożytku publicznego i "
+                                "organizacje pozarządowe” (schemat JPK_KR_PD)."));
+    TKrAccount a;
+    a.Number = QStringLiteral("401");
+    a.Kind = kakCost;
+    a.MarkerS12_1 = QStringLiteral("BAAI1_W");
+    const QList<TKrMarkerIssue> issues = CheckAccountMarkers(QList<TKrAccount>{a}, kssSmall);
+    ASSERT_EQ(issues.size(), 1);
+    EXPECT_EQ(issues[0].Text, QString::fromUtf8("Konto wynikowe ma znacznik bilansu BAAI1_W."));
+    EXPECT_FALSE(issues[0].IsError);
+}
