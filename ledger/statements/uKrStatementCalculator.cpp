@@ -1,0 +1,437 @@
+#include "ledger/statements/uKrStatementCalculator.h"
+
+#include "ledger/statements/uKrStatementDefinitions.h"
+#include "platform/rtl/Format.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+QString KrCalcNoBlanks(const QString& AText)
+{
+    QString r = AText;
+    r.remove(u' ');
+    return r;
+}
+
+bool KrCalcIsRoman(QChar AChar) { return AChar == u'I' || AChar == u'V' || AChar == u'X'; }
+bool KrCalcIsDigit(QChar AChar) { return AChar >= u'0' && AChar <= u'9'; }
+bool KrCalcIsLower(QChar AChar) { return AChar >= u'a' && AChar <= u'z'; }
+
+// The values of the positions computed on demand, each once per evaluation.
+class TKrBaseEvaluation {
+public:
+    TKrBaseEvaluation(const TKrStatementPositions& APositions, const TKrStatementAccounts& AAccounts,
+                      Currency ANetResult, const QList<Currency>& ACorrections)
+        : FPositions(APositions), FAccounts(AAccounts), FNetResult(ANetResult), FCorrections(ACorrections),
+          FValues(APositions.size()), FState(APositions.size(), 0)
+    {
+        for (int i = 0; i < FPositions.size(); ++i) {
+            FIndex.insert(FPositions.at(i).Element, i);
+            if (!FPositions.at(i).Parent.isEmpty())
+                FChildren[FPositions.at(i).Parent].append(i);
+        }
+    }
+
+    QList<Currency> Run()
+    {
+        for (int i = 0; i < FPositions.size(); ++i)
+            Value(i);
+        return FValues;
+    }
+
+private:
+    Currency Correction(int AIndex) const
+    {
+        return AIndex < FCorrections.size() ? FCorrections.at(AIndex) : Currency();
+    }
+
+    Currency CorrectionsBelow(const QString& AElement) const
+    {
+        Currency r;
+        for (int child : FChildren.value(AElement))
+            r += Correction(child) + CorrectionsBelow(FPositions.at(child).Element);
+        return r;
+    }
+
+    Currency Value(int AIndex)
+    {
+        const TKrStatementPosition& p = FPositions.at(AIndex);
+        if (FState[AIndex] == 2)
+            return FValues.at(AIndex);
+        if (FState[AIndex] == 1)
+            throw EKrStatementError(Format(QStringLiteral("Cykliczne odwołanie w formule pozycji %s."), p.Element));
+        FState[AIndex] = 1;
+        const QString formula = p.Formula.trimmed().isEmpty() ? QStringLiteral("CH") : p.Formula;
+        Currency result;
+        bool children = false;
+        for (const TFormulaTerm& t : TKrStatementCalculator::ParseFormula(formula)) {
+            Currency amount;
+            switch (t.Kind) {
+            case ftkMarkers:
+                for (const TKrStatementAccount& a : FAccounts)
+                    for (const QString& pattern : t.Patterns)
+                        if (TKrStatementCalculator::MatchesMarkerPattern(pattern, a.Marker)) {
+                            amount += a.ValueFor(p.Side);
+                            break;
+                        }
+                break;
+            case ftkChildren:
+                children = true;
+                for (int child : FChildren.value(p.Element))
+                    amount += Value(child);
+                break;
+            case ftkPosition: {
+                const auto at = FIndex.constFind(t.Element);
+                if (at == FIndex.constEnd())
+                    throw EKrStatementError(Format(QStringLiteral("Formuła pozycji %s odwołuje się do nieznanej pozycji %s."),
+                                                   p.Element, t.Element));
+                amount = Value(*at);
+                break;
+            }
+            case ftkNetResult:
+                amount = FNetResult;
+                break;
+            }
+            result += t.Sign < 0 ? -amount : amount;
+        }
+        if (!FCorrections.isEmpty()) {
+            if (!children)
+                result += CorrectionsBelow(p.Element);
+            result += Correction(AIndex);
+        }
+        FValues[AIndex] = result;
+        FState[AIndex] = 2;
+        return result;
+    }
+
+    const TKrStatementPositions& FPositions;
+    const TKrStatementAccounts& FAccounts;
+    Currency FNetResult;
+    const QList<Currency>& FCorrections;
+    QList<Currency> FValues;
+    QList<int> FState;
+    QHash<QString, int> FIndex;
+    QHash<QString, QList<int>> FChildren;
+};
+
+const TKrStatementLine* KrCalcLine(const TKrStatementLines& ALines, const QString& AElement)
+{
+    const int i = TKrStatementLineArrayHelper::IndexOf(ALines, AElement);
+    return i < 0 ? nullptr : &ALines.at(i);
+}
+
+} // namespace
+
+Currency TKrStatementAccount::ValueFor(TKrStatementSide ASide) const
+{
+    switch (ASide) {
+    case kssAssets:
+        return Balance;
+    case kssLiabilities:
+        return -Balance;
+    case kssRevenue:
+        return -Turnover;
+    case kssCost:
+        return Turnover;
+    case kssComputed:
+        break;
+    }
+    return {};
+}
+
+TKrStatementAccounts TKrStatementCalculator::Accounts(const QList<TKrAccount>& AAccounts, const TKrTurnovers& ATurnovers,
+                                                      TKrStatementStructure AStructure)
+{
+    const TKrMarkerDictionary dictionary = MarkerDictionaryFor(kmfS12_1, AStructure);
+    const QSet<QString> parents = ParentAccountNumbers(AAccounts);
+    QHash<QString, int> turnovers;
+    for (int i = 0; i < ATurnovers.size(); ++i)
+        turnovers.insert(ATurnovers.at(i).AccountNumber, i);
+    TKrStatementAccounts r;
+    for (const TKrAccount& a : AAccounts) {
+        if (parents.contains(a.Number))
+            continue;
+        TKrStatementAccount s;
+        s.Number = a.Number;
+        s.Name = a.Name;
+        s.Kind = a.Kind;
+        s.Marker = NormalizeMarkerCode(dictionary, a.MarkerS12_1);
+        const auto at = turnovers.constFind(a.Number);
+        if (at != turnovers.constEnd()) {
+            const TKrTurnover& t = ATurnovers.at(*at);
+            s.Balance = t.Balance();
+            s.Turnover = t.CumulativeDebit - t.CumulativeCredit;
+            s.Debit = t.CumulativeDebit;
+            s.Credit = t.CumulativeCredit;
+        }
+        r.append(s);
+    }
+    return r;
+}
+
+TFormulaTerms TKrStatementCalculator::ParseFormula(const QString& AFormula)
+{
+    const QString f = KrCalcNoBlanks(AFormula);
+    TFormulaTerms r;
+    int sign = 1;
+    qsizetype i = 0;
+    while (i < f.size()) {
+        const QChar c = f.at(i);
+        if (c == u'+' || c == u'-') {
+            sign = c == u'+' ? 1 : -1;
+            ++i;
+            continue;
+        }
+        TFormulaTerm t;
+        t.Sign = sign;
+        if (f.mid(i, 2) == u"M(") {
+            const qsizetype close = f.indexOf(u')', i);
+            if (close < 0)
+                throw EKrStatementError(Format(QStringLiteral("Formuła „%s”: brak nawiasu zamykającego."), AFormula));
+            t.Kind = ftkMarkers;
+            t.Patterns = f.mid(i + 2, close - i - 2).split(u';');
+            i = close + 1;
+        } else if (f.mid(i, 2) == u"CH") {
+            t.Kind = ftkChildren;
+            i += 2;
+        } else if (f.mid(i, 4) == u"RZIS") {
+            t.Kind = ftkNetResult;
+            i += 4;
+        } else if (c == u'@') {
+            qsizetype end = i + 1;
+            while (end < f.size() && f.at(end) != u'+' && f.at(end) != u'-')
+                ++end;
+            t.Kind = ftkPosition;
+            t.Element = f.mid(i + 1, end - i - 1);
+            i = end;
+        } else {
+            throw EKrStatementError(Format(QStringLiteral("Formuła „%s”: nieznany składnik od znaku %d."), AFormula,
+                                           static_cast<int>(i + 1)));
+        }
+        r.append(t);
+        sign = 1;
+    }
+    return r;
+}
+
+QStringList TKrStatementCalculator::MarkerPatterns(const QString& AFormula)
+{
+    QStringList r;
+    for (const TFormulaTerm& t : ParseFormula(AFormula))
+        if (t.Kind == ftkMarkers)
+            r += t.Patterns;
+    return r;
+}
+
+bool TKrStatementCalculator::PrefixMatches(const QString& APrefix, const QString& AText)
+{
+    if (!AText.startsWith(APrefix))
+        return false;
+    if (APrefix.isEmpty() || AText.size() == APrefix.size())
+        return true;
+    const QChar last = APrefix.back();
+    const QChar next = AText.at(APrefix.size());
+    return !((KrCalcIsRoman(last) && KrCalcIsRoman(next)) || (KrCalcIsDigit(last) && KrCalcIsDigit(next))
+             || (KrCalcIsLower(last) && KrCalcIsLower(next)));
+}
+
+bool TKrStatementCalculator::PatternMatches(const QString& APattern, const QString& AText)
+{
+    if (APattern.endsWith(u'*'))
+        return PrefixMatches(APattern.left(APattern.size() - 1), AText);
+    return APattern == AText;
+}
+
+bool TKrStatementCalculator::MatchesMarkerPattern(const QString& APattern, const QString& AMarker)
+{
+    if (AMarker.isEmpty())
+        return false;
+    if (APattern.startsWith(u'~')) {
+        const QString rest = APattern.mid(1);
+        for (const QString& segment : AMarker.split(u'_'))
+            if (PatternMatches(rest, segment))
+                return true;
+        return false;
+    }
+    return PatternMatches(APattern, AMarker);
+}
+
+QList<Currency> TKrStatementCalculator::Evaluate(const TKrStatementPositions& APositions,
+                                                 const TKrStatementAccounts& AAccounts, Currency ANetResult,
+                                                 const QList<Currency>& ACorrections)
+{
+    return TKrBaseEvaluation(APositions, AAccounts, ANetResult, ACorrections).Run();
+}
+
+QString TKrStatementCalculator::NetResultElement(const TKrStatementPositions& APositions)
+{
+    QString r;
+    for (const TKrStatementPosition& p : APositions)
+        if (p.Level == 0 && p.Side == kssComputed && p.Name.contains(QStringLiteral("netto"), Qt::CaseInsensitive))
+            r = p.Element;
+    return r;
+}
+
+Currency TKrStatementCalculator::NetResult(TKrStatementStructure AStructure, TKrStatementPart APart,
+                                           const TKrStatementAccounts& AAccounts)
+{
+    const TKrStatementPositions positions = StatementPositions(AStructure, APart);
+    const int i = TKrStatementPositionArrayHelper::IndexOf(positions, NetResultElement(positions));
+    if (i < 0)
+        return {};
+    return Evaluate(positions, AAccounts, Currency(), {}).at(i);
+}
+
+TKrStatementLines TKrStatementCalculator::Lines(TKrStatementStructure AStructure, TKrStatementPart APart,
+                                                const TKrStatementAccounts& AAccounts,
+                                                const TKrStatementAccounts& APreviousAccounts, Currency ANetResult,
+                                                Currency APreviousNetResult)
+{
+    const TKrStatementPositions positions = StatementPositions(AStructure, APart);
+    const QList<Currency> current = Evaluate(positions, AAccounts, ANetResult, {});
+    const QList<Currency> previous = Evaluate(positions, APreviousAccounts, APreviousNetResult, {});
+    TKrStatementLines r;
+    for (int i = 0; i < positions.size(); ++i) {
+        TKrStatementLine l;
+        l.Position = positions.at(i);
+        l.Computed = current.at(i);
+        l.Previous = previous.at(i);
+        r.append(l);
+    }
+    return r;
+}
+
+void TKrStatementCalculator::Adjustments(TKrStatementLines& ALines, Currency ANetResultAdjustment)
+{
+    TKrStatementPositions positions;
+    QList<Currency> corrections;
+    for (const TKrStatementLine& l : ALines) {
+        positions.append(l.Position);
+        corrections.append(l.Correction);
+    }
+    const QList<Currency> values = Evaluate(positions, {}, ANetResultAdjustment, corrections);
+    for (int i = 0; i < ALines.size(); ++i)
+        ALines[i].Adjustment = values.at(i);
+}
+
+QString TKrStatementCalculator::CheckPositions(const TKrStatementPositions& APositions)
+{
+    if (APositions.isEmpty())
+        return QStringLiteral("Brak pozycji definicji.");
+    QSet<QString> elements;
+    for (const TKrStatementPosition& p : APositions)
+        elements.insert(p.Element);
+    try {
+        for (const TKrStatementPosition& p : APositions) {
+            if (!p.Parent.isEmpty() && !elements.contains(p.Parent))
+                return Format(QStringLiteral("Pozycja %s: brak pozycji nadrzędnej %s."), p.Element, p.Parent);
+            if (p.Leaf && p.Formula.contains(QStringLiteral("CH")))
+                return Format(QStringLiteral("Pozycja %s bez podpozycji ma formułę CH."), p.Element);
+            if (p.Formula.trimmed().isEmpty())
+                return Format(QStringLiteral("Pozycja %s bez formuły."), p.Element);
+            TFormulaTerms terms;
+            try {
+                terms = ParseFormula(p.Formula);
+            } catch (const EKrStatementError& e) {
+                return Format(QStringLiteral("Pozycja %s: %s"), p.Element, e.Message());
+            }
+            for (const TFormulaTerm& t : terms)
+                if (t.Kind == ftkPosition && !elements.contains(t.Element))
+                    return Format(QStringLiteral("Pozycja %s: odwołanie do nieznanej pozycji %s."), p.Element, t.Element);
+        }
+        Evaluate(APositions, {}, Currency(), {});
+    } catch (const EKrStatementError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+QString TKrStatementCalculator::CheckDefinition(TKrStatementStructure AStructure, TKrStatementPart APart)
+{
+    return CheckPositions(StatementPositions(AStructure, APart));
+}
+
+TKrStatementIssues TKrStatementCalculator::Check(TKrStatementStructure AStructure, TKrStatementPart AIncomePart,
+                                                 const TKrStatementLines& ABalance, const TKrStatementLines& AIncome,
+                                                 const TKrStatementAccounts& AAccounts, bool AHasPrevious)
+{
+    TKrStatementIssues r;
+    const auto add = [&](bool AIsError, const QString& AText, const QString& AAccount = {}) {
+        TKrStatementIssueArrayHelper::AddIssue(r, AIsError, AText, AAccount);
+    };
+
+    const Currency assets = TKrStatementLineArrayHelper::ValueOf(ABalance, QStringLiteral("Aktywa"));
+    const Currency liabilities = TKrStatementLineArrayHelper::ValueOf(ABalance, QStringLiteral("Pasywa"));
+    if (assets != liabilities)
+        add(true, Format(QStringLiteral("Bilans się nie bilansuje: aktywa %s, pasywa %s, różnica %s."), AmountText(assets),
+                         AmountText(liabilities), AmountText(assets - liabilities)));
+    if (AHasPrevious) {
+        const Currency pa = TKrStatementLineArrayHelper::PreviousOf(ABalance, QStringLiteral("Aktywa"));
+        const Currency pp = TKrStatementLineArrayHelper::PreviousOf(ABalance, QStringLiteral("Pasywa"));
+        if (pa != pp)
+            add(true, Format(QStringLiteral("Bilans roku poprzedniego się nie bilansuje: aktywa %s, pasywa %s."),
+                             AmountText(pa), AmountText(pp)));
+    }
+
+    const QString netElement = NetResultElement(StatementPositions(AStructure, AIncomePart));
+    const TKrStatementLine* net = netElement.isEmpty() ? nullptr : KrCalcLine(AIncome, netElement);
+    const Currency statementResult = net ? net->Computed : Currency();
+    Currency accountsResult;
+    for (const TKrStatementAccount& a : AAccounts)
+        if (KrAccountKindIsResult(a.Kind))
+            accountsResult -= a.Turnover;
+    if (statementResult != accountsResult)
+        add(true, Format(QStringLiteral("Wynik netto w rachunku zysków i strat (%s) różni się od wyniku kont wynikowych "
+                                        "(%s) o %s - sprawdź znaczniki S_12_1 kont wynikowych."),
+                         AmountText(statementResult), AmountText(accountsResult), AmountText(statementResult - accountsResult)));
+
+    QStringList patterns;
+    for (const TKrStatementLines* lines : {&ABalance, &AIncome})
+        for (const TKrStatementLine& l : *lines)
+            patterns += MarkerPatterns(l.Position.Formula);
+    for (const TKrStatementAccount& a : AAccounts) {
+        if (!a.HasAmounts())
+            continue;
+        if (a.Marker.trimmed().isEmpty()) {
+            add(true, Format(QStringLiteral("Konto %s %s bez znacznika S_12_1 - kwota nie wchodzi do sprawozdania."),
+                             a.Number, a.Name), a.Number);
+            continue;
+        }
+        bool matched = false;
+        for (const QString& p : patterns)
+            if (MatchesMarkerPattern(p, a.Marker)) {
+                matched = true;
+                break;
+            }
+        if (matched)
+            continue;
+        if (a.Marker == u"INNE")
+            add(false, Format(QStringLiteral("Konto %s %s ze znacznikiem INNE - kwota nie wchodzi do sprawozdania."),
+                              a.Number, a.Name), a.Number);
+        else
+            add(true, Format(QStringLiteral("Konto %s %s: znacznik %s nie odpowiada żadnej pozycji sprawozdania (%s, %s)."),
+                             a.Number, a.Name, a.Marker, KrStatementStructureCaption(AStructure),
+                             KrStatementPartCaption(AIncomePart)), a.Number);
+    }
+
+    for (const TKrStatementLines* lines : {&ABalance, &AIncome})
+        for (const TKrStatementLine& l : *lines)
+            if (!l.Correction.IsZero())
+                add(false, Format(QStringLiteral("Pozycja %s: korekta ręczna %s (%s)."), l.DisplayName(),
+                                  AmountText(l.Correction), l.CorrectionNote));
+    return r;
+}
+
+std::int64_t TKrStatementCalculator::RoundToThousands(Currency AAmount)
+{
+    const std::int64_t raw = AAmount.Raw();
+    const std::int64_t thousands = ((raw < 0 ? -raw : raw) + 5'000'000) / 10'000'000;
+    return raw < 0 ? -thousands : thousands;
+}
+
+QString TKrStatementCalculator::AmountText(Currency AAmount)
+{
+    return FormatCurr(QStringLiteral(",0.00"), AAmount);
+}

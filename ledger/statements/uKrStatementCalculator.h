@@ -1,0 +1,70 @@
+#pragma once
+// The base parts of a statement computed from the books: the statement accounts, the formulas of the
+// positions over their markers, the manual corrections carried through the formulas, the net result and
+// the checks of a calculated statement.
+
+#include "ledger/statements/uKrStatement.h"
+
+#include <cstdint>
+
+// One leaf account as the statement sees it; amounts debit minus credit.
+struct TKrStatementAccount {
+    QString Number;
+    QString Name;
+    TKrAccountKind Kind = kakAsset;
+    QString Marker;
+    Currency Balance;
+    Currency Turnover;
+    Currency Debit;
+    Currency Credit;
+
+    Currency ValueFor(TKrStatementSide ASide) const;
+    bool HasAmounts() const { return !Balance.IsZero() || !Turnover.IsZero(); }
+};
+using TKrStatementAccounts = QList<TKrStatementAccount>;
+struct TKrStatementAccountArrayHelper {
+    static void Add(TKrStatementAccounts& A, const TKrStatementAccount& AItem) { A.append(AItem); }
+};
+
+enum class TFormulaTermKind { ftkMarkers, ftkChildren, ftkPosition, ftkNetResult };
+using enum TFormulaTermKind;
+
+struct TFormulaTerm {
+    TFormulaTermKind Kind = ftkMarkers;
+    int Sign = 1;
+    QStringList Patterns;
+    QString Element;
+};
+using TFormulaTerms = QList<TFormulaTerm>;
+
+class TKrStatementCalculator {
+public:
+    TKrStatementCalculator() = delete;
+
+    static TKrStatementAccounts Accounts(const QList<TKrAccount>& AAccounts, const TKrTurnovers& ATurnovers,
+                                         TKrStatementStructure AStructure);
+    static TFormulaTerms ParseFormula(const QString& AFormula);
+    static QStringList MarkerPatterns(const QString& AFormula);
+    static bool MatchesMarkerPattern(const QString& APattern, const QString& AMarker);
+    // Exact code or a prefix ending in "*".
+    static bool PatternMatches(const QString& APattern, const QString& AText);
+    static bool PrefixMatches(const QString& APrefix, const QString& AText);
+    static QList<Currency> Evaluate(const TKrStatementPositions& APositions, const TKrStatementAccounts& AAccounts,
+                                    Currency ANetResult, const QList<Currency>& ACorrections);
+    static QString NetResultElement(const TKrStatementPositions& APositions);
+    static Currency NetResult(TKrStatementStructure AStructure, TKrStatementPart APart,
+                              const TKrStatementAccounts& AAccounts);
+    static TKrStatementLines Lines(TKrStatementStructure AStructure, TKrStatementPart APart,
+                                   const TKrStatementAccounts& AAccounts, const TKrStatementAccounts& APreviousAccounts,
+                                   Currency ANetResult, Currency APreviousNetResult);
+    static void Adjustments(TKrStatementLines& ALines, Currency ANetResultAdjustment);
+    static QString CheckDefinition(TKrStatementStructure AStructure, TKrStatementPart APart);
+    // The check of given positions; CheckDefinition runs it over a part of the tables.
+    static QString CheckPositions(const TKrStatementPositions& APositions);
+    static TKrStatementIssues Check(TKrStatementStructure AStructure, TKrStatementPart AIncomePart,
+                                    const TKrStatementLines& ABalance, const TKrStatementLines& AIncome,
+                                    const TKrStatementAccounts& AAccounts, bool AHasPrevious);
+    // Whole thousands, halves away from zero.
+    static std::int64_t RoundToThousands(Currency AAmount);
+    static QString AmountText(Currency AAmount);
+};
