@@ -3,6 +3,7 @@
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrEnumInfo.h"
 #include "platform/rtl/Format.h"
+#include "refdata/calendar/uTaxCalendar.h"
 
 #include <QDate>
 #include <algorithm>
@@ -587,4 +588,125 @@ TKrCitAdjustmentProviders CitAdjustmentProviders()
 void ClearCitAdjustmentProviders()
 {
     Providers().clear();
+}
+
+// ---- Advance of one period ----
+
+namespace {
+
+bool IsCapitalAdjustment(const TKrCitAdjustment& AAdjustment)
+{
+    return AAdjustment.IncomeSource == kisCapitalGains;
+}
+
+// Base x rate / 100 with a 128-bit intermediate, to the ten-thousandth, then to whole złoty.
+Currency CitTaxOfBase(Currency ABase, qint32 ARate)
+{
+    return RoundToZloty(Currency::MulDiv(ABase, ARate, 100, TRoundingMode::HalfAwayFromZero));
+}
+
+} // namespace
+
+TKrCitAdvance CalculateKrCitAdvance(const TKrCitInput& AInput)
+{
+    const TKrCitSettings& s = AInput.Settings;
+    TKrCitAdvance a;
+    a.CompanyId = s.CompanyId;
+    a.YearId = s.YearId;
+    a.RevenueOperating = AInput.RevenueOperating;
+    a.CostsOperating = AInput.CostsOperating;
+    a.RevenueCapital = AInput.RevenueCapital;
+    a.CostsCapital = AInput.CostsCapital;
+
+    Currency deductionOperating, deductionCapital;
+    for (const TKrCitAdjustment& adj : AInput.Adjustments) {
+        const bool capital = IsCapitalAdjustment(adj);
+        switch (adj.Kind) {
+        case kcaRevenueIncrease: (capital ? a.AdjRevenueCapital : a.AdjRevenueOperating) += adj.Amount; break;
+        case kcaRevenueDecrease: (capital ? a.AdjRevenueCapital : a.AdjRevenueOperating) -= adj.Amount; break;
+        case kcaCostIncrease: (capital ? a.AdjCostsCapital : a.AdjCostsOperating) += adj.Amount; break;
+        case kcaCostDecrease: (capital ? a.AdjCostsCapital : a.AdjCostsOperating) -= adj.Amount; break;
+        case kcaDeduction: (capital ? deductionCapital : deductionOperating) += adj.Amount; break;
+        }
+    }
+
+    const Currency zero;
+    const Currency rawOperating = (a.RevenueOperating + a.AdjRevenueOperating) - (a.CostsOperating + a.AdjCostsOperating);
+    const Currency rawCapital = (a.RevenueCapital + a.AdjRevenueCapital) - (a.CostsCapital + a.AdjCostsCapital);
+    a.IncomeOperating = std::max(rawOperating, zero);
+    a.LossOperating = std::max(-rawOperating, zero);
+    a.IncomeCapital = std::max(rawCapital, zero);
+    a.LossCapital = std::max(-rawCapital, zero);
+
+    if (s.DeductLosses) {
+        a.LossDeductedOperating =
+            KrCitLossUsesTotal(AllocateKrCitLosses(AInput.Losses, kisOperating, AInput.TaxYear, a.IncomeOperating));
+        a.LossDeductedCapital =
+            KrCitLossUsesTotal(AllocateKrCitLosses(AInput.Losses, kisCapitalGains, AInput.TaxYear, a.IncomeCapital));
+    }
+    a.DeductionsOperating = std::min(deductionOperating, a.IncomeOperating - a.LossDeductedOperating);
+    a.DeductionsCapital = std::min(deductionCapital, a.IncomeCapital - a.LossDeductedCapital);
+    a.BaseOperating = RoundToZloty(a.IncomeOperating - a.LossDeductedOperating - a.DeductionsOperating);
+    a.BaseCapital = RoundToZloty(a.IncomeCapital - a.LossDeductedCapital - a.DeductionsCapital);
+
+    const TKrCitRates rates = AInput.Rates.Normalized();
+    if (s.IsIncreasedRate() && rates.Increased == 0)
+        throw EKrCitError(KrCitIncreasedRateMissingText());
+    a.RateOperating = s.IsIncreasedRate() ? rates.Increased : rates.Standard;
+    if (s.ReducedRateApplies() && AInput.ReducedRateAllowed && a.RevenueTotal() <= s.RevenueLimit)
+        a.RateOperating = rates.Reduced;
+
+    a.TaxOperating = CitTaxOfBase(a.BaseOperating, a.RateOperating);
+    a.TaxCapital = CitTaxOfBase(a.BaseCapital, rates.CapitalRate(s.Rate));
+    a.Tax = a.TaxOperating + a.TaxCapital;
+    a.PreviousAdvances = AInput.PreviousAdvances;
+    if (s.AdvanceMode == kamSimplified)
+        a.ToPay = RoundToZloty(s.SimplifiedAmount);
+    else
+        a.ToPay = std::max(RoundToZloty(a.Tax - a.PreviousAdvances), zero);
+    a.State = kasCalculated;
+    return a;
+}
+
+TKrCitLossUses AllocateKrCitLosses(const TKrCitLosses& ALosses, TKrIncomeSource ASource, int ATaxYear, Currency AIncome)
+{
+    TKrCitLossUses uses;
+    if (AIncome <= Currency())
+        return uses;
+    TKrCitLosses sorted = ALosses;
+    // Stable: losses of one year keep the store's order.
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TKrCitLoss& A, const TKrCitLoss& B) { return A.LossYear < B.LossYear; });
+    Currency used;
+    for (const TKrCitLoss& loss : sorted) {
+        if (used >= AIncome)
+            break;
+        if (loss.IncomeSource != ASource || !loss.UsableIn(ATaxYear))
+            continue;
+        const Currency amount = std::min(loss.YearLimit(), AIncome - used);
+        if (amount <= Currency())
+            continue;
+        uses.append(TKrCitLossUse{loss, amount});
+        used += amount;
+    }
+    return uses;
+}
+
+TDateTime KrCitAdvanceDueDate(TDateTime APeriodEnd)
+{
+    const QDate end = ToQDate(WholeDay(APeriodEnd));
+    TDateTime day = DateTimeFromQDate(QDate(end.year(), end.month(), 1).addMonths(1).addDays(19));
+    while (KrCitIsNonWorkingDay(day))
+        day += 1;
+    return day;
+}
+
+bool KrCitIsNonWorkingDay(TDateTime ADay)
+{
+    return !IsBusinessDay(WholeDay(ADay));
+}
+
+TDateTime KrCitEasterSunday(int AYear)
+{
+    return EasterSunday(static_cast<uint16_t>(AYear));
 }

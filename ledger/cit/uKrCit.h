@@ -314,3 +314,17 @@ void RegisterCitAdjustmentProvider(std::shared_ptr<IKrCitAdjustmentProvider> APr
 void UnregisterCitAdjustmentProvider(const QString& ACode);
 TKrCitAdjustmentProviders CitAdjustmentProviders();
 void ClearCitAdjustmentProviders();
+
+// ---- Advance of one period ----
+
+// The advance of the period whose cumulative figures I holds; the caller fills the period, due date and
+// automatic adjustments. Raises EKrCitError for rate code 22 without an increased rate.
+TKrCitAdvance CalculateKrCitAdvance(const TKrCitInput& AInput);
+// Losses of source ASource deducted from AIncome in tax year ATaxYear, oldest loss first, each within its
+// yearly limit; their total never exceeds the income.
+TKrCitLossUses AllocateKrCitLosses(const TKrCitLosses& ALosses, TKrIncomeSource ASource, int ATaxYear, Currency AIncome);
+// The 20th of the month after the period's last day, moved past days off.
+TDateTime KrCitAdvanceDueDate(TDateTime APeriodEnd);
+// The program's one holiday calendar, the tax calendar's.
+bool KrCitIsNonWorkingDay(TDateTime ADay);
+TDateTime KrCitEasterSunday(int AYear);
