@@ -29,48 +29,6 @@ void YcRatio(const char* AWhat, double AOurs, double AShell)
         std::printf("  %s: %.3f s (no sqlite3 shell for the reference)\n", AWhat, AOurs);
 }
 
-// Approved documents inserted directly: the timed operations only read them.
-void YcInsertDocuments(TDbConnection& C, TKrRepository& ACore, const TCompany& AFirm, const TKrYear& AYear, const TKrJournal& AJournal,
-                       int ADocuments, const QList<qint32>& AAccounts, int APostingsPerDocument)
-{
-    const TKrPeriods periods = ACore.GetPeriods(AYear.Id);
-    ACore.InTransaction([&] {
-        TDbQuery doc(C, QStringLiteral("INSERT INTO kr_dokument (id_firma, id_kr_rok, id_kr_okres, id_kr_dziennik, numer_w_dzienniku, numer, "
-                                       "lp_dziennika, data_ksiegowania, zrodlo, stan, edytowany, wersja) VALUES (:f, :r, :o, :j, :n, :n, :n, "
-                                       ":data, 0, 2, 0, 1)"));
-        TDbQuery entry(C, QStringLiteral("INSERT INTO kr_zapis (id_kr_dokument, lp, id_kr_konto, strona, kwota, kwota_waluta) "
-                                         "VALUES (:d, :lp, :k, :s, :kwota, 0)"));
-        quint32 seed = 2025;
-        const auto next = [&] {
-            seed = seed * 1664525u + 1013904223u;
-            return seed >> 8;
-        };
-        for (int i = 0; i < ADocuments; ++i) {
-            const TKrPeriod& period = periods.at(TKrPeriodArrayHelper::IndexOfNumber(periods, 1 + i * 12 / ADocuments));
-            SetParamInt(doc, QStringLiteral("f"), AFirm.Id);
-            SetParamInt(doc, QStringLiteral("r"), AYear.Id);
-            SetParamInt(doc, QStringLiteral("o"), period.Id);
-            SetParamInt(doc, QStringLiteral("j"), AJournal.Id);
-            SetParamInt(doc, QStringLiteral("n"), i + 1);
-            SetParamDate(doc, QStringLiteral("data"), period.DateFrom + (i % 28));
-            doc.ExecSQL();
-            const qint32 docId = static_cast<qint32>(C.LastInsertId());
-            for (int p = 0; p < APostingsPerDocument; p += 2) {
-                const Currency amount = Currency::FromString(QStringLiteral("%1.%2").arg(1 + next() % 5000).arg(next() % 100, 2, 10, QLatin1Char('0')));
-                for (int side = 1; side <= 2; ++side) {
-                    SetParamInt(entry, QStringLiteral("d"), docId);
-                    SetParamInt(entry, QStringLiteral("lp"), p + side);
-                    SetParamInt(entry, QStringLiteral("k"), AAccounts.at(static_cast<int>(next() % AAccounts.size())));
-                    SetParamInt(entry, QStringLiteral("s"), side);
-                    SetParamCurrency(entry, QStringLiteral("kwota"), amount);
-                    entry.ExecSQL();
-                }
-            }
-        }
-    });
-    C.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-}
-
 void YcStatusBench(int ADocuments)
 {
     TKrBenchBook book(QStringLiteral("zamkniecie.db"));
@@ -109,7 +67,7 @@ void YcStatusBench(int ADocuments)
     QList<qint32> leaves;
     for (const TKrAccount& a : analytic)
         leaves.append(a.Id);
-    YcInsertDocuments(connection, core, firm, year, pk, ADocuments, leaves, 10);
+    KrBenchInsertApprovedDocuments(connection, core, firm, year, pk, ADocuments, leaves, 10);
     std::printf("Prepared %lld accounts, %d approved documents with %d postings: %.1f s\n", static_cast<long long>(leaves.size()),
                 ADocuments, ADocuments * 10, YcSeconds(t));
 
