@@ -76,35 +76,39 @@ TKrCitAdvances TKrCitCalculator::Periods(const TKrYear& AYear, TKrCitAdvanceMode
     return result;
 }
 
-void TKrCitCalculator::SumTurnovers(const TKrTurnovers& ATurnovers, Currency& ARevenueOperating, Currency& ACostsOperating,
-                                    Currency& ARevenueCapital, Currency& ACostsCapital)
+std::vector<bool> TKrCitCalculator::LeafTurnovers(const TKrTurnovers& ATurnovers)
 {
-    ARevenueOperating = ACostsOperating = ARevenueCapital = ACostsCapital = Currency();
     // Sorted once, an account's analytic accounts ("700-…") follow the text "700-" at once: no pairwise walk.
     std::vector<std::pair<QString, qsizetype>> sorted;
     sorted.reserve(static_cast<size_t>(ATurnovers.size()));
     for (qsizetype i = 0; i < ATurnovers.size(); ++i)
         sorted.emplace_back(NormalizeAccountNumber(ATurnovers[i].AccountNumber), i);
     std::sort(sorted.begin(), sorted.end());
-    const auto hasAccountBelow = [&](const TKrTurnover& ATurnover) {
-        const QString number = NormalizeAccountNumber(ATurnover.AccountNumber);
+    std::vector<bool> leaves(static_cast<size_t>(ATurnovers.size()), true);
+    for (const auto& [number, index] : sorted) {
         if (number.isEmpty())
-            return false;
+            continue;
         const QString prefix = number + u'-';
         const auto below = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(prefix, qsizetype(-1)));
-        if (below != sorted.end() && below->first.startsWith(prefix))
-            return true;
+        bool leaf = !(below != sorted.end() && below->first.startsWith(prefix));
         // One account written two ways ("700" and "700 ") counts as under the other.
         for (auto it = std::lower_bound(sorted.begin(), sorted.end(), std::make_pair(number, qsizetype(-1)));
-             it != sorted.end() && it->first == number; ++it)
-            if (ATurnovers[it->second].AccountNumber != ATurnover.AccountNumber)
-                return true;
-        return false;
-    };
-    for (const TKrTurnover& t : ATurnovers) {
-        if (t.TaxCategory != ktcTaxableRevenue && t.TaxCategory != ktcDeductibleCost)
-            continue;
-        if (hasAccountBelow(t))
+             leaf && it != sorted.end() && it->first == number; ++it)
+            if (ATurnovers[it->second].AccountNumber != ATurnovers[index].AccountNumber)
+                leaf = false;
+        leaves[static_cast<size_t>(index)] = leaf;
+    }
+    return leaves;
+}
+
+void TKrCitCalculator::SumTurnovers(const TKrTurnovers& ATurnovers, Currency& ARevenueOperating, Currency& ACostsOperating,
+                                    Currency& ARevenueCapital, Currency& ACostsCapital)
+{
+    ARevenueOperating = ACostsOperating = ARevenueCapital = ACostsCapital = Currency();
+    const std::vector<bool> leaves = LeafTurnovers(ATurnovers);
+    for (qsizetype i = 0; i < ATurnovers.size(); ++i) {
+        const TKrTurnover& t = ATurnovers[i];
+        if ((t.TaxCategory != ktcTaxableRevenue && t.TaxCategory != ktcDeductibleCost) || !leaves[static_cast<size_t>(i)])
             continue;
         const bool capital = t.IncomeSource == kisCapitalGains;
         if (t.TaxCategory == ktcTaxableRevenue)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TKrRepository;
 class TKrCitRepository;
@@ -27,7 +28,9 @@ public:
     void SetClock(std::function<TDateTime()> AClock) { FClock = std::move(AClock); }
 
     static TKrCitAdvances Periods(const TKrYear& AYear, TKrCitAdvanceMode AMode);
-    // Only the lowest accounts present count: the source adds analytic turnovers into their parents.
+    // True for a turnover no other account of the list lies under: the source adds analytic turnovers into
+    // their parents, so only the lowest accounts present count.
+    static std::vector<bool> LeafTurnovers(const TKrTurnovers& ATurnovers);
     static void SumTurnovers(const TKrTurnovers& ATurnovers, Currency& ARevenueOperating, Currency& ACostsOperating,
                              Currency& ARevenueCapital, Currency& ACostsCapital);
     static TKrCitAdjustments ProviderAdjustments(const std::shared_ptr<IKrCitAdjustmentProvider>& AProvider,

@@ -25,6 +25,8 @@ public:
     // Raises EArgumentNilException without the books repository (not owned).
     explicit TKrCitRepository(TKrRepository* ABooks);
 
+    TKrRepository* Books() const { return FBooks; }
+
     // The ledger core schema, then the pending steps of "VerbilCit".
     void CreateSchema();
 

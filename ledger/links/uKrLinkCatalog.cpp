@@ -451,6 +451,7 @@ void RegisterLedgerLinks()
         data.Companies = ASession.Companies.get();
         data.ProgramTitle = VerbilProgramTitle;
         data.ExchangeRates = ASession.ExchangeRates.get();
+        data.Schemas = ASession.Schemas.get();
         auto books = std::make_shared<TKrBooksContext>(data);
         books->CreateSchema();
         ASession.Books = books;

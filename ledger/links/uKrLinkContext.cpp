@@ -1,6 +1,8 @@
 #include "ledger/links/uKrLinkContext.h"
 
 #include "efiling/uKrLinkSubmission.h"
+#include "ledger/cit/uKrCit8Xml.h"
+#include "ledger/cit/uKrCitIncomeTaxSource.h"
 #include "ledger/links/uKrLinkPurchaseAccounts.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
@@ -48,9 +50,12 @@ TKrBooksContext::~TKrBooksContext()
 // journal when an approval is withdrawn, while this context exists.
 void TKrBooksContext::LinkModules()
 {
-    // The closing carries the open settlement items into the next year's opening balance. Its income tax
-    // comes from the CIT module, which sets IncomeTaxSource itself.
+    // The closing carries the open settlement items into the next year's opening balance, and takes the
+    // year's income tax from the CIT module over the journals' turnovers.
+    if (FData.Schemas)
+        SetKrCit8SchemaRepository(FData.Schemas);
     FClosing->SetOpenItems(TKrClosingSettlements::OpenItems(FSettlements.get()));
+    FClosing->SetIncomeTaxSource(std::make_shared<TKrCitIncomeTaxSource>(FCitStore.get(), FJournals->TurnoverSource()));
     TKrPurchaseAccounts::Register();
     TKrPurchaseRevert::Register(FJournals.get());
 }
@@ -64,6 +69,9 @@ void TKrBooksContext::UnlinkModules()
         FClosing->SetIncomeTaxSource(nullptr);
         FClosing->SetOpenItems(nullptr);
     }
+    // Another context may have set its own store since.
+    if (FData.Schemas && KrCit8SchemaRepository() == FData.Schemas)
+        SetKrCit8SchemaRepository(nullptr);
 }
 
 void TKrBooksContext::CreateSchema()

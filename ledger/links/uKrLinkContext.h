@@ -24,6 +24,7 @@
 
 class TKrBooksContext;
 class TExchangeRateService;
+class TXmlSchemaRepository;
 
 // What the shell hands to the books: the connection and the company register are required.
 struct TKrProgramData {
@@ -38,6 +39,8 @@ struct TKrProgramData {
     TKrRateLookup Rates = {};
     // The ledger's sending service; empty: the gateways' own, made on first use.
     std::shared_ptr<IKrSubmission> Submission = {};
+    // The program's schema store (not owned); none leaves the CIT-8 check on the built-in schemas.
+    TXmlSchemaRepository* Schemas = nullptr;
 };
 
 // Fills the registry with the document sources and dictionaries of the modules for the company's settings.

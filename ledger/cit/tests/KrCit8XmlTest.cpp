@@ -11,13 +11,6 @@
 
 namespace {
 
-TKrCit8Form Form34()
-{
-    TKrCit8Form f;
-    EXPECT_TRUE(KrCit8FormByName(QStringLiteral("CIT-8 (34)"), f));
-    return f;
-}
-
 // A small company's filing of 2025 with a Polish address.
 TKrCit8Return Filing()
 {

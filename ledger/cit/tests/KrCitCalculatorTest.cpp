@@ -14,11 +14,6 @@
 
 namespace {
 
-Currency Zl(const char* AText)
-{
-    return Currency::FromString(QString::fromLatin1(AText));
-}
-
 TKrTurnover Turnover(const char* ANumber, TKrTaxCategory ACategory, const char* ADebit, const char* ACredit,
                      TKrIncomeSource ASource = kisOperating)
 {

@@ -1,7 +1,10 @@
 #include "KrLinkTestSupport.h"
 
 #include "efiling/uKrLinkSubmission.h"
+#include "ledger/cit/uKrCit8Xml.h"
+#include "ledger/cit/uKrCitIncomeTaxSource.h"
 #include "ledger/core/uKrAccess.h"
+#include "refdata/schemas/uXmlSchemaRepository.h"
 
 namespace {
 
@@ -168,7 +171,7 @@ TEST_F(KrLinkTest, TheYearClosingCarriesTheSettlementsOpenItemsAndAsksTheClosing
     Context.CreateSchema();
     EXPECT_TRUE(Context.Closing().SchemaExists());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'VerbilZamkniecie'")), 1);
-    EXPECT_FALSE(Context.Closing().IncomeTaxSource());
+    EXPECT_TRUE(std::dynamic_pointer_cast<TKrCitIncomeTaxSource>(Context.Closing().IncomeTaxSource()));
     ASSERT_TRUE(static_cast<bool>(Context.Closing().OpenItems()));
 
     const TKrYear year = AddYear(EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
@@ -231,4 +234,23 @@ TEST_F(KrLinkTest, TheAccrualsWorkOverTheContextsJournalsWithTheJournalRights)
     clerk.Id = 0; // signed out
     Context.SetUser(clerk);
     EXPECT_FALSE(Context.AccrualAccess().CanAdd());
+}
+
+TEST_F(KrLinkTest, TheCitChecksUseTheProgramsSchemaStoreWhileLinked)
+{
+    TXmlSchemaRepository schemas(&Db.Connection());
+    TKrProgramData data{&Db.Connection(), &Companies, {}, {}};
+    data.Schemas = &schemas;
+    {
+        TKrBooksContext linked(data);
+        EXPECT_EQ(KrCit8SchemaRepository(), &schemas);
+        TXmlSchemaRepository other(&Db.Connection());
+        {
+            TKrBooksContext second(data);
+        }
+        EXPECT_EQ(KrCit8SchemaRepository(), nullptr) << "the second context cleared what it had set";
+        SetKrCit8SchemaRepository(&other);
+    }
+    EXPECT_NE(KrCit8SchemaRepository(), &schemas);
+    SetKrCit8SchemaRepository(nullptr);
 }
