@@ -452,6 +452,7 @@ void RegisterLedgerLinks()
         data.ProgramTitle = VerbilProgramTitle;
         data.ExchangeRates = ASession.ExchangeRates.get();
         data.Schemas = ASession.Schemas.get();
+        data.Transfers = ASession.Transfers.get();
         auto books = std::make_shared<TKrBooksContext>(data);
         books->CreateSchema();
         ASession.Books = books;

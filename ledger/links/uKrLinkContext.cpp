@@ -3,6 +3,8 @@
 #include "efiling/uKrLinkSubmission.h"
 #include "ledger/cit/uKrCit8Xml.h"
 #include "ledger/cit/uKrCitIncomeTaxSource.h"
+#include "ledger/cit/uKrCitPosting.h"
+#include "ledger/cit/uKrCitTransfer.h"
 #include "ledger/links/uKrLinkPurchaseAccounts.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
@@ -72,6 +74,18 @@ void TKrBooksContext::UnlinkModules()
     // Another context may have set its own store since.
     if (FData.Schemas && KrCit8SchemaRepository() == FData.Schemas)
         SetKrCit8SchemaRepository(nullptr);
+}
+
+std::shared_ptr<IKrCitTaxPosting> TKrBooksContext::CitPosting() const
+{
+    return std::make_shared<TKrCitJournalPosting>(FJournals.get());
+}
+
+std::shared_ptr<IKrCitTransferTarget> TKrBooksContext::CitTransfer() const
+{
+    if (!FData.Transfers)
+        return nullptr;
+    return std::make_shared<TKrCitTransferServiceTarget>(FData.Transfers);
 }
 
 void TKrBooksContext::CreateSchema()

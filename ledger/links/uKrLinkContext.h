@@ -25,6 +25,9 @@
 class TKrBooksContext;
 class TExchangeRateService;
 class TXmlSchemaRepository;
+class TTransferService;
+class IKrCitTaxPosting;
+class IKrCitTransferTarget;
 
 // What the shell hands to the books: the connection and the company register are required.
 struct TKrProgramData {
@@ -41,6 +44,8 @@ struct TKrProgramData {
     std::shared_ptr<IKrSubmission> Submission = {};
     // The program's schema store (not owned); none leaves the CIT-8 check on the built-in schemas.
     TXmlSchemaRepository* Schemas = nullptr;
+    // The program's transfer service (not owned); none leaves the CIT advances without their transfer.
+    TTransferService* Transfers = nullptr;
 };
 
 // Fills the registry with the document sources and dictionaries of the modules for the company's settings.
@@ -67,6 +72,10 @@ public:
     TKrAccrualRepository& Accruals() const { return *FAccruals; }
     // The CIT store over the books; the CIT windows work on it.
     TKrCitRepository& CitStore() const { return *FCitStore; }
+    // A new posting of CIT advances over the journals; a new tax-transfer target, or none without the
+    // program's transfer service.
+    std::shared_ptr<IKrCitTaxPosting> CitPosting() const;
+    std::shared_ptr<IKrCitTransferTarget> CitTransfer() const;
     TKrSourceSettingsRepository& Settings() const { return *FSettings; }
 
     // The tables of the books, the journals, the settlements, the schemes, the CIT, the year closing, the

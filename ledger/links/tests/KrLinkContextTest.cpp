@@ -3,6 +3,11 @@
 #include "efiling/uKrLinkSubmission.h"
 #include "ledger/cit/uKrCit8Xml.h"
 #include "ledger/cit/uKrCitIncomeTaxSource.h"
+#include "ledger/cit/uKrCitPosting.h"
+#include "ledger/cit/uKrCitTransfer.h"
+#include "ledger/cit/uTaxMicroAccount.h"
+#include "db/uDbMigrations.h"
+#include "finance/transfers/uTransferService.h"
 #include "ledger/core/uKrAccess.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 
@@ -253,4 +258,41 @@ TEST_F(KrLinkTest, TheCitChecksUseTheProgramsSchemaStoreWhileLinked)
     }
     EXPECT_NE(KrCit8SchemaRepository(), &schemas);
     SetKrCit8SchemaRepository(nullptr);
+}
+
+TEST_F(KrLinkTest, CitAdvancesArePostedOverTheJournalsAndPaidThroughTheProgramsTransfers)
+{
+    EXPECT_TRUE(std::dynamic_pointer_cast<TKrCitJournalPosting>(Context.CitPosting()));
+    EXPECT_FALSE(Context.CitTransfer()) << "no transfer service, no transfer";
+
+    RegisterTransferMigrations();
+    QString error;
+    ASSERT_TRUE(TDbMigrator::Global().Migrate(Db.Connection(), error)) << error.toStdString();
+    TTransferRepository store(&Db.Connection());
+    TTransferService transfers(&store, nullptr);
+    TCompanyBankAccount account;
+    NewCompanyAccount(account, Firm.Id);
+    account.Name = QStringLiteral("Bieżący");
+    account.AccountNumber = TaxMicroAccount(QStringLiteral("7740001454"));
+    account.IsDefault = true;
+    store.SaveAccount(account);
+    TKrProgramData data{&Db.Connection(), &Companies, {}, {}};
+    data.Transfers = &transfers;
+    TKrBooksContext paying(data);
+    const std::shared_ptr<IKrCitTransferTarget> target = paying.CitTransfer();
+    ASSERT_TRUE(target);
+    TKrCitTransferRequest request;
+    request.CompanyId = Firm.Id;
+    request.Nip = QStringLiteral("5260250274");
+    request.Amount = Currency::FromInt(3000);
+    request.PeriodYear = 2025;
+    request.PeriodMonth = 3;
+    request.DueDate = EncodeDate(2099, 4, 22);
+    request.Description = QStringLiteral("Zaliczka CIT za 03/2025");
+    QString info;
+    EXPECT_TRUE(target->CreateTransfer(request, info)) << info.toStdString();
+    TTransferFilter filter;
+    filter.CompanyId = Firm.Id;
+    ASSERT_EQ(store.GetTransfers(filter).size(), 1u);
+    EXPECT_EQ(store.GetTransfers(filter)[0].TaxPeriod, QStringLiteral("25M03"));
 }
