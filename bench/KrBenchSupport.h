@@ -102,3 +102,23 @@ inline void KrBenchInsertApprovedDocuments(TDbConnection& C, TKrRepository& ACor
     });
     C.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
+
+// Adds the synthetic accounts and APerAccount analytics under each ("-001" …); answers the analytics' ids,
+// the accounts that take postings.
+inline QList<qint32> KrBenchAddAnalyticChart(TKrRepository& ACore, TKrAccounts& ASynthetic, int APerAccount)
+{
+    ACore.AddAccounts(ASynthetic, QStringLiteral("bench"));
+    TKrAccounts analytic;
+    for (const TKrAccount& parent : ASynthetic)
+        for (int k = 1; k <= APerAccount; ++k) {
+            TKrAccount a;
+            InitKrAnalyticAccount(a, parent, QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0')));
+            a.Name = QStringLiteral("Analityka ") + a.Number;
+            analytic.append(a);
+        }
+    ACore.AddAccounts(analytic, QStringLiteral("bench"));
+    QList<qint32> leaves;
+    for (const TKrAccount& a : analytic)
+        leaves.append(a.Id);
+    return leaves;
+}

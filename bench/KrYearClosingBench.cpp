@@ -54,19 +54,7 @@ void YcStatusBench(int ADocuments)
             a.Kind = g.Kind;
             synthetic.append(a);
         }
-    core.AddAccounts(synthetic, QStringLiteral("bench"));
-    TKrAccounts analytic;
-    for (const TKrAccount& parent : synthetic)
-        for (int k = 1; k <= 100; ++k) {
-            TKrAccount a;
-            InitKrAnalyticAccount(a, parent, QStringLiteral("%1").arg(k, 3, 10, QLatin1Char('0')));
-            a.Name = QStringLiteral("Analityka ") + a.Number;
-            analytic.append(a);
-        }
-    core.AddAccounts(analytic, QStringLiteral("bench"));
-    QList<qint32> leaves;
-    for (const TKrAccount& a : analytic)
-        leaves.append(a.Id);
+    const QList<qint32> leaves = KrBenchAddAnalyticChart(core, synthetic, 100);
     KrBenchInsertApprovedDocuments(connection, core, firm, year, pk, ADocuments, leaves, 10);
     std::printf("Prepared %lld accounts, %d approved documents with %d postings: %.1f s\n", static_cast<long long>(leaves.size()),
                 ADocuments, ADocuments * 10, YcSeconds(t));
