@@ -5,14 +5,7 @@ Currency KrAcrAmount(const char* AText) { return Currency::FromString(QString::f
 void KrAccrualStoreTest::SetUp()
 {
     Accruals.CreateSchema();
-    Repo.SetClock([] { return EncodeDateTime(2026, 2, 10, 9, 30, 0, 0); });
-    TCompany company;
-    InitCompany(company, TCompanyKind::ckBusiness);
-    company.ShortName = QStringLiteral("Alfa");
-    company.Name = QStringLiteral("Alfa sp. z o.o.");
-    company.Nip = QStringLiteral("5260250274");
-    Companies.Save(company);
-    Firm = company.Id;
+    AddFirm();
     Journals.EnsureDefaultJournals(Firm, QStringLiteral("test"));
     Year = AddYear(2025);
 }
@@ -23,23 +16,9 @@ void KrAccrualStoreTest::TearDown()
     UnregisterKrJournalModule();
 }
 
-qint64 KrAccrualStoreTest::Count(const QString& ASql)
-{
-    TDbQuery q(Db.Connection(), ASql);
-    q.Open();
-    return q.Fields(0).AsInt64();
-}
-
 TKrAccount KrAccrualStoreTest::AddAccount(qint32 AYearId, const QString& ANumber, TKrAccountKind AKind, TKrTaxCategory ATax)
 {
-    TKrAccount a;
-    InitKrAccount(a, 0, AYearId);
-    a.Number = ANumber;
-    a.Name = QStringLiteral("Konto ") + ANumber;
-    a.Kind = AKind;
-    a.TaxCategory = ATax;
-    Repo.SaveAccount(a, QStringLiteral("test"));
-    return a;
+    return SaveAccount(AYearId, ANumber, AKind, [ATax](TKrAccount& a) { a.TaxCategory = ATax; });
 }
 
 TKrYear KrAccrualStoreTest::AddYear(int AYear, bool AWithChart)

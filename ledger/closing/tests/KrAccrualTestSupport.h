@@ -3,8 +3,7 @@
 // journals and the accounts the accruals use (costs 409 deductible, revenue 700 taxable, prepayments
 // 640/641, accrued costs 840, deferred revenue 845/846, bank 130).
 
-#include "db/testing/FixedSessionUser.h"
-#include "db/testing/TestDatabase.h"
+#include "KrBooksTestBase.h"
 #include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/rtl/Format.h"
@@ -14,22 +13,16 @@
 
 Currency KrAcrAmount(const char* AText);
 
-class KrAccrualStoreTest : public ::testing::Test {
+class KrAccrualStoreTest : public KrBooksTestBase {
 protected:
-    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
-    bool FRegistered = RegisterKrAccrualModule();
-    TTestDatabase Db;
-    TCompanyRepository Companies{&Db.Connection()};
-    TKrRepository Repo{&Db.Connection(), &Companies};
-    TKrJournalRepository Journals{&Repo};
+    KrAccrualStoreTest() : KrBooksTestBase(RegisterKrAccrualModule()) {}
+
     TKrAccrualRepository Accruals{&Journals};
-    qint32 Firm = 0;
     TKrYear Year;
 
     void SetUp() override;
     void TearDown() override;
 
-    qint64 Count(const QString& ASql);
     TKrAccount AddAccount(qint32 AYearId, const QString& ANumber, TKrAccountKind AKind, TKrTaxCategory ATax = ktcNone);
     // The year after AYear with the same chart.
     TKrYear AddYear(int AYear, bool AWithChart = true);

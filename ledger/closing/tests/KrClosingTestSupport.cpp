@@ -5,14 +5,7 @@ Currency KrClAmount(const char* AText) { return Currency::FromString(QString::fr
 void KrClosingTest::SetUp()
 {
     Closing.CreateSchema();
-    Repo.SetClock([] { return EncodeDateTime(2026, 2, 10, 9, 30, 0, 0); });
-    TCompany company;
-    InitCompany(company, TCompanyKind::ckBusiness);
-    company.ShortName = QStringLiteral("Alfa");
-    company.Name = QStringLiteral("Alfa sp. z o.o.");
-    company.Nip = QStringLiteral("5260250274");
-    Companies.Save(company);
-    Firm = company.Id;
+    AddFirm();
     InitKrYear(Year, Firm, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
     Repo.CreateYear(Year, QStringLiteral("test"));
     Journals.EnsureDefaultJournals(Firm, QStringLiteral("test"));
@@ -38,25 +31,13 @@ void KrClosingTest::TearDown()
     UnregisterKrJournalModule();
 }
 
-qint64 KrClosingTest::Count(const QString& ASql)
-{
-    TDbQuery q(Db.Connection(), ASql);
-    q.Open();
-    return q.Fields(0).AsInt64();
-}
-
 TKrAccount KrClosingTest::AddAccount(qint32 AYearId, const QString& ANumber, TKrAccountKind AKind, bool ASettlement,
                                      const QString& ACurrency)
 {
-    TKrAccount a;
-    InitKrAccount(a, 0, AYearId);
-    a.Number = ANumber;
-    a.Name = QStringLiteral("Konto ") + ANumber;
-    a.Kind = AKind;
-    a.Settlement = ASettlement;
-    a.CurrencyCode = ACurrency;
-    Repo.SaveAccount(a, QStringLiteral("test"));
-    return a;
+    return SaveAccount(AYearId, ANumber, AKind, [&](TKrAccount& a) {
+        a.Settlement = ASettlement;
+        a.CurrencyCode = ACurrency;
+    });
 }
 
 qint32 KrClosingTest::Post(qint32 AYearId, TDateTime ADate, const QString& ADebit, const QString& ACredit, const char* AAmount)

@@ -3,8 +3,7 @@
 // nature, the standard journals and the closing chart (bank 130, settlements 201, revenue 700, costs 401,
 // group 4 and 5 accounts, result 860, tax 870 and 220, retained result 820, capital 802, dividends 249).
 
-#include "db/testing/FixedSessionUser.h"
-#include "db/testing/TestDatabase.h"
+#include "KrBooksTestBase.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "platform/testing/MessageOf.h"
 
@@ -12,22 +11,16 @@
 
 Currency KrClAmount(const char* AText);
 
-class KrClosingTest : public ::testing::Test {
+class KrClosingTest : public KrBooksTestBase {
 protected:
-    TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks
-    bool FRegistered = RegisterKrClosingModule();
-    TTestDatabase Db;
-    TCompanyRepository Companies{&Db.Connection()};
-    TKrRepository Repo{&Db.Connection(), &Companies};
-    TKrJournalRepository Journals{&Repo};
+    KrClosingTest() : KrBooksTestBase(RegisterKrClosingModule()) {}
+
     TKrYearClosingRepository Closing{&Journals};
-    qint32 Firm = 0;
     TKrYear Year;
 
     void SetUp() override;
     void TearDown() override;
 
-    qint64 Count(const QString& ASql);
     TKrAccount AddAccount(qint32 AYearId, const QString& ANumber, TKrAccountKind AKind, bool ASettlement = false,
                           const QString& ACurrency = {});
     // An approved document of the general journal debiting one account and crediting another.

@@ -1,0 +1,58 @@
+#pragma once
+// What the closing and accrual fixtures share: a temporary database with the module registered before it
+// migrates, the company "Alfa" kept in books, the ledger repositories and a signed-in administrator.
+
+#include "db/testing/FixedSessionUser.h"
+#include "db/testing/TestDatabase.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "platform/data/DbQuery.h"
+
+#include <QString>
+#include <functional>
+#include <gtest/gtest.h>
+
+class KrBooksTestBase : public ::testing::Test {
+protected:
+    // ARegistered: the module's registration, run before the database (and its migration) is made.
+    explicit KrBooksTestBase(bool ARegistered) : FRegistered(ARegistered) {}
+
+    // The company and the fixed clock of the books.
+    void AddFirm()
+    {
+        Repo.SetClock([] { return EncodeDateTime(2026, 2, 10, 9, 30, 0, 0); });
+        TCompany company;
+        InitCompany(company, TCompanyKind::ckBusiness);
+        company.ShortName = QStringLiteral("Alfa");
+        company.Name = QStringLiteral("Alfa sp. z o.o.");
+        company.Nip = QStringLiteral("5260250274");
+        Companies.Save(company);
+        Firm = company.Id;
+    }
+    qint64 Count(const QString& ASql)
+    {
+        TDbQuery q(Db.Connection(), ASql);
+        q.Open();
+        return q.Fields(0).AsInt64();
+    }
+    TKrAccount SaveAccount(qint32 AYearId, const QString& ANumber, TKrAccountKind AKind,
+                           const std::function<void(TKrAccount&)>& AChange = {})
+    {
+        TKrAccount a;
+        InitKrAccount(a, 0, AYearId);
+        a.Number = ANumber;
+        a.Name = QStringLiteral("Konto ") + ANumber;
+        a.Kind = AKind;
+        if (AChange)
+            AChange(a);
+        Repo.SaveAccount(a, QStringLiteral("test"));
+        return a;
+    }
+
+    bool FRegistered;
+    TSignedInAdmin SignedIn; // before the fixture's own writes, so they pass the rights checks
+    TTestDatabase Db;
+    TCompanyRepository Companies{&Db.Connection()};
+    TKrRepository Repo{&Db.Connection(), &Companies};
+    TKrJournalRepository Journals{&Repo};
+    qint32 Firm = 0;
+};
