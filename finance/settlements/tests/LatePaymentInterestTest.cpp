@@ -1,0 +1,134 @@
+#include "finance/settlements/uLatePaymentInterest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Currency LpAmount(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+} // namespace
+
+TEST(LatePaymentInterest, StatutoryInterestAcrossARateChange)
+{
+    const TInterestCalculation c = CalculateInterest(BuiltInReferenceRates(), TInterestKind::ikStatutory, LpAmount("1000.00"),
+                                                     EncodeDate(2020, 3, 16), EncodeDate(2020, 3, 20));
+    EXPECT_TRUE(c.Error.isEmpty());
+    EXPECT_EQ(c.Days, 4);
+    ASSERT_EQ(c.Periods.size(), 2);
+    EXPECT_EQ(c.Periods[0].DateFrom, EncodeDate(2020, 3, 17));
+    EXPECT_EQ(c.Periods[0].DateTo, EncodeDate(2020, 3, 17));
+    EXPECT_EQ(c.Periods[0].Rate, LpAmount("7.00"));
+    EXPECT_EQ(c.Periods[0].Interest, LpAmount("0.19"));
+    EXPECT_EQ(c.Periods[1].DateFrom, EncodeDate(2020, 3, 18));
+    EXPECT_EQ(c.Periods[1].DateTo, EncodeDate(2020, 3, 20));
+    EXPECT_EQ(c.Periods[1].Days, 3);
+    EXPECT_EQ(c.Periods[1].Rate, LpAmount("6.50"));
+    EXPECT_EQ(c.Periods[1].Interest, LpAmount("0.53"));
+    EXPECT_EQ(c.Interest, LpAmount("0.72"));
+}
+
+TEST(LatePaymentInterest, LimitsAndErrors)
+{
+    const TReferenceRates rates = BuiltInReferenceRates();
+    EXPECT_EQ(rates.size(), 25);
+    const TInterestCalculation old =
+        CalculateInterest(rates, TInterestKind::ikStatutory, LpAmount("1000"), EncodeDate(2015, 12, 30), EncodeDate(2016, 2, 1));
+    EXPECT_EQ(old.Error, QStringLiteral("Odsetki za okres przed 01.01.2016 nie są obliczane (inne zasady)."));
+    EXPECT_TRUE(old.Periods.isEmpty());
+    EXPECT_TRUE(CalculateInterest(rates, TInterestKind::ikStatutory, LpAmount("1000"), EncodeDate(2015, 12, 31), EncodeDate(2016, 1, 1)).Error.isEmpty());
+    const TInterestCalculation none = CalculateInterest(rates, TInterestKind::ikStatutory, LpAmount("0"), EncodeDate(2020, 1, 1), EncodeDate(2020, 2, 1));
+    EXPECT_TRUE(none.Periods.isEmpty());
+    EXPECT_TRUE(none.Error.isEmpty());
+    const TInterestCalculation noRates = CalculateInterest({}, TInterestKind::ikStatutory, LpAmount("10"), EncodeDate(2020, 1, 1), EncodeDate(2020, 2, 1));
+    EXPECT_EQ(noRates.Error, QStringLiteral("Brak stopy referencyjnej NBP na dzień 02.01.2020 - pobierz stopy z NBP."));
+    // A leap year is counted in 365-day years: 366 days at 7.00 on 36 500,00.
+    const TInterestCalculation leap =
+        CalculateInterest({{EncodeDate(2015, 1, 1), LpAmount("1.50")}}, TInterestKind::ikStatutory, LpAmount("36500"), EncodeDate(2019, 12, 31), EncodeDate(2020, 12, 31));
+    EXPECT_EQ(leap.Interest, LpAmount("2562.00"));
+}
+
+TEST(LatePaymentInterest, CommercialRateFollowsTheHalfYear)
+{
+    struct Case { int Y, M, D; const char* Rate; };
+    const Case cases[] = {{2020, 1, 1, "11.50"}, {2020, 6, 30, "11.50"}, {2020, 7, 1, "10.10"}, {2019, 5, 5, "9.50"}};
+    for (const Case& c : cases) {
+        Currency rate;
+        EXPECT_TRUE(TryGetInterestRate(TInterestKind::ikCommercial, BuiltInReferenceRates(), EncodeDate(c.Y, c.M, c.D), rate));
+        EXPECT_EQ(rate, LpAmount(c.Rate)) << c.Y << '-' << c.M;
+    }
+    Currency rate;
+    EXPECT_TRUE(TryGetInterestRate(TInterestKind::ikStatutory, BuiltInReferenceRates(), EncodeDate(2020, 3, 17), rate));
+    EXPECT_EQ(rate, LpAmount("7.00"));
+    EXPECT_FALSE(TryGetInterestRate(TInterestKind::ikStatutory, BuiltInReferenceRates(), EncodeDate(2015, 12, 31), rate));
+    EXPECT_EQ(rate, Currency());
+}
+
+TEST(LatePaymentInterest, PaymentsLowerThePrincipalFromTheNextDay)
+{
+    const TReferenceRates rates{{EncodeDate(2015, 1, 1), LpAmount("1.50")}}; // 7.00 statutory throughout
+    TInterestPayments payments;
+    payments.Add({EncodeDate(2021, 1, 1), LpAmount("100")});   // on the due date: principal only
+    payments.Add({EncodeDate(2021, 3, 1), LpAmount("5000")});  // after the last day: ignored
+    payments.Add({EncodeDate(2021, 1, 11), LpAmount("400")});
+    const TInterestCalculation c = CalculateInterestWithPayments(rates, TInterestKind::ikStatutory, LpAmount("1000"), EncodeDate(2021, 1, 1),
+                                                                 EncodeDate(2021, 1, 31), payments);
+    ASSERT_EQ(c.Periods.size(), 2);
+    EXPECT_EQ(c.Periods[0].Amount, LpAmount("900"));
+    EXPECT_EQ(c.Periods[0].DateTo, EncodeDate(2021, 1, 11));
+    EXPECT_EQ(c.Periods[1].Amount, LpAmount("500"));
+    EXPECT_EQ(c.Periods[1].DateFrom, EncodeDate(2021, 1, 12));
+    EXPECT_EQ(c.Days, 30);
+    EXPECT_EQ(payments.PaidUpTo(EncodeDate(2021, 1, 11)), LpAmount("500"));
+    EXPECT_EQ(payments.LastPaymentUpTo(EncodeDate(2021, 2, 1)), EncodeDate(2021, 1, 11));
+
+    TInterestPayments all;
+    all.Add({EncodeDate(2021, 1, 10), LpAmount("2000")});
+    const TInterestCalculation paid = CalculateInterestWithPayments(rates, TInterestKind::ikStatutory, LpAmount("1000"), EncodeDate(2021, 1, 1),
+                                                                    EncodeDate(2021, 1, 31), all);
+    ASSERT_EQ(paid.Periods.size(), 1);
+    EXPECT_EQ(paid.Days, 9);
+}
+
+TEST(LatePaymentInterest, RoundingAndCompensation)
+{
+    struct Case { double Value; const char* Expected; };
+    const Case cases[] = {{0.125, "0.13"}, {-0.125, "-0.13"}, {2.675, "2.68"}, {0.12495, "0.12"}, {1.005, "1.01"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundToCents(c.Value), LpAmount(c.Expected)) << c.Value;
+    EXPECT_EQ(CompensationAmountEur(LpAmount("5000.00")), 40);
+    EXPECT_EQ(CompensationAmountEur(LpAmount("5000.01")), 70);
+    EXPECT_EQ(CompensationAmountEur(LpAmount("49999.99")), 70);
+    EXPECT_EQ(CompensationAmountEur(LpAmount("50000.00")), 100);
+    EXPECT_EQ(CompensationRateMonthStart(EncodeDate(2026, 3, 31)), EncodeDate(2026, 4, 1));
+    EXPECT_EQ(CompensationRateMonthStart(EncodeDate(2026, 3, 30)), EncodeDate(2026, 3, 1));
+}
+
+TEST(LatePaymentInterest, ReadsTheBanksRateFile)
+{
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\"?><stopy_procentowe>"
+        "<tabela id=\"stopy\"><pozycje obowiazuje_od=\"2024-01-10\">"
+        "<POZYCJA id=\"REF\" oprocentowanie=\"5.75\"/><pozycja id=\"lom\" oprocentowanie=\"6,25\"/></pozycje>"
+        "<pozycje obowiazuje_od=\"2024-02-30\"><pozycja id=\"ref\" oprocentowanie=\"5,00\"/></pozycje>"
+        "<pozycje obowiazuje_od=\"2024-03-01\"><pozycja id=\"ref\" oprocentowanie=\"-1,00\"/>"
+        "<pozycja id=\"ref\" obowiazuje_od=\"2024-04-02\" oprocentowanie=\"5,25\"/></pozycje>"
+        "<pozycje obowiazuje_od='2024-05-01'><pozycja id=\"ref\" oprocentowanie=\"9,99\"/></pozycje>"
+        "<pozycje obowiazuje_od=\"2024-01-10\"><pozycja id=\"ref\" oprocentowanie=\"5,80\"/></pozycje>"
+        "</tabela></stopy_procentowe>");
+    const TReferenceRates rates = ParseNbpRatesXml(xml);
+    ASSERT_EQ(rates.size(), 2);
+    EXPECT_EQ(rates[0].EffectiveFrom, EncodeDate(2024, 1, 10));
+    EXPECT_EQ(rates[0].Rate, LpAmount("5.80")); // named twice: the later row
+    EXPECT_EQ(rates[1].EffectiveFrom, EncodeDate(2024, 4, 2));
+    EXPECT_EQ(rates[1].Rate, LpAmount("5.25"));
+    EXPECT_TRUE(ParseNbpRatesXml(QStringLiteral("<html><body>Przerwa techniczna</body></html>")).isEmpty());
+    // An entity in the file is only text here: nothing is expanded or loaded.
+    EXPECT_TRUE(ParseNbpRatesXml(QStringLiteral("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><pozycja id=\"ref\" oprocentowanie=\"&e;\"/>"))
+                    .isEmpty());
+
+    const TReferenceRates merged = MergeReferenceRates({{EncodeDate(2024, 1, 1), LpAmount("1")}, {EncodeDate(2024, 2, 1), LpAmount("2")}},
+                                                       {{EncodeDate(2024, 2, 1), LpAmount("3")}, {EncodeDate(2023, 1, 1), LpAmount("4")}});
+    ASSERT_EQ(merged.size(), 3);
+    EXPECT_EQ(merged[0].EffectiveFrom, EncodeDate(2023, 1, 1));
+    EXPECT_EQ(merged[2].Rate, LpAmount("3"));
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Late-payment interest from the central bank's reference rate: the rate history, statutory and commercial
+// annual rates, the reader of the bank's rate file, interest on an amount (also with part payments),
+// rounding to grosze and the recovery compensation in euro. Pure computation; nothing is raised.
+
+#include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
+
+#include <QList>
+#include <QString>
+
+enum class TInterestKind : quint8 { ikCommercial, ikStatutory };
+
+struct TReferenceRate {
+    TDateTime EffectiveFrom = 0;
+    Currency Rate;
+};
+// Ascending by day, one row a day.
+using TReferenceRates = QList<TReferenceRate>;
+
+struct TInterestPayment {
+    TDateTime PaymentDate = 0;
+    Currency Amount;
+};
+
+struct TInterestPayments : QList<TInterestPayment> {
+    using QList<TInterestPayment>::QList;
+    void Add(const TInterestPayment& APayment) { append(APayment); }
+    Currency PaidUpTo(TDateTime ADay) const;
+    TDateTime LastPaymentUpTo(TDateTime ADay) const;
+    TInterestPayments Sorted() const;
+};
+
+struct TInterestPeriod {
+    Currency Amount;
+    TDateTime DateFrom = 0;
+    TDateTime DateTo = 0;
+    int Days = 0;
+    Currency Rate;
+    Currency Interest;
+};
+
+struct TInterestCalculation {
+    TInterestKind Kind = TInterestKind::ikStatutory;
+    Currency Amount;
+    TDateTime DueDate = 0;
+    TDateTime ToDate = 0;
+    int Days = 0;
+    QList<TInterestPeriod> Periods;
+    Currency Interest;
+    QString Error;
+};
+
+TDateTime EarliestInterestDate();
+TReferenceRates BuiltInReferenceRates();
+bool TryGetReferenceRate(const TReferenceRates& ARates, TDateTime ADay, Currency& ARate);
+bool TryGetInterestRate(TInterestKind AKind, const TReferenceRates& ARates, TDateTime ADay, Currency& ARate);
+// Regular expressions over the text: no XML parser, so no entity or DTD is ever loaded.
+TReferenceRates ParseNbpRatesXml(const QString& AText);
+TReferenceRates MergeReferenceRates(const TReferenceRates& AFirst, const TReferenceRates& ASecond);
+
+TInterestCalculation CalculateInterest(const TReferenceRates& ARates, TInterestKind AKind, Currency AAmount, TDateTime ADueDate,
+                                       TDateTime AToDate);
+TInterestCalculation CalculateInterestWithPayments(const TReferenceRates& ARates, TInterestKind AKind, Currency AAmount,
+                                                   TDateTime ADueDate, TDateTime AToDate, const TInterestPayments& APayments);
+// To the grosz, halves away from zero; decided on the value's shortest decimal form, so 2.675 gives 2.68.
+Currency RoundToCents(double AValue);
+
+QString InterestKindName(TInterestKind AKind);
+QString InterestLegalBasis(TInterestKind AKind);
+
+int CompensationAmountEur(Currency AAmount);
+TDateTime CompensationRateMonthStart(TDateTime ADueDate);
