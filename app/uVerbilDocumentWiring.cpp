@@ -10,6 +10,8 @@
 #include "db/uLogger.h"
 #include "finance/statements/uBankStatementForm.h"
 #include "finance/statements/uBankStatementRepository.h"
+#include "finance/settlements/uArrearsInterestForm.h"
+#include "finance/settlements/uArrearsInterestRates.h"
 #include "finance/statements/uBankWhiteListCheck.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
 #include "invoices/windows/uInvoiceLinks.h"
@@ -25,6 +27,7 @@
 #include "ledger/links/uKrLinkContext.h"
 #include "platform/rtl/Format.h"
 #include "purchases/storage/uPurchaseRepository.h"
+#include "refdata/indicators/uIndicatorService.h"
 #include "purchases/storage/uPurchaseSupplier.h"
 #include "purchases/windows/uAppDocumentScans.h"
 #include "purchases/windows/uPurchaseForm.h"
@@ -491,6 +494,31 @@ std::function<QString(int)> CashPaymentsChanged(TVatRegisterRepository* ARegiste
     };
 }
 
+// ---- interest calculator ---------------------------------------------------------------------------------------
+
+namespace {
+
+void InstallArrearsInterestViewer(TVerbilDocuments& AHub)
+{
+    TVerbilDocuments* hub = &AHub;
+    // A fresh timeline at every opening: indicators changed meanwhile count.
+    ArrearsInterestViewer() = [hub](const TArrearsInterestRequest& ARequest) {
+        TIndicatorService* indicators = hub->Session().Indicators.get();
+        TfrmArrearsInterest::Execute(ARequest, indicators ? BuildArrearsRateTimeline(indicators) : BuiltInArrearsRateTimeline());
+    };
+}
+
+void RemoveArrearsInterestViewer() { ArrearsInterestViewer() = nullptr; }
+
+void RunArrearsInterest(TVerbilDocuments&)
+{
+    if (!ArrearsInterestViewer())
+        throw EArgumentException(QStringLiteral("Kalkulator odsetek jest niedostępny w tym programie."));
+    ShowArrearsInterest(TArrearsInterestRequest::Make(TArrearsInterestKind::aikStatutory, Date()));
+}
+
+} // namespace
+
 void WireVerbilDocuments()
 {
     PurchaseListWiring() = WirePurchaseList;
@@ -505,9 +533,17 @@ void WireVerbilDocuments()
     bank.Run = RunBankStatement;
     RegisterDocumentAction(bank);
 
+    TVerbilDocumentAction interest;
+    interest.Name = QStringLiteral("ArrearsInterest");
+    interest.Title = QStringLiteral("Kalkulator odsetek");
+    interest.Run = RunArrearsInterest;
+    RegisterDocumentAction(interest);
+
     TVerbilDocumentServices& services = VerbilDocumentServices();
     services.InstallHooks.push_back(InstallDocumentHooks);
     services.RemoveHooks.push_back(RemoveDocumentHooks);
+    services.InstallHooks.push_back(InstallArrearsInterestViewer);
+    services.RemoveHooks.push_back(RemoveArrearsInterestViewer);
     services.Reminders.push_back(GuardedReminder(QStringLiteral("Przypomnienie o fakturach cyklicznych: "), RemindRecurringInvoices));
     services.Reminders.push_back(GuardedReminder(QStringLiteral("Przypomnienie o płatnościach do wysłania: "), RemindPaymentReminders));
     services.Reminders.push_back(GuardedReminder(QStringLiteral("Przypomnienie o obowiązku kasy rejestrującej: "), RemindFiscalObligation));

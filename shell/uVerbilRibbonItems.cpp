@@ -112,6 +112,10 @@ const QList<TVerbilDocumentItem>& VerbilDocumentItems()
          "Należności i zobowiązania z dokumentów (z kont ksiąg dla firmy z księgami): noty odsetkowe, wezwania, potwierdzenia "
          "sald, przelew zobowiązania",
          "SETTLEMENTS"},
+        {"ArrearsInterest", "Kalkulator odsetek", aiPercent, "Rozrachunki",
+         "Kalkulator odsetek: ustawowe, w transakcjach handlowych, umowne, od zaległości podatkowych i składek ZUS, z wpłatami i "
+         "wydrukiem",
+         "SETTLEMENTS", upView, true},
         {"PAYMENT_REMINDERS", "Przypomnienia o płatnościach", aiMail, "Rozrachunki",
          "Przypomnienia e-mail o płatnościach przed terminem i po terminie: lista do wysłania z podglądem, historia wysyłek, "
          "ustawienia etapów",

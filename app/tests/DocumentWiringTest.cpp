@@ -6,6 +6,7 @@
 
 #include "app/uVerbilDocumentWiring.h"
 #include "contractors/register/uContractorCheckHistory.h"
+#include "finance/settlements/uArrearsInterestForm.h"
 #include "finance/statements/uBankStatementForm.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
@@ -600,4 +601,24 @@ TEST_F(DocumentWiringTest, AnInvoiceClerkWithoutVatRightsPaysACashInvoiceAndTheR
     // Nobody signed in: the recalculation asks the payment's own right and refuses.
     SetSessionUser(nullptr);
     EXPECT_THROW(RunInTransaction(connection, [&] { list->OnPaymentsChanged()(id); }), ESessionRights);
+}
+
+TEST_F(DocumentWiringTest, InterestCalculatorOpensFromTheSettlementsGroupForAUserWhoMayViewSettlements)
+{
+    Session.User = Clerk({{QStringLiteral("SETTLEMENTS"), {upView}}});
+    OpenMain();
+    EXPECT_TRUE(ItemCaptions(QStringLiteral("Rozrachunki")).contains(QStringLiteral("Kalkulator odsetek")));
+    ASSERT_TRUE(ArrearsInterestViewer());
+    ExpectModalFromRibbonPasses<TfrmArrearsInterest>(QStringLiteral("ArrearsInterest"), [](TfrmArrearsInterest* AForm) {
+        EXPECT_EQ(AForm->Request().Kind, TArrearsInterestKind::aikStatutory);
+        EXPECT_EQ(AForm->Request().CalculationDate, Date());
+        // A timeline reaches the window: today has a statutory rate.
+        EXPECT_FALSE(AForm->RateInfoLabel()->text().startsWith(QStringLiteral("Brak stawki")));
+    });
+    Main.reset();
+    EXPECT_FALSE(ArrearsInterestViewer());
+
+    Session.User = Clerk({{QStringLiteral("INVOICES"), {upView}}});
+    OpenMain();
+    EXPECT_FALSE(ItemCaptions(QStringLiteral("Rozrachunki")).contains(QStringLiteral("Kalkulator odsetek")));
 }

@@ -22,7 +22,8 @@ namespace {
 
 const QStringList RibbonItemsTestWindows = {"PURCHASES", "KSEF_INBOX", "DOCUMENTS", "JPK_VAT", "VAT_UE", "VAT_EXEMPTION"};
 const QStringList RibbonItemsTestActions = {"ShowKsefSettings", "ScanDocument",      "ShowOcrSettings",   "ShowJpkFa",
-                                            "ShowVatProportion", "ShowVatSettings", "ShowBankStatement"};
+                                            "ShowVatProportion", "ShowVatSettings", "ShowBankStatement",
+                                            "ArrearsInterest"};
 
 class VerbilRibbonItemsTest : public ShellTest {
 protected:
@@ -207,7 +208,8 @@ TEST_F(VerbilRibbonItemsTest, RightsAndConditionsDecideWhatTheUserSees)
         {"view on the tax settings is not enough", {{"TAX_SETTINGS", TUserPermissions{upView}}}, true, true, true, {}},
         {"edit on the tax settings", {{"TAX_SETTINGS", TUserPermissions{upEdit}}}, true, true, true, {"ShowVatSettings"}},
         {"JPK_FA goes with the invoices", {{"INVOICES", TUserPermissions{upView}}}, true, true, true, {"ShowJpkFa"}},
-        {"bank statement with the settlements", {{"SETTLEMENTS", TUserPermissions{upView}}}, true, true, true, {"ShowBankStatement"}},
+        {"bank statement and interest calculator with the settlements", {{"SETTLEMENTS", TUserPermissions{upView}}}, true, true, true,
+         {"ShowBankStatement", "ArrearsInterest"}},
         {"view on the archive: no scanning", {{"DOCUMENTS", TUserPermissions{upView}}}, true, true, true,
          {"DOCUMENTS", "ShowOcrSettings"}},
         {"edit on the archive", {{"DOCUMENTS", TUserPermissions{upEdit}}}, true, true, true, {"DOCUMENTS", "ScanDocument", "ShowOcrSettings"}},
