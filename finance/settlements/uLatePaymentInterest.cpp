@@ -1,5 +1,6 @@
 #include "finance/settlements/uLatePaymentInterest.h"
 
+#include "finance/cash/uCashDesk.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 
@@ -135,11 +136,9 @@ TReferenceRates ParseNbpRatesXml(const QString& AText)
     return result;
 }
 
-Currency RoundToCents(double AValue)
-{
-    // Decimal-exact on the shortest form of the value: rounding to four places first would lift 0.12495 to 0.13.
-    return Currency::FromDouble(RoundTo(AValue, -2, TRoundingMode::HalfAwayFromZero));
-}
+// The cash desk's rounding: one rule for the grosz in the whole subsystem. It is decimal-exact on the
+// shortest form of the value; rounding to four places first would lift 0.12495 to 0.13.
+Currency RoundToCents(double AValue) { return RoundAmount(AValue); }
 
 TInterestCalculation CalculateInterest(const TReferenceRates& ARates, TInterestKind AKind, Currency AAmount, TDateTime ADueDate,
                                        TDateTime AToDate)
