@@ -510,11 +510,10 @@ void InstallArrearsInterestViewer(TVerbilDocuments& AHub)
 
 void RemoveArrearsInterestViewer() { ArrearsInterestViewer() = nullptr; }
 
+// Without a viewer the hub shows the refusal of OpenArrearsInterest.
 void RunArrearsInterest(TVerbilDocuments&)
 {
-    if (!ArrearsInterestViewer())
-        throw EArgumentException(QStringLiteral("Kalkulator odsetek jest niedostępny w tym programie."));
-    ShowArrearsInterest(TArrearsInterestRequest::Make(TArrearsInterestKind::aikStatutory, Date()));
+    OpenArrearsInterest(TArrearsInterestRequest::Make(TArrearsInterestKind::aikStatutory, Date()), nullptr);
 }
 
 } // namespace

@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-TDateTime ArrearsIndicatorCatalogStart() { return EncodeDate(2025, 1, 1); }
-
 QStringList ArrearsRateCodes()
 {
     return {QStringLiteral("ODSETKI_ZA_OPOZNIENIE"),        QStringLiteral("ODSETKI_HANDLOWE"),
@@ -37,8 +35,8 @@ void AddArrearsIndicatorValues(TArrearsRateTimeline& ATimeline, const TIndicator
 TArrearsRateTimeline BuiltInArrearsRateTimeline()
 {
     TArrearsRateTimeline timeline;
-    AddArrearsRateHistory(timeline, ArrearsIndicatorCatalogStart());
-    AddArrearsIndicatorValues(timeline, BuiltInIndicatorValues(), ArrearsIndicatorCatalogStart());
+    AddArrearsRateHistory(timeline, IndicatorCatalogStart());
+    AddArrearsIndicatorValues(timeline, BuiltInIndicatorValues(), IndicatorCatalogStart());
     return timeline;
 }
 
@@ -46,7 +44,7 @@ TArrearsRateTimeline BuildArrearsRateTimeline(TIndicatorService* AIndicators)
 {
     if (!AIndicators)
         return BuiltInArrearsRateTimeline();
-    const TDateTime start = ArrearsIndicatorCatalogStart();
+    const TDateTime start = IndicatorCatalogStart();
     TArrearsRateTimeline timeline;
     AddArrearsRateHistory(timeline, start);
     for (const QString& code : ArrearsRateCodes()) {

@@ -7,8 +7,6 @@
 
 class TIndicatorService;
 
-// The first day of the indicator catalog's built-in values.
-TDateTime ArrearsIndicatorCatalogStart(); // 1 January 2025
 QStringList ArrearsRateCodes();
 bool IsArrearsRateCode(const QString& ACode);
 void AddArrearsIndicatorValues(TArrearsRateTimeline& ATimeline, const TIndicatorValues& AValues, TDateTime AFrom);

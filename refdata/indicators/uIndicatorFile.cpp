@@ -185,6 +185,8 @@ TIndicatorCatalogReader TIndicatorSchemaSource::Reader(TXmlSchemaRepository* ARe
     return [ARepository] { return ReadFile(ARepository, 0); };
 }
 
+TDateTime IndicatorCatalogStart() { return EncodeDate(2025, 1, 1); }
+
 TIndicatorValues BuiltInIndicatorValues()
 {
     TIndicatorValues list;

@@ -32,6 +32,8 @@ public:
     static TIndicatorCatalogReader Reader(TXmlSchemaRepository* ARepository);
 };
 
+// The first day of the built-in values: 1 January 2025.
+TDateTime IndicatorCatalogStart();
 TIndicatorValues BuiltInIndicatorValues();
 // Overriding values replace base values of the same code and day in place; the rest are appended.
 TIndicatorValues MergeIndicatorValues(const TIndicatorValues& ABase, const TIndicatorValues& AOverriding);

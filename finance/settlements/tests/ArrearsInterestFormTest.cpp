@@ -6,7 +6,10 @@
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +30,13 @@ TArrearsRateTimeline FmTimeline()
 constexpr TDateTime FmDue = 45352;
 
 bool Shown(TfrmArrearsInterest& AForm, QWidget* AControl) { return AControl->isVisibleTo(&AForm); }
+
+void FmShowActive(QWidget* AWindow)
+{
+    AWindow->show();
+    QApplication::setActiveWindow(AWindow);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(AWindow));
+}
 
 } // namespace
 
@@ -150,6 +160,7 @@ TEST(ArrearsInterestForm, PrintoutOfAnOverpaidDebt)
     ASSERT_TRUE(form.Print());
     ASSERT_EQ(printed.Sections.size(), 2);
     EXPECT_EQ(printed.Title, QStringLiteral("Obliczenie odsetek"));
+    EXPECT_TRUE(printed.Landscape);
     EXPECT_EQ(printed.Subtitle, QStringLiteral("stan na dzień 2024.03.21"));
     const TPrintSection& s = printed.Sections[0];
     EXPECT_EQ(s.Pairs.size(), 3);
@@ -182,6 +193,67 @@ TEST(ArrearsInterestForm, EntryDialogChecksDateAndAmount)
     TfrmArrearsEntry payment(nullptr, false);
     EXPECT_FALSE(payment.Validate());
     EXPECT_EQ(payment.StatusText(), QStringLiteral("Wpisz datę wpłaty."));
+}
+
+TEST(ArrearsInterestForm, MissingRateShownAndRefusedActionsOpenNothing)
+{
+    TfrmArrearsInterest form(nullptr);
+    TArrearsInterestRequest q = TArrearsInterestRequest::Make(TArrearsInterestKind::aikCapital, FmDue + 10);
+    q.AddDebt(QStringLiteral("FV/1"), FmAmount("100"), FmDue);
+    form.Initialize(q, FmTimeline()); // no capital interest in this timeline
+    EXPECT_TRUE(form.RateInfoLabel()->text().startsWith(QStringLiteral("Brak stawki w dniu 11.03.2024 - zaktualizuj wskaźniki. ")));
+    EXPECT_FALSE(form.Calculation().IsValid());
+    EXPECT_TRUE(form.SummaryLabel()->text().isEmpty());
+    // Without a figure the debt row keeps its interest cells empty.
+    EXPECT_TRUE(GetGridValue(form.DebtsView(), 0, 5).isNull());
+
+    int opened = 0;
+    form.DebtEditor() = [&](TArrearsDebt&, const QString&) { return ++opened, false; };
+    form.PaymentEditor() = [&](TArrearsPayment&, const QString&) { return ++opened, false; };
+    form.DeleteDebt(0);
+    form.AddPaymentClick();
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Najpierw dodaj albo wskaż zaległość, której dotyczy wpłata."));
+    form.EditDebtClick();
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Wskaż zaległość na liście."));
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_EQ(opened, 0);
+}
+
+// As the user works: a debt typed into the entry dialog and taken with Enter, the kind chosen by keys.
+TEST(ArrearsInterestForm, DebtTypedAndKindChosenByKeys)
+{
+    TfrmArrearsEntry entry(nullptr, true);
+    FmShowActive(&entry);
+    entry.DescriptionEdit()->setFocus();
+    QTest::keyClicks(entry.DescriptionEdit(), QStringLiteral("Faktura FV/7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), entry.DateEdit());
+    QTest::keyClicks(entry.DateEdit(), QStringLiteral("31.01.2025"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), entry.AmountEdit());
+    QTest::keyClicks(entry.AmountEdit(), QStringLiteral("1000"));
+    QTest::keyClick(entry.AmountEdit(), Qt::Key_Return);
+    EXPECT_EQ(entry.result(), QDialog::Accepted);
+    EXPECT_FALSE(entry.isVisible());
+    const TArrearsDebt debt = entry.Debt();
+    EXPECT_EQ(debt.Description, QStringLiteral("Faktura FV/7"));
+    EXPECT_EQ(debt.DueDate, EncodeDate(2025, 1, 31));
+    EXPECT_EQ(debt.Amount, FmAmount("1000"));
+
+    TfrmArrearsInterest form(nullptr);
+    TArrearsInterestRequest q = TArrearsInterestRequest::Make(TArrearsInterestKind::aikStatutory, EncodeDate(2025, 3, 3));
+    q.AddDebt(debt.Description, debt.Amount, debt.DueDate);
+    form.Initialize(q, BuiltInArrearsRateTimeline());
+    FmShowActive(&form);
+    form.KindCombo()->setFocus();
+    QTest::keyClick(form.KindCombo(), Qt::Key_End);
+    EXPECT_EQ(form.Request().Kind, TArrearsInterestKind::aikZus);
+    QTest::keyClick(form.KindCombo(), Qt::Key_Up);
+    EXPECT_EQ(form.Request().Kind, TArrearsInterestKind::aikTax);
+    EXPECT_TRUE(form.TaxRateCombo()->isVisible());
+    EXPECT_FALSE(form.OrderCombo()->isVisible());
+    ASSERT_TRUE(form.Calculation().IsValid()) << form.Calculation().Error.toStdString();
+    EXPECT_GT(form.Calculation().Interest, Currency());
 }
 
 ARDENO_APP_WINDOW(ArrearsInterestForm, [] {

@@ -2,8 +2,10 @@
 #include "finance/settlements/uArrearsInterestHistory.h"
 #include "finance/settlements/uArrearsInterestRates.h"
 
+#include "db/testing/TestDatabase.h"
 #include "platform/testing/MessageOf.h"
 #include "refdata/indicators/uIndicatorFile.h"
+#include "refdata/indicators/uIndicatorService.h"
 
 #include <gtest/gtest.h>
 
@@ -229,8 +231,81 @@ TEST(ArrearsInterestTimeline, HistoryDerivedRates)
     EXPECT_FALSE(IsArrearsRateCode(QStringLiteral("ODSETKI_MAKSYMALNE")));
     EXPECT_EQ(ArrearsRateCodes().size(), 10);
 
-    // Without the service: the catalog's built-in values from 2025 on.
+    // Without the service: the history up to 2024, then every built-in catalog value of the ten codes.
     const TArrearsRateTimeline built = BuiltInArrearsRateTimeline();
-    EXPECT_GT(built.Count(), t.Count() / 2);
-    EXPECT_TRUE(built.TryValue(QStringLiteral("ODSETKI_ZA_OPOZNIENIE"), EncodeDate(2025, 6, 1), v));
+    int fromCatalog = 0;
+    for (const TIndicatorValue& value : BuiltInIndicatorValues()) {
+        if (!IsArrearsRateCode(value.Code))
+            continue;
+        ASSERT_GE(value.ValidFrom, IndicatorCatalogStart()) << value.Code.toStdString();
+        ++fromCatalog;
+        EXPECT_TRUE(built.TryValue(value.Code, value.ValidFrom, v));
+        EXPECT_EQ(v, value.Value) << value.Code.toStdString();
+    }
+    EXPECT_GT(fromCatalog, 0);
+    int from2025 = 0;
+    for (const TArrearsRateItem& item : built.Items())
+        from2025 += item.ValidFrom >= IndicatorCatalogStart() ? 1 : 0;
+    EXPECT_EQ(from2025, fromCatalog);
+    EXPECT_TRUE(built.TryValue(QStringLiteral("ODSETKI_PODATKOWE"), EncodeDate(2024, 12, 31), v));
+    EXPECT_EQ(v, ArAmount("14.50"));
+    EXPECT_EQ(BuildArrearsRateTimeline(nullptr).Count(), built.Count());
+}
+
+namespace {
+
+TIndicatorValue ArIndicator(const char* ACode, TDateTime ADay, const char* AValue)
+{
+    TIndicatorValue v;
+    v.Code = QString::fromLatin1(ACode);
+    v.ValidFrom = ADay;
+    v.Value = ArAmount(AValue);
+    return v;
+}
+
+QList<TArrearsRateItem> ArItemsFrom(const TArrearsRateTimeline& ATimeline, const QString& ACode, TDateTime AFrom)
+{
+    QList<TArrearsRateItem> items;
+    for (const TArrearsRateItem& item : ATimeline.Items())
+        if (item.Code == ACode && item.ValidFrom >= AFrom)
+            items.append(item);
+    return items;
+}
+
+class ArrearsTimelineServiceTest : public TTestDatabaseTest {};
+
+} // namespace
+
+TEST_F(ArrearsTimelineServiceTest, CodesFromTheCatalogStartOn)
+{
+    TIndicatorRepository repository(&Db.Connection());
+    repository.CreateSchema();
+    ASSERT_EQ(repository.SaveCatalogValues({ArIndicator("ODSETKI_HANDLOWE", EncodeDate(2024, 7, 1), "15.75"),
+                                            ArIndicator("ODSETKI_HANDLOWE", EncodeDate(2023, 1, 1), "14.75"),
+                                            ArIndicator("ODSETKI_ZA_OPOZNIENIE", EncodeDate(2024, 1, 1), "11.25"),
+                                            ArIndicator("ODSETKI_ZA_OPOZNIENIE", EncodeDate(2025, 6, 1), "10.75"),
+                                            ArIndicator("ODSETKI_MAKSYMALNE", EncodeDate(2025, 6, 1), "21.50")}),
+              5);
+    TIndicatorService service(&repository);
+    const TArrearsRateTimeline t = BuildArrearsRateTimeline(&service);
+    const TDateTime start = IndicatorCatalogStart();
+
+    // Values all dated before 2025: one item from 2025 on, dated on the catalog's start, with the value then valid.
+    const QList<TArrearsRateItem> commercial = ArItemsFrom(t, QStringLiteral("ODSETKI_HANDLOWE"), start);
+    ASSERT_EQ(commercial.size(), 1);
+    EXPECT_EQ(commercial[0].ValidFrom, start);
+    EXPECT_EQ(commercial[0].Value, ArAmount("15.75"));
+    // A later change day adds its own item; the history up to 2024 is the program's own.
+    const QList<TArrearsRateItem> delay = ArItemsFrom(t, QStringLiteral("ODSETKI_ZA_OPOZNIENIE"), start);
+    ASSERT_EQ(delay.size(), 2);
+    EXPECT_EQ(delay[1].ValidFrom, EncodeDate(2025, 6, 1));
+    EXPECT_EQ(delay[1].Value, ArAmount("10.75"));
+    Currency v;
+    EXPECT_TRUE(t.TryValue(QStringLiteral("ODSETKI_ZA_OPOZNIENIE"), EncodeDate(2024, 6, 1), v));
+    EXPECT_EQ(v, ArAmount("11.25"));
+    EXPECT_TRUE(t.TryValue(QStringLiteral("ODSETKI_ZA_OPOZNIENIE"), EncodeDate(2025, 3, 1), v));
+    EXPECT_EQ(v, ArAmount("11.25"));
+    // A code the service holds nothing for has no value from 2025 on; a code outside the ten is not taken.
+    EXPECT_TRUE(ArItemsFrom(t, QStringLiteral("ODSETKI_USTAWOWE"), start).isEmpty());
+    EXPECT_TRUE(ArItemsFrom(t, QStringLiteral("ODSETKI_MAKSYMALNE"), 0).isEmpty());
 }
