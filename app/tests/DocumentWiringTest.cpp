@@ -7,6 +7,7 @@
 #include "app/uVerbilDocumentWiring.h"
 #include "contractors/register/uContractorCheckHistory.h"
 #include "finance/settlements/uArrearsInterestForm.h"
+#include "finance/settlements/uArrearsInterestRates.h"
 #include "finance/statements/uBankStatementForm.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
@@ -609,10 +610,20 @@ TEST_F(DocumentWiringTest, InterestCalculatorOpensFromTheSettlementsGroupForAUse
     OpenMain();
     EXPECT_TRUE(ItemCaptions(QStringLiteral("Rozrachunki")).contains(QStringLiteral("Kalkulator odsetek")));
     ASSERT_TRUE(ArrearsInterestViewer());
-    ExpectModalFromRibbonPasses<TfrmArrearsInterest>(QStringLiteral("ArrearsInterest"), [](TfrmArrearsInterest* AForm) {
+    // The timeline built from the session's indicators at this opening reaches the window.
+    ASSERT_TRUE(Session.Indicators);
+    const QList<TArrearsRateItem> built = BuildArrearsRateTimeline(Session.Indicators.get()).Items();
+    ASSERT_GT(built.size(), BuiltInArrearsRateTimeline().Count() / 2);
+    ExpectModalFromRibbonPasses<TfrmArrearsInterest>(QStringLiteral("ArrearsInterest"), [&built](TfrmArrearsInterest* AForm) {
         EXPECT_EQ(AForm->Request().Kind, TArrearsInterestKind::aikStatutory);
         EXPECT_EQ(AForm->Request().CalculationDate, Date());
-        // A timeline reaches the window: today has a statutory rate.
+        const QList<TArrearsRateItem> shown = AForm->Rates().Items();
+        ASSERT_EQ(shown.size(), built.size());
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].Code, built[i].Code);
+            EXPECT_EQ(shown[i].ValidFrom, built[i].ValidFrom);
+            EXPECT_EQ(shown[i].Value, built[i].Value);
+        }
         EXPECT_FALSE(AForm->RateInfoLabel()->text().startsWith(QStringLiteral("Brak stawki")));
     });
     Main.reset();

@@ -69,6 +69,7 @@ public:
 
     const TArrearsInterestRequest& Request() const { return FRequest; }
     const TArrearsInterestResult& Calculation() const { return FCalc; }
+    const TArrearsRateTimeline& Rates() const { return FRates; }
     TFilterComboBox* KindCombo() const { return FKind; }
     TFilterComboBox* TaxRateCombo() const { return FTaxRate; }
     TNumberEdit* ContractRateEdit() const { return FContractRate; }
