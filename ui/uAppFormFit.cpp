@@ -243,7 +243,8 @@ void FormFitAdjustControls(QWidget* AForm)
     for (QLabel* label : AForm->findChildren<QLabel*>()) {
         if (label->window() != AForm || !label->wordWrap() || label->text().isEmpty())
             continue;
-        int c = label->width();
+        // A label on a tab not shown yet was never laid out: its width is Qt's default, not a room it has.
+        int c = label->isVisible() ? label->width() : 0;
         if (c < 300 * scale / 100 / 6)
             c = 300 * scale / 100;
         // The status line wraps beside the footer's buttons: a wide least width would push them out of a

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QWidget>
 
 TAppGridSearch::TAppGridSearch(QObject* AOwner, TLayoutGroup* AParent, const std::vector<TGridTableView*>& AViews, int AWidth)
     : QObject(AOwner), FTimer(new QTimer(this))
@@ -27,6 +28,14 @@ TAppGridSearch::TAppGridSearch(QObject* AOwner, TLayoutGroup* AParent, const std
     connect(FEdit, &QLineEdit::textChanged, this, [this] { FTimer->start(); });
     FEdit->installEventFilter(this);
     AParent->AddItem(FEdit, QStringLiteral("Szukaj:"), TLayoutAlign::Left, Qt::AlignTop);
+    // The box is made after the window's other controls, yet Tab reaches it where it stands: after the
+    // controls before it in its row.
+    QWidget* before = nullptr;
+    for (QWidget* w = FEdit->nextInFocusChain(); w && w != FEdit; w = w->nextInFocusChain())
+        if (AParent->isAncestorOf(w) && w->focusPolicy() & Qt::TabFocus && !w->focusProxy())
+            before = w;
+    if (before)
+        QWidget::setTabOrder(before, FEdit);
     for (TGridTableView* view : AViews)
         AddView(view);
 }

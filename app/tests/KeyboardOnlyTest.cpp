@@ -28,6 +28,7 @@
 #include "purchases/windows/uPurchasesForm.h"
 #include "purchases/windows/ufrmPurchaseLine.h"
 #include "vat/register/uVatSettingsRepository.h"
+#include "vat/windows/uJpkVatDeclarationForm.h"
 #include "vat/windows/uJpkVatForm.h"
 
 #include <QFile>
@@ -37,6 +38,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -573,7 +576,21 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
     script.Then(QStringLiteral("this month's register"),
                 [&] { return MainHasKeys() && jpk()->Year() == today.year() && jpk()->Month() == today.month(); },
                 [&] { AltFor(jpk(), QStringLiteral("Wczytaj dokumenty")); });
-    script.Then(QStringLiteral("the purchase in the register"), [&] { return MainHasKeys() && jpk()->Entries().size() == 1; }, [] {});
+    // The month's JPK_V7M: Tab down to the window's tabs, the files' tab, "Utwórz plik JPK" and the declaration's
+    // "Utwórz plik".
+    script.Then(QStringLiteral("the purchase in the register"), [&] { return MainHasKeys() && jpk()->Entries().size() == 1; }, [&] {
+        for (int i = 0; i < 30 && QApplication::focusWidget() != jpk()->Tabs()->tabBar(); ++i)
+            Key(Qt::Key_Tab);
+        Key(Qt::Key_Right);
+    });
+    script.Then(QStringLiteral("the files of the year"), [&] { return MainHasKeys() && jpk()->Tabs()->currentIndex() == 1; },
+                [&] { AltFor(jpk(), QStringLiteral("Utwórz plik JPK")); });
+    script.Then(QStringLiteral("the declaration"), [] { return Modal<TfrmJpkVatDeclaration>() != nullptr; },
+                [] { AltFor(Modal<TfrmJpkVatDeclaration>(), QStringLiteral("Utwórz plik")); });
+    QString fileStatus;
+    script.Then(QStringLiteral("the JPK_V7M file"),
+                [&] { return MainHasKeys() && jpk()->Submissions().size() == 1 && jpk()->StatusText().startsWith(QStringLiteral("Utworzono plik")); },
+                [&] { fileStatus = jpk()->StatusText(); });
 
     // "Zaksięguj okres": the plan of the month, then posted.
     FromRibbon(script, QStringLiteral("Start"), QStringLiteral("KR_POSTING"));
@@ -607,7 +624,7 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
     const QString stuck = script.Run(90000);
     ASSERT_TRUE(stuck.isEmpty()) << "waited in vain for " << stuck.toStdString() << "; shown then: " << shownWhenStuck
                                  << "; said: " << purchaseStatus.toStdString() << " | " << importStatus.toStdString() << " | "
-                                 << settleStatus.toStdString() << " | " << planStatus.toStdString();
+                                 << settleStatus.toStdString() << " | " << fileStatus.toStdString() << " | " << planStatus.toStdString();
     EXPECT_EQ(net, QStringLiteral("20,00"));
     EXPECT_EQ(vat, QStringLiteral("4,60"));
     EXPECT_TRUE(vatWarning.isEmpty()) << vatWarning.toStdString();
@@ -625,6 +642,12 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
     ASSERT_EQ(jpk()->Entries().size(), 1u);
     EXPECT_EQ(jpk()->Entries().front().Amounts.GetValue(TJpkField::jf42), Currency::FromString(QStringLiteral("20.00")));
     EXPECT_EQ(jpk()->Entries().front().Amounts.GetValue(TJpkField::jf43), Currency::FromString(QStringLiteral("4.60")));
+    // The file says what the register holds: K_42 and K_43 to the grosz, P_42 and P_43 in whole złoty.
+    EXPECT_TRUE(fileStatus.contains(QStringLiteral("zgodny ze schematem MF"))) << fileStatus.toStdString();
+    ASSERT_EQ(jpk()->Submissions().size(), 1);
+    const QString xml = jpk()->Submissions().front().Xml;
+    for (const char* field : {"<tns:K_42>20.00</tns:K_42>", "<tns:K_43>4.60</tns:K_43>", "<tns:P_42>20</tns:P_42>", "<tns:P_43>5</tns:P_43>"})
+        EXPECT_TRUE(xml.contains(QString::fromLatin1(field))) << field;
     // The month's documents are in the books' buffer: the purchase and the statement at least.
     TKrJournalRepository journal(&Session.Books->Books());
     TKrYear year;
@@ -633,3 +656,4 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
     EXPECT_GE(rows.size(), 2u) << postedStatus.toStdString();
     EXPECT_FALSE(posting()->StatusIsError()) << postedStatus.toStdString();
 }
+

@@ -207,8 +207,9 @@ TfrmContractor::TfrmContractor(QWidget* AOwner) : TContractorCodeForm(AOwner, QS
     InitContractor(FContractor);
     FLastValidation.Clear();
     setWindowTitle(QStringLiteral("Edycja kontrahenta"));
-    resize(1000, 680);
-    setMinimumSize(900, 620);
+    // The height of its content: the fitting grows it to what the tabs need.
+    resize(1000, 520);
+    setMinimumSize(900, 480);
 
     lblHeaderSource = new QLabel(this);
     lblHeaderVat = new QLabel(this);

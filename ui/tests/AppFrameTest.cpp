@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -333,6 +334,30 @@ TEST_F(AppFrameTest, QuickSearchWaits300msAndEnterAppliesAtOnce)
     EXPECT_EQ(view->FilteredRecords().size(), 3u);
 }
 
+// The search box is made after the list it searches, yet Tab reaches it where it stands in its bar: after
+// the bar's other controls, before the list below.
+TEST_F(AppFrameTest, TabReachesTheSearchBoxWhereItStands)
+{
+    TAppCodeForm form(nullptr, QStringLiteral("Lista"));
+    TLayoutGroup* bar = form.AddPanel(form.Body(), TLayoutDirection::Flow);
+    QLineEdit* year = form.AddText(bar, QStringLiteral("Rok:"));
+    QCheckBox* all = form.AddCheck(bar, QStringLiteral("Cały rok"));
+    TGridTableView* view = form.AddGrid(form.Body());
+    AddGridColumn(view, QStringLiteral("Nazwa"), TGridValueType::String, 200);
+    QPushButton* add = form.AddButton(form.Body(), QStringLiteral("Dodaj"), TAppIcon::aiAdd, [] {});
+    auto* search = new TAppGridSearch(&form, bar, {view});
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    year->setFocus();
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        order << ControlName(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (QStringList{ControlName(year), ControlName(all), ControlName(search->Edit()), ControlName(view->Table()), ControlName(add)}));
+}
+
 TEST_F(AppFrameTest, IdleCountdownClosesTheMainWindowAndCancelsOtherModalWindows)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Ardeno"));
@@ -451,6 +476,50 @@ TEST_F(AppFrameTest, AShownWindowGrowsWithItsContentButNotWithALongTitle)
     // A long message wraps in the status line and the window makes room for it.
     form.SetStatus(QString(40, QLatin1Char('x')).replace(QLatin1Char('x'), QStringLiteral("błąd zapisu ")), true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.StatusLabel()->height() >= form.StatusLabel()->heightForWidth(form.StatusLabel()->width()); }, 3000));
+}
+
+// A long wrapped text on a tab not shown yet asks for the lines it needs at a readable width, not for those
+// of a control never laid out: the window opens at the height of its content.
+TEST_F(AppFrameTest, AWrappedTextOnAHiddenTabDoesNotMakeTheWindowTall)
+{
+    TOffscreenScreenSize screen(QSize(1920, 1080));
+    ASSERT_TRUE(screen.Applied());
+    // The same card with the text on its first tab or its second: the second opens no taller.
+    struct TCard {
+        explicit TCard(bool ATextFirst) : Form(nullptr, QStringLiteral("Karta"))
+        {
+            TLayoutGroup* group = Form.AddGroup(Form.Body(), QString(), TLayoutDirection::Tabbed);
+            Tabs = qobject_cast<QTabWidget*>(group->Content());
+            TLayoutGroup* first = Form.AddGroup(group, QStringLiteral("Dane"));
+            for (int i = 0; i < 4; ++i)
+                Form.AddText(first, QStringLiteral("Pole %1:").arg(i + 1));
+            TLayoutGroup* second = ATextFirst ? first : Form.AddGroup(group, QStringLiteral("Objaśnienia"));
+            Note = Form.AddLabel(second, QString(), true);
+            Note->setWordWrap(true);
+            Note->setText(QStringList(30, QStringLiteral("Zdanie objaśnienia do zakładki.")).join(QLatin1Char(' ')));
+            Form.resize(700, 200);
+            Form.show();
+            static_cast<void>(QTest::qWaitForWindowExposed(&Form));
+            QTest::qWait(60);
+        }
+        TAppCodeForm Form;
+        QTabWidget* Tabs = nullptr;
+        QLabel* Note = nullptr;
+    };
+    for (int scale : {100, 125}) {
+        SCOPED_TRACE(scale);
+        SetAppScale(scale, false);
+        const TCard shown(true);
+        TCard hidden(false);
+        EXPECT_LE(hidden.Note->minimumHeight(), hidden.Note->heightForWidth(300 * scale / 100));
+        // Measured at the readable width, not the wider one it gets when shown: a few lines more at most.
+        EXPECT_LE(hidden.Form.height(), shown.Form.height() * 5 / 4);
+        hidden.Tabs->setCurrentIndex(1);
+        QTest::qWait(60);
+        const QStringList faults = TextFitFaults(&hidden.Form);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    }
+    SetAppScale(100, false);
 }
 
 TEST_F(AppFrameTest, WindowChecksFindControlsDrawnOverEachOther)
