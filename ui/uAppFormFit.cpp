@@ -222,7 +222,23 @@ void FormFitAdjustControls(QWidget* AForm)
     for (QComboBox* combo : AForm->findChildren<QComboBox*>()) {
         if (combo->window() != AForm)
             continue;
-        if (combo->isEditable() || combo->count() == 0)
+        if (combo->isEditable()) {
+            // A box one types into shows the name it holds whole (an account, a contractor picked), up to a
+            // readable width.
+            const QLineEdit* edit = combo->lineEdit();
+            if (!edit || combo->currentText().isEmpty())
+                continue;
+            const QMargins margins = edit->textMargins();
+            const int room = edit->width() - margins.left() - margins.right() - 2 * 2 - (edit->hasFrame() ? 2 : 0);
+            const int needed = combo->width() - room + edit->fontMetrics().horizontalAdvance(combo->currentText());
+            if (needed > combo->width() && needed <= 600 * scale / 100) {
+                if (combo->maximumWidth() < needed)
+                    combo->setMaximumWidth(needed);
+                combo->setMinimumWidth(needed);
+            }
+            continue;
+        }
+        if (combo->count() == 0)
             continue;
         combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         // Its size hint follows the font of the scale; its minimum hint is kept from before (Qt renews only

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStandardItemModel>
@@ -272,6 +273,7 @@ TAppCheckFilter::TAppCheckFilter(QObject* AOwner, TLayoutGroup* AParent, const Q
         if (FUpdating == 0 && OnChange) OnChange();
     });
     connect(FCombo, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    FCombo->lineEdit()->installEventFilter(this);
     Refresh();
 }
 
@@ -300,8 +302,23 @@ QString TAppCheckFilter::DisplayText() const
 
 void TAppCheckFilter::Refresh()
 {
-    FCombo->lineEdit()->setText(DisplayText());
-    FCombo->setToolTip(DisplayText());
+    const QString text = DisplayText();
+    QLineEdit* edit = FCombo->lineEdit();
+    // The room of the box's text: its width less the text margins, the two pixels either side and the frame.
+    const QMargins margins = edit->textMargins();
+    const int room = edit->width() - margins.left() - margins.right() - 2 * 2 - (edit->hasFrame() ? 2 : 0);
+    // Not laid out before it shows: cut once it has its width.
+    edit->setText(edit->isVisible() && room > 0 ? edit->fontMetrics().elidedText(text, Qt::ElideRight, room) : text);
+    FCombo->setToolTip(text);
+}
+
+bool TAppCheckFilter::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    // A box made wider or narrower, or drawn at another scale, cuts the text anew.
+    if (AWatched == FCombo->lineEdit()
+        && (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::Show))
+        Refresh();
+    return false;
 }
 
 void TAppCheckFilter::SetChecked(int AIndex, bool AValue)

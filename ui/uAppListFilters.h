@@ -94,9 +94,13 @@ public:
     bool AllChecked() const { return CheckedCount() == Count(); }
     void SetChecked(int AIndex, bool AValue);
     void SetAll(bool AValue);
-    // The combo's text: the ticked items joined by ", ", or "brak - pusta lista".
+    // The combo's text: the ticked items joined by ", ", or "brak - pusta lista" (the box shows it cut with
+    // "…" where it is longer than the box, its hint the whole of it).
     QString DisplayText() const;
     TAppNotify OnChange;
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
 private:
     void Refresh();

@@ -249,6 +249,9 @@ protected:
                     form->setObjectName(AItemKey);
                     const QStringList faults = WindowFaults(form, scale == 100);
                     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+                    // Over the main window, never in a corner of the screen.
+                    const QString placed = OwnerPlacementFault(form, Main.get());
+                    EXPECT_TRUE(placed.isEmpty()) << placed.toStdString();
                     if (AInspect) AInspect(form);
                 }
                 if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();

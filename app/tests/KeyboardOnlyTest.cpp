@@ -524,7 +524,15 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
     script.Then(QStringLiteral("the bank statement window"), [] { return Modal<TfrmBankStatement>() != nullptr; },
                 [] { AltFor(Modal<TfrmBankStatement>(), QStringLiteral("Wczytaj wyciąg (MT940 / CSV)")); });
     // The path typed into the file window; Enter takes a completion the window offers first, then the file.
-    script.Then(QStringLiteral("the file window"), [] { return Modal<QFileDialog>() != nullptr; }, [this] { Type(StatementFile); });
+    // The file window at the program's scale shows its texts and columns whole, over the statement window.
+    QStringList fileWindowFaults;
+    script.Then(QStringLiteral("the file window"), [] { return Modal<QFileDialog>() != nullptr; }, [&, this] {
+        QFileDialog* files = Modal<QFileDialog>();
+        fileWindowFaults = TextFitFaults(files);
+        if (const QString placed = OwnerPlacementFault(files, files->parentWidget() ? files->parentWidget()->window() : Main.get()); !placed.isEmpty())
+            fileWindowFaults << placed;
+        Type(StatementFile);
+    });
     script.Then(QStringLiteral("the typed path"), [] { return Modal<QFileDialog>() != nullptr || QApplication::activePopupWidget(); },
                 [] { Key(Qt::Key_Return); });
     script.Then(QStringLiteral("the file chosen"),
@@ -637,6 +645,7 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
     EXPECT_EQ(purchase.TotalVat, Currency::FromString(QStringLiteral("4.60")));
     EXPECT_EQ(purchase.PaidAmount, Currency::FromString(QStringLiteral("24.60"))) << settleStatus.toStdString();
     EXPECT_TRUE(importStatus.startsWith(QStringLiteral("MT940: Wczytano operacji: 1"))) << importStatus.toStdString();
+    EXPECT_TRUE(fileWindowFaults.isEmpty()) << fileWindowFaults.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(settleQuestion.isEmpty());
     // The typed line reaches the register with the amounts of the file's K_42 and K_43: 20,00 net, 4,60 input VAT.
     ASSERT_EQ(jpk()->Entries().size(), 1u);

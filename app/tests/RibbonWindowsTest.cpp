@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "db/accounts/uCompanyAccountsForm.h"
 #include "refdata/windows/uIndicatorsForm.h"
+#include "shell/uProgramSettingsForm.h"
 
 #include <QPushButton>
 
@@ -46,4 +47,38 @@ TEST_F(AppTest, AUserWithoutTheRightsSeesNeitherItem)
     ExpectModalFromRibbonPasses<TfrmCompanyAccounts>(QStringLiteral("ShowCompanyAccounts"), [](TfrmCompanyAccounts* AForm) {
         EXPECT_FALSE(AForm->CanEdit());
     });
+}
+
+// "Parametry programu" and the windows it opens lie over the main window on a small and a large screen at
+// every scale, never in a corner with their title off the screen.
+TEST_F(AppTest, ProgramSettingsOpenOverTheMainWindowOnEveryScreen)
+{
+    OpenMain();
+    for (const QSize& size : {QSize(1366, 768), QSize(1920, 1080)})
+        for (int scale : {100, 125, 150}) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2 at %3 %").arg(size.width()).arg(size.height()).arg(scale).toStdString());
+            Screen.reset();
+            Screen = std::make_unique<TOffscreenScreenSize>(size);
+            ASSERT_TRUE(Screen->Applied());
+            Main->showMaximized();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Main->frameGeometry().size() == Main->screen()->availableGeometry().size(); }, 3000));
+            SetAppScale(scale, false);
+            bool seen = false;
+            QTimer::singleShot(0, [&] {
+                static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmProgramSettings*>(QApplication::activeModalWidget()); }, 3000));
+                if (auto* form = qobject_cast<TfrmProgramSettings*>(QApplication::activeModalWidget())) {
+                    seen = true;
+                    form->setObjectName(QStringLiteral("ProgramSettings"));
+                    const QStringList faults = WindowFaults(form, false);
+                    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+                    const QString placed = OwnerPlacementFault(form, Main.get());
+                    EXPECT_TRUE(placed.isEmpty()) << placed.toStdString();
+                }
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    dialog->reject();
+            });
+            Main->ShowProgramSettings();
+            EXPECT_TRUE(seen);
+        }
+    SetAppScale(100, false);
 }

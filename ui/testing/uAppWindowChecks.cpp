@@ -201,10 +201,24 @@ void DateCellFaults(const QTableView* ATable, QStringList& AFaults)
     }
 }
 
-// A list to pick from shows each of its items whole (its current text among them).
+// A list to pick from shows each of its items whole (its current text among them); a box one types into
+// shows its current text whole.
 void ComboFaults(const QComboBox* ACombo, QStringList& AFaults)
 {
-    if (ACombo->isEditable() || ACombo->count() == 0)
+    if (ACombo->isEditable()) {
+        const QLineEdit* edit = ACombo->lineEdit();
+        const QString text = ACombo->currentText();
+        if (!edit || text.isEmpty())
+            return;
+        const QMargins margins = edit->textMargins();
+        // The line edit's own frame and the two pixels of its text's margin.
+        const int room = edit->width() - margins.left() - margins.right() - 2 * 2 - (edit->hasFrame() ? 2 : 0);
+        const int needed = edit->fontMetrics().horizontalAdvance(text);
+        if (needed > room)
+            AFaults << FitFault(ACombo, text, needed, room);
+        return;
+    }
+    if (ACombo->count() == 0)
         return;
     QStyleOptionComboBox option;
     option.initFrom(ACombo);
@@ -385,6 +399,24 @@ QStringList TextFitFaults(QWidget* AWindow)
     PopupFaults(AWindow, faults);
     OverlapFaults(AWindow, faults);
     return faults;
+}
+
+QString OwnerPlacementFault(const QWidget* AWindow, const QWidget* AOwner)
+{
+    const QRect frame = AWindow->frameGeometry();
+    const QScreen* screen = AWindow->screen();
+    if (!screen)
+        return QStringLiteral("the window is on no screen");
+    const QRect work = screen->availableGeometry();
+    const auto at = [](const QRect& R) { return QStringLiteral("%1 x %2 at %3, %4").arg(R.width()).arg(R.height()).arg(R.left()).arg(R.top()); };
+    if (!work.contains(frame))
+        return QStringLiteral("the window (%1) leaves the work area (%2)").arg(at(frame), at(work));
+    const QPoint centre = AOwner->frameGeometry().center();
+    const bool centredX = std::abs(frame.center().x() - centre.x()) <= 2 || frame.left() == work.left() || frame.right() == work.right();
+    const bool centredY = std::abs(frame.center().y() - centre.y()) <= 2 || frame.top() == work.top() || frame.bottom() == work.bottom();
+    if (!centredX || !centredY)
+        return QStringLiteral("the window (%1) is not centred on its owner (%2)").arg(at(frame), at(AOwner->frameGeometry()));
+    return QString();
 }
 
 QStringList FocusChainFaults(QWidget* AWindow)

@@ -6,10 +6,10 @@
 
 class QWidget;
 
-// One line per label, button, tab, group title, grid header, combo box (its items) or open list of a
-// control (its font and rows) of AWindow whose text is cut (or per wrapped text whose lines do not fit),
-// per two controls drawn over each other, and for a window whose frame lies outside the work area of its
-// screen.
+// One line per label, button, tab, group title, grid header, combo box (its items, or the text typed into it)
+// or open list of a control (its font and rows) of AWindow whose text is cut (or per wrapped text whose lines
+// do not fit), per two controls drawn over each other, and for a window whose frame lies outside the work
+// area of its screen.
 QStringList TextFitFaults(QWidget* AWindow);
 // Walks the Tab key through a shown, active window from the control focused when it opened. One line per
 // fault: no control focused at the start, a focusable control Tab never reaches, a control Tab cannot leave,
@@ -17,6 +17,9 @@ QStringList TextFitFaults(QWidget* AWindow);
 QStringList FocusChainFaults(QWidget* AWindow);
 // Two controls of AWindow answering one Alt+letter.
 QStringList AcceleratorFaults(QWidget* AWindow);
+// A window opened over AOwner lies inside the work area of its screen, centred on its owner along each
+// axis where the work area leaves it room (else against that edge of the work area); empty when it does.
+QString OwnerPlacementFault(const QWidget* AWindow, const QWidget* AOwner);
 // A readable name of a control for the messages above.
 QString ControlName(const QWidget* AControl);
 

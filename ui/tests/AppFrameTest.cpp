@@ -577,6 +577,11 @@ TEST_F(AppFrameTest, WindowChecksFindCutHeadersDatesAndListItems)
     auto* currencies = new QComboBox(&window);
     currencies->addItems({QStringLiteral("PLN"), QStringLiteral("Wszystkie waluty")});
     layout->addWidget(currencies);
+    // A box one types into, with a name longer than the box.
+    auto* buyer = new QComboBox(&window);
+    buyer->setEditable(true);
+    buyer->setEditText(QStringLiteral("Przedsiębiorstwo Handlowe Żuraw"));
+    layout->addWidget(buyer);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -585,18 +590,21 @@ TEST_F(AppFrameTest, WindowChecksFindCutHeadersDatesAndListItems)
     table->setColumnWidth(1, 200);
     grid->Header()->resizeSection(0, narrow); // as the user drags it
     currencies->setFixedWidth(QFontMetrics(currencies->font()).horizontalAdvance(QStringLiteral("Wszystkie")) + 30);
+    buyer->setFixedWidth(QFontMetrics(buyer->font()).horizontalAdvance(QStringLiteral("Przedsiębiorstwo")) + 30);
     QApplication::processEvents();
     const QStringList faults = TextFitFaults(&window);
     const struct {
         const char* Fault;
-    } expected[] = {{"column „Data operacji”: needs"}, {"the date 01.01.2026 needs"}, {"the date 28.12.2028 needs"}, {"„Wszystkie waluty”: needs"}};
+    } expected[] = {{"column „Data operacji”: needs"}, {"the date 01.01.2026 needs"}, {"the date 28.12.2028 needs"}, {"„Wszystkie waluty”: needs"},
+                                    {"„Przedsiębiorstwo Handlowe Żuraw”: needs"}};
     for (const auto& e : expected)
         EXPECT_EQ(faults.filter(QString::fromUtf8(e.Fault)).size(), 1) << e.Fault << "\n" << faults.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(faults.size(), 4) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(faults.size(), 5) << faults.join(QLatin1Char('\n')).toStdString();
 
     table->setColumnWidth(0, 200);
     grid->Header()->resizeSection(0, 200);
     currencies->setFixedWidth(currencies->sizeHint().width());
+    buyer->setFixedWidth(QFontMetrics(buyer->font()).horizontalAdvance(buyer->currentText()) + 60);
     QApplication::processEvents();
     EXPECT_TRUE(TextFitFaults(&window).isEmpty()) << TextFitFaults(&window).join(QLatin1Char('\n')).toStdString();
 }

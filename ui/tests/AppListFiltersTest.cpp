@@ -142,6 +142,18 @@ TEST(AppListFiltersTest, CheckFilter)
     filter.SetAll(false);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(filter.Combo()->lineEdit()->text(), QStringLiteral("brak - pusta lista"));
+
+    // Longer than its box: cut with "…", the whole list in the hint, whole again once the box is wide enough.
+    const QStringList states{QStringLiteral("do sprawdzenia"), QStringLiteral("zatwierdzona"), QStringLiteral("z poprzedniego programu")};
+    TAppCheckFilter narrow(&window, group, QStringLiteral("Stan:"), states, 120);
+    const QString whole = states.join(QStringLiteral(", "));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(narrow.DisplayText(), whole);
+    EXPECT_TRUE(narrow.Combo()->lineEdit()->text().endsWith(QChar(0x2026))) << narrow.Combo()->lineEdit()->text().toStdString();
+    EXPECT_EQ(narrow.Combo()->toolTip(), whole);
+    narrow.Combo()->setFixedWidth(narrow.Combo()->fontMetrics().horizontalAdvance(whole) + 80);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return narrow.Combo()->lineEdit()->text() == whole; }, 2000)) << narrow.Combo()->lineEdit()->text().toStdString();
 }
 
 TEST(AppListFiltersTest, CheckListTogglesByTickClickDoubleClickAndSpace)

@@ -2,6 +2,8 @@
 
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
+#include "platform/widgets/GridView.h"
+#include "ui/uAppGrid.h"
 #include "ui/uAppTexts.h"
 #include "ui/uAppTheme.h"
 
@@ -19,6 +21,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +112,45 @@ TEST_F(AppLookTest, TheDarkAppearanceKeepsCheckBoxesAndStyledButtonsVisible)
             for (int x = indicator.left(); x <= indicator.right(); ++x)
                 strongest = std::max(strongest, ColourDistance(QColor(shot.pixel(x, y)), background));
         EXPECT_GT(strongest, 200) << button->text().toStdString() << ": the empty indicator stands out from the window";
+    }
+}
+
+// A list's check boxes in the dark appearance: dark boxes that stand out from the dark rows, not light boxes
+// drawn in the colours of the light one.
+TEST_F(AppLookTest, AListsCheckBoxesFollowTheDarkAppearance)
+{
+    SetThemeMode(TAppThemeMode::tmDark, false);
+    TGridTableView grid;
+    AddGridColumn(&grid, QStringLiteral("Aktywny"), TGridValueType::Boolean, 80);
+    AddGridColumn(&grid, QStringLiteral("Nazwa"), TGridValueType::String, 120);
+    SetGridRowCount(&grid, 3);
+    for (int r = 0; r < 3; ++r) {
+        SetGridValue(&grid, r, 0, r == 1);
+        SetGridValue(&grid, r, 1, QStringLiteral("Wiersz %1").arg(r + 1));
+    }
+    grid.resize(260, 180);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QTableView* table = grid.Table();
+    // The focused row is drawn in the selection's colour; the rows judged here are the other two.
+    table->setCurrentIndex(table->model()->index(2, 1));
+    QApplication::processEvents();
+    const QImage shot = table->viewport()->grab().toImage();
+    const QStyle* style = table->style();
+    const QSize box(style->pixelMetric(QStyle::PM_IndicatorWidth), style->pixelMetric(QStyle::PM_IndicatorHeight));
+    for (int r : {0, 1}) {
+        SCOPED_TRACE(r);
+        const QRect cell = table->visualRect(table->model()->index(r, 0));
+        const QRect indicator(cell.center() - QPoint(box.width() / 2, box.height() / 2), box);
+        const QColor row(shot.pixel(cell.left() + 2, cell.top() + 2));
+        ASSERT_LT(row.lightness(), 128) << "a dark row";
+        int strongest = 0;
+        for (int y = indicator.top(); y <= indicator.bottom(); ++y)
+            for (int x = indicator.left(); x <= indicator.right(); ++x)
+                strongest = std::max(strongest, ColourDistance(QColor(shot.pixel(x, y)), row));
+        EXPECT_GT(strongest, 120) << "the box stands out from its row";
+        if (r == 0)
+            EXPECT_LT(QColor(shot.pixel(indicator.center())).lightness(), 128) << "an empty box is dark inside";
     }
 }
 
