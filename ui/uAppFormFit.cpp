@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -217,6 +218,28 @@ void FormFitAdjustControls(QWidget* AForm)
             needed += grid->FooterPanel()->sizeHint().height();
         if (needed > grid->minimumHeight())
             grid->setMinimumHeight(needed);
+    }
+    // Columns of Qt's own lists (the file window's "Rozmiar", "Data modyfikacji") keep the widths Qt gave
+    // them at 100 %: each gets room for its caption at the window's scale.
+    for (QHeaderView* header : AForm->findChildren<QHeaderView*>()) {
+        if (header->window() != AForm || header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        bool grid = false;
+        for (const QWidget* p = header->parentWidget(); p && p != AForm && !grid; p = p->parentWidget())
+            grid = qobject_cast<const TGridTableView*>(p) != nullptr;
+        if (grid)
+            continue;
+        const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)
+                continue;
+            const QString caption = header->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+            int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * margin + 4;
+            if (!header->model()->headerData(i, Qt::Horizontal, Qt::DecorationRole).isNull())
+                needed += header->style()->pixelMetric(QStyle::PM_SmallIconSize) + margin;
+            if (!caption.isEmpty() && header->sectionSize(i) < needed && header->sectionResizeMode(i) == QHeaderView::Interactive)
+                header->resizeSection(i, needed);
+        }
     }
     // A list to pick from shows its longest item whole, even where the window gave it a fixed width.
     for (QComboBox* combo : AForm->findChildren<QComboBox*>()) {
