@@ -278,6 +278,10 @@ bool TAppCodeForm::FitToContent()
     if (w == width() && h == height())
         return false;
     resize(w, h);
+    // A window not shown yet is placed as it opens, over its owner: a move here would count as a place its
+    // code chose, and it would open in the corner of the screen.
+    if (!isVisible() && !testAttribute(Qt::WA_Moved))
+        return true;
     const int left = std::max(work.left(), std::min(x(), work.left() + work.width() - w - frame.width()));
     const int top = std::max(work.top(), std::min(y(), work.top() + work.height() - h - frame.height()));
     move(left, top);

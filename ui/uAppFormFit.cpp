@@ -7,7 +7,9 @@
 #include "ui/uAppScale.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -240,6 +242,15 @@ void FormFitAdjustControls(QWidget* AForm)
             if (!caption.isEmpty() && header->sectionSize(i) < needed && header->sectionResizeMode(i) == QHeaderView::Interactive)
                 header->resizeSection(i, needed);
         }
+    }
+    // A completion list (the file window's paths) is a window of its own without a parent, drawn in the
+    // program's 100 % font: it takes the font of the box it completes, that of the window's scale.
+    for (QLineEdit* edit : AForm->findChildren<QLineEdit*>()) {
+        QCompleter* completer = edit->completer();
+        if (edit->window() != AForm || !completer || completer->completionMode() == QCompleter::InlineCompletion)
+            continue;
+        if (completer->popup()->font() != edit->font())
+            completer->popup()->setFont(edit->font());
     }
     // A list to pick from shows its longest item whole, even where the window gave it a fixed width.
     for (QComboBox* combo : AForm->findChildren<QComboBox*>()) {

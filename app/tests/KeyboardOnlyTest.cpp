@@ -533,8 +533,13 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
             fileWindowFaults << placed;
         Type(StatementFile);
     });
+    // A completion the window offers is drawn at the window's scale as well.
     script.Then(QStringLiteral("the typed path"), [] { return Modal<QFileDialog>() != nullptr || QApplication::activePopupWidget(); },
-                [] { Key(Qt::Key_Return); });
+                [&] {
+                    if (QApplication::activePopupWidget() && Modal<QFileDialog>())
+                        fileWindowFaults << TextFitFaults(Modal<QFileDialog>());
+                    Key(Qt::Key_Return);
+                });
     script.Then(QStringLiteral("the file chosen"),
                 [] { return Modal<TfrmBankStatement>() != nullptr || (Modal<QFileDialog>() && !QApplication::activePopupWidget()); },
                 [] {

@@ -60,6 +60,8 @@ TEST_F(AppTest, ProgramSettingsOpenOverTheMainWindowOnEveryScreen)
             Screen.reset();
             Screen = std::make_unique<TOffscreenScreenSize>(size);
             ASSERT_TRUE(Screen->Applied());
+            // The offscreen screen changed under a maximised window: maximised again, as a window manager does.
+            Main->showNormal();
             Main->showMaximized();
             ASSERT_TRUE(QTest::qWaitFor([&] { return Main->frameGeometry().size() == Main->screen()->availableGeometry().size(); }, 3000));
             SetAppScale(scale, false);

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -101,28 +102,38 @@ void ButtonFaults(const QAbstractButton* AButton, QStringList& AFaults)
 
 // A list that opens under a control (a combo's matches, a completion) is a window of its own: it shows the
 // control's font, that of the window's scale, and its rows whole.
+void OnePopupFaults(const QAbstractItemView* AList, const QWidget* AOwner, QStringList& AFaults)
+{
+    if (AList->font().pointSizeF() != AOwner->font().pointSizeF())
+        AFaults << QStringLiteral("the list of %1 shows a font of %2 pt, the control %3 pt")
+                       .arg(ControlName(AOwner))
+                       .arg(AList->font().pointSizeF())
+                       .arg(AOwner->font().pointSizeF());
+    if (!AList->model())
+        return;
+    const int room = AList->viewport()->width();
+    for (int r = 0; r < std::min(AList->model()->rowCount(), 50); ++r) {
+        const QString text = AList->model()->index(r, 0).data().toString();
+        const int needed = AList->fontMetrics().horizontalAdvance(text) + 2 * (AList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        if (needed > room) {
+            AFaults << QStringLiteral("the list of %1 „%2”: needs %3 px, has %4 px").arg(ControlName(AOwner), text).arg(needed).arg(room);
+            break;
+        }
+    }
+}
+
 void PopupFaults(const QWidget* AWindow, QStringList& AFaults)
 {
-    for (QAbstractItemView* list : AWindow->findChildren<QAbstractItemView*>()) {
-        if (!list->isWindow() || !list->isVisible() || !list->parentWidget() || list->parentWidget()->window() != AWindow)
+    for (QAbstractItemView* list : AWindow->findChildren<QAbstractItemView*>())
+        if (list->isWindow() && list->isVisible() && list->parentWidget() && list->parentWidget()->window() == AWindow)
+            OnePopupFaults(list, list->parentWidget(), AFaults);
+    // A completion's list has no parent: it is found through the box it completes.
+    for (QLineEdit* edit : AWindow->findChildren<QLineEdit*>()) {
+        const QCompleter* completer = edit->completer();
+        if (edit->window() != AWindow || !completer || completer->completionMode() == QCompleter::InlineCompletion)
             continue;
-        const QWidget* owner = list->parentWidget();
-        if (list->font().pointSizeF() != owner->font().pointSizeF())
-            AFaults << QStringLiteral("the list of %1 shows a font of %2 pt, the control %3 pt")
-                           .arg(ControlName(owner))
-                           .arg(list->font().pointSizeF())
-                           .arg(owner->font().pointSizeF());
-        if (!list->model())
-            continue;
-        const int room = list->viewport()->width();
-        for (int r = 0; r < std::min(list->model()->rowCount(), 50); ++r) {
-            const QString text = list->model()->index(r, 0).data().toString();
-            const int needed = list->fontMetrics().horizontalAdvance(text) + 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
-            if (needed > room) {
-                AFaults << QStringLiteral("the list of %1 „%2”: needs %3 px, has %4 px").arg(ControlName(owner), text).arg(needed).arg(room);
-                break;
-            }
-        }
+        if (const QAbstractItemView* list = completer->popup(); list->isVisible() && !list->parentWidget())
+            OnePopupFaults(list, edit, AFaults);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/widgets/GridView.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
@@ -288,6 +289,37 @@ TEST(AppSearchComboTest, TheListOfMatchesTakesTheWindowsScale)
         // The window checks read the open list too.
         const QStringList faults = TextFitFaults(&w.Form);
         EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+    SetAppScale(100, false);
+}
+
+// A completion's list (the file window's paths) is a window without a parent: it shows the scale of the box
+// it completes, and the window checks find it when it does not.
+TEST(AppSearchComboTest, ACompletionsListTakesTheWindowsScale)
+{
+    for (int scale : {100, 150}) {
+        SCOPED_TRACE(scale);
+        SetAppScale(scale, false);
+        TAppCodeForm form(nullptr, QStringLiteral("Plik"));
+        QLineEdit* path = form.AddText(form.Body(), QStringLiteral("Nazwa pliku:"));
+        auto* completer = new QCompleter(QStringList{QStringLiteral("wyciag_11.sta"), QStringLiteral("wyciag_10.sta")}, path);
+        path->setCompleter(completer);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        path->setFocus();
+        QTest::keyClicks(path, QStringLiteral("wyc"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 2000));
+        EXPECT_EQ(completer->popup()->font().pointSizeF(), path->font().pointSizeF());
+        EXPECT_NEAR(completer->popup()->font().pointSizeF(), QApplication::font().pointSizeF() * scale / 100, 0.01);
+        QStringList faults = TextFitFaults(&form);
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        if (scale != 100) {
+            completer->popup()->setFont(QApplication::font());
+            faults = TextFitFaults(&form);
+            EXPECT_EQ(faults.filter(QStringLiteral("shows a font of")).size(), 1) << faults.join(u'\n').toStdString();
+        }
+        completer->popup()->hide();
     }
     SetAppScale(100, false);
 }
