@@ -1,6 +1,7 @@
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbMonitor.h"
 
+#include <QHash>
 #include <cmath>
 #include <limits>
 
@@ -178,7 +179,17 @@ void TDbQuery::SetSQL(const QString& ASql)
     Close();
     FStatement.reset();
     FSql = ASql;
-    FLayout = ParseSqlParams(ASql);
+    // Repositories make a query for every call: the same texts are parsed once per thread.
+    static thread_local QHash<QString, TSqlParamLayout> layouts;
+    const auto known = layouts.constFind(ASql);
+    if (known != layouts.constEnd()) {
+        FLayout = *known;
+    } else {
+        FLayout = ParseSqlParams(ASql);
+        if (layouts.size() >= 512)
+            layouts.clear();
+        layouts.insert(ASql, FLayout);
+    }
     FParams.Assign(FLayout.Names);
 }
 

@@ -463,6 +463,8 @@ struct TSQLiteCachedStatement {
     QString Sql;
     TSQLitePart Part;
     QString TargetTable;
+    std::vector<TDbColumnInfo> Columns; // as read at ColumnsGeneration, -1 when not read
+    int ColumnsGeneration = -1;
 };
 
 class TSQLiteDriver : public IDbDriver {
@@ -714,6 +716,12 @@ TSQLiteStatement::TSQLiteStatement(TSQLiteDriver& ADriver, const QString& ASql, 
     if (FDriver.TakeCached(FKey, cached)) {
         FTargetTable = std::move(cached.TargetTable);
         FParts.push_back(std::move(cached.Part));
+        // Its columns come along: they are read again only when the schema changed meanwhile.
+        if (cached.ColumnsGeneration >= 0) {
+            FColumns = std::move(cached.Columns);
+            FColumnsOf = FParts[0].Stmt;
+            FColumnsGeneration = cached.ColumnsGeneration;
+        }
         return;
     }
     const QString kw = SqlFirstKeyword(ASql);
@@ -734,7 +742,10 @@ TSQLiteStatement::~TSQLiteStatement()
 {
     // Only a text of one statement, prepared and not one that changes the schema, is worth keeping.
     if (FParts.size() == 1 && FParts[0].Stmt && !FChangesSchema) {
-        FDriver.GiveBack(TSQLiteCachedStatement{FKey, std::move(FParts[0]), FTargetTable});
+        const bool columns = FColumnsOf == FParts[0].Stmt;
+        FDriver.GiveBack(TSQLiteCachedStatement{FKey, std::move(FParts[0]), FTargetTable,
+                                                columns ? std::move(FColumns) : std::vector<TDbColumnInfo>(),
+                                                columns ? FColumnsGeneration : -1});
         return;
     }
     for (TSQLitePart& p : FParts)

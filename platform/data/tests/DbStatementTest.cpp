@@ -110,3 +110,27 @@ TEST_F(DbStatementTest, AmountsFromTenToTheThirteenthAreRefusedBelowItStoredExac
     count.Open();
     EXPECT_EQ(count.Fields(0).AsInteger(), 3);
 }
+
+TEST_F(DbStatementTest, AQueryOfAKnownTextReadsTheColumnsItsTableHasNow)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE t (a INTEGER, b VARCHAR(5))"));
+    Db->ExecSQL(QStringLiteral("INSERT INTO t VALUES (1, 'x')"));
+    const QString sql = QStringLiteral("SELECT * FROM t WHERE a = :a");
+    // The second query of the text takes the statement, and its columns, that the first one left.
+    for (int round = 0; round < 2; ++round) {
+        TDbQuery q(*Db, sql);
+        ASSERT_EQ(q.Params().Count(), 1);
+        q.ParamByName(QStringLiteral("a")).SetAsInteger(1);
+        q.Open();
+        ASSERT_EQ(q.FieldCount(), 2) << round;
+        EXPECT_EQ(q.FieldByName(QStringLiteral("b")).AsString(), QStringLiteral("x"));
+        EXPECT_EQ(q.FieldByName(QStringLiteral("b")).DataType(), TFieldType::WideString);
+    }
+    Db->ExecSQL(QStringLiteral("ALTER TABLE t ADD COLUMN c DECIMAL(18,2) DEFAULT 1.5"));
+    TDbQuery q(*Db, sql);
+    q.ParamByName(QStringLiteral("a")).SetAsInteger(1);
+    q.Open();
+    ASSERT_EQ(q.FieldCount(), 3);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("c")).Scale(), 2);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("c")).AsCurrency(), Currency::FromString(QStringLiteral("1.50")));
+}
