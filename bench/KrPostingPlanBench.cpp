@@ -3,8 +3,8 @@
 // side: one document a commit, and batches of 500 (the default). Each prints the plan and the execution
 // apart, documents per second and one durable commit beside it; then whether the two books hold the same
 // turnovers, the unchanged month planned again, and the query plan of the look-up of a source document's
-// ledger documents.
-// Usage: bench_kr_posting_plan [documents of each kind, 10000]
+// ledger documents. The statements the execution runs are counted, per document and per entry line written.
+// Usage: bench_kr_posting_plan [documents of each kind, 10000] [batches: the batched book alone]
 
 #include "bench/KrBenchSupport.h"
 #include "ledger/core/uKrChartTemplates.h"
@@ -12,6 +12,7 @@
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbMonitor.h"
 #include "platform/data/DbQuery.h"
 
 #include <QCoreApplication>
@@ -106,10 +107,16 @@ TPbRun PbPostMonth(const char* ALabel, int ABatchSize, int ADocuments, bool AQue
                 plan.Summary().toUtf8().constData());
     TKrPlanOptions options;
     options.BatchSize = ABatchSize;
+    qint64 statements = 0;
+    const int monitor = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
+        if (AEvent.Flag == TDbTraceFlag::Execute || AEvent.Flag == TDbTraceFlag::Transaction)
+            ++statements;
+    });
     t.restart();
     cpu = PbCpu();
     const TKrPlanExecution run = planner.Execute(plan, options, QStringLiteral("bench"));
     const double execute = PbSeconds(t);
+    RemoveSqlMonitor(monitor);
     std::printf("  Execute (%d a commit):%*s%8.3f s, processor %7.3f s, %7.0f documents/s  %s\n", ABatchSize,
                 ABatchSize < 10 ? 5 : ABatchSize < 100 ? 4 : 3, "", execute, PbCpu() - cpu, total / execute,
                 run.Summary().toUtf8().constData());
@@ -122,6 +129,8 @@ TPbRun PbPostMonth(const char* ALabel, int ABatchSize, int ADocuments, bool AQue
     TDbQuery lines(connection, QStringLiteral("SELECT COUNT(*) FROM kr_zapis"));
     lines.Open();
     r.Lines = lines.Fields(0).AsInt64();
+    std::printf("  statements of Execute: %lld, %.1f a document, %.2f an entry line\n", static_cast<long long>(statements),
+                static_cast<double>(statements) / total, r.Lines > 0 ? static_cast<double>(statements) / r.Lines : 0.0);
     r.Ok = run.Failed == 0 && run.Created == total;
 
     if (AQueryPlan) {
@@ -147,8 +156,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     std::printf("Posting of %d sales and %d purchase invoices of one month (SQLite file, trade chart)\n", documents, documents);
-    const TPbRun single = PbPostMonth("One document a commit", 1, documents, false);
+    const bool batchesOnly = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("batches");
     const TPbRun batched = PbPostMonth("Batches", TKrPlanOptions().BatchSize, documents, true);
+    if (batchesOnly)
+        return batched.Ok ? 0 : 1;
+    const TPbRun single = PbPostMonth("One document a commit", 1, documents, false);
     const bool same = single.Turnovers == batched.Turnovers && !single.Turnovers.isEmpty();
     std::printf("Turnovers of every account in the two books: %s (%lld entry lines each)\n", same ? "the same" : "DIFFERENT",
                 static_cast<long long>(batched.Lines));

@@ -330,8 +330,24 @@ TKrJournalRows TKrJournalRepository::GetJournalRows(qint32 ACompanyId)
     return rows;
 }
 
+TKrJournalRepository::TKeptJournals* TKrJournalRepository::KeptJournals()
+{
+    if (!FCore->KeepsReads() || FDraftId != 0)
+        return nullptr;
+    if (FKeptJournals.Generation != FCore->KeptReadsGeneration()) {
+        FKeptJournals = TKeptJournals();
+        FKeptJournals.Generation = FCore->KeptReadsGeneration();
+    }
+    return &FKeptJournals;
+}
+
 bool TKrJournalRepository::FindJournal(qint32 AId, TKrJournal& AJournal)
 {
+    TKeptJournals* kept = KeptJournals();
+    if (kept && kept->ById.contains(AId)) {
+        AJournal = kept->ById.value(AId);
+        return true;
+    }
     AJournal = TKrJournal();
     auto q = FCore->NewQuery(QStringLiteral("SELECT * FROM kr_dziennik WHERE id = :id"));
     SetParamInt(*q, QStringLiteral("id"), AId);
@@ -339,24 +355,40 @@ bool TKrJournalRepository::FindJournal(qint32 AId, TKrJournal& AJournal)
     if (q->Eof())
         return false;
     AJournal = ReadJournal(*q);
+    if (kept)
+        kept->ById.insert(AId, AJournal);
     return true;
 }
 
 bool TKrJournalRepository::FindJournalByCode(qint32 ACompanyId, const QString& ACode, TKrJournal& AJournal)
 {
+    const QString code = ACode.trimmed().toUpper();
+    TKeptJournals* kept = KeptJournals();
+    if (kept && kept->ByCode.contains(qMakePair(ACompanyId, code))) {
+        AJournal = kept->ByCode.value(qMakePair(ACompanyId, code));
+        return true;
+    }
     AJournal = TKrJournal();
     auto q = FCore->NewQuery(QStringLiteral("SELECT * FROM kr_dziennik WHERE id_firma = :id_firma AND kod = :kod"));
     SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
-    SetParamText(*q, QStringLiteral("kod"), ACode.trimmed().toUpper());
+    SetParamText(*q, QStringLiteral("kod"), code);
     q->Open();
     if (q->Eof())
         return false;
     AJournal = ReadJournal(*q);
+    if (kept)
+        kept->ByCode.insert(qMakePair(ACompanyId, code), AJournal);
     return true;
 }
 
 bool TKrJournalRepository::FindJournalByKind(qint32 ACompanyId, TKrJournalKind AKind, TKrJournal& AJournal)
 {
+    const auto key = qMakePair(ACompanyId, KrJournalKindToDb(AKind));
+    TKeptJournals* kept = KeptJournals();
+    if (kept && kept->ByKind.contains(key)) {
+        AJournal = kept->ByKind.value(key);
+        return true;
+    }
     AJournal = TKrJournal();
     auto q = FCore->NewQuery(QStringLiteral(
         "SELECT * FROM kr_dziennik WHERE id_firma = :id_firma AND rodzaj = :rodzaj AND aktywny = 1 ORDER BY kod"));
@@ -366,6 +398,8 @@ bool TKrJournalRepository::FindJournalByKind(qint32 ACompanyId, TKrJournalKind A
     if (q->Eof())
         return false;
     AJournal = ReadJournal(*q);
+    if (kept)
+        kept->ByKind.insert(key, AJournal);
     return true;
 }
 
@@ -476,11 +510,16 @@ bool TKrJournalRepository::EnsureDefaultJournals(qint32 ACompanyId, const QStrin
 
 bool TKrJournalRepository::EnsureDefaultJournalsUnchecked(qint32 ACompanyId, const QString& AUser)
 {
+    if (TKeptJournals* kept = KeptJournals(); kept && kept->Ensured.contains(ACompanyId))
+        return false;
     FCore->RequireBooksCompany(ACompanyId);
     if (KrJCount(*FCore, QStringLiteral("SELECT COUNT(*) FROM kr_dziennik WHERE id_firma = :id_firma"), QStringLiteral("id_firma"),
                  ACompanyId)
-        > 0)
+        > 0) {
+        if (TKeptJournals* kept = KeptJournals())
+            kept->Ensured.insert(ACompanyId);
         return false;
+    }
     FCore->InTransaction([&] {
         for (int k = static_cast<int>(kjkPurchase); k <= static_cast<int>(kjkClosing); ++k) {
             TKrJournal j;
@@ -904,12 +943,22 @@ void TKrJournalRepository::CheckPostings(TKrDocument& D, const TKrYear& AYear, c
 
 int TKrJournalRepository::NextNumberInJournal(qint32 AYearId, qint32 AJournalId)
 {
+    // Kept, the number is taken: the document is written with it or the transaction forgets what it kept.
+    TKeptJournals* kept = KeptJournals();
+    const auto key = qMakePair(AYearId, AJournalId);
+    if (kept && kept->NextNumber.contains(key)) {
+        int& next = kept->NextNumber[key];
+        return next++;
+    }
     auto q = FCore->NewQuery(
         QStringLiteral("SELECT MAX(numer_w_dzienniku) FROM kr_dokument WHERE id_kr_rok = :rok AND id_kr_dziennik = :dziennik"));
     SetParamInt(*q, QStringLiteral("rok"), AYearId);
     SetParamInt(*q, QStringLiteral("dziennik"), AJournalId);
     q->Open();
-    return (q->Fields(0).IsNull() ? 0 : q->Fields(0).AsInteger()) + 1;
+    const int number = (q->Fields(0).IsNull() ? 0 : q->Fields(0).AsInteger()) + 1;
+    if (kept)
+        kept->NextNumber.insert(key, number + 1);
+    return number;
 }
 
 void TKrJournalRepository::InsertEntries(const TKrDocument& ADocument, qint32 AHeaderRowId)
@@ -1173,7 +1222,12 @@ void TKrJournalRepository::SaveDocument(TKrDocument& ADocument, const QString& A
         }
         InsertEntries(d, d.Id);
     });
-    ADocument = GetDocument(d.Id);
+    // Within a transaction that keeps its reads the document stands as written (without its entry ids): a
+    // posting run writes thousands and reads none of them back.
+    if (KeptJournals())
+        ADocument = d;
+    else
+        ADocument = GetDocument(d.Id);
 }
 
 void TKrJournalRepository::Delete(qint32 AId, qint32 AVersion)
@@ -1235,6 +1289,9 @@ void TKrJournalRepository::DeleteDocument(qint32 AId, qint32 AVersion)
         if (q->RowsAffected() == 0)
             throw EKrConflictError(Format(QStringLiteral("Dokument %s został w międzyczasie zatwierdzony albo usunięty."), label));
     });
+    // The highest number of its journal may have gone with it.
+    if (TKeptJournals* kept = KeptJournals())
+        kept->NextNumber.remove(qMakePair(d.YearId, d.JournalId));
 }
 
 // ---- Drafts ----

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -162,10 +163,24 @@ private:
                                   QSet<qint32>* AParents = nullptr);
     void InsertPeriodHistory(qint32 APeriodId, TKrPeriodAction AAction, const QString& AReason, const QString& AUser);
 
+    // What a transaction that keeps the core's reads (TKrRepository::TKeptReadsScope) has read of journals
+    // and the next numbers in them; dropped whenever the core forgets its own.
+    struct TKeptJournals {
+        quint64 Generation = 0;
+        QSet<qint32> Ensured; // companies whose standard journals exist
+        QHash<qint32, TKrJournal> ById;
+        QHash<QPair<qint32, QString>, TKrJournal> ByCode;
+        QHash<QPair<qint32, int>, TKrJournal> ByKind;
+        QHash<QPair<qint32, qint32>, int> NextNumber; // (year, journal)
+    };
+    // nullptr outside such a transaction and for drafts.
+    TKeptJournals* KeptJournals();
+
     TKrRepository* FCore;
     TDbConnection* FConnection;
     qint32 FDraftId = 0;
     TKrJournalAccessFunction FAccess;
+    TKeptJournals FKeptJournals;
 };
 
 // Turnovers of the journal for the financial statements, the income tax and the year closing.

@@ -10,6 +10,8 @@
 
 #include <QDate>
 #include <QHash>
+#include <QPair>
+#include <QSet>
 #include <cmath>
 #include <vector>
 
@@ -83,6 +85,83 @@ TKrRepository::TKrRepository(TDbConnection* AConnection, TCompanyRepository* ACo
     FIsSqlServer = ::IsSqlServer(*AConnection);
 }
 
+TKrRepository::~TKrRepository() = default;
+
+// What a scope has read, each by the key its finder is asked with. Only answers that can be kept are kept: a
+// company that passed the check, found years, periods and accounts, and the numbers and objects that have no
+// account yet (forgotten when the repository inserts one).
+struct TKrRepository::TKeptReads {
+    QSet<qint32> BooksCompanies;
+    QHash<qint32, TKrYears> YearsOfCompany;
+    QHash<qint32, TKrYear> Years;
+    QHash<qint32, TKrPeriods> PeriodsOfYear;
+    QHash<qint32, TKrAccount> Accounts;
+    QHash<QPair<qint32, QString>, qint32> AccountByNumber;   // (year, number): id, 0 for none
+    QHash<qint32, bool> Children;                            // account id: whether any account names it as parent
+    QHash<QPair<qint32, qint32>, qint32> ChildByObject;      // (parent, object): id, 0 for none
+    QSet<qint32> UsageFree; // parents given an analytic account here: they were unused then and take no entries since
+
+    void Inserted(const TKrAccount& A)
+    {
+        Accounts.insert(A.Id, A);
+        AccountByNumber.insert(qMakePair(A.YearId, A.Number), A.Id);
+        Children.insert(A.Id, false);
+        if (A.ParentId != 0) {
+            Children.insert(A.ParentId, true);
+            UsageFree.insert(A.ParentId);
+            ChildByObject.remove(qMakePair(A.ParentId, A.ObjectId));
+            if (A.ObjectId != 0)
+                ChildByObject.insert(qMakePair(A.ParentId, A.ObjectId), A.Id);
+        }
+    }
+};
+
+TKrRepository::TKeptReadsScope::TKeptReadsScope(TKrRepository& ARepository) : FRepository(ARepository)
+{
+    if (FRepository.FKeptDepth++ == 0) {
+        FRepository.FKept = std::make_unique<TKeptReads>();
+        ++FRepository.FKeptGeneration;
+    }
+}
+
+TKrRepository::TKeptReadsScope::~TKeptReadsScope()
+{
+    if (--FRepository.FKeptDepth == 0) {
+        FRepository.FKept.reset();
+        ++FRepository.FKeptGeneration;
+    }
+}
+
+void TKrRepository::ForgetKeptReads()
+{
+    if (FKept)
+        *FKept = TKeptReads();
+    ++FKeptGeneration;
+}
+
+namespace {
+
+// The table an INSERT, UPDATE, DELETE or REPLACE writes, lower-case; empty for any other statement.
+QString KrWrittenTable(const QString& ASql)
+{
+    const QString sql = ASql.trimmed();
+    qsizetype at = -1;
+    for (const QLatin1String head : {QLatin1String("INSERT INTO "), QLatin1String("UPDATE "), QLatin1String("DELETE FROM "),
+                                     QLatin1String("REPLACE INTO "), QLatin1String("INSERT OR REPLACE INTO ")})
+        if (sql.startsWith(head, Qt::CaseInsensitive)) {
+            at = head.size();
+            break;
+        }
+    if (at < 0)
+        return {};
+    qsizetype end = at;
+    while (end < sql.size() && (sql.at(end).isLetterOrNumber() || sql.at(end) == u'_'))
+        ++end;
+    return sql.mid(at, end - at).toLower();
+}
+
+} // namespace
+
 void TKrRepository::InTransaction(const std::function<void()>& AProc)
 {
     RunInTransaction(*FConnection, AProc);
@@ -105,11 +184,15 @@ void TKrRepository::CreateSchema()
 
 void TKrRepository::RequireBooksCompany(qint32 ACompanyId)
 {
+    if (FKept && FKept->BooksCompanies.contains(ACompanyId))
+        return;
     TCompany company;
     if (!FCompanies->FindById(ACompanyId, company))
         throw EKrError(Format(QStringLiteral("Nie znaleziono firmy (id %d)."), ACompanyId));
     if (company.Kind != TCompanyKind::ckBusiness)
         throw EKrError(QString::fromUtf8("Księgi rachunkowe można prowadzić tylko dla firmy z NIP-em."));
+    if (FKept)
+        FKept->BooksCompanies.insert(ACompanyId);
 }
 
 void TKrRepository::RegisterAccountUsageCheck(const QString& AName, TKrUsageCheck ACheck)
@@ -158,12 +241,26 @@ void TKrRepository::NotifyYearHandlers(TKrYearEvent AEvent, const TKrYear& AYear
 
 std::unique_ptr<TDbQuery> TKrRepository::NewQuery(const QString& ASql) const
 {
+    if (FKept) {
+        // A write to what a scope keeps: read it again (InsertAccount keeps its own insert current instead).
+        const QString table = KrWrittenTable(ASql);
+        if (table == QLatin1String("kr_konto") || table == QLatin1String("kr_rok") || table == QLatin1String("kr_okres")
+            || table == QLatin1String("firma") || table == QLatin1String("kr_dziennik"))
+            const_cast<TKrRepository*>(this)->ForgetKeptReads();
+    }
     return std::make_unique<TDbQuery>(*FConnection, ASql);
 }
 
 QString TKrRepository::InsertStatement(const QString& ATable, const QString& AColumns, const QString& AValues) const
 {
-    return DbInsertSql(*FConnection, ATable, DbColumnList(AColumns), true, DbColumnList(AValues));
+    // Made once per text: a posting run inserts the same rows thousands of times.
+    const QString key = ATable + u'\x1f' + AColumns + u'\x1f' + AValues;
+    const auto made = FInsertStatements.constFind(key);
+    if (made != FInsertStatements.constEnd())
+        return *made;
+    const QString sql = DbInsertSql(*FConnection, ATable, DbColumnList(AColumns), true, DbColumnList(AValues));
+    FInsertStatements.insert(key, sql);
+    return sql;
 }
 
 qint32 TKrRepository::ExecuteInsert(TDbQuery& AQuery) const
@@ -560,16 +657,30 @@ TKrPeriod TKrRepository::ReadPeriod(const TDbQuery& Q) const
 
 TKrYears TKrRepository::GetYears(qint32 ACompanyId)
 {
+    if (FKept) {
+        const auto kept = FKept->YearsOfCompany.constFind(ACompanyId);
+        if (kept != FKept->YearsOfCompany.constEnd())
+            return *kept;
+    }
     TKrYears years;
     auto q = NewQuery(QStringLiteral("SELECT * FROM kr_rok WHERE id_firma = :id_firma ORDER BY data_od"));
     SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
     for (q->Open(); !q->Eof(); q->Next())
         years.append(ReadYear(*q));
+    if (FKept)
+        FKept->YearsOfCompany.insert(ACompanyId, years);
     return years;
 }
 
 bool TKrRepository::FindYear(qint32 AId, TKrYear& AYear)
 {
+    if (FKept) {
+        const auto kept = FKept->Years.constFind(AId);
+        if (kept != FKept->Years.constEnd()) {
+            AYear = *kept;
+            return true;
+        }
+    }
     AYear = TKrYear();
     auto q = NewQuery(QStringLiteral("SELECT * FROM kr_rok WHERE id = :id"));
     SetParamInt(*q, QStringLiteral("id"), AId);
@@ -577,6 +688,8 @@ bool TKrRepository::FindYear(qint32 AId, TKrYear& AYear)
     if (q->Eof())
         return false;
     AYear = ReadYear(*q);
+    if (FKept)
+        FKept->Years.insert(AId, AYear);
     return true;
 }
 
@@ -766,16 +879,30 @@ void TKrRepository::DeleteYear(qint32 AId)
 
 TKrPeriods TKrRepository::GetPeriods(qint32 AYearId)
 {
+    if (FKept) {
+        const auto kept = FKept->PeriodsOfYear.constFind(AYearId);
+        if (kept != FKept->PeriodsOfYear.constEnd())
+            return *kept;
+    }
     TKrPeriods periods;
     auto q = NewQuery(QStringLiteral("SELECT * FROM kr_okres WHERE id_kr_rok = :id_kr_rok ORDER BY numer"));
     SetParamInt(*q, QStringLiteral("id_kr_rok"), AYearId);
     for (q->Open(); !q->Eof(); q->Next())
         periods.append(ReadPeriod(*q));
+    if (FKept)
+        FKept->PeriodsOfYear.insert(AYearId, periods);
     return periods;
 }
 
 bool TKrRepository::FindPeriod(qint32 AId, TKrPeriod& APeriod)
 {
+    if (FKept)
+        for (const TKrPeriods& periods : std::as_const(FKept->PeriodsOfYear))
+            for (const TKrPeriod& p : periods)
+                if (p.Id == AId) {
+                    APeriod = p;
+                    return true;
+                }
     APeriod = TKrPeriod();
     auto q = NewQuery(QStringLiteral("SELECT * FROM kr_okres WHERE id = :id"));
     SetParamInt(*q, QStringLiteral("id"), AId);
@@ -788,6 +915,15 @@ bool TKrRepository::FindPeriod(qint32 AId, TKrPeriod& APeriod)
 
 bool TKrRepository::FindPeriodByNumber(qint32 AYearId, int ANumber, TKrPeriod& APeriod)
 {
+    if (FKept) {
+        for (const TKrPeriod& p : GetPeriods(AYearId))
+            if (p.Number == ANumber) {
+                APeriod = p;
+                return true;
+            }
+        APeriod = TKrPeriod();
+        return false;
+    }
     APeriod = TKrPeriod();
     auto q = NewQuery(QStringLiteral("SELECT * FROM kr_okres WHERE id_kr_rok = :id_kr_rok AND numer = :numer"));
     SetParamInt(*q, QStringLiteral("id_kr_rok"), AYearId);
@@ -990,6 +1126,13 @@ TKrAccounts TKrRepository::GetAccounts(qint32 AYearId)
 
 bool TKrRepository::FindAccount(qint32 AId, TKrAccount& AAccount)
 {
+    if (FKept) {
+        const auto kept = FKept->Accounts.constFind(AId);
+        if (kept != FKept->Accounts.constEnd()) {
+            AAccount = *kept;
+            return true;
+        }
+    }
     AAccount = TKrAccount();
     auto q = NewQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id = :id"));
     SetParamInt(*q, QStringLiteral("id"), AId);
@@ -997,6 +1140,8 @@ bool TKrRepository::FindAccount(qint32 AId, TKrAccount& AAccount)
     if (q->Eof())
         return false;
     AAccount = ReadAccount(*q);
+    if (FKept)
+        FKept->Accounts.insert(AId, AAccount);
     return true;
 }
 
@@ -1006,22 +1151,42 @@ bool TKrRepository::FindAccountByNumber(qint32 AYearId, const QString& ANumber, 
     const QString number = NormalizeAccountNumber(ANumber);
     if (number.isEmpty())
         return false;
+    if (FKept) {
+        const auto kept = FKept->AccountByNumber.constFind(qMakePair(AYearId, number));
+        if (kept != FKept->AccountByNumber.constEnd())
+            return *kept != 0 && FindAccount(*kept, AAccount);
+    }
     auto q = NewQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id_kr_rok = :id_kr_rok AND numer = :numer"));
     SetParamInt(*q, QStringLiteral("id_kr_rok"), AYearId);
     SetParamText(*q, QStringLiteral("numer"), number);
     q->Open();
-    if (q->Eof())
+    if (q->Eof()) {
+        if (FKept)
+            FKept->AccountByNumber.insert(qMakePair(AYearId, number), 0);
         return false;
+    }
     AAccount = ReadAccount(*q);
+    if (FKept) {
+        FKept->AccountByNumber.insert(qMakePair(AYearId, number), AAccount.Id);
+        FKept->Accounts.insert(AAccount.Id, AAccount);
+    }
     return true;
 }
 
 bool TKrRepository::HasChildren(qint32 AAccountId)
 {
+    if (FKept) {
+        const auto kept = FKept->Children.constFind(AAccountId);
+        if (kept != FKept->Children.constEnd())
+            return *kept;
+    }
     auto q = NewQuery(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE id_kr_konto_nadrzedne = :id"));
     SetParamInt(*q, QStringLiteral("id"), AAccountId);
     q->Open();
-    return q->Fields(0).AsInteger() > 0;
+    const bool children = q->Fields(0).AsInteger() > 0;
+    if (FKept)
+        FKept->Children.insert(AAccountId, children);
+    return children;
 }
 
 QString TKrRepository::AccountUsage(qint32 AAccountId) { return UsageOf(AccountUsageChecks(), AAccountId); }
@@ -1030,13 +1195,17 @@ void TKrRepository::InsertAccount(TKrAccount& AAccount, const QString& AUser, TD
 {
     std::unique_ptr<TDbQuery> own;
     if (!APrepared) {
-        own = NewQuery(InsertStatement(QStringLiteral("kr_konto"), KrAccountInsertColumns(), KrAccountInsertValues()));
+        // Not through NewQuery: this insert keeps the scope's reads current instead of forgetting them.
+        own = std::make_unique<TDbQuery>(*FConnection,
+                                         InsertStatement(QStringLiteral("kr_konto"), KrAccountInsertColumns(), KrAccountInsertValues()));
         APrepared = own.get();
     }
     TKrNamedParams params{*APrepared};
     KrBindNewAccountTo(params, AAccount, AUser, CurrentTime());
     AAccount.Id = ExecuteInsert(*APrepared);
     AAccount.Version = 1;
+    if (FKept)
+        FKept->Inserted(AAccount);
 }
 
 void TKrRepository::SaveAccount(TKrAccount& AAccount, const QString& AUser)
@@ -1085,7 +1254,12 @@ void TKrRepository::PrepareAccount(TKrAccount& AAccount, const TKrYear& AYear,
     TKrAccount same;
     if (AFind(a.Number, same) && same.Id != a.Id)
         throw EKrError(Format(QStringLiteral("Konto %s jest już w planie kont roku %s."), a.Number, year.DisplayName()));
-    if (a.ObjectId != 0) {
+    const auto keptChild = FKept && a.ObjectId != 0 ? FKept->ChildByObject.constFind(qMakePair(a.ParentId, a.ObjectId))
+                                                    : decltype(FKept->ChildByObject)::const_iterator();
+    if (FKept && a.ObjectId != 0 && keptChild != FKept->ChildByObject.constEnd()) {
+        if (*keptChild != 0 && *keptChild != a.Id)
+            throw EKrError(QStringLiteral("Obiekt słownika ma już konto analityczne pod tym kontem."));
+    } else if (a.ObjectId != 0) {
         auto q = NewQuery(QStringLiteral(
             "SELECT id FROM kr_konto WHERE id_kr_konto_nadrzedne = :parent AND id_obiektu = :obj AND id <> :id"));
         SetParamIntOrNull(*q, QStringLiteral("parent"), a.ParentId);
@@ -1151,7 +1325,7 @@ void TKrRepository::SaveAccountUnchecked(TKrAccount& AAccount, const QString& AU
     const TKrYear year = RequireOpenYear(a.YearId);
     PrepareAccount(
         a, year, [&](const QString& ANumber, TKrAccount& AFound) { return FindAccountByNumber(a.YearId, ANumber, AFound); },
-        [this](qint32 AId) { return AccountUsage(AId); });
+        [this](qint32 AId) { return FKept && FKept->UsageFree.contains(AId) ? QString() : AccountUsage(AId); });
     if (a.Id == 0) {
         InsertAccount(a, AUser);
         AAccount = a;
@@ -1235,13 +1409,21 @@ TKrAccount TKrRepository::EnsureDictionaryAccount(qint32 AYearId, const QString&
                               KrDictionaryKindCaption(parent.Dictionary), KrDictionaryKindCaption(AItem.Kind)));
     if (AItem.Id < 1)
         throw EKrError(QStringLiteral("Nie wskazano obiektu słownika."));
-    {
+    const auto key = qMakePair(parent.Id, AItem.Id);
+    if (FKept && FKept->ChildByObject.contains(key)) {
+        TKrAccount kept;
+        const qint32 id = FKept->ChildByObject.value(key);
+        if (id != 0 && FindAccount(id, kept))
+            return kept;
+    } else {
         auto q = NewQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id_kr_konto_nadrzedne = :parent AND id_obiektu = :obj"));
         SetParamInt(*q, QStringLiteral("parent"), parent.Id);
         SetParamInt(*q, QStringLiteral("obj"), AItem.Id);
         q->Open();
         if (!q->Eof())
             return ReadAccount(*q);
+        if (FKept)
+            FKept->ChildByObject.insert(key, 0);
     }
     QString segment = NormalizeAccountNumber(AItem.Code);
     if (segment.isEmpty())

@@ -8,6 +8,7 @@
 #include "ledger/core/uKr.h"
 #include "platform/data/DbQuery.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -44,6 +45,7 @@ public:
 
     // Raises EArgumentNilException without a connection or a company register; neither is owned.
     TKrRepository(TDbConnection* AConnection, TCompanyRepository* ACompanies);
+    ~TKrRepository();
 
     TDbConnection& Connection() const { return *FConnection; }
     TCompanyRepository& Companies() const { return *FCompanies; }
@@ -137,6 +139,28 @@ public:
     // of thousands of accounts. One transaction, or the caller's.
     void AddAccounts(TKrAccounts& AAccounts, const QString& AUser);
 
+    // ---- Reads kept within one write transaction ----
+    // While a scope is open, the company check, years, periods and the accounts asked for are read once and
+    // kept. Open it only inside a transaction that holds the write lock, so that no other connection can
+    // change them meanwhile: the repository's own inserts of accounts keep what is kept current, and any other
+    // write of this repository to those tables forgets it. After rolling back part of the transaction (a
+    // savepoint), call ForgetKeptReads. Scopes nest; the outermost one forgets on leaving.
+    class TKeptReadsScope {
+    public:
+        explicit TKeptReadsScope(TKrRepository& ARepository);
+        ~TKeptReadsScope();
+        TKeptReadsScope(const TKeptReadsScope&) = delete;
+        TKeptReadsScope& operator=(const TKeptReadsScope&) = delete;
+
+    private:
+        TKrRepository& FRepository;
+    };
+    bool KeepsReads() const { return FKeptDepth > 0; }
+    void ForgetKeptReads();
+    // Changes whenever kept reads are forgotten or a scope starts: a repository over this one that keeps
+    // reads of its own (journals, numbers) drops them when it changes.
+    quint64 KeptReadsGeneration() const { return FKeptGeneration; }
+
     // Helpers of the ledger repositories built over this one.
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
     // INSERT with the provider's way of returning the new id; the columns end with wersja, the values with 1.
@@ -160,10 +184,16 @@ private:
                         const std::function<bool(const QString&, TKrAccount&)>& AFind,
                         const std::function<QString(qint32)>& AUsage);
 
+    struct TKeptReads;
+
     TDbConnection* FConnection;
     TCompanyRepository* FCompanies;
     bool FIsSqlServer;
     TKrClock FClock;
+    int FKeptDepth = 0;
+    quint64 FKeptGeneration = 0;
+    std::unique_ptr<TKeptReads> FKept; // while FKeptDepth > 0
+    mutable QHash<QString, QString> FInsertStatements;
 };
 
 // The ledger's reading of amounts (other columns are read through TDbRow): NULL gives 0, and a DECIMAL

@@ -222,6 +222,8 @@ void TKrPostingPlanner::ExecuteBatch(qint32 ACompanyId, const QList<TKrPlanItem*
     QList<QPair<TKrPlanItem*, QString>> failed;
     try {
         RunInTransaction(connection, [&] {
+            // The batch holds the write lock: the books' dictionaries, read once here, cannot change under it.
+            TKrRepository::TKeptReadsScope kept(FEngine->Books());
             for (TKrPlanItem* item : AItems) {
                 if (!connection.InTransaction())
                     throw EKrError(QStringLiteral("Baza danych przerwała zapis partii dokumentów - nic z niej nie zapisano."));
@@ -235,8 +237,9 @@ void TKrPostingPlanner::ExecuteBatch(qint32 ACompanyId, const QList<TKrPlanItem*
                     counted.Reversed += one.Reversed;
                     written.append(item);
                 } catch (const Exception& e) {
-                    // Accounts the engine created for this line were rolled back with its savepoint.
+                    // Accounts the engine created for this line, and the number it took, were rolled back with its savepoint.
                     FEngine->ClearCache();
+                    FEngine->Books().ForgetKeptReads();
                     failed.append(qMakePair(item, e.Message()));
                 }
             }

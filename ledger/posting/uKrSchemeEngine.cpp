@@ -251,6 +251,7 @@ void TKrSchemeEngine::ClearCache()
     FStandardCategories.clear();
     FSchemesCompany = 0;
     FCompanySchemes.clear();
+    FStandardSchemes.clear();
 }
 
 const TKrYears& TKrSchemeEngine::YearsOf(qint32 ACompanyId)
@@ -347,7 +348,12 @@ TKrSchemes TKrSchemeEngine::SchemesFor(qint32 ACompanyId, TKrSourceKind AKind, b
         }
     }
     AStandard = true;
-    return TKrStandardSchemes::ForSource(AKind, AUnitType);
+    // Built from the templates once: they are the same for every document of a run.
+    const auto key = qMakePair(static_cast<int>(AKind), static_cast<int>(AUnitType));
+    auto standard = FStandardSchemes.constFind(key);
+    if (standard == FStandardSchemes.constEnd())
+        standard = FStandardSchemes.insert(key, TKrStandardSchemes::ForSource(AKind, AUnitType));
+    return *standard;
 }
 
 bool TKrSchemeEngine::SelectScheme(const TKrSchemes& ACandidates, const TKrSourceDocument& ASource, TKrScheme& AScheme)
@@ -727,7 +733,9 @@ bool TKrSchemeEngine::ResolveDictionaryAccount(const TKrYear& AYear, const QStri
     } catch (const EKrError& e) {
         return fail(e.Message());
     }
-    if (TKrAccountArrayHelper::IndexOfId(FAccounts, created.Id) < 0) {
+    // By its number, not a walk through the chart: a month's posting creates thousands of accounts.
+    const int known = FAccountByNumber.value(created.Number, -1);
+    if (known < 0 || FAccounts.at(known).Id != created.Id) {
         FAccounts.append(created);
         IndexAccount(static_cast<int>(FAccounts.size()) - 1);
         FParents.insert(parent.Id);

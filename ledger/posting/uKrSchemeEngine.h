@@ -128,4 +128,5 @@ private:
     TKrCategoryAccounts FStandardCategories;
     qint32 FSchemesCompany = 0;
     TKrSchemes FCompanySchemes;
+    QHash<QPair<int, int>, TKrSchemes> FStandardSchemes; // (source kind, unit type)
 };

@@ -4,6 +4,7 @@
 #include "platform/crypto/Crypto.h"
 #include "platform/rtl/Format.h"
 
+#include <QHash>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -702,17 +703,51 @@ QString ValidateCondition(const QString& ACondition)
     return {};
 }
 
+namespace {
+
+// A condition's terms as parsed, each with its parse error (empty when it parsed), per alternative.
+struct TSchParsedTerm {
+    TConditionTerm Term;
+    QString Error;
+};
+using TSchParsedCondition = QList<QList<TSchParsedTerm>>;
+
+// The same few conditions are asked for every document of a posting run: each text is parsed once per thread.
+const TSchParsedCondition& SchParsedCondition(const QString& ACondition)
+{
+    static thread_local QHash<QString, TSchParsedCondition> parsed;
+    auto it = parsed.constFind(ACondition);
+    if (it != parsed.constEnd())
+        return *it;
+    if (parsed.size() >= 1024)
+        parsed.clear();
+    TSchParsedCondition condition;
+    for (const QStringList& alternative : SplitCondition(ACondition)) {
+        QList<TSchParsedTerm> terms;
+        for (const QString& termText : alternative) {
+            TSchParsedTerm t;
+            t.Error = ParseConditionTerm(termText, t.Term);
+            terms << t;
+        }
+        condition << terms;
+    }
+    return *parsed.insert(ACondition, condition);
+}
+
+} // namespace
+
 bool ConditionHolds(const QString& ACondition, const TKrTextLookup& ATexts, const TKrValueLookup& AValues)
 {
     if (ACondition.trimmed().isEmpty())
         return true;
-    for (const QStringList& alternative : SplitCondition(ACondition)) {
+    // A copy: the lookups may ask for other conditions, which can change the table of parsed ones.
+    const TSchParsedCondition condition = SchParsedCondition(ACondition);
+    for (const QList<TSchParsedTerm>& alternative : condition) {
         bool all = true;
-        for (const QString& termText : alternative) {
-            TConditionTerm term;
-            const QString error = ParseConditionTerm(termText, term);
-            if (!error.isEmpty())
-                throw EKrError(error);
+        for (const TSchParsedTerm& parsed : alternative) {
+            if (!parsed.Error.isEmpty())
+                throw EKrError(parsed.Error);
+            const TConditionTerm& term = parsed.Term;
             if (!ConditionTermHolds(term, ATexts, AValues)) {
                 all = false;
                 break;

@@ -400,3 +400,86 @@ TEST_F(KrChartTest, AddAccountsChecksAgainstTheChartAndTheAccountsAddedBefore)
     EXPECT_EQ(KrErrorOf([&] { Repo.AddAccounts(refused, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
     EXPECT_EQ(AccountCount(), 6);
 }
+
+TEST_F(KrChartTest, KeptReadsFollowTheRepositorysOwnWritesAndAreForgottenOnRequest)
+{
+    const TKrAccount parent = AddAccount(Year.Id, QStringLiteral("201"), kakAssetLiability, kdkContractor);
+    const TKrAccount cash = AddAccount(Year.Id, QStringLiteral("100"));
+    TDbConnection& c = Db.Connection();
+    auto field = [&](const QString& ASql) {
+        TDbQuery q(c, ASql);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    c.StartTransaction();
+    auto rollback = qScopeGuard([&] { c.Rollback(); });
+    TKrAccount created;
+    {
+        TKrRepository::TKeptReadsScope kept(Repo);
+        TKrAccount a;
+        TKrPeriod march;
+        ASSERT_TRUE(Repo.FindAccount(cash.Id, a));
+        ASSERT_TRUE(Repo.FindPeriodForDate(Year.Id, EncodeDate(2025, 3, 10), march));
+        EXPECT_FALSE(march.Closed);
+        // A write past the repository is not seen: what was read is kept...
+        c.ExecSQL(QStringLiteral("UPDATE kr_konto SET nazwa = 'Obok' WHERE numer = '100'"));
+        ASSERT_TRUE(Repo.FindAccount(cash.Id, a));
+        EXPECT_NE(a.Name, QStringLiteral("Obok"));
+        // ...and the repository's own writes of the chart and the periods are.
+        a.Name = QStringLiteral("Kasa główna");
+        Repo.SaveAccount(a, QStringLiteral("ewa"));
+        ASSERT_TRUE(Repo.FindAccount(cash.Id, a));
+        EXPECT_EQ(a.Name, QStringLiteral("Kasa główna"));
+        Repo.SetPeriodClosed(march.Id, true, QStringLiteral("ewa"));
+        ASSERT_TRUE(Repo.FindPeriodForDate(Year.Id, EncodeDate(2025, 3, 10), march));
+        EXPECT_TRUE(march.Closed);
+        Repo.SetPeriodClosed(march.Id, false, QStringLiteral("ewa"));
+
+        // An analytic account created here is found as stored, and its parent has one now.
+        TKrAccount missing;
+        EXPECT_FALSE(Repo.FindAccountByNumber(Year.Id, QStringLiteral("201-00042"), missing));
+        EXPECT_FALSE(Repo.HasChildren(parent.Id));
+        created = Repo.EnsureDictionaryAccount(Year.Id, QStringLiteral("201"), {kdkContractor, 42, QString(), QString()},
+                                               QStringLiteral("ewa"));
+        EXPECT_TRUE(Repo.HasChildren(parent.Id));
+        EXPECT_FALSE(Repo.HasChildren(created.Id));
+        EXPECT_EQ(Repo.EnsureDictionaryAccount(Year.Id, QStringLiteral("201"), {kdkContractor, 42, QString(), QString()},
+                                               QStringLiteral("ewa"))
+                      .Id,
+                  created.Id);
+        TKrAccount byNumber;
+        ASSERT_TRUE(Repo.FindAccountByNumber(Year.Id, QStringLiteral("201-00042"), byNumber));
+        EXPECT_EQ(byNumber.Id, created.Id);
+
+        // Rolled back past the repository, the account is gone once the kept reads are forgotten.
+        c.ExecSQL(QStringLiteral("DELETE FROM kr_konto WHERE id = %1").arg(created.Id));
+        Repo.ForgetKeptReads();
+        EXPECT_FALSE(Repo.FindAccountByNumber(Year.Id, QStringLiteral("201-00042"), byNumber));
+        EXPECT_FALSE(Repo.HasChildren(parent.Id));
+        created = Repo.EnsureDictionaryAccount(Year.Id, QStringLiteral("201"), {kdkContractor, 42, QString(), QString()},
+                                               QStringLiteral("ewa"));
+        ASSERT_TRUE(Repo.FindAccount(created.Id, byNumber));
+        created = byNumber;
+    }
+    // The kept account is the stored one, field by field.
+    TKrAccount stored;
+    ASSERT_TRUE(Repo.FindAccount(created.Id, stored));
+    EXPECT_EQ(stored.Number, created.Number);
+    EXPECT_EQ(stored.Name, created.Name);
+    EXPECT_EQ(stored.ParentId, created.ParentId);
+    EXPECT_EQ(stored.Level, created.Level);
+    EXPECT_EQ(stored.Kind, created.Kind);
+    EXPECT_EQ(stored.Settlement, created.Settlement);
+    EXPECT_EQ(stored.Dictionary, created.Dictionary);
+    EXPECT_EQ(stored.ObjectId, created.ObjectId);
+    EXPECT_EQ(stored.Active, created.Active);
+    EXPECT_EQ(stored.CurrencyCode, created.CurrencyCode);
+    EXPECT_EQ(stored.Version, created.Version);
+    EXPECT_EQ(stored.YearId, created.YearId);
+    // Out of the scope every read goes to the database again.
+    EXPECT_EQ(field(QStringLiteral("SELECT nazwa FROM kr_konto WHERE numer = '100'")), QStringLiteral("Kasa główna"));
+    c.ExecSQL(QStringLiteral("UPDATE kr_konto SET nazwa = 'Obok' WHERE numer = '100'"));
+    TKrAccount again;
+    ASSERT_TRUE(Repo.FindAccount(cash.Id, again));
+    EXPECT_EQ(again.Name, QStringLiteral("Obok"));
+}

@@ -396,3 +396,28 @@ TEST_F(KrPostingPlanTest, AFailedDocumentOfABatchLeavesNothingOfItselfAndTheOthe
     // Posted again, the failed document alone is new.
     EXPECT_EQ(PlActions(Plan()), (QList<TKrPlanAction>{kpaNone, kpaNew, kpaNone, kpaNone, kpaNone}));
 }
+
+TEST_F(KrPostingPlanTest, AfterAFailedDocumentTheBatchReadsTheBooksAgain)
+{
+    // The third invoice is of the second one's contractor: the account made for the failed second one is
+    // rolled back with it, so the third makes it again, and the journal's numbers leave no gap.
+    Source->Documents = PlInvoicesOfOwnContractors(4);
+    Source->Documents[2].ContractorId = 2;
+    TKrNamedIdArrayHelper::SetId(Source->Documents[2].Refs, QStringLiteral("KONTRAHENT"), 2);
+    TKrPostingPlanner planner(&Engine, std::make_shared<TPlFailingStore>(&Journal, 2));
+    TKrPostingPlan plan = planner.BuildPlan(Company, EncodeDate(2025, 3, 1), EncodeDate(2025, 3, 31), {Source});
+    TKrPlanOptions options;
+    options.BatchSize = 10;
+    const TKrPlanExecution run = planner.Execute(plan, options, QStringLiteral("anna"));
+    EXPECT_EQ(run.Created, 3);
+    EXPECT_EQ(run.Failed, 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_konto WHERE numer = '201-00002'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_zapis z JOIN kr_konto k ON k.id = z.id_kr_konto WHERE k.numer = '201-00002'")),
+              1);
+    TDbQuery q(Db.Connection(), QStringLiteral("SELECT numer_w_dzienniku FROM kr_dokument ORDER BY numer_w_dzienniku"));
+    QList<int> numbers;
+    for (q.Open(); !q.Eof(); q.Next())
+        numbers << q.Fields(0).AsInteger();
+    EXPECT_EQ(numbers, (QList<int>{1, 2, 3}));
+    EXPECT_FALSE(Db.Connection().InTransaction());
+}
