@@ -2,7 +2,7 @@
 // them under the cash method, with payments in March and April), first entering and then updating, beside
 // the sqlite3 shell inserting the rows the entering run added (written out by the shell's insert mode) in one
 // transaction, and the shell running the import's candidate SELECT on the same file. Prints invoices per
-// second and the ratios to the shell.
+// second, the statements run per invoice and the ratios to the shell.
 // Usage: bench_vat_sales_import [invoices=20000]
 
 #include "bench/BenchBook.h"
@@ -11,6 +11,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbConnection.h"
+#include "platform/data/DbMonitor.h"
 #include "platform/data/DbQuery.h"
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatRegisterSchema.h"
@@ -103,9 +104,17 @@ int main(int argc, char** argv)
     const QMap<QString, qint64> before = MaxRowIds(c);
     QMap<QString, qint64> entered;
     for (int round = 0; round < 2; ++round) {
+        qint64 statements = 0;
+        const int monitor = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
+            if (AEvent.Flag == TDbTraceFlag::Execute || AEvent.Flag == TDbTraceFlag::Transaction)
+                ++statements;
+        });
         t.restart();
         r = reg.ImportSalesInvoices(companyId, 2026, 3);
         (round == 0 ? first : again) = t.nsecsElapsed() / 1e9;
+        RemoveSqlMonitor(monitor);
+        std::printf("statements of the %s run: %lld, %.1f an invoice\n", round == 0 ? "entering" : "updating",
+                    static_cast<long long>(statements), static_cast<double>(statements) / invoices);
         if (round == 0)
             entered = MaxRowIds(c);
         std::printf("ImportSalesInvoices 03.2026, %s: %.3f s (%.0f invoices/s) - added %d, updated %d, skipped %d\n",

@@ -407,9 +407,9 @@ void TVatRegisterRepository::SetEntryParams(TDbQuery& AQuery, const TVatRegister
     SetParamInt(Q, QStringLiteral("korekta_89a"), AEntry.Correction89a ? 1 : 0);
 }
 
-void TVatRegisterRepository::SaveAmounts(const TVatRegisterEntry& AEntry)
+void TVatRegisterRepository::SaveAmounts(const TVatRegisterEntry& AEntry, bool AReplace)
 {
-    {
+    if (AReplace) {
         auto del = PooledQuery(QStringLiteral("DELETE FROM rejestr_vat_kwota WHERE id_rejestr_vat = :id_rejestr_vat"));
         SetParamInt(*del, QStringLiteral("id_rejestr_vat"), AEntry.Id);
         del->ExecSQL();
@@ -452,7 +452,9 @@ void TVatRegisterRepository::Save(TVatRegisterEntry& AEntry)
     RequireOpenPeriod(e.CompanyId, e.Year, e.Month);
 
     const TDateTime now = Now();
-    if (e.Id != 0) {
+    // An import's batch has just read the entry and checks its stored row under the write lock below; its
+    // creation time is not written by an update.
+    if (e.Id != 0 && !FInImportBatch) {
         TVatRegisterEntry stored;
         if (!FindById(e.Id, stored))
             throw EVatRegisterError(Format(QStringLiteral("Wpis ewidencji VAT o identyfikatorze %d nie istnieje."), e.Id));
@@ -460,7 +462,7 @@ void TVatRegisterRepository::Save(TVatRegisterEntry& AEntry)
             throw EVatRegisterError(QStringLiteral("Nie można przenieść wpisu ewidencji VAT do innej firmy."));
         RequireOpenPeriod(stored.CompanyId, stored.Year, stored.Month);
         e.CreatedAt = stored.CreatedAt;
-    } else {
+    } else if (e.Id == 0) {
         e.CreatedAt = now;
     }
     e.ModifiedAt = now;
@@ -483,22 +485,25 @@ void TVatRegisterRepository::Save(TVatRegisterEntry& AEntry)
             if (storedCompany != e.CompanyId)
                 throw EVatRegisterError(QStringLiteral("Nie można przenieść wpisu ewidencji VAT do innej firmy."));
             RequireOpenPeriodHeld(storedCompany, storedYear, storedMonth);
-            QStringList assignments;
-            for (const QString& c : EntryColumns())
-                if (c != QLatin1String("data_utworzenia"))
-                    assignments << c + QStringLiteral(" = :") + c;
-            auto q = PooledQuery(QStringLiteral("UPDATE rejestr_vat SET ") + assignments.join(QStringLiteral(", "))
-                              + QStringLiteral(" WHERE id = :id"));
+            static const QString update = [] {
+                QStringList assignments;
+                for (const QString& c : EntryColumns())
+                    if (c != QLatin1String("data_utworzenia"))
+                        assignments << c + QStringLiteral(" = :") + c;
+                return QStringLiteral("UPDATE rejestr_vat SET ") + assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = :id");
+            }();
+            auto q = PooledQuery(update);
             SetEntryParams(*q, e);
             SetParamInt(*q, QStringLiteral("id"), e.Id);
             q->ExecSQL();
+            SaveAmounts(e, true);
         } else {
             InsertEntry(e);
+            SaveAmounts(e, false);
         }
-        SaveAmounts(e);
     });
 
-    if (!FindById(e.Id, AEntry))
+    if (FInImportBatch || !FindById(e.Id, AEntry))
         AEntry = e;
 }
 
@@ -535,6 +540,24 @@ void TVatRegisterRepository::Delete(qint32 AId)
 
 TVatPeriodLock TVatRegisterRepository::ReadPeriodLock(qint32 ACompanyId, qint32 AYear, qint32 AMonth, bool AHoldLock)
 {
+    if (FInImportBatch) {
+        // Read once under the batch's write lock and held to its end: no file of the month can change meanwhile.
+        const auto key = std::make_tuple(ACompanyId, AYear, AMonth);
+        const auto kept = FBatchLocks.find(key);
+        if (kept != FBatchLocks.end())
+            return kept->second;
+        FInImportBatch = false;
+        TVatPeriodLock lock{};
+        try {
+            lock = ReadPeriodLock(ACompanyId, AYear, AMonth, true);
+        } catch (...) {
+            FInImportBatch = true;
+            throw;
+        }
+        FInImportBatch = true;
+        FBatchLocks.emplace(key, lock);
+        return lock;
+    }
     // Inside a write transaction on SQL Server the rows read are held, so no file of the month can be stored
     // or change its status until the write commits; SQLite's BEGIN IMMEDIATE already keeps other writers out.
     const QString hint = AHoldLock ? DbUpdateLockHint(*FConnection) : QString();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <tuple>
 
 class TDbConnection;
 class TDbQuery;
@@ -88,7 +89,11 @@ struct TSalesEntryFacts {
     Currency Gross; // in the invoice's currency
 };
 
+class TVatImportBatchScope;
+
 class TVatRegisterRepository {
+    friend class TVatImportBatchScope;
+
 public:
     // "SQL Server" or "SQLite", in any letter case.
     static bool IsSupportedProvider(const QString& AProvider);
@@ -251,7 +256,8 @@ private:
     // The store's own statements: no caller outside hands it SQL.
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql);
     // Replaces the entry's amount rows: one per non-zero amount, rounded to the grosz.
-    void SaveAmounts(const TVatRegisterEntry& AEntry);
+    // AReplace: the entry may have amounts already (an update), which go first.
+    void SaveAmounts(const TVatRegisterEntry& AEntry, bool AReplace);
     void StoreBuyerStatus(const TVatBuyerStatusCheck& ACheck);
     TVatBuyerStatusCheck AskBuyerStatus(qint32 AInvoiceId, const QString& ALogin);
 
@@ -283,6 +289,10 @@ private:
     TVatSettingsList FSettingsCache;
     int FStatementPoolDepth = 0;
     std::map<QString, std::unique_ptr<TDbQuery>> FStatementPool;
+    // While an import's batch holds the write lock: the month locks read under it, by (company, year, month);
+    // what it saves is not read back.
+    bool FInImportBatch = false;
+    std::map<std::tuple<qint32, qint32, qint32>, TVatPeriodLock> FBatchLocks;
 };
 
 // One level of the store's VAT settings cache for a scope: closed however the scope ends.

@@ -44,6 +44,30 @@ private:
 
 TDateTime SalesMonthStart(int AYear, int AMonth) { return EncodeDate(AYear, AMonth, 1); }
 
+} // namespace
+
+// One batch of an import inside its transaction: month locks read once, entries not read back.
+class TVatImportBatchScope {
+public:
+    explicit TVatImportBatchScope(TVatRegisterRepository& ARegister) : FRegister(ARegister)
+    {
+        FRegister.FBatchLocks.clear();
+        FRegister.FInImportBatch = true;
+    }
+    ~TVatImportBatchScope()
+    {
+        FRegister.FInImportBatch = false;
+        FRegister.FBatchLocks.clear();
+    }
+    TVatImportBatchScope(const TVatImportBatchScope&) = delete;
+    TVatImportBatchScope& operator=(const TVatImportBatchScope&) = delete;
+
+private:
+    TVatRegisterRepository& FRegister;
+};
+
+namespace {
+
 TDateTime SalesNextMonth(TDateTime AMonthStart)
 {
     int y = 0, m = 0, d = 0;
@@ -259,6 +283,7 @@ TVatRegisterImportResult TVatRegisterRepository::ImportSalesInvoices(qint32 ACom
     for (size_t from = 0; from < ids.size(); from += kInvoicesPerCommit) {
         const size_t to = std::min(ids.size(), from + kInvoicesPerCommit);
         InTransaction([&] {
+            TVatImportBatchScope batch(*this);
             for (size_t i = from; i < to; ++i) {
                 // Sizes, not a copy: a copy would make each append below copy the lists.
                 const int added = result.Added, updated = result.Updated, removed = result.Removed;
@@ -289,11 +314,24 @@ void TVatRegisterRepository::ImportSalesInvoiceInMonth(qint32 ACompanyId, qint32
     TSalesEntryFacts facts;
     const bool built = BuildSalesEntry(ACompanyId, AInvoiceId, entry, skip, facts);
 
+    // The month's entry of the invoice: its id and the note typed by the user, which is kept.
+    auto findExisting = [&](qint32& AId, QString& ANotes) {
+        auto q = PooledQuery(QStringLiteral("SELECT id, uwagi FROM rejestr_vat WHERE id_faktura = :id_faktura AND rok = :rok AND "
+                                            "miesiac = :miesiac"));
+        SetParamInt(*q, QStringLiteral("id_faktura"), AInvoiceId);
+        SetParamInt(*q, QStringLiteral("rok"), AYear);
+        SetParamInt(*q, QStringLiteral("miesiac"), AMonth);
+        q->Open();
+        AId = q->Eof() ? 0 : q->Fields(0).AsInteger();
+        ANotes = q->Eof() ? QString() : q->Fields(1).AsString();
+        return AId != 0;
+    };
     auto save = [&] {
-        TVatRegisterEntry existing;
-        if (FindInvoiceEntry(AInvoiceId, AYear, AMonth, existing)) {
-            entry.Id = existing.Id;
-            entry.Notes = existing.Notes; // a note typed by the user is kept
+        qint32 existingId = 0;
+        QString notes;
+        if (findExisting(existingId, notes)) {
+            entry.Id = existingId;
+            entry.Notes = notes;
             Save(entry);
             ++AResult.Updated;
         } else {
@@ -347,9 +385,10 @@ void TVatRegisterRepository::ImportSalesInvoiceInMonth(qint32 ACompanyId, qint32
         }
     }
     auto removeStale = [&] {
-        TVatRegisterEntry existing;
-        if (FindInvoiceEntry(AInvoiceId, AYear, AMonth, existing)) {
-            Delete(existing.Id);
+        qint32 existingId = 0;
+        QString notes;
+        if (findExisting(existingId, notes)) {
+            Delete(existingId);
             ++AResult.Removed;
         }
     };

@@ -244,10 +244,15 @@ TEST_F(VatSalesImportTest, InvoicesOfTheMonthBecomeEntriesOrNamedSkips)
     TVatRegisterEntry noted = EntryOf(twoRates, 2025, 11);
     noted.Notes = QStringLiteral("uzgodnione z klientem");
     Reg.Save(noted);
+    const TDateTime created = EntryOf(twoRates, 2025, 11).CreatedAt;
     r = Reg.ImportSalesInvoices(Company, 2025, 11);
     EXPECT_EQ(r.Added, 0);
     EXPECT_EQ(r.Updated, 6);
     EXPECT_EQ(EntryOf(twoRates, 2025, 11).Notes, QStringLiteral("uzgodnione z klientem"));
+    // Its amounts are replaced and it keeps the time it was entered.
+    EXPECT_EQ(Field(twoRates, 2025, 11, TJpkField::jf19), ImpPln("100.00"));
+    EXPECT_EQ(Field(twoRates, 2025, 11, TJpkField::jf11), ImpPln("50.00"));
+    EXPECT_EQ(EntryOf(twoRates, 2025, 11).CreatedAt, created);
 
     AddJpkFile(2025, 11, "PROD", 200, "R1");
     EXPECT_THROW(Reg.ImportSalesInvoices(Company, 2025, 11), EVatRegisterLocked);
