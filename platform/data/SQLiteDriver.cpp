@@ -1142,6 +1142,18 @@ double TSQLiteRows::AsFloat(int AColumn) const
     }
 }
 
+Currency TSQLiteRows::AsCurrency(int AColumn) const
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    sqlite3_value* c = sqlite3_column_value(stmt, AColumn);
+    switch (sqlite3_value_type(c)) {
+    case SQLITE_INTEGER: return Currency::FromInt(sqlite3_value_int64(c));
+    case SQLITE_FLOAT: return Currency::FromDouble(sqlite3_value_double(c));
+    case SQLITE_NULL: return {};
+    default: return SQLiteRowsField(stmt, AColumn).AsCurrency();
+    }
+}
+
 TDateTime TSQLiteRows::AsDateTime(int AColumn) const
 {
     sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);

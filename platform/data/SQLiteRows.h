@@ -4,6 +4,7 @@
 // where that copying is much of the time; every other read goes through TDbQuery. SQLite connections only.
 
 #include "platform/data/DbConnection.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ public:
     qint32 AsInteger(int AColumn) const;
     double AsFloat(int AColumn) const;
     TDateTime AsDateTime(int AColumn) const;
+    Currency AsCurrency(int AColumn) const;
 
 private:
     void Step();

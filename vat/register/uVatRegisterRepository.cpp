@@ -8,6 +8,7 @@
 #include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 #include "vat/register/uVatRegisterSchema.h"
@@ -20,64 +21,93 @@ namespace {
 
 const QString kVatRegisterRightsFunction = QStringLiteral("JPK_VAT");
 
-// The fields of a query over "rejestr_vat", found once for all its rows.
-struct TVatEntryFieldSet {
-    explicit TVatEntryFieldSet(const TDbQuery& Q)
-    {
-        auto f = [&Q](const char* AName) { return &Q.FieldByName(QString::fromLatin1(AName)); };
-        Id = f("id");
-        CompanyId = f("id_firma");
-        Kind = f("rodzaj");
-        Year = f("rok");
-        Month = f("miesiac");
-        Source = f("zrodlo");
-        InvoiceId = f("id_faktura");
-        PurchaseInvoiceId = f("id_faktura_zakupu");
-        DocumentNumber = f("numer_dokumentu");
-        IssueDate = f("data_wystawienia");
-        DeliveryDate = f("data_dostawy");
-        ReceiptDate = f("data_wplywu");
-        Country = f("kod_kraju");
-        TaxId = f("nr_kontrahenta");
-        Name = f("nazwa_kontrahenta");
-        KsefMarker = f("oznaczenie_ksef");
-        KsefNumber = f("numer_ksef");
-        DocumentType = f("typ_dokumentu");
-        Import = f("import_towarow");
-        Gtu = f("gtu");
-        Procedures = f("procedury");
-        Correction89a = f("korekta_89a");
-        DueDate89a = f("termin_platnosci_89a");
-        PaymentDate89a = f("data_zaplaty_89a");
-        Notes = f("uwagi");
-        CreatedAt = f("data_utworzenia");
-        ModifiedAt = f("data_modyfikacji");
-        FiscalReports = f("raporty_kasy");
-    }
-
-    const TDbField *Id, *CompanyId, *Kind, *Year, *Month, *Source, *InvoiceId, *PurchaseInvoiceId, *DocumentNumber, *IssueDate,
-        *DeliveryDate, *ReceiptDate, *Country, *TaxId, *Name, *KsefMarker, *KsefNumber, *DocumentType, *Import, *Gtu, *Procedures,
-        *Correction89a, *DueDate89a, *PaymentDate89a, *Notes, *CreatedAt, *ModifiedAt, *FiscalReports;
+// A column of a query's row, through its TDbField.
+struct TVatQueryField {
+    const TDbField* Field = nullptr;
+    bool IsNull() const { return Field->IsNull(); }
+    qint32 AsInteger() const { return Field->AsInteger(); }
+    QString AsString() const { return Field->AsString(); }
+    TDateTime AsDateTime() const { return Field->AsDateTime(); }
 };
 
-TDateTime VatStoredDay(const TDbField* AField) { return AField->IsNull() ? 0 : DateOf(AField->AsDateTime()); }
+// A column of a row read straight from SQLite's statement, with the same conversions.
+struct TVatRowsField {
+    const TSQLiteRows* Rows = nullptr;
+    int Column = 0;
+    bool IsNull() const { return Rows->IsNull(Column); }
+    qint32 AsInteger() const { return Rows->AsInteger(Column); }
+    QString AsString() const { return Rows->AsString(Column); }
+    TDateTime AsDateTime() const { return Rows->AsDateTime(Column); }
+};
 
-TDateTime VatStoredTime(const TDbField* AField) { return AField->IsNull() ? 0 : AField->AsDateTime(); }
+// The fields of a read over "rejestr_vat", found once for all its rows; AFind gives the field of a name.
+template <typename TField>
+struct TVatEntryFieldSet {
+    template <typename TFind>
+    explicit TVatEntryFieldSet(const TFind& AFind)
+    {
+        Id = AFind("id");
+        CompanyId = AFind("id_firma");
+        Kind = AFind("rodzaj");
+        Year = AFind("rok");
+        Month = AFind("miesiac");
+        Source = AFind("zrodlo");
+        InvoiceId = AFind("id_faktura");
+        PurchaseInvoiceId = AFind("id_faktura_zakupu");
+        DocumentNumber = AFind("numer_dokumentu");
+        IssueDate = AFind("data_wystawienia");
+        DeliveryDate = AFind("data_dostawy");
+        ReceiptDate = AFind("data_wplywu");
+        Country = AFind("kod_kraju");
+        TaxId = AFind("nr_kontrahenta");
+        Name = AFind("nazwa_kontrahenta");
+        KsefMarker = AFind("oznaczenie_ksef");
+        KsefNumber = AFind("numer_ksef");
+        DocumentType = AFind("typ_dokumentu");
+        Import = AFind("import_towarow");
+        Gtu = AFind("gtu");
+        Procedures = AFind("procedury");
+        Correction89a = AFind("korekta_89a");
+        DueDate89a = AFind("termin_platnosci_89a");
+        PaymentDate89a = AFind("data_zaplaty_89a");
+        Notes = AFind("uwagi");
+        CreatedAt = AFind("data_utworzenia");
+        ModifiedAt = AFind("data_modyfikacji");
+        FiscalReports = AFind("raporty_kasy");
+    }
 
-TVatRegisterEntry VatReadEntryRow(const TVatEntryFieldSet& F)
+    TField Id, CompanyId, Kind, Year, Month, Source, InvoiceId, PurchaseInvoiceId, DocumentNumber, IssueDate, DeliveryDate, ReceiptDate,
+        Country, TaxId, Name, KsefMarker, KsefNumber, DocumentType, Import, Gtu, Procedures, Correction89a, DueDate89a, PaymentDate89a,
+        Notes, CreatedAt, ModifiedAt, FiscalReports;
+};
+
+TVatEntryFieldSet<TVatQueryField> VatQueryFields(const TDbQuery& Q)
+{
+    return TVatEntryFieldSet<TVatQueryField>(
+        [&Q](const char* AName) { return TVatQueryField{&Q.FieldByName(QString::fromLatin1(AName))}; });
+}
+
+template <typename TField>
+TDateTime VatStoredDay(const TField& AField) { return AField.IsNull() ? 0 : DateOf(AField.AsDateTime()); }
+
+template <typename TField>
+TDateTime VatStoredTime(const TField& AField) { return AField.IsNull() ? 0 : AField.AsDateTime(); }
+
+template <typename TField>
+TVatRegisterEntry VatReadEntryRow(const TVatEntryFieldSet<TField>& F)
 {
     TVatRegisterEntry e;
-    e.Id = F.Id->AsInteger();
-    e.CompanyId = F.CompanyId->AsInteger();
-    e.Year = F.Year->AsInteger();
-    e.Month = F.Month->AsInteger();
-    e.InvoiceId = F.InvoiceId->AsInteger();
-    e.PurchaseInvoiceId = F.PurchaseInvoiceId->AsInteger();
-    e.Kind = VatRegisterKindFromDb(F.Kind->AsInteger());
-    e.Source = VatRegisterSourceFromDb(F.Source->AsInteger());
-    if (F.FiscalReports->AsInteger() != 0)
+    e.Id = F.Id.AsInteger();
+    e.CompanyId = F.CompanyId.AsInteger();
+    e.Year = F.Year.AsInteger();
+    e.Month = F.Month.AsInteger();
+    e.InvoiceId = F.InvoiceId.AsInteger();
+    e.PurchaseInvoiceId = F.PurchaseInvoiceId.AsInteger();
+    e.Kind = VatRegisterKindFromDb(F.Kind.AsInteger());
+    e.Source = VatRegisterSourceFromDb(F.Source.AsInteger());
+    if (F.FiscalReports.AsInteger() != 0)
         e.Source = TVatRegisterSource::vrsFiscalReport;
-    e.KsefMarker = JpkKsefMarkerFromDb(F.KsefMarker->AsInteger());
+    e.KsefMarker = JpkKsefMarkerFromDb(F.KsefMarker.AsInteger());
     e.IssueDate = VatStoredDay(F.IssueDate);
     e.DeliveryDate = VatStoredDay(F.DeliveryDate);
     e.ReceiptDate = VatStoredDay(F.ReceiptDate);
@@ -86,19 +116,19 @@ TVatRegisterEntry VatReadEntryRow(const TVatEntryFieldSet& F)
     e.CreatedAt = VatStoredTime(F.CreatedAt);
     e.ModifiedAt = VatStoredTime(F.ModifiedAt);
     if (e.Kind == TVatRegisterKind::vrkPurchase)
-        e.PurchaseDocument = JpkPurchaseDocumentFromCode(F.DocumentType->AsString());
+        e.PurchaseDocument = JpkPurchaseDocumentFromCode(F.DocumentType.AsString());
     else
-        e.SalesDocument = JpkSalesDocumentFromCode(F.DocumentType->AsString());
-    e.Import = F.Import->AsInteger() != 0;
-    e.Correction89a = F.Correction89a->AsInteger() != 0;
-    ParseJpkGtus(e, F.Gtu->AsString());
-    ParseJpkProcedures(e, F.Procedures->AsString());
-    e.DocumentNumber = F.DocumentNumber->AsString();
-    e.CounterpartyCountry = F.Country->AsString();
-    e.CounterpartyTaxId = F.TaxId->AsString();
-    e.CounterpartyName = F.Name->AsString();
-    e.KsefNumber = F.KsefNumber->AsString();
-    e.Notes = F.Notes->AsString();
+        e.SalesDocument = JpkSalesDocumentFromCode(F.DocumentType.AsString());
+    e.Import = F.Import.AsInteger() != 0;
+    e.Correction89a = F.Correction89a.AsInteger() != 0;
+    ParseJpkGtus(e, F.Gtu.AsString());
+    ParseJpkProcedures(e, F.Procedures.AsString());
+    e.DocumentNumber = F.DocumentNumber.AsString();
+    e.CounterpartyCountry = F.Country.AsString();
+    e.CounterpartyTaxId = F.TaxId.AsString();
+    e.CounterpartyName = F.Name.AsString();
+    e.KsefNumber = F.KsefNumber.AsString();
+    e.Notes = F.Notes.AsString();
     return e;
 }
 
@@ -191,14 +221,37 @@ std::unique_ptr<TDbQuery> TVatRegisterRepository::NewQuery(const QString& ASql)
 
 void TVatRegisterRepository::InTransaction(const std::function<void()>& ABody) { RunInTransaction(*FConnection, ABody); }
 
-TVatRegisterEntry TVatRegisterRepository::ReadEntry(const TDbQuery& AQuery) { return VatReadEntryRow(TVatEntryFieldSet(AQuery)); }
+TVatRegisterEntry TVatRegisterRepository::ReadEntry(const TDbQuery& AQuery) { return VatReadEntryRow(VatQueryFields(AQuery)); }
 
 namespace {
 
-// Amount rows (entry id, field code, amount) of AQuery into the entries [AFrom, ATo) they belong to; a row of
+// The amount rows of a read as TDbQuery gives them.
+struct TVatQueryAmounts {
+    TDbQuery& Query;
+    void Open() { Query.Open(); }
+    bool Eof() const { return Query.Eof(); }
+    void Next() { Query.Next(); }
+    qint32 Entry() const { return Query.Fields(0).AsInteger(); }
+    QString Code() const { return Query.Fields(1).AsString(); }
+    Currency Amount() const { return Query.Fields(2).AsCurrency(); }
+};
+
+// The same read straight from SQLite's statement.
+struct TVatRowsAmounts {
+    TSQLiteRows& Rows;
+    void Open() { Rows.Open(); }
+    bool Eof() const { return Rows.Eof(); }
+    void Next() { Rows.Next(); }
+    qint32 Entry() const { return Rows.AsInteger(0); }
+    QString Code() const { return Rows.AsString(1); }
+    Currency Amount() const { return Rows.AsCurrency(2); }
+};
+
+// Amount rows (entry id, field code, amount) of ARead into the entries [AFrom, ATo) they belong to; a row of
 // another entry (one written between the two reads) is left out, as is a field code this program does not
 // know (a later version's field). The codes are few, so each is looked up once.
-void VatReadAmountRows(TDbQuery& AQuery, TVatRegisterEntries& AEntries, size_t AFrom, size_t ATo)
+template <typename TRead>
+void VatReadAmountRows(TRead ARead, TVatRegisterEntries& AEntries, size_t AFrom, size_t ATo)
 {
     QHash<qint32, size_t> at;
     at.reserve(static_cast<qsizetype>(ATo - AFrom));
@@ -206,25 +259,19 @@ void VatReadAmountRows(TDbQuery& AQuery, TVatRegisterEntries& AEntries, size_t A
         AEntries[i].Amounts.Clear();
         at.insert(AEntries[i].Id, i);
     }
-    AQuery.Open();
-    if (AQuery.Eof())
-        return;
-    const TDbField& entry = AQuery.Fields(0);
-    const TDbField& pole = AQuery.Fields(1);
-    const TDbField& kwota = AQuery.Fields(2);
     QHash<QString, int> fieldOf; // -1: not a field of this program
-    for (; !AQuery.Eof(); AQuery.Next()) {
-        const auto target = at.constFind(entry.AsInteger());
+    for (ARead.Open(); !ARead.Eof(); ARead.Next()) {
+        const auto target = at.constFind(ARead.Entry());
         if (target == at.constEnd())
             continue;
-        const QString code = pole.AsString();
+        const QString code = ARead.Code();
         auto known = fieldOf.constFind(code);
         if (known == fieldOf.constEnd()) {
             TJpkField field{};
             known = fieldOf.insert(code, TryJpkFieldFromCode(code, field) ? static_cast<int>(field) : -1);
         }
         if (known.value() >= 0)
-            AEntries[target.value()].Amounts.SetValue(static_cast<TJpkField>(known.value()), kwota.AsCurrency());
+            AEntries[target.value()].Amounts.SetValue(static_cast<TJpkField>(known.value()), ARead.Amount());
     }
 }
 
@@ -236,7 +283,7 @@ void TVatRegisterRepository::LoadAmounts(TVatRegisterEntries& AEntries)
         // One entry, read many times over in an import: a statement prepared once.
         auto q = PooledQuery(QStringLiteral("SELECT id_rejestr_vat, pole, kwota FROM rejestr_vat_kwota WHERE id_rejestr_vat = :id_rejestr_vat"));
         SetParamInt(*q, QStringLiteral("id_rejestr_vat"), AEntries.front().Id);
-        VatReadAmountRows(*q, AEntries, 0, 1);
+        VatReadAmountRows(TVatQueryAmounts{*q}, AEntries, 0, 1);
         return;
     }
     // Ids go into the text as numbers, a few hundred a statement, so any list takes a handful of reads.
@@ -251,39 +298,70 @@ void TVatRegisterRepository::LoadAmounts(TVatRegisterEntries& AEntries)
         }
         auto q = NewQuery(QStringLiteral("SELECT id_rejestr_vat, pole, kwota FROM rejestr_vat_kwota WHERE id_rejestr_vat IN (") + ids
                           + QLatin1Char(')'));
-        VatReadAmountRows(*q, AEntries, from, to);
+        VatReadAmountRows(TVatQueryAmounts{*q}, AEntries, from, to);
     }
 }
 
 TVatRegisterEntries TVatRegisterRepository::GetEntries(qint32 ACompanyId, qint32 AYear, qint32 AMonthFrom, qint32 AMonthTo)
 {
+    const QString entriesSql = VatSelectEntries()
+                               + QStringLiteral(" FROM rejestr_vat WHERE id_firma = :id_firma AND rok = :rok AND miesiac BETWEEN "
+                                                ":miesiac_od AND :miesiac_do ORDER BY rodzaj, rok, miesiac, data_wystawienia, id");
+    // The amounts of the same rows in one read, joined to their entries in memory.
+    const QString amountsSql = QStringLiteral("SELECT k.id_rejestr_vat, k.pole, k.kwota FROM rejestr_vat_kwota k JOIN rejestr_vat r ON r.id = "
+                                              "k.id_rejestr_vat WHERE r.id_firma = :id_firma AND r.rok = :rok AND r.miesiac BETWEEN "
+                                              ":miesiac_od AND :miesiac_do");
     TVatRegisterEntries entries;
+    if (FConnection->IsSQLite()) {
+        // A month holds up to hundreds of thousands of rows: read straight from SQLite's statements.
+        auto bind = [&](TSQLiteRows& R) {
+            R.SetInt(QStringLiteral("id_firma"), ACompanyId);
+            R.SetInt(QStringLiteral("rok"), AYear);
+            R.SetInt(QStringLiteral("miesiac_od"), AMonthFrom);
+            R.SetInt(QStringLiteral("miesiac_do"), AMonthTo);
+        };
+        {
+            TSQLiteRows rows(*FConnection, entriesSql);
+            bind(rows);
+            static const QStringList columns = [] {
+                QStringList c{QStringLiteral("id")};
+                c << EntryColumns();
+                return c;
+            }();
+            const TVatEntryFieldSet<TVatRowsField> fields([&](const char* AName) {
+                return TVatRowsField{&rows, static_cast<int>(columns.indexOf(QLatin1String(AName)))};
+            });
+            for (rows.Open(); !rows.Eof(); rows.Next())
+                entries.push_back(VatReadEntryRow(fields));
+        }
+        if (entries.empty())
+            return entries;
+        TSQLiteRows amounts(*FConnection, amountsSql);
+        bind(amounts);
+        VatReadAmountRows(TVatRowsAmounts{amounts}, entries, 0, entries.size());
+        return entries;
+    }
     {
-        auto q = NewQuery(VatSelectEntries()
-                          + QStringLiteral(" FROM rejestr_vat WHERE id_firma = :id_firma AND rok = :rok AND miesiac BETWEEN "
-                                           ":miesiac_od AND :miesiac_do ORDER BY rodzaj, rok, miesiac, data_wystawienia, id"));
+        auto q = NewQuery(entriesSql);
         SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
         SetParamInt(*q, QStringLiteral("rok"), AYear);
         SetParamInt(*q, QStringLiteral("miesiac_od"), AMonthFrom);
         SetParamInt(*q, QStringLiteral("miesiac_do"), AMonthTo);
         q->Open();
         if (!q->Eof()) {
-            const TVatEntryFieldSet fields(*q);
+            const auto fields = VatQueryFields(*q);
             for (; !q->Eof(); q->Next())
                 entries.push_back(VatReadEntryRow(fields));
         }
     }
     if (entries.empty())
         return entries;
-    // The amounts of the same rows in one read, joined to their entries in memory.
-    auto q = NewQuery(QStringLiteral("SELECT k.id_rejestr_vat, k.pole, k.kwota FROM rejestr_vat_kwota k JOIN rejestr_vat r ON r.id = "
-                                     "k.id_rejestr_vat WHERE r.id_firma = :id_firma AND r.rok = :rok AND r.miesiac BETWEEN :miesiac_od AND "
-                                     ":miesiac_do"));
+    auto q = NewQuery(amountsSql);
     SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
     SetParamInt(*q, QStringLiteral("rok"), AYear);
     SetParamInt(*q, QStringLiteral("miesiac_od"), AMonthFrom);
     SetParamInt(*q, QStringLiteral("miesiac_do"), AMonthTo);
-    VatReadAmountRows(*q, entries, 0, entries.size());
+    VatReadAmountRows(TVatQueryAmounts{*q}, entries, 0, entries.size());
     return entries;
 }
 

@@ -188,6 +188,12 @@ TEST_F(VatRegisterRepositoryTest, AMonthIsReadInTwoStatementsAndEachEntryGetsIts
         e.CompanyId = r.Company;
         e.Amounts.SetValue(TJpkField::jf19, VatAmt(r.Net));
         e.Amounts.SetValue(TJpkField::jf20, VatAmt(r.Net) / std::int64_t{10});
+        if (e.DocumentNumber == QLatin1String("S2")) {
+            e.Notes = QStringLiteral("uzgodnione, żółć");
+            e.DeliveryDate = EncodeDate(2026, 3, 2);
+            e.Gtu.Include(6);
+            e.Procedures.Include(TJpkProcedure::jprTp);
+        }
         Reg.Save(e);
         idOf.insert(e.DocumentNumber, e.Id);
     }
@@ -209,10 +215,31 @@ TEST_F(VatRegisterRepositoryTest, AMonthIsReadInTwoStatementsAndEachEntryGetsIts
                     + e.Amounts.GetValue(TJpkField::jf20).ToPlainString(2);
     EXPECT_EQ(read, QStringList({"S1=101.01/10.10", "S2=303.03/30.30", "S3=606.06/60.61"}));
 
-    // One entry and a list of entries read the same amounts.
+    // One entry and a list of entries read the same amounts, and every other field alike.
     TVatRegisterEntry one;
     ASSERT_TRUE(Reg.FindById(idOf["S2"], one));
-    EXPECT_EQ(one.Amounts, list[1].Amounts);
+    const TVatRegisterEntry& listed = list[1];
+    EXPECT_EQ(one.Amounts, listed.Amounts);
+    EXPECT_EQ(listed.Id, one.Id);
+    EXPECT_EQ(listed.CompanyId, one.CompanyId);
+    EXPECT_EQ(listed.Kind, one.Kind);
+    EXPECT_EQ(listed.Source, one.Source);
+    EXPECT_EQ(listed.Year * 100 + listed.Month, 202603);
+    EXPECT_EQ(listed.IssueDate, one.IssueDate);
+    EXPECT_EQ(listed.DeliveryDate, EncodeDate(2026, 3, 2));
+    EXPECT_EQ(listed.DeliveryDate, one.DeliveryDate);
+    EXPECT_EQ(listed.CounterpartyName, one.CounterpartyName);
+    EXPECT_EQ(listed.CounterpartyTaxId, one.CounterpartyTaxId);
+    EXPECT_EQ(listed.KsefMarker, one.KsefMarker);
+    EXPECT_EQ(listed.SalesDocument, one.SalesDocument);
+    EXPECT_EQ(listed.Gtu, one.Gtu);
+    EXPECT_TRUE(listed.Gtu.Contains(6));
+    EXPECT_EQ(listed.Procedures, one.Procedures);
+    EXPECT_EQ(listed.Notes, QStringLiteral("uzgodnione, żółć"));
+    EXPECT_EQ(listed.Notes, one.Notes);
+    EXPECT_EQ(listed.CreatedAt, one.CreatedAt);
+    EXPECT_NE(listed.CreatedAt, 0);
+    EXPECT_EQ(listed.ModifiedAt, one.ModifiedAt);
 }
 
 TEST_F(VatRegisterRepositoryTest, LookUpsFindTheEntryOfADocument)
