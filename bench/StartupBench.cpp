@@ -1,8 +1,12 @@
 // Time from the start of the program to its sign-in window drawn on the screen, on a database and
 // connection file made by a first start in a private folder, beside its reference: one derivation of the
 // connection file's key (600,000 PBKDF2 rounds), which the start pays once by design. The real sign-in
-// step runs; its window is closed with "Anuluj" once it has been painted.
+// step runs; its window is closed with "Anuluj" once it has been painted. Then real launches: this program
+// started again as a child process on the same folder with every module wired as the executable wires them,
+// timed from its start to its sign-in window painted, with what is resident then and how many shared libraries
+// it mapped, beside a child that only starts Qt.
 
+#include "app/uVerbilWiring.h"
 #include "bench/BenchMedian.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uFileEncryption.h"
@@ -14,6 +18,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,6 +54,62 @@ private:
     bool FSeen = false;
 };
 
+// "<resident KiB> <shared libraries mapped>" of this process, as a child reports it.
+QByteArray StbProcessFigures()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    qint64 rss = 0;
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QSet<QByteArray> libraries;
+    if (maps.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const qsizetype at = line.indexOf('/');
+            if (at >= 0 && line.indexOf(".so", at) >= 0)
+                libraries.insert(line.mid(at));
+        }
+    return QByteArray::number(rss) + ' ' + QByteArray::number(libraries.size());
+}
+
+void StbReport()
+{
+    std::printf("shown %s\n", StbProcessFigures().constData());
+    std::fflush(stdout);
+}
+
+struct TStbLaunch {
+    double Ms = -1;
+    double RssMib = 0;
+    int Libraries = 0;
+};
+
+// One child: wall time from its start to its "shown" line, and the figures it gave.
+TStbLaunch StbLaunch(const QStringList& AArguments)
+{
+    TStbLaunch r;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), AArguments);
+    QByteArray out;
+    while (!out.contains('\n') && child.waitForReadyRead(30000))
+        out += child.readAllStandardOutput();
+    const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    child.waitForFinished(30000);
+    const qsizetype at = out.indexOf("shown ");
+    if (at < 0)
+        return r;
+    const QList<QByteArray> parts = out.mid(at + 6).split('\n').value(0).split(' ');
+    r.Ms = ms;
+    r.RssMib = parts.value(0).toDouble() / 1024.0;
+    r.Libraries = parts.value(1).toInt();
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,6 +117,31 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.value(1) == QLatin1String("--bare")) {
+        StbReport();
+        return 0;
+    }
+    if (arguments.value(1) == QLatin1String("--launch") && arguments.size() >= 4) {
+        // A child: the program's start with every module wired, as its executable does, on the parent's folder,
+        // reporting once its sign-in window is painted.
+        WireVerbilModules();
+        SetAppDataDirectory(arguments.at(2));
+        qputenv("QEV_LOG_DIRECTORY", arguments.at(2).toUtf8());
+        SetAppDialogHandler([](const TAppDialogOptions& AOptions) {
+            std::printf("unexpected dialog: %s\n", qPrintable(AOptions.Message));
+            return int(mrCancel);
+        });
+        RegisterVerbilSignIn();
+        TfrmLogin::BeforeShowHook() = [](TfrmLogin* AForm) { AForm->installEventFilter(new TShownLoginWatch(AForm, StbReport)); };
+        TVerbilSession& session = VerbilSession();
+        session.ConfigFileName = arguments.at(3);
+        StartProgram(session);
+        CloseSession(session);
+        TfrmLogin::BeforeShowHook() = nullptr;
+        SetAppDialogHandler(nullptr);
+        return 0;
+    }
     QTemporaryDir folder;
     if (!folder.isValid()) {
         std::printf("no temporary folder\n");
@@ -126,6 +214,29 @@ int main(int argc, char** argv)
                     "load lets the bench tell apart\n",
                     TFileEncryption::Iterations, derivation);
     TfrmLogin::BeforeShowHook() = nullptr;
+
+    // Real launches, each beside a child that starts Qt and stops.
+    std::vector<double> launches, bare, rss, bareRss;
+    int libraries = 0, bareLibraries = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const TStbLaunch l = StbLaunch({QStringLiteral("--launch"), folder.path(), config});
+        const TStbLaunch b = StbLaunch({QStringLiteral("--bare")});
+        if (l.Ms < 0 || b.Ms < 0) {
+            std::printf("a launched child did not report its window\n");
+            return 1;
+        }
+        launches.push_back(l.Ms);
+        rss.push_back(l.RssMib);
+        libraries = l.Libraries;
+        bare.push_back(b.Ms);
+        bareRss.push_back(b.RssMib);
+        bareLibraries = b.Libraries;
+    }
+    std::printf("real launch, a child process to its sign-in window painted: median %.1f ms over %d launches; resident %.1f MiB, "
+                "%d shared libraries mapped\n",
+                BenchMedian(launches), rounds, BenchMedian(rss), libraries);
+    std::printf("reference, a child that only starts Qt's GUI: median %.1f ms; resident %.1f MiB, %d shared libraries mapped\n",
+                BenchMedian(bare), BenchMedian(bareRss), bareLibraries);
     SetAppDialogHandler(nullptr);
     SetAppDataDirectory(QString());
     return 0;
