@@ -7,6 +7,7 @@
 #include "app/uVerbilDocumentWiring.h"
 #include "app/uWhiteListHooks.h"
 #include "archive/store/uDocumentRepository.h"
+#include "assets/register/uBusinessSuspensionRepository.h"
 #include "archive/windows/uDocumentArchiveLinks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
 #include "contractors/documents/uContractorDocumentLinks.h"
@@ -93,6 +94,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrCitMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterBusinessSuspensionMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterProjectRevenueMigrations(); });
