@@ -366,7 +366,7 @@ QString TFixedAsset::DisposalPriceText() const
     } else if (rate == u"zw") {
         r += QStringLiteral(", VAT zw");
     } else {
-        r += Format(QStringLiteral(", VAT %s %s"), VatRateText(rate), MoneyText(DisposalVat));
+        r += Format(QStringLiteral(", VAT %s %s"), DisposalVatRateText(rate), MoneyText(DisposalVat));
     }
     return r;
 }
@@ -449,7 +449,7 @@ bool IsDisposalVatRate(const QString& ARate)
     return DisposalVatRates().contains(ARate);
 }
 
-QString VatRateText(const QString& ARate)
+QString DisposalVatRateText(const QString& ARate)
 {
     if (ARate == u"zw")
         return ARate;

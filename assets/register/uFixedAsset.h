@@ -179,7 +179,8 @@ bool DisposalHasValue(TDisposalKind AKind);
 bool IsGratuitousDisposal(TDisposalKind AKind);
 QStringList DisposalVatRates();
 bool IsDisposalVatRate(const QString& ARate);
-QString VatRateText(const QString& ARate);
+// "0 KR" shows as 0%; the OCR line records keep a VatRateText of their own.
+QString DisposalVatRateText(const QString& ARate);
 // Half away from zero to the grosz; 0 for a rate that is not a whole number ("zw", "0 KR").
 Currency VatAmount(Currency AAmount, const QString& ARate);
 // "20 000,00 zł"

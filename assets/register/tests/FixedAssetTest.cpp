@@ -81,9 +81,9 @@ TEST(FixedAsset, AmountsToTheGrosz)
     EXPECT_EQ(MoneyText(FaAmount("-1234567.891")), u"-1 234 567,89 zł");
     EXPECT_EQ(PercentText(FaAmount("20")), u"20%");
     EXPECT_EQ(PercentText(FaAmount("2.5")), u"2,5%");
-    EXPECT_EQ(VatRateText(QStringLiteral("0 KR")), u"0%");
-    EXPECT_EQ(VatRateText(QStringLiteral("8")), u"8%");
-    EXPECT_EQ(VatRateText(QStringLiteral("zw")), u"zw");
+    EXPECT_EQ(DisposalVatRateText(QStringLiteral("0 KR")), u"0%");
+    EXPECT_EQ(DisposalVatRateText(QStringLiteral("8")), u"8%");
+    EXPECT_EQ(DisposalVatRateText(QStringLiteral("zw")), u"zw");
 }
 
 TEST(FixedAsset, SeasonMasksAndTexts)
