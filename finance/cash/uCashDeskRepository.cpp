@@ -216,8 +216,9 @@ int TCashDeskRepository::CountOf(const QString& ASql, const TBind& ABind)
 
 void TCashDeskRepository::BeforeWrite()
 {
-    if (FBeforeWrite)
-        FBeforeWrite();
+    // Called through a copy: a hook may replace itself, which would free the closure it runs in.
+    if (const std::function<void()> hook = FBeforeWrite)
+        hook();
 }
 
 void TCashDeskRepository::LockDesk(int ADeskId)
