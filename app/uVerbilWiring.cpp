@@ -32,6 +32,7 @@
 #include "ksef/uKsefSettingsRepository.h"
 #include "ledger/cit/uKrCitRepository.h"
 #include "ledger/closing/uKrAccrualRepository.h"
+#include "ledger/statements/uKrStatementRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
@@ -91,6 +92,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrPolicyModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrClosingModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrAccrualModule(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrStatementModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrCitMigrations(); });

@@ -5,6 +5,7 @@
 #include "ledger/cit/uKrCitIncomeTaxSource.h"
 #include "ledger/cit/uKrCitPosting.h"
 #include "ledger/cit/uKrCitTransfer.h"
+#include "ledger/cit/uKrCitStatementTaxSource.h"
 #include "ledger/links/uKrLinkPurchaseAccounts.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
@@ -25,6 +26,7 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
     FCit = FCitStore;
     FClosing = std::make_unique<TKrYearClosingRepository>(FJournals.get());
     FAccruals = std::make_unique<TKrAccrualRepository>(FJournals.get());
+    FStatements = std::make_unique<TKrStatementRepository>(FBooks.get(), FJournals->TurnoverSource());
     FSettings = std::make_unique<TKrSourceSettingsRepository>(FBooks.get());
     LinkModules();
 }
@@ -39,6 +41,7 @@ TKrBooksContext::~TKrBooksContext()
     FJpkSt.reset();
     FRegistry.reset();
     FSettings.reset();
+    FStatements.reset();
     FAccruals.reset();
     FClosing.reset();
     FSchemes.reset();
@@ -58,6 +61,8 @@ void TKrBooksContext::LinkModules()
         SetKrCit8SchemaRepository(FData.Schemas);
     FClosing->SetOpenItems(TKrClosingSettlements::OpenItems(FSettlements.get()));
     FClosing->SetIncomeTaxSource(std::make_shared<TKrCitIncomeTaxSource>(FCitStore.get(), FJournals->TurnoverSource()));
+    // The statement's tax reconciliation reads the same CIT store and turnovers.
+    FStatements->SetTaxSource(std::make_shared<TKrCitStatementTaxSource>(FCitStore.get(), FJournals->TurnoverSource()));
     TKrPurchaseAccounts::Register();
     TKrPurchaseRevert::Register(FJournals.get());
 }
@@ -71,6 +76,8 @@ void TKrBooksContext::UnlinkModules()
         FClosing->SetIncomeTaxSource(nullptr);
         FClosing->SetOpenItems(nullptr);
     }
+    if (FStatements)
+        FStatements->SetTaxSource(nullptr);
     // Another context may have set its own store since.
     if (FData.Schemas && KrCit8SchemaRepository() == FData.Schemas)
         SetKrCit8SchemaRepository(nullptr);
@@ -96,6 +103,7 @@ void TKrBooksContext::CreateSchema()
     FSchemes->CreateSchema();
     FCitStore->CreateSchema();
     FClosing->CreateSchema();
+    FStatements->CreateSchema();
     FAccruals->CreateSchema();
     FSettings->CreateSchema();
 }

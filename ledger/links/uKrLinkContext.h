@@ -7,6 +7,7 @@
 #include "ledger/cit/uKrCitRepository.h"
 #include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
+#include "ledger/statements/uKrStatementRepository.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrJpkParties.h"
@@ -76,10 +77,12 @@ public:
     // program's transfer service.
     std::shared_ptr<IKrCitTaxPosting> CitPosting() const;
     std::shared_ptr<IKrCitTransferTarget> CitTransfer() const;
+    // The financial statements over the books and the journals' turnovers, with the CIT's tax while linked.
+    TKrStatementRepository& Statements() const { return *FStatements; }
     TKrSourceSettingsRepository& Settings() const { return *FSettings; }
 
     // The tables of the books, the journals, the settlements, the schemes, the CIT, the year closing, the
-    // accruals and the source settings.
+    // statements, the accruals and the source settings.
     void CreateSchema();
 
     // Another company drops the document sources built for the previous one.
@@ -149,6 +152,7 @@ private:
     std::unique_ptr<TKrSchemeRepository> FSchemes;
     std::unique_ptr<TKrYearClosingRepository> FClosing;
     std::unique_ptr<TKrAccrualRepository> FAccruals;
+    std::unique_ptr<TKrStatementRepository> FStatements;
     std::shared_ptr<TKrCitRepository> FCitStore;
     std::unique_ptr<TKrSourceSettingsRepository> FSettings;
     bool FOwnBuilder = false;
