@@ -183,8 +183,8 @@ void TKrStatementRepository::SaveState(TKrStatement& AStatement, TKrStatementSta
     SetParamDate(*q, QStringLiteral("data_sporzadzenia"), AStatement.PreparedAt);
     SetParamDate(*q, QStringLiteral("data_zatwierdzenia"), AStatement.ApprovedAt);
     SetParamDate(*q, QStringLiteral("data_zlozenia"), AStatement.FiledAt);
-    // The XML exactly as prepared: its digest is over these characters.
-    SetParamMemoAsIs(*q, QStringLiteral("plik_xml"), AStatement.Xml);
+    // The XML exactly as prepared (its digest is over these characters); empty as NULL.
+    SetParamMemo(*q, QStringLiteral("plik_xml"), AStatement.Xml);
     SetParamText(*q, QStringLiteral("skrot"), AStatement.XmlHash);
     SetParamText(*q, QStringLiteral("uwagi"), AStatement.Notes);
     BindDbAudit(*q, TDbAudit{AUser, Now()});

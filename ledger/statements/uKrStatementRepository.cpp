@@ -396,7 +396,8 @@ void TKrStatementRepository::SaveTexts(qint32 AStatementId, const TKrStatementTe
         if (key.isEmpty() || key.size() > 40)
             throw EKrStatementError(QStringLiteral("Klucz tekstu sprawozdania ma 1-40 znaków."));
         if (t.Text.size() > 3500)
-            throw EKrStatementError(Format(QStringLiteral("Tekst „%s” może mieć najwyżej 3500 znaków (struktura e-Sprawozdania)."), key));
+            throw EKrStatementError(
+                Format(QStringLiteral("Tekst „%s” może mieć najwyżej 3500 znaków (struktura e-Sprawozdania)."), key.toUpper()));
     }
     FCore->InTransaction([&] {
         auto d = NewQuery(QStringLiteral("DELETE FROM kr_sprawozdanie_tekst WHERE id_kr_sprawozdanie = :id AND klucz = :klucz"));
@@ -455,8 +456,8 @@ void TKrStatementRepository::SaveNote(TKrStatementNote& ANote, const QString& AU
             SetParamInt(*q, QStringLiteral("lp"), n.Lp);
             SetParamMemo(*q, QStringLiteral("opis"), n.Description);
             SetParamText(*q, QStringLiteral("nazwa_pliku"), n.FileName);
-            // The Base64 text of the file as given.
-            SetParamMemoAsIs(*q, QStringLiteral("zawartosc"), n.Content);
+            // The Base64 text of the file as given, not trimmed.
+            SetParamMemo(*q, QStringLiteral("zawartosc"), n.Content);
             BindDbAudit(*q, audit);
             SetParamInt(*q, QStringLiteral("id"), n.Id);
             SetParamInt(*q, QStringLiteral("id_kr_sprawozdanie"), n.StatementId);
@@ -477,7 +478,7 @@ void TKrStatementRepository::SaveNote(TKrStatementNote& ANote, const QString& AU
                                            SetParamInt(Q, QStringLiteral("lp"), n.Lp);
                                            SetParamMemo(Q, QStringLiteral("opis"), n.Description);
                                            SetParamText(Q, QStringLiteral("nazwa_pliku"), n.FileName);
-                                           SetParamMemoAsIs(Q, QStringLiteral("zawartosc"), n.Content);
+                                           SetParamMemo(Q, QStringLiteral("zawartosc"), n.Content);
                                            SetParamText(Q, QStringLiteral("utworzyl"), audit.User);
                                            SetParamDateTime(Q, QStringLiteral("data_utworzenia"), audit.At);
                                        });

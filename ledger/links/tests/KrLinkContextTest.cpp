@@ -8,6 +8,7 @@
 #include "ledger/cit/uTaxMicroAccount.h"
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferService.h"
+#include "ledger/cit/uKrCitStatementTaxSource.h"
 #include "ledger/core/uKrAccess.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 
@@ -169,6 +170,24 @@ TEST_F(KrLinkTest, SubmissionIsTheProgramsOrOneOverTheGatewaysKeptForTheContext)
     data.Submission = std::make_shared<TKrRecordedSubmission>();
     TKrBooksContext supplied(data);
     EXPECT_EQ(&supplied.Submission(), data.Submission.get());
+}
+
+TEST_F(KrLinkTest, TheStatementsReadTheJournalsTurnoversAndTheCitTax)
+{
+    Context.CreateSchema();
+    EXPECT_TRUE(Context.Statements().SchemaExists());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'VerbilSprawozdania'")), 2);
+    EXPECT_EQ(&Context.Statements().Core(), &Context.Books());
+    EXPECT_TRUE(std::dynamic_pointer_cast<TKrJournalTurnoverSource>(Context.Statements().Turnovers()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<TKrCitStatementTaxSource>(Context.Statements().TaxSource()));
+
+    // With the CIT linked the tax reconciliation no longer reports the module missing.
+    const TKrYear year = AddYear(EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    const TKrStatement s = Context.Statements().Ensure(year.Id, QStringLiteral("test"));
+    Context.Statements().SaveTexts(s.Id, {{QStringLiteral("ROZLICZENIE_PODATKU"), QStringLiteral("1")}}, QStringLiteral("test"));
+    const TKrStatementResult r = Context.Statements().Calculate(Context.Statements().GetStatement(s.Id));
+    EXPECT_FALSE(r.Tax.isEmpty());
+    EXPECT_NE(r.TaxData.Info, QStringLiteral("program nie przekazał modułu CIT"));
 }
 
 TEST_F(KrLinkTest, TheYearClosingCarriesTheSettlementsOpenItemsAndAsksTheClosingRights)
