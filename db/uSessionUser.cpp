@@ -61,6 +61,13 @@ void RequireSessionAdmin(const QString& AMessage)
         throw ESessionRights(AMessage);
 }
 
+void RequireSessionSelfOrAdmin(qint32 AUserId, const QString& AMessage)
+{
+    const auto user = SessionUser();
+    if (!user || ((AUserId <= 0 || user->UserId() != AUserId) && !user->IsAdmin()))
+        throw ESessionRights(AMessage);
+}
+
 std::shared_ptr<ISessionUser> SystemSessionUser()
 {
     static const auto user = std::make_shared<TSystemSessionUser>();

@@ -43,6 +43,8 @@ void RequireSessionRight(const QString& AFunctionCode, const QStringList& ARight
 
 // Raises ESessionRights unless the session user is an active administrator now.
 void RequireSessionAdmin(const QString& AMessage);
+// Raises ESessionRights unless the session user is the user AUserId himself or an active administrator now.
+void RequireSessionSelfOrAdmin(qint32 AUserId, const QString& AMessage);
 
 // The program itself: an administrator holding every right, with no row in the users' table.
 inline constexpr const char* SystemSessionLogin = "system";

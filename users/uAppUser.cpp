@@ -69,3 +69,9 @@ bool AppUserIsAdmin()
     const auto user = SessionUser();
     return user && user->IsAdmin();
 }
+
+void RunAsProvenUser(TDbConnection* AConnection, qint32 AUserId, const QString& ALogin, const std::function<void()>& AWork)
+{
+    TSessionUserScope proven(std::make_shared<TStoredSessionUser>(AConnection, AUserId, ALogin));
+    AWork();
+}

@@ -5,6 +5,7 @@
 #include "db/uSessionUser.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class TDbConnection;
@@ -35,3 +36,7 @@ private:
 void SetAppUser(TDbConnection* AConnection, const TUser& AUser);
 QString AppUserLogin();
 bool AppUserIsAdmin();
+
+// A write of a user who has just proved who he is while signing in (password, remembered sign-in, a code sent
+// to him) but is not yet the session user: AWork runs with him as the session user, the one before put back.
+void RunAsProvenUser(TDbConnection* AConnection, qint32 AUserId, const QString& ALogin, const std::function<void()>& AWork);

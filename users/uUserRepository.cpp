@@ -121,12 +121,11 @@ TUserRole UserRepoReadRole(const TDbQuery& q)
 
 const QString UserRepoAdminOnly = QStringLiteral("Użytkowników, role i ich uprawnienia może zmieniać tylko administrator.");
 
-// The session user may change his own record's password or scale; anyone else's only as an administrator.
+// The session user may change his own record's password or scale; anyone else's only as an administrator;
+// nobody signed in changes nothing (sign-in writes as the user who has just proved who he is).
 void UserRepoRequireSelfOrAdmin(qint32 AUserId, const QString& AMessage)
 {
-    const auto user = SessionUser();
-    if (user && user->UserId() != AUserId && !user->IsAdmin())
-        throw ESessionRights(AMessage);
+    RequireSessionSelfOrAdmin(AUserId, AMessage);
 }
 
 // Working copies of documents a user left: unchanged ones (and the edit locks they hold) go with the

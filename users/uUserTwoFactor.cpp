@@ -492,6 +492,8 @@ TTwoFactorCheck TUserTwoFactor::Verify(qint32 AUserId, const QString& ACode)
 
 QStringList TUserTwoFactor::NewRecoveryCodes(qint32 AUserId)
 {
+    // Codes that open another user's account are his or an administrator's to make.
+    RequireSessionSelfOrAdmin(AUserId, QStringLiteral("Kody zapasowe innego użytkownika może utworzyć tylko administrator."));
     if (!State(AUserId).Enabled)
         throw ETwoFactorError(QStringLiteral("Kody zapasowe są dostępne po włączeniu logowania dwuetapowego."));
     const QStringList codes = GenerateRecoveryCodes();
@@ -501,8 +503,7 @@ QStringList TUserTwoFactor::NewRecoveryCodes(qint32 AUserId)
 
 void TUserTwoFactor::Disable(qint32 AUserId)
 {
-    if (const auto user = SessionUser(); user && user->UserId() != AUserId && !user->IsAdmin())
-        throw ESessionRights(QStringLiteral("Logowanie dwuetapowe innego użytkownika może wyłączyć tylko administrator."));
+    RequireSessionSelfOrAdmin(AUserId, QStringLiteral("Logowanie dwuetapowe innego użytkownika może wyłączyć tylko administrator."));
     if (!HasRow(AUserId))
         return;
     InTransaction([&] {

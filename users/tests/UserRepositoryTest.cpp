@@ -677,6 +677,30 @@ TEST_F(UserRepositoryTest, RightsAreAskedOfTheSessionUserAsStoredNow)
     SetSessionUser(nullptr);
     EXPECT_FALSE(AppUserIsAdmin());
     EXPECT_TRUE(AppUserLogin().isEmpty());
+
+    // Nobody signed in changes no password or scale, not even a user's own; the user who has just proved who
+    // he is at sign-in changes his own, and only his own.
+    const QString passwordOfOthers = QStringLiteral("Hasło innego użytkownika może zmienić tylko administrator.");
+    const QString scaleOfOthers = QStringLiteral("Skalę okien innego użytkownika może zmienić tylko administrator.");
+    const auto stored = [&] {
+        TDbQuery q(*Db, QStringLiteral("SELECT skrot_hasla || '|' || COALESCE(skala_okien, 0) FROM uzytkownik WHERE id = :id"));
+        q.ParamByName(QStringLiteral("id")).SetAsInteger(clerk.Id);
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    const QString before = stored();
+    EXPECT_EQ(refused([&] { Repo->ChangePassword(clerk.Id, QStringLiteral("obce")); }), passwordOfOthers);
+    EXPECT_EQ(refused([&] { Repo->SetWindowScale(clerk.Id, 150); }), scaleOfOthers);
+    RunAsProvenUser(Db, boss.Id, boss.Login, [&] {
+        EXPECT_EQ(refused([&] { Repo->ChangePassword(clerk.Id, QStringLiteral("obce")); }), passwordOfOthers);
+    });
+    EXPECT_EQ(stored(), before);
+    RunAsProvenUser(Db, clerk.Id, clerk.Login, [&] {
+        Repo->ChangePassword(clerk.Id, QStringLiteral("Swoje-Haslo-1"));
+        Repo->SetWindowScale(clerk.Id, 150);
+    });
+    EXPECT_NE(stored(), before);
+    EXPECT_EQ(SessionUser(), nullptr) << "the proven user is the session user only for his write";
 }
 
 TEST_F(UserRepositoryTest, AnUnknownLoginCostsOneDerivationLikeAWrongPassword)

@@ -17,6 +17,8 @@
 #include <QSet>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "platform/testing/MessageOf.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -227,6 +229,40 @@ TEST_F(UserTwoFactorTest, RecoveryCodesWorkOnceAndPlainSecretsStillVerify)
     EXPECT_EQ(s.TrustedCount, 0);
     EXPECT_EQ(Column(QStringLiteral("SELECT COALESCE(sekret, 'pusty') FROM uzytkownik_totp WHERE id_uzytkownik = 1")), QStringLiteral("pusty"));
     EXPECT_EQ(tf.Verify(1, fresh[3]), tfcNotEnabled);
+}
+
+// Switching the second factor off is the user's own act or an administrator's; nobody signed in switches off nothing.
+TEST_F(UserTwoFactorTest, OnlyTheUserHimselfOrAnAdministratorSwitchesItOff)
+{
+    TUserTwoFactor tf(&Db.Connection());
+    QStringList codes;
+    for (int id : {1, 2})
+        Enable(tf, id, codes);
+    const QString refused = QStringLiteral("Logowanie dwuetapowe innego użytkownika może wyłączyć tylko administrator.");
+    const struct {
+        const char* Case;
+        std::shared_ptr<ISessionUser> User;
+    } others[] = {
+        {"nobody", nullptr},
+        {"another user", std::make_shared<TFixedSessionUser>(QStringLiteral("u2"), false, 2)},
+        {"the system's user id 0 as no administrator", std::make_shared<TFixedSessionUser>(QStringLiteral("zero"), false, 0)},
+    };
+    const QString codesRefused = QStringLiteral("Kody zapasowe innego użytkownika może utworzyć tylko administrator.");
+    const QString recoveryCodes = QStringLiteral("SELECT group_concat(id) FROM uzytkownik_totp_kod WHERE id_uzytkownik = 1");
+    const QString codesBefore = Column(recoveryCodes);
+    for (const auto& o : others) {
+        SetSessionUser(o.User);
+        EXPECT_EQ(MessageOf([&] { tf.Disable(1); }), refused) << o.Case;
+        EXPECT_EQ(MessageOf([&] { tf.NewRecoveryCodes(1); }), codesRefused) << o.Case;
+        EXPECT_TRUE(tf.State(1).Enabled) << o.Case;
+        EXPECT_EQ(Column(recoveryCodes), codesBefore) << o.Case;
+    }
+    TFixedSessionUser::Install(QStringLiteral("u1"), false, 1);
+    tf.Disable(1);
+    EXPECT_FALSE(tf.State(1).Enabled);
+    TFixedSessionUser::Install(QStringLiteral("admin"), true, 9);
+    tf.Disable(2);
+    EXPECT_FALSE(tf.State(2).Enabled);
 }
 
 TEST_F(UserTwoFactorTest, TrustedComputersLastThirtyDays)

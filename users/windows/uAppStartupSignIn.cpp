@@ -271,7 +271,13 @@ void TAppStartupSignIn::BindWindowScale(TUserRepository* AUsers, const TUser& AU
     const QString login = AUser.Login;
     AddScaleListener(&StartupScaleListenerKey, [AUsers, id, login] {
         const int scale = CurrentScale();
-        AUsers->SetWindowScale(id, scale);
+        try {
+            AUsers->SetWindowScale(id, scale);
+        } catch (const Exception& e) {
+            // Signed out meanwhile (nobody may change it then) or the database is busy: the scale stays unsaved.
+            LogWarningFmt(QStringLiteral("Nie zapisano wielkości okien użytkownika %s: %s"), login, e.Message());
+            return;
+        }
         LogInfoFmt(QStringLiteral("Użytkownik %s zmienił wielkość okien na %d%%."), login, scale);
     });
 }

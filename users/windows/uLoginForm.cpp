@@ -4,6 +4,7 @@
 #include "ui/uAppFormHeader.h"
 #include "ui/uAppWindowState.h"
 #include "db/uLogger.h"
+#include "users/uAppUser.h"
 #include "platform/rtl/Format.h"
 #include "ui/uAppScale.h"
 #include "ui/uAppTheme.h"
@@ -207,8 +208,13 @@ void TfrmLogin::UseRepository(TUserRepository* ARepository)
     FAuthenticateFunc = [ARepository](const QString& ALogin, const QString& APassword, TUser& AUser) {
         return ARepository->Authenticate(ALogin, APassword, AUser);
     };
-    FChangePasswordProc = [ARepository](qint32 AId, const QString& APassword) { ARepository->ChangePassword(AId, APassword); };
-    FSaveScaleProc = [ARepository](qint32 AId, qint32 AScale) { ARepository->SetWindowScale(AId, AScale); };
+    // Called only for the user the window has just authenticated, who is not yet the session user.
+    FChangePasswordProc = [ARepository](qint32 AId, const QString& APassword) {
+        RunAsProvenUser(&ARepository->Connection(), AId, QString(), [&] { ARepository->ChangePassword(AId, APassword); });
+    };
+    FSaveScaleProc = [ARepository](qint32 AId, qint32 AScale) {
+        RunAsProvenUser(&ARepository->Connection(), AId, QString(), [&] { ARepository->SetWindowScale(AId, AScale); });
+    };
 }
 
 void TfrmLogin::ShowStatus(const QString& AText, bool AIsError)

@@ -3,6 +3,7 @@
 #include "db/uFileEncryption.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
+#include "users/uAppUser.h"
 #include "users/uTwoFactorLogin.h"
 #include "users/uUserRepository.h"
 #include "users/uUserTwoFactor.h"
@@ -31,7 +32,10 @@ TPasswordReset::TPasswordReset(TUserRepository* AUsers)
 {
     if (AUsers) {
         FFindUserFunc = [AUsers](const QString& ALogin, TUser& AUser) { return AUsers->FindByLogin(ALogin, AUser); };
-        FSavePasswordProc = [AUsers](qint32 AId, const QString& APassword) { AUsers->ChangePassword(AId, APassword); };
+        // Called once the code mailed to the user is typed back: he is the one changing his password.
+        FSavePasswordProc = [AUsers](qint32 AId, const QString& APassword) {
+            RunAsProvenUser(&AUsers->Connection(), AId, QString(), [&] { AUsers->ChangePassword(AId, APassword); });
+        };
     }
 }
 

@@ -1,6 +1,7 @@
 // The two-factor windows and the sign-in step: the QR code reads back as the key URI, a set-up enables the
 // factor, five wrong codes lock, and a passed code trusts this computer for the next sign-in.
 
+#include "users/uAppUser.h"
 #include "SignInTestSupport.h"
 
 #include "db/uLogger.h"
@@ -174,6 +175,8 @@ TEST_F(TwoFactorFormTest, AccountWindowEnablesForgetsAndDisables)
         shownCodes = GridRowCount(AForm->View());
         AForm->accept();
     };
+    // Jan's own account, with Jan signed in.
+    TSessionUserScope signedIn(std::make_shared<TStoredSessionUser>(&Db.Connection(), Jan.Id, Jan.Login));
     TfrmTwoFactorAccount form(nullptr, &Db.Connection(), Jan);
     EXPECT_FALSE(form.DisableButton()->isEnabled());
     ASSERT_TRUE(form.EnableTwoFactor());
