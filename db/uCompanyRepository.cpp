@@ -1,6 +1,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
+#include "db/uSessionUser.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbErrors.h"
@@ -250,8 +251,20 @@ int TCompanyRepository::CompanyCount()
     return q.Fields(0).AsInteger();
 }
 
+namespace {
+
+// The module's own error, which the company windows show in their status line.
+void RequireCompanyAdmin()
+{
+    if (!SessionIsAdmin())
+        throw ECompanyError(CompanyAdminOnlyMessage);
+}
+
+} // namespace
+
 void TCompanyRepository::Save(TCompany& ACompany)
 {
+    RequireCompanyAdmin();
     // The checks against other companies and the write are one transaction: two workstations saving
     // the same NIP at once take turns, and the second one sees the first.
     RunInTransaction(*FConnection, [&] { SaveChecked(ACompany); });
@@ -304,6 +317,7 @@ void TCompanyRepository::SaveChecked(TCompany& ACompany)
 
 void TCompanyRepository::Delete(int AId)
 {
+    RequireCompanyAdmin();
     TDbQuery q(*FConnection, QStringLiteral("DELETE FROM firma WHERE id = :id"));
     SetParamInt(q, QStringLiteral("id"), AId);
     try {

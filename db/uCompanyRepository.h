@@ -7,6 +7,10 @@
 
 #include <QString>
 
+// Companies are the database's, shared by all its users, who are given them by an administrator: adding,
+// changing and deleting one is his.
+inline const QString CompanyAdminOnlyMessage = QStringLiteral("Firmy w bazie danych dodaje, zmienia i usuwa tylko administrator.");
+
 enum class TCompanySqlDialect { cpdSqlServer, cpdSQLite };
 
 class TCompanyRepository {
@@ -24,6 +28,7 @@ public:
     bool FindById(int AId, TCompany& ACompany);
     bool FindByNip(const QString& ANip, TCompany& ACompany);
     int CompanyCount();
+    // Both raise ECompanyError(CompanyAdminOnlyMessage) unless an active administrator is signed in.
     void Save(TCompany& ACompany);
     void Delete(int AId);
     // The first step of a write of company data: ECompanyError "Firma o identyfikatorze %d nie istnieje."

@@ -91,7 +91,11 @@ protected:
         company.ShortName = QStringLiteral("Alfa sp. z o.o.");
         company.Name = QStringLiteral("Alfa spółka z ograniczoną odpowiedzialnością");
         company.Nip = QStringLiteral("5260250274");
-        Session.Companies->Save(company);
+        {
+            // The administrator adds the company, as he does at his first sign-in.
+            TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&Session.Database->UniConnection(), Session.User.Id, Session.User.Login));
+            Session.Companies->Save(company);
+        }
         Session.Company = company;
         TVerbilApp::LinkModules(Session);
         SetServicesUser(Session);

@@ -1,3 +1,4 @@
+#include "db/uSessionUser.h"
 #include "db/testing/SqlServerTest.h"
 
 #include "platform/testing/MsSqlTestConnection.h"
@@ -33,6 +34,7 @@ TCompany TSqlServerTest::TestCompany(const QString& AShortName)
         firm.ShortName = AShortName;
         firm.Name = AShortName + QStringLiteral(" sp. z o.o.");
         firm.Nip = QStringLiteral("5260250274");
+        TSystemSessionScope preparing;
         Companies().Save(firm);
     }
     return firm;

@@ -1,3 +1,4 @@
+#include "db/uSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
@@ -32,6 +33,8 @@ int TTestDatabase::AddCompany(const QString& AShortName, const QString& ANip)
     c.ShortName = AShortName;
     c.Name = AShortName + QStringLiteral(" sp. z o.o.");
     c.Nip = ANip;
+    // The fixture prepares the database as the program does before anyone signs in.
+    TSystemSessionScope preparing;
     companies.Save(c);
     return c.Id;
 }

@@ -3,6 +3,7 @@
 #include "ui/uAppFormHeader.h"
 #include "ui/uAppDesktop.h"
 #include "db/uCompanyRepository.h"
+#include "db/uSessionUser.h"
 #include "platform/rtl/Format.h"
 #include "ui/uAppTheme.h"
 
@@ -148,6 +149,8 @@ void TfrmCompanySelect::UpdateInfo()
     TCompany company;
     const bool selected = SelectedCompany(company);
     FEditButton->setEnabled(selected);
+    // Only an administrator adds companies to the database (the register refuses anyone else).
+    FNewButton->setEnabled(SessionIsAdmin());
     FSelectButton->setEnabled(selected);
     FInfoIsWarning = false;
     QString text;

@@ -3,7 +3,9 @@
 
 #include "SignInTestSupport.h"
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/uCompanyRepository.h"
+#include "platform/testing/MessageOf.h"
 #include "db/uProgramTitle.h"
 #include "users/windows/uLoginForm.h"
 #include "users/windows/uAppStartupSignIn.h"
@@ -47,6 +49,8 @@ TEST_F(CompanySelectFormTest, EmptyDatabaseAsksForTheFirstCompany)
 TEST_F(CompanySelectFormTest, FilteredOutCompaniesWarnAndAnAddedOneStaysListed)
 {
     Db.AddCompany(QStringLiteral("Alfa"));
+    // Companies are added by an administrator.
+    TSignedInAdmin admin;
     TfrmCompanySelect form;
     form.SetFilter([](const TCompany&) { return false; });
     form.SetEditCompany([this](TCompany& ACompany) {
@@ -70,6 +74,27 @@ TEST_F(CompanySelectFormTest, FilteredOutCompaniesWarnAndAnAddedOneStaysListed)
     EXPECT_EQ(form.InfoLabel()->text(), QStringLiteral("Działalność gospodarcza\nNIP: 123-456-32-18"));
     EXPECT_TRUE(form.ConfirmSelection());
     Shot(&form, QStringLiteral("company-select-added"));
+}
+
+// Only an administrator adds a company to the database: anyone else finds "Nowa firma" off, and the register
+// refuses him should he get to it another way.
+TEST_F(CompanySelectFormTest, OnlyAnAdministratorAddsACompany)
+{
+    const int alfa = Db.AddCompany(QStringLiteral("Alfa"));
+    for (const bool admin : {false, true}) {
+        TSessionUserScope user(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), admin, 7));
+        TfrmCompanySelect form;
+        form.Initialize(Companies.get(), alfa);
+        EXPECT_EQ(form.NewButton()->isEnabled(), admin) << admin;
+        EXPECT_TRUE(form.EditButton()->isEnabled()) << "the data may be looked at";
+        TCompany beta;
+        InitCompany(beta, TCompanyKind::ckBusiness);
+        beta.ShortName = QStringLiteral("Beta");
+        beta.Name = QStringLiteral("Beta sp. z o.o.");
+        beta.Nip = QStringLiteral("1234563218");
+        EXPECT_EQ(MessageOf<ECompanyError>([&] { Companies->Save(beta); }), admin ? QString() : CompanyAdminOnlyMessage) << admin;
+        EXPECT_EQ(Companies->CompanyCount(), admin ? 2 : 1) << admin;
+    }
 }
 
 TEST_F(CompanySelectFormTest, UnknownIncomingIdHighlightsTheFirstRowAndCancelLeavesTheCompany)
