@@ -16,6 +16,7 @@
 #include "ksef/uKsefSettingsRepository.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "users/uUserRepository.h"
+#include "users/uUserTwoFactor.h"
 #include "users/uUsers.h"
 #include "vat/eu/uVatUeRepository.h"
 #include "vat/jpk/uJpkSendSettings.h"
@@ -89,6 +90,9 @@ TEST_F(NobodySignedInTest, EveryPublicWriteIsRefusedAndNothingIsWritten)
     TInvoiceReceivedPayment received;
     TVatUeItem ueItem;
     TArchiveDocument described;
+    TVatBuyerStatusCheck buyerStatus;
+    buyerStatus.InvoiceId = 1;
+    buyerStatus.Status = TVatBuyerStatus::vbsActive;
     const struct {
         const char* Write;
         std::function<void()> Call;
@@ -128,6 +132,22 @@ TEST_F(NobodySignedInTest, EveryPublicWriteIsRefusedAndNothingIsWritten)
         {"TUserRepository::Save", [&] { Session.Users->Save(user); }, usersAdmin},
         {"TUserRepository::SaveRole", [&] { Session.Users->SaveRole(role); }, usersAdmin},
         {"TUserRepository::Delete", [&] { Session.Users->Delete(1); }, usersAdmin},
+        {"TUserRepository::ChangePassword", [&] { Session.Users->ChangePassword(Session.User.Id, QStringLiteral("Inne-Haslo-9")); },
+         QStringLiteral("Hasło innego użytkownika może zmienić tylko administrator.")},
+        {"TUserRepository::SetWindowScale", [&] { Session.Users->SetWindowScale(Session.User.Id, 150); },
+         QStringLiteral("Skalę okien innego użytkownika może zmienić tylko administrator.")},
+        {"TUserTwoFactor::Disable", [&] { TUserTwoFactor(c).Disable(Session.User.Id); },
+         QStringLiteral("Logowanie dwuetapowe innego użytkownika może wyłączyć tylko administrator.")},
+        {"TUserTwoFactor::NewRecoveryCodes", [&] { TUserTwoFactor(c).NewRecoveryCodes(Session.User.Id); },
+         QStringLiteral("Kody zapasowe innego użytkownika może utworzyć tylko administrator.")},
+        {"TCompanyRepository::Save", [&] { TCompany changed = Session.Company; Session.Companies->Save(changed); }, CompanyAdminOnlyMessage},
+        {"TCompanyRepository::Delete", [&] { Session.Companies->Delete(company); }, CompanyAdminOnlyMessage},
+        {"TVatRegisterRepository::DeletePayment", [&] { vatRegister.DeletePayment(1); }, remove},
+        {"TVatRegisterRepository::CheckBuyerStatus", [&] { vatRegister.CheckBuyerStatus(1, QString()); }, edit},
+        {"TVatRegisterRepository::ConfirmBuyerStatus",
+         [&] { vatRegister.ConfirmBuyerStatus(1, TVatBuyerStatus::vbsActive, QStringLiteral("wydruk"), QString()); }, edit},
+        {"TVatRegisterRepository::SaveBuyerStatus", [&] { vatRegister.SaveBuyerStatus(buyerStatus); }, edit},
+        {"TVatRegisterRepository::QueryBuyerStatus", [&] { vatRegister.QueryBuyerStatus(1, QString()); }, edit},
     };
     for (const auto& w : writes) {
         const qint64 before = Changes();

@@ -63,7 +63,7 @@ void TVatRegisterRepository::AddPayment(TVatInvoicePayment& APayment, const QStr
     SetParamDateTime(*q, QStringLiteral("data_utworzenia"), Now());
     SetParamText(*q, QStringLiteral("utworzyl"), ALogin);
     APayment.Id = DbExecInsertReturningId(*q);
-    RecalculateCashInvoice(APayment.InvoiceId);
+    RecalculateCashInvoiceCaused(APayment.InvoiceId);
 }
 
 void TVatRegisterRepository::DeletePayment(qint32 APaymentId)
@@ -86,14 +86,14 @@ void TVatRegisterRepository::DeletePayment(qint32 APaymentId)
     auto del = NewQuery(QStringLiteral("DELETE FROM faktura_wplata WHERE id = :id"));
     SetParamInt(*del, QStringLiteral("id"), APaymentId);
     del->ExecSQL();
-    RecalculateCashInvoice(invoiceId);
+    RecalculateCashInvoiceCaused(invoiceId);
 }
 
 TVatBuyerStatusCheck TVatRegisterRepository::CheckBuyerStatus(qint32 AInvoiceId, const QString& ALogin)
 {
     RequireCashPaymentRight(upEdit);
     const TVatBuyerStatusCheck check = AskBuyerStatus(AInvoiceId, ALogin);
-    RecalculateCashInvoice(AInvoiceId);
+    RecalculateCashInvoiceCaused(AInvoiceId);
     return check;
 }
 
@@ -121,6 +121,6 @@ TVatBuyerStatusCheck TVatRegisterRepository::ConfirmBuyerStatus(qint32 AInvoiceI
     check.CheckedBy = ALogin;
     check.Reason = AReason.trimmed();
     StoreBuyerStatus(check);
-    RecalculateCashInvoice(AInvoiceId);
+    RecalculateCashInvoiceCaused(AInvoiceId);
     return check;
 }

@@ -255,6 +255,9 @@ private:
     void RequireRegisterRight(TUserPermission ARight);
     // The store's own statements: no caller outside hands it SQL.
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql);
+    // RecalculateCashInvoice as part of the register's own write that changed the invoice's payments or its
+    // buyer's status, under that write's right (checked by it), not the entries' add, edit and delete rights.
+    void RecalculateCashInvoiceCaused(qint32 AInvoiceId);
     // Replaces the entry's amount rows: one per non-zero amount, rounded to the grosz.
     // AReplace: the entry may have amounts already (an update), which go first.
     void SaveAmounts(const TVatRegisterEntry& AEntry, bool AReplace);

@@ -497,17 +497,31 @@ TVatRegisterImportResult TVatRegisterRepository::RefreshCashInvoice(qint32 AInvo
     return result;
 }
 
+namespace {
+
+struct TVatCausedWrite {
+    int& Depth;
+    explicit TVatCausedWrite(int& ADepth) : Depth(ADepth) { ++Depth; }
+    ~TVatCausedWrite() { --Depth; }
+    TVatCausedWrite(const TVatCausedWrite&) = delete;
+    TVatCausedWrite& operator=(const TVatCausedWrite&) = delete;
+};
+
+} // namespace
+
 TVatRegisterImportResult TVatRegisterRepository::RefreshCashInvoiceFor(qint32 AInvoiceId, const QString& AFunction, TUserPermissions ARights)
 {
     RequireSessionRight(AFunction, ARights, NoPermissionMessage(ARights.Contains(upEdit) ? upEdit : upAdd));
     if (!FConnection->InTransaction())
         throw EVatRegisterError(QStringLiteral("Ewidencję VAT po zmianie zapłat przelicza się w transakcji zapisu zapłaty."));
-    struct TCausedWrite {
-        int& Depth;
-        explicit TCausedWrite(int& ADepth) : Depth(ADepth) { ++Depth; }
-        ~TCausedWrite() { --Depth; }
-    } caused(FCausedWrites);
+    const TVatCausedWrite caused(FCausedWrites);
     return RefreshCashInvoice(AInvoiceId);
+}
+
+void TVatRegisterRepository::RecalculateCashInvoiceCaused(qint32 AInvoiceId)
+{
+    const TVatCausedWrite caused(FCausedWrites);
+    RecalculateCashInvoice(AInvoiceId);
 }
 
 void TVatRegisterRepository::RecalculateCashInvoice(qint32 AInvoiceId)

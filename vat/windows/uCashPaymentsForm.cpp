@@ -2,6 +2,7 @@
 
 #include "db/uAppDateText.h"
 #include "db/uSessionUser.h"
+#include "users/uUsers.h"
 #include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
@@ -303,7 +304,8 @@ void TfrmCashPayments::ShowBuyerStatus()
     const TVatCashInvoice* invoice = SelectedInvoice();
     lblBuyerStatus->setText(invoice ? invoice->BuyerStatus.Text() : QString());
     SetLabelColour(lblBuyerStatus, !invoice || invoice->BuyerStatus.IsKnown() ? NormalTextColor() : WarningTextColor());
-    const bool polish = invoice && HasPolishTaxNumber(*invoice);
+    // The buyer's status is changed with the register's edit right, which the register asks again.
+    const bool polish = invoice && HasPolishTaxNumber(*invoice) && SessionHasRight(QStringLiteral("JPK_VAT"), upEdit);
     SetControlEnabled(btnCheckStatus, polish && FRepository && FRepository->BuyerStatusChecker());
     SetControlEnabled(cbStatus, polish);
     SetControlEnabled(edReason, polish);
@@ -313,9 +315,9 @@ void TfrmCashPayments::ShowBuyerStatus()
 void TfrmCashPayments::UpdatePaymentButtons()
 {
     const TVatCashInvoice* invoice = SelectedInvoice();
-    SetControlEnabled(btnAdd, invoice && invoice->Remaining() > Currency());
+    SetControlEnabled(btnAdd, invoice && invoice->Remaining() > Currency() && SessionHasRight(QStringLiteral("JPK_VAT"), upAdd));
     const int payment = SelectedPaymentIndex();
-    SetControlEnabled(btnDelete, invoice && payment >= 0 &&
+    SetControlEnabled(btnDelete, invoice && payment >= 0 && SessionHasRight(QStringLiteral("JPK_VAT"), upDelete) &&
                                      invoice->Payments[static_cast<std::size_t>(payment)].Source == TVatPaymentSource::vpsRegister);
 }
 

@@ -1,5 +1,9 @@
 #include "VatRegisterFixture.h"
 
+#include "db/testing/RightsProbe.h"
+#include "platform/testing/MessageOf.h"
+#include "users/uUsers.h"
+
 namespace {
 
 class TFakeBuyerStatusChecker : public IVatBuyerStatusChecker {
@@ -408,4 +412,61 @@ TEST_F(VatSalesImportTest, PaymentsAndStatusChangesAreCheckedBeforeAnythingIsSto
 
     TFixedSessionUser::InstallGranted(QStringLiteral("jan"), {QStringLiteral("JPK_VAT:podglad")});
     EXPECT_THROW(pay("1", may)(), ESessionRights);
+}
+
+// Every write of the register, the buyer's status among them, as nobody, a user who may only view the register
+// and one holding every right but its own: refused with nothing written; the right holder writes.
+TEST_F(VatSalesImportTest, EveryWriteOfTheRegisterAsksItsRight)
+{
+    const int id = Invoice("FV/P", "2026-03-10 00:00:00.000", "2026-03-10 00:00:00.000", "1230.00", "1");
+    Sql(QStringLiteral("INSERT INTO faktura_wplata (id_faktura, data_zaplaty, kwota) VALUES (%1, '2026-04-05 00:00:00.000', 615)").arg(id));
+    Reg.RefreshCashInvoice(id);
+    TVatRegisterEntry stored = SalesEntry(2026, 3, QStringLiteral("FV/R/2026"));
+    Reg.Save(stored);
+    const int paymentId = Scalar(QStringLiteral("SELECT MAX(id) FROM faktura_wplata")).toInt();
+    const auto state = [&] {
+        return Scalar(QStringLiteral("SELECT (SELECT group_concat(id || ':' || numer_dokumentu, ',') FROM rejestr_vat) || '|' || "
+                                     "(SELECT COUNT(*) || ':' || TOTAL(kwota) FROM rejestr_vat_kwota) || '|' || "
+                                     "COALESCE((SELECT group_concat(id_faktura || ':' || status || ':' || zrodlo, ',') FROM "
+                                     "rejestr_vat_status_nabywcy), '-') || '|' || "
+                                     "(SELECT group_concat(id || ':' || kwota, ',') FROM faktura_wplata)"))
+            .toString();
+    };
+    TVatBuyerStatusCheck manual;
+    manual.InvoiceId = id;
+    manual.Nip = QStringLiteral("5265877635");
+    manual.Status = TVatBuyerStatus::vbsActive;
+    manual.Source = TVatBuyerStatusSource::vbssManual;
+    manual.AsOfDate = EncodeDate(2026, 3, 10);
+    manual.Reason = QStringLiteral("wydruk");
+    const struct {
+        const char* Write;
+        std::function<void()> Call;
+        TUserPermission Right;
+    } writes[] = {
+        {"Save of a new entry", [&] { TVatRegisterEntry e = SalesEntry(2026, 3, QStringLiteral("FV/N/2026")); Reg.Save(e); }, upAdd},
+        {"Save of a stored entry", [&] { TVatRegisterEntry e = stored; e.DocumentNumber = QStringLiteral("FV/X/2026"); Reg.Save(e); }, upEdit},
+        {"Delete", [&] { Reg.Delete(stored.Id); }, upDelete},
+        {"AddPayment", [&] { TVatInvoicePayment p; p.InvoiceId = id; p.PaymentDate = EncodeDate(2026, 5, 4); p.Amount = ImpPln("10"); Reg.AddPayment(p, QStringLiteral("jan")); }, upAdd},
+        {"DeletePayment", [&] { Reg.DeletePayment(paymentId); }, upDelete},
+        {"CheckBuyerStatus", [&] { Reg.CheckBuyerStatus(id, QStringLiteral("jan")); }, upEdit},
+        {"ConfirmBuyerStatus", [&] { Reg.ConfirmBuyerStatus(id, TVatBuyerStatus::vbsExempt, QStringLiteral("wydruk"), QStringLiteral("jan")); }, upEdit},
+        {"SaveBuyerStatus", [&] { Reg.SaveBuyerStatus(manual); }, upEdit},
+        {"QueryBuyerStatus", [&] { Reg.QueryBuyerStatus(id, QStringLiteral("jan")); }, upEdit},
+    };
+    const int asked = Checker->Calls;
+    for (const auto& w : writes)
+        ExpectRefusedWithNothingWritten(QStringLiteral("JPK_VAT"), w.Write, w.Call, state, NoPermissionMessage(w.Right));
+    EXPECT_EQ(Checker->Calls, asked) << "a refused check asked the white list";
+
+    // Each holder's write shows: the white list now answers otherwise than the status stored at the start.
+    Checker->Status = TVatBuyerStatus::vbsExempt;
+
+    for (const auto& w : writes) {
+        const QString before = state();
+        TFixedSessionUser::InstallGranted(QStringLiteral("jan"), {QStringLiteral("JPK_VAT:") + PermissionCode(w.Right)});
+        EXPECT_EQ(MessageOf(w.Call).toStdString(), "") << w.Write << " as its right holder";
+        EXPECT_NE(state().toStdString(), before.toStdString()) << w.Write << " as its right holder wrote nothing";
+    }
+    SetSessionUser(nullptr);
 }

@@ -405,3 +405,31 @@ TEST_F(CashPaymentsFormTest, AddingAPaymentByKeyboard)
     EXPECT_TRUE(ran);
     SetCashPaymentsRunner(nullptr);
 }
+
+// The window offers what the signed-in user may do in the register: the buyer's status with the edit right,
+// a payment with the add right; a user who may only view it changes nothing here.
+TEST_F(CashPaymentsFormTest, TheButtonsFollowTheRegistersRights)
+{
+    Book.Invoice("FV/2/2025", "2025-03-10", "2025-03-10", "1230.00");
+    const struct {
+        const char* Case;
+        QStringList Granted;
+        const char* Enabled; // check status, confirm, add payment
+    } cases[] = {
+        {"view only", {QStringLiteral("JPK_VAT:podglad")}, "000"},
+        {"edit", {QStringLiteral("JPK_VAT:edycja")}, "110"},
+        {"add", {QStringLiteral("JPK_VAT:dodawanie")}, "001"},
+        {"every other module's", {QStringLiteral("INVOICES:edycja"), QStringLiteral("INVOICES:dodawanie")}, "000"},
+    };
+    for (const auto& c : cases) {
+        TFixedSessionUser::InstallGranted(QStringLiteral("ola"), c.Granted);
+        TfrmCashPayments form;
+        Open(form);
+        ASSERT_EQ(form.Invoices().size(), 1u) << c.Case;
+        QString shown;
+        for (QWidget* w : std::initializer_list<QWidget*>{form.CheckStatusButton(), form.ConfirmButton(), form.AddPaymentButton()})
+            shown += w->isEnabled() ? u'1' : u'0';
+        EXPECT_EQ(shown, QString::fromLatin1(c.Enabled)) << c.Case;
+    }
+    TFixedSessionUser::Install(QStringLiteral("admin"), true);
+}
