@@ -1,4 +1,5 @@
 #include "purchases/windows/uPurchaseForm.h"
+#include "users/uUsers.h"
 
 #include "db/uAppDateText.h"
 #include "invoices/model/uInvoice.h"
@@ -182,13 +183,14 @@ TfrmPurchase::TfrmPurchase(QWidget* AOwner, TPurchaseRepository* ARepository, co
     FContractors = AContractors;
     FVehicles = AVehicles;
     FLogin = ALogin;
-    FCanEdit = ACanEdit;
+    FCallerAllowsChanges = ACanEdit;
+    RefreshRights();
     FLineEditor = [this](TPurchaseLine& ALine, const TPurchaseInvoice& AEdited) { return DefaultLineEditor(ALine, AEdited); };
     Confirmer = [](const QString& AMessage, const QString& ATitle, bool ADefaultYes, const QString& AYesCaption) {
         return Confirm(AMessage, ATitle, ADefaultYes, AYesCaption);
     };
     AttachmentsWindow = [this](int AId, const QString& ANumber) {
-        TfrmPurchaseAttachments::Execute(FRepository, AId, ANumber, FLogin, FCanEdit);
+        TfrmPurchaseAttachments::Execute(FRepository, AId, ANumber, FLogin, FCanChangeStored);
     };
     FKsefPrinter = [](const TInvoice& AKsefInvoice) { TInvoicePrintReport::ShowInvoice(AKsefInvoice); };
     FKsefPdfFile = [](const TInvoice& AKsefInvoice) {
@@ -222,6 +224,14 @@ TfrmPurchase::TfrmPurchase(QWidget* AOwner, TPurchaseRepository* ARepository, co
 }
 
 TfrmPurchase::~TfrmPurchase() = default;
+
+void TfrmPurchase::RefreshRights()
+{
+    const QString purchases = QStringLiteral("PURCHASES");
+    const bool stored = FInvoice.Id != 0;
+    FCanEdit = FCallerAllowsChanges && SessionHasRight(purchases, stored ? upEdit : upAdd);
+    FCanChangeStored = FCallerAllowsChanges && stored && SessionHasRight(purchases, upEdit);
+}
 
 bool TfrmPurchase::Execute(TPurchaseRepository* ARepository, TPurchaseInvoice& AInvoice, const QList<TContractor>& AContractors,
                            const QList<TVehicle>& AVehicles, const QString& ALogin, bool ACanEdit,
@@ -954,21 +964,21 @@ void TfrmPurchase::RefreshRules()
     SetControlEnabled(FDeleteLineButton, FCanEdit && line >= 0);
     SetControlEnabled(FSplitLineButton, FCanEdit && line >= 0);
     SetControlVisible(FAssetCardButton, static_cast<bool>(FAssetCardCreator));
-    SetControlEnabled(FAssetCardButton, FCanEdit && FInvoice.Id != 0 && FInvoice.State == TPurchaseState::pstApproved && line >= 0
+    SetControlEnabled(FAssetCardButton, FCanChangeStored && FInvoice.State == TPurchaseState::pstApproved && line >= 0
                                             && IsAssetLineUse(FInvoice.Lines[line].Use) && FInvoice.Lines[line].FixedAssetId == 0);
     SetControlVisible(FProductsButton, static_cast<bool>(PurchaseProductCatalog()));
     SetControlEnabled(FProductsButton, FCanEdit && !FInvoice.Lines.isEmpty());
 
     const bool stored = FInvoice.Id != 0;
     for (QWidget* w : std::initializer_list<QWidget*>{FPaymentDate, FPaymentAmount, FAddPaymentButton})
-        SetControlEnabled(w, FCanEdit && stored);
-    SetControlEnabled(FDeletePaymentButton, FCanEdit && stored && FocusedGridInt(FPaymentsView, ppcId) != 0);
+        SetControlEnabled(w, FCanChangeStored);
+    SetControlEnabled(FDeletePaymentButton, FCanChangeStored && FocusedGridInt(FPaymentsView, ppcId) != 0);
     FAddPaymentButton->setToolTip(stored ? QString() : QStringLiteral("Najpierw zapisz fakturę."));
 
     SetControlVisible(FKsefPreviewButton, stored && FInvoice.HasXml);
     SetControlEnabled(FAttachmentsButton, stored);
     SetControlVisible(FLedgerButton, HasPurchaseLedgerSync());
-    SetControlEnabled(FLedgerButton, FCanEdit && stored);
+    SetControlEnabled(FLedgerButton, FCanChangeStored);
 }
 
 void TfrmPurchase::RefreshSupplierCheck()

@@ -232,13 +232,19 @@ private:
     QString ProductText(int AProductId) const;
     QString LineProjectText(int AIndex) const;
     void ReloadAfterWrite(int AFocusLine);
+    void RefreshRights();
 
     TPurchaseRepository* FRepository;
     TPurchaseInvoice FInvoice;
     QList<TContractor> FContractors;
     QList<TVehicle> FVehicles;
     QString FLogin;
-    bool FCanEdit;
+    // The opener may hand the card out to be looked at only; within that, each action asks the signed-in
+    // user's right: the document's fields and save need adding for a new one and changing for a stored one,
+    // its payments, files, ledger entry and asset cards the right to change it (RefreshRights).
+    bool FCallerAllowsChanges;
+    bool FCanEdit = false;
+    bool FCanChangeStored = false;
     bool FLoading = false;
     TPurchaseLineEditorFunc FLineEditor;
     TPurchaseVatProportionFunc FVatProportionFunc;

@@ -174,7 +174,7 @@ bool TfrmPurchase::SplitLine(int AIndex)
 
 bool TfrmPurchase::CreateAssetCard(int AIndex)
 {
-    if (!FCanEdit || !FAssetCardCreator || AIndex < 0 || AIndex >= FInvoice.Lines.size())
+    if (!FCanChangeStored || !FAssetCardCreator || AIndex < 0 || AIndex >= FInvoice.Lines.size())
         return false;
     const TPurchaseLine line = FInvoice.Lines[AIndex];
     if (!IsAssetLineUse(line.Use)) {
@@ -362,6 +362,8 @@ bool TfrmPurchase::Save()
     kept = true;
 
     FTitleNumber = FInvoice.Number;
+    // A document just added is a stored one now: what may be done with it is asked again.
+    RefreshRights();
     LoadControls();
     RefreshSupplierCheck();
     QString status = Format(FOtherDocument ? QStringLiteral("Zapisano dokument %s.") : QStringLiteral("Zapisano fakturę %s."), FInvoice.Number)
@@ -378,12 +380,12 @@ bool TfrmPurchase::Save()
 
 bool TfrmPurchase::AddPayment(TDateTime ADate, Currency AAmount)
 {
-    if (!FCanEdit)
-        return false;
     if (FInvoice.Id == 0) {
         SetStatus(QStringLiteral("Najpierw zapisz fakturę - zapłaty dodaje się do zapisanej faktury."), true);
         return false;
     }
+    if (!FCanChangeStored)
+        return false;
     TPurchasePayment payment;
     payment.PurchaseId = FInvoice.Id;
     payment.PaymentDate = ADate;
@@ -409,7 +411,7 @@ bool TfrmPurchase::AddPayment(TDateTime ADate, Currency AAmount)
 
 bool TfrmPurchase::DeleteSelectedPayment()
 {
-    if (!FCanEdit)
+    if (!FCanChangeStored)
         return false;
     const int id = FocusedGridInt(FPaymentsView, 0);
     if (id == 0)

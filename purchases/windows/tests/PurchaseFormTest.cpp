@@ -642,3 +642,54 @@ TEST_F(PurchaseFormTest, AClerkWhoMayOnlyAddSavesANewCardPurchaseWithItsPayment)
     later.Amount = Money("1.00");
     EXPECT_EQ(MessageOf<EPurchaseError>([&] { Repo.AddPayment(later, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
 }
+
+// The card asks the signed-in user's right per action, not one flag of its opener: adding a new document,
+// changing a stored one with its payments and ledger entry.
+TEST_F(PurchaseFormTest, TheCardAsksTheRightOfEachAction)
+{
+    const TPurchaseInvoice stored = Saved(NewService());
+    const auto enabled = [](std::initializer_list<QWidget*> AControls) {
+        QString text;
+        for (QWidget* c : AControls)
+            text += c->isEnabled() ? u'1' : u'0';
+        return text;
+    };
+    const struct {
+        const char* Case;
+        QStringList Granted;
+        const char* NewCard;    // save, add line, number, add payment
+        const char* StoredCard; // save, add line, number, approved, add payment
+    } cases[] = {
+        {"view only", {QStringLiteral("PURCHASES:podglad")}, "0000", "00000"},
+        {"add only", {QStringLiteral("PURCHASES:dodawanie")}, "1110", "00000"},
+        {"change only", {QStringLiteral("PURCHASES:edycja")}, "0000", "11111"},
+        {"delete only", {QStringLiteral("PURCHASES:kasowanie")}, "0000", "00000"},
+        {"every other module's", {QStringLiteral("INVOICES:dodawanie"), QStringLiteral("INVOICES:edycja")}, "0000", "00000"},
+    };
+    for (const auto& c : cases) {
+        TFixedSessionUser::InstallGranted(QStringLiteral("ola"), c.Granted);
+        auto fresh = Window(NewService());
+        EXPECT_EQ(enabled({fresh->SaveButton(), fresh->AddLineButton(), fresh->NumberEdit(), fresh->AddPaymentButton()}),
+                  QString::fromLatin1(c.NewCard))
+            << c.Case;
+        auto open = Window(Repo.Load(stored.Id));
+        EXPECT_EQ(enabled({open->SaveButton(), open->AddLineButton(), open->NumberEdit(), open->ApprovedCheck(), open->AddPaymentButton()}),
+                  QString::fromLatin1(c.StoredCard))
+            << c.Case;
+    }
+
+    // A clerk who may only add saves his new document; it is stored then, and changing it is no longer his.
+    TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {QStringLiteral("PURCHASES:dodawanie")});
+    TPurchaseInvoice mine = NewService();
+    mine.Number = QStringLiteral("FV/2");
+    auto w = Window(mine);
+    ASSERT_TRUE(w->Save()) << w->StatusText().toStdString();
+    EXPECT_NE(w->Invoice().Id, 0);
+    EXPECT_EQ(enabled({w->SaveButton(), w->AddLineButton(), w->AddPaymentButton()}), QStringLiteral("000"));
+    EXPECT_FALSE(w->AddPayment(EncodeDate(2026, 3, 5), Money("1.00")));
+    EXPECT_TRUE(Repo.GetPayments(w->Invoice().Id).isEmpty());
+
+    // An opener that shows the card for viewing keeps it so, whatever the user's rights.
+    TFixedSessionUser::Install(QStringLiteral("szef"), true);
+    EXPECT_EQ(enabled({Window(Repo.Load(stored.Id), false)->SaveButton()}), QStringLiteral("0"));
+}
