@@ -4,7 +4,10 @@
 #include "archive/windows/uDocumentsForm.h"
 #include "archive/windows/uOcrSettingsForm.h"
 #include "contractors/register/uContractorRepository.h"
+#include "archive/store/uDocumentRepository.h"
+#include "archive/windows/uDocumentService.h"
 #include "db/uDatabase.h"
+#include "db/uLogger.h"
 #include "ksef/outbox/uKsefDocumentServices.h"
 #include "purchases/windows/uPurchasesForm.h"
 #include "shell/uVerbilApp.h"
@@ -114,6 +117,25 @@ TVerbilWindowFactory PrepareArchive(TVerbilDocuments& AHub)
 
 } // namespace
 
+bool JoinArchiveFolderUsers(const TVerbilSession& ASession)
+{
+    TDbConnection* connection = ASession.Database && ASession.Database->IsConnected() ? &ASession.Database->UniConnection() : nullptr;
+    if (!connection || !IsDocumentArchiveSupported(connection))
+        return false;
+    try {
+        TDocumentRepository repository(connection);
+        if (!repository.SchemaExists())
+            return false;
+        TDocumentService service(&repository, TDocumentService::DefaultFolderFor(connection));
+        if (service.JoinFolderUsers())
+            return true;
+    } catch (const Exception& e) {
+        // The start goes on; the list is written again at the first file added or deleted.
+        LogWarning(QStringLiteral("Nie wpisano bazy danych na listę folderu dokumentów: ") + e.Message());
+    }
+    return false;
+}
+
 bool RegisterDocumentArchive()
 {
     TVerbilDocumentWindow w;
@@ -155,6 +177,13 @@ bool RegisterDocumentArchive()
     VerbilMainHooks().ScannerAvailable = [] {
         QString reason;
         return TWiaDocumentScanner().Available(reason);
+    };
+    // Each session puts its database on its archive folder's list of users, so that a copy restored beside
+    // the real database (a training copy) keeps the files both name from the first start.
+    VerbilModules().RegisterLinks = [previous = VerbilModules().RegisterLinks](TVerbilSession& ASession) {
+        if (previous)
+            previous(ASession);
+        JoinArchiveFolderUsers(ASession);
     };
     VerbilMainHooks().ArchiveSupported = [](const TVerbilSession& ASession) {
         return ASession.Database && IsDocumentArchiveSupported(&ASession.Database->UniConnection());

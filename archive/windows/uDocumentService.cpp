@@ -152,6 +152,15 @@ bool TDocumentService::CheckFolder(QString& AReason)
     return TDocumentStore::CheckFolder(folder, AReason);
 }
 
+bool TDocumentService::JoinFolderUsers()
+{
+    const QString folder = Folder();
+    // A folder that is not there is not made here: the first file added makes it.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    return TDocumentFolderUsers(folder, FRepository->Connection()).Register();
+}
+
 std::unique_ptr<TDocumentStore> TDocumentService::OpenStoreForAdding()
 {
     QString reason;

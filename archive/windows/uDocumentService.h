@@ -83,6 +83,10 @@ public:
     bool CheckFolder(QString& AReason);
     // Returns the number of files copied.
     int ChangeFolder(const QString& ANewFolder, bool AMoveFiles);
+    // Puts this database on the list of its folder's users when the folder is there, at the start of each
+    // session: a database restored or copied beside another one is known to it before either deletes a file.
+    // False when the folder is not there or its list cannot be written; never raises for the folder.
+    bool JoinFolderUsers();
 
     // --- adding
     TDocumentAddResults AddFiles(qint32 ACompanyId, const QStringList& AFiles, TDocumentSource ASource);

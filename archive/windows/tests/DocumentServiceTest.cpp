@@ -242,6 +242,40 @@ TEST_F(ArchiveServiceTest, TwoDatabasesSharingTheFolderKeepEachOthersFiles)
     EXPECT_FALSE(QFileInfo::exists(second));
 }
 
+// A copy restored beside the real database that has only been started keeps its files: its session put it on
+// the folder's list, so the real database's delete leaves the file the copy names. A copy never started is not
+// known, and then the file goes with the last row the folder's users name.
+TEST_F(ArchiveServiceTest, ACopyThatHasOnlyBeenStartedKeepsTheFilesItNames)
+{
+    const qint32 kept = AddOne(Company, NewFile(QStringLiteral("zachowana.pdf"), "%PDF zachowana"));
+    const qint32 gone = AddOne(Company, NewFile(QStringLiteral("usunieta.pdf"), "%PDF usunieta"));
+    ASSERT_GT(kept, 0);
+    ASSERT_GT(gone, 0);
+    const QString keptPath = Service.FilePath(Stored(kept));
+    const QString gonePath = Service.FilePath(Stored(gone));
+    const QString copyFile = Shared.FilePath(QStringLiteral("kopia-po-odtworzeniu.db"));
+    Db.Connection().ExecSQL(QStringLiteral("VACUUM INTO '%1'").arg(copyFile));
+    {
+        TDbConnection copy(QStringLiteral("SQLite"));
+        copy.SetDatabase(copyFile);
+        copy.Open();
+        copy.ExecSQL(QStringLiteral("DELETE FROM dokument WHERE id = %1").arg(gone));
+        TDocumentRepository copyRepo(&copy);
+        TDocumentService copyService(&copyRepo, Shared.FilePath(QStringLiteral("Dokumenty")));
+        ASSERT_TRUE(copyService.JoinFolderUsers());
+    }
+    Service.Delete(kept);
+    Service.Delete(gone);
+    EXPECT_TRUE(QFileInfo::exists(keptPath)) << "the started copy still names it";
+    EXPECT_FALSE(QFileInfo::exists(gonePath)) << "no database names it any more";
+
+    TDocumentRepository emptyRepo(&Db.Connection());
+    TDocumentService nowhere(&emptyRepo, Shared.FilePath(QStringLiteral("brak")));
+    Repo.SetFolder(Shared.FilePath(QStringLiteral("brak")), QStringLiteral("jan"));
+    EXPECT_FALSE(nowhere.JoinFolderUsers()) << "a folder that is not there is not made";
+    EXPECT_FALSE(QFileInfo::exists(Shared.FilePath(QStringLiteral("brak"))));
+}
+
 // One row whose file was replaced by a link, or whose path was altered, is reported; the others are checked.
 TEST_F(ArchiveServiceTest, CheckingFilesReportsATamperedRowAndChecksTheRest)
 {
