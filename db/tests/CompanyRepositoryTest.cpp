@@ -1,7 +1,9 @@
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "platform/data/DbQuery.h"
 #include "platform/testing/FakeClock.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +43,46 @@ QString SaveError(TCompanyRepository& ARepository, TCompany ACompany)
 
 class CompanyRepositoryTest : public TTestDatabaseTest {
 protected:
+    TSignedInAdmin SignedIn;
     TFakeClock Clock{QDateTime(QDate(2026, 1, 15), QTime(10, 0))};
     TCompanyRepository Repo{&Db.Connection()};
 };
+
+// The register's writes are an administrator's: nobody, a user with every right of every function and a
+// former administrator are refused, and nothing is written.
+TEST_F(CompanyRepositoryTest, OnlyAnAdministratorAddsChangesAndDeletesCompanies)
+{
+    TCompany alfa = NewBusiness(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
+    Repo.Save(alfa);
+    const auto stored = [&] {
+        TDbQuery q(Db.Connection(), QStringLiteral("SELECT group_concat(id || ':' || nazwa_skrocona, ',') FROM firma"));
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    const QString before = stored();
+    auto demoted = std::make_shared<TFixedSessionUser>(QStringLiteral("byly"), true);
+    demoted->SetAdmin(false);
+    const struct {
+        const char* Case;
+        std::shared_ptr<ISessionUser> User;
+    } refused[] = {
+        {"nobody", nullptr},
+        {"every right of every function", TFixedSessionUser::EveryRightBut(QStringLiteral("ola"), QStringLiteral("-"))},
+        {"an administrator no more", demoted},
+    };
+    for (const auto& r : refused) {
+        SetSessionUser(r.User);
+        TCompany changed = alfa;
+        changed.ShortName = QStringLiteral("Zmieniona");
+        EXPECT_EQ(SaveError(Repo, changed), CompanyAdminOnlyMessage) << r.Case;
+        EXPECT_EQ(SaveError(Repo, NewBusiness(QStringLiteral("Beta"), QStringLiteral("1234563218"))), CompanyAdminOnlyMessage) << r.Case;
+        EXPECT_EQ(MessageOf<ECompanyError>([&] { Repo.Delete(alfa.Id); }), CompanyAdminOnlyMessage) << r.Case;
+        EXPECT_EQ(stored(), before) << r.Case;
+    }
+    TFixedSessionUser::Install(QStringLiteral("admin"), true);
+    Repo.Delete(alfa.Id);
+    EXPECT_EQ(Repo.CompanyCount(), 0);
+}
 
 TEST_F(CompanyRepositoryTest, OneCompanyPerNip)
 {

@@ -1,6 +1,7 @@
 // The company window on a temporary database: kinds, NIP forms, empty dates, the registry look-up and
 // saving with and without the register.
 
+#include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "db/uProgramTitle.h"
@@ -25,6 +26,7 @@ namespace {
 
 class CompanyFormTest : public TTestDatabaseTest {
 protected:
+    TSignedInAdmin SignedIn;
     TTempDir Settings;
     void SetUp() override { TUserRegistry::SetFilePath(Settings.FilePath(QStringLiteral("Rejestr.ini"))); }
     void TearDown() override { TUserRegistry::SetFilePath(QString()); }
@@ -129,6 +131,17 @@ TEST_F(CompanyFormTest, NipWithDashesDatesClearedAndTheKindOfAStoredCompany)
     EXPECT_FALSE(other.Save());
     EXPECT_TRUE(other.StatusIsError());
     EXPECT_FALSE(other.StatusText().isEmpty());
+
+    // Someone who is no administrator reads the register's refusal in the status line; nothing changes.
+    TFixedSessionUser::Install(QStringLiteral("ola"), false, 7);
+    TfrmCompany clerk;
+    clerk.Initialize(stored, &repository);
+    clerk.edShortName->setText(QStringLiteral("Alfa zmieniona"));
+    EXPECT_FALSE(clerk.Save());
+    EXPECT_TRUE(clerk.StatusIsError());
+    EXPECT_EQ(clerk.StatusText(), CompanyAdminOnlyMessage);
+    ASSERT_TRUE(repository.FindById(company.Id, stored));
+    EXPECT_EQ(stored.ShortName, QStringLiteral("Alfa"));
 }
 
 TEST_F(CompanyFormTest, RegistryLookupAndSavingWithoutTheRegister)
