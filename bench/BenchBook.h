@@ -1,6 +1,7 @@
 #pragma once
 // A new SQLite book for a benchmark: every registered migration run and one company; its id. Exits on failure.
 
+#include "db/uSessionUser.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "platform/data/DbConnection.h"
@@ -24,6 +25,9 @@ inline int OpenBenchBook(TDbConnection& AConnection, const QString& AFile)
     company.ShortName = QStringLiteral("Firma");
     company.Name = company.ShortName;
     company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
+    {
+        TSystemSessionScope preparing; // the bench book is prepared as the program prepares a database
+        companies.Save(company);
+    }
     return company.Id;
 }

@@ -5,6 +5,7 @@
 
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/register/uContractorShare.h"
+#include "db/uSessionUser.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "platform/data/DbConnection.h"
@@ -54,6 +55,7 @@ int AddCompany(TDbConnection& C, int AIndex)
     c.ShortName = QStringLiteral("Firma %1").arg(AIndex);
     c.Name = c.ShortName;
     c.Nip = NthNip(900000 + AIndex);
+    TSystemSessionScope preparing; // the bench book is prepared as the program prepares a database
     companies.Save(c);
     return c.Id;
 }

@@ -5,6 +5,7 @@
 // Usage: bench_ksef_outbox [prepared=1000] [invoices=100000]
 
 #include "bench/InvoiceBenchSupport.h"
+#include "db/uSessionUser.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "ksef/outbox/uInvoiceKsefOutbox.h"
 #include "ksef/uInvoiceXml.h"
@@ -208,7 +209,10 @@ int main(int argc, char** argv)
     other.ShortName = QStringLiteral("Duża firma");
     other.Name = other.ShortName;
     other.Nip = QStringLiteral("7251801126");
-    companies.Save(other);
+    {
+        TSystemSessionScope preparing; // another company of the bench book, added as the program prepares a database
+        companies.Save(other);
+    }
     t.restart();
     FillOutboxBenchBook(c, other.Id, invoices, files.first().toUtf8());
     std::printf("%d invoices with their KSeF rows written: %.3f s\n", invoices, OutboxBenchSeconds(t));
