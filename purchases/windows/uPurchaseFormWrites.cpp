@@ -174,7 +174,7 @@ bool TfrmPurchase::SplitLine(int AIndex)
 
 bool TfrmPurchase::CreateAssetCard(int AIndex)
 {
-    if (!FCanChangeStored || !FAssetCardCreator || AIndex < 0 || AIndex >= FInvoice.Lines.size())
+    if (!FCanEdit || !FAssetCardCreator || AIndex < 0 || AIndex >= FInvoice.Lines.size())
         return false;
     const TPurchaseLine line = FInvoice.Lines[AIndex];
     if (!IsAssetLineUse(line.Use)) {
@@ -189,6 +189,9 @@ bool TfrmPurchase::CreateAssetCard(int AIndex)
         SetStatus(QStringLiteral("Najpierw zatwierdź i zapisz fakturę - karta powstaje z zapisanej faktury."), true);
         return false;
     }
+    // The card is written into the stored document's line: a change of it.
+    if (!FCanChangeStored)
+        return false;
     if (!Save())
         return false;
     const int index = IndexOfLinePosition(FInvoice.Lines, line.Position);
