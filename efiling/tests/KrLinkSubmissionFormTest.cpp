@@ -1,4 +1,5 @@
 #include "efiling/uKrLinkSubmissionForm.h"
+#include "db/uSessionUser.h"
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
@@ -52,12 +53,18 @@ struct TSendWindowContext {
         Person.FirstName = QStringLiteral("Jan");
         Person.LastName = QStringLiteral("Kowalski");
         Person.BirthDate = EncodeDate(1980, 5, 17);
-        Companies.Save(Person);
+        {
+            TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+            Companies.Save(Person);
+        }
         InitCompany(Firm, TCompanyKind::ckBusiness);
         Firm.ShortName = QStringLiteral("Alfa");
         Firm.Name = QStringLiteral("Alfa sp. z o.o.");
         Firm.Nip = QStringLiteral("7740001454");
-        Companies.Save(Firm);
+        {
+            TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+            Companies.Save(Firm);
+        }
     }
     TKrSubmissionRequest Request(const TCompany& ACompany, const QString& AStructure) const
     {

@@ -1,4 +1,5 @@
 #include "efiling/uKrLinkSubmission.h"
+#include "db/uSessionUser.h"
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
@@ -62,7 +63,10 @@ protected:
         Company.FirstName = QStringLiteral("Jan");
         Company.LastName = QStringLiteral("Kowalski");
         Company.BirthDate = EncodeDate(1980, 5, 17);
-        Companies.Save(Company);
+        {
+            TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+            Companies.Save(Company);
+        }
         Submission.SetSigningTime([] { return EncodeDateTime(2026, 7, 1, 12, 0, 0, 0); });
     }
     void TearDown() override { qunsetenv("QEV_LOG_DIRECTORY"); }

@@ -1,4 +1,5 @@
 #include "KsefApiTestSupport.h"
+#include "db/uSessionUser.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/InstallationKeyTest.h"
 #include "db/testing/TestDatabase.h"
@@ -167,7 +168,10 @@ TEST_F(TTempDirTest, KsefStepsSixAndSevenTidyADatabaseStoppedAtStepFive)
     company.ShortName = QStringLiteral("Stara");
     company.Name = QStringLiteral("Stara sp. z o.o.");
     company.Nip = QStringLiteral("5260250274");
-    repo.Companies().Save(company);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        repo.Companies().Save(company);
+    }
     const QString f = QString::number(company.Id);
     auto insert = [&](const char* AEnvironment, int AState, const QString& ASerial) {
         c.ExecSQL(QStringLiteral("INSERT INTO ksef_certyfikat (id_firma, srodowisko, stan, numer_wniosku, numer_seryjny, certyfikat, klucz) "

@@ -1,4 +1,6 @@
 #include "shell/tests/ShellTestSupport.h"
+#include "db/uSessionUser.h"
+#include "users/uAppUser.h"
 
 #include "db/uCompanyRepository.h"
 #include "db/backup/uDbSuggestedConnection.h"
@@ -288,7 +290,11 @@ TEST_F(VerbilAppTest, SignInAndCompanyStepsOfTheStart)
         c.ShortName = QStringLiteral("Alfa");
         c.Name = QStringLiteral("Alfa sp. z o.o.");
         c.Nip = QStringLiteral("5260250274");
-        ACompanies.Save(c);
+        {
+            // The sign-in step of this test leaves the session user to the program: the administrator adds it.
+            TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&Session.Database->UniConnection(), Session.User.Id, Session.User.Login));
+            ACompanies.Save(c);
+        }
         companyId = c.Id;
         ACompany = c;
         return AFilter(c);

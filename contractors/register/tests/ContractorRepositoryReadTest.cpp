@@ -1,4 +1,5 @@
 #include "contractors/register/uContractorCheckHistory.h"
+#include "db/uSessionUser.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/uCompanyRepository.h"
 #include "db/testing/TestDatabase.h"
@@ -75,7 +76,10 @@ TEST(ContractorSchemaTest, CreateSchemaTwiceRecordsEveryStepOnceAndGrowsTheTable
     InitCompany(company, TCompanyKind::ckBusiness);
     company.ShortName = company.Name = QStringLiteral("Firma");
     company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        companies.Save(company);
+    }
     TContractorCheckHistory checks(&c, company.Id);
     checks.CreateSchema();
     checks.CreateSchema();

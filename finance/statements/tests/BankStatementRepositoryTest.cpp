@@ -1,4 +1,5 @@
 #include "finance/statements/tests/BankStatementTestSupport.h"
+#include "db/uSessionUser.h"
 #include "finance/statements/uBankStatementCsv.h"
 #include "finance/statements/uBankStatementRepository.h"
 
@@ -98,7 +99,10 @@ TEST(BankStatementStoreSchema, FreshFileTakesIntradayThenEveningStatement)
     company.ShortName = QStringLiteral("Firma");
     company.Name = QStringLiteral("Firma sp. z o.o.");
     company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        companies.Save(company);
+    }
 
     TBankStatementRepository store(c.get(), company.Id);
     store.CreateSchema();
@@ -405,7 +409,10 @@ TEST(BankStatementStoreSqlServer, ImportTwiceOnSqlServer)
     company.ShortName = QStringLiteral("Wyciągi ") + QString::number(QDateTime::currentMSecsSinceEpoch());
     company.Name = company.ShortName;
     company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        companies.Save(company);
+    }
     TBankStatementRepository store(c.get(), company.Id);
     store.CreateSchema();
     store.CreateSchema();

@@ -1,4 +1,5 @@
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "db/uSessionUser.h"
 
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
@@ -137,7 +138,10 @@ TEST_F(InvoiceSchemaFileTest, Version11DatabaseKeepsCountersAndInvoicesThroughTh
     company.ShortName = QStringLiteral("Firma");
     company.Name = QStringLiteral("Firma sp. z o.o.");
     company.Nip = QStringLiteral("5260250274");
-    companies.Save(company);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        companies.Save(company);
+    }
     Conn->ExecSQL(QStringLiteral("INSERT INTO faktura_seria (id_firma, rodzaj_faktury, symbol, wzorzec) VALUES (%1, 'VAT', 'FV', "
                                  "'FV/{NR}/{MM}/{RRRR}')")
                       .arg(company.Id));

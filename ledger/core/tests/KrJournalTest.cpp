@@ -1,4 +1,5 @@
 #include "KrTestSupport.h"
+#include "db/uSessionUser.h"
 #include "db/testing/FixedSessionUser.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournal.h"
@@ -200,7 +201,10 @@ TEST(KrJournalSchema, CreateSchemaOnAFreshFile)
     firm.ShortName = QStringLiteral("Alfa");
     firm.Name = QStringLiteral("Alfa sp. z o.o.");
     firm.Nip = QStringLiteral("5260250274");
-    companies.Save(firm);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        companies.Save(firm);
+    }
     EXPECT_TRUE(journal.EnsureDefaultJournals(firm.Id, QStringLiteral("test")));
     EXPECT_FALSE(journal.EnsureDefaultJournals(firm.Id, QStringLiteral("test")));
     QStringList codes;

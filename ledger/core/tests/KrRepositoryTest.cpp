@@ -1,4 +1,5 @@
 #include "KrTestSupport.h"
+#include "db/uSessionUser.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbRow.h"
@@ -99,7 +100,10 @@ TEST(KrRepositorySchema, CreateSchemaOnAFreshFileTwice)
     firm.ShortName = QStringLiteral("Alfa");
     firm.Name = QStringLiteral("Alfa sp. z o.o.");
     firm.Nip = QStringLiteral("5260250274");
-    companies.Save(firm);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        companies.Save(firm);
+    }
     TDbQuery ins(c, QStringLiteral("INSERT INTO kr_rok (id_firma, data_od, data_do) VALUES (:f, :od, :do)"));
     SetParamInt(ins, QStringLiteral("f"), firm.Id);
     SetParamDate(ins, QStringLiteral("od"), EncodeDate(2025, 1, 1));
@@ -135,7 +139,10 @@ TEST_F(KrDatabaseTest, RequireBooksCompanyNeedsABusinessOfTheRegister)
 {
     const int business = Db.AddCompany();
     TCompany revenue = KrRevenueRecordsCompany();
-    Companies.Save(revenue);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        Companies.Save(revenue);
+    }
     EXPECT_NO_THROW(Repo.RequireBooksCompany(business));
     EXPECT_EQ(KrErrorOf([&] { Repo.RequireBooksCompany(revenue.Id); }),
               QString::fromUtf8("Księgi rachunkowe można prowadzić tylko dla firmy z NIP-em."));

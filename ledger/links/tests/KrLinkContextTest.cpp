@@ -1,4 +1,5 @@
 #include "KrLinkTestSupport.h"
+#include "db/uSessionUser.h"
 
 #include "efiling/uKrLinkSubmission.h"
 #include "ledger/cit/uKrCit8Xml.h"
@@ -162,7 +163,10 @@ TEST_F(KrLinkTest, SubmissionIsTheProgramsOrOneOverTheGatewaysKeptForTheContext)
     company.Name = QStringLiteral("Anna Nowak");
     company.Nip = QStringLiteral("7740001454");
     company.FirstName = QStringLiteral("Anna");
-    Companies.Save(company);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        Companies.Save(company);
+    }
     EXPECT_EQ(gateways->DefaultAuthData(company.Id).Nip, QStringLiteral("7740001454"));
     EXPECT_EQ(gateways->DefaultAuthData(company.Id).FirstName, QStringLiteral("Anna"));
 

@@ -1,4 +1,5 @@
 #include "db/testing/FixedSessionUser.h"
+#include "db/uSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrSettlementRepository.h"
@@ -32,7 +33,10 @@ protected:
         firm.ShortName = QStringLiteral("Alfa");
         firm.Name = QStringLiteral("Alfa sp. z o.o.");
         firm.Nip = QStringLiteral("5260250274");
-        Companies.Save(firm);
+        {
+            TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+            Companies.Save(firm);
+        }
         Company = firm.Id;
         InitKrYear(Year, Company, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
         Core.CreateYear(Year, QStringLiteral("test"));

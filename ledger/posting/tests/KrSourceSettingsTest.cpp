@@ -1,4 +1,5 @@
 #include "db/testing/FixedSessionUser.h"
+#include "db/uSessionUser.h"
 #include "KrSourceTestSupport.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
@@ -254,7 +255,10 @@ TEST_F(KrSourceSettingsTest, BadInputWritesNothing)
     InitCompany(person, TCompanyKind::ckRevenueRecords);
     person.ShortName = person.Name = QStringLiteral("Jan Nowak");
     person.Email = QStringLiteral("jan.nowak@example.com");
-    Companies.Save(person);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        Companies.Save(person);
+    }
     s = Defaults();
     EXPECT_EQ(KrSourceErrorOf([&] { Settings.Save(person.Id, s, QStringLiteral("anna")); }),
               QString::fromUtf8("Księgi rachunkowe można prowadzić tylko dla firmy z NIP-em."));

@@ -1,4 +1,5 @@
 #include "vat/eu/uVatUeForm.h"
+#include "db/uSessionUser.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include "db/testing/FixedSessionUser.h"
@@ -76,7 +77,10 @@ struct TVatUeWindowContext {
         Company.FirstName = QStringLiteral("Jan");
         Company.LastName = QStringLiteral("Kowalski");
         Company.BirthDate = EncodeDate(1980, 5, 17);
-        Service->Repository().Companies().Save(Company);
+        {
+            TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+            Service->Repository().Companies().Save(Company);
+        }
     }
     TVatRegisterEntry Sale(int AYear, int AMonth, const char* AAmount, const QString& ANumber = QString(), qint32 AInvoiceId = 0,
                            const QString& ATaxId = QStringLiteral("DE123456789"))

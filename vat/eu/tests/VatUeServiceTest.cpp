@@ -1,4 +1,5 @@
 #include "vat/eu/uVatUeService.h"
+#include "db/uSessionUser.h"
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
@@ -96,7 +97,10 @@ protected:
         Company.FirstName = QStringLiteral("Jan");
         Company.LastName = QStringLiteral("Kowalski");
         Company.BirthDate = EncodeDate(1980, 5, 17);
-        Service->Repository().Companies().Save(Company);
+        {
+            TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+            Service->Repository().Companies().Save(Company);
+        }
     }
     void TearDown() override
     {
@@ -286,7 +290,10 @@ TEST_F(VatUeServiceTest, SendingChecksTheMonthsOtherFilesAndTheTaxpayer)
     firm.ShortName = QStringLiteral("Spółka");
     firm.FirstName.clear();
     firm.LastName.clear();
-    Service->Repository().Companies().Save(firm);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        Service->Repository().Companies().Save(firm);
+    }
     TVatUeFile other;
     other.CompanyId = firm.Id;
     other.Year = 2025;

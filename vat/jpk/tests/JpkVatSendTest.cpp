@@ -1,4 +1,5 @@
 #include "vat/jpk/uJpkVatService.h"
+#include "db/uSessionUser.h"
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
@@ -76,7 +77,10 @@ protected:
         c.FirstName = QStringLiteral("Jan");
         c.LastName = QStringLiteral("Kowalski");
         c.BirthDate = EncodeDate(1980, 5, 17);
-        Service->VatRegister().Companies().Save(c);
+        {
+            TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+            Service->VatRegister().Companies().Save(c);
+        }
         Company = c.Id;
     }
     void TearDown() override { qunsetenv("QEV_LOG_DIRECTORY"); }

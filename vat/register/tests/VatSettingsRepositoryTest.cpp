@@ -1,4 +1,5 @@
 #include "db/testing/FixedSessionUser.h"
+#include "db/uSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "db/uLogger.h"
@@ -140,7 +141,10 @@ TEST_F(VatSettingsRepositoryTest, RefusalsWriteNothing)
     person.ShortName = QStringLiteral("Jan Nowak");
     person.Name = QStringLiteral("Jan Nowak");
     person.Email = QStringLiteral("jan.nowak@example.com");
-    companies.Save(person);
+    {
+        TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+        companies.Save(person);
+    }
 
     const TVatSettingsContext ctx = TVatSettingsContext::Create(SetD(2026, 1, 10));
     auto save = [&](TVatSettings S) { return [this, S, ctx]() mutable { Repo.SaveVat(S, ctx); }; };

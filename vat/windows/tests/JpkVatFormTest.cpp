@@ -3,6 +3,7 @@
 // their UPO and opened for correction, with every dialog answered by the test.
 
 #include "VatWindowsSupport.h"
+#include "db/uSessionUser.h"
 #include "platform/testing/TestEnvironment.h"
 
 #include "db/testing/FixedSessionUser.h"
@@ -88,7 +89,10 @@ struct TJpkWindowContext {
         Company.FirstName = QStringLiteral("Jan");
         Company.LastName = QStringLiteral("Nowak");
         Company.BirthDate = EncodeDate(1980, 5, 17);
-        Service.VatRegister().Companies().Save(Company);
+        {
+            TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
+            Service.VatRegister().Companies().Save(Company);
+        }
     }
     ~TJpkWindowContext()
     {
