@@ -254,17 +254,23 @@ int TCompanyRepository::CompanyCount()
 namespace {
 
 // The module's own error, which the company windows show in their status line.
+void RequireCompanySignedIn()
+{
+    if (!SessionUser())
+        throw ECompanyError(CompanySignInMessage);
+}
+
 void RequireCompanyAdmin()
 {
     if (!SessionIsAdmin())
-        throw ECompanyError(CompanyAdminOnlyMessage);
+        throw ECompanyError(CompanyDeleteAdminMessage);
 }
 
 } // namespace
 
 void TCompanyRepository::Save(TCompany& ACompany)
 {
-    RequireCompanyAdmin();
+    RequireCompanySignedIn();
     // The checks against other companies and the write are one transaction: two workstations saving
     // the same NIP at once take turns, and the second one sees the first.
     RunInTransaction(*FConnection, [&] { SaveChecked(ACompany); });

@@ -7,9 +7,11 @@
 
 #include <QString>
 
-// Companies are the database's, shared by all its users, who are given them by an administrator: adding,
-// changing and deleting one is his.
-inline const QString CompanyAdminOnlyMessage = QStringLiteral("Firmy w bazie danych dodaje, zmienia i usuwa tylko administrator.");
+// Companies are added and changed by a signed-in user (the company selection offers both to him), never with
+// nobody signed in; deleting one, which no window offers, is an administrator's.
+inline const QString CompanySignInMessage =
+    QStringLiteral("Firmy w bazie danych dodaje i zmienia zalogowany użytkownik - zaloguj się do programu.");
+inline const QString CompanyDeleteAdminMessage = QStringLiteral("Firmę z bazy danych usuwa tylko administrator.");
 
 enum class TCompanySqlDialect { cpdSqlServer, cpdSQLite };
 
@@ -28,8 +30,9 @@ public:
     bool FindById(int AId, TCompany& ACompany);
     bool FindByNip(const QString& ANip, TCompany& ACompany);
     int CompanyCount();
-    // Both raise ECompanyError(CompanyAdminOnlyMessage) unless an active administrator is signed in.
+    // Raises ECompanyError(CompanySignInMessage) with nobody signed in.
     void Save(TCompany& ACompany);
+    // Raises ECompanyError(CompanyDeleteAdminMessage) unless an active administrator is signed in.
     void Delete(int AId);
     // The first step of a write of company data: ECompanyError "Firma o identyfikatorze %d nie istnieje."
     // when the company is no longer registered.

@@ -48,9 +48,9 @@ protected:
     TCompanyRepository Repo{&Db.Connection()};
 };
 
-// The register's writes are an administrator's: nobody, a user with every right of every function and a
-// former administrator are refused, and nothing is written.
-TEST_F(CompanyRepositoryTest, OnlyAnAdministratorAddsChangesAndDeletesCompanies)
+// Nobody signed in adds and changes no company; a signed-in user does, whatever his rights. Deleting is an
+// administrator's: a user with every right of every function and a former administrator are refused.
+TEST_F(CompanyRepositoryTest, NobodyWritesCompaniesAndOnlyAnAdministratorDeletesOne)
 {
     TCompany alfa = NewBusiness(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
     Repo.Save(alfa);
@@ -60,28 +60,38 @@ TEST_F(CompanyRepositoryTest, OnlyAnAdministratorAddsChangesAndDeletesCompanies)
         return q.Fields(0).AsString();
     };
     const QString before = stored();
+    SetSessionUser(nullptr);
+    TCompany changed = alfa;
+    changed.ShortName = QStringLiteral("Zmieniona");
+    EXPECT_EQ(SaveError(Repo, changed), CompanySignInMessage);
+    EXPECT_EQ(SaveError(Repo, NewBusiness(QStringLiteral("Beta"), QStringLiteral("1234563218"))), CompanySignInMessage);
+    EXPECT_EQ(MessageOf<ECompanyError>([&] { Repo.Delete(alfa.Id); }), CompanyDeleteAdminMessage);
+    EXPECT_EQ(stored(), before);
+
     auto demoted = std::make_shared<TFixedSessionUser>(QStringLiteral("byly"), true);
     demoted->SetAdmin(false);
     const struct {
         const char* Case;
         std::shared_ptr<ISessionUser> User;
-    } refused[] = {
-        {"nobody", nullptr},
+    } others[] = {
         {"every right of every function", TFixedSessionUser::EveryRightBut(QStringLiteral("ola"), QStringLiteral("-"))},
         {"an administrator no more", demoted},
     };
-    for (const auto& r : refused) {
-        SetSessionUser(r.User);
-        TCompany changed = alfa;
-        changed.ShortName = QStringLiteral("Zmieniona");
-        EXPECT_EQ(SaveError(Repo, changed), CompanyAdminOnlyMessage) << r.Case;
-        EXPECT_EQ(SaveError(Repo, NewBusiness(QStringLiteral("Beta"), QStringLiteral("1234563218"))), CompanyAdminOnlyMessage) << r.Case;
-        EXPECT_EQ(MessageOf<ECompanyError>([&] { Repo.Delete(alfa.Id); }), CompanyAdminOnlyMessage) << r.Case;
-        EXPECT_EQ(stored(), before) << r.Case;
+    for (const auto& o : others) {
+        SetSessionUser(o.User);
+        EXPECT_EQ(MessageOf<ECompanyError>([&] { Repo.Delete(alfa.Id); }), CompanyDeleteAdminMessage) << o.Case;
+        EXPECT_EQ(stored(), before) << o.Case;
     }
+    TFixedSessionUser::Install(QStringLiteral("ola"), false, 7);
+    Repo.Save(changed);
+    TCompany beta = NewBusiness(QStringLiteral("Beta"), QStringLiteral("1234563218"));
+    Repo.Save(beta);
+    EXPECT_EQ(Repo.CompanyCount(), 2);
+    ASSERT_TRUE(Repo.FindById(alfa.Id, changed));
+    EXPECT_EQ(changed.ShortName, QStringLiteral("Zmieniona"));
     TFixedSessionUser::Install(QStringLiteral("admin"), true);
     Repo.Delete(alfa.Id);
-    EXPECT_EQ(Repo.CompanyCount(), 0);
+    EXPECT_EQ(Repo.CompanyCount(), 1);
 }
 
 TEST_F(CompanyRepositoryTest, OneCompanyPerNip)

@@ -149,8 +149,8 @@ void TfrmCompanySelect::UpdateInfo()
     TCompany company;
     const bool selected = SelectedCompany(company);
     FEditButton->setEnabled(selected);
-    // Only an administrator adds companies to the database (the register refuses anyone else).
-    FNewButton->setEnabled(SessionIsAdmin());
+    // A company is added by the signed-in user (the register refuses it with nobody signed in).
+    FNewButton->setEnabled(SessionUser() != nullptr);
     FSelectButton->setEnabled(selected);
     FInfoIsWarning = false;
     QString text;

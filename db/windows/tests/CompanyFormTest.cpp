@@ -132,14 +132,14 @@ TEST_F(CompanyFormTest, NipWithDashesDatesClearedAndTheKindOfAStoredCompany)
     EXPECT_TRUE(other.StatusIsError());
     EXPECT_FALSE(other.StatusText().isEmpty());
 
-    // Someone who is no administrator reads the register's refusal in the status line; nothing changes.
-    TFixedSessionUser::Install(QStringLiteral("ola"), false, 7);
+    // With nobody signed in the status line shows the register's refusal; nothing changes.
+    SetSessionUser(nullptr);
     TfrmCompany clerk;
     clerk.Initialize(stored, &repository);
     clerk.edShortName->setText(QStringLiteral("Alfa zmieniona"));
     EXPECT_FALSE(clerk.Save());
     EXPECT_TRUE(clerk.StatusIsError());
-    EXPECT_EQ(clerk.StatusText(), CompanyAdminOnlyMessage);
+    EXPECT_EQ(clerk.StatusText(), CompanySignInMessage);
     ASSERT_TRUE(repository.FindById(company.Id, stored));
     EXPECT_EQ(stored.ShortName, QStringLiteral("Alfa"));
 }

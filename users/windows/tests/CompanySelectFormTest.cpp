@@ -49,8 +49,8 @@ TEST_F(CompanySelectFormTest, EmptyDatabaseAsksForTheFirstCompany)
 TEST_F(CompanySelectFormTest, FilteredOutCompaniesWarnAndAnAddedOneStaysListed)
 {
     Db.AddCompany(QStringLiteral("Alfa"));
-    // Companies are added by an administrator.
-    TSignedInAdmin admin;
+    // A user whose company list hides the database's companies adds one of his own.
+    TSessionUserScope clerk(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), false, 7));
     TfrmCompanySelect form;
     form.SetFilter([](const TCompany&) { return false; });
     form.SetEditCompany([this](TCompany& ACompany) {
@@ -76,24 +76,24 @@ TEST_F(CompanySelectFormTest, FilteredOutCompaniesWarnAndAnAddedOneStaysListed)
     Shot(&form, QStringLiteral("company-select-added"));
 }
 
-// Only an administrator adds a company to the database: anyone else finds "Nowa firma" off, and the register
-// refuses him should he get to it another way.
-TEST_F(CompanySelectFormTest, OnlyAnAdministratorAddsACompany)
+// With nobody signed in "Nowa firma" is off and the register refuses the company should it be reached another
+// way; any signed-in user adds one.
+TEST_F(CompanySelectFormTest, ACompanyIsAddedBySomeoneSignedIn)
 {
     const int alfa = Db.AddCompany(QStringLiteral("Alfa"));
-    for (const bool admin : {false, true}) {
-        TSessionUserScope user(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), admin, 7));
+    for (const bool signedIn : {false, true}) {
+        TSessionUserScope user(signedIn ? std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), false, 7) : nullptr);
         TfrmCompanySelect form;
         form.Initialize(Companies.get(), alfa);
-        EXPECT_EQ(form.NewButton()->isEnabled(), admin) << admin;
+        EXPECT_EQ(form.NewButton()->isEnabled(), signedIn) << signedIn;
         EXPECT_TRUE(form.EditButton()->isEnabled()) << "the data may be looked at";
         TCompany beta;
         InitCompany(beta, TCompanyKind::ckBusiness);
         beta.ShortName = QStringLiteral("Beta");
         beta.Name = QStringLiteral("Beta sp. z o.o.");
         beta.Nip = QStringLiteral("1234563218");
-        EXPECT_EQ(MessageOf<ECompanyError>([&] { Companies->Save(beta); }), admin ? QString() : CompanyAdminOnlyMessage) << admin;
-        EXPECT_EQ(Companies->CompanyCount(), admin ? 2 : 1) << admin;
+        EXPECT_EQ(MessageOf<ECompanyError>([&] { Companies->Save(beta); }), signedIn ? QString() : CompanySignInMessage) << signedIn;
+        EXPECT_EQ(Companies->CompanyCount(), signedIn ? 2 : 1) << signedIn;
     }
 }
 
