@@ -174,9 +174,6 @@ TCompanyRepository::TCompanyRepository(TDbConnection* AConnection) : FConnection
         throw EArgumentNilException(QStringLiteral("Repozytorium firm wymaga połączenia z bazą danych."));
     if (!IsSupportedProvider(FConnection->ProviderName()))
         throw ECompanyError(CompanyProviderMessage(FConnection->ProviderName()));
-    FDialect = FConnection->ProviderName().trimmed().compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-        ? TCompanySqlDialect::cpdSqlServer
-        : TCompanySqlDialect::cpdSQLite;
 }
 
 bool TCompanyRepository::SchemaExists()

@@ -13,8 +13,6 @@ inline const QString CompanySignInMessage =
     QStringLiteral("Firmy w bazie danych dodaje i zmienia zalogowany użytkownik - zaloguj się do programu.");
 inline const QString CompanyDeleteAdminMessage = QStringLiteral("Firmę z bazy danych usuwa tylko administrator.");
 
-enum class TCompanySqlDialect { cpdSqlServer, cpdSQLite };
-
 class TCompanyRepository {
 public:
     static bool IsSupportedProvider(const QString& AProvider);
@@ -43,7 +41,6 @@ private:
     bool FindWhere(const QString& AWhere, const QString& AParam, const QVariant& AValue, TCompany& ACompany);
 
     TDbConnection* FConnection;
-    TCompanySqlDialect FDialect;
 };
 
 // Registers module "Firmy" with the global migrator (once).

@@ -13,6 +13,25 @@ bool DbIsSupportedProvider(const QString& AProvider)
            || p.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
 }
 
+QString DbFirstRowsSql(const TDbConnection& AConnection, const QString& ASelect, int ACount)
+{
+    static const QLatin1String select("SELECT ");
+    if (ACount < 1)
+        throw EDatabaseError(Format(QStringLiteral("Liczba pierwszych wierszy musi być dodatnia (podano %d)."), ACount));
+    if (!ASelect.startsWith(select, Qt::CaseInsensitive))
+        throw EDatabaseError(QStringLiteral("Zapytanie o pierwsze wiersze musi zaczynać się od SELECT."));
+    if (IsSqlServer(AConnection))
+        return QStringLiteral("SELECT TOP ") + QString::number(ACount) + u' ' + ASelect.mid(select.size());
+    return ASelect + QStringLiteral(" LIMIT ") + QString::number(ACount);
+}
+
+QString DbQuotedName(const TDbConnection& AConnection, const QString& AName)
+{
+    if (IsSqlServer(AConnection))
+        return u'[' + QString(AName).replace(u']', QStringLiteral("]]")) + u']';
+    return u'"' + QString(AName).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
 QStringList DbColumnList(const QString& AColumns)
 {
     QStringList list;

@@ -16,6 +16,12 @@ using TDbBindProc = std::function<void(TDbQuery&)>;
 // the IsSupportedProvider copy each repository wrote.
 bool DbIsSupportedProvider(const QString& AProvider);
 
+// The first ACount rows of ASelect ("SELECT … ORDER BY …"): "SELECT TOP n …" on SQL Server, "… LIMIT n"
+// elsewhere. Replaces the dialect enums the repositories kept for it.
+QString DbFirstRowsSql(const TDbConnection& AConnection, const QString& ASelect, int ACount = 1);
+// A table or column name quoted for the provider: [name] on SQL Server, "name" elsewhere.
+QString DbQuotedName(const TDbConnection& AConnection, const QString& AName);
+
 // "a, b,c" as {"a", "b", "c"}.
 QStringList DbColumnList(const QString& AColumns);
 

@@ -134,13 +134,12 @@ bool RegisterVehicleMigrations()
     return true;
 }
 
-TVehicleRepository::TVehicleRepository(TDbConnection* AConnection) : FConnection(AConnection), FDialect(TVehicleSqlDialect::vdSQLite)
+TVehicleRepository::TVehicleRepository(TDbConnection* AConnection) : FConnection(AConnection)
 {
     if (!AConnection)
         throw EArgumentNilException(QStringLiteral("Kartoteka pojazdów wymaga połączenia z bazą danych."));
     if (!IsSupportedProvider(AConnection->ProviderName()) || IsSqlServerCompact(*AConnection))
         throw EVehicleError(VehicleProviderMessage(DbEngineName(*AConnection)));
-    FDialect = IsSqlServer(*AConnection) ? TVehicleSqlDialect::vdSqlServer : TVehicleSqlDialect::vdSQLite;
     FCompanies = std::make_unique<TCompanyRepository>(AConnection);
 }
 

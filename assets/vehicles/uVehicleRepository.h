@@ -11,8 +11,6 @@
 
 class TDbConnection;
 
-enum class TVehicleSqlDialect { vdSqlServer, vdSQLite };
-
 class TVehicleRepository {
 public:
     explicit TVehicleRepository(TDbConnection* AConnection);
@@ -30,7 +28,6 @@ public:
 
 private:
     TDbConnection* FConnection;
-    TVehicleSqlDialect FDialect;
     std::unique_ptr<TCompanyRepository> FCompanies;
 };
 

@@ -368,9 +368,6 @@ TContractorRepository::TContractorRepository(TDbConnection* AConnection)
     if (!IsSupportedProvider(AConnection->ProviderName()))
         throw EContractorError(ProviderMessage(AConnection->ProviderName()));
     FConnection = AConnection;
-    FDialect = AConnection->ProviderName().compare(QStringLiteral("SQL Server"), Qt::CaseInsensitive) == 0
-                   ? TContractorSqlDialect::cdSqlServer
-                   : TContractorSqlDialect::cdSQLite;
 }
 
 TContractorRepository::TContractorRepository(TDbConnection* AConnection, int ACompanyId)
@@ -1256,15 +1253,13 @@ QString TContractorRepository::LinkingContractorNames(int AId)
 
 QString TContractorRepository::QuotedName(const QString& AName) const
 {
-    if (FDialect == TContractorSqlDialect::cdSqlServer)
-        return u'[' + QString(AName).replace(u']', QStringLiteral("]]")) + u']';
-    return u'"' + QString(AName).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    return DbQuotedName(*FConnection, AName);
 }
 
 QStringList TContractorRepository::ColumnsOf(const QString& ATable)
 {
     // The name is bound, never pasted: a table of a shared database may be named anything.
-    TDbQuery q(*FConnection, FDialect == TContractorSqlDialect::cdSqlServer
+    TDbQuery q(*FConnection, IsSqlServer(*FConnection)
                                  ? QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = :t "
                                                   "ORDER BY ORDINAL_POSITION")
                                  : QStringLiteral("SELECT name FROM pragma_table_info(:t)"));

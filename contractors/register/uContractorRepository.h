@@ -14,8 +14,6 @@
 
 ARDENO_DECLARE_EXCEPTION(EContractorError, Exception);
 
-enum class TContractorSqlDialect { cdSqlServer, cdSQLite };
-
 class TCompanyRepository;
 class TContractorChangeHistory;
 class TDbQuery;
@@ -99,7 +97,6 @@ private:
     TDbQuery& Statement(TStatement AKind); // closed, its parameters still bound from the last use
 
     TDbConnection* FConnection;
-    TContractorSqlDialect FDialect;
     int FCompanyId = 0;
     std::unique_ptr<TCompanyRepository> FCompanies;
     std::unique_ptr<TContractorChangeHistory> FChanges;

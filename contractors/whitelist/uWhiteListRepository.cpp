@@ -125,7 +125,6 @@ TWhiteListRepository::TWhiteListRepository(TDbConnection* AConnection) : FConnec
     if (!AConnection)
         throw EArgumentNilException(QStringLiteral("Repozytorium białej listy wymaga połączenia z bazą danych."));
     CheckWhiteListProvider(*AConnection);
-    FIsSqlServer = IsSqlServer(*AConnection);
 }
 
 bool TWhiteListRepository::SchemaExists() { return TableExists(*FConnection, QStringLiteral("biala_lista_sprawdzenie")); }
@@ -136,13 +135,6 @@ void TWhiteListRepository::CreateSchema()
     QString error;
     if (!TDbMigrator::Global().MigrateModule(*FConnection, kWhiteListModule, error))
         throw EWhiteListError(error);
-}
-
-QString TWhiteListRepository::FirstRow(const QString& ASql) const
-{
-    if (FIsSqlServer)
-        return QStringLiteral("SELECT TOP 1 ") + ASql.mid(7);
-    return ASql + QStringLiteral(" LIMIT 1");
 }
 
 void TWhiteListRepository::StartDownload(TWhiteListDownloadSession& ASession)
@@ -179,7 +171,7 @@ bool TWhiteListRepository::FindRunningDownload(TDateTime AFileDate, TDateTime AS
                                                TWhiteListDownloadSession& ASession)
 {
     ASession = TWhiteListDownloadSession();
-    TDbQuery q(*FConnection, FirstRow(QStringLiteral("SELECT * FROM biala_lista_pobieranie WHERE data_pliku = :data_pliku AND "
+    TDbQuery q(*FConnection, DbFirstRowsSql(*FConnection, QStringLiteral("SELECT * FROM biala_lista_pobieranie WHERE data_pliku = :data_pliku AND "
                                                      "stan = 0 AND zakonczono IS NULL AND rozpoczeto >= :od AND id <> :wyklucz "
                                                      "ORDER BY rozpoczeto DESC, id DESC")));
     SetParamDate(q, QStringLiteral("data_pliku"), DateOf(AFileDate));
@@ -319,7 +311,7 @@ bool TWhiteListRepository::FindLastCheck(const QString& ANip, const QString& AAc
 {
     ACheck = TWhiteListCheck();
     const QString account = NormalizeWhiteListAccount(AAccount);
-    TDbQuery q(*FConnection, FirstRow(QStringLiteral("SELECT * FROM biala_lista_sprawdzenie WHERE nip = :nip AND ")
+    TDbQuery q(*FConnection, DbFirstRowsSql(*FConnection, QStringLiteral("SELECT * FROM biala_lista_sprawdzenie WHERE nip = :nip AND ")
                                       + (account.isEmpty() ? QStringLiteral("rachunek IS NULL") : QStringLiteral("rachunek = :rachunek"))
                                       + QStringLiteral(" ORDER BY czas_sprawdzenia DESC, id DESC")));
     SetParamTextAsIs(q, QStringLiteral("nip"), NormalizeWhiteListNip(ANip));

@@ -49,10 +49,7 @@ public:
     int CheckCount();
 
 private:
-    QString FirstRow(const QString& ASql) const;
-
     TDbConnection* FConnection;
-    bool FIsSqlServer = false;
 };
 
 // Registers module "BialaLista" with the global migrator (once).

@@ -32,6 +32,22 @@ TEST(DbWrite, ProvidersOfTheRepositories)
         EXPECT_FALSE(DbIsSupportedProvider(QString::fromLatin1(p))) << p;
 }
 
+TEST(DbWrite, FirstRowsAndQuotedNamesFollowTheProvider)
+{
+    const TDbConnection sqlite(QStringLiteral("SQLite"));
+    const TDbConnection server(QStringLiteral("SQL Server"));
+    const QString select = QStringLiteral("SELECT a, b FROM t WHERE c = :c ORDER BY a DESC");
+    EXPECT_EQ(DbFirstRowsSql(sqlite, select), select + QStringLiteral(" LIMIT 1"));
+    EXPECT_EQ(DbFirstRowsSql(server, select), QStringLiteral("SELECT TOP 1 a, b FROM t WHERE c = :c ORDER BY a DESC"));
+    EXPECT_EQ(DbFirstRowsSql(server, QStringLiteral("select a FROM t"), 5), QStringLiteral("SELECT TOP 5 a FROM t"));
+    EXPECT_EQ(MessageOf<EDatabaseError>([&] { DbFirstRowsSql(sqlite, select, 0); }),
+              QStringLiteral("Liczba pierwszych wierszy musi być dodatnia (podano 0)."));
+    EXPECT_EQ(MessageOf<EDatabaseError>([&] { DbFirstRowsSql(server, QStringLiteral("DELETE FROM t")); }),
+              QStringLiteral("Zapytanie o pierwsze wiersze musi zaczynać się od SELECT."));
+    EXPECT_EQ(DbQuotedName(sqlite, QStringLiteral("a\"b]")), QStringLiteral("\"a\"\"b]\""));
+    EXPECT_EQ(DbQuotedName(server, QStringLiteral("a\"b]")), QStringLiteral("[a\"b]]]"));
+}
+
 // The id of each new row, also through a statement kept prepared, and never one of a deleted row.
 TEST(DbWrite, InsertGivesTheNewRowsIdNeverReusingOne)
 {

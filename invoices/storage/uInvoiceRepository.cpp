@@ -70,9 +70,6 @@ TInvoiceRepository::TInvoiceRepository(TDbConnection* AConnection, int ACompanyI
                                    FConnection->ProviderName()));
     if (ACompanyId < 1)
         throw EInvoiceError(QStringLiteral("Wybierz firmę, której faktury mają być wystawiane."));
-    FDialect = FConnection->ProviderName().compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0
-        ? TInvoiceSqlDialect::isdSqlServer
-        : TInvoiceSqlDialect::isdSQLite;
     FCompanies = std::make_unique<TCompanyRepository>(FConnection);
     FTransfers = std::make_unique<TTransferRepository>(FConnection);
 }

@@ -22,8 +22,6 @@ class TTransferRepository;
 class TDbField;
 class TDbQuery;
 
-enum class TInvoiceSqlDialect { isdSqlServer, isdSQLite };
-
 // The two footer texts of a company's invoices (parameters "faktura.<company>.stopka_1" and "_2").
 struct TInvoiceFooterSettings {
     static constexpr int MaxLength = 3500;
@@ -113,7 +111,6 @@ public:
 
     TDbConnection& Connection() const { return *FConnection; }
     int CompanyId() const { return FCompanyId; }
-    TInvoiceSqlDialect Dialect() const { return FDialect; }
     // The company's transfer store this repository holds (company bank accounts among others).
     TTransferRepository& Transfers() const { return *FTransfers; }
     // Runs the migrations the invoice tables need; a failure as EInvoiceError.
@@ -264,7 +261,6 @@ private:
     void SaveSeriesUnchecked(TInvoiceSeries& ASeries);
 
     TDbConnection* FConnection;
-    TInvoiceSqlDialect FDialect;
     int FCompanyId;
     std::unique_ptr<TCompanyRepository> FCompanies;
     std::unique_ptr<TTransferRepository> FTransfers;

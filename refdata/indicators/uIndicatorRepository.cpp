@@ -81,15 +81,13 @@ bool RegisterIndicatorMigrations()
     return true;
 }
 
-TIndicatorRepository::TIndicatorRepository(TDbConnection* AConnection) : FConnection(AConnection), FDialect(TIndicatorSqlDialect::idSQLite)
+TIndicatorRepository::TIndicatorRepository(TDbConnection* AConnection) : FConnection(AConnection)
 {
     (void)IndicatorMigrationsRegistered;
     if (!AConnection)
         throw EArgumentNilException(QStringLiteral("Repozytorium wskaźników wymaga połączenia z bazą danych."));
     if (!IsSupportedProvider(AConnection->ProviderName()))
         throw EIndicatorError(IndicatorProviderError(AConnection->ProviderName()));
-    if (AConnection->ProviderName().compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0)
-        FDialect = TIndicatorSqlDialect::idSqlServer;
 }
 
 bool TIndicatorRepository::IsSupportedProvider(const QString& AProvider)
@@ -110,12 +108,8 @@ void TIndicatorRepository::CreateSchema()
 TIndicatorValues TIndicatorRepository::Select(const QString& ATail, const std::function<void(TDbQuery&)>& AParams, bool AFirstOnly)
 {
     QString sql = IndicatorSelect + ATail;
-    if (AFirstOnly) {
-        if (FDialect == TIndicatorSqlDialect::idSqlServer)
-            sql.replace(0, 6, QStringLiteral("SELECT TOP 1"));
-        else
-            sql += QStringLiteral(" LIMIT 1");
-    }
+    if (AFirstOnly)
+        sql = DbFirstRowsSql(*FConnection, sql);
     TDbQuery q(*FConnection, sql);
     if (AParams)
         AParams(q);

@@ -9,8 +9,6 @@
 
 class TDbQuery;
 
-enum class TIndicatorSqlDialect { idSqlServer, idSQLite };
-
 class TIndicatorRepository {
 public:
     // EArgumentNilException without a connection; EIndicatorError for another provider.
@@ -37,7 +35,6 @@ private:
     int SaveCatalogBatch(const TIndicatorValues& AValues);
 
     TDbConnection* FConnection;
-    TIndicatorSqlDialect FDialect;
 };
 
 // Registers the "Wskazniki" migration steps with the program-wide migrator (idempotent).

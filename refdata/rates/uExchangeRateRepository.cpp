@@ -79,15 +79,13 @@ bool RegisterExchangeRateMigrations()
 }
 
 TExchangeRateRepository::TExchangeRateRepository(TDbConnection* AConnection)
-    : FConnection(AConnection), FDialect(TExchangeRateSqlDialect::erdSQLite)
+    : FConnection(AConnection)
 {
     (void)ExchangeRateMigrationsRegistered;
     if (!AConnection)
         throw EArgumentNilException(QStringLiteral("Repozytorium kursów walut wymaga połączenia z bazą danych."));
     if (!IsSupportedProvider(AConnection->ProviderName()))
         throw EExchangeRateError(ExchangeRateProviderError(AConnection->ProviderName()));
-    if (AConnection->ProviderName().compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0)
-        FDialect = TExchangeRateSqlDialect::erdSqlServer;
 }
 
 bool TExchangeRateRepository::IsSupportedProvider(const QString& AProvider)
@@ -105,14 +103,12 @@ void TExchangeRateRepository::CreateSchema()
         throw EExchangeRateError(error);
 }
 
-TExchangeRates TExchangeRateRepository::Select(const QString& ATail, const std::function<void(TDbQuery&)>& AParams)
+TExchangeRates TExchangeRateRepository::Select(const QString& ATail, const std::function<void(TDbQuery&)>& AParams,
+                                               bool AFirstOnly)
 {
-    const bool top = FDialect == TExchangeRateSqlDialect::erdSqlServer && ATail.endsWith(QLatin1String(" LIMIT 1"));
     QString sql = ExchangeRateSelect + ATail;
-    if (top) {
-        sql.chop(8);
-        sql.replace(0, 6, QStringLiteral("SELECT TOP 1"));
-    }
+    if (AFirstOnly)
+        sql = DbFirstRowsSql(*FConnection, sql);
     TDbQuery q(*FConnection, sql);
     if (AParams)
         AParams(q);
@@ -129,8 +125,6 @@ TExchangeRates TExchangeRateRepository::Select(const QString& ATail, const std::
         r.EnteredBy = q.Fields(6).IsNull() ? QString() : q.Fields(6).AsString();
         r.EnteredAt = q.Fields(7).IsNull() ? 0 : q.Fields(7).AsDateTime();
         rows.push_back(std::move(r));
-        if (top)
-            break;
     }
     return rows;
 }
@@ -155,10 +149,10 @@ bool TExchangeRateRepository::FindRate(const QString& ACurrency, TDateTime ADay,
 bool TExchangeRateRepository::FindLatestBefore(const QString& ACurrency, TDateTime ADay, TExchangeRate& ARate)
 {
     const TExchangeRates rows =
-        Select(QStringLiteral(" WHERE waluta = :waluta AND data_kursu < :data_kursu ORDER BY data_kursu DESC LIMIT 1"), [&](TDbQuery& q) {
+        Select(QStringLiteral(" WHERE waluta = :waluta AND data_kursu < :data_kursu ORDER BY data_kursu DESC"), [&](TDbQuery& q) {
             SetParamTextAsIs(q, QStringLiteral("waluta"), NormalizeCurrencyCode(ACurrency));
             SetParamDate(q, QStringLiteral("data_kursu"), DateOf(ADay));
-        });
+        }, true);
     ARate = rows.empty() ? TExchangeRate() : rows.front();
     return !rows.empty();
 }

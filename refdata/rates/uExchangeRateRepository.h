@@ -7,8 +7,6 @@
 
 class TDbQuery;
 
-enum class TExchangeRateSqlDialect { erdSqlServer, erdSQLite };
-
 class TExchangeRateRepository {
 public:
     // EArgumentNilException without a connection; EExchangeRateError for another provider.
@@ -35,11 +33,10 @@ public:
     TDbConnection& Connection() const { return *FConnection; }
 
 private:
-    TExchangeRates Select(const QString& ATail, const std::function<void(TDbQuery&)>& AParams);
+    TExchangeRates Select(const QString& ATail, const std::function<void(TDbQuery&)>& AParams, bool AFirstOnly = false);
     int SaveNbpTablesBody(const TNbpTables& ATables);
 
     TDbConnection* FConnection;
-    TExchangeRateSqlDialect FDialect;
 };
 
 // Registers the "Kursy" migration steps with the program-wide migrator (idempotent).

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
@@ -550,11 +551,9 @@ TInvoiceVatDefaults TVatExemptionReader::InvoiceDefaults(TDateTime ADate)
     TExemptionBasis kind = TExemptionBasis::ebNone;
     QString text;
     if (TableExists(*FConnection, QStringLiteral("faktura"))) {
-        const bool sqlite = IsSQLite(*FConnection);
-        TDbQuery q(*FConnection, QStringLiteral("SELECT ") + (sqlite ? QString() : QStringLiteral("TOP 1 "))
-                                     + QStringLiteral("zwolnienie, podstawa_zwolnienia FROM faktura WHERE id_firma = :f AND stan <> 3 AND "
-                                                      "zwolnienie <> 0 ORDER BY data_wystawienia DESC, id DESC")
-                                     + (sqlite ? QStringLiteral(" LIMIT 1") : QString()));
+        TDbQuery q(*FConnection, DbFirstRowsSql(*FConnection, QStringLiteral(
+                                     "SELECT zwolnienie, podstawa_zwolnienia FROM faktura WHERE id_firma = :f AND stan <> 3 AND "
+                                     "zwolnienie <> 0 ORDER BY data_wystawienia DESC, id DESC")));
         SetParamInt(q, QStringLiteral("f"), FCompany.Id);
         q.Open();
         if (!q.Eof()) {

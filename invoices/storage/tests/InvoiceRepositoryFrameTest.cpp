@@ -19,7 +19,6 @@ TEST_F(InvoiceStorageTest, CompanyIdMustBeGiven)
 {
     EXPECT_EQ(MessageOf<EInvoiceError>([&] { TInvoiceRepository r(&Db.Connection(), 0); }),
               Utf8("Wybierz firmę, której faktury mają być wystawiane."));
-    EXPECT_EQ(Repo.Dialect(), TInvoiceSqlDialect::isdSQLite);
     EXPECT_NO_THROW(Repo.CreateSchema());
 }
 
