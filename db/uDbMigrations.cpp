@@ -360,6 +360,30 @@ QString DbIdentityKeyType(const TDbConnection& AConnection, bool ABigInt)
     }
 }
 
+QString DbColumn(const QString& AName, const QString& AType, bool ANotNull, const QString& ADefault)
+{
+    QString r = AName + u' ' + AType;
+    if (!ADefault.isEmpty())
+        r += QStringLiteral(" DEFAULT ") + ADefault + QStringLiteral(" NOT NULL, ");
+    else if (ANotNull)
+        r += QStringLiteral(" NOT NULL, ");
+    else
+        r += QStringLiteral(", ");
+    return r;
+}
+
+QString DbCreateTable(const TDbConnection& C, const QString& ATable, const QString& AColumns, bool AAudit,
+                      const QStringList& AConstraints)
+{
+    const QString audit = AAudit ? QStringLiteral("utworzyl ") + DbVarCharType(C, 100) + QStringLiteral(", data_utworzenia ")
+                                       + DbDateTimeType(C) + QStringLiteral(", zmienil ") + DbVarCharType(C, 100)
+                                       + QStringLiteral(", data_modyfikacji ") + DbDateTimeType(C) + QStringLiteral(", wersja ")
+                                       + DbIntegerType(C) + QStringLiteral(" DEFAULT 0 NOT NULL, ")
+                                 : QString();
+    return QStringLiteral("CREATE TABLE ") + ATable + QStringLiteral(" (id ") + DbIdentityKeyType(C) + QStringLiteral(", ")
+           + AColumns + audit + AConstraints.join(QStringLiteral(", ")) + u')';
+}
+
 bool TableExists(TDbConnection& AConnection, const QString& ATableName)
 {
     const QString name = NormalizeTableName(ATableName);

@@ -94,6 +94,13 @@ QString DbDateTimeType(const TDbConnection& AConnection);
 QString DbSmallIntType(const TDbConnection& AConnection);
 QString DbIntegerType(const TDbConnection& AConnection);
 QString DbIdentityKeyType(const TDbConnection& AConnection, bool ABigInt = false);
+// DDL pieces of a table, once the ledger's own pair (Kr…). One column: "name type NOT
+// NULL, ", "name type DEFAULT v NOT NULL, " or "name type, ". A table: the identity id, the columns, with
+// AAudit the audit columns (utworzyl, data_utworzenia, zmienil, data_modyfikacji) and wersja, then the
+// constraints.
+QString DbColumn(const QString& AName, const QString& AType, bool ANotNull, const QString& ADefault = {});
+QString DbCreateTable(const TDbConnection& AConnection, const QString& ATable, const QString& AColumns, bool AAudit,
+                      const QStringList& AConstraints);
 
 // The per-connection cache of existing tables and of modules found up to date.
 class TDbTableCache {

@@ -37,43 +37,43 @@ void CreateKrClosingTablesV1(TDbConnection& C)
     auto text = [&](int ALength) { return DbVarCharType(C, ALength); };
     const QString account = text(50);
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_zamkniecie_ustawienia"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("konto_rozliczenia_kosztow"), account, true)
-            + KrColumn(QStringLiteral("konto_wyniku"), account, true) + KrColumn(QStringLiteral("konto_podatku"), account, true)
-            + KrColumn(QStringLiteral("konto_zobowiazania_podatku"), account, true)
-            + KrColumn(QStringLiteral("konto_wyniku_w_zatwierdzeniu"), account, true)
-            + KrColumn(QStringLiteral("konto_kapitalu_zapasowego"), account, true)
-            + KrColumn(QStringLiteral("konto_dywidend"), account, true),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("konto_rozliczenia_kosztow"), account, true)
+            + DbColumn(QStringLiteral("konto_wyniku"), account, true) + DbColumn(QStringLiteral("konto_podatku"), account, true)
+            + DbColumn(QStringLiteral("konto_zobowiazania_podatku"), account, true)
+            + DbColumn(QStringLiteral("konto_wyniku_w_zatwierdzeniu"), account, true)
+            + DbColumn(QStringLiteral("konto_kapitalu_zapasowego"), account, true)
+            + DbColumn(QStringLiteral("konto_dywidend"), account, true),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_zamkniecie_ustawienia_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT uq_kr_zamkniecie_ustawienia_firma UNIQUE (id_firma)")}));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_zamkniecie_krok"),
-        KrColumn(QStringLiteral("id_kr_rok"), integer, true) + KrColumn(QStringLiteral("krok"), small, true)
-            + KrColumn(QStringLiteral("adnotacja"), text(500), false)
-            + KrColumn(QStringLiteral("kwota"), QStringLiteral("DECIMAL(18,2)"), true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("wykonal"), text(100), false) + KrColumn(QStringLiteral("data_wykonania"), date, false),
+        DbColumn(QStringLiteral("id_kr_rok"), integer, true) + DbColumn(QStringLiteral("krok"), small, true)
+            + DbColumn(QStringLiteral("adnotacja"), text(500), false)
+            + DbColumn(QStringLiteral("kwota"), QStringLiteral("DECIMAL(18,2)"), true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("wykonal"), text(100), false) + DbColumn(QStringLiteral("data_wykonania"), date, false),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_zamkniecie_krok_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
          QStringLiteral("CONSTRAINT uq_kr_zamkniecie_krok_rok UNIQUE (id_kr_rok, krok)")}));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_zamkniecie_dokument"),
-        KrColumn(QStringLiteral("id_kr_rok"), integer, true) + KrColumn(QStringLiteral("krok"), small, true)
-            + KrColumn(QStringLiteral("id_kr_dokument"), integer, true) + KrColumn(QStringLiteral("utworzyl"), text(100), false)
-            + KrColumn(QStringLiteral("data_utworzenia"), date, false),
+        DbColumn(QStringLiteral("id_kr_rok"), integer, true) + DbColumn(QStringLiteral("krok"), small, true)
+            + DbColumn(QStringLiteral("id_kr_dokument"), integer, true) + DbColumn(QStringLiteral("utworzyl"), text(100), false)
+            + DbColumn(QStringLiteral("data_utworzenia"), date, false),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_zamkniecie_dokument_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
          QStringLiteral("CONSTRAINT fk_kr_zamkniecie_dokument_dokument FOREIGN KEY (id_kr_dokument) REFERENCES kr_dokument (id)")}));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_zamkniecie_dokument_rok ON kr_zamkniecie_dokument (id_kr_rok, krok)"));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_rok_historia"),
-        KrColumn(QStringLiteral("id_kr_rok"), integer, true) + KrColumn(QStringLiteral("akcja"), small, true)
-            + KrColumn(QStringLiteral("powod"), text(500), false) + KrColumn(QStringLiteral("uzytkownik"), text(100), false)
-            + KrColumn(QStringLiteral("data"), date, true),
+        DbColumn(QStringLiteral("id_kr_rok"), integer, true) + DbColumn(QStringLiteral("akcja"), small, true)
+            + DbColumn(QStringLiteral("powod"), text(500), false) + DbColumn(QStringLiteral("uzytkownik"), text(100), false)
+            + DbColumn(QStringLiteral("data"), date, true),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_rok_historia_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
          QStringLiteral("CONSTRAINT ck_kr_rok_historia_akcja CHECK (akcja IN (1, 2))")}));

@@ -73,34 +73,34 @@ void CreateKrJournalTablesV1(TDbConnection& C)
     const QString rate = QStringLiteral("DECIMAL(18,8)");
     auto text = [&](int ALength) { return DbVarCharType(C, ALength); };
 
-    C.ExecSQL(KrCreateTable(C, QStringLiteral("kr_dziennik"),
-                            KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("kod"), text(10), true)
-                                + KrColumn(QStringLiteral("nazwa"), text(100), true) + KrColumn(QStringLiteral("rodzaj"), small, true)
-                                + KrColumn(QStringLiteral("wzor_numeru"), text(50), false)
-                                + KrColumn(QStringLiteral("aktywny"), small, true, QStringLiteral("1")),
+    C.ExecSQL(DbCreateTable(C, QStringLiteral("kr_dziennik"),
+                            DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("kod"), text(10), true)
+                                + DbColumn(QStringLiteral("nazwa"), text(100), true) + DbColumn(QStringLiteral("rodzaj"), small, true)
+                                + DbColumn(QStringLiteral("wzor_numeru"), text(50), false)
+                                + DbColumn(QStringLiteral("aktywny"), small, true, QStringLiteral("1")),
                             true,
                             {QStringLiteral("CONSTRAINT fk_kr_dziennik_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
                              QStringLiteral("CONSTRAINT uq_kr_dziennik_kod UNIQUE (id_firma, kod)"),
                              QStringLiteral("CONSTRAINT ck_kr_dziennik_rodzaj CHECK (rodzaj BETWEEN 1 AND 20)"),
                              QStringLiteral("CONSTRAINT ck_kr_dziennik_aktywny CHECK (aktywny IN (0, 1))")}));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_dokument"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("id_kr_rok"), integer, true)
-            + KrColumn(QStringLiteral("id_kr_okres"), integer, true) + KrColumn(QStringLiteral("id_kr_dziennik"), integer, true)
-            + KrColumn(QStringLiteral("numer_w_dzienniku"), integer, true) + KrColumn(QStringLiteral("numer"), text(60), false)
-            + KrColumn(QStringLiteral("lp_dziennika"), integer, false) + KrColumn(QStringLiteral("rodzaj_dowodu"), text(10), false)
-            + KrColumn(QStringLiteral("numer_dowodu"), text(100), false) + KrColumn(QStringLiteral("data_operacji"), date, false)
-            + KrColumn(QStringLiteral("data_dowodu"), date, false) + KrColumn(QStringLiteral("data_ksiegowania"), date, true)
-            + KrColumn(QStringLiteral("id_kontrahent"), integer, false) + KrColumn(QStringLiteral("opis"), text(500), false)
-            + KrColumn(QStringLiteral("waluta"), text(3), false) + KrColumn(QStringLiteral("kurs"), rate, false)
-            + KrColumn(QStringLiteral("zrodlo"), small, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("id_zrodla"), integer, false) + KrColumn(QStringLiteral("skrot_zrodla"), text(100), false)
-            + KrColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("zatwierdzil"), text(100), false)
-            + KrColumn(QStringLiteral("data_zatwierdzenia"), date, false)
-            + KrColumn(QStringLiteral("id_kr_dokument_korygowany"), integer, false)
-            + KrColumn(QStringLiteral("edytowany"), small, true, QStringLiteral("0")),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
+            + DbColumn(QStringLiteral("id_kr_okres"), integer, true) + DbColumn(QStringLiteral("id_kr_dziennik"), integer, true)
+            + DbColumn(QStringLiteral("numer_w_dzienniku"), integer, true) + DbColumn(QStringLiteral("numer"), text(60), false)
+            + DbColumn(QStringLiteral("lp_dziennika"), integer, false) + DbColumn(QStringLiteral("rodzaj_dowodu"), text(10), false)
+            + DbColumn(QStringLiteral("numer_dowodu"), text(100), false) + DbColumn(QStringLiteral("data_operacji"), date, false)
+            + DbColumn(QStringLiteral("data_dowodu"), date, false) + DbColumn(QStringLiteral("data_ksiegowania"), date, true)
+            + DbColumn(QStringLiteral("id_kontrahent"), integer, false) + DbColumn(QStringLiteral("opis"), text(500), false)
+            + DbColumn(QStringLiteral("waluta"), text(3), false) + DbColumn(QStringLiteral("kurs"), rate, false)
+            + DbColumn(QStringLiteral("zrodlo"), small, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("id_zrodla"), integer, false) + DbColumn(QStringLiteral("skrot_zrodla"), text(100), false)
+            + DbColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("zatwierdzil"), text(100), false)
+            + DbColumn(QStringLiteral("data_zatwierdzenia"), date, false)
+            + DbColumn(QStringLiteral("id_kr_dokument_korygowany"), integer, false)
+            + DbColumn(QStringLiteral("edytowany"), small, true, QStringLiteral("0")),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_dokument_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT fk_kr_dokument_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
@@ -121,15 +121,15 @@ void CreateKrJournalTablesV1(TDbConnection& C)
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_dokument_zrodlo ON kr_dokument (id_firma, zrodlo, id_zrodla)"));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_dokument_korygowany ON kr_dokument (id_kr_dokument_korygowany)"));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_zapis"),
-        KrColumn(QStringLiteral("id_kr_dokument"), integer, true) + KrColumn(QStringLiteral("lp"), integer, true)
-            + KrColumn(QStringLiteral("id_kr_konto"), integer, true) + KrColumn(QStringLiteral("strona"), small, true)
-            + KrColumn(QStringLiteral("kwota"), amount, true) + KrColumn(QStringLiteral("waluta"), text(3), false)
-            + KrColumn(QStringLiteral("kwota_waluta"), amount, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("kurs"), rate, false) + KrColumn(QStringLiteral("data_kursu"), date, false)
-            + KrColumn(QStringLiteral("opis"), text(500), false) + KrColumn(QStringLiteral("id_kr_rozrachunek"), integer, false)
-            + KrColumn(QStringLiteral("id_projekt"), integer, false),
+        DbColumn(QStringLiteral("id_kr_dokument"), integer, true) + DbColumn(QStringLiteral("lp"), integer, true)
+            + DbColumn(QStringLiteral("id_kr_konto"), integer, true) + DbColumn(QStringLiteral("strona"), small, true)
+            + DbColumn(QStringLiteral("kwota"), amount, true) + DbColumn(QStringLiteral("waluta"), text(3), false)
+            + DbColumn(QStringLiteral("kwota_waluta"), amount, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("kurs"), rate, false) + DbColumn(QStringLiteral("data_kursu"), date, false)
+            + DbColumn(QStringLiteral("opis"), text(500), false) + DbColumn(QStringLiteral("id_kr_rozrachunek"), integer, false)
+            + DbColumn(QStringLiteral("id_projekt"), integer, false),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_zapis_dokument FOREIGN KEY (id_kr_dokument) REFERENCES kr_dokument (id)"),
          QStringLiteral("CONSTRAINT fk_kr_zapis_konto FOREIGN KEY (id_kr_konto) REFERENCES kr_konto (id)"),
@@ -139,11 +139,11 @@ void CreateKrJournalTablesV1(TDbConnection& C)
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_zapis_konto ON kr_zapis (id_kr_konto)"));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_zapis_rozrachunek ON kr_zapis (id_kr_rozrachunek)"));
 
-    C.ExecSQL(KrCreateTable(C, QStringLiteral("kr_okres_historia"),
-                            KrColumn(QStringLiteral("id_kr_okres"), integer, true) + KrColumn(QStringLiteral("akcja"), small, true)
-                                + KrColumn(QStringLiteral("powod"), text(500), false)
-                                + KrColumn(QStringLiteral("uzytkownik"), text(100), false)
-                                + KrColumn(QStringLiteral("data"), date, true),
+    C.ExecSQL(DbCreateTable(C, QStringLiteral("kr_okres_historia"),
+                            DbColumn(QStringLiteral("id_kr_okres"), integer, true) + DbColumn(QStringLiteral("akcja"), small, true)
+                                + DbColumn(QStringLiteral("powod"), text(500), false)
+                                + DbColumn(QStringLiteral("uzytkownik"), text(100), false)
+                                + DbColumn(QStringLiteral("data"), date, true),
                             false,
                             {QStringLiteral("CONSTRAINT fk_kr_okres_historia_okres FOREIGN KEY (id_kr_okres) REFERENCES kr_okres (id)"),
                              QStringLiteral("CONSTRAINT ck_kr_okres_historia_akcja CHECK (akcja IN (1, 2))")}));

@@ -42,19 +42,19 @@ void CreateKrPolicyTablesV1(TDbConnection& C)
     const QString amount = QStringLiteral("DECIMAL(18,2)");
     auto text = [&](int ALength) { return DbVarCharType(C, ALength); };
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_dokumentacja"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("id_kr_rok"), integer, true)
-            + KrColumn(QStringLiteral("numer"), small, true) + KrColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("data_przyjecia"), date, false) + KrColumn(QStringLiteral("data_od"), date, false)
-            + KrColumn(QStringLiteral("podstawa"), text(200), false) + KrColumn(QStringLiteral("przyjal"), text(300), false)
-            + KrColumn(QStringLiteral("opis_zmian"), text(2000), false)
-            + KrColumn(QStringLiteral("data_eksploatacji"), date, false)
-            + KrColumn(QStringLiteral("prog_istotnosci"), amount, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("wartosc_niskocenna"), amount, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("metoda_zapasow"), small, true, QStringLiteral("2"))
-            + KrColumn(QStringLiteral("metoda_walut"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("stawki_amortyzacji"), small, true, QStringLiteral("1")),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
+            + DbColumn(QStringLiteral("numer"), small, true) + DbColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("data_przyjecia"), date, false) + DbColumn(QStringLiteral("data_od"), date, false)
+            + DbColumn(QStringLiteral("podstawa"), text(200), false) + DbColumn(QStringLiteral("przyjal"), text(300), false)
+            + DbColumn(QStringLiteral("opis_zmian"), text(2000), false)
+            + DbColumn(QStringLiteral("data_eksploatacji"), date, false)
+            + DbColumn(QStringLiteral("prog_istotnosci"), amount, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("wartosc_niskocenna"), amount, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("metoda_zapasow"), small, true, QStringLiteral("2"))
+            + DbColumn(QStringLiteral("metoda_walut"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("stawki_amortyzacji"), small, true, QStringLiteral("1")),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_dokumentacja_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT fk_kr_dokumentacja_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
@@ -66,11 +66,11 @@ void CreateKrPolicyTablesV1(TDbConnection& C)
          QStringLiteral("CONSTRAINT ck_kr_dokumentacja_kwoty CHECK (prog_istotnosci >= 0 AND wartosc_niskocenna >= 0)")}));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_dokumentacja_firma ON kr_dokumentacja (id_firma)"));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_dokumentacja_sekcja"),
-        KrColumn(QStringLiteral("id_kr_dokumentacja"), integer, true) + KrColumn(QStringLiteral("sekcja"), text(30), true)
-            + KrColumn(QStringLiteral("tresc"), DbTextType(C), false)
-            + KrColumn(QStringLiteral("wlasny"), small, true, QStringLiteral("0")),
+        DbColumn(QStringLiteral("id_kr_dokumentacja"), integer, true) + DbColumn(QStringLiteral("sekcja"), text(30), true)
+            + DbColumn(QStringLiteral("tresc"), DbTextType(C), false)
+            + DbColumn(QStringLiteral("wlasny"), small, true, QStringLiteral("0")),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_dokumentacja_sekcja_dok FOREIGN KEY (id_kr_dokumentacja) REFERENCES kr_dokumentacja (id)"),
          QStringLiteral("CONSTRAINT uq_kr_dokumentacja_sekcja UNIQUE (id_kr_dokumentacja, sekcja)"),

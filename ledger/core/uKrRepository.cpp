@@ -45,35 +45,9 @@ void KrAddUsageCheck(QList<TKrRepository::TUsageCheckItem>& AList, const QString
     AList.append({AName, std::move(ACheck)});
 }
 
-QString KrAuditBlock(const TDbConnection& C)
-{
-    return QStringLiteral("utworzyl ") + DbVarCharType(C, 100) + QStringLiteral(", data_utworzenia ") + DbDateTimeType(C)
-           + QStringLiteral(", zmienil ") + DbVarCharType(C, 100) + QStringLiteral(", ") + QStringLiteral("data_modyfikacji ")
-           + DbDateTimeType(C) + QStringLiteral(", wersja ") + DbIntegerType(C) + QStringLiteral(" DEFAULT 0 NOT NULL, ");
-}
-
 const QString KrAmountType = QStringLiteral("DECIMAL(18,2)");
 
 } // namespace
-
-QString KrColumn(const QString& AName, const QString& AType, bool ANotNull, const QString& ADefault)
-{
-    QString r = AName + u' ' + AType;
-    if (!ADefault.isEmpty())
-        r += QStringLiteral(" DEFAULT ") + ADefault + QStringLiteral(" NOT NULL, ");
-    else if (ANotNull)
-        r += QStringLiteral(" NOT NULL, ");
-    else
-        r += QStringLiteral(", ");
-    return r;
-}
-
-QString KrCreateTable(const TDbConnection& C, const QString& ATable, const QString& AColumns, bool AAudit,
-                      const QStringList& AConstraints)
-{
-    return QStringLiteral("CREATE TABLE ") + ATable + QStringLiteral(" (id ") + DbIdentityKeyType(C) + QStringLiteral(", ")
-           + AColumns + (AAudit ? KrAuditBlock(C) : QString()) + AConstraints.join(QStringLiteral(", ")) + u')';
-}
 
 TKrRepository::TKrRepository(TDbConnection* AConnection, TCompanyRepository* ACompanies)
     : FConnection(AConnection), FCompanies(ACompanies), FIsSqlServer(false)
@@ -304,7 +278,6 @@ Currency KrFieldAsCurrency(const TDbField& f)
     return Currency::FromDouble(value);
 }
 
-
 void CreateKrTablesV1(TDbConnection& C)
 {
     const QString small = DbSmallIntType(C);
@@ -312,38 +285,38 @@ void CreateKrTablesV1(TDbConnection& C)
     const QString date = DbDateTimeType(C);
     auto text = [&](int ALength) { return DbVarCharType(C, ALength); };
 
-    C.ExecSQL(KrCreateTable(C, QStringLiteral("kr_firma"),
-                            KrColumn(QStringLiteral("id_firma"), integer, true)
-                                + KrColumn(QStringLiteral("forma_prawna"), small, true, QStringLiteral("0"))
-                                + KrColumn(QStringLiteral("krs"), text(10), false)
-                                + KrColumn(QStringLiteral("kapital_zakladowy"), KrAmountType, true, QStringLiteral("0")),
+    C.ExecSQL(DbCreateTable(C, QStringLiteral("kr_firma"),
+                            DbColumn(QStringLiteral("id_firma"), integer, true)
+                                + DbColumn(QStringLiteral("forma_prawna"), small, true, QStringLiteral("0"))
+                                + DbColumn(QStringLiteral("krs"), text(10), false)
+                                + DbColumn(QStringLiteral("kapital_zakladowy"), KrAmountType, true, QStringLiteral("0")),
                             true,
                             {QStringLiteral("CONSTRAINT fk_kr_firma_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
                              QStringLiteral("CONSTRAINT uq_kr_firma_firma UNIQUE (id_firma)"),
                              QStringLiteral("CONSTRAINT ck_kr_firma_forma CHECK (forma_prawna BETWEEN 0 AND 50)"),
                              QStringLiteral("CONSTRAINT ck_kr_firma_kapital CHECK (kapital_zakladowy >= 0)")}));
 
-    C.ExecSQL(KrCreateTable(C, QStringLiteral("kr_osoba"),
-                            KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("imie"), text(60), true)
-                                + KrColumn(QStringLiteral("nazwisko"), text(100), true)
-                                + KrColumn(QStringLiteral("funkcja"), small, true) + KrColumn(QStringLiteral("data_od"), date, false)
-                                + KrColumn(QStringLiteral("data_do"), date, false),
+    C.ExecSQL(DbCreateTable(C, QStringLiteral("kr_osoba"),
+                            DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("imie"), text(60), true)
+                                + DbColumn(QStringLiteral("nazwisko"), text(100), true)
+                                + DbColumn(QStringLiteral("funkcja"), small, true) + DbColumn(QStringLiteral("data_od"), date, false)
+                                + DbColumn(QStringLiteral("data_do"), date, false),
                             true,
                             {QStringLiteral("CONSTRAINT fk_kr_osoba_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
                              QStringLiteral("CONSTRAINT ck_kr_osoba_funkcja CHECK (funkcja BETWEEN 1 AND 20)")}));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_osoba_firma ON kr_osoba (id_firma)"));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_rok"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("nazwa"), text(20), false)
-            + KrColumn(QStringLiteral("data_od"), date, true) + KrColumn(QStringLiteral("data_do"), date, true)
-            + KrColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("typ_jednostki"), small, true, QStringLiteral("2"))
-            + KrColumn(QStringLiteral("wariant_rzis"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("wariant_kosztow"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("metoda_roznic_kursowych"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("w_tysiacach"), small, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("id_kr_rok_poprzedni"), integer, false),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("nazwa"), text(20), false)
+            + DbColumn(QStringLiteral("data_od"), date, true) + DbColumn(QStringLiteral("data_do"), date, true)
+            + DbColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("typ_jednostki"), small, true, QStringLiteral("2"))
+            + DbColumn(QStringLiteral("wariant_rzis"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("wariant_kosztow"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("metoda_roznic_kursowych"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("w_tysiacach"), small, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("id_kr_rok_poprzedni"), integer, false),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_rok_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT fk_kr_rok_poprzedni FOREIGN KEY (id_kr_rok_poprzedni) REFERENCES kr_rok (id)"),
@@ -352,34 +325,34 @@ void CreateKrTablesV1(TDbConnection& C)
          QStringLiteral("CONSTRAINT ck_kr_rok_stan CHECK (stan IN (1, 2))"),
          QStringLiteral("CONSTRAINT ck_kr_rok_w_tysiacach CHECK (w_tysiacach IN (0, 1))")}));
 
-    C.ExecSQL(KrCreateTable(C, QStringLiteral("kr_okres"),
-                            KrColumn(QStringLiteral("id_kr_rok"), integer, true) + KrColumn(QStringLiteral("numer"), small, true)
-                                + KrColumn(QStringLiteral("data_od"), date, true) + KrColumn(QStringLiteral("data_do"), date, true)
-                                + KrColumn(QStringLiteral("zamkniety"), small, true, QStringLiteral("0"))
-                                + KrColumn(QStringLiteral("zamknal"), text(100), false)
-                                + KrColumn(QStringLiteral("data_zamkniecia"), date, false),
+    C.ExecSQL(DbCreateTable(C, QStringLiteral("kr_okres"),
+                            DbColumn(QStringLiteral("id_kr_rok"), integer, true) + DbColumn(QStringLiteral("numer"), small, true)
+                                + DbColumn(QStringLiteral("data_od"), date, true) + DbColumn(QStringLiteral("data_do"), date, true)
+                                + DbColumn(QStringLiteral("zamkniety"), small, true, QStringLiteral("0"))
+                                + DbColumn(QStringLiteral("zamknal"), text(100), false)
+                                + DbColumn(QStringLiteral("data_zamkniecia"), date, false),
                             false,
                             {QStringLiteral("CONSTRAINT fk_kr_okres_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
                              QStringLiteral("CONSTRAINT uq_kr_okres_numer UNIQUE (id_kr_rok, numer)"),
                              QStringLiteral("CONSTRAINT ck_kr_okres_numer CHECK (numer BETWEEN 0 AND 99)"),
                              QStringLiteral("CONSTRAINT ck_kr_okres_zamkniety CHECK (zamkniety IN (0, 1))")}));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_konto"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("id_kr_rok"), integer, true)
-            + KrColumn(QStringLiteral("numer"), text(50), true) + KrColumn(QStringLiteral("nazwa"), text(200), true)
-            + KrColumn(QStringLiteral("id_kr_konto_nadrzedne"), integer, false) + KrColumn(QStringLiteral("poziom"), small, true)
-            + KrColumn(QStringLiteral("rodzaj"), small, true)
-            + KrColumn(QStringLiteral("rozrachunkowe"), small, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("waluta"), text(3), false)
-            + KrColumn(QStringLiteral("slownik"), small, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("id_obiektu"), integer, false) + KrColumn(QStringLiteral("znacznik_s12_1"), text(40), false)
-            + KrColumn(QStringLiteral("znacznik_s12_2"), text(40), false)
-            + KrColumn(QStringLiteral("znacznik_s12_3"), text(40), false)
-            + KrColumn(QStringLiteral("kategoria_podatkowa"), small, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("zrodlo_przychodow"), small, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("aktywne"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("opis"), text(500), false),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
+            + DbColumn(QStringLiteral("numer"), text(50), true) + DbColumn(QStringLiteral("nazwa"), text(200), true)
+            + DbColumn(QStringLiteral("id_kr_konto_nadrzedne"), integer, false) + DbColumn(QStringLiteral("poziom"), small, true)
+            + DbColumn(QStringLiteral("rodzaj"), small, true)
+            + DbColumn(QStringLiteral("rozrachunkowe"), small, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("waluta"), text(3), false)
+            + DbColumn(QStringLiteral("slownik"), small, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("id_obiektu"), integer, false) + DbColumn(QStringLiteral("znacznik_s12_1"), text(40), false)
+            + DbColumn(QStringLiteral("znacznik_s12_2"), text(40), false)
+            + DbColumn(QStringLiteral("znacznik_s12_3"), text(40), false)
+            + DbColumn(QStringLiteral("kategoria_podatkowa"), small, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("zrodlo_przychodow"), small, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("aktywne"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("opis"), text(500), false),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_konto_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT fk_kr_konto_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),

@@ -207,13 +207,6 @@ double KrFieldAsRate(const TDbQuery& AQuery, const QString& AFieldName);
 // Rates are stored with eight decimal places.
 double KrRoundRate(double AValue);
 
-// DDL pieces of the ledger tables. One column: "name type NOT NULL, ", "name type DEFAULT v NOT NULL, " or
-// "name type, ". A table: the identity id, the columns, with AAudit the five audit columns ending in wersja,
-// then the constraints.
-QString KrColumn(const QString& AName, const QString& AType, bool ANotNull, const QString& ADefault = {});
-QString KrCreateTable(const TDbConnection& AConnection, const QString& ATable, const QString& AColumns, bool AAudit,
-                      const QStringList& AConstraints);
-
 // Registers module "VerbilRachunkowe" with the global migrator (once); also registers "Firmy".
 bool RegisterKrMigrations();
 // Step 1 of "VerbilRachunkowe": the five core tables and their indexes.

@@ -184,19 +184,19 @@ void CreateKrSettlementTablesV1(TDbConnection& C)
     const QString amount = QStringLiteral("DECIMAL(18,2)");
     auto text = [&](int ALength) { return DbVarCharType(C, ALength); };
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_rozrachunek"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("id_kr_rok"), integer, true)
-            + KrColumn(QStringLiteral("id_kr_konto"), integer, true) + KrColumn(QStringLiteral("id_kontrahent"), integer, false)
-            + KrColumn(QStringLiteral("id_kr_zapis"), integer, true) + KrColumn(QStringLiteral("id_kr_dokument"), integer, true)
-            + KrColumn(QStringLiteral("numer_dokumentu"), text(100), false)
-            + KrColumn(QStringLiteral("data_dokumentu"), date, false)
-            + KrColumn(QStringLiteral("data_ksiegowania"), date, true) + KrColumn(QStringLiteral("termin"), date, false)
-            + KrColumn(QStringLiteral("strona"), small, true) + KrColumn(QStringLiteral("kwota"), amount, true)
-            + KrColumn(QStringLiteral("waluta"), text(3), false)
-            + KrColumn(QStringLiteral("kwota_waluta"), amount, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("kurs"), QStringLiteral("DECIMAL(18,8)"), false)
-            + KrColumn(QStringLiteral("opis"), text(500), false),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
+            + DbColumn(QStringLiteral("id_kr_konto"), integer, true) + DbColumn(QStringLiteral("id_kontrahent"), integer, false)
+            + DbColumn(QStringLiteral("id_kr_zapis"), integer, true) + DbColumn(QStringLiteral("id_kr_dokument"), integer, true)
+            + DbColumn(QStringLiteral("numer_dokumentu"), text(100), false)
+            + DbColumn(QStringLiteral("data_dokumentu"), date, false)
+            + DbColumn(QStringLiteral("data_ksiegowania"), date, true) + DbColumn(QStringLiteral("termin"), date, false)
+            + DbColumn(QStringLiteral("strona"), small, true) + DbColumn(QStringLiteral("kwota"), amount, true)
+            + DbColumn(QStringLiteral("waluta"), text(3), false)
+            + DbColumn(QStringLiteral("kwota_waluta"), amount, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("kurs"), QStringLiteral("DECIMAL(18,8)"), false)
+            + DbColumn(QStringLiteral("opis"), text(500), false),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_rozrachunek_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT fk_kr_rozrachunek_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
@@ -211,14 +211,14 @@ void CreateKrSettlementTablesV1(TDbConnection& C)
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_rozrachunek_rok ON kr_rozrachunek (id_kr_rok, strona)"));
 
     // Clearings are never updated except for their pair link and FX document, so they carry no audit columns.
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_rozliczenie"),
-        KrColumn(QStringLiteral("id_kr_rozrachunek"), integer, true) + KrColumn(QStringLiteral("id_kr_zapis"), integer, false)
-            + KrColumn(QStringLiteral("id_kr_rozrachunek_przeciwny"), integer, false)
-            + KrColumn(QStringLiteral("id_kr_rozliczenie_para"), integer, false) + KrColumn(QStringLiteral("kwota"), amount, true)
-            + KrColumn(QStringLiteral("kwota_waluta"), amount, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("data"), date, true) + KrColumn(QStringLiteral("id_kr_dokument_roznicy"), integer, false)
-            + KrColumn(QStringLiteral("utworzyl"), text(100), false) + KrColumn(QStringLiteral("data_utworzenia"), date, false),
+        DbColumn(QStringLiteral("id_kr_rozrachunek"), integer, true) + DbColumn(QStringLiteral("id_kr_zapis"), integer, false)
+            + DbColumn(QStringLiteral("id_kr_rozrachunek_przeciwny"), integer, false)
+            + DbColumn(QStringLiteral("id_kr_rozliczenie_para"), integer, false) + DbColumn(QStringLiteral("kwota"), amount, true)
+            + DbColumn(QStringLiteral("kwota_waluta"), amount, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("data"), date, true) + DbColumn(QStringLiteral("id_kr_dokument_roznicy"), integer, false)
+            + DbColumn(QStringLiteral("utworzyl"), text(100), false) + DbColumn(QStringLiteral("data_utworzenia"), date, false),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_rozliczenie_rozrachunek FOREIGN KEY (id_kr_rozrachunek) REFERENCES kr_rozrachunek (id)"),
          QStringLiteral("CONSTRAINT fk_kr_rozliczenie_zapis FOREIGN KEY (id_kr_zapis) REFERENCES kr_zapis (id)"),
@@ -227,10 +227,10 @@ void CreateKrSettlementTablesV1(TDbConnection& C)
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_rozliczenie_rozrachunek ON kr_rozliczenie (id_kr_rozrachunek)"));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_rozliczenie_zapis ON kr_rozliczenie (id_kr_zapis)"));
 
-    C.ExecSQL(KrCreateTable(C, QStringLiteral("kr_rozrachunki_ustawienia"),
-                            KrColumn(QStringLiteral("id_firma"), integer, true)
-                                + KrColumn(QStringLiteral("konto_roznic_dodatnich"), text(50), true)
-                                + KrColumn(QStringLiteral("konto_roznic_ujemnych"), text(50), true),
+    C.ExecSQL(DbCreateTable(C, QStringLiteral("kr_rozrachunki_ustawienia"),
+                            DbColumn(QStringLiteral("id_firma"), integer, true)
+                                + DbColumn(QStringLiteral("konto_roznic_dodatnich"), text(50), true)
+                                + DbColumn(QStringLiteral("konto_roznic_ujemnych"), text(50), true),
                             true,
                             {QStringLiteral("CONSTRAINT fk_kr_rozrachunki_ustawienia_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
                              QStringLiteral("CONSTRAINT uq_kr_rozrachunki_ustawienia_firma UNIQUE (id_firma)")}));
@@ -248,27 +248,27 @@ void AddKrSettlementValuationV2(TDbConnection& C)
               + QStringLiteral(" DEFAULT 0 NOT NULL"));
     C.ExecSQL(QStringLiteral("ALTER TABLE kr_rozrachunek") + add + QStringLiteral("id_kr_rozrachunek_poprzedni ") + integer);
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_rozrachunek_poprzedni ON kr_rozrachunek (id_kr_rozrachunek_poprzedni)"));
-    C.ExecSQL(KrCreateTable(C, QStringLiteral("kr_wycena"),
-                            KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("id_kr_rok"), integer, true)
-                                + KrColumn(QStringLiteral("data_wyceny"), date, true)
-                                + KrColumn(QStringLiteral("id_kr_dokument"), integer, false)
-                                + KrColumn(QStringLiteral("id_kr_dokument_odwrocenia"), integer, false),
+    C.ExecSQL(DbCreateTable(C, QStringLiteral("kr_wycena"),
+                            DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
+                                + DbColumn(QStringLiteral("data_wyceny"), date, true)
+                                + DbColumn(QStringLiteral("id_kr_dokument"), integer, false)
+                                + DbColumn(QStringLiteral("id_kr_dokument_odwrocenia"), integer, false),
                             true,
                             {QStringLiteral("CONSTRAINT fk_kr_wycena_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
                              QStringLiteral("CONSTRAINT fk_kr_wycena_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
                              QStringLiteral("CONSTRAINT uq_kr_wycena_rok UNIQUE (id_kr_rok)")}));
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_wycena_pozycja"),
-        KrColumn(QStringLiteral("id_kr_wycena"), integer, true) + KrColumn(QStringLiteral("lp"), integer, true)
-            + KrColumn(QStringLiteral("rodzaj"), DbSmallIntType(C), true)
-            + KrColumn(QStringLiteral("id_kr_rozrachunek"), integer, false) + KrColumn(QStringLiteral("id_kr_konto"), integer, true)
-            + KrColumn(QStringLiteral("numer_dokumentu"), text(100), false)
-            + KrColumn(QStringLiteral("id_kontrahent"), integer, false) + KrColumn(QStringLiteral("strona"), DbSmallIntType(C), true)
-            + KrColumn(QStringLiteral("waluta"), text(3), true) + KrColumn(QStringLiteral("kwota_waluta"), amount, true)
-            + KrColumn(QStringLiteral("wartosc_ksiegowa"), amount, true)
-            + KrColumn(QStringLiteral("kurs"), QStringLiteral("DECIMAL(18,8)"), true)
-            + KrColumn(QStringLiteral("data_kursu"), date, false) + KrColumn(QStringLiteral("tabela"), text(50), false)
-            + KrColumn(QStringLiteral("wartosc_wyceny"), amount, true),
+        DbColumn(QStringLiteral("id_kr_wycena"), integer, true) + DbColumn(QStringLiteral("lp"), integer, true)
+            + DbColumn(QStringLiteral("rodzaj"), DbSmallIntType(C), true)
+            + DbColumn(QStringLiteral("id_kr_rozrachunek"), integer, false) + DbColumn(QStringLiteral("id_kr_konto"), integer, true)
+            + DbColumn(QStringLiteral("numer_dokumentu"), text(100), false)
+            + DbColumn(QStringLiteral("id_kontrahent"), integer, false) + DbColumn(QStringLiteral("strona"), DbSmallIntType(C), true)
+            + DbColumn(QStringLiteral("waluta"), text(3), true) + DbColumn(QStringLiteral("kwota_waluta"), amount, true)
+            + DbColumn(QStringLiteral("wartosc_ksiegowa"), amount, true)
+            + DbColumn(QStringLiteral("kurs"), QStringLiteral("DECIMAL(18,8)"), true)
+            + DbColumn(QStringLiteral("data_kursu"), date, false) + DbColumn(QStringLiteral("tabela"), text(50), false)
+            + DbColumn(QStringLiteral("wartosc_wyceny"), amount, true),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_wycena_pozycja_wycena FOREIGN KEY (id_kr_wycena) REFERENCES kr_wycena (id)"),
          QStringLiteral("CONSTRAINT fk_kr_wycena_pozycja_rozrachunek FOREIGN KEY (id_kr_rozrachunek) REFERENCES kr_rozrachunek (id)"),

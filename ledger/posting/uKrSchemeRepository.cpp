@@ -21,12 +21,12 @@ QString SchText(const TDbQuery& AQuery, const QString& AFieldName)
 // The whole CREATE TABLE of kr_konto_kategorii with the given upper bound of its kind.
 QString SchCategoryTable(const TDbConnection& C, int AMaxKind)
 {
-    return KrCreateTable(
+    return DbCreateTable(
         C, QStringLiteral("kr_konto_kategorii"),
-        KrColumn(QStringLiteral("id_firma"), DbIntegerType(C), true) + KrColumn(QStringLiteral("rodzaj"), DbSmallIntType(C), true)
-            + KrColumn(QStringLiteral("kod"), DbVarCharType(C, 50), true)
-            + KrColumn(QStringLiteral("numer_konta"), DbVarCharType(C, 50), true)
-            + KrColumn(QStringLiteral("opis"), DbVarCharType(C, 200), false),
+        DbColumn(QStringLiteral("id_firma"), DbIntegerType(C), true) + DbColumn(QStringLiteral("rodzaj"), DbSmallIntType(C), true)
+            + DbColumn(QStringLiteral("kod"), DbVarCharType(C, 50), true)
+            + DbColumn(QStringLiteral("numer_konta"), DbVarCharType(C, 50), true)
+            + DbColumn(QStringLiteral("opis"), DbVarCharType(C, 200), false),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_konto_kategorii_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT ck_kr_konto_kategorii_rodzaj CHECK (rodzaj BETWEEN 1 AND %1)").arg(AMaxKind),
@@ -55,15 +55,15 @@ void CreateKrSchemeTablesV1(TDbConnection& C)
     const QString integer = DbIntegerType(C);
     auto text = [&](int ALength) { return DbVarCharType(C, ALength); };
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_schemat"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("zrodlo"), small, true)
-            + KrColumn(QStringLiteral("nazwa"), text(100), true) + KrColumn(QStringLiteral("warunek"), text(500), false)
-            + KrColumn(QStringLiteral("kod_dziennika"), text(10), false)
-            + KrColumn(QStringLiteral("domyslny"), small, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("aktywny"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("kolejnosc"), integer, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("opis"), text(500), false),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("zrodlo"), small, true)
+            + DbColumn(QStringLiteral("nazwa"), text(100), true) + DbColumn(QStringLiteral("warunek"), text(500), false)
+            + DbColumn(QStringLiteral("kod_dziennika"), text(10), false)
+            + DbColumn(QStringLiteral("domyslny"), small, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("aktywny"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("kolejnosc"), integer, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("opis"), text(500), false),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_schemat_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT ck_kr_schemat_zrodlo CHECK (zrodlo BETWEEN 0 AND 99)"),
@@ -71,13 +71,13 @@ void CreateKrSchemeTablesV1(TDbConnection& C)
          QStringLiteral("CONSTRAINT ck_kr_schemat_aktywny CHECK (aktywny IN (0, 1))"),
          QStringLiteral("CONSTRAINT uq_kr_schemat_nazwa UNIQUE (id_firma, zrodlo, nazwa)")}));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_schemat_pozycja"),
-        KrColumn(QStringLiteral("id_kr_schemat"), integer, true) + KrColumn(QStringLiteral("kolejnosc"), integer, true)
-            + KrColumn(QStringLiteral("strona"), small, true) + KrColumn(QStringLiteral("wzor_konta"), text(100), true)
-            + KrColumn(QStringLiteral("wyrazenie_kwoty"), text(200), true) + KrColumn(QStringLiteral("opis"), text(200), false)
-            + KrColumn(QStringLiteral("warunek"), text(200), false)
-            + KrColumn(QStringLiteral("powtarzanie"), small, true, QStringLiteral("1")),
+        DbColumn(QStringLiteral("id_kr_schemat"), integer, true) + DbColumn(QStringLiteral("kolejnosc"), integer, true)
+            + DbColumn(QStringLiteral("strona"), small, true) + DbColumn(QStringLiteral("wzor_konta"), text(100), true)
+            + DbColumn(QStringLiteral("wyrazenie_kwoty"), text(200), true) + DbColumn(QStringLiteral("opis"), text(200), false)
+            + DbColumn(QStringLiteral("warunek"), text(200), false)
+            + DbColumn(QStringLiteral("powtarzanie"), small, true, QStringLiteral("1")),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_schemat_pozycja_schemat FOREIGN KEY (id_kr_schemat) REFERENCES kr_schemat (id)"),
          QStringLiteral("CONSTRAINT ck_kr_schemat_pozycja_strona CHECK (strona IN (1, 2))"),

@@ -335,9 +335,9 @@ void CreateKrLinkTablesV1(TDbConnection& C)
     const QString integer = DbIntegerType(C);
     const QString category = DbVarCharType(C, KrCategoryLength);
     auto column = [](const char* AName, const QString& AType, bool ANotNull, const char* ADefault = "") {
-        return KrColumn(QString::fromLatin1(AName), AType, ANotNull, QString::fromLatin1(ADefault));
+        return DbColumn(QString::fromLatin1(AName), AType, ANotNull, QString::fromLatin1(ADefault));
     };
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_zrodlo_ustawienia"),
         column("id_firma", integer, true) + column("sprzedaz_data", small, true, "0")
             + column("sprzedaz_faktury_do_paragonu", small, true, "0") + column("sprzedaz_poprzedni_program", small, true, "0")
@@ -355,7 +355,7 @@ void CreateKrLinkTablesV1(TDbConnection& C)
          QStringLiteral("CONSTRAINT ck_kr_zrodlo_ustawienia_zakup CHECK (zakup_data IN (0, 1, 2))"),
          QStringLiteral("CONSTRAINT ck_kr_zrodlo_ustawienia_plan CHECK (plan_amortyzacji IN (0, 1))"),
          QStringLiteral("CONSTRAINT ck_kr_zrodlo_ustawienia_place CHECK (place_data IN (0, 1))")}));
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_zrodlo_kasa_fiskalna"),
         column("id_firma", integer, true) + column("nr_unikatowy", DbVarCharType(C, KrDeviceNoLength), false)
             + column("id_kasa", integer, true) + column("utworzyl", DbVarCharType(C, 100), false)
