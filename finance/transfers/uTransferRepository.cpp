@@ -6,6 +6,7 @@
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
@@ -196,66 +197,62 @@ void AddTransferDocumentsV2(TDbConnection& C)
 
 // Rows ------------------------------------------------------------------------------------------------
 
-TCompanyBankAccount ReadCompanyAccount(const TDbQuery& Q)
+TCompanyBankAccount ReadCompanyAccount(const TDbRow& R)
 {
     TCompanyBankAccount a;
-    a.Id = Q.FieldByName(QStringLiteral("id")).AsInteger();
-    a.CompanyId = Q.FieldByName(QStringLiteral("id_firma")).AsInteger();
-    a.Name = Q.FieldByName(QStringLiteral("nazwa")).AsString();
-    a.AccountNumber = Q.FieldByName(QStringLiteral("numer")).AsString();
-    a.CurrencyCode = Q.FieldByName(QStringLiteral("waluta")).AsString();
-    a.IsDefault = Q.FieldByName(QStringLiteral("domyslny")).AsInteger() != 0;
-    a.Active = Q.FieldByName(QStringLiteral("aktywny")).AsInteger() != 0;
+    a.Id = R.Int("id");
+    a.CompanyId = R.Int("id_firma");
+    a.Name = R.Text("nazwa");
+    a.AccountNumber = R.Text("numer");
+    a.CurrencyCode = R.Text("waluta");
+    a.IsDefault = R.Int("domyslny") != 0;
+    a.Active = R.Int("aktywny") != 0;
     return a;
 }
 
-TTransfer ReadTransferRow(const TDbQuery& Q)
+TTransfer ReadTransferRow(const TDbRow& R)
 {
-    const auto s = [&Q](const char* AName) { return Q.FieldByName(QLatin1String(AName)).AsString(); };
-    const auto i = [&Q](const char* AName) { return Q.FieldByName(QLatin1String(AName)).AsInteger(); };
-    const auto m = [&Q](const char* AName) { return Q.FieldByName(QLatin1String(AName)).AsCurrency(); };
-    const auto d = [&Q](const char* AName) { return Q.FieldByName(QLatin1String(AName)).AsDateTime(); };
     TTransfer t;
-    t.Id = i("id");
-    t.CompanyId = i("id_firma");
-    t.Kind = TransferKindFromCode(i("rodzaj"));
-    t.Status = TransferStatusFromCode(i("stan"));
-    t.CompanyAccountId = i("id_firma_rachunek");
-    t.PayerAccount = s("rachunek_zleceniodawcy");
-    t.RecipientName = s("odbiorca_nazwa");
-    t.RecipientAddress1 = s("odbiorca_adres1");
-    t.RecipientAddress2 = s("odbiorca_adres2");
-    t.RecipientAccount = s("odbiorca_rachunek");
-    t.RecipientNip = s("odbiorca_nip");
-    t.ContractorId = i("id_kontrahent");
-    t.Amount = m("kwota");
-    t.CurrencyCode = s("waluta");
-    t.Title = s("tytul");
-    t.ExecutionDate = DateOf(d("data_realizacji"));
-    t.InvoiceNumber = s("numer_faktury");
-    t.VatAmount = m("kwota_vat");
-    t.TaxIdentifierType = s("typ_identyfikatora");
-    t.TaxIdentifier = s("identyfikator");
-    t.TaxPeriod = s("okres");
-    t.TaxForm = s("symbol_formularza");
-    t.TaxObligationId = s("identyfikacja_zobowiazania");
-    t.WhiteListStatus = TransferWhiteListFromCode(i("status_bialej_listy"));
-    t.WhiteListDate = d("data_bialej_listy");
-    t.WhiteListEvidence = s("dowod_bialej_listy");
-    t.ExportId = i("id_przelew_eksport");
-    t.CreatedBy = s("utworzyl");
-    t.CreatedAt = d("data_utworzenia");
-    t.ModifiedAt = d("data_modyfikacji");
-    t.Notes = s("uwagi");
-    t.CollectiveId = s("identyfikator_zbiorczy");
+    t.Id = R.Int("id");
+    t.CompanyId = R.Int("id_firma");
+    t.Kind = TransferKindFromCode(R.Int("rodzaj"));
+    t.Status = TransferStatusFromCode(R.Int("stan"));
+    t.CompanyAccountId = R.Int("id_firma_rachunek");
+    t.PayerAccount = R.Text("rachunek_zleceniodawcy");
+    t.RecipientName = R.Text("odbiorca_nazwa");
+    t.RecipientAddress1 = R.Text("odbiorca_adres1");
+    t.RecipientAddress2 = R.Text("odbiorca_adres2");
+    t.RecipientAccount = R.Text("odbiorca_rachunek");
+    t.RecipientNip = R.Text("odbiorca_nip");
+    t.ContractorId = R.Int("id_kontrahent");
+    t.Amount = R.Money("kwota");
+    t.CurrencyCode = R.Text("waluta");
+    t.Title = R.Text("tytul");
+    t.ExecutionDate = DateOf(R.DateTime("data_realizacji"));
+    t.InvoiceNumber = R.Text("numer_faktury");
+    t.VatAmount = R.Money("kwota_vat");
+    t.TaxIdentifierType = R.Text("typ_identyfikatora");
+    t.TaxIdentifier = R.Text("identyfikator");
+    t.TaxPeriod = R.Text("okres");
+    t.TaxForm = R.Text("symbol_formularza");
+    t.TaxObligationId = R.Text("identyfikacja_zobowiazania");
+    t.WhiteListStatus = TransferWhiteListFromCode(R.Int("status_bialej_listy"));
+    t.WhiteListDate = R.DateTime("data_bialej_listy");
+    t.WhiteListEvidence = R.Text("dowod_bialej_listy");
+    t.ExportId = R.Int("id_przelew_eksport");
+    t.CreatedBy = R.Text("utworzyl");
+    t.CreatedAt = R.DateTime("data_utworzenia");
+    t.ModifiedAt = R.DateTime("data_modyfikacji");
+    t.Notes = R.Text("uwagi");
+    t.CollectiveId = R.Text("identyfikator_zbiorczy");
     return t;
 }
 
-TTransferDocument ReadTransferDocumentRow(const TDbQuery& Q)
+TTransferDocument ReadTransferDocumentRow(const TDbRow& R)
 {
-    return NewTransferDocument(Q.FieldByName(QStringLiteral("id_faktura_zakupu")).AsInteger(),
-                               Q.FieldByName(QStringLiteral("numer")).AsString(), Q.FieldByName(QStringLiteral("numer_ksef")).AsString(),
-                               Q.FieldByName(QStringLiteral("kwota")).AsCurrency(), Q.FieldByName(QStringLiteral("kwota_vat")).AsCurrency());
+    return NewTransferDocument(R.Int("id_faktura_zakupu"),
+                               R.Text("numer"), R.Text("numer_ksef"),
+                               R.Money("kwota"), R.Money("kwota_vat"));
 }
 
 void BindTransferRow(TDbQuery& Q, const TTransfer& T)
@@ -293,20 +290,20 @@ void BindTransferRow(TDbQuery& Q, const TTransfer& T)
     SetParamText(Q, QStringLiteral("identyfikator_zbiorczy"), T.CollectiveId);
 }
 
-TTransferFileFormat ReadTransferFormatRow(const TDbQuery& Q)
+TTransferFileFormat ReadTransferFormatRow(const TDbRow& R)
 {
     TTransferFileFormat f;
-    f.Id = Q.FieldByName(QStringLiteral("id")).AsInteger();
-    f.Name = Q.FieldByName(QStringLiteral("nazwa")).AsString();
-    f.Description = Q.FieldByName(QStringLiteral("opis")).AsString();
-    f.Encoding = TransferEncodingFromCode(Q.FieldByName(QStringLiteral("kodowanie")).AsInteger());
-    f.LineBreak = TransferLineBreakFromCode(Q.FieldByName(QStringLiteral("koniec_linii")).AsInteger());
-    f.FileExtension = Q.FieldByName(QStringLiteral("rozszerzenie")).AsString();
-    f.HeaderTemplate = Q.FieldByName(QStringLiteral("naglowek")).AsString();
-    f.LineTemplate = Q.FieldByName(QStringLiteral("pozycja")).AsString();
-    f.FooterTemplate = Q.FieldByName(QStringLiteral("stopka")).AsString();
-    f.BuiltIn = Q.FieldByName(QStringLiteral("wbudowany")).AsInteger() != 0;
-    f.Active = Q.FieldByName(QStringLiteral("aktywny")).AsInteger() != 0;
+    f.Id = R.Int("id");
+    f.Name = R.Text("nazwa");
+    f.Description = R.Text("opis");
+    f.Encoding = TransferEncodingFromCode(R.Int("kodowanie"));
+    f.LineBreak = TransferLineBreakFromCode(R.Int("koniec_linii"));
+    f.FileExtension = R.Text("rozszerzenie");
+    f.HeaderTemplate = R.Text("naglowek");
+    f.LineTemplate = R.Text("pozycja");
+    f.FooterTemplate = R.Text("stopka");
+    f.BuiltIn = R.Int("wbudowany") != 0;
+    f.Active = R.Int("aktywny") != 0;
     return f;
 }
 
@@ -325,18 +322,18 @@ void BindTransferFormatRow(TDbQuery& Q, const TTransferFileFormat& F)
     SetParamDateTime(Q, QStringLiteral("data_modyfikacji"), Now());
 }
 
-TTransferExport ReadTransferExportRow(const TDbQuery& Q)
+TTransferExport ReadTransferExportRow(const TDbRow& R)
 {
     TTransferExport e;
-    e.Id = Q.FieldByName(QStringLiteral("id")).AsInteger();
-    e.CompanyId = Q.FieldByName(QStringLiteral("id_firma")).AsInteger();
-    e.FormatId = Q.FieldByName(QStringLiteral("id_przelew_format")).AsInteger();
-    e.FormatName = Q.FieldByName(QStringLiteral("nazwa_formatu")).AsString();
-    e.FileName = Q.FieldByName(QStringLiteral("nazwa_pliku")).AsString();
-    e.Count = Q.FieldByName(QStringLiteral("liczba")).AsInteger();
-    e.Total = Q.FieldByName(QStringLiteral("suma")).AsCurrency();
-    e.ExportedAt = Q.FieldByName(QStringLiteral("data_eksportu")).AsDateTime();
-    e.ExportedBy = Q.FieldByName(QStringLiteral("uzytkownik")).AsString();
+    e.Id = R.Int("id");
+    e.CompanyId = R.Int("id_firma");
+    e.FormatId = R.Int("id_przelew_format");
+    e.FormatName = R.Text("nazwa_formatu");
+    e.FileName = R.Text("nazwa_pliku");
+    e.Count = R.Int("liczba");
+    e.Total = R.Money("suma");
+    e.ExportedAt = R.DateTime("data_eksportu");
+    e.ExportedBy = R.Text("uzytkownik");
     return e;
 }
 
@@ -414,8 +411,9 @@ TCompanyBankAccountList TTransferRepository::GetAccounts(int ACompanyId, bool AO
     TDbQuery q(*FConnection, sql);
     SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
     TCompanyBankAccountList r;
+    const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
-        r.push_back(ReadCompanyAccount(q));
+        r.push_back(ReadCompanyAccount(row));
     return r;
 }
 
@@ -427,7 +425,7 @@ bool TTransferRepository::FindAccount(int AId, TCompanyBankAccount& AAccount)
     q.Open();
     if (q.Eof())
         return false;
-    AAccount = ReadCompanyAccount(q);
+    AAccount = ReadCompanyAccount(TDbRow(q));
     return true;
 }
 
@@ -528,8 +526,9 @@ TTransfers TTransferRepository::GetTransfers(const TTransferFilter& AFilter)
     QHash<int, size_t> positions;
     TDbQuery q(*FConnection, TransferSelect() + where + QStringLiteral(" ORDER BY data_realizacji DESC, id DESC"));
     bind(q);
+    const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next()) {
-        TTransfer t = ReadTransferRow(q);
+        TTransfer t = ReadTransferRow(row);
         if (!AFilter.Statuses.empty() && !AFilter.Statuses.contains(t.Status))
             continue;
         positions.insert(t.Id, result.size());
@@ -542,9 +541,9 @@ TTransfers TTransferRepository::GetTransfers(const TTransferFilter& AFilter)
              + QStringLiteral(") ORDER BY id_przelew, lp"));
     bind(q);
     for (q.Open(); !q.Eof(); q.Next()) {
-        const auto it = positions.constFind(q.FieldByName(QStringLiteral("id_przelew")).AsInteger());
+        const auto it = positions.constFind(row.Int("id_przelew"));
         if (it != positions.constEnd())
-            result[it.value()].Documents.push_back(ReadTransferDocumentRow(q));
+            result[it.value()].Documents.push_back(ReadTransferDocumentRow(row));
     }
     return result;
 }
@@ -557,12 +556,13 @@ bool TTransferRepository::FindTransfer(int AId, TTransfer& ATransfer)
     q.Open();
     if (q.Eof())
         return false;
-    TTransfer t = ReadTransferRow(q);
+    const TDbRow row(q);
+    TTransfer t = ReadTransferRow(row);
     q.Close();
     q.SetSQL(kDocumentColumns + QStringLiteral(" WHERE id_przelew = :id_przelew ORDER BY lp"));
     SetParamInt(q, QStringLiteral("id_przelew"), AId);
     for (q.Open(); !q.Eof(); q.Next())
-        t.Documents.push_back(ReadTransferDocumentRow(q));
+        t.Documents.push_back(ReadTransferDocumentRow(row));
     ATransfer = std::move(t);
     return true;
 }
@@ -676,8 +676,9 @@ TTransferFileFormats TTransferRepository::GetFormats(bool AOnlyActive)
     sql += QStringLiteral(" ORDER BY wbudowany DESC, nazwa");
     TDbQuery q(*FConnection, sql);
     TTransferFileFormats r;
+    const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
-        r.push_back(ReadTransferFormatRow(q));
+        r.push_back(ReadTransferFormatRow(row));
     return r;
 }
 
@@ -689,7 +690,7 @@ bool TTransferRepository::FindFormat(int AId, TTransferFileFormat& AFormat)
     q.Open();
     if (q.Eof())
         return false;
-    AFormat = ReadTransferFormatRow(q);
+    AFormat = ReadTransferFormatRow(TDbRow(q));
     return true;
 }
 
@@ -827,7 +828,8 @@ TTransferExports TTransferRepository::GetExports(int ACompanyId)
     TDbQuery q(*FConnection, kExportColumns + QStringLiteral(" WHERE id_firma = :id_firma ORDER BY data_eksportu DESC, id DESC"));
     SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
     TTransferExports r;
+    const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
-        r.push_back(ReadTransferExportRow(q));
+        r.push_back(ReadTransferExportRow(row));
     return r;
 }
