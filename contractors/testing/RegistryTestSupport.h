@@ -52,17 +52,6 @@ protected:
         for (const auto& saved : FSaved)
             qputenv(saved.first.constData(), saved.second);
     }
-    // The message of the E a call raises, or "(no error)".
-    template <typename E = Exception>
-    static QString ErrorOf(const std::function<void()>& ACall)
-    {
-        try {
-            ACall();
-        } catch (const E& e) {
-            return e.Message();
-        }
-        return QStringLiteral("(no error)");
-    }
     // Runs ABody(thread number) on that many threads at once and waits for them.
     static void RunOnThreads(int ACount, const std::function<void(int)>& ABody)
     {

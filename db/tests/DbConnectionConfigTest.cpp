@@ -2,6 +2,7 @@
 #include "db/uAppDataDirectory.h"
 #include "db/uDbConnectionConfig.h"
 #include "db/uFileEncryption.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 #include <QDir>
@@ -12,16 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QString DccMessageOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<bez błędu>");
-}
 
 mode_t DccModeOf(const QString& APath)
 {
@@ -213,7 +204,7 @@ TEST_F(DbConnectionConfigTest, ListRulesNamesAndDefault)
     const QString nameMessage =
         QStringLiteral("Nieprawidłowa nazwa połączenia \"%1\". Nazwa nie może być pusta ani zawierać znaków [ ].");
     for (const QString& bad : {QStringLiteral("a[b"), QStringLiteral("x]"), QStringLiteral("   "), QString()})
-        EXPECT_EQ(DccMessageOf([&] { c.AddOrUpdate(DccParams(bad)); }), nameMessage.arg(bad));
+        EXPECT_EQ(MessageOf([&] { c.AddOrUpdate(DccParams(bad)); }), nameMessage.arg(bad));
 
     c.AddOrUpdate(DccParams(QStringLiteral("Alfa")));
     c.AddOrUpdate(DccParams(QStringLiteral("Beta")));
@@ -234,7 +225,7 @@ TEST_F(DbConnectionConfigTest, ListRulesNamesAndDefault)
 
     c.SetDefaultName(QStringLiteral("gamma"));
     EXPECT_EQ(c.DefaultName(), QStringLiteral("Gamma"));
-    EXPECT_EQ(DccMessageOf([&] { c.SetDefaultName(QStringLiteral("Delta")); }),
+    EXPECT_EQ(MessageOf([&] { c.SetDefaultName(QStringLiteral("Delta")); }),
               QStringLiteral("Połączenie \"Delta\" nie istnieje."));
     c.Delete(QStringLiteral("GAMMA"));
     EXPECT_EQ(c.DefaultName(), QStringLiteral("ALFA"));
@@ -252,14 +243,14 @@ TEST_F(DbConnectionConfigTest, LineBreaksAreRefusedAndCannotAddKeys)
     TDbConnectionConfig c;
     TDbConnectionParams p = DccParams(QStringLiteral("Biuro"));
     p.Password = QStringLiteral("x\r\n[Connection:Obca]\r\nProvider=SQLite");
-    EXPECT_EQ(DccMessageOf([&] { c.AddOrUpdate(p); }),
+    EXPECT_EQ(MessageOf([&] { c.AddOrUpdate(p); }),
               QStringLiteral("Pole „Hasło” połączenia „Biuro” nie może zawierać znaków końca wiersza."));
     p.Password.clear();
     p.Server = QStringLiteral("a\nb");
     EXPECT_THROW(c.AddOrUpdate(p), EDbConnectionConfig);
     p.Server.clear();
     p.Name = QStringLiteral("Biuro\nDefault=x");
-    EXPECT_EQ(DccMessageOf([&] { c.AddOrUpdate(p); }),
+    EXPECT_EQ(MessageOf([&] { c.AddOrUpdate(p); }),
               QStringLiteral("Nazwa połączenia nie może zawierać znaków końca wiersza."));
     EXPECT_EQ(c.Count(), 0);
 }
@@ -285,7 +276,7 @@ TEST_F(DbConnectionConfigTest, FailedSaveLeavesTheOldFileWhole)
     // The target is a non-empty folder: the rename fails, the message names the target, no temporary is left.
     const QString blocked = Temp.FilePath(QStringLiteral("zajety"));
     ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/x")));
-    const QString message = DccMessageOf([&] { c.SaveToFile(blocked); });
+    const QString message = MessageOf([&] { c.SaveToFile(blocked); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Nie można zapisać pliku \"%1\": ").arg(blocked))) << message.toStdString();
     EXPECT_EQ(QDir(Temp.Path()).entryList({QStringLiteral("zajety*")}, QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("zajety")});

@@ -1,6 +1,7 @@
 #include "db/testing/InstallationKeyTest.h"
 #include "db/uFileEncryption.h"
 #include "platform/crypto/Crypto.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +15,6 @@ const QString kAuthMessage = QStringLiteral(
     "Nie można odszyfrować danych: plik jest uszkodzony, został zmodyfikowany lub klucz jest nieprawidłowy.");
 
 const QString kWrongKeyStart = QStringLiteral("Nie można odszyfrować danych: klucz szyfrowania tej instalacji");
-
-QString FeMessageOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const EFileEncryption& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<bez błędu>");
-}
 
 // The key setting comes from the environment or the key folder: each test starts with neither.
 class FileEncryptionTest : public TInstallationKeyTest {};
@@ -77,21 +68,21 @@ TEST_F(FileEncryptionTest, DamagedWrongKeyAndBadHeadersGiveThePartMessages)
     for (int offset : {5, 9, 24, 25, 36, 37, 52, 53, static_cast<int>(block.size()) - 1}) {
         QByteArray damaged = block;
         damaged[offset] = static_cast<char>(damaged[offset] ^ 0x01);
-        EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(damaged, secret); }), kAuthMessage) << offset;
+        EXPECT_EQ(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(damaged, secret); }), kAuthMessage) << offset;
     }
-    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(block, QByteArray("inny")); }), kAuthMessage);
-    EXPECT_TRUE(FeMessageOf([&] { TFileEncryption::Decrypt(block); }).startsWith(kWrongKeyStart)); // another key
+    EXPECT_EQ(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(block, QByteArray("inny")); }), kAuthMessage);
+    EXPECT_TRUE(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(block); }).startsWith(kWrongKeyStart)); // another key
 
     QByteArray v2 = block;
     v2[4] = 2;
-    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(v2, secret); }),
+    EXPECT_EQ(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(v2, secret); }),
               QStringLiteral("Nieobsługiwana wersja formatu szyfrowania: 2."));
 
     const QByteArray short52 = block.left(52);
     EXPECT_FALSE(TFileEncryption::IsEncrypted(short52));
-    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(short52, secret); }),
+    EXPECT_EQ(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(short52, secret); }),
               QStringLiteral("Dane nie są zaszyfrowane lub mają nieprawidłowy format."));
-    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(QByteArray(60, 'x'), secret); }),
+    EXPECT_EQ(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(QByteArray(60, 'x'), secret); }),
               QStringLiteral("Dane nie są zaszyfrowane lub mają nieprawidłowy format."));
 
     struct Count { const char* le; bool header; };
@@ -99,7 +90,7 @@ TEST_F(FileEncryptionTest, DamagedWrongKeyAndBadHeadersGiveThePartMessages)
                           Count{"a0860100", true} /* 100000 */}) {
         QByteArray b = block;
         b.replace(5, 4, QByteArray::fromHex(c.le));
-        EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(b, secret); }),
+        EXPECT_EQ(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(b, secret); }),
                   c.header ? kAuthMessage : QStringLiteral("Nieprawidłowy nagłówek danych zaszyfrowanych."))
             << c.le;
     }
@@ -107,14 +98,14 @@ TEST_F(FileEncryptionTest, DamagedWrongKeyAndBadHeadersGiveThePartMessages)
 
 TEST_F(FileEncryptionTest, KeyDerivationChecksAndRandomBytes)
 {
-    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Pbkdf2Sha256(QByteArray(), QByteArray("s"), 0, 0); }),
+    EXPECT_EQ(MessageOf<EFileEncryption>([] { TFileEncryption::Pbkdf2Sha256(QByteArray(), QByteArray("s"), 0, 0); }),
               QStringLiteral("Sekret szyfrowania nie może być pusty."));
-    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Pbkdf2Sha256(QByteArray("x"), QByteArray("s"), 0, 0); }),
+    EXPECT_EQ(MessageOf<EFileEncryption>([] { TFileEncryption::Pbkdf2Sha256(QByteArray("x"), QByteArray("s"), 0, 0); }),
               QStringLiteral("Liczba iteracji PBKDF2 musi być większa od zera."));
-    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Pbkdf2Sha256(QByteArray("x"), QByteArray("s"), 1, 0); }),
+    EXPECT_EQ(MessageOf<EFileEncryption>([] { TFileEncryption::Pbkdf2Sha256(QByteArray("x"), QByteArray("s"), 1, 0); }),
               QStringLiteral("Długość klucza PBKDF2 musi być większa od zera."));
     EXPECT_EQ(TFileEncryption::Pbkdf2Sha256(QByteArray("password"), QByteArray(), 1, 32).size(), 32);
-    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Encrypt(QByteArray("x"), QByteArray()); }),
+    EXPECT_EQ(MessageOf<EFileEncryption>([] { TFileEncryption::Encrypt(QByteArray("x"), QByteArray()); }),
               QStringLiteral("Sekret szyfrowania nie może być pusty."));
     EXPECT_TRUE(TFileEncryption::RandomBytes(0).isEmpty());
     EXPECT_TRUE(TFileEncryption::RandomBytes(-5).isEmpty());
@@ -144,7 +135,7 @@ TEST_F(FileEncryptionTest, FirstUseWritesAPrivateInstallationKey)
     EXPECT_EQ(QDir(Temp.Path()).entryList(QDir::Files), QStringList{TFileEncryption::KeyFileName()}); // no temporary left
 
     // Sealed under the installation key: the built-in key of earlier versions does not open it.
-    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(sealed, BuiltInKey()); }), kAuthMessage);
+    EXPECT_EQ(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(sealed, BuiltInKey()); }), kAuthMessage);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray key = f.readAll();
@@ -155,7 +146,7 @@ TEST_F(FileEncryptionTest, FirstUseWritesAPrivateInstallationKey)
 
     // Another workstation's key (here: a new key file) cannot open it and says what to do.
     ASSERT_TRUE(QFile::remove(path));
-    const QString message = FeMessageOf([&] { TFileEncryption::Decrypt(sealed); });
+    const QString message = MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(sealed); });
     EXPECT_TRUE(message.startsWith(kWrongKeyStart)) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("skopiuj z niego plik klucza „KluczSzyfrowania.key” do folderu „")
                                  + Temp.Path() + QStringLiteral("”")))
@@ -165,14 +156,14 @@ TEST_F(FileEncryptionTest, FirstUseWritesAPrivateInstallationKey)
 TEST_F(FileEncryptionTest, TheBuiltInKeyOfEarlierVersionsOpensOnlyForSealingAgain)
 {
     const QByteArray old = TFileEncryption::Encrypt(QByteArray("stare"), BuiltInKey());
-    EXPECT_TRUE(FeMessageOf([&] { TFileEncryption::Decrypt(old); }).startsWith(kWrongKeyStart));
+    EXPECT_TRUE(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(old); }).startsWith(kWrongKeyStart));
     const std::uint64_t before = TFileEncryption::DerivationCount();
     bool builtIn = false;
     EXPECT_EQ(TFileEncryption::DecryptAllowingBuiltInKey(old, builtIn), QByteArray("stare"));
     EXPECT_TRUE(builtIn);
     EXPECT_EQ(TFileEncryption::DerivationCount() - before, 2u); // the installation key first, then the old one
     const QByteArray again = TFileEncryption::Encrypt(QByteArray("stare"));
-    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(again, BuiltInKey()); }), kAuthMessage);
+    EXPECT_EQ(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(again, BuiltInKey()); }), kAuthMessage);
     const std::uint64_t now = TFileEncryption::DerivationCount();
     EXPECT_EQ(TFileEncryption::DecryptAllowingBuiltInKey(again, builtIn), QByteArray("stare"));
     EXPECT_FALSE(builtIn);
@@ -194,29 +185,29 @@ TEST_F(FileEncryptionTest, KeyFromTheVariableOrAPrivateFile)
     qputenv(TFileEncryption::KeyVariableName, envKey.toHex());
     const QByteArray sealed = TFileEncryption::Encrypt(QByteArray("c"));
     EXPECT_EQ(TFileEncryption::Decrypt(sealed, envKey), QByteArray("c"));
-    EXPECT_EQ(FeMessageOf([&] { TFileEncryption::Decrypt(sealed, fileKey); }), kAuthMessage);
-    EXPECT_TRUE(FeMessageOf([&] { TFileEncryption::Decrypt(TFileEncryption::Encrypt(QByteArray("c"), fileKey)); })
+    EXPECT_EQ(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(sealed, fileKey); }), kAuthMessage);
+    EXPECT_TRUE(MessageOf<EFileEncryption>([&] { TFileEncryption::Decrypt(TFileEncryption::Encrypt(QByteArray("c"), fileKey)); })
                     .contains(QStringLiteral("QEV_FILE_KEY")));
 
     qputenv(TFileEncryption::KeyVariableName, "abc");
-    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Encrypt(QByteArray("d")); }),
+    EXPECT_EQ(MessageOf<EFileEncryption>([] { TFileEncryption::Encrypt(QByteArray("d")); }),
               QStringLiteral("Zmienna środowiskowa QEV_FILE_KEY musi zawierać 64 cyfry szesnastkowe (32 bajty klucza)."));
     qunsetenv(TFileEncryption::KeyVariableName);
 
     const QString path = TFileEncryption::KeyFilePath();
     WriteKeyFile(QByteArray(64, 'z'));
-    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Decrypt(QByteArray(60, 'x')); }),
+    EXPECT_EQ(MessageOf<EFileEncryption>([] { TFileEncryption::Decrypt(QByteArray(60, 'x')); }),
               QStringLiteral("Plik klucza „%1” musi zawierać 32 bajty klucza albo 64 cyfry szesnastkowe.").arg(path));
     // Readable by others, or a link: refused, never read.
     const QString notPrivate = QStringLiteral("Plik klucza „%1” musi być zwykłym plikiem użytkownika, który uruchamia "
                                               "program, z prawami tylko dla niego (chmod 600).").arg(path);
     WriteKeyFile(fileKey, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    EXPECT_EQ(FeMessageOf([] { TFileEncryption::Encrypt(QByteArray("e")); }), notPrivate);
+    EXPECT_EQ(MessageOf<EFileEncryption>([] { TFileEncryption::Encrypt(QByteArray("e")); }), notPrivate);
     ASSERT_TRUE(QFile::remove(path));
     WriteKeyFile(fileKey);
     ASSERT_TRUE(QFile::rename(path, Temp.FilePath(QStringLiteral("inny.key"))));
     ASSERT_TRUE(QFile::link(Temp.FilePath(QStringLiteral("inny.key")), path));
-    EXPECT_TRUE(FeMessageOf([] { TFileEncryption::Encrypt(QByteArray("f")); })
+    EXPECT_TRUE(MessageOf<EFileEncryption>([] { TFileEncryption::Encrypt(QByteArray("f")); })
                     .startsWith(QStringLiteral("Nie można odczytać pliku klucza „%1”: ").arg(path)));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/testing/CancelLater.h"
 #include "platform/testing/LoopbackHttpServer.h"
 #include "platform/testing/LoopbackTrickleServer.h"
+#include "platform/testing/MessageOf.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
 
 #include <QFile>
@@ -15,17 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename E = EEDeclarationError>
-QString ErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TJpkAuthData PayerAuthData()
 {
@@ -82,15 +72,15 @@ TEST(EDeclarationGatewayTest, AuthorisationDataGoJustBeforeTheRootsEndTag)
     EXPECT_EQ(sent, expected);
     EXPECT_TRUE(sent.contains(QStringLiteral("</Pozycje><podp:DaneAutoryzujace")));
 
-    EXPECT_EQ(ErrorOf([&] { gateway.SendWithAuthData(QStringLiteral("<Deklaracja/>"), PayerAuthData()); }),
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.SendWithAuthData(QStringLiteral("<Deklaracja/>"), PayerAuthData()); }),
               QStringLiteral("Dokument nie kończy się elementem </Deklaracja>."));
-    EXPECT_EQ(ErrorOf([&] { gateway.SendWithAuthData(expected, PayerAuthData()); }), QStringLiteral("Dokument zawiera już dane autoryzujące."));
-    EXPECT_EQ(ErrorOf([&] { gateway.SendWithAuthData(QStringLiteral("<?xml version=\"1.0\"?> tekst"), PayerAuthData()); }),
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.SendWithAuthData(expected, PayerAuthData()); }), QStringLiteral("Dokument zawiera już dane autoryzujące."));
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.SendWithAuthData(QStringLiteral("<?xml version=\"1.0\"?> tekst"), PayerAuthData()); }),
               QStringLiteral("Dokument nie zawiera elementu głównego XML."));
     TJpkAuthData bad = PayerAuthData();
     bad.Nip = QStringLiteral("0123456789");
-    EXPECT_EQ(ErrorOf([&] { gateway.SendWithAuthData(kDeclaration, bad); }), QStringLiteral("Dane autoryzujące: nieprawidłowy NIP."));
-    EXPECT_EQ(ErrorOf([&] { gateway.SendSigned(kDeclaration); }), QStringLiteral("Dokument nie zawiera podpisu elektronicznego."));
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.SendWithAuthData(kDeclaration, bad); }), QStringLiteral("Dane autoryzujące: nieprawidłowy NIP."));
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.SendSigned(kDeclaration); }), QStringLiteral("Dokument nie zawiera podpisu elektronicznego."));
     EXPECT_EQ(fake.Calls().size(), 1);
 
     // A refusal without a reference carries its status.
@@ -146,7 +136,7 @@ TEST(EDeclarationGatewayTest, AnswersAreReadByTheirElements)
     for (const auto& c : cases) {
         TEDeclarationGateway gateway(TEDeclarationEnvironment::edeTest, std::make_shared<TFixedTransport>(c.Answer, c.Http));
         if (!c.Error.isEmpty()) {
-            EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("R1")); }), c.Error) << c.Name;
+            EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.RequestUpo(QStringLiteral("R1")); }), c.Error) << c.Name;
             continue;
         }
         TEDeclarationResult r;
@@ -166,7 +156,7 @@ TEST(EDeclarationGatewayTest, AnswersAreReadByTheirElements)
 
     EXPECT_EQ(EDeclarationEnvironmentFromCode(QStringLiteral("prod")), TEDeclarationEnvironment::edeProduction);
     EXPECT_EQ(EDeclarationEnvironmentFromCode(QString()), TEDeclarationEnvironment::edeTest);
-    EXPECT_EQ(ErrorOf<EArgumentOutOfRange>([] { EDeclarationEnvironmentFromCode(QStringLiteral("XYZ")); }),
+    EXPECT_EQ(MessageOf<EArgumentOutOfRange>([] { EDeclarationEnvironmentFromCode(QStringLiteral("XYZ")); }),
               QStringLiteral("Nieznane środowisko bramki e-Deklaracje: XYZ."));
     EXPECT_EQ(EDeclarationEnvironmentUrl(TEDeclarationEnvironment::edeProduction), QStringLiteral("https://bramka.e-deklaracje.mf.gov.pl/uslugi/dokumenty"));
     EXPECT_EQ(EDeclarationEnvironmentCaption(TEDeclarationEnvironment::edeTest), QStringLiteral("Testowe (test-bramka.edeklaracje.gov.pl)"));
@@ -180,7 +170,7 @@ TEST(EDeclarationGatewayTest, ReceiptsAreTakenOnlyForTheirReference)
 {
     TEDeclarationFakeServer fake;
     TEDeclarationGateway gateway(TEDeclarationEnvironment::edeTest);
-    EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("   ")); }), QStringLiteral("Brak numeru referencyjnego dokumentu."));
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.RequestUpo(QStringLiteral("   ")); }), QStringLiteral("Brak numeru referencyjnego dokumentu."));
     EXPECT_TRUE(fake.Requests().isEmpty());
 
     const TEDeclarationResult r = gateway.RequestUpo(QStringLiteral(" REF "));
@@ -199,7 +189,7 @@ TEST(EDeclarationGatewayTest, ReceiptsAreTakenOnlyForTheirReference)
                                QStringLiteral("<Odpowiedz>") + body + QStringLiteral("</Odpowiedz>"),
                                QStringLiteral("<Potwierdzenie><Dokument><NumerReferencyjny>REF</NumerReferencyjny></Dokument></Potwierdzenie>")}) {
         fake.SetUpoAnswer({200, QString(), QString(), upo});
-        EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("REF")); }), refused) << upo.toStdString();
+        EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.RequestUpo(QStringLiteral("REF")); }), refused) << upo.toStdString();
     }
     // In progress: no receipt, no refusal.
     fake.SetUpoAnswer({303, QString(), QString(), QString()});
@@ -208,11 +198,11 @@ TEST(EDeclarationGatewayTest, ReceiptsAreTakenOnlyForTheirReference)
     EXPECT_EQ(waiting.Description, QStringLiteral("Trwa weryfikacja podpisu (kod 303)"));
 
     fake.FailNext(QStringLiteral("Błąd serwera"));
-    EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("REF")); }), QStringLiteral("Bramka e-Deklaracje zwróciła błąd SOAP: Błąd serwera"));
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.RequestUpo(QStringLiteral("REF")); }), QStringLiteral("Bramka e-Deklaracje zwróciła błąd SOAP: Błąd serwera"));
     TEDeclarationEndpoints e = EDeclarationEndpoints();
     e.UrlOverride = fake.Url().replace(QStringLiteral("/uslugi/dokumenty"), QStringLiteral("/inne"));
     SetEDeclarationEndpoints(e);
-    EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("REF")); }), QStringLiteral("Bramka e-Deklaracje odpowiedziała kodem HTTP 404."));
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.RequestUpo(QStringLiteral("REF")); }), QStringLiteral("Bramka e-Deklaracje odpowiedziała kodem HTTP 404."));
 }
 
 TEST(EDeclarationGatewayTest, AReceiptOfAnotherTaxpayerIsRefusedNamingBoth)
@@ -222,7 +212,7 @@ TEST(EDeclarationGatewayTest, AReceiptOfAnotherTaxpayerIsRefusedNamingBoth)
     QString upo = TEDeclarationFakeServer::Upo(QStringLiteral("REF"));
     upo.replace(QStringLiteral("</Potwierdzenie>"), QStringLiteral("<NIP1>5265877635</NIP1></Potwierdzenie>"));
     fake.SetUpoAnswer({200, QString(), QString(), upo});
-    EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("REF"), QStringLiteral("5260250274")); }),
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.RequestUpo(QStringLiteral("REF"), QStringLiteral("5260250274")); }),
               QStringLiteral("UPO dokumentu REF z bramki e-Deklaracje dotyczy podatnika o NIP 5265877635, a dokument złożono za NIP "
                              "5260250274 - UPO nie zapisano."));
     EXPECT_EQ(gateway.RequestUpo(QStringLiteral("REF"), QStringLiteral("5265877635")).Upo, upo);
@@ -254,7 +244,7 @@ TEST(EDeclarationGatewayTest, AMalformedAnswerOfAMegabyteIsRefusedAsSuch)
         if (c.Error.isEmpty())
             EXPECT_EQ(gateway.RequestUpo(QStringLiteral("R1")).Status, 301) << c.Name;
         else
-            EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("R1")); }), c.Error) << c.Name;
+            EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.RequestUpo(QStringLiteral("R1")); }), c.Error) << c.Name;
     }
 }
 
@@ -286,13 +276,13 @@ TEST(EDeclarationGatewayTest, ConnectionFailuresAndForeignAddresses)
     e.UrlOverride = QStringLiteral("http://127.0.0.1:%1/uslugi/dokumenty").arg(port);
     SetEDeclarationEndpoints(e);
     TEDeclarationGateway gateway(TEDeclarationEnvironment::edeTest);
-    const QString message = ErrorOf<EEDeclarationConnectionError>([&] { gateway.RequestUpo(QStringLiteral("R")); });
+    const QString message = MessageOf<EEDeclarationConnectionError>([&] { gateway.RequestUpo(QStringLiteral("R")); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Brak połączenia z bramką e-Deklaracje Ministerstwa Finansów: "))) << message.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral(". Sprawdź połączenie z internetem; przy błędzie bezpiecznego połączenia (TLS) - ustawienia "
                                                 "programu antywirusowego lub zapory.")));
     e.UrlOverride = QStringLiteral("http://example.com/uslugi/dokumenty");
     SetEDeclarationEndpoints(e);
-    EXPECT_EQ(ErrorOf([&] { gateway.RequestUpo(QStringLiteral("R")); }),
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { gateway.RequestUpo(QStringLiteral("R")); }),
               QStringLiteral("Nieoczekiwany adres bramki e-Deklaracje: http://example.com/uslugi/dokumenty."));
     SetEDeclarationEndpoints(saved);
 }
@@ -323,8 +313,8 @@ TEST(EDeclarationCanonicalTest, ExclusiveCanonicalFormOfTheDocument)
     for (const auto& c : cases)
         EXPECT_EQ(EDeclarationCanonicalXml(c.In), c.Out) << c.Name;
     for (const QString& bad : {QStringLiteral("tekst"), QStringLiteral("<a><b></a>"), QString()})
-        EXPECT_EQ(ErrorOf([&] { EDeclarationCanonicalXml(bad); }), QStringLiteral("Dokument nie zawiera elementu głównego XML."));
-    EXPECT_EQ(ErrorOf([] { EDeclarationCanonicalXml(QStringLiteral("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>")); }),
+        EXPECT_EQ(MessageOf<EEDeclarationError>([&] { EDeclarationCanonicalXml(bad); }), QStringLiteral("Dokument nie zawiera elementu głównego XML."));
+    EXPECT_EQ(MessageOf<EEDeclarationError>([] { EDeclarationCanonicalXml(QStringLiteral("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>")); }),
               QStringLiteral("Deklaracja DOCTYPE jest niedozwolona."));
 }
 
@@ -377,8 +367,8 @@ TEST(EDeclarationSignatureTest, EnvelopingXadesVerifiesWithItsOwnCertificate)
         EXPECT_TRUE(fake.Calls().last().SignatureType.isEmpty());
     }
     const auto other = std::make_shared<TOtherKeySigner>();
-    EXPECT_EQ(ErrorOf([&] { EDeclarationSignXades(declaration, other, when); }), QStringLiteral("Certyfikat musi mieć klucz RSA lub ECDSA."));
+    EXPECT_EQ(MessageOf<EEDeclarationError>([&] { EDeclarationSignXades(declaration, other, when); }), QStringLiteral("Certyfikat musi mieć klucz RSA lub ECDSA."));
     EXPECT_EQ(other->Calls, 0);
-    EXPECT_EQ(ErrorOf<EArgumentNilException>([&] { EDeclarationSignXades(declaration, nullptr, when); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([&] { EDeclarationSignXades(declaration, nullptr, when); }),
               QStringLiteral("Podpis dokumentu wymaga certyfikatu z kluczem prywatnym."));
 }

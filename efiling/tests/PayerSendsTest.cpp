@@ -1,11 +1,11 @@
 #include "efiling/uPayerSends.h"
 
 #include "db/testing/RightsProbe.h"
+#include "db/testing/SqlServerTest.h"
 #include "db/testing/TestDatabase.h"
 #include "users/uUsers.h"
 #include "db/uDbMigrations.h"
 #include "platform/data/DbQuery.h"
-#include "platform/testing/MsSqlTestConnection.h"
 
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -105,13 +105,13 @@ TEST(PayerSendTest, StateTexts)
     EXPECT_THROW(TPayerSendRepository(nullptr), EArgumentNilException);
 }
 
-TEST(PayerSendsSqlServer, AddReadsTheIdentityBack)
+using PayerSendsSqlServer = TSqlServerTest;
+
+TEST_F(PayerSendsSqlServer, AddReadsTheIdentityBack)
 {
-    auto c = OpenTestMsSqlConnection();
-    if (!c)
-        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
+    TDbConnection* c = ConnectionPtr();
     RegisterPayerSendMigrations();
-    TPayerSendRepository sends(c.get());
+    TPayerSendRepository sends(c);
     sends.CreateSchema();
     TDbQuery f(*c, QStringLiteral("SELECT MIN(id) FROM firma"));
     f.Open();
@@ -119,7 +119,7 @@ TEST(PayerSendsSqlServer, AddReadsTheIdentityBack)
         GTEST_SKIP() << "no company on the server";
     const int company = f.Fields(0).AsInteger();
     f.Close();
-    c->StartTransaction();
+    StartRolledBack();
     TPayerSend s = PayerSend(company, 1999, EncodeDateTime(2026, 2, 10, 9, 0, 0, 0));
     s.ReferenceId = QUuid::createUuid().toString(QUuid::Id128);
     sends.Add(s);

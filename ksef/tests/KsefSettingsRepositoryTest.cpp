@@ -2,6 +2,7 @@
 #include "db/uSessionUser.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/InstallationKeyTest.h"
+#include "db/testing/SqlServerTest.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompany.h"
 #include "db/uCompanyRepository.h"
@@ -12,7 +13,6 @@
 #include "ksef/uKsefSettingsRepository.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "platform/data/DbQuery.h"
-#include "platform/testing/MsSqlTestConnection.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -224,13 +224,13 @@ TEST_F(TTempDirTest, KsefStepsSixAndSevenTidyADatabaseStoppedAtStepFive)
               QStringLiteral("ck_ksef_certyfikat_wniosek"));
 }
 
-TEST(KsefSettingsRepositorySqlServer, SchemaAndTokenRoundTrip)
+using KsefSettingsRepositorySqlServer = TSqlServerTest;
+
+TEST_F(KsefSettingsRepositorySqlServer, SchemaAndTokenRoundTrip)
 {
-    auto c = OpenTestMsSqlConnection();
-    if (!c)
-        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
+    TDbConnection* c = ConnectionPtr();
     RegisterKsefSettingsMigrations();
-    TKsefSettingsRepository repo(c.get());
+    TKsefSettingsRepository repo(c);
     repo.CreateSchema();
     repo.CreateSchema();
     EXPECT_TRUE(repo.SchemaExists());

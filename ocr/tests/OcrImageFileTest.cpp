@@ -2,6 +2,7 @@
 #include "ocr/uOcrImageFile.h"
 
 #include "platform/rtl/WorkCancel.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 #include <QDataStream>
@@ -62,16 +63,6 @@ void WriteOcrTestFile(const QString& AFileName, const QByteArray& AData)
     file.write(AData);
 }
 
-QString OcrReadErrorOf(const std::function<void()>& ACall)
-{
-    try {
-        ACall();
-    } catch (const EOcrError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(brak błędu)");
-}
-
 // Page n of the PDF shows n filled squares in its top left corner, so a rendered page tells its number.
 void PageWithSquares(QPainter& APainter, int ACount)
 {
@@ -106,11 +97,11 @@ TEST_F(OcrImageFileTest, SupportedTypesByExtensionInAnyCase)
                  {"f.bmp", true}, {"x.docx", false}, {"bez_rozszerzenia", false}, {"g.pdf.txt", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsOcrFileSupported(QString::fromUtf8(c.Name)), c.Supported) << c.Name;
-    EXPECT_EQ(OcrReadErrorOf([] { LoadOcrImages(QStringLiteral("/tmp/x.docx"), 0); }),
+    EXPECT_EQ(MessageOf<EOcrError>([] { LoadOcrImages(QStringLiteral("/tmp/x.docx"), 0); }),
               QStringLiteral("Nie można odczytać pliku x.docx: nieobsługiwany rodzaj pliku (obsługiwane: PDF, PNG, JPEG, TIFF, BMP, GIF)."));
-    EXPECT_EQ(OcrReadErrorOf([this] { LoadOcrImages(Temp.FilePath(QStringLiteral("x.png")), 0); }),
+    EXPECT_EQ(MessageOf<EOcrError>([this] { LoadOcrImages(Temp.FilePath(QStringLiteral("x.png")), 0); }),
               QStringLiteral("Nie można odczytać pliku x.png: plik nie istnieje."));
-    EXPECT_EQ(OcrReadErrorOf([this] { RenderPdf(Temp.FilePath(QStringLiteral("y.pdf")), 300, 0); }),
+    EXPECT_EQ(MessageOf<EOcrError>([this] { RenderPdf(Temp.FilePath(QStringLiteral("y.pdf")), 300, 0); }),
               QStringLiteral("Nie można odczytać pliku y.pdf: plik nie istnieje."));
     EXPECT_TRUE(OcrFileFilter().startsWith(QStringLiteral("Skany i dokumenty (*.pdf;")));
 }
@@ -154,14 +145,14 @@ TEST_F(OcrImageFileTest, HalfTransparentPixelsAreDrawnOverWhite)
     EXPECT_EQ(uint8_t(fromBitmap.Pixels[3]), 255);
     EXPECT_EQ(OcrImageToBitmap(fromBitmap).pixel(0, 0), qRgb(255, 0, 0));
     QImage empty;
-    EXPECT_EQ(OcrReadErrorOf([&] { OcrImageFromBitmap(empty, 300); }), QStringLiteral("Pusty obraz do rozpoznania."));
+    EXPECT_EQ(MessageOf<EOcrError>([&] { OcrImageFromBitmap(empty, 300); }), QStringLiteral("Pusty obraz do rozpoznania."));
 }
 
 TEST_F(OcrImageFileTest, DamagedAndHugeImagesAreRefusedBeforeDecoding)
 {
     const QString garbage = Temp.FilePath(QStringLiteral("zly.png"));
     WriteOcrTestFile(garbage, QByteArray("to nie jest obraz"));
-    EXPECT_TRUE(OcrReadErrorOf([&] { LoadOcrImages(garbage, 0); }).startsWith(QStringLiteral("Nie można odczytać pliku zly.png: ")));
+    EXPECT_TRUE(MessageOf<EOcrError>([&] { LoadOcrImages(garbage, 0); }).startsWith(QStringLiteral("Nie można odczytać pliku zly.png: ")));
 
     // A valid header of a 60000 x 60000 gray image (14.4 GB as 32-bit pixels) with almost no data behind it.
     const QString tiff = Temp.FilePath(QStringLiteral("ogromny.tif"));
@@ -174,7 +165,7 @@ TEST_F(OcrImageFileTest, DamagedAndHugeImagesAreRefusedBeforeDecoding)
     patch.device()->seek(8 + 2 + 12 + 8);
     patch << quint32(60000);
     WriteOcrTestFile(tiff, header);
-    const QString message = OcrReadErrorOf([&] { LoadOcrImages(tiff, 0); });
+    const QString message = MessageOf<EOcrError>([&] { LoadOcrImages(tiff, 0); });
     EXPECT_EQ(message, QStringLiteral("Nie można odczytać pliku ogromny.tif: obraz 60000 x 60000 przekracza limit %1 MB pamięci czytnika obrazów.")
                            .arg(QImageReader::allocationLimit()));
 }
@@ -207,14 +198,14 @@ TEST_F(OcrImageFileTest, PdfPagesAreRenderedAtTheRequestedResolutionInTheGivenOr
     EXPECT_EQ(RenderPdf(pdf, 72, 2).size(), 2);
     EXPECT_NEAR(RenderPdf(pdf, 72, 1).first().Width, 595, 1);
     EXPECT_TRUE(RenderPdfPageList(Temp.FilePath(QStringLiteral("brak.pdf")), {}, 300).isEmpty());
-    EXPECT_EQ(OcrReadErrorOf([&] { RenderPdfPageList(pdf, {0, 7}, 300); }),
+    EXPECT_EQ(MessageOf<EOcrError>([&] { RenderPdfPageList(pdf, {0, 7}, 300); }),
               QStringLiteral("Nie można odczytać pliku piec.pdf: brak strony 8."));
-    EXPECT_EQ(OcrReadErrorOf([&] { RenderPdfPageList(pdf, {-1}, 300); }),
+    EXPECT_EQ(MessageOf<EOcrError>([&] { RenderPdfPageList(pdf, {-1}, 300); }),
               QStringLiteral("Nie można odczytać pliku piec.pdf: brak strony 0."));
 
     const QString notPdf = Temp.FilePath(QStringLiteral("zly.pdf"));
     WriteOcrTestFile(notPdf, QByteArray("%PDF-1.4 urwany"));
-    EXPECT_TRUE(OcrReadErrorOf([&] { RenderPdf(notPdf, 300, 0); }).startsWith(QStringLiteral("Nie można odczytać pliku zly.pdf: ")));
+    EXPECT_TRUE(MessageOf<EOcrError>([&] { RenderPdf(notPdf, 300, 0); }).startsWith(QStringLiteral("Nie można odczytać pliku zly.pdf: ")));
 }
 
 TEST_F(OcrImageFileTest, AHugePdfPageIsRefusedWithoutDrawing)
@@ -222,7 +213,7 @@ TEST_F(OcrImageFileTest, AHugePdfPageIsRefusedWithoutDrawing)
     // 200 x 200 inches: 3.6 gigapixels at 300 dpi.
     const QString pdf = Temp.FilePath(QStringLiteral("plakat.pdf"));
     WriteOcrTestPdf(pdf, {[](QPainter& P) { PageWithSquares(P, 1); }}, QPageSize(QSizeF(14400, 14400), QPageSize::Point));
-    EXPECT_EQ(OcrReadErrorOf([&] { RenderPdf(pdf, 300, 0); }),
+    EXPECT_EQ(MessageOf<EOcrError>([&] { RenderPdf(pdf, 300, 0); }),
               QStringLiteral("Nie można odczytać pliku plakat.pdf: nie można wyświetlić strony 1."));
     EXPECT_EQ(RenderPdf(pdf, 10, 0).size(), 1);
 }

@@ -1,4 +1,5 @@
 #include "ocr/uOcr.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -11,16 +12,6 @@ TOcrImage OneColourImage(uint8_t ABlue, uint8_t AGreen, uint8_t ARed)
     image.Pixels[1] = char(AGreen);
     image.Pixels[2] = char(ARed);
     return image;
-}
-
-QString OcrErrorOf(const std::function<void()>& ACall)
-{
-    try {
-        ACall();
-    } catch (const EOcrError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(brak błędu)");
 }
 
 } // namespace
@@ -45,7 +36,7 @@ TEST(OcrRecordsTest, InvalidImagesAreRefusedWithTheirSizes)
         {"negative width", [&] { LimitOcrImageSize(negative, 10); }, QStringLiteral("Nieprawidłowy rozmiar obrazu -1 x 5.")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OcrErrorOf(c.Call), c.Message) << c.Name;
+        EXPECT_EQ(MessageOf<EOcrError>(c.Call), c.Message) << c.Name;
 
     const TOcrImage white = CreateOcrImage(2, 3, 300);
     EXPECT_EQ(white.Pixels, QByteArray(24, char(255)));

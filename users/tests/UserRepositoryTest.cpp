@@ -1,5 +1,6 @@
 #include "users/uPasswordHash.h"
 #include "db/testing/FixedSessionUser.h"
+#include "platform/testing/MessageOf.h"
 #include "users/uUserRepository.h"
 #include "users/uUserSchema.h"
 #include "users/uAppUser.h"
@@ -83,16 +84,6 @@ protected:
         SetFunctionPermissions(r.Permissions, ACode, ARights);
         Repo->SaveRole(r);
         return r;
-    }
-
-    QString ErrorOf(const std::function<void()>& AProc)
-    {
-        try {
-            AProc();
-        } catch (const EUserError& e) {
-            return e.Message();
-        }
-        return QString();
     }
 
     TUserStepsRegistered Steps;
@@ -222,7 +213,7 @@ TEST_F(UserRepositoryTest, SaveRefusesTakenLoginsAndKeepsStoredDates)
     b.Clear();
     b.Login = QStringLiteral("  jAN ");
     b.SetPassword(QStringLiteral("x"));
-    EXPECT_EQ(ErrorOf([&] { Repo->Save(b); }), QString::fromUtf8("Login \"jAN\" ma już inny użytkownik."));
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->Save(b); }), QString::fromUtf8("Login \"jAN\" ma już inny użytkownik."));
     EXPECT_EQ(Repo->UserCount(), 1);
 
     // A new user keeps a creation time it carries; an existing one keeps the stored ones.
@@ -246,7 +237,7 @@ TEST_F(UserRepositoryTest, SaveRefusesTakenLoginsAndKeepsStoredDates)
     EXPECT_EQ(stored.FullName, QStringLiteral("Ewa Nowak"));
     EXPECT_DOUBLE_EQ(stored.ModifiedAt, Now());
 
-    const QString invalid = ErrorOf([&] {
+    const QString invalid = MessageOf<EUserError>([&] {
         TUser x = c;
         x.Email = QStringLiteral("zly adres@x");
         Repo->Save(x);
@@ -261,14 +252,14 @@ TEST_F(UserRepositoryTest, TheOnlyActiveAdministratorStays)
         QString::fromUtf8("To jedyny aktywny administrator - nie można go wyłączyć ani odebrać mu uprawnień administratora.");
     TUser demoted = admin;
     demoted.IsAdmin = false;
-    EXPECT_EQ(ErrorOf([&] { Repo->Save(demoted); }), msg);
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->Save(demoted); }), msg);
     TUser off = admin;
     off.IsActive = false;
-    EXPECT_EQ(ErrorOf([&] { Repo->Save(off); }), msg);
-    EXPECT_EQ(ErrorOf([&] { Repo->Delete(admin.Id); }), QString::fromUtf8("Nie można usunąć jedynego aktywnego administratora."));
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->Save(off); }), msg);
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->Delete(admin.Id); }), QString::fromUtf8("Nie można usunąć jedynego aktywnego administratora."));
 
     NewUser(QStringLiteral("zastepca"), true);
-    EXPECT_EQ(ErrorOf([&] { Repo->Save(demoted); }), QString());
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->Save(demoted); }), QString());
     TUser stored;
     ASSERT_TRUE(Repo->FindById(admin.Id, stored));
     EXPECT_FALSE(stored.IsAdmin);
@@ -315,7 +306,7 @@ TEST_F(UserRepositoryTest, RightsLinksAndRolesRoundTrip)
     TUser bad = s;
     bad.RoleIds = {99};
     bad.Notes = QStringLiteral("zmiana");
-    EXPECT_EQ(ErrorOf([&] { Repo->Save(bad); }), QString::fromUtf8("Rola o identyfikatorze 99 nie istnieje - mogła zostać usunięta."));
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->Save(bad); }), QString::fromUtf8("Rola o identyfikatorze 99 nie istnieje - mogła zostać usunięta."));
     TUser again;
     ASSERT_TRUE(Repo->FindById(u.Id, again));
     EXPECT_TRUE(again.Notes.isEmpty());
@@ -329,7 +320,7 @@ TEST_F(UserRepositoryTest, RightsLinksAndRolesRoundTrip)
     b.SetPassword(QStringLiteral("x"));
     b.CompanyRoles = {{2, inCompany.Id}};
     Repo->Save(b);
-    EXPECT_EQ(ErrorOf([&] { Repo->DeleteRole(inCompany.Id); }),
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->DeleteRole(inCompany.Id); }),
               QString::fromUtf8("Rolę \"Wysyłka\" mają użytkownicy: anna, Bartosz Lis (Bartek). Odbierz ją użytkownikom albo "
                                 "oznacz rolę jako nieaktywną."));
     Repo->DeleteRole(9999);
@@ -342,7 +333,7 @@ TEST_F(UserRepositoryTest, RightsLinksAndRolesRoundTrip)
     TUserRole dup;
     dup.Clear();
     dup.Name = QStringLiteral(" sprzedaż ");
-    EXPECT_EQ(ErrorOf([&] { Repo->SaveRole(dup); }), QString::fromUtf8("Rola \"sprzedaż\" już istnieje."));
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->SaveRole(dup); }), QString::fromUtf8("Rola \"sprzedaż\" już istnieje."));
 }
 
 TEST_F(UserRepositoryTest, GetUsersSortsByLoginWithoutRegardToCase)
@@ -378,7 +369,7 @@ TEST_F(UserRepositoryTest, PasswordScaleAndDeletion)
     EXPECT_EQ(Repo->AuthenticateToken(selector, secret, QStringLiteral("PC1"), t), lrRememberExpired);
 
     const int before = RepoCount(*Db, QStringLiteral("SELECT COUNT(*) FROM uzytkownik_zapamietanie"));
-    EXPECT_EQ(ErrorOf([&] { Repo->ChangePassword(77, QStringLiteral("x")); }),
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->ChangePassword(77, QStringLiteral("x")); }),
               QString::fromUtf8("Użytkownik o identyfikatorze 77 nie istnieje."));
     EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT COUNT(*) FROM uzytkownik_zapamietanie")), before);
 
@@ -387,7 +378,7 @@ TEST_F(UserRepositoryTest, PasswordScaleAndDeletion)
     EXPECT_EQ(s.WindowScale, 150);
     Repo->SetWindowScale(u.Id, 110);
     EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT skala_okien FROM uzytkownik WHERE id = %1").arg(u.Id)), 0);
-    EXPECT_EQ(ErrorOf([&] { Repo->SetWindowScale(77, 100); }), QString::fromUtf8("Użytkownik o identyfikatorze 77 nie istnieje."));
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->SetWindowScale(77, 100); }), QString::fromUtf8("Użytkownik o identyfikatorze 77 nie istnieje."));
 
     // Deletion: unknown id does nothing; module data blocks it; otherwise every row goes.
     Repo->Delete(12345);
@@ -400,7 +391,7 @@ TEST_F(UserRepositoryTest, PasswordScaleAndDeletion)
         return AId == 2 ? QStringLiteral("zatwierdził zakup") : QString();
     });
     EXPECT_EQ(Repo->UsageDescription(2), QStringLiteral("wystawił 3 faktury; zatwierdził zakup"));
-    EXPECT_EQ(ErrorOf([&] { Repo->Delete(2); }),
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->Delete(2); }),
               QString::fromUtf8("Nie można usunąć użytkownika kasia: wystawił 3 faktury; zatwierdził zakup. Oznacz konto jako "
                                 "nieaktywne."));
     TUserRepository::UnregisterUsageCheck(QStringLiteral("FAKTURY"));
@@ -439,7 +430,7 @@ TEST_F(UserRepositoryTest, AFailedWriteLeavesTheUserAsItWas)
     TUser ghost = u;
     ghost.Id = 42;
     ghost.Login = QStringLiteral("duch");
-    EXPECT_EQ(ErrorOf([&] { Repo->Save(ghost); }),
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->Save(ghost); }),
               QString::fromUtf8("Użytkownik o identyfikatorze 42 nie istnieje - mógł zostać usunięty."));
     EXPECT_EQ(Repo->UserCount(), 1);
 }
@@ -628,7 +619,7 @@ TEST_F(UserRepositoryTest, DeletedIdsNeverComeBackAndWorkingCopiesGoWithTheUser)
     EXPECT_EQ(RepoCount(*Db, QStringLiteral("SELECT COUNT(*) FROM dokument_blokada")), 1) << "its edit lock went too";
     EXPECT_EQ(NewUser(QStringLiteral("f")).Id, 6);
 
-    EXPECT_EQ(ErrorOf([&] { Repo->Delete(4); }),
+    EXPECT_EQ(MessageOf<EUserError>([&] { Repo->Delete(4); }),
               QStringLiteral("Nie można usunąć użytkownika d: ma niezapisane zmiany w dokumentach w edycji (1). Oznacz konto jako nieaktywne."));
     TUserRole role = NewRole(QStringLiteral("R1"), QStringLiteral("FAKTURY"), {upView});
     Repo->DeleteRole(role.Id);

@@ -20,16 +20,6 @@
 #include <memory>
 #include <vector>
 
-inline QString ArchiveErrorOf(const std::function<void()>& AWork)
-{
-    try {
-        AWork();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 inline void WriteArchiveTestFile(const QString& APath, const QByteArray& AData)
 {
     QDir().mkpath(QFileInfo(APath).path());

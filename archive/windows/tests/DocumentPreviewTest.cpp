@@ -2,6 +2,7 @@
 
 #include "archive/windows/uDocumentPreviewForm.h"
 #include "archive/windows/uDocumentScanLink.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/widgets/PdfViewer.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppTheme.h"
@@ -261,7 +262,7 @@ TEST_F(DocumentScanLinkTest, APendingScanIsLinkedAtTheFirstSaveOnly)
     window.show();
     link.ShowScan(&window, 42);
     EXPECT_NE(TfrmDocumentPreview::FindOpen(&window, pending.Id), nullptr);
-    EXPECT_EQ(ArchiveErrorOf([&] { link.ShowScan(&window, 43); }), QStringLiteral("Dokument nie ma skanu w archiwum dokumentów."));
+    EXPECT_EQ(MessageOf([&] { link.ShowScan(&window, 43); }), QStringLiteral("Dokument nie ma skanu w archiwum dokumentów."));
 
     link.Removed(0);
     EXPECT_EQ(Row(QStringLiteral("stan"), pending.Id), 3);

@@ -4,6 +4,7 @@
 #include "archive/store/uDocumentFolderUsers.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/uCompanyRepository.h"
+#include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
 
 #include <QFileInfo>
@@ -129,7 +130,7 @@ TEST_F(ArchiveServiceTest, ImportTakesOnlyArchiveFilesAndAnEmptyListNeedsNoFolde
 {
     TDocumentService noFolder(&Repo, QString());
     EXPECT_TRUE(noFolder.AddFiles(Company, {}, TDocumentSource::dsoFile).empty());
-    EXPECT_EQ(ArchiveErrorOf([&] { noFolder.AddFiles(Company, {NewFile(QStringLiteral("a.pdf"), "%PDF a")}, TDocumentSource::dsoFile); }),
+    EXPECT_EQ(MessageOf([&] { noFolder.AddFiles(Company, {NewFile(QStringLiteral("a.pdf"), "%PDF a")}, TDocumentSource::dsoFile); }),
               QStringLiteral("Nie ustawiono folderu dokumentów - ustaw folder wspólny dla wszystkich stanowisk (np. \\\\serwer\\QEV\\Dokumenty)."));
 
     const QString folder = Source.FilePath(QStringLiteral("import"));
@@ -141,7 +142,7 @@ TEST_F(ArchiveServiceTest, ImportTakesOnlyArchiveFilesAndAnEmptyListNeedsNoFolde
     EXPECT_EQ(flat[0].Outcome, O::daoAdded);
     EXPECT_EQ(Stored(flat[0].DocumentId).Source, TDocumentSource::dsoFolder);
     EXPECT_EQ(Service.ImportFolder(Company, folder, true).size(), 2u);
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.ImportFolder(Company, folder + QStringLiteral("/nie"), false); }),
+    EXPECT_EQ(MessageOf([&] { Service.ImportFolder(Company, folder + QStringLiteral("/nie"), false); }),
               QStringLiteral("Folder %1/nie nie istnieje.").arg(folder));
 }
 
@@ -149,7 +150,7 @@ TEST_F(ArchiveServiceTest, TheScannerWorksInAPrivateFolderThatIsAlwaysRemoved)
 {
     for (const bool fail : {false, true}) {
         auto scanner = std::make_shared<TCountingScanner>(fail);
-        const QString error = ArchiveErrorOf([&] {
+        const QString error = MessageOf([&] {
             const TDocumentAddResults r = Service.Scan(Company, scanner);
             ASSERT_EQ(r.size(), 1u);
             EXPECT_EQ(r[0].Outcome, O::daoAdded);
@@ -161,7 +162,7 @@ TEST_F(ArchiveServiceTest, TheScannerWorksInAPrivateFolderThatIsAlwaysRemoved)
         EXPECT_EQ(scanner->Mode, 0700u);
         EXPECT_FALSE(QFileInfo::exists(scanner->Folder)) << fail;
     }
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.Scan(Company, nullptr); }), QStringLiteral("Brak skanera."));
+    EXPECT_EQ(MessageOf([&] { Service.Scan(Company, nullptr); }), QStringLiteral("Brak skanera."));
 }
 
 TEST_F(ArchiveServiceTest, AFileSharedByTwoCompaniesStaysWhileARowNamesIt)
@@ -192,11 +193,11 @@ TEST_F(ArchiveServiceTest, AFileSharedByTwoCompaniesStaysWhileARowNamesIt)
 
     // A failed save of a record whose file was already there keeps that file.
     Db.Connection().ExecSQL(QStringLiteral("CREATE TRIGGER odmowa BEFORE INSERT ON dokument BEGIN SELECT RAISE(ABORT, 'zapis zablokowany'); END"));
-    EXPECT_FALSE(ArchiveErrorOf([&] { Service.AddFiles(c, {pdf}, TDocumentSource::dsoFile); }).isEmpty());
+    EXPECT_FALSE(MessageOf([&] { Service.AddFiles(c, {pdf}, TDocumentSource::dsoFile); }).isEmpty());
     EXPECT_EQ(FileCheck(first), TDocumentFileCheck::dfcOk);
     // ... while a copy the failed add made itself goes again.
     const QString fresh = NewFile(QStringLiteral("nowy.pdf"), "%PDF nowy");
-    EXPECT_FALSE(ArchiveErrorOf([&] { Service.AddFiles(c, {fresh}, TDocumentSource::dsoFile); }).isEmpty());
+    EXPECT_FALSE(MessageOf([&] { Service.AddFiles(c, {fresh}, TDocumentSource::dsoFile); }).isEmpty());
     const QString freshPath = TDocumentStore(Service.Folder())
                                   .FullPath(TDocumentStore::RelativePathFor(QString(), Clock, TDocumentStore::FileSha256(fresh), QStringLiteral("nowy.pdf")));
     EXPECT_FALSE(QFileInfo::exists(freshPath));
@@ -289,7 +290,7 @@ TEST_F(ArchiveServiceTest, CheckingFilesReportsATamperedRowAndChecksTheRest)
     Repo.SetRelativePath(moved, QStringLiteral("../") + Stored(moved).RelativePath);
 
     TDocumentFileStatuses statuses;
-    EXPECT_EQ(ArchiveErrorOf([&] { statuses = Service.CheckFiles({Stored(good), Stored(linked), Stored(moved)}); }), QString());
+    EXPECT_EQ(MessageOf([&] { statuses = Service.CheckFiles({Stored(good), Stored(linked), Stored(moved)}); }), QString());
     ASSERT_EQ(statuses.size(), 3u);
     EXPECT_EQ(statuses[0].Check, TDocumentFileCheck::dfcOk);
     EXPECT_EQ(statuses[1].Check, TDocumentFileCheck::dfcChanged);
@@ -347,7 +348,7 @@ TEST_F(ArchiveServiceTest, ChangingTheFolderMovesVerifiedFilesAndNeverEmptiesThe
     const QString onePath = Service.FilePath(Stored(one));
     TDocumentStore::SetReadOnly(onePath, false);
     ASSERT_TRUE(QFile::remove(onePath));
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.ChangeFolder(target, true); }),
+    EXPECT_EQ(MessageOf([&] { Service.ChangeFolder(target, true); }),
               QStringLiteral("W folderze %1 brakuje 1 plików dokumentów (albo są zmienione) - folder nie został zmieniony; skopiowane pliki są "
                              "w nowym folderze.")
                   .arg(link));
@@ -367,7 +368,7 @@ TEST_F(ArchiveServiceTest, ChangingTheFolderMovesVerifiedFilesAndNeverEmptiesThe
     // Without moving, every file must already be there.
     const QString empty = Shared.FilePath(QStringLiteral("pusty"));
     QDir().mkpath(empty);
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.ChangeFolder(empty, false); }),
+    EXPECT_EQ(MessageOf([&] { Service.ChangeFolder(empty, false); }),
               QStringLiteral("W folderze %1 brakuje 2 z 2 plików dokumentów (albo są zmienione) - przenieś pliki albo zaznacz przeniesienie "
                              "plików.")
                   .arg(empty));
@@ -392,7 +393,7 @@ TEST_F(ArchiveServiceTest, StatesMoveAsTheTableSays)
     d.Number = QStringLiteral("FV/1/2026");
     Service.Describe(d, false);
     EXPECT_EQ(Stored(id).State, TDocumentState::dstRejected);
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.Link(id, QStringLiteral("faktura_zakupu"), 42); }),
+    EXPECT_EQ(MessageOf([&] { Service.Link(id, QStringLiteral("faktura_zakupu"), 42); }),
               QStringLiteral("Dokument skan.pdf jest odrzucony - przywróć go przed powiązaniem z dokumentem programu."));
     Service.Restore(id);
     EXPECT_EQ(Stored(id).State, TDocumentState::dstDescribed);
@@ -421,7 +422,7 @@ TEST_F(ArchiveServiceTest, StatesMoveAsTheTableSays)
         {[&] { Service.Reject(999); }, QStringLiteral("Dokument o identyfikatorze 999 nie istnieje.")},
     };
     for (const auto& r : refusals)
-        EXPECT_EQ(ArchiveErrorOf(r.Work), r.Message);
+        EXPECT_EQ(MessageOf(r.Work), r.Message);
 
     EXPECT_TRUE(Service.Unlink(Company, QStringLiteral("faktura_zakupu"), 42));
     EXPECT_EQ(Stored(id).State, TDocumentState::dstDescribed);
@@ -434,17 +435,17 @@ TEST_F(ArchiveServiceTest, EveryWriteChecksTheSessionUsersRight)
     const qint32 id = AddOne(Company, NewFile(QStringLiteral("skan.pdf"), "%PDF skan"));
     const QString path = Service.FilePath(Stored(id));
     TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {Right(upView), Right(upEdit)});
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.Delete(id); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(MessageOf([&] { Service.Delete(id); }), NoPermissionMessage(upDelete));
     EXPECT_TRUE(Service.FindDocument(id, *std::make_unique<TArchiveDocument>()));
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.AddFiles(Company, {NewFile(QStringLiteral("b.pdf"), "%PDF b")}, TDocumentSource::dsoFile); }),
+    EXPECT_EQ(MessageOf([&] { Service.AddFiles(Company, {NewFile(QStringLiteral("b.pdf"), "%PDF b")}, TDocumentSource::dsoFile); }),
               NoPermissionMessage(upAdd));
     EXPECT_NO_THROW(Service.Reject(id));
 
     TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {Right(upView), Right(upAdd), Right(upDelete)});
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.Restore(id); }), NoPermissionMessage(upEdit));
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.Recognize(id, nullptr); }), NoPermissionMessage(upEdit));
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.ChangeFolder(Shared.Path(), false); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([&] { Service.Restore(id); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([&] { Service.Recognize(id, nullptr); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([&] { Service.ChangeFolder(Shared.Path(), false); }), NoPermissionMessage(upEdit));
     EXPECT_EQ(Stored(id).State, TDocumentState::dstRejected);
 }
 
@@ -474,7 +475,7 @@ TEST_F(ArchiveServiceTest, ATextPdfIsRecognisedWithoutAnyEngine)
     EXPECT_EQ(RecognitionSummary(r), QStringLiteral("Rozpoznano 2 str. (tekst z pliku PDF)."));
 
     Service.Link(id, QStringLiteral("faktura_zakupu"), 7);
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.Recognize(id, nullptr); }), QStringLiteral("Dokument jest już w programie - opisu nie można zmienić."));
+    EXPECT_EQ(MessageOf([&] { Service.Recognize(id, nullptr); }), QStringLiteral("Dokument jest już w programie - opisu nie można zmienić."));
 }
 
 TEST_F(ArchiveServiceTest, ALongPdfIsReadOnItsFirstTwentyPagesAndSearchedForQrCodesOnThreeOfThem)
@@ -574,7 +575,7 @@ TEST_F(ArchiveServiceTest, SavedLinesWinUntilReset)
     EXPECT_NE(Service.LinesProposal(d).Source, TDocumentLinesSource::dlsEdited);
 
     Service.Link(id, QStringLiteral("faktura_zakupu"), 5);
-    EXPECT_EQ(ArchiveErrorOf([&] { Service.SaveLines(d, {line}); }),
+    EXPECT_EQ(MessageOf([&] { Service.SaveLines(d, {line}); }),
               QStringLiteral("Dokument jest w programie - pozycje poprawia się w dokumencie programu."));
 }
 

@@ -4,6 +4,7 @@
 #include "archive/windows/uDocumentTemplatesForm.h"
 
 #include "ArchiveTestSupport.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 #include "users/uUsers.h"
 #include "platform/rtl/Format.h"
@@ -316,10 +317,10 @@ TEST_F(DocumentTemplatesFormTest, ReadOnlyWithoutTheEditRight)
 
 TEST_F(DocumentTemplatesFormTest, RefusesANullService)
 {
-    EXPECT_EQ(ArchiveErrorOf([&] { TfrmDocumentTemplates w(nullptr, nullptr, Firm(), true); }),
+    EXPECT_EQ(MessageOf([&] { TfrmDocumentTemplates w(nullptr, nullptr, Firm(), true); }),
               QStringLiteral("Okno wzorców dostawców wymaga archiwum dokumentów."));
-    EXPECT_EQ(ArchiveErrorOf([&] { TfrmDocumentFolder w(nullptr, nullptr); }), QStringLiteral("Okno folderu wymaga archiwum dokumentów."));
-    EXPECT_EQ(ArchiveErrorOf([&] { TfrmDocument w(nullptr, nullptr, TArchiveDocument(), true); }),
+    EXPECT_EQ(MessageOf([&] { TfrmDocumentFolder w(nullptr, nullptr); }), QStringLiteral("Okno folderu wymaga archiwum dokumentów."));
+    EXPECT_EQ(MessageOf([&] { TfrmDocument w(nullptr, nullptr, TArchiveDocument(), true); }),
               QStringLiteral("Okno dokumentu wymaga archiwum dokumentów."));
 }
 

@@ -1,6 +1,7 @@
 #include "archive/windows/uOcrTesseractSetup.h"
 
 #include "platform/testing/LoopbackHttpServer.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "platform/rtl/Exception.h"
 
@@ -48,16 +49,6 @@ QList<TTestZipEntry> GoodEntries()
     return {{QStringLiteral("libtesseract-5.dll"), QByteArray("MZ biblioteka")},
             {QStringLiteral("tessdata/pol.traineddata"), QByteArray(4096, 'p')},
             {QStringLiteral("tessdata/osd.traineddata"), QByteArray(100, 'o')}};
-}
-
-QString SetupErrorOf(const std::function<void()>& AWork)
-{
-    try {
-        AWork();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QString();
 }
 
 QStringList FilesUnder(const QString& AFolder)
@@ -152,13 +143,13 @@ TEST_F(TesseractSetupTest, ADownloadThatFailsLeavesNothingBehind)
     const QString good = p.Url;
     p.Url = QStringLiteral("http://127.0.0.1:%1/inna.zip").arg(Server->Port());
     TTesseractSetup::SetPackage(p);
-    EXPECT_EQ(SetupErrorOf([&] { TTesseractSetup::Install({}, Candidates()); }),
+    EXPECT_EQ(MessageOf([&] { TTesseractSetup::Install({}, Candidates()); }),
               QStringLiteral("Serwer QEV zwrócił błąd 404 przy pobieraniu Tesseract (%1).").arg(p.Url));
     ExpectNothingLeft();
 
     p.Url = good;
     TTesseractSetup::SetPackage(p);
-    EXPECT_EQ(SetupErrorOf([&] { TTesseractSetup::Install([](qint64, qint64) { return false; }, Candidates()); }),
+    EXPECT_EQ(MessageOf([&] { TTesseractSetup::Install([](qint64, qint64) { return false; }, Candidates()); }),
               QStringLiteral("Pobieranie Tesseract przerwane."));
     ExpectNothingLeft();
 
@@ -166,14 +157,14 @@ TEST_F(TesseractSetupTest, ADownloadThatFailsLeavesNothingBehind)
     Server.reset();
     p.Url = QStringLiteral("http://127.0.0.1:%1%2").arg(closed).arg(QString::fromLatin1(TesseractPackagePath));
     TTesseractSetup::SetPackage(p);
-    const QString refused = SetupErrorOf([&] { TTesseractSetup::Install({}, Candidates()); });
+    const QString refused = MessageOf([&] { TTesseractSetup::Install({}, Candidates()); });
     EXPECT_TRUE(refused.startsWith(QStringLiteral("Nie można pobrać Tesseract z serwera QEV (127.0.0.1): "))) << refused.toStdString();
     ExpectNothingLeft();
 
     for (const char* address : {"http://example.com/paczka.zip", "ftp://127.0.0.1/paczka.zip"}) {
         p.Url = QString::fromLatin1(address);
         TTesseractSetup::SetPackage(p);
-        EXPECT_TRUE(SetupErrorOf([&] { TTesseractSetup::Install({}, Candidates()); }).startsWith(QStringLiteral("Nieprawidłowy adres pobierania Tesseract")))
+        EXPECT_TRUE(MessageOf([&] { TTesseractSetup::Install({}, Candidates()); }).startsWith(QStringLiteral("Nieprawidłowy adres pobierania Tesseract")))
             << address;
     }
     EXPECT_EQ(EarlierCopy(), QByteArray("stara kopia"));
@@ -215,7 +206,7 @@ TEST_F(TesseractSetupTest, APackageThatFailsItsChecksIsRefusedBeforeAnythingIsWr
     };
     for (const auto& c : cases) {
         Serve(c.Body, c.Size, c.DigestOf);
-        EXPECT_EQ(SetupErrorOf([&] { TTesseractSetup::Install({}, Candidates()); }), c.Message) << c.Case;
+        EXPECT_EQ(MessageOf([&] { TTesseractSetup::Install({}, Candidates()); }), c.Message) << c.Case;
         EXPECT_EQ(EarlierCopy(), QByteArray("stara kopia")) << c.Case;
         ExpectNothingLeft();
     }
@@ -233,7 +224,7 @@ TEST_F(TesseractSetupTest, TheTargetIsTheFirstCandidateThatCanBeWritten)
     const QString second = Temp.FilePath(QStringLiteral("lokalny/QEV Software/Tesseract/"));
     EXPECT_EQ(TTesseractSetup::TargetFolder({first, second}), Temp.FilePath(QStringLiteral("lokalny/QEV Software/Tesseract")));
     const QString third = Temp.FilePath(QStringLiteral("plik/Tesseract"));
-    EXPECT_EQ(SetupErrorOf([&] { TTesseractSetup::TargetFolder({first, third}); }),
+    EXPECT_EQ(MessageOf([&] { TTesseractSetup::TargetFolder({first, third}); }),
               QStringLiteral("Brak katalogu z prawem zapisu na Tesseract (sprawdzono: %1; %2).").arg(first, third));
 
     const TTesseractPackage builtIn = TTesseractSetup::DefaultPackage();

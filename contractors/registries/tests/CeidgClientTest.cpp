@@ -1,6 +1,7 @@
 #include "contractors/registries/uCeidgClient.h"
 #include "contractors/testing/FakeRegistryServers.h"
 #include "contractors/testing/RegistryTestSupport.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QJsonArray>
 
@@ -97,7 +98,7 @@ TEST_F(CeidgClientTest, PartnersAreAskedForAtMostFifty)
 TEST_F(CeidgClientTest, ErrorRepliesGiveTheirMessages)
 {
     // Done when: 400 with the code of a wrong NIP.
-    EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { Client.SearchByNip(QStringLiteral("1234567890")); }),
+    EXPECT_EQ(MessageOf<ERegistryServiceError>([&] { Client.SearchByNip(QStringLiteral("1234567890")); }),
               QStringLiteral("CEIDG (Hurtownia Danych CEIDG): nieprawidłowy numer NIP (NIEPOPRAWNY_NUMER_NIP)."));
     const struct {
         QByteArray Reply;
@@ -121,8 +122,8 @@ TEST_F(CeidgClientTest, ErrorRepliesGiveTheirMessages)
     };
     for (const auto& c : cases) {
         Server.SetOverride([&c](const TLoopbackRequest&, int) -> std::optional<QByteArray> { return c.Reply; });
-        EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { Client.SearchByNip(CeidgNip); }), c.Message);
+        EXPECT_EQ(MessageOf<ERegistryServiceError>([&] { Client.SearchByNip(CeidgNip); }), c.Message);
     }
-    EXPECT_EQ(ErrorOf<ERegistryServiceError>([] { TCeidgClient client(QStringLiteral("  "), QStringLiteral("http://127.0.0.1:1/")); }),
+    EXPECT_EQ(MessageOf<ERegistryServiceError>([] { TCeidgClient client(QStringLiteral("  "), QStringLiteral("http://127.0.0.1:1/")); }),
               QStringLiteral("Brak tokenu usługi CEIDG (Hurtownia Danych CEIDG)."));
 }

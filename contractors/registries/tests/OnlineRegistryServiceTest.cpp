@@ -3,6 +3,7 @@
 #include "contractors/registries/uViesClient.h"
 #include "contractors/testing/FakeRegistryServers.h"
 #include "contractors/testing/RegistryTestSupport.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QJsonArray>
 #include <atomic>
@@ -64,7 +65,6 @@ protected:
         Service = TOnlineRegistryService::CreateDefault(Credentials);
         Service->Clock = [] { return EncodeDateTime(2026, 12, 17, 15, 30, 0, 0); };
     }
-
 
     TFakeRegonServer Regon;
     TFakeWhiteListServer WhiteList;
@@ -152,8 +152,8 @@ TEST_F(OnlineRegistryServiceTest, AFailedSliceMarksOnlyItsOwnLookups)
 TEST_F(OnlineRegistryServiceTest, SingleLookupRaisesOnlyWhenNobodyAnswered)
 {
     const QString nip = RegistryTestNip(1, QStringLiteral("7"));
-    EXPECT_EQ(ErrorOf<EOnlineRegistryError>([&] { Service->LookupNip(QStringLiteral("123"), {}); }), QStringLiteral("Nie wybrano rejestru do sprawdzenia."));
-    EXPECT_EQ(ErrorOf<EOnlineRegistryError>([&] { Service->LookupNip(QStringLiteral(" 1234567890 "), Both); }),
+    EXPECT_EQ(MessageOf<EOnlineRegistryError>([&] { Service->LookupNip(QStringLiteral("123"), {}); }), QStringLiteral("Nie wybrano rejestru do sprawdzenia."));
+    EXPECT_EQ(MessageOf<EOnlineRegistryError>([&] { Service->LookupNip(QStringLiteral(" 1234567890 "), Both); }),
               QStringLiteral("Nieprawidłowy NIP \"1234567890\" - sprawdź numer przed zapytaniem do rejestru."));
     EXPECT_TRUE(Regon.Requests().isEmpty() && WhiteList.Requests().isEmpty());
 
@@ -170,7 +170,7 @@ TEST_F(OnlineRegistryServiceTest, SingleLookupRaisesOnlyWhenNobodyAnswered)
     WhiteList.SetOverride([](const TLoopbackRequest&, int) -> std::optional<QByteArray> {
         return TFakeRegistryServer::TextReply(503, "Service Unavailable", "text/html", "<html/>");
     });
-    const QString message = ErrorOf<EOnlineRegistryError>([&] { Service->LookupNip(nip, Both); });
+    const QString message = MessageOf<EOnlineRegistryError>([&] { Service->LookupNip(nip, Both); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("REGON: Nie podano klucza użytkownika")));
     EXPECT_TRUE(message.endsWith(QStringLiteral("Wykaz VAT: Wykaz podatników VAT (MF): błąd HTTP 503 (Service Unavailable).")));
     EXPECT_TRUE(LogText().contains(QStringLiteral("BŁĄD")));
@@ -185,7 +185,7 @@ TEST_F(OnlineRegistryServiceTest, CeidgCarriesTheTokenButNeverLogsIt)
     Ceidg.SetOverride([](const TLoopbackRequest&, int) -> std::optional<QByteArray> {
         return TFakeRegistryServer::JsonReply(400, "Bad Request", {{QStringLiteral("code"), QStringLiteral("NIEPOPRAWNY_NUMER_NIP")}});
     });
-    EXPECT_EQ(ErrorOf<EOnlineRegistryError>([&] { Service->LookupCeidg(nip); }),
+    EXPECT_EQ(MessageOf<EOnlineRegistryError>([&] { Service->LookupCeidg(nip); }),
               QStringLiteral("CEIDG (Hurtownia Danych CEIDG): nieprawidłowy numer NIP (NIEPOPRAWNY_NUMER_NIP)."));
     ASSERT_EQ(Ceidg.Requests().size(), 1);
     EXPECT_EQ(Ceidg.Requests()[0].Header("Authorization"), QByteArray("Bearer tajny-token-12345"));
@@ -204,7 +204,7 @@ TEST_F(OnlineRegistryServiceTest, CeidgCarriesTheTokenButNeverLogsIt)
     EXPECT_FALSE(log.contains(QStringLiteral("tajny-token"))) << "no log line holds the token";
 
     // The NIP is checked before the token; blanks are no token; the program parameter may hold it alone.
-    EXPECT_EQ(ErrorOf<EOnlineRegistryError>([&] { Service->LookupCeidg(QStringLiteral("1234567890")); }),
+    EXPECT_EQ(MessageOf<EOnlineRegistryError>([&] { Service->LookupCeidg(QStringLiteral("1234567890")); }),
               QStringLiteral("Nieprawidłowy NIP \"1234567890\" - sprawdź numer przed zapytaniem do CEIDG."));
     Credentials->Token = QStringLiteral("   ");
     EXPECT_FALSE(Service->CanUseCeidg());
@@ -227,11 +227,11 @@ TEST_F(OnlineRegistryServiceTest, ViesNumbersAreNormalisedAndCheckedBeforeAQuery
     EXPECT_TRUE(Vies.Requests()[1].Body.contains("\"requesterMemberStateCode\":\"PL\",\"requesterNumber\":\"1234563218\""));
     EXPECT_TRUE(LogText().contains(QStringLiteral("VIES EL123456789: numer ważny (numer konsultacji WAPIAAAAZ000002).")));
 
-    EXPECT_EQ(ErrorOf<EOnlineRegistryError>([&] { Service->CheckVies(QStringLiteral("GB"), QStringLiteral("1"), {}, {}); }),
+    EXPECT_EQ(MessageOf<EOnlineRegistryError>([&] { Service->CheckVies(QStringLiteral("GB"), QStringLiteral("1"), {}, {}); }),
               QStringLiteral("Kod kraju \"GB\" nie należy do systemu VIES (kraje UE; Grecja = EL, Irlandia Północna = XI)."));
-    EXPECT_EQ(ErrorOf<EOnlineRegistryError>([&] { Service->CheckVies(QStringLiteral("DE"), QStringLiteral(" DE .- "), {}, {}); }),
+    EXPECT_EQ(MessageOf<EOnlineRegistryError>([&] { Service->CheckVies(QStringLiteral("DE"), QStringLiteral(" DE .- "), {}, {}); }),
               QStringLiteral("Podaj numer VAT do sprawdzenia w VIES."));
-    EXPECT_EQ(ErrorOf<EOnlineRegistryError>([&] { Service->CheckVies(QStringLiteral("PL"), QStringLiteral("PL 1234567890"), {}, {}); }),
+    EXPECT_EQ(MessageOf<EOnlineRegistryError>([&] { Service->CheckVies(QStringLiteral("PL"), QStringLiteral("PL 1234567890"), {}, {}); }),
               QStringLiteral("Nieprawidłowy NIP \"PL 1234567890\" - sprawdź numer przed zapytaniem do VIES."));
     EXPECT_EQ(Vies.Requests().size(), 2);
 }

@@ -1,6 +1,7 @@
 #include "contractors/registries/uVatWhiteListClient.h"
 #include "contractors/testing/FakeRegistryServers.h"
 #include "contractors/testing/RegistryTestSupport.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QJsonArray>
 
@@ -83,7 +84,7 @@ TEST_F(VatWhiteListClientTest, BatchKeepsTheOrderAndMarksWhatTheAnswerLacks)
               QByteArray("GET /api/search/nips/1234563218,5260250274,7740001454?date=2026-12-17 HTTP/1.1"));
 
     const QStringList many(31, WlNipA);
-    EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { Client.SearchByNips(many, Day); }),
+    EXPECT_EQ(MessageOf<ERegistryServiceError>([&] { Client.SearchByNips(many, Day); }),
               QStringLiteral("Wykaz podatników VAT (MF): zapytanie zbiorcze obejmuje najwyżej 30 numerów NIP."));
     EXPECT_TRUE(Client.SearchByNips({}, Day).isEmpty());
     EXPECT_EQ(Server.Requests().size(), 1) << "neither sent a request";
@@ -113,12 +114,12 @@ TEST_F(VatWhiteListClientTest, ErrorRepliesGiveTheirMessages)
     };
     for (const auto& c : cases) {
         Server.SetOverride([&c](const TLoopbackRequest&, int) -> std::optional<QByteArray> { return c.Reply; });
-        EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { Client.SearchByNip(WlNipA, Day); }), c.Message);
+        EXPECT_EQ(MessageOf<ERegistryServiceError>([&] { Client.SearchByNip(WlNipA, Day); }), c.Message);
     }
     Server.SetOverride([](const TLoopbackRequest&, int) -> std::optional<QByteArray> {
         return TFakeRegistryServer::TextReply(200, "OK", "application/json", "{\"result\":{\"requestId\":\"x\"}}");
     });
-    EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { Client.SearchByNips({WlNipA}, Day); }),
+    EXPECT_EQ(MessageOf<ERegistryServiceError>([&] { Client.SearchByNips({WlNipA}, Day); }),
               QStringLiteral("Nieprawidłowa odpowiedź usługi Wykaz podatników VAT (MF): brak listy wyników (entries)."));
 }
 

@@ -1,6 +1,7 @@
 #include "contractors/registries/uViesClient.h"
 #include "contractors/testing/FakeRegistryServers.h"
 #include "contractors/testing/RegistryTestSupport.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,7 +60,7 @@ TEST_F(ViesClientTest, BusyAnswersAreRetriedFourTimesInAll)
     // Done when: 429 with a text body, exactly four requests, then the HTTP error.
     TViesClient client(Server.Root());
     Server.SetBusyReplies(100);
-    EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { client.CheckVat(QStringLiteral("DE"), QStringLiteral("1"), {}, {}); }),
+    EXPECT_EQ(MessageOf<ERegistryServiceError>([&] { client.CheckVat(QStringLiteral("DE"), QStringLiteral("1"), {}, {}); }),
               QStringLiteral("Usługa VIES (Komisja Europejska) zwróciła błąd 429 (Too Many Requests)."));
     EXPECT_EQ(Server.Requests().size(), 4);
 
@@ -74,7 +75,7 @@ TEST_F(ViesClientTest, BusyAnswersAreRetriedFourTimesInAll)
     // A JSON busy code (with a prefix) is retried too and ends in the translated text.
     TViesClient jsonBusy(second.Root(), {}, 1);
     second.SetOverride([](const TLoopbackRequest&, int) -> std::optional<QByteArray> { return BusyJson(200); });
-    EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { jsonBusy.CheckVat(QStringLiteral("AT"), QStringLiteral("U1"), {}, {}); }),
+    EXPECT_EQ(MessageOf<ERegistryServiceError>([&] { jsonBusy.CheckVat(QStringLiteral("AT"), QStringLiteral("U1"), {}, {}); }),
               QStringLiteral("VIES (Komisja Europejska): zbyt wiele zapytań do VIES w tej chwili - spróbuj za kilka minut."));
     EXPECT_EQ(second.Requests().size(), 7);
 }
@@ -109,7 +110,7 @@ TEST_F(ViesClientTest, ErrorRepliesGiveTheirMessages)
     };
     for (const auto& c : cases) {
         Server.SetOverride([&c](const TLoopbackRequest&, int) -> std::optional<QByteArray> { return c.Reply; });
-        EXPECT_EQ(ErrorOf<ERegistryServiceError>([&] { client.CheckVat(QStringLiteral("DE"), QStringLiteral("1"), {}, {}); }), c.Message);
+        EXPECT_EQ(MessageOf<ERegistryServiceError>([&] { client.CheckVat(QStringLiteral("DE"), QStringLiteral("1"), {}, {}); }), c.Message);
     }
     EXPECT_EQ(Server.Requests().size(), 7) << "none of these is busy: one request each";
 

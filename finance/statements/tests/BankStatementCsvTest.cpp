@@ -1,5 +1,6 @@
 #include "finance/statements/tests/BankStatementTestSupport.h"
 #include "finance/statements/uBankStatementCsv.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 #include <QFile>
@@ -236,7 +237,7 @@ TEST(BankStatementCsv, HeaderlessFilesAndFilesWithoutRows)
 
     const QString noRow = QStringLiteral("Nie rozpoznano operacji w pliku CSV - ");
     for (const QString& text : {QStringLiteral("Data;Kwota;Tytuł\n"), QStringLiteral(""), QStringLiteral("Data;Kwota;Tytuł\n(brak);x;y")})
-        EXPECT_TRUE(StatementRefusalOf<EBankStatementError>([&] { CsvStatementsOf(text, format); }).startsWith(noRow)) << text.toStdString();
+        EXPECT_TRUE(MessageOf<EBankStatementError>([&] { CsvStatementsOf(text, format); }).startsWith(noRow)) << text.toStdString();
 }
 
 // An MT940 cut short is refused for what the MT940 reader missed, not with the CSV reader's words.
@@ -245,7 +246,7 @@ TEST(BankStatementCsv, AnMt940FragmentSaysWhatTheMt940ReaderMissed)
     const QString body = QStringLiteral(":60F:C250101PLN100,00\r\n:61:2501020102D12,50NTRFNONREF\r\n:86:Przelew\r\n:62F:C250102PLN87,50\r\n");
     QString format;
     for (const QString& fragment : {body, QStringLiteral("Wyciąg z dnia 02.01.2025\r\n") + body}) {
-        const QString message = StatementRefusalOf<EBankStatementError>([&] { CsvStatementsOf(fragment, format); });
+        const QString message = MessageOf<EBankStatementError>([&] { CsvStatementsOf(fragment, format); });
         EXPECT_EQ(message, QStringLiteral("Plik wygląda na wyciąg MT940 (ma pola sald albo operacji), ale brakuje w nim pól :20: (numer "
                                           "wyciągu) i :25: (numer rachunku) - to nie jest cały wyciąg. Wyeksportuj z banku cały plik MT940."));
     }
@@ -261,7 +262,7 @@ TEST(BankStatementCsv, StatementFilesAreReadWithinTheirCap)
     TTempDir dir;
     QString format;
     const QString missing = dir.FilePath(QStringLiteral("brak.sta"));
-    EXPECT_EQ(StatementRefusalOf<EBankStatementError>([&] { ParseStatementFile(missing, format); }),
+    EXPECT_EQ(MessageOf<EBankStatementError>([&] { ParseStatementFile(missing, format); }),
               QStringLiteral("Plik ") + missing + QStringLiteral(" nie istnieje."));
 
     // Sparse: all zeros, so reading it would give another message than the cap's.
@@ -271,7 +272,7 @@ TEST(BankStatementCsv, StatementFilesAreReadWithinTheirCap)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_TRUE(f.resize(65LL * 1024 * 1024));
     }
-    EXPECT_EQ(StatementRefusalOf<EBankStatementError>([&] { ParseStatementFile(big, format); }),
+    EXPECT_EQ(MessageOf<EBankStatementError>([&] { ParseStatementFile(big, format); }),
               QStringLiteral("Plik ") + big + QStringLiteral(" jest za duży na wyciąg bankowy (najwyżej 64 MB)."));
 
     const TBankStatements s = ParseStatementFile(StatementSamplePath("with_newline_in_tnr.sta"), format);

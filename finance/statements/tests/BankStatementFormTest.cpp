@@ -4,6 +4,7 @@
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/whitelist/uWhiteListService.h"
 #include "contractors/whitelist/uWhiteListStore.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 #include "platform/widgets/DateEdit.h"
@@ -567,7 +568,7 @@ TEST_F(BankStatementFormTest, TheZawNrFilingIsTypedAndSavedByKeys)
 TEST(BankStatementFormBinding, AWindowWithoutItsStoresIsRefused)
 {
     TfrmBankStatement form(nullptr);
-    EXPECT_EQ(StatementRefusalOf<EArgumentNilException>([&] { form.Initialize(nullptr, nullptr, QString(), true, nullptr); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([&] { form.Initialize(nullptr, nullptr, QString(), true, nullptr); }),
               QStringLiteral("Okno wyciągu wymaga repozytorium wyciągów i rozliczania."));
     form.WarningsOnlyCheck()->setChecked(true); // not bound: nothing reloads
     EXPECT_TRUE(form.Operations().empty());

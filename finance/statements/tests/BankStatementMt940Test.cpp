@@ -1,5 +1,6 @@
 #include "finance/statements/tests/BankStatementTestSupport.h"
 #include "finance/statements/uBankStatementCsv.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST(BankStatementMt940, BadTextIsRefusedWithItsMessage)
          QStringLiteral("Plik nie zawiera wyciągu w formacie MT940 (brak pól :20:, :25:, :61:). Pobierz z banku wyciąg w formacie MT940."), false},
     };
     for (const Case& c : cases) {
-        const QString m = StatementRefusalOf<EBankStatementError>([&] { ParseMt940(c.Text); });
+        const QString m = MessageOf<EBankStatementError>([&] { ParseMt940(c.Text); });
         if (c.Prefix)
             EXPECT_TRUE(m.startsWith(c.Message)) << m.toStdString();
         else
@@ -231,7 +232,7 @@ TEST(BankStatementText, DecodingAccountsAndAmounts)
     EXPECT_EQ(ParseStatementAmount(QStringLiteral(" 12, ")), Currency::FromInt(12));
     EXPECT_EQ(ParseStatementAmount(QStringLiteral("0,015")), Currency::FromString(QStringLiteral("0.015")));
     for (const char* bad : {"1 234,00", "1e3", "", "1,2,3"})
-        EXPECT_EQ(StatementRefusalOf<EBankStatementError>([&] { ParseStatementAmount(QLatin1String(bad)); }),
+        EXPECT_EQ(MessageOf<EBankStatementError>([&] { ParseStatementAmount(QLatin1String(bad)); }),
                   QStringLiteral("Błędna kwota w wyciągu: ") + QLatin1String(bad));
     for (const char* bad : {"1601301", "16013a", "161301"})
         EXPECT_THROW(ParseStatementDate(QLatin1String(bad)), EBankStatementError) << bad;

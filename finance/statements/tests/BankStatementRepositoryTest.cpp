@@ -5,10 +5,11 @@
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
+#include "db/testing/SqlServerTest.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "platform/data/DbQuery.h"
-#include "platform/testing/MsSqlTestConnection.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "users/uUsers.h"
 
@@ -200,7 +201,7 @@ TEST_F(BankStatementStoreTest, OperationsComeBackAsStored)
     TBankStatementRepository other(&Db.Connection(), Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("1132853869")));
     EXPECT_TRUE(other.Operations(false).empty());
     EXPECT_FALSE(other.FindById(ids[0], s));
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>([&] { other.MarkSkipped(ids[0], QStringLiteral("ewa"), QStringLiteral("x")); }),
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>([&] { other.MarkSkipped(ids[0], QStringLiteral("ewa"), QStringLiteral("x")); }),
               QStringLiteral("Operacja o identyfikatorze %1 nie istnieje w tej firmie.").arg(ids[0]));
 }
 
@@ -213,10 +214,10 @@ TEST_F(BankStatementStoreTest, StateChangesStartOnlyFromTheirState)
     // Another workstation settles the same operation a moment later.
     std::unique_ptr<TDbConnection> second = Db.OpenConnection();
     TBankStatementRepository otherDesk(second.get(), Company);
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>(
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>(
                   [&] { otherDesk.MarkSettled(id, bdkSale, 9, 90, QStringLiteral("Faktura sprzedaży FS/9"), QStringLiteral("ewa"), false); }),
               QStringLiteral("Operacja jest już rozliczona."));
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>([&] { otherDesk.MarkSkipped(id, QStringLiteral("ewa"), QStringLiteral("x")); }),
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>([&] { otherDesk.MarkSkipped(id, QStringLiteral("ewa"), QStringLiteral("x")); }),
               QStringLiteral("Operacja jest już rozliczona."));
     TStoredBankOperation s;
     ASSERT_TRUE(Store->FindById(id, s));
@@ -228,7 +229,7 @@ TEST_F(BankStatementStoreTest, StateChangesStartOnlyFromTheirState)
     EXPECT_EQ(Store->ForDocument(bdkPurchase, 7).size(), 1u);
 
     Store->Reopen(id);
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>([&] { otherDesk.Reopen(id); }),
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>([&] { otherDesk.Reopen(id); }),
               QStringLiteral("Operacja jest już do rozliczenia."));
     ASSERT_TRUE(Store->FindById(id, s));
     EXPECT_EQ(s.State, bosOpen);
@@ -237,10 +238,10 @@ TEST_F(BankStatementStoreTest, StateChangesStartOnlyFromTheirState)
     EXPECT_EQ(s.SettledAt, 0);
 
     Store->MarkSkipped(id, QStringLiteral("jan"), QStringLiteral("prywatne"));
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>(
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>(
                   [&] { otherDesk.MarkSettledCollective(id, QStringLiteral("ZB1"), {TBankOperationLink{}}, QStringLiteral("x"), QStringLiteral("ewa")); }),
               QStringLiteral("Operacja jest już pominięta."));
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>([&] { Store->Reopen(999); }),
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>([&] { Store->Reopen(999); }),
               QStringLiteral("Operacja o identyfikatorze 999 nie istnieje w tej firmie."));
 }
 
@@ -258,7 +259,7 @@ TEST_F(BankStatementStoreTest, CollectiveSettlementAndItsSurplus)
     b.DocumentId = 12;
     b.PaymentId = 0;
     b.Amount = Currency::FromInt(30);
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>(
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>(
                   [&] { Store->MarkSettledCollective(ids[0], QStringLiteral("ZB"), {}, QStringLiteral("x"), QStringLiteral("jan")); }),
               QStringLiteral("Rozliczenie zbiorcze wymaga co najmniej jednego dokumentu."));
     Store->MarkSettledCollective(ids[0], QStringLiteral("ZB-1"), {a, b}, QStringLiteral("2 faktury"), QStringLiteral("jan"));
@@ -277,7 +278,7 @@ TEST_F(BankStatementStoreTest, CollectiveSettlementAndItsSurplus)
 
     TBankOperationLink surplus;
     surplus.Amount = Currency::FromInt(10);
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>([&] { Store->AddSurplusLink(ids[0], surplus, QStringLiteral("x"), QStringLiteral("jan")); }),
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>([&] { Store->AddSurplusLink(ids[0], surplus, QStringLiteral("x"), QStringLiteral("jan")); }),
               QStringLiteral("Rozliczenie nadwyżki wymaga rodzaju: zaliczenie na fakturę, zwrot albo odsetki / inne."));
     surplus.Surplus = bskRefund;
     Store->AddSurplusLink(ids[0], surplus, QStringLiteral("2 faktury, zwrot"), QStringLiteral("ewa"));
@@ -298,7 +299,7 @@ TEST_F(BankStatementStoreTest, CollectiveSettlementAndItsSurplus)
     EXPECT_EQ(Store->Links(ids[0]).size(), 2u) << "document rows stay";
     Store->Reopen(ids[0]);
     EXPECT_TRUE(Store->Links(ids[0]).empty());
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>([&] { Store->DeleteSurplusLinks(ids[0], QStringLiteral("x")); }),
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>([&] { Store->DeleteSurplusLinks(ids[0], QStringLiteral("x")); }),
               QStringLiteral("Operacja o identyfikatorze %1 nie jest rozliczona w tej firmie.").arg(ids[0]));
 }
 
@@ -329,7 +330,7 @@ TEST_F(BankStatementStoreTest, WhiteListAndZawNrSurviveReopening)
     EXPECT_EQ(s.WhiteList.ZawNrDate, 0);
     EXPECT_TRUE(s.WhiteList.ZawNrBy.isEmpty());
     EXPECT_TRUE(s.WhiteList.IsPending());
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>([&] { Store->SaveWhiteList(999, info); }),
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>([&] { Store->SaveWhiteList(999, info); }),
               QStringLiteral("Operacja o identyfikatorze 999 nie istnieje w tej firmie."));
 }
 
@@ -358,10 +359,10 @@ TEST_F(BankStatementStoreTest, EveryWriteNeedsTheEditRightOnSettlements)
                                                                      "FROM wyciag_operacja"));
     TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("SETTLEMENTS:podglad"), QStringLiteral("PURCHASES:edycja")});
     for (const auto& [name, write] : writes)
-        EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>(write), refused) << name;
+        EXPECT_EQ(MessageOf<EBankStatementRepositoryError>(write), refused) << name;
     SetSessionUser(nullptr);
     for (const auto& [name, write] : writes)
-        EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>(write), refused) << name << " without anyone signed in";
+        EXPECT_EQ(MessageOf<EBankStatementRepositoryError>(write), refused) << name << " without anyone signed in";
     EXPECT_EQ(StoreText(Db.Connection(), QStringLiteral("SELECT COUNT(*) || ' ' || stan || ' ' || COALESCE(zaw_nr_data, '-') FROM wyciag_operacja")),
               before);
     EXPECT_EQ(Store->Operations(true).size(), 1u) << "reading needs no right";
@@ -388,22 +389,21 @@ TEST(BankStatementStoreUnit, TextsOfResultsAndStates)
     EXPECT_EQ(BankDocumentKindOfCode(9), bdkSale);
     EXPECT_EQ(BankDocumentKindCode(bdkZus), 4);
     EXPECT_THROW(BankOperationStateText(static_cast<TBankOperationState>(7)), EBankStatementRepositoryError);
-    EXPECT_EQ(StatementRefusalOf<EArgumentNilException>([] { TBankStatementRepository(nullptr, 1); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([] { TBankStatementRepository(nullptr, 1); }),
               QStringLiteral("Wyciągi bankowe wymagają połączenia z bazą danych."));
     TTestDatabase db;
-    EXPECT_EQ(StatementRefusalOf<EBankStatementRepositoryError>([&] { TBankStatementRepository(&db.Connection(), 0); }),
+    EXPECT_EQ(MessageOf<EBankStatementRepositoryError>([&] { TBankStatementRepository(&db.Connection(), 0); }),
               QStringLiteral("Wybierz firmę - wyciągi bankowe dotyczą wybranej firmy."));
 }
 
-TEST(BankStatementStoreSqlServer, ImportTwiceOnSqlServer)
+using BankStatementStoreSqlServer = TSqlServerTest;
+
+TEST_F(BankStatementStoreSqlServer, ImportTwiceOnSqlServer)
 {
-    auto c = OpenTestMsSqlConnection();
-    if (!c)
-        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
-    TSignedInAdmin admin;
+    TDbConnection* c = ConnectionPtr();
     QString error;
     ASSERT_TRUE(TDbMigrator::Global().MigrateModule(*c, QStringLiteral("Firmy"), error)) << error.toStdString();
-    TCompanyRepository companies(c.get());
+    TCompanyRepository& companies = Companies();
     TCompany company;
     InitCompany(company, TCompanyKind::ckBusiness);
     company.ShortName = QStringLiteral("Wyciągi ") + QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -413,7 +413,7 @@ TEST(BankStatementStoreSqlServer, ImportTwiceOnSqlServer)
         TSystemSessionScope preparing; // the fixture's company, added as the program prepares a database
         companies.Save(company);
     }
-    TBankStatementRepository store(c.get(), company.Id);
+    TBankStatementRepository store(c, company.Id);
     store.CreateSchema();
     store.CreateSchema();
     EXPECT_EQ(StoreCount(*c, QStringLiteral("SELECT COUNT(DISTINCT wersja) FROM wersja_bazy WHERE modul = 'WyciagiBankowe'")), 5);

@@ -20,17 +20,6 @@ inline QString StatementSampleText(const char* AName)
     return DecodeStatementText(f.readAll());
 }
 
-template <typename E, typename F>
-QString StatementRefusalOf(F AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no exception)");
-}
-
 inline TDateTime StatementDay(int AYear, int AMonth, int ADay)
 {
     return EncodeDate(AYear, AMonth, ADay);

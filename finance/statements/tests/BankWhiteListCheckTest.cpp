@@ -7,6 +7,7 @@
 #include "contractors/whitelist/uWhiteListStore.h"
 #include "db/uCompany.h"
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "purchases/storage/uPurchaseRepository.h"
 
@@ -380,7 +381,7 @@ TEST_F(BankWhiteListCheckTest, ForeignAndPartialPaymentsAreValuedByTheWholeTrans
 
 TEST_F(BankWhiteListCheckTest, TheZawNrPrintoutCarriesTheOperationAndThePayer)
 {
-    EXPECT_EQ(StatementRefusalOf<EArgumentNilException>([] { TBankWhiteListChecker(nullptr, nullptr, nullptr); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([] { TBankWhiteListChecker(nullptr, nullptr, nullptr); }),
               QStringLiteral("Kontrola białej listy wymaga repozytorium wyciągów."));
     FlatFile(Day, {{kNip, QString()}});
     AddContractor(kNip, kAccount);

@@ -4,6 +4,7 @@
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 #include "users/uUsers.h"
 
@@ -14,16 +15,6 @@ namespace {
 
 const QString kStoreNrb = QStringLiteral("61109010140000071219812874");
 const QString kStoreOtherNrb = QStringLiteral("10105000997603123456789123");
-
-QString StoreErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const ETransferError& e) {
-        return e.Message();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -138,7 +129,7 @@ TEST_F(TransferRepositoryTest, SavingKeepsTheCreatorAndRewritesTheDocuments)
 
     TTransfer gone = t;
     gone.Id = 9999;
-    EXPECT_EQ(StoreErrorOf([&] { Repo.SaveTransfer(gone); }), QStringLiteral("Nie znaleziono przelewu do zmiany."));
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Repo.SaveTransfer(gone); }), QStringLiteral("Nie znaleziono przelewu do zmiany."));
 
     Repo.SetTransferStatus(t.Id, TTransferStatus::tsExported, 0);
     ASSERT_TRUE(Repo.FindTransfer(t.Id, stored));
@@ -154,7 +145,7 @@ TEST_F(TransferRepositoryTest, SavingKeepsTheCreatorAndRewritesTheDocuments)
     Repo.SetTransferStatus(t.Id, TTransferStatus::tsCancelled, 0); // 0 keeps the batch
     ASSERT_TRUE(Repo.FindTransfer(t.Id, stored));
     EXPECT_EQ(stored.ExportId, batch.Id);
-    EXPECT_EQ(StoreErrorOf([&] { Repo.SetTransferStatus(9999, TTransferStatus::tsDraft, 0); }), QStringLiteral("Nie znaleziono przelewu (id 9999)."));
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Repo.SetTransferStatus(9999, TTransferStatus::tsDraft, 0); }), QStringLiteral("Nie znaleziono przelewu (id 9999)."));
     const TTransferExports exports = Repo.GetExports(Company);
     ASSERT_EQ(exports.size(), 1u);
     EXPECT_EQ(exports[0].FileName.size(), 260);
@@ -235,13 +226,13 @@ TEST_F(TransferRepositoryTest, FormatsOfUsersAreCheckedAndGuarded)
         {"deleting a built-in format", [&] { Repo.DeleteFormat(builtIn.Id); }, QStringLiteral("Formatu wbudowanego nie można usunąć.")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StoreErrorOf(c.Action), c.Message) << c.Name;
+        EXPECT_EQ(MessageOf<ETransferError>(c.Action), c.Message) << c.Name;
 
     TTransferExport batch;
     batch.CompanyId = Company;
     batch.FormatId = mine.Id;
     Repo.AddExport(batch);
-    EXPECT_EQ(StoreErrorOf([&] { Repo.DeleteFormat(mine.Id); }),
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Repo.DeleteFormat(mine.Id); }),
               QStringLiteral("Formatu \"Mój bank\" nie można usunąć - użyto go w eksportach przelewów. Oznacz go jako nieaktywny."));
     Db.Connection().ExecSQL(QStringLiteral("DELETE FROM przelew_eksport"));
     Repo.DeleteFormat(mine.Id);
@@ -261,7 +252,7 @@ TEST_F(TransferRepositoryTest, DefaultAccountPayerAndTheRightsOfAccountWrites)
 
     const TTransferPayer payer = Repo.Payer(Company);
     EXPECT_EQ(payer.Nip, QStringLiteral("5260250274"));
-    EXPECT_EQ(StoreErrorOf([&] { Repo.Payer(9999); }), QStringLiteral("Nie znaleziono firmy (id 9999)."));
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Repo.Payer(9999); }), QStringLiteral("Nie znaleziono firmy (id 9999)."));
 
     const struct {
         const char* Who;
@@ -277,10 +268,10 @@ TEST_F(TransferRepositoryTest, DefaultAccountPayerAndTheRightsOfAccountWrites)
         TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), u.Granted);
         TCompanyBankAccount edited = Account;
         edited.Name = QString::fromUtf8(u.Who);
-        EXPECT_EQ(StoreErrorOf([&] { Repo.SaveAccount(edited); }), u.Allowed ? QString() : NoPermissionMessage(TUserPermission::upEdit)) << u.Who;
+        EXPECT_EQ(MessageOf<ETransferError>([&] { Repo.SaveAccount(edited); }), u.Allowed ? QString() : NoPermissionMessage(TUserPermission::upEdit)) << u.Who;
     }
     SetSessionUser(nullptr);
-    EXPECT_EQ(StoreErrorOf([&] { Repo.SaveAccount(Account); }), NoPermissionMessage(TUserPermission::upEdit)) << "nobody signed in";
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Repo.SaveAccount(Account); }), NoPermissionMessage(TUserPermission::upEdit)) << "nobody signed in";
     EXPECT_EQ(Repo.GetAccounts(Company, false).front().Name, QStringLiteral("editor of transfers"));
 }
 

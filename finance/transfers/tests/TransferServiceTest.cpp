@@ -5,6 +5,7 @@
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferService.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 #include "platform/testing/TempDir.h"
 #include "users/uUsers.h"
@@ -26,16 +27,6 @@ class TNoTransferDownloads : public IWhiteListDownloader {
 public:
     bool Download(TDateTime, const QString&, const TWhiteListProgressProc&) override { return false; }
 };
-
-QString ServiceErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const ETransferError& e) {
-        return e.Message();
-    }
-    return {};
-}
 
 QByteArray ReadTransferFile(const QString& AFileName)
 {
@@ -166,12 +157,12 @@ TEST_F(TransferServiceTest, ExportWritesTheFileInDateAndIdOrderAndRecordsTheBatc
     // An exported transfer is final: it can be cancelled, never changed or deleted.
     TTransfer exported = late;
     exported.Title = QStringLiteral("inny");
-    EXPECT_EQ(ServiceErrorOf([&] { Service.Save(exported); }), QStringLiteral("Przelewu w stanie \"wyeksportowany\" nie można zmieniać."));
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Service.Save(exported); }), QStringLiteral("Przelewu w stanie \"wyeksportowany\" nie można zmieniać."));
     Service.Cancel(late.Id);
     EXPECT_EQ(StatusOf(late.Id), TTransferStatus::tsCancelled);
-    EXPECT_EQ(ServiceErrorOf([&] { Service.Delete(late.Id); }),
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Service.Delete(late.Id); }),
               QStringLiteral("Przelewu wyeksportowanego do pliku nie można usunąć - można go anulować."));
-    EXPECT_EQ(ServiceErrorOf([&] { Service.Save(exported); }), QStringLiteral("Przelewu w stanie \"anulowany\" nie można zmieniać."));
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Service.Save(exported); }), QStringLiteral("Przelewu w stanie \"anulowany\" nie można zmieniać."));
 }
 
 TEST_F(TransferServiceTest, AFailedExportLeavesTheTransfersTheDatabaseAndAnOlderFileAsTheyWere)
@@ -242,7 +233,7 @@ TEST_F(TransferServiceTest, SaveApproveCancelAndDelete)
     EXPECT_EQ(t.CreatedBy, QStringLiteral("anna"));
     EXPECT_EQ(t.PayerAccount, kServicePayerNrb);
     Service.Approve(t.Id);
-    EXPECT_EQ(ServiceErrorOf([&] { Service.Approve(t.Id); }),
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Service.Approve(t.Id); }),
               QStringLiteral("Zatwierdzić można tylko przelew roboczy (przelew jest w stanie \"do wysłania\")."));
     Service.SetCurrentUser(QStringLiteral("piotr"));
     Service.Save(t); // a changed approved transfer needs approving again
@@ -251,17 +242,17 @@ TEST_F(TransferServiceTest, SaveApproveCancelAndDelete)
 
     TTransfer moved = t;
     moved.CompanyId = OtherCompany;
-    EXPECT_EQ(ServiceErrorOf([&] { Service.Save(moved); }), QStringLiteral("Przelew należy do innej firmy."));
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Service.Save(moved); }), QStringLiteral("Przelew należy do innej firmy."));
     TTransfer invalid = Draft(EncodeDate(2026, 10, 15), "0");
     invalid.RecipientName.clear();
-    EXPECT_EQ(ServiceErrorOf([&] { Service.Save(invalid); }), QStringLiteral("Podaj nazwę odbiorcy."));
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Service.Save(invalid); }), QStringLiteral("Podaj nazwę odbiorcy."));
     Account.Active = false;
     Repo.SaveAccount(Account);
     // The account is checked before any field of the transfer.
-    EXPECT_EQ(ServiceErrorOf([&] { Service.Save(invalid); }),
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Service.Save(invalid); }),
               QStringLiteral("Wybierz aktywny rachunek firmy, z którego ma być wykonany przelew."));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM przelew")), 1);
-    EXPECT_EQ(ServiceErrorOf([&] { Service.Approve(9999); }), QStringLiteral("Nie znaleziono przelewu."));
+    EXPECT_EQ(MessageOf<ETransferError>([&] { Service.Approve(9999); }), QStringLiteral("Nie znaleziono przelewu."));
 
     Service.Cancel(t.Id);
     Service.Cancel(t.Id);
@@ -299,7 +290,7 @@ TEST_F(TransferServiceTest, EveryWriteAsksTheSessionUsersRight)
     };
     for (const auto& c : cases) {
         TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), c.Granted);
-        EXPECT_EQ(ServiceErrorOf(c.Write), c.Refusal) << c.Name;
+        EXPECT_EQ(MessageOf<ETransferError>(c.Write), c.Refusal) << c.Name;
     }
     EXPECT_EQ(StatusOf(draft.Id), TTransferStatus::tsDraft); // nothing was approved or cancelled
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM przelew")), 2); // one new saved, the cancelled one deleted

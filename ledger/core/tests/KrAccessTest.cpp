@@ -4,6 +4,7 @@
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrSubmission.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QScopeGuard>
 
@@ -73,14 +74,14 @@ TEST(KrAccess, WritesAreRefusedWithoutTheSessionUsersRight)
     KrRegisterFunctionsOnce();
     const auto restore = qScopeGuard([] { SetSessionUser(nullptr); });
     SetSessionUser(nullptr);
-    EXPECT_EQ(KrErrorOf([] { RequireKrPermission(KrFunctionJournal, upAdd); }), NoPermissionMessage(upAdd)); // nobody signed in
+    EXPECT_EQ(MessageOf([] { RequireKrPermission(KrFunctionJournal, upAdd); }), NoPermissionMessage(upAdd)); // nobody signed in
     EXPECT_TRUE(KrAccessForSessionUser().UserName.isEmpty());
     EXPECT_FALSE(KrJournalAccessForSessionUser().CanAddDocuments());
 
     TFixedSessionUser::InstallGranted(QStringLiteral("ksiegowa"), {QStringLiteral("KR_JOURNAL:podglad"), QStringLiteral("KR_JOURNAL:dodawanie"),
                                                                  QStringLiteral("KR_APPROVE:podglad")}, 7);
     EXPECT_NO_THROW(RequireKrPermission(KrFunctionJournal, upAdd));
-    EXPECT_EQ(KrErrorOf([] { RequireKrPermission(KrFunctionApprove, upEdit); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([] { RequireKrPermission(KrFunctionApprove, upEdit); }), NoPermissionMessage(upEdit));
     EXPECT_THROW(RequireKrPermission(KrFunctionClosing, upEdit), EKrError);
 
     const TKrAccess a = KrAccessForSessionUser();

@@ -3,6 +3,7 @@
 #include "ledger/core/uKrChartTemplates.h"
 #include "ledger/core/uKrMarkers.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
 
 #include <QScopeGuard>
@@ -130,7 +131,7 @@ TEST(KrChartTemplates, BuilderDeletesOnlyWhatItHolds)
     b.AddBalance(QStringLiteral("100"), QStringLiteral("Kasa"), kakAsset, {}, kdkCash, false, {});
     b.AddResult(QStringLiteral("750"), QStringLiteral("Przychody finansowe"), kakRevenue, {}, ktcTaxableRevenue, kisOperating, {}, {});
     EXPECT_EQ(b.IndexOf(QStringLiteral(" 750 ")), 1);
-    EXPECT_EQ(KrErrorOf([&] { b.Delete(2); }), QStringLiteral("Indeks 2 poza zakresem tablicy (0..1)."));
+    EXPECT_EQ(MessageOf([&] { b.Delete(2); }), QStringLiteral("Indeks 2 poza zakresem tablicy (0..1)."));
     b.RemoveNumbers({QStringLiteral("999"), QStringLiteral("100")});
     EXPECT_EQ(b.Count(), 1);
     EXPECT_EQ(b.IndexOf(QStringLiteral("100")), -1);
@@ -227,26 +228,26 @@ TEST_F(KrChartTemplateApplyTest, ApplyIsRefusedBeforeAnythingIsWritten)
 {
     const TKrYear y = AddYear(FirmId, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
     AddAccount(y.Id, QStringLiteral("100"));
-    EXPECT_EQ(KrErrorOf([&] { TKrChartTemplates::Apply(&Repo, y.Id, kctMicro, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { TKrChartTemplates::Apply(&Repo, y.Id, kctMicro, QStringLiteral("ewa")); }),
               QStringLiteral("Rok 2025 ma już plan kont - wzorzec można zastosować tylko w roku bez kont."));
     const TKrYear closed = AddYear(FirmId, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
     Repo.SetYearState(closed.Id, kysClosed, QStringLiteral("ewa"));
-    EXPECT_EQ(KrErrorOf([&] { TKrChartTemplates::Apply(&Repo, closed.Id, kctMicro, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { TKrChartTemplates::Apply(&Repo, closed.Id, kctMicro, QStringLiteral("ewa")); }),
               QStringLiteral("Rok obrotowy 2026 jest zamknięty - zmiany nie są możliwe."));
-    EXPECT_EQ(KrErrorOf([&] { TKrChartTemplates::Apply(&Repo, 4242, kctMicro, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { TKrChartTemplates::Apply(&Repo, 4242, kctMicro, QStringLiteral("ewa")); }),
               QStringLiteral("Nie znaleziono roku obrotowego (id 4242)."));
-    EXPECT_EQ(KrErrorOf([&] { TKrChartTemplates::Apply(nullptr, y.Id, kctMicro, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { TKrChartTemplates::Apply(nullptr, y.Id, kctMicro, QStringLiteral("ewa")); }),
               QStringLiteral("Wzorcowy plan kont wymaga repozytorium ksiąg."));
     const TKrYear open = AddYear(FirmId, EncodeDate(2027, 1, 1), EncodeDate(2027, 12, 31));
     {
         TFixedSessionUser::Install(QStringLiteral("jan"), false);
         auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
-        EXPECT_EQ(KrErrorOf([&] { TKrChartTemplates::Apply(&Repo, open.Id, kctMicro, QStringLiteral("jan")); }),
+        EXPECT_EQ(MessageOf([&] { TKrChartTemplates::Apply(&Repo, open.Id, kctMicro, QStringLiteral("jan")); }),
                   NoPermissionMessage(upAdd));
     }
     // A failure inside the transaction takes the whole chart back.
     Db.Connection().ExecSQL(QStringLiteral("CREATE TEMP TRIGGER kr_stop BEFORE INSERT ON kr_konto WHEN NEW.numer = '860' "
                                            "BEGIN SELECT RAISE(ABORT, 'stop'); END"));
-    EXPECT_NE(KrErrorOf([&] { TKrChartTemplates::Apply(&Repo, open.Id, kctMicro, QStringLiteral("ewa")); }), QString());
+    EXPECT_NE(MessageOf([&] { TKrChartTemplates::Apply(&Repo, open.Id, kctMicro, QStringLiteral("ewa")); }), QString());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_konto")), 1);
 }

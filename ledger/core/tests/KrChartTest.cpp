@@ -1,6 +1,7 @@
 #include "KrTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
 
 #include <QScopeGuard>
@@ -44,7 +45,7 @@ TEST_F(KrChartTest, SaveAccountNormalisesAndLinksToItsParent)
     InitKrAccount(orphan, 0, Year.Id);
     orphan.Number = QStringLiteral("  201 - abc ");
     orphan.Name = QStringLiteral("Odbiorca");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveAccount(orphan, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveAccount(orphan, QStringLiteral("ewa")); }),
               QStringLiteral("Brak konta nadrzędnego 201 - najpierw dodaj je do planu kont."));
     EXPECT_EQ(AccountCount(), 0);
 
@@ -88,13 +89,13 @@ TEST_F(KrChartTest, SaveAccountNormalisesAndLinksToItsParent)
         a.Number = QString::fromLatin1(c.Number);
         a.Name = QString::fromUtf8(c.Name);
         a.CurrencyCode = QString::fromLatin1(c.Currency);
-        EXPECT_EQ(KrErrorOf([&] { Repo.SaveAccount(a, QStringLiteral("ewa")); }), QString::fromUtf8(c.Message)) << c.Number;
+        EXPECT_EQ(MessageOf([&] { Repo.SaveAccount(a, QStringLiteral("ewa")); }), QString::fromUtf8(c.Message)) << c.Number;
     }
     TKrAccount foreign;
     InitKrAccount(foreign, FirmId + 1, Year.Id);
     foreign.Number = QStringLiteral("300");
     foreign.Name = QStringLiteral("Rozliczenie zakupu");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveAccount(foreign, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveAccount(foreign, QStringLiteral("ewa")); }),
               QStringLiteral("Konto i rok obrotowy należą do różnych firm."));
     EXPECT_EQ(AccountCount(), before);
 }
@@ -117,13 +118,13 @@ TEST_F(KrChartTest, KindChangeOfASyntheticAccountReachesItsAnalytics)
 
     KrUsedAccounts used({parent.Id});
     parent.Kind = kakAsset;
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveAccount(parent, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveAccount(parent, QStringLiteral("ewa")); }),
               QStringLiteral("Konto 240 ma zapisy w dokumentach księgowych - nie można zmienić jego rodzaju."));
     TKrAccount sub;
     InitKrAccount(sub, 0, Year.Id);
     sub.Number = QStringLiteral("240-02");
     sub.Name = QStringLiteral("Nowa analityka");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveAccount(sub, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveAccount(sub, QStringLiteral("ewa")); }),
               QStringLiteral("Konto 240 ma zapisy w dokumentach księgowych - nie można dodać do niego analityki."));
 }
 
@@ -136,10 +137,10 @@ TEST_F(KrChartTest, RenumberingMovesAnAccountAndDeletionRespectsTheTree)
 
     TKrAccount renamed = Stored(QStringLiteral("201"));
     renamed.Number = QStringLiteral("209");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveAccount(renamed, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveAccount(renamed, QStringLiteral("ewa")); }),
               QStringLiteral("Konto 201 ma analitykę - nie można zmienić jego numeru."));
     leaf.Number = QStringLiteral("203-05");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveAccount(leaf, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveAccount(leaf, QStringLiteral("ewa")); }),
               QStringLiteral("Brak konta nadrzędnego 203 - najpierw dodaj je do planu kont."));
     leaf.Number = QStringLiteral("202-05");
     Repo.SaveAccount(leaf, QStringLiteral("ewa"));
@@ -150,15 +151,15 @@ TEST_F(KrChartTest, RenumberingMovesAnAccountAndDeletionRespectsTheTree)
     AddAccount(Year.Id, QStringLiteral("201-01-06"));
     {
         KrUsedAccounts used({branch.Id});
-        EXPECT_EQ(KrErrorOf([&] { Repo.DeleteAccount(branch.Id); }),
+        EXPECT_EQ(MessageOf([&] { Repo.DeleteAccount(branch.Id); }),
                   QStringLiteral("Konto 201-01 ma analitykę - najpierw usuń konta analityczne."));
         Repo.DeleteAccount(Stored(QStringLiteral("201-01-06")).Id);
-        EXPECT_EQ(KrErrorOf([&] { Repo.DeleteAccount(branch.Id); }),
+        EXPECT_EQ(MessageOf([&] { Repo.DeleteAccount(branch.Id); }),
                   QStringLiteral("Konta 201-01 nie można usunąć - ma zapisy w dokumentach księgowych."));
     }
     Repo.DeleteAccount(branch.Id);
     EXPECT_FALSE(Repo.HasChildren(Stored(QStringLiteral("201")).Id));
-    EXPECT_EQ(KrErrorOf([&] { Repo.DeleteAccount(branch.Id); }), Format(QStringLiteral("Nie znaleziono konta (id %d)."), branch.Id));
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteAccount(branch.Id); }), Format(QStringLiteral("Nie znaleziono konta (id %d)."), branch.Id));
 }
 
 TEST_F(KrChartTest, SaveAccountDetectsAConcurrentSave)
@@ -169,7 +170,7 @@ TEST_F(KrChartTest, SaveAccountDetectsAConcurrentSave)
     Repo.SaveAccount(a, QStringLiteral("ewa"));
     const QString conflict =
         QStringLiteral("Konto 131 zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveAccount(stale, QStringLiteral("jan")); }), conflict);
+    EXPECT_EQ(MessageOf([&] { Repo.SaveAccount(stale, QStringLiteral("jan")); }), conflict);
 
     // Another workstation saves after this save read the row: the update changes nothing.
     Repo.SetClock([this] {
@@ -252,11 +253,11 @@ TEST_F(KrChartTest, EnsureDictionaryAccountCreatesOnceUnderItsParent)
         {"201", {kdkContractor, 9, QStringLiteral("k12"), {}}, QStringLiteral("Konto 201-K12 jest już w planie kont roku 2025.")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KrErrorOf([&] { Repo.EnsureDictionaryAccount(Year.Id, QString::fromLatin1(c.Parent), c.Item, QStringLiteral("ewa")); }),
+        EXPECT_EQ(MessageOf([&] { Repo.EnsureDictionaryAccount(Year.Id, QString::fromLatin1(c.Parent), c.Item, QStringLiteral("ewa")); }),
                   c.Message);
     {
         KrUsedAccounts used({parent.Id});
-        EXPECT_EQ(KrErrorOf([&] {
+        EXPECT_EQ(MessageOf([&] {
                       Repo.EnsureDictionaryAccount(Year.Id, QStringLiteral("201"), {kdkContractor, 77, {}, {}}, QStringLiteral("ewa"));
                   }),
                   QStringLiteral("Konto 201 ma zapisy w dokumentach księgowych - nie można dodać do niego analityki."));
@@ -272,7 +273,7 @@ TEST_F(KrChartTest, EnsureDictionaryAccountCreatesOnceUnderItsParent)
     InitKrAccount(manual, 0, Year.Id);
     manual.Number = QStringLiteral("300");
     manual.Name = QStringLiteral("Rozliczenie zakupu");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveAccount(manual, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(MessageOf([&] { Repo.SaveAccount(manual, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
 }
 
 TEST_F(KrChartTest, CopyAccountsRebuildsTheTreeInTheNextYear)
@@ -327,14 +328,14 @@ TEST_F(KrChartTest, CopyAccountsRebuildsTheTreeInTheNextYear)
             EXPECT_EQ(target.at(parent).Number, ParentAccountNumber(t.Number));
         }
     }
-    EXPECT_EQ(KrErrorOf([&] { Repo.CopyAccounts(Year.Id, next.Id, QStringLiteral("jan")); }), QStringLiteral("Rok 2026 ma już plan kont."));
-    EXPECT_EQ(KrErrorOf([&] { Repo.CopyAccounts(4242, next.Id, QStringLiteral("jan")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.CopyAccounts(Year.Id, next.Id, QStringLiteral("jan")); }), QStringLiteral("Rok 2026 ma już plan kont."));
+    EXPECT_EQ(MessageOf([&] { Repo.CopyAccounts(4242, next.Id, QStringLiteral("jan")); }),
               QStringLiteral("Nie znaleziono roku obrotowego (id 4242)."));
     const qint32 other = AddBooksCompany(QStringLiteral("Beta"), QStringLiteral("1234563218"));
     const TKrYear otherYear = AddYear(other, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
-    EXPECT_EQ(KrErrorOf([&] { Repo.CopyAccounts(Year.Id, otherYear.Id, QStringLiteral("jan")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.CopyAccounts(Year.Id, otherYear.Id, QStringLiteral("jan")); }),
               QStringLiteral("Plan kont można skopiować tylko między latami tej samej firmy."));
-    EXPECT_EQ(KrErrorOf([&] { Repo.CopyAccounts(next.Id, Year.Id, QStringLiteral("jan")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.CopyAccounts(next.Id, Year.Id, QStringLiteral("jan")); }),
               QStringLiteral("Rok obrotowy 2025 jest zamknięty - zmiany nie są możliwe."));
 }
 
@@ -348,7 +349,7 @@ TEST_F(KrChartTest, ABrokenSourceChartStopsTheCopyAndLeavesNothing)
     Db.Connection().ExecSQL(QStringLiteral("UPDATE kr_konto SET id_kr_konto_nadrzedne = 999 WHERE numer = '700-01-1'"));
     Db.Connection().ExecSQL(QStringLiteral("PRAGMA foreign_keys = ON"));
     const TKrYear next = AddYear(FirmId, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
-    EXPECT_EQ(KrErrorOf([&] { Repo.CopyAccounts(Year.Id, next.Id, QStringLiteral("jan")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.CopyAccounts(Year.Id, next.Id, QStringLiteral("jan")); }),
               QStringLiteral("Konto 700-01-1: jego konta nadrzędnego nie ma w kopiowanym planie kont."));
     EXPECT_TRUE(Repo.GetAccounts(next.Id).isEmpty());
 }
@@ -390,14 +391,14 @@ TEST_F(KrChartTest, AddAccountsChecksAgainstTheChartAndTheAccountsAddedBefore)
     };
     for (const TCase& c : cases) {
         TKrAccounts accounts = c.Accounts;
-        EXPECT_EQ(KrErrorOf([&] { Repo.AddAccounts(accounts, QStringLiteral("ewa")); }), c.Error);
+        EXPECT_EQ(MessageOf([&] { Repo.AddAccounts(accounts, QStringLiteral("ewa")); }), c.Error);
         EXPECT_EQ(AccountCount(), 6) << c.Error.toStdString();
     }
 
     TFixedSessionUser::InstallGranted(QStringLiteral("jan"), {QStringLiteral("KR_JOURNAL:podglad"), QStringLiteral("KR_JOURNAL:dodawanie")});
     auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
     TKrAccounts refused{make("202")};
-    EXPECT_EQ(KrErrorOf([&] { Repo.AddAccounts(refused, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(MessageOf([&] { Repo.AddAccounts(refused, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
     EXPECT_EQ(AccountCount(), 6);
 }
 

@@ -1,5 +1,6 @@
 #include "KrTestSupport.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(KrCompanyDataTest, FirstSaveInsertsAndLaterSavesCompareTheVersion)
     Repo.SaveCompanyData(first, QStringLiteral("anna"));
     EXPECT_EQ(first.Version, 2);
     second.Krs = QStringLiteral("0000999999");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveCompanyData(second, QStringLiteral("piotr")); }), KrCompanyConflict);
+    EXPECT_EQ(MessageOf([&] { Repo.SaveCompanyData(second, QStringLiteral("piotr")); }), KrCompanyConflict);
     const TKrCompanyData stored = Repo.GetCompanyData(FirmId);
     EXPECT_EQ(stored.Krs, QStringLiteral("0000123456"));
     EXPECT_EQ(stored.ShareCapital, Currency::FromString(QStringLiteral("8000.50")));
@@ -76,12 +77,12 @@ TEST_F(KrCompanyDataTest, RefusedSavesChangeNothing)
 
     TKrCompanyData wrongRow = Repo.GetCompanyData(FirmId);
     wrongRow.Id = other.Id;
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveCompanyData(wrongRow, QStringLiteral("x")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveCompanyData(wrongRow, QStringLiteral("x")); }),
               QString::fromUtf8("Dane spółki należą do innej firmy."));
 
     TKrCompanyData badKrs = Repo.GetCompanyData(FirmId);
     badKrs.Krs = QStringLiteral(" 12345 ");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveCompanyData(badKrs, QStringLiteral("x")); }), QStringLiteral("Numer KRS ma 10 cyfr."));
+    EXPECT_EQ(MessageOf([&] { Repo.SaveCompanyData(badKrs, QStringLiteral("x")); }), QStringLiteral("Numer KRS ma 10 cyfr."));
     EXPECT_EQ(badKrs.Krs, QStringLiteral("12345"));
 
     EXPECT_EQ(Count(QStringLiteral("SELECT SUM(wersja) FROM kr_firma")), 2);
@@ -122,27 +123,27 @@ TEST_F(KrCompanyDataTest, PersonUpdatesCompareTheVersionAndTheCompany)
     EXPECT_EQ(p.Version, 2);
 
     late.FirstName = QStringLiteral("Janusz");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SavePerson(late, QStringLiteral("piotr")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SavePerson(late, QStringLiteral("piotr")); }),
               QString::fromUtf8("Dane osoby zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."));
 
     const qint32 otherFirm = AddBooksCompany(QStringLiteral("Beta"), QStringLiteral("7740001454"));
     TKrPerson foreign = p;
     foreign.CompanyId = otherFirm;
     foreign.FirstName = QStringLiteral("Obcy");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SavePerson(foreign, QStringLiteral("piotr")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SavePerson(foreign, QStringLiteral("piotr")); }),
               QString::fromUtf8("Nie znaleziono osoby w tej firmie."));
     EXPECT_EQ(foreign.Version, 2);
 
     TKrPerson gone = p;
     gone.Id = p.Id + 100;
-    EXPECT_EQ(KrErrorOf([&] { Repo.SavePerson(gone, QStringLiteral("piotr")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SavePerson(gone, QStringLiteral("piotr")); }),
               Format(QStringLiteral("Nie znaleziono: Dane osoby (id %d)."), gone.Id));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_osoba WHERE imie = 'Jan' AND wersja = 2")), 1);
 
     TKrPerson noName = NewPerson(QStringLiteral("Jan"), QStringLiteral("  "), kprProxy);
-    EXPECT_EQ(KrErrorOf([&] { Repo.SavePerson(noName, QStringLiteral("x")); }), QStringLiteral("Podaj nazwisko."));
+    EXPECT_EQ(MessageOf([&] { Repo.SavePerson(noName, QStringLiteral("x")); }), QStringLiteral("Podaj nazwisko."));
 
     Repo.DeletePerson(p.Id);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_osoba")), 0);
-    EXPECT_EQ(KrErrorOf([&] { Repo.DeletePerson(p.Id); }), Format(QStringLiteral("Nie znaleziono osoby (id %d)."), p.Id));
+    EXPECT_EQ(MessageOf([&] { Repo.DeletePerson(p.Id); }), Format(QStringLiteral("Nie znaleziono osoby (id %d)."), p.Id));
 }

@@ -4,6 +4,7 @@
 #include "db/uSessionUser.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "ui/drafts/uDocumentDrafts.h"
 
@@ -99,13 +100,13 @@ TEST_F(KrJournalRepositoryTest, JournalsAreValidatedAndGuardedByTheirDocuments)
     TKrJournal same;
     InitKrJournal(same, Company, kjkBank);
     same.Code = QStringLiteral("pk");
-    EXPECT_EQ(KrErrorOf([&] { Journal.SaveJournal(same, QStringLiteral("anna")); }), QString::fromUtf8("Dziennik o skrócie PK już jest w firmie."));
+    EXPECT_EQ(MessageOf([&] { Journal.SaveJournal(same, QStringLiteral("anna")); }), QString::fromUtf8("Dziennik o skrócie PK już jest w firmie."));
     same.Code = QString::fromUtf8("KAŚ");
-    EXPECT_EQ(KrErrorOf([&] { Journal.SaveJournal(same, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.SaveJournal(same, QStringLiteral("anna")); }),
               QString::fromUtf8("Skrót dziennika może zawierać tylko cyfry, litery bez polskich znaków, „-” i „_”."));
     same.Code = QStringLiteral("BANK-2_B");
     same.NumberPattern = QStringLiteral("{KOD}/{RRRR}");
-    EXPECT_EQ(KrErrorOf([&] { Journal.SaveJournal(same, QStringLiteral("anna")); }), QString::fromUtf8("Wzór numeru musi zawierać kolejny numer {NR}."));
+    EXPECT_EQ(MessageOf([&] { Journal.SaveJournal(same, QStringLiteral("anna")); }), QString::fromUtf8("Wzór numeru musi zawierać kolejny numer {NR}."));
     same.NumberPattern = QStringLiteral("{KOD}/{NR}");
     Journal.SaveJournal(same, QStringLiteral("anna"));
     const qint32 other = AddBooksCompany(QStringLiteral("Beta"), QStringLiteral("7740001454"));
@@ -116,13 +117,13 @@ TEST_F(KrJournalRepositoryTest, JournalsAreValidatedAndGuardedByTheirDocuments)
     TKrDocument d = Saved(EncodeDate(2025, 3, 3));
     EXPECT_EQ(d.JournalId, j.Id);
     j.Kind = kjkBank;
-    EXPECT_EQ(KrErrorOf([&] { Journal.SaveJournal(j, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.SaveJournal(j, QStringLiteral("anna")); }),
               QString::fromUtf8("Dziennik PK ma dokumenty - nie można zmienić jego rodzaju."));
     j.Kind = kjkGeneral;
     j.Name = QStringLiteral("Polecenia");
     j.Active = false;
     Journal.SaveJournal(j, QStringLiteral("anna"));
-    EXPECT_EQ(KrErrorOf([&] { Journal.DeleteJournal(j.Id); }),
+    EXPECT_EQ(MessageOf([&] { Journal.DeleteJournal(j.Id); }),
               QString::fromUtf8("Dziennik PK ma dokumenty - nie można go usunąć (można go oznaczyć jako nieaktywny)."));
     Journal.DeleteJournal(same.Id);
     TKrJournal gone;
@@ -149,7 +150,7 @@ TEST_F(KrJournalRepositoryTest, JournalsAreValidatedAndGuardedByTheirDocuments)
 TEST_F(KrJournalRepositoryTest, SavingChecksEveryStepAndWritesNothingOnARefusal)
 {
     TKrDocument unbalanced = Doc(EncodeDate(2025, 3, 3), {{ksDebit, "201-1", "100.00"}, {ksCredit, "130", "99.99"}});
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(unbalanced, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.Save(unbalanced, QStringLiteral("anna")); }),
               QString::fromUtf8("Dokument nie bilansuje się: Wn 100,00, Ma 99,99, różnica Wn - Ma 0,01."));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_zapis")), 0);
@@ -157,7 +158,7 @@ TEST_F(KrJournalRepositoryTest, SavingChecksEveryStepAndWritesNothingOnARefusal)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dziennik")), 10); // the default journals stay
 
     TKrDocument noDate = Doc(0, {{ksDebit, "201-1", "1"}, {ksCredit, "130", "1"}});
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(noDate, QStringLiteral("anna")); }), QString::fromUtf8("Podaj datę księgowania."));
+    EXPECT_EQ(MessageOf([&] { Journal.Save(noDate, QStringLiteral("anna")); }), QString::fromUtf8("Podaj datę księgowania."));
     noDate.JournalCode = QStringLiteral("BO");
     noDate.Source = kskOpeningBalance;
     Journal.Save(noDate, QStringLiteral("anna"));
@@ -198,7 +199,7 @@ TEST_F(KrJournalRepositoryTest, SavingChecksEveryStepAndWritesNothingOnARefusal)
     };
     for (const auto& r : refusals) {
         TKrDocument d = r.Document;
-        EXPECT_EQ(KrErrorOf([&] { Journal.Save(d, QStringLiteral("anna")); }), QString::fromUtf8(r.Expected));
+        EXPECT_EQ(MessageOf([&] { Journal.Save(d, QStringLiteral("anna")); }), QString::fromUtf8(r.Expected));
     }
 
     // The balance in each currency, except for an opening balance.
@@ -208,14 +209,14 @@ TEST_F(KrJournalRepositoryTest, SavingChecksEveryStepAndWritesNothingOnARefusal)
         fx.Entries[i].Rate = 4;
         fx.Entries[i].CurrencyAmount = Currency::FromInt(25 - i);
     }
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(fx, QStringLiteral("anna")); }), QString::fromUtf8("Dokument nie bilansuje się w walucie EUR: Wn 25,00, Ma 24,00."));
+    EXPECT_EQ(MessageOf([&] { Journal.Save(fx, QStringLiteral("anna")); }), QString::fromUtf8("Dokument nie bilansuje się w walucie EUR: Wn 25,00, Ma 24,00."));
     fx.JournalCode = QStringLiteral("BO");
     fx.Source = kskOpeningBalance;
     fx.SourceHash = QStringLiteral("abc");
     Journal.Save(fx, QStringLiteral("anna"));
     TKrDocument again = fx;
     again.Id = 0;
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(again, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.Save(again, QStringLiteral("anna")); }),
               QString::fromUtf8("Ten bilans otwarcia został już wprowadzony (dokument BO/2/2025) - aby wprowadzić go ponownie, najpierw "
                                 "usuń albo wystornuj poprzedni."));
 
@@ -226,7 +227,7 @@ TEST_F(KrJournalRepositoryTest, SavingChecksEveryStepAndWritesNothingOnARefusal)
     const auto unregister = qScopeGuard([] { TKrJournalRepository::UnregisterDocumentCheck(QStringLiteral("TEST")); });
     TKrDocument checked = Doc(EncodeDate(2025, 3, 3), {{ksDebit, "201-1", "1"}, {ksCredit, "130", "1"}});
     checked.Description = QString::fromUtf8("  zły ");
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(checked, QStringLiteral("anna")); }), QString::fromUtf8("Rozrachunek jest już rozliczony."));
+    EXPECT_EQ(MessageOf([&] { Journal.Save(checked, QStringLiteral("anna")); }), QString::fromUtf8("Rozrachunek jest już rozliczony."));
 }
 
 TEST_F(KrJournalRepositoryTest, NumbersVersionsAndPermanence)
@@ -261,8 +262,8 @@ TEST_F(KrJournalRepositoryTest, NumbersVersionsAndPermanence)
         "Błąd popraw dokumentem korygującym (storno).");
     TKrDocument approved = Journal.GetDocument(a.Id);
     EXPECT_EQ(approved.ApprovedBy, QStringLiteral("szef"));
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(approved, QStringLiteral("ewa")); }), permanence);
-    EXPECT_EQ(KrErrorOf([&] { Journal.Delete(a.Id, 0); }), permanence);
+    EXPECT_EQ(MessageOf([&] { Journal.Save(approved, QStringLiteral("ewa")); }), permanence);
+    EXPECT_EQ(MessageOf([&] { Journal.Delete(a.Id, 0); }), permanence);
 
     TKrDocumentFilter filter = InitKrDocumentFilter(Year.Id);
     TKrDocumentRows rows = Journal.GetDocuments(Company, filter);
@@ -321,10 +322,10 @@ TEST_F(KrJournalRepositoryTest, EditLockOfAnotherUsersDraft)
 
     const QString locked = QString::fromUtf8("Dokument PK/1/2025 jest edytowany przez Ewa (stanowisko KSIEGOWOSC-2, zmiana ");
     TKrDocument copy = d;
-    EXPECT_TRUE(KrErrorOf([&] { Journal.Save(copy, QStringLiteral("anna")); }).startsWith(locked));
-    EXPECT_TRUE(KrErrorOf([&] { Journal.Delete(d.Id, 0); }).startsWith(locked));
-    EXPECT_TRUE(KrErrorOf([&] { Journal.Approve(d.Id, QStringLiteral("anna")); }).startsWith(locked));
-    EXPECT_TRUE(KrErrorOf([&] { Journal.Storno(toReverse.Id, krkRed, QStringLiteral("anna"), 0); })
+    EXPECT_TRUE(MessageOf([&] { Journal.Save(copy, QStringLiteral("anna")); }).startsWith(locked));
+    EXPECT_TRUE(MessageOf([&] { Journal.Delete(d.Id, 0); }).startsWith(locked));
+    EXPECT_TRUE(MessageOf([&] { Journal.Approve(d.Id, QStringLiteral("anna")); }).startsWith(locked));
+    EXPECT_TRUE(MessageOf([&] { Journal.Storno(toReverse.Id, krkRed, QStringLiteral("anna"), 0); })
                     .startsWith(QString::fromUtf8("Dokument PK/2/2025 jest edytowany przez Ewa")));
     QList<qint32> skipped;
     EXPECT_EQ(Journal.ApprovePeriod(Period(3).Id, QStringLiteral("anna"), skipped), 0);
@@ -341,7 +342,7 @@ TEST_F(KrJournalRepositoryTest, EditLockOfAnotherUsersDraft)
     edited.Description = QStringLiteral("Poprawiony");
     Journal.SaveFromDraft(edited, QStringLiteral("Ewa"), info.Id);
     EXPECT_EQ(Journal.GetDocument(d.Id).Description, QStringLiteral("Poprawiony"));
-    EXPECT_EQ(KrErrorOf([&] { Journal.SaveFromDraft(edited, QStringLiteral("Ewa"), 0); }),
+    EXPECT_EQ(MessageOf([&] { Journal.SaveFromDraft(edited, QStringLiteral("Ewa"), 0); }),
               QString::fromUtf8("Podaj wersję roboczą zapisywanego dokumentu."));
 }
 
@@ -355,7 +356,7 @@ TEST_F(KrJournalRepositoryTest, DraftsHoldAnyDocumentUntilItIsSaved)
     TDocumentDrafts drafts(&Db.Connection(), &definition, owner);
     const TDocumentDraftInfo info = drafts.BeginNew();
 
-    EXPECT_EQ(KrErrorOf([&] { Journal.LoadDraft(0, info.HeaderRowId); }), QString::fromUtf8("Podaj wersję roboczą dokumentu księgowego."));
+    EXPECT_EQ(MessageOf([&] { Journal.LoadDraft(0, info.HeaderRowId); }), QString::fromUtf8("Podaj wersję roboczą dokumentu księgowego."));
     TKrDocument d = Doc(EncodeDate(2025, 3, 3), {{ksDebit, "201-1", "3"}, {ksDebit, "201-2", "1"}, {ksCredit, "130", "2"}});
     // The window keeps the chosen accounts by id: the working postings have no account-number column.
     for (TKrEntry& e : d.Entries) {
@@ -367,7 +368,7 @@ TEST_F(KrJournalRepositoryTest, DraftsHoldAnyDocumentUntilItIsSaved)
     Journal.StoreDraft(info.Id, info.HeaderRowId, d); // unbalanced, and that is allowed here
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT MAX(lp) FROM kr_zapis_rob")), 3);
-    EXPECT_EQ(KrErrorOf([&] { Journal.StoreDraft(info.Id + 1, info.HeaderRowId, d); }),
+    EXPECT_EQ(MessageOf([&] { Journal.StoreDraft(info.Id + 1, info.HeaderRowId, d); }),
               Format(QString::fromUtf8("Wersja robocza dokumentu księgowego %d nie istnieje."), info.Id + 1));
 
     TKrDocument loaded = Journal.LoadDraft(info.Id, info.HeaderRowId);
@@ -375,7 +376,7 @@ TEST_F(KrJournalRepositoryTest, DraftsHoldAnyDocumentUntilItIsSaved)
     EXPECT_EQ(loaded.Entries.at(2).Amount, Currency::FromInt(2));
     EXPECT_EQ(loaded.Entries.at(2).AccountNumber, QStringLiteral("130"));
     EXPECT_EQ(loaded.PostingDate, EncodeDate(2025, 3, 3));
-    EXPECT_EQ(KrErrorOf([&] { Journal.SaveFromDraft(loaded, QStringLiteral("Ewa"), info.Id); }),
+    EXPECT_EQ(MessageOf([&] { Journal.SaveFromDraft(loaded, QStringLiteral("Ewa"), info.Id); }),
               QString::fromUtf8("Dokument nie bilansuje się: Wn 4,00, Ma 2,00, różnica Wn - Ma 2,00."));
     loaded.Entries[2].Amount = Currency::FromInt(4);
     Journal.SaveFromDraft(loaded, QStringLiteral("Ewa"), info.Id);
@@ -403,7 +404,7 @@ TEST_F(KrJournalRepositoryTest, ApprovalOrdersPositionsAndIsAllOrNothing)
             throw EKrError(QStringLiteral("Rozrachunki: błąd"));
     });
     const auto unregister = qScopeGuard([] { TKrJournalRepository::UnregisterApproveHandler(QStringLiteral("Test")); });
-    EXPECT_EQ(KrErrorOf([&] { Journal.ApproveDocuments(ids, QStringLiteral("szef")); }), QStringLiteral("Rozrachunki: błąd"));
+    EXPECT_EQ(MessageOf([&] { Journal.ApproveDocuments(ids, QStringLiteral("szef")); }), QStringLiteral("Rozrachunki: błąd"));
     EXPECT_EQ(seen.size(), 3);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 1")), 3);
 
@@ -412,7 +413,7 @@ TEST_F(KrJournalRepositoryTest, ApprovalOrdersPositionsAndIsAllOrNothing)
     EXPECT_EQ(Journal.GetDocument(january.Id).JournalLp, 2);
     EXPECT_EQ(Journal.GetDocument(february.Id).JournalLp, 3);
     EXPECT_EQ(Journal.GetDocument(march.Id).JournalLp, 4);
-    EXPECT_EQ(KrErrorOf([&] { Journal.Approve(march.Id, QStringLiteral("szef")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.Approve(march.Id, QStringLiteral("szef")); }),
               QString::fromUtf8("Dokument PK/2/2025 jest już zatwierdzony (pozycja dziennika 4)."));
     EXPECT_EQ(Journal.ApproveDocuments({}, QStringLiteral("szef")), 0);
 
@@ -420,7 +421,7 @@ TEST_F(KrJournalRepositoryTest, ApprovalOrdersPositionsAndIsAllOrNothing)
     const TKrDocument april = Saved(EncodeDate(2025, 4, 1));
     TKrDocument may = Saved(EncodeDate(2025, 5, 1));
     Repo.SetPeriodClosed(may.PeriodId, true, QStringLiteral("szef"));
-    EXPECT_EQ(KrErrorOf([&] { Journal.ApproveDocuments({april.Id, may.Id}, QStringLiteral("szef")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.ApproveDocuments({april.Id, may.Id}, QStringLiteral("szef")); }),
               QString::fromUtf8("Okres 05/2025 dokumentu PK/6/2025 jest zamknięty."));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 1")), 2);
 
@@ -429,7 +430,7 @@ TEST_F(KrJournalRepositoryTest, ApprovalOrdersPositionsAndIsAllOrNothing)
     Repo.FindAccountByNumber(Year.Id, QStringLiteral("201-1"), account);
     account.Active = false;
     Repo.SaveAccount(account, QStringLiteral("szef"));
-    EXPECT_EQ(KrErrorOf([&] { Journal.Approve(april.Id, QStringLiteral("szef")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.Approve(april.Id, QStringLiteral("szef")); }),
               QString::fromUtf8("Dokument PK/5/2025: Zapis 1: konto 201-1 jest nieaktywne."));
 }
 
@@ -437,7 +438,7 @@ TEST_F(KrJournalRepositoryTest, StornoRedBlackOnceAndIntoTheNextOpenMonth)
 {
     TKrDocument red = Saved(EncodeDate(2025, 1, 10));
     TKrDocument black = Saved(EncodeDate(2025, 1, 11));
-    EXPECT_EQ(KrErrorOf([&] { Journal.Storno(red.Id, krkRed, QStringLiteral("szef"), 0); }),
+    EXPECT_EQ(MessageOf([&] { Journal.Storno(red.Id, krkRed, QStringLiteral("szef"), 0); }),
               QString::fromUtf8("Dokument PK/1/2025 jest w buforze - popraw go albo usuń; storno dotyczy dokumentów zatwierdzonych."));
     Journal.ApproveDocuments({red.Id, black.Id}, QStringLiteral("szef"));
     Journal.ClosePeriod(Period(1).Id, QStringLiteral("szef"));
@@ -453,7 +454,7 @@ TEST_F(KrJournalRepositoryTest, StornoRedBlackOnceAndIntoTheNextOpenMonth)
     EXPECT_EQ(r.Entries.at(1).Side, ksCredit);
     EXPECT_EQ(r.Entries.at(1).Amount, Currency::FromInt(-100));
     EXPECT_EQ(r.State, kdsBuffer);
-    EXPECT_EQ(KrErrorOf([&] { Journal.Storno(red.Id, krkBlack, QStringLiteral("szef"), 0); }),
+    EXPECT_EQ(MessageOf([&] { Journal.Storno(red.Id, krkBlack, QStringLiteral("szef"), 0); }),
               QString::fromUtf8("Dokument PK/1/2025 ma już storno (dokument PK/3/2025)."));
 
     const TKrDocument b = Journal.Storno(black.Id, krkBlack, QStringLiteral("szef"), EncodeDate(2025, 3, 15));
@@ -468,22 +469,22 @@ TEST_F(KrJournalRepositoryTest, StornoRedBlackOnceAndIntoTheNextOpenMonth)
     Journal.Delete(b.Id, 0);
     for (int m = 2; m <= 12; ++m)
         Journal.ClosePeriod(Period(m).Id, QStringLiteral("szef"));
-    EXPECT_EQ(KrErrorOf([&] { Journal.Storno(red.Id, krkRed, QStringLiteral("szef"), 0); }),
+    EXPECT_EQ(MessageOf([&] { Journal.Storno(red.Id, krkRed, QStringLiteral("szef"), 0); }),
               QString::fromUtf8("Okres 01/2025 dokumentu i późniejsze miesiące są zamknięte - otwórz okres, aby zaksięgować storno."));
 }
 
 TEST_F(KrJournalRepositoryTest, ClosingGoesInOrderAndNeedsItsRight)
 {
-    EXPECT_EQ(KrErrorOf([&] { Journal.ClosePeriod(Period(2).Id, QStringLiteral("szef")); }), QStringLiteral("Najpierw zamknij okres 01/2025."));
-    EXPECT_EQ(KrErrorOf([&] { Journal.ClosePeriod(Period(99).Id, QStringLiteral("szef")); }), QStringLiteral("Najpierw zamknij okres 01/2025."));
+    EXPECT_EQ(MessageOf([&] { Journal.ClosePeriod(Period(2).Id, QStringLiteral("szef")); }), QStringLiteral("Najpierw zamknij okres 01/2025."));
+    EXPECT_EQ(MessageOf([&] { Journal.ClosePeriod(Period(99).Id, QStringLiteral("szef")); }), QStringLiteral("Najpierw zamknij okres 01/2025."));
     Saved(EncodeDate(2025, 1, 3));
     Saved(EncodeDate(2025, 1, 4));
-    EXPECT_EQ(KrErrorOf([&] { Journal.ClosePeriod(Period(1).Id, QStringLiteral("szef")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.ClosePeriod(Period(1).Id, QStringLiteral("szef")); }),
               QString::fromUtf8("Okres 01/2025 ma dokumenty w buforze (2) - zatwierdź je albo usuń przed zamknięciem."));
     Journal.ClosePeriod(Period(0).Id, QStringLiteral("szef")); // the opening balance needs no month closed
 
     Journal.SetAccessFunction([&] { return Rights(false, {upView}); });
-    EXPECT_EQ(KrErrorOf([&] { Journal.ClosePeriod(Period(2).Id, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([&] { Journal.ClosePeriod(Period(2).Id, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
     Journal.SetAccessFunction(nullptr);
 
     const TKrPeriodInfos infos = Journal.GetPeriodInfos(Year.Id);
@@ -506,17 +507,17 @@ TEST_F(KrJournalRepositoryTest, ReopeningCascadesLogsOneLineAndIsForAdministrato
     Repo.CreateYear(half, QStringLiteral("test"));
     for (int n : {1, 2, 3, 4, 5, 6, 99})
         Journal.ClosePeriod(Period(n, half.Id).Id, QStringLiteral("szef"));
-    EXPECT_EQ(KrErrorOf([&] { Journal.ClosePeriod(Period(6, half.Id).Id, QStringLiteral("szef")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.ClosePeriod(Period(6, half.Id).Id, QStringLiteral("szef")); }),
               QString::fromUtf8("Okres 06/2025 jest już zamknięty."));
 
     Journal.SetAccessFunction([&] { return Rights(false, {upView, upEdit}); });
-    EXPECT_EQ(KrErrorOf([&] { Journal.ReopenPeriod(Period(3, half.Id).Id, QStringLiteral("korekta"), QStringLiteral("ola")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.ReopenPeriod(Period(3, half.Id).Id, QStringLiteral("korekta"), QStringLiteral("ola")); }),
               QString::fromUtf8("Otwarcie okresu wymaga uprawnień administratora."));
     EXPECT_TRUE(Period(3, half.Id).Closed);
     Journal.SetAccessFunction([&] { return Rights(true, {upView, upEdit}); });
-    EXPECT_EQ(KrErrorOf([&] { Journal.ReopenPeriod(Period(3, half.Id).Id, QStringLiteral("   "), QStringLiteral("admin")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.ReopenPeriod(Period(3, half.Id).Id, QStringLiteral("   "), QStringLiteral("admin")); }),
               QString::fromUtf8("Podaj powód otwarcia okresu."));
-    EXPECT_EQ(KrErrorOf([&] { Journal.ReopenPeriod(Period(3, half.Id).Id, QString(501, u'x'), QStringLiteral("admin")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.ReopenPeriod(Period(3, half.Id).Id, QString(501, u'x'), QStringLiteral("admin")); }),
               QString::fromUtf8("Powód może mieć najwyżej 500 znaków."));
     // Reopening the closing period opens only that period; a reason of 500 characters is kept whole.
     Journal.ReopenPeriod(Period(99, half.Id).Id, QString(500, u'x'), QStringLiteral("admin"));
@@ -549,9 +550,9 @@ TEST_F(KrJournalRepositoryTest, ReopeningCascadesLogsOneLineAndIsForAdministrato
     EXPECT_EQ(lines.size(), 10); // eight closes and two reopenings, one line each
 
     Repo.SetYearState(half.Id, kysClosed, QStringLiteral("admin"));
-    EXPECT_EQ(KrErrorOf([&] { Journal.ClosePeriod(Period(3, half.Id).Id, QStringLiteral("szef")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.ClosePeriod(Period(3, half.Id).Id, QStringLiteral("szef")); }),
               QString::fromUtf8("Rok obrotowy 2025 jest zamknięty."));
-    EXPECT_EQ(KrErrorOf([&] { Journal.ReopenPeriod(Period(1, half.Id).Id, QStringLiteral("x"), QStringLiteral("admin")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.ReopenPeriod(Period(1, half.Id).Id, QStringLiteral("x"), QStringLiteral("admin")); }),
               QString::fromUtf8("Rok obrotowy 2025 jest zamknięty - najpierw otwórz rok."));
 }
 
@@ -595,7 +596,7 @@ TEST_F(KrJournalRepositoryTest, TurnoversRollUpIntoTheAncestors)
     EXPECT_EQ(find(t, "201").CumulativeDebit, Currency());
 
     const qint32 other = AddBooksCompany(QStringLiteral("Beta"), QStringLiteral("7740001454"));
-    EXPECT_EQ(KrErrorOf([&] { Journal.GetTurnovers(other, Year.Id, 1, 12, false); }), QString::fromUtf8("Rok obrotowy należy do innej firmy."));
+    EXPECT_EQ(MessageOf([&] { Journal.GetTurnovers(other, Year.Id, 1, 12, false); }), QString::fromUtf8("Rok obrotowy należy do innej firmy."));
     EXPECT_EQ(Journal.TurnoverSource()->GetTurnovers(Company, Year.Id, 3, 3, true).size(), 4); // 130, 201, 201-1, 700
 
     QStringList sheet;
@@ -711,7 +712,7 @@ TEST_F(KrJournalRepositoryTest, AccountCardCoversTheSubAccounts)
     card = Journal.GetLedger(sub.Id, 7, 12, false);
     EXPECT_TRUE(card.Lines.isEmpty());
     EXPECT_EQ(card.ClosingBalance(), card.OpeningBalance());
-    EXPECT_EQ(KrErrorOf([&] { Journal.GetLedger(999999, 1, 12, false); }), QString::fromUtf8("Nie znaleziono konta (id 999999)."));
+    EXPECT_EQ(MessageOf([&] { Journal.GetLedger(999999, 1, 12, false); }), QString::fromUtf8("Nie znaleziono konta (id 999999)."));
 }
 
 TEST_F(KrJournalRepositoryTest, UsageChecksGuardAccountsAndYears)
@@ -719,13 +720,13 @@ TEST_F(KrJournalRepositoryTest, UsageChecksGuardAccountsAndYears)
     TKrDocument d = Saved(EncodeDate(2025, 3, 3));
     TKrAccount account;
     Repo.FindAccountByNumber(Year.Id, QStringLiteral("201-1"), account);
-    EXPECT_EQ(KrErrorOf([&] { Repo.DeleteAccount(account.Id); }),
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteAccount(account.Id); }),
               QString::fromUtf8("Konta 201-1 nie można usunąć - ma zapisy w dokumentach księgowych."));
-    EXPECT_EQ(KrErrorOf([&] { Repo.DeleteYear(Year.Id); }),
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteYear(Year.Id); }),
               QString::fromUtf8("Roku obrotowego 2025 nie można usunąć - ma dokumenty księgowe."));
     Journal.Delete(d.Id, d.Version);
     Journal.ClosePeriod(Period(0).Id, QStringLiteral("szef"));
-    EXPECT_EQ(KrErrorOf([&] { Repo.DeleteYear(Year.Id); }),
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteYear(Year.Id); }),
               QString::fromUtf8("Roku obrotowego 2025 nie można usunąć - ma historię zamknięć i otwarć okresów."));
 }
 
@@ -738,13 +739,13 @@ TEST_F(KrJournalRepositoryTest, RightsOfTheSignedInUserAreReadAtEachCall)
     const auto signOut = qScopeGuard([] { SetSessionUser(nullptr); });
 
     TKrDocument d = Doc(EncodeDate(2025, 1, 3), {{ksDebit, "201-1", "1"}, {ksCredit, "130", "1"}});
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(d, QStringLiteral("ola")); }), NoPermissionMessage(upAdd));
-    EXPECT_EQ(KrErrorOf([&] { Journal.ClosePeriod(Period(1).Id, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([&] { Journal.Save(d, QStringLiteral("ola")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(MessageOf([&] { Journal.ClosePeriod(Period(1).Id, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
     EXPECT_FALSE(Period(1).Closed);
     user->SetGranted(viewer + QStringList{QStringLiteral("KR_CLOSING:edycja")});
     Journal.ClosePeriod(Period(1).Id, QStringLiteral("ola"));
     EXPECT_TRUE(Period(1).Closed);
-    EXPECT_EQ(KrErrorOf([&] { Journal.ReopenPeriod(Period(1).Id, QStringLiteral("korekta"), QStringLiteral("ola")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.ReopenPeriod(Period(1).Id, QStringLiteral("korekta"), QStringLiteral("ola")); }),
               QString::fromUtf8("Otwarcie okresu wymaga uprawnień administratora."));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_okres_historia")), 1);
 }

@@ -5,6 +5,7 @@
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "platform/data/DbConnection.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 #include <QScopeGuard>
@@ -113,7 +114,7 @@ TEST(KrJournalModel, NumberPatternsAndNumbers)
     EXPECT_EQ(KrJournalKindPeriodNumber(kjkBank), -1);
 
     EXPECT_EQ(KrPeriodActionFromDb(2), kpaReopen);
-    EXPECT_EQ(KrErrorOf([] { KrPeriodActionFromDb(3); }), QString::fromUtf8("Nieznany kod zdarzenia okresu: 3."));
+    EXPECT_EQ(MessageOf([] { KrPeriodActionFromDb(3); }), QString::fromUtf8("Nieznany kod zdarzenia okresu: 3."));
     EXPECT_EQ(KrStateFilterCaptions(), QStringList({QStringLiteral("Wszystkie"), QStringLiteral("Bufor"), QStringLiteral("Zatwierdzone")}));
     TKrLedger empty;
     empty.OpeningDebit = Currency::FromInt(10);

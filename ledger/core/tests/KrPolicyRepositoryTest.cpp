@@ -3,6 +3,7 @@
 #include "db/uDbParams.h"
 #include "ledger/core/uKrPolicyRepository.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST_F(KrPolicyRepositoryTest, FirstDraftHasAllTemplateTextsAndOneDraftPerYear)
     EXPECT_TRUE(texts.at(20).Text.contains(QStringLiteral("SQLite (baza lokalna)")));
     EXPECT_EQ(texts, Policies.FullTexts(v, System));
 
-    EXPECT_EQ(KrErrorOf([&] { Policies.CreateDraft(Year.Id, System, QStringLiteral("piotr")); }),
+    EXPECT_EQ(MessageOf([&] { Policies.CreateDraft(Year.Id, System, QStringLiteral("piotr")); }),
               QString::fromUtf8("Rok obrotowy 2025 ma już wersję roboczą dokumentacji (wersja 1) - zmień ją albo usuń."));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokumentacja")), 1);
 
@@ -104,7 +105,7 @@ TEST_F(KrPolicyRepositoryTest, AdoptionRefusesBlankSectionsAndWritesNothing)
     TKrPolicyVersion v = Policies.CreateDraft(Year.Id, System, QStringLiteral("anna"));
     TDbQuery blank(Db.Connection(), QStringLiteral("UPDATE kr_dokumentacja_sekcja SET tresc = NULL WHERE sekcja IN ('ROK_OBROTOWY', 'ZAPASY')"));
     blank.ExecSQL();
-    EXPECT_EQ(KrErrorOf([&] { Policies.Adopt(v, Adoption(EncodeDate(2025, 1, 1)), QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Policies.Adopt(v, Adoption(EncodeDate(2025, 1, 1)), QStringLiteral("anna")); }),
               QString::fromUtf8("Przed przyjęciem uzupełnij puste sekcje dokumentacji: 2.1 Rok obrotowy, 3.3 Zapasy."));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokumentacja WHERE stan = 1 AND wersja = 1 AND zmienil IS NULL")), 1);
 
@@ -128,10 +129,10 @@ TEST_F(KrPolicyRepositoryTest, AdoptionRefusesBlankSectionsAndWritesNothing)
     const QString adopted = QString::fromUtf8("Wersja 1 dokumentacji została przyjęta i nie może być zmieniana - utwórz nową wersję.");
     TKrPolicyText t = StoredText(v.Id, kpsBasis);
     t.Text = QStringLiteral("Nowa treść");
-    EXPECT_EQ(KrErrorOf([&] { Policies.SaveText(t, System, QStringLiteral("anna")); }), adopted);
-    EXPECT_EQ(KrErrorOf([&] { Policies.Adopt(v, a, QStringLiteral("anna")); }), adopted);
-    EXPECT_EQ(KrErrorOf([&] { Policies.DeleteDraft(v.Id); }), adopted);
-    EXPECT_EQ(KrErrorOf([&] { Policies.SaveOptions(v, System, QStringLiteral("anna")); }), adopted);
+    EXPECT_EQ(MessageOf([&] { Policies.SaveText(t, System, QStringLiteral("anna")); }), adopted);
+    EXPECT_EQ(MessageOf([&] { Policies.Adopt(v, a, QStringLiteral("anna")); }), adopted);
+    EXPECT_EQ(MessageOf([&] { Policies.DeleteDraft(v.Id); }), adopted);
+    EXPECT_EQ(MessageOf([&] { Policies.SaveOptions(v, System, QStringLiteral("anna")); }), adopted);
 }
 
 TEST_F(KrPolicyRepositoryTest, TextsAreCustomOnlyWhenTheyDifferFromTheTemplate)
@@ -155,21 +156,21 @@ TEST_F(KrPolicyRepositoryTest, TextsAreCustomOnlyWhenTheyDifferFromTheTemplate)
     EXPECT_TRUE(StoredText(v.Id, kpsStock).Custom);
 
     late.Text = QStringLiteral("Spóźniona zmiana");
-    EXPECT_EQ(KrErrorOf([&] { Policies.SaveText(late, System, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Policies.SaveText(late, System, QStringLiteral("ewa")); }),
               QString::fromUtf8("Sekcję „3.3 Zapasy” zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."));
     late.Text = QStringLiteral(" \r\n \t ");
-    EXPECT_EQ(KrErrorOf([&] { Policies.SaveText(late, System, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Policies.SaveText(late, System, QStringLiteral("ewa")); }),
               QString::fromUtf8("Sekcja „3.3 Zapasy” nie może być pusta - wpisz treść albo przywróć wzór."));
     TKrPolicyText fresh;
     fresh.VersionId = v.Id;
     fresh.Section = kpsStock;
     fresh.Text = QStringLiteral("Inna treść");
-    EXPECT_EQ(KrErrorOf([&] { Policies.SaveText(fresh, System, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Policies.SaveText(fresh, System, QStringLiteral("ewa")); }),
               QString::fromUtf8("Sekcję „3.3 Zapasy” zapisał w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."));
     TKrPolicyText foreign = t;
     foreign.VersionId = v.Id;
     foreign.Id = t.Id + 1000;
-    EXPECT_EQ(KrErrorOf([&] { Policies.SaveText(foreign, System, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Policies.SaveText(foreign, System, QStringLiteral("ewa")); }),
               Format(QStringLiteral("Nie znaleziono sekcji dokumentacji (id %d)."), foreign.Id));
     EXPECT_EQ(StoredText(v.Id, kpsStock).Version, 3);
 
@@ -220,10 +221,10 @@ TEST_F(KrPolicyRepositoryTest, SaveOptionsRefreshesOnlyTemplateTexts)
     late.Options.Depreciation = kpdUsefulLife;
     const QString conflict =
         QString::fromUtf8("Wersję dokumentacji zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
-    EXPECT_EQ(KrErrorOf([&] { Policies.SaveOptions(late, System, QStringLiteral("ewa")); }), conflict);
-    EXPECT_EQ(KrErrorOf([&] { Policies.Adopt(late, Adoption(EncodeDate(2025, 1, 1)), QStringLiteral("ewa")); }), conflict);
+    EXPECT_EQ(MessageOf([&] { Policies.SaveOptions(late, System, QStringLiteral("ewa")); }), conflict);
+    EXPECT_EQ(MessageOf([&] { Policies.Adopt(late, Adoption(EncodeDate(2025, 1, 1)), QStringLiteral("ewa")); }), conflict);
     v.Options.SystemStartDate = EncodeDate(1999, 12, 31);
-    EXPECT_EQ(KrErrorOf([&] { Policies.SaveOptions(v, System, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Policies.SaveOptions(v, System, QStringLiteral("ewa")); }),
               QString::fromUtf8("Data rozpoczęcia eksploatacji programu jest niepoprawna."));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokumentacja WHERE wersja = 3 AND stawki_amortyzacji = 1")), 1);
 }
@@ -252,13 +253,13 @@ TEST_F(KrPolicyRepositoryTest, NewDraftsCarryTheAdoptedOptionsAndOwnTexts)
     EXPECT_EQ(Policies.ChangedSections(second), TKrPolicySections({kpsChart}));
 
     // Against a previous version a change note is needed and the valid-from day may not go back.
-    EXPECT_EQ(KrErrorOf([&] { Policies.Adopt(second, Adoption(EncodeDate(2025, 3, 1)), QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Policies.Adopt(second, Adoption(EncodeDate(2025, 3, 1)), QStringLiteral("anna")); }),
               QString::fromUtf8("Podaj opis zmian względem poprzedniej wersji dokumentacji."));
     TKrPolicyVersion third = second;
     Policies.Adopt(second, Adoption(EncodeDate(2025, 3, 1), QStringLiteral("Plan kont")), QStringLiteral("anna"));
     third = Policies.CreateDraft(Year.Id, System, QStringLiteral("anna"));
     EXPECT_EQ(third.Number, 3);
-    EXPECT_EQ(KrErrorOf([&] { Policies.Adopt(third, Adoption(EncodeDate(2025, 2, 28), QStringLiteral("x")), QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Policies.Adopt(third, Adoption(EncodeDate(2025, 2, 28), QStringLiteral("x")), QStringLiteral("anna")); }),
               QString::fromUtf8("Data „obowiązuje od” nie może być wcześniejsza niż w poprzedniej wersji dokumentacji (01.03.2025)."));
     Policies.Adopt(third, Adoption(EncodeDate(2025, 3, 1), QStringLiteral("x")), QStringLiteral("anna"));
 
@@ -314,14 +315,14 @@ TEST_F(KrPolicyRepositoryTest, ContextNamesTheBoardAndTheBookkeeperOfTheReferenc
     const TKrPolicyTexts templates = Policies.TemplateTexts(Year.Id, System);
     ASSERT_EQ(templates.size(), 25);
     EXPECT_TRUE(templates.first().Text.contains(QString::fromUtf8("Księgi rachunkowe prowadzi: Anna Księgowa.")));
-    EXPECT_EQ(KrErrorOf([&] { Policies.TemplateTexts(Year.Id + 100, System); }),
+    EXPECT_EQ(MessageOf([&] { Policies.TemplateTexts(Year.Id + 100, System); }),
               Format(QStringLiteral("Nie znaleziono roku obrotowego (id %d)."), Year.Id + 100));
 }
 
 TEST_F(KrPolicyRepositoryTest, AYearWithDocumentationIsNotDeleted)
 {
     const TKrPolicyVersion v = Policies.CreateDraft(Year.Id, System, QStringLiteral("anna"));
-    EXPECT_EQ(KrErrorOf([&] { Repo.DeleteYear(Year.Id); }),
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteYear(Year.Id); }),
               QString::fromUtf8("Roku obrotowego 2025 nie można usunąć - ma dokumentację zasad (polityki) rachunkowości."));
     Policies.DeleteDraft(v.Id);
     Repo.DeleteYear(Year.Id);
@@ -346,6 +347,6 @@ TEST(KrPolicySchema, FreshFileAndNoPolicyTableYet)
     policies.CreateSchema();
     EXPECT_TRUE(TableExists(c, QStringLiteral("kr_dokumentacja_sekcja")));
     EXPECT_EQ(KrPolicyYearUsage(c, 1), QString());
-    EXPECT_EQ(KrErrorOf([] { TKrPolicyRepository none(nullptr); }),
+    EXPECT_EQ(MessageOf([] { TKrPolicyRepository none(nullptr); }),
               QString::fromUtf8("Repozytorium dokumentacji zasad rachunkowości wymaga repozytorium ksiąg."));
 }

@@ -1,6 +1,7 @@
 #include "KrTestSupport.h"
 #include "ledger/core/uKrPolicy.h"
 #include "ledger/core/uKrPolicyTemplates.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -70,10 +71,10 @@ TEST(KrPolicyModel, StoredCodesOutsideTheirTablesAreRefused)
 {
     EXPECT_EQ(KrPolicyStockMethodFromDb(4), kpmSpecific);
     EXPECT_EQ(KrPolicyStateToDb(kpvAdopted), 2);
-    EXPECT_EQ(KrErrorOf([] { KrPolicyStateFromDb(0); }), QStringLiteral("Nieznany kod stanu wersji dokumentacji: 0."));
-    EXPECT_EQ(KrErrorOf([] { KrPolicyStockMethodFromDb(5); }), QString::fromUtf8("Nieznany kod metody wyceny zapasów: 5."));
-    EXPECT_EQ(KrErrorOf([] { KrPolicyFxOutflowFromDb(3); }), QStringLiteral("Nieznany kod metody rozchodu walut: 3."));
-    EXPECT_EQ(KrErrorOf([] { KrPolicyDepreciationFromDb(-1); }), QStringLiteral("Nieznany kod stawek amortyzacji: -1."));
+    EXPECT_EQ(MessageOf([] { KrPolicyStateFromDb(0); }), QStringLiteral("Nieznany kod stanu wersji dokumentacji: 0."));
+    EXPECT_EQ(MessageOf([] { KrPolicyStockMethodFromDb(5); }), QString::fromUtf8("Nieznany kod metody wyceny zapasów: 5."));
+    EXPECT_EQ(MessageOf([] { KrPolicyFxOutflowFromDb(3); }), QStringLiteral("Nieznany kod metody rozchodu walut: 3."));
+    EXPECT_EQ(MessageOf([] { KrPolicyDepreciationFromDb(-1); }), QStringLiteral("Nieznany kod stawek amortyzacji: -1."));
     EXPECT_EQ(KrPolicyStockMethodCaptions().size(), 4);
     TKrPolicyVersion v;
     v.Number = 2;
@@ -354,4 +355,3 @@ TEST(KrPolicyTemplates, EveryTextJoinsItsParagraphsWithCrLf)
     EXPECT_TRUE(KrPolicyTemplateText(kpsBookList, empty).contains(QString::fromUtf8("w programie księgowym.")));
     EXPECT_TRUE(KrPolicyTemplateText(kpsDataSets, empty).contains(QString::fromUtf8("bazy danych (programu) programu księgowym.")));
 }
-

@@ -4,6 +4,7 @@
 #include "db/uDbParams.h"
 #include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 #include <QScopeGuard>
@@ -130,8 +131,8 @@ TEST(KrRepositorySchema, ConstructionNeedsConnectionAndCompanies)
     auto fresh = KrOpenFreshFile(dir);
     TDbConnection& c = *fresh;
     TCompanyRepository companies(&c);
-    EXPECT_EQ(KrErrorOf([&] { TKrRepository(nullptr, &companies); }), QString::fromUtf8("Repozytorium ksiąg wymaga połączenia z bazą."));
-    EXPECT_EQ(KrErrorOf([&] { TKrRepository(&c, nullptr); }), QString::fromUtf8("Repozytorium ksiąg wymaga repozytorium firm."));
+    EXPECT_EQ(MessageOf([&] { TKrRepository(nullptr, &companies); }), QString::fromUtf8("Repozytorium ksiąg wymaga połączenia z bazą."));
+    EXPECT_EQ(MessageOf([&] { TKrRepository(&c, nullptr); }), QString::fromUtf8("Repozytorium ksiąg wymaga repozytorium firm."));
     EXPECT_THROW(TKrRepository(nullptr, &companies), EArgumentNilException);
 }
 
@@ -144,9 +145,9 @@ TEST_F(KrDatabaseTest, RequireBooksCompanyNeedsABusinessOfTheRegister)
         Companies.Save(revenue);
     }
     EXPECT_NO_THROW(Repo.RequireBooksCompany(business));
-    EXPECT_EQ(KrErrorOf([&] { Repo.RequireBooksCompany(revenue.Id); }),
+    EXPECT_EQ(MessageOf([&] { Repo.RequireBooksCompany(revenue.Id); }),
               QString::fromUtf8("Księgi rachunkowe można prowadzić tylko dla firmy z NIP-em."));
-    EXPECT_EQ(KrErrorOf([&] { Repo.RequireBooksCompany(999); }), QStringLiteral("Nie znaleziono firmy (id 999)."));
+    EXPECT_EQ(MessageOf([&] { Repo.RequireBooksCompany(999); }), QStringLiteral("Nie znaleziono firmy (id 999)."));
     EXPECT_THROW(Repo.RequireBooksCompany(999), EKrError);
 }
 
@@ -156,7 +157,7 @@ TEST_F(KrDatabaseTest, InTransactionJoinsAnOpenTransaction)
     TDbConnection& c = Db.Connection();
     c.StartTransaction();
     KrInsertPerson(Repo, company, QStringLiteral("Zewnętrzna"));
-    EXPECT_EQ(KrErrorOf([&] {
+    EXPECT_EQ(MessageOf([&] {
                   Repo.InTransaction([&] {
                       KrInsertPerson(Repo, company, QStringLiteral("Wewnętrzna"));
                       throw EKrError(QStringLiteral("przerwano"));
@@ -299,6 +300,6 @@ TEST_F(KrDatabaseTest, RegistriesReplaceByNameInAnyCaseAndConsultInOrder)
     TKrRepository::RegisterYearHandler(QStringLiteral("Beta"), handler(QStringLiteral("Beta")));
     TKrRepository::RegisterYearHandler(QStringLiteral("Gamma"), handler(QStringLiteral("Gamma")));
     events.clear();
-    EXPECT_EQ(KrErrorOf([&] { Repo.NotifyYearHandlers(kyeDeleted, year, QStringLiteral("jan")); }), QStringLiteral("plan niedostępny"));
+    EXPECT_EQ(MessageOf([&] { Repo.NotifyYearHandlers(kyeDeleted, year, QStringLiteral("jan")); }), QStringLiteral("plan niedostępny"));
     EXPECT_EQ(events, QStringList({QStringLiteral("Alfa:1:2025:jan"), QStringLiteral("Beta:1:2025:jan")}));
 }

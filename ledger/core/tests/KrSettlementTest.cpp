@@ -4,6 +4,7 @@
 #include "ledger/core/uKrSettlementRepository.h"
 #include "db/uDbMigrations.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -199,7 +200,7 @@ protected:
     QString SaveError(TDateTime ADate, std::initializer_list<TKrSLine> ALines)
     {
         TKrDocument d = Doc(ADate, ALines);
-        return KrErrorOf([&] { Journal.Save(d, QStringLiteral("anna")); });
+        return MessageOf([&] { Journal.Save(d, QStringLiteral("anna")); });
     }
     // The item opened by the document's first posting.
     TKrSettlement OpenedBy(qint32 ADocumentId)
@@ -285,7 +286,7 @@ TEST_F(KrSettlementTest, ForeignCurrencyPaymentMakesAnFxDocumentWhoseApprovalClo
     Settlements.SaveSettings(settings, QStringLiteral("anna"));
     TKrDocument pay = Doc(EncodeDate(2025, 6, 2), {{ksCredit, "201-03", "4250", item.Id, "1000", 4.25}, {ksDebit, "130", "4250", 0, "1000", 4.25}});
     Journal.Save(pay, QStringLiteral("anna"));
-    EXPECT_TRUE(KrErrorOf([&] { Journal.Approve(pay.Id, QStringLiteral("szef")); })
+    EXPECT_TRUE(MessageOf([&] { Journal.Approve(pay.Id, QStringLiteral("szef")); })
                     .contains(QStringLiteral("Brak konta 751-09 różnic kursowych (ujemnych) w planie kont roku")));
     EXPECT_FALSE(Journal.GetDocument(pay.Id).IsApproved());
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rozliczenie")), 0);
@@ -320,9 +321,9 @@ TEST_F(KrSettlementTest, PairingChecksRemaindersAndBooksTheFxDifferenceOnTheSeco
 {
     const TKrSettlement receivable = OpenedBy(Post(EncodeDate(2025, 2, 3), {{ksDebit, "201-01", "1000"}, {ksCredit, "700", "1000"}}, "FV/2"));
     const TKrSettlement payable = OpenedBy(Post(EncodeDate(2025, 2, 4), {{ksCredit, "201-01", "600"}, {ksDebit, "130", "600"}}, "FZ/2"));
-    EXPECT_EQ(KrErrorOf([&] { Settlements.Pair(receivable.Id, payable.Id, Cur("700"), 0, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.Pair(receivable.Id, payable.Id, Cur("700"), 0, QStringLiteral("anna")); }),
               QStringLiteral("Kwota rozliczenia przekracza saldo do rozliczenia (600,00)."));
-    EXPECT_EQ(KrErrorOf([&] { Settlements.Pair(receivable.Id, receivable.Id, Cur("1"), 0, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.Pair(receivable.Id, receivable.Id, Cur("1"), 0, QStringLiteral("anna")); }),
               QStringLiteral("Wskaż dwa różne rozrachunki."));
     EXPECT_EQ(Settlements.Pair(receivable.Id, payable.Id, Cur("600"), EncodeDate(2025, 2, 10), QStringLiteral("anna")), 0);
     TKrClearings a = Settlements.GetClearings(receivable.Id);
@@ -334,7 +335,7 @@ TEST_F(KrSettlementTest, PairingChecksRemaindersAndBooksTheFxDifferenceOnTheSeco
     EXPECT_TRUE(a.at(0).IsPairing());
     EXPECT_EQ(Settlements.GetSettlement(payable.Id).Remaining(), Currency());
     // Nothing is left to pair, so a second pairing fails even for a grosz.
-    EXPECT_EQ(KrErrorOf([&] { Settlements.Pair(receivable.Id, payable.Id, Cur("0.01"), 0, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.Pair(receivable.Id, payable.Id, Cur("0.01"), 0, QStringLiteral("anna")); }),
               QStringLiteral("Kwota rozliczenia przekracza saldo do rozliczenia (0,00)."));
     Settlements.DeletePair(b.at(0).Id, QStringLiteral("anna"));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rozliczenie")), 0);
@@ -343,7 +344,7 @@ TEST_F(KrSettlementTest, PairingChecksRemaindersAndBooksTheFxDifferenceOnTheSeco
         Post(EncodeDate(2025, 2, 5), {{ksDebit, "201-03", "4200", 0, "1000", 4.2}, {ksCredit, "700", "4200", 0, "1000", 4.2}}, "FV/3"));
     const TKrSettlement eurP = OpenedBy(
         Post(EncodeDate(2025, 2, 6), {{ksCredit, "201-03", "4000", 0, "1000", 4.0}, {ksDebit, "130", "4000", 0, "1000", 4.0}}, "FZ/3"));
-    EXPECT_EQ(KrErrorOf([&] { Settlements.Pair(eurR.Id, payable.Id, Cur("1"), 0, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.Pair(eurR.Id, payable.Id, Cur("1"), 0, QStringLiteral("anna")); }),
               QStringLiteral("Parować można rozrachunki na tym samym koncie - rozrachunki na różnych kontach rozlicza kompensata."));
     const qint32 fxId = Settlements.Pair(eurR.Id, eurP.Id, Cur("1000"), EncodeDate(2025, 2, 10), QStringLiteral("anna"));
     ASSERT_NE(fxId, 0);
@@ -366,12 +367,12 @@ TEST_F(KrSettlementTest, PairingChecksRemaindersAndBooksTheFxDifferenceOnTheSeco
     Journal.Approve(fxId, QStringLiteral("szef"));
     EXPECT_EQ(Settlements.GetSettlement(eurR.Id).Remaining(), Currency());
     EXPECT_EQ(Settlements.GetSettlement(eurP.Id).Remaining(), Currency());
-    EXPECT_EQ(KrErrorOf([&] { Settlements.DeletePair(a.at(0).Id, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.DeletePair(a.at(0).Id, QStringLiteral("anna")); }),
               QStringLiteral("Różnica kursowa parowania jest zatwierdzona (dokument %1) - najpierw ją wystornuj.")
                   .arg(Journal.DocumentNumber(fxId)));
     // A clearing made by a posting stays.
     const TKrClearing byPosting = Settlements.GetClearings(eurP.Id).at(1);
-    EXPECT_EQ(KrErrorOf([&] { Settlements.DeletePair(byPosting.Id, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.DeletePair(byPosting.Id, QStringLiteral("anna")); }),
               QStringLiteral("Rozliczenie zapisem zatwierdzonego dokumentu jest trwałe - cofnij je stornem dokumentu."));
 }
 
@@ -412,7 +413,7 @@ TEST_F(KrSettlementTest, FxDocumentsAreSavedUnderTheRightOfTheApprovalOrPairing)
     EXPECT_EQ(fx.CreatedBy, QStringLiteral("szef"));
     // Saving a document of his own is still refused.
     TKrDocument own = Doc(EncodeDate(2025, 6, 3), {{ksDebit, "130", "1"}, {ksCredit, "700", "1"}});
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(own, QStringLiteral("szef")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(MessageOf([&] { Journal.Save(own, QStringLiteral("szef")); }), NoPermissionMessage(upAdd));
 
     TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("SETTLEMENTS:podglad"), QStringLiteral("SETTLEMENTS:edycja")});
     const qint32 fxId = Settlements.Pair(r.Id, p.Id, Cur("1000"), EncodeDate(2025, 2, 10), QStringLiteral("ewa"));
@@ -421,7 +422,7 @@ TEST_F(KrSettlementTest, FxDocumentsAreSavedUnderTheRightOfTheApprovalOrPairing)
     Settlements.DeletePair(Settlements.GetClearings(p.Id).at(0).Id, QStringLiteral("ewa"));
     TKrDocument gone;
     EXPECT_FALSE(Journal.FindDocument(fxId, gone));
-    EXPECT_EQ(KrErrorOf([&] { Journal.Delete(fx.Id, 0); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(MessageOf([&] { Journal.Delete(fx.Id, 0); }), NoPermissionMessage(upDelete));
 }
 
 TEST_F(KrSettlementTest, CompensationDocumentSettlesBothItemsAtTheirBookValues)
@@ -429,7 +430,7 @@ TEST_F(KrSettlementTest, CompensationDocumentSettlesBothItemsAtTheirBookValues)
     const TKrSettlement r = OpenedBy(Post(EncodeDate(2025, 2, 5), {{ksDebit, "201-03", "2150", 0, "500", 4.3}, {ksCredit, "700", "2150", 0, "500", 4.3}}, "FV/9"));
     Account("202-01", true, "EUR");
     const TKrSettlement p = OpenedBy(Post(EncodeDate(2025, 2, 6), {{ksCredit, "202-01", "2050", 0, "500", 4.1}, {ksDebit, "130", "2050", 0, "500", 4.1}}, "FZ/9"));
-    EXPECT_EQ(KrErrorOf([&] { Settlements.Compensate(r.Id, p.Id, Cur("501"), 0, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.Compensate(r.Id, p.Id, Cur("501"), 0, QStringLiteral("anna")); }),
               QStringLiteral("Kwota kompensaty przekracza saldo do rozliczenia (500,00 EUR)."));
     const TKrDocument d = Settlements.Compensate(p.Id, r.Id, Cur("500"), EncodeDate(2025, 2, 20), QStringLiteral("anna"));
     EXPECT_EQ(d.DocumentKind, QStringLiteral("KOMP"));
@@ -506,7 +507,7 @@ TEST_F(KrSettlementTest, SettingsAndDueDateChangesAreGuardedByTheirVersions)
     TKrSettlementSettings other = Settlements.GetSettings(Company);
     Settlements.SaveSettings(other, QStringLiteral("ewa"));
     EXPECT_EQ(other.Version, 2);
-    EXPECT_EQ(KrErrorOf([&] { Settlements.SaveSettings(s, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.SaveSettings(s, QStringLiteral("anna")); }),
               QStringLiteral("Ustawienia rozrachunków zmienił w międzyczasie inny użytkownik. Odśwież dane."));
 
     TKrDocument sale = Doc(EncodeDate(2025, 3, 3), {{ksDebit, "201-01", "10"}, {ksCredit, "700", "10"}}, "FV/5");
@@ -514,13 +515,13 @@ TEST_F(KrSettlementTest, SettingsAndDueDateChangesAreGuardedByTheirVersions)
     Journal.Save(sale, QStringLiteral("anna"));
     Journal.Approve(sale.Id, QStringLiteral("szef"));
     const TKrSettlement item = OpenedBy(sale.Id);
-    EXPECT_EQ(KrErrorOf([&] { Settlements.SetDueDate(item.Id, EncodeDate(2025, 3, 1), {}, item.Version, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.SetDueDate(item.Id, EncodeDate(2025, 3, 1), {}, item.Version, QStringLiteral("anna")); }),
               QStringLiteral("Termin nie może być wcześniejszy niż data dokumentu."));
-    EXPECT_EQ(KrErrorOf([&] { Settlements.SetDueDate(item.Id, 0, QString(501, u'x'), item.Version, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.SetDueDate(item.Id, 0, QString(501, u'x'), item.Version, QStringLiteral("anna")); }),
               QStringLiteral("Opis rozrachunku może mieć najwyżej 500 znaków."));
     Settlements.SetDueDate(item.Id, EncodeDate(2025, 3, 2), QString(500, u'x') + QStringLiteral("   "), item.Version, QStringLiteral("anna"));
     EXPECT_EQ(Settlements.GetSettlement(item.Id).DueDate, EncodeDate(2025, 3, 2));
-    EXPECT_EQ(KrErrorOf([&] { Settlements.SetDueDate(item.Id, 0, {}, item.Version, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settlements.SetDueDate(item.Id, 0, {}, item.Version, QStringLiteral("anna")); }),
               QStringLiteral("Rozrachunek FV/5 zmienił w międzyczasie inny użytkownik. Odśwież dane."));
 }
 
@@ -576,7 +577,7 @@ TEST(KrFxValuationModel, LinesAndTheTaxReport)
     EXPECT_FALSE(l.IsGain()); // a liability valued up
     EXPECT_EQ(l.EntrySide(), ksCredit);
     EXPECT_EQ(KrFxValuedAmount(Cur("0.01"), 0.5), Cur("0.01")); // 0.005 rounded once more, away from zero
-    EXPECT_EQ(KrErrorOf([] { KrFxValuationKindFromDb(3); }), QStringLiteral("Nieznany rodzaj pozycji wyceny: 3."));
+    EXPECT_EQ(MessageOf([] { KrFxValuationKindFromDb(3); }), QStringLiteral("Nieznany rodzaj pozycji wyceny: 3."));
 
     TKrFxTaxReport r;
     r.Rows = {{kfkValuation, 1, {}, 0, {}, Cur("80"), Cur("30")}, {kfkRealized, 2, {}, 0, {}, Cur("5"), Cur("7")}};
@@ -595,7 +596,7 @@ TEST_F(KrSettlementTest, ValuationIsStoredBookedAndReversedInTheNextYear)
     const TKrSettlement item = OpenedBy(
         Post(EncodeDate(2025, 11, 5), {{ksDebit, "201-03", "4300", 0, "1000", 4.3}, {ksCredit, "700", "4300", 0, "1000", 4.3}}, "FV/11"));
     TKrFixedRates rates;
-    EXPECT_EQ(KrErrorOf([&] { valuations.Execute(Year.Id, &rates, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { valuations.Execute(Year.Id, &rates, QStringLiteral("anna")); }),
               QStringLiteral("Brak kursu średniego NBP na dzień 31.12.2025 dla walut: EUR."));
     rates.Rates.insert(QStringLiteral("EUR"), 4.35);
 
@@ -622,7 +623,7 @@ TEST_F(KrSettlementTest, ValuationIsStoredBookedAndReversedInTheNextYear)
     TKrDocument gone;
     EXPECT_FALSE(Journal.FindDocument(v.DocumentId, gone));
     const TKrDocument valued = Journal.GetDocument(again.DocumentId);
-    EXPECT_EQ(KrErrorOf([&] { valuations.Reverse(Year.Id, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { valuations.Reverse(Year.Id, QStringLiteral("anna")); }),
               QStringLiteral("Najpierw zatwierdź dokument wyceny %1.").arg(valued.Number));
     Journal.Approve(valued.Id, QStringLiteral("szef"));
     const TKrClearings clearings = Settlements.GetClearings(item.Id);
@@ -631,7 +632,7 @@ TEST_F(KrSettlementTest, ValuationIsStoredBookedAndReversedInTheNextYear)
     EXPECT_EQ(clearings.at(0).Amount, Cur("-50"));
     EXPECT_EQ(Settlements.ValuationTotal(item.Id), Cur("-50"));
     EXPECT_EQ(clearings.at(0).FxDocumentId, 0); // a valuation is no realised difference
-    EXPECT_EQ(KrErrorOf([&] { valuations.Execute(Year.Id, &rates, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { valuations.Execute(Year.Id, &rates, QStringLiteral("anna")); }),
               QStringLiteral("Dokument wyceny %1 jest zatwierdzony - aby powtórzyć wycenę, najpierw go wystornuj.").arg(valued.Number));
 
     const TKrFxTaxReport tax = valuations.GetTaxReport(Year.Id);
@@ -642,7 +643,7 @@ TEST_F(KrSettlementTest, ValuationIsStoredBookedAndReversedInTheNextYear)
 
     // The next year, its chart and an opening balance that carries the item at its valued amount.
     const TKrYear next = AddYear(Company, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
-    EXPECT_EQ(KrErrorOf([&] { valuations.Reverse(Year.Id, QStringLiteral("anna")); }).left(26), QStringLiteral("Rozrachunek 201-03 FV/11 n"));
+    EXPECT_EQ(MessageOf([&] { valuations.Reverse(Year.Id, QStringLiteral("anna")); }).left(26), QStringLiteral("Rozrachunek 201-03 FV/11 n"));
     Repo.CopyAccounts(Year.Id, next.Id, QStringLiteral("test"));
     TKrDocument opening;
     InitKrDocument(opening, Company, next.Id);
@@ -678,7 +679,7 @@ TEST_F(KrSettlementTest, ValuationIsStoredBookedAndReversedInTheNextYear)
     EXPECT_EQ(mirror.Entries.at(1).AccountNumber, QStringLiteral("750-02"));
     Journal.Approve(mirror.Id, QStringLiteral("szef"));
     EXPECT_EQ(Settlements.GetSettlement(carried.Id).Remaining(), Cur("4300")); // back at the book rate
-    EXPECT_TRUE(KrErrorOf([&] { valuations.Execute(Year.Id, &rates, QStringLiteral("anna")); })
+    EXPECT_TRUE(MessageOf([&] { valuations.Execute(Year.Id, &rates, QStringLiteral("anna")); })
                     .startsWith(QStringLiteral("Wycena roku 2025 została odwrócona w następnym roku")));
     EXPECT_EQ(valuations.GetTaxReport(next.Id).Rows.value(0).Kind, kfkReversal);
 }
@@ -702,10 +703,10 @@ TEST_F(KrSettlementTest, ItemsOfThePreviousYearAreCarriedOnlyByTheOpeningBalance
         return d;
     };
     TKrDocument d = opening("201-01", kskManual);
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(d, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.Save(d, QStringLiteral("anna")); }),
               QStringLiteral("Zapis 1: rozrachunek FV/12 należy do innego roku obrotowego - rozrachunki roku poprzedniego przenosi bilans otwarcia."));
     d = opening("201-02", kskOpeningBalance);
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(d, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.Save(d, QStringLiteral("anna")); }),
               QStringLiteral("Zapis 1: rozrachunek FV/12 jest na koncie 201-01 - przenosi go zapis na koncie o tym samym numerze."));
     d = opening("201-01", kskOpeningBalance);
     Journal.Save(d, QStringLiteral("anna"));
@@ -716,7 +717,7 @@ TEST_F(KrSettlementTest, ItemsOfThePreviousYearAreCarriedOnlyByTheOpeningBalance
     EXPECT_EQ(carried.YearId, next.Id);
     EXPECT_TRUE(Settlements.GetSettlement(item.Id).IsOpen()); // the item stays open in its own year
     TKrDocument again = opening("201-01", kskOpeningBalance);
-    EXPECT_EQ(KrErrorOf([&] { Journal.Save(again, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Journal.Save(again, QStringLiteral("anna")); }),
               QStringLiteral("Zapis 1: rozrachunek FV/12 został już przeniesiony do roku (dokument %1).").arg(Journal.DocumentNumber(d.Id)));
     EXPECT_FALSE(Settlements.FindCarried(carried.Id, carried));
 }

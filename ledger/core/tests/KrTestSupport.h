@@ -7,9 +7,6 @@
 
 #include <functional>
 
-// The Polish message of what AAction raised; empty when it raised nothing.
-QString KrErrorOf(const std::function<void()>& AAction);
-
 class KrDatabaseTest : public ::testing::Test {
 protected:
     TSignedInAdmin SignedIn; // first, so the fixture's own writes pass the rights checks

@@ -4,6 +4,7 @@
 #include "ledger/core/uKrFxValuationRepository.h"
 #include "ledger/core/uKrPolicyRepository.h"
 #include "ledger/core/uKrSettlementRepository.h"
+#include "platform/testing/MessageOf.h"
 #include "ui/drafts/uDocumentDrafts.h"
 
 #include <QStringList>
@@ -286,13 +287,13 @@ TEST_F(KrWriteRightsTest, EveryWriteAsksItsGateOfTheSignedInUser)
         const QString before = Snapshot();
         TFixedSessionUser::InstallGranted(QStringLiteral("ola"), KrRtViewOnly());
         const std::string refused = NoPermissionMessage(c.Right).toStdString();
-        EXPECT_EQ(KrErrorOf(c.Act).toStdString(), refused) << "view only";
+        EXPECT_EQ(MessageOf(c.Act).toStdString(), refused) << "view only";
         EXPECT_TRUE(Snapshot() == before) << "view only: written";
         SetSessionUser(nullptr);
-        EXPECT_EQ(KrErrorOf(c.Act).toStdString(), refused) << "signed out";
+        EXPECT_EQ(MessageOf(c.Act).toStdString(), refused) << "signed out";
         EXPECT_TRUE(Snapshot() == before) << "signed out: written";
         TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {c.Function + QStringLiteral(":podglad"), c.Function + u':' + PermissionCode(c.Right)});
-        EXPECT_EQ(KrErrorOf(c.Act).toStdString(), std::string()) << "with the gate";
+        EXPECT_EQ(MessageOf(c.Act).toStdString(), std::string()) << "with the gate";
         EXPECT_FALSE(Snapshot() == before) << "with the gate: nothing written";
     }
 }

@@ -1,6 +1,7 @@
 #include "KrTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
 
 #include <QScopeGuard>
@@ -81,7 +82,7 @@ TEST_F(KrYearTest, BadYearsAreRefusedBeforeAnythingIsWritten)
         TKrYear y;
         InitKrYear(y, c.Company, c.From, c.To);
         y.Name = QString::fromUtf8(c.Name);
-        EXPECT_EQ(KrErrorOf([&] { Repo.CreateYear(y, QStringLiteral("anna")); }), QString::fromUtf8(c.Message));
+        EXPECT_EQ(MessageOf([&] { Repo.CreateYear(y, QStringLiteral("anna")); }), QString::fromUtf8(c.Message));
         EXPECT_EQ(y.Id, 0);
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rok")), 0);
@@ -108,7 +109,7 @@ TEST_F(KrYearTest, AHandlerThatRaisesLeavesNoYearAndNoPeriod)
     });
     TKrYear y;
     InitKrYear(y, FirmId, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-    EXPECT_EQ(KrErrorOf([&] { Repo.CreateYear(y, QStringLiteral("anna")); }), QStringLiteral("Moduł odmawia."));
+    EXPECT_EQ(MessageOf([&] { Repo.CreateYear(y, QStringLiteral("anna")); }), QStringLiteral("Moduł odmawia."));
     EXPECT_EQ(calls, QStringList({QStringLiteral("pierwszy"), QStringLiteral("drugi")}));
     EXPECT_EQ(y.Id, 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rok")), 0);
@@ -151,7 +152,7 @@ TEST_F(KrYearTest, YearsLinkToThePreviousYearAndDeletionsRespectIt)
     // A year starting on the last day of an existing one overlaps it.
     TKrYear overlap;
     InitKrYear(overlap, FirmId, EncodeDate(2025, 12, 1), EncodeDate(2026, 11, 30));
-    EXPECT_EQ(KrErrorOf([&] { Repo.CreateYear(overlap, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.CreateYear(overlap, QStringLiteral("anna")); }),
               QStringLiteral("Rok obrotowy nakłada się na rok 2025 (01.01.2025 - 31.12.2025)."));
     // A previous year of another company is refused even where the dates fit; a gap is refused too.
     const qint32 other = AddBooksCompany(QStringLiteral("Beta"), QStringLiteral("1234563218"));
@@ -159,19 +160,19 @@ TEST_F(KrYearTest, YearsLinkToThePreviousYearAndDeletionsRespectIt)
     TKrYear next;
     InitKrYear(next, FirmId, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
     next.PreviousYearId = otherYear.Id;
-    EXPECT_EQ(KrErrorOf([&] { Repo.CreateYear(next, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.CreateYear(next, QStringLiteral("anna")); }),
               QStringLiteral("Nie znaleziono poprzedniego roku obrotowego tej firmy."));
     next.PreviousYearId = y2024.Id;
-    EXPECT_EQ(KrErrorOf([&] { Repo.CreateYear(next, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.CreateYear(next, QStringLiteral("anna")); }),
               QStringLiteral("Rok obrotowy musi zaczynać się dzień po końcu roku 2024."));
 
-    EXPECT_EQ(KrErrorOf([&] { Repo.DeleteYear(y2024.Id); }),
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteYear(y2024.Id); }),
               QStringLiteral("Roku obrotowego 2024 nie można usunąć - jest po nim następny rok."));
     TKrRepository::RegisterYearUsageCheck(QStringLiteral("dziennik"), [](TDbConnection&, qint32) {
         return QStringLiteral("ma dokumenty księgowe");
     });
     auto cleanup = qScopeGuard([] { TKrRepository::UnregisterYearUsageCheck(QStringLiteral("dziennik")); });
-    EXPECT_EQ(KrErrorOf([&] { Repo.DeleteYear(y2024.Id); }),
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteYear(y2024.Id); }),
               QStringLiteral("Roku obrotowego 2024 nie można usunąć - ma dokumenty księgowe."));
     TKrRepository::UnregisterYearUsageCheck(QStringLiteral("dziennik"));
 
@@ -184,7 +185,7 @@ TEST_F(KrYearTest, YearsLinkToThePreviousYearAndDeletionsRespectIt)
     TKrRepository::RegisterAccountUsageCheck(QStringLiteral("zapisy"), [&](TDbConnection&, qint32 AId) {
         return AId == used.Id ? QStringLiteral("ma zapisy w dokumentach księgowych") : QString();
     });
-    EXPECT_EQ(KrErrorOf([&] { Repo.DeleteYear(y2025.Id); }),
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteYear(y2025.Id); }),
               QStringLiteral("Roku obrotowego 2025 nie można usunąć - konto 201-01 ma zapisy w dokumentach księgowych."));
     TKrRepository::UnregisterAccountUsageCheck(QStringLiteral("zapisy"));
 
@@ -219,13 +220,13 @@ TEST_F(KrYearTest, SaveYearKeepsDatesAndDetectsAConcurrentSave)
 
     TKrYear moved = stored;
     moved.DateTo = EncodeDate(2026, 1, 31);
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveYear(moved, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveYear(moved, QStringLiteral("ewa")); }),
               QStringLiteral("Dat roku obrotowego nie można zmienić po jego utworzeniu."));
     TKrYear stale = stored;
     stale.Version = 1;
     const QString conflict =
         QStringLiteral("Rok obrotowy zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveYear(stale, QStringLiteral("ewa")); }), conflict);
+    EXPECT_EQ(MessageOf([&] { Repo.SaveYear(stale, QStringLiteral("ewa")); }), conflict);
 
     // Another workstation saves between this save's read and its update: the update changes nothing
     // and the other save is kept.
@@ -264,7 +265,7 @@ TEST_F(KrYearTest, AClosedYearAndItsPeriodsRefuseChanges)
                                           "AND data_zamkniecia IS NULL"),
                            march.Id)),
               1);
-    EXPECT_EQ(KrErrorOf([&] { Repo.SetPeriodClosed(987654, true, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SetPeriodClosed(987654, true, QStringLiteral("ewa")); }),
               QStringLiteral("Nie znaleziono okresu (id 987654)."));
 
     Repo.SetYearState(y.Id, kysClosed, QStringLiteral("ewa"));
@@ -273,10 +274,10 @@ TEST_F(KrYearTest, AClosedYearAndItsPeriodsRefuseChanges)
     EXPECT_EQ(stored.State, kysClosed);
     EXPECT_EQ(stored.Version, 2);
     const QString closed = QStringLiteral("Rok obrotowy 2025 jest zamknięty - zmiany nie są możliwe.");
-    EXPECT_EQ(KrErrorOf([&] { Repo.SaveYear(stored, QStringLiteral("ewa")); }), closed);
-    EXPECT_EQ(KrErrorOf([&] { Repo.DeleteYear(y.Id); }), closed);
-    EXPECT_EQ(KrErrorOf([&] { Repo.SetPeriodClosed(march.Id, true, QStringLiteral("ewa")); }), closed);
-    EXPECT_EQ(KrErrorOf([&] { Repo.SetYearState(4242, kysOpen, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveYear(stored, QStringLiteral("ewa")); }), closed);
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteYear(y.Id); }), closed);
+    EXPECT_EQ(MessageOf([&] { Repo.SetPeriodClosed(march.Id, true, QStringLiteral("ewa")); }), closed);
+    EXPECT_EQ(MessageOf([&] { Repo.SetYearState(4242, kysOpen, QStringLiteral("ewa")); }),
               QStringLiteral("Nie znaleziono roku obrotowego (id 4242)."));
 }
 
@@ -286,7 +287,7 @@ TEST_F(KrYearTest, AUserWithoutTheRightWritesNothing)
     auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
     TKrYear y;
     InitKrYear(y, FirmId, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-    EXPECT_EQ(KrErrorOf([&] { Repo.CreateYear(y, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(MessageOf([&] { Repo.CreateYear(y, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rok")), 0);
     TFixedSessionUser::Install(QStringLiteral("admin"), true);
     Repo.CreateYear(y, QStringLiteral("admin"));

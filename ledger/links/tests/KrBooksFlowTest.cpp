@@ -6,6 +6,7 @@
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/windows/uKrPostingForm.h"
 #include "ledger/links/uVerbilVatCompanyData.h"
+#include "platform/testing/MessageOf.h"
 #include "purchases/windows/uPurchaseApproval.h"
 #include "vat/jpk/uJpkVatService.h"
 #include "vat/register/uVatRegisterRepository.h"
@@ -134,7 +135,7 @@ TEST_F(KrBooksPostingTest, ApprovedOrRefusedLedgerDocumentKeepsThePurchaseApprov
     RegisterPurchaseRevertLedger(QStringLiteral("Odmowa"), [](TDbConnection*) { return std::make_shared<TKrRefusingLedger>(); });
     TPurchaseInvoice p = Purchase;
     p.State = TPurchaseState::pstToCheck;
-    EXPECT_EQ(KrLinkErrorOf([&] { TPurchaseApproval::RevertApproval(Purchases.get(), p, Admin.Login); }),
+    EXPECT_EQ(MessageOf([&] { TPurchaseApproval::RevertApproval(Purchases.get(), p, Admin.Login); }),
               QStringLiteral("Drugi rejestr nie oddaje wpisów."));
     UnregisterPurchaseRevertLedger(QStringLiteral("Odmowa"));
     EXPECT_EQ(Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id).size(), 1);
@@ -143,7 +144,7 @@ TEST_F(KrBooksPostingTest, ApprovedOrRefusedLedgerDocumentKeepsThePurchaseApprov
     Context.Journals().Approve(booked[0].Id, Admin.Login);
     p = Purchases->Load(Purchase.Id);
     p.State = TPurchaseState::pstToCheck;
-    EXPECT_TRUE(KrLinkErrorOf([&] { TPurchaseApproval::RevertApproval(Purchases.get(), p, Admin.Login); })
+    EXPECT_TRUE(MessageOf([&] { TPurchaseApproval::RevertApproval(Purchases.get(), p, Admin.Login); })
                     .contains(QString::fromUtf8("jest zatwierdzony w dzienniku - nie ma możliwości go usunąć (art. 23 ustawy o "
                                                 "rachunkowości)")));
     EXPECT_EQ(Purchases->Load(Purchase.Id).State, TPurchaseState::pstApproved);
@@ -169,7 +170,7 @@ TEST_F(KrBooksPostingTest, UnbookedPurchaseRevertsFreelyAndAnUnnumberedDocumentI
     TDbQuery(Db.Connection(), QStringLiteral("UPDATE kr_okres SET zamkniety = 1 WHERE id = %1").arg(march.Id)).ExecSQL();
     EXPECT_TRUE(ledger.Blocker(Purchase).startsWith(QString::fromUtf8("Dokument księgowy ") + label
                                                     + QString::fromUtf8(" z tej faktury jest w zamkniętym okresie ")));
-    EXPECT_EQ(KrLinkErrorOf([&] { ledger.Remove(Purchase, Admin.Login); }), ledger.Blocker(Purchase));
+    EXPECT_EQ(MessageOf([&] { ledger.Remove(Purchase, Admin.Login); }), ledger.Blocker(Purchase));
     TDbQuery(Db.Connection(), QStringLiteral("UPDATE kr_okres SET zamkniety = 0 WHERE id = %1").arg(march.Id)).ExecSQL();
 
     EXPECT_EQ(ledger.Remove(Purchase, Admin.Login), QStringList{QString::fromUtf8("dziennik ksiąg: dokument ") + label
@@ -184,7 +185,7 @@ TEST_F(KrBooksPostingTest, RemovalNeedsTheJournalsDeleteRight)
                                                                QStringLiteral("PURCHASES:edycja")});
     TKrPurchaseRevertLedger ledger(&Context.Journals());
     EXPECT_EQ(ledger.Blocker(Purchase), QString());
-    EXPECT_EQ(KrLinkErrorOf([&] { ledger.Remove(Purchase, QStringLiteral("ewa")); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(MessageOf([&] { ledger.Remove(Purchase, QStringLiteral("ewa")); }), NoPermissionMessage(upDelete));
     TFixedSessionUser::Install(QStringLiteral("admin"), true);
     EXPECT_EQ(Context.Journals().FindDocumentsBySource(Firm.Id, kskPurchaseInvoice, Purchase.Id).size(), 1);
 }

@@ -11,6 +11,7 @@
 #include "finance/transfers/uTransferService.h"
 #include "ledger/cit/uKrCitStatementTaxSource.h"
 #include "ledger/core/uKrAccess.h"
+#include "platform/testing/MessageOf.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 
 namespace {
@@ -33,9 +34,9 @@ TEST(KrLinkContextCreate, RefusesMissingConnectionOrCompanies)
 {
     TTestDatabase db;
     TCompanyRepository companies(&db.Connection());
-    EXPECT_EQ(KrLinkErrorOf([&] { TKrBooksContext c(TKrProgramData{nullptr, &companies, {}, {}}); }),
+    EXPECT_EQ(MessageOf([&] { TKrBooksContext c(TKrProgramData{nullptr, &companies, {}, {}}); }),
               QString::fromUtf8("Księgi rachunkowe wymagają połączenia z bazą danych programu."));
-    EXPECT_EQ(KrLinkErrorOf([&] { TKrBooksContext c(TKrProgramData{&db.Connection(), nullptr, {}, {}}); }),
+    EXPECT_EQ(MessageOf([&] { TKrBooksContext c(TKrProgramData{&db.Connection(), nullptr, {}, {}}); }),
               QString::fromUtf8("Księgi rachunkowe wymagają repozytorium firm programu."));
 }
 

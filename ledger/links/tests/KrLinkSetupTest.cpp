@@ -3,6 +3,7 @@
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/links/uKrLinkSourceSchemes.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(KrLinkTest, ValidationNamesTheFirstProblem)
     EXPECT_FALSE(midMonth.ToYear().Validate().isEmpty());
     EXPECT_FALSE(tooLong.ToYear().Validate().isEmpty());
 
-    EXPECT_EQ(KrLinkErrorOf([&] { TKrBooksSetup::Execute(&Context, overlapping, QStringLiteral("ewa")); }), overlap);
+    EXPECT_EQ(MessageOf([&] { TKrBooksSetup::Execute(&Context, overlapping, QStringLiteral("ewa")); }), overlap);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rok")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_konto")), 0);
 }
@@ -168,11 +169,11 @@ TEST_F(KrLinkTest, SetUpNeedsTheRightToEditTheChart)
     signedOut.Id = 0;
     for (const TUser& user : {KrLinkUser({upView, upAdd}), signedOut}) {
         Context.SetUser(user);
-        EXPECT_EQ(KrLinkErrorOf([&] { TKrBooksSetup::Execute(&Context, options, QStringLiteral("ewa")); }),
+        EXPECT_EQ(MessageOf([&] { TKrBooksSetup::Execute(&Context, options, QStringLiteral("ewa")); }),
                   NoPermissionMessage(upEdit));
     }
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rok")), 0);
-    EXPECT_EQ(KrLinkErrorOf([&] { TKrBooksSetup::Execute(nullptr, options, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { TKrBooksSetup::Execute(nullptr, options, QStringLiteral("ewa")); }),
               QString::fromUtf8("Brak kontekstu ksiąg rachunkowych."));
 }
 
@@ -182,7 +183,7 @@ TEST_F(KrLinkTest, AFailedLaterStepLeavesNoYearAccountOrScheme)
                                                      "BEGIN SELECT RAISE(ABORT, 'ustawienia zablokowane'); END"));
     trigger.ExecSQL();
     const TKrBooksSetupOptions options = TKrBooksSetup::DefaultOptions(Firm.Id, EncodeDate(2025, 1, 1));
-    const QString error = KrLinkErrorOf([&] { TKrBooksSetup::Execute(&Context, options, QStringLiteral("ewa")); });
+    const QString error = MessageOf([&] { TKrBooksSetup::Execute(&Context, options, QStringLiteral("ewa")); });
     // The refused settings row, the last step: everything before it goes back too.
     EXPECT_EQ(error, QString::fromUtf8("Nie można zapisać zmian: naruszają one reguły poprawności danych."));
     for (const char* table : {"kr_rok", "kr_okres", "kr_konto", "kr_schemat", "kr_konto_kategorii", "kr_zrodlo_ustawienia"})
@@ -193,7 +194,7 @@ TEST_F(KrLinkTest, AFailedLaterStepLeavesNoYearAccountOrScheme)
 TEST_F(KrLinkTest, SourceSchemesNeedBothRepositories)
 {
     const QString message = QString::fromUtf8("Instalacja schematów źródeł wymaga repozytoriów ksiąg i schematów.");
-    EXPECT_EQ(KrLinkErrorOf([&] { TKrSourceSchemes::Install(nullptr, &Context.Schemes(), Firm.Id, QStringLiteral("ewa")); }), message);
-    EXPECT_EQ(KrLinkErrorOf([&] { TKrSourceSchemes::Install(&Context.Books(), nullptr, Firm.Id, QStringLiteral("ewa")); }), message);
+    EXPECT_EQ(MessageOf([&] { TKrSourceSchemes::Install(nullptr, &Context.Schemes(), Firm.Id, QStringLiteral("ewa")); }), message);
+    EXPECT_EQ(MessageOf([&] { TKrSourceSchemes::Install(&Context.Books(), nullptr, Firm.Id, QStringLiteral("ewa")); }), message);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_schemat")), 0);
 }

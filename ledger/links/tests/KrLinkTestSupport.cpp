@@ -2,16 +2,6 @@
 
 #include "ledger/core/uKrAccess.h"
 
-QString KrLinkErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return {};
-}
-
 TUser KrLinkUser(TUserPermissions AAccounts)
 {
     RegisterKrFunctions(QString::fromUtf8("Księgi rachunkowe"));

@@ -10,9 +10,6 @@
 
 #include <functional>
 
-// The Polish message of what AAction raised; empty when it raised nothing.
-QString KrLinkErrorOf(const std::function<void()>& AAction);
-
 // The first column of the first row of ASql.
 qint64 KrLinkCount(TDbConnection& AConnection, const QString& ASql);
 

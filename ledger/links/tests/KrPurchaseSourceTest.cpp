@@ -1,6 +1,7 @@
 #include "KrBooksFlowSupport.h"
 
 #include "ledger/links/uKrPurchaseSource.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -175,6 +176,6 @@ TEST_F(KrBooksFlowTest, PurchasesAreTakenApprovedInTheirPostingMonthOnly)
     EXPECT_EQ(TKrPurchaseInvoiceSource(&Db.Connection(), byIssue).GetDocuments(Firm.Id, EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 31)).size(),
               1);
 
-    EXPECT_EQ(KrLinkErrorOf([] { TKrPurchaseInvoiceSource(nullptr, DefaultKrPurchaseSourceOptions()); }),
+    EXPECT_EQ(MessageOf([] { TKrPurchaseInvoiceSource(nullptr, DefaultKrPurchaseSourceOptions()); }),
               QString::fromUtf8("Źródło faktur zakupu wymaga połączenia z bazą danych."));
 }

@@ -1,6 +1,7 @@
 #include "KrBooksFlowSupport.h"
 
 #include "ledger/links/uKrSalesSource.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -179,6 +180,6 @@ TEST_F(KrBooksFlowTest, SalesAreSelectedByTheirPostingDayAndOnlyWhenIssuedHere)
     EXPECT_EQ(TKrSalesInvoiceSource(&Db.Connection(), all).GetDocuments(Firm.Id, EncodeDate(2026, 5, 1), EncodeDate(2026, 5, 31)).size(),
               3);
 
-    EXPECT_EQ(KrLinkErrorOf([] { TKrSalesInvoiceSource(nullptr, DefaultKrSalesSourceOptions()); }),
+    EXPECT_EQ(MessageOf([] { TKrSalesInvoiceSource(nullptr, DefaultKrSalesSourceOptions()); }),
               QString::fromUtf8("Źródło faktur sprzedaży wymaga połączenia z bazą danych."));
 }

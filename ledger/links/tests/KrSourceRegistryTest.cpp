@@ -5,10 +5,11 @@
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
 #include "ledger/links/uKrSourceRegistry.h"
+#include "platform/testing/MessageOf.h"
 
 TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatAndBankThenTheirDictionaries)
 {
-    EXPECT_EQ(KrLinkErrorOf([] { KrSourceRegistryStandard(nullptr, DefaultKrSourceSettings()); }),
+    EXPECT_EQ(MessageOf([] { KrSourceRegistryStandard(nullptr, DefaultKrSourceSettings()); }),
               QString::fromUtf8("Rejestr źródeł ksiąg wymaga połączenia z bazą danych."));
 
     auto captions = [&] {
@@ -67,7 +68,7 @@ TEST_F(KrBooksFlowTest, SourcesTakeTheSettingsRatesElseTheProgramsElseTheStoredO
 
 TEST_F(KrBooksFlowTest, JpkPartiesAreCodedByIdAndNamedByTheirTaxCountry)
 {
-    EXPECT_EQ(KrLinkErrorOf([] { TKrContractorJpkParties(nullptr); }),
+    EXPECT_EQ(MessageOf([] { TKrContractorJpkParties(nullptr); }),
               QString::fromUtf8("Kontrahenci JPK wymagają połączenia z bazą danych."));
     int last = 0;
     for (int i = 0; i < 7; ++i)
@@ -152,7 +153,7 @@ TEST_F(KrBooksFlowTest, PurchaseLineAccountIsALowestLevelAccountOfTheYear)
     EXPECT_TRUE(offered.isEmpty()) << "no year, no window";
     TKrPurchaseAccounts::SetPickFunction({});
 
-    EXPECT_EQ(KrLinkErrorOf([] { TKrPurchaseAccounts(nullptr); }),
+    EXPECT_EQ(MessageOf([] { TKrPurchaseAccounts(nullptr); }),
               QString::fromUtf8("Konta księgowe pozycji zakupu wymagają połączenia z bazą danych."));
 }
 
@@ -171,12 +172,12 @@ TEST(KrPurchaseLinks, ContextInstallsTheLinksForItsLifeOnly)
         TKrJournalRepository other(&otherBooks);
         TKrPurchaseRevert::Unregister(&other);
         EXPECT_TRUE(IsPurchaseRevertLedgerRegistered(QStringLiteral("verbildziennik"))) << "another journal leaves it";
-        EXPECT_EQ(KrLinkErrorOf([] { TKrPurchaseRevert::Register(nullptr); }),
+        EXPECT_EQ(MessageOf([] { TKrPurchaseRevert::Register(nullptr); }),
                   QString::fromUtf8("Rejestracja dziennika ksiąg przy cofaniu zatwierdzenia zakupu wymaga repozytorium dziennika."));
     }
     EXPECT_FALSE(CreatePurchaseAccounts(&db.Connection()));
     EXPECT_FALSE(IsPurchaseRevertLedgerRegistered(QStringLiteral("VerbilDziennik")));
-    EXPECT_EQ(KrLinkErrorOf([] { TKrPurchaseRevertLedger(nullptr); }),
+    EXPECT_EQ(MessageOf([] { TKrPurchaseRevertLedger(nullptr); }),
               QString::fromUtf8("Cofnięcie zatwierdzenia dokumentu zakupu w księgach wymaga repozytorium dziennika."));
     UnregisterKrJournalModule();
 }

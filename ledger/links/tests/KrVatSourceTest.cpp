@@ -5,6 +5,7 @@
 #include "ledger/links/uKrVatSource.h"
 #include "ledger/posting/uKrSourceTools.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "vat/jpk/uJpkVatRepository.h"
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatRegisterSchema.h"
@@ -236,12 +237,12 @@ TEST(KrVatSource, XmlFieldTakesTheFirstWholeNumberOfTheElement)
 
 TEST_F(KrLinkTest, VatAndBankSourcesNeedAConnectionAndGiveNothingWithoutTheirTables)
 {
-    EXPECT_EQ(KrLinkErrorOf([] { TKrVatSettlementSource(nullptr); }),
+    EXPECT_EQ(MessageOf([] { TKrVatSettlementSource(nullptr); }),
               QString::fromUtf8("Źródło rozliczenia VAT wymaga połączenia z bazą danych."));
     TKrVatSettlementSource vat(&Db.Connection());
     EXPECT_EQ(vat.Caption(), QStringLiteral("Rozliczenie VAT (deklaracje JPK_V7)"));
     EXPECT_TRUE(vat.GetDocuments(Firm.Id, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31)).isEmpty());
-    EXPECT_EQ(KrLinkErrorOf([] { TKrBankStatementSource(nullptr, {}); }),
+    EXPECT_EQ(MessageOf([] { TKrBankStatementSource(nullptr, {}); }),
               QString::fromUtf8("Źródło wyciągów bankowych wymaga połączenia z bazą danych."));
     TKrBankStatementSource bank(&Db.Connection(), {});
     EXPECT_TRUE(bank.GetDocuments(Firm.Id, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31)).isEmpty());

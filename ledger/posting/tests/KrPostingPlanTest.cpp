@@ -6,6 +6,7 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
 
 #include <QScopeGuard>
@@ -167,8 +168,8 @@ TEST_F(KrPostingPlanTest, AUserWhoMayOnlyAddDocumentsRefreshesAndRemovesThePosti
     EXPECT_EQ(run.Failed, 0) << run.Messages.value(0).toStdString();
     EXPECT_EQ(CurrentId(3), 0);
     EXPECT_EQ(PlActions(Plan()), (QList<TKrPlanAction>{kpaNone, kpaNone}));
-    EXPECT_EQ(PtErrorOf([&] { Store->DeleteBuffer(manual.Id, QStringLiteral("jan")); }), NoPermissionMessage(upDelete));
-    EXPECT_EQ(PtErrorOf([&] { Store->SaveBuffer(manual, QStringLiteral("jan")); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([&] { Store->DeleteBuffer(manual.Id, QStringLiteral("jan")); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(MessageOf([&] { Store->SaveBuffer(manual, QStringLiteral("jan")); }), NoPermissionMessage(upEdit));
 }
 
 TEST_F(KrPostingPlanTest, VanishedSourcesRefreshesAndErrors)
@@ -240,7 +241,7 @@ TEST_F(KrPostingPlanTest, StoreChoosesTheCurrentDocumentAndKeepsBufferRules)
 
     Journal.Approve(moved, QStringLiteral("anna"));
     rebuilt.Id = moved;
-    EXPECT_EQ(PtErrorOf([&] { Store->SaveBuffer(rebuilt, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Store->SaveBuffer(rebuilt, QStringLiteral("anna")); }),
               QStringLiteral("Dokument %1 jest zatwierdzony - zmiana tylko stornem.").arg(Journal.GetDocument(moved).Number));
 
     // Only current documents made from sources are posted ones: no hand-made document, no reversal.

@@ -3,16 +3,6 @@
 #include "db/uCompany.h"
 #include "ledger/core/uKrChartTemplates.h"
 
-QString PtErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return {};
-}
-
 Currency PtAmount(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
 
 KrPostingDatabaseTest::KrPostingDatabaseTest()

@@ -9,8 +9,6 @@
 
 #include <functional>
 
-// The Polish message of what AAction raised; empty when it raised nothing.
-QString PtErrorOf(const std::function<void()>& AAction);
 Currency PtAmount(const char* AText);
 
 class KrPostingDatabaseTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/uDbMigrations.h"
 #include "ledger/posting/uKrSchemeTemplates.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QScopeGuard>
 #include <gtest/gtest.h>
@@ -67,14 +68,14 @@ TEST_F(KrSchemeRepositoryTest, SavesNormalisedPositionsInOrderAndGuardsTheVersio
     EXPECT_EQ(s.Lines.size(), 4);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_schemat_pozycja")), 4);
     stale.Description = QStringLiteral("inna zmiana");
-    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveScheme(stale, QStringLiteral("ewa")); }),
+    EXPECT_EQ(MessageOf([&] { Schemes.SaveScheme(stale, QStringLiteral("ewa")); }),
               QStringLiteral("Schemat „Sprzedaż” zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."));
     EXPECT_THROW(Schemes.SaveScheme(stale, QStringLiteral("ewa")), EKrConflictError);
     EXPECT_EQ(Text(QStringLiteral("SELECT opis FROM kr_schemat")), QStringLiteral("zmiana"));
 
     Schemes.DeleteScheme(s.Id);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_schemat_pozycja")), 0);
-    EXPECT_EQ(PtErrorOf([&] { Schemes.DeleteScheme(s.Id); }), QStringLiteral("Nie znaleziono schematu (id %1).").arg(s.Id));
+    EXPECT_EQ(MessageOf([&] { Schemes.DeleteScheme(s.Id); }), QStringLiteral("Nie znaleziono schematu (id %1).").arg(s.Id));
 }
 
 TEST_F(KrSchemeRepositoryTest, NamesAreUniquePerSourceAndOneDefaultRemains)
@@ -83,7 +84,7 @@ TEST_F(KrSchemeRepositoryTest, NamesAreUniquePerSourceAndOneDefaultRemains)
     a.IsDefault = true;
     Schemes.SaveScheme(a, QStringLiteral("anna"));
     TKrScheme same = NewScheme(QStringLiteral("Podstawowy"));
-    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveScheme(same, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Schemes.SaveScheme(same, QStringLiteral("anna")); }),
               QStringLiteral("Schemat „Podstawowy” dla źródła „Faktura sprzedaży” już jest."));
     TKrScheme purchase = NewScheme(QStringLiteral("Podstawowy"), kskPurchaseInvoice);
     purchase.IsDefault = true;
@@ -133,7 +134,7 @@ TEST_F(KrSchemeRepositoryTest, CategoryAccountsByKindAndCode)
     InitKrCategoryAccount(twin, Company, kckBankOperation);
     twin.Code = QStringLiteral("PROWIZJA");
     twin.AccountNumber = QStringLiteral("403");
-    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveCategoryAccount(twin, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Schemes.SaveCategoryAccount(twin, QStringLiteral("anna")); }),
               QStringLiteral("Kategoria „PROWIZJA” (%1) ma już konto 402.").arg(KrCategoryKindCaption(kckBankOperation)));
 
     TKrCategoryAccount stale = a;
@@ -186,10 +187,10 @@ TEST_F(KrSchemeRepositoryTest, WritesNeedTheChartOfAccountsRight)
     TFixedSessionUser::Install(QStringLiteral("jan"), false);
     auto cleanup = qScopeGuard([] { SetSessionUser(nullptr); });
     TKrScheme other = NewScheme(QStringLiteral("Drugi"));
-    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveScheme(other, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
-    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveScheme(s, QStringLiteral("jan")); }), NoPermissionMessage(upEdit));
-    EXPECT_EQ(PtErrorOf([&] { Schemes.DeleteScheme(s.Id); }), NoPermissionMessage(upDelete));
-    EXPECT_EQ(PtErrorOf([&] { Schemes.InstallStandardSchemes(Company, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(MessageOf([&] { Schemes.SaveScheme(other, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(MessageOf([&] { Schemes.SaveScheme(s, QStringLiteral("jan")); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([&] { Schemes.DeleteScheme(s.Id); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(MessageOf([&] { Schemes.InstallStandardSchemes(Company, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_schemat")), 1);
 }
 
@@ -208,10 +209,10 @@ TEST_F(KrSchemeRepositoryTest, CategoryAccountWritesNeedTheChartOfAccountsRight)
     other.AccountNumber = QStringLiteral("731");
     TKrCategoryAccount changed = a;
     changed.AccountNumber = QStringLiteral("702");
-    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveCategoryAccount(other, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
-    EXPECT_EQ(PtErrorOf([&] { Schemes.SaveCategoryAccount(changed, QStringLiteral("jan")); }), NoPermissionMessage(upEdit));
-    EXPECT_EQ(PtErrorOf([&] { Schemes.DeleteCategoryAccount(a.Id); }), NoPermissionMessage(upDelete));
-    EXPECT_EQ(PtErrorOf([&] { Schemes.InstallStandardCategoryAccounts(Company, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(MessageOf([&] { Schemes.SaveCategoryAccount(other, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
+    EXPECT_EQ(MessageOf([&] { Schemes.SaveCategoryAccount(changed, QStringLiteral("jan")); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf([&] { Schemes.DeleteCategoryAccount(a.Id); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(MessageOf([&] { Schemes.InstallStandardCategoryAccounts(Company, QStringLiteral("jan")); }), NoPermissionMessage(upAdd));
     SetSessionUser(nullptr);
     const TKrCategoryAccounts stored = Schemes.GetCategoryAccounts(Company);
     ASSERT_EQ(stored.size(), 1);

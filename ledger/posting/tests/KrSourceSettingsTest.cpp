@@ -6,6 +6,7 @@
 #include "db/uDbParams.h"
 #include "ledger/posting/uKrSourceSettings.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
 
 #include <functional>
@@ -137,7 +138,7 @@ TEST_F(KrSourceSettingsTest, SchemaStepAndItsConstraints)
                           "CONSTRAINT ck_kr_zrodlo_ustawienia_zakup CHECK (zakup_data IN (0, 1, 2))",
                           "wspolnicy VARCHAR(1000)", "wersja INTEGER DEFAULT 0 NOT NULL"})
         EXPECT_TRUE(settings.contains(QString::fromLatin1(c))) << c;
-    EXPECT_EQ(KrSourceErrorOf([] { TKrSourceSettingsRepository r(nullptr); }),
+    EXPECT_EQ(MessageOf([] { TKrSourceSettingsRepository r(nullptr); }),
               QString::fromUtf8("Ustawienia źródeł ksiąg wymagają repozytorium ksiąg."));
 }
 
@@ -216,12 +217,12 @@ TEST_F(KrSourceSettingsTest, VersionsFollowTheRowAndAStaleCopyIsRefused)
     const QString conflict = QString::fromUtf8(
         "Ustawienia dokumentów w księgach zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
     stale.Sources.FiscalCategory = QStringLiteral("INNA");
-    EXPECT_EQ(KrSourceErrorOf([&] { Settings.Save(CompanyId, stale, QStringLiteral("jan")); }), conflict);
+    EXPECT_EQ(MessageOf([&] { Settings.Save(CompanyId, stale, QStringLiteral("jan")); }), conflict);
     EXPECT_THROW(Settings.Save(CompanyId, stale, QStringLiteral("jan")), EKrConflictError);
     EXPECT_EQ(stale.Version, 1);
     // A copy that was never loaded after another user's first save is stale too.
     TKrCompanySourceSettings fresh = Defaults();
-    EXPECT_EQ(KrSourceErrorOf([&] { Settings.Save(CompanyId, fresh, QStringLiteral("jan")); }), conflict);
+    EXPECT_EQ(MessageOf([&] { Settings.Save(CompanyId, fresh, QStringLiteral("jan")); }), conflict);
     EXPECT_FALSE(fresh.Stored);
     EXPECT_EQ(Text(QStringLiteral("SELECT kasa_fiskalna_kategoria FROM kr_zrodlo_ustawienia")), QStringLiteral("KASA"));
 }
@@ -241,11 +242,11 @@ TEST_F(KrSourceSettingsTest, BadInputWritesNothing)
 {
     TKrCompanySourceSettings s = Defaults();
     s.Sources.FiscalDesks = {InitKrFiscalCashDesk(QStringLiteral("ab 1"), 1), InitKrFiscalCashDesk(QStringLiteral("AB1"), 2)};
-    EXPECT_EQ(KrSourceErrorOf([&] { Settings.Save(CompanyId, s, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settings.Save(CompanyId, s, QStringLiteral("anna")); }),
               QString::fromUtf8("Urządzenie fiskalne AB1 ma już przypisaną kasę gotówkową."));
     s = Defaults();
     s.Sources.Sales.GoodsCategory = QStringLiteral("TOWARY-A");
-    EXPECT_EQ(KrSourceErrorOf([&] { Settings.Save(CompanyId, s, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settings.Save(CompanyId, s, QStringLiteral("anna")); }),
               QString::fromUtf8("Kategoria „TOWARY-A” (sprzedaż rzeczy) może zawierać tylko litery bez polskich znaków, cyfry i „_”."));
     EXPECT_FALSE(s.Stored);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_zrodlo_ustawienia")), 0);
@@ -260,7 +261,7 @@ TEST_F(KrSourceSettingsTest, BadInputWritesNothing)
         Companies.Save(person);
     }
     s = Defaults();
-    EXPECT_EQ(KrSourceErrorOf([&] { Settings.Save(person.Id, s, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settings.Save(person.Id, s, QStringLiteral("anna")); }),
               QString::fromUtf8("Księgi rachunkowe można prowadzić tylko dla firmy z NIP-em."));
 }
 
@@ -289,7 +290,7 @@ TEST_F(KrSourceSettingsTest, SavingWithoutTheTablesAsksForTheUpdate)
     TDbTableCache::Forget(Db.Connection());
     EXPECT_FALSE(Settings.SchemaExists());
     TKrCompanySourceSettings s = Defaults();
-    EXPECT_EQ(KrSourceErrorOf([&] { Settings.Save(CompanyId, s, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf([&] { Settings.Save(CompanyId, s, QStringLiteral("anna")); }),
               QString::fromUtf8("Brak tabel ustawień dokumentów w księgach - uruchom program ponownie (aktualizacja bazy)."));
     EXPECT_FALSE(Settings.Load(CompanyId).Stored);
 }

@@ -9,16 +9,6 @@
 #include <functional>
 #include <memory>
 
-inline QString KrSourceErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return {};
-}
-
 inline std::unique_ptr<TDbConnection> KrOpenEmptySqliteFile(const TTempDir& ADir)
 {
     auto c = std::make_unique<TDbConnection>(QStringLiteral("SQLite"));

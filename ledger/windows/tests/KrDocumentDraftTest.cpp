@@ -3,22 +3,12 @@
 #include "ledger/windows/uKrDocumentDraft.h"
 #include "platform/rtl/Format.h"
 #include "platform/testing/FakeClock.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The message of what AAction raised; empty when it raised nothing.
-QString KrDraftErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return {};
-}
 
 TDocumentDraftOwner KrDraftOwner(qint32 ACompanyId, int AUserId, const QString& AName)
 {
@@ -155,7 +145,7 @@ TEST_F(KrDocumentDraftTest, NewDraftTakesTheGeneralOrOpeningJournalTodayAndItsPe
     EXPECT_EQ(Definition.Load(Drafts, Drafts.BeginNew()).JournalCode, QStringLiteral("PK"));
 
     // A year that is not there: no draft is left, and the next draft is built without the failed arguments.
-    EXPECT_EQ(KrDraftErrorOf([&] { Definition.BeginNew(Drafts, 999, EncodeDate(2024, 5, 5), 0, kskOpeningBalance); }),
+    EXPECT_EQ(MessageOf([&] { Definition.BeginNew(Drafts, 999, EncodeDate(2024, 5, 5), 0, kskOpeningBalance); }),
               QStringLiteral("Nie znaleziono roku obrotowego (id 999)."));
     EXPECT_EQ(Count(QStringLiteral("dokument_roboczy")), 3);
     EXPECT_EQ(Count(QStringLiteral("kr_dokument_rob")), 3);
@@ -166,7 +156,7 @@ TEST_F(KrDocumentDraftTest, NewDraftTakesTheGeneralOrOpeningJournalTodayAndItsPe
     // Another company's year is no year of these documents.
     const qint32 other = Db.AddCompany(QStringLiteral("Beta"), QStringLiteral("7740001454"));
     const TKrYear otherYear = AddYear(other, 2025);
-    EXPECT_EQ(KrDraftErrorOf([&] { Definition.BeginNew(Drafts, otherYear.Id, 0, 0, kskManual); }),
+    EXPECT_EQ(MessageOf([&] { Definition.BeginNew(Drafts, otherYear.Id, 0, 0, kskManual); }),
               Format(QStringLiteral("Nie znaleziono roku obrotowego (id %d)."), otherYear.Id));
 }
 
@@ -261,15 +251,15 @@ TEST_F(KrDocumentDraftTest, DraftsOnAnotherConnectionAreRefusedBeforeAnythingIsW
     const TDocumentDraftInfo info = DraftWith({Entry(ksDebit, Bank.Id, "100"), Entry(ksCredit, Clients.Id, "100")});
     const std::unique_ptr<TDbConnection> second = Db.OpenConnection();
     TDocumentDrafts elsewhere(second.get(), &Definition, KrDraftOwner(Company, 7, QStringLiteral("Ewa")));
-    EXPECT_EQ(KrDraftErrorOf([&] { elsewhere.Commit(info.Id); }), refused);
+    EXPECT_EQ(MessageOf([&] { elsewhere.Commit(info.Id); }), refused);
     EXPECT_EQ(Count(QStringLiteral("kr_dokument")), 0);
     EXPECT_EQ(Drafts.Get(info.Id).Id, info.Id);
-    EXPECT_EQ(KrDraftErrorOf([&] { Definition.BeginNew(elsewhere, 0, 0, 0, kskManual); }), refused);
+    EXPECT_EQ(MessageOf([&] { Definition.BeginNew(elsewhere, 0, 0, 0, kskManual); }), refused);
     EXPECT_EQ(Count(QStringLiteral("dokument_roboczy")), 1);
 
     // Drafts of another definition never reach this one's arguments.
     TKrDocumentDraftDefinition another(&Journal, Company);
-    EXPECT_FALSE(KrDraftErrorOf([&] { another.BeginNew(Drafts, 0, 0, 0, kskManual); }).isEmpty());
+    EXPECT_FALSE(MessageOf([&] { another.BeginNew(Drafts, 0, 0, 0, kskManual); }).isEmpty());
     EXPECT_EQ(Count(QStringLiteral("dokument_roboczy")), 1);
 
     // The draft is whole: saved through its own connection.
@@ -414,7 +404,7 @@ TEST_F(KrDocumentDraftTest, WhatStandsInTheWayOfEditingAndOfResuming)
     const QString permanent = Format(
         QStringLiteral("Dokument %s jest zatwierdzony (pozycja dziennika %d) - zapis jest trwały, błąd poprawia się stornem."), approved.Number,
         approved.JournalLp);
-    EXPECT_EQ(KrDraftErrorOf([&] { Drafts.BeginEdit(approved.Id); }), permanent);
+    EXPECT_EQ(MessageOf([&] { Drafts.BeginEdit(approved.Id); }), permanent);
 
     // Resuming: the period closed, one account inactive, one of another year, one entry without account.
     const TKrYear y2024 = AddYear(Company, 2024);
@@ -454,7 +444,7 @@ TEST_F(KrDocumentDraftTest, WhatStandsInTheWayOfEditingAndOfResuming)
 
 TEST_F(KrDocumentDraftTest, OnlyTheOwnerStoresAndAStoreMarksTheDraftChanged)
 {
-    EXPECT_EQ(KrDraftErrorOf([&] { TKrDocumentDraftDefinition(nullptr, Company); }),
+    EXPECT_EQ(MessageOf([&] { TKrDocumentDraftDefinition(nullptr, Company); }),
               QStringLiteral("Edycja dokumentów księgowych wymaga repozytorium dziennika."));
 
     const TDocumentDraftInfo info = DraftWith({Entry(ksDebit, Bank.Id, "1234.5"), Entry(ksCredit, Clients.Id, "1234.5")});
@@ -465,7 +455,7 @@ TEST_F(KrDocumentDraftTest, OnlyTheOwnerStoresAndAStoreMarksTheDraftChanged)
     TDocumentDrafts someoneElse(&Db.Connection(), &Definition, KrDraftOwner(Company, 8, QStringLiteral("Jan")));
     TKrDocument d = Definition.Load(someoneElse, info);
     d.Entries.clear();
-    EXPECT_EQ(KrDraftErrorOf([&] { Definition.Store(someoneElse, info, d); }),
+    EXPECT_EQ(MessageOf([&] { Definition.Store(someoneElse, info, d); }),
               QStringLiteral("Wersja robocza należy do użytkownika Ewa - zmienić ją może tylko on. Administrator może ją przejąć."));
     EXPECT_EQ(Definition.Load(Drafts, info).Entries.size(), 2);
 }

@@ -1,4 +1,5 @@
 #include "purchases/model/uPurchaseInvoice.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,6 @@
 namespace {
 
 Currency PiAmt(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
-
-QString PiErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const EPurchaseError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TPurchaseInvoice PiThreeLines()
 {
@@ -74,7 +65,7 @@ TEST(PurchaseInvoiceTest, CodesAndUnknownCodes)
         {[] { PurchaseLinePartKindFromCode(12); }, "Nieznany rodzaj składnika pozycji faktury zakupu: 12."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PiErrorOf(c.Call), QString::fromUtf8(c.Message));
+        EXPECT_EQ(MessageOf<EPurchaseError>(c.Call), QString::fromUtf8(c.Message));
 
     EXPECT_EQ(TPurchaseLinePart::Make(TPurchaseLinePartKind::plpOc, PiAmt("10"), PiAmt("5000")).InsuredValue, Currency());
     EXPECT_EQ(TPurchaseLinePart::Make(TPurchaseLinePartKind::plpAc, PiAmt("10"), PiAmt("5000")).InsuredValue,
@@ -98,9 +89,9 @@ TEST(PurchaseInvoiceTest, InsertDeleteKeepReferencesAndRefuseBadIndexes)
 
     const TPurchaseInvoice before = PiThreeLines();
     TPurchaseInvoice q = before;
-    EXPECT_EQ(PiErrorOf([&] { q.InsertLine(-1, TPurchaseLine()); }), QStringLiteral("Indeks -1 poza zakresem pozycji (0..3)."));
-    EXPECT_EQ(PiErrorOf([&] { q.DeleteLine(3); }), QStringLiteral("Indeks 3 poza zakresem tablicy (0..2)."));
-    EXPECT_EQ(PiErrorOf([&] { q.LineVatDeductionPercent(5); }), QStringLiteral("Indeks 5 poza zakresem tablicy (0..2)."));
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { q.InsertLine(-1, TPurchaseLine()); }), QStringLiteral("Indeks -1 poza zakresem pozycji (0..3)."));
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { q.DeleteLine(3); }), QStringLiteral("Indeks 3 poza zakresem tablicy (0..2)."));
+    EXPECT_EQ(MessageOf<EPurchaseError>([&] { q.LineVatDeductionPercent(5); }), QStringLiteral("Indeks 5 poza zakresem tablicy (0..2)."));
     EXPECT_EQ(q.Lines.size(), before.Lines.size());
     q.InsertLine(3, TPurchaseLine());
     EXPECT_EQ(q.Lines.last().Position, 4);
@@ -121,7 +112,7 @@ TEST(PurchaseInvoiceTest, SplitLine)
         TPurchaseLine part;
         part.Net = PiAmt(bad);
         const TPurchaseInvoice before = p;
-        EXPECT_EQ(PiErrorOf([&] { p.SplitLine(0, part); }),
+        EXPECT_EQ(MessageOf<EPurchaseError>([&] { p.SplitLine(0, part); }),
                   QString::fromUtf8("Wydzielana część pozycji 1 musi mieć netto mniejsze od netto pozycji (100.00) "
                                     "i tego samego znaku."))
             << bad;

@@ -1,4 +1,5 @@
 #include "purchases/model/uPurchaseLinks.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,6 @@
 namespace {
 
 Currency PltAmt(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
-
-QString PltErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const EPurchaseLinkError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class TPltLedger : public IPurchaseRevertLedger {
 public:
@@ -99,9 +90,9 @@ TEST_F(PurchaseLinksTest, RevertLedgersAreKeptOncePerNameInRegistrationOrder)
 
 TEST_F(PurchaseLinksTest, RevertLedgerWithoutNameOrFunctionIsRefused)
 {
-    EXPECT_EQ(PltErrorOf([] { RegisterPurchaseRevertLedger(QStringLiteral("   "), PltFactory("x")); }),
+    EXPECT_EQ(MessageOf<EPurchaseLinkError>([] { RegisterPurchaseRevertLedger(QStringLiteral("   "), PltFactory("x")); }),
               QString::fromUtf8("Ewidencja cofania zatwierdzenia dokumentów zakupu bez nazwy."));
-    EXPECT_EQ(PltErrorOf([] { RegisterPurchaseRevertLedger(QStringLiteral("EwidencjaVAT"), nullptr); }),
+    EXPECT_EQ(MessageOf<EPurchaseLinkError>([] { RegisterPurchaseRevertLedger(QStringLiteral("EwidencjaVAT"), nullptr); }),
               QString::fromUtf8("Ewidencja cofania zatwierdzenia dokumentów zakupu EwidencjaVAT bez funkcji."));
     EXPECT_FALSE(IsPurchaseRevertLedgerRegistered(QStringLiteral("EwidencjaVAT")));
     EXPECT_TRUE(CreatePurchaseRevertLedgers(nullptr).isEmpty());
@@ -118,7 +109,7 @@ TEST_F(PurchaseLinksTest, WithoutLedgerSyncTheNullObjectAnswers)
     EXPECT_EQ(preview.Message, message);
     EXPECT_TRUE(preview.EntryText.isEmpty());
     EXPECT_FALSE(preview.Changed);
-    EXPECT_EQ(PltErrorOf([&sync] { sync->Apply(QStringLiteral("anna")); }), message);
+    EXPECT_EQ(MessageOf<EPurchaseLinkError>([&sync] { sync->Apply(QStringLiteral("anna")); }), message);
 }
 
 TEST_F(PurchaseLinksTest, AccountsFactoryAndCorrectionHooksAreInstalledAndCleared)

@@ -3,6 +3,7 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uLogger.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "refdata/indicators/uIndicatorService.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
@@ -21,16 +22,6 @@ TIndicatorValue Value(const QString& ACode, TDateTime ADay, const char* AValue, 
     v.Value = Currency::FromString(QString::fromLatin1(AValue));
     v.LegalAct = AAct;
     return v;
-}
-
-QString ErrorOf(const std::function<void()>& AWork)
-{
-    try {
-        AWork();
-    } catch (const EIndicatorError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no error)");
 }
 
 QString Amount(Currency A) { return FormatCurr(QStringLiteral("0.00"), A, TFormatSettings::Invariant()); }
@@ -182,7 +173,7 @@ TEST_F(IndicatorTest, StoreKeepsManualAndSuppliedApart)
                                              Value(QStringLiteral("zus_chorobowa"), day, "2.5")}),
               1);
     TIndicatorValue manual = Value(QStringLiteral("ZUS_CHOROBOWA"), day, "2.6");
-    EXPECT_EQ(ErrorOf([&] { Repository->SaveManual(manual); }),
+    EXPECT_EQ(MessageOf<EIndicatorError>([&] { Repository->SaveManual(manual); }),
               QStringLiteral("Wartość obowiązująca od 2026-01-01 jest już dostarczona przez QEV (Składka chorobowa: 2,45% od 2026-01-01) - "
                              "nie można jej zastąpić wartością wpisaną ręcznie."));
     manual.ValidFrom = EncodeDate(2026, 2, 1);
@@ -190,13 +181,13 @@ TEST_F(IndicatorTest, StoreKeepsManualAndSuppliedApart)
     ASSERT_GT(manual.Id, 0);
     Repository->SaveManual(manual); // its own day again
     TIndicatorValue other = Value(QStringLiteral("ZUS_CHOROBOWA"), EncodeDate(2026, 2, 1), "2.7");
-    EXPECT_EQ(ErrorOf([&] { Repository->SaveManual(other); }),
+    EXPECT_EQ(MessageOf<EIndicatorError>([&] { Repository->SaveManual(other); }),
               QStringLiteral("Wartość obowiązująca od 2026-02-01 jest już wpisana (Składka chorobowa: 2,60% od 2026-02-01) - zmień "
                              "istniejącą wartość."));
     // A supplied batch never displaces the manual day, a correction never touches it, a bad value writes nothing.
     EXPECT_EQ(Repository->SaveCatalogValues({Value(QStringLiteral("ZUS_CHOROBOWA"), EncodeDate(2026, 2, 1), "9")}), 0);
     EXPECT_EQ(Repository->UpdateCatalogValues({Value(QStringLiteral("ZUS_CHOROBOWA"), EncodeDate(2026, 2, 1), "9")}), 0);
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(MessageOf<EIndicatorError>([&] {
                   Repository->SaveCatalogValues({Value(QStringLiteral("ZUS_RENTOWA"), day, "8"), Value(QStringLiteral("ZUS_RENTOWA"), day, "0")});
               }),
               QStringLiteral("Nieprawidłowa wartość wskaźnika ZUS_RENTOWA od 2026-01-01: Wartość wskaźnika \"Składki rentowe\" musi być "
@@ -207,10 +198,10 @@ TEST_F(IndicatorTest, StoreKeepsManualAndSuppliedApart)
     EXPECT_EQ(found.ValidFrom, day);
     EXPECT_FALSE(Repository->FindValidAt(QStringLiteral("ZUS_CHOROBOWA"), EncodeDate(2025, 12, 31), found));
     ASSERT_TRUE(Repository->FindValue(QStringLiteral("ZUS_CHOROBOWA"), day, found));
-    EXPECT_EQ(ErrorOf([&] { Repository->Delete(found.Id); }),
+    EXPECT_EQ(MessageOf<EIndicatorError>([&] { Repository->Delete(found.Id); }),
               QStringLiteral("Wartości dostarczonej przez QEV nie można usunąć (Składka chorobowa: 2,45% od 2026-01-01)."));
     Repository->Delete(manual.Id);
-    EXPECT_EQ(ErrorOf([&] { Repository->Delete(manual.Id); }),
+    EXPECT_EQ(MessageOf<EIndicatorError>([&] { Repository->Delete(manual.Id); }),
               QStringLiteral("Wartość wskaźnika o identyfikatorze %1 nie istnieje - mogła zostać usunięta.").arg(manual.Id));
     ASSERT_EQ(Repository->SaveCatalogValues({Value(QStringLiteral("ZUS_FGSP"), day, "0.1")}), 1);
     ASSERT_TRUE(Repository->FindValue(QStringLiteral("ZUS_FGSP"), day, found));
@@ -303,7 +294,7 @@ TEST_F(IndicatorTest, ManualValuesNeedTheRight)
     Service->CurrentUser() = QStringLiteral("anna");
     TIndicatorValue v = Value(QStringLiteral("MINIMALNE_WYNAGRODZENIE"), EncodeDate(2028, 1, 1), "5100");
     TFixedSessionUser::Install(QStringLiteral("jan"), false);
-    EXPECT_EQ(ErrorOf([&] { Service->SaveManualValue(v); }), QStringLiteral("Brak uprawnień do zmian wskaźników."));
+    EXPECT_EQ(MessageOf<EIndicatorError>([&] { Service->SaveManualValue(v); }), QStringLiteral("Brak uprawnień do zmian wskaźników."));
     EXPECT_EQ(Repository->ValueCount(), 0);
     EXPECT_TRUE(Service->UpdateFromCatalog().Succeeded()); // the supplied fill runs for any user
     TFixedSessionUser::Install(QStringLiteral("admin"), true);
@@ -311,7 +302,7 @@ TEST_F(IndicatorTest, ManualValuesNeedTheRight)
     EXPECT_EQ(v.EnteredBy, QStringLiteral("anna"));
     EXPECT_EQ(v.Source, TIndicatorSource::isManual);
     Service->DeleteManualValue(v.Id);
-    EXPECT_EQ(ErrorOf([&] { Service->DeleteManualValue(v.Id); }),
+    EXPECT_EQ(MessageOf<EIndicatorError>([&] { Service->DeleteManualValue(v.Id); }),
               QStringLiteral("Wartość wskaźnika o identyfikatorze %1 nie istnieje - mogła zostać usunięta.").arg(v.Id));
 }
 

@@ -4,6 +4,7 @@
 #include "NbpFake.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
+#include "platform/testing/MessageOf.h"
 #include "refdata/rates/uExchangeRateService.h"
 
 #include <QCoreApplication>
@@ -52,16 +53,6 @@ public:
         return result;
     }
 };
-
-QString ErrorOf(const std::function<void()>& AWork)
-{
-    try {
-        AWork();
-    } catch (const EExchangeRateError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no error)");
-}
 
 void ProcessEventsUntil(const std::function<bool()>& ADone, int AMs = 3000)
 {
@@ -136,7 +127,7 @@ TEST_F(ExchangeRateServiceTest, ManualRatesAndDownloadsNeverReplaceEachOther)
     const TDateTime day = EncodeDate(2025, 4, 1);
     ASSERT_EQ(Repository->SaveNbpTables({Table(QStringLiteral("063/A/NBP/2025"), day, {Rate(QStringLiteral("EUR"), 0, 4.18)})}), 1);
     TExchangeRate manual = Rate(QStringLiteral(" eur "), day, 4.2);
-    EXPECT_EQ(ErrorOf([&] { Repository->SaveManual(manual); }),
+    EXPECT_EQ(MessageOf<EExchangeRateError>([&] { Repository->SaveManual(manual); }),
               QStringLiteral("Kurs EUR z dnia 2025-04-01 jest już pobrany z NBP (EUR 4,1800 z 2025-04-01 (tabela 063/A/NBP/2025)) - "
                              "nie można go zastąpić kursem wpisanym ręcznie."));
     TExchangeRate usd = Rate(QStringLiteral("usd"), day, 3.9);
@@ -149,7 +140,7 @@ TEST_F(ExchangeRateServiceTest, ManualRatesAndDownloadsNeverReplaceEachOther)
     TExchangeRate usd2 = Rate(QStringLiteral("USD"), EncodeDate(2025, 4, 2), 3.8);
     Repository->SaveManual(usd2);
     usd2.RateDate = day;
-    EXPECT_EQ(ErrorOf([&] { Repository->SaveManual(usd2); }),
+    EXPECT_EQ(MessageOf<EExchangeRateError>([&] { Repository->SaveManual(usd2); }),
               QStringLiteral("Kurs USD z dnia 2025-04-01 jest już wpisany - zmień istniejący kurs."));
     // A later download of the manual day keeps the manual rate; an invalid rate stores nothing of the call.
     EXPECT_EQ(Repository->SaveNbpTables({Table(QStringLiteral("063/A/NBP/2025"), day,
@@ -159,7 +150,7 @@ TEST_F(ExchangeRateServiceTest, ManualRatesAndDownloadsNeverReplaceEachOther)
     ASSERT_TRUE(Repository->FindRate(QStringLiteral("usd"), day, found));
     EXPECT_EQ(found.Rate, 3.95);
     const int before = Repository->RateCount();
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(MessageOf<EExchangeRateError>([&] {
                   Repository->SaveNbpTables({Table(QStringLiteral("064/A/NBP/2025"), EncodeDate(2025, 4, 2), {Rate(QStringLiteral("GBP"), 0, 5)}),
                                              Table(QStringLiteral("065/A/NBP/2025"), EncodeDate(2025, 4, 3), {Rate(QStringLiteral("XY"), 0, 1)})});
               }),
@@ -167,10 +158,10 @@ TEST_F(ExchangeRateServiceTest, ManualRatesAndDownloadsNeverReplaceEachOther)
                              "ISO 4217 (np. EUR)."));
     EXPECT_EQ(Repository->RateCount(), before);
     ASSERT_TRUE(Repository->FindRate(QStringLiteral("EUR"), day, found));
-    EXPECT_EQ(ErrorOf([&] { Repository->Delete(found.Id); }),
+    EXPECT_EQ(MessageOf<EExchangeRateError>([&] { Repository->Delete(found.Id); }),
               QStringLiteral("Kursu pobranego z NBP nie można usunąć (EUR 4,1800 z 2025-04-01 (tabela 063/A/NBP/2025))."));
     Repository->Delete(usd.Id);
-    EXPECT_EQ(ErrorOf([&] { Repository->Delete(usd.Id); }),
+    EXPECT_EQ(MessageOf<EExchangeRateError>([&] { Repository->Delete(usd.Id); }),
               QStringLiteral("Kurs o identyfikatorze %1 nie istnieje - mógł zostać usunięty.").arg(usd.Id));
     EXPECT_EQ(Repository->GetCurrencies(0, 0), (QStringList{QStringLiteral("CHF"), QStringLiteral("EUR"), QStringLiteral("USD")}));
     const TExchangeRates all = Repository->GetRates(QString(), EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
@@ -245,7 +236,7 @@ TEST_F(ExchangeRateServiceTest, ManualRateDaysAndRights)
     for (const auto& c : cases) {
         TExchangeRate r = Rate(QStringLiteral("EUR"), c.Day, 4.25);
         const QString expected = QString::fromUtf8(c.Error);
-        EXPECT_EQ(ErrorOf([&] { service.SaveManualRate(r); }), expected.isEmpty() ? QStringLiteral("(no error)") : expected);
+        EXPECT_EQ(MessageOf<EExchangeRateError>([&] { service.SaveManualRate(r); }), expected);
     }
     TExchangeRate stored;
     ASSERT_TRUE(Repository->FindRate(QStringLiteral("EUR"), EncodeDate(2024, 12, 24), stored));
@@ -253,12 +244,12 @@ TEST_F(ExchangeRateServiceTest, ManualRateDaysAndRights)
 
     TFixedSessionUser::Install(QStringLiteral("jan"), false);
     TExchangeRate r = Rate(QStringLiteral("USD"), EncodeDate(2024, 12, 23), 4.1);
-    EXPECT_EQ(ErrorOf([&] { service.SaveManualRate(r); }), QStringLiteral("Brak uprawnień do zmian kursów walut."));
-    EXPECT_EQ(ErrorOf([&] { service.DeleteManualRate(stored.Id); }), QStringLiteral("Brak uprawnień do zmian kursów walut."));
+    EXPECT_EQ(MessageOf<EExchangeRateError>([&] { service.SaveManualRate(r); }), QStringLiteral("Brak uprawnień do zmian kursów walut."));
+    EXPECT_EQ(MessageOf<EExchangeRateError>([&] { service.DeleteManualRate(stored.Id); }), QStringLiteral("Brak uprawnień do zmian kursów walut."));
     EXPECT_TRUE(Repository->FindById(stored.Id, stored));
     // The window's download is a change of rates too; the look-up's own download is not (see above).
     TExchangeRateService online(Repository.get(), std::make_shared<TMemoryNbpClient>());
-    EXPECT_EQ(ErrorOf([&] { online.DownloadRates(EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31)); }),
+    EXPECT_EQ(MessageOf<EExchangeRateError>([&] { online.DownloadRates(EncodeDate(2024, 1, 1), EncodeDate(2024, 12, 31)); }),
               QStringLiteral("Brak uprawnień do zmian kursów walut."));
     EXPECT_EQ(online.SyncCurrentYear().Error, QStringLiteral("Brak uprawnień do zmian kursów walut."));
     TFixedSessionUser::Install(QStringLiteral("admin"), true);

@@ -4,6 +4,7 @@
 #include "db/testing/TestDatabase.h"
 #include "platform/testing/LoopbackTrickleServer.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 #include "refdata/rates/uExchangeRateRepository.h"
 
 #include <QUrl>
@@ -13,16 +14,6 @@
 namespace {
 
 QString Day(TDateTime ADay) { return FormatDateTime(QStringLiteral("yyyy-mm-dd"), ADay); }
-
-QString NbpErrorOf(const std::function<void()>& AWork)
-{
-    try {
-        AWork();
-    } catch (const ENbpError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no error)");
-}
 
 } // namespace
 
@@ -70,13 +61,13 @@ TEST(NbpClientTest, RepliesOfAnotherShapeAreRefused)
         ASSERT_FALSE(body.isEmpty()) << c.Sample;
         TNbpFake fake([&](const QByteArray&) { return NbpHttpReply(200, body); });
         auto client = fake.Client();
-        EXPECT_EQ(NbpErrorOf([&] { client->GetTables(EncodeDate(2022, 2, 25), EncodeDate(2022, 2, 25)); }),
+        EXPECT_EQ(MessageOf<ENbpError>([&] { client->GetTables(EncodeDate(2022, 2, 25), EncodeDate(2022, 2, 25)); }),
                   QString::fromUtf8(c.Message))
             << c.Sample;
     }
-    EXPECT_EQ(NbpErrorOf([] { TNbpClient::ParseTables(QStringLiteral("[{\"no\":\"1\",\"effectiveDate\":\"2022-2-5\",\"rates\":[]}]")); }),
+    EXPECT_EQ(MessageOf<ENbpError>([] { TNbpClient::ParseTables(QStringLiteral("[{\"no\":\"1\",\"effectiveDate\":\"2022-2-5\",\"rates\":[]}]")); }),
               QStringLiteral("Nieprawidłowa odpowiedź serwera NBP: nieprawidłowa data tabeli \"2022-2-5\"."));
-    EXPECT_EQ(NbpErrorOf([] {
+    EXPECT_EQ(MessageOf<ENbpError>([] {
                   TNbpClient::ParseTables(QStringLiteral("[{\"no\":\"T\",\"effectiveDate\":\"2022-02-25\",\"rates\":[{\"code\":\"PLN\",\"mid\":1}]}]"));
               }),
               QStringLiteral("Nieprawidłowa odpowiedź serwera NBP: tabela T: Kurs złotego (PLN) wynosi zawsze 1 - nie trzeba go wpisywać."));
@@ -102,7 +93,7 @@ TEST(NbpClientTest, MissingTablesRepeatsAndServerErrors)
 
     TNbpFake failing([](const QByteArray&) { return NbpHttpReply(500); });
     auto client = failing.Client();
-    EXPECT_EQ(NbpErrorOf([&] { client->GetTables(EncodeDate(2022, 2, 25), EncodeDate(2022, 2, 25)); }),
+    EXPECT_EQ(MessageOf<ENbpError>([&] { client->GetTables(EncodeDate(2022, 2, 25), EncodeDate(2022, 2, 25)); }),
               QStringLiteral("Serwer NBP zwrócił błąd 500 (Internal Server Error) dla zapytania %1/2022-02-25/2022-02-25/?format=json.")
                   .arg(failing.BaseUrl()));
 }
@@ -115,7 +106,7 @@ TEST(NbpClientTest, UnreachableServerGivesTheConnectionMessage)
         port = QUrl(closed.BaseUrl()).port();
     }
     TNbpClient client(QStringLiteral("http://127.0.0.1:%1/api/exchangerates/tables/A/").arg(port));
-    const QString message = NbpErrorOf([&] { client.GetTables(EncodeDate(2022, 2, 25), EncodeDate(2022, 2, 25)); });
+    const QString message = MessageOf<ENbpError>([&] { client.GetTables(EncodeDate(2022, 2, 25), EncodeDate(2022, 2, 25)); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Nie można pobrać kursów walut z serwera NBP (api.nbp.pl). Sprawdź połączenie z internetem. Szczegóły: ")))
         << message.toStdString();
     EXPECT_EQ(TNbpClient::ConnectionErrorMessage(QStringLiteral(" SSL certificate problem ")),
@@ -129,7 +120,7 @@ TEST(NbpClientTest, ATricklingServerEndsAtTheDeadlineOfBothTimeOuts)
     // Two bytes a second is never silence, so only the deadline (1 s to connect + 2 s to answer) ends it.
     TLoopbackTrickleServer trickle(4000, 500);
     TNbpClient client(QStringLiteral("http://127.0.0.1:%1/api/exchangerates/tables/A/").arg(trickle.Port()), 1000, 2000);
-    const QString message = NbpErrorOf([&] { client.GetTables(EncodeDate(2022, 2, 25), EncodeDate(2022, 2, 25)); });
+    const QString message = MessageOf<ENbpError>([&] { client.GetTables(EncodeDate(2022, 2, 25), EncodeDate(2022, 2, 25)); });
     EXPECT_EQ(message, QStringLiteral("Nie można pobrać kursów walut z serwera NBP (api.nbp.pl). Sprawdź połączenie z internetem. "
                                       "Szczegóły: Serwer 127.0.0.1 nie przesłał odpowiedzi w wyznaczonym czasie (3 s) - spróbuj "
                                       "ponownie później."))

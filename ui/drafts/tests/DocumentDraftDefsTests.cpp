@@ -1,13 +1,14 @@
 #include "DraftTestSupport.h"
 
 #include "platform/testing/FakeClock.h"
+#include "platform/testing/MessageOf.h"
 
 TEST(DraftDefinition, TypeAndNames)
 {
     EXPECT_NO_THROW(TDocumentDefinition(QStringLiteral("  ") + QString(30, u'A') + QStringLiteral(" "), QStringLiteral("doc")));
-    EXPECT_EQ(DraftErrorOf([] { TDocumentDefinition(QString(31, u'A'), QStringLiteral("doc")); }),
+    EXPECT_EQ(MessageOf([] { TDocumentDefinition(QString(31, u'A'), QStringLiteral("doc")); }),
               QStringLiteral("Typ dokumentu \"%1\" dłuższy niż 30 znaków.").arg(QString(31, u'A')));
-    EXPECT_EQ(DraftErrorOf([] { TDocumentDefinition(QStringLiteral("   "), QStringLiteral("doc")); }),
+    EXPECT_EQ(MessageOf([] { TDocumentDefinition(QStringLiteral("   "), QStringLiteral("doc")); }),
               QStringLiteral("Podaj typ dokumentu."));
 
     struct Case {
@@ -17,13 +18,13 @@ TEST(DraftDefinition, TypeAndNames)
     for (const Case& c : {Case{QStringLiteral("1doc"), false}, Case{QStringLiteral("doc-poz"), false},
                           Case{QStringLiteral("dokument_zółty"), false}, Case{QString(), false},
                           Case{QStringLiteral("doc; DROP TABLE firma"), false}, Case{QStringLiteral("_a1"), true}}) {
-        const QString err = DraftErrorOf([&] { TDocumentDefinition(QStringLiteral("T"), c.Name); });
+        const QString err = MessageOf([&] { TDocumentDefinition(QStringLiteral("T"), c.Name); });
         if (c.Ok)
-            EXPECT_EQ(err, QStringLiteral("<no error>")) << c.Name.toStdString();
+            EXPECT_EQ(err, QString()) << c.Name.toStdString();
         else
             EXPECT_EQ(err, QStringLiteral("Tabela dokumentu \"%1\": niepoprawna nazwa (litery łacińskie, cyfry, podkreślenie).").arg(c.Name));
     }
-    EXPECT_EQ(DraftErrorOf([] { TDocumentDefinition(QStringLiteral("T"), QStringLiteral("doc"), QStringLiteral("DOC")); }),
+    EXPECT_EQ(MessageOf([] { TDocumentDefinition(QStringLiteral("T"), QStringLiteral("doc"), QStringLiteral("DOC")); }),
               QStringLiteral("Tabela robocza musi mieć inną nazwę niż tabela dokumentu (doc)."));
     EXPECT_TRUE(IsReservedDraftColumn(QStringLiteral("ID_Zrodlowy")));
     EXPECT_FALSE(IsReservedDraftColumn(QStringLiteral("id_doc")));
@@ -34,13 +35,13 @@ TEST(DraftDefinition, ChildrenReferencesAndVersion)
     TDocumentDefinition d(QStringLiteral("T"), QStringLiteral("doc"));
     TDraftTableDef* poz = d.Header()->AddChild(QStringLiteral("doc_poz"), QStringLiteral("id_doc"));
     EXPECT_EQ(poz->DraftTable(), QStringLiteral("doc_poz_rob"));
-    EXPECT_EQ(DraftErrorOf([&] { poz->AddChild(QStringLiteral("DOC"), QStringLiteral("id_x")); }),
+    EXPECT_EQ(MessageOf([&] { poz->AddChild(QStringLiteral("DOC"), QStringLiteral("id_x")); }),
               QStringLiteral("Tabela DOC jest już w definicji dokumentu."));
-    EXPECT_EQ(DraftErrorOf([&] { poz->AddChild(QStringLiteral("inna"), QStringLiteral("id_x"), QStringLiteral("doc_rob")); }),
+    EXPECT_EQ(MessageOf([&] { poz->AddChild(QStringLiteral("inna"), QStringLiteral("id_x"), QStringLiteral("doc_rob")); }),
               QStringLiteral("Tabela doc_rob jest już w definicji dokumentu."));
-    EXPECT_EQ(DraftErrorOf([&] { poz->AddChild(QStringLiteral("doc_poz_rob"), QStringLiteral("id_x")); }),
+    EXPECT_EQ(MessageOf([&] { poz->AddChild(QStringLiteral("doc_poz_rob"), QStringLiteral("id_x")); }),
               QStringLiteral("Tabela doc_poz_rob jest już w definicji dokumentu."));
-    EXPECT_EQ(DraftErrorOf([&] { poz->AddChild(QStringLiteral("sub"), QStringLiteral("id_zrodlowy")); }),
+    EXPECT_EQ(MessageOf([&] { poz->AddChild(QStringLiteral("sub"), QStringLiteral("id_zrodlowy")); }),
               QStringLiteral("Kolumna id_zrodlowy nie może wskazywać wiersza nadrzędnego."));
     EXPECT_EQ(poz->ChildCount(), 0);
     poz->AddChild(QStringLiteral("sub"), QStringLiteral("id_poz"));
@@ -50,15 +51,15 @@ TEST(DraftDefinition, ChildrenReferencesAndVersion)
     EXPECT_EQ(tables[2]->SourceTable(), QStringLiteral("sub"));
     EXPECT_EQ(d.Header()->FindByDraftTable(QStringLiteral("SUB_ROB")), tables[2]);
 
-    EXPECT_EQ(DraftErrorOf([&] { poz->AddReference(QStringLiteral("id_doc"), QStringLiteral("doc_poz")); }),
+    EXPECT_EQ(MessageOf([&] { poz->AddReference(QStringLiteral("id_doc"), QStringLiteral("doc_poz")); }),
               QStringLiteral("Kolumna id_doc nie może być odwołaniem wewnętrznym."));
-    EXPECT_EQ(DraftErrorOf([&] { poz->AddReference(QStringLiteral("id_zrodlowy"), QStringLiteral("doc_poz")); }),
+    EXPECT_EQ(MessageOf([&] { poz->AddReference(QStringLiteral("id_zrodlowy"), QStringLiteral("doc_poz")); }),
               QStringLiteral("Kolumna id_zrodlowy nie może być odwołaniem wewnętrznym."));
     poz->AddReference(QStringLiteral("id_pow"), QStringLiteral("doc_poz"));
-    EXPECT_EQ(DraftErrorOf([&] { poz->AddReference(QStringLiteral("ID_POW"), QStringLiteral("sub")); }),
+    EXPECT_EQ(MessageOf([&] { poz->AddReference(QStringLiteral("ID_POW"), QStringLiteral("sub")); }),
               QStringLiteral("Odwołanie doc_poz.ID_POW jest już w definicji dokumentu."));
 
-    EXPECT_EQ(DraftErrorOf([&] { d.SetVersionField(QStringLiteral("id")); }), QStringLiteral("Kolumna id nie może być kolumną wersji."));
+    EXPECT_EQ(MessageOf([&] { d.SetVersionField(QStringLiteral("id")); }), QStringLiteral("Kolumna id nie może być kolumną wersji."));
     d.SetVersionField(QStringLiteral(" wersja "));
     EXPECT_EQ(d.VersionField(), QStringLiteral("wersja"));
 }
@@ -95,13 +96,13 @@ TEST_F(DraftDbTest, WorkingTableColumnsAndSchemaChecks)
                                   QStringLiteral("kwota"), QStringLiteral("uwagi"), QStringLiteral("wersja")}));
     EXPECT_EQ(types.at(4), QStringLiteral("VARCHAR(30) DEFAULT 'BRAK'"));
 
-    EXPECT_EQ(DraftErrorOf([&] { TDocumentDraftSchema::CreateDraftTable(*Conn, QStringLiteral("doc"), QStringLiteral("doc_rob"), QString()); }),
+    EXPECT_EQ(MessageOf([&] { TDocumentDraftSchema::CreateDraftTable(*Conn, QStringLiteral("doc"), QStringLiteral("doc_rob"), QString()); }),
               QStringLiteral("Tabela robocza doc_rob już istnieje."));
     Conn->ExecSQL(QStringLiteral("CREATE TABLE zly (id INTEGER PRIMARY KEY, ID_ZRODLOWY INTEGER)"));
-    EXPECT_EQ(DraftErrorOf([&] { TDocumentDraftSchema::CreateDraftTable(*Conn, QStringLiteral("zly"), QStringLiteral("zly_rob"), QString()); }),
+    EXPECT_EQ(MessageOf([&] { TDocumentDraftSchema::CreateDraftTable(*Conn, QStringLiteral("zly"), QStringLiteral("zly_rob"), QString()); }),
               QStringLiteral("Tabela zly: kolumna ID_ZRODLOWY jest zarezerwowana dla tabel roboczych."));
     EXPECT_FALSE(TableExists(*Conn, QStringLiteral("zly_rob")));
-    EXPECT_EQ(DraftErrorOf([&] { TDocumentDraftSchema::CreateDraftTable(*Conn, QStringLiteral("nie_ma"), QStringLiteral("nie_ma_rob"), QString()); }),
+    EXPECT_EQ(MessageOf([&] { TDocumentDraftSchema::CreateDraftTable(*Conn, QStringLiteral("nie_ma"), QStringLiteral("nie_ma_rob"), QString()); }),
               QStringLiteral("Tabela nie_ma nie istnieje."));
 
     // A column added to the document table is caught on first use until the step adds it.
@@ -109,7 +110,7 @@ TEST_F(DraftDbTest, WorkingTableColumnsAndSchemaChecks)
     Conn->ExecSQL(QStringLiteral("ALTER TABLE doc ADD COLUMN termin TIMESTAMP"));
     {
         TDocumentDrafts drafts(Conn, &Definition, Owner(1, QStringLiteral("Jan")));
-        EXPECT_EQ(DraftErrorOf([&] { drafts.BeginNew(); }),
+        EXPECT_EQ(MessageOf([&] { drafts.BeginNew(); }),
                   QStringLiteral("Tabela robocza doc_rob nie ma kolumn tabeli doc: termin. Dodaj krok migracji "
                                  "(TDocumentDraftSchema.AddMissingColumns)."));
         EXPECT_EQ(Count(QStringLiteral("dokument_roboczy")), 0) << "the failed begin leaves nothing";
@@ -122,7 +123,7 @@ TEST_F(DraftDbTest, WorkingTableColumnsAndSchemaChecks)
     TTestDocDefinition bad;
     bad.Header()->AddReference(QStringLiteral("numer"), QStringLiteral("kontrahent"));
     TDocumentDrafts badDrafts(Conn, &bad, Owner(1, QStringLiteral("Jan")));
-    EXPECT_EQ(DraftErrorOf([&] { badDrafts.BeginNew(); }), QStringLiteral("Dokument typu DOK_TEST nie ma tabeli kontrahent."));
+    EXPECT_EQ(MessageOf([&] { badDrafts.BeginNew(); }), QStringLiteral("Dokument typu DOK_TEST nie ma tabeli kontrahent."));
 }
 
 TEST(DraftSchema, ColumnTypeTextOfTheServerCatalog)
@@ -147,7 +148,7 @@ TEST(DraftSchema, ColumnTypeTextOfTheServerCatalog)
     };
     for (const Case& c : cases)
         EXPECT_EQ(TDocumentDraftSchema::ColumnTypeText(c.Column, c.Compact), c.Expected) << c.Expected.toStdString();
-    EXPECT_EQ(DraftErrorOf([] {
+    EXPECT_EQ(MessageOf([] {
                   TDocumentDraftSchema::ColumnTypeText({QStringLiteral("znacznik"), QStringLiteral("timestamp"), {}, {}, {}, {}}, false);
               }),
               QStringLiteral("Kolumna znacznik: typ rowversion nie jest obsługiwany w tabelach roboczych."));

@@ -2,16 +2,17 @@
 // (user and password from QEV_TEST_MSSQL_USER / QEV_TEST_MSSQL_PASSWORD when the DSN lacks them).
 
 #include "DraftTestSupport.h"
-#include "platform/testing/MsSqlTestConnection.h"
+#include "db/testing/SqlServerTest.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QScopeGuard>
 #include <QUuid>
 
-TEST(DocumentDraftsSqlServer, CatalogTypesAndCommit)
+using DocumentDraftsSqlServer = TSqlServerTest;
+
+TEST_F(DocumentDraftsSqlServer, CatalogTypesAndCommit)
 {
-    auto c = OpenTestMsSqlConnection();
-    if (!c)
-        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
+    TDbConnection* c = ConnectionPtr();
     if (!TableExists(*c, QStringLiteral("dokument_roboczy")))
         TDocumentDraftSchema::CreateRegistryTables(*c);
     const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(8);
@@ -29,7 +30,7 @@ TEST(DocumentDraftsSqlServer, CatalogTypesAndCommit)
     TDocumentDraftSchema::ReadTableColumns(*c, doc, columns);
     EXPECT_EQ(columns, QStringList({QStringLiteral("opis=NVARCHAR(MAX) DEFAULT (N'brak')"), QStringLiteral("kwota=DECIMAL(18,2)"),
                                     QStringLiteral("data_dok=DATETIME2(7)"), QStringLiteral("wersja=INT")}));
-    EXPECT_EQ(DraftErrorOf([&] { TDocumentDraftSchema::CreateDraftTable(*c, rv, rv + QStringLiteral("_rob"), QString()); }),
+    EXPECT_EQ(MessageOf([&] { TDocumentDraftSchema::CreateDraftTable(*c, rv, rv + QStringLiteral("_rob"), QString()); }),
               QStringLiteral("Kolumna znacznik: typ rowversion nie jest obsługiwany w tabelach roboczych."));
     TDocumentDraftSchema::CreateDraftTable(*c, doc, doc + QStringLiteral("_rob"), QString());
 
@@ -44,7 +45,7 @@ TEST(DocumentDraftsSqlServer, CatalogTypesAndCommit)
     TDocumentDraftOwner owner;
     owner.UserId = 1;
     owner.UserName = QStringLiteral("Test");
-    TDocumentDrafts drafts(c.get(), &def, owner);
+    TDocumentDrafts drafts(c, &def, owner);
     const TDocumentDraftInfo info = drafts.BeginEdit(docId);
     drafts.SetValue(info.Id, doc, info.HeaderRowId, QStringLiteral("opis"), QString(4001, u'ż'));
     EXPECT_EQ(drafts.Commit(info.Id), docId);

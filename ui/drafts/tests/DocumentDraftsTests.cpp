@@ -1,6 +1,7 @@
 #include "DraftTestSupport.h"
 
 #include "platform/testing/FakeClock.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(DocumentDraftsTest, EditChangeAndCommitRaisesVersionByOne)
     for (const char* t : {"dokument_roboczy", "dokument_blokada", "doc_rob", "doc_poz_rob", "doc_poz_sub_rob"})
         EXPECT_EQ(Count(QString::fromLatin1(t)), 0) << t;
     EXPECT_TRUE(LogText().contains(QStringLiteral("Zapisano dokument DOK_TEST (id 1) z wersji roboczej %1.").arg(info.Id)));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->Get(info.Id); }),
+    EXPECT_EQ(MessageOf([&] { Jan->Get(info.Id); }),
               QStringLiteral("Wersja robocza %1 nie istnieje (została zatwierdzona lub odrzucona).").arg(info.Id));
 }
 
@@ -119,20 +120,20 @@ TEST_F(DocumentDraftsTest, LocksAndOwners)
 
     // Another user's working copy is never changed or committed by this one, administrator included.
     const QString notYours = QStringLiteral("Wersja robocza należy do użytkownika Jan - zmienić ją może tylko on. Administrator może ją przejąć.");
-    EXPECT_EQ(DraftErrorOf([&] { Ewa->Commit(info.Id); }), notYours);
-    EXPECT_EQ(DraftErrorOf([&] { Ewa->SetValue(info.Id, QStringLiteral("doc"), info.HeaderRowId, QStringLiteral("uwagi"), QStringLiteral("x")); }),
+    EXPECT_EQ(MessageOf([&] { Ewa->Commit(info.Id); }), notYours);
+    EXPECT_EQ(MessageOf([&] { Ewa->SetValue(info.Id, QStringLiteral("doc"), info.HeaderRowId, QStringLiteral("uwagi"), QStringLiteral("x")); }),
               notYours);
-    EXPECT_EQ(DraftErrorOf([&] { Admin->Commit(info.Id); }), notYours);
-    EXPECT_EQ(DraftErrorOf([&] { Ewa->Discard(info.Id); }),
+    EXPECT_EQ(MessageOf([&] { Admin->Commit(info.Id); }), notYours);
+    EXPECT_EQ(MessageOf([&] { Ewa->Discard(info.Id); }),
               QStringLiteral("Wersję roboczą użytkownika Jan może odrzucić tylko on albo administrator."));
-    EXPECT_EQ(DraftErrorOf([&] { Ewa->TakeOver(info.Id); }), QStringLiteral("Wersję roboczą użytkownika Jan może przejąć tylko administrator."));
+    EXPECT_EQ(MessageOf([&] { Ewa->TakeOver(info.Id); }), QStringLiteral("Wersję roboczą użytkownika Jan może przejąć tylko administrator."));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT wersja FROM doc WHERE id = 1")).toInt(), 3);
     EXPECT_EQ(Ewa->GetValue(info.Id, QStringLiteral("doc"), info.HeaderRowId, QStringLiteral("numer")).toString(), QStringLiteral("FV/1"));
 
     Admin->TakeOver(info.Id);
     EXPECT_TRUE(LogText().contains(QStringLiteral("Przejęto wersję roboczą %1 dokumentu DOK_TEST użytkownika Jan (stanowisko STACJA-1) od "
                                                   "06.05.2024 08:30 (przejął: Admin).").arg(info.Id)));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->Touch(info.Id); }),
+    EXPECT_EQ(MessageOf([&] { Jan->Touch(info.Id); }),
               QStringLiteral("Wersja robocza należy do użytkownika Admin - zmienić ją może tylko on. Administrator może ją przejąć."));
     EXPECT_EQ(Admin->Commit(info.Id), 1);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT wersja FROM doc WHERE id = 1")).toInt(), 4);
@@ -159,7 +160,7 @@ TEST_F(DocumentDraftsTest, ConflictsLeaveDocumentAndWorkingCopyAsTheyWere)
     // Someone else saved the document meanwhile.
     Conn->ExecSQL(QStringLiteral("UPDATE doc SET wersja = 4, uwagi = 'cudze' WHERE id = 1"));
     const qint64 draftRows = Count(QStringLiteral("doc_poz_rob"));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->Commit(info.Id); }), ConflictChanged());
+    EXPECT_EQ(MessageOf([&] { Jan->Commit(info.Id); }), ConflictChanged());
     EXPECT_EQ(Scalar(QStringLiteral("SELECT uwagi FROM doc WHERE id = 1")).toString(), QStringLiteral("cudze"));
     EXPECT_EQ(Count(QStringLiteral("doc_poz")), 2) << "line A was not deleted";
     EXPECT_EQ(Count(QStringLiteral("doc_poz_sub")), 2);
@@ -171,7 +172,7 @@ TEST_F(DocumentDraftsTest, ConflictsLeaveDocumentAndWorkingCopyAsTheyWere)
     Conn->ExecSQL(QStringLiteral("UPDATE doc SET wersja = 3 WHERE id = 1"));
     Conn->ExecSQL(QStringLiteral("UPDATE doc_poz SET id_poz_powiazana = NULL"));
     Conn->ExecSQL(QStringLiteral("DELETE FROM doc_poz WHERE id = 11"));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->Commit(info.Id); }),
+    EXPECT_EQ(MessageOf([&] { Jan->Commit(info.Id); }),
               QStringLiteral("Wiersz 11 tabeli doc_poz nie należy już do dokumentu (zmiana po rozpoczęciu edycji). "
                              "Zmian nie zapisano - wersja robocza została zachowana."));
     EXPECT_EQ(Count(QStringLiteral("doc_poz")), 1);
@@ -181,7 +182,7 @@ TEST_F(DocumentDraftsTest, ConflictsLeaveDocumentAndWorkingCopyAsTheyWere)
     Conn->ExecSQL(QStringLiteral("DELETE FROM doc_poz_sub"));
     Conn->ExecSQL(QStringLiteral("DELETE FROM doc_poz"));
     Conn->ExecSQL(QStringLiteral("DELETE FROM doc"));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->Commit(info.Id); }),
+    EXPECT_EQ(MessageOf([&] { Jan->Commit(info.Id); }),
               QStringLiteral("Dokument został usunięty po rozpoczęciu edycji. Zmian nie zapisano - wersja robocza została zachowana."));
     EXPECT_NO_THROW(Jan->Get(info.Id));
 }
@@ -227,7 +228,7 @@ TEST_F(DocumentDraftsTest, NewAndCopiedDocuments)
     Jan->Touch(busy.Id);
     Ewa->BeginNew();
     EXPECT_EQ(Jan->DiscardUnchanged(), 1);
-    EXPECT_EQ(DraftErrorOf([&] { Jan->Get(idle.Id); }),
+    EXPECT_EQ(MessageOf([&] { Jan->Get(idle.Id); }),
               QStringLiteral("Wersja robocza %1 nie istnieje (została zatwierdzona lub odrzucona).").arg(idle.Id));
     EXPECT_EQ(Jan->List(false).size(), 1);
     EXPECT_EQ(Jan->List(true).size(), 3);
@@ -236,21 +237,21 @@ TEST_F(DocumentDraftsTest, NewAndCopiedDocuments)
 
 TEST_F(DocumentDraftsTest, RefusalsWriteNothing)
 {
-    EXPECT_EQ(DraftErrorOf([&] { Jan->BeginEdit(0); }), QStringLiteral("Podaj dokument do edycji."));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->BeginCopy(0); }), QStringLiteral("Podaj dokument do skopiowania."));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->BeginEdit(99); }), QStringLiteral("Dokument DOK_TEST o id 99 nie istnieje."));
+    EXPECT_EQ(MessageOf([&] { Jan->BeginEdit(0); }), QStringLiteral("Podaj dokument do edycji."));
+    EXPECT_EQ(MessageOf([&] { Jan->BeginCopy(0); }), QStringLiteral("Podaj dokument do skopiowania."));
+    EXPECT_EQ(MessageOf([&] { Jan->BeginEdit(99); }), QStringLiteral("Dokument DOK_TEST o id 99 nie istnieje."));
     EXPECT_EQ(Count(QStringLiteral("dokument_roboczy")), 0);
 
     Definition.OnCanEdit = [](int, QString& AReason) {
         AReason = QStringLiteral("   ");
         return false;
     };
-    EXPECT_EQ(DraftErrorOf([&] { Jan->BeginEdit(1); }), QStringLiteral("Tego dokumentu nie można zmieniać."));
+    EXPECT_EQ(MessageOf([&] { Jan->BeginEdit(1); }), QStringLiteral("Tego dokumentu nie można zmieniać."));
     Definition.OnCanEdit = [](int, QString& AReason) {
         AReason = QStringLiteral("Okres zamknięty.");
         return false;
     };
-    EXPECT_EQ(DraftErrorOf([&] { Jan->BeginEdit(1); }), QStringLiteral("Okres zamknięty."));
+    EXPECT_EQ(MessageOf([&] { Jan->BeginEdit(1); }), QStringLiteral("Okres zamknięty."));
     Definition.OnCanEdit = nullptr;
 
     const TDocumentDraftInfo info = Jan->BeginEdit(1);
@@ -264,36 +265,36 @@ TEST_F(DocumentDraftsTest, RefusalsWriteNothing)
     }
     Definition.OnValidate = nullptr;
 
-    EXPECT_EQ(DraftErrorOf([&] { Jan->AddRow(info.Id, QStringLiteral("doc"), 0); }),
+    EXPECT_EQ(MessageOf([&] { Jan->AddRow(info.Id, QStringLiteral("doc"), 0); }),
               QStringLiteral("Nagłówek dokumentu jest jeden - nie można dodać kolejnego."));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->DeleteRow(info.Id, QStringLiteral("doc"), info.HeaderRowId); }),
+    EXPECT_EQ(MessageOf([&] { Jan->DeleteRow(info.Id, QStringLiteral("doc"), info.HeaderRowId); }),
               QStringLiteral("Nie można usunąć nagłówka dokumentu - odrzuć wersję roboczą."));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->SetValue(info.Id, QStringLiteral("doc"), info.HeaderRowId, QStringLiteral("id_zrodlowy"), 5); }),
+    EXPECT_EQ(MessageOf([&] { Jan->SetValue(info.Id, QStringLiteral("doc"), info.HeaderRowId, QStringLiteral("id_zrodlowy"), 5); }),
               QStringLiteral("Tabela doc nie ma kolumny id_zrodlowy."));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->SetValue(info.Id, QStringLiteral("doc"), info.HeaderRowId, QStringLiteral("numer\" = 'x' --"), 5); }),
+    EXPECT_EQ(MessageOf([&] { Jan->SetValue(info.Id, QStringLiteral("doc"), info.HeaderRowId, QStringLiteral("numer\" = 'x' --"), 5); }),
               QStringLiteral("Tabela doc nie ma kolumny numer\" = 'x' --."));
     const TDocumentDraftInfo other = Jan->BeginNew();
-    EXPECT_EQ(DraftErrorOf([&] { Jan->AddRow(info.Id, QStringLiteral("doc_poz"), other.HeaderRowId); }),
+    EXPECT_EQ(MessageOf([&] { Jan->AddRow(info.Id, QStringLiteral("doc_poz"), other.HeaderRowId); }),
               QStringLiteral("Wiersz nadrzędny %1 tabeli doc nie należy do wersji roboczej %2.").arg(other.HeaderRowId).arg(info.Id));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->SetValue(info.Id, QStringLiteral("doc"), other.HeaderRowId, QStringLiteral("numer"), QStringLiteral("x")); }),
+    EXPECT_EQ(MessageOf([&] { Jan->SetValue(info.Id, QStringLiteral("doc"), other.HeaderRowId, QStringLiteral("numer"), QStringLiteral("x")); }),
               QStringLiteral("Wiersz %1 tabeli doc nie należy do wersji roboczej %2.").arg(other.HeaderRowId).arg(info.Id));
     EXPECT_EQ(Jan->GetValue(other.Id, QStringLiteral("doc"), other.HeaderRowId, QStringLiteral("numer")).toString(), QStringLiteral("NOWY"));
 
     TDocumentDefinition otherKind(QStringLiteral("INNY"), QStringLiteral("doc"));
     TDocumentDrafts foreign(Conn, &otherKind, Owner(1, QStringLiteral("Jan")));
-    EXPECT_EQ(DraftErrorOf([&] { foreign.Get(info.Id); }),
+    EXPECT_EQ(MessageOf([&] { foreign.Get(info.Id); }),
               QStringLiteral("Wersja robocza %1 dotyczy dokumentu typu DOK_TEST, a nie INNY.").arg(info.Id));
-    EXPECT_EQ(DraftErrorOf([&] { TDocumentDrafts(nullptr, &Definition, TDocumentDraftOwner()); }),
+    EXPECT_EQ(MessageOf([&] { TDocumentDrafts(nullptr, &Definition, TDocumentDraftOwner()); }),
               QStringLiteral("Wersje robocze dokumentów: brak połączenia z bazą danych."));
-    EXPECT_EQ(DraftErrorOf([&] { TDocumentDrafts(Conn, nullptr, TDocumentDraftOwner()); }),
+    EXPECT_EQ(MessageOf([&] { TDocumentDrafts(Conn, nullptr, TDocumentDraftOwner()); }),
               QStringLiteral("Wersje robocze dokumentów: brak definicji typu dokumentu."));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->RowIds(info.Id, QStringLiteral("kontrahent")); }),
+    EXPECT_EQ(MessageOf([&] { Jan->RowIds(info.Id, QStringLiteral("kontrahent")); }),
               QStringLiteral("Dokument typu DOK_TEST nie ma tabeli kontrahent."));
 
     // A failing AfterCommit rolls the whole commit back.
     Definition.OnAfterCommit = [](TDocumentDraftContext&) { throw EDocumentDraftError(QStringLiteral("Przerwano.")); };
     Jan->SetValue(info.Id, QStringLiteral("doc"), info.HeaderRowId, QStringLiteral("uwagi"), QStringLiteral("nowe"));
-    EXPECT_EQ(DraftErrorOf([&] { Jan->Commit(info.Id); }), QStringLiteral("Przerwano."));
+    EXPECT_EQ(MessageOf([&] { Jan->Commit(info.Id); }), QStringLiteral("Przerwano."));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT wersja FROM doc WHERE id = 1")).toInt(), 3);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT uwagi FROM doc WHERE id = 1")).toString(), QStringLiteral("uwagi"));
     EXPECT_NO_THROW(Jan->Get(info.Id));
@@ -348,7 +349,7 @@ TEST_F(DocumentDraftsTest, ListsNewestFirstAndCompanyZeroAsNull)
     EXPECT_EQ(touched.Modified, EncodeDateTime(2024, 5, 6, 8, 30, 10, 0));
     EXPECT_EQ(touched.Started, EncodeDateTime(2024, 5, 6, 8, 30, 0, 0));
     EXPECT_EQ(DraftListCount(TDocumentDrafts::ListForUser(Conn, noCompany)), 3);
-    EXPECT_EQ(DraftErrorOf([] { TDocumentDrafts::ListForUser(nullptr, TDocumentDraftOwner()); }),
+    EXPECT_EQ(MessageOf([] { TDocumentDrafts::ListForUser(nullptr, TDocumentDraftOwner()); }),
               QStringLiteral("Wersje robocze dokumentów: brak połączenia z bazą danych."));
 
     // The definition's restore warnings come with the working copy untouched.

@@ -122,15 +122,3 @@ protected:
     TDbConnection* Conn = nullptr;
     TTestDocDefinition Definition;
 };
-
-template <typename F>
-QString DraftErrorOf(F AFunc)
-{
-    try {
-        AFunc();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-

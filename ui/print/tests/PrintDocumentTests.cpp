@@ -1,19 +1,9 @@
 #include "ui/print/uPrintDocument.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename F>
-QString PrintDocErrorOf(F AFunc)
-{
-    try {
-        AFunc();
-    } catch (const EPrintDocumentError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TPrintSection PrintTestTable()
 {
@@ -30,11 +20,11 @@ TEST(PrintDocument, ColumnsAreCheckedWidthFirst)
     TPrintSection s = PrintTestTable();
     s.AddTotal({QStringLiteral("1"), QStringLiteral("x")});
     // Width comes before the "rows exist" rule, even with totals only.
-    EXPECT_EQ(PrintDocErrorOf([&] { s.AddColumn(QStringLiteral("Kwota"), 0, TPrintAlign::paRight); }),
+    EXPECT_EQ(MessageOf<EPrintDocumentError>([&] { s.AddColumn(QStringLiteral("Kwota"), 0, TPrintAlign::paRight); }),
               QStringLiteral("Kolumna \"Kwota\" musi mieć dodatnią szerokość."));
-    EXPECT_EQ(PrintDocErrorOf([&] { s.AddColumn(QStringLiteral("Kwota"), -2, TPrintAlign::paRight); }),
+    EXPECT_EQ(MessageOf<EPrintDocumentError>([&] { s.AddColumn(QStringLiteral("Kwota"), -2, TPrintAlign::paRight); }),
               QStringLiteral("Kolumna \"Kwota\" musi mieć dodatnią szerokość."));
-    EXPECT_EQ(PrintDocErrorOf([&] { s.AddColumn(QStringLiteral("Kwota"), 2, TPrintAlign::paRight); }),
+    EXPECT_EQ(MessageOf<EPrintDocumentError>([&] { s.AddColumn(QStringLiteral("Kwota"), 2, TPrintAlign::paRight); }),
               QStringLiteral("Kolumny dodaje się przed wierszami tabeli."));
     EXPECT_EQ(s.Columns.size(), 2);
 }
@@ -42,9 +32,9 @@ TEST(PrintDocument, ColumnsAreCheckedWidthFirst)
 TEST(PrintDocument, RowsMustMatchTheColumns)
 {
     TPrintSection s = PrintTestTable();
-    EXPECT_EQ(PrintDocErrorOf([&] { s.AddRow({QStringLiteral("1")}, false); }),
+    EXPECT_EQ(MessageOf<EPrintDocumentError>([&] { s.AddRow({QStringLiteral("1")}, false); }),
               QStringLiteral("Wiersz tabeli \"Zapisy\" ma 1 komórek, a tabela 2 kolumn."));
-    EXPECT_EQ(PrintDocErrorOf([&] { s.AddTotal({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}); }),
+    EXPECT_EQ(MessageOf<EPrintDocumentError>([&] { s.AddTotal({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}); }),
               QStringLiteral("Podsumowanie tabeli \"Zapisy\" ma 3 komórek, a tabela 2 kolumn."));
     EXPECT_TRUE(s.Rows.isEmpty());
     EXPECT_TRUE(s.Totals.isEmpty());
@@ -59,7 +49,7 @@ TEST(PrintDocument, RowsMustMatchTheColumns)
     TPrintSection plain = TPrintSection::Make(QStringLiteral("Bez tabeli"));
     EXPECT_FALSE(plain.HasTable());
     plain.AddRow({}, false); // zero cells equal zero columns
-    EXPECT_EQ(PrintDocErrorOf([&] { plain.AddRow({QStringLiteral("x")}, false); }),
+    EXPECT_EQ(MessageOf<EPrintDocumentError>([&] { plain.AddRow({QStringLiteral("x")}, false); }),
               QStringLiteral("Wiersz tabeli \"Bez tabeli\" ma 1 komórek, a tabela 0 kolumn."));
 }
 

@@ -1,26 +1,16 @@
 #include "vat/eu/uVatUeRepository.h"
 
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/SqlServerTest.h"
 #include "db/testing/TestDatabase.h"
 #include "platform/data/DbQuery.h"
-#include "platform/testing/MsSqlTestConnection.h"
+#include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename E = EVatUeRepositoryError>
-QString RepoErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 int RepoCount(TDbConnection& AConnection, const QString& ASql)
 {
@@ -97,11 +87,11 @@ TEST_F(VatUeRepositoryTest, ManualItemsAreCheckedCutAndUpdatedInPlace)
     supply.CountryCode = QStringLiteral("FR");
     supply.VatNumber = QStringLiteral("12345678901");
     supply.CounterpartyName = QString(300, u'ż');
-    EXPECT_EQ(RepoErrorOf([&] { Repo.SaveManualItem(Company, 2025, 3, supply, QString()); }),
+    EXPECT_EQ(MessageOf<EVatUeRepositoryError>([&] { Repo.SaveManualItem(Company, 2025, 3, supply, QString()); }),
               QStringLiteral("Podaj wartość pozycji (kwota różna od zera)."));
     supply.Amount = Currency::FromString(QStringLiteral("1234.56"));
     for (const int year : {2020, 2101})
-        EXPECT_EQ(RepoErrorOf([&] { Repo.SaveManualItem(Company, year, 3, supply, QString()); }),
+        EXPECT_EQ(MessageOf<EVatUeRepositoryError>([&] { Repo.SaveManualItem(Company, year, 3, supply, QString()); }),
                   QStringLiteral("Nieprawidłowy okres informacji VAT-UE: %1-3.").arg(year));
     Repo.SaveManualItem(Company, 2025, 3, supply, QStringLiteral("ewa"));
     EXPECT_EQ(supply.CounterpartyName.size(), 240);
@@ -117,7 +107,7 @@ TEST_F(VatUeRepositoryTest, ManualItemsAreCheckedCutAndUpdatedInPlace)
 
     TVatUeItem missing = supply;
     missing.Id = 9999;
-    EXPECT_EQ(RepoErrorOf([&] { Repo.SaveManualItem(Company, 2025, 3, missing, QString()); }),
+    EXPECT_EQ(MessageOf<EVatUeRepositoryError>([&] { Repo.SaveManualItem(Company, 2025, 3, missing, QString()); }),
               QStringLiteral("Pozycja VAT-UE o identyfikatorze 9999 nie istnieje."));
     Repo.DeleteManualItem(callOff.Id);
     Repo.DeleteManualItem(9999);
@@ -161,22 +151,22 @@ TEST_F(VatUeRepositoryTest, FileStatesDecideWhatIsPendingFiledAndDeletable)
 
     EXPECT_EQ(Repo.GetFiles(Company, 2025, 0).size(), 6u);
     EXPECT_EQ(Repo.GetFiles(Company, 2025, 0).front().Id, accepted.Id);
-    EXPECT_EQ(RepoErrorOf([&] { Repo.DeleteFile(testAccepted.Id); }), QStringLiteral("Nie można usunąć pliku wysłanego do urzędu skarbowego."));
+    EXPECT_EQ(MessageOf<EVatUeRepositoryError>([&] { Repo.DeleteFile(testAccepted.Id); }), QStringLiteral("Nie można usunąć pliku wysłanego do urzędu skarbowego."));
     Repo.DeleteFile(99999);
     Repo.DeleteFile(external.Id);
     EXPECT_EQ(Repo.GetFiles(Company, 2025, 4).size(), 1u);
 
-    EXPECT_EQ(RepoErrorOf([&] { Repo.MarkSent(accepted.Id, TEDeclarationEnvironment::edeProduction, {QStringLiteral("X"), 301, {}, {}}, {}); }),
+    EXPECT_EQ(MessageOf<EVatUeRepositoryError>([&] { Repo.MarkSent(accepted.Id, TEDeclarationEnvironment::edeProduction, {QStringLiteral("X"), 301, {}, {}}, {}); }),
               QStringLiteral("Plik %1 został już wysłany (numer referencyjny REF-%2).").arg(accepted.FileName).arg(accepted.Id));
     TVatUeFile fresh = RepoFile(Company, 2025, 5);
     Repo.AddFile(fresh);
-    EXPECT_EQ(RepoErrorOf([&] { Repo.MarkSent(fresh.Id, TEDeclarationEnvironment::edeProduction, {QStringLiteral("  "), 301, {}, {}}, {}); }),
+    EXPECT_EQ(MessageOf<EVatUeRepositoryError>([&] { Repo.MarkSent(fresh.Id, TEDeclarationEnvironment::edeProduction, {QStringLiteral("  "), 301, {}, {}}, {}); }),
               QStringLiteral("Brak numeru referencyjnego wysyłki."));
-    EXPECT_EQ(RepoErrorOf([&] { Repo.UpdateStatus(fresh.Id, {}); }), QStringLiteral("Plik nie został wysłany - brak stanu do sprawdzenia."));
-    EXPECT_EQ(RepoErrorOf([&] { Repo.UpdateStatus(4242, {}); }), QStringLiteral("Plik VAT-UE o identyfikatorze 4242 nie istnieje."));
+    EXPECT_EQ(MessageOf<EVatUeRepositoryError>([&] { Repo.UpdateStatus(fresh.Id, {}); }), QStringLiteral("Plik nie został wysłany - brak stanu do sprawdzenia."));
+    EXPECT_EQ(MessageOf<EVatUeRepositoryError>([&] { Repo.UpdateStatus(4242, {}); }), QStringLiteral("Plik VAT-UE o identyfikatorze 4242 nie istnieje."));
     TVatUeFile blank = RepoFile(Company, 2025, 5);
     blank.Xml = QStringLiteral("  ");
-    EXPECT_EQ(RepoErrorOf([&] { Repo.AddFile(blank); }), QStringLiteral("Plik VAT-UE jest pusty."));
+    EXPECT_EQ(MessageOf<EVatUeRepositoryError>([&] { Repo.AddFile(blank); }), QStringLiteral("Plik VAT-UE jest pusty."));
 }
 
 TEST(VatUeFileTest, StateTexts)
@@ -230,12 +220,12 @@ TEST_F(VatUeRepositoryTest, MovesGoOnlyBackAndOnce)
         TVatUeMove copy = m;
         copy.TargetYear = AYear;
         copy.TargetMonth = AMonth;
-        return RepoErrorOf([&] { Repo.AddMove(copy); });
+        return MessageOf<EVatUeRepositoryError>([&] { Repo.AddMove(copy); });
     };
     const QString back = QStringLiteral("Korektę przenosi się do wcześniejszego okresu - okresu pierwotnej transakcji.");
     EXPECT_EQ(moveTo(2025, 3), back);
     EXPECT_EQ(moveTo(2025, 4), back);
-    EXPECT_EQ(moveTo(2024, 12), QStringLiteral("<no error>"));
+    EXPECT_EQ(moveTo(2024, 12), QString());
     EXPECT_EQ(moveTo(2024, 11), QStringLiteral("Dokument KOR/1/2025 przeniesiono już do informacji za 12.2024."));
     m.SourceMonth = 13;
     EXPECT_EQ(moveTo(2024, 1), QStringLiteral("Nieprawidłowy okres ujęcia wpisu ewidencji VAT."));
@@ -283,19 +273,19 @@ TEST_F(VatUeRepositoryTest, WritesNeedTheEditRight)
     const QString refusal = NoPermissionMessage(TUserPermission::upEdit);
     EXPECT_EQ(refusal, QStringLiteral("Brak uprawnienia „Edycja” do tej funkcji - nadaje je administrator w oknie użytkownika (zakładka "
                                       "„Uprawnienia”) albo w roli."));
-    EXPECT_EQ(RepoErrorOf<ESessionRights>([&] { Repo.SaveManualItem(Company, 2025, 3, item, QString()); }), refusal);
+    EXPECT_EQ(MessageOf<ESessionRights>([&] { Repo.SaveManualItem(Company, 2025, 3, item, QString()); }), refusal);
     TVatUeFile f = RepoFile(Company, 2025, 3);
-    EXPECT_EQ(RepoErrorOf<ESessionRights>([&] { Repo.AddFile(f); }), refusal);
+    EXPECT_EQ(MessageOf<ESessionRights>([&] { Repo.AddFile(f); }), refusal);
     EXPECT_EQ(RepoCount(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM vat_ue_pozycja")), 0);
     EXPECT_EQ(RepoCount(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM vat_ue_plik")), 0);
 }
 
-TEST(VatUeRepositorySqlServer, InsertsReadTheIdentityBack)
+using VatUeRepositorySqlServer = TSqlServerTest;
+
+TEST_F(VatUeRepositorySqlServer, InsertsReadTheIdentityBack)
 {
-    auto c = OpenTestMsSqlConnection();
-    if (!c)
-        GTEST_SKIP() << "QEV_TEST_MSSQL_DSN not set";
-    TVatUeRepository repo(c.get());
+    TDbConnection* c = ConnectionPtr();
+    TVatUeRepository repo(c);
     repo.CreateSchema();
     TDbQuery f(*c, QStringLiteral("SELECT MIN(id) FROM firma"));
     f.Open();
@@ -303,7 +293,7 @@ TEST(VatUeRepositorySqlServer, InsertsReadTheIdentityBack)
         GTEST_SKIP() << "no company on the server";
     const int company = f.Fields(0).AsInteger();
     f.Close();
-    c->StartTransaction();
+    StartRolledBack();
     TVatUeFile file = RepoFile(company, 2099, 12);
     repo.AddFile(file);
     TVatUeFile read;

@@ -9,6 +9,7 @@
 #include "ksef/uKsefCertificate.h"
 #include "platform/crypto/CertificateStore.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "refdata/schemas/uXmlSchema.h"
 #include "users/uUsers.h"
@@ -42,17 +43,6 @@ public:
         return AYear == 2023;
     }
 };
-
-template <typename E = Exception>
-QString ServiceErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 TXmlSchemaValidationResult AcceptingValidator(const QString&, const QString& AStructure, TDateTime)
 {
@@ -160,12 +150,12 @@ TEST_F(VatUeServiceTest, AnEmptyMonthIsNotFiled)
     EXPECT_EQ(r.TaxOfficeCode, QStringLiteral("1471"));
     EXPECT_TRUE(HasIssue(r.Issues, QStringLiteral("Brak transakcji wewnątrzwspólnotowych w okresie - informacji VAT-UE się nie składa.")));
     Service->ValidateFunc = AcceptingValidator;
-    EXPECT_EQ(ServiceErrorOf([&] { Service->Generate(r, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->Generate(r, QString()); }),
               QStringLiteral("Informacja VAT-UE nie ma pozycji - za okres bez transakcji wewnątrzwspólnotowych jej się nie składa."));
-    EXPECT_EQ(ServiceErrorOf([&] { Service->Prepare(Company.Id, 2020, 12); }),
+    EXPECT_EQ(MessageOf([&] { Service->Prepare(Company.Id, 2020, 12); }),
               QStringLiteral("Program tworzy informację VAT-UE(5) za okresy od stycznia 2021 r."));
-    EXPECT_EQ(ServiceErrorOf([&] { Service->Prepare(Company.Id, 2025, 13); }), QStringLiteral("Miesiąc informacji VAT-UE musi być z zakresu 1-12."));
-    EXPECT_EQ(ServiceErrorOf([&] { Service->Prepare(9999, 2025, 3); }), QStringLiteral("Firma o identyfikatorze 9999 nie istnieje."));
+    EXPECT_EQ(MessageOf([&] { Service->Prepare(Company.Id, 2025, 13); }), QStringLiteral("Miesiąc informacji VAT-UE musi być z zakresu 1-12."));
+    EXPECT_EQ(MessageOf([&] { Service->Prepare(9999, 2025, 3); }), QStringLiteral("Firma o identyfikatorze 9999 nie istnieje."));
     EXPECT_EQ(Files(), 0);
 }
 
@@ -177,7 +167,7 @@ TEST_F(VatUeServiceTest, AMonthWithASupplyIsWrittenValidatedAndStored)
     EXPECT_EQ(r.Items[0].Section, TVatUeSection::vusSupply);
 
     // The VAT-UE(5) schema lacks its common import KodyKrajowUE: nothing is filed unvalidated.
-    const QString missing = ServiceErrorOf([&] { Service->Generate(r, QStringLiteral("ewa")); });
+    const QString missing = MessageOf([&] { Service->Generate(r, QStringLiteral("ewa")); });
     EXPECT_EQ(missing, QStringLiteral("Brak schematu KodyKrajowUE_v3-0E.xsd potrzebnego do VAT-UE (5), VAT-UE_5.xsd."));
     EXPECT_EQ(Files(), 0);
 
@@ -240,7 +230,7 @@ TEST_F(VatUeServiceTest, SendingWithAuthorisationDataAndTheReceipt)
     for (const char* secret : {"Kowalski", "1980-05-17", "76000"})
         EXPECT_FALSE(log.contains(QLatin1String(secret))) << secret;
 
-    EXPECT_EQ(ServiceErrorOf([&] { Service->SendWithAuthData(f.Id, TEDeclarationEnvironment::edeTest, Auth(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(f.Id, TEDeclarationEnvironment::edeTest, Auth(), QString()); }),
               QStringLiteral("Plik VAT-UE_2025-03_5260250274.xml został już wysłany."));
     EXPECT_EQ(Fake->Calls().size(), 1);
 
@@ -255,7 +245,7 @@ TEST_F(VatUeServiceTest, SendingWithAuthorisationDataAndTheReceipt)
 
     // A receipt of another document is not taken; the stored one stays.
     Fake->SetUpoAnswer({200, QString(), QString(), TEDeclarationFakeServer::Upo(QStringLiteral("INNY"))});
-    EXPECT_EQ(ServiceErrorOf([&] { Service->RefreshStatus(f.Id); }),
+    EXPECT_EQ(MessageOf([&] { Service->RefreshStatus(f.Id); }),
               QStringLiteral("UPO z bramki e-Deklaracje nie dotyczy dokumentu REF-E-DEKL-0001 - sprawdź stan później."));
     TVatUeFile stored;
     ASSERT_TRUE(Service->Repository().FindFile(f.Id, stored));
@@ -266,7 +256,7 @@ TEST_F(VatUeServiceTest, SendingWithAuthorisationDataAndTheReceipt)
     const TVatUeFile second = GenerateFor(2025, 3);
     EXPECT_EQ(second.Kind, TVatUeKind::vukCorrection);
     EXPECT_EQ(second.FileName, QStringLiteral("VAT-UEK_2025-03_5260250274_2.xml"));
-    EXPECT_EQ(ServiceErrorOf([&] { Service->RefreshStatus(second.Id); }), QStringLiteral("Plik nie został wysłany."));
+    EXPECT_EQ(MessageOf([&] { Service->RefreshStatus(second.Id); }), QStringLiteral("Plik nie został wysłany."));
 }
 
 TEST_F(VatUeServiceTest, SendingChecksTheMonthsOtherFilesAndTheTaxpayer)
@@ -275,11 +265,11 @@ TEST_F(VatUeServiceTest, SendingChecksTheMonthsOtherFilesAndTheTaxpayer)
     const TVatUeFile first = GenerateFor(2025, 3);
     const TVatUeFile older = GenerateFor(2025, 3);
     Service->SendWithAuthData(first.Id, TEDeclarationEnvironment::edeProduction, Auth(), QString());
-    EXPECT_EQ(ServiceErrorOf([&] { Service->SendWithAuthData(older.Id, TEDeclarationEnvironment::edeProduction, Auth(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(older.Id, TEDeclarationEnvironment::edeProduction, Auth(), QString()); }),
               QStringLiteral("Plik VAT-UE_2025-03_5260250274.xml za ten okres jest jeszcze weryfikowany - sprawdź jego stan przed wysłaniem "
                              "kolejnego."));
     Service->RefreshStatus(first.Id);
-    EXPECT_EQ(ServiceErrorOf([&] { Service->SendWithAuthData(older.Id, TEDeclarationEnvironment::edeProduction, Auth(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(older.Id, TEDeclarationEnvironment::edeProduction, Auth(), QString()); }),
               QStringLiteral("Za ten okres wykazano już informację VAT-UE - utwórz korektę VAT-UEK."));
     EXPECT_TRUE(Service->SendWithAuthData(older.Id, TEDeclarationEnvironment::edeTest, Auth(), QString()).IsSent());
 
@@ -302,13 +292,13 @@ TEST_F(VatUeServiceTest, SendingChecksTheMonthsOtherFilesAndTheTaxpayer)
     other.Xml = first.Xml;
     Service->Repository().AddFile(other);
     const qsizetype calls = Fake->Calls().size();
-    EXPECT_EQ(ServiceErrorOf([&] { Service->SendWithAuthData(other.Id, TEDeclarationEnvironment::edeTest, Auth(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(other.Id, TEDeclarationEnvironment::edeTest, Auth(), QString()); }),
               QStringLiteral("Danymi autoryzującymi podpisuje dokument tylko podatnik będący osobą fizyczną."));
     TJpkAuthData bad = Auth();
     bad.BirthDate = 0;
-    EXPECT_EQ(ServiceErrorOf([&] { Service->SendWithAuthData(other.Id, TEDeclarationEnvironment::edeTest, bad, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(other.Id, TEDeclarationEnvironment::edeTest, bad, QString()); }),
               QStringLiteral("Dane autoryzujące: podaj datę urodzenia."));
-    EXPECT_EQ(ServiceErrorOf([&] { Service->SendWithSignature(other.Id, TEDeclarationEnvironment::edeTest, nullptr, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithSignature(other.Id, TEDeclarationEnvironment::edeTest, nullptr, QString()); }),
               QStringLiteral("Wybierz certyfikat podpisu kwalifikowanego."));
     EXPECT_EQ(Fake->Calls().size(), calls);
 }
@@ -335,7 +325,7 @@ TEST_F(VatUeServiceTest, ASignedFileMustStateWhatIsStored)
     const TVatUeFile f = GenerateFor(2025, 3);
     const TDateTime when = EncodeDateTime(2025, 4, 10, 9, 0, 0, 0);
     const auto send = [&](const QString& AText) {
-        return ServiceErrorOf([&] { Service->SendExternallySigned(f.Id, TEDeclarationEnvironment::edeTest, AText, QString()); });
+        return MessageOf([&] { Service->SendExternallySigned(f.Id, TEDeclarationEnvironment::edeTest, AText, QString()); });
     };
     EXPECT_EQ(send(f.Xml), QStringLiteral("Plik nie zawiera podpisu elektronicznego."));
     // The same month and NIP with other figures, or another tax office: another document.
@@ -347,7 +337,7 @@ TEST_F(VatUeServiceTest, ASignedFileMustStateWhatIsStored)
         EXPECT_EQ(send(EDeclarationSignXades(TVatUeXml::Build(d), signer, when)),
                   QStringLiteral("Podpisany plik nie dotyczy dokumentu VAT-UE_2025-03_5260250274.xml (inny rodzaj, okres albo NIP)."));
     EXPECT_EQ(send(EDeclarationSignXades(QStringLiteral("<Inny/>"), signer, when)),
-              QStringLiteral("Podpisany plik nie zawiera informacji VAT-UE: ") + ServiceErrorOf([] { TVatUeXml::ReadHeader(QStringLiteral("<Inny/>")); }));
+              QStringLiteral("Podpisany plik nie zawiera informacji VAT-UE: ") + MessageOf([] { TVatUeXml::ReadHeader(QStringLiteral("<Inny/>")); }));
     EXPECT_TRUE(Fake->Calls().isEmpty());
 
     const TVatUeFile sent = Service->SendWithSignature(f.Id, TEDeclarationEnvironment::edeTest, signer, QStringLiteral("jan"));
@@ -367,7 +357,7 @@ TEST_F(VatUeServiceTest, AReferenceTheDatabaseCannotTakeIsLoggedAndNamed)
     Sale(2025, 3, "1000");
     const TVatUeFile f = GenerateFor(2025, 3);
     TDbQuery(Db.Connection(), QStringLiteral("PRAGMA query_only = ON")).ExecSQL();
-    const QString message = ServiceErrorOf([&] { Service->SendWithAuthData(f.Id, TEDeclarationEnvironment::edeTest, Auth(), QString()); });
+    const QString message = MessageOf([&] { Service->SendWithAuthData(f.Id, TEDeclarationEnvironment::edeTest, Auth(), QString()); });
     TDbQuery(Db.Connection(), QStringLiteral("PRAGMA query_only = OFF")).ExecSQL();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Informację wysłano do e-Deklaracji (numer referencyjny REF-E-DEKL-0001), ale nie zapisano "
                                                   "tego w bazie: ")))
@@ -400,15 +390,15 @@ TEST_F(VatUeServiceTest, MovedCorrectionsCountInTheMonthOfTheTransaction)
     EXPECT_EQ(before[0].StateText(), QStringLiteral("w informacji za okres ujęcia"));
     EXPECT_FALSE(before[0].HasSuggestion);
 
-    EXPECT_EQ(ServiceErrorOf([&] { Service->MoveCorrection(Company.Id, correction.Id, 2025, 5, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->MoveCorrection(Company.Id, correction.Id, 2025, 5, QString()); }),
               QStringLiteral("Korektę przenosi się do wcześniejszego okresu - okresu pierwotnej transakcji."));
-    EXPECT_EQ(ServiceErrorOf([&] { Service->MoveCorrection(Company.Id, purchase.Id, 2025, 2, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->MoveCorrection(Company.Id, purchase.Id, 2025, 2, QString()); }),
               QStringLiteral("Dokument Z/1 nie zawiera kwot wykazywanych w informacji VAT-UE."));
-    EXPECT_EQ(ServiceErrorOf([&] { Service->MoveCorrection(Company.Id, 99999, 2025, 2, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->MoveCorrection(Company.Id, 99999, 2025, 2, QString()); }),
               QStringLiteral("Wpis ewidencji VAT o identyfikatorze 99999 nie istnieje."));
     const TVatUeMove move = Service->MoveCorrection(Company.Id, correction.Id, 2025, 2, QStringLiteral("ewa"));
     EXPECT_GT(move.Id, 0);
-    EXPECT_EQ(ServiceErrorOf([&] { Service->MoveCorrection(Company.Id, correction.Id, 2025, 1, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->MoveCorrection(Company.Id, correction.Id, 2025, 1, QString()); }),
               QStringLiteral("Dokument KOR/1/2025 przeniesiono już do informacji za 02.2025."));
 
     const TVatUeRequest february = Service->Prepare(Company.Id, 2025, 2);
@@ -538,9 +528,9 @@ TEST_F(VatUeServiceTest, AnInformationFiledElsewhereIsRecordedOnce)
         {"no company", [&] { Service->ImportExternal(9999, xml, QString(), QString()); }, QStringLiteral("Firma o identyfikatorze 9999 nie istnieje.")},
     };
     for (const TCase& c : refused)
-        EXPECT_EQ(ServiceErrorOf(c.Import), c.Message) << c.Name;
+        EXPECT_EQ(MessageOf(c.Import), c.Message) << c.Name;
     Service->ValidateFunc = nullptr;
-    const QString unvalidated = ServiceErrorOf([&] { Service->ImportExternal(Company.Id, xml, QString(), QString()); });
+    const QString unvalidated = MessageOf([&] { Service->ImportExternal(Company.Id, xml, QString(), QString()); });
     EXPECT_EQ(unvalidated, QStringLiteral("Brak schematu KodyKrajowUE_v3-0E.xsd potrzebnego do VAT-UE (5), VAT-UE_5.xsd."));
     EXPECT_EQ(Files(), 0);
     Service->ValidateFunc = AcceptingValidator;
@@ -550,17 +540,17 @@ TEST_F(VatUeServiceTest, AnInformationFiledElsewhereIsRecordedOnce)
     EXPECT_TRUE(imported.External);
     EXPECT_EQ(imported.StateText(), QStringLiteral("Złożony poza programem"));
     EXPECT_EQ(imported.ItemCount, 1);
-    EXPECT_EQ(ServiceErrorOf([&] { Service->ImportExternal(Company.Id, xml, QString(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->ImportExternal(Company.Id, xml, QString(), QString()); }),
               QStringLiteral("Za 03.2025 jest już informacja wykazana w urzędzie (złożona.xml)."));
     EXPECT_EQ(Files(), 1);
-    EXPECT_EQ(ServiceErrorOf([&] { Service->SendWithAuthData(imported.Id, TEDeclarationEnvironment::edeTest, Auth(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(imported.Id, TEDeclarationEnvironment::edeTest, Auth(), QString()); }),
               QStringLiteral("Plik złożony poza programem nie jest wysyłany."));
     // The month now counts as filed: a request prepared before the import is stale.
     EXPECT_EQ(Service->Prepare(Company.Id, 2025, 3).Kind(), TVatUeKind::vukCorrection);
     Service->Repository().DeleteFile(imported.Id);
     const TVatUeRequest fresh = Service->Prepare(Company.Id, 2025, 3);
     Service->ImportExternal(Company.Id, xml, QString(), QString());
-    EXPECT_EQ(ServiceErrorOf([&] { Service->Generate(fresh, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->Generate(fresh, QString()); }),
               QStringLiteral("Stan informacji za okres zmienił się - przelicz dane ponownie."));
     EXPECT_EQ(Service->Repository().GetFiles(Company.Id, 2025, 3).front().FileName, QStringLiteral("VAT-UE_2025-03_5260250274.xml"));
 }
@@ -572,11 +562,11 @@ TEST_F(VatUeServiceTest, ChangesNeedTheEditRightAndSendsTheSendRight)
     const TVatUeRequest r = Service->Prepare(Company.Id, 2025, 3);
     TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("JPK_VAT:podglad")});
     const QString noEdit = NoPermissionMessage(TUserPermission::upEdit);
-    EXPECT_EQ(ServiceErrorOf([&] { Service->Generate(r, QString()); }), noEdit);
+    EXPECT_EQ(MessageOf([&] { Service->Generate(r, QString()); }), noEdit);
     TVatUeItem item = r.Items[0];
     item.Id = 0;
-    EXPECT_EQ(ServiceErrorOf([&] { Service->Repository().SaveManualItem(Company.Id, 2025, 3, item, QString()); }), noEdit);
-    EXPECT_EQ(ServiceErrorOf([&] { Service->ImportExternal(Company.Id, f.Xml, QString(), QString()); }), noEdit);
+    EXPECT_EQ(MessageOf([&] { Service->Repository().SaveManualItem(Company.Id, 2025, 3, item, QString()); }), noEdit);
+    EXPECT_EQ(MessageOf([&] { Service->ImportExternal(Company.Id, f.Xml, QString(), QString()); }), noEdit);
     EXPECT_EQ(Files(), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM vat_ue_pozycja")), 0);
 
@@ -589,6 +579,6 @@ TEST_F(VatUeServiceTest, ChangesNeedTheEditRightAndSendsTheSendRight)
         [&] { Service->RefreshStatus(f.Id); },
     };
     for (int i = 0; i < sends.size(); ++i)
-        EXPECT_EQ(ServiceErrorOf(sends[i]), noSend) << i;
+        EXPECT_EQ(MessageOf(sends[i]), noSend) << i;
     EXPECT_TRUE(Fake->Requests().isEmpty());
 }

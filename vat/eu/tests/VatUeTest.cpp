@@ -1,6 +1,7 @@
 #include "vat/eu/uVatUe.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/xml/Xml.h"
 #include "refdata/calendar/uTaxCalendar.h"
 
@@ -31,17 +32,6 @@ TVatRegisterEntry Sale(const QString& ANumber, const QString& ACountry, const QS
     e.CounterpartyTaxId = ATaxId;
     e.CounterpartyName = AName;
     return e;
-}
-
-template <typename E, typename F>
-QString MessageOfVatUe(F AFunction)
-{
-    try {
-        AFunction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nie zgłoszono>");
 }
 
 QStringList Texts(const TVatUeIssues& AIssues)
@@ -85,7 +75,7 @@ TEST(VatUeTest, TextFormWritesNormalisedItemsAndReadsThemBack)
         {";DE;1;10;1;;1", "Nieprawidłowa część pozycji VAT-UE: ;DE;1;10;1;;1"},
     };
     for (const auto& c : bad)
-        EXPECT_EQ(MessageOfVatUe<EVatUeError>([&] { TVatUeItemArrayHelper::FromText(QString::fromUtf8(c.Line)); }), QString::fromUtf8(c.Message))
+        EXPECT_EQ(MessageOf<EVatUeError>([&] { TVatUeItemArrayHelper::FromText(QString::fromUtf8(c.Line)); }), QString::fromUtf8(c.Message))
             << c.Line;
     EXPECT_THROW(TVatUeItemArrayHelper::FromText(QStringLiteral("C;DE;1;10,5;1;;1")), EConvertError) << "only the invariant form";
 }
@@ -317,8 +307,8 @@ TEST(VatUeTest, DeadlineIsThe25thOfTheNextMonthOnABusinessDay)
     EXPECT_EQ(VatUeDeadline(2025, 4), EncodeDate(2025, 5, 26)) << "25 May 2025 is a Sunday";
     EXPECT_EQ(VatUeDeadline(2025, 12), EncodeDate(2026, 1, 26)) << "December rolls into January; 25.01.2026 is a Sunday";
     EXPECT_EQ(TVatUeSectionHelper::FromNumber(4), TVatUeSection::vusCallOff);
-    EXPECT_EQ(MessageOfVatUe<EArgumentOutOfRange>([] { TVatUeSectionHelper::FromNumber(5); }), QStringLiteral("Nieznana część informacji VAT-UE: 5."));
-    EXPECT_EQ(MessageOfVatUe<EArgumentOutOfRange>([] { TVatUeKindHelper::FromNumber(0); }), QStringLiteral("Nieznany rodzaj dokumentu VAT-UE: 0."));
+    EXPECT_EQ(MessageOf<EArgumentOutOfRange>([] { TVatUeSectionHelper::FromNumber(5); }), QStringLiteral("Nieznana część informacji VAT-UE: 5."));
+    EXPECT_EQ(MessageOf<EArgumentOutOfRange>([] { TVatUeKindHelper::FromNumber(0); }), QStringLiteral("Nieznany rodzaj dokumentu VAT-UE: 0."));
     TVatUeItems items{Item(TVatUeSection::vusSupply, QStringLiteral("DE"), QStringLiteral("1"))};
-    EXPECT_EQ(MessageOfVatUe<ERangeError>([&] { TVatUeItemArrayHelper::Delete(items, 1); }), QStringLiteral("Indeks 1 poza zakresem tablicy (0..0)."));
+    EXPECT_EQ(MessageOf<ERangeError>([&] { TVatUeItemArrayHelper::Delete(items, 1); }), QStringLiteral("Indeks 1 poza zakresem tablicy (0..0)."));
 }

@@ -1,4 +1,5 @@
 #include "vat/eu/uVatUeXml.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QFile>
 #include <QProcess>
@@ -94,16 +95,6 @@ TVatUeDocument CorrectionDocument()
     deletion.Before = XmlItem(TVatUeSection::vusCallOff, QStringLiteral("NL"), QStringLiteral("123456789B01"));
     d.Corrections = {change, addition, deletion};
     return d;
-}
-
-QString XmlErrorOf(const std::function<void()>& AFunction)
-{
-    try {
-        AFunction();
-    } catch (const EVatUeXmlError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nie zgłoszono>");
 }
 
 } // namespace
@@ -226,7 +217,7 @@ TEST(VatUeXmlTest, ValidationRefusesWhatCannotBeFiled)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TVatUeXml::Validate(c.Document), QString::fromUtf8(c.Message)) << c.Case;
-        EXPECT_EQ(XmlErrorOf([&] { TVatUeXml::Build(c.Document); }), QString::fromUtf8(c.Message)) << c.Case;
+        EXPECT_EQ(MessageOf<EVatUeXmlError>([&] { TVatUeXml::Build(c.Document); }), QString::fromUtf8(c.Message)) << c.Case;
     }
     // The same two items merged first are one line and pass.
     TVatUeDocument merged = cases[10].Document;
@@ -242,11 +233,11 @@ TEST(VatUeXmlTest, ReadersRefuseForeignFilesAndReadBadNumbersAsZero)
     const QString correction = Golden(QStringLiteral("VAT-UEK_korekta.xml"));
     QString variant4 = info;
     variant4.replace(QStringLiteral("wzor/2021/01/12/10293/"), QStringLiteral("wzor/2017/01/11/3846/"));
-    EXPECT_EQ(XmlErrorOf([&] { TVatUeXml::ReadHeader(variant4); }), QStringLiteral("Plik nie ma postaci VAT-UE (5) (wariant 5)."));
-    EXPECT_EQ(XmlErrorOf([&] { TVatUeXml::ReadHeader(QStringLiteral("<Deklaracja><KodFormularza>PIT-37</KodFormularza></Deklaracja>")); }),
+    EXPECT_EQ(MessageOf<EVatUeXmlError>([&] { TVatUeXml::ReadHeader(variant4); }), QStringLiteral("Plik nie ma postaci VAT-UE (5) (wariant 5)."));
+    EXPECT_EQ(MessageOf<EVatUeXmlError>([&] { TVatUeXml::ReadHeader(QStringLiteral("<Deklaracja><KodFormularza>PIT-37</KodFormularza></Deklaracja>")); }),
               QStringLiteral("Plik nie jest informacją podsumowującą VAT-UE ani jej korektą VAT-UEK."));
-    EXPECT_EQ(XmlErrorOf([&] { TVatUeXml::ReadItems(correction); }), QStringLiteral("Pozycje odczytuje się z informacji VAT-UE, nie z korekty."));
-    EXPECT_EQ(XmlErrorOf([&] { TVatUeXml::ReadCorrections(info); }), QStringLiteral("Pozycje BYŁO / JEST odczytuje się z korekty VAT-UEK."));
+    EXPECT_EQ(MessageOf<EVatUeXmlError>([&] { TVatUeXml::ReadItems(correction); }), QStringLiteral("Pozycje odczytuje się z informacji VAT-UE, nie z korekty."));
+    EXPECT_EQ(MessageOf<EVatUeXmlError>([&] { TVatUeXml::ReadCorrections(info); }), QStringLiteral("Pozycje BYŁO / JEST odczytuje się z korekty VAT-UEK."));
 
     const struct {
         const char* Rok;

@@ -7,6 +7,7 @@
 #include "ksef/uKsefXades.h"
 #include "platform/crypto/Pki.h"
 #include "platform/testing/FakeClock.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "platform/zip/Zip.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
@@ -31,17 +32,6 @@ QByteArray JpkTestXml()
     for (int i = 0; i < 40; ++i)
         xml += "<W n=\"" + KsefSha256(QByteArray::number(i)).toHex() + "\"/>";
     return xml + "</JPK>";
-}
-
-template <typename E = EJpkGatewayError>
-QString ErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 QByteArray WriteAndRun(const TTempDir& ATemp, const QByteArray& AInput, const QString& AProgram, QStringList AArguments)
@@ -149,16 +139,16 @@ TEST_F(JpkPackageTest, PreparationRefusesBadInput)
     const QByteArray xml = JpkTestXml();
     const QByteArray& cert = JpkFakeMinistryCertificate();
     const auto build = [&](const QString& AName, const QByteArray& ACert = JpkFakeMinistryCertificate()) {
-        return ErrorOf([&] { BuildJpkPackage(xml, AName, QString(), QString(), ACert, kKey, kIv, JpkVatPartSize); });
+        return MessageOf<EJpkGatewayError>([&] { BuildJpkPackage(xml, AName, QString(), QString(), ACert, kKey, kIv, JpkVatPartSize); });
     };
     for (const QString& good : {QStringLiteral("a.xml"), QString(55, u'A'), QStringLiteral("Jpk-V7_M.2026.XML")})
-        EXPECT_EQ(build(good), QStringLiteral("<no error>")) << good.toStdString();
+        EXPECT_EQ(build(good), QString()) << good.toStdString();
     for (const QString& bad : {QStringLiteral("a.xm"), QString(56, u'A'), QStringLiteral("a b.xml"), QStringLiteral("zażółć.xml"),
                                QStringLiteral("dir/a.xml")})
         EXPECT_EQ(build(bad), QStringLiteral("Nazwa pliku JPK \"%1\" jest niedozwolona (5-55 znaków: litery, cyfry, _ . -).").arg(bad));
-    EXPECT_EQ(ErrorOf([&] { BuildJpkPackage({}, QStringLiteral("a.xml"), {}, {}, cert, kKey, kIv, 10); }),
+    EXPECT_EQ(MessageOf<EJpkGatewayError>([&] { BuildJpkPackage({}, QStringLiteral("a.xml"), {}, {}, cert, kKey, kIv, 10); }),
               QStringLiteral("Dokument JPK jest pusty."));
-    EXPECT_EQ(ErrorOf<EArgumentOutOfRange>([&] { BuildJpkPackage(xml, QStringLiteral("a.xml"), {}, {}, cert, kKey, kIv, 0); }),
+    EXPECT_EQ(MessageOf<EArgumentOutOfRange>([&] { BuildJpkPackage(xml, QStringLiteral("a.xml"), {}, {}, cert, kKey, kIv, 0); }),
               QStringLiteral("Rozmiar części pliku musi być dodatni."));
     EXPECT_EQ(build(QStringLiteral("a.xml"), QByteArray()), QStringLiteral("Brak certyfikatu klucza publicznego MF."));
     const QByteArray pem = "-----BEGIN CERTIFICATE-----\n" + cert.toBase64() + "\n-----END CERTIFICATE-----\n";
@@ -198,13 +188,13 @@ TEST_F(JpkPackageTest, ReplacementCertificateFilesAreTrustedOnlyWhenSound)
     const QString refused = QStringLiteral("Plik certyfikatu MF %1 pominięto: musi to być zwykły plik (nie dowiązanie), który może "
                                            "zmieniać tylko jego właściciel.");
     f.setPermissions(f.permissions() | QFileDevice::WriteGroup);
-    EXPECT_EQ(ErrorOf([] { JpkMinistryCertificate(TJpkEnvironment::jgeProduction); }), refused.arg(prod));
+    EXPECT_EQ(MessageOf<EJpkGatewayError>([] { JpkMinistryCertificate(TJpkEnvironment::jgeProduction); }), refused.arg(prod));
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther);
-    EXPECT_EQ(ErrorOf([] { JpkMinistryCertificate(TJpkEnvironment::jgeProduction); }), refused.arg(prod));
+    EXPECT_EQ(MessageOf<EJpkGatewayError>([] { JpkMinistryCertificate(TJpkEnvironment::jgeProduction); }), refused.arg(prod));
     const QString link = JpkCertificateFile(TJpkEnvironment::jgeTest);
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ASSERT_TRUE(QFile::link(prod, link));
-    EXPECT_EQ(ErrorOf([] { JpkMinistryCertificate(TJpkEnvironment::jgeTest); }), refused.arg(link));
+    EXPECT_EQ(MessageOf<EJpkGatewayError>([] { JpkMinistryCertificate(TJpkEnvironment::jgeTest); }), refused.arg(link));
 
     // The package names the certificate it trusted with the key.
     SmallPackage();
@@ -290,10 +280,10 @@ TEST_F(JpkPackageTest, ACertificateOutsideItsDatesIsRefusedWithTheDate)
         std::optional<TFakeClock> clock;
         if (c.Now.isValid())
             clock.emplace(c.Now);
-        const QString error = ErrorOf([&] {
+        const QString error = MessageOf<EJpkGatewayError>([&] {
             BuildJpkPackage(JpkTestXml(), QStringLiteral("JPK_V7M_2026-03.xml"), QString(), QString(), c.Certificate, kKey, kIv, JpkVatPartSize);
         });
-        EXPECT_EQ(error, c.Error.isEmpty() ? QStringLiteral("<no error>") : c.Error) << c.Name;
+        EXPECT_EQ(error, c.Error) << c.Name;
     }
 }
 
@@ -356,7 +346,7 @@ TEST(JpkAuthDataTest, RulesInOrderAndTheDocument)
     ASSERT_TRUE(CbcDecrypt(TCbcAlgorithm::Aes, kKey, kIv, KsefBase64Decode(EncryptJpkAuthData(p, doc)), plain));
     EXPECT_EQ(plain, doc.Xml().toUtf8());
     doc.Nip = QStringLiteral("0123456789");
-    EXPECT_EQ(ErrorOf([&] { EncryptJpkAuthData(p, doc); }), nip);
+    EXPECT_EQ(MessageOf<EJpkGatewayError>([&] { EncryptJpkAuthData(p, doc); }), nip);
 }
 
 TEST(JpkMetadataTest, CompactIndentedAndAuthorisedForms)
@@ -416,10 +406,10 @@ TEST(JpkMetadataTest, CompactIndentedAndAuthorisedForms)
 
     const TJpkPackage empty;
     const QString none = QStringLiteral("Brak przygotowanego pliku JPK.");
-    EXPECT_EQ(ErrorOf([&] { JpkInitUploadXml(empty, QString()); }), none);
-    EXPECT_EQ(ErrorOf([&] { JpkInitUploadWithAuthData(empty, auth); }), none);
-    EXPECT_EQ(ErrorOf([&] { JpkInitUploadForSigning(empty); }), none);
-    EXPECT_EQ(ErrorOf([&] { SignJpkInitUpload(empty, TJpkTestSigner::Create(false), 0); }), none);
+    EXPECT_EQ(MessageOf<EJpkGatewayError>([&] { JpkInitUploadXml(empty, QString()); }), none);
+    EXPECT_EQ(MessageOf<EJpkGatewayError>([&] { JpkInitUploadWithAuthData(empty, auth); }), none);
+    EXPECT_EQ(MessageOf<EJpkGatewayError>([&] { JpkInitUploadForSigning(empty); }), none);
+    EXPECT_EQ(MessageOf<EJpkGatewayError>([&] { SignJpkInitUpload(empty, TJpkTestSigner::Create(false), 0); }), none);
 }
 
 namespace {
@@ -470,8 +460,8 @@ TEST(JpkMetadataTest, SignedFormVerifiesAndDigestsTheCompactForm)
         EXPECT_EQ(signer->Signatures(), 1);
     }
     const auto unknown = std::make_shared<TUnknownKeySigner>();
-    EXPECT_EQ(ErrorOf([&] { SignJpkInitUpload(p, unknown, when); }), QStringLiteral("Certyfikat podpisu musi mieć klucz RSA lub ECDSA."));
+    EXPECT_EQ(MessageOf<EJpkGatewayError>([&] { SignJpkInitUpload(p, unknown, when); }), QStringLiteral("Certyfikat podpisu musi mieć klucz RSA lub ECDSA."));
     EXPECT_EQ(unknown->Calls, 0);
-    EXPECT_EQ(ErrorOf<EArgumentNilException>([&] { SignJpkInitUpload(p, nullptr, when); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([&] { SignJpkInitUpload(p, nullptr, when); }),
               QStringLiteral("Podpis metadanych JPK wymaga certyfikatu z kluczem prywatnym."));
 }

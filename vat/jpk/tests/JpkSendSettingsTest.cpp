@@ -6,6 +6,7 @@
 #include "db/uFileEncryption.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbTypes.h"
+#include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
 #include "vat/register/uVatRegisterSchema.h"
 #include "vat/register/uVatSettings.h"
@@ -16,17 +17,6 @@
 #include <functional>
 
 namespace {
-
-template <typename E>
-QString JpkSendErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // Company data that knows one tax return, or fails like a broken store.
 class TRevenueCompanyData : public TNoVatCompanyData {
@@ -88,12 +78,12 @@ TEST_F(JpkSendSettingsTest, SaveChecksThenStoresOneRowPerCompany)
 {
     TJpkSendSettings s = TJpkSendSettings::Defaults(Company);
     s.AuthMethod = TJpkVatAuthMethod::jamNone;
-    EXPECT_EQ(JpkSendErrorOf<EJpkSendSettingsError>([&] { Repo.Save(s, QStringLiteral("jan")); }),
+    EXPECT_EQ(MessageOf<EJpkSendSettingsError>([&] { Repo.Save(s, QStringLiteral("jan")); }),
               QStringLiteral("Wybierz sposób uwierzytelnienia wysyłki JPK_VAT."));
     s.AuthMethod = TJpkVatAuthMethod::jamAuthData;
     s.RevenueYear = 2024;
     s.Revenue = Currency::FromInt(-1);
-    EXPECT_EQ(JpkSendErrorOf<EJpkSendSettingsError>([&] { Repo.Save(s, QStringLiteral("jan")); }),
+    EXPECT_EQ(MessageOf<EJpkSendSettingsError>([&] { Repo.Save(s, QStringLiteral("jan")); }),
               QStringLiteral("Przychód z zeznania nie może być ujemny."));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM rejestr_vat_jpk_wysylka")).toInt(), 0);
 
@@ -159,7 +149,7 @@ TEST_F(JpkSendSettingsTest, ClearRevenueOfAnEarlierVersionIsSealedWhenRead)
 
     const QString foreign = QString::fromLatin1(TFileEncryption::Encrypt("800.50", QByteArray(32, 'k')).toBase64());
     Db.Connection().ExecSQL(QStringLiteral("UPDATE rejestr_vat_jpk_wysylka SET przychod_zapieczetowany = '%1'").arg(foreign));
-    EXPECT_TRUE(JpkSendErrorOf<EJpkSendSettingsError>([&] { Repo.Get(Company); })
+    EXPECT_TRUE(MessageOf<EJpkSendSettingsError>([&] { Repo.Get(Company); })
                     .startsWith(QStringLiteral("Nie można odczytać zapisanego przychodu z zeznania - wpisz go ponownie")));
 }
 
@@ -167,7 +157,7 @@ TEST_F(JpkSendSettingsTest, SaveNeedsTheEditRightOnTaxSettings)
 {
     TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {VatSettingsFunctionCode + QStringLiteral(":podglad"), QStringLiteral("JPK_VAT:edycja")});
     TJpkSendSettings s = TJpkSendSettings::Defaults(Company);
-    EXPECT_EQ(JpkSendErrorOf<ESessionRights>([&] { Repo.Save(s, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf<ESessionRights>([&] { Repo.Save(s, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM rejestr_vat_jpk_wysylka")).toInt(), 0);
     TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {VatSettingsFunctionCode + QStringLiteral(":edycja")});
     Repo.Save(s, QStringLiteral("ola"));

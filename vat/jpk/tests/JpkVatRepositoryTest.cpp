@@ -2,6 +2,7 @@
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
+#include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
 #include "platform/data/DbQuery.h"
 #include "vat/register/uVatRegisterSchema.h"
@@ -11,17 +12,6 @@
 #include <functional>
 
 namespace {
-
-template <typename E>
-QString JpkRepoErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class JpkVatRepositoryTest : public ::testing::Test {
 protected:
@@ -81,13 +71,13 @@ TEST_F(JpkVatRepositoryTest, AddChecksTheNameAndReadsBackWhatItWrote)
                            TCase{QString(55, u'a'), true}, TCase{QString(56, u'a'), false}}) {
         TJpkVatSubmission s = File();
         s.FileName = c.Name;
-        const QString error = JpkRepoErrorOf<EJpkVatSubmissionError>([&] { Repo.Add(s); });
-        const QString expected = c.Allowed ? QStringLiteral("<no error>") : QStringLiteral("Nazwa pliku JPK \"%1\" jest niedozwolona.").arg(c.Name);
+        const QString error = MessageOf<EJpkVatSubmissionError>([&] { Repo.Add(s); });
+        const QString expected = c.Allowed ? QString() : QStringLiteral("Nazwa pliku JPK \"%1\" jest niedozwolona.").arg(c.Name);
         EXPECT_EQ(error, expected) << c.Name.toStdString();
     }
     TJpkVatSubmission empty = File();
     empty.Xml = QStringLiteral("  \n");
-    EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>([&] { Repo.Add(empty); }), QStringLiteral("Plik JPK_VAT jest pusty."));
+    EXPECT_EQ(MessageOf<EJpkVatSubmissionError>([&] { Repo.Add(empty); }), QStringLiteral("Plik JPK_VAT jest pusty."));
     EXPECT_EQ(Repo.GetSubmissions(Company, 0).size(), 2);
 
     TJpkVatSubmission s = File(2026, 4);
@@ -123,9 +113,9 @@ TEST_F(JpkVatRepositoryTest, SendingAndStatusMoveTheFileThroughItsStates)
 {
     TJpkVatSubmission s = File();
     Repo.Add(s);
-    EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>([&] { Repo.UpdateStatus(s.Id, TJpkStatus{200, {}, {}, {}, {}}); }),
+    EXPECT_EQ(MessageOf<EJpkVatSubmissionError>([&] { Repo.UpdateStatus(s.Id, TJpkStatus{200, {}, {}, {}, {}}); }),
               QStringLiteral("Plik nie został wysłany - brak stanu do sprawdzenia."));
-    EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>(
+    EXPECT_EQ(MessageOf<EJpkVatSubmissionError>(
                   [&] { Repo.MarkSent(s.Id, TJpkEnvironment::jgeTest, TJpkVatAuthMethod::jamAuthData, QStringLiteral("  "), QString()); }),
               QStringLiteral("Brak numeru referencyjnego wysyłki."));
 
@@ -140,7 +130,7 @@ TEST_F(JpkVatRepositoryTest, SendingAndStatusMoveTheFileThroughItsStates)
     EXPECT_EQ(s.SentAt, s.StatusAt);
     EXPECT_TRUE(s.IsInProgress());
     EXPECT_EQ(s.StateText(), QStringLiteral("W trakcie weryfikacji: Sesja zakończona, trwa weryfikacja dokumentu"));
-    EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>(
+    EXPECT_EQ(MessageOf<EJpkVatSubmissionError>(
                   [&] { Repo.MarkSent(s.Id, TJpkEnvironment::jgeTest, TJpkVatAuthMethod::jamAuthData, QStringLiteral("X"), QString()); }),
               QStringLiteral("Plik %1 został już wysłany (numer referencyjny ABC1).").arg(s.FileName));
 
@@ -157,7 +147,7 @@ TEST_F(JpkVatRepositoryTest, SendingAndStatusMoveTheFileThroughItsStates)
     EXPECT_TRUE(s.StateText().startsWith(QStringLiteral("Odrzucony: xxx")));
     EXPECT_EQ(s.ReferenceNumber, QStringLiteral("ABC1"));
 
-    EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>([&] { Repo.Delete(s.Id); }),
+    EXPECT_EQ(MessageOf<EJpkVatSubmissionError>([&] { Repo.Delete(s.Id); }),
               QStringLiteral("Nie można usunąć pliku wysłanego do Ministerstwa Finansów."));
     TJpkVatSubmission found;
     EXPECT_TRUE(Repo.FindByReference(Company, 2026, 3, QStringLiteral(" ABC1"), found));
@@ -172,7 +162,7 @@ TEST_F(JpkVatRepositoryTest, SendingAndStatusMoveTheFileThroughItsStates)
              [&] { Repo.MarkSent(unsent.Id, TJpkEnvironment::jgeTest, TJpkVatAuthMethod::jamAuthData, QStringLiteral("R"), QString()); },
              [&] { Repo.UpdateStatus(unsent.Id, TJpkStatus()); },
              [&] { Repo.OpenForCorrection(unsent.Id, QString(), QStringLiteral("r")); }})
-        EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>(call),
+        EXPECT_EQ(MessageOf<EJpkVatSubmissionError>(call),
                   QStringLiteral("Plik JPK_VAT o identyfikatorze %1 nie istnieje.").arg(unsent.Id));
 }
 
@@ -182,17 +172,17 @@ TEST_F(JpkVatRepositoryTest, OnlyAnAcceptedProductionFileOpensOnceAndOnlyWithThe
     const TJpkVatSubmission onTest = Stored(2026, 3, TJpkEnvironment::jgeTest, 200);
     const TJpkVatSubmission inProgress = Stored(2026, 3, TJpkEnvironment::jgeProduction, 120);
     const QString onlyAccepted = QStringLiteral("Do korekty otwiera się okres z przyjętym plikiem JPK_VAT (UPO).");
-    EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>([&] { Repo.OpenForCorrection(onTest.Id, QString(), QStringLiteral("r")); }), onlyAccepted);
-    EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>([&] { Repo.OpenForCorrection(inProgress.Id, QString(), QStringLiteral("r")); }), onlyAccepted);
-    EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>([&] { Repo.OpenForCorrection(accepted.Id, QString(), QStringLiteral(" ")); }),
+    EXPECT_EQ(MessageOf<EJpkVatSubmissionError>([&] { Repo.OpenForCorrection(onTest.Id, QString(), QStringLiteral("r")); }), onlyAccepted);
+    EXPECT_EQ(MessageOf<EJpkVatSubmissionError>([&] { Repo.OpenForCorrection(inProgress.Id, QString(), QStringLiteral("r")); }), onlyAccepted);
+    EXPECT_EQ(MessageOf<EJpkVatSubmissionError>([&] { Repo.OpenForCorrection(accepted.Id, QString(), QStringLiteral(" ")); }),
               QStringLiteral("Podaj powód otwarcia okresu do korekty."));
 
     TJpkVatSubmission unsent = File();
     Repo.Add(unsent);
     TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {QStringLiteral("JPK_VAT:podglad"), QStringLiteral("JPK_VAT:dodawanie")});
-    EXPECT_EQ(JpkRepoErrorOf<ESessionRights>([&] { Repo.OpenForCorrection(accepted.Id, QStringLiteral("ola"), QStringLiteral("błąd")); }),
+    EXPECT_EQ(MessageOf<ESessionRights>([&] { Repo.OpenForCorrection(accepted.Id, QStringLiteral("ola"), QStringLiteral("błąd")); }),
               NoPermissionMessage(upEdit));
-    EXPECT_EQ(JpkRepoErrorOf<ESessionRights>([&] { Repo.Delete(unsent.Id); }), NoPermissionMessage(upEdit));
+    EXPECT_EQ(MessageOf<ESessionRights>([&] { Repo.Delete(unsent.Id); }), NoPermissionMessage(upEdit));
     TJpkVatSubmission back;
     ASSERT_TRUE(Repo.FindById(accepted.Id, back));
     EXPECT_FALSE(back.CorrectionOpen);
@@ -206,7 +196,7 @@ TEST_F(JpkVatRepositoryTest, OnlyAnAcceptedProductionFileOpensOnceAndOnlyWithThe
     EXPECT_EQ(back.OpenedBy, QStringLiteral("ola"));
     EXPECT_GT(back.OpenedAt, 0);
     EXPECT_EQ(back.StateText(), QStringLiteral("Przyjęty (UPO) - otwarty do korekty"));
-    EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>([&] { Repo.OpenForCorrection(accepted.Id, QString(), QStringLiteral("r")); }),
+    EXPECT_EQ(MessageOf<EJpkVatSubmissionError>([&] { Repo.OpenForCorrection(accepted.Id, QString(), QStringLiteral("r")); }),
               QStringLiteral("Okres 03.2026 jest już otwarty do korekty."));
 }
 
@@ -271,7 +261,7 @@ TEST_F(JpkVatRepositoryTest, FilesOfAPreviousProgramAreRecordedAccepted)
     EXPECT_EQ(back.AuthMethod, TJpkVatAuthMethod::jamNone);
     EXPECT_TRUE(back.External);
     EXPECT_TRUE(Repo.FindAccepted(Company, 2025, 11, back));
-    EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>([&] { Repo.UpdateStatus(s.Id, TJpkStatus{401, {}, {}, {}, {}}); }),
+    EXPECT_EQ(MessageOf<EJpkVatSubmissionError>([&] { Repo.UpdateStatus(s.Id, TJpkStatus{401, {}, {}, {}, {}}); }),
               QStringLiteral("Plik złożono w poprzednim programie - stan i UPO pochodzą z tamtego programu."));
     Repo.OpenForCorrection(s.Id, QStringLiteral("jan"), QStringLiteral("korekta"));
     ASSERT_TRUE(Repo.FindById(s.Id, back));
@@ -306,7 +296,7 @@ TEST_F(JpkVatRepositoryTest, FilesOfAPreviousProgramAreRecordedAccepted)
         e.StatusCode = 200;
         e.Upo = QStringLiteral("<UPO/>");
         c.Change(e);
-        EXPECT_EQ(JpkRepoErrorOf<EJpkVatSubmissionError>([&] { Repo.AddExternal(e); }), c.Message) << c.Name;
+        EXPECT_EQ(MessageOf<EJpkVatSubmissionError>([&] { Repo.AddExternal(e); }), c.Message) << c.Name;
     }
     EXPECT_EQ(Repo.GetSubmissions(Company, 0).size(), before);
 }
@@ -315,10 +305,10 @@ TEST_F(JpkVatRepositoryTest, StoredCodesOutsideTheirRulesAreRefusedOnReading)
 {
     const TJpkVatSubmission s = Stored(2026, 3, TJpkEnvironment::jgeProduction, 0);
     EXPECT_EQ(JpkVatAuthMethodCaption(TJpkVatAuthMethod::jamNone), QString());
-    EXPECT_EQ(JpkRepoErrorOf<EArgumentOutOfRange>([] { JpkVatAuthMethodFromOrdinal(4); }),
+    EXPECT_EQ(MessageOf<EArgumentOutOfRange>([] { JpkVatAuthMethodFromOrdinal(4); }),
               QStringLiteral("Nieznany sposób uwierzytelnienia JPK: 4."));
     // The table's own checks keep "srodowisko" to PROD/TEST; the reader's rule is the same one.
     EXPECT_THROW(Db.Connection().ExecSQL(QStringLiteral("UPDATE rejestr_vat_jpk SET srodowisko = 'prd' WHERE id = %1").arg(s.Id)), Exception);
-    EXPECT_EQ(JpkRepoErrorOf<EArgumentNilException>([] { TJpkVatSubmissionRepository r(nullptr); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([] { TJpkVatSubmissionRepository r(nullptr); }),
               QStringLiteral("Pliki JPK_VAT wymagają połączenia z bazą danych."));
 }

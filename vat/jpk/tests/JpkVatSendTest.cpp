@@ -8,6 +8,7 @@
 #include "ksef/uKsefWinCrypt.h"
 #include "ksef/uKsefXades.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
 #include "vat/register/uVatRegisterSchema.h"
@@ -40,16 +41,6 @@ public:
         return {200, TJpkFakeGateway::StatusBody(200, QString(), QStringLiteral("<UPO/>"))};
     }
 };
-
-QString SendErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 const QByteArray kJpkFile = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><JPK><Naglowek>marzec</Naglowek></JPK>";
 
@@ -147,11 +138,11 @@ TEST_F(JpkVatSendTest, AuthorisationDataSendTheFileAndTheStatusBringsItsUpo)
     EXPECT_EQ(Service->VatRegister().PeriodLock(Company, 2026, 3), TVatPeriodLock::vplAccepted);
 
     const qsizetype requests = Fake->Requests().size();
-    EXPECT_EQ(SendErrorOf([&] { Service->SendWithAuthData(file.Id, TJpkEnvironment::jgeTest, Auth(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(file.Id, TJpkEnvironment::jgeTest, Auth(), QString()); }),
               QStringLiteral("Plik %1 został już wysłany.").arg(file.FileName));
     EXPECT_EQ(Fake->Requests().size(), requests);
-    EXPECT_EQ(SendErrorOf([&] { Service->RefreshStatus(AddFile().Id); }), QStringLiteral("Plik nie został wysłany."));
-    EXPECT_EQ(SendErrorOf([&] { Service->RefreshStatus(9999); }), QStringLiteral("Plik JPK_VAT o identyfikatorze 9999 nie istnieje."));
+    EXPECT_EQ(MessageOf([&] { Service->RefreshStatus(AddFile().Id); }), QStringLiteral("Plik nie został wysłany."));
+    EXPECT_EQ(MessageOf([&] { Service->RefreshStatus(9999); }), QStringLiteral("Plik JPK_VAT o identyfikatorze 9999 nie istnieje."));
 }
 
 TEST_F(JpkVatSendTest, AJpkV7mFileGoesWholeUnderTheCertificateBesideTheProgram)
@@ -181,7 +172,7 @@ TEST_F(JpkVatSendTest, AnExpiredCertificateIsRefusedWithItsDateAndNothingGoes)
     f.close();
     const TJpkVatSubmission file = AddFile();
     const QString date = QDateTime::currentDateTimeUtc().addDays(-30).toLocalTime().toString(QStringLiteral("dd.MM.yyyy"));
-    EXPECT_EQ(SendErrorOf([&] { Service->SendWithAuthData(file.Id, TJpkEnvironment::jgeTest, Auth(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(file.Id, TJpkEnvironment::jgeTest, Auth(), QString()); }),
               QStringLiteral("Certyfikat klucza publicznego MF wygasł %1. Umieść aktualny certyfikat Ministerstwa Finansów (JPK_PROD.cer, "
                              "JPK_TEST.cer) w folderze \"Certyfikaty\" obok programu.")
                   .arg(date));
@@ -199,12 +190,12 @@ TEST_F(JpkVatSendTest, ProductionFilesOfAMonthKeepTheirOrderAndTestFilesPassAsid
     // A test file in verification blocks nothing; a production one blocks the month's other production files.
     const TJpkVatSubmission inTest = AddFile();
     Settle(inTest, TJpkEnvironment::jgeTest, 120);
-    EXPECT_EQ(SendErrorOf([&] { Service->SendWithAuthData(second.Id, TJpkEnvironment::jgeProduction, Auth(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(second.Id, TJpkEnvironment::jgeProduction, Auth(), QString()); }),
               QStringLiteral("Plik %1 za ten okres jest jeszcze weryfikowany przez MF - sprawdź jego stan przed wysłaniem kolejnego.")
                   .arg(first.FileName));
     Service->Submissions().UpdateStatus(first.Id, TJpkStatus{200, {}, {}, QStringLiteral("<UPO/>"), {}});
 
-    EXPECT_EQ(SendErrorOf([&] { Service->SendWithAuthData(second.Id, TJpkEnvironment::jgeProduction, Auth(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(second.Id, TJpkEnvironment::jgeProduction, Auth(), QString()); }),
               QStringLiteral("Za ten okres przyjęto już plik JPK_VAT - wygeneruj korektę."));
     EXPECT_TRUE(Fake->Requests().isEmpty());
     EXPECT_EQ(Service->SendWithAuthData(second.Id, TJpkEnvironment::jgeTest, Auth(), QString()).Environment, TJpkEnvironment::jgeTest);
@@ -213,7 +204,7 @@ TEST_F(JpkVatSendTest, ProductionFilesOfAMonthKeepTheirOrderAndTestFilesPassAsid
     const TJpkVatSubmission older = AddFile(TJpkVatPurpose::jpCorrection);
     const TJpkVatSubmission newer = AddFile(TJpkVatPurpose::jpCorrection);
     Settle(newer, TJpkEnvironment::jgeProduction, 200);
-    EXPECT_EQ(SendErrorOf([&] { Service->SendWithAuthData(older.Id, TJpkEnvironment::jgeProduction, Auth(), QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(older.Id, TJpkEnvironment::jgeProduction, Auth(), QString()); }),
               QStringLiteral("Plik jest starszy niż przyjęta już korekta - wygeneruj plik ponownie."));
     const TJpkVatSubmission latest = AddFile(TJpkVatPurpose::jpCorrection);
     EXPECT_TRUE(Service->SendWithAuthData(latest.Id, TJpkEnvironment::jgeProduction, Auth(), QString()).IsSent());
@@ -223,14 +214,14 @@ TEST_F(JpkVatSendTest, ProductionFilesOfAMonthKeepTheirOrderAndTestFilesPassAsid
     TJpkAuthData bad = Auth();
     bad.BirthDate = 0;
     const qsizetype requests = Fake->Requests().size();
-    EXPECT_EQ(SendErrorOf([&] { Service->SendWithAuthData(other.Id, TJpkEnvironment::jgeTest, bad, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithAuthData(other.Id, TJpkEnvironment::jgeTest, bad, QString()); }),
               QStringLiteral("Dane autoryzujące: podaj datę urodzenia."));
     EXPECT_EQ(Fake->Requests().size(), requests);
 }
 
 TEST_F(JpkVatSendTest, QualifiedSignatureIsCheckedByTheGateway)
 {
-    EXPECT_EQ(SendErrorOf([&] { Service->SendWithSignature(9999, TJpkEnvironment::jgeTest, nullptr, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendWithSignature(9999, TJpkEnvironment::jgeTest, nullptr, QString()); }),
               QStringLiteral("Wybierz certyfikat podpisu kwalifikowanego."));
     const TJpkVatSubmission file = AddFile();
     const TJpkVatSubmission sent =
@@ -248,7 +239,7 @@ TEST_F(JpkVatSendTest, OutsideSignatureBelongsToItsPreparation)
 {
     const TJpkVatSubmission file = AddFile();
     const auto send = [&](const QString& AText) {
-        return SendErrorOf([&] { Service->SendExternallySigned(file.Id, TJpkEnvironment::jgeTest, AText, QStringLiteral("ewa")); });
+        return MessageOf([&] { Service->SendExternallySigned(file.Id, TJpkEnvironment::jgeTest, AText, QStringLiteral("ewa")); });
     };
     const QString signature = QStringLiteral("<ds:Signature xmlns:ds=\"") + QLatin1String(XadesDsNamespace) + QStringLiteral("\"/>");
     EXPECT_EQ(send(signature),
@@ -276,7 +267,7 @@ TEST_F(JpkVatSendTest, OutsideSignatureBelongsToItsPreparation)
     const TJpkVatSubmission next = AddFile();
     const QString text = signedText(Service->PrepareExternalSignature(next.Id, TJpkEnvironment::jgeTest));
     Fake->FailNext(QStringLiteral("InitUploadSigned"), {400, TJpkFakeGateway::ErrorBody(QStringLiteral("zły podpis"), 403, QString(), {})});
-    EXPECT_EQ(SendErrorOf([&] { Service->SendExternallySigned(next.Id, TJpkEnvironment::jgeTest, text, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Service->SendExternallySigned(next.Id, TJpkEnvironment::jgeTest, text, QString()); }),
               QStringLiteral("Bramka JPK odrzuciła żądanie (InitUploadSigned): zły podpis (kod 403)"));
     EXPECT_FALSE(Service->HasPendingSignature(next.Id));
     TJpkVatSubmission stored;
@@ -301,7 +292,7 @@ TEST_F(JpkVatSendTest, EveryGatewayOperationNeedsTheSendRight)
         [&] { Service->RefreshStatus(sent.Id); },
     };
     for (int i = 0; i < calls.size(); ++i)
-        EXPECT_EQ(SendErrorOf(calls[i]), refusal) << i;
+        EXPECT_EQ(MessageOf(calls[i]), refusal) << i;
     EXPECT_TRUE(Fake->Requests().isEmpty());
     EXPECT_EQ(signer->Signatures(), 0);
     TFixedSessionUser::InstallGranted(QStringLiteral("ewa"), {QStringLiteral("JPK_VAT:wysylanie")});
@@ -312,7 +303,7 @@ TEST_F(JpkVatSendTest, AReferenceTheDatabaseCannotTakeIsLoggedAndNamed)
 {
     const TJpkVatSubmission file = AddFile();
     TDbQuery(Db.Connection(), QStringLiteral("PRAGMA query_only = ON")).ExecSQL();
-    const QString message = SendErrorOf([&] { Service->SendWithAuthData(file.Id, TJpkEnvironment::jgeTest, Auth(), QString()); });
+    const QString message = MessageOf([&] { Service->SendWithAuthData(file.Id, TJpkEnvironment::jgeTest, Auth(), QString()); });
     TDbQuery(Db.Connection(), QStringLiteral("PRAGMA query_only = OFF")).ExecSQL();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Plik wysłano do Ministerstwa Finansów (numer referencyjny REF0123456789ABCDEF), ale nie "
                                                   "zapisano tego w bazie: ")))

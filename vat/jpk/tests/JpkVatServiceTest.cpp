@@ -3,6 +3,7 @@
 #include "JpkVatTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "vat/register/uVatFiscalReportSource.h"
 #include "vat/register/uVatRegisterRepository.h"
@@ -50,16 +51,6 @@ public:
     }
 };
 
-QString JpkServiceErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const EJpkVatServiceError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 class JpkVatServiceTest : public TTestDatabaseTest {
 protected:
     bool FRegistered = RegisterVatRegisterMigrations();
@@ -97,15 +88,15 @@ protected:
 
 TEST_F(JpkVatServiceTest, PrepareRequestRefusesWhatCannotBeFiled)
 {
-    EXPECT_EQ(JpkServiceErrorOf([&] { Service->PrepareRequest(Company + 100, 2026, 3); }),
+    EXPECT_EQ(MessageOf<EJpkVatServiceError>([&] { Service->PrepareRequest(Company + 100, 2026, 3); }),
               QStringLiteral("Firma o identyfikatorze %1 nie istnieje.").arg(Company + 100));
-    EXPECT_EQ(JpkServiceErrorOf([&] { Service->PrepareRequest(Company, 2026, 13); }), QStringLiteral("Miesiąc JPK_VAT musi być z zakresu 1-12."));
+    EXPECT_EQ(MessageOf<EJpkVatServiceError>([&] { Service->PrepareRequest(Company, 2026, 13); }), QStringLiteral("Miesiąc JPK_VAT musi być z zakresu 1-12."));
     Data->HasSettings = false;
-    EXPECT_EQ(JpkServiceErrorOf([&] { Service->PrepareRequest(Company, 2026, 3); }),
+    EXPECT_EQ(MessageOf<EJpkVatServiceError>([&] { Service->PrepareRequest(Company, 2026, 3); }),
               QStringLiteral("Brak ustawień VAT firmy na 03.2026 - uzupełnij je w oknie „Ustawienia podatkowe”."));
     Data->HasSettings = true;
     Data->Status = TVatPayerStatus::vpsExemptSubjective;
-    EXPECT_EQ(JpkServiceErrorOf([&] { Service->PrepareRequest(Company, 2026, 3); }),
+    EXPECT_EQ(MessageOf<EJpkVatServiceError>([&] { Service->PrepareRequest(Company, 2026, 3); }),
               QStringLiteral("Firma nie jest czynnym podatnikiem VAT w 03.2026 - JPK_VAT nie jest składany."));
 }
 
@@ -187,7 +178,7 @@ TEST_F(JpkVatServiceTest, FilingsAndCorrectionsFollowTheAcceptedFile)
     const TJpkVatRequest filing = Service->PrepareRequest(Company, 2026, 3);
     TJpkVatRequest early = filing;
     early.Purpose = TJpkVatPurpose::jpCorrection;
-    EXPECT_EQ(JpkServiceErrorOf([&] { Service->Generate(early, QString()); }),
+    EXPECT_EQ(MessageOf<EJpkVatServiceError>([&] { Service->Generate(early, QString()); }),
               QStringLiteral("Za 03.2026 nie ma przyjętego pliku JPK_VAT - złóż plik (cel 1), nie korektę."));
     const TJpkVatSubmission first = Service->Generate(filing, QString());
     const TJpkVatSubmission second = Service->Generate(filing, QString());
@@ -197,7 +188,7 @@ TEST_F(JpkVatServiceTest, FilingsAndCorrectionsFollowTheAcceptedFile)
     EXPECT_EQ(Service->PrepareRequest(Company, 2026, 3).Purpose, TJpkVatPurpose::jpFiling);
     Accept(second);
 
-    EXPECT_EQ(JpkServiceErrorOf([&] { Service->Generate(filing, QString()); }),
+    EXPECT_EQ(MessageOf<EJpkVatServiceError>([&] { Service->Generate(filing, QString()); }),
               QStringLiteral("JPK_VAT za 03.2026 został już przyjęty (UPO) - złóż korektę."));
     TJpkVatRequest correction = Service->PrepareRequest(Company, 2026, 3);
     EXPECT_EQ(correction.Purpose, TJpkVatPurpose::jpCorrection);
@@ -224,7 +215,7 @@ TEST_F(JpkVatServiceTest, ARefusedStepStoresNothing)
     for (const auto& c : cases) {
         TJpkVatRequest r = good;
         c.Change(r);
-        const QString message = JpkServiceErrorOf([&] { Service->Generate(r, QString()); });
+        const QString message = MessageOf<EJpkVatServiceError>([&] { Service->Generate(r, QString()); });
         EXPECT_TRUE(c.Expect(message)) << c.Name << ": " << message.toStdString();
         EXPECT_EQ(StoredCount(), 0) << c.Name;
     }

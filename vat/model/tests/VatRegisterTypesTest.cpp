@@ -1,21 +1,11 @@
 #include "vat/model/uVatRegister.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-template <typename E>
-QString VatTypesErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 Currency Amt(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
 
@@ -58,7 +48,7 @@ TEST(VatRegisterTypesTest, CodesRoundTripAndUnknownCodesAreNamed)
         {[] { JpkPurchaseDocumentFromCode(QStringLiteral("RO")); }, "Nieznane oznaczenie dowodu zakupu: RO."},
     };
     for (const auto& c : unknown)
-        EXPECT_EQ(VatTypesErrorOf<EArgumentOutOfRange>(c.Action), QString::fromUtf8(c.Message));
+        EXPECT_EQ(MessageOf<EArgumentOutOfRange>(c.Action), QString::fromUtf8(c.Message));
 }
 
 TEST(VatRegisterTypesTest, FieldsKeepTheirOrderNamesAndSide)
@@ -193,9 +183,9 @@ TEST(VatRegisterTypesTest, EntryInitPeriodAndArrayHelper)
         e.Id = id;
         TVatRegisterEntryArrayHelper::Add(list, e);
     }
-    EXPECT_EQ(VatTypesErrorOf<ERangeError>([&] { TVatRegisterEntryArrayHelper::Delete(list, 5); }),
+    EXPECT_EQ(MessageOf<ERangeError>([&] { TVatRegisterEntryArrayHelper::Delete(list, 5); }),
               QStringLiteral("Indeks 5 poza zakresem tablicy (0..2)."));
-    EXPECT_EQ(VatTypesErrorOf<ERangeError>([&] { TVatRegisterEntryArrayHelper::Delete(list, -1); }),
+    EXPECT_EQ(MessageOf<ERangeError>([&] { TVatRegisterEntryArrayHelper::Delete(list, -1); }),
               QStringLiteral("Indeks -1 poza zakresem tablicy (0..2)."));
     ASSERT_EQ(TVatRegisterEntryArrayHelper::Count(list), 3);
     TVatRegisterEntryArrayHelper::Delete(list, 1);

@@ -1,7 +1,7 @@
 #include "VatRegisterFixture.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
-
 
 class VatAddedEntriesTest : public VatRegisterFixture {
 protected:
@@ -50,7 +50,7 @@ TEST_F(VatAddedEntriesTest, BadDebtCorrectionTakesTheUnpaidShareOfTheTaxedRates)
     EXPECT_EQ(third.CounterpartyName, QStringLiteral("Dłużnik sp. z o.o."));
     EXPECT_EQ(third.PeriodText(), QStringLiteral("03.2026"));
 
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.AddBadDebtCorrection(Company, fv, 2026, 4, due, 0.5); }),
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.AddBadDebtCorrection(Company, fv, 2026, 4, due, 0.5); }),
               QStringLiteral("Korekta art. 89a faktury FV/1/2026 jest już w ewidencji (03.2026)."));
     // Another instalment: its own due date.
     const TVatRegisterEntry half = Reg.AddBadDebtCorrection(Company, fv, 2026, 4, EncodeDate(2025, 11, 24), 0.5);
@@ -80,7 +80,7 @@ TEST_F(VatAddedEntriesTest, BadDebtCorrectionRefusals)
         {fv + 100, due, 0.5, "Korekta art. 89a: faktura %1 nie istnieje."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.AddBadDebtCorrection(Company, c.Invoice, 2026, 3, c.Due, c.Share); }),
+        EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.AddBadDebtCorrection(Company, c.Invoice, 2026, 3, c.Due, c.Share); }),
                   QString::fromUtf8(c.Message).replace(QStringLiteral("%1"), QString::number(fv + 100)));
     EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 0);
     AddJpkFile(2026, 3, "PROD", 200, "REF");
@@ -100,13 +100,13 @@ TEST_F(VatAddedEntriesTest, BadDebtIncreaseOncePerMonthAndOnlyForACorrection)
     EXPECT_EQ(increase.Notes, QStringLiteral("Zapłata po uldze na złe długi (art. 89a ust. 4) - korekta za 2026-03."));
     EXPECT_EQ(increase.Amounts.GetValue(TJpkField::jf18), Money("80.00"));
 
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.AddBadDebtIncrease(Company, decrease, 2026, 5, EncodeDate(2026, 5, 9), back); }),
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.AddBadDebtIncrease(Company, decrease, 2026, 5, EncodeDate(2026, 5, 9), back); }),
               QStringLiteral("Zwiększenie art. 89a faktury FV/4/2026 za 05.2026 jest już w ewidencji."));
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.AddBadDebtIncrease(Company, increase, 2026, 6, EncodeDate(2026, 6, 9), back); }),
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.AddBadDebtIncrease(Company, increase, 2026, 6, EncodeDate(2026, 6, 9), back); }),
               QStringLiteral("Zwiększenie art. 89a ust. 4 dotyczy wpisu korekty z terminem płatności."));
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.AddBadDebtIncrease(Company, decrease, 2026, 6, 0, back); }),
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.AddBadDebtIncrease(Company, decrease, 2026, 6, 0, back); }),
               QStringLiteral("Zwiększenie art. 89a ust. 4 wymaga daty zapłaty."));
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.AddBadDebtIncrease(Company, decrease, 2026, 6, EncodeDate(2026, 6, 9), {}); }),
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.AddBadDebtIncrease(Company, decrease, 2026, 6, EncodeDate(2026, 6, 9), {}); }),
               QStringLiteral("Faktura FV/4/2026: brak kwot zwiększenia."));
     const TVatRegisterEntries all = Reg.GetBadDebtCorrections(Company);
     ASSERT_EQ(all.size(), 2u);
@@ -149,7 +149,7 @@ TEST_F(VatAddedEntriesTest, FixedAssetSupplyAtDomesticRates)
         {" PT/1 ", "23", "100.00", "23.00", "Dowód PT/1 jest już w ewidencji sprzedaży (03.2026)."},
     };
     for (const auto& c : refused)
-        EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] {
+        EXPECT_EQ(MessageOf<EVatRegisterError>([&] {
                       Reg.AddFixedAssetSupply(Company, EncodeDate(2026, 3, 20), QString::fromLatin1(c.Number), QString(),
                                               QString::fromLatin1(c.Rate), Money(c.Net), Money(c.Tax));
                   }),
@@ -157,7 +157,7 @@ TEST_F(VatAddedEntriesTest, FixedAssetSupplyAtDomesticRates)
     // Any sales entry of the company holds its number.
     TVatRegisterEntry other = SalesEntry(2026, 2, QStringLiteral("FV/9"));
     Reg.Save(other);
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] {
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] {
                   Reg.AddFixedAssetSupply(Company, EncodeDate(2026, 3, 20), QStringLiteral("FV/9"), QString(), QStringLiteral("23"),
                                           Money("1.00"), Money("0.23"));
               }),
@@ -190,11 +190,11 @@ TEST_F(VatAddedEntriesTest, InputVatAdjustmentIsAnInternalDocumentOfTheCompany)
         {"K91/2026", "10.00", TJpkField::jf45, "Korekta K91/2026 jest już w ewidencji (03.2026)."},
     };
     for (const auto& c : refused)
-        EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] {
+        EXPECT_EQ(MessageOf<EVatRegisterError>([&] {
                       Reg.AddFixedAssetVatAdjustment(Company, 2026, 4, QString::fromLatin1(c.Number), QString(), Money(c.Amount), c.Field);
                   }),
                   QString::fromUtf8(c.Message));
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] {
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] {
                   Reg.AddFixedAssetVatAdjustment(Company + 50, 2026, 4, QStringLiteral("K/3"), QString(), Money("1.00"), TJpkField::jf45);
               }),
               QStringLiteral("Firma o identyfikatorze %1 nie istnieje.").arg(Company + 50));

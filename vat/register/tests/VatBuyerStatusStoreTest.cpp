@@ -1,4 +1,5 @@
 #include "VatRegisterFixture.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -64,11 +65,11 @@ TEST_F(VatBuyerStatusStoreTest, AStatusCannotChangeWhileAMonthOfTheInvoiceIsLock
     Reg.RequireBuyerStatusChangeAllowed(invoice);
 
     AddJpkFile(2026, 4, "PROD", 120, "R1");
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterLocked>([&] { Reg.RequireBuyerStatusChangeAllowed(invoice); }),
+    EXPECT_EQ(MessageOf<EVatRegisterLocked>([&] { Reg.RequireBuyerStatusChangeAllowed(invoice); }),
               QStringLiteral("Status nabywcy wpływa na ujęcie faktury w zamkniętym okresie 04.2026 (JPK_VAT wysłany, czeka na UPO) - zmiana "
                              "jest możliwa po odrzuceniu pliku albo po otwarciu okresu do korekty (po UPO)."));
     AddJpkFile(2026, 4, "PROD", 200, "R1");
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterLocked>([&] { Reg.RequireBuyerStatusChangeAllowed(invoice); }),
+    EXPECT_EQ(MessageOf<EVatRegisterLocked>([&] { Reg.RequireBuyerStatusChangeAllowed(invoice); }),
               QStringLiteral("Status nabywcy wpływa na ujęcie faktury w zamkniętym okresie 04.2026 - najpierw otwórz okres do korekty."));
     Reg.RequireBuyerStatusChangeAllowed(AddInvoice());
 }

@@ -1,4 +1,5 @@
 #include "VatRegisterFixture.h"
+#include "platform/testing/MessageOf.h"
 
 #include "db/testing/RightsProbe.h"
 #include "platform/testing/MessageOf.h"
@@ -154,14 +155,14 @@ TEST_F(VatCashInvoicesTest, TheWhiteListGivesTheBuyerStatusOrTheQueryIsRefused)
         {"no usable status", id, QStringLiteral("Wykaz podatników VAT nie podał statusu nabywcy.")},
     };
     for (const auto& r : refused)
-        EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.QueryBuyerStatus(r.Invoice, QStringLiteral("program")); }), r.Message)
+        EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.QueryBuyerStatus(r.Invoice, QStringLiteral("program")); }), r.Message)
             << r.Case;
     TVatCashInvoice inv;
     ASSERT_TRUE(Reg.FindCashInvoice(foreign, inv));
     EXPECT_EQ(inv.BuyerStatus.Status, TVatBuyerStatus::vbsForeign);
 
     Checker->Failure = QStringLiteral("przekroczono czas");
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.QueryBuyerStatus(id, QStringLiteral("program")); }),
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.QueryBuyerStatus(id, QStringLiteral("program")); }),
               QStringLiteral("Nie udało się sprawdzić statusu VAT nabywcy: przekroczono czas"));
     Checker->Failure.clear();
     EXPECT_EQ(Count(QStringLiteral("rejestr_vat_status_nabywcy")), 0);
@@ -177,7 +178,7 @@ TEST_F(VatCashInvoicesTest, TheWhiteListGivesTheBuyerStatusOrTheQueryIsRefused)
     EXPECT_EQ(inv.BuyerStatus.RequestId, QStringLiteral("Z-1"));
 
     Reg.SetBuyerStatusChecker(nullptr);
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.QueryBuyerStatus(id, QStringLiteral("program")); }),
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.QueryBuyerStatus(id, QStringLiteral("program")); }),
               QStringLiteral("Sprawdzanie statusu w Wykazie podatników VAT jest niedostępne."));
 }
 
@@ -375,11 +376,11 @@ TEST_F(VatSalesImportTest, PaymentsAndStatusChangesAreCheckedBeforeAnythingIsSto
          QStringLiteral("Wybierz status: czynny, zwolniony albo niezarejestrowany.")},
     };
     for (const auto& r : refused)
-        EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>(r.Action), r.Message) << r.Case;
+        EXPECT_EQ(MessageOf<EVatRegisterError>(r.Action), r.Message) << r.Case;
     EXPECT_EQ(Count(QStringLiteral("faktura_wplata")), 1);
 
     Checker->Status = TVatBuyerStatus::vbsNoTaxId;
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.CheckBuyerStatus(id, QStringLiteral("anna")); }),
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.CheckBuyerStatus(id, QStringLiteral("anna")); }),
               QStringLiteral("Wykaz podatników VAT nie podał statusu nabywcy."));
     EXPECT_EQ(Count(QStringLiteral("rejestr_vat_status_nabywcy")), 0);
 
@@ -391,8 +392,8 @@ TEST_F(VatSalesImportTest, PaymentsAndStatusChangesAreCheckedBeforeAnythingIsSto
     AddJpkFile(2026, 4, "PROD", 120, "R1");
     const QString locked = QStringLiteral("Status nabywcy wpływa na ujęcie faktury w zamkniętym okresie 04.2026 (JPK_VAT wysłany, czeka na "
                                           "UPO) - zmiana jest możliwa po odrzuceniu pliku albo po otwarciu okresu do korekty (po UPO).");
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterLocked>([&] { Reg.CheckBuyerStatus(id, QStringLiteral("anna")); }), locked);
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterLocked>(
+    EXPECT_EQ(MessageOf<EVatRegisterLocked>([&] { Reg.CheckBuyerStatus(id, QStringLiteral("anna")); }), locked);
+    EXPECT_EQ(MessageOf<EVatRegisterLocked>(
                   [&] { Reg.ConfirmBuyerStatus(id, TVatBuyerStatus::vbsActive, QStringLiteral("wydruk"), QStringLiteral("anna")); }),
               locked);
     EXPECT_EQ(Count(QStringLiteral("rejestr_vat_status_nabywcy")), 0);

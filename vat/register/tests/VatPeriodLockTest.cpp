@@ -1,6 +1,7 @@
 #include "VatRegisterFixture.h"
 
 #include "platform/data/DbMonitor.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(VatPeriodLockTest, NoWriteEntersLeavesOrChangesALockedMonth)
         {"delete", [&] { Reg.Delete(inMarch.Id); }},
     };
     for (const auto& w : writes)
-        EXPECT_TRUE(VatRegisterErrorOf<EVatRegisterLocked>(w.Write).startsWith(kVatLockedAcceptedStart)) << w.Case;
+        EXPECT_TRUE(MessageOf<EVatRegisterLocked>(w.Write).startsWith(kVatLockedAcceptedStart)) << w.Case;
 
     EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 2);
     TVatRegisterEntry back;
@@ -135,7 +136,7 @@ TEST_F(VatPeriodLockTest, AFileSentMeanwhileFromAnotherWorkstationStopsTheWrite)
         Db.Connection().ExecSQL(QStringLiteral("DELETE FROM rejestr_vat_jpk"));
         // The month is open at the store's first check; the file arrives before its transaction begins.
         TVatBeforeBegin sentMeanwhile(Db.Connection(), [&] { AddJpkFile(2026, 3, "PROD", 120, "R-INNE", 0, other.get()); });
-        EXPECT_TRUE(VatRegisterErrorOf<EVatRegisterLocked>(w.Write).startsWith(QStringLiteral("Okres 03.2026 jest zamknięty"))) << w.Case;
+        EXPECT_TRUE(MessageOf<EVatRegisterLocked>(w.Write).startsWith(QStringLiteral("Okres 03.2026 jest zamknięty"))) << w.Case;
         EXPECT_TRUE(sentMeanwhile.Done()) << w.Case;
         EXPECT_FALSE(Db.Connection().InTransaction()) << w.Case;
         EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 1) << w.Case;

@@ -1,9 +1,9 @@
 #include "VatRegisterFixture.h"
 
+#include "platform/testing/MessageOf.h"
 #include "purchases/storage/uPurchaseRepository.h"
 
 namespace {
-
 
 class VatPurchaseImportTest : public VatRegisterFixture {
 protected:
@@ -172,7 +172,7 @@ TEST_F(VatPurchaseImportTest, ExemptPurchaseIsSkippedAndIntraEuAcquisitionGivesB
 
 TEST_F(VatPurchaseImportTest, OneDocumentLeavesTheMonthsOtherEntriesAlone)
 {
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.ImportPurchaseDocument(Company, 0, 2026, 3, false); }),
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.ImportPurchaseDocument(Company, 0, 2026, 3, false); }),
               QStringLiteral("Wczytanie dokumentu zakupu do ewidencji VAT wymaga dokumentu."));
     const int a = Saved(Purchase("A/1", EncodeDate(2026, 3, 3)));
     TPurchaseInvoice b = Purchase("B/1", EncodeDate(2026, 3, 4));

@@ -99,14 +99,3 @@ protected:
 };
 
 inline Currency Money(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
-
-template <typename E>
-QString VatRegisterErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}

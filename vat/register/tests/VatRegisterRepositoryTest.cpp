@@ -2,6 +2,7 @@
 
 #include "db/uDbTransaction.h"
 #include "platform/data/DbMonitor.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QMap>
 
@@ -104,7 +105,7 @@ TEST_F(VatRegisterRepositoryTest, SaveRefusesWhatCannotBeStored)
     };
     for (const auto& c : cases) {
         TVatRegisterEntry e = c.Entry;
-        EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { Reg.Save(e); }), QString::fromUtf8(c.Message)) << c.Case;
+        EXPECT_EQ(MessageOf<EVatRegisterError>([&] { Reg.Save(e); }), QString::fromUtf8(c.Message)) << c.Case;
     }
     EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 1);
     EXPECT_EQ(Count(QStringLiteral("rejestr_vat WHERE id_firma = %1").arg(Company)), 1);
@@ -144,7 +145,7 @@ TEST_F(VatRegisterRepositoryTest, FiscalReportsAndUnknownFieldsReadBackAsTheProg
 
     // A code this program does not know in a coded column is refused, not guessed.
     Db.Connection().ExecSQL(QStringLiteral("UPDATE rejestr_vat SET typ_dokumentu = 'ZZ'"));
-    EXPECT_EQ(VatRegisterErrorOf<EArgumentOutOfRange>([&] { Reg.FindById(e.Id, back); }),
+    EXPECT_EQ(MessageOf<EArgumentOutOfRange>([&] { Reg.FindById(e.Id, back); }),
               QStringLiteral("Nieznany typ dokumentu sprzedaży: ZZ."));
 }
 
@@ -284,7 +285,7 @@ TEST_F(VatRegisterRepositoryTest, WritesNeedTheRightsOfTheSignedInUser)
         {{QStringLiteral("INVOICES:dodawanie"), QStringLiteral("INVOICES:kasowanie")}, false, false, false},
     };
     auto passes = [](const std::function<void()>& AWrite) {
-        return VatRegisterErrorOf<ESessionRights>(AWrite) == QStringLiteral("<no error>");
+        return MessageOf<ESessionRights>(AWrite).isEmpty();
     };
     for (const auto& c : cases) {
         const std::string label = c.Granted.join(u',').toStdString();
@@ -328,7 +329,7 @@ TEST_F(VatRegisterRepositoryTest, InTransactionJoinsTheCallersTransactionOrRolls
     EXPECT_EQ(Count(QStringLiteral("rejestr_vat")), 0);
 
     // Its own: a failing body leaves nothing and the failure passes on.
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] {
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] {
                   Reg.InTransaction([&] {
                       insertOne();
                       throw EVatRegisterError(QStringLiteral("przerwano"));

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "platform/data/DbTypes.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -139,8 +140,8 @@ TEST_F(VatRegisterSchemaTest, OnlySqlServerAndSqliteAreServed)
     for (const char* name : {"Firebird", "SQLite3", "SQL Server Compact", ""})
         EXPECT_FALSE(TVatRegisterRepository::IsSupportedProvider(QString::fromLatin1(name))) << name;
     TDbConnection other(QStringLiteral("Firebird"));
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] { TVatRegisterRepository r(&other); }),
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { TVatRegisterRepository r(&other); }),
               QStringLiteral("Ewidencja VAT jest obsługiwana w bazach SQL Server i SQLite (wybrano: Firebird)."));
-    EXPECT_EQ(VatRegisterErrorOf<EArgumentNilException>([] { TVatRegisterRepository r(nullptr); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([] { TVatRegisterRepository r(nullptr); }),
               QStringLiteral("Ewidencja VAT wymaga połączenia z bazą danych."));
 }

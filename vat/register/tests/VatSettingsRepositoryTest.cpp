@@ -4,6 +4,7 @@
 #include "db/uCompanyRepository.h"
 #include "db/uLogger.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 #include "vat/register/uVatSettingsRepository.h"
 
@@ -61,17 +62,6 @@ protected:
                 if (line.contains(AText))
                     found << line;
         return found;
-    }
-
-    template <typename E>
-    static QString ErrorOf(const std::function<void()>& AAction)
-    {
-        try {
-            AAction();
-        } catch (const E& e) {
-            return e.Message();
-        }
-        return QStringLiteral("<no error>");
     }
 
     TTempDir Logs;
@@ -170,7 +160,7 @@ TEST_F(VatSettingsRepositoryTest, RefusalsWriteNothing)
         {"delete unknown", [&] { Repo.DeleteVat(999, ctx); }, QStringLiteral("Ustawienia VAT o identyfikatorze 999 nie istnieją.")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ErrorOf<EVatSettingsError>(c.Action), c.Message) << c.Case;
+        EXPECT_EQ(MessageOf<EVatSettingsError>(c.Action), c.Message) << c.Case;
     EXPECT_EQ(Rows(), 1);
 
     // Rights of the signed-in user as stored now, for every write.
@@ -187,7 +177,7 @@ TEST_F(VatSettingsRepositoryTest, RefusalsWriteNothing)
 
     EXPECT_THROW(TVatSettingsRepository(nullptr), EArgumentNilException);
     TDbConnection odbc(QStringLiteral("ODBC"));
-    EXPECT_EQ(ErrorOf<EVatSettingsError>([&] { TVatSettingsRepository r(&odbc); }),
+    EXPECT_EQ(MessageOf<EVatSettingsError>([&] { TVatSettingsRepository r(&odbc); }),
               QStringLiteral("Ustawienia VAT są obsługiwane w bazach SQL Server i SQLite (wybrano: ODBC)."));
 }
 

@@ -1,5 +1,6 @@
 #include "VatRegisterFixture.h"
 
+#include "platform/testing/MessageOf.h"
 #include "vat/register/uVatSettings.h"
 
 namespace {
@@ -47,8 +48,8 @@ TEST(VatSettingsTest, CodesCaptionsAndForms)
 {
     EXPECT_EQ(VatPeriodFromDb(VatPeriodToDb(TVatPeriod::vpQuarterly)), TVatPeriod::vpQuarterly);
     EXPECT_EQ(VatPayerStatusFromDb(3), TVatPayerStatus::vpsExemptObjective);
-    EXPECT_EQ(VatRegisterErrorOf<EArgumentOutOfRange>([] { VatPeriodFromDb(3); }), QStringLiteral("Nieznany okres rozliczeniowy VAT: 3."));
-    EXPECT_EQ(VatRegisterErrorOf<EArgumentOutOfRange>([] { VatPayerStatusFromDb(0); }), QStringLiteral("Nieznany status podatnika VAT: 0."));
+    EXPECT_EQ(MessageOf<EArgumentOutOfRange>([] { VatPeriodFromDb(3); }), QStringLiteral("Nieznany okres rozliczeniowy VAT: 3."));
+    EXPECT_EQ(MessageOf<EArgumentOutOfRange>([] { VatPayerStatusFromDb(0); }), QStringLiteral("Nieznany status podatnika VAT: 0."));
     EXPECT_EQ(VatPayerStatusCaption(TVatPayerStatus::vpsExemptSubjective), QStringLiteral("Zwolniony podmiotowo (art. 113)"));
     EXPECT_EQ(VatPeriodCaption(TVatPeriod::vpQuarterly), QStringLiteral("Kwartalny"));
     EXPECT_EQ(VatPeriodJpkForm(TVatPeriod::vpMonthly), QStringLiteral("JPK_V7M"));
@@ -164,7 +165,7 @@ TEST_F(VatSettingsCacheTest, CacheNestsAndClosesWithItsLastLevel)
     EXPECT_EQ(Data->GetAsked, 3);
 
     // A failing run still closes its level.
-    EXPECT_EQ(VatRegisterErrorOf<EVatRegisterError>([&] {
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] {
                   TVatSettingsCacheScope scope(Reg);
                   Reg.CompanyVatSettings(Company);
                   throw EVatRegisterError(QStringLiteral("przerwano"));

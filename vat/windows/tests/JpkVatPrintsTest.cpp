@@ -3,6 +3,7 @@
 
 #include "VatWindowsSupport.h"
 
+#include "platform/testing/MessageOf.h"
 #include "ui/print/uPrintReport.h"
 #include "vat/windows/uJpkVatPrints.h"
 
@@ -10,16 +11,6 @@
 #include <functional>
 
 namespace {
-
-QString PrintErrorOf(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const EJpkVatPrintError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // The document lays out on pages: the print model takes it.
 void ExpectPrintable(const TPrintDocument& ADoc)
@@ -82,7 +73,7 @@ TEST(JpkVatPrints, MonthWithoutEntriesPrintsEmptyTablesWithZeroTotals)
     EXPECT_EQ(PairValue(summary, QStringLiteral("Podatek naliczony (ZakupCtrl)")), QStringLiteral("0,00 zł"));
     ExpectPrintable(doc);
 
-    EXPECT_EQ(PrintErrorOf([] { TJpkVatPrints::VatRegister(VatTestCompany(), 2026, 13, {}); }),
+    EXPECT_EQ(MessageOf<EJpkVatPrintError>([] { TJpkVatPrints::VatRegister(VatTestCompany(), 2026, 13, {}); }),
               QStringLiteral("Nieprawidłowy miesiąc okresu: 13 (dozwolone 1 - 12)."));
     TCompany noNip = VatTestCompany();
     noNip.Nip.clear();
@@ -206,7 +197,7 @@ TEST(JpkVatPrints, ElementReaderTakesTheFirstBlockAndPlainTextElements)
 
 TEST(JpkVatPrints, DeclarationFromAStoredFile)
 {
-    EXPECT_EQ(PrintErrorOf([] { TJpkVatPrints::DeclarationFromFile(VatTestCompany(), StoredFile(QStringLiteral("<JPK><Naglowek/></JPK>"))); }),
+    EXPECT_EQ(MessageOf<EJpkVatPrintError>([] { TJpkVatPrints::DeclarationFromFile(VatTestCompany(), StoredFile(QStringLiteral("<JPK><Naglowek/></JPK>"))); }),
               QStringLiteral("Plik JPK_V7M_2026-03_1.xml nie zawiera deklaracji."));
 
     TJpkVatSubmission file = StoredFile(
@@ -275,7 +266,7 @@ TEST(JpkVatPrints, RefundTermAndMarkingsOfADeclaration)
 TEST(JpkVatPrints, DeclarationFromARequest)
 {
     TJpkVatRequest quarter = TJpkVatRequest::Make(TJpkVatVariant::jvQuarterly, 2026, 5, VatTestCompany(), QStringLiteral("1471"));
-    EXPECT_EQ(PrintErrorOf([&] { TJpkVatPrints::DeclarationFromRequest(quarter); }),
+    EXPECT_EQ(MessageOf<EJpkVatPrintError>([&] { TJpkVatPrints::DeclarationFromRequest(quarter); }),
               QStringLiteral("Plik JPK_V7K za 05.2026 nie zawiera deklaracji (deklaracja za kwartał - w ostatnim miesiącu kwartału)."));
 
     TJpkVatRequest r = TJpkVatRequest::Make(TJpkVatVariant::jvMonthly, 2026, 3, VatTestCompany(), QStringLiteral("1471"));
@@ -327,10 +318,10 @@ TEST(JpkVatPrints, DeclarationFromARequest)
 TEST(JpkVatPrints, UpoOfAStoredFile)
 {
     TJpkVatSubmission file = StoredFile(QStringLiteral("<JPK/>"));
-    EXPECT_EQ(PrintErrorOf([&] { TJpkVatPrints::UpoFromFile(VatTestCompany(), file); }),
+    EXPECT_EQ(MessageOf<EJpkVatPrintError>([&] { TJpkVatPrints::UpoFromFile(VatTestCompany(), file); }),
               QStringLiteral("Plik JPK_V7M_2026-03_1.xml nie ma UPO - sprawdź stan wysyłki."));
     file.Upo = QStringLiteral("<Potwierdzenie/>");
-    EXPECT_EQ(PrintErrorOf([&] { TJpkVatPrints::UpoFromFile(VatTestCompany(), file); }),
+    EXPECT_EQ(MessageOf<EJpkVatPrintError>([&] { TJpkVatPrints::UpoFromFile(VatTestCompany(), file); }),
               QStringLiteral("UPO nie zawiera potwierdzenia (element Potwierdzenie)."));
 
     const QString stamp = QString::fromLatin1(QStringLiteral("Znacznik czasu – MF").toUtf8().toBase64());
