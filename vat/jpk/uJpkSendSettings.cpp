@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "db/uFileEncryption.h"
 #include "db/uSessionUser.h"
 #include "invoices/storage/uInvoiceSchema.h"
@@ -111,8 +112,7 @@ TJpkSendSettingsRepository::TJpkSendSettingsRepository(TDbConnection* AConnectio
     if (!AConnection)
         throw EArgumentNilException(QStringLiteral("Dane wysyłki JPK_VAT wymagają połączenia z bazą danych."));
     const QString provider = AConnection->ProviderName();
-    if (provider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) != 0
-        && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+    if (!DbIsSupportedProvider(provider))
         throw EJpkSendSettingsError(
             Format(QStringLiteral("Dane wysyłki JPK_VAT są obsługiwane w bazach SQL Server i SQLite (wybrano: %s)."), provider));
     FCompanies = std::make_unique<TCompanyRepository>(AConnection);

@@ -154,8 +154,7 @@ TJpkVatSubmissionRepository::TJpkVatSubmissionRepository(TDbConnection* AConnect
     if (!AConnection)
         throw EArgumentNilException(QStringLiteral("Pliki JPK_VAT wymagają połączenia z bazą danych."));
     const QString provider = AConnection->ProviderName();
-    if (provider.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) != 0
-        && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) != 0)
+    if (!DbIsSupportedProvider(provider))
         throw EJpkVatSubmissionError(
             Format(QStringLiteral("Pliki JPK_VAT są obsługiwane w bazach SQL Server i SQLite (wybrano: %s)."), provider));
     FIsSqlServer = ::IsSqlServer(*AConnection);

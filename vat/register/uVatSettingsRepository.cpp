@@ -164,7 +164,7 @@ TVatSettingsRepository::TVatSettingsRepository(TDbConnection* AConnection) : FCo
         throw EArgumentNilException(QStringLiteral("Repozytorium ustawień VAT wymaga połączenia z bazą danych."));
     if (!IsSupportedProvider(AConnection->ProviderName()))
         throw EVatSettingsError(VatSettingsProviderError(AConnection->ProviderName()));
-    FSqlServer = AConnection->ProviderName().compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0;
+    FSqlServer = IsSqlServer(*AConnection);
     FCompanies = std::make_unique<TCompanyRepository>(AConnection);
 }
 
