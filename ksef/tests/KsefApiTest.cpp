@@ -1,6 +1,7 @@
 #include "KsefApiTestSupport.h"
 #include "ksef/uKsefApi.h"
 #include "ksef/uKsefWinCrypt.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,7 +109,7 @@ TEST(KsefApiDates, ParseAndFormat)
     EXPECT_EQ(Utc(TKsefApiClient::ParseDateTime(QStringLiteral(" 2025-10-01T12:00:00Z "))), QStringLiteral("2025-10-01T12:00:00.000Z"));
     EXPECT_EQ(Utc(TKsefApiClient::ParseDateTime(QStringLiteral("2025-10-01T12:00:00"))), QStringLiteral("2025-10-01T12:00:00.000Z"));
     EXPECT_EQ(TKsefApiClient::ParseDateTime(QString()), 0);
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefApiClient::ParseDateTime(QStringLiteral("abc")); }),
+    EXPECT_EQ(MessageOf([] { TKsefApiClient::ParseDateTime(QStringLiteral("abc")); }),
               QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: nieprawidłowa data \"abc\"."));
     EXPECT_EQ(Utc(0), QStringLiteral("1899-12-30T00:00:00.000Z"));
     EXPECT_EQ(Utc(EncodeDate(2026, 2, 1)), QStringLiteral("2026-02-01T00:00:00.000Z"));
@@ -116,7 +117,7 @@ TEST(KsefApiDates, ParseAndFormat)
 
 TEST(KsefApiClientTest, BaseAddressAndRequestHelpers)
 {
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefApiClient client{QStringLiteral("  ")}; }), QStringLiteral("Klient KSeF wymaga adresu API środowiska."));
+    EXPECT_EQ(MessageOf([] { TKsefApiClient client{QStringLiteral("  ")}; }), QStringLiteral("Klient KSeF wymaga adresu API środowiska."));
     EXPECT_THROW(TKsefApiClient{QString()}, EArgumentException);
     auto transport = std::make_shared<TScriptedTransport>();
     transport->Answer = [](const TKsefHttpRequest&, int) {
@@ -133,10 +134,10 @@ TEST(KsefApiClientTest, BaseAddressAndRequestHelpers)
     EXPECT_TRUE(r.BearerToken.isEmpty() && r.ContentType.isEmpty() && r.Body.isEmpty() && r.Accept.isEmpty());
 
     transport->Answer = [](const TKsefHttpRequest&, int) { return Ok(R"({"challenge":"C1"})"); };
-    EXPECT_EQ(KsefRaisedMessage([&] { client.Challenge(); }),
+    EXPECT_EQ(MessageOf([&] { client.Challenge(); }),
               QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: brak pola \"timestampMs\"."));
     transport->Answer = [](const TKsefHttpRequest&, int) { return Ok("[]"); };
-    EXPECT_EQ(KsefRaisedMessage([&] { client.Challenge(); }), QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: oczekiwano obiektu JSON."));
+    EXPECT_EQ(MessageOf([&] { client.Challenge(); }), QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: oczekiwano obiektu JSON."));
     transport->Answer = [](const TKsefHttpRequest&, int) { return Answer(429, {}, 7); };
     try {
         client.Challenge();
@@ -236,7 +237,7 @@ TEST(KsefApiParsers, SessionsAndStatuses)
     const TKsefInvoiceStatus plain440 = TKsefApiClient::ParseInvoiceStatus(R"({"status":{"code":440}})");
     EXPECT_FALSE(plain440.IsDuplicate());
     EXPECT_TRUE(plain440.IsRejected());
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefApiClient::ParseInvoiceStatus(R"({"status":{"code":"200"}})"); }),
+    EXPECT_EQ(MessageOf([] { TKsefApiClient::ParseInvoiceStatus(R"({"status":{"code":"200"}})"); }),
               QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: brak kodu stanu faktury."));
 
     const TKsefSessionStatus status = TKsefApiClient::ParseSessionStatus(
@@ -246,7 +247,7 @@ TEST(KsefApiParsers, SessionsAndStatuses)
     EXPECT_EQ(status.InvoiceCount, 3);
     ASSERT_EQ(KsefUpoPageCount(status.UpoPages), 1);
     EXPECT_EQ(status.UpoPages[0].ReferenceNumber, QStringLiteral("U1"));
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefApiClient::ParseSessionStatus(R"({"status":{}})"); }),
+    EXPECT_EQ(MessageOf([] { TKsefApiClient::ParseSessionStatus(R"({"status":{}})"); }),
               QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: brak kodu stanu sesji."));
 
     const TKsefBatchSession batch = TKsefApiClient::ParseBatchSession(
@@ -255,7 +256,7 @@ TEST(KsefApiParsers, SessionsAndStatuses)
     EXPECT_EQ(KsefHeaderValue(batch.Uploads[0].Headers, QStringLiteral("X-MS-BLOB-TYPE")), QStringLiteral("BlockBlob"));
     EXPECT_EQ(KsefHeaderValue(batch.Uploads[0].Headers, QStringLiteral("x-n")), QStringLiteral("5"));
     EXPECT_EQ(IndexOfKsefPartUpload(batch.Uploads, 1), 0);
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefApiClient::ParseBatchSession(R"({"referenceNumber":"B1"})"); }),
+    EXPECT_EQ(MessageOf([] { TKsefApiClient::ParseBatchSession(R"({"referenceNumber":"B1"})"); }),
               QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: brak adresów wysyłki części paczki."));
 }
 
@@ -276,9 +277,9 @@ TEST(KsefApiParsers, MetadataCollectiveIdsAndLimits)
     EXPECT_EQ(page.Invoices[1].BuyerId, QStringLiteral("123"));
     EXPECT_TRUE(page.Invoices[1].HasAttachment);
     EXPECT_EQ(IndexOfKsefNumber(page.Invoices, QStringLiteral(" k2 ")), 1);
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefApiClient::ParseInvoiceMetadataPage(R"({"invoices":["x"]})"); }),
+    EXPECT_EQ(MessageOf([] { TKsefApiClient::ParseInvoiceMetadataPage(R"({"invoices":["x"]})"); }),
               QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: nieprawidłowy element listy faktur."));
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefApiClient::ParseInvoiceMetadataPage(R"({})"); }),
+    EXPECT_EQ(MessageOf([] { TKsefApiClient::ParseInvoiceMetadataPage(R"({})"); }),
               QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: brak pola \"invoices\"."));
 
     QString token;
@@ -347,16 +348,16 @@ TEST(KsefApiClientTest, PagingRulesAndArguments)
 
     // Arguments refused before any request.
     transport->Requests.clear();
-    EXPECT_EQ(KsefRaisedMessage([&] { client.DownloadInvoice(QStringLiteral("A"), QStringLiteral(" ")); }), QStringLiteral("Podaj numer KSeF faktury do pobrania."));
-    EXPECT_EQ(KsefRaisedMessage([&] { client.GetInvoiceCollectiveIds(QStringLiteral("A"), QString()); }), QStringLiteral("Podaj numer KSeF faktury."));
-    EXPECT_EQ(KsefRaisedMessage([&] { client.GenerateCollectiveId(QStringLiteral("A"), {TKsefCollectiveIdInvoice()}); }),
+    EXPECT_EQ(MessageOf([&] { client.DownloadInvoice(QStringLiteral("A"), QStringLiteral(" ")); }), QStringLiteral("Podaj numer KSeF faktury do pobrania."));
+    EXPECT_EQ(MessageOf([&] { client.GetInvoiceCollectiveIds(QStringLiteral("A"), QString()); }), QStringLiteral("Podaj numer KSeF faktury."));
+    EXPECT_EQ(MessageOf([&] { client.GenerateCollectiveId(QStringLiteral("A"), {TKsefCollectiveIdInvoice()}); }),
               QStringLiteral("Identyfikator zbiorczy obejmuje co najmniej 2 faktury."));
-    EXPECT_EQ(KsefRaisedMessage([&] { client.SendOnlineInvoice(QStringLiteral("A"), QStringLiteral("S"), {}, {}, {}, false, {}); }),
+    EXPECT_EQ(MessageOf([&] { client.SendOnlineInvoice(QStringLiteral("A"), QStringLiteral("S"), {}, {}, {}, false, {}); }),
               QStringLiteral("Pusty plik faktury - nie wysłano."));
     QString reference;
-    EXPECT_EQ(KsefRaisedMessage([&] { client.GenerateKsefToken(QStringLiteral("A"), {}, QString(), reference); }),
+    EXPECT_EQ(MessageOf([&] { client.GenerateKsefToken(QStringLiteral("A"), {}, QString(), reference); }),
               QStringLiteral("Podaj uprawnienia tokena KSeF."));
-    EXPECT_EQ(KsefRaisedMessage([&] { client.EnrollCertificate(QStringLiteral("A"), QString(), TKsefCertificateType::kctOffline, {}, 0); }),
+    EXPECT_EQ(MessageOf([&] { client.EnrollCertificate(QStringLiteral("A"), QString(), TKsefCertificateType::kctOffline, {}, 0); }),
               QStringLiteral("Brak wniosku certyfikacyjnego (CSR)."));
     EXPECT_TRUE(transport->Requests.isEmpty());
 }
@@ -385,7 +386,7 @@ TEST(KsefApiClientTest, BatchPartUploads)
     const qsizetype before = transport->Requests.size();
     for (const QString& url : {QStringLiteral("http://storage.example/p"), QStringLiteral("ftp://127.0.0.1/p"), QStringLiteral("relative/p")}) {
         TKsefPartUpload bad{1, QStringLiteral("PUT"), url, {}};
-        EXPECT_EQ(KsefRaisedMessage([&] { client.UploadBatchPart(bad, "data"); }),
+        EXPECT_EQ(MessageOf([&] { client.UploadBatchPart(bad, "data"); }),
                   QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: niedozwolony adres wysyłki części paczki \"%1\".").arg(url));
     }
     EXPECT_EQ(transport->Requests.size(), before);

@@ -10,17 +10,6 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-template <typename F>
-QString KsefRaisedMessage(F&& AFunction)
-{
-    try {
-        AFunction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
-
 // Runs the openssl command-line tool; the test fails when it does not succeed.
 inline QByteArray RunOpenSsl(const QStringList& AArgs, const QByteArray& AInput = {})
 {

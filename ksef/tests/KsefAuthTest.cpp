@@ -3,6 +3,7 @@
 #include "ksef/uKsefAuth.h"
 #include "ksef/uKsefSettings.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -62,18 +63,18 @@ TEST_F(KsefAuth, TokenSignInThenRefreshAndRevoke)
     EXPECT_EQ(RequestsTo("DELETE", "/auth/sessions/current"), 1);
     TKsefTokens stale = tokens;
     stale.RefreshToken.ValidUntil = KsefUtcNow() - 1.0 / 24;
-    EXPECT_EQ(KsefRaisedMessage([&] { Auth.Refresh(stale); }), QStringLiteral("Sesja KSeF wygasła - wymagane ponowne uwierzytelnienie."));
+    EXPECT_EQ(MessageOf([&] { Auth.Refresh(stale); }), QStringLiteral("Sesja KSeF wygasła - wymagane ponowne uwierzytelnienie."));
 
-    EXPECT_EQ(KsefRaisedMessage([&] { Auth.AuthenticateWithToken(Context(), QStringLiteral("   ")); }),
+    EXPECT_EQ(MessageOf([&] { Auth.AuthenticateWithToken(Context(), QStringLiteral("   ")); }),
               QStringLiteral("Brak tokena KSeF - wpisz go w ustawieniach KSeF firmy."));
-    EXPECT_EQ(KsefRaisedMessage([&] { Auth.AuthenticateWithToken(TKsefContextIdentifier(), QStringLiteral("x")); }),
+    EXPECT_EQ(MessageOf([&] { Auth.AuthenticateWithToken(TKsefContextIdentifier(), QStringLiteral("x")); }),
               QStringLiteral("Brak NIP-u firmy do uwierzytelnienia w KSeF."));
 }
 
 TEST_F(KsefAuth, PendingForEverTimesOutAfterFiveMinutesOfWaits)
 {
     Fake.SetAuthStatus(100);
-    const QString message = KsefRaisedMessage([&] { Auth.AuthenticateWithToken(Context(), TKsefFakeServer::KsefToken()); });
+    const QString message = MessageOf([&] { Auth.AuthenticateWithToken(Context(), TKsefFakeServer::KsefToken()); });
     ASSERT_EQ(Waits.size(), 62);
     EXPECT_EQ(Waits.mid(0, 6), QList<int>({1000, 2000, 3000, 4000, 5000, 5000}));
     EXPECT_EQ(std::accumulate(Waits.begin(), Waits.end(), 0), 300000);
@@ -182,7 +183,7 @@ TEST_F(KsefAuth, SignerSignInIsVerifiedByTheFake)
     const QString document = Auth.PrepareExternalSignature(Context(), TKsefSubjectIdentifierType::ksiCertificateFingerprint, challenge);
     EXPECT_TRUE(document.contains(QStringLiteral("<Challenge>") + challenge.Challenge + QStringLiteral("</Challenge>")));
     const int before = static_cast<int>(Fake.Requests().size());
-    EXPECT_EQ(KsefRaisedMessage([&] { Auth.AuthenticateWithSignedXml(document + QStringLiteral("<!-- signature -->")); }),
+    EXPECT_EQ(MessageOf([&] { Auth.AuthenticateWithSignedXml(document + QStringLiteral("<!-- signature -->")); }),
               QStringLiteral("Dokument uwierzytelnienia nie zawiera podpisu XAdES."));
     EXPECT_EQ(Fake.Requests().size(), before);
 
@@ -190,10 +191,10 @@ TEST_F(KsefAuth, SignerSignInIsVerifiedByTheFake)
     const IKsefSignerPtr seal = TKsefSelfSignedSigner::CreateSeal(TKsefFakeServer::ContextNip(), QStringLiteral("F"), TKsefKeyAlgorithm::kkaEcdsa);
     Auth.Clock = [] { return EncodeDateTime(2040, 1, 1, 0, 0, 0, 0); };
     const TKsefCertificateInfo info = seal->Certificate();
-    EXPECT_EQ(KsefRaisedMessage([&] { Auth.AuthenticateWithSigner(Context(), TKsefSubjectIdentifierType::ksiCertificateSubject, seal); }),
+    EXPECT_EQ(MessageOf([&] { Auth.AuthenticateWithSigner(Context(), TKsefSubjectIdentifierType::ksiCertificateSubject, seal); }),
               QStringLiteral("Certyfikat F jest nieważny (ważny od %1 do %2 UTC).").arg(DateTimeToStr(info.NotBefore), DateTimeToStr(info.NotAfter)));
     EXPECT_EQ(Fake.Requests().size(), before);
-    EXPECT_EQ(KsefRaisedMessage([&] { Auth.AuthenticateWithSigner(Context(), TKsefSubjectIdentifierType::ksiCertificateSubject, nullptr); }),
+    EXPECT_EQ(MessageOf([&] { Auth.AuthenticateWithSigner(Context(), TKsefSubjectIdentifierType::ksiCertificateSubject, nullptr); }),
               QStringLiteral("Uwierzytelnienie podpisem wymaga certyfikatu."));
 }
 
@@ -213,9 +214,9 @@ TEST_F(KsefAuth, PublicKeysAreCachedForUnderAnHour)
     EXPECT_EQ(RequestsTo("GET", "/security/public-key-certificates"), 3);
     // The fake's keys end in 2030: none is valid later.
     now = EncodeDateTime(2031, 1, 1, 0, 0, 0, 0);
-    EXPECT_EQ(KsefRaisedMessage([&] { Auth.PublicKey(TKsefKeyUsage::kkuSymmetricKeyEncryption); }),
+    EXPECT_EQ(MessageOf([&] { Auth.PublicKey(TKsefKeyUsage::kkuSymmetricKeyEncryption); }),
               QStringLiteral("KSeF nie udostępnia ważnego klucza publicznego do szyfrowania danych sesji."));
-    EXPECT_EQ(KsefRaisedMessage([&] { Auth.PublicKey(TKsefKeyUsage::kkuKsefTokenEncryption); }),
+    EXPECT_EQ(MessageOf([&] { Auth.PublicKey(TKsefKeyUsage::kkuKsefTokenEncryption); }),
               QStringLiteral("KSeF nie udostępnia ważnego klucza publicznego do szyfrowania tokena."));
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefAuthenticator(nullptr, false); }), QStringLiteral("Uwierzytelnienie KSeF wymaga klienta API."));
+    EXPECT_EQ(MessageOf([] { TKsefAuthenticator(nullptr, false); }), QStringLiteral("Uwierzytelnienie KSeF wymaga klienta API."));
 }

@@ -4,6 +4,7 @@
 #include "ksef/uKsefWinCrypt.h"
 #include "platform/crypto/CertificateStore.h"
 #include "platform/registry/UserRegistry.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 #include <QDir>
@@ -100,8 +101,8 @@ TEST(KsefCertificateInfo, ReadsNamesSerialUsageAndStatements)
     request.KeyUsage = QStringLiteral("keyEncipherment");
     EXPECT_FALSE(InfoOf(request).DigitalSignature);
 
-    EXPECT_EQ(KsefRaisedMessage([] { KsefCertificateInfoFromDer({}); }), QStringLiteral("Brak danych certyfikatu."));
-    EXPECT_TRUE(KsefRaisedMessage([] { KsefCertificateInfoFromDer("nonsense"); })
+    EXPECT_EQ(MessageOf([] { KsefCertificateInfoFromDer({}); }), QStringLiteral("Brak danych certyfikatu."));
+    EXPECT_TRUE(MessageOf([] { KsefCertificateInfoFromDer("nonsense"); })
                     .startsWith(QStringLiteral("Błąd kryptograficzny (nieprawidłowy certyfikat X.509), kod 0x")));
 }
 
@@ -215,9 +216,9 @@ TEST_F(KsefStore, StoreSignerAsksForThePasswordAndSigns)
     ecRequest.Ec = true;
     const TKsefCertificateInfo ec = Add(ecRequest);
 
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefStoreSigner::Create(QString(39, QLatin1Char('A'))); }),
+    EXPECT_EQ(MessageOf([] { TKsefStoreSigner::Create(QString(39, QLatin1Char('A'))); }),
               QStringLiteral("Nieprawidłowy odcisk certyfikatu (wymagane 40 znaków szesnastkowych SHA-1)."));
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefStoreSigner::Create(QString(40, QLatin1Char('A'))); }),
+    EXPECT_EQ(MessageOf([] { TKsefStoreSigner::Create(QString(40, QLatin1Char('A'))); }),
               QStringLiteral("Nie znaleziono certyfikatu z kluczem prywatnym o odcisku %1 w magazynie certyfikatów programu (folder „%2”).")
                   .arg(QString(40, QLatin1Char('A')), QDir::toNativeSeparators(TUserCertificateStore::Folder())));
 
@@ -246,7 +247,7 @@ TEST_F(KsefStore, StoreSignerAsksForThePasswordAndSigns)
         APassword = QStringLiteral("złe");
         return true;
     };
-    const QString wrong = KsefRaisedMessage([&] { TKsefStoreSigner::Create(rsa.Thumbprint)->SignSha256("x"); });
+    const QString wrong = MessageOf([&] { TKsefStoreSigner::Create(rsa.Thumbprint)->SignSha256("x"); });
     EXPECT_TRUE(wrong.startsWith(QStringLiteral("Błąd kryptograficzny (dostęp do klucza prywatnego certyfikatu), kod 0x00000000: ")));
     EXPECT_TRUE(wrong.endsWith(QStringLiteral(". Jeśli certyfikat jest na karcie obsługiwanej tylko przez program producenta, podpisz "
                                               "dokument uwierzytelnienia poza programem (podpis zewnętrzny).")));
@@ -255,7 +256,7 @@ TEST_F(KsefStore, StoreSignerAsksForThePasswordAndSigns)
     KsefKeyPasswordPrompt = nullptr;
     const IKsefSignerPtr orphan = TKsefStoreSigner::Create(ec.Thumbprint);
     ASSERT_TRUE(TUserCertificateStore::Remove(ec.Der));
-    EXPECT_EQ(KsefRaisedMessage([&] { orphan->SignSha256("x"); }),
+    EXPECT_EQ(MessageOf([&] { orphan->SignSha256("x"); }),
               QStringLiteral("Certyfikat Jan EC został usunięty z magazynu certyfikatów programu (folder „%1”).")
                   .arg(QDir::toNativeSeparators(TUserCertificateStore::Folder())));
 }
@@ -325,12 +326,12 @@ TEST(KsefSelfSignedSigner, SealAndPersonCertificates)
     EXPECT_EQ(personInfo.Subject, QStringLiteral("C=PL, CN=Jan Kowalski, SERIALNUMBER=PNOPL-85010112345, SN=Kowalski, G=Jan"));
     EXPECT_EQ(KsefCertificatePesel(personInfo), QStringLiteral("85010112345"));
     EXPECT_EQ(person->SignSha256("abc").size(), 64);
-    EXPECT_EQ(KsefRaisedMessage([&] { person->DecryptRsaOaep("x"); }), QStringLiteral("Odszyfrowanie RSA-OAEP wymaga klucza RSA."));
+    EXPECT_EQ(MessageOf([&] { person->DecryptRsaOaep("x"); }), QStringLiteral("Odszyfrowanie RSA-OAEP wymaga klucza RSA."));
 
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefSelfSignedSigner::CreateSeal(QStringLiteral("1"), QStringLiteral("  "), TKsefKeyAlgorithm::kkaRsa); }),
+    EXPECT_EQ(MessageOf([] { TKsefSelfSignedSigner::CreateSeal(QStringLiteral("1"), QStringLiteral("  "), TKsefKeyAlgorithm::kkaRsa); }),
               QStringLiteral("Podaj nazwę firmy do certyfikatu testowego."));
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefSelfSignedSigner::CreatePerson(QStringLiteral("Jan"), QString(), QString(), TKsefKeyAlgorithm::kkaRsa); }),
+    EXPECT_EQ(MessageOf([] { TKsefSelfSignedSigner::CreatePerson(QStringLiteral("Jan"), QString(), QString(), TKsefKeyAlgorithm::kkaRsa); }),
               QStringLiteral("Podaj imię i nazwisko do certyfikatu testowego."));
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefSelfSignedSigner::CreateSeal(QStringLiteral("1"), QStringLiteral("F"), TKsefKeyAlgorithm::kkaUnknown); }),
+    EXPECT_EQ(MessageOf([] { TKsefSelfSignedSigner::CreateSeal(QStringLiteral("1"), QStringLiteral("F"), TKsefKeyAlgorithm::kkaUnknown); }),
               QStringLiteral("Certyfikat testowy wymaga klucza RSA lub ECDSA."));
 }

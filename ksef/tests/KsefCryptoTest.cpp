@@ -2,6 +2,7 @@
 #include "ksef/testing/KsefTestCrypto.h"
 #include "ksef/uKsefSecret.h"
 #include "ksef/uKsefWinCrypt.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 #include <QFile>
@@ -11,17 +12,6 @@
 namespace {
 
 QByteArray Hex(const char* AText) { return QByteArray::fromHex(AText); }
-
-template <typename F>
-QString CryptoMessage(F&& AFunction)
-{
-    try {
-        AFunction();
-    } catch (const EKsefCrypto& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 } // namespace
 
@@ -62,7 +52,7 @@ TEST(KsefWinCrypt, DigestsBase64AndHex)
     EXPECT_EQ(KsefHash(QStringLiteral("md5"), "abc"), Hex("900150983cd24fb0d6963f7d28e17f72"));
     EXPECT_EQ(KsefHash(QStringLiteral("Sha512"), "abc").size(), 64);
     EXPECT_EQ(KsefHashLength(QStringLiteral("sha384")), 48);
-    EXPECT_EQ(CryptoMessage([] { KsefHashLength(QStringLiteral("SHA3")); }), QStringLiteral("Nieobsługiwana funkcja skrótu: SHA3."));
+    EXPECT_EQ(MessageOf<EKsefCrypto>([] { KsefHashLength(QStringLiteral("SHA3")); }), QStringLiteral("Nieobsługiwana funkcja skrótu: SHA3."));
 
     EXPECT_EQ(KsefBase64Encode(Hex("fbff")), QStringLiteral("+/8="));
     EXPECT_EQ(KsefBase64UrlEncode(Hex("fbff")), QStringLiteral("-_8"));
@@ -72,11 +62,11 @@ TEST(KsefWinCrypt, DigestsBase64AndHex)
     EXPECT_EQ(KsefBase64Decode(QStringLiteral("QUI=")), QByteArray("AB"));
     EXPECT_EQ(KsefBase64Decode(QStringLiteral("QQ==")), QByteArray("A"));
     EXPECT_TRUE(KsefBase64Decode(QStringLiteral(" \t\n ")).isEmpty());
-    EXPECT_EQ(CryptoMessage([] { KsefBase64Decode(QStringLiteral("QUJ")); }),
+    EXPECT_EQ(MessageOf<EKsefCrypto>([] { KsefBase64Decode(QStringLiteral("QUJ")); }),
               QStringLiteral("Nieprawidłowe dane Base64 (długość nie jest wielokrotnością 4)."));
-    EXPECT_EQ(CryptoMessage([] { KsefBase64Decode(QStringLiteral("Q=UD")); }), QStringLiteral("Nieprawidłowy znak w danych Base64: \"=\"."));
-    EXPECT_EQ(CryptoMessage([] { KsefBase64Decode(QStringLiteral("QU=D")); }), QStringLiteral("Nieprawidłowy znak w danych Base64: \"=\"."));
-    EXPECT_EQ(CryptoMessage([] { KsefBase64Decode(QStringLiteral("QU-D")); }), QStringLiteral("Nieprawidłowy znak w danych Base64: \"-\"."));
+    EXPECT_EQ(MessageOf<EKsefCrypto>([] { KsefBase64Decode(QStringLiteral("Q=UD")); }), QStringLiteral("Nieprawidłowy znak w danych Base64: \"=\"."));
+    EXPECT_EQ(MessageOf<EKsefCrypto>([] { KsefBase64Decode(QStringLiteral("QU=D")); }), QStringLiteral("Nieprawidłowy znak w danych Base64: \"=\"."));
+    EXPECT_EQ(MessageOf<EKsefCrypto>([] { KsefBase64Decode(QStringLiteral("QU-D")); }), QStringLiteral("Nieprawidłowy znak w danych Base64: \"-\"."));
 
     EXPECT_EQ(KsefRandomBytes(0).size(), 0);
     EXPECT_EQ(KsefRandomBytes(32).size(), 32);
@@ -103,9 +93,9 @@ TEST(KsefWinCrypt, AesEncryptEqualsOpenSslByteForByte)
         EXPECT_EQ(KsefCbcDecrypt(QStringLiteral("aes"), key, iv, encrypted), data);
     }
     EXPECT_EQ(iv, ivCopy) << "the caller's IV stays as it was";
-    EXPECT_EQ(CryptoMessage([&] { KsefAesEncrypt(QByteArray(16, 'k'), iv, "x"); }),
+    EXPECT_EQ(MessageOf<EKsefCrypto>([&] { KsefAesEncrypt(QByteArray(16, 'k'), iv, "x"); }),
               QStringLiteral("Klucz AES-256 musi mieć 32 bajty (podano 16)."));
-    EXPECT_EQ(CryptoMessage([&] { KsefAesEncrypt(key, QByteArray(8, 'i'), "x"); }),
+    EXPECT_EQ(MessageOf<EKsefCrypto>([&] { KsefAesEncrypt(key, QByteArray(8, 'i'), "x"); }),
               QStringLiteral("Wektor inicjujący AES musi mieć 16 bajtów (podano 8)."));
 }
 
@@ -121,7 +111,7 @@ TEST(KsefWinCrypt, CbcDecryptOfKeyFiles)
     EXPECT_EQ(KsefCbcDecrypt(QStringLiteral("3DES"), key, iv, encrypted), plain);
     EXPECT_EQ(KsefCipherBlockLength(QStringLiteral("3des")), 8);
 
-    EXPECT_EQ(CryptoMessage([&] { KsefCbcDecrypt(QStringLiteral("3DES"), key, iv, QByteArray(12, 'c')); }),
+    EXPECT_EQ(MessageOf<EKsefCrypto>([&] { KsefCbcDecrypt(QStringLiteral("3DES"), key, iv, QByteArray(12, 'c')); }),
               QStringLiteral("Nieprawidłowa długość danych zaszyfrowanych 3DES (wymagana wielokrotność 8 bajtów)."));
     // Fixed keys: with a random wrong key about one try in 256 still ends in valid padding.
     const QByteArray fixedKey = QByteArray::fromHex("0123456789abcdeffedcba987654321089abcdef01234567");
@@ -132,13 +122,13 @@ TEST(KsefWinCrypt, CbcDecryptOfKeyFiles)
                                                   QString::fromLatin1(fixedIv.toHex())},
                                                  plain);
     EXPECT_EQ(KsefCbcDecrypt(QStringLiteral("3DES"), fixedKey, fixedIv, fixedEncrypted), plain);
-    EXPECT_EQ(CryptoMessage([&] { KsefCbcDecrypt(QStringLiteral("3DES"), wrongKey, fixedIv, fixedEncrypted); }),
+    EXPECT_EQ(MessageOf<EKsefCrypto>([&] { KsefCbcDecrypt(QStringLiteral("3DES"), wrongKey, fixedIv, fixedEncrypted); }),
               QStringLiteral("Nie można odszyfrować danych 3DES: nieprawidłowy klucz, wektor inicjujący lub uszkodzone dane."));
-    EXPECT_EQ(CryptoMessage([&] { KsefCbcDecrypt(QStringLiteral("AES"), QByteArray(20, 'k'), QByteArray(16, 'i'), QByteArray(16, 'c')); }),
+    EXPECT_EQ(MessageOf<EKsefCrypto>([&] { KsefCbcDecrypt(QStringLiteral("AES"), QByteArray(20, 'k'), QByteArray(16, 'i'), QByteArray(16, 'c')); }),
               QStringLiteral("Nieprawidłowa długość klucza AES (20 bajtów)."));
-    EXPECT_EQ(CryptoMessage([&] { KsefCbcDecrypt(QStringLiteral("AES"), QByteArray(16, 'k'), iv, QByteArray(16, 'c')); }),
+    EXPECT_EQ(MessageOf<EKsefCrypto>([&] { KsefCbcDecrypt(QStringLiteral("AES"), QByteArray(16, 'k'), iv, QByteArray(16, 'c')); }),
               QStringLiteral("Wektor inicjujący AES musi mieć 16 bajtów (podano 8)."));
-    EXPECT_EQ(CryptoMessage([&] { KsefCbcDecrypt(QStringLiteral("RC4"), key, iv, encrypted); }),
+    EXPECT_EQ(MessageOf<EKsefCrypto>([&] { KsefCbcDecrypt(QStringLiteral("RC4"), key, iv, encrypted); }),
               QStringLiteral("Nieobsługiwany algorytm szyfrowania: RC4."));
 }
 
@@ -147,8 +137,8 @@ TEST(KsefWinCrypt, Pbkdf2)
     // RFC 6070, case 2, and an empty password.
     EXPECT_EQ(KsefPbkdf2(QStringLiteral("SHA1"), "password", "salt", 2, 20), Hex("ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"));
     EXPECT_EQ(KsefPbkdf2(QStringLiteral("sha256"), {}, "salt", 1, 32).size(), 32);
-    EXPECT_EQ(CryptoMessage([] { KsefPbkdf2(QStringLiteral("md5"), "p", "s", 1, 16); }), QStringLiteral("PBKDF2 z MD5 nie jest obsługiwane."));
-    EXPECT_EQ(CryptoMessage([] { KsefPbkdf2(QStringLiteral("SHA256"), "p", "s", 0, 16); }),
+    EXPECT_EQ(MessageOf<EKsefCrypto>([] { KsefPbkdf2(QStringLiteral("md5"), "p", "s", 1, 16); }), QStringLiteral("PBKDF2 z MD5 nie jest obsługiwane."));
+    EXPECT_EQ(MessageOf<EKsefCrypto>([] { KsefPbkdf2(QStringLiteral("SHA256"), "p", "s", 0, 16); }),
               QStringLiteral("PBKDF2 wymaga co najmniej jednej iteracji i długości klucza."));
 }
 
@@ -179,10 +169,10 @@ TEST(KsefWinCrypt, RsaOaepDecryptsWithOpenSsl)
 
     const TKsefTestKeyPair ec = KsefTestMakeEcCertificate(QStringLiteral("EC"));
     EXPECT_EQ(KsefCertificateKeyAlgorithmOid(ec.CertificateDer), QStringLiteral("1.2.840.10045.2.1"));
-    EXPECT_EQ(CryptoMessage([&] { KsefRsaOaepEncrypt(ec.CertificateDer, secret); }),
+    EXPECT_EQ(MessageOf<EKsefCrypto>([&] { KsefRsaOaepEncrypt(ec.CertificateDer, secret); }),
               QStringLiteral("Certyfikat nie zawiera klucza RSA - szyfrowanie RSA-OAEP jest niemożliwe."));
-    EXPECT_EQ(CryptoMessage([&] { KsefRsaOaepEncrypt({}, secret); }), QStringLiteral("Brak certyfikatu klucza publicznego."));
-    const QString bad = CryptoMessage([&] { KsefRsaOaepEncrypt(QByteArray("not a certificate"), secret); });
+    EXPECT_EQ(MessageOf<EKsefCrypto>([&] { KsefRsaOaepEncrypt({}, secret); }), QStringLiteral("Brak certyfikatu klucza publicznego."));
+    const QString bad = MessageOf<EKsefCrypto>([&] { KsefRsaOaepEncrypt(QByteArray("not a certificate"), secret); });
     EXPECT_TRUE(bad.startsWith(QStringLiteral("Błąd kryptograficzny (nieprawidłowy certyfikat X.509), kod 0x"))) << bad.toStdString();
     EXPECT_TRUE(KsefImportCertificatePublicKey(ec.CertificateDer) != nullptr);
 }

@@ -3,6 +3,7 @@
 #include "ksef/uKsefApi.h"
 #include "ksef/uKsefOfflineKey.h"
 #include "ksef/uKsefWinCrypt.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,7 +48,7 @@ TEST_F(KsefFake, SignInWithKsefTokenThenRefreshAndRevoke)
     EXPECT_FALSE(refreshed.IsEmpty());
     EXPECT_EQ(Client.GetContextLimits(refreshed.Token()).CollectiveIdMaxInvoices, 100);
     Client.RevokeCurrentSession(refreshed.Token());
-    EXPECT_EQ(KsefRaisedMessage([&] { Client.GetContextLimits(refreshed.Token()); }),
+    EXPECT_EQ(MessageOf([&] { Client.GetContextLimits(refreshed.Token()); }),
               QStringLiteral("Brak uwierzytelnienia w KSeF lub token dostępu wygasł: Brak uwierzytelnienia. (Nieprawidłowy lub wygasły token dostępu.)"));
 
     // A wrong token is refused with KSeF's own code.
@@ -108,7 +109,7 @@ TEST_F(KsefFake, OnlineSessionSendsAnInvoiceTheFakeDecrypts)
     EXPECT_EQ(Fake.Requests().last().Header("Accept"), QByteArray("application/xml"));
 
     Fake.SetEmptySessionUpo(true);
-    EXPECT_EQ(KsefRaisedMessage([&] { Client.DownloadSessionUpo(access, QStringLiteral(" ") + session.ReferenceNumber, status.UpoPages[0].ReferenceNumber); }),
+    EXPECT_EQ(MessageOf([&] { Client.DownloadSessionUpo(access, QStringLiteral(" ") + session.ReferenceNumber, status.UpoPages[0].ReferenceNumber); }),
               QStringLiteral("Nieprawidłowa odpowiedź serwera KSeF: puste UPO sesji %1.").arg(session.ReferenceNumber));
 
     // An invoice that does not match its declared hash is refused by the fake, as KSeF does.
@@ -245,7 +246,7 @@ TEST_F(KsefFake, TokensCertificatesMetadataAndCollectiveIds)
     const TKsefCollectiveIdInfos ids = Client.GetInvoiceCollectiveIds(access, QStringLiteral("k-2"));
     ASSERT_EQ(KsefCollectiveIdInfoCount(ids), 1);
     EXPECT_EQ(ids[0].Identifier, id);
-    EXPECT_EQ(KsefRaisedMessage([&] { Client.DownloadInvoice(access, QStringLiteral("5265877635-20260201-FFFFFFFFFFFF-01")); }),
+    EXPECT_EQ(MessageOf([&] { Client.DownloadInvoice(access, QStringLiteral("5265877635-20260201-FFFFFFFFFFFF-01")); }),
               QStringLiteral("Nie znaleziono zasobu w KSeF: Faktura o podanym identyfikatorze nie istnieje. (5265877635-20260201-FFFFFFFFFFFF-01)"));
 }
 
@@ -263,7 +264,7 @@ TEST_F(KsefFake, ErrorBodiesRateLimitsAndFailuresBelowHttp)
     }
     Fake.SetProblemDetails(true);
     Fake.SetRateLimitNext(5);
-    EXPECT_EQ(KsefRaisedMessage([&] { Client.GetContextLimits(access); }),
+    EXPECT_EQ(MessageOf([&] { Client.GetContextLimits(access); }),
               QStringLiteral("Przekroczono limit zapytań do KSeF - spróbuj ponownie za 5 s. Przekroczono limit 20 żądań na minutę. "
                              "Spróbuj ponownie po 5 sekundach."));
     try {

@@ -4,6 +4,7 @@
 #include "ksef/uKsefEnrollment.h"
 #include "ksef/uKsefOfflineKey.h"
 #include "ksef/uKsefWinCrypt.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 #include <QFile>
@@ -88,22 +89,22 @@ TEST(KsefOfflineKey, BlobsCsrAndSignatures)
         // A key of another certificate: the signer is refused naming the certificate's serial.
         const std::unique_ptr<TKsefOfflineKey> other = TKsefOfflineKey::Generate();
         EXPECT_FALSE(other->PublicKeyMatches(certificate));
-        EXPECT_EQ(KsefRaisedMessage([&] { TKsefStoredKeySigner::Create(certificate, other->ExportBlob()); }),
+        EXPECT_EQ(MessageOf([&] { TKsefStoredKeySigner::Create(certificate, other->ExportBlob()); }),
                   QStringLiteral("Klucz zapisany w programie nie pasuje do certyfikatu KSeF %1 - wczytaj certyfikat ponownie albo zamów nowy.")
                       .arg(KsefCertificateSerialOf(KsefCertificateInfoFromDer(certificate))));
     }
     EXPECT_EQ(TKsefOfflineKey::BlobAlgorithm("RSA2abc"), TKsefKeyAlgorithm::kkaUnknown);
     EXPECT_EQ(TKsefOfflineKey::BlobAlgorithm(QByteArray("ECS4") + QByteArray(100, '\1')), TKsefKeyAlgorithm::kkaUnknown);
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefOfflineKey::GenerateRsa(2047); }),
+    EXPECT_EQ(MessageOf([] { TKsefOfflineKey::GenerateRsa(2047); }),
               QStringLiteral("Klucz RSA certyfikatu KSeF musi mieć co najmniej 2048 bitów."));
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefOfflineKey::Import({}); }), QStringLiteral("Brak klucza certyfikatu KSeF."));
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefOfflineKey::Import("RSA2abc"); }),
+    EXPECT_EQ(MessageOf([] { TKsefOfflineKey::Import({}); }), QStringLiteral("Brak klucza certyfikatu KSeF."));
+    EXPECT_EQ(MessageOf([] { TKsefOfflineKey::Import("RSA2abc"); }),
               QStringLiteral("Nieprawidłowy klucz certyfikatu KSeF - nieznany rodzaj klucza (wymagany RSA albo ECDSA P-256)."));
-    EXPECT_TRUE(KsefRaisedMessage([] { TKsefOfflineKey::Import(QByteArray("ECS2") + QByteArray(4, '\0')); })
+    EXPECT_TRUE(MessageOf([] { TKsefOfflineKey::Import(QByteArray("ECS2") + QByteArray(4, '\0')); })
                     .startsWith(QStringLiteral("Nieprawidłowy klucz certyfikatu KSeF - ")));
     TKsefEnrollmentData noCountry = SubjectData();
     noCountry.CountryName = QStringLiteral(" ");
-    EXPECT_EQ(KsefRaisedMessage([&] { TKsefOfflineKey::Generate()->BuildCsr(noCountry); }),
+    EXPECT_EQ(MessageOf([&] { TKsefOfflineKey::Generate()->BuildCsr(noCountry); }),
               QStringLiteral("Brak danych podmiotu do wniosku o certyfikat KSeF (nazwa, kraj)."));
 }
 
@@ -151,7 +152,7 @@ TEST(KsefOfflineKey, QrCodeTwoIsSignedAsOpenSslVerifies)
                  << QStringLiteral("rsa_pss_saltlen:32");
         EXPECT_TRUE(RunOpenSsl(args << dataFile).startsWith("Verified OK"));
     }
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefOfflineQr::Url(TKsefEnvironment::keTest, QString(), QString(), QString(), QString(), nullptr); }),
+    EXPECT_EQ(MessageOf([] { TKsefOfflineQr::Url(TKsefEnvironment::keTest, QString(), QString(), QString(), QString(), nullptr); }),
               QStringLiteral("Kod QR II wymaga klucza certyfikatu KSeF trybu offline."));
     const struct {
         QString Context, Seller, Serial, Hash, Message;
@@ -159,7 +160,7 @@ TEST(KsefOfflineKey, QrCodeTwoIsSignedAsOpenSslVerifies)
                {"1", "1", "  ", "H", "Kod QR II wymaga numeru seryjnego certyfikatu KSeF trybu offline."},
                {"1", "1", "01", " ", "Kod QR II wymaga skrótu pliku faktury."}};
     for (const auto& b : bad)
-        EXPECT_EQ(KsefRaisedMessage([&] { TKsefOfflineQr::SignedText(TKsefEnvironment::keTest, b.Context, b.Seller, b.Serial, b.Hash); }), b.Message);
+        EXPECT_EQ(MessageOf([&] { TKsefOfflineQr::SignedText(TKsefEnvironment::keTest, b.Context, b.Seller, b.Serial, b.Hash); }), b.Message);
 
     const struct {
         QString In, Out;
@@ -197,14 +198,14 @@ TEST_F(KsefEnrollment, IssuesACertificateForTheNewKey)
     EXPECT_EQ(enrollment.Complete(result.ReferenceNumber, result.KeyBlob).CertificateDer, result.CertificateDer);
     // A key that is not the request's is named.
     const QByteArray otherKey = TKsefOfflineKey::Generate()->ExportBlob();
-    EXPECT_EQ(KsefRaisedMessage([&] { enrollment.Complete(result.ReferenceNumber, otherKey); }),
+    EXPECT_EQ(MessageOf([&] { enrollment.Complete(result.ReferenceNumber, otherKey); }),
               QStringLiteral("Certyfikat %1 nie pasuje do klucza z wniosku (ECDSA P-256).").arg(result.SerialNumber));
 }
 
 TEST_F(KsefEnrollment, LimitsPendingRequestsAndRefusals)
 {
     Fake.SetCertificateLimits(false, 0, 5, 1, 2);
-    EXPECT_EQ(KsefRaisedMessage([&] { Make().Start(QStringLiteral("X")); }),
+    EXPECT_EQ(MessageOf([&] { Make().Start(QStringLiteral("X")); }),
               QStringLiteral("KSeF nie przyjmie teraz wniosku o certyfikat - wykorzystano limit (wnioski: pozostało 0 z 5, aktywne certyfikaty: "
                              "pozostało 1 z 2). Unieważnij niepotrzebny certyfikat."));
     Fake.SetCertificateLimits(true, 4, 5, 1, 2);
@@ -241,8 +242,8 @@ TEST_F(KsefEnrollment, LimitsPendingRequestsAndRefusals)
     } catch (const EKsefEnrollmentNeedsSignature& e) {
         EXPECT_TRUE(e.Message().startsWith(TKsefCertificateEnrollment::SignatureRequiredText() + QStringLiteral(" Odpowiedź KSeF: ")));
     }
-    EXPECT_EQ(KsefRaisedMessage([] { TKsefCertificateEnrollment(nullptr, [] { return QString(); }, TKsefCertificateType::kctOffline); }),
+    EXPECT_EQ(MessageOf([] { TKsefCertificateEnrollment(nullptr, [] { return QString(); }, TKsefCertificateType::kctOffline); }),
               QStringLiteral("Wniosek o certyfikat KSeF wymaga klienta API."));
-    EXPECT_EQ(KsefRaisedMessage([&] { TKsefCertificateEnrollment(&Client, nullptr, TKsefCertificateType::kctOffline); }),
+    EXPECT_EQ(MessageOf([&] { TKsefCertificateEnrollment(&Client, nullptr, TKsefCertificateType::kctOffline); }),
               QStringLiteral("Wniosek o certyfikat KSeF wymaga tokena dostępu."));
 }

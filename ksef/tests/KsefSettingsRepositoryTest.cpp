@@ -13,6 +13,7 @@
 #include "ksef/uKsefSettingsRepository.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -138,9 +139,9 @@ TEST_F(TTempDirTest, KsefSchemaOnANewFileIsCreatedOnceWithItsNamedConstraints)
         EXPECT_TRUE(schema.contains(QString::fromLatin1(name))) << name;
 
     TDbConnection other(QStringLiteral("Oracle"));
-    EXPECT_EQ(KsefRaisedMessage([&] { TKsefSettingsRepository r(&other); }),
+    EXPECT_EQ(MessageOf([&] { TKsefSettingsRepository r(&other); }),
               QStringLiteral("Ustawienia KSeF są obsługiwane w bazach SQL Server i SQLite (wybrano: Oracle)."));
-    EXPECT_EQ(KsefRaisedMessage([&] { TKsefSettingsRepository r(nullptr); }),
+    EXPECT_EQ(MessageOf([&] { TKsefSettingsRepository r(nullptr); }),
               QStringLiteral("Repozytorium ustawień KSeF wymaga połączenia z bazą danych."));
 }
 
@@ -265,8 +266,8 @@ TEST_F(KsefSettingsRepositoryTest, EnvironmentIsStoredOnceAndChangesAreLogged)
     EXPECT_TRUE(LogText().contains(QStringLiteral("KSeF: zmiana środowiska firmy Firma testowa (NIP 5260250274) z DEMO na PROD - ewa.")));
 
     // The test environments stay switched off: a write that names one is refused as unavailable.
-    const QString refused = KsefRaisedMessage([&] { Repo.SetEnvironment(Company, TKsefEnvironment::keTest, QStringLiteral("ewa")); });
-    EXPECT_EQ(refused, KsefRaisedMessage([] { EnsureKsefEnvironmentAvailable(TKsefEnvironment::keTest); }));
+    const QString refused = MessageOf([&] { Repo.SetEnvironment(Company, TKsefEnvironment::keTest, QStringLiteral("ewa")); });
+    EXPECT_EQ(refused, MessageOf([] { EnsureKsefEnvironmentAvailable(TKsefEnvironment::keTest); }));
     EXPECT_THROW(Repo.SetEnvironment(Company, TKsefEnvironment::keDemo, QStringLiteral("ewa")), EKsefSettingsError);
     EXPECT_EQ(TextOf(c, QStringLiteral("SELECT srodowisko FROM ksef_ustawienie")), QStringLiteral("PROD"));
 }
@@ -274,8 +275,8 @@ TEST_F(KsefSettingsRepositoryTest, EnvironmentIsStoredOnceAndChangesAreLogged)
 TEST_F(KsefSettingsRepositoryTest, ObligationDateAndBackgroundSwitches)
 {
     const QString first = QStringLiteral("Najpierw skonfiguruj KSeF firmy (środowisko i dane dostępowe).");
-    EXPECT_EQ(KsefRaisedMessage([&] { Repo.SetAutoSend(Company, true, QStringLiteral("jan")); }), first);
-    EXPECT_EQ(KsefRaisedMessage([&] { Repo.SetObligationFrom(Company, EncodeDate(2026, 4, 1), QStringLiteral("jan")); }), first);
+    EXPECT_EQ(MessageOf([&] { Repo.SetAutoSend(Company, true, QStringLiteral("jan")); }), first);
+    EXPECT_EQ(MessageOf([&] { Repo.SetObligationFrom(Company, EncodeDate(2026, 4, 1), QStringLiteral("jan")); }), first);
     Repo.SetEnvironment(Company, kProd, QStringLiteral("jan"));
 
     const QString tooEarly = QStringLiteral("Data obowiązku KSeF musi przypadać od 1.02.2026.");
@@ -294,8 +295,8 @@ TEST_F(KsefSettingsRepositoryTest, ObligationDateAndBackgroundSwitches)
         {0, QString(), 0},
     };
     for (const TCase& t : cases) {
-        const QString error = KsefRaisedMessage([&] { Repo.SetObligationFrom(Company, t.Date, QStringLiteral("jan")); });
-        EXPECT_EQ(error, t.Error.isEmpty() ? QStringLiteral("<no error>") : t.Error) << DateTimeToDbText(t.Date).toStdString();
+        const QString error = MessageOf([&] { Repo.SetObligationFrom(Company, t.Date, QStringLiteral("jan")); });
+        EXPECT_EQ(error, t.Error) << DateTimeToDbText(t.Date).toStdString();
         TKsefCompanySettings s;
         ASSERT_TRUE(Repo.FindSettings(Company, s));
         EXPECT_EQ(s.ObligationFrom, t.Stored) << DateTimeToDbText(t.Date).toStdString();
@@ -346,14 +347,14 @@ TEST_F(KsefSettingsRepositoryTest, EveryWriterRefusesACompanyWithoutNipOrAnUnkno
     const QString noNipMessage = QStringLiteral("Bez NIP nie ma numeru NIP - KSeF dotyczy tylko firm z NIP-em.");
     int index = 0;
     for (const auto& write : writers) {
-        EXPECT_EQ(KsefRaisedMessage([&] { write(noNip); }), noNipMessage) << index;
+        EXPECT_EQ(MessageOf([&] { write(noNip); }), noNipMessage) << index;
         // Access data are validated first, and a record without a company is incomplete.
-        EXPECT_EQ(KsefRaisedMessage([&] { write(0); }), index == 4 ? QStringLiteral("Wybierz firmę, której dotyczą dane dostępowe KSeF.")
+        EXPECT_EQ(MessageOf([&] { write(0); }), index == 4 ? QStringLiteral("Wybierz firmę, której dotyczą dane dostępowe KSeF.")
                                                                    : QStringLiteral("Firma o identyfikatorze 0 nie istnieje - wybierz firmę."))
             << index;
         ++index;
     }
-    EXPECT_EQ(KsefRaisedMessage([&] { Repo.ActivateCertificate(pending, QStringLiteral("77"), der); }), noNipMessage);
+    EXPECT_EQ(MessageOf([&] { Repo.ActivateCertificate(pending, QStringLiteral("77"), der); }), noNipMessage);
     EXPECT_EQ(ValueOf(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM ksef_certyfikat WHERE stan = 2")), 0);
     EXPECT_EQ(ValueOf(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM ksef_dostep")), 0);
 }
@@ -415,7 +416,7 @@ TEST_F(KsefSettingsRepositoryTest, TokenIsStoredEncryptedAndReadBack)
     EXPECT_EQ(s.Credentials[0].Environment, kProd);
     for (const char* damaged : {"nie-base64!", "QUJDREVGR0g="}) {
         c.ExecSQL(QStringLiteral("UPDATE ksef_dostep SET token = '%1'").arg(QString::fromLatin1(damaged)));
-        const QString error = KsefRaisedMessage([&] { Repo.FindSettings(Company, s); });
+        const QString error = MessageOf([&] { Repo.FindSettings(Company, s); });
         EXPECT_TRUE(error.startsWith(QStringLiteral("Nie można odczytać zapisanego tokena KSeF (dane uszkodzone lub zapisane innym programem) "
                                                     "- wpisz token ponownie. ")))
             << error.toStdString();
@@ -456,7 +457,7 @@ TEST_F(KsefSettingsRepositoryTest, ChangingTheMethodKeepsTheRowAndClearsWhatTheF
         TKsefCredentials moved;
         ASSERT_TRUE(Repo.FindCredentials(Company, kProd, moved));
         moved.CompanyId = other;
-        EXPECT_EQ(KsefRaisedMessage([&] { Repo.SaveCredentials(moved, QStringLiteral("ewa")); }),
+        EXPECT_EQ(MessageOf([&] { Repo.SaveCredentials(moved, QStringLiteral("ewa")); }),
                   QStringLiteral("Danych dostępowych nie można przenieść do innej firmy ani innego środowiska."));
     }
     EXPECT_EQ(ValueOf(c, QStringLiteral("SELECT COUNT(*) FROM ksef_dostep WHERE id_firma = %1").arg(other)), 0);
@@ -480,7 +481,7 @@ TEST_F(KsefSettingsRepositoryTest, KsefCertificateMethodNeedsAnActiveAuthenticat
     c.CompanyId = Company;
     c.Environment = kProd;
     c.Method = TKsefAuthMethod::kamKsefCertificate;
-    EXPECT_TRUE(KsefRaisedMessage([&] { Repo.SaveCredentials(c, QStringLiteral("jan")); }).startsWith(QStringLiteral("Brak certyfikatu KSeF")));
+    EXPECT_TRUE(MessageOf([&] { Repo.SaveCredentials(c, QStringLiteral("jan")); }).startsWith(QStringLiteral("Brak certyfikatu KSeF")));
     ActiveCertificate(TKsefCertificateType::kctOffline, QStringLiteral("W-OFF"), QStringLiteral("0C"));
     EXPECT_THROW(Repo.SaveCredentials(c, QStringLiteral("jan")), EKsefSettingsError) << "an offline certificate does not sign in";
     const int auth = ActiveCertificate(TKsefCertificateType::kctAuthentication, QStringLiteral("W-AUTH"), QStringLiteral("0A1B"));
@@ -513,11 +514,11 @@ TEST_F(KsefSettingsRepositoryTest, EnrollmentAndActivationRetireOnlyTheSamePurpo
     const QString sealed = TextOf(Db.Connection(), QStringLiteral("SELECT klucz FROM ksef_certyfikat WHERE id = %1").arg(first));
     EXPECT_TRUE(KsefBase64Decode(sealed).startsWith("QEVE"));
     EXPECT_FALSE(KsefBase64Decode(sealed).contains(blob.mid(8, 32)));
-    EXPECT_EQ(KsefRaisedMessage([&] {
+    EXPECT_EQ(MessageOf([&] {
                   Repo.SaveEnrollment(Company, kProd, TKsefCertificateType::kctOffline, QStringLiteral("R"), QString(), blob.left(7), QString());
               }),
               QStringLiteral("Nieznany rodzaj klucza certyfikatu KSeF (wymagany RSA albo ECDSA P-256)."));
-    EXPECT_EQ(KsefRaisedMessage([&] {
+    EXPECT_EQ(MessageOf([&] {
                   Repo.SaveEnrollment(Company, kProd, TKsefCertificateType::kctOffline, QStringLiteral("  "), QString(), blob, QString());
               }),
               QStringLiteral("Wniosek o certyfikat KSeF wymaga numeru wniosku i klucza."));
@@ -556,7 +557,7 @@ TEST_F(KsefSettingsRepositoryTest, EnrollmentAndActivationRetireOnlyTheSamePurpo
     Repo.DeactivateCertificate(second, QString(600, QLatin1Char('x')) + QStringLiteral("  "));
     EXPECT_EQ(TextOf(Db.Connection(), QStringLiteral("SELECT stan || '|' || length(komunikat) FROM ksef_certyfikat WHERE id = %1").arg(second)),
               QStringLiteral("3|512"));
-    EXPECT_EQ(KsefRaisedMessage([&] { Repo.ActivateCertificate(9999, QStringLiteral("01"), c1.CertificateDer); }),
+    EXPECT_EQ(MessageOf([&] { Repo.ActivateCertificate(9999, QStringLiteral("01"), c1.CertificateDer); }),
               QStringLiteral("Wniosek o certyfikat KSeF 9999 nie istnieje."));
 }
 
@@ -580,11 +581,11 @@ TEST_F(KsefSettingsRepositoryTest, ImportedCertificatesReuseTheirSerialOnlyWithi
                                        .arg(KsefCertificatePurposeText(TKsefCertificateType::kctAuthentication))));
 
     const int other = Db.AddCompany(QStringLiteral("Druga"), QStringLiteral("7251801126"));
-    EXPECT_EQ(KsefRaisedMessage([&] {
+    EXPECT_EQ(MessageOf([&] {
                   Repo.SaveImportedCertificate(other, kProd, TKsefCertificateType::kctOffline, QString(), pair.CertificateDer, KeyBlob(), QString());
               }),
               QStringLiteral("Certyfikat KSeF C0FFEE jest już zapisany w programie przy innej firmie."));
-    EXPECT_EQ(KsefRaisedMessage([&] {
+    EXPECT_EQ(MessageOf([&] {
                   Repo.SaveImportedCertificate(Company, kProd, TKsefCertificateType::kctOffline, QString(), pair.CertificateDer, QByteArray(), QString());
               }),
               QStringLiteral("Certyfikat KSeF z pliku wymaga certyfikatu i klucza prywatnego."));
@@ -610,7 +611,7 @@ TEST_F(KsefSettingsRepositoryTest, ADamagedStoredCertificateIsListedSoThatItCanB
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].Id, broken);
     EXPECT_TRUE(list[0].CertificateDer.isEmpty());
-    EXPECT_EQ(list[0].Message, KsefRaisedMessage([] { KsefBase64Decode(QStringLiteral("ab$$")); }));
+    EXPECT_EQ(list[0].Message, MessageOf([] { KsefBase64Decode(QStringLiteral("ab$$")); }));
     EXPECT_EQ(list[1].Id, good);
     EXPECT_FALSE(list[1].CertificateDer.isEmpty());
 
@@ -620,9 +621,9 @@ TEST_F(KsefSettingsRepositoryTest, ADamagedStoredCertificateIsListedSoThatItCanB
     // A key that cannot be opened stops the find that asks for it, with the way out in the message.
     const int pending = Repo.SaveOfflineEnrollment(Company, kProd, QStringLiteral("W-3"), QString(), KeyBlob(), QStringLiteral("jan"));
     Db.Connection().ExecSQL(QStringLiteral("UPDATE ksef_certyfikat SET klucz = 'QUJDRA==' WHERE id = %1").arg(pending));
-    EXPECT_TRUE(KsefRaisedMessage([&] { Repo.FindPendingOfflineCertificate(Company, kProd, found); })
+    EXPECT_TRUE(MessageOf([&] { Repo.FindPendingOfflineCertificate(Company, kProd, found); })
                     .startsWith(QStringLiteral("Nie można odczytać klucza certyfikatu KSeF (dane uszkodzone lub zapisane innym programem) - "
                                                "wczytaj certyfikat ponownie albo zamów nowy. ")));
-    EXPECT_EQ(KsefRaisedMessage([&] { Repo.DecryptCertificateKey(QStringLiteral("  ")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.DecryptCertificateKey(QStringLiteral("  ")); }),
               QStringLiteral("Brak klucza certyfikatu KSeF w bazie - wczytaj certyfikat ponownie albo zamów nowy."));
 }

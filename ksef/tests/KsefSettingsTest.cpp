@@ -1,6 +1,7 @@
 #include "KsefApiTestSupport.h"
 #include "ksef/uKsefCertificate.h"
 #include "ksef/uKsefSettings.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -86,9 +87,9 @@ TEST(KsefSettings, MethodsCodesAndPreviews)
     EXPECT_EQ(KsefAuthMethodCount(methods), 2);
     EXPECT_EQ(IndexOfKsefAuthMethod(methods, TKsefAuthMethod::kamCertificate), 1);
     EXPECT_EQ(IndexOfKsefAuthMethod(methods, TKsefAuthMethod::kamKsefCertificate), -1);
-    EXPECT_EQ(KsefRaisedMessage([&] { KsefAuthMethodAt(methods, 2); }), QStringLiteral("Indeks 2 poza zakresem tablicy (0..1)."));
-    EXPECT_EQ(KsefRaisedMessage([] { KsefCertificateOriginFromDb(3); }), QStringLiteral("Nieznane pochodzenie certyfikatu KSeF w bazie: 3."));
-    EXPECT_EQ(KsefRaisedMessage([] { KsefCertificatePurposeFromDb(0); }), QStringLiteral("Nieznane przeznaczenie certyfikatu KSeF w bazie: 0."));
+    EXPECT_EQ(MessageOf([&] { KsefAuthMethodAt(methods, 2); }), QStringLiteral("Indeks 2 poza zakresem tablicy (0..1)."));
+    EXPECT_EQ(MessageOf([] { KsefCertificateOriginFromDb(3); }), QStringLiteral("Nieznane pochodzenie certyfikatu KSeF w bazie: 3."));
+    EXPECT_EQ(MessageOf([] { KsefCertificatePurposeFromDb(0); }), QStringLiteral("Nieznane przeznaczenie certyfikatu KSeF w bazie: 0."));
     EXPECT_EQ(KsefCertificatePurposeFromDb(2), TKsefCertificateType::kctOffline);
     EXPECT_EQ(KsefCertificateOriginText(KsefCertificateOriginFromDb(2)), QStringLiteral("wczytany z pliku"));
 

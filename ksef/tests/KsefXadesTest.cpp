@@ -2,6 +2,7 @@
 #include "ksef/testing/KsefXmlSignatureCheck.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "ksef/uKsefXades.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -109,14 +110,14 @@ TEST(KsefXades, EscapingAndTheRequestParts)
 
     const TKsefContextIdentifier nip = TKsefContextIdentifier::FromNip(QStringLiteral("5265877635"));
     const auto subject = TKsefSubjectIdentifierType::ksiCertificateSubject;
-    EXPECT_EQ(KsefRaisedMessage([&] { AuthTokenRequestXml(QStringLiteral("  "), nip, subject); }),
+    EXPECT_EQ(MessageOf([&] { AuthTokenRequestXml(QStringLiteral("  "), nip, subject); }),
               QStringLiteral("Brak wyzwania (challenge) do dokumentu uwierzytelnienia."));
-    EXPECT_EQ(KsefRaisedMessage([&] { AuthTokenRequestXml(kChallenge, TKsefContextIdentifier(), subject); }),
+    EXPECT_EQ(MessageOf([&] { AuthTokenRequestXml(kChallenge, TKsefContextIdentifier(), subject); }),
               QStringLiteral("Brak identyfikatora podmiotu (NIP) do dokumentu uwierzytelnienia."));
-    EXPECT_EQ(KsefRaisedMessage([&] { SignedAuthTokenRequest(kChallenge, nip, subject, nullptr, 46000); }),
+    EXPECT_EQ(MessageOf([&] { SignedAuthTokenRequest(kChallenge, nip, subject, nullptr, 46000); }),
               QStringLiteral("Podpis dokumentu uwierzytelnienia wymaga certyfikatu z kluczem prywatnym."));
     const auto unknown = std::make_shared<TUnknownKeySigner>();
-    EXPECT_EQ(KsefRaisedMessage([&] { SignedAuthTokenRequest(kChallenge, nip, subject, unknown, 46000); }),
+    EXPECT_EQ(MessageOf([&] { SignedAuthTokenRequest(kChallenge, nip, subject, unknown, 46000); }),
               QStringLiteral("Certyfikat musi mieć klucz RSA lub ECDSA."));
     EXPECT_FALSE(unknown->Signed);
 }

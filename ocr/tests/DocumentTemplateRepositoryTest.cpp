@@ -4,20 +4,11 @@
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString TemplateError(const std::function<void()>& AWork)
-{
-    try {
-        AWork();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 TDocumentTemplate NewTemplate(int32_t ACompany, const QString& ANip, const QString& AName = QStringLiteral("Hurtownia"))
 {
@@ -105,12 +96,12 @@ TEST_F(DocumentTemplateRepositoryTest, SavesUnderTheNormalisedTaxIdAndFindsByAny
 
 TEST_F(DocumentTemplateRepositoryTest, RefusesWhatCannotBeStored)
 {
-    EXPECT_EQ(TemplateError([&] {
+    EXPECT_EQ(MessageOf([&] {
                   TDocumentTemplate t = NewTemplate(Company, QStringLiteral(" -- "));
                   Repo.SaveTemplate(t);
               }),
               QStringLiteral("Wzorzec dostawcy wymaga NIP-u albo numeru VAT UE dostawcy."));
-    EXPECT_EQ(TemplateError([&] {
+    EXPECT_EQ(MessageOf([&] {
                   TDocumentTemplate t = NewTemplate(Company, QStringLiteral("DE") + QString(19, u'1'));
                   Repo.SaveTemplate(t);
               }),
@@ -121,8 +112,8 @@ TEST_F(DocumentTemplateRepositoryTest, RefusesWhatCannotBeStored)
 
     TDocumentTemplate removed = NewTemplate(Company, QStringLiteral("1234567890"));
     removed.Id = 7;
-    EXPECT_EQ(TemplateError([&] { Repo.SaveTemplate(removed); }), QStringLiteral("Wzorzec dostawcy o identyfikatorze 7 nie istnieje."));
-    EXPECT_EQ(TemplateError([&] { Repo.DeleteTemplate(7); }), QStringLiteral("Wzorzec dostawcy o identyfikatorze 7 nie istnieje."));
+    EXPECT_EQ(MessageOf([&] { Repo.SaveTemplate(removed); }), QStringLiteral("Wzorzec dostawcy o identyfikatorze 7 nie istnieje."));
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteTemplate(7); }), QStringLiteral("Wzorzec dostawcy o identyfikatorze 7 nie istnieje."));
 
     TDocumentTemplate first = NewTemplate(Company, QStringLiteral("1234567890"));
     Repo.SaveTemplate(first);
@@ -162,7 +153,7 @@ TEST_F(DocumentTemplateRepositoryTest, WritesNeedTheRightOnDocuments)
 
 TEST(DocumentTemplateRepositoryStandaloneTest, WithoutTheArchiveOrBeforeItsMigration)
 {
-    EXPECT_EQ(TemplateError([] { TDocumentTemplateRepository none(nullptr); }),
+    EXPECT_EQ(MessageOf([] { TDocumentTemplateRepository none(nullptr); }),
               QStringLiteral("Wzorce dostawców wymagają repozytorium dokumentów."));
     TTestDatabase db;
     {

@@ -4,21 +4,12 @@
 #include "db/testing/TestDatabase.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString RepositoryError(const std::function<void()>& AWork)
-{
-    try {
-        AWork();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -68,7 +59,7 @@ TEST_F(DocumentRepositoryTest, SchemaOfModuleDokumenty)
     TArchiveDocument first = Document(QStringLiteral("aa11"));
     Repo.SaveDocument(first);
     TArchiveDocument same = Document(QStringLiteral("AA11"));
-    EXPECT_FALSE(RepositoryError([&] { Repo.SaveDocument(same); }).isEmpty()) << "one content once per company";
+    EXPECT_FALSE(MessageOf([&] { Repo.SaveDocument(same); }).isEmpty()) << "one content once per company";
     TArchiveDocument otherCompany = Document(QStringLiteral("aa11"), 0, Other);
     EXPECT_NO_THROW(Repo.SaveDocument(otherCompany));
 }
@@ -105,7 +96,7 @@ TEST_F(DocumentRepositoryTest, SavesReadsAndUpdatesWithinTheCompany)
     TArchiveDocument stolen = d;
     stolen.CompanyId = Other;
     stolen.Number = QStringLiteral("obca");
-    EXPECT_EQ(RepositoryError([&] { Repo.SaveDocument(stolen); }), QStringLiteral("Dokument o identyfikatorze %1 nie istnieje.").arg(d.Id));
+    EXPECT_EQ(MessageOf([&] { Repo.SaveDocument(stolen); }), QStringLiteral("Dokument o identyfikatorze %1 nie istnieje.").arg(d.Id));
     ASSERT_TRUE(Repo.FindDocument(d.Id, read));
     EXPECT_TRUE(read.Number.isEmpty());
     EXPECT_EQ(read.CompanyId, Company);
@@ -183,7 +174,7 @@ TEST_F(DocumentRepositoryTest, RecognitionLinesFolderAndDeletion)
     EXPECT_EQ(lines, QStringLiteral("[linia]"));
     Repo.SaveLines(d.Id, QStringLiteral("   "), QStringLiteral("admin"));
     EXPECT_FALSE(Repo.FindLines(d.Id, lines));
-    EXPECT_EQ(RepositoryError([&] { Repo.SaveLines(999, QStringLiteral("x"), QStringLiteral("a")); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveLines(999, QStringLiteral("x"), QStringLiteral("a")); }),
               QStringLiteral("Dokument o identyfikatorze 999 nie istnieje."));
 
     EXPECT_TRUE(Repo.GetFolder().isEmpty());
@@ -199,7 +190,7 @@ TEST_F(DocumentRepositoryTest, RecognitionLinesFolderAndDeletion)
     Repo.DeleteDocument(d.Id);
     EXPECT_FALSE(Repo.FindDocument(d.Id, read));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM dokument_tekst")).toInt(), 0);
-    EXPECT_EQ(RepositoryError([&] { Repo.DeleteDocument(d.Id); }), QStringLiteral("Dokument o identyfikatorze %1 nie istnieje.").arg(d.Id));
+    EXPECT_EQ(MessageOf([&] { Repo.DeleteDocument(d.Id); }), QStringLiteral("Dokument o identyfikatorze %1 nie istnieje.").arg(d.Id));
 }
 
 // Every write asks the session user for its right on DOCUMENTS; a refused write leaves the rows as they were.

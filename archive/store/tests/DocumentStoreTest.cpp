@@ -1,5 +1,6 @@
 #include "archive/store/uDocumentStore.h"
 
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 #include "platform/testing/TempDir.h"
 #include "platform/zip/Zip.h"
@@ -38,16 +39,6 @@ void WriteBytes(const QString& AFile, const QByteArray& AData)
 }
 
 QString Sha(const QByteArray& AData) { return QString::fromLatin1(QCryptographicHash::hash(AData, QCryptographicHash::Sha256).toHex()); }
-
-QString StoreError(const std::function<void()>& AWork)
-{
-    try {
-        AWork();
-    } catch (const EDocumentError& e) {
-        return e.Message();
-    }
-    return QString();
-}
 
 class DocumentStoreTest : public ::testing::Test {
 protected:
@@ -91,7 +82,7 @@ TEST(DocumentStoreNames, SafeNamesAndRelativePaths)
               QStringLiteral("1234563218/2025/03/2025-03-14_3a5c0e71_Faktura FV-12.pdf"));
     EXPECT_EQ(TDocumentStore::RelativePathFor(QStringLiteral(" "), added, QStringLiteral("abcdef01"), QStringLiteral("a.pdf")),
               QStringLiteral("bez-NIP/2025/03/2025-03-14_abcdef01_a.pdf"));
-    EXPECT_EQ(StoreError([] { TDocumentStore(QStringLiteral("  ")); }), QStringLiteral("Nie ustawiono folderu dokumentów."));
+    EXPECT_EQ(MessageOf<EDocumentError>([] { TDocumentStore(QStringLiteral("  ")); }), QStringLiteral("Nie ustawiono folderu dokumentów."));
 }
 
 TEST(DocumentStoreNames, CheckFolder)
@@ -117,7 +108,7 @@ TEST_F(DocumentStoreTest, FullPathRefusesUnsafePaths)
     EXPECT_EQ(Store.FullPath(QStringLiteral("x/faktura..pdf")), Root + QStringLiteral("/x/faktura..pdf"));
     EXPECT_EQ(Store.FullPath(QStringLiteral("..x/a.pdf")), Root + QStringLiteral("/..x/a.pdf"));
     for (const char* bad : {"x/../a.pdf", "x\\..\\a.pdf", "x/ ../a.pdf", "x/..", "../a.pdf", "/etc/passwd", "C:\\a.pdf", "\\\\serwer\\a.pdf", "  "})
-        EXPECT_EQ(StoreError([&] { Store.FullPath(QString::fromLatin1(bad)); }),
+        EXPECT_EQ(MessageOf<EDocumentError>([&] { Store.FullPath(QString::fromLatin1(bad)); }),
                   QStringLiteral("Nieprawidłowa ścieżka pliku dokumentu: %1").arg(QString::fromLatin1(bad)))
             << bad;
 }
@@ -142,11 +133,11 @@ TEST_F(DocumentStoreTest, PutStoresAVerifiedReadOnlyCopyOnce)
 
     const QString other = Temp.FilePath(QStringLiteral("inny.pdf"));
     WriteBytes(other, "inna treść");
-    EXPECT_EQ(StoreError([&] { Put(other, Relative, Sha("inna treść")); }),
+    EXPECT_EQ(MessageOf<EDocumentError>([&] { Put(other, Relative, Sha("inna treść")); }),
               QStringLiteral("W folderze dokumentów jest już inny plik %1.").arg(Relative));
 
     const QString second = QStringLiteral("bez-NIP/2025/03/2025-03-14_aaaaaaaa_inny.pdf");
-    EXPECT_EQ(StoreError([&] { Put(other, second, Sha("coś innego")); }),
+    EXPECT_EQ(MessageOf<EDocumentError>([&] { Put(other, second, Sha("coś innego")); }),
               QStringLiteral("Kopia pliku inny.pdf w folderze dokumentów różni się od oryginału - plik nie został dodany."));
     EXPECT_FALSE(QFileInfo::exists(Store.FullPath(second)));
     EXPECT_TRUE(QDir(QFileInfo(Store.FullPath(second)).path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -171,9 +162,9 @@ TEST_F(DocumentStoreTest, LinksNeverLeadOutOfTheRoot)
     ASSERT_TRUE(QFile::link(outside, Root + QStringLiteral("/1234563218/2025")));
 
     const QString refused = QStringLiteral("Nieprawidłowa ścieżka pliku dokumentu: %1").arg(Relative);
-    EXPECT_EQ(StoreError([&] { Put(Source, Relative, Sha(Content)); }), refused);
-    EXPECT_EQ(StoreError([&] { Remove(Relative); }), refused);
-    EXPECT_EQ(StoreError([&] { Put(Source, QStringLiteral("1234563218/2025/03/nowy.pdf"), Sha(Content)); }),
+    EXPECT_EQ(MessageOf<EDocumentError>([&] { Put(Source, Relative, Sha(Content)); }), refused);
+    EXPECT_EQ(MessageOf<EDocumentError>([&] { Remove(Relative); }), refused);
+    EXPECT_EQ(MessageOf<EDocumentError>([&] { Put(Source, QStringLiteral("1234563218/2025/03/nowy.pdf"), Sha(Content)); }),
               QStringLiteral("Nieprawidłowa ścieżka pliku dokumentu: 1234563218/2025/03/nowy.pdf"));
     EXPECT_TRUE(QFileInfo::exists(victim));
     EXPECT_EQ(QDir(outside + QStringLiteral("/03")).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -183,10 +174,10 @@ TEST_F(DocumentStoreTest, LinksNeverLeadOutOfTheRoot)
     QDir().mkpath(Root + QStringLiteral("/x"));
     ASSERT_TRUE(QFile::link(victim, file));
     // Checking reads it as changed: that row is reported and the others are checked on.
-    EXPECT_EQ(StoreError([&] { EXPECT_EQ(Store.Check(QStringLiteral("x/plik.pdf"), Sha(Content)), TDocumentFileCheck::dfcChanged); }),
+    EXPECT_EQ(MessageOf<EDocumentError>([&] { EXPECT_EQ(Store.Check(QStringLiteral("x/plik.pdf"), Sha(Content)), TDocumentFileCheck::dfcChanged); }),
               QString());
     EXPECT_EQ(Store.Check(QStringLiteral("x/../plik.pdf"), Sha(Content)), TDocumentFileCheck::dfcChanged);
-    EXPECT_FALSE(StoreError([&] { TDocumentStore::SetReadOnly(file, true); }).isEmpty());
+    EXPECT_FALSE(MessageOf<EDocumentError>([&] { TDocumentStore::SetReadOnly(file, true); }).isEmpty());
     EXPECT_FALSE(TDocumentStore::IsReadOnly(victim));
 }
 
@@ -244,7 +235,7 @@ TEST_F(DocumentStoreTest, ZipCopyWithItsIndex)
     const QByteArray earlier = ReadBytes(zipFile);
     TArchiveDocument unsafe = present;
     unsafe.RelativePath = QStringLiteral("../poza.pdf");
-    const QString message = StoreError([&] { Store.ExportZip({present, unsafe}, zipFile, missing); });
+    const QString message = MessageOf<EDocumentError>([&] { Store.ExportZip({present, unsafe}, zipFile, missing); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("Nie można zapisać kopii plików archiwum.zip: "))) << message.toStdString();
     EXPECT_EQ(ReadBytes(zipFile), earlier);
 }

@@ -5,6 +5,7 @@
 #include "db/uCompany.h"
 #include "contractors/register/tests/RegisterTestSupport.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -41,16 +42,6 @@ protected:
         return a;
     }
     int Count(const QString& ASql) { return CountOf(Db.Connection(), ASql); }
-    QString Error(const std::function<void()>& AWrite)
-    {
-        try {
-            AWrite();
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-        return {};
-    }
-
     TTestDatabase Db;
     int FCompany;
     TContractorRepository Repo;
@@ -99,7 +90,7 @@ TEST_F(ContractorRepositoryWriteTest, UpdateKeepsCreationAndRecordsOnlyRealChang
 
     // Another company's repository never reaches it, and its refusal writes nothing.
     TContractorRepository other(&Db.Connection(), Db.AddCompany(QStringLiteral("Inna"), QStringLiteral("7740001454")));
-    EXPECT_EQ(Error([&] { other.Save(c, QString()); }),
+    EXPECT_EQ(MessageOf([&] { other.Save(c, QString()); }),
               QStringLiteral("Kontrahent o identyfikatorze %1 nie istnieje - mógł zostać usunięty.").arg(c.Id));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kontrahent_zmiana")), before + 1);
 }
@@ -109,7 +100,7 @@ TEST_F(ContractorRepositoryWriteTest, AFailureInsideTheWriteRollsBackTheRowAndIt
     Db.Connection().ExecSQL(QStringLiteral("CREATE TRIGGER tr_stop BEFORE INSERT ON kontrahent_zmiana "
                                            "WHEN NEW.pole = 'Aktywny' BEGIN SELECT RAISE(ABORT, 'stop'); END"));
     TContractor c = NewContractor(QStringLiteral("ABC"));
-    EXPECT_FALSE(Error([&] { Repo.Save(c, QString()); }).isEmpty());
+    EXPECT_FALSE(MessageOf([&] { Repo.Save(c, QString()); }).isEmpty());
     EXPECT_EQ(c.Id, 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kontrahent")), 0);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kontrahent_zmiana")), 0);
@@ -165,7 +156,7 @@ TEST_F(ContractorRepositoryWriteTest, AccountsKeepOneDefaultPerCurrencyAndForget
 
     TContractor other = Saved(QStringLiteral("XYZ"), QStringLiteral("5260250274"));
     TContractorBankAccount foreign = stored.at(0);
-    EXPECT_EQ(Error([&] { Repo.SaveBankAccount(other.Id, foreign, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Repo.SaveBankAccount(other.Id, foreign, QString()); }),
               QStringLiteral("Rachunek o identyfikatorze %1 nie istnieje lub należy do innego kontrahenta.").arg(foreign.Id));
 }
 
@@ -185,7 +176,7 @@ TEST_F(ContractorRepositoryWriteTest, DeleteIsRefusedWhileAnyTableRefersToTheCon
     c.ExecSQL(QStringLiteral("DROP TABLE tymczasowa"));
 
     const int changes = Count(QStringLiteral("SELECT COUNT(*) FROM kontrahent_zmiana"));
-    EXPECT_EQ(Error([&] { Repo.Delete(abc.Id, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Repo.Delete(abc.Id, QString()); }),
               QStringLiteral("Nie można usunąć kontrahenta ABC - są do niego przypisane dane: dane w tabelach: faktura (3)."));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kontrahent")), 2);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kontrahent_zmiana")), changes);
@@ -216,7 +207,7 @@ TEST_F(ContractorRepositoryWriteTest, BlockersNameSubUnitsLinksAndTablesInThatOr
     TContractor grandchild = NewContractor(QStringLiteral("Wnuczka"), QStringLiteral("1132191233"));
     grandchild.Relation = TContractorRelation::crRecipient;
     grandchild.Parent.Id = child.Id;
-    EXPECT_EQ(Error([&] { Repo.Save(grandchild, QString()); }),
+    EXPECT_EQ(MessageOf([&] { Repo.Save(grandchild, QString()); }),
               QStringLiteral("Córka sam jest jednostką podrzędną - nie może być kontrahentem nadrzędnym."));
 }
 
@@ -271,7 +262,7 @@ TEST_F(ContractorRepositoryWriteTest, TheViesActiveSetFollowsSavesAndDeletes)
 TEST_F(ContractorRepositoryWriteTest, AConstraintNamesItsBreachInPolish)
 {
     const TContractor c = Saved(QStringLiteral("ABC"));
-    EXPECT_EQ(Error([&] {
+    EXPECT_EQ(MessageOf([&] {
                   Db.Connection().ExecSQL(QStringLiteral("INSERT INTO kontrahent_powiazanie (id_kontrahent, id_kontrahent_powiazany, "
                                                          "rola) VALUES (%1, %1, 2)")
                                               .arg(c.Id));
@@ -283,7 +274,7 @@ TEST_F(ContractorRepositoryWriteTest, AWriteForADeletedCompanyIsRefused)
 {
     TContractorRepository r(&Db.Connection(), 999);
     TContractor c = NewContractor(QStringLiteral("ABC"));
-    EXPECT_EQ(Error([&] { r.Save(c, QString()); }), QStringLiteral("Firma o identyfikatorze 999 nie istnieje."));
+    EXPECT_EQ(MessageOf([&] { r.Save(c, QString()); }), QStringLiteral("Firma o identyfikatorze 999 nie istnieje."));
 }
 
 TEST(ContractorChangeHistoryTest, HoldNeedsAReasonAndAccountChangesNameTheField)

@@ -1,5 +1,6 @@
 #include "contractors/whitelist/uLzmaDecoder.h"
 #include "WhiteListTestSupport.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 #include <lzma.h>
@@ -35,7 +36,7 @@ QByteArray LzmaTestReadAll(TStream& AStream, std::int64_t AChunk)
     return out;
 }
 
-QString LzmaTestError(const std::function<void()>& AAction) { return WhiteListTestMessage<ELzmaError>(AAction); }
+QString LzmaTestError(const std::function<void()>& AAction) { return MessageOf<ELzmaError>(AAction); }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "WhiteListTestSupport.h"
 
 #include "platform/crypto/Crypto.h"
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ QByteArray Sha512(const QByteArray& AData)
     return sha.Final();
 }
 
-QString FlatTestError(const std::function<void()>& AAction) { return WhiteListTestMessage<EWhiteListError>(AAction); }
+QString FlatTestError(const std::function<void()>& AAction) { return MessageOf<EWhiteListError>(AAction); }
 
 // Parses a JSON text into a fresh builder; the builder is kept for inspection.
 struct TFlatTestParse {
@@ -164,11 +165,11 @@ TEST_F(WhiteListFlatFileTest, SumFilesAndArchiveFaults)
     const QByteArray sum = FlatTestSum(json);
     // The sum in upper case with two blanks and the name, or with " *name"; the sum's name is not compared.
     EXPECT_EQ(process({{QStringLiteral("dane/20240102.json"), json}, {QStringLiteral("x.JSON.sha512sum"), sum.toUpper() + "  20240102.json\n"}}),
-              QStringLiteral("(bez błędu)"));
+              QString());
     EXPECT_TRUE(QFile::exists(store));
     EXPECT_EQ(process({{QStringLiteral("20240102.json.sha512sum"), sum + " *20240102.json"}, {QStringLiteral("20240102.json"), json}},
                       EncodeDate(2024, 1, 2)),
-              QStringLiteral("(bez błędu)"));
+              QString());
     QFile::remove(store);
 
     const struct {

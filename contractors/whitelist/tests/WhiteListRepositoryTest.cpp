@@ -3,6 +3,7 @@
 
 #include "db/testing/TestDatabase.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -41,10 +42,10 @@ TEST_F(WhiteListRepositoryTest, SchemaOfTwoStepsAndProviders)
     EXPECT_TRUE(TWhiteListRepository::IsSupportedProvider(QStringLiteral("sqlite")));
     EXPECT_TRUE(TWhiteListRepository::IsSupportedProvider(QStringLiteral("SQL SERVER")));
     EXPECT_FALSE(TWhiteListRepository::IsSupportedProvider(QStringLiteral("SQL Server Compact")));
-    EXPECT_EQ(WhiteListTestMessage<EArgumentNilException>([] { TWhiteListRepository r(nullptr); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([] { TWhiteListRepository r(nullptr); }),
               QStringLiteral("Repozytorium białej listy wymaga połączenia z bazą danych."));
     TDbConnection other(QStringLiteral("MySQL"));
-    EXPECT_EQ(WhiteListTestMessage<EWhiteListError>([&] { TWhiteListRepository r(&other); }),
+    EXPECT_EQ(MessageOf<EWhiteListError>([&] { TWhiteListRepository r(&other); }),
               QStringLiteral("Biała lista jest obsługiwana w bazach SQL Server i SQLite (wybrano: MySQL)."));
 }
 
@@ -75,7 +76,7 @@ TEST_F(WhiteListRepositoryTest, DownloadMarkers)
     EXPECT_EQ(found.Id, 0) << "a Find clears its record";
     EXPECT_FALSE(Repository.FindRunningDownload(day + 1, 0, 0, found));
 
-    EXPECT_EQ(WhiteListTestMessage<EWhiteListError>(
+    EXPECT_EQ(MessageOf<EWhiteListError>(
                   [&] { Repository.FinishDownload(newer.Id, TWhiteListDownloadState::wdsRunning, QString(), 0); }),
               QStringLiteral("Zakończone pobieranie wykazu musi mieć stan inny niż \"w toku\"."));
     Repository.FinishDownload(newer.Id, TWhiteListDownloadState::wdsError, QString(600, u'x'), day + 0.5);
@@ -148,13 +149,13 @@ TEST_F(WhiteListRepositoryTest, ChecksAreAppendedAndNeverChanged)
     EXPECT_EQ(stored.Mask, withAccount.Mask);
     EXPECT_EQ(stored.FileDate, day);
     const QString immutable = QStringLiteral("Zapisanego wyniku sprawdzenia białej listy nie można zmieniać.");
-    EXPECT_EQ(WhiteListTestMessage<EWhiteListError>([&] { Repository.SaveCheck(stored); }), immutable);
+    EXPECT_EQ(MessageOf<EWhiteListError>([&] { Repository.SaveCheck(stored); }), immutable);
     TWhiteListCheck bad = NewCheck(day, QString(), QStringLiteral("1234563219"));
-    EXPECT_EQ(WhiteListTestMessage<EWhiteListError>([&] { Repository.SaveCheck(bad); }),
+    EXPECT_EQ(MessageOf<EWhiteListError>([&] { Repository.SaveCheck(bad); }),
               QStringLiteral("Nieprawidłowy NIP w wyniku sprawdzenia: \"1234563219\"."));
     TWhiteListCheck noDay = NewCheck(day);
     noDay.FileDate = 0;
-    EXPECT_EQ(WhiteListTestMessage<EWhiteListError>([&] { Repository.SaveCheck(noDay); }),
+    EXPECT_EQ(MessageOf<EWhiteListError>([&] { Repository.SaveCheck(noDay); }),
               QStringLiteral("Brak dnia wykazu w wyniku sprawdzenia."));
     EXPECT_EQ(Repository.CheckCount(), 4);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM biala_lista_sprawdzenie WHERE rachunek IS NULL AND maska IS NULL")), 1)

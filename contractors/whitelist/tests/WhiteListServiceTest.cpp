@@ -3,6 +3,7 @@
 
 #include "db/testing/TestDatabase.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -253,7 +254,7 @@ TEST_F(WhiteListServiceTest, CheckFindsThePairOrAMaskAndRecordsIt)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM biala_lista_sprawdzenie WHERE wynik = 1 AND uzytkownik = 'anna'")), 1);
     EXPECT_TRUE(LogText().contains(QStringLiteral("Biała lista - sprawdzenie: ") + c.Describe() + QStringLiteral(" Użytkownik anna.")));
     TWhiteListCheck saved = c;
-    EXPECT_EQ(WhiteListTestMessage<EWhiteListError>([&] { Repository.SaveCheck(saved); }),
+    EXPECT_EQ(MessageOf<EWhiteListError>([&] { Repository.SaveCheck(saved); }),
               QStringLiteral("Zapisanego wyniku sprawdzenia białej listy nie można zmieniać."));
 
     const TWhiteListCheck viaMask = Service->Check(QStringLiteral("7740001454"), virtualAccount, 0, QString());
@@ -267,11 +268,11 @@ TEST_F(WhiteListServiceTest, CheckFindsThePairOrAMaskAndRecordsIt)
     EXPECT_EQ(missing.Hash, WhiteListHash(Day, QStringLiteral("5260250274"), account, 3));
     EXPECT_EQ(Repository.CheckCount(), 4);
 
-    EXPECT_EQ(WhiteListTestMessage<EWhiteListError>([&] { Service->Check(QStringLiteral("123-456-32-19"), QString(), 0, QString()); }),
+    EXPECT_EQ(MessageOf<EWhiteListError>([&] { Service->Check(QStringLiteral("123-456-32-19"), QString(), 0, QString()); }),
               QStringLiteral("Nieprawidłowy NIP \"123-456-32-19\" - podaj 10 cyfr z poprawną sumą kontrolną."));
-    EXPECT_EQ(WhiteListTestMessage<EWhiteListError>([&] { Service->Check(QStringLiteral("1234563218"), QStringLiteral(" 12 3456 7890 "), 0, QString()); }),
+    EXPECT_EQ(MessageOf<EWhiteListError>([&] { Service->Check(QStringLiteral("1234563218"), QStringLiteral(" 12 3456 7890 "), 0, QString()); }),
               QStringLiteral("Nieprawidłowy numer rachunku \"12 3456 7890\" - podaj polski numer NRB (26 cyfr) z poprawną sumą kontrolną."));
-    EXPECT_EQ(WhiteListTestMessage<EWhiteListNoDataError>([&] { Service->Check(QStringLiteral("1234563218"), QString(), Day - 1, QString()); }),
+    EXPECT_EQ(MessageOf<EWhiteListNoDataError>([&] { Service->Check(QStringLiteral("1234563218"), QString(), Day - 1, QString()); }),
               QStringLiteral("Brak wykazu (pliku płaskiego MF) z dnia 2019-10-17 - pobierz wykaz."));
     EXPECT_EQ(Repository.CheckCount(), 4);
 }
@@ -339,7 +340,7 @@ TEST_F(WhiteListServiceTest, BackgroundDownloadReportsOnTheMainThread)
     const TWhiteListDownloadResult r = WaitFor([&](TWhiteListDownloadDoneProc ADone) {
         Service->StartDownload(0, [&](const TWhiteListProgress& AStep, bool&) { steps.append(AStep); }, ADone);
         EXPECT_TRUE(Service->Downloading());
-        EXPECT_EQ(WhiteListTestMessage<EWhiteListError>([&] { Service->SetDataDir(QString()); }),
+        EXPECT_EQ(MessageOf<EWhiteListError>([&] { Service->SetDataDir(QString()); }),
                   QStringLiteral("Nie można zmienić katalogu danych białej listy w trakcie pobierania wykazu."));
         Service->StartDownload(0, {}, [&](const TWhiteListDownloadResult& ASecond) {
             refusedAtOnce = ASecond.Error == QStringLiteral("Wykaz jest już pobierany.");

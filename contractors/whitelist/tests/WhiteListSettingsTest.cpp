@@ -6,6 +6,7 @@
 #include "db/testing/InstallationKeyTest.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uProgramParameters.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,10 +68,10 @@ TEST_F(WhiteListSettingsTest, SettingsRoundTripThroughTheParameters)
     EXPECT_FALSE(loaded.AutoDownload);
 
     s.DataDirectory = QStringLiteral("BialaLista");
-    EXPECT_TRUE(WhiteListTestMessage<EProgramParameterError>([&] { SaveWhiteListSettings(&Parameters, s); }).startsWith(
+    EXPECT_TRUE(MessageOf<EProgramParameterError>([&] { SaveWhiteListSettings(&Parameters, s); }).startsWith(
         QStringLiteral("Podaj pełną ścieżkę")));
     EXPECT_EQ(LoadWhiteListSettings(&Parameters).DataDirectory, QStringLiteral("/srv/qev/BialaLista")) << "nothing written";
-    EXPECT_EQ(WhiteListTestMessage<EProgramParameterError>([&] { SaveWhiteListSettings(nullptr, s); }),
+    EXPECT_EQ(MessageOf<EProgramParameterError>([&] { SaveWhiteListSettings(nullptr, s); }),
               QStringLiteral("Ustawienia białej listy: brak parametrów programu."));
 }
 
@@ -119,9 +120,9 @@ TEST_F(WhiteListSettingsTest, CeidgTokenIsStoredSealed)
     EXPECT_EQ(LoadCeidgToken(&Parameters, error), QString());
     EXPECT_TRUE(error.startsWith(QStringLiteral("Nie można odczytać zapisanego tokenu CEIDG")));
 
-    EXPECT_EQ(WhiteListTestMessage<EProgramParameterError>([&] { SaveCeidgToken(&Parameters, QString(2001, u't')); }),
+    EXPECT_EQ(MessageOf<EProgramParameterError>([&] { SaveCeidgToken(&Parameters, QString(2001, u't')); }),
               QStringLiteral("Token CEIDG może mieć najwyżej 2000 znaków."));
-    EXPECT_EQ(WhiteListTestMessage<EProgramParameterError>([&] { SaveCeidgToken(nullptr, token); }),
+    EXPECT_EQ(MessageOf<EProgramParameterError>([&] { SaveCeidgToken(nullptr, token); }),
               QStringLiteral("Parametry programu: brak połączenia z bazą danych."));
     SaveCeidgToken(&Parameters, QStringLiteral("   "));
     EXPECT_FALSE(Parameters.Exists(QStringLiteral("ceidg_token")));

@@ -1,6 +1,7 @@
 #include "contractors/whitelist/uWhiteListStore.h"
 #include "WhiteListTestSupport.h"
 
+#include "platform/testing/MessageOf.h"
 #include "platform/testing/TempDir.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@ namespace {
 
 QString StoreTestHash(int ASeed) { return WhiteListHashText(QString::number(ASeed), 1); }
 
-QString StoreTestError(const std::function<void()>& AAction) { return WhiteListTestMessage<EWhiteListError>(AAction); }
+QString StoreTestError(const std::function<void()>& AAction) { return MessageOf<EWhiteListError>(AAction); }
 
 class WhiteListStoreTest : public TTempDirTest {
 protected:

@@ -149,15 +149,3 @@ inline QByteArray WhiteListTestLzma2Archive(const QString& AName, const QByteArr
                               QByteArray::fromHex("0000");
     return WhiteListTestArchive(APacked, header);
 }
-
-// The message of the exception of type E that AAction raises, or "(bez błędu)".
-template <typename E>
-QString WhiteListTestMessage(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(bez błędu)");
-}

@@ -1,22 +1,13 @@
 #include "ksef/inbox/uKsefInvoiceDownloader.h"
 #include "ksef/testing/KsefFakeServer.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString KidtError(const std::function<void()>& AFunction)
-{
-    try {
-        AFunction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class KsefInvoiceDownloaderTest : public ::testing::Test {
 protected:
@@ -112,7 +103,7 @@ TEST_F(KsefInvoiceDownloaderTest, PagesAndTruncatedAnswersAreWalkedWithoutRepeat
     // Every answer cut short on the start's own date cannot move on.
     TKsefInvoiceDownloader stuck(&Api, [this] { return Token; });
     Fake.SetMetadataTruncateAfter(10);
-    EXPECT_EQ(KidtError([&] {
+    EXPECT_EQ(MessageOf([&] {
                   stuck.QueryAll(TKsefInvoiceSubject::kisBuyer, TKsefInvoiceDateType::kidIssue, EncodeDate(2026, 2, 1), EncodeDate(2026, 2, 2), hwm);
               }),
               QStringLiteral("KSeF zwrócił obcięty wynik bez postępu zakresu dat - zawęź zakres pobierania."));
@@ -131,15 +122,15 @@ TEST_F(KsefInvoiceDownloaderTest, DownloadedFileMustMatchItsDigestExactly)
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(TKsefInvoiceDownloader::HashOf(good.Xml).size(), 44);
     EXPECT_EQ(Downloader.Download(all[0]), good.Xml);
-    EXPECT_EQ(KidtError([&] { Downloader.Download(all[1]); }),
+    EXPECT_EQ(MessageOf([&] { Downloader.Download(all[1]); }),
               QStringLiteral("Plik faktury %1 pobrany z KSeF ma inny skrót niż w KSeF - pobierz go ponownie.").arg(otherCase.KsefNumber));
     TKsefInvoiceMetadata withoutDigest = all[1];
     withoutDigest.InvoiceHash.clear();
     EXPECT_EQ(Downloader.Download(withoutDigest), otherCase.Xml);
 
-    EXPECT_EQ(KidtError([] { TKsefInvoiceDownloader(nullptr, [] { return QString(); }); }),
+    EXPECT_EQ(MessageOf([] { TKsefInvoiceDownloader(nullptr, [] { return QString(); }); }),
               QStringLiteral("Pobieranie faktur z KSeF wymaga klienta API."));
-    EXPECT_EQ(KidtError([&] { TKsefInvoiceDownloader(&Api, nullptr); }), QStringLiteral("Pobieranie faktur z KSeF wymaga tokena dostępu."));
+    EXPECT_EQ(MessageOf([&] { TKsefInvoiceDownloader(&Api, nullptr); }), QStringLiteral("Pobieranie faktur z KSeF wymaga tokena dostępu."));
 }
 
 TEST_F(KsefInvoiceDownloaderTest, RateLimitPartWayKeepsThePagesReadAndWhereTheyEnd)

@@ -6,6 +6,7 @@
 #include "db/uSessionUser.h"
 #include "ksef/outbox/uKsefCollectiveIdService.h"
 #include "ksef/outbox/uKsefDocumentServices.h"
+#include "platform/testing/MessageOf.h"
 #include "shell/uVerbilDocuments.h"
 #include "ksef/testing/KsefFakeServer.h"
 #include "ksef/testing/KsefRedirectTransport.h"
@@ -17,16 +18,6 @@
 #include <mutex>
 
 namespace {
-
-QString CidtError(const std::function<void()>& AFunction)
-{
-    try {
-        AFunction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 const QString kA = QStringLiteral("5265877635-20260105-0100803C4E6A-6F");
 const QString kB = QStringLiteral("5265877635-20260106-0100803C4E6B-70");
@@ -175,10 +166,10 @@ TEST(KsefCollectiveId, InvoiceListsAreCheckedBeforeAnything)
         {"negative", list({inv(kA, "-1"), inv(kB, "1")}), QStringLiteral("Kwota płatności za fakturę %1 nie może być ujemna.").arg(kA)},
         {"bad currency", list({inv(kA, "1", QStringLiteral(" zł ")), inv(kB, "1")}),
          QStringLiteral("Nieprawidłowy kod waluty „zł” płatności za fakturę %1 (3 litery, np. PLN).").arg(kA)},
-        {"35 and 36 characters", list({inv(kA36, "0", QStringLiteral("zł")), inv(kB, "1", QString())}), QStringLiteral("<no error>")},
+        {"35 and 36 characters", list({inv(kA36, "0", QStringLiteral("zł")), inv(kB, "1", QString())}), QString()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CidtError([&] { TKsefCollectiveIdService::Prepare(c.Invoices, 500); }), c.Error) << c.Name;
+        EXPECT_EQ(MessageOf([&] { TKsefCollectiveIdService::Prepare(c.Invoices, 500); }), c.Error) << c.Name;
     const TKsefCollectiveIdInvoices records = TKsefCollectiveIdService::Prepare(list({inv(kA36, "0"), inv(kB, "12.5", QString())}), 0);
     EXPECT_FALSE(records[0].HasPayment);
     EXPECT_TRUE(records[1].HasPayment);
@@ -228,7 +219,7 @@ TEST(KsefCollectiveId, KsefRefusalsAreExplainedByCode)
 
 TEST_F(KsefCollectiveIdTest, OneInvoiceIsRefusedWithoutTouchingKsefOrTheDatabase)
 {
-    EXPECT_EQ(CidtError([&] { Ids.Generate({Invoice(kA, "100")}); }),
+    EXPECT_EQ(MessageOf([&] { Ids.Generate({Invoice(kA, "100")}); }),
               QStringLiteral("Identyfikator zbiorczy obejmuje co najmniej 2 faktury - za jedną fakturę podaj w tytule przelewu jej numer KSeF."));
     EXPECT_TRUE(Fake.Requests().isEmpty());
     EXPECT_EQ(ValueOf(QStringLiteral("SELECT COUNT(*) FROM ksef_identyfikator_zbiorczy")), 0);
@@ -266,17 +257,17 @@ TEST_F(KsefCollectiveIdTest, KsefLimitAndRefusalsReachTheCaller)
     TKsefCollectiveInvoices many;
     for (int i = 0; i < 501; ++i)
         many.append(Invoice(QStringLiteral("5265877635-20260105-%1-6F").arg(i, 12, 16, QLatin1Char('0')).toUpper(), "1"));
-    EXPECT_EQ(CidtError([&] { Ids.Generate(many); }),
+    EXPECT_EQ(MessageOf([&] { Ids.Generate(many); }),
               QStringLiteral("Identyfikator zbiorczy może obejmować najwyżej 500 faktur (wybrano 501) - podziel zapłatę na kilka przelewów."));
     EXPECT_EQ(Posts(), 0);
 
     Fake.FailNextCollectiveId(400, 71002, {kA, kB});
-    EXPECT_EQ(CidtError([&] { Ids.Generate({Invoice(kA, "1"), Invoice(kB, "2")}); }),
+    EXPECT_EQ(MessageOf([&] { Ids.Generate({Invoice(kA, "1"), Invoice(kB, "2")}); }),
               QStringLiteral("Faktury %1, %2 są już w największej dopuszczalnej liczbie identyfikatorów zbiorczych (132) - zapłać za nie "
                              "osobnymi przelewami z numerem KSeF w tytule.")
                   .arg(kA, kB));
     Fake.FailNextCollectiveId(403, 0);
-    EXPECT_TRUE(CidtError([&] { Ids.Generate({Invoice(kA, "1"), Invoice(kB, "2")}); })
+    EXPECT_TRUE(MessageOf([&] { Ids.Generate({Invoice(kA, "1"), Invoice(kB, "2")}); })
                     .startsWith(QStringLiteral("Brak uprawnienia w KSeF do identyfikatorów zbiorczych")));
     EXPECT_EQ(ValueOf(QStringLiteral("SELECT COUNT(*) FROM ksef_identyfikator_zbiorczy")), 0);
 }
@@ -330,9 +321,9 @@ TEST_F(KsefCollectiveIdTest, StoringNeedsTheEditRightOnTransfersOrSettlements)
         if (c.Allowed) {
             EXPECT_EQ(store.Save(entries), 1) << c.Granted.join(u',').toStdString();
         } else {
-            EXPECT_EQ(CidtError([&] { store.Save(entries); }), NoPermissionMessage(TUserPermission::upEdit));
+            EXPECT_EQ(MessageOf([&] { store.Save(entries); }), NoPermissionMessage(TUserPermission::upEdit));
             // Generating is refused before KSeF is asked.
-            EXPECT_EQ(CidtError([&] { Ids.Generate({Invoice(kA, "1"), Invoice(kB, "2")}); }), NoPermissionMessage(TUserPermission::upEdit));
+            EXPECT_EQ(MessageOf([&] { Ids.Generate({Invoice(kA, "1"), Invoice(kB, "2")}); }), NoPermissionMessage(TUserPermission::upEdit));
             EXPECT_EQ(Fake.Requests().size(), requests);
             EXPECT_EQ(ValueOf(QStringLiteral("SELECT COUNT(*) FROM ksef_identyfikator_zbiorczy")), 0);
         }
@@ -350,6 +341,6 @@ TEST(KsefDocumentServices, HubGetsNoKsefWithoutACompany)
 {
     RegisterKsefDocumentServices();
     TVerbilDocuments hub;
-    EXPECT_EQ(CidtError([&] { hub.KsefService(); }), QStringLiteral("Wybierz firmę - KSeF dotyczy wybranej firmy."));
+    EXPECT_EQ(MessageOf([&] { hub.KsefService(); }), QStringLiteral("Wybierz firmę - KSeF dotyczy wybranej firmy."));
     EXPECT_EQ(hub.KsefCollectiveIds(), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "ksef/testing/KsefTestCrypto.h"
 #include "ksef/uKsefOfflineKey.h"
 #include "ksef/uKsefWinCrypt.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,17 +18,6 @@
 namespace {
 
 const QString kKeyPassword = QStringLiteral("Hasło-KSeF1");
-
-template <typename F>
-QString CertFileError(F&& AFunction)
-{
-    try {
-        AFunction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 // Key and certificate files written by the openssl tool into one private folder, made once for the suite.
 class KsefCertificateFilesTest : public ::testing::Test {
@@ -181,23 +171,23 @@ TEST_F(KsefCertificateFilesTest, KeyFilesWrittenByOpensslImportAndMatchTheirCert
 TEST_F(KsefCertificateFilesTest, KeyFileFaultsGiveThePartsTexts)
 {
     const QString kind = QStringLiteral("Klucz prywatny musi być typu RSA albo EC P-256 (dopuszczone w KSeF).");
-    EXPECT_EQ(CertFileError([] { ImportCertificateFiles(PathOf("ec.crt"), PathOf("p384.key"), QString()); }), kind);
-    EXPECT_TRUE(CertFileError([] { ImportCertificateFiles(PathOf("ec.crt"), PathOf("ec-iter.key"), kKeyPassword); })
+    EXPECT_EQ(MessageOf([] { ImportCertificateFiles(PathOf("ec.crt"), PathOf("p384.key"), QString()); }), kind);
+    EXPECT_TRUE(MessageOf([] { ImportCertificateFiles(PathOf("ec.crt"), PathOf("ec-iter.key"), kKeyPassword); })
                     .startsWith(QStringLiteral("Za duża liczba iteracji szyfrowania klucza prywatnego (PBKDF2): 10000001")));
-    EXPECT_EQ(CertFileError([] { ImportCertificateFiles(PathOf("rsa.crt"), PathOf("ec.key"), QString()); }),
+    EXPECT_EQ(MessageOf([] { ImportCertificateFiles(PathOf("rsa.crt"), PathOf("ec.key"), QString()); }),
               QStringLiteral("Klucz prywatny nie pasuje do certyfikatu ") + KsefCertificateInfoFromDer(ReadFile("rsa.der")).SerialNumberHex +
                   QStringLiteral(" (Firma Testowa uwierzytelnianie) - wybierz plik .key pobrany razem z tym certyfikatem."));
-    EXPECT_EQ(CertFileError([] { ImportCertificateFiles(PathOf("rsa.key"), PathOf("rsa.key"), QString()); }),
+    EXPECT_EQ(MessageOf([] { ImportCertificateFiles(PathOf("rsa.key"), PathOf("rsa.key"), QString()); }),
               QStringLiteral("Plik certyfikatu nie zawiera certyfikatu X.509 (oczekiwany plik .crt z Aplikacji Podatnika KSeF, w formacie PEM "
                              "albo DER)."));
-    EXPECT_EQ(CertFileError([] { ImportCertificateFiles(PathOf("rsa.crt"), QString(), QString()); }),
+    EXPECT_EQ(MessageOf([] { ImportCertificateFiles(PathOf("rsa.crt"), QString(), QString()); }),
               QStringLiteral("Plik nie zawiera klucza prywatnego (oczekiwany plik .key z Aplikacji Podatnika KSeF)."));
-    EXPECT_EQ(CertFileError([] { ImportCertificateFiles(QStringLiteral("  "), QString(), QString()); }),
+    EXPECT_EQ(MessageOf([] { ImportCertificateFiles(QStringLiteral("  "), QString(), QString()); }),
               QStringLiteral("Wybierz plik certyfikatu."));
-    EXPECT_EQ(CertFileError([] { ImportCertificateFiles(PathOf("brak.crt"), QString(), QString()); }),
+    EXPECT_EQ(MessageOf([] { ImportCertificateFiles(PathOf("brak.crt"), QString(), QString()); }),
               QStringLiteral("Nie znaleziono pliku certyfikatu: ") + PathOf("brak.crt") + QStringLiteral("."));
     WriteFile("duzy.crt", QByteArray(1048577, 'A'));
-    EXPECT_EQ(CertFileError([] { ImportCertificateFiles(PathOf("duzy.crt"), QString(), QString()); }),
+    EXPECT_EQ(MessageOf([] { ImportCertificateFiles(PathOf("duzy.crt"), QString(), QString()); }),
               QStringLiteral("Plik certyfikatu jest za duży (") + PathOf("duzy.crt") +
                   QStringLiteral(") - to nie jest plik certyfikatu KSeF."));
 
@@ -206,7 +196,7 @@ TEST_F(KsefCertificateFilesTest, KeyFileFaultsGiveThePartsTexts)
     for (const char* file : {"rsa-pkcs8-enc.key", "rsa-legacy.key", "rsa-pkcs12-pbe.key"}) {
         SCOPED_TRACE(file);
         EXPECT_THROW(ImportCertificateFiles(PathOf("rsa.crt"), PathOf(QString::fromLatin1(file)), QString()), EKsefCertificatePassword);
-        EXPECT_EQ(CertFileError([&] { ImportCertificateFiles(PathOf("rsa.crt"), PathOf(QString::fromLatin1(file)), QStringLiteral("zle")); }),
+        EXPECT_EQ(MessageOf([&] { ImportCertificateFiles(PathOf("rsa.crt"), PathOf(QString::fromLatin1(file)), QStringLiteral("zle")); }),
                   QStringLiteral("Nieprawidłowe hasło do klucza prywatnego (albo plik klucza jest uszkodzony)."));
     }
     EXPECT_THROW(ImportCertificateFiles(PathOf("ec.crt"), PathOf("ec-iter.key"), QString()), EKsefCertificatePassword);
@@ -252,7 +242,7 @@ TEST_F(KsefCertificateFilesTest, IterationLimitsAreCheckedBeforeDerivation)
         SCOPED_TRACE(c.Iterations);
         const QByteArray key = CertFileEncryptedKey(c.Pbes2, QByteArray::fromHex(c.Iterations));
         if (*c.Error)
-            EXPECT_TRUE(CertFileError([&] { ParsePrivateKeyFile(key, QStringLiteral("a")); }).startsWith(QString::fromUtf8(c.Error)));
+            EXPECT_TRUE(MessageOf([&] { ParsePrivateKeyFile(key, QStringLiteral("a")); }).startsWith(QString::fromUtf8(c.Error)));
         else
             EXPECT_THROW(ParsePrivateKeyFile(key, QStringLiteral("a")), EKsefCertificatePassword);
     }
@@ -291,12 +281,12 @@ TEST_F(KsefCertificateFilesTest, PfxContainersPreferTheKsefCertificate)
     }
     const QByteArray single = TwoCertificatePfx({foreign}, "tajne");
     EXPECT_EQ(ImportPfxData(single, QStringLiteral("tajne")).Certificate.Der, foreign.CertificateDer) << "a foreign one alone is taken";
-    EXPECT_EQ(CertFileError([&] { ImportPfxData(single, QStringLiteral("inne")); }), QStringLiteral("Nieprawidłowe hasło do kontenera PFX."));
+    EXPECT_EQ(MessageOf([&] { ImportPfxData(single, QStringLiteral("inne")); }), QStringLiteral("Nieprawidłowe hasło do kontenera PFX."));
     EXPECT_THROW(ImportPfxData(single, QString()), EKsefCertificatePassword);
     // A container's own iteration count is refused before the password is derived, as a key file's is.
-    EXPECT_TRUE(CertFileError([&] { ImportPfxData(TwoCertificatePfx({foreign}, "tajne", 1000001), QStringLiteral("inne")); })
+    EXPECT_TRUE(MessageOf([&] { ImportPfxData(TwoCertificatePfx({foreign}, "tajne", 1000001), QStringLiteral("inne")); })
                     .startsWith(QStringLiteral("Za duża liczba iteracji szyfrowania klucza prywatnego (PKCS#12): 1000001")));
-    EXPECT_EQ(CertFileError([] { ImportPfxData(QByteArray("to nie jest PFX"), QString()); }),
+    EXPECT_EQ(MessageOf([] { ImportPfxData(QByteArray("to nie jest PFX"), QString()); }),
               QStringLiteral("Plik nie jest kontenerem PFX / P12 z certyfikatem."));
 
     // An old container of the openssl tool (RC2 for its certificates).
@@ -347,8 +337,8 @@ TEST(KsefCertificateChecksTest, CompanyEnvironmentAndValidityAreChecked)
     };
     for (const auto& c : cases) {
         TKsefImportedCertificate imported = CertFileImported(c.Request);
-        const QString error = CertFileError([&] { CheckImportedCertificate(imported, QString::fromLatin1(c.Nip), c.Environment, now); });
-        EXPECT_EQ(error, c.Error.isEmpty() ? QStringLiteral("<no error>") : c.Error) << c.Nip;
+        const QString error = MessageOf([&] { CheckImportedCertificate(imported, QString::fromLatin1(c.Nip), c.Environment, now); });
+        EXPECT_EQ(error, c.Error) << c.Nip;
     }
 
     TKsefImportedCertificate personal = CertFileImported(person);
@@ -363,9 +353,9 @@ TEST(KsefCertificateChecksTest, CompanyEnvironmentAndValidityAreChecked)
     CheckImportedCertificate(soon, QStringLiteral("5265877635"), TKsefEnvironment::keProduction, now);
     EXPECT_TRUE(soon.Notice.startsWith(QStringLiteral("Certyfikat KSeF do uwierzytelniania jest ważny do "))) << soon.Notice.toStdString();
     TKsefImportedCertificate early = CertFileImported(production);
-    EXPECT_TRUE(CertFileError([&] { CheckImportedCertificate(early, QStringLiteral("5265877635"), TKsefEnvironment::keProduction, now - 1); })
+    EXPECT_TRUE(MessageOf([&] { CheckImportedCertificate(early, QStringLiteral("5265877635"), TKsefEnvironment::keProduction, now - 1); })
                     .startsWith(QStringLiteral("Certyfikat jest ważny dopiero od ")));
-    EXPECT_TRUE(CertFileError([&] { CheckImportedCertificate(early, QStringLiteral("5265877635"), TKsefEnvironment::keProduction, now + 400); })
+    EXPECT_TRUE(MessageOf([&] { CheckImportedCertificate(early, QStringLiteral("5265877635"), TKsefEnvironment::keProduction, now + 400); })
                     .startsWith(QStringLiteral("Certyfikat KSeF do uwierzytelniania wygasł ")));
 }
 
@@ -412,8 +402,8 @@ TEST(KsefCertificateChecksTest, PemBlocksKeepTheirHeadersAndRefuseBrokenBase64)
     EXPECT_EQ(blocks[0].DekInfo, QStringLiteral("AES-128-CBC,00112233445566778899AABBCCDDEEFF"));
     EXPECT_EQ(blocks[0].Data, QByteArray::fromHex("00010203"));
     EXPECT_EQ(blocks[1].Data, QByteArray::fromHex("0405"));
-    EXPECT_EQ(CertFileError([] { ParsePemBlocks("-----BEGIN CERTIFICATE-----\nAB*D\n-----END CERTIFICATE-----\n"); }),
+    EXPECT_EQ(MessageOf([] { ParsePemBlocks("-----BEGIN CERTIFICATE-----\nAB*D\n-----END CERTIFICATE-----\n"); }),
               QStringLiteral("Uszkodzony blok PEM „CERTIFICATE” (Base64)."));
-    EXPECT_EQ(CertFileError([] { ParsePrivateKeyFile("-----BEGIN RSA PRIVATE KEY-----\nMAMCAQA=\n-----END RSA PRIVATE KEY-----\n", QString()); }),
+    EXPECT_EQ(MessageOf([] { ParsePrivateKeyFile("-----BEGIN RSA PRIVATE KEY-----\nMAMCAQA=\n-----END RSA PRIVATE KEY-----\n", QString()); }),
               QStringLiteral("Nieprawidłowy klucz prywatny w pliku (RSA PRIVATE KEY)."));
 }

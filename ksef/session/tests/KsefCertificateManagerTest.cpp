@@ -7,6 +7,7 @@
 #include "ksef/testing/KsefRedirectTransport.h"
 #include "ksef/testing/KsefTestCrypto.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -14,17 +15,6 @@
 namespace {
 
 const TKsefEnvironment kCertProd = TKsefEnvironment::keProduction;
-
-template <typename F>
-QString ManagerError(F&& AFunction)
-{
-    try {
-        AFunction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class KsefCertificateManagerTest : public TInstallationKeyTest {
 protected:
@@ -82,7 +72,7 @@ protected:
 
 TEST_F(KsefCertificateManagerTest, TokenCompanyWithoutSignatureIsRefusedBeforeAnyRequest)
 {
-    EXPECT_EQ(ManagerError([] { TKsefCertificateManager(nullptr); }), QStringLiteral("Certyfikaty KSeF wymagają usługi KSeF."));
+    EXPECT_EQ(MessageOf([] { TKsefCertificateManager(nullptr); }), QStringLiteral("Certyfikaty KSeF wymagają usługi KSeF."));
     auto manager = NewManager();
     const TKsefCertificateRequest request = manager->PrepareRequest(Company, TKsefCertificateType::kctAuthentication, QStringLiteral("  "));
     EXPECT_EQ(request.Name, QStringLiteral("Firma Testowa - Solvik - uwierzytelnianie"));
@@ -222,11 +212,11 @@ TEST_F(KsefCertificateManagerTest, ImportedContainerIsCheckedStoredAndUsedForSig
         return f.fileName();
     };
     auto manager = NewManager();
-    EXPECT_EQ(ManagerError([&] { manager->ImportPfx(Company, kCertProd, write(QStringLiteral("inna.pfx"), other), QStringLiteral("tajne"),
+    EXPECT_EQ(MessageOf([&] { manager->ImportPfx(Company, kCertProd, write(QStringLiteral("inna.pfx"), other), QStringLiteral("tajne"),
                                                     QStringLiteral("jan")); }),
               QStringLiteral("Certyfikat wydano dla NIP 1234567890, a firma ma NIP 5265877635 - wczytaj certyfikat tej firmy."));
     EXPECT_TRUE(Repo.GetCertificates(Company, kCertProd, TKsefCertificateType::kctAuthentication).isEmpty());
-    EXPECT_EQ(ManagerError([&] { manager->ImportPfx(999, kCertProd, write(QStringLiteral("a.pfx"), ksef), QStringLiteral("tajne"),
+    EXPECT_EQ(MessageOf([&] { manager->ImportPfx(999, kCertProd, write(QStringLiteral("a.pfx"), ksef), QStringLiteral("tajne"),
                                                     QStringLiteral("jan")); }),
               QStringLiteral("Firma o identyfikatorze 999 nie istnieje - wybierz firmę."));
 

@@ -1,4 +1,5 @@
 #include "ksef/session/uKsefDerReader.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -8,17 +9,6 @@ namespace {
 QByteArray DerHex(const char* AHex)
 {
     return QByteArray::fromHex(AHex);
-}
-
-template <typename F>
-QString DerError(F&& AFunction)
-{
-    try {
-        AFunction();
-    } catch (const EKsefDer& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
 }
 
 const QString kDerPrefix = QStringLiteral("Nieprawidłowe dane ASN.1 (DER): ");
@@ -67,7 +57,7 @@ TEST(KsefDerReaderTest, FaultsGiveTheirTexts)
     };
     for (const auto& c : cases) {
         TKsefDerReader reader(DerHex(c.Hex));
-        EXPECT_EQ(DerError([&] { c.Read(reader); }), kDerPrefix + QString::fromUtf8(c.Text)) << c.Hex;
+        EXPECT_EQ(MessageOf<EKsefDer>([&] { c.Read(reader); }), kDerPrefix + QString::fromUtf8(c.Text)) << c.Hex;
     }
 }
 
@@ -77,7 +67,7 @@ TEST(KsefDerReaderTest, TryReadAndTagMismatchLeaveThePosition)
     QByteArray content;
     EXPECT_FALSE(reader.TryRead(0x02, content));
     EXPECT_TRUE(content.isEmpty());
-    EXPECT_FALSE(DerError([&] { reader.ReadContent(0x30); }).startsWith(QStringLiteral("<no")));
+    EXPECT_FALSE(MessageOf<EKsefDer>([&] { reader.ReadContent(0x30); }).startsWith(QStringLiteral("<no")));
     EXPECT_TRUE(reader.TryRead(0x04, content));
     EXPECT_EQ(content, DerHex("AA"));
     EXPECT_EQ(reader.ReadSmallInteger(), 5);
@@ -97,7 +87,7 @@ TEST(KsefDerReaderTest, FixedWidthAndLeadingZeros)
     EXPECT_EQ(FixedWidthUnsigned(DerHex("0001"), 4), DerHex("00000001"));
     EXPECT_EQ(FixedWidthUnsigned(DerHex("00"), 3), DerHex("000000"));
     EXPECT_EQ(FixedWidthUnsigned(DerHex("0001020304"), 4), DerHex("01020304")) << "a leading zero does not count";
-    EXPECT_EQ(DerError([] { FixedWidthUnsigned(DerHex("0102030405"), 4); }), QStringLiteral("Liczba nie mieści się w 4 bajtach."));
+    EXPECT_EQ(MessageOf<EKsefDer>([] { FixedWidthUnsigned(DerHex("0102030405"), 4); }), QStringLiteral("Liczba nie mieści się w 4 bajtach."));
     EXPECT_EQ(StripLeadingZeros(QByteArray()), DerHex("00"));
     EXPECT_EQ(StripLeadingZeros(DerHex("000000")), DerHex("00"));
     EXPECT_EQ(StripLeadingZeros(DerHex("0000AB00")), DerHex("AB00"));

@@ -10,6 +10,7 @@
 #include "platform/crypto/DataProtection.h"
 #include "platform/registry/UserRegistry.h"
 #include "platform/rtl/Format.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QFile>
 #include <QThread>
@@ -18,17 +19,6 @@
 #include <mutex>
 
 namespace {
-
-template <typename F>
-QString KsefServiceError(F&& AFunction)
-{
-    try {
-        AFunction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 const QString kSessionKey = QString::fromLatin1(KsefSessionRegistryKey);
 const TKsefEnvironment kProd = TKsefEnvironment::keProduction;
@@ -177,10 +167,10 @@ TEST_F(KsefServiceTest, DueAccessTokenIsRefreshedAndRefusedRefreshesSignInAgain)
         if (c.RefreshStatus)
             Fake.FailRefreshes(1, c.RefreshStatus);
         QString second;
-        const QString error = KsefServiceError([&] { second = service->AccessToken(Company); });
+        const QString error = MessageOf([&] { second = service->AccessToken(Company); });
         EXPECT_EQ(RequestsTo("POST", "/auth/token/refresh"), refreshes + 1);
         EXPECT_EQ(RequestsTo("POST", "/auth/challenge"), challenges + c.Challenges);
-        EXPECT_EQ(error != QStringLiteral("<no error>"), c.Raises) << error.toStdString();
+        EXPECT_EQ(!error.isEmpty(), c.Raises) << error.toStdString();
         if (!c.Raises) {
             EXPECT_FALSE(second.isEmpty());
             EXPECT_NE(second, first);
@@ -210,7 +200,7 @@ TEST_F(KsefServiceTest, RefusedRefreshDeletesTheRememberedSessionBeforeSigningIn
     due.AccessToken.ValidUntil = KsefUtcNow();
     service->RememberSession(info, fresh);
     ASSERT_TRUE(Remembered());
-    EXPECT_NE(KsefServiceError([&] { service->EnsureTokens(info, due); }), QStringLiteral("<no error>"));
+    EXPECT_NE(MessageOf([&] { service->EnsureTokens(info, due); }), QString());
     EXPECT_TRUE(Remembered());
 }
 
@@ -266,7 +256,7 @@ TEST_F(KsefServiceTest, ConnectionDataAreCheckedInOrder)
                                        "KSeF.")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(KsefServiceError([&] { service->AccessToken(c.Id); }), c.Message) << c.Id;
+        EXPECT_EQ(MessageOf([&] { service->AccessToken(c.Id); }), c.Message) << c.Id;
     EXPECT_TRUE(Fake.Requests().isEmpty());
 }
 
@@ -277,7 +267,7 @@ TEST_F(KsefServiceTest, OutsideSignatureIsCheckedByTheDigitsOfTheContextNip)
     SaveCredentials(TKsefAuthMethod::kamExternalSignature);
     auto service = NewService();
     EXPECT_TRUE(service->NeedsExternalSignature(Company));
-    EXPECT_EQ(KsefServiceError([&] { service->AccessToken(Company); }),
+    EXPECT_EQ(MessageOf([&] { service->AccessToken(Company); }),
               QStringLiteral("Sesja KSeF wygasła - podpisz ponownie dokument uwierzytelnienia."));
     const QString unsigned_ = service->PrepareExternalSignature(Company);
     EXPECT_TRUE(unsigned_.contains(QStringLiteral("<Nip>5265877635</Nip>")));
@@ -308,7 +298,7 @@ TEST_F(KsefServiceTest, OutsideSignatureIsCheckedByTheDigitsOfTheContextNip)
     };
     const int signIns = RequestsTo("POST", "/auth/xades-signature");
     for (const auto& d : documents)
-        EXPECT_EQ(KsefServiceError([&] { service->CompleteExternalSignature(Company, d.Xml); }), refused) << d.Name;
+        EXPECT_EQ(MessageOf([&] { service->CompleteExternalSignature(Company, d.Xml); }), refused) << d.Name;
     EXPECT_EQ(RequestsTo("POST", "/auth/xades-signature"), signIns);
 }
 

@@ -1,5 +1,7 @@
 #include "users/menu/uMenuPermissions.h"
 
+#include "platform/testing/MessageOf.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QTabWidget>
@@ -19,17 +21,6 @@ TUser MenuTestUser(bool AAdmin, bool AActive, const TFunctionPermissions& AGrant
     u.IsActive = AActive;
     u.Permissions = AGrants;
     return u;
-}
-
-template <class E, class F>
-QString MenuTestMessage(F AFunc)
-{
-    try {
-        AFunc();
-    } catch (const E& e) {
-        return e.Message();
-    }
-    return QStringLiteral("<nothing raised>");
 }
 
 } // namespace
@@ -59,21 +50,21 @@ TEST(MenuPermissionsTest, BindingStoresNormalizedCodeReplacesEarlierAndRejectsBa
     EXPECT_EQ(perms.Binding(0).Permission, upPrint);
 
     QAction other;
-    EXPECT_EQ(MenuTestMessage<EArgumentException>([&] { perms.Bind(&other, QStringLiteral("  "), upView); }),
+    EXPECT_EQ(MessageOf<EArgumentException>([&] { perms.Bind(&other, QStringLiteral("  "), upView); }),
               QStringLiteral("Nie podano kodu funkcji programu dla pozycji menu."));
-    EXPECT_EQ(MenuTestMessage<EArgumentNilException>([&] { perms.Bind(nullptr, QStringLiteral("A"), upView); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([&] { perms.Bind(nullptr, QStringLiteral("A"), upView); }),
               QStringLiteral("Nie podano pozycji menu do powiązania z uprawnieniem."));
-    EXPECT_EQ(MenuTestMessage<EArgumentNilException>([&] { perms.BindCondition(&other, nullptr); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([&] { perms.BindCondition(&other, nullptr); }),
               QStringLiteral("Nie podano warunku widoczności pozycji menu."));
     QObject plain;
     plain.setObjectName(QStringLiteral("obj"));
-    EXPECT_EQ(MenuTestMessage<EArgumentException>([&] { perms.Bind(&plain, QStringLiteral("A"), upView); }),
+    EXPECT_EQ(MessageOf<EArgumentException>([&] { perms.Bind(&plain, QStringLiteral("A"), upView); }),
               QStringLiteral("Pozycja \"obj\" (QObject) nie może być powiązana z uprawnieniem - obsługiwane są akcje, "
                              "pozycje menu, przyciski pasków narzędzi i kontrolki."));
-    EXPECT_EQ(MenuTestMessage<EArgumentException>([&] { perms.AddContainer(&plain); }),
+    EXPECT_EQ(MessageOf<EArgumentException>([&] { perms.AddContainer(&plain); }),
               QStringLiteral("Komponent \"obj\" (QObject) nie jest obsługiwanym kontenerem menu - obsługiwane są "
                              "podmenu, TdxBarSubItem, TdxBar i TdxRibbonTab."));
-    EXPECT_EQ(MenuTestMessage<ERangeError>([&] { perms.Binding(1); }),
+    EXPECT_EQ(MessageOf<ERangeError>([&] { perms.Binding(1); }),
               QStringLiteral("Indeks 1 poza zakresem tablicy powiązań menu (0..0)."));
     EXPECT_EQ(perms.BindingCount(), 1);
 
