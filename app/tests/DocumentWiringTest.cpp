@@ -31,6 +31,7 @@
 #include "purchases/windows/uPurchasesForm.h"
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatSettingsRepository.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -325,12 +326,7 @@ TEST_F(DocumentWiringTest, CorrectionSourcesOpenOnlyPurchasesThatStillExist)
     OpenMain();
     ASSERT_TRUE(CorrectionSourceOpener());
     const auto refusal = [&](TCorrectionSourceKind AKind, int AId) {
-        try {
-            CorrectionSourceOpener()(AKind, AId);
-        } catch (const ECorrectionError& e) {
-            return e.Message();
-        }
-        return QString();
+        return MessageOf<ECorrectionError>([&] { CorrectionSourceOpener()(AKind, AId); });
     };
     EXPECT_EQ(refusal(TCorrectionSourceKind::cskNone, 7),
               QStringLiteral("Otwieranie tego rodzaju dokumentu z listy korekt nie jest dostępne w programie."));

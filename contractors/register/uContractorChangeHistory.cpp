@@ -6,6 +6,7 @@
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 #include "users/uAppUser.h"
 
@@ -190,19 +191,19 @@ TContractorChanges TContractorChangeHistory::ForContractor(int AContractorId)
     if (FCompanyId > 0)
         SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
     TContractorChanges r;
+    const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next()) {
         TContractorChange c;
-        const auto f = [&](const char* AName) -> const TDbField& { return q.FieldByName(QLatin1String(AName)); };
-        c.Id = f("id").AsInteger();
-        c.ContractorId = f("kontrahent").AsInteger();
-        c.ChangedAt = f("data_zmiany").AsDateTime();
-        c.User = f("uzytkownik").AsString();
-        c.Source = f("zrodlo").AsString();
-        c.Operation = OperationFromCode(f("operacja").AsInteger());
-        c.Field = f("pole").AsString();
-        c.OldValue = f("bylo").AsString();
-        c.NewValue = f("jest").AsString();
-        c.AnonymizedAt = f("anonimizowano").IsNull() ? 0 : f("anonimizowano").AsDateTime();
+        c.Id = row.Int("id");
+        c.ContractorId = row.Int("kontrahent");
+        c.ChangedAt = row.DateTime("data_zmiany");
+        c.User = row.Text("uzytkownik");
+        c.Source = row.Text("zrodlo");
+        c.Operation = OperationFromCode(row.Int("operacja"));
+        c.Field = row.Text("pole");
+        c.OldValue = row.Text("bylo");
+        c.NewValue = row.Text("jest");
+        c.AnonymizedAt = row.DateTime("anonimizowano");
         r.append(std::move(c));
     }
     return r;

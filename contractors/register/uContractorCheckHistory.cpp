@@ -3,6 +3,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 
 #include <QSet>
@@ -159,26 +160,26 @@ TContractorChecks TContractorCheckHistory::Read(TDbQuery& Q)
 {
     SetParamInt(Q, QStringLiteral("id_firma"), FCompanyId);
     TContractorChecks r;
+    const TDbRow row(Q);
     for (Q.Open(); !Q.Eof(); Q.Next()) {
-        const auto f = [&](const char* AName) -> const TDbField& { return Q.FieldByName(QLatin1String(AName)); };
         TContractorCheck c;
-        c.Id = f("id").AsInteger();
-        c.ContractorId = f("kontrahent").IsNull() ? 0 : f("kontrahent").AsInteger();
-        c.TaxIdCountry = f("kraj").AsString();
-        c.TaxId = f("numer").AsString();
-        c.Name = f("nazwa").AsString();
-        c.CheckedAt = f("data_sprawdzenia").AsDateTime();
-        c.Source = CheckSourceFromDb(f("zrodlo").AsInteger());
-        c.Account = f("rachunek").AsString();
-        if (!f("status_vat").IsNull())
-            c.VatStatus = VatStatusFromDb(f("status_vat").AsInteger());
-        if (!f("status_rachunku").IsNull())
-            c.AccountStatus = WhiteListStatusFromDb(f("status_rachunku").AsInteger());
-        c.RequestId = f("numer_zapytania").AsString();
-        c.User = f("uzytkownik").AsString();
-        c.DocumentKind = f("rodzaj_dokumentu").AsString();
-        c.DocumentId = f("id_dokumentu").IsNull() ? 0 : f("id_dokumentu").AsInteger();
-        c.Document = f("dokument").AsString();
+        c.Id = row.Int("id");
+        c.ContractorId = row.Int("kontrahent");
+        c.TaxIdCountry = row.Text("kraj");
+        c.TaxId = row.Text("numer");
+        c.Name = row.Text("nazwa");
+        c.CheckedAt = row.DateTime("data_sprawdzenia");
+        c.Source = CheckSourceFromDb(row.Int("zrodlo"));
+        c.Account = row.Text("rachunek");
+        if (!row.IsNull("status_vat"))
+            c.VatStatus = VatStatusFromDb(row.Int("status_vat"));
+        if (!row.IsNull("status_rachunku"))
+            c.AccountStatus = WhiteListStatusFromDb(row.Int("status_rachunku"));
+        c.RequestId = row.Text("numer_zapytania");
+        c.User = row.Text("uzytkownik");
+        c.DocumentKind = row.Text("rodzaj_dokumentu");
+        c.DocumentId = row.Int("id_dokumentu");
+        c.Document = row.Text("dokument");
         r.append(std::move(c));
     }
     return r;

@@ -4,6 +4,7 @@
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 
 namespace {
@@ -56,50 +57,49 @@ void CreateWhiteListDownloadTable(TDbConnection& C)
 
 const bool kWhiteListMigrationsRegistered = RegisterWhiteListMigrations();
 
-TWhiteListFileInfo ReadWhiteListFile(const TDbQuery& Q)
+TWhiteListFileInfo ReadWhiteListFile(const TDbRow& R)
 {
     TWhiteListFileInfo r;
-    r.Id = Q.FieldByName(QStringLiteral("id")).AsInteger();
-    r.FileDate = DateOf(Q.FieldByName(QStringLiteral("data_pliku")).AsDateTime());
-    r.Transformations = Q.FieldByName(QStringLiteral("liczba_transformacji")).AsInteger();
-    r.ActiveCount = Q.FieldByName(QStringLiteral("liczba_czynnych")).AsInteger();
-    r.ExemptCount = Q.FieldByName(QStringLiteral("liczba_zwolnionych")).AsInteger();
-    r.MaskCount = Q.FieldByName(QStringLiteral("liczba_masek")).AsInteger();
-    r.SourceHash = Q.FieldByName(QStringLiteral("skrot_pliku")).AsString();
-    r.DownloadedAt = Q.FieldByName(QStringLiteral("data_pobrania")).AsDateTime();
-    r.DownloadedBy = Q.FieldByName(QStringLiteral("pobral")).AsString();
-    r.Station = Q.FieldByName(QStringLiteral("stanowisko")).AsString();
+    r.Id = R.Int("id");
+    r.FileDate = DateOf(R.DateTime("data_pliku"));
+    r.Transformations = R.Int("liczba_transformacji");
+    r.ActiveCount = R.Int("liczba_czynnych");
+    r.ExemptCount = R.Int("liczba_zwolnionych");
+    r.MaskCount = R.Int("liczba_masek");
+    r.SourceHash = R.Text("skrot_pliku");
+    r.DownloadedAt = R.DateTime("data_pobrania");
+    r.DownloadedBy = R.Text("pobral");
+    r.Station = R.Text("stanowisko");
     return r;
 }
 
-TWhiteListDownloadSession ReadWhiteListDownload(const TDbQuery& Q)
+TWhiteListDownloadSession ReadWhiteListDownload(const TDbRow& R)
 {
     TWhiteListDownloadSession r;
-    r.Id = Q.FieldByName(QStringLiteral("id")).AsInteger();
-    r.FileDate = DateOf(Q.FieldByName(QStringLiteral("data_pliku")).AsDateTime());
-    r.StartedAt = Q.FieldByName(QStringLiteral("rozpoczeto")).AsDateTime();
-    const TDbField& finished = Q.FieldByName(QStringLiteral("zakonczono"));
-    r.FinishedAt = finished.IsNull() ? 0 : finished.AsDateTime();
-    r.Station = Q.FieldByName(QStringLiteral("stanowisko")).AsString();
-    r.UserName = Q.FieldByName(QStringLiteral("uzytkownik")).AsString();
-    r.State = WhiteListDownloadStateFromCode(Q.FieldByName(QStringLiteral("stan")).AsInteger());
-    r.Message = Q.FieldByName(QStringLiteral("komunikat")).AsString();
+    r.Id = R.Int("id");
+    r.FileDate = DateOf(R.DateTime("data_pliku"));
+    r.StartedAt = R.DateTime("rozpoczeto");
+    r.FinishedAt = R.DateTime("zakonczono");
+    r.Station = R.Text("stanowisko");
+    r.UserName = R.Text("uzytkownik");
+    r.State = WhiteListDownloadStateFromCode(R.Int("stan"));
+    r.Message = R.Text("komunikat");
     return r;
 }
 
-TWhiteListCheck ReadWhiteListCheck(const TDbQuery& Q)
+TWhiteListCheck ReadWhiteListCheck(const TDbRow& R)
 {
     TWhiteListCheck r;
-    r.Id = Q.FieldByName(QStringLiteral("id")).AsInteger();
-    r.Nip = Q.FieldByName(QStringLiteral("nip")).AsString();
-    r.AccountNumber = Q.FieldByName(QStringLiteral("rachunek")).AsString();
-    r.FileDate = DateOf(Q.FieldByName(QStringLiteral("data_wykazu")).AsDateTime());
-    r.Outcome = WhiteListResultFromCode(Q.FieldByName(QStringLiteral("wynik")).AsInteger());
-    r.Mask = Q.FieldByName(QStringLiteral("maska")).AsString();
-    r.Hash = Q.FieldByName(QStringLiteral("skrot")).AsString();
-    r.CheckedAt = Q.FieldByName(QStringLiteral("czas_sprawdzenia")).AsDateTime();
-    r.CheckedBy = Q.FieldByName(QStringLiteral("uzytkownik")).AsString();
-    r.Reference = Q.FieldByName(QStringLiteral("dokument")).AsString();
+    r.Id = R.Int("id");
+    r.Nip = R.Text("nip");
+    r.AccountNumber = R.Text("rachunek");
+    r.FileDate = DateOf(R.DateTime("data_wykazu"));
+    r.Outcome = WhiteListResultFromCode(R.Int("wynik"));
+    r.Mask = R.Text("maska");
+    r.Hash = R.Text("skrot");
+    r.CheckedAt = R.DateTime("czas_sprawdzenia");
+    r.CheckedBy = R.Text("uzytkownik");
+    r.Reference = R.Text("dokument");
     return r;
 }
 
@@ -180,7 +180,7 @@ bool TWhiteListRepository::FindRunningDownload(TDateTime AFileDate, TDateTime AS
     q.Open();
     if (q.Eof())
         return false;
-    ASession = ReadWhiteListDownload(q);
+    ASession = ReadWhiteListDownload(TDbRow(q));
     return true;
 }
 
@@ -192,7 +192,7 @@ bool TWhiteListRepository::FindDownload(int AId, TWhiteListDownloadSession& ASes
     q.Open();
     if (q.Eof())
         return false;
-    ASession = ReadWhiteListDownload(q);
+    ASession = ReadWhiteListDownload(TDbRow(q));
     return true;
 }
 
@@ -204,7 +204,7 @@ bool TWhiteListRepository::FindFile(TDateTime AFileDate, TWhiteListFileInfo& AIn
     q.Open();
     if (q.Eof())
         return false;
-    AInfo = ReadWhiteListFile(q);
+    AInfo = ReadWhiteListFile(TDbRow(q));
     return true;
 }
 
@@ -286,7 +286,7 @@ bool TWhiteListRepository::FindCheck(int AId, TWhiteListCheck& ACheck)
     q.Open();
     if (q.Eof())
         return false;
-    ACheck = ReadWhiteListCheck(q);
+    ACheck = ReadWhiteListCheck(TDbRow(q));
     return true;
 }
 
@@ -320,7 +320,7 @@ bool TWhiteListRepository::FindLastCheck(const QString& ANip, const QString& AAc
     q.Open();
     if (q.Eof())
         return false;
-    ACheck = ReadWhiteListCheck(q);
+    ACheck = ReadWhiteListCheck(TDbRow(q));
     return true;
 }
 

@@ -31,12 +31,7 @@ TCompany NewRevenueRecords(const QString& AShortName, const QString& AEmail)
 
 QString SaveError(TCompanyRepository& ARepository, TCompany ACompany)
 {
-    try {
-        ARepository.Save(ACompany);
-    } catch (const ECompanyError& e) {
-        return e.Message();
-    }
-    return {};
+    return MessageOf<ECompanyError>([&] { ARepository.Save(ACompany); });
 }
 
 } // namespace

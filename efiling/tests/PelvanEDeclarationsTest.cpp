@@ -13,6 +13,7 @@
 #include "ui/uAppDialogs.h"
 #include "users/uUsers.h"
 #include "vat/jpk/testing/JpkFakeGateway.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QApplication>
 #include <QFile>
@@ -241,13 +242,10 @@ TEST_F(PelvanEDeclarationsTest, SendingAndStatusRefusalsAndTheLostReference)
     const TPelvanSendRequest request = Pit11Request(C.Company.Id);
     const TJpkAuthData auth = CompanyAuthData(C.Company, Currency());
     const auto send = [&](TEDeclarationSendMethod AMethod, const TJpkAuthData& AAuth, const TPelvanSendRequest& ARequest) {
-        try {
+        return MessageOf<EPayerSendError>([&] {
             SendPayerDeclaration(sent, &C.Sends, ARequest, TEDeclarationEnvironment::edeTest, AMethod, AAuth, nullptr, QString(),
                                  QStringLiteral("jan"), nullptr);
-        } catch (const EPayerSendError& e) {
-            return e.Message();
-        }
-        return QStringLiteral("<no error>");
+        });
     };
     TJpkAuthData noBirth = auth;
     noBirth.BirthDate = 0;
@@ -274,7 +272,7 @@ TEST_F(PelvanEDeclarationsTest, SendingAndStatusRefusalsAndTheLostReference)
     EXPECT_TRUE(Log().contains(QStringLiteral("numer referencyjny REF-LOST")));
 
     Fake.SetSendAnswer({301, QString(), QStringLiteral("REF-OK"), QString()});
-    ASSERT_EQ(send(TEDeclarationSendMethod::esmAuthData, auth, request), QStringLiteral("<no error>"));
+    ASSERT_EQ(send(TEDeclarationSendMethod::esmAuthData, auth, request), QString());
     Fake.SetUpoAnswer({200, QString(), QString(), TEDeclarationFakeServer::Upo(QStringLiteral("INNY"))});
     TPayerSend refreshed;
     try {

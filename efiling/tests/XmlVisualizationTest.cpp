@@ -3,6 +3,7 @@
 #include "platform/testing/LoopbackHttpServer.h"
 #include "platform/testing/QtPrinters.h"
 #include "platform/testing/TempDir.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -68,13 +69,10 @@ protected:
 
     QString ExpectError(const QString& AXml)
     {
-        try {
-            Visualization.ToHtml(AXml);
-        } catch (const EXmlVisualizationError& e) {
-            return e.Message();
-        }
-        ADD_FAILURE() << "no error";
-        return QString();
+        const QString message = MessageOf<EXmlVisualizationError>([&] { Visualization.ToHtml(AXml); });
+        if (message.isEmpty())
+            ADD_FAILURE() << "no error";
+        return message;
     }
 
     QString CachedMain() const { return Visualization.CacheFileOf(StyleUrl); }
@@ -366,12 +364,7 @@ TEST(XmlVisualizationUpo, FieldsAreFormattedAndEscaped)
     EXPECT_LT(html.indexOf(QStringLiteral("NIP podatnika")), html.indexOf(QStringLiteral("Dodatkowe")));
 
     const auto message = [](const QString& AXml) {
-        try {
-            TXmlVisualization::UpoToHtml(AXml, QString());
-        } catch (const EXmlVisualizationError& e) {
-            return e.Message();
-        }
-        return QString();
+        return MessageOf<EXmlVisualizationError>([&] { TXmlVisualization::UpoToHtml(AXml, QString()); });
     };
     EXPECT_EQ(message(QStringLiteral("<Inne><Przyjeto>true</Przyjeto></Inne>")),
               QStringLiteral("UPO nie zawiera potwierdzenia (element Potwierdzenie)."));

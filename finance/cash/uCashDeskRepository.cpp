@@ -151,13 +151,12 @@ bool RegisterCashDeskMigrations()
 }
 
 TCashDeskRepository::TCashDeskRepository(TDbConnection* AConnection, int ACompanyId)
-    : FConnection(AConnection), FCompanyId(ACompanyId), FIsSqlServer(false)
+    : FConnection(AConnection), FCompanyId(ACompanyId)
 {
     if (!AConnection)
         throw EArgumentNilException(QStringLiteral("Kasa gotówkowa wymaga połączenia z bazą danych."));
     if (ACompanyId < 1)
         throw ECashDeskError(QStringLiteral("Wybierz firmę - kasa gotówkowa dotyczy wybranej firmy."));
-    FIsSqlServer = IsSqlServer(*AConnection);
     FInvoices = std::make_unique<TInvoiceRepository>(AConnection, ACompanyId);
     FPurchases = std::make_unique<TPurchaseRepository>(AConnection, ACompanyId);
 }
@@ -198,11 +197,6 @@ std::unique_ptr<TDbQuery> TCashDeskRepository::NewQuery(const QString& ASql) con
 void TCashDeskRepository::InTransaction(const std::function<void()>& ABody)
 {
     RunInTransaction(*FConnection, ABody);
-}
-
-int TCashDeskRepository::InsertReturningId(const QString& ATable, const QStringList& AColumns, const TBind& ABind)
-{
-    return DbInsertReturningId(*FConnection, ATable, AColumns, ABind);
 }
 
 int TCashDeskRepository::CountOf(const QString& ASql, const TBind& ABind)
@@ -357,7 +351,7 @@ void TCashDeskRepository::SaveDesk(TCashDesk& ADesk, const QString& AUser)
             if (d.OpeningBalance < stored.OpeningBalance)
                 CheckBalance(d, d.OpeningDate);
         } else {
-            d.Id = InsertReturningId(QStringLiteral("kasa"),
+            d.Id = DbInsertReturningId(*FConnection, QStringLiteral("kasa"),
                                      DbColumnList(QStringLiteral("id_firma, nazwa, symbol, waluta, wzor_numeru_kp, wzor_numeru_kw, "
                                                                  "wzor_numeru_raportu, numeracja, okres_raportu, data_rozpoczecia, "
                                                                  "stan_poczatkowy, aktywna, uwagi, utworzyl, data_utworzenia, zmienil, "

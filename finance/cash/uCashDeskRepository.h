@@ -114,7 +114,6 @@ private:
     using TBind = std::function<void(TDbQuery&)>;
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
     void InTransaction(const std::function<void()>& ABody);
-    int InsertReturningId(const QString& ATable, const QStringList& AColumns, const TBind& ABind);
     int CountOf(const QString& ASql, const TBind& ABind);
     void BeforeWrite();
     // Takes the desk's row for the rest of the transaction: writes of one desk follow one another, so the
@@ -139,7 +138,6 @@ private:
 
     TDbConnection* FConnection;
     int FCompanyId;
-    bool FIsSqlServer;
     std::unique_ptr<TInvoiceRepository> FInvoices;
     std::unique_ptr<TPurchaseRepository> FPurchases;
     TCashSalePaymentCheck FSalePaymentCheck;

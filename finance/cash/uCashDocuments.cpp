@@ -361,7 +361,7 @@ void TCashDeskRepository::WriteSettlements(TCashDocument& ADocument, const QStri
             if (!AChanged.contains(r.InvoiceId))
                 AChanged << r.InvoiceId;
         }
-        r.Id = InsertReturningId(QStringLiteral("kasa_dokument_rozliczenie"),
+        r.Id = DbInsertReturningId(*FConnection, QStringLiteral("kasa_dokument_rozliczenie"),
                                  DbColumnList(QStringLiteral("id_kasa_dokument, rodzaj_dokumentu, id_dokumentu, numer_dokumentu, kwota, id_zaplaty")),
                                  [&](TDbQuery& Q) {
                                      SetParamInt(Q, QStringLiteral("id_kasa_dokument"), r.DocumentId);
@@ -516,7 +516,7 @@ QString TCashDeskRepository::SaveDocument(TCashDocument& ADocument, const QStrin
             SetParamInt(Q, QStringLiteral("id_firma"), FCompanyId);
         };
         if (isNew) {
-            d.Id = InsertReturningId(QStringLiteral("kasa_dokument"),
+            d.Id = DbInsertReturningId(*FConnection, QStringLiteral("kasa_dokument"),
                                      DbColumnList(QStringLiteral("id_firma, id_kasa, rodzaj, numer, numer_kolejny, klucz_numeracji, data, "
                                                                  "id_kontrahent, kontrahent, id_pracownik, kwota, waluta, kurs, data_kursu, "
                                                                  "tabela_kursu, kategoria, tytul, uwagi, utworzyl, data_utworzenia, zmienil, "

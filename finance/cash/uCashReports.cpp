@@ -199,7 +199,7 @@ TCashReport TCashDeskRepository::NewReport(int ADeskId, TDateTime ADateTo, const
         r.NumberingKey = year * 100;
         r.SequenceNo = TakeNumber(desk.Id, 3, r.NumberingKey);
         r.Number = RenderCashNumber(desk.ReportPattern, desk.Symbol, end, r.SequenceNo);
-        r.Id = InsertReturningId(QStringLiteral("kasa_raport"),
+        r.Id = DbInsertReturningId(*FConnection, QStringLiteral("kasa_raport"),
                                  DbColumnList(QStringLiteral("id_firma, id_kasa, numer, numer_kolejny, klucz_numeracji, data_od, data_do, "
                                                              "stan_poczatkowy, przychody, rozchody, stan_koncowy, liczba_kp, liczba_kw, stan, "
                                                              "utworzyl, data_utworzenia, zmienil, data_modyfikacji, wersja")),

@@ -2,21 +2,12 @@
 #include "ksef/uKsefContractorXml.h"
 #include "platform/testing/TempDir.h"
 #include "platform/xml/Xml.h"
+#include "platform/testing/MessageOf.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Fa3Message(const std::function<void()>& AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(no error)");
-}
 
 // The same document with the prefix "x" on every element and the namespace bound to it.
 QString Fa3Prefixed(const QString& AXml)
@@ -261,7 +252,7 @@ TEST(InvoiceXmlParse, BadDocumentsAndValuesAreRefused)
         {Fa3Edited("<FormaPlatnosci>6</FormaPlatnosci>", "<FormaPlatnosci>9</FormaPlatnosci>"), "Nieznany kod (forma płatności): 9."},
     };
     for (const Case& c : cases) {
-        const QString message = Fa3Message([&c] { TInvoiceXml::Parse(c.Xml); });
+        const QString message = MessageOf([&c] { TInvoiceXml::Parse(c.Xml); });
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.Message))) << message.toStdString();
     }
 }
@@ -283,7 +274,7 @@ TEST(InvoiceXmlParse, NumbersTakeOnlyTheInvariantForm)
         SCOPED_TRACE(text.toStdString());
         const QString xml = Fa3Edited("<P_8B>12.5</P_8B>", "<P_8B>" + text + "</P_8B>");
         if (std::isnan(c.Value)) {
-            EXPECT_EQ(Fa3Message([&xml] { TInvoiceXml::Parse(xml); }),
+            EXPECT_EQ(MessageOf([&xml] { TInvoiceXml::Parse(xml); }),
                       QString::fromUtf8("Nieprawidłowa liczba w elemencie P_8B: \"%1\".").arg(text));
         } else {
             EXPECT_EQ(TInvoiceXml::Parse(xml).Lines[0].Quantity, c.Value);
@@ -319,7 +310,7 @@ TEST(InvoiceXmlParse, ParseValidatedReadsAndChecksFromOneDocument)
     TInvoiceXml::ParseValidated(broken, errors, temp.FilePath("cache"));
     EXPECT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
 
-    EXPECT_TRUE(Fa3Message([&] { TInvoiceXml::ParseValidated("<Faktura>", errors, temp.FilePath("cache")); })
+    EXPECT_TRUE(MessageOf([&] { TInvoiceXml::ParseValidated("<Faktura>", errors, temp.FilePath("cache")); })
                     .startsWith("Nieprawidłowy plik XML"));
 }
 
@@ -346,7 +337,9 @@ TEST(InvoiceXmlParse, OversizedFilesTextsAndAttributeFloodsAreRefused)
         {Fa3Edited("</AdresL1>", QString(512, u'A') + "</AdresL1>"), "Element AdresL1 ma"},
     };
     for (const Case& c : cases) {
-        const QString message = Fa3Message([&c] { TInvoiceXml::Parse(c.Xml); });
+        QString message = MessageOf([&c] { TInvoiceXml::Parse(c.Xml); });
+        if (message.isEmpty())
+            message = QStringLiteral("(no error)");
         EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.Message))) << message.left(300).toStdString();
     }
 }
@@ -364,7 +357,7 @@ TEST_F(TTempDirTest, InvoiceXmlParseRefusesDoctypeWithoutOpeningItsEntity)
                     + "\">]>\r\n");
     xml.replace("<P_2>FV/7/02/2026</P_2>", "<P_2>&x;</P_2>");
     const quint64 before = XmlExternalLoadRequests();
-    const QString message = Fa3Message([&xml] { TInvoiceXml::Parse(xml); });
+    const QString message = MessageOf([&xml] { TInvoiceXml::Parse(xml); });
     EXPECT_TRUE(message.startsWith(QString::fromUtf8("Nieprawidłowy plik XML (wiersz 2, kolumna "))) << message.toStdString();
     EXPECT_TRUE(message.endsWith("DOCTYPE jest niedozwolona.")) << message.toStdString();
     EXPECT_FALSE(message.contains("SEKRET"));

@@ -14,7 +14,7 @@ const QString Money = QStringLiteral("DECIMAL(18,2)");
 
 QString MoneyColumn(const QString& AName)
 {
-    return KrColumn(AName, Money, true, QStringLiteral("0"));
+    return DbColumn(AName, Money, true, QStringLiteral("0"));
 }
 
 // " ADD " on SQL Server, " ADD COLUMN " on SQLite and SQL Server Compact.
@@ -262,10 +262,10 @@ void CreateKrCitTablesV1(TDbConnection& C)
     const QString date = DbDateTimeType(C);
     const QString text500 = DbVarCharType(C, 500);
     auto col = [](const char* AName, const QString& AType, bool ANotNull, const char* ADefault = nullptr) {
-        return KrColumn(QString::fromLatin1(AName), AType, ANotNull, ADefault ? QString::fromLatin1(ADefault) : QString());
+        return DbColumn(QString::fromLatin1(AName), AType, ANotNull, ADefault ? QString::fromLatin1(ADefault) : QString());
     };
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_cit_rok"),
         col("id_firma", integer, true) + col("id_kr_rok", integer, true) + col("stawka", small, true, "19")
             + col("maly_podatnik", small, true, "0") + col("sposob_zaliczek", small, true, "1")
@@ -289,7 +289,7 @@ void CreateKrCitTablesV1(TDbConnection& C)
         advance += MoneyColumn(QString::fromLatin1(m.Column));
     advance += col("termin", date, false) + col("stan", small, true, "1") + col("data_zaplaty", date, false)
                + col("uwagi", text500, false);
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_cit_zaliczka"), advance, true,
         {QStringLiteral("CONSTRAINT fk_kr_cit_zaliczka_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT fk_kr_cit_zaliczka_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
@@ -298,7 +298,7 @@ void CreateKrCitTablesV1(TDbConnection& C)
          QStringLiteral("CONSTRAINT ck_kr_cit_zaliczka_rodzaj CHECK (rodzaj_okresu IN (1, 2))"),
          QStringLiteral("CONSTRAINT ck_kr_cit_zaliczka_stan CHECK (stan IN (1, 2))")}));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_cit_korekta"),
         col("id_firma", integer, true) + col("id_kr_rok", integer, true) + col("okres", small, true) + col("rodzaj", small, true)
             + col("zrodlo_przychodow", small, true, "1") + MoneyColumn(QStringLiteral("kwota")) + col("pochodzenie", small, true, "1")
@@ -310,7 +310,7 @@ void CreateKrCitTablesV1(TDbConnection& C)
          QStringLiteral("CONSTRAINT ck_kr_cit_korekta_kwota CHECK (kwota > 0)")}));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_cit_korekta_rok ON kr_cit_korekta (id_kr_rok, okres)"));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_cit_strata"),
         col("id_firma", integer, true) + col("rok_straty", small, true) + col("zrodlo_przychodow", small, true, "1")
             + MoneyColumn(QStringLiteral("kwota")) + MoneyColumn(QStringLiteral("odliczono")) + col("jednorazowo", small, true, "0")
@@ -328,17 +328,17 @@ void CreateKrCitTablesV2(TDbConnection& C)
     const QString integer = DbIntegerType(C);
     const QString date = DbDateTimeType(C);
     const QString memo = DbTextType(C);
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_cit_zeznanie"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("id_kr_rok"), integer, true)
-            + KrColumn(QStringLiteral("formularz"), DbVarCharType(C, 30), true) + KrColumn(QStringLiteral("cel"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("id_kr_cit_zeznanie_korygowane"), integer, false)
-            + KrColumn(QStringLiteral("data_od"), date, true) + KrColumn(QStringLiteral("data_do"), date, true)
-            + KrColumn(QStringLiteral("dane"), memo, false) + KrColumn(QStringLiteral("xml"), memo, false)
-            + KrColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("numer_referencyjny"), DbVarCharType(C, 100), false)
-            + KrColumn(QStringLiteral("data_wysylki"), date, false) + KrColumn(QStringLiteral("upo"), memo, false)
-            + KrColumn(QStringLiteral("komunikat"), DbVarCharType(C, 1000), false) + MoneyColumn(QStringLiteral("podatek"))
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
+            + DbColumn(QStringLiteral("formularz"), DbVarCharType(C, 30), true) + DbColumn(QStringLiteral("cel"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("id_kr_cit_zeznanie_korygowane"), integer, false)
+            + DbColumn(QStringLiteral("data_od"), date, true) + DbColumn(QStringLiteral("data_do"), date, true)
+            + DbColumn(QStringLiteral("dane"), memo, false) + DbColumn(QStringLiteral("xml"), memo, false)
+            + DbColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("numer_referencyjny"), DbVarCharType(C, 100), false)
+            + DbColumn(QStringLiteral("data_wysylki"), date, false) + DbColumn(QStringLiteral("upo"), memo, false)
+            + DbColumn(QStringLiteral("komunikat"), DbVarCharType(C, 1000), false) + MoneyColumn(QStringLiteral("podatek"))
             + MoneyColumn(QStringLiteral("do_zaplaty")) + MoneyColumn(QStringLiteral("nadplata")),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_cit_zeznanie_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
@@ -354,28 +354,28 @@ void CreateKrCitTablesV3(TDbConnection& C)
 {
     const QString small = DbSmallIntType(C);
     const QString integer = DbIntegerType(C);
-    C.ExecSQL(AddColumn(C, QStringLiteral("kr_cit_rok"), KrColumn(QStringLiteral("dekret_zaliczki"), small, true, QStringLiteral("0"))));
-    C.ExecSQL(AddColumn(C, QStringLiteral("kr_cit_rok"), KrColumn(QStringLiteral("konto_podatku"), DbVarCharType(C, 50), false)));
-    C.ExecSQL(AddColumn(C, QStringLiteral("kr_cit_rok"), KrColumn(QStringLiteral("konto_zobowiazania"), DbVarCharType(C, 50), false)));
-    C.ExecSQL(AddColumn(C, QStringLiteral("kr_cit_zaliczka"), KrColumn(QStringLiteral("id_kr_dokument"), integer, false)));
+    C.ExecSQL(AddColumn(C, QStringLiteral("kr_cit_rok"), DbColumn(QStringLiteral("dekret_zaliczki"), small, true, QStringLiteral("0"))));
+    C.ExecSQL(AddColumn(C, QStringLiteral("kr_cit_rok"), DbColumn(QStringLiteral("konto_podatku"), DbVarCharType(C, 50), false)));
+    C.ExecSQL(AddColumn(C, QStringLiteral("kr_cit_rok"), DbColumn(QStringLiteral("konto_zobowiazania"), DbVarCharType(C, 50), false)));
+    C.ExecSQL(AddColumn(C, QStringLiteral("kr_cit_zaliczka"), DbColumn(QStringLiteral("id_kr_dokument"), integer, false)));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_cit_dostawca"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("id_kr_rok"), integer, true)
-            + KrColumn(QStringLiteral("kod"), DbVarCharType(C, 30), true) + KrColumn(QStringLiteral("wlaczony"), small, true, QStringLiteral("1")),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
+            + DbColumn(QStringLiteral("kod"), DbVarCharType(C, 30), true) + DbColumn(QStringLiteral("wlaczony"), small, true, QStringLiteral("1")),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_cit_dostawca_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT fk_kr_cit_dostawca_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
          QStringLiteral("CONSTRAINT uq_kr_cit_dostawca_kod UNIQUE (id_kr_rok, kod)"),
          QStringLiteral("CONSTRAINT ck_kr_cit_dostawca_wlaczony CHECK (wlaczony IN (0, 1))")}));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_cit_zaliczka_korekta"),
-        KrColumn(QStringLiteral("id_kr_cit_zaliczka"), integer, true) + KrColumn(QStringLiteral("lp"), small, true)
-            + KrColumn(QStringLiteral("okres"), small, true) + KrColumn(QStringLiteral("rodzaj"), small, true)
-            + KrColumn(QStringLiteral("zrodlo_przychodow"), small, true, QStringLiteral("1")) + MoneyColumn(QStringLiteral("kwota"))
-            + KrColumn(QStringLiteral("pochodzenie"), small, true) + KrColumn(QStringLiteral("dostawca"), DbVarCharType(C, 30), false)
-            + KrColumn(QStringLiteral("opis"), DbVarCharType(C, 500), false),
+        DbColumn(QStringLiteral("id_kr_cit_zaliczka"), integer, true) + DbColumn(QStringLiteral("lp"), small, true)
+            + DbColumn(QStringLiteral("okres"), small, true) + DbColumn(QStringLiteral("rodzaj"), small, true)
+            + DbColumn(QStringLiteral("zrodlo_przychodow"), small, true, QStringLiteral("1")) + MoneyColumn(QStringLiteral("kwota"))
+            + DbColumn(QStringLiteral("pochodzenie"), small, true) + DbColumn(QStringLiteral("dostawca"), DbVarCharType(C, 30), false)
+            + DbColumn(QStringLiteral("opis"), DbVarCharType(C, 500), false),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_cit_zaliczka_korekta_zaliczka FOREIGN KEY (id_kr_cit_zaliczka) REFERENCES kr_cit_zaliczka (id)"),
          QStringLiteral("CONSTRAINT ck_kr_cit_zaliczka_korekta_rodzaj CHECK (rodzaj BETWEEN 1 AND 5)"),
@@ -386,10 +386,10 @@ void CreateKrCitTablesV3(TDbConnection& C)
 void UpdateKrCitTablesV4(TDbConnection& C)
 {
     const QString table = QStringLiteral("kr_cit_zeznanie");
-    C.ExecSQL(AddColumn(C, table, KrColumn(QStringLiteral("bramka"), DbVarCharType(C, 4), false)));
-    C.ExecSQL(AddColumn(C, table, KrColumn(QStringLiteral("sposob_podpisu"), DbSmallIntType(C), true, QStringLiteral("0"))));
-    C.ExecSQL(AddColumn(C, table, KrColumn(QStringLiteral("kod_stanu"), DbIntegerType(C), true, QStringLiteral("0"))));
-    C.ExecSQL(AddColumn(C, table, KrColumn(QStringLiteral("data_stanu"), DbDateTimeType(C), false)));
+    C.ExecSQL(AddColumn(C, table, DbColumn(QStringLiteral("bramka"), DbVarCharType(C, 4), false)));
+    C.ExecSQL(AddColumn(C, table, DbColumn(QStringLiteral("sposob_podpisu"), DbSmallIntType(C), true, QStringLiteral("0"))));
+    C.ExecSQL(AddColumn(C, table, DbColumn(QStringLiteral("kod_stanu"), DbIntegerType(C), true, QStringLiteral("0"))));
+    C.ExecSQL(AddColumn(C, table, DbColumn(QStringLiteral("data_stanu"), DbDateTimeType(C), false)));
 }
 
 void UpdateKrCitTablesV5(TDbConnection& C)

@@ -643,14 +643,7 @@ TEST_F(UserRepositoryTest, RightsAreAskedOfTheSessionUserAsStoredNow)
     // Another workstation demotes him: his next save is refused, without signing in again.
     Db->ExecSQL(QStringLiteral("UPDATE uzytkownik SET administrator = 0 WHERE login = 'szef'"));
     EXPECT_FALSE(AppUserIsAdmin());
-    const auto refused = [&](const std::function<void()>& AProc) {
-        try {
-            AProc();
-        } catch (const ESessionRights& e) {
-            return e.Message();
-        }
-        return QString();
-    };
+    const auto refused = [&](const std::function<void()>& AProc) { return MessageOf<ESessionRights>(AProc); };
     const QString adminOnly = QStringLiteral("Użytkowników, role i ich uprawnienia może zmieniać tylko administrator.");
     EXPECT_EQ(refused([&] { Repo->Save(clerk); }), adminOnly);
     EXPECT_EQ(refused([&] { Repo->Delete(clerk.Id); }), adminOnly);

@@ -1,5 +1,6 @@
 #include "users/uPasswordHash.h"
 #include "users/uUsers.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -73,12 +74,7 @@ TEST(AppFunctionRegistry, RegistersNormalizedCodesAndRefusesBadOnes)
     EXPECT_EQ(NormalizeFunctionCode(QStringLiteral(" \x01żółw_ab ")), QString::fromUtf8("żółW_AB"));
 
     const auto message = [](const QString& code) {
-        try {
-            RegisterAppFunction(code, QString(), QString(), {upView});
-        } catch (const EArgumentException& e) {
-            return e.Message();
-        }
-        return QString();
+        return MessageOf<EArgumentException>([&] { RegisterAppFunction(code, QString(), QString(), {upView}); });
     };
     EXPECT_EQ(message(QStringLiteral("  ")), QString::fromUtf8("Kod funkcji programu nie może być pusty."));
     EXPECT_EQ(message(QStringLiteral("ab cd")), QString::fromUtf8("Kod funkcji programu \"AB CD\" nie może zawierać spacji."));

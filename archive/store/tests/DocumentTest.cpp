@@ -1,6 +1,7 @@
 #include "archive/store/uDocument.h"
 
 #include "platform/testing/QtPrinters.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -110,17 +111,9 @@ TEST(ArchiveDocument, CodesKsefNumbersFilesAndQrCodes)
     EXPECT_EQ(DocumentStateText(TDocumentState::dstLinked), QStringLiteral("w programie"));
     EXPECT_EQ(DocumentKindText(TDocumentKind::dkInsurancePolicy), QStringLiteral("polisa"));
     EXPECT_EQ(DocumentSourceText(TDocumentSource::dsoEmail), QStringLiteral("e-mail"));
-    const auto message = [](auto AConvert) {
-        try {
-            AConvert();
-        } catch (const EDocumentError& e) {
-            return e.Message();
-        }
-        return QString();
-    };
-    EXPECT_EQ(message([] { DocumentStateFromCode(0); }), QStringLiteral("Nieznany stan dokumentu (kod 0)."));
-    EXPECT_EQ(message([] { DocumentSourceFromCode(5); }), QStringLiteral("Nieznane źródło dokumentu (kod 5)."));
-    EXPECT_EQ(message([] { DocumentKindFromCode(7); }), QStringLiteral("Nieznany rodzaj dokumentu (kod 7)."));
+    EXPECT_EQ(MessageOf<EDocumentError>([] { DocumentStateFromCode(0); }), QStringLiteral("Nieznany stan dokumentu (kod 0)."));
+    EXPECT_EQ(MessageOf<EDocumentError>([] { DocumentSourceFromCode(5); }), QStringLiteral("Nieznane źródło dokumentu (kod 5)."));
+    EXPECT_EQ(MessageOf<EDocumentError>([] { DocumentKindFromCode(7); }), QStringLiteral("Nieznany rodzaj dokumentu (kod 7)."));
 
     EXPECT_TRUE(IsValidKsefNumber(QStringLiteral(" 5265877635-20250626-010080dd2b5e-26\t")));
     for (const char* bad : {"5265877635-20250626-010080DD2B5E-27", "5265877635-20201231-010080DD2B5E-26", "5265877635-20251326-010080DD2B5E-26",

@@ -1,6 +1,7 @@
 #include "contractors/registries/uRegonClient.h"
 #include "contractors/testing/FakeRegistryServers.h"
 #include "contractors/testing/RegistryTestSupport.h"
+#include "platform/testing/MessageOf.h"
 
 namespace {
 
@@ -131,12 +132,7 @@ TEST_F(RegonClientTest, MalformedRepliesAndFaultsGiveTheirMessages)
                 return AReply;
             return std::nullopt;
         });
-        try {
-            Client.SearchByNip(nip);
-        } catch (const ERegistryServiceError& e) {
-            return e.Message();
-        }
-        return QStringLiteral("(no error)");
+        return MessageOf<ERegistryServiceError>([&] { Client.SearchByNip(nip); });
     };
     const QString envelopeStart = QStringLiteral("<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body>");
     const struct {

@@ -1,5 +1,6 @@
 #include "contractors/whitelist/uSevenZipReader.h"
 #include "WhiteListTestSupport.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,12 @@ namespace {
 
 QString SevenZipTestError(const QByteArray& AArchive, bool AExtract = false)
 {
-    try {
+    return MessageOf<ESevenZipError>([&] {
         TMemoryStream stream(AArchive);
         TSevenZipReader reader(&stream);
         if (AExtract)
             reader.Extract({});
-    } catch (const ESevenZipError& e) {
-        return e.Message();
-    }
-    return QStringLiteral("(bez błędu)");
+    });
 }
 
 // The archive's files as the callback received them, read in chunks of AChunk bytes.
@@ -160,7 +158,7 @@ TEST(SevenZipReader, UnsupportedMethodsAndBrokenArchives)
     QByteArray version = good;
     version[6] = 9;
     version[7] = 9;
-    EXPECT_EQ(SevenZipTestError(version, true), QStringLiteral("(bez błędu)"));
+    EXPECT_EQ(SevenZipTestError(version, true), QString());
     EXPECT_EQ(SevenZipTestError(good.left(good.size() - 10)), QStringLiteral("Nieprawidłowe archiwum 7z: nagłówek poza końcem pliku (plik niepełny)."));
     QByteArray header = good;
     header[good.size() - 3] = static_cast<char>(header[good.size() - 3] ^ 1);
@@ -190,7 +188,7 @@ TEST(SevenZipReader, HostileCountsAreRefusedBeforeAllocating)
               QStringLiteral("Nieprawidłowe archiwum 7z: brak rozmiarów plików folderu z wieloma plikami."));
     // The same folder with one file of Copy data reads.
     const QByteArray one = QByteArray::fromHex("01040600010905000" "7" "0b0100010100" "0c0500" "00" "05010000");
-    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive(QByteArray("abcde"), one), true), QStringLiteral("(bez błędu)"));
+    EXPECT_EQ(SevenZipTestError(WhiteListTestArchive(QByteArray("abcde"), one), true), QString());
 }
 
 TEST(SevenZipReader, EmptyItemsSignatureProbeAndMethodNames)

@@ -4,6 +4,7 @@
 #include "finance/transfers/uTransferRepository.h"
 #include "users/uUsers.h"
 #include "platform/data/DbQuery.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ const QString kOtherNrb = QStringLiteral("10105000997603123456789123");
 
 QString SaveAccountError(TTransferRepository& ARepository, TCompanyBankAccount AAccount)
 {
-    try {
-        ARepository.SaveAccount(AAccount);
-    } catch (const ETransferError& e) {
-        return e.Message();
-    }
-    return {};
+    return MessageOf<ETransferError>([&] { ARepository.SaveAccount(AAccount); });
 }
 
 } // namespace

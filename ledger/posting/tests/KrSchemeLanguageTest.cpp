@@ -1,4 +1,5 @@
 #include "ledger/posting/uKrSchemes.h"
+#include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
 #include <QMap>
@@ -30,12 +31,7 @@ struct TLangContext {
 
 QString LangEvaluationError(const QString& AText, const TKrValueLookup& ALookup)
 {
-    try {
-        EvaluateAmountExpression(AText, ALookup);
-    } catch (const EKrError& e) {
-        return e.Message();
-    }
-    return {};
+    return MessageOf<EKrError>([&] { EvaluateAmountExpression(AText, ALookup); });
 }
 
 } // namespace

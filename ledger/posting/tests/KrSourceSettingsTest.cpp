@@ -328,24 +328,16 @@ TEST_F(KrSourceSettingsTest, WritesAskTheirGateOfTheSignedInUser)
          },
          [&] { return Count(QStringLiteral("SELECT COUNT(*) FROM kr_zrodlo_ustawienia")); }},
     };
-    auto errorOf = [](const std::function<void()>& AAction) {
-        try {
-            AAction();
-        } catch (const Exception& e) {
-            return e.Message();
-        }
-        return QString();
-    };
     for (const TKrSsCase& c : cases) {
         SCOPED_TRACE(c.Write);
         const qint64 before = c.Written();
         TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {c.Function + QStringLiteral(":podglad")});
-        EXPECT_EQ(errorOf(c.Act), NoPermissionMessage(c.Right)) << "view only";
+        EXPECT_EQ(MessageOf(c.Act), NoPermissionMessage(c.Right)) << "view only";
         SetSessionUser(nullptr);
-        EXPECT_EQ(errorOf(c.Act), NoPermissionMessage(c.Right)) << "signed out";
+        EXPECT_EQ(MessageOf(c.Act), NoPermissionMessage(c.Right)) << "signed out";
         EXPECT_EQ(c.Written(), before);
         TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {c.Function + QStringLiteral(":podglad"), c.Function + u':' + PermissionCode(c.Right)});
-        EXPECT_EQ(errorOf(c.Act), QString()) << "with the gate";
+        EXPECT_EQ(MessageOf(c.Act), QString()) << "with the gate";
         EXPECT_EQ(c.Written(), before + 1);
     }
 }

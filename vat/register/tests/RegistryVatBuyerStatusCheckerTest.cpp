@@ -1,6 +1,7 @@
 #include "contractors/registries/uVatWhiteListClient.h"
 #include "contractors/testing/FakeRegistryServers.h"
 #include "contractors/testing/RegistryTestSupport.h"
+#include "platform/testing/MessageOf.h"
 #include "vat/register/uRegistryVatBuyerStatusChecker.h"
 
 namespace {
@@ -14,12 +15,7 @@ protected:
     }
     QString ErrorOf(const QString& ANip)
     {
-        try {
-            TRegistryVatBuyerStatusChecker(Service).Check(ANip, Day);
-        } catch (const EVatRegisterError& e) {
-            return e.Message();
-        }
-        return QStringLiteral("(no error)");
+        return MessageOf<EVatRegisterError>([&] { TRegistryVatBuyerStatusChecker(Service).Check(ANip, Day); });
     }
 
     TFakeWhiteListServer WhiteList;
@@ -69,10 +65,6 @@ TEST_F(RegistryVatBuyerStatusCheckerTest, FailuresReachTheVatRegisterAsItsOwnErr
     EXPECT_EQ(ErrorOf(QStringLiteral("1234563218")),
               QStringLiteral("Wykaz VAT: Wykaz podatników VAT (MF): błąd HTTP 503 (Service Unavailable)."));
 
-    try {
-        TRegistryVatBuyerStatusChecker(nullptr).Check(QStringLiteral("1234563218"), Day);
-        FAIL();
-    } catch (const EVatRegisterError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Usługa rejestrów online jest niedostępna."));
-    }
+    EXPECT_EQ(MessageOf<EVatRegisterError>([&] { TRegistryVatBuyerStatusChecker(nullptr).Check(QStringLiteral("1234563218"), Day); }),
+              QStringLiteral("Usługa rejestrów online jest niedostępna."));
 }
