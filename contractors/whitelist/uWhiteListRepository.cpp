@@ -247,8 +247,9 @@ TWhiteListFileInfos TWhiteListRepository::GetFiles(int ALimit)
 {
     TWhiteListFileInfos r;
     TDbQuery q(*FConnection, QStringLiteral("SELECT * FROM biala_lista_plik ORDER BY data_pliku DESC"));
+    const TDbRow row(q);
     for (q.Open(); !q.Eof() && (ALimit < 1 || r.size() < ALimit); q.Next())
-        r.append(ReadWhiteListFile(q));
+        r.append(ReadWhiteListFile(row));
     return r;
 }
 
@@ -302,8 +303,9 @@ TWhiteListChecks TWhiteListRepository::GetChecks(const QString& ANip, TDateTime 
     if (!nip.isEmpty())
         SetParamText(q, QStringLiteral("nip"), nip);
     TWhiteListChecks r;
+    const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
-        r.append(ReadWhiteListCheck(q));
+        r.append(ReadWhiteListCheck(row));
     return r;
 }
 
