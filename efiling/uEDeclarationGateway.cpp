@@ -58,11 +58,9 @@ QString EDeclarationDigest(const QByteArray& ACanonical) { return KsefBase64Enco
 
 TEDeclarationEndpoints DefaultEDeclarationEndpoints()
 {
-    TEDeclarationEndpoints e;
-    e.ProductionHost = QStringLiteral("bramka.e-deklaracje.mf.gov.pl");
-    e.TestHost = QStringLiteral("test-bramka.edeklaracje.gov.pl");
-    e.Path = QStringLiteral("/uslugi/dokumenty");
-    return e;
+    return {.ProductionHost = QStringLiteral("bramka.e-deklaracje.mf.gov.pl"),
+            .TestHost = QStringLiteral("test-bramka.edeklaracje.gov.pl"),
+            .Path = QStringLiteral("/uslugi/dokumenty")};
 }
 
 TEDeclarationEndpoints EDeclarationEndpoints() { return GEDeclarationEndpoints.Get(); }
@@ -84,9 +82,7 @@ QString EDeclarationEnvironmentCaption(TEDeclarationEnvironment AEnvironment)
 QString EDeclarationEnvironmentUrl(TEDeclarationEnvironment AEnvironment)
 {
     const TEDeclarationEndpoints e = EDeclarationEndpoints();
-    if (!e.UrlOverride.isEmpty())
-        return e.UrlOverride;
-    return QStringLiteral("https://") + (AEnvironment == TEDeclarationEnvironment::edeProduction ? e.ProductionHost : e.TestHost) + e.Path;
+    return GatewayEnvironmentUrl(AEnvironment == TEDeclarationEnvironment::edeProduction, e.ProductionHost, e.TestHost, e.Path, e.UrlOverride);
 }
 
 TEDeclarationEnvironment EDeclarationEnvironmentFromCode(const QString& ACode)

@@ -12,6 +12,14 @@ QString GatewayEnvironmentCaption(bool AProduction, const QString& AHost)
     return (AProduction ? QStringLiteral("Produkcyjne (%1)") : QStringLiteral("Testowe (%1)")).arg(AHost);
 }
 
+QString GatewayEnvironmentUrl(bool AProduction, const QString& AProductionHost, const QString& ATestHost, const QString& APath,
+                              const QString& AOverride)
+{
+    if (!AOverride.isEmpty())
+        return AOverride;
+    return QStringLiteral("https://") + (AProduction ? AProductionHost : ATestHost) + APath;
+}
+
 bool GatewayEnvironmentIsProduction(const QString& ACode, const QString& AGatewayName, bool AEmptyIsTest)
 {
     if (ACode.compare(QStringLiteral("PROD"), Qt::CaseInsensitive) == 0)

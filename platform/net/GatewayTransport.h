@@ -21,6 +21,9 @@
 QString GatewayEnvironmentCode(bool AProduction);
 // "Produkcyjne (host)" or "Testowe (host)".
 QString GatewayEnvironmentCaption(bool AProduction, const QString& AHost);
+// The address of an environment: AOverride when set (a fake gateway), else "https://" + its host + APath.
+QString GatewayEnvironmentUrl(bool AProduction, const QString& AProductionHost, const QString& ATestHost, const QString& APath,
+                              const QString& AOverride);
 // True for "PROD", false for "TEST" (any letter case) and, when AEmptyIsTest, for an empty code; anything else
 // raises EArgumentOutOfRange "Nieznane środowisko bramki <AGatewayName>: <code>.".
 bool GatewayEnvironmentIsProduction(const QString& ACode, const QString& AGatewayName, bool AEmptyIsTest);

@@ -124,12 +124,10 @@ QString JpkJsonEscaped(const QString& AText)
 
 TJpkGatewayEndpoints DefaultJpkGatewayEndpoints()
 {
-    TJpkGatewayEndpoints e;
-    e.ProductionHost = QStringLiteral("e-dokumenty.mf.gov.pl");
-    e.TestHost = QStringLiteral("test-e-dokumenty.mf.gov.pl");
-    e.BasePath = QStringLiteral("/api/Storage");
-    e.BlobHostPattern = QStringLiteral("taxdocumentstorage[0-9]{2}(tst)?\\.blob\\.core\\.windows\\.net");
-    return e;
+    return {.ProductionHost = QStringLiteral("e-dokumenty.mf.gov.pl"),
+            .TestHost = QStringLiteral("test-e-dokumenty.mf.gov.pl"),
+            .BasePath = QStringLiteral("/api/Storage"),
+            .BlobHostPattern = QStringLiteral("taxdocumentstorage[0-9]{2}(tst)?\\.blob\\.core\\.windows\\.net")};
 }
 
 TJpkGatewayEndpoints JpkGatewayEndpoints() { return GJpkEndpoints.Get(); }
@@ -148,10 +146,7 @@ QString JpkEnvironmentCaption(TJpkEnvironment AEnvironment)
 QString JpkGatewayBaseUrl(TJpkEnvironment AEnvironment)
 {
     const TJpkGatewayEndpoints e = JpkGatewayEndpoints();
-    if (!e.BaseUrlOverride.isEmpty())
-        return e.BaseUrlOverride;
-    const QString host = AEnvironment == TJpkEnvironment::jgeProduction ? e.ProductionHost : e.TestHost;
-    return QStringLiteral("https://") + host + e.BasePath;
+    return GatewayEnvironmentUrl(AEnvironment == TJpkEnvironment::jgeProduction, e.ProductionHost, e.TestHost, e.BasePath, e.BaseUrlOverride);
 }
 
 TJpkEnvironment JpkEnvironmentFromCode(const QString& AText)
