@@ -356,10 +356,8 @@ void TProformaRepository::Save(TInvoice& AProforma, const QString& AUser)
                                           + QStringLiteral(", wersja = :wersja_nowa WHERE id = :id AND id_firma = :id_firma AND wersja = :wersja"));
             bind(*up);
             SetParamInt(*up, QStringLiteral("wersja_nowa"), p.Version + 1);
-            SetParamInt(*up, QStringLiteral("id"), p.Id);
-            up->ExecSQL();
-            if (up->RowsAffected() == 0)
-                throw EInvoiceConflict(kProformaConflict);
+            DbExecVersionedUpdate(*up, QStringLiteral("faktura_proforma"), p.Id, p.Version,
+                                  [](const QString&) { throw EInvoiceConflict(kProformaConflict); });
             ++p.Version;
             DeleteChildren(p.Id);
         }

@@ -2,6 +2,7 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
+#include "db/uDbWrite.h"
 #include "db/uDbTransaction.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
@@ -401,12 +402,10 @@ void TRecurringInvoiceRepository::Save(TRecurringTemplate& ATemplate, const QStr
                 ":data_modyfikacji, wersja = :wersja_nowa WHERE id = :id AND id_firma = :id_firma AND wersja = :wersja"));
             bind(*up);
             SetParamInt(*up, QStringLiteral("wersja_nowa"), t.Version + 1);
-            SetParamInt(*up, QStringLiteral("wersja"), t.Version);
-            SetParamInt(*up, QStringLiteral("id"), t.Id);
-            up->ExecSQL();
-            if (up->RowsAffected() == 0)
+            DbExecVersionedUpdate(*up, QStringLiteral("faktura_cykliczna"), t.Id, t.Version, [](const QString&) {
                 throw EInvoiceConflict(QStringLiteral("Szablon faktury cyklicznej został zmieniony w międzyczasie (inne okno lub stanowisko) - "
                                                       "zmian nie zapisano. Wczytaj go ponownie."));
+            });
             ++t.Version;
         } else {
             t.CreatedBy = t.ModifiedBy;

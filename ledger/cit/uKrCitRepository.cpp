@@ -177,25 +177,26 @@ const TAdvanceMoney AdvanceTaxes[] = {
 
 TKrCitAdvance ReadAdvance(const TDbQuery& AQuery)
 {
+    const TDbRow R(AQuery);
     TKrCitAdvance a;
-    a.Id = AQuery.FieldByName(QStringLiteral("id")).AsInteger();
-    a.CompanyId = AQuery.FieldByName(QStringLiteral("id_firma")).AsInteger();
-    a.YearId = AQuery.FieldByName(QStringLiteral("id_kr_rok")).AsInteger();
-    a.PeriodNumber = AQuery.FieldByName(QStringLiteral("okres")).AsInteger();
-    a.PeriodKind = KrCitPeriodKindFromDb(AQuery.FieldByName(QStringLiteral("rodzaj_okresu")).AsInteger());
-    a.DateFrom = DateOf(AQuery.FieldByName(QStringLiteral("data_od")).AsDateTime());
-    a.DateTo = DateOf(AQuery.FieldByName(QStringLiteral("data_do")).AsDateTime());
+    a.Id = R.Int("id");
+    a.CompanyId = R.Int("id_firma");
+    a.YearId = R.Int("id_kr_rok");
+    a.PeriodNumber = R.Int("okres");
+    a.PeriodKind = KrCitPeriodKindFromDb(R.Int("rodzaj_okresu"));
+    a.DateFrom = DateOf(R.DateTime("data_od"));
+    a.DateTo = DateOf(R.DateTime("data_do"));
     for (const TAdvanceMoney& m : AdvanceMoney)
-        a.*m.Field = KrFieldAsCurrency(AQuery, QString::fromLatin1(m.Column));
-    a.RateOperating = AQuery.FieldByName(QStringLiteral("stawka_operacyjna")).AsInteger();
+        a.*m.Field = KrFieldAsCurrency(R.Field(m.Column));
+    a.RateOperating = R.Int("stawka_operacyjna");
     for (const TAdvanceMoney& m : AdvanceTaxes)
-        a.*m.Field = KrFieldAsCurrency(AQuery, QString::fromLatin1(m.Column));
-    a.DueDate = DateOf(AQuery.FieldByName(QStringLiteral("termin")).AsDateTime());
-    a.State = KrCitAdvanceStateFromDb(AQuery.FieldByName(QStringLiteral("stan")).AsInteger());
-    a.PaidAt = DateOf(AQuery.FieldByName(QStringLiteral("data_zaplaty")).AsDateTime());
-    a.Notes = AQuery.FieldByName(QStringLiteral("uwagi")).AsString();
-    a.DocumentId = AQuery.FieldByName(QStringLiteral("id_kr_dokument")).AsInteger();
-    a.Version = AQuery.FieldByName(QStringLiteral("wersja")).AsInteger();
+        a.*m.Field = KrFieldAsCurrency(R.Field(m.Column));
+    a.DueDate = DateOf(R.DateTime("termin"));
+    a.State = KrCitAdvanceStateFromDb(R.Int("stan"));
+    a.PaidAt = DateOf(R.DateTime("data_zaplaty"));
+    a.Notes = R.Text("uwagi");
+    a.DocumentId = R.Int("id_kr_dokument");
+    a.Version = R.Int("wersja");
     return a;
 }
 
@@ -614,15 +615,12 @@ void TKrCitRepository::SaveAdjustment(TKrCitAdjustment& AAdjustment, const QStri
                           + UpdateAudit() + QStringLiteral(" WHERE id = :id AND id_kr_rok = :rok AND wersja = :wersja"));
         bind(*q);
         BindUpdateAudit(*q, AUser, now);
-        SetParamInt(*q, QStringLiteral("id"), a.Id);
         SetParamInt(*q, QStringLiteral("rok"), a.YearId);
-        SetParamInt(*q, QStringLiteral("wersja"), a.Version);
-        q->ExecSQL();
-        if (q->RowsAffected() == 0) {
+        DbExecVersionedUpdate(*q, QStringLiteral("kr_cit_korekta"), a.Id, a.Version, [&](const QString&) {
             if (YearOfRow(QStringLiteral("kr_cit_korekta"), a.Id) != a.YearId)
                 throw EKrCitError(QString::fromUtf8("Korekta należy do innego roku obrotowego."));
             throw EKrConflictError(QString::fromUtf8("Korektę CIT zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie."));
-        }
+        });
         a.Version += 1;
     } else {
         a.Id = DbInsertReturningId(*FConnection, QStringLiteral("kr_cit_korekta"),
@@ -1053,15 +1051,12 @@ void TKrCitRepository::SaveReturn(TKrCit8Return& AReturn, const QString& AUser)
                           + UpdateAudit() + QStringLiteral(" WHERE id = :id AND wersja = :wersja AND stan IN ") + EditableStates());
         bind(*q);
         BindUpdateAudit(*q, AUser, now);
-        SetParamInt(*q, QStringLiteral("id"), r.Id);
-        SetParamInt(*q, QStringLiteral("wersja"), r.Version);
-        q->ExecSQL();
-        if (q->RowsAffected() == 0) {
+        DbExecVersionedUpdate(*q, QStringLiteral("kr_cit_zeznanie"), r.Id, r.Version, [&](const QString&) {
             const TKrCit8Return again = RequireReturn(r.Id);
             if (!KrCit8StateEditable(again.State))
                 throw notEditable(again.State);
             throw EKrConflictError(conflict);
-        }
+        });
         r.Version += 1;
     } else {
         r.Id = DbInsertReturningId(*FConnection, QStringLiteral("kr_cit_zeznanie"),

@@ -1479,13 +1479,11 @@ int TKrJournalRepository::ApproveDocuments(const QList<qint32>& AIds, const QStr
             SetParamDateTime(update, QStringLiteral("data_zatwierdzenia"), moment);
             SetParamText(update, QStringLiteral("zmienil"), AUser);
             SetParamDateTime(update, QStringLiteral("data_modyfikacji"), moment);
-            SetParamInt(update, QStringLiteral("id"), d.Id);
-            SetParamInt(update, QStringLiteral("wersja"), d.Version);
-            update.ExecSQL();
-            if (update.RowsAffected() == 0)
+            DbExecVersionedUpdate(update, QStringLiteral("kr_dokument"), d.Id, d.Version, [&](const QString&) {
                 throw EKrConflictError(Format(QStringLiteral("Dokument %s zmienił w międzyczasie inny użytkownik albo został "
                                                              "zatwierdzony. Odśwież dane."),
                                               DocumentLabel(d)));
+            });
             d.State = kdsApproved;
             d.JournalLp = lp;
             d.ApprovedBy = AUser;

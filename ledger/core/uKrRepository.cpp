@@ -530,14 +530,11 @@ void TKrRepository::SavePerson(TKrPerson& APerson, const QString& AUser)
         bind(*q);
         SetParamText(*q, QStringLiteral("zmienil"), AUser);
         SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), CurrentTime());
-        SetParamInt(*q, QStringLiteral("id"), p.Id);
-        SetParamInt(*q, QStringLiteral("wersja"), p.Version);
-        q->ExecSQL();
-        if (q->RowsAffected() == 0) {
+        DbExecVersionedUpdate(*q, table, p.Id, p.Version, [&](const QString&) {
             // Tell a save of another workstation in between from a person of another company.
             CheckVersion(table, p.Id, p.Version, caption);
             throw EKrError(QString::fromUtf8("Nie znaleziono osoby w tej firmie."));
-        }
+        });
         p.Version += 1;
     } else {
         auto q = NewQuery(InsertStatement(

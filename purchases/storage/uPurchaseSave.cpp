@@ -253,13 +253,11 @@ void TPurchaseRepository::Save(TPurchaseInvoice& AInvoice, const QString& AUser)
                                          + QStringLiteral(", wersja = :wersja_nowa WHERE id = :id AND id_firma = :id_firma AND COALESCE(wersja, 0) = :wersja"));
             WriteHeaderParams(q, work);
             SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
-            SetParamInt(q, QStringLiteral("id"), work.Id);
             SetParamInt(q, QStringLiteral("wersja_nowa"), work.Version + 1);
-            SetParamInt(q, QStringLiteral("wersja"), work.Version);
-            q.ExecSQL();
-            if (q.RowsAffected() == 0)
+            DbExecVersionedUpdate(q, QStringLiteral("faktura_zakupu"), work.Id, work.Version, [](const QString&) {
                 throw EPurchaseConflict(QStringLiteral("Faktura zakupu została zmieniona w międzyczasie (inne okno lub stanowisko) - zmian nie "
                                                        "zapisano. Wczytaj ją ponownie."));
+            });
             ++work.Version;
         } else {
             work.Id = DbInsertReturningId(*FConnection, QStringLiteral("faktura_zakupu"), DbColumnList(PurchaseInsertColumns), [&](TDbQuery& Q) { WriteHeaderParams(Q, work); });
