@@ -21,6 +21,8 @@ public:
     bool IsAdmin() override { return FIsAdmin; }
     bool HasPermission(const QString& AFunctionCode, const QString& ARight) override
     {
+        if (FEveryRight)
+            return !FRefused.contains(AFunctionCode + u':' + ARight);
         return FIsAdmin || FGranted.contains(AFunctionCode + u':' + ARight) || (!FAllBut.isEmpty() && AFunctionCode != FAllBut);
     }
     // A user who is no administrator and holds every right of every function except AFunction.
@@ -31,9 +33,19 @@ public:
         return user;
     }
 
+    // A user who is no administrator and holds every right except those refused, each "FUNCTION:right".
+    static std::shared_ptr<TFixedSessionUser> EveryRightExcept(const QString& ALogin, QStringList ARefused = {})
+    {
+        auto user = std::make_shared<TFixedSessionUser>(ALogin, QStringList{});
+        user->FEveryRight = true;
+        user->FRefused = std::move(ARefused);
+        return user;
+    }
+
     // Rights changed while the user is signed in: every check reads them at its call.
     void SetGranted(QStringList AGranted) { FGranted = std::move(AGranted); }
     void SetAdmin(bool AIsAdmin) { FIsAdmin = AIsAdmin; }
+    void SetRefused(QStringList ARefused) { FRefused = std::move(ARefused); }
 
     static void Install(const QString& ALogin, bool AIsAdmin, qint32 AUserId = 1)
     {
@@ -50,6 +62,8 @@ private:
     qint32 FUserId;
     QStringList FGranted;
     QString FAllBut;
+    bool FEveryRight = false;
+    QStringList FRefused;
 };
 
 // An administrator signed in for the life of a test fixture, signed out at its end: writes that check the

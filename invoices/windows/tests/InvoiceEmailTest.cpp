@@ -4,6 +4,7 @@
 
 #include "InvoiceWindowsFixture.h"
 #include "contractors/register/uContractorRepository.h"
+#include "db/testing/FixedSessionUser.h"
 #include "db/uProgramParameters.h"
 #include "db/uSessionUser.h"
 #include "invoices/windows/uInvoiceEmailService.h"
@@ -34,22 +35,9 @@
 
 namespace {
 
-// The session user as the rights check sees him.
-class TTestSessionUser : public ISessionUser {
-public:
-    bool Admin = false;
-    bool MaySend = true;
-    QString Login() override { return QStringLiteral("jan"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return Admin; }
-    bool HasPermission(const QString& AFunction, const QString& ARight) override
-    {
-        return MaySend || AFunction != QLatin1String("INVOICES") || ARight != QLatin1String("wysylanie");
-    }
-};
-
+// The session user as the rights check sees him: no administrator, every right.
 struct TSessionGuard {
-    std::shared_ptr<TTestSessionUser> User = std::make_shared<TTestSessionUser>();
+    std::shared_ptr<TFixedSessionUser> User = TFixedSessionUser::EveryRightExcept(QStringLiteral("jan"));
     TSessionGuard() { SetSessionUser(User); }
     ~TSessionGuard() { SetSessionUser(nullptr); }
 };
@@ -218,10 +206,10 @@ TEST_F(InvoiceEmailTest, RefusalsWriteNoHistory)
     EXPECT_FALSE(service->Send(inv, status, isError));
     EXPECT_EQ(status, QStringLiteral("Poczta firmy nie jest ustawiona - ustaw ją przyciskiem „Poczta...”."));
     ConfigureMail(server.Port());
-    Session.User->MaySend = false;
+    Session.User->SetRefused({QStringLiteral("INVOICES:wysylanie")});
     EXPECT_FALSE(service->Send(inv, status, isError));
     EXPECT_EQ(status, NoPermissionMessage(TUserPermission::upSend));
-    Session.User->MaySend = true;
+    Session.User->SetRefused({});
     EXPECT_FALSE(service->SendWithoutPreview(inv, status, isError));
     EXPECT_TRUE(status.startsWith(QStringLiteral("Brak adresu e-mail nabywcy faktury "))) << status.toStdString();
     EXPECT_TRUE(server.Messages().isEmpty());
@@ -333,7 +321,7 @@ TEST_F(InvoiceEmailTest, MailSettingsNeverHandTheStoredPasswordToAnotherServer)
     QString error;
     TMailSettingsStore::Load(&Params, 0, loaded, error);
     EXPECT_FALSE(loaded.IsConfigured());
-    Session.User->Admin = true;
+    Session.User->SetAdmin(true);
     EXPECT_TRUE(program.Save()) << program.StatusText().toStdString();
     TMailSettingsStore::Load(&Params, 0, loaded, error);
     EXPECT_TRUE(loaded.SavedByAdmin);
