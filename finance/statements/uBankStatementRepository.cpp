@@ -7,6 +7,7 @@
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
@@ -157,29 +158,11 @@ const QString kOperationSelect = QStringLiteral(
 const QString kHasDocumentLink = QStringLiteral(
     "EXISTS (SELECT 1 FROM wyciag_operacja_dokument x WHERE x.id_wyciag_operacja = o.id AND x.id_dokumentu <> 0)");
 
-// The fields of an operation query, found once per result.
+// The fields of an operation query by name through TDbRow; the queries of operations and of their links
+// share the readers, so a column a query lacks reads as empty.
 struct TBankOperationFields {
-    explicit TBankOperationFields(const TDbQuery& Q)
-    {
-        for (int i = 0; i < Q.FieldCount(); ++i)
-            ByName.insert(Q.Fields(i).FieldName().toLower(), &Q.Fields(i));
-    }
-    // AName is a literal, read in the same order in every row: after the first row a read compares one
-    // pointer instead of making a key and hashing it.
-    const TDbField* operator[](const char* AName) const
-    {
-        if (FNext < FEntries.size() && FEntries[FNext].first == AName)
-            return FEntries[FNext++].second;
-        for (size_t i = 0; i < FEntries.size(); ++i)
-            if (FEntries[i].first == AName) {
-                FNext = i + 1;
-                return FEntries[i].second;
-            }
-        const TDbField* f = ByName.value(QLatin1String(AName));
-        FEntries.emplace_back(AName, f);
-        FNext = FEntries.size();
-        return f;
-    }
+    explicit TBankOperationFields(const TDbQuery& Q) : Row(Q) {}
+    const TDbField* operator[](const char* AName) const { return Row.FindField(AName); }
     QString Text(const char* AName) const
     {
         const TDbField* f = (*this)[AName];
@@ -195,11 +178,7 @@ struct TBankOperationFields {
         const TDbField* f = (*this)[AName];
         return f && !f->IsNull() ? f->AsDateTime() : 0;
     }
-    QHash<QString, const TDbField*> ByName;
-
-private:
-    mutable std::vector<std::pair<const char*, const TDbField*>> FEntries;
-    mutable size_t FNext = 0;
+    TDbRow Row;
 };
 
 TStoredBankOperation ReadStoredBankOperation(const TBankOperationFields& F)

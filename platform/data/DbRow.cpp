@@ -1,6 +1,6 @@
 #include "platform/data/DbRow.h"
 
-const TDbField& TDbRow::Find(const char* AName) const
+const TDbField* TDbRow::Lookup(const char* AName) const
 {
     if (FVersion != FQuery.FieldsVersion()) {
         FEntries.clear();
@@ -9,11 +9,19 @@ const TDbField& TDbRow::Find(const char* AName) const
     for (size_t i = 0; i < FEntries.size(); ++i) {
         if (FEntries[i].Name == AName) {
             FNext = i + 1;
-            return *FEntries[i].Field;
+            return FEntries[i].Field;
         }
     }
-    const TDbField& field = FQuery.FieldByName(QString::fromLatin1(AName));
-    FEntries.push_back({AName, &field});
+    const TDbField* field = FQuery.FindField(QString::fromLatin1(AName));
+    FEntries.push_back({AName, field});
     FNext = FEntries.size();
     return field;
+}
+
+const TDbField& TDbRow::Find(const char* AName) const
+{
+    if (const TDbField* field = Lookup(AName))
+        return *field;
+    // Raises the statement's own error for the missing column.
+    return FQuery.FieldByName(QString::fromLatin1(AName));
 }

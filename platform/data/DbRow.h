@@ -19,6 +19,8 @@ public:
     // AName is a literal: the row knows a name by its address. Raises EDatabaseError for a column the
     // statement has not.
     const TDbField& Field(const char* AName) const;
+    // The same for a column the statement may lack (a reader shared by statements of other columns): null then.
+    const TDbField* FindField(const char* AName) const;
 
     bool IsNull(const char* AName) const { return Field(AName).IsNull(); }
     QString Text(const char* AName) const { return Field(AName).AsString(); }
@@ -36,6 +38,7 @@ private:
         const TDbField* Field;
     };
     const TDbField& Find(const char* AName) const;
+    const TDbField* Lookup(const char* AName) const;
 
     const TDbQuery& FQuery;
     // The fields the entries point into: when the statement makes them anew, they are found again.
@@ -46,7 +49,14 @@ private:
 
 inline const TDbField& TDbRow::Field(const char* AName) const
 {
-    if (FNext < FEntries.size() && FEntries[FNext].Name == AName && FVersion == FQuery.FieldsVersion())
+    if (FNext < FEntries.size() && FEntries[FNext].Name == AName && FVersion == FQuery.FieldsVersion() && FEntries[FNext].Field)
         return *FEntries[FNext++].Field;
     return Find(AName);
+}
+
+inline const TDbField* TDbRow::FindField(const char* AName) const
+{
+    if (FNext < FEntries.size() && FEntries[FNext].Name == AName && FVersion == FQuery.FieldsVersion())
+        return FEntries[FNext++].Field;
+    return Lookup(AName);
 }

@@ -153,7 +153,7 @@ TEST(BankStatementMt940, OperationLineIsCutOnlyWhenEveryPartIsWellFormed)
         if (c.Read) {
             EXPECT_EQ(OnlyOperation(line).TransactionType, QLatin1String(c.Type)) << c.Line;
         } else {
-            const QString m = StatementRefusalOf<EBankStatementError>([&] { ParseMt940(Mt940Message(line)); });
+            const QString m = MessageOf<EBankStatementError>([&] { ParseMt940(Mt940Message(line)); });
             EXPECT_TRUE(m.startsWith(QStringLiteral("Błędn"))) << c.Line << ": " << m.toStdString();
         }
     }

@@ -63,4 +63,18 @@ TEST_F(DbRowTest, AStatementOfOtherColumnsIsFoundAgainAndAMissingColumnRaises)
     EXPECT_EQ(row.Text("nazwa"), QStringLiteral("Łódź"));
     EXPECT_EQ(row.Int("id"), 1);
     EXPECT_THROW(row.Text("brak"), EDatabaseError);
+
+    // A column the statement may lack: null, and the columns it has are still read, also once it is made anew.
+    for (const char* sql : {"SELECT id, nazwa FROM t WHERE id = 3", "SELECT nazwa, kwota, id FROM t WHERE id = 3"}) {
+        q.Close();
+        q.SetSQL(QString::fromLatin1(sql));
+        q.Open();
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(row.FindField("brak"), nullptr) << sql;
+            ASSERT_NE(row.FindField("nazwa"), nullptr) << sql;
+            EXPECT_EQ(row.FindField("nazwa")->AsString(), QStringLiteral("b")) << sql;
+            EXPECT_EQ(row.Int("id"), 3) << sql;
+            EXPECT_THROW(row.Text("brak"), EDatabaseError) << sql;
+        }
+    }
 }
