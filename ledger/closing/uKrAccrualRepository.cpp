@@ -67,18 +67,18 @@ void CreateKrAccrualTablesV1(TDbConnection& C)
     auto text = [&](int ALength) { return DbVarCharType(C, ALength); };
     const QString account = text(50);
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_rmk"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("rodzaj"), small, true)
-            + KrColumn(QStringLiteral("nazwa"), text(200), true) + KrColumn(QStringLiteral("konto_rmk"), account, true)
-            + KrColumn(QStringLiteral("konto_dlugoterminowe"), account, false) + KrColumn(QStringLiteral("konto_wyniku"), account, true)
-            + KrColumn(QStringLiteral("kwota"), amount, true) + KrColumn(QStringLiteral("data_od"), date, true)
-            + KrColumn(QStringLiteral("data_do"), date, true) + KrColumn(QStringLiteral("metoda"), small, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("zrodlo"), small, true, QStringLiteral("0")) + KrColumn(QStringLiteral("id_zrodla"), integer, false)
-            + KrColumn(QStringLiteral("numer_zrodla"), text(100), false) + KrColumn(QStringLiteral("data_zrodla"), date, false)
-            + KrColumn(QStringLiteral("id_kontrahent"), integer, false)
-            + KrColumn(QStringLiteral("zasada_podatkowa"), small, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("data_podatkowa"), date, false),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("rodzaj"), small, true)
+            + DbColumn(QStringLiteral("nazwa"), text(200), true) + DbColumn(QStringLiteral("konto_rmk"), account, true)
+            + DbColumn(QStringLiteral("konto_dlugoterminowe"), account, false) + DbColumn(QStringLiteral("konto_wyniku"), account, true)
+            + DbColumn(QStringLiteral("kwota"), amount, true) + DbColumn(QStringLiteral("data_od"), date, true)
+            + DbColumn(QStringLiteral("data_do"), date, true) + DbColumn(QStringLiteral("metoda"), small, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("zrodlo"), small, true, QStringLiteral("0")) + DbColumn(QStringLiteral("id_zrodla"), integer, false)
+            + DbColumn(QStringLiteral("numer_zrodla"), text(100), false) + DbColumn(QStringLiteral("data_zrodla"), date, false)
+            + DbColumn(QStringLiteral("id_kontrahent"), integer, false)
+            + DbColumn(QStringLiteral("zasada_podatkowa"), small, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("data_podatkowa"), date, false),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_rmk_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT ck_kr_rmk_rodzaj CHECK (rodzaj IN (0, 1, 2))"),
@@ -86,22 +86,22 @@ void CreateKrAccrualTablesV1(TDbConnection& C)
          QStringLiteral("CONSTRAINT ck_kr_rmk_okres CHECK (data_do >= data_od)")}));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_rmk_firma ON kr_rmk (id_firma, data_od)"));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_rmk_okres"),
-        KrColumn(QStringLiteral("id_kr_rmk"), integer, true) + KrColumn(QStringLiteral("lp"), integer, true)
-            + KrColumn(QStringLiteral("data"), date, true) + KrColumn(QStringLiteral("kwota"), amount, true)
-            + KrColumn(QStringLiteral("id_kr_dokument"), integer, false),
+        DbColumn(QStringLiteral("id_kr_rmk"), integer, true) + DbColumn(QStringLiteral("lp"), integer, true)
+            + DbColumn(QStringLiteral("data"), date, true) + DbColumn(QStringLiteral("kwota"), amount, true)
+            + DbColumn(QStringLiteral("id_kr_dokument"), integer, false),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_rmk_okres_rmk FOREIGN KEY (id_kr_rmk) REFERENCES kr_rmk (id)"),
          QStringLiteral("CONSTRAINT ck_kr_rmk_okres_kwota CHECK (kwota <> 0)")}));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_rmk_okres_rmk ON kr_rmk_okres (id_kr_rmk)"));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_rmk_okres_dokument ON kr_rmk_okres (id_kr_dokument)"));
 
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_rmk_podzial"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("id_kr_rok"), integer, true)
-            + KrColumn(QStringLiteral("data_bilansowa"), date, true) + KrColumn(QStringLiteral("id_kr_dokument"), integer, false)
-            + KrColumn(QStringLiteral("id_kr_dokument_odwrocenia"), integer, false),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
+            + DbColumn(QStringLiteral("data_bilansowa"), date, true) + DbColumn(QStringLiteral("id_kr_dokument"), integer, false)
+            + DbColumn(QStringLiteral("id_kr_dokument_odwrocenia"), integer, false),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_rmk_podzial_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT fk_kr_rmk_podzial_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
