@@ -17,13 +17,13 @@ const QString KrStatementModule = QStringLiteral("VerbilSprawozdania");
 QString KrStmKwotaTable(TDbConnection& C, int AMaxPart)
 {
     const QString amount = QStringLiteral("DECIMAL(18,2)");
-    return KrCreateTable(
+    return DbCreateTable(
         C, QStringLiteral("kr_sprawozdanie_kwota"),
-        KrColumn(QStringLiteral("id_kr_sprawozdanie"), DbIntegerType(C), true) + KrColumn(QStringLiteral("czesc"), DbSmallIntType(C), true)
-            + KrColumn(QStringLiteral("pozycja"), DbVarCharType(C, 60), true) + KrColumn(QStringLiteral("korekta"), amount, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("opis_korekty"), DbVarCharType(C, 500), false)
-            + KrColumn(QStringLiteral("poprzedni"), amount, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("ma_poprzedni"), DbSmallIntType(C), true, QStringLiteral("0")),
+        DbColumn(QStringLiteral("id_kr_sprawozdanie"), DbIntegerType(C), true) + DbColumn(QStringLiteral("czesc"), DbSmallIntType(C), true)
+            + DbColumn(QStringLiteral("pozycja"), DbVarCharType(C, 60), true) + DbColumn(QStringLiteral("korekta"), amount, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("opis_korekty"), DbVarCharType(C, 500), false)
+            + DbColumn(QStringLiteral("poprzedni"), amount, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("ma_poprzedni"), DbSmallIntType(C), true, QStringLiteral("0")),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_sprawozdanie_kwota_spr FOREIGN KEY (id_kr_sprawozdanie) REFERENCES kr_sprawozdanie (id)"),
          QStringLiteral("CONSTRAINT ck_kr_sprawozdanie_kwota_czesc CHECK (czesc BETWEEN 1 AND %1)").arg(AMaxPart),
@@ -86,14 +86,14 @@ void CreateKrStatementTablesV1(TDbConnection& C)
     const QString integer = DbIntegerType(C);
     const QString date = DbDateTimeType(C);
     const QString memo = DbTextType(C);
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_sprawozdanie"),
-        KrColumn(QStringLiteral("id_firma"), integer, true) + KrColumn(QStringLiteral("id_kr_rok"), integer, true)
-            + KrColumn(QStringLiteral("struktura"), small, true) + KrColumn(QStringLiteral("wariant_rzis"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("w_tysiacach"), small, true, QStringLiteral("0")) + KrColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
-            + KrColumn(QStringLiteral("data_sporzadzenia"), date, false) + KrColumn(QStringLiteral("data_zatwierdzenia"), date, false)
-            + KrColumn(QStringLiteral("data_zlozenia"), date, false) + KrColumn(QStringLiteral("plik_xml"), memo, false)
-            + KrColumn(QStringLiteral("skrot"), DbVarCharType(C, 64), false) + KrColumn(QStringLiteral("uwagi"), DbVarCharType(C, 500), false),
+        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
+            + DbColumn(QStringLiteral("struktura"), small, true) + DbColumn(QStringLiteral("wariant_rzis"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("w_tysiacach"), small, true, QStringLiteral("0")) + DbColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
+            + DbColumn(QStringLiteral("data_sporzadzenia"), date, false) + DbColumn(QStringLiteral("data_zatwierdzenia"), date, false)
+            + DbColumn(QStringLiteral("data_zlozenia"), date, false) + DbColumn(QStringLiteral("plik_xml"), memo, false)
+            + DbColumn(QStringLiteral("skrot"), DbVarCharType(C, 64), false) + DbColumn(QStringLiteral("uwagi"), DbVarCharType(C, 500), false),
         true,
         {QStringLiteral("CONSTRAINT fk_kr_sprawozdanie_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
          QStringLiteral("CONSTRAINT fk_kr_sprawozdanie_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
@@ -102,20 +102,20 @@ void CreateKrStatementTablesV1(TDbConnection& C)
          QStringLiteral("CONSTRAINT ck_kr_sprawozdanie_w_tysiacach CHECK (w_tysiacach IN (0, 1))"),
          QStringLiteral("CONSTRAINT ck_kr_sprawozdanie_stan CHECK (stan BETWEEN 1 AND 4)")}));
     C.ExecSQL(KrStmKwotaTable(C, 4));
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_sprawozdanie_tekst"),
-        KrColumn(QStringLiteral("id_kr_sprawozdanie"), integer, true) + KrColumn(QStringLiteral("klucz"), DbVarCharType(C, 40), true)
-            + KrColumn(QStringLiteral("tresc"), memo, false),
+        DbColumn(QStringLiteral("id_kr_sprawozdanie"), integer, true) + DbColumn(QStringLiteral("klucz"), DbVarCharType(C, 40), true)
+            + DbColumn(QStringLiteral("tresc"), memo, false),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_sprawozdanie_tekst_spr FOREIGN KEY (id_kr_sprawozdanie) REFERENCES kr_sprawozdanie (id)"),
          QStringLiteral("CONSTRAINT uq_kr_sprawozdanie_tekst_klucz UNIQUE (id_kr_sprawozdanie, klucz)")}));
-    C.ExecSQL(KrCreateTable(
+    C.ExecSQL(DbCreateTable(
         C, QStringLiteral("kr_sprawozdanie_informacja"),
-        KrColumn(QStringLiteral("id_kr_sprawozdanie"), integer, true) + KrColumn(QStringLiteral("lp"), integer, true, QStringLiteral("0"))
-            + KrColumn(QStringLiteral("opis"), memo, true) + KrColumn(QStringLiteral("nazwa_pliku"), DbVarCharType(C, 55), false)
-            + KrColumn(QStringLiteral("zawartosc"), memo, false) + KrColumn(QStringLiteral("utworzyl"), DbVarCharType(C, 100), false)
-            + KrColumn(QStringLiteral("data_utworzenia"), date, false) + KrColumn(QStringLiteral("zmienil"), DbVarCharType(C, 100), false)
-            + KrColumn(QStringLiteral("data_modyfikacji"), date, false),
+        DbColumn(QStringLiteral("id_kr_sprawozdanie"), integer, true) + DbColumn(QStringLiteral("lp"), integer, true, QStringLiteral("0"))
+            + DbColumn(QStringLiteral("opis"), memo, true) + DbColumn(QStringLiteral("nazwa_pliku"), DbVarCharType(C, 55), false)
+            + DbColumn(QStringLiteral("zawartosc"), memo, false) + DbColumn(QStringLiteral("utworzyl"), DbVarCharType(C, 100), false)
+            + DbColumn(QStringLiteral("data_utworzenia"), date, false) + DbColumn(QStringLiteral("zmienil"), DbVarCharType(C, 100), false)
+            + DbColumn(QStringLiteral("data_modyfikacji"), date, false),
         false,
         {QStringLiteral("CONSTRAINT fk_kr_sprawozdanie_inf_spr FOREIGN KEY (id_kr_sprawozdanie) REFERENCES kr_sprawozdanie (id)")}));
     C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_sprawozdanie_inf_spr ON kr_sprawozdanie_informacja (id_kr_sprawozdanie)"));
