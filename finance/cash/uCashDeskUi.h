@@ -1,0 +1,26 @@
+#pragma once
+// What every cash window shares: errors of the store shown in the status line, the company caption, the
+// texts of the desk and category drop-downs, amounts with their currency and the day of a date editor.
+
+#include "finance/cash/uCashDesk.h"
+
+#include <QString>
+#include <QStringList>
+#include <exception>
+
+class TAppCodeForm;
+class TDateEdit;
+struct TCompany;
+
+// True for the errors the cash windows show (cash, company, invoice, purchase, printout): their message
+// goes to AForm's status line in the error colour when AForm is given. False for any other error.
+bool HandleCashError(TAppCodeForm* AForm, const std::exception& E);
+// "Firma (NIP 526-025-02-74)"; the short name alone without a NIP.
+QString CompanyCaption(const TCompany& ACompany);
+QStringList CashDeskListItems(const TCashDesks& ADesks, bool AWithAll);
+QStringList CashCategoryTexts(const TCashCategories& ACategories);
+QString CashAmountText(Currency AAmount, const QString& ACurrency);
+// 0 for an empty editor, else its day.
+TDateTime DateEditValue(const TDateEdit* AEdit);
+// Empties the editor for a day of 0 or less.
+void SetDateEditValue(TDateEdit* AEdit, TDateTime ADay);
