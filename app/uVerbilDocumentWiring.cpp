@@ -8,6 +8,8 @@
 #include "db/uDatabase.h"
 #include "db/uDbMigrations.h"
 #include "db/uLogger.h"
+#include "finance/cash/uCashDeskRepository.h"
+#include "finance/cash/uCashDesksForm.h"
 #include "finance/statements/uBankStatementForm.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "finance/settlements/uArrearsInterestForm.h"
@@ -516,10 +518,35 @@ void RunArrearsInterest(TVerbilDocuments&)
     OpenArrearsInterest(TArrearsInterestRequest::Make(TArrearsInterestKind::aikStatutory, Date()), nullptr);
 }
 
+// ---- cash desks -------------------------------------------------------------------------------------------------
+
+// The cash desks of the session's company: a store of its own, freed with the window.
+TVerbilWindowFactory PrepareCashDesks(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& session = AHub.Session();
+    auto store = std::make_shared<TCashDeskRepository>(&session.Database->UniConnection(), session.Company.Id);
+    store->CreateSchema();
+    const TCompany company = session.Company;
+    const TCashDeskAccess access = TCashDeskAccess::FromUser(session.User);
+    return [store, company, access]() -> QWidget* {
+        auto form = std::make_unique<TfrmCashDesks>(nullptr, store.get(), company, access);
+        TAppMdi::BindObject(form.get(), store);
+        return form.release();
+    };
+}
+
+void RegisterCashDeskWindows()
+{
+    RegisterDocumentList<TfrmCashDesks>(QStringLiteral("CASH_DESKS"), QStringLiteral("Kasy gotówkowe"),
+                                        QStringLiteral("Wybierz firmę - kasa gotówkowa dotyczy wybranej firmy."), PrepareCashDesks,
+                                        &TfrmCashDesks::LoadData);
+}
+
 } // namespace
 
 void WireVerbilDocuments()
 {
+    RegisterCashDeskWindows();
     PurchaseListWiring() = WirePurchaseList;
     KsefInboxWiring().BooksStart = InboxBooksStart;
     KsefInboxWiring().Wire = WireKsefInbox;
