@@ -9,6 +9,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uLogger.h"
 #include "finance/cash/uCashDeskRepository.h"
+#include "finance/cash/uCashDeskReportsForm.h"
 #include "finance/cash/uCashDesksForm.h"
 #include "finance/statements/uBankStatementForm.h"
 #include "finance/statements/uBankStatementRepository.h"
@@ -535,8 +536,26 @@ TVerbilWindowFactory PrepareCashDesks(TVerbilDocuments& AHub)
     };
 }
 
+// The cash reports of the company, no desk chosen beforehand: the first one.
+TVerbilWindowFactory PrepareCashReports(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& session = AHub.Session();
+    auto store = std::make_shared<TCashDeskRepository>(&session.Database->UniConnection(), session.Company.Id);
+    store->CreateSchema();
+    const TCompany company = session.Company;
+    const TCashDeskAccess access = TCashDeskAccess::FromUser(session.User);
+    return [store, company, access]() -> QWidget* {
+        auto form = std::make_unique<TfrmCashReports>(nullptr, store.get(), company, access, 0);
+        TAppMdi::BindObject(form.get(), store);
+        return form.release();
+    };
+}
+
 void RegisterCashDeskWindows()
 {
+    RegisterDocumentList<TfrmCashReports>(QStringLiteral("CASH_REPORTS"), QStringLiteral("Raporty kasowe"),
+                                          QStringLiteral("Wybierz firmę - kasa gotówkowa dotyczy wybranej firmy."), PrepareCashReports,
+                                          &TfrmCashReports::LoadData);
     RegisterDocumentList<TfrmCashDesks>(QStringLiteral("CASH_DESKS"), QStringLiteral("Kasy gotówkowe"),
                                         QStringLiteral("Wybierz firmę - kasa gotówkowa dotyczy wybranej firmy."), PrepareCashDesks,
                                         &TfrmCashDesks::LoadData);

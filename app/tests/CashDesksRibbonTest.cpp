@@ -1,7 +1,9 @@
-// The cash desks in the running program: "Finanse" → "Kasa gotówkowa" → "Kasy" opens the company's desks as
-// a tab that passes the frame's checks, and a user without the rights of "Kasa gotówkowa" is not offered it.
+// The cash desks in the running program: "Finanse" → "Kasa gotówkowa" → "Kasy" and "Raporty kasowe" open the
+// company's desks and cash reports as tabs that pass the frame's checks; a user without the rights of
+// "Kasa gotówkowa" is offered neither.
 
 #include "AppTestSupport.h"
+#include "finance/cash/uCashDeskReportsForm.h"
 #include "finance/cash/uCashDesksForm.h"
 
 namespace {
@@ -11,11 +13,12 @@ class CashDesksRibbonTest : public AppTest {};
 TEST_F(CashDesksRibbonTest, TheDesksOpenFromTheRibbonAndPassTheWindowChecks)
 {
     OpenMain();
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Kasa gotówkowa")), QStringList{QStringLiteral("Kasy")});
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Kasa gotówkowa")), (QStringList{QStringLiteral("Raporty kasowe"), QStringLiteral("Kasy")}));
     ExpectTabFromRibbonPasses<TfrmCashDesks>(QStringLiteral("CASH_DESKS"), QStringLiteral("CASH_DESKS"));
+    ExpectTabFromRibbonPasses<TfrmCashReports>(QStringLiteral("CASH_REPORTS"), QStringLiteral("CASH_REPORTS"));
 }
 
-TEST_F(CashDesksRibbonTest, AClerkWithoutTheCashRightsIsNotOfferedTheDesks)
+TEST_F(CashDesksRibbonTest, AClerkWithoutTheCashRightsIsNotOfferedTheDesksNorReports)
 {
     Session.User = Clerk({{QStringLiteral("INVOICES"), TUserPermissions{upView}}});
     OpenMain();

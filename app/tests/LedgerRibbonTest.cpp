@@ -40,7 +40,7 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
     EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Lata obrotowe", "Dane spółki", "Import"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Zestawienia")), (QStringList{"Obroty i salda", "Kartoteka konta"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")), (QStringList{"Ustawienia ksiąg", "Schematy", "Zestawienia"}));
-    EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki"}));
+    EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki", "Kasa gotówkowa"}));
 }
 
 // Each window of the books as the administrator opens it from the ribbon, checked at every scale.
