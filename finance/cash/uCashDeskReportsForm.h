@@ -5,6 +5,7 @@
 #include "db/uCompany.h"
 #include "finance/cash/uCashDesk.h"
 #include "finance/cash/uCashDeskRepository.h"
+#include "finance/cash/uCashDeskUi.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
 
@@ -17,8 +18,6 @@ class TDateEdit;
 class TFilterComboBox;
 
 using TCashReportViewerProc = std::function<void(const TCashDesk& ADesk, const TCashReport& AReport)>;
-using TCashReportConfirmFunc = std::function<bool(const QString& AQuestion)>;
-using TCashPrintProc = std::function<void(const TPrintDocument& ADocument)>;
 
 class TfrmCashReports : public TAppCodeForm {
     Q_OBJECT
@@ -55,7 +54,7 @@ public:
     QWidget* InitialFocus() override;
 
     TCashReportViewerProc Viewer;
-    TCashReportConfirmFunc Confirm;
+    TCashConfirmFunc Confirm;
     TCashPrintProc PrintProc;
 
 private:
@@ -104,7 +103,7 @@ public:
     QPushButton* PrintButton() const { return FPrintButton; }
     QWidget* InitialFocus() override;
 
-    TCashReportConfirmFunc Confirm;
+    TCashConfirmFunc Confirm;
     TCashPrintProc PrintProc;
 
 private:

@@ -3,14 +3,20 @@
 // texts of the desk and category drop-downs, amounts with their currency and the day of a date editor.
 
 #include "finance/cash/uCashDesk.h"
+#include "ui/print/uPrintDocument.h"
 
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 
 class TAppCodeForm;
 class TDateEdit;
 struct TCompany;
+
+// The replaceable collaborators of the cash windows: a yes/no question and the output of a printout.
+using TCashConfirmFunc = std::function<bool(const QString& AQuestion)>;
+using TCashPrintProc = std::function<void(const TPrintDocument& ADocument)>;
 
 // True for the errors the cash windows show (cash, company, invoice, purchase, printout): their message
 // goes to AForm's status line in the error colour when AForm is given. False for any other error.

@@ -4,6 +4,7 @@
 
 #include "db/uCompany.h"
 #include "finance/cash/uCashDesk.h"
+#include "finance/cash/uCashDeskUi.h"
 #include "ui/uAppCodeForm.h"
 
 #include <functional>
@@ -20,7 +21,6 @@ class TFilterComboBox;
 class TNumberEdit;
 
 using TCashDeskEditorFunc = std::function<bool(TCashDesk& ADesk)>;
-using TCashConfirmFunc = std::function<bool(const QString& AQuestion)>;
 
 class TfrmCashDesks : public TAppCodeForm {
     Q_OBJECT
