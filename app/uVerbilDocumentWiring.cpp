@@ -8,6 +8,7 @@
 #include "db/uDatabase.h"
 #include "db/uDbMigrations.h"
 #include "db/uLogger.h"
+#include "finance/cash/uCashDeskDocumentsForm.h"
 #include "finance/cash/uCashDeskRepository.h"
 #include "finance/cash/uCashDeskReportsForm.h"
 #include "finance/cash/uCashDesksForm.h"
@@ -521,17 +522,49 @@ void RunArrearsInterest(TVerbilDocuments&)
 
 // ---- cash desks -------------------------------------------------------------------------------------------------
 
-// The cash desks of the session's company: a store of its own, freed with the window.
+// The company's cash store for one window, freed with it. A cash payment of a cash-method invoice meets the
+// VAT register, as in the invoice payments window.
+struct TCashHubStore {
+    std::unique_ptr<TVatRegisterRepository> VatRegister;
+    std::unique_ptr<TCashDeskRepository> Store;
+};
+
+std::shared_ptr<TCashHubStore> MakeCashHubStore(TVerbilDocuments& AHub)
+{
+    TDbConnection& connection = HubConnection(AHub);
+    auto holder = std::make_shared<TCashHubStore>();
+    holder->Store = std::make_unique<TCashDeskRepository>(&connection, AHub.CompanyId());
+    holder->Store->CreateSchema();
+    if (TVatRegisterRepository::IsSupportedProvider(connection.ProviderName())) {
+        holder->VatRegister = std::make_unique<TVatRegisterRepository>(&connection);
+        holder->Store->SetSalePaymentCheck(CashPaymentCheck(holder->VatRegister.get()));
+        holder->Store->SetOnSalePaymentsChanged(CashPaymentsChanged(holder->VatRegister.get(), QStringLiteral("CASH"), {upAdd, upEdit, upDelete}));
+    }
+    return holder;
+}
+
 TVerbilWindowFactory PrepareCashDesks(TVerbilDocuments& AHub)
 {
-    const TVerbilSession& session = AHub.Session();
-    auto store = std::make_shared<TCashDeskRepository>(&session.Database->UniConnection(), session.Company.Id);
-    store->CreateSchema();
-    const TCompany company = session.Company;
-    const TCashDeskAccess access = TCashDeskAccess::FromUser(session.User);
-    return [store, company, access]() -> QWidget* {
-        auto form = std::make_unique<TfrmCashDesks>(nullptr, store.get(), company, access);
-        TAppMdi::BindObject(form.get(), store);
+    auto holder = MakeCashHubStore(AHub);
+    const TCompany company = AHub.Session().Company;
+    const TCashDeskAccess access = TCashDeskAccess::FromUser(AHub.Session().User);
+    return [holder, company, access]() -> QWidget* {
+        auto form = std::make_unique<TfrmCashDesks>(nullptr, holder->Store.get(), company, access);
+        TAppMdi::BindObject(form.get(), holder);
+        return form.release();
+    };
+}
+
+// The documents of every desk of the company (the only desk when there is one), with the hub's contractors.
+TVerbilWindowFactory PrepareCashDocuments(TVerbilDocuments& AHub)
+{
+    auto holder = MakeCashHubStore(AHub);
+    TContractorRepository* contractors = AHub.ContractorRepository();
+    const TCompany company = AHub.Session().Company;
+    const TCashDeskAccess access = TCashDeskAccess::FromUser(AHub.Session().User);
+    return [holder, contractors, company, access]() -> QWidget* {
+        auto form = std::make_unique<TfrmCashDocuments>(nullptr, holder->Store.get(), contractors, company, access, 0);
+        TAppMdi::BindObject(form.get(), holder);
         return form.release();
     };
 }
@@ -539,25 +572,24 @@ TVerbilWindowFactory PrepareCashDesks(TVerbilDocuments& AHub)
 // The cash reports of the company, no desk chosen beforehand: the first one.
 TVerbilWindowFactory PrepareCashReports(TVerbilDocuments& AHub)
 {
-    const TVerbilSession& session = AHub.Session();
-    auto store = std::make_shared<TCashDeskRepository>(&session.Database->UniConnection(), session.Company.Id);
-    store->CreateSchema();
-    const TCompany company = session.Company;
-    const TCashDeskAccess access = TCashDeskAccess::FromUser(session.User);
-    return [store, company, access]() -> QWidget* {
-        auto form = std::make_unique<TfrmCashReports>(nullptr, store.get(), company, access, 0);
-        TAppMdi::BindObject(form.get(), store);
+    auto holder = MakeCashHubStore(AHub);
+    const TCompany company = AHub.Session().Company;
+    const TCashDeskAccess access = TCashDeskAccess::FromUser(AHub.Session().User);
+    return [holder, company, access]() -> QWidget* {
+        auto form = std::make_unique<TfrmCashReports>(nullptr, holder->Store.get(), company, access, 0);
+        TAppMdi::BindObject(form.get(), holder);
         return form.release();
     };
 }
 
 void RegisterCashDeskWindows()
 {
-    RegisterDocumentList<TfrmCashReports>(QStringLiteral("CASH_REPORTS"), QStringLiteral("Raporty kasowe"),
-                                          QStringLiteral("Wybierz firmę - kasa gotówkowa dotyczy wybranej firmy."), PrepareCashReports,
+    const QString companyMessage = QStringLiteral("Wybierz firmę - kasa gotówkowa dotyczy wybranej firmy.");
+    RegisterDocumentList<TfrmCashDocuments>(QStringLiteral("CASH_DOCUMENTS"), QStringLiteral("Dowody kasowe"), companyMessage,
+                                            PrepareCashDocuments, &TfrmCashDocuments::LoadData);
+    RegisterDocumentList<TfrmCashReports>(QStringLiteral("CASH_REPORTS"), QStringLiteral("Raporty kasowe"), companyMessage, PrepareCashReports,
                                           &TfrmCashReports::LoadData);
-    RegisterDocumentList<TfrmCashDesks>(QStringLiteral("CASH_DESKS"), QStringLiteral("Kasy gotówkowe"),
-                                        QStringLiteral("Wybierz firmę - kasa gotówkowa dotyczy wybranej firmy."), PrepareCashDesks,
+    RegisterDocumentList<TfrmCashDesks>(QStringLiteral("CASH_DESKS"), QStringLiteral("Kasy gotówkowe"), companyMessage, PrepareCashDesks,
                                         &TfrmCashDesks::LoadData);
 }
 
