@@ -1,7 +1,8 @@
 // The cash windows on a large book, offscreen: the documents list reloading a month of 20,000 KP and KW
-// (every third settling an invoice), and the invoice picker filled with 50,000 open invoices. Each beside the
-// sqlite3 shell reading the same rows; medians of five alternated runs.
-// Usage: bench_cash_windows [documents=20000] [invoices=50000]
+// (every third settling an invoice), and the invoice picker filled with the 50,000 open invoices among 75,000
+// issued ones (the bench book pays a third of them). Each beside the sqlite3 shell reading the same rows;
+// medians of five alternated runs.
+// Usage: bench_cash_windows [documents=20000] [invoices=75000]
 
 #include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int documents = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int invoices = argc > 2 ? std::atoi(argv[2]) : 50000;
+    const int invoices = argc > 2 ? std::atoi(argv[2]) : 75000;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("cash.db"));
     TDbConnection c(QStringLiteral("SQLite"));
