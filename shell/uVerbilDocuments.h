@@ -172,6 +172,9 @@ public:
     void ShowProformas() { Show(QStringLiteral("PROFORMAS")); }
     void ShowRecurringInvoices() { Show(QStringLiteral("RECURRING_INVOICES")); }
     void ShowPurchases() { Show(QStringLiteral("PURCHASES")); }
+    void ShowCashDesks() { Show(QStringLiteral("CASH_DESKS")); }
+    void ShowCashDocuments() { Show(QStringLiteral("CASH_DOCUMENTS")); }
+    void ShowCashReports() { Show(QStringLiteral("CASH_REPORTS")); }
     void ShowPendingDrafts() { Run(QStringLiteral("ShowPendingDrafts")); }
     void ShowCompanyAccounts() { Run(QStringLiteral("ShowCompanyAccounts")); }
 

@@ -43,6 +43,7 @@ public:
     bool ShowReports();
     bool ShowDesks();
 
+    TCashDeskRepository* Repository() const { return FRepository; }
     const TCashDocuments& Rows() const { return FRows; }
     const TCashDesks& Desks() const { return FDesks; }
     TFilterComboBox* DeskCombo() const { return FDeskCombo; }
