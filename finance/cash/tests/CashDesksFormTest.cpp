@@ -168,7 +168,7 @@ TEST_F(CashDesksFormTest, AViewerSeesTheDesksOnly)
     EXPECT_FALSE(editor.Save());
     QStringList footer;
     for (QPushButton* b : editor.findChildren<QPushButton*>())
-        footer << b->text();
+        footer << b->text().remove(u'&');
     EXPECT_TRUE(footer.contains(QStringLiteral("Zamknij")));
     EXPECT_FALSE(footer.contains(QStringLiteral("Zapisz")));
 }
