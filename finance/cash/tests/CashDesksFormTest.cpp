@@ -159,6 +159,7 @@ TEST_F(CashDesksFormTest, AViewerSeesTheDesksOnly)
     auto list = List(viewer);
     EXPECT_EQ(list->StatusText(), QStringLiteral("Tylko podgląd - zmiany kas wymagają prawa „Kasa gotówkowa”."));
     EXPECT_FALSE(list->AddDeskButton()->isEnabled());
+    ASSERT_TRUE(LocateGridRow(list->View(), desk.Id, 0));
     EXPECT_FALSE(list->DeleteButton()->isEnabled());
     EXPECT_TRUE(list->EditDeskButton()->isEnabled());
     EXPECT_FALSE(list->AddDesk());
