@@ -273,7 +273,8 @@ TAppCheckFilter::TAppCheckFilter(QObject* AOwner, TLayoutGroup* AParent, const Q
         if (FUpdating == 0 && OnChange) OnChange();
     });
     connect(FCombo, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
-    FCombo->lineEdit()->installEventFilter(this);
+    FEdit = FCombo->lineEdit();
+    FEdit->installEventFilter(this);
     Refresh();
 }
 
@@ -315,8 +316,10 @@ void TAppCheckFilter::Refresh()
 bool TAppCheckFilter::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     // A box made wider or narrower, or drawn at another scale, cuts the text anew.
-    if (AWatched == FCombo->lineEdit()
-        && (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::Show))
+    // The type first and the box's field as stored: the box's own destruction sends its field events when
+    // the box is no combo box any more.
+    if ((AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::FontChange || AEvent->type() == QEvent::Show)
+        && AWatched == FEdit)
         Refresh();
     return false;
 }

@@ -105,6 +105,7 @@ protected:
 private:
     void Refresh();
     QComboBox* FCombo = nullptr;
+    QObject* FEdit = nullptr; // the box's field, compared by address only
     QStandardItemModel* FModel = nullptr;
     int FUpdating = 0;
 };
