@@ -1,5 +1,7 @@
 #include "assets/register/uFixedAssetLinks.h"
 
+#include "db/uSessionUser.h"
+
 namespace {
 
 TFixedAssetCompanyDataFactory& FaCompanyDataFactory()
@@ -30,7 +32,10 @@ IFixedAssetCompanyDataPtr CreateFixedAssetCompanyData(TDbConnection* AConnection
     return r;
 }
 
-TFixedAssetUnlock FixedAssetUnlock(const QString& AUserLogin, bool AIsAdmin, const QString& AReason)
+TFixedAssetUnlock FixedAssetUnlock(const QString& AReason)
 {
-    return TFixedAssetUnlock{AUserLogin, AIsAdmin, AReason};
+    const std::shared_ptr<ISessionUser> user = SessionUser();
+    if (!user)
+        return TFixedAssetUnlock{QString(), false, AReason};
+    return TFixedAssetUnlock{user->Login(), user->IsAdmin(), AReason};
 }

@@ -43,4 +43,6 @@ struct TFixedAssetUnlock {
     bool HasReason() const { return !Reason.trimmed().isEmpty(); }
 };
 
-TFixedAssetUnlock FixedAssetUnlock(const QString& AUserLogin, bool AIsAdmin, const QString& AReason);
+// The request of the signed-in user as stored (nobody signed in: no login, no administrator): a caller
+// cannot claim to be an administrator.
+TFixedAssetUnlock FixedAssetUnlock(const QString& AReason);

@@ -1,5 +1,6 @@
 #include "assets/register/uDepreciation.h"
 #include "assets/register/uFixedAssetLinks.h"
+#include "db/testing/FixedSessionUser.h"
 
 #include <gtest/gtest.h>
 
@@ -320,6 +321,20 @@ TEST(FixedAssetLinks, FactoryAndUnlock)
     RegisterFixedAssetCompanyData([](TDbConnection*) { return IFixedAssetCompanyDataPtr(); });
     EXPECT_EQ(CreateFixedAssetCompanyData(nullptr)->TransitionDate(1), 0); // a factory giving nothing
     UnregisterFixedAssetCompanyData();
-    EXPECT_FALSE(FixedAssetUnlock(QStringLiteral("jan"), true, QStringLiteral("   ")).HasReason());
-    EXPECT_TRUE(FixedAssetUnlock(QStringLiteral("jan"), false, QStringLiteral(" błąd ")).HasReason());
+    EXPECT_FALSE(FixedAssetUnlock(QStringLiteral("   ")).HasReason());
+    EXPECT_TRUE(FixedAssetUnlock(QStringLiteral(" błąd ")).HasReason());
+}
+
+TEST(FixedAssetUnlockTest, TheRequestIsTheSignedInUsersAsStored)
+{
+    SetSessionUser(nullptr);
+    TFixedAssetUnlock nobody = FixedAssetUnlock(QStringLiteral("błąd"));
+    EXPECT_TRUE(nobody.UserLogin.isEmpty());
+    EXPECT_FALSE(nobody.IsAdmin);
+    TFixedSessionUser::Install(QStringLiteral("jan"), false);
+    EXPECT_EQ(FixedAssetUnlock(QStringLiteral("błąd")).UserLogin, QStringLiteral("jan"));
+    EXPECT_FALSE(FixedAssetUnlock(QStringLiteral("błąd")).IsAdmin);
+    TFixedSessionUser::Install(QStringLiteral("admin"), true);
+    EXPECT_TRUE(FixedAssetUnlock(QStringLiteral("błąd")).IsAdmin);
+    SetSessionUser(nullptr);
 }
