@@ -54,6 +54,8 @@ TXmlNode EDeclarationFirstNamed(const TXmlDocument& ADocument, const TXmlNode& A
 
 QString EDeclarationDigest(const QByteArray& ACanonical) { return KsefBase64Encode(KsefSha256(ACanonical)); }
 
+bool IsProduction(TEDeclarationEnvironment AEnvironment) { return AEnvironment == TEDeclarationEnvironment::edeProduction; }
+
 } // namespace
 
 TEDeclarationEndpoints DefaultEDeclarationEndpoints()
@@ -63,26 +65,16 @@ TEDeclarationEndpoints DefaultEDeclarationEndpoints()
             .Path = QStringLiteral("/uslugi/dokumenty")};
 }
 
-TEDeclarationEndpoints EDeclarationEndpoints() { return GEDeclarationEndpoints.Get(); }
-
-void SetEDeclarationEndpoints(const TEDeclarationEndpoints& AEndpoints) { GEDeclarationEndpoints.Set(AEndpoints); }
-
-QString EDeclarationEnvironmentCode(TEDeclarationEnvironment AEnvironment)
-{
-    return GatewayEnvironmentCode(AEnvironment == TEDeclarationEnvironment::edeProduction);
-}
+QString EDeclarationEnvironmentCode(TEDeclarationEnvironment AEnvironment) { return GatewayEnvironmentCode(IsProduction(AEnvironment)); }
 
 QString EDeclarationEnvironmentCaption(TEDeclarationEnvironment AEnvironment)
 {
-    const TEDeclarationEndpoints e = EDeclarationEndpoints();
-    const bool production = AEnvironment == TEDeclarationEnvironment::edeProduction;
-    return GatewayEnvironmentCaption(production, production ? e.ProductionHost : e.TestHost);
+    return GatewayEnvironmentCaption(IsProduction(AEnvironment), EDeclarationEndpoints());
 }
 
 QString EDeclarationEnvironmentUrl(TEDeclarationEnvironment AEnvironment)
 {
-    const TEDeclarationEndpoints e = EDeclarationEndpoints();
-    return GatewayEnvironmentUrl(AEnvironment == TEDeclarationEnvironment::edeProduction, e.ProductionHost, e.TestHost, e.Path, e.UrlOverride);
+    return GatewayEnvironmentUrl(IsProduction(AEnvironment), EDeclarationEndpoints());
 }
 
 TEDeclarationEnvironment EDeclarationEnvironmentFromCode(const QString& ACode)
@@ -90,6 +82,10 @@ TEDeclarationEnvironment EDeclarationEnvironmentFromCode(const QString& ACode)
     return GatewayEnvironmentIsProduction(ACode, QStringLiteral("e-Deklaracje"), true) ? TEDeclarationEnvironment::edeProduction
                                                                                        : TEDeclarationEnvironment::edeTest;
 }
+
+TEDeclarationEndpoints EDeclarationEndpoints() { return GEDeclarationEndpoints.Get(); }
+
+void SetEDeclarationEndpoints(const TEDeclarationEndpoints& AEndpoints) { GEDeclarationEndpoints.Set(AEndpoints); }
 
 QString EDeclarationMessageNamespace() { return QStringLiteral("https://") + DefaultEDeclarationEndpoints().ProductionHost + QStringLiteral("/xsd"); }
 

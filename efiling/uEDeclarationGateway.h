@@ -16,14 +16,8 @@
 
 enum class TEDeclarationEnvironment : std::uint8_t { edeTest, edeProduction };
 
-// Where the gateway lives: the hosts of the Ministry's gateway documentation; tests point both at a fake.
-struct TEDeclarationEndpoints {
-    QString ProductionHost;
-    QString TestHost;
-    QString Path; // "/uslugi/dokumenty"
-    // When set, the address of both environments; plain http is then allowed to loopback only.
-    QString UrlOverride;
-};
+// Where the gateway lives (Path "/uslugi/dokumenty"); tests point both environments at a fake.
+using TEDeclarationEndpoints = TGatewayEndpoints;
 TEDeclarationEndpoints DefaultEDeclarationEndpoints();
 TEDeclarationEndpoints EDeclarationEndpoints();
 void SetEDeclarationEndpoints(const TEDeclarationEndpoints& AEndpoints);

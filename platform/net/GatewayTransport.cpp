@@ -7,17 +7,17 @@
 
 QString GatewayEnvironmentCode(bool AProduction) { return AProduction ? QStringLiteral("PROD") : QStringLiteral("TEST"); }
 
-QString GatewayEnvironmentCaption(bool AProduction, const QString& AHost)
+QString GatewayEnvironmentCaption(bool AProduction, const TGatewayEndpoints& AEndpoints)
 {
-    return (AProduction ? QStringLiteral("Produkcyjne (%1)") : QStringLiteral("Testowe (%1)")).arg(AHost);
+    return AProduction ? QStringLiteral("Produkcyjne (%1)").arg(AEndpoints.ProductionHost)
+                       : QStringLiteral("Testowe (%1)").arg(AEndpoints.TestHost);
 }
 
-QString GatewayEnvironmentUrl(bool AProduction, const QString& AProductionHost, const QString& ATestHost, const QString& APath,
-                              const QString& AOverride)
+QString GatewayEnvironmentUrl(bool AProduction, const TGatewayEndpoints& AEndpoints)
 {
-    if (!AOverride.isEmpty())
-        return AOverride;
-    return QStringLiteral("https://") + (AProduction ? AProductionHost : ATestHost) + APath;
+    if (!AEndpoints.UrlOverride.isEmpty())
+        return AEndpoints.UrlOverride;
+    return QStringLiteral("https://") + (AProduction ? AEndpoints.ProductionHost : AEndpoints.TestHost) + AEndpoints.Path;
 }
 
 bool GatewayEnvironmentIsProduction(const QString& ACode, const QString& AGatewayName, bool AEmptyIsTest)

@@ -19,11 +19,18 @@
 
 // "PROD" or "TEST".
 QString GatewayEnvironmentCode(bool AProduction);
+// Where a gateway lives: the hosts of both environments from the Ministry's documentation and the path of
+// its service; UrlOverride, when set, is the address of both (a fake gateway of the tests, loopback only).
+struct TGatewayEndpoints {
+    QString ProductionHost;
+    QString TestHost;
+    QString Path;
+    QString UrlOverride;
+};
 // "Produkcyjne (host)" or "Testowe (host)".
-QString GatewayEnvironmentCaption(bool AProduction, const QString& AHost);
-// The address of an environment: AOverride when set (a fake gateway), else "https://" + its host + APath.
-QString GatewayEnvironmentUrl(bool AProduction, const QString& AProductionHost, const QString& ATestHost, const QString& APath,
-                              const QString& AOverride);
+QString GatewayEnvironmentCaption(bool AProduction, const TGatewayEndpoints& AEndpoints);
+// The address of an environment: UrlOverride when set, else "https://" + its host + Path.
+QString GatewayEnvironmentUrl(bool AProduction, const TGatewayEndpoints& AEndpoints);
 // True for "PROD", false for "TEST" (any letter case) and, when AEmptyIsTest, for an empty code; anything else
 // raises EArgumentOutOfRange "Nieznane środowisko bramki <AGatewayName>: <code>.".
 bool GatewayEnvironmentIsProduction(const QString& ACode, const QString& AGatewayName, bool AEmptyIsTest);

@@ -120,34 +120,26 @@ QString JpkJsonEscaped(const QString& AText)
     return out + u'"';
 }
 
+bool IsProduction(TJpkEnvironment AEnvironment) { return AEnvironment == TJpkEnvironment::jgeProduction; }
+
 } // namespace
 
 TJpkGatewayEndpoints DefaultJpkGatewayEndpoints()
 {
-    return {.ProductionHost = QStringLiteral("e-dokumenty.mf.gov.pl"),
-            .TestHost = QStringLiteral("test-e-dokumenty.mf.gov.pl"),
-            .BasePath = QStringLiteral("/api/Storage"),
-            .BlobHostPattern = QStringLiteral("taxdocumentstorage[0-9]{2}(tst)?\\.blob\\.core\\.windows\\.net")};
+    return {{.ProductionHost = QStringLiteral("e-dokumenty.mf.gov.pl"),
+             .TestHost = QStringLiteral("test-e-dokumenty.mf.gov.pl"),
+             .Path = QStringLiteral("/api/Storage")},
+            QStringLiteral("taxdocumentstorage[0-9]{2}(tst)?\\.blob\\.core\\.windows\\.net")};
 }
 
 TJpkGatewayEndpoints JpkGatewayEndpoints() { return GJpkEndpoints.Get(); }
 
 void SetJpkGatewayEndpoints(const TJpkGatewayEndpoints& AEndpoints) { GJpkEndpoints.Set(AEndpoints); }
 
-QString JpkEnvironmentCode(TJpkEnvironment AEnvironment) { return GatewayEnvironmentCode(AEnvironment == TJpkEnvironment::jgeProduction); }
-
-QString JpkEnvironmentCaption(TJpkEnvironment AEnvironment)
-{
-    const TJpkGatewayEndpoints e = JpkGatewayEndpoints();
-    const bool production = AEnvironment == TJpkEnvironment::jgeProduction;
-    return GatewayEnvironmentCaption(production, production ? e.ProductionHost : e.TestHost);
-}
-
-QString JpkGatewayBaseUrl(TJpkEnvironment AEnvironment)
-{
-    const TJpkGatewayEndpoints e = JpkGatewayEndpoints();
-    return GatewayEnvironmentUrl(AEnvironment == TJpkEnvironment::jgeProduction, e.ProductionHost, e.TestHost, e.BasePath, e.BaseUrlOverride);
-}
+// The code a send setting keeps, the caption of the environment boxes and the base address, as one table.
+QString JpkEnvironmentCode(TJpkEnvironment AEnvironment) { return GatewayEnvironmentCode(IsProduction(AEnvironment)); }
+QString JpkEnvironmentCaption(TJpkEnvironment AEnvironment) { return GatewayEnvironmentCaption(IsProduction(AEnvironment), JpkGatewayEndpoints()); }
+QString JpkGatewayBaseUrl(TJpkEnvironment AEnvironment) { return GatewayEnvironmentUrl(IsProduction(AEnvironment), JpkGatewayEndpoints()); }
 
 TJpkEnvironment JpkEnvironmentFromCode(const QString& AText)
 {

@@ -3,6 +3,7 @@
 // the three-step upload (InitUploadSigned, blob PUTs, FinishUpload) and of Status, and the gateway's codes.
 
 #include "ksef/uKsefCertificate.h"
+#include "platform/net/GatewayTransport.h"
 #include "platform/net/HttpClient.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
@@ -21,15 +22,11 @@ enum class TJpkEnvironment : std::uint8_t { jgeTest, jgeProduction };
 
 // Where the gateway and its blob storage live. The values come from the Ministry's published gateway
 // documentation; tests replace them to reach a fake on loopback.
-struct TJpkGatewayEndpoints {
-    QString ProductionHost;
-    QString TestHost;
-    QString BasePath;        // "/api/Storage"
+// Path is the base path "/api/Storage"; UrlOverride the base address of both environments (a fake gateway).
+struct TJpkGatewayEndpoints : TGatewayEndpoints {
     QString BlobHostPattern; // full-match pattern of the storage accounts' host names, compared without case
     // Plain http to 127.0.0.1, ::1 or localhost counts as an allowed storage address (for tests only).
     bool AllowLoopbackHttp = false;
-    // When set, the base address of both environments (a fake gateway).
-    QString BaseUrlOverride;
     // When set, the folder of the replacement certificates instead of "Certyfikaty" beside the program.
     QString CertificateFolder;
 };

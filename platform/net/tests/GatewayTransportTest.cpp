@@ -43,8 +43,13 @@ TEST(GatewayTransportTest, EnvironmentCodesAndLoopbackHosts)
         }
         EXPECT_EQ(GatewayEnvironmentIsProduction(code, QStringLiteral("JPK"), c.EmptyIsTest), c.Expected == 1) << c.Code;
     }
-    EXPECT_EQ(GatewayEnvironmentCaption(true, QStringLiteral("a.gov.pl")), QStringLiteral("Produkcyjne (a.gov.pl)"));
-    EXPECT_EQ(GatewayEnvironmentCaption(false, QStringLiteral("t.gov.pl")), QStringLiteral("Testowe (t.gov.pl)"));
+    TGatewayEndpoints e{.ProductionHost = QStringLiteral("a.gov.pl"), .TestHost = QStringLiteral("t.gov.pl"), .Path = QStringLiteral("/api")};
+    EXPECT_EQ(GatewayEnvironmentCaption(true, e), QStringLiteral("Produkcyjne (a.gov.pl)"));
+    EXPECT_EQ(GatewayEnvironmentCaption(false, e), QStringLiteral("Testowe (t.gov.pl)"));
+    EXPECT_EQ(GatewayEnvironmentUrl(true, e), QStringLiteral("https://a.gov.pl/api"));
+    EXPECT_EQ(GatewayEnvironmentUrl(false, e), QStringLiteral("https://t.gov.pl/api"));
+    e.UrlOverride = QStringLiteral("http://127.0.0.1:8080/api");
+    EXPECT_EQ(GatewayEnvironmentUrl(true, e), e.UrlOverride);
     for (const char* host : {"127.0.0.1", "127.10.0.254", "::1", "LocalHost"})
         EXPECT_TRUE(IsGatewayLoopbackHost(QString::fromLatin1(host))) << host;
     for (const char* host : {"128.0.0.1", "127.0.0.1.example.com", "localhost.example.com", "e-dokumenty.mf.gov.pl", ""})

@@ -162,7 +162,7 @@ TJpkFakeGateway::TJpkFakeGateway()
         }
     }
     TJpkGatewayEndpoints e = FSavedEndpoints;
-    e.BaseUrlOverride = BaseUrl();
+    e.UrlOverride = BaseUrl();
     e.AllowLoopbackHttp = true;
     e.CertificateFolder = FCertificates.Path();
     SetJpkGatewayEndpoints(e);

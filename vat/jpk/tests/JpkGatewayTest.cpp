@@ -364,7 +364,7 @@ TEST(JpkGatewayTest, AClosedPortIsAConnectionError)
     }
     TJpkGatewayEndpoints saved = JpkGatewayEndpoints();
     TJpkGatewayEndpoints e = saved;
-    e.BaseUrlOverride = QStringLiteral("http://127.0.0.1:%1/api/Storage").arg(port);
+    e.UrlOverride = QStringLiteral("http://127.0.0.1:%1/api/Storage").arg(port);
     SetJpkGatewayEndpoints(e);
     TJpkGatewayClient client(TJpkEnvironment::jgeTest);
     const EJpkConnectionError err = GatewayErrorOf<EJpkConnectionError>([&] { client.Status(QStringLiteral("R1")); });
@@ -379,7 +379,7 @@ TEST(JpkGatewayTest, TheClientsTokenEndsAnExchangeWithASilentGateway)
     TLoopbackTrickleServer silent(1, 60000);
     const TJpkGatewayEndpoints saved = JpkGatewayEndpoints();
     TJpkGatewayEndpoints e = saved;
-    e.BaseUrlOverride = QStringLiteral("http://127.0.0.1:%1/api/Storage").arg(silent.Port());
+    e.UrlOverride = QStringLiteral("http://127.0.0.1:%1/api/Storage").arg(silent.Port());
     SetJpkGatewayEndpoints(e);
     TJpkGatewayClient client(TJpkEnvironment::jgeTest);
     const TWorkCancelToken token;

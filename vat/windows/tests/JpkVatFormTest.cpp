@@ -477,7 +477,7 @@ TEST_F(JpkVatFormTest, ASendToASilentGatewayLeavesTheWindowResponsiveAndPrzerwij
     const TJpkVatSubmission file = Generated(*form);
     TLoopbackTrickleServer silent(1, 120000);
     TJpkGatewayEndpoints endpoints = JpkGatewayEndpoints();
-    endpoints.BaseUrlOverride = QStringLiteral("http://127.0.0.1:%1").arg(silent.Port());
+    endpoints.UrlOverride = QStringLiteral("http://127.0.0.1:%1").arg(silent.Port());
     SetJpkGatewayEndpoints(endpoints);
 
     int ticks = 0;
