@@ -150,12 +150,12 @@ std::vector<TKrUpoItem> TKrUpoMonitor::PendingOf(TKrBooksContext& AContext) cons
         for (const TKrCit8Return& r : AContext.Cit()->GetPendingReturns(company, includeTest))
             add(kukCit8, r, r.Caption());
     }
-    if (AContext.JpkAccess().Contains(upSend)) {
+    if (AContext.JpkAccess().CanSend()) {
         const auto addFiles = [&](IKrJpkFileStore* AStore, TKrUpoKind AKind) {
             if (!AStore)
                 return;
             for (const TKrJpkFile& f : AStore->GetPendingFiles(company, includeTest))
-                add(AKind, f, KrJpkFileCaption(f));
+                add(AKind, f, f.Caption());
         };
         addFiles(AContext.Jpk(), kukJpkKr);
         addFiles(AContext.JpkSt(), kukJpkSt);

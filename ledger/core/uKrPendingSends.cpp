@@ -1,10 +1,17 @@
 #include "ledger/core/uKrPendingSends.h"
 
-QString KrJpkFileCaption(const TKrJpkFile& AFile)
+bool TKrJpkFile::IsSubmitted() const { return State == kjsSent || State == kjsAccepted; }
+
+bool TKrJpkFile::IsTestSubmission() const
 {
-    const QString structure = AFile.Structure.isEmpty() ? QStringLiteral("JPK_KR_PD") : AFile.Structure;
+    return (State == kjsSent || State == kjsAccepted || State == kjsRejected) && Gateway == kgwTest;
+}
+
+QString TKrJpkFile::Caption() const
+{
+    const QString structure = Structure.isEmpty() ? QStringLiteral("JPK_KR_PD") : Structure;
     return structure + QStringLiteral(" - ")
-        + (AFile.Purpose == kjpCorrection ? QStringLiteral("korekta") : QString::fromUtf8("złożenie"));
+        + (Purpose == kjpCorrection ? QStringLiteral("korekta") : QString::fromUtf8("złożenie"));
 }
 
 TKrRefreshOpenFunc& KrCit8RefreshOpenSlot()

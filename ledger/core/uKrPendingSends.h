@@ -5,8 +5,10 @@
 // implement the interfaces here and fill the refresh slots when they are built.
 
 #include "ledger/core/uKrSubmission.h"
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QList>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -16,22 +18,60 @@ using enum TKrJpkState;
 enum class TKrJpkPurpose { kjpFiling, kjpCorrection };
 using enum TKrJpkPurpose;
 
-// One stored JPK_KR_PD or JPK_ST_KR file of a fiscal year.
+// One key/value pair of a JPK file's data: "Podmiot." keys the subject, "Naglowek." keys the header, the
+// rest (such as "RPD.K_1") amounts entered by hand.
+struct TKrJpkValue {
+    QString Key;
+    QString Value;
+};
+using TKrJpkValues = QList<TKrJpkValue>;
+
+// One stored JPK_KR_PD or JPK_ST_KR file of a fiscal year. DataJson, LoadDataJson and New are defined with
+// the value helpers in ledger/statements/uKrJpk.
 struct TKrJpkFile {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 YearId = 0;
     QString Structure;
+    QString SchemaVersion;
     TKrJpkPurpose Purpose = kjpFiling;
+    qint32 CorrectedId = 0;
+    TDateTime DateFrom = 0;
+    TDateTime DateTo = 0;
+    QString FileName;
+    QString Xml;
+    QString Sha256;
+    TKrJpkValues Data;
+    qint32 DocumentCount = 0;
+    qint32 EntryCount = 0;
+    Currency DebitTotal;
+    Currency CreditTotal;
+    TKrJpkState State = kjsCreated;
     QString Reference;
     TDateTime SentAt = 0;
+    QString Upo;
     QString StatusMessage;
     TKrGateway Gateway = kgwProduction;
+    TKrSignMethod SignMethod = ksmNone;
     qint32 StatusCode = 0;
-};
+    TDateTime StatusAt = 0;
+    QString CreatedBy;
+    TDateTime CreatedAt = 0;
+    qint32 Version = 0;
 
-// "JPK_KR_PD - złożenie", "JPK_ST_KR - korekta"; an empty structure reads as JPK_KR_PD.
-QString KrJpkFileCaption(const TKrJpkFile& AFile);
+    // A cleared created filing of "JPK_KR_PD" with the dates cut to whole days.
+    static TKrJpkFile New(qint32 ACompanyId, qint32 AYearId, TDateTime ADateFrom, TDateTime ADateTo);
+    // Sent or accepted: a correction can be made of it.
+    bool IsSubmitted() const;
+    // Sent, accepted or rejected on the test gateway: it never reached the tax office.
+    bool IsTestSubmission() const;
+    // "JPK_KR_PD - złożenie", "JPK_ST_KR - korekta"; an empty structure reads as JPK_KR_PD.
+    QString Caption() const;
+    // The data as one compact JSON object in plain ASCII; {} without data.
+    QString DataJson() const;
+    // Replaces the data from stored JSON; blanks give none, anything but an object raises EKrJpkError.
+    void LoadDataJson(const QString& AText);
+};
 
 // A store of JPK files (one per structure).
 class IKrJpkFileStore {

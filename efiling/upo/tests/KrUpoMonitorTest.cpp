@@ -29,6 +29,30 @@ protected:
     const TDateTime Later = EncodeDateTime(2026, 3, 10, 9, 30, 0, 0);
 };
 
+TEST_F(KrUpoMonitorTest, TheContextsOwnJpkStoreListsItsSentFileAndStoresTheReceipt)
+{
+    Context.SetJpk(Context.SharedJpkStore());
+    TKrJpkRepository& store = Context.JpkStore();
+    store.CreateSchema();
+    TKrJpkFile file = TKrJpkFile::New(0, Year.Id, Year.DateFrom, Year.DateTo);
+    file.Xml = QStringLiteral("<JPK/>");
+    store.SaveFile(file, QStringLiteral("ewa"));
+    store.SetFileSent(file.Id, QStringLiteral("REF-KR"), Morning, QStringLiteral("ewa"), kgwProduction, ksmAuthData);
+    Submission->Answer(QStringLiteral("REF-KR"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+    auto monitor = Monitor();
+    EXPECT_EQ(References(monitor->Pending()), QStringList{QStringLiteral("REF-KR")});
+    TKrUpoOutcome outcome;
+    ASSERT_TRUE(monitor->Check([&](const TKrUpoOutcome& AOutcome) { outcome = AOutcome; }));
+    ASSERT_EQ(outcome.Accepted.size(), 1u);
+    EXPECT_EQ(outcome.Accepted[0].Title, QStringLiteral("JPK_KR_PD - złożenie - rok 2025"));
+    TKrJpkFile stored;
+    ASSERT_TRUE(store.FindFile(file.Id, stored));
+    EXPECT_EQ(stored.State, kjsAccepted);
+    EXPECT_EQ(stored.Upo, QStringLiteral("<UPO/>"));
+    EXPECT_EQ(stored.StatusMessage, QStringLiteral("200 - Przyjęto"));
+    EXPECT_TRUE(monitor->Pending().empty());
+}
+
 TEST_F(KrUpoMonitorTest, ARunStoresEveryAnswerThroughItsStoreLogsTheNewsAndRefreshesTheCompanysWindows)
 {
     AddReturn(4, QStringLiteral("REF-CIT"), Morning);

@@ -1,0 +1,404 @@
+#include "ledger/statements/uKrJpkFileStore.h"
+
+#include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "db/uDbWrite.h"
+#include "ledger/core/uKrAccess.h"
+#include "platform/data/DbRow.h"
+#include "platform/rtl/Format.h"
+
+namespace {
+
+QString JpkStates(std::initializer_list<TKrJpkState> AStates)
+{
+    QStringList codes;
+    for (TKrJpkState s : AStates)
+        codes << QString::number(KrJpkStateCode(s));
+    return QStringLiteral("(") + codes.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+const QString& JpkEditableStates()
+{
+    static const QString states = JpkStates({kjsCreated, kjsRejected});
+    return states;
+}
+
+const QString& JpkGatewayStates()
+{
+    static const QString states = JpkStates({kjsSent, kjsAccepted, kjsRejected});
+    return states;
+}
+
+bool IsJpkGatewayState(TKrJpkState AState) { return AState == kjsSent || AState == kjsAccepted || AState == kjsRejected; }
+
+EKrJpkError JpkNotEditable(TKrJpkState AState)
+{
+    return EKrJpkError(Format(QString::fromUtf8("Plik w stanie „%s” nie może być zmieniany - utwórz korektę."), KrJpkStateText(AState)));
+}
+
+EKrJpkError JpkAlreadySent(TKrJpkState AState)
+{
+    return EKrJpkError(Format(QString::fromUtf8("Plik w stanie „%s” został już wysłany."), KrJpkStateText(AState)));
+}
+
+EKrJpkError JpkNotDeletable(TKrJpkState AState)
+{
+    return EKrJpkError(Format(QString::fromUtf8("Pliku w stanie „%s” nie można usunąć."), KrJpkStateText(AState)));
+}
+
+const QString JpkNotSent = QString::fromUtf8("Stan bramki dotyczy pliku wysłanego.");
+
+} // namespace
+
+QString KrJpkAddColumnSql(const TDbConnection& C, const QString& ATable, const QString& AColumn)
+{
+    QString column = AColumn.trimmed();
+    if (column.endsWith(u','))
+        column.chop(1);
+    return QStringLiteral("ALTER TABLE ") + ATable + (IsSqlServer(C) ? QStringLiteral(" ADD ") : QStringLiteral(" ADD COLUMN ")) + column;
+}
+
+void AddKrJpkSendColumns(TDbConnection& C, const QString& ATable)
+{
+    C.ExecSQL(KrJpkAddColumnSql(C, ATable, DbColumn(QStringLiteral("bramka"), DbVarCharType(C, 4), false)));
+    C.ExecSQL(KrJpkAddColumnSql(C, ATable, DbColumn(QStringLiteral("sposob_podpisu"), DbSmallIntType(C), true, QStringLiteral("0"))));
+    C.ExecSQL(KrJpkAddColumnSql(C, ATable, DbColumn(QStringLiteral("kod_stanu"), DbIntegerType(C), true, QStringLiteral("0"))));
+    C.ExecSQL(KrJpkAddColumnSql(C, ATable, DbColumn(QStringLiteral("data_stanu"), DbDateTimeType(C), false)));
+}
+
+TKrJpkFileStore::TKrJpkFileStore(TKrRepository* ABooks, TKrJpkTableInfo AInfo, const QString& AMissingBooks)
+    : FBooks(ABooks), FConnection(nullptr), FIsSqlServer(false), FInfo(std::move(AInfo))
+{
+    if (!ABooks)
+        throw EArgumentNilException(AMissingBooks);
+    FConnection = &ABooks->Connection();
+    FIsSqlServer = IsSqlServer(*FConnection);
+    FCorrectedName = FInfo.CorrectedColumn.toLatin1();
+    FCountName = FInfo.CountColumn.toLatin1();
+    FEntryName = FInfo.EntryColumn.toLatin1();
+    FDebitName = FInfo.DebitColumn.toLatin1();
+    FCreditName = FInfo.CreditColumn.toLatin1();
+}
+
+void TKrJpkFileStore::CreateSchema()
+{
+    FBooks->CreateSchema();
+    RegisterMigrations();
+    QString error;
+    if (!TDbMigrator::Global().MigrateModule(*FConnection, FInfo.Module, error))
+        throw EKrError(error);
+}
+
+bool TKrJpkFileStore::SchemaExists() { return TableExists(*FConnection, FInfo.Table); }
+
+std::unique_ptr<TDbQuery> TKrJpkFileStore::NewQuery(const QString& ASql) const { return FBooks->NewQuery(ASql); }
+
+TDateTime TKrJpkFileStore::Now() const { return FBooks->CurrentTime(); }
+
+TKrJpkFile TKrJpkFileStore::ReadFile(const TDbRow& R) const
+{
+    TKrJpkFile f;
+    f.Id = R.Int("id");
+    f.CompanyId = R.Int("id_firma");
+    f.YearId = R.Int("id_kr_rok");
+    f.Structure = FInfo.HasStructureColumn ? R.Text("struktura") : FInfo.Structure;
+    f.SchemaVersion = R.Text("wersja_schematu");
+    f.Purpose = KrJpkPurposeFromCode(R.Int("cel"));
+    f.CorrectedId = R.Int(FCorrectedName.constData());
+    f.DateFrom = R.IsNull("data_od") ? 0 : DateOf(R.DateTime("data_od"));
+    f.DateTo = R.IsNull("data_do") ? 0 : DateOf(R.DateTime("data_do"));
+    f.FileName = R.Text("plik");
+    f.Xml = R.Text("xml");
+    f.Sha256 = R.Text("skrot");
+    f.LoadDataJson(R.Text("dane"));
+    f.DocumentCount = R.Int(FCountName.constData());
+    if (!FInfo.EntryColumn.isEmpty())
+        f.EntryCount = R.Int(FEntryName.constData());
+    f.DebitTotal = KrFieldAsCurrency(R.Field(FDebitName.constData()));
+    f.CreditTotal = KrFieldAsCurrency(R.Field(FCreditName.constData()));
+    f.State = KrJpkStateFromCode(R.Int("stan"));
+    f.Reference = R.Text("numer_referencyjny");
+    f.SentAt = R.IsNull("data_wysylki") ? 0 : R.DateTime("data_wysylki");
+    f.Upo = R.Text("upo");
+    f.StatusMessage = R.Text("komunikat");
+    f.Gateway = KrGatewayFromCode(R.Text("bramka"));
+    f.SignMethod = KrSignMethodFromDb(R.Int("sposob_podpisu"));
+    f.StatusCode = R.Int("kod_stanu");
+    f.StatusAt = R.IsNull("data_stanu") ? 0 : R.DateTime("data_stanu");
+    f.CreatedBy = R.Text("utworzyl");
+    f.CreatedAt = R.IsNull("data_utworzenia") ? 0 : R.DateTime("data_utworzenia");
+    f.Version = R.Int("wersja");
+    return f;
+}
+
+bool TKrJpkFileStore::FindFile(qint32 AId, TKrJpkFile& AFile)
+{
+    AFile = TKrJpkFile();
+    auto q = NewQuery(QStringLiteral("SELECT * FROM ") + FInfo.Table + QStringLiteral(" WHERE id = :id"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    const TDbRow row(*q);
+    q->Open();
+    if (q->Eof())
+        return false;
+    AFile = ReadFile(row);
+    return true;
+}
+
+TKrJpkFile TKrJpkFileStore::RequireFile(qint32 AId)
+{
+    TKrJpkFile f;
+    if (!FindFile(AId, f))
+        throw EKrJpkError(Format(FInfo.NotFoundMessage, AId));
+    return f;
+}
+
+TKrJpkFiles TKrJpkFileStore::GetFiles(qint32 AYearId)
+{
+    TKrJpkFiles result;
+    auto q = NewQuery(QStringLiteral("SELECT * FROM ") + FInfo.Table + QStringLiteral(" WHERE id_kr_rok = :rok ORDER BY id"));
+    SetParamInt(*q, QStringLiteral("rok"), AYearId);
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next())
+        result.push_back(ReadFile(row));
+    return result;
+}
+
+TKrJpkValues TKrJpkFileStore::LatestSubject(qint32 ACompanyId)
+{
+    auto q = NewQuery(QStringLiteral("SELECT dane FROM ") + FInfo.Table + QStringLiteral(" WHERE id_firma = :firma ORDER BY id DESC"));
+    SetParamInt(*q, QStringLiteral("firma"), ACompanyId);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        TKrJpkFile f;
+        f.LoadDataJson(q->Fields(0).AsString());
+        const TKrJpkValues subject = KrJpkSubjectValues(f.Data);
+        if (!subject.isEmpty())
+            return subject;
+    }
+    return {};
+}
+
+void TKrJpkFileStore::SaveFile(TKrJpkFile& AFile, const QString& AUser)
+{
+    RequireKrPermission(KrFunctionJpk, AFile.Id == 0 ? upAdd : upEdit);
+    TKrYear year;
+    if (!FBooks->FindYear(AFile.YearId, year))
+        throw EKrJpkError(Format(QStringLiteral("Nie znaleziono roku obrotowego (id %d)."), AFile.YearId));
+    if (FInfo.RequireBooks)
+        FBooks->RequireBooksCompany(year.CompanyId);
+    if (!KrJpkStateEditable(AFile.State))
+        throw JpkNotEditable(AFile.State);
+    TKrJpkFile f = AFile;
+    f.CompanyId = year.CompanyId;
+    if (!FInfo.HasStructureColumn || f.Structure.isEmpty())
+        f.Structure = FInfo.Structure;
+    const TDateTime now = Now();
+    const QString corrected = FInfo.CorrectedColumn;
+    const auto bind = [&](TDbQuery& Q) {
+        SetParamText(Q, QStringLiteral("wersja_schematu"), f.SchemaVersion);
+        SetParamInt(Q, QStringLiteral("cel"), KrJpkPurposeCode(f.Purpose));
+        SetParamIntOrNull(Q, corrected, f.CorrectedId);
+        SetParamDate(Q, QStringLiteral("data_od"), DateOf(f.DateFrom));
+        SetParamDate(Q, QStringLiteral("data_do"), DateOf(f.DateTo));
+        SetParamText(Q, QStringLiteral("plik"), f.FileName);
+        SetParamMemoAsIs(Q, QStringLiteral("xml"), f.Xml);
+        SetParamText(Q, QStringLiteral("skrot"), f.Sha256);
+        SetParamMemoAsIs(Q, QStringLiteral("dane"), f.DataJson());
+        SetParamInt(Q, FInfo.CountColumn, f.DocumentCount);
+        if (!FInfo.EntryColumn.isEmpty())
+            SetParamInt(Q, FInfo.EntryColumn, f.EntryCount);
+        // DECIMAL(18,2) takes grosze: the provider would round or cut a fourth decimal its own way.
+        SetParamCurrency(Q, FInfo.DebitColumn, RoundAmount(f.DebitTotal));
+        SetParamCurrency(Q, FInfo.CreditColumn, RoundAmount(f.CreditTotal));
+        SetParamInt(Q, QStringLiteral("stan"), KrJpkStateCode(f.State));
+    };
+    QStringList columns{QStringLiteral("wersja_schematu"), QStringLiteral("cel"), corrected, QStringLiteral("data_od"),
+                        QStringLiteral("data_do"), QStringLiteral("plik"), QStringLiteral("xml"), QStringLiteral("skrot"),
+                        QStringLiteral("dane"), FInfo.CountColumn};
+    if (!FInfo.EntryColumn.isEmpty())
+        columns << FInfo.EntryColumn;
+    columns << FInfo.DebitColumn << FInfo.CreditColumn << QStringLiteral("stan");
+    if (f.Id != 0) {
+        const TKrJpkFile stored = RequireFile(f.Id);
+        if (stored.Version != f.Version)
+            throw EKrConflictError(FInfo.ConflictMessage);
+        if (!KrJpkStateEditable(stored.State))
+            throw JpkNotEditable(stored.State);
+        QStringList sets;
+        for (const QString& c : columns)
+            sets << c + QStringLiteral(" = :") + c;
+        // The version and the state are conditions of the update itself: a send or a save of another
+        // workstation in between changes no row.
+        auto q = NewQuery(QStringLiteral("UPDATE ") + FInfo.Table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "))
+                          + QStringLiteral(", zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 "
+                                           "WHERE id = :id AND wersja = :wersja AND stan IN ")
+                          + JpkEditableStates());
+        bind(*q);
+        SetParamText(*q, QStringLiteral("zmienil"), AUser);
+        SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), now);
+        DbExecVersionedUpdate(*q, FInfo.Table, f.Id, f.Version, [&](const QString&) {
+            const TKrJpkFile again = RequireFile(f.Id);
+            if (!KrJpkStateEditable(again.State))
+                throw JpkNotEditable(again.State);
+            throw EKrConflictError(FInfo.ConflictMessage);
+        });
+        f.Version += 1;
+    } else {
+        QStringList insert{QStringLiteral("id_firma"), QStringLiteral("id_kr_rok")};
+        if (FInfo.HasStructureColumn)
+            insert << QStringLiteral("struktura");
+        insert << columns << QStringLiteral("utworzyl") << QStringLiteral("data_utworzenia") << QStringLiteral("wersja");
+        f.Id = DbInsertReturningId(*FConnection, FInfo.Table, insert, [&](TDbQuery& Q) {
+            SetParamInt(Q, QStringLiteral("id_firma"), f.CompanyId);
+            SetParamInt(Q, QStringLiteral("id_kr_rok"), f.YearId);
+            if (FInfo.HasStructureColumn)
+                SetParamText(Q, QStringLiteral("struktura"), f.Structure);
+            bind(Q);
+            SetParamText(Q, QStringLiteral("utworzyl"), AUser);
+            SetParamDateTime(Q, QStringLiteral("data_utworzenia"), now);
+            SetParamInt(Q, QStringLiteral("wersja"), 1);
+        });
+        f.Version = 1;
+        f.CreatedBy = AUser;
+        f.CreatedAt = now;
+    }
+    f.DateFrom = DateOf(f.DateFrom);
+    f.DateTo = DateOf(f.DateTo);
+    AFile = f;
+}
+
+void TKrJpkFileStore::DeleteFile(qint32 AId)
+{
+    RequireKrPermission(KrFunctionJpk, upDelete);
+    const TKrJpkFile f = RequireFile(AId);
+    if (!KrJpkStateEditable(f.State) && !f.IsTestSubmission())
+        throw JpkNotDeletable(f.State);
+    auto c = NewQuery(QStringLiteral("SELECT COUNT(*) FROM ") + FInfo.Table + QStringLiteral(" WHERE ") + FInfo.CorrectedColumn
+                      + QStringLiteral(" = :id"));
+    SetParamInt(*c, QStringLiteral("id"), AId);
+    c->Open();
+    if (c->Fields(0).AsInteger() > 0)
+        throw EKrJpkError(QStringLiteral("Plik ma korektę - najpierw usuń korektę."));
+    c->Close();
+    // A send of another workstation in between keeps the row.
+    auto q = NewQuery(QStringLiteral("DELETE FROM ") + FInfo.Table + QStringLiteral(" WHERE id = :id AND (stan IN ") + JpkEditableStates()
+                      + QStringLiteral(" OR (UPPER(bramka) = 'TEST' AND stan IN ") + JpkGatewayStates() + QStringLiteral("))"));
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->ExecSQL();
+    if (q->RowsAffected() == 0)
+        throw JpkNotDeletable(RequireFile(AId).State);
+}
+
+void TKrJpkFileStore::SetFileSent(qint32 AId, const QString& AReference, TDateTime ASentAt, const QString& AUser, TKrGateway AGateway,
+                                  TKrSignMethod AMethod)
+{
+    RequireKrPermission(KrFunctionJpk, upSend);
+    const TKrJpkFile f = RequireFile(AId);
+    if (!KrJpkStateEditable(f.State))
+        throw JpkAlreadySent(f.State);
+    if (f.Xml.trimmed().isEmpty())
+        throw EKrJpkError(QStringLiteral("Plik bez treści XML - utwórz plik od nowa."));
+    const QString reference = AReference.trimmed();
+    if (reference.isEmpty())
+        throw EKrJpkError(QStringLiteral("Brak numeru referencyjnego wysyłki."));
+    auto q = NewQuery(QStringLiteral("UPDATE ") + FInfo.Table
+                      + QStringLiteral(" SET stan = :stan, numer_referencyjny = :numer, data_wysylki = :wyslano, komunikat = NULL, "
+                                       "upo = NULL, bramka = :bramka, sposob_podpisu = :podpis, kod_stanu = 0, data_stanu = NULL, "
+                                       "zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, wersja = wersja + 1 "
+                                       "WHERE id = :id AND stan IN ")
+                      + JpkEditableStates());
+    SetParamInt(*q, QStringLiteral("stan"), KrJpkStateCode(kjsSent));
+    SetParamText(*q, QStringLiteral("numer"), reference);
+    SetParamDateTime(*q, QStringLiteral("wyslano"), ASentAt);
+    SetParamText(*q, QStringLiteral("bramka"), KrGatewayCode(AGateway));
+    SetParamInt(*q, QStringLiteral("podpis"), KrSignMethodToDb(AMethod));
+    SetParamText(*q, QStringLiteral("zmienil"), AUser);
+    SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), Now());
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->ExecSQL();
+    // Another workstation sent it in between: one file goes out once.
+    if (q->RowsAffected() == 0)
+        throw JpkAlreadySent(RequireFile(AId).State);
+}
+
+void TKrJpkFileStore::SetFileStatus(qint32 AId, TKrJpkState AState, const QString& AMessage, const QString& AUpo, const QString& AUser,
+                                    qint32 ACode)
+{
+    RequireKrPermission(KrFunctionJpk, upSend);
+    const TKrJpkFile f = RequireFile(AId);
+    if (!IsJpkGatewayState(f.State))
+        throw EKrJpkError(JpkNotSent);
+    if (!IsJpkGatewayState(AState))
+        throw EKrJpkError(QStringLiteral("Niepoprawny stan pliku z bramki."));
+    if (AState == kjsAccepted && AUpo.trimmed().isEmpty())
+        throw EKrJpkError(QStringLiteral("Plik przyjęty wymaga UPO."));
+    const TDateTime now = Now();
+    const bool withUpo = AState == kjsAccepted;
+    auto q = NewQuery(QStringLiteral("UPDATE ") + FInfo.Table + QStringLiteral(" SET stan = :stan, komunikat = :komunikat, ")
+                      + (withUpo ? QStringLiteral("upo = :upo, ") : QString())
+                      + QStringLiteral("kod_stanu = :kod, data_stanu = :data_stanu, zmienil = :zmienil, data_modyfikacji = :data_modyfikacji, "
+                                       "wersja = wersja + 1 WHERE id = :id AND stan IN ")
+                      + JpkGatewayStates());
+    SetParamInt(*q, QStringLiteral("stan"), KrJpkStateCode(AState));
+    SetParamText(*q, QStringLiteral("komunikat"), AMessage.trimmed().left(1000));
+    if (withUpo)
+        SetParamMemoAsIs(*q, QStringLiteral("upo"), AUpo);
+    SetParamInt(*q, QStringLiteral("kod"), ACode);
+    SetParamDateTime(*q, QStringLiteral("data_stanu"), now);
+    SetParamText(*q, QStringLiteral("zmienil"), AUser);
+    SetParamDateTime(*q, QStringLiteral("data_modyfikacji"), now);
+    SetParamInt(*q, QStringLiteral("id"), AId);
+    q->ExecSQL();
+    if (q->RowsAffected() == 0) {
+        RequireFile(AId); // a file deleted meanwhile raises its own message
+        throw EKrJpkError(JpkNotSent);
+    }
+}
+
+std::vector<TKrJpkFile> TKrJpkFileStore::GetPendingFiles(qint32 ACompanyId, bool AIncludeTestGateway)
+{
+    std::vector<TKrJpkFile> result;
+    // Books whose tables were never created have sent nothing (the receipts monitor asks every session).
+    if (!SchemaExists())
+        return result;
+    QString sql = QStringLiteral("SELECT * FROM ") + FInfo.Table + QStringLiteral(" WHERE stan = :stan AND numer_referencyjny IS NOT NULL");
+    if (ACompanyId != 0)
+        sql += QStringLiteral(" AND id_firma = :firma");
+    if (!AIncludeTestGateway)
+        sql += QStringLiteral(" AND (bramka IS NULL OR bramka <> 'TEST')");
+    sql += QStringLiteral(" ORDER BY data_wysylki, id");
+    auto q = NewQuery(sql);
+    SetParamInt(*q, QStringLiteral("stan"), KrJpkStateCode(kjsSent));
+    if (ACompanyId != 0)
+        SetParamInt(*q, QStringLiteral("firma"), ACompanyId);
+    const TDbRow row(*q);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        TKrJpkFile f = ReadFile(row);
+        if (!f.Reference.trimmed().isEmpty())
+            result.push_back(std::move(f));
+    }
+    return result;
+}
+
+bool TKrJpkFileStore::ApplyFileStatus(qint32 AId, const TKrSubmissionResult& AStatus, const QString& AUser, TKrJpkState& AState,
+                                      QString& AText)
+{
+    AText = AStatus.Text();
+    AState = kjsSent;
+    switch (AStatus.State) {
+    case kssSent:
+    case kssInProgress: break;
+    case kssAccepted: AState = kjsAccepted; break;
+    case kssRejected: AState = kjsRejected; break;
+    case kssCancelled:
+    case kssError: return false;
+    }
+    RequireKrPermission(KrFunctionJpk, upSend);
+    const TKrJpkFile stored = RequireFile(AId);
+    if (stored.State == kjsAccepted || stored.State == kjsRejected) {
+        AState = stored.State;
+        AText = stored.StatusMessage;
+        return true;
+    }
+    SetFileStatus(AId, AState, AText, AStatus.Upo, AUser, AStatus.Code);
+    return true;
+}
