@@ -32,6 +32,8 @@
 #include "ksef/uKsefSettingsRepository.h"
 #include "ledger/cit/uKrCitRepository.h"
 #include "ledger/closing/uKrAccrualRepository.h"
+#include "ledger/statements/uKrJpkRepository.h"
+#include "ledger/statements/uKrJpkStRepository.h"
 #include "ledger/statements/uKrStatementRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -93,6 +95,8 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrClosingModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrAccrualModule(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrStatementModule(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrJpkModule(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterKrJpkStMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSourceSettingsMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrCitMigrations(); });

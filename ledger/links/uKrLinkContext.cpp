@@ -10,6 +10,8 @@
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
 #include "ledger/posting/uKrClosingSettlements.h"
+#include "ledger/statements/uKrJpkStXml.h"
+#include "ledger/statements/uKrJpkXml.h"
 
 TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
 {
@@ -27,6 +29,10 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
     FClosing = std::make_unique<TKrYearClosingRepository>(FJournals.get());
     FAccruals = std::make_unique<TKrAccrualRepository>(FJournals.get());
     FStatements = std::make_unique<TKrStatementRepository>(FBooks.get(), FJournals->TurnoverSource());
+    FJpkStore = std::make_shared<TKrJpkRepository>(FBooks.get());
+    FJpk = FJpkStore;
+    FJpkStStore = std::make_shared<TKrJpkStRepository>(FBooks.get());
+    FJpkSt = FJpkStStore;
     FSettings = std::make_unique<TKrSourceSettingsRepository>(FBooks.get());
     LinkModules();
 }
@@ -41,6 +47,8 @@ TKrBooksContext::~TKrBooksContext()
     FJpkSt.reset();
     FRegistry.reset();
     FSettings.reset();
+    FJpkStStore.reset();
+    FJpkStore.reset();
     FStatements.reset();
     FAccruals.reset();
     FClosing.reset();
@@ -57,8 +65,11 @@ void TKrBooksContext::LinkModules()
 {
     // The closing carries the open settlement items into the next year's opening balance, and takes the
     // year's income tax from the CIT module over the journals' turnovers.
-    if (FData.Schemas)
+    if (FData.Schemas) {
         SetKrCit8SchemaRepository(FData.Schemas);
+        SetKrJpkSchemaRepository(FData.Schemas);
+        SetKrJpkStSchemaRepository(FData.Schemas);
+    }
     FClosing->SetOpenItems(TKrClosingSettlements::OpenItems(FSettlements.get()));
     FClosing->SetIncomeTaxSource(std::make_shared<TKrCitIncomeTaxSource>(FCitStore.get(), FJournals->TurnoverSource()));
     // The statement's tax reconciliation reads the same CIT store and turnovers.
@@ -81,6 +92,10 @@ void TKrBooksContext::UnlinkModules()
     // Another context may have set its own store since.
     if (FData.Schemas && KrCit8SchemaRepository() == FData.Schemas)
         SetKrCit8SchemaRepository(nullptr);
+    if (FData.Schemas && KrJpkSchemaRepository() == FData.Schemas)
+        SetKrJpkSchemaRepository(nullptr);
+    if (FData.Schemas && KrJpkStSchemaRepository() == FData.Schemas)
+        SetKrJpkStSchemaRepository(nullptr);
 }
 
 std::shared_ptr<IKrCitTaxPosting> TKrBooksContext::CitPosting() const
@@ -104,6 +119,8 @@ void TKrBooksContext::CreateSchema()
     FCitStore->CreateSchema();
     FClosing->CreateSchema();
     FStatements->CreateSchema();
+    FJpkStore->CreateSchema();
+    FJpkStStore->CreateSchema();
     FAccruals->CreateSchema();
     FSettings->CreateSchema();
 }
@@ -165,6 +182,8 @@ bool TKrBooksContext::CheckAvailable(QString& AMessage) const
 TKrAccess TKrBooksContext::BooksAccess() const { return FUser.Id == 0 ? TKrAccess() : KrAccessForUser(FUser); }
 
 TKrCitAccess TKrBooksContext::CitAccess() const { return FUser.Id == 0 ? TKrCitAccess() : TKrCitAccess::Create(FUser); }
+
+TKrJpkAccess TKrBooksContext::JpkAccess() const { return FUser.Id == 0 ? TKrJpkAccess() : TKrJpkAccess::ForUser(FUser); }
 
 TKrClosingAccess TKrBooksContext::ClosingAccess() const { return FUser.Id == 0 ? TKrClosingAccess() : KrClosingAccessOf(FUser); }
 

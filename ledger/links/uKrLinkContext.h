@@ -7,6 +7,9 @@
 #include "ledger/cit/uKrCitRepository.h"
 #include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
+#include "ledger/statements/uKrJpk.h"
+#include "ledger/statements/uKrJpkRepository.h"
+#include "ledger/statements/uKrJpkStRepository.h"
 #include "ledger/statements/uKrStatementRepository.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -80,9 +83,15 @@ public:
     // The financial statements over the books and the journals' turnovers, with the CIT's tax while linked.
     TKrStatementRepository& Statements() const { return *FStatements; }
     TKrSourceSettingsRepository& Settings() const { return *FSettings; }
+    // The JPK_KR_PD files over the books; the JPK windows work on it, the receipts monitor through Jpk().
+    TKrJpkRepository& JpkStore() const { return *FJpkStore; }
+    std::shared_ptr<TKrJpkRepository> SharedJpkStore() const { return FJpkStore; }
+    // The JPK_ST_KR files over the books; the receipts monitor reads them through JpkSt().
+    TKrJpkStRepository& JpkStStore() const { return *FJpkStStore; }
+    std::shared_ptr<TKrJpkStRepository> SharedJpkStStore() const { return FJpkStStore; }
 
     // The tables of the books, the journals, the settlements, the schemes, the CIT, the year closing, the
-    // statements, the accruals and the source settings.
+    // statements, the JPK files, the accruals and the source settings.
     void CreateSchema();
 
     // Another company drops the document sources built for the previous one.
@@ -109,7 +118,7 @@ public:
     TKrClosingAccess ClosingAccess() const;
     TKrAccrualAccess AccrualAccess() const;
     TKrCitAccess CitAccess() const;
-    TUserPermissions JpkAccess() const { return BooksAccess().Jpk; }
+    TKrJpkAccess JpkAccess() const;
     bool HasPermission(const QString& AFunctionCode, TUserPermission APermission) const;
 
     // The current company's stored source settings, or the defaults without a company or a stored row.
@@ -127,8 +136,8 @@ public:
     // The same service, for work that outlives a call (a background status question).
     std::shared_ptr<IKrSubmission> SharedSubmission();
 
-    // The store of the CIT-8 returns (the context's CIT store unless a test set another) and of the
-    // JPK_KR_PD and JPK_ST_KR files, which their modules register here; nullptr while none is.
+    // The stores of the CIT-8 returns and of the JPK_KR_PD and JPK_ST_KR files: the context's own unless a
+    // test set another.
     IKrCitReturnStore* Cit() const { return FCit.get(); }
     IKrJpkFileStore* Jpk() const { return FJpk.get(); }
     IKrJpkFileStore* JpkSt() const { return FJpkSt.get(); }
@@ -153,6 +162,8 @@ private:
     std::unique_ptr<TKrYearClosingRepository> FClosing;
     std::unique_ptr<TKrAccrualRepository> FAccruals;
     std::unique_ptr<TKrStatementRepository> FStatements;
+    std::shared_ptr<TKrJpkRepository> FJpkStore;
+    std::shared_ptr<TKrJpkStRepository> FJpkStStore;
     std::shared_ptr<TKrCitRepository> FCitStore;
     std::unique_ptr<TKrSourceSettingsRepository> FSettings;
     bool FOwnBuilder = false;

@@ -1,0 +1,183 @@
+#include "ledger/statements/uKrJpkGenerator.h"
+
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/core/uKrMarkers.h"
+#include "ledger/core/uKrRepository.h"
+#include "platform/rtl/Format.h"
+
+#include <QHash>
+#include <QSet>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+QString JpkGenAmount(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
+
+// Anchored, ASCII digits only: a stored "1234\n" or Arabic-Indic digits are no code.
+bool JpkGenMatches(const QString& APattern, const QString& AText)
+{
+    const QRegularExpression re(QRegularExpression::anchoredPattern(APattern));
+    return re.match(AText).hasMatch();
+}
+
+} // namespace
+
+void KrJpkCheckSubject(const TCompany& ACompany, const TKrJpkValues& v, TKrJpkIssues& issues)
+{
+    if (!IsValidNip(ACompany.Nip))
+        KrJpkAddError(issues, Format(QString::fromUtf8("Niepoprawny NIP firmy (%s) - popraw dane firmy."), ACompany.Nip));
+    if (ACompany.Name.trimmed().isEmpty())
+        KrJpkAddError(issues, QString::fromUtf8("Brak pełnej nazwy firmy - uzupełnij dane firmy."));
+    if (!JpkGenMatches(QStringLiteral("[0-9]{4}"), KrJpkGetValue(v, QStringLiteral("Naglowek.KodUrzedu"))))
+        KrJpkAddError(issues, QString::fromUtf8("Wybierz urząd skarbowy (dane podmiotu)."));
+    const QString country = KrJpkGetValue(v, QStringLiteral("Podmiot.KodKraju"));
+    if (!country.isEmpty() && country.compare(QStringLiteral("PL"), Qt::CaseInsensitive) != 0) {
+        if (KrJpkGetValue(v, QStringLiteral("Podmiot.Miejscowosc")).trimmed().isEmpty())
+            KrJpkAddError(issues, QString::fromUtf8("Adres podmiotu: brak miejscowości (dane podmiotu)."));
+    } else {
+        const std::pair<const char*, const char*> fields[] = {{"Podmiot.Wojewodztwo", "województwo"},
+                                                              {"Podmiot.Powiat", "powiat"},
+                                                              {"Podmiot.Gmina", "gmina"},
+                                                              {"Podmiot.NrDomu", "numer domu"},
+                                                              {"Podmiot.Miejscowosc", "miejscowość"}};
+        for (const auto& [key, label] : fields)
+            if (KrJpkGetValue(v, QString::fromLatin1(key)).trimmed().isEmpty())
+                KrJpkAddError(issues, Format(QString::fromUtf8("Adres podmiotu: brak pola „%s” (dane podmiotu)."), QString::fromUtf8(label)));
+        if (!JpkGenMatches(QStringLiteral("[0-9]{2}-[0-9]{3}"), KrJpkGetValue(v, QStringLiteral("Podmiot.KodPocztowy"))))
+            KrJpkAddError(issues, QString::fromUtf8("Adres podmiotu: kod pocztowy w postaci 00-000 (dane podmiotu)."));
+    }
+}
+
+TKrJpkGenerator::TKrJpkGenerator(TKrRepository* ABooks, TKrJournalRepository* AJournals, IKrJpkParties* AParties)
+    : FBooks(ABooks), FJournals(AJournals), FParties(AParties)
+{
+    if (!ABooks || !AJournals)
+        throw EArgumentNilException(QString::fromUtf8("Plik JPK_KR_PD wymaga repozytoriów ksiąg i dziennika."));
+}
+
+TKrJpkData TKrJpkGenerator::Collect(const TCompany& ACompany, qint32 AYearId)
+{
+    TKrJpkData d;
+    d.Company = ACompany;
+    if (!FBooks->FindYear(AYearId, d.Year))
+        throw EKrJpkError(Format(QStringLiteral("Nie znaleziono roku obrotowego (id %d)."), AYearId));
+    if (d.Year.CompanyId != ACompany.Id)
+        throw EKrJpkError(QString::fromUtf8("Rok obrotowy należy do innej firmy."));
+    d.Accounts = FBooks->GetAccounts(AYearId);
+    d.Turnovers = FJournals->GetTurnoverSheet(AYearId, 1, 99, 0, true, false);
+    d.Journals = FJournals->GetJournals(ACompany.Id, false);
+    TKrDocumentFilter filter = InitKrDocumentFilter(AYearId);
+    filter.PeriodNumber = -1;
+    filter.JournalId = 0;
+    filter.State = ksfAll;
+    for (const TKrDocumentRow& row : FJournals->GetDocuments(ACompany.Id, filter)) {
+        if (!row.IsApproved())
+            ++d.BufferCount;
+        else if (row.PeriodNumber != 0)
+            d.Documents.append(row);
+    }
+    std::stable_sort(d.Documents.begin(), d.Documents.end(),
+                     [](const TKrDocumentRow& A, const TKrDocumentRow& B) { return A.JournalLp < B.JournalLp; });
+    d.Lines = FJournals->GetJournalReport(AYearId, 1, 99, true, 0).Lines;
+    d.PartiesAdapter = FParties != nullptr;
+    QSet<qint32> seen;
+    for (const TKrDocumentRow& doc : d.Documents) {
+        if (doc.ContractorId == 0 || seen.contains(doc.ContractorId))
+            continue;
+        seen.insert(doc.ContractorId);
+        TKrJpkParty party;
+        if (FParties && !FParties->Find(ACompany.Id, doc.ContractorId, party))
+            party = TKrJpkParty();
+        party.ContractorId = doc.ContractorId;
+        if (party.Code.trimmed().isEmpty())
+            party.Code = QString::number(doc.ContractorId);
+        if (!party.TaxId.trimmed().isEmpty() && party.CountryCode.trimmed().isEmpty())
+            party.CountryCode = QStringLiteral("PL");
+        d.Parties.append(party);
+    }
+    return d;
+}
+
+TKrJpkIssues TKrJpkGenerator::Check(const TKrJpkData& AData, const TKrJpkFile& AFile)
+{
+    TKrJpkIssues issues;
+    if (AData.Documents.isEmpty())
+        KrJpkAddError(issues, QString::fromUtf8("Brak zatwierdzonych dokumentów roku - dziennik pliku JPK_KR_PD musi mieć co najmniej jeden zapis."));
+    if (AData.BufferCount > 0)
+        KrJpkAddError(issues, Format(QString::fromUtf8("Dokumenty w buforze: %d - zatwierdź je albo usuń przed utworzeniem pliku JPK_KR_PD."),
+                                     AData.BufferCount));
+    const TKrUnitType unit = AData.Year.UnitType;
+    for (const TKrTurnover& t : AData.Turnovers) {
+        const QString prefix = Format(QStringLiteral("Konto %s %s"), t.AccountNumber, t.AccountName);
+        if (t.MarkerS12_1.trimmed().isEmpty()) {
+            KrJpkAddError(issues, prefix + QStringLiteral(": brak znacznika S_12_1 (plan kont)."));
+        } else {
+            const QString problem = ValidateMarker(kmfS12_1, unit, t.MarkerS12_1);
+            if (!problem.isEmpty())
+                KrJpkAddError(issues, prefix + QStringLiteral(": ") + problem);
+        }
+        for (const auto& [field, marker] : {std::pair{kmfS12_2, t.MarkerS12_2}, std::pair{kmfS12_3, t.MarkerS12_3}}) {
+            if (marker.trimmed().isEmpty())
+                continue;
+            const QString problem = ValidateMarker(field, unit, marker);
+            if (!problem.isEmpty())
+                KrJpkAddError(issues, prefix + QStringLiteral(": ") + problem);
+        }
+    }
+    Currency debit, credit;
+    for (const TKrJournalLine& l : AData.Lines)
+        (l.Side == ksDebit ? debit : credit) += l.Amount;
+    if (debit != credit)
+        KrJpkAddError(issues, Format(QString::fromUtf8("Zapisy dziennika: Wn %s, Ma %s - sumy stron niezgodne."), JpkGenAmount(debit),
+                                     JpkGenAmount(credit)));
+    Currency zoisDebit, zoisCredit;
+    for (const TKrTurnover& t : AData.Turnovers) {
+        zoisDebit += t.CumulativeDebit;
+        zoisCredit += t.CumulativeCredit;
+    }
+    if (zoisDebit != debit || zoisCredit != credit)
+        KrJpkAddError(issues, Format(QString::fromUtf8("Obroty dziennika (Wn %s, Ma %s) niezgodne z obrotami ZOiS (Wn %s, Ma %s)."),
+                                     JpkGenAmount(debit), JpkGenAmount(credit), JpkGenAmount(zoisDebit), JpkGenAmount(zoisCredit)));
+    if (!AData.Parties.isEmpty() && !AData.PartiesAdapter) {
+        KrJpkAddWarning(issues, QString::fromUtf8("Program nie przekazał kartoteki kontrahentów - kody kontrahentów to ich identyfikatory, "
+                                                  "bez numerów identyfikacji podatkowej."));
+    } else {
+        for (const TKrJpkParty& p : AData.Parties)
+            if (p.TaxId.trimmed().isEmpty())
+                KrJpkAddWarning(issues, Format(QString::fromUtf8("Kontrahent %s %s: brak numeru identyfikacji podatkowej (T_3)."), p.Code, p.Name));
+    }
+    KrJpkCheckSubject(AData.Company, AFile.Data, issues);
+    int withoutKind = 0;
+    for (const TKrDocumentRow& d : AData.Documents)
+        if (d.DocumentKind.trimmed().isEmpty())
+            ++withoutKind;
+    if (withoutKind > 0)
+        KrJpkAddWarning(issues, Format(QString::fromUtf8("Dokumenty bez rodzaju dowodu: %d - w pliku (D_5) skrót dziennika."), withoutKind));
+    return issues;
+}
+
+TKrJpkRpd TKrJpkGenerator::RpdFromBooks(const TKrJpkData& AData)
+{
+    TKrJpkRpd k{};
+    for (const TKrTurnover& t : AData.Turnovers) {
+        const QString marker = t.MarkerS12_3.trimmed().toUpper();
+        if (marker.size() < 3 || !marker.startsWith(QStringLiteral("PD")) || marker[2] < u'1' || marker[2] > u'6')
+            continue;
+        const int d = marker[2].unicode() - u'0';
+        k[static_cast<std::size_t>(d - 1)] += d <= 3 ? t.CumulativeCredit - t.CumulativeDebit : t.CumulativeDebit - t.CumulativeCredit;
+    }
+    return k;
+}
+
+TKrJpkRpd TKrJpkGenerator::Rpd(const TKrJpkData& AData, const TKrJpkFile& AFile)
+{
+    TKrJpkRpd k = RpdFromBooks(AData);
+    for (int n = 1; n <= 8; ++n) {
+        const QString key = QStringLiteral("RPD.K_") + QString::number(n);
+        if (KrJpkHasValue(AFile.Data, key))
+            k[static_cast<std::size_t>(n - 1)] = KrJpkGetAmount(AFile.Data, key);
+    }
+    return k;
+}

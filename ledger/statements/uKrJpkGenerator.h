@@ -1,0 +1,55 @@
+#pragma once
+// The JPK_KR_PD file of a fiscal year gathered from the books: the turnover-and-balance list of the
+// accounts, the journal of the approved documents with their entries, the contractors they name, the
+// checks of the data and the subject entered by the user, and the eight amounts of the tax part (RPD).
+
+#include "db/uCompany.h"
+#include "ledger/core/uKrJournal.h"
+#include "ledger/statements/uKrJpk.h"
+
+#include <array>
+
+class TKrRepository;
+class TKrJournalRepository;
+
+struct TKrJpkData {
+    TCompany Company;
+    TKrYear Year;
+    TKrAccounts Accounts;
+    // Accounts without sub-accounts with any amount, approved documents of periods 1 to 99.
+    TKrTurnovers Turnovers;
+    // Approved documents of periods other than 0, in journal-position order.
+    TKrDocumentRows Documents;
+    TKrJournalLines Lines;
+    TKrJournals Journals;
+    int BufferCount = 0;
+    // One per contractor named by a document, in order of first appearance.
+    TKrJpkParties Parties;
+    bool PartiesAdapter = false;
+};
+
+using TKrJpkRpd = std::array<Currency, 8>;
+
+class TKrJpkGenerator {
+public:
+    // Raises EArgumentNilException without the books or the journals; none is owned, the parties may be nil.
+    TKrJpkGenerator(TKrRepository* ABooks, TKrJournalRepository* AJournals, IKrJpkParties* AParties);
+
+    // Reads the books again on every call. Raises EKrJpkError for a missing year or one of another company.
+    TKrJpkData Collect(const TCompany& ACompany, qint32 AYearId);
+    // Errors stop the file, warnings are shown beside it; only the subject data of the file is read.
+    static TKrJpkIssues Check(const TKrJpkData& AData, const TKrJpkFile& AFile);
+    // K_1..K_3 credit minus debit and K_4..K_6 debit minus credit of the rows marked PD1..PD6 (S_12_3).
+    static TKrJpkRpd RpdFromBooks(const TKrJpkData& AData);
+    // The books' amounts, each replaced by a value "RPD.K_n" of the subject data when there is one.
+    static TKrJpkRpd Rpd(const TKrJpkData& AData, const TKrJpkFile& AFile);
+
+private:
+    TKrRepository* FBooks;
+    TKrJournalRepository* FJournals;
+    IKrJpkParties* FParties;
+};
+
+// The checks of the company and of the subject data that every ledger JPK file makes: NIP, name, tax
+// office and the address, Polish or foreign.
+void KrJpkCheckSubject(const TCompany& ACompany, const TKrJpkValues& AValues, TKrJpkIssues& AIssues);

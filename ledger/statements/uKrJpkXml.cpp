@@ -1,0 +1,334 @@
+#include "ledger/statements/uKrJpkXml.h"
+#include "ledger/statements/uKrJpkXmlWriter.h"
+
+#include "ledger/core/uKrMarkers.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+#include "refdata/schemas/uXmlSchema.h"
+#include "refdata/schemas/uXmlSchemaValidator.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+
+namespace {
+
+TXmlSchemaRepository* GKrJpkSchemas = nullptr;
+
+bool JpkXmlAllowed(QChar AChar, qsizetype AIndex, const QString& AText)
+{
+    const char16_t c = AChar.unicode();
+    if (c < 0x20)
+        return c == u'\t' || c == u'\r' || c == u'\n';
+    if (c == 0xFFFE || c == 0xFFFF)
+        return false;
+    if (QChar::isHighSurrogate(c))
+        return AIndex + 1 < AText.size() && AText[AIndex + 1].isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return AIndex > 0 && AText[AIndex - 1].isHighSurrogate();
+    return true;
+}
+
+} // namespace
+
+QString KrJpkXmlEscape(const QString& AText)
+{
+    QString r;
+    r.reserve(AText.size() + 8);
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText[i];
+        switch (c.unicode()) {
+        case u'&': r += QStringLiteral("&amp;"); break;
+        case u'<': r += QStringLiteral("&lt;"); break;
+        case u'>': r += QStringLiteral("&gt;"); break;
+        case u'"': r += QStringLiteral("&quot;"); break;
+        default:
+            if (JpkXmlAllowed(c, i, AText))
+                r += c;
+        }
+    }
+    return r;
+}
+
+QString KrJpkCleanText(const QString& AText, int ALength)
+{
+    QString r;
+    r.reserve(AText.size());
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText[i];
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            r += u' ';
+        else if (JpkXmlAllowed(c, i, AText))
+            r += c;
+    }
+    r = r.trimmed();
+    if (r.size() > ALength) {
+        r.truncate(ALength);
+        if (!r.isEmpty() && r.back().isHighSurrogate())
+            r.chop(1);
+    }
+    return r;
+}
+
+QString KrJpkParentAccountNumber(const TKrAccounts& AAccounts, qint32 AAccountId, const QString& ANumber)
+{
+    qint32 parentId = 0;
+    for (const TKrAccount& a : AAccounts)
+        if (a.Id == AAccountId) {
+            parentId = a.ParentId;
+            break;
+        }
+    if (parentId != 0)
+        for (const TKrAccount& a : AAccounts)
+            if (a.Id == parentId)
+                return a.Number;
+    return ANumber;
+}
+
+QString KrJpkJournalText(const TKrJournals& AJournals, qint32 AJournalId, const QString& ACode)
+{
+    for (const TKrJournal& j : AJournals)
+        if (j.Id == AJournalId)
+            return (j.Code + QStringLiteral(" - ") + j.Name).trimmed();
+    return ACode;
+}
+
+QString KrJpkFileName(const QString& ANip, const TKrJpkFile& AFile)
+{
+    return Format(QStringLiteral("JPK_KR_PD_%s_%s%s.xml"), DigitsOnly(ANip), FormatDateTime(QStringLiteral("yyyy"), AFile.DateTo),
+                  AFile.Purpose == kjpCorrection ? QStringLiteral("_korekta") : QString());
+}
+
+void KrJpkWriteSubject(TKrJpkXmlWriter& w, const TCompany& ACompany, const TKrJpkValues& v, bool AEstonian)
+{
+    const auto subject = [&v](const char* AKey) { return KrJpkGetValue(v, QString::fromLatin1(AKey)).trimmed(); };
+    w.Open(1, QStringLiteral("Podmiot1"));
+    w.Open(2, QStringLiteral("IdentyfikatorPodmiotu"));
+    w.Element(3, QStringLiteral("etd:NIP"), DigitsOnly(ACompany.Nip));
+    w.Element(3, QStringLiteral("etd:PelnaNazwa"), KrJpkCleanText(ACompany.Name, 240));
+    if (IsValidRegon(ACompany.Regon))
+        w.Element(3, QStringLiteral("etd:REGON"), ACompany.Regon);
+    w.Close(2, QStringLiteral("IdentyfikatorPodmiotu"));
+    w.Open(2, QStringLiteral("Adres"));
+    const QString country = KrJpkGetValue(v, QStringLiteral("Podmiot.KodKraju"));
+    if (!country.isEmpty() && country.compare(QStringLiteral("PL"), Qt::CaseInsensitive) != 0) {
+        w.Open(3, QStringLiteral("AdresZagr"));
+        w.Element(4, QStringLiteral("etd:KodKraju"), country);
+        w.Optional(4, QStringLiteral("etd:KodPocztowy"), subject("Podmiot.KodPocztowy"));
+        w.Element(4, QStringLiteral("etd:Miejscowosc"), subject("Podmiot.Miejscowosc"));
+        w.Optional(4, QStringLiteral("etd:Ulica"), subject("Podmiot.Ulica"));
+        w.Optional(4, QStringLiteral("etd:NrDomu"), subject("Podmiot.NrDomu"));
+        w.Optional(4, QStringLiteral("etd:NrLokalu"), subject("Podmiot.NrLokalu"));
+        w.Close(3, QStringLiteral("AdresZagr"));
+    } else {
+        w.Open(3, QStringLiteral("AdresPol"));
+        w.Element(4, QStringLiteral("etd:KodKraju"), QStringLiteral("PL"));
+        w.Element(4, QStringLiteral("etd:Wojewodztwo"), subject("Podmiot.Wojewodztwo"));
+        w.Element(4, QStringLiteral("etd:Powiat"), subject("Podmiot.Powiat"));
+        w.Element(4, QStringLiteral("etd:Gmina"), subject("Podmiot.Gmina"));
+        w.Optional(4, QStringLiteral("etd:Ulica"), subject("Podmiot.Ulica"));
+        w.Element(4, QStringLiteral("etd:NrDomu"), subject("Podmiot.NrDomu"));
+        w.Optional(4, QStringLiteral("etd:NrLokalu"), subject("Podmiot.NrLokalu"));
+        w.Element(4, QStringLiteral("etd:Miejscowosc"), subject("Podmiot.Miejscowosc"));
+        w.Element(4, QStringLiteral("etd:KodPocztowy"), subject("Podmiot.KodPocztowy"));
+        w.Close(3, QStringLiteral("AdresPol"));
+    }
+    w.Close(2, QStringLiteral("Adres"));
+    if (AEstonian && KrJpkGetValue(v, QStringLiteral("Podmiot.Znacznik_EST")) == QStringLiteral("1"))
+        w.Element(2, QStringLiteral("Znacznik_EST"), QStringLiteral("1"));
+    w.Close(1, QStringLiteral("Podmiot1"));
+}
+
+QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACreatedAt)
+{
+    // About 200 characters per entry and 400 per document: one allocation for a year of a million entries.
+    TKrJpkXmlWriter w(4096 + AData.Lines.size() * 200 + AData.Documents.size() * 400 + AData.Turnovers.size() * 500);
+    const TKrJpkValues& v = AFile.Data;
+
+    w.Line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    w.Line(0, QStringLiteral("<JPK xmlns=\"%1\" xmlns:etd=\"%2\">").arg(KrJpkNamespace, KrJpkEtdNamespace));
+    w.Open(1, QStringLiteral("Naglowek"));
+    w.Line(2, QStringLiteral("<KodFormularza kodSystemowy=\"JPK_KR_PD (1)\" wersjaSchemy=\"1-1\">JPK_KR_PD</KodFormularza>"));
+    w.Element(2, QStringLiteral("WariantFormularza"), QStringLiteral("1"));
+    w.Element(2, QStringLiteral("CelZlozenia"), QString::number(KrJpkPurposeCode(AFile.Purpose)));
+    w.Element(2, QStringLiteral("DataWytworzeniaJPK"), FormatDateTime(QStringLiteral("yyyy-mm-dd"), ACreatedAt) + u'T' + FormatDateTime(QStringLiteral("hh:nn:ss"), ACreatedAt));
+    w.Date(2, QStringLiteral("DataOd"), AFile.DateFrom);
+    w.Date(2, QStringLiteral("DataDo"), AFile.DateTo);
+    w.Date(2, QStringLiteral("RokDataOd"), AData.Year.DateFrom);
+    w.Date(2, QStringLiteral("RokDataDo"), AData.Year.DateTo);
+    w.Element(2, QStringLiteral("DomyslnyKodWaluty"), QStringLiteral("PLN"));
+    w.Element(2, QStringLiteral("KodUrzedu"), KrJpkGetValue(v, QStringLiteral("Naglowek.KodUrzedu")));
+    w.Close(1, QStringLiteral("Naglowek"));
+
+    KrJpkWriteSubject(w, AData.Company, v, true);
+
+    QHash<qint32, qsizetype> partyOf;
+    for (qsizetype i = 0; i < AData.Parties.size(); ++i) {
+        const TKrJpkParty& p = AData.Parties[i];
+        partyOf.insert(p.ContractorId, i);
+        w.Open(1, QStringLiteral("Kontrahent"));
+        w.Element(2, QStringLiteral("T_1"), KrJpkCleanText(p.Code, 256));
+        if (!p.TaxId.trimmed().isEmpty()) {
+            w.Element(2, QStringLiteral("T_2"), p.CountryCode.trimmed().toUpper());
+            w.Element(2, QStringLiteral("T_3"), KrJpkCleanText(p.TaxId, 50));
+        }
+        w.Close(1, QStringLiteral("Kontrahent"));
+    }
+
+    const TKrMarkerDictionary zois = MarkerDictionaryFor(kmfS12_1, AData.Year.UnitType);
+    const QString zoisElement = MarkerDictionaryCode(zois);
+    QHash<qint32, qsizetype> accountOf;
+    for (qsizetype i = 0; i < AData.Accounts.size(); ++i)
+        accountOf.insert(AData.Accounts[i].Id, i);
+    w.Open(1, QStringLiteral("ZOiS"));
+    for (const TKrTurnover& t : AData.Turnovers) {
+        QString parent = t.AccountNumber;
+        const auto a = accountOf.constFind(t.AccountId);
+        if (a != accountOf.constEnd()) {
+            const auto p = accountOf.constFind(AData.Accounts[*a].ParentId);
+            if (p != accountOf.constEnd())
+                parent = AData.Accounts[*p].Number;
+        }
+        w.Open(2, zoisElement);
+        w.Element(3, QStringLiteral("S_1"), KrJpkCleanText(t.AccountNumber, 256));
+        w.Element(3, QStringLiteral("S_2"), KrJpkCleanText(t.AccountName, 256));
+        w.Element(3, QStringLiteral("S_3"), KrJpkCleanText(parent, 256));
+        w.Amount(3, QStringLiteral("S_4"), t.OpeningDebit);
+        w.Amount(3, QStringLiteral("S_5"), t.OpeningCredit);
+        w.Amount(3, QStringLiteral("S_6"), t.PeriodDebit);
+        w.Amount(3, QStringLiteral("S_7"), t.PeriodCredit);
+        w.Amount(3, QStringLiteral("S_8"), t.CumulativeDebit);
+        w.Amount(3, QStringLiteral("S_9"), t.CumulativeCredit);
+        w.Amount(3, QStringLiteral("S_10"), t.DebitBalance());
+        w.Amount(3, QStringLiteral("S_11"), t.CreditBalance());
+        w.Element(3, QStringLiteral("S_12_1"), NormalizeMarkerCode(zois, t.MarkerS12_1));
+        w.Optional(3, QStringLiteral("S_12_2"), NormalizeMarkerCode(zois, t.MarkerS12_2));
+        w.Optional(3, QStringLiteral("S_12_3"), NormalizeMarkerCode(kmdIncomeTax, t.MarkerS12_3));
+        w.Close(2, zoisElement);
+    }
+    w.Close(1, QStringLiteral("ZOiS"));
+
+    // The entries of each document, found once instead of a pass over all lines per document.
+    QHash<qint32, QList<qsizetype>> linesOf;
+    linesOf.reserve(AData.Documents.size());
+    for (qsizetype i = 0; i < AData.Lines.size(); ++i)
+        linesOf[AData.Lines[i].DocumentId].append(i);
+    QHash<qint32, QString> journalText;
+    for (const TKrJournal& j : AData.Journals)
+        if (!journalText.contains(j.Id))
+            journalText.insert(j.Id, (j.Code + QStringLiteral(" - ") + j.Name).trimmed());
+    Currency documentsTotal, debitTotal, creditTotal;
+    int entry = 0;
+    for (const TKrDocumentRow& d : AData.Documents) {
+        w.Open(1, QStringLiteral("Dziennik"));
+        w.Element(2, QStringLiteral("D_1"), QString::number(d.JournalLp));
+        w.Element(2, QStringLiteral("D_2"), KrJpkCleanText(journalText.value(d.JournalId, d.JournalCode), 256));
+        if (d.ContractorId != 0) {
+            const auto p = partyOf.constFind(d.ContractorId);
+            w.Element(2, QStringLiteral("D_3"),
+                      KrJpkCleanText(p != partyOf.constEnd() ? AData.Parties[*p].Code : QString::number(d.ContractorId), 256));
+        }
+        w.Element(2, QStringLiteral("D_4"), KrJpkCleanText(d.DocumentNumber.trimmed().isEmpty() ? d.Number : d.DocumentNumber, 256));
+        w.Element(2, QStringLiteral("D_5"), KrJpkCleanText(d.DocumentKind.isEmpty() ? d.JournalCode : d.DocumentKind, 256));
+        const TDateTime d7 = d.DocumentDate != 0 ? d.DocumentDate : d.PostingDate;
+        w.Date(2, QStringLiteral("D_6"), d.OperationDate != 0 ? d.OperationDate : d7);
+        w.Date(2, QStringLiteral("D_7"), d7);
+        w.Date(2, QStringLiteral("D_8"), d.PostingDate);
+        w.Element(2, QStringLiteral("D_9"), KrJpkCleanText(d.ApprovedBy.isEmpty() ? d.CreatedBy : d.ApprovedBy, 256));
+        QString description = KrJpkCleanText(d.Description, 512);
+        if (description.isEmpty())
+            description = KrJpkCleanText(d.DocumentKind + u' ' + d.DocumentNumber, 512);
+        if (description.isEmpty())
+            description = KrJpkCleanText(d.Number, 512);
+        w.Element(2, QStringLiteral("D_10"), description);
+        w.Amount(2, QStringLiteral("D_11"), d.TotalDebit);
+        documentsTotal += d.TotalDebit;
+        for (const qsizetype i : linesOf.value(d.Id)) {
+            const TKrJournalLine& l = AData.Lines[i];
+            w.Open(2, QStringLiteral("KontoZapis"));
+            w.Element(3, QStringLiteral("Z_1"), QString::number(++entry));
+            const QString text = KrJpkCleanText(l.Description, 512);
+            w.Element(3, QStringLiteral("Z_2"), text.isEmpty() ? description : text);
+            w.Element(3, QStringLiteral("Z_3"), KrJpkCleanText(l.AccountNumber, 256));
+            const QString currency = l.CurrencyCode.trimmed();
+            const bool foreign = !currency.isEmpty() && currency.compare(QStringLiteral("PLN"), Qt::CaseInsensitive) != 0;
+            const bool debit = l.Side == ksDebit;
+            w.Amount(3, debit ? QStringLiteral("Z_4") : QStringLiteral("Z_7"), l.Amount);
+            if (foreign) {
+                w.Amount(3, debit ? QStringLiteral("Z_5") : QStringLiteral("Z_8"), l.CurrencyAmount);
+                w.Element(3, debit ? QStringLiteral("Z_6") : QStringLiteral("Z_9"), currency.toUpper());
+            }
+            (debit ? debitTotal : creditTotal) += l.Amount;
+            w.Close(2, QStringLiteral("KontoZapis"));
+        }
+        w.Close(1, QStringLiteral("Dziennik"));
+    }
+
+    w.Open(1, QStringLiteral("Ctrl"));
+    w.Element(2, QStringLiteral("C_1"), QString::number(AData.Documents.size()));
+    w.Amount(2, QStringLiteral("C_2"), documentsTotal);
+    w.Element(2, QStringLiteral("C_3"), QString::number(entry));
+    w.Amount(2, QStringLiteral("C_4"), debitTotal);
+    w.Amount(2, QStringLiteral("C_5"), creditTotal);
+    w.Close(1, QStringLiteral("Ctrl"));
+    const TKrJpkRpd rpd = TKrJpkGenerator::Rpd(AData, AFile);
+    w.Open(1, QStringLiteral("RPD"));
+    for (int n = 0; n < 8; ++n)
+        w.Amount(2, QStringLiteral("K_") + QString::number(n + 1), rpd[static_cast<std::size_t>(n)]);
+    w.Close(1, QStringLiteral("RPD"));
+    w.Line(0, QStringLiteral("</JPK>"));
+
+    const QString xml = w.Take();
+    AFile.Structure = QStringLiteral("JPK_KR_PD");
+    AFile.SchemaVersion = QStringLiteral("JPK_KR_PD (1) 1-1");
+    AFile.FileName = KrJpkFileName(AData.Company.Nip, AFile);
+    AFile.Xml = xml;
+    AFile.Sha256 = SchemaContentHash(xml);
+    AFile.DocumentCount = static_cast<qint32>(AData.Documents.size());
+    AFile.EntryCount = entry;
+    AFile.DebitTotal = debitTotal;
+    AFile.CreditTotal = creditTotal;
+    return xml;
+}
+
+QString CheckKrJpkXml(const QString& AXml)
+{
+    if (!TXmlSchemaValidator::IsFileAvailable(KrJpkSchemaFile, GKrJpkSchemas))
+        return Format(QString::fromUtf8("Brak schematu XSD %s (%s) w schematach programu - nie można sprawdzić zgodności pliku."),
+                      QStringLiteral("JPK_KR_PD (1)"), KrJpkSchemaFile);
+    return TXmlSchemaValidator::ValidateFile(AXml, KrJpkSchemaFile, GKrJpkSchemas, QString(), false).Error;
+}
+
+QStringList KrJpkXmlLines(const QString& AText)
+{
+    QStringList lines;
+    if (AText.isEmpty())
+        return lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < AText.size(); ++i) {
+        const QChar c = AText[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines << AText.mid(start, i - start);
+        if (c == u'\r' && i + 1 < AText.size() && AText[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < AText.size())
+        lines << AText.mid(start);
+    return lines;
+}
+
+void SaveKrJpkXml(const QString& AText, const QString& AFileName)
+{
+    QSaveFile f(AFileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw EStreamError(Format(QString::fromUtf8("Nie można zapisać pliku %s: %s"), AFileName, f.errorString()));
+    const QByteArray bytes = AText.toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw EStreamError(Format(QString::fromUtf8("Nie można zapisać pliku %s: %s"), AFileName, f.errorString()));
+}
+
+TXmlSchemaRepository* KrJpkSchemaRepository() { return GKrJpkSchemas; }
+
+void SetKrJpkSchemaRepository(TXmlSchemaRepository* ARepository) { GKrJpkSchemas = ARepository; }

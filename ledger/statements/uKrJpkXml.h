@@ -1,0 +1,40 @@
+#pragma once
+// The JPK_KR_PD file written line by line from the collected data (two spaces per level, CR LF, UTF-8
+// without BOM), its name, the escaping and cleaning of texts that the JPK_ST_KR writer shares, and the
+// check of a finished text against the official schema.
+
+#include "ledger/statements/uKrJpkGenerator.h"
+
+#include <QStringList>
+
+class TXmlSchemaRepository;
+
+inline const QString KrJpkSchemaFile = QStringLiteral("Schemat_JPK_KR_PD(1)_v1-1.xsd");
+inline const QString KrJpkNamespace = QStringLiteral("http://jpk.mf.gov.pl/wzor/2024/09/04/09041/");
+inline const QString KrJpkEtdNamespace = QStringLiteral("http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/");
+
+// Writes the file and fills the record: structure, schema version, file name, text, its hash, the counts
+// and the two totals of the control part.
+QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACreatedAt);
+// "JPK_KR_PD_<NIP digits>_<year of DateTo>[_korekta].xml".
+QString KrJpkFileName(const QString& ANip, const TKrJpkFile& AFile);
+// Empty when the text matches the schema, else the first problem; a program without the schema says so.
+QString CheckKrJpkXml(const QString& AXml);
+// CR LF, LF or CR end a line; an empty text has no lines.
+QStringList KrJpkXmlLines(const QString& AText);
+// UTF-8 without BOM, the file replaced; file-system errors pass on.
+void SaveKrJpkXml(const QString& AText, const QString& AFileName);
+// & < > " as entities, the apostrophe as it is; characters below U+0020 other than TAB, CR and LF and lone
+// surrogates dropped, as no XML reader accepts them.
+QString KrJpkXmlEscape(const QString& AText);
+// CR, LF and TAB as spaces, trimmed, cut to ALength characters (a surrogate pair is never split), with the
+// characters XML cannot hold dropped.
+QString KrJpkCleanText(const QString& AText, int ALength);
+// The number of the account's parent among the accounts; the account's own number when either is missing.
+QString KrJpkParentAccountNumber(const TKrAccounts& AAccounts, qint32 AAccountId, const QString& ANumber);
+// "code - name" of the journal, trimmed; the code given when no journal has the id.
+QString KrJpkJournalText(const TKrJournals& AJournals, qint32 AJournalId, const QString& ACode);
+
+// The program's schema store for the check; nil: the built-in schemas.
+TXmlSchemaRepository* KrJpkSchemaRepository();
+void SetKrJpkSchemaRepository(TXmlSchemaRepository* ARepository);
