@@ -53,6 +53,22 @@ TEST_F(KrUpoMonitorTest, TheContextsOwnJpkStoreListsItsSentFileAndStoresTheRecei
     EXPECT_TRUE(monitor->Pending().empty());
 }
 
+TEST_F(KrUpoMonitorTest, TheContextsOwnJpkStStoreListsTheCompanysSentFile)
+{
+    Context.SetJpkSt(Context.SharedJpkStStore());
+    TKrJpkStRepository& store = Context.JpkStStore();
+    store.CreateSchema();
+    TKrJpkFile file = TKrJpkFile::New(0, Year.Id, Year.DateFrom, Year.DateTo);
+    file.Xml = QStringLiteral("<JPK/>");
+    store.SaveFile(file, QStringLiteral("ewa"));
+    store.SetFileSent(file.Id, QStringLiteral("REF-ST"), Morning, QStringLiteral("ewa"), kgwProduction, ksmAuthData);
+    const std::vector<TKrUpoItem> items = Monitor()->Pending();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].Kind, kukJpkSt);
+    EXPECT_EQ(items[0].Reference, QStringLiteral("REF-ST"));
+    EXPECT_EQ(items[0].Title, QStringLiteral("JPK_ST_KR - złożenie - rok 2025"));
+}
+
 TEST_F(KrUpoMonitorTest, ARunStoresEveryAnswerThroughItsStoreLogsTheNewsAndRefreshesTheCompanysWindows)
 {
     AddReturn(4, QStringLiteral("REF-CIT"), Morning);

@@ -3,6 +3,8 @@
 
 #include "efiling/uKrLinkSubmission.h"
 #include "ledger/cit/uKrCit8Xml.h"
+#include "ledger/statements/uKrJpkStXml.h"
+#include "ledger/statements/uKrJpkXml.h"
 #include "ledger/cit/uKrCitIncomeTaxSource.h"
 #include "ledger/cit/uKrCitPosting.h"
 #include "ledger/cit/uKrCitTransfer.h"
@@ -282,6 +284,25 @@ TEST_F(KrLinkTest, TheCitChecksUseTheProgramsSchemaStoreWhileLinked)
     }
     EXPECT_NE(KrCit8SchemaRepository(), &schemas);
     SetKrCit8SchemaRepository(nullptr);
+}
+
+TEST_F(KrLinkTest, TheJpkChecksUseTheProgramsSchemaStoreWhileLinked)
+{
+    TXmlSchemaRepository schemas(&Db.Connection());
+    TKrProgramData data{&Db.Connection(), &Companies, {}, {}};
+    data.Schemas = &schemas;
+    {
+        TKrBooksContext linked(data);
+        EXPECT_EQ(KrJpkSchemaRepository(), &schemas);
+        EXPECT_EQ(KrJpkStSchemaRepository(), &schemas);
+        EXPECT_EQ(linked.Jpk(), &linked.JpkStore());
+        EXPECT_EQ(linked.JpkSt(), &linked.JpkStStore());
+        TXmlSchemaRepository other(&Db.Connection());
+        SetKrJpkStSchemaRepository(&other);
+    }
+    EXPECT_EQ(KrJpkSchemaRepository(), nullptr);
+    EXPECT_NE(KrJpkStSchemaRepository(), nullptr) << "another store set since is left alone";
+    SetKrJpkStSchemaRepository(nullptr);
 }
 
 TEST_F(KrLinkTest, CitAdvancesArePostedOverTheJournalsAndPaidThroughTheProgramsTransfers)

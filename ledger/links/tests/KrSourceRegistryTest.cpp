@@ -5,6 +5,7 @@
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
 #include "ledger/links/uKrSourceRegistry.h"
+#include "ledger/statements/uKrJpkGenerator.h"
 #include "platform/testing/MessageOf.h"
 
 TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatAndBankThenTheirDictionaries)
@@ -91,6 +92,38 @@ TEST_F(KrBooksFlowTest, JpkPartiesAreCodedByIdAndNamedByTheirTaxCountry)
     EXPECT_FALSE(parties->Find(Firm.Id, 0, party));
     EXPECT_FALSE(parties->Find(Firm.Id, 99, party));
     EXPECT_TRUE(party.Code.isEmpty());
+}
+
+TEST_F(KrBooksFlowTest, TheJpkKrPdFileNamesContractorsByTheRegistersCodes)
+{
+    int id = 0;
+    while (id < 42)
+        id = SavedContractor(QStringLiteral("K%1").arg(id), QStringLiteral("7251801126"));
+    TKrDocument d;
+    InitKrDocument(d, Firm.Id, Year.Id);
+    d.PostingDate = EncodeDate(2026, 3, 5);
+    d.JournalCode = QStringLiteral("PK");
+    d.DocumentKind = QStringLiteral("PK");
+    d.DocumentNumber = QStringLiteral("PK/1");
+    d.Description = QStringLiteral("Rozliczenie");
+    d.ContractorId = 42;
+    for (const TKrSide side : {ksDebit, ksCredit}) {
+        TKrEntry e;
+        e.Side = side;
+        e.AccountNumber = side == ksDebit ? QStringLiteral("100") : QStringLiteral("201");
+        e.Amount = KrMoney("10.00");
+        d.Entries.append(e);
+    }
+    Context.Journals().Save(d, Admin.Login);
+    Context.Journals().Approve(d.Id, Admin.Login);
+    const std::shared_ptr<IKrJpkParties> parties = Context.JpkParties();
+    TKrJpkGenerator generator(&Context.Books(), &Context.Journals(), parties.get());
+    const TKrJpkData data = generator.Collect(Firm, Year.Id);
+    ASSERT_EQ(data.Parties.size(), 1);
+    EXPECT_EQ(data.Parties[0].Code, QStringLiteral("00042"));
+    EXPECT_EQ(data.Parties[0].TaxId, QStringLiteral("7251801126"));
+    EXPECT_EQ(data.Parties[0].CountryCode, QStringLiteral("PL"));
+    EXPECT_TRUE(data.PartiesAdapter);
 }
 
 TEST_F(KrBooksFlowTest, PurchaseLineAccountIsALowestLevelAccountOfTheYear)
