@@ -8,6 +8,7 @@
 #include "app/uWhiteListHooks.h"
 #include "archive/store/uDocumentRepository.h"
 #include "assets/register/uBusinessSuspensionRepository.h"
+#include "assets/register/uDeMinimisRepository.h"
 #include "archive/windows/uDocumentArchiveLinks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
 #include "contractors/documents/uContractorDocumentLinks.h"
@@ -101,6 +102,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrCitMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterBusinessSuspensionMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterDeMinimisMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterProjectRevenueMigrations(); });
