@@ -2,10 +2,13 @@
 
 #include "db/uCompany.h"
 #include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
+#include "users/uUsers.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -105,6 +108,99 @@ TVehicle ReadVehicleRow(const TDbQuery& Q)
     return v;
 }
 
+// The stored columns after id, in the order of the list queries.
+const QStringList VehicleColumns = DbColumnList(QStringLiteral(
+    "id_firma, numer_rejestracyjny, marka, model, vin, rok_produkcji, data_pierwszej_rejestracji, rodzaj, naped, "
+    "pojemnosc_silnika, moc_silnika, emisja_co2, pojemnosc_baterii, dmc, forma_wladania, data_nabycia, uzywany_od, uzywany_do, "
+    "wartosc, sposob_uzytkowania, data_vat26, wylaczony_uzytek_prywatny, numer_umowy, polecenie_zaplaty, wartosc_netto, uwagi, "
+    "data_utworzenia, data_modyfikacji"));
+
+const QString VehicleFunction = QStringLiteral("VEHICLES");
+
+void RequireVehicleRight(TUserPermission ARight)
+{
+    RequireSessionRight<EVehicleError>(VehicleFunction, ARight);
+}
+
+QString VehicleMissingMessage(int AId)
+{
+    return Format(QStringLiteral("Pojazd o identyfikatorze %d nie istnieje - mógł zostać usunięty."), AId);
+}
+
+// The vehicle's columns as parameters: empty texts, zero numbers, dates and amounts as NULL; amounts
+// rounded to their column's two places, so that both engines keep the same value.
+void BindVehicle(TDbQuery& Q, const TVehicle& V)
+{
+    SetParamInt(Q, QStringLiteral("id_firma"), V.CompanyId);
+    SetParamText(Q, QStringLiteral("numer_rejestracyjny"), V.RegistrationNumber);
+    SetParamText(Q, QStringLiteral("marka"), V.Make);
+    SetParamText(Q, QStringLiteral("model"), V.Model);
+    SetParamText(Q, QStringLiteral("vin"), V.Vin);
+    SetParamIntOrNull(Q, QStringLiteral("rok_produkcji"), V.ProductionYear);
+    SetParamDate(Q, QStringLiteral("data_pierwszej_rejestracji"), V.FirstRegistrationDate);
+    SetParamInt(Q, QStringLiteral("rodzaj"), VehicleKindCode(V.Kind));
+    SetParamInt(Q, QStringLiteral("naped"), VehiclePowertrainCode(V.Powertrain));
+    SetParamIntOrNull(Q, QStringLiteral("pojemnosc_silnika"), V.EngineCapacity);
+    SetParamIntOrNull(Q, QStringLiteral("moc_silnika"), V.EnginePower);
+    SetParamIntOrNull(Q, QStringLiteral("emisja_co2"), V.Co2Emission);
+    SetParamCurrencyAsFloat(Q, QStringLiteral("pojemnosc_baterii"), V.BatteryCapacity.Round(2), true);
+    SetParamIntOrNull(Q, QStringLiteral("dmc"), V.GrossWeight);
+    SetParamInt(Q, QStringLiteral("forma_wladania"), VehicleOwnershipCode(V.Ownership));
+    SetParamDate(Q, QStringLiteral("data_nabycia"), V.AcquisitionDate);
+    SetParamDate(Q, QStringLiteral("uzywany_od"), V.UsedFrom);
+    SetParamDate(Q, QStringLiteral("uzywany_do"), V.UsedTo);
+    SetParamCurrencyAsFloat(Q, QStringLiteral("wartosc"), V.Value.Round(2), true);
+    SetParamInt(Q, QStringLiteral("sposob_uzytkowania"), VehicleUseCode(V.Use));
+    SetParamDate(Q, QStringLiteral("data_vat26"), V.Vat26Date);
+    SetParamInt(Q, QStringLiteral("wylaczony_uzytek_prywatny"), V.PrivateUseExcluded ? 1 : 0);
+    SetParamText(Q, QStringLiteral("numer_umowy"), V.ContractNumber);
+    SetParamInt(Q, QStringLiteral("polecenie_zaplaty"), V.DirectDebit ? 1 : 0);
+    SetParamCurrencyAsFloat(Q, QStringLiteral("wartosc_netto"), V.NetValue.Round(2), true);
+    SetParamText(Q, QStringLiteral("uwagi"), V.Notes, true);
+    SetParamDate(Q, QStringLiteral("data_utworzenia"), V.CreatedAt);
+    SetParamDate(Q, QStringLiteral("data_modyfikacji"), V.ModifiedAt);
+}
+
+// A table or view of the connection's own schema, as the catalog names it.
+struct TVehicleCatalogTable {
+    QString Schema; // empty on SQLite
+    QString Name;
+};
+
+QList<TVehicleCatalogTable> VehicleCatalogTables(TDbConnection& C)
+{
+    QList<TVehicleCatalogTable> tables;
+    const bool sqlServer = IsSqlServer(C);
+    TDbQuery q(C, sqlServer ? QStringLiteral("SELECT TABLE_SCHEMA, TABLE_NAME FROM INFORMATION_SCHEMA.TABLES "
+                                             "WHERE TABLE_SCHEMA = SCHEMA_NAME() ORDER BY TABLE_NAME")
+                            : QStringLiteral("SELECT '', name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    for (q.Open(); !q.Eof(); q.Next())
+        tables.append({q.Fields(0).AsString(), q.Fields(1).AsString()});
+    return tables;
+}
+
+QStringList VehicleCatalogColumns(TDbConnection& C, const TVehicleCatalogTable& ATable)
+{
+    QStringList columns;
+    const bool sqlServer = IsSqlServer(C);
+    TDbQuery q(C, sqlServer ? QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_SCHEMA = :schema "
+                                             "AND TABLE_NAME = :table_name ORDER BY ORDINAL_POSITION")
+                            : QStringLiteral("SELECT name FROM pragma_table_info(:table_name) ORDER BY cid"));
+    SetParamTextAsIs(q, QStringLiteral("schema"), ATable.Schema);
+    SetParamTextAsIs(q, QStringLiteral("table_name"), ATable.Name);
+    for (q.Open(); !q.Eof(); q.Next())
+        columns.append(q.Fields(0).AsString());
+    return columns;
+}
+
+// The table as it goes into SQL: every part quoted, never spliced raw.
+QString VehicleQuotedTable(const TDbConnection& C, const TVehicleCatalogTable& ATable)
+{
+    const QString name = DbQuotedName(C, ATable.Name);
+    return ATable.Schema.isEmpty() ? name : DbQuotedName(C, ATable.Schema) + u'.' + name;
+}
+
 const QString VehicleSelect = QStringLiteral(
     "SELECT id, id_firma, numer_rejestracyjny, marka, model, vin, rok_produkcji, data_pierwszej_rejestracji, rodzaj, naped, "
     "pojemnosc_silnika, moc_silnika, emisja_co2, pojemnosc_baterii, dmc, forma_wladania, data_nabycia, uzywany_od, uzywany_do, "
@@ -182,4 +278,140 @@ QList<TVehicle> TVehicleRepository::GetVehicles(int ACompanyId)
         return c != 0 ? c < 0 : A.Id < B.Id;
     });
     return result;
+}
+
+bool TVehicleRepository::FindById(int AId, TVehicle& AVehicle)
+{
+    AVehicle = TVehicle();
+    TDbQuery q(*FConnection, VehicleSelect + QStringLiteral(" WHERE id = :id"));
+    q.ParamByName(QStringLiteral("id")).SetAsInteger(AId);
+    q.Open();
+    if (q.Eof())
+        return false;
+    AVehicle = ReadVehicleRow(q);
+    return true;
+}
+
+int TVehicleRepository::VehicleCount(int ACompanyId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM pojazd WHERE id_firma = :id_firma"));
+    q.ParamByName(QStringLiteral("id_firma")).SetAsInteger(ACompanyId);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+void TVehicleRepository::CheckCompany(int ACompanyId)
+{
+    TCompany company;
+    if (!FCompanies->FindById(ACompanyId, company))
+        throw EVehicleError(Format(QStringLiteral("Firma o identyfikatorze %d nie istnieje - wybierz firmę."), ACompanyId));
+    if (!company.IsBusiness())
+        throw EVehicleError(Format(QStringLiteral("%s prowadzi ewidencję przychodów bez rozliczeń z urzędem skarbowym - "
+                                                  "kartoteka pojazdów jej nie dotyczy."),
+                                   company.ShortName));
+}
+
+void TVehicleRepository::Save(TVehicle& AVehicle)
+{
+    RequireVehicleRight(AVehicle.Id == 0 ? TUserPermission::upAdd : TUserPermission::upEdit);
+    TVehicle v = NormalizeVehicle(AVehicle);
+    CheckCompany(v.CompanyId);
+    const TVehicleValidationResult check = ValidateVehicle(v, 0);
+    if (check.IsError())
+        throw EVehicleError(check.Message);
+
+    // The stored row and the other vehicles are read inside the write transaction (BEGIN IMMEDIATE on
+    // SQLite), so that no other workstation can store the same number between the check and the write.
+    RunInTransaction(*FConnection, [&] {
+        TVehicle stored;
+        if (v.Id != 0) {
+            if (!FindById(v.Id, stored))
+                throw EVehicleError(VehicleMissingMessage(v.Id));
+            if (stored.CompanyId != v.CompanyId)
+                throw EVehicleError(QStringLiteral("Nie można przenieść pojazdu do innej firmy."));
+        }
+        for (const TVehicle& other : GetVehicles(v.CompanyId)) {
+            if (other.Id == v.Id)
+                continue;
+            if (other.RegistrationNumber == v.RegistrationNumber)
+                throw EVehicleError(Format(QStringLiteral("Numer rejestracyjny %s ma już pojazd %s."), v.RegistrationNumber, other.Caption()));
+            if (!v.Vin.isEmpty() && other.Vin == v.Vin)
+                throw EVehicleError(Format(QStringLiteral("Numer VIN %s ma już pojazd %s."), v.Vin, other.Caption()));
+        }
+        const TDateTime now = Now();
+        v.CreatedAt = v.Id != 0 ? stored.CreatedAt : now;
+        v.ModifiedAt = now;
+        if (v.Id != 0) {
+            QStringList set;
+            for (const QString& column : VehicleColumns)
+                if (column != QStringLiteral("data_utworzenia"))
+                    set << column + QStringLiteral(" = :") + column;
+            TDbQuery q(*FConnection, QStringLiteral("UPDATE pojazd SET ") + set.join(QStringLiteral(", ")) + QStringLiteral(" WHERE id = :id"));
+            BindVehicle(q, v);
+            q.ParamByName(QStringLiteral("id")).SetAsInteger(v.Id);
+            q.ExecSQL();
+            if (q.RowsAffected() == 0)
+                throw EVehicleError(VehicleMissingMessage(v.Id));
+        } else {
+            v.Id = DbInsertReturningId(*FConnection, QStringLiteral("pojazd"), VehicleColumns, [&](TDbQuery& q) { BindVehicle(q, v); });
+        }
+    });
+
+    TVehicle saved;
+    AVehicle = FindById(v.Id, saved) ? saved : v;
+}
+
+QString TVehicleRepository::DeleteBlockers(int AId)
+{
+    const QList<TVehicleCatalogTable> tables = VehicleCatalogTables(*FConnection);
+    // "id_pojazd_przebieg" points to a child table of a vehicle (a mileage entry), not to the vehicle.
+    QStringList childColumns;
+    for (const TVehicleCatalogTable& t : tables)
+        if (t.Name.startsWith(QStringLiteral("pojazd_"), Qt::CaseInsensitive))
+            childColumns << QStringLiteral("id_") + t.Name;
+    auto isChildColumn = [&](const QString& AColumn) {
+        for (const QString& child : childColumns)
+            if (AColumn.compare(child, Qt::CaseInsensitive) == 0 || AColumn.startsWith(child + u'_', Qt::CaseInsensitive))
+                return true;
+        return false;
+    };
+
+    QStringList found;
+    for (const TVehicleCatalogTable& t : tables) {
+        if (t.Name.compare(QStringLiteral("pojazd"), Qt::CaseInsensitive) == 0)
+            continue;
+        for (const QString& column : VehicleCatalogColumns(*FConnection, t)) {
+            const bool reference = column.compare(QStringLiteral("id_pojazd"), Qt::CaseInsensitive) == 0
+                || column.startsWith(QStringLiteral("id_pojazd_"), Qt::CaseInsensitive);
+            if (!reference || isChildColumn(column))
+                continue;
+            TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM ") + VehicleQuotedTable(*FConnection, t) + QStringLiteral(" WHERE ")
+                                         + DbQuotedName(*FConnection, column) + QStringLiteral(" = :id"));
+            q.ParamByName(QStringLiteral("id")).SetAsInteger(AId);
+            q.Open();
+            const qint64 count = q.Fields(0).AsInt64();
+            if (count > 0)
+                found << Format(QStringLiteral("%s (%d)"), t.Name, count);
+        }
+    }
+    return found.join(QStringLiteral(", "));
+}
+
+void TVehicleRepository::Delete(int AId)
+{
+    RequireVehicleRight(TUserPermission::upDelete);
+    RunInTransaction(*FConnection, [&] {
+        TVehicle v;
+        if (!FindById(AId, v))
+            return;
+        CheckCompany(v.CompanyId);
+        const QString blockers = DeleteBlockers(AId);
+        if (!blockers.isEmpty())
+            throw EVehicleError(Format(QStringLiteral("Nie można usunąć pojazdu %s - są do niego przypisane dane: %s. "
+                                                      "Zamiast usuwać, wpisz datę końca używania."),
+                                       v.Caption(), blockers));
+        TDbQuery q(*FConnection, QStringLiteral("DELETE FROM pojazd WHERE id = :id"));
+        q.ParamByName(QStringLiteral("id")).SetAsInteger(AId);
+        q.ExecSQL();
+    });
 }
