@@ -2,6 +2,7 @@
 
 #include "assets/vehicles/uVehicleRepository.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/SqlServerTest.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
@@ -368,4 +369,33 @@ TEST_F(VehicleRegisterTest, NumberStoredMeanwhileByAnotherWorkstationIsSeen)
     workstation.join();
     EXPECT_EQ(message, QStringLiteral("Numer rejestracyjny PO12345 ma już pojazd PO12345 Skoda Fabia."));
     EXPECT_EQ(Repo.VehicleCount(Company), 1);
+}
+
+using VehicleRegisterSqlServer = TSqlServerTest;
+
+TEST_F(VehicleRegisterSqlServer, SavesRefusesDoublesAndFindsBlockersInTheCatalog)
+{
+    TVehicleRepository repo(ConnectionPtr());
+    repo.CreateSchema();
+    repo.CreateSchema();
+    ASSERT_TRUE(repo.SchemaExists());
+    const TCompany firm = TestCompany(QStringLiteral("Test pojazdów"));
+    StartRolledBack();
+    TVehicle v = NewVehicle(firm.Id, EncodeDate(2025, 3, 1));
+    v.RegistrationNumber = QStringLiteral("ZZ 98765");
+    v.Make = QStringLiteral("Skoda");
+    v.Model = QStringLiteral("Octavia");
+    v.Value = Currency::FromString(QStringLiteral("90000.125"));
+    repo.Save(v);
+    ASSERT_GT(v.Id, 0);
+    EXPECT_EQ(v.Value, Currency::FromString(QStringLiteral("90000.13")));
+    TVehicle twin = v;
+    twin.Id = 0;
+    twin.RegistrationNumber = QStringLiteral("zz-98765");
+    EXPECT_EQ(MessageOf<EVehicleError>([&] { repo.Save(twin); }), QStringLiteral("Numer rejestracyjny ZZ98765 ma już pojazd ZZ98765 Skoda Octavia."));
+
+    Connection().ExecSQL(QStringLiteral("CREATE TABLE [koszt ]]auta'] (id INT, id_pojazd INT)"));
+    Connection().ExecSQL(QStringLiteral("INSERT INTO [koszt ]]auta'] VALUES (1, %1)").arg(v.Id));
+    EXPECT_TRUE(repo.DeleteBlockers(v.Id).contains(QStringLiteral("koszt ]auta' (1)"))) << repo.DeleteBlockers(v.Id).toStdString();
+    EXPECT_TRUE(MessageOf<EVehicleError>([&] { repo.Delete(v.Id); }).startsWith(QStringLiteral("Nie można usunąć pojazdu ZZ98765 Skoda Octavia")));
 }
