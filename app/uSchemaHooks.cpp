@@ -68,7 +68,7 @@ void InstallSchemaHooks()
         auto repository = std::make_shared<TXmlSchemaRepository>(&ASession.Database->UniConnection());
         repository->CreateSchema();
         ASession.Schemas = repository;
-        return repository->AddMissing(BuiltInSchemaFiles());
+        return repository->AddMissingBuiltIn();
     };
     hooks.LogTaxOfficeList = LoadSessionTaxOffices;
     hooks.StartSchemaUpdate = StartSessionSchemaUpdate;

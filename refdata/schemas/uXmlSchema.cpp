@@ -4,6 +4,7 @@
 #include "platform/crypto/Crypto.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -347,6 +348,18 @@ TXmlSchemaFiles BuiltInSchemaFiles()
                        .arg(XmlSchemaBuiltInRows.size())
                        .arg(missing.join(QStringLiteral(", "))));
     return files;
+}
+
+QString BuiltInSchemaFingerprint()
+{
+    QByteArray text = QDate(ToQDate(BuiltInPeriodDate())).toString(Qt::ISODate).toLatin1();
+    for (const TBuiltInEntry& entry : XmlSchemaBuiltInRows) {
+        const QFileInfo file(XmlSchemaResourcePath(QString::fromLatin1(entry.ResourceName)));
+        text += '\n' + QByteArray(entry.ResourceName) + '\t' + entry.FileName + '\t' + entry.Structure + '\t' + entry.Code + '\t'
+                + entry.ValidFrom + '\t' + entry.ValidTo + '\t' + QByteArray::number(file.exists() ? file.size() : -1) + '\t'
+                + QByteArray::number(file.exists() ? file.lastModified().toMSecsSinceEpoch() : 0);
+    }
+    return QString::fromLatin1(Sha256(text).toHex());
 }
 
 TXmlSchemaFiles BuiltInMainSchemaFiles()

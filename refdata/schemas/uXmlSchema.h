@@ -76,6 +76,9 @@ QString LoadBuiltInText(const QString& AResourceName);
 // Every built-in file the program holds, with content, in table order. Rows whose file the program does
 // not hold are left out with one log warning naming them.
 TXmlSchemaFiles BuiltInSchemaFiles();
+// A digest of the built-in set - its rows, their period day and the embedded files' sizes and times - that
+// changes whenever a build embeds other schemas, made without reading any schema.
+QString BuiltInSchemaFingerprint();
 // The 39 main rows, without content, namespace and hash.
 TXmlSchemaFiles BuiltInMainSchemaFiles();
 bool FindBuiltInSchema(const QString& AFileName, TXmlSchemaFile& AFile);

@@ -3,8 +3,14 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
+#include "db/uLogger.h"
+#include "db/uProgramParameters.h"
 #include "platform/data/DbQuery.h"
 #include "refdata/schemas/uFormVersions.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -236,6 +242,40 @@ int TXmlSchemaRepository::AddMissing(const TXmlSchemaFiles& AFiles)
     }
     UpdatePeriods(periods);
     LoadFormVersions();
+    return added;
+}
+
+int TXmlSchemaRepository::AddMissingBuiltIn()
+{
+    static const QString parameter = QStringLiteral("SchematyXSD.Wbudowane");
+    const QString fingerprint = BuiltInSchemaFingerprint();
+    try {
+        RegisterProgramParametersMigrations();
+        QString error;
+        if (TDbMigrator::Global().MigrateModule(*FConnection, QStringLiteral("ParametryProgramu"), error)
+            && TProgramParameters(FConnection).GetString(parameter) == fingerprint) {
+            QSet<QString> stored;
+            // zrodlo 1: the program's own rows
+            TDbQuery q(*FConnection, QStringLiteral("SELECT DISTINCT nazwa_pliku FROM schemat_xml WHERE zrodlo = 1"));
+            for (q.Open(); !q.Eof(); q.Next())
+                stored.insert(q.Fields(0).AsString().toLower());
+            const auto isStored = [&](const TBuiltInEntry& AEntry) {
+                return !HasBuiltInResource(QString::fromLatin1(AEntry.ResourceName)) || stored.contains(QString::fromUtf8(AEntry.FileName).toLower());
+            };
+            if (std::all_of(BuiltInTable().begin(), BuiltInTable().end(), isStored)) {
+                LoadFormVersions();
+                return 0;
+            }
+        }
+    } catch (const Exception& e) {
+        LogWarning(QStringLiteral("Schematy XSD: nie odczytano znacznika wbudowanych schematów (sprawdzam wszystkie): ") + e.Message());
+    }
+    const int added = AddMissing(BuiltInSchemaFiles());
+    try {
+        TProgramParameters(FConnection).SetString(parameter, fingerprint);
+    } catch (const Exception& e) {
+        LogWarning(QStringLiteral("Schematy XSD: nie zapisano znacznika wbudowanych schematów: ") + e.Message());
+    }
     return added;
 }
 

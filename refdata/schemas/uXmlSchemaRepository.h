@@ -22,6 +22,9 @@ public:
     bool Exists(const QString& AFileName, const QString& AHash);
     void Add(TXmlSchemaFile& AFile);
     int AddMissing(const TXmlSchemaFiles& AFiles);
+    // AddMissing of the program's built-in schemas. Their content (megabytes) is read only when the built-in set
+    // differs from the one this database took last, or a built-in file name is gone from the table.
+    int AddMissingBuiltIn();
     int UpdatePeriods(const TXmlSchemaFiles& AFiles);
     TXmlSchemaFiles GetMainSchemas();
     void LoadFormVersions();

@@ -114,7 +114,7 @@ void TVatUeService::CreateSchema()
     FRegister->CreateSchema();
     FRepository->CreateSchema();
     FSchemas->CreateSchema();
-    FSchemas->AddMissing(BuiltInSchemaFiles());
+    FSchemas->AddMissingBuiltIn();
 }
 
 QString TVatUeService::FileNameFor(TVatUeKind AKind, int AYear, int AMonth, const QString& ANip, int ASequence)

@@ -56,7 +56,7 @@ void TJpkVatService::CreateSchema()
     FRegister->CreateSchema();
     FSubmissions->CreateSchema();
     FSchemas->CreateSchema();
-    FSchemas->AddMissing(BuiltInSchemaFiles());
+    FSchemas->AddMissingBuiltIn();
 }
 
 TVatDocumentsImport TJpkVatService::ImportDocuments(TVatRegisterRepository* ARegister, const std::shared_ptr<IVatCompanyData>& ACompanyData,

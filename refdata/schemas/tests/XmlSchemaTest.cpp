@@ -7,6 +7,7 @@
 #include "db/testing/TestDatabase.h"
 #include "db/uAppDateText.h"
 #include "db/uLogger.h"
+#include "db/uProgramParameters.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/testing/TempDir.h"
 
@@ -191,6 +192,32 @@ TEST(XmlSchemaBuiltIn, ResourcesAreTheOfficialFilesAndSetsResolveInOrder)
     } catch (const EXmlSchemaError& e) {
         EXPECT_EQ(e.Message(), "Brak wbudowanego schematu kedu_5_7.xsd.");
     }
+}
+
+TEST_F(XmlSchemaStoreTest, BuiltInsAreReadOnlyWhenTheSetChangedOrARowIsGone)
+{
+    // The digest rests on the times the resource compiler keeps of each embedded file.
+    for (const TBuiltInEntry& e : BuiltInTable())
+        if (HasBuiltInResource(QString::fromLatin1(e.ResourceName)))
+            EXPECT_TRUE(QFileInfo(QStringLiteral(":/xsd/") + QString::fromLatin1(e.ResourceName)).lastModified().isValid()) << e.ResourceName;
+    const QString log = LogFilePath();
+    EXPECT_EQ(Repo->AddMissingBuiltIn(), 76);
+    EXPECT_EQ(SchemaTestWarnings(log), 1);
+    // The same built-in set again: no schema is read (the missing-file warning of a read does not come).
+    SetFormVersionRegister({});
+    EXPECT_EQ(Repo->AddMissingBuiltIn(), 0);
+    EXPECT_EQ(SchemaTestWarnings(log), 1);
+    EXPECT_FALSE(FormVersionRegister().empty());
+
+    // A built-in file gone from the table is put back.
+    Db.Connection().ExecSQL(QStringLiteral("DELETE FROM schemat_xml WHERE nazwa_pliku = 'FA_3.xsd'"));
+    EXPECT_EQ(Repo->AddMissingBuiltIn(), 1);
+    EXPECT_EQ(SchemaTestWarnings(log), 2);
+    // A database last prepared by another build reads them all.
+    TProgramParameters(&Db.Connection()).SetString(QStringLiteral("SchematyXSD.Wbudowane"), QStringLiteral("inny"));
+    EXPECT_EQ(Repo->AddMissingBuiltIn(), 0);
+    EXPECT_EQ(SchemaTestWarnings(log), 3);
+    EXPECT_EQ(TProgramParameters(&Db.Connection()).GetString(QStringLiteral("SchematyXSD.Wbudowane")), BuiltInSchemaFingerprint());
 }
 
 TEST_F(XmlSchemaStoreTest, AddMissingStoresHeldRowsOnceAndWarnsOncePerCall)
