@@ -9,6 +9,7 @@
 #include "archive/store/uDocumentRepository.h"
 #include "assets/register/uBusinessSuspensionRepository.h"
 #include "assets/register/uDeMinimisRepository.h"
+#include "assets/vehicles/uVehicleMileageRepository.h"
 #include "archive/windows/uDocumentArchiveLinks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
 #include "contractors/documents/uContractorDocumentLinks.h"
@@ -102,6 +103,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrSchemeMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKrCitMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterBusinessSuspensionMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterMileageMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterDeMinimisMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });

@@ -314,6 +314,9 @@ TEST_F(VehicleRegisterTest, DataPointingToTheVehicleBlocksItsDeletion)
     const TVehicle car = Saved(Octavia());
     const TVehicle van = Saved(Octavia(QStringLiteral("PO2")));
     TDbConnection& c = Db.Connection();
+    // Tables of our own shape: the mileage log's, when another test registered it, go first.
+    c.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS pojazd_licznik"));
+    c.ExecSQL(QStringLiteral("DROP TABLE IF EXISTS pojazd_przebieg"));
     c.ExecSQL(QStringLiteral("CREATE TABLE pojazd_przebieg (id INTEGER PRIMARY KEY, id_pojazd INTEGER)"));
     c.ExecSQL(QStringLiteral("INSERT INTO pojazd_przebieg (id_pojazd) VALUES (%1)").arg(car.Id));
     EXPECT_EQ(MessageOf<EVehicleError>([&] { Repo.Delete(car.Id); }),
