@@ -23,6 +23,7 @@
 #include "efiling/upo/uVerbilUpo.h"
 #include "finance/cash/uCashDesk.h"
 #include "finance/cash/uCashDeskRepository.h"
+#include "finance/settlements/uDebtLetterRepository.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
 #include "invoices/windows/uInvoiceLinks.h"
@@ -120,6 +121,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefCollectiveIdMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefInboxMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterCashDeskMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterDebtLetterMigrations(); });
     VerbilModules().RegisterCashDeskFunction = [] { RegisterCashFunction(QStringLiteral("Rozliczenia")); };
     InstallSchemaHooks();
     InstallWhiteListHooks();

@@ -1,6 +1,6 @@
 #include "platform/rtl/AsciiJson.h"
 
-QString AsciiJsonString(const QString& AText)
+QString AsciiJsonString(const QString& AText, bool AEscapeDelete)
 {
     static const char hex[] = "0123456789ABCDEF";
     QString out;
@@ -18,7 +18,7 @@ QString AsciiJsonString(const QString& AText)
         case u'\r': out += QLatin1String("\\r"); continue;
         default: break;
         }
-        if (u < 32 || u > 127) {
+        if (u < 32 || u > 127 || (AEscapeDelete && u == 127)) {
             out += QLatin1String("\\u");
             out += QLatin1Char(hex[(u >> 12) & 0xF]);
             out += QLatin1Char(hex[(u >> 8) & 0xF]);

@@ -20,3 +20,9 @@ TEST(AsciiJson, EscapesAsStoredTextsExpect)
     for (const TCase& c : cases)
         EXPECT_EQ(AsciiJsonString(c.Text), QString::fromLatin1(c.Json));
 }
+
+TEST(AsciiJson, PrintableOnlyEscapesDeleteToo)
+{
+    EXPECT_EQ(AsciiJsonString(QString(QChar(0x7F)) + QStringLiteral("~ó"), true), QStringLiteral("\"\\u007F~\\u00F3\""));
+    EXPECT_EQ(AsciiJsonString(QStringLiteral("\"a\\\n"), true), QStringLiteral("\"\\\"a\\\\\\n\""));
+}
