@@ -1,6 +1,7 @@
 #include "finance/settlements/uDebtLetterForm.h"
 #include "finance/settlements/uDebtLetterRepository.h"
 #include "finance/settlements/uDebtLettersForm.h"
+#include "finance/settlements/uInterestRateRepository.h"
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
@@ -155,6 +156,37 @@ TEST_F(DebtLetterFormTest, OpensByTheDebtorAndTheRegister)
     EXPECT_FALSE(form.UpdateRates());
     EXPECT_EQ(form.StatusText(), QStringLiteral("Stopy NBP można pobrać tylko przy połączeniu z bazą danych."));
     EXPECT_TRUE(form.RatesLabel()->text().startsWith(QStringLiteral("Stopa referencyjna NBP: 3,75% od ")));
+}
+
+TEST_F(DebtLetterFormTest, RatesAreDownloadedOnAWorkerOverItsOwnConnection)
+{
+    TInterestRateRepository rates(&Book.Db.Connection());
+    rates.CreateSchema();
+    QStringList asked;
+    rates.Fetch() = [&](const QString& AUrl) {
+        asked << AUrl;
+        if (AUrl.endsWith(TInterestRateRepository::ArchivePath))
+            return QStringLiteral("<stopy_procentowe_archiwum></stopy_procentowe_archiwum>");
+        return QStringLiteral("<stopy_procentowe><tabela kod=\"ref\" id=\"stopy\"><pozycja id=\"ref\" nazwa=\"Stopa referencyjna\" "
+                              "oprocentowanie=\"3,25\" obowiazuje_od=\"2026-06-04\" /></tabela></stopy_procentowe>");
+    };
+    rates.BaseUrl() = QStringLiteral("http://nbp.test");
+    TfrmDebtLetter form(nullptr);
+    TDebtLetterRequest r = DfRequest(nullptr);
+    r.Rates = &rates;
+    form.Initialize(r);
+    ASSERT_TRUE(form.UpdateRates()) << form.StatusText().toStdString();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(form.StatusText(), QStringLiteral("Pobrano stopy referencyjne z NBP - nowe lub zmienione: 1."));
+    EXPECT_TRUE(form.RatesLabel()->text().startsWith(QStringLiteral("Stopa referencyjna NBP: 3,25% od ")));
+    EXPECT_EQ(rates.GetRates().last().Rate, Currency::FromString(QStringLiteral("3.25")));
+
+    // A user who may only look downloads nothing.
+    TFixedSessionUser::InstallGranted(QStringLiteral("ola"), {QStringLiteral("SETTLEMENTS:podglad")});
+    asked.clear();
+    EXPECT_FALSE(form.UpdateRates());
+    EXPECT_TRUE(form.StatusIsError());
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(DebtLetterFormTest, PlacesAndOverpaymentWarnings)
