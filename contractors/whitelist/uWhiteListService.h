@@ -61,6 +61,7 @@ public:
     // Raises EWhiteListError while downloading; closes the open store.
     void SetDataDir(const QString& AFolder);
     bool Downloading() const { return FDownloading; }
+    bool HasDownloader() const { return FDownloader != nullptr; }
     int KeepFiles() const { return FKeepFiles; }
     void SetKeepFiles(int AValue) { FKeepFiles = AValue; }
     const std::function<TDateTime()>& Clock() const { return FClock; }
