@@ -17,6 +17,11 @@
 #include "finance/settlements/uArrearsInterestForm.h"
 #include "finance/settlements/uArrearsInterestRates.h"
 #include "finance/statements/uBankWhiteListCheck.h"
+#include "finance/transfers/uTransferRecipientSelectForm.h"
+#include "finance/transfers/uTransferService.h"
+#include "finance/transfers/uTransfersForm.h"
+#include "finance/transfers/uWhiteListForm.h"
+#include "contractors/whitelist/uWhiteListService.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
 #include "invoices/windows/uInvoiceLinks.h"
 #include "invoices/windows/uInvoicesForm.h"
@@ -593,11 +598,69 @@ void RegisterCashDeskWindows()
                                         &TfrmCashDesks::LoadData);
 }
 
+// ---- transfers and the white list ---------------------------------------------------------------------------
+
+// The company's transfers over the session's transfer service, with the hub's active contractors as recipients.
+TVerbilWindowFactory PrepareTransfers(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& session = AHub.Session();
+    std::shared_ptr<TTransferService> service = session.Transfers;
+    if (!service)
+        return {};
+    service->SetCurrentUser(session.User.Login);
+    if (session.WhiteList)
+        session.WhiteList->SetCurrentUser(session.User.Login);
+    TContractorRepository* contractors = AHub.ContractorRepository();
+    const int company = AHub.CompanyId();
+    const QString caption = AHub.CompanyCaption();
+    const bool canEdit = AHub.HasPermission(QStringLiteral("TRANSFERS"), upAdd) || AHub.HasPermission(QStringLiteral("TRANSFERS"), upEdit);
+    return [service, contractors, company, caption, canEdit]() -> QWidget* {
+        auto form = std::make_unique<TfrmTransfers>();
+        TTransferRecipientsFunc recipients;
+        if (contractors)
+            recipients = [contractors] { return TransferRecipientsFromContractors(contractors->GetContractors(true)); };
+        form->Initialize(service.get(), company, caption, canEdit, recipients);
+        TAppMdi::BindObject(form.get(), service);
+        return form.release();
+    };
+}
+
+TVerbilWindowFactory PrepareWhiteList(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& session = AHub.Session();
+    std::shared_ptr<TWhiteListService> service = session.WhiteList;
+    if (!service) {
+        ShowWarning(QStringLiteral("Biała lista nie jest dostępna - brak połączenia z bazą danych."), QStringLiteral("Biała lista"));
+        return {};
+    }
+    service->SetCurrentUser(session.User.Login);
+    const bool canCheck = AHub.HasPermission(QStringLiteral("WHITE_LIST"), upAdd) || AHub.HasPermission(QStringLiteral("WHITE_LIST"), upEdit);
+    return [service, canCheck]() -> QWidget* {
+        auto form = std::make_unique<TfrmWhiteList>();
+        form->Initialize(service.get(), canCheck);
+        TAppMdi::BindObject(form.get(), service);
+        return form.release();
+    };
+}
+
+void RegisterTransferWindows()
+{
+    RegisterDocumentList<TfrmTransfers>(QStringLiteral("TRANSFERS"), QStringLiteral("Przelewy"),
+                                        QStringLiteral("Wybierz firmę - przelewy dotyczą wybranej firmy."), PrepareTransfers,
+                                        &TfrmTransfers::ReloadList);
+    TVerbilDocumentWindow whiteList;
+    whiteList.Key = QStringLiteral("WHITE_LIST");
+    whiteList.Title = QStringLiteral("Biała lista");
+    whiteList.Prepare = PrepareWhiteList;
+    RegisterDocumentWindow(whiteList);
+}
+
 } // namespace
 
 void WireVerbilDocuments()
 {
     RegisterCashDeskWindows();
+    RegisterTransferWindows();
     PurchaseListWiring() = WirePurchaseList;
     KsefInboxWiring().BooksStart = InboxBooksStart;
     KsefInboxWiring().Wire = WireKsefInbox;

@@ -118,7 +118,7 @@ TEST_F(AppTest, ADocumentsPartyBecomesAContractorWithTheAccountsTheRepositoryTak
 TEST_F(AppTest, ContractorsOpenFromTheRibbonOnceAndPassTheWindowChecks)
 {
     OpenMain();
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Kontrahenci")), QStringList{QStringLiteral("Kontrahenci")});
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Kontrahenci")), (QStringList{QStringLiteral("Kontrahenci"), QStringLiteral("Biała lista")}));
     ExpectTabFromRibbonPasses<TfrmContractors>(QStringLiteral("CONTRACTORS"), QStringLiteral("CONTRACTORS"));
     TVerbilSession none;
     ClearSession(none);

@@ -14,7 +14,8 @@ TEST_F(AppTest, RecordsTabHoldsRatesAndIndicatorsAndBankTheCompanyAccounts)
     EXPECT_TRUE(GroupCaptions(QStringLiteral("Kartoteki")).contains(QStringLiteral("Kursy i wskaźniki")));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Kursy i wskaźniki")).count(QStringLiteral("Wskaźniki")), 1);
     EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")).count(QStringLiteral("Bank")), 1);
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Bank")), QStringList({QStringLiteral("Wyciąg bankowy"), QStringLiteral("Rachunki firmy")}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Bank")),
+              QStringList({QStringLiteral("Wyciąg bankowy"), QStringLiteral("Przelewy"), QStringLiteral("Rachunki firmy")}));
 }
 
 TEST_F(AppTest, IndicatorsOpenFromTheRibbonAsATabAndPassTheWindowChecks)

@@ -2,6 +2,7 @@
 
 #include "db/accounts/uCompanyAccountsForm.h"
 #include "finance/transfers/uTransferRepository.h"
+#include "finance/transfers/uTransfersForm.h"
 #include "shell/uVerbilDocuments.h"
 
 namespace {
@@ -25,4 +26,7 @@ void RegisterCompanyAccountsWindows()
     action.CompanyMessage = QStringLiteral("Wybierz firmę - rachunki bankowe dotyczą wybranej firmy.");
     action.Run = RunCompanyAccounts;
     RegisterDocumentAction(action);
+    TransferAccountsOpener() = [](TTransferRepository* ARepository, int ACompanyId, const QString& ACompanyName, bool ACanEdit) {
+        TfrmCompanyAccounts::Execute(ARepository, ACompanyId, ACompanyName, ACanEdit);
+    };
 }

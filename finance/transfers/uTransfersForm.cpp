@@ -7,6 +7,7 @@
 #include "contractors/uWhiteList.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
+#include "platform/widgets/ElidedLabel.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGridKeys.h"
@@ -94,16 +95,16 @@ TfrmTransfers::TfrmTransfers(QWidget* AOwner) : TAppRecordListForm(AOwner, kTran
     AddGridColumn(view, QStringLiteral("Stan"), TGridValueType::String, 95);
     AddGridColumn(view, QStringLiteral("Biała lista"), TGridValueType::String, 130);
 
-    TLayoutGroup* actions = AddPanel(Body(), TLayoutDirection::Flow);
+    TLayoutGroup* actions = AddPanel(Body(), TLayoutDirection::Horizontal);
     FNew = AddButton(actions, QStringLiteral("Nowy"), TAppIcon::aiAdd, [this] { NewTransfer(); });
     FEdit = AddButton(actions, QStringLiteral("Zmień"), TAppIcon::aiEdit, [this] { EditFocused(); });
     FDelete = AddButton(actions, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteSelected(); });
     FApprove = AddButton(actions, QStringLiteral("Zatwierdź"), TAppIcon::aiOk, [this] { ApproveSelected(); });
     FCancelTransfer = AddButton(actions, QStringLiteral("Anuluj przelew"), TAppIcon::aiNo, [this] { CancelSelected(); });
     FCheckWhiteList = AddButton(actions, QStringLiteral("Sprawdź białą listę"), TAppIcon::aiVerify, [this] { CheckWhiteListSelected(); });
-    FSummary = AddSummaryLabel(actions);
+    FSummary = AddElidedLabel(actions, QString());
 
-    TLayoutGroup* bank = AddPanel(Body(), TLayoutDirection::Flow);
+    TLayoutGroup* bank = AddPanel(Body(), TLayoutDirection::Horizontal);
     FFormat = AddCombo(bank, QStringLiteral("Format pliku:"), {}, 220);
     FExport = AddButton(bank, QStringLiteral("Eksport do pliku"), TAppIcon::aiSave, [this] { ExportSelected(); });
     FAccounts = AddButton(bank, QStringLiteral("Rachunki firmy"), TAppIcon::aiContractor, [this] { ShowAccounts(); });

@@ -89,6 +89,11 @@ TEST_F(WhiteListFormTest, ADownloadReportsItsOutcomeAndClosingTheWindowStopsIt)
     EXPECT_FALSE(form->StatusText().isEmpty());
     EXPECT_TRUE(form->StatusIsError()) << "the day is not published";
     EXPECT_EQ(form->ProgressBar()->value(), 0);
+    // The waiting variant ends with the same outcome and nothing left running.
+    form->SetStatus(QString(), false);
+    EXPECT_FALSE(form->DownloadFile(false));
+    EXPECT_FALSE(Book.WhiteList->Downloading());
+    EXPECT_TRUE(form->StatusIsError());
 
     // A download still running when the window closes is cancelled; its completion finds no window.
     Book.Downloader->Block = true;
