@@ -7,13 +7,13 @@ const TDbField* TDbRow::Lookup(const char* AName) const
         FVersion = FQuery.FieldsVersion();
     }
     for (size_t i = 0; i < FEntries.size(); ++i) {
-        if (FEntries[i].Name == AName) {
+        if (FEntries[i].Is(AName)) {
             FNext = i + 1;
             return FEntries[i].Field;
         }
     }
     const TDbField* field = FQuery.FindField(QString::fromLatin1(AName));
-    FEntries.push_back({AName, field});
+    FEntries.push_back({AName, std::string(AName), field});
     FNext = FEntries.size();
     return field;
 }

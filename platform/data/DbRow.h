@@ -8,6 +8,8 @@
 
 #include "platform/data/DbQuery.h"
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 class TDbRow {
@@ -16,8 +18,9 @@ public:
     TDbRow(const TDbRow&) = delete;
     TDbRow& operator=(const TDbRow&) = delete;
 
-    // AName is a literal: the row knows a name by its address. Raises EDatabaseError for a column the
-    // statement has not.
+    // AName is best a literal: the row finds a name again by its address, and the name's own text confirms
+    // it (a name built in a buffer that later holds another name is still read right). Raises EDatabaseError
+    // for a column the statement has not.
     const TDbField& Field(const char* AName) const;
     // The same for a column the statement may lack (a reader shared by statements of other columns): null then.
     const TDbField* FindField(const char* AName) const;
@@ -34,8 +37,10 @@ public:
 
 private:
     struct TEntry {
-        const char* Name;
+        const char* Name; // the caller's pointer, compared first
+        std::string Text; // the name itself: the pointer may since hold another name
         const TDbField* Field;
+        bool Is(const char* AName) const { return Name == AName && std::strcmp(Text.c_str(), AName) == 0; }
     };
     const TDbField& Find(const char* AName) const;
     const TDbField* Lookup(const char* AName) const;
@@ -49,14 +54,14 @@ private:
 
 inline const TDbField& TDbRow::Field(const char* AName) const
 {
-    if (FNext < FEntries.size() && FEntries[FNext].Name == AName && FVersion == FQuery.FieldsVersion() && FEntries[FNext].Field)
+    if (FNext < FEntries.size() && FEntries[FNext].Is(AName) && FVersion == FQuery.FieldsVersion() && FEntries[FNext].Field)
         return *FEntries[FNext++].Field;
     return Find(AName);
 }
 
 inline const TDbField* TDbRow::FindField(const char* AName) const
 {
-    if (FNext < FEntries.size() && FEntries[FNext].Name == AName && FVersion == FQuery.FieldsVersion())
+    if (FNext < FEntries.size() && FEntries[FNext].Is(AName) && FVersion == FQuery.FieldsVersion())
         return FEntries[FNext++].Field;
     return Lookup(AName);
 }

@@ -3,6 +3,8 @@
 #include "SqliteTestSupport.h"
 #include "platform/data/DbRow.h"
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 class DbRowTest : public TTempDirTest {
@@ -43,6 +45,21 @@ TEST_F(DbRowTest, ReadsEveryRowAsItsFieldsDo)
     EXPECT_EQ(row.Text("nazwa"), QStringLiteral("Łódź"));
     EXPECT_EQ(row.Money("kwota"), Currency::FromString(QStringLiteral("12.34")));
     EXPECT_EQ(row.Text("data"), QStringLiteral("2026-03-01 10:00:00.000"));
+}
+
+TEST_F(DbRowTest, ANameBuiltInABufferIsReadByItsText)
+{
+    TDbQuery q(*Db, QStringLiteral("SELECT id, nazwa FROM t WHERE id = 1"));
+    TDbRow row(q);
+    q.Open();
+    // One buffer holds one name after another, as a temporary's storage can.
+    char name[16];
+    for (int pass = 0; pass < 2; ++pass) {
+        std::strcpy(name, "id");
+        EXPECT_EQ(row.Int(name), 1);
+        std::strcpy(name, "nazwa");
+        EXPECT_EQ(row.Text(name), QStringLiteral("Łódź"));
+    }
 }
 
 TEST_F(DbRowTest, AStatementOfOtherColumnsIsFoundAgainAndAMissingColumnRaises)
