@@ -9,7 +9,9 @@
 
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
+// 30 December 1899 as a constant: dates made while other files' globals are initialised (before this file's
+// dynamic initialisers ran) must not see an empty epoch.
+constinit const QDate kEpoch = QDate::fromJulianDay(2415019);
 constexpr qint64 kMsPerDay = 86400000;
 
 QMutex gClockLock;

@@ -6,6 +6,19 @@
 
 namespace {
 
+namespace {
+
+// Made while the program's globals are initialised, as a module's constant would be.
+const TDateTime DtMadeAtStart = EncodeDate(2025, 3, 1);
+
+} // namespace
+
+TEST(DateTimeTest, ADateMadeBeforeMainIsTheSameDate)
+{
+    EXPECT_DOUBLE_EQ(DtMadeAtStart, EncodeDate(2025, 3, 1));
+    EXPECT_EQ(ToQDate(DtMadeAtStart), QDate(2025, 3, 1));
+}
+
 TEST(DateTime, DaysCountFromTheEpoch)
 {
     EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0.0);
