@@ -9,6 +9,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/uAppDialogs.h"
 #include "ui/uAppBackgroundWork.h"
 #include "ui/uAppTheme.h"
 
