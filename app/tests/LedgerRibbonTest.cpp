@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include <QPushButton>
+#include "ledger/closing/uKrPolicyForm.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/windows/uKrAccountLedgerForm.h"
 #include "ledger/windows/uKrCategoryAccountsForm.h"
@@ -59,6 +60,7 @@ TEST_F(AppTest, BooksSettingsWindowsOpenFromTheRibbonAndPassTheWindowChecks)
     OpenMain();
     ExpectTabFromRibbonPasses<TfrmKrChart>(QStringLiteral("KR_CHART"), QStringLiteral("KR_CHART"));
     ExpectTabFromRibbonPasses<TfrmKrCompanyData>(QStringLiteral("KR_COMPANY"), QStringLiteral("KR_COMPANY"));
+    ExpectTabFromRibbonPasses<TfrmKrPolicy>(QStringLiteral("KR_POLICY"), QStringLiteral("KR_POLICY"));
     ExpectTabFromRibbonPasses<TfrmKrCategoryAccounts>(QStringLiteral("KR_CATEGORY_ACCOUNTS"), QStringLiteral("KR_CATEGORY_ACCOUNTS"));
     ExpectTabFromRibbonPasses<TfrmKrSchemes>(QStringLiteral("KR_SCHEMES"), QStringLiteral("KR_SCHEMES"));
     ExpectTabFromRibbonPasses<TfrmKrYears>(QStringLiteral("KR_YEARS"), QStringLiteral("KR_YEARS"));

@@ -15,6 +15,9 @@ public:
     // Raises EArgumentNilException without a ledger core repository, which is not owned.
     explicit TKrPolicyRepository(TKrRepository* ABooks);
 
+    // The ledger core repository the documentation belongs to.
+    TKrRepository& Books() const { return *FBooks; }
+
     // The ledger core tables first, then the pending steps of "VerbilDokumentacja".
     void CreateSchema();
     // The name of the database engine for the texts.

@@ -5,6 +5,7 @@
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
+#include "ledger/closing/uKrPolicyForm.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/links/uKrLinkSourceSchemes.h"
 #include "ledger/links/uVerbilVatCompanyData.h"
@@ -216,6 +217,13 @@ TKrWindowEntries TKrWindowCatalog::Entries()
                        "Plan kont roku: konta syntetyczne i analityczne, analityka słownikowa, znaczniki JPK_KR_PD, kategorie podatkowe",
                        TAppIcon::aiProject, krgSettings, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
                            return new TfrmKrChart(nullptr, &AContext.Books(), AContext.Company(), AContext.BooksAccess(), 0);
+                       });
+    entries << KrEntry("KR_POLICY", "Zasady rachunkowości",
+                       "Dokumentacja zasad (polityki) rachunkowości roku obrotowego (art. 10 ustawy o rachunkowości): wzór, "
+                       "wersje, przyjęcie, wydruk",
+                       TAppIcon::aiVerify, krgSettings, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
+                           return new TfrmKrPolicy(nullptr, &AContext.Policies(), &AContext.Journals(), &AContext.Schemes(),
+                                                   AContext.Company(), AContext.BooksAccess(), AContext.PolicySystem(), 0);
                        });
     TKrWindowEntry import = KrEntry("KR_IMPORT", "Import",
                                     "Import planu kont i bilansu otwarcia do bieżącego roku obrotowego (CSV, JPK_KR, JPK_KR_PD)",

@@ -33,6 +33,7 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
     FJpk = FJpkStore;
     FJpkStStore = std::make_shared<TKrJpkStRepository>(FBooks.get());
     FJpkSt = FJpkStStore;
+    FPolicies = std::make_unique<TKrPolicyRepository>(FBooks.get());
     FSettings = std::make_unique<TKrSourceSettingsRepository>(FBooks.get());
     LinkModules();
 }
@@ -49,6 +50,7 @@ TKrBooksContext::~TKrBooksContext()
     FSettings.reset();
     FJpkStStore.reset();
     FJpkStore.reset();
+    FPolicies.reset();
     FStatements.reset();
     FAccruals.reset();
     FClosing.reset();
@@ -110,6 +112,8 @@ std::shared_ptr<IKrCitTransferTarget> TKrBooksContext::CitTransfer() const
     return std::make_shared<TKrCitTransferServiceTarget>(FData.Transfers);
 }
 
+TKrPolicySystemInfo TKrBooksContext::PolicySystem() const { return FPolicies->DetectSystem(FData.ProgramTitle); }
+
 void TKrBooksContext::CreateSchema()
 {
     FBooks->CreateSchema();
@@ -121,6 +125,7 @@ void TKrBooksContext::CreateSchema()
     FStatements->CreateSchema();
     FJpkStore->CreateSchema();
     FJpkStStore->CreateSchema();
+    FPolicies->CreateSchema();
     FAccruals->CreateSchema();
     FSettings->CreateSchema();
 }

@@ -15,6 +15,7 @@
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrJpkParties.h"
 #include "ledger/core/uKrPendingSends.h"
+#include "ledger/core/uKrPolicyRepository.h"
 #include "ledger/core/uKrRepository.h"
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/core/uKrSubmission.h"
@@ -89,9 +90,13 @@ public:
     // The JPK_ST_KR files over the books; the receipts monitor reads them through JpkSt().
     TKrJpkStRepository& JpkStStore() const { return *FJpkStStore; }
     std::shared_ptr<TKrJpkStRepository> SharedJpkStStore() const { return FJpkStStore; }
+    // The accounting-policy documentation over the books.
+    TKrPolicyRepository& Policies() const { return *FPolicies; }
+    // The program's description for the policy texts and printout, with the program title of the data.
+    TKrPolicySystemInfo PolicySystem() const;
 
     // The tables of the books, the journals, the settlements, the schemes, the CIT, the year closing, the
-    // statements, the JPK files, the accruals and the source settings.
+    // statements, the JPK files, the policy documentation, the accruals and the source settings.
     void CreateSchema();
 
     // Another company drops the document sources built for the previous one.
@@ -164,6 +169,7 @@ private:
     std::unique_ptr<TKrStatementRepository> FStatements;
     std::shared_ptr<TKrJpkRepository> FJpkStore;
     std::shared_ptr<TKrJpkStRepository> FJpkStStore;
+    std::unique_ptr<TKrPolicyRepository> FPolicies;
     std::shared_ptr<TKrCitRepository> FCitStore;
     std::unique_ptr<TKrSourceSettingsRepository> FSettings;
     bool FOwnBuilder = false;
