@@ -38,7 +38,7 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
     EXPECT_EQ(ItemCaptions(QStringLiteral("Kursy i wskaźniki")), (QStringList{"Kursy walut", "Wskaźniki"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Rozrachunki")), (QStringList{"Rozrachunki", "Kalkulator odsetek", "Wycena walut"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Schematy")), (QStringList{"Schematy księgowań", "Konta kategorii"}));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Lata obrotowe", "Dane spółki", "Import"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Lata obrotowe", "Dane spółki", "Zasady rachunkowości", "Import"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Zestawienia")), (QStringList{"Obroty i salda", "Kartoteka konta"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")), (QStringList{"Ustawienia ksiąg", "Schematy", "Zestawienia"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki", "Kasa gotówkowa"}));
