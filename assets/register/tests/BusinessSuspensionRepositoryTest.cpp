@@ -2,7 +2,10 @@
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
+#include "platform/data/DbMonitor.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbErrors.h"
+#include "db/uDbParams.h"
 #include "platform/testing/MessageOf.h"
 #include "users/uUsers.h"
 
@@ -121,4 +124,53 @@ TEST_F(BusinessSuspensionRepositoryTest, WritesNeedTheRightsOfFixedAssets)
     Store.Save(june, QStringLiteral("ola"));
     EXPECT_EQ(Rows(), 2);
     EXPECT_TRUE(Store.GetSuspensions(Company).at(0).Notes.isEmpty());
+}
+
+// Two workstations on one file: the overlap is looked for under the write lock, so a period stored by the other
+// one just before the lock is seen, and while the other one holds the lock the save waits and then fails whole.
+TEST_F(BusinessSuspensionRepositoryTest, TwoWorkstationsNeverStoreOverlappingPeriods)
+{
+    Store.CreateSchema();
+    const auto other = Db.OpenConnection();
+    TBusinessSuspensionRepository otherStore(other.get());
+
+    bool done = false;
+    const int hook = AddSqlMonitor([&](const TDbMonitorEvent& AEvent) {
+        if (done || AEvent.Connection != &Db.Connection() || AEvent.Flag != TDbTraceFlag::Transaction
+            || AEvent.SQL != QLatin1String("BEGIN"))
+            return;
+        done = true;
+        TBusinessSuspension first = BsPeriod(Company, EncodeDate(2025, 5, 1), EncodeDate(2025, 5, 10));
+        otherStore.Save(first, QStringLiteral("ola"));
+    });
+    TBusinessSuspension mine = BsPeriod(Company, EncodeDate(2025, 5, 5), EncodeDate(2025, 5, 20));
+    const QString refused = MessageOf<EBusinessSuspensionError>([&] { Store.Save(mine, QStringLiteral("jan")); });
+    RemoveSqlMonitor(hook);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(refused, u"Okres nakłada się na zawieszenie od 01.05.2025 do 10.05.2025.");
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_FALSE(Db.Connection().InTransaction());
+
+    // The other workstation holds the lock with an overlapping period not yet committed.
+    TDbConnection impatient(QStringLiteral("SQLite"));
+    impatient.SetDatabase(Db.FileName());
+    impatient.SetSpecificOptions({QStringLiteral("SQLite.BusyTimeout=200")});
+    impatient.Open();
+    TBusinessSuspensionRepository impatientStore(&impatient);
+    other->StartTransaction();
+    TDbQuery held(*other, QStringLiteral("INSERT INTO firma_zawieszenie (id_firma, data_zawieszenia, data_wznowienia) "
+                                         "VALUES (:f, :od, :do)"));
+    SetParamInt(held, QStringLiteral("f"), Company);
+    SetParamDate(held, QStringLiteral("od"), EncodeDate(2025, 7, 1));
+    SetParamDate(held, QStringLiteral("do"), EncodeDate(2025, 7, 31));
+    held.ExecSQL();
+    TBusinessSuspension july = BsPeriod(Company, EncodeDate(2025, 7, 15), EncodeDate(2025, 8, 15));
+    EXPECT_THROW(impatientStore.Save(july, QStringLiteral("jan")), EDatabaseError);
+    EXPECT_EQ(july.Id, 0);
+    EXPECT_FALSE(impatient.InTransaction());
+    other->Commit();
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(MessageOf<EBusinessSuspensionError>([&] { impatientStore.Save(july, QStringLiteral("jan")); }),
+              u"Okres nakłada się na zawieszenie od 01.07.2025 do 31.07.2025.");
+    EXPECT_EQ(Rows(), 2);
 }

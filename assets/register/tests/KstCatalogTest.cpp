@@ -1,5 +1,8 @@
 #include "assets/register/uKstCatalog.h"
 #include "platform/testing/MessageOf.h"
+#include "refdata/schemas/uXmlSchema.h"
+
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +189,54 @@ TEST(KstCatalog, BuiltInWithoutShippedTextsReportsMissingData)
 {
     EXPECT_EQ(MessageOf<EKstError>([] { TKstCatalog::CreateBuiltIn(); }), KstNoDataMessage);
     EXPECT_EQ(MessageOf<EKstError>([] { TKstCatalog::CreateFrom(nullptr, 0); }), KstNoDataMessage);
+}
+
+// The rate list comes with the program; one line of classification is enough to load it.
+TEST(KstCatalog, ShippedRateListHoldsThePublishedRows)
+{
+    QString rates;
+    for (const TXmlSchemaFile& f : BuiltInSchemaFiles())
+        if (f.Structure == u"KST_STAWKI") {
+            rates = f.Content;
+            EXPECT_EQ(f.FileName, u"kst_stawki.csv");
+            EXPECT_EQ(f.Code, u"Wykaz stawek amortyzacyjnych (stan 1.04.2026)");
+        }
+    ASSERT_FALSE(rates.isEmpty());
+    TKstCatalog c;
+    c.Load(KstItemsHeader + QStringLiteral("7;1;ŚRODKI TRANSPORTU\n"), rates, QString());
+    ASSERT_EQ(c.Rates().size(), 143);
+    QSet<QString> positions;
+    for (const TKstRate& r : c.Rates())
+        positions.insert(r.Position);
+    EXPECT_EQ(positions, (QSet<QString>{"01", "02", "03", "04", "05", "06", "07", "08"}));
+
+    struct Case { const char* Symbol; const char* Default; const char* First; };
+    const Case cases[] = {
+        {"101", "2,5% - poz. 01, KŚT 10: Budynki niemieszkalne", "2,5% - poz. 01, KŚT 10: Budynki niemieszkalne"},
+        {"110", "", "2,5% - poz. 01, KŚT 110: Placówki opiekuńczo-wychowawcze, domy opieki społecznej bez opieki medycznej"},
+        {"010", "", "10% - poz. 01, KŚT 010: Plantacje wikliny"},
+        {"487", "30% - poz. 04, KŚT 487: Zespoły komputerowe", "30% - poz. 04, KŚT 487: Zespoły komputerowe"},
+        {"629", "10% - poz. 06, KŚT 6: Urządzenia techniczne", "20% - poz. 06, KŚT 629: Telefony komórkowe"},
+        {" 741 ", "20% - poz. 07, KŚT 741: Samochody osobowe", "20% - poz. 07, KŚT 741: Samochody osobowe"},
+        {"803", "20% - poz. 08, KŚT 8: Narzędzia, przyrządy, ruchomości i wyposażenie",
+         "14% - poz. 08, KŚT 803: Maszyny biurowe piszące, liczące i licząco-piszące; Dalekopisy do maszyn matematycznych"},
+        {"325", "14% - poz. 03, KŚT 325: Silniki powietrzne", "14% - poz. 03, KŚT 325: Silniki powietrzne"},
+        {"581", "20% - poz. 05, KŚT 581: Maszyny do robót budowlanych", "20% - poz. 05, KŚT 581: Maszyny do robót budowlanych"},
+        {"910", "", ""},
+    };
+    for (const Case& k : cases) {
+        const QString s = QString::fromUtf8(k.Symbol);
+        TKstRate r;
+        EXPECT_EQ(c.DefaultRate(s, r) ? r.Text() : QString(), QString::fromUtf8(k.Default)) << k.Symbol;
+        const QList<TKstRate> all = c.RatesFor(s);
+        EXPECT_EQ(all.isEmpty() ? QString() : all.first().Text(), QString::fromUtf8(k.First)) << k.Symbol;
+    }
+    // A symbol named at two rates keeps both rows, in the list's order.
+    const QList<TKstRate> electric = c.RatesFor(QStringLiteral("745"));
+    ASSERT_GE(electric.size(), 2);
+    EXPECT_EQ(electric.at(0).Rate, Currency::FromInt(14));
+    EXPECT_EQ(electric.at(1).Rate, Currency::FromInt(18));
+    EXPECT_FALSE(electric.at(0).WholeSymbol || electric.at(1).WholeSymbol);
 }
 
 TEST(KstCatalog, GroupRules)

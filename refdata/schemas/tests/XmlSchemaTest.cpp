@@ -223,7 +223,7 @@ TEST_F(XmlSchemaStoreTest, BuiltInsAreReadOnlyWhenTheSetChangedOrARowIsGone)
 TEST_F(XmlSchemaStoreTest, AddMissingStoresHeldRowsOnceAndWarnsOncePerCall)
 {
     const QString log = LogFilePath();
-    EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 76);
+    EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 77);
     EXPECT_EQ(SchemaTestWarnings(log), 1);
     EXPECT_EQ(Repo->AddMissing(BuiltInSchemaFiles()), 0);
     EXPECT_EQ(SchemaTestWarnings(log), 2);
