@@ -1,0 +1,442 @@
+#include "assets/register/uFixedAssetRepository.h"
+
+#include "db/uCompany.h"
+#include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
+#include "db/uLogger.h"
+#include "db/uSessionUser.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
+#include "platform/rtl/Format.h"
+#include "users/uUsers.h"
+
+#include <QHash>
+
+namespace {
+
+void WoRequire(TUserPermission ARight)
+{
+    RequireSessionRight<EFixedAssetError>(QStringLiteral("FIXED_ASSETS"), ARight);
+}
+
+QString WoMonthText(const QString& ANumber, int AMonth, int AYear)
+{
+    return Format(QStringLiteral("%s %.2d.%d"), ANumber, AMonth, AYear);
+}
+
+// A log line stays one line whatever the user typed.
+QString WoLogSafe(const QString& AText)
+{
+    QString r = AText;
+    for (QChar& c : r)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    return r;
+}
+
+TDepreciationRecord WoReadRecord(const TDbRow& r)
+{
+    TDepreciationRecord d;
+    d.Id = r.Int("id");
+    d.CompanyId = r.Int("id_firma");
+    d.AssetId = r.Int("id_srodek_trwaly");
+    d.Year = r.Int("rok");
+    d.Month = r.Int("miesiac");
+    d.Amount = r.Money("kwota");
+    d.NonDeductible = r.Money("kwota_niekosztowa");
+    d.Accumulated = r.Money("umorzenie");
+    d.NetValue = r.Money("wartosc_netto");
+    return d;
+}
+
+QString WoAssetName(const TDbRow& r, const char* ANumber, const char* AName)
+{
+    return (r.Text(ANumber) + u' ' + r.Text(AName)).trimmed();
+}
+
+bool WoSameAsEntry(const TDepreciationRecord& ARecord, const TDepreciationEntry& AEntry)
+{
+    return ARecord.Amount == AEntry.Amount && ARecord.NonDeductible == AEntry.NonDeductible
+        && ARecord.Accumulated == AEntry.Accumulated && ARecord.NetValue == AEntry.NetValue && ARecord.OneOff == AEntry.OneOff;
+}
+
+} // namespace
+
+int DepreciationStateCode(TDepreciationState AValue)
+{
+    return static_cast<int>(AValue) + 1;
+}
+
+TDepreciationState DepreciationStateFromCode(int ACode)
+{
+    return ACode == 2 ? dsPosted : dsPending;
+}
+
+QString DepreciationStateText(TDepreciationState AValue)
+{
+    return AValue == dsPosted ? QStringLiteral("Zaksięgowany") : QStringLiteral("Do zaksięgowania");
+}
+
+QString TDepreciationGeneration::Summary() const
+{
+    QString r = Format(QStringLiteral("Odpisy: nowe %d, przeliczone %d, usunięte %d, bez zmian %d."), Created, Updated, Removed, Unchanged);
+    if (!Differences.isEmpty())
+        r += QStringLiteral(" Odpisy zaksięgowane różne od planu: ") + Differences.join(QStringLiteral("; "))
+            + QStringLiteral(" - cofnij zaksięgowanie, aby je przeliczyć.");
+    return r;
+}
+
+int DepreciationRecordCount(const TDepreciationRecords& ARecords)
+{
+    return int(ARecords.size());
+}
+
+Currency DepreciationTotal(const TDepreciationRecords& ARecords)
+{
+    Currency s;
+    for (const TDepreciationRecord& r : ARecords)
+        s += r.Amount;
+    return s;
+}
+
+Currency NonDeductibleTotal(const TDepreciationRecords& ARecords)
+{
+    Currency s;
+    for (const TDepreciationRecord& r : ARecords)
+        s += r.NonDeductible;
+    return s;
+}
+
+int PendingDepreciationCount(const TDepreciationRecords& ARecords)
+{
+    int n = 0;
+    for (const TDepreciationRecord& r : ARecords)
+        if (r.State == dsPending)
+            ++n;
+    return n;
+}
+
+// The statements of one generation, prepared once for all its cards; the company's transition date and
+// suspensions are read once too.
+struct TFixedAssetRepository::TSyncStatements {
+    TSyncStatements(TDbConnection& C)
+        : Insert(C, DbInsertSql(C, QStringLiteral("amortyzacja_odpis"),
+                                DbColumnList(QStringLiteral("id_firma, id_srodek_trwaly, rok, miesiac, kwota, kwota_niekosztowa, "
+                                                            "umorzenie, wartosc_netto, jednorazowy, stan, data_utworzenia, "
+                                                            "data_modyfikacji")),
+                                false)),
+          Update(C, QStringLiteral("UPDATE amortyzacja_odpis SET kwota = :kwota, kwota_niekosztowa = :niekosztowa, "
+                                   "umorzenie = :umorzenie, wartosc_netto = :netto, jednorazowy = :jednorazowy, "
+                                   "data_modyfikacji = :teraz WHERE id = :id")),
+          Remove(C, QStringLiteral("DELETE FROM amortyzacja_odpis WHERE id = :id"))
+    {
+    }
+
+    TDbQuery Insert;
+    TDbQuery Update;
+    TDbQuery Remove;
+    qint32 CompanyId = -1;
+    TDateTime Transition = 0;
+    TBusinessSuspensions Suspensions;
+};
+
+TDepreciationRecords TFixedAssetRepository::SelectDepreciation(const QString& ACondition,
+                                                               const std::function<void(TDbQuery&)>& ABind)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT o.id, o.id_firma, o.id_srodek_trwaly, o.rok, o.miesiac, o.kwota, "
+                                            "o.kwota_niekosztowa, o.umorzenie, o.wartosc_netto, o.jednorazowy, o.stan, "
+                                            "o.data_zaksiegowania, o.zaksiegowal, o.data_utworzenia, o.data_modyfikacji, "
+                                            "s.numer_inwentarzowy AS numer_srodka, s.nazwa AS nazwa_srodka "
+                                            "FROM amortyzacja_odpis o JOIN srodek_trwaly s ON s.id = o.id_srodek_trwaly WHERE ")
+                                 + ACondition + QStringLiteral(" ORDER BY o.rok, o.miesiac, s.numer_inwentarzowy, o.id"));
+    ABind(q);
+    TDepreciationRecords r;
+    TDbRow row(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TDepreciationRecord d = WoReadRecord(row);
+        d.OneOff = row.Int("jednorazowy") != 0;
+        d.State = DepreciationStateFromCode(row.Int("stan"));
+        d.PostedAt = row.IsNull("data_zaksiegowania") ? 0 : row.DateTime("data_zaksiegowania");
+        d.PostedBy = row.Text("zaksiegowal");
+        d.AssetName = WoAssetName(row, "numer_srodka", "nazwa_srodka");
+        r.append(d);
+    }
+    return r;
+}
+
+TDepreciationRecords TFixedAssetRepository::SelectPreviousDepreciation(const QString& ACondition,
+                                                                       const std::function<void(TDbQuery&)>& ABind)
+{
+    TDepreciationRecords r;
+    if (!TableExists(*FConnection, QStringLiteral("amortyzacja_odpis_poprzedni")))
+        return r;
+    TDbQuery q(*FConnection, QStringLiteral("SELECT o.id, o.id_firma, o.id_srodek_trwaly, o.rok, o.miesiac, o.kwota, "
+                                            "o.kwota_niekosztowa, o.umorzenie, o.wartosc_netto, s.numer_inwentarzowy, s.nazwa "
+                                            "FROM amortyzacja_odpis_poprzedni o JOIN srodek_trwaly s ON s.id = o.id_srodek_trwaly WHERE ")
+                                 + ACondition + QStringLiteral(" ORDER BY o.rok, o.miesiac, s.numer_inwentarzowy, o.id"));
+    ABind(q);
+    TDbRow row(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TDepreciationRecord d = WoReadRecord(row);
+        d.State = dsPosted;
+        d.PreviousProgram = true;
+        d.AssetName = WoAssetName(row, "numer_inwentarzowy", "nazwa");
+        r.append(d);
+    }
+    return r;
+}
+
+int TFixedAssetRepository::LastDepreciationPeriod(qint32 ACompanyId)
+{
+    TDbQuery q(*FConnection, QStringLiteral("SELECT MAX(rok * 12 + miesiac - 1) FROM amortyzacja_odpis WHERE id_firma = :id"));
+    SetParamInt(q, QStringLiteral("id"), ACompanyId);
+    q.Open();
+    return q.Eof() || q.Fields(0).IsNull() ? -1 : q.Fields(0).AsInteger();
+}
+
+void TFixedAssetRepository::CheckPostedDepreciation(const TFixedAsset& AAsset, const TFixedAssetChanges& AChanges)
+{
+    if (AAsset.Id == 0)
+        return;
+    const TDepreciationRecords posted = SelectDepreciation(QStringLiteral("o.id_srodek_trwaly = :id AND o.stan = 2"),
+                                                           [&](TDbQuery& q) { SetParamInt(q, QStringLiteral("id"), AAsset.Id); });
+    if (posted.isEmpty())
+        return;
+    const TDepreciationPlan plan = PlanWith(AAsset, AChanges);
+    for (const TDepreciationRecord& r : posted) {
+        const int i = plan.IndexOf(r.Year, r.Month);
+        if (i < 0 || plan.Entries.at(i).Amount != r.Amount || plan.Entries.at(i).NonDeductible != r.NonDeductible)
+            throw EFixedAssetLocked(Format(QStringLiteral("Zmiana zmienia odpis za %.2d.%d, który jest już zaksięgowany (%s) - najpierw "
+                                                          "cofnij zaksięgowanie odpisów tego miesiąca (administrator)."),
+                                           r.Month, r.Year, MoneyText(r.Amount)));
+    }
+}
+
+void TFixedAssetRepository::SyncAsset(const TFixedAsset& AAsset, int ALastPeriod, TDepreciationGeneration& AGeneration,
+                                      TSyncStatements& S)
+{
+    if (S.CompanyId != AAsset.CompanyId) {
+        S.CompanyId = AAsset.CompanyId;
+        S.Transition = TransitionDate(AAsset.CompanyId);
+        S.Suspensions = GetSuspensions(AAsset.CompanyId);
+    }
+    TDepreciationPlan plan;
+    CalculateDepreciationPlan(plan, AAsset, GetChanges(AAsset.Id), S.Transition, S.Suspensions);
+    const TDepreciationRecords stored = SelectDepreciation(QStringLiteral("o.id_srodek_trwaly = :id"),
+                                                           [&](TDbQuery& q) { SetParamInt(q, QStringLiteral("id"), AAsset.Id); });
+    QHash<int, int> byPeriod;
+    for (int i = 0; i < stored.size(); ++i)
+        byPeriod.insert(DepreciationPeriod(stored.at(i).Year, stored.at(i).Month), i);
+    const TDateTime now = Now();
+
+    for (const TDepreciationEntry& e : plan.Entries) {
+        const int period = DepreciationPeriod(e.Year, e.Month);
+        if (period > ALastPeriod)
+            continue;
+        const auto it = byPeriod.constFind(period);
+        if (it == byPeriod.constEnd()) {
+            TDbQuery& q = S.Insert;
+            SetParamInt(q, QStringLiteral("id_firma"), AAsset.CompanyId);
+            SetParamInt(q, QStringLiteral("id_srodek_trwaly"), AAsset.Id);
+            SetParamInt(q, QStringLiteral("rok"), e.Year);
+            SetParamInt(q, QStringLiteral("miesiac"), e.Month);
+            SetParamCurrencyAsFloat(q, QStringLiteral("kwota"), e.Amount);
+            SetParamCurrencyAsFloat(q, QStringLiteral("kwota_niekosztowa"), e.NonDeductible);
+            SetParamCurrencyAsFloat(q, QStringLiteral("umorzenie"), e.Accumulated);
+            SetParamCurrencyAsFloat(q, QStringLiteral("wartosc_netto"), e.NetValue);
+            SetParamInt(q, QStringLiteral("jednorazowy"), e.OneOff ? 1 : 0);
+            SetParamInt(q, QStringLiteral("stan"), DepreciationStateCode(dsPending));
+            SetParamDateTime(q, QStringLiteral("data_utworzenia"), now);
+            SetParamDateTime(q, QStringLiteral("data_modyfikacji"), now);
+            q.ExecSQL();
+            ++AGeneration.Created;
+            continue;
+        }
+        const TDepreciationRecord& r = stored.at(it.value());
+        if (WoSameAsEntry(r, e)) {
+            ++AGeneration.Unchanged;
+        } else if (r.State == dsPosted) {
+            AGeneration.Differences << WoMonthText(AAsset.InventoryNumber, e.Month, e.Year);
+        } else {
+            TDbQuery& q = S.Update;
+            SetParamCurrencyAsFloat(q, QStringLiteral("kwota"), e.Amount);
+            SetParamCurrencyAsFloat(q, QStringLiteral("niekosztowa"), e.NonDeductible);
+            SetParamCurrencyAsFloat(q, QStringLiteral("umorzenie"), e.Accumulated);
+            SetParamCurrencyAsFloat(q, QStringLiteral("netto"), e.NetValue);
+            SetParamInt(q, QStringLiteral("jednorazowy"), e.OneOff ? 1 : 0);
+            SetParamDateTime(q, QStringLiteral("teraz"), now);
+            SetParamInt(q, QStringLiteral("id"), r.Id);
+            q.ExecSQL();
+            ++AGeneration.Updated;
+        }
+    }
+
+    for (const TDepreciationRecord& r : stored) {
+        if (plan.IndexOf(r.Year, r.Month) >= 0)
+            continue;
+        if (r.State == dsPosted) {
+            AGeneration.Differences << WoMonthText(AAsset.InventoryNumber, r.Month, r.Year);
+            continue;
+        }
+        SetParamInt(S.Remove, QStringLiteral("id"), r.Id);
+        S.Remove.ExecSQL();
+        ++AGeneration.Removed;
+    }
+}
+
+void TFixedAssetRepository::RefreshAsset(qint32 AAssetId)
+{
+    TFixedAsset a;
+    if (!FindById(AAssetId, a))
+        return;
+    const int last = LastDepreciationPeriod(a.CompanyId);
+    if (last == -1)
+        return;
+    RunInTransaction(*FConnection, [&] {
+        TSyncStatements s(*FConnection);
+        TDepreciationGeneration dropped;
+        SyncAsset(a, last, dropped, s);
+    });
+}
+
+TDepreciationGeneration TFixedAssetRepository::SyncCompany(qint32 ACompanyId, int ALastPeriod)
+{
+    TDepreciationGeneration g;
+    const TFixedAssets assets = GetAssets(ACompanyId);
+    RunInTransaction(*FConnection, [&] {
+        TSyncStatements s(*FConnection);
+        for (const TFixedAsset& a : assets)
+            SyncAsset(a, ALastPeriod, g, s);
+    });
+    return g;
+}
+
+TDepreciationGeneration TFixedAssetRepository::GenerateDepreciation(qint32 ACompanyId, int AYear, int AMonth)
+{
+    WoRequire(upEdit);
+    RequireBusinessCompany(ACompanyId);
+    if (AMonth < 1 || AMonth > 12 || AYear < 1990)
+        throw EFixedAssetError(QStringLiteral("Podaj poprawny okres odpisów."));
+    return SyncCompany(ACompanyId, DepreciationPeriod(AYear, AMonth));
+}
+
+TDepreciationGeneration TFixedAssetRepository::RefreshCompany(qint32 ACompanyId)
+{
+    WoRequire(upEdit);
+    RequireBusinessCompany(ACompanyId);
+    const int last = LastDepreciationPeriod(ACompanyId);
+    if (last == -1)
+        return TDepreciationGeneration();
+    return SyncCompany(ACompanyId, last);
+}
+
+TDepreciationRecords TFixedAssetRepository::GetDepreciation(qint32 ACompanyId, int AYear, int AFromMonth, int AToMonth)
+{
+    return SelectDepreciation(QStringLiteral("o.id_firma = :firma AND o.rok = :rok AND o.miesiac BETWEEN :od AND :do"), [&](TDbQuery& q) {
+        SetParamInt(q, QStringLiteral("firma"), ACompanyId);
+        SetParamInt(q, QStringLiteral("rok"), AYear);
+        SetParamInt(q, QStringLiteral("od"), AFromMonth);
+        SetParamInt(q, QStringLiteral("do"), AToMonth);
+    });
+}
+
+TDepreciationRecords TFixedAssetRepository::GetPreviousDepreciation(qint32 ACompanyId, int AYear, int AFromMonth, int AToMonth)
+{
+    return SelectPreviousDepreciation(QStringLiteral("o.id_firma = :firma AND o.rok = :rok AND o.miesiac BETWEEN :od AND :do"),
+                                      [&](TDbQuery& q) {
+                                          SetParamInt(q, QStringLiteral("firma"), ACompanyId);
+                                          SetParamInt(q, QStringLiteral("rok"), AYear);
+                                          SetParamInt(q, QStringLiteral("od"), AFromMonth);
+                                          SetParamInt(q, QStringLiteral("do"), AToMonth);
+                                      });
+}
+
+TDepreciationRecords TFixedAssetRepository::GetAssetPreviousDepreciation(qint32 AAssetId)
+{
+    return SelectPreviousDepreciation(QStringLiteral("o.id_srodek_trwaly = :karta"),
+                                      [&](TDbQuery& q) { SetParamInt(q, QStringLiteral("karta"), AAssetId); });
+}
+
+int TFixedAssetRepository::SavePreviousDepreciation(qint32 AAssetId, const TDepreciationRecords& ARecords, const QString& ASource)
+{
+    WoRequire(upEdit);
+    TFixedAsset a;
+    if (!FindById(AAssetId, a))
+        throw EFixedAssetError(Format(QStringLiteral("Karta o identyfikatorze %d nie istnieje."), AAssetId));
+    RequireBusinessCompany(a.CompanyId);
+    const TDateTime t = TransitionDate(a.CompanyId);
+    if (t == 0)
+        throw EFixedAssetError(QStringLiteral("Brak dnia przejścia do programu w danych początkowych firmy - odpisów z poprzedniego "
+                                              "programu nie można zapisać."));
+    const int transition = DepreciationPeriod(FixedAssetYearOf(t), FixedAssetMonthOf(t));
+    for (const TDepreciationRecord& r : ARecords)
+        if (r.Month < 1 || r.Month > 12 || DepreciationPeriod(r.Year, r.Month) >= transition)
+            throw EFixedAssetError(Format(QStringLiteral("Odpis z poprzedniego programu za %.2d.%d - od miesiąca przejścia (%s) odpisy "
+                                                         "liczy program."),
+                                          r.Month, r.Year, Format(QStringLiteral("%.2d.%d"), FixedAssetMonthOf(t), FixedAssetYearOf(t))));
+    const QString source = ASource.trimmed().left(50);
+    const TDateTime now = Now();
+    RunInTransaction(*FConnection, [&] {
+        TDbQuery d(*FConnection, QStringLiteral("DELETE FROM amortyzacja_odpis_poprzedni WHERE id_srodek_trwaly = :id"));
+        SetParamInt(d, QStringLiteral("id"), AAssetId);
+        d.ExecSQL();
+        TDbQuery q(*FConnection, DbInsertSql(*FConnection, QStringLiteral("amortyzacja_odpis_poprzedni"),
+                                             DbColumnList(QStringLiteral("id_firma, id_srodek_trwaly, rok, miesiac, kwota, "
+                                                                         "kwota_niekosztowa, umorzenie, wartosc_netto, zrodlo, "
+                                                                         "data_utworzenia")),
+                                             false));
+        for (const TDepreciationRecord& r : ARecords) {
+            SetParamInt(q, QStringLiteral("id_firma"), a.CompanyId);
+            SetParamInt(q, QStringLiteral("id_srodek_trwaly"), AAssetId);
+            SetParamInt(q, QStringLiteral("rok"), r.Year);
+            SetParamInt(q, QStringLiteral("miesiac"), r.Month);
+            SetParamCurrencyAsFloat(q, QStringLiteral("kwota"), r.Amount);
+            SetParamCurrencyAsFloat(q, QStringLiteral("kwota_niekosztowa"), r.NonDeductible);
+            SetParamCurrencyAsFloat(q, QStringLiteral("umorzenie"), r.Accumulated);
+            SetParamCurrencyAsFloat(q, QStringLiteral("wartosc_netto"), r.NetValue);
+            SetParamText(q, QStringLiteral("zrodlo"), source);
+            SetParamDateTime(q, QStringLiteral("data_utworzenia"), now);
+            q.ExecSQL();
+        }
+    });
+    return int(ARecords.size());
+}
+
+int TFixedAssetRepository::MarkPosted(qint32 ACompanyId, int AYear, int AMonth, const QString& ALogin)
+{
+    WoRequire(upEdit);
+    RequireBusinessCompany(ACompanyId);
+    TDbQuery q(*FConnection, QStringLiteral("UPDATE amortyzacja_odpis SET stan = 2, data_zaksiegowania = :teraz, zaksiegowal = :login "
+                                            "WHERE id_firma = :firma AND rok = :rok AND miesiac = :miesiac AND stan = 1"));
+    SetParamDateTime(q, QStringLiteral("teraz"), Now());
+    SetParamText(q, QStringLiteral("login"), ALogin);
+    SetParamInt(q, QStringLiteral("firma"), ACompanyId);
+    SetParamInt(q, QStringLiteral("rok"), AYear);
+    SetParamInt(q, QStringLiteral("miesiac"), AMonth);
+    q.ExecSQL();
+    return int(q.RowsAffected());
+}
+
+int TFixedAssetRepository::UnmarkPosted(qint32 ACompanyId, int AYear, int AMonth, const TFixedAssetUnlock& AUnlock)
+{
+    RequireBusinessCompany(ACompanyId);
+    // The right is the signed-in user's as stored now, never the flag the caller filled in.
+    const std::shared_ptr<ISessionUser> user = SessionUser();
+    if (!user || !user->IsAdmin())
+        throw EFixedAssetLocked(QStringLiteral("Zaksięgowanie odpisów może cofnąć tylko administrator, podając powód."));
+    if (!AUnlock.HasReason())
+        throw EFixedAssetLocked(QStringLiteral("Podaj powód cofnięcia zaksięgowania odpisów."));
+    TDbQuery q(*FConnection, QStringLiteral("UPDATE amortyzacja_odpis SET stan = 1, data_zaksiegowania = NULL, zaksiegowal = NULL "
+                                            "WHERE id_firma = :firma AND rok = :rok AND miesiac = :miesiac AND stan = 2"));
+    SetParamInt(q, QStringLiteral("firma"), ACompanyId);
+    SetParamInt(q, QStringLiteral("rok"), AYear);
+    SetParamInt(q, QStringLiteral("miesiac"), AMonth);
+    q.ExecSQL();
+    const int changed = int(q.RowsAffected());
+    LogWarningFmt(QStringLiteral("Cofnięto zaksięgowanie odpisów amortyzacyjnych firmy %d za %.2d.%d (%d odpisów): %s - %s"),
+                  ACompanyId, AMonth, AYear, changed, WoLogSafe(user->Login()), WoLogSafe(AUnlock.Reason.trimmed()));
+    return changed;
+}
