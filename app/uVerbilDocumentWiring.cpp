@@ -1,5 +1,6 @@
 #include "app/uVerbilDocumentWiring.h"
 
+#include "assets/register/uFixedAssetRepository.h"
 #include "assets/vehicles/uVehicleRepository.h"
 #include "contractors/register/uContractorCheckHistory.h"
 #include "contractors/register/uContractorRepository.h"
@@ -373,6 +374,13 @@ TDocumentWiringSlots& DocumentWiringSlots()
 {
     static TDocumentWiringSlots services;
     return services;
+}
+
+void ConfigureFixedAssetRepository(const TVerbilSession& ASession, TFixedAssetRepository& ARepository)
+{
+    ARepository.SetSchemas(ASession.Schemas.get());
+    std::shared_ptr<TExchangeRateRepository> rates = ASession.ExchangeRateRepository;
+    ARepository.SetDeMinimisLimitFunc([rates](int AYear) { return DeMinimisOneOffLimit(rates.get(), AYear); });
 }
 
 Currency SupplierCheckPlnGross(TVerbilDocuments& AHub, const QString& ACurrency, TDateTime AIssueDate, Currency AGross)

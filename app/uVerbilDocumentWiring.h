@@ -16,9 +16,11 @@
 #include <memory>
 
 class TDbConnection;
+class TFixedAssetRepository;
 class TVatRegisterRepository;
 class TVerbilDocuments;
 struct TCompany;
+struct TVerbilSession;
 struct TInvoiceReceivedPayment;
 struct TPurchaseInvoice;
 
@@ -55,6 +57,10 @@ bool OpenKsefInboxDocument(TVerbilDocuments& AHub, TKsefInboxKind AKind, int ADo
 void OpenCorrectionSource(TVerbilDocuments& AHub, TCorrectionSourceKind AKind, int ASourceId);
 // After an invoice was issued: the cash-register obligation it brings; failures are logged.
 void CheckIssuedInvoiceFiscal(TInvoiceRepository* ARepository, int AInvoiceId, const QString& ANumber);
+
+// Gives a fixed-asset register the session's schema store and the de minimis one-off limit of a year, read
+// from the session's exchange rates at the time of the check.
+void ConfigureFixedAssetRepository(const TVerbilSession& ASession, TFixedAssetRepository& ARepository);
 
 // The checks of a sales payment against the VAT register's cash method: refusal text (empty: allowed),
 // and the register rebuilt after the payments changed (empty: not a cash-method invoice).

@@ -10,6 +10,7 @@
 #include "assets/register/uBusinessSuspensionRepository.h"
 #include "assets/register/uDeMinimisRepository.h"
 #include "assets/vehicles/uVehicleMileageRepository.h"
+#include "assets/register/uFixedAssetRepository.h"
 #include "archive/windows/uDocumentArchiveLinks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
 #include "contractors/documents/uContractorDocumentLinks.h"
@@ -106,6 +107,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterBusinessSuspensionMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterMileageMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterDeMinimisMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterFixedAssetMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterContractorMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterInvoiceMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterProjectRevenueMigrations(); });

@@ -5,6 +5,7 @@
 #include "app/tests/AppTestSupport.h"
 
 #include "app/uVerbilDocumentWiring.h"
+#include "assets/register/uFixedAssetRepository.h"
 #include "contractors/register/uContractorCheckHistory.h"
 #include "finance/settlements/uArrearsInterestForm.h"
 #include "finance/settlements/uArrearsInterestRates.h"
@@ -628,4 +629,21 @@ TEST_F(DocumentWiringTest, InterestCalculatorOpensFromTheSettlementsGroupForAUse
     Session.User = Clerk({{QStringLiteral("INVOICES"), {upView}}});
     OpenMain();
     EXPECT_FALSE(ItemCaptions(QStringLiteral("Rozrachunki")).contains(QStringLiteral("Kalkulator odsetek")));
+}
+
+TEST_F(DocumentWiringTest, FixedAssetRegisterTakesTheSessionsSchemasAndTheDeMinimisLimitOfItsRates)
+{
+    TFixedAssetRepository assets(&Session.Database->UniConnection());
+    ConfigureFixedAssetRepository(Session, assets);
+    EXPECT_EQ(assets.Schemas(), Session.Schemas.get());
+    ASSERT_TRUE(assets.DeMinimisLimitFunc());
+    EXPECT_EQ(assets.DeMinimisLimitFunc()(2025), Currency());
+    SaveRate("EUR", EncodeDate(2024, 10, 2), 4.31, "191/A/NBP/2024");
+    SaveRate("EUR", EncodeDate(2024, 10, 1), 4.33, "190/A/NBP/2024");
+    EXPECT_EQ(assets.DeMinimisLimitFunc()(2025), Currency::FromInt(216000));
+
+    TVerbilSession bare = Session;
+    bare.ExchangeRateRepository.reset();
+    ConfigureFixedAssetRepository(bare, assets);
+    EXPECT_EQ(assets.DeMinimisLimitFunc()(2025), Currency());
 }
