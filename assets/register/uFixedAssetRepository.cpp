@@ -809,8 +809,11 @@ TFixedAssetDisposals TFixedAssetRepository::GetDisposals(qint32 ACompanyId, int 
         d.NetValue = plan.DisposalNetValue;
         d.DeductibleNetValue = d.NetValue;
         if (a.CostLimit > Currency() && plan.Base > a.CostLimit && d.NetValue > Currency())
-            d.DeductibleNetValue = Currency::MulDiv(d.NetValue, a.CostLimit.Raw(), plan.Base.Raw(), TRoundingMode::HalfEven)
-                                       .Round(2, TRoundingMode::HalfEven);
+            // One exact step to the grosz, halves to even.
+            d.DeductibleNetValue = Currency::FromRaw(
+                std::int64_t(RoundedDivide(__int128(d.NetValue.Raw()) * a.CostLimit.Raw(), __int128(plan.Base.Raw()) * 100,
+                                           TRoundingMode::HalfEven))
+                * 100);
         d.ReturnedCosts = a.DisposalKind == dkReturn ? plan.DeductibleTotal() : Currency();
         d.Value = a.DisposalValue;
         d.VatRate = a.DisposalVatRate;

@@ -1,5 +1,6 @@
 #include "assets/register/uFixedAssetRepository.h"
 
+#include "assets/register/uBusinessSuspensionRepository.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbParams.h"
@@ -414,4 +415,61 @@ TEST_F(FixedAssetRepositoryTest, PreviousProgramWriteOffsBeforeTheTransitionMont
     EXPECT_EQ(kept.first().AssetName, u"ST/2025/001 Laptop");
     EXPECT_EQ(books.SavePreviousDepreciation(a.Id, {}, QString()), 0);
     EXPECT_TRUE(books.GetAssetPreviousDepreciation(a.Id).isEmpty());
+}
+
+// A suspension changes the plan from outside the card: pending months follow it, a posted one is named.
+TEST_F(FixedAssetRepositoryTest, RegenerationFollowsAPlanChangedByASuspension)
+{
+    Saved(Card());
+    Repo.GenerateDepreciation(Company, 2025, 12);
+    Repo.MarkPosted(Company, 2025, 6, QStringLiteral("jan"));
+    TBusinessSuspension summer;
+    summer.CompanyId = Company;
+    summer.SuspendedFrom = EncodeDate(2025, 5, 10);
+    summer.ResumedOn = EncodeDate(2025, 8, 20);
+    TBusinessSuspensionRepository(&Db.Connection()).Save(summer, QStringLiteral("jan"));
+
+    const TDepreciationGeneration g = Repo.RefreshCompany(Company);
+    EXPECT_EQ(g.Summary(), u"Odpisy: nowe 0, przeliczone 4, usunięte 2, bez zmian 2. Odpisy zaksięgowane różne od planu: "
+                           "ST/2025/001 06.2025 - cofnij zaksięgowanie, aby je przeliczyć.");
+    const TDepreciationRecords rows = Repo.GetDepreciation(Company, 2025, 1, 12);
+    QList<int> months;
+    for (const TDepreciationRecord& r : rows)
+        months << r.Month;
+    EXPECT_EQ(months, (QList<int>{4, 5, 6, 9, 10, 11, 12}));
+    EXPECT_EQ(rows.at(2).State, dsPosted);
+    EXPECT_EQ(rows.at(2).Amount, FrAmount("200"));
+    EXPECT_EQ(rows.at(3).Accumulated, FrAmount("600")); // April, May and September
+}
+
+TEST_F(FixedAssetRepositoryTest, DisposalsOfAMonthWithTheDeductiblePartOfALimitedCar)
+{
+    TFixedAsset car = Card("ST/2025/001", "200000", "Samochód");
+    car.CostLimit = FrAmount("150000");
+    car.DisposalDate = EncodeDate(2025, 8, 10);
+    car.DisposalKind = dkSale;
+    car.DisposalValue = FrAmount("180000");
+    car.DisposalInvoiceId = 77;
+    Repo.Save(car);
+    TFixedAsset kept = Saved(Card("ST/2025/002", "5000", "Biurko"));
+
+    const TFixedAssetDisposals august = Repo.GetDisposals(Company, 2025, 8);
+    ASSERT_EQ(august.size(), 1);
+    const TFixedAssetDisposal& d = august.first();
+    EXPECT_EQ(d.AssetId, car.Id);
+    EXPECT_EQ(d.NetValue, Repo.Plan(car).DisposalNetValue);
+    EXPECT_GT(d.NetValue, Currency());
+    EXPECT_EQ(d.DeductibleNetValue, (d.NetValue * 3 / 4).Round(2, TRoundingMode::HalfEven));
+    EXPECT_EQ(d.Value, FrAmount("180000"));
+    EXPECT_EQ(d.InvoiceId, 77);
+    EXPECT_TRUE(Repo.GetDisposals(Company, 2025, 7).isEmpty());
+
+    TFixedAsset found;
+    EXPECT_TRUE(Repo.FindBySaleInvoice(77, found));
+    EXPECT_EQ(found.Id, car.Id);
+    EXPECT_FALSE(Repo.FindBySaleInvoice(0, found));
+    EXPECT_EQ(found.Id, 0);
+    EXPECT_EQ(Repo.SaleInvoiceIds(Company, 2025), (QList<qint32>{77}));
+    EXPECT_TRUE(Repo.SaleInvoiceIds(Company, 2026).isEmpty());
+    EXPECT_EQ(kept.Version, 1);
 }
