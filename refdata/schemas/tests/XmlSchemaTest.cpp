@@ -201,7 +201,7 @@ TEST_F(XmlSchemaStoreTest, BuiltInsAreReadOnlyWhenTheSetChangedOrARowIsGone)
         if (HasBuiltInResource(QString::fromLatin1(e.ResourceName)))
             EXPECT_TRUE(QFileInfo(QStringLiteral(":/xsd/") + QString::fromLatin1(e.ResourceName)).lastModified().isValid()) << e.ResourceName;
     const QString log = LogFilePath();
-    EXPECT_EQ(Repo->AddMissingBuiltIn(), 76);
+    EXPECT_EQ(Repo->AddMissingBuiltIn(), 77);
     EXPECT_EQ(SchemaTestWarnings(log), 1);
     // The same built-in set again: no schema is read (the missing-file warning of a read does not come).
     SetFormVersionRegister({});
