@@ -1,0 +1,21 @@
+#include "payroll/model/uPayrollValidation.h"
+
+const QString EmploymentContractsFunction = QStringLiteral("EMPLOYMENT_CONTRACTS");
+const QString PayrollsFunction = QStringLiteral("PAYROLLS");
+
+TPayrollAccess PayrollAccessFor(const TUser& AUser)
+{
+    TPayrollAccess a;
+    a.UserName = AUser.DisplayName();
+    a.Employment = AUser.PermissionsFor(EmploymentContractsFunction);
+    a.Payrolls = AUser.PermissionsFor(PayrollsFunction);
+    return a;
+}
+
+void RegisterPayrollFunctions(const QString& AGroup)
+{
+    const TUserPermissions offered{upView, upAdd, upEdit, upDelete, upPrint};
+    RegisterAppFunction(EmploymentContractsFunction, QStringLiteral("Pelvan - pracownicy i umowy o pracę"), AGroup,
+                        offered);
+    RegisterAppFunction(PayrollsFunction, QStringLiteral("Płace - listy płac"), AGroup, offered);
+}
