@@ -3,6 +3,18 @@
 const QString EmploymentContractsFunction = QStringLiteral("EMPLOYMENT_CONTRACTS");
 const QString PayrollsFunction = QStringLiteral("PAYROLLS");
 
+TPayrollValidationResult PayrollValidationOk() { return {}; }
+
+TPayrollValidationResult PayrollValidationError(TPayrollField AField, const QString& AMessage)
+{
+    return {false, AField, AMessage};
+}
+
+bool IsValidWorkTime(int ANumerator, int ADenominator)
+{
+    return 1 <= ANumerator && ANumerator <= ADenominator && ADenominator <= 100;
+}
+
 TPayrollAccess PayrollAccessFor(const TUser& AUser)
 {
     TPayrollAccess a;

@@ -1,10 +1,31 @@
 #pragma once
-// The user's rights in the payroll: its two program functions and the snapshot the payroll and HR windows ask
-// before they offer viewing, adding, editing, deleting or printing.
+// Validation results of the payroll records, the fields they name (the window brings the field's tab
+// forward), and the user's rights in the payroll: its two program functions and the snapshot the payroll and
+// HR windows ask before they offer viewing, adding, editing, deleting or printing.
 
 #include "users/uUsers.h"
 
 #include <QString>
+
+// Never stored; the order is the one the windows map to their tabs.
+enum class TPayrollField {
+    pfNone, pfNumber, pfPerson, pfConclusionDate, pfStartDate, pfEndDate, pfPosition, pfWorkTime, pfSalary,
+    pfHourlyRate, pfCopyright, pfValidFrom, pfMonth, pfPaymentDate, pfAccidentRate, pfComponentName,
+    pfComponentAmount, pfHours, pfSicknessInsuredFrom, pfPreviousSickDays, pfPriorExperience, pfOvertime,
+    pfSettlementMonths, pfInstitution, pfAccount, pfPpkRate, pfDateFrom, pfDateTo, pfCreditor, pfReference,
+    pfDebt, pfMonthlyAmount, pfOccupation, pfTermination
+};
+
+struct TPayrollValidationResult {
+    bool Valid = true;
+    TPayrollField Field = TPayrollField::pfNone;
+    QString Message;
+};
+
+TPayrollValidationResult PayrollValidationOk();
+TPayrollValidationResult PayrollValidationError(TPayrollField AField, const QString& AMessage);
+// 1 <= numerator <= denominator <= 100.
+bool IsValidWorkTime(int ANumerator, int ADenominator);
 
 extern const QString EmploymentContractsFunction; // "EMPLOYMENT_CONTRACTS"
 extern const QString PayrollsFunction;            // "PAYROLLS"

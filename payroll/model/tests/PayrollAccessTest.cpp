@@ -82,3 +82,30 @@ TEST(PayrollAccessTest, AnswersFollowTheUsersRights)
     EXPECT_FALSE(before.CanEditPayrolls());
     EXPECT_TRUE(PayrollAccessFor(user).CanEditPayrolls());
 }
+
+TEST(PayrollValidationResultTest, ResultsAndTheWorkTimeFraction)
+{
+    const TPayrollValidationResult ok = PayrollValidationOk();
+    EXPECT_TRUE(ok.Valid);
+    EXPECT_EQ(ok.Field, TPayrollField::pfNone);
+    EXPECT_TRUE(ok.Message.isEmpty());
+    const TPayrollValidationResult bad = PayrollValidationError(TPayrollField::pfMonth, QStringLiteral("Miesiąc"));
+    EXPECT_FALSE(bad.Valid);
+    EXPECT_EQ(bad.Field, TPayrollField::pfMonth);
+    EXPECT_EQ(bad.Message, QStringLiteral("Miesiąc"));
+    // The windows map fields to tabs by these positions.
+    EXPECT_EQ(int(TPayrollField::pfMonth), 12);
+    EXPECT_EQ(int(TPayrollField::pfOvertime), 21);
+    EXPECT_EQ(int(TPayrollField::pfTermination), 33);
+
+    const struct {
+        int Numerator;
+        int Denominator;
+        bool Valid;
+    } cases[] = {
+        {1, 1, true}, {1, 2, true}, {3, 4, true}, {100, 100, true},
+        {0, 1, false}, {2, 1, false}, {1, 101, false}, {-1, 2, false}, {101, 101, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsValidWorkTime(c.Numerator, c.Denominator), c.Valid) << c.Numerator << "/" << c.Denominator;
+}
