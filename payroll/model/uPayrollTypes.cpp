@@ -1,0 +1,25 @@
+#include "payroll/model/uPayrollTypes.h"
+
+#include "platform/rtl/Format.h"
+
+int WorkTimeSystemToDb(TWorkTimeSystem AValue) { return int(AValue) + 1; }
+
+TWorkTimeSystem WorkTimeSystemFromDb(int ACode)
+{
+    switch (ACode) {
+    case 1:
+        return TWorkTimeSystem::wtsBasic;
+    case 2:
+        return TWorkTimeSystem::wtsEquivalent;
+    default:
+        throw EPayrollError(Format(QStringLiteral("Nieznany system czasu pracy: %d."), ACode));
+    }
+}
+
+QString WorkTimeSystemText(TWorkTimeSystem AValue)
+{
+    return AValue == TWorkTimeSystem::wtsEquivalent ? QString::fromUtf8("Równoważny (do 12 godz. na dobę)")
+                                   : QString::fromUtf8("Podstawowy (8 godz. na dobę)");
+}
+
+int WorkTimeSystemMaxShiftMinutes(TWorkTimeSystem AValue) { return AValue == TWorkTimeSystem::wtsEquivalent ? 720 : 480; }
