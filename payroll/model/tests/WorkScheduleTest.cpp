@@ -57,3 +57,188 @@ TEST(WorkScheduleTest, DayKindsAndWorkTimeSystemsWithTheirCodes)
         EXPECT_EQ(message, QString::fromUtf8(u.Message));
     }
 }
+
+namespace {
+
+TDateTime WsDay(int AYear, int AMonth, int ADay) { return EncodeDate(AYear, AMonth, ADay); }
+
+} // namespace
+
+TEST(WorkScheduleTest, TextsOfTimesDurationsDaysAndLimits)
+{
+    const struct {
+        int Minute;
+        const char* Text;
+    } times[] = {{420, "7:00"}, {1500, "1:00"}, {-60, "23:00"}, {0, "0:00"}, {1439, "23:59"}, {545, "9:05"}};
+    for (const auto& t : times)
+        EXPECT_EQ(TimeOfDayText(t.Minute), QString::fromLatin1(t.Text)) << t.Minute;
+    const struct {
+        int Minutes;
+        const char* Text;
+    } durations[] = {{455, "7 godz. 35 min"}, {0, "0 godz."}, {480, "8 godz."}, {45, "45 min"}, {61, "1 godz. 1 min"}};
+    for (const auto& d : durations)
+        EXPECT_EQ(DurationText(d.Minutes), QString::fromLatin1(d.Text)) << d.Minutes;
+
+    EXPECT_EQ(NewWorkDay(1, WsDay(2025, 5, 5), 420, 480).Text(), QStringLiteral("7:00-15:00 (8 godz.)"));
+    EXPECT_EQ(NewWorkDay(1, WsDay(2025, 5, 5), 1140, 720).Text(), QStringLiteral("19:00-7:00 (12 godz.)"));
+    EXPECT_EQ(NewFreeDay(1, WsDay(2025, 5, 10), TScheduleDayKind::sdkFree).Text(),
+              QString::fromUtf8("W5 - Dzień wolny (przeciętnie pięciodniowy tydzień pracy)"));
+
+    const struct {
+        TScheduleLimits Limits;
+        bool Empty;
+        const char* Text;
+    } limits[] = {
+        {TScheduleLimits::None(), true, ""},
+        {{true, 0}, false, "bez pracy w porze nocnej"},
+        {{false, 420}, false, "zmiany najwyżej 7 godz."},
+        {{true, 450}, false, "bez pracy w porze nocnej, zmiany najwyżej 7 godz. 30 min"},
+        {{false, -5}, true, ""},
+    };
+    for (const auto& l : limits) {
+        EXPECT_EQ(l.Limits.IsEmpty(), l.Empty) << l.Text;
+        EXPECT_EQ(l.Limits.Text(), QString::fromUtf8(l.Text));
+    }
+}
+
+TEST(WorkScheduleTest, DaysStampsAndSettings)
+{
+    const TScheduleDay night = NewWorkDay(7, WsDay(2025, 5, 5), 1140, 720);
+    EXPECT_EQ(night.StartStamp(), ScheduleDayNumber(WsDay(2025, 5, 5)) * 1440 + 1140);
+    EXPECT_EQ(night.EndStamp() - night.StartStamp(), 720);
+    EXPECT_EQ(NewWorkDay(7, WsDay(2025, 5, 5), 420, 455).Hours(), Currency::FromString(QStringLiteral("7.5833")));
+    // 1/60 hour is 0.01666…: four decimals round up.
+    EXPECT_EQ(NewWorkDay(7, WsDay(2025, 5, 5), 0, 1).Hours(), Currency::FromString(QStringLiteral("0.0167")));
+    // A stamp is 64-bit: far dates times 1440 do not wrap.
+    const TScheduleDay far = NewWorkDay(7, 3000000.0, 0, 60);
+    EXPECT_EQ(far.StartStamp(), std::int64_t(3000000) * 1440);
+
+    const struct {
+        int Start;
+        int Minutes;
+        bool Valid;
+    } valid[] = {{0, 1, true}, {1439, 1440, true}, {0, 0, false}, {0, 1441, false}, {1440, 60, false}, {-1, 60, false}};
+    for (const auto& v : valid)
+        EXPECT_EQ(NewWorkDay(1, WsDay(2025, 5, 5), v.Start, v.Minutes).HasValidHours(), v.Valid) << v.Start << "+" << v.Minutes;
+    EXPECT_EQ(NewFreeDay(1, WsDay(2025, 5, 4), TScheduleDayKind::sdkSundayHoliday).Minutes, 0);
+
+    TScheduleSettings s = DefaultScheduleSettings();
+    EXPECT_EQ(s.DailyNorm(), 480);
+    EXPECT_EQ(s.NightStart(), 1320);
+    EXPECT_EQ(s.MaxShiftMinutes(), 480);
+    const struct {
+        int Start;
+        int Used;
+    } nights[] = {{1200, 1320}, {1260, 1260}, {1380, 1380}, {1381, 1320}, {0, 1320}};
+    for (const auto& n : nights) {
+        s.NightStartMinute = n.Start;
+        EXPECT_EQ(s.NightStart(), n.Used) << n.Start;
+    }
+    s.System = TWorkTimeSystem::wtsEquivalent;
+    s.DailyNormMinutes = 455;
+    EXPECT_EQ(s.MaxShiftMinutes(), 720);
+    EXPECT_EQ(s.DailyNorm(), 455);
+}
+
+TEST(WorkScheduleTest, SettlementPeriodsAlignedToTheYear)
+{
+    const struct {
+        TDateTime Date;
+        int Months;
+        TDateTime From;
+        TDateTime To;
+        int Count;
+        const char* Text;
+    } cases[] = {
+        {WsDay(2025, 11, 15), 3, WsDay(2025, 10, 1), WsDay(2025, 12, 31), 3, "X-XII 2025"},
+        {WsDay(2025, 3, 31), 1, WsDay(2025, 3, 1), WsDay(2025, 3, 31), 1, "III 2025"},
+        {WsDay(2024, 2, 10), 2, WsDay(2024, 1, 1), WsDay(2024, 2, 29), 2, "I-II 2024"},
+        {WsDay(2025, 8, 1), 4, WsDay(2025, 5, 1), WsDay(2025, 8, 31), 4, "V-VIII 2025"},
+        {WsDay(2025, 12, 1), 4, WsDay(2025, 9, 1), WsDay(2025, 12, 31), 4, "IX-XII 2025"},
+        {WsDay(2025, 6, 15), 5, WsDay(2025, 6, 1), WsDay(2025, 6, 30), 1, "VI 2025"},
+        {WsDay(2025, 6, 15), 0, WsDay(2025, 6, 1), WsDay(2025, 6, 30), 1, "VI 2025"},
+    };
+    for (const auto& c : cases) {
+        const TSettlementPeriod p = TSettlementPeriod::Containing(c.Date, c.Months);
+        EXPECT_EQ(p.DateFrom, c.From) << c.Text;
+        EXPECT_EQ(p.DateTo, c.To) << c.Text;
+        EXPECT_EQ(p.Months(), c.Count) << c.Text;
+        EXPECT_EQ(p.Text(), QString::fromLatin1(c.Text));
+        EXPECT_TRUE(p.Contains(c.Date + 0.75)) << c.Text;
+        EXPECT_FALSE(p.Contains(c.To + 1)) << c.Text;
+        EXPECT_FALSE(p.Contains(c.From - 1)) << c.Text;
+    }
+
+    const TSettlementPeriod q4 = TSettlementPeriod::Containing(WsDay(2025, 11, 15), 3);
+    EXPECT_EQ(PeriodFor(q4, 1, WsDay(2025, 12, 31)).DateFrom, WsDay(2025, 10, 1));
+    EXPECT_EQ(PeriodFor(q4, 1, WsDay(2026, 1, 2)).DateTo, WsDay(2026, 1, 31));
+
+    const struct {
+        TDateTime First;
+        TDateTime Last;
+        bool Any;
+        TDateTime PlanFrom;
+        TDateTime PlanTo;
+        const char* Name;
+    } clips[] = {
+        {0, 0, true, WsDay(2025, 10, 1), WsDay(2025, 12, 31), "no employment dates"},
+        {WsDay(2025, 11, 3), WsDay(2026, 3, 1), true, WsDay(2025, 11, 3), WsDay(2025, 12, 31), "starts within"},
+        {WsDay(2025, 1, 1), WsDay(2025, 10, 20), true, WsDay(2025, 10, 1), WsDay(2025, 10, 20), "ends within"},
+        {WsDay(2025, 1, 1), WsDay(2025, 9, 30), false, WsDay(2025, 10, 1), WsDay(2025, 9, 30), "ended before"},
+        {WsDay(2026, 1, 1), 0, false, WsDay(2026, 1, 1), WsDay(2025, 12, 31), "starts after"},
+    };
+    for (const auto& c : clips) {
+        TDateTime from = -1, to = -1;
+        EXPECT_EQ(ClipToEmployment(q4, c.First, c.Last, from, to), c.Any) << c.Name;
+        EXPECT_EQ(from, c.PlanFrom) << c.Name;
+        EXPECT_EQ(to, c.PlanTo) << c.Name;
+    }
+}
+
+TEST(WorkScheduleTest, NormsAndTimeMeasuresOnRealDates)
+{
+    const TDateTime may1 = WsDay(2025, 5, 1), may31 = WsDay(2025, 5, 31);
+    const struct {
+        int Numerator;
+        int Denominator;
+        int DailyNorm;
+        int Minutes;
+    } norms[] = {
+        {1, 1, 0, 9600}, {1, 2, 0, 4800}, {1, 3, 0, 3200}, {3, 4, 480, 7200}, {1, 1, 455, 9100}, {0, 1, 0, 0}, {1, 0, 455, 0},
+    };
+    for (const auto& n : norms)
+        EXPECT_EQ(NormMinutesForDailyNorm(may1, may31, n.Numerator, n.Denominator, n.DailyNorm), n.Minutes)
+            << n.Numerator << "/" << n.Denominator << " " << n.DailyNorm;
+    EXPECT_EQ(NormMinutes(may31, may1, 1, 1), 0);
+    // One working day at 5/8 time.
+    EXPECT_EQ(NormMinutes(WsDay(2025, 6, 2), WsDay(2025, 6, 2), 5, 8), 300);
+
+    const TDateTime monday = WsDay(2025, 5, 5), sunday = WsDay(2025, 5, 4), saturday = WsDay(2025, 5, 3);
+    const struct {
+        TDateTime Date;
+        int Start;
+        int Minutes;
+        int NightStart;
+        int Night;
+        int Sunday;
+        const char* Name;
+    } shifts[] = {
+        {monday, 1140, 720, 1320, 480, 0, "19:00-7:00 on a weekday"},
+        {monday, 1140, 180, 1320, 0, 0, "19:00-22:00"},
+        {monday, 0, 480, 1320, 360, 360, "Monday 0:00-8:00: before 6:00 is still Sunday's time"},
+        {monday, 1140, 720, 1260, 480, 0, "night from 21:00"},
+        {sunday, 1140, 720, 1320, 480, 660, "Sunday from 19:00 for 12 hours"},
+        {WsDay(2025, 5, 11), 0, 480, 1320, 360, 120, "Sunday 0:00-8:00: before 6:00 is an ordinary Saturday's"},
+        {saturday, 1320, 600, 1320, 480, 600, "3 May holiday night into Sunday: both windows"},
+        {monday, 420, 0, 1320, 0, 0, "no minutes"},
+    };
+    for (const auto& s : shifts) {
+        EXPECT_EQ(NightMinutes(s.Date, s.Start, s.Minutes, s.NightStart), s.Night) << s.Name;
+        EXPECT_EQ(SundayHolidayMinutes(s.Date, s.Start, s.Minutes), s.Sunday) << s.Name;
+    }
+    EXPECT_EQ(FreeDayKindFor(WsDay(2025, 5, 3)), TScheduleDayKind::sdkSundayHoliday);
+    EXPECT_EQ(FreeDayKindFor(WsDay(2025, 5, 4)), TScheduleDayKind::sdkSundayHoliday);
+    EXPECT_EQ(FreeDayKindFor(WsDay(2025, 5, 10)), TScheduleDayKind::sdkFree);
+    EXPECT_EQ(OverlapMinutes(0, 10, 10, 20), 0);
+    EXPECT_EQ(OverlapMinutes(0, 15, 10, 20), 5);
+}
