@@ -7,6 +7,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -22,6 +23,8 @@ QString ScheduleDayKindCode(TScheduleDayKind AValue);
 QString ScheduleDayKindText(TScheduleDayKind AValue);
 // Only a work day is one; the three others are kinds of free day.
 bool ScheduleDayKindIsWork(TScheduleDayKind AValue);
+
+struct TScheduleLimits;
 
 struct TScheduleDay {
     qint32 Id = 0;
@@ -46,7 +49,44 @@ struct TScheduleDay {
     QString Text() const;
     // The overlap of the shift with the Sunday/holiday window of day ADayNumber (6:00 to 6:00 next day).
     int SundayMinutesOn(std::int64_t ADayNumber) const;
+    void ApplyLimits(const TScheduleLimits& ALimits, int ANightStart);
 };
+using TScheduleDays = QList<TScheduleDay>;
+
+struct TScheduleDayArrayHelper {
+    static int Count(const TScheduleDays& ADays) { return int(ADays.size()); }
+    static void Add(TScheduleDays& ADays, const TScheduleDay& ADay) { ADays.append(ADay); }
+    // The first day of that date; an empty day and false when none.
+    static bool Find(const TScheduleDays& ADays, TDateTime ADate, TScheduleDay& ADay);
+    static TScheduleDays Between(const TScheduleDays& ADays, TDateTime AFirst, TDateTime ALast);
+    static int WorkMinutes(const TScheduleDays& ADays);
+    static void SortByDate(TScheduleDays& ADays);
+};
+
+struct TSchedulePatternStep {
+    bool IsWork = false;
+    qint32 StartMinute = 0;
+    qint32 Minutes = 0;
+};
+
+struct TSchedulePattern {
+    QString Name;
+    bool Weekly = false; // steps Monday to Sunday; otherwise a rotation
+    QList<TSchedulePatternStep> Steps;
+
+    // AOffset lets a person enter a rotation on another step.
+    TSchedulePatternStep StepFor(TDateTime AStartDate, TDateTime ADate, int AOffset) const;
+};
+QList<TSchedulePattern> StandardSchedulePatterns();
+
+struct TCompensationNeed {
+    qint32 Date = 0; // day number of the Sunday or holiday worked
+    bool Sunday = false;
+    bool Report = false;
+    qint32 Compensation = 0; // day number of the day off; 0 while none
+    bool InTerm = false;
+};
+using TCompensationNeeds = QList<TCompensationNeed>;
 
 TScheduleDay NewWorkDay(qint32 APersonId, TDateTime ADate, int AStartMinute, int AMinutes);
 TScheduleDay NewFreeDay(qint32 APersonId, TDateTime ADate, TScheduleDayKind AKind);
@@ -114,3 +154,29 @@ bool IsSundayOrHoliday(TDateTime ADate);
 // Minutes of the shift inside the Sunday/holiday windows (6:00 to 6:00) of the days it touches.
 int SundayHolidayMinutes(TDateTime ADate, int AStartMinute, int AMinutes);
 TScheduleDayKind FreeDayKindFor(TDateTime ADate);
+// Every Sunday or holiday (day numbers) whose 6:00-to-6:00 window the work day overlaps.
+QList<qint32> SundayHolidayDatesWorked(const TScheduleDay& ADay);
+// True when every working shift has at least 3 night hours, or a quarter of the working time is at night.
+bool IsNightWorker(const TScheduleDays& ADays, int ANightStart);
+
+TScheduleDays GenerateSchedule(const TScheduleSettings& ASettings, const TSettlementPeriod& APeriod,
+                               const TSchedulePattern& APattern, int AOffset, qint32 APersonId,
+                               TDateTime AEmploymentFirst, TDateTime AEmploymentLast);
+// Turns work days into free days spread over the range, then shortens one shift, down to ANorm minutes.
+void FitScheduleToNorm(TScheduleDays& ADays, int ANorm);
+TScheduleDays GenerateLimitedSchedule(const TScheduleSettings& ASettings, const TSettlementPeriod& APeriod,
+                                      const TSchedulePattern& APattern, int AOffset, qint32 APersonId,
+                                      TDateTime AEmploymentFirst, TDateTime AEmploymentLast,
+                                      const TScheduleLimits& ALimits);
+
+void AddCompensationNeeds(TCompensationNeeds& ANeeds, const TScheduleDay& ADay, bool AReport);
+void SortNeeds(TCompensationNeeds& ANeeds);
+// The index of the unused free date nearest to ATarget within ALowest..AHighest (never ATarget itself); a tie
+// goes to the first, or to the later one with APreferLater; -1 when none.
+int NearestFreeDay(const QList<qint32>& AFreeDates, const QList<bool>& AUsed, qint32 ATarget, qint32 ALowest,
+                   qint32 AHighest, bool APreferLater);
+// Mode 0: Sundays within six days; 1: holidays within the settlement period; 2: Sundays left, within the period
+// and not in term.
+void AssignCompensation(TCompensationNeeds& ANeeds, const QList<qint32>& AFreeDates, QList<bool>& AUsed,
+                        const TSettlementPeriod& APeriod, int AMonths, bool AReport, int AMode);
+void MarkCompensationDays(TScheduleDays& ADays, const TSettlementPeriod& APeriod, int AMonths);

@@ -242,3 +242,209 @@ TEST(WorkScheduleTest, NormsAndTimeMeasuresOnRealDates)
     EXPECT_EQ(OverlapMinutes(0, 10, 10, 20), 0);
     EXPECT_EQ(OverlapMinutes(0, 15, 10, 20), 5);
 }
+
+namespace {
+
+QString WsCodes(const TScheduleDays& ADays)
+{
+    QStringList codes;
+    for (const auto& d : ADays)
+        codes << ScheduleDayKindCode(d.Kind);
+    return codes.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(WorkScheduleTest, WeeklyPatternOverMay2025FittedToTheNorm)
+{
+    const QList<TSchedulePattern> patterns = StandardSchedulePatterns();
+    ASSERT_EQ(patterns.size(), 4);
+    EXPECT_EQ(patterns.at(0).Name, QStringLiteral("Pon.-pt. po 8 godz. (7:00-15:00)"));
+    EXPECT_EQ(patterns.at(3).Name, QStringLiteral("12 godz.: 2 noce, 2 dni wolne (19:00-7:00)"));
+    const TSettlementPeriod may = TSettlementPeriod::Containing(WsDay(2025, 5, 1), 1);
+
+    const struct {
+        int Numerator;
+        int Denominator;
+        int Shift;
+        int Planned;
+    } cases[] = {{1, 1, 480, 9600}, {1, 2, 240, 4800}};
+    for (const auto& c : cases) {
+        TScheduleSettings s = DefaultScheduleSettings();
+        s.WorkTimeNumerator = c.Numerator;
+        s.WorkTimeDenominator = c.Denominator;
+        const TScheduleDays days = GenerateSchedule(s, may, patterns.at(0), 0, 9, 0, 0);
+        ASSERT_EQ(days.size(), 31);
+        EXPECT_EQ(TScheduleDayArrayHelper::WorkMinutes(days), c.Planned) << c.Numerator << "/" << c.Denominator;
+        // 1 and 3 May holidays, Sundays "WN"; the eleventh weekday worked (16 May) is dropped to "W5".
+        EXPECT_EQ(WsCodes(days), QStringLiteral("WN P WN WN P P P P P W5 WN P P P P W5 W5 WN P P P P P W5 WN "
+                                                "P P P P P W5"));
+        for (const auto& d : days) {
+            if (ScheduleDayKindIsWork(d.Kind)) {
+                EXPECT_EQ(d.Minutes, c.Shift) << d.Text().toStdString();
+            }
+        }
+        EXPECT_EQ(days.at(1).PersonId, 9);
+    }
+
+    // Employment from 12 May: only that part is planned and fitted to its own norm (15 days, 14 x 480).
+    const TScheduleDays part = GenerateSchedule(DefaultScheduleSettings(), may, patterns.at(0), 0, 9, WsDay(2025, 5, 12), 0);
+    ASSERT_EQ(part.size(), 20);
+    EXPECT_EQ(part.first().Date, WsDay(2025, 5, 12));
+    EXPECT_EQ(TScheduleDayArrayHelper::WorkMinutes(part), NormMinutes(WsDay(2025, 5, 12), WsDay(2025, 5, 31), 1, 1));
+    EXPECT_TRUE(GenerateSchedule(DefaultScheduleSettings(), may, patterns.at(0), 0, 9, WsDay(2025, 6, 1), 0).isEmpty());
+}
+
+TEST(WorkScheduleTest, FittingDropsSpreadDaysThenShortensOne)
+{
+    const struct {
+        QList<int> Minutes;
+        int Norm;
+        QString Codes;
+        QList<int> After;
+        const char* Name;
+    } cases[] = {
+        {{480, 480, 480, 480}, 1920, "P P P P", {480, 480, 480, 480}, "at the norm"},
+        {{480, 480, 480, 480}, 1440, "P P W5 P", {480, 480, 0, 480}, "one drop in the middle"},
+        {{480, 480, 480, 480}, 1000, "P P W5 P", {480, 480, 0, 40}, "one drop, then the last shift shortened"},
+        {{480, 480, 480, 480, 480, 480}, 1200, "P W5 P W5 P W5", {480, 0, 480, 0, 240, 0}, "three drops spread"},
+        {{480, 480, 480}, 1200, "P P P", {480, 480, 240}, "only the last shift shortened"},
+        {{480, 480}, 0, "W5 W5", {0, 0}, "norm of nothing"},
+    };
+    for (const auto& c : cases) {
+        TScheduleDays days;
+        for (int i = 0; i < c.Minutes.size(); ++i)
+            days << NewWorkDay(1, WsDay(2025, 6, 2 + i), 420, c.Minutes.at(i));
+        FitScheduleToNorm(days, c.Norm);
+        EXPECT_EQ(WsCodes(days), c.Codes) << c.Name;
+        QList<int> after;
+        for (const auto& d : days)
+            after << d.Minutes;
+        EXPECT_EQ(after, c.After) << c.Name;
+        EXPECT_LE(TScheduleDayArrayHelper::WorkMinutes(days), std::max(c.Norm, 0)) << c.Name;
+    }
+}
+
+TEST(WorkScheduleTest, CompensationDaysForSundaysAndHolidaysWorked)
+{
+    const TSettlementPeriod june = TSettlementPeriod::Containing(WsDay(2025, 6, 1), 1);
+    // Sunday 8 June worked, a "W5" three days later: that day in term.
+    {
+        TScheduleDays days;
+        for (int d = 2; d <= 14; ++d)
+            days << NewWorkDay(1, WsDay(2025, 6, d), 420, 480);
+        days[6] = NewWorkDay(1, WsDay(2025, 6, 8), 420, 480);
+        days[9] = NewFreeDay(1, WsDay(2025, 6, 11), TScheduleDayKind::sdkFree);
+        days[12] = NewFreeDay(1, WsDay(2025, 6, 14), TScheduleDayKind::sdkFree);
+        MarkCompensationDays(days, june, 1);
+        EXPECT_EQ(days.at(9).Kind, TScheduleDayKind::sdkCompensation);
+        EXPECT_EQ(days.at(12).Kind, TScheduleDayKind::sdkFree);
+    }
+    // Its only "W5" days 8 days away: the nearest in the period, not in term.
+    {
+        TScheduleDays days{NewWorkDay(1, WsDay(2025, 6, 8), 420, 480),
+                           NewFreeDay(1, WsDay(2025, 6, 16), TScheduleDayKind::sdkFree),
+                           NewFreeDay(1, WsDay(2025, 6, 30), TScheduleDayKind::sdkFree)};
+        TCompensationNeeds needs;
+        AddCompensationNeeds(needs, days.at(0), true);
+        ASSERT_EQ(needs.size(), 1);
+        EXPECT_TRUE(needs.at(0).Sunday);
+        const QList<qint32> free{qint32(ScheduleDayNumber(WsDay(2025, 6, 16))), qint32(ScheduleDayNumber(WsDay(2025, 6, 30)))};
+        QList<bool> used;
+        AssignCompensation(needs, free, used, june, 1, true, 0);
+        EXPECT_EQ(needs.at(0).Compensation, 0);
+        AssignCompensation(needs, free, used, june, 1, true, 2);
+        EXPECT_EQ(needs.at(0).Compensation, free.at(0));
+        EXPECT_FALSE(needs.at(0).InTerm);
+        MarkCompensationDays(days, june, 1);
+        EXPECT_EQ(WsCodes(days), QStringLiteral("P WS W5"));
+    }
+    // A weekday holiday (19 June) is compensated within the period, in term; Sunday windows overlap.
+    {
+        TCompensationNeeds needs;
+        AddCompensationNeeds(needs, NewWorkDay(1, WsDay(2025, 6, 19), 1140, 720), false);
+        AddCompensationNeeds(needs, NewWorkDay(1, WsDay(2025, 6, 19), 420, 480), true);
+        ASSERT_EQ(needs.size(), 1);
+        EXPECT_FALSE(needs.at(0).Sunday);
+        EXPECT_TRUE(needs.at(0).Report);
+        const QList<qint32> free{qint32(ScheduleDayNumber(WsDay(2025, 6, 28)))};
+        QList<bool> used;
+        AssignCompensation(needs, free, used, june, 1, true, 1);
+        EXPECT_EQ(needs.at(0).Compensation, free.at(0));
+        EXPECT_TRUE(needs.at(0).InTerm);
+        EXPECT_TRUE(used.at(0));
+    }
+    // Nearest: ties go to the first, or to the later with the preference; the target and used days never.
+    const QList<qint32> free{10, 14, 12, 8};
+    EXPECT_EQ(NearestFreeDay(free, {false, false, false, false}, 12, 0, 100, false), 0);
+    EXPECT_EQ(NearestFreeDay(free, {false, false, false, false}, 11, 0, 100, false), 0);
+    EXPECT_EQ(NearestFreeDay(free, {false, false, false, false}, 11, 0, 100, true), 2);
+    EXPECT_EQ(NearestFreeDay(free, {true, false, false, false}, 9, 0, 100, false), 3);
+    EXPECT_EQ(NearestFreeDay(free, {false, false, false, false}, 9, 11, 13, false), 2);
+    EXPECT_EQ(NearestFreeDay(free, {false, false, false, false}, 9, 15, 20, false), -1);
+}
+
+TEST(WorkScheduleTest, RotationsNightWorkersAndLimits)
+{
+    const QList<TSchedulePattern> patterns = StandardSchedulePatterns();
+    TScheduleSettings s = DefaultScheduleSettings();
+    s.System = TWorkTimeSystem::wtsEquivalent;
+    // A rotation runs through 19 June (holiday); the weekly pattern does not.
+    const TSettlementPeriod june = TSettlementPeriod::Containing(WsDay(2025, 6, 1), 1);
+    const TSchedulePattern& days12 = patterns.at(2);
+    int offset = 0;
+    while (!days12.StepFor(june.DateFrom, WsDay(2025, 6, 19), offset).IsWork)
+        ++offset;
+    const TScheduleDays rotation = GenerateSchedule(s, june, days12, offset, 1, 0, 0);
+    TScheduleDay holiday;
+    ASSERT_TRUE(TScheduleDayArrayHelper::Find(rotation, WsDay(2025, 6, 19), holiday));
+    EXPECT_TRUE(ScheduleDayKindIsWork(holiday.Kind));
+    EXPECT_EQ(holiday.Minutes, 720);
+    EXPECT_EQ(TScheduleDayArrayHelper::Between(rotation, WsDay(2025, 6, 10), WsDay(2025, 6, 19)).size(), 10);
+    EXPECT_EQ(days12.StepFor(june.DateFrom, WsDay(2025, 5, 30), 0).IsWork,
+              days12.StepFor(june.DateFrom, WsDay(2025, 6, 3), 0).IsWork); // negative offsets wrap
+    const TScheduleDays weekly = GenerateSchedule(DefaultScheduleSettings(), june, patterns.at(0), 0, 1, 0, 0);
+    TScheduleDay corpus;
+    ASSERT_TRUE(TScheduleDayArrayHelper::Find(weekly, WsDay(2025, 6, 19), corpus));
+    EXPECT_EQ(corpus.Kind, TScheduleDayKind::sdkSundayHoliday);
+    EXPECT_EQ(TScheduleDayArrayHelper::WorkMinutes(weekly), NormMinutes(june.DateFrom, june.DateTo, 1, 1));
+
+    const TScheduleDays nights{NewWorkDay(1, WsDay(2025, 6, 2), 1140, 720), NewWorkDay(1, WsDay(2025, 6, 3), 1140, 720)};
+    EXPECT_TRUE(IsNightWorker(nights, 1320));
+    const TScheduleDays mixed{NewWorkDay(1, WsDay(2025, 6, 2), 1140, 720), NewWorkDay(1, WsDay(2025, 6, 3), 420, 480),
+                              NewWorkDay(1, WsDay(2025, 6, 4), 420, 480)};
+    EXPECT_TRUE(IsNightWorker(mixed, 1320)); // 4 x 480 >= 1680
+    TScheduleDays days = mixed;
+    days << NewWorkDay(1, WsDay(2025, 6, 5), 420, 480);
+    EXPECT_FALSE(IsNightWorker(days, 1320)); // 4 x 480 < 2160
+    EXPECT_FALSE(IsNightWorker({NewFreeDay(1, WsDay(2025, 6, 7), TScheduleDayKind::sdkFree)}, 1320));
+
+    const struct {
+        int Start;
+        int Minutes;
+        TScheduleLimits Limits;
+        int NewStart;
+        int NewMinutes;
+    } limits[] = {
+        {1140, 720, {true, 0}, 360, 720},
+        {1140, 1200, {true, 0}, 360, 960},
+        {420, 720, {true, 0}, 420, 720},
+        {420, 720, {false, 420}, 420, 420},
+        {1140, 720, {true, 480}, 360, 480},
+    };
+    for (const auto& l : limits) {
+        TScheduleDay d = NewWorkDay(1, WsDay(2025, 6, 2), l.Start, l.Minutes);
+        d.ApplyLimits(l.Limits, 1320);
+        EXPECT_EQ(d.StartMinute, l.NewStart) << l.Limits.Text().toStdString();
+        EXPECT_EQ(d.Minutes, l.NewMinutes) << l.Limits.Text().toStdString();
+    }
+    TScheduleDay free = NewFreeDay(1, WsDay(2025, 6, 7), TScheduleDayKind::sdkFree);
+    free.ApplyLimits({true, 60}, 1320);
+    EXPECT_EQ(free.Minutes, 0);
+    const TScheduleDays limited = GenerateLimitedSchedule(s, june, patterns.at(3), 0, 1, 0, 0, {true, 0});
+    for (const auto& d : limited) {
+        if (ScheduleDayKindIsWork(d.Kind)) {
+            EXPECT_EQ(NightMinutes(d.Date, d.StartMinute, d.Minutes, 1320), 0) << d.Text().toStdString();
+        }
+    }
+}
