@@ -230,6 +230,7 @@ TEST(WorkScheduleTest, NormsAndTimeMeasuresOnRealDates)
         {sunday, 1140, 720, 1320, 480, 660, "Sunday from 19:00 for 12 hours"},
         {WsDay(2025, 5, 11), 0, 480, 1320, 360, 120, "Sunday 0:00-8:00: before 6:00 is an ordinary Saturday's"},
         {saturday, 1320, 600, 1320, 480, 600, "3 May holiday night into Sunday: both windows"},
+        {WsDay(2025, 5, 10), 1320, 480, 1320, 480, 0, "ordinary Saturday 22:00 to Sunday 6:00"},
         {monday, 420, 0, 1320, 0, 0, "no minutes"},
     };
     for (const auto& s : shifts) {
