@@ -11,6 +11,7 @@
 #include "assets/register/uDeMinimisRepository.h"
 #include "assets/vehicles/uVehicleMileageRepository.h"
 #include "assets/register/uFixedAssetRepository.h"
+#include "assets/windows/uVehicleWindowLinks.h"
 #include "archive/windows/uDocumentArchiveLinks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
 #include "contractors/documents/uContractorDocumentLinks.h"
@@ -145,6 +146,7 @@ void WireVerbilModules()
     };
     RegisterContractorServices();
     RegisterContractorWindows();
+    RegisterVehicleWindows();
     RegisterRegistriesSettingsPage();
     RegisterContractorDocumentChecks();
     RegisterInvoiceWindows();

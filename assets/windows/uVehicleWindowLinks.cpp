@@ -1,0 +1,43 @@
+#include "assets/windows/uVehicleWindowLinks.h"
+
+#include "assets/windows/uVehicleMileageForm.h"
+#include "db/uDatabase.h"
+#include "shell/uVerbilDocuments.h"
+
+#include <QPointer>
+
+namespace {
+
+TVerbilWindowFactory PrepareVehicleMileage(TVerbilDocuments& ADocuments)
+{
+    QPointer<TVerbilDocuments> hub(&ADocuments);
+    return [hub]() -> QWidget* {
+        if (!hub)
+            return nullptr;
+        TVerbilDocuments& documents = *hub;
+        const TVerbilSession& session = documents.Session();
+        auto repository = std::make_shared<TVehicleMileageRepository>(&session.Database->UniConnection(), session.Company.Id);
+        repository->CreateSchema();
+        auto form = std::make_unique<TfrmVehicleMileage>(nullptr);
+        form->KeepAlive(repository);
+        form->CurrentUser() = session.User.Login;
+        form->Initialize(repository.get(), session.Company, documents.CanEdit(QStringLiteral("VEHICLES")), 0);
+        return form.release();
+    };
+}
+
+} // namespace
+
+void RegisterVehicleWindows()
+{
+    TVerbilDocumentWindow window;
+    window.Key = QStringLiteral("VEHICLE_MILEAGE");
+    window.Title = QStringLiteral("Ewidencja przebiegu");
+    window.CompanyMessage = QString::fromUtf8("Wybierz firmę - ewidencja przebiegu dotyczy pojazdów wybranej firmy.");
+    window.Prepare = PrepareVehicleMileage;
+    window.Reload = [](QWidget* AWindow, int) {
+        if (auto* log = qobject_cast<TfrmVehicleMileage*>(AWindow))
+            log->LoadData();
+    };
+    RegisterDocumentWindow(window);
+}
