@@ -6,6 +6,7 @@
 
 #include "app/uVerbilWiring.h"
 #include "contractors/register/uContractorRepository.h"
+#include "db/testing/LogText.h"
 #include "db/uAppDataDirectory.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDatabase.h"
@@ -268,8 +269,7 @@ protected:
 
     QString LogText() const
     {
-        QFile f(LogFilePath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return TestLogText();
     }
 
     TTempDir Temp;

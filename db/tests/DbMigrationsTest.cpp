@@ -1,4 +1,5 @@
 #include "db/testing/TestDatabase.h"
+#include "db/testing/LogText.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uLogger.h"
@@ -51,8 +52,7 @@ protected:
     void TearDown() override { qunsetenv("QEV_LOG_DIRECTORY"); }
     QString LogText() const
     {
-        QFile f(LogFilePath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return TestLogText();
     }
     std::unique_ptr<TDbConnection> Db;
 };

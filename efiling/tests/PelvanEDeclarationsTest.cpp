@@ -1,5 +1,6 @@
 #include "efiling/uPelvanEDeclarations.h"
 
+#include "db/testing/LogText.h"
 #include "db/testing/RightsProbe.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
@@ -94,8 +95,7 @@ protected:
     }
     QString Log()
     {
-        QFile f(LogFilePath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return TestLogText();
     }
     QStringList Questions;
 };

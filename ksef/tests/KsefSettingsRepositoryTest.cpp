@@ -1,4 +1,5 @@
 #include "KsefApiTestSupport.h"
+#include "db/testing/LogText.h"
 #include "db/uSessionUser.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/InstallationKeyTest.h"
@@ -86,8 +87,7 @@ protected:
     }
     QString LogText()
     {
-        QFile f(LogFilePath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return TestLogText();
     }
     int CompanyWithoutNip(const QString& AShortName)
     {

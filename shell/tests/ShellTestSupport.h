@@ -3,6 +3,7 @@
 // program-wide hooks put back afterwards.
 
 #include "db/uAppDataDirectory.h"
+#include "db/testing/LogText.h"
 #include "db/uDatabase.h"
 #include "db/uDbConnectionConfig.h"
 #include "db/uFileEncryption.h"
@@ -48,8 +49,7 @@ protected:
 
     QString LogText() const
     {
-        QFile f(LogFilePath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return TestLogText();
     }
 
     TDbConnectionParams SqliteParams(const QString& AName = QStringLiteral("Testowa")) const

@@ -1,6 +1,7 @@
 #include "assets/register/uDeMinimisRepository.h"
 
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/LogText.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompany.h"
 #include "db/uLogger.h"
@@ -59,13 +60,7 @@ TDeMinimisAid DmrHoliday(qint32 ACompany, TDateTime AMonth)
 
 QStringList DmrLogLines(const QString& AText)
 {
-    QFile f(LogFilePath());
-    QStringList found;
-    if (f.open(QIODevice::ReadOnly))
-        for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n'))
-            if (line.contains(AText))
-                found << line;
-    return found;
+    return TestLogLines(AText);
 }
 
 class DeMinimisRepositoryTest : public ::testing::Test {

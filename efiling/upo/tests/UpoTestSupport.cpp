@@ -1,5 +1,6 @@
 #include "UpoTestSupport.h"
 
+#include "db/testing/LogText.h"
 #include "db/uLogger.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrRepository.h"
@@ -255,8 +256,7 @@ TKrJpkFile UpoTest::AddJpkSt(qint32 AId, const QString& AReference, TDateTime AS
 
 QString UpoTest::LogText() const
 {
-    QFile f(LogFilePath());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    return TestLogText();
 }
 
 bool UpoTest::WaitForRuns(const std::weak_ptr<TKrUpoGuard>& AGuard)

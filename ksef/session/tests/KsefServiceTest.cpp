@@ -1,5 +1,6 @@
 #include "db/testing/InstallationKeyTest.h"
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/LogText.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uLogger.h"
 #include "db/uSessionUser.h"
@@ -72,8 +73,7 @@ protected:
     }
     QString LogText() const
     {
-        QFile f(LogFilePath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return TestLogText();
     }
     QString IniText() const
     {

@@ -3,6 +3,7 @@
 // doc (header with wersja) / doc_poz (lines, id_doc, internal reference id_poz_powiazana) / doc_poz_sub.
 
 #include "db/uDbMigrations.h"
+#include "db/testing/LogText.h"
 #include "db/uLogger.h"
 #include "db/testing/TestDatabase.h"
 #include "platform/data/DbConnection.h"
@@ -100,10 +101,7 @@ protected:
 
     QString LogText()
     {
-        QFile f(LogFilePath());
-        if (!f.open(QIODevice::ReadOnly))
-            return QString();
-        return QString::fromUtf8(f.readAll());
+        return TestLogText();
     }
 
     static TDocumentDraftOwner Owner(int AUserId, const QString& AName, bool AAdmin = false)

@@ -4,6 +4,7 @@
 #include "users/uAppUser.h"
 #include "SignInTestSupport.h"
 
+#include "db/testing/LogText.h"
 #include "db/uLogger.h"
 #include "platform/testing/TempDir.h"
 #include "users/uTotp.h"
@@ -287,8 +288,7 @@ TEST_F(TwoFactorFormTest, TheSignInIsLoggedOnlyAfterTheSecondFactor)
         return login.TryLogin();
     };
     const auto log = [] {
-        QFile f(LogFilePath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return TestLogText();
     };
     EXPECT_FALSE(signIn());
     EXPECT_FALSE(log().contains(QStringLiteral("Zalogowano użytkownika jan"))) << log().toStdString();

@@ -1,4 +1,5 @@
 #include "vat/eu/uVatUeService.h"
+#include "db/testing/LogText.h"
 #include "db/uSessionUser.h"
 
 #include "db/testing/FixedSessionUser.h"
@@ -128,8 +129,7 @@ protected:
     }
     QString Log()
     {
-        QFile f(LogFilePath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return TestLogText();
     }
     static bool HasIssue(const TVatUeIssues& AIssues, const QString& AText)
     {

@@ -1,4 +1,5 @@
 #include "vat/jpk/uJpkVatService.h"
+#include "db/testing/LogText.h"
 #include "db/uSessionUser.h"
 
 #include "db/testing/FixedSessionUser.h"
@@ -101,8 +102,7 @@ protected:
     TJpkAuthData Auth() { return Service->DefaultAuthData(Company, EncodeDate(2026, 4, 20)); }
     QString Log()
     {
-        QFile f(LogFilePath());
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        return TestLogText();
     }
 };
 

@@ -1,4 +1,5 @@
 #include "db/testing/FixedSessionUser.h"
+#include "db/testing/LogText.h"
 #include "db/uSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
@@ -55,13 +56,7 @@ protected:
 
     QStringList LogLinesWith(const QString& AText) const
     {
-        QFile f(LogFilePath());
-        QStringList found;
-        if (f.open(QIODevice::ReadOnly))
-            for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n'))
-                if (line.contains(AText))
-                    found << line;
-        return found;
+        return TestLogLines(AText);
     }
 
     TTempDir Logs;
