@@ -12,6 +12,7 @@
 #include "ledger/posting/uKrClosingSettlements.h"
 #include "ledger/statements/uKrJpkStXml.h"
 #include "ledger/statements/uKrJpkXml.h"
+#include "ledger/statements/uKrStatementValidator.h"
 
 TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
 {
@@ -71,6 +72,7 @@ void TKrBooksContext::LinkModules()
         SetKrCit8SchemaRepository(FData.Schemas);
         SetKrJpkSchemaRepository(FData.Schemas);
         SetKrJpkStSchemaRepository(FData.Schemas);
+        SetKrStatementSchemaRepository(FData.Schemas);
     }
     FClosing->SetOpenItems(TKrClosingSettlements::OpenItems(FSettlements.get()));
     FClosing->SetIncomeTaxSource(std::make_shared<TKrCitIncomeTaxSource>(FCitStore.get(), FJournals->TurnoverSource()));
@@ -98,6 +100,8 @@ void TKrBooksContext::UnlinkModules()
         SetKrJpkSchemaRepository(nullptr);
     if (FData.Schemas && KrJpkStSchemaRepository() == FData.Schemas)
         SetKrJpkStSchemaRepository(nullptr);
+    if (FData.Schemas && KrStatementSchemaRepository() == FData.Schemas)
+        SetKrStatementSchemaRepository(nullptr);
 }
 
 std::shared_ptr<IKrCitTaxPosting> TKrBooksContext::CitPosting() const

@@ -12,6 +12,7 @@
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferService.h"
 #include "ledger/cit/uKrCitStatementTaxSource.h"
+#include "ledger/statements/uKrStatementValidator.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/testing/MessageOf.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
@@ -267,7 +268,7 @@ TEST_F(KrLinkTest, TheAccrualsWorkOverTheContextsJournalsWithTheJournalRights)
     EXPECT_FALSE(Context.AccrualAccess().CanAdd());
 }
 
-TEST_F(KrLinkTest, TheCitChecksUseTheProgramsSchemaStoreWhileLinked)
+TEST_F(KrLinkTest, TheCitAndStatementChecksUseTheProgramsSchemaStoreWhileLinked)
 {
     TXmlSchemaRepository schemas(&Db.Connection());
     TKrProgramData data{&Db.Connection(), &Companies, {}, {}};
@@ -275,15 +276,20 @@ TEST_F(KrLinkTest, TheCitChecksUseTheProgramsSchemaStoreWhileLinked)
     {
         TKrBooksContext linked(data);
         EXPECT_EQ(KrCit8SchemaRepository(), &schemas);
+        EXPECT_EQ(KrStatementSchemaRepository(), &schemas);
         TXmlSchemaRepository other(&Db.Connection());
         {
             TKrBooksContext second(data);
         }
         EXPECT_EQ(KrCit8SchemaRepository(), nullptr) << "the second context cleared what it had set";
+        EXPECT_EQ(KrStatementSchemaRepository(), nullptr);
         SetKrCit8SchemaRepository(&other);
+        SetKrStatementSchemaRepository(&other);
     }
     EXPECT_NE(KrCit8SchemaRepository(), &schemas);
+    EXPECT_NE(KrStatementSchemaRepository(), &schemas) << "another store set since stays";
     SetKrCit8SchemaRepository(nullptr);
+    SetKrStatementSchemaRepository(nullptr);
 }
 
 TEST_F(KrLinkTest, TheJpkChecksUseTheProgramsSchemaStoreWhileLinked)
