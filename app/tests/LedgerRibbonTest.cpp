@@ -19,6 +19,7 @@
 #include "ledger/windows/uKrTurnoversForm.h"
 #include "ledger/windows/uKrDocumentsForm.h"
 #include "ledger/windows/uKrJournalsForm.h"
+#include "ledger/statements/uKrStatementDefinitionsForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -40,7 +41,8 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
     EXPECT_EQ(ItemCaptions(QStringLiteral("Schematy")), (QStringList{"Schematy księgowań", "Konta kategorii"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Lata obrotowe", "Dane spółki", "Zasady rachunkowości", "Import"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Zestawienia")), (QStringList{"Obroty i salda", "Kartoteka konta"}));
-    EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")), (QStringList{"Ustawienia ksiąg", "Schematy", "Zestawienia"}));
+    EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")), (QStringList{"Ustawienia ksiąg", "Schematy", "Zestawienia", "Sprawozdawczość"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprawozdawczość")), (QStringList{"Definicje sprawozdań"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki", "Kasa gotówkowa"}));
 }
 
@@ -78,6 +80,14 @@ TEST_F(AppTest, ReportAndSettlementWindowsOpenFromTheRibbonAndPassTheWindowCheck
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 
+TEST_F(AppTest, StatementDefinitionsOpenFromTheRibbonAndPassTheWindowChecks)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmKrStatementDefinitions>(QStringLiteral("KR_STATEMENT_DEFINITIONS"),
+                                                          QStringLiteral("KR_STATEMENT_DEFINITIONS"));
+    EXPECT_TRUE(Dialogs.isEmpty());
+}
+
 TEST_F(AppTest, BooksCatalogRefusesUnknownKeysAndWindowsWithoutACompany)
 {
     OpenMain();
@@ -98,6 +108,13 @@ TEST_F(AppTest, BooksCatalogRefusesUnknownKeysAndWindowsWithoutACompany)
     // The rates need no company.
     EXPECT_TRUE(builder.OpenWindow(QStringLiteral("EXCHANGE_RATES")));
     EXPECT_NE(TAppMdi::FindWindow(QStringLiteral("EXCHANGE_RATES")), nullptr);
+    // Nor do the statement definitions, which open on the small unit's balance sheet.
+    EXPECT_TRUE(builder.OpenWindow(QStringLiteral("KR_STATEMENT_DEFINITIONS")));
+    auto* definitions = qobject_cast<TfrmKrStatementDefinitions*>(TAppMdi::FindWindow(QStringLiteral("KR_STATEMENT_DEFINITIONS")));
+    ASSERT_NE(definitions, nullptr);
+    EXPECT_EQ(definitions->Structure(), kssSmall);
+    EXPECT_EQ(definitions->Part(), kspBalance);
+    EXPECT_EQ(Dialogs.size(), 1);
     TAppMdi::FreeAll();
 }
 

@@ -33,6 +33,7 @@
 #include "shell/uVerbilDocuments.h"
 #include "shell/uVerbilMainForm.h"
 #include "users/menu/uMenuPermissions.h"
+#include "ledger/statements/uKrStatementDefinitionsForm.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppMdi.h"
 
@@ -274,6 +275,15 @@ TKrWindowEntries TKrWindowCatalog::Entries()
                            return new TfrmKrCategoryAccounts(nullptr, &AContext.Books(), &AContext.Schemes(), AContext.Company(),
                                                              KrSchemeAccessForUser(AContext.User()));
                        });
+    TKrWindowEntry definitions = KrEntry("KR_STATEMENT_DEFINITIONS", "Definicje sprawozdań",
+                                         "Pozycje bilansu i rachunku zysków i strat z formułami (znaczniki kont)",
+                                         TAppIcon::aiBoard, krgStatements, KrFunctionStatements,
+                                         [](TKrBooksContext&) -> QWidget* {
+                                             return new TfrmKrStatementDefinitions(nullptr, kssSmall, kspBalance);
+                                         });
+    // The built-in definitions belong to no company.
+    definitions.RequiresCompany = false;
+    entries << definitions;
     return entries;
 }
 
