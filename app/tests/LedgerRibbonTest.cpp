@@ -20,6 +20,7 @@
 #include "ledger/windows/uKrDocumentsForm.h"
 #include "ledger/windows/uKrJournalsForm.h"
 #include "ledger/statements/uKrStatementDefinitionsForm.h"
+#include "ledger/statements/uKrStatementForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -42,7 +43,7 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
     EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Lata obrotowe", "Dane spółki", "Zasady rachunkowości", "Import"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Zestawienia")), (QStringList{"Obroty i salda", "Kartoteka konta"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")), (QStringList{"Ustawienia ksiąg", "Schematy", "Zestawienia", "Sprawozdawczość"}));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprawozdawczość")), (QStringList{"Definicje sprawozdań"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprawozdawczość")), (QStringList{"Sprawozdanie finansowe", "Definicje sprawozdań"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki", "Kasa gotówkowa"}));
 }
 
@@ -80,9 +81,10 @@ TEST_F(AppTest, ReportAndSettlementWindowsOpenFromTheRibbonAndPassTheWindowCheck
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 
-TEST_F(AppTest, StatementDefinitionsOpenFromTheRibbonAndPassTheWindowChecks)
+TEST_F(AppTest, StatementWindowsOpenFromTheRibbonAndPassTheWindowChecks)
 {
     OpenMain();
+    ExpectTabFromRibbonPasses<TfrmKrStatement>(QStringLiteral("KR_STATEMENT"), QStringLiteral("KR_STATEMENT"));
     ExpectTabFromRibbonPasses<TfrmKrStatementDefinitions>(QStringLiteral("KR_STATEMENT_DEFINITIONS"),
                                                           QStringLiteral("KR_STATEMENT_DEFINITIONS"));
     EXPECT_TRUE(Dialogs.isEmpty());

@@ -34,6 +34,7 @@
 #include "shell/uVerbilMainForm.h"
 #include "users/menu/uMenuPermissions.h"
 #include "ledger/statements/uKrStatementDefinitionsForm.h"
+#include "ledger/statements/uKrStatementForm.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppMdi.h"
 
@@ -274,6 +275,12 @@ TKrWindowEntries TKrWindowCatalog::Entries()
                        TAppIcon::aiAssembly, krgSchemes, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
                            return new TfrmKrCategoryAccounts(nullptr, &AContext.Books(), &AContext.Schemes(), AContext.Company(),
                                                              KrSchemeAccessForUser(AContext.User()));
+                       });
+    entries << KrEntry("KR_STATEMENT", "Sprawozdanie finansowe",
+                       "Sprawozdanie finansowe: bilans, rachunek zysków i strat, informacja dodatkowa, e-Sprawozdanie XML",
+                       TAppIcon::aiPrint, krgStatements, KrFunctionStatements, [](TKrBooksContext& AContext) -> QWidget* {
+                           return new TfrmKrStatement(nullptr, &AContext.Statements(), AContext.Company(),
+                                                      AContext.BooksAccess(), 0);
                        });
     TKrWindowEntry definitions = KrEntry("KR_STATEMENT_DEFINITIONS", "Definicje sprawozdań",
                                          "Pozycje bilansu i rachunku zysków i strat z formułami (znaczniki kont)",

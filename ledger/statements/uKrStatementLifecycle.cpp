@@ -7,6 +7,7 @@
 #include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
 #include "ledger/statements/uKrStatementDefinitions.h"
+#include "ledger/statements/uKrStatementExtraDefinitions.h"
 #include "platform/crypto/Crypto.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"

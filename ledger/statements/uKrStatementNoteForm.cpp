@@ -1,6 +1,7 @@
 #include "ledger/statements/uKrStatementNoteForm.h"
 
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OutsideFile.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppTheme.h"
 
@@ -74,23 +75,20 @@ bool TfrmKrStatementNote::LoadFile(const QString& AFileName)
         SetStatus(QStringLiteral("Nie znaleziono pliku ") + AFileName + u'.', true);
         return false;
     }
-    // The size is asked first, and never more than the limit is read, whatever the file claims.
+    // The size is asked first; the read itself stops at the limit too (a file growing meanwhile, a FIFO).
     if (info.size() > MaxFileBytes) {
         SetStatus(QStringLiteral("Plik jest większy niż 5 MB."), true);
         return false;
     }
-    QFile file(AFileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        SetStatus(QStringLiteral("Nie można odczytać pliku ") + AFileName + QStringLiteral(": ") + file.errorString(), true);
+    QByteArray data;
+    try {
+        data = ReadOutsideFile(AFileName, MaxFileBytes);
+    } catch (const EOutsideFileError& e) {
+        SetStatus(e.Message(), true);
         return false;
     }
-    const QByteArray data = file.read(MaxFileBytes + 1);
     if (data.isEmpty()) {
         SetStatus(QStringLiteral("Plik jest pusty."), true);
-        return false;
-    }
-    if (data.size() > MaxFileBytes) {
-        SetStatus(QStringLiteral("Plik jest większy niż 5 MB."), true);
         return false;
     }
     FNote.Content = QString::fromLatin1(data.toBase64());

@@ -700,7 +700,7 @@ TEST(KrStatementPrintTest, DocumentOfAStatement)
     StXSetText(in, "BADANIE", {});
     const TPrintDocument doc = TKrStatementPrint::Document(in);
     EXPECT_EQ(doc.Title, QStringLiteral("Sprawozdanie finansowe"));
-    EXPECT_EQ(doc.Subtitle, QStringLiteral("Alfa sp. z o.o. - rok obrotowy %1 - SFJMAZ (2), w złotych").arg(in.Year.DisplayName()));
+    EXPECT_EQ(doc.Subtitle, QStringLiteral("Alfa sp. z o.o. - rok obrotowy 2025 - SFJMAZ (2), w złotych"));
     EXPECT_EQ(doc.Footer, QStringLiteral("Sprawozdanie finansowe - stan: Robocze"));
     EXPECT_FALSE(doc.Landscape);
     ASSERT_GE(doc.Sections.size(), 4);
