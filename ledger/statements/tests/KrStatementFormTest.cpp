@@ -324,7 +324,17 @@ TEST(KrStatementFormTest, ComparativesFromAFile)
                 "<Aktywa><KwotaA>100</KwotaA><Aktywa_A><KwotaA>60</KwotaA></Aktywa_A><Aktywa_Z><KwotaA>1</KwotaA></Aktywa_Z>"
                 "</Aktywa></BilansJednostkaMala></JednostkaMala></Dokument>");
     }
-    QString chosen = bad;
+    const QString big = dir.filePath(QStringLiteral("duzy.xml"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(TfrmKrStatement::MaxImportBytes + 1));
+    }
+    QString chosen = big;
+    form->FileFunc() = [&](bool, const QString&, const QString&, const QString&) { return chosen; };
+    EXPECT_FALSE(form->ImportComparative());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Plik jest za duży - e-Sprawozdanie może mieć najwyżej 64 MB."));
+    chosen = bad;
     form->FileFunc() = [&](bool ASave, const QString&, const QString&, const QString&) {
         EXPECT_FALSE(ASave);
         return chosen;
@@ -429,6 +439,10 @@ TEST(KrStatementFormTest, DatesAndFileNameOfAYearAcrossTwoCalendarYears)
     TKrStatementWindowContext ctx(true, "2024/2025");
     auto form = ctx.Open();
     EXPECT_EQ(form->XmlFileName(), QStringLiteral("Sprawozdanie_finansowe_5260250274_2024-2025.xml"));
+    // A stored NIP carries into the name only what a file name may hold: no folders.
+    ctx.Company.Nip = QStringLiteral("../52 60/250*274");
+    auto other = ctx.Open();
+    EXPECT_EQ(other->XmlFileName(), QStringLiteral("Sprawozdanie_finansowe_5260250274_2024-2025.xml"));
     form->Today() = [] { return EncodeDate(2025, 6, 1); };
     form->Recalculate();
     EXPECT_EQ(form->PreparedEdit()->Date(), QDate(2026, 1, 1)) << "the day after a year not yet ended";
