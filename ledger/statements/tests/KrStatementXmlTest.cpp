@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,30 @@ QString StXPathOf(const TXmlNode& ANode, const QString& AName, const QString& AP
             return inner;
     }
     return {};
+}
+
+// xmllint over the official schemas' catalog, network off; empty when it accepts the text.
+QString StXXmllint(const QString& AXml, const TKrStatementSchema& ASchema)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty())
+        return QStringLiteral("xmllint missing");
+    const QString number = QString(ASchema.SchemaFile).remove(QStringLiteral("schemat_")).remove(QStringLiteral(".xsd"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("e.xml"));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot write ") + file;
+    out.write(AXml.toUtf8());
+    out.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XML_CATALOG_FILES"), QStringLiteral(ARDENO_SCHEMA_DIR "/catalog.xml"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xmllint"),
+            {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
+             QStringLiteral(ARDENO_SCHEMA_DIR "/sprawozdania/wzor-") + number + QStringLiteral("/schemat.xsd"), file});
+    p.waitForFinished(60000);
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
 }
 
 } // namespace
@@ -371,10 +398,12 @@ TEST(KrStatementXmlTest, GoldenFilesAndTheirSchemas)
             }
             EXPECT_EQ(xml, StXResource(name));
             const QString error = validator.Validate(xml, schema);
-            if (structure == kssNonProfit)
+            if (structure == kssNonProfit) {
                 EXPECT_EQ(error, QStringLiteral("Brak wbudowanego schematu %1.").arg(schema.SchemaFile));
-            else
+            } else {
                 EXPECT_EQ(error, QString());
+                EXPECT_EQ(StXXmllint(xml, schema), QString());
+            }
         }
     }
 }
