@@ -1,5 +1,8 @@
 #include "ledger/links/uKrLinkCatalog.h"
 
+#include "ledger/links/uKrCashSource.h"
+#include "ledger/links/uKrSettlementSource.h"
+
 #include "db/uDatabase.h"
 #include "db/uLogger.h"
 #include "ledger/core/uKrAccess.h"
@@ -491,8 +494,10 @@ void RegisterLedgerLinks()
     hooks.RegisterLinks = [previous = hooks.RegisterLinks](TVerbilSession& ASession) {
         if (previous) previous(ASession);
         RegisterVerbilVatCompanyData();
+        SetCashDeskPeopleFactory([](TDbConnection* AConnection) { return std::make_shared<TKrCashDeskPeople>(AConnection); });
     };
     hooks.UnregisterLinks = [previous = hooks.UnregisterLinks](TVerbilSession& ASession) {
+        ClearCashDeskPeopleFactory();
         UnregisterVerbilVatCompanyData();
         if (previous) previous(ASession);
     };
@@ -500,6 +505,11 @@ void RegisterLedgerLinks()
     VerbilMainHooks().OfferBooksSetup = OfferBooksSetup;
     VerbilDocumentServices().DraftKinds.push_back(KrDraftKind());
     TKrSourceSchemes::RegisterTemplates();
+    RegisterKrSettlementSource();
 }
 
-void UnregisterLedgerLinks() { TKrSourceSchemes::UnregisterTemplates(); }
+void UnregisterLedgerLinks()
+{
+    UnregisterKrSettlementSource();
+    TKrSourceSchemes::UnregisterTemplates();
+}

@@ -102,7 +102,8 @@ bool OfferBooksSetup(TVerbilSession& ASession, const std::function<bool(const QS
 // The ledger in the running program: its functions, the books context of the session (made at start,
 // told the company and user at every change), the books set-up offered at start, and the ledger's items
 // on the main window's ribbon, the source schemes' template provider, and the books' VAT data of a company
-// while the modules are linked (cleared when they are unlinked). Called once by the program's entry.
+// while the modules are linked (cleared when they are unlinked), so are the cash desks' people; the books'
+// settlement source of the receivables report from the start. Called once by the program's entry.
 void RegisterLedgerLinks();
-// At the program's end: takes back the template provider.
+// At the program's end: takes back the settlement source and the template provider.
 void UnregisterLedgerLinks();

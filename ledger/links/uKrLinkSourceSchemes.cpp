@@ -12,6 +12,7 @@ struct TSrcLine {
     const char* Amount;
     const char* Text;
     TKrSchemeRepeat Repeat = ksrDocument;
+    const char* Condition = "";
 };
 
 TKrScheme SrcScheme(TKrSourceKind AKind, const char* AName, const char* ACondition, const char* AJournal, bool ADefault,
@@ -34,6 +35,7 @@ TKrScheme SrcScheme(TKrSourceKind AKind, const char* AName, const char* AConditi
         line.AmountExpression = QString::fromUtf8(l.Amount);
         line.Description = QString::fromUtf8(l.Text);
         line.RepeatMode = l.Repeat;
+        line.Condition = QString::fromUtf8(l.Condition);
         s.Lines.append(line);
     }
     return s;
@@ -97,9 +99,27 @@ TKrScheme TKrSourceSchemes::SelfChargedPurchaseTemplate()
                       {ksCredit, "202-{KONTRAHENT}", "BRUTTO", "Zobowiązanie {NUMER}"}});
 }
 
+TKrScheme TKrSourceSchemes::CashTemplate()
+{
+    const char* line = "{POZYCJA}";
+    const char* other = "KATEGORIA<>NALEZNOSC,ZOBOWIAZANIE";
+    return SrcScheme(kskCash, "Kasa", "", "KASA", true, 10,
+                     "Dowody KP / KW: kasa (100 z analityką kasy) wobec rozrachunków z kontrahentem (201, 202) i kont kategorii "
+                     "operacji bankowych i kasowych (środki w drodze 141, pracownicy 234, wspólnicy, wynagrodzenia 230, umowy 231, "
+                     "rozrachunki publicznoprawne 229, pozostałe koszty 409 i przychody operacyjne 760).",
+                     {{ksDebit, "100-{KASA}", "WPLYW", line, ksrLine},
+                      {ksCredit, "100-{KASA}", "WYDATEK", line, ksrLine},
+                      {ksCredit, "201-{KONTRAHENT}", "WPLYW", line, ksrLine, "KATEGORIA=NALEZNOSC"},
+                      {ksDebit, "201-{KONTRAHENT}", "WYDATEK", line, ksrLine, "KATEGORIA=NALEZNOSC"},
+                      {ksDebit, "202-{KONTRAHENT}", "WYDATEK", line, ksrLine, "KATEGORIA=ZOBOWIAZANIE"},
+                      {ksCredit, "202-{KONTRAHENT}", "WPLYW", line, ksrLine, "KATEGORIA=ZOBOWIAZANIE"},
+                      {ksDebit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "WYDATEK", line, ksrLine, other},
+                      {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "WPLYW", line, ksrLine, other}});
+}
+
 TKrSchemes TKrSourceSchemes::Templates(TKrUnitType AUnitType)
 {
-    return {VatSettlementTemplate(SrcWith224(AUnitType)), SelfChargedPurchaseTemplate()};
+    return {VatSettlementTemplate(SrcWith224(AUnitType)), SelfChargedPurchaseTemplate(), CashTemplate()};
 }
 
 TKrCategoryAccounts TKrSourceSchemes::CategoryAccounts(TKrUnitType AUnitType)
@@ -171,6 +191,9 @@ TKrSchemeInstallCounts TKrSourceSchemes::Install(TKrRepository* ABooks, TKrSchem
     const TKrScheme selfCharged = SelfChargedPurchaseTemplate();
     if (!SrcHasNamed(schemes, kskPurchaseInvoice, selfCharged.Name))
         save(selfCharged);
+    // An inactive cash scheme counts: the user switched it off on purpose.
+    if (TKrSchemeArrayHelper::OfSource(schemes, kskCash, false).isEmpty())
+        save(CashTemplate());
 
     for (TKrCategoryAccount a : CategoryAccounts(ASchemes->CompanyUnitType(ACompanyId))) {
         TKrCategoryAccount found;

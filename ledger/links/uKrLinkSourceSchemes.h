@@ -15,13 +15,14 @@ struct TKrSourceSchemes {
     static const char* const ProviderName; // "VerbilZrodla"
 
     // The VAT settlement (with account 224 for small and other units, without it for micro and
-    // non-profit ones) and the purchase with self-assessed VAT; company 0. The cash and depreciation
-    // schemes come with the cash-desk and fixed-asset modules.
+    // non-profit ones), the purchase with self-assessed VAT and the cash documents; company 0. The
+    // depreciation scheme comes with the fixed-asset module.
     static TKrSchemes Templates(TKrUnitType AUnitType);
     static TKrCategoryAccounts CategoryAccounts(TKrUnitType AUnitType);
     // One builder per variant, for the installer, which chooses by the company's chart.
     static TKrScheme VatSettlementTemplate(bool AWith224);
     static TKrScheme SelfChargedPurchaseTemplate();
+    static TKrScheme CashTemplate();
 
     // Registers (or replaces) the provider "VerbilZrodla"; UnregisterTemplates removes it.
     static void RegisterTemplates();

@@ -1,7 +1,9 @@
 #include "ledger/links/uKrSourceRegistry.h"
 
 #include "ledger/links/uKrBankSource.h"
+#include "ledger/links/uKrCashSource.h"
 #include "ledger/links/uKrLinkDictionaries.h"
+#include "ledger/links/uKrNoteSource.h"
 #include "ledger/links/uKrPurchaseSource.h"
 #include "ledger/links/uKrSalesSource.h"
 #include "ledger/links/uKrVatSource.h"
@@ -17,7 +19,10 @@ std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConn
     registry->AddSource(std::make_shared<TKrPurchaseInvoiceSource>(AConnection, ASettings.Purchases));
     registry->AddSource(std::make_shared<TKrVatSettlementSource>(AConnection));
     registry->AddSource(std::make_shared<TKrBankStatementSource>(AConnection, ASettings.Bank, rates));
+    registry->AddSource(std::make_shared<TKrInterestNoteSource>(AConnection, rates));
+    registry->AddSource(std::make_shared<TKrCashSource>(AConnection));
     registry->AddDictionary(std::make_shared<TKrContractorDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrBankAccountDictionary>(AConnection));
+    registry->AddDictionary(std::make_shared<TKrCashDeskDictionary>(AConnection));
     return registry;
 }

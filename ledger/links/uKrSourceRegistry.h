@@ -9,6 +9,6 @@
 
 class TDbConnection;
 
-// The sales, purchase, VAT settlement and bank-statement sources in this order, then the contractor and
-// bank-account dictionaries; the settings' rate look-up, else the stored NBP rates. EArgumentNilException without a connection (not owned).
+// The sales, purchase, VAT settlement, bank-statement, interest-note and cash sources in this order, then the
+// contractor, bank-account and cash-desk dictionaries; the settings' rate look-up, else the stored NBP rates. EArgumentNilException without a connection (not owned).
 std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConnection, const TKrSourceSettings& ASettings);

@@ -1,9 +1,13 @@
 #include "KrBooksFlowSupport.h"
 
+#include "finance/cash/uCashDeskRepository.h"
+#include "finance/settlements/uSettlementReport.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
+#include "ledger/links/uKrLinkSourceSchemes.h"
+#include "ledger/links/uKrSettlementSource.h"
 #include "ledger/windows/uKrPostingForm.h"
 #include "ledger/links/uVerbilVatCompanyData.h"
 #include "platform/testing/MessageOf.h"
@@ -291,4 +295,65 @@ TEST_F(KrBooksPostingTest, VatSettlementAndBankStatementOfTheMonthArePostedOnce)
     EXPECT_FALSE(form->ExecutePlan()) << "nothing left to post";
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument")), documents);
     UnregisterVerbilVatCompanyData();
+}
+
+TEST_F(KrBooksPostingTest, CashReceiptIsPostedByTheCashSchemeAndTheReportReadsTheBooks)
+{
+    Context.Settlements().CreateSchema();
+    TCashDeskRepository cash(&Db.Connection(), Firm.Id);
+    cash.CreateSchema();
+    TCashDesk desk = TCashDesk::NewDesk(Firm.Id, EncodeDate(2026, 1, 1));
+    desk.Symbol = QStringLiteral("KG");
+    desk.Name = QString::fromUtf8("Kasa główna");
+    cash.SaveDesk(desk, Admin.Login);
+    TCashDocument kp = TCashDocument::NewDocument(desk, cdkReceipt, EncodeDate(2026, 3, 12));
+    kp.Category = ccReceivable;
+    kp.Title = QString::fromUtf8("Wpłata za ") + Sale.Number;
+    kp.Amount = KrMoney("250.00");
+    kp.ContractorName = QStringLiteral("Alfa sp. z o.o.");
+    kp.Settlements = {TCashSettlement{0, 0, cskSale, Sale.Id, Sale.Number, KrMoney("250.00"), 0}};
+    cash.SaveDocument(kp, Admin.Login);
+
+    auto form = OpenPosting();
+    ASSERT_TRUE(form->PreparePlan()) << form->StatusText().toStdString();
+    bool sawCash = false;
+    for (const TKrPlanItem& item : form->Plan().Items)
+        if (item.Source.Kind == kskCash) {
+            sawCash = true;
+            EXPECT_EQ(item.Action, kpaNew);
+            EXPECT_EQ(item.Posting.SchemeName, QStringLiteral("Kasa")) << item.Posting.FirstError().toStdString();
+        }
+    EXPECT_TRUE(sawCash);
+    ASSERT_TRUE(form->ExecutePlan()) << form->StatusText().toStdString();
+    const TKrTurnovers t = MarchTurnovers();
+    EXPECT_EQ(KrTurnoverOf(t, QStringLiteral("100-KG")).PeriodDebit, KrMoney("250.00"));
+    EXPECT_EQ(KrTurnoverOf(t, Account("201", Alfa)).PeriodCredit, KrMoney("250.00"));
+
+    // Approved, the postings on settlement accounts become the books' open items.
+    const TKrPeriods periods = Context.Books().GetPeriods(Year.Id);
+    QList<qint32> skipped;
+    EXPECT_GT(Context.Journals().ApprovePeriod(periods.at(TKrPeriodArrayHelper::IndexOfNumber(periods, 3)).Id, Admin.Login, skipped), 0);
+    RegisterKrSettlementSource();
+    const std::shared_ptr<ISettlementSource> source = ActiveSettlementSource(&Db.Connection(), Firm.Id, EncodeDate(2026, 3, 31));
+    ASSERT_TRUE(source);
+    EXPECT_TRUE(dynamic_cast<TKrSettlementSource*>(source.get()));
+    const TSettlementReport report =
+        TSettlementReportBuilder::FromSource(source->GetItems(Firm.Id, EncodeDate(2026, 3, 31), true), EncodeDate(2026, 3, 31), source->Caption());
+    EXPECT_EQ(report.SourceCaption, QStringLiteral("konta rozrachunkowe ksiąg rachunkowych"));
+    bool sawAlfa = false;
+    for (const TSettlementItem& item : report.Items)
+        if (item.Side == TSettlementSide::ssReceivable && item.Number == Sale.Number) {
+            sawAlfa = true;
+            EXPECT_EQ(item.Gross, KrMoney("1230.00"));
+            EXPECT_EQ(item.Counterparty, QStringLiteral("Alfa sp. z o.o."));
+        }
+    QStringList seen;
+    for (const TSettlementItem& item : report.Items)
+        seen << item.Number + QLatin1Char('/') + item.Counterparty;
+    EXPECT_TRUE(sawAlfa) << seen.join(',').toStdString() << " kr_rozrachunek: " << Count(QStringLiteral("SELECT COUNT(*) FROM kr_rozrachunek"));
+    UnregisterKrSettlementSource();
+    EXPECT_FALSE(ActiveSettlementSource(&Db.Connection(), Firm.Id, EncodeDate(2026, 3, 31)));
+
+    const TKrSchemeInstallCounts again = TKrSourceSchemes::Install(&Context.Books(), &Context.Schemes(), Firm.Id, Admin.Login);
+    EXPECT_EQ(again.StandardSchemes + again.StandardCategoryAccounts + again.SourceSchemes + again.SourceCategoryAccounts, 0);
 }

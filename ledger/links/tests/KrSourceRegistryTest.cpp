@@ -8,7 +8,7 @@
 #include "ledger/statements/uKrJpkGenerator.h"
 #include "platform/testing/MessageOf.h"
 
-TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatAndBankThenTheirDictionaries)
+TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesAndCashThenTheirDictionaries)
 {
     EXPECT_EQ(MessageOf([] { KrSourceRegistryStandard(nullptr, DefaultKrSourceSettings()); }),
               QString::fromUtf8("Rejestr źródeł ksiąg wymaga połączenia z bazą danych."));
@@ -20,16 +20,18 @@ TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatAndBankThenTheirDictionari
         return r;
     };
     const QStringList expected{QString::fromUtf8("Faktury sprzedaży i korekty"), QStringLiteral("Faktury zakupu i korekty"),
-                               QStringLiteral("Rozliczenie VAT (deklaracje JPK_V7)"), QString::fromUtf8("Wyciągi bankowe")};
+                               QStringLiteral("Rozliczenie VAT (deklaracje JPK_V7)"), QString::fromUtf8("Wyciągi bankowe"),
+                               QStringLiteral("Noty odsetkowe"), QStringLiteral("Dowody kasowe KP / KW")};
     EXPECT_EQ(captions(), expected);
     Context.SourcesChanged();
     EXPECT_EQ(captions(), expected) << "a rebuild registers no kind twice";
     std::unique_ptr<TKrSourceRegistry> registry = KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings());
     registry->AddSource(std::make_shared<TKrSalesInvoiceSource>(&Db.Connection(), DefaultKrSalesSourceOptions()));
-    ASSERT_EQ(registry->Sources().size(), 4);
+    ASSERT_EQ(registry->Sources().size(), 6);
     EXPECT_EQ(registry->Sources()[0]->Kind(), kskSalesInvoice) << "replaced in place";
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkContractor));
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkBankAccount));
+    EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkCash));
 
     const int alfa = SavedContractor(QStringLiteral("Alfa"), QStringLiteral("7251801126"));
     TKrDictionaryItem item;

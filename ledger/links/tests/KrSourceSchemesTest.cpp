@@ -61,7 +61,8 @@ TEST(KrSourceSchemes, TemplatesAndCategoryAccountsFollowTheUnitType)
     };
     for (const auto& c : cases) {
         const TKrSchemes t = TKrSourceSchemes::Templates(c.Type);
-        ASSERT_EQ(t.size(), 2);
+        ASSERT_EQ(t.size(), 3);
+        EXPECT_EQ(t[2].Source, kskCash);
         EXPECT_EQ(t[0].Source, kskVat);
         EXPECT_EQ(t[0].Name, QStringLiteral("Rozliczenie VAT"));
         EXPECT_EQ(KrSchemeLineTexts(t[0]), c.With224 ? KrVatWith224 : KrVatWithout224) << static_cast<int>(c.Type);
@@ -89,6 +90,27 @@ TEST(KrSourceSchemes, TemplatesAndCategoryAccountsFollowTheUnitType)
                            QStringLiteral("C 202-{KONTRAHENT} BRUTTO")}));
     EXPECT_EQ(self.Lines[0].RepeatMode, ksrCategory);
 
+    const TKrScheme cash = TKrSourceSchemes::Templates(kutMicro)[2];
+    EXPECT_EQ(cash.Name, QStringLiteral("Kasa"));
+    EXPECT_EQ(cash.JournalCode, QStringLiteral("KASA"));
+    EXPECT_TRUE(cash.IsDefault);
+    EXPECT_EQ(cash.Order, 10);
+    EXPECT_TRUE(cash.Condition.isEmpty());
+    EXPECT_EQ(KrSchemeLineTexts(cash),
+              (QStringList{QStringLiteral("D 100-{KASA} WPLYW"), QStringLiteral("C 100-{KASA} WYDATEK"), QStringLiteral("C 201-{KONTRAHENT} WPLYW"),
+                           QStringLiteral("D 201-{KONTRAHENT} WYDATEK"), QStringLiteral("D 202-{KONTRAHENT} WYDATEK"),
+                           QStringLiteral("C 202-{KONTRAHENT} WPLYW"), QStringLiteral("D {KONTO_POZYCJI}|{KONTO_KATEGORII} WYDATEK"),
+                           QStringLiteral("C {KONTO_POZYCJI}|{KONTO_KATEGORII} WPLYW")}));
+    QStringList conditions;
+    for (const TKrSchemeLine& l : cash.Lines) {
+        EXPECT_EQ(l.RepeatMode, ksrLine);
+        EXPECT_EQ(l.Description, QStringLiteral("{POZYCJA}"));
+        conditions << l.Condition;
+    }
+    EXPECT_EQ(conditions, (QStringList{QString(), QString(), QStringLiteral("KATEGORIA=NALEZNOSC"), QStringLiteral("KATEGORIA=NALEZNOSC"),
+                                       QStringLiteral("KATEGORIA=ZOBOWIAZANIE"), QStringLiteral("KATEGORIA=ZOBOWIAZANIE"),
+                                       QStringLiteral("KATEGORIA<>NALEZNOSC,ZOBOWIAZANIE"), QStringLiteral("KATEGORIA<>NALEZNOSC,ZOBOWIAZANIE")}));
+
     // Registered, the provider's schemes join the standard list; unregistered they leave it.
     {
         TKrSourceTemplatesRegistered registered;
@@ -107,7 +129,7 @@ TEST_F(KrLinkTest, CompanyWithoutYearsGetsTheVatSettlementWithout224AndNoSourceC
     const TKrSchemeInstallCounts first =
         TKrSourceSchemes::Install(&Context.Books(), &Context.Schemes(), Firm.Id, QStringLiteral("ewa"));
     EXPECT_GT(first.StandardSchemes, 0);
-    EXPECT_EQ(first.SourceSchemes, 2);
+    EXPECT_EQ(first.SourceSchemes, 3);
     EXPECT_EQ(first.SourceCategoryAccounts, 0);
 
     const TKrSchemes schemes = Context.Schemes().GetSchemes(Firm.Id);
@@ -116,6 +138,7 @@ TEST_F(KrLinkTest, CompanyWithoutYearsGetsTheVatSettlementWithout224AndNoSourceC
     EXPECT_EQ(KrSchemeLineTexts(vat[0]), KrVatWithout224);
     EXPECT_EQ(vat[0].CompanyId, Firm.Id);
     ASSERT_NE(KrSchemeNamed(schemes, kskPurchaseInvoice, QStringLiteral("Faktura zakupu - samonaliczenie VAT")), nullptr);
+    ASSERT_NE(KrSchemeNamed(schemes, kskCash, QStringLiteral("Kasa")), nullptr);
     for (const TKrCategoryAccount& a : Context.Schemes().GetCategoryAccounts(Firm.Id))
         EXPECT_EQ(TKrCategoryAccountArrayHelper::Find(TKrSourceSchemes::CategoryAccounts(kutSmall), a.Kind, a.Code), -1)
             << a.Code.toStdString();
@@ -137,12 +160,19 @@ TEST_F(KrLinkTest, PresentSchemesAndCategoryAccountsAreKept)
     self.CompanyId = Firm.Id;
     self.Name = QStringLiteral("  faktura zakupu - SAMONALICZENIE vat ");
     Context.Schemes().SaveScheme(self, QStringLiteral("ewa"));
+    // An inactive cash scheme of another name counts as present too.
+    TKrScheme cash = TKrSourceSchemes::CashTemplate();
+    cash.CompanyId = Firm.Id;
+    cash.Name = QStringLiteral("Kasa wyłączona");
+    cash.Active = false;
+    Context.Schemes().SaveScheme(cash, QStringLiteral("ewa"));
 
     const TKrSchemeInstallCounts counts =
         TKrSourceSchemes::Install(&Context.Books(), &Context.Schemes(), Firm.Id, QStringLiteral("ewa"));
     EXPECT_EQ(counts.SourceSchemes, 0);
     const TKrSchemes schemes = Context.Schemes().GetSchemes(Firm.Id);
     EXPECT_EQ(TKrSchemeArrayHelper::OfSource(schemes, kskVat, false).size(), 1);
+    EXPECT_EQ(TKrSchemeArrayHelper::OfSource(schemes, kskCash, false).size(), 1);
     EXPECT_EQ(KrSchemeNamed(schemes, kskPurchaseInvoice, QStringLiteral("Faktura zakupu - samonaliczenie VAT")), nullptr);
 }
 

@@ -2,6 +2,8 @@
 
 #include "ledger/links/uCompanyBooksStart.h"
 #include "ledger/links/uKrLinkCatalog.h"
+#include "ledger/links/uKrCashSource.h"
+#include "ledger/links/uKrSettlementSource.h"
 #include "ledger/links/uVerbilVatCompanyData.h"
 #include "platform/testing/TempDir.h"
 #include "refdata/indicators/uIndicatorService.h"
@@ -121,10 +123,18 @@ TEST_F(VerbilVatCompanyDataTest, LinkingTheModulesRegistersTheFactoryAndUnlinkin
     RegisterLedgerLinks();
     TVerbilSession session;
     ASSERT_TRUE(VerbilModules().RegisterLinks);
+    // The books' settlement source is offered from the start; the cash desks' people while the modules are linked.
+    EXPECT_TRUE(dynamic_cast<TKrSettlementSource*>(SettlementSourceFor(&Db.Connection()).get()));
+    EXPECT_FALSE(HasCashDeskPeopleFactory());
     VerbilModules().RegisterLinks(session);
     EXPECT_TRUE(dynamic_cast<TVerbilVatCompanyData*>(CreateVatCompanyData(&Db.Connection()).get()));
+    EXPECT_TRUE(HasCashDeskPeopleFactory());
+    EXPECT_TRUE(dynamic_cast<TKrCashDeskPeople*>(CreateCashDeskPeople(&Db.Connection()).get()));
     VerbilModules().UnregisterLinks(session);
     EXPECT_TRUE(dynamic_cast<TNoVatCompanyData*>(CreateVatCompanyData(&Db.Connection()).get()));
+    EXPECT_FALSE(HasCashDeskPeopleFactory());
+    UnregisterLedgerLinks();
+    EXPECT_FALSE(SettlementSourceFor(&Db.Connection()));
 
     VerbilModules() = TVerbilModuleHooks();
     VerbilMainHooks() = TVerbilMainHooks();

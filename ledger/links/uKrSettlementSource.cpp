@@ -1,0 +1,212 @@
+#include "ledger/links/uKrSettlementSource.h"
+
+#include "contractors/register/uContractorRepository.h"
+#include "db/uCompanyRepository.h"
+#include "db/uDbParams.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/core/uKrRepository.h"
+#include "ledger/core/uKrSettlementRepository.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/Exception.h"
+
+#include <algorithm>
+
+namespace {
+
+struct TKrSettlementClearingRow {
+    TDateTime Day = 0;
+    Currency Amount;
+    Currency CurrencyAmount;
+};
+
+TKrSourceKind KrSettlementOriginKind(int ACode)
+{
+    return ACode >= 0 && ACode <= static_cast<int>(kskBusinessTrip) ? static_cast<TKrSourceKind>(ACode) : kskManual;
+}
+
+QHash<qint32, TKrSettlementSource::TOrigin> KrSettlementOrigins(TDbConnection& AConnection, int ACompanyId)
+{
+    QHash<qint32, TKrSettlementSource::TOrigin> origins;
+    TDbQuery q(AConnection, QStringLiteral("SELECT r.id, r.id_kr_rozrachunek_poprzedni, d.zrodlo, d.id_zrodla FROM kr_rozrachunek r "
+                                           "JOIN kr_dokument d ON d.id = r.id_kr_dokument WHERE r.id_firma = :id_firma"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    for (q.Open(); !q.Eof(); q.Next())
+        origins.insert(q.Fields(0).AsInteger(),
+                       {q.Fields(1).AsInteger(), KrSettlementOriginKind(q.Fields(2).AsInteger()), q.Fields(3).AsInteger()});
+    return origins;
+}
+
+// The clearings up to and including the day, valuations left out, per item in date order.
+QHash<qint32, QList<TKrSettlementClearingRow>> KrSettlementClearings(TDbConnection& AConnection, int ACompanyId, TDateTime ADay)
+{
+    QHash<qint32, QList<TKrSettlementClearingRow>> clearings;
+    TDbQuery q(AConnection, QStringLiteral("SELECT c.id, c.id_kr_rozrachunek, c.kwota, c.kwota_waluta, c.data FROM kr_rozliczenie c "
+                                           "JOIN kr_rozrachunek r ON r.id = c.id_kr_rozrachunek WHERE r.id_firma = :id_firma AND "
+                                           "c.wycena = 0 AND c.data < :do ORDER BY c.data, c.id"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamDate(q, QStringLiteral("do"), ADay + 1);
+    for (q.Open(); !q.Eof(); q.Next())
+        clearings[q.Fields(1).AsInteger()].append({DateOf(q.Fields(4).AsDateTime()), q.Fields(2).AsCurrency(), q.Fields(3).AsCurrency()});
+    return clearings;
+}
+
+TSettlementSourceFactory KrSettlementSourceFactory()
+{
+    return [](TDbConnection* AConnection) -> std::shared_ptr<ISettlementSource> {
+        return std::make_shared<TKrSettlementSource>(AConnection);
+    };
+}
+
+} // namespace
+
+TKrSettlementSource::TKrSettlementSource(TKrSettlementRepository* ASettlements, TKrSettlementPartyFunc AParty)
+{
+    if (!ASettlements)
+        throw EArgumentNilException(QStringLiteral("Pozycje rozrachunków z ksiąg wymagają repozytorium rozrachunków."));
+    Init(ASettlements, std::move(AParty));
+}
+
+TKrSettlementSource::TKrSettlementSource(TDbConnection* AConnection, TKrSettlementPartyFunc AParty)
+{
+    if (!AConnection)
+        throw EArgumentNilException(QStringLiteral("Pozycje rozrachunków z ksiąg wymagają połączenia z bazą."));
+    FOwnedCompanies = std::make_unique<TCompanyRepository>(AConnection);
+    FOwnedCore = std::make_unique<TKrRepository>(AConnection, FOwnedCompanies.get());
+    FOwnedJournals = std::make_unique<TKrJournalRepository>(FOwnedCore.get());
+    FOwnedSettlements = std::make_unique<TKrSettlementRepository>(FOwnedJournals.get());
+    Init(FOwnedSettlements.get(), std::move(AParty));
+}
+
+TKrSettlementSource::~TKrSettlementSource()
+{
+    FParties.clear();
+    FOwnedSettlements.reset();
+    FOwnedJournals.reset();
+    FOwnedCore.reset();
+    FOwnedCompanies.reset();
+}
+
+void TKrSettlementSource::Init(TKrSettlementRepository* ASettlements, TKrSettlementPartyFunc AParty)
+{
+    FSettlements = ASettlements;
+    FParty = AParty ? std::move(AParty) : ContractorParty(&ASettlements->Journals().Connection());
+}
+
+TKrSettlementPartyFunc TKrSettlementSource::ContractorParty(TDbConnection* AConnection)
+{
+    auto tables = std::make_shared<int>(-1); // unknown until the first call
+    return [AConnection, tables](qint32 ACompanyId, qint32 AContractorId, QString& AName, QString& ATaxId) {
+        AName.clear();
+        ATaxId.clear();
+        if (AContractorId <= 0 || !AConnection)
+            return false;
+        TContractorRepository shared(AConnection);
+        if (*tables < 0)
+            *tables = shared.SchemaExists() ? 1 : 0;
+        if (*tables == 0)
+            return false;
+        TContractor c;
+        bool found = false;
+        if (ACompanyId > 0) {
+            TContractorRepository own(AConnection, ACompanyId);
+            found = own.FindById(AContractorId, c);
+        }
+        if (!found && !shared.FindById(AContractorId, c))
+            return false;
+        AName = c.Name;
+        ATaxId = c.TaxId;
+        return true;
+    };
+}
+
+TKrSettlementSource::TParty TKrSettlementSource::PartyOf(qint32 ACompanyId, qint32 AContractorId)
+{
+    const auto found = FParties.constFind(AContractorId);
+    if (found != FParties.constEnd())
+        return found.value();
+    TParty p;
+    if (FParty)
+        p.Found = FParty(ACompanyId, AContractorId, p.Name, p.TaxId);
+    FParties.insert(AContractorId, p);
+    return p;
+}
+
+bool TKrSettlementSource::Handles(int ACompanyId, TDateTime AAsOf)
+{
+    if (ACompanyId <= 0 || !FSettlements->SchemaExists())
+        return false;
+    TKrYear year;
+    return FSettlements->Journals().Core().FindYearForDate(ACompanyId, DateOf(AAsOf), year);
+}
+
+QList<TSettlementSourceItem> TKrSettlementSource::GetItems(int ACompanyId, TDateTime AAsOf, bool AOpenOnly)
+{
+    QList<TSettlementSourceItem> result;
+    if (!FSettlements->SchemaExists())
+        return result;
+    const TDateTime day = DateOf(AAsOf);
+    TKrSettlementFilter filter = InitKrSettlementFilter(0);
+    filter.AsOfDate = day;
+    const TKrSettlements items = FSettlements->GetSettlements(ACompanyId, filter);
+    QHash<qint32, qsizetype> byId;
+    QHash<qint32, qint32> continuedBy;
+    byId.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        byId.insert(items[i].Id, i);
+        if (items[i].PreviousId != 0)
+            continuedBy.insert(items[i].PreviousId, items[i].Id);
+    }
+    TDbConnection& connection = FSettlements->Journals().Connection();
+    const QHash<qint32, TOrigin> origins = KrSettlementOrigins(connection, ACompanyId);
+    const QHash<qint32, QList<TKrSettlementClearingRow>> clearings = KrSettlementClearings(connection, ACompanyId, day);
+
+    for (const TKrSettlement& s : items) {
+        if (continuedBy.contains(s.Id) || s.ContractorId == 0)
+            continue;
+        QList<const TKrSettlement*> chain{&s};
+        for (qint32 previous = s.PreviousId; previous != 0 && chain.size() < MaxChainLinks;) {
+            const auto link = byId.constFind(previous);
+            if (link == byId.constEnd())
+                break;
+            chain.append(&items[link.value()]);
+            previous = items[link.value()].PreviousId;
+        }
+        const TKrSettlement& first = *chain.last();
+        const bool foreign = s.IsCurrency();
+        TSettlementSourceItem item;
+        item.Receivable = s.IsReceivable();
+        item.SettlementId = s.Id;
+        const TOrigin origin = origins.value(first.Id);
+        if ((origin.Source == kskSalesInvoice && item.Receivable) || (origin.Source == kskPurchaseInvoice && !item.Receivable))
+            item.InvoiceId = origin.SourceId;
+        item.Number = first.DocumentNumber;
+        const TParty party = PartyOf(ACompanyId, s.ContractorId);
+        item.Counterparty = party.Found && !party.Name.isEmpty() ? party.Name : s.AccountName;
+        item.TaxId = party.Found ? party.TaxId : QString();
+        item.ContractorId = s.ContractorId;
+        item.IssueDate = first.DocumentDate != 0 ? first.DocumentDate : first.PostingDate;
+        item.DueDate = s.DueDate;
+        item.Gross = foreign ? first.CurrencyAmount : first.Amount;
+        item.CurrencyCode = foreign ? s.CurrencyCode.toUpper() : QStringLiteral("PLN");
+        item.Account = s.AccountNumber;
+        for (const TKrSettlement* link : chain) {
+            item.Paid += foreign ? link->SettledCurrencyAmount : link->SettledAmount;
+            for (const TKrSettlementClearingRow& c : clearings.value(link->Id)) {
+                const Currency amount = foreign ? c.CurrencyAmount : c.Amount;
+                if (!amount.IsZero())
+                    item.Payments.append(SettlementSourcePayment(c.Day, amount));
+            }
+        }
+        if (AOpenOnly && item.Outstanding().IsZero())
+            continue;
+        std::stable_sort(item.Payments.begin(), item.Payments.end(), [](const TSettlementSourcePayment& A, const TSettlementSourcePayment& B) {
+            return DateOf(A.PaymentDate) < DateOf(B.PaymentDate);
+        });
+        result.append(item);
+    }
+    return result;
+}
+
+void RegisterKrSettlementSource() { RegisterSettlementSource(KrSettlementSourceFactory()); }
+
+void UnregisterKrSettlementSource() { UnregisterSettlementSource(); }
