@@ -9,6 +9,7 @@
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/links/uKrCashSource.h"
 #include "ledger/links/uKrSettlementSource.h"
+#include "platform/rtl/Format.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -83,6 +84,9 @@ int main(int argc, char** argv)
             TContractor c;
             InitContractor(c);
             c.ShortName = QStringLiteral("Kontrahent %1").arg(i + 1);
+            c.TaxIdType = TTaxIdType::tiNone;
+            c.Address.Line1 = QStringLiteral("ul. Polna 1");
+            c.Address.Line2 = QStringLiteral("00-001 Warszawa");
             c.Name = c.ShortName + QStringLiteral(" sp. z o.o.");
             contractors.Save(c, QStringLiteral("bench"));
             partyIds.append(c.Id);
@@ -211,7 +215,7 @@ int main(int argc, char** argv)
                         "r.id = c.id_kr_rozrachunek WHERE r.id_firma = %1 AND c.wycena = 0 AND c.data < '%2' ORDER BY c.data, c.id")
              .arg(firm.Id)
              .arg(before),
-         QStringLiteral("SELECT id, nazwa, nip FROM kontrahent")});
+         QStringLiteral("SELECT id, nazwa, identyfikator_podatkowy FROM kontrahent WHERE id_firma = %1").arg(firm.Id)});
     std::printf("TKrSettlementSource::GetItems as of 31.12.2025, open only: %lld items\n", static_cast<long long>(reported.size()));
     SsPrint("GetItems (three queries, chains, 5,000 contractors)", ours, shell);
 

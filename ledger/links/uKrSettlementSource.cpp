@@ -94,24 +94,34 @@ void TKrSettlementSource::Init(TKrSettlementRepository* ASettlements, TKrSettlem
 
 TKrSettlementPartyFunc TKrSettlementSource::ContractorParty(TDbConnection* AConnection)
 {
-    auto tables = std::make_shared<int>(-1); // unknown until the first call
-    return [AConnection, tables](qint32 ACompanyId, qint32 AContractorId, QString& AName, QString& ATaxId) {
+    // The registers are kept with the function, so that their prepared statements serve every contractor.
+    struct TRegisters {
+        int Tables = -1; // unknown until the first call
+        std::unique_ptr<TContractorRepository> Shared;
+        QHash<qint32, std::shared_ptr<TContractorRepository>> Companies;
+    };
+    auto registers = std::make_shared<TRegisters>();
+    return [AConnection, registers](qint32 ACompanyId, qint32 AContractorId, QString& AName, QString& ATaxId) {
         AName.clear();
         ATaxId.clear();
         if (AContractorId <= 0 || !AConnection)
             return false;
-        TContractorRepository shared(AConnection);
-        if (*tables < 0)
-            *tables = shared.SchemaExists() ? 1 : 0;
-        if (*tables == 0)
+        TRegisters& r = *registers;
+        if (!r.Shared)
+            r.Shared = std::make_unique<TContractorRepository>(AConnection);
+        if (r.Tables < 0)
+            r.Tables = r.Shared->SchemaExists() ? 1 : 0;
+        if (r.Tables == 0)
             return false;
         TContractor c;
         bool found = false;
         if (ACompanyId > 0) {
-            TContractorRepository own(AConnection, ACompanyId);
-            found = own.FindById(AContractorId, c);
+            std::shared_ptr<TContractorRepository>& own = r.Companies[ACompanyId];
+            if (!own)
+                own = std::make_shared<TContractorRepository>(AConnection, ACompanyId);
+            found = own->FindById(AContractorId, c);
         }
-        if (!found && !shared.FindById(AContractorId, c))
+        if (!found && !r.Shared->FindById(AContractorId, c))
             return false;
         AName = c.Name;
         ATaxId = c.TaxId;
