@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QMultiHash>
 #include <QSet>
 
 namespace {
@@ -300,16 +301,22 @@ void TfrmBadDebts::GatherRecoveries()
             const TVatRegisterEntries entries = FVatRegister->GetBadDebtCorrections(FCompany.Id);
             if (!entries.empty()) {
                 const TInvoiceListItems rows = FInvoices->List(TInvoiceListFilter());
+                // Issued rows by number, in list order, so that each decrease finds its invoice without a scan.
+                QMultiHash<QString, int> byNumber;
+                for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i)
+                    if (rows[i].State == TInvoiceState::isIssued)
+                        byNumber.insert(rows[i].Number.toCaseFolded(), i);
                 for (const TVatRegisterEntry& e : entries) {
                     if (e.Correction89aDueDate <= 0)
                         continue;
                     const TInvoiceListItem* found = nullptr;
-                    for (const TInvoiceListItem& row : rows)
-                        if (row.State == TInvoiceState::isIssued && row.Number.compare(e.DocumentNumber, Qt::CaseInsensitive) == 0
-                            && (e.CounterpartyTaxId.isEmpty() || row.BuyerTaxId.compare(e.CounterpartyTaxId, Qt::CaseInsensitive) == 0)) {
+                    for (auto it = byNumber.constFind(e.DocumentNumber.toCaseFolded()); it != byNumber.cend() && it.key() == e.DocumentNumber.toCaseFolded(); ++it) {
+                        const TInvoiceListItem& row = rows[it.value()];
+                        if (e.CounterpartyTaxId.isEmpty() || row.BuyerTaxId.compare(e.CounterpartyTaxId, Qt::CaseInsensitive) == 0) {
                             found = &row;
                             break;
                         }
+                    }
                     if (!found)
                         continue;
                     TInterestPayments payments;
