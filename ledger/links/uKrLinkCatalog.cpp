@@ -32,6 +32,8 @@
 #include "ledger/windows/uKrSettlementsForm.h"
 #include "ledger/windows/uKrTurnoversForm.h"
 #include "ledger/windows/uKrYearsForm.h"
+#include "ledger/closing/uKrClosingSettingsForm.h"
+#include "ledger/closing/uKrYearClosingForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
 #include "shell/uVerbilDocuments.h"
 #include "shell/uVerbilMainForm.h"
@@ -279,6 +281,25 @@ TKrWindowEntries TKrWindowCatalog::Entries()
                            return new TfrmKrCategoryAccounts(nullptr, &AContext.Books(), &AContext.Schemes(), AContext.Company(),
                                                              KrSchemeAccessForUser(AContext.User()));
                        });
+    entries << KrEntry("KR_YEAR_CLOSING", "Zamknięcie roku",
+                       "Lista kontrolna zamknięcia roku, przeksięgowania wyniku, podatek dochodowy, otwarcie roku następnego z "
+                       "bilansem otwarcia",
+                       TAppIcon::aiOk, krgClosing, KrFunctionClosing, [](TKrBooksContext& AContext) -> QWidget* {
+                           return new TfrmKrYearClosing(nullptr, &AContext.Closing(), AContext.Company(), AContext.ClosingAccess(), 0);
+                       });
+    TKrWindowEntry closingSettings =
+        KrEntry("KR_CLOSING_SETTINGS", "Ustawienia zamknięcia",
+                "Konta używane przy zamknięciu roku (rozliczenie kosztów, wynik finansowy, podatek dochodowy)", TAppIcon::aiSettings,
+                krgClosing, KrFunctionClosing, [](TKrBooksContext& AContext) -> QWidget* {
+                    return new TfrmKrClosingSettings(nullptr, &AContext.Closing(), AContext.Company(), AContext.ClosingAccess());
+                });
+    closingSettings.Kind = kwkModal;
+    closingSettings.AfterModal = [](TKrBooksContext& AContext, int AModalResult) {
+        if (AModalResult == mrOk)
+            LogInfo(Format(QStringLiteral("Użytkownik %s zmienił konta zamknięcia roku firmy %s."), AContext.User().Login,
+                           AContext.Company().ShortName));
+    };
+    entries << closingSettings;
     entries << KrEntry("KR_STATEMENT", "Sprawozdanie finansowe",
                        "Sprawozdanie finansowe: bilans, rachunek zysków i strat, informacja dodatkowa, e-Sprawozdanie XML",
                        TAppIcon::aiPrint, krgStatements, KrFunctionStatements, [](TKrBooksContext& AContext) -> QWidget* {
