@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include "ledger/closing/uKrPolicyForm.h"
 #include "ledger/links/uKrLinkSetup.h"
+#include "ledger/closing/uKrAccrualsForm.h"
+#include "ledger/closing/uKrClosingSettingsForm.h"
+#include "ledger/closing/uKrYearClosingForm.h"
 #include "ledger/windows/uKrAccountLedgerForm.h"
 #include "ledger/windows/uKrCategoryAccountsForm.h"
 #include "ledger/windows/uKrChartForm.h"
@@ -36,13 +39,15 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
     OpenMain();
     EXPECT_EQ(GroupCaptions(QStringLiteral("Start")).first(), QStringLiteral("Księgowanie"));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Księgowanie")),
-              (QStringList{"Dokumenty księgowe", "Zaksięguj okres", "Dzienniki", "Okresy"}));
+              (QStringList{"Dokumenty księgowe", "Zaksięguj okres", "Dzienniki", "Okresy", "Rozliczenia międzyokresowe"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Kursy i wskaźniki")), (QStringList{"Kursy walut", "Wskaźniki"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Rozrachunki")), (QStringList{"Rozrachunki", "Kalkulator odsetek", "Wycena walut"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Schematy")), (QStringList{"Schematy księgowań", "Konta kategorii"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Ustawienia ksiąg")), (QStringList{"Plan kont", "Lata obrotowe", "Dane spółki", "Zasady rachunkowości", "Import"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Zestawienia")), (QStringList{"Obroty i salda", "Kartoteka konta"}));
-    EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")), (QStringList{"Ustawienia ksiąg", "Schematy", "Zestawienia", "Sprawozdawczość"}));
+    EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")),
+              (QStringList{"Ustawienia ksiąg", "Schematy", "Zamknięcie roku", "Zestawienia", "Sprawozdawczość"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Zamknięcie roku")), (QStringList{"Zamknięcie roku", "Ustawienia zamknięcia"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Sprawozdawczość")), (QStringList{"Sprawozdanie finansowe", "Definicje sprawozdań"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki", "Kasa gotówkowa"}));
 }
@@ -55,6 +60,7 @@ TEST_F(AppTest, BookingWindowsOpenFromTheRibbonAndPassTheWindowChecks)
     ExpectTabFromRibbonPasses<TfrmKrJournals>(QStringLiteral("KR_JOURNALS"), QStringLiteral("KR_JOURNALS"));
     ExpectTabFromRibbonPasses<TfrmKrPeriods>(QStringLiteral("KR_PERIODS"), QStringLiteral("KR_PERIODS"));
     ExpectTabFromRibbonPasses<TfrmKrPosting>(QStringLiteral("KR_POSTING"), QStringLiteral("KR_POSTING"));
+    ExpectTabFromRibbonPasses<TfrmKrAccruals>(QStringLiteral("KR_ACCRUALS"), QStringLiteral("KR_ACCRUALS"));
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 
@@ -87,6 +93,46 @@ TEST_F(AppTest, StatementWindowsOpenFromTheRibbonAndPassTheWindowChecks)
     ExpectTabFromRibbonPasses<TfrmKrStatement>(QStringLiteral("KR_STATEMENT"), QStringLiteral("KR_STATEMENT"));
     ExpectTabFromRibbonPasses<TfrmKrStatementDefinitions>(QStringLiteral("KR_STATEMENT_DEFINITIONS"),
                                                           QStringLiteral("KR_STATEMENT_DEFINITIONS"));
+    EXPECT_TRUE(Dialogs.isEmpty());
+}
+
+// The year closing opens as a tab; its settings open modally, and only a save writes the log line.
+TEST_F(AppTest, YearClosingWindowsOpenFromTheRibbonAndPassTheWindowChecks)
+{
+    SessionSyncBooks(Session);
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
+                           QStringLiteral("Admin"));
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmKrYearClosing>(QStringLiteral("KR_YEAR_CLOSING"), QStringLiteral("KR_YEAR_CLOSING"));
+    const auto logLines = [this] {
+        return static_cast<int>(LogText().count(QStringLiteral("zmienił konta zamknięcia roku firmy")));
+    };
+    ExpectModalFromRibbonPasses<TfrmKrClosingSettings>(QStringLiteral("KR_CLOSING_SETTINGS"), [](TfrmKrClosingSettings* AForm) {
+        EXPECT_TRUE(AForm->CanEdit());
+        EXPECT_EQ(AForm->ResultEdit()->text(), QStringLiteral("860"));
+    });
+    EXPECT_EQ(logLines(), 0) << "a cancelled window writes no log line";
+
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+        auto* form = qobject_cast<TfrmKrClosingSettings*>(QApplication::activeModalWidget());
+        if (!form) return;
+        for (QPushButton* b : form->Footer()->findChildren<QPushButton*>())
+            if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Zapisz")) {
+                saved = true;
+                b->click();
+            }
+        if (QApplication::activeModalWidget() == form) form->reject();
+    });
+    Click(QStringLiteral("KR_CLOSING_SETTINGS"));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(logLines(), 1);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Użytkownik %1 zmienił konta zamknięcia roku firmy %2.")
+                                       .arg(Session.User.Login, Session.Company.ShortName)))
+        << LogText().toStdString();
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 

@@ -32,6 +32,7 @@
 #include "ledger/windows/uKrSettlementsForm.h"
 #include "ledger/windows/uKrTurnoversForm.h"
 #include "ledger/windows/uKrYearsForm.h"
+#include "ledger/closing/uKrAccrualsForm.h"
 #include "ledger/closing/uKrClosingSettingsForm.h"
 #include "ledger/closing/uKrYearClosingForm.h"
 #include "refdata/windows/uExchangeRatesForm.h"
@@ -247,6 +248,12 @@ TKrWindowEntries TKrWindowCatalog::Entries()
                        krgBooking, KrFunctionJournal, KrJournalWindow<TfrmKrJournals>());
     entries << KrEntry("KR_PERIODS", "Okresy", "Okresy roku obrotowego: zamykanie i otwieranie miesięcy, liczba dokumentów w buforze",
                        TAppIcon::aiVerify, krgBooking, KrFunctionJournal, KrJournalWindow<TfrmKrPeriods>(qint32(0)));
+    entries << KrEntry("KR_ACCRUALS", "Rozliczenia międzyokresowe",
+                       "Rozliczenia międzyokresowe kosztów i przychodów z harmonogramem (RMK): „Zaksięguj miesiąc”, część "
+                       "długoterminowa, kwoty dla CIT",
+                       TAppIcon::aiBilling, krgBooking, KrFunctionJournal, [](TKrBooksContext& AContext) -> QWidget* {
+                           return new TfrmKrAccruals(nullptr, &AContext.Accruals(), AContext.Company(), AContext.AccrualAccess(), 0);
+                       });
     entries << KrEntry("KR_TURNOVERS", "Obroty i salda", "Zestawienie obrotów i sald kont za wybrane okresy", TAppIcon::aiBilling,
                        krgReports, KrFunctionReports, KrJournalWindow<TfrmKrTurnovers>(qint32(0)));
     entries << KrEntry("KR_LEDGER", "Kartoteka konta", "Zapisy konta z saldem narastającym", TAppIcon::aiSearch, krgReports,

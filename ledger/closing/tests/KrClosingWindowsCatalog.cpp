@@ -3,34 +3,40 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
+#include "ledger/closing/uKrAccrualForm.h"
+#include "ledger/closing/uKrAccrualsForm.h"
 #include "ledger/closing/uKrClosingSettingsForm.h"
 #include "ledger/closing/uKrYearClosingForm.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
 namespace {
 
-// One company with its year 2025, a closing chart and the books' clock on 10 February 2026.
+// One company with its year 2025, a closing and accrual chart, one accrual and the books' clock on 10 February 2026.
 struct TKrClosingWindowsBook {
     TSignedInAdmin SignedIn; // first, so the book's own writes pass the rights checks
-    bool Registered = RegisterKrClosingModule();
+    bool Registered = RegisterKrClosingModule() && RegisterKrAccrualModule();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};
     TKrRepository Repo{&Db.Connection(), &Companies};
     TKrJournalRepository Journals{&Repo};
     TKrYearClosingRepository Closing{&Journals};
+    TKrAccrualRepository Accruals{&Journals};
     TCompany Company;
     TKrYear Year;
     TKrClosingAccess Access;
+    TKrAccrualAccess AccrualAccess;
+    TKrAccrual Accrual;
 
     TKrClosingWindowsBook()
     {
         Closing.CreateSchema();
+        Accruals.CreateSchema();
         Repo.SetClock([] { return EncodeDateTime(2026, 2, 10, 9, 30, 0, 0); });
         Companies.FindById(Db.AddCompany(QStringLiteral("Biuro Rachunkowe „Żuraw” sp. z o.o.")), Company);
         InitKrYear(Year, Company.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
         Repo.CreateYear(Year, QStringLiteral("test"));
         Journals.EnsureDefaultJournals(Company.Id, QStringLiteral("test"));
-        for (const char* number : {"130", "220", "249", "401", "490", "700", "802", "820", "860", "870"}) {
+        for (const char* number : {"130", "220", "249", "401", "409", "490", "640", "641", "700", "802", "820", "840", "845", "860", "870"}) {
             TKrAccount a;
             InitKrAccount(a, 0, Year.Id);
             a.Number = QString::fromLatin1(number);
@@ -40,9 +46,19 @@ struct TKrClosingWindowsBook {
         Access.UserName = QStringLiteral("admin");
         Access.IsAdmin = true;
         Access.Closing = TUserPermissions{upView, upEdit};
+        AccrualAccess.UserName = QStringLiteral("admin");
+        AccrualAccess.Journal = TUserPermissions{upView, upAdd, upEdit, upDelete};
+        InitKrAccrual(Accrual, Company.Id, kmkPrepaidCost);
+        Accrual.Name = QStringLiteral("Ubezpieczenie OC i AC floty samochodów osobowych");
+        Accrual.CounterAccount = QStringLiteral("409");
+        Accrual.Amount = Currency::FromInt(1200);
+        Accrual.DateFrom = EncodeDate(2025, 1, 1);
+        Accrual.DateTo = EncodeDate(2025, 12, 31);
+        Accruals.Save(Accrual, QStringLiteral("admin"));
     }
     ~TKrClosingWindowsBook()
     {
+        UnregisterKrAccrualModule();
         UnregisterKrClosingModule();
         UnregisterKrJournalModule();
     }
@@ -78,4 +94,17 @@ ARDENO_APP_WINDOW(KrResultDistributionForm, [] {
     auto book = std::make_shared<TKrClosingWindowsBook>();
     return AppWindowSample(
         std::make_unique<TfrmKrResultDistribution>(nullptr, &book->Closing, book->Company, book->Year.Id, QStringLiteral("admin")), book);
+});
+ARDENO_APP_WINDOW(KrAccrualsForm, [] {
+    auto book = std::make_shared<TKrClosingWindowsBook>();
+    return AppWindowSample(std::make_unique<TfrmKrAccruals>(nullptr, &book->Accruals, book->Company, book->AccrualAccess, 0), book);
+});
+ARDENO_APP_WINDOW(KrAccrualForm, [] {
+    auto book = std::make_shared<TKrClosingWindowsBook>();
+    return AppWindowSample(std::make_unique<TfrmKrAccrual>(nullptr, &book->Accruals, book->Company, book->AccrualAccess, book->Accrual),
+                           book);
+});
+ARDENO_APP_WINDOW(KrAccrualLineForm, [] {
+    auto book = std::make_shared<TKrClosingWindowsBook>();
+    return AppWindowSample(std::make_unique<TfrmKrAccrualLine>(nullptr, book->Accrual.Lines.value(2), book->Accrual), book);
 });
