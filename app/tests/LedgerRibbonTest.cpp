@@ -130,8 +130,8 @@ TEST_F(AppTest, YearClosingWindowsOpenFromTheRibbonAndPassTheWindowChecks)
     Click(QStringLiteral("KR_CLOSING_SETTINGS"));
     EXPECT_TRUE(saved);
     EXPECT_EQ(logLines(), 1);
-    EXPECT_TRUE(LogText().contains(QStringLiteral("Użytkownik %1 zmienił konta zamknięcia roku firmy %2.")
-                                       .arg(Session.User.Login, Session.Company.ShortName)))
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Użytkownik %1 zmienił konta zamknięcia roku firmy %2")
+                                       .arg(Session.Books->User().Login, Session.Books->Company().ShortName)))
         << LogText().toStdString();
     EXPECT_TRUE(Dialogs.isEmpty());
 }

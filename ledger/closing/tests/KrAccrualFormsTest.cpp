@@ -216,6 +216,41 @@ TEST_F(KrAccrualFormsTest, AViewerSeesEverythingAndChangesNothing)
     EXPECT_FALSE(editor->SaveAccrual());
 }
 
+// The windows took the user for one who may write; the store asks the signed-in user again.
+TEST_F(KrAccrualFormsTest, TheStoreRefusesAUserTheWindowsTookForAnEditor)
+{
+    AddAccrual(QStringLiteral("Ubezpieczenie"), "1200.00", EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
+    auto list = List(KrAcfFull);
+    TKrAccrual a = NewAccrual();
+    a.Name = QStringLiteral("Abonament");
+    a.CounterAccount = QStringLiteral("409");
+    a.Amount = KrAcrAmount("120");
+    auto editor = Editor(a);
+    SetSessionUser(TFixedSessionUser::EveryRightBut(QStringLiteral("anna"), KrFunctionJournal));
+    ASSERT_TRUE(list->SelectMonth(3));
+    EXPECT_FALSE(list->PostMonth());
+    EXPECT_EQ(list->StatusText(), NoPermissionMessage(upAdd));
+    EXPECT_TRUE(list->StatusIsError());
+    EXPECT_FALSE(editor->SaveAccrual());
+    EXPECT_EQ(editor->StatusText(), NoPermissionMessage(upAdd));
+    EXPECT_TRUE(editor->StatusIsError());
+    EXPECT_EQ(editor->NameEdit()->text(), QStringLiteral("Abonament")) << "the input stays";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM kr_dokument"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM kr_rmk"), 1);
+}
+
+TEST_F(KrAccrualFormsTest, AnAccountOutsideTheOfferedListIsShownAndPassedOnAsTyped)
+{
+    TKrAccrual a = NewAccrual();
+    a.CounterAccount = QStringLiteral("409-07");
+    auto editor = Editor(a);
+    EXPECT_EQ(editor->CounterCombo()->currentText(), QStringLiteral("409-07"));
+    EXPECT_EQ(editor->CounterCombo()->itemText(editor->CounterCombo()->count() - 1), QStringLiteral("409-07"));
+    EXPECT_EQ(editor->LongTermCombo()->itemText(0), QString()) << "the long-term account may stay empty";
+    EXPECT_EQ(editor->ReadAccrual().CounterAccount, QStringLiteral("409-07"));
+    EXPECT_EQ(editor->ReadAccrual().AccrualAccount, QStringLiteral("640"));
+}
+
 TEST_F(KrAccrualFormsTest, TheEditorRegeneratesTheScheduleWhileTheAmountIsTyped)
 {
     auto editor = Editor(NewAccrual());
