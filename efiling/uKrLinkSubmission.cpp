@@ -58,24 +58,6 @@ bool SignedHoldsReturn(const QString& ASigned, const QString& AReturn)
     return false;
 }
 
-// A JPK receipt counts only when it is one and names the upload asked about.
-bool IsJpkUpoOf(const QString& AUpo, const QString& AReference)
-{
-    try {
-        const TXmlDocument upo = ParseXmlText(AUpo);
-        if (upo.Root().IsNull())
-            return false;
-        TXmlXPath xpath(upo);
-        const TXmlNode confirmation = xpath.SelectFirst(upo.Root(), QStringLiteral("//*[local-name()='Potwierdzenie']"));
-        if (confirmation.IsNull())
-            return false;
-        const TXmlNode number = xpath.SelectFirst(confirmation, QStringLiteral(".//*[local-name()='NumerReferencyjny']"));
-        return !number.IsNull() && number.Text().trimmed() == AReference;
-    } catch (const Exception&) {
-        return false; // not XML at all: not a receipt
-    }
-}
-
 // A gateway's status answer: accepted only with a receipt; an accepted code without one is still in progress.
 TKrSubmissionResult StatusAnswer(qint32 ACode, const QString& AMessage, bool AAccepted, bool ARejected, const QString& AUpo)
 {
@@ -96,6 +78,24 @@ TKrSubmissionResult StatusAnswer(qint32 ACode, const QString& AMessage, bool AAc
 }
 
 } // namespace
+
+bool IsJpkUpoOf(const QString& AUpo, const QString& AReference)
+{
+    try {
+        const TXmlDocument upo = ParseXmlText(AUpo);
+        if (upo.Root().IsNull())
+            return false;
+        TXmlXPath xpath(upo);
+        const TXmlNode confirmation = xpath.SelectFirst(upo.Root(), QStringLiteral("//*[local-name()='Potwierdzenie']"));
+        if (confirmation.IsNull())
+            return false;
+        const TXmlNode number = xpath.SelectFirst(confirmation, QStringLiteral(".//*[local-name()='NumerReferencyjny']"));
+        return !number.IsNull() && number.Text().trimmed() == AReference;
+    } catch (const Exception&) {
+        return false; // not XML at all: not a receipt
+    }
+}
+
 
 TKrSendOptionsFunc& DefaultSendOptionsFunc()
 {

@@ -37,6 +37,10 @@ QString KrSignedFileTooLargeMessage();
 // Whether a text names the XML Signature namespace (the mark of a signed file).
 bool KrHasXmlSignature(const QString& AText);
 
+// A JPK receipt counts only when it parses as XML (no DTD, no network) and holds a Potwierdzenie element whose
+// NumerReferencyjny is the upload's reference.
+bool IsJpkUpoOf(const QString& AUpo, const QString& AReference);
+
 class TKrGatewaySubmission : public IKrSubmission {
 public:
     // The part size of a JPK upload (60 MiB).

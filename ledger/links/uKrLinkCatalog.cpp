@@ -18,6 +18,8 @@
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/posting/uKrClosingSettlements.h"
 #include "ledger/posting/uKrPostingStoreJournal.h"
+#include "ledger/statements/uKrJpkForm.h"
+#include "ledger/statements/uKrJpkStForm.h"
 #include "ledger/windows/uKrAccountLedgerForm.h"
 #include "ledger/windows/uKrCategoryAccountsForm.h"
 #include "ledger/windows/uKrChartForm.h"
@@ -130,6 +132,24 @@ QWidget* KrPostingWindow(TKrBooksContext& AContext)
                                                 AContext.Dictionary(), 0, 0);
     TAppMdi::BindObject(form.get(), journals);
     return form.release();
+}
+
+// The JPK_KR_PD window over the context's stores, with a journal repository of its own.
+QWidget* KrJpkWindow(TKrBooksContext& AContext)
+{
+    auto journals = std::make_shared<TKrJournalRepository>(&AContext.Books());
+    std::shared_ptr<IKrJpkParties> parties = AContext.JpkParties();
+    auto form = std::make_unique<TfrmKrJpk>(nullptr, &AContext.Books(), &AContext.JpkStore(), journals.get(), AContext.Company(),
+                                            AContext.JpkAccess(), parties.get(), AContext.SharedSubmission(), 0);
+    TAppMdi::BindObject(form.get(), journals);
+    TAppMdi::BindObject(form.get(), parties);
+    return form.release();
+}
+
+QWidget* KrJpkStWindow(TKrBooksContext& AContext)
+{
+    return new TfrmKrJpkSt(nullptr, &AContext.Books(), &AContext.JpkStStore(), &AContext.JpkStore(), AContext.Company(),
+                           AContext.JpkAccess(), AContext.JpkAssetSource(), AContext.SharedSubmission(), 0);
 }
 
 // The books of the hub's company with the signed-in user's journal rights, for a working copy of the ledger.
@@ -322,6 +342,11 @@ TKrWindowEntries TKrWindowCatalog::Entries()
     // The built-in definitions belong to no company.
     definitions.RequiresCompany = false;
     entries << definitions;
+    entries << KrEntry("KR_JPK", "JPK_KR_PD", "Księgi rachunkowe w strukturze JPK_KR_PD: kontrole, utworzenie pliku, historia plików",
+                       TAppIcon::aiSave, krgStatements, KrFunctionJpk, KrJpkWindow);
+    entries << KrEntry("KR_JPK_ST", "JPK_ST_KR",
+                       "Ewidencja środków trwałych w strukturze JPK_ST_KR: kontrole, utworzenie pliku, historia plików", TAppIcon::aiSave,
+                       krgStatements, KrFunctionJpk, KrJpkStWindow);
     return entries;
 }
 

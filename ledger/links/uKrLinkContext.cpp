@@ -1,4 +1,5 @@
 #include "ledger/links/uKrLinkContext.h"
+#include "refdata/schemas/uFormVersions.h"
 
 #include "efiling/uKrLinkSubmission.h"
 #include "ledger/cit/uKrCit8Xml.h"
@@ -62,6 +63,23 @@ TKrBooksContext::~TKrBooksContext()
     FBooks.reset();
 }
 
+// The yearly form-version check of the schema register for the ledger's files: the caller names the form
+// (structure) and the one schema it supports.
+static TKrFormCheck KrYearlyFormCheck(const QString& AFormCode, const QString& AFormName, const QString&, TDateTime APeriodStart, TDateTime)
+{
+    const TFormVersionCheck check = CheckFormVersion(AFormCode, APeriodStart, {AFormName}, TFormPeriodKind::fpkYear);
+    TKrFormCheck r = InitKrFormCheck();
+    switch (check.Status) {
+    case TFormVersionStatus::fvsCurrent: r.State = kfsCurrent; break;
+    case TFormVersionStatus::fvsNewerForm: r.State = kfsNewer; break;
+    case TFormVersionStatus::fvsExpired: r.State = kfsExpired; break;
+    default: r.State = kfsNoForm; break;
+    }
+    if (r.State != kfsCurrent)
+        r.Text = check.Message();
+    return r;
+}
+
 // The purchases ask the books for line accounts and take the purchase's buffered documents out of the
 // journal when an approval is withdrawn, while this context exists.
 void TKrBooksContext::LinkModules()
@@ -80,10 +98,12 @@ void TKrBooksContext::LinkModules()
     FStatements->SetTaxSource(std::make_shared<TKrCitStatementTaxSource>(FCitStore.get(), FJournals->TurnoverSource()));
     TKrPurchaseAccounts::Register();
     TKrPurchaseRevert::Register(FJournals.get());
+    SetKrFormChecker(&KrYearlyFormCheck);
 }
 
 void TKrBooksContext::UnlinkModules()
 {
+    SetKrFormChecker(nullptr);
     TKrPurchaseAccounts::Unregister();
     if (FJournals)
         TKrPurchaseRevert::Unregister(FJournals.get());
@@ -235,6 +255,8 @@ TKrDocumentSources TKrBooksContext::DocumentSources() { return Registry().Source
 std::shared_ptr<IKrDictionary> TKrBooksContext::Dictionary() { return Registry().Dictionary(); }
 
 void TKrBooksContext::SourcesChanged() { FRegistry.reset(); }
+
+std::shared_ptr<IKrJpkAssetSource> TKrBooksContext::JpkAssetSource() const { return nullptr; }
 
 std::shared_ptr<IKrJpkParties> TKrBooksContext::JpkParties() const
 {

@@ -9,6 +9,7 @@
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "ledger/statements/uKrJpk.h"
 #include "ledger/statements/uKrJpkRepository.h"
+#include "ledger/statements/uKrJpkSt.h"
 #include "ledger/statements/uKrJpkStRepository.h"
 #include "ledger/statements/uKrStatementRepository.h"
 #include "ledger/core/uKrAccess.h"
@@ -135,6 +136,9 @@ public:
     void SourcesChanged();
     // The company's contractors as the ledger's JPK files name them.
     std::shared_ptr<IKrJpkParties> JpkParties() const;
+    // The rows of the JPK_ST_KR file; none while the program holds no stored fixed-asset register, so the
+    // file's check names the missing register.
+    std::shared_ptr<IKrJpkAssetSource> JpkAssetSource() const;
     // The sending service of the program data, else one over the gateways with the company register,
     // kept for the context's life.
     IKrSubmission& Submission();

@@ -1,0 +1,676 @@
+#include "ledger/statements/uKrJpkFileForm.h"
+
+#include "efiling/uKrLinkSubmission.h"
+#include "efiling/uXmlVisualization.h"
+#include "ledger/core/uKrRepository.h"
+#include "ledger/statements/uKrJpkXml.h"
+#include "platform/net/HttpClient.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/OutsideFile.h"
+#include "platform/rtl/WorkCancel.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "ui/uAppBackgroundWork.h"
+#include "ui/uAppDialogs.h"
+#include "ui/uAppDocumentView.h"
+#include "ui/uAppGridSearch.h"
+#include "users/uUsers.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+QString JpkFormAmount(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
+
+enum { kfId, kfPurpose, kfState, kfCreated, kfSent, kfReference, kfFirst, kfSecond, kfThird, kfFile, kfSha, kfMessage, kfGateway,
+       kfSign, kfStatusAt };
+
+} // namespace
+
+QString KrJpkNotUpoMessage()
+{
+    return QStringLiteral("Plik nie jest Urzędowym Poświadczeniem Odbioru (brak elementu Potwierdzenie).");
+}
+
+QString KrJpkLoadUpoFile(QWidget* AParent, QString& AError)
+{
+    AError.clear();
+    const QString path = QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("Pliki XML (*.xml)"));
+    if (path.isEmpty())
+        return QString();
+    if (QFileInfo(path).size() > KrJpkUpoMaxBytes) {
+        AError = KrJpkNotUpoMessage();
+        return QString();
+    }
+    try {
+        return QString::fromUtf8(ReadOutsideFile(path, KrJpkUpoMaxBytes));
+    } catch (const EOutsideFileError& e) {
+        AError = e.Reason() == QString() ? KrJpkNotUpoMessage() : QStringLiteral("Nie udało się odczytać pliku ") + path +
+                                                                      QStringLiteral(": ") + e.Reason();
+        return QString();
+    }
+}
+
+TKrJpkFileForm::TKrJpkFileForm(QWidget* AOwner, TKrRepository* ABooks, TKrJpkFileStore* AStore, const TCompany& ACompany,
+                               const TKrJpkAccess& AAccess, std::shared_ptr<IKrSubmission> ASubmission, const QString& AStructure)
+    : TAppCodeForm(AOwner, AStructure, Format(QStringLiteral("%s (NIP %s)"), {ACompany.ShortName, ACompany.NipText()})),
+      FBooks(ABooks), FStore(AStore), FCompany(ACompany), FAccess(AAccess), FStructure(AStructure), FSubmission(std::move(ASubmission))
+{
+    setWindowTitle(AStructure);
+    resize(1120, 620);
+    FConfirm = [AStructure](const QString& AText) { return Confirm(AText, AStructure, false, QStringLiteral("Tak")); };
+    FClock = [] { return Now(); };
+    FFileSaver = [this](const QString& AName, const QString& AText) {
+        const QString path = QFileDialog::getSaveFileName(this, QString(), AName, QStringLiteral("Pliki XML (*.xml)"));
+        if (path.isEmpty())
+            return false;
+        SaveKrJpkXml(AText, path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".xml"));
+        return true;
+    };
+    FUpoLoader = [this] {
+        QString error;
+        const QString text = KrJpkLoadUpoFile(this, error);
+        if (!error.isEmpty())
+            throw EKrJpkError(error);
+        return text;
+    };
+    FUpoViewer = [](const QString& ATitle, const QString& AUpo) {
+        TfrmAppDocumentView::Open(ATitle, QStringLiteral("Urzędowe Poświadczenie Odbioru"), TXmlVisualization::UpoToHtml(AUpo, ATitle),
+                                  QStringLiteral("UPO.html"));
+    };
+}
+
+TKrJpkFileForm::~TKrJpkFileForm() = default;
+
+void TKrJpkFileForm::Build(const TFileColumns& AColumns, TLayoutGroup** AAssetsTab)
+{
+    FYears = FBooks->GetYears(FCompany.Id);
+    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Flow);
+    QStringList years;
+    for (const TKrYear& y : FYears)
+        years << y.DisplayName();
+    FYearCombo = AddCombo(top, QStringLiteral("Rok:"), years, 110);
+    const bool assets = AAssetsTab != nullptr;
+    auto tools = [&] {
+        TLayoutGroup* panel = AddPanel(top, TLayoutDirection::Horizontal);
+        FTabTools.push_back(panel);
+        return panel;
+    };
+    if (assets)
+        FRefreshButton = AddButton(tools(), QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { RefreshTool(); });
+    TLayoutGroup* checks = tools();
+    FCheckButton = AddButton(checks, QStringLiteral("Sprawdź"), TAppIcon::aiVerify, [this] { RunChecks(); });
+    FSubjectButton = AddButton(checks, QStringLiteral("Dane pliku..."), TAppIcon::aiEdit, [this] { EditSubject(); });
+    TLayoutGroup* file = tools();
+    FCreateButton = AddButton(file, QStringLiteral("Utwórz plik"), TAppIcon::aiAdd, [this] { CreateFile(); });
+    FSaveFileButton = AddButton(file, QStringLiteral("Zapisz plik..."), TAppIcon::aiSave, [this] { SaveFile(); });
+    TLayoutGroup* sending = tools();
+    FSendButton = AddButton(sending, QStringLiteral("Wyślij"), TAppIcon::aiMail, [this] { Send(); });
+    FStatusButton = AddButton(sending, QStringLiteral("Sprawdź stan"), TAppIcon::aiRefresh, [this] { CheckStatus(); });
+    FUpoButton = AddButton(sending, QStringLiteral("Wczytaj UPO..."), TAppIcon::aiDownload, [this] { LoadUpo(); });
+    FUpoViewButton = AddButton(sending, QStringLiteral("Podgląd UPO"), TAppIcon::aiPrint, [this] { ViewUpo(); });
+    FUpoSaveButton = AddButton(sending, QStringLiteral("Zapisz UPO..."), TAppIcon::aiSave, [this] { SaveUpo(); });
+    FCorrectionButton = AddButton(sending, QStringLiteral("Korekta"), TAppIcon::aiEdit, [this] { CreateCorrection(); });
+    FDeleteButton = AddButton(sending, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteFile(); });
+
+    FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
+    Body()->SetItemStretch(FTabs, 1);
+    if (assets)
+        *AAssetsTab = AddGroup(FTabs, QStringLiteral("Ewidencja"));
+    FChecksTab = assets ? 1 : 0;
+    TLayoutGroup* checksTab = AddGroup(FTabs, QStringLiteral("Kontrole"));
+    TLayoutGroup* fileTab = AddGroup(FTabs, QStringLiteral("Plik"));
+    TLayoutGroup* sendTab = AddGroup(FTabs, QStringLiteral("Wysyłka"));
+    FIssuesView = AddGrid(checksTab, 200);
+    checksTab->SetItemStretch(FIssuesView, 1);
+    SetupNotesGrid(FIssuesView, 80);
+    FXmlView = AddGrid(fileTab, 200);
+    fileTab->SetItemStretch(FXmlView, 1);
+    SetupReadOnlyGrid(FXmlView);
+    AddGridColumn(FXmlView, QStringLiteral("Nr"), TGridValueType::Integer, 50, true);
+    AddGridColumn(FXmlView, QStringLiteral("Plik XML"), TGridValueType::String, 900);
+    FFilesView = AddGrid(sendTab, 200);
+    sendTab->SetItemStretch(FFilesView, 1);
+    SetupReadOnlyGrid(FFilesView);
+    AddGridColumn(FFilesView, QStringLiteral("Id"), TGridValueType::Integer, 50, true);
+    AddGridColumn(FFilesView, QStringLiteral("Cel"), TGridValueType::String, 90);
+    AddGridColumn(FFilesView, QStringLiteral("Stan"), TGridValueType::String, 110);
+    AddGridDateColumn(FFilesView, QStringLiteral("Utworzono"), 90);
+    AddGridDateColumn(FFilesView, QStringLiteral("Wysłano"), 90);
+    AddGridColumn(FFilesView, QStringLiteral("Numer referencyjny"), TGridValueType::String, 200);
+    AddGridColumn(FFilesView, AColumns.First, TGridValueType::Integer, AColumns.FirstWidth);
+    TGridColumn* second = AddGridColumn(FFilesView, AColumns.Second,
+                                        AColumns.SecondIsAmount ? TGridValueType::Currency : TGridValueType::Integer, AColumns.SecondWidth);
+    if (AColumns.SecondIsAmount)
+        SetColumnDisplayFormat(second, QStringLiteral(",0.00"));
+    SetColumnDisplayFormat(AddGridColumn(FFilesView, AColumns.Third, TGridValueType::Currency, AColumns.ThirdWidth), QStringLiteral(",0.00"));
+    AddGridColumn(FFilesView, QStringLiteral("Plik"), TGridValueType::String, 220);
+    AddGridColumn(FFilesView, QStringLiteral("Skrót SHA-256"), TGridValueType::String, 200);
+    AddGridColumn(FFilesView, QStringLiteral("Komunikat"), TGridValueType::String, 240);
+    AddGridColumn(FFilesView, QStringLiteral("Bramka"), TGridValueType::String, 90);
+    AddGridColumn(FFilesView, QStringLiteral("Podpis"), TGridValueType::String, 150);
+    AddGridDateColumn(FFilesView, QStringLiteral("Stan z bramki"), 90);
+    FFilesView->OnFocusedRecordChanged = [this](TGridTableView*, int, int ARecord, bool) {
+        if (FLoading || ARecord < 0 || ARecord >= static_cast<int>(FFileList.size()))
+            return;
+        FCurrent = FFileList[static_cast<size_t>(ARecord)];
+        ShowCurrent();
+    };
+
+    FSearch = new TAppGridSearch(this, top, {FIssuesView, FXmlView, FFilesView}, 200);
+    FSummary = AddSummaryLabel(top);
+    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
+    connect(Tabs(), &QTabWidget::currentChanged, this, [this](int AIndex) { ChangeTab(AIndex); });
+    ChangeTab(0);
+}
+
+void TKrJpkFileForm::Start(qint32 AYearId, const TKrJpkValues& ASubject)
+{
+    if (!FAccess.CanEdit())
+        SetStatus(QStringLiteral("Tylko podgląd - plik wymaga prawa „Księgi rachunkowe - JPK_KR_PD i JPK_ST_KR”."));
+    FSubject = ASubject;
+    if (FYears.isEmpty()) {
+        SetStatus(QStringLiteral("Firma nie ma roku obrotowego - najpierw załóż rok w księgach."), true);
+        UpdateButtons();
+    } else {
+        qint32 chosen = FYears.last().Id;
+        const TDateTime yearAgo = DateTimeFromQDate(ToQDate(Date()).addMonths(-12));
+        for (const TKrYear& y : FYears)
+            if ((AYearId != 0 && y.Id == AYearId) || (AYearId == 0 && y.Contains(yearAgo)))
+                chosen = y.Id;
+        SelectYear(chosen);
+    }
+    connect(FYearCombo, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
+        if (!FLoading && AIndex >= 0 && AIndex < FYears.size())
+            SelectYear(FYears[AIndex].Id);
+    });
+}
+
+QTabWidget* TKrJpkFileForm::Tabs() const { return qobject_cast<QTabWidget*>(FTabs->Content()); }
+
+QWidget* TKrJpkFileForm::InitialFocus() { return FYearCombo; }
+
+void TKrJpkFileForm::ChangeTab(int AIndex)
+{
+    for (size_t i = 0; i < FTabTools.size(); ++i)
+        SetControlVisible(FTabTools[i], static_cast<int>(i) == AIndex);
+}
+
+void TKrJpkFileForm::SwitchToChecks()
+{
+    if (Tabs())
+        Tabs()->setCurrentIndex(FChecksTab);
+}
+
+void TKrJpkFileForm::SetSubmission(std::shared_ptr<IKrSubmission> ASubmission)
+{
+    FSubmission = std::move(ASubmission);
+    UpdateButtons();
+}
+
+bool TKrJpkFileForm::CanEdit() const { return FAccess.CanEdit() && FYear.Id != 0; }
+
+void TKrJpkFileForm::SelectYear(qint32 AYearId)
+{
+    FYear = TKrYear();
+    for (int i = 0; i < FYears.size(); ++i)
+        if (FYears[i].Id == AYearId) {
+            FYear = FYears[i];
+            FLoading = true;
+            FYearCombo->setCurrentIndex(i);
+            FLoading = false;
+        }
+    FIssues.clear();
+    AfterYearSelected();
+    LoadFiles(0);
+}
+
+TKrJpkFile TKrJpkFileForm::NewFile() const
+{
+    TKrJpkFile f = TKrJpkFile::New(FCompany.Id, FYear.Id, FYear.DateFrom, FYear.DateTo);
+    f.Structure = FStructure;
+    return f;
+}
+
+void TKrJpkFileForm::LoadFiles(qint32 AId)
+{
+    FFileList = FYear.Id != 0 ? FStore->GetFiles(FYear.Id) : TKrJpkFiles();
+    FCurrent = TKrJpkFile();
+    const int index = KrJpkFileIndex(FFileList, AId);
+    if (index >= 0)
+        FCurrent = FFileList[static_cast<size_t>(index)];
+    else if (!FFileList.empty())
+        FCurrent = FFileList.back();
+    if (FCurrent.Id != 0) {
+        const TKrJpkValues subject = SubjectOfFile(FCurrent);
+        if (!subject.isEmpty())
+            FSubject = subject;
+    }
+    FillFiles();
+    ShowCurrent();
+}
+
+void TKrJpkFileForm::FillFiles()
+{
+    FLoading = true;
+    SetGridRowCount(FFilesView, static_cast<int>(FFileList.size()));
+    for (int r = 0; r < static_cast<int>(FFileList.size()); ++r) {
+        const TKrJpkFile& f = FFileList[static_cast<size_t>(r)];
+        SetGridValue(FFilesView, r, kfId, f.Id);
+        SetGridValue(FFilesView, r, kfPurpose, KrJpkPurposeText(f.Purpose));
+        SetGridValue(FFilesView, r, kfState, KrJpkStateText(f.State));
+        SetGridDate(FFilesView, r, kfCreated, f.CreatedAt == 0 ? 0 : DateOf(f.CreatedAt));
+        SetGridDate(FFilesView, r, kfSent, f.SentAt == 0 ? 0 : DateOf(f.SentAt));
+        SetGridValue(FFilesView, r, kfReference, f.Reference);
+        const QVariantList figures = FileFigures(f);
+        for (int i = 0; i < 3 && i < figures.size(); ++i)
+            SetGridValue(FFilesView, r, kfFirst + i, figures[i]);
+        SetGridValue(FFilesView, r, kfFile, f.FileName);
+        SetGridValue(FFilesView, r, kfSha, f.Sha256);
+        SetGridValue(FFilesView, r, kfMessage, f.StatusMessage);
+        SetGridValue(FFilesView, r, kfGateway, f.Reference.isEmpty() ? QString() : KrGatewayCaption(f.Gateway));
+        SetGridValue(FFilesView, r, kfSign, KrSignMethodCaption(f.SignMethod));
+        SetGridDate(FFilesView, r, kfStatusAt, f.StatusAt == 0 ? 0 : DateOf(f.StatusAt));
+    }
+    if (FCurrent.Id != 0)
+        LocateGridRow(FFilesView, FCurrent.Id, kfId);
+    FLoading = false;
+}
+
+void TKrJpkFileForm::RefreshData()
+{
+    if (FLoading)
+        return;
+    const TKrJpkValues subject = FSubject;
+    LoadFiles(FCurrent.Id);
+    FSubject = subject;
+}
+
+bool TKrJpkFileForm::SelectFile(qint32 AId)
+{
+    const int index = KrJpkFileIndex(FFileList, AId);
+    if (index < 0)
+        return false;
+    FLoading = true;
+    LocateGridRow(FFilesView, AId, kfId);
+    FLoading = false;
+    FCurrent = FFileList[static_cast<size_t>(index)];
+    ShowCurrent();
+    return true;
+}
+
+void TKrJpkFileForm::ShowIssues() { FillNotesGrid(FIssuesView, KrJpkIssueKinds(FIssues), KrJpkIssueTexts(FIssues)); }
+
+void TKrJpkFileForm::ShowCurrent()
+{
+    ShowIssues();
+    const QStringList lines = FCurrent.Xml.isEmpty() ? QStringList() : KrJpkXmlLines(FCurrent.Xml);
+    SetGridRowCount(FXmlView, static_cast<int>(lines.size()));
+    for (int i = 0; i < lines.size(); ++i) {
+        SetGridValue(FXmlView, i, 0, i + 1);
+        SetGridValue(FXmlView, i, 1, lines[i]);
+    }
+    const QString summary = FCurrent.Id != 0 ? FileSummary(FCurrent) : FYear.Id != 0 ? NoFileSummary() : QString();
+    FSummary->setText(summary);
+    FSummary->setToolTip(summary);
+    UpdateButtons();
+}
+
+bool TKrJpkFileForm::HasProductionSubmission() const
+{
+    for (const TKrJpkFile& f : FFileList)
+        if (f.IsSubmitted() && f.Gateway == kgwProduction)
+            return true;
+    return false;
+}
+
+bool TKrJpkFileForm::HasOpenFile() const
+{
+    for (const TKrJpkFile& f : FFileList)
+        if (KrJpkStateEditable(f.State))
+            return true;
+    return false;
+}
+
+void TKrJpkFileForm::UpdateButtons()
+{
+    const bool year = FYear.Id != 0;
+    const bool edit = CanEdit();
+    const bool file = FCurrent.Id != 0;
+    const bool hasXml = file && !FCurrent.Xml.isEmpty();
+    const bool sent = file && FCurrent.State == kjsSent;
+    const bool upo = file && !FCurrent.Upo.trimmed().isEmpty();
+    const bool submittedProduction = file && FCurrent.IsSubmitted() && FCurrent.Gateway == kgwProduction;
+    if (FRefreshButton)
+        FRefreshButton->setEnabled(year);
+    FCheckButton->setEnabled(year);
+    FSubjectButton->setEnabled(year);
+    FCreateButton->setEnabled(edit && FAccess.CanAdd() && !HasProductionSubmission());
+    FSaveFileButton->setEnabled(hasXml);
+    // A file on an outdated form is kept but cannot go out.
+    FSendButton->setEnabled(edit && FAccess.CanSend() && FSubmission && file && FCurrent.State == kjsCreated && hasXml &&
+                            !FormCheck().IsOutdated());
+    FStatusButton->setEnabled(edit && FAccess.CanSend() && FSubmission && sent);
+    FUpoButton->setEnabled(edit && FAccess.CanSend() && sent);
+    FUpoViewButton->setEnabled(upo);
+    FUpoSaveButton->setEnabled(upo);
+    FCorrectionButton->setEnabled(edit && FAccess.CanAdd() && submittedProduction);
+    FDeleteButton->setEnabled(edit && FAccess.CanDelete() && file && (KrJpkStateEditable(FCurrent.State) || FCurrent.IsTestSubmission()));
+}
+
+TKrFormCheck TKrJpkFileForm::FormCheck() const
+{
+    if (FYear.Id == 0)
+        return InitKrFormCheck();
+    return CheckKrForm(FStructure, SchemaFile(), SchemaVersion(), FYear.DateFrom, FYear.DateTo);
+}
+
+bool TKrJpkFileForm::RunChecks()
+{
+    if (FYear.Id == 0 || !Collect())
+        return false;
+    TKrJpkFile f = NewFile();
+    f.Data = FSubject;
+    FIssues = CheckData(f);
+    ShowIssues();
+    SwitchToChecks();
+    const int errors = KrJpkErrorCount(FIssues);
+    if (errors > 0) {
+        SetStatus(Format(QStringLiteral("Błędy kontroli: %d - popraw je przed utworzeniem pliku."), errors), true);
+        return false;
+    }
+    SetStatus(ChecksPassedText());
+    return true;
+}
+
+bool TKrJpkFileForm::EditSubject()
+{
+    if (FYear.Id == 0)
+        return false;
+    TKrJpkValues data = FSubject;
+    if (!EditSubjectData(data) || !CanEdit())
+        return false;
+    FSubject = KeptSubject(data);
+    SetStatus(QStringLiteral("Zapisano dane pliku - zostaną użyte przy tworzeniu pliku."));
+    return true;
+}
+
+bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
+{
+    if (!Collect())
+        return false;
+    AFile.Data = FSubject;
+    AFile.DateFrom = FYear.DateFrom;
+    AFile.DateTo = FYear.DateTo;
+    FIssues = CheckData(AFile);
+    if (!KrJpkHasErrors(FIssues)) {
+        BuildXml(AFile, FClock());
+        const QString message = CheckXml(AFile.Xml);
+        if (!message.isEmpty())
+            KrJpkAddError(FIssues, message);
+    }
+    if (KrJpkHasErrors(FIssues)) {
+        ShowIssues();
+        SwitchToChecks();
+        SetStatus(Format(QStringLiteral("Nie utworzono pliku - błędy kontroli: %d."), KrJpkErrorCount(FIssues)), true);
+        return false;
+    }
+    AFile.State = kjsCreated;
+    try {
+        FStore->SaveFile(AFile, FAccess.UserName);
+    } catch (const EKrError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    LoadFiles(AFile.Id);
+    const TKrFormCheck check = FormCheck();
+    if (!check.IsCurrent() && !check.Text.isEmpty())
+        KrJpkAddWarning(FIssues, check.Text);
+    ShowIssues();
+    if (check.IsOutdated()) {
+        SwitchToChecks();
+        SetStatus(Format(QStringLiteral("%s Plik zgodny ze schematem XSD, ale wzór jest nieaktualny - %s"), {ASuccess, check.Text}), true);
+    } else {
+        SetStatus(ASuccess + QLatin1Char(' ') + StoredText(FCurrent));
+    }
+    return true;
+}
+
+bool TKrJpkFileForm::CreateFile()
+{
+    if (!CanEdit() || !FAccess.CanAdd())
+        return false;
+    if (HasProductionSubmission()) {
+        SetStatus(QStringLiteral("Plik za ten rok został wysłany - utwórz korektę."), true);
+        return false;
+    }
+    TKrJpkFile f;
+    bool found = false;
+    for (auto it = FFileList.rbegin(); it != FFileList.rend() && !found; ++it)
+        if (KrJpkStateEditable(it->State)) {
+            f = *it;
+            f.State = kjsCreated;
+            found = true;
+        }
+    if (!found)
+        f = NewFile();
+    return BuildAndSave(f, QStringLiteral("Utworzono plik ") + FStructure + QLatin1Char('.'));
+}
+
+bool TKrJpkFileForm::CreateCorrection()
+{
+    if (!CanEdit() || !FAccess.CanAdd() || FCurrent.Id == 0 || !FCurrent.IsSubmitted())
+        return false;
+    if (FCurrent.Gateway == kgwTest) {
+        SetStatus(QStringLiteral("Plik wysłano na bramkę testową - nie trafił do MF; usuń go i wyślij plik na bramkę produkcyjną."), true);
+        return false;
+    }
+    if (HasOpenFile()) {
+        SetStatus(QStringLiteral("Rok ma plik przed wysyłką - wyślij go albo usuń przed nową korektą."), true);
+        return false;
+    }
+    TKrJpkFile f = NewFile();
+    f.Purpose = kjpCorrection;
+    f.CorrectedId = FCurrent.Id;
+    return BuildAndSave(f, QStringLiteral("Utworzono korektę pliku ") + FStructure + QLatin1Char('.'));
+}
+
+bool TKrJpkFileForm::SaveFile()
+{
+    if (FCurrent.Id == 0 || FCurrent.Xml.isEmpty())
+        return false;
+    try {
+        if (!FFileSaver(FCurrent.FileName, FCurrent.Xml))
+            return false;
+    } catch (const Exception& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    SetStatus(QStringLiteral("Zapisano plik ") + FCurrent.FileName + QLatin1Char('.'));
+    return true;
+}
+
+bool TKrJpkFileForm::Send()
+{
+    if (!CanEdit() || !FSubmission || FCurrent.Id == 0 || FCurrent.State != kjsCreated || FCurrent.Xml.isEmpty())
+        return false;
+    if (!FAccess.CanSend()) {
+        SetStatus(NoPermissionMessage(upSend), true);
+        return false;
+    }
+    const QString message = CheckXml(FCurrent.Xml);
+    if (!message.isEmpty()) {
+        SetStatus(QStringLiteral("Nie wysłano - plik niezgodny ze schematem XSD (utwórz plik ponownie): ") + message, true);
+        return false;
+    }
+    const TKrFormCheck check = FormCheck();
+    if (check.IsOutdated()) {
+        SetStatus(QStringLiteral("Nie wysłano - ") + check.Text, true);
+        return false;
+    }
+    TKrSubmissionRequest request;
+    InitKrSubmissionRequest(request, FCompany.Id, FStructure,
+                            Format(QStringLiteral("%s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.FileName,
+                            FCurrent.Xml, FCurrent.Purpose == kjpCorrection);
+    const TKrJpkFile file = FCurrent;
+    TKrSubmissionResult result;
+    {
+        // The send window stays here; every exchange with the gateway runs on a worker under a wait state.
+        TAppNetworkScope network(FStructure, QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" do bramki JPK..."),
+                                 QStringLiteral("Bramka JPK Ministerstwa Finansów"));
+        result = FSubmission->Send(request);
+        if (network.Cancelled())
+            result = KrSubmissionCancelled();
+    }
+    if (result.State == kssCancelled) {
+        SetStatus(QStringLiteral("Anulowano wysyłkę pliku."));
+        return false;
+    }
+    if (result.State == kssSent && !result.Reference.trimmed().isEmpty()) {
+        try {
+            FStore->SetFileSent(file.Id, result.Reference.trimmed(), FClock(), FAccess.UserName, result.Gateway, result.Method);
+        } catch (const EKrError& e) {
+            SetStatus(e.Message(), true);
+            return false;
+        }
+        LoadFiles(file.Id);
+        SetStatus(Format(QStringLiteral("Wysłano plik (bramka %s, %s) - numer referencyjny %s. Sprawdź stan, aby pobrać UPO."),
+                         {KrGatewayCaption(result.Gateway), KrSignMethodCaption(result.Method), result.Reference.trimmed()}));
+        return true;
+    }
+    SetStatus(QStringLiteral("Nie wysłano pliku: ") + result.Text(), true);
+    return false;
+}
+
+bool TKrJpkFileForm::CheckStatus()
+{
+    if (!CanEdit() || !FSubmission || FCurrent.Id == 0 || FCurrent.State != kjsSent)
+        return false;
+    if (!FAccess.CanSend()) {
+        SetStatus(NoPermissionMessage(upSend), true);
+        return false;
+    }
+    const TKrJpkFile file = FCurrent;
+    TKrSubmissionResult status;
+    bool cancelled = false;
+    std::shared_ptr<IKrSubmission> submission = FSubmission;
+    const QString structure = FStructure;
+    // The gateway is asked on a worker; what it answers is stored here, on the main thread.
+    TAppBackgroundWork::Run(
+        FStructure,
+        [&, submission, structure](const TAppWorkProgress&) {
+            status = submission->CheckStatus(structure, file.Reference, file.Gateway);
+            cancelled = WorkCancelRequested();
+        },
+        QStringLiteral("Sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" w bramce JPK..."),
+        QStringLiteral("Bramka JPK Ministerstwa Finansów"), true);
+    if (cancelled) {
+        SetStatus(QStringLiteral("Przerwano sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" - stan nie zmienił się."), true);
+        return false;
+    }
+    TKrJpkState state = file.State;
+    QString text;
+    try {
+        if (!FStore->ApplyFileStatus(file.Id, status, FAccess.UserName, state, text)) {
+            SetStatus(QStringLiteral("Nie sprawdzono stanu wysyłki: ") + text, true);
+            return false;
+        }
+    } catch (const EKrError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    LoadFiles(file.Id);
+    if (state == kjsAccepted)
+        SetStatus(QStringLiteral("Plik przyjęty - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik)."));
+    else if (state == kjsRejected)
+        SetStatus(RejectedText(text), true);
+    else
+        SetStatus(Format(QStringLiteral("Plik w trakcie przetwarzania: %s. Sprawdź stan później."), text));
+    return true;
+}
+
+bool TKrJpkFileForm::LoadUpo()
+{
+    if (!CanEdit() || FCurrent.Id == 0 || FCurrent.State != kjsSent)
+        return false;
+    if (!FAccess.CanSend()) {
+        SetStatus(NoPermissionMessage(upSend), true);
+        return false;
+    }
+    QString text;
+    try {
+        text = FUpoLoader();
+    } catch (const EKrError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    if (text.trimmed().isEmpty())
+        return false;
+    // Only a receipt of this very upload: another file's UPO, or a text that merely names the element, is refused.
+    if (text.size() > KrJpkUpoMaxBytes || !IsJpkUpoOf(text, FCurrent.Reference)) {
+        SetStatus(KrJpkNotUpoMessage(), true);
+        return false;
+    }
+    const qint32 id = FCurrent.Id;
+    try {
+        FStore->SetFileStatus(id, kjsAccepted, QStringLiteral("UPO wczytane z pliku"), text, FAccess.UserName, 0);
+    } catch (const EKrError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    LoadFiles(id);
+    SetStatus(QStringLiteral("Zapisano UPO - plik przyjęty."));
+    return true;
+}
+
+bool TKrJpkFileForm::ViewUpo()
+{
+    if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
+        return false;
+    try {
+        FUpoViewer(Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Upo);
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        SetStatus(QStringLiteral("Podgląd UPO niedostępny: ") + (own ? own->Message() : QString::fromLocal8Bit(e.what())), true);
+        return false;
+    }
+    return true;
+}
+
+bool TKrJpkFileForm::SaveUpo()
+{
+    if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
+        return false;
+    try {
+        if (!FFileSaver(QStringLiteral("UPO_") + FCurrent.FileName, FCurrent.Upo))
+            return false;
+    } catch (const Exception& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    SetStatus(QStringLiteral("Zapisano UPO pliku ") + FCurrent.FileName + QLatin1Char('.'));
+    return true;
+}
+
+bool TKrJpkFileForm::DeleteFile()
+{
+    if (!CanEdit() || !FAccess.CanDelete() || FCurrent.Id == 0 ||
+        !(KrJpkStateEditable(FCurrent.State) || FCurrent.IsTestSubmission()))
+        return false;
+    const QString caption = FCurrent.Caption();
+    if (!FConfirm(Format(QStringLiteral("Usunąć %s (stan: %s%s)?"),
+                         {caption, KrJpkStateText(FCurrent.State),
+                          FCurrent.IsTestSubmission() ? QStringLiteral(", bramka testowa") : QString()})))
+        return false;
+    try {
+        FStore->DeleteFile(FCurrent.Id);
+    } catch (const EKrError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    LoadFiles(0);
+    SetStatus(QStringLiteral("Usunięto: ") + caption + QLatin1Char('.'));
+    return true;
+}

@@ -1,0 +1,177 @@
+#pragma once
+// What the JPK_KR_PD and JPK_ST_KR windows share: the year, the checks, the subject data, the file built,
+// checked against its schema and stored, saved to disk, sent, its status and receipt, corrections and
+// deletion. Each window supplies its structure's data, checks, XML and texts.
+
+#include "db/uCompany.h"
+#include "ledger/core/uKr.h"
+#include "ledger/statements/uKrJpk.h"
+#include "ledger/statements/uKrJpkFileStore.h"
+#include "ui/uAppCodeForm.h"
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QTabWidget;
+class TAppGridSearch;
+class TFilterComboBox;
+class TKrRepository;
+
+using TKrJpkConfirmFunc = std::function<bool(const QString& AText)>;
+using TKrJpkClockFunc = std::function<TDateTime()>;
+using TKrJpkFileSaverFunc = std::function<bool(const QString& ASuggestedName, const QString& AText)>;
+using TKrJpkUpoLoaderFunc = std::function<QString()>;
+using TKrJpkUpoViewerFunc = std::function<void(const QString& ATitle, const QString& AUpo)>;
+
+// A receipt file is refused unread above this size.
+inline constexpr qint64 KrJpkUpoMaxBytes = qint64(16) * 1024 * 1024;
+QString KrJpkNotUpoMessage();
+// The UPO chosen in an open dialog, read as UTF-8; empty when cancelled. A file over the limit or one that
+// cannot be read gives AError.
+QString KrJpkLoadUpoFile(QWidget* AParent, QString& AError);
+
+class TKrJpkFileForm : public TAppCodeForm {
+    Q_OBJECT
+public:
+    ~TKrJpkFileForm() override;
+
+    void RefreshData();
+    void SelectYear(qint32 AYearId);
+    bool SelectFile(qint32 AId);
+    TKrFormCheck FormCheck() const;
+    bool RunChecks();
+    bool EditSubject();
+    bool CreateFile();
+    bool SaveFile();
+    bool Send();
+    bool CheckStatus();
+    bool LoadUpo();
+    bool ViewUpo();
+    bool SaveUpo();
+    bool CreateCorrection();
+    bool DeleteFile();
+    bool CanEdit() const;
+
+    void SetConfirm(TKrJpkConfirmFunc AFunc) { FConfirm = std::move(AFunc); }
+    void SetClock(TKrJpkClockFunc AFunc) { FClock = std::move(AFunc); }
+    void SetFileSaver(TKrJpkFileSaverFunc AFunc) { FFileSaver = std::move(AFunc); }
+    void SetUpoLoader(TKrJpkUpoLoaderFunc AFunc) { FUpoLoader = std::move(AFunc); }
+    void SetUpoViewer(TKrJpkUpoViewerFunc AFunc) { FUpoViewer = std::move(AFunc); }
+    void SetSubmission(std::shared_ptr<IKrSubmission> ASubmission);
+    const std::shared_ptr<IKrSubmission>& Submission() const { return FSubmission; }
+
+    const TKrYear& Year() const { return FYear; }
+    const TCompany& Company() const { return FCompany; }
+    const TKrJpkFiles& Files() const { return FFileList; }
+    const TKrJpkFile& Current() const { return FCurrent; }
+    const TKrJpkValues& Subject() const { return FSubject; }
+    const TKrJpkIssues& Issues() const { return FIssues; }
+    TFilterComboBox* YearCombo() const { return FYearCombo; }
+    TAppGridSearch* Search() const { return FSearch; }
+    QLabel* SummaryLabel() const { return FSummary; }
+    QTabWidget* Tabs() const;
+    TGridTableView* IssuesView() const { return FIssuesView; }
+    TGridTableView* XmlView() const { return FXmlView; }
+    TGridTableView* FilesView() const { return FFilesView; }
+    QPushButton* CheckButton() const { return FCheckButton; }
+    QPushButton* SubjectButton() const { return FSubjectButton; }
+    QPushButton* CreateButton() const { return FCreateButton; }
+    QPushButton* SaveFileButton() const { return FSaveFileButton; }
+    QPushButton* SendButton() const { return FSendButton; }
+    QPushButton* StatusButton() const { return FStatusButton; }
+    QPushButton* UpoButton() const { return FUpoButton; }
+    QPushButton* UpoViewButton() const { return FUpoViewButton; }
+    QPushButton* UpoSaveButton() const { return FUpoSaveButton; }
+    QPushButton* CorrectionButton() const { return FCorrectionButton; }
+    QPushButton* DeleteButton() const { return FDeleteButton; }
+    QWidget* InitialFocus() override;
+
+protected:
+    struct TFileColumns {
+        QString First, Second, Third;
+        int FirstWidth = 80, SecondWidth = 70, ThirdWidth = 120;
+        bool SecondIsAmount = false;
+    };
+    TKrJpkFileForm(QWidget* AOwner, TKrRepository* ABooks, TKrJpkFileStore* AStore, const TCompany& ACompany,
+                   const TKrJpkAccess& AAccess, std::shared_ptr<IKrSubmission> ASubmission, const QString& AStructure);
+    // Builds the controls; with an assets tab its tools get "Odśwież" and the tab comes first.
+    void Build(const TFileColumns& AColumns, TLayoutGroup** AAssetsTab);
+    // Picks the year and shows it; the subject starts as the given data.
+    void Start(qint32 AYearId, const TKrJpkValues& ASubject);
+
+    // The structure's pieces. Collect shows its own failure and answers false.
+    virtual bool Collect() = 0;
+    virtual TKrJpkIssues CheckData(const TKrJpkFile& AFile) const = 0;
+    virtual void BuildXml(TKrJpkFile& AFile, TDateTime ACreatedAt) = 0;
+    virtual QString CheckXml(const QString& AXml) const = 0;
+    virtual QString SchemaFile() const = 0;
+    virtual QString SchemaVersion() const = 0;
+    virtual QString ChecksPassedText() const = 0;
+    virtual QString FileSummary(const TKrJpkFile& AFile) const = 0;
+    virtual QString NoFileSummary() const = 0;
+    virtual QString StoredText(const TKrJpkFile& AFile) const = 0;
+    virtual QString RejectedText(const QString& AText) const = 0;
+    virtual QVariantList FileFigures(const TKrJpkFile& AFile) const = 0;
+    virtual bool EditSubjectData(TKrJpkValues& AData) = 0;
+    virtual void AfterYearSelected() {}
+    virtual void RefreshTool() {}
+    virtual TKrJpkValues SubjectOfFile(const TKrJpkFile& AFile) const { return AFile.Data; }
+    virtual TKrJpkValues KeptSubject(const TKrJpkValues& AEdited) const { return AEdited; }
+    // The file of the year that a new one starts from.
+    TKrJpkFile NewFile() const;
+    void ShowIssues();
+    void ShowCurrent();
+    void UpdateButtons();
+    void LoadFiles(qint32 AId);
+    void SwitchToChecks();
+    int TabIndexOfChecks() const { return FChecksTab; }
+
+    TKrRepository* FBooks;
+    TKrJpkFileStore* FStore;
+    TCompany FCompany;
+    TKrJpkAccess FAccess;
+    QString FStructure;
+    std::shared_ptr<IKrSubmission> FSubmission;
+    TKrYears FYears;
+    TKrYear FYear;
+    TKrJpkFiles FFileList;
+    TKrJpkFile FCurrent;
+    TKrJpkValues FSubject;
+    TKrJpkIssues FIssues;
+    bool FLoading = false;
+    TKrJpkConfirmFunc FConfirm;
+    TKrJpkClockFunc FClock;
+    TKrJpkFileSaverFunc FFileSaver;
+    TKrJpkUpoLoaderFunc FUpoLoader;
+    TKrJpkUpoViewerFunc FUpoViewer;
+    QPushButton* FRefreshButton = nullptr;
+
+private:
+    bool BuildAndSave(TKrJpkFile AFile, const QString& ASuccess);
+    bool HasProductionSubmission() const;
+    bool HasOpenFile() const;
+    void FillFiles();
+    void ChangeTab(int AIndex);
+
+    TFilterComboBox* FYearCombo = nullptr;
+    TAppGridSearch* FSearch = nullptr;
+    QLabel* FSummary = nullptr;
+    TLayoutGroup* FTabs = nullptr;
+    std::vector<TLayoutGroup*> FTabTools;
+    int FChecksTab = 0;
+    TGridTableView* FIssuesView = nullptr;
+    TGridTableView* FXmlView = nullptr;
+    TGridTableView* FFilesView = nullptr;
+    QPushButton* FCheckButton = nullptr;
+    QPushButton* FSubjectButton = nullptr;
+    QPushButton* FCreateButton = nullptr;
+    QPushButton* FSaveFileButton = nullptr;
+    QPushButton* FSendButton = nullptr;
+    QPushButton* FStatusButton = nullptr;
+    QPushButton* FUpoButton = nullptr;
+    QPushButton* FUpoViewButton = nullptr;
+    QPushButton* FUpoSaveButton = nullptr;
+    QPushButton* FCorrectionButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
+};

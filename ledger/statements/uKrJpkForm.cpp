@@ -1,0 +1,136 @@
+#include "ledger/statements/uKrJpkForm.h"
+
+#include "ledger/statements/uKrJpkSubjectForm.h"
+#include "ledger/statements/uKrJpkXml.h"
+#include "platform/rtl/Format.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<TfrmKrJpk*>& KrJpkOpenWindows()
+{
+    static std::vector<TfrmKrJpk*> windows;
+    return windows;
+}
+
+QString KrJpkFormAmount(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
+
+} // namespace
+
+TfrmKrJpk::TfrmKrJpk(QWidget* AOwner, TKrRepository* ABooks, TKrJpkRepository* AJpk, TKrJournalRepository* AJournals,
+                     const TCompany& ACompany, const TKrJpkAccess& AAccess, IKrJpkParties* AParties,
+                     std::shared_ptr<IKrSubmission> ASubmission, qint32 AYearId)
+    : TKrJpkFileForm(AOwner, ABooks, AJpk, ACompany, AAccess, std::move(ASubmission), QStringLiteral("JPK_KR_PD"))
+{
+    if (!ABooks || !AJpk || !AJournals)
+        throw EArgumentNilException(QStringLiteral("Okno JPK_KR_PD wymaga repozytoriów ksiąg, JPK i dziennika."));
+    FGenerator = std::make_unique<TKrJpkGenerator>(ABooks, AJournals, AParties);
+    FSubjectEditor = [this](TKrJpkValues& AData, const TKrJpkRpd& ARpd) {
+        return TfrmKrJpkSubject::Execute(FCompany, AData, ARpd, CanEdit());
+    };
+    TFileColumns columns;
+    columns.First = QStringLiteral("Dokumenty");
+    columns.FirstWidth = 80;
+    columns.Second = QStringLiteral("Zapisy");
+    columns.SecondWidth = 70;
+    columns.Third = QStringLiteral("Suma Wn");
+    columns.ThirdWidth = 120;
+    Build(columns, nullptr);
+    Start(AYearId, AJpk->LatestSubject(ACompany.Id));
+    if (KrJpkOpenWindows().empty())
+        KrJpkRefreshOpenSlot() = [](qint32 ACompanyId) { return TfrmKrJpk::RefreshOpen(ACompanyId); };
+    KrJpkOpenWindows().push_back(this);
+}
+
+TfrmKrJpk::~TfrmKrJpk()
+{
+    auto& windows = KrJpkOpenWindows();
+    windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
+    if (windows.empty())
+        KrJpkRefreshOpenSlot() = nullptr;
+}
+
+void TfrmKrJpk::Execute(TKrRepository* ABooks, TKrJpkRepository* AJpk, TKrJournalRepository* AJournals, const TCompany& ACompany,
+                        const TKrJpkAccess& AAccess, IKrJpkParties* AParties, std::shared_ptr<IKrSubmission> ASubmission)
+{
+    TfrmKrJpk form(nullptr, ABooks, AJpk, AJournals, ACompany, AAccess, AParties, std::move(ASubmission), 0);
+    form.exec();
+}
+
+int TfrmKrJpk::RefreshOpen(qint32 ACompanyId)
+{
+    int count = 0;
+    const std::vector<TfrmKrJpk*> windows = KrJpkOpenWindows();
+    for (TfrmKrJpk* w : windows)
+        if (ACompanyId == 0 || w->Company().Id == ACompanyId) {
+            w->RefreshData();
+            ++count;
+        }
+    return count;
+}
+
+bool TfrmKrJpk::Collect()
+{
+    try {
+        FData = FGenerator->Collect(FCompany, FYear.Id);
+        return true;
+    } catch (const EKrError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+}
+
+TKrJpkIssues TfrmKrJpk::CheckData(const TKrJpkFile& AFile) const { return TKrJpkGenerator::Check(FData, AFile); }
+
+void TfrmKrJpk::BuildXml(TKrJpkFile& AFile, TDateTime ACreatedAt) { BuildKrJpkXml(FData, AFile, ACreatedAt); }
+
+QString TfrmKrJpk::CheckXml(const QString& AXml) const { return CheckKrJpkXml(AXml); }
+
+QString TfrmKrJpk::SchemaFile() const { return KrJpkSchemaFile; }
+
+QString TfrmKrJpk::ChecksPassedText() const
+{
+    return Format(QStringLiteral("Kontrola bez błędów (uwagi: %d). Dokumenty: %d, konta ZOiS: %d."),
+                  {KrJpkIssueCount(FIssues), static_cast<int>(FData.Documents.size()), static_cast<int>(FData.Turnovers.size())});
+}
+
+QString TfrmKrJpk::FileSummary(const TKrJpkFile& AFile) const
+{
+    return Format(QStringLiteral("%s, stan: %s. Dokumenty: %d, zapisy: %d, Wn = Ma: %s zł."),
+                  {AFile.Caption(), KrJpkStateText(AFile.State), AFile.DocumentCount, AFile.EntryCount, KrJpkFormAmount(AFile.DebitTotal)});
+}
+
+QString TfrmKrJpk::NoFileSummary() const
+{
+    return Format(QStringLiteral("Rok %s: brak pliku - „Sprawdź”, a potem „Utwórz plik”."), FYear.DisplayName());
+}
+
+QString TfrmKrJpk::StoredText(const TKrJpkFile& AFile) const
+{
+    return Format(QStringLiteral("Dokumenty: %d, zapisy: %d, sumy Wn = Ma: %s zł; plik zgodny ze schematem XSD."),
+                  {AFile.DocumentCount, AFile.EntryCount, KrJpkFormAmount(AFile.DebitTotal)});
+}
+
+QString TfrmKrJpk::RejectedText(const QString& AText) const
+{
+    return Format(QStringLiteral("Plik odrzucony: %s. Popraw księgi i utwórz plik od nowa."), AText);
+}
+
+QVariantList TfrmKrJpk::FileFigures(const TKrJpkFile& AFile) const
+{
+    return {AFile.DocumentCount, AFile.EntryCount, QVariant::fromValue(AFile.DebitTotal)};
+}
+
+bool TfrmKrJpk::EditSubjectData(TKrJpkValues& AData)
+{
+    TKrJpkRpd rpd{};
+    try {
+        FData = FGenerator->Collect(FCompany, FYear.Id);
+        rpd = TKrJpkGenerator::RpdFromBooks(FData);
+    } catch (const EKrError&) {
+        rpd = TKrJpkRpd{};
+    }
+    return FSubjectEditor(AData, rpd);
+}
