@@ -8,6 +8,8 @@
 #include "ledger/closing/uKrAccrualsForm.h"
 #include "ledger/closing/uKrClosingSettingsForm.h"
 #include "ledger/closing/uKrYearClosingForm.h"
+#include "ledger/statements/uKrJpkForm.h"
+#include "ledger/statements/uKrJpkStForm.h"
 #include "ledger/windows/uKrAccountLedgerForm.h"
 #include "ledger/windows/uKrCategoryAccountsForm.h"
 #include "ledger/windows/uKrChartForm.h"
@@ -48,7 +50,7 @@ TEST_F(AppTest, LedgerItemsStandInTheirGroupsOnceEach)
     EXPECT_EQ(GroupCaptions(QStringLiteral("Księgi")),
               (QStringList{"Ustawienia ksiąg", "Schematy", "Zamknięcie roku", "Zestawienia", "Sprawozdawczość"}));
     EXPECT_EQ(ItemCaptions(QStringLiteral("Zamknięcie roku")), (QStringList{"Zamknięcie roku", "Ustawienia zamknięcia"}));
-    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprawozdawczość")), (QStringList{"Sprawozdanie finansowe", "Definicje sprawozdań"}));
+    EXPECT_EQ(ItemCaptions(QStringLiteral("Sprawozdawczość")), (QStringList{"Sprawozdanie finansowe", "JPK_KR_PD", "JPK_ST_KR", "Definicje sprawozdań"}));
     EXPECT_EQ(GroupCaptions(QStringLiteral("Finanse")), (QStringList{"Bank", "Rozrachunki", "Kasa gotówkowa"}));
 }
 
@@ -133,6 +135,14 @@ TEST_F(AppTest, YearClosingWindowsOpenFromTheRibbonAndPassTheWindowChecks)
     EXPECT_TRUE(LogText().contains(QStringLiteral("Użytkownik %1 zmienił konta zamknięcia roku firmy %2")
                                        .arg(Session.Books->User().Login, Session.Books->Company().ShortName)))
         << LogText().toStdString();
+    EXPECT_TRUE(Dialogs.isEmpty());
+}
+
+TEST_F(AppTest, JpkWindowsOfTheBooksOpenFromTheRibbonAndPassTheWindowChecks)
+{
+    OpenMain();
+    ExpectTabFromRibbonPasses<TfrmKrJpk>(QStringLiteral("KR_JPK"), QStringLiteral("KR_JPK"));
+    ExpectTabFromRibbonPasses<TfrmKrJpkSt>(QStringLiteral("KR_JPK_ST"), QStringLiteral("KR_JPK_ST"));
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 

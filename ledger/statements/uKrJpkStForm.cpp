@@ -3,6 +3,7 @@
 #include "ledger/statements/uKrJpkSubjectForm.h"
 #include "ledger/statements/uKrJpkStXml.h"
 #include "platform/rtl/Format.h"
+#include "ui/uAppGridSearch.h"
 
 #include <algorithm>
 #include <vector>

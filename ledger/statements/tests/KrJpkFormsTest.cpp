@@ -13,8 +13,11 @@
 #include "platform/widgets/NumberEdit.h"
 #include "refdata/schemas/uXmlSchemaRepository.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppDialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -623,4 +626,43 @@ TEST_F(KrJpkFormTest, AnOutdatedFormIsStoredButNotSent)
     EXPECT_EQ(form->StatusText(), QStringLiteral("Nie wysłano - obowiązuje nowszy wzór"));
     SetKrFormChecker(nullptr);
     EXPECT_TRUE(W.Gateway->Sent.isEmpty());
+}
+
+TEST(KrJpkSubjectFormTest, TheKeyboardFillsTheSubjectAndSavesWithEnter)
+{
+    TCompany firm;
+    firm.ShortName = QStringLiteral("Alfa");
+    firm.Name = QStringLiteral("Alfa sp. z o.o.");
+    firm.Nip = QStringLiteral("1234563218");
+    TfrmKrJpkSubject form(nullptr, firm, TKrJpkValues(), TKrJpkRpd{FormAmount("7")}, true);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const auto type = [&](QWidget* AField, const QString& AText) {
+        AField->setFocus();
+        QTest::keyClicks(AField->focusProxy() ? AField->focusProxy() : QApplication::focusWidget(), AText);
+    };
+    type(form.TaxOfficeCombo(), QStringLiteral("1471"));
+    type(form.ProvinceEdit(), QStringLiteral("mazowieckie"));
+    type(form.DistrictEdit(), QStringLiteral("Warszawa"));
+    type(form.CommuneEdit(), QStringLiteral("Warszawa"));
+    type(form.HouseEdit(), QStringLiteral("12"));
+    type(form.CityEdit(), QStringLiteral("Warszawa"));
+    type(form.PostCodeEdit(), QStringLiteral("00-950"));
+    form.Tabs()->setCurrentIndex(1);
+    form.RpdManualCheck()->setFocus();
+    QTest::keyClick(form.RpdManualCheck(), Qt::Key_Space);
+    EXPECT_TRUE(form.RpdManualCheck()->isChecked());
+    EXPECT_TRUE(form.RpdEdit(0)->isEnabled());
+    QPushButton* save = nullptr;
+    for (QPushButton* b : form.findChildren<QPushButton*>())
+        if (b->text().remove(QLatin1Char('&')) == QStringLiteral("Zapisz"))
+            save = b;
+    ASSERT_TRUE(save);
+    save->setFocus();
+    QTest::keyClick(save, Qt::Key_Return);
+    EXPECT_EQ(form.result(), mrOk) << form.StatusText().toStdString();
+    EXPECT_EQ(KrJpkGetValue(form.Data(), QStringLiteral("Naglowek.KodUrzedu")), QStringLiteral("1471"));
+    EXPECT_EQ(KrJpkGetValue(form.Data(), QStringLiteral("Podmiot.KodPocztowy")), QStringLiteral("00-950"));
+    EXPECT_EQ(KrJpkGetValue(form.Data(), QStringLiteral("Podmiot.KodKraju")), QStringLiteral("PL"));
+    EXPECT_EQ(KrJpkGetValue(form.Data(), QStringLiteral("RPD.K_1")), QStringLiteral("7.00"));
 }
