@@ -3,6 +3,7 @@
 // forward), and the user's rights in the payroll: its two program functions and the snapshot the payroll and
 // HR windows ask before they offer viewing, adding, editing, deleting or printing.
 
+#include "payroll/model/uPayroll.h"
 #include "users/uUsers.h"
 
 #include <QString>
@@ -26,6 +27,15 @@ TPayrollValidationResult PayrollValidationOk();
 TPayrollValidationResult PayrollValidationError(TPayrollField AField, const QString& AMessage);
 // 1 <= numerator <= denominator <= 100.
 bool IsValidWorkTime(int ANumerator, int ADenominator);
+
+// Each validator tries its rules in a fixed order and returns the first failure; none raises or changes its
+// argument. The contract is checked as NormalizeEmploymentContract leaves it.
+TPayrollValidationResult ValidateEmploymentContract(const TEmploymentContract& AContract);
+// AContract is the stored contract the change belongs to.
+TPayrollValidationResult ValidateEmploymentChange(const TEmploymentChange& AChange, const TEmploymentContract& AContract);
+TPayrollValidationResult ValidatePayroll(const TPayroll& APayroll);
+TPayrollValidationResult ValidatePayComponent(const TPayComponent& AComponent);
+TPayrollValidationResult ValidatePayrollItem(const TPayrollItem& AItem);
 
 extern const QString EmploymentContractsFunction; // "EMPLOYMENT_CONTRACTS"
 extern const QString PayrollsFunction;            // "PAYROLLS"
