@@ -1,0 +1,618 @@
+#include "payroll/model/uPayrollPpk.h"
+
+#include "db/uAppDateText.h"
+#include "platform/rtl/Format.h"
+
+#include <QDate>
+#include <algorithm>
+
+namespace {
+
+TDateTime PkDay(TDateTime AValue) { return DateOf(AValue); }
+
+TDateTime PkFirstOfMonth(TDateTime ADate)
+{
+    const QDate d = ToQDate(ADate);
+    return EncodeDate(d.year(), d.month(), 1);
+}
+
+TDateTime PkAddMonths(TDateTime ADate, int AMonths) { return DateTimeFromQDate(ToQDate(ADate).addMonths(AMonths)); }
+
+bool PkSameMonth(TDateTime A, TDateTime B)
+{
+    const QDate a = ToQDate(A);
+    const QDate b = ToQDate(B);
+    return a.year() == b.year() && a.month() == b.month();
+}
+
+bool PkInMonth(TDateTime ADate, int AYear, int AMonth)
+{
+    if (ADate == 0)
+        return false;
+    const QDate d = ToQDate(ADate);
+    return d.year() == AYear && d.month() == AMonth;
+}
+
+TPayrollValidationResult PkFail(TPayrollField AField, const char* AMessage)
+{
+    return PayrollValidationError(AField, QString::fromUtf8(AMessage));
+}
+
+// The index of the person's membership on the day; -1 when none.
+int PkMemberIndexOn(const TPpkMembers& AMembers, qint32 APersonId, TDateTime ADate)
+{
+    const TDateTime day = PkDay(ADate);
+    int found = -1;
+    for (int i = 0; i < AMembers.size(); ++i) {
+        const TPpkMember& m = AMembers.at(i);
+        if (m.PersonId != APersonId || PkDay(m.DateFrom) > day)
+            continue;
+        if (found < 0) {
+            found = i;
+            continue;
+        }
+        const TPpkMember& best = AMembers.at(found);
+        if (PkDay(m.DateFrom) > PkDay(best.DateFrom) || (PkDay(m.DateFrom) == PkDay(best.DateFrom) && m.Id > best.Id))
+            found = i;
+    }
+    return found;
+}
+
+TPpkNotice PkNotice(const TContractPerson* APerson, TPpkNoticeKind AKind, TDateTime ADate, const QString& AText)
+{
+    TPpkNotice n;
+    if (APerson) {
+        n.PersonId = APerson->Id;
+        n.PersonName = APerson->LastFirstName();
+    }
+    n.Kind = AKind;
+    n.Date = ADate;
+    n.Text = AText;
+    return n;
+}
+
+void PkMergeTransfer(TPpkEmployerTransfers& ATransfers, const TPpkEmployerTransfer& AEntry)
+{
+    for (TPpkEmployerTransfer& t : ATransfers) {
+        if (t.PersonId != AEntry.PersonId || t.FromBill != AEntry.FromBill)
+            continue;
+        t.Amount += AEntry.Amount;
+        // The latest payment gives the code and the fraction; of one day the later entry.
+        if (PkDay(AEntry.PaymentDate) >= PkDay(t.PaymentDate)) {
+            t.InsuranceCode = AEntry.InsuranceCode;
+            t.WorkTimeNumerator = AEntry.WorkTimeNumerator;
+            t.WorkTimeDenominator = AEntry.WorkTimeDenominator;
+            t.PaymentDate = AEntry.PaymentDate;
+        }
+        return;
+    }
+    ATransfers.append(AEntry);
+}
+
+} // namespace
+
+int PpkIncomeMomentToDb(TPpkIncomeMoment AValue) { return int(AValue) + 1; }
+TPpkIncomeMoment PpkIncomeMomentFromDb(int ACode)
+{
+    return ACode == 2 ? TPpkIncomeMoment::pimSameMonth : TPpkIncomeMoment::pimNextMonth;
+}
+QString PpkIncomeMomentText(TPpkIncomeMoment AValue)
+{
+    return AValue == TPpkIncomeMoment::pimSameMonth
+               ? QString::fromUtf8("W miesiącu wypłaty wynagrodzenia (wpłata do instytucji w tym samym miesiącu)")
+               : QString::fromUtf8("W miesiącu następnym (wpłata do instytucji do 15. dnia - przychód z wynagrodzeniem "
+                                   "wypłaconym w tym miesiącu)");
+}
+
+int PpkFileFormatToDb(TPpkFileFormat AValue) { return int(AValue) + 1; }
+TPpkFileFormat PpkFileFormatFromDb(int ACode) { return ACode == 2 ? TPpkFileFormat::pffCsv : TPpkFileFormat::pffXml; }
+QString PpkFileFormatText(TPpkFileFormat AValue)
+{
+    return AValue == TPpkFileFormat::pffCsv ? QString::fromUtf8("CSV (średnik, Windows-1250, wiersz nagłówków)")
+                                            : QString::fromUtf8("XML (plik .PPK, UTF-8)");
+}
+QString PpkFileExtension(TPpkFileFormat AValue)
+{
+    return AValue == TPpkFileFormat::pffCsv ? QStringLiteral(".csv") : QStringLiteral(".PPK");
+}
+
+int TPpkSettingsArrayHelper::IndexOf(const TPpkSettingsList& A, qint32 AId)
+{
+    for (int i = 0; i < A.size(); ++i)
+        if (A.at(i).Id == AId)
+            return i;
+    return -1;
+}
+
+TPpkSettings NewPpkSettings(qint32 ACompanyId, TDateTime ADate)
+{
+    TPpkSettings s;
+    s.CompanyId = ACompanyId;
+    s.ValidFrom = PkDay(ADate);
+    s.IncomeMoment = TPpkIncomeMoment::pimNextMonth;
+    return s;
+}
+
+TPpkSettings NormalizePpkSettings(const TPpkSettings& ASettings)
+{
+    TPpkSettings s = ASettings;
+    s.ValidFrom = PkDay(s.ValidFrom);
+    s.Institution = s.Institution.trimmed();
+    s.ContractNumber = s.ContractNumber.trimmed();
+    s.Notes = s.Notes.trimmed();
+    s.Account = s.Account.trimmed().remove(u' ');
+    return s;
+}
+
+TPpkSettings PpkSettingsOn(const TPpkSettingsList& ASettings, TDateTime ADate)
+{
+    const TDateTime day = PkDay(ADate);
+    const TPpkSettings* best = nullptr;
+    for (const TPpkSettings& s : ASettings) {
+        if (PkDay(s.ValidFrom) > day)
+            continue;
+        if (!best || PkDay(s.ValidFrom) > PkDay(best->ValidFrom) ||
+            (PkDay(s.ValidFrom) == PkDay(best->ValidFrom) && s.Id > best->Id))
+            best = &s;
+    }
+    return best ? *best : TPpkSettings();
+}
+
+bool TPpkMember::ResignedFromStart() const
+{
+    return ResignDate != 0 && PkDay(DateFrom) >= PkFirstOfMonth(ResignDate);
+}
+
+QString TPpkMember::EmployeeRatesText() const
+{
+    QString text = PpkPercentText(EmployeeBasic);
+    if (EmployeeExtra > Currency())
+        text += QStringLiteral(" + ") + PpkPercentText(EmployeeExtra);
+    return text;
+}
+
+QString PpkPercentText(Currency AValue) { return FormatCurr(QStringLiteral("0.##"), AValue) + u'%'; }
+
+int TPpkMemberArrayHelper::IndexOf(const TPpkMembers& A, qint32 AId)
+{
+    for (int i = 0; i < A.size(); ++i)
+        if (A.at(i).Id == AId)
+            return i;
+    return -1;
+}
+
+TPpkMembers TPpkMemberArrayHelper::OfPerson(const TPpkMembers& A, qint32 APersonId)
+{
+    TPpkMembers result;
+    for (const TPpkMember& m : A)
+        if (m.PersonId == APersonId)
+            result.append(m);
+    return result;
+}
+
+bool TPpkMemberArrayHelper::FindOn(const TPpkMembers& A, qint32 APersonId, TDateTime ADate, TPpkMember& AMember)
+{
+    const int i = PkMemberIndexOn(A, APersonId, ADate);
+    AMember = i < 0 ? TPpkMember() : A.at(i);
+    return i >= 0;
+}
+
+TPpkMember NewPpkMember(qint32 ACompanyId, qint32 APersonId, TDateTime ADate)
+{
+    TPpkMember m;
+    m.CompanyId = ACompanyId;
+    m.PersonId = APersonId;
+    m.DateFrom = PkDay(ADate);
+    m.EmployeeBasic = Currency::FromInt(2);
+    return m;
+}
+
+TPpkMember NormalizePpkMember(const TPpkMember& AMember)
+{
+    TPpkMember m = AMember;
+    m.DateFrom = PkDay(m.DateFrom);
+    m.ResignDate = PkDay(m.ResignDate);
+    m.Notes = m.Notes.trimmed();
+    if (!m.EmployerExtraOwn)
+        m.EmployerExtra = Currency();
+    return m;
+}
+
+bool HasReachedAge(TDateTime ABirthDate, TDateTime ADate, int AYears)
+{
+    return ABirthDate != 0 && PkDay(ADate) >= PkAddMonths(PkDay(ABirthDate), 12 * AYears);
+}
+
+TDateTime NextPpkReenrolDate(TDateTime ADate)
+{
+    const TDateTime day = PkDay(ADate);
+    int year = 2023;
+    while (day >= EncodeDate(year, 3, 1))
+        year += 4;
+    return EncodeDate(year, 4, 1);
+}
+
+TDateTime EndOfFebruary(TDateTime ADate)
+{
+    const int year = ToQDate(ADate).year();
+    return EncodeDate(year, 2, QDate(year, 2, 1).daysInMonth());
+}
+
+TPpkRates CalcPpkRates(const TPpkMembers& AMembers, const TPpkSettingsList& ASettings, const TContractPerson& APerson,
+                       TDateTime ADate)
+{
+    TPpkRates rates;
+    TPpkMember m;
+    if (!TPpkMemberArrayHelper::FindOn(AMembers, APerson.Id, ADate, m))
+        return rates;
+    if (m.ResignDate != 0 && PkDay(ADate) >= PkFirstOfMonth(m.ResignDate)) {
+        const TDateTime reenrol = NextPpkReenrolDate(m.ResignDate);
+        if (PkDay(ADate) < reenrol || HasReachedAge(APerson.BirthDate, reenrol, 55))
+            return rates;
+        rates.Reenrolled = true;
+    }
+    const TPpkSettings settings = PpkSettingsOn(ASettings, ADate);
+    rates.Active = true;
+    rates.MemberId = m.Id;
+    rates.SettingsId = settings.Id;
+    rates.EmployeeBasic = m.EmployeeBasic;
+    rates.EmployeeExtra = m.EmployeeExtra;
+    rates.EmployerBasic = Currency::FromString(QStringLiteral("1.5"));
+    rates.EmployerExtra = m.EmployerExtraOwn ? m.EmployerExtra : settings.EmployerExtra;
+    return rates;
+}
+
+TPpkRates CalcPpkRatesBeforeResignation(const TPpkMembers& AMembers, const TPpkSettingsList& ASettings,
+                                        const TContractPerson& APerson, TDateTime ADate)
+{
+    TPpkMembers copy = AMembers;
+    const int i = PkMemberIndexOn(copy, APerson.Id, ADate);
+    if (i >= 0 && copy[i].ResignDate != 0 && PkSameMonth(copy[i].ResignDate, ADate))
+        copy[i].ResignDate = 0;
+    return CalcPpkRates(copy, ASettings, APerson, ADate);
+}
+
+TDateTime ThreeMonthsEmploymentDate(const TEmploymentContracts& AContracts, qint32 APersonId, TDateTime ADate,
+                                    TDateTime& AStart)
+{
+    AStart = 0;
+    TEmploymentContracts own;
+    for (const TEmploymentContract& c : AContracts)
+        if (c.PersonId == APersonId && c.StartDate != 0)
+            own.append(c);
+    TDateTime start = 0;
+    for (const TEmploymentContract& c : own)
+        if (c.ActiveOn(ADate) && (start == 0 || PkDay(c.StartDate) < start))
+            start = PkDay(c.StartDate);
+    if (start == 0)
+        return 0;
+    // Contracts that run on into this one make one continuous employment.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const TEmploymentContract& c : own)
+            if (PkDay(c.StartDate) < start && (c.EndDate == 0 || PkDay(c.EndDate) >= start - 1)) {
+                start = PkDay(c.StartDate);
+                moved = true;
+            }
+    }
+    const TDateTime limit = PkAddMonths(start, -12);
+    int earlier = 0;
+    for (const TEmploymentContract& c : own) {
+        if (c.EndDate == 0 || PkDay(c.EndDate) >= start - 1)
+            continue;
+        const TDateTime from = std::max(PkDay(c.StartDate), limit);
+        if (PkDay(c.EndDate) >= from)
+            earlier += int(PkDay(c.EndDate) - from) + 1;
+    }
+    AStart = start;
+    if (earlier == 0)
+        return PkAddMonths(start, 3) - 1;
+    if (earlier < 90)
+        return start + (90 - earlier) - 1;
+    return start;
+}
+
+TDateTime PpkEnrolDeadline(TDateTime ADate)
+{
+    const QDate next = ToQDate(ADate).addMonths(1);
+    return EncodeDate(next.year(), next.month(), 10);
+}
+
+QString PpkNoticeKindText(TPpkNoticeKind AValue)
+{
+    static const char* const texts[] = {"Ustawienia",
+                                        "Zapis do PPK",
+                                        "Zapis po terminie",
+                                        "Na wniosek (55+)",
+                                        "Ponowne wpłaty",
+                                        "Ponowne wpłaty na wniosek",
+                                        "Przychód bez zaliczki",
+                                        "Przekazanie do instytucji",
+                                        "Oświadczenie o rachunkach PPK",
+                                        "Wypłata transferowa",
+                                        "Zmiana instytucji",
+                                        "Zwrot wpłat"};
+    return QString::fromUtf8(texts[int(AValue)]);
+}
+
+TPpkNotices PpkEnrolmentNotices(const TEmploymentContracts& AContracts, const TContractPersons& APersons,
+                                const TPpkSettingsList& ASettings, const TPpkMembers& AMembers, TDateTime ADate)
+{
+    using N = TPpkNoticeKind;
+    TPpkNotices notices;
+    const TDateTime today = PkDay(ADate);
+    const TPpkSettings settings = PpkSettingsOn(ASettings, today);
+    if (settings.Id == 0 && settings.ValidFrom == 0) {
+        if (!AMembers.isEmpty())
+            notices.append(PkNotice(nullptr, N::pnkSettings, 0,
+                                    QString::fromUtf8("Wpisz ustawienia PPK firmy (instytucja finansowa, rachunek do "
+                                                      "wpłat, wpłata dodatkowa pracodawcy) obowiązujące od dnia umowy o "
+                                                      "zarządzanie PPK.")));
+    } else if (settings.Account.trimmed().isEmpty()) {
+        notices.append(PkNotice(nullptr, N::pnkSettings, 0,
+                                QString::fromUtf8("Ustawienia PPK bez rachunku do wpłat - przelew wpłat do ") +
+                                    settings.Institution + QString::fromUtf8(" niemożliwy.")));
+    }
+
+    for (const TContractPerson& p : APersons) {
+        TDateTime start = 0;
+        const TDateTime complete = ThreeMonthsEmploymentDate(AContracts, p.Id, today, start);
+        if (complete == 0)
+            continue;
+        if (!TPpkMemberArrayHelper::OfPerson(AMembers, p.Id).isEmpty()) {
+            TPpkMember latest;
+            TPpkMemberArrayHelper::FindOn(AMembers, p.Id, EncodeDate(2099, 12, 31), latest);
+            if (latest.ResignDate == 0)
+                continue;
+            const TDateTime reenrol = NextPpkReenrolDate(latest.ResignDate);
+            const TDateTime february = EndOfFebruary(reenrol);
+            if (HasReachedAge(p.BirthDate, reenrol, 70))
+                continue;
+            if (HasReachedAge(p.BirthDate, reenrol, 55))
+                notices.append(PkNotice(
+                    &p, N::pnkReenrolOnRequest, february,
+                    Format(QString::fromUtf8("Deklaracja rezygnacji z %s: wznowienie wpłat od %s tylko na wniosek "
+                                             "pracownika złożony do %s (art. 23 ust. 9) - wniosek: nowy wpis od 1. dnia "
+                                             "następnego miesiąca."),
+                           DateToText(PkDay(latest.ResignDate)), DateToText(reenrol), DateToText(february))));
+            else
+                notices.append(PkNotice(
+                    &p, N::pnkReenrol, february,
+                    Format(QString::fromUtf8("Deklaracja rezygnacji z %s: od %s wpłaty naliczane ponownie (art. 23 ust. "
+                                             "6) - poinformuj pracownika do %s (ust. 5). Ponowna deklaracja (od 1 "
+                                             "marca) - nowy wpis z dniem od i dniem rezygnacji równym dniu deklaracji."),
+                           DateToText(PkDay(latest.ResignDate)), DateToText(reenrol), DateToText(february))));
+            continue;
+        }
+        if (HasReachedAge(p.BirthDate, today, 70))
+            continue;
+        if (HasReachedAge(p.BirthDate, today, 55)) {
+            notices.append(PkNotice(&p, N::pnkOnRequest, 0,
+                                    QString::fromUtf8("Pracownik ma ukończone 55 lat - umowę o prowadzenie PPK zawiera "
+                                                      "się tylko na jego wniosek (art. 15 ust. 2 ustawy o PPK); bez "
+                                                      "wniosku wpłat nie nalicza się.")));
+            continue;
+        }
+        const TDateTime deadline = PpkEnrolDeadline(complete);
+        if (deadline < today)
+            notices.append(PkNotice(&p, N::pnkEnrolLate, deadline,
+                                    Format(QString::fromUtf8("Termin zawarcia umowy o prowadzenie PPK minął %s - umowa "
+                                                             "zawarta z mocy prawa (art. 17); wpisz uczestnika od dnia "
+                                                             "umowy i przelicz listy płac (zaległe wpłaty)."),
+                                           DateToText(deadline))));
+        else
+            notices.append(PkNotice(
+                &p, N::pnkEnrol, deadline,
+                Format(QString::fromUtf8("3 miesiące zatrudnienia upływają %s. Umowa o prowadzenie PPK - nie wcześniej "
+                                         "niż %s, najpóźniej do %s (art. 16 ust. 1), chyba że pracownik złoży deklarację "
+                                         "rezygnacji (wpis z dniem od równym dniu deklaracji)."),
+                       DateToText(complete), DateToText(start + 14), DateToText(deadline))));
+    }
+    return notices;
+}
+
+bool TPpkMonthLine::Reduced() const
+{
+    return Base > Currency() && EmployeeBasic < PercentOf(Base, Currency::FromInt(2));
+}
+
+void TPpkMonth::AddLine(const TPpkMonthLine& ALine)
+{
+    Lines.append(ALine);
+    if (ALine.Refunded)
+        return;
+    TPpkMonthGroup* group = nullptr;
+    for (TPpkMonthGroup& g : Groups)
+        if (g.Institution.compare(ALine.Institution, Qt::CaseInsensitive) == 0 && g.Account == ALine.Account) {
+            group = &g;
+            break;
+        }
+    if (!group) {
+        TPpkMonthGroup g;
+        g.Institution = ALine.Institution;
+        g.Account = ALine.Account;
+        Groups.append(g);
+        group = &Groups.last();
+    }
+    ++group->Count;
+    if (ALine.Approved) {
+        group->Employee += ALine.EmployeeBasic + ALine.EmployeeExtra;
+        group->Employer += ALine.EmployerBasic + ALine.EmployerExtra;
+    } else {
+        group->Draft += ALine.Total();
+    }
+}
+
+TPpkMonth BuildPpkMonth(const TPayrollItems& AItems, const TContractBills& ABills, const TPpkSettingsList& ASettings,
+                        int AYear, int AMonth, const TPpkExclusions& AExclusions)
+{
+    TPpkMonth month;
+    month.Year = AYear;
+    month.Month = AMonth;
+    if (AMonth >= 1 && AMonth <= 12) {
+        const QDate next = QDate(AYear, AMonth, 1).addMonths(1);
+        month.DueDate = EncodeDate(next.year(), next.month(), 15);
+    }
+    for (const TPayrollItem& i : AItems) {
+        if (!PkInMonth(i.PaymentDate, AYear, AMonth) || i.PpkTotal() <= Currency())
+            continue;
+        const TPpkSettings s = PpkSettingsOn(ASettings, i.PaymentDate);
+        TPpkMonthLine l;
+        l.ItemId = i.Id;
+        l.PersonId = i.PersonId;
+        l.PersonName = i.PersonName;
+        l.PayrollId = i.PayrollId;
+        l.PayrollNumber = i.PayrollNumber;
+        l.PaymentDate = i.PaymentDate;
+        l.Approved = i.PayrollStatus == TPayrollStatus::prsApproved;
+        l.Base = i.PpkBase;
+        l.EmployeeBasic = i.PpkEmployee;
+        l.EmployeeExtra = i.PpkEmployeeExtra;
+        l.EmployerBasic = i.PpkEmployer;
+        l.EmployerExtra = i.PpkEmployerExtra;
+        l.Institution = s.Institution;
+        l.Account = s.Account;
+        l.Refunded = AExclusions.HasItem(i.Id);
+        month.AddLine(l);
+    }
+    for (const TContractBill& b : ABills) {
+        if (!PkInMonth(b.PaymentDate, AYear, AMonth) || b.PpkEmployeeTotal() + b.PpkEmployerTotal() <= Currency())
+            continue;
+        const TPpkSettings s = PpkSettingsOn(ASettings, b.PaymentDate);
+        TPpkMonthLine l;
+        l.BillId = b.Id;
+        l.PersonId = b.PersonId;
+        l.PersonName = b.PersonName;
+        l.PayrollNumber = b.Number;
+        l.PaymentDate = b.PaymentDate;
+        l.Approved = b.Status == cbsApproved;
+        l.Base = b.PpkBase;
+        l.EmployeeBasic = b.PpkEmployee;
+        l.EmployeeExtra = b.PpkEmployeeExtra;
+        l.EmployerBasic = b.PpkEmployer;
+        l.EmployerExtra = b.PpkEmployerExtra;
+        l.Institution = s.Institution;
+        l.Account = s.Account;
+        l.Refunded = AExclusions.HasBill(b.Id);
+        month.AddLine(l);
+    }
+    return month;
+}
+
+TDateTime PpkIncomeMonth(const TPpkSettingsList& ASettings, TDateTime APaymentDate)
+{
+    const TDateTime first = PkFirstOfMonth(APaymentDate);
+    return PpkSettingsOn(ASettings, APaymentDate).IncomeMoment == TPpkIncomeMoment::pimSameMonth
+               ? first
+               : PkAddMonths(first, 1);
+}
+
+TPpkEmployerTransfers PpkEmployerTransfers(const TPayrollItems& AItems, const TContractBills& ABills,
+                                           const TPpkSettingsList& ASettings, int AYear, int AMonth,
+                                           const TPpkExclusions& AExclusions)
+{
+    TPpkEmployerTransfers transfers;
+    if (AMonth < 1 || AMonth > 12)
+        return transfers;
+    const TDateTime month = EncodeDate(AYear, AMonth, 1);
+    for (const TPayrollItem& i : AItems) {
+        if (i.PayrollStatus != TPayrollStatus::prsApproved || i.PpkEmployerTotal() <= Currency() ||
+            i.PaymentDate == 0 || PpkIncomeMonth(ASettings, i.PaymentDate) != month || AExclusions.HasItem(i.Id))
+            continue;
+        PkMergeTransfer(transfers, {i.PersonId, false, i.InsuranceCode, i.WorkTimeNumerator, i.WorkTimeDenominator,
+                                    i.PaymentDate, i.PpkEmployerTotal()});
+    }
+    for (const TContractBill& b : ABills) {
+        if (b.Status != cbsApproved || b.PpkEmployerTotal() <= Currency() || b.PaymentDate == 0 ||
+            PpkIncomeMonth(ASettings, b.PaymentDate) != month || AExclusions.HasBill(b.Id))
+            continue;
+        PkMergeTransfer(transfers, {b.PersonId, true, b.InsuranceCode, 0, 0, b.PaymentDate, b.PpkEmployerTotal()});
+    }
+    return transfers;
+}
+
+QList<TPpkInstitutionChange> TPpkCalc::InstitutionChanges(const TPpkSettingsList& ASettings)
+{
+    TPpkSettingsList sorted = ASettings;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TPpkSettings& A, const TPpkSettings& B) {
+        return A.ValidFrom != B.ValidFrom ? A.ValidFrom < B.ValidFrom : A.Id < B.Id;
+    });
+    QList<TPpkInstitutionChange> changes;
+    for (int i = 1; i < sorted.size(); ++i) {
+        const QString before = sorted.at(i - 1).Institution.trimmed();
+        const QString now = sorted.at(i).Institution.trimmed();
+        if (before.compare(now, Qt::CaseInsensitive) != 0)
+            changes.append({sorted.at(i).Id, sorted.at(i).ValidFrom, before, now});
+    }
+    return changes;
+}
+
+TDateTime EarliestPpkMembership(const TPpkMembers& AMembers, qint32 APersonId)
+{
+    TDateTime earliest = 0;
+    for (const TPpkMember& m : AMembers)
+        if (m.PersonId == APersonId && !m.ResignedFromStart() && m.DateFrom != 0 &&
+            (earliest == 0 || PkDay(m.DateFrom) < earliest))
+            earliest = PkDay(m.DateFrom);
+    return earliest;
+}
+
+QList<qint32> PpkMembersBefore(const TPpkMembers& AMembers, TDateTime ADate)
+{
+    QList<qint32> persons;
+    for (const TPpkMember& m : AMembers) {
+        if (persons.contains(m.PersonId))
+            continue;
+        const TDateTime earliest = EarliestPpkMembership(AMembers, m.PersonId);
+        if (earliest != 0 && earliest < PkDay(ADate))
+            persons.append(m.PersonId);
+    }
+    return persons;
+}
+
+TPayrollValidationResult ValidatePpkSettings(const TPpkSettings& ASettings)
+{
+    using F = TPayrollField;
+    const TPpkSettings s = NormalizePpkSettings(ASettings);
+    if (s.ValidFrom == 0)
+        return PkFail(F::pfValidFrom, "Podaj dzień, od którego obowiązują ustawienia (umowa o zarządzanie PPK albo jej zmiana).");
+    if (s.Institution.isEmpty())
+        return PkFail(F::pfInstitution, "Podaj instytucję finansową (umowa o zarządzanie PPK).");
+    if (s.Institution.size() > 200)
+        return PayrollValidationError(F::pfInstitution,
+                                      Format(QString::fromUtf8("Instytucja finansowa - najwyżej %d znaków."), 200));
+    if (!s.Account.isEmpty() && !IsValidZusAccount(s.Account))
+        return PkFail(F::pfAccount, "Rachunek do wpłat: 26 cyfr (NRB) z poprawną liczbą kontrolną.");
+    if (s.ContractNumber.size() > 50)
+        return PayrollValidationError(
+            F::pfNone, Format(QString::fromUtf8("Numer umowy o zarządzanie PPK - najwyżej %d znaków."), 50));
+    if (s.EmployerExtra < Currency() || s.EmployerExtra > Currency::FromString(QStringLiteral("2.5")))
+        return PkFail(F::pfPpkRate, "Wpłata dodatkowa pracodawcy: 0-2,5% wynagrodzenia (art. 26 ust. 2 ustawy o PPK).");
+    if (s.Notes.size() > 500)
+        return PayrollValidationError(F::pfNone, Format(QString::fromUtf8("Uwagi - najwyżej %d znaków."), 500));
+    return PayrollValidationOk();
+}
+
+TPayrollValidationResult ValidatePpkMember(const TPpkMember& AMember)
+{
+    using F = TPayrollField;
+    const TPpkMember m = NormalizePpkMember(AMember);
+    if (m.PersonId == 0)
+        return PkFail(F::pfPerson, "Wybierz pracownika.");
+    if (m.DateFrom == 0)
+        return PkFail(F::pfDateFrom, "Podaj dzień od (umowa o prowadzenie PPK, wznowienie wpłat albo zmiana wysokości "
+                                     "wpłat; deklaracja przed zapisem - dzień deklaracji).");
+    if (m.ResignDate != 0 && m.ResignDate < m.DateFrom)
+        return PkFail(F::pfDateTo, "Deklaracja rezygnacji nie może być wcześniejsza niż dzień od (deklaracja przed "
+                                   "zapisem - wpis z dniem od równym dniu deklaracji).");
+    if (m.EmployeeBasic < Currency::FromString(QStringLiteral("0.5")) || m.EmployeeBasic > Currency::FromInt(2))
+        return PkFail(F::pfPpkRate, "Wpłata podstawowa pracownika: 2% albo obniżona 0,5-2% (art. 27 ust. 1-2 ustawy o PPK).");
+    if (m.EmployeeExtra < Currency() || m.EmployeeExtra > Currency::FromInt(2))
+        return PkFail(F::pfPpkRate, "Wpłata dodatkowa pracownika: 0-2% (art. 27 ust. 3 ustawy o PPK).");
+    if (m.EmployerExtraOwn &&
+        (m.EmployerExtra < Currency() || m.EmployerExtra > Currency::FromString(QStringLiteral("2.5"))))
+        return PkFail(F::pfPpkRate, "Wpłata dodatkowa pracodawcy: 0-2,5% (art. 26 ust. 2 ustawy o PPK).");
+    if (m.Notes.size() > 500)
+        return PayrollValidationError(F::pfNone, Format(QString::fromUtf8("Uwagi - najwyżej %d znaków."), 500));
+    return PayrollValidationOk();
+}
