@@ -10,7 +10,9 @@
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/closing/uKrPolicyForm.h"
 #include "ledger/links/uKrLinkSetup.h"
+#include "ledger/links/uKrLinkYearEvents.h"
 #include "ledger/links/uKrLinkSourceSchemes.h"
+#include "ledger/links/uVerbilFixedAssetCompanyData.h"
 #include "ledger/links/uVerbilVatCompanyData.h"
 #include "ledger/posting/uKrSchemes.h"
 #include "platform/rtl/Format.h"
@@ -547,10 +549,12 @@ void RegisterLedgerLinks()
     hooks.RegisterLinks = [previous = hooks.RegisterLinks](TVerbilSession& ASession) {
         if (previous) previous(ASession);
         RegisterVerbilVatCompanyData();
+        RegisterVerbilFixedAssetCompanyData();
         SetCashDeskPeopleFactory([](TDbConnection* AConnection) { return std::make_shared<TKrCashDeskPeople>(AConnection); });
     };
     hooks.UnregisterLinks = [previous = hooks.UnregisterLinks](TVerbilSession& ASession) {
         ClearCashDeskPeopleFactory();
+        UnregisterVerbilFixedAssetCompanyData();
         UnregisterVerbilVatCompanyData();
         if (previous) previous(ASession);
     };
@@ -559,10 +563,12 @@ void RegisterLedgerLinks()
     VerbilDocumentServices().DraftKinds.push_back(KrDraftKind());
     TKrSourceSchemes::RegisterTemplates();
     RegisterKrSettlementSource();
+    TKrLinkYearEvents::Register();
 }
 
 void UnregisterLedgerLinks()
 {
+    TKrLinkYearEvents::Unregister();
     UnregisterKrSettlementSource();
     TKrSourceSchemes::UnregisterTemplates();
 }

@@ -1,6 +1,8 @@
 #include "ledger/links/uKrLinkContext.h"
 #include "refdata/schemas/uFormVersions.h"
 
+#include "assets/register/uFixedAssetBalanceRepository.h"
+#include "assets/register/uFixedAssetRepository.h"
 #include "efiling/uKrLinkSubmission.h"
 #include "ledger/cit/uKrCit8Xml.h"
 #include "ledger/cit/uKrCitIncomeTaxSource.h"
@@ -10,6 +12,7 @@
 #include "ledger/links/uKrLinkPurchaseAccounts.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
+#include "ledger/links/uVerbilFixedAssetCompanyData.h"
 #include "ledger/posting/uKrClosingSettlements.h"
 #include "ledger/statements/uKrJpkStXml.h"
 #include "ledger/statements/uKrJpkXml.h"
@@ -36,6 +39,9 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
     FJpkStStore = std::make_shared<TKrJpkStRepository>(FBooks.get());
     FJpkSt = FJpkStStore;
     FPolicies = std::make_unique<TKrPolicyRepository>(FBooks.get());
+    FFixedAssets = std::make_unique<TFixedAssetRepository>(
+        FData.Connection, std::make_shared<TVerbilFixedAssetCompanyData>(FData.Connection, FBooks.get()));
+    FFixedAssetBalance = std::make_unique<TFixedAssetBalanceRepository>(FFixedAssets.get());
     FSettings = std::make_unique<TKrSourceSettingsRepository>(FBooks.get());
     LinkModules();
 }
@@ -50,6 +56,8 @@ TKrBooksContext::~TKrBooksContext()
     FJpkSt.reset();
     FRegistry.reset();
     FSettings.reset();
+    FFixedAssetBalance.reset();
+    FFixedAssets.reset();
     FJpkStStore.reset();
     FJpkStore.reset();
     FPolicies.reset();
@@ -151,6 +159,7 @@ void TKrBooksContext::CreateSchema()
     FJpkStStore->CreateSchema();
     FPolicies->CreateSchema();
     FAccruals->CreateSchema();
+    FFixedAssetBalance->CreateSchema();
     FSettings->CreateSchema();
 }
 

@@ -28,6 +28,9 @@
 #include <functional>
 #include <memory>
 
+class TFixedAssetRepository;
+class TFixedAssetBalanceRepository;
+
 class TKrBooksContext;
 class TExchangeRateService;
 class TXmlSchemaRepository;
@@ -76,6 +79,10 @@ public:
     TKrYearClosingRepository& Closing() const { return *FClosing; }
     // The accruals over the journals; the accrual windows and the CIT read them.
     TKrAccrualRepository& Accruals() const { return *FAccruals; }
+    // The register over the books' company data, so that its transition date is the books' start whatever
+    // was registered when the context was made.
+    TFixedAssetRepository& FixedAssets() const { return *FFixedAssets; }
+    TFixedAssetBalanceRepository& FixedAssetBalance() const { return *FFixedAssetBalance; }
     // The CIT store over the books; the CIT windows work on it.
     TKrCitRepository& CitStore() const { return *FCitStore; }
     // A new posting of CIT advances over the journals; a new tax-transfer target, or none without the
@@ -175,6 +182,8 @@ private:
     std::shared_ptr<TKrJpkStRepository> FJpkStStore;
     std::unique_ptr<TKrPolicyRepository> FPolicies;
     std::shared_ptr<TKrCitRepository> FCitStore;
+    std::unique_ptr<TFixedAssetRepository> FFixedAssets;
+    std::unique_ptr<TFixedAssetBalanceRepository> FFixedAssetBalance;
     std::unique_ptr<TKrSourceSettingsRepository> FSettings;
     bool FOwnBuilder = false;
     TKrSourceRegistryBuilder FRegistryBuilder;

@@ -1,9 +1,12 @@
 #include "ledger/links/uKrLinkDictionaries.h"
 
+#include "assets/register/uFixedAssetRepository.h"
+#include "assets/vehicles/uVehicleRepository.h"
 #include "contractors/register/uContractorRepository.h"
 #include "db/uDbMigrations.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "ledger/posting/uKrSourceTools.h"
+#include "platform/rtl/Format.h"
 
 namespace {
 
@@ -16,6 +19,17 @@ TKrDictionaryItem KrContractorItem(const TContractor& AContractor)
 TKrDictionaryItem KrBankAccountItem(const TCompanyBankAccount& AAccount)
 {
     return TKrSourceTools::DictionaryItem(kdkBankAccount, AAccount.Id, QString(), AAccount.DisplayText(), 3);
+}
+
+TKrDictionaryItem KrFixedAssetItem(const TFixedAsset& AAsset)
+{
+    return TKrSourceTools::DictionaryItem(kdkFixedAsset, AAsset.Id, QString(), AAsset.InventoryNumber.trimmed() + u' ' + AAsset.Name, 5);
+}
+
+TKrDictionaryItem KrVehicleItem(const TVehicle& AVehicle)
+{
+    return TKrSourceTools::DictionaryItem(kdkVehicle, AVehicle.Id, QString(),
+                                          Format(QStringLiteral("%s %s %s"), AVehicle.RegistrationNumber, AVehicle.Make, AVehicle.Model), 3);
 }
 
 } // namespace
@@ -70,5 +84,53 @@ TKrDictionaryItems TKrBankAccountDictionary::GetItems(qint32 ACompanyId)
     TTransferRepository accounts(FConnection);
     for (const TCompanyBankAccount& a : accounts.GetAccounts(ACompanyId, false))
         items.append(KrBankAccountItem(a));
+    return items;
+}
+
+bool TKrFixedAssetDictionary::Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem)
+{
+    AItem = TKrDictionaryItem();
+    if (!HasTable("srodek_trwaly"))
+        return false;
+    TFixedAssetRepository assets(FConnection);
+    TFixedAsset a;
+    if (!assets.FindById(AObjectId, a) || a.CompanyId != ACompanyId)
+        return false;
+    AItem = KrFixedAssetItem(a);
+    return true;
+}
+
+TKrDictionaryItems TKrFixedAssetDictionary::GetItems(qint32 ACompanyId)
+{
+    TKrDictionaryItems items;
+    if (!HasTable("srodek_trwaly"))
+        return items;
+    TFixedAssetRepository assets(FConnection);
+    for (const TFixedAsset& a : assets.GetAssets(ACompanyId))
+        items.append(KrFixedAssetItem(a));
+    return items;
+}
+
+bool TKrVehicleDictionary::Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem)
+{
+    AItem = TKrDictionaryItem();
+    if (!HasTable("pojazd"))
+        return false;
+    TVehicleRepository vehicles(FConnection);
+    TVehicle v;
+    if (!vehicles.FindById(AObjectId, v) || v.CompanyId != ACompanyId)
+        return false;
+    AItem = KrVehicleItem(v);
+    return true;
+}
+
+TKrDictionaryItems TKrVehicleDictionary::GetItems(qint32 ACompanyId)
+{
+    TKrDictionaryItems items;
+    if (!HasTable("pojazd"))
+        return items;
+    TVehicleRepository vehicles(FConnection);
+    for (const TVehicle& v : vehicles.GetVehicles(ACompanyId))
+        items.append(KrVehicleItem(v));
     return items;
 }

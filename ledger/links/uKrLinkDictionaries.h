@@ -36,3 +36,19 @@ public:
     bool Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem) override;
     TKrDictionaryItems GetItems(qint32 ACompanyId) override;
 };
+
+// The company's fixed-asset cards: code the id in five digits, name the inventory number and the name.
+class TKrFixedAssetDictionary : public TKrDictionaryProviderBase {
+public:
+    explicit TKrFixedAssetDictionary(TDbConnection* AConnection) : TKrDictionaryProviderBase(AConnection, kdkFixedAsset) {}
+    bool Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem) override;
+    TKrDictionaryItems GetItems(qint32 ACompanyId) override;
+};
+
+// The company's vehicles: code the id in three digits, name the registration number, make and model.
+class TKrVehicleDictionary : public TKrDictionaryProviderBase {
+public:
+    explicit TKrVehicleDictionary(TDbConnection* AConnection) : TKrDictionaryProviderBase(AConnection, kdkVehicle) {}
+    bool Find(qint32 ACompanyId, qint32 AObjectId, TKrDictionaryItem& AItem) override;
+    TKrDictionaryItems GetItems(qint32 ACompanyId) override;
+};

@@ -94,7 +94,7 @@ TKrBooksSetupResult TKrBooksSetup::Execute(TKrBooksContext* AContext, const TKrB
                                       KrChartTemplateKindCaption(AOptions.ChartTemplate), result.Accounts);
         }
 
-        if (TKrLinkYearEvents::EnableFixedAssetBalance(year, AUser)) {
+        if (TKrLinkYearEvents::EnableFixedAssetBalance(books, year, AUser)) {
             result.BalancePlanEnabled = true;
             result.Messages << QString::fromUtf8("Włączono plan amortyzacji bilansowej środków trwałych w latach roku.");
         }

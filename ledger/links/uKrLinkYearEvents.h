@@ -1,11 +1,16 @@
 #pragma once
-// What the books tell the fixed-asset register about their fiscal years.
+// The fixed-asset balance-sheet plan follows the books' fiscal years: switched on for the days of every
+// year created, off for every year deleted, inside the ledger's transaction of that year.
 
-#include "ledger/core/uKr.h"
+#include "ledger/core/uKrRepository.h"
 
 struct TKrLinkYearEvents {
-    // Switches on the balance-sheet depreciation plan of fixed assets for the days of the year; True when
-    // it did. The program has no fixed-asset register with a balance plan yet, so there is nothing to
-    // switch on and the answer is False.
-    static bool EnableFixedAssetBalance(const TKrYear& AYear, const QString& AUser);
+    static const QString HandlerName;
+
+    static void Register();
+    static void Unregister();
+    // The year handler: an error of the register fails the creation or deletion of the year.
+    static void OnYear(TKrRepository& ABooks, TKrYearEvent AEvent, const TKrYear& AYear, const QString& AUser);
+    // Switches the plan on for the days of the year; True when the balance tables exist and it did.
+    static bool EnableFixedAssetBalance(TKrRepository& ABooks, const TKrYear& AYear, const QString& AUser);
 };

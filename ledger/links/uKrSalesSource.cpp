@@ -1,5 +1,7 @@
 #include "ledger/links/uKrSalesSource.h"
 
+#include "assets/register/uFixedAssetRepository.h"
+
 #include "contractors/register/uContractorRepository.h"
 #include "db/uDbMigrations.h"
 #include "invoices/storage/uInvoiceRepository.h"
@@ -222,12 +224,14 @@ QString TKrSalesInvoiceSource::BuyerCountry(const TInvoice& AInvoice)
 
 QList<int> TKrSalesInvoiceSource::AssetSaleInvoiceIds(TDbConnection* AConnection, qint32 ACompanyId)
 {
-    Q_UNUSED(ACompanyId);
     if (!AConnection || !TableExists(*AConnection, QStringLiteral("srodek_trwaly")))
         return {};
-    // The fixed-asset register has no library in this program yet: its cards cannot be read, so no invoice
-    // is known as the sale of an asset.
-    return {};
+    QList<int> r;
+    TFixedAssetRepository assets(AConnection);
+    for (const TFixedAsset& a : assets.GetAssets(ACompanyId))
+        if (a.DisposalKind == dkSale && a.DisposalInvoiceId > 0 && a.IsDisposed())
+            r.append(a.DisposalInvoiceId);
+    return r;
 }
 
 bool TKrSalesInvoiceSource::IsAssetSale(const TInvoice& AInvoice, const QList<int>& AAssetInvoiceIds)

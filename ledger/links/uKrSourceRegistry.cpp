@@ -2,6 +2,7 @@
 
 #include "ledger/links/uKrBankSource.h"
 #include "ledger/links/uKrCashSource.h"
+#include "ledger/links/uKrDepreciationSource.h"
 #include "ledger/links/uKrLinkDictionaries.h"
 #include "ledger/links/uKrNoteSource.h"
 #include "ledger/links/uKrPurchaseSource.h"
@@ -20,9 +21,12 @@ std::unique_ptr<TKrSourceRegistry> KrSourceRegistryStandard(TDbConnection* AConn
     registry->AddSource(std::make_shared<TKrVatSettlementSource>(AConnection));
     registry->AddSource(std::make_shared<TKrBankStatementSource>(AConnection, ASettings.Bank, rates));
     registry->AddSource(std::make_shared<TKrInterestNoteSource>(AConnection, rates));
+    registry->AddSource(std::make_shared<TKrDepreciationSource>(AConnection, ASettings.DepreciationPlan));
     registry->AddSource(std::make_shared<TKrCashSource>(AConnection));
     registry->AddDictionary(std::make_shared<TKrContractorDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrBankAccountDictionary>(AConnection));
+    registry->AddDictionary(std::make_shared<TKrFixedAssetDictionary>(AConnection));
+    registry->AddDictionary(std::make_shared<TKrVehicleDictionary>(AConnection));
     registry->AddDictionary(std::make_shared<TKrCashDeskDictionary>(AConnection));
     return registry;
 }
