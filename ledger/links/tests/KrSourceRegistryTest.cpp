@@ -8,7 +8,7 @@
 #include "ledger/statements/uKrJpkGenerator.h"
 #include "platform/testing/MessageOf.h"
 
-TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesAndCashThenTheirDictionaries)
+TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesDepreciationAndCashThenTheirDictionaries)
 {
     EXPECT_EQ(MessageOf([] { KrSourceRegistryStandard(nullptr, DefaultKrSourceSettings()); }),
               QString::fromUtf8("Rejestr źródeł ksiąg wymaga połączenia z bazą danych."));
@@ -21,17 +21,27 @@ TEST_F(KrBooksFlowTest, RegistryHoldsSalesPurchasesVatBankNotesAndCashThenTheirD
     };
     const QStringList expected{QString::fromUtf8("Faktury sprzedaży i korekty"), QStringLiteral("Faktury zakupu i korekty"),
                                QStringLiteral("Rozliczenie VAT (deklaracje JPK_V7)"), QString::fromUtf8("Wyciągi bankowe"),
-                               QStringLiteral("Noty odsetkowe"), QStringLiteral("Dowody kasowe KP / KW")};
+                               QStringLiteral("Noty odsetkowe"), QString::fromUtf8("Amortyzacja i środki trwałe"),
+                               QStringLiteral("Dowody kasowe KP / KW")};
     EXPECT_EQ(captions(), expected);
     Context.SourcesChanged();
     EXPECT_EQ(captions(), expected) << "a rebuild registers no kind twice";
     std::unique_ptr<TKrSourceRegistry> registry = KrSourceRegistryStandard(&Db.Connection(), DefaultKrSourceSettings());
     registry->AddSource(std::make_shared<TKrSalesInvoiceSource>(&Db.Connection(), DefaultKrSalesSourceOptions()));
-    ASSERT_EQ(registry->Sources().size(), 6);
+    ASSERT_EQ(registry->Sources().size(), 7);
     EXPECT_EQ(registry->Sources()[0]->Kind(), kskSalesInvoice) << "replaced in place";
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkContractor));
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkBankAccount));
     EXPECT_TRUE(registry->DictionaryObject().HasKind(kdkCash));
+    QList<TKrDictionaryKind> dictionaries;
+    for (const IKrDictionaryProviderPtr& p : registry->DictionaryObject().Providers())
+        dictionaries << p->Kind();
+    EXPECT_EQ(dictionaries, (QList<TKrDictionaryKind>{kdkContractor, kdkBankAccount, kdkFixedAsset, kdkVehicle, kdkCash}));
+    TKrSourceSettings taxPlan = DefaultKrSourceSettings();
+    taxPlan.DepreciationPlan = kdpTax;
+    IKrDocumentSourcePtr depreciation;
+    ASSERT_TRUE(KrSourceRegistryStandard(&Db.Connection(), taxPlan)->FindSource(kskDepreciation, depreciation));
+    EXPECT_EQ(depreciation->Caption(), u"Amortyzacja (plan podatkowy)");
 
     const int alfa = SavedContractor(QStringLiteral("Alfa"), QStringLiteral("7251801126"));
     TKrDictionaryItem item;
