@@ -117,9 +117,52 @@ TKrScheme TKrSourceSchemes::CashTemplate()
                       {ksCredit, "{KONTO_POZYCJI}|{KONTO_KATEGORII}", "WPLYW", line, ksrLine, other}});
 }
 
+TKrScheme TKrSourceSchemes::DepreciationTemplate(const QString& ANonDeductible)
+{
+    const QByteArray n = ANonDeductible.toUtf8();
+    TKrScheme s = SrcScheme(
+        kskDepreciation, "Amortyzacja i środki trwałe", "", "ST", true, 10,
+        "Odpisy amortyzacyjne (część niebędąca kosztem podatkowym na koncie NKUP), odpisy aktualizujące i ich rozwiązanie, zbycie "
+        "i likwidacja, przyjęcie środka trwałego w budowie (OT) i rozchód nakładów.",
+        {{ksDebit, "400", "AMORTYZACJA_ST + AMORTYZACJA_WNIP - AMORTYZACJA_NKUP", "Amortyzacja {NUMER}"},
+         {ksDebit, n.constData(), "AMORTYZACJA_NKUP", "Amortyzacja niebędąca kosztem podatkowym {NUMER}"},
+         {ksCredit, "070", "AMORTYZACJA_ST", "Umorzenie środków trwałych {NUMER}"},
+         {ksCredit, "071", "AMORTYZACJA_WNIP", "Umorzenie wartości niematerialnych i prawnych {NUMER}"},
+         {ksDebit, "761", "ODPIS_AKTUALIZUJACY_ST + ODPIS_AKTUALIZUJACY_WNIP", "Odpis aktualizujący {NUMER}"},
+         {ksCredit, "070", "ODPIS_AKTUALIZUJACY_ST", "Odpis aktualizujący środków trwałych {NUMER}"},
+         {ksCredit, "071", "ODPIS_AKTUALIZUJACY_WNIP", "Odpis aktualizujący WNiP {NUMER}"},
+         {ksDebit, "070", "ROZWIAZANIE_ODPISU_ST", "Rozwiązanie odpisu aktualizującego {NUMER}"},
+         {ksDebit, "071", "ROZWIAZANIE_ODPISU_WNIP", "Rozwiązanie odpisu aktualizującego {NUMER}"},
+         {ksCredit, "760", "ROZWIAZANIE_ODPISU_ST + ROZWIAZANIE_ODPISU_WNIP", "Rozwiązanie odpisu aktualizującego {NUMER}"},
+         {ksDebit, "070", "LIKWIDACJA_UMORZENIE_ST", "Umorzenie zbytego środka trwałego {NUMER}"},
+         {ksDebit, "071", "LIKWIDACJA_UMORZENIE_WNIP", "Umorzenie zbytej WNiP {NUMER}"},
+         {ksDebit, "761", "LIKWIDACJA_NETTO_ST + LIKWIDACJA_NETTO_WNIP", "Wartość netto zbytych środków {NUMER}"},
+         {ksCredit, "010", "LIKWIDACJA_WARTOSC_ST", "Zbycie, likwidacja środka trwałego {NUMER}"},
+         {ksCredit, "020", "LIKWIDACJA_WARTOSC_WNIP", "Zbycie, likwidacja WNiP {NUMER}"}});
+    s.Lines += DisposalVatLines();
+    const TKrScheme rest = SrcScheme(kskDepreciation, "", "", "ST", true, 10, "",
+                                     {{ksDebit, "010", "PRZYJECIE_ST", "Przyjęcie środka trwałego z budowy (OT) {NUMER}"},
+                                      {ksCredit, "080", "PRZYJECIE_ST", "Przyjęcie środka trwałego z budowy (OT) {NUMER}"},
+                                      {ksDebit, "761", "ROZCHOD_BUDOWY", "Rozchód nakładów na środek trwały w budowie {NUMER}"},
+                                      {ksCredit, "080", "ROZCHOD_BUDOWY", "Rozchód nakładów na środek trwały w budowie {NUMER}"}});
+    s.Lines += rest.Lines;
+    for (int i = 0; i < s.Lines.size(); ++i)
+        s.Lines[i].Order = i + 1;
+    return s;
+}
+
+TKrSchemeLines TKrSourceSchemes::DisposalVatLines()
+{
+    return SrcScheme(kskDepreciation, "", "", "ST", true, 10, "",
+                     {{ksDebit, "761", "ZBYCIE_VAT", "VAT należny od wycofania, darowizny środka trwałego {NUMER}"},
+                      {ksCredit, "222", "ZBYCIE_VAT", "VAT należny od wycofania, darowizny środka trwałego {NUMER}"}})
+        .Lines;
+}
+
 TKrSchemes TKrSourceSchemes::Templates(TKrUnitType AUnitType)
 {
-    return {VatSettlementTemplate(SrcWith224(AUnitType)), SelfChargedPurchaseTemplate(), CashTemplate()};
+    return {VatSettlementTemplate(SrcWith224(AUnitType)), SelfChargedPurchaseTemplate(), CashTemplate(),
+            DepreciationTemplate(AUnitType == kutNonProfit ? QStringLiteral("400") : QStringLiteral("408"))};
 }
 
 TKrCategoryAccounts TKrSourceSchemes::CategoryAccounts(TKrUnitType AUnitType)
@@ -194,6 +237,36 @@ TKrSchemeInstallCounts TKrSourceSchemes::Install(TKrRepository* ABooks, TKrSchem
     // An inactive cash scheme counts: the user switched it off on purpose.
     if (TKrSchemeArrayHelper::OfSource(schemes, kskCash, false).isEmpty())
         save(CashTemplate());
+
+    // An older depreciation scheme: the lone three-line standard one is replaced in place; a copy of the
+    // template without the disposal-VAT lines gets them.
+    const TKrSchemes depreciation = TKrSchemeArrayHelper::OfSource(schemes, kskDepreciation, false);
+    const QString depreciationName = QString::fromUtf8("Amortyzacja i środki trwałe");
+    if (!SrcHasNamed(schemes, kskDepreciation, depreciationName)) {
+        TKrScheme t = DepreciationTemplate(accountExists(QStringLiteral("408")) ? QStringLiteral("408") : QStringLiteral("400"));
+        if (depreciation.size() == 1 && KrSameAsciiText(depreciation.first().Name.trimmed(), QStringLiteral("Amortyzacja"))
+            && depreciation.first().Lines.size() == 3) {
+            t.Id = depreciation.first().Id;
+            t.Version = depreciation.first().Version;
+            t.Active = depreciation.first().Active;
+            save(t);
+        } else if (depreciation.isEmpty()) {
+            save(t);
+        }
+    }
+    for (TKrScheme d : depreciation) {
+        if (!KrSameAsciiText(d.Name.trimmed(), depreciationName))
+            continue;
+        bool hasVat = false;
+        for (const TKrSchemeLine& l : d.Lines)
+            hasVat = hasVat || l.AmountExpression.contains(QStringLiteral("ZBYCIE_VAT"), Qt::CaseInsensitive);
+        if (hasVat)
+            continue;
+        d.Lines += DisposalVatLines();
+        for (int i = 0; i < d.Lines.size(); ++i)
+            d.Lines[i].Order = i + 1;
+        save(d);
+    }
 
     for (TKrCategoryAccount a : CategoryAccounts(ASchemes->CompanyUnitType(ACompanyId))) {
         TKrCategoryAccount found;

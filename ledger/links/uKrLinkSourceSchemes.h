@@ -15,14 +15,18 @@ struct TKrSourceSchemes {
     static const char* const ProviderName; // "VerbilZrodla"
 
     // The VAT settlement (with account 224 for small and other units, without it for micro and
-    // non-profit ones), the purchase with self-assessed VAT and the cash documents; company 0. The
-    // depreciation scheme comes with the fixed-asset module.
+    // non-profit ones), the purchase with self-assessed VAT, the cash documents and the depreciation with
+    // the fixed assets (non-deductible depreciation on 400 for non-profit units, else on 408); company 0.
     static TKrSchemes Templates(TKrUnitType AUnitType);
     static TKrCategoryAccounts CategoryAccounts(TKrUnitType AUnitType);
     // One builder per variant, for the installer, which chooses by the company's chart.
     static TKrScheme VatSettlementTemplate(bool AWith224);
     static TKrScheme SelfChargedPurchaseTemplate();
     static TKrScheme CashTemplate();
+    // ANonDeductible: the account of the depreciation that is no tax cost ("408" or "400").
+    static TKrScheme DepreciationTemplate(const QString& ANonDeductible);
+    // Lines 16 and 17 of the depreciation template, which an older copy of it lacks.
+    static TKrSchemeLines DisposalVatLines();
 
     // Registers (or replaces) the provider "VerbilZrodla"; UnregisterTemplates removes it.
     static void RegisterTemplates();

@@ -102,7 +102,8 @@ TEST_F(KrLinkTest, SetUpCreatesTheBooksOnceAndCompletesThemLater)
     const TKrBooksSetupOptions options = TKrBooksSetup::DefaultOptions(Firm.Id, EncodeDate(2025, 1, 1));
     const TKrBooksSetupResult first = TKrBooksSetup::Execute(&Context, options, QStringLiteral("ewa"));
     const int templateAccounts = static_cast<int>(KrChartTemplateAccounts(kctTradeServices).size());
-    const qint64 schemes = Count(QStringLiteral("SELECT COUNT(*) FROM kr_schemat"));
+    // One more than the rows: the standard depreciation scheme is saved over in place by the full one.
+    const qint64 schemes = Count(QStringLiteral("SELECT COUNT(*) FROM kr_schemat")) + 1;
     const qint64 categories = Count(QStringLiteral("SELECT COUNT(*) FROM kr_konto_kategorii"));
 
     EXPECT_TRUE(first.YearCreated);
@@ -142,7 +143,7 @@ TEST_F(KrLinkTest, SetUpCreatesTheBooksOnceAndCompletesThemLater)
                            QString::fromUtf8("Wzorcowe schematy księgowań: 0, konta kategorii: 0.")}));
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rok")), 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_konto")), templateAccounts);
-    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_schemat")), schemes);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_schemat")), schemes - 1);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_konto_kategorii")), categories);
 }
 

@@ -61,8 +61,13 @@ TEST(KrSourceSchemes, TemplatesAndCategoryAccountsFollowTheUnitType)
     };
     for (const auto& c : cases) {
         const TKrSchemes t = TKrSourceSchemes::Templates(c.Type);
-        ASSERT_EQ(t.size(), 3);
+        ASSERT_EQ(t.size(), 4);
         EXPECT_EQ(t[2].Source, kskCash);
+        EXPECT_EQ(t[3].Source, kskDepreciation);
+        EXPECT_EQ(t[3].Name, QString::fromUtf8("Amortyzacja i środki trwałe"));
+        ASSERT_EQ(t[3].Lines.size(), 21);
+        EXPECT_EQ(KrSchemeLineTexts(t[3])[1], QStringLiteral("D %1 AMORTYZACJA_NKUP").arg(c.Type == kutNonProfit ? "400" : "408"))
+            << static_cast<int>(c.Type);
         EXPECT_EQ(t[0].Source, kskVat);
         EXPECT_EQ(t[0].Name, QStringLiteral("Rozliczenie VAT"));
         EXPECT_EQ(KrSchemeLineTexts(t[0]), c.With224 ? KrVatWith224 : KrVatWithout224) << static_cast<int>(c.Type);
@@ -89,6 +94,16 @@ TEST(KrSourceSchemes, TemplatesAndCategoryAccountsFollowTheUnitType)
                            QStringLiteral("D 221 VAT - VAT_NIEODLICZONY"), QStringLiteral("C 222 VAT"),
                            QStringLiteral("C 202-{KONTRAHENT} BRUTTO")}));
     EXPECT_EQ(self.Lines[0].RepeatMode, ksrCategory);
+
+    const TKrScheme depreciation = TKrSourceSchemes::DepreciationTemplate(QStringLiteral("408"));
+    EXPECT_EQ(depreciation.JournalCode, QStringLiteral("ST"));
+    EXPECT_TRUE(depreciation.IsDefault);
+    EXPECT_EQ(depreciation.Order, 10);
+    const QStringList lines = KrSchemeLineTexts(depreciation);
+    EXPECT_EQ(lines.first(), QStringLiteral("D 400 AMORTYZACJA_ST + AMORTYZACJA_WNIP - AMORTYZACJA_NKUP"));
+    EXPECT_EQ(lines.mid(15, 2), (QStringList{QStringLiteral("D 761 ZBYCIE_VAT"), QStringLiteral("C 222 ZBYCIE_VAT")}));
+    EXPECT_EQ(lines.last(), QStringLiteral("C 080 ROZCHOD_BUDOWY"));
+    EXPECT_EQ(depreciation.Lines[15].Description, QString::fromUtf8("VAT należny od wycofania, darowizny środka trwałego {NUMER}"));
 
     const TKrScheme cash = TKrSourceSchemes::Templates(kutMicro)[2];
     EXPECT_EQ(cash.Name, QStringLiteral("Kasa"));
@@ -129,8 +144,15 @@ TEST_F(KrLinkTest, CompanyWithoutYearsGetsTheVatSettlementWithout224AndNoSourceC
     const TKrSchemeInstallCounts first =
         TKrSourceSchemes::Install(&Context.Books(), &Context.Schemes(), Firm.Id, QStringLiteral("ewa"));
     EXPECT_GT(first.StandardSchemes, 0);
-    EXPECT_EQ(first.SourceSchemes, 3);
+    EXPECT_EQ(first.SourceSchemes, 4);
     EXPECT_EQ(first.SourceCategoryAccounts, 0);
+    // The standard three-line depreciation scheme is replaced in place; without a chart N is 400.
+    const TKrSchemes depreciation = TKrSchemeArrayHelper::OfSource(Context.Schemes().GetSchemes(Firm.Id), kskDepreciation, false);
+    ASSERT_EQ(depreciation.size(), 1);
+    EXPECT_EQ(depreciation[0].Name, QString::fromUtf8("Amortyzacja i środki trwałe"));
+    EXPECT_EQ(depreciation[0].Lines.size(), 21);
+    EXPECT_GT(depreciation[0].Version, 1) << "saved over the old scheme";
+    EXPECT_EQ(KrSchemeLineTexts(depreciation[0])[1], QStringLiteral("D 400 AMORTYZACJA_NKUP"));
 
     const TKrSchemes schemes = Context.Schemes().GetSchemes(Firm.Id);
     const TKrSchemes vat = TKrSchemeArrayHelper::OfSource(schemes, kskVat, false);
@@ -166,6 +188,11 @@ TEST_F(KrLinkTest, PresentSchemesAndCategoryAccountsAreKept)
     cash.Name = QStringLiteral("Kasa wyłączona");
     cash.Active = false;
     Context.Schemes().SaveScheme(cash, QStringLiteral("ewa"));
+    // A depreciation scheme of its own beside the standard one: neither is replaced.
+    TKrScheme mine = TKrSourceSchemes::DepreciationTemplate(QStringLiteral("400"));
+    mine.CompanyId = Firm.Id;
+    mine.Name = QStringLiteral("Amortyzacja po mojemu");
+    Context.Schemes().SaveScheme(mine, QStringLiteral("ewa"));
 
     const TKrSchemeInstallCounts counts =
         TKrSourceSchemes::Install(&Context.Books(), &Context.Schemes(), Firm.Id, QStringLiteral("ewa"));
@@ -174,6 +201,30 @@ TEST_F(KrLinkTest, PresentSchemesAndCategoryAccountsAreKept)
     EXPECT_EQ(TKrSchemeArrayHelper::OfSource(schemes, kskVat, false).size(), 1);
     EXPECT_EQ(TKrSchemeArrayHelper::OfSource(schemes, kskCash, false).size(), 1);
     EXPECT_EQ(KrSchemeNamed(schemes, kskPurchaseInvoice, QStringLiteral("Faktura zakupu - samonaliczenie VAT")), nullptr);
+    EXPECT_EQ(KrSchemeNamed(schemes, kskDepreciation, QString::fromUtf8("Amortyzacja i środki trwałe")), nullptr);
+}
+
+TEST_F(KrLinkTest, AnOlderDepreciationSchemeGetsTheDisposalVatLines)
+{
+    TKrScheme old = TKrSourceSchemes::DepreciationTemplate(QStringLiteral("408"));
+    old.CompanyId = Firm.Id;
+    old.Lines.removeAt(16);
+    old.Lines.removeAt(15);
+    Context.Schemes().SaveScheme(old, QStringLiteral("ewa"));
+
+    const TKrSchemeInstallCounts first = TKrSourceSchemes::Install(&Context.Books(), &Context.Schemes(), Firm.Id, QStringLiteral("ewa"));
+    TKrScheme read;
+    for (const TKrScheme& s : Context.Schemes().GetSchemes(Firm.Id))
+        if (s.Id == old.Id)
+            read = s;
+    ASSERT_EQ(read.Lines.size(), 21);
+    const QStringList lines = KrSchemeLineTexts(read);
+    EXPECT_EQ(lines.mid(19), (QStringList{QStringLiteral("D 761 ZBYCIE_VAT"), QStringLiteral("C 222 ZBYCIE_VAT")}));
+    EXPECT_EQ(read.Lines.last().Order, 21);
+    EXPECT_EQ(read.Lines.last().Description, QString::fromUtf8("VAT należny od wycofania, darowizny środka trwałego {NUMER}"));
+    EXPECT_GE(first.SourceSchemes, 1);
+    const TKrSchemeInstallCounts second = TKrSourceSchemes::Install(&Context.Books(), &Context.Schemes(), Firm.Id, QStringLiteral("ewa"));
+    EXPECT_EQ(second.StandardSchemes + second.StandardCategoryAccounts + second.SourceSchemes + second.SourceCategoryAccounts, 0);
 }
 
 TEST_F(KrBooksFlowTest, CompanyWithAChartGetsThe224VariantTheCategoryAccountsAndPostsSelfAssessedVat)
