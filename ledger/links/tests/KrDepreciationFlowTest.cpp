@@ -1,0 +1,88 @@
+#include "KrBooksFlowSupport.h"
+
+#include "assets/register/uFixedAssetBalanceRepository.h"
+#include "assets/register/uFixedAssetRepository.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/links/uKrLinkCatalog.h"
+#include "ledger/links/uKrLinkSetup.h"
+#include "ledger/links/uKrLinkYearEvents.h"
+#include "ledger/windows/uKrPostingForm.h"
+
+namespace {
+
+bool KrDepModulesRegistered()
+{
+    return RegisterKrMigrations() && RegisterKrJournalMigrations() && RegisterKrSchemeMigrations()
+        && RegisterKrSourceSettingsMigrations() && RegisterFixedAssetMigrations();
+}
+
+} // namespace
+
+// From the books' set-up to the posted month: the year switches the balance plan on, the card's write-off
+// of April is planned once and booked by the depreciation scheme.
+TEST(KrDepreciationFlow, AMonthOfWriteOffsIsPostedOnceByTheDepreciationScheme)
+{
+    TSignedInAdmin signedIn;
+    TFakeClock clock{QDateTime(QDate(2025, 5, 5), QTime(10, 0))};
+    const bool registered = KrDepModulesRegistered();
+    ASSERT_TRUE(registered);
+    TKrLinkYearEvents::Register();
+    TTestDatabase db;
+    TCompanyRepository companies(&db.Connection());
+    TKrBooksContext context(TKrProgramData{&db.Connection(), &companies, QStringLiteral("Ardeno"), {}});
+    context.CreateSchema();
+    TCompany firm;
+    InitCompany(firm, TCompanyKind::ckBusiness);
+    firm.ShortName = QStringLiteral("Delta");
+    firm.Name = QStringLiteral("Delta sp. z o.o.");
+    firm.Nip = QStringLiteral("5260250274");
+    companies.Save(firm);
+    TUser admin;
+    admin.Id = 1;
+    admin.Login = QStringLiteral("admin");
+    admin.IsAdmin = true;
+    context.SetCompany(firm);
+    context.SetUser(admin);
+
+    const TKrBooksSetupResult setup =
+        TKrBooksSetup::Execute(&context, TKrBooksSetup::DefaultOptions(firm.Id, EncodeDate(2025, 1, 1)), admin.Login);
+    EXPECT_TRUE(setup.BalancePlanEnabled);
+    EXPECT_TRUE(setup.Messages.contains(QString::fromUtf8("Włączono plan amortyzacji bilansowej środków trwałych w latach roku.")));
+    const TFixedAssetBalanceRanges ranges = context.FixedAssetBalance().GetRanges(firm.Id);
+    ASSERT_EQ(ranges.size(), 1) << "the handler and the set-up enable one range";
+    EXPECT_EQ(ranges.first().DateFrom, EncodeDate(2025, 1, 1));
+    EXPECT_EQ(ranges.first().DateTo, EncodeDate(2025, 12, 31));
+
+    TFixedAsset laptop = NewFixedAsset(firm.Id, fakTangible, EncodeDate(2025, 3, 15));
+    laptop.InventoryNumber = QStringLiteral("ST/2025/001");
+    laptop.Name = QStringLiteral("Laptop");
+    laptop.KstSymbol = QStringLiteral("491");
+    laptop.InitialValue = Currency::FromInt(12000);
+    laptop.Rate = Currency::FromInt(20);
+    context.FixedAssets().Save(laptop);
+
+    const TKrWindowEntries entries = TKrWindowCatalog::Entries();
+    const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_POSTING"));
+    ASSERT_GE(index, 0);
+    std::unique_ptr<TfrmKrPosting> form(qobject_cast<TfrmKrPosting*>(entries[index].CreateForm(context)));
+    ASSERT_TRUE(form);
+    form->Confirm() = [](const QString&) { return true; };
+    form->SelectPeriod(setup.Year.Id, 4);
+    ASSERT_TRUE(form->PreparePlan()) << form->StatusText().toStdString();
+    ASSERT_EQ(form->Plan().CountOf(kpaNew), 1);
+    const TKrPlanItem& item = form->Plan().Items.first();
+    EXPECT_EQ(item.Source.Number, u"AM/04/2025");
+    EXPECT_EQ(item.Posting.SchemeName, QString::fromUtf8("Amortyzacja i środki trwałe"));
+    ASSERT_TRUE(form->ExecutePlan()) << form->StatusText().toStdString();
+
+    const TKrTurnovers turnovers = context.Journals().GetTurnovers(firm.Id, setup.Year.Id, 4, 4, false);
+    EXPECT_EQ(KrTurnoverOf(turnovers, QStringLiteral("400")).PeriodDebit, Currency::FromInt(200));
+    EXPECT_EQ(KrTurnoverOf(turnovers, QStringLiteral("070")).PeriodCredit, Currency::FromInt(200));
+
+    ASSERT_TRUE(form->PreparePlan());
+    EXPECT_EQ(form->Plan().CountOf(kpaNew), 0);
+    EXPECT_FALSE(form->ExecutePlan()) << "nothing left to post";
+    form.reset();
+    TKrLinkYearEvents::Unregister();
+    UnregisterKrJournalModule();
+}
