@@ -9,6 +9,7 @@
 #include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
+#include "bench/FixedAssetBenchBook.h"
 #include "db/uDbParams.h"
 #include "db/uSessionUser.h"
 #include "platform/data/DbConnection.h"
@@ -31,46 +32,6 @@ public:
     bool HasPermission(const QString&, const QString&) override { return true; }
 };
 
-void Fill(TDbConnection& C, int ACompanyId, int ACards)
-{
-    C.StartTransaction();
-    TDbQuery card(C, QStringLiteral("INSERT INTO srodek_trwaly (id_firma, numer_inwentarzowy, nazwa, symbol_kst, data_nabycia, data_przyjecia, "
-                                    "data_wprowadzenia, wartosc_poczatkowa, stawka, data_utworzenia) VALUES (:f, :n, 'Maszyna', '491', :d, "
-                                    ":d, :d, 12000, 20, :d)"));
-    TDbQuery plan(C, QStringLiteral("INSERT INTO srodek_trwaly_bilansowy (id_srodek_trwaly, metoda, okres_uzytkowania, wartosc_rezydualna, "
-                                    "utworzyl, data_utworzenia, wersja) VALUES (:id, 2, :m, 500, 'admin', :d, 1)"));
-    TDbQuery change(C, QStringLiteral("INSERT INTO srodek_trwaly_zmiana (id_srodek_trwaly, data, rodzaj, kwota, data_utworzenia) "
-                                      "VALUES (:id, :d, 1, :k, :d)"));
-    TDbQuery event(C, QStringLiteral("INSERT INTO srodek_trwaly_odpis_aktualizujacy (id_srodek_trwaly, data, rodzaj, kwota, utworzyl, "
-                                     "data_utworzenia) VALUES (:id, :d, 1, 1000, 'admin', :d)"));
-    for (int i = 1; i <= ACards; ++i) {
-        const TDateTime entry = EncodeDate(2020 + i % 5, 1 + i % 12, 1 + i % 28);
-        SetParamInt(card, QStringLiteral("f"), ACompanyId);
-        SetParamText(card, QStringLiteral("n"), QStringLiteral("ST/%1").arg(i, 5, 10, QLatin1Char('0')));
-        SetParamDate(card, QStringLiteral("d"), entry);
-        card.ExecSQL();
-        const int id = i; // a fresh file: ids follow the inserts
-        for (int k = 0; k < 2; ++k) {
-            SetParamInt(change, QStringLiteral("id"), id);
-            SetParamDate(change, QStringLiteral("d"), entry + 200 + 300 * k);
-            SetParamCurrencyAsFloat(change, QStringLiteral("k"), Currency::FromInt(500 + 100 * k));
-            change.ExecSQL();
-        }
-        if (i % 2 == 0) {
-            SetParamInt(plan, QStringLiteral("id"), id);
-            SetParamInt(plan, QStringLiteral("m"), 60 + 12 * (i % 6));
-            SetParamDate(plan, QStringLiteral("d"), entry);
-            plan.ExecSQL();
-            if (i % 10 != 2) {
-                SetParamInt(event, QStringLiteral("id"), id);
-                SetParamDate(event, QStringLiteral("d"), entry + 400);
-                event.ExecSQL();
-            }
-        }
-    }
-    C.Commit();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,7 +48,7 @@ int main(int argc, char** argv)
     TFixedAssetRepository assets(&c);
     TFixedAssetBalanceRepository balance(&assets);
     balance.CreateSchema();
-    Fill(c, companyId, cards);
+    FillFixedAssetBenchBook(c, companyId, cards);
     balance.Enable(companyId, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31), QStringLiteral("admin"));
 
     auto count = [&](const char* ATable) {

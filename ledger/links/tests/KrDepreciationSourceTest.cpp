@@ -1,6 +1,7 @@
 #include "assets/register/uFixedAssetBalanceRepository.h"
 #include "assets/register/uFixedAssetConstruction.h"
 #include "assets/register/uFixedAssetRepository.h"
+#include "assets/vehicles/uVehicleRepository.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
@@ -8,9 +9,12 @@
 #include "ledger/links/uKrDepreciationSource.h"
 #include "ledger/links/uKrLinkDictionaries.h"
 #include "ledger/links/uKrLinkYearEvents.h"
+#include "ledger/links/uKrSalesSource.h"
 #include "ledger/links/uVerbilFixedAssetCompanyData.h"
 #include "platform/data/DbQuery.h"
 #include "platform/testing/MessageOf.h"
+#include "vat/register/uVatRegisterRepository.h"
+#include "vat/register/uVatRegisterSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +47,8 @@ TDateTime KdDate(int AYear, int AMonth, int ADay)
 class KrDepreciationSourceTest : public ::testing::Test {
 protected:
     TSignedInAdmin SignedIn;
-    bool FRegistered = RegisterKrMigrations() && RegisterFixedAssetMigrations();
+    bool FRegistered = RegisterKrMigrations() && RegisterFixedAssetMigrations() && RegisterVehicleMigrations()
+        && RegisterVatRegisterMigrations();
     TTestDatabase Db;
     TCompanyRepository Companies{&Db.Connection()};
     TCompany Firm = AddFirm();
@@ -248,6 +253,21 @@ TEST_F(KrDepreciationSourceTest, DictionariesAndTheBooksTransitionDate)
     EXPECT_EQ(assets.GetItems(Firm.Id).size(), 1);
     TKrVehicleDictionary vehicles(&Db.Connection());
     EXPECT_TRUE(vehicles.GetItems(Firm.Id).isEmpty());
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO pojazd (id, id_firma, numer_rejestracyjny, marka, model, uzywany_od) "
+                                           "VALUES (1234, %1, 'WA 12345', 'Skoda', 'Octavia', '2025-01-02 00:00:00.000')")
+                                .arg(Firm.Id));
+    ASSERT_TRUE(vehicles.Find(Firm.Id, 1234, item));
+    EXPECT_EQ(item.Code, u"1234") << "more digits than the three stay";
+    EXPECT_EQ(item.Name, u"WA 12345 Skoda Octavia");
+    EXPECT_EQ(vehicles.GetItems(Firm.Id).size(), 1);
+
+    // A card sold on an invoice makes that invoice an asset sale; one not yet disposed does not.
+    EXPECT_TRUE(TKrSalesInvoiceSource::AssetSaleInvoiceIds(&Db.Connection(), Firm.Id).isEmpty());
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE srodek_trwaly SET sposob_zbycia = 1, id_faktura_sprzedazy = 77, "
+                                           "data_zbycia = '2025-06-30 00:00:00.000' WHERE id = %1").arg(laptop.Id));
+    EXPECT_EQ(TKrSalesInvoiceSource::AssetSaleInvoiceIds(&Db.Connection(), Firm.Id), QList<int>{77});
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE srodek_trwaly SET data_zbycia = NULL WHERE id = %1").arg(laptop.Id));
+    EXPECT_TRUE(TKrSalesInvoiceSource::AssetSaleInvoiceIds(&Db.Connection(), Firm.Id).isEmpty());
 
     // The books start: the first fiscal year's start without a stored opening balance.
     TKrRepository books(&Db.Connection(), &Companies);
@@ -301,4 +321,43 @@ TEST_F(KrDepreciationSourceTest, FiscalYearsSwitchTheBalancePlan)
     TKrLinkYearEvents::Unregister();
     for (const auto& h : TKrRepository::YearHandlers())
         EXPECT_NE(h.Name.compare(TKrLinkYearEvents::HandlerName, Qt::CaseInsensitive), 0);
+}
+
+TEST_F(KrDepreciationSourceTest, ASoldCardTakesTheOutputVatOfItsSalesEntry)
+{
+    const TFixedAsset sold = Card("ST/2025/001", KdDate(2025, 2, 15));
+    TVatRegisterRepository vat(&Db.Connection());
+    auto entry = [&](TVatRegisterKind AKind, qint32 ACompany) {
+        TVatRegisterEntry e;
+        InitVatRegisterEntry(e, ACompany, AKind, 2025, 6);
+        e.DocumentNumber = QStringLiteral("FV/%1/06/2025").arg(int(AKind));
+        e.IssueDate = KdDate(2025, 6, 20);
+        e.CounterpartyTaxId = QStringLiteral("7740001454");
+        e.CounterpartyName = QStringLiteral("Kupiec S.A.");
+        e.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
+        const bool sales = AKind == TVatRegisterKind::vrkSales;
+        e.Amounts.SetValue(sales ? TJpkField::jf19 : TJpkField::jf42, Currency::FromInt(10000));
+        e.Amounts.SetValue(sales ? TJpkField::jf20 : TJpkField::jf43, Currency::FromInt(2300));
+        vat.Save(e);
+        return e.Id;
+    };
+    const qint32 sale = entry(TVatRegisterKind::vrkSales, Firm.Id);
+    auto sellOn = [&](qint32 AEntry) {
+        Db.Connection().ExecSQL(QStringLiteral("UPDATE srodek_trwaly SET sposob_zbycia = 1, data_zbycia = '2025-06-20 00:00:00.000', "
+                                               "id_rejestr_vat_zbycie = %1 WHERE id = %2")
+                                    .arg(AEntry)
+                                    .arg(sold.Id));
+        const TKrSourceDocuments june = Documents(kdpTax, KdDate(2025, 6, 1), KdDate(2025, 6, 30));
+        EXPECT_EQ(june.size(), 1);
+        return june.isEmpty() ? TKrNamedValues() : june.first().Values;
+    };
+    const TKrNamedValues values = sellOn(sale);
+    // Four months of 200,00 written off (March to June): 800,00 of the 12 000,00.
+    EXPECT_EQ(KdValue(values, "AMORTYZACJA_ST"), Currency::FromInt(200));
+    EXPECT_EQ(KdValue(values, "LIKWIDACJA_WARTOSC_ST"), Currency::FromInt(12000));
+    EXPECT_EQ(KdValue(values, "LIKWIDACJA_UMORZENIE_ST"), Currency::FromInt(800));
+    EXPECT_EQ(KdValue(values, "LIKWIDACJA_NETTO_ST"), Currency::FromInt(11200));
+    EXPECT_EQ(KdValue(values, "ZBYCIE_VAT"), Currency::FromInt(2300));
+    // A purchase entry is no sale: no output VAT.
+    EXPECT_EQ(KdValue(sellOn(entry(TVatRegisterKind::vrkPurchase, Firm.Id)), "ZBYCIE_VAT"), Currency());
 }
