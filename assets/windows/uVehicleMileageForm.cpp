@@ -358,6 +358,30 @@ bool TfrmVehicleMileage::RefusedChange(bool ANeedsVehicle)
     return false;
 }
 
+int TfrmVehicleMileage::ChosenRow(TGridTableView* AView, int ACount, const QString& AMissing)
+{
+    const int index = FocusedGridRow(AView);
+    if (index < 0 || index >= ACount) {
+        SetStatus(AMissing, true);
+        return -1;
+    }
+    return index;
+}
+
+bool TfrmVehicleMileage::StoreChange(const std::function<void()>& AWrite, const std::function<QString()>& ADone)
+{
+    try {
+        AWrite();
+    } catch (const Exception& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
+    LoadData();
+    if (ADone)
+        SetStatus(ADone());
+    return true;
+}
+
 bool TfrmVehicleMileage::AddTrip()
 {
     if (RefusedChange(true))
@@ -373,62 +397,37 @@ bool TfrmVehicleMileage::AddTrip()
     }
     if (!FTripEditor || !FTripEditor(trip))
         return false;
-    try {
-        FRepository->SaveTrip(trip, FCurrentUser);
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadData();
-    SetStatus(Format(QStringLiteral("Dodano wpis nr %d."), trip.Number));
-    return true;
+    return StoreChange([&] { FRepository->SaveTrip(trip, FCurrentUser); },
+                       [&] { return Format(QStringLiteral("Dodano wpis nr %d."), trip.Number); });
 }
 
 bool TfrmVehicleMileage::EditTrip()
 {
     if (RefusedChange(false))
         return false;
-    const int index = FocusedGridRow(FTripsView);
-    if (index < 0 || index >= FTrips.size()) {
-        SetStatus(QStringLiteral("Wybierz wpis na liście."), true);
+    const int index = ChosenRow(FTripsView, static_cast<int>(FTrips.size()), QStringLiteral("Wybierz wpis na liście."));
+    if (index < 0)
         return false;
-    }
     TMileageTrip trip = FTrips[index];
     if (!FTripEditor || !FTripEditor(trip))
         return false;
-    try {
-        FRepository->SaveTrip(trip, FCurrentUser);
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadData();
-    SetStatus(Format(QStringLiteral("Zapisano wpis nr %d."), trip.Number));
-    return true;
+    return StoreChange([&] { FRepository->SaveTrip(trip, FCurrentUser); },
+                       [&] { return Format(QStringLiteral("Zapisano wpis nr %d."), trip.Number); });
 }
 
 bool TfrmVehicleMileage::DeleteTrip()
 {
     if (RefusedChange(false))
         return false;
-    const int index = FocusedGridRow(FTripsView);
-    if (index < 0 || index >= FTrips.size()) {
-        SetStatus(QStringLiteral("Wybierz wpis na liście."), true);
+    const int index = ChosenRow(FTripsView, static_cast<int>(FTrips.size()), QStringLiteral("Wybierz wpis na liście."));
+    if (index < 0)
         return false;
-    }
     const TMileageTrip trip = FTrips[index];
     if (!FConfirm || !FConfirm(Format(QString::fromUtf8("Usunąć wpis nr %d z %s (%s)?"), trip.Number, DateToText(trip.TripDate),
                                       MileageTripRoute(trip))))
         return false;
-    try {
-        FRepository->DeleteTrip(trip.Id);
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadData();
-    SetStatus(Format(QString::fromUtf8("Usunięto wpis nr %d."), trip.Number));
-    return true;
+    return StoreChange([&] { FRepository->DeleteTrip(trip.Id); },
+                       [&] { return Format(QString::fromUtf8("Usunięto wpis nr %d."), trip.Number); });
 }
 
 bool TfrmVehicleMileage::AddReading()
@@ -461,38 +460,23 @@ bool TfrmVehicleMileage::AddReading()
     }
     if (!FReadingEditor || !FReadingEditor(reading))
         return false;
-    try {
-        FRepository->SaveReading(reading);
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadData();
-    SetStatus(Format(QStringLiteral("Zapisano stan licznika %s km z %s."), FormatKilometers(reading.Reading), DateToText(reading.ReadingDate)));
-    return true;
+    return StoreChange([&] { FRepository->SaveReading(reading); }, [&] {
+        return Format(QStringLiteral("Zapisano stan licznika %s km z %s."), FormatKilometers(reading.Reading), DateToText(reading.ReadingDate));
+    });
 }
 
 bool TfrmVehicleMileage::DeleteReading()
 {
     if (RefusedChange(false))
         return false;
-    const int index = FocusedGridRow(FReadingsView);
-    if (index < 0 || index >= FReadings.size()) {
-        SetStatus(QStringLiteral("Wybierz stan licznika."), true);
+    const int index = ChosenRow(FReadingsView, static_cast<int>(FReadings.size()), QStringLiteral("Wybierz stan licznika."));
+    if (index < 0)
         return false;
-    }
     const TOdometerReading reading = FReadings[index];
     if (!FConfirm || !FConfirm(Format(QString::fromUtf8("Usunąć stan licznika z %s (%s)?"), DateToText(reading.ReadingDate),
                                       OdometerKindText(reading.Kind))))
         return false;
-    try {
-        FRepository->DeleteReading(reading.Id);
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadData();
-    return true;
+    return StoreChange([&] { FRepository->DeleteReading(reading.Id); }, nullptr);
 }
 
 bool TfrmVehicleMileage::Print()

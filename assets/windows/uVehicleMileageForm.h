@@ -119,6 +119,11 @@ public:
 
 private:
     bool RefusedChange(bool ANeedsVehicle);
+    // The focused row of AView among ACount records, else AMissing in the status line and -1.
+    int ChosenRow(TGridTableView* AView, int ACount, const QString& AMissing);
+    // Runs the store's write, reads the log again and shows ADone's message (none when empty); a refusal
+    // goes to the status line and changes nothing.
+    bool StoreChange(const std::function<void()>& AWrite, const std::function<QString()>& ADone);
     void PeriodChanged();
 
     TVehicleMileageRepository* FRepository = nullptr;

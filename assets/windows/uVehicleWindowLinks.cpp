@@ -1,12 +1,31 @@
 #include "assets/windows/uVehicleWindowLinks.h"
 
 #include "assets/windows/uVehicleMileageForm.h"
+#include "assets/windows/uVehiclesForm.h"
 #include "db/uDatabase.h"
 #include "shell/uVerbilDocuments.h"
 
 #include <QPointer>
 
 namespace {
+
+TVerbilWindowFactory PrepareVehicles(TVerbilDocuments& ADocuments)
+{
+    QPointer<TVerbilDocuments> hub(&ADocuments);
+    return [hub]() -> QWidget* {
+        if (!hub)
+            return nullptr;
+        TVerbilDocuments& documents = *hub;
+        const TVerbilSession& session = documents.Session();
+        // The register serves every company; the window asks it for the chosen one's vehicles.
+        auto repository = std::make_shared<TVehicleRepository>(&session.Database->UniConnection());
+        repository->CreateSchema();
+        auto form = std::make_unique<TfrmVehicles>(nullptr);
+        form->KeepAlive(repository);
+        form->Initialize(repository.get(), session.Company, documents.CanEdit(QStringLiteral("VEHICLES")));
+        return form.release();
+    };
+}
 
 TVerbilWindowFactory PrepareVehicleMileage(TVerbilDocuments& ADocuments)
 {
@@ -30,6 +49,9 @@ TVerbilWindowFactory PrepareVehicleMileage(TVerbilDocuments& ADocuments)
 
 void RegisterVehicleWindows()
 {
+    RegisterDocumentList<TfrmVehicles>(QStringLiteral("VEHICLES"), QStringLiteral("Pojazdy"),
+                                       QString::fromUtf8("Wybierz firmę - kartoteka pojazdów dotyczy wybranej firmy."),
+                                       PrepareVehicles, &TfrmVehicles::LoadVehicles);
     TVerbilDocumentWindow window;
     window.Key = QStringLiteral("VEHICLE_MILEAGE");
     window.Title = QStringLiteral("Ewidencja przebiegu");

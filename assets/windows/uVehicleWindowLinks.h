@@ -1,5 +1,6 @@
 #pragma once
 // The vehicle windows in the documents hub.
 
-// "VEHICLE_MILEAGE": the mileage log of the chosen company's vehicles, changed with the right on VEHICLES.
+// "VEHICLES": the chosen company's vehicles; "VEHICLE_MILEAGE": the mileage log of its vehicles. Both are
+// changed with the right on VEHICLES.
 void RegisterVehicleWindows();

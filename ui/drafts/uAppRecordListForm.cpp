@@ -45,9 +45,9 @@ void TAppRecordListForm::AddDateFilter(const QString& ACaption, const QString& A
     };
 }
 
-TGridTableView* TAppRecordListForm::AddListGrid(int AHeight)
+TGridTableView* TAppRecordListForm::AddListGrid(int AHeight, TLayoutGroup* AParent)
 {
-    FView = AddGrid(Body(), AHeight);
+    FView = AddGrid(AParent ? AParent : Body(), AHeight);
     SetupReadOnlyGrid(FView);
     AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     return FView;

@@ -56,8 +56,8 @@ protected:
     TLayoutGroup* Tools() const { return FTools; }
     // ADatesStatus: the status after the user changed the range, with %d for the count and %s for the range.
     void AddDateFilter(const QString& ACaption, const QString& ADatesStatus);
-    // The grid with its hidden id column 0.
-    TGridTableView* AddListGrid(int AHeight);
+    // The grid with its hidden id column 0, in the body or in AParent (a group of the list with its buttons).
+    TGridTableView* AddListGrid(int AHeight, TLayoutGroup* AParent = nullptr);
     // AEdit: double click and Enter on a row.
     void FinishList(int AStretchColumn, std::function<void()> AEdit);
 
