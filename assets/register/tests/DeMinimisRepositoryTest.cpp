@@ -260,6 +260,33 @@ TEST_F(DeMinimisRepositoryTest, WritesNeedTheFixedAssetsRight)
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM pomoc_de_minimis WHERE stan = 3")), 0);
 }
 
+TEST_F(DeMinimisRepositoryTest, TheApplicantIsSavedOnlyWithTheRightAndOtherwiseLeftAlone)
+{
+    TCompany company;
+    company.Id = Company;
+    company.Name = QStringLiteral("Firma Testowa");
+    TDeMinimisApplicant a = TDeMinimisApplicant::Defaults(company);
+    a.PersonName = QStringLiteral("Jan Nowak");
+
+    // A new applicant needs the add right, a stored one the edit right; nobody signed in has neither.
+    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("FIXED_ASSETS:edycja")}));
+    EXPECT_EQ(MessageOf<EDeMinimisError>([&] { Store.SaveApplicant(a); }), NoPermissionMessage(upAdd));
+    SetSessionUser(nullptr);
+    EXPECT_THROW(Store.SaveApplicant(a), EDeMinimisError);
+    TDeMinimisApplicant stored;
+    EXPECT_FALSE(Store.FindApplicant(Company, stored));
+
+    SetSessionUser(User);
+    Store.SaveApplicant(a);
+    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("FIXED_ASSETS:dodawanie")}));
+    TDeMinimisApplicant changed = a;
+    changed.PersonName = QStringLiteral("Ola Kowalska");
+    EXPECT_EQ(MessageOf<EDeMinimisError>([&] { Store.SaveApplicant(changed); }), NoPermissionMessage(upEdit));
+    ASSERT_TRUE(Store.FindApplicant(Company, stored));
+    EXPECT_EQ(stored.PersonName, u"Jan Nowak");
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM pomoc_de_minimis_podmiot")), 1);
+}
+
 TEST_F(DeMinimisRepositoryTest, StoredRatesAreReplacedWholeOrNotAtAll)
 {
     const TDeMinimisBaseRates two = {TDeMinimisBaseRate::Make(DmsDay(2026, 1, 1), 0, 4.3),
