@@ -22,8 +22,6 @@
 
 namespace {
 
-QString JpkFormAmount(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 enum { kfId, kfPurpose, kfState, kfCreated, kfSent, kfReference, kfFirst, kfSecond, kfThird, kfFile, kfSha, kfMessage, kfGateway,
        kfSign, kfStatusAt };
 

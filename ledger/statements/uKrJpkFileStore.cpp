@@ -66,6 +66,41 @@ void AddKrJpkSendColumns(TDbConnection& C, const QString& ATable)
     C.ExecSQL(KrJpkAddColumnSql(C, ATable, DbColumn(QStringLiteral("data_stanu"), DbDateTimeType(C), false)));
 }
 
+void CreateKrJpkFileTable(TDbConnection& C, const TKrJpkTableInfo& AInfo)
+{
+    const QString small = DbSmallIntType(C);
+    const QString integer = DbIntegerType(C);
+    const QString date = DbDateTimeType(C);
+    const QString memo = DbTextType(C);
+    const QString money = QStringLiteral("DECIMAL(18,2)");
+    const QString zero = QStringLiteral("0");
+    const QString& t = AInfo.Table;
+    QString columns = DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true);
+    if (AInfo.HasStructureColumn)
+        columns += DbColumn(QStringLiteral("struktura"), DbVarCharType(C, 20), true);
+    columns += DbColumn(QStringLiteral("wersja_schematu"), DbVarCharType(C, 40), false)
+               + DbColumn(QStringLiteral("cel"), small, true, QStringLiteral("1")) + DbColumn(AInfo.CorrectedColumn, integer, false)
+               + DbColumn(QStringLiteral("data_od"), date, true) + DbColumn(QStringLiteral("data_do"), date, true)
+               + DbColumn(QStringLiteral("plik"), DbVarCharType(C, 200), false) + DbColumn(QStringLiteral("xml"), memo, false)
+               + DbColumn(QStringLiteral("skrot"), DbVarCharType(C, 100), false) + DbColumn(QStringLiteral("dane"), memo, false)
+               + DbColumn(AInfo.CountColumn, integer, true, zero);
+    if (!AInfo.EntryColumn.isEmpty())
+        columns += DbColumn(AInfo.EntryColumn, integer, true, zero);
+    columns += DbColumn(AInfo.DebitColumn, money, true, zero) + DbColumn(AInfo.CreditColumn, money, true, zero)
+               + DbColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
+               + DbColumn(QStringLiteral("numer_referencyjny"), DbVarCharType(C, 100), false)
+               + DbColumn(QStringLiteral("data_wysylki"), date, false) + DbColumn(QStringLiteral("upo"), memo, false)
+               + DbColumn(QStringLiteral("komunikat"), DbVarCharType(C, 1000), false);
+    C.ExecSQL(DbCreateTable(
+        C, t, columns, true,
+        {QStringLiteral("CONSTRAINT fk_%1_firma FOREIGN KEY (id_firma) REFERENCES firma (id)").arg(t),
+         QStringLiteral("CONSTRAINT fk_%1_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)").arg(t),
+         QStringLiteral("CONSTRAINT fk_%1_korygowany FOREIGN KEY (%2) REFERENCES %1 (id)").arg(t, AInfo.CorrectedColumn),
+         QStringLiteral("CONSTRAINT ck_%1_cel CHECK (cel IN (1, 2))").arg(t),
+         QStringLiteral("CONSTRAINT ck_%1_stan CHECK (stan BETWEEN 1 AND 4)").arg(t)}));
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_%1_rok ON %1 (id_kr_rok)").arg(t));
+}
+
 TKrJpkFileStore::TKrJpkFileStore(TKrRepository* ABooks, TKrJpkTableInfo AInfo, const QString& AMissingBooks)
     : FBooks(ABooks), FConnection(nullptr), FIsSqlServer(false), FInfo(std::move(AInfo))
 {

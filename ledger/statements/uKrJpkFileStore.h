@@ -78,6 +78,8 @@ private:
     QByteArray FCorrectedName, FCountName, FEntryName, FDebitName, FCreditName;
 };
 
+// Step 1 of a store: its table as AInfo names the columns, with the keys, checks and year index.
+void CreateKrJpkFileTable(TDbConnection& AConnection, const TKrJpkTableInfo& AInfo);
 // " ADD " on SQL Server, " ADD COLUMN " on the others.
 QString KrJpkAddColumnSql(const TDbConnection& AConnection, const QString& ATable, const QString& AColumn);
 // The four send columns of step 2 of both stores.

@@ -25,37 +25,7 @@ TKrJpkTableInfo KrJpkTable()
 
 } // namespace
 
-void CreateKrJpkTablesV1(TDbConnection& C)
-{
-    const QString small = DbSmallIntType(C);
-    const QString integer = DbIntegerType(C);
-    const QString date = DbDateTimeType(C);
-    const QString memo = DbTextType(C);
-    const QString money = QStringLiteral("DECIMAL(18,2)");
-    C.ExecSQL(DbCreateTable(
-        C, QStringLiteral("kr_jpk"),
-        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
-            + DbColumn(QStringLiteral("struktura"), DbVarCharType(C, 20), true)
-            + DbColumn(QStringLiteral("wersja_schematu"), DbVarCharType(C, 40), false)
-            + DbColumn(QStringLiteral("cel"), small, true, QStringLiteral("1")) + DbColumn(QStringLiteral("id_kr_jpk_korygowany"), integer, false)
-            + DbColumn(QStringLiteral("data_od"), date, true) + DbColumn(QStringLiteral("data_do"), date, true)
-            + DbColumn(QStringLiteral("plik"), DbVarCharType(C, 200), false) + DbColumn(QStringLiteral("xml"), memo, false)
-            + DbColumn(QStringLiteral("skrot"), DbVarCharType(C, 100), false) + DbColumn(QStringLiteral("dane"), memo, false)
-            + DbColumn(QStringLiteral("liczba_dokumentow"), integer, true, QStringLiteral("0"))
-            + DbColumn(QStringLiteral("liczba_zapisow"), integer, true, QStringLiteral("0"))
-            + DbColumn(QStringLiteral("suma_wn"), money, true, QStringLiteral("0")) + DbColumn(QStringLiteral("suma_ma"), money, true, QStringLiteral("0"))
-            + DbColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
-            + DbColumn(QStringLiteral("numer_referencyjny"), DbVarCharType(C, 100), false)
-            + DbColumn(QStringLiteral("data_wysylki"), date, false) + DbColumn(QStringLiteral("upo"), memo, false)
-            + DbColumn(QStringLiteral("komunikat"), DbVarCharType(C, 1000), false),
-        true,
-        {QStringLiteral("CONSTRAINT fk_kr_jpk_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
-         QStringLiteral("CONSTRAINT fk_kr_jpk_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
-         QStringLiteral("CONSTRAINT fk_kr_jpk_korygowany FOREIGN KEY (id_kr_jpk_korygowany) REFERENCES kr_jpk (id)"),
-         QStringLiteral("CONSTRAINT ck_kr_jpk_cel CHECK (cel IN (1, 2))"),
-         QStringLiteral("CONSTRAINT ck_kr_jpk_stan CHECK (stan BETWEEN 1 AND 4)")}));
-    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_jpk_rok ON kr_jpk (id_kr_rok)"));
-}
+void CreateKrJpkTablesV1(TDbConnection& C) { CreateKrJpkFileTable(C, KrJpkTable()); }
 
 void UpdateKrJpkTablesV2(TDbConnection& C) { AddKrJpkSendColumns(C, QStringLiteral("kr_jpk")); }
 

@@ -25,36 +25,7 @@ TKrJpkTableInfo KrJpkStTable()
 
 } // namespace
 
-void CreateKrJpkStTablesV1(TDbConnection& C)
-{
-    const QString small = DbSmallIntType(C);
-    const QString integer = DbIntegerType(C);
-    const QString date = DbDateTimeType(C);
-    const QString memo = DbTextType(C);
-    const QString money = QStringLiteral("DECIMAL(18,2)");
-    C.ExecSQL(DbCreateTable(
-        C, QStringLiteral("kr_jpk_st"),
-        DbColumn(QStringLiteral("id_firma"), integer, true) + DbColumn(QStringLiteral("id_kr_rok"), integer, true)
-            + DbColumn(QStringLiteral("wersja_schematu"), DbVarCharType(C, 40), false)
-            + DbColumn(QStringLiteral("cel"), small, true, QStringLiteral("1"))
-            + DbColumn(QStringLiteral("id_kr_jpk_st_korygowany"), integer, false) + DbColumn(QStringLiteral("data_od"), date, true)
-            + DbColumn(QStringLiteral("data_do"), date, true) + DbColumn(QStringLiteral("plik"), DbVarCharType(C, 200), false)
-            + DbColumn(QStringLiteral("xml"), memo, false) + DbColumn(QStringLiteral("skrot"), DbVarCharType(C, 100), false)
-            + DbColumn(QStringLiteral("dane"), memo, false) + DbColumn(QStringLiteral("liczba_srodkow"), integer, true, QStringLiteral("0"))
-            + DbColumn(QStringLiteral("suma_amortyzacji_podatkowej"), money, true, QStringLiteral("0"))
-            + DbColumn(QStringLiteral("suma_amortyzacji_bilansowej"), money, true, QStringLiteral("0"))
-            + DbColumn(QStringLiteral("stan"), small, true, QStringLiteral("1"))
-            + DbColumn(QStringLiteral("numer_referencyjny"), DbVarCharType(C, 100), false)
-            + DbColumn(QStringLiteral("data_wysylki"), date, false) + DbColumn(QStringLiteral("upo"), memo, false)
-            + DbColumn(QStringLiteral("komunikat"), DbVarCharType(C, 1000), false),
-        true,
-        {QStringLiteral("CONSTRAINT fk_kr_jpk_st_firma FOREIGN KEY (id_firma) REFERENCES firma (id)"),
-         QStringLiteral("CONSTRAINT fk_kr_jpk_st_rok FOREIGN KEY (id_kr_rok) REFERENCES kr_rok (id)"),
-         QStringLiteral("CONSTRAINT fk_kr_jpk_st_korygowany FOREIGN KEY (id_kr_jpk_st_korygowany) REFERENCES kr_jpk_st (id)"),
-         QStringLiteral("CONSTRAINT ck_kr_jpk_st_cel CHECK (cel IN (1, 2))"),
-         QStringLiteral("CONSTRAINT ck_kr_jpk_st_stan CHECK (stan BETWEEN 1 AND 4)")}));
-    C.ExecSQL(QStringLiteral("CREATE INDEX ix_kr_jpk_st_rok ON kr_jpk_st (id_kr_rok)"));
-}
+void CreateKrJpkStTablesV1(TDbConnection& C) { CreateKrJpkFileTable(C, KrJpkStTable()); }
 
 void UpdateKrJpkStTablesV2(TDbConnection& C) { AddKrJpkSendColumns(C, QStringLiteral("kr_jpk_st")); }
 

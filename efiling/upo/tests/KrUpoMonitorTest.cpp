@@ -38,7 +38,7 @@ TEST_F(KrUpoMonitorTest, TheContextsOwnJpkStoreListsItsSentFileAndStoresTheRecei
     file.Xml = QStringLiteral("<JPK/>");
     store.SaveFile(file, QStringLiteral("ewa"));
     store.SetFileSent(file.Id, QStringLiteral("REF-KR"), Morning, QStringLiteral("ewa"), kgwProduction, ksmAuthData);
-    Submission->Answer(QStringLiteral("REF-KR"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+    Submission->Answer(QStringLiteral("REF-KR"), KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
     auto monitor = Monitor();
     EXPECT_EQ(References(monitor->Pending()), QStringList{QStringLiteral("REF-KR")});
     TKrUpoOutcome outcome;
@@ -73,7 +73,7 @@ TEST_F(KrUpoMonitorTest, ARunStoresEveryAnswerThroughItsStoreLogsTheNewsAndRefre
 {
     AddReturn(4, QStringLiteral("REF-CIT"), Morning);
     AddJpk(2, QStringLiteral("REF-JPK"), Later);
-    Submission->Answer(QStringLiteral("REF-CIT"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+    Submission->Answer(QStringLiteral("REF-CIT"), KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
     auto monitor = Monitor();
     QStringList calls;
     monitor->SetOnDone([&](const TKrUpoOutcome&) { calls << QStringLiteral("OnDone"); });
@@ -147,8 +147,8 @@ TEST_F(KrUpoMonitorTest, AStoreThatFailsLeavesItsItemPendingWhileTheOthersAreSto
 {
     AddJpk(2, QStringLiteral("REF-JPK"), Morning);
     AddJpkSt(3, QStringLiteral("REF-ST"), Later);
-    Submission->Answer(QStringLiteral("REF-JPK"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
-    Submission->Answer(QStringLiteral("REF-ST"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+    Submission->Answer(QStringLiteral("REF-JPK"), KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+    Submission->Answer(QStringLiteral("REF-ST"), KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
     Jpk->ApplyFailures.insert(2, QStringLiteral("Plik przyjęty wymaga UPO."));
     auto monitor = Monitor();
 
@@ -169,9 +169,9 @@ TEST_F(KrUpoMonitorTest, AnItemStillInProgressCountsAsUpdatedOnlyWhenItsCodeOrTe
         TKrSubmissionResult Answer;
         int Updated;
     } cases[] = {
-        {"same code and text", UpoResult(kssInProgress, 300, QStringLiteral("Trwa weryfikacja")), 0},
-        {"another code", UpoResult(kssInProgress, 302, QStringLiteral("Trwa weryfikacja")), 1},
-        {"another text", UpoResult(kssSent, 300, QStringLiteral("Dokument w kolejce")), 1},
+        {"same code and text", KrSubmissionAnswer(kssInProgress, 300, QStringLiteral("Trwa weryfikacja")), 0},
+        {"another code", KrSubmissionAnswer(kssInProgress, 302, QStringLiteral("Trwa weryfikacja")), 1},
+        {"another text", KrSubmissionAnswer(kssSent, 300, QStringLiteral("Dokument w kolejce")), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -335,7 +335,7 @@ TEST_F(KrUpoMonitorTest, RefreshingTheOpenWindowsAddsUpTheSlotsAndLogsAFailure)
 TEST_F(KrUpoMonitorTest, ABackgroundRunAsksOnItsOwnThreadAndStoresOnTheMainThreadOnceReleased)
 {
     AddReturn(4, QStringLiteral("REF-CIT"), Morning);
-    Submission->Answer(QStringLiteral("REF-CIT"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+    Submission->Answer(QStringLiteral("REF-CIT"), KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
     Submission->Hold();
     auto monitor = Monitor(true);
     int done = 0;
@@ -365,7 +365,7 @@ TEST_F(KrUpoMonitorTest, ABackgroundRunAsksOnItsOwnThreadAndStoresOnTheMainThrea
 TEST_F(KrUpoMonitorTest, AMonitorDestroyedWhileItsThreadWaitsStoresNothingAndCallsNobody)
 {
     AddReturn(4, QStringLiteral("REF-CIT"), Morning);
-    Submission->Answer(QStringLiteral("REF-CIT"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+    Submission->Answer(QStringLiteral("REF-CIT"), KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
     Submission->Hold();
     auto monitor = Monitor(true);
     int done = 0;
@@ -390,7 +390,7 @@ TEST_F(KrUpoMonitorTest, AMonitorDestroyedWhileItsThreadWaitsStoresNothingAndCal
 TEST_F(KrUpoMonitorTest, AMonitorDestroyedStopsTheQuestionItsThreadWaitsOn)
 {
     AddReturn(4, QStringLiteral("REF-CIT"), Morning);
-    Submission->Answer(QStringLiteral("REF-CIT"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+    Submission->Answer(QStringLiteral("REF-CIT"), KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
     Submission->Hold(true);
     auto monitor = Monitor(true);
     int done = 0;

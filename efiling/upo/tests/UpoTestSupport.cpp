@@ -99,7 +99,7 @@ TKrSubmissionResult TUpoFakeSubmission::CheckStatus(const QString& AStructure, c
     ++FAnswered;
     if (FFailures.contains(AReference))
         throw EKrError(FFailures.value(AReference));
-    return FAnswers.value(AReference, UpoResult(kssInProgress, 300, QStringLiteral("Trwa weryfikacja")));
+    return FAnswers.value(AReference, KrSubmissionAnswer(kssInProgress, 300, QStringLiteral("Trwa weryfikacja")));
 }
 
 void TUpoFakeSubmission::Answer(const QString& AReference, const TKrSubmissionResult& AResult)
@@ -154,15 +154,6 @@ int TUpoFakeSubmission::Stopped() const
     return FStopped;
 }
 
-TKrSubmissionResult UpoResult(TKrSubmissionState AState, int ACode, const QString& AMessage, const QString& AUpo)
-{
-    TKrSubmissionResult r;
-    r.State = AState;
-    r.Code = ACode;
-    r.Message = AMessage;
-    r.Upo = AUpo;
-    return r;
-}
 
 TUser UpoUser(TUserPermissions ACit, TUserPermissions AJpk, qint32 AId)
 {

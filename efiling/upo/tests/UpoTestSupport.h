@@ -6,6 +6,7 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "efiling/upo/uKrLinkUpoMonitor.h"
+#include "ledger/core/testing/KrSubmissionAnswer.h"
 #include "ledger/links/uKrLinkContext.h"
 #include "platform/testing/FakeClock.h"
 
@@ -85,8 +86,6 @@ private:
     QList<QThread*> FThreads;
     int FAnswered = 0;
 };
-
-TKrSubmissionResult UpoResult(TKrSubmissionState AState, int ACode, const QString& AMessage, const QString& AUpo = {});
 
 // A user with the given rights to KR_CIT and KR_JPK.
 TUser UpoUser(TUserPermissions ACit, TUserPermissions AJpk, qint32 AId = 7);

@@ -79,9 +79,9 @@ TEST_F(VerbilUpoTest, ThePanelShowsTheSendsStillWaitingAndTheReceiptsFetchedWith
         AddReturn(4, QStringLiteral("REF-CIT"), Morning);
         AddJpk(2, QStringLiteral("REF-JPK"), Morning);
         AddJpkSt(3, QStringLiteral("REF-ST"), Morning);
-        Submission->Answer(QStringLiteral("REF-CIT"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
-        Submission->Answer(QStringLiteral("REF-JPK"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
-        Submission->Answer(QStringLiteral("REF-ST"), UpoResult(kssInProgress, 300, QStringLiteral("Trwa weryfikacja")));
+        Submission->Answer(QStringLiteral("REF-CIT"), KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+        Submission->Answer(QStringLiteral("REF-JPK"), KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+        Submission->Answer(QStringLiteral("REF-ST"), KrSubmissionAnswer(kssInProgress, 300, QStringLiteral("Trwa weryfikacja")));
         QStatusBar bar;
         auto upo = Panel(withBar ? &bar : nullptr);
         EXPECT_EQ(upo->Panel() != nullptr, withBar);
@@ -104,7 +104,7 @@ TEST_F(VerbilUpoTest, ThePanelShowsTheSendsStillWaitingAndTheReceiptsFetchedWith
         ASSERT_TRUE(upo->Check());
         EXPECT_TRUE(upo->StatusText().endsWith(fetched));
         Now += 1.0 / 24;
-        Submission->Answer(QStringLiteral("REF-ST"), UpoResult(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
+        Submission->Answer(QStringLiteral("REF-ST"), KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("Przyjęto"), QStringLiteral("<UPO/>")));
         ASSERT_TRUE(upo->Check());
         EXPECT_EQ(upo->StatusText(), QStringLiteral("UPO pobrane 15:05: JPK_ST_KR - złożenie - rok 2025"));
         if (withBar) {
@@ -126,7 +126,7 @@ TEST_F(VerbilUpoTest, ThePanelShowsTheSendsStillWaitingAndTheReceiptsFetchedWith
 TEST_F(VerbilUpoTest, ARejectedFileRaisesOneWarningNamingTheCompanyAndTheGatewaysReason)
 {
     AddJpk(2, QStringLiteral("REF-JPK"), Morning);
-    Submission->Answer(QStringLiteral("REF-JPK"), UpoResult(kssRejected, 401, QStringLiteral("Błąd weryfikacji semantycznej dokumentu")));
+    Submission->Answer(QStringLiteral("REF-JPK"), KrSubmissionAnswer(kssRejected, 401, QStringLiteral("Błąd weryfikacji semantycznej dokumentu")));
     auto upo = Panel(nullptr);
     upo->SessionChanged();
     ASSERT_TRUE(upo->Check());
@@ -178,7 +178,7 @@ TEST_F(VerbilUpoTest, ASendWaitingMoreThanADayIsReportedOnceEvenAfterACompanyCha
 TEST_F(VerbilUpoTest, AnOutcomeArrivingAfterTheCompanyWasChangedShowsNothing)
 {
     AddJpk(2, QStringLiteral("REF-JPK"), Now - 3.0);
-    Submission->Answer(QStringLiteral("REF-JPK"), UpoResult(kssRejected, 401, QStringLiteral("Dokument odrzucony")));
+    Submission->Answer(QStringLiteral("REF-JPK"), KrSubmissionAnswer(kssRejected, 401, QStringLiteral("Dokument odrzucony")));
     Submission->Hold();
     QStatusBar bar;
     auto upo = Panel(&bar, true);

@@ -3,7 +3,7 @@
 // journals and the accounts the accruals use (costs 409 deductible, revenue 700 taxable, prepayments
 // 640/641, accrued costs 840, deferred revenue 845/846, bank 130).
 
-#include "KrBooksTestBase.h"
+#include "ledger/core/testing/KrBooksTestBase.h"
 #include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/rtl/Format.h"

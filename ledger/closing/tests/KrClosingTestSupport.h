@@ -3,7 +3,7 @@
 // nature, the standard journals and the closing chart (bank 130, settlements 201, revenue 700, costs 401,
 // group 4 and 5 accounts, result 860, tax 870 and 220, retained result 820, capital 802, dividends 249).
 
-#include "KrBooksTestBase.h"
+#include "ledger/core/testing/KrBooksTestBase.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
 #include "platform/testing/MessageOf.h"
 

@@ -3,7 +3,7 @@
 // 2025, the policy, journal and scheme stores, a program description with a version, and readers of the
 // printed document's sections and pairs.
 
-#include "KrBooksTestBase.h"
+#include "ledger/core/testing/KrBooksTestBase.h"
 #include "ledger/closing/uKrPolicyDocument.h"
 #include "ledger/core/uKrPolicyRepository.h"
 #include "ledger/posting/uKrSchemeRepository.h"

@@ -1,8 +1,8 @@
-#include "db/testing/FixedSessionUser.h"
-#include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
 #include "db/uCompanyRepository.h"
 #include "platform/data/DbQuery.h"
+#include "ledger/core/testing/KrBooksTestBase.h"
+#include "ledger/core/testing/KrSubmissionAnswer.h"
 #include "ledger/statements/uKrJpkRepository.h"
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
@@ -15,27 +15,13 @@ const QString KrJpkUser = QStringLiteral("anna");
 const QString KrJpkConflict =
     QString::fromUtf8("Plik JPK zmienił w międzyczasie inny użytkownik. Odśwież dane i wprowadź zmiany ponownie.");
 
-TKrSubmissionResult KrJpkAnswer(TKrSubmissionState AState, int ACode, const QString& AMessage, const QString& AUpo = {})
-{
-    TKrSubmissionResult r;
-    r.State = AState;
-    r.Code = ACode;
-    r.Message = AMessage;
-    r.Upo = AUpo;
-    return r;
-}
-
 } // namespace
 
-class KrJpkRepositoryTest : public ::testing::Test {
+class KrJpkRepositoryTest : public KrBooksTestBase {
 protected:
-    TSignedInAdmin SignedIn;
-    bool FRegistered = RegisterKrJpkModule();
-    TTestDatabase Db;
-    TCompanyRepository Companies{&Db.Connection()};
-    TKrRepository Books{&Db.Connection(), &Companies};
-    TKrJpkRepository Store{&Books};
-    qint32 Firm = 0;
+    KrJpkRepositoryTest() : KrBooksTestBase(RegisterKrJpkModule()) {}
+
+    TKrJpkRepository Store{&Repo};
     qint32 OtherFirm = 0;
     TKrYear Year;
     TKrYear OtherYear;
@@ -43,30 +29,13 @@ protected:
     void SetUp() override
     {
         Store.CreateSchema();
-        Books.SetClock([] { return EncodeDateTime(2026, 3, 10, 9, 30, 0, 0); });
-        Firm = AddFirm(QStringLiteral("Alfa"), QStringLiteral("5260250274"));
-        OtherFirm = AddFirm(QStringLiteral("Beta"), QStringLiteral("1234563218"));
+        AddFirm();
+        Repo.SetClock([] { return EncodeDateTime(2026, 3, 10, 9, 30, 0, 0); });
+        OtherFirm = Db.AddCompany(QStringLiteral("Beta"), QStringLiteral("1234563218"));
         Year = AddYear(Firm);
         OtherYear = AddYear(OtherFirm);
     }
 
-    qint32 AddFirm(const QString& AName, const QString& ANip)
-    {
-        TCompany company;
-        InitCompany(company, TCompanyKind::ckBusiness);
-        company.ShortName = AName;
-        company.Name = AName + QStringLiteral(" sp. z o.o.");
-        company.Nip = ANip;
-        Companies.Save(company);
-        return company.Id;
-    }
-    TKrYear AddYear(qint32 AFirm)
-    {
-        TKrYear y;
-        InitKrYear(y, AFirm, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-        Books.CreateYear(y, QStringLiteral("test"));
-        return y;
-    }
     TKrJpkFile NewFile(const TKrYear& AYear, const QString& AXml = QStringLiteral("<JPK/>"))
     {
         TKrJpkFile f = TKrJpkFile::New(0, AYear.Id, AYear.DateFrom, AYear.DateTo);
@@ -85,12 +54,6 @@ protected:
         TKrJpkFile f;
         EXPECT_TRUE(Store.FindFile(AId, f));
         return f;
-    }
-    QString Scalar(const QString& ASql)
-    {
-        TDbQuery q(Db.Connection(), ASql);
-        q.Open();
-        return q.Eof() ? QString() : q.Fields(0).AsString();
     }
     QString EngineText(const QString& ASql)
     {
@@ -241,17 +204,17 @@ TEST_F(KrJpkRepositoryTest, GatewayAnswersMoveAWaitingFileOnlyOnce)
     TKrJpkState state = kjsCreated;
     QString text;
     for (const TKrSubmissionState failed : {kssError, kssCancelled}) {
-        EXPECT_FALSE(Store.ApplyFileStatus(f.Id, KrJpkAnswer(failed, 0, QStringLiteral("brak sieci")), KrJpkUser, state, text));
+        EXPECT_FALSE(Store.ApplyFileStatus(f.Id, KrSubmissionAnswer(failed, 0, QStringLiteral("brak sieci")), KrJpkUser, state, text));
         EXPECT_EQ(Stored(f.Id).Version, f.Version);
     }
-    EXPECT_TRUE(Store.ApplyFileStatus(f.Id, KrJpkAnswer(kssInProgress, 300, QStringLiteral(" Trwa ")), KrJpkUser, state, text));
+    EXPECT_TRUE(Store.ApplyFileStatus(f.Id, KrSubmissionAnswer(kssInProgress, 300, QStringLiteral(" Trwa ")), KrJpkUser, state, text));
     EXPECT_EQ(state, kjsSent);
     EXPECT_EQ(text, QStringLiteral("300 - Trwa"));
-    EXPECT_TRUE(Store.ApplyFileStatus(f.Id, KrJpkAnswer(kssRejected, 420, QStringLiteral("Błąd struktury")), KrJpkUser, state, text));
+    EXPECT_TRUE(Store.ApplyFileStatus(f.Id, KrSubmissionAnswer(kssRejected, 420, QStringLiteral("Błąd struktury")), KrJpkUser, state, text));
     EXPECT_EQ(state, kjsRejected);
     const qint32 version = Stored(f.Id).Version;
 
-    EXPECT_TRUE(Store.ApplyFileStatus(f.Id, KrJpkAnswer(kssAccepted, 200, QStringLiteral("ok"), QStringLiteral("<UPO/>")), KrJpkUser, state,
+    EXPECT_TRUE(Store.ApplyFileStatus(f.Id, KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("ok"), QStringLiteral("<UPO/>")), KrJpkUser, state,
                                       text));
     EXPECT_EQ(state, kjsRejected);
     EXPECT_EQ(text, QString::fromUtf8("420 - Błąd struktury"));
@@ -260,7 +223,7 @@ TEST_F(KrJpkRepositoryTest, GatewayAnswersMoveAWaitingFileOnlyOnce)
 
     const TKrJpkFile other = Sent(Year, QStringLiteral("REF-2"), EncodeDate(2026, 3, 1));
     EXPECT_EQ(MessageOf<EKrJpkError>([&] {
-                  Store.ApplyFileStatus(other.Id, KrJpkAnswer(kssAccepted, 200, QStringLiteral("ok")), KrJpkUser, state, text);
+                  Store.ApplyFileStatus(other.Id, KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("ok")), KrJpkUser, state, text);
               }),
               QString::fromUtf8("Plik przyjęty wymaga UPO."));
     EXPECT_EQ(Stored(other.Id).State, kjsSent);
@@ -342,7 +305,7 @@ TEST_F(KrJpkRepositoryTest, EveryWriteAsksTheSessionUsersRightOnKrJpk)
         {"wysylanie", [&] {
              TKrJpkState s;
              QString t;
-             Store.ApplyFileStatus(sent.Id, KrJpkAnswer(kssRejected, 400, QStringLiteral("x")), KrJpkUser, s, t);
+             Store.ApplyFileStatus(sent.Id, KrSubmissionAnswer(kssRejected, 400, QStringLiteral("x")), KrJpkUser, s, t);
          }},
     };
     for (const auto& c : cases) {

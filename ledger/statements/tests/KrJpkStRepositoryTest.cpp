@@ -1,6 +1,6 @@
-#include "db/testing/FixedSessionUser.h"
-#include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
+#include "ledger/core/testing/KrBooksTestBase.h"
+#include "ledger/core/testing/KrSubmissionAnswer.h"
 #include "ledger/statements/uKrJpkStRepository.h"
 #include "platform/data/DbQuery.h"
 #include "platform/testing/MessageOf.h"
@@ -12,40 +12,21 @@ namespace {
 
 const QString StUser = QStringLiteral("ola");
 
-TKrSubmissionResult StAnswer(TKrSubmissionState AState, int ACode, const QString& AMessage, const QString& AUpo = {})
-{
-    TKrSubmissionResult r;
-    r.State = AState;
-    r.Code = ACode;
-    r.Message = AMessage;
-    r.Upo = AUpo;
-    return r;
-}
-
 } // namespace
 
-class KrJpkStRepositoryTest : public ::testing::Test {
+class KrJpkStRepositoryTest : public KrBooksTestBase {
 protected:
-    TSignedInAdmin SignedIn;
-    bool FRegistered = RegisterKrJpkStMigrations();
-    TTestDatabase Db;
-    TCompanyRepository Companies{&Db.Connection()};
-    TKrRepository Books{&Db.Connection(), &Companies};
-    TKrJpkStRepository Store{&Books};
+    KrJpkStRepositoryTest() : KrBooksTestBase(RegisterKrJpkStMigrations()) {}
+
+    TKrJpkStRepository Store{&Repo};
     TKrYear Year;
 
     void SetUp() override
     {
         Store.CreateSchema();
-        Books.SetClock([] { return EncodeDateTime(2026, 3, 10, 9, 30, 0, 0); });
-        TCompany company;
-        InitCompany(company, TCompanyKind::ckBusiness);
-        company.ShortName = QStringLiteral("Alfa");
-        company.Name = QStringLiteral("Alfa sp. z o.o.");
-        company.Nip = QStringLiteral("5260250274");
-        Companies.Save(company);
-        InitKrYear(Year, company.Id, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31));
-        Books.CreateYear(Year, QStringLiteral("test"));
+        AddFirm();
+        Repo.SetClock([] { return EncodeDateTime(2026, 3, 10, 9, 30, 0, 0); });
+        Year = AddYear(Firm);
     }
     TKrJpkFile NewFile()
     {
@@ -68,12 +49,6 @@ protected:
         TKrJpkFile f;
         EXPECT_TRUE(Store.FindFile(AId, f));
         return f;
-    }
-    QString Scalar(const QString& ASql)
-    {
-        TDbQuery q(Db.Connection(), ASql);
-        q.Open();
-        return q.Eof() ? QString() : q.Fields(0).AsString();
     }
 };
 
@@ -186,7 +161,7 @@ TEST_F(KrJpkStRepositoryTest, TheLifeCycleOfAFile)
              const TKrJpkFile f = Sent();
              TKrJpkState state = kjsCreated;
              QString text;
-             const bool applied = Store.ApplyFileStatus(f.Id, StAnswer(kssError, 0, QStringLiteral("brak sieci")), StUser, state, text);
+             const bool applied = Store.ApplyFileStatus(f.Id, KrSubmissionAnswer(kssError, 0, QStringLiteral("brak sieci")), StUser, state, text);
              return QStringLiteral("%1 %2").arg(applied).arg(Stored(f.Id).Version - f.Version);
          },
          QStringLiteral("0 0")},
@@ -197,7 +172,7 @@ TEST_F(KrJpkStRepositoryTest, TheLifeCycleOfAFile)
              TKrJpkState state = kjsCreated;
              QString text;
              const bool applied =
-                 Store.ApplyFileStatus(f.Id, StAnswer(kssAccepted, 200, QStringLiteral("ok"), QStringLiteral("<UPO/>")), StUser, state, text);
+                 Store.ApplyFileStatus(f.Id, KrSubmissionAnswer(kssAccepted, 200, QStringLiteral("ok"), QStringLiteral("<UPO/>")), StUser, state, text);
              return QStringLiteral("%1 %2 %3").arg(applied).arg(KrJpkStateText(state), text);
          },
          QStringLiteral("1 Odrzucony 420 - odrzucony")},

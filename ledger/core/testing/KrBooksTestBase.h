@@ -1,6 +1,6 @@
 #pragma once
-// What the closing and accrual fixtures share: a temporary database with the module registered before it
-// migrates, the company "Alfa" kept in books, the ledger repositories and a signed-in administrator.
+// What the books' fixtures share: a temporary database with the module registered before it migrates, the
+// company "Alfa" kept in books, the ledger repositories and a signed-in administrator.
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
@@ -20,19 +20,28 @@ protected:
     void AddFirm()
     {
         Repo.SetClock([] { return EncodeDateTime(2026, 2, 10, 9, 30, 0, 0); });
-        TCompany company;
-        InitCompany(company, TCompanyKind::ckBusiness);
-        company.ShortName = QStringLiteral("Alfa");
-        company.Name = QStringLiteral("Alfa sp. z o.o.");
-        company.Nip = QStringLiteral("5260250274");
-        Companies.Save(company);
-        Firm = company.Id;
+        Firm = Db.AddCompany(QStringLiteral("Alfa"));
+    }
+    // The calendar year AYear of the company.
+    TKrYear AddYear(qint32 AFirm, int AYear = 2025)
+    {
+        TKrYear y;
+        InitKrYear(y, AFirm, EncodeDate(AYear, 1, 1), EncodeDate(AYear, 12, 31));
+        Repo.CreateYear(y, QStringLiteral("test"));
+        return y;
     }
     qint64 Count(const QString& ASql)
     {
         TDbQuery q(Db.Connection(), ASql);
         q.Open();
         return q.Fields(0).AsInt64();
+    }
+    // The first field of the first row, empty without a row.
+    QString Scalar(const QString& ASql)
+    {
+        TDbQuery q(Db.Connection(), ASql);
+        q.Open();
+        return q.Eof() ? QString() : q.Fields(0).AsString();
     }
     TKrAccount SaveAccount(qint32 AYearId, const QString& ANumber, TKrAccountKind AKind,
                            const std::function<void(TKrAccount&)>& AChange = {})
