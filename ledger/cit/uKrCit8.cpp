@@ -5,6 +5,7 @@
 #include "ledger/core/uKrEnumInfo.h"
 #include "platform/rtl/AsciiJson.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/JsonMembers.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -201,115 +202,6 @@ bool ReadDate(const QString& AText, QDate& ADate)
         return false;
     ADate = QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
     return ADate.isValid();
-}
-
-// The members of one object member of the root in the order of the text: QJsonObject sorts its keys, and a
-// later duplicate key must replace an earlier one. The text has been parsed already, so it is well-formed.
-class TOrderedJson {
-public:
-    explicit TOrderedJson(const QString& AText) : FText(AText) {}
-
-    std::vector<std::pair<QString, QJsonValue>> Members(const QString& AName)
-    {
-        std::vector<std::pair<QString, QJsonValue>> result;
-        Space();
-        if (!Take(u'{'))
-            return result;
-        while (true) {
-            Space();
-            if (Peek() != u'"')
-                return result;
-            const QString key = String();
-            Space();
-            Take(u':');
-            Space();
-            if (key == AName && Peek() == u'{') {
-                result.clear(); // a repeated member: the last one counts, as for the parsed object
-                Take(u'{');
-                Space();
-                while (Peek() == u'"') {
-                    const QString name = String();
-                    Space();
-                    Take(u':');
-                    Space();
-                    const qsizetype start = FPos;
-                    Value();
-                    const QString text = QStringLiteral("[") + FText.mid(start, FPos - start) + QStringLiteral("]");
-                    result.emplace_back(name, QJsonDocument::fromJson(text.toUtf8()).array().at(0));
-                    Space();
-                    if (!Take(u','))
-                        break;
-                    Space();
-                }
-                Take(u'}');
-            } else {
-                Value();
-            }
-            Space();
-            if (!Take(u','))
-                return result;
-        }
-    }
-
-private:
-    QChar Peek() const { return FPos < FText.size() ? FText[FPos] : QChar(); }
-    bool Take(char16_t AChar)
-    {
-        if (Peek() != AChar)
-            return false;
-        ++FPos;
-        return true;
-    }
-    void Space()
-    {
-        while (FPos < FText.size() && (FText[FPos] == u' ' || FText[FPos] == u'\t' || FText[FPos] == u'\n' || FText[FPos] == u'\r'))
-            ++FPos;
-    }
-    QString String()
-    {
-        const qsizetype start = FPos;
-        ++FPos;
-        while (FPos < FText.size() && FText[FPos] != u'"')
-            FPos += FText[FPos] == u'\\' ? 2 : 1;
-        ++FPos;
-        const QString text = QStringLiteral("[") + FText.mid(start, FPos - start) + QStringLiteral("]");
-        return QJsonDocument::fromJson(text.toUtf8()).array().at(0).toString();
-    }
-    void Value()
-    {
-        const QChar c = Peek();
-        if (c == u'"') {
-            String();
-        } else if (c == u'{' || c == u'[') {
-            const char16_t close = c == u'{' ? u'}' : u']';
-            ++FPos;
-            Space();
-            while (FPos < FText.size() && Peek() != close) {
-                if (close == u'}') {
-                    String();
-                    Space();
-                    Take(u':');
-                    Space();
-                }
-                Value();
-                Space();
-                Take(u',');
-                Space();
-            }
-            Take(close);
-        } else {
-            while (FPos < FText.size() && !QStringLiteral(",}] \t\r\n").contains(FText[FPos]))
-                ++FPos;
-        }
-    }
-
-    const QString& FText;
-    qsizetype FPos = 0;
-};
-
-std::vector<std::pair<QString, QJsonValue>> OrderedMembers(const QString& AText, const QString& AName)
-{
-    return TOrderedJson(AText).Members(AName);
 }
 
 } // namespace
@@ -682,9 +574,15 @@ void TKrCit8Return::LoadValuesJson(const QString& AText)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw EKrCit8Error(QStringLiteral("Niepoprawne dane zeznania CIT-8 w bazie (JSON)."));
     const QJsonObject root = document.object();
-    if (root.value(QStringLiteral("wartosci")).isObject())
-        for (const auto& [key, value] : OrderedMembers(AText, QStringLiteral("wartosci")))
-            KrCit8SetValue(Values, key, value.toVariant().toString());
+    if (root.value(QStringLiteral("wartosci")).isObject()) {
+        // The parsed object keeps the last of repeated members; its members are read in the text's order.
+        QString values;
+        for (const auto& [key, text] : JsonMembersInOrder(AText))
+            if (key == QStringLiteral("wartosci"))
+                values = text;
+        for (const auto& [key, text] : JsonMembersInOrder(values))
+            KrCit8SetValue(Values, key, JsonValueOfText(text).toVariant().toString());
+    }
     const QJsonValue manual = root.value(QStringLiteral("reczne"));
     if (manual.isArray())
         for (const QJsonValue& item : manual.toArray())

@@ -3,6 +3,7 @@
 #include "ledger/core/uKrAccess.h"
 #include "platform/rtl/AsciiJson.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/JsonMembers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,102 +33,6 @@ bool StartsWithJpkKey(const QString& AKey, const QString& APrefix)
 {
     return AKey.size() >= APrefix.size() && SameJpkKey(AKey.left(APrefix.size()), APrefix);
 }
-
-// The members of the root object in the order of the text, each with its value's text: QJsonObject sorts
-// its keys and keeps the last of two equal ones, while the stored order is the order of the file. The text
-// has been checked to be one object already.
-class TJpkJsonMembers {
-public:
-    explicit TJpkJsonMembers(const QString& AText) : FText(AText) {}
-
-    std::vector<std::pair<QString, QString>> Read()
-    {
-        std::vector<std::pair<QString, QString>> result;
-        Space();
-        if (!Take(u'{'))
-            return result;
-        Space();
-        while (Peek() == u'"') {
-            const QString key = Decode(Token()).toString();
-            Space();
-            Take(u':');
-            Space();
-            const QString token = Token();
-            const QJsonValue value = Decode(token);
-            if (value.isString())
-                result.emplace_back(key, value.toString());
-            else if (value.isNull())
-                result.emplace_back(key, QString());
-            else
-                result.emplace_back(key, token);
-            Space();
-            if (!Take(u','))
-                break;
-            Space();
-        }
-        return result;
-    }
-
-private:
-    QChar Peek() const { return FPos < FText.size() ? FText[FPos] : QChar(); }
-    bool Take(char16_t AChar)
-    {
-        if (Peek() != AChar)
-            return false;
-        ++FPos;
-        return true;
-    }
-    void Space()
-    {
-        while (FPos < FText.size() && (FText[FPos] == u' ' || FText[FPos] == u'\t' || FText[FPos] == u'\n' || FText[FPos] == u'\r'))
-            ++FPos;
-    }
-    // One whole value (string, number, literal, object or array) as it stands in the text.
-    QString Token()
-    {
-        const qsizetype start = FPos;
-        const qsizetype n = FText.size();
-        if (Peek() == u'"') {
-            ++FPos;
-            while (FPos < n) {
-                const QChar c = FText[FPos++];
-                if (c == u'\\')
-                    ++FPos;
-                else if (c == u'"')
-                    break;
-            }
-        } else if (Peek() == u'{' || Peek() == u'[') {
-            int depth = 0;
-            bool inString = false;
-            while (FPos < n) {
-                const QChar c = FText[FPos++];
-                if (inString) {
-                    if (c == u'\\')
-                        ++FPos;
-                    else if (c == u'"')
-                        inString = false;
-                } else if (c == u'"') {
-                    inString = true;
-                } else if (c == u'{' || c == u'[') {
-                    ++depth;
-                } else if ((c == u'}' || c == u']') && --depth == 0) {
-                    break;
-                }
-            }
-        } else {
-            while (FPos < n && !QStringLiteral(",}] \t\n\r").contains(FText[FPos]))
-                ++FPos;
-        }
-        return FText.mid(start, FPos - start);
-    }
-    static QJsonValue Decode(const QString& AToken)
-    {
-        return QJsonDocument::fromJson((QStringLiteral("[") + AToken + QStringLiteral("]")).toUtf8()).array().at(0);
-    }
-
-    const QString& FText;
-    qsizetype FPos = 0;
-};
 
 } // namespace
 
@@ -164,8 +69,10 @@ void TKrJpkFile::LoadDataJson(const QString& AText)
     const QJsonDocument document = QJsonDocument::fromJson(AText.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         throw EKrJpkError(QStringLiteral("Niepoprawne dane pliku JPK w bazie (JSON)."));
-    for (const auto& [key, value] : TJpkJsonMembers(AText).Read())
-        KrJpkSetValue(Data, key, value);
+    for (const auto& [key, text] : JsonMembersInOrder(AText)) {
+        const QJsonValue value = JsonValueOfText(text);
+        KrJpkSetValue(Data, key, value.isString() ? value.toString() : value.isNull() ? QString() : text);
+    }
 }
 
 // ---- Rights ----
