@@ -1181,15 +1181,8 @@ bool TKrCitRepository::ApplyReturnStatus(qint32 AReturnId, const TKrSubmissionRe
                                          TKrCit8State& AState, QString& AText)
 {
     AText = AResult.Text();
-    AState = c8sSent;
-    switch (AResult.State) {
-    case kssSent:
-    case kssInProgress: break;
-    case kssAccepted: AState = c8sAccepted; break;
-    case kssRejected: AState = c8sRejected; break;
-    case kssCancelled:
-    case kssError: return false;
-    }
+    if (!AResult.AnsweredState(c8sSent, c8sAccepted, c8sRejected, AState))
+        return false;
     RequireKrPermission(KrFunctionCit, upSend);
     const TKrCit8Return stored = RequireReturn(AReturnId);
     if (stored.State == c8sAccepted || stored.State == c8sRejected) {

@@ -54,6 +54,22 @@ struct TKrSubmissionResult {
 
     // "%d - %s" with the code when there is one, else the trimmed message.
     QString Text() const;
+    // The state the answer gives a sent record: ASent while it waits, AAccepted or ARejected. False for a
+    // cancelled or failed exchange, which changes nothing (AState is then ASent).
+    template <typename TState>
+    bool AnsweredState(TState ASent, TState AAccepted, TState ARejected, TState& AState) const
+    {
+        AState = ASent;
+        switch (State) {
+        case kssSent:
+        case kssInProgress: return true;
+        case kssAccepted: AState = AAccepted; return true;
+        case kssRejected: AState = ARejected; return true;
+        case kssCancelled:
+        case kssError: break;
+        }
+        return false;
+    }
 };
 
 struct TKrFormCheck {

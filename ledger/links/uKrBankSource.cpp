@@ -5,6 +5,7 @@
 #include "finance/transfers/uTransferRepository.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "ledger/links/uKrSalesSource.h"
+#include "ledger/links/uKrSettledInvoices.h"
 #include "ledger/posting/uKrSourceTools.h"
 #include "platform/rtl/Format.h"
 #include "purchases/storage/uPurchaseRepository.h"
@@ -305,34 +306,14 @@ TKrSourceDocuments TKrBankStatementSource::GetDocuments(qint32 ACompanyId, TDate
             ownAccounts.append({a.Id, NormalizeBankAccount(a.AccountNumber)});
     }
 
-    // Opened at the first settled operation that needs them.
-    std::unique_ptr<TInvoiceRepository> invoices;
-    std::unique_ptr<TContractorRepository> contractors;
-    std::unique_ptr<TPurchaseRepository> purchases;
+    TKrSettledInvoiceContractors settled(FConnection, ACompanyId);
     auto settledContractor = [&](const TStoredBankOperation& AOp) -> qint32 {
         if (AOp.State != bosSettled || AOp.DocumentId <= 0)
             return 0;
-        if (AOp.DocumentKind == bdkSale) {
-            if (!invoices) {
-                if (!TableExists(*FConnection, QStringLiteral("faktura")))
-                    return 0;
-                invoices = std::make_unique<TInvoiceRepository>(FConnection, ACompanyId);
-                if (TableExists(*FConnection, QStringLiteral("kontrahent")))
-                    contractors = std::make_unique<TContractorRepository>(FConnection, ACompanyId);
-            }
-            TInvoice invoice;
-            return invoices->FindById(AOp.DocumentId, invoice) ? TKrSalesInvoiceSource::BuyerContractorId(invoice, contractors.get())
-                                                               : 0;
-        }
-        if (AOp.DocumentKind == bdkPurchase) {
-            if (!purchases) {
-                if (!TableExists(*FConnection, QStringLiteral("faktura_zakupu")))
-                    return 0;
-                purchases = std::make_unique<TPurchaseRepository>(FConnection, ACompanyId);
-            }
-            TPurchaseInvoice purchase;
-            return purchases->FindById(AOp.DocumentId, purchase) ? purchase.ContractorId : 0;
-        }
+        if (AOp.DocumentKind == bdkSale)
+            return settled.OfSale(AOp.DocumentId);
+        if (AOp.DocumentKind == bdkPurchase)
+            return settled.OfPurchase(AOp.DocumentId);
         return 0;
     };
 

@@ -5,6 +5,7 @@
 #include "finance/cash/uCashDeskRepository.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "ledger/links/uKrSalesSource.h"
+#include "ledger/links/uKrSettledInvoices.h"
 #include "ledger/posting/uKrSourceTools.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -50,29 +51,9 @@ TKrSourceDocuments TKrCashSource::GetDocuments(qint32 ACompanyId, TDateTime ADat
     if (!TableExists(*FConnection, QStringLiteral("kasa_dokument")))
         return result;
     std::unique_ptr<TCashDeskRepository> cash = TCashDeskRepository::CreateReadOnly(FConnection, ACompanyId);
-    // Opened at the first document that needs them.
-    std::unique_ptr<TInvoiceRepository> invoices;
-    std::unique_ptr<TContractorRepository> contractors;
-    std::unique_ptr<TPurchaseRepository> purchases;
-    auto settledContractor = [&](const TCashSettlement& S) -> qint32 {
-        if (S.Kind == cskPurchase) {
-            if (!purchases) {
-                if (!TableExists(*FConnection, QStringLiteral("faktura_zakupu")))
-                    return 0;
-                purchases = std::make_unique<TPurchaseRepository>(FConnection, ACompanyId);
-            }
-            TPurchaseInvoice purchase;
-            return purchases->FindById(S.InvoiceId, purchase) ? purchase.ContractorId : 0;
-        }
-        if (!invoices) {
-            if (!TableExists(*FConnection, QStringLiteral("faktura")))
-                return 0;
-            invoices = std::make_unique<TInvoiceRepository>(FConnection, ACompanyId);
-            if (TableExists(*FConnection, QStringLiteral("kontrahent")))
-                contractors = std::make_unique<TContractorRepository>(FConnection, ACompanyId);
-        }
-        TInvoice invoice;
-        return invoices->FindById(S.InvoiceId, invoice) ? TKrSalesInvoiceSource::BuyerContractorId(invoice, contractors.get()) : 0;
+    TKrSettledInvoiceContractors settled(FConnection, ACompanyId);
+    auto settledContractor = [&](const TCashSettlement& S) {
+        return S.Kind == cskPurchase ? settled.OfPurchase(S.InvoiceId) : settled.OfSale(S.InvoiceId);
     };
     for (const TCashDocument& doc : cash->GetPeriodDocuments(DateOf(ADateFrom), DateOf(ADateTo))) {
         qint32 contractor = doc.ContractorId;

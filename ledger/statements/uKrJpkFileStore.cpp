@@ -418,15 +418,8 @@ bool TKrJpkFileStore::ApplyFileStatus(qint32 AId, const TKrSubmissionResult& ASt
                                       QString& AText)
 {
     AText = AStatus.Text();
-    AState = kjsSent;
-    switch (AStatus.State) {
-    case kssSent:
-    case kssInProgress: break;
-    case kssAccepted: AState = kjsAccepted; break;
-    case kssRejected: AState = kjsRejected; break;
-    case kssCancelled:
-    case kssError: return false;
-    }
+    if (!AStatus.AnsweredState(kjsSent, kjsAccepted, kjsRejected, AState))
+        return false;
     RequireKrPermission(KrFunctionJpk, upSend);
     const TKrJpkFile stored = RequireFile(AId);
     if (stored.State == kjsAccepted || stored.State == kjsRejected) {
