@@ -122,3 +122,64 @@ inline QList<qint32> KrBenchAddAnalyticChart(TKrRepository& ACore, TKrAccounts& 
         leaves.append(a.Id);
     return leaves;
 }
+
+// The open items of the settlement benchmarks, inserted directly: each the approved document of one posting,
+// the item on the posting's account, then its clearings.
+class TKrBenchItemInserts {
+public:
+    explicit TKrBenchItemInserts(TDbConnection& C) : FConnection(C) {}
+
+    // The item's id; ADue 0 leaves the item without a due date.
+    qint32 Item(const TCompany& AFirm, const TKrYear& AYear, const TKrPeriod& APeriod, const TKrJournal& AJournal, int ANumber,
+                TKrSourceKind ASource, TDateTime ADay, TDateTime ADue, qint32 AAccount, qint32 AContractor, int ASide, Currency AAmount)
+    {
+        SetParamInt(FDocument, QStringLiteral("f"), AFirm.Id);
+        SetParamInt(FDocument, QStringLiteral("r"), AYear.Id);
+        SetParamInt(FDocument, QStringLiteral("o"), APeriod.Id);
+        SetParamInt(FDocument, QStringLiteral("j"), AJournal.Id);
+        SetParamInt(FDocument, QStringLiteral("n"), ANumber);
+        SetParamInt(FDocument, QStringLiteral("zrodlo"), static_cast<int>(ASource));
+        SetParamDate(FDocument, QStringLiteral("data"), ADay);
+        FDocument.ExecSQL();
+        const qint32 docId = static_cast<qint32>(FConnection.LastInsertId());
+        SetParamInt(FEntry, QStringLiteral("d"), docId);
+        SetParamInt(FEntry, QStringLiteral("k"), AAccount);
+        SetParamInt(FEntry, QStringLiteral("s"), ASide);
+        SetParamCurrency(FEntry, QStringLiteral("kwota"), AAmount);
+        FEntry.ExecSQL();
+        SetParamInt(FItem, QStringLiteral("f"), AFirm.Id);
+        SetParamInt(FItem, QStringLiteral("r"), AYear.Id);
+        SetParamInt(FItem, QStringLiteral("k"), AAccount);
+        SetParamInt(FItem, QStringLiteral("c"), AContractor);
+        SetParamInt(FItem, QStringLiteral("z"), static_cast<qint32>(FConnection.LastInsertId()));
+        SetParamInt(FItem, QStringLiteral("d"), docId);
+        SetParamText(FItem, QStringLiteral("numer"), QStringLiteral("FV/%1/2025").arg(ANumber));
+        SetParamDate(FItem, QStringLiteral("data"), ADay);
+        SetParamDate(FItem, QStringLiteral("termin"), ADue);
+        SetParamInt(FItem, QStringLiteral("s"), ASide);
+        SetParamCurrency(FItem, QStringLiteral("kwota"), AAmount);
+        FItem.ExecSQL();
+        return static_cast<qint32>(FConnection.LastInsertId());
+    }
+    void Clearing(qint32 AItemId, Currency AAmount, TDateTime ADay)
+    {
+        SetParamInt(FClearing, QStringLiteral("i"), AItemId);
+        SetParamCurrency(FClearing, QStringLiteral("kwota"), AAmount);
+        SetParamDate(FClearing, QStringLiteral("data"), ADay);
+        FClearing.ExecSQL();
+    }
+
+private:
+    TDbConnection& FConnection;
+    TDbQuery FDocument{FConnection, QStringLiteral(
+        "INSERT INTO kr_dokument (id_firma, id_kr_rok, id_kr_okres, id_kr_dziennik, numer_w_dzienniku, numer, lp_dziennika, "
+        "data_ksiegowania, zrodlo, id_zrodla, stan, edytowany, wersja) VALUES (:f, :r, :o, :j, :n, :n, :n, :data, :zrodlo, :n, 2, 0, 1)")};
+    TDbQuery FEntry{FConnection, QStringLiteral("INSERT INTO kr_zapis (id_kr_dokument, lp, id_kr_konto, strona, kwota, kwota_waluta) "
+                                                "VALUES (:d, 1, :k, :s, :kwota, 0)")};
+    TDbQuery FItem{FConnection, QStringLiteral(
+        "INSERT INTO kr_rozrachunek (id_firma, id_kr_rok, id_kr_konto, id_kontrahent, id_kr_zapis, id_kr_dokument, "
+        "numer_dokumentu, data_dokumentu, data_ksiegowania, termin, strona, kwota, kwota_waluta, wersja) VALUES (:f, :r, :k, "
+        ":c, :z, :d, :numer, :data, :data, :termin, :s, :kwota, 0, 1)")};
+    TDbQuery FClearing{FConnection, QStringLiteral(
+        "INSERT INTO kr_rozliczenie (id_kr_rozrachunek, kwota, kwota_waluta, data, wycena) VALUES (:i, :kwota, 0, :data, 0)")};
+};

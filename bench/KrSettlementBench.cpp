@@ -79,17 +79,7 @@ int main(int argc, char** argv)
 
     // Documents, postings, items and clearings go in by plain inserts: the timed operations below only read.
     core.InTransaction([&] {
-        TDbQuery doc(connection, QStringLiteral(
-            "INSERT INTO kr_dokument (id_firma, id_kr_rok, id_kr_okres, id_kr_dziennik, numer_w_dzienniku, numer, lp_dziennika, "
-            "data_ksiegowania, zrodlo, stan, edytowany, wersja) VALUES (:f, :r, :o, :j, :n, :n, :n, :data, 0, 2, 0, 1)"));
-        TDbQuery entry(connection, QStringLiteral("INSERT INTO kr_zapis (id_kr_dokument, lp, id_kr_konto, strona, kwota, kwota_waluta) "
-                                                  "VALUES (:d, 1, :k, :s, :kwota, 0)"));
-        TDbQuery item(connection, QStringLiteral(
-            "INSERT INTO kr_rozrachunek (id_firma, id_kr_rok, id_kr_konto, id_kontrahent, id_kr_zapis, id_kr_dokument, "
-            "numer_dokumentu, data_dokumentu, data_ksiegowania, termin, strona, kwota, kwota_waluta, wersja) VALUES (:f, :r, :k, "
-            ":c, :z, :d, :numer, :data, :data, :termin, :s, :kwota, 0, 1)"));
-        TDbQuery clearing(connection, QStringLiteral(
-            "INSERT INTO kr_rozliczenie (id_kr_rozrachunek, kwota, kwota_waluta, data, wycena) VALUES (:i, :kwota, 0, :data, 0)"));
+        TKrBenchItemInserts inserts(connection);
         quint32 seed = 4242;
         const auto next = [&] {
             seed = seed * 1664525u + 1013904223u;
@@ -102,41 +92,14 @@ int main(int argc, char** argv)
             const int side = next() % 4 == 0 ? 2 : 1;
             const qint32 account = leaves.at(static_cast<int>(next() % leaves.size()));
             const Currency amount = Currency::FromString(QStringLiteral("%1.%2").arg(100 + next() % 9900).arg(next() % 100, 2, 10, QLatin1Char('0')));
-            SetParamInt(doc, QStringLiteral("f"), firm.Id);
-            SetParamInt(doc, QStringLiteral("r"), year.Id);
-            SetParamInt(doc, QStringLiteral("o"), period.Id);
-            SetParamInt(doc, QStringLiteral("j"), pk.Id);
-            SetParamInt(doc, QStringLiteral("n"), i + 1);
-            SetParamDate(doc, QStringLiteral("data"), day);
-            doc.ExecSQL();
-            const qint32 docId = static_cast<qint32>(connection.LastInsertId());
-            SetParamInt(entry, QStringLiteral("d"), docId);
-            SetParamInt(entry, QStringLiteral("k"), account);
-            SetParamInt(entry, QStringLiteral("s"), side);
-            SetParamCurrency(entry, QStringLiteral("kwota"), amount);
-            entry.ExecSQL();
-            SetParamInt(item, QStringLiteral("f"), firm.Id);
-            SetParamInt(item, QStringLiteral("r"), year.Id);
-            SetParamInt(item, QStringLiteral("k"), account);
-            SetParamInt(item, QStringLiteral("c"), 1 + static_cast<int>(next() % 2000));
-            SetParamInt(item, QStringLiteral("z"), static_cast<qint32>(connection.LastInsertId()));
-            SetParamInt(item, QStringLiteral("d"), docId);
-            SetParamText(item, QStringLiteral("numer"), QStringLiteral("FV/%1/2025").arg(i + 1));
-            SetParamDate(item, QStringLiteral("data"), day);
-            SetParamDate(item, QStringLiteral("termin"), i % 10 == 0 ? 0 : day + 14);
-            SetParamInt(item, QStringLiteral("s"), side);
-            SetParamCurrency(item, QStringLiteral("kwota"), amount);
-            item.ExecSQL();
-            const qint32 itemId = static_cast<qint32>(connection.LastInsertId());
+            const qint32 itemId = inserts.Item(firm, year, period, pk, i + 1, kskManual, day, i % 10 == 0 ? 0 : day + 14, account,
+                                               1 + static_cast<int>(next() % 2000), side, amount);
             // Parts of a third each; every other item is settled in full by the year end.
-            for (int c = 0; c < perItem; ++c) {
-                SetParamInt(clearing, QStringLiteral("i"), itemId);
-                SetParamCurrency(clearing, QStringLiteral("kwota"),
+            for (int c = 0; c < perItem; ++c)
+                inserts.Clearing(itemId,
                                  c + 1 == perItem && i % 2 == 0 ? amount - Currency::MulDiv(amount, perItem - 1, perItem, TRoundingMode::HalfAwayFromZero).Round(2)
-                                                                : Currency::MulDiv(amount, 1, perItem, TRoundingMode::HalfAwayFromZero).Round(2));
-                SetParamDate(clearing, QStringLiteral("data"), day + 10 + 20 * c);
-                clearing.ExecSQL();
-            }
+                                                                : Currency::MulDiv(amount, 1, perItem, TRoundingMode::HalfAwayFromZero).Round(2),
+                                 day + 10 + 20 * c);
         }
     });
     connection.ExecSQL(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));

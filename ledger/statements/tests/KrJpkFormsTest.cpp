@@ -1,3 +1,4 @@
+#include "KrJpkTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
@@ -202,15 +203,6 @@ struct TKrJpkFormsWorld {
         return form;
     }
 };
-
-QStringList FormErrors(const TKrJpkIssues& AIssues)
-{
-    QStringList r;
-    for (const TKrJpkIssue& i : AIssues)
-        if (i.IsError)
-            r << i.Text;
-    return r;
-}
 
 // Without a schema file in the program's store the file cannot be checked.
 class TFormEmptySchemas {
@@ -418,8 +410,8 @@ TEST_F(KrJpkFormTest, CreatingStoresAValidFileAndRebuildsItBeforeSending)
         TFormEmptySchemas noSchemas(W.Db);
         EXPECT_FALSE(form->CreateFile());
         EXPECT_EQ(form->StatusText(), QStringLiteral("Nie utworzono pliku - błędy kontroli: 1."));
-        EXPECT_EQ(FormErrors(form->Issues()).size(), 1);
-        EXPECT_TRUE(FormErrors(form->Issues()).value(0).startsWith(QStringLiteral("Brak schematu XSD")));
+        EXPECT_EQ(KrJpkTextsOf(form->Issues(), true).size(), 1);
+        EXPECT_TRUE(KrJpkTextsOf(form->Issues(), true).value(0).startsWith(QStringLiteral("Brak schematu XSD")));
         EXPECT_TRUE(W.Jpk.GetFiles(W.Year.Id).empty());
     }
     ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
@@ -583,7 +575,7 @@ TEST_F(KrJpkFormTest, TheAssetWindowReportsAMissingOrFailingRegister)
     ASSERT_TRUE(none->EditSubject());
     EXPECT_FALSE(KrJpkHasValue(none->Subject(), QStringLiteral("RPD.K_1")));
     EXPECT_FALSE(none->RunChecks());
-    EXPECT_FALSE(FormErrors(none->Issues()).isEmpty());
+    EXPECT_FALSE(KrJpkTextsOf(none->Issues(), true).isEmpty());
 
     W.AssetSource->Fails = true;
     const auto failing = W.StForm(W.AssetSource);

@@ -1,3 +1,4 @@
+#include "KrJpkTestSupport.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
@@ -78,15 +79,6 @@ TKrJpkData GenClean()
     ma.Side = ksCredit;
     d.Lines = {wn, ma};
     return d;
-}
-
-QStringList GenTexts(const TKrJpkIssues& AIssues, bool AErrors)
-{
-    QStringList r;
-    for (const TKrJpkIssue& i : AIssues)
-        if (i.IsError == AErrors)
-            r << i.Text;
-    return r;
 }
 
 } // namespace
@@ -180,8 +172,8 @@ TEST(KrJpkCheckTest, FindingsOfTheDataAndTheSubjectInTheirOrder)
         TKrJpkFile file = GenSubject();
         c.Change(data, file);
         const TKrJpkIssues issues = TKrJpkGenerator::Check(data, file);
-        EXPECT_EQ(GenTexts(issues, true), c.Errors) << c.Case;
-        EXPECT_EQ(GenTexts(issues, false), c.Warnings) << c.Case;
+        EXPECT_EQ(KrJpkTextsOf(issues, true), c.Errors) << c.Case;
+        EXPECT_EQ(KrJpkTextsOf(issues, false), c.Warnings) << c.Case;
     }
 }
 
@@ -341,7 +333,7 @@ TEST_F(KrJpkGeneratorTest, TheFileOfTheBooksIsValidForTheProgramAndForXmllint)
     file.YearId = Year.Id;
     file.DateFrom = Year.DateFrom;
     file.DateTo = Year.DateTo;
-    EXPECT_EQ(GenTexts(TKrJpkGenerator::Check(data, file), true), QStringList());
+    EXPECT_EQ(KrJpkTextsOf(TKrJpkGenerator::Check(data, file), true), QStringList());
     const QString xml = BuildKrJpkXml(data, file, EncodeDateTime(2026, 3, 15, 10, 0, 0, 0));
     EXPECT_EQ(CheckKrJpkXml(xml), QString());
     EXPECT_EQ(file.DocumentCount, 2);

@@ -1,3 +1,4 @@
+#include "KrJpkTestSupport.h"
 #include "db/testing/TestDatabase.h"
 #include "ledger/statements/uKrJpkStXml.h"
 #include "platform/testing/MessageOf.h"
@@ -128,15 +129,6 @@ QString StRow(const QString& AXml, const QString& ANumber)
     return at < 0 ? QString() : AXml.mid(at, AXml.indexOf(QStringLiteral("</ST_KR>"), at) - at);
 }
 
-QStringList StErrors(const TKrJpkIssues& AIssues, bool AErrors)
-{
-    QStringList r;
-    for (const TKrJpkIssue& i : AIssues)
-        if (i.IsError == AErrors)
-            r << i.Text;
-    return r;
-}
-
 } // namespace
 
 TEST(KrJpkStTest, CodeListsRowsAndTotals)
@@ -177,10 +169,10 @@ TEST(KrJpkStTest, CheckFindingsInTheirOrder)
     TKrJpkStData none;
     none.Company = StData().Company;
     none.Company.Nip = QStringLiteral("5260250274");
-    EXPECT_EQ(StErrors(TKrJpkStGenerator::Check(none, StFile()), true),
+    EXPECT_EQ(KrJpkTextsOf(TKrJpkStGenerator::Check(none, StFile()), true),
               QStringList{QString::fromUtf8("Program nie przekazał ewidencji środków trwałych - pliku JPK_ST_KR nie można utworzyć.")});
     none.SourceAvailable = true;
-    EXPECT_EQ(StErrors(TKrJpkStGenerator::Check(none, StFile()), true),
+    EXPECT_EQ(KrJpkTextsOf(TKrJpkStGenerator::Check(none, StFile()), true),
               QStringList{QString::fromUtf8("Brak środków trwałych i WNiP w ewidencji w roku - plik JPK_ST_KR wymaga co najmniej jednej pozycji.")});
 
     TKrJpkStData d;
@@ -214,7 +206,7 @@ TEST(KrJpkStTest, CheckFindingsInTheirOrder)
     fresh.UseDate = EncodeDate(2025, 1, 1);
     d.Assets = {a, b, c, old, fresh};
     const TKrJpkIssues issues = TKrJpkStGenerator::Check(d, StFile());
-    EXPECT_EQ(StErrors(issues, true),
+    EXPECT_EQ(KrJpkTextsOf(issues, true),
               (QStringList{QStringLiteral("st/1  B: numer inwentarzowy powtórzony w ewidencji (E_1)."),
                            QStringLiteral("st/1  B: podaj od 1 do 3 metod amortyzacji podatkowej (E_9_1 - E_9_3)."),
                            QStringLiteral("st/1  B: stawka amortyzacyjna poza zakresem 0-100% (E_10A, E_11, E_25A)."),
@@ -231,7 +223,7 @@ TEST(KrJpkStTest, CheckFindingsInTheirOrder)
                            QString::fromUtf8("Pozycja 3: data wykreślenia (E_28) poza rokiem pliku."),
                            QString::fromUtf8("Pozycja 3: niepoprawna przyczyna wykreślenia „Z” (E_29)."),
                            QString::fromUtf8("Pozycja 3: brak dokumentu wykreślenia (E_30).")}));
-    EXPECT_EQ(StErrors(issues, false),
+    EXPECT_EQ(KrJpkTextsOf(issues, false),
               (QStringList{QString::fromUtf8("Środki z odpisami podatkowymi bez odpisów rachunkowych: 1 - sprawdź plan amortyzacji bilansowej "
                                              "(E_26, E_27)."),
                            QString::fromUtf8("Środki przyjęte przed 2025 r.: 1 - bez obowiązku danych dodatkowych (odpowiedź MF), w pliku dane "
