@@ -1,6 +1,7 @@
 #include "ledger/statements/uKrStatementCalculator.h"
 
 #include "ledger/statements/uKrStatementDefinitions.h"
+#include "ledger/statements/uKrStatementEvaluation.h"
 #include "platform/rtl/Format.h"
 
 #include <QHash>
@@ -20,32 +21,16 @@ bool KrCalcIsDigit(QChar AChar) { return AChar >= u'0' && AChar <= u'9'; }
 bool KrCalcIsLower(QChar AChar) { return AChar >= u'a' && AChar <= u'z'; }
 
 // The values of the positions computed on demand, each once per evaluation.
-class TKrBaseEvaluation {
+class TKrBaseEvaluation : public TKrPositionEvaluation<TKrBaseEvaluation> {
 public:
     TKrBaseEvaluation(const TKrStatementPositions& APositions, const TKrStatementAccounts& AAccounts,
                       Currency ANetResult, const QList<Currency>& ACorrections)
-        : FPositions(APositions), FAccounts(AAccounts), FNetResult(ANetResult), FCorrections(ACorrections),
-          FValues(APositions.size()), FState(APositions.size(), 0)
+        : TKrPositionEvaluation(APositions, ACorrections), FAccounts(AAccounts), FNetResult(ANetResult)
     {
-        for (int i = 0; i < FPositions.size(); ++i) {
-            FIndex.insert(FPositions.at(i).Element, i);
-            if (!FPositions.at(i).Parent.isEmpty())
-                FChildren[FPositions.at(i).Parent].append(i);
-        }
-    }
-
-    QList<Currency> Run()
-    {
-        for (int i = 0; i < FPositions.size(); ++i)
-            Value(i);
-        return FValues;
     }
 
 private:
-    Currency Correction(int AIndex) const
-    {
-        return AIndex < FCorrections.size() ? FCorrections.at(AIndex) : Currency();
-    }
+    friend class TKrPositionEvaluation<TKrBaseEvaluation>;
 
     Currency CorrectionsBelow(const QString& AElement) const
     {
@@ -55,14 +40,8 @@ private:
         return r;
     }
 
-    Currency Value(int AIndex)
+    Currency Compute(int AIndex, const TKrStatementPosition& p)
     {
-        const TKrStatementPosition& p = FPositions.at(AIndex);
-        if (FState[AIndex] == 2)
-            return FValues.at(AIndex);
-        if (FState[AIndex] == 1)
-            throw EKrStatementError(Format(QStringLiteral("Cykliczne odwołanie w formule pozycji %s."), p.Element));
-        FState[AIndex] = 1;
         const QString formula = p.Formula.trimmed().isEmpty() ? QStringLiteral("CH") : p.Formula;
         Currency result;
         bool children = false;
@@ -101,19 +80,11 @@ private:
                 result += CorrectionsBelow(p.Element);
             result += Correction(AIndex);
         }
-        FValues[AIndex] = result;
-        FState[AIndex] = 2;
         return result;
     }
 
-    const TKrStatementPositions& FPositions;
     const TKrStatementAccounts& FAccounts;
     Currency FNetResult;
-    const QList<Currency>& FCorrections;
-    QList<Currency> FValues;
-    QList<int> FState;
-    QHash<QString, int> FIndex;
-    QHash<QString, QList<int>> FChildren;
 };
 
 const TKrStatementLine* KrCalcLine(const TKrStatementLines& ALines, const QString& AElement)

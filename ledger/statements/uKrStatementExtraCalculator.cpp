@@ -1,6 +1,7 @@
 #include "ledger/statements/uKrStatementExtraCalculator.h"
 
 #include "ledger/core/uKr.h"
+#include "ledger/statements/uKrStatementEvaluation.h"
 #include "ledger/statements/uKrStatementExtraDefinitions.h"
 #include "platform/rtl/Format.h"
 
@@ -30,28 +31,17 @@ Currency KrExtraPartOf(Currency ASum, int APart)
     return ASum;
 }
 
-class TKrExtraEvaluation {
+class TKrExtraEvaluation : public TKrPositionEvaluation<TKrExtraEvaluation> {
 public:
     TKrExtraEvaluation(const TKrStatementPositions& APositions, const TKrStatementExtraData& AData,
                        const QList<Currency>& ACorrections)
-        : FPositions(APositions), FData(AData), FCorrections(ACorrections), FValues(APositions.size()),
-          FState(APositions.size(), 0)
+        : TKrPositionEvaluation(APositions, ACorrections), FData(AData)
     {
-        for (int i = 0; i < FPositions.size(); ++i) {
-            FIndex.insert(FPositions.at(i).Element, i);
-            if (!FPositions.at(i).Parent.isEmpty())
-                FChildren[FPositions.at(i).Parent].append(i);
-        }
-    }
-
-    QList<Currency> Run()
-    {
-        for (int i = 0; i < FPositions.size(); ++i)
-            Value(i);
-        return FValues;
     }
 
 private:
+    friend class TKrPositionEvaluation<TKrExtraEvaluation>;
+
     Currency AccountSum(const TExtraTerm& ATerm) const
     {
         Currency sum;
@@ -123,34 +113,20 @@ private:
         return {};
     }
 
-    Currency Value(int AIndex)
+    Currency Compute(int AIndex, const TKrStatementPosition& p)
     {
-        const TKrStatementPosition& p = FPositions.at(AIndex);
-        if (FState[AIndex] == 2)
-            return FValues.at(AIndex);
-        if (FState[AIndex] == 1)
-            throw EKrStatementError(Format(QStringLiteral("Cykliczne odwołanie w formule pozycji %s."), p.Element));
-        FState[AIndex] = 1;
         Currency result;
         if (!p.Container) {
-            result = AIndex < FCorrections.size() ? FCorrections.at(AIndex) : Currency();
+            result = Correction(AIndex);
             for (const TExtraTerm& t : TKrStatementExtraCalculator::ParseTerms(p.Formula)) {
                 const Currency v = TermValue(p, t);
                 result += t.Sign < 0 ? -v : v;
             }
         }
-        FValues[AIndex] = result;
-        FState[AIndex] = 2;
         return result;
     }
 
-    const TKrStatementPositions& FPositions;
     const TKrStatementExtraData& FData;
-    const QList<Currency>& FCorrections;
-    QList<Currency> FValues;
-    QList<int> FState;
-    QHash<QString, int> FIndex;
-    QHash<QString, QList<int>> FChildren;
 };
 
 // A share of an entry: the whole amount when the cash covers the counter total, else the proportion.
