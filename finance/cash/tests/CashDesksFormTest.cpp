@@ -24,11 +24,10 @@ TCashDeskAccess FullAccess()
     return a;
 }
 
+// With the NIP, which the desks list shows beside the name.
 TCompany DeskCompany(int AId)
 {
-    TCompany c;
-    c.Id = AId;
-    c.ShortName = QStringLiteral("Firma testowa");
+    TCompany c = CashCompany(AId);
     c.Nip = QStringLiteral("5260250274");
     return c;
 }

@@ -15,23 +15,6 @@
 
 namespace {
 
-TCashDeskAccess EditorAccess(TUserPermissions ARights = {upView, upAdd, upEdit, upDelete, upPrint})
-{
-    TCashDeskAccess a;
-    a.UserName = QStringLiteral("jan");
-    a.Permissions = ARights;
-    return a;
-}
-
-TCompany EditorCompany(int AId)
-{
-    TCompany c;
-    c.Id = AId;
-    c.ShortName = QStringLiteral("Firma testowa");
-    c.Name = QStringLiteral("Firma testowa sp. z o.o.");
-    return c;
-}
-
 QStringList FooterCaptions(QWidget* AForm)
 {
     QStringList captions;
@@ -68,10 +51,10 @@ protected:
     TCashDesk Desk = SavedDesk(Day(2025, 1, 1), "500");
 
     std::unique_ptr<TfrmCashDocument> Editor(const TCashDocument& ADocument, bool ACanEdit = true,
-                                             const TCashDeskAccess& AAccess = EditorAccess())
+                                             const TCashDeskAccess& AAccess = CashAccess())
     {
         const TCashDesk desk = Store.LoadDesk(ADocument.DeskId);
-        auto form = std::make_unique<TfrmCashDocument>(nullptr, &Store, nullptr, EditorCompany(Company), desk, ADocument, AAccess, ACanEdit);
+        auto form = std::make_unique<TfrmCashDocument>(nullptr, &Store, nullptr, CashCompany(Company), desk, ADocument, AAccess, ACanEdit);
         form->show();
         return form;
     }
@@ -253,7 +236,7 @@ TEST_F(CashDocumentFormTest, ADocumentOfAClosedReportIsShownAndPrintedOnly)
     EXPECT_TRUE(amount);
 
     // Without the edit flag: the view-only notice; without the print right nothing prints.
-    auto viewer = Editor(Store.LoadDocument(kp.Id), false, EditorAccess({upView}));
+    auto viewer = Editor(Store.LoadDocument(kp.Id), false, CashAccess({upView}));
     EXPECT_FALSE(viewer->PrintButton()->isEnabled());
     EXPECT_FALSE(viewer->PrintDocument());
     TCashDocument open = Saved(Desk, cdkReceipt, Day(2025, 2, 10), "5");
@@ -334,7 +317,7 @@ TEST_F(CashDocumentFormTest, ThePickerProposesAndChecksTheAmount)
     EXPECT_FALSE(none.Choose(chosen, amount));
     EXPECT_EQ(none.StatusText(), QStringLiteral("Zaznacz fakturę na liście."));
     EXPECT_EQ(MessageOf<EArgumentNilException>([&] {
-                  TfrmCashDocument(nullptr, nullptr, nullptr, TCompany(), Desk, TCashDocument(), EditorAccess(), true);
+                  TfrmCashDocument(nullptr, nullptr, nullptr, TCompany(), Desk, TCashDocument(), CashAccess(), true);
               }),
               QStringLiteral("Okno dowodu kasowego wymaga repozytorium kasy gotówkowej."));
 }
@@ -379,8 +362,8 @@ struct TCashDocumentWindowBook {
 
 ARDENO_APP_WINDOW(CashDocument, [] {
     auto book = std::make_shared<TCashDocumentWindowBook>();
-    return AppWindowSample(std::make_unique<TfrmCashDocument>(nullptr, &book->Store, nullptr, EditorCompany(book->Company), book->Desk,
-                                                              book->Store.LoadDocument(book->Document.Id), EditorAccess(), true),
+    return AppWindowSample(std::make_unique<TfrmCashDocument>(nullptr, &book->Store, nullptr, CashCompany(book->Company), book->Desk,
+                                                              book->Store.LoadDocument(book->Document.Id), CashAccess(), true),
                            book);
 });
 ARDENO_APP_WINDOW(CashSettlement, [] {

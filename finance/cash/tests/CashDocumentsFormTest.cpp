@@ -22,22 +22,6 @@
 
 namespace {
 
-TCashDeskAccess ListAccess(TUserPermissions ARights = {upView, upAdd, upEdit, upDelete, upPrint})
-{
-    TCashDeskAccess a;
-    a.UserName = QStringLiteral("jan");
-    a.Permissions = ARights;
-    return a;
-}
-
-TCompany ListCompany(int AId)
-{
-    TCompany c;
-    c.Id = AId;
-    c.ShortName = QStringLiteral("Firma testowa");
-    return c;
-}
-
 // What the list handed to its editor.
 struct TEditorCall {
     TCashDesk Desk;
@@ -47,9 +31,9 @@ struct TEditorCall {
 
 class CashDocumentsFormTest : public CashBookTest {
 protected:
-    std::unique_ptr<TfrmCashDocuments> List(const TCashDeskAccess& AAccess = ListAccess(), int ADeskId = 0)
+    std::unique_ptr<TfrmCashDocuments> List(const TCashDeskAccess& AAccess = CashAccess(), int ADeskId = 0)
     {
-        auto form = std::make_unique<TfrmCashDocuments>(nullptr, &Store, nullptr, ListCompany(Company), AAccess, ADeskId, Day(2025, 3, 15));
+        auto form = std::make_unique<TfrmCashDocuments>(nullptr, &Store, nullptr, CashCompany(Company), AAccess, ADeskId, Day(2025, 3, 15));
         form->show();
         return form;
     }
@@ -224,7 +208,7 @@ TEST_F(CashDocumentsFormTest, AViewerOpensReadOnlyAndPrintsAndAClosedReportKeeps
     const TCashReport report = Store.NewReport(desk.Id, Day(2025, 1, 31), QStringLiteral("jan"));
     Store.CloseReport(report.Id, QStringLiteral("jan"));
 
-    auto list = List(ListAccess({upView, upPrint}));
+    auto list = List(CashAccess({upView, upPrint}));
     EXPECT_EQ(list->StatusText(), QStringLiteral("Tylko podgląd - zmiany wymagają prawa „Kasa gotówkowa”."));
     EXPECT_FALSE(list->AddReceiptButton()->isEnabled());
     EXPECT_FALSE(list->AddPaymentButton()->isEnabled());
@@ -264,7 +248,7 @@ TEST_F(CashDocumentsFormTest, AViewerOpensReadOnlyAndPrintsAndAClosedReportKeeps
     ASSERT_TRUE(LocateGridRow(full->View(), march.Id, 0));
     EXPECT_TRUE(full->DeleteButton()->isEnabled());
     EXPECT_FALSE(full->EditDocumentButton()->isHidden());
-    EXPECT_EQ(MessageOf<EArgumentNilException>([&] { TfrmCashDocuments(nullptr, nullptr, nullptr, TCompany(), ListAccess()); }),
+    EXPECT_EQ(MessageOf<EArgumentNilException>([&] { TfrmCashDocuments(nullptr, nullptr, nullptr, TCompany(), CashAccess()); }),
               QStringLiteral("Lista dowodów kasowych wymaga repozytorium kasy gotówkowej."));
 }
 
@@ -380,5 +364,5 @@ struct TCashDocumentsWindowBook {
 ARDENO_APP_WINDOW(CashDocuments, [] {
     auto book = std::make_shared<TCashDocumentsWindowBook>();
     return AppWindowSample(
-        std::make_unique<TfrmCashDocuments>(nullptr, &book->Store, nullptr, ListCompany(book->Company), ListAccess(), 0, Day(2025, 3, 15)), book);
+        std::make_unique<TfrmCashDocuments>(nullptr, &book->Store, nullptr, CashCompany(book->Company), CashAccess(), 0, Day(2025, 3, 15)), book);
 });

@@ -13,22 +13,6 @@
 
 namespace {
 
-TCashDeskAccess ReportAccess(TUserPermissions ARights = {upView, upAdd, upEdit, upDelete, upPrint})
-{
-    TCashDeskAccess a;
-    a.UserName = QStringLiteral("jan");
-    a.Permissions = ARights;
-    return a;
-}
-
-TCompany ReportCompany(int AId)
-{
-    TCompany c;
-    c.Id = AId;
-    c.ShortName = QStringLiteral("Firma testowa");
-    return c;
-}
-
 struct TCashReportBook {
     TInvoiceTestSignIn SignIn;
     TCashSteps Steps;
@@ -53,9 +37,9 @@ struct TCashReportBook {
 
 class CashReportsFormTest : public CashBookTest {
 protected:
-    std::unique_ptr<TfrmCashReports> List(int ADeskId = 0, const TCashDeskAccess& AAccess = ReportAccess())
+    std::unique_ptr<TfrmCashReports> List(int ADeskId = 0, const TCashDeskAccess& AAccess = CashAccess())
     {
-        auto form = std::make_unique<TfrmCashReports>(nullptr, &Store, ReportCompany(Company), AAccess, ADeskId);
+        auto form = std::make_unique<TfrmCashReports>(nullptr, &Store, CashCompany(Company), AAccess, ADeskId);
         form->show();
         return form;
     }
@@ -150,7 +134,7 @@ TEST_F(CashReportsFormTest, EnterShowsTheReportAndPrintGoesToThePrintout)
     EXPECT_EQ(printed.Title, QStringLiteral("Raport kasowy nr RK/KG/1/2025"));
 
     // A viewer with the print right only: nothing to change, still the printout.
-    auto viewerList = List(0, ReportAccess({upView, upPrint}));
+    auto viewerList = List(0, CashAccess({upView, upPrint}));
     ASSERT_TRUE(LocateGridRow(viewerList->View(), report.Id, 0));
     EXPECT_FALSE(viewerList->CloseReportButton()->isEnabled());
     EXPECT_FALSE(viewerList->DeleteButton()->isEnabled());
@@ -163,7 +147,7 @@ TEST_F(CashReportsFormTest, TheReportViewShowsItsLinesAndClosesTheReport)
     Saved(desk, cdkPayment, Day(2025, 3, 5), "30");
     Saved(desk, cdkReceipt, Day(2025, 3, 5), "20");
     const TCashReport report = Store.NewReport(desk.Id, Day(2025, 3, 31), QStringLiteral("jan"));
-    TfrmCashReport view(nullptr, &Store, ReportCompany(Company), desk, report, ReportAccess());
+    TfrmCashReport view(nullptr, &Store, CashCompany(Company), desk, report, CashAccess());
     view.show();
     EXPECT_EQ(view.TitleText(), QStringLiteral("Raport kasowy RK/KG/1/2025"));
     EXPECT_EQ(view.SubtitleText(), QStringLiteral("KG - Kasa główna - Firma testowa"));
@@ -188,10 +172,10 @@ TEST_F(CashReportsFormTest, TheReportViewShowsItsLinesAndClosesTheReport)
 
 ARDENO_APP_WINDOW(CashReports, [] {
     auto book = std::make_shared<TCashReportBook>();
-    return AppWindowSample(std::make_unique<TfrmCashReports>(nullptr, &book->Store, ReportCompany(book->Company), ReportAccess(), 0), book);
+    return AppWindowSample(std::make_unique<TfrmCashReports>(nullptr, &book->Store, CashCompany(book->Company), CashAccess(), 0), book);
 });
 ARDENO_APP_WINDOW(CashReport, [] {
     auto book = std::make_shared<TCashReportBook>();
     return AppWindowSample(
-        std::make_unique<TfrmCashReport>(nullptr, &book->Store, ReportCompany(book->Company), book->Desk, book->Report, ReportAccess()), book);
+        std::make_unique<TfrmCashReport>(nullptr, &book->Store, CashCompany(book->Company), book->Desk, book->Report, CashAccess()), book);
 });

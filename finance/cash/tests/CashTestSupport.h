@@ -23,6 +23,25 @@ inline TDateTime Day(int AYear, int AMonth, int ADay)
     return EncodeDate(AYear, AMonth, ADay);
 }
 
+// The rights a window is opened with, as user "jan".
+inline TCashDeskAccess CashAccess(TUserPermissions ARights = {upView, upAdd, upEdit, upDelete, upPrint})
+{
+    TCashDeskAccess a;
+    a.UserName = QStringLiteral("jan");
+    a.Permissions = ARights;
+    return a;
+}
+
+// The company a window shows, as the fixture's company is saved.
+inline TCompany CashCompany(int AId)
+{
+    TCompany c;
+    c.Id = AId;
+    c.ShortName = QStringLiteral("Firma testowa");
+    c.Name = QStringLiteral("Firma testowa sp. z o.o.");
+    return c;
+}
+
 struct TCashSteps {
     TCashSteps()
     {
