@@ -4,6 +4,7 @@
 #include "purchases/storage/tests/PurchaseStoreTestSupport.h"
 
 #include "assets/vehicles/uVehicleRepository.h"
+#include "db/testing/LogText.h"
 #include "db/uDbParams.h"
 #include "db/uLogger.h"
 #include "platform/testing/TempDir.h"
@@ -11,7 +12,6 @@
 #include "purchases/windows/uPurchaseApproval.h"
 #include "users/uUsers.h"
 
-#include <QFile>
 #include <stdexcept>
 
 namespace {
@@ -153,16 +153,6 @@ protected:
         return AInvoice;
     }
 
-    QStringList LogLinesWith(const QString& AText) const
-    {
-        QFile f(LogFilePath());
-        QStringList found;
-        if (f.open(QIODevice::ReadOnly))
-            for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n'))
-                if (line.contains(AText))
-                    found << line.trimmed();
-        return found;
-    }
 
     // Makes the next purchase saved get id AId.
     void NextPurchaseId(int AId)
@@ -377,7 +367,7 @@ TEST_F(PurchaseApprovalTest, HooksReportCorrectionsAndTheirFailuresNeverStopTheM
     TPurchaseApproval::RevertApproval(&Repo, work, User, corrections);
     EXPECT_EQ(Repo.Load(reverted.Id).State, TPurchaseState::pstToCheck);
     EXPECT_EQ(corrections, QStringList{QStringLiteral("Nie sprawdzono korekt do zrobienia: hak niedostępny")});
-    EXPECT_EQ(LogLinesWith(QStringLiteral("Cofnięcie zatwierdzenia dokumentu zakupu FV/1 - błąd haka korekt: hak niedostępny")).size(), 1);
+    EXPECT_EQ(TestLogLines(QStringLiteral("Cofnięcie zatwierdzenia dokumentu zakupu FV/1 - błąd haka korekt: hak niedostępny")).size(), 1);
 
     const TPurchaseApprovalResult r = TPurchaseApproval::Revert(&Repo, {written.Id}, User);
     EXPECT_EQ(r.Changed, 1);
@@ -386,7 +376,7 @@ TEST_F(PurchaseApprovalTest, HooksReportCorrectionsAndTheirFailuresNeverStopTheM
     const TPurchaseApprovalResult a = TPurchaseApproval::Approve(&Repo, {toApprove.Id}, {}, User);
     EXPECT_EQ(a.Changed, 1);
     EXPECT_EQ(a.Warnings, QStringList{QStringLiteral("FV/3: Nie sprawdzono korekt do zrobienia: brak okresu")});
-    EXPECT_EQ(LogLinesWith(QStringLiteral("Zatwierdzenie dokumentu zakupu FV/3 - błąd haka korekt: brak okresu")).size(), 1);
+    EXPECT_EQ(TestLogLines(QStringLiteral("Zatwierdzenie dokumentu zakupu FV/3 - błąd haka korekt: brak okresu")).size(), 1);
     // The approval hook is asked about approved documents only.
     EXPECT_TRUE(TPurchaseApproval::ApprovalCorrections(&Repo, Repo.Load(reverted.Id), User).isEmpty());
 }
@@ -404,7 +394,7 @@ TEST_F(PurchaseApprovalTest, ACommitThatFailsIsLoggedAndTheRevertStands)
     TPurchaseApproval::RevertApproval(&Repo, work, User, corrections);
     EXPECT_EQ(Repo.Load(p.Id).State, TPurchaseState::pstToCheck);
     EXPECT_EQ(corrections, QStringList{QStringLiteral("Nie sprawdzono korekt do zrobienia: dysk pełny")});
-    EXPECT_EQ(LogLinesWith(QStringLiteral("Cofnięcie zatwierdzenia dokumentu zakupu FV/1 - błąd zapisu korekt: dysk pełny")).size(), 1);
+    EXPECT_EQ(TestLogLines(QStringLiteral("Cofnięcie zatwierdzenia dokumentu zakupu FV/1 - błąd zapisu korekt: dysk pełny")).size(), 1);
 }
 
 TEST_F(PurchaseApprovalTest, AUserWhoMayNotEditPurchasesIsRefusedBeforeAnyWrite)
