@@ -123,7 +123,7 @@ def table(var, rows, captions, override=None):
 
 
 HEADER = """// Written by scripts/gen-cit8-positions.py from the official schemas; do not edit by hand.
-#include "ledger/cit/uKrCit8Positions%(v)s.h"
+#include "ledger/cit/uKrCit8Positions%(v)s.h"%(includes)s
 
 namespace {
 %(tables)s
@@ -133,14 +133,19 @@ namespace {
 """
 
 
-def write(version, parts):
+def write(version, parts, shared=(), earlier=None):
+    """shared: (function, earlier version's function) of the schedules the form takes over unchanged."""
     tables, accessors = [], []
     for func, var, rows, captions, override in parts:
         tables.append(table(var, rows, captions, override))
         accessors.append("std::span<const TKrCit8PositionDef> %s() { return %s; }" % (func, var))
+    for func, same in shared:
+        accessors.append("std::span<const TKrCit8PositionDef> %s() { return %s(); }" % (func, same))
+    includes = '\n#include "ledger/cit/uKrCit8Positions%s.h"' % earlier if shared else ""
     path = os.path.join(ROOT, "ledger", "cit", "uKrCit8Positions%s.cpp" % version)
     with open(path, "w", encoding="utf-8") as f:
-        f.write(HEADER % {"v": version, "tables": "\n\n".join(tables), "accessors": "\n".join(accessors)})
+        f.write(HEADER % {"v": version, "includes": includes, "tables": "\n\n".join(tables),
+                          "accessors": "\n".join(accessors)})
 
 
 def main():
@@ -170,13 +175,10 @@ def main():
         ("KrCit8CitBrPositions34", "CitBr34", sources["citbr"][1], caps["citbr"], None),
         ("KrCit8OrdZuPositions34", "OrdZu34", sources["ordzu"][1], caps["ordzu"], None),
     ])
-    write("35", [
-        ("KrCit8MainPositions35", "Main35", main35(), caps["main"], new35),
-        ("KrCit8CitMPositions35", "CitM35", sources["citm"][1], caps["citm"], None),
-        ("KrCit8Cit8OPositions35", "Cit8O35", sources["cit8o"][1], caps["cit8o"], None),
-        ("KrCit8CitBrPositions35", "CitBr35", sources["citbr"][1], caps["citbr"], None),
-        ("KrCit8OrdZuPositions35", "OrdZu35", sources["ordzu"][1], caps["ordzu"], None),
-    ])
+    # The schedules are the same for both forms.
+    write("35", [("KrCit8MainPositions35", "Main35", main35(), caps["main"], new35)],
+          shared=[("KrCit8%sPositions35" % n, "KrCit8%sPositions34" % n) for n in ("CitM", "Cit8O", "CitBr", "OrdZu")],
+          earlier="34")
     counts = {k: len(v[1]) for k, v in sources.items()}
     print("positions:", counts, "main 35:", len(main35()))
 
