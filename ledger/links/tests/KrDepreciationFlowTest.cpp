@@ -53,6 +53,9 @@ TEST(KrDepreciationFlow, AMonthOfWriteOffsIsPostedOnceByTheDepreciationScheme)
     EXPECT_EQ(ranges.first().DateFrom, EncodeDate(2025, 1, 1));
     EXPECT_EQ(ranges.first().DateTo, EncodeDate(2025, 12, 31));
 
+    // The context's register asks the books for the transition date, whatever factory is registered.
+    EXPECT_EQ(context.FixedAssets().TransitionDate(firm.Id), EncodeDate(2025, 1, 1));
+
     TFixedAsset laptop = NewFixedAsset(firm.Id, fakTangible, EncodeDate(2025, 3, 15));
     laptop.InventoryNumber = QStringLiteral("ST/2025/001");
     laptop.Name = QStringLiteral("Laptop");

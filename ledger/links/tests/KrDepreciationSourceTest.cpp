@@ -277,6 +277,14 @@ TEST_F(KrDepreciationSourceTest, DictionariesAndTheBooksTransitionDate)
     InitKrYear(year, Firm.Id, KdDate(2025, 1, 1), KdDate(2025, 12, 31));
     books.CreateYear(year, QStringLiteral("jan"));
     EXPECT_EQ(data.TransitionDate(Firm.Id), KdDate(2025, 1, 1));
+
+    // While the modules are linked a register made without company data asks the books; afterwards nobody.
+    RegisterVerbilFixedAssetCompanyData();
+    EXPECT_EQ(TFixedAssetRepository(&Db.Connection()).TransitionDate(Firm.Id), KdDate(2025, 1, 1));
+    EXPECT_NE(std::dynamic_pointer_cast<TVerbilFixedAssetCompanyData>(CreateFixedAssetCompanyData(&Db.Connection())), nullptr);
+    UnregisterVerbilFixedAssetCompanyData();
+    EXPECT_EQ(TFixedAssetRepository(&Db.Connection()).TransitionDate(Firm.Id), 0);
+    EXPECT_NE(std::dynamic_pointer_cast<TNoFixedAssetCompanyData>(CreateFixedAssetCompanyData(&Db.Connection())), nullptr);
 }
 
 TEST_F(KrDepreciationSourceTest, FiscalYearsSwitchTheBalancePlan)
