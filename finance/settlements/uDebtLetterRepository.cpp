@@ -1,4 +1,5 @@
 #include "finance/settlements/uDebtLetterRepository.h"
+#include "finance/settlements/uPaymentReminderRepository.h"
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
@@ -146,6 +147,8 @@ bool RegisterDebtLetterMigrations()
     if (!m.HasModule(DebtLetterModule)) {
         m.AddProc(DebtLetterModule, 1, QStringLiteral("Rejestr wezwań do zapłaty i not odsetkowych"), CreateDebtLetterTablesV1);
         m.AddProc(DebtLetterModule, 2, QStringLiteral("Rejestr wezwań i not: dłużnik z kartoteki kontrahentów"), AddDebtLetterContractorV2);
+        m.AddProc(DebtLetterModule, 3, QStringLiteral("Przypomnienia e-mail o terminie płatności: ustawienia firmy i historia wysyłek"),
+                  CreatePaymentReminderTablesV3);
     }
     return true;
 }
