@@ -347,3 +347,605 @@ Currency PayrollFreeAmount(const TPayrollItem& AItem, const TEmploymentContract&
         numerator = denominator = 1;
     return PcNotBelowZero(RoundMoney(PcScale(blank.Net, numerator, denominator)));
 }
+
+// ---- Preparing an item ----
+
+namespace {
+
+using AP = TAbsencePay;
+
+Currency PpHundred() { return Currency::FromInt(100); }
+
+bool PpValidMonth(int AYear, int AMonth) { return AYear != 0 && AMonth >= 1 && AMonth <= 12; }
+
+TDateTime PpLastOfMonth(int AYear, int AMonth)
+{
+    return PpValidMonth(AYear, AMonth) ? DateTimeFromQDate(QDate(AYear, AMonth, 1).addMonths(1).addDays(-1)) : 0;
+}
+
+Currency PpScaledNorm(TDateTime AFrom, TDateTime ATo, int ADailyNormMinutes)
+{
+    return ScaleToDailyNorm(Currency::FromInt(NormHoursBetween(AFrom, ATo)), ADailyNormMinutes);
+}
+
+Currency PpMonthNorm(int AYear, int AMonth, int ADailyNormMinutes)
+{
+    if (!PpValidMonth(AYear, AMonth))
+        return {};
+    return ScaleToDailyNorm(Currency::FromInt(MonthNormHours(AYear, AMonth)), ADailyNormMinutes);
+}
+
+// The hours an absence day takes from the norm: the scheduled ones, else the norm of that day.
+Currency PpDayHours(const TAbsenceDay& ADay, bool AScheduleUsed, int ADailyNormMinutes)
+{
+    return AScheduleUsed ? ADay.Hours : PpScaledNorm(DateOf(ADay.Date), DateOf(ADay.Date), ADailyNormMinutes);
+}
+
+// A × hours / rate hours, times (100 − rate) / 100: what a day paid below 100 % takes from the salary.
+Currency PpLeaveReduction(Currency AAmount, Currency ADayHours, Currency ARateHours, Currency ARate)
+{
+    return PcRatio(PcRatio(AAmount, ADayHours, ARateHours), PpHundred() - ARate, PpHundred());
+}
+
+// The segment starts of AFrom..ATo at the changes of the contract.
+QList<TDateTime> PpSegmentStarts(const TEmploymentContract& AContract, const TEmploymentChanges& AChanges,
+                                 TDateTime AFrom, TDateTime ATo)
+{
+    QList<TDateTime> starts{AFrom};
+    for (const TEmploymentChange& c : AChanges) {
+        const TDateTime day = DateOf(c.ValidFrom);
+        if (c.ContractId == AContract.Id && day > AFrom && day <= ATo && !starts.contains(day))
+            starts.append(day);
+    }
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+TDateTime PpSegmentEnd(const QList<TDateTime>& AStarts, int AIndex, TDateTime ATo)
+{
+    return AIndex + 1 < AStarts.size() ? AStarts[AIndex + 1] - 1 : ATo;
+}
+
+bool PpNarrow(const TPayrollContractComponent& AComponent, TDateTime AFrom, TDateTime ATo, TDateTime& ACompFrom,
+              TDateTime& ACompTo)
+{
+    ACompFrom = AComponent.ValidFrom != 0 ? std::max(AFrom, DateOf(AComponent.ValidFrom)) : AFrom;
+    ACompTo = AComponent.ValidTo != 0 ? std::min(ATo, DateOf(AComponent.ValidTo)) : ATo;
+    return ACompFrom <= ACompTo;
+}
+
+QString PpHoursText(Currency AHours) { return FormatCurr(QStringLiteral("0.##"), AHours); }
+
+struct TPpBenefitGroup {
+    QString Name;
+    TPayComponentKind Kind;
+    Currency Amount;
+    int Count = 0;
+};
+
+} // namespace
+
+int PayComponentMethodToDb(TPayComponentMethod AValue) { return int(AValue) + 1; }
+
+TPayComponentMethod PayComponentMethodFromDb(int ACode)
+{
+    if (ACode == 2)
+        return TPayComponentMethod::pcmBasicPercent;
+    if (ACode == 3)
+        return TPayComponentMethod::pcmSeniority;
+    return TPayComponentMethod::pcmAmount;
+}
+
+QString PayComponentMethodText(TPayComponentMethod AValue)
+{
+    switch (AValue) {
+    case TPayComponentMethod::pcmBasicPercent: return QString::fromUtf8("% wynagrodzenia zasadniczego");
+    case TPayComponentMethod::pcmSeniority: return QString::fromUtf8("% za lata stażu");
+    default: return QStringLiteral("kwota");
+    }
+}
+
+bool PayComponentMethodIsPercent(TPayComponentMethod AValue) { return AValue != TPayComponentMethod::pcmAmount; }
+
+int IndexOfContractComponent(const TPayrollContractComponents& A, qint32 ASourceId)
+{
+    for (int i = 0; i < A.size(); ++i)
+        if (A[i].Component.SourceId == ASourceId)
+            return i;
+    return -1;
+}
+
+Currency SeniorityPercent(int AYears, Currency APercentPerYear, int AMinimumYears, Currency ACap)
+{
+    if (AYears < 1 || APercentPerYear <= Currency() || AYears < AMinimumYears)
+        return {};
+    const Currency percent = APercentPerYear * std::int64_t(AYears);
+    return ACap > Currency() ? MinCurrency(percent, ACap) : percent;
+}
+
+Currency ComponentPercentOf(Currency AAmount, Currency APercent) { return PercentOf(AAmount, APercent); }
+
+TDateTime FirstOfMonth(int AYear, int AMonth)
+{
+    return PpValidMonth(AYear, AMonth) ? DateTimeFromQDate(QDate(AYear, AMonth, 1)) : 0;
+}
+
+Currency BasicSalaryForPeriod(const TEmploymentContract& AContract, const TEmploymentChanges& AChanges, int AYear,
+                              int AMonth, TDateTime AFrom, TDateTime ATo, Currency AHours, Currency& ANormHours,
+                              int ADailyNormMinutes)
+{
+    ANormHours = Currency();
+    const TDateTime from = DateOf(AFrom);
+    const TDateTime to = DateOf(ATo);
+    if (from == 0 || from > to)
+        return {};
+    const Currency monthHours = PpMonthNorm(AYear, AMonth, ADailyNormMinutes);
+    const bool monthly = AContract.PayKind == TEmploymentPayKind::epkMonthly;
+    const QList<TDateTime> starts = PpSegmentStarts(AContract, AChanges, from, to);
+    Currency salary;
+    for (int s = 0; s < starts.size(); ++s) {
+        const TEmploymentTerms terms = EmploymentTermsOn(AChanges, AContract, starts[s]);
+        const Currency hours = PpScaledNorm(starts[s], PpSegmentEnd(starts, s, to), ADailyNormMinutes);
+        if (terms.WorkTimeDenominator > 0)
+            ANormHours += PcScale(hours, terms.WorkTimeNumerator, terms.WorkTimeDenominator);
+        if (monthly && monthHours > Currency())
+            salary += PcRatio(terms.MonthlySalary, hours, monthHours);
+    }
+    ANormHours = RoundMoney(ANormHours);
+    if (!monthly) {
+        const Currency hours = AHours < Currency::FromRaw(1) ? ANormHours : AHours;
+        salary = hours * EmploymentTermsOn(AChanges, AContract, to).HourlyRate;
+    }
+    return RoundMoney(salary);
+}
+
+void MergeContractComponents(TPayComponents& AComponents, const TPayrollContractComponents& AContractComponents)
+{
+    for (int i = int(AComponents.size()) - 1; i >= 0; --i) {
+        const TPayComponent& c = AComponents[i];
+        if (c.IsContractComponent() && c.Auto && IndexOfContractComponent(AContractComponents, c.SourceId) < 0)
+            AComponents.removeAt(i);
+    }
+    for (const TPayrollContractComponent& cc : AContractComponents) {
+        int found = -1;
+        for (int i = int(AComponents.size()) - 1; i >= 0 && found < 0; --i)
+            if (AComponents[i].IsContractComponent() && AComponents[i].SourceId == cc.Component.SourceId)
+                found = i;
+        if (found < 0) {
+            AComponents.append(cc.Component);
+            continue;
+        }
+        TPayComponent& c = AComponents[found];
+        if (!c.Auto)
+            continue;
+        TPayComponent fresh = cc.Component;
+        fresh.Id = c.Id;
+        fresh.ItemId = c.ItemId;
+        fresh.Order = c.Order;
+        fresh.Amount = c.Amount;
+        c = fresh;
+    }
+}
+
+Currency AmountComponentForPeriod(const TPayrollContractComponent& AComponent, int AYear, int AMonth, TDateTime AFrom,
+                                  TDateTime ATo, const TAbsenceDays& ADays, bool AScheduleUsed, Currency ARateHours,
+                                  Currency APresentHours, int ADailyNormMinutes, Currency& AJustifiedReduction,
+                                  Currency& AOtherReduction)
+{
+    AJustifiedReduction = Currency();
+    AOtherReduction = Currency();
+    const TDateTime from = DateOf(AFrom);
+    const TDateTime to = DateOf(ATo);
+    if (from == 0 || from > to || !PpValidMonth(AYear, AMonth))
+        return {};
+    TDateTime compFrom = 0, compTo = 0;
+    if (!PpNarrow(AComponent, from, to, compFrom, compTo))
+        return {};
+    const Currency a = AComponent.Component.Amount;
+    const bool sicknessBase = AComponent.Component.SicknessBase;
+    Currency due = a;
+    if (compFrom > FirstOfMonth(AYear, AMonth) || compTo < PpLastOfMonth(AYear, AMonth)) {
+        const Currency monthNorm = PpMonthNorm(AYear, AMonth, ADailyNormMinutes);
+        due = RoundMoney(PcRatio(a, PpScaledNorm(compFrom, compTo, ADailyNormMinutes), monthNorm));
+    }
+    Currency justified, other;
+    bool seen = false;
+    for (const TAbsenceDay& d : ADays) {
+        const TDateTime day = DateOf(d.Date);
+        if (day < compFrom || day > compTo)
+            continue;
+        const Currency dayHours = PpDayHours(d, AScheduleUsed, ADailyNormMinutes);
+        if (d.Pay == AP::apPaidLeave) {
+            if (d.Rate < PpHundred() && ARateHours > Currency())
+                justified += PpLeaveReduction(a, dayHours, ARateHours, d.Rate);
+            continue;
+        }
+        seen = true;
+        if (d.Pay == AP::apEmployer || d.Pay == AP::apZus) {
+            if (sicknessBase)
+                justified += PcScale(a, 1, 30);
+        } else if (AbsenceKindIsExcused(d.Kind))
+            justified += PcRatio(a, dayHours, ARateHours);
+        else
+            other += PcRatio(a, dayHours, ARateHours);
+    }
+    AOtherReduction = MinCurrency(RoundMoney(other), due);
+    AJustifiedReduction = MinCurrency(RoundMoney(justified), due - AOtherReduction);
+    if (seen && APresentHours <= Currency() && sicknessBase && compFrom == from && compTo == to)
+        AJustifiedReduction = due - AOtherReduction;
+    return due - AOtherReduction - AJustifiedReduction;
+}
+
+Currency PercentComponentForPeriod(const TPayrollContractComponent& AComponent, const TEmploymentContract& AContract,
+                                   const TEmploymentChanges& AChanges, int AYear, int AMonth, TDateTime AFrom,
+                                   TDateTime ATo, const TAbsenceDays& ADays, bool AScheduleUsed, Currency ARateHours,
+                                   Currency APresentHours, Currency ABasicSalary, int ADailyNormMinutes,
+                                   Currency& AJustifiedReduction, Currency& AOtherReduction)
+{
+    AJustifiedReduction = Currency();
+    AOtherReduction = Currency();
+    const TDateTime from = DateOf(AFrom);
+    const TDateTime to = DateOf(ATo);
+    const Currency p = AComponent.Percent;
+    if (p <= Currency() || from == 0 || from > to || !PpValidMonth(AYear, AMonth))
+        return {};
+    TDateTime compFrom = 0, compTo = 0;
+    if (!PpNarrow(AComponent, from, to, compFrom, compTo))
+        return {};
+    if (AContract.PayKind == TEmploymentPayKind::epkHourly) {
+        Currency amount = ComponentPercentOf(ABasicSalary, p);
+        if (compFrom > from || compTo < to)
+            amount = RoundMoney(PcRatio(amount, PpScaledNorm(compFrom, compTo, ADailyNormMinutes),
+                                        PpScaledNorm(from, to, ADailyNormMinutes)));
+        return amount;
+    }
+    const QList<TDateTime> starts = PpSegmentStarts(AContract, AChanges, compFrom, compTo);
+    Currency result;
+    for (int s = 0; s < starts.size(); ++s) {
+        const TEmploymentTerms terms = EmploymentTermsOn(AChanges, AContract, starts[s]);
+        if (terms.PayKind != TEmploymentPayKind::epkMonthly)
+            continue;
+        TPayrollContractComponent segment = AComponent;
+        segment.ValidFrom = starts[s];
+        segment.ValidTo = PpSegmentEnd(starts, s, compTo);
+        segment.Component.Amount = ComponentPercentOf(terms.MonthlySalary, p);
+        Currency justified, other;
+        result += AmountComponentForPeriod(segment, AYear, AMonth, from, to, ADays, AScheduleUsed, ARateHours,
+                                           APresentHours, ADailyNormMinutes, justified, other);
+        AJustifiedReduction += justified;
+        AOtherReduction += other;
+    }
+    if (starts.size() > 1 && result > Currency() && APresentHours <= Currency() && AComponent.Component.SicknessBase &&
+        compFrom == from && compTo == to) {
+        const bool absent = std::any_of(ADays.begin(), ADays.end(), [&](const TAbsenceDay& d) {
+            return DateOf(d.Date) >= compFrom && DateOf(d.Date) <= compTo && d.Pay != AP::apPaidLeave;
+        });
+        if (absent) {
+            AJustifiedReduction += result;
+            result = Currency();
+        }
+    }
+    return result;
+}
+
+Currency ParentalMinimumAmount(int ADays, int ADaysInMonth)
+{
+    if (ADays < 1 || ADaysInMonth < 1)
+        return {};
+    if (ADays >= ADaysInMonth)
+        return Currency::FromInt(1000);
+    // Tenths of a zloty, rounded up.
+    const std::int64_t tenths = (std::int64_t(ADays) * 10000 + ADaysInMonth - 1) / ADaysInMonth;
+    return Currency::FromRaw(tenths * 1000);
+}
+
+TAbsenceDays MaternityTopUpDays(const TAbsenceDays& ADays, qint32 AAbsenceId, const TPayerPaysBenefitsCheck& APayerCheck)
+{
+    TDateTime chainStart = 0;
+    for (const TAbsenceDay& d : ADays)
+        if (d.Kind == TAbsenceKind::akMaternity && d.AbsenceId == AAbsenceId) {
+            chainStart = d.ChainStart;
+            break;
+        }
+    if (chainStart == 0)
+        return {};
+    const TDateTime yearLater = DateTimeFromQDate(ToQDate(chainStart).addMonths(12));
+    for (const TAbsenceDay& d : ADays)
+        if (d.Kind == TAbsenceKind::akMaternity && MaternityLeaveIsParental(d.MaternityLeave) && d.Date >= chainStart &&
+            d.Date < yearLater)
+            return {};
+    TAbsenceDays result;
+    for (const TAbsenceDay& d : ADays)
+        if (d.Kind == TAbsenceKind::akMaternity && d.ChainStart == chainStart &&
+            d.MaternityLeave == TMaternityLeave::mlMaternityAll && d.Pay == AP::apZus &&
+            (!APayerCheck || APayerCheck(ToQDate(d.Date).year())))
+            result.append(d);
+    return result;
+}
+
+TPayComponents MaternityTopUpComponents(const TAbsenceDays& ADays, int AYear, int AMonth,
+                                        const TPayerPaysBenefitsCheck& APayerCheck)
+{
+    TPayComponents result;
+    QList<TDateTime> chains;
+    for (const TAbsenceDay& d : ADays) {
+        if (d.Kind != TAbsenceKind::akMaternity || d.CompensationRequest == 0)
+            continue;
+        const QDate request = ToQDate(d.CompensationRequest);
+        if (request.year() != AYear || request.month() != AMonth || chains.contains(d.ChainStart))
+            continue;
+        chains.append(d.ChainStart);
+        const TAbsenceDays days = MaternityTopUpDays(ADays, d.AbsenceId, APayerCheck);
+        Currency topUp;
+        for (const TAbsenceDay& t : days)
+            topUp += SicknessDailyRate(t.Base, PpHundred()) - t.DailyPay;
+        topUp = RoundMoney(topUp);
+        if (topUp <= Currency())
+            continue;
+        TPayComponent c = NewPayComponent(TPayComponentKind::pckMaternity, topUp);
+        c.Name = Format(QString::fromUtf8("Wyrównanie zasiłku macierzyńskiego do 100%% (art. 31 ust. 4; %s)"),
+                        DaysText(int(days.size())));
+        c.SourceId = d.AbsenceId;
+        result.append(c);
+    }
+    return result;
+}
+
+void PreparePayrollItem(TPayrollItem& AItem, const TEmploymentContract& AContract, const TEmploymentChanges& AChanges,
+                        const TPayrollPrepareInput& AInput)
+{
+    TPayrollItem& i = AItem;
+    const int norm = AInput.DailyNormMinutes;
+    TDateTime from = 0, to = 0;
+    AContract.MonthRange(i.Year, i.Month, from, to);
+    i.PeriodFrom = from;
+    i.PeriodTo = to;
+    i.MonthHours = PpMonthNorm(i.Year, i.Month, norm);
+    i.PeriodHours = from == 0 ? Currency() : PpScaledNorm(from, to, norm);
+    const TEmploymentTerms endTerms = EmploymentTermsOn(AChanges, AContract, to != 0 ? to : FirstOfMonth(i.Year, i.Month));
+    i.WorkTimeNumerator = endTerms.WorkTimeNumerator;
+    i.WorkTimeDenominator = endTerms.WorkTimeDenominator;
+
+    const bool hourly = AContract.PayKind == TEmploymentPayKind::epkHourly;
+    const bool monthly = !hourly;
+    const bool manual = hourly && i.ManualHours && i.WorkHours > Currency();
+    Currency n;
+    Currency basic =
+        BasicSalaryForPeriod(AContract, AChanges, i.Year, i.Month, from, to, manual ? i.WorkHours : Currency(), n, norm);
+    const bool schedule = AInput.HasSchedule && from != 0;
+    Currency rateHours = i.MonthHours;
+    if (schedule) {
+        n = AInput.SchedulePeriodHours;
+        if (AInput.ScheduleMonthHours > Currency())
+            rateHours = AInput.ScheduleMonthHours;
+        i.Overtime50 = AInput.Overtime50;
+        i.Overtime100 = AInput.Overtime100;
+        i.NightHours = AInput.NightHours;
+    }
+
+    TPayComponentArrayHelper::RemoveCalculated(i.Components);
+    MergeContractComponents(i.Components, AInput.ContractComponents);
+    for (const TPayComponent& g : AInput.Granted)
+        i.Components.append(g);
+
+    i.RequiredDays = from == 0 ? 0 : (schedule ? AInput.ScheduleWorkDays : WorkingDaysBetween(from, to));
+    i.WorkedDays = i.RequiredDays;
+    i.JustifiedDays = 0;
+    i.SickPayDays = 0;
+    i.BenefitDays = 0;
+    i.JustifiedDeduction = Currency();
+    i.OtherDeduction = Currency();
+    i.ParentalMinimum = Currency();
+    i.ParentalMinimumBenefit = Currency();
+    i.ParentalOtherBenefit = Currency();
+    const int daysInMonth = PpValidMonth(i.Year, i.Month) ? QDate(i.Year, i.Month, 1).daysInMonth() : 0;
+
+    Currency absentNorm, absentHours, leavePay, leaveHours, justified, other;
+    Currency sick80, sick100, parentalBenefit, otherBenefit;
+    int days80 = 0, days100 = 0, parentalDays = 0;
+    QList<TPpBenefitGroup> groups;
+    if (from != 0)
+        for (const TAbsenceDay& d : AInput.AbsenceDays) {
+            const TDateTime day = DateOf(d.Date);
+            if (day < from || day > to)
+                continue;
+            const TEmploymentTerms terms = EmploymentTermsOn(AChanges, AContract, day);
+            const Currency dayHours = PpDayHours(d, schedule, norm);
+            if (schedule)
+                absentNorm += dayHours;
+            else if (terms.WorkTimeDenominator > 0)
+                absentNorm += PcScale(dayHours, terms.WorkTimeNumerator, terms.WorkTimeDenominator);
+            if (d.Pay == AP::apPaidLeave) {
+                leavePay += d.DailyPay;
+                leaveHours += d.Hours;
+                if (monthly && d.Rate < PpHundred() && rateHours > Currency())
+                    justified += PpLeaveReduction(terms.MonthlySalary, dayHours, rateHours, d.Rate);
+                continue;
+            }
+            absentHours += dayHours;
+            const bool excused = AbsenceKindIsExcused(d.Kind);
+            if (schedule ? dayHours > Currency() : IsWorkingDay(day)) {
+                --i.WorkedDays;
+                if (excused)
+                    ++i.JustifiedDays;
+            }
+            if (monthly) {
+                if (d.Pay == AP::apEmployer || d.Pay == AP::apZus)
+                    justified += PcScale(terms.MonthlySalary, 1, 30);
+                else if (excused)
+                    justified += PcRatio(terms.MonthlySalary, dayHours, rateHours);
+                else
+                    other += PcRatio(terms.MonthlySalary, dayHours, rateHours);
+            }
+            if (d.Pay == AP::apEmployer) {
+                ++i.SickPayDays;
+                if (d.Rate < PpHundred()) {
+                    sick80 += d.DailyPay;
+                    ++days80;
+                } else {
+                    sick100 += d.DailyPay;
+                    ++days100;
+                }
+            } else if (d.Pay == AP::apZus) {
+                ++i.BenefitDays;
+                if (!AInput.PayerPaysBenefits)
+                    continue;
+                const QString name = Format(QStringLiteral("%s %s%%"), BenefitName(d.Kind), PercentNumberText(d.Rate));
+                auto g = std::find_if(groups.begin(), groups.end(), [&](const TPpBenefitGroup& x) { return x.Name == name; });
+                if (g == groups.end()) {
+                    const TPayComponentKind kind = d.Kind == TAbsenceKind::akMaternity        ? K::pckMaternity
+                                                   : d.Kind == TAbsenceKind::akRehabilitation ? K::pckRehabilitation
+                                                                                              : K::pckBenefit;
+                    groups.append({name, kind, Currency(), 0});
+                    g = groups.end() - 1;
+                }
+                g->Amount += d.DailyPay;
+                ++g->Count;
+                if (d.Kind == TAbsenceKind::akMaternity && MaternityLeaveIsMaternal(d.MaternityLeave) &&
+                    d.OtherTitles != TMaternityOtherTitles::motOtherPayer) {
+                    ++parentalDays;
+                    parentalBenefit += d.DailyPay;
+                    if (d.OtherTitles == TMaternityOtherTitles::motThisPayer)
+                        otherBenefit += d.OtherBenefit;
+                }
+            }
+        }
+    i.WorkedDays = std::max(0, i.WorkedDays);
+
+    const Currency periodHours = schedule ? AInput.SchedulePeriodHours : i.PeriodHours;
+    if (monthly) {
+        i.WorkHours = PcNotBelowZero(RoundMoney(n - absentNorm));
+        i.OtherDeduction = MinCurrency(RoundMoney(other), basic);
+        i.JustifiedDeduction = MinCurrency(RoundMoney(justified), basic - i.OtherDeduction);
+        if (periodHours > Currency() && absentHours >= periodHours)
+            i.JustifiedDeduction = basic - i.OtherDeduction;
+        basic -= i.OtherDeduction + i.JustifiedDeduction;
+    } else if (!manual) {
+        i.WorkHours = PcNotBelowZero(RoundMoney(n - absentNorm));
+        if (from != 0)
+            basic = RoundMoney(i.WorkHours * EmploymentTermsOn(AChanges, AContract, to).HourlyRate);
+    }
+    const int basicIndex = TPayComponentArrayHelper::AutoBasicIndex(i.Components);
+    if (basicIndex >= 0)
+        i.Components[basicIndex].Amount = basic;
+    const Currency presentHours = periodHours - absentHours;
+
+    for (TPayComponent& c : i.Components) {
+        if (!c.IsContractComponent() || !c.Auto)
+            continue;
+        const int k = IndexOfContractComponent(AInput.ContractComponents, c.SourceId);
+        if (k < 0)
+            continue;
+        const TPayrollContractComponent& cc = AInput.ContractComponents[k];
+        Currency j, o;
+        if (PayComponentMethodIsPercent(cc.Method)) {
+            c.Amount = PercentComponentForPeriod(cc, AContract, AChanges, i.Year, i.Month, from, to, AInput.AbsenceDays,
+                                                 schedule, rateHours, presentHours, basic, norm, j, o);
+            if (hourly)
+                c.Fixed = false;
+        } else
+            c.Amount = AmountComponentForPeriod(cc, i.Year, i.Month, from, to, AInput.AbsenceDays, schedule, rateHours,
+                                                presentHours, norm, j, o);
+        if (c.SicknessBase && c.Zus) {
+            i.JustifiedDeduction += j;
+            i.OtherDeduction += o;
+        }
+    }
+
+    const QString sickName = QString::fromUtf8("Wynagrodzenie chorobowe %d%% (%s)");
+    if (days80 != 0) {
+        TPayComponent c = NewPayComponent(K::pckSickPay, RoundMoney(sick80));
+        c.Name = Format(sickName, 80, DaysText(days80));
+        i.Components.append(c);
+    }
+    if (days100 != 0) {
+        TPayComponent c = NewPayComponent(K::pckSickPay, RoundMoney(sick100));
+        c.Name = Format(sickName, 100, DaysText(days100));
+        i.Components.append(c);
+    }
+    for (const TPpBenefitGroup& g : groups) {
+        TPayComponent c = NewPayComponent(g.Kind, RoundMoney(g.Amount));
+        c.Name = Format(QStringLiteral("%s (%s)"), g.Name, DaysText(g.Count));
+        i.Components.append(c);
+    }
+    if (parentalDays > 0) {
+        i.ParentalMinimum = ParentalMinimumAmount(parentalDays, daysInMonth);
+        i.ParentalMinimumBenefit = RoundMoney(parentalBenefit);
+        if (daysInMonth != 0)
+            i.ParentalOtherBenefit = RoundMoney(PcScale(otherBenefit, 1, daysInMonth));
+    }
+    if (from == 0)
+        return;
+
+    if (leavePay > Currency()) {
+        TPayComponent c = NewPayComponent(K::pckLeavePay, RoundMoney(leavePay));
+        c.Name = Format(QString::fromUtf8("Wynagrodzenie za urlop - składniki zmienne (%s godz.)"), PpHoursText(leaveHours));
+        i.Components.append(c);
+    }
+    Currency rate;
+    if (hourly)
+        rate = endTerms.HourlyRate;
+    else if (!schedule) {
+        if (i.MonthHours > Currency() && endTerms.WorkTimeNumerator > 0 && endTerms.WorkTimeDenominator > 0)
+            rate = PcRatio(endTerms.MonthlySalary, Currency::FromInt(endTerms.WorkTimeDenominator),
+                           PcScale(i.MonthHours, endTerms.WorkTimeNumerator, 1));
+    } else if (rateHours > Currency())
+        rate = PcRatio(endTerms.MonthlySalary, Currency::FromInt(1), rateHours);
+    const std::pair<int, Currency> overtime[] = {{50, i.Overtime50}, {100, i.Overtime100}};
+    for (const auto& [supplement, hours] : overtime)
+        if (hours > Currency() && rate > Currency()) {
+            TPayComponent c =
+                NewPayComponent(K::pckOvertime, RoundMoney(PcScale(hours * rate, 100 + supplement, 100)));
+            c.Name = Format(QString::fromUtf8("Nadgodziny z dodatkiem %d%% (%s godz.)"), supplement, PpHoursText(hours));
+            i.Components.append(c);
+        }
+    const Currency night = i.NightHours + AInput.DutyNightHours;
+    if (night > Currency() && AInput.MinimumWage > Currency() && i.MonthHours > Currency()) {
+        TPayComponent c =
+            NewPayComponent(K::pckNightWork, RoundMoney(PcScale(PcRatio(AInput.MinimumWage, night, i.MonthHours), 20, 100)));
+        c.Name = AInput.DutyNightHours > Currency()
+                     ? Format(QString::fromUtf8("Dodatek za pracę w nocy 20%% (%s godz., w tym dyżury medyczne %s godz.)"),
+                              PpHoursText(night), PpHoursText(AInput.DutyNightHours))
+                     : Format(QString::fromUtf8("Dodatek za pracę w nocy 20%% (%s godz.)"), PpHoursText(night));
+        i.Components.append(c);
+    }
+    if (AInput.EquivalentAmount > Currency()) {
+        TPayComponent c = NewPayComponent(K::pckLeaveEquivalent, RoundMoney(AInput.EquivalentAmount));
+        c.Name = Format(QString::fromUtf8("Ekwiwalent za niewykorzystany urlop (%s godz.)"),
+                        PpHoursText(AInput.EquivalentHours));
+        i.Components.append(c);
+    }
+}
+
+QStringList PayrollItemWarnings(const TPayrollItem& AItem, const TEmploymentContract& AContract,
+                                const TPayrollRates& AMonthRates)
+{
+    if (AItem.PeriodFrom == 0)
+        return {QString::fromUtf8(
+            "Umowa o pracę nie obejmuje żadnego dnia miesiąca listy płac - pozycja bez wynagrodzenia z umowy.")};
+    if (AItem.WorkedDays < AItem.RequiredDays) {
+        if (AContract.PayKind == TEmploymentPayKind::epkHourly)
+            return {QString::fromUtf8(
+                "Stawka godzinowa: w miesiącu są nieobecności - sprawdź godziny pracy do zapłaty.")};
+        return {};
+    }
+    if (AMonthRates.MinimumWage <= Currency() || AItem.MonthHours <= Currency() || AItem.WorkTimeDenominator <= 0)
+        return {};
+    const Currency minimum = RoundMoney(PcRatio(
+        PcScale(AMonthRates.MinimumWage, AItem.WorkTimeNumerator, AItem.WorkTimeDenominator), AItem.PeriodHours,
+        AItem.MonthHours));
+    static const K excluded[] = {K::pckAward,        K::pckOvertime,        K::pckNightWork, K::pckJubilee,
+                                 K::pckSocialBenefit, K::pckHolidayBenefit, K::pckPpkRefund, K::pckTripTaxable,
+                                 K::pckTripRefund,    K::pckMedicalDuty};
+    Currency paid;
+    for (const TPayComponent& c : AItem.Components)
+        if (std::find(std::begin(excluded), std::end(excluded), c.Kind) == std::end(excluded))
+            paid += c.Amount;
+    if (paid >= minimum)
+        return {};
+    return {Format(QString::fromUtf8("Wynagrodzenie (%s, bez nagród, nadgodzin, dyżurów i dodatku nocnego) jest niższe "
+                                     "niż minimalne za ten okres przy etacie %s (%s) - wymagane wyrównanie do "
+                                     "minimalnego wynagrodzenia."),
+                   FormatZloty(paid), WorkTimeText(AItem.WorkTimeNumerator, AItem.WorkTimeDenominator),
+                   FormatZloty(minimum))};
+}

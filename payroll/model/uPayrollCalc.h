@@ -6,13 +6,16 @@
 
 #include "payroll/model/uCivilContract.h"
 #include "payroll/model/uIndicatorTaxScale.h"
+#include "payroll/model/uPayrollAbsence.h"
 #include "payroll/model/uPayroll.h"
 #include "payroll/model/uPayrollDeductions.h"
 #include "payroll/model/uPayrollPpk.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The statutory values in force on one day: rates in percent (9.76), amounts in zloty.
@@ -104,3 +107,87 @@ Currency Tax2021Cap(Currency ATaxBase, Currency AYearTaxBaseBefore, TPit2Fractio
 QString EmployeeInsuranceCode(const TPersonStatement& AStatement);
 // Youth relief up to the 26th birthday unless waived, else the statement's relief.
 TBillRelief PersonTaxRelief(const TContractPerson& APerson, const TPersonStatement& AStatement, TDateTime ADate);
+
+// ---- Preparing an item: the components rebuilt for the month from the contract, hours and absences ----
+
+// Stored as the ordinal + 1.
+enum class TPayComponentMethod { pcmAmount, pcmBasicPercent, pcmSeniority };
+
+int PayComponentMethodToDb(TPayComponentMethod AValue);
+// 2 and 3 the percentage methods, any other code an amount.
+TPayComponentMethod PayComponentMethodFromDb(int ACode);
+QString PayComponentMethodText(TPayComponentMethod AValue);
+bool PayComponentMethodIsPercent(TPayComponentMethod AValue);
+
+// A pay component of the contract in force in the month; Component.SourceId names it.
+struct TPayrollContractComponent {
+    TPayComponent Component; // Amount: the monthly amount of pcmAmount
+    TDateTime ValidFrom = 0; // 0: no limit
+    TDateTime ValidTo = 0;
+    TPayComponentMethod Method = TPayComponentMethod::pcmAmount;
+    Currency Percent; // for pcmSeniority already times the years
+};
+using TPayrollContractComponents = QList<TPayrollContractComponent>;
+
+struct TPayrollContractComponentArrayHelper {
+    static void Add(TPayrollContractComponents& A, const TPayrollContractComponent& AItem) { A.append(AItem); }
+};
+// -1 if none.
+int IndexOfContractComponent(const TPayrollContractComponents& A, qint32 ASourceId);
+// Years × percent per year, capped when the cap is above 0; 0 below one year, the minimum or without a percent.
+Currency SeniorityPercent(int AYears, Currency APercentPerYear, int AMinimumYears, Currency ACap);
+Currency ComponentPercentOf(Currency AAmount, Currency APercent);
+// 0 for a month that does not exist.
+TDateTime FirstOfMonth(int AYear, int AMonth);
+
+// The payer answers whether it pays ZUS benefits in a year.
+using TPayerPaysBenefitsCheck = std::function<bool(int AYear)>;
+
+struct TPayrollPrepareInput {
+    TAbsenceDays AbsenceDays; // classified and priced; only the item's period is used
+    Currency EquivalentHours;
+    Currency EquivalentAmount;
+    Currency MinimumWage; // on the first day of the month
+    bool HasSchedule = false;
+    Currency ScheduleMonthHours;
+    Currency SchedulePeriodHours;
+    int ScheduleWorkDays = 0;
+    Currency Overtime50;
+    Currency Overtime100;
+    Currency NightHours;
+    bool PayerPaysBenefits = false;
+    TPayComponents Granted; // from other modules, appended as they come
+    int DailyNormMinutes = 480;
+    Currency DutyNightHours;
+    TPayrollContractComponents ContractComponents;
+};
+
+// Rebuilds the item's period, hours, days, deductions and components for its month; twice gives the same item.
+void PreparePayrollItem(TPayrollItem& AItem, const TEmploymentContract& AContract, const TEmploymentChanges& AChanges,
+                        const TPayrollPrepareInput& AInput);
+// The basic salary of AFrom..ATo, in segments at the contract's changes; AHours below 0.0001 means the norm
+// hours for a contract paid by the hour.
+Currency BasicSalaryForPeriod(const TEmploymentContract& AContract, const TEmploymentChanges& AChanges, int AYear,
+                              int AMonth, TDateTime AFrom, TDateTime ATo, Currency AHours, Currency& ANormHours,
+                              int ADailyNormMinutes);
+// Automatic components refreshed from the contract, those gone from it removed; hand-edited ones kept.
+void MergeContractComponents(TPayComponents& AComponents, const TPayrollContractComponents& AContractComponents);
+Currency AmountComponentForPeriod(const TPayrollContractComponent& AComponent, int AYear, int AMonth, TDateTime AFrom,
+                                  TDateTime ATo, const TAbsenceDays& ADays, bool AScheduleUsed, Currency ARateHours,
+                                  Currency APresentHours, int ADailyNormMinutes, Currency& AJustifiedReduction,
+                                  Currency& AOtherReduction);
+Currency PercentComponentForPeriod(const TPayrollContractComponent& AComponent, const TEmploymentContract& AContract,
+                                   const TEmploymentChanges& AChanges, int AYear, int AMonth, TDateTime AFrom,
+                                   TDateTime ATo, const TAbsenceDays& ADays, bool AScheduleUsed, Currency ARateHours,
+                                   Currency APresentHours, Currency ABasicSalary, int ADailyNormMinutes,
+                                   Currency& AJustifiedReduction, Currency& AOtherReduction);
+// 1 000,00 for the whole month, else pro rata rounded up to ten grosze.
+Currency ParentalMinimumAmount(int ADays, int ADaysInMonth);
+// The 81,5 % maternity days to be made up to 100 % when no parental leave follows within a year.
+TAbsenceDays MaternityTopUpDays(const TAbsenceDays& ADays, qint32 AAbsenceId,
+                                const TPayerPaysBenefitsCheck& APayerCheck = {});
+TPayComponents MaternityTopUpComponents(const TAbsenceDays& ADays, int AYear, int AMonth,
+                                        const TPayerPaysBenefitsCheck& APayerCheck = {});
+// AMonthRates: on the first day of the payroll month.
+QStringList PayrollItemWarnings(const TPayrollItem& AItem, const TEmploymentContract& AContract,
+                                const TPayrollRates& AMonthRates);
