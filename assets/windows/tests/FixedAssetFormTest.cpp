@@ -1,0 +1,537 @@
+// The fixed-asset card on a temporary database with the real register, driven the way a user does.
+
+#include "assets/windows/uFixedAssetForm.h"
+
+#include "db/testing/FixedSessionUser.h"
+#include "db/testing/TestDatabase.h"
+#include "db/uCompanyRepository.h"
+#include "platform/data/DbQuery.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/NumberEdit.h"
+#include "platform/testing/MessageOf.h"
+#include "refdata/schemas/uXmlSchemaRepository.h"
+#include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppTheme.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The day the register keeps the company's assets from.
+class TCardCompanyData : public IFixedAssetCompanyData {
+public:
+    TDateTime Transition = 0;
+    void CreateSchema() override {}
+    TDateTime TransitionDate(qint32) override { return Transition; }
+    QString OwnersText(qint32, const TDepreciationEntries&) override { return QString(); }
+};
+
+struct TCardSteps {
+    TCardSteps() { RegisterFixedAssetMigrations(); }
+};
+
+struct TCardBase {
+    std::shared_ptr<TFixedSessionUser> User = std::make_shared<TFixedSessionUser>(QStringLiteral("jan"), true);
+    TCardSteps Steps;
+    TTestDatabase Db;
+    int CompanyId = Db.AddCompany();
+    std::shared_ptr<TCardCompanyData> CompanyData = std::make_shared<TCardCompanyData>();
+    TXmlSchemaRepository Schemas{&Db.Connection()};
+    TFixedAssetRepository Repo{&Db.Connection(), CompanyData};
+
+    TCardBase()
+    {
+        SetSessionUser(User);
+        Schemas.CreateSchema();
+        AddText(QStringLiteral("KST"), QString::fromUtf8("symbol;poziom;nazwa\n0;1;GRUNTY\n01;2;GRUNTY ROLNE\n010;3;Grunty orne\n"
+                                                           "1;1;BUDYNKI I LOKALE\n11;2;BUDYNKI MIESZKALNE\n110;3;Budynki mieszkalne\n"
+                                                           "4;1;MASZYNY\n49;2;POZOSTAŁE MASZYNY\n491;3;Zespoły komputerowe\n"
+                                                           "7;1;ŚRODKI TRANSPORTU\n74;2;POJAZDY MECHANICZNE\n741;3;Samochody osobowe\n"));
+        AddText(QStringLiteral("KST_STAWKI"), QString::fromUtf8("pozycja;stawka;symbol;zakres;nazwa\n01;20;491;C;Zespoły komputerowe\n"
+                                                                  "02;30;491;W;Komputery przenośne\n07;20;741;C;Samochody osobowe\n"));
+        Repo.SetSchemas(&Schemas);
+        Repo.SetToday(EncodeDate(2025, 3, 14));
+    }
+
+    void AddText(const QString& AStructure, const QString& AContent)
+    {
+        TXmlSchemaFile f;
+        f.FileName = AStructure.toLower() + QStringLiteral(".csv");
+        f.Structure = AStructure;
+        f.Code = AStructure;
+        f.Content = AContent;
+        f.ValidFrom = EncodeDate(2020, 1, 1);
+        Schemas.Add(f);
+    }
+    ~TCardBase() { SetSessionUser(nullptr); }
+
+    TCompany Company()
+    {
+        TCompany c;
+        TCompanyRepository(&Db.Connection()).FindById(CompanyId, c);
+        return c;
+    }
+
+    TUser Jan()
+    {
+        TUser u;
+        u.Id = 1;
+        u.Login = QStringLiteral("jan");
+        return u;
+    }
+
+    // The 12 000 zł laptop at 20 %, in use from 10.03.2025: 200 zł a month from April.
+    TFixedAsset Laptop()
+    {
+        TFixedAsset a = NewFixedAsset(CompanyId, fakTangible, EncodeDate(2025, 3, 10));
+        a.InventoryNumber = QStringLiteral("ST/2025/001");
+        a.Name = QStringLiteral("Laptop");
+        a.KstSymbol = QStringLiteral("491");
+        a.InitialValue = Currency::FromInt(12000);
+        a.Rate = Currency::FromInt(20);
+        return a;
+    }
+
+    TFixedAsset Stored(TFixedAsset AAsset)
+    {
+        Repo.Save(AAsset);
+        return AAsset;
+    }
+
+    std::unique_ptr<TfrmFixedAsset> Card(const TFixedAsset& AAsset, bool ACanEdit = true)
+    {
+        auto w = std::make_unique<TfrmFixedAsset>(nullptr, &Repo, AAsset, Company(), Jan(), ACanEdit);
+        w->PrintProc() = [](const TPrintDocument&) {};
+        return w;
+    }
+
+    qint64 Count(const QString& AFrom)
+    {
+        TDbQuery q(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM ") + AFrom);
+        q.Open();
+        return q.Fields(0).AsInt64();
+    }
+};
+
+class FixedAssetFormTest : public ::testing::Test, protected TCardBase {};
+
+int KstIndex(TfrmFixedAsset* AForm, const QString& APrefix)
+{
+    for (int i = 0; i < AForm->KstCombo()->count(); ++i)
+        if (AForm->KstCombo()->itemText(i).startsWith(APrefix))
+            return i;
+    return -1;
+}
+
+bool InfoIsWarning(TfrmFixedAsset* AForm)
+{
+    return AForm->InfoLabel()->palette().color(QPalette::WindowText) == WarningTextColor();
+}
+
+} // namespace
+
+ARDENO_APP_WINDOW(FixedAssetFormNew, [] {
+    auto base = std::make_shared<TCardBase>();
+    return AppWindowSample(std::unique_ptr<QWidget>(base->Card(NewFixedAsset(base->CompanyId, fakTangible, EncodeDate(2025, 3, 14))).release()), base);
+});
+ARDENO_APP_WINDOW(FixedAssetFormStored, [] {
+    auto base = std::make_shared<TCardBase>();
+    TFixedAsset a = base->Stored(base->Laptop());
+    TFixedAssetChange c;
+    c.AssetId = a.Id;
+    c.Date = EncodeDate(2025, 6, 10);
+    c.Amount = Currency::FromInt(1000);
+    base->Repo.SaveChange(c);
+    return AppWindowSample(std::unique_ptr<QWidget>(base->Card(a).release()), base);
+});
+
+TEST_F(FixedAssetFormTest, ACardNeedsTheRegister)
+{
+    EXPECT_EQ(MessageOf<EArgumentNilException>([&] { TfrmFixedAsset(nullptr, nullptr, Laptop(), Company(), Jan(), true); }),
+              QString::fromUtf8("Karta środka trwałego wymaga ewidencji środków trwałych."));
+}
+
+TEST_F(FixedAssetFormTest, ANewCardBecomesASavedOneAtItsFirstSave)
+{
+    auto w = Card(Laptop());
+    EXPECT_EQ(w->TitleText(), QString::fromUtf8("Nowy środek trwały"));
+    EXPECT_EQ(w->SubtitleText(), QStringLiteral("Firma testowa (NIP 526-025-02-74)"));
+    EXPECT_TRUE(w->SaveButton()->isEnabled());
+    EXPECT_FALSE(w->ReceiptButton()->isEnabled());
+    EXPECT_FALSE(w->LiquidationButton()->isEnabled());
+    for (QWidget* c : std::initializer_list<QWidget*>{w->ChangeKindCombo(), w->ChangeDateEdit(), w->ChangeAmountEdit(), w->AddChangeButton()})
+        EXPECT_FALSE(c->isEnabled());
+    EXPECT_FALSE(w->AddChange());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Najpierw zapisz kartę - zmiany należą do zapisanego środka trwałego."));
+    EXPECT_TRUE(w->StatusIsError());
+    EXPECT_FALSE(w->PrintReceipt());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Najpierw zapisz kartę."));
+    EXPECT_FALSE(w->PrintLiquidation());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Podaj datę i sposób zbycia lub likwidacji."));
+
+    ASSERT_TRUE(w->SaveAsset()) << w->StatusText().toStdString();
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Zapisano kartę - możesz dodawać zmiany (ulepszenia, stawka)."));
+    EXPECT_FALSE(w->StatusIsError());
+    EXPECT_TRUE(w->WasSaved());
+    EXPECT_TRUE(w->DataChanged());
+    EXPECT_NE(w->Asset().Id, 0);
+    EXPECT_EQ(w->TitleText(), QStringLiteral("ST/2025/001 Laptop (491)"));
+    EXPECT_TRUE(w->ReceiptButton()->isEnabled());
+    for (QWidget* c : std::initializer_list<QWidget*>{w->ChangeKindCombo(), w->ChangeDateEdit(), w->ChangeAmountEdit(), w->AddChangeButton()})
+        EXPECT_TRUE(c->isEnabled());
+    EXPECT_EQ(Count(QStringLiteral("amortyzacja_odpis")), 0) << "write-offs come with the month's generation";
+
+    QList<TPrintDocument> printed;
+    w->PrintProc() = [&](const TPrintDocument& ADocument) { printed.append(ADocument); };
+    EXPECT_TRUE(w->PrintReceipt());
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.first().Title, QString::fromUtf8("OT - przyjęcie środka trwałego"));
+
+    // A second save of a card that now draws a warning: entered in the register a month after its use.
+    w->EntryEdit()->SetDate(QDate(2025, 4, 20));
+    ASSERT_TRUE(w->SaveAsset());
+    const TFixedAssetValidationResult verdict = ValidateFixedAsset(w->Asset(), Repo.Catalog(), Currency());
+    ASSERT_EQ(verdict.Kind, TStatusKind::skWarning);
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Zapisano kartę. Uwaga: ") + verdict.Message);
+    EXPECT_TRUE(w->StatusIsError());
+    EXPECT_TRUE(InfoIsWarning(w.get()));
+}
+
+TEST_F(FixedAssetFormTest, WithoutTheRightNothingIsStored)
+{
+    auto w = Card(Laptop(), false);
+    EXPECT_FALSE(w->SaveButton()->isEnabled());
+    EXPECT_TRUE(w->NameEdit()->isEnabled());
+    EXPECT_TRUE(w->ValueEdit()->isEnabled());
+    EXPECT_FALSE(w->SaveAsset());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Brak prawa zmian - karty nie można zapisać."));
+    EXPECT_TRUE(w->StatusIsError());
+    EXPECT_EQ(Count(QStringLiteral("srodek_trwaly")), 0);
+
+    // The caller's right is checked again by the register: its refusal reaches the footer unchanged.
+    const TFixedAsset stored = Stored(Laptop());
+    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("FIXED_ASSETS:podglad")}));
+    auto clerk = Card(stored, true);
+    TFixedAsset probe = stored;
+    const QString refusal = MessageOf<EFixedAssetError>([&] { Repo.Save(probe); });
+    ASSERT_FALSE(refusal.isEmpty());
+    clerk->NameEdit()->setText(QStringLiteral("Laptop biurowy"));
+    EXPECT_FALSE(clerk->SaveAsset());
+    EXPECT_EQ(clerk->StatusText(), refusal);
+    EXPECT_TRUE(clerk->StatusIsError());
+    clerk->ChangeAmountEdit()->SetValue(500);
+    clerk->ChangeDateEdit()->SetDate(QDate(2025, 6, 1));
+    EXPECT_FALSE(clerk->AddChange());
+    EXPECT_TRUE(clerk->StatusIsError());
+    EXPECT_EQ(Count(QStringLiteral("srodek_trwaly_zmiana")), 0);
+    TFixedAsset again;
+    ASSERT_TRUE(Repo.FindById(stored.Id, again));
+    EXPECT_EQ(again.Name, QStringLiteral("Laptop"));
+}
+
+TEST_F(FixedAssetFormTest, TheKstSymbolChoosesTheRateAndWhetherTheAssetDepreciates)
+{
+    auto w = Card(NewFixedAsset(CompanyId, fakTangible, EncodeDate(2025, 3, 14)));
+    const int land = KstIndex(w.get(), QStringLiteral("0"));
+    const int computers = KstIndex(w.get(), QStringLiteral("491 "));
+    ASSERT_GE(land, 0);
+    ASSERT_GE(computers, 0);
+    w->KstCombo()->setCurrentIndex(land);
+    EXPECT_EQ(w->MethodCombo()->currentText(), QStringLiteral("Bez amortyzacji"));
+    EXPECT_TRUE(w->InfoText().contains(QString::fromUtf8("Grunty nie podlegają amortyzacji")));
+    w->KstCombo()->setCurrentIndex(computers);
+    EXPECT_EQ(w->MethodCombo()->currentText(), QStringLiteral("Liniowa"));
+    TKstRate rate;
+    ASSERT_TRUE(Repo.Catalog()->DefaultRate(QStringLiteral("491"), rate));
+    EXPECT_EQ(w->RateEdit()->AsCurrency(), rate.Rate);
+    ASSERT_GE(w->RateRowCombo()->currentIndex(), 0);
+    EXPECT_TRUE(w->RateRowCombo()->currentText().startsWith(rate.Text()));
+    EXPECT_EQ(w->EditedAsset().KstSymbol, QStringLiteral("491"));
+    EXPECT_TRUE(w->InfoText().contains(QStringLiteral("Stawka z wykazu: ") + rate.Text() + u'.'));
+}
+
+TEST_F(FixedAssetFormTest, TheSeasonAndTheDeductedPartAsTheyAreStored)
+{
+    auto w = Card(Laptop());
+    const struct {
+        const char* Case;
+        int From;
+        int To;
+        qint32 Mask;
+    } cases[] = {
+        {"November to February", 11, 1, SeasonMask(11, 2)},
+        {"January to December", 1, 11, 0},
+        {"the whole year, whatever \"do:\" shows", 0, 4, 0},
+        {"from May without an end: to December", 5, -1, SeasonMask(5, 12)},
+    };
+    for (const auto& c : cases) {
+        w->SeasonFromCombo()->setCurrentIndex(c.From);
+        w->SeasonToCombo()->setCurrentIndex(c.To);
+        EXPECT_EQ(w->EditedAsset().SeasonMonths, c.Mask) << c.Case;
+    }
+    w->SeasonFromCombo()->setCurrentIndex(0);
+    EXPECT_FALSE(w->SeasonToCombo()->isEnabled());
+    w->SeasonFromCombo()->setCurrentIndex(11);
+    w->SeasonToCombo()->setCurrentIndex(1);
+    EXPECT_TRUE(w->SeasonToCombo()->isEnabled());
+    EXPECT_EQ(w->SeasonFromCombo()->currentText(), QStringLiteral("listopad"));
+
+    EXPECT_FALSE(w->VatPercentEdit()->isEnabled());
+    EXPECT_EQ(w->VatPercentEdit()->AsCurrency(), Currency::FromInt(100));
+    w->InputVatEdit()->SetValue(2760);
+    EXPECT_TRUE(w->VatPercentEdit()->isEnabled());
+    w->VatPercentEdit()->SetValue(QVariant());
+    EXPECT_EQ(w->EditedAsset().VatDeductionPercent, Currency::FromInt(100));
+    ASSERT_TRUE(w->SaveAsset()) << w->StatusText().toStdString();
+
+    // Shown again as stored: the season over the year's end.
+    auto again = Card(w->Asset());
+    EXPECT_EQ(again->SeasonFromCombo()->currentIndex(), 11);
+    EXPECT_EQ(again->SeasonToCombo()->currentIndex(), 1);
+    EXPECT_EQ(again->EditedAsset().SeasonMonths, SeasonMask(11, 2));
+    EXPECT_EQ(again->Asset().VatDeductionPercent, Currency::FromInt(100));
+}
+
+TEST_F(FixedAssetFormTest, TheInformationLineSumsUpThePlanAndTheVatPeriod)
+{
+    TFixedAsset a = Laptop();
+    a.InputVat = Currency::FromInt(2760);
+    auto w = Card(a);
+    const QString text = w->InfoText();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Odpisy od 04.2025 do 03.2030, pierwszy 200,00 zł; razem w 2025 r.: 1 800,00 zł."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Korekta VAT art. 91: okres 1 lat od 2025 r., bez korekt."))) << text.toStdString();
+    EXPECT_FALSE(InfoIsWarning(w.get()));
+    EXPECT_EQ(GridRowCount(w->PlanView()), 60);
+
+    // No plan: its message instead, and the verdict's colour.
+    w->MethodCombo()->setCurrentIndex(static_cast<int>(dmNone));
+    EXPECT_TRUE(w->InfoText().contains(QStringLiteral("Bez amortyzacji."))) << w->InfoText().toStdString();
+    EXPECT_FALSE(w->InfoText().contains(QStringLiteral("Odpisy od")));
+    EXPECT_EQ(GridRowCount(w->PlanView()), 0);
+    w->MethodCombo()->setCurrentIndex(static_cast<int>(dmLinear));
+    w->NameEdit()->clear();
+    EXPECT_TRUE(InfoIsWarning(w.get()));
+    w->NameEdit()->setText(QStringLiteral("Laptop"));
+    EXPECT_FALSE(InfoIsWarning(w.get()));
+
+    // A sale and a return to the seller.
+    w->DisposalDateEdit()->SetDate(QDate(2025, 6, 30));
+    w->DisposalKindCombo()->setCurrentIndex(static_cast<int>(dkLiquidation));
+    EXPECT_TRUE(w->InfoText().contains(QString::fromUtf8("Wartość niezamortyzowana przy wyksięgowaniu: 11 400,00 zł."))) << w->InfoText().toStdString();
+    EXPECT_TRUE(w->LiquidationButton()->isEnabled());
+    w->DisposalKindCombo()->setCurrentIndex(static_cast<int>(dkReturn));
+    EXPECT_TRUE(w->InfoText().contains(QString::fromUtf8("Zwrot do sprzedawcy (data - otrzymanie faktury korygującej): odpisy w kosztach 600,00 zł")))
+        << w->InfoText().toStdString();
+}
+
+TEST_F(FixedAssetFormTest, PreProgramWriteOffsComeAheadOfThePlan)
+{
+    CompanyData->Transition = EncodeDate(2025, 1, 1);
+    TFixedAsset a = Laptop();
+    a.AcquisitionDate = a.UseDate = a.EntryDate = EncodeDate(2024, 10, 15);
+    a.OpeningAccumulated = Currency::FromInt(400);
+    a = Stored(a);
+    TDepreciationRecords previous;
+    for (int m : {11, 12}) {
+        TDepreciationRecord r;
+        r.Year = 2024;
+        r.Month = m;
+        r.Amount = Currency::FromInt(200);
+        r.Accumulated = Currency::FromInt(200 * (m - 10));
+        r.NetValue = Currency::FromInt(12000) - r.Accumulated;
+        previous.append(r);
+    }
+    Repo.SavePreviousDepreciation(a.Id, previous, QStringLiteral("import"));
+    // A row of the plan's months, left from a transition day that was later then.
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO amortyzacja_odpis_poprzedni (id_firma, id_srodek_trwaly, rok, miesiac, kwota, "
+                                           "kwota_niekosztowa, umorzenie, wartosc_netto, zrodlo, data_utworzenia) VALUES (%1, %2, 2025, 2, "
+                                           "200, 0, 600, 11400, 'import', '2025-01-01 00:00:00.000')")
+                                .arg(CompanyId)
+                                .arg(a.Id));
+    auto w = Card(a);
+    TGridTableView* v = w->PlanView();
+    const TDepreciationPlan plan = w->CurrentPlan();
+    ASSERT_EQ(GridRowCount(v), plan.Count() + 2);
+    EXPECT_EQ(GetGridValue(v, 0, 0).toInt(), 2024);
+    EXPECT_EQ(GetGridValue(v, 0, 6).toString(), QStringLiteral("poprzedni program"));
+    EXPECT_EQ(GetGridValue(v, 1, 6).toString(), QStringLiteral("poprzedni program"));
+    EXPECT_EQ(GetGridValue(v, 2, 6).toString(), QStringLiteral("plan"));
+    EXPECT_EQ(GetGridValue(v, 2, 0).toInt(), 2025);
+    EXPECT_TRUE(w->OpeningAccumulatedEdit()->isEnabled());
+}
+
+TEST_F(FixedAssetFormTest, ValueChangesOfASavedCard)
+{
+    const TFixedAsset a = Stored(Laptop());
+    auto w = Card(a);
+    EXPECT_EQ(w->ChangeKindCombo()->currentIndex(), -1);
+    w->ChangeDateEdit()->SetDate(QDate(2025, 6, 10));
+    w->ChangeAmountEdit()->SetValue(1200);
+    w->ChangeDescriptionEdit()->setText(QStringLiteral("dysk"));
+    ASSERT_TRUE(w->AddChange()) << w->StatusText().toStdString();
+    ASSERT_EQ(w->Changes().size(), 1);
+    EXPECT_EQ(w->Changes().first().Kind, fckImprovement);
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Zapisano zmianę: ") + w->Changes().first().Text());
+    EXPECT_EQ(GridRowCount(w->ChangeView()), 1);
+    EXPECT_EQ(GetGridValue(w->ChangeView(), 0, 1).toString(), w->Changes().first().Text());
+    EXPECT_EQ(w->CurrentPlan().Base, Currency::FromInt(13200));
+    EXPECT_EQ(w->ChangeAmountEdit()->AsCurrency(), Currency::FromInt(1200)) << "the inputs keep their values";
+
+    // The register's finding is shown unchanged.
+    w->ChangeKindCombo()->setCurrentIndex(static_cast<int>(fckVatUseChange));
+    EXPECT_FALSE(w->AddChange());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Podaj na karcie VAT naliczony przy nabyciu - zmiana prawa do odliczenia dotyczy korekty art. 91."));
+    EXPECT_TRUE(w->StatusIsError());
+
+    EXPECT_FALSE(w->DeleteChange(5));
+    EXPECT_TRUE(w->DeleteChange(0));
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Usunięto zmianę."));
+    EXPECT_TRUE(w->Changes().isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("srodek_trwaly_zmiana")), 0);
+}
+
+TEST_F(FixedAssetFormTest, TheEuroRateOfADayIsAskedOnce)
+{
+    TFixedAsset a = Laptop();
+    a.Method = dmOneOffDeMinimis;
+    a.OneOffAmount = Currency::FromInt(12000);
+    auto w = Card(a);
+    int asked = 0;
+    w->SetDeMinimis({}, [&](TDateTime) {
+        ++asked;
+        return 4.3;
+    });
+    const QString first = w->InfoText();
+    EXPECT_TRUE(first.contains(QStringLiteral("De minimis: "))) << first.toStdString();
+    w->UpdateInfo();
+    w->NameEdit()->setText(QStringLiteral("Laptop 2"));
+    EXPECT_EQ(asked, 1);
+    w->SetDeMinimis({}, nullptr);
+    EXPECT_TRUE(w->InfoText().contains(QStringLiteral("De minimis: ")));
+}
+
+TEST_F(FixedAssetFormTest, AReturnToTheSellerProposesTheCorrectionInvoice)
+{
+    auto w = Card(Stored(Laptop()));
+    int calls = 0;
+    w->ReturnDocumentFunc() = [&](const TFixedAsset&, QString& ADocument, TDateTime& ADate) {
+        ++calls;
+        ADocument = QStringLiteral("KOR/5/2025");
+        ADate = EncodeDate(2025, 7, 2);
+        return true;
+    };
+    w->DisposalKindCombo()->setCurrentIndex(static_cast<int>(dkReturn));
+    EXPECT_EQ(w->DisposalReasonEdit()->text(), QStringLiteral("KOR/5/2025"));
+    EXPECT_EQ(w->DisposalDateEdit()->Date(), QDate(2025, 7, 2));
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Z faktur zakupu: faktura korygująca KOR/5/2025 (otrzymana 02.07.2025)."));
+    // A reason already typed is never replaced.
+    w->DisposalKindCombo()->setCurrentIndex(static_cast<int>(dkSale));
+    w->DisposalReasonEdit()->setText(QStringLiteral("FV 9/2025"));
+    w->DisposalKindCombo()->setCurrentIndex(static_cast<int>(dkReturn));
+    EXPECT_EQ(w->DisposalReasonEdit()->text(), QStringLiteral("FV 9/2025"));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(FixedAssetFormTest, TheDisposalWindowOpensOnlyAfterTheCardIsSaved)
+{
+    auto w = Card(Laptop());
+    EXPECT_TRUE(w->DisposalButton()->isHidden());
+    int opened = 0;
+    w->SetDisposalEditor([&](TFixedAsset& AAsset, QString& AMessage, bool& AIsError) {
+        ++opened;
+        EXPECT_NE(AAsset.Id, 0);
+        AAsset.DisposalDate = EncodeDate(2025, 8, 31);
+        AAsset.DisposalKind = dkLiquidation;
+        AMessage = QStringLiteral(" Zapisano likwidację. ");
+        AIsError = false;
+        return true;
+    });
+    EXPECT_FALSE(w->DisposalButton()->isHidden());
+    EXPECT_TRUE(w->DisposalHint()->text().startsWith(QString::fromUtf8("Cena sprzedaży albo wartość rynkowa netto i VAT, faktura")));
+    w->NameEdit()->clear();
+    EXPECT_FALSE(w->OpenDisposal());
+    EXPECT_EQ(opened, 0);
+    w->NameEdit()->setText(QStringLiteral("Laptop"));
+    EXPECT_TRUE(w->OpenDisposal());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano likwidację."));
+    EXPECT_EQ(w->DisposalDateEdit()->Date(), QDate(2025, 8, 31));
+    EXPECT_TRUE(w->LiquidationButton()->isEnabled());
+    QList<TPrintDocument> printed;
+    w->PrintProc() = [&](const TPrintDocument& ADocument) { printed.append(ADocument); };
+    EXPECT_TRUE(w->PrintLiquidation());
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.first().Title, QStringLiteral("LT - likwidacja"));
+}
+
+TEST_F(FixedAssetFormTest, ANewCardIsTypedAndImprovedByKeys)
+{
+    auto w = Card(NewFixedAsset(CompanyId, fakTangible, EncodeDate(2025, 3, 14)));
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto tab = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); };
+    auto typeInto = [&](QWidget* AControl, const char* AText) {
+        for (int i = 0; i < 40 && !AControl->isAncestorOf(QApplication::focusWidget()) && QApplication::focusWidget() != AControl; ++i)
+            tab();
+        ASSERT_TRUE(QApplication::focusWidget() == AControl || AControl->isAncestorOf(QApplication::focusWidget())) << AText;
+        if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            edit->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), AText);
+    };
+    w->FocusControl(w->NumberEdit());
+    ASSERT_EQ(QApplication::focusWidget(), w->NumberEdit());
+    QTest::keyClicks(w->NumberEdit(), "ST/2025/010");
+    typeInto(w->NameEdit(), "Serwer");
+    typeInto(w->KstCombo(), "491");
+    typeInto(w->AcquisitionEdit(), "03.03.2025");
+    typeInto(w->UseEdit(), "10.03.2025");
+    typeInto(w->EntryEdit(), "10.03.2025");
+    typeInto(w->ValueEdit(), "24000");
+    for (int i = 0; i < 60 && QApplication::focusWidget() != w->SaveButton(); ++i)
+        tab();
+    ASSERT_EQ(QApplication::focusWidget(), w->SaveButton());
+    QTest::keyClick(w->SaveButton(), Qt::Key_Space);
+    ASSERT_TRUE(w->WasSaved()) << w->StatusText().toStdString();
+    EXPECT_EQ(w->Asset().InventoryNumber, QStringLiteral("ST/2025/010"));
+    EXPECT_EQ(w->Asset().Name, QStringLiteral("Serwer"));
+    EXPECT_EQ(w->Asset().KstSymbol, QStringLiteral("491"));
+    EXPECT_EQ(w->Asset().AcquisitionDate, EncodeDate(2025, 3, 3));
+    EXPECT_EQ(w->Asset().UseDate, EncodeDate(2025, 3, 10));
+    EXPECT_EQ(w->Asset().InitialValue, Currency::FromInt(24000));
+
+    // "Zmiany i zbycie" by keys: Ctrl+Tab from inside the tabs, the kind chosen with the arrow, then "Dodaj zmianę".
+    w->FocusControl(w->NumberEdit());
+    // A list takes Ctrl+Tab for its own search: the user tabs on to a text box first.
+    for (int i = 0; i < 12 && w->Tabs()->currentIndex() != 2; ++i) {
+        if (qobject_cast<QComboBox*>(QApplication::focusWidget()))
+            tab();
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    }
+    ASSERT_EQ(w->Tabs()->currentIndex(), 2);
+    typeInto(w->ChangeKindCombo(), "");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(w->ChangeKindCombo()->currentIndex(), 0);
+    typeInto(w->ChangeDateEdit(), "20.05.2025");
+    typeInto(w->ChangeAmountEdit(), "3000");
+    for (int i = 0; i < 20 && QApplication::focusWidget() != w->AddChangeButton(); ++i)
+        tab();
+    ASSERT_EQ(QApplication::focusWidget(), w->AddChangeButton());
+    QTest::keyClick(w->AddChangeButton(), Qt::Key_Space);
+    ASSERT_EQ(w->Changes().size(), 1) << w->StatusText().toStdString();
+    EXPECT_EQ(w->Changes().first().Amount, Currency::FromInt(3000));
+    EXPECT_EQ(w->Changes().first().Date, EncodeDate(2025, 5, 20));
+    EXPECT_EQ(Count(QStringLiteral("srodek_trwaly_zmiana")), 1);
+}
