@@ -303,10 +303,48 @@ TEST_F(FixedAssetFormTest, TheSeasonAndTheDeductedPartAsTheyAreStored)
     EXPECT_EQ(again->Asset().VatDeductionPercent, Currency::FromInt(100));
 }
 
+TEST_F(FixedAssetFormTest, TheLinksToAVehicleAndAProject)
+{
+    // A vehicle no longer offered shows as unlinked, and unlinking clears the car's cost limit.
+    TFixedAsset a = Laptop();
+    a.VehicleId = 99;
+    a.CostLimit = Currency::FromInt(150000);
+    a.ProjectId = 7;
+    auto w = Card(a);
+    EXPECT_EQ(w->VehicleCombo()->currentIndex(), 0);
+    EXPECT_EQ(w->EditedAsset().VehicleId, 0);
+    EXPECT_EQ(w->EditedAsset().CostLimit, Currency());
+    // Without a provider of projects the list is hidden and the stored project stays.
+    EXPECT_TRUE(w->ProjectCombo()->isHidden());
+    EXPECT_EQ(w->EditedAsset().ProjectId, 7);
+
+    QList<int> kept;
+    ProjectChoiceProvider() = [&](int, const QList<int>& AKeep) {
+        kept = AKeep;
+        TProjectChoice p1{3, QStringLiteral("P1"), QStringLiteral("Hala"), false, false, true};
+        TProjectChoice p7{7, QStringLiteral("P7"), QStringLiteral("Biuro"), true, false, false};
+        return TProjectChoices{p1, p7};
+    };
+    struct TProviderReset {
+        ~TProviderReset() { ProjectChoiceProvider() = nullptr; }
+    } reset;
+    auto offered = Card(a);
+    EXPECT_EQ(kept, QList<int>{7});
+    EXPECT_FALSE(offered->ProjectCombo()->isHidden());
+    EXPECT_EQ(offered->ProjectCombo()->currentIndex(), 2);
+    EXPECT_EQ(offered->ProjectCombo()->itemText(0), QStringLiteral("(bez projektu)"));
+    offered->ProjectCombo()->setCurrentIndex(1);
+    EXPECT_EQ(offered->EditedAsset().ProjectId, 3);
+    offered->ProjectCombo()->setCurrentIndex(0);
+    EXPECT_EQ(offered->EditedAsset().ProjectId, 0);
+}
+
 TEST_F(FixedAssetFormTest, TheInformationLineSumsUpThePlanAndTheVatPeriod)
 {
     TFixedAsset a = Laptop();
     a.InputVat = Currency::FromInt(2760);
+    a.DisposalValue = Currency::FromInt(5000);
+    a.DisposalVatRate = QStringLiteral("23");
     auto w = Card(a);
     const QString text = w->InfoText();
     EXPECT_TRUE(text.contains(QString::fromUtf8("Odpisy od 04.2025 do 03.2030, pierwszy 200,00 zł; razem w 2025 r.: 1 800,00 zł."))) << text.toStdString();
@@ -330,6 +368,9 @@ TEST_F(FixedAssetFormTest, TheInformationLineSumsUpThePlanAndTheVatPeriod)
     w->DisposalKindCombo()->setCurrentIndex(static_cast<int>(dkLiquidation));
     EXPECT_TRUE(w->InfoText().contains(QString::fromUtf8("Wartość niezamortyzowana przy wyksięgowaniu: 11 400,00 zł."))) << w->InfoText().toStdString();
     EXPECT_TRUE(w->LiquidationButton()->isEnabled());
+    w->DisposalReasonEdit()->setText(QStringLiteral("FV 9/2025"));
+    w->DisposalKindCombo()->setCurrentIndex(static_cast<int>(dkSale));
+    EXPECT_TRUE(w->InfoText().contains(QString::fromUtf8("Sprzedaż: cena netto 5 000,00 zł, VAT 23% 1 150,00 zł (FV 9/2025)."))) << w->InfoText().toStdString();
     w->DisposalKindCombo()->setCurrentIndex(static_cast<int>(dkReturn));
     EXPECT_TRUE(w->InfoText().contains(QString::fromUtf8("Zwrot do sprzedawcy (data - otrzymanie faktury korygującej): odpisy w kosztach 600,00 zł")))
         << w->InfoText().toStdString();
