@@ -21,6 +21,8 @@ namespace {
 
 enum TFaPlanColumn { fpcYear, fpcMonth, fpcAmount, fpcNonDeductible, fpcAccumulated, fpcNetValue, fpcSource };
 enum TFaChangeColumn { fccId, fccText };
+enum TFaBalanceColumn { fbcYear, fbcMonth, fbcBalance, fbcTax, fbcDifference, fbcImpairment, fbcAccumulated, fbcNetValue, fbcUnits };
+enum TFaEventColumn { fecId, fecDate, fecKind, fecAmount, fecDescription };
 
 const Currency FaHundred = Currency::FromInt(100);
 
@@ -116,6 +118,9 @@ TfrmFixedAsset::TfrmFixedAsset(QWidget* AOwner, TFixedAssetRepository* AReposito
     FTransition = FRepository->TransitionDate(FCompany.Id);
     FSuspensions = FRepository->GetSuspensions(FCompany.Id);
     FProjects = ProjectChoices(FCompany.Id, FAsset.ProjectId > 0 ? QList<int>{FAsset.ProjectId} : QList<int>{});
+    FBalance = std::make_unique<TFixedAssetBalanceRepository>(FRepository);
+    FBalanceEnabled = FBalance->HasBalance(FCompany.Id);
+    FBalancePlan = NewBalancePlan(FAsset.Id);
 
     {
         TLoadingGuard loading(FLoading);
@@ -126,8 +131,11 @@ TfrmFixedAsset::TfrmFixedAsset(QWidget* AOwner, TFixedAssetRepository* AReposito
     if (FAsset.Id != 0) {
         FChanges = FRepository->GetChanges(FAsset.Id);
         FPrevious = FRepository->GetAssetPreviousDepreciation(FAsset.Id);
+        LoadBalance();
     }
     ShowChanges();
+    ShowBalancePlan();
+    ShowBalanceEvents();
     UpdateControls();
     UpdateInfo();
 }
@@ -272,6 +280,8 @@ void TfrmFixedAsset::BuildLayout()
     FDisposalHint = AddLabel(row, QString(), true);
     FDisposalHint->setWordWrap(true);
 
+    AddBalanceTabs(tabs);
+
     FInfo = AddLabel(Body(), QString(), true);
     FInfo->setWordWrap(true);
     StatusLabel()->setWordWrap(true);
@@ -297,6 +307,11 @@ void TfrmFixedAsset::WireInputs()
         connect(c, &QComboBox::currentIndexChanged, this, [this, c] { InputChanged(c); });
     for (QCheckBox* c : {FVatProportion, FShortBuilding, FSaleExempt})
         connect(c, &QCheckBox::toggled, this, [this, c] { InputChanged(c); });
+    for (TNumberEdit* e : {FBalanceLife, FBalanceRate, FBalanceCoefficient, FBalanceInitial, FBalanceResidual, FBalanceTotalUnits, FBalanceOpening})
+        connect(e, &TNumberEdit::ValueChanged, this, [this, e] { InputChanged(e); });
+    for (TDateEdit* e : {FBalanceStart, FBalanceOpeningMonth})
+        connect(e, &TDateEdit::DateChanged, this, [this, e] { InputChanged(e); });
+    connect(FBalanceMethod, &QComboBox::currentIndexChanged, this, [this] { InputChanged(FBalanceMethod); });
     connect(FKst, &QComboBox::currentIndexChanged, this, [this] { KstChanged(); });
     if (QLineEdit* typed = FKst->lineEdit())
         connect(typed, &QLineEdit::textChanged, this, [this] {
@@ -500,6 +515,7 @@ void TfrmFixedAsset::UpdateControls()
                                                    "(karta zostanie najpierw zapisana).")
                                : QString::fromUtf8("Cena sprzedaży albo wartość rynkowa netto i VAT - na liście środków trwałych przycisk "
                                                    "„Zbycie / wycofanie...”."));
+    UpdateBalanceControls();
 }
 
 void TfrmFixedAsset::SetDisposalEditor(TFixedAssetCardDisposalFunc AValue)
@@ -668,6 +684,9 @@ void TfrmFixedAsset::UpdateInfo()
         }
     }
 
+    if (FBalanceEnabled)
+        sentences.append(BalanceSentence(a, plan));
+
     if (FDeMinimisEnabled) {
         const QString info = TDeMinimisRules::AssetInfoText(FDeMinimisAids, a, [this](TDateTime ADay) { return CachedEuroRate(ADay); }, FToday);
         if (!info.isEmpty())
@@ -775,7 +794,15 @@ bool TfrmFixedAsset::SaveAsset()
         return false;
     }
     TFixedAsset card = EditedAsset();
+    TFixedAssetBalancePlan balance = EditedBalancePlan();
     const bool isNew = card.Id == 0;
+    if (FBalanceEnabled) {
+        const QString finding = ValidateBalancePlan(balance, card);
+        if (!finding.isEmpty()) {
+            SetStatus(QStringLiteral("Plan bilansowy: ") + finding, true);
+            return false;
+        }
+    }
     TFixedAssetValidationResult verdict;
     try {
         verdict = FRepository->Save(card);
@@ -790,8 +817,22 @@ bool TfrmFixedAsset::SaveAsset()
     FWasSaved = true;
     FDataChanged = true;
     ReloadChanges();
+    QString balanceNote;
+    if (FBalanceEnabled) {
+        balance.AssetId = FAsset.Id;
+        try {
+            FBalance->SavePlan(balance, FUser.Login);
+            FBalancePlan = balance;
+        } catch (const EFixedAssetError& E) {
+            balanceNote = QString::fromUtf8(" Nie zapisano planu bilansowego: ") + E.Message();
+        } catch (const ECompanyError& E) {
+            balanceNote = QString::fromUtf8(" Nie zapisano planu bilansowego: ") + E.Message();
+        }
+    }
     ShowAsset();
     ShowChanges();
+    ShowBalancePlan();
+    ShowBalanceEvents();
     SetCardTitle();
     UpdateControls();
     UpdateInfo();
@@ -799,7 +840,8 @@ bool TfrmFixedAsset::SaveAsset()
     QString status = isNew ? QString::fromUtf8("Zapisano kartę - możesz dodawać zmiany (ulepszenia, stawka).") : QString::fromUtf8("Zapisano kartę.");
     if (warning)
         status += QStringLiteral(" Uwaga: ") + verdict.Message;
-    SetStatus(status, warning);
+    status += balanceNote;
+    SetStatus(status, warning || !balanceNote.isEmpty());
     MarkSaved();
     return true;
 }
@@ -884,4 +926,283 @@ bool TfrmFixedAsset::Execute(TFixedAssetRepository* ARepository, TFixedAsset& AA
 {
     bool changed = false;
     return Execute(ARepository, AAsset, ACompany, AUser, ACanEdit, AFinalProportion, AConfigure, changed);
+}
+
+void TfrmFixedAsset::AddBalanceTabs(TLayoutGroup* ATabs)
+{
+    TLayoutGroup* balance = AddGroup(ATabs, QStringLiteral("Bilansowo"));
+    FBalanceTab = balance;
+    TLayoutGroup* row = AddPanel(balance, TLayoutDirection::Horizontal);
+    QStringList methods;
+    for (TBalanceMethod m : {bmTax, bmLinear, bmDegressive, bmOneOff, bmUnits, bmNone})
+        methods.append(BalanceMethodText(m));
+    FBalanceMethod = AddCombo(row, QStringLiteral("Metoda bilansowa:"), methods, 220);
+    FBalanceLife = AddNumber(row, QString::fromUtf8("Okres użyteczności (mies.):"), 0, 80);
+    FBalanceRate = AddNumber(row, QStringLiteral("Stawka roczna (%):"), 2, 80);
+    FBalanceCoefficient = AddNumber(row, QString::fromUtf8("Współczynnik:"), 2, 70);
+    row = AddPanel(balance, TLayoutDirection::Horizontal);
+    FBalanceInitial = AddNumber(row, QString::fromUtf8("Wartość początkowa bilansowa (puste - z karty):"), 2, 120);
+    FBalanceResidual = AddNumber(row, QString::fromUtf8("Wartość rezydualna:"), 2, 110);
+    FBalanceStart = AddDate(row, QString::fromUtf8("Pierwszy miesiąc odpisów:"));
+    row = AddPanel(balance, TLayoutDirection::Horizontal);
+    FBalanceTotalUnits = AddNumber(row, QStringLiteral("Jednostki planowane (metoda naturalna):"), 4, 110);
+    FUnitsMonth = AddDate(row, QString::fromUtf8("Miesiąc:"));
+    FUnitsValue = AddNumber(row, QString::fromUtf8("Jednostki miesiąca:"), 4, 90);
+    FSaveUnitsButton = AddButton(row, QStringLiteral("Zapisz jednostki"), TAppIcon::aiSave, [this] { SaveBalanceUnits(); });
+    row = AddPanel(balance, TLayoutDirection::Horizontal);
+    FBalanceOpening = AddNumber(row, QString::fromUtf8("Przejście - umorzenie bilansowe przed miesiącem:"), 2, 120);
+    FBalanceOpeningMonth = AddDate(row, QString::fromUtf8("miesiąc:"));
+    FBalanceView = AddGrid(balance, 160);
+    SetupReadOnlyGrid(FBalanceView);
+    TGridColumn* year = AddGridColumn(FBalanceView, QStringLiteral("Rok"), TGridValueType::Integer, 60);
+    AddGridMonthColumn(FBalanceView, QString::fromUtf8("Miesiąc"), 80);
+    QList<TGridColumn*> summed;
+    for (const char* caption : {"Odpis bilansowy", "Odpis podatkowy", "Różnica", "Odpis aktualizujący"})
+        summed.append(AddGridColumn(FBalanceView, QString::fromUtf8(caption), TGridValueType::Currency, 110));
+    TGridColumn* accumulated = AddGridColumn(FBalanceView, QStringLiteral("Umorzenie"), TGridValueType::Currency, 110);
+    TGridColumn* net = AddGridColumn(FBalanceView, QString::fromUtf8("Wartość netto"), TGridValueType::Currency, 110);
+    SetColumnDisplayFormat(AddGridColumn(FBalanceView, QStringLiteral("Jednostki"), TGridValueType::Float, 80), QStringLiteral(",0.####"));
+    for (TGridColumn* c : summed) {
+        SetColumnDisplayFormat(c, QStringLiteral(",0.00"));
+        FBalanceView->DefaultGroupSummary().Add({c, TGridSummaryKind::Sum, 0, QStringLiteral(",0.00"), false});
+    }
+    SetColumnDisplayFormat(accumulated, QStringLiteral(",0.00"));
+    SetColumnDisplayFormat(net, QStringLiteral(",0.00"));
+    FBalanceView->GroupBy(year);
+
+    TLayoutGroup* events = AddGroup(ATabs, QString::fromUtf8("Odpisy aktualizujące"));
+    FEventsTab = events;
+    FEventsView = AddGrid(events, 120);
+    SetupReadOnlyGrid(FEventsView);
+    AddGridColumn(FEventsView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
+    AddGridDateColumn(FEventsView, QStringLiteral("Data"), 90);
+    AddGridColumn(FEventsView, QStringLiteral("Rodzaj"), TGridValueType::String, 230);
+    SetColumnDisplayFormat(AddGridColumn(FEventsView, QString::fromUtf8("Kwota (+ odpis, − rozwiązanie)"), TGridValueType::Currency, 150),
+                           QStringLiteral(",0.00"));
+    AddGridColumn(FEventsView, QStringLiteral("Opis"), TGridValueType::String, 300);
+    SetGridStretchColumn(FEventsView, fecDescription);
+    row = AddPanel(events, TLayoutDirection::Horizontal);
+    FEventKind = AddCombo(row, QStringLiteral("Rodzaj:"), {BalanceEventKindText(bekImpairment), BalanceEventKindText(bekReversal)}, 230);
+    FEventKind->setCurrentIndex(0);
+    FEventDate = AddDate(row, QStringLiteral("Data:"));
+    FEventAmount = AddNumber(row, QStringLiteral("Kwota:"), 2, 110);
+    row = AddPanel(events, TLayoutDirection::Horizontal);
+    FEventDescription = AddText(row, QStringLiteral("Przyczyna / opis:"), FixedAssetMaxTextLength, 420);
+    FAddEventButton = AddButton(row, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddBalanceEvent(); });
+    FDeleteEventButton = AddButton(row, QString::fromUtf8("Usuń zaznaczony"), TAppIcon::aiDelete,
+                                   [this] { DeleteBalanceEvent(IndexOfBalanceEvent(FBalanceEvents, FocusedGridInt(FEventsView, fecId))); });
+
+    if (FTabs) {
+        FTabs->setTabVisible(FTabs->indexOf(FBalanceTab), FBalanceEnabled);
+        FTabs->setTabVisible(FTabs->indexOf(FEventsTab), FBalanceEnabled);
+    }
+}
+
+void TfrmFixedAsset::LoadBalance()
+{
+    if (!FBalanceEnabled || FAsset.Id == 0)
+        return;
+    FBalancePlan = FBalance->GetPlan(FAsset.Id);
+    FBalanceEvents = FBalance->GetEvents(FAsset.Id);
+    FBalanceUnits = FBalance->GetUnits(FAsset.Id);
+}
+
+void TfrmFixedAsset::ShowBalancePlan()
+{
+    TLoadingGuard loading(FLoading);
+    const TFixedAssetBalancePlan& p = FBalancePlan;
+    FBalanceMethod->setCurrentIndex(static_cast<int>(p.Method));
+    FBalanceLife->SetValue(p.UsefulLifeMonths);
+    FaSetNumber(FBalanceRate, p.Rate);
+    FaSetNumber(FBalanceCoefficient, p.Coefficient == Currency() ? Currency::FromInt(1) : p.Coefficient);
+    FaSetNumber(FBalanceInitial, p.InitialValue);
+    FaSetNumber(FBalanceResidual, p.ResidualValue);
+    FaSetDate(FBalanceStart, p.StartMonth);
+    FaSetNumber(FBalanceTotalUnits, p.TotalUnits);
+    FaSetNumber(FBalanceOpening, p.OpeningAccumulated);
+    FaSetDate(FBalanceOpeningMonth, p.OpeningMonth);
+}
+
+TFixedAssetBalancePlan TfrmFixedAsset::EditedBalancePlan() const
+{
+    TFixedAssetBalancePlan p = FBalancePlan;
+    p.AssetId = FAsset.Id;
+    p.Method = FBalanceMethod->currentIndex() >= 0 ? static_cast<TBalanceMethod>(FBalanceMethod->currentIndex()) : bmTax;
+    p.UsefulLifeMonths = static_cast<qint32>(FaNumber(FBalanceLife).Raw() / Currency::Scale);
+    p.Rate = FaNumber(FBalanceRate);
+    p.Coefficient = FaNumber(FBalanceCoefficient);
+    p.InitialValue = FaNumber(FBalanceInitial);
+    p.ResidualValue = FaNumber(FBalanceResidual);
+    p.StartMonth = FaDateOf(FBalanceStart);
+    p.TotalUnits = FaNumber(FBalanceTotalUnits);
+    p.OpeningAccumulated = FaNumber(FBalanceOpening);
+    p.OpeningMonth = FaDateOf(FBalanceOpeningMonth);
+    return NormalizeBalancePlan(p);
+}
+
+TBalancePlanResult TfrmFixedAsset::CurrentBalancePlan() const
+{
+    return CalculateBalancePlan(EditedAsset(), FChanges, EditedBalancePlan(), FBalanceEvents, FBalanceUnits, CurrentPlan());
+}
+
+void TfrmFixedAsset::UpdateBalanceControls()
+{
+    if (!FBalanceEnabled)
+        return;
+    const TFixedAssetBalancePlan p = EditedBalancePlan();
+    const bool own = p.Method != bmTax;
+    const bool stored = FAsset.Id != 0 && FCanEdit;
+    SetControlEnabled(FBalanceLife, p.Method == bmLinear);
+    SetControlEnabled(FBalanceRate, p.Method == bmDegressive || (p.Method == bmLinear && p.UsefulLifeMonths == 0));
+    SetControlEnabled(FBalanceCoefficient, p.Method == bmDegressive);
+    for (QWidget* w : std::initializer_list<QWidget*>{FBalanceInitial, FBalanceResidual, FBalanceStart, FBalanceOpening, FBalanceOpeningMonth})
+        SetControlEnabled(w, own);
+    SetControlEnabled(FBalanceTotalUnits, p.Method == bmUnits);
+    for (QWidget* w : std::initializer_list<QWidget*>{FUnitsMonth, FUnitsValue, FSaveUnitsButton})
+        SetControlEnabled(w, stored && p.Method == bmUnits);
+    for (QWidget* w : std::initializer_list<QWidget*>{FEventKind, FEventDate, FEventAmount, FEventDescription, FAddEventButton, FDeleteEventButton})
+        SetControlEnabled(w, stored);
+}
+
+void TfrmFixedAsset::ShowBalanceEvents()
+{
+    FEventsView->BeginUpdate();
+    SetGridRowCount(FEventsView, int(FBalanceEvents.size()));
+    for (int i = 0; i < FBalanceEvents.size(); ++i) {
+        const TFixedAssetBalanceEvent& e = FBalanceEvents.at(i);
+        SetGridValue(FEventsView, i, fecId, e.Id);
+        SetGridDate(FEventsView, i, fecDate, e.Date);
+        SetGridValue(FEventsView, i, fecKind, BalanceEventKindText(e.Kind));
+        SetGridValue(FEventsView, i, fecAmount, QVariant::fromValue(BalanceEventSignedAmount(e)));
+        SetGridValue(FEventsView, i, fecDescription, e.Description);
+    }
+    FEventsView->EndUpdate();
+}
+
+QString TfrmFixedAsset::BalanceSentence(const TFixedAsset& AAsset, const TDepreciationPlan& ATaxPlan)
+{
+    const TFixedAssetBalancePlan p = EditedBalancePlan();
+    const TBalancePlanResult result = CalculateBalancePlan(AAsset, FChanges, p, FBalanceEvents, FBalanceUnits, ATaxPlan);
+    UpdateBalancePlan(result, ATaxPlan);
+    const QString finding = ValidateBalancePlan(p, AAsset);
+    if (!finding.isEmpty())
+        return QStringLiteral("Plan bilansowy: ") + finding;
+    if (result.Entries.isEmpty() || result.LastMonth == 0)
+        return QStringLiteral("Plan bilansowy: ") + BalancePlanText(p) + QStringLiteral(". ") + result.Message;
+    const int year = FaYear(result.FirstMonth);
+    return Format(QStringLiteral("Plan bilansowy: %s; odpisy do %s, w %d r.: %s (podatkowo %s)."), BalancePlanText(p),
+                  FaMonthText(result.LastMonth), year,
+                  FaMoney(BalanceAmountBetween(result, EncodeDate(year, 1, 1), EncodeDate(year, 12, 31))), FaMoney(ATaxPlan.YearTotal(year)));
+}
+
+void TfrmFixedAsset::UpdateBalancePlan(const TBalancePlanResult& AResult, const TDepreciationPlan& ATaxPlan)
+{
+    QList<int> keys;
+    auto insert = [&](int AKey) {
+        const auto at = std::lower_bound(keys.begin(), keys.end(), AKey);
+        if (at == keys.end() || *at != AKey)
+            keys.insert(at, AKey);
+    };
+    for (const TBalanceEntry& e : AResult.Entries)
+        insert(e.Year * 12 + e.Month - 1);
+    for (const TDepreciationEntry& e : ATaxPlan.Entries)
+        insert(e.Year * 12 + e.Month - 1);
+    FBalanceView->BeginUpdate();
+    SetGridRowCount(FBalanceView, int(keys.size()));
+    for (int row = 0; row < keys.size(); ++row) {
+        const int year = keys.at(row) / 12;
+        const int month = keys.at(row) % 12 + 1;
+        const int i = IndexOfBalanceEntry(AResult, year, month);
+        const TBalanceEntry entry = i >= 0 ? AResult.Entries.at(i) : TBalanceEntry();
+        const Currency tax = ATaxPlan.AmountFor(year, month);
+        const TDateTime day = EncodeDate(year, month, 1);
+        SetGridValue(FBalanceView, row, fbcYear, year);
+        SetGridMonth(FBalanceView, row, fbcMonth, year, month);
+        SetGridValue(FBalanceView, row, fbcBalance, QVariant::fromValue(entry.Amount));
+        SetGridValue(FBalanceView, row, fbcTax, QVariant::fromValue(tax));
+        SetGridValue(FBalanceView, row, fbcDifference, QVariant::fromValue(entry.Amount - tax));
+        SetGridValue(FBalanceView, row, fbcImpairment, QVariant::fromValue(entry.Impairment - entry.Reversal));
+        SetGridValue(FBalanceView, row, fbcAccumulated, QVariant::fromValue(BalanceAccumulatedAt(AResult, day)));
+        SetGridValue(FBalanceView, row, fbcNetValue, QVariant::fromValue(BalanceNetValueAt(AResult, day)));
+        SetGridValue(FBalanceView, row, fbcUnits, entry.Units.ToDouble());
+    }
+    FBalanceView->EndUpdate();
+    FBalanceView->FullExpand();
+}
+
+bool TfrmFixedAsset::AddBalanceEvent()
+{
+    if (FAsset.Id == 0 || !FCanEdit || !FBalanceEnabled) {
+        SetStatus(QString::fromUtf8("Najpierw zapisz kartę - odpisy aktualizujące należą do zapisanego środka trwałego."), true);
+        return false;
+    }
+    TFixedAssetBalanceEvent e;
+    e.AssetId = FAsset.Id;
+    e.Kind = FEventKind->currentIndex() == 1 ? bekReversal : bekImpairment;
+    e.Date = FaDateOf(FEventDate);
+    e.Amount = FaNumber(FEventAmount);
+    e.Description = FEventDescription->text();
+    try {
+        FBalance->AddEvent(e, FUser.Login);
+    } catch (const EFixedAssetError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    } catch (const ECompanyError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    FDataChanged = true;
+    FBalanceEvents = FBalance->GetEvents(FAsset.Id);
+    ShowBalanceEvents();
+    UpdateInfo();
+    SetStatus(QStringLiteral("Zapisano: ") + BalanceEventText(e));
+    return true;
+}
+
+bool TfrmFixedAsset::DeleteBalanceEvent(int AIndex)
+{
+    if (AIndex < 0 || AIndex >= FBalanceEvents.size() || !FCanEdit)
+        return false;
+    try {
+        FBalance->DeleteEvent(FBalanceEvents.at(AIndex).Id);
+    } catch (const EFixedAssetError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    } catch (const ECompanyError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    FDataChanged = true;
+    FBalanceEvents = FBalance->GetEvents(FAsset.Id);
+    ShowBalanceEvents();
+    UpdateInfo();
+    SetStatus(QString::fromUtf8("Usunięto odpis aktualizujący."));
+    return true;
+}
+
+bool TfrmFixedAsset::SaveBalanceUnits()
+{
+    if (FAsset.Id == 0 || !FCanEdit || !FBalanceEnabled) {
+        SetStatus(QString::fromUtf8("Najpierw zapisz kartę."), true);
+        return false;
+    }
+    const TDateTime month = FaDateOf(FUnitsMonth);
+    if (month == 0) {
+        SetStatus(QString::fromUtf8("Podaj miesiąc jednostek."), true);
+        return false;
+    }
+    try {
+        FBalance->SetUnits(FAsset.Id, FaYear(month), FaMonth(month), FaNumber(FUnitsValue));
+    } catch (const EFixedAssetError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    } catch (const ECompanyError& E) {
+        SetStatus(E.Message(), true);
+        return false;
+    }
+    FDataChanged = true;
+    FBalanceUnits = FBalance->GetUnits(FAsset.Id);
+    UpdateInfo();
+    SetStatus(Format(QStringLiteral("Zapisano jednostki za %s."), FaMonthText(month)));
+    return true;
 }

@@ -4,6 +4,7 @@
 // of what the card means, and its OT and LT printouts. "Zapisz" stores the card through the asset register.
 
 #include "assets/register/uDeMinimis.h"
+#include "assets/register/uFixedAssetBalanceRepository.h"
 #include "assets/register/uFixedAssetRepository.h"
 #include "assets/windows/uFixedAssetPrints.h"
 #include "assets/windows/uVatAdjustment91.h"
@@ -13,6 +14,7 @@
 #include "users/uUsers.h"
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -58,6 +60,12 @@ public:
     bool AddChange();
     bool DeleteChange(int AIndex);
     void UpdateInfo();
+    TFixedAssetBalancePlan EditedBalancePlan() const;
+    TBalancePlanResult CurrentBalancePlan() const;
+    void UpdateBalancePlan(const TBalancePlanResult& AResult, const TDepreciationPlan& ATaxPlan);
+    bool AddBalanceEvent();
+    bool DeleteBalanceEvent(int AIndex);
+    bool SaveBalanceUnits();
 
     const TFixedAsset& Asset() const { return FAsset; }
     const TFixedAssetChanges& Changes() const { return FChanges; }
@@ -122,6 +130,33 @@ public:
     TFilterComboBox* SeasonFromCombo() const { return FSeasonFrom; }
     TFilterComboBox* SeasonToCombo() const { return FSeasonTo; }
 
+    bool BalanceEnabled() const { return FBalanceEnabled; }
+    TFixedAssetBalanceRepository* BalanceRepository() const { return FBalance.get(); }
+    const TFixedAssetBalanceEvents& BalanceEvents() const { return FBalanceEvents; }
+    QWidget* BalanceTab() const { return FBalanceTab; }
+    QWidget* EventsTab() const { return FEventsTab; }
+    TFilterComboBox* BalanceMethodCombo() const { return FBalanceMethod; }
+    TNumberEdit* BalanceLifeEdit() const { return FBalanceLife; }
+    TNumberEdit* BalanceRateEdit() const { return FBalanceRate; }
+    TNumberEdit* BalanceCoefficientEdit() const { return FBalanceCoefficient; }
+    TNumberEdit* BalanceInitialEdit() const { return FBalanceInitial; }
+    TNumberEdit* BalanceResidualEdit() const { return FBalanceResidual; }
+    TDateEdit* BalanceStartEdit() const { return FBalanceStart; }
+    TNumberEdit* BalanceTotalUnitsEdit() const { return FBalanceTotalUnits; }
+    TDateEdit* UnitsMonthEdit() const { return FUnitsMonth; }
+    TNumberEdit* UnitsValueEdit() const { return FUnitsValue; }
+    QPushButton* SaveUnitsButton() const { return FSaveUnitsButton; }
+    TNumberEdit* BalanceOpeningEdit() const { return FBalanceOpening; }
+    TDateEdit* BalanceOpeningMonthEdit() const { return FBalanceOpeningMonth; }
+    TGridTableView* BalanceView() const { return FBalanceView; }
+    TGridTableView* EventsView() const { return FEventsView; }
+    TFilterComboBox* EventKindCombo() const { return FEventKind; }
+    TDateEdit* EventDateEdit() const { return FEventDate; }
+    TNumberEdit* EventAmountEdit() const { return FEventAmount; }
+    QLineEdit* EventDescriptionEdit() const { return FEventDescription; }
+    QPushButton* AddEventButton() const { return FAddEventButton; }
+    QPushButton* DeleteEventButton() const { return FDeleteEventButton; }
+
     QWidget* InitialFocus() override;
 
 private:
@@ -133,6 +168,12 @@ private:
     void ShowRateRows();
     void ShowChanges();
     void ShowPlan(const TDepreciationPlan& APlan);
+    void AddBalanceTabs(TLayoutGroup* ATabs);
+    void ShowBalancePlan();
+    void ShowBalanceEvents();
+    void UpdateBalanceControls();
+    QString BalanceSentence(const TFixedAsset& AAsset, const TDepreciationPlan& ATaxPlan);
+    void LoadBalance();
     void UpdateControls();
     void InputChanged(QObject* ASender);
     void KstChanged();
@@ -170,6 +211,11 @@ private:
     TDepreciationRecords FPrevious;
     TFixedAssetCardDisposalFunc FDisposalEditor;
     TDateTime FToday = 0;
+    std::unique_ptr<TFixedAssetBalanceRepository> FBalance;
+    bool FBalanceEnabled = false;
+    TFixedAssetBalancePlan FBalancePlan;
+    TFixedAssetBalanceEvents FBalanceEvents;
+    TFixedAssetUnitsList FBalanceUnits;
 
     QTabWidget* FTabs = nullptr;
     QLabel* FInfo = nullptr;
@@ -222,4 +268,27 @@ private:
     QPushButton* FSaveButton = nullptr;
     QPushButton* FReceiptButton = nullptr;
     QPushButton* FLiquidationButton = nullptr;
+    QWidget* FBalanceTab = nullptr;
+    QWidget* FEventsTab = nullptr;
+    TFilterComboBox* FBalanceMethod = nullptr;
+    TNumberEdit* FBalanceLife = nullptr;
+    TNumberEdit* FBalanceRate = nullptr;
+    TNumberEdit* FBalanceCoefficient = nullptr;
+    TNumberEdit* FBalanceInitial = nullptr;
+    TNumberEdit* FBalanceResidual = nullptr;
+    TDateEdit* FBalanceStart = nullptr;
+    TNumberEdit* FBalanceTotalUnits = nullptr;
+    TDateEdit* FUnitsMonth = nullptr;
+    TNumberEdit* FUnitsValue = nullptr;
+    QPushButton* FSaveUnitsButton = nullptr;
+    TNumberEdit* FBalanceOpening = nullptr;
+    TDateEdit* FBalanceOpeningMonth = nullptr;
+    TGridTableView* FBalanceView = nullptr;
+    TGridTableView* FEventsView = nullptr;
+    TFilterComboBox* FEventKind = nullptr;
+    TDateEdit* FEventDate = nullptr;
+    TNumberEdit* FEventAmount = nullptr;
+    QLineEdit* FEventDescription = nullptr;
+    QPushButton* FAddEventButton = nullptr;
+    QPushButton* FDeleteEventButton = nullptr;
 };

@@ -576,3 +576,178 @@ TEST_F(FixedAssetFormTest, ANewCardIsTypedAndImprovedByKeys)
     EXPECT_EQ(w->Changes().first().Date, EncodeDate(2025, 5, 20));
     EXPECT_EQ(Count(QStringLiteral("srodek_trwaly_zmiana")), 1);
 }
+
+namespace {
+
+// A company that keeps balance-sheet plans in 2025.
+struct TBalanceCardBase : TCardBase {
+    TFixedAssetBalanceRepository Balance{&Repo};
+
+    TBalanceCardBase() { Balance.Enable(CompanyId, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31), QStringLiteral("jan")); }
+};
+
+class FixedAssetBalanceFormTest : public ::testing::Test, protected TBalanceCardBase {};
+
+Currency GridAmount(TGridTableView* AView, int ARow, int AColumn)
+{
+    return GetGridValue(AView, ARow, AColumn).value<Currency>();
+}
+
+} // namespace
+
+ARDENO_APP_WINDOW(FixedAssetFormBalance, [] {
+    auto base = std::make_shared<TBalanceCardBase>();
+    TFixedAsset a = base->Stored(base->Laptop());
+    TFixedAssetBalanceEvent e;
+    e.AssetId = a.Id;
+    e.Date = EncodeDate(2025, 6, 30);
+    e.Amount = Currency::FromInt(1000);
+    e.Description = QString::fromUtf8("utrata wartości");
+    base->Balance.AddEvent(e, QStringLiteral("jan"));
+    return AppWindowSample(std::unique_ptr<QWidget>(base->Card(a).release()), base);
+});
+
+TEST_F(FixedAssetFormTest, WithoutBalancePlansNeitherTabNorSentence)
+{
+    auto w = Card(Stored(Laptop()));
+    EXPECT_FALSE(w->BalanceEnabled());
+    EXPECT_FALSE(w->Tabs()->isTabVisible(w->Tabs()->indexOf(w->BalanceTab())));
+    EXPECT_FALSE(w->Tabs()->isTabVisible(w->Tabs()->indexOf(w->EventsTab())));
+    EXPECT_FALSE(w->InfoText().contains(QStringLiteral("Plan bilansowy")));
+    w->NameEdit()->setText(QStringLiteral("Laptop biurowy"));
+    ASSERT_TRUE(w->SaveAsset());
+    EXPECT_EQ(Count(QStringLiteral("srodek_trwaly_bilansowy")), 0);
+}
+
+TEST_F(FixedAssetBalanceFormTest, TheMethodDecidesWhichInputsTakeValues)
+{
+    auto w = Card(NewFixedAsset(CompanyId, fakTangible, EncodeDate(2025, 3, 14)));
+    ASSERT_TRUE(w->BalanceEnabled());
+    EXPECT_TRUE(w->Tabs()->isTabVisible(w->Tabs()->indexOf(w->BalanceTab())));
+    EXPECT_TRUE(w->Tabs()->isTabVisible(w->Tabs()->indexOf(w->EventsTab())));
+    EXPECT_EQ(w->BalanceMethodCombo()->currentText(), QStringLiteral("Jak w planie podatkowym"));
+    const struct {
+        const char* Case;
+        TBalanceMethod Method;
+        int Life;
+        bool LifeOn, RateOn, CoefficientOn, OwnOn, UnitsOn;
+    } cases[] = {
+        {"as in the tax plan", bmTax, 0, false, false, false, false, false},
+        {"linear with a life", bmLinear, 60, true, false, false, true, false},
+        {"linear without a life", bmLinear, 0, true, true, false, true, false},
+        {"degressive", bmDegressive, 0, false, true, true, true, false},
+        {"units", bmUnits, 0, false, false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        w->BalanceMethodCombo()->setCurrentIndex(static_cast<int>(c.Method));
+        w->BalanceLifeEdit()->SetValue(c.Life);
+        EXPECT_EQ(w->BalanceLifeEdit()->isEnabled(), c.LifeOn) << c.Case;
+        EXPECT_EQ(w->BalanceRateEdit()->isEnabled(), c.RateOn) << c.Case;
+        EXPECT_EQ(w->BalanceCoefficientEdit()->isEnabled(), c.CoefficientOn) << c.Case;
+        for (QWidget* own : std::initializer_list<QWidget*>{w->BalanceInitialEdit(), w->BalanceResidualEdit(), w->BalanceStartEdit(),
+                                                            w->BalanceOpeningEdit(), w->BalanceOpeningMonthEdit()})
+            EXPECT_EQ(own->isEnabled(), c.OwnOn) << c.Case;
+        EXPECT_EQ(w->BalanceTotalUnitsEdit()->isEnabled(), c.UnitsOn) << c.Case;
+        EXPECT_TRUE(w->BalanceMethodCombo()->isEnabled()) << c.Case;
+        // A new card takes no units of a month and no events, whatever the method.
+        EXPECT_FALSE(w->UnitsMonthEdit()->isEnabled()) << c.Case;
+        EXPECT_FALSE(w->SaveUnitsButton()->isEnabled()) << c.Case;
+        EXPECT_FALSE(w->AddEventButton()->isEnabled()) << c.Case;
+    }
+    EXPECT_FALSE(w->AddBalanceEvent());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Najpierw zapisz kartę - odpisy aktualizujące należą do zapisanego środka trwałego."));
+    EXPECT_FALSE(w->SaveBalanceUnits());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Najpierw zapisz kartę."));
+}
+
+TEST_F(FixedAssetBalanceFormTest, AnInvalidBalancePlanBlocksTheWholeSave)
+{
+    TFixedAsset a = Laptop();
+    auto w = Card(a);
+    w->BalanceMethodCombo()->setCurrentIndex(static_cast<int>(bmLinear));
+    const QString finding = ValidateBalancePlan(w->EditedBalancePlan(), w->EditedAsset());
+    ASSERT_FALSE(finding.isEmpty());
+    EXPECT_TRUE(w->InfoText().contains(QStringLiteral("Plan bilansowy: ") + finding));
+    EXPECT_FALSE(w->SaveAsset());
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Plan bilansowy: ") + finding);
+    EXPECT_TRUE(w->StatusIsError());
+    EXPECT_EQ(Count(QStringLiteral("srodek_trwaly")), 0);
+
+    // With a life the plan is stored with the card, under the card's id.
+    w->BalanceLifeEdit()->SetValue(48);
+    ASSERT_TRUE(w->SaveAsset()) << w->StatusText().toStdString();
+    const TFixedAssetBalancePlan stored = Balance.GetPlan(w->Asset().Id);
+    EXPECT_NE(stored.Id, 0);
+    EXPECT_EQ(stored.Method, bmLinear);
+    EXPECT_EQ(stored.UsefulLifeMonths, 48);
+    EXPECT_TRUE(w->InfoText().contains(QStringLiteral("Plan bilansowy: ") + BalancePlanText(stored) + QStringLiteral("; odpisy do ")))
+        << w->InfoText().toStdString();
+    // Stored again with its version.
+    w->BalanceLifeEdit()->SetValue(36);
+    ASSERT_TRUE(w->SaveAsset()) << w->StatusText().toStdString();
+    EXPECT_EQ(Balance.GetPlan(w->Asset().Id).UsefulLifeMonths, 36);
+}
+
+TEST_F(FixedAssetBalanceFormTest, TheBalanceGridSetsBothPlansSideBySide)
+{
+    auto w = Card(Stored(Laptop()));
+    w->BalanceMethodCombo()->setCurrentIndex(static_cast<int>(bmLinear));
+    w->BalanceLifeEdit()->SetValue(60);
+    w->BalanceStartEdit()->SetDate(QDate(2025, 6, 1));
+    TGridTableView* v = w->BalanceView();
+    ASSERT_GE(GridRowCount(v), 3);
+    // April 2025: a tax write-off and no balance one yet.
+    EXPECT_EQ(GetGridValue(v, 0, 0).toInt(), 2025);
+    EXPECT_EQ(GridAmount(v, 0, 2), Currency());
+    EXPECT_EQ(GridAmount(v, 0, 3), Currency::FromInt(200));
+    EXPECT_EQ(GridAmount(v, 0, 4), Currency::FromInt(-200));
+    const TBalancePlanResult result = w->CurrentBalancePlan();
+    ASSERT_FALSE(result.Entries.isEmpty());
+    const int june = 2;
+    EXPECT_EQ(GridAmount(v, june, 2), result.Entries.first().Amount);
+    EXPECT_EQ(GridAmount(v, june, 4), result.Entries.first().Amount - Currency::FromInt(200));
+}
+
+TEST_F(FixedAssetBalanceFormTest, ImpairmentsAndUnitsOfASavedCard)
+{
+    auto w = Card(Stored(Laptop()));
+    EXPECT_TRUE(w->AddEventButton()->isEnabled());
+    w->EventDateEdit()->SetDate(QDate(2025, 6, 30));
+    w->EventAmountEdit()->SetValue(1000);
+    w->EventDescriptionEdit()->setText(QString::fromUtf8("utrata wartości"));
+    ASSERT_TRUE(w->AddBalanceEvent()) << w->StatusText().toStdString();
+    ASSERT_EQ(w->BalanceEvents().size(), 1);
+    EXPECT_EQ(w->StatusText(), QStringLiteral("Zapisano: ") + BalanceEventText(w->BalanceEvents().first()));
+    EXPECT_TRUE(w->DataChanged());
+    w->EventKindCombo()->setCurrentIndex(1);
+    w->EventDateEdit()->SetDate(QDate(2025, 9, 30));
+    w->EventAmountEdit()->SetValue(400);
+    w->EventDescriptionEdit()->clear();
+    ASSERT_TRUE(w->AddBalanceEvent()) << w->StatusText().toStdString();
+    ASSERT_EQ(GridRowCount(w->EventsView()), 2);
+    EXPECT_EQ(GetGridValue(w->EventsView(), 1, 2).toString(), QStringLiteral("Rozwiązanie odpisu aktualizującego"));
+    EXPECT_EQ(GridAmount(w->EventsView(), 1, 3), Currency::FromInt(-400));
+
+    // The register refuses to drop a reversed impairment: its words, unchanged.
+    const QString refusal = MessageOf<EFixedAssetError>([&] { Balance.DeleteEvent(w->BalanceEvents().first().Id); });
+    ASSERT_FALSE(refusal.isEmpty());
+    EXPECT_FALSE(w->DeleteBalanceEvent(0));
+    EXPECT_EQ(w->StatusText(), refusal);
+    EXPECT_FALSE(w->DeleteBalanceEvent(7));
+    EXPECT_TRUE(w->DeleteBalanceEvent(1));
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Usunięto odpis aktualizujący."));
+    EXPECT_EQ(w->BalanceEvents().size(), 1);
+
+    w->BalanceMethodCombo()->setCurrentIndex(static_cast<int>(bmUnits));
+    w->BalanceTotalUnitsEdit()->SetValue(1000);
+    ASSERT_TRUE(w->SaveAsset()) << w->StatusText().toStdString();
+    EXPECT_TRUE(w->SaveUnitsButton()->isEnabled());
+    EXPECT_FALSE(w->SaveBalanceUnits());
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Podaj miesiąc jednostek."));
+    w->UnitsMonthEdit()->SetDate(QDate(2025, 5, 1));
+    w->UnitsValueEdit()->SetValue(50);
+    ASSERT_TRUE(w->SaveBalanceUnits()) << w->StatusText().toStdString();
+    EXPECT_EQ(w->StatusText(), QString::fromUtf8("Zapisano jednostki za 05.2025."));
+    ASSERT_EQ(Balance.GetUnits(w->Asset().Id).size(), 1);
+    EXPECT_EQ(Balance.GetUnits(w->Asset().Id).first().Units, Currency::FromInt(50));
+}
