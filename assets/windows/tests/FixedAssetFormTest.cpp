@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -750,4 +751,41 @@ TEST_F(FixedAssetBalanceFormTest, ImpairmentsAndUnitsOfASavedCard)
     EXPECT_EQ(w->StatusText(), QString::fromUtf8("Zapisano jednostki za 05.2025."));
     ASSERT_EQ(Balance.GetUnits(w->Asset().Id).size(), 1);
     EXPECT_EQ(Balance.GetUnits(w->Asset().Id).first().Units, Currency::FromInt(50));
+}
+
+TEST_F(FixedAssetFormTest, ExecuteConfiguresTheCardAndHandsOutTheStoredOne)
+{
+    QTimer::singleShot(0, [] {
+        auto* form = qobject_cast<TfrmFixedAsset*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->InfoText().contains(QStringLiteral("Korekta VAT art. 91: okres 1 lat od 2025 r., korekt 1, razem -1 380,00")))
+            << form->InfoText().toStdString();
+        form->NameEdit()->setText(QStringLiteral("Laptop serwisowy"));
+        EXPECT_TRUE(form->SaveAsset()) << form->StatusText().toStdString();
+        form->reject();
+    });
+    TFixedAsset a = Laptop();
+    a.InputVat = Currency::FromInt(2760);
+    a.VatProportion = true;
+    bool configured = false;
+    bool changed = false;
+    const bool saved = TfrmFixedAsset::Execute(&Repo, a, Company(), Jan(), true, [](int) { return 50; },
+                                               [&](TfrmFixedAsset* AForm) {
+                                                   configured = AForm->FinalProportionFunc() != nullptr;
+                                                   AForm->PrintProc() = [](const TPrintDocument&) {};
+                                               },
+                                               changed);
+    EXPECT_TRUE(configured);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(changed);
+    EXPECT_NE(a.Id, 0);
+    EXPECT_EQ(a.Name, QStringLiteral("Laptop serwisowy"));
+
+    QTimer::singleShot(0, [] {
+        if (auto* form = qobject_cast<TfrmFixedAsset*>(QApplication::activeModalWidget()))
+            form->reject();
+    });
+    TFixedAsset untouched = Laptop();
+    EXPECT_FALSE(TfrmFixedAsset::Execute(&Repo, untouched, Company(), Jan(), true, nullptr, nullptr));
+    EXPECT_EQ(untouched.Id, 0);
 }
