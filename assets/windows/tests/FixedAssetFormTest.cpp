@@ -51,11 +51,13 @@ struct TCardBase {
     TXmlSchemaRepository Schemas{&Db.Connection()};
     TFixedAssetRepository Repo{&Db.Connection(), CompanyData};
 
-    TCardBase()
+    // AWithClassification false: only the rate list is installed, as the program ships it.
+    explicit TCardBase(bool AWithClassification = true)
     {
         SetSessionUser(User);
         Schemas.CreateSchema();
-        AddText(QStringLiteral("KST"), QString::fromUtf8("symbol;poziom;nazwa\n0;1;GRUNTY\n01;2;GRUNTY ROLNE\n010;3;Grunty orne\n"
+        if (AWithClassification)
+            AddText(QStringLiteral("KST"), QString::fromUtf8("symbol;poziom;nazwa\n0;1;GRUNTY\n01;2;GRUNTY ROLNE\n010;3;Grunty orne\n"
                                                            "1;1;BUDYNKI I LOKALE\n11;2;BUDYNKI MIESZKALNE\n110;3;Budynki mieszkalne\n"
                                                            "4;1;MASZYNY\n49;2;POZOSTAŁE MASZYNY\n491;3;Zespoły komputerowe\n"
                                                            "7;1;ŚRODKI TRANSPORTU\n74;2;POJAZDY MECHANICZNE\n741;3;Samochody osobowe\n"));
@@ -126,6 +128,11 @@ struct TCardBase {
 };
 
 class FixedAssetFormTest : public ::testing::Test, protected TCardBase {};
+
+class FixedAssetNoClassificationTest : public ::testing::Test, protected TCardBase {
+protected:
+    FixedAssetNoClassificationTest() : TCardBase(false) {}
+};
 
 int KstIndex(TfrmFixedAsset* AForm, const QString& APrefix)
 {
@@ -788,4 +795,25 @@ TEST_F(FixedAssetFormTest, ExecuteConfiguresTheCardAndHandsOutTheStoredOne)
     TFixedAsset untouched = Laptop();
     EXPECT_FALSE(TfrmFixedAsset::Execute(&Repo, untouched, Company(), Jan(), true, nullptr, nullptr));
     EXPECT_EQ(untouched.Id, 0);
+}
+
+// With nothing offered, a stored card's symbol is neither dropped on loading nor blanked by a save.
+TEST_F(FixedAssetNoClassificationTest, ASymbolOutsideTheOfferedListIsKeptAsTyped)
+{
+    const TFixedAsset stored = Stored(Laptop());
+    auto w = Card(stored);
+    EXPECT_EQ(w->KstCombo()->currentIndex(), -1);
+    EXPECT_EQ(w->KstCombo()->currentText(), QStringLiteral("491"));
+    EXPECT_EQ(w->EditedAsset().KstSymbol, QStringLiteral("491"));
+    w->NameEdit()->setText(QStringLiteral("Laptop 14"));
+    ASSERT_TRUE(w->SaveAsset()) << w->StatusText().toStdString();
+    TFixedAsset reread;
+    ASSERT_TRUE(Repo.FindById(stored.Id, reread));
+    EXPECT_EQ(reread.KstSymbol, QStringLiteral("491"));
+    EXPECT_EQ(reread.Name, QStringLiteral("Laptop 14"));
+
+    // A new card typed with a symbol of its own.
+    auto fresh = Card(NewFixedAsset(CompanyId, fakTangible, EncodeDate(2025, 3, 14)));
+    fresh->KstCombo()->setEditText(QStringLiteral("803"));
+    EXPECT_EQ(fresh->EditedAsset().KstSymbol, QStringLiteral("803"));
 }
