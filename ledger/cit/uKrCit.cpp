@@ -155,11 +155,6 @@ qint32 TKrCitRates::CapitalRate(qint32 ARateCode) const
     return ARateCode == KrCitRateIncreased ? n.Increased : n.Standard;
 }
 
-Currency RoundToZloty(Currency AAmount)
-{
-    return AAmount.Round(0, TRoundingMode::HalfAwayFromZero);
-}
-
 Currency KrCitSmallTaxpayerLimit(double AEurRate)
 {
     // rate x 2 000 000 / 1 000 = rate x 2 000 = ten-thousandths / 5

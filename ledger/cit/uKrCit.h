@@ -5,6 +5,7 @@
 // automatic-adjustment providers with the source of the rates of a day. No database or window code here.
 
 #include "ledger/core/uKr.h"
+#include "platform/rtl/ZlotyRounding.h"
 #include "users/uUsers.h"
 
 #include <QList>
@@ -70,8 +71,7 @@ struct TKrCitRates {
     qint32 CapitalRate(qint32 ARateCode) const;
 };
 
-// Whole złoty, halves away from zero: every CIT base, tax, advance and whole-złoty return position.
-Currency RoundToZloty(Currency AAmount);
+// Every CIT base, tax, advance and whole-złoty return position goes through RoundToZloty.
 
 // 2 000 000 euro in złoty, rounded to 1 000 zł halves to even; the rate taken to four decimals first.
 Currency KrCitSmallTaxpayerLimit(double AEurRate);

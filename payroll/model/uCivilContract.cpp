@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <array>
 
+using payroll::CollapseSpaces;
+
 namespace {
 
 struct TCcEnumRow {
@@ -173,7 +175,7 @@ TBillRelief BillReliefOf(TTaxRelief ARelief)
 
 // ---- Text and money helpers ----
 
-QString CollapseSpaces(const QString& AText)
+QString payroll::CollapseSpaces(const QString& AText)
 {
     static const QRegularExpression runs(QStringLiteral(" {2,}"));
     QString r = AText.trimmed();
@@ -182,7 +184,6 @@ QString CollapseSpaces(const QString& AText)
 }
 
 Currency RoundMoney(Currency AAmount) { return AAmount.Round(2, TRoundingMode::HalfAwayFromZero); }
-Currency RoundToZloty(Currency AAmount) { return AAmount.Round(0, TRoundingMode::HalfAwayFromZero); }
 
 Currency PercentOf(Currency AAmount, Currency APercent)
 {

@@ -8,6 +8,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ZlotyRounding.h"
 #include "users/uUsers.h"
 
 #include <QList>
@@ -82,13 +83,15 @@ TBillRelief BillReliefOf(TTaxRelief ARelief);
 
 // ---- Text and money helpers ----
 
-// Trimmed, every run of spaces made one space.
+// Trimmed, every run of spaces made one space. In its own namespace: the bank statements have a
+// CollapseSpaces of their own that folds every kind of white space.
+namespace payroll {
 QString CollapseSpaces(const QString& AText);
+}
 // DigitsOnly (only the characters 0 to 9) is the program's one, of db/uCompany.
 // To the grosz, halves away from zero.
 Currency RoundMoney(Currency AAmount);
-// To the zloty, halves away from zero.
-Currency RoundToZloty(Currency AAmount);
+// RoundToZloty (to the zloty, halves away from zero) is the program's one, of platform/rtl/ZlotyRounding.h.
 // APercent of AAmount (9.76 for 9.76 %): the exact product to four decimals, divided by 100 to four
 // decimals (both ties to even, computed exactly), then RoundMoney.
 Currency PercentOf(Currency AAmount, Currency APercent);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+using payroll::CollapseSpaces;
+
 namespace {
 
 struct TPrEnumRow {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 
+using payroll::CollapseSpaces;
+
 namespace {
 
 using DK = TDeductionKind;
