@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         TKrCitDepreciationItem i;
         i.Date = EncodeDate(2025, 1 + (k / assets) % 12, 28);
         i.AssetId = 1 + k % assets;
-        const QString name = QStringLiteral("Środek trwały nr %1").arg(i.AssetId);
+        const QString name = QStringLiteral("Srodek trwaly nr %1").arg(i.AssetId);
         i.AssetName = (k / assets) % 2 ? name.toUpper() : name;
         i.BookAmount = Currency::FromRaw(1000000 + (k % 997) * 100);
         i.TaxAmount = Currency::FromRaw(900000 + (k % 991) * 100);
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         TKrCitVehicleCost x;
         x.Date = EncodeDate(2025, 1 + k % 12, 1 + k % 28);
         x.VehicleId = 1 + k % cars;
-        x.VehicleName = QStringLiteral("Samochód WE %1").arg(10000 + x.VehicleId);
+        x.VehicleName = QStringLiteral("Samochod WE %1").arg(10000 + x.VehicleId);
         if (k % 3 == 0)
             x.VehicleName = x.VehicleName.toLower();
         x.Kind = static_cast<TKrCitVehicleCostKind>(k % 5);
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
 
     TKrCitDepreciationProvider depreciation(sources);
     TKrCitVehicleProvider vehicles(sources);
-    // The shell's own grouping of the same rows; lower() folds ASCII only, so the names are folded as ASCII.
+    // The shell's own grouping of the same rows; lower() folds ASCII only, so the bench names are ASCII.
     const QString depreciationScript = QStringLiteral(
         "SELECT id_srodka, lower(nazwa), max(data), sum(podatkowa) - sum(bilansowa), sum(odpis), sum(rozwiazanie) FROM amortyzacja "
         "WHERE data BETWEEN '2025-01-01' AND '2025-12-31' GROUP BY id_srodka, lower(nazwa) ORDER BY min(rowid);\n");
