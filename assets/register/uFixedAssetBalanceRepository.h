@@ -68,6 +68,9 @@ public:
     TFixedAssetBalanceRepository(const TFixedAssetBalanceRepository&) = delete;
     TFixedAssetBalanceRepository& operator=(const TFixedAssetBalanceRepository&) = delete;
 
+    // The register the plans belong to.
+    TFixedAssetRepository& Assets() const { return *FAssets; }
+
     bool SchemaExists();
     void CreateSchema();
 

@@ -13,6 +13,7 @@
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
 #include "ledger/links/uVerbilFixedAssetCompanyData.h"
+#include "ledger/statements/uKrJpkStAssetSource.h"
 #include "ledger/posting/uKrClosingSettlements.h"
 #include "ledger/statements/uKrJpkStXml.h"
 #include "ledger/statements/uKrJpkXml.h"
@@ -265,7 +266,12 @@ std::shared_ptr<IKrDictionary> TKrBooksContext::Dictionary() { return Registry()
 
 void TKrBooksContext::SourcesChanged() { FRegistry.reset(); }
 
-std::shared_ptr<IKrJpkAssetSource> TKrBooksContext::JpkAssetSource() const { return nullptr; }
+std::shared_ptr<IKrJpkAssetSource> TKrBooksContext::JpkAssetSource() const
+{
+    if (!IsConnected() || !FFixedAssets->SchemaExists())
+        return nullptr;
+    return std::make_shared<TKrJpkStFixedAssetSource>(FFixedAssetBalance.get());
+}
 
 std::shared_ptr<IKrJpkParties> TKrBooksContext::JpkParties() const
 {

@@ -143,8 +143,8 @@ public:
     void SourcesChanged();
     // The company's contractors as the ledger's JPK files name them.
     std::shared_ptr<IKrJpkParties> JpkParties() const;
-    // The rows of the JPK_ST_KR file; none while the program holds no stored fixed-asset register, so the
-    // file's check names the missing register.
+    // The rows of the JPK_ST_KR file over the context's register and balance plans; none while the database
+    // holds no fixed-asset register, so the file's check names the missing register.
     std::shared_ptr<IKrJpkAssetSource> JpkAssetSource() const;
     // The sending service of the program data, else one over the gateways with the company register,
     // kept for the context's life.

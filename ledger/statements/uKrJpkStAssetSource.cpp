@@ -1,5 +1,8 @@
 #include "ledger/statements/uKrJpkStAssetSource.h"
 
+#include "assets/register/uFixedAssetRepository.h"
+#include "platform/rtl/Exception.h"
+
 namespace {
 
 const Currency StHundred = Currency::FromInt(100);
@@ -17,7 +20,23 @@ bool StInPeriod(TDateTime ADay, TDateTime AFrom, TDateTime ATo)
 
 } // namespace
 
-TKrJpkStAsset TKrJpkStFixedAssetSource::Map(const TKrJpkStAssetPeriod& AValues, const QList<TFixedAssetChange>& AChanges,
+TKrJpkStFixedAssetSource::TKrJpkStFixedAssetSource(TFixedAssetBalanceRepository* ABalance) : FBalance(ABalance)
+{
+    if (!FBalance)
+        throw EArgumentNilException(QStringLiteral("Ewidencja JPK_ST_KR wymaga planu bilansowego środków trwałych."));
+}
+
+TKrJpkStAssets TKrJpkStFixedAssetSource::Assets(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo)
+{
+    TFixedAssetRepository& assets = FBalance->Assets();
+    const TKstCatalog* catalog = assets.Catalog();
+    TKrJpkStAssets rows;
+    for (const TFixedAssetPeriodValues& v : FBalance->PeriodValues(ACompanyId, ADateFrom, ADateTo))
+        AddKrJpkStAsset(rows, Map(v, assets.GetChanges(v.Asset.Id), catalog, ADateFrom, ADateTo));
+    return rows;
+}
+
+TKrJpkStAsset TKrJpkStFixedAssetSource::Map(const TFixedAssetPeriodValues& AValues, const QList<TFixedAssetChange>& AChanges,
                                             const TKstCatalog* ACatalog, TDateTime ADateFrom, TDateTime ADateTo)
 {
     const TFixedAsset& card = AValues.Asset;
@@ -110,20 +129,21 @@ TKrJpkStAsset TKrJpkStFixedAssetSource::Map(const TKrJpkStAssetPeriod& AValues, 
     r.TaxYear = AValues.TaxAmount;
     r.TaxAccumulated = AValues.TaxAccumulated;
 
-    const Currency balanceBase = AValues.BalanceInitialBase.IsZero() ? taxBase : AValues.BalanceInitialBase;
+    const TFixedAssetBalancePlan& plan = AValues.BalancePlan;
+    const Currency balanceBase = BalanceInitialBase(plan, card);
     r.BalanceInitialValue = balanceBase + earlier;
     r.BalanceValueChange = AValues.BalanceValueChange;
-    switch (AValues.BalanceMethod) {
-    case kbmTax: r.BalanceRate = applied > Currency() ? applied : r.TaxRateListed; break;
-    case kbmOneOff: r.BalanceRate = StHundred; break;
-    default: r.BalanceRate = AValues.BalanceAnnualRate; break;
+    switch (plan.Method) {
+    case bmTax: r.BalanceRate = applied > Currency() ? applied : r.TaxRateListed; break;
+    case bmOneOff: r.BalanceRate = StHundred; break;
+    default: r.BalanceRate = BalanceAnnualRate(plan); break;
     }
     r.BalanceRate = StMin100(r.BalanceRate);
     if (inUse) {
-        if (AValues.BalanceMethod == kbmTax)
+        if (plan.Method == bmTax)
             r.BalanceOneOffAmount = r.TaxOneOffAmount;
-        else if (AValues.BalanceMethod == kbmOneOff)
-            r.BalanceOneOffAmount = balanceBase - AValues.ResidualValue;
+        else if (plan.Method == bmOneOff)
+            r.BalanceOneOffAmount = balanceBase - plan.ResidualValue;
     }
     r.BalanceYear = AValues.BalanceAmount;
     r.BalanceAccumulated = AValues.BalanceAccumulated;
