@@ -2,10 +2,12 @@
 
 #include "assets/register/uFixedAssetBalanceRepository.h"
 #include "assets/register/uFixedAssetRepository.h"
+#include "db/uDbMigrations.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/links/uKrLinkYearEvents.h"
+#include "ledger/statements/uKrJpkStForm.h"
 #include "ledger/windows/uKrPostingForm.h"
 
 namespace {
@@ -87,5 +89,83 @@ TEST(KrDepreciationFlow, AMonthOfWriteOffsIsPostedOnceByTheDepreciationScheme)
     EXPECT_FALSE(form->ExecutePlan()) << "nothing left to post";
     form.reset();
     TKrLinkYearEvents::Unregister();
+    UnregisterKrJournalModule();
+}
+
+// The JPK_ST_KR window opened from the catalog lists the context's register: a card with its balance plan
+// and one sold in the year; a database without the register gives no source.
+TEST(KrDepreciationFlow, TheJpkStWindowListsTheContextsRegister)
+{
+    TSignedInAdmin signedIn;
+    TFakeClock clock{QDateTime(QDate(2025, 5, 5), QTime(10, 0))};
+    ASSERT_TRUE(RegisterKrMigrations() && RegisterKrJournalMigrations() && RegisterKrSchemeMigrations()
+                && RegisterKrSourceSettingsMigrations());
+    TTestDatabase db;
+    TCompanyRepository companies(&db.Connection());
+    TKrBooksContext context(TKrProgramData{&db.Connection(), &companies, QStringLiteral("Ardeno"), {}});
+    ASSERT_TRUE(RegisterFixedAssetMigrations());
+    context.CreateSchema();
+
+    TCompany firm;
+    InitCompany(firm, TCompanyKind::ckBusiness);
+    firm.ShortName = QStringLiteral("Delta");
+    firm.Name = QStringLiteral("Delta sp. z o.o.");
+    firm.Nip = QStringLiteral("5260250274");
+    companies.Save(firm);
+    TUser admin;
+    admin.Id = 1;
+    admin.Login = QStringLiteral("admin");
+    admin.IsAdmin = true;
+    context.SetCompany(firm);
+    context.SetUser(admin);
+    TKrBooksSetup::Execute(&context, TKrBooksSetup::DefaultOptions(firm.Id, EncodeDate(2025, 1, 1)), admin.Login);
+
+    TFixedAsset laptop = NewFixedAsset(firm.Id, fakTangible, EncodeDate(2025, 3, 15));
+    laptop.InventoryNumber = QStringLiteral("ST/2025/001");
+    laptop.Name = QStringLiteral("Laptop");
+    laptop.KstSymbol = QStringLiteral("491");
+    laptop.InitialValue = Currency::FromInt(12000);
+    laptop.Rate = Currency::FromInt(20);
+    context.FixedAssets().Save(laptop);
+    TFixedAssetBalancePlan plan = NewBalancePlan(laptop.Id);
+    plan.Method = bmLinear;
+    plan.UsefulLifeMonths = 60;
+    context.FixedAssetBalance().SavePlan(plan, admin.Login);
+    TFixedAsset van = laptop;
+    van.Id = 0;
+    van.Version = 0;
+    van.InventoryNumber = QStringLiteral("ST/2025/002");
+    van.Name = QStringLiteral("Furgonetka");
+    van.DisposalDate = EncodeDate(2025, 9, 30);
+    van.DisposalKind = dkSale;
+    van.DisposalReason = QStringLiteral("FV/9/2025");
+    context.FixedAssets().Save(van);
+
+    const TKrWindowEntries entries = TKrWindowCatalog::Entries();
+    const int index = TKrWindowCatalog::IndexOf(entries, QStringLiteral("KR_JPK_ST"));
+    ASSERT_GE(index, 0);
+    std::unique_ptr<TfrmKrJpkSt> form(qobject_cast<TfrmKrJpkSt*>(entries[index].CreateForm(context)));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Tabs()->tabText(0), QStringLiteral("Ewidencja"));
+    EXPECT_FALSE(form->StatusIsError()) << form->StatusText().toStdString();
+    ASSERT_EQ(GridRowCount(form->AssetsView()), 2);
+    ASSERT_EQ(form->Assets().size(), 2);
+    const TKrJpkStAsset& first = form->Assets().at(0);
+    EXPECT_EQ(first.InventoryNumber, u"ST/2025/001");
+    EXPECT_EQ(first.BalanceRate, Currency::FromInt(20));
+    // April to December: 200,00 a month of tax, the same of the five-year book plan.
+    EXPECT_EQ(first.TaxYear, Currency::FromInt(1800));
+    EXPECT_EQ(first.BalanceYear, Currency::FromInt(1800));
+    const TKrJpkStAsset& second = form->Assets().at(1);
+    EXPECT_EQ(second.RemovalReason, u"S");
+    EXPECT_EQ(second.RemovalDocument, u"FV/9/2025");
+    EXPECT_EQ(second.TaxYear, Currency::FromInt(1200)) << "April to September";
+    ASSERT_TRUE(form->RefreshAssets());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Środki trwałe i WNiP w ewidencji roku: 2."));
+    form.reset();
+
+    db.Connection().ExecSQL(QStringLiteral("DROP TABLE amortyzacja_odpis"));
+    TDbTableCache::Forget(db.Connection());
+    EXPECT_EQ(context.JpkAssetSource(), nullptr);
     UnregisterKrJournalModule();
 }
