@@ -7,7 +7,6 @@
 #include <array>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <QRegularExpression>
 #include <QString>
 #include <cerrno>
@@ -209,6 +208,20 @@ TDateTime ParseStatementDate(const QString& AText)
 
 namespace {
 
+QString StmtDetailsAccountSlow(QStringView A38, QStringView A30, QStringView A31)
+{
+    QString account = StmtNormalizeAccount(A38);
+    if (account.isEmpty()) {
+        account = StmtNormalizeAccount(A31);
+        if (account.size() < 26) {
+            QString both = A30.toString();
+            both += A31;
+            account = StmtNormalizeAccount(both);
+        }
+    }
+    return account;
+}
+
 QChar StmtUpper(QChar AChar)
 {
     const char16_t u = AChar.unicode();
@@ -313,8 +326,73 @@ QString Mt940FragmentProblem(const QString& AText)
 
 namespace {
 
+// One copy of each of the few short texts a file repeats on every operation (transaction types, codes):
+// the operations share it instead of holding a block each.
+class TStmtSharedTexts {
+public:
+    QString Of(QStringView AText)
+    {
+        for (const QString& s : FTexts)
+            if (QStringView(s) == AText)
+                return s;
+        QString s = AText.toString();
+        if (FTexts.size() < 64)
+            FTexts.push_back(s);
+        return s;
+    }
+
+private:
+    std::vector<QString> FTexts;
+};
+
+// Letters and digits of plain ASCII AText upper-cased onto AOut (room for AMax); -1 for anything else.
+qsizetype StmtAsciiAccountChars(QStringView AText, char16_t* AOut, qsizetype AMax)
+{
+    qsizetype n = 0;
+    for (const QChar c : AText) {
+        const char16_t u = c.unicode();
+        if (u >= 128)
+            return -1;
+        const bool lower = u >= u'a' && u <= u'z';
+        if (!lower && !(u >= u'A' && u <= u'Z') && !(u >= u'0' && u <= u'9'))
+            continue;
+        if (n == AMax)
+            return -1;
+        AOut[n++] = lower ? static_cast<char16_t>(u - u'a' + u'A') : u;
+    }
+    return n;
+}
+
+// The counterparty's account of the :86: field: sub-field 38, else 31, else 30 and 31 joined when 31 alone
+// is too short for an account. Plain ASCII is normalised on the stack, with one string made.
+QString StmtDetailsAccount(QStringView A38, QStringView A30, QStringView A31)
+{
+    char16_t buffer[96];
+    const auto made = [&](qsizetype ASize) {
+        if (ASize == 0)
+            return QString();
+        const qsizetype from = ASize == 28 && buffer[0] == u'P' && buffer[1] == u'L' ? 2 : 0;
+        return QString(reinterpret_cast<const QChar*>(buffer + from), ASize - from);
+    };
+    const qsizetype n38 = StmtAsciiAccountChars(A38, buffer, 96);
+    if (n38 < 0)
+        return StmtDetailsAccountSlow(A38, A30, A31);
+    if (n38 > 0)
+        return made(n38);
+    const qsizetype n31 = StmtAsciiAccountChars(A31, buffer, 96);
+    if (n31 < 0)
+        return StmtDetailsAccountSlow(A38, A30, A31);
+    if (n31 - (n31 == 28 && buffer[0] == u'P' && buffer[1] == u'L' ? 2 : 0) >= 26)
+        return made(n31);
+    const qsizetype n30 = StmtAsciiAccountChars(A30, buffer, 96);
+    const qsizetype rest = n30 < 0 ? -1 : StmtAsciiAccountChars(A31, buffer + n30, 96 - n30);
+    if (rest < 0)
+        return StmtDetailsAccountSlow(A38, A30, A31);
+    return made(n30 + rest);
+}
+
 // The :86: field over its lines, read without a copy of each sub-field.
-void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperation& AOperation)
+void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperation& AOperation, TStmtSharedTexts* AShared)
 {
     qsizetype size = 0;
     for (qsizetype i = 0; i < ACount; ++i)
@@ -348,7 +426,8 @@ void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperatio
         return;
     }
     AOperation.Details = joined;
-    AOperation.Code = QStringView(joined).left(at).trimmed().toString();
+    const QStringView code = QStringView(joined).left(at).trimmed();
+    AOperation.Code = AShared != nullptr ? AShared->Of(code) : code.toString();
     // A sub-field given twice is joined; the rest stay views of the joined text.
     std::array<QStringView, 100> sub;
     std::array<QString, 100> repeated;
@@ -389,16 +468,7 @@ void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperatio
     if (AOperation.CounterpartyName.isEmpty())
         AOperation.CounterpartyName = joinedTrimmed({27, 28});
     AOperation.CounterpartyAddress = sub[29].trimmed().toString();
-    QString account = StmtNormalizeAccount(sub[38]);
-    if (account.isEmpty()) {
-        account = StmtNormalizeAccount(sub[31]);
-        if (account.size() < 26) {
-            QString both = sub[30].toString();
-            both += sub[31];
-            account = StmtNormalizeAccount(both);
-        }
-    }
-    AOperation.CounterpartyAccount = account;
+    AOperation.CounterpartyAccount = StmtDetailsAccount(sub[38], sub[30], sub[31]);
     ParseSplitPayment(AOperation);
 }
 
@@ -407,7 +477,7 @@ void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperatio
 void ParseDetails(const QStringList& ALines, TBankOperation& AOperation)
 {
     std::vector<QStringView> lines(ALines.begin(), ALines.end());
-    StmtParseDetails(lines.data(), static_cast<qsizetype>(lines.size()), AOperation);
+    StmtParseDetails(lines.data(), static_cast<qsizetype>(lines.size()), AOperation, nullptr);
 }
 
 namespace {
@@ -466,7 +536,7 @@ Currency StmtCommaAmount(QStringView AText, qsizetype AComma)
 
 // The :61: line: date, optional entry date, mark, optional funds code, amount, transaction type, references;
 // cut by hand, each part as strict as the pattern it replaces.
-TBankOperation StmtParseOperationLine(QStringView AFirstLine)
+void StmtParseOperationLine(QStringView AFirstLine, TBankOperation& AOperation, TStmtSharedTexts& AShared)
 {
     const QStringView text = AFirstLine.trimmed();
     const auto refuse = [&] {
@@ -512,11 +582,10 @@ TBankOperation StmtParseOperationLine(QStringView AFirstLine)
     for (qsizetype i = at + 1; i < at + 4; ++i)
         if (!StmtAsciiUpper(text[i]) && !StmtAsciiDigit(text[i]))
             refuse();
-    TBankOperation op;
-    op.ValueDate = StmtSixDigitDate(text.left(6));
-    op.BookingDate = op.ValueDate;
+    AOperation.ValueDate = StmtSixDigitDate(text.left(6));
+    AOperation.BookingDate = AOperation.ValueDate;
     if (hasEntry) {
-        const QDate value = ToQDate(op.ValueDate);
+        const QDate value = ToQDate(AOperation.ValueDate);
         const int entryMonth = StmtTwoDigits(text, 6);
         const int entryDay = StmtTwoDigits(text, 8);
         int year = value.year();
@@ -526,24 +595,20 @@ TBankOperation StmtParseOperationLine(QStringView AFirstLine)
             ++year;
         const QDate entry(year, entryMonth, entryDay);
         if (entry.isValid())
-            op.BookingDate = DateTimeFromQDate(entry);
+            AOperation.BookingDate = DateTimeFromQDate(entry);
     }
-    op.Reversal = reversal;
-    op.Amount = StmtCommaAmount(amountText, comma);
+    AOperation.Reversal = reversal;
+    AOperation.Amount = StmtCommaAmount(amountText, comma);
     if (debitMark != reversal) // D, and a reversed credit (RC)
-        op.Amount = -op.Amount;
-    op.TransactionType = text.mid(at, 4).toString();
+        AOperation.Amount = -AOperation.Amount;
+    AOperation.TransactionType = AShared.Of(text.mid(at, 4));
     const QStringView rest = text.mid(at + 4);
     const qsizetype slashes = rest.indexOf(u"//");
-    if (slashes >= 0) {
-        op.Reference = rest.left(slashes).trimmed().toString();
-        op.BankReference = rest.mid(slashes + 2).trimmed().toString();
-    } else {
-        op.Reference = rest.trimmed().toString();
-    }
-    if (op.Reference.compare(QStringLiteral("NONREF"), Qt::CaseInsensitive) == 0)
-        op.Reference.clear();
-    return op;
+    const QStringView reference = (slashes >= 0 ? rest.left(slashes) : rest).trimmed();
+    if (slashes >= 0)
+        AOperation.BankReference = rest.mid(slashes + 2).trimmed().toString();
+    if (reference.compare(u"NONREF", Qt::CaseInsensitive) != 0)
+        AOperation.Reference = reference.toString();
 }
 
 // ":" two digits, an optional capital letter, ":": the field's tag and the rest of the line.
@@ -565,6 +630,8 @@ bool StmtFieldLine(QStringView ALine, QStringView& ATag, QStringView& ARest)
 // the text being read.
 class TMt940Reading {
 public:
+    explicit TMt940Reading(QStringView AText) : FText(AText) {}
+
     void Line(QStringView ALine)
     {
         if (ALine == u"-" || ALine.startsWith(u"-}")) {
@@ -590,11 +657,11 @@ public:
     {
         ProcessPending();
         if (FOpen && (!FStatement.Operations.empty() || FStatement.HasOpening || FStatement.HasClosing)) {
-            const auto statement = static_cast<qsizetype>(FResult.size());
+            const auto statement = static_cast<quint32>(FResult.size());
             for (size_t i = 0; i < FStatement.Operations.size(); ++i) {
                 KeyBase(FStatement, FStatement.Operations[i], FBase);
-                const int occurrence = ++Counter(FBase, statement, static_cast<qsizetype>(i));
-                FStatement.Operations[i].Key = KeyOf(FBase, occurrence);
+                const quint32 occurrence = Occurrence(FBase, statement, static_cast<quint32>(i));
+                FStatement.Operations[i].Key = KeyOf(FBase, static_cast<int>(occurrence));
             }
             FResult.push_back(std::move(FStatement));
         }
@@ -610,14 +677,17 @@ private:
     {
         ABase.resize(0); // keeps the buffer
         const auto text = [&](const QString& AText) {
-            if (std::all_of(AText.begin(), AText.end(), [](QChar c) { return c.unicode() < 128; })) {
-                const qsizetype at = ABase.size();
-                ABase.resize(at + AText.size());
-                char* out = ABase.data() + at;
-                for (const QChar c : AText)
-                    *out++ = static_cast<char>(c.unicode());
-            } else {
-                ABase += AText.toUtf8();
+            const qsizetype at = ABase.size();
+            const qsizetype size = AText.size();
+            ABase.resize(at + size);
+            char* out = ABase.data() + at;
+            const char16_t* in = reinterpret_cast<const char16_t*>(AText.constData());
+            qsizetype i = 0;
+            while (i < size && in[i] < 128)
+                *out++ = static_cast<char>(in[i++]);
+            if (i < size) {
+                ABase.truncate(at + i);
+                ABase += QStringView(AText).mid(i).toUtf8();
             }
         };
         const auto date = [&](TDateTime ADate) {
@@ -668,21 +738,50 @@ private:
         return QString::fromLatin1(hex, 64);
     }
 
-    // How many operations of the file so far have this base. The counters hold a hash of the base and the
-    // place of its first operation, not the text: equal hashes are told apart by that operation's base.
-    int& Counter(const QByteArray& ABase, qsizetype AStatement, qsizetype AOperation)
+    // The how-manieth operation of the file so far with this base. The counters hold a hash of the base and
+    // the place of its first operation, not the text: equal hashes are told apart by that operation's base.
+    // An open-addressed table of small slots: no allocation per operation.
+    quint32 Occurrence(const QByteArray& ABase, quint32 AStatement, quint32 AOperation)
     {
-        const std::size_t hash = std::hash<std::string_view>()(std::string_view(ABase.constData(), static_cast<std::size_t>(ABase.size())));
-        const auto [from, to] = FCounters.equal_range(hash);
-        for (auto it = from; it != to; ++it) {
-            const TBankStatement& s = it->second.Statement < static_cast<qsizetype>(FResult.size())
-                                          ? FResult[static_cast<size_t>(it->second.Statement)]
-                                          : FStatement;
-            KeyBase(s, s.Operations[static_cast<size_t>(it->second.Operation)], FOtherBase);
+        const auto hash = static_cast<quint32>(
+            std::hash<std::string_view>()(std::string_view(ABase.constData(), static_cast<std::size_t>(ABase.size()))));
+        if ((FCounterCount + 1) * 2 > FCounters.size())
+            GrowCounters(FStatement.Operations.size());
+        const std::size_t mask = FCounters.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            TCounter& slot = FCounters[at];
+            if (slot.Count == 0) {
+                slot = TCounter{hash, AStatement, AOperation, 1};
+                ++FCounterCount;
+                return 1;
+            }
+            if (slot.Hash != hash)
+                continue;
+            const TBankStatement& s = slot.Statement < FResult.size() ? FResult[slot.Statement] : FStatement;
+            KeyBase(s, s.Operations[slot.Operation], FOtherBase);
             if (FOtherBase == ABase)
-                return it->second.Count;
+                return ++slot.Count;
         }
-        return FCounters.emplace(hash, TCounter{AStatement, AOperation, 0})->second.Count;
+    }
+
+    // Room for at least ANew more counters, twice the slots they fill.
+    void GrowCounters(std::size_t ANew)
+    {
+        std::size_t size = 64;
+        while (size < (FCounterCount + ANew + 1) * 2)
+            size *= 2;
+        if (size <= FCounters.size())
+            size = FCounters.size() * 2;
+        std::vector<TCounter> old(size);
+        old.swap(FCounters);
+        for (const TCounter& c : old) {
+            if (c.Count == 0)
+                continue;
+            std::size_t at = c.Hash & (size - 1);
+            while (FCounters[at].Count != 0)
+                at = (at + 1) & (size - 1);
+            FCounters[at] = c;
+        }
     }
 
     void ProcessPending()
@@ -708,26 +807,52 @@ private:
                 FStatement.CurrencyCode = currency;
             FStatement.HasClosing = true;
         } else if (tag == u"61") {
-            FStatement.Operations.push_back(StmtParseOperationLine(first));
+            if (FStatement.Operations.empty())
+                FStatement.Operations.reserve(OperationsAhead(first));
+            StmtParseOperationLine(first, FStatement.Operations.emplace_back(), FShared);
         } else if (tag == u"86") {
             if (!FStatement.Operations.empty() && FStatement.Operations.back().Details.isEmpty())
-                StmtParseDetails(FLines.data(), static_cast<qsizetype>(FLines.size()), FStatement.Operations.back());
+                StmtParseDetails(FLines.data(), static_cast<qsizetype>(FLines.size()), FStatement.Operations.back(), &FShared);
         }
         FLines.clear();
     }
 
+    // How many :61: lines stand from AFirst (a view of the text) to the next :20: line: the statement's
+    // operations are placed without moving them as the vector grows.
+    std::size_t OperationsAhead(QStringView AFirst) const
+    {
+        const QStringView all = FText;
+        qsizetype at = AFirst.data() - all.data();
+        if (at < 0 || at > all.size())
+            return 0;
+        std::size_t count = 1;
+        while ((at = all.indexOf(u'\n', at)) >= 0) {
+            ++at;
+            const QStringView next = all.mid(at, 4);
+            if (next == u":61:")
+                ++count;
+            else if (next == u":20:" || next.startsWith(u'-'))
+                break;
+        }
+        return count;
+    }
+
     struct TCounter {
-        qsizetype Statement;
-        qsizetype Operation;
-        int Count;
+        quint32 Hash = 0;
+        quint32 Statement = 0;
+        quint32 Operation = 0;
+        quint32 Count = 0; // 0: a free slot
     };
 
+    QStringView FText;
     TBankStatements FResult;
     TBankStatement FStatement;
     bool FOpen = false;
     QStringView FTag;
     std::vector<QStringView> FLines;
-    std::unordered_multimap<std::size_t, TCounter> FCounters;
+    std::vector<TCounter> FCounters;
+    std::size_t FCounterCount = 0;
+    TStmtSharedTexts FShared;
     QByteArray FBase;
     QByteArray FOtherBase;
 };
@@ -739,11 +864,20 @@ TBankStatements ParseMt940(const QString& AText)
     // Lines are cut in one pass: replacing CR LF over the whole text first grows with its square.
     const QStringView all(AText);
     const qsizetype size = all.size();
-    TMt940Reading reading;
+    TMt940Reading reading(all);
+    qsizetype feed = -1;
     for (qsizetype start = 0; start <= size;) {
-        qsizetype end = start;
-        while (end < size && all[end] != u'\n' && all[end] != u'\r')
-            ++end;
+        // The next line feed found by Qt's vectorised search (kept while lines end in a bare CR before it),
+        // then a carriage return before it.
+        if (feed < start) {
+            feed = all.indexOf(u'\n', start);
+            if (feed < 0)
+                feed = size;
+        }
+        qsizetype end = feed;
+        const qsizetype cr = all.mid(start, end - start).indexOf(u'\r');
+        if (cr >= 0)
+            end = start + cr;
         qsizetype trimmed = end;
         while (trimmed > start && all[trimmed - 1].unicode() <= u' ')
             --trimmed;

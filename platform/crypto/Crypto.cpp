@@ -91,8 +91,26 @@ static QByteArray CryptoDigest(const EVP_MD* AMd, const QByteArray& AData, const
     return QByteArray(reinterpret_cast<const char*>(out), static_cast<qsizetype>(len));
 }
 
-QByteArray Sha1(const QByteArray& AData) { return CryptoDigest(EVP_sha1(), AData, "EVP_Digest SHA1"); }
-QByteArray Sha256(const QByteArray& AData) { return CryptoDigest(EVP_sha256(), AData, "EVP_Digest SHA256"); }
+// Fetched once: OpenSSL 3 looks the algorithm up in its providers on every digest made from EVP_sha256(),
+// which costs more than hashing a short text.
+static const EVP_MD* CryptoFetchedMd(const char* AName, const EVP_MD* AFallback)
+{
+    const EVP_MD* md = EVP_MD_fetch(nullptr, AName, nullptr);
+    ERR_clear_error();
+    return md != nullptr ? md : AFallback;
+}
+
+QByteArray Sha1(const QByteArray& AData)
+{
+    static const EVP_MD* const md = CryptoFetchedMd("SHA1", EVP_sha1());
+    return CryptoDigest(md, AData, "EVP_Digest SHA1");
+}
+
+QByteArray Sha256(const QByteArray& AData)
+{
+    static const EVP_MD* const md = CryptoFetchedMd("SHA256", EVP_sha256());
+    return CryptoDigest(md, AData, "EVP_Digest SHA256");
+}
 
 static QByteArray CryptoHmac(const EVP_MD* AMd, const QByteArray& AKey, const QByteArray& AData)
 {

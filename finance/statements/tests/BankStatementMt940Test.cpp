@@ -184,6 +184,27 @@ TEST(BankStatementMt940, StructuredInformationFieldFillsTheOperation)
     EXPECT_EQ(free.Title, free.Details);
 }
 
+TEST(BankStatementMt940, CounterpartyAccountFromItsSubFields)
+{
+    const struct {
+        const char* Fields;
+        const char* Account;
+    } cases[] = {
+        {"~38pl61 1090-1014 0000 0712 1981 2874~3010901014~31999", "61109010140000071219812874"},
+        {"~38 - ~3099999999~3161109010140000071219812874", "61109010140000071219812874"},
+        {"~30X~31PL61109010140000071219812874", "61109010140000071219812874"},
+        {"~31PL6110901014", "PL6110901014"},
+        {"~3010901014~311234 5678", "1090101412345678"},
+        {"~38PL61 1090 1014 0000 0712 1981 2874 ó", "PL61109010140000071219812874Ó"},
+        {"~30żółw~3112", "ŻÓŁW12"},
+        {"~20tylko tytuł", ""},
+    };
+    for (const auto& c : cases) {
+        const TBankOperation op = OnlyOperation(QStringLiteral(":61:250102D12,00NTRF\n:86:020") + QString::fromUtf8(c.Fields));
+        EXPECT_EQ(op.CounterpartyAccount, QString::fromUtf8(c.Account)) << c.Fields;
+    }
+}
+
 TEST(BankStatementMt940, MessagesFieldsAndIdenticalOperations)
 {
     const QString text = QStringLiteral("{1:F01XXX}{2:I940}{4:\n:20:A\n:25:/PL61109010140000071219812874\n:28C:1\n:60F:C250101PLN0,00\n"
