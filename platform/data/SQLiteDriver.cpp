@@ -546,6 +546,10 @@ void TSQLiteDriver::Open(TDbConnection& AConnection)
     // Only possible before the library's first use, which this first open is.
     static const bool memoryStatisticsOff = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     static_cast<void>(memoryStatisticsOff);
+    // A savepoint's journal stays in memory up to 8 MiB instead of 64 KiB: a batch of documents posted each
+    // under its own savepoint otherwise writes every page it touches to a temporary file first.
+    static const bool statementJournalInMemory = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 8 * 1024 * 1024) == SQLITE_OK;
+    static_cast<void>(statementJournalInMemory);
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
