@@ -964,14 +964,15 @@ int TKrJournalRepository::NextNumberInJournal(qint32 AYearId, qint32 AJournalId)
 void TKrJournalRepository::InsertEntries(const TKrDocument& ADocument, qint32 AHeaderRowId)
 {
     const bool draft = FDraftId != 0;
-    TDbQuery q(*FConnection,
+    std::unique_ptr<TDbQuery> own;
+    TDbQuery& q = FCore->KeptQuery(
                QStringLiteral("INSERT INTO ") + EntryTable()
                    + QStringLiteral(" (id_kr_dokument, lp, id_kr_konto, strona, kwota, waluta, kwota_waluta, kurs, data_kursu, opis, "
                                     "id_kr_rozrachunek, id_projekt")
                    + (draft ? QStringLiteral(", id_dokument_roboczy, id_nadrzedny_roboczy") : QString())
                    + QStringLiteral(") VALUES (:id_kr_dokument, :lp, :id_kr_konto, :strona, :kwota, :waluta, :kwota_waluta, :kurs, "
                                     ":data_kursu, :opis, :id_kr_rozrachunek, :id_projekt")
-                   + (draft ? QStringLiteral(", :roboczy, :nadrzedny") : QString()) + u')');
+                   + (draft ? QStringLiteral(", :roboczy, :nadrzedny") : QString()) + u')', own);
     for (const TKrEntry& e : ADocument.Entries) {
         SetParamInt(q, QStringLiteral("id_kr_dokument"), AHeaderRowId);
         SetParamInt(q, QStringLiteral("lp"), e.Lp);
@@ -1176,7 +1177,8 @@ void TKrJournalRepository::SaveDocument(TKrDocument& ADocument, const QString& A
             d.Number = FormatJournalNumber(journal.NumberPattern, journal.Code, d.NumberInJournal, d.PostingDate);
             d.CreatedBy = AUser;
             d.CreatedAt = now;
-            auto q = FCore->NewQuery(FCore->InsertStatement(
+            std::unique_ptr<TDbQuery> own;
+            TDbQuery* q = &FCore->KeptQuery(FCore->InsertStatement(
                 QStringLiteral("kr_dokument"),
                 QStringLiteral("id_firma, id_kr_rok, id_kr_okres, id_kr_dziennik, numer_w_dzienniku, numer, rodzaj_dowodu, "
                                "numer_dowodu, data_operacji, data_dowodu, data_ksiegowania, termin, id_kontrahent, opis, waluta, kurs, "
@@ -1185,7 +1187,7 @@ void TKrJournalRepository::SaveDocument(TKrDocument& ADocument, const QString& A
                 QStringLiteral(":id_firma, :id_kr_rok, :id_kr_okres, :id_kr_dziennik, :numer_w_dzienniku, :numer, :rodzaj_dowodu, "
                                ":numer_dowodu, :data_operacji, :data_dowodu, :data_ksiegowania, :termin, :id_kontrahent, :opis, "
                                ":waluta, :kurs, :zrodlo, :id_zrodla, :skrot_zrodla, :stan, :id_kr_dokument_korygowany, :edytowany, "
-                               ":utworzyl, :data_utworzenia, 1")));
+                               ":utworzyl, :data_utworzenia, 1")), own);
             KrJBindHeader(*q, d);
             SetParamText(*q, QStringLiteral("utworzyl"), AUser);
             SetParamDateTime(*q, QStringLiteral("data_utworzenia"), now);

@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QSet>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -74,6 +75,9 @@ struct TKrRepository::TKeptReads {
     QHash<qint32, bool> Children;                            // account id: whether any account names it as parent
     QHash<QPair<qint32, qint32>, qint32> ChildByObject;      // (parent, object): id, 0 for none
     QSet<qint32> UsageFree; // parents given an analytic account here: they were unused then and take no entries since
+    // Statements, not reads: kept prepared for the whole scope, also when the reads are forgotten.
+    std::unordered_map<QString, std::unique_ptr<TDbQuery>> Queries;
+    std::vector<TDbParam*> AccountInsertSlots;
 
     void Inserted(const TKrAccount& A)
     {
@@ -108,9 +112,26 @@ TKrRepository::TKeptReadsScope::~TKeptReadsScope()
 
 void TKrRepository::ForgetKeptReads()
 {
-    if (FKept)
+    if (FKept) {
+        auto queries = std::move(FKept->Queries);
+        auto insertSlots = std::move(FKept->AccountInsertSlots);
         *FKept = TKeptReads();
+        FKept->Queries = std::move(queries);
+        FKept->AccountInsertSlots = std::move(insertSlots);
+    }
     ++FKeptGeneration;
+}
+
+TDbQuery& TKrRepository::KeptQuery(const QString& ASql, std::unique_ptr<TDbQuery>& AOwn)
+{
+    if (!FKept) {
+        AOwn = std::make_unique<TDbQuery>(*FConnection, ASql);
+        return *AOwn;
+    }
+    std::unique_ptr<TDbQuery>& kept = FKept->Queries[ASql];
+    if (!kept)
+        kept = std::make_unique<TDbQuery>(*FConnection, ASql);
+    return *kept;
 }
 
 namespace {
@@ -954,7 +975,11 @@ struct TKrNamedParams {
 // as with the named setters.
 class TKrBatchParams {
 public:
-    explicit TKrBatchParams(TDbQuery& AQuery) : FQuery(AQuery) {}
+    explicit TKrBatchParams(TDbQuery& AQuery) : FQuery(AQuery), FSlots(FOwnSlots) {}
+    // With the parameters found for an earlier use of the same statement, kept in ASlots.
+    TKrBatchParams(TDbQuery& AQuery, std::vector<TDbParam*>& ASlots) : FQuery(AQuery), FSlots(ASlots) {}
+    TKrBatchParams(const TKrBatchParams&) = delete;
+    TKrBatchParams& operator=(const TKrBatchParams&) = delete;
     void StartRow() { FAt = 0; }
     void Text(const QString& AName, const QString& AValue)
     {
@@ -994,7 +1019,8 @@ private:
     }
 
     TDbQuery& FQuery;
-    std::vector<TDbParam*> FSlots;
+    std::vector<TDbParam*> FOwnSlots;
+    std::vector<TDbParam*>& FSlots;
     size_t FAt = 0;
 };
 
@@ -1126,16 +1152,19 @@ bool TKrRepository::FindAccountByNumber(qint32 AYearId, const QString& ANumber, 
         if (kept != FKept->AccountByNumber.constEnd())
             return *kept != 0 && FindAccount(*kept, AAccount);
     }
-    auto q = NewQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id_kr_rok = :id_kr_rok AND numer = :numer"));
-    SetParamInt(*q, QStringLiteral("id_kr_rok"), AYearId);
-    SetParamText(*q, QStringLiteral("numer"), number);
-    q->Open();
-    if (q->Eof()) {
+    std::unique_ptr<TDbQuery> own;
+    TDbQuery& q = KeptQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id_kr_rok = :id_kr_rok AND numer = :numer"), own);
+    SetParamInt(q, QStringLiteral("id_kr_rok"), AYearId);
+    SetParamText(q, QStringLiteral("numer"), number);
+    q.Open();
+    if (q.Eof()) {
+        q.Close();
         if (FKept)
             FKept->AccountByNumber.insert(qMakePair(AYearId, number), 0);
         return false;
     }
-    AAccount = ReadAccount(*q);
+    AAccount = ReadAccount(q);
+    q.Close();
     if (FKept) {
         FKept->AccountByNumber.insert(qMakePair(AYearId, number), AAccount.Id);
         FKept->Accounts.insert(AAccount.Id, AAccount);
@@ -1164,14 +1193,21 @@ QString TKrRepository::AccountUsage(qint32 AAccountId) { return UsageOf(AccountU
 void TKrRepository::InsertAccount(TKrAccount& AAccount, const QString& AUser, TDbQuery* APrepared)
 {
     std::unique_ptr<TDbQuery> own;
-    if (!APrepared) {
-        // Not through NewQuery: this insert keeps the scope's reads current instead of forgetting them.
-        own = std::make_unique<TDbQuery>(*FConnection,
-                                         InsertStatement(QStringLiteral("kr_konto"), KrAccountInsertColumns(), KrAccountInsertValues()));
-        APrepared = own.get();
+    if (!APrepared && FKept) {
+        // Kept by the scope with its parameters found once: a posting run creates thousands of accounts.
+        APrepared = &KeptQuery(InsertStatement(QStringLiteral("kr_konto"), KrAccountInsertColumns(), KrAccountInsertValues()), own);
+        TKrBatchParams params(*APrepared, FKept->AccountInsertSlots);
+        KrBindNewAccountTo(params, AAccount, AUser, CurrentTime());
+    } else {
+        if (!APrepared) {
+            // Not through NewQuery: this insert keeps the scope's reads current instead of forgetting them.
+            own = std::make_unique<TDbQuery>(
+                *FConnection, InsertStatement(QStringLiteral("kr_konto"), KrAccountInsertColumns(), KrAccountInsertValues()));
+            APrepared = own.get();
+        }
+        TKrNamedParams params{*APrepared};
+        KrBindNewAccountTo(params, AAccount, AUser, CurrentTime());
     }
-    TKrNamedParams params{*APrepared};
-    KrBindNewAccountTo(params, AAccount, AUser, CurrentTime());
     AAccount.Id = ExecuteInsert(*APrepared);
     AAccount.Version = 1;
     if (FKept)
@@ -1386,12 +1422,17 @@ TKrAccount TKrRepository::EnsureDictionaryAccount(qint32 AYearId, const QString&
         if (id != 0 && FindAccount(id, kept))
             return kept;
     } else {
-        auto q = NewQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id_kr_konto_nadrzedne = :parent AND id_obiektu = :obj"));
-        SetParamInt(*q, QStringLiteral("parent"), parent.Id);
-        SetParamInt(*q, QStringLiteral("obj"), AItem.Id);
-        q->Open();
-        if (!q->Eof())
-            return ReadAccount(*q);
+        std::unique_ptr<TDbQuery> own;
+        TDbQuery& q = KeptQuery(QStringLiteral("SELECT * FROM kr_konto WHERE id_kr_konto_nadrzedne = :parent AND id_obiektu = :obj"), own);
+        SetParamInt(q, QStringLiteral("parent"), parent.Id);
+        SetParamInt(q, QStringLiteral("obj"), AItem.Id);
+        q.Open();
+        if (!q.Eof()) {
+            TKrAccount found = ReadAccount(q);
+            q.Close();
+            return found;
+        }
+        q.Close();
         if (FKept)
             FKept->ChildByObject.insert(key, 0);
     }

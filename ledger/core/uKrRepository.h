@@ -163,6 +163,10 @@ public:
 
     // Helpers of the ledger repositories built over this one.
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
+    // A statement kept prepared while a scope is open, otherwise a new one owned by AOwn: for reads and for
+    // inserts that leave what the scope keeps as it is (so never a write of kr_rok, kr_okres, kr_dziennik or
+    // firma, nor of kr_konto but the repository's own account insert).
+    TDbQuery& KeptQuery(const QString& ASql, std::unique_ptr<TDbQuery>& AOwn);
     // INSERT with the provider's way of returning the new id; the columns end with wersja, the values with 1.
     QString InsertStatement(const QString& ATable, const QString& AColumns, const QString& AValues) const;
     // Runs an insert built by InsertStatement and returns the new row's id.
