@@ -7,6 +7,7 @@
 #include "ksef/uInvoiceXml.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 #include "purchases/model/uPurchaseCalculation.h"
 #include "purchases/model/uPurchaseFromKsef.h"
@@ -41,15 +42,34 @@ QString PurchaseTextOf(const TDbQuery& Q, const QString& AName)
     return f ? f->AsString() : QString();
 }
 
-TDateTime PurchaseDayOf(const TDbQuery& Q, const QString& AName)
+// The same through a row reader: each column found once per statement, not by name on every row.
+Currency PurchaseMoneyOf(const TDbRow& R, const char* AName)
 {
-    const TDbField* f = Q.FindField(AName);
+    const TDbField* f = R.FindField(AName);
+    return f ? PurchaseMoneyField(*f) : Currency();
+}
+
+int PurchaseIntOf(const TDbRow& R, const char* AName)
+{
+    const TDbField* f = R.FindField(AName);
+    return f ? f->AsInteger() : 0;
+}
+
+QString PurchaseTextOf(const TDbRow& R, const char* AName)
+{
+    const TDbField* f = R.FindField(AName);
+    return f ? f->AsString() : QString();
+}
+
+TDateTime PurchaseDayOf(const TDbRow& R, const char* AName)
+{
+    const TDbField* f = R.FindField(AName);
     return f && !f->IsNull() ? DateOf(f->AsDateTime()) : 0;
 }
 
-TDateTime PurchaseStampOf(const TDbQuery& Q, const QString& AName)
+TDateTime PurchaseStampOf(const TDbRow& R, const char* AName)
 {
-    const TDbField* f = Q.FindField(AName);
+    const TDbField* f = R.FindField(AName);
     return f && !f->IsNull() ? f->AsDateTime() : 0;
 }
 
@@ -192,65 +212,65 @@ QString TPurchaseRepository::SelectSql() const
            + QStringLiteral(" AS zaplacono FROM faktura_zakupu f");
 }
 
-TPurchaseInvoice TPurchaseRepository::ReadHeader(const TDbQuery& Q) const
+TPurchaseInvoice TPurchaseRepository::ReadHeader(const TDbRow& R) const
 {
     TPurchaseInvoice r;
-    r.Id = PurchaseIntOf(Q, QStringLiteral("id"));
-    r.CompanyId = PurchaseIntOf(Q, QStringLiteral("id_firma"));
-    r.State = PurchaseStateFromCode(PurchaseIntOf(Q, QStringLiteral("stan")));
-    r.Rejected = PurchaseIntOf(Q, QStringLiteral("odrzucona")) != 0;
-    r.RejectReason = PurchaseTextOf(Q, QStringLiteral("powod_odrzucenia"));
-    r.PreviousProgram = PurchaseIntOf(Q, QStringLiteral("poprzedni_program")) != 0;
-    r.Kind = InvoiceKindFromCode(PurchaseTextOf(Q, QStringLiteral("rodzaj_faktury")));
-    r.Number = PurchaseTextOf(Q, QStringLiteral("numer"));
-    r.CorrectedNumber = PurchaseTextOf(Q, QStringLiteral("numer_korygowanej"));
-    r.ContractorId = PurchaseIntOf(Q, QStringLiteral("id_kontrahent"));
-    r.SupplierName = PurchaseTextOf(Q, QStringLiteral("dostawca_nazwa"));
-    r.SupplierCountry = PurchaseTextOf(Q, QStringLiteral("dostawca_kraj"));
-    r.SupplierTaxId = PurchaseTextOf(Q, QStringLiteral("dostawca_nip"));
-    r.IssueDate = PurchaseDayOf(Q, QStringLiteral("data_wystawienia"));
-    r.PurchaseDate = PurchaseDayOf(Q, QStringLiteral("data_zakupu"));
-    r.ReceiptDate = PurchaseDayOf(Q, QStringLiteral("data_wplywu"));
-    const int marker = PurchaseIntOf(Q, QStringLiteral("oznaczenie_ksef"));
+    r.Id = PurchaseIntOf(R, "id");
+    r.CompanyId = PurchaseIntOf(R, "id_firma");
+    r.State = PurchaseStateFromCode(PurchaseIntOf(R, "stan"));
+    r.Rejected = PurchaseIntOf(R, "odrzucona") != 0;
+    r.RejectReason = PurchaseTextOf(R, "powod_odrzucenia");
+    r.PreviousProgram = PurchaseIntOf(R, "poprzedni_program") != 0;
+    r.Kind = InvoiceKindFromCode(PurchaseTextOf(R, "rodzaj_faktury"));
+    r.Number = PurchaseTextOf(R, "numer");
+    r.CorrectedNumber = PurchaseTextOf(R, "numer_korygowanej");
+    r.ContractorId = PurchaseIntOf(R, "id_kontrahent");
+    r.SupplierName = PurchaseTextOf(R, "dostawca_nazwa");
+    r.SupplierCountry = PurchaseTextOf(R, "dostawca_kraj");
+    r.SupplierTaxId = PurchaseTextOf(R, "dostawca_nip");
+    r.IssueDate = PurchaseDayOf(R, "data_wystawienia");
+    r.PurchaseDate = PurchaseDayOf(R, "data_zakupu");
+    r.ReceiptDate = PurchaseDayOf(R, "data_wplywu");
+    const int marker = PurchaseIntOf(R, "oznaczenie_ksef");
     if (marker < 1 || marker > 4)
         throw EPurchaseError(Format(QStringLiteral("Nieznane oznaczenie KSeF faktury zakupu: %d."), marker));
     r.KsefMarker = static_cast<TJpkKsefMarker>(marker - 1);
-    r.KsefNumber = PurchaseTextOf(Q, QStringLiteral("numer_ksef"));
-    r.Document = JpkPurchaseDocumentFromCode(PurchaseTextOf(Q, QStringLiteral("dokument")));
-    r.Import = PurchaseIntOf(Q, QStringLiteral("import")) != 0;
-    const int transaction = PurchaseIntOf(Q, QStringLiteral("rodzaj_transakcji"));
+    r.KsefNumber = PurchaseTextOf(R, "numer_ksef");
+    r.Document = JpkPurchaseDocumentFromCode(PurchaseTextOf(R, "dokument"));
+    r.Import = PurchaseIntOf(R, "import") != 0;
+    const int transaction = PurchaseIntOf(R, "rodzaj_transakcji");
     r.Transaction = transaction >= 1 ? PurchaseTransactionFromCode(transaction) : TPurchaseTransaction::ptrDomestic;
-    r.SplitPayment = PurchaseIntOf(Q, QStringLiteral("podzielona_platnosc")) != 0;
-    r.CurrencyCode = PurchaseTextOf(Q, QStringLiteral("waluta"));
-    if (const TDbField* f = Q.FindField(QStringLiteral("kurs_waluty")))
+    r.SplitPayment = PurchaseIntOf(R, "podzielona_platnosc") != 0;
+    r.CurrencyCode = PurchaseTextOf(R, "waluta");
+    if (const TDbField* f = R.FindField("kurs_waluty"))
         r.ExchangeRate = f->AsFloat();
-    r.ExchangeRateDate = PurchaseStampOf(Q, QStringLiteral("data_kursu"));
-    r.TotalNet = PurchaseMoneyOf(Q, QStringLiteral("suma_netto"));
-    r.TotalVat = PurchaseMoneyOf(Q, QStringLiteral("suma_vat"));
-    r.TotalGross = PurchaseMoneyOf(Q, QStringLiteral("suma_brutto"));
-    r.TotalVatPln = PurchaseMoneyOf(Q, QStringLiteral("suma_vat_pln"));
-    r.DueDate = PurchaseDayOf(Q, QStringLiteral("termin_platnosci"));
-    r.PaymentForm = PaymentFormFromDb(PurchaseIntOf(Q, QStringLiteral("forma_platnosci")));
-    r.VatDeductionPercent = PurchaseIntOf(Q, QStringLiteral("odliczenie_vat"));
-    r.VatYear = PurchaseIntOf(Q, QStringLiteral("okres_vat_rok"));
-    r.VatMonth = PurchaseIntOf(Q, QStringLiteral("okres_vat_miesiac"));
-    r.CostKind = PurchaseCostKindFromCode(PurchaseIntOf(Q, QStringLiteral("kolumna_kpir")));
-    r.VehicleId = PurchaseIntOf(Q, QStringLiteral("id_pojazd"));
-    r.Description = PurchaseTextOf(Q, QStringLiteral("opis"));
-    r.Notes = PurchaseTextOf(Q, QStringLiteral("uwagi"));
-    r.ProjectId = PurchaseIntOf(Q, QStringLiteral("id_projekt"));
-    if (const TDbField* f = Q.FindField(QStringLiteral("narzut_projekt")); f && !f->IsNull()) {
+    r.ExchangeRateDate = PurchaseStampOf(R, "data_kursu");
+    r.TotalNet = PurchaseMoneyOf(R, "suma_netto");
+    r.TotalVat = PurchaseMoneyOf(R, "suma_vat");
+    r.TotalGross = PurchaseMoneyOf(R, "suma_brutto");
+    r.TotalVatPln = PurchaseMoneyOf(R, "suma_vat_pln");
+    r.DueDate = PurchaseDayOf(R, "termin_platnosci");
+    r.PaymentForm = PaymentFormFromDb(PurchaseIntOf(R, "forma_platnosci"));
+    r.VatDeductionPercent = PurchaseIntOf(R, "odliczenie_vat");
+    r.VatYear = PurchaseIntOf(R, "okres_vat_rok");
+    r.VatMonth = PurchaseIntOf(R, "okres_vat_miesiac");
+    r.CostKind = PurchaseCostKindFromCode(PurchaseIntOf(R, "kolumna_kpir"));
+    r.VehicleId = PurchaseIntOf(R, "id_pojazd");
+    r.Description = PurchaseTextOf(R, "opis");
+    r.Notes = PurchaseTextOf(R, "uwagi");
+    r.ProjectId = PurchaseIntOf(R, "id_projekt");
+    if (const TDbField* f = R.FindField("narzut_projekt"); f && !f->IsNull()) {
         r.HasProjectMarkup = true;
         r.ProjectMarkup = PurchaseMoneyField(*f);
     }
-    if (const TDbField* f = Q.FindField(QStringLiteral("ma_plik")))
+    if (const TDbField* f = R.FindField("ma_plik"))
         r.HasXml = f->AsInteger() > 0;
-    r.PaidAmount = PurchaseMoneyOf(Q, QStringLiteral("zaplacono"));
-    r.CreatedBy = PurchaseTextOf(Q, QStringLiteral("utworzyl"));
-    r.CreatedAt = PurchaseStampOf(Q, QStringLiteral("data_utworzenia"));
-    r.ModifiedBy = PurchaseTextOf(Q, QStringLiteral("zmienil"));
-    r.ModifiedAt = PurchaseStampOf(Q, QStringLiteral("data_modyfikacji"));
-    r.Version = PurchaseIntOf(Q, QStringLiteral("wersja"));
+    r.PaidAmount = PurchaseMoneyOf(R, "zaplacono");
+    r.CreatedBy = PurchaseTextOf(R, "utworzyl");
+    r.CreatedAt = PurchaseStampOf(R, "data_utworzenia");
+    r.ModifiedBy = PurchaseTextOf(R, "zmienil");
+    r.ModifiedAt = PurchaseStampOf(R, "data_modyfikacji");
+    r.Version = PurchaseIntOf(R, "wersja");
     return r;
 }
 
@@ -406,7 +426,7 @@ bool TPurchaseRepository::FindById(int AId, TPurchaseInvoice& AInvoice)
     q.Open();
     if (q.Eof())
         return false;
-    QList<TPurchaseInvoice> one{ReadHeader(q)};
+    QList<TPurchaseInvoice> one{ReadHeader(TDbRow(q))};
     q.Close();
     LoadChildren(one);
     AInvoice = one.first();
@@ -451,9 +471,10 @@ QList<TPurchaseInvoice> TPurchaseRepository::LoadIds(const QList<int>& AIds, con
             // By the keys alone: with the company in the condition SQLite walks the company's index instead.
             // Another company's purchase is left out below, as if it did not exist.
             TDbQuery q(*FConnection, SelectSql() + QStringLiteral(" WHERE f.id IN (") + PurchaseIdList(ids) + u')');
+            const TDbRow row(q);
             for (q.Open(); !q.Eof(); q.Next())
                 if (PurchaseIntOf(q, QStringLiteral("id_firma")) == FCompanyId) {
-                    TPurchaseInvoice header = ReadHeader(q);
+                    TPurchaseInvoice header = ReadHeader(row);
                     headers.insert(header.Id, std::move(header));
                 }
         }
@@ -503,8 +524,9 @@ QList<TPurchaseInvoice> TPurchaseRepository::List(const TPurchaseListFilter& AFi
         pattern.replace(QLatin1Char('['), QStringLiteral("\\["));
     SetParamText(q, QStringLiteral("tekst"), u'%' + pattern + u'%');
     QList<TPurchaseInvoice> r;
+    const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
-        r.append(ReadHeader(q));
+        r.append(ReadHeader(row));
     return r;
 }
 

@@ -16,6 +16,7 @@
 
 class TDbConnection;
 class TDbQuery;
+class TDbRow;
 
 ARDENO_DECLARE_EXCEPTION(EPurchaseConflict, EPurchaseError);
 
@@ -120,7 +121,7 @@ private:
     void RunInTransaction(const std::function<void()>& ABody);
 
     QString SelectSql() const;
-    TPurchaseInvoice ReadHeader(const TDbQuery& AQuery) const;
+    TPurchaseInvoice ReadHeader(const TDbRow& ARow) const;
     // Amounts, lines with their parts, lines from the stored file or from the amounts, for all of AInvoices
     // (headers already read) with one query per child table.
     void LoadChildren(QList<TPurchaseInvoice>& AInvoices);
