@@ -17,6 +17,14 @@
 #include "finance/statements/uBankStatementRepository.h"
 #include "finance/settlements/uArrearsInterestForm.h"
 #include "finance/settlements/uArrearsInterestRates.h"
+#include "finance/settlements/uDebtLetterRepository.h"
+#include "finance/settlements/uInterestRateRepository.h"
+#include "finance/settlements/uSettlementsForm.h"
+#include "finance/transfers/uTransferForm.h"
+#include "finance/transfers/uTransferRepository.h"
+#include "refdata/rates/uExchangeRateService.h"
+#include "refdata/windows/uRefDataLinks.h"
+#include "ui/uAppBackgroundWork.h"
 #include "finance/statements/uBankWhiteListCheck.h"
 #include "finance/transfers/uTransferRecipientSelectForm.h"
 #include "finance/transfers/uTransferService.h"
@@ -651,6 +659,140 @@ TVerbilWindowFactory PrepareWhiteList(TVerbilDocuments& AHub)
     };
 }
 
+// ---- receivables and payables ---------------------------------------------------------------------------------
+
+// The KSeF request of a collective identifier leaves the window's thread: its exchanges run on a worker with
+// "Przerwij" while the identifier's bookkeeping stays on the program's connection; a cancelled or failed
+// request reaches the transfer builder as its error.
+class TBackgroundCollectiveIds : public IKsefCollectiveIdProvider {
+public:
+    explicit TBackgroundCollectiveIds(std::shared_ptr<IKsefCollectiveIdProvider> AInner) : FInner(std::move(AInner)) {}
+    QString Generate(const TKsefCollectiveInvoices& AInvoices) override
+    {
+        TAppNetworkScope network(QStringLiteral("Identyfikator zbiorczy KSeF"),
+                                 QStringLiteral("Tworzenie identyfikatora zbiorczego KSeF - „Przerwij” kończy bez przelewu."),
+                                 QStringLiteral("Krajowy System e-Faktur"));
+        return FInner->Generate(AInvoices);
+    }
+    QStringList InvoicesOf(const QString& AIdentifier) override { return FInner->InvoicesOf(AIdentifier); }
+
+private:
+    std::shared_ptr<IKsefCollectiveIdProvider> FInner;
+};
+
+// The stores of one settlements window, freed with it.
+struct TSettlementsHubStore {
+    std::unique_ptr<TInvoiceRepository> Invoices;
+    std::unique_ptr<TPurchaseRepository> Purchases;
+    std::unique_ptr<TInterestRateRepository> Rates;
+    std::unique_ptr<TDebtLetterRepository> Letters;
+    std::unique_ptr<TVatRegisterRepository> VatRegister;
+    std::unique_ptr<TVatRegisterRepository> PaymentRegister;
+    std::shared_ptr<TTransferService> Transfers;
+    std::shared_ptr<TWhiteListService> WhiteList;
+    std::shared_ptr<TExchangeRateService> ExchangeRates;
+};
+
+TVerbilWindowFactory PrepareDocumentSettlements(TVerbilDocuments& AHub)
+{
+    const TVerbilSession& session = AHub.Session();
+    TDbConnection* connection = &HubConnection(AHub);
+    const int companyId = AHub.CompanyId();
+    auto holder = std::make_shared<TSettlementsHubStore>();
+    if (!CreateInvoiceRepository(AHub, holder->Invoices, true))
+        return {};
+    holder->Purchases = std::make_unique<TPurchaseRepository>(connection, companyId);
+    holder->Purchases->CreateSchema();
+    holder->Rates = std::make_unique<TInterestRateRepository>(connection);
+    holder->Rates->CreateSchema();
+    holder->Letters = std::make_unique<TDebtLetterRepository>(connection, companyId);
+    holder->Letters->CreateSchema();
+    const bool supported = TVatRegisterRepository::IsSupportedProvider(connection->ProviderName());
+    if (supported && HasCompanyRight(AHub, QStringLiteral("JPK_VAT"), upEdit)) {
+        holder->VatRegister = std::make_unique<TVatRegisterRepository>(connection);
+        holder->VatRegister->CreateSchema();
+    }
+    if (supported) {
+        holder->PaymentRegister = std::make_unique<TVatRegisterRepository>(connection);
+        holder->PaymentRegister->SetBuyerStatusChecker(std::make_shared<TRegistryVatBuyerStatusChecker>(session.OnlineRegistry));
+    }
+    holder->WhiteList = session.WhiteList;
+    if (holder->WhiteList)
+        holder->WhiteList->SetCurrentUser(session.User.Login);
+    holder->ExchangeRates = session.ExchangeRates;
+    holder->Transfers = session.Transfers;
+    const bool mayTransfer = holder->Transfers && AHub.HasPermission(QStringLiteral("TRANSFERS"), upAdd);
+    if (mayTransfer)
+        holder->Transfers->SetCurrentUser(session.User.Login);
+    std::shared_ptr<IKsefCollectiveIdProvider> collectiveIds;
+    if (mayTransfer)
+        if (std::shared_ptr<IKsefCollectiveIdProvider> ids = AHub.KsefCollectiveIds())
+            collectiveIds = std::make_shared<TBackgroundCollectiveIds>(std::move(ids));
+    const TCompany company = session.Company;
+    const QString login = session.User.Login;
+    const bool paymentsCanEdit = HasCompanyRight(AHub, InvoicesCode, upAdd) || HasCompanyRight(AHub, InvoicesCode, upEdit);
+    const bool purchasePaymentsCanEdit = HasCompanyRight(AHub, PurchasesCode, upAdd) || HasCompanyRight(AHub, PurchasesCode, upEdit);
+    return [holder, company, login, companyId, paymentsCanEdit, purchasePaymentsCanEdit, mayTransfer, collectiveIds]() -> QWidget* {
+        auto form = std::make_unique<TfrmSettlements>();
+        TAppMdi::BindObject(form.get(), holder);
+        TExchangeRateService* rates = holder->ExchangeRates.get();
+        form->EurRate() = [rates](TDateTime ADay, double& ARate, TDateTime& ARateDate, QString& AError) {
+            ARate = 0;
+            ARateDate = 0;
+            if (!rates) {
+                AError = QStringLiteral("kursy walut niedostępne");
+                return false;
+            }
+            TExchangeRate rate;
+            if (!rates->TryGetPreviousDayRate(QStringLiteral("EUR"), ADay, rate, AError, RefDataRateFetchRunner(QStringLiteral("EUR"))))
+                return false;
+            ARate = rate.Rate;
+            ARateDate = rate.RateDate;
+            return true;
+        };
+        TTransferService* transfers = holder->Transfers.get();
+        form->CreditorAccount() = [transfers, companyId](const QString& ACurrency) -> QString {
+            TCompanyBankAccount account;
+            if (transfers && transfers->Repository()->DefaultAccount(companyId, ACurrency, account))
+                return account.AccountNumber;
+            return {};
+        };
+        form->InterestRates() = holder->Rates.get();
+        form->DebtLetters() = holder->Letters.get();
+        form->WhiteList() = holder->WhiteList.get();
+        form->CurrentUser() = login;
+        form->VatRegister() = holder->VatRegister.get();
+        form->PaymentsCanEdit() = paymentsCanEdit;
+        form->PurchasePaymentsCanEdit() = purchasePaymentsCanEdit;
+        if (holder->PaymentRegister) {
+            form->PaymentCheck() = CashPaymentCheck(holder->PaymentRegister.get());
+            // Payments here are written under the invoices' rights (add or edit), as in the invoice list.
+            form->OnPaymentsChanged() = CashPaymentsChanged(holder->PaymentRegister.get(), InvoicesCode, {upAdd, upEdit});
+        }
+        if (mayTransfer) {
+            form->NewTransferFunc() = [transfers, companyId] { return transfers->NewTransfer(companyId); };
+            form->TransferProc() = [transfers](TTransfer& ATransfer) { return TfrmTransfer::Execute(transfers, ATransfer, false, nullptr); };
+            form->CollectiveIdProvider() = collectiveIds;
+        }
+        form->Initialize(holder->Invoices.get(), holder->Purchases.get(), company, 0);
+        return form.release();
+    };
+}
+
+void RegisterSettlementsWindow()
+{
+    TVerbilDocumentWindow window;
+    window.Key = QStringLiteral("DOCUMENT_SETTLEMENTS");
+    window.Title = QStringLiteral("Należności i zobowiązania");
+    window.CompanyMessage = QStringLiteral("Wybierz firmę - należności i zobowiązania dotyczą wybranej firmy.");
+    window.Prepare = PrepareDocumentSettlements;
+    window.Reload = [](QWidget* AWindow, int) {
+        if (auto* form = qobject_cast<TfrmSettlements*>(AWindow))
+            form->LoadReport();
+    };
+    RegisterDocumentWindow(window);
+}
+
 void RegisterTransferWindows()
 {
     RegisterDocumentList<TfrmTransfers>(QStringLiteral("TRANSFERS"), QStringLiteral("Przelewy"),
@@ -669,6 +811,7 @@ void WireVerbilDocuments()
 {
     RegisterCashDeskWindows();
     RegisterTransferWindows();
+    RegisterSettlementsWindow();
     PurchaseListWiring() = WirePurchaseList;
     KsefInboxWiring().BooksStart = InboxBooksStart;
     KsefInboxWiring().Wire = WireKsefInbox;

@@ -215,7 +215,14 @@ TfrmSettlements::TfrmSettlements(QWidget* AOwner) : TAppCodeForm(AOwner, kSettle
             LoadReport();
     });
     button(QStringLiteral("Drukuj"), TAppIcon::aiPrint, QString(), [this] { Print(); });
-    FPaymentButton = button(QStringLiteral("Zapłata"), TAppIcon::aiAdd, kSettlementsPaymentHint, [this] { OpenPayments(FocusedIndex()); });
+    // The windows these buttons open let their own errors through; the click shows them in the status line.
+    FPaymentButton = button(QStringLiteral("Zapłata"), TAppIcon::aiAdd, kSettlementsPaymentHint, [this] {
+        try {
+            OpenPayments(FocusedIndex());
+        } catch (const std::exception& e) {
+            ShowError(e);
+        }
+    });
     FAtIssueButton = button(QStringLiteral("Zapłata w dacie wystawienia"), TAppIcon::aiAdd, kSettlementsAtIssueHint, [this] { QuickPaymentClicked(false); });
     FAtDueButton = button(QStringLiteral("Zapłata w terminie płatności"), TAppIcon::aiAdd, kSettlementsAtDueHint, [this] { QuickPaymentClicked(true); });
     FOffsetButton = button(QStringLiteral("Rozlicz wzajemnie"), TAppIcon::aiOkAll, kSettlementsOffsetHint, [this] { OffsetClicked(); });
@@ -232,7 +239,13 @@ TfrmSettlements::TfrmSettlements(QWidget* AOwner) : TAppCodeForm(AOwner, kSettle
                              QStringLiteral("Przelew za fakturę zakupu z kursorem; po zaznaczeniu (Ctrl + kliknięcie) kilku faktur jednego "
                                             "dostawcy - jeden przelew za wszystkie (faktury z KSeF - identyfikator zbiorczy KSeF)"),
                              [this] { TransferClicked(); });
-    FRegisterButton = button(QStringLiteral("Rejestr wezwań i not"), TAppIcon::aiFolder, QString(), [this] { OpenRegister(); });
+    FRegisterButton = button(QStringLiteral("Rejestr wezwań i not"), TAppIcon::aiFolder, QString(), [this] {
+        try {
+            OpenRegister();
+        } catch (const std::exception& e) {
+            ShowError(e);
+        }
+    });
     FConfirmationButton =
         button(QStringLiteral("Potwierdzenie salda"), TAppIcon::aiPrint, QString(), [this] { PrintBalanceConfirmation(FocusedIndex()); });
     FBadDebtsButton = button(QStringLiteral("Ulga na złe długi"), TAppIcon::aiVerify,

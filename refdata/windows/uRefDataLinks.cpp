@@ -8,7 +8,9 @@
 #include "users/menu/uMenuPermissions.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppIcons.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppMdi.h"
+#include "platform/rtl/Format.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -22,7 +24,8 @@ bool RefDataPreviousDayRate(const TVerbilSession& ASession, const QString& ACurr
 {
     if (!ASession.ExchangeRates) return false;
     TExchangeRate rate;
-    if (!ASession.ExchangeRates->TryGetPreviousDayRate(ACurrency, ADay, rate, AError) || rate.Rate <= 0) return false;
+    if (!ASession.ExchangeRates->TryGetPreviousDayRate(ACurrency, ADay, rate, AError, RefDataRateFetchRunner(ACurrency)) || rate.Rate <= 0)
+        return false;
     ARate.Rate = rate.Rate;
     ARate.RateDate = rate.RateDate;
     ARate.TableNo = rate.TableNo;
@@ -45,6 +48,15 @@ void BuildIndicatorsItem(TVerbilRibbonContext& AContext)
 }
 
 } // namespace
+
+TNbpFetchRunner RefDataRateFetchRunner(const QString& ACurrency)
+{
+    const QString step = Format(QStringLiteral("Pobieranie kursu %s z tabel A NBP - „Przerwij” kończy pobieranie bez zapisu."), ACurrency.trimmed().toUpper());
+    return [step](const std::function<void()>& AFetch) {
+        TAppBackgroundWork::Run(QStringLiteral("Kursy walut NBP"), [&AFetch](const TAppWorkProgress&) { AFetch(); }, step,
+                                QStringLiteral("Pobieranie tabel A z serwisu NBP"), true);
+    };
+}
 
 QWidget* ShowIndicatorsWindow(const TVerbilSession& ASession)
 {

@@ -3,6 +3,12 @@
 // windows, and the item "Wskaźniki" with its program function (the payroll hub takes it over once it
 // exists: whoever registers the function first keeps it).
 
+#include "refdata/rates/uExchangeRateService.h"
+
+// The download of a missing rate of ACurrency, off the window's thread with "Przerwij"; the rates are saved
+// on the calling thread afterwards.
+TNbpFetchRunner RefDataRateFetchRunner(const QString& ACurrency);
+
 // Called once by the program's entry, before the main window is made.
 void RegisterRefDataWindows();
 // Opens "Wskaźniki" as the tab "INDICATORS" over the session's indicator service; nullptr when the session

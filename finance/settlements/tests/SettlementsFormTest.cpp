@@ -528,6 +528,7 @@ TEST_F(SettlementsFormTest, FiltersHideRowsButTheBalancesAndPrintoutKeepTheWhole
     auto source = std::make_shared<TStSurplusSource>();
     SetSurplusSourceFactoryForTests([source](TDbConnection*) { return source; });
     auto form = Window();
+    EXPECT_EQ(form->SubtitleText(), QStringLiteral("Firma (NIP 526-025-02-74)"));
     EXPECT_EQ(form->Shown().size(), 5);
     EXPECT_TRUE(form->StatusText().endsWith(QStringLiteral(" Nierozliczone nadpłaty kontrahentów: 2 (kwoty ujemne) - nadpłatę rozlicza się w oknie "
                                                            "wyciągów bankowych (zaliczenie na poczet faktury albo zwrot).")))
