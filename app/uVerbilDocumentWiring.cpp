@@ -19,6 +19,7 @@
 #include "finance/settlements/uArrearsInterestRates.h"
 #include "finance/settlements/uDebtLetterRepository.h"
 #include "finance/settlements/uInterestRateRepository.h"
+#include "finance/settlements/uPaymentRemindersForm.h"
 #include "finance/settlements/uSettlementsForm.h"
 #include "finance/transfers/uTransferForm.h"
 #include "finance/transfers/uTransferRepository.h"
@@ -33,8 +34,10 @@
 #include "contractors/whitelist/uWhiteListService.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
 #include "invoices/windows/uInvoiceLinks.h"
+#include "invoices/windows/uInvoicePrintReport.h"
 #include "invoices/windows/uInvoicesForm.h"
 #include "invoices/windows/ufrmInvoice.h"
+#include "invoices/windows/ufrmMailSettings.h"
 #include "invoices/windows/ufrmRecurringDue.h"
 #include "ksef/inbox/uKsefInboxRepository.h"
 #include "ksef/inbox/uKsefInvoiceWindows.h"
@@ -541,6 +544,102 @@ void RunArrearsInterest(TVerbilDocuments&)
     OpenArrearsInterest(TArrearsInterestRequest::Make(TArrearsInterestKind::aikStatutory, Date()), nullptr);
 }
 
+// ---- payment reminders ------------------------------------------------------------------------------------------
+
+// The euro rate of the debt letters: the central bank's rate of the last table before the day, a missing one
+// downloaded off the window's thread.
+TDebtEurRateFunc HubEurRate(TExchangeRateService* ARates)
+{
+    return [ARates](TDateTime ADay, double& ARate, TDateTime& ARateDate, QString& AError) {
+        ARate = 0;
+        ARateDate = 0;
+        if (!ARates) {
+            AError = QStringLiteral("kursy walut niedostępne");
+            return false;
+        }
+        TExchangeRate rate;
+        if (!ARates->TryGetPreviousDayRate(QStringLiteral("EUR"), ADay, rate, AError, RefDataRateFetchRunner(QStringLiteral("EUR"))))
+            return false;
+        ARate = rate.Rate;
+        ARateDate = rate.RateDate;
+        return true;
+    };
+}
+
+// The stores one reminders window works on, freed with it.
+struct TReminderHubStores {
+    std::unique_ptr<TInvoiceRepository> Invoices;
+    std::unique_ptr<TInterestRateRepository> Rates;
+    std::unique_ptr<TDebtLetterRepository> Letters;
+    std::shared_ptr<TExchangeRateService> ExchangeRates;
+};
+
+// The company's default account of a currency from the transfer settings, formatted; empty without one.
+QString ReminderCreditorAccount(TDbConnection* AConnection, int ACompanyId, const QString& ACurrency)
+{
+    TTransferRepository transfers(AConnection);
+    if (!transfers.SchemaExists())
+        return {};
+    TCompanyBankAccount account;
+    return transfers.DefaultAccount(ACompanyId, ACurrency, account) ? FormatBankAccount(account.AccountNumber) : QString();
+}
+
+TVerbilWindowFactory PreparePaymentReminders(TVerbilDocuments& AHub)
+{
+    auto stores = std::make_shared<TReminderHubStores>();
+    if (!CreateInvoiceRepository(AHub, stores->Invoices, true))
+        return {};
+    TDbConnection* connection = &HubConnection(AHub);
+    stores->Rates = std::make_unique<TInterestRateRepository>(connection);
+    stores->Rates->CreateSchema();
+    stores->Letters = std::make_unique<TDebtLetterRepository>(connection, AHub.CompanyId());
+    stores->Letters->CreateSchema();
+    const TVerbilSession& session = AHub.Session();
+    stores->ExchangeRates = session.ExchangeRates;
+    const TCompany company = session.Company;
+    TProgramParameters* parameters = session.Parameters.get();
+    const QString login = session.User.Login;
+    const bool canEdit = HasCompanyRight(AHub, QStringLiteral("SETTLEMENTS"), upEdit);
+    return [stores, connection, company, parameters, login, canEdit]() -> QWidget* {
+        auto form = std::make_unique<TfrmPaymentReminders>();
+        TInvoiceRepository* invoices = stores->Invoices.get();
+        form->PdfWriter() = [invoices](int AInvoiceId, const QString& AFileName) {
+            TInvoice invoice;
+            if (!invoices->FindById(AInvoiceId, invoice))
+                throw EPaymentReminderError(Format(QStringLiteral("Faktura o identyfikatorze %d nie istnieje - nie ma czego dołączyć."), AInvoiceId));
+            TInvoicePrintReport::SaveInvoicePdf(invoice, AFileName);
+        };
+        const int companyId = company.Id;
+        form->CreditorAccount() = [connection, companyId](const QString& ACurrency) {
+            return ReminderCreditorAccount(connection, companyId, ACurrency);
+        };
+        form->Parameters() = parameters;
+        if (parameters)
+            form->MailSettingsEditor() = [parameters, company, canEdit] { TfrmMailSettings::Execute(parameters, company, canEdit); };
+        form->InterestRates() = stores->Rates.get();
+        form->DebtLetters() = stores->Letters.get();
+        form->EurRate() = HubEurRate(stores->ExchangeRates.get());
+        form->CurrentUser() = login;
+        form->SetSettingsCanEdit(canEdit);
+        form->Initialize(invoices, company, 0);
+        TAppMdi::BindObject(form.get(), stores);
+        return form.release();
+    };
+}
+
+void RegisterPaymentReminderWindow()
+{
+    TVerbilDocumentWindow window;
+    window.Key = QStringLiteral("PAYMENT_REMINDERS");
+    window.Title = QStringLiteral("Przypomnienia o płatnościach");
+    window.CompanyMessage = QStringLiteral("Wybierz firmę - przypomnienia o płatnościach dotyczą wybranej firmy.");
+    window.Prepare = PreparePaymentReminders;
+    RegisterDocumentWindow(window);
+    DocumentWiringSlots().PendingPaymentReminders = [](TInvoiceRepository& AInvoices, const TCompany& ACompany, TDateTime AToday) {
+        return TPaymentReminderService::CountPending(&AInvoices, ACompany, AToday);
+    };
+}
+
 // ---- cash desks -------------------------------------------------------------------------------------------------
 
 // The company's cash store for one window, freed with it. A cash payment of a cash-method invoice meets the
@@ -736,20 +835,7 @@ TVerbilWindowFactory PrepareDocumentSettlements(TVerbilDocuments& AHub)
         auto form = std::make_unique<TfrmSettlements>();
         TAppMdi::BindObject(form.get(), holder);
         TExchangeRateService* rates = holder->ExchangeRates.get();
-        form->EurRate() = [rates](TDateTime ADay, double& ARate, TDateTime& ARateDate, QString& AError) {
-            ARate = 0;
-            ARateDate = 0;
-            if (!rates) {
-                AError = QStringLiteral("kursy walut niedostępne");
-                return false;
-            }
-            TExchangeRate rate;
-            if (!rates->TryGetPreviousDayRate(QStringLiteral("EUR"), ADay, rate, AError, RefDataRateFetchRunner(QStringLiteral("EUR"))))
-                return false;
-            ARate = rate.Rate;
-            ARateDate = rate.RateDate;
-            return true;
-        };
+        form->EurRate() = HubEurRate(rates);
         TTransferService* transfers = holder->Transfers.get();
         form->CreditorAccount() = [transfers, companyId](const QString& ACurrency) -> QString {
             TCompanyBankAccount account;
@@ -812,6 +898,7 @@ void WireVerbilDocuments()
     RegisterCashDeskWindows();
     RegisterTransferWindows();
     RegisterSettlementsWindow();
+    RegisterPaymentReminderWindow();
     PurchaseListWiring() = WirePurchaseList;
     KsefInboxWiring().BooksStart = InboxBooksStart;
     KsefInboxWiring().Wire = WireKsefInbox;
