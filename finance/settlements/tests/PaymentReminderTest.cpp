@@ -69,7 +69,8 @@ TEST(PaymentReminderTest, StagesTypedByTheUser)
         QString error;
         const bool ok = TryParseStageDays(QString::fromUtf8(c.Text), days, error);
         EXPECT_EQ(ok, QString::fromUtf8(c.Error).isEmpty()) << c.Text;
-        EXPECT_EQ(days, c.Days) << c.Text;
+        // As vectors: Qt compares two empty lists with a null pointer to memcmp.
+        EXPECT_EQ(std::vector<int>(days.begin(), days.end()), std::vector<int>(c.Days.begin(), c.Days.end())) << c.Text;
         EXPECT_EQ(error, QString::fromUtf8(c.Error)) << c.Text;
     }
     TPaymentReminderDays days;
