@@ -739,6 +739,39 @@ void TfrmFixedAsset::ReloadStoredAsset()
         FAsset = stored;
 }
 
+// The register's refusals go to the status line in the error colour; what was typed stays.
+bool TfrmFixedAsset::Stored(const std::function<void()>& AWrite)
+{
+    try {
+        AWrite();
+        return true;
+    } catch (const EFixedAssetError& E) {
+        SetStatus(E.Message(), true);
+    } catch (const ECompanyError& E) {
+        SetStatus(E.Message(), true);
+    }
+    return false;
+}
+
+void TfrmFixedAsset::ChangesStored(const QString& AStatus)
+{
+    FDataChanged = true;
+    ReloadChanges();
+    ReloadStoredAsset();
+    ShowChanges();
+    UpdateInfo();
+    SetStatus(AStatus);
+}
+
+void TfrmFixedAsset::BalanceEventsStored(const QString& AStatus)
+{
+    FDataChanged = true;
+    FBalanceEvents = FBalance->GetEvents(FAsset.Id);
+    ShowBalanceEvents();
+    UpdateInfo();
+    SetStatus(AStatus);
+}
+
 bool TfrmFixedAsset::AddChange()
 {
     if (FAsset.Id == 0 || !FCanEdit) {
@@ -747,21 +780,9 @@ bool TfrmFixedAsset::AddChange()
     }
     TFixedAssetChange change = EditedChange();
     const QString text = change.Text();
-    try {
-        FRepository->SaveChange(change);
-    } catch (const EFixedAssetError& E) {
-        SetStatus(E.Message(), true);
+    if (!Stored([&] { FRepository->SaveChange(change); }))
         return false;
-    } catch (const ECompanyError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FDataChanged = true;
-    ReloadChanges();
-    ReloadStoredAsset();
-    ShowChanges();
-    UpdateInfo();
-    SetStatus(QString::fromUtf8("Zapisano zmianę: ") + text);
+    ChangesStored(QString::fromUtf8("Zapisano zmianę: ") + text);
     return true;
 }
 
@@ -769,21 +790,9 @@ bool TfrmFixedAsset::DeleteChange(int AIndex)
 {
     if (AIndex < 0 || AIndex >= FChanges.size() || !FCanEdit)
         return false;
-    try {
-        FRepository->DeleteChange(FChanges.at(AIndex).Id);
-    } catch (const EFixedAssetError& E) {
-        SetStatus(E.Message(), true);
+    if (!Stored([&] { FRepository->DeleteChange(FChanges.at(AIndex).Id); }))
         return false;
-    } catch (const ECompanyError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FDataChanged = true;
-    ReloadChanges();
-    ReloadStoredAsset();
-    ShowChanges();
-    UpdateInfo();
-    SetStatus(QString::fromUtf8("Usunięto zmianę."));
+    ChangesStored(QString::fromUtf8("Usunięto zmianę."));
     return true;
 }
 
@@ -804,15 +813,8 @@ bool TfrmFixedAsset::SaveAsset()
         }
     }
     TFixedAssetValidationResult verdict;
-    try {
-        verdict = FRepository->Save(card);
-    } catch (const EFixedAssetError& E) {
-        SetStatus(E.Message(), true);
+    if (!Stored([&] { verdict = FRepository->Save(card); }))
         return false;
-    } catch (const ECompanyError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
     FAsset = card;
     FWasSaved = true;
     FDataChanged = true;
@@ -1142,20 +1144,9 @@ bool TfrmFixedAsset::AddBalanceEvent()
     e.Date = FaDateOf(FEventDate);
     e.Amount = FaNumber(FEventAmount);
     e.Description = FEventDescription->text();
-    try {
-        FBalance->AddEvent(e, FUser.Login);
-    } catch (const EFixedAssetError& E) {
-        SetStatus(E.Message(), true);
+    if (!Stored([&] { FBalance->AddEvent(e, FUser.Login); }))
         return false;
-    } catch (const ECompanyError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FDataChanged = true;
-    FBalanceEvents = FBalance->GetEvents(FAsset.Id);
-    ShowBalanceEvents();
-    UpdateInfo();
-    SetStatus(QStringLiteral("Zapisano: ") + BalanceEventText(e));
+    BalanceEventsStored(QStringLiteral("Zapisano: ") + BalanceEventText(e));
     return true;
 }
 
@@ -1163,20 +1154,9 @@ bool TfrmFixedAsset::DeleteBalanceEvent(int AIndex)
 {
     if (AIndex < 0 || AIndex >= FBalanceEvents.size() || !FCanEdit)
         return false;
-    try {
-        FBalance->DeleteEvent(FBalanceEvents.at(AIndex).Id);
-    } catch (const EFixedAssetError& E) {
-        SetStatus(E.Message(), true);
+    if (!Stored([&] { FBalance->DeleteEvent(FBalanceEvents.at(AIndex).Id); }))
         return false;
-    } catch (const ECompanyError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
-    FDataChanged = true;
-    FBalanceEvents = FBalance->GetEvents(FAsset.Id);
-    ShowBalanceEvents();
-    UpdateInfo();
-    SetStatus(QString::fromUtf8("Usunięto odpis aktualizujący."));
+    BalanceEventsStored(QString::fromUtf8("Usunięto odpis aktualizujący."));
     return true;
 }
 
@@ -1191,15 +1171,8 @@ bool TfrmFixedAsset::SaveBalanceUnits()
         SetStatus(QString::fromUtf8("Podaj miesiąc jednostek."), true);
         return false;
     }
-    try {
-        FBalance->SetUnits(FAsset.Id, FaYear(month), FaMonth(month), FaNumber(FUnitsValue));
-    } catch (const EFixedAssetError& E) {
-        SetStatus(E.Message(), true);
+    if (!Stored([&] { FBalance->SetUnits(FAsset.Id, FaYear(month), FaMonth(month), FaNumber(FUnitsValue)); }))
         return false;
-    } catch (const ECompanyError& E) {
-        SetStatus(E.Message(), true);
-        return false;
-    }
     FDataChanged = true;
     FBalanceUnits = FBalance->GetUnits(FAsset.Id);
     UpdateInfo();

@@ -180,6 +180,9 @@ private:
     QString ChosenKstSymbol() const;
     void RateRowChosen();
     void ReloadChanges();
+    bool Stored(const std::function<void()>& AWrite);
+    void ChangesStored(const QString& AStatus);
+    void BalanceEventsStored(const QString& AStatus);
     void ReloadStoredAsset();
     void SetCardTitle();
     double CachedEuroRate(TDateTime ADay);
