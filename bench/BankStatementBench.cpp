@@ -4,6 +4,7 @@
 // inserting the same rows in one transaction.
 // Usage: bench_bank_statement [operations]
 
+#include "bench/BenchAdmin.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uSessionUser.h"
@@ -22,14 +23,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-class TBankBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("bench"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
 
 // Processor time of this thread, and of the waited-for children so far, in seconds: on a shared machine
 // they tell the work apart from the waiting.
@@ -202,7 +195,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int operations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    SetSessionUser(std::make_shared<TBankBenchAdmin>());
+    SignInBenchAdmin(QStringLiteral("bench"));
     QTemporaryDir dir;
 
     const QByteArray bytes = BankBenchStatement(operations);

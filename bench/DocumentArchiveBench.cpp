@@ -4,6 +4,7 @@
 // - GetDocuments of one company among many rows beside the same SELECT in the sqlite3 shell, with its plan.
 // Usage: bench_document_archive [files=1000] [MiB per file=5] [rows=100000]
 
+#include "bench/BenchAdmin.h"
 #include "bench/BenchShell.h"
 #include "archive/store/uDocumentRepository.h"
 #include "archive/store/uDocumentStore.h"
@@ -34,14 +35,6 @@ struct TDocumentStoreWrites {
 #include <cstdlib>
 
 namespace {
-
-class TArchiveBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("admin"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
 
 double ArchiveBenchRun(const QString& AProgram, const QStringList& AArgs, const QString& AWorkDir = QString())
 {
@@ -82,7 +75,7 @@ int main(int argc, char** argv)
     const int files = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int mib = argc > 2 ? std::atoi(argv[2]) : 5;
     const int rows = argc > 3 ? std::atoi(argv[3]) : 100000;
-    SetSessionUser(std::make_shared<TArchiveBenchAdmin>());
+    SignInBenchAdmin();
     QTemporaryDir dir;
     const QString sources = dir.filePath(QStringLiteral("zrodla"));
     const QString root = dir.filePath(QStringLiteral("archiwum"));

@@ -4,6 +4,7 @@
 // - ChangeFolder moving many files of 5 MiB, beside cp -r of the folder and sha256sum of its files.
 // Usage: bench_document_service [pages=20] [files=1000] [MiB per file=5]
 
+#include "bench/BenchAdmin.h"
 #include "archive/windows/uDocumentService.h"
 #include "db/uCompanyRepository.h"
 #include "db/uSessionUser.h"
@@ -32,14 +33,6 @@
 #include <cstring>
 
 namespace {
-
-class TServiceBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("admin"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
 
 double ServiceBenchRun(const QString& AProgram, const QStringList& AArgs, bool AOneOmpThread = false)
 {
@@ -115,7 +108,7 @@ int main(int argc, char** argv)
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     const int files = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000;
     const int mib = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
-    SetSessionUser(std::make_shared<TServiceBenchAdmin>());
+    SignInBenchAdmin();
     QTemporaryDir dir;
 
     TDbConnection c(QStringLiteral("SQLite"));

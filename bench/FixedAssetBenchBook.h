@@ -3,6 +3,10 @@
 // improvements each, every other card with an own linear balance plan, four in five of those with a
 // write-down of 1 000 zł.
 
+#include "assets/register/uFixedAssetBalanceRepository.h"
+#include "assets/register/uFixedAssetRepository.h"
+#include "bench/BenchAdmin.h"
+#include "bench/BenchBook.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -47,3 +51,22 @@ inline void FillFixedAssetBenchBook(TDbConnection& C, int ACompanyId, int ACards
     C.Commit();
 }
 
+// A new book on AFile with the register of FillFixedAssetBenchBook and the balance plan enabled for 2025.
+struct TFixedAssetBenchRegister {
+    TDbConnection Connection{QStringLiteral("SQLite")};
+    int CompanyId = 0;
+    std::unique_ptr<TFixedAssetRepository> Assets;
+    std::unique_ptr<TFixedAssetBalanceRepository> Balance;
+
+    TFixedAssetBenchRegister(const QString& AFile, int ACards)
+    {
+        RegisterFixedAssetMigrations();
+        SignInBenchAdmin();
+        CompanyId = OpenBenchBook(Connection, AFile);
+        Assets = std::make_unique<TFixedAssetRepository>(&Connection);
+        Balance = std::make_unique<TFixedAssetBalanceRepository>(Assets.get());
+        Balance->CreateSchema();
+        FillFixedAssetBenchBook(Connection, CompanyId, ACards);
+        Balance->Enable(CompanyId, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31), QStringLiteral("admin"));
+    }
+};

@@ -5,6 +5,7 @@
 // Usage: bench_fixed_asset_depreciation [cards=5000]
 
 #include "assets/register/uFixedAssetRepository.h"
+#include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchShell.h"
 #include "db/uDbParams.h"
@@ -20,14 +21,6 @@
 #include <cstdlib>
 
 namespace {
-
-class TFaBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("admin"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
 
 void FillCards(TDbConnection& C, int ACompanyId, int ACount)
 {
@@ -53,7 +46,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("assets.db"));
     RegisterFixedAssetMigrations();
-    SetSessionUser(std::make_shared<TFaBenchAdmin>());
+    SignInBenchAdmin();
     TDbConnection c(QStringLiteral("SQLite"));
     const int companyId = OpenBenchBook(c, file);
     TFixedAssetRepository repo(&c);

@@ -6,6 +6,7 @@
 
 #include "assets/register/uFixedAssetBalanceRepository.h"
 #include "assets/register/uFixedAssetRepository.h"
+#include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
@@ -22,18 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-class TPvBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("admin"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
@@ -41,15 +30,10 @@ int main(int argc, char** argv)
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("assets.db"));
-    RegisterFixedAssetMigrations();
-    SetSessionUser(std::make_shared<TPvBenchAdmin>());
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int companyId = OpenBenchBook(c, file);
-    TFixedAssetRepository assets(&c);
-    TFixedAssetBalanceRepository balance(&assets);
-    balance.CreateSchema();
-    FillFixedAssetBenchBook(c, companyId, cards);
-    balance.Enable(companyId, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31), QStringLiteral("admin"));
+    TFixedAssetBenchRegister book(file, cards);
+    TDbConnection& c = book.Connection;
+    const int companyId = book.CompanyId;
+    TFixedAssetBalanceRepository& balance = *book.Balance;
 
     auto count = [&](const char* ATable) {
         TDbQuery q(c, QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(ATable));

@@ -2,6 +2,7 @@
 // What the invoice benchmarks share: a temporary SQLite book with the invoice tables and one company,
 // and the sqlite3 shell's own timing of a script on it as the reference.
 
+#include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchShell.h"
 #include "db/uCompanyRepository.h"
@@ -35,20 +36,12 @@ inline double BenchBestOfThree(const std::function<void()>& AWork)
 }
 
 // The invoice writes ask the session user for their rights; the benchmarks work as an administrator.
-class TInvoiceBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("admin"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
-
 // Opens AFile as a new SQLite book with every invoice migration run and one company; its id. Exits on failure.
 inline int OpenInvoiceBenchBook(TDbConnection& AConnection, const QString& AFile)
 {
     RegisterInvoiceMigrations();
     RegisterTransferMigrations();
-    SetSessionUser(std::make_shared<TInvoiceBenchAdmin>());
+    SignInBenchAdmin();
     return OpenBenchBook(AConnection, AFile);
 }
 

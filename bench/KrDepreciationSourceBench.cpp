@@ -5,6 +5,7 @@
 
 #include "assets/register/uFixedAssetBalanceRepository.h"
 #include "assets/register/uFixedAssetRepository.h"
+#include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/FixedAssetBenchBook.h"
@@ -19,33 +20,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-class TKdBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("admin"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int cards = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     QTemporaryDir dir;
-    RegisterFixedAssetMigrations();
-    SetSessionUser(std::make_shared<TKdBenchAdmin>());
-    TDbConnection c(QStringLiteral("SQLite"));
-    const int companyId = OpenBenchBook(c, dir.filePath(QStringLiteral("books.db")));
-    TFixedAssetRepository assets(&c);
-    TFixedAssetBalanceRepository balance(&assets);
-    balance.CreateSchema();
-    FillFixedAssetBenchBook(c, companyId, cards);
-    balance.Enable(companyId, EncodeDate(2025, 1, 1), EncodeDate(2025, 12, 31), QStringLiteral("admin"));
+    TFixedAssetBenchRegister book(dir.filePath(QStringLiteral("books.db")), cards);
+    TDbConnection& c = book.Connection;
+    const int companyId = book.CompanyId;
+    TFixedAssetBalanceRepository& balance = *book.Balance;
 
     TKrDepreciationSource source(&c, kdpBook);
     std::vector<double> sourceMs, valuesMs;

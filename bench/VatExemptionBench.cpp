@@ -4,6 +4,7 @@
 // BuildVatProportionCorrection over APurchases approved purchases of five lines each.
 // Usage: bench_vat_exemption [invoices=500000] [purchases=100000]
 
+#include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchShell.h"
 #include "db/uSessionUser.h"
@@ -97,14 +98,6 @@ void ExemptionBenchPurchases(TDbConnection& C, int ACompany, int ACount)
     C.Commit();
 }
 
-class TExemptionBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("bench"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,7 +110,7 @@ int main(int argc, char** argv)
     RegisterInvoiceMigrations();
     RegisterPurchaseMigrations();
     RegisterVatProportionMigrations();
-    SetSessionUser(std::make_shared<TExemptionBenchAdmin>());
+    SignInBenchAdmin(QStringLiteral("bench"));
     TDbConnection c(QStringLiteral("SQLite"));
     const int companyId = OpenBenchBook(c, file);
 

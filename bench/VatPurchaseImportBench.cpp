@@ -4,6 +4,7 @@
 // documents per second and the ratio to the shell.
 // Usage: bench_vat_purchase_import [purchases=10000]
 
+#include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchShell.h"
 #include "db/uSessionUser.h"
@@ -24,14 +25,6 @@
 namespace {
 
 // The register's writes ask for the right.
-class TPurchaseImportBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("bench"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
-
 void PurchaseImportBenchFill(TDbConnection& C, int ACompany, int APurchases)
 {
     C.StartTransaction();
@@ -84,7 +77,7 @@ int main(int argc, char** argv)
     const QString file = dir.filePath(QStringLiteral("zakupy.db"));
     RegisterPurchaseMigrations();
     RegisterVatRegisterMigrations();
-    SetSessionUser(std::make_shared<TPurchaseImportBenchAdmin>());
+    SignInBenchAdmin(QStringLiteral("bench"));
     TDbConnection c(QStringLiteral("SQLite"));
     const int companyId = OpenBenchBook(c, file);
 

@@ -5,6 +5,7 @@
 // second, the statements run per invoice and the ratios to the shell.
 // Usage: bench_vat_sales_import [invoices=20000]
 
+#include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchShell.h"
 #include "db/uCompanyRepository.h"
@@ -27,14 +28,6 @@
 namespace {
 
 // The bench signs in as an administrator: the register's writes ask for the right.
-class TSalesBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("bench"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
-
 void SalesBenchFill(TDbConnection& C, int ACompany, int AInvoices)
 {
     C.StartTransaction();
@@ -88,7 +81,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("sales.db"));
     RegisterVatRegisterMigrations();
-    SetSessionUser(std::make_shared<TSalesBenchAdmin>());
+    SignInBenchAdmin(QStringLiteral("bench"));
     TDbConnection c(QStringLiteral("SQLite"));
     const int companyId = OpenBenchBook(c, file);
 
