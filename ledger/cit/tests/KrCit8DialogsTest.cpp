@@ -7,7 +7,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "vat/register/uTaxOffices.h"
-#include "CitTestSupport.h"
+#include "KrCit8SampleReturn.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,22 +24,8 @@ const QStringList MainAndSchedules = {QStringLiteral("CIT-8"), QStringLiteral("C
 
 TKrCit8Return DialogReturn(TKrCit8Purpose APurpose = c8pFiling)
 {
-    TKrCit8Return r = InitKrCit8Return(1, 1, QStringLiteral("CIT-8 (34)"), D(2025, 1, 1), D(2025, 12, 31));
-    r.Purpose = APurpose;
-    auto set = [&r](const char* AKey, const char* AValue) {
-        KrCit8SetValue(r.Values, QString::fromUtf8(AKey), QString::fromUtf8(AValue));
-    };
-    set("Podmiot.NIP", "5250000001");
-    set("Podmiot.PelnaNazwa", "Alfa Sp. z o.o.");
-    set("Podmiot.Wojewodztwo", "MAZOWIECKIE");
-    set("Podmiot.Powiat", "Warszawa");
-    set("Podmiot.Gmina", "Warszawa");
-    set("Podmiot.Ulica", "Długa");
-    set("Podmiot.NrDomu", "5");
-    set("Podmiot.KodPocztowy", "00-950");
-    set("Podmiot.Miejscowosc", "Warszawa");
-    set("P_21", "1234.5");
-    set("P_148", "1500");
+    TKrCit8Return r = KrCit8SampleReturn(APurpose);
+    SetKrCit8Sample(r, "P_21", "1234.5");
     r.SetManualValue(QStringLiteral("P_148"), QStringLiteral("1500"));
     return r;
 }

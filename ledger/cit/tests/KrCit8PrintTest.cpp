@@ -2,7 +2,7 @@
 // part holding values, with the bold rows of values typed by hand explained under every table.
 
 #include "ledger/cit/uKrCit8Print.h"
-#include "CitTestSupport.h"
+#include "KrCit8SampleReturn.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +10,11 @@ namespace {
 
 TKrCit8Return PrintedReturn()
 {
-    TKrCit8Return r = InitKrCit8Return(1, 1, QStringLiteral("CIT-8 (34)"), D(2025, 1, 1), D(2025, 12, 31));
-    auto set = [&r](const char* AKey, const char* AValue) {
-        KrCit8SetValue(r.Values, QString::fromUtf8(AKey), QString::fromUtf8(AValue));
-    };
-    set("Podmiot.NIP", "5250000001");
-    set("Podmiot.PelnaNazwa", "Alfa Sp. z o.o.");
-    set("Podmiot.Ulica", "Długa");
-    set("Podmiot.NrDomu", "5");
-    set("Podmiot.KodPocztowy", "00-950");
-    set("Podmiot.Miejscowosc", "Warszawa");
-    set("Naglowek.KodUrzedu", "1471");
-    set("P_148", "12345");
-    set("P_259", "2345");
-    set("CIT-8/O.P_179", "2025-06-30");
+    TKrCit8Return r = KrCit8SampleReturn();
+    SetKrCit8Sample(r, "Naglowek.KodUrzedu", "1471");
+    SetKrCit8Sample(r, "P_148", "12345");
+    SetKrCit8Sample(r, "P_259", "2345");
+    SetKrCit8Sample(r, "CIT-8/O.P_179", "2025-06-30");
     return r;
 }
 
