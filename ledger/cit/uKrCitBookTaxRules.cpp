@@ -99,25 +99,16 @@ Currency BookTaxThreeQuarters(Currency AAmount)
 
 // ---- Depreciation ----
 
-TKrCitDepreciationProvider::TKrCitDepreciationProvider(std::shared_ptr<IKrCitDepreciationSource> ASource) : FSource(std::move(ASource))
-{
-    if (!FSource)
-        throw EArgumentNilException(QStringLiteral("Korekty amortyzacji wymagają źródła planów amortyzacji."));
-}
-
-QString TKrCitDepreciationProvider::Code() const { return QStringLiteral("AMORTYZACJA"); }
-
-QString TKrCitDepreciationProvider::Name() const { return QStringLiteral("Amortyzacja bilansowa a podatkowa, odpisy aktualizujące"); }
-
-TKrCitAdjustmentOrigin TKrCitDepreciationProvider::Origin() const { return kaoFixedAssets; }
-
-QString TKrCitDepreciationProvider::Description() const
-{
-    return QStringLiteral(
+TKrCitDepreciationProvider::TKrCitDepreciationProvider(std::shared_ptr<IKrCitDepreciationSource> ASource)
+    : TKrCitSourceProvider(std::move(ASource), QStringLiteral("Korekty amortyzacji wymagają źródła planów amortyzacji."),
+                           {QStringLiteral("AMORTYZACJA"), QStringLiteral("Amortyzacja bilansowa a podatkowa, odpisy aktualizujące"),
+                            kaoFixedAssets,
+                            QStringLiteral(
         "W księgach kosztem jest amortyzacja bilansowa, w CIT - podatkowa (po limitach). Program koryguje koszty o różnicę "
         "narastająco dla każdego środka trwałego i WNiP: podatkowa wyższa - zwiększenie, niższa - zmniejszenie. Odpis "
         "aktualizujący ujęty w kosztach - zmniejszenie kosztów, jego rozwiązanie w przychodach - zmniejszenie przychodów. "
-        "Dane z planów amortyzacji bilansowej i podatkowej.");
+        "Dane z planów amortyzacji bilansowej i podatkowej.")})
+{
 }
 
 TKrCitAdjustments TKrCitDepreciationProvider::GetAdjustments(const TKrCitProviderContext& AContext)
@@ -160,25 +151,15 @@ TKrCitAdjustments TKrCitDepreciationProvider::GetAdjustments(const TKrCitProvide
 
 // ---- Accruals ----
 
-TKrCitAccrualProvider::TKrCitAccrualProvider(std::shared_ptr<IKrCitAccrualSource> ASource) : FSource(std::move(ASource))
-{
-    if (!FSource)
-        throw EArgumentNilException(QStringLiteral("Korekty RMK wymagają źródła rozliczeń międzyokresowych."));
-}
-
-QString TKrCitAccrualProvider::Code() const { return QStringLiteral("RMK"); }
-
-QString TKrCitAccrualProvider::Name() const { return QStringLiteral("Rozliczenia międzyokresowe (RMK, RMP)"); }
-
-TKrCitAdjustmentOrigin TKrCitAccrualProvider::Origin() const { return kaoAccruals; }
-
-QString TKrCitAccrualProvider::Description() const
-{
-    return QStringLiteral(
+TKrCitAccrualProvider::TKrCitAccrualProvider(std::shared_ptr<IKrCitAccrualSource> ASource)
+    : TKrCitSourceProvider(std::move(ASource), QStringLiteral("Korekty RMK wymagają źródła rozliczeń międzyokresowych."),
+                           {QStringLiteral("RMK"), QStringLiteral("Rozliczenia międzyokresowe (RMK, RMP)"), kaoAccruals,
+                            QStringLiteral(
         "Rozliczenia międzyokresowe są w wyniku według harmonogramu, a w CIT według zasad podatkowych (np. koszty pośrednie "
         "w dacie poniesienia, a dotyczące okresu dłuższego niż rok podatkowy - proporcjonalnie, art. 15 ust. 4d i 4e "
         "ustawy o CIT). Program koryguje przychody i koszty o różnicę kwoty podatkowej i bilansowej każdej pozycji "
-        "narastająco od początku roku. Dane z harmonogramów RMK.");
+        "narastająco od początku roku. Dane z harmonogramów RMK.")})
+{
 }
 
 TKrCitAdjustments TKrCitAccrualProvider::GetAdjustments(const TKrCitProviderContext& AContext)
@@ -219,25 +200,15 @@ TKrCitAdjustments TKrCitAccrualProvider::GetAdjustments(const TKrCitProviderCont
 
 // ---- FX differences ----
 
-TKrCitFxProvider::TKrCitFxProvider(std::shared_ptr<IKrCitFxSource> ASource) : FSource(std::move(ASource))
-{
-    if (!FSource)
-        throw EArgumentNilException(QStringLiteral("Korekty różnic kursowych wymagają źródła różnic kursowych."));
-}
-
-QString TKrCitFxProvider::Code() const { return QStringLiteral("ROZNICE_KURSOWE"); }
-
-QString TKrCitFxProvider::Name() const { return QStringLiteral("Różnice kursowe z wyceny (metoda podatkowa)"); }
-
-TKrCitAdjustmentOrigin TKrCitFxProvider::Origin() const { return kaoFx; }
-
-QString TKrCitFxProvider::Description() const
-{
-    return QStringLiteral(
+TKrCitFxProvider::TKrCitFxProvider(std::shared_ptr<IKrCitFxSource> ASource)
+    : TKrCitSourceProvider(std::move(ASource), QStringLiteral("Korekty różnic kursowych wymagają źródła różnic kursowych."),
+                           {QStringLiteral("ROZNICE_KURSOWE"), QStringLiteral("Różnice kursowe z wyceny (metoda podatkowa)"), kaoFx,
+                            QStringLiteral(
         "Przy metodzie podatkowej (art. 15a ustawy o CIT) przychodem i kosztem są tylko różnice kursowe zrealizowane. "
         "Różnice z wyceny bilansowej i z jej odwrócenia w następnym roku program wyłącza z wyniku: dodatnie - zmniejszenie "
         "przychodów, ujemne - zmniejszenie kosztów. Przy metodzie rachunkowej (art. 9b ust. 1 pkt 2) korekty nie ma. "
-        "Metodę wybiera się w ustawieniach roku obrotowego. Dane z dokumentów różnic kursowych.");
+        "Metodę wybiera się w ustawieniach roku obrotowego. Dane z dokumentów różnic kursowych.")})
+{
 }
 
 TKrCitAdjustments TKrCitFxProvider::GetAdjustments(const TKrCitProviderContext& AContext)
@@ -281,26 +252,16 @@ QString KrCitVehicleCostKindText(TKrCitVehicleCostKind AKind)
     return QString();
 }
 
-TKrCitVehicleProvider::TKrCitVehicleProvider(std::shared_ptr<IKrCitVehicleSource> ASource) : FSource(std::move(ASource))
-{
-    if (!FSource)
-        throw EArgumentNilException(QStringLiteral("Korekty wydatków na samochody wymagają źródła wydatków."));
-}
-
-QString TKrCitVehicleProvider::Code() const { return QStringLiteral("SAMOCHODY"); }
-
-QString TKrCitVehicleProvider::Name() const { return QStringLiteral("Samochody osobowe: 25% wydatków, limity wartości"); }
-
-TKrCitAdjustmentOrigin TKrCitVehicleProvider::Origin() const { return kaoVehicles; }
-
-QString TKrCitVehicleProvider::Description() const
-{
-    return QStringLiteral(
+TKrCitVehicleProvider::TKrCitVehicleProvider(std::shared_ptr<IKrCitVehicleSource> ASource)
+    : TKrCitSourceProvider(std::move(ASource), QStringLiteral("Korekty wydatków na samochody wymagają źródła wydatków."),
+                           {QStringLiteral("SAMOCHODY"), QStringLiteral("Samochody osobowe: 25% wydatków, limity wartości"), kaoVehicles,
+                            QStringLiteral(
         "Przy użytku mieszanym 25% wydatków na używanie samochodu osobowego nie jest kosztem (art. 16 ust. 1 pkt 51 ustawy o "
         "CIT). Składka AC / GAP - kosztem w proporcji 150 000 zł do wartości (pkt 49), część kapitałowa rat leasingu i "
         "amortyzacja - w proporcji limitu (100 000, 150 000 albo 225 000 zł) do wartości samochodu (pkt 49a i 4); odsetki "
         "w racie - w całości. Program zmniejsza koszty o część niebędącą kosztem narastająco dla każdego samochodu. Dane z "
-        "faktur zakupu z pojazdem i kartoteki pojazdów.");
+        "faktur zakupu z pojazdem i kartoteki pojazdów.")})
+{
 }
 
 double TKrCitVehicleProvider::LimitShare(Currency ALimit, Currency AValue)

@@ -5,54 +5,29 @@
 
 #include "ledger/cit/uKrCitProviderBase.h"
 
-class TKrCitDepreciationProvider : public TKrCitProvider {
+class TKrCitDepreciationProvider : public TKrCitSourceProvider<IKrCitDepreciationSource> {
 public:
     // Raises EArgumentNilException without a source.
     explicit TKrCitDepreciationProvider(std::shared_ptr<IKrCitDepreciationSource> ASource);
-    QString Code() const override;
-    QString Name() const override;
-    TKrCitAdjustmentOrigin Origin() const override;
-    QString Description() const override;
     TKrCitAdjustments GetAdjustments(const TKrCitProviderContext& AContext) override;
-
-private:
-    std::shared_ptr<IKrCitDepreciationSource> FSource;
 };
 
-class TKrCitAccrualProvider : public TKrCitProvider {
+class TKrCitAccrualProvider : public TKrCitSourceProvider<IKrCitAccrualSource> {
 public:
     explicit TKrCitAccrualProvider(std::shared_ptr<IKrCitAccrualSource> ASource);
-    QString Code() const override;
-    QString Name() const override;
-    TKrCitAdjustmentOrigin Origin() const override;
-    QString Description() const override;
     TKrCitAdjustments GetAdjustments(const TKrCitProviderContext& AContext) override;
-
-private:
-    std::shared_ptr<IKrCitAccrualSource> FSource;
 };
 
-class TKrCitFxProvider : public TKrCitProvider {
+class TKrCitFxProvider : public TKrCitSourceProvider<IKrCitFxSource> {
 public:
     explicit TKrCitFxProvider(std::shared_ptr<IKrCitFxSource> ASource);
-    QString Code() const override;
-    QString Name() const override;
-    TKrCitAdjustmentOrigin Origin() const override;
-    QString Description() const override;
     // Nothing, and the source is not asked, for a year on the accounting method.
     TKrCitAdjustments GetAdjustments(const TKrCitProviderContext& AContext) override;
-
-private:
-    std::shared_ptr<IKrCitFxSource> FSource;
 };
 
-class TKrCitVehicleProvider : public TKrCitProvider {
+class TKrCitVehicleProvider : public TKrCitSourceProvider<IKrCitVehicleSource> {
 public:
     explicit TKrCitVehicleProvider(std::shared_ptr<IKrCitVehicleSource> ASource);
-    QString Code() const override;
-    QString Name() const override;
-    TKrCitAdjustmentOrigin Origin() const override;
-    QString Description() const override;
     TKrCitAdjustments GetAdjustments(const TKrCitProviderContext& AContext) override;
 
     // ALimit / AValue when the limit is above 0 and below the value, else 1; for the texts only, the amounts
@@ -63,9 +38,6 @@ public:
     static Currency LimitedPart(Currency AAmount, Currency ALimit, Currency AValue);
     // The part of one cost that is no tax cost.
     static Currency NonDeductible(const TKrCitVehicleCost& ACost);
-
-private:
-    std::shared_ptr<IKrCitVehicleSource> FSource;
 };
 
 QString KrCitVehicleCostKindText(TKrCitVehicleCostKind AKind);

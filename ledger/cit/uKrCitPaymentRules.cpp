@@ -30,25 +30,15 @@ Currency PaymentRulesShareOf(Currency AAmount, Currency APart, Currency AWhole)
 
 // ---- Payroll ----
 
-TKrCitPayrollProvider::TKrCitPayrollProvider(std::shared_ptr<IKrCitPayrollSource> ASource) : FSource(std::move(ASource))
-{
-    if (!FSource)
-        throw EArgumentNilException(QStringLiteral("Korekty płac wymagają źródła danych płac."));
-}
-
-QString TKrCitPayrollProvider::Code() const { return QStringLiteral("PLACE"); }
-
-QString TKrCitPayrollProvider::Name() const { return QStringLiteral("Wynagrodzenia i składki wypłacone po terminie"); }
-
-TKrCitAdjustmentOrigin TKrCitPayrollProvider::Origin() const { return kaoPayroll; }
-
-QString TKrCitPayrollProvider::Description() const
-{
-    return QStringLiteral(
+TKrCitPayrollProvider::TKrCitPayrollProvider(std::shared_ptr<IKrCitPayrollSource> ASource)
+    : TKrCitSourceProvider(std::move(ASource), QStringLiteral("Korekty płac wymagają źródła danych płac."),
+                           {QStringLiteral("PLACE"), QStringLiteral("Wynagrodzenia i składki wypłacone po terminie"), kaoPayroll,
+                            QStringLiteral(
         "Wynagrodzenia (art. 15 ust. 4g ustawy o CIT) i składki ZUS płatnika z FP / FS i FGŚP (art. 15 ust. 4h) są "
         "kosztem w miesiącu, za który są należne, gdy wypłacono je w terminie; po terminie - w miesiącu wypłaty. "
         "Program zmniejsza koszty w miesiącu ujęcia w księgach i zwiększa je w miesiącu wypłaty po terminie; termin, "
-        "który jeszcze nie minął, uznaje za dotrzymany. Dane z list płac i deklaracji ZUS (Pelvan i płace).");
+        "który jeszcze nie minął, uznaje za dotrzymany. Dane z list płac i deklaracji ZUS (Pelvan i płace).")})
+{
 }
 
 TDateTime TKrCitPayrollProvider::BookDate(const TKrCitPayrollItem& AItem)
@@ -107,25 +97,15 @@ TKrCitAdjustments TKrCitPayrollProvider::GetAdjustments(const TKrCitProviderCont
 
 // ---- Bad debt ----
 
-TKrCitBadDebtProvider::TKrCitBadDebtProvider(std::shared_ptr<IKrCitUnpaidInvoiceSource> ASource) : FSource(std::move(ASource))
-{
-    if (!FSource)
-        throw EArgumentNilException(QStringLiteral("Korekty z art. 15b wymagają źródła zobowiązań z faktur."));
-}
-
-QString TKrCitBadDebtProvider::Code() const { return QStringLiteral("ART15B"); }
-
-QString TKrCitBadDebtProvider::Name() const { return QStringLiteral("Faktury niezapłacone 90 dni po terminie (art. 15b)"); }
-
-TKrCitAdjustmentOrigin TKrCitBadDebtProvider::Origin() const { return kaoBadDebt; }
-
-QString TKrCitBadDebtProvider::Description() const
-{
-    return QStringLiteral(
+TKrCitBadDebtProvider::TKrCitBadDebtProvider(std::shared_ptr<IKrCitUnpaidInvoiceSource> ASource)
+    : TKrCitSourceProvider(std::move(ASource), QStringLiteral("Korekty z art. 15b wymagają źródła zobowiązań z faktur."),
+                           {QStringLiteral("ART15B"), QStringLiteral("Faktury niezapłacone 90 dni po terminie (art. 15b)"), kaoBadDebt,
+                            QStringLiteral(
         "Dłużnik zmniejsza koszty o kwotę z faktury zaliczoną do kosztów, gdy nie ureguluje jej w ciągu 90 dni od upływu "
         "terminu zapłaty - w miesiącu, w którym mija 90. dzień (art. 15b ust. 1 ustawy o CIT); koszt z lat ubiegłych - "
         "zwiększenie przychodów. Po zapłacie lub kompensacie koszty zwiększa się w miesiącu uregulowania (art. 15b ust. 4), "
-        "proporcjonalnie przy zapłacie częściowej. Dane z rozrachunków ksiąg.");
+        "proporcjonalnie przy zapłacie częściowej. Dane z rozrachunków ksiąg.")})
+{
 }
 
 TDateTime TKrCitBadDebtProvider::ReductionDate(const TKrCitUnpaidInvoice& AInvoice)
@@ -185,25 +165,15 @@ TKrCitAdjustments TKrCitBadDebtProvider::GetAdjustments(const TKrCitProviderCont
 
 // ---- Interest ----
 
-TKrCitInterestProvider::TKrCitInterestProvider(std::shared_ptr<IKrCitInterestSource> ASource) : FSource(std::move(ASource))
-{
-    if (!FSource)
-        throw EArgumentNilException(QStringLiteral("Korekty odsetek wymagają źródła not odsetkowych."));
-}
-
-QString TKrCitInterestProvider::Code() const { return QStringLiteral("ODSETKI"); }
-
-QString TKrCitInterestProvider::Name() const { return QStringLiteral("Odsetki naliczone, a nieotrzymane lub niezapłacone"); }
-
-TKrCitAdjustmentOrigin TKrCitInterestProvider::Origin() const { return kaoInterest; }
-
-QString TKrCitInterestProvider::Description() const
-{
-    return QStringLiteral(
+TKrCitInterestProvider::TKrCitInterestProvider(std::shared_ptr<IKrCitInterestSource> ASource)
+    : TKrCitSourceProvider(std::move(ASource), QStringLiteral("Korekty odsetek wymagają źródła not odsetkowych."),
+                           {QStringLiteral("ODSETKI"), QStringLiteral("Odsetki naliczone, a nieotrzymane lub niezapłacone"), kaoInterest,
+                            QStringLiteral(
         "Odsetki naliczone, a nieotrzymane nie są przychodem (art. 12 ust. 4 pkt 2 ustawy o CIT), a naliczone, a "
         "niezapłacone - kosztem (art. 16 ust. 1 pkt 11). Program zmniejsza przychody (koszty) o część noty odsetkowej "
         "ujętej w roku, której do końca okresu nie otrzymano (nie zapłacono), a nota z lat ubiegłych zapłacona w roku "
-        "zwiększa przychody (koszty) w miesiącu zapłaty. Dane z rozrachunków not w księgach.");
+        "zwiększa przychody (koszty) w miesiącu zapłaty. Dane z rozrachunków not w księgach.")})
+{
 }
 
 TKrCitAdjustments TKrCitInterestProvider::GetAdjustments(const TKrCitProviderContext& AContext)

@@ -5,50 +5,29 @@
 
 #include "ledger/cit/uKrCitProviderBase.h"
 
-class TKrCitPayrollProvider : public TKrCitProvider {
+class TKrCitPayrollProvider : public TKrCitSourceProvider<IKrCitPayrollSource> {
 public:
     // Raises EArgumentNilException without a source.
     explicit TKrCitPayrollProvider(std::shared_ptr<IKrCitPayrollSource> ASource);
-    QString Code() const override;
-    QString Name() const override;
-    TKrCitAdjustmentOrigin Origin() const override;
-    QString Description() const override;
     TKrCitAdjustments GetAdjustments(const TKrCitProviderContext& AContext) override;
 
     // BookedDate, else the last day of the accrual month.
     static TDateTime BookDate(const TKrCitPayrollItem& AItem);
     // The day the item becomes a tax cost; 0 while unpaid and overdue. A deadline not yet passed counts as kept.
     static TDateTime TaxDate(const TKrCitPayrollItem& AItem, TDateTime AToday);
-
-private:
-    std::shared_ptr<IKrCitPayrollSource> FSource;
 };
 
-class TKrCitBadDebtProvider : public TKrCitProvider {
+class TKrCitBadDebtProvider : public TKrCitSourceProvider<IKrCitUnpaidInvoiceSource> {
 public:
     explicit TKrCitBadDebtProvider(std::shared_ptr<IKrCitUnpaidInvoiceSource> ASource);
-    QString Code() const override;
-    QString Name() const override;
-    TKrCitAdjustmentOrigin Origin() const override;
-    QString Description() const override;
     TKrCitAdjustments GetAdjustments(const TKrCitProviderContext& AContext) override;
 
     // The due day plus 90 days, or the cost day when that is later.
     static TDateTime ReductionDate(const TKrCitUnpaidInvoice& AInvoice);
-
-private:
-    std::shared_ptr<IKrCitUnpaidInvoiceSource> FSource;
 };
 
-class TKrCitInterestProvider : public TKrCitProvider {
+class TKrCitInterestProvider : public TKrCitSourceProvider<IKrCitInterestSource> {
 public:
     explicit TKrCitInterestProvider(std::shared_ptr<IKrCitInterestSource> ASource);
-    QString Code() const override;
-    QString Name() const override;
-    TKrCitAdjustmentOrigin Origin() const override;
-    QString Description() const override;
     TKrCitAdjustments GetAdjustments(const TKrCitProviderContext& AContext) override;
-
-private:
-    std::shared_ptr<IKrCitInterestSource> FSource;
 };

@@ -5,6 +5,7 @@
 // implement them live with the ledger links).
 
 #include "ledger/cit/uKrCit.h"
+#include "platform/rtl/Exception.h"
 
 #include <QList>
 #include <QString>
@@ -43,6 +44,38 @@ public:
     static QString MoneyText(Currency AValue);  // "1 234,50": a plain space between groups, decimal comma
     static QString MonthText(TDateTime ADate);  // "03/2025"
     static QString PercentText(double AShare);  // 0.75 gives "75,00%"
+};
+
+// What a provider says of itself in the settings: fixed texts and its origin.
+struct TKrCitProviderFacts {
+    QString Code;
+    QString Name;
+    TKrCitAdjustmentOrigin Origin;
+    QString Description;
+};
+
+// A provider reading its module through one source, without which it cannot work.
+template <class TSource>
+class TKrCitSourceProvider : public TKrCitProvider {
+public:
+    QString Code() const override { return FFacts.Code; }
+    QString Name() const override { return FFacts.Name; }
+    TKrCitAdjustmentOrigin Origin() const override { return FFacts.Origin; }
+    QString Description() const override { return FFacts.Description; }
+
+protected:
+    // Raises EArgumentNilException with AMissingSource without a source.
+    TKrCitSourceProvider(std::shared_ptr<TSource> ASource, const QString& AMissingSource, TKrCitProviderFacts AFacts)
+        : FSource(std::move(ASource)), FFacts(std::move(AFacts))
+    {
+        if (!FSource)
+            throw EArgumentNilException(AMissingSource);
+    }
+
+    std::shared_ptr<TSource> FSource;
+
+private:
+    TKrCitProviderFacts FFacts;
 };
 
 // ---- Payroll source ----
