@@ -689,6 +689,13 @@ TGridColumn* AddGridDateColumn(TGridTableView* AView, const QString& ACaption, i
     return column;
 }
 
+TGridColumn* AddGridAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
+{
+    TGridColumn* column = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
+    SetColumnDisplayFormat(column, QStringLiteral(",0.00"));
+    return column;
+}
+
 TGridColumn* AddGridDateTimeColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
 {
     TGridColumn* column = AddGridColumn(AView, ACaption, TGridValueType::DateTime, AWidth);

@@ -134,6 +134,8 @@ void SetColumnDisplayFormat(TGridColumn* AColumn, const QString& AFormat);
 // The text column that takes the list's spare width (a name, a description), addressed by creation number.
 void SetGridStretchColumn(TGridTableView* AView, int AColumn);
 TGridColumn* AddGridDateColumn(TGridTableView* AView, const QString& ACaption, int AWidth = 0);
+// An amount in złoty and grosze, grouped: ",0.00".
+TGridColumn* AddGridAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth = 90);
 TGridColumn* AddGridDateTimeColumn(TGridTableView* AView, const QString& ACaption, int AWidth = 0);
 TGridColumn* AddGridMonthColumn(TGridTableView* AView, const QString& ACaption, int AWidth = 0);
 void SetGridRowCount(TGridTableView* AView, int ACount);

@@ -113,11 +113,11 @@ TfrmDocument::TfrmDocument(QWidget* AOwner, TDocumentService* AService, const TA
     AddGridColumn(FLinesView, QStringLiteral("Nazwa"), TGridValueType::String, 160);
     SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("Ilość"), TGridValueType::Float, 50), QStringLiteral(",0.###"));
     AddGridColumn(FLinesView, QStringLiteral("J.m."), TGridValueType::String, 40);
-    SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("Cena netto"), TGridValueType::Currency, 70), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("Netto"), TGridValueType::Currency, 70), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FLinesView, QStringLiteral("Cena netto"), 70);
+    AddGridAmountColumn(FLinesView, QStringLiteral("Netto"), 70);
     AddGridColumn(FLinesView, QStringLiteral("Stawka"), TGridValueType::String, 45);
-    SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("VAT"), TGridValueType::Currency, 60), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("Brutto"), TGridValueType::Currency, 70), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FLinesView, QStringLiteral("VAT"), 60);
+    AddGridAmountColumn(FLinesView, QStringLiteral("Brutto"), 70);
     SetGridStretchColumn(FLinesView, dlcName);
     BindGridActions(FLinesView, {[this] { EditLineClicked(); }, nullptr, nullptr});
     FLinesView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateLineButtons(); };

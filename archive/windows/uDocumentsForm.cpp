@@ -148,7 +148,7 @@ TfrmDocuments::TfrmDocuments(QWidget* AOwner, TDocumentService* AService, const 
     AddGridDateColumn(FView, QStringLiteral("Data dokumentu"), 100);
     AddGridColumn(FView, QStringLiteral("NIP"), TGridValueType::String, 100);
     AddGridColumn(FView, QStringLiteral("Kontrahent"), TGridValueType::String, 180);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Kwota brutto"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Kwota brutto"), 100);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 90);
     AddGridColumn(FView, QStringLiteral("Źródło"), TGridValueType::String, 70);

@@ -17,11 +17,6 @@ enum TDeMinimisColumn { dmcId, dmcGrantDate, dmcKind, dmcDescription, dmcGrantor
 const QString DeMinimisTitle = QStringLiteral("Rejestr pomocy de minimis");
 const QString FromAssetsCaption = QStringLiteral("Z jednorazowej amortyzacji");
 
-void DmfAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    SetColumnDisplayFormat(AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth), QStringLiteral(",0.00"));
-}
-
 } // namespace
 
 TfrmDeMinimis::TfrmDeMinimis(QWidget* AOwner, TDeMinimisRepository* ARepository, TFixedAssetRepository* AAssets, const TCompany& ACompany,
@@ -46,8 +41,8 @@ TfrmDeMinimis::TfrmDeMinimis(QWidget* AOwner, TDeMinimisRepository* ARepository,
     AddGridColumn(view, QStringLiteral("Rodzaj"), TGridValueType::String, 170);
     AddGridColumn(view, QString::fromUtf8("Środek trwały / opis"), TGridValueType::String, 220);
     AddGridColumn(view, QString::fromUtf8("Podmiot udzielający"), TGridValueType::String, 180);
-    DmfAmountColumn(view, QString::fromUtf8("Wartość (zł)"), 100);
-    DmfAmountColumn(view, QStringLiteral("Wartość (euro)"), 100);
+    AddGridAmountColumn(view, QString::fromUtf8("Wartość (zł)"), 100);
+    AddGridAmountColumn(view, QStringLiteral("Wartość (euro)"), 100);
     AddGridColumn(view, QStringLiteral("Stan"), TGridValueType::String, 150);
     AddGridColumn(view, QString::fromUtf8("Zaświadczenie"), TGridValueType::String, 110);
     FSummary = AddLabel(Body(), QString(), true);

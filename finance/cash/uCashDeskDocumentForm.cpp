@@ -30,13 +30,6 @@ Currency CashEditAmount(const TNumberEdit* AEdit)
     return AEdit->AsCurrency();
 }
 
-TGridColumn* AddCashDocumentAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    TGridColumn* c = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
-    SetColumnDisplayFormat(c, QStringLiteral(",0.00"));
-    return c;
-}
-
 // "Zapłata za " when the document pays the invoice (KP on a sale, KW on a purchase), "Zwrot - " otherwise.
 QString SettlementTitlePrefix(TCashDocumentKind ADocumentKind, TCashSettlementKind AInvoiceKind)
 {
@@ -111,7 +104,7 @@ TfrmCashDocument::TfrmCashDocument(QWidget* AOwner, TCashDeskRepository* AReposi
     AddGridColumn(FSettlementView, QStringLiteral("Indeks"), TGridValueType::Integer, 0, true);
     AddGridColumn(FSettlementView, QStringLiteral("Rodzaj"), TGridValueType::String, 140);
     AddGridColumn(FSettlementView, QStringLiteral("Faktura"), TGridValueType::String, 220);
-    AddCashDocumentAmountColumn(FSettlementView, QStringLiteral("Kwota"), 120);
+    AddGridAmountColumn(FSettlementView, QStringLiteral("Kwota"), 120);
     SetGridStretchColumn(FSettlementView, cscInvoice);
     TAppGridActions settlementKeys;
     settlementKeys.Delete = [this] { DeleteSettlement(); };
@@ -432,9 +425,9 @@ TfrmCashSettlement::TfrmCashSettlement(QWidget* AOwner, const TCashOpenInvoices&
     AddGridDateColumn(FView, QStringLiteral("Data wystawienia"), 100);
     AddGridDateColumn(FView, QStringLiteral("Termin płatności"), 100);
     AddGridColumn(FView, QStringLiteral("Kontrahent"), TGridValueType::String, 220);
-    AddCashDocumentAmountColumn(FView, QStringLiteral("Należność"), 100);
-    AddCashDocumentAmountColumn(FView, QStringLiteral("Zapłacono"), 100);
-    AddCashDocumentAmountColumn(FView, QStringLiteral("Do rozliczenia"), 110);
+    AddGridAmountColumn(FView, QStringLiteral("Należność"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Zapłacono"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Do rozliczenia"), 110);
     SetGridStretchColumn(FView, coiParty);
 
     QPushButton* choose = AddFooterButton(QStringLiteral("Wybierz"), TAppIcon::aiOk, [this] {

@@ -47,13 +47,6 @@ struct TCashCurrencyTotal {
     Currency Payments;
 };
 
-TGridColumn* AddCashListAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    TGridColumn* c = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
-    SetColumnDisplayFormat(c, QStringLiteral(",0.00"));
-    return c;
-}
-
 QString SavedDocumentText(const TCashDocument& ADocument)
 {
     return Format(QStringLiteral("Zapisano dowód %s."), ADocument.Caption());
@@ -108,8 +101,8 @@ TfrmCashDocuments::TfrmCashDocuments(QWidget* AOwner, TCashDeskRepository* ARepo
     AddGridColumn(FView, QStringLiteral("Wpłacający / odbierający"), TGridValueType::String, 200);
     AddGridColumn(FView, QStringLiteral("Kategoria"), TGridValueType::String, 150);
     AddGridColumn(FView, QStringLiteral("Tytułem"), TGridValueType::String, 200);
-    AddCashListAmountColumn(FView, QStringLiteral("Wpływ"), 100);
-    AddCashListAmountColumn(FView, QStringLiteral("Wypłata"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Wpływ"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Wypłata"), 100);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("Rozliczone faktury"), TGridValueType::String, 160);
     AddGridColumn(FView, QStringLiteral("Raport"), TGridValueType::String, 80);

@@ -40,8 +40,7 @@ const QString kCashReportTitle = QStringLiteral("Raport kasowy");
 
 TGridColumn* AddCashAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth, bool ASummed)
 {
-    TGridColumn* c = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
-    SetColumnDisplayFormat(c, QStringLiteral(",0.00"));
+    TGridColumn* c = AddGridAmountColumn(AView, ACaption, AWidth);
     if (!ASummed)
         ExcludeFromAutoSummary(c);
     return c;

@@ -28,13 +28,6 @@ TDateTime ArrearsEditDay(const TDateEdit* AEdit) { return AEdit->Date().isValid(
 
 void ArrearsSetEditDay(TDateEdit* AEdit, TDateTime ADay) { AEdit->SetDate(ADay > 0 ? ToQDate(ADay) : QDate()); }
 
-TGridColumn* ArrearsAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    TGridColumn* c = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
-    SetColumnDisplayFormat(c, QStringLiteral(",0.00"));
-    return c;
-}
-
 QVariant ArrearsMoney(Currency AValue) { return QVariant::fromValue(AValue); }
 
 // A cell shown empty when the amount is 0.
@@ -179,7 +172,7 @@ TfrmArrearsInterest::TfrmArrearsInterest(QWidget* AOwner)
     AddGridColumn(FDebtsView, QStringLiteral("Zaległość"), TGridValueType::String, 200);
     AddGridDateColumn(FDebtsView, QStringLiteral("Termin płatności"), 90);
     for (const char16_t* caption : {u"Kwota", u"Wpłacono", u"Odsetki", u"Do zapłaty"})
-        ArrearsAmountColumn(FDebtsView, QString::fromUtf16(caption), 90);
+        AddGridAmountColumn(FDebtsView, QString::fromUtf16(caption), 90);
     ExcludeFromAutoSummary(AddGridColumn(FDebtsView, QStringLiteral("Dni zwłoki"), TGridValueType::Integer, 70));
     SetGridStretchColumn(FDebtsView, adcName);
 
@@ -194,7 +187,7 @@ TfrmArrearsInterest::TfrmArrearsInterest(QWidget* AOwner)
     SetupReadOnlyGrid(FPaymentsView);
     AddGridColumn(FPaymentsView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridDateColumn(FPaymentsView, QStringLiteral("Data wpłaty"), 90);
-    ArrearsAmountColumn(FPaymentsView, QStringLiteral("Kwota"), 100);
+    AddGridAmountColumn(FPaymentsView, QStringLiteral("Kwota"), 100);
 
     TLayoutGroup* flowTab = AddGroup(FTabs, QStringLiteral("Obliczenie"));
     FFlowView = AddGrid(flowTab, 260);
@@ -205,10 +198,10 @@ TfrmArrearsInterest::TfrmArrearsInterest(QWidget* AOwner)
     AddGridDateColumn(FFlowView, QStringLiteral("Od"), 85);
     AddGridDateColumn(FFlowView, QStringLiteral("Do"), 85);
     ExcludeFromAutoSummary(AddGridColumn(FFlowView, QStringLiteral("Dni"), TGridValueType::Integer, 50));
-    ExcludeFromAutoSummary(ArrearsAmountColumn(FFlowView, QStringLiteral("Kwota zaległości"), 100));
-    ExcludeFromAutoSummary(ArrearsAmountColumn(FFlowView, QStringLiteral("Stawka %"), 70));
+    ExcludeFromAutoSummary(AddGridAmountColumn(FFlowView, QStringLiteral("Kwota zaległości"), 100));
+    ExcludeFromAutoSummary(AddGridAmountColumn(FFlowView, QStringLiteral("Stawka %"), 70));
     for (const char16_t* caption : {u"Odsetki", u"Wpłata", u"Na odsetki", u"Na zaległość"})
-        ArrearsAmountColumn(FFlowView, QString::fromUtf16(caption), 90);
+        AddGridAmountColumn(FFlowView, QString::fromUtf16(caption), 90);
     AddGridColumn(FFlowView, QStringLiteral("Uwagi"), TGridValueType::String, 220);
     SetGridStretchColumn(FFlowView, afcNotes);
 

@@ -29,11 +29,6 @@ enum TBadDebtColumn {
 };
 enum TBadDebtRecoveryColumn { brcNumber, brcBuyer, brcCorrection, brcPayment, brcPeriod, brcPaid, brcBase, brcVat, brcRegister };
 
-void BadDebtAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    SetColumnDisplayFormat(AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth), QStringLiteral(",0.00"));
-}
-
 QString BadDebtErrorText(const std::exception& AError)
 {
     if (const auto* e = dynamic_cast<const Exception*>(&AError))
@@ -100,9 +95,9 @@ TfrmBadDebts::TfrmBadDebts(QWidget* AOwner) : TAppCodeForm(AOwner, kBadDebtsTitl
     AddGridDateColumn(FView, QStringLiteral("Termin"), 80);
     AddGridDateColumn(FView, QStringLiteral("90. dzień"), 80);
     AddGridMonthColumn(FView, QStringLiteral("Okres korekty"), 80);
-    BadDebtAmountColumn(FView, QStringLiteral("Niezapłacone"), 100);
-    BadDebtAmountColumn(FView, QStringLiteral("Podstawa (P_68)"), 100);
-    BadDebtAmountColumn(FView, QStringLiteral("VAT (P_69)"), 90);
+    AddGridAmountColumn(FView, QStringLiteral("Niezapłacone"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Podstawa (P_68)"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("VAT (P_69)"), 90);
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 140);
     AddGridColumn(FView, QStringLiteral("Ewidencja VAT"), TGridValueType::String, 130);
     AddGridColumn(FView, QStringLiteral("Uwagi"), TGridValueType::String, 220);
@@ -126,9 +121,9 @@ TfrmBadDebts::TfrmBadDebts(QWidget* AOwner) : TAppCodeForm(AOwner, kBadDebtsTitl
     AddGridMonthColumn(FRecoveryView, QStringLiteral("Korekta za"), 80);
     AddGridDateColumn(FRecoveryView, QStringLiteral("Zapłata"), 80);
     AddGridMonthColumn(FRecoveryView, QStringLiteral("Okres zwiększenia"), 90);
-    BadDebtAmountColumn(FRecoveryView, QStringLiteral("Wpłaty"), 100);
-    BadDebtAmountColumn(FRecoveryView, QStringLiteral("Podstawa +"), 100);
-    BadDebtAmountColumn(FRecoveryView, QStringLiteral("VAT +"), 90);
+    AddGridAmountColumn(FRecoveryView, QStringLiteral("Wpłaty"), 100);
+    AddGridAmountColumn(FRecoveryView, QStringLiteral("Podstawa +"), 100);
+    AddGridAmountColumn(FRecoveryView, QStringLiteral("VAT +"), 90);
     AddGridColumn(FRecoveryView, QStringLiteral("Ewidencja VAT"), TGridValueType::String, 120);
     SetGridStretchColumn(FRecoveryView, brcBuyer);
 

@@ -26,13 +26,6 @@ TDateTime LetterEditDay(const TDateEdit* AEdit) { return AEdit->Date().isValid()
 
 void LetterSetEditDay(TDateEdit* AEdit, TDateTime ADay) { AEdit->SetDate(ADay > 0 ? ToQDate(ADay) : QDate()); }
 
-TGridColumn* LetterAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    TGridColumn* c = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
-    SetColumnDisplayFormat(c, QStringLiteral(",0.00"));
-    return c;
-}
-
 int LetterYear(TDateTime ADay)
 {
     int y, m, d;
@@ -89,10 +82,10 @@ TfrmDebtLetter::TfrmDebtLetter(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLi
     SetupReadOnlyGrid(FView);
     AddGridColumn(FView, QStringLiteral("Faktura"), TGridValueType::String, 160);
     AddGridDateColumn(FView, QStringLiteral("Termin zapłaty"), 90);
-    LetterAmountColumn(FView, QStringLiteral("Do zapłaty"), 110);
+    AddGridAmountColumn(FView, QStringLiteral("Do zapłaty"), 110);
     AddGridColumn(FView, QStringLiteral("Dni po terminie"), TGridValueType::Integer, 80);
-    LetterAmountColumn(FView, QStringLiteral("Odsetki"), 100);
-    LetterAmountColumn(FView, QStringLiteral("Rekompensata PLN"), 110);
+    AddGridAmountColumn(FView, QStringLiteral("Odsetki"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Rekompensata PLN"), 110);
     AddGridDateColumn(FView, QStringLiteral("Zapłacona"), 90);
     SetGridStretchColumn(FView, 0);
 

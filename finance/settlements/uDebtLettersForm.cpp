@@ -12,11 +12,6 @@ namespace {
 enum TDebtLettersColumn { dlcId, dlcDate, dlcKind, dlcNumber, dlcDebtor, dlcTaxId, dlcOutstanding, dlcInterest, dlcCompensation, dlcCurrency,
                           dlcState, dlcCreatedBy };
 
-void RegisterAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    SetColumnDisplayFormat(AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth), QStringLiteral(",0.00"));
-}
-
 const QString RegisterTitle = QStringLiteral("Rejestr wezwań i not");
 
 } // namespace
@@ -33,9 +28,9 @@ TfrmDebtLetters::TfrmDebtLetters(QWidget* AOwner) : TAppRecordListForm(AOwner, R
     AddGridColumn(view, QStringLiteral("Numer"), TGridValueType::String, 100);
     AddGridColumn(view, QStringLiteral("Dłużnik"), TGridValueType::String, 220);
     AddGridColumn(view, QStringLiteral("NIP"), TGridValueType::String, 95);
-    RegisterAmountColumn(view, QStringLiteral("Należność"), 100);
-    RegisterAmountColumn(view, QStringLiteral("Odsetki"), 90);
-    RegisterAmountColumn(view, QStringLiteral("Rekompensata"), 90);
+    AddGridAmountColumn(view, QStringLiteral("Należność"), 100);
+    AddGridAmountColumn(view, QStringLiteral("Odsetki"), 90);
+    AddGridAmountColumn(view, QStringLiteral("Rekompensata"), 90);
     AddGridColumn(view, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(view, QStringLiteral("Stan"), TGridValueType::String, 80);
     AddGridColumn(view, QStringLiteral("Wystawił"), TGridValueType::String, 80);

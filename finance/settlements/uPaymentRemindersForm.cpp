@@ -50,13 +50,6 @@ public:
     TRemindersWaitCursor& operator=(const TRemindersWaitCursor&) = delete;
 };
 
-TGridColumn* RemindersAmountColumn(TGridTableView* AView, const QString& ACaption)
-{
-    TGridColumn* c = AddGridColumn(AView, ACaption, TGridValueType::Currency, 90);
-    SetColumnDisplayFormat(c, QStringLiteral(",0.00"));
-    return c;
-}
-
 } // namespace
 
 TfrmPaymentReminders::TfrmPaymentReminders(QWidget* AOwner) : TAppCodeForm(AOwner, RemindersTitle)
@@ -117,8 +110,8 @@ TfrmPaymentReminders::TfrmPaymentReminders(QWidget* AOwner) : TAppCodeForm(AOwne
     AddGridDateColumn(FView, QStringLiteral("Wystawiona"), 80);
     AddGridDateColumn(FView, QStringLiteral("Termin"), 80);
     AddGridColumn(FView, QStringLiteral("Dni po terminie"), TGridValueType::Integer, 70);
-    RemindersAmountColumn(FView, QStringLiteral("Brutto"));
-    RemindersAmountColumn(FView, QStringLiteral("Pozostało"));
+    AddGridAmountColumn(FView, QStringLiteral("Brutto"));
+    AddGridAmountColumn(FView, QStringLiteral("Pozostało"));
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 220);
     TLayoutGroup* previewGroup = AddGroup(side, QStringLiteral("Podgląd wiadomości"));
@@ -141,7 +134,7 @@ TfrmPaymentReminders::TfrmPaymentReminders(QWidget* AOwner) : TAppCodeForm(AOwne
     AddGridColumn(FHistoryView, QStringLiteral("Kontrahent"), TGridValueType::String, 200);
     AddGridColumn(FHistoryView, QStringLiteral("Adres"), TGridValueType::String, 170);
     AddGridDateColumn(FHistoryView, QStringLiteral("Termin"), 80);
-    RemindersAmountColumn(FHistoryView, QStringLiteral("Pozostało"));
+    AddGridAmountColumn(FHistoryView, QStringLiteral("Pozostało"));
     AddGridColumn(FHistoryView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FHistoryView, QStringLiteral("Wynik"), TGridValueType::String, 70);
     AddGridColumn(FHistoryView, QStringLiteral("Komunikat"), TGridValueType::String, 220);

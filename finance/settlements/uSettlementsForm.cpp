@@ -161,11 +161,6 @@ enum TSettlementsColumn {
 
 QString SettlementsAmount(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
 
-void SettlementsAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    SetColumnDisplayFormat(AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth), QStringLiteral(",0.00"));
-}
-
 QString SettlementsErrorText(const std::exception& AError)
 {
     if (const auto* e = dynamic_cast<const Exception*>(&AError))
@@ -272,9 +267,9 @@ TfrmSettlements::TfrmSettlements(QWidget* AOwner) : TAppCodeForm(AOwner, kSettle
     AddGridDateColumn(FView, QStringLiteral("Wystawiona"), 80);
     AddGridDateColumn(FView, QStringLiteral("Termin"), 80);
     AddGridColumn(FView, QStringLiteral("Dni po terminie"), TGridValueType::Integer, 70);
-    SettlementsAmountColumn(FView, QStringLiteral("Brutto"), 90);
-    SettlementsAmountColumn(FView, QStringLiteral("Zapłacono"), 90);
-    SettlementsAmountColumn(FView, QStringLiteral("Pozostało"), 90);
+    AddGridAmountColumn(FView, QStringLiteral("Brutto"), 90);
+    AddGridAmountColumn(FView, QStringLiteral("Zapłacono"), 90);
+    AddGridAmountColumn(FView, QStringLiteral("Pozostało"), 90);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("Przedział"), TGridValueType::String, 100);
     AddGridColumn(FView, QStringLiteral("Biała lista"), TGridValueType::String, 200);
@@ -287,9 +282,9 @@ TfrmSettlements::TfrmSettlements(QWidget* AOwner) : TAppCodeForm(AOwner, kSettle
     SetupReadOnlyGrid(FBalancesView);
     AddGridColumn(FBalancesView, QStringLiteral("Kontrahent"), TGridValueType::String, 300);
     AddGridColumn(FBalancesView, QStringLiteral("NIP"), TGridValueType::String, 110);
-    SettlementsAmountColumn(FBalancesView, QStringLiteral("Należności"), 110);
-    SettlementsAmountColumn(FBalancesView, QStringLiteral("Zobowiązania"), 110);
-    SettlementsAmountColumn(FBalancesView, QStringLiteral("Saldo"), 110);
+    AddGridAmountColumn(FBalancesView, QStringLiteral("Należności"), 110);
+    AddGridAmountColumn(FBalancesView, QStringLiteral("Zobowiązania"), 110);
+    AddGridAmountColumn(FBalancesView, QStringLiteral("Saldo"), 110);
     AddGridColumn(FBalancesView, QStringLiteral("Waluta"), TGridValueType::String, 60);
     SetGridStretchColumn(FBalancesView, 0);
 

@@ -112,7 +112,7 @@ TfrmBankStatement::TfrmBankStatement(QWidget* AOwner) : TAppCodeForm(AOwner, Bsf
     SetupReadOnlyGrid(FView);
     AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridDateColumn(FView, QStringLiteral("Data"), 80);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Kwota"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Kwota"), 100);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("Kontrahent"), TGridValueType::String, 180);
     AddGridColumn(FView, QStringLiteral("Tytuł"), TGridValueType::String, 220);
@@ -123,7 +123,7 @@ TfrmBankStatement::TfrmBankStatement(QWidget* AOwner) : TAppCodeForm(AOwner, Bsf
     AddGridColumn(FView, QStringLiteral("Dokument"), TGridValueType::String, 200);
     AddGridColumn(FView, QStringLiteral("Uwagi"), TGridValueType::String, 200);
     AddGridColumn(FView, QStringLiteral("Biała lista"), TGridValueType::String, 190);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Nierozliczone"), TGridValueType::Currency, 95), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Nierozliczone"), 95);
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { Guarded([this] { FocusChanged(); }); };
 
     TLayoutGroup* operation = AddGroup(Body(), QStringLiteral("Operacja"));

@@ -190,7 +190,7 @@ TfrmInvoices::TfrmInvoices(QWidget* AOwner, TInvoiceRepository* ARepository, TCo
     const int buyer = AddDocumentColumns(QStringLiteral("Do zapłaty"));
     AddGridColumn(view, QStringLiteral("KSeF"), TGridValueType::String, 260);
     for (const QString& caption : {QStringLiteral("Zapłacono"), QStringLiteral("Pozostało")})
-        SetColumnDisplayFormat(AddGridColumn(view, caption, TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+        AddGridAmountColumn(view, caption, 100);
     FinishList(buyer, [this] {
         // A double click on the buyer opens the contractor card when there is one; Enter edits.
         const int column = GridColumnAtCursor(View());

@@ -52,7 +52,7 @@ int TSalesDocumentListForm::AddDocumentColumns(const QString& AGrossCaption)
     TGridTableView* view = View();
     FFirstDocumentColumn = view->ColumnCount();
     const auto money = [view](const QString& ACaption, int AWidth) {
-        SetColumnDisplayFormat(AddGridColumn(view, ACaption, TGridValueType::Currency, AWidth), QStringLiteral(",0.00"));
+        AddGridAmountColumn(view, ACaption, AWidth);
     };
     AddGridDateColumn(view, QStringLiteral("Data wystawienia"), 115); // wide enough for the caption
     AddGridColumn(view, QStringLiteral("Nabywca"), TGridValueType::String, 230);

@@ -124,9 +124,9 @@ void TfrmInvoice::BuildLayout()
     AddGridColumn(FLinesView, QStringLiteral("J.m."), TGridValueType::String, 50);
     SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("Cena"), TGridValueType::Float, 90), QStringLiteral(",0.00##"));
     AddGridColumn(FLinesView, QStringLiteral("Stawka"), TGridValueType::String, 60);
-    SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("Netto"), TGridValueType::Currency, 90), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("VAT"), TGridValueType::Currency, 80), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("Brutto"), TGridValueType::Currency, 90), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FLinesView, QStringLiteral("Netto"), 90);
+    AddGridAmountColumn(FLinesView, QStringLiteral("VAT"), 80);
+    AddGridAmountColumn(FLinesView, QStringLiteral("Brutto"), 90);
     DisableAutoSummary(FLinesView);
     BindGridActions(FLinesView, {[this] { EditLine(SelectedLine()); }, nullptr, nullptr});
     FLinesView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateLineButtons(); };

@@ -45,7 +45,7 @@ TfrmInvoicePayments::TfrmInvoicePayments(QWidget* AOwner) : TAppCodeForm(AOwner,
     SetupReadOnlyGrid(FView);
     AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridDateColumn(FView, QStringLiteral("Data"), 90);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Kwota"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Kwota"), 110);
     AddGridColumn(FView, QStringLiteral("Forma"), TGridValueType::String, 120);
     AddGridColumn(FView, QStringLiteral("Źródło"), TGridValueType::String, 150);
     AddGridColumn(FView, QStringLiteral("Opis"), TGridValueType::String, 220);

@@ -84,8 +84,8 @@ TfrmRecurringDue::TfrmRecurringDue(QWidget* AOwner, TInvoiceRepository* AReposit
     AddGridDateColumn(FView, QStringLiteral("Okres od"), 90);
     AddGridDateColumn(FView, QStringLiteral("Okres do"), 90);
     AddGridColumn(FView, QStringLiteral("Faktura wzorcowa"), TGridValueType::String, 120);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Netto"), TGridValueType::Currency, 90), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Brutto"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Netto"), 90);
+    AddGridAmountColumn(FView, QStringLiteral("Brutto"), 100);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("KSeF"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("E-mail"), TGridValueType::String, 50);

@@ -68,8 +68,8 @@ TfrmRecurringInvoices::TfrmRecurringInvoices(QWidget* AOwner, TInvoiceRepository
     AddGridDateColumn(FView, QStringLiteral("Okres do"), 90);
     AddGridDateColumn(FView, QStringLiteral("Ostatnie wystawienie"), 145);
     AddGridColumn(FView, QStringLiteral("Liczba faktur"), TGridValueType::Integer, 90);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Netto"), TGridValueType::Currency, 90), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Brutto"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Netto"), 90);
+    AddGridAmountColumn(FView, QStringLiteral("Brutto"), 100);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("KSeF"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("E-mail"), TGridValueType::String, 50);

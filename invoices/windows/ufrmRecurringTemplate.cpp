@@ -141,7 +141,7 @@ TfrmRecurringTemplate::TfrmRecurringTemplate(QWidget* AOwner, TRecurringInvoiceR
     AddGridDateColumn(FHistoryView, QStringLiteral("Data wystawienia"), 115);
     AddGridColumn(FHistoryView, QStringLiteral("Faktura"), TGridValueType::String, 130);
     AddGridColumn(FHistoryView, QStringLiteral("Stan"), TGridValueType::String, 90);
-    SetColumnDisplayFormat(AddGridColumn(FHistoryView, QStringLiteral("Brutto"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FHistoryView, QStringLiteral("Brutto"), 100);
     AddGridColumn(FHistoryView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FHistoryView, QStringLiteral("Wystawił"), TGridValueType::String, 100);
 

@@ -128,7 +128,7 @@ TfrmKsefInbox::TfrmKsefInbox(QWidget* AOwner) : TAppCodeForm(AOwner, kInboxTitle
     AddGridColumn(FView, QStringLiteral("Kontrahent"), TGridValueType::String, 220);
     AddGridColumn(FView, QStringLiteral("NIP"), TGridValueType::String, 90);
     AddGridDateColumn(FView, QStringLiteral("Wystawiona"), 80);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Brutto"), TGridValueType::Currency, 90), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Brutto"), 90);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 90);
     AddGridColumn(FView, QStringLiteral("Komunikat"), TGridValueType::String, 240);

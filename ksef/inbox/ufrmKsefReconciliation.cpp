@@ -23,7 +23,7 @@ TfrmKsefReconciliation::TfrmKsefReconciliation(QWidget* AOwner) : TAppCodeForm(A
     AddGridColumn(FView, QStringLiteral("Kontrahent"), TGridValueType::String, 170);
     AddGridColumn(FView, QStringLiteral("Numer KSeF"), TGridValueType::String, 240);
     for (const QString& caption : {QStringLiteral("W programie"), QStringLiteral("W KSeF")})
-        SetColumnDisplayFormat(AddGridColumn(FView, caption, TGridValueType::Currency, 90), QStringLiteral(",0.00"));
+        AddGridAmountColumn(FView, caption, 90);
     AddGridColumn(FView, QStringLiteral("Opis"), TGridValueType::String, 420);
     SetGridStretchColumn(FView, rcMessage);
 

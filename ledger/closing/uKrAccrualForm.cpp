@@ -163,7 +163,7 @@ TfrmKrAccrual::TfrmKrAccrual(QWidget* AOwner, TKrAccrualRepository* ARepository,
     AddGridColumn(FView, QStringLiteral("Lp"), TGridValueType::Integer, 45);
     AddGridMonthColumn(FView, QStringLiteral("Miesiąc"), 80);
     AddGridDateColumn(FView, QStringLiteral("Dzień rozliczenia"), 110);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Kwota"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Kwota"), 110);
     AddGridColumn(FView, QStringLiteral("Dokument PK"), TGridValueType::String, 170);
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 110);
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateControls(); };

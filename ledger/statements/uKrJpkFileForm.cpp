@@ -143,7 +143,7 @@ void TKrJpkFileForm::Build(const TFileColumns& AColumns, TLayoutGroup** AAssetsT
                                         AColumns.SecondIsAmount ? TGridValueType::Currency : TGridValueType::Integer, AColumns.SecondWidth);
     if (AColumns.SecondIsAmount)
         SetColumnDisplayFormat(second, QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FFilesView, AColumns.Third, TGridValueType::Currency, AColumns.ThirdWidth), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FFilesView, AColumns.Third, AColumns.ThirdWidth);
     AddGridColumn(FFilesView, QStringLiteral("Plik"), TGridValueType::String, 220);
     AddGridColumn(FFilesView, QStringLiteral("Skrót SHA-256"), TGridValueType::String, 200);
     AddGridColumn(FFilesView, QStringLiteral("Komunikat"), TGridValueType::String, 240);

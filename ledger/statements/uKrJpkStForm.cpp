@@ -51,7 +51,7 @@ TfrmKrJpkSt::TfrmKrJpkSt(QWidget* AOwner, TKrRepository* ABooks, TKrJpkStReposit
     AddGridColumn(FAssetsView, QStringLiteral("Metody (E_9)"), TGridValueType::String, 80);
     AddGridDateColumn(FAssetsView, QStringLiteral("Przyjęcie (E_4)"));
     for (const char* caption : {"Podatkowe roku (E_19)", "Podatkowe razem (E_20)", "Rachunkowe roku (E_26)", "Rachunkowe razem (E_27)"})
-        SetColumnDisplayFormat(AddGridColumn(FAssetsView, QString::fromUtf8(caption), TGridValueType::Currency, 120), QStringLiteral(",0.00"));
+        AddGridAmountColumn(FAssetsView, QString::fromUtf8(caption), 120);
     AddGridDateColumn(FAssetsView, QStringLiteral("Wykreślenie (E_28)"));
     Search()->AddView(FAssetsView);
 

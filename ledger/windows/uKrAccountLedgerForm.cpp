@@ -108,8 +108,8 @@ TfrmKrAccountLedger::TfrmKrAccountLedger(QWidget* AOwner, TKrJournalRepository* 
     AddGridColumn(FView, QStringLiteral("Dowód"), TGridValueType::String, 130);
     AddGridColumn(FView, QStringLiteral("Opis"), TGridValueType::String, 240);
     AddGridColumn(FView, QStringLiteral("Konto"), TGridValueType::String, 100);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Wn"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Ma"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Wn"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Ma"), 100);
     TGridColumn* balance = AddGridColumn(FView, QStringLiteral("Saldo"), TGridValueType::Currency, 120);
     SetColumnDisplayFormat(balance, KrBalanceFormat);
     ExcludeFromAutoSummary(balance); // a running balance does not add up

@@ -348,8 +348,8 @@ void TfrmKrDocument::BuildWindow()
     AddGridColumn(FView, QStringLiteral("Lp"), TGridValueType::Integer, 40);
     AddGridColumn(FView, QStringLiteral("Konto"), TGridValueType::String, 110);
     AddGridColumn(FView, QStringLiteral("Nazwa konta"), TGridValueType::String, 220);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Wn"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Ma"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Wn"), 110);
+    AddGridAmountColumn(FView, QStringLiteral("Ma"), 110);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 55);
     SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Kwota w walucie"), TGridValueType::Currency, 110),
                            QStringLiteral(",0.00"));

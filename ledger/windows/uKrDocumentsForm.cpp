@@ -103,8 +103,8 @@ TfrmKrDocuments::TfrmKrDocuments(QWidget* AOwner, TKrJournalRepository* AReposit
     AddGridColumn(FView, QStringLiteral("Rodzaj dowodu"), TGridValueType::String, 100);
     AddGridColumn(FView, QStringLiteral("Numer dowodu"), TGridValueType::String, 130);
     AddGridColumn(FView, QStringLiteral("Opis"), TGridValueType::String, 220);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Wn"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Ma"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Wn"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Ma"), 100);
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 80);
     AddGridColumn(FView, QStringLiteral("Zatwierdził"), TGridValueType::String, 120);
     AddGridColumn(FView, QStringLiteral("Źródło"), TGridValueType::String, 110);

@@ -18,13 +18,6 @@ enum { kfcKey, kfcKind, kfcAccount, kfcAccountName, kfcDocument, kfcSide, kfcCur
        kfcRateDate, kfcTable, kfcValued, kfcDifference };
 enum { kxcKey, kxcKind, kxcPostingDate, kxcDocument, kxcDescription, kxcGain, kxcLoss };
 
-TGridColumn* KrFxAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    TGridColumn* column = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
-    SetColumnDisplayFormat(column, QStringLiteral(",0.00"));
-    return column;
-}
-
 QVariant KrFxCell(Currency AValue, bool AShow) { return AShow ? QVariant::fromValue(AValue) : QVariant(); }
 
 } // namespace
@@ -63,15 +56,15 @@ TfrmKrFxValuation::TfrmKrFxValuation(QWidget* AOwner, TKrFxValuationRepository* 
     AddGridColumn(FView, QStringLiteral("Dokument"), TGridValueType::String, 120);
     AddGridColumn(FView, QStringLiteral("Strona"), TGridValueType::String, 50);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 55);
-    ExcludeFromAutoSummary(KrFxAmountColumn(FView, QStringLiteral("Saldo w walucie"), 115));
-    KrFxAmountColumn(FView, QStringLiteral("Wartość w księgach"), 125);
+    ExcludeFromAutoSummary(AddGridAmountColumn(FView, QStringLiteral("Saldo w walucie"), 115));
+    AddGridAmountColumn(FView, QStringLiteral("Wartość w księgach"), 125);
     TGridColumn* rate = AddGridColumn(FView, QStringLiteral("Kurs NBP"), TGridValueType::Float, 80);
     rate->SetDisplayFormat(QStringLiteral(",0.0000####"));
     rate->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     AddGridDateColumn(FView, QStringLiteral("Data kursu"), 85);
     AddGridColumn(FView, QStringLiteral("Tabela"), TGridValueType::String, 90);
-    KrFxAmountColumn(FView, QStringLiteral("Wartość z wyceny"), 120);
-    KrFxAmountColumn(FView, QStringLiteral("Różnica"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Wartość z wyceny"), 120);
+    AddGridAmountColumn(FView, QStringLiteral("Różnica"), 100);
 
     TLayoutGroup* taxTab = AddGroup(tabs, QStringLiteral("Różnice dla CIT"));
     FTaxSummary = AddSummaryLabel(taxTab);
@@ -83,8 +76,8 @@ TfrmKrFxValuation::TfrmKrFxValuation(QWidget* AOwner, TKrFxValuationRepository* 
     AddGridDateColumn(FTaxView, QStringLiteral("Data księgowania"), 115);
     AddGridColumn(FTaxView, QStringLiteral("Dokument"), TGridValueType::String, 120);
     AddGridColumn(FTaxView, QStringLiteral("Opis"), TGridValueType::String, 360);
-    KrFxAmountColumn(FTaxView, QStringLiteral("Dodatnie"), 100);
-    KrFxAmountColumn(FTaxView, QStringLiteral("Ujemne"), 100);
+    AddGridAmountColumn(FTaxView, QStringLiteral("Dodatnie"), 100);
+    AddGridAmountColumn(FTaxView, QStringLiteral("Ujemne"), 100);
     FSearch = new TAppGridSearch(this, top, {FView, FTaxView}, 200);
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 

@@ -74,8 +74,8 @@ TfrmKrImport::TfrmKrImport(QWidget* AOwner, TKrRepository* ARepository, qint32 A
     AddGridColumn(FRowsView, QStringLiteral("Nazwa"), TGridValueType::String, 220);
     AddGridColumn(FRowsView, QStringLiteral("Rodzaj"), TGridValueType::String, 150);
     AddGridColumn(FRowsView, QStringLiteral("Rodzaj ustalony"), TGridValueType::String, 120);
-    SetColumnDisplayFormat(AddGridColumn(FRowsView, QStringLiteral("BO Wn"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FRowsView, QStringLiteral("BO Ma"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FRowsView, QStringLiteral("BO Wn"), 100);
+    AddGridAmountColumn(FRowsView, QStringLiteral("BO Ma"), 100);
     AddGridColumn(FRowsView, QStringLiteral("S_12_1"), TGridValueType::String, 95);
     AddGridColumn(FRowsView, QStringLiteral("S_12_2"), TGridValueType::String, 70);
     AddGridColumn(FRowsView, QStringLiteral("S_12_3"), TGridValueType::String, 70);

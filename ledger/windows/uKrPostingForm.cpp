@@ -70,7 +70,7 @@ TfrmKrPosting::TfrmKrPosting(QWidget* AOwner, TKrRepository* ABooks, TKrSchemeRe
     AddGridColumn(FPlanView, QStringLiteral("Numer"), TGridValueType::String, 120);
     AddGridDateColumn(FPlanView, QStringLiteral("Data księgowania"), 115);
     AddGridColumn(FPlanView, QStringLiteral("Kontrahent"), TGridValueType::String, 160);
-    SetColumnDisplayFormat(AddGridColumn(FPlanView, QStringLiteral("Kwota"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FPlanView, QStringLiteral("Kwota"), 100);
     AddGridColumn(FPlanView, QStringLiteral("Schemat"), TGridValueType::String, 150);
     AddGridColumn(FPlanView, QStringLiteral("Uwagi"), TGridValueType::String, 300);
     AddGridColumn(FPlanView, QStringLiteral("Wynik"), TGridValueType::String, 200);

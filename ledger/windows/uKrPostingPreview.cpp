@@ -16,8 +16,8 @@ void SetupKrEntriesGrid(TGridTableView* AView, int ADescriptionWidth)
     AddGridColumn(AView, QStringLiteral("Lp"), TGridValueType::Integer, 40);
     AddGridColumn(AView, QStringLiteral("Konto"), TGridValueType::String, 110);
     AddGridColumn(AView, QStringLiteral("Nazwa konta"), TGridValueType::String, 240);
-    SetColumnDisplayFormat(AddGridColumn(AView, QStringLiteral("Wn"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(AView, QStringLiteral("Ma"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
+    AddGridAmountColumn(AView, QStringLiteral("Wn"), 110);
+    AddGridAmountColumn(AView, QStringLiteral("Ma"), 110);
     AddGridColumn(AView, QStringLiteral("Opis"), TGridValueType::String, ADescriptionWidth);
 }
 

@@ -41,13 +41,6 @@ void KrSettlementSetEditDate(TDateEdit* AEdit, TDateTime ADate)
     AEdit->SetDate(ADate == 0 ? QDate() : ToQDateTime(DateOf(ADate)).date());
 }
 
-TGridColumn* KrSettlementAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    TGridColumn* column = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
-    SetColumnDisplayFormat(column, QStringLiteral(",0.00"));
-    return column;
-}
-
 QVariant KrSettlementCell(Currency AValue, bool AShow = true)
 {
     return AShow ? QVariant::fromValue(AValue) : QVariant();
@@ -245,11 +238,11 @@ TfrmKrSettlements::TfrmKrSettlements(QWidget* AOwner, TKrSettlementRepository* A
     AddGridDateColumn(FView, QStringLiteral("Data dokumentu"), 105);
     AddGridDateColumn(FView, QStringLiteral("Termin"), 90);
     AddGridColumn(FView, QStringLiteral("Rodzaj"), TGridValueType::String, 90);
-    KrSettlementAmountColumn(FView, QStringLiteral("Kwota"), 100);
-    KrSettlementAmountColumn(FView, QStringLiteral("Rozliczono"), 100);
-    KrSettlementAmountColumn(FView, QStringLiteral("Pozostało"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Kwota"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Rozliczono"), 100);
+    AddGridAmountColumn(FView, QStringLiteral("Pozostało"), 100);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 55);
-    ExcludeFromAutoSummary(KrSettlementAmountColumn(FView, QStringLiteral("Pozostało w walucie"), 125));
+    ExcludeFromAutoSummary(AddGridAmountColumn(FView, QStringLiteral("Pozostało w walucie"), 125));
     AddGridColumn(FView, QStringLiteral("Dni po terminie"), TGridValueType::Integer, 100);
     SetGridStretchColumn(FView, kstcAccountName);
 
@@ -258,8 +251,8 @@ TfrmKrSettlements::TfrmKrSettlements(QWidget* AOwner, TKrSettlementRepository* A
     AddGridColumn(FClearingsView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridDateColumn(FClearingsView, QStringLiteral("Data rozliczenia"), 110);
     AddGridColumn(FClearingsView, QStringLiteral("Rozliczenie"), TGridValueType::String, 260);
-    KrSettlementAmountColumn(FClearingsView, QStringLiteral("Kwota"), 110);
-    KrSettlementAmountColumn(FClearingsView, QStringLiteral("Kwota w walucie"), 110);
+    AddGridAmountColumn(FClearingsView, QStringLiteral("Kwota"), 110);
+    AddGridAmountColumn(FClearingsView, QStringLiteral("Kwota w walucie"), 110);
     AddGridColumn(FClearingsView, QStringLiteral("Różnica kursowa"), TGridValueType::String, 140);
     AddGridColumn(FClearingsView, QStringLiteral("Utworzył"), TGridValueType::String, 150);
 
@@ -270,8 +263,8 @@ TfrmKrSettlements::TfrmKrSettlements(QWidget* AOwner, TKrSettlementRepository* A
     AddGridColumn(FAgingView, QStringLiteral("Nazwa"), TGridValueType::String, 170);
     AddGridColumn(FAgingView, QStringLiteral("Rodzaj"), TGridValueType::String, 100);
     for (int b = 0; b < KrSettlementBucketCount; ++b)
-        KrSettlementAmountColumn(FAgingView, KrAgingBucketCaption(static_cast<TKrAgingBucket>(b)), 105);
-    KrSettlementAmountColumn(FAgingView, QStringLiteral("Razem"), 100);
+        AddGridAmountColumn(FAgingView, KrAgingBucketCaption(static_cast<TKrAgingBucket>(b)), 105);
+    AddGridAmountColumn(FAgingView, QStringLiteral("Razem"), 100);
     FSearch = new TAppGridSearch(this, filters, {FView, FAgingView}, 200);
 
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) {

@@ -404,9 +404,9 @@ void TfrmPurchase::BuildLayout()
     AddGridColumn(FLinesView, QStringLiteral("Nazwa"), TGridValueType::String, 260);
     SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("Ilość"), TGridValueType::Float, 60), QStringLiteral(",0.###"));
     AddGridColumn(FLinesView, QStringLiteral("J.m."), TGridValueType::String, 40);
-    SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("Netto"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FLinesView, QStringLiteral("Netto"), 100);
     AddGridColumn(FLinesView, QStringLiteral("Stawka"), TGridValueType::String, 55);
-    SetColumnDisplayFormat(AddGridColumn(FLinesView, QStringLiteral("VAT"), TGridValueType::Currency, 90), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FLinesView, QStringLiteral("VAT"), 90);
     AddGridColumn(FLinesView, QStringLiteral("Przeznaczenie"), TGridValueType::String, 190);
     AddGridColumn(FLinesView, QStringLiteral("Karta ŚT"), TGridValueType::String, 70);
     AddGridColumn(FLinesView, QStringLiteral("Projekt"), TGridValueType::String, 140, !HasProjectChoices());
@@ -420,9 +420,9 @@ void TfrmPurchase::BuildLayout()
     FAmountsView = AddGrid(rates, 200);
     SetupReadOnlyGrid(FAmountsView);
     AddGridColumn(FAmountsView, QStringLiteral("Stawka"), TGridValueType::String, 70);
-    SetColumnDisplayFormat(AddGridColumn(FAmountsView, QStringLiteral("Netto"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FAmountsView, QStringLiteral("VAT"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FAmountsView, QStringLiteral("VAT w zł"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FAmountsView, QStringLiteral("Netto"), 110);
+    AddGridAmountColumn(FAmountsView, QStringLiteral("VAT"), 100);
+    AddGridAmountColumn(FAmountsView, QStringLiteral("VAT w zł"), 100);
     AddGridColumn(FAmountsView, QStringLiteral("Środek trwały (K_40)"), TGridValueType::String, 130);
 
     // Settlement.
@@ -471,7 +471,7 @@ void TfrmPurchase::BuildLayout()
     SetupReadOnlyGrid(FPaymentsView);
     AddGridColumn(FPaymentsView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridDateColumn(FPaymentsView, QStringLiteral("Data"), 80);
-    SetColumnDisplayFormat(AddGridColumn(FPaymentsView, QStringLiteral("Kwota"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FPaymentsView, QStringLiteral("Kwota"), 100);
     AddGridColumn(FPaymentsView, QStringLiteral("Forma"), TGridValueType::String, 90);
     FPaymentsView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { RefreshRules(); };
     TLayoutGroup* payment = AddPanel(payments, TLayoutDirection::Vertical);

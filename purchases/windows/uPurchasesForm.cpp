@@ -116,7 +116,7 @@ TfrmPurchases::TfrmPurchases(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLite
                                        "albo wynikający z dat); do ewidencji VAT dokument trafi dopiero po zatwierdzeniu."));
     for (const auto& [caption, width] : {std::pair{QStringLiteral("Netto"), 90}, std::pair{QStringLiteral("VAT"), 80},
                                          std::pair{QStringLiteral("Brutto"), 90}, std::pair{QStringLiteral("Zapłacono"), 90}})
-        SetColumnDisplayFormat(AddGridColumn(FView, caption, TGridValueType::Currency, width), QStringLiteral(",0.00"));
+        AddGridAmountColumn(FView, caption, width);
     AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 100);
     AddGridColumn(FView, QStringLiteral("KSeF"), TGridValueType::String, 60);
     AddGridColumn(FView, QStringLiteral("Dokument"), TGridValueType::String, 110);

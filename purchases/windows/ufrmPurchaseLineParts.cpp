@@ -50,8 +50,8 @@ TfrmPurchaseLineParts::TfrmPurchaseLineParts(QWidget* AOwner, const QList<TPurch
     TLayoutGroup* parts = AddGroup(Body(), QStringLiteral("Składniki"));
     FView = AddGrid(parts, 160);
     AddGridColumn(FView, QStringLiteral("Rodzaj"), TGridValueType::String, 260);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Netto"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Suma ubezpieczenia"), TGridValueType::Currency, 140), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Netto"), 110);
+    AddGridAmountColumn(FView, QStringLiteral("Suma ubezpieczenia"), 140);
     SetGridStretchColumn(FView, ppcKind);
 
     TLayoutGroup* editors = AddPanel(parts, TLayoutDirection::Horizontal);

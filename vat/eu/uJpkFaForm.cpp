@@ -76,9 +76,9 @@ TfrmJpkFa::TfrmJpkFa(QWidget* AOwner, TInvoiceRepository* ARepository, const TCo
     AddGridColumn(FView, QStringLiteral("NIP nabywcy"), TGridValueType::String, 100);
     AddGridColumn(FView, QStringLiteral("KSeF"), TGridValueType::String, 170);
     AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 55);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Netto (zł)"), TGridValueType::Currency, 105), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("VAT (zł)"), TGridValueType::Currency, 95), QStringLiteral(",0.00"));
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Brutto (zł)"), TGridValueType::Currency, 105), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Netto (zł)"), 105);
+    AddGridAmountColumn(FView, QStringLiteral("VAT (zł)"), 95);
+    AddGridAmountColumn(FView, QStringLiteral("Brutto (zł)"), 105);
     AddGridColumn(FView, QStringLiteral("Wierszy"), TGridValueType::Integer, 60);
     FView->Column(kcKind)->SetGroupIndex(0);
 

@@ -421,7 +421,7 @@ TfrmVatUe::TfrmVatUe(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral("Inf
     AddGridColumn(FView, QStringLiteral("Kraj"), TGridValueType::String, 45);
     AddGridColumn(FView, QStringLiteral("Numer VAT"), TGridValueType::String, 110);
     AddGridColumn(FView, QStringLiteral("Kontrahent"), TGridValueType::String, 220);
-    SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("Wartość (zł, gr)"), TGridValueType::Currency, 110), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FView, QStringLiteral("Wartość (zł, gr)"), 110);
     SetColumnDisplayFormat(AddGridColumn(FView, QStringLiteral("W pliku (zł)"), TGridValueType::Float, 90), QStringLiteral(",0"));
     AddGridColumn(FView, QStringLiteral("Oznaczenie"), TGridValueType::String, 160);
     AddGridColumn(FView, QStringLiteral("Źródło"), TGridValueType::String, 140);

@@ -75,7 +75,7 @@ TfrmCashPayments::TfrmCashPayments(QWidget* AOwner)
     AddGridDateColumn(FInvoiceView, QStringLiteral("Data"), 80);
     AddGridColumn(FInvoiceView, QStringLiteral("Nabywca"), TGridValueType::String, 220);
     for (const char16_t* caption : {u"Brutto", u"Zapłacono", u"Pozostało"})
-        SetColumnDisplayFormat(AddGridColumn(FInvoiceView, QString::fromUtf16(caption), TGridValueType::Currency, 90), QStringLiteral(",0.00"));
+        AddGridAmountColumn(FInvoiceView, QString::fromUtf16(caption), 90);
     AddGridColumn(FInvoiceView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     SetGridStretchColumn(FInvoiceView, cicBuyer);
     FInvoiceView->SetEmptyText(QStringLiteral("Brak faktur z metodą kasową."));
@@ -104,7 +104,7 @@ TfrmCashPayments::TfrmCashPayments(QWidget* AOwner)
     SetupReadOnlyGrid(FPaymentView);
     AddGridColumn(FPaymentView, QStringLiteral("Pozycja"), TGridValueType::Integer, 0, true);
     AddGridDateColumn(FPaymentView, QStringLiteral("Data"), 80);
-    SetColumnDisplayFormat(AddGridColumn(FPaymentView, QStringLiteral("Kwota"), TGridValueType::Currency, 90), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FPaymentView, QStringLiteral("Kwota"), 90);
     AddGridColumn(FPaymentView, QStringLiteral("Waluta"), TGridValueType::String, 50);
     AddGridColumn(FPaymentView, QStringLiteral("Źródło"), TGridValueType::String, 110);
     AddGridColumn(FPaymentView, QStringLiteral("Uwagi"), TGridValueType::String, 120);

@@ -30,11 +30,6 @@ int CurrentYear()
     return y;
 }
 
-void AddAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    SetColumnDisplayFormat(AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth), QStringLiteral(",0.00"));
-}
-
 QString SourceText(TVatExemptionSource ASource)
 {
     switch (ASource) {
@@ -98,12 +93,12 @@ TfrmVatExemption::TfrmVatExemption(QWidget* AOwner, const TCompany& ACompany, TV
     daysTab->SetItemStretch(FDaysView, 1);
     SetupReadOnlyGrid(FDaysView);
     AddGridDateColumn(FDaysView, QStringLiteral("Dzień"), 90)->SetSortOrder(TGridSortOrder::Ascending);
-    AddAmountColumn(FDaysView, QStringLiteral("Faktury"), 110);
-    AddAmountColumn(FDaysView, QStringLiteral("Kasa fiskalna"), 110);
-    AddAmountColumn(FDaysView, QStringLiteral("Sprzedaż dnia"), 110);
-    AddAmountColumn(FDaysView, QStringLiteral("Niewliczana"), 110);
-    AddAmountColumn(FDaysView, QStringLiteral("Narastająco"), 120);
-    AddAmountColumn(FDaysView, QStringLiteral("Pozostało do limitu"), 130);
+    AddGridAmountColumn(FDaysView, QStringLiteral("Faktury"), 110);
+    AddGridAmountColumn(FDaysView, QStringLiteral("Kasa fiskalna"), 110);
+    AddGridAmountColumn(FDaysView, QStringLiteral("Sprzedaż dnia"), 110);
+    AddGridAmountColumn(FDaysView, QStringLiteral("Niewliczana"), 110);
+    AddGridAmountColumn(FDaysView, QStringLiteral("Narastająco"), 120);
+    AddGridAmountColumn(FDaysView, QStringLiteral("Pozostało do limitu"), 130);
     FDaysView->SetEmptyText(QStringLiteral("Brak sprzedaży w roku."));
 
     FDocumentsView = AddGrid(documentsTab, 330);
@@ -114,8 +109,8 @@ TfrmVatExemption::TfrmVatExemption(QWidget* AOwner, const TCompany& ACompany, TV
     AddGridColumn(FDocumentsView, QStringLiteral("Rodzaj"), TGridValueType::String, 150);
     AddGridColumn(FDocumentsView, QStringLiteral("Numer"), TGridValueType::String, 150);
     AddGridColumn(FDocumentsView, QStringLiteral("Nabywca / kasa"), TGridValueType::String, 200);
-    AddAmountColumn(FDocumentsView, QStringLiteral("Wliczana"), 100);
-    AddAmountColumn(FDocumentsView, QStringLiteral("Niewliczana"), 100);
+    AddGridAmountColumn(FDocumentsView, QStringLiteral("Wliczana"), 100);
+    AddGridAmountColumn(FDocumentsView, QStringLiteral("Niewliczana"), 100);
     AddGridColumn(FDocumentsView, QStringLiteral("Powód niewliczenia"), TGridValueType::String, 220);
     SetGridStretchColumn(FDocumentsView, ocReason);
     FDocumentsView->SetEmptyText(QStringLiteral("Brak dokumentów sprzedaży w roku."));

@@ -107,9 +107,9 @@ TfrmVatProportion::TfrmVatProportion(QWidget* AOwner, TVatProportionRepository* 
     AddGridColumn(FCorrectionView, QStringLiteral("Faktura"), TGridValueType::String, 150);
     AddGridColumn(FCorrectionView, QStringLiteral("Dostawca"), TGridValueType::String, 230);
     AddGridMonthColumn(FCorrectionView, QStringLiteral("Okres VAT"), 75);
-    SetColumnDisplayFormat(AddGridColumn(FCorrectionView, QStringLiteral("VAT"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FCorrectionView, QStringLiteral("VAT"), 100);
     AddGridColumn(FCorrectionView, QStringLiteral("Zastosowano %"), TGridValueType::Integer, 95);
-    SetColumnDisplayFormat(AddGridColumn(FCorrectionView, QStringLiteral("Korekta"), TGridValueType::Currency, 100), QStringLiteral(",0.00"));
+    AddGridAmountColumn(FCorrectionView, QStringLiteral("Korekta"), 100);
     SetGridStretchColumn(FCorrectionView, ccSupplier);
     FCorrectionView->SetEmptyText(QStringLiteral("Brak pozycji korekty."));
     TLayoutGroup* record = AddPanel(correction, TLayoutDirection::Flow);
