@@ -151,3 +151,42 @@ TEST_F(AssetSaleInvoicingTest, TheInvoiceWindowDecidesWhatIsSaved)
     EXPECT_EQ(id, 0);
     EXPECT_EQ(Count(QStringLiteral("dokument_roboczy")), 1);
 }
+
+TEST_F(AssetSaleInvoicingTest, AnIssuedInvoiceGivesItsNumber)
+{
+    auto s = Invoicing();
+    // The user picks the buyer and issues the invoice on 12 June 2025.
+    s->ExecuteFunc() = [&](TInvoiceDraftDefinition* ADefinition, TDocumentDrafts* ADrafts, const TDocumentDraftInfo& AInfo, int& ASavedId) {
+        TInvoice invoice = ADefinition->Load(*ADrafts, AInfo);
+        invoice.IssueDate = EncodeDate(2025, 6, 12);
+        invoice.SaleDate = invoice.IssueDate;
+        TInvoiceParty seller;
+        seller.TaxId = QStringLiteral("5260250274");
+        seller.TaxIdCountry = QStringLiteral("PL");
+        seller.Name = QStringLiteral("Firma testowa sp. z o.o.");
+        seller.Address = {QStringLiteral("PL"), QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa"), QString()};
+        invoice.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkSeller, seller));
+        TInvoiceParty buyer;
+        buyer.TaxId = QStringLiteral("7251801126");
+        buyer.TaxIdCountry = QStringLiteral("PL");
+        buyer.Name = QStringLiteral("Nabywca S.A.");
+        buyer.Address = {QStringLiteral("PL"), QString::fromUtf8("ul. Długa 5"), QString::fromUtf8("90-001 Łódź"), QString()};
+        invoice.Parties.append(MakePartyEntry(TInvoicePartyKind::ipkBuyer, buyer));
+        ADefinition->Store(*ADrafts, AInfo, invoice);
+        ASavedId = ADrafts->Commit(AInfo.Id);
+        s->Repository()->Issue(ASavedId, QStringLiteral("jan"));
+        return TInvoiceFormOutcome::ifoIssued;
+    };
+    int id = 0;
+    QString number;
+    ASSERT_TRUE(s->CreateInvoice(TAssetSaleData::Make(QStringLiteral("Laptop"), QStringLiteral("ST/1"), EncodeDate(2025, 6, 12),
+                                                      Currency::FromInt(3000), QStringLiteral("23")),
+                                 id, number));
+    EXPECT_EQ(number, QStringLiteral("FV/1/06/2025"));
+    TInvoice issued;
+    ASSERT_TRUE(s->Repository()->FindById(id, issued));
+    EXPECT_EQ(issued.State, TInvoiceState::isIssued);
+    EXPECT_EQ(issued.Number, number);
+    ASSERT_EQ(issued.Lines.size(), 1);
+    EXPECT_EQ(issued.Lines[0].NetValue, Currency::FromInt(3000));
+}
