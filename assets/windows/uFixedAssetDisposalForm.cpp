@@ -375,6 +375,8 @@ bool TfrmFixedAssetDisposal::SaveDisposal()
     }
     FAsset = e;
     FWasSaved = true;
+    // What was typed is on the card now, also when its VAT document fails next.
+    MarkSaved();
     FResultIsError = false;
     FResultText = Format(QStringLiteral("Zapisano: %s %s z %s."), DisposalKindName(e.DisposalKind).toLower(), e.Caption(),
                          DateToText(e.DisposalDate));
