@@ -33,8 +33,6 @@ public:
     TDfWaitCursor& operator=(const TDfWaitCursor&) = delete;
 };
 
-QString DfAmount(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 QString DfErrorText(const std::exception& AError)
 {
     if (const auto* e = dynamic_cast<const Exception*>(&AError))
@@ -295,8 +293,8 @@ TDocumentProposalFields TfrmDocument::ReplaceDifferences(const TDocumentProposal
     if (conflicts.Contains(F::dpfNip))
         lines << Format(QStringLiteral("NIP: %s (w opisie: %s)"), AProposal.ContractorNip, d.ContractorNip);
     if (conflicts.Contains(F::dpfAmount))
-        lines << Format(QStringLiteral("kwota: %s %s (w opisie: %s %s)"), DfAmount(AProposal.GrossAmount),
-                        AProposal.CurrencyCode.isEmpty() ? d.CurrencyCode : AProposal.CurrencyCode, DfAmount(d.GrossAmount), d.CurrencyCode);
+        lines << Format(QStringLiteral("kwota: %s %s (w opisie: %s %s)"), FormatAmount(AProposal.GrossAmount),
+                        AProposal.CurrencyCode.isEmpty() ? d.CurrencyCode : AProposal.CurrencyCode, FormatAmount(d.GrossAmount), d.CurrencyCode);
     if (conflicts.Contains(F::dpfKsefNumber))
         lines << Format(QStringLiteral("numer KSeF: %s (w opisie: %s)"), AProposal.KsefNumber, d.KsefNumber);
     const QString message = Format(QStringLiteral("Rozpoznany tekst podaje inne dane niż opis:%s%s%sZastąpić je? Zmiany zapisuje „Zapisz”."),

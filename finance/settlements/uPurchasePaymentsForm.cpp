@@ -24,11 +24,6 @@ const std::array<TPaymentForm, 7> kPurchasePaymentForms = {TPaymentForm::pfTrans
                                                            TPaymentForm::pfMobile,   TPaymentForm::pfVoucher, TPaymentForm::pfCheque,
                                                            TPaymentForm::pfCredit};
 
-QString PurchasePaymentAmount(Currency AValue)
-{
-    return FormatCurr(QStringLiteral(",0.00"), AValue);
-}
-
 } // namespace
 
 TfrmPurchasePayments::TfrmPurchasePayments(QWidget* AOwner) : TAppCodeForm(AOwner, kPurchasePaymentsTitle)
@@ -72,7 +67,7 @@ TfrmPurchasePayments::TfrmPurchasePayments(QWidget* AOwner) : TAppCodeForm(AOwne
         if (i < 0)
             return;
         const TPurchasePayment& p = FPayments[i];
-        if (Confirm && Confirm(Format(QStringLiteral("Usunąć zapłatę %s z dnia %s?"), PurchasePaymentAmount(p.Amount), DateToText(p.PaymentDate))))
+        if (Confirm && Confirm(Format(QStringLiteral("Usunąć zapłatę %s z dnia %s?"), FormatAmount(p.Amount), DateToText(p.PaymentDate))))
             DeleteSelected();
     });
     AddLabel(group,
@@ -182,13 +177,13 @@ void TfrmPurchasePayments::LoadPayments(int ASelectId)
     const Currency remaining = Remaining();
     QString state;
     if (remaining > Currency())
-        state = QStringLiteral("pozostało: ") + PurchasePaymentAmount(remaining) + u' ' + CurrencyText();
+        state = QStringLiteral("pozostało: ") + FormatAmount(remaining) + u' ' + CurrencyText();
     else if (remaining < Currency())
-        state = QStringLiteral("nadpłata: ") + PurchasePaymentAmount(-remaining) + u' ' + CurrencyText();
+        state = QStringLiteral("nadpłata: ") + FormatAmount(-remaining) + u' ' + CurrencyText();
     else
         state = QStringLiteral("zapłacona w całości");
-    FSummary->setText(Format(QStringLiteral("Do zapłaty: %s %s, zapłacono: %s %s, %s"), PurchasePaymentAmount(FInvoice.TotalGross), CurrencyText(),
-                             PurchasePaymentAmount(paid), CurrencyText(), state)
+    FSummary->setText(Format(QStringLiteral("Do zapłaty: %s %s, zapłacono: %s %s, %s"), FormatAmount(FInvoice.TotalGross), CurrencyText(),
+                             FormatAmount(paid), CurrencyText(), state)
                       + u'.');
     UpdateControls();
 }

@@ -159,8 +159,6 @@ enum TSettlementsColumn {
     stcWhiteList
 };
 
-QString SettlementsAmount(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 QString SettlementsErrorText(const std::exception& AError)
 {
     if (const auto* e = dynamic_cast<const Exception*>(&AError))
@@ -574,9 +572,9 @@ void TfrmSettlements::QuickPaymentClicked(bool AAtDue)
     if (AAtDue && item.DueDate == 0)
         return;
     const QString question = AAtDue ? Format(QStringLiteral("Zarejestrować zapłatę faktury %s: %s %s z dniem terminu płatności %s?"), item.Number,
-                                             SettlementsAmount(item.Outstanding), item.CurrencyCode, DateToText(item.DueDate))
+                                             FormatAmount(item.Outstanding), item.CurrencyCode, DateToText(item.DueDate))
                                     : Format(QStringLiteral("Zarejestrować zapłatę faktury %s: %s %s z dniem wystawienia %s?"), item.Number,
-                                             SettlementsAmount(item.Outstanding), item.CurrencyCode, DateToText(item.IssueDate));
+                                             FormatAmount(item.Outstanding), item.CurrencyCode, DateToText(item.IssueDate));
     if (FConfirm && FConfirm(question, QStringLiteral("Zarejestruj")))
         AddQuickPayment(index, AAtDue);
 }
@@ -621,7 +619,7 @@ bool TfrmSettlements::AddQuickPayment(int AIndex, bool AAtDue)
         }
         FInvoices->RegisterPayment(payment, FCurrentUser);
         const QString currency = row.CurrencyCode.isEmpty() ? QStringLiteral("PLN") : row.CurrencyCode;
-        QString message = Format(QStringLiteral("Zarejestrowano zapłatę faktury %s: %s %s z dnia %s (%s)."), row.Number, SettlementsAmount(payment.Amount),
+        QString message = Format(QStringLiteral("Zarejestrowano zapłatę faktury %s: %s %s z dnia %s (%s)."), row.Number, FormatAmount(payment.Amount),
                                  currency, DateToText(payment.PaymentDate),
                                  AAtDue ? QStringLiteral("termin płatności") : QStringLiteral("data wystawienia"));
         if (FOnPaymentsChanged) {
@@ -662,7 +660,7 @@ bool TfrmSettlements::AddPurchaseQuickPayment(const TSettlementItem& AItem, bool
         payment.PaymentForm = form == TPaymentForm::pfNone ? TPaymentForm::pfTransfer : form;
         FPurchases->AddPayment(payment, FCurrentUser);
         LoadReport();
-        SetStatus(Format(QStringLiteral("Zarejestrowano zapłatę faktury zakupu %s: %s %s z dnia %s (%s)."), item.Number, SettlementsAmount(payment.Amount),
+        SetStatus(Format(QStringLiteral("Zarejestrowano zapłatę faktury zakupu %s: %s %s z dnia %s (%s)."), item.Number, FormatAmount(payment.Amount),
                          item.CurrencyCode, DateToText(payment.PaymentDate),
                          AAtDue ? QStringLiteral("termin płatności") : QStringLiteral("data wystawienia")));
         return true;
@@ -686,8 +684,8 @@ void TfrmSettlements::OffsetClicked()
     const QString question =
         Format(QStringLiteral("Rozliczyć wzajemnie faktury zakupu %s (%s %s) i %s (%s %s) z dniem %s? Przy obu fakturach zostanie zapisana zapłata "
                               "kwoty pozostałej (rozliczenie wzajemne)."),
-               items[0].Number, SettlementsAmount(items[0].Outstanding), items[0].CurrencyCode, items[1].Number,
-               SettlementsAmount(items[1].Outstanding), items[1].CurrencyCode, DateToText(MutualOffsetDate(items)));
+               items[0].Number, FormatAmount(items[0].Outstanding), items[0].CurrencyCode, items[1].Number,
+               FormatAmount(items[1].Outstanding), items[1].CurrencyCode, DateToText(MutualOffsetDate(items)));
     if (FConfirm && FConfirm(question, QStringLiteral("Rozlicz")))
         OffsetPayables(indexes);
 }
@@ -714,7 +712,7 @@ bool TfrmSettlements::OffsetPayables(const QList<int>& AIndexes)
         FPurchases->AddPayments(payments, FCurrentUser);
         LoadReport();
         SetStatus(Format(QStringLiteral("Rozliczono wzajemnie faktury zakupu %s (%s) i %s (%s) z dniem %s."), items[0].Number,
-                         SettlementsAmount(items[0].Outstanding), items[1].Number, SettlementsAmount(items[1].Outstanding),
+                         FormatAmount(items[0].Outstanding), items[1].Number, FormatAmount(items[1].Outstanding),
                          DateToText(MutualOffsetDate(items))));
         return true;
     } catch (const std::exception& e) {

@@ -31,11 +31,6 @@ QString BmCurrencyOrPln(const QString& ACurrency)
     return c.isEmpty() ? QStringLiteral("PLN") : c;
 }
 
-QString BmAmount(Currency AValue)
-{
-    return FormatCurr(QStringLiteral(",0.00"), AValue);
-}
-
 // A normalised text with its blanks taken out, each remaining character knowing its place: a number is
 // searched without blanks, its neighbours are judged in the text with them.
 struct TBmNumberText {
@@ -351,9 +346,9 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
         if (equal)
             items << QStringLiteral("kwota równa należności");
         else if (less)
-            items << Format(QStringLiteral("zapłata częściowa (należność %s)"), BmAmount(d.Outstanding));
+            items << Format(QStringLiteral("zapłata częściowa (należność %s)"), FormatAmount(d.Outstanding));
         else
-            items << Format(QStringLiteral("kwota większa niż należność (%s)"), BmAmount(d.Outstanding));
+            items << Format(QStringLiteral("kwota większa niż należność (%s)"), FormatAmount(d.Outstanding));
         best.Level = level;
         best.DocumentIndex = i;
         best.Reason = items.join(QStringLiteral(", "));
@@ -471,10 +466,10 @@ TBankMatch BmMatchCollective(const TBankOperation& AOperation, const QString& AC
     if (amount == due)
         items << QStringLiteral("kwota równa sumie należności");
     else if (amount < due)
-        items << Format(QStringLiteral("zapłata częściowa (suma należności %s) - od najstarszej faktury"), BmAmount(due));
+        items << Format(QStringLiteral("zapłata częściowa (suma należności %s) - od najstarszej faktury"), FormatAmount(due));
     else
-        items << Format(QStringLiteral("kwota większa niż suma należności (%s) - faktury w całości, nadwyżka %s nierozliczona"), BmAmount(due),
-                        BmAmount(amount - due));
+        items << Format(QStringLiteral("kwota większa niż suma należności (%s) - faktury w całości, nadwyżka %s nierozliczona"), FormatAmount(due),
+                        FormatAmount(amount - due));
     r.Reason = items.join(QStringLiteral(", "));
     r.DocumentIndex = chosen.front();
     r.CollectiveId = ids.join(QStringLiteral(", "));

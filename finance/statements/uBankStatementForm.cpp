@@ -27,11 +27,6 @@ const QString BsfTitle = QStringLiteral("Wyciąg bankowy");
 const QString BsfReadOnlyNotice = QStringLiteral("Tylko podgląd: nie masz uprawnień do zmian w wyciągach.");
 const QString BsfOutsideList = QStringLiteral("SPOZA WYKAZU");
 
-QString BsfAmount(Currency AValue)
-{
-    return FormatCurr(QStringLiteral(",0.00"), AValue);
-}
-
 // The hourglass for as long as the scope lasts, on every way out.
 class TBsfWaitCursor {
 public:
@@ -370,7 +365,7 @@ void TfrmBankStatement::WriteSummary()
     }
     QString text = Format(QStringLiteral("Do rozliczenia: %d (wpływy %s, wydatki %s), dopasowania pewne: %d, w programie: %d, spoza "
                                          "programu: %d."),
-                          toSettle, BsfAmount(incomes), BsfAmount(expenses), StrongCount(), inProgram, outsideProgram);
+                          toSettle, FormatAmount(incomes), FormatAmount(expenses), StrongCount(), inProgram, outsideProgram);
     if (warnings > 0)
         text += Format(QStringLiteral(" Ostrzeżenia białej listy: %d."), warnings);
     if (!FSettlement->CollectiveError().isEmpty())
@@ -437,7 +432,7 @@ void TfrmBankStatement::FillCandidates()
     QStringList items;
     const auto documentItem = [this](int ADocument) {
         const TBankDocument& d = FDocuments[static_cast<size_t>(ADocument)];
-        return Format(QStringLiteral("%s (pozostało %s %s)"), BankDocumentText(d), BsfAmount(d.Outstanding), BankDocumentCurrency(d));
+        return Format(QStringLiteral("%s (pozostało %s %s)"), BankDocumentText(d), FormatAmount(d.Outstanding), BankDocumentCurrency(d));
     };
     if (i >= 0 && HasSurplusCommands(i) && FOperations[static_cast<size_t>(i)].UnsettledSurplus() > Currency()) {
         FCandidates = FSettlement->SurplusDocuments(FOperations[static_cast<size_t>(i)], FDocuments);
@@ -472,7 +467,7 @@ void TfrmBankStatement::FillCandidates()
             Currency sum;
             for (int d : m.DocumentIndexes)
                 sum += FDocuments[static_cast<size_t>(d)].Outstanding;
-            items << Format(QStringLiteral("%s (pozostało razem %s %s)"), BankMatchText(m, FDocuments), BsfAmount(sum), currency);
+            items << Format(QStringLiteral("%s (pozostało razem %s %s)"), BankMatchText(m, FDocuments), FormatAmount(sum), currency);
         }
     }
     FCandidate->addItems(items);
@@ -502,7 +497,7 @@ QString TfrmBankStatement::ActionItemText(int AIndex, TBankActionKind AAction) c
 
 QString TfrmBankStatement::SurplusItemText(const TStoredBankOperation& AOperation, TBankSurplusAction AAction) const
 {
-    const QString surplus = Format(QStringLiteral("nadwyżka %s %s"), BsfAmount(AOperation.UnsettledSurplus()), AOperation.CurrencyOrPln());
+    const QString surplus = Format(QStringLiteral("nadwyżka %s %s"), FormatAmount(AOperation.UnsettledSurplus()), AOperation.CurrencyOrPln());
     switch (AAction) {
     case bsaInvoice: return Format(QStringLiteral("Zalicz na fakturę wybraną poniżej (%s)"), surplus);
     case bsaRefund:
@@ -615,7 +610,7 @@ void TfrmBankStatement::UpdateSurplusStatus()
     if (count > 0) {
         QStringList parts;
         for (const QString& c : currencies)
-            parts << BsfAmount(sums.value(c)) + u' ' + c;
+            parts << FormatAmount(sums.value(c)) + u' ' + c;
         text = Format(QStringLiteral("Nierozliczone nadwyżki: %s, %s."), OperationCountText(count), parts.join(QStringLiteral(", ")));
         SetStatus(text);
     } else if (!FSurplusStatus.isEmpty() && StatusText() == FSurplusStatus) {
@@ -1150,7 +1145,7 @@ void TfrmBankStatement::RunClicked()
         && FSurplusActions[static_cast<size_t>(entry)] == bsaUndo
         && !Ask(Format(QStringLiteral("Cofnąć rozliczenie nadwyżki operacji %s (%d) i usunąć utworzone przy nim zapłaty faktur? Rozliczenie "
                                       "faktur operacji zostaje."),
-                       BsfAmount(s.Operation.Amount), s.SurplusCount),
+                       FormatAmount(s.Operation.Amount), s.SurplusCount),
                 QStringLiteral("Cofnij"), false))
         return;
     RunSelected(-1);
@@ -1166,11 +1161,11 @@ void TfrmBankStatement::UndoClicked()
         QString question;
         if (s.DocumentCount > 0) {
             question = Format(QStringLiteral("Cofnąć rozliczenie operacji %s i usunąć utworzone z niej zapłaty faktur (%d): %s?"),
-                              BsfAmount(s.Operation.Amount), s.DocumentCount, s.DocumentText);
+                              FormatAmount(s.Operation.Amount), s.DocumentCount, s.DocumentText);
             if (s.SurplusCount >= 1)
                 question += QStringLiteral(" Cofnięte zostaną także rozliczenia nadwyżki.");
         } else {
-            question = Format(QStringLiteral("Cofnąć rozliczenie operacji %s i usunąć utworzony z niej zapis (%s)?"), BsfAmount(s.Operation.Amount),
+            question = Format(QStringLiteral("Cofnąć rozliczenie operacji %s i usunąć utworzony z niej zapis (%s)?"), FormatAmount(s.Operation.Amount),
                               s.DocumentText);
         }
         if (!Ask(question, QStringLiteral("Usuń"), false))

@@ -17,11 +17,6 @@
 
 namespace {
 
-QString BssAmount(Currency AValue)
-{
-    return FormatCurr(QStringLiteral(",0.00"), AValue);
-}
-
 QString BssDigits(const QString& AText)
 {
     QString r;
@@ -417,7 +412,7 @@ TBankStatementSettlement::TCollectiveResult TBankStatementSettlement::SettleColl
             for (const TBankOperationLink& l : links)
                 numbers << l.Number;
             const QString note =
-                rest > Currency() ? Format(QStringLiteral(", nadwyżka %s %s nierozliczona"), BssAmount(rest), currency) : QString();
+                rest > Currency() ? Format(QStringLiteral(", nadwyżka %s %s nierozliczona"), FormatAmount(rest), currency) : QString();
             const QString text = Format(QStringLiteral("%s %s (identyfikator zbiorczy KSeF %s)%s: %s"),
                                         InvoiceCountText(static_cast<int>(links.size())),
                                         income ? QStringLiteral("sprzedaży") : QStringLiteral("zakupu"), AMatch.CollectiveId, note,
@@ -456,7 +451,7 @@ TBankStatementSettlement::TCollectiveResult TBankStatementSettlement::SettleColl
     if (rest > Currency())
         warn(Format(QStringLiteral("Kwota większa niż suma należności (%s %s) - faktury zapłacone w całości, nadwyżka %s %s została "
                                    "nierozliczona (zwrot, zaliczka na kolejną fakturę albo odsetki - do rozliczenia ręcznie)."),
-                    BssAmount(totalDue), currency, BssAmount(rest), currency));
+                    FormatAmount(totalDue), currency, FormatAmount(rest), currency));
     if (income && shared)
         for (const QString& n : notices)
             warn(n);
@@ -679,8 +674,8 @@ QString TBankStatementSettlement::CollectiveText(const TStoredBankOperation& AOp
     for (const TBankOperationLink& l : ALinks) {
         if (l.Surplus != bskNone) {
             settled += l.Amount;
-            parts << (l.Surplus == bskInvoice ? Format(QStringLiteral("na %s %s"), LinkDocumentNumber(l, parties), BssAmount(l.Amount))
-                                              : Format(QStringLiteral("%s %s"), BankSurplusKindText(l.Surplus, income), BssAmount(l.Amount)));
+            parts << (l.Surplus == bskInvoice ? Format(QStringLiteral("na %s %s"), LinkDocumentNumber(l, parties), FormatAmount(l.Amount))
+                                              : Format(QStringLiteral("%s %s"), BankSurplusKindText(l.Surplus, income), FormatAmount(l.Amount)));
             continue;
         }
         paid += l.Amount;
@@ -691,11 +686,11 @@ QString TBankStatementSettlement::CollectiveText(const TStoredBankOperation& AOp
     const QString currency = AOperation.CurrencyOrPln();
     QString note;
     if (surplus > Currency() && parts.isEmpty())
-        note = Format(QStringLiteral(", nadwyżka %s %s nierozliczona"), BssAmount(surplus), currency);
+        note = Format(QStringLiteral(", nadwyżka %s %s nierozliczona"), FormatAmount(surplus), currency);
     else if (surplus > Currency()) {
         if (settled < surplus)
-            parts << QStringLiteral("nierozliczone ") + BssAmount(surplus - settled);
-        note = Format(QStringLiteral(", nadwyżka %s %s (%s)"), BssAmount(surplus), currency, parts.join(QStringLiteral("; ")));
+            parts << QStringLiteral("nierozliczone ") + FormatAmount(surplus - settled);
+        note = Format(QStringLiteral(", nadwyżka %s %s (%s)"), FormatAmount(surplus), currency, parts.join(QStringLiteral("; ")));
     }
     return Format(QStringLiteral("%s %s (identyfikator zbiorczy KSeF %s)%s: %s"), InvoiceCountText(static_cast<int>(numbers.size())),
                   income ? QStringLiteral("sprzedaży") : QStringLiteral("zakupu"), AOperation.CollectiveId, note,
@@ -796,11 +791,11 @@ QString TBankStatementSettlement::ApplySurplus(const TStoredBankOperation& AOper
         }
     });
     QStringList messages;
-    messages << Format(QStringLiteral("Nadwyżkę %s %s zaliczono na: %s."), BssAmount(amount), currency, text);
+    messages << Format(QStringLiteral("Nadwyżkę %s %s zaliczono na: %s."), FormatAmount(amount), currency, text);
     if (amount < ADocument.Outstanding)
-        messages << Format(QStringLiteral("Faktura zapłacona częściowo (pozostało %s %s)."), BssAmount(ADocument.Outstanding - amount), currency);
+        messages << Format(QStringLiteral("Faktura zapłacona częściowo (pozostało %s %s)."), FormatAmount(ADocument.Outstanding - amount), currency);
     if (amount < unsettled)
-        messages << Format(QStringLiteral("Nierozliczona nadwyżka: %s %s."), BssAmount(unsettled - amount), currency);
+        messages << Format(QStringLiteral("Nierozliczona nadwyżka: %s %s."), FormatAmount(unsettled - amount), currency);
     if (income) {
         if (!shared)
             notice = NotifySalePaymentsChanged(ADocument.Id, false);
@@ -836,7 +831,7 @@ QString TBankStatementSettlement::CloseSurplus(const TStoredBankOperation& AOper
     TBankOperationLinks links = FStatements->Links(fresh.Id);
     links.push_back(row);
     FStatements->AddSurplusLink(fresh.Id, row, CollectiveText(fresh, links), AUser);
-    QString r = Format(QStringLiteral("Nadwyżka %s %s rozliczona: %s."), BssAmount(unsettled), fresh.CurrencyOrPln(), row.DocumentText);
+    QString r = Format(QStringLiteral("Nadwyżka %s %s rozliczona: %s."), FormatAmount(unsettled), fresh.CurrencyOrPln(), row.DocumentText);
     if (AKind == bskOther)
         r += income ? QStringLiteral(" Ujmij przychód w programie (np. odsetki za opóźnienie - zapis w KPiR); rozliczenie nadwyżki nie tworzy zapisu.")
                     : QStringLiteral(" Ujmij koszt w programie (np. zapłacone odsetki - zapis w KPiR); rozliczenie nadwyżki nie tworzy zapisu.");
@@ -861,7 +856,7 @@ QString TBankStatementSettlement::UndoSurplus(const TStoredBankOperation& AOpera
             warnings = NotifyAll(changed, true);
     });
     QString r = Format(QStringLiteral("Cofnięto rozliczenie nadwyżki (%d) - nierozliczona nadwyżka %s %s."), static_cast<int>(surplus.size()),
-                       BssAmount(fresh.UnsettledSurplus() + LinksAmount(surplus)), fresh.CurrencyOrPln());
+                       FormatAmount(fresh.UnsettledSurplus() + LinksAmount(surplus)), fresh.CurrencyOrPln());
     if (!shared)
         warnings = NotifyAll(changed, false);
     if (!warnings.isEmpty())
@@ -1150,7 +1145,7 @@ QString TBankStatementSettlement::AddLedgerCost(const TStoredBankOperation& AOpe
             throw;
         }
     });
-    return Format(QStringLiteral("Koszt w KPiR (kol. 15): %s zł, %s."), BssAmount(cost.Amount), cost.DocumentNo);
+    return Format(QStringLiteral("Koszt w KPiR (kol. 15): %s zł, %s."), FormatAmount(cost.Amount), cost.DocumentNo);
 }
 
 QString TBankStatementSettlement::AddZusPayment(const TStoredBankOperation& AOperation, int AYear, int AMonth, const QString& AUser)
@@ -1182,7 +1177,7 @@ QString TBankStatementSettlement::AddZusPayment(const TStoredBankOperation& AOpe
             throw;
         }
     });
-    return text + Format(QStringLiteral(": %s zł."), BssAmount(payment.Amount));
+    return text + Format(QStringLiteral(": %s zł."), FormatAmount(payment.Amount));
 }
 
 TPurchaseInvoice TBankStatementSettlement::NewPurchase(const TStoredBankOperation& AOperation)
@@ -1240,5 +1235,5 @@ QString TBankStatementSettlement::SettleNewPurchase(const TStoredBankOperation& 
             throw;
         }
     });
-    return Format(QStringLiteral("Rozliczono: %s (zapłata %s %s)."), text, BssAmount(amount), purchaseCurrency);
+    return Format(QStringLiteral("Rozliczono: %s (zapłata %s %s)."), text, FormatAmount(amount), purchaseCurrency);
 }

@@ -19,11 +19,6 @@ namespace {
 
 const Currency BwlLimit = Currency::FromInt(15000);
 
-QString BwlAmount(Currency AValue)
-{
-    return FormatCurr(QStringLiteral(",0.00"), AValue);
-}
-
 QString BwlDay(TDateTime ADate)
 {
     return FormatDateTime(QStringLiteral("yyyy-mm-dd"), ADate);
@@ -316,7 +311,7 @@ TBankWhiteListRun TBankWhiteListChecker::Check(const TStoredBankOperations& AIte
             if (known && p.Info.Value <= BwlLimit) {
                 if (item.CurrencyOrPln() != QStringLiteral("PLN") || item.DocumentId != 0 || stored != bwsNone) {
                     p.Info.Status = bwsBelowLimit;
-                    p.Info.Message = Format(QStringLiteral("wartość transakcji %s zł"), BwlAmount(p.Info.Value));
+                    p.Info.Message = Format(QStringLiteral("wartość transakcji %s zł"), FormatAmount(p.Info.Value));
                     outcomes.push_back(p);
                 }
                 continue;
@@ -445,7 +440,7 @@ QString BankWhiteListHintText(const TStoredBankOperation& AItem, TDateTime AToda
     if (!w.TaxId.isEmpty())
         r += QStringLiteral(", NIP ") + w.TaxId;
     if (w.Value > Currency())
-        r += QStringLiteral(", wartość ") + BwlAmount(w.Value) + QStringLiteral(" zł");
+        r += QStringLiteral(", wartość ") + FormatAmount(w.Value) + QStringLiteral(" zł");
     if (!w.Message.isEmpty())
         r += QStringLiteral(" - ") + w.Message;
     if (w.CheckedAt > 0)
@@ -478,7 +473,7 @@ QString BankPaymentsWhiteListText(const TStoredBankOperations& AItems, TDateTime
     QStringList good, warnings;
     for (const TStoredBankOperation& item : AItems) {
         const TBankWhiteListInfo& w = item.WhiteList;
-        const QString base = Format(QStringLiteral("zapłata %s %s z %s"), BwlAmount(BwlPaid(item)), item.CurrencyOrPln(),
+        const QString base = Format(QStringLiteral("zapłata %s %s z %s"), FormatAmount(BwlPaid(item)), item.CurrencyOrPln(),
                                     DateToText(OperationDate(item.Operation)));
         const TDateTime deadline = item.ZawNrDeadline();
         switch (w.Status) {

@@ -24,11 +24,6 @@ const TPaymentForm PaymentFormsInCombo[] = {TPaymentForm::pfTransfer, TPaymentFo
                                             TPaymentForm::pfMobile,   TPaymentForm::pfVoucher, TPaymentForm::pfCheque,
                                             TPaymentForm::pfCredit};
 
-QString PaymentsMoney(Currency AValue)
-{
-    return FormatCurr(QStringLiteral(",0.00"), AValue);
-}
-
 } // namespace
 
 TfrmInvoicePayments::TfrmInvoicePayments(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral("Zapłaty faktury"))
@@ -152,13 +147,13 @@ void TfrmInvoicePayments::LoadPayments(int ASelectId)
     const Currency remaining = Remaining();
     QString state;
     if (remaining > Currency())
-        state = QStringLiteral("pozostało: ") + PaymentsMoney(remaining) + QLatin1Char(' ') + currency;
+        state = QStringLiteral("pozostało: ") + FormatAmount(remaining) + QLatin1Char(' ') + currency;
     else if (remaining.IsZero())
         state = QStringLiteral("zapłacona w całości");
     else
-        state = QStringLiteral("nadpłata: ") + PaymentsMoney(-remaining) + QLatin1Char(' ') + currency;
-    FSummary->setText(Format(QStringLiteral("Do zapłaty: %s %s, zapłacono: %s %s, %s"), PaymentsMoney(FItem.AmountDue), currency,
-                             PaymentsMoney(FItem.AmountDue - remaining), currency, state)
+        state = QStringLiteral("nadpłata: ") + FormatAmount(-remaining) + QLatin1Char(' ') + currency;
+    FSummary->setText(Format(QStringLiteral("Do zapłaty: %s %s, zapłacono: %s %s, %s"), FormatAmount(FItem.AmountDue), currency,
+                             FormatAmount(FItem.AmountDue - remaining), currency, state)
                       + QLatin1Char('.'));
     UpdateControls();
 }
@@ -298,7 +293,7 @@ void TfrmInvoicePayments::DeleteClick()
     if (index < 0)
         return;
     const TInvoiceReceivedPayment& p = FPayments[index];
-    if (FConfirm(Format(QStringLiteral("Usunąć zapłatę %s z dnia %s?"), PaymentsMoney(p.Amount), DateToText(p.PaymentDate)),
+    if (FConfirm(Format(QStringLiteral("Usunąć zapłatę %s z dnia %s?"), FormatAmount(p.Amount), DateToText(p.PaymentDate)),
                  QStringLiteral("Zapłaty faktury"), QStringLiteral("Usuń"), false))
         DeleteSelected();
 }

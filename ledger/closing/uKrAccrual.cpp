@@ -58,8 +58,6 @@ TDateTime KrAccrualMonthEndOf(int AMonthIndex)
 // To 0.0001 ties to even, then to the grosz halves away from zero.
 Currency KrAccrualRoundChain(Currency AValue) { return RoundAmount(AValue.Round(4, TRoundingMode::HalfEven)); }
 
-QString KrAccrualAmountText(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 } // namespace
 
 // ---- Enumerations ----
@@ -314,8 +312,8 @@ QString TKrAccrual::ValidateSchedule() const
     }
     const Currency total = TKrAccrualLineArrayHelper::Total(Lines);
     if (total != Amount)
-        return Format(QStringLiteral("Suma harmonogramu (%s) różni się od kwoty rozliczenia (%s)."), KrAccrualAmountText(total),
-                      KrAccrualAmountText(Amount));
+        return Format(QStringLiteral("Suma harmonogramu (%s) różni się od kwoty rozliczenia (%s)."), FormatAmount(total),
+                      FormatAmount(Amount));
     return {};
 }
 

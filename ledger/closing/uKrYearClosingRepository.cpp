@@ -13,8 +13,6 @@ namespace {
 
 const QString KrClosingModule = QStringLiteral("VerbilZamkniecie");
 
-QString KrClAmountText(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 bool RegisterKrClosingMigrations()
 {
     RegisterKrJournalMigrations();
@@ -499,28 +497,28 @@ TKrClosingStatus TKrYearClosingRepository::GetStatus(qint32 AYearId)
                         S += t.Balance();
                 done = S == zero;
                 s.Info = Format(QStringLiteral("Saldo kont zespołu 4 do rozliczenia na konto %s: %s."), settings.CostSettlementAccount,
-                                KrClAmountText(S));
+                                FormatAmount(S));
             }
             break;
         case kcsResultTransfer:
             done = R == zero;
             s.Info = Format(QStringLiteral("Saldo kont przychodów i kosztów do przeksięgowania na konto %s: %s."), settings.ResultAccount,
-                            KrClAmountText(R));
+                            FormatAmount(R));
             break;
         case kcsIncomeTax:
             done = confirmed;
             s.Info = Format(QStringLiteral("Podatek dochodowy zaksięgowany w roku (konto %s): %s."), settings.IncomeTaxAccount,
-                            KrClAmountText(status.IncomeTax));
+                            FormatAmount(status.IncomeTax));
             break;
         case kcsTaxTransfer:
             done = status.StepState(kcsIncomeTax).IsFinished() && T == zero;
             s.Info = Format(QStringLiteral("Saldo konta %s do przeksięgowania na konto %s: %s."), settings.IncomeTaxAccount,
-                            settings.ResultAccount, KrClAmountText(T));
+                            settings.ResultAccount, FormatAmount(T));
             break;
         case kcsCloseYear:
             done = year.IsClosed();
             s.Info = Format(QStringLiteral("Rok obrotowy %s: %s. Wynik netto: %s."), year.DisplayName(), KrYearStateCaption(year.State).toLower(),
-                            KrClAmountText(status.NetResult()));
+                            FormatAmount(status.NetResult()));
             break;
         }
         if (s.Status != kssNotApplicable)

@@ -33,8 +33,6 @@ QList<TKrJournalRepository::THandlerItem>& KrJApproveHandlerList()
 
 TDateTime KrJDay(const TDbQuery& AQuery, const QString& AName) { return DateOf(AQuery.FieldByName(AName).AsDateTime()); }
 
-QString KrJAmountText(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 void KrJRequireRight(bool AAllowed, TUserPermission ARight)
 {
     if (!AAllowed)
@@ -917,8 +915,8 @@ void TKrJournalRepository::CheckPostings(TKrDocument& D, const TKrYear& AYear, c
     }
     const Currency debit = D.DebitTotal(), credit = D.CreditTotal();
     if (debit != credit)
-        throw EKrError(Format(QStringLiteral("Dokument nie bilansuje się: Wn %s, Ma %s, różnica Wn - Ma %s."), KrJAmountText(debit),
-                              KrJAmountText(credit), KrJAmountText(debit - credit)));
+        throw EKrError(Format(QStringLiteral("Dokument nie bilansuje się: Wn %s, Ma %s, różnica Wn - Ma %s."), FormatAmount(debit),
+                              FormatAmount(credit), FormatAmount(debit - credit)));
     if (D.Source != kskOpeningBalance && !D.IsBalanced()) {
         QStringList seen;
         for (const TKrEntry& e : D.Entries) {
@@ -929,7 +927,7 @@ void TKrJournalRepository::CheckPostings(TKrDocument& D, const TKrYear& AYear, c
             const Currency ma = KrEntriesCurrencySideTotal(D.Entries, ksCredit, e.CurrencyCode);
             if (wn != ma)
                 throw EKrError(Format(QStringLiteral("Dokument nie bilansuje się w walucie %s: Wn %s, Ma %s."), e.CurrencyCode,
-                                      KrJAmountText(wn), KrJAmountText(ma)));
+                                      FormatAmount(wn), FormatAmount(ma)));
         }
         throw EKrError(QStringLiteral("Dokument nie bilansuje się."));
     }

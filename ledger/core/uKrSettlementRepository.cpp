@@ -15,8 +15,6 @@ namespace {
 
 TDateTime KrSDay(TDateTime AValue) { return AValue == 0 ? 0 : DateOf(AValue); }
 
-QString KrSAmountText(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 bool KrSSameCurrency(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
 } // namespace
@@ -503,11 +501,11 @@ QString TKrSettlementRepository::CheckDocument(const TKrDocument& ADocument)
             const Currency total = currency.value(id);
             if (s.RemainingCurrency() < total)
                 return Format(QStringLiteral("Kwota rozliczenia rozrachunku %s (%s %s) przekracza saldo do rozliczenia (%s %s)."),
-                              s.DocumentNumber, KrSAmountText(total), s.CurrencyCode, KrSAmountText(s.RemainingCurrency()),
+                              s.DocumentNumber, FormatAmount(total), s.CurrencyCode, FormatAmount(s.RemainingCurrency()),
                               s.CurrencyCode);
         } else if (s.Remaining() < pln.value(id)) {
             return Format(QStringLiteral("Kwota rozliczenia rozrachunku %s (%s) przekracza saldo do rozliczenia (%s)."),
-                          s.DocumentNumber, KrSAmountText(pln.value(id)), KrSAmountText(s.Remaining()));
+                          s.DocumentNumber, FormatAmount(pln.value(id)), FormatAmount(s.Remaining()));
         }
     }
     for (const TKrEntry& e : ADocument.Entries) {
@@ -719,7 +717,7 @@ qint32 TKrSettlementRepository::Pair(qint32 AFirstId, qint32 ASecondId, Currency
     auto checkLimit = [&](const TKrSettlement& A, const TKrSettlement& B) {
         const Currency limit = PairLimit(A, B, currencyMode);
         if (amount > limit)
-            throw EKrError(Format(QStringLiteral("Kwota rozliczenia przekracza saldo do rozliczenia (%s%s)."), KrSAmountText(limit),
+            throw EKrError(Format(QStringLiteral("Kwota rozliczenia przekracza saldo do rozliczenia (%s%s)."), FormatAmount(limit),
                                   currencyMode ? QStringLiteral(" ") + first.CurrencyCode : QString()));
     };
     checkLimit(first, second);
@@ -842,7 +840,7 @@ TKrDocument TKrSettlementRepository::Compensate(qint32 AFirstId, qint32 ASecondI
         throw EKrError(QStringLiteral("Podaj kwotę kompensaty większą od zera."));
     const Currency limit = PairLimit(r, p, currencyMode);
     if (amount > limit)
-        throw EKrError(Format(QStringLiteral("Kwota kompensaty przekracza saldo do rozliczenia (%s%s)."), KrSAmountText(limit),
+        throw EKrError(Format(QStringLiteral("Kwota kompensaty przekracza saldo do rozliczenia (%s%s)."), FormatAmount(limit),
                               currencyMode ? QStringLiteral(" ") + r.CurrencyCode : QString()));
 
     TKrDocument d;

@@ -222,8 +222,6 @@ void EngMerge(TKrSchemeEngine::TLineContext& AGroup, const TKrSchemeEngine::TLin
     });
 }
 
-QString EngAmountText(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 } // namespace
 
 TKrSchemeEngine::TKrSchemeEngine(TKrRepository* ABooks, TKrSchemeRepository* ASchemes, std::shared_ptr<IKrDictionary> ADictionary,
@@ -556,8 +554,8 @@ TKrPostingResult TKrSchemeEngine::Build(qint32 ACompanyId, const TKrSourceDocume
             add(r, kikError, QStringLiteral("Dekret nie ma zapisów - wszystkie kwoty pozycji schematu są równe 0."));
         else if (!r.Document.IsBalanced())
             add(r, kikError,
-                Format(QStringLiteral("Dekret nie bilansuje się: Wn %s, Ma %s, różnica %s."), EngAmountText(r.Document.DebitTotal()),
-                       EngAmountText(r.Document.CreditTotal()), EngAmountText(r.Document.Difference())));
+                Format(QStringLiteral("Dekret nie bilansuje się: Wn %s, Ma %s, różnica %s."), FormatAmount(r.Document.DebitTotal()),
+                       FormatAmount(r.Document.CreditTotal()), FormatAmount(r.Document.Difference())));
     }
     return r;
 }

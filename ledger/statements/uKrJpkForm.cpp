@@ -15,8 +15,6 @@ std::vector<TfrmKrJpk*>& KrJpkOpenWindows()
     return windows;
 }
 
-QString KrJpkFormAmount(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 } // namespace
 
 TfrmKrJpk::TfrmKrJpk(QWidget* AOwner, TKrRepository* ABooks, TKrJpkRepository* AJpk, TKrJournalRepository* AJournals,
@@ -99,7 +97,7 @@ QString TfrmKrJpk::ChecksPassedText() const
 QString TfrmKrJpk::FileSummary(const TKrJpkFile& AFile) const
 {
     return Format(QStringLiteral("%s, stan: %s. Dokumenty: %d, zapisy: %d, Wn = Ma: %s zł."),
-                  {AFile.Caption(), KrJpkStateText(AFile.State), AFile.DocumentCount, AFile.EntryCount, KrJpkFormAmount(AFile.DebitTotal)});
+                  {AFile.Caption(), KrJpkStateText(AFile.State), AFile.DocumentCount, AFile.EntryCount, FormatAmount(AFile.DebitTotal)});
 }
 
 QString TfrmKrJpk::NoFileSummary() const
@@ -110,7 +108,7 @@ QString TfrmKrJpk::NoFileSummary() const
 QString TfrmKrJpk::StoredText(const TKrJpkFile& AFile) const
 {
     return Format(QStringLiteral("Dokumenty: %d, zapisy: %d, sumy Wn = Ma: %s zł; plik zgodny ze schematem XSD."),
-                  {AFile.DocumentCount, AFile.EntryCount, KrJpkFormAmount(AFile.DebitTotal)});
+                  {AFile.DocumentCount, AFile.EntryCount, FormatAmount(AFile.DebitTotal)});
 }
 
 QString TfrmKrJpk::RejectedText(const QString& AText) const

@@ -13,8 +13,6 @@
 
 namespace {
 
-QString JpkGenAmount(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 // Anchored, ASCII digits only: a stored "1234\n" or Arabic-Indic digits are no code.
 bool JpkGenMatches(const QString& APattern, const QString& AText)
 {
@@ -130,8 +128,8 @@ TKrJpkIssues TKrJpkGenerator::Check(const TKrJpkData& AData, const TKrJpkFile& A
     for (const TKrJournalLine& l : AData.Lines)
         (l.Side == ksDebit ? debit : credit) += l.Amount;
     if (debit != credit)
-        KrJpkAddError(issues, Format(QString::fromUtf8("Zapisy dziennika: Wn %s, Ma %s - sumy stron niezgodne."), JpkGenAmount(debit),
-                                     JpkGenAmount(credit)));
+        KrJpkAddError(issues, Format(QString::fromUtf8("Zapisy dziennika: Wn %s, Ma %s - sumy stron niezgodne."), FormatAmount(debit),
+                                     FormatAmount(credit)));
     Currency zoisDebit, zoisCredit;
     for (const TKrTurnover& t : AData.Turnovers) {
         zoisDebit += t.CumulativeDebit;
@@ -139,7 +137,7 @@ TKrJpkIssues TKrJpkGenerator::Check(const TKrJpkData& AData, const TKrJpkFile& A
     }
     if (zoisDebit != debit || zoisCredit != credit)
         KrJpkAddError(issues, Format(QString::fromUtf8("Obroty dziennika (Wn %s, Ma %s) niezgodne z obrotami ZOiS (Wn %s, Ma %s)."),
-                                     JpkGenAmount(debit), JpkGenAmount(credit), JpkGenAmount(zoisDebit), JpkGenAmount(zoisCredit)));
+                                     FormatAmount(debit), FormatAmount(credit), FormatAmount(zoisDebit), FormatAmount(zoisCredit)));
     if (!AData.Parties.isEmpty() && !AData.PartiesAdapter) {
         KrJpkAddWarning(issues, QString::fromUtf8("Program nie przekazał kartoteki kontrahentów - kody kontrahentów to ich identyfikatory, "
                                                   "bez numerów identyfikacji podatkowej."));

@@ -16,8 +16,6 @@ std::vector<TfrmKrJpkSt*>& KrJpkStOpenWindows()
     return windows;
 }
 
-QString KrJpkStFormAmount(Currency AValue) { return FormatCurr(QStringLiteral(",0.00"), AValue); }
-
 enum { kaLp, kaNumber, kaName, kaKst, kaMethods, kaUse, kaTaxYear, kaTaxTotal, kaBalanceYear, kaBalanceTotal, kaRemoval };
 
 } // namespace
@@ -172,8 +170,8 @@ QString TfrmKrJpkSt::ChecksPassedText() const
 QString TfrmKrJpkSt::FileSummary(const TKrJpkFile& AFile) const
 {
     return Format(QStringLiteral("%s, stan: %s. Środki: %d, odpisy podatkowe: %s zł, rachunkowe: %s zł."),
-                  {AFile.Caption(), KrJpkStateText(AFile.State), AFile.DocumentCount, KrJpkStFormAmount(AFile.DebitTotal),
-                   KrJpkStFormAmount(AFile.CreditTotal)});
+                  {AFile.Caption(), KrJpkStateText(AFile.State), AFile.DocumentCount, FormatAmount(AFile.DebitTotal),
+                   FormatAmount(AFile.CreditTotal)});
 }
 
 QString TfrmKrJpkSt::NoFileSummary() const
@@ -185,7 +183,7 @@ QString TfrmKrJpkSt::NoFileSummary() const
 QString TfrmKrJpkSt::StoredText(const TKrJpkFile& AFile) const
 {
     return Format(QStringLiteral("Środki: %d, odpisy podatkowe roku: %s zł, rachunkowe: %s zł; plik zgodny ze schematem XSD."),
-                  {AFile.DocumentCount, KrJpkStFormAmount(AFile.DebitTotal), KrJpkStFormAmount(AFile.CreditTotal)});
+                  {AFile.DocumentCount, FormatAmount(AFile.DebitTotal), FormatAmount(AFile.CreditTotal)});
 }
 
 QString TfrmKrJpkSt::RejectedText(const QString& AText) const

@@ -23,11 +23,6 @@ namespace {
 
 enum TKrStPosColumn { kpcNr, kpcSymbol, kpcName, kpcComputed, kpcCorrection, kpcCurrent, kpcPrevious, kpcNote };
 
-QString KrStFormAmount(Currency AAmount)
-{
-    return FormatCurr(QStringLiteral(",0.00"), AAmount);
-}
-
 } // namespace
 
 TfrmKrStatement::TfrmKrStatement(QWidget* AOwner, TKrStatementRepository* AStatements, const TCompany& ACompany,
@@ -379,9 +374,9 @@ void TfrmKrStatement::ShowSummary()
     const QString text =
         Format(QStringLiteral("%s; aktywa %s, pasywa %s, wynik netto %s; błędów kontroli: %d."),
                KrStatementStateCaption(FStatement.State),
-               KrStFormAmount(TKrStatementLineArrayHelper::ValueOf(FCalculation.Balance, QStringLiteral("Aktywa"))),
-               KrStFormAmount(TKrStatementLineArrayHelper::ValueOf(FCalculation.Balance, QStringLiteral("Pasywa"))),
-               KrStFormAmount(FCalculation.NetResult), TKrStatementIssueArrayHelper::ErrorCount(FCalculation.Issues));
+               FormatAmount(TKrStatementLineArrayHelper::ValueOf(FCalculation.Balance, QStringLiteral("Aktywa"))),
+               FormatAmount(TKrStatementLineArrayHelper::ValueOf(FCalculation.Balance, QStringLiteral("Pasywa"))),
+               FormatAmount(FCalculation.NetResult), TKrStatementIssueArrayHelper::ErrorCount(FCalculation.Issues));
     FSummary->setText(text);
     FSummary->setToolTip(text);
 }

@@ -14,11 +14,6 @@
 
 namespace {
 
-QString KrStPartsAmount(Currency AAmount)
-{
-    return FormatCurr(QStringLiteral(",0.00"), AAmount);
-}
-
 QString KrStPartsDate(TDateTime ADate)
 {
     return DateToStr(ADate);
@@ -108,10 +103,10 @@ void TfrmKrStatement::ShowExtras()
         const Currency d = TKrStatementLineArrayHelper::ValueOf(c.CashFlow, QStringLiteral("D"));
         const Currency e = TKrStatementLineArrayHelper::ValueOf(c.CashFlow, QStringLiteral("E"));
         const QString verdict = d == e ? QStringLiteral("zgodne")
-                                       : QStringLiteral("różnica ") + KrStPartsAmount(d - e) + QStringLiteral(" (zakładka „Kontrole”)");
+                                       : QStringLiteral("różnica ") + FormatAmount(d - e) + QStringLiteral(" (zakładka „Kontrole”)");
         FCashFlowLabel->setText(Format(QStringLiteral("%s: przepływy netto razem (D) %s, bilansowa zmiana stanu środków "
                                                       "pieniężnych (E) %s - %s."),
-                                       KrCashFlowMethodCaption(c.Options.CashFlow), KrStPartsAmount(d), KrStPartsAmount(e), verdict));
+                                       KrCashFlowMethodCaption(c.Options.CashFlow), FormatAmount(d), FormatAmount(e), verdict));
     } else {
         FCashFlowLabel->setText(QStringLiteral("Jednostka nie sporządza rachunku przepływów pieniężnych (obowiązkowy w "
                                                "sprawozdaniu podlegającym badaniu - art. 45 ust. 3 ustawy o rachunkowości)."));
@@ -119,9 +114,9 @@ void TfrmKrStatement::ShowExtras()
     if (c.Options.EquityChanges && !c.Equity.isEmpty()) {
         const Currency ii = TKrStatementLineArrayHelper::ValueOf(c.Equity, QStringLiteral("II"));
         const Currency a = TKrStatementLineArrayHelper::ValueOf(c.Balance, QStringLiteral("Pasywa_A"));
-        const QString verdict = ii == a ? QStringLiteral("zgodne") : QStringLiteral("różnica ") + KrStPartsAmount(ii - a);
+        const QString verdict = ii == a ? QStringLiteral("zgodne") : QStringLiteral("różnica ") + FormatAmount(ii - a);
         FEquityLabel->setText(Format(QStringLiteral("Kapitał (fundusz) własny na koniec okresu (II) %s, w bilansie (pasywa A) %s - %s."),
-                                     KrStPartsAmount(ii), KrStPartsAmount(a), verdict));
+                                     FormatAmount(ii), FormatAmount(a), verdict));
     } else {
         FEquityLabel->setText(QStringLiteral("Jednostka nie sporządza zestawienia zmian w kapitale (funduszu) własnym."));
     }

@@ -562,6 +562,11 @@ QString FormatCurr(const QString& AFormat, Currency AValue, const TFormatSetting
     return FmtFormatFloat(AFormat, FmtFromCurrency(AValue), ASettings, 0, false);
 }
 
+QString FormatAmount(Currency AValue)
+{
+    return FormatCurr(QStringLiteral(",0.00"), AValue);
+}
+
 QString IntToStr(std::int64_t AValue)
 {
     return QString::number(AValue);

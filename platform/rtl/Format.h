@@ -120,6 +120,8 @@ QString CurrToStr(Currency AValue, const TFormatSettings& ASettings = DefaultFor
 // Rounds decimal-exactly, half away from zero: FormatFloat("0.00", 1.005) gives "1,01".
 QString FormatFloat(const QString& AFormat, double AValue, const TFormatSettings& ASettings = DefaultFormatSettings());
 QString FormatCurr(const QString& AFormat, Currency AValue, const TFormatSettings& ASettings = DefaultFormatSettings());
+// An amount as windows and messages show it: grouped, with grosze ("1 234,56").
+QString FormatAmount(Currency AValue);
 
 // Tokens (any case): c d dd ddd dddd ddddd dddddd m mm mmm mmmm yy yyyy h hh n nn s ss z zzz t tt
 // am/pm a/p ampm, / and : (separators of the settings), 'text' and "text" literals.
