@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include <QPushButton>
+#include "ledger/cit/uKrCit8Form.h"
 #include "ledger/closing/uKrPolicyForm.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/closing/uKrAccrualsForm.h"
@@ -144,6 +145,30 @@ TEST_F(AppTest, JpkWindowsOfTheBooksOpenFromTheRibbonAndPassTheWindowChecks)
     OpenMain();
     ExpectTabFromRibbonPasses<TfrmKrJpk>(QStringLiteral("KR_JPK"), QStringLiteral("KR_JPK"));
     ExpectTabFromRibbonPasses<TfrmKrJpkSt>(QStringLiteral("KR_JPK_ST"), QStringLiteral("KR_JPK_ST"));
+    EXPECT_TRUE(Dialogs.isEmpty());
+}
+
+// The CIT-8 return opens as a tab from "Podatki" / "CIT" on the company's books.
+TEST_F(AppTest, TheCitReturnOpensFromTheRibbonAndPassesTheWindowChecks)
+{
+    SessionSyncBooks(Session);
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
+                           QStringLiteral("Admin"));
+    OpenMain();
+    EXPECT_TRUE(GroupCaptions(QStringLiteral("Podatki")).contains(QStringLiteral("CIT")));
+    EXPECT_TRUE(ItemCaptions(QStringLiteral("CIT")).contains(QStringLiteral("Zeznanie CIT-8")));
+    ExpectTabFromRibbonPasses<TfrmKrCit8>(QStringLiteral("KR_CIT8"), QStringLiteral("KR_CIT8"));
+    Click(QStringLiteral("KR_CIT8"));
+    auto* form = qobject_cast<TfrmKrCit8*>(TAppMdi::FindWindow(QStringLiteral("KR_CIT8")));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Company().Id, Session.Company.Id);
+    EXPECT_NE(form->Year().Id, 0);
+    EXPECT_TRUE(form->NewButton()->isEnabled());
+    EXPECT_TRUE(form->Submission() != nullptr);
+    EXPECT_EQ(TfrmKrCit8::RefreshOpen(Session.Company.Id), 1);
+    TAppMdi::FreeAll();
     EXPECT_TRUE(Dialogs.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "ledger/core/uKrAccess.h"
 #include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
+#include "users/uUsers.h"
 
 namespace {
 
@@ -1125,7 +1126,11 @@ void TKrCitRepository::SetReturnSent(qint32 AId, const QString& AReference, TDat
 void TKrCitRepository::SetReturnStatus(qint32 AId, TKrCit8State AState, const QString& AMessage, const QString& AUpo,
                                        const QString& AUser, qint32 ACode)
 {
-    RequireKrPermission(KrFunctionCit, upSend);
+    // A receipt read from a file is taken with the edit right too: nothing goes to the gateway.
+    if (AState == c8sAccepted)
+        RequireSessionRight<EKrError>(KrFunctionCit, TUserPermissions{upSend, upEdit}, NoPermissionMessage(upSend));
+    else
+        RequireKrPermission(KrFunctionCit, upSend);
     const QString notSent = QString::fromUtf8("Stan bramki dotyczy zeznania wysłanego.");
     const TKrCit8Return r = RequireReturn(AId);
     if (!IsGatewayState(r.State))

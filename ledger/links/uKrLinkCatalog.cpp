@@ -21,6 +21,7 @@
 #include "ledger/posting/uKrClosingSettlements.h"
 #include "ledger/posting/uKrPostingStoreJournal.h"
 #include "ledger/statements/uKrJpkForm.h"
+#include "ledger/cit/uKrCit8Form.h"
 #include "ledger/statements/uKrJpkStForm.h"
 #include "ledger/windows/uKrAccountLedgerForm.h"
 #include "ledger/windows/uKrCategoryAccountsForm.h"
@@ -146,6 +147,14 @@ QWidget* KrJpkWindow(TKrBooksContext& AContext)
     TAppMdi::BindObject(form.get(), journals);
     TAppMdi::BindObject(form.get(), parties);
     return form.release();
+}
+
+// The CIT-8 returns over the context's CIT store, computed from the journals' turnovers and sent
+// through the context's sending service.
+QWidget* KrCit8Window(TKrBooksContext& AContext)
+{
+    return new TfrmKrCit8(nullptr, &AContext.Books(), &AContext.CitStore(), AContext.Company(), AContext.CitAccess(),
+                          AContext.Journals().TurnoverSource(), AContext.SharedSubmission(), 0);
 }
 
 QWidget* KrJpkStWindow(TKrBooksContext& AContext)
@@ -349,6 +358,9 @@ TKrWindowEntries TKrWindowCatalog::Entries()
     entries << KrEntry("KR_JPK_ST", "JPK_ST_KR",
                        "Ewidencja środków trwałych w strukturze JPK_ST_KR: kontrole, utworzenie pliku, historia plików", TAppIcon::aiSave,
                        krgStatements, KrFunctionJpk, KrJpkStWindow);
+    entries << KrEntry("KR_CIT8", "Zeznanie CIT-8",
+                       "Zeznanie CIT-8 z załącznikami: wyliczenie z ksiąg, XML zgodny ze schematem, wydruk, korekta", TAppIcon::aiPrint,
+                       krgCit, KrFunctionCit, KrCit8Window);
     return entries;
 }
 
