@@ -1,6 +1,9 @@
 #include "app/uVerbilDocumentWiring.h"
 
 #include "assets/register/uFixedAssetRepository.h"
+#include "assets/windows/uAssetFromPurchase.h"
+#include "assets/windows/uAssetWindowLinks.h"
+#include "assets/windows/uFixedAssetForm.h"
 #include "assets/vehicles/uVehicleRepository.h"
 #include "contractors/register/uContractorCheckHistory.h"
 #include "contractors/register/uContractorRepository.h"
@@ -71,6 +74,7 @@ namespace {
 const QString PurchasesCode = QStringLiteral("PURCHASES");
 const QString InvoicesCode = QStringLiteral("INVOICES");
 const QString ContractorsCode = QStringLiteral("CONTRACTORS");
+const QString FixedAssetsCode = QStringLiteral("FIXED_ASSETS");
 const QString KsefInboxKey = QStringLiteral("KSEF_INBOX");
 const QString CorrectionsKey = QStringLiteral("CORRECTIONS");
 const QString FiscalTitle = QStringLiteral("Obowiązek kasy rejestrującej");
@@ -118,6 +122,23 @@ bool EditPurchaseInList(TVerbilDocuments& AHub, int AId, bool AOtherWindow)
 
 // ---- purchase list ----------------------------------------------------------------------------------------------
 
+// The card of a purchase line, proposed and opened for completing; saved, it is selected in the open register.
+bool CreateAssetCardFromPurchase(TVerbilDocuments& AHub, const TVerbilSession& ASession, const TPurchaseInvoice& AInvoice, int ALine,
+                                 int& AAssetId)
+{
+    AAssetId = 0;
+    std::unique_ptr<TFixedAssetRepository> repository = CreateHubFixedAssetRepository(ASession);
+    TFixedAsset asset = AssetFromPurchaseLine(AInvoice, ALine, Date());
+    asset.InventoryNumber = repository->NextInventoryNumber(asset.CompanyId, asset.Kind, FixedAssetYearOf(asset.EntryDate));
+    if (!TfrmFixedAsset::Execute(repository.get(), asset, ASession.Company, ASession.User, true, nullptr, nullptr))
+        return false;
+    AAssetId = asset.Id;
+    LogInfo(Format(QStringLiteral("Użytkownik %s utworzył kartę %s z faktury zakupu %s (pozycja %d)."), ASession.User.Login, asset.Caption(),
+                   AInvoice.Number, AInvoice.Lines.at(ALine).Position));
+    AHub.ReloadWindow(FixedAssetsCode, asset.Id);
+    return true;
+}
+
 void WirePurchaseList(TVerbilDocuments& AHub, TfrmPurchases& AList)
 {
     TVerbilDocuments* hub = &AHub; // the hub outlives the windows it opens
@@ -136,6 +157,10 @@ void WirePurchaseList(TVerbilDocuments& AHub, TfrmPurchases& AList)
                 hub->ReloadWindow(ContractorsCode, 0);
         };
     }
+    if (HasCompanyRight(AHub, FixedAssetsCode, upAdd))
+        AList.AssetCardCreator = [hub, session = AHub.Session()](const TPurchaseInvoice& AInvoice, int ALine, int& AAssetId) {
+            return CreateAssetCardFromPurchase(*hub, session, AInvoice, ALine, AAssetId);
+        };
     if (const auto& scans = VerbilDocumentServices().DocumentScans)
         AList.Scans = scans(AHub, 0);
 }

@@ -11,6 +11,7 @@
 #include "assets/register/uDeMinimisRepository.h"
 #include "assets/vehicles/uVehicleMileageRepository.h"
 #include "assets/register/uFixedAssetRepository.h"
+#include "assets/windows/uAssetWindowLinks.h"
 #include "assets/windows/uVehicleWindowLinks.h"
 #include "archive/windows/uDocumentArchiveLinks.h"
 #include "db/accounts/uCompanyAccountsLinks.h"
@@ -147,6 +148,8 @@ void WireVerbilModules()
     RegisterContractorServices();
     RegisterContractorWindows();
     RegisterVehicleWindows();
+    FixedAssetRepositorySetup() = ConfigureFixedAssetRepository;
+    RegisterAssetWindows();
     RegisterRegistriesSettingsPage();
     RegisterContractorDocumentChecks();
     RegisterInvoiceWindows();
