@@ -68,7 +68,6 @@ public:
     const TFixedAssetPlannedList& Items() const { return FVisible; }
     const TFixedAssetPlannedList& AllItems() const { return FAll; }
     QString SummaryText() const;
-    TDateTime WorkingDay() const { return FToday; }
 
     TFixedAssetEditorFunc& AssetEditor() { return FAssetEditor; }
     TFixedAssetDisposalEditorFunc& DisposalEditor() { return FDisposalEditor; }

@@ -11,6 +11,7 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
+#include "purchases/storage/uPurchaseRepository.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
 #include <QLabel>
@@ -479,4 +480,43 @@ TEST_F(FixedAssetsFormTest, PendingDeMinimisTasksAreRemindedUnderTheTotals)
                                               + QString::fromUtf8(" (przycisk „Pomoc de minimis”).")))
         << plain->SummaryText().toStdString();
     EXPECT_EQ(plain->LoadDeMinimisAids().size(), 1);
+}
+
+TEST_F(FixedAssetsFormTest, AReturnIsProposedFromTheSellersCorrection)
+{
+    auto w = List();
+    TFixedAsset a = Asset(QStringLiteral("ST/1"));
+    QString document = QStringLiteral("x");
+    TDateTime day = 1;
+    // No purchase behind the card, then no purchase tables yet.
+    EXPECT_FALSE(w->PurchaseReturnDocument(a, document, day));
+    a.PurchaseInvoiceId = 5;
+    EXPECT_FALSE(w->PurchaseReturnDocument(a, document, day));
+    EXPECT_TRUE(document.isEmpty());
+    EXPECT_EQ(day, 0);
+
+    TPurchaseRepository purchases(&Db.Connection(), CompanyId);
+    purchases.CreateSchema();
+    auto make = [&](TInvoiceKind AKind, const QString& ANumber, TDateTime ADay) {
+        TPurchaseInvoice p = NewPurchaseInvoice(CompanyId, ADay);
+        p.Kind = AKind;
+        p.Number = ANumber;
+        p.SupplierName = QStringLiteral("Maszyny sp. z o.o.");
+        p.SupplierCountry = QStringLiteral("PL");
+        p.SupplierTaxId = QStringLiteral("7251801126");
+        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
+        const Currency net = Currency::FromInt(AKind == TInvoiceKind::ikVat ? 12000 : -12000);
+        p.Amounts = {MakePurchaseAmount(QStringLiteral("23"), net, VatAmount(net, QStringLiteral("23")), true)};
+        if (AKind != TInvoiceKind::ikVat)
+            p.CorrectedNumber = QStringLiteral("FV/9/2025");
+        purchases.Save(p, QStringLiteral("jan"));
+        return p;
+    };
+    const TPurchaseInvoice bought = make(TInvoiceKind::ikVat, QStringLiteral("FV/9/2025"), EncodeDate(2025, 3, 10));
+    a.PurchaseInvoiceId = bought.Id;
+    EXPECT_FALSE(w->PurchaseReturnDocument(a, document, day));
+    make(TInvoiceKind::ikCorrection, QStringLiteral("KOR/2/2025"), EncodeDate(2025, 4, 22));
+    ASSERT_TRUE(w->PurchaseReturnDocument(a, document, day));
+    EXPECT_EQ(document, QStringLiteral("KOR/2/2025"));
+    EXPECT_EQ(day, EncodeDate(2025, 4, 22));
 }

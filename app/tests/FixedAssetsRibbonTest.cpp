@@ -1,0 +1,179 @@
+// The fixed-assets register in the running program: "Kartoteki" → "Majątek" → "Środki trwałe" opens the
+// chosen company's register as a tab that passes the frame's checks, with the hub's collaborators by the
+// user's rights; a purchase line becomes a card that the open register selects.
+
+#include "AppTestSupport.h"
+
+#include "assets/register/uFixedAssetRepository.h"
+#include "assets/windows/uFixedAssetForm.h"
+#include "assets/windows/uFixedAssetsForm.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/GridView.h"
+#include "platform/widgets/NumberEdit.h"
+#include "purchases/storage/uPurchaseRepository.h"
+#include "purchases/windows/uPurchaseForm.h"
+#include "purchases/windows/uPurchasesForm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class FixedAssetsRibbonTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        // The de minimis rates are asked of a server that does not answer: nothing leaves the machine.
+        TUserRegistry::WriteString(QStringLiteral("Rejestry"), QStringLiteral("AdresUOKiK"), QStringLiteral("http://127.0.0.1:9"));
+    }
+
+    TfrmFixedAssets* OpenRegister()
+    {
+        Main->Documents()->Show(QStringLiteral("FIXED_ASSETS"));
+        return qobject_cast<TfrmFixedAssets*>(TAppMdi::FindWindow(QStringLiteral("FIXED_ASSETS")));
+    }
+
+    // FV/9/2026 of a digger bought as a fixed asset, approved and stored.
+    TPurchaseInvoice StoredPurchase()
+    {
+        TPurchaseRepository purchases(&Session.Database->UniConnection(), Session.Company.Id);
+        purchases.CreateSchema();
+        TPurchaseInvoice p = NewPurchaseInvoice(Session.Company.Id, EncodeDate(2026, 3, 2));
+        p.Number = QStringLiteral("FV/9/2026");
+        p.SupplierName = QStringLiteral("Maszyny sp. z o.o.");
+        p.SupplierCountry = QStringLiteral("PL");
+        p.SupplierTaxId = QStringLiteral("7251801126");
+        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
+        p.InsertLine(0, MakePurchaseLine(QStringLiteral("Koparka"), QStringLiteral("23"), Currency::FromInt(12000), Currency::FromInt(2760),
+                                         TPurchaseLineUse::pluFixedAsset));
+        p.Recalculate();
+        purchases.Save(p, QStringLiteral("Admin"));
+        return p;
+    }
+};
+
+TEST_F(FixedAssetsRibbonTest, TheRegisterOpensFromTheRibbonAndPassesTheWindowChecks)
+{
+    OpenMain();
+    EXPECT_TRUE(ItemCaptions(QString::fromUtf8("Majątek")).contains(QString::fromUtf8("Środki trwałe")));
+    ExpectTabFromRibbonPasses<TfrmFixedAssets>(QStringLiteral("FIXED_ASSETS"), QStringLiteral("FIXED_ASSETS"));
+}
+
+TEST_F(FixedAssetsRibbonTest, TheHubGivesTheRegisterItsCollaboratorsByTheRights)
+{
+    OpenMain();
+    TfrmFixedAssets* list = OpenRegister();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->TitleText(), QString::fromUtf8("Środki trwałe i WNiP"));
+    EXPECT_TRUE(list->AddButtonControl()->isEnabled());
+    EXPECT_TRUE(list->VatRegister());
+    EXPECT_TRUE(list->SaleInvoicing());
+    ASSERT_TRUE(list->EuroRate());
+    // No table of rates in the database: no rate.
+    EXPECT_EQ(list->EuroRate()(EncodeDate(2026, 3, 2)), 0.0);
+    EXPECT_TRUE(list->AssetEditor());
+    EXPECT_TRUE(list->DepreciationEditor());
+    EXPECT_TRUE(list->SuspensionEditor());
+    EXPECT_TRUE(list->VatAdjustmentsViewer());
+    EXPECT_TRUE(list->DeMinimisViewer());
+    list->close();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !TAppMdi::FindWindow(QStringLiteral("FIXED_ASSETS")); }, 2000));
+
+    // Looking only: no VAT register, no sale invoices, nothing to add.
+    Session.User = Clerk({{QStringLiteral("FIXED_ASSETS"), TUserPermissions{upView}},
+                          {QStringLiteral("JPK_VAT"), TUserPermissions{upView, upEdit}},
+                          {QStringLiteral("INVOICES"), TUserPermissions{upView, upAdd}}});
+    Main->Documents()->SetSession(Session);
+    list = OpenRegister();
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->AddButtonControl()->isEnabled());
+    EXPECT_FALSE(list->VatRegister());
+    EXPECT_FALSE(list->SaleInvoicing());
+}
+
+TEST_F(FixedAssetsRibbonTest, APurchaseLineBecomesACardSelectedInTheOpenRegister)
+{
+    OpenMain();
+    const TPurchaseInvoice purchase = StoredPurchase();
+    TfrmFixedAssets* register_ = OpenRegister();
+    ASSERT_TRUE(register_);
+    Main->Documents()->ShowPurchases();
+    auto* purchases = qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
+    ASSERT_TRUE(purchases);
+    ASSERT_TRUE(purchases->AssetCardCreator);
+
+    bool cardShown = false;
+    bool buttonShown = false;
+    QString cardNotes;
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmPurchase*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        auto* window = qobject_cast<TfrmPurchase*>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        QTimer::singleShot(0, [&] {
+            static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmFixedAsset*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+            auto* card = qobject_cast<TfrmFixedAsset*>(QApplication::activeModalWidget());
+            if (!card)
+                return;
+            cardShown = true;
+            cardNotes = card->EditedAsset().Notes;
+            // Without the classification in the database the symbol is typed.
+            card->KstCombo()->setEditText(QStringLiteral("491"));
+            card->RateEdit()->setText(QStringLiteral("20"));
+            EXPECT_TRUE(card->SaveAsset()) << card->StatusText().toStdString();
+            card->close();
+        });
+        window->LinesView()->SetFocusedRow(0);
+        buttonShown = window->AssetCardButton()->isVisibleTo(window) && window->AssetCardButton()->isEnabled();
+        window->AssetCardButton()->click();
+        window->close();
+    });
+    QTimer::singleShot(15000, [] {
+        while (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    ASSERT_TRUE(purchases->EditInvoiceById(purchase.Id));
+    EXPECT_TRUE(buttonShown);
+    ASSERT_TRUE(cardShown);
+    EXPECT_EQ(cardNotes, QString::fromUtf8("Z faktury zakupu FV/9/2026 od Maszyny sp. z o.o., pozycja 1: netto 12000,00 zł."));
+
+    TFixedAssetRepository assets(&Session.Database->UniConnection());
+    const TFixedAssets cards = assets.GetAssets(Session.Company.Id);
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards[0].PurchaseInvoiceId, purchase.Id);
+    TPurchaseRepository stored(&Session.Database->UniConnection(), Session.Company.Id);
+    EXPECT_EQ(stored.Load(purchase.Id).Lines[0].FixedAssetId, cards[0].Id);
+    EXPECT_TRUE(LogText().contains(Format(QString::fromUtf8("Użytkownik Admin utworzył kartę %s z faktury zakupu FV/9/2026 (pozycja 1)."),
+                                          cards[0].Caption())));
+    ASSERT_GE(register_->SelectedIndex(), 0);
+    EXPECT_EQ(register_->Items()[register_->SelectedIndex()].Asset.Id, cards[0].Id);
+}
+
+TEST_F(FixedAssetsRibbonTest, WithoutTheAddRightThePurchaseHasNoAssetButton)
+{
+    Session.User = Clerk({{QStringLiteral("FIXED_ASSETS"), TUserPermissions{upView}},
+                          {QStringLiteral("PURCHASES"), TUserPermissions{upView, upAdd, upEdit}}});
+    OpenMain();
+    const TPurchaseInvoice purchase = StoredPurchase();
+    Main->Documents()->ShowPurchases();
+    auto* purchases = qobject_cast<TfrmPurchases*>(TAppMdi::FindWindow(QStringLiteral("PURCHASES")));
+    ASSERT_TRUE(purchases);
+    EXPECT_FALSE(purchases->AssetCardCreator);
+    bool seen = false;
+    bool button = true;
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmPurchase*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        if (auto* window = qobject_cast<TfrmPurchase*>(QApplication::activeModalWidget())) {
+            seen = true;
+            window->LinesView()->SetFocusedRow(0);
+            button = window->AssetCardButton()->isVisibleTo(window);
+            window->close();
+        }
+    });
+    purchases->EditInvoiceById(purchase.Id);
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(button);
+}
+
+} // namespace
