@@ -7,12 +7,12 @@
 #include "assets/register/uFixedAssetRepository.h"
 #include "assets/windows/uDepreciationForm.h"
 #include "assets/windows/uFixedAssetsForm.h"
+#include "bench/BenchAdmin.h"
 #include "bench/BenchBook.h"
 #include "bench/BenchMedian.h"
 #include "bench/BenchShell.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbParams.h"
-#include "db/uSessionUser.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "ui/uAppTheme.h"
@@ -25,14 +25,6 @@
 #include <cstdlib>
 
 namespace {
-
-class TFalBenchAdmin : public ISessionUser {
-public:
-    QString Login() override { return QStringLiteral("admin"); }
-    qint32 UserId() override { return 1; }
-    bool IsAdmin() override { return true; }
-    bool HasPermission(const QString&, const QString&) override { return true; }
-};
 
 void FillListCards(TDbConnection& C, int ACompanyId, int ACount)
 {
@@ -84,7 +76,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("assets.db"));
     RegisterFixedAssetMigrations();
-    SetSessionUser(std::make_shared<TFalBenchAdmin>());
+    SignInBenchAdmin();
     TDbConnection c(QStringLiteral("SQLite"));
     const int companyId = OpenBenchBook(c, file);
     TFixedAssetRepository repo(&c);
