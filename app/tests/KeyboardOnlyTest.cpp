@@ -5,6 +5,13 @@
 
 #include "AppTestSupport.h"
 
+#include "assets/windows/uDepreciationForm.h"
+#include "assets/windows/uFixedAssetForm.h"
+#include "assets/windows/uFixedAssetsForm.h"
+#include "db/uAppDateText.h"
+#include "platform/testing/FakeClock.h"
+#include "platform/widgets/GridView.h"
+
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/uContractor.h"
 #include "invoices/windows/uInvoicesForm.h"
@@ -671,3 +678,125 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
     EXPECT_FALSE(posting()->StatusIsError()) << postedStatus.toStdString();
 }
 
+
+// Tab through the window until the control has the focus, as a user without a letter for it does.
+void AssetTabTo(QWidget* AControl)
+{
+    for (int i = 0; i < 80; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == AControl || AControl->isAncestorOf(focus)))
+            return;
+        Key(Qt::Key_Tab);
+    }
+    ADD_FAILURE() << "Tab never reached " << ControlName(AControl).toStdString();
+}
+
+// The fixed-asset road of the last day of April 2025: a card of 12 000,00 zł at 20 % taken into use on
+// 15.03.2025, the month's write-offs generated and marked as posted, and the list's row read back.
+class KeyboardAssetsTest : public KeyboardOnlyTest {
+protected:
+    TFakeClock Clock{QDateTime(QDate(2025, 4, 30), QTime(9, 0))};
+
+    void SetUp() override
+    {
+        KeyboardOnlyTest::SetUp();
+        // The de minimis rates are asked of a server that does not answer: nothing leaves the machine.
+        TUserRegistry::WriteString(QStringLiteral("Rejestry"), QStringLiteral("AdresUOKiK"), QStringLiteral("http://127.0.0.1:9"));
+    }
+};
+
+TEST_F(KeyboardAssetsTest, ACardItsFirstWriteOffAndThePostedMonthByKeysAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenWithKeys());
+    TKeyScript script;
+    const auto list = [] { return qobject_cast<TfrmFixedAssets*>(TAppMdi::FindWindow(QStringLiteral("FIXED_ASSETS"))); };
+
+    FromRibbon(script, QStringLiteral("Kartoteki"), QStringLiteral("FIXED_ASSETS"));
+    script.Then(QStringLiteral("the register"), [&] { return MainHasKeys() && list() && list()->isAncestorOf(QApplication::focusWidget()); },
+                [&] { AltFor(list(), QString::fromUtf8("Dodaj środek trwały")); });
+    script.Then(QStringLiteral("a new card"), [] { return Modal<TfrmFixedAsset>() != nullptr; }, [] {
+        TfrmFixedAsset* card = Modal<TfrmFixedAsset>();
+        AssetTabTo(card->NameEdit());
+        Type(QStringLiteral("Koparka"));
+        // Without the classification in the database the symbol is typed.
+        AssetTabTo(card->KstCombo());
+        Type(QStringLiteral("491"));
+        for (QWidget* date : std::initializer_list<QWidget*>{card->AcquisitionEdit(), card->UseEdit(), card->EntryEdit()}) {
+            AssetTabTo(date);
+            Type(QStringLiteral("15.03.2025"));
+        }
+        AssetTabTo(card->ValueEdit());
+        Type(QStringLiteral("12000"));
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Tab, Qt::ControlModifier);
+    });
+    script.Then(QStringLiteral("the depreciation tab"),
+                [] { return Modal<TfrmFixedAsset>() && Modal<TfrmFixedAsset>()->RateEdit()->isVisible(); },
+                [] {
+                    AssetTabTo(Modal<TfrmFixedAsset>()->RateEdit());
+                    Type(QStringLiteral("20"));
+                    Key(Qt::Key_Tab);
+                    AltFor(Modal<TfrmFixedAsset>(), QStringLiteral("Zapisz"));
+                });
+    QString cardStatus;
+    script.Then(QStringLiteral("the saved card"), [] { return Modal<TfrmFixedAsset>() && Modal<TfrmFixedAsset>()->WasSaved(); }, [&] {
+        cardStatus = Modal<TfrmFixedAsset>()->StatusText();
+        AltFor(Modal<TfrmFixedAsset>(), QStringLiteral("Zamknij"));
+    });
+    QString addedStatus;
+    script.Then(QStringLiteral("the card in the list"),
+                [&] { return MainHasKeys() && list() && list()->Items().size() == 1 && list()->StatusText().startsWith(QStringLiteral("Dodano")); },
+                [&] {
+                    addedStatus = list()->StatusText();
+                    AltFor(list(), QStringLiteral("Odpisy..."));
+                });
+    int year = 0, month = 0;
+    script.Then(QStringLiteral("the write-offs window"), [] { return Modal<TfrmDepreciation>() != nullptr; }, [&] {
+        year = Modal<TfrmDepreciation>()->Year();
+        month = Modal<TfrmDepreciation>()->Month();
+        AltFor(Modal<TfrmDepreciation>(), QStringLiteral("Wygeneruj odpisy"));
+    });
+    int generated = -1;
+    Currency amount;
+    script.Then(QStringLiteral("the generated month"),
+                [] { return Modal<TfrmDepreciation>() && Modal<TfrmDepreciation>()->StatusText().startsWith(QStringLiteral("Odpisy do")); },
+                [&] {
+                    generated = static_cast<int>(Modal<TfrmDepreciation>()->Records().size());
+                    if (generated == 1)
+                        amount = Modal<TfrmDepreciation>()->Records().front().Amount;
+                    AltFor(Modal<TfrmDepreciation>(), QString::fromUtf8("Oznacz jako zaksięgowane"));
+                });
+    QString postedStatus;
+    script.Then(QStringLiteral("the posted month"),
+                [] {
+                    return Modal<TfrmDepreciation>()
+                           && Modal<TfrmDepreciation>()->StatusText().startsWith(QString::fromUtf8("Oznaczono jako zaksięgowane"));
+                },
+                [&] {
+                    postedStatus = Modal<TfrmDepreciation>()->StatusText();
+                    AltFor(Modal<TfrmDepreciation>(), QStringLiteral("Zamknij"));
+                });
+    script.Then(QStringLiteral("the list again"), [&] { return MainHasKeys() && list(); }, [] {});
+    const QString stuck = script.Run(60000);
+    ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ": " << StatusLines();
+
+    TFixedAssetRepository assets(&Session.Database->UniConnection());
+    const TFixedAssets cards = assets.GetAssets(Session.Company.Id);
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards[0].Kind, fakTangible);
+    EXPECT_EQ(cards[0].InitialValue, Currency::FromInt(12000));
+    EXPECT_EQ(cards[0].Rate, Currency::FromInt(20));
+    EXPECT_EQ(cards[0].Method, dmLinear);
+    EXPECT_EQ(cards[0].UseDate, EncodeDate(2025, 3, 15));
+    EXPECT_EQ(addedStatus, QStringLiteral("Dodano %1.").arg(cards[0].Caption())) << cardStatus.toStdString();
+    EXPECT_EQ(year, 2025);
+    EXPECT_EQ(month, 4);
+    EXPECT_EQ(generated, 1);
+    EXPECT_EQ(amount, Currency::FromInt(200));
+    EXPECT_EQ(postedStatus, QString::fromUtf8("Oznaczono jako zaksięgowane odpisy za %1: 1.").arg(MonthYearToText(2025, 4)));
+    ASSERT_EQ(GridRowCount(list()->View()), 1);
+    // "Umorzenie", "Netto", "Odpis w roku" of the row.
+    EXPECT_EQ(GetGridValue(list()->View(), 0, 7).value<Currency>(), Currency::FromInt(200));
+    EXPECT_EQ(GetGridValue(list()->View(), 0, 8).value<Currency>(), Currency::FromInt(11800));
+    EXPECT_EQ(GetGridValue(list()->View(), 0, 9).value<Currency>(), Currency::FromInt(1800));
+}
