@@ -73,6 +73,7 @@ TEST_F(FixedAssetsRibbonTest, TheHubGivesTheRegisterItsCollaboratorsByTheRights)
     // No table of rates in the database: no rate.
     EXPECT_EQ(list->EuroRate()(EncodeDate(2026, 3, 2)), 0.0);
     EXPECT_TRUE(list->AssetEditor());
+    EXPECT_TRUE(list->DisposalEditor());
     EXPECT_TRUE(list->DepreciationEditor());
     EXPECT_TRUE(list->SuspensionEditor());
     EXPECT_TRUE(list->VatAdjustmentsViewer());

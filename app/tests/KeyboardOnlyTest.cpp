@@ -764,7 +764,8 @@ TEST_F(KeyboardAssetsTest, ACardItsFirstWriteOffAndThePostedMonthByKeysAlone)
                     generated = static_cast<int>(Modal<TfrmDepreciation>()->Records().size());
                     if (generated == 1)
                         amount = Modal<TfrmDepreciation>()->Records().front().Amount;
-                    AltFor(Modal<TfrmDepreciation>(), QString::fromUtf8("Oznacz jako zaksięgowane"));
+                    AssetTabTo(Modal<TfrmDepreciation>()->PostButton());
+                    Key(Qt::Key_Space);
                 });
     QString postedStatus;
     script.Then(QStringLiteral("the posted month"),
@@ -777,8 +778,10 @@ TEST_F(KeyboardAssetsTest, ACardItsFirstWriteOffAndThePostedMonthByKeysAlone)
                     AltFor(Modal<TfrmDepreciation>(), QStringLiteral("Zamknij"));
                 });
     script.Then(QStringLiteral("the list again"), [&] { return MainHasKeys() && list(); }, [] {});
+    std::string whenStuck;
+    script.OnStuck = [&] { whenStuck = StatusLines(); };
     const QString stuck = script.Run(60000);
-    ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ": " << StatusLines();
+    ASSERT_TRUE(stuck.isEmpty()) << "stuck at " << stuck.toStdString() << ": " << whenStuck;
 
     TFixedAssetRepository assets(&Session.Database->UniConnection());
     const TFixedAssets cards = assets.GetAssets(Session.Company.Id);

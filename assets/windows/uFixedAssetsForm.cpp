@@ -30,8 +30,7 @@ const QString FixedAssetsTitle = QString::fromUtf8("Środki trwałe i WNiP");
 
 TGridColumn* AddFixedAssetsAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
 {
-    TGridColumn* c = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
-    SetColumnDisplayFormat(c, QStringLiteral(",0.00"));
+    TGridColumn* c = AddGridAmountColumn(AView, ACaption, AWidth);
     c->SetAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return c;
 }
@@ -98,6 +97,9 @@ TfrmFixedAssets::TfrmFixedAssets(QWidget* AOwner, TFixedAssetRepository* AReposi
 void TfrmFixedAssets::SetDefaultCollaborators()
 {
     FAssetEditor = [this](TFixedAsset& AAsset) { return DefaultEditor(AAsset); };
+    FDisposalEditor = [this](TFixedAsset& AAsset, QString& AText, bool& AIsError) {
+        return TfrmFixedAssetDisposal::Execute(FRepository, AAsset, FCompany, FVatRegister, FSaleInvoicing, AText, AIsError);
+    };
     FDepreciationEditor = [this] { TfrmDepreciation::Execute(FRepository, FCompany, FUser, FCanEdit, 0, 0, nullptr); };
     FSuspensionEditor = [this] {
         TBusinessSuspensionRepository periods(&FRepository->Connection());

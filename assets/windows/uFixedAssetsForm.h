@@ -6,6 +6,7 @@
 
 #include "assets/register/uDeMinimis.h"
 #include "assets/register/uFixedAssetRepository.h"
+#include "assets/windows/uFixedAssetDisposalForm.h"
 #include "assets/windows/uFixedAssetPrints.h"
 #include "db/uCompany.h"
 #include "ui/drafts/uAppRecordListForm.h"
@@ -27,8 +28,6 @@ using enum TFixedAssetFilter;
 using TFixedAssetEditorFunc = std::function<bool(TFixedAsset& AAsset)>;
 // Records a disposal; True when something was saved; the text goes to the status, red when AIsError.
 using TFixedAssetDisposalEditorFunc = std::function<bool(TFixedAsset& AAsset, QString& AResultText, bool& AIsError)>;
-// Creates the sale invoice of a sold card: True with the saved invoice's id (and number when issued).
-using TFixedAssetSaleInvoiceFunc = std::function<bool(const TFixedAsset& AAsset, int& AInvoiceId, QString& AInvoiceNumber)>;
 using TFixedAssetsProc = std::function<void()>;
 using TFixedAssetsBoolFunc = std::function<bool()>;
 using TFixedAssetsPrintProc = std::function<void(const TPrintDocument& ADocument)>;

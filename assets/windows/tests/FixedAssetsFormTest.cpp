@@ -14,8 +14,12 @@
 #include "purchases/storage/uPurchaseRepository.h"
 #include "ui/testing/uAppWindowCatalog.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -519,4 +523,37 @@ TEST_F(FixedAssetsFormTest, AReturnIsProposedFromTheSellersCorrection)
     ASSERT_TRUE(w->PurchaseReturnDocument(a, document, day));
     EXPECT_EQ(document, QStringLiteral("KOR/2/2025"));
     EXPECT_EQ(day, EncodeDate(2025, 4, 22));
+}
+
+TEST_F(FixedAssetsFormTest, TheDefaultCollaboratorsOpenTheRealWindows)
+{
+    Stored(Asset(QStringLiteral("ST/1")));
+    auto w = List();
+    struct TCase {
+        const char* Window;
+        std::function<void()> Open;
+    };
+    const TCase cases[] = {
+        {"TfrmFixedAsset", [&] { w->EditAsset(0); }},
+        {"TfrmFixedAssetDisposal", [&] { w->DisposeAsset(0); }},
+        {"TfrmDepreciation", [&] { w->EditDepreciation(); }},
+        {"TfrmBusinessSuspensions", [&] { w->EditSuspensions(); }},
+        {"TfrmVatAdjustments91", [&] { w->ShowVatAdjustments(); }},
+        {"TfrmDeMinimis", [&] { w->ShowDeMinimis(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Window);
+        QString opened;
+        QTimer::singleShot(0, [&] {
+            static_cast<void>(QTest::qWaitFor([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened = QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            }
+        });
+        c.Open();
+        EXPECT_EQ(opened, QString::fromLatin1(c.Window));
+        // The list was read again and still shows its card.
+        EXPECT_EQ(w->Items().size(), 1);
+    }
 }
