@@ -4,6 +4,7 @@
 
 #include <QPushButton>
 #include "ledger/cit/uKrCit8Form.h"
+#include "ledger/cit/uKrCitSettingsForm.h"
 #include "ledger/closing/uKrPolicyForm.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/closing/uKrAccrualsForm.h"
@@ -348,4 +349,23 @@ TEST_F(AppTest, TheStartupListOfUnfinishedDocumentsOpensALedgerDraft)
     EXPECT_EQ(kinds, QStringList{QStringLiteral("Dokument księgowy")});
     EXPECT_EQ(watch.Opened, 1);
     EXPECT_TRUE(statusAfter.isEmpty()) << statusAfter.toStdString();
+}
+
+// The CIT settings open modally from "Podatki" → "Ustawienia" on the company's current year.
+TEST_F(AppTest, CitSettingsOpenModallyFromTheRibbonAndPassTheWindowChecks)
+{
+    SessionSyncBooks(Session);
+    int year = 0, month = 0, day = 0;
+    DecodeDate(Date(), year, month, day);
+    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
+                           QStringLiteral("Admin"));
+    OpenMain();
+    EXPECT_TRUE(ItemCaptions(QStringLiteral("Ustawienia")).contains(QStringLiteral("Ustawienia CIT")));
+    ExpectModalFromRibbonPasses<TfrmKrCitSettings>(QStringLiteral("KR_CIT_SETTINGS"), [year](TfrmKrCitSettings* AForm) {
+        EXPECT_TRUE(AForm->CanEdit());
+        EXPECT_EQ(AForm->YearCombo()->currentText(), QString::number(year));
+        EXPECT_TRUE(AForm->SaveButton()->isEnabled());
+        EXPECT_FALSE(AForm->StatusIsError()) << AForm->StatusText().toStdString();
+    });
+    EXPECT_TRUE(Dialogs.isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
+#include "ledger/cit/uKrCitSettingsForm.h"
 #include "ledger/closing/uKrPolicyForm.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/links/uKrLinkYearEvents.h"
@@ -104,6 +105,18 @@ QWidget* KrFxValuationWindow(TKrBooksContext& AContext)
     for (const std::shared_ptr<void>& object : {std::shared_ptr<void>(journals), std::shared_ptr<void>(settlements),
                                                 std::shared_ptr<void>(valuations)})
         TAppMdi::BindObject(form.get(), object);
+    return form.release();
+}
+
+// The CIT settings of a year: the journal's turnovers for the revenue check, the program's NBP rates for the
+// euro limits (without them the window reads the rates stored in the database itself).
+QWidget* KrCitSettingsWindow(TKrBooksContext& AContext)
+{
+    auto form = std::make_unique<TfrmKrCitSettings>(nullptr, &AContext.Books(), &AContext.CitStore(), AContext.Company(),
+                                                    AContext.CitAccess(), 0);
+    form->SetTurnovers(AContext.Journals().TurnoverSource());
+    if (AContext.Data().ExchangeRates)
+        form->SetEurRates(std::make_shared<TKrNbpRateSource>(AContext.Data().ExchangeRates, false));
     return form.release();
 }
 
@@ -361,6 +374,11 @@ TKrWindowEntries TKrWindowCatalog::Entries()
     entries << KrEntry("KR_CIT8", "Zeznanie CIT-8",
                        "Zeznanie CIT-8 z załącznikami: wyliczenie z ksiąg, XML zgodny ze schematem, wydruk, korekta", TAppIcon::aiPrint,
                        krgCit, KrFunctionCit, KrCit8Window);
+    TKrWindowEntry citSettings = KrEntry("KR_CIT_SETTINGS", "Ustawienia CIT",
+                                         "Ustawienia CIT roku: stawka, zaliczki, mały podatnik, straty, korekty automatyczne",
+                                         TAppIcon::aiSettings, krgCit, KrFunctionCit, KrCitSettingsWindow);
+    citSettings.Kind = kwkModal;
+    entries << citSettings;
     return entries;
 }
 
