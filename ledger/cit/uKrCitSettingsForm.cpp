@@ -33,13 +33,6 @@ const QString CitSettingsTitle = QStringLiteral("Ustawienia CIT");
 
 QString CitSettingsAmount(Currency AAmount) { return FormatCurr(QStringLiteral(",0.00"), AAmount); }
 
-TGridColumn* CitSettingsAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth)
-{
-    TGridColumn* column = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
-    SetColumnDisplayFormat(column, QStringLiteral(",0.00"));
-    return column;
-}
-
 void CitSettingsLabelColour(QLabel* ALabel, const QColor& AColour)
 {
     QPalette p = ALabel->palette();
@@ -186,9 +179,9 @@ void TfrmKrCitSettings::BuildLossesTab(TLayoutGroup* ATab)
     AddGridColumn(FLossesView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
     AddGridColumn(FLossesView, QStringLiteral("Rok straty"), TGridValueType::Integer, 70);
     AddGridColumn(FLossesView, QStringLiteral("Źródło przychodów"), TGridValueType::String, 180);
-    CitSettingsAmountColumn(FLossesView, QStringLiteral("Kwota straty"), 110);
-    CitSettingsAmountColumn(FLossesView, QStringLiteral("Odliczono"), 110);
-    CitSettingsAmountColumn(FLossesView, QStringLiteral("Pozostało"), 110);
+    AddGridAmountColumn(FLossesView, QStringLiteral("Kwota straty"), 110);
+    AddGridAmountColumn(FLossesView, QStringLiteral("Odliczono"), 110);
+    AddGridAmountColumn(FLossesView, QStringLiteral("Pozostało"), 110);
     AddGridColumn(FLossesView, QStringLiteral("Jednorazowo"), TGridValueType::String, 85);
     AddGridColumn(FLossesView, QStringLiteral("Opis"), TGridValueType::String, 200);
     SetGridStretchColumn(FLossesView, clcDescription);
@@ -232,8 +225,8 @@ void TfrmKrCitSettings::BuildPreviewTab(TLayoutGroup* ATab)
     AddGridMonthColumn(FPreviewView, QStringLiteral("Miesiąc"), 80);
     AddGridColumn(FPreviewView, QStringLiteral("Rodzaj"), TGridValueType::String, 160);
     AddGridColumn(FPreviewView, QStringLiteral("Źródło przychodów"), TGridValueType::String, 150);
-    ExcludeFromAutoSummary(CitSettingsAmountColumn(FPreviewView, QStringLiteral("Kwota"), 105));
-    CitSettingsAmountColumn(FPreviewView, QStringLiteral("Wpływ na dochód"), 115);
+    ExcludeFromAutoSummary(AddGridAmountColumn(FPreviewView, QStringLiteral("Kwota"), 105));
+    AddGridAmountColumn(FPreviewView, QStringLiteral("Wpływ na dochód"), 115);
     AddGridColumn(FPreviewView, QStringLiteral("Opis"), TGridValueType::String, 420);
     SetGridStretchColumn(FPreviewView, cvcDescription);
 }
