@@ -31,8 +31,6 @@ enum TCitSettingsPreviewColumn { cvcNumber, cvcMonth, cvcKind, cvcSource, cvcAmo
 
 const QString CitSettingsTitle = QStringLiteral("Ustawienia CIT");
 
-QString CitSettingsAmount(Currency AAmount) { return FormatCurr(QStringLiteral(",0.00"), AAmount); }
-
 void CitSettingsLabelColour(QLabel* ALabel, const QColor& AColour)
 {
     QPalette p = ALabel->palette();
@@ -474,7 +472,7 @@ QString TfrmKrCitSettings::RevenueWarningText() const
                                ? Format(QStringLiteral(" - rok %d mies., proporcjonalnie (art. 19 ust. 1h)"), FIncreasedLimit.Months)
                                : QString();
     const QString line = Format(QStringLiteral("Przychody roku %s (%s zł) %s 50 000 000 euro (%s zł, kurs EUR %s z %s%s)"),
-                                FPreviousYear.DisplayName(), CitSettingsAmount(FIncreasedLimit.Revenue),
+                                FPreviousYear.DisplayName(), FormatAmount(FIncreasedLimit.Revenue),
                                 exceeded ? QStringLiteral("przekroczyły równowartość") : QStringLiteral("nie przekroczyły równowartości"),
                                 FormatCurr(QStringLiteral(",0"), FIncreasedLimit.Limit),
                                 FormatFloat(QStringLiteral("0.0000"), FIncreasedLimit.EurRate), DateToStr(FIncreasedLimit.RateDate),
@@ -514,11 +512,11 @@ QString TfrmKrCitSettings::SimplifiedHintText() const
     if (shift < 0)
         return Format(QStringLiteral("Zaliczki uproszczone: stawka podwyższona (%s), w tym roku podstawowa %d%% - kwota z zeznania "
                                      "zmniejszona o 13,6%% (art. 25 ust. 6d): %s zł × 0,864 = %s zł."),
-                      yearText, FRates.Standard, CitSettingsAmount(typed), CitSettingsAmount(SimplifiedProposal())) +
+                      yearText, FRates.Standard, FormatAmount(typed), FormatAmount(SimplifiedProposal())) +
                tail;
     return Format(QStringLiteral("Zaliczki uproszczone: stawka podstawowa (%s), w tym roku podwyższona %d%% - kwota z zeznania "
                                  "zwiększona o 15,8%% (art. 25 ust. 6c): %s zł × 1,158 = %s zł."),
-                  yearText, FRates.Increased, CitSettingsAmount(typed), CitSettingsAmount(SimplifiedProposal())) +
+                  yearText, FRates.Increased, FormatAmount(typed), FormatAmount(SimplifiedProposal())) +
            tail;
 }
 
@@ -790,7 +788,7 @@ bool TfrmKrCitSettings::PreviewProvider()
     FillPreview();
     const QString summary = Format(QStringLiteral("%s - rok %s narastająco do %s: %d korekt, wpływ na dochód %s zł%s."), provider->Name(),
                                    year.DisplayName(), DateToStr(context.DateTo), static_cast<int>(FPreview.size()),
-                                   CitSettingsAmount(KrCitAdjustmentsIncomeEffect(FPreview)),
+                                   FormatAmount(KrCitAdjustmentsIncomeEffect(FPreview)),
                                    ProviderEnabled(provider) ? QString() : QStringLiteral(" (dostawca wyłączony w roku)"));
     FPreviewSummary->setText(summary);
     FPreviewSummary->setToolTip(summary);
