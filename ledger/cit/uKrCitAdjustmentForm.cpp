@@ -1,6 +1,7 @@
 #include "ledger/cit/uKrCitAdjustmentForm.h"
 
 #include "ledger/cit/uKrCitRepository.h"
+#include "ledger/windows/uKrJournalUi.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
@@ -23,20 +24,6 @@ int KrCitDialogIncomeSourceIndex(TKrIncomeSource ASource)
 TKrIncomeSource KrCitDialogIncomeSourceAt(int AIndex)
 {
     return AIndex == 1 ? kisCapitalGains : kisOperating;
-}
-
-void AddKrCitDialogFooter(TAppCodeForm* AForm, bool ACanEdit, std::function<bool()> ASave)
-{
-    if (!ACanEdit) {
-        AForm->AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel)->setDefault(true);
-        return;
-    }
-    QPushButton* save = AForm->AddFooterButton(QStringLiteral("Zapisz"), TAppIcon::aiSave, [AForm, ASave] {
-        if (ASave())
-            AForm->accept();
-    });
-    save->setDefault(true);
-    AForm->AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
 }
 
 QString KrCitYearMonthText(const TKrYear& AYear, int AOffset)
@@ -70,7 +57,7 @@ TfrmKrCitAdjustment::TfrmKrCitAdjustment(QWidget* AOwner, TKrCitRepository* ACit
              QStringLiteral("Korekta działa od wskazanego miesiąca narastająco do końca roku (np. wydatki niestanowiące kosztu "
                             "ujęte na kontach kosztów - zmniejszenie kosztów, koszty z faktur niezapłaconych - art. 15b)."),
              true);
-    AddKrCitDialogFooter(this, FCanEdit, [this] { return Save(); });
+    AddKrEntryFooter(this, FCanEdit, [this] { return Save(); });
 
     FMonth->setCurrentIndex(FAdjustment.PeriodNumber - 1 < months.size() ? FAdjustment.PeriodNumber - 1 : -1);
     FKind->setCurrentIndex(static_cast<int>(FAdjustment.Kind));

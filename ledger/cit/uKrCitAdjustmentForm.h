@@ -52,8 +52,5 @@ private:
 QStringList KrCitDialogIncomeSources();
 int KrCitDialogIncomeSourceIndex(TKrIncomeSource ASource);
 TKrIncomeSource KrCitDialogIncomeSourceAt(int AIndex);
-// The footer of a CIT record dialog: "Zapisz" (default; closes with OK when ASave succeeds) and "Anuluj"
-// when editing is allowed, else only "Zamknij".
-void AddKrCitDialogFooter(TAppCodeForm* AForm, bool ACanEdit, std::function<bool()> ASave);
 // The month "%.2d/%d" that lies AOffset months after the year's first day.
 QString KrCitYearMonthText(const TKrYear& AYear, int AOffset);

@@ -2,6 +2,7 @@
 
 #include "ledger/cit/uKrCitAdjustmentForm.h"
 #include "ledger/cit/uKrCitRepository.h"
+#include "ledger/windows/uKrJournalUi.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
@@ -36,7 +37,7 @@ TfrmKrCitLoss::TfrmKrCitLoss(QWidget* AOwner, TKrCitRepository* ACit, const TKrC
                             "roku najwyżej 50% straty albo jednorazowo do 5 000 000 zł (art. 7 ust. 5 ustawy o CIT). Kwotę "
                             "odliczoną aktualizuj po złożeniu zeznania CIT-8."),
              true);
-    AddKrCitDialogFooter(this, FCanEdit, [this] { return Save(); });
+    AddKrEntryFooter(this, FCanEdit, [this] { return Save(); });
 
     FYear->SetValue(FLoss.LossYear);
     FSource->setCurrentIndex(KrCitDialogIncomeSourceIndex(FLoss.IncomeSource));
