@@ -2,6 +2,7 @@
 
 #include "assets/register/uDeMinimisRepository.h"
 #include "assets/windows/uAssetSaleInvoicing.h"
+#include "assets/windows/uFixedAssetConstructionsForm.h"
 #include "db/uDatabase.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/windows/uInvoiceLinks.h"
@@ -55,6 +56,22 @@ TVerbilWindowFactory PrepareFixedAssets(TVerbilDocuments& ADocuments)
     };
 }
 
+// The investments of the chosen company on a register set up as for the list, changed with the list's right.
+TVerbilWindowFactory PrepareFixedAssetConstructions(TVerbilDocuments& ADocuments)
+{
+    QPointer<TVerbilDocuments> hub(&ADocuments);
+    return [hub]() -> QWidget* {
+        if (!hub)
+            return nullptr;
+        const TVerbilSession& session = hub->Session();
+        std::shared_ptr<TFixedAssetRepository> repository = CreateHubFixedAssetRepository(session);
+        auto form = std::make_unique<TfrmFixedAssetConstructions>(nullptr, repository.get(), session.Company, session.User,
+                                                                  hub->CanEdit(FixedAssetsCode));
+        TAppMdi::BindObject(form.get(), repository);
+        return form.release();
+    };
+}
+
 } // namespace
 
 TFixedAssetRepositorySetup& FixedAssetRepositorySetup()
@@ -99,4 +116,8 @@ void RegisterAssetWindows()
     RegisterDocumentList<TfrmFixedAssets>(FixedAssetsCode, QString::fromUtf8("Środki trwałe"),
                                           QString::fromUtf8("Wybierz firmę - ewidencja środków trwałych dotyczy wybranej firmy."),
                                           PrepareFixedAssets, &TfrmFixedAssets::LoadAssets);
+    RegisterDocumentList<TfrmFixedAssetConstructions>(QStringLiteral("FIXED_ASSET_CONSTRUCTIONS"), QString::fromUtf8("Środki trwałe w budowie"),
+                                                      QString::fromUtf8("Wybierz firmę - środki trwałe w budowie dotyczą wybranej firmy."),
+                                                      PrepareFixedAssetConstructions,
+                                                      &TfrmFixedAssetConstructions::LoadConstructions);
 }

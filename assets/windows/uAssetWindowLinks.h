@@ -1,6 +1,7 @@
 #pragma once
 // The fixed-asset windows in the documents hub: "FIXED_ASSETS", the chosen company's register of fixed and
-// intangible assets, changed with the right on FIXED_ASSETS.
+// intangible assets, and "FIXED_ASSET_CONSTRUCTIONS", its assets under construction, both changed with the
+// right on FIXED_ASSETS.
 
 #include "assets/windows/uFixedAssetsForm.h"
 
