@@ -1,6 +1,7 @@
 #include "ledger/links/uKrLinkCatalog.h"
 
 #include "ledger/links/uKrCashSource.h"
+#include "ledger/cit/uKrCitIndicatorRates.h"
 #include "ledger/links/uKrSettlementSource.h"
 
 #include "db/uDatabase.h"
@@ -581,8 +582,11 @@ void RegisterLedgerLinks()
         RegisterVerbilVatCompanyData();
         RegisterVerbilFixedAssetCompanyData();
         SetCashDeskPeopleFactory([](TDbConnection* AConnection) { return std::make_shared<TKrCashDeskPeople>(AConnection); });
+        // Read through the session at each call, so indicators prepared after linking are seen too.
+        SetCitRateSource(std::make_shared<TKrCitIndicatorRates>([&ASession] { return ASession.Indicators.get(); }));
     };
     hooks.UnregisterLinks = [previous = hooks.UnregisterLinks](TVerbilSession& ASession) {
+        ClearCitRateSource();
         ClearCashDeskPeopleFactory();
         UnregisterVerbilFixedAssetCompanyData();
         UnregisterVerbilVatCompanyData();
