@@ -379,3 +379,35 @@ TEST_F(KrUnpaidLiabilitiesTest, WithoutTheSettlementTablesEveryOperationIsEmpty)
     EXPECT_TRUE(Unpaid.GetUnpaidSince(Firm, D(2025, 1, 1), D(2025, 12, 31)).isEmpty());
     EXPECT_TRUE(Unpaid.GetCorrections(Firm, D(2025, 1, 1), D(2025, 12, 31)).isEmpty());
 }
+
+TEST_F(KrUnpaidLiabilitiesTest, AChainIsFollowedThroughAtMostAHundredItems)
+{
+    const qint32 root = Purchase();
+    // Carried-over copies of the item, each pointing at the one before, written straight into the tables.
+    QList<qint32> chain{root};
+    for (int i = 0; i < KrArt15bChainLimit + 5; ++i) {
+        Db.Connection().ExecSQL(QStringLiteral("INSERT INTO kr_zapis (id_kr_dokument, lp, id_kr_konto, strona, kwota, kwota_waluta) "
+                                               "SELECT id_kr_dokument, %1, id_kr_konto, strona, kwota, 0 FROM kr_zapis WHERE id = "
+                                               "(SELECT id_kr_zapis FROM kr_rozrachunek WHERE id = %2)")
+                                    .arg(100 + i)
+                                    .arg(root));
+        Db.Connection().ExecSQL(QStringLiteral(
+            "INSERT INTO kr_rozrachunek (id_firma, id_kr_rok, id_kr_konto, id_kontrahent, id_kr_zapis, id_kr_dokument, numer_dokumentu, "
+            "data_dokumentu, data_ksiegowania, termin, strona, kwota, kwota_waluta, utworzyl, data_utworzenia, wersja, "
+            "id_kr_rozrachunek_poprzedni) SELECT id_firma, id_kr_rok, id_kr_konto, id_kontrahent, (SELECT MAX(id) FROM kr_zapis), "
+            "id_kr_dokument, numer_dokumentu, data_dokumentu, data_ksiegowania, termin, strona, kwota, kwota_waluta, utworzyl, "
+            "data_utworzenia, wersja, %1 FROM kr_rozrachunek WHERE id = %2")
+                                    .arg(chain.last())
+                                    .arg(root));
+        chain.append(static_cast<qint32>(Scalar(QStringLiteral("SELECT MAX(id) FROM kr_rozrachunek")).toInt()));
+    }
+    Clearing(chain.at(KrArt15bChainLimit - 1), D(2025, 6, 1), "100"); // the last item followed
+    Clearing(chain.at(KrArt15bChainLimit), D(2025, 6, 2), "200");     // one beyond the limit
+
+    const TKrUnpaidLiabilityList items = Unpaid.GetItems(Firm, D(2025, 12, 31));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.at(0).RootSettlementId, root);
+    EXPECT_EQ(items.at(0).SettlementId, chain.at(KrArt15bChainLimit - 1));
+    ASSERT_EQ(items.at(0).Payments.size(), 1);
+    EXPECT_EQ(items.at(0).Payments.at(0).Amount, Zl("100"));
+}
