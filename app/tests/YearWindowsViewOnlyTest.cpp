@@ -18,8 +18,9 @@ namespace {
 
 struct TViewOnlyCase {
     const char* Key;
-    // Empty: every button that writes is off. Else the text the window shows once Press (when given) is
-    // pressed; "-" for a window that stores nothing (a calculator, the built-in definitions).
+    // The text that says the window is read-only, shown once Press (when given) is pressed; without Press
+    // every button that writes is off too. Empty: those buttons are off, the window has no notice. "-": the
+    // window stores nothing (a calculator, the built-in definitions).
     const char* Notice = "";
     const char* Press = "";
 };
@@ -82,11 +83,13 @@ TEST_P(YearWindowsViewOnlyTest, TheWindowOpensReadOnlyAndPassesTheWindowChecks)
     const QString press = QString::fromUtf8(GetParam().Press);
     const auto inspect = [&](QWidget* AForm) {
         if (notice == QLatin1String("-")) return;
-        if (notice.isEmpty()) {
-            EXPECT_FALSE(WriteButtons(AForm, false).isEmpty()) << "the window shows no button that writes: name its notice";
+        if (press.isEmpty()) {
             const QStringList writes = WriteButtons(AForm, true);
             EXPECT_TRUE(writes.isEmpty()) << "enabled for a view-only user: " << writes.join(QStringLiteral(", ")).toStdString();
-            return;
+            if (notice.isEmpty()) {
+                EXPECT_FALSE(WriteButtons(AForm, false).isEmpty()) << "the window shows no button that writes: name its notice";
+                return;
+            }
         }
         if (!press.isEmpty()) {
             QAbstractButton* button = nullptr;
@@ -111,10 +114,10 @@ TEST_P(YearWindowsViewOnlyTest, TheWindowOpensReadOnlyAndPassesTheWindowChecks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ribbon, YearWindowsViewOnlyTest, ::testing::Values(
-    TViewOnlyCase{"CASH_DOCUMENTS"},
+    TViewOnlyCase{"CASH_DOCUMENTS", "Tylko podgląd - zmiany wymagają prawa „Kasa gotówkowa”."},
     TViewOnlyCase{"CASH_REPORTS"},
-    TViewOnlyCase{"CASH_DESKS"},
-    TViewOnlyCase{"TRANSFERS"},
+    TViewOnlyCase{"CASH_DESKS", "Tylko podgląd - zmiany kas wymagają prawa „Kasa gotówkowa”."},
+    TViewOnlyCase{"TRANSFERS", "Tylko podgląd - bez prawa dodawania lub zmiany przelewów nie można ich zmieniać ani eksportować."},
     TViewOnlyCase{"DOCUMENT_SETTLEMENTS"},
     TViewOnlyCase{"PAYMENT_REMINDERS"},
     TViewOnlyCase{"ArrearsInterest", "-"},
@@ -127,8 +130,11 @@ INSTANTIATE_TEST_SUITE_P(Ribbon, YearWindowsViewOnlyTest, ::testing::Values(
     TViewOnlyCase{"KR_JPK", "Tylko podgląd - plik wymaga prawa „Księgi rachunkowe - JPK_KR_PD i JPK_ST_KR”."},
     TViewOnlyCase{"KR_JPK_ST", "Tylko podgląd - plik wymaga prawa „Księgi rachunkowe - JPK_KR_PD i JPK_ST_KR”."},
     TViewOnlyCase{"KR_STATEMENT_DEFINITIONS", "-"},
-    TViewOnlyCase{"KR_POLICY"},
-    TViewOnlyCase{"KR_ACCRUALS"}),
+    TViewOnlyCase{"KR_POLICY", "Tylko podgląd - zmiany dokumentacji wymagają prawa do zmian ustawień ksiąg."},
+    TViewOnlyCase{"KR_ACCRUALS", "Tylko podgląd - zmiany wymagają prawa „Księgi rachunkowe - dokumenty księgowe”."},
+    TViewOnlyCase{"FIXED_ASSETS"},
+    TViewOnlyCase{"KR_CIT8", "Tylko podgląd - zeznanie wymaga prawa „Księgi rachunkowe - CIT (zaliczki, zeznanie)”."},
+    TViewOnlyCase{"KR_CIT_SETTINGS", "Tylko podgląd - zmiany wymagają prawa „Księgi rachunkowe - CIT"}),
     [](const ::testing::TestParamInfo<TViewOnlyCase>& AInfo) { return std::string(AInfo.param.Key); });
 
 } // namespace
