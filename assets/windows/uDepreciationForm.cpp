@@ -1,5 +1,6 @@
 #include "assets/windows/uDepreciationForm.h"
 
+#include "assets/windows/uAssetWindowWrite.h"
 #include "db/uAppDateText.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -265,16 +266,11 @@ bool TfrmDepreciation::Generate()
     if (!FCanEdit)
         return false;
     TDepreciationGeneration generation;
-    try {
+    if (!AssetWriteDone(*this, [&] {
         generation = FRepository->GenerateDepreciation(FCompany.Id, Year(), Month());
         LoadRecords();
-    } catch (const EFixedAssetError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     SetStatus(Format(QStringLiteral("Odpisy do %s. %s"), MonthYearToText(Year(), Month()), generation.Summary()),
               !generation.Differences.isEmpty());
     return true;
@@ -285,16 +281,11 @@ bool TfrmDepreciation::MarkPosted()
     if (!FCanEdit)
         return false;
     int n = 0;
-    try {
+    if (!AssetWriteDone(*this, [&] {
         n = FRepository->MarkPosted(FCompany.Id, Year(), Month(), FUser.Login);
         LoadRecords();
-    } catch (const EFixedAssetError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     SetStatus(Format(QStringLiteral("Oznaczono jako zaksięgowane odpisy za %s: %d."), MonthYearToText(Year(), Month()), n));
     return n > 0;
 }
@@ -302,15 +293,8 @@ bool TfrmDepreciation::MarkPosted()
 bool TfrmDepreciation::UnmarkPosted()
 {
     int n = 0;
-    try {
-        n = FRepository->UnmarkPosted(FCompany.Id, Year(), Month(), FixedAssetUnlock(FUnlockReason->text()));
-    } catch (const EFixedAssetError& e) {
-        SetStatus(e.Message(), true);
+    if (!AssetWriteDone(*this, [&] { n = FRepository->UnmarkPosted(FCompany.Id, Year(), Month(), FixedAssetUnlock(FUnlockReason->text())); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     FUnlockReason->clear();
     LoadRecords();
     SetStatus(Format(QString::fromUtf8("Cofnięto zaksięgowanie odpisów za %s: %d."), MonthYearToText(Year(), Month()), n));

@@ -1,6 +1,7 @@
 #include "assets/windows/uFixedAssetConstructionsForm.h"
 
 #include "assets/windows/uFixedAssetForm.h"
+#include "assets/windows/uAssetWindowWrite.h"
 #include "db/uAppDateText.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
@@ -279,15 +280,8 @@ bool TfrmFixedAssetConstructions::SaveConstruction()
     c.Name = FName->text();
     c.Notes = FNotes->text();
     c.StartDate = ConstructionDay(FStart);
-    try {
-        FRepository->SaveConstruction(c, FUser.Login);
-    } catch (const EFixedAssetError& e) {
-        SetStatus(e.Message(), true);
+    if (!AssetWriteDone(*this, [&] { FRepository->SaveConstruction(c, FUser.Login); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     LoadConstructions(c.Id);
     SetStatus(QStringLiteral("Zapisano: ") + ConstructionDisplayText(c) + u'.');
     return true;
@@ -300,15 +294,8 @@ bool TfrmFixedAssetConstructions::DeleteConstruction()
     const TFixedAssetConstruction c = FCurrent;
     if (!FConfirm || !FConfirm(Format(QString::fromUtf8("Usunąć %s z nakładami?"), ConstructionDisplayText(c))))
         return false;
-    try {
-        FRepository->DeleteConstruction(c.Id);
-    } catch (const EFixedAssetError& e) {
-        SetStatus(e.Message(), true);
+    if (!AssetWriteDone(*this, [&] { FRepository->DeleteConstruction(c.Id); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     LoadConstructions(0);
     SetStatus(QString::fromUtf8("Usunięto: ") + ConstructionDisplayText(c) + u'.');
     return true;
@@ -327,15 +314,8 @@ bool TfrmFixedAssetConstructions::AddItem()
     m.Amount = ConstructionAmount(FItemAmount);
     m.Document = FItemDocument->text();
     m.Description = FItemDescription->text();
-    try {
-        FRepository->AddItem(m, FUser.Login);
-    } catch (const EFixedAssetError& e) {
-        SetStatus(e.Message(), true);
+    if (!AssetWriteDone(*this, [&] { FRepository->AddItem(m, FUser.Login); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     LoadConstructions(FCurrent.Id);
     FTabs->setCurrentIndex(1);
     SetStatus(QStringLiteral("Zapisano: ") + ConstructionItemText(m) + u'.');
@@ -350,15 +330,8 @@ bool TfrmFixedAssetConstructions::DeleteItem(int AIndex)
     if (m.Kind == cikTransfer
         && (!FConfirm || !FConfirm(Format(QString::fromUtf8("Usunąć przeniesienie razem z kartą %s?"), m.AssetNumber))))
         return false;
-    try {
-        FRepository->DeleteItem(m.Id);
-    } catch (const EFixedAssetError& e) {
-        SetStatus(e.Message(), true);
+    if (!AssetWriteDone(*this, [&] { FRepository->DeleteItem(m.Id); }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     LoadConstructions(FCurrent.Id);
     FTabs->setCurrentIndex(1);
     SetStatus(QString::fromUtf8("Usunięto: ") + ConstructionItemText(m) + u'.');
@@ -382,7 +355,7 @@ bool TfrmFixedAssetConstructions::Transfer()
     const QString symbol = FKinds[kind].Symbol;
     TFixedAsset card;
     TFixedAssetConstructionItem moved;
-    try {
+    if (!AssetWriteDone(*this, [&] {
         card = NewFixedAsset(FCompany.Id, fakTangible, day);
         card.InventoryNumber = FAssets->NextInventoryNumber(FCompany.Id, fakTangible, ToQDate(day).year());
         card.Name = FCurrent.Name;
@@ -394,13 +367,8 @@ bool TfrmFixedAssetConstructions::Transfer()
         else if (catalog && catalog->DefaultRate(symbol, rate))
             card.Rate = rate.Rate;
         moved = FRepository->TransferToAsset(FCurrent.Id, day, ConstructionAmount(FTransferAmount), card, FUser.Login);
-    } catch (const EFixedAssetError& e) {
-        SetStatus(e.Message(), true);
+    }))
         return false;
-    } catch (const ECompanyError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
     LoadConstructions(FCurrent.Id);
     FTabs->setCurrentIndex(1);
     SetStatus(Format(QString::fromUtf8("Przeniesiono %s na środek trwały %s - uzupełnij kartę."), MoneyText(moved.Amount), card.InventoryNumber));

@@ -739,18 +739,9 @@ void TfrmFixedAsset::ReloadStoredAsset()
         FAsset = stored;
 }
 
-// The register's refusals go to the status line in the error colour; what was typed stays.
 bool TfrmFixedAsset::Stored(const std::function<void()>& AWrite)
 {
-    try {
-        AWrite();
-        return true;
-    } catch (const EFixedAssetError& E) {
-        SetStatus(E.Message(), true);
-    } catch (const ECompanyError& E) {
-        SetStatus(E.Message(), true);
-    }
-    return false;
+    return AssetWriteDone(*this, AWrite);
 }
 
 void TfrmFixedAsset::ChangesStored(const QString& AStatus)
