@@ -1,0 +1,692 @@
+// The year's road of a company through the running program: the cash desk, the receivables, the books'
+// monthly posting and the year's end, driven by ribbon items, the windows' buttons and keys only. The
+// fixture lays down what earlier roads already prove (the company, its books of 2025 and 2026, the VAT
+// settings, an issued sale and an approved purchase); every step checks the turnovers of the accounts it
+// touched against amounts worked out here, never against the program's own sums.
+
+#include "AppTestSupport.h"
+#include "finance/cash/uCashDeskDocumentForm.h"
+#include "finance/cash/uCashDeskDocumentsForm.h"
+#include "finance/cash/uCashDeskReportsForm.h"
+#include "finance/cash/uCashDeskRepository.h"
+#include "finance/cash/uCashDesksForm.h"
+#include "finance/settlements/uDebtLetterForm.h"
+#include "finance/settlements/uSettlementsForm.h"
+#include "invoices/storage/uInvoiceRepository.h"
+#include "ledger/closing/uKrAccrualForm.h"
+#include "ledger/closing/uKrAccrualsForm.h"
+#include "ledger/closing/uKrYearClosingForm.h"
+#include "ledger/core/uKrJournalRepository.h"
+#include "ledger/core/uKrRepository.h"
+#include "ledger/links/uKrLinkContext.h"
+#include "ledger/links/uKrLinkSetup.h"
+#include "ledger/windows/uKrDocumentsForm.h"
+#include "ledger/windows/uKrPeriodsForm.h"
+#include "ledger/windows/uKrPostingForm.h"
+#include "ledger/windows/uKrSettlementsForm.h"
+#include "platform/testing/FakeClock.h"
+#include "platform/widgets/DateEdit.h"
+#include "platform/widgets/FilterComboBox.h"
+#include "platform/widgets/NumberEdit.h"
+#include "purchases/storage/uPurchaseRepository.h"
+#include "purchases/windows/uPurchaseApproval.h"
+#include "vat/register/uVatSettingsRepository.h"
+
+#include <QCheckBox>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <iostream>
+
+namespace {
+
+Currency RoadZl(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+// Runs AAct on the modal window of that class once it shows and closes it if AAct left it open; the
+// flag tells whether it showed. A nested modal is answered by a call made inside AAct.
+template <class TForm>
+std::shared_ptr<bool> OnModal(const std::function<void(TForm*)>& AAct)
+{
+    // Polled without blocking: the window may open only after other work that spins the event loop.
+    auto seen = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [seen, AAct, poll, tries] {
+        QPointer<TForm> form = qobject_cast<TForm*>(QApplication::activeModalWidget());
+        if (!form) {
+            if (++*tries > 500)
+                poll->deleteLater();
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        AAct(form.data());
+        if (form && form->isVisible())
+            form->reject();
+    });
+    poll->start();
+    return seen;
+}
+
+// Clicks the footer button of that caption, as a user does.
+bool ClickFooter(TAppCodeForm* AForm, const QString& ACaption)
+{
+    for (QPushButton* b : AForm->Footer()->findChildren<QPushButton*>())
+        if (b->text().remove(u'&') == ACaption && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+
+struct TRoadTurnover {
+    QString Account;
+    const char* Debit;
+    const char* Credit;
+};
+
+class YearRoadTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        TDbConnection& connection = Session.Database->UniConnection();
+        TCompany company = Session.Company;
+        company.Email = QStringLiteral("biuro@alfa.com.pl");
+        company.AddressLine1 = QStringLiteral("ul. Polna 1");
+        company.AddressLine2 = QStringLiteral("00-950 Warszawa");
+        Session.Companies->Save(company);
+        Session.Company = company;
+        ApplySessionCompany(Session);
+
+        TVatSettingsRepository vat(&connection);
+        vat.CreateSchema();
+        TVatSettings settings;
+        TVatSettings::Init(settings, company.Id, EncodeDate(2025, 1, 1));
+        settings.TaxOfficeCode = QStringLiteral("1471");
+        TVatSettingsContext context = TVatSettingsContext::Create(EncodeDate(2025, 1, 1));
+        context.HasPreviousYearData = true;
+        vat.SaveVat(settings, context);
+
+        // The books of 2025 and 2026, as the books' setup makes them.
+        SessionSyncBooks(Session);
+        ASSERT_TRUE(Session.Books);
+        Year2025 = TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(company.Id, EncodeDate(2025, 1, 1)),
+                                          Session.User.Login)
+                       .Year;
+        Year2026 = TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(company.Id, EncodeDate(2026, 1, 1)),
+                                          Session.User.Login)
+                       .Year;
+        ASSERT_NE(Year2025.Id, 0);
+        ASSERT_NE(Year2026.Id, 0);
+
+        TSessionUserScope admin(std::make_shared<TStoredSessionUser>(&connection, Session.User.Id, Session.User.Login));
+        Contractors = std::make_unique<TContractorRepository>(&connection, company.Id);
+        Buyer = SavedContractor(QStringLiteral("Beta"), QStringLiteral("7251801126"));
+        Supplier = SavedContractor(QStringLiteral("Gamma"), QStringLiteral("1234563218"));
+        TInvoiceRepository invoices(&connection, company.Id);
+        invoices.EnsureDefaultSeries();
+        // February's sale stays unpaid past its due day; March's is paid at the cash desk.
+        Overdue = Issued(invoices, EncodeDate(2025, 2, 10), EncodeDate(2025, 2, 24), "500.00");
+        Sale = Issued(invoices, EncodeDate(2025, 3, 3), EncodeDate(2025, 3, 17), "1000.00");
+        TPurchaseRepository purchases(&connection, company.Id);
+        Purchase = Approved(purchases, EncodeDate(2025, 3, 5), "80.00", "18.40");
+    }
+
+    int SavedContractor(const QString& AShortName, const QString& ANip)
+    {
+        TContractor c;
+        InitContractor(c);
+        c.ShortName = AShortName;
+        c.Name = AShortName + QStringLiteral(" sp. z o.o.");
+        c.TaxId = ANip;
+        c.Address.Line1 = QStringLiteral("ul. Leśna 2");
+        c.Address.Line2 = QStringLiteral("00-001 Warszawa");
+        Contractors->Save(c, QString());
+        return c.Id;
+    }
+
+    TInvoice Issued(TInvoiceRepository& AInvoices, TDateTime AIssue, TDateTime ADue, const char* ANet)
+    {
+        TContractor buyer;
+        Contractors->FindById(Buyer, buyer);
+        TInvoice inv = NewInvoice(Session.Company.Id, TInvoiceKind::ikVat, AIssue);
+        inv.SaleDate = AIssue;
+        inv.ContractorId = Buyer;
+        TInvoiceParty seller;
+        seller.TaxId = Session.Company.Nip;
+        seller.TaxIdCountry = QStringLiteral("PL");
+        seller.Name = Session.Company.Name;
+        seller.Address = {QStringLiteral("PL"), QStringLiteral("ul. Polna 1"), QStringLiteral("00-950 Warszawa"), QString()};
+        inv.SetParty(TInvoicePartyKind::ipkSeller, seller);
+        TInvoiceParty party = PartyFromContractor(buyer, TPartyRole::rlOther);
+        party.ContractorId = Buyer;
+        party.Address.CountryCode = QStringLiteral("PL");
+        inv.SetParty(TInvoicePartyKind::ipkBuyer, party);
+        TInvoiceLine line;
+        line.LineNo = 1;
+        line.Name = QStringLiteral("Usługa doradztwa");
+        line.UnitName = QStringLiteral("usł");
+        line.Quantity = 1;
+        line.NetPrice = RoadZl(ANet).ToDouble();
+        line.NetValue = RoadZl(ANet);
+        line.VatRate = QStringLiteral("23");
+        inv.Lines.append(line);
+        TInvoicePaymentTerm term;
+        term.DueDate = ADue;
+        inv.PaymentTerms = {term};
+        AInvoices.Save(inv, Session.User.Login);
+        return AInvoices.Issue(inv.Id, Session.User.Login);
+    }
+
+    TPurchaseInvoice Approved(TPurchaseRepository& APurchases, TDateTime AIssue, const char* ANet, const char* AVat)
+    {
+        TContractor supplier;
+        Contractors->FindById(Supplier, supplier);
+        TPurchaseInvoice p = NewPurchaseInvoice(Session.Company.Id, AIssue);
+        p.State = TPurchaseState::pstToCheck;
+        p.Number = QStringLiteral("FS/17/2025");
+        p.ContractorId = Supplier;
+        p.SupplierName = supplier.Name;
+        p.SupplierCountry = QStringLiteral("PL");
+        p.SupplierTaxId = supplier.TaxId;
+        p.IssueDate = AIssue;
+        p.PurchaseDate = AIssue;
+        p.ReceiptDate = AIssue;
+        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
+        TPurchaseLine line = MakePurchaseLine(QStringLiteral("Materiały biurowe"), QStringLiteral("23"), RoadZl(ANet), RoadZl(AVat),
+                                              TPurchaseLineUse::pluCost);
+        line.CostKind = TPurchaseCostKind::pckOther;
+        p.Lines = {line};
+        p.Amounts.clear();
+        p.Recalculate();
+        APurchases.Save(p, Session.User.Login);
+        const TPurchaseApprovalResult approved = TPurchaseApproval::Approve(&APurchases, {p.Id}, {}, Session.User.Login);
+        EXPECT_EQ(approved.Changed, 1) << approved.Errors.join(u'\n').toStdString();
+        return APurchases.Load(p.Id);
+    }
+
+    QString Analytic(const char* ASynthetic, int AContractor) const
+    {
+        return QString::fromLatin1(ASynthetic) + u'-' + QStringLiteral("%1").arg(AContractor, 5, 10, QLatin1Char('0'));
+    }
+
+    // The turnovers of the months given in 2025's books against the amounts expected (exact decimals).
+    // AYearId 0: 2025; AOpening compares the opening balance the turnovers start from instead.
+    void ExpectTurnovers(int AFrom, int ATo, const QList<TRoadTurnover>& AExpected, qint32 AYearId = 0, bool AOpening = false)
+    {
+        const TKrTurnovers turnovers =
+            Session.Books->Journals().GetTurnovers(Session.Company.Id, AYearId != 0 ? AYearId : Year2025.Id, AFrom, ATo, false);
+        for (const TRoadTurnover& e : AExpected) {
+            TKrTurnover found;
+            for (const TKrTurnover& t : turnovers)
+                if (t.AccountNumber == e.Account)
+                    found = t;
+            EXPECT_EQ(AOpening ? found.OpeningDebit : found.PeriodDebit, RoadZl(e.Debit)) << e.Account.toStdString() << " months " << AFrom << "-" << ATo;
+            EXPECT_EQ(AOpening ? found.OpeningCredit : found.PeriodCredit, RoadZl(e.Credit)) << e.Account.toStdString() << " months " << AFrom << "-" << ATo;
+        }
+    }
+
+    template <class TForm>
+    TForm* Open(const QString& AKey)
+    {
+        Click(AKey);
+        auto* form = qobject_cast<TForm*>(TAppMdi::FindWindow(AKey));
+        EXPECT_TRUE(form) << "the item " << AKey.toStdString() << " opened no window"
+                          << (Dialogs.isEmpty() ? std::string() : ": " + Dialogs.last().Message.toStdString());
+        return form;
+    }
+
+    // "Zaksięguj okres" on a month of 2025, run by its buttons; the plan's new items by source kind.
+    QMap<TKrSourceKind, int> PostMonth(int AMonth);
+    void CashStretch();
+    void PostingStretch();
+    void ReceivablesStretch();
+    void AccrualStretch();
+    void ApproveMonths(int AFrom, int ATo);
+    void ApproveAndCloseMonths();
+    void YearClosingStretch();
+
+    TFakeClock Clock{QDateTime(QDate(2025, 3, 31), QTime(9, 0))};
+    std::unique_ptr<TContractorRepository> Contractors;
+    TKrYear Year2025, Year2026;
+    int Buyer = 0, Supplier = 0;
+    TInvoice Overdue, Sale;
+    TPurchaseInvoice Purchase;
+    QString ReceiptNumber, PaymentNumber;
+};
+
+// The desk "KG" is set up in "Kasy"; a KP takes March's sale in cash through the invoice picker, a KW pays
+// the small purchase; "Raporty kasowe" makes March's report and closes it, after which a KP dated into the
+// closed month is refused with the window still open over it.
+void YearRoadTest::CashStretch()
+{
+    auto* desks = Open<TfrmCashDesks>(QStringLiteral("CASH_DESKS"));
+    ASSERT_TRUE(desks);
+    const auto deskSaved = OnModal<TfrmCashDesk>([](TfrmCashDesk* AEditor) {
+        EXPECT_EQ(AEditor->SymbolEdit()->text(), QStringLiteral("KG"));
+        EXPECT_EQ(AEditor->NameEdit()->text(), QStringLiteral("Kasa główna"));
+        AEditor->OpeningDateEdit()->SetDate(QDate(2025, 1, 1));
+        EXPECT_TRUE(ClickFooter(AEditor, QStringLiteral("Zapisz")));
+        EXPECT_FALSE(AEditor->isVisible()) << AEditor->StatusText().toStdString();
+    });
+    QTest::mouseClick(desks->AddDeskButton(), Qt::LeftButton);
+    ASSERT_TRUE(*deskSaved);
+    ASSERT_EQ(desks->Desks().size(), 1) << desks->StatusText().toStdString();
+    EXPECT_EQ(desks->Desks()[0].Symbol, QStringLiteral("KG"));
+    EXPECT_EQ(desks->Desks()[0].ReportPeriod, crpMonth);
+
+    auto* documents = Open<TfrmCashDocuments>(QStringLiteral("CASH_DOCUMENTS"));
+    ASSERT_TRUE(documents);
+    ASSERT_TRUE(documents->AddReceiptButton()->isEnabled()) << documents->StatusText().toStdString();
+    const QString saleNumber = Sale.Number;
+    const auto receipt = OnModal<TfrmCashDocument>([saleNumber](TfrmCashDocument* AEditor) {
+        AEditor->DateEdit()->SetDate(QDate(2025, 3, 20));
+        EXPECT_EQ(AEditor->CategoryCombo()->currentText(), QStringLiteral("Należność od odbiorcy"));
+        const auto picked = OnModal<TfrmCashSettlement>([saleNumber](TfrmCashSettlement* APicker) {
+            int row = -1;
+            for (int i = 0; i < APicker->Invoices().size(); ++i)
+                if (APicker->Invoices()[i].Number == saleNumber)
+                    row = i;
+            ASSERT_GE(row, 0) << "the sale is not offered";
+            ASSERT_TRUE(LocateGridRow(APicker->View(), row + 1, 0)); // the picker numbers its rows from 1
+            EXPECT_EQ(APicker->AmountEdit()->AsCurrency(), RoadZl("1230.00"));
+            EXPECT_TRUE(ClickFooter(APicker, QStringLiteral("Wybierz")));
+        });
+        QTest::mouseClick(AEditor->AddSettlementButton(), Qt::LeftButton);
+        EXPECT_TRUE(*picked);
+        EXPECT_EQ(AEditor->AmountEdit()->AsCurrency(), RoadZl("1230.00"));
+        EXPECT_TRUE(ClickFooter(AEditor, QStringLiteral("Zapisz")));
+        EXPECT_FALSE(AEditor->isVisible()) << AEditor->StatusText().toStdString();
+    });
+    QTest::mouseClick(documents->AddReceiptButton(), Qt::LeftButton);
+    ASSERT_TRUE(*receipt);
+    ReceiptNumber = QStringLiteral("KP/KG/1/2025");
+    EXPECT_EQ(documents->StatusText(), QStringLiteral("Zapisano dowód KP KP/KG/1/2025."));
+
+    const QString purchaseNumber = Purchase.Number;
+    const auto payment = OnModal<TfrmCashDocument>([purchaseNumber](TfrmCashDocument* AEditor) {
+        AEditor->DateEdit()->SetDate(QDate(2025, 3, 21));
+        const auto picked = OnModal<TfrmCashSettlement>([purchaseNumber](TfrmCashSettlement* APicker) {
+            int row = -1;
+            for (int i = 0; i < APicker->Invoices().size(); ++i)
+                if (APicker->Invoices()[i].Number == purchaseNumber)
+                    row = i;
+            ASSERT_GE(row, 0) << "the purchase is not offered";
+            ASSERT_TRUE(LocateGridRow(APicker->View(), row + 1, 0)); // the picker numbers its rows from 1
+            EXPECT_TRUE(ClickFooter(APicker, QStringLiteral("Wybierz")));
+        });
+        QTest::mouseClick(AEditor->AddSettlementButton(), Qt::LeftButton);
+        EXPECT_TRUE(*picked);
+        EXPECT_EQ(AEditor->AmountEdit()->AsCurrency(), RoadZl("98.40"));
+        EXPECT_TRUE(ClickFooter(AEditor, QStringLiteral("Zapisz")));
+        EXPECT_FALSE(AEditor->isVisible()) << AEditor->StatusText().toStdString();
+    });
+    QTest::mouseClick(documents->AddPaymentButton(), Qt::LeftButton);
+    ASSERT_TRUE(*payment);
+    PaymentNumber = QStringLiteral("KW/KG/1/2025");
+    EXPECT_EQ(documents->StatusText(), QStringLiteral("Zapisano dowód KW KW/KG/1/2025."));
+    TCashDeskRepository* store = documents->Repository();
+    EXPECT_EQ(store->BalanceAt(desks->Desks()[0].Id, EncodeDate(2025, 3, 31)), RoadZl("1131.60"));
+    EXPECT_EQ(store->Invoices().PaidAmount(Sale.Id), RoadZl("1230.00"));
+
+    auto* reports = Open<TfrmCashReports>(QStringLiteral("CASH_REPORTS"));
+    ASSERT_TRUE(reports);
+    reports->EndDateEdit()->SetDate(QDate(2025, 3, 31));
+    QTest::mouseClick(reports->NewReportButton(), Qt::LeftButton);
+    ASSERT_EQ(reports->Reports().size(), 1) << reports->StatusText().toStdString();
+    EXPECT_EQ(reports->Reports()[0].DateFrom, EncodeDate(2025, 1, 1));
+    EXPECT_EQ(reports->Reports()[0].DateTo, EncodeDate(2025, 3, 31));
+    Answer = [](const TAppDialogOptions&) { return mrYes; };
+    QTest::mouseClick(reports->CloseReportButton(), Qt::LeftButton);
+    EXPECT_EQ(reports->StatusText(), QStringLiteral("Zamknięto raport kasowy ") + reports->Reports()[0].Number + u'.');
+    EXPECT_EQ(reports->Reports()[0].State, crsClosed);
+
+    // The closed month takes no more documents: the editor says why and keeps the input.
+    Click(QStringLiteral("CASH_DOCUMENTS"));
+    QString refusal;
+    const auto late = OnModal<TfrmCashDocument>([&refusal](TfrmCashDocument* AEditor) {
+        AEditor->DateEdit()->SetDate(QDate(2025, 3, 31));
+        AEditor->CategoryCombo()->setCurrentIndex(AEditor->CategoryCombo()->findText(QStringLiteral("Bank lub inna kasa")));
+        AEditor->AmountEdit()->SetValue(50.0);
+        AEditor->PartyEdit()->setText(QStringLiteral("Bank"));
+        AEditor->TitleEdit()->setText(QStringLiteral("Pobranie z banku"));
+        EXPECT_TRUE(ClickFooter(AEditor, QStringLiteral("Zapisz")));
+        EXPECT_TRUE(AEditor->isVisible());
+        EXPECT_TRUE(AEditor->StatusIsError());
+        refusal = AEditor->StatusText();
+    });
+    QTest::mouseClick(documents->AddReceiptButton(), Qt::LeftButton);
+    ASSERT_TRUE(*late);
+    EXPECT_FALSE(refusal.isEmpty());
+    EXPECT_EQ(store->GetDocuments(TCashDocumentFilter::Create(desks->Desks()[0].Id, 0, 0), false).size(), 2) << refusal.toStdString();
+}
+
+QMap<TKrSourceKind, int> YearRoadTest::PostMonth(int AMonth)
+{
+    QMap<TKrSourceKind, int> fresh;
+    auto* posting = Open<TfrmKrPosting>(QStringLiteral("KR_POSTING"));
+    if (!posting)
+        return fresh;
+    posting->Confirm() = [](const QString&) { return true; };
+    posting->SelectPeriod(Year2025.Id, AMonth);
+    QTest::mouseClick(posting->PrepareButton(), Qt::LeftButton);
+    for (const TKrPlanItem& item : posting->Plan().Items) {
+        if (item.Action != kpaNew)
+            continue;
+        ++fresh[item.Source.Kind];
+        if (item.Source.Kind == kskCash)
+            EXPECT_EQ(item.Posting.SchemeName, QStringLiteral("Kasa")) << item.Posting.FirstError().toStdString();
+        EXPECT_TRUE(item.Posting.FirstError().isEmpty()) << item.Posting.FirstError().toStdString();
+    }
+    if (!fresh.isEmpty()) {
+        EXPECT_TRUE(posting->ExecuteButton()->isEnabled()) << posting->StatusText().toStdString();
+        QTest::mouseClick(posting->ExecuteButton(), Qt::LeftButton);
+        // Run again, the month has nothing new.
+        QTest::mouseClick(posting->PrepareButton(), Qt::LeftButton);
+        EXPECT_EQ(posting->Plan().CountOf(kpaNew), 0) << "month " << AMonth;
+    }
+    return fresh;
+}
+
+// "Zaksięguj okres" for February and March posts the two sales, the purchase and the two cash documents
+// (by the "Kasa" scheme); a second run writes nothing.
+void YearRoadTest::PostingStretch()
+{
+    const QMap<TKrSourceKind, int> february = PostMonth(2);
+    EXPECT_EQ(february.value(kskSalesInvoice), 1);
+    const QMap<TKrSourceKind, int> march = PostMonth(3);
+    EXPECT_EQ(march.value(kskSalesInvoice), 1);
+    EXPECT_EQ(march.value(kskPurchaseInvoice), 1);
+    EXPECT_EQ(march.value(kskCash), 2);
+    const qint64 documents = Session.Books->Journals().GetTurnovers(Session.Company.Id, Year2025.Id, 1, 12, false).size();
+    EXPECT_TRUE(PostMonth(3).isEmpty()) << "a second run posts nothing";
+
+    ExpectTurnovers(2, 2, {
+                              {Analytic("201", Buyer), "615.00", "0"},
+                              {QStringLiteral("700"), "0", "500.00"},
+                              {QStringLiteral("222"), "0", "115.00"},
+                          });
+    ExpectTurnovers(3, 3, {
+                              {QStringLiteral("100-KG"), "1230.00", "98.40"},
+                              {Analytic("201", Buyer), "1230.00", "1230.00"},
+                              {QStringLiteral("700"), "0", "1000.00"},
+                              {QStringLiteral("222"), "0", "230.00"},
+                              {QStringLiteral("401"), "80.00", "0"},
+                              {QStringLiteral("221"), "18.40", "0"},
+                              {Analytic("202", Supplier), "98.40", "98.40"},
+                          });
+    EXPECT_EQ(Session.Books->Journals().GetTurnovers(Session.Company.Id, Year2025.Id, 1, 12, false).size(), documents);
+}
+
+// "Należności i zobowiązania" on 31.03 shows February's sale 35 days overdue (March's is paid); the
+// interest note issued at the statutory rate of the day, 11,25 % (the reference rate 5,75 % and 5,5
+// points): 615,00 x 11,25 % x 35 / 365 = 6,63 for it and 1 230,00 x 11,25 % x 3 / 365 = 1,14 for March's
+// sale paid three days late, 7,77 in all. Posting March again takes the note in.
+void YearRoadTest::ReceivablesStretch()
+{
+    // The books are the receivables' source: what they approved is open there, and the accountant pairs the
+    // KP with the sale it paid in "Rozrachunki" (the posting leaves the pairing to him).
+    ApproveMonths(2, 3);
+    auto* pairing = Open<TfrmKrSettlements>(QStringLiteral("KR_SETTLEMENTS"));
+    ASSERT_TRUE(pairing);
+    ASSERT_TRUE(pairing->SelectAccount(Analytic("201", Buyer)));
+    qint32 saleItem = 0, receiptItem = 0;
+    for (const TKrSettlement& item : pairing->Settlements()) {
+        if (item.DocumentNumber == Sale.Number)
+            saleItem = item.Id;
+        if (item.DocumentNumber == ReceiptNumber)
+            receiptItem = item.Id;
+    }
+    ASSERT_NE(saleItem, 0);
+    ASSERT_NE(receiptItem, 0);
+    QTableView* table = pairing->View()->Table();
+    QList<int> rows;
+    for (qint32 id : {saleItem, receiptItem}) {
+        ASSERT_TRUE(LocateGridRow(pairing->View(), id, 0));
+        rows << table->currentIndex().row();
+    }
+    for (int r : rows)
+        table->selectionModel()->select(table->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const auto paired = OnModal<TfrmKrSettlementAmount>([](TfrmKrSettlementAmount* AAmount) {
+        EXPECT_EQ(AAmount->AmountEdit()->AsCurrency(), RoadZl("1230.00"));
+        AAmount->DateEdit()->SetDate(QDate(2025, 3, 20));
+        EXPECT_TRUE(ClickFooter(AAmount, QStringLiteral("Rozlicz")));
+    });
+    QTest::mouseClick(pairing->PairButton(), Qt::LeftButton);
+    ASSERT_TRUE(*paired) << pairing->StatusText().toStdString();
+    EXPECT_FALSE(pairing->StatusIsError()) << pairing->StatusText().toStdString();
+
+    auto* settlements = Open<TfrmSettlements>(QStringLiteral("DOCUMENT_SETTLEMENTS"));
+    ASSERT_TRUE(settlements);
+    settlements->LoadReport();
+    int row = -1;
+    for (int i = 0; i < settlements->Shown().size(); ++i) {
+        const TSettlementItem& item = settlements->Shown()[i];
+        if (item.Account == Analytic("201", Buyer)) {
+            EXPECT_NE(item.Number, Sale.Number) << "a paid sale is no receivable";
+            EXPECT_NE(item.Number, ReceiptNumber);
+        }
+        if (item.Number == Overdue.Number && item.Account == Analytic("201", Buyer))
+            row = i;
+    }
+    ASSERT_GE(row, 0) << settlements->SummaryLabel()->text().toStdString();
+    const TSettlementItem overdue = settlements->Shown()[row];
+    EXPECT_EQ(overdue.Side, TSettlementSide::ssReceivable);
+    EXPECT_EQ(overdue.Outstanding, RoadZl("615.00"));
+    EXPECT_EQ(overdue.DaysOverdue, 35);
+    settlements->View()->SetFocusedRow(row);
+    ASSERT_EQ(settlements->FocusedIndex(), row);
+
+    TDebtLetter letter;
+    int savedId = 0;
+    const auto note = OnModal<TfrmDebtLetter>([&](TfrmDebtLetter* ALetter) {
+        ALetter->Printer() = [](const TPrintDocument&) {};
+        EXPECT_EQ(ALetter->NumberEdit()->text(), QStringLiteral("NO/1/2025"));
+        ALetter->InterestKindCombo()->setCurrentIndex(ALetter->InterestKindCombo()->findText(QStringLiteral("ustawowe za opóźnienie (KC)")));
+        ALetter->CompensationCheck()->setChecked(false);
+        QTest::mouseClick(ALetter->PrintButton(), Qt::LeftButton);
+        letter = ALetter->Letter();
+        savedId = ALetter->SavedId();
+        EXPECT_TRUE(ALetter->StatusText().contains(QStringLiteral("zapisano w rejestrze wezwań i not"))) << ALetter->StatusText().toStdString();
+    });
+    QTest::mouseClick(settlements->InterestNoteButton(), Qt::LeftButton);
+    ASSERT_TRUE(*note);
+    EXPECT_GT(savedId, 0);
+    // February's sale still owing for 35 days, March's paid at the desk 3 days late (18.03 - 20.03).
+    const struct {
+        QString Number;
+        int Days;
+        const char* Interest;
+    } expected[] = {{Overdue.Number, 35, "6.63"}, {Sale.Number, 3, "1.14"}};
+    ASSERT_EQ(letter.Items.size(), 2);
+    for (const auto& e : expected) {
+        const TDebtLetterItem* item = nullptr;
+        for (const TDebtLetterItem& i : letter.Items)
+            if (i.Number == e.Number)
+                item = &i;
+        ASSERT_TRUE(item) << e.Number.toStdString();
+        EXPECT_EQ(item->Interest.Kind, TInterestKind::ikStatutory);
+        ASSERT_EQ(item->Interest.Periods.size(), 1);
+        EXPECT_EQ(item->Interest.Periods[0].Rate, RoadZl("11.25"));
+        EXPECT_EQ(item->Interest.Periods[0].Days, e.Days) << e.Number.toStdString();
+        EXPECT_EQ(item->Interest.Interest, RoadZl(e.Interest)) << e.Number.toStdString();
+    }
+
+    const QMap<TKrSourceKind, int> march = PostMonth(3);
+    EXPECT_EQ(march.value(kskNote), 1);
+    EXPECT_EQ(march.size(), 1);
+    ExpectTurnovers(3, 3, {{Analytic("201", Buyer), "1237.77", "1230.00"}, {QStringLiteral("750-01"), "0", "7.77"}});
+}
+
+// "Rozliczenia międzyokresowe": an insurance prepaid for 2025, 1 200,00 spread over twelve months of
+// 100,00, each month posted from the window (409 debit, 640 credit).
+void YearRoadTest::AccrualStretch()
+{
+    auto* accruals = Open<TfrmKrAccruals>(QStringLiteral("KR_ACCRUALS"));
+    ASSERT_TRUE(accruals);
+    const auto saved = OnModal<TfrmKrAccrual>([](TfrmKrAccrual* AEditor) {
+        AEditor->NameEdit()->setText(QStringLiteral("Ubezpieczenie OC i mienia 2025"));
+        AEditor->AmountEdit()->SetValue(1200.0);
+        AEditor->DateFromEdit()->SetDate(QDate(2025, 1, 1));
+        AEditor->DateToEdit()->SetDate(QDate(2025, 12, 31));
+        AEditor->CounterCombo()->setCurrentText(QStringLiteral("409"));
+        EXPECT_EQ(AEditor->AccrualCombo()->currentText().left(3), QStringLiteral("640"));
+        QTest::mouseClick(AEditor->SaveButton(), Qt::LeftButton);
+        EXPECT_FALSE(AEditor->isVisible()) << AEditor->StatusText().toStdString();
+    });
+    QTest::mouseClick(accruals->NewButton(), Qt::LeftButton);
+    ASSERT_TRUE(*saved);
+    ASSERT_EQ(accruals->Accruals().size(), 1) << accruals->StatusText().toStdString();
+    const TKrAccrual insurance = accruals->Accruals()[0];
+    ASSERT_EQ(insurance.Lines.size(), 12);
+    for (const TKrAccrualLine& line : insurance.Lines)
+        EXPECT_EQ(line.Amount, RoadZl("100.00"));
+    for (int month = 1; month <= 12; ++month) {
+        ASSERT_TRUE(accruals->SelectMonth(month));
+        QTest::mouseClick(accruals->PostButton(), Qt::LeftButton);
+        EXPECT_TRUE(accruals->StatusText().startsWith(QStringLiteral("Utworzono dokument "))) << accruals->StatusText().toStdString();
+    }
+    QTest::mouseClick(accruals->PostButton(), Qt::LeftButton);
+    EXPECT_EQ(accruals->StatusText(), QStringLiteral("Brak pozycji rozliczeń do zaksięgowania w 12/2025."));
+    ExpectTurnovers(3, 3, {{QStringLiteral("409"), "100.00", "0"}, {QStringLiteral("640"), "0", "100.00"}});
+    ExpectTurnovers(1, 12, {{QStringLiteral("409"), "1200.00", "0"}, {QStringLiteral("640"), "0", "1200.00"}});
+}
+
+// "Dokumenty księgowe" approves the buffer of each month given.
+void YearRoadTest::ApproveMonths(int AFrom, int ATo)
+{
+    auto* documents = Open<TfrmKrDocuments>(QStringLiteral("KR_DOCUMENTS"));
+    ASSERT_TRUE(documents);
+    documents->SelectYear(Year2025.Id);
+    for (int month = AFrom; month <= ATo; ++month) {
+        documents->SelectPeriod(month);
+        if (documents->ApprovePeriodButton()->isEnabled())
+            QTest::mouseClick(documents->ApprovePeriodButton(), Qt::LeftButton);
+    }
+}
+
+// Every month approved, then "Okresy" closes the twelve months.
+void YearRoadTest::ApproveAndCloseMonths()
+{
+    ApproveMonths(1, 12);
+    TDbQuery buffer(Session.Database->UniConnection(), QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 1"));
+    buffer.Open();
+    EXPECT_EQ(buffer.Fields(0).AsInt64(), 0);
+
+    auto* periods = Open<TfrmKrPeriods>(QStringLiteral("KR_PERIODS"));
+    ASSERT_TRUE(periods);
+    periods->SelectYear(Year2025.Id);
+    for (int month = 1; month <= 12; ++month) {
+        ASSERT_TRUE(periods->SelectPeriod(month));
+        QTest::mouseClick(periods->CloseButton(), Qt::LeftButton);
+    }
+    int closed = 0;
+    for (const TKrPeriod& p : Session.Books->Books().GetPeriods(Year2025.Id))
+        if (p.IsMonth() && p.Closed)
+            ++closed;
+    EXPECT_EQ(closed, 12) << periods->StatusText().toStdString();
+}
+
+// "Zamknięcie roku": the checks, the confirmations with their notes, the result transfer, the income tax
+// typed as 20,00, its transfer onto the result, the opening balance of 2026 and the year closed.
+void YearRoadTest::YearClosingStretch()
+{
+    ApproveAndCloseMonths();
+    if (HasFatalFailure())
+        return;
+    auto* closing = Open<TfrmKrYearClosing>(QStringLiteral("KR_YEAR_CLOSING"));
+    ASSERT_TRUE(closing);
+    closing->YearCombo()->setCurrentIndex(closing->YearCombo()->findText(QStringLiteral("2025"), Qt::MatchContains));
+    for (TKrClosingStep step : {kcsDepreciation, kcsAccruals, kcsFxValuation, kcsInventory, kcsCostSettlement, kcsResultTransfer, kcsIncomeTax,
+                                kcsTaxTransfer}) {
+        ASSERT_TRUE(closing->SelectStep(step)) << static_cast<int>(step);
+        // The cost settlement is not applicable to a plan with costs in group 4 only.
+        if (!closing->ExecuteButton()->isEnabled() || closing->Status().StepState(step).IsFinished())
+            continue;
+        std::shared_ptr<bool> dialog;
+        if (step == kcsIncomeTax)
+            dialog = OnModal<TfrmKrIncomeTax>([](TfrmKrIncomeTax* ATax) {
+                ATax->AmountEdit()->SetValue(20.0);
+                EXPECT_TRUE(ClickFooter(ATax, QStringLiteral("Zaksięguj")));
+            });
+        else if (step <= kcsInventory)
+            dialog = OnModal<TfrmKrClosingNote>([](TfrmKrClosingNote* ANote) {
+                ANote->NoteMemo()->setPlainText(QStringLiteral("Sprawdzono - protokół 1/2025"));
+                EXPECT_TRUE(ClickFooter(ANote, QStringLiteral("Potwierdź")));
+            });
+        QTest::mouseClick(closing->ExecuteButton(), Qt::LeftButton);
+        if (dialog)
+            EXPECT_TRUE(*dialog) << static_cast<int>(step);
+        EXPECT_FALSE(closing->StatusIsError()) << closing->StatusText().toStdString();
+        EXPECT_TRUE(closing->Status().StepState(step).IsFinished()) << static_cast<int>(step) << ": " << closing->StatusText().toStdString();
+    }
+    // The gross result 1 507,77 - 1 280,00 = 227,77; the tax 20,00 onto 870 and the liability, then onto the result.
+    EXPECT_EQ(closing->Status().GrossResult, RoadZl("227.77"));
+    EXPECT_EQ(closing->Status().IncomeTax, RoadZl("20.00"));
+    ExpectTurnovers(1, 99, {
+                               {QStringLiteral("700"), "1500.00", "1500.00"},
+                               {QStringLiteral("750-01"), "7.77", "7.77"},
+                               {QStringLiteral("870"), "20.00", "20.00"},
+                               {QStringLiteral("220"), "0", "20.00"},
+                               {QStringLiteral("860"), "1300.00", "1507.77"},
+                           });
+
+    // The opening balance of 2026 from the closing balances of 2025, worked out here: the desk 1 230,00 -
+    // 98,40; the buyer 615,00 + 1 230,00 + 7,77 - 1 230,00; input VAT 18,40; output VAT 115,00 + 230,00; the
+    // accrual's twelve months; the tax; the net result 207,77 carried to 820. Both sides 1 772,77.
+    QTest::mouseClick(closing->OpeningButton(), Qt::LeftButton);
+    EXPECT_TRUE(closing->StatusText().startsWith(QStringLiteral("Bilans otwarcia roku 2026 - dokument "))) << closing->StatusText().toStdString();
+    EXPECT_EQ(closing->Status().NextYearId, Year2026.Id);
+    const QList<TRoadTurnover> opening = {
+        {QStringLiteral("100-KG"), "1131.60", "0"}, {Analytic("201", Buyer), "622.77", "0"}, {Analytic("202", Supplier), "0", "0"},
+        {QStringLiteral("221"), "18.40", "0"},      {QStringLiteral("222"), "0", "345.00"},  {QStringLiteral("640"), "0", "1200.00"},
+        {QStringLiteral("220"), "0", "20.00"},      {QStringLiteral("820"), "0", "207.77"},  {QStringLiteral("700"), "0", "0"},
+        {QStringLiteral("401"), "0", "0"},          {QStringLiteral("409"), "0", "0"},
+    };
+    ExpectTurnovers(1, 1, opening, Year2026.Id, true);
+    // Nothing else opens 2026 (a synthetic account shows the sum of its analytic ones).
+    for (const TKrTurnover& t : Session.Books->Journals().GetTurnovers(Session.Company.Id, Year2026.Id, 1, 1, false)) {
+        if (t.OpeningDebit.IsZero() && t.OpeningCredit.IsZero())
+            continue;
+        bool listed = false;
+        for (const TRoadTurnover& e : opening)
+            listed = listed || e.Account == t.AccountNumber || e.Account.startsWith(t.AccountNumber + u'-');
+        EXPECT_TRUE(listed) << "the opening balance holds " << t.AccountNumber.toStdString();
+    }
+
+    ASSERT_TRUE(closing->SelectStep(kcsCloseYear));
+    QTest::mouseClick(closing->CloseYearButton(), Qt::LeftButton);
+    TKrYear closed;
+    ASSERT_TRUE(Session.Books->Books().FindYear(Year2025.Id, closed));
+    EXPECT_TRUE(closed.IsClosed()) << closing->StatusText().toStdString();
+}
+
+TEST_F(YearRoadTest, TheYearOfACompanyFromTheCashDeskToItsBooks)
+{
+    Answer = [](const TAppDialogOptions&) { return mrYes; };
+    OpenMain();
+    CashStretch();
+    if (HasFatalFailure())
+        return;
+    PostingStretch();
+    if (HasFatalFailure())
+        return;
+    ReceivablesStretch();
+    if (HasFatalFailure())
+        return;
+    AccrualStretch();
+    if (HasFatalFailure())
+        return;
+    YearClosingStretch();
+}
+
+} // namespace
