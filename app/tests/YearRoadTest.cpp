@@ -20,6 +20,12 @@
 #include "ledger/core/uKrRepository.h"
 #include "ledger/links/uKrLinkContext.h"
 #include "ledger/links/uKrLinkSetup.h"
+#include "ledger/statements/uKrJpkForm.h"
+#include "ledger/statements/uKrJpkStForm.h"
+#include "ledger/statements/uKrJpkSubjectForm.h"
+#include "ledger/statements/uKrStatementForm.h"
+#include "ledger/statements/uKrStatementNoteForm.h"
+#include "ledger/windows/uKrCompanyDataForm.h"
 #include "ledger/windows/uKrDocumentsForm.h"
 #include "ledger/windows/uKrPeriodsForm.h"
 #include "ledger/windows/uKrPostingForm.h"
@@ -33,6 +39,8 @@
 #include "vat/register/uVatSettingsRepository.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QProcess>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QPlainTextEdit>
@@ -40,7 +48,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <iostream>
 
 namespace {
 
@@ -83,6 +90,14 @@ bool ClickFooter(TAppCodeForm* AForm, const QString& ACaption)
             return true;
         }
     return false;
+}
+
+QString RoadIssueTexts(const TKrJpkIssues& AIssues)
+{
+    QStringList texts;
+    for (const TKrJpkIssue& i : AIssues)
+        texts << i.Text;
+    return texts.join(u'\n');
 }
 
 struct TRoadTurnover {
@@ -254,6 +269,42 @@ protected:
     void ApproveMonths(int AFrom, int ATo);
     void ApproveAndCloseMonths();
     void YearClosingStretch();
+    void StatementStretch();
+    void JpkStretch();
+
+    // xmllint --nonet with the official schema given (relative to the schemas' folder) and the shared
+    // catalog, over copies of both.
+    QString XmllintErrors(const QString& AFile, const QString& ASchema)
+    {
+        const QString root = Temp.FilePath(QStringLiteral("official"));
+        QDirIterator it(QStringLiteral(":/official"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString target = root + source.mid(QStringLiteral(":/official").size());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (!QFile::exists(target) && !QFile::copy(source, target))
+                return QStringLiteral("no copy of ") + source;
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XML_CATALOG_FILES"), root + QStringLiteral("/catalog.xml"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"), root + u'/' + ASchema, AFile});
+        if (!p.waitForFinished(120000))
+            return QStringLiteral("xmllint did not finish");
+        const QString output = QString::fromUtf8(p.readAll());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : output;
+    }
+
+    QString Saved(const QString& AName, const QString& AText)
+    {
+        QFile file(Temp.FilePath(AName));
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write(AText.toUtf8());
+        return file.fileName();
+    }
 
     TFakeClock Clock{QDateTime(QDate(2025, 3, 31), QTime(9, 0))};
     std::unique_ptr<TContractorRepository> Contractors;
@@ -670,6 +721,92 @@ void YearRoadTest::YearClosingStretch()
     EXPECT_TRUE(closed.IsClosed()) << closing->StatusText().toStdString();
 }
 
+// "Sprawozdanie finansowe" of 2025 in March 2026: the unit's data typed, a note added, the XML made and
+// checked against the built-in e-statement schemas, prepared and approved. Its balance sheet totals
+// 572,77 on both sides: the desk, the buyer and input VAT less the accrual's 1 200,00 (written off from
+// 640 with nothing paid onto it in these books), against the output VAT, the tax and the net result.
+void YearRoadTest::StatementStretch()
+{
+    Clock.Set(QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
+    // "Dane spółki": the legal form the statement's header needs.
+    auto* data = Open<TfrmKrCompanyData>(QStringLiteral("KR_COMPANY"));
+    ASSERT_TRUE(data);
+    const int form = data->LegalFormCombo()->findText(QStringLiteral("spółka z ograniczoną odpowiedzialnością"), Qt::MatchContains);
+    ASSERT_GE(form, 0);
+    data->LegalFormCombo()->setCurrentIndex(form);
+    data->KrsEdit()->setText(QStringLiteral("0000123456"));
+    QTest::mouseClick(data->SaveButton(), Qt::LeftButton);
+    EXPECT_FALSE(data->StatusIsError()) << data->StatusText().toStdString();
+
+    auto* statement = Open<TfrmKrStatement>(QStringLiteral("KR_STATEMENT"));
+    ASSERT_TRUE(statement);
+    ASSERT_TRUE(statement->SelectYear(Year2025.Id));
+    statement->Recalculate();
+    const std::pair<const char*, const char*> values[] = {
+        {"WOJEWODZTWO", "mazowieckie"}, {"POWIAT", "Warszawa"}, {"GMINA", "Warszawa"}, {"NR_DOMU", "1"},
+        {"MIEJSCOWOSC", "Warszawa"},    {"KOD_POCZTOWY", "00-950"}, {"PKD", "6920Z"}};
+    for (const auto& [key, text] : values) {
+        QLineEdit* edit = statement->TextEdit(QString::fromLatin1(key));
+        ASSERT_TRUE(edit) << key;
+        edit->setText(QString::fromUtf8(text));
+    }
+    QTest::mouseClick(statement->SaveDataButton(), Qt::LeftButton);
+    const auto noted = OnModal<TfrmKrStatementNote>([](TfrmKrStatementNote* ANote) {
+        ANote->DescriptionMemo()->setPlainText(QStringLiteral("Brak zdarzeń po dniu bilansowym."));
+        EXPECT_TRUE(ClickFooter(ANote, QStringLiteral("Zapisz")));
+    });
+    QTest::mouseClick(statement->AddNoteButton(), Qt::LeftButton);
+    ASSERT_TRUE(*noted) << statement->StatusText().toStdString();
+    QTest::mouseClick(statement->CreateXmlButton(), Qt::LeftButton);
+    ASSERT_FALSE(statement->Xml().isEmpty()) << statement->StatusText().toStdString();
+    EXPECT_FALSE(statement->StatusIsError()) << statement->StatusText().toStdString();
+    EXPECT_TRUE(statement->XmlLabel()->text().startsWith(QStringLiteral("Plik XML (roboczy): "))) << statement->XmlLabel()->text().toStdString();
+    EXPECT_TRUE(statement->Xml().contains(QStringLiteral(">572.77<"))) << "the balance sheet total";
+    QTest::mouseClick(statement->PrepareButton(), Qt::LeftButton);
+    EXPECT_EQ(statement->Statement().State, kstPrepared) << statement->StatusText().toStdString();
+    statement->ApprovedEdit()->SetDate(QDate(2026, 3, 25));
+    QTest::mouseClick(statement->ApproveButton(), Qt::LeftButton);
+    EXPECT_EQ(statement->Statement().State, kstApproved) << statement->StatusText().toStdString();
+}
+
+// JPK_KR_PD of 2025: the subject typed, the file made, stored and held valid by xmllint against its
+// official schema. JPK_ST_KR wants the fixed-asset register, which this road does not fill yet.
+void YearRoadTest::JpkStretch()
+{
+    const auto subject = [](TfrmKrJpkSubject* AForm) {
+        AForm->TaxOfficeCombo()->setCurrentIndex(AForm->TaxOfficeCombo()->findText(QStringLiteral("1471"), Qt::MatchStartsWith));
+        AForm->ProvinceEdit()->setText(QStringLiteral("mazowieckie"));
+        AForm->DistrictEdit()->setText(QStringLiteral("Warszawa"));
+        AForm->CommuneEdit()->setText(QStringLiteral("Warszawa"));
+        AForm->HouseEdit()->setText(QStringLiteral("1"));
+        AForm->CityEdit()->setText(QStringLiteral("Warszawa"));
+        AForm->PostCodeEdit()->setText(QStringLiteral("00-950"));
+        EXPECT_TRUE(ClickFooter(AForm, QStringLiteral("Zapisz")));
+        EXPECT_FALSE(AForm->isVisible()) << AForm->StatusText().toStdString();
+    };
+    auto* jpk = Open<TfrmKrJpk>(QStringLiteral("KR_JPK"));
+    ASSERT_TRUE(jpk);
+    jpk->SelectYear(Year2025.Id);
+    const auto typed = OnModal<TfrmKrJpkSubject>(subject);
+    QTest::mouseClick(jpk->SubjectButton(), Qt::LeftButton);
+    ASSERT_TRUE(*typed);
+    QTest::mouseClick(jpk->CreateButton(), Qt::LeftButton);
+    ASSERT_NE(jpk->Current().Id, 0) << jpk->StatusText().toStdString();
+    EXPECT_TRUE(jpk->StatusText().startsWith(QStringLiteral("Utworzono plik JPK_KR_PD."))) << jpk->StatusText().toStdString();
+    EXPECT_EQ(XmllintErrors(Saved(jpk->Current().FileName, jpk->Current().Xml), QStringLiteral("jpk-kr-pd/Schemat_JPK_KR_PD(1)_v1-1.xsd")),
+              QString());
+
+    auto* st = Open<TfrmKrJpkSt>(QStringLiteral("KR_JPK_ST"));
+    ASSERT_TRUE(st);
+    st->SelectYear(Year2025.Id);
+    // With no asset in the register the file is refused and nothing is stored.
+    QTest::mouseClick(st->CreateButton(), Qt::LeftButton);
+    EXPECT_EQ(st->Current().Id, 0);
+    EXPECT_TRUE(st->Files().empty());
+    EXPECT_EQ(RoadIssueTexts(st->Issues()),
+              QStringLiteral("Brak środków trwałych i WNiP w ewidencji w roku - plik JPK_ST_KR wymaga co najmniej jednej pozycji."));
+}
+
 TEST_F(YearRoadTest, TheYearOfACompanyFromTheCashDeskToItsBooks)
 {
     Answer = [](const TAppDialogOptions&) { return mrYes; };
@@ -687,6 +824,12 @@ TEST_F(YearRoadTest, TheYearOfACompanyFromTheCashDeskToItsBooks)
     if (HasFatalFailure())
         return;
     YearClosingStretch();
+    if (HasFatalFailure())
+        return;
+    StatementStretch();
+    if (HasFatalFailure())
+        return;
+    JpkStretch();
 }
 
 } // namespace
