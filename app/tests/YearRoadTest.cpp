@@ -271,6 +271,18 @@ protected:
     void YearClosingStretch();
     void StatementStretch();
     void JpkStretch();
+    void RestartStretch();
+
+    // The opening balance of 2026 worked out from the year's operations (see the year closing).
+    QList<TRoadTurnover> OpeningOf2026() const
+    {
+        return {
+            {QStringLiteral("100-KG"), "1131.60", "0"}, {Analytic("201", Buyer), "622.77", "0"}, {Analytic("202", Supplier), "0", "0"},
+            {QStringLiteral("221"), "18.40", "0"},      {QStringLiteral("222"), "0", "345.00"},  {QStringLiteral("640"), "0", "1200.00"},
+            {QStringLiteral("220"), "0", "20.00"},      {QStringLiteral("820"), "0", "207.77"},  {QStringLiteral("700"), "0", "0"},
+            {QStringLiteral("401"), "0", "0"},          {QStringLiteral("409"), "0", "0"},
+        };
+    }
 
     // xmllint --nonet with the official schema given (relative to the schemas' folder) and the shared
     // catalog, over copies of both.
@@ -697,12 +709,7 @@ void YearRoadTest::YearClosingStretch()
     QTest::mouseClick(closing->OpeningButton(), Qt::LeftButton);
     EXPECT_TRUE(closing->StatusText().startsWith(QStringLiteral("Bilans otwarcia roku 2026 - dokument "))) << closing->StatusText().toStdString();
     EXPECT_EQ(closing->Status().NextYearId, Year2026.Id);
-    const QList<TRoadTurnover> opening = {
-        {QStringLiteral("100-KG"), "1131.60", "0"}, {Analytic("201", Buyer), "622.77", "0"}, {Analytic("202", Supplier), "0", "0"},
-        {QStringLiteral("221"), "18.40", "0"},      {QStringLiteral("222"), "0", "345.00"},  {QStringLiteral("640"), "0", "1200.00"},
-        {QStringLiteral("220"), "0", "20.00"},      {QStringLiteral("820"), "0", "207.77"},  {QStringLiteral("700"), "0", "0"},
-        {QStringLiteral("401"), "0", "0"},          {QStringLiteral("409"), "0", "0"},
-    };
+    const QList<TRoadTurnover> opening = OpeningOf2026();
     ExpectTurnovers(1, 1, opening, Year2026.Id, true);
     // Nothing else opens 2026 (a synthetic account shows the sum of its analytic ones).
     for (const TKrTurnover& t : Session.Books->Journals().GetTurnovers(Session.Company.Id, Year2026.Id, 1, 1, false)) {
@@ -807,6 +814,80 @@ void YearRoadTest::JpkStretch()
               QStringLiteral("Brak środków trwałych i WNiP w ewidencji w roku - plik JPK_ST_KR wymaga co najmniej jednej pozycji."));
 }
 
+// The program closed and started again over the same database file: a new session and main window find
+// everything the road left.
+void YearRoadTest::RestartStretch()
+{
+    const TDbConnectionParams params = Session.ConnectionParams;
+    const TCompany company = Session.Company;
+    Main.reset();
+    CloseSession(Session);
+    Session = TVerbilSession();
+    Session.Database = std::make_shared<TdmDatabase>();
+    ASSERT_TRUE(Session.Database->Connect(params)) << Session.Database->LastError().toStdString();
+    Session.ConnectionParams = params;
+    Session.ConnectionName = params.Name;
+    Session.ConnectionInfo = params.Database;
+    bool adminCreated = false;
+    QString error;
+    ASSERT_TRUE(TVerbilApp::PrepareDatabase(Session, adminCreated, error)) << error.toStdString();
+    EXPECT_FALSE(adminCreated);
+    ASSERT_TRUE(Session.Users->FindByLogin(QStringLiteral("Admin"), Session.User));
+    ASSERT_TRUE(Session.Companies->FindById(company.Id, Session.Company));
+    TVerbilApp::LinkModules(Session);
+    SetServicesUser(Session);
+    SetAppUser(&Session.Database->UniConnection(), Session.User);
+    UpdateIndicatorsFromCatalog(Session);
+    ApplySessionCompany(Session);
+    OpenMain();
+
+    auto* documents = Open<TfrmCashDocuments>(QStringLiteral("CASH_DOCUMENTS"));
+    ASSERT_TRUE(documents);
+    documents->Dates()->SetRange(TAppDateRange::All());
+    QStringList numbers;
+    for (const TCashDocument& d : documents->Rows())
+        numbers << d.Number;
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{ReceiptNumber, PaymentNumber}));
+    auto* reports = Open<TfrmCashReports>(QStringLiteral("CASH_REPORTS"));
+    ASSERT_TRUE(reports);
+    ASSERT_EQ(reports->Reports().size(), 1);
+    EXPECT_EQ(reports->Reports()[0].State, crsClosed);
+
+    auto* accruals = Open<TfrmKrAccruals>(QStringLiteral("KR_ACCRUALS"));
+    ASSERT_TRUE(accruals);
+    accruals->SelectYear(Year2025.Id);
+    ASSERT_EQ(accruals->Accruals().size(), 1);
+    EXPECT_EQ(accruals->Accruals()[0].Amount, RoadZl("1200.00"));
+
+    auto* closing = Open<TfrmKrYearClosing>(QStringLiteral("KR_YEAR_CLOSING"));
+    ASSERT_TRUE(closing);
+    closing->YearCombo()->setCurrentIndex(closing->YearCombo()->findText(QStringLiteral("2025"), Qt::MatchContains));
+    EXPECT_EQ(closing->Status().Year.Id, Year2025.Id);
+    EXPECT_TRUE(closing->Status().Year.IsClosed());
+    EXPECT_EQ(closing->Status().IncomeTax, RoadZl("20.00"));
+    EXPECT_EQ(closing->Status().NextYearId, Year2026.Id);
+
+    auto* statement = Open<TfrmKrStatement>(QStringLiteral("KR_STATEMENT"));
+    ASSERT_TRUE(statement);
+    ASSERT_TRUE(statement->SelectYear(Year2025.Id));
+    EXPECT_EQ(statement->Statement().State, kstApproved);
+    EXPECT_TRUE(statement->Xml().contains(QStringLiteral(">572.77<")));
+
+    auto* jpk = Open<TfrmKrJpk>(QStringLiteral("KR_JPK"));
+    ASSERT_TRUE(jpk);
+    jpk->SelectYear(Year2025.Id);
+    EXPECT_EQ(jpk->Files().size(), 1u);
+
+    ExpectTurnovers(1, 99, {
+                               {QStringLiteral("100-KG"), "1230.00", "98.40"},
+                               {QStringLiteral("750-01"), "7.77", "7.77"},
+                               {QStringLiteral("409"), "1200.00", "1200.00"},
+                               {QStringLiteral("860"), "1300.00", "1507.77"},
+                           });
+    ExpectTurnovers(1, 1, OpeningOf2026(), Year2026.Id, true);
+}
+
 TEST_F(YearRoadTest, TheYearOfACompanyFromTheCashDeskToItsBooks)
 {
     Answer = [](const TAppDialogOptions&) { return mrYes; };
@@ -830,6 +911,9 @@ TEST_F(YearRoadTest, TheYearOfACompanyFromTheCashDeskToItsBooks)
     if (HasFatalFailure())
         return;
     JpkStretch();
+    if (HasFatalFailure())
+        return;
+    RestartStretch();
 }
 
 } // namespace
