@@ -267,6 +267,12 @@ protected:
     void ReceivablesStretch();
     void AccrualStretch();
     void ApproveMonths(int AFrom, int ATo);
+    qint64 DocumentCount()
+    {
+        TDbQuery q(Session.Database->UniConnection(), QStringLiteral("SELECT COUNT(*) FROM kr_dokument"));
+        q.Open();
+        return q.Fields(0).AsInt64();
+    }
     void ApproveAndCloseMonths();
     void YearClosingStretch();
     void StatementStretch();
@@ -446,8 +452,9 @@ QMap<TKrSourceKind, int> YearRoadTest::PostMonth(int AMonth)
         if (item.Action != kpaNew)
             continue;
         ++fresh[item.Source.Kind];
-        if (item.Source.Kind == kskCash)
+        if (item.Source.Kind == kskCash) {
             EXPECT_EQ(item.Posting.SchemeName, QStringLiteral("Kasa")) << item.Posting.FirstError().toStdString();
+        }
         EXPECT_TRUE(item.Posting.FirstError().isEmpty()) << item.Posting.FirstError().toStdString();
     }
     if (!fresh.isEmpty()) {
@@ -465,12 +472,12 @@ QMap<TKrSourceKind, int> YearRoadTest::PostMonth(int AMonth)
 void YearRoadTest::PostingStretch()
 {
     const QMap<TKrSourceKind, int> february = PostMonth(2);
-    EXPECT_EQ(february.value(kskSalesInvoice), 1);
+    EXPECT_EQ(february, (QMap<TKrSourceKind, int>{{kskSalesInvoice, 1}}));
     const QMap<TKrSourceKind, int> march = PostMonth(3);
     EXPECT_EQ(march.value(kskSalesInvoice), 1);
     EXPECT_EQ(march.value(kskPurchaseInvoice), 1);
     EXPECT_EQ(march.value(kskCash), 2);
-    const qint64 documents = Session.Books->Journals().GetTurnovers(Session.Company.Id, Year2025.Id, 1, 12, false).size();
+    const qint64 documents = DocumentCount();
     EXPECT_TRUE(PostMonth(3).isEmpty()) << "a second run posts nothing";
 
     ExpectTurnovers(2, 2, {
@@ -487,7 +494,8 @@ void YearRoadTest::PostingStretch()
                               {QStringLiteral("221"), "18.40", "0"},
                               {Analytic("202", Supplier), "98.40", "98.40"},
                           });
-    EXPECT_EQ(Session.Books->Journals().GetTurnovers(Session.Company.Id, Year2025.Id, 1, 12, false).size(), documents);
+    EXPECT_EQ(DocumentCount(), documents);
+    EXPECT_EQ(documents, 5) << "two sales, the purchase, the KP and the KW";
 }
 
 // "Należności i zobowiązania" on 31.03 shows February's sale 35 days overdue (March's is paid); the
@@ -641,7 +649,7 @@ void YearRoadTest::ApproveMonths(int AFrom, int ATo)
 void YearRoadTest::ApproveAndCloseMonths()
 {
     ApproveMonths(1, 12);
-    TDbQuery buffer(Session.Database->UniConnection(), QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 1"));
+    TDbQuery buffer(Session.Database->UniConnection(), QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE stan = 1")); // the buffer
     buffer.Open();
     EXPECT_EQ(buffer.Fields(0).AsInt64(), 0);
 
@@ -687,8 +695,9 @@ void YearRoadTest::YearClosingStretch()
                 EXPECT_TRUE(ClickFooter(ANote, QStringLiteral("Potwierdź")));
             });
         QTest::mouseClick(closing->ExecuteButton(), Qt::LeftButton);
-        if (dialog)
+        if (dialog) {
             EXPECT_TRUE(*dialog) << static_cast<int>(step);
+        }
         EXPECT_FALSE(closing->StatusIsError()) << closing->StatusText().toStdString();
         EXPECT_TRUE(closing->Status().StepState(step).IsFinished()) << static_cast<int>(step) << ": " << closing->StatusText().toStdString();
     }
