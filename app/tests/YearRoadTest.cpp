@@ -1,8 +1,10 @@
-// The year's road of a company through the running program: the cash desk, the receivables, the books'
-// monthly posting and the year's end, driven by ribbon items, the windows' buttons and keys only. The
-// fixture lays down what earlier roads already prove (the company, its books of 2025 and 2026, the VAT
-// settings, an issued sale and an approved purchase); every step checks the turnovers of the accounts it
-// touched against amounts worked out here, never against the program's own sums.
+// The year's road of a company through the running program: the cash desk, the receivables and an
+// interest note, the books' monthly posting, an accrual, the year closing with the next year's opening
+// balance, the financial statement, the JPK_KR_PD file and a restart over the same database, driven by
+// ribbon items, the windows' buttons and keys only. The fixture lays down what earlier roads already prove
+// (the company, its books of 2025 and 2026, the VAT settings, two issued sales and an approved purchase);
+// every step checks the turnovers of the accounts it touched against amounts worked out here, never
+// against the program's own sums.
 
 #include "AppTestSupport.h"
 #include "finance/cash/uCashDeskDocumentForm.h"
@@ -445,7 +447,6 @@ QMap<TKrSourceKind, int> YearRoadTest::PostMonth(int AMonth)
     auto* posting = Open<TfrmKrPosting>(QStringLiteral("KR_POSTING"));
     if (!posting)
         return fresh;
-    posting->Confirm() = [](const QString&) { return true; };
     posting->SelectPeriod(Year2025.Id, AMonth);
     QTest::mouseClick(posting->PrepareButton(), Qt::LeftButton);
     for (const TKrPlanItem& item : posting->Plan().Items) {
@@ -538,7 +539,7 @@ void YearRoadTest::ReceivablesStretch()
 
     auto* settlements = Open<TfrmSettlements>(QStringLiteral("DOCUMENT_SETTLEMENTS"));
     ASSERT_TRUE(settlements);
-    settlements->LoadReport();
+    QTest::mouseClick(settlements->RefreshButton(), Qt::LeftButton);
     int row = -1;
     for (int i = 0; i < settlements->Shown().size(); ++i) {
         const TSettlementItem& item = settlements->Shown()[i];
