@@ -100,18 +100,20 @@ int main(int argc, char** argv)
     writeOffs.SetPeriod(2024, 12, true);
     const double year = MedianSeconds([&] { writeOffs.LoadRecords(); });
 
-    // The shell's reference: the rows both windows read, in their order.
-    QString script;
-    for (int i = 0; i < 5; ++i)
-        script += QStringLiteral(
-        "SELECT COUNT(*), SUM(LENGTH(numer_inwentarzowy)) FROM (SELECT * FROM srodek_trwaly WHERE id_firma = %1 ORDER BY numer_inwentarzowy, id);\n"
-        "SELECT COUNT(*), SUM(kwota) FROM (SELECT * FROM srodek_trwaly_zmiana WHERE id_srodek_trwaly IN (SELECT id FROM srodek_trwaly "
-        "WHERE id_firma = %1) ORDER BY id_srodek_trwaly, data, id);\n"
-        "SELECT COUNT(*), SUM(kwota) FROM (SELECT o.*, s.numer_inwentarzowy, s.nazwa FROM amortyzacja_odpis o JOIN srodek_trwaly s "
-        "ON s.id = o.id_srodek_trwaly WHERE o.id_firma = %1 AND o.rok = 2024 ORDER BY s.numer_inwentarzowy, o.miesiac);\n").arg(companyId);
-    QString output;
-    // Five rounds, as the windows ran: a fifth of the total is one round.
-    const double shell = ShellSeconds(file, script, &output) / 5;
+    // The shell's reference: the rows each window reads, in their order, five rounds as the windows ran.
+    QString listScript, yearScript;
+    for (int i = 0; i < 5; ++i) {
+        listScript += QStringLiteral(
+            "SELECT COUNT(*), SUM(LENGTH(numer_inwentarzowy)) FROM (SELECT * FROM srodek_trwaly WHERE id_firma = %1 "
+            "ORDER BY numer_inwentarzowy, id);\n"
+            "SELECT COUNT(*), SUM(kwota) FROM (SELECT * FROM srodek_trwaly_zmiana WHERE id_srodek_trwaly IN (SELECT id FROM srodek_trwaly "
+            "WHERE id_firma = %1) ORDER BY id_srodek_trwaly, data, id);\n").arg(companyId);
+        yearScript += QStringLiteral(
+            "SELECT COUNT(*), SUM(kwota) FROM (SELECT o.*, s.numer_inwentarzowy, s.nazwa FROM amortyzacja_odpis o JOIN srodek_trwaly s "
+            "ON s.id = o.id_srodek_trwaly WHERE o.id_firma = %1 AND o.rok = 2024 ORDER BY s.numer_inwentarzowy, o.miesiac);\n").arg(companyId);
+    }
+    const double shellList = ShellSeconds(file, listScript) / 5;
+    const double shellYear = ShellSeconds(file, yearScript) / 5;
 
     std::printf("Register: %d cards, %d value changes, %d write-offs up to 12.2024\n", cards, cards * 2, generated.Created);
     std::printf("  list opened (every card with its plan):   %8.3f s\n", opening);
@@ -119,10 +121,11 @@ int main(int argc, char** argv)
                 static_cast<long long>(list.Items().size()));
     std::printf("  write-offs window, 2024 whole year:       %8.3f s  (%lld rows)\n", year,
                 static_cast<long long>(writeOffs.Records().size()));
-    if (shell > 0)
-        std::printf("  sqlite3 shell, the same reads:            %8.3f s   ratio reload %5.1f, year %5.1f\n", shell, reload / shell,
-                    year / shell);
-    else
+    if (shellList > 0 && shellYear > 0) {
+        std::printf("  sqlite3 shell, the list's reads (cards, changes): %8.3f s   ratio %5.1f\n", shellList, reload / shellList);
+        std::printf("  sqlite3 shell, the year's write-offs:             %8.3f s   ratio %5.1f\n", shellYear, year / shellYear);
+    } else {
         std::printf("  sqlite3 shell not found: no reference\n");
+    }
     return list.Items().size() == cards ? 0 : 1;
 }
