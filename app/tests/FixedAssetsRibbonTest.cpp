@@ -7,6 +7,7 @@
 #include "assets/register/uFixedAssetRepository.h"
 #include "assets/windows/uFixedAssetForm.h"
 #include "assets/windows/uFixedAssetsForm.h"
+#include "invoices/windows/ufrmInvoice.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
 #include "platform/widgets/NumberEdit.h"
@@ -93,6 +94,57 @@ TEST_F(FixedAssetsRibbonTest, TheHubGivesTheRegisterItsCollaboratorsByTheRights)
     EXPECT_FALSE(list->SaleInvoicing());
 }
 
+TEST_F(FixedAssetsRibbonTest, TheEuroRateIsTheTableOfTheDayAndTheSaleOpensAnInvoice)
+{
+    for (const auto& [day, rate, table] : {std::tuple{EncodeDate(2026, 3, 12), 4.2615, "050/A/NBP/2026"},
+                                           std::tuple{EncodeDate(2026, 3, 13), 4.3000, "051/A/NBP/2026"}}) {
+        TExchangeRate stored;
+        stored.CurrencyCode = QStringLiteral("EUR");
+        stored.RateDate = day;
+        stored.Rate = rate;
+        stored.TableNo = QLatin1String(table);
+        Session.ExchangeRates->SaveManualRate(stored);
+    }
+    OpenMain();
+    TfrmFixedAssets* list = OpenRegister();
+    ASSERT_TRUE(list);
+    // The table published on the day itself counts; a Saturday takes Friday's.
+    EXPECT_DOUBLE_EQ(list->EuroRate()(EncodeDate(2026, 3, 12)), 4.2615);
+    EXPECT_DOUBLE_EQ(list->EuroRate()(EncodeDate(2026, 3, 13) + 0.75), 4.3);
+    EXPECT_DOUBLE_EQ(list->EuroRate()(EncodeDate(2026, 3, 14)), 4.3);
+
+    TFixedAsset sold = NewFixedAsset(Session.Company.Id, fakTangible, EncodeDate(2026, 3, 2));
+    sold.InventoryNumber = QStringLiteral(" ST/1 ");
+    sold.Name = QStringLiteral("Koparka ");
+    sold.DisposalDate = EncodeDate(2026, 3, 20) + 0.5;
+    sold.DisposalKind = dkSale;
+    sold.DisposalValue = Currency::FromInt(9000);
+    sold.DisposalVatRate = QStringLiteral("23");
+    QString lineName;
+    double linePrice = 0;
+    TDateTime saleDate = 0;
+    QTimer::singleShot(0, [&] {
+        static_cast<void>(QTest::qWaitFor([] { return qobject_cast<TfrmInvoice*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
+        if (auto* invoice = qobject_cast<TfrmInvoice*>(QApplication::activeModalWidget())) {
+            if (!invoice->Invoice().Lines.isEmpty()) {
+                lineName = invoice->Invoice().Lines.first().Name;
+                linePrice = invoice->Invoice().Lines.first().NetPrice;
+                saleDate = invoice->Invoice().SaleDate;
+            }
+            invoice->reject();
+        }
+    });
+    // Whatever the invoice window asks on closing unsaved is answered No.
+    Answer = [](const TAppDialogOptions&) { return static_cast<int>(mrNo); };
+    int invoiceId = -1;
+    QString invoiceNumber = QStringLiteral("x");
+    // Closed without saving: no invoice.
+    EXPECT_FALSE(list->SaleInvoicing()(sold, invoiceId, invoiceNumber));
+    EXPECT_EQ(lineName, QStringLiteral("Koparka (nr inw. ST/1)"));
+    EXPECT_DOUBLE_EQ(linePrice, 9000);
+    EXPECT_EQ(saleDate, EncodeDate(2026, 3, 20));
+}
+
 TEST_F(FixedAssetsRibbonTest, APurchaseLineBecomesACardSelectedInTheOpenRegister)
 {
     OpenMain();
@@ -131,8 +183,8 @@ TEST_F(FixedAssetsRibbonTest, APurchaseLineBecomesACardSelectedInTheOpenRegister
         window->close();
     });
     QTimer::singleShot(15000, [] {
-        while (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
+        for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i)
+            QApplication::activeModalWidget()->close();
     });
     ASSERT_TRUE(purchases->EditInvoiceById(purchase.Id));
     EXPECT_TRUE(buttonShown);
