@@ -10,6 +10,7 @@
 #include "ledger/core/uKrJournal.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/cit/uKrCitSettingsForm.h"
+#include "ledger/cit/uKrCitAdvancesForm.h"
 #include "ledger/closing/uKrPolicyForm.h"
 #include "ledger/links/uKrLinkSetup.h"
 #include "ledger/links/uKrLinkYearEvents.h"
@@ -332,6 +333,16 @@ TKrWindowEntries TKrWindowCatalog::Entries()
                        TAppIcon::aiAssembly, krgSchemes, KrFunctionAccounts, [](TKrBooksContext& AContext) -> QWidget* {
                            return new TfrmKrCategoryAccounts(nullptr, &AContext.Books(), &AContext.Schemes(), AContext.Company(),
                                                              KrSchemeAccessForUser(AContext.User()));
+                       });
+    entries << KrEntry("KR_CIT_ADVANCES", "Zaliczki CIT",
+                       "Zaliczki na podatek dochodowy: wyliczenie z ksiąg, korekty automatyczne, straty z lat ubiegłych, dekret i "
+                       "przelew zaliczki",
+                       TAppIcon::aiBilling, krgCit, KrFunctionCit, [](TKrBooksContext& AContext) -> QWidget* {
+                           auto form = new TfrmKrCitAdvances(nullptr, &AContext.Books(), &AContext.CitStore(), AContext.Company(),
+                                                             AContext.CitAccess(), AContext.Journals().TurnoverSource(), 0);
+                           form->Posting() = AContext.CitPosting();
+                           form->Transfer() = AContext.CitTransfer();
+                           return form;
                        });
     entries << KrEntry("KR_YEAR_CLOSING", "Zamknięcie roku",
                        "Lista kontrolna zamknięcia roku, przeksięgowania wyniku, podatek dochodowy, otwarcie roku następnego z "
