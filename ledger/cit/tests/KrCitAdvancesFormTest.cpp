@@ -488,6 +488,28 @@ TEST_F(KrCitAdvancesFormTest, ManualAdjustmentsThroughTheEditorAndTheProvidersIt
     EXPECT_EQ(GetGridValue(form->StatementView(), 20, 2).value<Currency>(), Zl("-250"));
 }
 
+TEST_F(KrCitAdvancesFormTest, AClosedYearKeepsItsAdvancesButTakesAdjustments)
+{
+    {
+        auto form = B.Window();
+        Focus(*form, 1);
+        ASSERT_TRUE(form->SaveAdvance());
+    }
+    B.Books.SetYearState(B.Year.Id, kysClosed, QStringLiteral("test"));
+    auto form = B.Window();
+    form->Transfer() = std::make_shared<TCitAdvTransfer>();
+    form->Recalculate();
+    Focus(*form, 1);
+    EXPECT_TRUE(form->Year().IsClosed());
+    for (QPushButton* b : {form->SaveButton(), form->DeleteButton(), form->PaidButton(), form->TransferButton()})
+        EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
+    EXPECT_TRUE(form->InterestButton()->isEnabled());
+    EXPECT_TRUE(form->AddAdjustmentButton()->isEnabled());
+    EXPECT_FALSE(form->TogglePaid());
+    EXPECT_FALSE(form->DeleteAdvance());
+    EXPECT_EQ(Stored()[0].State, kasSaved);
+}
+
 TEST_F(KrCitAdvancesFormTest, RefusalsOfTheStoreAreShownInTheErrorColour)
 {
     // The window lets a user with the edit right delete; the store asks for the delete right as well.
