@@ -40,8 +40,7 @@ TKrRepository* CitAdvancesRequireStores(TKrRepository* ABooks, TKrCitRepository*
 
 TGridColumn* CitAdvancesAmountColumn(TGridTableView* AView, const QString& ACaption, int AWidth, bool ASummed)
 {
-    TGridColumn* c = AddGridColumn(AView, ACaption, TGridValueType::Currency, AWidth);
-    SetColumnDisplayFormat(c, QStringLiteral(",0.00"));
+    TGridColumn* c = AddGridAmountColumn(AView, ACaption, AWidth);
     if (!ASummed)
         ExcludeFromAutoSummary(c);
     return c;
@@ -64,7 +63,10 @@ TfrmKrCitAdvances::TfrmKrCitAdvances(QWidget* AOwner, TKrRepository* ABooks, TKr
       FBooks(CitAdvancesRequireStores(ABooks, ACit)), FCit(ACit), FCompany(ACompany), FAccess(AAccess),
       FCalculator(std::make_unique<TKrCitCalculator>(ABooks, ACit, std::move(ATurnovers)))
 {
-    // TODO-REBASE: the adjustment dialog as the default editor.
+    FAdjustmentEditor = [this](TKrCitAdjustment& AAdjustment) {
+        return TfrmKrCitAdjustment::Execute(FCit, FYear, AAdjustment, FAccess.UserName,
+                                            AAdjustment.Id != 0 ? FAccess.CanEdit() : FAccess.CanAdd());
+    };
     FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, CitAdvancesTitle, false, QStringLiteral("Tak")); };
     FClock = [] { return Date(); };
     // The providers see the window's day.

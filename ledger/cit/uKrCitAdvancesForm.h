@@ -8,6 +8,7 @@
 #include "db/uCompany.h"
 #include "finance/settlements/uArrearsInterest.h"
 #include "ledger/cit/uKrCit.h"
+#include "ledger/cit/uKrCitAdjustmentForm.h"
 #include "ui/uAppCodeForm.h"
 
 #include <functional>
@@ -25,7 +26,6 @@ class TKrCitCalculator;
 class IKrCitTaxPosting;
 class IKrCitTransferTarget;
 
-using TKrCitAdjustmentEditorFunc = std::function<bool(TKrCitAdjustment&)>;
 using TKrCitConfirmFunc = std::function<bool(const QString&)>;
 using TKrCitClockFunc = std::function<TDateTime()>;
 using TKrCitInterestViewerFunc = std::function<void(const TArrearsInterestRequest&)>;

@@ -23,8 +23,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -508,6 +510,33 @@ TEST_F(KrCitAdvancesFormTest, AClosedYearKeepsItsAdvancesButTakesAdjustments)
     EXPECT_FALSE(form->TogglePaid());
     EXPECT_FALSE(form->DeleteAdvance());
     EXPECT_EQ(Stored()[0].State, kasSaved);
+}
+
+// The default editor is the adjustment dialog, read-only for an adjustment the user may not edit.
+TEST_F(KrCitAdvancesFormTest, TheAdjustmentDialogOpensWithTheUsersRight)
+{
+    TKrCitAdjustment stored;
+    InitKrCitAdjustment(stored, B.Company.Id, B.Year.Id, 1);
+    stored.Amount = Zl("100");
+    stored.Description = QStringLiteral("Darowizna");
+    B.Cit.SaveAdjustment(stored, QStringLiteral("ania"));
+    for (const bool canEdit : {false, true}) {
+        auto form = B.Window(canEdit ? CitAdvAccess() : CitAdvAccess({upView, upAdd}));
+        form->Recalculate();
+        ASSERT_TRUE(LocateGridRow(form->AdjustmentsView(), stored.Id, 0));
+        std::optional<bool> seen;
+        QTimer::singleShot(0, [&] {
+            static_cast<void>(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 3000));
+            if (auto* dialog = qobject_cast<TfrmKrCitAdjustment*>(QApplication::activeModalWidget())) {
+                seen = dialog->CanEdit();
+                EXPECT_EQ(dialog->Adjustment().Id, stored.Id);
+                dialog->reject();
+            }
+        });
+        EXPECT_FALSE(form->EditAdjustment());
+        ASSERT_TRUE(seen.has_value()) << canEdit;
+        EXPECT_EQ(*seen, canEdit);
+    }
 }
 
 TEST_F(KrCitAdvancesFormTest, RefusalsOfTheStoreAreShownInTheErrorColour)
