@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Ribbon, YearWindowsViewOnlyTest, ::testing::Values(
     TViewOnlyCase{"KR_ACCRUALS", "Tylko podgląd - zmiany wymagają prawa „Księgi rachunkowe - dokumenty księgowe”."},
     TViewOnlyCase{"FIXED_ASSETS"},
     TViewOnlyCase{"FIXED_ASSET_CONSTRUCTIONS", "Tylko podgląd - brak prawa zmian w ewidencji środków trwałych."},
+    TViewOnlyCase{"KR_CIT_ADVANCES", "Tylko podgląd - zapis zaliczek wymaga prawa „Księgi rachunkowe - CIT (zaliczki, zeznanie)”."},
     TViewOnlyCase{"KR_CIT8", "Tylko podgląd - zeznanie wymaga prawa „Księgi rachunkowe - CIT (zaliczki, zeznanie)”."},
     TViewOnlyCase{"KR_CIT_SETTINGS", "Tylko podgląd - zmiany wymagają prawa „Księgi rachunkowe - CIT"}),
     [](const ::testing::TestParamInfo<TViewOnlyCase>& AInfo) { return std::string(AInfo.param.Key); });

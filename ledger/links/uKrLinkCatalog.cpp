@@ -344,6 +344,14 @@ TKrWindowEntries TKrWindowCatalog::Entries()
                            form->Transfer() = AContext.CitTransfer();
                            return form;
                        });
+    entries << KrEntry("KR_CIT8", "Zeznanie CIT-8",
+                       "Zeznanie CIT-8 z załącznikami: wyliczenie z ksiąg, XML zgodny ze schematem, wydruk, korekta", TAppIcon::aiPrint,
+                       krgCit, KrFunctionCit, KrCit8Window);
+    TKrWindowEntry citSettings = KrEntry("KR_CIT_SETTINGS", "Ustawienia CIT",
+                                         "Ustawienia CIT roku: stawka, zaliczki, mały podatnik, straty, korekty automatyczne",
+                                         TAppIcon::aiSettings, krgCit, KrFunctionCit, KrCitSettingsWindow);
+    citSettings.Kind = kwkModal;
+    entries << citSettings;
     entries << KrEntry("KR_YEAR_CLOSING", "Zamknięcie roku",
                        "Lista kontrolna zamknięcia roku, przeksięgowania wyniku, podatek dochodowy, otwarcie roku następnego z "
                        "bilansem otwarcia",
@@ -383,14 +391,6 @@ TKrWindowEntries TKrWindowCatalog::Entries()
     entries << KrEntry("KR_JPK_ST", "JPK_ST_KR",
                        "Ewidencja środków trwałych w strukturze JPK_ST_KR: kontrole, utworzenie pliku, historia plików", TAppIcon::aiSave,
                        krgStatements, KrFunctionJpk, KrJpkStWindow);
-    entries << KrEntry("KR_CIT8", "Zeznanie CIT-8",
-                       "Zeznanie CIT-8 z załącznikami: wyliczenie z ksiąg, XML zgodny ze schematem, wydruk, korekta", TAppIcon::aiPrint,
-                       krgCit, KrFunctionCit, KrCit8Window);
-    TKrWindowEntry citSettings = KrEntry("KR_CIT_SETTINGS", "Ustawienia CIT",
-                                         "Ustawienia CIT roku: stawka, zaliczki, mały podatnik, straty, korekty automatyczne",
-                                         TAppIcon::aiSettings, krgCit, KrFunctionCit, KrCitSettingsWindow);
-    citSettings.Kind = kwkModal;
-    entries << citSettings;
     return entries;
 }
 
