@@ -9,6 +9,8 @@
 #include "ledger/cit/uKrCitPosting.h"
 #include "ledger/cit/uKrCitTransfer.h"
 #include "ledger/cit/uKrCitStatementTaxSource.h"
+#include "ledger/cit/uKrCitProviderSet.h"
+#include "ledger/links/uKrLinkCit.h"
 #include "ledger/links/uKrLinkPurchaseAccounts.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
@@ -29,6 +31,7 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
     FBooks = std::make_unique<TKrRepository>(FData.Connection, FData.Companies);
     FJournals = std::make_unique<TKrJournalRepository>(FBooks.get());
     FSettlements = std::make_unique<TKrSettlementRepository>(FJournals.get());
+    FValuations = std::make_unique<TKrFxValuationRepository>(FSettlements.get());
     FSchemes = std::make_unique<TKrSchemeRepository>(FBooks.get());
     FCitStore = std::make_shared<TKrCitRepository>(FBooks.get());
     FCit = FCitStore;
@@ -44,7 +47,13 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
         FData.Connection, std::make_shared<TVerbilFixedAssetCompanyData>(FData.Connection, FBooks.get()));
     FFixedAssetBalance = std::make_unique<TFixedAssetBalanceRepository>(FFixedAssets.get());
     FSettings = std::make_unique<TKrSourceSettingsRepository>(FBooks.get());
-    LinkModules();
+    try {
+        LinkModules();
+    } catch (...) {
+        // No destructor runs for a constructor that throws: nothing registered may point at this context.
+        UnlinkModules();
+        throw;
+    }
 }
 
 TKrBooksContext::~TKrBooksContext()
@@ -67,6 +76,7 @@ TKrBooksContext::~TKrBooksContext()
     FClosing.reset();
     FSchemes.reset();
     FCitStore.reset();
+    FValuations.reset();
     FSettlements.reset();
     FJournals.reset();
     FBooks.reset();
@@ -105,6 +115,8 @@ void TKrBooksContext::LinkModules()
     FClosing->SetIncomeTaxSource(std::make_shared<TKrCitIncomeTaxSource>(FCitStore.get(), FJournals->TurnoverSource()));
     // The statement's tax reconciliation reads the same CIT store and turnovers.
     FStatements->SetTaxSource(std::make_shared<TKrCitStatementTaxSource>(FCitStore.get(), FJournals->TurnoverSource()));
+    // The automatic CIT adjustments read the books through this context's repositories while it lives.
+    RegisterCitProviders(TKrLinkCit::Sources(this));
     TKrPurchaseAccounts::Register();
     TKrPurchaseRevert::Register(FJournals.get());
     SetKrFormChecker(&KrYearlyFormCheck);
@@ -116,6 +128,7 @@ void TKrBooksContext::UnlinkModules()
     TKrPurchaseAccounts::Unregister();
     if (FJournals)
         TKrPurchaseRevert::Unregister(FJournals.get());
+    UnregisterCitProviders();
     if (FClosing) {
         FClosing->SetIncomeTaxSource(nullptr);
         FClosing->SetOpenItems(nullptr);

@@ -13,6 +13,7 @@
 #include "ledger/statements/uKrJpkStRepository.h"
 #include "ledger/statements/uKrStatementRepository.h"
 #include "ledger/core/uKrAccess.h"
+#include "ledger/core/uKrFxValuationRepository.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrJpkParties.h"
 #include "ledger/core/uKrPendingSends.h"
@@ -75,6 +76,8 @@ public:
     TKrRepository& Books() const { return *FBooks; }
     TKrJournalRepository& Journals() const { return *FJournals; }
     TKrSettlementRepository& Settlements() const { return *FSettlements; }
+    // The currency valuation over the settlements; the CIT reads its FX differences.
+    TKrFxValuationRepository& Valuations() const { return *FValuations; }
     TKrSchemeRepository& Schemes() const { return *FSchemes; }
     TKrYearClosingRepository& Closing() const { return *FClosing; }
     // The accruals over the journals; the accrual windows and the CIT read them.
@@ -174,6 +177,7 @@ private:
     std::unique_ptr<TKrRepository> FBooks;
     std::unique_ptr<TKrJournalRepository> FJournals;
     std::unique_ptr<TKrSettlementRepository> FSettlements;
+    std::unique_ptr<TKrFxValuationRepository> FValuations;
     std::unique_ptr<TKrSchemeRepository> FSchemes;
     std::unique_ptr<TKrYearClosingRepository> FClosing;
     std::unique_ptr<TKrAccrualRepository> FAccruals;

@@ -1,0 +1,81 @@
+#pragma once
+// The sources of the automatic CIT adjustments over the books context: the balance plans' period values, the
+// accruals' tax months, the FX differences of the currency valuation (with the valuation documents still in
+// the buffer), the interest notes among the settlement items, and the passenger-car costs of the purchases.
+// Each adapter reads only the repository it is given, which it does not own; their errors pass on whole.
+
+#include "ledger/cit/uKrCitProviderSet.h"
+#include "ledger/core/uKrSettlement.h"
+
+#include <QHash>
+#include <memory>
+
+class TFixedAssetBalanceRepository;
+struct TFixedAssetPeriodValues;
+class TKrAccrualRepository;
+struct TKrAccrualTaxMonth;
+class TKrFxValuationRepository;
+class TKrSettlementRepository;
+class TKrBooksContext;
+
+class TKrCitFixedAssetDepreciationSource : public IKrCitDepreciationSource {
+public:
+    explicit TKrCitFixedAssetDepreciationSource(TFixedAssetBalanceRepository* ABalance);
+
+    // The cards with at least one non-zero amount in the range, dated on its last day.
+    TKrCitDepreciationItems GetDepreciation(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo) override;
+    static TKrCitDepreciationItem ItemOf(const TFixedAssetPeriodValues& AValues, TDateTime ADateTo);
+
+private:
+    TFixedAssetBalanceRepository* FBalance;
+};
+
+class TKrCitAccrualRepositorySource : public IKrCitAccrualSource {
+public:
+    explicit TKrCitAccrualRepositorySource(TKrAccrualRepository* AAccruals);
+
+    TKrCitAccrualItems GetAccruals(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo, bool AApprovedOnly) override;
+    static TKrCitAccrualItem ItemOf(const TKrAccrualTaxMonth& AMonth);
+
+private:
+    TKrAccrualRepository* FAccruals;
+};
+
+class TKrCitFxReportSource : public IKrCitFxSource {
+public:
+    explicit TKrCitFxReportSource(TKrFxValuationRepository* AValuations);
+
+    // The year's tax report up to the day of ADateTo; without AApprovedOnly also the year's valuation and the
+    // previous year's reversal while they are still in the buffer. Another company's year gives nothing.
+    TKrCitFxItems GetFxDifferences(qint32 ACompanyId, qint32 AYearId, TDateTime ADateTo, bool AApprovedOnly) override;
+
+private:
+    void AddBufferDocument(TKrCitFxItems& AItems, qint32 ADocumentId, TKrCitFxItemKind AKind, TDateTime ADateTo,
+                           const TKrSettlementSettings& ASettings, TKrIncomeSource ASource);
+
+    TKrFxValuationRepository* FValuations;
+};
+
+class TKrCitSettlementInterestSource : public IKrCitInterestSource {
+public:
+    explicit TKrCitSettlementInterestSource(TKrSettlementRepository* ASettlements);
+
+    // Each interest note once under the item it was booked with, with the clearings of the items that carry it
+    // into later years.
+    TKrCitInterestItems GetInterestNotes(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo) override;
+
+private:
+    // The ledger source of every settlement item's document of the company, in one read.
+    void ReadSources(qint32 ACompanyId);
+    TKrSourceKind SourceOf(qint32 ADocumentId);
+
+    TKrSettlementRepository* FSettlements;
+    // Document id → its source; cleared at the start of every call.
+    QHash<qint32, TKrSourceKind> FSources;
+};
+
+struct TKrLinkCit {
+    // The sources the books offer the CIT module; the repositories stay the context's and must outlive them.
+    // Raises EArgumentNilException without a context.
+    static TKrCitProviderSources Sources(TKrBooksContext* AContext);
+};
