@@ -2,6 +2,7 @@
 
 #include "assets/register/uFixedAssetBalanceRepository.h"
 #include "db/uDbParams.h"
+#include "ledger/cit/uKrUnpaidLiabilities.h"
 #include "ledger/closing/uKrAccrualRepository.h"
 #include "ledger/core/uKrFxValuationRepository.h"
 #include "ledger/core/uKrSettlementRepository.h"
@@ -9,6 +10,43 @@
 #include "ledger/links/uKrLinkContext.h"
 
 #include <QSet>
+
+// ---- Unpaid liabilities ----
+
+TKrCitUnpaidLiabilitySource::TKrCitUnpaidLiabilitySource(TKrSettlementRepository* ASettlements)
+{
+    if (!ASettlements)
+        throw EArgumentNilException(QString::fromUtf8("Zobowiązania z art. 15b wymagają repozytorium rozrachunków."));
+    FLiabilities = std::make_unique<TKrUnpaidLiabilities>(ASettlements);
+}
+
+TKrCitUnpaidLiabilitySource::~TKrCitUnpaidLiabilitySource() = default;
+
+TKrCitUnpaidInvoices TKrCitUnpaidLiabilitySource::GetUnpaidInvoices(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo)
+{
+    TKrCitUnpaidInvoices result;
+    for (const TKrUnpaidLiability& l : FLiabilities->GetUnpaidSince(ACompanyId, ADateFrom, ADateTo))
+        result.append(InvoiceOf(l));
+    return result;
+}
+
+TKrCitUnpaidInvoice TKrCitUnpaidLiabilitySource::InvoiceOf(const TKrUnpaidLiability& ALiability)
+{
+    TKrCitUnpaidInvoice invoice;
+    invoice.InvoiceId = ALiability.SourceKind == kskPurchaseInvoice && ALiability.SourceId != 0 ? ALiability.SourceId : ALiability.SettlementId;
+    invoice.Number = ALiability.DocumentNumber;
+    // The liability carries no contractor name: its account stands for it.
+    invoice.ContractorName = ALiability.AccountNumber;
+    invoice.IssueDate = DateOf(ALiability.DocumentDate);
+    invoice.DueDate = DateOf(ALiability.DueDate);
+    invoice.CostDate = DateOf(ALiability.PostingDate);
+    invoice.Gross = ALiability.Amount;
+    invoice.CostAmount = ALiability.CostAmount;
+    invoice.IncomeSource = ALiability.IncomeSource == kisCapitalGains ? kisCapitalGains : kisOperating;
+    for (const TKrUnpaidPayment& p : ALiability.AllPayments)
+        invoice.Payments.append(TKrCitPayment{DateOf(p.PaymentDate), p.Amount});
+    return invoice;
+}
 
 // ---- Depreciation ----
 
@@ -254,6 +292,7 @@ TKrCitProviderSources TKrLinkCit::Sources(TKrBooksContext* AContext)
         throw EArgumentNilException(QString::fromUtf8("Źródła korekt CIT wymagają kontekstu ksiąg."));
     TKrCitProviderSources sources;
     // The session has no payroll repository yet: the payroll source stays empty.
+    sources.UnpaidInvoices = std::make_shared<TKrCitUnpaidLiabilitySource>(&AContext->Settlements());
     sources.Depreciation = std::make_shared<TKrCitFixedAssetDepreciationSource>(&AContext->FixedAssetBalance());
     sources.Accruals = std::make_shared<TKrCitAccrualRepositorySource>(&AContext->Accruals());
     sources.Fx = std::make_shared<TKrCitFxReportSource>(&AContext->Valuations());

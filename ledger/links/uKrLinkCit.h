@@ -1,7 +1,8 @@
 #pragma once
-// The sources of the automatic CIT adjustments over the books context: the balance plans' period values, the
-// accruals' tax months, the FX differences of the currency valuation (with the valuation documents still in
-// the buffer), the interest notes among the settlement items, and the passenger-car costs of the purchases.
+// The sources of the automatic CIT adjustments over the books context: the unpaid liabilities of art. 15b and
+// the interest notes among the settlement items, the balance plans' period values, the accruals' tax months,
+// the FX differences of the currency valuation (with the valuation documents still in the buffer), and the
+// passenger-car costs of the purchases.
 // Each adapter reads only the repository it is given, which it does not own; their errors pass on whole.
 
 #include "ledger/cit/uKrCitProviderSet.h"
@@ -17,6 +18,22 @@ struct TKrAccrualTaxMonth;
 class TKrFxValuationRepository;
 class TKrSettlementRepository;
 class TKrBooksContext;
+class TKrUnpaidLiabilities;
+struct TKrUnpaidLiability;
+
+class TKrCitUnpaidLiabilitySource : public IKrCitUnpaidInvoiceSource {
+public:
+    explicit TKrCitUnpaidLiabilitySource(TKrSettlementRepository* ASettlements);
+    ~TKrCitUnpaidLiabilitySource() override;
+
+    // The art. 15b reckoning of the settlement items: the liabilities whose cost decrease or a later payment
+    // may fall in the range, with every payment up to its end.
+    TKrCitUnpaidInvoices GetUnpaidInvoices(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo) override;
+    static TKrCitUnpaidInvoice InvoiceOf(const TKrUnpaidLiability& ALiability);
+
+private:
+    std::unique_ptr<TKrUnpaidLiabilities> FLiabilities;
+};
 
 class TKrCitFixedAssetDepreciationSource : public IKrCitDepreciationSource {
 public:

@@ -72,6 +72,8 @@ protected:
         for (const char* n : {"201-01", "202-01"})
             Account(Year.Id, n, true);
         Account(Year.Id, "131", false, "EUR");
+        Account(Year.Id, "221", false);
+        Account(Year.Id, "402", false, "", ktcDeductibleCost);
     }
     ~KrLinkCitTest() override
     {
@@ -86,7 +88,8 @@ protected:
         Context.Books().CreateYear(y, QStringLiteral("test"));
         return y;
     }
-    TKrAccount Account(qint32 AYearId, const char* ANumber, bool ASettlement, const char* ACurrency = "")
+    TKrAccount Account(qint32 AYearId, const char* ANumber, bool ASettlement, const char* ACurrency = "",
+                       TKrTaxCategory ACategory = ktcNone)
     {
         TKrAccount a;
         InitKrAccount(a, 0, AYearId);
@@ -94,17 +97,21 @@ protected:
         a.Name = QStringLiteral("Konto ") + a.Number;
         a.Settlement = ASettlement;
         a.CurrencyCode = QString::fromLatin1(ACurrency);
+        a.TaxCategory = ACategory;
         Context.Books().SaveAccount(a, QStringLiteral("test"));
         return a;
     }
+    // A document date of 0 is the posting day.
     TKrDocument Doc(const TKrYear& AYear, TDateTime ADate, std::initializer_list<TLcLine> ALines, const char* ANumber,
-                    TKrSourceKind ASource = kskManual)
+                    TKrSourceKind ASource = kskManual, qint32 ASourceId = 0, TDateTime ADue = 0, TDateTime ADocumentDate = 0)
     {
         TKrDocument d;
         InitKrDocument(d, Firm.Id, AYear.Id);
         d.PostingDate = ADate;
-        d.DocumentDate = ADate;
+        d.DocumentDate = ADocumentDate != 0 ? ADocumentDate : ADate;
+        d.DueDate = ADue;
         d.Source = ASource;
+        d.SourceId = ASourceId;
         d.JournalCode = ASource == kskOpeningBalance ? QStringLiteral("BO") : QStringLiteral("PK");
         d.DocumentNumber = QString::fromLatin1(ANumber);
         d.Description = QStringLiteral("Dokument ") + d.DocumentNumber;
@@ -126,9 +133,9 @@ protected:
     }
     // Saved and approved.
     TKrDocument Post(const TKrYear& AYear, TDateTime ADate, std::initializer_list<TLcLine> ALines, const char* ANumber,
-                     TKrSourceKind ASource = kskManual)
+                     TKrSourceKind ASource = kskManual, qint32 ASourceId = 0, TDateTime ADue = 0, TDateTime ADocumentDate = 0)
     {
-        TKrDocument d = Doc(AYear, ADate, ALines, ANumber, ASource);
+        TKrDocument d = Doc(AYear, ADate, ALines, ANumber, ASource, ASourceId, ADue, ADocumentDate);
         Context.Journals().Approve(d.Id, QStringLiteral("szef"));
         return d;
     }
@@ -171,16 +178,17 @@ TEST(KrLinkCitSources, TheBooksContextLinksTheSourcesWhileItLives)
     TCompanyRepository companies(&db.Connection());
     auto context = std::make_unique<TKrBooksContext>(TKrProgramData{&db.Connection(), &companies, QStringLiteral("Ardeno"), {}});
     // No payroll repository in the session: no payroll provider.
-    EXPECT_EQ(LcProviderCodes(), (QStringList{"AMORTYZACJA", "RMK", "ROZNICE_KURSOWE", "SAMOCHODY", "ODSETKI"}));
+    EXPECT_EQ(LcProviderCodes(), (QStringList{"ART15B", "AMORTYZACJA", "RMK", "ROZNICE_KURSOWE", "SAMOCHODY", "ODSETKI"}));
     const TKrCitProviderSources sources = TKrLinkCit::Sources(context.get());
     EXPECT_FALSE(sources.Payroll);
-    EXPECT_TRUE(sources.Depreciation && sources.Accruals && sources.Fx && sources.Vehicles && sources.Interest);
+    EXPECT_TRUE(sources.UnpaidInvoices && sources.Depreciation && sources.Accruals && sources.Fx && sources.Vehicles && sources.Interest);
     context.reset();
     EXPECT_TRUE(LcProviderCodes().isEmpty());
 
     EXPECT_EQ(MessageOf<EArgumentNilException>([] { TKrLinkCit::Sources(nullptr); }),
               QString::fromUtf8("Źródła korekt CIT wymagają kontekstu ksiąg."));
     const std::pair<std::function<void()>, const char*> nils[] = {
+        {[] { TKrCitUnpaidLiabilitySource s(nullptr); }, "Zobowiązania z art. 15b wymagają repozytorium rozrachunków."},
         {[] { TKrCitFixedAssetDepreciationSource s(nullptr); }, "Korekty amortyzacji wymagają repozytorium amortyzacji bilansowej."},
         {[] { TKrCitAccrualRepositorySource s(nullptr); }, "Korekty RMK wymagają repozytorium rozliczeń międzyokresowych."},
         {[] { TKrCitFxReportSource s(nullptr); }, "Różnice kursowe dla CIT wymagają repozytorium wyceny walut."},
@@ -357,31 +365,70 @@ TEST_F(KrLinkCitTest, InterestNotesOnceUnderTheirFirstItemWithThePaymentsOfTheCa
 TEST_F(KrLinkCitTest, ARepositoryErrorReachesTheCalculationWhole)
 {
     TKrCitCalculator calculator(&Context.Books(), &Context.CitStore(), Context.Journals().TurnoverSource());
-    EXPECT_TRUE(calculator.AutomaticAdjustments(Year, 12, false, {}).isEmpty());
+    EXPECT_TRUE(calculator.AutomaticAdjustments(Year, 12, false, {}).isEmpty()); // the linked providers, nothing to adjust
 
     const struct {
         const char* Table;
         const char* Provider;
         std::function<void()> Read;
     } cases[] = {
+        {"kr_rozliczenie", "ART15B",
+         [&] { TKrCitUnpaidLiabilitySource(&Context.Settlements()).GetUnpaidInvoices(Firm.Id, Year.DateFrom, Year.DateTo); }},
         {"kr_rmk", "RMK",
          [&] { TKrCitAccrualRepositorySource(&Context.Accruals()).GetAccruals(Firm.Id, Year.DateFrom, Year.DateTo, false); }},
-        {"kr_rozrachunek", "ODSETKI",
-         [&] { TKrCitSettlementInterestSource(&Context.Settlements()).GetInterestNotes(Firm.Id, Year.DateFrom, Year.DateTo); }},
         {"kr_wycena", "ROZNICE_KURSOWE",
          [&] { TKrCitFxReportSource(&Context.Valuations()).GetFxDifferences(Firm.Id, Year.Id, Year.DateTo, false); }},
+        {"kr_rozrachunek", "ODSETKI",
+         [&] { TKrCitSettlementInterestSource(&Context.Settlements()).GetInterestNotes(Firm.Id, Year.DateFrom, Year.DateTo); }},
     };
+    const TKrCitAdjustmentProviders linked = CitAdjustmentProviders();
     for (const auto& c : cases) {
+        const auto provider = std::find_if(linked.begin(), linked.end(), [&](const auto& p) { return p->Code() == QString::fromLatin1(c.Provider); });
+        ASSERT_NE(provider, linked.end()) << c.Provider;
+        calculator.SetProviders({*provider});
         Exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_x").arg(QString::fromLatin1(c.Table)));
         const QString error = MessageOf(c.Read);
         EXPECT_FALSE(error.isEmpty()) << c.Table;
-        QString name;
-        for (const auto& p : CitAdjustmentProviders())
-            if (p->Code() == QString::fromLatin1(c.Provider))
-                name = p->Name();
         EXPECT_EQ(MessageOf<EKrCitError>([&] { calculator.AutomaticAdjustments(Year, 12, false, {}); }),
-                  QStringLiteral("Korekty automatyczne „%1”: %2").arg(name, error))
+                  QStringLiteral("Korekty automatyczne „%1”: %2").arg((*provider)->Name(), error))
             << c.Table;
         Exec(QStringLiteral("ALTER TABLE %1_x RENAME TO %1").arg(QString::fromLatin1(c.Table)));
     }
+}
+
+TEST_F(KrLinkCitTest, UnpaidLiabilitiesNameThePurchaseOrTheirOwnItem)
+{
+    // 1 230,00 with 1 000,00 of deductible cost, issued 20.01, due 31.01, posted in February.
+    auto liability = [&](const char* ANumber, TKrSourceKind ASource, qint32 ASourceId) {
+        return OpenedBy(Post(Year, EncodeDate(2025, 2, 5), {{ksCredit, "202-01", "1230"}, {ksDebit, "402", "1000"}, {ksDebit, "221", "230"}},
+                             ANumber, ASource, ASourceId, EncodeDate(2025, 1, 31), EncodeDate(2025, 1, 20)));
+    };
+    const TKrSettlement purchase = liability("FZ/1", kskPurchaseInvoice, 77);
+    const TKrSettlement manual = liability("FZ/2", kskManual, 0);
+    const TKrSettlement unlinked = liability("FZ/3", kskPurchaseInvoice, 0);
+    Post(Year, EncodeDate(2025, 4, 20), {{ksDebit, "202-01", "230", purchase.Id}, {ksCredit, "130", "230"}}, "WB/4");
+    Post(Year, EncodeDate(2025, 6, 10), {{ksDebit, "202-01", "500", purchase.Id}, {ksCredit, "130", "500"}}, "WB/6");
+
+    const TKrCitUnpaidInvoices invoices = TKrCitUnpaidLiabilitySource(&Context.Settlements())
+                                              .GetUnpaidInvoices(Firm.Id, EncodeDate(2025, 1, 1), EncodeDateTime(2025, 6, 30, 12, 0, 0, 0));
+    ASSERT_EQ(invoices.size(), 3);
+    const auto byNumber = [&](const char* ANumber) {
+        return *std::find_if(invoices.begin(), invoices.end(), [&](const TKrCitUnpaidInvoice& i) { return i.Number == QString::fromLatin1(ANumber); });
+    };
+    const TKrCitUnpaidInvoice fz1 = byNumber("FZ/1");
+    EXPECT_EQ(fz1.InvoiceId, 77);
+    EXPECT_EQ(fz1.ContractorName, QStringLiteral("202-01"));
+    EXPECT_EQ(fz1.IssueDate, EncodeDate(2025, 1, 20));
+    EXPECT_EQ(fz1.DueDate, EncodeDate(2025, 1, 31));
+    EXPECT_EQ(fz1.CostDate, EncodeDate(2025, 2, 5));
+    EXPECT_EQ(fz1.Gross, LcAmount("1230"));
+    EXPECT_EQ(fz1.CostAmount, LcAmount("1000"));
+    EXPECT_EQ(fz1.IncomeSource, kisOperating);
+    ASSERT_EQ(fz1.Payments.size(), 2); // the one in time too
+    EXPECT_EQ(fz1.Payments[0].Date, EncodeDate(2025, 4, 20));
+    EXPECT_EQ(fz1.Payments[0].Amount, LcAmount("230"));
+    EXPECT_EQ(fz1.Payments[1].Date, EncodeDate(2025, 6, 10));
+    EXPECT_EQ(fz1.Payments[1].Amount, LcAmount("500"));
+    EXPECT_EQ(byNumber("FZ/2").InvoiceId, manual.Id);
+    EXPECT_EQ(byNumber("FZ/3").InvoiceId, unlinked.Id);
 }
