@@ -237,6 +237,7 @@ TKrCitInterestItems TKrCitSettlementInterestSource::GetInterestNotes(qint32 ACom
     // The item each one was first booked with: an opening balance carries it over from the year before.
     QHash<qint32, qint32> originOf;
     QHash<qint32, TKrSettlement> origins;
+    QHash<qint32, QList<qint32>> carriersOf; // origin → its items in read order
     for (const TKrSettlement& item : items) {
         TKrSettlement current = item;
         for (int steps = 0; steps < 50 && current.PreviousId != 0 && SourceOf(current.DocumentId) == kskOpeningBalance; ++steps) {
@@ -249,6 +250,7 @@ TKrCitInterestItems TKrCitSettlementInterestSource::GetInterestNotes(qint32 ACom
             continue;
         originOf.insert(item.Id, current.Id);
         origins.insert(current.Id, current);
+        carriersOf[current.Id].append(item.Id);
     }
 
     const TDateTime from = DateOf(ADateFrom);
@@ -271,13 +273,10 @@ TKrCitInterestItems TKrCitSettlementInterestSource::GetInterestNotes(qint32 ACom
         note.BookedDate = DateOf(origin.PostingDate);
         note.Amount = origin.Amount;
         note.IncomeSource = kisOperating;
-        for (const TKrSettlement& carrier : items) {
-            if (originOf.value(carrier.Id) != origin.Id)
-                continue;
-            for (const TKrClearing& c : FSettlements->GetClearings(carrier.Id))
+        for (qint32 carrier : carriersOf.value(origin.Id))
+            for (const TKrClearing& c : FSettlements->GetClearings(carrier))
                 if (!c.Valuation && !c.Amount.IsZero() && DateOf(c.ClearingDate) <= to)
                     note.Payments.append(TKrCitPayment{DateOf(c.ClearingDate), c.Amount});
-        }
         if (note.BookedDate >= from || CitPaidUpTo(note.Payments, from - 1) < note.Amount)
             result.append(note);
     }
