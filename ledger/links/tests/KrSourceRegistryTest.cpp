@@ -4,6 +4,7 @@
 #include "ledger/links/uKrLinkPurchaseAccounts.h"
 #include "ledger/links/uKrLinkPurchaseRevert.h"
 #include "ledger/links/uKrLinkSources.h"
+#include "ledger/links/uKrSalesSource.h"
 #include "ledger/links/uKrSourceRegistry.h"
 #include "ledger/statements/uKrJpkGenerator.h"
 #include "platform/testing/MessageOf.h"
