@@ -10,6 +10,7 @@
 #include "ledger/cit/uKrCitRepository.h"
 #include "ledger/core/uKrPendingSends.h"
 #include "ledger/core/uKrRepository.h"
+#include "ledger/statements/uKrSubmissionSteps.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/OutsideFile.h"
 #include "platform/rtl/WorkCancel.h"
@@ -55,12 +56,6 @@ std::vector<TfrmKrCit8*>& KrCit8OpenWindows()
 bool KrCit8IsMainCode(const QString& ACode) { return ACode.compare(KrCit8Structure, Qt::CaseInsensitive) == 0; }
 
 QString KrCit8FormWhole(Currency AValue) { return FormatCurr(QStringLiteral(",0"), AValue); }
-
-QString KrCit8ExceptionText(const std::exception& AError)
-{
-    const auto* own = dynamic_cast<const Exception*>(&AError);
-    return own ? own->Message() : QString::fromLocal8Bit(AError.what());
-}
 
 TDateTime KrCit8DateOnly(TDateTime AValue) { return AValue == 0 ? 0 : DateOf(AValue); }
 
@@ -114,25 +109,6 @@ void SaveKrCit8File(const QString& AText, const QString& AFileName)
         throw failed();
 }
 
-QString LoadKrCit8UpoFile(QWidget* AParent)
-{
-    const QString path = QFileDialog::getOpenFileName(AParent, QString(), InAppLastFolder(QString()), QStringLiteral("Pliki XML (*.xml)"));
-    if (path.isEmpty())
-        return QString();
-    RememberAppFolder(path);
-    QByteArray bytes;
-    try {
-        bytes = ReadOutsideFile(path, KrCit8UpoMaxBytes);
-    } catch (const EOutsideFileError& e) {
-        if (QFileInfo(path).size() > KrCit8UpoMaxBytes)
-            throw EKrCit8Error(KrCit8NotUpoMessage());
-        throw EKrCit8Error(QStringLiteral("Nie udało się odczytać pliku ") + path + QStringLiteral(": ") + e.Reason());
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return QString::fromUtf8(bytes);
-}
-
 // ---- Window ----
 
 TfrmKrCit8::TfrmKrCit8(QWidget* AOwner, TKrRepository* ABooks, TKrCitRepository* ACit, const TCompany& ACompany,
@@ -167,11 +143,8 @@ TfrmKrCit8::TfrmKrCit8(QWidget* AOwner, TKrRepository* ABooks, TKrCitRepository*
         TXmlVisualization visualization;
         TfrmAppDocumentView::Open(ATitle, QStringLiteral("Wizualizacja urzędowa"), visualization.ToHtml(AXml), QString());
     };
-    FUpoLoader = [this] { return LoadKrCit8UpoFile(this); };
-    FUpoViewer = [](const QString& ATitle, const QString& AUpo) {
-        TfrmAppDocumentView::Open(ATitle, QStringLiteral("Urzędowe Poświadczenie Odbioru"), TXmlVisualization::UpoToHtml(AUpo, ATitle),
-                                  QStringLiteral("UPO.html"));
-    };
+    FUpoLoader = [this] { return KrReadUpoFile(this, KrCit8UpoMaxBytes, KrCit8NotUpoMessage()); };
+    FUpoViewer = KrShowUpo;
     FSchemaCheck = [](const TKrCit8Form& AForm, const QString& AXml) { return CheckKrCit8Xml(AForm, AXml); };
 
     FYears = FBooks->GetYears(FCompany.Id);
@@ -832,28 +805,15 @@ bool TfrmKrCit8::SaveFile()
 {
     if (FCurrent.Id == 0 || FCurrent.Xml.isEmpty())
         return false;
-    try {
-        if (!FFileSaver(ReturnFileName(), FCurrent.Xml))
-            return false;
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    SetStatus(QStringLiteral("Zapisano plik XML zeznania."));
-    return true;
+    return KrSaveTextStep(*this, FFileSaver, ReturnFileName(), FCurrent.Xml, QStringLiteral("Zapisano plik XML zeznania."));
 }
 
 bool TfrmKrCit8::ViewXml()
 {
     if (FCurrent.Id == 0 || FCurrent.Xml.isEmpty())
         return false;
-    try {
-        FViewer(Format(QStringLiteral("%s - %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Xml);
-    } catch (const std::exception& e) {
-        SetStatus(QStringLiteral("Wizualizacja niedostępna: ") + KrCit8ExceptionText(e), true);
-        return false;
-    }
-    return true;
+    return KrViewTextStep(*this, FViewer, Format(QStringLiteral("%s - %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Xml,
+                          QStringLiteral("Wizualizacja niedostępna: "));
 }
 
 bool TfrmKrCit8::Print()
@@ -904,12 +864,8 @@ bool TfrmKrCit8::DeleteReturn()
     if (!FConfirm(Format(QStringLiteral("Usunąć %s (stan: %s%s)?"),
                          {caption, KrCit8StateCaption(FCurrent.State), IsTestSubmission(FCurrent) ? QStringLiteral(", bramka testowa") : QString()})))
         return false;
-    try {
-        FCit->DeleteReturn(FCurrent.Id);
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
+    if (!KrStoreStep(*this, [&] { FCit->DeleteReturn(FCurrent.Id); }))
         return false;
-    }
     FIssues.clear();
     LoadReturns(0);
     SetStatus(QStringLiteral("Usunięto: ") + caption + QLatin1Char('.'));
@@ -944,15 +900,10 @@ bool TfrmKrCit8::Send()
     TKrSubmissionRequest request;
     InitKrSubmissionRequest(request, FCompany.Id, KrCit8Structure, ReturnTitle(), ReturnFileName(), sending.Xml,
                             sending.Purpose == c8pCorrection);
-    TKrSubmissionResult result;
-    {
-        // The send panel stays here; every exchange with the gateway runs on a worker under a wait state.
-        TAppNetworkScope network(KrCit8WindowTitle, QStringLiteral("Wysyłanie zeznania ") + request.FileName + QStringLiteral(" do bramki e-Deklaracje..."),
-                                 KrCit8GatewayTitle);
-        result = FSubmission->Send(request);
-        if (network.Cancelled() && result.State != kssSent)
-            result = KrSubmissionCancelled();
-    }
+    // The send panel stays here; every exchange with the gateway runs on a worker under a wait state.
+    const TKrSubmissionResult result =
+        KrSendUnderWait(*FSubmission, request, KrCit8WindowTitle,
+                        QStringLiteral("Wysyłanie zeznania ") + request.FileName + QStringLiteral(" do bramki e-Deklaracje..."), KrCit8GatewayTitle);
     if (result.State == kssCancelled) {
         SetStatus(QStringLiteral("Anulowano wysyłkę zeznania."));
         return false;
@@ -988,17 +939,8 @@ bool TfrmKrCit8::CheckStatus()
     }
     const TKrCit8Return sent = FCurrent;
     TKrSubmissionResult status;
-    bool cancelled = false;
-    const std::shared_ptr<IKrSubmission> submission = FSubmission;
-    // The gateway is asked on a worker; what it answers is stored here, on the main thread.
-    TAppBackgroundWork::Run(
-        KrCit8WindowTitle,
-        [&status, &cancelled, &sent, submission](const TAppWorkProgress&) {
-            status = submission->CheckStatus(KrCit8Structure, sent.Reference, sent.Gateway);
-            cancelled = WorkCancelRequested();
-        },
-        QStringLiteral("Sprawdzanie stanu zeznania w bramce e-Deklaracje..."), KrCit8GatewayTitle, true);
-    if (cancelled) {
+    if (!KrStatusUnderWait(FSubmission, KrCit8Structure, sent.Reference, sent.Gateway, KrCit8WindowTitle,
+                           QStringLiteral("Sprawdzanie stanu zeznania w bramce e-Deklaracje..."), KrCit8GatewayTitle, status)) {
         SetStatus(QStringLiteral("Przerwano sprawdzanie stanu zeznania - stan nie zmienił się."));
         return false;
     }
@@ -1027,14 +969,8 @@ bool TfrmKrCit8::LoadUpo()
 {
     if (!CanChange() || FCurrent.Id == 0 || FCurrent.State != c8sSent)
         return false;
-    QString text;
-    try {
-        text = FUpoLoader();
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    if (text.trimmed().isEmpty())
+    const QString text = KrLoadUpoStep(*this, FUpoLoader);
+    if (text.isEmpty())
         return false;
     const QString refusal = KrCit8UpoRefusal(text, FCurrent.Reference);
     if (!refusal.isEmpty()) {
@@ -1042,12 +978,8 @@ bool TfrmKrCit8::LoadUpo()
         return false;
     }
     const qint32 id = FCurrent.Id;
-    try {
-        FCit->SetReturnStatus(id, c8sAccepted, QStringLiteral("UPO wczytane z pliku"), text, FAccess.UserName, 0);
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
+    if (!KrStoreStep(*this, [&] { FCit->SetReturnStatus(id, c8sAccepted, QStringLiteral("UPO wczytane z pliku"), text, FAccess.UserName, 0); }))
         return false;
-    }
     LoadReturns(id);
     SetStatus(QStringLiteral("Zapisano UPO - zeznanie przyjęte."));
     return true;
@@ -1057,26 +989,13 @@ bool TfrmKrCit8::ViewUpo()
 {
     if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
         return false;
-    try {
-        FUpoViewer(Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Upo);
-    } catch (const std::exception& e) {
-        SetStatus(QStringLiteral("Podgląd UPO niedostępny: ") + KrCit8ExceptionText(e), true);
-        return false;
-    }
-    return true;
+    return KrViewTextStep(*this, FUpoViewer, Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}),
+                          FCurrent.Upo, QStringLiteral("Podgląd UPO niedostępny: "));
 }
 
 bool TfrmKrCit8::SaveUpo()
 {
     if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
         return false;
-    try {
-        if (!FFileSaver(QStringLiteral("UPO_") + ReturnFileName(), FCurrent.Upo))
-            return false;
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    SetStatus(QStringLiteral("Zapisano UPO zeznania."));
-    return true;
+    return KrSaveTextStep(*this, FFileSaver, QStringLiteral("UPO_") + ReturnFileName(), FCurrent.Upo, QStringLiteral("Zapisano UPO zeznania."));
 }

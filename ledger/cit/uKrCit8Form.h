@@ -46,9 +46,6 @@ QString KrCit8UpoRefusal(const QString& AUpo, const QString& AReference);
 // Writes the text as UTF-8 without a byte-order mark through a temporary file renamed over the target,
 // so a failed write leaves the old file whole; a new file is private to the user. Raises EKrCit8Error.
 void SaveKrCit8File(const QString& AText, const QString& AFileName);
-// The text of a UPO file chosen by the user, read whole as UTF-8 (a byte-order mark skipped); empty when
-// the dialog is cancelled. Raises EKrCit8Error for a file that cannot be read or is too large.
-QString LoadKrCit8UpoFile(QWidget* AParent);
 
 class TfrmKrCit8 : public TAppCodeForm {
     Q_OBJECT

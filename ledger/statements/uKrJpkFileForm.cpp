@@ -4,6 +4,7 @@
 #include "efiling/uXmlVisualization.h"
 #include "ledger/core/uKrRepository.h"
 #include "ledger/statements/uKrJpkXml.h"
+#include "ledger/statements/uKrSubmissionSteps.h"
 #include "platform/net/HttpClient.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/OutsideFile.h"
@@ -25,30 +26,13 @@ namespace {
 enum { kfId, kfPurpose, kfState, kfCreated, kfSent, kfReference, kfFirst, kfSecond, kfThird, kfFile, kfSha, kfMessage, kfGateway,
        kfSign, kfStatusAt };
 
+const QString KrJpkGatewayTitle = QStringLiteral("Bramka JPK Ministerstwa Finansów");
+
 } // namespace
 
 QString KrJpkNotUpoMessage()
 {
     return QStringLiteral("Plik nie jest Urzędowym Poświadczeniem Odbioru (brak elementu Potwierdzenie).");
-}
-
-QString KrJpkLoadUpoFile(QWidget* AParent, QString& AError)
-{
-    AError.clear();
-    const QString path = QFileDialog::getOpenFileName(AParent, QString(), QString(), QStringLiteral("Pliki XML (*.xml)"));
-    if (path.isEmpty())
-        return QString();
-    if (QFileInfo(path).size() > KrJpkUpoMaxBytes) {
-        AError = KrJpkNotUpoMessage();
-        return QString();
-    }
-    try {
-        return QString::fromUtf8(ReadOutsideFile(path, KrJpkUpoMaxBytes));
-    } catch (const EOutsideFileError& e) {
-        AError = e.Reason() == QString() ? KrJpkNotUpoMessage() : QStringLiteral("Nie udało się odczytać pliku ") + path +
-                                                                      QStringLiteral(": ") + e.Reason();
-        return QString();
-    }
 }
 
 TKrJpkFileForm::TKrJpkFileForm(QWidget* AOwner, TKrRepository* ABooks, TKrJpkFileStore* AStore, const TCompany& ACompany,
@@ -67,17 +51,8 @@ TKrJpkFileForm::TKrJpkFileForm(QWidget* AOwner, TKrRepository* ABooks, TKrJpkFil
         SaveKrJpkXml(AText, path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".xml"));
         return true;
     };
-    FUpoLoader = [this] {
-        QString error;
-        const QString text = KrJpkLoadUpoFile(this, error);
-        if (!error.isEmpty())
-            throw EKrJpkError(error);
-        return text;
-    };
-    FUpoViewer = [](const QString& ATitle, const QString& AUpo) {
-        TfrmAppDocumentView::Open(ATitle, QStringLiteral("Urzędowe Poświadczenie Odbioru"), TXmlVisualization::UpoToHtml(AUpo, ATitle),
-                                  QStringLiteral("UPO.html"));
-    };
+    FUpoLoader = [this] { return KrReadUpoFile(this, KrJpkUpoMaxBytes, KrJpkNotUpoMessage()); };
+    FUpoViewer = KrShowUpo;
 }
 
 TKrJpkFileForm::~TKrJpkFileForm() = default;
@@ -479,15 +454,8 @@ bool TKrJpkFileForm::SaveFile()
 {
     if (FCurrent.Id == 0 || FCurrent.Xml.isEmpty())
         return false;
-    try {
-        if (!FFileSaver(FCurrent.FileName, FCurrent.Xml))
-            return false;
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    SetStatus(QStringLiteral("Zapisano plik ") + FCurrent.FileName + QLatin1Char('.'));
-    return true;
+    return KrSaveTextStep(*this, FFileSaver, FCurrent.FileName, FCurrent.Xml,
+                          QStringLiteral("Zapisano plik ") + FCurrent.FileName + QLatin1Char('.'));
 }
 
 bool TKrJpkFileForm::Send()
@@ -513,26 +481,19 @@ bool TKrJpkFileForm::Send()
                             Format(QStringLiteral("%s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.FileName,
                             FCurrent.Xml, FCurrent.Purpose == kjpCorrection);
     const TKrJpkFile file = FCurrent;
-    TKrSubmissionResult result;
-    {
-        // The send window stays here; every exchange with the gateway runs on a worker under a wait state.
-        TAppNetworkScope network(FStructure, QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" do bramki JPK..."),
-                                 QStringLiteral("Bramka JPK Ministerstwa Finansów"));
-        result = FSubmission->Send(request);
-        if (network.Cancelled())
-            result = KrSubmissionCancelled();
-    }
+    // The send window stays here; every exchange with the gateway runs on a worker under a wait state.
+    const TKrSubmissionResult result =
+        KrSendUnderWait(*FSubmission, request, FStructure, QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" do bramki JPK..."),
+                        KrJpkGatewayTitle);
     if (result.State == kssCancelled) {
         SetStatus(QStringLiteral("Anulowano wysyłkę pliku."));
         return false;
     }
     if (result.State == kssSent && !result.Reference.trimmed().isEmpty()) {
-        try {
-            FStore->SetFileSent(file.Id, result.Reference.trimmed(), FClock(), FAccess.UserName, result.Gateway, result.Method);
-        } catch (const EKrError& e) {
-            SetStatus(e.Message(), true);
+        if (!KrStoreStep(*this, [&] {
+                FStore->SetFileSent(file.Id, result.Reference.trimmed(), FClock(), FAccess.UserName, result.Gateway, result.Method);
+            }))
             return false;
-        }
         LoadFiles(file.Id);
         SetStatus(Format(QStringLiteral("Wysłano plik (bramka %s, %s) - numer referencyjny %s. Sprawdź stan, aby pobrać UPO."),
                          {KrGatewayCaption(result.Gateway), KrSignMethodCaption(result.Method), result.Reference.trimmed()}));
@@ -552,19 +513,9 @@ bool TKrJpkFileForm::CheckStatus()
     }
     const TKrJpkFile file = FCurrent;
     TKrSubmissionResult status;
-    bool cancelled = false;
-    std::shared_ptr<IKrSubmission> submission = FSubmission;
-    const QString structure = FStructure;
-    // The gateway is asked on a worker; what it answers is stored here, on the main thread.
-    TAppBackgroundWork::Run(
-        FStructure,
-        [&, submission, structure](const TAppWorkProgress&) {
-            status = submission->CheckStatus(structure, file.Reference, file.Gateway);
-            cancelled = WorkCancelRequested();
-        },
-        QStringLiteral("Sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" w bramce JPK..."),
-        QStringLiteral("Bramka JPK Ministerstwa Finansów"), true);
-    if (cancelled) {
+    if (!KrStatusUnderWait(FSubmission, FStructure, file.Reference, file.Gateway, FStructure,
+                           QStringLiteral("Sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" w bramce JPK..."), KrJpkGatewayTitle,
+                           status)) {
         SetStatus(QStringLiteral("Przerwano sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" - stan nie zmienił się."), true);
         return false;
     }
@@ -597,14 +548,8 @@ bool TKrJpkFileForm::LoadUpo()
         SetStatus(NoPermissionMessage(upSend), true);
         return false;
     }
-    QString text;
-    try {
-        text = FUpoLoader();
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    if (text.trimmed().isEmpty())
+    const QString text = KrLoadUpoStep(*this, FUpoLoader);
+    if (text.isEmpty())
         return false;
     // Only a receipt of this very upload: another file's UPO, or a text that merely names the element, is refused.
     if (text.size() > KrJpkUpoMaxBytes || !IsJpkUpoOf(text, FCurrent.Reference)) {
@@ -612,12 +557,8 @@ bool TKrJpkFileForm::LoadUpo()
         return false;
     }
     const qint32 id = FCurrent.Id;
-    try {
-        FStore->SetFileStatus(id, kjsAccepted, QStringLiteral("UPO wczytane z pliku"), text, FAccess.UserName, 0);
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
+    if (!KrStoreStep(*this, [&] { FStore->SetFileStatus(id, kjsAccepted, QStringLiteral("UPO wczytane z pliku"), text, FAccess.UserName, 0); }))
         return false;
-    }
     LoadFiles(id);
     SetStatus(QStringLiteral("Zapisano UPO - plik przyjęty."));
     return true;
@@ -627,29 +568,16 @@ bool TKrJpkFileForm::ViewUpo()
 {
     if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
         return false;
-    try {
-        FUpoViewer(Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Upo);
-    } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const Exception*>(&e);
-        SetStatus(QStringLiteral("Podgląd UPO niedostępny: ") + (own ? own->Message() : QString::fromLocal8Bit(e.what())), true);
-        return false;
-    }
-    return true;
+    return KrViewTextStep(*this, FUpoViewer, Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}),
+                          FCurrent.Upo, QStringLiteral("Podgląd UPO niedostępny: "));
 }
 
 bool TKrJpkFileForm::SaveUpo()
 {
     if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
         return false;
-    try {
-        if (!FFileSaver(QStringLiteral("UPO_") + FCurrent.FileName, FCurrent.Upo))
-            return false;
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    SetStatus(QStringLiteral("Zapisano UPO pliku ") + FCurrent.FileName + QLatin1Char('.'));
-    return true;
+    return KrSaveTextStep(*this, FFileSaver, QStringLiteral("UPO_") + FCurrent.FileName, FCurrent.Upo,
+                          QStringLiteral("Zapisano UPO pliku ") + FCurrent.FileName + QLatin1Char('.'));
 }
 
 bool TKrJpkFileForm::DeleteFile()
@@ -662,12 +590,8 @@ bool TKrJpkFileForm::DeleteFile()
                          {caption, KrJpkStateText(FCurrent.State),
                           FCurrent.IsTestSubmission() ? QStringLiteral(", bramka testowa") : QString()})))
         return false;
-    try {
-        FStore->DeleteFile(FCurrent.Id);
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
+    if (!KrStoreStep(*this, [&] { FStore->DeleteFile(FCurrent.Id); }))
         return false;
-    }
     LoadFiles(0);
     SetStatus(QStringLiteral("Usunięto: ") + caption + QLatin1Char('.'));
     return true;

@@ -27,9 +27,6 @@ using TKrJpkUpoViewerFunc = std::function<void(const QString& ATitle, const QStr
 // A receipt file is refused unread above this size.
 inline constexpr qint64 KrJpkUpoMaxBytes = qint64(16) * 1024 * 1024;
 QString KrJpkNotUpoMessage();
-// The UPO chosen in an open dialog, read as UTF-8; empty when cancelled. A file over the limit or one that
-// cannot be read gives AError.
-QString KrJpkLoadUpoFile(QWidget* AParent, QString& AError);
 
 class TKrJpkFileForm : public TAppCodeForm {
     Q_OBJECT
