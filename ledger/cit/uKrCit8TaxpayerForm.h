@@ -3,6 +3,7 @@
 // kind with the justification. It edits a copy of the return; the return window stores it.
 
 #include "ledger/cit/uKrCit8.h"
+#include "ledger/statements/uKrSubjectAddress.h"
 #include "ui/uAppCodeForm.h"
 
 class QLineEdit;
@@ -23,16 +24,16 @@ public:
     const TKrCit8Return& Cit8Return() const { return FReturn; }
     QLineEdit* NipEdit() const { return FNip; }
     QLineEdit* FullNameEdit() const { return FFullName; }
-    TFilterComboBox* TaxOfficeCombo() const { return FTaxOffice; }
-    QLineEdit* CountryEdit() const { return FCountry; }
-    QLineEdit* ProvinceEdit() const { return FProvince; }
-    QLineEdit* DistrictEdit() const { return FDistrict; }
-    QLineEdit* CommuneEdit() const { return FCommune; }
-    QLineEdit* StreetEdit() const { return FStreet; }
-    QLineEdit* HouseEdit() const { return FHouse; }
-    QLineEdit* FlatEdit() const { return FFlat; }
-    QLineEdit* CityEdit() const { return FCity; }
-    QLineEdit* PostCodeEdit() const { return FPostCode; }
+    TFilterComboBox* TaxOfficeCombo() const { return FAddress.TaxOffice; }
+    QLineEdit* CountryEdit() const { return FAddress.Country; }
+    QLineEdit* ProvinceEdit() const { return FAddress.Province; }
+    QLineEdit* DistrictEdit() const { return FAddress.District; }
+    QLineEdit* CommuneEdit() const { return FAddress.Commune; }
+    QLineEdit* StreetEdit() const { return FAddress.Street; }
+    QLineEdit* HouseEdit() const { return FAddress.House; }
+    QLineEdit* FlatEdit() const { return FAddress.Flat; }
+    QLineEdit* CityEdit() const { return FAddress.City; }
+    QLineEdit* PostCodeEdit() const { return FAddress.PostCode; }
     TFilterComboBox* CorrectionKindCombo() const { return FCorrectionKind; }
     QPlainTextEdit* JustificationMemo() const { return FJustification; }
     QPushButton* SaveButton() const { return FSaveButton; }
@@ -42,18 +43,9 @@ private:
 
     TKrCit8Return FReturn;
     bool FCanEdit = false;
+    TKrSubjectAddress FAddress;
     QLineEdit* FNip = nullptr;
     QLineEdit* FFullName = nullptr;
-    TFilterComboBox* FTaxOffice = nullptr;
-    QLineEdit* FCountry = nullptr;
-    QLineEdit* FProvince = nullptr;
-    QLineEdit* FDistrict = nullptr;
-    QLineEdit* FCommune = nullptr;
-    QLineEdit* FStreet = nullptr;
-    QLineEdit* FHouse = nullptr;
-    QLineEdit* FFlat = nullptr;
-    QLineEdit* FCity = nullptr;
-    QLineEdit* FPostCode = nullptr;
     TFilterComboBox* FCorrectionKind = nullptr;
     QPlainTextEdit* FJustification = nullptr;
     QPushButton* FSaveButton = nullptr;

@@ -27,20 +27,6 @@ const char* const SubjectRpdCaptions[8] = {
 
 QString SubjectRpdKey(int AIndex) { return QStringLiteral("RPD.K_") + QString::number(AIndex + 1); }
 
-// Anchored over ASCII: a trailing line break or another script's digits never pass.
-bool SubjectMatches(const QString& APattern, const QString& AText)
-{
-    return QRegularExpression(QRegularExpression::anchoredPattern(APattern)).match(AText).hasMatch();
-}
-
-QStringList SubjectTaxOfficeTexts()
-{
-    QStringList texts;
-    for (const TTaxOffice& office : TaxOfficeList())
-        texts << office.DisplayText();
-    return texts;
-}
-
 } // namespace
 
 TfrmKrJpkSubject::TfrmKrJpkSubject(QWidget* AOwner, const TCompany& ACompany, const TKrJpkValues& AData,
@@ -60,19 +46,8 @@ TfrmKrJpkSubject::TfrmKrJpkSubject(QWidget* AOwner, const TCompany& ACompany, co
     name->setText(ACompany.Name);
     nip->setEnabled(false);
     name->setEnabled(false);
-    FTaxOffice = AddSearchCombo(subject, QStringLiteral("Urząd skarbowy:"), SubjectTaxOfficeTexts(), 460);
-    row = AddPanel(subject, TLayoutDirection::Horizontal);
-    FCountry = AddText(row, QStringLiteral("Kraj:"), 2, 50);
-    FProvince = AddText(row, QStringLiteral("Województwo:"), 36, 180);
-    FDistrict = AddText(row, QStringLiteral("Powiat:"), 36, 180);
-    row = AddPanel(subject, TLayoutDirection::Horizontal);
-    FCommune = AddText(row, QStringLiteral("Gmina:"), 36, 180);
-    FStreet = AddText(row, QStringLiteral("Ulica:"), 65);
-    row = AddPanel(subject, TLayoutDirection::Horizontal);
-    FHouse = AddText(row, QStringLiteral("Nr domu:"), 9, 70);
-    FFlat = AddText(row, QStringLiteral("Nr lokalu:"), 10, 70);
-    FPostCode = AddText(row, QStringLiteral("Kod pocztowy:"), 8, 80);
-    FCity = AddText(row, QStringLiteral("Miejscowość:"), 56);
+    FAddress.BuildOffice(*this, subject);
+    FAddress.BuildAddress(*this, subject);
     FEstonian = AddCheck(subject, QStringLiteral("Podatnik CIT estońskiego (ryczałt od dochodów spółek) - Znacznik_EST"));
 
     TLayoutGroup* rpd = AddGroup(FTabs, QStringLiteral("Rozliczenie podatku (RPD)"));
@@ -94,29 +69,14 @@ TfrmKrJpkSubject::TfrmKrJpkSubject(QWidget* AOwner, const TCompany& ACompany, co
         AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
     }
 
-    FTaxOffice->setCurrentIndex(-1);
-    const QString office = TaxOfficeDisplayName(KrJpkGetValue(FData, QStringLiteral("Naglowek.KodUrzedu")));
-    const int officeIndex = FTaxOffice->findText(office);
-    if (officeIndex >= 0)
-        FTaxOffice->setCurrentIndex(officeIndex);
-    else
-        FTaxOffice->setEditText(office);
-    const QString country = KrJpkGetValue(FData, QStringLiteral("Podmiot.KodKraju"));
-    FCountry->setText(country.isEmpty() ? QStringLiteral("PL") : country);
-    FProvince->setText(KrJpkGetValue(FData, QStringLiteral("Podmiot.Wojewodztwo")));
-    FDistrict->setText(KrJpkGetValue(FData, QStringLiteral("Podmiot.Powiat")));
-    FCommune->setText(KrJpkGetValue(FData, QStringLiteral("Podmiot.Gmina")));
-    FStreet->setText(KrJpkGetValue(FData, QStringLiteral("Podmiot.Ulica")));
-    FHouse->setText(KrJpkGetValue(FData, QStringLiteral("Podmiot.NrDomu")));
-    FFlat->setText(KrJpkGetValue(FData, QStringLiteral("Podmiot.NrLokalu")));
-    FCity->setText(KrJpkGetValue(FData, QStringLiteral("Podmiot.Miejscowosc")));
-    FPostCode->setText(KrJpkGetValue(FData, QStringLiteral("Podmiot.KodPocztowy")));
+    FAddress.Fill([this](const QString& AKey) { return KrJpkGetValue(FData, AKey); });
     FEstonian->setChecked(KrJpkGetValue(FData, QStringLiteral("Podmiot.Znacznik_EST")) == QLatin1String("1"));
     FRpdManual->setChecked(KrJpkHasValue(FData, SubjectRpdKey(0)));
     RefreshRpd();
     connect(FRpdManual, &QCheckBox::toggled, this, [this] { RefreshRpd(); });
-    for (QWidget* w : std::initializer_list<QWidget*>{FTaxOffice, FCountry, FProvince, FDistrict, FCommune, FStreet, FHouse, FFlat,
-                                                       FCity, FPostCode, FEstonian, FRpdManual})
+    QList<QWidget*> editable = FAddress.Controls();
+    editable << FEstonian << FRpdManual;
+    for (QWidget* w : editable)
         w->setEnabled(FCanEdit);
 }
 
@@ -131,7 +91,7 @@ bool TfrmKrJpkSubject::Execute(const TCompany& ACompany, TKrJpkValues& AData, co
 
 QTabWidget* TfrmKrJpkSubject::Tabs() const { return qobject_cast<QTabWidget*>(FTabs->Content()); }
 
-QWidget* TfrmKrJpkSubject::InitialFocus() { return FCanEdit ? static_cast<QWidget*>(FTaxOffice) : nullptr; }
+QWidget* TfrmKrJpkSubject::InitialFocus() { return FCanEdit ? static_cast<QWidget*>(FAddress.TaxOffice) : nullptr; }
 
 void TfrmKrJpkSubject::RefreshRpd()
 {
@@ -157,37 +117,15 @@ bool TfrmKrJpkSubject::Apply()
 {
     if (!FCanEdit)
         return false;
-    const QString office = TaxOfficeCodeFromText(FTaxOffice->currentText()).trimmed();
-    if (!SubjectMatches(QStringLiteral("[0-9]{4}"), office))
-        return Fail(QStringLiteral("Wybierz urząd skarbowy z listy (kod - 4 cyfry)."), true);
-    QString country = FCountry->text().trimmed().toUpper();
-    if (country.isEmpty())
-        country = QStringLiteral("PL");
-    if (!SubjectMatches(QStringLiteral("[A-Z]{2}"), country))
-        return Fail(QStringLiteral("Kod kraju - dwie litery (np. PL, DE)."), false);
-    const bool poland = country == QLatin1String("PL");
-    if (poland) {
-        const std::pair<QLineEdit*, const char*> required[] = {
-            {FProvince, "województwo"}, {FDistrict, "powiat"}, {FCommune, "gmina"}, {FHouse, "numer domu"}, {FCity, "miejscowość"}};
-        for (const auto& [edit, name] : required)
-            if (edit->text().trimmed().isEmpty())
-                return Fail(Format(QStringLiteral("Podaj %s."), QString::fromUtf8(name)), true);
-        if (!SubjectMatches(QStringLiteral("[0-9]{2}-[0-9]{3}"), FPostCode->text().trimmed()))
-            return Fail(QStringLiteral("Kod pocztowy w postaci 00-000."), true);
-    } else if (FCity->text().trimmed().isEmpty()) {
-        return Fail(QStringLiteral("Podaj miejscowość."), false);
+    QWidget* field = nullptr;
+    const QString refusal = FAddress.Check(field);
+    if (!refusal.isEmpty()) {
+        Fail(refusal, true);
+        FocusControl(field);
+        return false;
     }
     TKrJpkValues data = FData;
-    KrJpkSetValue(data, QStringLiteral("Naglowek.KodUrzedu"), office);
-    KrJpkSetValue(data, QStringLiteral("Podmiot.KodKraju"), country);
-    KrJpkSetValue(data, QStringLiteral("Podmiot.Wojewodztwo"), poland ? FProvince->text().trimmed() : QString());
-    KrJpkSetValue(data, QStringLiteral("Podmiot.Powiat"), poland ? FDistrict->text().trimmed() : QString());
-    KrJpkSetValue(data, QStringLiteral("Podmiot.Gmina"), poland ? FCommune->text().trimmed() : QString());
-    KrJpkSetValue(data, QStringLiteral("Podmiot.Ulica"), FStreet->text().trimmed());
-    KrJpkSetValue(data, QStringLiteral("Podmiot.NrDomu"), FHouse->text().trimmed());
-    KrJpkSetValue(data, QStringLiteral("Podmiot.NrLokalu"), FFlat->text().trimmed());
-    KrJpkSetValue(data, QStringLiteral("Podmiot.Miejscowosc"), FCity->text().trimmed());
-    KrJpkSetValue(data, QStringLiteral("Podmiot.KodPocztowy"), FPostCode->text().trimmed());
+    FAddress.Store([&data](const QString& AKey, const QString& AValue) { KrJpkSetValue(data, AKey, AValue); });
     KrJpkSetValue(data, QStringLiteral("Podmiot.Znacznik_EST"), FEstonian->isChecked() ? QStringLiteral("1") : QString());
     const bool manual = FRpdManual->isChecked();
     for (int i = 0; i < 8; ++i) {

@@ -5,6 +5,7 @@
 
 #include "db/uCompany.h"
 #include "ledger/statements/uKrJpkGenerator.h"
+#include "ledger/statements/uKrSubjectAddress.h"
 #include "ui/uAppCodeForm.h"
 
 #include <array>
@@ -27,16 +28,16 @@ public:
 
     const TKrJpkValues& Data() const { return FData; }
     QTabWidget* Tabs() const;
-    TFilterComboBox* TaxOfficeCombo() const { return FTaxOffice; }
-    QLineEdit* CountryEdit() const { return FCountry; }
-    QLineEdit* ProvinceEdit() const { return FProvince; }
-    QLineEdit* DistrictEdit() const { return FDistrict; }
-    QLineEdit* CommuneEdit() const { return FCommune; }
-    QLineEdit* StreetEdit() const { return FStreet; }
-    QLineEdit* HouseEdit() const { return FHouse; }
-    QLineEdit* FlatEdit() const { return FFlat; }
-    QLineEdit* CityEdit() const { return FCity; }
-    QLineEdit* PostCodeEdit() const { return FPostCode; }
+    TFilterComboBox* TaxOfficeCombo() const { return FAddress.TaxOffice; }
+    QLineEdit* CountryEdit() const { return FAddress.Country; }
+    QLineEdit* ProvinceEdit() const { return FAddress.Province; }
+    QLineEdit* DistrictEdit() const { return FAddress.District; }
+    QLineEdit* CommuneEdit() const { return FAddress.Commune; }
+    QLineEdit* StreetEdit() const { return FAddress.Street; }
+    QLineEdit* HouseEdit() const { return FAddress.House; }
+    QLineEdit* FlatEdit() const { return FAddress.Flat; }
+    QLineEdit* CityEdit() const { return FAddress.City; }
+    QLineEdit* PostCodeEdit() const { return FAddress.PostCode; }
     QCheckBox* EstonianCheck() const { return FEstonian; }
     QCheckBox* RpdManualCheck() const { return FRpdManual; }
     TNumberEdit* RpdEdit(int AIndex) const { return FRpd.at(static_cast<size_t>(AIndex)); }
@@ -48,17 +49,8 @@ private:
     TKrJpkValues FData;
     TKrJpkRpd FRpdBooks{};
     bool FCanEdit = false;
+    TKrSubjectAddress FAddress;
     TLayoutGroup* FTabs = nullptr;
-    TFilterComboBox* FTaxOffice = nullptr;
-    QLineEdit* FCountry = nullptr;
-    QLineEdit* FProvince = nullptr;
-    QLineEdit* FDistrict = nullptr;
-    QLineEdit* FCommune = nullptr;
-    QLineEdit* FStreet = nullptr;
-    QLineEdit* FHouse = nullptr;
-    QLineEdit* FFlat = nullptr;
-    QLineEdit* FCity = nullptr;
-    QLineEdit* FPostCode = nullptr;
     QCheckBox* FEstonian = nullptr;
     QCheckBox* FRpdManual = nullptr;
     std::array<TNumberEdit*, 8> FRpd{};
