@@ -14,6 +14,7 @@
 #include "db/uProgramParameters.h"
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/links/uKrLinkCatalog.h"
+#include "ledger/links/uKrLinkSetup.h"
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
 #include "platform/testing/TestEnvironment.h"
@@ -138,6 +139,17 @@ protected:
         user.Login = QStringLiteral("anna");
         user.Permissions = APermissions;
         return user;
+    }
+
+    // The company's books with their year of today (the default chart, journals and twelve months); the year.
+    int SetUpBooksOfThisYear()
+    {
+        SessionSyncBooks(Session);
+        int year = 0, month = 0, day = 0;
+        DecodeDate(Date(), year, month, day);
+        TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
+                               QStringLiteral("Admin"));
+        return year;
     }
 
     TfrmVerbilMain* OpenMain()

@@ -6,11 +6,7 @@
 
 TEST_F(AppTest, CitAdvancesOpenFromTheTaxesRibbonAndPassTheWindowChecks)
 {
-    SessionSyncBooks(Session);
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
-                           QStringLiteral("Admin"));
+    SetUpBooksOfThisYear();
     OpenMain();
     EXPECT_TRUE(ItemCaptions(QStringLiteral("CIT")).contains(QStringLiteral("Zaliczki CIT")));
     ExpectTabFromRibbonPasses<TfrmKrCitAdvances>(QStringLiteral("KR_CIT_ADVANCES"), QStringLiteral("KR_CIT_ADVANCES"));

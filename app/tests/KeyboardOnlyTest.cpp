@@ -205,11 +205,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        int year = 0, month = 0, day = 0;
-        DecodeDate(Date(), year, month, day);
-        SessionSyncBooks(Session);
-        TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
-                               QStringLiteral("Admin"));
+        SetUpBooksOfThisYear();
         // The seller's address goes on the invoice.
         Session.Company.AddressLine1 = QStringLiteral("ul. Długa 1");
         Session.Company.AddressLine2 = QStringLiteral("00-001 Warszawa");

@@ -104,11 +104,7 @@ TEST_F(AppTest, StatementWindowsOpenFromTheRibbonAndPassTheWindowChecks)
 // The year closing opens as a tab; its settings open modally, and only a save writes the log line.
 TEST_F(AppTest, YearClosingWindowsOpenFromTheRibbonAndPassTheWindowChecks)
 {
-    SessionSyncBooks(Session);
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
-                           QStringLiteral("Admin"));
+    SetUpBooksOfThisYear();
     OpenMain();
     ExpectTabFromRibbonPasses<TfrmKrYearClosing>(QStringLiteral("KR_YEAR_CLOSING"), QStringLiteral("KR_YEAR_CLOSING"));
     const auto logLines = [this] {
@@ -152,11 +148,7 @@ TEST_F(AppTest, JpkWindowsOfTheBooksOpenFromTheRibbonAndPassTheWindowChecks)
 // The CIT-8 return opens as a tab from "Podatki" / "CIT" on the company's books.
 TEST_F(AppTest, TheCitReturnOpensFromTheRibbonAndPassesTheWindowChecks)
 {
-    SessionSyncBooks(Session);
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
-                           QStringLiteral("Admin"));
+    SetUpBooksOfThisYear();
     OpenMain();
     EXPECT_TRUE(GroupCaptions(QStringLiteral("Podatki")).contains(QStringLiteral("CIT")));
     EXPECT_TRUE(ItemCaptions(QStringLiteral("CIT")).contains(QStringLiteral("Zeznanie CIT-8")));
@@ -240,11 +232,7 @@ TEST_F(AppTest, NoBooksQuestionForAUserWhoMayNotEditTheChart)
 TEST_F(AppTest, AClerkWithTheClosingRightClosesAPeriodFromTheRibbon)
 {
     // Books of the current year, set up by the administrator.
-    SessionSyncBooks(Session);
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
-                           QStringLiteral("Admin"));
+    SetUpBooksOfThisYear();
     // The clerk as the users window stores him: closing (edit) and the view right of the journal's windows.
     TUser clerk = Clerk({{QStringLiteral("KR_CLOSING"), TUserPermissions{upView, upEdit}},
                          {QStringLiteral("KR_JOURNAL"), TUserPermissions{upView}}});
@@ -309,11 +297,7 @@ TEST_F(AppTest, ImportOpensForTheCurrentYearOnly)
 // start names its kind and opens it in the document window.
 TEST_F(AppTest, TheStartupListOfUnfinishedDocumentsOpensALedgerDraft)
 {
-    SessionSyncBooks(Session);
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
-                           QStringLiteral("Admin"));
+    SetUpBooksOfThisYear();
     TKrYear current;
     ASSERT_TRUE(Session.Books->CurrentYear(current));
     {
@@ -354,11 +338,7 @@ TEST_F(AppTest, TheStartupListOfUnfinishedDocumentsOpensALedgerDraft)
 // The CIT settings open modally from "Podatki" → "Ustawienia" on the company's current year.
 TEST_F(AppTest, CitSettingsOpenModallyFromTheRibbonAndPassTheWindowChecks)
 {
-    SessionSyncBooks(Session);
-    int year = 0, month = 0, day = 0;
-    DecodeDate(Date(), year, month, day);
-    TKrBooksSetup::Execute(Session.Books.get(), TKrBooksSetup::DefaultOptions(Session.Company.Id, EncodeDate(year, 1, 1)),
-                           QStringLiteral("Admin"));
+    const int year = SetUpBooksOfThisYear();
     OpenMain();
     EXPECT_TRUE(ItemCaptions(QStringLiteral("Ustawienia")).contains(QStringLiteral("Ustawienia CIT")));
     ExpectModalFromRibbonPasses<TfrmKrCitSettings>(QStringLiteral("KR_CIT_SETTINGS"), [year](TfrmKrCitSettings* AForm) {
