@@ -60,6 +60,23 @@ struct TKrBenchBook {
     }
 };
 
+// Saves AParent and ACount analytical accounts under it ("<number>-01" …, named ALeafName and the number);
+// answers the analytical accounts' ids. Runs inside the caller's transaction.
+inline QList<qint32> KrBenchSaveSubAccounts(TKrRepository& ACore, TKrAccount& AParent, const QString& ALeafName, int ACount = 50)
+{
+    ACore.SaveAccountUnchecked(AParent, QStringLiteral("bench"));
+    QList<qint32> leaves;
+    for (int k = 1; k <= ACount; ++k) {
+        TKrAccount sub = AParent;
+        sub.Id = 0;
+        sub.Number = AParent.Number + QStringLiteral("-%1").arg(k, 2, 10, QLatin1Char('0'));
+        sub.Name = ALeafName + sub.Number;
+        ACore.SaveAccountUnchecked(sub, QStringLiteral("bench"));
+        leaves.append(sub.Id);
+    }
+    return leaves;
+}
+
 // Approved documents of APostingsPerDocument postings on random accounts, inserted directly over the
 // year's months: the timed operations only read them. Amounts are random but repeatable.
 inline void KrBenchInsertApprovedDocuments(TDbConnection& C, TKrRepository& ACore, const TCompany& AFirm, const TKrYear& AYear, const TKrJournal& AJournal,

@@ -65,16 +65,8 @@ int main(int argc, char** argv)
         a.Number = QStringLiteral("201");
         a.Name = QStringLiteral("Rozrachunki z odbiorcami");
         a.Settlement = true;
-        core.SaveAccountUnchecked(a, QStringLiteral("bench"));
+        leaves = KrBenchSaveSubAccounts(core, a, QStringLiteral("Odbiorca "));
         parentId = a.Id;
-        for (int k = 1; k <= 50; ++k) {
-            TKrAccount sub = a;
-            sub.Id = 0;
-            sub.Number = QStringLiteral("201-%1").arg(k, 2, 10, QLatin1Char('0'));
-            sub.Name = QStringLiteral("Odbiorca ") + sub.Number;
-            core.SaveAccountUnchecked(sub, QStringLiteral("bench"));
-            leaves.append(sub.Id);
-        }
     });
 
     // Documents, postings, items and clearings go in by plain inserts: the timed operations below only read.

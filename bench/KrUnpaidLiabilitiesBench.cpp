@@ -52,15 +52,7 @@ int main(int argc, char** argv)
         a.Name = QStringLiteral("Rozrachunki z dostawcami");
         a.Kind = kakLiability;
         a.Settlement = true;
-        core.SaveAccountUnchecked(a, QStringLiteral("bench"));
-        for (int k = 1; k <= 50; ++k) {
-            TKrAccount sub = a;
-            sub.Id = 0;
-            sub.Number = QStringLiteral("202-%1").arg(k, 2, 10, QLatin1Char('0'));
-            sub.Name = QStringLiteral("Dostawca ") + sub.Number;
-            core.SaveAccountUnchecked(sub, QStringLiteral("bench"));
-            suppliers.append(sub.Id);
-        }
+        suppliers = KrBenchSaveSubAccounts(core, a, QStringLiteral("Dostawca "));
         TKrAccount cost;
         InitKrAccount(cost, firm.Id, year.Id);
         cost.Number = QStringLiteral("402");
