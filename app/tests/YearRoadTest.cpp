@@ -1,23 +1,32 @@
 // The year's road of a company through the running program: the cash desk, the receivables and an
-// interest note, the books' monthly posting, an accrual, the year closing with the next year's opening
-// balance, the financial statement, the JPK_KR_PD file and a restart over the same database, driven by
-// ribbon items, the windows' buttons and keys only. The fixture lays down what earlier roads already prove
-// (the company, its books of 2025 and 2026, the VAT settings, two issued sales and an approved purchase);
+// interest note, the books' monthly posting, an accrual, a fixed asset from a purchase with its write-offs,
+// a CIT advance, the year closing with the next year's opening balance, the financial statement, the
+// JPK_KR_PD and JPK_ST_KR files and a restart over the same database, driven by ribbon items, the windows'
+// buttons and keys only. The fixture lays down what earlier roads already prove (the company, its books of
+// 2025 and 2026, the VAT settings, two issued sales and two approved purchases);
 // every step checks the turnovers of the accounts it touched against amounts worked out here, never
 // against the program's own sums.
 
 #include "AppTestSupport.h"
+#include "assets/register/uFixedAssetRepository.h"
+#include "assets/windows/uDepreciationForm.h"
+#include "assets/windows/uFixedAssetForm.h"
+#include "assets/windows/uFixedAssetsForm.h"
 #include "finance/cash/uCashDeskDocumentForm.h"
 #include "finance/cash/uCashDeskDocumentsForm.h"
 #include "finance/cash/uCashDeskReportsForm.h"
 #include "finance/cash/uCashDeskRepository.h"
 #include "finance/cash/uCashDesksForm.h"
 #include "finance/settlements/uDebtLetterForm.h"
+#include "finance/transfers/uTransferRepository.h"
 #include "finance/settlements/uSettlementsForm.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "ledger/closing/uKrAccrualForm.h"
 #include "ledger/closing/uKrAccrualsForm.h"
 #include "ledger/closing/uKrYearClosingForm.h"
+#include "ledger/cit/uKrCitAdvancesForm.h"
+#include "ledger/cit/uKrCitSettingsForm.h"
+#include "ledger/cit/uTaxMicroAccount.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrRepository.h"
 #include "ledger/links/uKrLinkContext.h"
@@ -38,6 +47,8 @@
 #include "platform/widgets/NumberEdit.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/windows/uPurchaseApproval.h"
+#include "purchases/windows/uPurchaseForm.h"
+#include "purchases/windows/uPurchasesForm.h"
 #include "vat/register/uVatSettingsRepository.h"
 
 #include <QCheckBox>
@@ -94,6 +105,17 @@ bool ClickFooter(TAppCodeForm* AForm, const QString& ACaption)
     return false;
 }
 
+// Clicks the window's button of that caption wherever it stands, as a user does.
+bool ClickButton(QWidget* AForm, const QString& ACaption)
+{
+    for (QPushButton* b : AForm->findChildren<QPushButton*>())
+        if (b->text().remove(u'&') == ACaption && b->isVisible() && b->isEnabled()) {
+            b->click();
+            return true;
+        }
+    return false;
+}
+
 QString RoadIssueTexts(const TKrJpkIssues& AIssues)
 {
     QStringList texts;
@@ -106,6 +128,8 @@ struct TRoadTurnover {
     QString Account;
     const char* Debit;
     const char* Credit;
+    // Only the balance counts: an account whose open items carry one by one.
+    bool BalanceOnly = false;
 };
 
 class YearRoadTest : public AppTest {
@@ -155,7 +179,21 @@ protected:
         Overdue = Issued(invoices, EncodeDate(2025, 2, 10), EncodeDate(2025, 2, 24), "500.00");
         Sale = Issued(invoices, EncodeDate(2025, 3, 3), EncodeDate(2025, 3, 17), "1000.00");
         TPurchaseRepository purchases(&connection, company.Id);
-        Purchase = Approved(purchases, EncodeDate(2025, 3, 5), "80.00", "18.40");
+        Purchase = Approved(purchases, QStringLiteral("FS/17/2025"), EncodeDate(2025, 3, 5), QStringLiteral("Materiały biurowe"), "80.00", "18.40",
+                            TPurchaseLineUse::pluCost);
+        // January's computer set, bought on credit, becomes a fixed asset through the purchase window.
+        AssetPurchase = Approved(purchases, QStringLiteral("FS/3/2025"), EncodeDate(2025, 1, 15), QStringLiteral("Zestaw komputerowy"), "12000.00",
+                                 "2760.00", TPurchaseLineUse::pluFixedAsset);
+        // The current account that the tax transfers are drawn on.
+        TTransferRepository transfers(&connection);
+        TCompanyBankAccount account;
+        NewCompanyAccount(account, company.Id);
+        account.Name = QStringLiteral("Rachunek bieżący");
+        account.AccountNumber = QStringLiteral("61109010140000071219812874");
+        account.CurrencyCode = QStringLiteral("PLN");
+        account.IsDefault = true;
+        account.Active = true;
+        transfers.SaveAccount(account);
     }
 
     int SavedContractor(const QString& AShortName, const QString& ANip)
@@ -204,13 +242,14 @@ protected:
         return AInvoices.Issue(inv.Id, Session.User.Login);
     }
 
-    TPurchaseInvoice Approved(TPurchaseRepository& APurchases, TDateTime AIssue, const char* ANet, const char* AVat)
+    TPurchaseInvoice Approved(TPurchaseRepository& APurchases, const QString& ANumber, TDateTime AIssue, const QString& ALine, const char* ANet,
+                              const char* AVat, TPurchaseLineUse AUse)
     {
         TContractor supplier;
         Contractors->FindById(Supplier, supplier);
         TPurchaseInvoice p = NewPurchaseInvoice(Session.Company.Id, AIssue);
         p.State = TPurchaseState::pstToCheck;
-        p.Number = QStringLiteral("FS/17/2025");
+        p.Number = ANumber;
         p.ContractorId = Supplier;
         p.SupplierName = supplier.Name;
         p.SupplierCountry = QStringLiteral("PL");
@@ -219,9 +258,9 @@ protected:
         p.PurchaseDate = AIssue;
         p.ReceiptDate = AIssue;
         p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
-        TPurchaseLine line = MakePurchaseLine(QStringLiteral("Materiały biurowe"), QStringLiteral("23"), RoadZl(ANet), RoadZl(AVat),
-                                              TPurchaseLineUse::pluCost);
-        line.CostKind = TPurchaseCostKind::pckOther;
+        TPurchaseLine line = MakePurchaseLine(ALine, QStringLiteral("23"), RoadZl(ANet), RoadZl(AVat), AUse);
+        if (AUse == TPurchaseLineUse::pluCost)
+            line.CostKind = TPurchaseCostKind::pckOther;
         p.Lines = {line};
         p.Amounts.clear();
         p.Recalculate();
@@ -247,8 +286,14 @@ protected:
             for (const TKrTurnover& t : turnovers)
                 if (t.AccountNumber == e.Account)
                     found = t;
-            EXPECT_EQ(AOpening ? found.OpeningDebit : found.PeriodDebit, RoadZl(e.Debit)) << e.Account.toStdString() << " months " << AFrom << "-" << ATo;
-            EXPECT_EQ(AOpening ? found.OpeningCredit : found.PeriodCredit, RoadZl(e.Credit)) << e.Account.toStdString() << " months " << AFrom << "-" << ATo;
+            const Currency debit = AOpening ? found.OpeningDebit : found.PeriodDebit;
+            const Currency credit = AOpening ? found.OpeningCredit : found.PeriodCredit;
+            if (e.BalanceOnly) {
+                EXPECT_EQ(debit - credit, RoadZl(e.Debit) - RoadZl(e.Credit)) << e.Account.toStdString() << " months " << AFrom << "-" << ATo;
+                continue;
+            }
+            EXPECT_EQ(debit, RoadZl(e.Debit)) << e.Account.toStdString() << " months " << AFrom << "-" << ATo;
+            EXPECT_EQ(credit, RoadZl(e.Credit)) << e.Account.toStdString() << " months " << AFrom << "-" << ATo;
         }
     }
 
@@ -268,6 +313,8 @@ protected:
     void PostingStretch();
     void ReceivablesStretch();
     void AccrualStretch();
+    void FixedAssetStretch();
+    void CitStretch();
     void ApproveMonths(int AFrom, int ATo);
     qint64 DocumentCount()
     {
@@ -281,14 +328,17 @@ protected:
     void JpkStretch();
     void RestartStretch();
 
-    // The opening balance of 2026 worked out from the year's operations (see the year closing).
+    // The opening balance of 2026 worked out from the year's operations (see the year closing). The
+    // supplier's account opens with its open items, and whether the KW stands paired with the purchase it
+    // paid is the books' settlement, not a figure: only its balance is held.
     QList<TRoadTurnover> OpeningOf2026() const
     {
         return {
-            {QStringLiteral("100-KG"), "1131.60", "0"}, {Analytic("201", Buyer), "622.77", "0"}, {Analytic("202", Supplier), "0", "0"},
-            {QStringLiteral("221"), "18.40", "0"},      {QStringLiteral("222"), "0", "345.00"},  {QStringLiteral("640"), "0", "1200.00"},
-            {QStringLiteral("220"), "0", "20.00"},      {QStringLiteral("820"), "0", "207.77"},  {QStringLiteral("700"), "0", "0"},
-            {QStringLiteral("401"), "0", "0"},          {QStringLiteral("409"), "0", "0"},
+            {QStringLiteral("100-KG"), "1131.60", "0"}, {Analytic("201", Buyer), "622.77", "0"}, {Analytic("202", Supplier), "0", "14760.00", true},
+            {QStringLiteral("221"), "2778.40", "0"},    {QStringLiteral("222"), "0", "345.00"},  {QStringLiteral("640"), "0", "1200.00"},
+            {QStringLiteral("010"), "12000.00", "0"},   {QStringLiteral("070"), "0", "2200.00"}, {QStringLiteral("220"), "0", "0"},
+            {QStringLiteral("820"), "1972.23", "0"},    {QStringLiteral("700"), "0", "0"},       {QStringLiteral("401"), "0", "0"},
+            {QStringLiteral("400"), "0", "0"},          {QStringLiteral("409"), "0", "0"},       {QStringLiteral("870"), "0", "0"},
         };
     }
 
@@ -331,7 +381,7 @@ protected:
     TKrYear Year2025, Year2026;
     int Buyer = 0, Supplier = 0;
     TInvoice Overdue, Sale;
-    TPurchaseInvoice Purchase;
+    TPurchaseInvoice Purchase, AssetPurchase;
     QString ReceiptNumber, PaymentNumber;
 };
 
@@ -633,6 +683,179 @@ void YearRoadTest::AccrualStretch()
     ExpectTurnovers(1, 12, {{QStringLiteral("409"), "1200.00", "0"}, {QStringLiteral("640"), "0", "1200.00"}});
 }
 
+// "Zakupy": the line of January's computer set becomes a card through the purchase window's asset button
+// (the KŚT symbol typed, as a new database has no classification, 20 % a year, taken into use on
+// 15.01.2025); "Odpisy..." in "Środki trwałe" generates the write-offs to December: 12 000,00 x 20 % / 12 =
+// 200,00 a month from February, eleven in all. "Zaksięguj okres" posts the purchase in January and one
+// depreciation document a month from February (400 against 070); a second run posts nothing.
+void YearRoadTest::FixedAssetStretch()
+{
+    auto* purchases = Open<TfrmPurchases>(QStringLiteral("PURCHASES"));
+    ASSERT_TRUE(purchases);
+    ASSERT_TRUE(purchases->AssetCardCreator);
+    ASSERT_TRUE(LocateGridRow(purchases->View(), AssetPurchase.Id, 0)) << "the purchase is not listed";
+    TFixedAsset proposed;
+    QString cardStatus;
+    const auto window = OnModal<TfrmPurchase>([&](TfrmPurchase* AWindow) {
+        AWindow->LinesView()->SetFocusedRow(0);
+        const auto card = OnModal<TfrmFixedAsset>([&](TfrmFixedAsset* ACard) {
+            proposed = ACard->EditedAsset();
+            ACard->KstCombo()->setEditText(QStringLiteral("491"));
+            for (TDateEdit* date : {ACard->AcquisitionEdit(), ACard->UseEdit(), ACard->EntryEdit()})
+                date->SetDate(QDate(2025, 1, 15));
+            ACard->RateEdit()->setText(QStringLiteral("20"));
+            EXPECT_TRUE(ClickFooter(ACard, QStringLiteral("Zapisz")));
+            EXPECT_TRUE(ACard->WasSaved()) << ACard->StatusText().toStdString();
+            cardStatus = ACard->StatusText();
+        });
+        EXPECT_TRUE(AWindow->AssetCardButton()->isEnabled());
+        QTest::mouseClick(AWindow->AssetCardButton(), Qt::LeftButton);
+        EXPECT_TRUE(*card);
+    });
+    QTest::mouseClick(purchases->EditButton(), Qt::LeftButton);
+    ASSERT_TRUE(*window);
+    EXPECT_EQ(proposed.InitialValue, RoadZl("12000.00"));
+    TFixedAssetRepository assets(&Session.Database->UniConnection());
+    const TFixedAssets cards = assets.GetAssets(Session.Company.Id);
+    ASSERT_EQ(cards.size(), 1) << cardStatus.toStdString();
+    const TFixedAsset asset = cards[0];
+    EXPECT_EQ(asset.PurchaseInvoiceId, AssetPurchase.Id);
+    EXPECT_EQ(asset.InitialValue, RoadZl("12000.00"));
+    EXPECT_EQ(asset.Rate, RoadZl("20"));
+    EXPECT_EQ(asset.UseDate, EncodeDate(2025, 1, 15));
+    TPurchaseRepository stored(&Session.Database->UniConnection(), Session.Company.Id);
+    EXPECT_EQ(stored.Load(AssetPurchase.Id).Lines[0].FixedAssetId, asset.Id);
+
+    auto* list = Open<TfrmFixedAssets>(QStringLiteral("FIXED_ASSETS"));
+    ASSERT_TRUE(list);
+    QList<TDepreciationRecord> year;
+    const auto generated = OnModal<TfrmDepreciation>([&](TfrmDepreciation* AWriteOffs) {
+        AWriteOffs->SetPeriod(2025, 12, false);
+        QTest::mouseClick(AWriteOffs->GenerateButton(), Qt::LeftButton);
+        EXPECT_TRUE(AWriteOffs->StatusText().startsWith(QStringLiteral("Odpisy do "))) << AWriteOffs->StatusText().toStdString();
+        AWriteOffs->WholeYearCheck()->setChecked(true);
+        for (const TDepreciationRecord& r : AWriteOffs->Records())
+            year << r;
+    });
+    ASSERT_TRUE(ClickButton(list, QStringLiteral("Odpisy...")));
+    ASSERT_TRUE(*generated);
+    ASSERT_EQ(year.size(), 11);
+    for (int i = 0; i < year.size(); ++i) {
+        EXPECT_EQ(year[i].Month, i + 2);
+        EXPECT_EQ(year[i].Amount, RoadZl("200.00")) << year[i].Month;
+    }
+    EXPECT_EQ(year.last().Accumulated, RoadZl("2200.00"));
+    EXPECT_EQ(year.last().NetValue, RoadZl("9800.00"));
+
+    const qint64 before = DocumentCount();
+    EXPECT_EQ(PostMonth(1), (QMap<TKrSourceKind, int>{{kskPurchaseInvoice, 1}}));
+    for (int month = 2; month <= 12; ++month)
+        EXPECT_EQ(PostMonth(month), (QMap<TKrSourceKind, int>{{kskDepreciation, 1}})) << "month " << month;
+    EXPECT_EQ(DocumentCount(), before + 12);
+    TDbQuery numbers(Session.Database->UniConnection(),
+                     QStringLiteral("SELECT numer_dowodu FROM kr_dokument WHERE numer_dowodu LIKE 'AM/%' ORDER BY numer_dowodu"));
+    numbers.Open();
+    QStringList posted;
+    for (; !numbers.Eof(); numbers.Next())
+        posted << numbers.Fields(0).AsString();
+    QStringList expected;
+    for (int month = 2; month <= 12; ++month)
+        expected << QStringLiteral("AM/%1/2025").arg(month, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(posted, expected);
+
+    ExpectTurnovers(1, 1, {
+                              {QStringLiteral("010"), "12000.00", "0"},
+                              {QStringLiteral("221"), "2760.00", "0"},
+                              {Analytic("202", Supplier), "0", "14760.00"},
+                              {QStringLiteral("400"), "0", "0"},
+                          });
+    for (int month = 2; month <= 12; ++month)
+        ExpectTurnovers(month, month, {{QStringLiteral("400"), "200.00", "0"}, {QStringLiteral("070"), "0", "200.00"}});
+    ExpectTurnovers(1, 12, {{QStringLiteral("400"), "2200.00", "0"}, {QStringLiteral("070"), "0", "2200.00"}});
+}
+
+// "Zaliczki CIT" of 2025 at the standard rate of 19 %, the months approved first. "Ustawienia CIT" keeps the
+// write-offs' provider on (the card's tax and book plans agree, so it corrects nothing) and has the advance
+// posted. January: no revenue, 100,00 of insurance, so no advance. February: revenue 500,00 (the sale)
+// against 400,00 of costs (two months of insurance and February's write-off), income 100,00 and an
+// advance of 19,00, posted in the buffer as 870 against 220, then approved with the month, and paid by a
+// draft tax transfer to the company's micro-account.
+void YearRoadTest::CitStretch()
+{
+    ApproveMonths(1, 2);
+    const auto set = OnModal<TfrmKrCitSettings>([this](TfrmKrCitSettings* ASettings) {
+        ASettings->LoadYear(Year2025.Id);
+        bool provider = false;
+        for (const auto& p : ASettings->Providers())
+            provider = provider || (p && p->Code() == QStringLiteral("AMORTYZACJA"));
+        EXPECT_TRUE(provider) << "no write-offs' provider";
+        EXPECT_TRUE(CitProviderEnabled(ASettings->ProviderSettings(), QStringLiteral("AMORTYZACJA")));
+        ASettings->PostAdvanceCheck()->setChecked(true);
+        QTest::mouseClick(ASettings->SaveButton(), Qt::LeftButton);
+        EXPECT_FALSE(ASettings->StatusIsError()) << ASettings->StatusText().toStdString();
+        EXPECT_TRUE(ASettings->Settings().PostAdvance) << ASettings->StatusText().toStdString();
+    });
+    Click(QStringLiteral("KR_CIT_SETTINGS"));
+    ASSERT_TRUE(*set);
+
+    auto* advances = Open<TfrmKrCitAdvances>(QStringLiteral("KR_CIT_ADVANCES"));
+    ASSERT_TRUE(advances);
+    advances->SelectYear(Year2025.Id);
+    ASSERT_TRUE(advances->Recalculate()) << advances->StatusText().toStdString();
+    ASSERT_EQ(advances->Advances().size(), 12);
+    const TKrCitAdvance january = advances->Advances()[0], february = advances->Advances()[1];
+    EXPECT_EQ(january.RevenueOperating, RoadZl("0"));
+    EXPECT_EQ(january.CostsOperating, RoadZl("100.00"));
+    EXPECT_EQ(january.ToPay, RoadZl("0"));
+    EXPECT_EQ(february.RevenueOperating, RoadZl("500.00"));
+    EXPECT_EQ(february.CostsOperating, RoadZl("400.00"));
+    EXPECT_EQ(february.IncomeOperating, RoadZl("100.00"));
+    EXPECT_EQ(february.RateOperating, 19);
+    EXPECT_EQ(february.ToPay, RoadZl("19.00"));
+    EXPECT_TRUE(february.AutoAdjustments.isEmpty());
+
+    // Saved in period order: January's 0 zł has no posting, February's goes to the buffer.
+    for (int period : {1, 2}) {
+        ASSERT_TRUE(LocateGridRow(advances->AdvancesView(), period, 0)) << period;
+        QTest::mouseClick(advances->SaveButton(), Qt::LeftButton);
+        EXPECT_FALSE(advances->StatusIsError()) << advances->StatusText().toStdString();
+    }
+    EXPECT_TRUE(advances->StatusText().startsWith(QStringLiteral("Zapisano zaliczkę za 02/2025: 19 zł, termin 20.03.2025. Dekret: ")))
+        << advances->StatusText().toStdString();
+    ASSERT_TRUE(advances->Advances()[0].IsSaved());
+    EXPECT_EQ(advances->Advances()[0].DocumentId, 0);
+    ASSERT_TRUE(advances->Advances()[1].IsSaved());
+    const qint32 document = advances->Advances()[1].DocumentId;
+    ASSERT_NE(document, 0);
+    const auto state = [this, document] {
+        TDbQuery q(Session.Database->UniConnection(), QStringLiteral("SELECT stan FROM kr_dokument WHERE id = :id"));
+        q.ParamByName(QStringLiteral("id")).SetAsInteger(document);
+        q.Open();
+        return q.Eof() ? -1 : q.Fields(0).AsInteger();
+    };
+    EXPECT_EQ(state(), KrDocumentStateToDb(kdsBuffer));
+    ExpectTurnovers(2, 2, {{QStringLiteral("870"), "19.00", "0"}, {QStringLiteral("220"), "0", "19.00"}});
+
+    ASSERT_TRUE(LocateGridRow(advances->AdvancesView(), 2, 0));
+    QTest::mouseClick(advances->TransferButton(), Qt::LeftButton);
+    EXPECT_TRUE(advances->StatusText().startsWith(QStringLiteral("Utworzono przelew podatkowy "))) << advances->StatusText().toStdString();
+    TDbQuery transfer(Session.Database->UniConnection(),
+                      QStringLiteral("SELECT kwota, odbiorca_rachunek, okres, symbol_formularza FROM przelew WHERE id_firma = :firma"));
+    transfer.ParamByName(QStringLiteral("firma")).SetAsInteger(Session.Company.Id);
+    transfer.Open();
+    ASSERT_FALSE(transfer.Eof()) << "no transfer";
+    EXPECT_EQ(transfer.Fields(0).AsCurrency(), RoadZl("19.00"));
+    EXPECT_EQ(transfer.Fields(1).AsString(), TaxMicroAccount(Session.Company.Nip));
+    EXPECT_EQ(transfer.Fields(2).AsString(), QStringLiteral("25M02"));
+    EXPECT_EQ(transfer.Fields(3).AsString(), QStringLiteral("CIT-8"));
+    transfer.Next();
+    EXPECT_TRUE(transfer.Eof()) << "one transfer";
+
+    ApproveMonths(2, 2);
+    EXPECT_EQ(state(), KrDocumentStateToDb(kdsApproved));
+    ExpectTurnovers(1, 2, {{QStringLiteral("870"), "19.00", "0"}, {QStringLiteral("220"), "0", "19.00"}});
+}
+
 // "Dokumenty księgowe" approves the buffer of each month given.
 void YearRoadTest::ApproveMonths(int AFrom, int ATo)
 {
@@ -669,7 +892,8 @@ void YearRoadTest::ApproveAndCloseMonths()
 }
 
 // "Zamknięcie roku": the checks, the confirmations with their notes, the result transfer, the income tax
-// typed as 20,00, its transfer onto the result, the opening balance of 2026 and the year closed.
+// of the year typed as 0,00 (the year ends in a loss), which takes February's advance back off 870, the
+// opening balance of 2026 and the year closed.
 void YearRoadTest::YearClosingStretch()
 {
     ApproveAndCloseMonths();
@@ -687,7 +911,7 @@ void YearRoadTest::YearClosingStretch()
         std::shared_ptr<bool> dialog;
         if (step == kcsIncomeTax)
             dialog = OnModal<TfrmKrIncomeTax>([](TfrmKrIncomeTax* ATax) {
-                ATax->AmountEdit()->SetValue(20.0);
+                ATax->AmountEdit()->SetValue(0.0);
                 EXPECT_TRUE(ClickFooter(ATax, QStringLiteral("Zaksięguj")));
             });
         else if (step <= kcsInventory)
@@ -702,20 +926,25 @@ void YearRoadTest::YearClosingStretch()
         EXPECT_FALSE(closing->StatusIsError()) << closing->StatusText().toStdString();
         EXPECT_TRUE(closing->Status().StepState(step).IsFinished()) << static_cast<int>(step) << ": " << closing->StatusText().toStdString();
     }
-    // The gross result 1 507,77 - 1 280,00 = 227,77; the tax 20,00 onto 870 and the liability, then onto the result.
-    EXPECT_EQ(closing->Status().GrossResult, RoadZl("227.77"));
-    EXPECT_EQ(closing->Status().IncomeTax, RoadZl("20.00"));
+    // The gross result: revenue 1 500,00 + 7,77 less costs 80,00 + 1 200,00 + 2 200,00 = -1 972,23. No tax
+    // for the year: the advance's 19,00 goes back from 870 against the liability, and 870 has nothing left
+    // to carry onto the result.
+    EXPECT_EQ(closing->Status().GrossResult, RoadZl("-1972.23"));
+    EXPECT_EQ(closing->Status().IncomeTax, RoadZl("0"));
     ExpectTurnovers(1, 99, {
                                {QStringLiteral("700"), "1500.00", "1500.00"},
                                {QStringLiteral("750-01"), "7.77", "7.77"},
-                               {QStringLiteral("870"), "20.00", "20.00"},
-                               {QStringLiteral("220"), "0", "20.00"},
-                               {QStringLiteral("860"), "1300.00", "1507.77"},
+                               {QStringLiteral("400"), "2200.00", "2200.00"},
+                               {QStringLiteral("070"), "0", "2200.00"},
+                               {QStringLiteral("870"), "19.00", "19.00"},
+                               {QStringLiteral("220"), "19.00", "19.00"},
+                               {QStringLiteral("860"), "3480.00", "1507.77"},
                            });
 
     // The opening balance of 2026 from the closing balances of 2025, worked out here: the desk 1 230,00 -
-    // 98,40; the buyer 615,00 + 1 230,00 + 7,77 - 1 230,00; input VAT 18,40; output VAT 115,00 + 230,00; the
-    // accrual's twelve months; the tax; the net result 207,77 carried to 820. Both sides 1 772,77.
+    // 98,40; the buyer 615,00 + 1 230,00 + 7,77 - 1 230,00; the supplier's unpaid 14 760,00; input VAT
+    // 18,40 + 2 760,00; output VAT 115,00 + 230,00; the accrual's twelve months; the computer set and its
+    // eleven write-offs; the loss of 1 972,23 carried to 820. Both sides 18 505,00.
     QTest::mouseClick(closing->OpeningButton(), Qt::LeftButton);
     EXPECT_TRUE(closing->StatusText().startsWith(QStringLiteral("Bilans otwarcia roku 2026 - dokument "))) << closing->StatusText().toStdString();
     EXPECT_EQ(closing->Status().NextYearId, Year2026.Id);
@@ -740,8 +969,9 @@ void YearRoadTest::YearClosingStretch()
 
 // "Sprawozdanie finansowe" of 2025 in March 2026: the unit's data typed, a note added, the XML made and
 // checked against the built-in e-statement schemas, prepared and approved. Its balance sheet totals
-// 572,77 on both sides: the desk, the buyer and input VAT less the accrual's 1 200,00 (written off from
-// 640 with nothing paid onto it in these books), against the output VAT, the tax and the net result.
+// 13 132,77 on both sides: the computer set's 9 800,00 net, the desk, the buyer and input VAT less the
+// accrual's 1 200,00 (written off from 640 with nothing paid onto it in these books), against the
+// supplier's 14 760,00, the output VAT and the loss.
 void YearRoadTest::StatementStretch()
 {
     Clock.Set(QDateTime(QDate(2026, 3, 20), QTime(9, 0)));
@@ -778,7 +1008,7 @@ void YearRoadTest::StatementStretch()
     ASSERT_FALSE(statement->Xml().isEmpty()) << statement->StatusText().toStdString();
     EXPECT_FALSE(statement->StatusIsError()) << statement->StatusText().toStdString();
     EXPECT_TRUE(statement->XmlLabel()->text().startsWith(QStringLiteral("Plik XML (roboczy): "))) << statement->XmlLabel()->text().toStdString();
-    EXPECT_TRUE(statement->Xml().contains(QStringLiteral(">572.77<"))) << "the balance sheet total";
+    EXPECT_TRUE(statement->Xml().contains(QStringLiteral(">13132.77<"))) << "the balance sheet total";
     QTest::mouseClick(statement->PrepareButton(), Qt::LeftButton);
     EXPECT_EQ(statement->Statement().State, kstPrepared) << statement->StatusText().toStdString();
     statement->ApprovedEdit()->SetDate(QDate(2026, 3, 25));
@@ -786,8 +1016,8 @@ void YearRoadTest::StatementStretch()
     EXPECT_EQ(statement->Statement().State, kstApproved) << statement->StatusText().toStdString();
 }
 
-// JPK_KR_PD of 2025: the subject typed, the file made, stored and held valid by xmllint against its
-// official schema. JPK_ST_KR wants the fixed-asset register, which this road does not fill yet.
+// JPK_KR_PD and JPK_ST_KR of 2025: the subject typed, the files made, stored and held valid by xmllint
+// against their official schemas; JPK_ST_KR holds the computer set.
 void YearRoadTest::JpkStretch()
 {
     const auto subject = [](TfrmKrJpkSubject* AForm) {
@@ -816,12 +1046,14 @@ void YearRoadTest::JpkStretch()
     auto* st = Open<TfrmKrJpkSt>(QStringLiteral("KR_JPK_ST"));
     ASSERT_TRUE(st);
     st->SelectYear(Year2025.Id);
-    // With no asset in the register the file is refused and nothing is stored.
+    ASSERT_EQ(st->Assets().size(), 1);
     QTest::mouseClick(st->CreateButton(), Qt::LeftButton);
-    EXPECT_EQ(st->Current().Id, 0);
-    EXPECT_TRUE(st->Files().empty());
-    EXPECT_EQ(RoadIssueTexts(st->Issues()),
-              QStringLiteral("Brak środków trwałych i WNiP w ewidencji w roku - plik JPK_ST_KR wymaga co najmniej jednej pozycji."));
+    ASSERT_NE(st->Current().Id, 0) << st->StatusText().toStdString() << RoadIssueTexts(st->Issues()).toStdString();
+    EXPECT_TRUE(st->StatusText().startsWith(QStringLiteral("Utworzono plik JPK_ST_KR."))) << st->StatusText().toStdString();
+    EXPECT_EQ(st->Files().size(), 1u);
+    EXPECT_TRUE(st->Current().Xml.contains(QStringLiteral("12000.00"))) << "the card's initial value";
+    EXPECT_EQ(XmllintErrors(Saved(st->Current().FileName, st->Current().Xml), QStringLiteral("jpk-st-kr/Schemat_JPK_ST_KR(1)_v1-0.xsd")),
+              QString());
 }
 
 // The program closed and started again over the same database file: a new session and main window find
@@ -875,25 +1107,43 @@ void YearRoadTest::RestartStretch()
     closing->YearCombo()->setCurrentIndex(closing->YearCombo()->findText(QStringLiteral("2025"), Qt::MatchContains));
     EXPECT_EQ(closing->Status().Year.Id, Year2025.Id);
     EXPECT_TRUE(closing->Status().Year.IsClosed());
-    EXPECT_EQ(closing->Status().IncomeTax, RoadZl("20.00"));
+    EXPECT_EQ(closing->Status().IncomeTax, RoadZl("0"));
+    EXPECT_EQ(closing->Status().GrossResult, RoadZl("-1972.23"));
     EXPECT_EQ(closing->Status().NextYearId, Year2026.Id);
 
     auto* statement = Open<TfrmKrStatement>(QStringLiteral("KR_STATEMENT"));
     ASSERT_TRUE(statement);
     ASSERT_TRUE(statement->SelectYear(Year2025.Id));
     EXPECT_EQ(statement->Statement().State, kstApproved);
-    EXPECT_TRUE(statement->Xml().contains(QStringLiteral(">572.77<")));
+    EXPECT_TRUE(statement->Xml().contains(QStringLiteral(">13132.77<")));
 
     auto* jpk = Open<TfrmKrJpk>(QStringLiteral("KR_JPK"));
     ASSERT_TRUE(jpk);
     jpk->SelectYear(Year2025.Id);
     EXPECT_EQ(jpk->Files().size(), 1u);
+    auto* st = Open<TfrmKrJpkSt>(QStringLiteral("KR_JPK_ST"));
+    ASSERT_TRUE(st);
+    st->SelectYear(Year2025.Id);
+    EXPECT_EQ(st->Files().size(), 1u);
+
+    auto* assets = Open<TfrmFixedAssets>(QStringLiteral("FIXED_ASSETS"));
+    ASSERT_TRUE(assets);
+    ASSERT_EQ(assets->AllItems().size(), 1);
+    EXPECT_EQ(assets->AllItems()[0].Asset.PurchaseInvoiceId, AssetPurchase.Id);
+    auto* advances = Open<TfrmKrCitAdvances>(QStringLiteral("KR_CIT_ADVANCES"));
+    ASSERT_TRUE(advances);
+    advances->SelectYear(Year2025.Id);
+    ASSERT_GE(advances->Advances().size(), 2);
+    EXPECT_TRUE(advances->Advances()[1].IsSaved());
+    EXPECT_EQ(advances->Advances()[1].ToPay, RoadZl("19.00"));
 
     ExpectTurnovers(1, 99, {
                                {QStringLiteral("100-KG"), "1230.00", "98.40"},
                                {QStringLiteral("750-01"), "7.77", "7.77"},
                                {QStringLiteral("409"), "1200.00", "1200.00"},
-                               {QStringLiteral("860"), "1300.00", "1507.77"},
+                               {QStringLiteral("400"), "2200.00", "2200.00"},
+                               {QStringLiteral("870"), "19.00", "19.00"},
+                               {QStringLiteral("860"), "3480.00", "1507.77"},
                            });
     ExpectTurnovers(1, 1, OpeningOf2026(), Year2026.Id, true);
 }
@@ -912,6 +1162,12 @@ TEST_F(YearRoadTest, TheYearOfACompanyFromTheCashDeskToItsBooks)
     if (HasFatalFailure())
         return;
     AccrualStretch();
+    if (HasFatalFailure())
+        return;
+    FixedAssetStretch();
+    if (HasFatalFailure())
+        return;
+    CitStretch();
     if (HasFatalFailure())
         return;
     YearClosingStretch();
