@@ -730,7 +730,10 @@ void YearRoadTest::FixedAssetStretch()
     ASSERT_TRUE(list);
     QList<TDepreciationRecord> year;
     const auto generated = OnModal<TfrmDepreciation>([&](TfrmDepreciation* AWriteOffs) {
-        AWriteOffs->SetPeriod(2025, 12, false);
+        AWriteOffs->YearCombo()->setCurrentIndex(AWriteOffs->YearCombo()->findText(QStringLiteral("2025")));
+        AWriteOffs->MonthCombo()->setCurrentIndex(AWriteOffs->MonthCombo()->findText(QStringLiteral("12 - "), Qt::MatchStartsWith));
+        ASSERT_EQ(AWriteOffs->Year(), 2025);
+        ASSERT_EQ(AWriteOffs->Month(), 12);
         QTest::mouseClick(AWriteOffs->GenerateButton(), Qt::LeftButton);
         EXPECT_TRUE(AWriteOffs->StatusText().startsWith(QStringLiteral("Odpisy do "))) << AWriteOffs->StatusText().toStdString();
         AWriteOffs->WholeYearCheck()->setChecked(true);
@@ -784,7 +787,8 @@ void YearRoadTest::CitStretch()
 {
     ApproveMonths(1, 2);
     const auto set = OnModal<TfrmKrCitSettings>([this](TfrmKrCitSettings* ASettings) {
-        ASettings->LoadYear(Year2025.Id);
+        ASettings->YearCombo()->setCurrentIndex(ASettings->YearCombo()->findText(QStringLiteral("2025"), Qt::MatchContains));
+        ASSERT_EQ(ASettings->SelectedYear().Id, Year2025.Id);
         bool provider = false;
         for (const auto& p : ASettings->Providers())
             provider = provider || (p && p->Code() == QStringLiteral("AMORTYZACJA"));
@@ -800,8 +804,10 @@ void YearRoadTest::CitStretch()
 
     auto* advances = Open<TfrmKrCitAdvances>(QStringLiteral("KR_CIT_ADVANCES"));
     ASSERT_TRUE(advances);
-    advances->SelectYear(Year2025.Id);
-    ASSERT_TRUE(advances->Recalculate()) << advances->StatusText().toStdString();
+    advances->YearCombo()->setCurrentIndex(advances->YearCombo()->findText(QStringLiteral("2025"), Qt::MatchContains));
+    ASSERT_EQ(advances->Year().Id, Year2025.Id);
+    ASSERT_TRUE(ClickButton(advances, QStringLiteral("Przelicz")));
+    EXPECT_EQ(advances->StatusText(), QStringLiteral("Przeliczono zaliczki roku."));
     ASSERT_EQ(advances->Advances().size(), 12);
     const TKrCitAdvance january = advances->Advances()[0], february = advances->Advances()[1];
     EXPECT_EQ(january.RevenueOperating, RoadZl("0"));
