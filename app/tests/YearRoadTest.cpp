@@ -898,8 +898,8 @@ void YearRoadTest::ApproveAndCloseMonths()
 }
 
 // "Zamknięcie roku": the checks, the confirmations with their notes, the result transfer, the income tax
-// of the year typed as 0,00 (the year ends in a loss), which takes February's advance back off 870, the
-// opening balance of 2026 and the year closed.
+// of the year taken from the CIT module as 0,00 (the year ends in a loss), which takes February's advance
+// back off 870, the opening balance of 2026 and the year closed.
 void YearRoadTest::YearClosingStretch()
 {
     ApproveAndCloseMonths();
@@ -917,7 +917,12 @@ void YearRoadTest::YearClosingStretch()
         std::shared_ptr<bool> dialog;
         if (step == kcsIncomeTax)
             dialog = OnModal<TfrmKrIncomeTax>([](TfrmKrIncomeTax* ATax) {
-                ATax->AmountEdit()->SetValue(0.0);
+                // Proposed: the advance booked in the year; the CIT module reckons the year from the books.
+                EXPECT_EQ(ATax->AmountEdit()->AsCurrency(), RoadZl("19.00"));
+                ASSERT_TRUE(ATax->SourceButton()->isEnabled());
+                QTest::mouseClick(ATax->SourceButton(), Qt::LeftButton);
+                EXPECT_TRUE(ATax->StatusText().startsWith(QStringLiteral("Kwota z modułu CIT. "))) << ATax->StatusText().toStdString();
+                EXPECT_EQ(ATax->AmountEdit()->AsCurrency(), RoadZl("0"));
                 EXPECT_TRUE(ClickFooter(ATax, QStringLiteral("Zaksięguj")));
             });
         else if (step <= kcsInventory)
