@@ -124,10 +124,8 @@ int main(int argc, char** argv)
     const double readOps = BenchBestOfThree([&] { toSettle = statements.OperationsToSettle(); });
     const double readDocs = BenchBestOfThree([&] { documents = engine.Documents(); });
     const double suggest = BenchBestOfThree([&] { matches = engine.Suggest(toSettle, documents); });
-    const double advise = BenchBestOfThree([&] {
-        TBankAdviceContext context;
-        engine.Advise(toSettle, documents, matches, context);
-    });
+    // The documents, matches and advice of a reload come from one reading of the registers.
+    const double propose = BenchBestOfThree([&] { engine.Propose(toSettle); });
 
     // The reads of one reload: the operations to settle, the open invoices with their payments and buyers,
     // the purchases with their payments, and the links of collective settlements.
@@ -157,7 +155,7 @@ int main(int argc, char** argv)
     std::printf("  Reload (read, match, advise, fill the grid): %.3f s per reload;  sqlite3 running the same reads: %.3f s (ratio %.1f)\n",
                 reload, shell, shell > 0 ? reload / shell : 0.0);
     std::printf("  processor time: reload %.3f s, sqlite3 %.3f s (ratio %.1f)\n", reloadCpu, shellCpu, shellCpu > 0 ? reloadCpu / shellCpu : 0.0);
-    std::printf("  of which: operations %.3f s, documents %.3f s, matching %.3f s, advice %.3f s, the grid and the rest %.3f s\n", readOps,
-                readDocs, suggest, advise, reload - readOps - readDocs - suggest - advise);
+    std::printf("  of which: operations %.3f s, proposals %.3f s (documents read alone %.3f s, matching %.3f s), the grid and the rest %.3f s\n",
+                readOps, propose, readDocs, suggest, reload - readOps - propose);
     return 0;
 }

@@ -165,7 +165,9 @@ public:
             const int at = static_cast<int>(i);
             for (const QString* compact : {&d.NumberCompact, &d.KsefCompact})
                 if (!compact->isEmpty()) {
-                    FTitleNumbers[*compact].push_back(at);
+                    const size_t key = TitleKey(*compact);
+                    FTitleNumbers[key].push_back(at);
+                    FTitleBits[(key >> 6) & kTitleWordMask] |= quint64(1) << (key & 63);
                     if (std::find(FLengths.begin(), FLengths.end(), compact->size()) == FLengths.end())
                         FLengths.push_back(compact->size());
                 }
@@ -214,9 +216,24 @@ public:
                 for (const int i : *at)
                     r.push_back({i, AReason});
         };
+        // Every piece of the title as long as some number is looked up by its hash alone, without a string
+        // made for it; a document counts only when one of its numbers is that piece.
+        const QStringView compact(ATitle.Compact);
         for (const qsizetype length : FLengths)
-            for (qsizetype from = 0; from + length <= ATitle.Compact.size(); ++from)
-                take(FTitleNumbers, ATitle.Compact.mid(from, length), kTitle);
+            for (qsizetype from = 0; from + length <= compact.size(); ++from) {
+                const QStringView piece = compact.mid(from, length);
+                const size_t key = TitleKey(piece);
+                if ((FTitleBits[(key >> 6) & kTitleWordMask] & (quint64(1) << (key & 63))) == 0)
+                    continue; // most pieces are no number: one bit tells so without the table
+                const auto at = FTitleNumbers.constFind(key);
+                if (at == FTitleNumbers.constEnd())
+                    continue;
+                for (const int i : *at) {
+                    const TBmDocument& d = Docs[static_cast<size_t>(i)];
+                    if (piece == QStringView(d.NumberCompact) || piece == QStringView(d.KsefCompact))
+                        r.push_back({i, kTitle});
+                }
+            }
         if (!ASplitInvoice.isEmpty())
             take(FNumbers, ASplitInvoice, kSplit);
         for (qsizetype i = 0; i < ATaxText.size();) {
@@ -261,7 +278,9 @@ public:
     }
 
 private:
-    QHash<QString, std::vector<int>> FTitleNumbers; // compact numbers and KSeF numbers that a title can hold
+    static constexpr size_t kTitleWordMask = (size_t(1) << 14) - 1;
+    QHash<size_t, std::vector<int>> FTitleNumbers; // by the hash of the compact numbers and KSeF numbers a title can hold
+    std::vector<quint64> FTitleBits = std::vector<quint64>(kTitleWordMask + 1); // the hashes of FTitleNumbers, one bit each
     std::vector<qsizetype> FLengths;
     QHash<QString, std::vector<int>> FNumbers;      // normalised numbers and KSeF numbers (split payment message)
     QHash<QString, std::vector<int>> FKsef;         // trimmed, upper-case KSeF numbers
@@ -269,6 +288,8 @@ private:
     QHash<QString, std::vector<int>> FAccounts;
     QHash<QPair<qint64, int>, std::vector<int>> FOutstanding; // by outstanding amount, kind and currency
     QHash<QString, int> FCurrencies;
+
+    static size_t TitleKey(QStringView AText) { return qHash(AText, 0); }
 
     static QPair<qint64, int> OutstandingKey(Currency AAmount, TBankDocumentKind AKind, int ACurrencyId)
     {
@@ -663,28 +684,52 @@ TBankMatch BestOperationMatch(const TBankOperation& AOperation, const QString& A
     return BmBest(AOperation, ACurrency, TBmBook(ADocuments), ALookup);
 }
 
-TBankMatches MatchOperations(const TBankOperations& AOperations, const QStringList& ACurrencies, const TBankDocuments& ADocuments,
-                             TBankCollectiveLookup* ALookup)
+namespace {
+
+// AOperationAt(i) is the i-th operation, or null for one that gets no match at all.
+template <typename TOperationAt>
+TBankMatches BmMatchAll(size_t ACount, TOperationAt AOperationAt, const QStringList& ACurrencies, const TBankDocuments& ADocuments,
+                        TBankCollectiveLookup* ALookup)
 {
     if (ALookup)
         ALookup->NewPass();
     TBmBook book(ADocuments);
     TBankMatches r;
-    r.reserve(AOperations.size());
-    for (size_t i = 0; i < AOperations.size(); ++i) {
-        const TBankOperation& op = AOperations[i];
+    r.reserve(ACount);
+    for (size_t i = 0; i < ACount; ++i) {
+        const TBankOperation* op = AOperationAt(i);
+        if (!op) {
+            r.emplace_back();
+            continue;
+        }
         const QString currency = static_cast<qsizetype>(i) < ACurrencies.size() ? ACurrencies[static_cast<qsizetype>(i)] : QString();
-        TBankMatch m = BmBest(op, currency, book, ALookup);
+        TBankMatch m = BmBest(*op, currency, book, ALookup);
         if (m.Level == bmlMedium || m.Level == bmlStrong) {
             if (IsCollectiveMatch(m)) {
                 const size_t n = std::min(m.DocumentIndexes.size(), m.Amounts.size());
                 for (size_t k = 0; k < n; ++k)
                     book.Lower(m.DocumentIndexes[k], m.Amounts[k]);
             } else if (m.DocumentIndex >= 0) {
-                book.Lower(m.DocumentIndex, op.Amount.Abs());
+                book.Lower(m.DocumentIndex, op->Amount.Abs());
             }
         }
         r.push_back(std::move(m));
     }
     return r;
+}
+
+} // namespace
+
+TBankMatches MatchOperations(const TBankOperations& AOperations, const QStringList& ACurrencies, const TBankDocuments& ADocuments,
+                             TBankCollectiveLookup* ALookup)
+{
+    return BmMatchAll(
+        AOperations.size(), [&](size_t AIndex) { return &AOperations[AIndex]; }, ACurrencies, ADocuments, ALookup);
+}
+
+TBankMatches MatchOperations(const std::vector<const TBankOperation*>& AOperations, const QStringList& ACurrencies,
+                             const TBankDocuments& ADocuments, TBankCollectiveLookup* ALookup)
+{
+    return BmMatchAll(
+        AOperations.size(), [&](size_t AIndex) { return AOperations[AIndex]; }, ACurrencies, ADocuments, ALookup);
 }

@@ -69,3 +69,6 @@ TBankMatch BestOperationMatch(const TBankOperation& AOperation, const QString& A
 // the documents, so later operations of the batch do not claim them again.
 TBankMatches MatchOperations(const TBankOperations& AOperations, const QStringList& ACurrencies, const TBankDocuments& ADocuments,
                              TBankCollectiveLookup* ALookup);
+// The same over operations held elsewhere, without copying them; a null one gets no match, as a reversal.
+TBankMatches MatchOperations(const std::vector<const TBankOperation*>& AOperations, const QStringList& ACurrencies,
+                             const TBankDocuments& ADocuments, TBankCollectiveLookup* ALookup);

@@ -108,9 +108,20 @@ QString TBankOperationAdvice::Text(const TBankKnownRecords& AKnown) const
 
 QString CollapseSpaces(const QString& AText)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QString r = AText;
-    r.replace(blanks, QStringLiteral(" "));
+    // The blanks are the ASCII ones (what "\s" matches in a pattern without Unicode classes): a run becomes one space.
+    const auto blank = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    QString r;
+    r.reserve(AText.size());
+    bool inBlank = false;
+    for (const QChar c : AText) {
+        if (!blank(c.unicode())) {
+            r += c;
+            inBlank = false;
+        } else if (!inBlank) {
+            r += u' ';
+            inBlank = true;
+        }
+    }
     return r.trimmed();
 }
 
@@ -120,6 +131,8 @@ QString NormalizeBankText(const QString& AText)
     static const QString plain = QStringLiteral("acelnoszzACELNOSZZ");
     QString r = AText;
     for (QChar& c : r) {
+        if (c.unicode() < 0x80)
+            continue;
         const qsizetype at = polish.indexOf(c);
         if (at >= 0)
             c = plain[at];
@@ -196,6 +209,8 @@ bool ContainsAnyWord(const QString& AText, const QStringList& AWords)
 
 bool MatchesOwnerName(const QString& ACounterpartyName, const QStringList& AOwnerNames)
 {
+    if (AOwnerNames.isEmpty())
+        return false;
     const QString framed = u' ' + NormalizeBankText(ACounterpartyName) + u' ';
     for (const QString& owner : AOwnerNames) {
         const QStringList words = NormalizeBankText(owner).split(u' ', Qt::SkipEmptyParts);

@@ -259,13 +259,14 @@ void TfrmBankStatement::Reload(int ASelectId)
     } else {
         FOperations = FStatements->Operations(false);
     }
-    FDocuments = FSettlement->Documents();
     {
         TBsfWaitCursor wait(FSettlement->CollectiveIds() != nullptr);
-        FMatches = FSettlement->Suggest(FOperations, FDocuments);
+        TBankProposals proposals = FSettlement->Propose(FOperations);
+        FDocuments = std::move(proposals.Documents);
+        FMatches = std::move(proposals.Matches);
+        FContext = std::move(proposals.Context);
+        FAdvice = std::move(proposals.Advice);
     }
-    FContext = TBankAdviceContext();
-    FAdvice = FSettlement->Advise(FOperations, FDocuments, FMatches, FContext);
     if (outside) {
         TStoredBankOperations operations;
         TBankMatches matches;

@@ -12,6 +12,7 @@
 #include "users/uUsers.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -638,11 +639,10 @@ TStoredBankOperations TBankStatementRepository::OperationsToSettle()
 {
     TStoredBankOperations all = ReadOperations(QStringLiteral("(o.stan = 1 OR (o.stan = 2 AND ") + kHasDocumentLink + QStringLiteral("))"),
                                                QStringLiteral("o.data_ksiegowania DESC, o.id DESC"), {});
-    TStoredBankOperations r;
-    for (TStoredBankOperation& s : all)
-        if (s.State == bosOpen || s.UnsettledSurplus() > Currency())
-            r.push_back(std::move(s));
-    return r;
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const TStoredBankOperation& s) { return s.State != bosOpen && s.UnsettledSurplus() <= Currency(); }),
+              all.end());
+    return all;
 }
 
 TStoredBankOperations TBankStatementRepository::SurplusOperations(TDateTime AAsOf)

@@ -209,6 +209,15 @@ using TBankSalePaymentsChanged = std::function<QString(int AInvoiceId)>;
 using TBankClock = std::function<TDateTime()>;
 using TBankSurpluses = std::vector<TBankSurplus>;
 
+// What the statement window shows for its operations: the open documents, a match and an advice for each
+// operation, and the context of that advice.
+struct TBankProposals {
+    TBankDocuments Documents;
+    TBankMatches Matches;
+    TBankAdviceContext Context;
+    TBankOperationAdvices Advice;
+};
+
 // The settlement engine of one company's statement operations: the open documents an operation may pay,
 // proposals, payments written into the sales invoices and purchases, collective settlements with their
 // surpluses, links to records already in the program, advice and the actions it proposes, and undoing.
@@ -271,6 +280,9 @@ public:
     TBankAdviceContext AdviceContext(const TStoredBankOperations& AOperations);
     TBankOperationAdvices Advise(const TStoredBankOperations& AOperations, const TBankDocuments& ADocuments, const TBankMatches& AMatches,
                                  TBankAdviceContext& AContext);
+    // Documents, Suggest and Advise in one pass over the registers, read once for all three; nothing read is
+    // kept for the next call, so every call sees the stores as they are.
+    TBankProposals Propose(const TStoredBankOperations& AOperations);
     void Link(const TStoredBankOperation& AOperation, const TBankKnownRecord& ARecord, const QString& AUser);
     void Skip(const TStoredBankOperation& AOperation, const QString& AReason, const QString& AUser);
     QString AddLedgerCost(const TStoredBankOperation& AOperation, const QString& ADescription, const QString& AUser);
@@ -281,6 +293,14 @@ public:
 
 private:
     struct TCollectiveResult;
+    struct TRegisterReads;
+    TRegisterReads ReadRegisters();
+    TBankDocuments DocumentsOf(const TRegisterReads& AReads);
+    // Without AReads the registers are read for this call.
+    TBankKnownRecords KnownRecordsOf(const TStoredBankOperations& AOperations, const TRegisterReads* AReads);
+    TBankAdviceContext AdviceContextOf(const TStoredBankOperations& AOperations, const TRegisterReads* AReads);
+    TBankOperationAdvices AdviseIn(const TStoredBankOperations& AOperations, const TBankDocuments& ADocuments, const TBankMatches& AMatches,
+                                   const TBankAdviceContext& AContext);
     TDateTime Today() const;
     TDateTime NowStamp() const;
     bool InvoicesShared() const;

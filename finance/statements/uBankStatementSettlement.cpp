@@ -214,7 +214,27 @@ qint32 TBankStatementSettlement::AddSalePayment(qint32 AInvoiceId, TDateTime ADa
 
 // ---- documents and proposals --------------------------------------------------------------------------------
 
+// The registers as one reload reads them: the documents and the records already in the program come from
+// the same reading.
+struct TBankStatementSettlement::TRegisterReads {
+    TInvoiceListItems Invoices;
+    QList<TPurchaseInvoice> Purchases;
+};
+
+TBankStatementSettlement::TRegisterReads TBankStatementSettlement::ReadRegisters()
+{
+    TRegisterReads r;
+    r.Invoices = FInvoices->List({});
+    r.Purchases = FPurchases->List({});
+    return r;
+}
+
 TBankDocuments TBankStatementSettlement::Documents()
+{
+    return DocumentsOf(ReadRegisters());
+}
+
+TBankDocuments TBankStatementSettlement::DocumentsOf(const TRegisterReads& AReads)
 {
     QHash<int, QStringList> byId;
     QHash<QString, QStringList> byTaxId;
@@ -235,7 +255,7 @@ TBankDocuments TBankStatementSettlement::Documents()
         }
     }
     TBankDocuments r;
-    for (const TInvoiceListItem& i : FInvoices->List({})) {
+    for (const TInvoiceListItem& i : AReads.Invoices) {
         if (i.State != TInvoiceState::isIssued || i.Outstanding <= Currency())
             continue;
         TBankDocument d;
@@ -251,7 +271,7 @@ TBankDocuments TBankStatementSettlement::Documents()
         d.Accounts = byTaxId.value(BssDigits(i.BuyerTaxId));
         r.push_back(std::move(d));
     }
-    for (const TPurchaseInvoice& p : FPurchases->List({})) {
+    for (const TPurchaseInvoice& p : AReads.Purchases) {
         const Currency open = p.TotalGross - p.PaidAmount;
         if (open <= Currency())
             continue;
@@ -266,10 +286,10 @@ TBankDocuments TBankStatementSettlement::Documents()
 
 TBankMatches TBankStatementSettlement::Suggest(const TStoredBankOperations& AOperations, const TBankDocuments& ADocuments)
 {
-    TBankOperations operations = OperationsOf(AOperations);
-    for (size_t i = 0; i < operations.size(); ++i)
-        if (AOperations[i].State != bosOpen)
-            operations[i].Reversal = true; // the matcher gives a reversal no match
+    std::vector<const TBankOperation*> operations;
+    operations.reserve(AOperations.size());
+    for (const TStoredBankOperation& s : AOperations)
+        operations.push_back(s.State == bosOpen ? &s.Operation : nullptr); // what is not open gets no match
     TBankMatches r = MatchOperations(operations, CurrenciesOf(AOperations), ADocuments, FCollective.get());
     FCollectiveError = FCollective ? FCollective->Error() : QString();
     return r;
@@ -956,6 +976,11 @@ QStringList TBankStatementSettlement::AccountsOutsideCompany(const TBankStatemen
 
 TBankKnownRecords TBankStatementSettlement::KnownRecords(const TStoredBankOperations& AOperations)
 {
+    return KnownRecordsOf(AOperations, nullptr);
+}
+
+TBankKnownRecords TBankStatementSettlement::KnownRecordsOf(const TStoredBankOperations& AOperations, const TRegisterReads* AReads)
+{
     TDateTime first = 0, last = 0;
     for (const TStoredBankOperation& op : AOperations) {
         if (op.State != bosOpen)
@@ -982,14 +1007,21 @@ TBankKnownRecords TBankStatementSettlement::KnownRecords(const TStoredBankOperat
         if (!used.contains(ARecord.Key()))
             r.push_back(std::move(ARecord));
     };
+    TRegisterReads own;
+    if (!AReads) {
+        own = ReadRegisters();
+        AReads = &own;
+    }
     // The invoice and purchase stores read their end day included.
-    QHash<int, TInvoiceListItem> invoices;
-    for (const TInvoiceListItem& i : FInvoices->List({}))
-        invoices.insert(i.Id, i);
+    QHash<int, const TInvoiceListItem*> invoices;
+    invoices.reserve(AReads->Invoices.size());
+    for (const TInvoiceListItem& i : AReads->Invoices)
+        invoices.insert(i.Id, &i);
     for (const TInvoiceReceivedPayment& p : FInvoices->GetPaymentsInPeriod(from, to - 1)) {
-        const auto at = invoices.constFind(p.InvoiceId);
-        if (at == invoices.constEnd())
+        const auto found = invoices.constFind(p.InvoiceId);
+        if (found == invoices.constEnd())
             continue;
+        const TInvoiceListItem* at = *found;
         TBankKnownRecord k;
         k.Kind = bdkSale;
         k.DocumentId = p.InvoiceId;
@@ -1002,13 +1034,15 @@ TBankKnownRecords TBankStatementSettlement::KnownRecords(const TStoredBankOperat
             k.Caption += QStringLiteral(" - ") + at->BuyerName.trimmed();
         add(std::move(k));
     }
-    QHash<int, TPurchaseInvoice> purchases;
-    for (const TPurchaseInvoice& p : FPurchases->List({}))
-        purchases.insert(p.Id, p);
+    QHash<int, const TPurchaseInvoice*> purchases;
+    purchases.reserve(AReads->Purchases.size());
+    for (const TPurchaseInvoice& p : AReads->Purchases)
+        purchases.insert(p.Id, &p);
     for (const TPurchasePayment& p : FPurchases->GetPaymentsInPeriod(from, to - 1)) {
-        const auto at = purchases.constFind(p.PurchaseId);
-        if (at == purchases.constEnd())
+        const auto found = purchases.constFind(p.PurchaseId);
+        if (found == purchases.constEnd())
             continue;
+        const TPurchaseInvoice* at = *found;
         TBankKnownRecord k;
         k.Kind = bdkPurchase;
         k.DocumentId = p.PurchaseId;
@@ -1049,9 +1083,14 @@ TBankKnownRecords TBankStatementSettlement::KnownRecords(const TStoredBankOperat
 
 TBankAdviceContext TBankStatementSettlement::AdviceContext(const TStoredBankOperations& AOperations)
 {
+    return AdviceContextOf(AOperations, nullptr);
+}
+
+TBankAdviceContext TBankStatementSettlement::AdviceContextOf(const TStoredBankOperations& AOperations, const TRegisterReads* AReads)
+{
     TBankAdviceContext c;
     c.OwnAccounts = OwnAccounts();
-    c.Known = KnownRecords(AOperations);
+    c.Known = KnownRecordsOf(AOperations, AReads);
     c.CanAddPurchase = FCanAddPurchase;
     c.CanLedger = FLedger != nullptr;
     c.CanZus = FZus && ZusOwnerIds().size() == 1;
@@ -1070,6 +1109,12 @@ TBankOperationAdvices TBankStatementSettlement::Advise(const TStoredBankOperatio
                                                        const TBankMatches& AMatches, TBankAdviceContext& AContext)
 {
     AContext = AdviceContext(AOperations);
+    return AdviseIn(AOperations, ADocuments, AMatches, AContext);
+}
+
+TBankOperationAdvices TBankStatementSettlement::AdviseIn(const TStoredBankOperations& AOperations, const TBankDocuments& ADocuments,
+                                                         const TBankMatches& AMatches, const TBankAdviceContext& AContext)
+{
     std::vector<bool> used(AContext.Known.size(), false);
     const TBankKnownIndex known(AContext.Known);
     QSet<QString> currencies; // of the documents
@@ -1089,6 +1134,17 @@ TBankOperationAdvices TBankStatementSettlement::Advise(const TStoredBankOperatio
         const TBankMatch match = i < AMatches.size() ? AMatches[i] : TBankMatch();
         r.push_back(AdviseOperation(op.Operation, currency, match, currencies.contains(currency), AContext, used, &known));
     }
+    return r;
+}
+
+TBankProposals TBankStatementSettlement::Propose(const TStoredBankOperations& AOperations)
+{
+    const TRegisterReads reads = ReadRegisters();
+    TBankProposals r;
+    r.Documents = DocumentsOf(reads);
+    r.Matches = Suggest(AOperations, r.Documents);
+    r.Context = AdviceContextOf(AOperations, &reads);
+    r.Advice = AdviseIn(AOperations, r.Documents, r.Matches, r.Context);
     return r;
 }
 

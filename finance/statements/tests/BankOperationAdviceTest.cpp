@@ -62,6 +62,27 @@ TEST(BankOperationAdvice, OperationsAreClassified)
     EXPECT_FALSE(MatchesOwnerName(QStringLiteral("Jan K Kowalski"), {QStringLiteral("Jan K")})) << "a one-letter word never matches";
 }
 
+// Names and titles are compared folded: ASCII blank runs become one space, other blanks stay inside the
+// text and go only at its ends, Polish letters lose their marks.
+TEST(BankOperationAdvice, TextsAreFoldedForComparing)
+{
+    const struct {
+        const char* Text;
+        const char* Collapsed;
+        const char* Normalised;
+    } cases[] = {
+        {"", "", ""},
+        {"  Jan \t\tKowalski\r\n", "Jan Kowalski", "jan kowalski"},
+        {"a\v\fb", "a b", "a b"},
+        {"ZAKŁAD  Ubezpieczeń\tSpołecznych", "ZAKŁAD Ubezpieczeń Społecznych", "zaklad ubezpieczen spolecznych"},
+        {"\u00a0Urząd\u00a0Skarbowy \u00a0", "Urząd\u00a0Skarbowy", "urzad\u00a0skarbowy"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CollapseSpaces(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Collapsed)) << c.Text;
+        EXPECT_EQ(NormalizeBankText(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Normalised)) << c.Text;
+    }
+}
+
 TEST(BankOperationAdvice, TaxAndZusPeriodsAreReadFromTheTitle)
 {
     const struct {

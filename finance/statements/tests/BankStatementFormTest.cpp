@@ -537,6 +537,71 @@ TEST_F(BankStatementFormTest, TheFiltersChooseWhatIsListed)
     EXPECT_EQ(IndexOfStoredOperation(form.Operations(), C.IdOf("done")), -1);
 }
 
+// Each reload reads the documents, the operations and the records already in the program afresh: what
+// another workstation or the window itself changed in between shows at the next one.
+TEST_F(BankStatementFormTest, EveryReloadProposesFromTheStoresAsTheyAreNow)
+{
+    const TInvoice paidElsewhere = C.Issued("100.00", EncodeDate(2026, 3, 1)); // 123,00 due
+    const TInvoice halves = C.Issued("400.00", EncodeDate(2026, 3, 2));        // 492,00 due
+    TBankOperation skipped = C.Op("skipped", "123.00", EncodeDate(2026, 3, 9));
+    skipped.Title = QStringLiteral("Zapłata ") + paidElsewhere.Number;
+    TBankOperation later = C.Op("later", "123.00", EncodeDate(2026, 3, 10));
+    later.Title = skipped.Title;
+    TBankOperation half1 = C.Op("half1", "246.00", EncodeDate(2026, 3, 10));
+    half1.Title = QStringLiteral("Zapłata ") + halves.Number;
+    TBankOperation half2 = C.Op("half2", "246.00", EncodeDate(2026, 3, 11));
+    half2.Title = half1.Title;
+    C.Import({skipped, later, half1, half2});
+    TfrmBankStatement& form = Open();
+    const auto match = [&](const char* AKey) { return form.Matches()[static_cast<size_t>(RowOf(C.IdOf(AKey)))]; };
+    const auto advice = [&](const char* AKey) { return form.Advice()[static_cast<size_t>(RowOf(C.IdOf(AKey)))]; };
+    const auto documentOf = [&](const TBankMatch& AMatch) {
+        return AMatch.DocumentIndex < 0 ? 0 : form.Documents()[static_cast<size_t>(AMatch.DocumentIndex)].Id;
+    };
+    ASSERT_EQ(form.Operations().size(), 4u);
+    EXPECT_EQ(match("later").Level, bmlStrong);
+    EXPECT_EQ(documentOf(match("later")), paidElsewhere.Id);
+    EXPECT_EQ(form.StrongCount(), 2) << "one of the two operations naming the first invoice, and one half of the second";
+
+    // Another workstation skips one operation and records the other's payment in the invoice window.
+    C.Statements.MarkSkipped(C.IdOf("skipped"), QStringLiteral("anna"), QString());
+    TInvoiceReceivedPayment payment;
+    payment.InvoiceId = paidElsewhere.Id;
+    payment.PaymentDate = EncodeDate(2026, 3, 10);
+    payment.Amount = FormZl("123.00");
+    payment.Form = TPaymentForm::pfTransfer;
+    C.Invoices.RegisterPayment(payment, QStringLiteral("anna"));
+    form.OnlyOpenCheck()->setChecked(false);
+    EXPECT_EQ(form.Operations()[static_cast<size_t>(RowOf(C.IdOf("skipped")))].State, bosSkipped);
+    EXPECT_EQ(match("skipped").Level, bmlNone);
+    EXPECT_TRUE(Cell(RowOf(C.IdOf("skipped")), 7).isEmpty()) << "a skipped operation proposes nothing";
+    EXPECT_EQ(IndexOfBankDocument(form.Documents(), bdkSale, paidElsewhere.Id), -1) << "the invoice paid elsewhere is no longer open";
+    EXPECT_EQ(match("later").Level, bmlNone);
+    ASSERT_TRUE(advice("later").InProgram());
+    EXPECT_EQ(form.AdviceContext().Known[static_cast<size_t>(advice("later").KnownIndex)].PaymentId, payment.Id);
+    EXPECT_TRUE(Cell(RowOf(C.IdOf("later")), 7).startsWith(QStringLiteral("W programie: Zapłata faktury sprzedaży ") + paidElsewhere.Number));
+
+    // The first half settled from the window: the reload after it proposes the rest of the invoice for the
+    // second half, and not the first half's payment as a record to link it to.
+    form.OnlyOpenCheck()->setChecked(true);
+    const bool firstStrong = match("half1").Level == bmlStrong;
+    const char* settledHalf = firstStrong ? "half1" : "half2";
+    const char* otherHalf = firstStrong ? "half2" : "half1";
+    EXPECT_EQ(match(otherHalf).Level, bmlMedium) << "the other half pays less than was left of the invoice";
+    EXPECT_EQ(form.SettleStrong(), 1);
+    ASSERT_EQ(C.Stored(settledHalf).State, bosSettled);
+    ASSERT_EQ(C.Invoices.GetPayments(halves.Id).size(), 1);
+    EXPECT_EQ(RowOf(C.IdOf(settledHalf)), -1);
+    EXPECT_EQ(match(otherHalf).Level, bmlStrong);
+    EXPECT_EQ(documentOf(match(otherHalf)), halves.Id);
+    EXPECT_EQ(form.Documents()[static_cast<size_t>(match(otherHalf).DocumentIndex)].Outstanding, FormZl("246.00"));
+    EXPECT_FALSE(advice(otherHalf).InProgram());
+    EXPECT_EQ(advice(otherHalf).Proposed(), bakSettleInvoice);
+    EXPECT_EQ(form.SettleStrong(), 1);
+    EXPECT_EQ(C.Invoices.GetPayments(halves.Id).size(), 2);
+    EXPECT_TRUE(form.Operations().size() == 1u && RowOf(C.IdOf("later")) == 0) << "only the operation linked to nothing yet is left";
+}
+
 TEST_F(BankStatementFormTest, TheZawNrFilingIsTypedAndSavedByKeys)
 {
     C.Import({C.Op("a", "-20000.00", EncodeDate(2026, 3, 10), QStringLiteral("27114020040000300201355387"))});
