@@ -8,11 +8,14 @@
 #include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -179,10 +182,86 @@ struct TBankOperationFields {
         const TDbField* f = (*this)[AName];
         return f && !f->IsNull() ? f->AsDateTime() : 0;
     }
+    Currency Money(const char* AName) const { return BankFieldCurrency((*this)[AName]); }
+    bool Has(const char* AName) const
+    {
+        const TDbField* f = (*this)[AName];
+        return f && !f->IsNull();
+    }
     TDbRow Row;
 };
 
-TStoredBankOperation ReadStoredBankOperation(const TBankOperationFields& F)
+// The columns of kOperationSelect by the names SQLite gives them (an alias, else the column's own name).
+const QStringList& BankOperationColumns()
+{
+    static const QStringList columns = [] {
+        const QString list = kOperationSelect.mid(7, kOperationSelect.indexOf(QStringLiteral(" FROM ")) - 7);
+        QStringList r;
+        for (const QString& item : list.split(QStringLiteral(", "))) {
+            const qsizetype as = item.indexOf(QStringLiteral(" AS "));
+            r << (as >= 0 ? item.mid(as + 4) : item.mid(item.lastIndexOf(u'.') + 1)).trimmed();
+        }
+        return r;
+    }();
+    return columns;
+}
+
+// The same readers over the rows of kOperationSelect read straight from SQLite's statement: a window reads
+// every operation of the company on each reload, and a value made per column was much of that time.
+struct TBankOperationRows {
+    explicit TBankOperationRows(const TSQLiteRows& ARows) : Rows(ARows) {}
+    // Every row asks for the same names in the same order: the next entry is tried first, as in TDbRow.
+    int Column(const char* AName) const
+    {
+        if (Next < Entries.size() && Entries[Next].Name == AName && std::strcmp(Entries[Next].Text.c_str(), AName) == 0)
+            return Entries[Next++].Column;
+        for (size_t i = 0; i < Entries.size(); ++i)
+            if (Entries[i].Name == AName && std::strcmp(Entries[i].Text.c_str(), AName) == 0) {
+                Next = i + 1;
+                return Entries[i].Column;
+            }
+        const int column = static_cast<int>(BankOperationColumns().indexOf(QLatin1String(AName)));
+        Entries.push_back({AName, AName, column});
+        Next = Entries.size();
+        return column;
+    }
+    QString Text(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 ? Rows.AsString(c) : QString();
+    }
+    qint32 Int(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 ? Rows.AsInteger(c) : 0;
+    }
+    TDateTime Date(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 && !Rows.IsNull(c) ? Rows.AsDateTime(c) : 0;
+    }
+    Currency Money(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 ? Rows.AsCurrency(c).Round(2) : Currency();
+    }
+    bool Has(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 && !Rows.IsNull(c);
+    }
+    const TSQLiteRows& Rows;
+    struct TEntry {
+        const char* Name; // the caller's pointer, compared first
+        std::string Text;
+        int Column;
+    };
+    mutable std::vector<TEntry> Entries;
+    mutable size_t Next = 0;
+};
+
+template <typename TFields>
+TStoredBankOperation ReadStoredBankOperation(const TFields& F)
 {
     TStoredBankOperation s;
     s.Id = F.Int("id");
@@ -193,7 +272,7 @@ TStoredBankOperation ReadStoredBankOperation(const TBankOperationFields& F)
     op.Key = F.Text("klucz");
     op.ValueDate = F.Date("data_waluty");
     op.BookingDate = F.Date("data_ksiegowania");
-    op.Amount = BankFieldCurrency(F["kwota"]);
+    op.Amount = F.Money("kwota");
     op.Reversal = F.Int("storno") != 0;
     op.Code = F.Text("kod");
     op.TransactionType = F.Text("typ");
@@ -205,10 +284,10 @@ TStoredBankOperation ReadStoredBankOperation(const TBankOperationFields& F)
     op.CounterpartyAccount = F.Text("rachunek_kontrahenta");
     op.Details = F.Text("szczegoly");
     op.SplitPayment = F.Int("mpp") != 0;
-    op.SplitVat = BankFieldCurrency(F["mpp_vat"]);
+    op.SplitVat = F.Money("mpp_vat");
     op.SplitTaxId = F.Text("mpp_nip");
     op.SplitInvoice = F.Text("mpp_faktura");
-    op.ForeignAmount = BankFieldCurrency(F["kwota_waluta"]);
+    op.ForeignAmount = F.Money("kwota_waluta");
     op.ForeignCurrency = F.Text("waluta_platnosci");
     s.State = BankStateOfCode(F.Int("stan"));
     s.DocumentKind = BankDocumentKindOfCode(F.Int("rodzaj_dokumentu"));
@@ -221,7 +300,7 @@ TStoredBankOperation ReadStoredBankOperation(const TBankOperationFields& F)
     const int status = F.Int("bl_status");
     s.WhiteList.Status = status >= 1 && status <= 6 ? static_cast<TBankWhiteListStatus>(status) : bwsNone;
     s.WhiteList.TaxId = F.Text("bl_nip");
-    s.WhiteList.Value = BankFieldCurrency(F["bl_wartosc"]);
+    s.WhiteList.Value = F.Money("bl_wartosc");
     s.WhiteList.CheckedAt = F.Date("bl_data_sprawdzenia");
     s.WhiteList.Evidence = F.Text("bl_dowod");
     s.WhiteList.Message = F.Text("bl_opis");
@@ -232,12 +311,12 @@ TStoredBankOperation ReadStoredBankOperation(const TBankOperationFields& F)
     s.StatementDateFrom = F.Date("wyciag_data_od");
     s.StatementDateTo = F.Date("wyciag_data_do");
     s.CollectiveId = F.Text("identyfikator_zbiorczy").trimmed();
-    if (const TDbField* f = F["liczba_dokumentow"]; f && !f->IsNull())
-        s.DocumentCount = f->AsInteger();
-    s.CollectiveAmount = BankFieldCurrency(F["kwota_dokumentow"]);
-    if (const TDbField* f = F["liczba_nadwyzki"]; f && !f->IsNull())
-        s.SurplusCount = f->AsInteger();
-    s.SurplusAmount = BankFieldCurrency(F["kwota_nadwyzki"]);
+    if (F.Has("liczba_dokumentow"))
+        s.DocumentCount = F.Int("liczba_dokumentow");
+    s.CollectiveAmount = F.Money("kwota_dokumentow");
+    if (F.Has("liczba_nadwyzki"))
+        s.SurplusCount = F.Int("liczba_nadwyzki");
+    s.SurplusAmount = F.Money("kwota_nadwyzki");
     return s;
 }
 
@@ -618,11 +697,19 @@ TStoredBankOperations TBankStatementRepository::ReadOperations(const QString& AW
         sql += QStringLiteral(" AND ") + AWhere;
     if (!AOrder.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + AOrder;
+    TStoredBankOperations r;
+    if (!ABind && FConnection->IsSQLite()) {
+        TSQLiteRows rows(*FConnection, sql);
+        rows.SetInt(QStringLiteral("id_firma"), FCompanyId);
+        const TBankOperationRows fields(rows);
+        for (rows.Open(); !rows.Eof(); rows.Next())
+            r.push_back(ReadStoredBankOperation(fields));
+        return r;
+    }
     TDbQuery q(*FConnection, sql);
     SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
     if (ABind)
         ABind(q);
-    TStoredBankOperations r;
     q.Open();
     const TBankOperationFields fields(q);
     for (; !q.Eof(); q.Next())

@@ -205,6 +205,92 @@ TEST_F(BankStatementStoreTest, OperationsComeBackAsStored)
               QStringLiteral("Operacja o identyfikatorze %1 nie istnieje w tej firmie.").arg(ids[0]));
 }
 
+// Every column of a stored operation as text, to compare two reads of it.
+QStringList StoredColumns(const TStoredBankOperation& S)
+{
+    const TBankOperation& o = S.Operation;
+    const auto day = [](TDateTime D) { return QString::number(D, 'f', 6); };
+    const auto money = [](Currency C) { return QString::number(C.Raw()); };
+    return {QString::number(S.Id), QString::number(S.StatementId), S.Account, S.CurrencyCode, day(o.ValueDate), day(o.BookingDate),
+            money(o.Amount), QString::number(o.Reversal), o.TransactionType, o.Reference, o.BankReference, o.Code, o.Title,
+            o.CounterpartyName, o.CounterpartyAddress, o.CounterpartyAccount, o.Details, QString::number(o.SplitPayment),
+            money(o.SplitVat), o.SplitTaxId, o.SplitInvoice, money(o.ForeignAmount), o.ForeignCurrency, o.Key,
+            QString::number(static_cast<int>(S.State)), QString::number(static_cast<int>(S.DocumentKind)), QString::number(S.DocumentId),
+            QString::number(S.PaymentId), QString::number(S.Linked), S.DocumentText, S.SettledBy, day(S.SettledAt),
+            QString::number(static_cast<int>(S.WhiteList.Status)), S.WhiteList.TaxId, money(S.WhiteList.Value), day(S.WhiteList.CheckedAt),
+            S.WhiteList.Evidence, S.WhiteList.Message, S.WhiteList.CheckedBy, day(S.WhiteList.ZawNrDate), S.WhiteList.ZawNrBy,
+            S.StatementNumber, day(S.StatementDateFrom), day(S.StatementDateTo), S.CollectiveId, QString::number(S.DocumentCount),
+            money(S.CollectiveAmount), QString::number(S.SurplusCount), money(S.SurplusAmount)};
+}
+
+// The lists of a window read their rows another way than one operation is read: both give every column alike.
+TEST_F(BankStatementStoreTest, ListsReadEveryColumnAsTheOperationAlone)
+{
+    TBankOperation full = HandOperation("full", "-1234.565", StatementDay(2025, 3, 5));
+    full.ValueDate = StatementDay(2025, 3, 4);
+    full.TransactionType = QStringLiteral("N641");
+    full.Reference = QStringLiteral("REF/1");
+    full.BankReference = QStringLiteral("BANK/1");
+    full.Code = QStringLiteral("641");
+    full.CounterpartyAddress = QStringLiteral("ul. Żółta 1, Łódź");
+    full.CounterpartyAccount = QStringLiteral("27114020040000300201355387");
+    full.Details = QStringLiteral("szczegóły\nw dwóch wierszach");
+    full.SplitPayment = true;
+    full.SplitVat = Currency::FromString(QStringLiteral("23.10"));
+    full.SplitTaxId = QStringLiteral("5260250274");
+    full.SplitInvoice = QStringLiteral("FV/1/2025");
+    full.ForeignAmount = Currency::FromString(QStringLiteral("-300.05"));
+    full.ForeignCurrency = QStringLiteral("EUR");
+    TBankStatement statement;
+    statement.Account = QStringLiteral("61109010140000071219812874");
+    statement.CurrencyCode = QStringLiteral("EUR");
+    statement.Number = QStringLiteral("3/2025");
+    statement.OpeningDate = StatementDay(2025, 3, 1);
+    statement.ClosingDate = StatementDay(2025, 3, 31);
+    statement.Operations = {full, HandOperation("collective", "100", StatementDay(2025, 3, 10)), HandOperation("bare", "5", 0)};
+    Store->Import({statement}, QStringLiteral("wyciag.sta"), QStringLiteral("jan"));
+    std::vector<qint32> ids;
+    for (const char* key : {"full", "collective", "bare"})
+        ids.push_back(StoreCount(Db.Connection(), QStringLiteral("SELECT id FROM wyciag_operacja WHERE klucz = '%1'").arg(QLatin1String(key))));
+    TBankWhiteListInfo info;
+    info.Status = bwsNotListed;
+    info.TaxId = QStringLiteral("5260250274");
+    info.Value = Currency::FromString(QStringLiteral("20000.01"));
+    info.CheckedAt = StatementDay(2025, 3, 5);
+    info.Evidence = QStringLiteral("dowód");
+    info.Message = QStringLiteral("rachunku nie ma na wykazie");
+    info.CheckedBy = QStringLiteral("jan");
+    Store->SaveWhiteList(ids[0], info);
+    Store->SetZawNr(ids[0], StatementDay(2025, 3, 6), QStringLiteral("jan"));
+    TBankOperationLink a;
+    a.Kind = bdkSale;
+    a.DocumentId = 11;
+    a.PaymentId = 110;
+    a.Amount = Currency::FromString(QStringLiteral("60.01"));
+    a.DocumentText = QStringLiteral("FS/11");
+    Store->MarkSettledCollective(ids[1], QStringLiteral("ZB-1"), {a}, QStringLiteral("1 faktura"), QStringLiteral("jan"));
+    TBankOperationLink surplus;
+    surplus.Amount = Currency::FromInt(10);
+    surplus.Surplus = bskRefund;
+    Store->AddSurplusLink(ids[1], surplus, QStringLiteral("1 faktura, zwrot"), QStringLiteral("ewa"));
+
+    const TStoredBankOperations all = Store->Operations(false), toSettle = Store->OperationsToSettle();
+    ASSERT_EQ(all.size(), 3u);
+    for (const qint32 id : ids) {
+        TStoredBankOperation alone;
+        ASSERT_TRUE(Store->FindById(id, alone));
+        const int at = IndexOfStoredOperation(all, id);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(StoredColumns(all[static_cast<size_t>(at)]), StoredColumns(alone)) << id;
+        if (const int open = IndexOfStoredOperation(toSettle, id); open >= 0)
+            EXPECT_EQ(StoredColumns(toSettle[static_cast<size_t>(open)]), StoredColumns(alone)) << id;
+    }
+    EXPECT_EQ(IndexOfStoredOperation(toSettle, ids[1]), 0) << "29,99 of the collective settlement left";
+    EXPECT_EQ(toSettle.size(), 3u);
+    EXPECT_EQ(all.front().StatementNumber, QStringLiteral("3/2025"));
+    EXPECT_EQ(all.front().CurrencyCode, QStringLiteral("EUR"));
+}
+
 TEST_F(BankStatementStoreTest, StateChangesStartOnlyFromTheirState)
 {
     const std::vector<qint32> ids = ImportHand({HandOperation("k1", "100", StatementDay(2025, 3, 1))});
