@@ -23,6 +23,8 @@
 #include "invoices/storage/uInvoiceRepository.h"
 #include "ledger/closing/uKrAccrualForm.h"
 #include "ledger/closing/uKrAccrualsForm.h"
+#include "ledger/cit/uKrCit8Form.h"
+#include "ledger/cit/uKrCit8TaxpayerForm.h"
 #include "ledger/closing/uKrYearClosingForm.h"
 #include "ledger/cit/uKrCitAdvancesForm.h"
 #include "ledger/cit/uKrCitSettingsForm.h"
@@ -326,7 +328,14 @@ protected:
     void YearClosingStretch();
     void StatementStretch();
     void JpkStretch();
+    void Cit8Stretch();
     void RestartStretch();
+    qint64 Cit8ReturnCount()
+    {
+        TDbQuery q(Session.Database->UniConnection(), QStringLiteral("SELECT COUNT(*) FROM kr_cit_zeznanie"));
+        q.Open();
+        return q.Fields(0).AsInt64();
+    }
 
     // The opening balance of 2026 worked out from the year's operations (see the year closing). The
     // supplier's account opens with its open items, and whether the KW stands paired with the purchase it
@@ -1020,6 +1029,12 @@ void YearRoadTest::StatementStretch()
     EXPECT_FALSE(statement->StatusIsError()) << statement->StatusText().toStdString();
     EXPECT_TRUE(statement->XmlLabel()->text().startsWith(QStringLiteral("Plik XML (roboczy): "))) << statement->XmlLabel()->text().toStdString();
     EXPECT_TRUE(statement->Xml().contains(QStringLiteral(">13132.77<"))) << "the balance sheet total";
+    // xmllint holds the same file valid against the official schema of its form ("schemat_13817.xsd" is the
+    // main file of "wzor-13817"), resolving its imports through the catalog alone.
+    const QString schemaFile = statement->Statement().Schema().SchemaFile;
+    ASSERT_TRUE(schemaFile.startsWith(QStringLiteral("schemat_"))) << schemaFile.toStdString();
+    const QString official = QStringLiteral("sprawozdania/wzor-") + schemaFile.mid(8).chopped(4) + QStringLiteral("/schemat.xsd");
+    EXPECT_EQ(XmllintErrors(Saved(QStringLiteral("sprawozdanie-2025.xml"), statement->Xml()), official), QString());
     QTest::mouseClick(statement->PrepareButton(), Qt::LeftButton);
     EXPECT_EQ(statement->Statement().State, kstPrepared) << statement->StatusText().toStdString();
     statement->ApprovedEdit()->SetDate(QDate(2026, 3, 25));
@@ -1065,6 +1080,58 @@ void YearRoadTest::JpkStretch()
     EXPECT_TRUE(st->Current().Xml.contains(QStringLiteral("12000.00"))) << "the card's initial value";
     EXPECT_EQ(XmllintErrors(Saved(st->Current().FileName, st->Current().Xml), QStringLiteral("jpk-st-kr/Schemat_JPK_ST_KR(1)_v1-0.xsd")),
               QString());
+}
+
+// "Zeznanie CIT-8" of 2025: "Nowe" computes the draft from the books and the taxpayer's data are typed,
+// but the return's schema cannot be compiled without KodyKrajowUE_v3-0E.xsd, which the program does not
+// hold: "Utwórz XML" stops with the missing-schema message and stores nothing of it.
+void YearRoadTest::Cit8Stretch()
+{
+    auto* cit = Open<TfrmKrCit8>(QStringLiteral("KR_CIT8"));
+    ASSERT_TRUE(cit);
+    cit->SelectYear(Year2025.Id);
+    ASSERT_EQ(cit->Year().Id, Year2025.Id);
+    ASSERT_EQ(Cit8ReturnCount(), 0);
+    ASSERT_TRUE(cit->NewButton()->isEnabled()) << cit->StatusText().toStdString();
+    QTest::mouseClick(cit->NewButton(), Qt::LeftButton);
+    ASSERT_NE(cit->Current().Id, 0) << cit->StatusText().toStdString();
+    EXPECT_EQ(cit->Current().State, c8sDraft);
+    EXPECT_EQ(Cit8ReturnCount(), 1);
+
+    const auto typed = OnModal<TfrmKrCit8Taxpayer>([](TfrmKrCit8Taxpayer* AForm) {
+        AForm->TaxOfficeCombo()->setCurrentIndex(AForm->TaxOfficeCombo()->findText(QStringLiteral("1471"), Qt::MatchStartsWith));
+        AForm->ProvinceEdit()->setText(QStringLiteral("mazowieckie"));
+        AForm->DistrictEdit()->setText(QStringLiteral("Warszawa"));
+        AForm->CommuneEdit()->setText(QStringLiteral("Warszawa"));
+        AForm->StreetEdit()->setText(QStringLiteral("Polna"));
+        AForm->HouseEdit()->setText(QStringLiteral("1"));
+        AForm->CityEdit()->setText(QStringLiteral("Warszawa"));
+        AForm->PostCodeEdit()->setText(QStringLiteral("00-950"));
+        EXPECT_TRUE(ClickFooter(AForm, QStringLiteral("Zapisz")));
+        EXPECT_FALSE(AForm->isVisible()) << AForm->StatusText().toStdString();
+    });
+    QTest::mouseClick(cit->TaxpayerButton(), Qt::LeftButton);
+    ASSERT_TRUE(*typed);
+    EXPECT_EQ(cit->StatusText(), QStringLiteral("Zapisano dane podatnika."));
+
+    const TKrCit8Return before = cit->Current();
+    QTest::mouseClick(cit->CreateXmlButton(), Qt::LeftButton);
+    EXPECT_EQ(cit->StatusText(), QStringLiteral("Nie utworzono XML - popraw błędy z listy uwag."));
+    EXPECT_TRUE(cit->StatusIsError());
+    QStringList errors;
+    for (const TKrCit8Issue& i : cit->Issues())
+        if (i.IsError)
+            errors << i.Text;
+    EXPECT_EQ(errors, QStringList{QStringLiteral("Brak schematu KodyKrajowUE_v3-0E.xsd potrzebnego do CIT-8 (34), CIT-8(34)_v1-0E.xsd.")});
+    // The draft stays as it was: no XML, not ready, no further row.
+    EXPECT_EQ(Cit8ReturnCount(), 1);
+    TDbQuery stored(Session.Database->UniConnection(),
+                    QStringLiteral("SELECT COUNT(*) FROM kr_cit_zeznanie WHERE xml IS NOT NULL AND xml <> ''"));
+    stored.Open();
+    EXPECT_EQ(stored.Fields(0).AsInt64(), 0);
+    EXPECT_EQ(cit->Current().Version, before.Version);
+    EXPECT_EQ(cit->Current().State, c8sDraft);
+    EXPECT_TRUE(cit->Current().Xml.isEmpty());
 }
 
 // The program closed and started again over the same database file: a new session and main window find
@@ -1148,6 +1215,13 @@ void YearRoadTest::RestartStretch()
     EXPECT_TRUE(advances->Advances()[1].IsSaved());
     EXPECT_EQ(advances->Advances()[1].ToPay, RoadZl("19.00"));
 
+    auto* cit = Open<TfrmKrCit8>(QStringLiteral("KR_CIT8"));
+    ASSERT_TRUE(cit);
+    cit->SelectYear(Year2025.Id);
+    ASSERT_EQ(cit->Returns().size(), 1);
+    EXPECT_EQ(cit->Returns()[0].State, c8sDraft);
+    EXPECT_TRUE(cit->Returns()[0].Xml.isEmpty());
+
     ExpectTurnovers(1, 99, {
                                {QStringLiteral("100-KG"), "1230.00", "98.40"},
                                {QStringLiteral("750-01"), "7.77", "7.77"},
@@ -1188,6 +1262,9 @@ TEST_F(YearRoadTest, TheYearOfACompanyFromTheCashDeskToItsBooks)
     if (HasFatalFailure())
         return;
     JpkStretch();
+    if (HasFatalFailure())
+        return;
+    Cit8Stretch();
     if (HasFatalFailure())
         return;
     RestartStretch();
