@@ -920,7 +920,11 @@ void YearRoadTest::YearClosingStretch()
     for (TKrClosingStep step : {kcsDepreciation, kcsAccruals, kcsFxValuation, kcsInventory, kcsCostSettlement, kcsResultTransfer, kcsIncomeTax,
                                 kcsTaxTransfer}) {
         ASSERT_TRUE(closing->SelectStep(step)) << static_cast<int>(step);
-        // The cost settlement is not applicable to a plan with costs in group 4 only.
+        // The cost settlement is not applicable to a plan with costs in group 4 only, and cannot be executed.
+        if (step == kcsCostSettlement) {
+            EXPECT_EQ(closing->Status().StepState(step).Status, kssNotApplicable);
+            EXPECT_FALSE(closing->ExecuteButton()->isEnabled());
+        }
         if (!closing->ExecuteButton()->isEnabled() || closing->Status().StepState(step).IsFinished())
             continue;
         std::shared_ptr<bool> dialog;

@@ -377,7 +377,8 @@ void TfrmKrYearClosing::UpdateButtons()
     const bool focused = SelectedStep(step);
     const TKrClosingStepState state = focused ? FStatus.StepState(step) : TKrClosingStepState();
     const TKrClosingStepKind kind = KrClosingStepKindOf(step);
-    FExecuteButton->setEnabled(FCanEdit && open && focused && kind != kckCheck);
+    // A step the status marks as not applicable has nothing to carry out.
+    FExecuteButton->setEnabled(FCanEdit && open && focused && kind != kckCheck && state.Status != kssNotApplicable);
     FUndoButton->setEnabled(FCanEdit && open && focused &&
                             ((kind == kckConfirmation && !state.ConfirmedBy.isEmpty()) ||
                              (kind == kckDocument && (state.DocumentCount > 0 || !state.ConfirmedBy.isEmpty()))));
@@ -413,6 +414,11 @@ bool TfrmKrYearClosing::ExecuteStep()
     const TKrClosingStepState state = FStatus.StepState(step);
     const QString caption = KrClosingStepCaption(step);
     QString message;
+    // A double click reaches here with the button disabled: the status decides, not the store's refusal.
+    if (state.Status == kssNotApplicable) {
+        SetStatus(Format(QStringLiteral("Krok „%s” nie dotyczy tego roku: %s"), caption, state.Info));
+        return false;
+    }
     switch (KrClosingStepKindOf(step)) {
     case kckCheck:
         SetStatus(Format(QStringLiteral("Krok „%s” jest sprawdzany automatycznie: %s"), caption, state.Info), !state.IsFinished());

@@ -160,6 +160,50 @@ TEST_F(KrYearClosingFormTest, TheChecklistShowsElevenStepsAndCarriesThemOut)
     EXPECT_EQ(form->StatusText(), QStringLiteral("Tego kroku nie cofa się - zamknięty rok otwiera administrator (Otwórz rok...)."));
 }
 
+// The cost settlement applies only to books keeping costs in groups 4 and 5: where the status says it does
+// not, neither the button nor a double click carries it out (the store would only refuse it).
+TEST_F(KrYearClosingFormTest, TheCostSettlementIsExecutedOnlyWhereItApplies)
+{
+    CloseMonths(Year.Id);
+    ConfirmAll(Year.Id);
+    struct Case {
+        TKrCostVariant Variant;
+        TKrClosingStepStatus Status;
+        bool Executable;
+    };
+    for (const Case& c : {Case{kcvNature, kssNotApplicable, false}, Case{kcvFunction, kssNotApplicable, false},
+                          Case{kcvBoth, kssPending, true}}) {
+        SCOPED_TRACE(KrCostVariantCaption(c.Variant).toStdString());
+        Year.CostVariant = c.Variant;
+        Repo.SaveYear(Year, QStringLiteral("test"));
+        ASSERT_TRUE(Repo.FindYear(Year.Id, Year));
+        auto form = Open(KrYcfEditor);
+        ASSERT_TRUE(form->SelectStep(kcsCostSettlement));
+        EXPECT_EQ(form->Status().StepState(kcsCostSettlement).Status, c.Status);
+        EXPECT_EQ(form->ExecuteButton()->isEnabled(), c.Executable);
+        // The later document steps stay executable either way.
+        ASSERT_TRUE(form->SelectStep(kcsResultTransfer));
+        EXPECT_TRUE(form->ExecuteButton()->isEnabled());
+    }
+
+    Year.CostVariant = kcvNature;
+    Repo.SaveYear(Year, QStringLiteral("test"));
+    auto form = Open(KrYcfEditor);
+    ASSERT_TRUE(form->SelectStep(kcsCostSettlement));
+    const qint64 documents = Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument"));
+    QTableView* table = form->View()->Table();
+    form->show();
+    const QRect cell = table->visualRect(table->model()->index(static_cast<int>(kcsCostSettlement), 2));
+    Questions.clear();
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(Questions.isEmpty());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Krok „Rozliczenie kosztów (zespoły 4 i 5)” nie dotyczy tego roku: "
+                                                 "Ewidencja kosztów: Zespół 4 - koszty rodzajowe."));
+    EXPECT_FALSE(form->StatusIsError());
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument")), documents);
+    EXPECT_EQ(form->Status().StepState(kcsCostSettlement).Status, kssNotApplicable);
+}
+
 TEST_F(KrYearClosingFormTest, TheSummaryFollowsTheStatusOfTheYear)
 {
     RunSteps("57.00");
