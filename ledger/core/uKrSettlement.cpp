@@ -8,6 +8,13 @@
 
 #include <cmath>
 
+bool KrIsPublicLawAccount(const TKrAccount& AAccount, TKrDictionaryKind AParentDictionary)
+{
+    if (AAccount.Dictionary == kdkTaxOffice || AParentDictionary == kdkTaxOffice)
+        return true;
+    return SyntheticAccountNumber(AAccount.Number).startsWith(QLatin1String("22"));
+}
+
 QString KrAgingBucketCaption(TKrAgingBucket ABucket)
 {
     switch (ABucket) {

@@ -20,6 +20,10 @@ using enum TKrAgingBucket;
 enum class TKrSettlementKindFilter { kkfAll, kkfReceivables, kkfLiabilities };
 using enum TKrSettlementKindFilter;
 
+// Public-law settlements: a synthetic account of 220-229 (taxes, ZUS, PPK) or an account of the tax
+// offices' dictionary, its own or its parent's. They are settled with the office, never with a contractor.
+bool KrIsPublicLawAccount(const TKrAccount& AAccount, TKrDictionaryKind AParentDictionary);
+
 QString KrAgingBucketCaption(TKrAgingBucket ABucket);
 TKrAgingBucket KrAgingBucketOf(int ADaysPastDue, bool AHasDueDate);
 QString KrSettlementKindFilterCaption(TKrSettlementKindFilter AKind);

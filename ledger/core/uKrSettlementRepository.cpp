@@ -584,11 +584,14 @@ void TKrSettlementRepository::DocumentApproved(const TKrDocument& ADocument, con
 
 qint32 TKrSettlementRepository::SettlementContractor(const TKrDocument& ADocument, const TKrAccount& AAccount)
 {
+    TKrAccount parent;
+    const bool hasParent = AAccount.ParentId != 0 && FJournals->Core().FindAccount(AAccount.ParentId, parent);
+    // The VAT of a sale is owed to the tax office, not to the buyer the document names.
+    if (KrIsPublicLawAccount(AAccount, hasParent ? parent.Dictionary : kdkNone))
+        return 0;
     if (ADocument.ContractorId != 0)
         return ADocument.ContractorId;
-    TKrAccount parent;
-    if (AAccount.ObjectId != 0 && AAccount.ParentId != 0 && FJournals->Core().FindAccount(AAccount.ParentId, parent)
-        && parent.Dictionary == kdkContractor)
+    if (AAccount.ObjectId != 0 && hasParent && parent.Dictionary == kdkContractor)
         return AAccount.ObjectId;
     return 0;
 }

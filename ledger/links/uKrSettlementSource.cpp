@@ -170,8 +170,26 @@ QList<TSettlementSourceItem> TKrSettlementSource::GetItems(int ACompanyId, TDate
     const QHash<qint32, TOrigin> origins = KrSettlementOrigins(connection, ACompanyId);
     const QHash<qint32, QList<TKrSettlementClearingRow>> clearings = KrSettlementClearings(connection, ACompanyId, day);
 
+    // Items stored with a contractor on a VAT or other public-law account are the tax office's: left out.
+    TKrRepository& books = FSettlements->Journals().Core();
+    QHash<qint32, bool> publicLaw;
+    const auto isPublicLaw = [&](qint32 AAccountId) {
+        const auto known = publicLaw.constFind(AAccountId);
+        if (known != publicLaw.constEnd())
+            return known.value();
+        TKrAccount account;
+        TKrAccount parent;
+        bool result = false;
+        if (books.FindAccount(AAccountId, account)) {
+            const bool hasParent = account.ParentId != 0 && books.FindAccount(account.ParentId, parent);
+            result = KrIsPublicLawAccount(account, hasParent ? parent.Dictionary : kdkNone);
+        }
+        publicLaw.insert(AAccountId, result);
+        return result;
+    };
+
     for (const TKrSettlement& s : items) {
-        if (continuedBy.contains(s.Id) || s.ContractorId == 0)
+        if (continuedBy.contains(s.Id) || s.ContractorId == 0 || isPublicLaw(s.AccountId))
             continue;
         QList<const TKrSettlement*> chain{&s};
         for (qint32 previous = s.PreviousId; previous != 0 && chain.size() < MaxChainLinks;) {

@@ -1,7 +1,7 @@
 #pragma once
 // The receivables and payables of a company kept in books: the items of the ledger's settlement accounts as
 // the settlements report reads them, an item carried from year to year reported once with its whole history,
-// the counterparty from the contractor register. Three queries for the company, the chains followed in memory.
+// the counterparty from the contractor register; the tax office's items (VAT, ZUS) are not a counterparty's. Three queries for the company, the chains followed in memory.
 
 #include "finance/settlements/uSettlementSource.h"
 #include "ledger/core/uKr.h"

@@ -271,6 +271,56 @@ TEST_F(KrSettlementTest, ApprovedPostingsOpenAndSettleItemsAndTheCheckRefusesOve
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_rozrachunek")), 1);
 }
 
+TEST_F(KrSettlementTest, AnItemBelongsToTheDocumentsContractorButPublicLawItemsToNobody)
+{
+    TKrAccount customers;
+    ASSERT_TRUE(Repo.FindAccountByNumber(Year.Id, QStringLiteral("201"), customers));
+    customers.Dictionary = kdkContractor;
+    Repo.SaveAccount(customers, QStringLiteral("test"));
+    TKrAccount offices = Account("260", true);
+    offices.Dictionary = kdkTaxOffice;
+    Repo.SaveAccount(offices, QStringLiteral("test"));
+    for (const char* n : {"221", "222", "224", "224-01", "240", "260-01", "201-00005"})
+        Account(n, true);
+    for (const auto& [number, object] : {std::pair{"201-00005", 5}, std::pair{"260-01", 3}}) {
+        TKrAccount a;
+        ASSERT_TRUE(Repo.FindAccountByNumber(Year.Id, QString::fromLatin1(number), a));
+        a.ObjectId = object;
+        Repo.SaveAccount(a, QStringLiteral("test"));
+    }
+    AddAccount(Year.Id, QStringLiteral("401"));
+
+    const struct {
+        const char* Title;
+        qint32 Contractor;
+        std::initializer_list<TKrSLine> Lines;
+        const char* Items; // account:contractor of each item opened, in posting order
+    } cases[] = {
+        {"a sale: the buyer's receivable, the output VAT the office's", 7,
+         {{ksDebit, "201-01", "123"}, {ksCredit, "700", "100"}, {ksCredit, "222", "23"}}, "201-01:7 222:0"},
+        {"a purchase: the supplier's payable, the input VAT the office's", 8,
+         {{ksDebit, "401", "100"}, {ksDebit, "221", "23"}, {ksCredit, "202", "123"}}, "221:0 202:8"},
+        {"other settlements take the document's contractor", 9, {{ksDebit, "240", "50"}, {ksCredit, "130", "50"}}, "240:9"},
+        {"the contractor of an analytic account when the document has none", 0,
+         {{ksDebit, "130", "60"}, {ksCredit, "201-00005", "60"}}, "201-00005:5"},
+        {"an analytic of the VAT to pay and a tax office's account, whoever the document names", 7,
+         {{ksCredit, "224-01", "23"}, {ksCredit, "260-01", "10"}, {ksDebit, "130", "33"}}, "224-01:0 260-01:0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        TKrDocument d = Doc(EncodeDate(2025, 3, 3), c.Lines, "FV/1", 0, c.Contractor);
+        Journal.Save(d, QStringLiteral("anna"));
+        Journal.Approve(d.Id, QStringLiteral("szef"));
+        QStringList items;
+        for (const TKrEntry& e : Journal.GetDocument(d.Id).Entries) {
+            TKrSettlement s;
+            if (Settlements.FindByEntry(e.Id, s))
+                items << s.AccountNumber + u':' + QString::number(s.ContractorId);
+        }
+        EXPECT_EQ(items.join(u' '), QString::fromLatin1(c.Items));
+    }
+}
+
 TEST_F(KrSettlementTest, ForeignCurrencyPaymentMakesAnFxDocumentWhoseApprovalClosesTheItem)
 {
     const qint32 sale = Post(EncodeDate(2025, 5, 5), {{ksDebit, "201-03", "4300", 0, "1000", 4.3}, {ksCredit, "700", "4300", 0, "1000", 4.3}}, "FV/EUR");

@@ -199,6 +199,25 @@ TEST_F(KrSettlementSourceTest, OriginsCurrenciesPartiesAndTheDay)
     EXPECT_FALSE(source.Handles(Firm.Id, EncodeDate(2025, 12, 31)));
 }
 
+TEST_F(KrSettlementSourceTest, VatItemsStoredWithTheContractorAreNotTheContractors)
+{
+    // Items as approvals stored them before: the sale's and the purchase's VAT with the document's contractor.
+    const TDateTime day = EncodeDate(2026, 2, 10);
+    const int sale = Item({"201", "FV/2/2026", day, day + 14, "615.00", 0, kskSalesInvoice, 21});
+    Item({"222", "FV/2/2026", day, day + 14, "115.00", 0, kskSalesInvoice, 21});
+    const int purchase = Item({"202", "FZ/2/2026", day, day + 14, "98.40", 0, kskPurchaseInvoice, 22});
+    Item({"221", "FZ/2/2026", day, day + 14, "18.40", 0, kskPurchaseInvoice, 22});
+    const int other = Item({"240", "PK/3", day, day, "50.00", 0, kskManual, 0});
+
+    TKrSettlementSource source(&Db.Connection());
+    QStringList reported;
+    for (const TSettlementSourceItem& i : source.GetItems(Firm.Id, EncodeDate(2026, 3, 31), true))
+        reported << i.Account + u':' + QString::number(i.SettlementId);
+    reported.sort();
+    EXPECT_EQ(reported, QStringList({QStringLiteral("201:%1").arg(sale), QStringLiteral("202:%1").arg(purchase),
+                                     QStringLiteral("240:%1").arg(other)}));
+}
+
 TEST_F(KrSettlementSourceTest, AChainStopsAfterAHundredLinks)
 {
     int previous = 0;
