@@ -214,7 +214,7 @@ protected:
         QApplication::setActiveWindow(AWindow);
         static_cast<void>(QTest::qWaitForWindowExposed(AWindow));
         QTest::qWait(60);
-        static_cast<void>(QTest::qWaitFor([AWindow] { return TAppFormFit::IsFitCurrent(AWindow); }, 2000));
+        WaitForFormFit(AWindow);
         AWindow->grab().save(QDir(TestArtifactsDir()).filePath(QStringLiteral("App-%1-%2.png").arg(AWindow->objectName()).arg(CurrentScale())));
         QStringList faults = TextFitFaults(AWindow);
         if (AFocus) faults += FocusChainFaults(AWindow) + AcceleratorFaults(AWindow);

@@ -2,12 +2,14 @@
 
 #include "platform/widgets/DisplayFormat.h"
 #include "platform/widgets/GridView.h"
+#include "ui/uAppFormFit.h"
 #include "ui/uAppMnemonics.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QCompleter>
 #include <QApplication>
 #include <QCheckBox>
@@ -380,6 +382,25 @@ QString ControlName(const QWidget* AControl)
              }())
         name += QStringLiteral(" (%1)").arg(PlainCaption(buddyOf->text()));
     return name;
+}
+
+void WaitForFormFit(QWidget* AWindow)
+{
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer still;
+    still.start();
+    QString last = TAppFormFit::LayoutSignature(AWindow);
+    while (total.elapsed() < 2000 && !TAppFormFit::IsFitCurrent(AWindow)) {
+        QTest::qWait(20);
+        const QString now = TAppFormFit::LayoutSignature(AWindow);
+        if (now != last) {
+            last = now;
+            still.restart();
+        } else if (still.elapsed() >= 150) {
+            return;
+        }
+    }
 }
 
 QStringList TextFitFaults(QWidget* AWindow)

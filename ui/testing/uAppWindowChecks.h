@@ -6,6 +6,11 @@
 
 class QWidget;
 
+// Returns once the frame's queued fitting of a shown window has ended: the fitter holds it current, or its
+// layout stood still for 150 ms with the events processed (a window laid out again after its fit stays
+// "not current"); two seconds at most. Under load the fitting may take a while; the checks say what is
+// still wrong.
+void WaitForFormFit(QWidget* AWindow);
 // One line per label, button, tab, group title, grid header, combo box (its items, or the text typed into it)
 // or open list of a control (its font and rows) of AWindow whose text is cut (or per wrapped text whose lines
 // do not fit), per two controls drawn over each other, and for a window whose frame lies outside the work

@@ -51,8 +51,7 @@ protected:
         QApplication::setActiveWindow(AWindow);
         const bool exposed = QTest::qWaitForWindowExposed(AWindow);
         QTest::qWait(60); // the second look of the fitting and the idle growth
-        // Under load the queued fitting may take a while; the checks below say what is still wrong.
-        static_cast<void>(QTest::qWaitFor([AWindow] { return TAppFormFit::IsFitCurrent(AWindow); }, 2000));
+        WaitForFormFit(AWindow);
         return exposed;
     }
 };
