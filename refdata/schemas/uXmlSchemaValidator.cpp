@@ -183,6 +183,9 @@ bool XmlValidatorFileSet(const QString& AMainFileName, TXmlSchemaRepository* ARe
 // read by validation. The folders the files were written to are remembered apart.
 std::mutex XmlValidatorCompiledLock;
 QSet<QString> XmlValidatorMaterialized;
+// Held while a set is written out and compiled, so threads that need the same schema at once compile it once:
+// the later ones wait and take the first one's.
+std::mutex XmlValidatorCompileLock;
 
 template <typename TSchema>
 QHash<QString, std::shared_ptr<const TSchema>>& XmlValidatorCompiled()
@@ -207,12 +210,16 @@ std::shared_ptr<const TSchema> XmlValidatorCompileSet(const TXmlSchemaFiles& ASe
     const QString key = XmlValidatorSetFolderName(ASet) + QLatin1Char('|') + main.FileName;
     const QString place = (ACacheDir.isEmpty() ? TXmlSchemaValidator::DefaultCacheDir() : ACacheDir) + QLatin1Char('|') + key;
     std::shared_ptr<const TSchema> known;
-    if (hashed) {
+    const auto lookUp = [&] {
         const std::lock_guard<std::mutex> guard(XmlValidatorCompiledLock);
         known = XmlValidatorCompiled<TSchema>().value(key);
-        if (known && XmlValidatorMaterialized.contains(place))
-            return known;
-    }
+        return known && XmlValidatorMaterialized.contains(place);
+    };
+    if (hashed && lookUp())
+        return known;
+    const std::lock_guard<std::mutex> compiling(XmlValidatorCompileLock);
+    if (hashed && lookUp())
+        return known;
     const QString folder = TXmlSchemaValidator::MaterializeSet(ASet, ACacheDir);
     if (known) {
         const std::lock_guard<std::mutex> guard(XmlValidatorCompiledLock);

@@ -18,6 +18,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 QByteArray SchemaTestResource(const QString& AName)
@@ -525,6 +528,41 @@ TEST_F(XmlSchemaStoreTest, StreamingValidationListsEveryErrorWithItsLine)
     EXPECT_TRUE(all.Error.startsWith(QString::fromUtf8("Dokument niezgodny ze schematem FA (3), FA_3.xsd: ")));
     // The first error alone unless all are asked for.
     EXPECT_TRUE(TXmlSchemaValidator::ValidateFileStreaming(bad, "FA_3.xsd", nullptr, Cache(), false).Errors.isEmpty());
+}
+
+// Threads that first need one schema at the same moment share its compiled form: each answers as one alone would.
+TEST_F(TTempDirTest, ThreadsCheckingAgainstANewSetAtOnceAllAnswerRight)
+{
+    TXmlSchemaFile main;
+    main.FileName = "Watki.xsd";
+    main.Structure = "WATKI";
+    main.Content = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><xsd:schema xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">"
+                   "<xsd:element name=\"Kwota\"><xsd:simpleType><xsd:restriction base=\"xsd:decimal\"><xsd:fractionDigits value=\"2\"/>"
+                   "</xsd:restriction></xsd:simpleType></xsd:element></xsd:schema>";
+    main.Sha256 = SchemaContentHash(main.Content);
+    const TXmlSchemaFiles set{main};
+    const QString cache = Temp.FilePath("cache");
+    constexpr int threads = 8;
+    std::vector<QString> answers(threads * 4);
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t)
+        running.emplace_back([&, t] {
+            const auto text = [](const TXmlSchemaValidationResult& AResult) { return AResult.IsValid() ? QStringLiteral("ok") : AResult.Error; };
+            answers[t * 4] = text(TXmlSchemaValidator::ValidateSet("<Kwota>12.50</Kwota>", set, cache, false));
+            answers[t * 4 + 1] = text(TXmlSchemaValidator::ValidateSet("<Kwota>12.505</Kwota>", set, cache, false));
+            answers[t * 4 + 2] = text(TXmlSchemaValidator::ValidateSetStreaming("<Kwota>7</Kwota>", set, cache));
+            answers[t * 4 + 3] = text(TXmlSchemaValidator::ValidateSetStreaming("<Kwota>x</Kwota>", set, cache));
+        });
+    for (std::thread& t : running)
+        t.join();
+    for (int t = 0; t < threads; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(answers[t * 4], "ok");
+        EXPECT_TRUE(answers[t * 4 + 1].startsWith(QString::fromUtf8("Dokument niezgodny ze schematem Watki.xsd: "))) << answers[t * 4 + 1].toStdString();
+        EXPECT_EQ(answers[t * 4 + 1], answers[1]) << "the same error for each";
+        EXPECT_EQ(answers[t * 4 + 2], "ok");
+        EXPECT_TRUE(answers[t * 4 + 3].startsWith(QString::fromUtf8("Dokument niezgodny ze schematem Watki.xsd: "))) << answers[t * 4 + 3].toStdString();
+    }
 }
 
 TEST(PayerDeclarationVariantsTest, OneVariantPerPayerDeclarationAndEachIsARegisteredForm)
