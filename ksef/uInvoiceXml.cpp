@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringEncoder>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -1387,18 +1388,20 @@ TInvoice TFa3Reader::Read(const TXmlNode& ARoot) const
 // bytes handed to the parser.
 QByteArray Fa3Utf8(const QString& AXml)
 {
-    QString xml = AXml;
-    const qsizetype start = xml.startsWith(QChar(0xFEFF)) ? 1 : 0;
-    if (xml.mid(start, 5) == QLatin1String("<?xml")) {
-        const qsizetype end = xml.indexOf(QLatin1String("?>"), start);
-        if (end > 0) {
-            static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
-            const QString declaration = xml.mid(start, end - start)
-                                            .replace(encoding, QStringLiteral("encoding=\"UTF-8\""));
-            xml.replace(start, end - start, declaration);
-        }
-    }
-    return xml.toUtf8();
+    const qsizetype start = AXml.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    const qsizetype end = QStringView(AXml).mid(start, 5) == QLatin1String("<?xml") ? AXml.indexOf(QLatin1String("?>"), start) : -1;
+    if (end <= 0)
+        return AXml.toUtf8();
+    static const QRegularExpression encoding(QStringLiteral("encoding\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+    const QByteArray head = (QStringView(AXml).left(start).toString() + AXml.mid(start, end - start).replace(encoding, QStringLiteral("encoding=\"UTF-8\""))).toUtf8();
+    // Only the declaration is rewritten: the body is encoded straight from the text, not from a copy of it.
+    const QStringView body = QStringView(AXml).mid(end);
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray r(head.size() + encoder.requiredSpace(body.size()), Qt::Uninitialized);
+    std::memcpy(r.data(), head.constData(), static_cast<size_t>(head.size()));
+    char* const last = encoder.appendToBuffer(r.data() + head.size(), body);
+    r.truncate(last - r.constData());
+    return r;
 }
 
 TXmlDocument LoadXmlDocument(const QString& AXml)
