@@ -236,12 +236,18 @@ Currency VrShareOf(Currency AAmount, Currency ANumerator, Currency ADenominator)
                                      static_cast<__int128>(ADenominator.Raw()) * 100, TRoundingMode::HalfAwayFromZero));
 }
 
-// The amount after a label, as "Kapitał: 800,00 zł"; false when absent or unreadable.
-bool VrLabelAmount(const QString& AName, const QString& ALabel, Currency& AAmount, bool& AUnreadable)
+// The pattern of an amount after a label, as "Kapitał: 800,00 zł".
+QRegularExpression VrLabelPattern(const QString& ALabel)
 {
-    const QRegularExpression pattern(ALabel + QStringLiteral("\\s*:?\\s*(-?\\d[\\d ]*(?:[.,]\\d{1,2})?)\\s*(?:PLN|zł)"),
-                                     QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = pattern.match(AName);
+    return QRegularExpression(ALabel + QStringLiteral("\\s*:?\\s*(-?\\d[\\d ]*(?:[.,]\\d{1,2})?)\\s*(?:PLN|zł)"),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+// The amount after the label of APattern; false when absent or unreadable. The patterns are built once: each
+// line of every purchase taken in is read with them.
+bool VrLabelAmount(const QString& AName, const QRegularExpression& APattern, Currency& AAmount, bool& AUnreadable)
+{
+    const QRegularExpressionMatch m = APattern.match(AName);
     if (!m.hasMatch())
         return false;
     QString number = m.captured(1);
@@ -622,10 +628,13 @@ QList<TPurchaseLinePart> DetectLeasingParts(const QString& ALineName, Currency A
 
     bool unreadable = false;
     Currency capital, interest, additions;
-    const bool hasCapital = VrLabelAmount(name, QString::fromUtf8("Kapita[łl]"), capital, unreadable);
+    static const QRegularExpression capitalPattern = VrLabelPattern(QString::fromUtf8("Kapita[łl]"));
+    static const QRegularExpression interestPattern = VrLabelPattern(QStringLiteral("Odsetki"));
+    static const QRegularExpression additionsPattern = VrLabelPattern(QStringLiteral("Dodatki"));
+    const bool hasCapital = VrLabelAmount(name, capitalPattern, capital, unreadable);
     if (hasCapital) {
-        VrLabelAmount(name, QStringLiteral("Odsetki"), interest, unreadable);
-        VrLabelAmount(name, QStringLiteral("Dodatki"), additions, unreadable);
+        VrLabelAmount(name, interestPattern, interest, unreadable);
+        VrLabelAmount(name, additionsPattern, additions, unreadable);
         if (unreadable || capital + interest + additions != ALineNet)
             return {};
         QList<TPurchaseLinePart> parts;
