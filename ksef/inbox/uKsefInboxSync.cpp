@@ -24,6 +24,8 @@
 #include "purchases/storage/uPurchaseSupplier.h"
 #include "users/uUsers.h"
 
+#include <algorithm>
+#include <exception>
 #include <optional>
 
 namespace {
@@ -510,23 +512,65 @@ TKsefSyncResult TKsefInboxRepository::ImportDownloadedIn(TImportRun& ARun, const
     TKsefSyncResult R;
     // List runs the removed-document refresh once for the whole run.
     const TKsefInboxItems items = List(AEnvironmentCode);
+    QList<const TKsefInboxItem*> waiting;
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         const TKsefInboxItem& item = items[i];
-        const bool downloaded = item.State == TKsefInboxState::kbsDownloaded || (item.State == TKsefInboxState::kbsError && item.HasXml);
-        if (!downloaded)
-            continue;
+        if (item.State == TKsefInboxState::kbsDownloaded || (item.State == TKsefInboxState::kbsError && item.HasXml))
+            waiting << &item;
+    }
+    const auto label = [](const TKsefInboxItem& AItem) {
+        return AItem.Metadata.InvoiceNumber + QStringLiteral(" (") + AItem.Metadata.KsefNumber + QStringLiteral("): ");
+    };
+    // A commit per file cost more than the file's reading: a slice of files shares one transaction, each file
+    // under its own savepoint, so a file that fails leaves nothing of itself and the slice goes on without it.
+    for (qsizetype from = 0; from < waiting.size(); from += kInboxBatchRows) {
+        const qsizetype to = std::min<qsizetype>(waiting.size(), from + kInboxBatchRows);
+        QList<TKsefInboxItem> done;
         QStringList corrections;
-        const TKsefInboxItem after = ImportItemIn(ARun, item.Id, AUser, corrections);
-        R.Corrections += corrections;
-        switch (after.State) {
-        case TKsefInboxState::kbsImported: ++(after.Message.isEmpty() ? R.Imported : R.Linked); break;
-        case TKsefInboxState::kbsSkipped: ++R.Skipped; break;
-        case TKsefInboxState::kbsError:
-            ++R.Errors;
-            R.Messages << after.Metadata.InvoiceNumber + QStringLiteral(" (") + after.Metadata.KsefNumber + QStringLiteral("): ") + after.Message;
-            break;
-        default: break;
+        std::exception_ptr stop;
+        try {
+            RunInTransaction(*FConnection, [&] {
+                for (qsizetype i = from; i < to; ++i) {
+                    if (!FConnection->InTransaction())
+                        throw EKsefInboxError(QStringLiteral("Baza danych przerwała zapis partii faktur - nic z niej nie zapisano."));
+                    QStringList own;
+                    try {
+                        done << ImportItemIn(ARun, waiting[i]->Id, AUser, own);
+                    } catch (...) {
+                        // What escapes an item (the company's refusal, its error not recorded) ends the run as it
+                        // did file by file: the files before it are kept.
+                        stop = std::current_exception();
+                        break;
+                    }
+                    corrections += own;
+                }
+            });
+        } catch (const std::exception& e) {
+            // The slice was rolled back whole (its commit or the database failed): none of its files came in, each
+            // waits for the next run as it was.
+            const QString message = InboxExceptionText(e);
+            for (qsizetype i = from; i < to; ++i) {
+                ++R.Errors;
+                R.Messages << label(*waiting[i]) + message;
+            }
+            if (stop)
+                std::rethrow_exception(stop);
+            continue;
         }
+        R.Corrections += corrections;
+        for (const TKsefInboxItem& after : done) {
+            switch (after.State) {
+            case TKsefInboxState::kbsImported: ++(after.Message.isEmpty() ? R.Imported : R.Linked); break;
+            case TKsefInboxState::kbsSkipped: ++R.Skipped; break;
+            case TKsefInboxState::kbsError:
+                ++R.Errors;
+                R.Messages << label(after) + after.Message;
+                break;
+            default: break;
+            }
+        }
+        if (stop)
+            std::rethrow_exception(stop);
     }
     QStringList corrections;
     LinkSuppliersByTaxId(ARun.Purchases, ARun.Contractors(), AUser, corrections);
@@ -567,8 +611,9 @@ TKsefInboxItem TKsefInboxRepository::ImportItemIn(TImportRun& ARun, int AId, con
     int purchaseId = 0;
     int invoiceId = 0;
     try {
-        // One unit of work: the document with its file and payments, and the item's state, or none of them.
-        RunInTransaction(*FConnection, [&] {
+        // One unit of work: the document with its file and payments, and the item's state, or none of them;
+        // inside a slice of the import its savepoint, so the slice's other files stay.
+        RunInSavepoint(*FConnection, [&] {
             if (IsPurchaseInboxKind(item.Kind))
                 ImportAsPurchase(ARun, item, xml, AUser, ACorrections, state, message, purchaseId);
             else

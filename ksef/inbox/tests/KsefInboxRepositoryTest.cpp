@@ -399,3 +399,45 @@ TEST_F(KsefInboxRepositoryTest, MovingAPurchaseInNeedsWhatAddingItNeeds)
                                   .size()))
         << "the KSeF payments come in with it";
 }
+
+// Files are taken in many to a commit: one refused on reading and one refused after its purchase was written
+// leave nothing of themselves, and the files around them in the same commit come in.
+TEST_F(KsefInboxRepositoryTest, AFileThatFailsAmidOthersIsLeftOutAndTheOthersComeIn)
+{
+    const QDateTime stored = DaysAgo(4);
+    const QStringList numbers{QStringLiteral("FZ/11/2026"), QStringLiteral("FZ/12/2026"), QStringLiteral("FZ/13/2026"),
+                              QStringLiteral("FZ/14/2026"), QStringLiteral("FZ/15/2026")};
+    for (int i = 0; i < numbers.size(); ++i)
+        Fake.AddListedInvoice(Listed(i + 1, numbers[i], i == 1 ? Fa2File(numbers[i]) : InvoiceFile(numbers[i]), stored.addSecs(60 * i)));
+    Db.Connection().ExecSQL(QStringLiteral("CREATE TRIGGER test_plik_odmowa BEFORE INSERT ON faktura_zakupu_plik "
+                                           "WHEN NEW.plik_xml LIKE '%<P_2>FZ/14/2026</P_2>%' BEGIN SELECT RAISE(ABORT, 'dysk pełny'); END"));
+
+    const TKsefSyncResult first = Sync(UtcDaysAgo(30));
+    EXPECT_EQ(first.Downloaded, 5);
+    EXPECT_EQ(first.Imported, 3);
+    EXPECT_EQ(first.Errors, 2);
+    ASSERT_EQ(first.Messages.size(), 2);
+    EXPECT_TRUE(first.Messages[0].startsWith(QStringLiteral("FZ/12/2026 ("))) << first.Messages[0].toStdString();
+    EXPECT_TRUE(first.Messages[1].startsWith(QStringLiteral("FZ/14/2026 ("))) << first.Messages[1].toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT GROUP_CONCAT(numer, ',') FROM (SELECT numer FROM faktura_zakupu ORDER BY numer)")),
+              QStringLiteral("FZ/11/2026,FZ/13/2026,FZ/15/2026"));
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_plik")), 3);
+    for (const char* table : {"faktura_zakupu_plik", "faktura_zakupu_zaplata", "faktura_zakupu_kwota", "faktura_zakupu_pozycja"})
+        EXPECT_EQ(Count(QLatin1String(table) + QStringLiteral(" WHERE id_faktura_zakupu NOT IN (SELECT id FROM faktura_zakupu)")), 0)
+            << table << ": nothing of the refused purchase";
+    for (const TKsefInboxItem& item : Inbox.List(QStringLiteral("PROD"))) {
+        SCOPED_TRACE(item.Metadata.InvoiceNumber.toStdString());
+        const bool refused = item.Metadata.InvoiceNumber == numbers[1] || item.Metadata.InvoiceNumber == numbers[3];
+        EXPECT_EQ(item.State, refused ? TKsefInboxState::kbsError : TKsefInboxState::kbsImported);
+        EXPECT_EQ(item.PurchaseId > 0, !refused);
+        EXPECT_TRUE(item.HasXml) << "a refused file stays to be taken in again";
+    }
+
+    // Once the cause is gone the refused file comes in by itself; the one that is no FA(3) stays refused.
+    Db.Connection().ExecSQL(QStringLiteral("DROP TRIGGER test_plik_odmowa"));
+    const TKsefSyncResult again = Inbox.ImportDownloaded(QStringLiteral("PROD"), QStringLiteral("jan"));
+    EXPECT_EQ(again.Imported, 1);
+    EXPECT_EQ(again.Errors, 1);
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu")), 4);
+    EXPECT_EQ(Count(QStringLiteral("faktura_zakupu_plik")), 4);
+}
