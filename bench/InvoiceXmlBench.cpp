@@ -1,7 +1,9 @@
 // FA(3) writer and reader on a 10,000-line invoice (the most the schema allows): Build, Parse, SchemaErrors
 // and ParseValidated (reading and validating from one parse), beside xmllint --noout (parsing alone) and
-// xmllint --noout --schema (parsing and validation) of the same file.
-// Usage: bench_invoice_xml [lines]
+// xmllint --noout --schema (parsing and validation) of the same file; then the file read and validated by a
+// fresh process of this program (start, schema compile, read and check) beside a fresh xmllint --schema, with
+// each process's peak memory.
+// Usage: bench_invoice_xml [lines]   (bench_invoice_xml --check <file> <cache> is the child of the last step)
 
 #include "bench/BenchMedian.h"
 #include "ksef/uInvoiceXml.h"
@@ -13,6 +15,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +63,58 @@ TInvoice InvoiceXmlBenchInvoice(int ALines)
     return inv;
 }
 
+struct TInvoiceXmlChild {
+    double Ms = 0;
+    double PeakMb = 0;
+};
+
+// A whole process, timed from its start to its end, with its own high-water mark as GNU time reports it (the
+// bench's own rusage of a child would carry the bench's size over the exec).
+TInvoiceXmlChild InvoiceXmlBenchChild(const QString& AProgram, const QStringList& AArgs, const QString& AReport)
+{
+    TInvoiceXmlChild r;
+    std::vector<QByteArray> args{"/usr/bin/time", "-f", "%M", "-o", QFile::encodeName(AReport), QFile::encodeName(AProgram)};
+    for (const QString& a : AArgs)
+        args.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::printf("  /usr/bin/time did not start\n");
+        return r;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.Ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::printf("  %s failed (status %d)\n", qPrintable(AProgram), status);
+    QFile report(AReport);
+    if (report.open(QIODevice::ReadOnly))
+        r.PeakMb = report.readAll().trimmed().split('\n').last().toDouble() / 1024.0;
+    return r;
+}
+
+// The child: the file as a user's import reads it, validated against FA(3).
+int InvoiceXmlBenchCheck(const QString& AFile, const QString& ACache)
+{
+    QFile f(AFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return 2;
+    QStringList errors;
+    const TInvoice invoice = TInvoiceXml::ParseValidated(QString::fromUtf8(f.readAll()), errors, ACache);
+    return errors.isEmpty() && !invoice.Lines.isEmpty() ? 0 : 1;
+}
+
 double InvoiceXmlBenchRun(const QStringList& AArgs)
 {
     QElapsedTimer t;
@@ -72,6 +132,10 @@ double InvoiceXmlBenchRun(const QStringList& AArgs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 2 && QByteArray(argv[1]) == "--start")
+        return 0;
+    if (argc == 4 && QByteArray(argv[1]) == "--check")
+        return InvoiceXmlBenchCheck(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const TInvoice invoice = InvoiceXmlBenchInvoice(lines);
 
@@ -130,5 +194,31 @@ int main(int argc, char** argv)
     const double oursMedian = BenchMedian(ours), theirsMedian = BenchMedian(theirs);
     std::printf("  medians of %d alternating runs: ParseValidated %.1f ms, xmllint --schema %.1f ms (%.2fx)\n", rounds,
                 oursMedian, theirsMedian, oursMedian / theirsMedian);
+
+    // From outside: each a fresh process that starts, compiles the schema, reads and checks the file.
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList lint{QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
+                           QDir(folder).filePath(QStringLiteral("FA_3.xsd")), file};
+    const QString report = dir.filePath(QStringLiteral("time.txt"));
+    std::vector<double> childMs, lintMs, childMb, lintMb, startMs, startMb;
+    for (int i = 0; i < rounds; ++i) {
+        const TInvoiceXmlChild a = InvoiceXmlBenchChild(self, {QStringLiteral("--check"), file, cache}, report);
+        const TInvoiceXmlChild b = InvoiceXmlBenchChild(QStringLiteral("xmllint"), lint, report);
+        const TInvoiceXmlChild c = InvoiceXmlBenchChild(self, {QStringLiteral("--start")}, report);
+        childMs.push_back(a.Ms);
+        childMb.push_back(a.PeakMb);
+        lintMs.push_back(b.Ms);
+        lintMb.push_back(b.PeakMb);
+        startMs.push_back(c.Ms);
+        startMb.push_back(c.PeakMb);
+    }
+    const double cMs = BenchMedian(childMs), lMs = BenchMedian(lintMs), cMb = BenchMedian(childMb), lMb = BenchMedian(lintMb);
+    const double sMs = BenchMedian(startMs), sMb = BenchMedian(startMb);
+    std::printf("  medians of %d: a fresh process reading and validating the file %.1f ms, peak %.1f MB; a fresh xmllint --schema "
+                "%.1f ms, peak %.1f MB (time %.2fx, memory %.2fx)\n",
+                rounds, cMs, cMb, lMs, lMb, cMs / lMs, lMb > 0 ? cMb / lMb : 0.0);
+    std::printf("  of which this program's start alone (its libraries, no file): %.1f ms, peak %.1f MB; without it %.1f ms, "
+                "%.1f MB (%.2fx, %.2fx)\n",
+                sMs, sMb, cMs - sMs, cMb - sMb, (cMs - sMs) / lMs, lMb > 0 ? (cMb - sMb) / lMb : 0.0);
     return 0;
 }

@@ -29,6 +29,24 @@ double FaBenchPeakMb()
     return usage.ru_maxrss / 1024.0;
 }
 
+// A line of /proc/self/status in MB ("VmHWM:", "VmRSS:").
+double FaBenchStatusMb(const QByteArray& AKey)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(AKey))
+                return line.mid(AKey.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Starts the high-water mark again from the present size, so a step's own peak can be told.
+bool FaBenchResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
 struct TFaChild {
     double Seconds = 0;
     double PeakMb = 0;
@@ -151,10 +169,17 @@ int main(int argc, char** argv)
     const QString cache = dir.filePath(QStringLiteral("cache"));
     const TXmlSchemaFiles set = BuiltInSchemaSet(JpkFaMainSchemaFile);
     TXmlSchemaValidator::MaterializeSet(set, cache);
+    // The process already holds the invoices and the file's text: the validation's own peak is told from the
+    // high-water mark started again here.
+    const bool reset = FaBenchResetPeak();
+    const double held = FaBenchStatusMb("VmRSS:");
     t.restart();
     const QStringList errors = ValidateJpkFaXml(xml, cache);
     const double validate = t.nsecsElapsed() / 1e9;
-    FaBenchLine("ValidateJpkFaXml", validate, mb, FaBenchPeakMb());
+    FaBenchLine("ValidateJpkFaXml", validate, mb, reset ? FaBenchStatusMb("VmHWM:") : FaBenchPeakMb());
+    if (reset)
+        std::printf("  held before it (invoices and the file's text): %.1f MB; the validation added at most %.1f MB\n", held,
+                    FaBenchStatusMb("VmHWM:") - held);
     if (!errors.isEmpty())
         std::printf("  not valid: %s\n", qPrintable(errors.first()));
 
@@ -167,6 +192,7 @@ int main(int argc, char** argv)
     FaBenchLine("xmllint --schema (reference)", schema.Seconds, mb, schema.PeakMb);
     if (schema.Exit != 0)
         std::printf("  xmllint: %s\n", schema.Output.constData());
-    std::printf("  ratio: time %.2f\n", schema.Seconds > 0 ? validate / schema.Seconds : 0.0);
+    std::printf("  ratio: time %.2f, peak memory %.2f\n", schema.Seconds > 0 ? validate / schema.Seconds : 0.0,
+                schema.PeakMb > 0 ? (reset ? FaBenchStatusMb("VmHWM:") : FaBenchPeakMb()) / schema.PeakMb : 0.0);
     return 0;
 }

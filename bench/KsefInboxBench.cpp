@@ -1,6 +1,7 @@
 // The KSeF inbox with many invoices: ApplySync of N found purchase invoices (metadata only) and ImportDownloaded
 // of M downloaded FA(3) files (each a purchase to check with its file), each beside the sqlite3 shell inserting
-// the same rows (the rows the run added, written out by the shell's insert mode) in one transaction.
+// the same rows (the rows the run added, written out by the shell's insert mode) in one transaction; the import
+// also beside xmllint --schema validating the same M files plus those inserts.
 // Usage: bench_ksef_inbox [found=10000] [files=2000]
 
 #include "bench/BenchBook.h"
@@ -12,8 +13,13 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "purchases/storage/uPurchaseRepository.h"
+#include "refdata/schemas/uXmlSchemaValidator.h"
+#include "vat/register/uVatSettingsRepository.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QTemporaryDir>
@@ -191,6 +197,7 @@ int main(int argc, char** argv)
     RegisterKsefSettingsMigrations();
     RegisterKsefInboxMigrations();
     RegisterPurchaseMigrations();
+    RegisterVatSettingsMigrations();
     TDbConnection c(QStringLiteral("SQLite"));
     const QString file = dir.filePath(QStringLiteral("skrzynka.db"));
     const int companyId = OpenBenchBook(c, file);
@@ -217,6 +224,10 @@ int main(int argc, char** argv)
     // 2. Files of the first M items downloaded (written straight), then taken in as purchases.
     QString xml = QString::fromUtf8(kBenchInvoice);
     xml.replace(QStringLiteral("<NIP>1111111111</NIP>"), QStringLiteral("<NIP>5260250274</NIP>"));
+    QStringList lintArgs{QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
+                         QDir(TXmlSchemaValidator::MaterializeSet(BuiltInSchemaSet(QStringLiteral("FA_3.xsd")), dir.filePath(QStringLiteral("xsd"))))
+                             .filePath(QStringLiteral("FA_3.xsd"))};
+    QDir().mkpath(dir.filePath(QStringLiteral("pliki")));
     c.StartTransaction();
     TDbQuery u(c, QStringLiteral("UPDATE ksef_faktura SET plik_xml = :plik, stan = 2 WHERE id_firma = :firma AND numer_faktury = :numer"));
     for (int i = 0; i < std::min(files, found); ++i) {
@@ -227,6 +238,11 @@ int main(int argc, char** argv)
         u.ParamByName(QStringLiteral("firma")).SetAsInteger(companyId);
         u.ParamByName(QStringLiteral("numer")).SetAsString(number);
         u.ExecSQL();
+        const QString path = dir.filePath(QStringLiteral("pliki/%1.xml").arg(i));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(x.toUtf8()) < 0)
+            return 1;
+        lintArgs << path;
     }
     c.Commit();
     before = MaxRowIds(c);
@@ -238,5 +254,18 @@ int main(int argc, char** argv)
                 "ratio %.1f\n",
                 std::min(files, found), importSeconds, imported.Imported, imported.Errors, shellRows, importShell,
                 importShell > 0 ? importSeconds / importShell : 0.0);
+    // xmllint checks every file in one process, so its start and the schema's compile count once, as in the run.
+    QProcess lint;
+    lint.setProcessChannelMode(QProcess::MergedChannels);
+    t.restart();
+    lint.start(QStringLiteral("xmllint"), lintArgs);
+    const bool linted = lint.waitForFinished(600000) && lint.exitCode() == 0;
+    const double lintSeconds = t.nsecsElapsed() / 1e9;
+    if (!linted)
+        std::printf("  xmllint failed: %s\n", lint.readAll().left(400).constData());
+    const double reference = lintSeconds + importShell;
+    std::printf("  %.2f ms a file; xmllint --schema of the same files %.3f s, with the shell's inserts %.3f s; ratio %.2f\n",
+                1000.0 * importSeconds / std::max(1, std::min(files, found)), lintSeconds, reference,
+                reference > 0 ? importSeconds / reference : 0.0);
     return applied.NewInvoices == found && imported.Imported == std::min(files, found) ? 0 : 1;
 }
