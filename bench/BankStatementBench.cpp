@@ -241,9 +241,11 @@ int main(int argc, char** argv)
         const QString twice = DecodeStatementText(BankBenchStatement(operations * 2));
         t.restart();
         cpu = BankBenchThreadCpu();
-        const std::size_t read = ParseMt940(twice).front().Operations.size();
+        // Timed without freeing what was read, as the first parse is.
+        const TBankStatements read2 = ParseMt940(twice);
         const double parse2 = t.nsecsElapsed() / 1e9;
         const double parse2Cpu = BankBenchThreadCpu() - cpu;
+        const std::size_t read = read2.front().Operations.size();
         std::printf("ParseMt940, %zu operations: %8.3f s  (%.2f times the time of half as many; processor time %.2f times)\n", read, parse2,
                     parse2 / parse, parse2Cpu / parseCpu);
     }

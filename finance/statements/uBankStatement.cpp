@@ -244,32 +244,39 @@ qsizetype StmtUpperIndexOf(QStringView ATitle, QStringView AMarker, qsizetype AF
     return -1;
 }
 
-QString StmtSplitPaymentField(const QString& ATitle, QStringView AMarker, QStringView AStop)
+QString StmtSplitPaymentField(QStringView ATitle, QStringView AMarker, QStringView AStop)
 {
     const qsizetype at = StmtUpperIndexOf(ATitle, AMarker);
     if (at < 0)
         return {};
     const qsizetype start = at + AMarker.size();
     const qsizetype stop = StmtUpperIndexOf(ATitle, AStop, start);
-    return (stop < 0 ? QStringView(ATitle).mid(start) : QStringView(ATitle).mid(start, stop - start)).trimmed().toString();
+    return (stop < 0 ? ATitle.mid(start) : ATitle.mid(start, stop - start)).trimmed().toString();
 }
 
-} // namespace
-
-void ParseSplitPayment(TBankOperation& AOperation)
+// The split payment of ATitle, the operation's title as it stands.
+void StmtParseSplitPayment(TBankOperation& AOperation, QStringView ATitle)
 {
-    if (StmtUpperIndexOf(AOperation.Title, u"/VAT/") < 0 || StmtUpperIndexOf(AOperation.Title, u"/INV/") < 0)
+    if (StmtUpperIndexOf(ATitle, u"/VAT/") < 0 || StmtUpperIndexOf(ATitle, u"/INV/") < 0)
         return;
     AOperation.SplitPayment = true;
-    QString vat = StmtSplitPaymentField(AOperation.Title, u"/VAT/", u"/");
+    QString vat = StmtSplitPaymentField(ATitle, u"/VAT/", u"/");
     const qsizetype comma = vat.indexOf(u',');
     if (comma >= 0)
         vat[comma] = u'.';
     Currency v;
     if (TryParseInvariantAmount(vat, v))
         AOperation.SplitVat = v;
-    AOperation.SplitTaxId = StmtSplitPaymentField(AOperation.Title, u"/IDC/", u"/");
-    AOperation.SplitInvoice = StmtSplitPaymentField(AOperation.Title, u"/INV/", u"/TXT/");
+    AOperation.SplitTaxId = StmtSplitPaymentField(ATitle, u"/IDC/", u"/");
+    AOperation.SplitInvoice = StmtSplitPaymentField(ATitle, u"/INV/", u"/TXT/");
+}
+
+} // namespace
+
+void ParseSplitPayment(TBankOperation& AOperation)
+{
+    const QString title = AOperation.Title;
+    StmtParseSplitPayment(AOperation, title);
 }
 
 namespace {
@@ -364,40 +371,104 @@ qsizetype StmtAsciiAccountChars(QStringView AText, char16_t* AOut, qsizetype AMa
 }
 
 // The counterparty's account of the :86: field: sub-field 38, else 31, else 30 and 31 joined when 31 alone
-// is too short for an account. Plain ASCII is normalised on the stack, with one string made.
-QString StmtDetailsAccount(QStringView A38, QStringView A30, QStringView A31)
+// is too short for an account. Plain ASCII is normalised on the stack.
+template <typename TMake> TBankText StmtDetailsAccount(QStringView A38, QStringView A30, QStringView A31, const TMake& AMake)
 {
     char16_t buffer[96];
     const auto made = [&](qsizetype ASize) {
         if (ASize == 0)
-            return QString();
+            return TBankText();
         const qsizetype from = ASize == 28 && buffer[0] == u'P' && buffer[1] == u'L' ? 2 : 0;
-        return QString(reinterpret_cast<const QChar*>(buffer + from), ASize - from);
+        return AMake(QStringView(buffer + from, ASize - from));
     };
     const qsizetype n38 = StmtAsciiAccountChars(A38, buffer, 96);
     if (n38 < 0)
-        return StmtDetailsAccountSlow(A38, A30, A31);
+        return AMake(StmtDetailsAccountSlow(A38, A30, A31));
     if (n38 > 0)
         return made(n38);
     const qsizetype n31 = StmtAsciiAccountChars(A31, buffer, 96);
     if (n31 < 0)
-        return StmtDetailsAccountSlow(A38, A30, A31);
+        return AMake(StmtDetailsAccountSlow(A38, A30, A31));
     if (n31 - (n31 == 28 && buffer[0] == u'P' && buffer[1] == u'L' ? 2 : 0) >= 26)
         return made(n31);
     const qsizetype n30 = StmtAsciiAccountChars(A30, buffer, 96);
     const qsizetype rest = n30 < 0 ? -1 : StmtAsciiAccountChars(A31, buffer + n30, 96 - n30);
     if (rest < 0)
-        return StmtDetailsAccountSlow(A38, A30, A31);
+        return AMake(StmtDetailsAccountSlow(A38, A30, A31));
     return made(n30 + rest);
 }
 
+// The texts of one operation: UTF-8 in AArena when given (sub-fields as slices of the details' bytes), else
+// QStrings.
+class TStmtTexts {
+public:
+    explicit TStmtTexts(TBankTextArena* AArena) : FArena(AArena) {}
+
+    TBankText Of(QStringView AText) const { return FArena != nullptr ? FArena->Add(AText) : TBankText(AText.toString()); }
+
+    // The details: later texts that are parts of ADetails are kept as slices of it.
+    TBankText Details(const QString& ADetails)
+    {
+        FWhole = QStringView();
+        if (FArena == nullptr)
+            return TBankText(ADetails);
+        bool lone = false;
+        TBankText t = FArena->Add(ADetails, &lone);
+        if (lone)
+            return t; // written as Qt writes a lone surrogate, which the byte counts of slices do not follow
+        FAscii = t.Utf8Size() == ADetails.size();
+        FWhole = ADetails;
+        FWholeText = t;
+        FUnits = 0;
+        FBytes = 0;
+        return t;
+    }
+
+    // APart, a view of the details or of any other text.
+    TBankText Part(QStringView APart)
+    {
+        if (FWhole.isEmpty() || APart.isEmpty() || APart.data() < FWhole.data() || APart.data() + APart.size() > FWhole.data() + FWhole.size())
+            return Of(APart);
+        const qsizetype from = APart.data() - FWhole.data();
+        if (FAscii)
+            return FWholeText.Utf8Slice(from, APart.size());
+        // Bytes counted from the last part's start when this one lies after it, as sub-fields mostly do.
+        if (from < FUnits) {
+            FUnits = 0;
+            FBytes = 0;
+        }
+        FBytes += static_cast<qsizetype>(BankTextUtf8Size(FWhole.mid(FUnits, from - FUnits)));
+        FUnits = from;
+        return FWholeText.Utf8Slice(FBytes, static_cast<qsizetype>(BankTextUtf8Size(APart)));
+    }
+
+private:
+    TBankTextArena* FArena;
+    QStringView FWhole;
+    TBankText FWholeText;
+    bool FAscii = false;
+    qsizetype FUnits = 0; // a place in the details and its offset in their UTF-8
+    qsizetype FBytes = 0;
+};
+
+// Working strings of the :86: reader, kept by a file's reading from one operation to the next.
+struct TStmtDetailsScratch {
+    QString Joined; // only with an arena: without one the details share it
+    QString Title;
+    QString Name;
+};
+
 // The :86: field over its lines, read without a copy of each sub-field.
-void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperation& AOperation, TStmtSharedTexts* AShared)
+void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperation& AOperation, TStmtSharedTexts* AShared,
+                      TBankTextArena* AArena, TStmtDetailsScratch& AScratch)
 {
+    TStmtTexts texts(AArena);
     qsizetype size = 0;
     for (qsizetype i = 0; i < ACount; ++i)
         size += ALines[i].size();
-    QString joined;
+    QString own;
+    QString& joined = AArena != nullptr ? AScratch.Joined : own;
+    joined.resize(0); // keeps the block
     joined.reserve(size);
     for (qsizetype i = 0; i < ACount; ++i)
         joined += ALines[i];
@@ -420,12 +491,13 @@ void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperatio
                 spaced += u' ';
             spaced += ALines[i];
         }
-        AOperation.Details = std::move(spaced).trimmed();
+        const QString details = std::move(spaced).trimmed();
+        AOperation.Details = texts.Of(details);
         AOperation.Title = AOperation.Details;
-        ParseSplitPayment(AOperation);
+        StmtParseSplitPayment(AOperation, details);
         return;
     }
-    AOperation.Details = joined;
+    AOperation.Details = texts.Details(joined);
     const QStringView code = QStringView(joined).left(at).trimmed();
     AOperation.Code = AShared != nullptr ? AShared->Of(code) : code.toString();
     // A sub-field given twice is joined; the rest stay views of the joined text.
@@ -451,25 +523,36 @@ void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperatio
             sub[n] = repeated[n];
         }
     }
-    const auto joinedTrimmed = [&](std::initializer_list<size_t> ANumbers) {
+    // The sub-fields ANumbers joined and trimmed into AOut (a view of one of them when the others are empty).
+    const auto joinedTrimmed = [&](std::initializer_list<size_t> ANumbers, QString& AOut) -> QStringView {
         qsizetype length = 0;
+        int filled = 0;
+        QStringView only;
         for (const size_t n : ANumbers)
-            length += sub[n].size();
-        QString r;
-        r.reserve(length);
+            if (!sub[n].isEmpty()) {
+                length += sub[n].size();
+                ++filled;
+                only = sub[n];
+            }
+        if (filled <= 1)
+            return only.trimmed();
+        AOut.resize(0);
+        AOut.reserve(length);
         for (const size_t n : ANumbers)
-            r += sub[n];
-        return std::move(r).trimmed();
+            AOut += sub[n];
+        return QStringView(AOut).trimmed();
     };
-    AOperation.Title = joinedTrimmed({20, 21, 22, 23, 24, 25, 26});
-    if (AOperation.Title.isEmpty())
-        AOperation.Title = sub[0].trimmed().toString();
-    AOperation.CounterpartyName = joinedTrimmed({32, 33});
-    if (AOperation.CounterpartyName.isEmpty())
-        AOperation.CounterpartyName = joinedTrimmed({27, 28});
-    AOperation.CounterpartyAddress = sub[29].trimmed().toString();
-    AOperation.CounterpartyAccount = StmtDetailsAccount(sub[38], sub[30], sub[31]);
-    ParseSplitPayment(AOperation);
+    QStringView title = joinedTrimmed({20, 21, 22, 23, 24, 25, 26}, AScratch.Title);
+    if (title.isEmpty())
+        title = sub[0].trimmed();
+    AOperation.Title = texts.Part(title);
+    QStringView name = joinedTrimmed({32, 33}, AScratch.Name);
+    if (name.isEmpty())
+        name = joinedTrimmed({27, 28}, AScratch.Name);
+    AOperation.CounterpartyName = texts.Part(name);
+    AOperation.CounterpartyAddress = texts.Part(sub[29].trimmed());
+    AOperation.CounterpartyAccount = StmtDetailsAccount(sub[38], sub[30], sub[31], [&](QStringView AText) { return texts.Of(AText); });
+    StmtParseSplitPayment(AOperation, title);
 }
 
 } // namespace
@@ -477,7 +560,8 @@ void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperatio
 void ParseDetails(const QStringList& ALines, TBankOperation& AOperation)
 {
     std::vector<QStringView> lines(ALines.begin(), ALines.end());
-    StmtParseDetails(lines.data(), static_cast<qsizetype>(lines.size()), AOperation, nullptr);
+    TStmtDetailsScratch scratch;
+    StmtParseDetails(lines.data(), static_cast<qsizetype>(lines.size()), AOperation, nullptr, nullptr, scratch);
 }
 
 namespace {
@@ -536,7 +620,7 @@ Currency StmtCommaAmount(QStringView AText, qsizetype AComma)
 
 // The :61: line: date, optional entry date, mark, optional funds code, amount, transaction type, references;
 // cut by hand, each part as strict as the pattern it replaces.
-void StmtParseOperationLine(QStringView AFirstLine, TBankOperation& AOperation, TStmtSharedTexts& AShared)
+void StmtParseOperationLine(QStringView AFirstLine, TBankOperation& AOperation, TStmtSharedTexts& AShared, TBankTextArena& AArena)
 {
     const QStringView text = AFirstLine.trimmed();
     const auto refuse = [&] {
@@ -603,12 +687,18 @@ void StmtParseOperationLine(QStringView AFirstLine, TBankOperation& AOperation, 
         AOperation.Amount = -AOperation.Amount;
     AOperation.TransactionType = AShared.Of(text.mid(at, 4));
     const QStringView rest = text.mid(at + 4);
-    const qsizetype slashes = rest.indexOf(u"//");
+    // "//" looked for by hand: the general search costs more than the short rest of the line.
+    qsizetype slashes = -1;
+    for (qsizetype i = 0; i + 1 < rest.size(); ++i)
+        if (rest[i] == u'/' && rest[i + 1] == u'/') {
+            slashes = i;
+            break;
+        }
     const QStringView reference = (slashes >= 0 ? rest.left(slashes) : rest).trimmed();
     if (slashes >= 0)
-        AOperation.BankReference = rest.mid(slashes + 2).trimmed().toString();
+        AOperation.BankReference = AArena.Add(rest.mid(slashes + 2).trimmed());
     if (reference.compare(u"NONREF", Qt::CaseInsensitive) != 0)
-        AOperation.Reference = reference.toString();
+        AOperation.Reference = AArena.Add(reference);
 }
 
 // ":" two digits, an optional capital letter, ":": the field's tag and the rest of the line.
@@ -661,7 +751,7 @@ public:
             for (size_t i = 0; i < FStatement.Operations.size(); ++i) {
                 KeyBase(FStatement, FStatement.Operations[i], FBase);
                 const quint32 occurrence = Occurrence(FBase, statement, static_cast<quint32>(i));
-                FStatement.Operations[i].Key = KeyOf(FBase, static_cast<int>(occurrence));
+                FStatement.Operations[i].Key = KeyOf(FBase, static_cast<int>(occurrence), FArena);
             }
             FResult.push_back(std::move(FStatement));
         }
@@ -673,7 +763,7 @@ public:
 
 private:
     // What an operation's key is made of, as UTF-8 into ABase: fields of plain ASCII are copied as they are.
-    static void KeyBase(const TBankStatement& AStatement, const TBankOperation& AOperation, QByteArray& ABase)
+    void KeyBase(const TBankStatement& AStatement, const TBankOperation& AOperation, QByteArray& ABase)
     {
         ABase.resize(0); // keeps the buffer
         const auto text = [&](const QString& AText) {
@@ -690,16 +780,23 @@ private:
                 ABase += QStringView(AText).mid(i).toUtf8();
             }
         };
+        // Operations come in runs of one day: the last day's digits are kept.
         const auto date = [&](TDateTime ADate) {
-            int y = 0, m = 0, d = 0;
-            DecodeDate(ADate, y, m, d);
-            const char digits[9] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
-                                    char('0' + m / 10),        char('0' + m % 10),        char('0' + d / 10),        char('0' + d % 10),
-                                    '|'};
-            ABase.append(digits, 9);
+            if (!FHasKeyDate || ADate != FKeyDate) {
+                int y = 0, m = 0, d = 0;
+                DecodeDate(ADate, y, m, d);
+                const char digits[9] = {char('0' + y / 1000 % 10), char('0' + y / 100 % 10), char('0' + y / 10 % 10), char('0' + y % 10),
+                                        char('0' + m / 10),        char('0' + m % 10),        char('0' + d / 10),        char('0' + d % 10),
+                                        '|'};
+                std::copy(std::begin(digits), std::end(digits), FKeyDigits);
+                FKeyDate = ADate;
+                FHasKeyDate = true;
+            }
+            ABase.append(FKeyDigits, 9);
         };
         text(AStatement.Account);
         ABase += '|';
+        const auto field = [&](const TBankText& AText) { AText.AppendUtf8(ABase); };
         date(AOperation.ValueDate);
         date(AOperation.BookingDate);
         // Whole grosze, as the reader makes them, are written directly; anything finer as the amount writes itself.
@@ -716,26 +813,24 @@ private:
             text(AOperation.Amount.ToPlainString(2));
         }
         ABase += '|';
-        text(AOperation.Reference);
+        field(AOperation.Reference);
         ABase += '|';
-        text(AOperation.BankReference);
+        field(AOperation.BankReference);
         ABase += '|';
-        text(AOperation.Title);
+        field(AOperation.Title);
         ABase += '|';
-        text(AOperation.CounterpartyAccount);
+        field(AOperation.CounterpartyAccount);
     }
 
     // The lower-case hex SHA-256 of the base, "#" and the occurrence.
-    static QString KeyOf(QByteArray& ABase, int AOccurrence)
+    static TBankText KeyOf(QByteArray& ABase, int AOccurrence, TBankTextArena& AArena)
     {
         const qsizetype size = ABase.size();
         ABase += '#';
         ABase += QByteArray::number(AOccurrence);
         const QByteArray digest = Sha256(ABase);
         ABase.truncate(size);
-        char hex[64];
-        BytesToHexChars(reinterpret_cast<const unsigned char*>(digest.constData()), 32, hex);
-        return QString::fromLatin1(hex, 64);
+        return AArena.AddHex(reinterpret_cast<const unsigned char*>(digest.constData()), static_cast<std::size_t>(digest.size()));
     }
 
     // The how-manieth operation of the file so far with this base. The counters hold a hash of the base and
@@ -809,10 +904,10 @@ private:
         } else if (tag == u"61") {
             if (FStatement.Operations.empty())
                 FStatement.Operations.reserve(OperationsAhead(first));
-            StmtParseOperationLine(first, FStatement.Operations.emplace_back(), FShared);
+            StmtParseOperationLine(first, FStatement.Operations.emplace_back(), FShared, FArena);
         } else if (tag == u"86") {
             if (!FStatement.Operations.empty() && FStatement.Operations.back().Details.isEmpty())
-                StmtParseDetails(FLines.data(), static_cast<qsizetype>(FLines.size()), FStatement.Operations.back(), &FShared);
+                StmtParseDetails(FLines.data(), static_cast<qsizetype>(FLines.size()), FStatement.Operations.back(), &FShared, &FArena, FScratch);
         }
         FLines.clear();
     }
@@ -853,8 +948,13 @@ private:
     std::vector<TCounter> FCounters;
     std::size_t FCounterCount = 0;
     TStmtSharedTexts FShared;
+    TBankTextArena FArena;
+    TStmtDetailsScratch FScratch;
     QByteArray FBase;
     QByteArray FOtherBase;
+    bool FHasKeyDate = false;
+    TDateTime FKeyDate = 0;
+    char FKeyDigits[9] = {};
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // A bank statement read from a file and its operations, the open documents an operation may pay, the text
 // routines both statement readers share, and the MT940 reader.
 
+#include "finance/statements/uBankText.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
@@ -13,27 +14,28 @@
 
 ARDENO_DECLARE_EXCEPTION(EBankStatementError, Exception);
 
+// The texts read as QStrings; the MT940 reader keeps them compact (TBankText).
 struct TBankOperation {
     TDateTime ValueDate = 0;
     TDateTime BookingDate = 0; // ValueDate when the file gives none
     Currency Amount;           // above zero income, below zero expense
     bool Reversal = false;
-    QString TransactionType;
-    QString Reference; // "NONREF" kept as empty
-    QString BankReference;
-    QString Code;
-    QString Title;
-    QString CounterpartyName;
-    QString CounterpartyAddress;
-    QString CounterpartyAccount;
-    QString Details;
     bool SplitPayment = false;
+    TBankText TransactionType;
+    TBankText Reference; // "NONREF" kept as empty
+    TBankText BankReference;
+    TBankText Code;
+    TBankText Title;
+    TBankText CounterpartyName;
+    TBankText CounterpartyAddress;
+    TBankText CounterpartyAccount;
+    TBankText Details;
     Currency SplitVat;
-    QString SplitTaxId;
-    QString SplitInvoice;
+    TBankText SplitTaxId;
+    TBankText SplitInvoice;
     Currency ForeignAmount; // sign of Amount
-    QString ForeignCurrency;
-    QString Key; // 64 lower-case hex digits, unique within the file
+    TBankText ForeignCurrency;
+    TBankText Key; // 64 lower-case hex digits, unique within the file
 };
 using TBankOperations = std::vector<TBankOperation>;
 

@@ -300,8 +300,8 @@ void TfrmBankStatement::Reload(int ASelectId)
             SetGridDate(FView, i, bscDate, OperationDate(s.Operation));
             SetGridValue(FView, i, bscAmount, BsfAmountCell(s.Operation.Amount));
             SetGridValue(FView, i, bscCurrency, s.CurrencyOrPln());
-            SetGridValue(FView, i, bscCounterparty, s.Operation.CounterpartyName);
-            SetGridValue(FView, i, bscTitle, s.Operation.Title);
+            SetGridValue(FView, i, bscCounterparty, s.Operation.CounterpartyName.toString());
+            SetGridValue(FView, i, bscTitle, s.Operation.Title.toString());
             SetGridValue(FView, i, bscKind, BankOperationKindText(a.Kind));
             SetGridValue(FView, i, bscAction, open ? a.Text(FContext.Known) : QString());
             QString state;

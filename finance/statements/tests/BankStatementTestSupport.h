@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QString>
+#include <ostream>
 
 inline QString StatementSamplePath(const char* AName)
 {
@@ -23,4 +24,10 @@ inline QString StatementSampleText(const char* AName)
 inline TDateTime StatementDay(int AYear, int AMonth, int ADay)
 {
     return EncodeDate(AYear, AMonth, ADay);
+}
+
+// GoogleTest prints an operation's text as its text, not as bytes.
+inline void PrintTo(const TBankText& AText, std::ostream* AOut)
+{
+    *AOut << '"' << AText.toString().toStdString() << '"';
 }

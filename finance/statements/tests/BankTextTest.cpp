@@ -1,0 +1,111 @@
+#include "finance/statements/tests/BankStatementTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString BankTextStatement(const QString& ABody)
+{
+    return QStringLiteral(":20:REF1\n:25:PL61109010140000071219812874\n:60F:C250102PLN0,00\n") + ABody + QStringLiteral("\n-");
+}
+
+} // namespace
+
+TEST(BankText, OperationsOutliveTheirStatementAndTheTextTheyWereReadFrom)
+{
+    TBankOperation kept;
+    TBankOperation moved;
+    {
+        auto text = std::make_unique<QString>(BankTextStatement(
+            QStringLiteral(":61:250102D12,00NTRF//B1\n:86:020~20Opłata 😀 za fakturę~3010901014~310000071219812874\n"
+                           "~32Żaneta Łuk~29ul. Źródlana 5\n:61:250103C7,50NTRF//B2\n:86:wolny tekst")));
+        TBankStatements statements = ParseMt940(*text);
+        text.reset();
+        kept = statements.front().Operations.front();
+        moved = std::move(statements.front().Operations.back());
+    }
+    // Whatever the freed blocks held is overwritten by a second reading.
+    const TBankStatements other = ParseMt940(BankTextStatement(QStringLiteral(":61:250104C1,00NTRF//XXXXXXXX\n:86:020~20zzzzzzzzzzzzzzzzzzzzzzzz")));
+    ASSERT_EQ(other.front().Operations.size(), 1u);
+
+    EXPECT_EQ(kept.Title, QStringLiteral("Opłata 😀 za fakturę"));
+    EXPECT_EQ(kept.CounterpartyName, QStringLiteral("Żaneta Łuk"));
+    EXPECT_EQ(kept.CounterpartyAddress, QStringLiteral("ul. Źródlana 5"));
+    EXPECT_EQ(kept.CounterpartyAccount, QStringLiteral("109010140000071219812874"));
+    EXPECT_EQ(kept.BankReference, QStringLiteral("B1"));
+    EXPECT_EQ(kept.Code, QStringLiteral("020"));
+    EXPECT_EQ(kept.TransactionType, QStringLiteral("NTRF"));
+    EXPECT_EQ(kept.Details, QStringLiteral("020~20Opłata 😀 za fakturę~3010901014~310000071219812874~32Żaneta Łuk~29ul. Źródlana 5"));
+    EXPECT_EQ(kept.Key.size(), 64);
+    EXPECT_EQ(kept.Key.toUtf8(), kept.Key.toString().toUtf8());
+    EXPECT_EQ(kept.Key.toString(), kept.Key.toString().toLower());
+    EXPECT_EQ(moved.Title, QStringLiteral("wolny tekst"));
+    EXPECT_EQ(moved.Details, moved.Title);
+    EXPECT_EQ(moved.BankReference, QStringLiteral("B2"));
+}
+
+TEST(BankText, SubFieldsAfterWideCharactersKeepTheirOwnText)
+{
+    // The name and the address are cut from the details' bytes: what stands before them decides where.
+    const struct {
+        const char16_t* Fields;
+        const char16_t* Name;
+        const char16_t* Address;
+    } cases[] = {
+        {u"~20ąęść~32Nazwa~29Adres", u"Nazwa", u"Adres"},
+        {u"~29Ądres~20tytuł~32Nązwa", u"Nązwa", u"Ądres"},          // the address first
+        {u"~20𝄞𝄞~32N𝄞~33Ź~29A", u"N𝄞Ź", u"A"},                      // pairs of surrogates; a name of two parts
+        {u"~32Pierwsza~32 druga~29ul. Ł", u"Pierwsza druga", u"ul. Ł"}, // a repeated number is joined
+        {u"~20\xD800 samotny~32Nazwa~29Adres", u"Nazwa", u"Adres"},   // a lone surrogate: no slicing at all
+    };
+    for (const auto& c : cases) {
+        const TBankStatements s = ParseMt940(BankTextStatement(QStringLiteral(":61:250102D12,00NTRF\n:86:020") + QString::fromUtf16(c.Fields)));
+        ASSERT_EQ(s.front().Operations.size(), 1u);
+        const TBankOperation& op = s.front().Operations.front();
+        EXPECT_EQ(op.CounterpartyName, QString::fromUtf16(c.Name)) << QString::fromUtf16(c.Fields).toStdString();
+        EXPECT_EQ(op.CounterpartyAddress, QString::fromUtf16(c.Address)) << QString::fromUtf16(c.Fields).toStdString();
+    }
+
+    const QString longTitle(40000, u'ś');
+    const TBankStatements big = ParseMt940(BankTextStatement(QStringLiteral(":61:250102D12,00NTRF\n:86:020~20") + longTitle + QStringLiteral("~32Nazwa")));
+    EXPECT_EQ(big.front().Operations.front().Title, longTitle);
+    EXPECT_EQ(big.front().Operations.front().CounterpartyName, QStringLiteral("Nazwa"));
+}
+
+TEST(BankText, CopiesAndEditsStayApart)
+{
+    const TBankStatements s = ParseMt940(BankTextStatement(QStringLiteral(":61:250102D12,00NTRF\n:86:020~20tytuł~32Nazwa")));
+    const TBankOperation& read = s.front().Operations.front();
+    TBankOperation copy = read;
+    copy.Title = QStringLiteral("inny");
+    copy.CounterpartyName += QStringLiteral(" sp. j.");
+    copy.Details = QString();
+    EXPECT_EQ(read.Title, QStringLiteral("tytuł"));
+    EXPECT_EQ(read.CounterpartyName, QStringLiteral("Nazwa"));
+    EXPECT_EQ(copy.CounterpartyName, QStringLiteral("Nazwa sp. j."));
+    EXPECT_FALSE(read.Details.isEmpty());
+    EXPECT_TRUE(copy.Details.isNull());
+
+    // A QString given to a text is shared; changing the QString afterwards leaves the text as it was.
+    QString source = QStringLiteral("xxabc");
+    source.remove(0, 2); // the text now starts inside its block
+    TBankText shared = source;
+    source[0] = u'Z';
+    EXPECT_EQ(shared, QStringLiteral("abc"));
+    source = QString();
+    EXPECT_EQ(shared.toString(), QStringLiteral("abc"));
+    TBankText edited = shared;
+    edited += u'!';
+    EXPECT_EQ(shared, QStringLiteral("abc"));
+    EXPECT_EQ(edited, QStringLiteral("abc!"));
+
+    // A null text and an empty one stay told apart, as the QStrings they came from.
+    EXPECT_TRUE(TBankText(QString()).isNull());
+    EXPECT_TRUE(TBankText(QString()).toString().isNull());
+    const TBankText empty = QString(QLatin1String(""));
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_FALSE(empty.isNull());
+    EXPECT_FALSE(empty.toString().isNull());
+}
