@@ -456,6 +456,10 @@ struct TStmtDetailsScratch {
     QString Joined; // only with an arena: without one the details share it
     QString Title;
     QString Name;
+    // The sub-fields by number, and the joined text of one given twice; Used lists the numbers to clear.
+    std::array<QStringView, 100> Sub;
+    std::array<QString, 100> Repeated;
+    std::vector<unsigned char> Used;
 };
 
 // The :86: field over its lines, read without a copy of each sub-field.
@@ -501,8 +505,13 @@ void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperatio
     const QStringView code = QStringView(joined).left(at).trimmed();
     AOperation.Code = AShared != nullptr ? AShared->Of(code) : code.toString();
     // A sub-field given twice is joined; the rest stay views of the joined text.
-    std::array<QStringView, 100> sub;
-    std::array<QString, 100> repeated;
+    std::array<QStringView, 100>& sub = AScratch.Sub;
+    std::array<QString, 100>& repeated = AScratch.Repeated;
+    for (const unsigned char n : AScratch.Used) {
+        sub[n] = QStringView();
+        repeated[n].resize(0);
+    }
+    AScratch.Used.clear();
     const auto asciiDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
     const QStringView all(joined);
     for (qsizetype from = at + 1; from <= all.size();) {
@@ -516,6 +525,7 @@ void StmtParseDetails(const QStringView* ALines, qsizetype ACount, TBankOperatio
         const auto n = static_cast<size_t>((part.at(0).unicode() - u'0') * 10 + (part.at(1).unicode() - u'0'));
         if (sub[n].isEmpty()) {
             sub[n] = part.mid(2);
+            AScratch.Used.push_back(static_cast<unsigned char>(n));
         } else {
             QString both = sub[n].toString();
             both += part.mid(2);
@@ -701,6 +711,17 @@ void StmtParseOperationLine(QStringView AFirstLine, TBankOperation& AOperation, 
         AOperation.Reference = AArena.Add(reference);
 }
 
+// ATag is AName: compared inline, as every line's tag is.
+template <std::size_t N> bool StmtTagIs(QStringView ATag, const char16_t (&AName)[N])
+{
+    if (ATag.size() != static_cast<qsizetype>(N - 1))
+        return false;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (ATag[static_cast<qsizetype>(i)] != AName[i])
+            return false;
+    return true;
+}
+
 // ":" two digits, an optional capital letter, ":": the field's tag and the rest of the line.
 bool StmtFieldLine(QStringView ALine, QStringView& ATag, QStringView& ARest)
 {
@@ -731,7 +752,7 @@ public:
         QStringView tag, rest;
         if (StmtFieldLine(ALine, tag, rest)) {
             ProcessPending();
-            if (FOpen && tag == u"20" && (!FStatement.Operations.empty() || FStatement.HasOpening))
+            if (FOpen && StmtTagIs(tag, u"20") && (!FStatement.Operations.empty() || FStatement.HasOpening))
                 Finish();
             FOpen = true;
             FTag = tag;
@@ -886,28 +907,28 @@ private:
         const QStringView tag = FTag;
         FTag = QStringView();
         const QStringView first = FLines.empty() ? QStringView() : FLines.front();
-        if (tag == u"20") {
+        if (StmtTagIs(tag, u"61")) {
+            if (FStatement.Operations.empty())
+                FStatement.Operations.reserve(OperationsAhead(first));
+            StmtParseOperationLine(first, FStatement.Operations.emplace_back(), FShared, FArena);
+        } else if (StmtTagIs(tag, u"86")) {
+            if (!FStatement.Operations.empty() && FStatement.Operations.back().Details.isEmpty())
+                StmtParseDetails(FLines.data(), static_cast<qsizetype>(FLines.size()), FStatement.Operations.back(), &FShared, &FArena, FScratch);
+        } else if (StmtTagIs(tag, u"20")) {
             FStatement.Reference = first.trimmed().toString();
-        } else if (tag == u"25") {
+        } else if (StmtTagIs(tag, u"25")) {
             FStatement.Account = StmtNormalizeAccount(first);
-        } else if (tag == u"28C" || tag == u"28") {
+        } else if (StmtTagIs(tag, u"28C") || StmtTagIs(tag, u"28")) {
             FStatement.Number = first.trimmed().toString();
-        } else if (tag == u"60F" || tag == u"60M") {
+        } else if (StmtTagIs(tag, u"60F") || StmtTagIs(tag, u"60M")) {
             StmtParseBalance(first.toString(), FStatement.OpeningDate, FStatement.CurrencyCode, FStatement.OpeningBalance);
             FStatement.HasOpening = true;
-        } else if (tag == u"62F" || tag == u"62M") {
+        } else if (StmtTagIs(tag, u"62F") || StmtTagIs(tag, u"62M")) {
             QString currency;
             StmtParseBalance(first.toString(), FStatement.ClosingDate, currency, FStatement.ClosingBalance);
             if (FStatement.CurrencyCode.isEmpty())
                 FStatement.CurrencyCode = currency;
             FStatement.HasClosing = true;
-        } else if (tag == u"61") {
-            if (FStatement.Operations.empty())
-                FStatement.Operations.reserve(OperationsAhead(first));
-            StmtParseOperationLine(first, FStatement.Operations.emplace_back(), FShared, FArena);
-        } else if (tag == u"86") {
-            if (!FStatement.Operations.empty() && FStatement.Operations.back().Details.isEmpty())
-                StmtParseDetails(FLines.data(), static_cast<qsizetype>(FLines.size()), FStatement.Operations.back(), &FShared, &FArena, FScratch);
         }
         FLines.clear();
     }

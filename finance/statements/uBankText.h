@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <atomic>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 class TBankTextArena;
@@ -71,6 +72,7 @@ public:
     template <typename... A> qsizetype indexOf(A&&... AArgs) const { return toString().indexOf(std::forward<A>(AArgs)...); }
     template <typename... A> int compare(A&&... AArgs) const { return toString().compare(std::forward<A>(AArgs)...); }
     QByteArray toUtf8() const;
+    std::string toStdString() const { return toString().toStdString(); }
 
     friend bool operator==(const TBankText& A, const TBankText& B) { return A.toString() == B.toString(); }
     friend bool operator==(const TBankText& A, const QString& B) { return A.toString() == B; }
