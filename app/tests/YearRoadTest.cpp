@@ -564,37 +564,28 @@ void YearRoadTest::PostingStretch()
 // sale paid three days late, 7,77 in all. Posting March again takes the note in.
 void YearRoadTest::ReceivablesStretch()
 {
-    // The books are the receivables' source: what they approved is open there, and the accountant pairs the
-    // KP with the sale it paid in "Rozrachunki" (the posting leaves the pairing to him).
+    // The books are the receivables' source. Approving the months settles the KP with the sale it paid and the
+    // KW with the purchase, on the cash documents' days: "Rozrachunki" has nothing left to pair by hand.
     ApproveMonths(2, 3);
     auto* pairing = Open<TfrmKrSettlements>(QStringLiteral("KR_SETTLEMENTS"));
     ASSERT_TRUE(pairing);
     ASSERT_TRUE(pairing->SelectAccount(Analytic("201", Buyer)));
-    qint32 saleItem = 0, receiptItem = 0;
-    for (const TKrSettlement& item : pairing->Settlements()) {
-        if (item.DocumentNumber == Sale.Number)
-            saleItem = item.Id;
-        if (item.DocumentNumber == ReceiptNumber)
-            receiptItem = item.Id;
+    QStringList open;
+    for (const TKrSettlement& item : pairing->Settlements())
+        open << item.DocumentNumber;
+    EXPECT_EQ(open, QStringList{Overdue.Number}) << "only February's sale is owed";
+    pairing->OpenOnlyCheck()->setChecked(false);
+    const struct {
+        QString Account, Invoice, Cash;
+    } settledByCash[] = {{Analytic("201", Buyer), Sale.Number, ReceiptNumber}, {Analytic("202", Supplier), Purchase.Number, PaymentNumber}};
+    for (const auto& s : settledByCash) {
+        ASSERT_TRUE(pairing->SelectAccount(s.Account));
+        QStringList settled;
+        for (const TKrSettlement& item : pairing->Settlements())
+            if ((item.DocumentNumber == s.Invoice || item.DocumentNumber == s.Cash) && item.Remaining().IsZero())
+                settled << item.DocumentNumber;
+        EXPECT_EQ(settled.size(), 2) << s.Account.toStdString() << ": " << settled.join(u',').toStdString();
     }
-    ASSERT_NE(saleItem, 0);
-    ASSERT_NE(receiptItem, 0);
-    QTableView* table = pairing->View()->Table();
-    QList<int> rows;
-    for (qint32 id : {saleItem, receiptItem}) {
-        ASSERT_TRUE(LocateGridRow(pairing->View(), id, 0));
-        rows << table->currentIndex().row();
-    }
-    for (int r : rows)
-        table->selectionModel()->select(table->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    const auto paired = OnModal<TfrmKrSettlementAmount>([](TfrmKrSettlementAmount* AAmount) {
-        EXPECT_EQ(AAmount->AmountEdit()->AsCurrency(), RoadZl("1230.00"));
-        AAmount->DateEdit()->SetDate(QDate(2025, 3, 20));
-        EXPECT_TRUE(ClickFooter(AAmount, QStringLiteral("Rozlicz")));
-    });
-    QTest::mouseClick(pairing->PairButton(), Qt::LeftButton);
-    ASSERT_TRUE(*paired) << pairing->StatusText().toStdString();
-    EXPECT_FALSE(pairing->StatusIsError()) << pairing->StatusText().toStdString();
 
     auto* settlements = Open<TfrmSettlements>(QStringLiteral("DOCUMENT_SETTLEMENTS"));
     ASSERT_TRUE(settlements);

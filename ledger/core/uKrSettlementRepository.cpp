@@ -9,6 +9,8 @@
 #include "platform/rtl/Format.h"
 
 #include <QHash>
+#include <QPair>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,7 +19,33 @@ TDateTime KrSDay(TDateTime AValue) { return AValue == 0 ? 0 : DateOf(AValue); }
 
 bool KrSSameCurrency(const QString& A, const QString& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }
 
+QList<QPair<QString, TKrSettlementClaimFunc>>& KrSClaimList()
+{
+    static QList<QPair<QString, TKrSettlementClaimFunc>> list;
+    return list;
+}
+
 } // namespace
+
+void TKrSettlementRepository::RegisterClaims(const QString& AName, TKrSettlementClaimFunc AFunc)
+{
+    auto& list = KrSClaimList();
+    for (auto& item : list)
+        if (item.first == AName) {
+            item.second = std::move(AFunc);
+            return;
+        }
+    if (AFunc)
+        list.append({AName, std::move(AFunc)});
+}
+
+void TKrSettlementRepository::UnregisterClaims(const QString& AName)
+{
+    auto& list = KrSClaimList();
+    for (int i = list.size() - 1; i >= 0; --i)
+        if (list.at(i).first == AName)
+            list.removeAt(i);
+}
 
 // ---- Registration ----
 
@@ -580,6 +608,9 @@ void TKrSettlementRepository::DocumentApproved(const TKrDocument& ADocument, con
         if (!difference.IsZero())
             SetClearingFxDocument(clearing, CreateFxDifferenceDocument(s, difference, ADocument.PostingDate, caption, AUser));
     }
+    // Part of the approval, under the right it checked: what the document says it paid is paired at once.
+    if (ADocument.CorrectedDocumentId == 0 && !valuation && ADocument.Source != kskOpeningBalance)
+        PairClaims(ADocument, AUser);
 }
 
 qint32 TKrSettlementRepository::SettlementContractor(const TKrDocument& ADocument, const TKrAccount& AAccount)
@@ -731,33 +762,113 @@ qint32 TKrSettlementRepository::Pair(qint32 AFirstId, qint32 ASecondId, Currency
         const TKrSettlement a = GetSettlementLocked(AFirstId);
         const TKrSettlement b = GetSettlementLocked(ASecondId);
         checkLimit(a, b);
-        TKrClearing ca;
-        ca.SettlementId = a.Id;
-        ca.CounterSettlementId = b.Id;
-        ca.ClearingDate = day;
-        TKrClearing cb = ca;
-        cb.SettlementId = b.Id;
-        cb.CounterSettlementId = a.Id;
-        Currency difference;
-        if (currencyMode) {
-            const Currency valueA = BookValue(a, amount);
-            const Currency valueB = BookValue(b, amount);
-            ca.Amount = cb.Amount = valueA;
-            ca.CurrencyAmount = cb.CurrencyAmount = amount;
-            difference = valueA - valueB;
-        } else {
-            ca.Amount = cb.Amount = amount;
-        }
-        const qint32 idA = InsertClearing(ca, AUser);
-        cb.PairId = idA;
-        const qint32 idB = InsertClearing(cb, AUser);
-        SetClearingPair(idA, idB);
-        if (!difference.IsZero()) {
-            result = CreateFxDifferenceDocument(b, difference, day, Format(QStringLiteral("parowanie z %s"), a.DocumentNumber), AUser);
-            SetClearingFxDocument(idB, result);
-        }
+        result = InsertPair(a, b, amount, day, AUser);
     });
     return result;
+}
+
+qint32 TKrSettlementRepository::InsertPair(const TKrSettlement& A, const TKrSettlement& B, Currency AAmount, TDateTime ADay,
+                                           const QString& AUser)
+{
+    TKrClearing ca;
+    ca.SettlementId = A.Id;
+    ca.CounterSettlementId = B.Id;
+    ca.ClearingDate = ADay;
+    TKrClearing cb = ca;
+    cb.SettlementId = B.Id;
+    cb.CounterSettlementId = A.Id;
+    Currency difference;
+    if (A.IsCurrency()) {
+        const Currency valueA = BookValue(A, AAmount);
+        const Currency valueB = BookValue(B, AAmount);
+        ca.Amount = cb.Amount = valueA;
+        ca.CurrencyAmount = cb.CurrencyAmount = AAmount;
+        difference = valueA - valueB;
+    } else {
+        ca.Amount = cb.Amount = AAmount;
+    }
+    const qint32 idA = InsertClearing(ca, AUser);
+    cb.PairId = idA;
+    const qint32 idB = InsertClearing(cb, AUser);
+    SetClearingPair(idA, idB);
+    qint32 result = 0;
+    if (!difference.IsZero()) {
+        result = CreateFxDifferenceDocument(B, difference, ADay, Format(QStringLiteral("parowanie z %s"), A.DocumentNumber), AUser);
+        SetClearingFxDocument(idB, result);
+    }
+    return result;
+}
+
+QList<qint32> TKrSettlementRepository::ItemsOfSource(qint32 ACompanyId, TKrSourceKind ASource, qint32 ASourceId)
+{
+    QList<qint32> ids;
+    if (!SchemaExists())
+        return ids;
+    auto q = NewQuery(QStringLiteral("SELECT r.id FROM kr_rozrachunek r JOIN kr_dokument d ON d.id = r.id_kr_dokument "
+                                     "WHERE d.id_firma = :id_firma AND d.zrodlo = :zrodlo AND d.id_zrodla = :id_zrodla AND d.stan = 2 "
+                                     "ORDER BY r.id"));
+    SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamInt(*q, QStringLiteral("zrodlo"), KrSourceKindToDb(ASource));
+    SetParamInt(*q, QStringLiteral("id_zrodla"), ASourceId);
+    for (q->Open(); !q->Eof(); q->Next())
+        ids.append(q->Fields(0).AsInteger());
+    return ids;
+}
+
+void TKrSettlementRepository::PairClaims(const TKrDocument& ADocument, const QString& AUser)
+{
+    const auto funcs = KrSClaimList();
+    if (funcs.isEmpty())
+        return;
+    TKrSettlementClaims claims;
+    for (const auto& f : funcs)
+        claims += f.second(*this, ADocument);
+    if (claims.isEmpty())
+        return;
+    QList<qint32> own;
+    {
+        auto q = NewQuery(QStringLiteral("SELECT id FROM kr_rozrachunek WHERE id_kr_dokument = :id ORDER BY id"));
+        SetParamInt(*q, QStringLiteral("id"), ADocument.Id);
+        for (q->Open(); !q->Eof(); q->Next())
+            own.append(q->Fields(0).AsInteger());
+    }
+    if (own.isEmpty())
+        return;
+    for (const TKrSettlementClaim& claim : claims) {
+        Currency left = RoundAmount(claim.Amount);
+        Currency leftCurrency = RoundAmount(claim.CurrencyAmount);
+        const TDateTime day = DateOf(claim.Date != 0 ? claim.Date : ADocument.PostingDate);
+        for (const qint32 counterId : claim.Counters) {
+            TKrSettlement counter;
+            if (own.contains(counterId) || !FindSettlement(counterId, counter) || counter.CompanyId != ADocument.CompanyId)
+                continue;
+            const bool currencyMode = counter.IsCurrency();
+            if (currencyMode && !KrSSameCurrency(claim.CurrencyCode, counter.CurrencyCode))
+                continue;
+            Currency& rest = currencyMode ? leftCurrency : left;
+            QList<TKrSettlement> mine;
+            for (const qint32 id : own) {
+                const TKrSettlement s = GetSettlementLocked(id);
+                if (s.AccountId == counter.AccountId && s.Side != counter.Side && KrSSameCurrency(s.CurrencyCode, counter.CurrencyCode))
+                    mine.append(s);
+            }
+            // An item of exactly the claimed amount pays it before others of the same account.
+            std::stable_partition(mine.begin(), mine.end(), [&](const TKrSettlement& S) {
+                return (currencyMode ? S.RemainingCurrency() : S.Remaining()) == rest;
+            });
+            for (const TKrSettlement& candidate : mine) {
+                if (rest <= Currency())
+                    break;
+                const TKrSettlement s = GetSettlementLocked(candidate.Id);
+                const TKrSettlement c = GetSettlementLocked(counterId);
+                const Currency amount = std::min(rest, PairLimit(s, c, currencyMode));
+                if (amount <= Currency())
+                    continue;
+                InsertPair(c, s, amount, day, AUser);
+                rest -= amount;
+            }
+        }
+    }
 }
 
 void TKrSettlementRepository::DeletePair(qint32 AClearingId, const QString& AUser)

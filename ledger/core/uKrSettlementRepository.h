@@ -7,6 +7,23 @@
 #include "ledger/core/uKrSettlement.h"
 
 #include <QString>
+#include <functional>
+
+class TKrSettlementRepository;
+
+// What a module knows an approved document paid: the open items Counters, in that order, settled by the
+// document's own items on the same account, up to Amount, on Date (0: the document's posting date).
+// Amount pairs items kept in PLN; CurrencyAmount in CurrencyCode pairs items kept in that currency (a claim without
+// it leaves currency items alone).
+struct TKrSettlementClaim {
+    QList<qint32> Counters;
+    Currency Amount;
+    QString CurrencyCode;
+    Currency CurrencyAmount;
+    TDateTime Date = 0;
+};
+using TKrSettlementClaims = QList<TKrSettlementClaim>;
+using TKrSettlementClaimFunc = std::function<TKrSettlementClaims(TKrSettlementRepository& ASettlements, const TKrDocument& ADocument)>;
 
 class TKrSettlementRepository {
 public:
@@ -44,6 +61,13 @@ public:
     TKrAgingRows GetAging(qint32 ACompanyId, qint32 AYearId, TDateTime AAsOfDate, qint32 AAccountId);
     TKrContractorBalance GetContractorBalance(qint32 ACompanyId, qint32 AContractorId, TDateTime AAsOfDate, qint32 AYearId);
 
+    // The items opened by the approved ledger documents of one source document, in the order they were made.
+    QList<qint32> ItemsOfSource(qint32 ACompanyId, TKrSourceKind ASource, qint32 ASourceId);
+
+    // Claims asked of every approved document once its own items exist; a name registered again replaces its function.
+    static void RegisterClaims(const QString& AName, TKrSettlementClaimFunc AFunc);
+    static void UnregisterClaims(const QString& AName);
+
     // The first reason the document may not be saved or approved; empty when it may.
     QString CheckDocument(const TKrDocument& ADocument);
     // Items and clearings of an approved document; runs inside the approval's transaction.
@@ -76,6 +100,10 @@ private:
     void SetClearingPair(qint32 AClearingId, qint32 APairId);
     // The remainder a pairing or compensation may settle, as the over-amount message shows it.
     Currency PairLimit(const TKrSettlement& AFirst, const TKrSettlement& ASecond, bool ACurrencyMode) const;
+    // The two clearings of a pairing checked by the caller, inside its transaction; the FX document's id or 0.
+    qint32 InsertPair(const TKrSettlement& A, const TKrSettlement& B, Currency AAmount, TDateTime ADay, const QString& AUser);
+    // Pairs the document's own open items with what the registered claims say it paid, never beyond either remainder.
+    void PairClaims(const TKrDocument& ADocument, const QString& AUser);
 
     TKrJournalRepository* FJournals;
     TDbConnection* FConnection;

@@ -2,6 +2,7 @@
 
 #include "ledger/links/uKrCashSource.h"
 #include "ledger/cit/uKrCitIndicatorRates.h"
+#include "ledger/links/uKrPaymentClaims.h"
 #include "ledger/links/uKrSettlementSource.h"
 
 #include "db/uDatabase.h"
@@ -608,12 +609,14 @@ void RegisterLedgerLinks()
     VerbilDocumentServices().DraftKinds.push_back(KrDraftKind());
     TKrSourceSchemes::RegisterTemplates();
     RegisterKrSettlementSource();
+    TKrPaymentClaims::Register();
     TKrLinkYearEvents::Register();
 }
 
 void UnregisterLedgerLinks()
 {
     TKrLinkYearEvents::Unregister();
+    TKrPaymentClaims::Unregister();
     UnregisterKrSettlementSource();
     TKrSourceSchemes::UnregisterTemplates();
 }

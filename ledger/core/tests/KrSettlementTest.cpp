@@ -771,3 +771,61 @@ TEST_F(KrSettlementTest, ItemsOfThePreviousYearAreCarriedOnlyByTheOpeningBalance
               QStringLiteral("Zapis 1: rozrachunek FV/12 został już przeniesiony do roku (dokument %1).").arg(Journal.DocumentNumber(d.Id)));
     EXPECT_FALSE(Settlements.FindCarried(carried.Id, carried));
 }
+
+TEST_F(KrSettlementTest, ClaimsOfAnApprovedDocumentPairItsItemsNeverBeyondEitherRemainder)
+{
+    const TKrSettlement first = OpenedBy(Post(EncodeDate(2025, 3, 3), {{ksDebit, "201-01", "1230"}, {ksCredit, "700", "1230"}}, "FV/1"));
+    const TKrSettlement second = OpenedBy(Post(EncodeDate(2025, 3, 4), {{ksDebit, "201-01", "615"}, {ksCredit, "700", "615"}}, "FV/2"));
+    const TKrSettlement elsewhere = OpenedBy(Post(EncodeDate(2025, 3, 4), {{ksDebit, "201-02", "100"}, {ksCredit, "700", "100"}}, "FV/3"));
+    const TKrSettlement euro = OpenedBy(
+        Post(EncodeDate(2025, 3, 5), {{ksDebit, "201-03", "4200", 0, "1000", 4.2}, {ksCredit, "700", "4200", 0, "1000", 4.2}}, "FV/4"));
+
+    // What the test's module says each cash document paid, by its number.
+    QHash<QString, TKrSettlementClaims> paid;
+    TKrSettlementRepository::RegisterClaims(QStringLiteral("Test"), [&](TKrSettlementRepository&, const TKrDocument& D) {
+        return paid.value(D.DocumentNumber);
+    });
+    struct TReg {
+        ~TReg() { TKrSettlementRepository::UnregisterClaims(QStringLiteral("Test")); }
+    } unregister;
+    const TDateTime day = EncodeDate(2025, 3, 12);
+    paid[QStringLiteral("KP/1")] = {
+        {{first.Id}, Cur("2000"), {}, {}, day},      // more than the invoice holds: only its 1 230
+        {{second.Id}, Cur("100"), {}, {}, day},      // part of the second invoice
+        {{elsewhere.Id}, Cur("100"), {}, {}, day},   // another account: not this document's to pair
+        {{euro.Id}, Cur("4200"), {}, {}, day},       // a currency item without the currency amount
+    };
+    const TKrSettlement kp = OpenedBy(Post(EncodeDate(2025, 3, 12), {{ksCredit, "201-01", "1500"}, {ksCredit, "201-03", "4200", 0, "1000", 4.2},
+                                                                   {ksDebit, "130", "1500"},
+                                                                   {ksDebit, "130", "4200", 0, "1000", 4.2}},
+                                           "KP/1"));
+    EXPECT_EQ(Settlements.GetSettlement(first.Id).Remaining(), Currency());
+    EXPECT_EQ(Settlements.GetSettlement(second.Id).Remaining(), Cur("515"));
+    EXPECT_EQ(Settlements.GetSettlement(elsewhere.Id).Remaining(), Cur("100"));
+    EXPECT_EQ(Settlements.GetSettlement(euro.Id).RemainingCurrency(), Cur("1000"));
+    EXPECT_EQ(Settlements.GetSettlement(kp.Id).Remaining(), Cur("170"));
+    const TKrClearings clearings = Settlements.GetClearings(first.Id);
+    ASSERT_EQ(clearings.size(), 1);
+    EXPECT_TRUE(clearings.at(0).IsPairing());
+    EXPECT_EQ(clearings.at(0).CounterSettlementId, kp.Id);
+    EXPECT_EQ(clearings.at(0).ClearingDate, day);
+
+    // Of two items of the document, the one of exactly the claimed amount pays; the other stays whole.
+    paid[QStringLiteral("KP/2")] = {{{second.Id, kp.Id}, Cur("515"), {}, {}, 0}};
+    const qint32 two = Post(EncodeDate(2025, 3, 14), {{ksCredit, "201-01", "300"}, {ksCredit, "201-01", "515"}, {ksDebit, "130", "815"}}, "KP/2");
+    const TKrDocument twoDoc = Journal.GetDocument(two);
+    TKrSettlement small, exact;
+    ASSERT_TRUE(Settlements.FindByEntry(twoDoc.Entries.at(0).Id, small));
+    ASSERT_TRUE(Settlements.FindByEntry(twoDoc.Entries.at(1).Id, exact));
+    EXPECT_EQ(small.Remaining(), Cur("300"));
+    EXPECT_EQ(exact.Remaining(), Currency());
+    EXPECT_EQ(Settlements.GetSettlement(second.Id).Remaining(), Currency());
+    EXPECT_EQ(Settlements.GetClearings(exact.Id).at(0).ClearingDate, EncodeDate(2025, 3, 14)) << "no date: the posting's";
+    EXPECT_EQ(Settlements.GetSettlement(kp.Id).Remaining(), Cur("170")) << "a counter on the same side is never paired";
+
+    // The currency amount pairs the currency item.
+    paid[QStringLiteral("KP/3")] = {{{euro.Id}, Cur("4000"), QStringLiteral("EUR"), Cur("1000"), day}};
+    const qint32 three = Post(EncodeDate(2025, 3, 15), {{ksCredit, "201-03", "4000", 0, "1000", 4.0}, {ksDebit, "130", "4000", 0, "1000", 4.0}}, "KP/3");
+    EXPECT_EQ(Settlements.GetSettlement(euro.Id).RemainingCurrency(), Currency());
+    EXPECT_EQ(Journal.FindDocumentsBySource(Company, kskFxDifference, OpenedBy(three).Id).size(), 1) << "the rate difference is booked";
+}

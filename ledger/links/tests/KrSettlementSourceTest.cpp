@@ -4,6 +4,7 @@
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/links/uKrSettlementSource.h"
 #include "platform/data/DbQuery.h"
+#include "platform/rtl/Format.h"
 #include "platform/testing/MessageOf.h"
 
 namespace {
