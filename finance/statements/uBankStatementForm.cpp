@@ -131,6 +131,7 @@ TfrmBankStatement::TfrmBankStatement(QWidget* AOwner) : TAppCodeForm(AOwner, Bsf
     FRunButton = AddButton(actionRow, QStringLiteral("Wykonaj"), TAppIcon::aiOk, [this] { Guarded([this] { RunClicked(); }); });
     TLayoutGroup* candidateRow = AddPanel(operation, TLayoutDirection::Horizontal);
     FCandidate = AddCombo(candidateRow, QStringLiteral("Faktura:"), {});
+    FCandidate->installEventFilter(this);
     FSettleButton = AddButton(candidateRow, QStringLiteral("Rozlicz z wybraną fakturą"), TAppIcon::aiOk, [this] { Guarded([this] { SettleSelected(-1); }); });
     FSkipButton = AddButton(candidateRow, QStringLiteral("Pomiń (bez faktury)"), TAppIcon::aiNo, [this] { Guarded([this] { SkipSelected(); }); });
     FUndoButton = AddButton(candidateRow, QStringLiteral("Cofnij"), TAppIcon::aiCancel, [this] { Guarded([this] { UndoClicked(); }); });
@@ -245,6 +246,8 @@ void TfrmBankStatement::Reload(int ASelectId)
         const int i = SelectedIndex();
         ASelectId = i >= 0 ? FOperations[static_cast<size_t>(i)].Id : 0;
     }
+    // The candidates point into the documents about to be replaced: none is formatted until they are chosen anew.
+    FCandidateItemsFilled = true;
     const bool warnings = FWarningsOnly->isChecked();
     const bool outside = !warnings && FOutsideOnly->isChecked();
     if (warnings) {
@@ -426,19 +429,14 @@ bool TfrmBankStatement::HasSurplusCommands(int AIndex) const
 void TfrmBankStatement::FillCandidates()
 {
     FCandidates.clear();
+    FCandidateItemsFilled = true;
     const QSignalBlocker block(FCandidate);
     FCandidate->clear();
     FCandidate->setCurrentIndex(-1);
     const int i = SelectedIndex();
-    QStringList items;
-    const auto documentItem = [this](int ADocument) {
-        const TBankDocument& d = FDocuments[static_cast<size_t>(ADocument)];
-        return Format(QStringLiteral("%s (pozostało %s %s)"), BankDocumentText(d), FormatAmount(d.Outstanding), BankDocumentCurrency(d));
-    };
+    FCandidateOperation = i;
     if (i >= 0 && HasSurplusCommands(i) && FOperations[static_cast<size_t>(i)].UnsettledSurplus() > Currency()) {
         FCandidates = FSettlement->SurplusDocuments(FOperations[static_cast<size_t>(i)], FDocuments);
-        for (int d : FCandidates)
-            items << documentItem(d);
     } else if (i >= 0 && FOperations[static_cast<size_t>(i)].State == bosOpen && !FOperations[static_cast<size_t>(i)].Operation.Reversal) {
         const TStoredBankOperation& s = FOperations[static_cast<size_t>(i)];
         const TBankMatch& m = FMatches[static_cast<size_t>(i)];
@@ -460,19 +458,64 @@ void TfrmBankStatement::FillCandidates()
                 if (fits == (pass == 0))
                     FCandidates.push_back(di);
             }
-        for (int c : FCandidates) {
-            if (c >= 0) {
-                items << documentItem(c);
-                continue;
-            }
-            Currency sum;
-            for (int d : m.DocumentIndexes)
-                sum += FDocuments[static_cast<size_t>(d)].Outstanding;
-            items << Format(QStringLiteral("%s (pozostało razem %s %s)"), BankMatchText(m, FDocuments), FormatAmount(sum), currency);
+    }
+    if (FCandidates.empty())
+        return;
+    // Every reload and every move in the grid comes here; the whole register is formatted only for a combo the
+    // user actually reaches, the proposed item is shown at once.
+    FCandidate->addItem(CandidateItemText(0));
+    FCandidate->setCurrentIndex(0);
+    FCandidateItemsFilled = FCandidates.size() == 1;
+    if (FCandidate->hasFocus())
+        FillCandidateItems();
+}
+
+QString TfrmBankStatement::CandidateItemText(int AEntry) const
+{
+    const int c = FCandidates[static_cast<size_t>(AEntry)];
+    if (c >= 0) {
+        const TBankDocument& d = FDocuments[static_cast<size_t>(c)];
+        return Format(QStringLiteral("%s (pozostało %s %s)"), BankDocumentText(d), FormatAmount(d.Outstanding), BankDocumentCurrency(d));
+    }
+    // Only an open operation's collective match puts an entry without a document first.
+    const int i = FCandidateOperation;
+    const TBankMatch& m = FMatches[static_cast<size_t>(i)];
+    Currency sum;
+    for (int d : m.DocumentIndexes)
+        sum += FDocuments[static_cast<size_t>(d)].Outstanding;
+    return Format(QStringLiteral("%s (pozostało razem %s %s)"), BankMatchText(m, FDocuments), FormatAmount(sum),
+                  FOperations[static_cast<size_t>(i)].CurrencyOrPln());
+}
+
+void TfrmBankStatement::FillCandidateItems()
+{
+    if (FCandidateItemsFilled)
+        return;
+    FCandidateItemsFilled = true;
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(FCandidates.size()) - 1);
+    for (int e = 1; e < static_cast<int>(FCandidates.size()); ++e)
+        items << CandidateItemText(e);
+    const QSignalBlocker block(FCandidate);
+    FCandidate->addItems(items);
+}
+
+bool TfrmBankStatement::eventFilter(QObject* AWatched, QEvent* AEvent)
+{
+    // Whatever lets the user pick, open or step through the list needs it whole first.
+    if (AWatched == FCandidate && !FCandidateItemsFilled) {
+        switch (AEvent->type()) {
+        case QEvent::FocusIn:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu: FillCandidateItems(); break;
+        default: break;
         }
     }
-    FCandidate->addItems(items);
-    FCandidate->setCurrentIndex(items.isEmpty() ? -1 : 0);
+    return TAppCodeForm::eventFilter(AWatched, AEvent);
 }
 
 QString TfrmBankStatement::ActionItemText(int AIndex, TBankActionKind AAction) const

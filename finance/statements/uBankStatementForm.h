@@ -47,6 +47,9 @@ public:
     static QString OperationCountText(int ACount);
 
     void FillCandidates();
+    // Formats the candidates behind the first item; done when the user first reaches the combo.
+    void FillCandidateItems();
+    bool CandidateItemsFilled() const { return FCandidateItemsFilled; }
     void FillActions();
     void UpdateCommands();
     void UpdateWhiteListInfo();
@@ -115,7 +118,11 @@ public:
 
     QWidget* InitialFocus() override;
 
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+
 private:
+    QString CandidateItemText(int AEntry) const;
     void Guarded(const std::function<void()>& AAction);
     void FocusChanged();
     void FilterChanged();
@@ -152,6 +159,8 @@ private:
     TBankOperationAdvices FAdvice;
     TBankAdviceContext FContext;
     std::vector<int> FCandidates;
+    bool FCandidateItemsFilled = true;
+    int FCandidateOperation = -1;
     TBankActionKinds FActions;
     std::vector<TBankSurplusAction> FSurplusActions;
     QString FSurplusStatus;

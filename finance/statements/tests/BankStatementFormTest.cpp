@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -505,6 +506,57 @@ TEST_F(BankStatementFormTest, InvoicesAreSettledOneByOneOrAllCertainAtOnce)
     EXPECT_FALSE(form.SettleSelected(-1));
     EXPECT_EQ(form.StatusText(), QStringLiteral("Wybierz fakturę dla operacji."));
     EXPECT_TRUE(form.StatusIsError());
+}
+
+TEST_F(BankStatementFormTest, TheDocumentListIsWholeOnceTheUserReachesIt)
+{
+    const TInvoice paid = C.Issued("100.00", EncodeDate(2026, 3, 1));
+    const TInvoice other = C.Issued("200.00", EncodeDate(2026, 3, 2));
+    const TInvoice third = C.Issued("300.00", EncodeDate(2026, 3, 3));
+    TBankOperation op = C.Op("in", "123.00", EncodeDate(2026, 3, 10));
+    op.Title = QStringLiteral("Zapłata ") + paid.Number;
+    C.Import({op});
+    TfrmBankStatement& form = Open();
+    TFilterComboBox* combo = form.CandidateCombo();
+    const int id = C.IdOf("in");
+    const auto documentAt = [&](int AEntry) { return form.Documents()[static_cast<size_t>(form.Candidates()[static_cast<size_t>(AEntry)])]; };
+
+    struct TReach {
+        const char* Name;
+        std::function<void()> Send;
+    };
+    const std::vector<TReach> reaches = {
+        {"focus", [&] { QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason); QApplication::sendEvent(combo, &e); }},
+        {"click", [&] { QTest::mousePress(combo, Qt::LeftButton); QTest::mouseRelease(combo, Qt::LeftButton); combo->hidePopup(); }},
+        {"wheel", [&] {
+             QWheelEvent e(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+             QApplication::sendEvent(combo, &e);
+         }},
+        {"key", [&] { QTest::keyClick(combo, Qt::Key_Down); }},
+    };
+    for (const TReach& r : reaches) {
+        SCOPED_TRACE(r.Name);
+        ASSERT_TRUE(form.SelectOperation(id));
+        ASSERT_EQ(form.Candidates().size(), 3u);
+        EXPECT_EQ(documentAt(0).Id, paid.Id) << "the matched invoice comes first";
+        ASSERT_EQ(combo->count(), 1);
+        EXPECT_EQ(combo->currentIndex(), 0);
+        EXPECT_TRUE(combo->currentText().contains(u' ' + paid.Number + u' ')) << combo->currentText().toStdString();
+        EXPECT_TRUE(form.SettleButton()->isEnabled());
+        r.Send();
+        ASSERT_EQ(combo->count(), 3);
+        for (int e = 0; e < 3; ++e)
+            EXPECT_TRUE(combo->itemText(e).contains(u' ' + documentAt(e).Number + u' ')) << combo->itemText(e).toStdString();
+    }
+
+    // The key that filled the list also stepped to the next invoice, and that is the one settled.
+    ASSERT_EQ(combo->currentIndex(), 1);
+    const int chosen = documentAt(1).Id;
+    ASSERT_TRUE(chosen == other.Id || chosen == third.Id);
+    ASSERT_TRUE(form.SettleSelected(-1));
+    EXPECT_EQ(C.Invoices.GetPayments(chosen).size(), 1);
+    EXPECT_TRUE(C.Invoices.GetPayments(paid.Id).isEmpty());
 }
 
 TEST_F(BankStatementFormTest, TheFiltersChooseWhatIsListed)
