@@ -19,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QSet>
 #include <QPushButton>
@@ -74,9 +76,81 @@ QByteArray StbProcessFigures()
     return QByteArray::number(rss) + ' ' + QByteArray::number(libraries.size());
 }
 
+bool StbWithMap = false;
+
+// What is resident, summed per mapped file ("[heap]", "[anon]" and the like for the rest), the largest first.
+void StbPrintResidentMap()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return;
+    struct TPart {
+        qint64 Rss = 0;
+        qint64 Dirty = 0;
+    };
+    QHash<QByteArray, TPart> parts;
+    QByteArray current;
+    for (const QByteArray& line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.value(0).contains('-') && !fields.value(0).endsWith(':')) {
+            current = fields.size() >= 6 ? fields.mid(5).join(' ') : QByteArray("[anon]");
+            continue;
+        }
+        if (fields.value(0) == "Rss:")
+            parts[current].Rss += fields.value(1).toLongLong();
+        else if (fields.value(0) == "Private_Dirty:")
+            parts[current].Dirty += fields.value(1).toLongLong();
+    }
+    std::vector<std::pair<QByteArray, TPart>> sorted;
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        sorted.emplace_back(it.key(), it.value());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& A, const auto& B) { return A.second.Rss > B.second.Rss; });
+    qint64 rest = 0, restDirty = 0;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i < 30)
+            std::printf("  %8lld KiB resident, %8lld KiB private dirty  %s\n", static_cast<long long>(sorted[i].second.Rss),
+                        static_cast<long long>(sorted[i].second.Dirty), sorted[i].first.constData());
+        else {
+            rest += sorted[i].second.Rss;
+            restDirty += sorted[i].second.Dirty;
+        }
+    }
+    std::printf("  %8lld KiB resident, %8lld KiB private dirty  the other %zu mappings\n", static_cast<long long>(rest),
+                static_cast<long long>(restDirty), sorted.size() > 30 ? sorted.size() - 30 : 0);
+}
+
 void StbReport()
 {
     std::printf("shown %s\n", StbProcessFigures().constData());
+    if (StbWithMap)
+        StbPrintResidentMap();
+    if (!qEnvironmentVariableIsEmpty("STB_SMAPS_COPY"))
+    {
+        QFile in(QStringLiteral("/proc/self/smaps")), out(qEnvironmentVariable("STB_SMAPS_COPY"));
+        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
+            out.write(in.readAll());
+        // Which pages of the program's own mappings are present: "<file offset> <present>" per page.
+        QFile maps(QStringLiteral("/proc/self/maps")), pagemap(QStringLiteral("/proc/self/pagemap"));
+        QFile pages(qEnvironmentVariable("STB_SMAPS_COPY") + QStringLiteral(".pages"));
+        const QByteArray self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath().toUtf8();
+        if (maps.open(QIODevice::ReadOnly) && pagemap.open(QIODevice::ReadOnly) && pages.open(QIODevice::WriteOnly))
+            for (const QByteArray& line : maps.readAll().split('\n')) {
+                const QList<QByteArray> f = line.simplified().split(' ');
+                if (f.size() < 6 || f.at(5) != self)
+                    continue;
+                const QList<QByteArray> range = f.at(0).split('-');
+                const quint64 from = range.at(0).toULongLong(nullptr, 16), to = range.at(1).toULongLong(nullptr, 16);
+                const quint64 offset = f.at(2).toULongLong(nullptr, 16);
+                for (quint64 a = from; a < to; a += 4096) {
+                    pagemap.seek(static_cast<qint64>(a / 4096 * 8));
+                    quint64 entry = 0;
+                    pagemap.read(reinterpret_cast<char*>(&entry), 8);
+                    pages.write(QByteArray::number(offset + (a - from)) + ' ' + ((entry >> 63) ? '1' : '0') + '\n');
+                }
+            }
+    }
     std::fflush(stdout);
 }
 
@@ -118,6 +192,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    StbWithMap = arguments.contains(QLatin1String("--map"));
     if (arguments.value(1) == QLatin1String("--bare")) {
         StbReport();
         return 0;
@@ -237,6 +312,16 @@ int main(int argc, char** argv)
                 BenchMedian(launches), rounds, BenchMedian(rss), libraries);
     std::printf("reference, a child that only starts Qt's GUI: median %.1f ms; resident %.1f MiB, %d shared libraries mapped\n",
                 BenchMedian(bare), BenchMedian(bareRss), bareLibraries);
+    // Where the resident pages of one more launch lie.
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--launch"), folder.path(), config, QStringLiteral("--map")});
+        child.waitForFinished(60000);
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.indexOf('\n', out.indexOf("shown "));
+        if (at >= 0)
+            std::printf("resident at the sign-in window, by mapping:\n%s", out.mid(at + 1).constData());
+    }
     SetAppDialogHandler(nullptr);
     SetAppDataDirectory(QString());
     return 0;

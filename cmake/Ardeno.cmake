@@ -18,6 +18,9 @@ find_program(ARDENO_MOLD mold)
 if(ARDENO_MOLD)
   add_link_options(-fuse-ld=mold)
 endif()
+# The start-up code of every library lies together (.text.startup) instead of spread over the program's
+# text, so starting it faults in a fraction of the pages.
+add_link_options(-Wl,-z,keep-text-section-prefix)
 
 # Qt Test puts absolute source and build folders into every test object's definitions, so a clone in
 # another folder never hits the compiler cache. Nothing here uses QFINDTESTDATA, which needs them.

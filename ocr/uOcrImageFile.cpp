@@ -3,12 +3,12 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/WorkCancel.h"
+#include "platform/widgets/PdfDocument.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <cmath>
 #include <cstring>
-#include <poppler-qt6.h>
 
 namespace {
 
@@ -202,15 +202,11 @@ void RenderPdfPagesEach(const QString& AFileName, int32_t ADpi, int32_t AMaxPage
     if (!QFileInfo(AFileName).isFile())
         throw FileReadError(AFileName, QStringLiteral("plik nie istnieje."));
     const int32_t dpi = ADpi < 1 ? 300 : ADpi;
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(AFileName);
+    QString error;
+    const std::unique_ptr<IPdfDocument> document = OpenPdfDocument(AFileName, error);
     if (!document)
-        throw FileReadError(AFileName, QStringLiteral("dokument PDF jest uszkodzony albo nie jest plikiem PDF."));
-    if (document->isLocked())
-        throw FileReadError(AFileName, QStringLiteral("dokument PDF jest zabezpieczony hasłem."));
-    document->setRenderHint(Poppler::Document::Antialiasing, true);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    document->setPaperColor(Qt::white);
-    const int32_t pageCount = document->numPages();
+        throw FileReadError(AFileName, error);
+    const int32_t pageCount = document->PageCount();
     QList<int32_t> indexes;
     if (AAllPages) {
         int32_t count = pageCount;
@@ -226,19 +222,18 @@ void RenderPdfPagesEach(const QString& AFileName, int32_t ADpi, int32_t AMaxPage
             throw EOcrCancelled(OcrCancelledText());
         if (index < 0 || index >= pageCount)
             throw FileReadError(AFileName, Format("brak strony %d.", index + 1));
-        const std::unique_ptr<Poppler::Page> page(document->page(index));
         const QString notDrawn = Format("nie można wyświetlić strony %d.", index + 1);
-        if (!page)
+        const QSizeF points = document->PageSize(index);
+        if (points.isEmpty())
             throw FileReadError(AFileName, notDrawn);
         // The size of the page's text layer at this resolution, so OCR boxes and text boxes compare.
-        const QSizeF points = page->pageSizeF();
         const double width = std::max(1.0, std::nearbyint(points.width() * dpi / 72.0));
         const double height = std::max(1.0, std::nearbyint(points.height() * dpi / 72.0));
         if (!(width * height <= static_cast<double>(OcrMaxPagePixels)))
             throw FileReadError(AFileName, notDrawn);
         // Drawing a page asks now and then whether to stop (the same thread: the work's own request).
-        QImage bitmap = page->renderToImage(dpi, dpi, 0, 0, static_cast<int>(width), static_cast<int>(height), Poppler::Page::Rotate0,
-                                            nullptr, nullptr, [](const QVariant&) { return WorkCancelRequested(); }, QVariant());
+        QImage bitmap = document->Render(index, dpi, dpi, QRect(0, 0, static_cast<int>(width), static_cast<int>(height)),
+                                         [] { return WorkCancelRequested(); });
         if (WorkCancelRequested())
             throw EOcrCancelled(OcrCancelledText());
         if (bitmap.isNull())

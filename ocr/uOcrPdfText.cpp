@@ -1,74 +1,15 @@
 #include "ocr/uOcrPdfText.h"
 
 #include "ocr/uOcrImageFile.h"
+#include "platform/widgets/PdfDocument.h"
 
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <poppler-qt6.h>
-
-// GLib's headers use the words Qt defines as keywords.
-#pragma push_macro("signals")
-#pragma push_macro("slots")
-#pragma push_macro("emit")
-#undef signals
-#undef slots
-#undef emit
-#include <poppler.h>
-#pragma pop_macro("emit")
-#pragma pop_macro("slots")
-#pragma pop_macro("signals")
 
 namespace {
-
-// The image rectangles of a page come from poppler-glib; its document is opened only when a page needs them.
-class TPdfImageMap {
-public:
-    explicit TPdfImageMap(const QString& AFileName) : FFileName(AFileName) {}
-    ~TPdfImageMap()
-    {
-        if (FDocument)
-            g_object_unref(FDocument);
-    }
-    TPdfImageMap(const TPdfImageMap&) = delete;
-    TPdfImageMap& operator=(const TPdfImageMap&) = delete;
-
-    QList<QRectF> Rects(int32_t AIndex)
-    {
-        QList<QRectF> rects;
-        if (!FOpened) {
-            FOpened = true;
-            const QByteArray path = QFile::encodeName(QFileInfo(FFileName).absoluteFilePath());
-            GError* error = nullptr;
-            gchar* uri = g_filename_to_uri(path.constData(), nullptr, &error);
-            if (uri)
-                FDocument = poppler_document_new_from_file(uri, nullptr, &error);
-            g_free(uri);
-            if (error)
-                g_error_free(error);
-        }
-        if (!FDocument)
-            return rects; // no image map: the page is judged by its words alone
-        PopplerPage* page = poppler_document_get_page(FDocument, AIndex);
-        if (!page)
-            return rects;
-        GList* mapping = poppler_page_get_image_mapping(page);
-        for (GList* item = mapping; item; item = item->next) {
-            const auto* image = static_cast<const PopplerImageMapping*>(item->data);
-            rects << QRectF(QPointF(image->area.x1, image->area.y1), QPointF(image->area.x2, image->area.y2));
-        }
-        poppler_page_free_image_mapping(mapping);
-        g_object_unref(page);
-        return rects;
-    }
-
-private:
-    QString FFileName;
-    bool FOpened = false;
-    PopplerDocument* FDocument = nullptr;
-};
 
 int32_t PdfPixelSize(double APoints, double AScale)
 {
@@ -94,18 +35,18 @@ bool IsHorizontalAngle(float AAngle)
     return std::abs(AAngle) <= 0.02f || std::abs(AAngle - static_cast<float>(2 * std::numbers::pi)) <= 0.02f;
 }
 
-bool PdfWordBounds(const Poppler::TextBox& AWord, double AScale, TOcrRect& ABox)
+bool PdfWordBounds(const TPdfWord& AWord, double AScale, TOcrRect& ABox)
 {
-    const QRectF box = AWord.boundingBox();
+    const QRectF box = AWord.Box;
     if (!box.isValid())
         return false;
-    const qsizetype count = AWord.text().size();
+    const qsizetype count = std::min(AWord.Text.size(), AWord.Chars.size());
     if (count > 1) {
         // The characters of a horizontal word advance left to right with their centres on one line.
-        QPointF previous = AWord.charBoundingBox(0).center();
+        QPointF previous = AWord.Chars.at(0).center();
         const QPointF first = previous;
         for (qsizetype i = 1; i < count; ++i) {
-            const QPointF centre = AWord.charBoundingBox(static_cast<int>(i)).center();
+            const QPointF centre = AWord.Chars.at(i).center();
             if (centre.x() <= previous.x())
                 return false;
             previous = centre;
@@ -158,18 +99,17 @@ bool LooksLikeText(const QString& AText)
     return n > 0 && 2 * letters >= n && 20 * suspicious <= n;
 }
 
-TOcrPage PdfPageText(const Poppler::Document& ADocument, int32_t AIndex, double AScale, const TPdfImageRectsFn& AImageRects)
+TOcrPage PdfPageText(const IPdfDocument& ADocument, int32_t AIndex, double AScale)
 {
     TOcrPage page;
-    const std::unique_ptr<Poppler::Page> pdfPage(ADocument.page(AIndex));
-    if (!pdfPage)
+    const QSizeF size = ADocument.PageSize(AIndex);
+    if (size.isEmpty())
         return page;
-    const QSizeF size = pdfPage->pageSizeF();
     page.Width = PdfPixelSize(size.width(), AScale);
     page.Height = PdfPixelSize(size.height(), AScale);
-    if (!ADocument.okToCopy() || pdfPage->orientation() != Poppler::Page::Portrait)
+    if (!ADocument.OkToCopy() || !ADocument.IsPortrait(AIndex))
         return page;
-    const std::vector<std::unique_ptr<Poppler::TextBox>> boxes = pdfPage->textList();
+    const std::vector<TPdfWord> boxes = ADocument.Words(AIndex);
     if (boxes.empty())
         return page;
 
@@ -184,15 +124,15 @@ TOcrPage PdfPageText(const Poppler::Document& ADocument, int32_t AIndex, double 
             lineWords.clear();
         }
     };
-    const Poppler::TextBox* previous = nullptr;
-    for (const auto& box : boxes) {
+    const TPdfWord* previous = nullptr;
+    for (const TPdfWord& box : boxes) {
         // A word that the previous one does not name as its next word starts a new line.
-        if (previous && previous->nextWord() != box.get())
+        if (previous && !previous->NextOnLine)
             closeLine();
-        previous = box.get();
-        const QString text = OcrTrimText(box->text());
+        previous = &box;
+        const QString text = OcrTrimText(box.Text);
         TOcrRect bounds;
-        if (text.isEmpty() || !PdfWordBounds(*box, AScale, bounds))
+        if (text.isEmpty() || !PdfWordBounds(box, AScale, bounds))
             continue;
         lineWords << MakeOcrWord(text, bounds, -1);
         texts << text;
@@ -201,9 +141,9 @@ TOcrPage PdfPageText(const Poppler::Document& ADocument, int32_t AIndex, double 
 
     if (wordCount < 5 || !LooksLikeText(texts.join(QLatin1Char(' '))))
         return page;
-    if (wordCount < 40 && AImageRects) {
+    if (wordCount < 40) {
         const double area = std::max(1.0, size.width() * size.height());
-        for (const QRectF& image : AImageRects(AIndex))
+        for (const QRectF& image : ADocument.ImageRects(AIndex))
             if (std::abs((image.right() - image.left()) * (image.bottom() - image.top())) >= area / 2)
                 return page; // mostly an image: its text layer is likely a thin OCR result
     }
@@ -217,19 +157,16 @@ QList<TOcrPage> PdfTextPages(const QString& AFileName, int32_t ADpi, int32_t AMa
     if (!QFileInfo(AFileName).isFile())
         throw FileReadError(AFileName, QStringLiteral("plik nie istnieje."));
     const int32_t dpi = ADpi < 1 ? 300 : ADpi;
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(AFileName);
+    QString error;
+    const std::unique_ptr<IPdfDocument> document = OpenPdfDocument(AFileName, error);
     if (!document)
-        throw FileReadError(AFileName, QStringLiteral("dokument PDF jest uszkodzony albo nie jest plikiem PDF."));
-    if (document->isLocked())
-        throw FileReadError(AFileName, QStringLiteral("dokument PDF jest zabezpieczony hasłem."));
-    int32_t count = document->numPages();
+        throw FileReadError(AFileName, error);
+    int32_t count = document->PageCount();
     if (AMaxPages > 0 && AMaxPages < count)
         count = AMaxPages;
-    TPdfImageMap images(AFileName);
-    const TPdfImageRectsFn imageRects = [&images](int32_t AIndex) { return images.Rects(AIndex); };
     QList<TOcrPage> pages;
     for (int32_t i = 0; i < count; ++i)
-        pages << PdfPageText(*document, i, dpi / 72.0, imageRects);
+        pages << PdfPageText(*document, i, dpi / 72.0);
     return pages;
 }
 

@@ -9,22 +9,17 @@
 #include <QString>
 #include <functional>
 
-namespace Poppler {
-class Document;
-class TextBox;
-} // namespace Poppler
+class IPdfDocument;
+struct TPdfWord;
 
 using TOcrEngineProvider = std::function<IOcrEnginePtr()>;
-// Rectangles (points) of the images drawn on a page of the document, by page index.
-using TPdfImageRectsFn = std::function<QList<QRectF>(int32_t)>;
 
 QList<TOcrPage> RecognizeDocumentFile(const QString& AFileName, int32_t AMaxPages, const TOcrEngineProvider& AProvider);
 QList<TOcrPage> PdfTextPages(const QString& AFileName, int32_t ADpi, int32_t AMaxPages);
-TOcrPage PdfPageText(const Poppler::Document& ADocument, int32_t AIndex, double AScale,
-                     const TPdfImageRectsFn& AImageRects);
+TOcrPage PdfPageText(const IPdfDocument& ADocument, int32_t AIndex, double AScale);
 // The word's box in pixels; false for a word without a box or whose characters do not run left to right
 // along one line (rotated text).
-bool PdfWordBounds(const Poppler::TextBox& AWord, double AScale, TOcrRect& ABox);
+bool PdfWordBounds(const TPdfWord& AWord, double AScale, TOcrRect& ABox);
 bool IsHorizontalAngle(float AAngle);
 QList<TOcrWord> MergeTouching(const QList<TOcrWord>& AWords);
 bool LooksLikeText(const QString& AText);

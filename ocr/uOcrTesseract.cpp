@@ -13,11 +13,84 @@
 #include <algorithm>
 #include <dlfcn.h>
 #include <map>
-#include <omp.h>
 #include <memory>
+#include <omp.h>
 #include <tesseract/capi.h>
 
 namespace {
+
+// The library is opened when recognition is first asked for, not at the program's start: it and what it
+// pulls in (leptonica, libarchive, image codecs, OpenMP) are some megabytes of mappings the sign-in does not need.
+#define ARDENO_TESS_FUNCTIONS(X) \
+    X(TessBaseAPIClear) \
+    X(TessBaseAPICreate) \
+    X(TessBaseAPIDelete) \
+    X(TessBaseAPIEnd) \
+    X(TessBaseAPIGetIterator) \
+    X(TessBaseAPIInit3) \
+    X(TessBaseAPIRecognize) \
+    X(TessBaseAPISetImage) \
+    X(TessBaseAPISetPageSegMode) \
+    X(TessBaseAPISetSourceResolution) \
+    X(TessBaseAPISetVariable) \
+    X(TessDeleteText) \
+    X(TessMonitorCreate) \
+    X(TessMonitorDelete) \
+    X(TessMonitorSetCancelFunc) \
+    X(TessMonitorSetCancelThis) \
+    X(TessPageIteratorBoundingBox) \
+    X(TessPageIteratorIsAtBeginningOf) \
+    X(TessResultIteratorConfidence) \
+    X(TessResultIteratorDelete) \
+    X(TessResultIteratorGetPageIteratorConst) \
+    X(TessResultIteratorGetUTF8Text) \
+    X(TessResultIteratorNext) \
+    X(TessVersion) \
+    X(omp_set_max_active_levels)
+
+struct TTessFunctions {
+#define ARDENO_TESS_MEMBER(name) decltype(&::name) name = nullptr;
+    ARDENO_TESS_FUNCTIONS(ARDENO_TESS_MEMBER)
+#undef ARDENO_TESS_MEMBER
+};
+
+constexpr const char* TesseractSoname = ARDENO_TESSERACT_SONAME;
+
+// The functions of the opened library, or null with the loader's reason; opened once per process.
+const TTessFunctions* TessApi(QString* AError = nullptr)
+{
+    static QString error;
+    static const TTessFunctions* api = [] () -> const TTessFunctions* {
+        void* handle = dlopen(TesseractSoname, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* reason = dlerror();
+            error = reason ? QString::fromLocal8Bit(reason) : QStringLiteral("nie znaleziono pliku");
+            return nullptr;
+        }
+        static TTessFunctions functions;
+#define ARDENO_TESS_LOOKUP(name) \
+        functions.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+        if (!functions.name) { \
+            error = QStringLiteral("brak funkcji %1").arg(QLatin1String(#name)); \
+            return nullptr; \
+        }
+        ARDENO_TESS_FUNCTIONS(ARDENO_TESS_LOOKUP)
+#undef ARDENO_TESS_LOOKUP
+        return &functions;
+    }();
+    if (!api && AError)
+        *AError = error;
+    return api;
+}
+
+// Only reached once TessApi() has succeeded (the engine is made after Availability).
+const TTessFunctions& TessFns()
+{
+    const TTessFunctions* api = TessApi();
+    if (!api)
+        throw EOcrError(QStringLiteral("Nie można wczytać biblioteki Tesseract."));
+    return *api;
+}
 
 const QString TesseractDataSubfolder = QStringLiteral("tessdata");
 const QString TesseractDebianFolder = QStringLiteral("/usr/share/tesseract-ocr/5");
@@ -55,8 +128,8 @@ public:
     ~TTesseractRunGuard()
     {
         if (Iterator)
-            TessResultIteratorDelete(Iterator);
-        TessBaseAPIClear(FApi);
+            TessFns().TessResultIteratorDelete(Iterator);
+        TessFns().TessBaseAPIClear(FApi);
     }
     TessResultIterator* Iterator = nullptr;
 
@@ -68,8 +141,11 @@ private:
 
 QString TTesseractLibrary::LinkedPath()
 {
+    const TTessFunctions* api = TessApi();
+    if (!api)
+        return QString();
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&TessVersion), &info) == 0 || !info.dli_fname)
+    if (dladdr(reinterpret_cast<void*>(api->TessVersion), &info) == 0 || !info.dli_fname)
         return QString();
     const QFileInfo file(QString::fromLocal8Bit(info.dli_fname));
     const QString canonical = file.canonicalFilePath();
@@ -78,7 +154,7 @@ QString TTesseractLibrary::LinkedPath()
 
 QString TTesseractLibrary::Version() const
 {
-    const char* version = TessVersion();
+    const char* version = TessFns().TessVersion();
     return version ? QString::fromUtf8(version) : QString();
 }
 
@@ -113,8 +189,8 @@ TTesseractOcrEngine::TTesseractOcrEngine(const QString& AFolder, const QString& 
 TTesseractOcrEngine::~TTesseractOcrEngine()
 {
     if (FApi) {
-        TessBaseAPIEnd(FApi);
-        TessBaseAPIDelete(FApi);
+        TessFns().TessBaseAPIEnd(FApi);
+        TessFns().TessBaseAPIDelete(FApi);
     }
 }
 
@@ -206,6 +282,12 @@ QString TTesseractOcrEngine::LibraryVersion(const QString& AFolder)
 
 bool TTesseractOcrEngine::Availability(const QString& AFolder, const QString& ALanguage, QString& AReason)
 {
+    QString loadError;
+    if (!TessApi(&loadError)) {
+        AReason = Format("Nie można wczytać biblioteki Tesseract %s: %s. Zainstaluj pakiet libtesseract5.",
+                         QLatin1String(TesseractSoname), loadError);
+        return false;
+    }
     const QString folder = ResolveFolder(AFolder);
     if (folder.isEmpty()) {
         AReason = QStringLiteral("Nie znaleziono biblioteki Tesseract (szukano w: ") + DefaultFolders().join(QStringLiteral("; "))
@@ -242,25 +324,25 @@ void TTesseractOcrEngine::InitApi()
     if (!Availability(FFolder, FLanguage, reason))
         throw EOcrError(reason);
     FLibrary = &TTesseractLibrary::Load(FindLibrary(FFolder));
-    FApi = TessBaseAPICreate();
+    FApi = TessFns().TessBaseAPICreate();
     if (!FApi)
         throw EOcrError(QStringLiteral("Nie można utworzyć silnika Tesseract."));
-    TessBaseAPISetVariable(FApi, "debug_file", "/dev/null");
+    TessFns().TessBaseAPISetVariable(FApi, "debug_file", "/dev/null");
     const QByteArray language = FLanguage.toUtf8();
     const QByteArray dataPath = (FFolder + QLatin1Char('/') + TesseractDataSubfolder).toUtf8();
-    int failed = TessBaseAPIInit3(FApi, dataPath.constData(), language.constData());
+    int failed = TessFns().TessBaseAPIInit3(FApi, dataPath.constData(), language.constData());
     if (failed != 0) {
         const QByteArray folderPath = (FFolder + QLatin1Char('/')).toUtf8();
-        failed = TessBaseAPIInit3(FApi, folderPath.constData(), language.constData());
+        failed = TessFns().TessBaseAPIInit3(FApi, folderPath.constData(), language.constData());
     }
     if (failed != 0) {
-        TessBaseAPIDelete(FApi);
+        TessFns().TessBaseAPIDelete(FApi);
         FApi = nullptr;
         throw EOcrError(Format("Tesseract nie wczytał danych języka %s z katalogu %s/%s.", FLanguage, FFolder,
                                TesseractDataSubfolder));
     }
     FInitLanguage = FLanguage;
-    TessBaseAPISetPageSegMode(FApi, tesseract::PSM_AUTO);
+    TessFns().TessBaseAPISetPageSegMode(FApi, tesseract::PSM_AUTO);
 }
 
 TOcrPage TTesseractOcrEngine::Recognize(const TOcrImage& AImage)
@@ -277,51 +359,51 @@ TOcrPage TTesseractOcrEngine::Recognize(const TOcrImage& AImage)
     // No OpenMP team for this thread's recognition: the library's helper threads spin while they wait, and
     // on a busy machine a page took 19 s instead of 0.3 s with them. Pages run in parallel on the caller's
     // threads instead.
-    omp_set_max_active_levels(0);
+    TessFns().omp_set_max_active_levels(0);
     TTesseractRunGuard guard(FApi);
     {
         const QByteArray gray = OcrImageGray(AImage);
-        TessBaseAPISetImage(FApi, reinterpret_cast<const unsigned char*>(gray.constData()), AImage.Width, AImage.Height,
+        TessFns().TessBaseAPISetImage(FApi, reinterpret_cast<const unsigned char*>(gray.constData()), AImage.Width, AImage.Height,
                             1, AImage.Width);
-        TessBaseAPISetSourceResolution(FApi, AImage.Dpi < 1 ? 300 : AImage.Dpi);
+        TessFns().TessBaseAPISetSourceResolution(FApi, AImage.Dpi < 1 ? 300 : AImage.Dpi);
         // The library copies the pixels, so the gray copy goes as soon as recognition has it.
         // The library asks between words whether to stop; the token is the caller's work's.
         TWorkCancelToken cancel = CurrentWorkCancel();
-        std::unique_ptr<ETEXT_DESC, void (*)(ETEXT_DESC*)> monitor(TessMonitorCreate(), &TessMonitorDelete);
-        TessMonitorSetCancelThis(monitor.get(), &cancel);
-        TessMonitorSetCancelFunc(monitor.get(), [](void* AToken, int) { return static_cast<TWorkCancelToken*>(AToken)->Cancelled(); });
-        const int failed = TessBaseAPIRecognize(FApi, monitor.get());
+        std::unique_ptr<ETEXT_DESC, void (*)(ETEXT_DESC*)> monitor(TessFns().TessMonitorCreate(), TessFns().TessMonitorDelete);
+        TessFns().TessMonitorSetCancelThis(monitor.get(), &cancel);
+        TessFns().TessMonitorSetCancelFunc(monitor.get(), [](void* AToken, int) { return static_cast<TWorkCancelToken*>(AToken)->Cancelled(); });
+        const int failed = TessFns().TessBaseAPIRecognize(FApi, monitor.get());
         if (cancel.Cancelled())
             throw EOcrCancelled(OcrCancelledText());
         if (failed != 0)
             throw EOcrError(QStringLiteral("Tesseract nie rozpoznał obrazu."));
     }
-    guard.Iterator = TessBaseAPIGetIterator(FApi);
+    guard.Iterator = TessFns().TessBaseAPIGetIterator(FApi);
     if (!guard.Iterator)
         return page;
-    const TessPageIterator* pageIterator = TessResultIteratorGetPageIteratorConst(guard.Iterator);
+    const TessPageIterator* pageIterator = TessFns().TessResultIteratorGetPageIteratorConst(guard.Iterator);
     QList<TOcrWord> collected;
     do {
-        if (TessPageIteratorIsAtBeginningOf(pageIterator, tesseract::RIL_TEXTLINE) && !collected.isEmpty()) {
+        if (TessFns().TessPageIteratorIsAtBeginningOf(pageIterator, tesseract::RIL_TEXTLINE) && !collected.isEmpty()) {
             page.Lines << MakeOcrLine(collected);
             collected.clear();
         }
-        char* utf8 = TessResultIteratorGetUTF8Text(guard.Iterator, tesseract::RIL_WORD);
+        char* utf8 = TessFns().TessResultIteratorGetUTF8Text(guard.Iterator, tesseract::RIL_WORD);
         QString text;
         if (utf8) {
             text = QString::fromUtf8(utf8);
-            TessDeleteText(utf8);
+            TessFns().TessDeleteText(utf8);
         }
         text = OcrTrimText(text);
         if (!text.isEmpty()) {
             int left = 0, top = 0, right = 0, bottom = 0;
-            if (!TessPageIteratorBoundingBox(pageIterator, tesseract::RIL_WORD, &left, &top, &right, &bottom))
+            if (!TessFns().TessPageIteratorBoundingBox(pageIterator, tesseract::RIL_WORD, &left, &top, &right, &bottom))
                 left = top = right = bottom = 0;
             const double confidence =
-                std::clamp(static_cast<double>(TessResultIteratorConfidence(guard.Iterator, tesseract::RIL_WORD)), 0.0, 100.0);
+                std::clamp(static_cast<double>(TessFns().TessResultIteratorConfidence(guard.Iterator, tesseract::RIL_WORD)), 0.0, 100.0);
             collected << MakeOcrWord(text, TOcrRect{left, top, right, bottom}, confidence);
         }
-    } while (TessResultIteratorNext(guard.Iterator, tesseract::RIL_WORD));
+    } while (TessFns().TessResultIteratorNext(guard.Iterator, tesseract::RIL_WORD));
     if (!collected.isEmpty())
         page.Lines << MakeOcrLine(collected);
     return page;

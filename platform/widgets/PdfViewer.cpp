@@ -1,5 +1,7 @@
 #include "platform/widgets/PdfViewer.h"
 
+#include "platform/widgets/PdfDocument.h"
+
 #include <QFileInfo>
 #include <QLabel>
 #include <QResizeEvent>
@@ -8,7 +10,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <poppler-qt6.h>
 
 TPdfViewer::TPdfViewer(QWidget* AParent) : QScrollArea(AParent)
 {
@@ -56,34 +57,20 @@ bool TPdfViewer::Load(const QString& AFileName, QString& AError)
 {
     Clear();
     AError.clear();
-    if (!QFileInfo(AFileName).isFile()) {
-        AError = QStringLiteral("plik %1 nie istnieje.").arg(QFileInfo(AFileName).fileName());
+    std::unique_ptr<IPdfDocument> document = OpenPdfDocument(AFileName, AError);
+    if (!document)
         return false;
-    }
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(AFileName);
-    if (!document) {
-        AError = QStringLiteral("dokument PDF jest uszkodzony albo nie jest plikiem PDF.");
-        return false;
-    }
-    if (document->isLocked()) {
-        AError = QStringLiteral("dokument PDF jest zabezpieczony hasłem.");
-        return false;
-    }
-    if (document->numPages() < 1) {
+    if (document->PageCount() < 1) {
         AError = QStringLiteral("dokument PDF nie ma stron.");
         return false;
     }
-    document->setRenderHint(Poppler::Document::Antialiasing, true);
-    document->setRenderHint(Poppler::Document::TextAntialiasing, true);
-    document->setPaperColor(Qt::white);
     FDocument = std::move(document);
     FFileName = AFileName;
-    const int count = FDocument->numPages();
+    const int count = FDocument->PageCount();
     FPages.resize(count);
     for (int i = 0; i < count; ++i) {
-        std::unique_ptr<Poppler::Page> page(FDocument->page(i));
         TPage& p = FPages[i];
-        p.Points = page ? page->pageSizeF() : QSizeF(595, 842);
+        p.Points = FDocument->PageSize(i);
         if (p.Points.width() <= 0 || p.Points.height() <= 0)
             p.Points = QSizeF(595, 842);
         p.Label = new QLabel(FContent);
@@ -150,12 +137,9 @@ void TPdfViewer::RenderPage(int AIndex)
     TPage& p = FPages[AIndex];
     if (p.Rendered || !FDocument)
         return;
-    std::unique_ptr<Poppler::Page> page(FDocument->page(AIndex));
-    if (!page)
-        return;
     const QSize shown = p.Label->size();
     const double scale = DrawingDpi(p.Points, shown, devicePixelRatioF());
-    QImage image = page->renderToImage(scale, scale);
+    QImage image = FDocument->Render(AIndex, scale, scale);
     if (image.isNull())
         return;
     image.setDevicePixelRatio(static_cast<double>(image.width()) / shown.width());

@@ -12,9 +12,7 @@ class QLabel;
 class QTimer;
 class QVBoxLayout;
 
-namespace Poppler {
-class Document;
-}
+class IPdfDocument;
 
 class TPdfViewer : public QScrollArea {
     Q_OBJECT
@@ -63,7 +61,7 @@ private:
     void DropPage(int AIndex);
     void ScheduleRender();
 
-    std::unique_ptr<Poppler::Document> FDocument;
+    std::unique_ptr<IPdfDocument> FDocument;
     QString FFileName;
     QWidget* FContent;
     QVBoxLayout* FLayout;
