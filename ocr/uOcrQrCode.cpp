@@ -1,10 +1,9 @@
-#define ZX_USE_UTF8 1
 #include "ocr/uOcrQrCode.h"
+#include "platform/widgets/QrCode.h"
 
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
-#include <ZXing/ReadBarcode.h>
 
 namespace {
 
@@ -175,28 +174,18 @@ QList<TOcrRect> TQrPageScan::SplitRects(const QList<TQrCenter>& ACenters, int32_
 
 std::optional<TQrHit> TQrPageScan::DecodeOnce(const TQrGray& AWork, TQrBinarizer ABinarizer) const
 {
-    try {
-        ZXing::DecodeHints hints;
-        hints.setFormats(ZXing::BarcodeFormat::QRCode);
-        hints.setTryHarder(true);
-        hints.setMaxNumberOfSymbols(1);
-        hints.setBinarizer(ABinarizer == TQrBinarizer::qbHybrid ? ZXing::Binarizer::LocalAverage
-                                                                 : ZXing::Binarizer::GlobalHistogram);
-        const ZXing::ImageView view(reinterpret_cast<const uint8_t*>(AWork.Pixels.constData()), AWork.Width,
-                                    AWork.Height, ZXing::ImageFormat::Lum);
-        const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-        if (!result.isValid())
-            return std::nullopt;
-        const QString text = QString::fromStdString(result.text());
-        if (text.isEmpty())
-            return std::nullopt;
-        const ZXing::Position& position = result.position();
-        const auto point = [](const ZXing::PointI& P) { return TQrPoint{static_cast<float>(P.x), static_cast<float>(P.y)}; };
-        return BuildQrHit(text, TQrQuad{point(position.topLeft()), point(position.topRight()),
-                                        point(position.bottomRight()), point(position.bottomLeft())});
-    } catch (const std::exception&) {
-        return std::nullopt; // a decoder failure of any kind counts as no code
+    TQrDecoded code;
+    QString error;
+    if (!DecodeQrCode(reinterpret_cast<const uchar*>(AWork.Pixels.constData()), AWork.Width, AWork.Height,
+                      ABinarizer == TQrBinarizer::qbHybrid, code, error)) {
+        if (!error.isEmpty())
+            throw EOcrError(QStringLiteral("Nie można odczytać kodów QR: ") + error);
+        return std::nullopt;
     }
+    if (code.Text.isEmpty())
+        return std::nullopt;
+    const auto point = [](const QPoint& P) { return TQrPoint{static_cast<float>(P.x()), static_cast<float>(P.y())}; };
+    return BuildQrHit(code.Text, TQrQuad{point(code.Corners[0]), point(code.Corners[1]), point(code.Corners[2]), point(code.Corners[3])});
 }
 
 bool TQrPageScan::AddCode(const TQrHit& AHit, double AScale, int32_t AOffsetX, int32_t AOffsetY)

@@ -2,15 +2,12 @@
 
 #include "invoices/windows/uInvoiceWindowServices.h"
 #include "platform/rtl/Format.h"
+#include "platform/widgets/QrCode.h"
 #include "ui/print/uPrintReport.h"
 #include "ui/uAppFileFolder.h"
 
 #include <QFileDialog>
 #include <QPainter>
-#include <ZXing/BarcodeFormat.h>
-#include <ZXing/BitMatrix.h>
-#include <ZXing/CharacterSet.h>
-#include <ZXing/MultiFormatWriter.h>
 #include <algorithm>
 #include <cmath>
 
@@ -425,26 +422,22 @@ TInvoicePrintReport::~TInvoicePrintReport()
 
 QImage TInvoicePrintReport::QrBitmap(const QString& AText, int AModuleSize)
 {
-    ZXing::BitMatrix matrix;
-    try {
-        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-        writer.setEncoding(ZXing::CharacterSet::UTF8);
-        writer.setEccLevel(kInvQrEccLevel);
-        writer.setMargin(4);
-        matrix = writer.encode(AText.toStdWString(), 0, 0);
-    } catch (const std::exception&) {
-        // The encoder refuses texts it cannot hold; the caller gets an empty matrix and says so.
-        matrix = ZXing::BitMatrix();
-    }
-    if (matrix.width() <= 0 || matrix.height() <= 0)
-        throw EInvoicePrintError(QStringLiteral("Nie udało się utworzyć kodu QR weryfikacji faktury."));
+    TQrMatrix matrix;
+    QString error;
+    TQrEncodeOptions options;
+    options.Utf8 = true;
+    options.EccLevel = kInvQrEccLevel;
+    options.Margin = 4;
+    if (!EncodeQrCode(AText, options, matrix, error) || matrix.Width <= 0 || matrix.Height <= 0)
+        throw EInvoicePrintError(QStringLiteral("Nie udało się utworzyć kodu QR weryfikacji faktury.")
+                                 + (error.isEmpty() ? QString() : QLatin1Char(' ') + error));
     const int module = std::max(1, AModuleSize);
-    QImage image(matrix.width() * module, matrix.height() * module, QImage::Format_RGB888);
+    QImage image(matrix.Width * module, matrix.Height * module, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter painter(&image);
-    for (int y = 0; y < matrix.height(); ++y)
-        for (int x = 0; x < matrix.width(); ++x)
-            if (matrix.get(x, y))
+    for (int y = 0; y < matrix.Height; ++y)
+        for (int x = 0; x < matrix.Width; ++x)
+            if (matrix.Dark(x, y))
                 painter.fillRect(x * module, y * module, module, module, Qt::black);
     return image;
 }

@@ -10,10 +10,65 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 
 namespace {
+
+// xmlsec1 is opened with the first signature checked, not at the program's start.
+#define ARDENO_XMLSEC_SYMBOLS(X) \
+    X(xmlSecInit) \
+    X(xmlSecCheckVersionExt) \
+    X(xmlSecCryptoAppInit) \
+    X(xmlSecCryptoInit) \
+    X(xmlSecErrorsDefaultCallbackEnableOutput) \
+    X(xmlSecFindChild) \
+    X(xmlSecFindNode) \
+    X(xmlSecKeysMngrCreate) \
+    X(xmlSecKeysMngrDestroy) \
+    X(xmlSecCryptoAppDefaultKeysMngrInit) \
+    X(xmlSecDSigCtxCreate) \
+    X(xmlSecDSigCtxDestroy) \
+    X(xmlSecDSigCtxVerify) \
+    X(xmlSecPtrListGetSize) \
+    X(xmlSecPtrListGetItem) \
+    X(xmlSecNodeKeyInfo) \
+    X(xmlSecDSigNs) \
+    X(xmlSecNodeX509Data) \
+    X(xmlSecNodeX509Certificate) \
+    X(xmlSecNodeSignature) \
+
+#define ARDENO_XMLSEC_TEXT2(name) #name
+#define ARDENO_XMLSEC_TEXT(name) ARDENO_XMLSEC_TEXT2(name)
+
+struct TXmlSecSymbols {
+#define ARDENO_XMLSEC_MEMBER(name) decltype(&::name) name = nullptr;
+    ARDENO_XMLSEC_SYMBOLS(ARDENO_XMLSEC_MEMBER)
+#undef ARDENO_XMLSEC_MEMBER
+};
+
+// The symbols of the opened library, or null when it cannot be opened; once per process.
+const TXmlSecSymbols* XmlSecSymbols()
+{
+    static const TXmlSecSymbols* symbols = []() -> const TXmlSecSymbols* {
+        void* handle = dlopen(ARDENO_XMLSEC_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return nullptr;
+        static TXmlSecSymbols found;
+#define ARDENO_XMLSEC_LOOKUP(name) \
+        found.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, ARDENO_XMLSEC_TEXT(name))); \
+        if (!found.name) \
+            return nullptr;
+        ARDENO_XMLSEC_SYMBOLS(ARDENO_XMLSEC_LOOKUP)
+#undef ARDENO_XMLSEC_LOOKUP
+        return &found;
+    }();
+    return symbols;
+}
+
+// Only used once InitXmlSec() has succeeded, so the symbols are there.
+const TXmlSecSymbols& XmlSec() { return *XmlSecSymbols(); }
 
 bool InitXmlSec()
 {
@@ -23,10 +78,14 @@ bool InitXmlSec()
         // xmlsec1 puts an entity loader of its own in place of the process's one (the XML layer's, which
         // refuses every outside load and says so): the one before is put back.
         const xmlExternalEntityLoader previous = xmlGetExternalEntityLoader();
-        ok = xmlSecInit() == 0 && xmlSecCheckVersion() == 1 && xmlSecCryptoAppInit(nullptr) == 0 && xmlSecCryptoInit() == 0;
+        ok = XmlSecSymbols() && XmlSec().xmlSecInit() == 0
+            && XmlSec().xmlSecCheckVersionExt(XMLSEC_VERSION_MAJOR, XMLSEC_VERSION_MINOR, XMLSEC_VERSION_SUBMINOR,
+                                              xmlSecCheckVersionABICompatible) == 1
+            && XmlSec().xmlSecCryptoAppInit(nullptr) == 0 && XmlSec().xmlSecCryptoInit() == 0;
         xmlSetExternalEntityLoader(previous);
         // A refused signature is an answer for the caller, not a line on the error output.
-        xmlSecErrorsDefaultCallbackEnableOutput(0);
+        if (ok)
+            XmlSec().xmlSecErrorsDefaultCallbackEnableOutput(0);
     });
     return ok;
 }
@@ -57,9 +116,9 @@ void RegisterIds(xmlDocPtr ADoc)
 
 QByteArray FirstCertificate(xmlNodePtr ASignature)
 {
-    xmlNodePtr keyInfo = xmlSecFindChild(ASignature, xmlSecNodeKeyInfo, xmlSecDSigNs);
-    xmlNodePtr data = keyInfo ? xmlSecFindChild(keyInfo, xmlSecNodeX509Data, xmlSecDSigNs) : nullptr;
-    xmlNodePtr certificate = data ? xmlSecFindChild(data, xmlSecNodeX509Certificate, xmlSecDSigNs) : nullptr;
+    xmlNodePtr keyInfo = XmlSec().xmlSecFindChild(ASignature, *XmlSec().xmlSecNodeKeyInfo, *XmlSec().xmlSecDSigNs);
+    xmlNodePtr data = keyInfo ? XmlSec().xmlSecFindChild(keyInfo, *XmlSec().xmlSecNodeX509Data, *XmlSec().xmlSecDSigNs) : nullptr;
+    xmlNodePtr certificate = data ? XmlSec().xmlSecFindChild(data, *XmlSec().xmlSecNodeX509Certificate, *XmlSec().xmlSecDSigNs) : nullptr;
     if (!certificate)
         return {};
     xmlChar* text = xmlNodeGetContent(certificate);
@@ -74,7 +133,8 @@ TXmlSignatureCheck CheckXmlSignature(const QByteArray& AXml)
 {
     TXmlSignatureCheck r;
     if (!InitXmlSec()) {
-        r.Reason = QStringLiteral("biblioteka podpisów XML (xmlsec1) nie działa");
+        r.Reason = XmlSecSymbols() ? QStringLiteral("biblioteka podpisów XML (xmlsec1) nie działa")
+                                   : QStringLiteral("nie można wczytać biblioteki podpisów XML (%1)").arg(QLatin1String(ARDENO_XMLSEC_SONAME));
         return r;
     }
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
@@ -85,7 +145,7 @@ TXmlSignatureCheck CheckXmlSignature(const QByteArray& AXml)
         return r;
     }
     RegisterIds(doc.get());
-    xmlNodePtr signature = xmlSecFindNode(xmlDocGetRootElement(doc.get()), xmlSecNodeSignature, xmlSecDSigNs);
+    xmlNodePtr signature = XmlSec().xmlSecFindNode(xmlDocGetRootElement(doc.get()), *XmlSec().xmlSecNodeSignature, *XmlSec().xmlSecDSigNs);
     if (!signature) {
         r.Reason = QStringLiteral("dokument nie ma podpisu");
         return r;
@@ -96,26 +156,26 @@ TXmlSignatureCheck CheckXmlSignature(const QByteArray& AXml)
         r.Reason = QStringLiteral("podpis nie zawiera certyfikatu podpisującego");
         return r;
     }
-    std::unique_ptr<xmlSecKeysMngr, decltype(&xmlSecKeysMngrDestroy)> manager(xmlSecKeysMngrCreate(), &xmlSecKeysMngrDestroy);
-    if (!manager || xmlSecCryptoAppDefaultKeysMngrInit(manager.get()) < 0) {
+    std::unique_ptr<xmlSecKeysMngr, decltype(XmlSec().xmlSecKeysMngrDestroy)> manager(XmlSec().xmlSecKeysMngrCreate(), XmlSec().xmlSecKeysMngrDestroy);
+    if (!manager || XmlSec().xmlSecCryptoAppDefaultKeysMngrInit(manager.get()) < 0) {
         r.Reason = QStringLiteral("nie można przygotować sprawdzenia podpisu");
         return r;
     }
-    std::unique_ptr<xmlSecDSigCtx, decltype(&xmlSecDSigCtxDestroy)> ctx(xmlSecDSigCtxCreate(manager.get()), &xmlSecDSigCtxDestroy);
+    std::unique_ptr<xmlSecDSigCtx, decltype(XmlSec().xmlSecDSigCtxDestroy)> ctx(XmlSec().xmlSecDSigCtxCreate(manager.get()), XmlSec().xmlSecDSigCtxDestroy);
     if (!ctx) {
         r.Reason = QStringLiteral("nie można przygotować sprawdzenia podpisu");
         return r;
     }
     // The key is the one of the certificate in KeyInfo; whose certificate it is, the caller judges.
     ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
-    if (xmlSecDSigCtxVerify(ctx.get(), signature) < 0) {
+    if (XmlSec().xmlSecDSigCtxVerify(ctx.get(), signature) < 0) {
         r.Reason = QStringLiteral("podpisu nie da się sprawdzić (nieznany algorytm, brak klucza lub podpisanej treści)");
         return r;
     }
     bool digestsMatch = true;
-    const xmlSecSize count = xmlSecPtrListGetSize(&ctx->signedInfoReferences);
+    const xmlSecSize count = XmlSec().xmlSecPtrListGetSize(&ctx->signedInfoReferences);
     for (xmlSecSize i = 0; i < count; ++i) {
-        auto* reference = static_cast<xmlSecDSigReferenceCtxPtr>(xmlSecPtrListGetItem(&ctx->signedInfoReferences, i));
+        auto* reference = static_cast<xmlSecDSigReferenceCtxPtr>(XmlSec().xmlSecPtrListGetItem(&ctx->signedInfoReferences, i));
         if (!reference)
             continue;
         digestsMatch = digestsMatch && reference->status == xmlSecDSigStatusSucceeded;

@@ -2,6 +2,7 @@
 
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
+#include "platform/widgets/QrCode.h"
 #include "ui/uAppDesktop.h"
 #include "ui/uAppTheme.h"
 #include "users/uTotp.h"
@@ -18,27 +19,29 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <ZXing/BarcodeFormat.h>
-#include <ZXing/BitMatrix.h>
-#include <ZXing/MultiFormatWriter.h>
 
 QImage TwoFactorQrImage(const QString& AText, int ASize)
 {
-    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-    writer.setMargin(0);
-    const ZXing::BitMatrix matrix = writer.encode(AText.toStdWString(), 0, 0);
-    const int modules = matrix.width();
+    TQrMatrix matrix;
+    QString error;
+    const bool made = EncodeQrCode(AText, TQrEncodeOptions{}, matrix, error);
+    const int modules = matrix.Width;
     QImage image(ASize, ASize, QImage::Format_RGB32);
     image.fill(Qt::white);
-    if (modules <= 0)
+    if (!made || modules <= 0) {
+        // The user copies the key by hand then; the image says why there is no code.
+        QPainter painter(&image);
+        painter.drawText(image.rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                         error.isEmpty() ? QStringLiteral("Klucz nie mieści się w kodzie QR.") : QStringLiteral("Brak kodu QR: ") + error);
         return image;
+    }
     // Whole pixels per module keep the edges sharp; at least two modules of quiet zone on each side.
     const int scale = std::max(1, ASize / (modules + 4));
     const int offset = (ASize - scale * modules) / 2;
     QPainter painter(&image);
     for (int y = 0; y < modules; ++y)
         for (int x = 0; x < modules; ++x)
-            if (matrix.get(x, y))
+            if (matrix.Dark(x, y))
                 painter.fillRect(offset + x * scale, offset + y * scale, scale, scale, Qt::black);
     return image;
 }

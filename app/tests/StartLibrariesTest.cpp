@@ -1,0 +1,18 @@
+// What the program's executable maps before its first line runs: PDF, OCR and QR code libraries are
+// opened when first used, not at the start.
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+TEST(StartLibrariesTest, ThePdfOcrAndQrLibrariesAreNotLoadedAtTheStart)
+{
+    // This executable links every module as the program does.
+    QProcess loader;
+    loader.start(QStringLiteral("ldd"), {QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(loader.waitForFinished(30000));
+    const QString mapped = QString::fromLocal8Bit(loader.readAllStandardOutput());
+    ASSERT_TRUE(mapped.contains(QStringLiteral("libQt6Core"))) << mapped.toStdString();
+    for (const char* library : {"libpoppler", "libtesseract", "liblept", "libZXing", "libcairo"})
+        EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
+}
