@@ -4,7 +4,8 @@
 // step runs; its window is closed with "Anuluj" once it has been painted. Then real launches: this program
 // started again as a child process on the same folder with every module wired as the executable wires them,
 // timed from its start to its sign-in window painted, with what is resident then and how many shared libraries
-// it mapped, beside a child that only starts Qt.
+// it mapped, beside a child that only starts Qt; last, where the resident pages of one more launch lie, per
+// mapped file.
 
 #include "app/uVerbilWiring.h"
 #include "bench/BenchMedian.h"
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QSet>
@@ -126,31 +126,6 @@ void StbReport()
     std::printf("shown %s\n", StbProcessFigures().constData());
     if (StbWithMap)
         StbPrintResidentMap();
-    if (!qEnvironmentVariableIsEmpty("STB_SMAPS_COPY"))
-    {
-        QFile in(QStringLiteral("/proc/self/smaps")), out(qEnvironmentVariable("STB_SMAPS_COPY"));
-        if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly))
-            out.write(in.readAll());
-        // Which pages of the program's own mappings are present: "<file offset> <present>" per page.
-        QFile maps(QStringLiteral("/proc/self/maps")), pagemap(QStringLiteral("/proc/self/pagemap"));
-        QFile pages(qEnvironmentVariable("STB_SMAPS_COPY") + QStringLiteral(".pages"));
-        const QByteArray self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath().toUtf8();
-        if (maps.open(QIODevice::ReadOnly) && pagemap.open(QIODevice::ReadOnly) && pages.open(QIODevice::WriteOnly))
-            for (const QByteArray& line : maps.readAll().split('\n')) {
-                const QList<QByteArray> f = line.simplified().split(' ');
-                if (f.size() < 6 || f.at(5) != self)
-                    continue;
-                const QList<QByteArray> range = f.at(0).split('-');
-                const quint64 from = range.at(0).toULongLong(nullptr, 16), to = range.at(1).toULongLong(nullptr, 16);
-                const quint64 offset = f.at(2).toULongLong(nullptr, 16);
-                for (quint64 a = from; a < to; a += 4096) {
-                    pagemap.seek(static_cast<qint64>(a / 4096 * 8));
-                    quint64 entry = 0;
-                    pagemap.read(reinterpret_cast<char*>(&entry), 8);
-                    pages.write(QByteArray::number(offset + (a - from)) + ' ' + ((entry >> 63) ? '1' : '0') + '\n');
-                }
-            }
-    }
     std::fflush(stdout);
 }
 
