@@ -51,6 +51,7 @@
 #include "purchases/windows/uPurchaseApproval.h"
 #include "purchases/windows/uPurchaseForm.h"
 #include "purchases/windows/uPurchasesForm.h"
+#include "ui/uAppListFilters.h"
 #include "vat/register/uVatSettingsRepository.h"
 
 #include <QCheckBox>
