@@ -171,7 +171,9 @@ void TBankText::AppendUtf8(QByteArray& AOut) const
         return;
     }
     if (FMode == mUtf8) {
-        AOut.append(static_cast<TBankTextArena::TBlock*>(FPtr)->Bytes() + FOffset, FSize);
+        // An empty text has no block.
+        if (FPtr != nullptr)
+            AOut.append(static_cast<TBankTextArena::TBlock*>(FPtr)->Bytes() + FOffset, FSize);
         return;
     }
     if (FSize == 0)

@@ -108,4 +108,11 @@ TEST(BankText, CopiesAndEditsStayApart)
     EXPECT_TRUE(empty.isEmpty());
     EXPECT_FALSE(empty.isNull());
     EXPECT_FALSE(empty.toString().isNull());
+
+    // Texts of no block append nothing to a key's bytes (a statement without a field has such texts).
+    QByteArray bytes("k");
+    TBankText().AppendUtf8(bytes);
+    empty.AppendUtf8(bytes);
+    TBankText(QString()).AppendUtf8(bytes);
+    EXPECT_EQ(bytes, QByteArray("k"));
 }
