@@ -124,3 +124,34 @@ TPurchaseInvoice KrBooksFlowTest::PurchaseToCheck(TDateTime AIssue, TDateTime AR
 }
 
 TKrTurnovers KrBooksFlowTest::MarchTurnovers() { return Context.Journals().GetTurnovers(Firm.Id, Year.Id, 3, 3, false); }
+
+TBankStatement KrBooksFlowTest::MarchBankStatement(int* AAccountId)
+{
+    TTransferRepository transfers(&Db.Connection());
+    TCompanyBankAccount account;
+    account.CompanyId = Firm.Id;
+    account.Name = QStringLiteral("Rachunek bieżący");
+    account.AccountNumber = QStringLiteral("61 1090 1014 0000 0712 1981 2874");
+    account.CurrencyCode = QStringLiteral("PLN");
+    account.Active = true;
+    transfers.SaveAccount(account);
+    if (AAccountId)
+        *AAccountId = account.Id;
+    TBankStatement statement;
+    statement.Account = QStringLiteral("PL61109010140000071219812874");
+    statement.Number = QStringLiteral("3/2026");
+    statement.CurrencyCode = QStringLiteral("PLN");
+    return statement;
+}
+
+TBankOperation KrBooksFlowTest::BankOperation(TDateTime ADate, const char* AAmount, const QString& ATitle, char AKey,
+                                              const QString& ACounterparty)
+{
+    TBankOperation op;
+    op.ValueDate = op.BookingDate = ADate;
+    op.Amount = KrMoney(AAmount);
+    op.CounterpartyName = ACounterparty;
+    op.Title = ATitle;
+    op.Key = QString(64, QLatin1Char(AKey));
+    return op;
+}

@@ -5,6 +5,7 @@
 #include "KrLinkTestSupport.h"
 
 #include "contractors/register/uContractorRepository.h"
+#include "finance/statements/uBankStatement.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "purchases/storage/uPurchaseRepository.h"
 
@@ -26,6 +27,12 @@ protected:
     TPurchaseInvoice PurchaseToCheck(TDateTime AIssue, TDateTime AReceipt, int AContractor, const QString& AName, const char* ANet,
                                      const char* AVat);
     TKrTurnovers MarchTurnovers();
+    // Saves the firm's current account (its id in AAccountId when asked) and gives its statement "3/2026",
+    // still without operations.
+    TBankStatement MarchBankStatement(int* AAccountId = nullptr);
+    // One operation of that statement; the key is 64 times AKey, so each operation of a test needs its own.
+    static TBankOperation BankOperation(TDateTime ADate, const char* AAmount, const QString& ATitle, char AKey,
+                                        const QString& ACounterparty = {});
 
     TSignedInAdmin SignedIn;
     TFakeClock Clock{QDateTime(QDate(2026, 3, 20), QTime(10, 0))};

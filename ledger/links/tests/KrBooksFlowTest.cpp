@@ -212,30 +212,11 @@ TEST_F(KrBooksPostingTest, VatSettlementAndBankStatementOfTheMonthArePostedOnce)
     EXPECT_EQ(imported.Sales.Added, 1);
     EXPECT_EQ(imported.Purchases.Added, 1);
 
-    TTransferRepository transfers(&Db.Connection());
-    TCompanyBankAccount account;
-    account.CompanyId = Firm.Id;
-    account.Name = QStringLiteral("Rachunek bieżący");
-    account.AccountNumber = QStringLiteral("61 1090 1014 0000 0712 1981 2874");
-    account.CurrencyCode = QStringLiteral("PLN");
-    account.Active = true;
-    transfers.SaveAccount(account);
-    TBankStatement statement;
-    statement.Account = QStringLiteral("PL61109010140000071219812874");
-    statement.Number = QStringLiteral("3/2026");
-    statement.CurrencyCode = QStringLiteral("PLN");
-    TBankOperation income;
-    income.ValueDate = income.BookingDate = EncodeDate(2026, 3, 18);
-    income.Amount = KrMoney("1230.00");
-    income.CounterpartyName = QStringLiteral("Alfa sp. z o.o.");
-    income.Title = Sale.Number;
-    income.Key = QString(64, QLatin1Char('a'));
-    TBankOperation fee;
-    fee.ValueDate = fee.BookingDate = EncodeDate(2026, 3, 31);
-    fee.Amount = KrMoney("-10.00");
-    fee.Title = QString::fromUtf8("Opłata za prowadzenie rachunku");
-    fee.Key = QString(64, QLatin1Char('b'));
-    statement.Operations = {income, fee};
+    int accountId = 0;
+    TBankStatement statement = MarchBankStatement(&accountId);
+    statement.Operations = {
+        BankOperation(EncodeDate(2026, 3, 18), "1230.00", Sale.Number, 'a', QStringLiteral("Alfa sp. z o.o.")),
+        BankOperation(EncodeDate(2026, 3, 31), "-10.00", QString::fromUtf8("Opłata za prowadzenie rachunku"), 'b')};
     TBankStatementRepository statements(&Db.Connection(), Firm.Id);
     statements.Import({statement}, QStringLiteral("marzec.sta"), Admin.Login);
     TBankStatementSettlement settlement(&statements, Invoices.get(), Purchases.get(), Contractors.get());
@@ -273,7 +254,7 @@ TEST_F(KrBooksPostingTest, VatSettlementAndBankStatementOfTheMonthArePostedOnce)
     ASSERT_TRUE(form->ExecutePlan()) << form->StatusText().toStdString();
 
     const TKrTurnovers t = MarchTurnovers();
-    const QString bank = QStringLiteral("130-%1").arg(account.Id, 3, 10, QLatin1Char('0'));
+    const QString bank = QStringLiteral("130-%1").arg(accountId, 3, 10, QLatin1Char('0'));
     const struct {
         QString Account;
         const char *Debit, *Credit;

@@ -174,30 +174,11 @@ TEST_F(KrPaymentClaimsTest, APaymentApprovedBeforeItsInvoiceSettlesItWhenTheInvo
 TEST_F(KrPaymentClaimsTest, BankOperationSettledAgainstAnInvoiceSettlesItInTheBooks)
 {
     const TInvoice sale = Sale(EncodeDate(2026, 3, 10), "1000.00");
-    TTransferRepository transfers(&Db.Connection());
-    TCompanyBankAccount account;
-    account.CompanyId = Firm.Id;
-    account.Name = QString::fromUtf8("Rachunek bieżący");
-    account.AccountNumber = QStringLiteral("61 1090 1014 0000 0712 1981 2874");
-    account.CurrencyCode = QStringLiteral("PLN");
-    account.Active = true;
-    transfers.SaveAccount(account);
-    TBankStatement statement;
-    statement.Account = QStringLiteral("PL61109010140000071219812874");
-    statement.Number = QStringLiteral("3/2026");
-    statement.CurrencyCode = QStringLiteral("PLN");
-    TBankOperation income;
-    income.ValueDate = income.BookingDate = EncodeDate(2026, 3, 18);
-    income.Amount = KrMoney("1000.00");
-    income.CounterpartyName = QStringLiteral("Alfa sp. z o.o.");
-    income.Title = sale.Number;
-    income.Key = QString(64, QLatin1Char('a'));
-    TBankOperation advance = income; // unsettled: stays an item of its own
-    advance.BookingDate = advance.ValueDate = EncodeDate(2026, 3, 19);
-    advance.Amount = KrMoney("50.00");
-    advance.Title = QStringLiteral("Zaliczka");
-    advance.Key = QString(64, QLatin1Char('b'));
-    statement.Operations = {income, advance};
+    TBankStatement statement = MarchBankStatement();
+    statement.Operations = {
+        BankOperation(EncodeDate(2026, 3, 18), "1000.00", sale.Number, 'a', QStringLiteral("Alfa sp. z o.o.")),
+        // unsettled: stays an item of its own
+        BankOperation(EncodeDate(2026, 3, 19), "50.00", QStringLiteral("Zaliczka"), 'b', QStringLiteral("Alfa sp. z o.o."))};
     TBankStatementRepository statements(&Db.Connection(), Firm.Id);
     statements.Import({statement}, QStringLiteral("marzec.sta"), Admin.Login);
     TBankStatementSettlement settlement(&statements, Invoices.get(), Purchases.get(), Contractors.get());
