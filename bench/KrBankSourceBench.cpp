@@ -93,9 +93,8 @@ int main(int argc, char** argv)
         op.ValueDate = op.BookingDate = EncodeDate(2026, 3, 1 + i % 31);
         const bool income = i % 3 != 0;
         op.Amount = Currency::FromInt(income ? 100 + i % 900 : -(10 + i % 90));
-        op.Title = QString::fromUtf8(BankBenchTitles[i % 6]);
-        if (op.Title.contains(QStringLiteral("%1")))
-            op.Title = op.Title.arg(i);
+        const QString title = QString::fromUtf8(BankBenchTitles[i % 6]);
+        op.Title = title.contains(QStringLiteral("%1")) ? title.arg(i) : title;
         if (i % 2 == 0) {
             op.CounterpartyName = QStringLiteral("Kontrahent %1 sp. z o.o.").arg(i % contractorCount + 1);
             op.CounterpartyAccount = BankBenchAccount(i % contractorCount);
