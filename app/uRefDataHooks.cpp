@@ -17,9 +17,15 @@ void PrepareSessionExchangeRates(TVerbilSession& ASession)
     auto service = std::make_shared<TExchangeRateService>(repository.get(), client);
     ASession.ExchangeRateRepository = repository;
     ASession.ExchangeRates = service;
-    // The current year's missing tables: read and downloaded on a worker, stored here when they arrive.
+}
+
+// The current year's missing tables: read and downloaded on a worker, stored here when they arrive.
+void StartSessionExchangeRateSync(TVerbilSession& ASession)
+{
+    if (!ASession.ExchangeRates)
+        return;
     const TDbConnectionParams connection = ASession.ConnectionParams;
-    service->StartBackgroundSyncCurrentYear([connection] { return TdmDatabase::NewConnection(connection); }, nullptr);
+    ASession.ExchangeRates->StartBackgroundSyncCurrentYear([connection] { return TdmDatabase::NewConnection(connection); }, nullptr);
 }
 
 void PrepareSessionIndicators(TVerbilSession& ASession)
@@ -42,6 +48,7 @@ void InstallRefDataHooks()
         RegisterIndicatorMigrations();
     });
     hooks.PrepareExchangeRates = PrepareSessionExchangeRates;
+    hooks.StartExchangeRateSync = StartSessionExchangeRateSync;
     hooks.PrepareIndicators = PrepareSessionIndicators;
     hooks.SetServicesUser = [earlier = hooks.SetServicesUser](TVerbilSession& ASession) {
         if (earlier)

@@ -609,6 +609,8 @@ bool StartProgram(TVerbilSession& ASession)
     SetServicesUser(ASession);
     UpdateIndicatorsFromCatalog(ASession);
     TVerbilApp::StartSchemaUpdate(ASession);
+    if (VerbilModules().StartExchangeRateSync)
+        VerbilModules().StartExchangeRateSync(ASession);
     if (!TVerbilApp::SelectCompany(ASession, false)) {
         LogInfo(QStringLiteral("Program zamknięty - nie wybrano firmy."));
         return false;

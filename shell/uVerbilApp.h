@@ -114,6 +114,9 @@ struct TVerbilModuleHooks {
     std::function<void(TVerbilSession&)> RegisterLinks;          // ledger links of the modules
     std::function<void(TVerbilSession&)> UnregisterLinks;
     std::function<void(TVerbilSession&)> StartSchemaUpdate;      // fills SchemaUpdater and starts it
+    // The current year's missing exchange rates, downloaded in the background once a user has signed in:
+    // nothing reaches the network before that.
+    std::function<void(TVerbilSession&)> StartExchangeRateSync;
     // Services that record their author, and the statutory values from the catalog.
     std::function<void(TVerbilSession&)> SetServicesUser;
     std::function<void(TVerbilSession&)> UpdateIndicatorsFromCatalog;

@@ -1,11 +1,11 @@
-// What the program's executable maps before its first line runs: PDF, OCR and QR code libraries are
-// opened when first used, not at the start.
+// What the program's executable maps before its first line runs: PDF, OCR, QR code and network libraries
+// are opened when first used, not at the start.
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <gtest/gtest.h>
 
-TEST(StartLibrariesTest, ThePdfOcrAndQrLibrariesAreNotLoadedAtTheStart)
+TEST(StartLibrariesTest, ThePdfOcrQrAndNetworkLibrariesAreNotLoadedAtTheStart)
 {
     // This executable links every module as the program does.
     QProcess loader;
@@ -13,6 +13,7 @@ TEST(StartLibrariesTest, ThePdfOcrAndQrLibrariesAreNotLoadedAtTheStart)
     ASSERT_TRUE(loader.waitForFinished(30000));
     const QString mapped = QString::fromLocal8Bit(loader.readAllStandardOutput());
     ASSERT_TRUE(mapped.contains(QStringLiteral("libQt6Core"))) << mapped.toStdString();
-    for (const char* library : {"libpoppler", "libtesseract", "liblept", "libZXing", "libcairo"})
+    for (const char* library : {"libpoppler", "libtesseract", "liblept", "libZXing", "libcairo", "libcurl", "libgnutls", "libkrb5",
+                                "libldap", "libssh2"})
         EXPECT_FALSE(mapped.contains(QLatin1String(library))) << library;
 }

@@ -2,18 +2,64 @@
 #include "platform/net/NetError.h"
 
 #include <QMutex>
-#include <mutex>
+#include <memory>
+
+#include <dlfcn.h>
+
+const char* const NetCurlSoname = ARDENO_CURL_SONAME;
+
+std::unique_ptr<const TCurlApi> NetOpenCurlLibrary(const char* ASoname, QString& AReason)
+{
+    // Never closed: libcurl keeps global state and its TLS library's for the rest of the process.
+    void* handle = dlopen(ASoname, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* reason = dlerror();
+        AReason = reason ? QString::fromLocal8Bit(reason) : QStringLiteral("nie znaleziono pliku");
+        return nullptr;
+    }
+    auto api = std::make_unique<TCurlApi>();
+#define ARDENO_CURL_LOOKUP(name) \
+    api->name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+    if (!api->name) { \
+        AReason = QStringLiteral("brak funkcji %1").arg(QLatin1String(#name)); \
+        dlclose(handle); \
+        return nullptr; \
+    }
+    ARDENO_CURL_FUNCTIONS(ARDENO_CURL_LOOKUP)
+#undef ARDENO_CURL_LOOKUP
+    return api;
+}
+
+const TCurlApi& NetCurl()
+{
+    struct TLoaded {
+        std::unique_ptr<const TCurlApi> Api;
+        QString Error;
+    };
+    static const TLoaded loaded = [] {
+        TLoaded r;
+        QString reason;
+        std::unique_ptr<const TCurlApi> api = NetOpenCurlLibrary(NetCurlSoname, reason);
+        if (!api) {
+            r.Error = QStringLiteral("Nie można wczytać biblioteki sieciowej %1: %2. Zainstaluj pakiet libcurl4.")
+                          .arg(QLatin1String(NetCurlSoname), reason);
+            return r;
+        }
+        const CURLcode result = api->curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (result != CURLE_OK) {
+            r.Error = QStringLiteral("Nie można uruchomić biblioteki sieciowej (libcurl): %1")
+                          .arg(NetCurlCodeText(result));
+            return r;
+        }
+        r.Api = std::move(api);
+        return r;
+    }();
+    if (!loaded.Api)
+        throw ENetError(loaded.Error);
+    return *loaded.Api;
+}
 
 namespace {
-
-void NetGlobalInitOnce()
-{
-    static std::once_flag once;
-    static CURLcode result = CURLE_OK;
-    std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    if (result != CURLE_OK)
-        throw ENetError(QStringLiteral("Nie można uruchomić biblioteki sieciowej (libcurl): %1").arg(NetCurlErrorText(result, nullptr)));
-}
 
 struct TNetErrorLog {
     QMutex Lock;
@@ -37,8 +83,7 @@ void SetNetErrorLogHook(TNetErrorLogHook AHook)
 
 TCurlEasy NetNewCurlHandle(int AConnectTimeoutSeconds, int ATimeoutSeconds)
 {
-    NetGlobalInitOnce();
-    TCurlEasy handle(curl_easy_init());
+    TCurlEasy handle(NetCurl().curl_easy_init());
     if (!handle)
         throw ENetError(QStringLiteral("Nie można uruchomić biblioteki sieciowej (libcurl)."));
     NetSetCurlDefaults(handle.get(), (AConnectTimeoutSeconds > 0 ? AConnectTimeoutSeconds : 30) * 1000L,
@@ -48,16 +93,16 @@ TCurlEasy NetNewCurlHandle(int AConnectTimeoutSeconds, int ATimeoutSeconds)
 
 void NetSetCurlDefaults(CURL* AHandle, long AConnectTimeoutMs, long ADeadlineMs)
 {
-    curl_easy_setopt(AHandle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(AHandle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(AHandle, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(AHandle, CURLOPT_CONNECTTIMEOUT_MS, AConnectTimeoutMs > 0 ? AConnectTimeoutMs : 30000L);
-    curl_easy_setopt(AHandle, CURLOPT_TIMEOUT_MS, ADeadlineMs > 0 ? ADeadlineMs : 300000L);
+    NetCurl().curl_easy_setopt(AHandle, CURLOPT_NOSIGNAL, 1L);
+    NetCurl().curl_easy_setopt(AHandle, CURLOPT_SSL_VERIFYPEER, 1L);
+    NetCurl().curl_easy_setopt(AHandle, CURLOPT_SSL_VERIFYHOST, 2L);
+    NetCurl().curl_easy_setopt(AHandle, CURLOPT_CONNECTTIMEOUT_MS, AConnectTimeoutMs > 0 ? AConnectTimeoutMs : 30000L);
+    NetCurl().curl_easy_setopt(AHandle, CURLOPT_TIMEOUT_MS, ADeadlineMs > 0 ? ADeadlineMs : 300000L);
 }
 
 void NetSlistAppend(TCurlSlist& AList, const QByteArray& ALine)
 {
-    curl_slist* next = curl_slist_append(AList.get(), ALine.constData());
+    curl_slist* next = NetCurl().curl_slist_append(AList.get(), ALine.constData());
     if (!next)
         throw ENetError(QStringLiteral("Brak pamięci na dane żądania sieciowego."));
     AList.release();
@@ -68,7 +113,7 @@ QString NetCurlErrorText(CURLcode ACode, const char* AErrorBuffer)
 {
     QString original = AErrorBuffer ? QString::fromUtf8(AErrorBuffer).trimmed() : QString();
     if (original.isEmpty())
-        original = QString::fromUtf8(curl_easy_strerror(ACode));
+        original = QString::fromUtf8(NetCurl().curl_easy_strerror(ACode));
     TNetErrorLogHook hook;
     {
         TNetErrorLog& log = NetErrorLog();

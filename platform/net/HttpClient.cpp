@@ -33,7 +33,7 @@ size_t HttpStreamBody(THttpTransfer& ATransfer, const char* AData, size_t ASize)
     ATransfer.Response.BodySize += n;
     if (ATransfer.OnReceive && *ATransfer.OnReceive) {
         curl_off_t total = -1;
-        if (curl_easy_getinfo(ATransfer.Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total) != CURLE_OK)
+        if (NetCurl().curl_easy_getinfo(ATransfer.Handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total) != CURLE_OK)
             total = -1;
         try {
             if (!(*ATransfer.OnReceive)(ATransfer.Response.BodySize, static_cast<qint64>(total))) {
@@ -115,7 +115,7 @@ int HttpCheckCancel(void* AUser, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 }
 
 struct TCurlMultiDeleter {
-    void operator()(CURLM* AHandle) const { curl_multi_cleanup(AHandle); }
+    void operator()(CURLM* AHandle) const { NetCurl().curl_multi_cleanup(AHandle); }
 };
 using TCurlMulti = std::unique_ptr<CURLM, TCurlMultiDeleter>;
 
@@ -136,17 +136,17 @@ CURLcode HttpPerformSliced(CURLM* AMulti, CURL* AHandle, THttpTransfer& ATransfe
         ATransfer.Cancelled = true;
         return CURLE_ABORTED_BY_CALLBACK;
     }
-    CURLMcode mc = curl_multi_add_handle(AMulti, AHandle);
+    CURLMcode mc = NetCurl().curl_multi_add_handle(AMulti, AHandle);
     if (mc != CURLM_OK)
         RaiseHttpMultiError(mc, ARequest);
     CURLcode result = CURLE_OK;
     for (bool done = false; !done;) {
         int running = 0;
-        mc = curl_multi_perform(AMulti, &running);
+        mc = NetCurl().curl_multi_perform(AMulti, &running);
         if (mc != CURLM_OK)
             break;
         int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(AMulti, &queued))
+        while (CURLMsg* msg = NetCurl().curl_multi_info_read(AMulti, &queued))
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == AHandle) {
                 result = msg->data.result;
                 done = true;
@@ -156,7 +156,7 @@ CURLcode HttpPerformSliced(CURLM* AMulti, CURL* AHandle, THttpTransfer& ATransfe
         // Waits as curl_easy_perform does (for activity, or libcurl's next timer, or a second), so its
         // time-outs and speed checks run at the same moments; only the wait is cut in slices.
         long timerMs = -1;
-        if (curl_multi_timeout(AMulti, &timerMs) != CURLM_OK || timerMs < 0 || timerMs > 1000)
+        if (NetCurl().curl_multi_timeout(AMulti, &timerMs) != CURLM_OK || timerMs < 0 || timerMs > 1000)
             timerMs = 1000;
         QElapsedTimer waited;
         waited.start();
@@ -170,7 +170,7 @@ CURLcode HttpPerformSliced(CURLM* AMulti, CURL* AHandle, THttpTransfer& ATransfe
             if (left <= 0)
                 break;
             int events = 0;
-            mc = curl_multi_poll(AMulti, nullptr, 0, static_cast<int>(std::min<qint64>(left, 100)), &events);
+            mc = NetCurl().curl_multi_poll(AMulti, nullptr, 0, static_cast<int>(std::min<qint64>(left, 100)), &events);
             if (mc != CURLM_OK || events > 0)
                 break;
         }
@@ -182,7 +182,7 @@ CURLcode HttpPerformSliced(CURLM* AMulti, CURL* AHandle, THttpTransfer& ATransfe
         if (mc != CURLM_OK)
             break;
     }
-    curl_multi_remove_handle(AMulti, AHandle);
+    NetCurl().curl_multi_remove_handle(AMulti, AHandle);
     if (mc != CURLM_OK)
         RaiseHttpMultiError(mc, ARequest);
     return result;
@@ -198,13 +198,13 @@ QString HttpSecondsText(long AMs)
 {
     const QString host = ARequest.Url.host();
     curl_off_t connected = 0;
-    if (curl_easy_getinfo(AHandle, CURLINFO_CONNECT_TIME_T, &connected) != CURLE_OK)
+    if (NetCurl().curl_easy_getinfo(AHandle, CURLINFO_CONNECT_TIME_T, &connected) != CURLE_OK)
         connected = 0;
     if (connected == 0)
         throw ENetTimeout(QStringLiteral("Nie udało się połączyć z serwerem %1 w ciągu %2 s.")
                               .arg(host, HttpSecondsText(ARequest.EffectiveConnectTimeoutMs())));
     curl_off_t total = 0;
-    if (curl_easy_getinfo(AHandle, CURLINFO_TOTAL_TIME_T, &total) != CURLE_OK)
+    if (NetCurl().curl_easy_getinfo(AHandle, CURLINFO_TOTAL_TIME_T, &total) != CURLE_OK)
         total = 0;
     const long deadline = ARequest.EffectiveDeadlineMs();
     // libcurl checks the low-speed limit only while it is shorter than the time left to the deadline.
@@ -359,24 +359,24 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
         throw ENetError(QStringLiteral("Nieprawidłowa metoda żądania sieciowego."));
 
     if (!FImpl->Handle) {
-        FImpl->Multi.reset(curl_multi_init());
+        FImpl->Multi.reset(NetCurl().curl_multi_init());
         if (!FImpl->Multi)
             throw ENetError(QStringLiteral("Nie udało się uruchomić biblioteki sieciowej."));
         FImpl->Handle = NetNewCurlHandle(1, 1);
     } else {
-        curl_easy_reset(FImpl->Handle.get()); // options back to their defaults; open connections stay
+        NetCurl().curl_easy_reset(FImpl->Handle.get()); // options back to their defaults; open connections stay
     }
     CURL* h = FImpl->Handle.get();
     NetSetCurlDefaults(h, ARequest.EffectiveConnectTimeoutMs(), ARequest.EffectiveDeadlineMs());
     if (ARequest.ResponseTimeoutMs > 0) {
         // Fewer bytes a second than the limit for that long counts as silence (or a trickle).
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max(1, ARequest.MinBytesPerSecond)));
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>((ARequest.ResponseTimeoutMs + 999) / 1000));
+        NetCurl().curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max(1, ARequest.MinBytesPerSecond)));
+        NetCurl().curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>((ARequest.ResponseTimeoutMs + 999) / 1000));
     }
     if (!ARequest.UserAgent.isEmpty()) {
         if (HttpHasLineBreak(ARequest.UserAgent))
             throw ENetError(QStringLiteral("Nieprawidłowy nagłówek żądania sieciowego: User-Agent"));
-        curl_easy_setopt(h, CURLOPT_USERAGENT, ARequest.UserAgent.constData());
+        NetCurl().curl_easy_setopt(h, CURLOPT_USERAGENT, ARequest.UserAgent.constData());
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
     // The handle outlives this call: it must not keep pointers to this call's buffers and lists.
@@ -384,29 +384,29 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
         CURL* H;
         ~TDetach()
         {
-            curl_easy_setopt(H, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
-            curl_easy_setopt(H, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-            curl_easy_setopt(H, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
-            curl_easy_setopt(H, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
-            curl_easy_setopt(H, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
+            NetCurl().curl_easy_setopt(H, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
+            NetCurl().curl_easy_setopt(H, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+            NetCurl().curl_easy_setopt(H, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+            NetCurl().curl_easy_setopt(H, CURLOPT_HEADERDATA, static_cast<void*>(nullptr));
+            NetCurl().curl_easy_setopt(H, CURLOPT_XFERINFODATA, static_cast<void*>(nullptr));
         }
     } detach{h};
     const QByteArray url = ARequest.Url.toEncoded();
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    NetCurl().curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    NetCurl().curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    NetCurl().curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    NetCurl().curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     // Every encoding libcurl can decode; a streamed body is taken as sent, so its size is the announced length.
     if (!ATarget)
-        curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+        NetCurl().curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    NetCurl().curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
 
     const bool sendsBody = !ARequest.Body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH";
     if (method == "HEAD")
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        NetCurl().curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     if (sendsBody) {
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, ARequest.Body.constData());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ARequest.Body.size()));
+        NetCurl().curl_easy_setopt(h, CURLOPT_POSTFIELDS, ARequest.Body.constData());
+        NetCurl().curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(ARequest.Body.size()));
     }
 
     TCurlSlist headers;
@@ -424,20 +424,20 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
     if (!hasContentType && sendsBody)
         NetSlistAppend(headers, "Content-Type:"); // a body without a type is not claimed to be a web form
     if (headers)
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+        NetCurl().curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     THttpTransfer transfer;
     transfer.Handle = h;
     transfer.Target = ATarget;
     transfer.OnReceive = AOnReceive;
     transfer.MaxReplySize = ARequest.MaxReplySize > 0 ? ARequest.MaxReplySize : (64 * 1024 * 1024);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &HttpWriteBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &HttpWriteHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &HttpCheckCancel);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    NetCurl().curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &HttpWriteBody);
+    NetCurl().curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+    NetCurl().curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &HttpWriteHeader);
+    NetCurl().curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
+    NetCurl().curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &HttpCheckCancel);
+    NetCurl().curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
+    NetCurl().curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     CURLcode rc = CURLE_OK;
     CURLM* multi = FImpl->Multi.get();
@@ -468,7 +468,7 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
                             .arg(ARequest.Url.host()).arg(transfer.MaxReplySize));
     if (rc == CURLE_PARTIAL_FILE) {
         curl_off_t expected = -1;
-        if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) != CURLE_OK)
+        if (NetCurl().curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected) != CURLE_OK)
             expected = -1;
         throw ENetIncompleteBody(QStringLiteral("Połączenie z serwerem %1 zostało przerwane przed końcem danych (%2 z %3 bajtów).")
                                      .arg(ARequest.Url.host()).arg(transfer.Response.BodySize).arg(static_cast<qint64>(expected)),
@@ -483,7 +483,7 @@ THttpResponse THttpSession::Perform(const THttpRequest& ARequest, QIODevice* ATa
         throw ENetTransportError(text);
     }
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    NetCurl().curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     transfer.Response.Status = static_cast<int>(status);
     if (transfer.Response.ReasonPhrase.isEmpty())
         transfer.Response.ReasonPhrase = HttpStandardReasonPhrase(transfer.Response.Status);

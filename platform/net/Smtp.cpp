@@ -89,34 +89,34 @@ void SmtpSend(const TSmtpServer& AServer, const QString& AMailFrom, const QStrin
     TCurlEasy handle = NetNewCurlHandle(AServer.ConnectTimeoutSeconds, AServer.TimeoutSeconds);
     CURL* h = handle.get();
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    NetCurl().curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+    NetCurl().curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    NetCurl().curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     // No proxy for mail: an HTTP proxy of the environment is not meant for SMTP.
-    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(AServer.Security == TSmtpSecurity::None ? CURLUSESSL_NONE : CURLUSESSL_ALL));
+    NetCurl().curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    NetCurl().curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(AServer.Security == TSmtpSecurity::None ? CURLUSESSL_NONE : CURLUSESSL_ALL));
     QByteArray user = AServer.UserName.trimmed().toUtf8();
     QByteArray password = AServer.Password.toUtf8();
     if (!user.isEmpty()) {
-        curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
+        NetCurl().curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
+        NetCurl().curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
+    NetCurl().curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
+    NetCurl().curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
     TSmtpUpload upload{&AMessage, 0};
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, &SmtpReadMessage);
-    curl_easy_setopt(h, CURLOPT_READDATA, &upload);
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(AMessage.size()));
+    NetCurl().curl_easy_setopt(h, CURLOPT_READFUNCTION, &SmtpReadMessage);
+    NetCurl().curl_easy_setopt(h, CURLOPT_READDATA, &upload);
+    NetCurl().curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    NetCurl().curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(AMessage.size()));
 
-    const CURLcode rc = curl_easy_perform(h);
+    const CURLcode rc = NetCurl().curl_easy_perform(h);
     // libcurl copied the password; our copy goes now, whatever the outcome.
     password.fill('\0');
     if (rc != CURLE_OK) {
         QString text = NetCurlErrorText(rc, errorBuffer);
         // The server's reply code tells a refused receiver from a refused password.
         long reply = 0;
-        if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply >= 400)
+        if (NetCurl().curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply >= 400)
             text += QStringLiteral(" (odpowiedź serwera %1)").arg(reply);
         throw ENetTransportError(QStringLiteral("Serwer SMTP %1:%2 - %3").arg(AServer.Host.trimmed()).arg(AServer.Port).arg(text));
     }

@@ -40,6 +40,8 @@ TEST_F(VerbilSignInTest, FirstStartReachesTheLoginWindowAndCancelEndsIt)
     RegisterVerbilSignIn();
     ASSERT_TRUE(static_cast<bool>(VerbilStartupSteps().Login));
     ASSERT_TRUE(static_cast<bool>(VerbilStartupSteps().SelectCompany));
+    int rateSyncs = 0;
+    VerbilModules().StartExchangeRateSync = [&rateSyncs](TVerbilSession&) { ++rateSyncs; };
     Session.ConfigFileName = WriteConfig(SqliteParams());
     QString loginCaption;
     QTimer poll;
@@ -59,6 +61,7 @@ TEST_F(VerbilSignInTest, FirstStartReachesTheLoginWindowAndCancelEndsIt)
     EXPECT_FALSE(loginCaption.isEmpty());
     EXPECT_TRUE(Session.UserLock != nullptr);
     EXPECT_FALSE(SessionSignedIn(Session));
+    EXPECT_EQ(rateSyncs, 0) << "nothing is downloaded for nobody signed in";
     EXPECT_TRUE(LogText().contains(QStringLiteral("Program zamknięty - logowanie anulowane.")));
     EXPECT_FALSE(LogText().contains(QStringLiteral("Logowanie nie jest dostępne")));
     CloseSession(Session);
@@ -90,6 +93,10 @@ TEST_F(VerbilSignInTest, FirstStartFromAnEmptyDatabaseToTheMainWindow)
         EXPECT_TRUE(AForm->TryChangePassword());
         steps << QStringLiteral("login");
     };
+    VerbilModules().StartExchangeRateSync = [&steps](TVerbilSession& ASession) {
+        EXPECT_TRUE(SessionSignedIn(ASession));
+        steps << QStringLiteral("rates");
+    };
     TfrmCompanySelect::BeforeShowHook() = [this, &steps](TfrmCompanySelect* AForm) {
         ShotOf(AForm, QStringLiteral("first-start-3-no-company"));
         EXPECT_TRUE(AForm->InfoLabel()->text().startsWith(QStringLiteral("Brak firm w bazie danych")))
@@ -109,7 +116,7 @@ TEST_F(VerbilSignInTest, FirstStartFromAnEmptyDatabaseToTheMainWindow)
         steps << QStringLiteral("company");
     };
     ASSERT_TRUE(StartProgram(Session));
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("login"), QStringLiteral("company")}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("login"), QStringLiteral("rates"), QStringLiteral("company")}));
     EXPECT_TRUE(SessionSignedIn(Session));
     EXPECT_EQ(Session.User.Login, QStringLiteral("Admin"));
     EXPECT_FALSE(Session.User.MustChangePassword);

@@ -196,6 +196,27 @@ TEST(HttpClientTest, RefusesBadRequestsAndReportsFailures)
     EXPECT_EQ(NetCurlCodeText(static_cast<CURLcode>(9999)), QStringLiteral("błąd połączenia sieciowego (kod 9999)"));
 }
 
+// libcurl is opened by its soname with the first transfer; a library that cannot be opened, or is not
+// libcurl, is refused with the loader's reason instead of a crash at the first call.
+TEST(CurlLibraryTest, OpensTheProgramsLibraryAndRefusesAMissingOrForeignOne)
+{
+    QString reason;
+    const std::unique_ptr<const TCurlApi> curl = NetOpenCurlLibrary(NetCurlSoname, reason);
+    ASSERT_TRUE(curl) << reason.toStdString();
+    EXPECT_STREQ(curl->curl_easy_strerror(CURLE_OK), "No error");
+    EXPECT_EQ(&NetCurl(), &NetCurl());
+    EXPECT_NE(NetCurl().curl_multi_poll, nullptr);
+
+    reason.clear();
+    EXPECT_FALSE(NetOpenCurlLibrary("libcurl-nie-ma-takiej.so.4", reason));
+    EXPECT_TRUE(reason.contains(QStringLiteral("libcurl-nie-ma-takiej.so.4"))) << reason.toStdString();
+
+    // Any library already in the process that has none of libcurl's functions.
+    reason.clear();
+    EXPECT_FALSE(NetOpenCurlLibrary("libz.so.1", reason));
+    EXPECT_EQ(reason, QStringLiteral("brak funkcji curl_global_init"));
+}
+
 TEST(HttpClientTest, StreamedGetWritesTheBodyAsItArrivesAndCanBeStopped)
 {
     TNetProxyEnvironment noProxy;
