@@ -11,6 +11,7 @@
 #include "db/backup/uDbMaintenance.h"
 #include "db/backup/uDbSuggestedConnection.h"
 #include "db/uProgramParameters.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 #include "shell/uProgramFunctions.h"
 #include "ui/drafts/uDocumentDraftSchema.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <optional>
 #include <QFileInfo>
+#include <malloc.h>
 
 namespace {
 
@@ -569,6 +571,19 @@ bool TVerbilApp::SelectCompany(TVerbilSession& ASession, bool AAlwaysAsk)
 // ---------------------------------------------------------------------------------------------------------
 // Start-up driver and the end of the session
 
+namespace {
+
+// The start read schemas, parameters and users: those pages leave memory while the sign-in window waits.
+void ReleaseStartMemory(TVerbilSession& ASession)
+{
+    for (const std::shared_ptr<TdmDatabase>* database : {&ASession.Database, &ASession.StationDatabase})
+        if (*database)
+            SQLiteReleaseCachedPages((*database)->UniConnection());
+    malloc_trim(0);
+}
+
+} // namespace
+
 bool StartProgram(TVerbilSession& ASession)
 {
     RegisterProgramFunctions();
@@ -601,6 +616,7 @@ bool StartProgram(TVerbilSession& ASession)
                                   "użytkownika."));
         return true;
     }
+    ReleaseStartMemory(ASession);
     TUser user;
     if (!steps.Login(ASession, adminCreated, user))
         return false;

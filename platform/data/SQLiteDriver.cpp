@@ -1056,6 +1056,12 @@ TDbField SQLiteRowsField(sqlite3_stmt* AStmt, int AColumn)
 
 } // namespace
 
+void SQLiteReleaseCachedPages(TDbConnection& AConnection)
+{
+    if (auto* db = static_cast<sqlite3*>(AConnection.NativeHandle()); db && AConnection.IsSQLite())
+        sqlite3_db_release_memory(db);
+}
+
 TSQLiteRows::TSQLiteRows(TDbConnection& AConnection, const QString& ASql) : FConnection(AConnection), FSql(ASql)
 {
     auto* db = static_cast<sqlite3*>(AConnection.NativeHandle());

@@ -9,6 +9,10 @@
 
 #include <QString>
 
+// The pages an SQLite connection has cached and no statement is using leave memory (they are read again
+// when needed); nothing for a closed connection or another provider.
+void SQLiteReleaseCachedPages(TDbConnection& AConnection);
+
 class TSQLiteRows {
 public:
     // Prepares ASql on AConnection, an open SQLite connection; raises EDatabaseError.

@@ -1,10 +1,12 @@
 #include "platform/data/DbMonitor.h"
 #include "platform/data/OdbcConnectionString.h"
 #include "SqliteTestSupport.h"
+#include "platform/data/SQLiteRows.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 class DbConnectionTest : public TTempDirTest {
@@ -217,6 +219,35 @@ TEST_F(DbConnectionTest, QueriesLetGoOfTheirStatementsWhenTheConnectionCloses)
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
     Db->RemoveListener(l);
+}
+
+// A start that read much and then waits for the user gives the cached pages back; what is still being read
+// and the data themselves stay.
+TEST_F(DbConnectionTest, ReleasedCachedPagesLeaveMemoryAndAreReadAgain)
+{
+    const auto cacheUsed = [this] {
+        int current = 0, highest = 0;
+        sqlite3_db_status(static_cast<sqlite3*>(Db->NativeHandle()), SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
+        return current;
+    };
+    Db->ExecSQL(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, tresc BLOB)"));
+    Db->ExecSQL(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                               "INSERT INTO t SELECT i, randomblob(4000) FROM n"));
+    const QString sum = QStringLiteral("SELECT SUM(LENGTH(tresc)), COUNT(*) FROM t");
+    EXPECT_EQ(ScalarOf(*Db, sum).toLongLong(), 1200000);
+    ASSERT_GT(cacheUsed(), 1000000);
+
+    TDbQuery open(*Db, QStringLiteral("SELECT id FROM t ORDER BY id"));
+    open.Open();
+    SQLiteReleaseCachedPages(*Db);
+    EXPECT_LT(cacheUsed(), 100000);
+    open.Next();
+    EXPECT_EQ(open.Fields(0).AsInteger(), 2) << "a read under way goes on";
+    open.Close();
+    EXPECT_EQ(ScalarOf(*Db, sum).toLongLong(), 1200000);
+
+    Db->Close();
+    SQLiteReleaseCachedPages(*Db); // closed: nothing to give back
 }
 
 TEST(OdbcConnectionString, ValuesCannotAddKeywords)
