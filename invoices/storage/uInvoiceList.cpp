@@ -7,6 +7,7 @@
 #include "invoices/model/uInvoiceCalculator.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 
 #include <QHash>
@@ -41,6 +42,81 @@ private:
     TInvoiceRepository& FRepository;
 };
 
+// The columns of a list row, read by their place in kInvoiceListSelect.
+const QString kInvoiceListSelect = QStringLiteral(
+    "SELECT f.id, f.rodzaj_faktury, f.stan, f.numer, f.data_wystawienia, f.suma_netto, f.suma_vat, f.kwota_naleznosci, f.waluta, "
+    "f.stan_zaplaty, p.nazwa, p.identyfikator_podatkowy, p.kraj_identyfikatora, p.rodzaj_identyfikatora, k.stan AS stan_ksef, "
+    "k.numer_ksef, k.tryb_offline, k.termin_wysylki, k.przyczyna_offline, f.spoza_programu, f.numer_ksef_spoza_programu, "
+    "f.id_kontrahent, f.kurs_waluty, f.faktura_do_paragonu, pk.id_faktura AS poza_ksef, (SELECT SUM(w.kwota) FROM faktura_wplata w "
+    "WHERE w.id_faktura = f.id) AS wplaty, (SELECT SUM(z.kwota) FROM faktura_zaplata z WHERE z.id_faktura = f.id) AS zaplaty "
+    "FROM faktura f LEFT JOIN faktura_podmiot p ON p.id_faktura = f.id AND p.rodzaj = 2 AND p.kolejnosc = 0 LEFT JOIN faktura_ksef k "
+    "ON k.id_faktura = f.id LEFT JOIN faktura_poza_ksef pk ON pk.id_faktura = f.id WHERE f.id_firma = :id_firma");
+enum TInvoiceListColumn {
+    ilcId, ilcKind, ilcState, ilcNumber, ilcIssueDate, ilcNet, ilcVat, ilcDue, ilcCurrency, ilcPaymentStatus, ilcBuyerName,
+    ilcBuyerTaxId, ilcBuyerTaxIdCountry, ilcBuyerTaxIdType, ilcKsefState, ilcKsefNumber, ilcKsefOffline, ilcKsefDeadline,
+    ilcKsefOfflineReason, ilcExternal, ilcExternalKsefNumber, ilcContractor, ilcRate, ilcReceipt, ilcOutside, ilcRegistered, ilcAtIssue
+};
+
+// The row through TDbQuery (SQL Server).
+struct TInvoiceListQueryFields {
+    const TDbQuery& Q;
+    bool IsNull(int C) const { return Q.Fields(C).IsNull(); }
+    QString Text(int C) const { return Q.Fields(C).AsString(); }
+    qint32 Int(int C) const { return Q.Fields(C).AsInteger(); }
+    bool Bool(int C) const { return Q.Fields(C).AsBoolean(); }
+    TDateTime Date(int C) const { return Q.Fields(C).AsDateTime(); }
+    Currency Amount(int C) const { return TInvoiceRepository::ReadCurrency(Q.Fields(C)); }
+    double Float(int C) const { return TInvoiceRepository::ReadDouble(Q.Fields(C)); }
+};
+
+// The same values straight from SQLite's statement.
+struct TInvoiceListRowFields {
+    const TSQLiteRows& R;
+    bool IsNull(int C) const { return R.IsNull(C); }
+    QString Text(int C) const { return R.AsString(C); }
+    qint32 Int(int C) const { return R.AsInteger(C); }
+    bool Bool(int C) const { return R.AsInteger(C) != 0; }
+    TDateTime Date(int C) const { return R.IsNull(C) ? 0 : R.AsDateTime(C); }
+    Currency Amount(int C) const { return R.IsNull(C) ? Currency() : RoundInvoiceAmount(R.AsFloat(C)); }
+    double Float(int C) const { return R.AsFloat(C); }
+};
+
+template <typename TFields>
+void ReadInvoiceListItem(const TFields& F, TInvoiceListItem& it)
+{
+    it.Id = F.Int(ilcId);
+    it.Kind = InvoiceKindFromCode(F.Text(ilcKind));
+    it.State = InvoiceStateFromDb(F.Int(ilcState));
+    it.Number = F.Text(ilcNumber);
+    it.External = F.Int(ilcExternal) != 0;
+    it.IssueDate = F.Date(ilcIssueDate);
+    it.TotalNet = F.Amount(ilcNet);
+    it.TotalVat = F.Amount(ilcVat);
+    it.AmountDue = F.Amount(ilcDue);
+    it.CurrencyCode = F.Text(ilcCurrency);
+    it.BuyerName = F.Text(ilcBuyerName);
+    it.BuyerTaxId = F.Text(ilcBuyerTaxId);
+    if (F.Int(ilcBuyerTaxIdType) != TaxIdTypeToDb(TTaxIdType::tiNip))
+        it.BuyerTaxIdCountry = F.Text(ilcBuyerTaxIdCountry);
+    it.ContractorId = F.Int(ilcContractor);
+    it.ExchangeRate = F.Float(ilcRate);
+    it.ReceiptInvoice = F.Bool(ilcReceipt);
+    it.HasKsef = !F.IsNull(ilcKsefState);
+    if (it.HasKsef) {
+        it.KsefState = KsefInvoiceStateFromDb(F.Int(ilcKsefState));
+        it.KsefOffline = F.Bool(ilcKsefOffline);
+    }
+    it.KsefNumber = F.Text(it.External ? ilcExternalKsefNumber : ilcKsefNumber);
+    it.KsefDeadline = F.Date(ilcKsefDeadline);
+    it.KsefOfflineReason = KsefOfflineReasonFromDb(F.Int(ilcKsefOfflineReason));
+    it.KsefOutside = !F.IsNull(ilcOutside);
+    Currency atIssue = F.Amount(ilcAtIssue);
+    if (F.IsNull(ilcAtIssue) && F.Int(ilcPaymentStatus) == static_cast<int>(TPaymentStatus::psPaid))
+        atIssue = it.AmountDue;
+    it.Paid = F.Amount(ilcRegistered) + atIssue;
+    it.Outstanding = it.State == TInvoiceState::isIssued ? it.AmountDue - it.Paid : Currency();
+}
+
 } // namespace
 
 void AddInvoiceListItem(TInvoiceListItems& AItems, const TInvoiceListItem& AItem)
@@ -57,14 +133,7 @@ void AddInvoiceRecord(TInvoiceRecords& ARecords, const TInvoice& AInvoice)
 
 TInvoiceListItems TInvoiceRepository::List(const TInvoiceListFilter& AFilter)
 {
-    QString sql = QStringLiteral(
-        "SELECT f.id, f.rodzaj_faktury, f.stan, f.numer, f.data_wystawienia, f.suma_netto, f.suma_vat, f.kwota_naleznosci, f.waluta, "
-        "f.stan_zaplaty, p.nazwa, p.identyfikator_podatkowy, p.kraj_identyfikatora, p.rodzaj_identyfikatora, k.stan AS stan_ksef, "
-        "k.numer_ksef, k.tryb_offline, k.termin_wysylki, k.przyczyna_offline, f.spoza_programu, f.numer_ksef_spoza_programu, "
-        "f.id_kontrahent, f.kurs_waluty, f.faktura_do_paragonu, (SELECT COUNT(*) FROM faktura_poza_ksef z WHERE z.id_faktura = f.id) "
-        "AS poza_ksef, (SELECT SUM(w.kwota) FROM faktura_wplata w WHERE w.id_faktura = f.id) AS wplaty, (SELECT SUM(z.kwota) FROM "
-        "faktura_zaplata z WHERE z.id_faktura = f.id) AS zaplaty FROM faktura f LEFT JOIN faktura_podmiot p ON p.id_faktura = f.id "
-        "AND p.rodzaj = 2 AND p.kolejnosc = 0 LEFT JOIN faktura_ksef k ON k.id_faktura = f.id WHERE f.id_firma = :id_firma");
+    QString sql = kInvoiceListSelect;
     const QString text = AFilter.Text.trimmed();
     if (AFilter.DateFrom != 0)
         sql += QStringLiteral(" AND f.data_wystawienia >= :data_od");
@@ -75,68 +144,54 @@ TInvoiceListItems TInvoiceRepository::List(const TInvoiceListFilter& AFilter)
     if (!text.isEmpty())
         sql += QStringLiteral(" AND (f.numer LIKE :tekst OR p.nazwa LIKE :tekst)");
     sql += QStringLiteral(" ORDER BY f.data_wystawienia DESC, f.id DESC");
+    const QString dueSql = QStringLiteral("SELECT t.id_faktura, t.termin FROM faktura_termin_platnosci t JOIN faktura f ON f.id = "
+                                          "t.id_faktura WHERE f.id_firma = :id_firma AND t.termin IS NOT NULL");
+    const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
+
+    // The earliest term of each invoice that has one; most books give few invoices a term.
+    QHash<int, TDateTime> due;
+    const auto addTerm = [&due](int AInvoiceId, TDateTime ATerm) {
+        if (ATerm == 0)
+            return;
+        TDateTime& current = due[AInvoiceId];
+        if (current == 0 || ATerm < current)
+            current = ATerm;
+    };
+    TInvoiceListItems items;
+    const auto readRows = [&](auto& ARows, const auto& AFields) {
+        for (ARows.Open(); !ARows.Eof(); ARows.Next()) {
+            TInvoiceListItem& it = items.emplace_back();
+            ReadInvoiceListItem(AFields, it);
+            if (!due.isEmpty())
+                it.DueDate = due.value(it.Id);
+        }
+    };
+    // A list of a whole register is read straight from SQLite's statement, with no value made per column.
+    if (FConnection->IsSQLite()) {
+        TSQLiteRows terms(*FConnection, dueSql);
+        terms.SetInt(QStringLiteral("id_firma"), FCompanyId);
+        for (terms.Open(); !terms.Eof(); terms.Next())
+            addTerm(terms.AsInteger(0), terms.IsNull(1) ? 0 : terms.AsDateTime(1));
+        TSQLiteRows rows(*FConnection, sql);
+        rows.SetInt(QStringLiteral("id_firma"), FCompanyId);
+        rows.SetDateTime(QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
+        rows.SetDateTime(QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
+        rows.SetInt(QStringLiteral("stan"), AFilter.StateCode);
+        rows.SetText(QStringLiteral("tekst"), pattern);
+        readRows(rows, TInvoiceListRowFields{rows});
+        return items;
+    }
+    TDbQuery terms(*FConnection, dueSql);
+    SetParamInt(terms, QStringLiteral("id_firma"), FCompanyId);
+    for (terms.Open(); !terms.Eof(); terms.Next())
+        addTerm(terms.Fields(0).AsInteger(), terms.Fields(1).AsDateTime());
     TDbQuery q(*FConnection, sql);
-    const TDbRow qRow(q);
     SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
     SetParamDateTime(q, QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
     SetParamDateTime(q, QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
     SetParamInt(q, QStringLiteral("stan"), AFilter.StateCode);
-    SetParamText(q, QStringLiteral("tekst"), QStringLiteral("%") + text + QStringLiteral("%"));
-
-    TInvoiceListItems items;
-    QHash<int, int> indexById;
-    for (q.Open(); !q.Eof(); q.Next()) {
-        TInvoiceListItem it;
-        it.Id = qRow.Int("id");
-        it.Kind = InvoiceKindFromCode(qRow.Text("rodzaj_faktury"));
-        it.State = InvoiceStateFromDb(qRow.Int("stan"));
-        it.Number = qRow.Text("numer");
-        it.External = qRow.Int("spoza_programu") != 0;
-        it.IssueDate = qRow.DateTime("data_wystawienia");
-        it.TotalNet = TInvoiceRepository::ReadCurrency(qRow.Field("suma_netto"));
-        it.TotalVat = TInvoiceRepository::ReadCurrency(qRow.Field("suma_vat"));
-        it.AmountDue = TInvoiceRepository::ReadCurrency(qRow.Field("kwota_naleznosci"));
-        it.CurrencyCode = qRow.Text("waluta");
-        it.BuyerName = qRow.Text("nazwa");
-        it.BuyerTaxId = qRow.Text("identyfikator_podatkowy");
-        if (qRow.Int("rodzaj_identyfikatora") != TaxIdTypeToDb(TTaxIdType::tiNip))
-            it.BuyerTaxIdCountry = qRow.Text("kraj_identyfikatora");
-        it.ContractorId = qRow.Int("id_kontrahent");
-        it.ExchangeRate = TInvoiceRepository::ReadDouble(qRow.Field("kurs_waluty"));
-        it.ReceiptInvoice = qRow.Bool("faktura_do_paragonu");
-        it.HasKsef = !q.FieldByName(QStringLiteral("stan_ksef")).IsNull();
-        if (it.HasKsef) {
-            it.KsefState = KsefInvoiceStateFromDb(qRow.Int("stan_ksef"));
-            it.KsefOffline = qRow.Bool("tryb_offline");
-        }
-        it.KsefNumber = it.External ? qRow.Text("numer_ksef_spoza_programu") : qRow.Text("numer_ksef");
-        it.KsefDeadline = qRow.DateTime("termin_wysylki");
-        it.KsefOfflineReason = KsefOfflineReasonFromDb(qRow.Int("przyczyna_offline"));
-        it.KsefOutside = qRow.Int("poza_ksef") > 0;
-        const bool noRows = q.FieldByName(QStringLiteral("zaplaty")).IsNull();
-        Currency atIssue = TInvoiceRepository::ReadCurrency(qRow.Field("zaplaty"));
-        if (noRows && qRow.Int("stan_zaplaty") == static_cast<int>(TPaymentStatus::psPaid))
-            atIssue = it.AmountDue;
-        it.Paid = TInvoiceRepository::ReadCurrency(qRow.Field("wplaty")) + atIssue;
-        it.Outstanding = it.State == TInvoiceState::isIssued ? it.AmountDue - it.Paid : Currency();
-        indexById.insert(it.Id, static_cast<int>(items.size()));
-        AddInvoiceListItem(items, it);
-    }
-    if (items.isEmpty())
-        return items;
-    TDbQuery due(*FConnection, QStringLiteral("SELECT t.id_faktura, t.termin FROM faktura_termin_platnosci t JOIN faktura f ON f.id = "
-                                              "t.id_faktura WHERE f.id_firma = :id_firma AND t.termin IS NOT NULL"));
-    const TDbRow dueRow(due);
-    SetParamInt(due, QStringLiteral("id_firma"), FCompanyId);
-    for (due.Open(); !due.Eof(); due.Next()) {
-        const auto it = indexById.constFind(due.Fields(0).AsInteger());
-        if (it == indexById.constEnd())
-            continue;
-        const TDateTime term = dueRow.DateTime("termin");
-        TDateTime& current = items[it.value()].DueDate;
-        if (term != 0 && (current == 0 || term < current))
-            current = term;
-    }
+    SetParamText(q, QStringLiteral("tekst"), pattern);
+    readRows(q, TInvoiceListQueryFields{q});
     return items;
 }
 

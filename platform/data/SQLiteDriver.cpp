@@ -1076,12 +1076,38 @@ TSQLiteRows::TSQLiteRows(TDbConnection& AConnection, const QString& ASql) : FCon
 
 TSQLiteRows::~TSQLiteRows() { sqlite3_finalize(SQLiteRowsStatement(FStatement)); }
 
+int TSQLiteRows::ParamIndex(const QString& AName) const
+{
+    return sqlite3_bind_parameter_index(SQLiteRowsStatement(FStatement), (u':' + AName).toUtf8().constData());
+}
+
+void TSQLiteRows::Check(int AResult) const
+{
+    if (AResult != SQLITE_OK) {
+        sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+        SQLiteRaise(sqlite3_db_handle(stmt), sqlite3_sql(stmt));
+    }
+}
+
 void TSQLiteRows::SetInt(const QString& AName, qint64 AValue)
 {
-    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
-    const int index = sqlite3_bind_parameter_index(stmt, (u':' + AName).toUtf8().constData());
-    if (index > 0 && sqlite3_bind_int64(stmt, index, AValue) != SQLITE_OK)
-        SQLiteRaise(sqlite3_db_handle(stmt), sqlite3_sql(stmt));
+    if (const int index = ParamIndex(AName); index > 0)
+        Check(sqlite3_bind_int64(SQLiteRowsStatement(FStatement), index, AValue));
+}
+
+void TSQLiteRows::SetText(const QString& AName, const QString& AValue)
+{
+    if (const int index = ParamIndex(AName); index > 0)
+        Check(AValue.isEmpty() ? sqlite3_bind_null(SQLiteRowsStatement(FStatement), index)
+                               : SQLiteBindText(SQLiteRowsStatement(FStatement), index, AValue));
+}
+
+void TSQLiteRows::SetDateTime(const QString& AName, TDateTime AValue)
+{
+    if (const int index = ParamIndex(AName); index > 0) {
+        const QByteArray t = DateTimeToDbText(AValue).toUtf8();
+        Check(sqlite3_bind_text(SQLiteRowsStatement(FStatement), index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT));
+    }
 }
 
 void TSQLiteRows::Open()

@@ -23,6 +23,9 @@ public:
 
     // A parameter named ":AName" in the text; a name the text does not have is passed over.
     void SetInt(const QString& AName, qint64 AValue);
+    // Bound as TDbQuery binds a text and a date parameter, so the statement compares as it does there.
+    void SetText(const QString& AName, const QString& AValue);
+    void SetDateTime(const QString& AName, TDateTime AValue);
 
     // Runs the statement and stands on its first row; raises EDatabaseError.
     void Open();
@@ -39,6 +42,8 @@ public:
 
 private:
     void Step();
+    int ParamIndex(const QString& AName) const;
+    void Check(int AResult) const;
 
     TDbConnection& FConnection;
     QString FSql;

@@ -1,5 +1,7 @@
 #include "invoices/storage/tests/InvoiceStorageTestSupport.h"
 
+#include "contractors/register/uContractorRepository.h"
+
 namespace {
 
 class InvoiceListTest : public InvoiceStorageTest {
@@ -28,6 +30,58 @@ protected:
         return nullptr;
     }
 };
+
+// Every column of a list row, as text for a readable difference.
+QStringList ListColumns(const TInvoiceListItem& I)
+{
+    const auto day = [](TDateTime D) { return QString::number(D, 'f', 6); };
+    return {QString::number(I.Id), QString::number(static_cast<int>(I.Kind)), QString::number(static_cast<int>(I.State)), I.Number, day(I.IssueDate),
+            I.BuyerName, I.BuyerTaxId, I.BuyerTaxIdCountry, QString::number(I.ContractorId), QString::number(I.ExchangeRate, 'f', 6),
+            QString::number(I.ReceiptInvoice), I.TotalNet.ToPlainString(4), I.TotalVat.ToPlainString(4), I.AmountDue.ToPlainString(4), I.CurrencyCode,
+            QString::number(I.HasKsef), QString::number(static_cast<int>(I.KsefState)), I.KsefNumber, QString::number(I.KsefOffline),
+            day(I.KsefDeadline), QString::number(static_cast<int>(I.KsefOfflineReason)), QString::number(I.KsefOutside), I.Paid.ToPlainString(4),
+            I.Outstanding.ToPlainString(4), day(I.DueDate), QString::number(I.External)};
+}
+
+// The same columns as the whole invoice and its payments give them.
+QStringList InvoiceColumns(const TInvoice& A, Currency APaid)
+{
+    TInvoiceListItem i;
+    i.Id = A.Id;
+    i.Kind = A.Kind;
+    i.State = A.State;
+    i.Number = A.Number;
+    i.IssueDate = A.IssueDate;
+    for (const TInvoicePartyEntry& e : A.Parties)
+        if (e.Kind == TInvoicePartyKind::ipkBuyer) {
+            i.BuyerName = e.Party.Name;
+            i.BuyerTaxId = e.Party.TaxId;
+            if (e.Party.TaxIdType != TTaxIdType::tiNip)
+                i.BuyerTaxIdCountry = e.Party.TaxIdCountry;
+            break;
+        }
+    i.ContractorId = A.ContractorId;
+    i.ExchangeRate = A.ExchangeRate;
+    i.ReceiptInvoice = A.ReceiptInvoice;
+    i.TotalNet = A.TotalNet;
+    i.TotalVat = A.TotalVat;
+    i.AmountDue = A.AmountDue;
+    i.CurrencyCode = A.CurrencyCode;
+    i.HasKsef = A.Ksef.Exists;
+    i.KsefState = A.Ksef.State;
+    i.KsefNumber = A.External ? A.ExternalKsefNumber : A.Ksef.KsefNumber;
+    i.KsefOffline = A.Ksef.Offline;
+    i.KsefDeadline = A.Ksef.SendDeadline;
+    i.KsefOfflineReason = A.Ksef.OfflineReason;
+    i.KsefOutside = A.Ksef.OutsideKsef;
+    i.Paid = APaid;
+    i.Outstanding = A.State == TInvoiceState::isIssued ? A.AmountDue - APaid : Currency();
+    for (const TInvoicePaymentTerm& t : A.PaymentTerms)
+        if (t.DueDate != 0 && (i.DueDate == 0 || t.DueDate < i.DueDate))
+            i.DueDate = t.DueDate;
+    i.External = A.External;
+    return ListColumns(i);
+}
 
 } // namespace
 
@@ -162,4 +216,86 @@ TEST_F(InvoiceListTest, PaymentsListedOnTheInvoiceAndWorkingCopyErrors)
     EXPECT_EQ(Repo.DraftId(), 0);
     EXPECT_EQ(MessageOf<EInvoiceError>([&] { Repo.GetPayments(listed.Id + 9); }),
               Utf8("Faktura o identyfikatorze %1 nie istnieje w tej firmie.").arg(listed.Id + 9));
+}
+
+// The list reads its rows another way than one invoice is read: both give every column alike.
+TEST_F(InvoiceListTest, ListGivesEveryColumnAsTheInvoiceAlone)
+{
+    TContractorRepository contractors(&Db.Connection(), Company);
+    TContractor k;
+    InitContractor(k);
+    k.ShortName = QStringLiteral("Nabywca");
+    k.Name = QStringLiteral("Nabywca S.A.");
+    k.TaxIdCountry = QStringLiteral("PL");
+    k.TaxId = QStringLiteral("7251801126");
+    k.Address.Line1 = Utf8("ul. Długa 5");
+    k.Address.Line2 = Utf8("90-001 Łódź");
+    contractors.Save(k, QStringLiteral("test"));
+    TDbConnection& c = Db.Connection();
+
+    // Abroad, in euro, with terms, a registered payment, a KSeF record sent offline and a mark outside KSeF.
+    TInvoice full = DraftInvoice(Company, {"1000.00"});
+    full.PaymentTerms.append({EncodeDate(2026, 4, 20), 0, QString(), QString()});
+    full.PaymentTerms.append({EncodeDate(2026, 4, 4), 0, QString(), QString()});
+    full = Issued(full);
+    c.ExecSQL(QStringLiteral("UPDATE faktura SET waluta = 'EUR', kurs_waluty = 4.301234, faktura_do_paragonu = 1, id_kontrahent = %1 "
+                             "WHERE id = %2")
+                  .arg(k.Id)
+                  .arg(full.Id));
+    c.ExecSQL(QStringLiteral("UPDATE faktura_podmiot SET rodzaj_identyfikatora = %1, kraj_identyfikatora = 'DE', identyfikator_podatkowy = "
+                             "'DE123456789', nazwa = 'Kunde GmbH' WHERE id_faktura = %2 AND rodzaj = 2")
+                  .arg(TaxIdTypeToDb(TTaxIdType::tiEuVat))
+                  .arg(full.Id));
+    c.ExecSQL(QStringLiteral("INSERT INTO faktura_ksef (id_faktura, srodowisko, stan, numer_ksef, plik_xml, skrot_pliku, tryb_offline, "
+                             "termin_wysylki, przyczyna_offline) VALUES (%1, 'TEST', 3, '5260250274-20260305-0A1B2C3D4E5F-AB', "
+                             "'<Faktura/>', 'skrot', 1, '2026-03-07 00:00:00.000', 3)")
+                  .arg(full.Id));
+    c.ExecSQL(QStringLiteral("INSERT INTO faktura_poza_ksef (id_faktura, przyczyna, data_oznaczenia) VALUES (%1, 1, "
+                             "'2026-03-05 10:00:00.000')")
+                  .arg(full.Id));
+    TInvoiceReceivedPayment part = Payment(full.Id, "300.10", EncodeDate(2026, 3, 20));
+    Repo.RegisterPayment(part, QStringLiteral("jan"));
+
+    // Paid at issue in two listed payments, and once with none listed.
+    TInvoice listed = DraftInvoice(Company, {"200.00"});
+    listed.PaymentStatus = TPaymentStatus::psPaid;
+    listed.PaymentDate = EncodeDate(2026, 3, 10);
+    listed.PaymentForm = TPaymentForm::pfCash;
+    listed.Payments.append({Amount("50.00"), EncodeDate(2026, 3, 6), TPaymentForm::pfCash, QString()});
+    listed.Payments.append({Amount("20.01"), EncodeDate(2026, 3, 8), TPaymentForm::pfCard, QString()});
+    listed = Issued(listed);
+    TInvoice whole = DraftInvoice(Company, {"10.00"});
+    whole.PaymentStatus = TPaymentStatus::psPaid;
+    whole.PaymentDate = EncodeDate(2026, 3, 5);
+    whole.PaymentForm = TPaymentForm::pfCash;
+    whole = Issued(whole);
+
+    // From outside the program with its own KSeF number, and a draft.
+    TInvoice external = DraftInvoice(Company);
+    external.External = true;
+    external.Number = QStringLiteral("ZEW/1/2026");
+    external.ExternalKsefNumber = QStringLiteral("5260250274-20260305-0A1B2C3D4E5F-AC");
+    Repo.Save(external, QStringLiteral("jan"));
+    TInvoice draft = DraftInvoice(Company, {"0.01"});
+    Repo.Save(draft, QStringLiteral("jan"));
+
+    const TInvoiceListItems list = Repo.List({});
+    ASSERT_EQ(list.size(), 5);
+    for (const int id : {full.Id, listed.Id, whole.Id, external.Id, draft.Id}) {
+        const TInvoiceListItem* row = Find(list, id);
+        ASSERT_NE(row, nullptr) << id;
+        TInvoice alone;
+        ASSERT_TRUE(Repo.FindById(id, alone));
+        EXPECT_EQ(ListColumns(*row), InvoiceColumns(alone, Repo.PaidAmount(id))) << id;
+    }
+    // The fixture reaches what it is meant to: a difference in these would go unseen above.
+    const TInvoiceListItem& f = *Find(list, full.Id);
+    EXPECT_TRUE(f.HasKsef && f.KsefOffline && f.KsefOutside && f.ReceiptInvoice);
+    EXPECT_EQ(f.BuyerTaxIdCountry, QStringLiteral("DE"));
+    EXPECT_EQ(f.ContractorId, k.Id);
+    EXPECT_EQ(f.DueDate, EncodeDate(2026, 4, 4));
+    EXPECT_EQ(f.Paid, Amount("300.10"));
+    EXPECT_EQ(Find(list, listed.Id)->Paid, Amount("70.01"));
+    EXPECT_EQ(Find(list, whole.Id)->Outstanding, Currency());
+    EXPECT_EQ(Find(list, external.Id)->KsefNumber, external.ExternalKsefNumber);
 }
