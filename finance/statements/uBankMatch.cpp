@@ -312,8 +312,10 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
     const int currency = ABook.CurrencyId(BmCurrencyOrPln(ACurrency));
     if (currency < 0)
         return best;
-    const TBmNumberText title(NormalizeDocumentNumber(AOperation.Title));
-    const QString partyText = BmTaxText(AOperation.Title + u' ' + AOperation.CounterpartyName + u' ' + AOperation.Details + u' '
+    // The operation keeps its texts packed: each is unpacked once.
+    const QString titleText = AOperation.Title;
+    const TBmNumberText title(NormalizeDocumentNumber(titleText));
+    const QString partyText = BmTaxText(titleText + u' ' + AOperation.CounterpartyName + u' ' + AOperation.Details + u' '
                                         + AOperation.SplitTaxId);
     const QString account = NormalizeBankAccount(AOperation.CounterpartyAccount);
     const QString splitInvoice = AOperation.SplitInvoice.trimmed().isEmpty() ? QString() : NormalizeDocumentNumber(AOperation.SplitInvoice);
@@ -402,10 +404,11 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
         if (best.Level == bmlWeak) {
             best.Level = bmlNone;
             best.DocumentIndex = -1;
-            best.Reason = Format(QStringLiteral("kwota pasuje do kilku dokumentów (%d) - wskaż fakturę"), count);
+            // Most operations of a common amount end here: the text is put together without a format.
+            best.Reason = QStringLiteral("kwota pasuje do kilku dokumentów (") + QString::number(count) + QStringLiteral(") - wskaż fakturę");
         } else {
             best.Level = static_cast<TBankMatchLevel>(static_cast<int>(best.Level) - 1);
-            best.Reason += Format(QStringLiteral("; pasuje też do innych dokumentów (%d)"), count - 1);
+            best.Reason += QStringLiteral("; pasuje też do innych dokumentów (") + QString::number(count - 1) + u')';
         }
     }
     return best;

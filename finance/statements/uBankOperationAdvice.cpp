@@ -129,6 +129,38 @@ QString NormalizeBankText(const QString& AText)
 {
     static const QString polish = QStringLiteral("ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
     static const QString plain = QStringLiteral("acelnoszzACELNOSZZ");
+    // Nearly every bank text is ASCII with Polish letters: folded, lower-cased and collapsed in one pass.
+    // Any other letter takes the full way below, for Unicode's own lower case.
+    {
+        QString r(AText.size(), Qt::Uninitialized);
+        QChar* out = r.data();
+        qsizetype n = 0;
+        bool blank = false, plainText = true;
+        for (const QChar c : AText) {
+            char16_t u = c.unicode();
+            if (u == u' ' || (u >= u'\t' && u <= u'\r')) {
+                blank = n > 0;
+                continue;
+            }
+            if (u >= 0x80) {
+                const qsizetype at = polish.indexOf(c);
+                if (at < 0) {
+                    plainText = false;
+                    break;
+                }
+                u = plain[at].unicode();
+            }
+            if (blank) {
+                out[n++] = u' ';
+                blank = false;
+            }
+            out[n++] = u >= u'A' && u <= u'Z' ? static_cast<char16_t>(u + (u'a' - u'A')) : u;
+        }
+        if (plainText) {
+            r.truncate(n);
+            return r;
+        }
+    }
     QString r = AText;
     for (QChar& c : r) {
         if (c.unicode() < 0x80)
@@ -231,6 +263,7 @@ TBankOperationKind ClassifyOperation(const TBankOperation& AOperation, const TBa
         && std::any_of(AContext.OwnAccounts.begin(), AContext.OwnAccounts.end(),
                        [&](const QString& own) { return NormalizeBankAccount(own) == account; }))
         return bokOwnTransfer;
+    const QString titleText = AOperation.Title; // unpacked once
     const QString name = NormalizeBankText(AOperation.CounterpartyName);
     if (IsZusAccount(AOperation.CounterpartyAccount) || name == QStringLiteral("zus") || name.startsWith(QStringLiteral("zus ")))
         return bokZus;
@@ -238,11 +271,11 @@ TBankOperationKind ClassifyOperation(const TBankOperation& AOperation, const TBa
         return bokZus;
     if (IsTaxMicroAccount(AOperation.CounterpartyAccount))
         return bokTax;
-    if (AOperation.Title.toUpper().contains(QStringLiteral("/SFP/")))
+    if (titleText.contains(u'/') && titleText.toUpper().contains(QStringLiteral("/SFP/")))
         return bokTax;
     if (name.contains(QStringLiteral("urzad skarbowy")))
         return bokTax;
-    const QString title = NormalizeBankText(AOperation.Title);
+    const QString title = NormalizeBankText(titleText);
     if (AdvOwnerFundsTitle(title) || MatchesOwnerName(AOperation.CounterpartyName, AContext.OwnerNames))
         return bokOwner;
     if (AOperation.Amount < Currency()

@@ -307,6 +307,8 @@ void TInvoiceRepository::DeletePayment(int APaymentId)
 
 TInvoiceReceivedPayments TInvoiceRepository::GetPaymentsInPeriod(TDateTime AFrom, TDateTime ATo)
 {
+    // The payments drive the joins (CROSS JOIN keeps SQLite to that order): the days pick few of them, while
+    // the company's invoices would each be looked up in the payments.
     TInvoiceReceivedPayments r;
     const auto read = [&](const QString& ASql, bool ARegistered) {
         TDbQuery q(*FConnection, ASql);
@@ -328,11 +330,11 @@ TInvoiceReceivedPayments TInvoiceRepository::GetPaymentsInPeriod(TDateTime AFrom
         }
     };
     read(QStringLiteral("SELECT w.id, w.id_faktura, w.data_zaplaty, w.kwota, w.forma_platnosci, w.opis, w.kurs_waluty FROM faktura_wplata w "
-                        "JOIN faktura f ON f.id = w.id_faktura WHERE ")
+                        "CROSS JOIN faktura f WHERE f.id = w.id_faktura AND ")
              + kPaymentCondition + QStringLiteral(" AND w.data_zaplaty >= :data_od AND w.data_zaplaty < :data_do"),
          true);
     read(QStringLiteral("SELECT z.id_faktura, z.data_zaplaty, z.kwota, z.forma_platnosci, z.opis_innej_platnosci AS opis FROM "
-                        "faktura_zaplata z JOIN faktura f ON f.id = z.id_faktura WHERE ")
+                        "faktura_zaplata z CROSS JOIN faktura f WHERE f.id = z.id_faktura AND ")
              + kPaymentCondition + QStringLiteral(" AND z.data_zaplaty >= :data_od AND z.data_zaplaty < :data_do"),
          false);
     read(QStringLiteral("SELECT f.id AS id_faktura, f.data_zaplaty, f.kwota_naleznosci AS kwota, f.forma_platnosci, "

@@ -76,6 +76,8 @@ TEST(BankOperationAdvice, TextsAreFoldedForComparing)
         {"a\v\fb", "a b", "a b"},
         {"ZAKŁAD  Ubezpieczeń\tSpołecznych", "ZAKŁAD Ubezpieczeń Społecznych", "zaklad ubezpieczen spolecznych"},
         {"\u00a0Urząd\u00a0Skarbowy \u00a0", "Urząd\u00a0Skarbowy", "urzad\u00a0skarbowy"},
+        {" ŻÓŁĆ\tŚWIĘTA  Łódź ", "ŻÓŁĆ ŚWIĘTA Łódź", "zolc swieta lodz"},
+        {"MÜLLER  Éclair GmbH ", "MÜLLER Éclair GmbH", "müller éclair gmbh"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CollapseSpaces(QString::fromUtf8(c.Text)), QString::fromUtf8(c.Collapsed)) << c.Text;
