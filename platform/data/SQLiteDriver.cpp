@@ -1173,6 +1173,8 @@ double TSQLiteRows::AsFloat(int AColumn) const
     sqlite3_value* c = sqlite3_column_value(stmt, AColumn);
     switch (sqlite3_value_type(c)) {
     case SQLITE_FLOAT: return sqlite3_value_double(c);
+    // A whole amount in a DECIMAL column is kept as an integer.
+    case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(c));
     case SQLITE_NULL: return 0;
     default: return SQLiteRowsField(stmt, AColumn).AsFloat();
     }

@@ -1,0 +1,101 @@
+// The rows read straight from SQLite's statement give what TDbField gives for the same statement, whatever
+// SQLite keeps a value as, and their parameters are bound as TDbQuery binds them.
+
+#include "SqliteTestSupport.h"
+#include "platform/data/SQLiteRows.h"
+#include "platform/rtl/DateTime.h"
+
+#include <gtest/gtest.h>
+
+class SQLiteRowsTest : public TTempDirTest {
+protected:
+    void SetUp() override
+    {
+        Db = OpenTestSQLite(Temp.FilePath(QStringLiteral("rows.db")));
+        Db->ExecSQL(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, kwota DECIMAL(18,2), kurs REAL, nazwa VARCHAR(20), "
+                                   "data TIMESTAMP, flaga SMALLINT)"));
+        // A whole amount in a DECIMAL column is kept as an integer, a fraction as a real; text stays text.
+        Db->ExecSQL(QStringLiteral("INSERT INTO t VALUES (1, 615, 4, 'Łódź', '2026-03-01 10:00:00.000', 1)"));
+        Db->ExecSQL(QStringLiteral("INSERT INTO t VALUES (2, 12.34, 4.2512, '17', '2026-12-31 00:00:00.000', 0)"));
+        Db->ExecSQL(QStringLiteral("INSERT INTO t VALUES (3, NULL, NULL, NULL, NULL, NULL)"));
+        Db->ExecSQL(QStringLiteral("INSERT INTO t VALUES (4, -0.01, -1, '', ' 2026-01-02 ', 2)"));
+    }
+    std::unique_ptr<TDbConnection> Db;
+};
+
+TEST_F(SQLiteRowsTest, EveryColumnReadsAsItsField)
+{
+    const QString sql = QStringLiteral("SELECT id, kwota, kurs, nazwa, data, flaga, typeof(kwota) FROM t ORDER BY id");
+    TDbQuery q(*Db, sql);
+    TSQLiteRows rows(*Db, sql);
+    QStringList kinds;
+    int n = 0;
+    for (q.Open(), rows.Open(); !q.Eof(); q.Next(), rows.Next()) {
+        ASSERT_FALSE(rows.Eof());
+        ++n;
+        kinds << rows.AsString(6);
+        for (const int c : {0, 1, 2, 5}) {
+            const TDbField& f = q.Fields(c);
+            const std::string at = "row " + std::to_string(n) + ", column " + std::to_string(c);
+            EXPECT_EQ(rows.IsNull(c), f.IsNull()) << at;
+            EXPECT_EQ(rows.AsFloat(c), f.AsFloat()) << at;
+            EXPECT_EQ(rows.AsCurrency(c), f.AsCurrency()) << at;
+            EXPECT_EQ(rows.AsInteger(c), f.AsInteger()) << at;
+            EXPECT_EQ(rows.AsString(c), f.AsString()) << at;
+        }
+        for (const int c : {3, 4}) {
+            const TDbField& f = q.Fields(c);
+            const std::string at = "row " + std::to_string(n) + ", column " + std::to_string(c);
+            EXPECT_EQ(rows.IsNull(c), f.IsNull()) << at;
+            EXPECT_EQ(rows.AsString(c), f.AsString()) << at;
+        }
+        EXPECT_EQ(rows.IsNull(4) ? 0 : rows.AsDateTime(4), q.Fields(4).AsDateTime()) << n;
+    }
+    EXPECT_TRUE(rows.Eof());
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(kinds, QStringList({QStringLiteral("integer"), QStringLiteral("real"), QStringLiteral("null"), QStringLiteral("real")}))
+        << "the fixture keeps each kind of value";
+}
+
+TEST_F(SQLiteRowsTest, ParametersSelectTheRowsTheQuerySelects)
+{
+    const QString sql = QStringLiteral("SELECT id FROM t WHERE (data >= :od AND data < :do AND id > :id) OR nazwa = :tekst OR "
+                                       "nazwa IS :pusty ORDER BY id");
+    const struct {
+        TDateTime From, To;
+        int Id;
+        const char* Text;
+        const char* Empty;
+    } cases[] = {
+        {EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 2), 0, "-", "-"},
+        {EncodeDate(2026, 3, 1) + 0.5, EncodeDate(2027, 1, 1), 1, "Łódź", ""},
+        {EncodeDate(2026, 12, 31), EncodeDate(2027, 1, 1), 2, "17", "-"},
+    };
+    for (const auto& c : cases) {
+        TDbQuery q(*Db, sql);
+        q.ParamByName(QStringLiteral("od")).SetAsDateTime(c.From);
+        q.ParamByName(QStringLiteral("do")).SetAsDateTime(c.To);
+        q.ParamByName(QStringLiteral("id")).SetAsInteger(c.Id);
+        q.ParamByName(QStringLiteral("tekst")).SetAsString(QString::fromUtf8(c.Text));
+        if (QString::fromUtf8(c.Empty).isEmpty())
+            q.ParamByName(QStringLiteral("pusty")).SetNull(TFieldType::WideString);
+        else
+            q.ParamByName(QStringLiteral("pusty")).SetAsString(QString::fromUtf8(c.Empty));
+        QList<int> expected;
+        for (q.Open(); !q.Eof(); q.Next())
+            expected << q.Fields(0).AsInteger();
+
+        TSQLiteRows rows(*Db, sql);
+        rows.SetDateTime(QStringLiteral("od"), c.From);
+        rows.SetDateTime(QStringLiteral("do"), c.To);
+        rows.SetInt(QStringLiteral("id"), c.Id);
+        rows.SetText(QStringLiteral("tekst"), QString::fromUtf8(c.Text));
+        rows.SetText(QStringLiteral("pusty"), QString::fromUtf8(c.Empty)); // an empty text is bound as NULL
+        rows.SetText(QStringLiteral("brak"), QStringLiteral("x"));          // a name the text lacks is passed over
+        QList<int> read;
+        for (rows.Open(); !rows.Eof(); rows.Next())
+            read << rows.AsInteger(0);
+        EXPECT_EQ(read, expected) << c.Text;
+        EXPECT_FALSE(read.isEmpty()) << c.Text;
+    }
+}
