@@ -168,8 +168,10 @@ public:
                     const size_t key = TitleKey(*compact);
                     FTitleNumbers[key].push_back(at);
                     FTitleBits[(key >> 6) & kTitleWordMask] |= quint64(1) << (key & 63);
-                    if (std::find(FLengths.begin(), FLengths.end(), compact->size()) == FLengths.end())
+                    if (std::find(FLengths.begin(), FLengths.end(), compact->size()) == FLengths.end()) {
                         FLengths.push_back(compact->size());
+                        FLengthPowers.push_back(TitlePower(compact->size() - 1));
+                    }
                 }
             if (!d.Number.isEmpty())
                 FNumbers[d.Number].push_back(at);
@@ -217,23 +219,31 @@ public:
                     r.push_back({i, AReason});
         };
         // Every piece of the title as long as some number is looked up by its hash alone, without a string
-        // made for it; a document counts only when one of its numbers is that piece.
+        // made for it; a document counts only when one of its numbers is that piece. The hash of a piece
+        // follows from the one before it, so each length costs one pass over the title.
         const QStringView compact(ATitle.Compact);
-        for (const qsizetype length : FLengths)
-            for (qsizetype from = 0; from + length <= compact.size(); ++from) {
-                const QStringView piece = compact.mid(from, length);
-                const size_t key = TitleKey(piece);
-                if ((FTitleBits[(key >> 6) & kTitleWordMask] & (quint64(1) << (key & 63))) == 0)
-                    continue; // most pieces are no number: one bit tells so without the table
-                const auto at = FTitleNumbers.constFind(key);
-                if (at == FTitleNumbers.constEnd())
-                    continue;
-                for (const int i : *at) {
-                    const TBmDocument& d = Docs[static_cast<size_t>(i)];
-                    if (piece == QStringView(d.NumberCompact) || piece == QStringView(d.KsefCompact))
-                        r.push_back({i, kTitle});
-                }
+        for (size_t l = 0; l < FLengths.size(); ++l) {
+            const qsizetype length = FLengths[l];
+            if (length > compact.size())
+                continue;
+            quint64 hash = TitleHash(compact.first(length));
+            for (qsizetype from = 0;; ++from) {
+                const size_t key = TitleMix(hash);
+                // Most pieces are no number: one bit tells so without the table.
+                if ((FTitleBits[(key >> 6) & kTitleWordMask] & (quint64(1) << (key & 63))) != 0)
+                    if (const auto at = FTitleNumbers.constFind(key); at != FTitleNumbers.constEnd()) {
+                        const QStringView piece = compact.mid(from, length);
+                        for (const int i : *at) {
+                            const TBmDocument& d = Docs[static_cast<size_t>(i)];
+                            if (piece == QStringView(d.NumberCompact) || piece == QStringView(d.KsefCompact))
+                                r.push_back({i, kTitle});
+                        }
+                    }
+                if (from + length >= compact.size())
+                    break;
+                hash = (hash - compact[from].unicode() * FLengthPowers[l]) * kTitleBase + compact[from + length].unicode();
             }
+        }
         if (!ASplitInvoice.isEmpty())
             take(FNumbers, ASplitInvoice, kSplit);
         for (qsizetype i = 0; i < ATaxText.size();) {
@@ -282,6 +292,7 @@ private:
     QHash<size_t, std::vector<int>> FTitleNumbers; // by the hash of the compact numbers and KSeF numbers a title can hold
     std::vector<quint64> FTitleBits = std::vector<quint64>(kTitleWordMask + 1); // the hashes of FTitleNumbers, one bit each
     std::vector<qsizetype> FLengths;
+    std::vector<quint64> FLengthPowers; // kTitleBase to the power of each length less one
     QHash<QString, std::vector<int>> FNumbers;      // normalised numbers and KSeF numbers (split payment message)
     QHash<QString, std::vector<int>> FKsef;         // trimmed, upper-case KSeF numbers
     QHash<QString, std::vector<int>> FTaxIds;
@@ -289,7 +300,32 @@ private:
     QHash<QPair<qint64, int>, std::vector<int>> FOutstanding; // by outstanding amount, kind and currency
     QHash<QString, int> FCurrencies;
 
-    static size_t TitleKey(QStringView AText) { return qHash(AText, 0); }
+    // A polynomial hash, rolled along a title one character at a time, mixed into the key of the tables.
+    static constexpr quint64 kTitleBase = 0x100000001b3ULL;
+    static quint64 TitleHash(QStringView AText)
+    {
+        quint64 h = 0;
+        for (const QChar c : AText)
+            h = h * kTitleBase + c.unicode();
+        return h;
+    }
+    static quint64 TitlePower(qsizetype AExponent)
+    {
+        quint64 p = 1;
+        for (qsizetype i = 0; i < AExponent; ++i)
+            p *= kTitleBase;
+        return p;
+    }
+    static size_t TitleMix(quint64 AHash)
+    {
+        AHash ^= AHash >> 33;
+        AHash *= 0xff51afd7ed558ccdULL;
+        AHash ^= AHash >> 33;
+        AHash *= 0xc4ceb9fe1a85ec53ULL;
+        AHash ^= AHash >> 33;
+        return static_cast<size_t>(AHash);
+    }
+    static size_t TitleKey(QStringView AText) { return TitleMix(TitleHash(AText)); }
 
     static QPair<qint64, int> OutstandingKey(Currency AAmount, TBankDocumentKind AKind, int ACurrencyId)
     {

@@ -157,6 +157,21 @@ TEST(BankMatchSingle, LevelsAndReasons)
     EXPECT_EQ(MatchOperation(Income("100.00", QStringLiteral("FV/3/2025")), QStringLiteral(" eur"), docs).DocumentIndex, 2);
     EXPECT_EQ(MatchOperation(Income("100.00", QStringLiteral("FV/4/2025")), QString(), docs).Level, bmlNone)
         << "a document with nothing outstanding, one in EUR and a purchase are never matched to a PLN income";
+
+    // Numbers of several lengths anywhere in the title: at its start, inside and at its end.
+    const TBankDocuments lengths{SaleDoc("FV/77/2025", "10.00"), SaleDoc("A/1", "20.00"), SaleDoc("KOR/12345/2025", "30.00")};
+    const struct {
+        const char* Title;
+        const char* Amount;
+        int Index;
+    } placed[] = {{"A/1 FV/77/2025", "20.00", 1}, {"zwrot A/1 oraz KOR/12345/2025", "30.00", 2}, {"FV/77/2025, A/1", "10.00", 0},
+                  {"za KOR/12345/2025 i FV/77/2025 razem", "10.00", 0}, {"KOR/12345/2025A/1", "99.00", -1}};
+    for (const auto& c : placed) {
+        const TBankMatch m = MatchOperation(Income(c.Amount, QString::fromUtf8(c.Title)), QString(), lengths);
+        EXPECT_EQ(m.DocumentIndex, c.Index) << c.Title;
+        if (c.Index >= 0)
+            EXPECT_EQ(m.Level, bmlStrong) << c.Title;
+    }
 }
 
 TEST(BankMatchSingle, SeveralEqualCandidatesLowerTheMatch)
