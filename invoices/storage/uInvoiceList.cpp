@@ -11,6 +11,7 @@
 #include "platform/rtl/Format.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -42,19 +43,42 @@ private:
     TInvoiceRepository& FRepository;
 };
 
-// The columns of a list row, read by their place in kInvoiceListSelect.
+// The columns of a list row, read by their place in kInvoiceListSelect; what other tables add to a row
+// comes from statements of their own, keyed by the invoice's id.
 const QString kInvoiceListSelect = QStringLiteral(
     "SELECT f.id, f.rodzaj_faktury, f.stan, f.numer, f.data_wystawienia, f.suma_netto, f.suma_vat, f.kwota_naleznosci, f.waluta, "
-    "f.stan_zaplaty, p.nazwa, p.identyfikator_podatkowy, p.kraj_identyfikatora, p.rodzaj_identyfikatora, k.stan AS stan_ksef, "
-    "k.numer_ksef, k.tryb_offline, k.termin_wysylki, k.przyczyna_offline, f.spoza_programu, f.numer_ksef_spoza_programu, "
-    "f.id_kontrahent, f.kurs_waluty, f.faktura_do_paragonu, pk.id_faktura AS poza_ksef, (SELECT SUM(w.kwota) FROM faktura_wplata w "
-    "WHERE w.id_faktura = f.id) AS wplaty, (SELECT SUM(z.kwota) FROM faktura_zaplata z WHERE z.id_faktura = f.id) AS zaplaty "
-    "FROM faktura f LEFT JOIN faktura_podmiot p ON p.id_faktura = f.id AND p.rodzaj = 2 AND p.kolejnosc = 0 LEFT JOIN faktura_ksef k "
-    "ON k.id_faktura = f.id LEFT JOIN faktura_poza_ksef pk ON pk.id_faktura = f.id WHERE f.id_firma = :id_firma");
+    "f.stan_zaplaty, p.nazwa, p.identyfikator_podatkowy, p.kraj_identyfikatora, p.rodzaj_identyfikatora, f.spoza_programu, "
+    "f.numer_ksef_spoza_programu, f.id_kontrahent, f.kurs_waluty, f.faktura_do_paragonu FROM faktura f");
+const QString kInvoiceListBuyer =
+    QStringLiteral(" LEFT JOIN faktura_podmiot p ON p.id_faktura = f.id AND p.rodzaj = 2 AND p.kolejnosc = 0");
 enum TInvoiceListColumn {
     ilcId, ilcKind, ilcState, ilcNumber, ilcIssueDate, ilcNet, ilcVat, ilcDue, ilcCurrency, ilcPaymentStatus, ilcBuyerName,
-    ilcBuyerTaxId, ilcBuyerTaxIdCountry, ilcBuyerTaxIdType, ilcKsefState, ilcKsefNumber, ilcKsefOffline, ilcKsefDeadline,
-    ilcKsefOfflineReason, ilcExternal, ilcExternalKsefNumber, ilcContractor, ilcRate, ilcReceipt, ilcOutside, ilcRegistered, ilcAtIssue
+    ilcBuyerTaxId, ilcBuyerTaxIdCountry, ilcBuyerTaxIdType, ilcExternal, ilcExternalKsefNumber, ilcContractor, ilcRate, ilcReceipt
+};
+
+// A row's KSeF record, when it has one.
+struct TInvoiceListKsef {
+    int State = 0;
+    QString Number;
+    bool Offline = false;
+    TDateTime Deadline = 0;
+    int Reason = 0;
+};
+
+// What the rows of the other tables add to the list, by invoice id.
+struct TInvoiceListSides {
+    QHash<int, TDateTime> Due;        // the earliest term
+    QHash<int, TInvoiceListKsef> Ksef;
+    QSet<int> Outside;
+    QHash<int, Currency> Registered;  // the sum of the registered payments
+    QHash<int, Currency> AtIssue;     // the sum of the payments listed on the invoice, when it lists any
+};
+
+struct TInvoiceListParams {
+    int CompanyId = 0;
+    TDateTime From = 0, To = 0;
+    int State = 0;
+    QString Pattern;
 };
 
 // The row through TDbQuery (SQL Server).
@@ -81,8 +105,36 @@ struct TInvoiceListRowFields {
     double Float(int C) const { return R.AsFloat(C); }
 };
 
+// Runs ASql with the list's parameters, handing every row's fields to ARow: straight from SQLite's
+// statement, with no value made per column, or through TDbQuery elsewhere.
+template <typename TRow>
+void ForEachInvoiceListRow(TDbConnection& AConnection, const QString& ASql, const TInvoiceListParams& AParams, TRow&& ARow)
+{
+    if (AConnection.IsSQLite()) {
+        TSQLiteRows rows(AConnection, ASql);
+        rows.SetInt(QStringLiteral("id_firma"), AParams.CompanyId);
+        rows.SetDateTime(QStringLiteral("data_od"), AParams.From);
+        rows.SetDateTime(QStringLiteral("data_do"), AParams.To);
+        rows.SetInt(QStringLiteral("stan"), AParams.State);
+        rows.SetText(QStringLiteral("tekst"), AParams.Pattern);
+        const TInvoiceListRowFields fields{rows};
+        for (rows.Open(); !rows.Eof(); rows.Next())
+            ARow(fields);
+        return;
+    }
+    TDbQuery q(AConnection, ASql);
+    SetParamInt(q, QStringLiteral("id_firma"), AParams.CompanyId);
+    SetParamDateTime(q, QStringLiteral("data_od"), AParams.From);
+    SetParamDateTime(q, QStringLiteral("data_do"), AParams.To);
+    SetParamInt(q, QStringLiteral("stan"), AParams.State);
+    SetParamText(q, QStringLiteral("tekst"), AParams.Pattern);
+    const TInvoiceListQueryFields fields{q};
+    for (q.Open(); !q.Eof(); q.Next())
+        ARow(fields);
+}
+
 template <typename TFields>
-void ReadInvoiceListItem(const TFields& F, TInvoiceListItem& it)
+void ReadInvoiceListItem(const TFields& F, const TInvoiceListSides& ASides, TInvoiceListItem& it)
 {
     it.Id = F.Int(ilcId);
     it.Kind = InvoiceKindFromCode(F.Text(ilcKind));
@@ -101,20 +153,23 @@ void ReadInvoiceListItem(const TFields& F, TInvoiceListItem& it)
     it.ContractorId = F.Int(ilcContractor);
     it.ExchangeRate = F.Float(ilcRate);
     it.ReceiptInvoice = F.Bool(ilcReceipt);
-    it.HasKsef = !F.IsNull(ilcKsefState);
+    const auto ksef = ASides.Ksef.constFind(it.Id);
+    it.HasKsef = ksef != ASides.Ksef.constEnd();
     if (it.HasKsef) {
-        it.KsefState = KsefInvoiceStateFromDb(F.Int(ilcKsefState));
-        it.KsefOffline = F.Bool(ilcKsefOffline);
+        it.KsefState = KsefInvoiceStateFromDb(ksef->State);
+        it.KsefOffline = ksef->Offline;
+        it.KsefDeadline = ksef->Deadline;
     }
-    it.KsefNumber = F.Text(it.External ? ilcExternalKsefNumber : ilcKsefNumber);
-    it.KsefDeadline = F.Date(ilcKsefDeadline);
-    it.KsefOfflineReason = KsefOfflineReasonFromDb(F.Int(ilcKsefOfflineReason));
-    it.KsefOutside = !F.IsNull(ilcOutside);
-    Currency atIssue = F.Amount(ilcAtIssue);
-    if (F.IsNull(ilcAtIssue) && F.Int(ilcPaymentStatus) == static_cast<int>(TPaymentStatus::psPaid))
+    it.KsefNumber = it.External ? F.Text(ilcExternalKsefNumber) : it.HasKsef ? ksef->Number : QString();
+    it.KsefOfflineReason = KsefOfflineReasonFromDb(it.HasKsef ? ksef->Reason : 0);
+    it.KsefOutside = ASides.Outside.contains(it.Id);
+    const auto listed = ASides.AtIssue.constFind(it.Id);
+    Currency atIssue = listed != ASides.AtIssue.constEnd() ? *listed : Currency();
+    if (listed == ASides.AtIssue.constEnd() && F.Int(ilcPaymentStatus) == static_cast<int>(TPaymentStatus::psPaid))
         atIssue = it.AmountDue;
-    it.Paid = F.Amount(ilcRegistered) + atIssue;
+    it.Paid = ASides.Registered.value(it.Id) + atIssue;
     it.Outstanding = it.State == TInvoiceState::isIssued ? it.AmountDue - it.Paid : Currency();
+    it.DueDate = ASides.Due.value(it.Id);
 }
 
 } // namespace
@@ -133,65 +188,55 @@ void AddInvoiceRecord(TInvoiceRecords& ARecords, const TInvoice& AInvoice)
 
 TInvoiceListItems TInvoiceRepository::List(const TInvoiceListFilter& AFilter)
 {
-    QString sql = kInvoiceListSelect;
     const QString text = AFilter.Text.trimmed();
+    QString where = QStringLiteral(" WHERE f.id_firma = :id_firma");
     if (AFilter.DateFrom != 0)
-        sql += QStringLiteral(" AND f.data_wystawienia >= :data_od");
+        where += QStringLiteral(" AND f.data_wystawienia >= :data_od");
     if (AFilter.DateTo != 0)
-        sql += QStringLiteral(" AND f.data_wystawienia < :data_do");
+        where += QStringLiteral(" AND f.data_wystawienia < :data_do");
     if (AFilter.StateCode != 0)
-        sql += QStringLiteral(" AND f.stan = :stan");
+        where += QStringLiteral(" AND f.stan = :stan");
     if (!text.isEmpty())
-        sql += QStringLiteral(" AND (f.numer LIKE :tekst OR p.nazwa LIKE :tekst)");
-    sql += QStringLiteral(" ORDER BY f.data_wystawienia DESC, f.id DESC");
-    const QString dueSql = QStringLiteral("SELECT t.id_faktura, t.termin FROM faktura_termin_platnosci t JOIN faktura f ON f.id = "
-                                          "t.id_faktura WHERE f.id_firma = :id_firma AND t.termin IS NOT NULL");
-    const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
+        where += QStringLiteral(" AND (f.numer LIKE :tekst OR p.nazwa LIKE :tekst)");
+    const TInvoiceListParams params{FCompanyId, DateOf(AFilter.DateFrom), DateOf(AFilter.DateTo) + 1, AFilter.StateCode,
+                                    QStringLiteral("%") + text + QStringLiteral("%")};
+    // The rows of another table, each joined to its listed invoice. They drive the join (CROSS JOIN keeps
+    // SQLite to that order): most invoices have none, and looking each invoice up in them was most of the read.
+    const auto side = [&](const QString& AColumns, const QString& ATable, const QString& ATail) {
+        return QStringLiteral("SELECT x.id_faktura, ") + AColumns + QStringLiteral(" FROM ") + ATable + QStringLiteral(" x CROSS JOIN faktura f")
+               + (text.isEmpty() ? QString() : kInvoiceListBuyer) + where + QStringLiteral(" AND f.id = x.id_faktura") + ATail;
+    };
+    TDbConnection& c = *FConnection;
+    TInvoiceListSides sides;
+    ForEachInvoiceListRow(c, side(QStringLiteral("x.termin"), QStringLiteral("faktura_termin_platnosci"), QStringLiteral(" AND x.termin IS NOT NULL")),
+                          params, [&](const auto& F) {
+                              const TDateTime term = F.Date(1);
+                              if (term == 0)
+                                  return;
+                              TDateTime& current = sides.Due[F.Int(0)];
+                              if (current == 0 || term < current)
+                                  current = term;
+                          });
+    ForEachInvoiceListRow(c, side(QStringLiteral("x.stan, x.numer_ksef, x.tryb_offline, x.termin_wysylki, x.przyczyna_offline"),
+                                  QStringLiteral("faktura_ksef"), QString()),
+                          params, [&](const auto& F) {
+                              TInvoiceListKsef& k = sides.Ksef[F.Int(0)];
+                              k.State = F.Int(1);
+                              k.Number = F.Text(2);
+                              k.Offline = F.Bool(3);
+                              k.Deadline = F.Date(4);
+                              k.Reason = F.Int(5);
+                          });
+    ForEachInvoiceListRow(c, side(QStringLiteral("1"), QStringLiteral("faktura_poza_ksef"), QString()), params,
+                          [&](const auto& F) { sides.Outside.insert(F.Int(0)); });
+    ForEachInvoiceListRow(c, side(QStringLiteral("SUM(x.kwota)"), QStringLiteral("faktura_wplata"), QStringLiteral(" GROUP BY x.id_faktura")),
+                          params, [&](const auto& F) { sides.Registered.insert(F.Int(0), F.Amount(1)); });
+    ForEachInvoiceListRow(c, side(QStringLiteral("SUM(x.kwota)"), QStringLiteral("faktura_zaplata"), QStringLiteral(" GROUP BY x.id_faktura")),
+                          params, [&](const auto& F) { sides.AtIssue.insert(F.Int(0), F.Amount(1)); });
 
-    // The earliest term of each invoice that has one; most books give few invoices a term.
-    QHash<int, TDateTime> due;
-    const auto addTerm = [&due](int AInvoiceId, TDateTime ATerm) {
-        if (ATerm == 0)
-            return;
-        TDateTime& current = due[AInvoiceId];
-        if (current == 0 || ATerm < current)
-            current = ATerm;
-    };
     TInvoiceListItems items;
-    const auto readRows = [&](auto& ARows, const auto& AFields) {
-        for (ARows.Open(); !ARows.Eof(); ARows.Next()) {
-            TInvoiceListItem& it = items.emplace_back();
-            ReadInvoiceListItem(AFields, it);
-            if (!due.isEmpty())
-                it.DueDate = due.value(it.Id);
-        }
-    };
-    // A list of a whole register is read straight from SQLite's statement, with no value made per column.
-    if (FConnection->IsSQLite()) {
-        TSQLiteRows terms(*FConnection, dueSql);
-        terms.SetInt(QStringLiteral("id_firma"), FCompanyId);
-        for (terms.Open(); !terms.Eof(); terms.Next())
-            addTerm(terms.AsInteger(0), terms.IsNull(1) ? 0 : terms.AsDateTime(1));
-        TSQLiteRows rows(*FConnection, sql);
-        rows.SetInt(QStringLiteral("id_firma"), FCompanyId);
-        rows.SetDateTime(QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
-        rows.SetDateTime(QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
-        rows.SetInt(QStringLiteral("stan"), AFilter.StateCode);
-        rows.SetText(QStringLiteral("tekst"), pattern);
-        readRows(rows, TInvoiceListRowFields{rows});
-        return items;
-    }
-    TDbQuery terms(*FConnection, dueSql);
-    SetParamInt(terms, QStringLiteral("id_firma"), FCompanyId);
-    for (terms.Open(); !terms.Eof(); terms.Next())
-        addTerm(terms.Fields(0).AsInteger(), terms.Fields(1).AsDateTime());
-    TDbQuery q(*FConnection, sql);
-    SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
-    SetParamDateTime(q, QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
-    SetParamDateTime(q, QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
-    SetParamInt(q, QStringLiteral("stan"), AFilter.StateCode);
-    SetParamText(q, QStringLiteral("tekst"), pattern);
-    readRows(q, TInvoiceListQueryFields{q});
+    ForEachInvoiceListRow(c, kInvoiceListSelect + kInvoiceListBuyer + where + QStringLiteral(" ORDER BY f.data_wystawienia DESC, f.id DESC"),
+                          params, [&](const auto& F) { ReadInvoiceListItem(F, sides, items.emplace_back()); });
     return items;
 }
 
