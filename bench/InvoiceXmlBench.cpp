@@ -3,7 +3,8 @@
 // xmllint --noout --schema (parsing and validation) of the same file; then the file read and validated by a
 // fresh process of this program (start, schema compile, read and check) beside a fresh xmllint --schema, with
 // each process's peak memory.
-// Usage: bench_invoice_xml [lines]   (bench_invoice_xml --check <file> <cache> is the child of the last step)
+// Usage: bench_invoice_xml [lines]   (bench_invoice_xml --check <file> <cache> is the child of the last step;
+// bench_invoice_xml --write <file> writes the 10,000-line file alone)
 
 #include "bench/BenchMedian.h"
 #include "ksef/uInvoiceXml.h"
@@ -136,6 +137,14 @@ int main(int argc, char** argv)
         return 0;
     if (argc == 4 && QByteArray(argv[1]) == "--check")
         return InvoiceXmlBenchCheck(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && QByteArray(argv[1]) == "--write") {
+        // The bench's file alone, for profiling the child on it.
+        QFile out(QString::fromLocal8Bit(argv[2]));
+        const QByteArray text = TInvoiceXml::Build(InvoiceXmlBenchInvoice(10000), EncodeDateTime(2026, 2, 1, 10, 0, 0, 0),
+                                                   QStringLiteral("bench"))
+                                    .toUtf8();
+        return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() ? 0 : 1;
+    }
     const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const TInvoice invoice = InvoiceXmlBenchInvoice(lines);
 
