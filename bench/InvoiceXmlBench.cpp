@@ -111,8 +111,11 @@ int InvoiceXmlBenchCheck(const QString& AFile, const QString& ACache)
     QFile f(AFile);
     if (!f.open(QIODevice::ReadOnly))
         return 2;
+    // The program holds an invoice as text (from the database or the service): the file's bytes go once decoded.
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
     QStringList errors;
-    const TInvoice invoice = TInvoiceXml::ParseValidated(QString::fromUtf8(f.readAll()), errors, ACache);
+    const TInvoice invoice = TInvoiceXml::ParseValidated(text, errors, ACache);
     return errors.isEmpty() && !invoice.Lines.isEmpty() ? 0 : 1;
 }
 

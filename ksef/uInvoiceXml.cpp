@@ -12,6 +12,7 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -740,6 +741,28 @@ bool Fa3IsNumberText(const QString& AText)
     return p == end;
 }
 
+// The value of a text Fa3IsNumberText accepted (ASCII only). Both conversions round correctly; the
+// standard one makes no locale checks, a dozen times cheaper on an invoice of thousands of lines. What
+// it does not take whole (out of range among others) is left to Qt's, as before.
+double Fa3NumberValue(const QString& AText, bool& AOk)
+{
+    std::array<char, 64> chars;
+    qsizetype from = AText.startsWith(u'+') ? 1 : 0;
+    const qsizetype size = AText.size() - from;
+    if (size > 0 && size <= static_cast<qsizetype>(chars.size())) {
+        for (qsizetype i = 0; i < size; ++i)
+            chars[static_cast<size_t>(i)] = static_cast<char>(AText[from + i].unicode());
+        double value = 0;
+        const char* const end = chars.data() + size;
+        const std::from_chars_result r = std::from_chars(chars.data(), end, value);
+        if (r.ec == std::errc() && r.ptr == end) {
+            AOk = true;
+            return value;
+        }
+    }
+    return AText.toDouble(&AOk);
+}
+
 // XML turns every line break into LF; the program's texts use CR LF.
 QString Fa3CrLf(const QString& AText)
 {
@@ -776,6 +799,34 @@ QString Fa3LimitedText(const TXmlNode& ANode)
     }
     return text;
 }
+
+// The text of a number, date or flag as Fa3LimitedText gives it; short ASCII (nearly every such value) is
+// seen in a buffer of its own instead of a new string, as an invoice of many lines reads several on each.
+// The text is valid while the object lives.
+class TFa3ShortText {
+public:
+    explicit TFa3ShortText(const TXmlNode& ANode)
+    {
+        const char* raw = ANode.SingleTextUtf8();
+        size_t n = 0;
+        if (raw)
+            while (n < FBuffer.size() && raw[n] != '\0' && static_cast<unsigned char>(raw[n]) < 0x80) {
+                FBuffer[n] = static_cast<char16_t>(raw[n]);
+                ++n;
+            }
+        if (raw && n < FBuffer.size() && raw[n] == '\0')
+            FText = QString::fromRawData(reinterpret_cast<const QChar*>(FBuffer.data()), static_cast<qsizetype>(n)).trimmed();
+        else
+            FText = Fa3LimitedText(ANode);
+    }
+    TFa3ShortText(const TFa3ShortText&) = delete;
+    TFa3ShortText& operator=(const TFa3ShortText&) = delete;
+    const QString& Text() const { return FText; }
+
+private:
+    std::array<char16_t, 64> FBuffer;
+    QString FText;
+};
 
 // A name of the document (UTF-8) against a name asked for; the names asked for are ASCII.
 bool Fa3SameName(std::string_view AName, QStringView AWanted)
@@ -877,22 +928,23 @@ public:
     TDateTime NodeDate(const TXmlNode& ANode, const QString& APath) const { return DateOf(SelectNode(ANode, APath), APath); }
 
     // The values of one found node (a null node reads as missing); AName names it in the messages.
-    static bool FlagOf(const TXmlNode& ANode) { return Fa3LimitedText(ANode) == QLatin1String("1"); }
+    static bool FlagOf(const TXmlNode& ANode) { return TFa3ShortText(ANode).Text() == QLatin1String("1"); }
 
     static int IntegerOf(const TXmlNode& ANode)
     {
         bool ok = false;
-        const int value = Fa3LimitedText(ANode).toInt(&ok, 10);
+        const int value = TFa3ShortText(ANode).Text().toInt(&ok, 10);
         return ok ? value : 0;
     }
 
     static double FloatOf(const TXmlNode& ANode, const QString& AName)
     {
-        const QString text = Fa3LimitedText(ANode);
+        const TFa3ShortText shortText(ANode);
+        const QString& text = shortText.Text();
         if (text.isEmpty())
             return 0;
         bool ok = Fa3IsNumberText(text);
-        const double value = ok ? text.toDouble(&ok) : 0;
+        const double value = ok ? Fa3NumberValue(text, ok) : 0;
         if (!ok || !std::isfinite(value))
             throw EInvoiceXml(S("Nieprawidłowa liczba w elemencie %1: \"%2\".").arg(AName, text));
         return value;
@@ -900,7 +952,8 @@ public:
 
     static Currency CurrencyOf(const TXmlNode& ANode, const QString& AName)
     {
-        const QString text = Fa3LimitedText(ANode);
+        const TFa3ShortText shortText(ANode);
+        const QString& text = shortText.Text();
         if (text.isEmpty())
             return Currency();
         try {
@@ -920,7 +973,8 @@ public:
 
     static TDateTime DateOf(const TXmlNode& ANode, const QString& AName)
     {
-        const QString text = Fa3LimitedText(ANode);
+        const TFa3ShortText shortText(ANode);
+        const QString& text = shortText.Text();
         if (text.isEmpty())
             return 0;
         const QStringView view(text);
@@ -1002,6 +1056,7 @@ public:
         if (AGrossOnly)
             *AGrossOnly = !AOrder && !found[lfGrossValue].IsNull() && found[lfNetValue].IsNull();
         const auto text = [&](TFa3LineField AField) { return Fa3LimitedText(found[AField]); };
+        const auto code = [&](TFa3LineField AField) { return CodeText(found[AField]); };
         const auto number = [&](TFa3LineField AField) { return FloatOf(found[AField], names.Names[AField]); };
         const auto amount = [&](TFa3LineField AField) { return CurrencyOf(found[AField], names.Names[AField]); };
         TInvoiceLine l;
@@ -1015,7 +1070,7 @@ public:
         l.Pkwiu = text(lfPkwiu);
         l.Cn = text(lfCn);
         l.Pkob = text(lfPkob);
-        l.UnitName = text(lfUnitName);
+        l.UnitName = code(lfUnitName);
         l.Quantity = number(lfQuantity);
         l.NetPrice = number(lfNetPrice);
         if (!AOrder) {
@@ -1026,12 +1081,12 @@ public:
         if (!AOrder)
             l.GrossValue = amount(lfGrossValue);
         l.VatAmount = amount(lfVatAmount);
-        l.VatRate = text(lfVatRate);
+        l.VatRate = code(lfVatRate);
         l.OssRate = number(lfOssRate);
         l.Annex15 = FlagOf(found[lfAnnex15]);
         l.ExciseAmount = amount(lfExcise);
-        l.Gtu = text(lfGtu);
-        l.ProcedureCode = text(lfProcedure);
+        l.Gtu = code(lfGtu);
+        l.ProcedureCode = code(lfProcedure);
         if (!AOrder)
             l.ExchangeRate = number(lfExchangeRate);
         l.Before = FlagOf(found[lfBefore]);
@@ -1049,6 +1104,22 @@ public:
     TInvoice Read(const TXmlNode& ARoot) const;
 
 private:
+    // Codes repeated on many lines (units, rates, GTU, procedures) share one string, found by the text
+    // the document holds, which outlives the reader.
+    QString CodeText(const TXmlNode& ANode) const
+    {
+        const char* raw = ANode.SingleTextUtf8();
+        const std::string_view key = raw ? std::string_view(raw) : std::string_view();
+        if (!raw || key.size() > 64)
+            return Fa3LimitedText(ANode);
+        if (const auto at = FCodes.find(key); at != FCodes.end())
+            return at->second;
+        QString text = Fa3LimitedText(ANode);
+        if (FCodes.size() < 4096)
+            FCodes.emplace(key, text);
+        return text;
+    }
+
     void ReadParties(const TXmlNode& ARoot, TInvoice& I) const;
     void ReadHead(const TXmlNode& AFa, TInvoice& I) const;
     void ReadAnnotations(const TXmlNode& AFa, TInvoice& I) const;
@@ -1069,7 +1140,7 @@ private:
         FNextRecent = (FNextRecent + 1) % FRecent.size();
         handle = ANode.Handle();
         children.clear();
-        for (const TXmlNode& child : ANode.Children()) {
+        for (TXmlNode child = ANode.FirstElementChild(); !child.IsNull(); child = child.NextElementSibling()) {
             // The children of a document mostly share one namespace declaration: its text is compared once.
             const char* uri = child.NamespaceUriUtf8();
             if (uri != FNamespaceSeen) {
@@ -1086,6 +1157,7 @@ private:
     mutable const char* FNamespaceSeen = nullptr;
     mutable std::array<std::pair<void*, TFa3Children>, 4> FRecent;
     mutable size_t FNextRecent = 0;
+    mutable std::unordered_map<std::string_view, QString> FCodes;
 };
 
 void TFa3Reader::ReadParties(const TXmlNode& ARoot, TInvoice& I) const

@@ -268,6 +268,13 @@ TEST(InvoiceXmlParse, NumbersTakeOnlyTheInvariantForm)
         {"12.5", 12.5}, {"+3", 3},  {"-0.25", -0.25}, {".5", 0.5},  {"5.", 5},    {"1e3", 1000}, {"2.5E-1", 0.25},
         {"1E+2", 100},  {".", bad}, {"+", bad},       {"-.", bad},  {"1e", bad},  {"e5", bad},   {"1e+", bad},
         {"1.2.3", bad}, {"--1", bad}, {"1,5", bad},   {"0x10", bad}, {"1e5.5", bad}, {"\u0661", bad},
+        // Padding is trimmed whether it is ASCII or not, and a CDATA section reads as its text.
+        {"  7.25\r\n\t", 7.25}, {"\u00a07.25\u00a0", 7.25}, {"<![CDATA[ 2.5 ]]>", 2.5},
+        // Rounded to the nearest double, also past 2^53 and for long texts; out of range refused.
+        {"0.1", 0.1}, {"9007199254740993", 9007199254740992.0},
+        {"123456789012345678901234567890123456789012345678901234567890.5", 1.2345678901234567e59},
+        {"10000000000000000000000000000000000000000000000000000000000000000000000e-70", 1},
+        {"1e999", bad}, {"-1e999", bad},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.Text);
@@ -275,10 +282,44 @@ TEST(InvoiceXmlParse, NumbersTakeOnlyTheInvariantForm)
         const QString xml = Fa3Edited("<P_8B>12.5</P_8B>", "<P_8B>" + text + "</P_8B>");
         if (std::isnan(c.Value)) {
             EXPECT_EQ(MessageOf([&xml] { TInvoiceXml::Parse(xml); }),
-                      QString::fromUtf8("Nieprawidłowa liczba w elemencie P_8B: \"%1\".").arg(text));
+                      QString::fromUtf8("Nieprawidłowa liczba w elemencie P_8B: \"%1\".").arg(text.trimmed()));
         } else {
             EXPECT_EQ(TInvoiceXml::Parse(xml).Lines[0].Quantity, c.Value);
         }
+    }
+}
+
+TEST(InvoiceXmlParse, EachLineKeepsItsOwnUnitRateAndGtu)
+{
+    TInvoice invoice = Fa3SampleInvoice();
+    const TInvoiceLine first = invoice.Lines.front();
+    invoice.Lines.clear();
+    const struct {
+        const char* Unit;
+        const char* Rate;
+        const char* Gtu;
+    } lines[] = {{"kg", "23", "GTU_06"}, {"szt.", "8", ""}, {"kg", "23", "GTU_12"}, {"szt.", "zw", ""}, {"kg", "8", "GTU_06"}};
+    for (const auto& l : lines) {
+        TInvoiceLine line = first;
+        line.LineNo = static_cast<int>(invoice.Lines.size()) + 1;
+        line.UnitName = QString::fromUtf8(l.Unit);
+        line.VatRate = QString::fromUtf8(l.Rate);
+        line.Gtu = QString::fromUtf8(l.Gtu);
+        invoice.Lines.append(line);
+    }
+    QString xml = TInvoiceXml::Build(invoice, Fa3SampleCreated(), QString());
+    // The same unit written three ways in the document is one unit to the reader.
+    const qsizetype last = xml.lastIndexOf("<P_8A>kg</P_8A>");
+    xml.replace(last, 15, "<P_8A> kg\t</P_8A>");
+    xml.replace(xml.indexOf("<P_8A>kg</P_8A>"), 15, "<P_8A><![CDATA[kg]]></P_8A>");
+
+    const TInvoice read = TInvoiceXml::Parse(xml);
+    ASSERT_EQ(read.Lines.size(), std::size(lines));
+    for (qsizetype i = 0; i < read.Lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(read.Lines[i].UnitName, QString::fromUtf8(lines[i].Unit));
+        EXPECT_EQ(read.Lines[i].VatRate, QString::fromUtf8(lines[i].Rate));
+        EXPECT_EQ(read.Lines[i].Gtu, QString::fromUtf8(lines[i].Gtu));
     }
 }
 

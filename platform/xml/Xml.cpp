@@ -446,6 +446,15 @@ const char* TXmlNode::NamespaceUriUtf8() const
     return n && n->ns && n->ns->href ? reinterpret_cast<const char*>(n->ns->href) : "";
 }
 
+const char* TXmlNode::SingleTextUtf8() const
+{
+    const xmlNodePtr n = XmlNodeOf(FNode);
+    if (!n || n->type != XML_ELEMENT_NODE || !n->children || n->children->next
+        || (n->children->type != XML_TEXT_NODE && n->children->type != XML_CDATA_SECTION_NODE) || !n->children->content)
+        return nullptr;
+    return reinterpret_cast<const char*>(n->children->content);
+}
+
 QString TXmlNode::Text() const
 {
     if (!FNode)
@@ -487,6 +496,26 @@ std::vector<TXmlNode> TXmlNode::Children() const
         if (c->type == XML_ELEMENT_NODE)
             list.emplace_back(c);
     return list;
+}
+
+TXmlNode TXmlNode::FirstElementChild() const
+{
+    if (!FNode)
+        return TXmlNode();
+    for (xmlNodePtr c = XmlNodeOf(FNode)->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            return TXmlNode(c);
+    return TXmlNode();
+}
+
+TXmlNode TXmlNode::NextElementSibling() const
+{
+    if (!FNode)
+        return TXmlNode();
+    for (xmlNodePtr c = XmlNodeOf(FNode)->next; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE)
+            return TXmlNode(c);
+    return TXmlNode();
 }
 
 TXmlNode TXmlNode::FirstChild(const QString& ALocalName) const

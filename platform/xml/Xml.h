@@ -101,9 +101,16 @@ public:
     const char* NameUtf8() const;
     const char* NamespaceUriUtf8() const;
     QString Text() const;          // all text content below the node
+    // The text of an element holding a single piece of text (as most do) as the document holds it, in
+    // UTF-8 and valid while the document lives; null for any other node, an empty element among them.
+    const char* SingleTextUtf8() const;
     QString Attribute(const QString& AName) const; // empty when absent
     bool HasAttribute(const QString& AName) const;
     std::vector<TXmlNode> Children() const;        // element children in order
+    // The first element child and the next element sibling (null nodes when none), for walks that make
+    // no list.
+    TXmlNode FirstElementChild() const;
+    TXmlNode NextElementSibling() const;
     TXmlNode FirstChild(const QString& ALocalName) const; // null node when none
     QString Path() const;          // XPath of the node
 

@@ -126,6 +126,40 @@ TEST(XmlParse, ATreeForReadingReadsAsAnyAndRefusesChanges)
     EXPECT_EQ(editable.Root().Children().front().Text(), QStringLiteral("8"));
 }
 
+TEST(XmlParse, ElementWalkAndSingleTextAgreeWithChildrenAndText)
+{
+    const QByteArray xml = QStringLiteral("<r>t<!--c--><a>1</a> <b><![CDATA[x&lt;]]></b><?pi x?><c></c><d>p<!--c-->q</d>"
+                                          "<e>&amp;ł</e><f><g/></f></r>")
+                               .toUtf8();
+    // A piece of text of its own or nothing: null for an empty element, mixed pieces and element content.
+    const std::vector<std::pair<const char*, const char*>> expected{
+        {"a", "1"}, {"b", "x&lt;"}, {"c", nullptr}, {"d", nullptr}, {"e", "&ł"}, {"f", nullptr}};
+    for (const bool reading : {false, true}) {
+        SCOPED_TRACE(reading);
+        const TXmlDocument doc = reading ? TXmlDocument::ParseForReading(xml) : TXmlDocument::Parse(xml);
+        EXPECT_EQ(doc.Root().SingleTextUtf8(), nullptr);
+        size_t i = 0;
+        for (TXmlNode n = doc.Root().FirstElementChild(); !n.IsNull(); n = n.NextElementSibling(), ++i) {
+            ASSERT_LT(i, expected.size());
+            EXPECT_EQ(n.Handle(), doc.Root().Children()[i].Handle());
+            EXPECT_STREQ(n.NameUtf8(), expected[i].first);
+            const char* text = n.SingleTextUtf8();
+            if (!expected[i].second) {
+                EXPECT_EQ(text, nullptr) << expected[i].first;
+                continue;
+            }
+            ASSERT_NE(text, nullptr) << expected[i].first;
+            EXPECT_EQ(QString::fromUtf8(text), QString::fromUtf8(expected[i].second));
+            EXPECT_EQ(QString::fromUtf8(text), n.Text());
+        }
+        EXPECT_EQ(i, expected.size());
+        EXPECT_TRUE(doc.Root().FirstElementChild().FirstElementChild().IsNull());
+        EXPECT_TRUE(TXmlNode().FirstElementChild().IsNull());
+        EXPECT_TRUE(TXmlNode().NextElementSibling().IsNull());
+        EXPECT_EQ(TXmlNode().SingleTextUtf8(), nullptr);
+    }
+}
+
 TEST(XmlParse, ByteOrderMarkIsAcceptedAndMalformedTextIsRefusedInPolishWithPosition)
 {
     QStringList logged;
