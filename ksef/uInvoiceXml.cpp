@@ -1482,7 +1482,8 @@ TXmlDocument LoadXmlDocument(const QString& AXml)
     if (AXml.size() > TInvoiceXml::MaxFileBytes)
         throw EInvoiceXml(S("Plik faktury jest za duży: ma więcej niż %1.").arg(OutsideFileSizeText(TInvoiceXml::MaxFileBytes)));
     try {
-        return TXmlDocument::ParseForReading(Fa3Utf8(AXml), TInvoiceXml::MaxFileBytes);
+        // FA(3) has no mixed content: the indentation between elements is not kept.
+        return TXmlDocument::ParseForReading(Fa3Utf8(AXml), TInvoiceXml::MaxFileBytes, TXmlDocument::TLayout::Dropped);
     } catch (const EXmlParseError& e) {
         throw EInvoiceXml(S("Nieprawidłowy plik XML (wiersz %1, kolumna %2): %3")
                               .arg(e.Line())

@@ -340,7 +340,13 @@ TEST(InvoiceXmlParse, ParseValidatedReadsAndChecksFromOneDocument)
     // Errors of the schema that the reader itself takes.
     broken.replace("<KodWaluty>EUR</KodWaluty>", "<KodWaluty>eur</KodWaluty>");
     broken.replace("<P_2>FV/7/02/2026</P_2>", "<P_2>FV/7/02/2026</P_2><Nieznany>1</Nieznany>");
-    for (const QString& xml : {valid, broken}) {
+    // The reader's tree drops the indentation; the errors of white space and text where the schema has
+    // none, or of an element inside a value, are still those of the whole document.
+    QString spaces = valid;
+    spaces.replace("<P_2>FV/7/02/2026</P_2>", "<P_2>   </P_2>");
+    spaces.replace("<KodWaluty>EUR</KodWaluty>", " x <KodWaluty>EUR</KodWaluty>\r\n  <!-- c -->\r\n  ");
+    spaces.replace("<P_1>2026-02-01</P_1>", "<P_1>\r\n  <P_1>2026-02-01</P_1>\r\n</P_1>");
+    for (const QString& xml : {valid, broken, spaces}) {
         QStringList errors{"stale"};
         const TInvoice read = TInvoiceXml::ParseValidated(xml, errors, temp.FilePath("cache"));
         EXPECT_EQ(errors, TInvoiceXml::SchemaErrors(xml, temp.FilePath("cache")));
@@ -350,6 +356,8 @@ TEST(InvoiceXmlParse, ParseValidatedReadsAndChecksFromOneDocument)
     QStringList errors;
     TInvoiceXml::ParseValidated(broken, errors, temp.FilePath("cache"));
     EXPECT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+    TInvoiceXml::ParseValidated(spaces, errors, temp.FilePath("cache"));
+    EXPECT_EQ(errors.size(), 4) << errors.join('\n').toStdString();
 
     EXPECT_TRUE(MessageOf([&] { TInvoiceXml::ParseValidated("<Faktura>", errors, temp.FilePath("cache")); })
                     .startsWith("Nieprawidłowy plik XML"));

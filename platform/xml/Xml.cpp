@@ -810,11 +810,42 @@ void TXmlDocument::CheckBeforeParse(const QByteArray& AData, qint64 AMaxBytes)
         XmlRefuseFlood(flood, MaxAttributesPerElement);
 }
 
-TXmlDocument TXmlDocument::Parse(const QByteArray& AData, qint64 AMaxBytes) { return ParseMemory(AData, AMaxBytes, false); }
+TXmlDocument TXmlDocument::Parse(const QByteArray& AData, qint64 AMaxBytes)
+{
+    return ParseMemory(AData, AMaxBytes, false, TLayout::Kept);
+}
 
-TXmlDocument TXmlDocument::ParseForReading(const QByteArray& AData, qint64 AMaxBytes) { return ParseMemory(AData, AMaxBytes, true); }
+TXmlDocument TXmlDocument::ParseForReading(const QByteArray& AData, qint64 AMaxBytes, TLayout ALayout)
+{
+    return ParseMemory(AData, AMaxBytes, true, ALayout);
+}
 
-TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes, bool AForReading)
+namespace {
+
+// Text as the tree builder takes it, less the layout (see TXmlDocument::TLayout): a piece of nothing but
+// white space, not continuing a text, followed by a start tag or, after a child element, by the end tag.
+// The parser hands text over when it meets markup, so what follows the piece is where the input stands.
+void XmlCharactersWithoutLayout(void* ACtxt, const xmlChar* AText, int ALength)
+{
+    const auto* ctxt = static_cast<xmlParserCtxtPtr>(ACtxt);
+    const xmlNodePtr parent = ctxt->node;
+    const xmlChar* next = ctxt->input ? ctxt->input->cur : nullptr;
+    if (parent && next && next < ctxt->input->end - 1 && next[0] == '<'
+        && std::all_of(AText, AText + ALength, [](xmlChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })) {
+        const xmlNodePtr last = parent->last;
+        if (!last || (last->type != XML_TEXT_NODE && last->type != XML_CDATA_SECTION_NODE)) {
+            const bool startTag = next[1] != '/' && next[1] != '!' && next[1] != '?';
+            const bool endAfterElement = next[1] == '/' && last && last->type == XML_ELEMENT_NODE;
+            if (startTag || endAfterElement)
+                return;
+        }
+    }
+    xmlSAX2Characters(ACtxt, AText, ALength);
+}
+
+} // namespace
+
+TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes, bool AForReading, TLayout ALayout)
 {
     XmlInstallLoader();
     CheckBeforeParse(AData, AMaxBytes);
@@ -826,6 +857,11 @@ TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes
     ctxt->_private = &sink;
     ctxt->sax->serror = XmlParserIssue;
     ctxt->sax->internalSubset = XmlRefuseDoctype;
+    if (ALayout == TLayout::Dropped) {
+        // Both, so that the parser's own guess at ignorable white space never decides.
+        ctxt->sax->characters = XmlCharactersWithoutLayout;
+        ctxt->sax->ignorableWhitespace = XmlCharactersWithoutLayout;
+    }
     const TXmlLoadScope* outer = XmlCurrentScope;
     XmlCurrentScope = nullptr; // a document never loads anything
     // A tree only read keeps its small texts inside its nodes: fewer allocations, but such a tree must never

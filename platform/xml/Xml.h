@@ -143,8 +143,14 @@ public:
     // AMaxBytes (when above 0) or with an element of more than MaxAttributesPerElement attributes is
     // refused before parsing. Raises EXmlParseError.
     static TXmlDocument Parse(const QByteArray& AData, qint64 AMaxBytes = 0);
+    // What a tree only read keeps of the white space that lays the elements out: a text of nothing but white
+    // space right before a child element, or between a child element and its parent's end, is dropped with
+    // Dropped. Such text means nothing in element-only content (a schema ignores it, and a simple type with
+    // an element child is invalid anyway), and a big indented document spends a third of its nodes on it.
+    // Only for documents of schemas without mixed content.
+    enum class TLayout { Kept, Dropped };
     // The same for a tree that is only read (faster, smaller); its nodes' writing members raise EXmlError.
-    static TXmlDocument ParseForReading(const QByteArray& AData, qint64 AMaxBytes = 0);
+    static TXmlDocument ParseForReading(const QByteArray& AData, qint64 AMaxBytes = 0, TLayout ALayout = TLayout::Kept);
     // Reads a regular file of at most AMaxBytes and parses it like Parse; raises EXmlError when the file
     // cannot be read.
     static TXmlDocument LoadFile(const QString& AFileName, qint64 AMaxBytes = DefaultMaxFileBytes);
@@ -169,7 +175,7 @@ public:
     void* Handle() const { return FDoc; }
 
 private:
-    static TXmlDocument ParseMemory(const QByteArray& AData, qint64 AMaxBytes, bool AForReading);
+    static TXmlDocument ParseMemory(const QByteArray& AData, qint64 AMaxBytes, bool AForReading, TLayout ALayout);
 
     void* FDoc = nullptr;
 };

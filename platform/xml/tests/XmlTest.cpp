@@ -160,6 +160,30 @@ TEST(XmlParse, ElementWalkAndSingleTextAgreeWithChildrenAndText)
     }
 }
 
+TEST(XmlParse, ATreeForReadingDropsTheLayoutOnlyWhenAsked)
+{
+    const struct {
+        const char* Xml;
+        const char* Dropped; // the same document as it reads without its layout
+    } cases[] = {
+        {"<r>\r\n  <a>1</a>\n  <b>\n    <c/>\n  </b>\n</r>", "<r><a>1</a><b><c/></b></r>"},
+        // White space alone is a value: an element without children keeps it.
+        {"<r><a> </a><a>\t\r\n</a><a>&#32;</a></r>", "<r><a> </a><a>\t\n</a><a> </a></r>"},
+        // Before a comment, an instruction or a CDATA section it stays; so does what follows a text.
+        {"<r>\n  <!--c-->\n  <?p x?>\n  <a/>\n</r>", "<r>\n  <!--c-->\n  <?p x?><a/></r>"},
+        {"<r><a>  <![CDATA[ x ]]>  </a><b><![CDATA[y]]>  <c/></b></r>", "<r><a>  <![CDATA[ x ]]>  </a><b><![CDATA[y]]>  <c/></b></r>"},
+        {"<r>x <a/> y<b/>  </r>", "<r>x <a/> y<b/></r>"},
+        {"<r>&#32;<a/>&#32;<b>z</b>\n</r>", "<r><a/><b>z</b></r>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Xml);
+        const QByteArray xml(c.Xml);
+        EXPECT_EQ(TXmlDocument::ParseForReading(xml, 0, TXmlDocument::TLayout::Dropped).ToBytes(false),
+                  TXmlDocument::Parse(c.Dropped).ToBytes(false));
+        EXPECT_EQ(TXmlDocument::ParseForReading(xml).ToBytes(false), TXmlDocument::Parse(xml).ToBytes(false));
+    }
+}
+
 TEST(XmlParse, ByteOrderMarkIsAcceptedAndMalformedTextIsRefusedInPolishWithPosition)
 {
     QStringList logged;
