@@ -362,7 +362,8 @@ QString TXmlSchemaValidator::MaterializeSet(const TXmlSchemaFiles& ASet, const Q
             QFile::remove(path);
         QFile existing(path);
         if (!info.isSymLink() && existing.open(QIODevice::ReadOnly)) {
-            const bool same = SchemaContentHash(QString::fromUtf8(existing.readAll())) == SchemaContentHash(text);
+            // The texts themselves are compared: hashing both cost more than the compile's own read of them.
+            const bool same = StripBom(QString::fromUtf8(existing.readAll())) == StripBom(text);
             existing.close();
             if (same)
                 continue;
