@@ -1,8 +1,10 @@
 // FA(3) writer and reader on a 10,000-line invoice (the most the schema allows): Build, Parse, SchemaErrors
 // and ParseValidated (reading and validating from one parse), beside xmllint --noout (parsing alone) and
 // xmllint --noout --schema (parsing and validation) of the same file; then the file read and validated by a
-// fresh process of this program (start, schema compile, read and check) beside a fresh xmllint --schema, with
-// each process's peak memory.
+// fresh process (start, schema compile, read and check) beside a fresh xmllint --schema, with each process's
+// peak memory. The fresh process is this bench: it links what the FA(3) reader and the schema check link
+// (Qt Core, libxml2 and libxslt, SQLite and ODBC under the data layer, OpenSSL), not the program's windows,
+// network or PDF libraries, which the program itself maps at its start.
 // Usage: bench_invoice_xml [lines]   (bench_invoice_xml --check <file> <cache> is the child of the last step;
 // bench_invoice_xml --write <file> writes the 10,000-line file alone)
 
@@ -229,7 +231,7 @@ int main(int argc, char** argv)
     std::printf("  medians of %d: a fresh process reading and validating the file %.1f ms, peak %.1f MB; a fresh xmllint --schema "
                 "%.1f ms, peak %.1f MB (time %.2fx, memory %.2fx)\n",
                 rounds, cMs, cMb, lMs, lMb, cMs / lMs, lMb > 0 ? cMb / lMb : 0.0);
-    std::printf("  of which this program's start alone (its libraries, no file): %.1f ms, peak %.1f MB; without it %.1f ms, "
+    std::printf("  of which the start alone (the reader's libraries, no file): %.1f ms, peak %.1f MB; without it %.1f ms, "
                 "%.1f MB (%.2fx, %.2fx)\n",
                 sMs, sMb, cMs - sMs, cMb - sMb, (cMs - sMs) / lMs, lMb > 0 ? (cMb - sMb) / lMb : 0.0);
     return 0;
