@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 #include <QRegularExpression>
@@ -711,6 +712,19 @@ void StmtParseOperationLine(QStringView AFirstLine, TBankOperation& AOperation, 
         AOperation.Reference = AArena.Add(reference);
 }
 
+// The decimal digits of AValue appended.
+void StmtAppendDecimal(QByteArray& AOut, std::uint64_t AValue)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + AValue % 10);
+        AValue /= 10;
+    } while (AValue != 0);
+    while (n > 0)
+        AOut += digits[--n];
+}
+
 // ATag is AName: compared inline, as every line's tag is.
 template <std::size_t N> bool StmtTagIs(QStringView ATag, const char16_t (&AName)[N])
 {
@@ -768,21 +782,69 @@ public:
     {
         ProcessPending();
         if (FOpen && (!FStatement.Operations.empty() || FStatement.HasOpening || FStatement.HasClosing)) {
-            const auto statement = static_cast<quint32>(FResult.size());
-            for (size_t i = 0; i < FStatement.Operations.size(); ++i) {
-                KeyBase(FStatement, FStatement.Operations[i], FBase);
-                const quint32 occurrence = Occurrence(FBase, statement, static_cast<quint32>(i));
-                FStatement.Operations[i].Key = KeyOf(FBase, static_cast<int>(occurrence), FArena);
-            }
+            if (FRekey)
+                Rekey();
+            else
+                KeyReady(true);
             FResult.push_back(std::move(FStatement));
         }
         FStatement = TBankStatement();
         FOpen = false;
+        FKeyed = 0;
+        FBased = 0;
+        FRekey = false;
     }
 
     TBankStatements Result() { return std::move(FResult); }
 
 private:
+    // Keys the statement's operations read to the end, each soon after the next one starts, while its texts
+    // are still in the cache (a pass over all of them at the statement's end read them back from memory).
+    // An operation's base is made and its counter's slot fetched one operation before it is counted and
+    // hashed: slots are scattered over a table larger than the caches. The occurrences count in the file's
+    // order either way. AAll: also the last one (the statement ends).
+    void KeyReady(bool AAll = false)
+    {
+        if (FRekey)
+            return;
+        for (; FBased < FStatement.Operations.size(); ++FBased) {
+            KeyBase(FStatement, FStatement.Operations[FBased], FBase);
+            const quint32 hash = BaseHash(FBase);
+            if (!FCounters.empty())
+                __builtin_prefetch(&FCounters[hash & (FCounters.size() - 1)]);
+            if (FKeyed < FBased)
+                KeyPending();
+            std::swap(FBase, FPendingBase);
+            FPendingHash = hash;
+        }
+        if (AAll && FKeyed < FBased)
+            KeyPending();
+    }
+
+    void KeyPending()
+    {
+        const quint32 occurrence = Occurrence(FPendingHash, FPendingBase, static_cast<quint32>(FResult.size()), static_cast<quint32>(FKeyed));
+        FStatement.Operations[FKeyed].Key = KeyOf(FPendingBase, occurrence);
+        ++FKeyed;
+    }
+
+    // A :25: after keyed operations changed what their keys are made of: the file's earlier operations are
+    // counted again, then this statement's keyed with its last account.
+    void Rekey()
+    {
+        std::fill(FCounters.begin(), FCounters.end(), TCounter{});
+        FCounterCount = 0;
+        for (std::size_t s = 0; s < FResult.size(); ++s)
+            for (std::size_t i = 0; i < FResult[s].Operations.size(); ++i) {
+                KeyBase(FResult[s], FResult[s].Operations[i], FBase);
+                Occurrence(BaseHash(FBase), FBase, static_cast<quint32>(s), static_cast<quint32>(i));
+            }
+        FRekey = false;
+        FKeyed = 0;
+        FBased = 0;
+        KeyReady(true);
+    }
+
     // What an operation's key is made of, as UTF-8 into ABase: fields of plain ASCII are copied as they are.
     void KeyBase(const TBankStatement& AStatement, const TBankOperation& AOperation, QByteArray& ABase)
     {
@@ -826,7 +888,7 @@ private:
             const std::uint64_t grosze = static_cast<std::uint64_t>(raw < 0 ? -raw : raw) / 100;
             if (raw < 0)
                 ABase += '-';
-            ABase += QByteArray::number(static_cast<qulonglong>(grosze / 100));
+            StmtAppendDecimal(ABase, grosze / 100);
             ABase += '.';
             ABase += static_cast<char>('0' + grosze % 100 / 10);
             ABase += static_cast<char>('0' + grosze % 10);
@@ -844,25 +906,32 @@ private:
     }
 
     // The lower-case hex SHA-256 of the base, "#" and the occurrence.
-    static TBankText KeyOf(QByteArray& ABase, int AOccurrence, TBankTextArena& AArena)
+    TBankText KeyOf(QByteArray& ABase, quint32 AOccurrence)
     {
         const qsizetype size = ABase.size();
         ABase += '#';
-        ABase += QByteArray::number(AOccurrence);
-        const QByteArray digest = Sha256(ABase);
+        StmtAppendDecimal(ABase, AOccurrence);
+        FSha.Reset();
+        FSha.Update(ABase.constData(), static_cast<std::size_t>(ABase.size()));
         ABase.truncate(size);
-        return AArena.AddHex(reinterpret_cast<const unsigned char*>(digest.constData()), static_cast<std::size_t>(digest.size()));
+        unsigned char digest[TSha256::DigestSize];
+        FSha.Final(digest);
+        return FArena.AddHex(digest, sizeof digest);
     }
 
     // The how-manieth operation of the file so far with this base. The counters hold a hash of the base and
     // the place of its first operation, not the text: equal hashes are told apart by that operation's base.
     // An open-addressed table of small slots: no allocation per operation.
-    quint32 Occurrence(const QByteArray& ABase, quint32 AStatement, quint32 AOperation)
+    static quint32 BaseHash(const QByteArray& ABase)
     {
-        const auto hash = static_cast<quint32>(
-            std::hash<std::string_view>()(std::string_view(ABase.constData(), static_cast<std::size_t>(ABase.size()))));
+        return static_cast<quint32>(std::hash<std::string_view>()(std::string_view(ABase.constData(), static_cast<std::size_t>(ABase.size()))));
+    }
+
+    quint32 Occurrence(quint32 AHash, const QByteArray& ABase, quint32 AStatement, quint32 AOperation)
+    {
+        const quint32 hash = AHash;
         if ((FCounterCount + 1) * 2 > FCounters.size())
-            GrowCounters(FStatement.Operations.size());
+            GrowCounters(std::max<std::size_t>(1, FStatement.Operations.size() - std::min(FKeyed, FStatement.Operations.size())));
         const std::size_t mask = FCounters.size() - 1;
         for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
             TCounter& slot = FCounters[at];
@@ -878,6 +947,12 @@ private:
             if (FOtherBase == ABase)
                 return ++slot.Count;
         }
+    }
+
+    void ReserveCounters(std::size_t ANew)
+    {
+        if ((FCounterCount + ANew + 1) * 2 > FCounters.size())
+            GrowCounters(ANew);
     }
 
     // Room for at least ANew more counters, twice the slots they fill.
@@ -908,8 +983,13 @@ private:
         FTag = QStringView();
         const QStringView first = FLines.empty() ? QStringView() : FLines.front();
         if (StmtTagIs(tag, u"61")) {
-            if (FStatement.Operations.empty())
-                FStatement.Operations.reserve(OperationsAhead(first));
+            if (FStatement.Operations.empty()) {
+                // The counters too are sized once for the statement, not rehashed as it grows.
+                const std::size_t ahead = OperationsAhead(first);
+                FStatement.Operations.reserve(ahead);
+                ReserveCounters(ahead);
+            }
+            KeyReady(); // the operations before this line are complete
             StmtParseOperationLine(first, FStatement.Operations.emplace_back(), FShared, FArena);
         } else if (StmtTagIs(tag, u"86")) {
             if (!FStatement.Operations.empty() && FStatement.Operations.back().Details.isEmpty())
@@ -917,7 +997,10 @@ private:
         } else if (StmtTagIs(tag, u"20")) {
             FStatement.Reference = first.trimmed().toString();
         } else if (StmtTagIs(tag, u"25")) {
-            FStatement.Account = StmtNormalizeAccount(first);
+            QString account = StmtNormalizeAccount(first);
+            if (FBased > 0 && account != FStatement.Account)
+                FRekey = true;
+            FStatement.Account = std::move(account);
         } else if (StmtTagIs(tag, u"28C") || StmtTagIs(tag, u"28")) {
             FStatement.Number = first.trimmed().toString();
         } else if (StmtTagIs(tag, u"60F") || StmtTagIs(tag, u"60M")) {
@@ -973,6 +1056,12 @@ private:
     TStmtDetailsScratch FScratch;
     QByteArray FBase;
     QByteArray FOtherBase;
+    TSha256 FSha;
+    std::size_t FKeyed = 0; // operations of the open statement keyed so far
+    std::size_t FBased = 0; // ... and with their bases made: one more while one waits in FPendingBase
+    QByteArray FPendingBase;
+    quint32 FPendingHash = 0;
+    bool FRekey = false;
     bool FHasKeyDate = false;
     TDateTime FKeyDate = 0;
     char FKeyDigits[9] = {};

@@ -106,10 +106,15 @@ QByteArray Sha1(const QByteArray& AData)
     return CryptoDigest(md, AData, "EVP_Digest SHA1");
 }
 
-QByteArray Sha256(const QByteArray& AData)
+static const EVP_MD* CryptoSha256Md()
 {
     static const EVP_MD* const md = CryptoFetchedMd("SHA256", EVP_sha256());
-    return CryptoDigest(md, AData, "EVP_Digest SHA256");
+    return md;
+}
+
+QByteArray Sha256(const QByteArray& AData)
+{
+    return CryptoDigest(CryptoSha256Md(), AData, "EVP_Digest SHA256");
 }
 
 static QByteArray CryptoHmac(const EVP_MD* AMd, const QByteArray& AKey, const QByteArray& AData)
@@ -280,6 +285,29 @@ QByteArray TSha512::Final()
     unsigned char digest[DigestSize];
     Final(digest);
     return QByteArray(reinterpret_cast<const char*>(digest), DigestSize);
+}
+
+TSha256::TSha256() : FContext(EVP_MD_CTX_new())
+{
+    if (!FContext)
+        CryptoFail("EVP_MD_CTX_new");
+    Reset();
+}
+
+TSha256::~TSha256() { EVP_MD_CTX_free(FContext); }
+
+void TSha256::Reset() { CryptoCheck(EVP_DigestInit_ex2(FContext, CryptoSha256Md(), nullptr), "EVP_DigestInit_ex2 SHA256"); }
+
+void TSha256::Update(const void* AData, std::size_t ASize)
+{
+    if (ASize > 0)
+        CryptoCheck(EVP_DigestUpdate(FContext, AData, ASize), "EVP_DigestUpdate SHA256");
+}
+
+void TSha256::Final(unsigned char (&ADigest)[DigestSize])
+{
+    unsigned int size = 0;
+    CryptoCheck(EVP_DigestFinal_ex(FContext, ADigest, &size), "EVP_DigestFinal_ex SHA256");
 }
 
 THmacSha256::THmacSha256(const QByteArray& AKey) : FContext(nullptr)

@@ -91,6 +91,24 @@ private:
     evp_md_ctx_st* FContext;
 };
 
+// SHA-256 the same way, for many short digests in a row (the keys of a statement's operations): one
+// context for all of them instead of one made and freed per digest.
+class TSha256 {
+public:
+    static constexpr int DigestSize = 32;
+    TSha256();
+    ~TSha256();
+    TSha256(const TSha256&) = delete;
+    TSha256& operator=(const TSha256&) = delete;
+    void Reset();
+    void Update(const void* AData, std::size_t ASize);
+    // Finishes the digest; Reset before the next Update.
+    void Final(unsigned char (&ADigest)[DigestSize]);
+
+private:
+    evp_md_ctx_st* FContext;
+};
+
 struct evp_mac_ctx_st;
 
 // HMAC-SHA256 over data given in pieces (a file too large to hold in memory).

@@ -225,6 +225,42 @@ TEST(BankStatementMt940, MessagesFieldsAndIdenticalOperations)
     EXPECT_TRUE(s[2].HasClosing && !s[2].HasOpening);
 }
 
+TEST(BankStatementMt940, IdenticalOperationsAreCountedOverTheWholeFile)
+{
+    // The second statement has more operations than the first one's counters have room for; its last
+    // operation repeats the first statement's only one.
+    QString text = QStringLiteral(":20:A\n:25:PL61109010140000071219812874\n:61:250102C5,00NTRF\n:86:x\n-\n"
+                                  ":20:B\n:25:PL61109010140000071219812874\n");
+    for (int i = 1; i <= 40; ++i)
+        text += QStringLiteral(":61:250103C%1,00NTRF\n:86:t%1\n").arg(i);
+    text += QStringLiteral(":61:250102C5,00NTRF\n:86:x\n-\n");
+    const TBankStatements s = ParseMt940(text);
+    ASSERT_EQ(s.size(), 2u);
+    ASSERT_EQ(s[1].Operations.size(), 41u);
+    const QString x = QStringLiteral("61109010140000071219812874|20250102|20250102|5.00|||x|");
+    EXPECT_EQ(s[0].Operations[0].Key, BankOperationKey(x, 1));
+    EXPECT_EQ(s[1].Operations[0].Key, BankOperationKey(QStringLiteral("61109010140000071219812874|20250103|20250103|1.00|||t1|"), 1));
+    EXPECT_EQ(s[1].Operations[39].Key, BankOperationKey(QStringLiteral("61109010140000071219812874|20250103|20250103|40.00|||t40|"), 1));
+    EXPECT_EQ(s[1].Operations[40].Key, BankOperationKey(x, 2));
+}
+
+TEST(BankStatementMt940, AnAccountGivenAfterOperationsIsInAllTheirKeys)
+{
+    const QString text = QStringLiteral(":20:A\n:25:PL61109010140000071219812874\n:61:250102C5,00NTRF\n:86:x\n-\n"
+                                        ":20:B\n:61:250102C5,00NTRF\n:86:x\n:61:250102C2,00NTRF\n:86:z\n"
+                                        ":25:PL61109010140000071219812874\n:61:250103C1,00NTRF\n:86:y\n-\n"
+                                        ":20:C\n:61:250102C5,00NTRF\n:86:x\n-\n");
+    const TBankStatements s = ParseMt940(text);
+    ASSERT_EQ(s.size(), 3u);
+    ASSERT_EQ(s[1].Operations.size(), 3u);
+    const QString x = QStringLiteral("61109010140000071219812874|20250102|20250102|5.00|||x|");
+    EXPECT_EQ(s[0].Operations[0].Key, BankOperationKey(x, 1));
+    EXPECT_EQ(s[1].Operations[0].Key, BankOperationKey(x, 2)) << "counted with the first statement's, under the account given later";
+    EXPECT_EQ(s[1].Operations[1].Key, BankOperationKey(QStringLiteral("61109010140000071219812874|20250102|20250102|2.00|||z|"), 1));
+    EXPECT_EQ(s[1].Operations[2].Key, BankOperationKey(QStringLiteral("61109010140000071219812874|20250103|20250103|1.00|||y|"), 1));
+    EXPECT_EQ(s[2].Operations[0].Key, BankOperationKey(QStringLiteral("|20250102|20250102|5.00|||x|"), 1)) << "no account, another base";
+}
+
 TEST(BankStatementMt940, SignatureTellsMt940FromCsv)
 {
     EXPECT_TRUE(IsMt940Text(QStringLiteral(":20:X\r\n:25:Y\r\n:61:250102C1,00NTRF")));

@@ -50,6 +50,31 @@ TEST(Crypto, Sha512InPiecesMatchesThePublishedVectorAndRestarts)
     EXPECT_EQ(QByteArray(hex, sizeof hex), abc);
 }
 
+TEST(Crypto, Sha256InPiecesMatchesThePublishedVectorsAndRestarts)
+{
+    // FIPS 180 examples: one block, and two blocks given across the block's boundary.
+    const QByteArray two("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq");
+    TSha256 sha;
+    unsigned char digest[TSha256::DigestSize];
+    const auto hex = [&] { return QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex(); };
+    sha.Update("a", 1);
+    sha.Update("", 0);
+    sha.Update("bc", 2);
+    sha.Final(digest);
+    EXPECT_EQ(hex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    sha.Reset();
+    sha.Update("left over", 9); // a restart drops what the unfinished digest had taken
+    sha.Reset();
+    sha.Update(two.constData(), 50);
+    sha.Update(two.constData() + 50, static_cast<std::size_t>(two.size()) - 50);
+    sha.Final(digest);
+    EXPECT_EQ(hex(), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(hex(), Sha256(two).toHex());
+    sha.Reset();
+    sha.Final(digest);
+    EXPECT_EQ(hex(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+}
+
 TEST(Crypto, Pbkdf2MatchesPublishedVectors)
 {
     struct Case { const char* secret; const char* salt; std::uint32_t iterations; int size; const char* key; };
