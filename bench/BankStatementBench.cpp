@@ -5,6 +5,7 @@
 // Usage: bench_bank_statement [operations]
 
 #include "bench/BenchAdmin.h"
+#include "bench/BenchMedian.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uSessionUser.h"
@@ -248,6 +249,28 @@ int main(int argc, char** argv)
         const std::size_t read = read2.front().Operations.size();
         std::printf("ParseMt940, %zu operations: %8.3f s  (%.2f times the time of half as many; processor time %.2f times)\n", read, parse2,
                     parse2 / parse, parse2Cpu / parseCpu);
+        // One pair of parses on a shared machine gave ratios from 1.2 to 3.8: the two sizes are also read in
+        // turns and their medians compared. Each result is freed after its timer.
+        std::vector<double> halves, wholes, ratios;
+        for (int round = 0; round < 5; ++round) {
+            double half = 0, whole = 0;
+            {
+                t.restart();
+                const TBankStatements r = ParseMt940(text);
+                half = t.nsecsElapsed() / 1e9;
+            }
+            {
+                t.restart();
+                const TBankStatements r = ParseMt940(twice);
+                whole = t.nsecsElapsed() / 1e9;
+            }
+            halves.push_back(half);
+            wholes.push_back(whole);
+            ratios.push_back(whole / half);
+        }
+        std::printf("ParseMt940 in 5 turns:      %8.3f s and %.3f s in the median  (%zu operations %.2f times the time of half as many; "
+                    "median of the turns' ratios %.2f)\n",
+                    BenchMedian(halves), BenchMedian(wholes), read, BenchMedian(wholes) / BenchMedian(halves), BenchMedian(ratios));
     }
 
     const QString ours = dir.filePath(QStringLiteral("import.db"));

@@ -11,7 +11,12 @@
 #include <QRegularExpression>
 #include <QString>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <iconv.h>
+#include <new>
+#include <sys/mman.h>
+#include <type_traits>
 
 namespace {
 
@@ -751,6 +756,73 @@ bool StmtFieldLine(QStringView ALine, QStringView& ATag, QStringView& ARest)
     return true;
 }
 
+// Zeroed slots of a table reached at random. A table of megabytes is mapped on its own and asked for huge
+// pages: on small pages nearly every look-up in a large file's counters missed the TLB, and more so the
+// larger the file. Where the system gives no huge pages the table works the same on small ones.
+template <typename T> class TStmtSlots {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    TStmtSlots() = default;
+    explicit TStmtSlots(std::size_t ASize) : FSize(ASize)
+    {
+        const std::size_t bytes = ASize * sizeof(T);
+        if (bytes < HugePage) {
+            FData = static_cast<T*>(std::calloc(ASize, sizeof(T)));
+            if (FData == nullptr && ASize > 0)
+                throw std::bad_alloc();
+            return;
+        }
+        // Mapped with room to start on a huge page's boundary; the rest is given back.
+        const std::size_t mapped = bytes + HugePage;
+        void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            throw std::bad_alloc();
+        char* const base = static_cast<char*>(at);
+        char* const aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + HugePage - 1) & ~(HugePage - 1));
+        if (aligned > base)
+            munmap(base, static_cast<std::size_t>(aligned - base));
+        const std::size_t tail = static_cast<std::size_t>(base + mapped - (aligned + bytes));
+        if (tail > 0)
+            munmap(aligned + bytes, tail);
+        madvise(aligned, bytes, MADV_HUGEPAGE);
+        FData = reinterpret_cast<T*>(aligned);
+        FMapped = bytes;
+    }
+    ~TStmtSlots()
+    {
+        if (FMapped > 0)
+            munmap(FData, FMapped);
+        else
+            std::free(FData);
+    }
+    TStmtSlots(const TStmtSlots&) = delete;
+    TStmtSlots& operator=(const TStmtSlots&) = delete;
+
+    void swap(TStmtSlots& AOther) noexcept
+    {
+        std::swap(FData, AOther.FData);
+        std::swap(FSize, AOther.FSize);
+        std::swap(FMapped, AOther.FMapped);
+    }
+    std::size_t size() const noexcept { return FSize; }
+    bool empty() const noexcept { return FSize == 0; }
+    T& operator[](std::size_t AIndex) noexcept { return FData[AIndex]; }
+    const T* begin() const noexcept { return FData; }
+    const T* end() const noexcept { return FData + FSize; }
+    void Clear() noexcept
+    {
+        if (FSize > 0)
+            std::memset(static_cast<void*>(FData), 0, FSize * sizeof(T));
+    }
+
+private:
+    static constexpr std::size_t HugePage = std::size_t(2) << 20;
+    T* FData = nullptr;
+    std::size_t FSize = 0;
+    std::size_t FMapped = 0; // bytes of its own mapping; 0: from calloc
+};
+
 // One call of ParseMt940: the open statement, the pending field and the key counters. Lines are views of
 // the text being read.
 class TMt940Reading {
@@ -832,7 +904,7 @@ private:
     // counted again, then this statement's keyed with its last account.
     void Rekey()
     {
-        std::fill(FCounters.begin(), FCounters.end(), TCounter{});
+        FCounters.Clear();
         FCounterCount = 0;
         for (std::size_t s = 0; s < FResult.size(); ++s)
             for (std::size_t i = 0; i < FResult[s].Operations.size(); ++i) {
@@ -963,7 +1035,7 @@ private:
             size *= 2;
         if (size <= FCounters.size())
             size = FCounters.size() * 2;
-        std::vector<TCounter> old(size);
+        TStmtSlots<TCounter> old(size);
         old.swap(FCounters);
         for (const TCounter& c : old) {
             if (c.Count == 0)
@@ -1049,7 +1121,7 @@ private:
     bool FOpen = false;
     QStringView FTag;
     std::vector<QStringView> FLines;
-    std::vector<TCounter> FCounters;
+    TStmtSlots<TCounter> FCounters;
     std::size_t FCounterCount = 0;
     TStmtSharedTexts FShared;
     TBankTextArena FArena;
