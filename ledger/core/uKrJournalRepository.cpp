@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -959,33 +960,97 @@ int TKrJournalRepository::NextNumberInJournal(qint32 AYearId, qint32 AJournalId)
     return number;
 }
 
+namespace {
+
+// Entries a statement writes at most: a document's lines go in one statement, a long one in a few, within
+// every provider's limit of bound values.
+constexpr int KrJEntriesPerInsert = 40;
+
+QString KrJBuildEntryInsertSql(const QString& ATable, bool ADraft, int ARows)
+{
+    QString sql = QStringLiteral("INSERT INTO ") + ATable
+                  + QStringLiteral(" (id_kr_dokument, lp, id_kr_konto, strona, kwota, waluta, kwota_waluta, kurs, data_kursu, opis, "
+                                   "id_kr_rozrachunek, id_projekt")
+                  + (ADraft ? QStringLiteral(", id_dokument_roboczy, id_nadrzedny_roboczy") : QString()) + QStringLiteral(") VALUES ");
+    const int columns = ADraft ? 14 : 12;
+    for (int r = 0; r < ARows; ++r) {
+        sql += r == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+        for (int c = 0; c < columns; ++c)
+            sql += (c == 0 ? QStringLiteral(":z") : QStringLiteral(", :z")) + QString::number(r) + u'_' + QString::number(c);
+        sql += u')';
+    }
+    return sql;
+}
+
+// Built once: a posting run writes the lines of thousands of documents.
+const QString& KrJEntryInsertSql(bool ADraft, int ARows)
+{
+    static const auto statements = [] {
+        std::array<std::array<QString, KrJEntriesPerInsert>, 2> all;
+        for (int r = 1; r <= KrJEntriesPerInsert; ++r) {
+            all[0][r - 1] = KrJBuildEntryInsertSql(QStringLiteral("kr_zapis"), false, r);
+            all[1][r - 1] = KrJBuildEntryInsertSql(QStringLiteral("kr_zapis_rob"), true, r);
+        }
+        return all;
+    }();
+    return statements[ADraft ? 1 : 0][ARows - 1];
+}
+
+} // namespace
+
 void TKrJournalRepository::InsertEntries(const TKrDocument& ADocument, qint32 AHeaderRowId)
 {
     const bool draft = FDraftId != 0;
-    std::unique_ptr<TDbQuery> own;
-    TDbQuery& q = FCore->KeptQuery(
-               QStringLiteral("INSERT INTO ") + EntryTable()
-                   + QStringLiteral(" (id_kr_dokument, lp, id_kr_konto, strona, kwota, waluta, kwota_waluta, kurs, data_kursu, opis, "
-                                    "id_kr_rozrachunek, id_projekt")
-                   + (draft ? QStringLiteral(", id_dokument_roboczy, id_nadrzedny_roboczy") : QString())
-                   + QStringLiteral(") VALUES (:id_kr_dokument, :lp, :id_kr_konto, :strona, :kwota, :waluta, :kwota_waluta, :kurs, "
-                                    ":data_kursu, :opis, :id_kr_rozrachunek, :id_projekt")
-                   + (draft ? QStringLiteral(", :roboczy, :nadrzedny") : QString()) + u')', own);
-    for (const TKrEntry& e : ADocument.Entries) {
-        SetParamInt(q, QStringLiteral("id_kr_dokument"), AHeaderRowId);
-        SetParamInt(q, QStringLiteral("lp"), e.Lp);
-        SetParamIntOrNull(q, QStringLiteral("id_kr_konto"), e.AccountId);
-        SetParamInt(q, QStringLiteral("strona"), KrSideToDb(e.Side));
-        SetParamCurrency(q, QStringLiteral("kwota"), e.Amount);
-        SetParamText(q, QStringLiteral("waluta"), e.CurrencyCode);
-        SetParamCurrency(q, QStringLiteral("kwota_waluta"), e.CurrencyAmount);
-        SetParamFloat(q, QStringLiteral("kurs"), KrRoundRate(e.Rate), true);
-        SetParamDate(q, QStringLiteral("data_kursu"), DateOf(e.RateDate));
-        SetParamText(q, QStringLiteral("opis"), e.Description);
-        SetParamIntOrNull(q, QStringLiteral("id_kr_rozrachunek"), e.SettlementId);
-        SetParamIntOrNull(q, QStringLiteral("id_projekt"), e.ProjectId);
-        SetParamInt(q, QStringLiteral("roboczy"), FDraftId);
-        SetParamInt(q, QStringLiteral("nadrzedny"), AHeaderRowId);
+    const int columns = draft ? 14 : 12;
+    const auto& entries = ADocument.Entries;
+    for (qsizetype from = 0; from < entries.size(); from += KrJEntriesPerInsert) {
+        const int rows = static_cast<int>(std::min<qsizetype>(KrJEntriesPerInsert, entries.size() - from));
+        std::unique_ptr<TDbQuery> own;
+        TDbQuery& q = FCore->KeptQuery(KrJEntryInsertSql(draft, rows), own);
+        TDbParams& params = q.Params();
+        if (params.Count() != rows * columns)
+            throw EKrError(QStringLiteral("Wewnętrzny błąd zapisu pozycji dokumentu: niezgodna liczba parametrów."));
+        // By position: the statement's parameters stand row by row in the order of its columns.
+        int at = 0;
+        const auto integer = [&](qint32 AValue, bool ANullIfZero) {
+            TDbParam& p = params[at++];
+            if (ANullIfZero && AValue == 0)
+                p.SetNull(TFieldType::Integer);
+            else
+                p.SetAsInteger(AValue);
+        };
+        const auto text = [&](const QString& AValue) {
+            TDbParam& p = params[at++];
+            if (AValue.isEmpty())
+                p.SetNull(TFieldType::WideString);
+            else
+                p.SetAsString(AValue);
+        };
+        for (int r = 0; r < rows; ++r) {
+            const TKrEntry& e = entries.at(from + r);
+            integer(AHeaderRowId, false);
+            integer(e.Lp, false);
+            integer(e.AccountId, true);
+            integer(KrSideToDb(e.Side), false);
+            params[at++].SetAsCurrency(e.Amount);
+            text(e.CurrencyCode);
+            params[at++].SetAsCurrency(e.CurrencyAmount);
+            if (const double rate = KrRoundRate(e.Rate); rate == 0.0)
+                params[at++].SetNull(TFieldType::Float);
+            else
+                params[at++].SetAsFloat(rate);
+            if (const TDateTime rateDate = DateOf(e.RateDate); rateDate == 0)
+                params[at++].SetNull(TFieldType::DateTime);
+            else
+                params[at++].SetAsDateTime(rateDate);
+            text(e.Description);
+            integer(e.SettlementId, true);
+            integer(e.ProjectId, true);
+            if (draft) {
+                integer(FDraftId, false);
+                integer(AHeaderRowId, false);
+            }
+        }
         q.ExecSQL();
     }
 }

@@ -144,6 +144,25 @@ TKrDocument TKrSchemeEngine::BaseDocument(qint32 ACompanyId, const TKrSourceDocu
     return doc;
 }
 
+namespace {
+
+// AText starts with ATag (upper-case ASCII) when its ASCII letters are upper-cased, as KrUpperAscii does.
+bool EngSameAsciiUpper(QStringView AText, const QString& ATag)
+{
+    if (AText.size() < ATag.size())
+        return false;
+    for (qsizetype k = 0; k < ATag.size(); ++k) {
+        char16_t c = AText.at(k).unicode();
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+        if (c != ATag.at(k).unicode())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString TKrSchemeEngine::EntryText(const TKrSourceDocument& ASource, const TLineContext& AContext, const QString& ATemplate)
 {
     const QString fallback = EngDefaultText(ASource);
@@ -161,20 +180,28 @@ QString TKrSchemeEngine::EntryText(const TKrSourceDocument& ASource, const TLine
     // contractor named "{NUMER}" stays as it is.
     QString text;
     text.reserve(ATemplate.size() + 64);
-    for (qsizetype i = 0; i < ATemplate.size();) {
+    const QStringView tmpl(ATemplate);
+    for (qsizetype i = 0; i < tmpl.size();) {
+        const qsizetype brace = tmpl.indexOf(u'{', i);
+        if (brace < 0) {
+            text += tmpl.sliced(i);
+            break;
+        }
+        text += tmpl.sliced(i, brace - i);
+        i = brace;
         bool replaced = false;
-        if (ATemplate.at(i) == u'{')
-            for (const auto& [tag, value] : placeholders)
-                if (KrUpperAscii(ATemplate.mid(i, tag.size())) == tag) {
-                    text += *value;
-                    i += tag.size();
-                    replaced = true;
-                    break;
-                }
+        for (const auto& [tag, value] : placeholders)
+            if (EngSameAsciiUpper(tmpl.sliced(i), tag)) {
+                text += *value;
+                i += tag.size();
+                replaced = true;
+                break;
+            }
         if (!replaced)
-            text += ATemplate.at(i++);
+            text += tmpl.at(i++);
     }
-    text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    if (text.contains(QLatin1String("  ")))
+        text.replace(QStringLiteral("  "), QStringLiteral(" "));
     text = text.trimmed();
     return EngCut(text.isEmpty() ? fallback : text, 200);
 }
@@ -507,10 +534,18 @@ TKrPostingResult TKrSchemeEngine::Build(qint32 ACompanyId, const TKrSourceDocume
     // 9. Every position over its contexts.
     TKrSchemeLines lines = AScheme.Lines;
     TKrSchemeLineArrayHelper::SortByOrder(lines);
+    // The contexts depend only on the document and the repeat mode: grouped once for all positions of that mode.
+    QList<std::pair<TKrSchemeRepeat, QList<TLineContext>>> contextsByMode;
     for (int li = 0; li < lines.size(); ++li) {
         const TKrSchemeLine& line = lines.at(li);
         const int number = line.Order >= 1 ? line.Order : li + 1;
-        for (const TLineContext& ctx : ContextsOf(ASource, line.RepeatMode)) {
+        auto grouped = std::find_if(contextsByMode.begin(), contextsByMode.end(),
+                                    [&](const auto& AGrouped) { return AGrouped.first == line.RepeatMode; });
+        if (grouped == contextsByMode.end()) {
+            contextsByMode.append({line.RepeatMode, ContextsOf(ASource, line.RepeatMode)});
+            grouped = contextsByMode.end() - 1;
+        }
+        for (const TLineContext& ctx : grouped->second) {
             const TKrValueLookup values = [&](const QString& AName) {
                 return ctx.HasLine ? TKrNamedValueArrayHelper::ValueOf(ctx.Values, AName) : DocumentValue(ASource, AName);
             };

@@ -615,10 +615,15 @@ QString Format(const QString& AFormat, const QVariantList& AArgs, const TFormatS
         return static_cast<int>(value);
     };
 
+    out.reserve(n + 32);
     for (int i = 0; i < n; ++i) {
-        const QChar c = AFormat[i];
-        if (c != u'%') {
-            out += c;
+        if (AFormat[i] != u'%') {
+            // The text up to the next specifier in one piece.
+            qsizetype end = AFormat.indexOf(u'%', i);
+            if (end < 0)
+                end = n;
+            out += QStringView(AFormat).sliced(i, end - i);
+            i = static_cast<int>(end) - 1;
             continue;
         }
         ++i;

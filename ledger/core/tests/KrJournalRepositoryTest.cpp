@@ -230,6 +230,68 @@ TEST_F(KrJournalRepositoryTest, SavingChecksEveryStepAndWritesNothingOnARefusal)
     EXPECT_EQ(MessageOf([&] { Journal.Save(checked, QStringLiteral("anna")); }), QString::fromUtf8("Rozrachunek jest już rozliczony."));
 }
 
+// Lines are written several to a statement: a document longer than one statement's share keeps every line,
+// in order and with all its columns, when it is added and when it is saved again shorter.
+TEST_F(KrJournalRepositoryTest, LongDocumentsKeepEveryLineInOrder)
+{
+    const auto build = [&](int ADebitLines) {
+        TKrDocument d = Doc(EncodeDate(2025, 3, 3), {});
+        Currency total;
+        for (int i = 1; i <= ADebitLines; ++i) {
+            TKrEntry e;
+            e.Side = ksDebit;
+            e.AccountNumber = i % 2 ? QStringLiteral("201-1") : QStringLiteral("201-2");
+            e.Amount = Currency::FromInt(i);
+            e.Description = QStringLiteral("Pozycja %1").arg(i);
+            d.Entries.append(e);
+            total += e.Amount;
+        }
+        for (const TKrSide side : {ksDebit, ksCredit}) {
+            TKrEntry fx;
+            fx.Side = side;
+            fx.AccountNumber = QStringLiteral("202");
+            fx.Amount = Currency::FromInt(100);
+            fx.CurrencyCode = QStringLiteral("EUR");
+            fx.CurrencyAmount = Currency::FromInt(25);
+            fx.Rate = 4;
+            fx.RateDate = EncodeDate(2025, 3, 2);
+            d.Entries.append(fx);
+        }
+        TKrEntry credit;
+        credit.Side = ksCredit;
+        credit.AccountNumber = QStringLiteral("130");
+        credit.Amount = total;
+        d.Entries.append(credit);
+        return d;
+    };
+    const auto expectLines = [&](const TKrDocument& AWritten, qint32 AId) {
+        const TKrDocument read = Journal.GetDocument(AId);
+        ASSERT_EQ(read.Entries.size(), AWritten.Entries.size());
+        EXPECT_EQ(Count(Format(QStringLiteral("SELECT COUNT(*) FROM kr_zapis WHERE id_kr_dokument = %d"), AId)), read.Entries.size());
+        for (int i = 0; i < read.Entries.size(); ++i) {
+            const TKrEntry& w = AWritten.Entries.at(i);
+            const TKrEntry& r = read.Entries.at(i);
+            const auto written = std::tuple(i + 1, w.AccountNumber, w.Side, w.Amount, w.Description, w.CurrencyCode, w.CurrencyAmount,
+                                            w.Rate, w.RateDate, 0, 0);
+            const auto stored = std::tuple(r.Lp, r.AccountNumber, r.Side, r.Amount, r.Description, r.CurrencyCode, r.CurrencyAmount,
+                                           r.Rate, r.RateDate, r.SettlementId, r.ProjectId);
+            EXPECT_TRUE(written == stored) << "line " << i + 1;
+        }
+    };
+    TKrDocument added = build(84); // 87 lines: two full statements and a part of one
+    const TKrDocument addedLines = added;
+    Journal.Save(added, QStringLiteral("anna"));
+    expectLines(addedLines, added.Id);
+
+    TKrDocument shorter = build(39); // 42 lines
+    shorter.Id = added.Id;
+    shorter.Version = added.Version;
+    const TKrDocument shorterLines = shorter;
+    Journal.Save(shorter, QStringLiteral("anna"));
+    expectLines(shorterLines, added.Id);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_zapis")), 42);
+}
+
 TEST_F(KrJournalRepositoryTest, NumbersVersionsAndPermanence)
 {
     TKrDocument a = Saved(EncodeDate(2025, 3, 3));
