@@ -16,6 +16,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -485,6 +486,26 @@ void TVatRegisterRepository::SetEntryParams(TDbQuery& AQuery, const TVatRegister
     SetParamInt(Q, QStringLiteral("korekta_89a"), AEntry.Correction89a ? 1 : 0);
 }
 
+namespace {
+
+// The insert of AFields amounts of one entry in one statement, made once for each count.
+const QString& VatAmountsInsertSql(int AFields)
+{
+    static const auto statements = [] {
+        std::array<QString, JpkFieldCount> all;
+        QString values;
+        for (int n = 0; n < JpkFieldCount; ++n) {
+            values += (n == 0 ? QStringLiteral("(:i") : QStringLiteral(", (:i")) + QString::number(n) + QStringLiteral(", :p")
+                      + QString::number(n) + QStringLiteral(", :k") + QString::number(n) + u')';
+            all[static_cast<size_t>(n)] = QStringLiteral("INSERT INTO rejestr_vat_kwota (id_rejestr_vat, pole, kwota) VALUES ") + values;
+        }
+        return all;
+    }();
+    return statements[static_cast<size_t>(AFields - 1)];
+}
+
+} // namespace
+
 void TVatRegisterRepository::SaveAmounts(const TVatRegisterEntry& AEntry, bool AReplace)
 {
     if (AReplace) {
@@ -492,21 +513,34 @@ void TVatRegisterRepository::SaveAmounts(const TVatRegisterEntry& AEntry, bool A
         SetParamInt(*del, QStringLiteral("id_rejestr_vat"), AEntry.Id);
         del->ExecSQL();
     }
-    auto ins = PooledQuery(QStringLiteral("INSERT INTO rejestr_vat_kwota (id_rejestr_vat, pole, kwota) VALUES (:id_rejestr_vat, :pole, :kwota)"));
+    std::array<std::pair<TJpkField, Currency>, JpkFieldCount> amounts;
+    int count = 0;
     for (TJpkField f : AllJpkFields()) {
         const Currency amount = AEntry.Amounts.GetValue(f).Round(2, TRoundingMode::HalfAwayFromZero);
-        if (amount.IsZero())
-            continue;
-        SetParamInt(*ins, QStringLiteral("id_rejestr_vat"), AEntry.Id);
-        SetParamText(*ins, QStringLiteral("pole"), JpkFieldCode(f));
-        SetParamCurrency(*ins, QStringLiteral("kwota"), amount);
-        ins->ExecSQL();
+        if (!amount.IsZero())
+            amounts[static_cast<size_t>(count++)] = {f, amount};
     }
+    if (count == 0)
+        return;
+    // Every amount of the entry in one statement, bound by position: the rows stand in the order of the fields.
+    auto ins = PooledQuery(VatAmountsInsertSql(count));
+    TDbParams& params = ins->Params();
+    if (params.Count() != 3 * count)
+        throw EVatRegisterError(QStringLiteral("Wewnętrzny błąd zapisu kwot ewidencji VAT: niezgodna liczba parametrów."));
+    for (int n = 0; n < count; ++n) {
+        params[3 * n].SetAsInteger(AEntry.Id);
+        params[3 * n + 1].SetAsString(JpkFieldCode(amounts[static_cast<size_t>(n)].first));
+        params[3 * n + 2].SetAsCurrency(amounts[static_cast<size_t>(n)].second);
+    }
+    ins->ExecSQL();
 }
 
 void TVatRegisterRepository::InsertEntry(TVatRegisterEntry& AEntry)
 {
-    auto q = PooledQuery(DbInsertSql(*FConnection, QStringLiteral("rejestr_vat"), EntryColumns(), true));
+    // Made once: an import inserts thousands of entries.
+    if (FInsertEntrySql.isEmpty())
+        FInsertEntrySql = DbInsertSql(*FConnection, QStringLiteral("rejestr_vat"), EntryColumns(), true);
+    auto q = PooledQuery(FInsertEntrySql);
     SetEntryParams(*q, AEntry);
     AEntry.Id = DbExecInsertReturningId(*q);
 }

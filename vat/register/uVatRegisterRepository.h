@@ -295,6 +295,7 @@ private:
     // While an import's batch holds the write lock: the month locks read under it, by (company, year, month);
     // what it saves is not read back.
     bool FInImportBatch = false;
+    QString FInsertEntrySql; // the entry insert of this connection's provider, made on the first insert
     std::map<std::tuple<qint32, qint32, qint32>, TVatPeriodLock> FBatchLocks;
 };
 
