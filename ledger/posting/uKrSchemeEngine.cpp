@@ -270,6 +270,7 @@ void TKrSchemeEngine::ClearCache()
     FParents.clear();
     FAccountByNumber.clear();
     FAccountByObject.clear();
+    FPatternVariants.clear();
     FCategoriesCompany = 0;
     FCategories.clear();
     FStandardLoaded = false;
@@ -602,7 +603,12 @@ bool TKrSchemeEngine::ResolveAccount(qint32 ACompanyId, const TKrYear& AYear, co
                                      TKrPostingIssues& AIssues, TResolvedAccount& AAccount)
 {
     TKrPostingIssues last;
-    for (const QString& variant : AccountPatternVariants(APattern)) {
+    // Split once per pattern: every line of every document resolves its scheme position's pattern.
+    auto split = FPatternVariants.constFind(APattern);
+    if (split == FPatternVariants.constEnd())
+        split = FPatternVariants.insert(APattern, AccountPatternVariants(APattern));
+    const QStringList variants = *split; // shared, not copied
+    for (const QString& variant : variants) {
         TKrPostingIssues own;
         bool hinted = false;
         TResolvedAccount found;

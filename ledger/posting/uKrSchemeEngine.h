@@ -120,6 +120,7 @@ private:
     TKrAccounts FAccounts;
     QSet<qint32> FParents;
     QHash<QString, int> FAccountByNumber;                 // into FAccounts
+    QHash<QString, QStringList> FPatternVariants;         // an account pattern's variants, by the pattern as written
     QHash<QPair<qint32, qint32>, int> FAccountByObject;   // (parent id, object id) into FAccounts
     qint32 FCategoriesCompany = 0;
     TKrCategoryAccounts FCategories;
