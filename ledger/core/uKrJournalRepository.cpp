@@ -13,6 +13,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <cmath>
 
 namespace {
@@ -982,18 +983,17 @@ QString KrJBuildEntryInsertSql(const QString& ATable, bool ADraft, int ARows)
     return sql;
 }
 
-// Built once: a posting run writes the lines of thousands of documents.
+// Each made once, when first needed: a posting run writes the lines of thousands of documents. Returned
+// as held, so that the statement is found again by its text's address.
 const QString& KrJEntryInsertSql(bool ADraft, int ARows)
 {
-    static const auto statements = [] {
-        std::array<std::array<QString, KrJEntriesPerInsert>, 2> all;
-        for (int r = 1; r <= KrJEntriesPerInsert; ++r) {
-            all[0][r - 1] = KrJBuildEntryInsertSql(QStringLiteral("kr_zapis"), false, r);
-            all[1][r - 1] = KrJBuildEntryInsertSql(QStringLiteral("kr_zapis_rob"), true, r);
-        }
-        return all;
-    }();
-    return statements[ADraft ? 1 : 0][ARows - 1];
+    static std::mutex guard;
+    static std::array<std::array<QString, KrJEntriesPerInsert>, 2> made;
+    const std::lock_guard<std::mutex> lock(guard);
+    QString& sql = made[ADraft ? 1 : 0][static_cast<size_t>(ARows - 1)];
+    if (sql.isEmpty())
+        sql = KrJBuildEntryInsertSql(ADraft ? QStringLiteral("kr_zapis_rob") : QStringLiteral("kr_zapis"), ADraft, ARows);
+    return sql;
 }
 
 } // namespace

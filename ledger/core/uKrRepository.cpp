@@ -77,6 +77,9 @@ struct TKrRepository::TKeptReads {
     QSet<qint32> UsageFree; // parents given an analytic account here: they were unused then and take no entries since
     // Statements, not reads: kept prepared for the whole scope, also when the reads are forgotten.
     std::unordered_map<QString, std::unique_ptr<TDbQuery>> Queries;
+    // The statements last asked for, by the address of their text: a text held here cannot be freed and its
+    // address taken by another, so the same address is the same text, found without hashing it.
+    std::vector<std::pair<QString, TDbQuery*>> RecentQueries;
     std::vector<TDbParam*> AccountInsertSlots;
 
     void Inserted(const TKrAccount& A)
@@ -114,9 +117,11 @@ void TKrRepository::ForgetKeptReads()
 {
     if (FKept) {
         auto queries = std::move(FKept->Queries);
+        auto recent = std::move(FKept->RecentQueries);
         auto insertSlots = std::move(FKept->AccountInsertSlots);
         *FKept = TKeptReads();
         FKept->Queries = std::move(queries);
+        FKept->RecentQueries = std::move(recent);
         FKept->AccountInsertSlots = std::move(insertSlots);
     }
     ++FKeptGeneration;
@@ -128,9 +133,17 @@ TDbQuery& TKrRepository::KeptQuery(const QString& ASql, std::unique_ptr<TDbQuery
         AOwn = std::make_unique<TDbQuery>(*FConnection, ASql);
         return *AOwn;
     }
+    auto& recent = FKept->RecentQueries;
+    for (const auto& [sql, query] : recent)
+        if (sql.constData() == ASql.constData() && sql.size() == ASql.size())
+            return *query;
     std::unique_ptr<TDbQuery>& kept = FKept->Queries[ASql];
     if (!kept)
         kept = std::make_unique<TDbQuery>(*FConnection, ASql);
+    constexpr size_t recentMax = 16;
+    if (recent.size() == recentMax)
+        recent.erase(recent.begin());
+    recent.emplace_back(ASql, kept.get());
     return *kept;
 }
 
@@ -248,7 +261,23 @@ std::unique_ptr<TDbQuery> TKrRepository::NewQuery(const QString& ASql) const
 
 QString TKrRepository::InsertStatement(const QString& ATable, const QString& AColumns, const QString& AValues) const
 {
-    // Made once per text: a posting run inserts the same rows thousands of times.
+    // Made once per text: a posting run inserts the same rows thousands of times. Callers pass texts they keep
+    // (literals, statics), so the last ones are found by their addresses before any text is put together.
+    for (const TMadeInsert& made : FRecentInserts)
+        if (made.Table.constData() == ATable.constData() && made.Columns.constData() == AColumns.constData()
+            && made.Values.constData() == AValues.constData() && made.Table.size() == ATable.size()
+            && made.Columns.size() == AColumns.size() && made.Values.size() == AValues.size())
+            return made.Sql;
+    const QString sql = MakeInsertStatement(ATable, AColumns, AValues);
+    constexpr size_t recentMax = 8;
+    if (FRecentInserts.size() == recentMax)
+        FRecentInserts.erase(FRecentInserts.begin());
+    FRecentInserts.push_back({ATable, AColumns, AValues, sql});
+    return sql;
+}
+
+QString TKrRepository::MakeInsertStatement(const QString& ATable, const QString& AColumns, const QString& AValues) const
+{
     const QString key = ATable + u'\x1f' + AColumns + u'\x1f' + AValues;
     const auto made = FInsertStatements.constFind(key);
     if (made != FInsertStatements.constEnd())

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TKrRepository;
 
@@ -198,6 +199,12 @@ private:
     quint64 FKeptGeneration = 0;
     std::unique_ptr<TKeptReads> FKept; // while FKeptDepth > 0
     mutable QHash<QString, QString> FInsertStatements;
+    // The texts an insert was last made of, held, with the statement made of them.
+    struct TMadeInsert {
+        QString Table, Columns, Values, Sql;
+    };
+    mutable std::vector<TMadeInsert> FRecentInserts;
+    QString MakeInsertStatement(const QString& ATable, const QString& AColumns, const QString& AValues) const;
 };
 
 // The ledger's reading of amounts (other columns are read through TDbRow): NULL gives 0, and a DECIMAL

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <vector>
 #include <memory>
 #include <tuple>
 
@@ -292,6 +293,7 @@ private:
     TVatSettingsList FSettingsCache;
     int FStatementPoolDepth = 0;
     std::map<QString, std::unique_ptr<TDbQuery>> FStatementPool;
+    std::vector<std::pair<QString, TDbQuery*>> FRecentPooled; // the pool's statements last asked for, by their held texts
     // While an import's batch holds the write lock: the month locks read under it, by (company, year, month);
     // what it saves is not read back.
     bool FInImportBatch = false;

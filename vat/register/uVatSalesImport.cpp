@@ -552,16 +552,27 @@ void TVatRegisterRepository::BeginStatementPool() { ++FStatementPoolDepth; }
 
 void TVatRegisterRepository::EndStatementPool()
 {
-    if (FStatementPoolDepth > 0 && --FStatementPoolDepth == 0)
+    if (FStatementPoolDepth > 0 && --FStatementPoolDepth == 0) {
+        FRecentPooled.clear();
         FStatementPool.clear();
+    }
 }
 
 TVatPooledQuery TVatRegisterRepository::PooledQuery(const QString& ASql)
 {
     if (FStatementPoolDepth == 0)
         return TVatPooledQuery(nullptr, NewQuery(ASql));
+    // Most texts are literals: the statements last asked for are found by the address of their text (held
+    // here, so the address cannot pass to another text) before the pool compares texts.
+    for (const auto& [sql, query] : FRecentPooled)
+        if (sql.constData() == ASql.constData() && sql.size() == ASql.size())
+            return TVatPooledQuery(query, nullptr);
     std::unique_ptr<TDbQuery>& slot = FStatementPool[ASql];
     if (!slot)
         slot = NewQuery(ASql);
+    constexpr size_t recentMax = 16;
+    if (FRecentPooled.size() == recentMax)
+        FRecentPooled.erase(FRecentPooled.begin());
+    FRecentPooled.emplace_back(ASql, slot.get());
     return TVatPooledQuery(slot.get(), nullptr);
 }
