@@ -139,8 +139,10 @@ QString VatSelectEntries() { return QStringLiteral("SELECT id, ") + TVatRegister
 TJpkAmounts VatAmountsInGrosze(const TJpkAmounts& AAmounts)
 {
     TJpkAmounts r;
+    // Most of an entry's fields are empty: a zero needs no rounding.
     for (TJpkField f : AllJpkFields())
-        r.SetValue(f, AAmounts.GetValue(f).Round(2, TRoundingMode::HalfAwayFromZero));
+        if (const Currency value = AAmounts.GetValue(f); !value.IsZero())
+            r.SetValue(f, value.Round(2, TRoundingMode::HalfAwayFromZero));
     return r;
 }
 
@@ -516,7 +518,10 @@ void TVatRegisterRepository::SaveAmounts(const TVatRegisterEntry& AEntry, bool A
     std::array<std::pair<TJpkField, Currency>, JpkFieldCount> amounts;
     int count = 0;
     for (TJpkField f : AllJpkFields()) {
-        const Currency amount = AEntry.Amounts.GetValue(f).Round(2, TRoundingMode::HalfAwayFromZero);
+        const Currency value = AEntry.Amounts.GetValue(f);
+        if (value.IsZero())
+            continue;
+        const Currency amount = value.Round(2, TRoundingMode::HalfAwayFromZero);
         if (!amount.IsZero())
             amounts[static_cast<size_t>(count++)] = {f, amount};
     }
