@@ -3,7 +3,7 @@
 // in a process of its own so that its peak memory is its own) beside `7z t` of the same archive, the two
 // alternating, and `sha512sum` of the JSON; then look-ups on the store (binary search on disk) beside a
 // binary search of the same keys in memory.
-// Usage: bench_whitelist_flat_file [hashes] [look-ups] [archive, made there when missing and kept]
+// Usage: bench_whitelist_flat_file [hashes] [look-ups, 0 for none] [archive, made there when missing and kept]
 
 #include "contractors/whitelist/uLzmaDecoder.h"
 #include "contractors/whitelist/uSevenZipReader.h"
@@ -49,32 +49,35 @@ QString RandomHash(std::mt19937_64& ARandom)
     return s;
 }
 
-// The peak resident memory of this process in kB, as the kernel counts it since the program started.
-long FlatBenchPeakKb()
+// A line of /proc/self/status in kB: VmHWM is the peak resident memory since the program started.
+long FlatBenchStatusKb(const char* AField)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray field(AField);
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
-// The child's part: one ProcessArchiveFile, then "seconds peak-kB active exempt" on the output.
+// The child's part: one ProcessArchiveFile, then "seconds peak-kB active exempt resident-before-kB" on the output.
 int ProcessOnly(const QString& AArchive, const QString& AStore)
 {
+    const long before = FlatBenchStatusKb("VmRSS:");
     QElapsedTimer t;
     t.start();
     const TWhiteListFileInfo info = TWhiteListFlatFile::ProcessArchiveFile(AArchive, AStore, EncodeDate(2024, 1, 2));
     const double seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
-    std::printf("%.6f %ld %d %d\n", seconds, FlatBenchPeakKb(), info.ActiveCount, info.ExemptCount);
+    std::printf("%.6f %ld %d %d %ld\n", seconds, FlatBenchStatusKb("VmHWM:"), info.ActiveCount, info.ExemptCount, before);
     return 0;
 }
 
 struct TProcessRun {
     double Seconds = -1;
     long PeakKb = -1;
+    long BeforeKb = -1;
     int Active = 0;
     int Exempt = 0;
 };
@@ -89,11 +92,12 @@ TProcessRun RunProcessChild(const QString& AArchive, const QString& AStore)
         return r;
     }
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (parts.size() == 4) {
+    if (parts.size() == 5) {
         r.Seconds = parts[0].toDouble();
         r.PeakKb = parts[1].toLong();
         r.Active = parts[2].toInt();
         r.Exempt = parts[3].toInt();
+        r.BeforeKb = parts[4].toLong();
     }
     return r;
 }
@@ -163,25 +167,29 @@ int main(int argc, char** argv)
                 static_cast<double>(QFileInfo(archive).size()) / 1048576.0, reuse ? " (kept from an earlier run)" : "", blocks);
 
     // ProcessArchiveFile and 7z t alternate; the figures are medians.
-    std::vector<double> ours, sevenZip;
+    std::vector<double> ours, sevenZip, peaks;
     TProcessRun run;
     for (int i = 0; i < 3; ++i) {
         run = RunProcessChild(archive, store);
         if (run.Seconds < 0)
             return 1;
         ours.push_back(run.Seconds);
+        peaks.push_back(static_cast<double>(run.PeakKb));
         sevenZip.push_back(RunTimed(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-bd"), archive}));
     }
     const double process = FlatBenchMedian(ours);
     const double test7z = FlatBenchMedian(sevenZip);
     const double sha = RunTimed(QStringLiteral("sha512sum"), {json});
-    std::printf("ProcessArchiveFile  %7.3f s  %7.1f MB/s of JSON  (%d active, %d exempt, store %.1f MB), peak of its process %.1f MB\n",
+    std::printf("ProcessArchiveFile  %7.3f s  %7.1f MB/s of JSON  (%d active, %d exempt, store %.1f MB), peak of its process %.1f MB "
+                "(median; %.1f MB resident before it)\n",
                 process, jsonMb / process, run.Active, run.Exempt, static_cast<double>(QFileInfo(store).size()) / 1048576.0,
-                run.PeakKb / 1024.0);
+                FlatBenchMedian(peaks) / 1024.0, run.BeforeKb / 1024.0);
     std::printf("7z t                %7.3f s  %7.1f MB/s of JSON; ProcessArchiveFile is %.2fx its wall time (medians of 3, alternating)\n",
                 test7z, jsonMb / test7z, process / test7z);
     std::printf("sha512sum           %7.3f s  %7.1f MB/s\n", sha, jsonMb / sha);
 
+    if (lookups < 1)
+        return 0;
     // Half the look-ups hit, half miss.
     std::vector<QString> probes;
     probes.reserve(static_cast<std::size_t>(lookups));

@@ -1,4 +1,5 @@
 #include "contractors/whitelist/uLzmaDecoder.h"
+#include "contractors/whitelist/uSpillFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -273,24 +274,6 @@ std::vector<TLzma2Part> FindLzma2Parts(TStream* ASource, std::int64_t AUnpackSiz
     return parts;
 }
 
-namespace {
-
-// A nameless file of this user in the temporary folder, gone when closed; -1 when none can be made.
-int Lzma2SpillFile()
-{
-    const QByteArray folder = QFile::encodeName(QDir::tempPath());
-    int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        QByteArray name = folder + "/lzma-XXXXXX";
-        fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd >= 0)
-            ::unlink(name.constData());
-    }
-    return fd;
-}
-
-} // namespace
-
 struct TLzma2ParallelStream::TShared {
     // A part's output in order: the blocks in memory first, then what went to its spill file past the
     // memory limit. Once something waits in the file, later blocks follow it there until it is read.
@@ -446,7 +429,7 @@ void TLzma2ParallelStream::DecodePart(std::size_t AIndex)
             spillAt = state.Spilled;
         }
         // Only this worker writes the part's file; the reader reads what is published below.
-        if (state.SpillFd < 0 && (state.SpillFd = Lzma2SpillFile()) < 0)
+        if (state.SpillFd < 0 && (state.SpillFd = WhiteListSpillFile()) < 0)
             throw ELzmaError(QStringLiteral("Nie można utworzyć pliku tymczasowego na rozpakowywane dane."));
         for (std::int64_t written = 0; written < size;) {
             const ssize_t n = ::pwrite(state.SpillFd, block.data() + written, static_cast<std::size_t>(size - written), spillAt + written);

@@ -388,7 +388,6 @@ TWhiteListFileInfo TWhiteListFlatFile::ProcessArchiveStream(TStream* AArchive, c
                     AProgress(TWhiteListProgress{TWhiteListStage::wlsExtract, ARead, jsonSize}, cancel);
                     return cancel;
                 };
-                builder.ReserveFor(jsonSize);
                 jsonHash = TWhiteListFlatFileParser::Parse(&AData, &builder, read);
                 jsonSeen = true;
             } else if (name.endsWith(QLatin1String(".json.sha512sum")) && AEntry.Size < 4096) {

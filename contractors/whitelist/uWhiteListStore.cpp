@@ -1,4 +1,5 @@
 #include "contractors/whitelist/uWhiteListStore.h"
+#include "contractors/whitelist/uSpillFile.h"
 #include "platform/rtl/OutsideFile.h"
 
 #include "db/uFileEncryption.h"
@@ -11,6 +12,7 @@
 #include <QUuid>
 #include <QtEndian>
 #include <algorithm>
+#include <queue>
 #include <cerrno>
 #include <cstdio>
 #include <cstddef>
@@ -95,6 +97,14 @@ bool WhiteListKeyFromText(const QString& AText, TWhiteListHashKey& AKey)
     return WhiteListKeyFromText(ascii, 32, AKey);
 }
 
+TWhiteListStoreBuilder::TWhiteListStoreBuilder(std::size_t ARunKeys) : FRunKeys(std::max<std::size_t>(ARunKeys, 1)) {}
+
+TWhiteListStoreBuilder::~TWhiteListStoreBuilder()
+{
+    if (FSpillFd >= 0)
+        ::close(FSpillFd);
+}
+
 void TWhiteListStoreBuilder::SetHeader(TDateTime ADate, int ATransformations)
 {
     if (ADate <= 0)
@@ -122,18 +132,134 @@ void TWhiteListStoreBuilder::AddHash(TWhiteListSection ASection, const char* AHa
     if (!valid)
         throw EWhiteListError(Format(QStringLiteral("Nieprawidłowy skrót w pliku płaskim: \"%s\"."),
                                      QString::fromUtf8(AHash, std::min<qsizetype>(ALength, 140)).left(140)));
-    if (static_cast<std::int64_t>(FKeys[0].size() + FKeys[1].size()) >= MaxHashes)
+    if (FCounts[0] + FCounts[1] >= MaxHashes)
         throw EWhiteListError(Format(QStringLiteral("Plik płaski zawiera za dużo skrótów (ponad %d)."), MaxHashes));
-    FKeys[static_cast<std::size_t>(ASection)].push_back(key);
+    const auto section = static_cast<std::size_t>(ASection);
+    std::vector<TWhiteListHashKey>& keys = FKeys[section];
+    if (keys.capacity() == 0)
+        keys.reserve(std::min<std::size_t>(FRunKeys, 4096)); // a small day stays small
+    keys.push_back(key);
+    ++FCounts[section];
+    if (keys.size() >= FRunKeys)
+        SpillRun(section);
 }
 
-void TWhiteListStoreBuilder::ReserveFor(std::int64_t AJsonBytes)
+void TWhiteListStoreBuilder::SpillRun(std::size_t ASection)
 {
-    // A hash takes 130 bytes at least: 128 digits in quotes.
-    const auto most = static_cast<std::size_t>(std::clamp<std::int64_t>(AJsonBytes / 130, 0, MaxHashes));
-    for (auto& keys : FKeys)
-        keys.reserve(most);
+    std::vector<TWhiteListHashKey>& keys = FKeys[ASection];
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (FSpillFd < 0 && (FSpillFd = WhiteListSpillFile()) < 0)
+        throw EWhiteListError(QStringLiteral("Nie można utworzyć pliku tymczasowego na skróty pliku płaskiego."));
+    const auto* bytes = reinterpret_cast<const char*>(keys.data());
+    const auto size = static_cast<std::int64_t>(keys.size() * sizeof(TWhiteListHashKey));
+    for (std::int64_t written = 0; written < size;) {
+        const ssize_t n = ::pwrite(FSpillFd, bytes + written, static_cast<std::size_t>(size - written), FSpillSize + written);
+        if (n <= 0)
+            throw EWhiteListError(QStringLiteral("Brak miejsca na dysku na skróty pliku płaskiego."));
+        written += n;
+    }
+    FRuns[ASection].push_back(TRun{FSpillSize, static_cast<std::int64_t>(keys.size())});
+    FSpillSize += size;
+    keys.clear();
+    if (keys.capacity() < FRunKeys)
+        keys.reserve(FRunKeys); // grown once to its full size: no copy on the way
 }
+
+// The distinct keys of a section in order: its runs in the temporary file, read a block at a time, and the
+// keys still in memory, sorted.
+class TWhiteListStoreBuilder::TMerge {
+public:
+    TMerge(int AFd, const std::vector<TRun>& ARuns, std::vector<TWhiteListHashKey>& AMemory) : FFd(AFd)
+    {
+        std::sort(AMemory.begin(), AMemory.end());
+        AMemory.erase(std::unique(AMemory.begin(), AMemory.end()), AMemory.end());
+        // The blocks of all runs together stay near 2 MiB, and no smaller than 4 KiB each.
+        const std::size_t block = std::clamp<std::size_t>(131072 / std::max<std::size_t>(ARuns.size(), 1), 256, 4096);
+        FCursors.reserve(ARuns.size() + 1);
+        for (const TRun& run : ARuns)
+            FCursors.push_back(TCursor{run.Offset, run.Count, {}, 0, block});
+        FCursors.push_back(TCursor{0, 0, {}, 0, 0});
+        FMemory = &AMemory;
+        for (std::size_t i = 0; i < FCursors.size(); ++i) {
+            TWhiteListHashKey key;
+            if (Take(i, key))
+                FHeap.push(THead{key, i});
+        }
+    }
+
+    bool Next(TWhiteListHashKey& AKey)
+    {
+        while (!FHeap.empty()) {
+            const THead head = FHeap.top();
+            FHeap.pop();
+            TWhiteListHashKey next;
+            if (Take(head.Cursor, next))
+                FHeap.push(THead{next, head.Cursor});
+            if (FHasLast && head.Key == FLast)
+                continue; // the same key in two runs
+            FLast = head.Key;
+            FHasLast = true;
+            AKey = head.Key;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    struct TCursor {
+        std::int64_t Offset; // of the next key not yet in Buffer
+        std::int64_t Left;   // keys of the run not yet in Buffer
+        std::vector<TWhiteListHashKey> Buffer;
+        std::size_t At;
+        std::size_t Block;
+    };
+    struct THead {
+        TWhiteListHashKey Key;
+        std::size_t Cursor;
+        bool operator>(const THead& AOther) const { return AOther.Key < Key; }
+    };
+
+    bool Take(std::size_t AIndex, TWhiteListHashKey& AKey)
+    {
+        if (AIndex + 1 == FCursors.size()) {
+            if (FMemoryAt >= FMemory->size())
+                return false;
+            AKey = (*FMemory)[FMemoryAt++];
+            return true;
+        }
+        TCursor& c = FCursors[AIndex];
+        if (c.At >= c.Buffer.size()) {
+            if (c.Left <= 0) {
+                std::vector<TWhiteListHashKey>().swap(c.Buffer);
+                return false;
+            }
+            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(c.Left, static_cast<std::int64_t>(c.Block)));
+            c.Buffer.resize(count);
+            auto* bytes = reinterpret_cast<char*>(c.Buffer.data());
+            const std::size_t size = count * sizeof(TWhiteListHashKey);
+            for (std::size_t done = 0; done < size;) {
+                const ssize_t n = ::pread(FFd, bytes + done, size - done, c.Offset + static_cast<std::int64_t>(done));
+                if (n <= 0)
+                    throw EWhiteListError(QStringLiteral("Nie można odczytać pliku tymczasowego ze skrótami pliku płaskiego."));
+                done += static_cast<std::size_t>(n);
+            }
+            c.Offset += static_cast<std::int64_t>(size);
+            c.Left -= static_cast<std::int64_t>(count);
+            c.At = 0;
+        }
+        AKey = c.Buffer[c.At++];
+        return true;
+    }
+
+    int FFd;
+    std::vector<TCursor> FCursors;
+    std::vector<TWhiteListHashKey>* FMemory = nullptr;
+    std::size_t FMemoryAt = 0;
+    std::priority_queue<THead, std::vector<THead>, std::greater<>> FHeap;
+    TWhiteListHashKey FLast;
+    bool FHasLast = false;
+};
 
 void TWhiteListStoreBuilder::AddMask(const QString& AMask)
 {
@@ -144,7 +270,12 @@ void TWhiteListStoreBuilder::AddMask(const QString& AMask)
 
 int TWhiteListStoreBuilder::GetCount(TWhiteListSection ASection) const
 {
-    return static_cast<int>(FKeys[static_cast<std::size_t>(ASection)].size());
+    return static_cast<int>(FCounts[static_cast<std::size_t>(ASection)]);
+}
+
+int TWhiteListStoreBuilder::RunCount(TWhiteListSection ASection) const
+{
+    return static_cast<int>(FRuns[static_cast<std::size_t>(ASection)].size());
 }
 
 QByteArray WhiteListStoreSealKey()
@@ -165,10 +296,6 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName, 
 {
     if (FFileDate <= 0)
         throw EWhiteListError(QStringLiteral("Brak nagłówka pliku płaskiego (data generowania danych)."));
-    for (auto& keys : FKeys) {
-        std::sort(keys.begin(), keys.end());
-        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    }
 
     TWhiteListStoreHeader header{};
     std::memcpy(header.Magic, WhiteListMagic, sizeof WhiteListMagic);
@@ -177,8 +304,6 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName, 
     header.Version = qToLittleEndian<std::int32_t>(WhiteListStoreVersion);
     header.FileDate = qToLittleEndian<std::int32_t>(year * 10000 + month * 100 + day);
     header.Transformations = qToLittleEndian<std::int32_t>(FTransformations);
-    header.ActiveCount = qToLittleEndian(static_cast<std::int32_t>(FKeys[0].size()));
-    header.ExemptCount = qToLittleEndian(static_cast<std::int32_t>(FKeys[1].size()));
     header.MaskCount = qToLittleEndian(static_cast<std::int32_t>(FMasks.size()));
     header.KeySize = qToLittleEndian<std::int32_t>(16);
     header.BuiltAt = qToLittleEndian(Now());
@@ -192,32 +317,53 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName, 
     if (!QDir().mkpath(folder))
         throw EStreamError(QStringLiteral("Nie można utworzyć folderu %1.").arg(QDir::toNativeSeparators(folder)));
     const QString temporary = target.absoluteFilePath() + u'.' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+    std::array<std::int64_t, 2> distinct{};
     try {
         {
-            THmacSha256 seal(ASealKey);
             TFileStream out(temporary, TFileStream::TMode::fmCreate);
-            // The seal is written last, over the zeros it was computed with.
+            // The counts are known once the keys are merged: the header goes first as zeros, then over them.
             out.WriteBuffer(&header, sizeof header);
-            seal.Update(&header, sizeof header);
             std::vector<char> block;
             block.reserve(1 << 20);
             const auto writeBlock = [&] {
                 out.WriteBuffer(block.data(), static_cast<std::int64_t>(block.size()));
-                seal.Update(block.data(), block.size());
                 block.clear();
             };
-            for (const auto& keys : FKeys)
-                for (const TWhiteListHashKey& key : keys) {
+            for (std::size_t section = 0; section < 2; ++section) {
+                TMerge merge(FSpillFd, FRuns[section], FKeys[section]);
+                TWhiteListHashKey key;
+                while (merge.Next(key)) {
                     block.resize(block.size() + 16);
                     WhiteListPutKey(key, block.data() + block.size() - 16);
+                    ++distinct[section];
                     if (block.size() >= (1 << 20))
                         writeBlock();
                 }
+            }
             for (const QString& mask : FMasks) {
                 const QByteArray ascii = mask.toLatin1();
                 block.insert(block.end(), ascii.constData(), ascii.constData() + WhiteListMaskSize);
             }
             writeBlock();
+            header.ActiveCount = qToLittleEndian(static_cast<std::int32_t>(distinct[0]));
+            header.ExemptCount = qToLittleEndian(static_cast<std::int32_t>(distinct[1]));
+            out.SetPosition(0);
+            out.WriteBuffer(&header, sizeof header);
+
+            // The seal covers the file as written, its own bytes as zeros, and is written last over them.
+            THmacSha256 seal(ASealKey);
+            seal.Update(&header, sizeof header);
+            const std::int64_t size = WhiteListHeaderSize + 16 * (distinct[0] + distinct[1]) +
+                                      std::int64_t{WhiteListMaskSize} * static_cast<std::int64_t>(FMasks.size());
+            TFileStream written(temporary, TFileStream::TMode::fmOpenRead);
+            block.resize(1 << 20);
+            for (std::int64_t at = WhiteListHeaderSize; at < size;) {
+                const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(block.size()), size - at);
+                if (written.ReadAt(at, block.data(), n) != n)
+                    throw EStreamError(QStringLiteral("Nie można odczytać zapisanego pliku %1.").arg(QDir::toNativeSeparators(temporary)));
+                seal.Update(block.data(), static_cast<std::size_t>(n));
+                at += n;
+            }
             const QByteArray tag = seal.Final();
             out.SetPosition(static_cast<std::int64_t>(WhiteListSealOffset));
             out.WriteBuffer(tag.constData(), tag.size());
@@ -230,12 +376,13 @@ TWhiteListFileInfo TWhiteListStoreBuilder::SaveToFile(const QString& AFileName, 
         throw;
     }
     WhiteListSyncFolder(folder);
+    FCounts = distinct;
 
     TWhiteListFileInfo info;
     info.FileDate = FFileDate;
     info.Transformations = FTransformations;
-    info.ActiveCount = static_cast<int>(FKeys[0].size());
-    info.ExemptCount = static_cast<int>(FKeys[1].size());
+    info.ActiveCount = static_cast<int>(distinct[0]);
+    info.ExemptCount = static_cast<int>(distinct[1]);
     info.MaskCount = static_cast<int>(FMasks.size());
     info.SourceHash = FSourceHash.toLower();
     return info;

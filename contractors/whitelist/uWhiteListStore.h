@@ -62,20 +62,26 @@ bool WhiteListKeyFromText(const QString& AText, TWhiteListHashKey& AKey);
 // The key of the seals: derived from the installation key (EFileEncryption when there is none).
 QByteArray WhiteListStoreSealKey();
 
+// The keys of a section are held in memory up to ARunKeys; each time that many have come, they go sorted
+// to a nameless temporary file as a run, and SaveToFile merges the runs: a day of millions of hashes then
+// takes a few MiB, whatever its size.
 class TWhiteListStoreBuilder {
 public:
     static constexpr std::int64_t MaxHashes = 40000000;
+    static constexpr std::size_t DefaultRunKeys = 131072; // 2 MiB of keys
 
-    TWhiteListStoreBuilder() = default;
+    explicit TWhiteListStoreBuilder(std::size_t ARunKeys = DefaultRunKeys);
+    ~TWhiteListStoreBuilder();
+    TWhiteListStoreBuilder(const TWhiteListStoreBuilder&) = delete;
+    TWhiteListStoreBuilder& operator=(const TWhiteListStoreBuilder&) = delete;
     void SetHeader(TDateTime ADate, int ATransformations);
     // The hash must be 128 hex digits; raises EWhiteListError otherwise, and past MaxHashes in all.
     void AddHash(TWhiteListSection ASection, const QString& AHash);
     void AddHash(TWhiteListSection ASection, const char* AHash, qsizetype ALength); // ASCII bytes
     void AddMask(const QString& AMask); // a mask already present is ignored
-    // Address space for every hash a JSON of this size can hold, in each section: the keys then never move
-    // (a move holds them twice), and the pages never written take no memory.
-    void ReserveFor(std::int64_t AJsonBytes);
+    // The hashes added, duplicates included; after SaveToFile the distinct keys written.
     int GetCount(TWhiteListSection ASection) const;
+    int RunCount(TWhiteListSection ASection) const; // runs in the temporary file
     // Sorts, drops duplicates and writes the sealed store through a temporary file renamed over AFileName.
     TWhiteListFileInfo SaveToFile(const QString& AFileName);
     TWhiteListFileInfo SaveToFile(const QString& AFileName, const QByteArray& ASealKey);
@@ -87,10 +93,21 @@ public:
     int MaskCount() const { return static_cast<int>(FMasks.size()); }
 
 private:
+    struct TRun {
+        std::int64_t Offset = 0; // in the temporary file
+        std::int64_t Count = 0;
+    };
+    class TMerge;
+    void SpillRun(std::size_t ASection);
     TDateTime FFileDate = 0;
     int FTransformations = 0;
     QString FSourceHash;
-    std::array<std::vector<TWhiteListHashKey>, 2> FKeys;
+    std::size_t FRunKeys;
+    std::array<std::vector<TWhiteListHashKey>, 2> FKeys; // not yet in a run
+    std::array<std::vector<TRun>, 2> FRuns;
+    std::array<std::int64_t, 2> FCounts{};
+    int FSpillFd = -1;
+    std::int64_t FSpillSize = 0;
     std::set<QString> FMasks; // in character order, no duplicates
 };
 

@@ -6,7 +6,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <algorithm>
+#include <array>
+#include <set>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,4 +245,69 @@ TEST_F(WhiteListStoreTest, ASealedStoreOpensOnlyUnchangedAndUnderItsKey)
     EXPECT_TRUE(StoreTestError([&] { TWhiteListStore store(write(earlier)); })
                     .endsWith(QStringLiteral("pochodzi z wcześniejszej wersji programu i nie ma zabezpieczenia - wykaz z tego dnia "
                                              "zostanie pobrany ponownie.")));
+}
+
+TEST_F(WhiteListStoreTest, KeysSpilledInRunsComeOutAsOneSortedDistinctSection)
+{
+    // Duplicates fall within one run and across runs, the two sections interleave, and each file is
+    // checked against the keys worked out here, byte for byte.
+    std::vector<std::pair<TWhiteListSection, QString>> input;
+    std::array<std::set<TWhiteListHashKey>, 2> expected;
+    for (int i = 0; i < 700; ++i) {
+        const auto section = i % 5 == 0 ? TWhiteListSection::wssExempt : TWhiteListSection::wssActive;
+        const QString hash = StoreTestHash(i % 3 == 0 ? i / 3 : 1000 + i); // every third repeats an earlier seed
+        input.emplace_back(section, i % 7 == 0 ? hash.toUpper() : hash);
+        TWhiteListHashKey key;
+        ASSERT_TRUE(WhiteListKeyFromText(hash, key));
+        expected[static_cast<std::size_t>(section)].insert(key);
+    }
+    QByteArray keyBytes;
+    for (const auto& keys : expected)
+        for (const TWhiteListHashKey& key : keys) {
+            char out[16];
+            qToLittleEndian(key.Hi, out);
+            qToLittleEndian(key.Lo, out + 8);
+            keyBytes.append(out, 16);
+        }
+
+    for (const std::size_t runKeys : {std::size_t{1}, std::size_t{7}, std::size_t{64}, TWhiteListStoreBuilder::DefaultRunKeys}) {
+        SCOPED_TRACE(runKeys);
+        TWhiteListStoreBuilder builder(runKeys);
+        builder.SetHeader(EncodeDate(2024, 1, 2), 3);
+        for (const auto& [section, hash] : input)
+            builder.AddHash(section, hash);
+        builder.AddMask(QStringLiteral("XX10901014YYYYXXXXXXXXXXXX"));
+        EXPECT_EQ(builder.GetCount(TWhiteListSection::wssActive) + builder.GetCount(TWhiteListSection::wssExempt), 700);
+        EXPECT_EQ(builder.RunCount(TWhiteListSection::wssActive) > 0, runKeys < 560);
+        const QString path = Temp.FilePath(QStringLiteral("20240102.qevwl"));
+        const TWhiteListFileInfo info = builder.SaveToFile(path);
+        EXPECT_EQ(info.ActiveCount, static_cast<int>(expected[0].size()));
+        EXPECT_EQ(info.ExemptCount, static_cast<int>(expected[1].size()));
+        EXPECT_EQ(builder.GetCount(TWhiteListSection::wssActive), info.ActiveCount);
+
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        EXPECT_EQ(data.mid(160, keyBytes.size()), keyBytes);
+        EXPECT_EQ(data.mid(160 + keyBytes.size()), QByteArrayLiteral("XX10901014YYYYXXXXXXXXXXXX"));
+        TWhiteListStore store(path); // the seal covers what was merged
+        EXPECT_EQ(store.ActiveCount(), info.ActiveCount);
+        EXPECT_TRUE(store.Contains(TWhiteListSection::wssExempt, StoreTestHash(0)));
+        EXPECT_TRUE(store.Contains(TWhiteListSection::wssActive, StoreTestHash(1001)));
+        EXPECT_FALSE(store.Contains(TWhiteListSection::wssActive, StoreTestHash(1000)));
+    }
+}
+
+TEST_F(WhiteListStoreTest, KeysThatCannotGoToATemporaryFileAreRefused)
+{
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", Temp.FilePath(QStringLiteral("brak/folderu")).toLocal8Bit());
+    TWhiteListStoreBuilder builder(2);
+    builder.AddHash(TWhiteListSection::wssActive, StoreTestHash(1));
+    const QString message = StoreTestError([&] { builder.AddHash(TWhiteListSection::wssActive, StoreTestHash(2)); });
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    EXPECT_EQ(message, QStringLiteral("Nie można utworzyć pliku tymczasowego na skróty pliku płaskiego."));
 }
