@@ -167,7 +167,7 @@ std::int64_t TLzmaDecoderStream::Seek(std::int64_t AOffset, TSeekOrigin AOrigin)
 namespace {
 
 constexpr std::int64_t Lzma2MinPart = 1 << 20;       // smaller stretches are not worth a thread
-constexpr std::int64_t Lzma2Block = 1 << 20;         // the unit handed from a worker to the reader
+constexpr std::int64_t Lzma2Block = 256 << 10;       // the unit handed from a worker to the reader
 constexpr std::int64_t Lzma2CurrentAhead = 4 << 20;  // how far the part being read may run ahead
 
 // One part's packed bytes, read from the shared source under its lock.

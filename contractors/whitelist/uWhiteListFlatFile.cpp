@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr qsizetype FlatFileBlock = 1048576;
+constexpr qsizetype FlatFileBlock = 262144;
 
 enum class TFlatFileContext : std::uint8_t { ffcTop, ffcHeader, ffcHeaderValue, ffcActive, ffcExempt, ffcMasks, ffcIgnore };
 
