@@ -255,7 +255,7 @@ TEST_F(WhiteListStoreTest, KeysSpilledInRunsComeOutAsOneSortedDistinctSection)
     std::array<std::set<TWhiteListHashKey>, 2> expected;
     for (int i = 0; i < 700; ++i) {
         const auto section = i % 5 == 0 ? TWhiteListSection::wssExempt : TWhiteListSection::wssActive;
-        const QString hash = StoreTestHash(i % 3 == 0 ? i / 3 : 1000 + i); // every third repeats an earlier seed
+        const QString hash = StoreTestHash(i % 3 == 0 ? (i / 3) % 40 : 1000 + i); // every third one of 40 seeds again
         input.emplace_back(section, i % 7 == 0 ? hash.toUpper() : hash);
         TWhiteListHashKey key;
         ASSERT_TRUE(WhiteListKeyFromText(hash, key));
