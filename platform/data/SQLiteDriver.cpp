@@ -17,6 +17,7 @@
 #include <QStringEncoder>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -1180,16 +1181,43 @@ double TSQLiteRows::AsFloat(int AColumn) const
     }
 }
 
+namespace {
+
+// A stored amount of whole grosze (a DECIMAL(18,2) column gives nothing else) without the shortest-decimal
+// search of Currency::FromDouble: when r / 100 gives the double back, that decimal is the double's shortest
+// one (below 1e12 two multiples of 0.01 never round to the same double), so both give r * 100.
+Currency SQLiteRowsAmount(double AValue)
+{
+    if (AValue > -1e12 && AValue < 1e12) {
+        const qint64 cents = std::llround(AValue * 100.0);
+        if (static_cast<double>(cents) / 100.0 == AValue)
+            return Currency::FromRaw(cents * 100);
+    }
+    return Currency::FromDouble(AValue);
+}
+
+} // namespace
+
 Currency TSQLiteRows::AsCurrency(int AColumn) const
 {
     sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
     sqlite3_value* c = sqlite3_column_value(stmt, AColumn);
     switch (sqlite3_value_type(c)) {
     case SQLITE_INTEGER: return Currency::FromInt(sqlite3_value_int64(c));
-    case SQLITE_FLOAT: return Currency::FromDouble(sqlite3_value_double(c));
+    case SQLITE_FLOAT: return SQLiteRowsAmount(sqlite3_value_double(c));
     case SQLITE_NULL: return {};
     default: return SQLiteRowsField(stmt, AColumn).AsCurrency();
     }
+}
+
+bool TSQLiteRows::TextBytes(int AColumn, QByteArrayView& ABytes) const
+{
+    sqlite3_value* c = sqlite3_column_value(SQLiteRowsStatement(FStatement), AColumn);
+    if (sqlite3_value_type(c) != SQLITE_TEXT)
+        return false;
+    const char* bytes = reinterpret_cast<const char*>(sqlite3_value_text(c));
+    ABytes = QByteArrayView(bytes, sqlite3_value_bytes(c));
+    return true;
 }
 
 TDateTime TSQLiteRows::AsDateTime(int AColumn) const
@@ -1199,8 +1227,12 @@ TDateTime TSQLiteRows::AsDateTime(int AColumn) const
     switch (sqlite3_value_type(c)) {
     case SQLITE_NULL: return 0;
     case SQLITE_TEXT: {
-        const QString t =
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(c)), sqlite3_value_bytes(c)).trimmed();
+        const char* bytes = reinterpret_cast<const char*>(sqlite3_value_text(c));
+        const int size = sqlite3_value_bytes(c);
+        TDateTime v = 0;
+        if (TryCanonicalDbBytes(QByteArrayView(bytes, size), v))
+            return v; // the form this program stores, read without a text made for it
+        const QString t = QString::fromUtf8(bytes, size).trimmed();
         return t.isEmpty() ? 0 : DbTextToDateTime(t);
     }
     default: return SQLiteRowsField(stmt, AColumn).AsDateTime();

@@ -7,6 +7,7 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 // The pages an SQLite connection has cached and no statement is using leave memory (they are read again
@@ -39,6 +40,9 @@ public:
     double AsFloat(int AColumn) const;
     TDateTime AsDateTime(int AColumn) const;
     Currency AsCurrency(int AColumn) const;
+    // The column's text as SQLite holds it (UTF-8), valid until the next step, for readers that share or
+    // parse repeated texts without making a QString each time; false for a value that is not text.
+    bool TextBytes(int AColumn, QByteArrayView& ABytes) const;
 
 private:
     void Step();

@@ -194,16 +194,16 @@ namespace {
 
 // The stored form "yyyy-mm-dd[ hh:nn[:ss[.zzz]]]" read digit by digit. QDateTime's parser builds a local
 // time for every value, which costs a look at the time-zone file each time: a report of a million dates
-// spent most of its time there.
-bool TryCanonicalDbText(const QString& AText, TDateTime& AValue)
+// spent most of its time there. AAt gives the character (as a code) at an index below AN.
+template <typename TAt>
+bool TryCanonicalDbChars(qsizetype n, const TAt& AAt, TDateTime& AValue)
 {
-    const qsizetype n = AText.size();
     if (n != 10 && n != 16 && n != 19 && n != 23)
         return false;
     const auto number = [&](qsizetype AFrom, qsizetype ACount, int& AResult) {
         AResult = 0;
         for (qsizetype i = AFrom; i < AFrom + ACount; ++i) {
-            const char16_t c = AText.at(i).unicode();
+            const char16_t c = AAt(i);
             if (c < u'0' || c > u'9')
                 return false;
             AResult = AResult * 10 + (c - u'0');
@@ -211,13 +211,13 @@ bool TryCanonicalDbText(const QString& AText, TDateTime& AValue)
         return true;
     };
     int y, m, d, hh = 0, mm = 0, ss = 0, zzz = 0;
-    if (!number(0, 4, y) || AText.at(4) != u'-' || !number(5, 2, m) || AText.at(7) != u'-' || !number(8, 2, d))
+    if (!number(0, 4, y) || AAt(4) != u'-' || !number(5, 2, m) || AAt(7) != u'-' || !number(8, 2, d))
         return false;
-    if (n >= 16 && (AText.at(10) != u' ' || !number(11, 2, hh) || AText.at(13) != u':' || !number(14, 2, mm)))
+    if (n >= 16 && (AAt(10) != u' ' || !number(11, 2, hh) || AAt(13) != u':' || !number(14, 2, mm)))
         return false;
-    if (n >= 19 && (AText.at(16) != u':' || !number(17, 2, ss)))
+    if (n >= 19 && (AAt(16) != u':' || !number(17, 2, ss)))
         return false;
-    if (n == 23 && (AText.at(19) != u'.' || !number(20, 3, zzz)))
+    if (n == 23 && (AAt(19) != u'.' || !number(20, 3, zzz)))
         return false;
     const QDate date(y, m, d);
     if (y < 1 || !date.isValid() || hh > 23 || mm > 59 || ss > 59)
@@ -226,6 +226,11 @@ bool TryCanonicalDbText(const QString& AText, TDateTime& AValue)
     const double frac = static_cast<double>(((hh * 60LL + mm) * 60 + ss) * 1000 + zzz) / kMsPerDay;
     AValue = day >= 0 ? day + frac : day - frac;
     return true;
+}
+
+bool TryCanonicalDbText(const QString& AText, TDateTime& AValue)
+{
+    return TryCanonicalDbChars(AText.size(), [&AText](qsizetype i) { return AText.at(i).unicode(); }, AValue);
 }
 
 } // namespace
@@ -260,6 +265,12 @@ bool TryDbTextToDateTime(const QString& AText, TDateTime& AValue)
         }
     }
     return false;
+}
+
+bool TryCanonicalDbBytes(QByteArrayView AText, TDateTime& AValue)
+{
+    return TryCanonicalDbChars(
+        AText.size(), [&AText](qsizetype i) { return static_cast<char16_t>(static_cast<unsigned char>(AText[i])); }, AValue);
 }
 
 TDateTime DbTextToDateTime(const QString& AText)

@@ -2,6 +2,7 @@
 // TDateTime: days since 30 December 1899 with the time of day as the fraction.
 // Converted to QDate/QDateTime only at the edges (widgets, files, the database).
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -35,3 +36,6 @@ QString DateTimeToDbText(TDateTime AValue);
 // Reads "yyyy-mm-dd", "yyyy-mm-dd hh:nn[:ss[.zzz]]" and the ISO form with "T"; raises EConvertError.
 TDateTime DbTextToDateTime(const QString& AText);
 bool TryDbTextToDateTime(const QString& AText, TDateTime& AValue);
+// Only the exact stored forms "yyyy-mm-dd[ hh:nn[:ss[.zzz]]]" as bytes, with the value TryDbTextToDateTime
+// gives them; false for anything else (which that one may still read).
+bool TryCanonicalDbBytes(QByteArrayView AText, TDateTime& AValue);

@@ -17,6 +17,10 @@
 
 #include <algorithm>
 #include <array>
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -31,14 +35,57 @@ struct TVatQueryField {
     TDateTime AsDateTime() const { return Field->AsDateTime(); }
 };
 
-// A column of a row read straight from SQLite's statement, with the same conversions.
+// The texts of one column that repeat from row to row (the country, the counterparty, the document type,
+// the marks), each made once and shared by every entry holding it, so a month of entries does not keep a
+// copy per entry. Bounded: past kVatSharedTextsMax distinct texts a new one is only decoded.
+class TVatSharedTexts {
+public:
+    QString Get(const TSQLiteRows& ARows, int AColumn)
+    {
+        QByteArrayView bytes;
+        if (!ARows.TextBytes(AColumn, bytes))
+            return ARows.AsString(AColumn);
+        const std::string_view key(bytes.data(), static_cast<size_t>(bytes.size()));
+        if (FLast && FLast->first == key)
+            return FLast->second;
+        auto it = FTexts.find(key);
+        if (it == FTexts.end()) {
+            QString text = QString::fromUtf8(bytes);
+            if (FTexts.size() >= kVatSharedTextsMax)
+                return text;
+            it = FTexts.emplace(std::string(key), std::move(text)).first;
+        }
+        FLast = &*it;
+        return it->second;
+    }
+
+private:
+    static constexpr size_t kVatSharedTextsMax = 50000;
+    struct THash {
+        using is_transparent = void;
+        size_t operator()(std::string_view AKey) const { return std::hash<std::string_view>{}(AKey); }
+    };
+    std::unordered_map<std::string, QString, THash, std::equal_to<>> FTexts;
+    const std::pair<const std::string, QString>* FLast = nullptr; // nodes stay put when the map grows
+};
+
+// A column of a row read straight from SQLite's statement, with the same conversions; with Shared its texts
+// are shared between rows.
 struct TVatRowsField {
     const TSQLiteRows* Rows = nullptr;
     int Column = 0;
+    TVatSharedTexts* Shared = nullptr;
     bool IsNull() const { return Rows->IsNull(Column); }
     qint32 AsInteger() const { return Rows->AsInteger(Column); }
-    QString AsString() const { return Rows->AsString(Column); }
+    QString AsString() const { return Shared ? Shared->Get(*Rows, Column) : Rows->AsString(Column); }
     TDateTime AsDateTime() const { return Rows->AsDateTime(Column); }
+};
+
+// The GTU and procedure marks of the texts already read: splitting a text into its marks costs far more
+// than finding it again. Bounded like the shared texts.
+struct TVatMarkSets {
+    QHash<QString, TJpkGtus> Gtus;
+    QHash<QString, TJpkProcedures> Procedures;
 };
 
 // The fields of a read over "rejestr_vat", found once for all its rows; AFind gives the field of a name.
@@ -94,10 +141,27 @@ TDateTime VatStoredDay(const TField& AField) { return AField.IsNull() ? 0 : Date
 template <typename TField>
 TDateTime VatStoredTime(const TField& AField) { return AField.IsNull() ? 0 : AField.AsDateTime(); }
 
-template <typename TField>
-TVatRegisterEntry VatReadEntryRow(const TVatEntryFieldSet<TField>& F)
+template <typename TMarks, typename TParse>
+TMarks VatMarksOf(QHash<QString, TMarks>* ASeen, const QString& AText, TParse AParse)
 {
-    TVatRegisterEntry e;
+    if (AText.isEmpty())
+        return {};
+    if (ASeen) {
+        const auto it = ASeen->constFind(AText);
+        if (it != ASeen->constEnd())
+            return it.value();
+    }
+    TVatRegisterEntry parsed;
+    const TMarks marks = AParse(parsed, AText);
+    if (ASeen && ASeen->size() < 50000)
+        ASeen->insert(AText, marks);
+    return marks;
+}
+
+// Fills AEntry (a new one) from the current row; AMarks, when given, keeps the marks of texts already read.
+template <typename TField>
+void VatFillEntryRow(const TVatEntryFieldSet<TField>& F, TVatRegisterEntry& e, TVatMarkSets* AMarks = nullptr)
+{
     e.Id = F.Id.AsInteger();
     e.CompanyId = F.CompanyId.AsInteger();
     e.Year = F.Year.AsInteger();
@@ -122,14 +186,28 @@ TVatRegisterEntry VatReadEntryRow(const TVatEntryFieldSet<TField>& F)
         e.SalesDocument = JpkSalesDocumentFromCode(F.DocumentType.AsString());
     e.Import = F.Import.AsInteger() != 0;
     e.Correction89a = F.Correction89a.AsInteger() != 0;
-    ParseJpkGtus(e, F.Gtu.AsString());
-    ParseJpkProcedures(e, F.Procedures.AsString());
+    e.Gtu = VatMarksOf(AMarks ? &AMarks->Gtus : nullptr, F.Gtu.AsString(), [](TVatRegisterEntry& P, const QString& T) {
+        ParseJpkGtus(P, T);
+        return P.Gtu;
+    });
+    e.Procedures = VatMarksOf(AMarks ? &AMarks->Procedures : nullptr, F.Procedures.AsString(),
+                              [](TVatRegisterEntry& P, const QString& T) {
+                                  ParseJpkProcedures(P, T);
+                                  return P.Procedures;
+                              });
     e.DocumentNumber = F.DocumentNumber.AsString();
     e.CounterpartyCountry = F.Country.AsString();
     e.CounterpartyTaxId = F.TaxId.AsString();
     e.CounterpartyName = F.Name.AsString();
     e.KsefNumber = F.KsefNumber.AsString();
     e.Notes = F.Notes.AsString();
+}
+
+template <typename TField>
+TVatRegisterEntry VatReadEntryRow(const TVatEntryFieldSet<TField>& F)
+{
+    TVatRegisterEntry e;
+    VatFillEntryRow(F, e);
     return e;
 }
 
@@ -228,53 +306,116 @@ TVatRegisterEntry TVatRegisterRepository::ReadEntry(const TDbQuery& AQuery) { re
 
 namespace {
 
-// The amount rows of a read as TDbQuery gives them.
+// The JPK field of a stored field code, -1 for a code this program does not know (a later version's field).
+int VatAmountFieldOf(const QString& ACode)
+{
+    TJpkField field{};
+    return TryJpkFieldFromCode(ACode, field) ? static_cast<int>(field) : -1;
+}
+
+// The amount rows of a read as TDbQuery gives them. The codes are few, so each is looked up once.
 struct TVatQueryAmounts {
     TDbQuery& Query;
+    QHash<QString, int> FieldOf = {};
     void Open() { Query.Open(); }
     bool Eof() const { return Query.Eof(); }
     void Next() { Query.Next(); }
     qint32 Entry() const { return Query.Fields(0).AsInteger(); }
-    QString Code() const { return Query.Fields(1).AsString(); }
+    int Field()
+    {
+        const QString code = Query.Fields(1).AsString();
+        auto known = FieldOf.constFind(code);
+        if (known == FieldOf.constEnd())
+            known = FieldOf.insert(code, VatAmountFieldOf(code));
+        return known.value();
+    }
     Currency Amount() const { return Query.Fields(2).AsCurrency(); }
 };
 
-// The same read straight from SQLite's statement.
+// The same read straight from SQLite's statement; a code is matched by its bytes, with no text made for it.
 struct TVatRowsAmounts {
     TSQLiteRows& Rows;
+    std::vector<std::pair<QByteArray, int>> FieldOf = {};
     void Open() { Rows.Open(); }
     bool Eof() const { return Rows.Eof(); }
     void Next() { Rows.Next(); }
     qint32 Entry() const { return Rows.AsInteger(0); }
-    QString Code() const { return Rows.AsString(1); }
+    int Field()
+    {
+        QByteArrayView bytes;
+        if (!Rows.TextBytes(1, bytes))
+            return VatAmountFieldOf(Rows.AsString(1));
+        for (const auto& [code, field] : FieldOf)
+            if (code == bytes)
+                return field;
+        const int field = VatAmountFieldOf(QString::fromUtf8(bytes));
+        if (FieldOf.size() < 64)
+            FieldOf.emplace_back(bytes.toByteArray(), field);
+        return field;
+    }
     Currency Amount() const { return Rows.AsCurrency(2); }
+};
+
+// Where each entry of [AFrom, ATo) stands, by its id (the last one of a repeated id): a table over the ids'
+// range when they lie close together, as a month's do, else a hash.
+class TVatEntryPlaces {
+public:
+    static constexpr size_t None = static_cast<size_t>(-1);
+
+    TVatEntryPlaces(const TVatRegisterEntries& AEntries, size_t AFrom, size_t ATo)
+    {
+        if (AFrom >= ATo)
+            return;
+        qint32 low = AEntries[AFrom].Id, high = low;
+        for (size_t i = AFrom; i < ATo; ++i) {
+            low = std::min(low, AEntries[i].Id);
+            high = std::max(high, AEntries[i].Id);
+        }
+        const qint64 span = static_cast<qint64>(high) - low + 1;
+        if (span <= static_cast<qint64>(4 * (ATo - AFrom) + 1024)) {
+            FLow = low;
+            FTable.assign(static_cast<size_t>(span), None);
+            for (size_t i = AFrom; i < ATo; ++i)
+                FTable[static_cast<size_t>(static_cast<qint64>(AEntries[i].Id) - low)] = i;
+            return;
+        }
+        FHash.reserve(static_cast<qsizetype>(ATo - AFrom));
+        for (size_t i = AFrom; i < ATo; ++i)
+            FHash.insert(AEntries[i].Id, i);
+    }
+
+    size_t Find(qint32 AId) const
+    {
+        if (!FTable.empty()) {
+            const qint64 at = static_cast<qint64>(AId) - FLow;
+            return at >= 0 && at < static_cast<qint64>(FTable.size()) ? FTable[static_cast<size_t>(at)] : None;
+        }
+        const auto it = FHash.constFind(AId);
+        return it == FHash.constEnd() ? None : it.value();
+    }
+
+private:
+    qint32 FLow = 0;
+    std::vector<size_t> FTable;
+    QHash<qint32, size_t> FHash;
 };
 
 // Amount rows (entry id, field code, amount) of ARead into the entries [AFrom, ATo) they belong to; a row of
 // another entry (one written between the two reads) is left out, as is a field code this program does not
-// know (a later version's field). The codes are few, so each is looked up once.
+// know.
 template <typename TRead>
 void VatReadAmountRows(TRead ARead, TVatRegisterEntries& AEntries, size_t AFrom, size_t ATo)
 {
-    QHash<qint32, size_t> at;
-    at.reserve(static_cast<qsizetype>(ATo - AFrom));
-    for (size_t i = AFrom; i < ATo; ++i) {
+    for (size_t i = AFrom; i < ATo; ++i)
         AEntries[i].Amounts.Clear();
-        at.insert(AEntries[i].Id, i);
-    }
-    QHash<QString, int> fieldOf; // -1: not a field of this program
+    const TVatEntryPlaces places(AEntries, AFrom, ATo);
     for (ARead.Open(); !ARead.Eof(); ARead.Next()) {
-        const auto target = at.constFind(ARead.Entry());
-        if (target == at.constEnd())
+        const size_t target = places.Find(ARead.Entry());
+        if (target == TVatEntryPlaces::None)
             continue;
-        const QString code = ARead.Code();
-        auto known = fieldOf.constFind(code);
-        if (known == fieldOf.constEnd()) {
-            TJpkField field{};
-            known = fieldOf.insert(code, TryJpkFieldFromCode(code, field) ? static_cast<int>(field) : -1);
-        }
-        if (known.value() >= 0)
-            AEntries[target.value()].Amounts.SetValue(static_cast<TJpkField>(known.value()), ARead.Amount());
+        const int field = ARead.Field();
+        if (field >= 0)
+            AEntries[target].Amounts.SetValue(static_cast<TJpkField>(field), ARead.Amount());
     }
 }
 
@@ -307,9 +448,9 @@ void TVatRegisterRepository::LoadAmounts(TVatRegisterEntries& AEntries)
 
 TVatRegisterEntries TVatRegisterRepository::GetEntries(qint32 ACompanyId, qint32 AYear, qint32 AMonthFrom, qint32 AMonthTo)
 {
-    const QString entriesSql = VatSelectEntries()
-                               + QStringLiteral(" FROM rejestr_vat WHERE id_firma = :id_firma AND rok = :rok AND miesiac BETWEEN "
-                                                ":miesiac_od AND :miesiac_do ORDER BY rodzaj, rok, miesiac, data_wystawienia, id");
+    const QString monthWhere = QStringLiteral(" FROM rejestr_vat WHERE id_firma = :id_firma AND rok = :rok AND miesiac BETWEEN :miesiac_od AND "
+                                              ":miesiac_do");
+    const QString entriesOrder = QStringLiteral(" ORDER BY rodzaj, rok, miesiac, data_wystawienia, id");
     // The amounts of the same rows in one read, joined to their entries in memory.
     const QString amountsSql = QStringLiteral("SELECT k.id_rejestr_vat, k.pole, k.kwota FROM rejestr_vat_kwota k JOIN rejestr_vat r ON r.id = "
                                               "k.id_rejestr_vat WHERE r.id_firma = :id_firma AND r.rok = :rok AND r.miesiac BETWEEN "
@@ -324,18 +465,31 @@ TVatRegisterEntries TVatRegisterRepository::GetEntries(qint32 ACompanyId, qint32
             R.SetInt(QStringLiteral("miesiac_do"), AMonthTo);
         };
         {
-            TSQLiteRows rows(*FConnection, entriesSql);
+            // The rows' count comes with them (SQLite computes the subquery once), so the entries are made in
+            // place once, not moved at every growth of the list.
+            TSQLiteRows rows(*FConnection, VatSelectEntries() + QStringLiteral(", (SELECT COUNT(*)") + monthWhere + QStringLiteral(")")
+                                               + monthWhere + entriesOrder);
             bind(rows);
             static const QStringList columns = [] {
                 QStringList c{QStringLiteral("id")};
                 c << EntryColumns();
                 return c;
             }();
+            // Texts that repeat between entries are shared; the document number, the KSeF number and the
+            // notes are the entry's own.
+            std::list<TVatSharedTexts> shared;
             const TVatEntryFieldSet<TVatRowsField> fields([&](const char* AName) {
-                return TVatRowsField{&rows, static_cast<int>(columns.indexOf(QLatin1String(AName)))};
+                const std::string_view name(AName);
+                const bool repeats = name == "kod_kraju" || name == "nr_kontrahenta" || name == "nazwa_kontrahenta" || name == "typ_dokumentu"
+                                     || name == "gtu" || name == "procedury";
+                return TVatRowsField{&rows, static_cast<int>(columns.indexOf(QLatin1String(AName))), repeats ? &shared.emplace_back() : nullptr};
             });
-            for (rows.Open(); !rows.Eof(); rows.Next())
-                entries.push_back(VatReadEntryRow(fields));
+            TVatMarkSets marks;
+            rows.Open();
+            if (!rows.Eof())
+                entries.reserve(static_cast<size_t>(std::max(0, rows.AsInteger(static_cast<int>(columns.size())))));
+            for (; !rows.Eof(); rows.Next())
+                VatFillEntryRow(fields, entries.emplace_back(), &marks);
         }
         if (entries.empty())
             return entries;
@@ -345,7 +499,7 @@ TVatRegisterEntries TVatRegisterRepository::GetEntries(qint32 ACompanyId, qint32
         return entries;
     }
     {
-        auto q = NewQuery(entriesSql);
+        auto q = NewQuery(VatSelectEntries() + monthWhere + entriesOrder);
         SetParamInt(*q, QStringLiteral("id_firma"), ACompanyId);
         SetParamInt(*q, QStringLiteral("rok"), AYear);
         SetParamInt(*q, QStringLiteral("miesiac_od"), AMonthFrom);

@@ -55,6 +55,30 @@ TEST(DateTime, DatabaseTextRoundTrips)
     EXPECT_THROW(DbTextToDateTime(QStringLiteral("jutro")), EConvertError);
 }
 
+TEST(DateTime, StoredBytesReadAsTheirTextOnlyInTheStoredForm)
+{
+    // The byte reader takes exactly the stored forms, with the value the text reader gives them; anything
+    // else is left to the text reader, which may still read it.
+    const struct {
+        const char* Text;
+        bool Stored;
+    } cases[] = {{"2024-02-29 23:59:59.999", true}, {"2024-02-29 10:30:00", true},  {"1899-12-29 06:00", true},
+                 {"1899-12-28 18:00:00.500", true}, {"0001-01-01", true},           {"2024-02-29", true},
+                 {"2024-02-29T10:30:00", false},    {" 2024-02-29", false},         {"2024-02-29 10:30:00.5", false},
+                 {"2024-02-29 10:30:00.1234567", false}, {"2024-2-29 10:00:00", false}, {"2024-02-30", false},
+                 {"2024-02-29 24:00:00", false},    {"2024-02-29 10:60", false},    {"0000-01-01", false},
+                 {"2024/02/29", false},             {"", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TDateTime bytes = -7, text = -7;
+        EXPECT_EQ(TryCanonicalDbBytes(QByteArrayView(c.Text), bytes), c.Stored);
+        if (c.Stored) {
+            ASSERT_TRUE(TryDbTextToDateTime(QString::fromLatin1(c.Text), text));
+            EXPECT_EQ(bytes, text);
+        }
+    }
+}
+
 TEST(DateTime, DatabaseTextMatchesTheCalendarsFormat)
 {
     for (const TDateTime t : {EncodeDateTime(1, 1, 1, 0, 0, 0, 0), EncodeDateTime(5, 6, 7, 8, 9, 10, 11), -1.25, 0.0,

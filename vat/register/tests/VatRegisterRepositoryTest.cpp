@@ -243,6 +243,100 @@ TEST_F(VatRegisterRepositoryTest, AMonthIsReadInTwoStatementsAndEachEntryGetsIts
     EXPECT_EQ(listed.ModifiedAt, one.ModifiedAt);
 }
 
+namespace {
+
+// Every field of an entry as one text, amounts included, to compare two reads of it.
+QString VatEntryPrint(const TVatRegisterEntry& E)
+{
+    QStringList amounts;
+    for (TJpkField f : AllJpkFields())
+        if (!E.Amounts.GetValue(f).IsZero())
+            amounts << JpkFieldCode(f) + u'=' + E.Amounts.GetValue(f).ToPlainString(4);
+    return QStringList{QString::number(E.Id), QString::number(E.CompanyId), QString::number(static_cast<int>(E.Kind)),
+                       QString::number(E.Year), QString::number(E.Month), QString::number(static_cast<int>(E.Source)),
+                       QString::number(E.InvoiceId), QString::number(E.PurchaseInvoiceId), E.DocumentNumber,
+                       QString::number(E.IssueDate, 'f', 9), QString::number(E.DeliveryDate, 'f', 9), QString::number(E.ReceiptDate, 'f', 9),
+                       E.CounterpartyCountry, E.CounterpartyTaxId, E.CounterpartyName, QString::number(static_cast<int>(E.KsefMarker)),
+                       E.KsefNumber, QString::number(static_cast<int>(E.SalesDocument)), QString::number(static_cast<int>(E.PurchaseDocument)),
+                       QString::number(E.Import), JpkGtusText(E), JpkProceduresText(E), QString::number(E.Correction89a),
+                       QString::number(E.Correction89aDueDate, 'f', 9), QString::number(E.Correction89aPaymentDate, 'f', 9), E.Notes,
+                       QString::number(E.CreatedAt, 'f', 9), QString::number(E.ModifiedAt, 'f', 9), amounts.join(u',')}
+        .join(u'|');
+}
+
+} // namespace
+
+TEST_F(VatRegisterRepositoryTest, AMonthReadsEveryEntryAsItsOwnReadDoesWhateverTheEntriesShare)
+{
+    // Counterparties and marks that come back in later entries, not only in the next one, beside entries
+    // of their own; a purchase document type beside the sales ones.
+    const struct {
+        bool Purchase;
+        const char* Number;
+        const char* Name;
+        const char* TaxId;
+        const char* Country;
+        const char* Gtu;
+        const char* Procedures;
+        const char* Net;
+    } rows[] = {{false, "S1", "Alfa sp. z o.o.", "5265877635", "", "GTU_06", "TP", "100.01"},
+                {false, "S2", "Beta S.A.", "7740001454", "", "", "", "200.02"},
+                {true, "Z1", "Beta S.A.", "7740001454", "", "", "", "300.03"},
+                {false, "S3", "Alfa sp. z o.o.", "5265877635", "", "GTU_06", "TP", "400.04"},
+                {false, "S4", "Gamma GmbH", "DE123456789", "DE", "GTU_01,GTU_13", "TP,MR_T", "500.05"},
+                {false, "S5", "Alfa sp. z o.o.", "5265877635", "", "GTU_13,GTU_01", "", "600.06"},
+                {true, "Z2", "Gamma GmbH", "DE123456789", "DE", "", "", "700.07"}};
+    for (const auto& r : rows) {
+        TVatRegisterEntry e = r.Purchase ? PurchaseEntry(2026, 3, QString::fromLatin1(r.Number)) : SalesEntry(2026, 3, QString::fromLatin1(r.Number));
+        e.CounterpartyName = QString::fromLatin1(r.Name);
+        e.CounterpartyTaxId = QString::fromLatin1(r.TaxId);
+        e.CounterpartyCountry = QString::fromLatin1(r.Country);
+        ParseJpkGtus(e, QString::fromLatin1(r.Gtu));
+        ParseJpkProcedures(e, QString::fromLatin1(r.Procedures));
+        if (e.DocumentNumber == QLatin1String("Z2"))
+            e.PurchaseDocument = TJpkPurchaseDocument::jpdCashMethod;
+        e.Amounts.SetValue(r.Purchase ? TJpkField::jf42 : TJpkField::jf19, VatAmt(r.Net));
+        Reg.Save(e);
+    }
+    // A date stored in another form than this program writes is still read.
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE rejestr_vat SET data_wystawienia = '2026-03-07T00:00:00' WHERE numer_dokumentu = 'S2'"));
+
+    const auto expectEachAsItsOwnRead = [&](int ACount) {
+        const TVatRegisterEntries list = Reg.GetEntries(Company, 2026, 3, 3);
+        ASSERT_EQ(static_cast<int>(list.size()), ACount);
+        for (const TVatRegisterEntry& listed : list) {
+            TVatRegisterEntry one;
+            ASSERT_TRUE(Reg.FindById(listed.Id, one));
+            EXPECT_EQ(VatEntryPrint(listed), VatEntryPrint(one));
+            EXPECT_FALSE(listed.Amounts.IsEmpty()) << listed.DocumentNumber.toStdString();
+        }
+        QMap<QString, const TVatRegisterEntry*> byNumber;
+        for (const TVatRegisterEntry& e : list)
+            byNumber.insert(e.DocumentNumber, &e);
+        EXPECT_EQ(byNumber["S2"]->IssueDate, EncodeDate(2026, 3, 7));
+        EXPECT_EQ(JpkGtusText(*byNumber["S5"]), QStringLiteral("GTU_01,GTU_13"));
+        EXPECT_EQ(JpkProceduresText(*byNumber["S4"]), QStringLiteral("TP,MR_T"));
+        EXPECT_EQ(byNumber["Z2"]->PurchaseDocument, TJpkPurchaseDocument::jpdCashMethod);
+    };
+    expectEachAsItsOwnRead(7);
+
+    // An entry whose id lies far from the others' (ids of other companies between them).
+    const int other = Db.AddCompany(QStringLiteral("Inna firma"), QStringLiteral("7740001454"));
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO rejestr_vat (id, id_firma, rodzaj, rok, miesiac, zrodlo, numer_dokumentu, data_wystawienia, "
+                                           "nr_kontrahenta, nazwa_kontrahenta, oznaczenie_ksef, data_utworzenia, data_modyfikacji) VALUES "
+                                           "(900000, %1, 1, 2026, 3, 1, 'X1', '2026-03-05', '5265877635', 'Alfa', 3, '2026-03-05', '2026-03-05')")
+                                .arg(other));
+    TVatRegisterEntry far = SalesEntry(2026, 3, QStringLiteral("S9"));
+    far.IssueDate = EncodeDate(2026, 3, 28);
+    Reg.Save(far);
+    ASSERT_GT(far.Id, 900000);
+    // Amounts stored by another program: a whole number, more decimals than grosze, a large one.
+    Db.Connection().ExecSQL(QStringLiteral("INSERT INTO rejestr_vat_kwota (id_rejestr_vat, pole, kwota) VALUES (%1, 'K_15', 5), "
+                                           "(%1, 'K_16', 0.125), (%1, 'K_17', 0.30000000000000004), (%1, 'K_18', -123456789012345.67)")
+                                .arg(far.Id));
+    expectEachAsItsOwnRead(8);
+}
+
 TEST_F(VatRegisterRepositoryTest, LookUpsFindTheEntryOfADocument)
 {
     const int invoice = AddInvoice();
