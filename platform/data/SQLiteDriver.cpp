@@ -1111,6 +1111,16 @@ void TSQLiteRows::SetDateTime(const QString& AName, TDateTime AValue)
     }
 }
 
+int TSQLiteRows::ColumnIndex(const char* AName) const
+{
+    sqlite3_stmt* stmt = SQLiteRowsStatement(FStatement);
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i)
+        if (const char* name = sqlite3_column_name(stmt, i); name && sqlite3_stricmp(name, AName) == 0)
+            return i;
+    return -1;
+}
+
 void TSQLiteRows::Open()
 {
     if (SqlMonitorsActive())

@@ -28,6 +28,9 @@ public:
     void SetText(const QString& AName, const QString& AValue);
     void SetDateTime(const QString& AName, TDateTime AValue);
 
+    // The result column named AName (as SQLite names it, without regard to case), or -1.
+    int ColumnIndex(const char* AName) const;
+
     // Runs the statement and stands on its first row; raises EDatabaseError.
     void Open();
     bool Eof() const { return FEof; }

@@ -8,6 +8,7 @@
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
+#include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 #include "purchases/model/uPurchaseCalculation.h"
 #include "purchases/model/uPurchaseFromKsef.h"
@@ -15,6 +16,9 @@
 
 #include <QDate>
 #include <QHash>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -201,6 +205,145 @@ QHash<int, Currency> PurchasePaymentSums(TDbConnection& C, const QList<int>& AId
     return r;
 }
 
+// A purchase's columns through a row reader.
+struct TPurchaseDbRowFields {
+    const TDbRow& R;
+    QString Text(const char* AName) const { return PurchaseTextOf(R, AName); }
+    int Int(const char* AName) const { return PurchaseIntOf(R, AName); }
+    TDateTime Day(const char* AName) const { return PurchaseDayOf(R, AName); }
+    TDateTime Stamp(const char* AName) const { return PurchaseStampOf(R, AName); }
+    Currency Money(const char* AName) const { return PurchaseMoneyOf(R, AName); }
+    double Float(const char* AName) const
+    {
+        const TDbField* f = R.FindField(AName);
+        return f ? f->AsFloat() : 0;
+    }
+    bool Has(const char* AName) const
+    {
+        const TDbField* f = R.FindField(AName);
+        return f && !f->IsNull();
+    }
+};
+
+// The same straight from SQLite's statement: the bank statement window lists every purchase on each
+// reload, and a value made per column was much of that read.
+struct TPurchaseSQLiteFields {
+    explicit TPurchaseSQLiteFields(const TSQLiteRows& ARows) : Rows(ARows) {}
+    // Every row asks for the same names in the same order, so the next entry is tried first.
+    int Column(const char* AName) const
+    {
+        if (Next < Entries.size() && Entries[Next].first == AName)
+            return Entries[Next++].second;
+        for (size_t i = 0; i < Entries.size(); ++i)
+            if (Entries[i].first == AName) {
+                Next = i + 1;
+                return Entries[i].second;
+            }
+        Entries.emplace_back(AName, Rows.ColumnIndex(AName));
+        Next = Entries.size();
+        return Entries.back().second;
+    }
+    QString Text(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 ? Rows.AsString(c) : QString();
+    }
+    int Int(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 ? Rows.AsInteger(c) : 0;
+    }
+    TDateTime Day(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 && !Rows.IsNull(c) ? DateOf(Rows.AsDateTime(c)) : 0;
+    }
+    TDateTime Stamp(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 && !Rows.IsNull(c) ? Rows.AsDateTime(c) : 0;
+    }
+    Currency Money(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 ? Currency::FromDouble(Rows.AsFloat(c)).Round(2) : Currency();
+    }
+    double Float(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 ? Rows.AsFloat(c) : 0;
+    }
+    bool Has(const char* AName) const
+    {
+        const int c = Column(AName);
+        return c >= 0 && !Rows.IsNull(c);
+    }
+    const TSQLiteRows& Rows;
+    mutable std::vector<std::pair<const char*, int>> Entries;
+    mutable size_t Next = 0;
+};
+
+template <typename TFields>
+TPurchaseInvoice ReadPurchaseHeader(const TFields& F)
+{
+    TPurchaseInvoice r;
+    r.Id = F.Int("id");
+    r.CompanyId = F.Int("id_firma");
+    r.State = PurchaseStateFromCode(F.Int("stan"));
+    r.Rejected = F.Int("odrzucona") != 0;
+    r.RejectReason = F.Text("powod_odrzucenia");
+    r.PreviousProgram = F.Int("poprzedni_program") != 0;
+    r.Kind = InvoiceKindFromCode(F.Text("rodzaj_faktury"));
+    r.Number = F.Text("numer");
+    r.CorrectedNumber = F.Text("numer_korygowanej");
+    r.ContractorId = F.Int("id_kontrahent");
+    r.SupplierName = F.Text("dostawca_nazwa");
+    r.SupplierCountry = F.Text("dostawca_kraj");
+    r.SupplierTaxId = F.Text("dostawca_nip");
+    r.IssueDate = F.Day("data_wystawienia");
+    r.PurchaseDate = F.Day("data_zakupu");
+    r.ReceiptDate = F.Day("data_wplywu");
+    const int marker = F.Int("oznaczenie_ksef");
+    if (marker < 1 || marker > 4)
+        throw EPurchaseError(Format(QStringLiteral("Nieznane oznaczenie KSeF faktury zakupu: %d."), marker));
+    r.KsefMarker = static_cast<TJpkKsefMarker>(marker - 1);
+    r.KsefNumber = F.Text("numer_ksef");
+    r.Document = JpkPurchaseDocumentFromCode(F.Text("dokument"));
+    r.Import = F.Int("import") != 0;
+    const int transaction = F.Int("rodzaj_transakcji");
+    r.Transaction = transaction >= 1 ? PurchaseTransactionFromCode(transaction) : TPurchaseTransaction::ptrDomestic;
+    r.SplitPayment = F.Int("podzielona_platnosc") != 0;
+    r.CurrencyCode = F.Text("waluta");
+    r.ExchangeRate = F.Float("kurs_waluty");
+    r.ExchangeRateDate = F.Stamp("data_kursu");
+    r.TotalNet = F.Money("suma_netto");
+    r.TotalVat = F.Money("suma_vat");
+    r.TotalGross = F.Money("suma_brutto");
+    r.TotalVatPln = F.Money("suma_vat_pln");
+    r.DueDate = F.Day("termin_platnosci");
+    r.PaymentForm = PaymentFormFromDb(F.Int("forma_platnosci"));
+    r.VatDeductionPercent = F.Int("odliczenie_vat");
+    r.VatYear = F.Int("okres_vat_rok");
+    r.VatMonth = F.Int("okres_vat_miesiac");
+    r.CostKind = PurchaseCostKindFromCode(F.Int("kolumna_kpir"));
+    r.VehicleId = F.Int("id_pojazd");
+    r.Description = F.Text("opis");
+    r.Notes = F.Text("uwagi");
+    r.ProjectId = F.Int("id_projekt");
+    if (F.Has("narzut_projekt")) {
+        r.HasProjectMarkup = true;
+        r.ProjectMarkup = F.Money("narzut_projekt");
+    }
+    r.HasXml = F.Int("ma_plik") > 0;
+    r.PaidAmount = F.Money("zaplacono");
+    r.CreatedBy = F.Text("utworzyl");
+    r.CreatedAt = F.Stamp("data_utworzenia");
+    r.ModifiedBy = F.Text("zmienil");
+    r.ModifiedAt = F.Stamp("data_modyfikacji");
+    r.Version = F.Int("wersja");
+    return r;
+}
+
 } // namespace
 
 QString TPurchaseRepository::SelectSql() const
@@ -214,64 +357,7 @@ QString TPurchaseRepository::SelectSql() const
 
 TPurchaseInvoice TPurchaseRepository::ReadHeader(const TDbRow& R) const
 {
-    TPurchaseInvoice r;
-    r.Id = PurchaseIntOf(R, "id");
-    r.CompanyId = PurchaseIntOf(R, "id_firma");
-    r.State = PurchaseStateFromCode(PurchaseIntOf(R, "stan"));
-    r.Rejected = PurchaseIntOf(R, "odrzucona") != 0;
-    r.RejectReason = PurchaseTextOf(R, "powod_odrzucenia");
-    r.PreviousProgram = PurchaseIntOf(R, "poprzedni_program") != 0;
-    r.Kind = InvoiceKindFromCode(PurchaseTextOf(R, "rodzaj_faktury"));
-    r.Number = PurchaseTextOf(R, "numer");
-    r.CorrectedNumber = PurchaseTextOf(R, "numer_korygowanej");
-    r.ContractorId = PurchaseIntOf(R, "id_kontrahent");
-    r.SupplierName = PurchaseTextOf(R, "dostawca_nazwa");
-    r.SupplierCountry = PurchaseTextOf(R, "dostawca_kraj");
-    r.SupplierTaxId = PurchaseTextOf(R, "dostawca_nip");
-    r.IssueDate = PurchaseDayOf(R, "data_wystawienia");
-    r.PurchaseDate = PurchaseDayOf(R, "data_zakupu");
-    r.ReceiptDate = PurchaseDayOf(R, "data_wplywu");
-    const int marker = PurchaseIntOf(R, "oznaczenie_ksef");
-    if (marker < 1 || marker > 4)
-        throw EPurchaseError(Format(QStringLiteral("Nieznane oznaczenie KSeF faktury zakupu: %d."), marker));
-    r.KsefMarker = static_cast<TJpkKsefMarker>(marker - 1);
-    r.KsefNumber = PurchaseTextOf(R, "numer_ksef");
-    r.Document = JpkPurchaseDocumentFromCode(PurchaseTextOf(R, "dokument"));
-    r.Import = PurchaseIntOf(R, "import") != 0;
-    const int transaction = PurchaseIntOf(R, "rodzaj_transakcji");
-    r.Transaction = transaction >= 1 ? PurchaseTransactionFromCode(transaction) : TPurchaseTransaction::ptrDomestic;
-    r.SplitPayment = PurchaseIntOf(R, "podzielona_platnosc") != 0;
-    r.CurrencyCode = PurchaseTextOf(R, "waluta");
-    if (const TDbField* f = R.FindField("kurs_waluty"))
-        r.ExchangeRate = f->AsFloat();
-    r.ExchangeRateDate = PurchaseStampOf(R, "data_kursu");
-    r.TotalNet = PurchaseMoneyOf(R, "suma_netto");
-    r.TotalVat = PurchaseMoneyOf(R, "suma_vat");
-    r.TotalGross = PurchaseMoneyOf(R, "suma_brutto");
-    r.TotalVatPln = PurchaseMoneyOf(R, "suma_vat_pln");
-    r.DueDate = PurchaseDayOf(R, "termin_platnosci");
-    r.PaymentForm = PaymentFormFromDb(PurchaseIntOf(R, "forma_platnosci"));
-    r.VatDeductionPercent = PurchaseIntOf(R, "odliczenie_vat");
-    r.VatYear = PurchaseIntOf(R, "okres_vat_rok");
-    r.VatMonth = PurchaseIntOf(R, "okres_vat_miesiac");
-    r.CostKind = PurchaseCostKindFromCode(PurchaseIntOf(R, "kolumna_kpir"));
-    r.VehicleId = PurchaseIntOf(R, "id_pojazd");
-    r.Description = PurchaseTextOf(R, "opis");
-    r.Notes = PurchaseTextOf(R, "uwagi");
-    r.ProjectId = PurchaseIntOf(R, "id_projekt");
-    if (const TDbField* f = R.FindField("narzut_projekt"); f && !f->IsNull()) {
-        r.HasProjectMarkup = true;
-        r.ProjectMarkup = PurchaseMoneyField(*f);
-    }
-    if (const TDbField* f = R.FindField("ma_plik"))
-        r.HasXml = f->AsInteger() > 0;
-    r.PaidAmount = PurchaseMoneyOf(R, "zaplacono");
-    r.CreatedBy = PurchaseTextOf(R, "utworzyl");
-    r.CreatedAt = PurchaseStampOf(R, "data_utworzenia");
-    r.ModifiedBy = PurchaseTextOf(R, "zmienil");
-    r.ModifiedAt = PurchaseStampOf(R, "data_modyfikacji");
-    r.Version = PurchaseIntOf(R, "wersja");
-    return r;
+    return ReadPurchaseHeader(TPurchaseDbRowFields{R});
 }
 
 void TPurchaseRepository::LoadChildren(QList<TPurchaseInvoice>& AInvoices)
@@ -513,17 +599,30 @@ QList<TPurchaseInvoice> TPurchaseRepository::List(const TPurchaseListFilter& AFi
                    .arg(upper);
     }
     sql += QStringLiteral(" ORDER BY f.data_wystawienia DESC, f.id DESC");
+    QString pattern = text.toUpper();
+    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    if (FIsSqlServer)
+        pattern.replace(QLatin1Char('['), QStringLiteral("\\["));
+    pattern = u'%' + pattern + u'%';
+    QList<TPurchaseInvoice> r;
+    if (FConnection->IsSQLite()) {
+        TSQLiteRows rows(*FConnection, sql);
+        rows.SetInt(QStringLiteral("id_firma"), FCompanyId);
+        rows.SetDateTime(QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
+        rows.SetDateTime(QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
+        rows.SetInt(QStringLiteral("stan"), AFilter.StateCode);
+        rows.SetText(QStringLiteral("tekst"), pattern);
+        const TPurchaseSQLiteFields fields(rows);
+        for (rows.Open(); !rows.Eof(); rows.Next())
+            r.append(ReadPurchaseHeader(fields));
+        return r;
+    }
     TDbQuery q(*FConnection, sql);
     SetParamInt(q, QStringLiteral("id_firma"), FCompanyId);
     SetParamDate(q, QStringLiteral("data_od"), DateOf(AFilter.DateFrom));
     SetParamDate(q, QStringLiteral("data_do"), DateOf(AFilter.DateTo) + 1);
     SetParamInt(q, QStringLiteral("stan"), AFilter.StateCode);
-    QString pattern = text.toUpper();
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('%'), QStringLiteral("\\%")).replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    if (FIsSqlServer)
-        pattern.replace(QLatin1Char('['), QStringLiteral("\\["));
-    SetParamText(q, QStringLiteral("tekst"), u'%' + pattern + u'%');
-    QList<TPurchaseInvoice> r;
+    SetParamText(q, QStringLiteral("tekst"), pattern);
     const TDbRow row(q);
     for (q.Open(); !q.Eof(); q.Next())
         r.append(ReadHeader(row));

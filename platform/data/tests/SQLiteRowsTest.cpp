@@ -99,3 +99,13 @@ TEST_F(SQLiteRowsTest, ParametersSelectTheRowsTheQuerySelects)
         EXPECT_FALSE(read.isEmpty()) << c.Text;
     }
 }
+
+TEST_F(SQLiteRowsTest, ColumnsAreFoundByTheNamesOfTheResult)
+{
+    TSQLiteRows rows(*Db, QStringLiteral("SELECT t.*, kwota * 2 AS podwojona FROM t"));
+    const std::pair<const char*, int> cases[] = {
+        {"id", 0}, {"nazwa", 3}, {"FLAGA", 5}, {"podwojona", 6}, {"kwota * 2", -1}, {"brak", -1}, {"", -1},
+    };
+    for (const auto& [name, column] : cases)
+        EXPECT_EQ(rows.ColumnIndex(name), column) << name;
+}

@@ -218,6 +218,55 @@ TEST_F(PurchaseBatchReadTest, MonthReadGivesEachPurchaseAsLoadingItAlone)
     EXPECT_EQ(IdsMatchingLoad(Repo.GetForVatPeriods(2026, 3, 3)), IdsMatchingLoad(march));
 }
 
+TEST_F(PurchaseBatchReadTest, ListGivesEveryHeaderColumnAsLoadingAlone)
+{
+    // In a foreign currency with a rate and its day, a project markup, a file and two payments.
+    TPurchaseInvoice euro = Purchase(QStringLiteral("FV 1"), QStringLiteral("5260250274"), EncodeDate(2026, 3, 20), "100.00", "23.00");
+    euro.CurrencyCode = QStringLiteral("EUR");
+    euro.ExchangeRate = 4.2512;
+    euro.ExchangeRateDate = EncodeDate(2026, 3, 19);
+    euro.Description = QStringLiteral("Usługa serwisowa");
+    euro.Notes = QStringLiteral("Zapłata w dwóch ratach");
+    euro.DueDate = EncodeDate(2026, 4, 3);
+    euro.VatYear = 2026;
+    euro.VatMonth = 4;
+    euro = Saved(euro);
+    Pay(euro.Id, EncodeDate(2026, 3, 21), "100.00");
+    Pay(euro.Id, EncodeDate(2026, 3, 25), "22.99");
+    Repo.SaveXml(euro.Id, QStringLiteral("<Faktura/>"), QStringLiteral("KSeF"));
+    // Rejected, from the previous program, with a KSeF number, no receipt day and a markup in grosze.
+    const TPurchaseInvoice rejected = Saved(Purchase(QStringLiteral("FV 2"), QStringLiteral("7251801126"), EncodeDate(2026, 3, 5), "80.10", "18.42"));
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE faktura_zakupu SET odrzucona = 1, powod_odrzucenia = 'Duplikat', poprzedni_program = 1, "
+                                           "oznaczenie_ksef = 1, numer_ksef = '7251801126-20260305-0102030405-AB', data_wplywu = NULL, "
+                                           "narzut_projekt = 12.35, podzielona_platnosc = 1, import = 1 WHERE id = %1")
+                                .arg(rejected.Id));
+    // Nothing but what a new purchase has.
+    const TPurchaseInvoice bare = Saved(Purchase(QStringLiteral("FV 3"), QString(), EncodeDate(2026, 2, 1)));
+
+    TPurchaseListFilter all;
+    all.IncludeRejected = true;
+    const QList<TPurchaseInvoice> listed = Repo.List(all);
+    ASSERT_EQ(listed.size(), 3);
+    for (const TPurchaseInvoice& p : listed) {
+        TPurchaseInvoice alone = Repo.Load(p.Id);
+        alone.Amounts.clear();
+        alone.Lines.clear();
+        EXPECT_EQ(BatchReadDump(p), BatchReadDump(alone)) << "purchase " << p.Number.toStdString();
+    }
+    // What the comparison covered.
+    EXPECT_EQ(listed[0].ExchangeRate, 4.2512);
+    EXPECT_EQ(listed[0].PaidAmount, Money("122.99"));
+    EXPECT_TRUE(listed[0].HasXml);
+    EXPECT_EQ(listed[0].TotalNet, Money("100.00"));
+    EXPECT_TRUE(listed[1].Rejected);
+    EXPECT_EQ(listed[1].ReceiptDate, 0);
+    EXPECT_TRUE(listed[1].HasProjectMarkup);
+    EXPECT_EQ(listed[1].ProjectMarkup, Money("12.35"));
+    EXPECT_FALSE(listed[2].HasProjectMarkup);
+    EXPECT_EQ(listed[2].PaidAmount, Currency());
+    EXPECT_EQ(listed[2].Id, bare.Id);
+}
+
 TEST_F(PurchaseBatchReadTest, CorrectionsToCheckTakeTheirLinesFromTheirFile)
 {
     const TPurchaseInvoice original = Saved(Purchase(QStringLiteral("FV 1"), QStringLiteral("5265877635"), EncodeDate(2025, 5, 2)));
