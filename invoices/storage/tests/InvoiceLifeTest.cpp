@@ -272,16 +272,7 @@ TEST_F(InvoiceLifeTest, ExternalAndKsefRegistrations)
 
 TEST_F(InvoiceLifeTest, BuyersAreLinkedToTheRegisterByTaxId)
 {
-    TContractorRepository contractors(&Db.Connection(), Company);
-    TContractor k;
-    InitContractor(k);
-    k.ShortName = QStringLiteral("Nabywca");
-    k.Name = QStringLiteral("Nabywca S.A.");
-    k.TaxIdCountry = QStringLiteral("PL");
-    k.TaxId = QStringLiteral("7251801126");
-    k.Address.Line1 = Utf8("ul. Długa 5");
-    k.Address.Line2 = Utf8("90-001 Łódź");
-    contractors.Save(k, QStringLiteral("test"));
+    const TContractor k = SavedBuyer(Db.Connection(), Company);
 
     const int first = SavedDraft(DraftInvoice(Company));
     const int second = SavedDraft(DraftInvoice(Company));

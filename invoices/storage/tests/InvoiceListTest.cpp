@@ -221,16 +221,7 @@ TEST_F(InvoiceListTest, PaymentsListedOnTheInvoiceAndWorkingCopyErrors)
 // The list reads its rows another way than one invoice is read: both give every column alike.
 TEST_F(InvoiceListTest, ListGivesEveryColumnAsTheInvoiceAlone)
 {
-    TContractorRepository contractors(&Db.Connection(), Company);
-    TContractor k;
-    InitContractor(k);
-    k.ShortName = QStringLiteral("Nabywca");
-    k.Name = QStringLiteral("Nabywca S.A.");
-    k.TaxIdCountry = QStringLiteral("PL");
-    k.TaxId = QStringLiteral("7251801126");
-    k.Address.Line1 = Utf8("ul. Długa 5");
-    k.Address.Line2 = Utf8("90-001 Łódź");
-    contractors.Save(k, QStringLiteral("test"));
+    const TContractor k = SavedBuyer(Db.Connection(), Company);
     TDbConnection& c = Db.Connection();
 
     // Abroad, in euro, with terms, a registered payment, a KSeF record sent offline and a mark outside KSeF.

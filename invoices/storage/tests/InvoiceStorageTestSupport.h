@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures and small helpers shared by the invoice storage tests.
 
+#include "contractors/register/uContractorRepository.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "finance/transfers/uTransferRepository.h"
@@ -60,6 +61,22 @@ inline int InsertInvoiceRow(TDbConnection& AConnection, int ACompanyId, int ASer
 }
 
 // A VAT draft of 5 March 2026 that validates: seller, buyer and one 23% line per net amount.
+// A buyer in the contractors' register, found by its tax id.
+inline TContractor SavedBuyer(TDbConnection& AConnection, int ACompanyId)
+{
+    TContractorRepository contractors(&AConnection, ACompanyId);
+    TContractor k;
+    InitContractor(k);
+    k.ShortName = QStringLiteral("Nabywca");
+    k.Name = QStringLiteral("Nabywca S.A.");
+    k.TaxIdCountry = QStringLiteral("PL");
+    k.TaxId = QStringLiteral("7251801126");
+    k.Address.Line1 = Utf8("ul. Długa 5");
+    k.Address.Line2 = Utf8("90-001 Łódź");
+    contractors.Save(k, QStringLiteral("test"));
+    return k;
+}
+
 inline TInvoice DraftInvoice(int ACompanyId, std::initializer_list<const char*> ANets = {"100.00"})
 {
     TInvoice inv = NewInvoice(ACompanyId, TInvoiceKind::ikVat, EncodeDate(2026, 3, 5));
