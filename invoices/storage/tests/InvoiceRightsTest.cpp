@@ -56,16 +56,7 @@ TEST_F(InvoiceRightsTest, EveryWriteAsksItsRightOfTheSessionUser)
     TInvoice draft = DraftInvoice(Company);
     Repo.Save(draft, QStringLiteral("jan"));
     const TDocumentDraftInfo working = Definition.BeginNew(Drafts, TInvoiceKind::ikVat);
-    TContractorRepository contractors(&Db.Connection(), Company);
-    TContractor buyer;
-    InitContractor(buyer);
-    buyer.ShortName = QStringLiteral("Nabywca");
-    buyer.Name = QStringLiteral("Nabywca S.A.");
-    buyer.TaxIdCountry = QStringLiteral("PL");
-    buyer.TaxId = QStringLiteral("7251801126");
-    buyer.Address.Line1 = QStringLiteral("ul. Długa 5");
-    buyer.Address.Line2 = QStringLiteral("90-001 Łódź");
-    contractors.Save(buyer, QStringLiteral("jan"));
+    const TContractor buyer = SavedBuyer(Db.Connection(), Company, QStringLiteral("jan"));
 
     const TDateTime march = EncodeDate(2026, 3, 5);
     const QStringList viewOnly = {QStringLiteral("INVOICES:podglad")};

@@ -62,7 +62,7 @@ inline int InsertInvoiceRow(TDbConnection& AConnection, int ACompanyId, int ASer
 
 // A VAT draft of 5 March 2026 that validates: seller, buyer and one 23% line per net amount.
 // A buyer in the contractors' register, found by its tax id.
-inline TContractor SavedBuyer(TDbConnection& AConnection, int ACompanyId)
+inline TContractor SavedBuyer(TDbConnection& AConnection, int ACompanyId, const QString& ALogin = QStringLiteral("test"))
 {
     TContractorRepository contractors(&AConnection, ACompanyId);
     TContractor k;
@@ -73,7 +73,7 @@ inline TContractor SavedBuyer(TDbConnection& AConnection, int ACompanyId)
     k.TaxId = QStringLiteral("7251801126");
     k.Address.Line1 = Utf8("ul. Długa 5");
     k.Address.Line2 = Utf8("90-001 Łódź");
-    contractors.Save(k, QStringLiteral("test"));
+    contractors.Save(k, ALogin);
     return k;
 }
 
