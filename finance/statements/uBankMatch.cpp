@@ -18,10 +18,14 @@ bool BmIsLetterOrDigit(QChar AChar)
 
 QString BmDigits(const QString& AText)
 {
-    QString r;
+    if (AText.isEmpty())
+        return {};
+    QString r(AText.size(), Qt::Uninitialized);
+    qsizetype n = 0;
     for (const QChar c : AText)
         if (BmIsAsciiDigit(c))
-            r += c;
+            r[n++] = c;
+    r.truncate(n);
     return r;
 }
 
@@ -38,15 +42,34 @@ struct TBmNumberText {
     QString Compact;
     std::vector<int> Places;
 
-    explicit TBmNumberText(const QString& ANormalised) : Spaced(ANormalised)
+    TBmNumberText() = default;
+    explicit TBmNumberText(const QString& ANormalised) : Spaced(ANormalised) { Split(); }
+
+    // Compact and Places anew from Spaced, in the room they had: a batch reuses one text.
+    void Split()
     {
-        Compact.reserve(Spaced.size());
-        Places.reserve(static_cast<size_t>(Spaced.size()));
+        Compact.resize(Spaced.size());
+        QChar* out = Compact.data();
+        Places.clear();
+        qsizetype n = 0;
         for (int i = 0; i < Spaced.size(); ++i)
             if (!Spaced[i].isSpace()) {
-                Compact += Spaced[i];
+                out[n++] = Spaced[i];
                 Places.push_back(i);
             }
+        Compact.truncate(n);
+    }
+
+    // Whether the character at APlace of Compact may begin or end a whole number.
+    bool StartsWhole(qsizetype APlace) const
+    {
+        const int first = Places[static_cast<size_t>(APlace)];
+        return first == 0 || !BmIsLetterOrDigit(Spaced[first - 1]);
+    }
+    bool EndsWhole(qsizetype APlace) const
+    {
+        const int last = Places[static_cast<size_t>(APlace)];
+        return last + 1 >= Spaced.size() || !BmIsLetterOrDigit(Spaced[last + 1]);
     }
 
     bool Contains(const QString& ACompactNumber) const
@@ -54,17 +77,65 @@ struct TBmNumberText {
         const qsizetype n = ACompactNumber.size();
         if (n == 0 || Compact.size() < n)
             return false;
-        for (qsizetype at = Compact.indexOf(ACompactNumber); at >= 0; at = Compact.indexOf(ACompactNumber, at + 1)) {
-            const int first = Places[static_cast<size_t>(at)];
-            const int last = Places[static_cast<size_t>(at + n - 1)];
-            const bool before = first == 0 || !BmIsLetterOrDigit(Spaced[first - 1]);
-            const bool after = last + 1 >= Spaced.size() || !BmIsLetterOrDigit(Spaced[last + 1]);
-            if (before && after)
+        for (qsizetype at = Compact.indexOf(ACompactNumber); at >= 0; at = Compact.indexOf(ACompactNumber, at + 1))
+            if (StartsWhole(at) && EndsWhole(at + n - 1))
                 return true;
-        }
         return false;
     }
 };
+
+// The upper case of a Polish lower-case letter, the letter itself for a Polish capital, 0 for any other.
+char16_t BmPolishUpper(char16_t AChar)
+{
+    switch (AChar) {
+    case u'ą': return u'Ą';
+    case u'ć': return u'Ć';
+    case u'ę': return u'Ę';
+    case u'ł': return u'Ł';
+    case u'ń': return u'Ń';
+    case u'ó': return u'Ó';
+    case u'ś': return u'Ś';
+    case u'ź': return u'Ź';
+    case u'ż': return u'Ż';
+    case u'Ą': case u'Ć': case u'Ę': case u'Ł': case u'Ń': case u'Ó': case u'Ś': case u'Ź': case u'Ż': return AChar;
+    default: return 0;
+    }
+}
+
+bool BmJoins(QChar AChar)
+{
+    return AChar == u'-' || AChar == u'/';
+}
+
+// NormalizeDocumentNumber written into AOut, in the room it has. Nearly every text is ASCII with Polish
+// letters and is done in one pass; any other character takes the full way, for Unicode's own upper case.
+void BmNormalizeNumberInto(const QString& AText, QString& AOut)
+{
+    AOut.resize(AText.size());
+    QChar* out = AOut.data();
+    qsizetype n = 0;
+    bool blank = false;
+    for (const QChar c : AText) {
+        char16_t u = c.unicode();
+        if (u >= 0x80) {
+            u = BmPolishUpper(u);
+            if (u == 0) {
+                AOut = NormalizeDocumentNumber(AText);
+                return;
+            }
+        } else if (u == u' ' || (u >= u'\t' && u <= u'\r')) {
+            blank = true;
+            continue;
+        } else if (u >= u'a' && u <= u'z') {
+            u = static_cast<char16_t>(u - (u'a' - u'A'));
+        }
+        if (blank && n > 0 && !BmJoins(QChar(u)) && !BmJoins(out[n - 1]))
+            out[n++] = u' ';
+        blank = false;
+        out[n++] = QChar(u);
+    }
+    AOut.truncate(n);
+}
 
 QString BmCompact(const QString& ANormalised)
 {
@@ -125,6 +196,61 @@ QString BmAccountKey(const QString& ANormalised)
     return ANormalised.size() >= 16 ? ANormalised.right(16) : ANormalised;
 }
 
+// Documents by a text key, with no list made per key: each key leads to the first of its entries, each
+// entry to the next. The documents of a key come in no particular order; the callers sort or count them.
+class TBmTextIndex {
+public:
+    void Reserve(qsizetype ACount)
+    {
+        FFirst.reserve(ACount);
+        FEntries.reserve(static_cast<size_t>(ACount));
+    }
+    void Add(const QString& AKey, int AIndex)
+    {
+        auto at = FFirst.find(AKey);
+        if (at == FFirst.end())
+            at = FFirst.insert(AKey, -1);
+        FEntries.push_back({AIndex, *at});
+        *at = static_cast<int>(FEntries.size() - 1);
+    }
+    template <typename TEach>
+    void ForEach(const QString& AKey, TEach AEach) const
+    {
+        const auto at = FFirst.constFind(AKey);
+        if (at == FFirst.constEnd())
+            return;
+        for (int e = *at; e >= 0; e = FEntries[static_cast<size_t>(e)].Next)
+            AEach(FEntries[static_cast<size_t>(e)].Index);
+    }
+
+private:
+    struct TEntry {
+        int Index;
+        int Next;
+    };
+    QHash<QString, int> FFirst;
+    std::vector<TEntry> FEntries;
+};
+
+// What made a document a candidate: only these tests can hold for it.
+enum : unsigned { kBmTitle = 1, kBmSplit = 2, kBmTaxId = 4, kBmAccount = 8 };
+struct TBmCandidate {
+    int Index;
+    unsigned Reasons;
+};
+
+// What one operation is turned into before it is matched; a batch keeps the room from one operation to
+// the next.
+struct TBmScratch {
+    TBmNumberText Title;
+    QString Party; // the texts a tax id may stand in, without blanks and hyphens
+    std::vector<quint64> Prefix; // the title's polynomial hash up to each place of its compact text
+    std::vector<TBmCandidate> Found, Merged;
+    QString Currency;
+    int CurrencyId = -1;
+    bool HasCurrency = false;
+};
+
 // The documents of a batch, normalised once, with look-ups from what an operation carries (numbers in its
 // title, tax ids, its account, its amount) to the documents that can match at all; every candidate is
 // then judged by the full rules, so the result is that of a scan over all documents.
@@ -143,14 +269,16 @@ public:
             p.CurrencyCode = BankDocumentCurrency(d);
             p.CurrencyId = FCurrencies.contains(p.CurrencyCode) ? FCurrencies.value(p.CurrencyCode)
                                                                  : FCurrencies.insert(p.CurrencyCode, FCurrencies.size()).value();
-            p.Number = NormalizeDocumentNumber(d.Number);
+            BmNormalizeNumberInto(d.Number, p.Number);
             if (BmUsableNumber(p.Number))
                 p.NumberCompact = BmCompact(p.Number);
-            p.Ksef = d.KsefNumber.trimmed().toUpper();
-            if (!p.Ksef.isEmpty()) {
-                p.KsefNumber = NormalizeDocumentNumber(d.KsefNumber);
-                if (BmUsableNumber(p.KsefNumber))
-                    p.KsefCompact = BmCompact(p.KsefNumber);
+            if (!d.KsefNumber.isEmpty()) {
+                p.Ksef = d.KsefNumber.trimmed().toUpper();
+                if (!p.Ksef.isEmpty()) {
+                    BmNormalizeNumberInto(d.KsefNumber, p.KsefNumber);
+                    if (BmUsableNumber(p.KsefNumber))
+                        p.KsefCompact = BmCompact(p.KsefNumber);
+                }
             }
             p.TaxDigits = BmDigits(d.PartyTaxId);
             for (const QString& a : d.Accounts) {
@@ -160,29 +288,44 @@ public:
             }
             Docs.push_back(std::move(p));
         }
+        size_t titled = 0;
+        for (const TBmDocument& d : Docs)
+            titled += (d.NumberCompact.isEmpty() ? 0 : 1) + (d.KsefCompact.isEmpty() ? 0 : 1);
+        size_t room = 16;
+        while (room < 2 * titled)
+            room *= 2;
+        FTitleSlots.assign(room, TTitleSlot{});
+        FTitleMask = room - 1;
+        const qsizetype count = static_cast<qsizetype>(Docs.size());
+        FNumbers.Reserve(count);
+        FTaxIds.Reserve(count);
+        FAccounts.Reserve(count);
         for (size_t i = 0; i < Docs.size(); ++i) {
             const TBmDocument& d = Docs[i];
             const int at = static_cast<int>(i);
             for (const QString* compact : {&d.NumberCompact, &d.KsefCompact})
                 if (!compact->isEmpty()) {
-                    const size_t key = TitleKey(*compact);
-                    FTitleNumbers[key].push_back(at);
+                    const quint64 key = TitleKey(*compact);
+                    size_t slot = (key >> 24) & FTitleMask;
+                    while (FTitleSlots[slot].Index >= 0)
+                        slot = (slot + 1) & FTitleMask;
+                    FTitleSlots[slot] = {key, at};
                     FTitleBits[(key >> 6) & kTitleWordMask] |= quint64(1) << (key & 63);
                     if (std::find(FLengths.begin(), FLengths.end(), compact->size()) == FLengths.end()) {
                         FLengths.push_back(compact->size());
-                        FLengthPowers.push_back(TitlePower(compact->size() - 1));
+                        FLengthPowers.push_back(TitlePower(compact->size()));
                     }
                 }
             if (!d.Number.isEmpty())
-                FNumbers[d.Number].push_back(at);
+                FNumbers.Add(d.Number, at);
             if (!d.Ksef.isEmpty()) {
-                FNumbers[d.KsefNumber].push_back(at);
-                FKsef[d.Ksef].push_back(at);
+                FNumbers.Add(d.KsefNumber, at);
+                FKsef.Add(d.Ksef, at);
             }
             if (d.TaxDigits.size() >= 8)
-                FTaxIds[d.TaxDigits].push_back(at);
+                FTaxIds.Add(d.TaxDigits, at);
             for (const QString& a : d.Accounts)
-                FAccounts[BmAccountKey(a)].push_back(at);
+                FAccounts.Add(BmAccountKey(a), at);
             FOutstanding[OutstandingKey(d.Outstanding, d.Kind, d.CurrencyId)].push_back(at);
         }
     }
@@ -198,77 +341,79 @@ public:
         after.insert(std::upper_bound(after.begin(), after.end(), AIndex), AIndex);
     }
 
-    // What made a document a candidate: only these tests can hold for it.
-    enum : unsigned { kTitle = 1, kSplit = 2, kTaxId = 4, kAccount = 8 };
-    struct TCandidate {
-        int Index;
-        unsigned Reasons;
-    };
-
     // The id of a currency among the documents; -1 when no document is in it.
     int CurrencyId(const QString& ACurrency) const { return FCurrencies.value(ACurrency, -1); }
 
-    // The documents found by number, tax id or account for these features of an operation, in array order.
-    std::vector<TCandidate> Candidates(const TBmNumberText& ATitle, const QString& ASplitInvoice, const QString& ATaxText,
-                                       const QString& AAccount) const
+    // The documents found by number, tax id or account for the operation in AScratch (its title and party
+    // text), in array order, into AScratch.Merged.
+    void Candidates(TBmScratch& AScratch, const QString& ASplitInvoice, const QString& AAccount) const
     {
-        std::vector<TCandidate> r;
-        const auto take = [&](const QHash<QString, std::vector<int>>& AMap, const QString& AKey, unsigned AReason) {
-            if (const auto at = AMap.constFind(AKey); at != AMap.constEnd())
-                for (const int i : *at)
-                    r.push_back({i, AReason});
+        std::vector<TBmCandidate>& r = AScratch.Found;
+        r.clear();
+        const auto take = [&](const TBmTextIndex& AIndex, const QString& AKey, unsigned AReason) {
+            AIndex.ForEach(AKey, [&](int AAt) { r.push_back({AAt, AReason}); });
         };
-        // Every piece of the title as long as some number is looked up by its hash alone, without a string
-        // made for it; a document counts only when one of its numbers is that piece. The hash of a piece
-        // follows from the one before it, so each length costs one pass over the title.
-        const QStringView compact(ATitle.Compact);
-        for (size_t l = 0; l < FLengths.size(); ++l) {
-            const qsizetype length = FLengths[l];
-            if (length > compact.size())
-                continue;
-            quint64 hash = TitleHash(compact.first(length));
-            for (qsizetype from = 0;; ++from) {
-                const size_t key = TitleMix(hash);
-                // Most pieces are no number: one bit tells so without the table.
-                if ((FTitleBits[(key >> 6) & kTitleWordMask] & (quint64(1) << (key & 63))) != 0)
-                    if (const auto at = FTitleNumbers.constFind(key); at != FTitleNumbers.constEnd()) {
-                        const QStringView piece = compact.mid(from, length);
-                        for (const int i : *at) {
-                            const TBmDocument& d = Docs[static_cast<size_t>(i)];
-                            if (piece == QStringView(d.NumberCompact) || piece == QStringView(d.KsefCompact))
-                                r.push_back({i, kTitle});
-                        }
+        // Every piece of the title as long as some number, that could stand whole there, is looked up by
+        // its hash alone, without a string made for it; a document counts only when one of its numbers is
+        // that piece. A piece's hash follows from the hashes of the title's beginnings.
+        const TBmNumberText& title = AScratch.Title;
+        const QStringView compact(title.Compact);
+        const qsizetype n = compact.size();
+        if (!FLengths.empty() && n > 0) {
+            std::vector<quint64>& prefix = AScratch.Prefix;
+            prefix.resize(static_cast<size_t>(n) + 1);
+            prefix[0] = 0;
+            for (qsizetype i = 0; i < n; ++i)
+                prefix[static_cast<size_t>(i) + 1] = prefix[static_cast<size_t>(i)] * kTitleBase + compact[i].unicode();
+            for (qsizetype from = 0; from < n; ++from) {
+                if (!title.StartsWhole(from))
+                    continue;
+                for (size_t l = 0; l < FLengths.size(); ++l) {
+                    const qsizetype length = FLengths[l];
+                    if (from + length > n || !title.EndsWhole(from + length - 1))
+                        continue;
+                    const quint64 key =
+                        TitleMix(prefix[static_cast<size_t>(from + length)] - prefix[static_cast<size_t>(from)] * FLengthPowers[l]);
+                    // Most pieces are no number: one bit tells so without the table.
+                    if ((FTitleBits[(key >> 6) & kTitleWordMask] & (quint64(1) << (key & 63))) == 0)
+                        continue;
+                    const QStringView piece = compact.mid(from, length);
+                    for (size_t slot = (key >> 24) & FTitleMask; FTitleSlots[slot].Index >= 0; slot = (slot + 1) & FTitleMask) {
+                        if (FTitleSlots[slot].Key != key)
+                            continue;
+                        const int i = FTitleSlots[slot].Index;
+                        const TBmDocument& d = Docs[static_cast<size_t>(i)];
+                        if (piece == QStringView(d.NumberCompact) || piece == QStringView(d.KsefCompact))
+                            r.push_back({i, kBmTitle});
                     }
-                if (from + length >= compact.size())
-                    break;
-                hash = (hash - compact[from].unicode() * FLengthPowers[l]) * kTitleBase + compact[from + length].unicode();
+                }
             }
         }
         if (!ASplitInvoice.isEmpty())
-            take(FNumbers, ASplitInvoice, kSplit);
-        for (qsizetype i = 0; i < ATaxText.size();) {
-            if (!BmIsAsciiDigit(ATaxText[i])) {
+            take(FNumbers, ASplitInvoice, kBmSplit);
+        const QString& taxText = AScratch.Party;
+        for (qsizetype i = 0; i < taxText.size();) {
+            if (!BmIsAsciiDigit(taxText[i])) {
                 ++i;
                 continue;
             }
             qsizetype end = i;
-            while (end < ATaxText.size() && BmIsAsciiDigit(ATaxText[end]))
+            while (end < taxText.size() && BmIsAsciiDigit(taxText[end]))
                 ++end;
             if (end - i >= 8)
-                take(FTaxIds, ATaxText.mid(i, end - i), kTaxId);
+                take(FTaxIds, taxText.mid(i, end - i), kBmTaxId);
             i = end;
         }
         if (!AAccount.isEmpty())
-            take(FAccounts, BmAccountKey(AAccount), kAccount);
-        std::sort(r.begin(), r.end(), [](const TCandidate& A, const TCandidate& B) { return A.Index < B.Index; });
-        std::vector<TCandidate> merged;
-        merged.reserve(r.size());
-        for (const TCandidate& c : r)
+            take(FAccounts, BmAccountKey(AAccount), kBmAccount);
+        std::sort(r.begin(), r.end(), [](const TBmCandidate& A, const TBmCandidate& B) { return A.Index < B.Index; });
+        std::vector<TBmCandidate>& merged = AScratch.Merged;
+        merged.clear();
+        for (const TBmCandidate& c : r)
             if (!merged.empty() && merged.back().Index == c.Index)
                 merged.back().Reasons |= c.Reasons;
             else
                 merged.push_back(c);
-        return merged;
     }
 
     // The documents of this kind and currency whose outstanding amount equals AAmount, in array order. They
@@ -280,27 +425,34 @@ public:
         return at == FOutstanding.constEnd() ? none : *at;
     }
 
-    const std::vector<int>& WithKsef(const QString& AKsef) const
+    // The documents of a trimmed, upper-case KSeF number, in no particular order.
+    template <typename TEach>
+    void ForEachWithKsef(const QString& AKsef, TEach AEach) const
     {
-        static const std::vector<int> none;
-        const auto at = FKsef.constFind(AKsef);
-        return at == FKsef.constEnd() ? none : *at;
+        FKsef.ForEach(AKsef, AEach);
     }
 
 private:
     static constexpr size_t kTitleWordMask = (size_t(1) << 14) - 1;
-    QHash<size_t, std::vector<int>> FTitleNumbers; // by the hash of the compact numbers and KSeF numbers a title can hold
-    std::vector<quint64> FTitleBits = std::vector<quint64>(kTitleWordMask + 1); // the hashes of FTitleNumbers, one bit each
+    // The compact numbers and KSeF numbers a title can hold, by their hash: open addressing, an empty slot
+    // has no document.
+    struct TTitleSlot {
+        quint64 Key = 0;
+        int Index = -1;
+    };
+    std::vector<TTitleSlot> FTitleSlots;
+    size_t FTitleMask = 0;
+    std::vector<quint64> FTitleBits = std::vector<quint64>(kTitleWordMask + 1); // the hashes of FTitleSlots, one bit each
     std::vector<qsizetype> FLengths;
-    std::vector<quint64> FLengthPowers; // kTitleBase to the power of each length less one
-    QHash<QString, std::vector<int>> FNumbers;      // normalised numbers and KSeF numbers (split payment message)
-    QHash<QString, std::vector<int>> FKsef;         // trimmed, upper-case KSeF numbers
-    QHash<QString, std::vector<int>> FTaxIds;
-    QHash<QString, std::vector<int>> FAccounts;
+    std::vector<quint64> FLengthPowers; // kTitleBase to the power of each length
+    TBmTextIndex FNumbers;              // normalised numbers and KSeF numbers (split payment message)
+    TBmTextIndex FKsef;                 // trimmed, upper-case KSeF numbers
+    TBmTextIndex FTaxIds;
+    TBmTextIndex FAccounts;
     QHash<QPair<qint64, int>, std::vector<int>> FOutstanding; // by outstanding amount, kind and currency
     QHash<QString, int> FCurrencies;
 
-    // A polynomial hash, rolled along a title one character at a time, mixed into the key of the tables.
+    // A polynomial hash of a text, mixed into the key of the tables.
     static constexpr quint64 kTitleBase = 0x100000001b3ULL;
     static quint64 TitleHash(QStringView AText)
     {
@@ -316,16 +468,16 @@ private:
             p *= kTitleBase;
         return p;
     }
-    static size_t TitleMix(quint64 AHash)
+    static quint64 TitleMix(quint64 AHash)
     {
         AHash ^= AHash >> 33;
         AHash *= 0xff51afd7ed558ccdULL;
         AHash ^= AHash >> 33;
         AHash *= 0xc4ceb9fe1a85ec53ULL;
         AHash ^= AHash >> 33;
-        return static_cast<size_t>(AHash);
+        return AHash;
     }
-    static size_t TitleKey(QStringView AText) { return TitleMix(TitleHash(AText)); }
+    static quint64 TitleKey(QStringView AText) { return TitleMix(TitleHash(AText)); }
 
     static QPair<qint64, int> OutstandingKey(Currency AAmount, TBankDocumentKind AKind, int ACurrencyId)
     {
@@ -338,37 +490,68 @@ TBankDocumentKind BmWantedKind(const TBankOperation& AOperation)
     return AOperation.Amount < Currency() ? bdkPurchase : bdkSale;
 }
 
-TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurrency, const TBmBook& ABook)
+// AText without blanks and hyphens appended to AOut at AAt; gives the new end.
+qsizetype BmAppendTaxText(const QString& AText, QString& AOut, qsizetype AAt)
+{
+    QChar* out = AOut.data();
+    for (const QChar c : AText)
+        if (!c.isSpace() && c != u'-')
+            out[AAt++] = c;
+    return AAt;
+}
+
+TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurrency, const TBmBook& ABook, TBmScratch& AScratch)
 {
     TBankMatch best;
     if (AOperation.Reversal || AOperation.Amount.IsZero())
         return best;
     const TBankDocumentKind wanted = BmWantedKind(AOperation);
     const Currency amount = AOperation.Amount.Abs();
-    const int currency = ABook.CurrencyId(BmCurrencyOrPln(ACurrency));
+    // The operations of a batch mostly share one currency.
+    if (!AScratch.HasCurrency || ACurrency != AScratch.Currency) {
+        AScratch.Currency = ACurrency;
+        AScratch.CurrencyId = ABook.CurrencyId(BmCurrencyOrPln(ACurrency));
+        AScratch.HasCurrency = true;
+    }
+    const int currency = AScratch.CurrencyId;
     if (currency < 0)
         return best;
     // The operation keeps its texts packed: each is unpacked once.
     const QString titleText = AOperation.Title;
-    const TBmNumberText title(NormalizeDocumentNumber(titleText));
-    const QString partyText = BmTaxText(titleText + u' ' + AOperation.CounterpartyName + u' ' + AOperation.Details + u' '
-                                        + AOperation.SplitTaxId);
-    const QString account = NormalizeBankAccount(AOperation.CounterpartyAccount);
-    const QString splitInvoice = AOperation.SplitInvoice.trimmed().isEmpty() ? QString() : NormalizeDocumentNumber(AOperation.SplitInvoice);
+    TBmNumberText& title = AScratch.Title;
+    BmNormalizeNumberInto(titleText, title.Spaced);
+    title.Split();
+    {
+        // The title, the counterparty's name, the details and the split payment's tax id, as one text
+        // without blanks and hyphens.
+        const QString name = AOperation.CounterpartyName, details = AOperation.Details, splitTaxId = AOperation.SplitTaxId;
+        QString& party = AScratch.Party;
+        party.resize(titleText.size() + name.size() + details.size() + splitTaxId.size());
+        qsizetype at = BmAppendTaxText(titleText, party, 0);
+        at = BmAppendTaxText(name, party, at);
+        at = BmAppendTaxText(details, party, at);
+        party.truncate(BmAppendTaxText(splitTaxId, party, at));
+    }
+    const QString& partyText = AScratch.Party;
+    const QString account = AOperation.CounterpartyAccount.isEmpty() ? QString() : NormalizeBankAccount(AOperation.CounterpartyAccount);
+    const QString splitInvoice = AOperation.SplitInvoice.isEmpty() || AOperation.SplitInvoice.trimmed().isEmpty()
+                                     ? QString()
+                                     : NormalizeDocumentNumber(AOperation.SplitInvoice);
     int count = 0;
-    const std::vector<TBmBook::TCandidate> found = ABook.Candidates(title, splitInvoice, partyText, account);
-    for (const TBmBook::TCandidate& c : found) {
+    ABook.Candidates(AScratch, splitInvoice, account);
+    const std::vector<TBmCandidate>& found = AScratch.Merged;
+    for (const TBmCandidate& c : found) {
         const int i = c.Index;
         const TBmDocument& d = ABook.Docs[static_cast<size_t>(i)];
         if (d.Kind != wanted || d.Outstanding <= Currency() || d.CurrencyId != currency)
             continue;
-        const bool inSplit = (c.Reasons & TBmBook::kSplit) != 0, inTitle = (c.Reasons & TBmBook::kTitle) != 0;
+        const bool inSplit = (c.Reasons & kBmSplit) != 0, inTitle = (c.Reasons & kBmTitle) != 0;
         const bool invoiceInMpp = inSplit && splitInvoice == d.Number;
         const bool ksefInMpp = inSplit && !d.Ksef.isEmpty() && splitInvoice == d.KsefNumber;
         const bool ksefInTitle = ksefInMpp || (inTitle && !d.Ksef.isEmpty() && title.Contains(d.KsefCompact));
         const bool number = invoiceInMpp || ksefInTitle || (inTitle && title.Contains(d.NumberCompact));
-        const bool taxId = (c.Reasons & TBmBook::kTaxId) != 0 && BmTaxTextContains(partyText, d.TaxDigits);
-        const bool accountMatch = (c.Reasons & TBmBook::kAccount) != 0
+        const bool taxId = (c.Reasons & kBmTaxId) != 0 && BmTaxTextContains(partyText, d.TaxDigits);
+        const bool accountMatch = (c.Reasons & kBmAccount) != 0
                                   && std::any_of(d.Accounts.begin(), d.Accounts.end(),
                                                  [&](const QString& a) { return SameBankAccount(account, a); });
         const bool party = taxId || accountMatch;
@@ -389,28 +572,33 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
         }
         if (level < best.Level)
             continue;
-        QStringList items;
+        QString reason;
+        const auto add = [&](const QString& AItem) {
+            if (!reason.isEmpty())
+                reason += QStringLiteral(", ");
+            reason += AItem;
+        };
         if (invoiceInMpp)
-            items << QStringLiteral("numer faktury w komunikacie MPP");
+            add(QStringLiteral("numer faktury w komunikacie MPP"));
         else if (ksefInMpp)
-            items << QStringLiteral("numer KSeF w komunikacie MPP");
+            add(QStringLiteral("numer KSeF w komunikacie MPP"));
         else if (ksefInTitle)
-            items << QStringLiteral("numer KSeF w tytule");
+            add(QStringLiteral("numer KSeF w tytule"));
         else if (number)
-            items << QStringLiteral("numer faktury w tytule");
+            add(QStringLiteral("numer faktury w tytule"));
         if (taxId)
-            items << QStringLiteral("NIP kontrahenta");
+            add(QStringLiteral("NIP kontrahenta"));
         if (accountMatch)
-            items << QStringLiteral("rachunek kontrahenta z kartoteki");
+            add(QStringLiteral("rachunek kontrahenta z kartoteki"));
         if (equal)
-            items << QStringLiteral("kwota równa należności");
+            add(QStringLiteral("kwota równa należności"));
         else if (less)
-            items << Format(QStringLiteral("zapłata częściowa (należność %s)"), FormatAmount(d.Outstanding));
+            add(Format(QStringLiteral("zapłata częściowa (należność %s)"), FormatAmount(d.Outstanding)));
         else
-            items << Format(QStringLiteral("kwota większa niż należność (%s)"), FormatAmount(d.Outstanding));
+            add(Format(QStringLiteral("kwota większa niż należność (%s)"), FormatAmount(d.Outstanding)));
         best.Level = level;
         best.DocumentIndex = i;
-        best.Reason = items.join(QStringLiteral(", "));
+        best.Reason = std::move(reason);
         count = 1;
     }
     // The other documents of the amount: each is a weak match by the amount alone, so they matter only when
@@ -418,11 +606,11 @@ TBankMatch BmMatchSingle(const TBankOperation& AOperation, const QString& ACurre
     if (best.Level <= bmlWeak) {
         const std::vector<int>& byAmount = ABook.WithOutstanding(amount, wanted, currency);
         const auto counted = [&](int AIndex) {
-            return std::binary_search(found.begin(), found.end(), TBmBook::TCandidate{AIndex, 0},
-                                      [](const TBmBook::TCandidate& A, const TBmBook::TCandidate& B) { return A.Index < B.Index; });
+            return std::binary_search(found.begin(), found.end(), TBmCandidate{AIndex, 0},
+                                      [](const TBmCandidate& A, const TBmCandidate& B) { return A.Index < B.Index; });
         };
         int alone = static_cast<int>(byAmount.size());
-        for (const TBmBook::TCandidate& c : found) {
+        for (const TBmCandidate& c : found) {
             const TBmDocument& d = ABook.Docs[static_cast<size_t>(c.Index)];
             alone -= d.Kind == wanted && d.CurrencyId == currency && d.Outstanding == amount ? 1 : 0;
         }
@@ -482,14 +670,14 @@ TBankMatch BmMatchCollective(const TBankOperation& AOperation, const QString& AC
     int found = 0;
     for (const QString& n : numbers) {
         bool any = false;
-        for (const int i : ABook.WithKsef(n)) {
+        ABook.ForEachWithKsef(n, [&](int i) {
             const TBmDocument& d = ABook.Docs[static_cast<size_t>(i)];
             if (d.Kind != wanted || d.Outstanding <= Currency() || d.CurrencyCode != currency)
-                continue;
+                return;
             any = true;
             if (std::find(chosen.begin(), chosen.end(), i) == chosen.end())
                 chosen.push_back(i);
-        }
+        });
         if (any)
             ++found;
     }
@@ -538,11 +726,11 @@ TBankMatch BmMatchCollective(const TBankOperation& AOperation, const QString& AC
 }
 
 TBankMatch BmBest(const TBankOperation& AOperation, const QString& ACurrency, const TBmBook& ABook,
-                  TBankCollectiveLookup* ALookup)
+                  TBankCollectiveLookup* ALookup, TBmScratch& AScratch)
 {
     QString note;
     TBankMatch collective = BmMatchCollective(AOperation, ACurrency, ABook, ALookup, note);
-    TBankMatch single = BmMatchSingle(AOperation, ACurrency, ABook);
+    TBankMatch single = BmMatchSingle(AOperation, ACurrency, ABook, AScratch);
     if (collective.Level > bmlNone && collective.Level >= single.Level)
         return collective;
     const QString extra = collective.Level > bmlNone ? collective.Reason : note;
@@ -708,7 +896,8 @@ bool TBankCollectiveLookup::TryInvoicesOf(const QString& AIdentifier, QStringLis
 
 TBankMatch MatchOperation(const TBankOperation& AOperation, const QString& ACurrency, const TBankDocuments& ADocuments)
 {
-    return BmMatchSingle(AOperation, ACurrency, TBmBook(ADocuments));
+    TBmScratch scratch;
+    return BmMatchSingle(AOperation, ACurrency, TBmBook(ADocuments), scratch);
 }
 
 TBankMatch MatchCollective(const TBankOperation& AOperation, const QString& ACurrency, const TBankDocuments& ADocuments,
@@ -720,7 +909,8 @@ TBankMatch MatchCollective(const TBankOperation& AOperation, const QString& ACur
 TBankMatch BestOperationMatch(const TBankOperation& AOperation, const QString& ACurrency, const TBankDocuments& ADocuments,
                               TBankCollectiveLookup* ALookup)
 {
-    return BmBest(AOperation, ACurrency, TBmBook(ADocuments), ALookup);
+    TBmScratch scratch;
+    return BmBest(AOperation, ACurrency, TBmBook(ADocuments), ALookup, scratch);
 }
 
 namespace {
@@ -733,6 +923,8 @@ TBankMatches BmMatchAll(size_t ACount, TOperationAt AOperationAt, const QStringL
     if (ALookup)
         ALookup->NewPass();
     TBmBook book(ADocuments);
+    TBmScratch scratch;
+    static const QString none;
     TBankMatches r;
     r.reserve(ACount);
     for (size_t i = 0; i < ACount; ++i) {
@@ -741,8 +933,8 @@ TBankMatches BmMatchAll(size_t ACount, TOperationAt AOperationAt, const QStringL
             r.emplace_back();
             continue;
         }
-        const QString currency = static_cast<qsizetype>(i) < ACurrencies.size() ? ACurrencies[static_cast<qsizetype>(i)] : QString();
-        TBankMatch m = BmBest(*op, currency, book, ALookup);
+        const QString& currency = static_cast<qsizetype>(i) < ACurrencies.size() ? ACurrencies[static_cast<qsizetype>(i)] : none;
+        TBankMatch m = BmBest(*op, currency, book, ALookup, scratch);
         if (m.Level == bmlMedium || m.Level == bmlStrong) {
             if (IsCollectiveMatch(m)) {
                 const size_t n = std::min(m.DocumentIndexes.size(), m.Amounts.size());

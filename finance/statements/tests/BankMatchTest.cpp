@@ -172,6 +172,22 @@ TEST(BankMatchSingle, LevelsAndReasons)
         if (c.Index >= 0)
             EXPECT_EQ(m.Level, bmlStrong) << c.Title;
     }
+
+    // Titles and numbers in any case, with Polish letters, other letters and other blanks, are compared in
+    // one upper case with their blanks collapsed.
+    const TBankDocuments cased{SaleDoc("zaż/5/2025", "40.00"), SaleDoc("Ünal 3", "50.00"), SaleDoc("FV/77/2025", "60.00")};
+    const struct {
+        const char* Title;
+        const char* Amount;
+        int Index;
+    } texts[] = {{"zwrot ZAŻ/5/2025", "40.00", 0},     {"Müller zaż/5/2025", "40.00", 0}, {"za\u00a0zaŻ/5/2025", "40.00", 0},
+                 {"ünal  3 dziękujemy", "50.00", 1}, {"ÜNAL\t3", "50.00", 1},          {"fv/77 /\n2025", "60.00", 2},
+                 {"ZAŻ/5/20250", "41.00", -1}};
+    for (const auto& c : texts) {
+        const TBankMatch m = MatchOperation(Income(c.Amount, QString::fromUtf8(c.Title)), QString(), cased);
+        EXPECT_EQ(m.DocumentIndex, c.Index) << c.Title;
+        EXPECT_EQ(m.Level, c.Index >= 0 ? bmlStrong : bmlNone) << c.Title;
+    }
 }
 
 TEST(BankMatchSingle, SeveralEqualCandidatesLowerTheMatch)
@@ -192,6 +208,25 @@ TEST(BankMatchSingle, SeveralEqualCandidatesLowerTheMatch)
     const TBankMatch bothNumbers = MatchOperation(Income("250.00", QStringLiteral("FV/1/2025 FV/2/2025")), QString(), {a, b});
     EXPECT_EQ(bothNumbers.Level, bmlMedium);
     EXPECT_EQ(bothNumbers.Reason, QStringLiteral("numer faktury w tytule, kwota równa należności; pasuje też do innych dokumentów (1)"));
+
+    // A number that stands in the title only as part of a longer one counts as no number: its document is
+    // one more of the amount, as one that the title does not name.
+    const TBankDocuments parts{SaleDoc("A/12", "250.00"), SaleDoc("B/7", "250.00")};
+    const struct {
+        const char* Title;
+        TBankMatchLevel Level;
+        int Index;
+        const char* Reason;
+    } inside[] = {{"za A/123", bmlNone, -1, "kwota pasuje do kilku dokumentów (2) - wskaż fakturę"},
+                  {"za XA/12", bmlNone, -1, "kwota pasuje do kilku dokumentów (2) - wskaż fakturę"},
+                  {"za A/12", bmlStrong, 0, "numer faktury w tytule, kwota równa należności"},
+                  {"za A/123 i B/7", bmlStrong, 1, "numer faktury w tytule, kwota równa należności"}};
+    for (const auto& c : inside) {
+        const TBankMatch m = MatchOperation(Income("250.00", QString::fromUtf8(c.Title)), QString(), parts);
+        EXPECT_EQ(m.Level, c.Level) << c.Title;
+        EXPECT_EQ(m.DocumentIndex, c.Index) << c.Title;
+        EXPECT_EQ(m.Reason, QString::fromUtf8(c.Reason)) << c.Title;
+    }
 
     TBankOperation split = Income("250.00", QStringLiteral("przelew"));
     split.SplitInvoice = QStringLiteral("fv/2/2025");
