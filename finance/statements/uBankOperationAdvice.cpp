@@ -263,20 +263,20 @@ TBankOperationKind ClassifyOperation(const TBankOperation& AOperation, const TBa
         && std::any_of(AContext.OwnAccounts.begin(), AContext.OwnAccounts.end(),
                        [&](const QString& own) { return NormalizeBankAccount(own) == account; }))
         return bokOwnTransfer;
-    const QString titleText = AOperation.Title; // unpacked once
-    const QString name = NormalizeBankText(AOperation.CounterpartyName);
+    const QString titleText = AOperation.Title, nameText = AOperation.CounterpartyName; // unpacked once
+    const QString name = NormalizeBankText(nameText);
     if (IsZusAccount(AOperation.CounterpartyAccount) || name == QStringLiteral("zus") || name.startsWith(QStringLiteral("zus ")))
         return bokZus;
     if (name.contains(QStringLiteral("zaklad ubezpieczen spolecznych")))
         return bokZus;
     if (IsTaxMicroAccount(AOperation.CounterpartyAccount))
         return bokTax;
-    if (titleText.contains(u'/') && titleText.toUpper().contains(QStringLiteral("/SFP/")))
+    if (titleText.contains(u'/') && titleText.contains(QStringLiteral("/SFP/"), Qt::CaseInsensitive))
         return bokTax;
     if (name.contains(QStringLiteral("urzad skarbowy")))
         return bokTax;
     const QString title = NormalizeBankText(titleText);
-    if (AdvOwnerFundsTitle(title) || MatchesOwnerName(AOperation.CounterpartyName, AContext.OwnerNames))
+    if (AdvOwnerFundsTitle(title) || MatchesOwnerName(nameText, AContext.OwnerNames))
         return bokOwner;
     if (AOperation.Amount < Currency()
         && (ContainsAnyWord(title, {QStringLiteral("prowizj"), QStringLiteral("oplata za"), QStringLiteral("oplata miesieczna")})

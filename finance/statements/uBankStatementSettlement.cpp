@@ -1122,6 +1122,11 @@ TBankOperationAdvices TBankStatementSettlement::AdviseIn(const TStoredBankOperat
         currencies.insert(BankDocumentCurrency(d));
     TBankOperationAdvices r;
     r.reserve(AOperations.size());
+    // The operations of one account share a currency code: it is read once while it stays the same.
+    const TStoredBankOperation* previous = nullptr;
+    QString currency;
+    bool hasDocuments = false;
+    static const TBankMatch none;
     for (size_t i = 0; i < AOperations.size(); ++i) {
         const TStoredBankOperation& op = AOperations[i];
         if (op.State != bosOpen) {
@@ -1130,9 +1135,13 @@ TBankOperationAdvices TBankStatementSettlement::AdviseIn(const TStoredBankOperat
             r.push_back(a);
             continue;
         }
-        const QString currency = op.CurrencyOrPln();
-        const TBankMatch match = i < AMatches.size() ? AMatches[i] : TBankMatch();
-        r.push_back(AdviseOperation(op.Operation, currency, match, currencies.contains(currency), AContext, used, &known));
+        if (!previous || op.CurrencyCode != previous->CurrencyCode) {
+            currency = op.CurrencyOrPln();
+            hasDocuments = currencies.contains(currency);
+        }
+        previous = &op;
+        const TBankMatch& match = i < AMatches.size() ? AMatches[i] : none;
+        r.push_back(AdviseOperation(op.Operation, currency, match, hasDocuments, AContext, used, &known));
     }
     return r;
 }
