@@ -224,7 +224,11 @@ struct TBankStatementSettlement::TRegisterReads {
 TBankStatementSettlement::TRegisterReads TBankStatementSettlement::ReadRegisters()
 {
     TRegisterReads r;
-    r.Invoices = FInvoices->List({});
+    // Only issued invoices are settled or have payments to link, and no payment term is needed.
+    TInvoiceListFilter issued;
+    issued.StateCode = InvoiceStateToDb(TInvoiceState::isIssued);
+    issued.Terms = false;
+    r.Invoices = FInvoices->List(issued);
     r.Purchases = FPurchases->List({});
     return r;
 }

@@ -208,15 +208,17 @@ TInvoiceListItems TInvoiceRepository::List(const TInvoiceListFilter& AFilter)
     };
     TDbConnection& c = *FConnection;
     TInvoiceListSides sides;
-    ForEachInvoiceListRow(c, side(QStringLiteral("x.termin"), QStringLiteral("faktura_termin_platnosci"), QStringLiteral(" AND x.termin IS NOT NULL")),
-                          params, [&](const auto& F) {
-                              const TDateTime term = F.Date(1);
-                              if (term == 0)
-                                  return;
-                              TDateTime& current = sides.Due[F.Int(0)];
-                              if (current == 0 || term < current)
-                                  current = term;
-                          });
+    if (AFilter.Terms)
+        ForEachInvoiceListRow(c,
+                              side(QStringLiteral("x.termin"), QStringLiteral("faktura_termin_platnosci"), QStringLiteral(" AND x.termin IS NOT NULL")),
+                              params, [&](const auto& F) {
+                                  const TDateTime term = F.Date(1);
+                                  if (term == 0)
+                                      return;
+                                  TDateTime& current = sides.Due[F.Int(0)];
+                                  if (current == 0 || term < current)
+                                      current = term;
+                              });
     ForEachInvoiceListRow(c, side(QStringLiteral("x.stan, x.numer_ksef, x.tryb_offline, x.termin_wysylki, x.przyczyna_offline"),
                                   QStringLiteral("faktura_ksef"), QString()),
                           params, [&](const auto& F) {

@@ -39,6 +39,7 @@ struct TInvoiceListFilter {
     TDateTime DateTo = 0;     // 0: no upper bound; the day itself is included
     int StateCode = 0;        // 0: every state, else 1..3
     QString Text;             // blank: no text filter
+    bool Terms = true;        // false: the payment terms are not read, DueDate stays 0
 };
 
 struct TInvoiceListItem {

@@ -289,4 +289,15 @@ TEST_F(InvoiceListTest, ListGivesEveryColumnAsTheInvoiceAlone)
     EXPECT_EQ(Find(list, listed.Id)->Paid, Amount("70.01"));
     EXPECT_EQ(Find(list, whole.Id)->Outstanding, Currency());
     EXPECT_EQ(Find(list, external.Id)->KsefNumber, external.ExternalKsefNumber);
+
+    // Without the terms: the same rows in the same order, only without the due day.
+    TInvoiceListFilter noTerms;
+    noTerms.Terms = false;
+    const TInvoiceListItems brief = Repo.List(noTerms);
+    ASSERT_EQ(brief.size(), list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        TInvoiceListItem expected = list[i];
+        expected.DueDate = 0;
+        EXPECT_EQ(ListColumns(brief[i]), ListColumns(expected)) << expected.Id;
+    }
 }
