@@ -256,6 +256,21 @@ bool MatchesOwnerName(const QString& ACounterpartyName, const QStringList& AOwne
     return false;
 }
 
+namespace {
+
+// Whether the upper case of ATitle holds "/SFP/", without making it: a character's own upper case is
+// compared (no letter's longer upper case, as ß's SS, can make S, F and P in a row).
+bool AdvHasTaxSymbol(const QString& ATitle)
+{
+    const qsizetype n = ATitle.size();
+    for (qsizetype at = ATitle.indexOf(u'/'); at >= 0 && at + 4 < n; at = ATitle.indexOf(u'/', at + 1))
+        if (ATitle[at + 4] == u'/' && ATitle[at + 1].toUpper() == u'S' && ATitle[at + 2].toUpper() == u'F' && ATitle[at + 3].toUpper() == u'P')
+            return true;
+    return false;
+}
+
+} // namespace
+
 TBankOperationKind ClassifyOperation(const TBankOperation& AOperation, const TBankAdviceContext& AContext)
 {
     const QString account = NormalizeBankAccount(AOperation.CounterpartyAccount);
@@ -271,7 +286,7 @@ TBankOperationKind ClassifyOperation(const TBankOperation& AOperation, const TBa
         return bokZus;
     if (IsTaxMicroAccount(AOperation.CounterpartyAccount))
         return bokTax;
-    if (titleText.contains(u'/') && titleText.contains(QStringLiteral("/SFP/"), Qt::CaseInsensitive))
+    if (AdvHasTaxSymbol(titleText))
         return bokTax;
     if (name.contains(QStringLiteral("urzad skarbowy")))
         return bokTax;

@@ -48,6 +48,7 @@ TEST(BankOperationAdvice, OperationsAreClassified)
         {"tax office without Polish letters", AdviceOperation("-300.00", "PIT", "urzad skarbowy warszawa"), bokTax},
         {"tax transfer title", AdviceOperation("-300.00", "/TI/N5260250995/OKR/24M03/SFP/VAT-7/"), bokTax},
         {"tax transfer title in lower case", AdviceOperation("-300.00", "zapłata /okr/24m03/sfp/vat-7/"), bokTax},
+        {"a tax symbol with a long s", AdviceOperation("-300.00", "/OKR/24M03/ſfp/VAT-7/"), bokTax},
         {"a tax symbol without its slashes is no tax", AdviceOperation("-300.00", "FV/SFP 7"), bokExpense},
         {"income from an own account", AdviceOperation("500.00", "przelew", "Firma", "11102010260000040201234567"), bokOwnTransfer},
         {"owner by name in any order", AdviceOperation("-500.00", "przelew", "KOWALSKI JAN ul. Polna"), bokOwner},
