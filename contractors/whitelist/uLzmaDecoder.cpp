@@ -167,8 +167,8 @@ std::int64_t TLzmaDecoderStream::Seek(std::int64_t AOffset, TSeekOrigin AOrigin)
 namespace {
 
 constexpr std::int64_t Lzma2MinPart = 1 << 20;       // smaller stretches are not worth a thread
-constexpr std::int64_t Lzma2Block = 256 << 10;       // the unit handed from a worker to the reader
-constexpr std::int64_t Lzma2CurrentAhead = 4 << 20;  // how far the part being read may run ahead
+constexpr std::int64_t Lzma2Block = 64 << 10;        // the unit handed from a worker to the reader
+constexpr std::int64_t Lzma2CurrentAhead = 512 << 10; // how far the part being read may run ahead
 
 // One part's packed bytes, read from the shared source under its lock.
 class TLzma2PartSource : public TStream {
@@ -275,10 +275,16 @@ std::vector<TLzma2Part> FindLzma2Parts(TStream* ASource, std::int64_t AUnpackSiz
 }
 
 struct TLzma2ParallelStream::TShared {
+    // A decoded block: its buffer, always Lzma2Block bytes, comes back to Spare once read, so the memory of
+    // the blocks stays what is in flight instead of every block made anew (and zeroed) and freed.
+    struct TBlock {
+        std::unique_ptr<std::uint8_t[]> Data;
+        std::size_t Size = 0;
+    };
     // A part's output in order: the blocks in memory first, then what went to its spill file past the
     // memory limit. Once something waits in the file, later blocks follow it there until it is read.
     struct TPartState {
-        std::deque<std::vector<std::uint8_t>> Blocks;
+        std::deque<TBlock> Blocks;
         std::int64_t Queued = 0;
         int SpillFd = -1;
         std::int64_t Spilled = 0;   // bytes written to the spill file
@@ -301,7 +307,8 @@ struct TLzma2ParallelStream::TShared {
     std::mutex SourceLock;
     std::mutex Lock;
     std::condition_variable Changed;
-    std::vector<TPartState> States;
+    std::deque<TPartState> States; // not moved once made: its deques hold move-only blocks
+    std::vector<std::unique_ptr<std::uint8_t[]>> Spare; // read blocks' buffers, one for each worker at most
     std::size_t NextPart = 0;     // the next part a free worker takes
     std::size_t Current = 0;      // the part being read
     std::size_t FrontOffset = 0;  // bytes of the current part's first block already read
@@ -398,17 +405,27 @@ void TLzma2ParallelStream::DecodePart(std::size_t AIndex)
     TLzma2PartSource source(s.Source, s.SourceLock, part.PackOffset, part.PackSize);
     TLzmaDecoderStream decoder(&source, TLzmaMethod::lmLzma2, s.Properties, part.UnpackSize);
     std::int64_t left = part.UnpackSize;
+    std::unique_ptr<std::uint8_t[]> block; // kept after a spill: the next block is decoded into it
     while (left > 0) {
-        std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min(left, Lzma2Block)));
-        std::size_t filled = 0;
-        while (filled < block.size()) {
-            const std::int64_t n = decoder.Read(block.data() + filled, static_cast<std::int64_t>(block.size() - filled));
+        if (!block) {
+            {
+                const std::lock_guard<std::mutex> guard(s.Lock);
+                if (!s.Spare.empty()) {
+                    block = std::move(s.Spare.back());
+                    s.Spare.pop_back();
+                }
+            }
+            if (!block)
+                block.reset(new std::uint8_t[static_cast<std::size_t>(Lzma2Block)]);
+        }
+        const auto size = std::min(left, Lzma2Block);
+        for (std::int64_t filled = 0; filled < size;) {
+            const std::int64_t n = decoder.Read(block.get() + filled, size - filled);
             if (n <= 0)
                 throw ELzmaError(QStringLiteral("Dane spakowane są niekompletne (nieoczekiwany koniec archiwum)."));
-            filled += static_cast<std::size_t>(n);
+            filled += n;
         }
-        left -= static_cast<std::int64_t>(block.size());
-        const auto size = static_cast<std::int64_t>(block.size());
+        left -= size;
         TShared::TPartState& state = s.States[AIndex];
         std::int64_t spillAt = 0;
         {
@@ -419,7 +436,7 @@ void TLzma2ParallelStream::DecodePart(std::size_t AIndex)
             if (s.Stop)
                 return;
             if (!state.SpillWaiting() && s.MayQueue(AIndex, size)) {
-                state.Blocks.push_back(std::move(block));
+                state.Blocks.push_back(TShared::TBlock{std::move(block), static_cast<std::size_t>(size)});
                 state.Queued += size;
                 s.Buffered += size;
                 lock.unlock();
@@ -432,7 +449,7 @@ void TLzma2ParallelStream::DecodePart(std::size_t AIndex)
         if (state.SpillFd < 0 && (state.SpillFd = WhiteListSpillFile()) < 0)
             throw ELzmaError(QStringLiteral("Nie można utworzyć pliku tymczasowego na rozpakowywane dane."));
         for (std::int64_t written = 0; written < size;) {
-            const ssize_t n = ::pwrite(state.SpillFd, block.data() + written, static_cast<std::size_t>(size - written), spillAt + written);
+            const ssize_t n = ::pwrite(state.SpillFd, block.get() + written, static_cast<std::size_t>(size - written), spillAt + written);
             if (n <= 0)
                 throw ELzmaError(QStringLiteral("Brak miejsca na dysku na rozpakowywane dane."));
             written += n;
@@ -477,13 +494,15 @@ std::int64_t TLzma2ParallelStream::Read(void* ABuffer, std::int64_t ACount)
             s.Changed.notify_all(); // the next part may now run ahead of the reader
             continue;
         }
-        std::vector<std::uint8_t>& block = state.Blocks.front();
-        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(ACount - done, static_cast<std::int64_t>(block.size() - s.FrontOffset)));
-        std::memcpy(out + done, block.data() + s.FrontOffset, n);
+        TShared::TBlock& block = state.Blocks.front();
+        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(ACount - done, static_cast<std::int64_t>(block.Size - s.FrontOffset)));
+        std::memcpy(out + done, block.Data.get() + s.FrontOffset, n);
         done += static_cast<std::int64_t>(n);
         s.FrontOffset += n;
-        if (s.FrontOffset == block.size()) {
-            const auto size = static_cast<std::int64_t>(block.size());
+        if (s.FrontOffset == block.Size) {
+            const auto size = static_cast<std::int64_t>(block.Size);
+            if (s.Spare.size() < s.Workers.size())
+                s.Spare.push_back(std::move(block.Data));
             state.Blocks.pop_front();
             state.Queued -= size;
             s.Buffered -= size;

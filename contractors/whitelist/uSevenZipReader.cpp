@@ -16,7 +16,7 @@ constexpr int SevenZipMaxHeaderNesting = 4;
 constexpr std::uint64_t SevenZipThreadedFrom = 8u << 20;      // smaller folders decode on the reader's thread
 // Each decoder holds its dictionary: two of them, the part being read and the next, keep the memory bounded.
 constexpr unsigned SevenZipDecodeThreads = 2;
-constexpr std::int64_t SevenZipDecodeBuffer = 1 << 20;       // decoded bytes held in memory ahead of the reader; more go to disk
+constexpr std::int64_t SevenZipDecodeBuffer = 64 << 10;      // decoded bytes of a later part held in memory; more go to disk
 
 [[noreturn]] void SevenZipInvalid(const QString& ADetail)
 {

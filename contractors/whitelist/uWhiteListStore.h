@@ -68,7 +68,7 @@ QByteArray WhiteListStoreSealKey();
 class TWhiteListStoreBuilder {
 public:
     static constexpr std::int64_t MaxHashes = 40000000;
-    static constexpr std::size_t DefaultRunKeys = 65536; // 1 MiB of keys
+    static constexpr std::size_t DefaultRunKeys = 16384; // 256 KiB of keys
 
     explicit TWhiteListStoreBuilder(std::size_t ARunKeys = DefaultRunKeys);
     ~TWhiteListStoreBuilder();

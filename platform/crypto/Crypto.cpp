@@ -6,6 +6,7 @@
 #include <openssl/hmac.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <limits>
 #include <memory>
@@ -240,45 +241,31 @@ QString BytesToHex(const QByteArray& AData)
     return QString::fromLatin1(AData.toHex());
 }
 
-namespace {
+// The digest's own functions rather than EVP: the first EVP digest of a process loads the library's
+// providers and configuration (about 2 MiB of it resident), which the white list's hash of a large file,
+// run beside two decoders at the process's peak, does not need. The same code of the library hashes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
-// Fetched once for the process: EVP_sha512() at every start of a digest makes OpenSSL look the algorithm
-// up again under its locks, which cost more than hashing a short text.
-const EVP_MD* Sha512FetchedDigest()
+TSha512::TSha512() : FContext(new SHA512_CTX) { Reset(); }
+
+TSha512::~TSha512()
 {
-    static EVP_MD* const digest = [] {
-        EVP_MD* md = EVP_MD_fetch(nullptr, "SHA512", nullptr);
-        if (!md)
-            CryptoFail("EVP_MD_fetch SHA512");
-        return md;
-    }();
-    return digest;
+    OPENSSL_cleanse(FContext, sizeof(SHA512_CTX));
+    delete FContext;
 }
 
-} // namespace
-
-TSha512::TSha512() : FContext(EVP_MD_CTX_new())
-{
-    if (!FContext)
-        CryptoFail("EVP_MD_CTX_new");
-    Reset();
-}
-
-TSha512::~TSha512() { EVP_MD_CTX_free(FContext); }
-
-void TSha512::Reset() { CryptoCheck(EVP_DigestInit_ex2(FContext, Sha512FetchedDigest(), nullptr), "EVP_DigestInit_ex2 SHA512"); }
+void TSha512::Reset() { CryptoCheck(SHA512_Init(FContext), "SHA512_Init"); }
 
 void TSha512::Update(const void* AData, std::size_t ASize)
 {
     if (ASize > 0)
-        CryptoCheck(EVP_DigestUpdate(FContext, AData, ASize), "EVP_DigestUpdate SHA512");
+        CryptoCheck(SHA512_Update(FContext, AData, ASize), "SHA512_Update");
 }
 
-void TSha512::Final(unsigned char (&ADigest)[DigestSize])
-{
-    unsigned int size = 0;
-    CryptoCheck(EVP_DigestFinal_ex(FContext, ADigest, &size), "EVP_DigestFinal_ex SHA512");
-}
+void TSha512::Final(unsigned char (&ADigest)[DigestSize]) { CryptoCheck(SHA512_Final(ADigest, FContext), "SHA512_Final"); }
+
+#pragma GCC diagnostic pop
 
 QByteArray TSha512::Final()
 {

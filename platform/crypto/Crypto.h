@@ -71,6 +71,7 @@ private:
 };
 
 struct evp_md_ctx_st;
+struct SHA512state_st;
 
 // SHA-512 over data given in pieces. One object keeps one library context for all its rounds: Reset starts
 // a new digest without allocating.
@@ -88,7 +89,7 @@ public:
     QByteArray Final();
 
 private:
-    evp_md_ctx_st* FContext;
+    SHA512state_st* FContext;
 };
 
 // SHA-256 the same way, for many short digests in a row (the keys of a statement's operations): one
