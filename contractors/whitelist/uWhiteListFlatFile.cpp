@@ -5,11 +5,12 @@
 #include "platform/rtl/Format.h"
 
 #include <QRegularExpression>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-constexpr qsizetype FlatFileBlock = 262144;
+constexpr qsizetype FlatFileBlock = 65536;
 
 enum class TFlatFileContext : std::uint8_t { ffcTop, ffcHeader, ffcHeaderValue, ffcActive, ffcExempt, ffcMasks, ffcIgnore };
 
@@ -53,10 +54,13 @@ public:
     }
 
 private:
-    [[noreturn]] void Fail(const QString& ADetail) const
+    std::int64_t Position() const { return FTotal - (FLen - FPos); }
+
+    [[noreturn]] void Fail(const QString& ADetail) const { FailAt(Position(), ADetail); }
+
+    [[noreturn]] static void FailAt(std::int64_t APosition, const QString& ADetail)
     {
-        const std::int64_t position = FTotal - (FLen - FPos);
-        throw EWhiteListError(Format(QStringLiteral("Nieprawidłowy plik płaski (bajt %d): %s"), position, ADetail));
+        throw EWhiteListError(Format(QStringLiteral("Nieprawidłowy plik płaski (bajt %d): %s"), APosition, ADetail));
     }
 
     void Fill()
@@ -122,8 +126,9 @@ private:
 
     void Append(const char* AData, qsizetype ASize)
     {
+        // Named by where the value starts, wherever the blocks of the reading happen to end.
         if (FText.size() + ASize > TWhiteListFlatFileParser::MaxValueSize)
-            Fail(QStringLiteral("za długa wartość."));
+            FailAt(FValueStart, QStringLiteral("za długa wartość."));
         FText.insert(FText.end(), AData, AData + ASize);
     }
 
@@ -157,15 +162,21 @@ private:
             Fail(QStringLiteral("oczekiwano tekstu."));
         ++FPos;
         FText.clear();
+        FValueStart = Position();
         for (;;) {
             if (FPos >= FLen) {
                 Fill();
                 if (FLen == 0)
                     Fail(QStringLiteral("nieoczekiwany koniec danych."));
             }
-            qsizetype run = FPos;
-            while (run < FLen && FBuffer[run] != '"' && FBuffer[run] != '\\')
-                ++run;
+            // The end of the plain run: the first quote or backslash, found by the library's scan.
+            const char* begin = FBuffer.data() + FPos;
+            const char* stop = FBuffer.data() + FLen;
+            if (const void* quote = std::memchr(begin, '"', static_cast<std::size_t>(stop - begin)))
+                stop = static_cast<const char*>(quote);
+            if (const void* escape = std::memchr(begin, '\\', static_cast<std::size_t>(stop - begin)))
+                stop = static_cast<const char*>(escape);
+            const qsizetype run = stop - FBuffer.data();
             Append(FBuffer.data() + FPos, run - FPos);
             FPos = run;
             if (FPos >= FLen)
@@ -208,6 +219,7 @@ private:
     void ReadBare()
     {
         FText.clear();
+        FValueStart = Position();
         for (int c = Peek(); c >= 0 && IsBareChar(c); c = Peek()) {
             const char ch = static_cast<char>(c);
             Append(&ch, 1);
@@ -343,6 +355,7 @@ private:
     bool FEnd = false;
     TSha512 FSha;
     std::vector<char> FText;
+    std::int64_t FValueStart = 0;
     QString FHeaderDate;
     QString FHeaderTransformations;
     QString FHeaderSchema;

@@ -12,6 +12,7 @@
 #include <QUuid>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <queue>
 #include <cerrno>
 #include <cstdio>
@@ -29,26 +30,33 @@ constexpr std::size_t WhiteListSealOffset = offsetof(TWhiteListStoreHeader, Seal
 static_assert(WhiteListSealOffset == 108);
 constexpr int WhiteListMaskSize = 26;
 
-int WhiteListHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+// A hex digit's value, 0xFF for any other byte: a day's millions of hashes are checked a whole hash at a
+// time, without a branch for each character.
+constexpr std::array<std::uint8_t, 256> WhiteListHexDigits = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(0xFF);
+    for (int c = 0; c < 10; ++c)
+        t[static_cast<std::size_t>('0' + c)] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 6; ++c) {
+        t[static_cast<std::size_t>('a' + c)] = static_cast<std::uint8_t>(10 + c);
+        t[static_cast<std::size_t>('A' + c)] = static_cast<std::uint8_t>(10 + c);
+    }
+    return t;
+}();
+
+std::uint8_t WhiteListHexDigit(char c) { return WhiteListHexDigits[static_cast<std::uint8_t>(c)]; }
 
 bool WhiteListParseHex64(const char* AText, std::uint64_t& AValue)
 {
     std::uint64_t v = 0;
+    std::uint8_t bad = 0;
     for (int i = 0; i < 16; ++i) {
-        const int d = WhiteListHexValue(AText[i]);
-        if (d < 0)
-            return false;
-        v = (v << 4) | static_cast<std::uint64_t>(d);
+        const std::uint8_t d = WhiteListHexDigit(AText[i]);
+        bad |= d;
+        v = (v << 4) | (d & 15u);
     }
+    if (bad & 0x80)
+        return false;
     AValue = v;
     return true;
 }
@@ -127,8 +135,12 @@ void TWhiteListStoreBuilder::AddHash(TWhiteListSection ASection, const char* AHa
 {
     TWhiteListHashKey key;
     bool valid = ALength == 128 && WhiteListKeyFromText(AHash, ALength, key);
-    for (qsizetype i = 32; valid && i < 128; ++i)
-        valid = WhiteListHexValue(AHash[i]) >= 0;
+    if (valid) {
+        std::uint8_t bad = 0;
+        for (qsizetype i = 32; i < 128; ++i)
+            bad |= WhiteListHexDigit(AHash[i]);
+        valid = (bad & 0x80) == 0;
+    }
     if (!valid)
         throw EWhiteListError(Format(QStringLiteral("Nieprawidłowy skrót w pliku płaskim: \"%s\"."),
                                      QString::fromUtf8(AHash, std::min<qsizetype>(ALength, 140)).left(140)));

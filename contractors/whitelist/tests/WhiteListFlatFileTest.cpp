@@ -205,7 +205,7 @@ TEST_F(WhiteListFlatFileTest, SumFilesAndArchiveFaults)
 
 TEST_F(WhiteListFlatFileTest, CancellingStopsWithinABlockAndWritesNothing)
 {
-    // Three MiB of hashes: the reading is asked to stop after its first 256 KiB block.
+    // Three MiB of hashes: the reading is asked to stop after its first 64 KiB block.
     QByteArray body = ",\"skrotyPodatnikowCzynnych\":[";
     const QByteArray hash = WhiteListHashText(QStringLiteral("a"), 1).toLatin1();
     for (int i = 0; i < 24000; ++i)
@@ -220,6 +220,6 @@ TEST_F(WhiteListFlatFileTest, CancellingStopsWithinABlockAndWritesNothing)
                                                               ACancel = true;
                                                           }),
                  EWhiteListCancelled);
-    EXPECT_EQ(lastDone, 262144);
+    EXPECT_EQ(lastDone, 65536);
     EXPECT_TRUE(QDir(Temp.Path()).entryList(QDir::Files).isEmpty());
 }

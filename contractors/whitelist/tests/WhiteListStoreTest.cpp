@@ -85,6 +85,28 @@ TEST_F(WhiteListStoreTest, BuildsSortedDistinctKeysAndAnswersLookUps)
     EXPECT_EQ(store.Info().ActiveCount, 300);
 }
 
+TEST(WhiteListStoreBuilder, RawHashWithOneNonHexByteAnywhereIsRefused)
+{
+    // The bytes next to each range of digits, a high byte and a zero, in the key's part and in the rest.
+    const QByteArray good = StoreTestHash(1).toLatin1();
+    const char bad[] = {'/', ':', '@', 'G', '`', 'g', '\x80', '\0', ' '};
+    for (const int at : {0, 15, 16, 31, 32, 100, 127})
+        for (const char c : bad) {
+            TWhiteListStoreBuilder builder;
+            QByteArray hash = good;
+            hash[at] = c;
+            EXPECT_TRUE(StoreTestError([&] { builder.AddHash(TWhiteListSection::wssActive, hash.constData(), hash.size()); })
+                            .startsWith(QStringLiteral("Nieprawidłowy skrót w pliku płaskim: ")))
+                << "byte " << int(static_cast<unsigned char>(c)) << " at " << at;
+            EXPECT_EQ(builder.GetCount(TWhiteListSection::wssActive), 0);
+        }
+    TWhiteListStoreBuilder builder;
+    const QByteArray upper = good.toUpper();
+    builder.AddHash(TWhiteListSection::wssActive, upper.constData(), upper.size());
+    builder.AddHash(TWhiteListSection::wssActive, good.constData(), good.size());
+    EXPECT_EQ(builder.GetCount(TWhiteListSection::wssActive), 2);
+}
+
 TEST_F(WhiteListStoreTest, BuilderRefusesBadInputBeforeWriting)
 {
     TWhiteListStoreBuilder builder;
