@@ -15,7 +15,6 @@
 #include <cstring>
 #include <iconv.h>
 #include <new>
-#include <sys/mman.h>
 #include <type_traits>
 
 namespace {
@@ -130,6 +129,24 @@ int IndexOfBankDocument(const TBankDocuments& ADocuments, TBankDocumentKind AKin
         if (ADocuments[i].Kind == AKind && ADocuments[i].Id == AId)
             return static_cast<int>(i);
     return -1;
+}
+
+void* AllocateBankOperations(std::size_t ABytes)
+{
+    if (ABytes >= BankHugePage)
+        return MapBankHugePages(ABytes);
+    void* data = std::malloc(ABytes == 0 ? 1 : ABytes);
+    if (data == nullptr)
+        throw std::bad_alloc();
+    return data;
+}
+
+void FreeBankOperations(void* AData, std::size_t ABytes) noexcept
+{
+    if (ABytes >= BankHugePage)
+        UnmapBankHugePages(AData, ABytes);
+    else
+        std::free(AData);
 }
 
 QString DecodeStatementText(const QByteArray& ABytes)
@@ -767,32 +784,19 @@ public:
     explicit TStmtSlots(std::size_t ASize) : FSize(ASize)
     {
         const std::size_t bytes = ASize * sizeof(T);
-        if (bytes < HugePage) {
+        if (bytes < BankHugePage) {
             FData = static_cast<T*>(std::calloc(ASize, sizeof(T)));
             if (FData == nullptr && ASize > 0)
                 throw std::bad_alloc();
             return;
         }
-        // Mapped with room to start on a huge page's boundary; the rest is given back.
-        const std::size_t mapped = bytes + HugePage;
-        void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (at == MAP_FAILED)
-            throw std::bad_alloc();
-        char* const base = static_cast<char*>(at);
-        char* const aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + HugePage - 1) & ~(HugePage - 1));
-        if (aligned > base)
-            munmap(base, static_cast<std::size_t>(aligned - base));
-        const std::size_t tail = static_cast<std::size_t>(base + mapped - (aligned + bytes));
-        if (tail > 0)
-            munmap(aligned + bytes, tail);
-        madvise(aligned, bytes, MADV_HUGEPAGE);
-        FData = reinterpret_cast<T*>(aligned);
+        FData = static_cast<T*>(MapBankHugePages(bytes));
         FMapped = bytes;
     }
     ~TStmtSlots()
     {
         if (FMapped > 0)
-            munmap(FData, FMapped);
+            UnmapBankHugePages(FData, FMapped);
         else
             std::free(FData);
     }
@@ -817,7 +821,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t HugePage = std::size_t(2) << 20;
     T* FData = nullptr;
     std::size_t FSize = 0;
     std::size_t FMapped = 0; // bytes of its own mapping; 0: from calloc

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <new>
 #include <vector>
 
 ARDENO_DECLARE_EXCEPTION(EBankStatementError, Exception);
@@ -37,7 +39,25 @@ struct TBankOperation {
     TBankText ForeignCurrency;
     TBankText Key; // 64 lower-case hex digits, unique within the file
 };
-using TBankOperations = std::vector<TBankOperation>;
+// Storage of a large file's operations on huge pages of its own: a block of megabytes, faulted a page each
+// 2 MiB instead of each 4 KiB. Smaller blocks come from malloc.
+void* AllocateBankOperations(std::size_t ABytes);
+void FreeBankOperations(void* AData, std::size_t ABytes) noexcept;
+
+template <typename T> struct TBankOperationAllocator {
+    using value_type = T;
+    TBankOperationAllocator() noexcept = default;
+    template <typename U> TBankOperationAllocator(const TBankOperationAllocator<U>&) noexcept {}
+    T* allocate(std::size_t ACount)
+    {
+        if (ACount > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateBankOperations(ACount * sizeof(T)));
+    }
+    void deallocate(T* AData, std::size_t ACount) noexcept { FreeBankOperations(AData, ACount * sizeof(T)); }
+    template <typename U> bool operator==(const TBankOperationAllocator<U>&) const noexcept { return true; }
+};
+using TBankOperations = std::vector<TBankOperation, TBankOperationAllocator<TBankOperation>>;
 
 struct TBankStatement {
     QString Reference;

@@ -6,10 +6,12 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 
 struct TBankTextArena::TBlock {
     std::atomic<int> Ref{1};
     std::size_t Capacity = 0;
+    std::size_t Mapped = 0; // bytes of its own mapping; 0: from malloc
 
     char* Bytes() { return reinterpret_cast<char*>(this + 1); }
 
@@ -23,11 +25,24 @@ struct TBankTextArena::TBlock {
         return block;
     }
 
+    // A block of one huge page: a large file's texts.
+    static TBlock* MakeHuge()
+    {
+        auto* block = new (MapBankHugePages(BankHugePage)) TBlock;
+        block->Capacity = BankHugePage - sizeof(TBlock);
+        block->Mapped = BankHugePage;
+        return block;
+    }
+
     static void Unref(TBlock* ABlock) noexcept
     {
         if (ABlock->Ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            const std::size_t mapped = ABlock->Mapped;
             ABlock->~TBlock();
-            std::free(ABlock);
+            if (mapped > 0)
+                UnmapBankHugePages(ABlock, mapped);
+            else
+                std::free(ABlock);
         }
     }
 };
@@ -233,6 +248,38 @@ void TBankText::Release() noexcept
     FSize = 0;
 }
 
+namespace {
+
+std::size_t BankHugePagesBytes(std::size_t ABytes)
+{
+    return (ABytes + BankHugePage - 1) & ~(BankHugePage - 1);
+}
+
+} // namespace
+
+void* MapBankHugePages(std::size_t ABytes)
+{
+    // Mapped with room to start on a boundary; the rest is given back.
+    const std::size_t bytes = BankHugePagesBytes(ABytes);
+    const std::size_t mapped = bytes + BankHugePage;
+    void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED)
+        throw std::bad_alloc();
+    char* const base = static_cast<char*>(at);
+    char* const aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + BankHugePage - 1) & ~(BankHugePage - 1));
+    if (aligned > base)
+        munmap(base, static_cast<std::size_t>(aligned - base));
+    if (base + mapped > aligned + bytes)
+        munmap(aligned + bytes, static_cast<std::size_t>(base + mapped - (aligned + bytes)));
+    madvise(aligned, bytes, MADV_HUGEPAGE);
+    return aligned;
+}
+
+void UnmapBankHugePages(void* AData, std::size_t ABytes) noexcept
+{
+    munmap(AData, BankHugePagesBytes(ABytes));
+}
+
 TBankTextArena::~TBankTextArena()
 {
     if (FBlock != nullptr)
@@ -241,8 +288,10 @@ TBankTextArena::~TBankTextArena()
 
 char* TBankTextArena::Room(std::size_t AMost, TBlock*& AOwn)
 {
-    // 64 KiB blocks stay below malloc's mmap threshold; a text too big for a quarter of one gets its own.
+    // 64 KiB blocks stay below malloc's mmap threshold; a text too big for a quarter of one gets its own. Past
+    // the first megabyte (a large file) the blocks are huge pages.
     constexpr std::size_t blockSize = 64 * 1024 - sizeof(TBlock) - 32;
+    constexpr std::size_t smallBlocks = 16;
     if (AMost > TBankText::MaxSize)
         throw std::length_error("bank text too long");
     AOwn = nullptr;
@@ -254,7 +303,8 @@ char* TBankTextArena::Room(std::size_t AMost, TBlock*& AOwn)
         if (FBlock != nullptr)
             TBlock::Unref(FBlock);
         FBlock = nullptr;
-        FBlock = TBlock::Make(blockSize);
+        FBlock = FBlocks < smallBlocks ? TBlock::Make(blockSize) : TBlock::MakeHuge();
+        ++FBlocks;
         FUsed = 0;
     }
     return FBlock->Bytes() + FUsed;

@@ -129,6 +129,13 @@ inline bool operator!=(const TBankText& A, const TBankText& B)
     return !(A == B);
 }
 
+// ABytes rounded up to whole huge pages (2 MiB), mapped on a huge page's boundary and asked for huge pages: a
+// block of megabytes then faults a page each 2 MiB instead of each 4 KiB. Where the system gives none the
+// pages are small ones. Zeroed; given back with UnmapBankHugePages of the same size.
+void* MapBankHugePages(std::size_t ABytes);
+void UnmapBankHugePages(void* AData, std::size_t ABytes) noexcept;
+constexpr std::size_t BankHugePage = std::size_t(2) << 20;
+
 // How many bytes AText takes in UTF-8, for text without a lone surrogate.
 std::size_t BankTextUtf8Size(QStringView AText) noexcept;
 
@@ -154,4 +161,5 @@ private:
 
     TBlock* FBlock = nullptr;
     std::size_t FUsed = 0;
+    std::size_t FBlocks = 0; // made so far
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <memory>
 
 namespace {
@@ -115,4 +117,52 @@ TEST(BankText, CopiesAndEditsStayApart)
     empty.AppendUtf8(bytes);
     TBankText(QString()).AppendUtf8(bytes);
     EXPECT_EQ(bytes, QByteArray("k"));
+}
+
+TEST(BankText, ALargeFilesOperationsOutliveItsReadingInCopies)
+{
+    // Enough operations for their storage and their texts to leave malloc for blocks of their own.
+    constexpr int count = 12000;
+    const QString filler(250, u'ż');
+    const auto title = [](int i) { return QStringLiteral("Zapłata za fakturę FV/%1/2025, usługi księgowe za miesiąc").arg(i); };
+    QString body;
+    for (int i = 0; i < count; ++i)
+        body += QStringLiteral(":61:250102D%1,00NTRF//B%2\n:86:020~20%3~27%6~32Kontrahent %4 ąę~29ul. Źródlana %5\n")
+                    .arg(i + 1)
+                    .arg(i)
+                    .arg(title(i))
+                    .arg(i % 977)
+                    .arg(i)
+                    .arg(filler);
+    TBankOperations copied;
+    TBankOperations grown; // through every step of its growth
+    {
+        const TBankStatements read = ParseMt940(BankTextStatement(body));
+        ASSERT_EQ(read.front().Operations.size(), static_cast<std::size_t>(count));
+        copied = read.front().Operations;
+        for (const TBankOperation& op : read.front().Operations)
+            grown.push_back(op);
+    }
+    // The freed blocks overwritten by a second reading.
+    const TBankStatements other = ParseMt940(BankTextStatement(QString(body).replace(u'a', u'x')));
+    ASSERT_EQ(other.front().Operations.size(), static_cast<std::size_t>(count));
+
+    QSet<QString> keys;
+    for (const TBankOperations* operations : {&copied, &grown}) {
+        ASSERT_EQ(operations->size(), static_cast<std::size_t>(count));
+        for (int i = 0; i < count; i += 997) {
+            const TBankOperation& op = (*operations)[static_cast<std::size_t>(i)];
+            EXPECT_EQ(op.Title, title(i));
+            EXPECT_EQ(op.CounterpartyName, QStringLiteral("Kontrahent %1 ąę").arg(i % 977));
+            EXPECT_EQ(op.CounterpartyAddress, QStringLiteral("ul. Źródlana %1").arg(i));
+            EXPECT_EQ(op.BankReference, QStringLiteral("B%1").arg(i));
+            EXPECT_EQ(op.Amount, Currency::FromInt(-(i + 1)));
+        }
+    }
+    for (std::size_t i = 0; i < copied.size(); ++i) {
+        EXPECT_EQ(copied[i].Key, grown[i].Key);
+        keys.insert(copied[i].Key);
+    }
+    EXPECT_EQ(keys.size(), count);
+    EXPECT_EQ(other.front().Operations.back().Title, title(count - 1).replace(u'a', u'x'));
 }
