@@ -250,27 +250,33 @@ int main(int argc, char** argv)
         std::printf("ParseMt940, %zu operations: %8.3f s  (%.2f times the time of half as many; processor time %.2f times)\n", read, parse2,
                     parse2 / parse, parse2Cpu / parseCpu);
         // One pair of parses on a shared machine gave ratios from 1.2 to 3.8: the two sizes are also read in
-        // turns and their medians compared. Each result is freed after its timer.
+        // turns, each turn's pair giving a ratio, and the median of those ratios is the figure. Which size goes
+        // first alternates, so that neither is always read after the other was freed. Each result is freed after
+        // its timer.
+        constexpr int turns = 9;
         std::vector<double> halves, wholes, ratios;
-        for (int round = 0; round < 5; ++round) {
+        for (int turn = 0; turn < turns; ++turn) {
+            const auto timed = [&](const QString& AText) {
+                t.restart();
+                const TBankStatements r = ParseMt940(AText);
+                return t.nsecsElapsed() / 1e9;
+            };
             double half = 0, whole = 0;
-            {
-                t.restart();
-                const TBankStatements r = ParseMt940(text);
-                half = t.nsecsElapsed() / 1e9;
-            }
-            {
-                t.restart();
-                const TBankStatements r = ParseMt940(twice);
-                whole = t.nsecsElapsed() / 1e9;
+            if (turn % 2 == 0) {
+                half = timed(text);
+                whole = timed(twice);
+            } else {
+                whole = timed(twice);
+                half = timed(text);
             }
             halves.push_back(half);
             wholes.push_back(whole);
             ratios.push_back(whole / half);
         }
-        std::printf("ParseMt940 in 5 turns:      %8.3f s and %.3f s in the median  (%zu operations %.2f times the time of half as many; "
-                    "median of the turns' ratios %.2f)\n",
-                    BenchMedian(halves), BenchMedian(wholes), read, BenchMedian(wholes) / BenchMedian(halves), BenchMedian(ratios));
+        std::printf("ParseMt940 in %d turns:      %8.3f s and %.3f s in the median  (%zu operations: median of the turns' ratios %.2f, "
+                    "ratio of the medians %.2f; the fresh pair above %.2f)\n",
+                    turns, BenchMedian(halves), BenchMedian(wholes), read, BenchMedian(ratios), BenchMedian(wholes) / BenchMedian(halves),
+                    parse2 / parse);
     }
 
     const QString ours = dir.filePath(QStringLiteral("import.db"));
