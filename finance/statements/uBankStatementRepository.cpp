@@ -182,6 +182,7 @@ struct TBankOperationFields {
         const TDbField* f = (*this)[AName];
         return f && !f->IsNull() ? f->AsDateTime() : 0;
     }
+    TBankText BankText(const char* AName) const { return Text(AName); }
     Currency Money(const char* AName) const { return BankFieldCurrency((*this)[AName]); }
     bool Has(const char* AName) const
     {
@@ -206,29 +207,127 @@ const QStringList& BankOperationColumns()
     return columns;
 }
 
+// UTF-8 as QString::fromUtf8 gives it, for text that is well formed (no stray, overlong or surrogate
+// sequence, no byte order mark): false for anything else, which the caller hands to Qt. AOut has room for
+// ASize units (UTF-16 never needs more units than UTF-8 has bytes).
+bool BankReadUtf8(const unsigned char* AText, qsizetype ASize, char16_t* AOut, qsizetype& AWritten)
+{
+    const auto tail = [&](qsizetype AAt) { return AAt < ASize && (AText[AAt] & 0xC0) == 0x80; };
+    qsizetype i = 0, w = 0;
+    while (i < ASize) {
+        const unsigned char c = AText[i];
+        if (c < 0x80) {
+            AOut[w++] = c;
+            ++i;
+        } else if (c >= 0xC2 && c < 0xE0 && tail(i + 1)) {
+            AOut[w++] = static_cast<char16_t>(((c & 0x1F) << 6) | (AText[i + 1] & 0x3F));
+            i += 2;
+        } else if (c >= 0xE0 && c < 0xF0 && tail(i + 1) && tail(i + 2)) {
+            const char32_t u = ((c & 0x0F) << 12) | ((AText[i + 1] & 0x3F) << 6) | (AText[i + 2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFEFF)
+                return false;
+            AOut[w++] = static_cast<char16_t>(u);
+            i += 3;
+        } else if (c >= 0xF0 && c < 0xF5 && tail(i + 1) && tail(i + 2) && tail(i + 3)) {
+            const char32_t u = ((c & 0x07) << 18) | ((AText[i + 1] & 0x3F) << 12) | ((AText[i + 2] & 0x3F) << 6) | (AText[i + 3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF)
+                return false;
+            AOut[w++] = static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+            AOut[w++] = static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    AWritten = w;
+    return true;
+}
+
+// The texts of one read written one after another into shared blocks of UTF-16, each text a slice of its
+// block as a QString shares one: the operations' texts then cost no allocation and no header each, and a
+// block is freed with the last text in it.
+class TBankReadTextBlocks {
+public:
+    // AUtf8 (not empty) as a slice, or false for a text the caller reads the usual way.
+    bool Add(QByteArrayView AUtf8, TBankText& AText)
+    {
+        constexpr qsizetype blockSize = 32 * 1024 - 16; // 64 KiB with the header, below malloc's mmap threshold
+        const qsizetype size = AUtf8.size();
+        if (size == 0 || size > blockSize / 4)
+            return false;
+        if (FLeft < size + 1) {
+            FBlock = QString(blockSize, Qt::Uninitialized);
+            // Written through this pointer only: the QString is shared from here on and never changed as one.
+            FAt = reinterpret_cast<char16_t*>(FBlock.data());
+            FLeft = blockSize;
+        }
+        qsizetype written = 0;
+        if (!BankReadUtf8(reinterpret_cast<const unsigned char*>(AUtf8.data()), size, FAt, written))
+            return false;
+        // Ended by a zero as every QString is, for callers of utf16() that read up to it.
+        FAt[written] = 0;
+        QString::DataPointer& block = FBlock.data_ptr();
+        block.d_ptr()->ref();
+        AText = TBankText(QString(QString::DataPointer(block.d_ptr(), FAt, written)));
+        FAt += written + 1;
+        FLeft -= written + 1;
+        return true;
+    }
+
+private:
+    QString FBlock;
+    char16_t* FAt = nullptr;
+    qsizetype FLeft = 0;
+};
+
 // The same readers over the rows of kOperationSelect read straight from SQLite's statement: a window reads
 // every operation of the company on each reload, and a value made per column was much of that time.
 struct TBankOperationRows {
     explicit TBankOperationRows(const TSQLiteRows& ARows) : Rows(ARows) {}
     // Every row asks for the same names in the same order: the next entry is tried first, as in TDbRow.
-    int Column(const char* AName) const
+    size_t Entry(const char* AName) const
     {
-        if (Next < Entries.size() && Entries[Next].Name == AName && std::strcmp(Entries[Next].Text.c_str(), AName) == 0)
-            return Entries[Next++].Column;
+        const auto same = [AName](const TEntry& AEntry) { return AEntry.Name == AName || std::strcmp(AEntry.Text.c_str(), AName) == 0; };
+        if (Next < Entries.size() && same(Entries[Next]))
+            return Next++;
         for (size_t i = 0; i < Entries.size(); ++i)
-            if (Entries[i].Name == AName && std::strcmp(Entries[i].Text.c_str(), AName) == 0) {
+            if (same(Entries[i])) {
                 Next = i + 1;
-                return Entries[i].Column;
+                return i;
             }
         const int column = static_cast<int>(BankOperationColumns().indexOf(QLatin1String(AName)));
-        Entries.push_back({AName, AName, column});
+        Entries.push_back({AName, AName, column, {}, {}, false});
         Next = Entries.size();
-        return column;
+        return Entries.size() - 1;
     }
+    int Column(const char* AName) const { return Entries[Entry(AName)].Column; }
+    // The statement's texts (account, currency, number) and who settled repeat from row to row: a text equal
+    // to the column's previous one shares its QString.
     QString Text(const char* AName) const
     {
+        TEntry& e = Entries[Entry(AName)];
+        if (e.Column < 0)
+            return QString();
+        QByteArrayView bytes;
+        if (!Rows.TextBytes(e.Column, bytes) || bytes.isEmpty())
+            return Rows.AsString(e.Column);
+        if (!e.HasLast || QByteArrayView(e.Last.data(), static_cast<qsizetype>(e.Last.size())) != bytes) {
+            e.Last.assign(bytes.data(), static_cast<size_t>(bytes.size()));
+            e.Value = Rows.AsString(e.Column);
+            e.HasLast = true;
+        }
+        return e.Value;
+    }
+    TBankText BankText(const char* AName) const
+    {
         const int c = Column(AName);
-        return c >= 0 ? Rows.AsString(c) : QString();
+        if (c < 0)
+            return {};
+        QByteArrayView bytes;
+        TBankText r;
+        if (Rows.TextBytes(c, bytes) && Texts.Add(bytes, r))
+            return r;
+        return Rows.AsString(c);
     }
     qint32 Int(const char* AName) const
     {
@@ -238,7 +337,7 @@ struct TBankOperationRows {
     TDateTime Date(const char* AName) const
     {
         const int c = Column(AName);
-        return c >= 0 && !Rows.IsNull(c) ? Rows.AsDateTime(c) : 0;
+        return c >= 0 ? Rows.AsDateTime(c) : 0; // NULL reads as the zero date
     }
     Currency Money(const char* AName) const
     {
@@ -255,40 +354,44 @@ struct TBankOperationRows {
         const char* Name; // the caller's pointer, compared first
         std::string Text;
         int Column;
+        std::string Last; // the column's previous text and its QString
+        QString Value;
+        bool HasLast;
     };
     mutable std::vector<TEntry> Entries;
     mutable size_t Next = 0;
+    mutable TBankReadTextBlocks Texts;
 };
 
+// Into AOperation, a new one: made in place in the list, with nothing moved or destroyed after.
 template <typename TFields>
-TStoredBankOperation ReadStoredBankOperation(const TFields& F)
+void ReadStoredBankOperation(const TFields& F, TStoredBankOperation& s)
 {
-    TStoredBankOperation s;
     s.Id = F.Int("id");
     s.StatementId = F.Int("id_wyciag");
     s.Account = F.Text("rachunek");
     s.CurrencyCode = F.Text("waluta");
     TBankOperation& op = s.Operation;
-    op.Key = F.Text("klucz");
+    op.Key = F.BankText("klucz");
     op.ValueDate = F.Date("data_waluty");
     op.BookingDate = F.Date("data_ksiegowania");
     op.Amount = F.Money("kwota");
     op.Reversal = F.Int("storno") != 0;
-    op.Code = F.Text("kod");
-    op.TransactionType = F.Text("typ");
-    op.Reference = F.Text("referencja");
-    op.BankReference = F.Text("referencja_banku");
-    op.Title = F.Text("tytul");
-    op.CounterpartyName = F.Text("kontrahent");
-    op.CounterpartyAddress = F.Text("adres");
-    op.CounterpartyAccount = F.Text("rachunek_kontrahenta");
-    op.Details = F.Text("szczegoly");
+    op.Code = F.BankText("kod");
+    op.TransactionType = F.BankText("typ");
+    op.Reference = F.BankText("referencja");
+    op.BankReference = F.BankText("referencja_banku");
+    op.Title = F.BankText("tytul");
+    op.CounterpartyName = F.BankText("kontrahent");
+    op.CounterpartyAddress = F.BankText("adres");
+    op.CounterpartyAccount = F.BankText("rachunek_kontrahenta");
+    op.Details = F.BankText("szczegoly");
     op.SplitPayment = F.Int("mpp") != 0;
     op.SplitVat = F.Money("mpp_vat");
-    op.SplitTaxId = F.Text("mpp_nip");
-    op.SplitInvoice = F.Text("mpp_faktura");
+    op.SplitTaxId = F.BankText("mpp_nip");
+    op.SplitInvoice = F.BankText("mpp_faktura");
     op.ForeignAmount = F.Money("kwota_waluta");
-    op.ForeignCurrency = F.Text("waluta_platnosci");
+    op.ForeignCurrency = F.BankText("waluta_platnosci");
     s.State = BankStateOfCode(F.Int("stan"));
     s.DocumentKind = BankDocumentKindOfCode(F.Int("rodzaj_dokumentu"));
     s.DocumentId = F.Int("id_dokumentu");
@@ -317,7 +420,6 @@ TStoredBankOperation ReadStoredBankOperation(const TFields& F)
     if (F.Has("liczba_nadwyzki"))
         s.SurplusCount = F.Int("liczba_nadwyzki");
     s.SurplusAmount = F.Money("kwota_nadwyzki");
-    return s;
 }
 
 TBankOperationLink ReadBankOperationLink(const TBankOperationFields& F)
@@ -703,7 +805,7 @@ TStoredBankOperations TBankStatementRepository::ReadOperations(const QString& AW
         rows.SetInt(QStringLiteral("id_firma"), FCompanyId);
         const TBankOperationRows fields(rows);
         for (rows.Open(); !rows.Eof(); rows.Next())
-            r.push_back(ReadStoredBankOperation(fields));
+            ReadStoredBankOperation(fields, r.emplace_back());
         return r;
     }
     TDbQuery q(*FConnection, sql);
@@ -713,7 +815,7 @@ TStoredBankOperations TBankStatementRepository::ReadOperations(const QString& AW
     q.Open();
     const TBankOperationFields fields(q);
     for (; !q.Eof(); q.Next())
-        r.push_back(ReadStoredBankOperation(fields));
+        ReadStoredBankOperation(fields, r.emplace_back());
     return r;
 }
 

@@ -24,7 +24,11 @@ public:
         AOther.FSize = 0;
         AOther.FMode = mUtf8;
     }
-    ~TBankText() { Release(); }
+    ~TBankText()
+    {
+        if (FPtr != nullptr) // most texts of an operation are empty, and a moved-from one always is
+            Release();
+    }
 
     TBankText& operator=(const TBankText& AOther) noexcept
     {

@@ -291,6 +291,72 @@ TEST_F(BankStatementStoreTest, ListsReadEveryColumnAsTheOperationAlone)
     EXPECT_EQ(all.front().CurrencyCode, QStringLiteral("EUR"));
 }
 
+// The texts as stored by any program, read by the lists as by one operation alone: well-formed UTF-8 of one to
+// four bytes a character and what Qt mends (a stray byte, an encoded surrogate, an overlong or cut sequence), a
+// byte order mark, empty and NULL; texts long enough to fill several blocks, and two statements in turn.
+TEST_F(BankStatementStoreTest, ListsReadEveryTextAsTheOperationAlone)
+{
+    const char* const texts[] = {
+        "'Zapłata za FV/1/2025'",           "'Żółć € 😀 na końcu 😀'", "CAST(X'41C32842' AS TEXT)", "CAST(X'EDA0805A' AS TEXT)",
+        "CAST(X'C0AF41' AS TEXT)",          "CAST(X'41E282' AS TEXT)", "CAST(X'EFBBBF41' AS TEXT)", "CAST(X'F4908080' AS TEXT)",
+        "''",                               "NULL",                    "' spacja '",
+        "replace(hex(zeroblob(4500)), '0', 'ą')", // beyond what a block takes
+    };
+    constexpr int count = static_cast<int>(std::size(texts));
+    TBankStatement first, second;
+    first.Account = QStringLiteral("61109010140000071219812874");
+    first.CurrencyCode = QStringLiteral("PLN");
+    first.Number = QStringLiteral("1/2025");
+    second.Account = QStringLiteral("27114020040000300201355387");
+    second.CurrencyCode = QStringLiteral("EUR");
+    second.Number = QStringLiteral(" 2/2025 ");
+    for (int i = 0; i < count; ++i)
+        (i % 2 == 0 ? first : second).Operations.push_back(HandOperation(qPrintable(QStringLiteral("k%1").arg(i)), "10", StatementDay(2025, 3, 1 + i)));
+    Store->Import({first, second}, QStringLiteral("wyciag.sta"), QStringLiteral("jan"));
+    for (int i = 0; i < count; ++i) {
+        const QString text = QLatin1String(texts[i]), other = QLatin1String(texts[(i + 5) % count]);
+        TDbQuery q(Db.Connection(), QStringLiteral("UPDATE wyciag_operacja SET tytul = %1, kontrahent = %2, adres = %1, szczegoly = "
+                                                   "replace(hex(zeroblob(4000)), '0', 'k') || %3, dokument = %2, rozliczyl = %1, "
+                                                   "bl_opis = %2 WHERE klucz = 'k%3'")
+                                        .arg(text, other)
+                                        .arg(i));
+        q.ExecSQL();
+    }
+
+    std::vector<qint32> ids;
+    QString title, details;
+    {
+        const TStoredBankOperations all = Store->Operations(false);
+        ASSERT_EQ(all.size(), static_cast<size_t>(count));
+        for (const TStoredBankOperation& listed : all) {
+            TStoredBankOperation alone;
+            ASSERT_TRUE(Store->FindById(listed.Id, alone));
+            EXPECT_EQ(StoredColumns(listed), StoredColumns(alone)) << listed.Operation.Key.toStdString();
+            for (const QString& text : {listed.Operation.Title.toString(), listed.Operation.Key.toString()})
+                EXPECT_EQ(text.utf16()[text.size()], 0) << "ended as a QString is: " << listed.Operation.Key.toStdString();
+            ids.push_back(listed.Id);
+        }
+        EXPECT_EQ(all.front().StatementNumber, QStringLiteral("2/2025")) << "the latest operation, of the second statement";
+        EXPECT_EQ(all[1].StatementNumber, QStringLiteral("1/2025"));
+        EXPECT_EQ(all[1].Account, first.Account);
+        // A text taken from one operation and changed leaves the others as they were.
+        QString changed = all[0].Operation.Title.toString();
+        changed.append(u'!');
+        changed[0] = u'#';
+        TStoredBankOperation alone;
+        ASSERT_TRUE(Store->FindById(all[0].Id, alone));
+        EXPECT_EQ(all[0].Operation.Title, alone.Operation.Title);
+        title = all[1].Operation.Title.toString();
+        details = all[1].Operation.Details.toString();
+    }
+    // Texts outlive the list they were read with and can still grow.
+    TStoredBankOperation alone;
+    ASSERT_TRUE(Store->FindById(ids[1], alone));
+    EXPECT_EQ(details, alone.Operation.Details.toString());
+    title += QStringLiteral(" dopisane");
+    EXPECT_EQ(title, alone.Operation.Title.toString() + QStringLiteral(" dopisane"));
+}
+
 TEST_F(BankStatementStoreTest, StateChangesStartOnlyFromTheirState)
 {
     const std::vector<qint32> ids = ImportHand({HandOperation("k1", "100", StatementDay(2025, 3, 1))});
