@@ -269,13 +269,14 @@ TGridColumn* ColumnByCreationOrder(const TGridTableView* AView, int AN)
     if (!AView || AN < 0 || AN >= AView->ColumnCount())
         return nullptr;
     TGridColumn* atIndex = AView->Column(AN);
-    std::vector<TGridColumn*> byId = AView->Columns();
-    // The common case: nothing was moved, the column at n is the n-th created.
+    // The common case: nothing was moved, the column at n is the n-th created. A list's fill asks for every
+    // cell, so the columns are copied only to sort them.
     int below = 0;
-    for (TGridColumn* c : byId)
+    for (TGridColumn* c : AView->Columns())
         below += c->Id() < atIndex->Id() ? 1 : 0;
     if (below == AN)
         return atIndex;
+    std::vector<TGridColumn*> byId = AView->Columns();
     std::sort(byId.begin(), byId.end(), [](TGridColumn* a, TGridColumn* b) { return a->Id() < b->Id(); });
     return byId[static_cast<size_t>(AN)];
 }

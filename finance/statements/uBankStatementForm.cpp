@@ -7,6 +7,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "ui/print/uPrintReport.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppGrid.h"
 #include "ui/uAppTheme.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
+
+#include <array>
 
 namespace {
 
@@ -293,30 +296,47 @@ void TfrmBankStatement::Reload(int ASelectId)
     {
         TBsfGridUpdate update(FView);
         SetGridRowCount(FView, static_cast<int>(FOperations.size()));
+        // Every cell of a reload goes through here: the columns are found once and the day asked for once.
+        std::array<TGridColumn*, bscUnsettled + 1> columns{};
+        for (int c = 0; c <= bscUnsettled; ++c)
+            columns[static_cast<size_t>(c)] = ColumnByCreationOrder(FView, c);
+        const auto set = [&](int ARow, int AColumn, const QVariant& AValue) { FView->SetValue(ARow, columns[static_cast<size_t>(AColumn)], AValue); };
+        const TDateTime today = ClockDate();
+        // Several operations can point to one document (the same amount, a number named twice): its text is made once.
+        std::vector<QString> documentTexts(FDocuments.size());
+        const auto documentText = [&](const TBankMatch& AMatch) {
+            const auto d = static_cast<size_t>(AMatch.DocumentIndex);
+            if (IsCollectiveMatch(AMatch) || d >= FDocuments.size())
+                return BankMatchText(AMatch, FDocuments);
+            if (documentTexts[d].isNull())
+                documentTexts[d] = BankMatchText(AMatch, FDocuments);
+            return documentTexts[d];
+        };
         for (size_t n = 0; n < FOperations.size(); ++n) {
             const int i = static_cast<int>(n);
             const TStoredBankOperation& s = FOperations[n];
             const TBankMatch& m = FMatches[n];
             const TBankOperationAdvice& a = FAdvice[n];
             const bool open = s.State == bosOpen;
-            SetGridValue(FView, i, bscId, s.Id);
+            const Currency unsettled = s.UnsettledSurplus();
+            set(i, bscId, s.Id);
             SetGridDate(FView, i, bscDate, OperationDate(s.Operation));
-            SetGridValue(FView, i, bscAmount, BsfAmountCell(s.Operation.Amount));
-            SetGridValue(FView, i, bscCurrency, s.CurrencyOrPln());
-            SetGridValue(FView, i, bscCounterparty, s.Operation.CounterpartyName.toString());
-            SetGridValue(FView, i, bscTitle, s.Operation.Title.toString());
-            SetGridValue(FView, i, bscKind, BankOperationKindText(a.Kind));
-            SetGridValue(FView, i, bscAction, open ? a.Text(FContext.Known) : QString());
+            set(i, bscAmount, BsfAmountCell(s.Operation.Amount));
+            set(i, bscCurrency, s.CurrencyOrPln());
+            set(i, bscCounterparty, s.Operation.CounterpartyName.toString());
+            set(i, bscTitle, s.Operation.Title.toString());
+            set(i, bscKind, BankOperationKindText(a.Kind));
+            set(i, bscAction, open ? a.Text(FContext.Known) : QString());
             QString state;
             if (open && s.Operation.Reversal)
                 state = QStringLiteral("storno");
-            else if (s.UnsettledSurplus() > Currency())
+            else if (unsettled > Currency())
                 state = QStringLiteral("rozliczona – nadwyżka");
             else
                 state = BankOperationStateText(s.State);
-            SetGridValue(FView, i, bscState, state);
-            SetGridValue(FView, i, bscMatch, BankMatchLevelText(m.Level));
-            SetGridValue(FView, i, bscDocument, !open ? s.DocumentText : m.DocumentIndex < 0 ? QString() : BankMatchText(m, FDocuments));
+            set(i, bscState, state);
+            set(i, bscMatch, BankMatchLevelText(m.Level));
+            set(i, bscDocument, !open ? s.DocumentText : m.DocumentIndex < 0 ? QString() : documentText(m));
             QString notes;
             if (open)
                 notes = m.Reason;
@@ -327,10 +347,9 @@ void TfrmBankStatement::Reload(int ASelectId)
             const auto link = surplusLinks.constFind(s.Id);
             if (link != surplusLinks.cend())
                 notes += QStringLiteral("; nadwyżkę rozliczył ") + link->SettledBy + u' ' + DateTimeToText(link->SettledAt);
-            SetGridValue(FView, i, bscNotes, notes);
-            SetGridValue(FView, i, bscWhiteList, BankWhiteListColumnText(s, ClockDate()));
-            const Currency unsettled = s.UnsettledSurplus();
-            SetGridValue(FView, i, bscUnsettled, unsettled > Currency() ? BsfAmountCell(unsettled) : QVariant());
+            set(i, bscNotes, notes);
+            set(i, bscWhiteList, BankWhiteListColumnText(s, today));
+            set(i, bscUnsettled, unsettled > Currency() ? BsfAmountCell(unsettled) : QVariant());
         }
     }
     if (ASelectId != 0) {
@@ -449,10 +468,14 @@ void TfrmBankStatement::FillCandidates()
             first = m.DocumentIndex;
             FCandidates.push_back(first);
         }
+        // Each move in the grid comes here: the documents' currencies are compared once, not in both passes.
+        std::vector<char> sameCurrency(FDocuments.size());
+        for (size_t d = 0; d < FDocuments.size(); ++d)
+            sameCurrency[d] = BankDocumentCurrency(FDocuments[d]) == currency;
         for (int pass = 0; pass < 2; ++pass)
             for (size_t d = 0; d < FDocuments.size(); ++d) {
                 const int di = static_cast<int>(d);
-                if (di == first || BankDocumentCurrency(FDocuments[d]) != currency)
+                if (di == first || !sameCurrency[d])
                     continue;
                 const bool fits = (FDocuments[d].Kind == bdkPurchase) == expense;
                 if (fits == (pass == 0))

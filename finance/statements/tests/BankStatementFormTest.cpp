@@ -508,6 +508,31 @@ TEST_F(BankStatementFormTest, InvoicesAreSettledOneByOneOrAllCertainAtOnce)
     EXPECT_TRUE(form.StatusIsError());
 }
 
+// Two operations of one invoice's amount and a third of another's: each row names the document of its own
+// match, and an operation with no document names none.
+TEST_F(BankStatementFormTest, EachRowNamesTheDocumentItMatches)
+{
+    const TInvoice first = C.Issued("100.00", EncodeDate(2026, 3, 1));  // 123,00 due
+    const TInvoice second = C.Issued("200.00", EncodeDate(2026, 3, 2)); // 246,00 due
+    C.Import({C.Op("a", "123.00", EncodeDate(2026, 3, 10)), C.Op("b", "123.00", EncodeDate(2026, 3, 11)),
+              C.Op("c", "246.00", EncodeDate(2026, 3, 12)), C.Op("none", "-7.77", EncodeDate(2026, 3, 9))});
+    TfrmBankStatement& form = Open();
+
+    const auto document = [&](const char* AKey) {
+        const int row = RowOf(C.IdOf(AKey));
+        const TBankMatch& m = form.Matches()[static_cast<size_t>(row)];
+        return std::make_pair(m.DocumentIndex < 0 ? 0 : form.Documents()[static_cast<size_t>(m.DocumentIndex)].Id, Cell(row, 10));
+    };
+    for (const auto& [key, invoice] : {std::pair{"a", &first}, std::pair{"b", &first}, std::pair{"c", &second}}) {
+        const auto [id, text] = document(key);
+        EXPECT_EQ(id, invoice->Id) << key;
+        EXPECT_TRUE(text.contains(invoice->Number)) << key << ": " << text.toStdString();
+    }
+    EXPECT_EQ(document("a").second, document("b").second);
+    EXPECT_NE(document("a").second, document("c").second);
+    EXPECT_EQ(document("none"), std::make_pair(0, QString()));
+}
+
 TEST_F(BankStatementFormTest, TheDocumentListIsWholeOnceTheUserReachesIt)
 {
     const TInvoice paid = C.Issued("100.00", EncodeDate(2026, 3, 1));
