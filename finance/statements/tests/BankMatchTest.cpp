@@ -160,11 +160,13 @@ TEST(BankMatchSingle, LevelsAndReasons)
 
     // Numbers of several lengths anywhere in the title: at its start, inside and at its end.
     const TBankDocuments lengths{SaleDoc("FV/77/2025", "10.00"), SaleDoc("A/1", "20.00"), SaleDoc("KOR/12345/2025", "30.00")};
-    const struct {
+    // A title, the operation's amount and the document it must match (-1: none).
+    struct TTitleCase {
         const char* Title;
         const char* Amount;
         int Index;
-    } placed[] = {{"A/1 FV/77/2025", "20.00", 1}, {"zwrot A/1 oraz KOR/12345/2025", "30.00", 2}, {"FV/77/2025, A/1", "10.00", 0},
+    };
+    const TTitleCase placed[] = {{"A/1 FV/77/2025", "20.00", 1}, {"zwrot A/1 oraz KOR/12345/2025", "30.00", 2}, {"FV/77/2025, A/1", "10.00", 0},
                   {"za KOR/12345/2025 i FV/77/2025 razem", "10.00", 0}, {"KOR/12345/2025A/1", "99.00", -1}};
     for (const auto& c : placed) {
         const TBankMatch m = MatchOperation(Income(c.Amount, QString::fromUtf8(c.Title)), QString(), lengths);
@@ -176,11 +178,7 @@ TEST(BankMatchSingle, LevelsAndReasons)
     // Titles and numbers in any case, with Polish letters, other letters and other blanks, are compared in
     // one upper case with their blanks collapsed.
     const TBankDocuments cased{SaleDoc("zaż/5/2025", "40.00"), SaleDoc("Ünal 3", "50.00"), SaleDoc("FV/77/2025", "60.00")};
-    const struct {
-        const char* Title;
-        const char* Amount;
-        int Index;
-    } texts[] = {{"zwrot ZAŻ/5/2025", "40.00", 0},     {"Müller zaż/5/2025", "40.00", 0}, {"za\u00a0zaŻ/5/2025", "40.00", 0},
+    const TTitleCase texts[] = {{"zwrot ZAŻ/5/2025", "40.00", 0},     {"Müller zaż/5/2025", "40.00", 0}, {"za\u00a0zaŻ/5/2025", "40.00", 0},
                  {"ünal  3 dziękujemy", "50.00", 1}, {"ÜNAL\t3", "50.00", 1},          {"fv/77 /\n2025", "60.00", 2},
                  {"ZAŻ/5/20250", "41.00", -1}};
     for (const auto& c : texts) {
