@@ -8,6 +8,7 @@
 #include "db/uSessionUser.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
+#include "platform/data/SQLiteColumnTexts.h"
 #include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
@@ -296,7 +297,7 @@ struct TBankOperationRows {
                 return i;
             }
         const int column = static_cast<int>(BankOperationColumns().indexOf(QLatin1String(AName)));
-        Entries.push_back({AName, AName, column, {}, {}, false});
+        Entries.push_back({AName, AName, column, {}});
         Next = Entries.size();
         return Entries.size() - 1;
     }
@@ -306,17 +307,7 @@ struct TBankOperationRows {
     QString Text(const char* AName) const
     {
         TEntry& e = Entries[Entry(AName)];
-        if (e.Column < 0)
-            return QString();
-        QByteArrayView bytes;
-        if (!Rows.TextBytes(e.Column, bytes) || bytes.isEmpty())
-            return Rows.AsString(e.Column);
-        if (!e.HasLast || QByteArrayView(e.Last.data(), static_cast<qsizetype>(e.Last.size())) != bytes) {
-            e.Last.assign(bytes.data(), static_cast<size_t>(bytes.size()));
-            e.Value = Rows.AsString(e.Column);
-            e.HasLast = true;
-        }
-        return e.Value;
+        return e.Column < 0 ? QString() : e.Texts.Get(Rows, e.Column);
     }
     TBankText BankText(const char* AName) const
     {
@@ -354,9 +345,7 @@ struct TBankOperationRows {
         const char* Name; // the caller's pointer, compared first
         std::string Text;
         int Column;
-        std::string Last; // the column's previous text and its QString
-        QString Value;
-        bool HasLast;
+        TSQLiteColumnTexts Texts;
     };
     mutable std::vector<TEntry> Entries;
     mutable size_t Next = 0;

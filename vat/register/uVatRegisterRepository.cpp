@@ -8,6 +8,7 @@
 #include "invoices/storage/uInvoiceSchema.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "platform/data/SQLiteColumnTexts.h"
 #include "platform/data/SQLiteRows.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
@@ -20,7 +21,6 @@
 #include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -35,46 +35,16 @@ struct TVatQueryField {
     TDateTime AsDateTime() const { return Field->AsDateTime(); }
 };
 
-// The texts of one column that repeat from row to row (the country, the counterparty, the document type,
-// the marks), each made once and shared by every entry holding it, so a month of entries does not keep a
-// copy per entry. Bounded: past kVatSharedTextsMax distinct texts a new one is only decoded.
-class TVatSharedTexts {
-public:
-    QString Get(const TSQLiteRows& ARows, int AColumn)
-    {
-        QByteArrayView bytes;
-        if (!ARows.TextBytes(AColumn, bytes))
-            return ARows.AsString(AColumn);
-        const std::string_view key(bytes.data(), static_cast<size_t>(bytes.size()));
-        if (FLast && FLast->first == key)
-            return FLast->second;
-        auto it = FTexts.find(key);
-        if (it == FTexts.end()) {
-            QString text = QString::fromUtf8(bytes);
-            if (FTexts.size() >= kVatSharedTextsMax)
-                return text;
-            it = FTexts.emplace(std::string(key), std::move(text)).first;
-        }
-        FLast = &*it;
-        return it->second;
-    }
-
-private:
-    static constexpr size_t kVatSharedTextsMax = 50000;
-    struct THash {
-        using is_transparent = void;
-        size_t operator()(std::string_view AKey) const { return std::hash<std::string_view>{}(AKey); }
-    };
-    std::unordered_map<std::string, QString, THash, std::equal_to<>> FTexts;
-    const std::pair<const std::string, QString>* FLast = nullptr; // nodes stay put when the map grows
-};
+// The texts of a column that repeat between entries (the country, the counterparty, the document type, the
+// marks) are shared, so a month of entries does not keep a copy per entry.
+constexpr size_t kVatSharedTextsMax = 50000;
 
 // A column of a row read straight from SQLite's statement, with the same conversions; with Shared its texts
 // are shared between rows.
 struct TVatRowsField {
     const TSQLiteRows* Rows = nullptr;
     int Column = 0;
-    TVatSharedTexts* Shared = nullptr;
+    TSQLiteColumnTexts* Shared = nullptr;
     bool IsNull() const { return Rows->IsNull(Column); }
     qint32 AsInteger() const { return Rows->AsInteger(Column); }
     QString AsString() const { return Shared ? Shared->Get(*Rows, Column) : Rows->AsString(Column); }
@@ -477,12 +447,12 @@ TVatRegisterEntries TVatRegisterRepository::GetEntries(qint32 ACompanyId, qint32
             }();
             // Texts that repeat between entries are shared; the document number, the KSeF number and the
             // notes are the entry's own.
-            std::list<TVatSharedTexts> shared;
+            std::list<TSQLiteColumnTexts> shared;
             const TVatEntryFieldSet<TVatRowsField> fields([&](const char* AName) {
                 const std::string_view name(AName);
                 const bool repeats = name == "kod_kraju" || name == "nr_kontrahenta" || name == "nazwa_kontrahenta" || name == "typ_dokumentu"
                                      || name == "gtu" || name == "procedury";
-                return TVatRowsField{&rows, static_cast<int>(columns.indexOf(QLatin1String(AName))), repeats ? &shared.emplace_back() : nullptr};
+                return TVatRowsField{&rows, static_cast<int>(columns.indexOf(QLatin1String(AName))), repeats ? &shared.emplace_back(kVatSharedTextsMax) : nullptr};
             });
             TVatMarkSets marks;
             rows.Open();

@@ -2,6 +2,7 @@
 // SQLite keeps a value as, and their parameters are bound as TDbQuery binds them.
 
 #include "SqliteTestSupport.h"
+#include "platform/data/SQLiteColumnTexts.h"
 #include "platform/data/SQLiteRows.h"
 #include "platform/rtl/DateTime.h"
 
@@ -108,4 +109,45 @@ TEST_F(SQLiteRowsTest, ColumnsAreFoundByTheNamesOfTheResult)
     };
     for (const auto& [name, column] : cases)
         EXPECT_EQ(rows.ColumnIndex(name), column) << name;
+}
+
+// A repeated text is one QString for every row holding it: the previous row's always, earlier ones only
+// within the bound; NULL, the empty text and a number read as AsString reads them.
+TEST_F(SQLiteRowsTest, ColumnTextsShareRepeatedTextsWithinTheirBound)
+{
+    Db->ExecSQL(QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY, v)"));
+    const char* values[] = {"'a'", "'a'", "'b'", "'a'", "'c'", "NULL", "''", "17", "'d'", "'c'", "'b'", "NULL", "'b'"};
+    for (int i = 0; i < 13; ++i)
+        Db->ExecSQL(QStringLiteral("INSERT INTO r VALUES (%1, %2)").arg(i).arg(QLatin1String(values[i])));
+    const struct {
+        size_t Most;
+        // the row whose QString each row shares, -1 for its own
+        int Shares[13];
+    } cases[] = {
+        // a NULL between two equal texts does not part them (rows 10 and 12)
+        {0, {-1, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 10}},
+        {2, {-1, 0, -1, 0, -1, -1, -1, -1, -1, -1, 2, -1, 2}}, // "c" came past the bound: made again at row 9
+        {50, {-1, 0, -1, 0, -1, -1, -1, -1, -1, 4, 2, -1, 2}},
+    };
+    for (const auto& c : cases) {
+        TSQLiteColumnTexts texts(c.Most);
+        TSQLiteRows rows(*Db, QStringLiteral("SELECT v FROM r ORDER BY id"));
+        std::vector<QString> got;
+        for (rows.Open(); !rows.Eof(); rows.Next()) {
+            got.push_back(texts.Get(rows, 0));
+            EXPECT_EQ(got.back(), rows.AsString(0)) << c.Most << " row " << got.size() - 1;
+            EXPECT_EQ(got.back().isNull(), rows.AsString(0).isNull()) << c.Most << " row " << got.size() - 1;
+        }
+        ASSERT_EQ(got.size(), 13u);
+        for (int i = 0; i < 13; ++i) {
+            if (got[i].isEmpty())
+                continue;
+            const int s = c.Shares[i];
+            if (s >= 0)
+                EXPECT_EQ(got[i].constData(), got[s].constData()) << c.Most << " row " << i;
+            else
+                for (int j = 0; j < i; ++j)
+                    EXPECT_NE(got[i].constData(), got[j].constData()) << c.Most << " row " << i << " against " << j;
+        }
+    }
 }
