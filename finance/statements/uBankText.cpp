@@ -1,5 +1,6 @@
 #include "finance/statements/uBankText.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -8,28 +9,73 @@
 #include <stdexcept>
 #include <sys/mman.h>
 
+namespace {
+
+// A block starts on this boundary, and so does each of its parts a text of the block may start in.
+constexpr std::size_t BankTextSegment = std::size_t(64) << 10;
+constexpr std::size_t BankTextPage = 4096;
+
+std::uintptr_t BankTextSegmentOf(const void* AAt)
+{
+    return reinterpret_cast<std::uintptr_t>(AAt) & ~(BankTextSegment - 1);
+}
+
+bool BankTextAddressFits(const void* AAt)
+{
+    return (reinterpret_cast<std::uintptr_t>(AAt) >> 48) == 0;
+}
+
+// ABytes (whole pages) mapped on a BankTextSegment boundary; the rest of the mapping is given back.
+void* BankTextMapSegments(std::size_t ABytes)
+{
+    const std::size_t mapped = ABytes + BankTextSegment - BankTextPage;
+    void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED)
+        throw std::bad_alloc();
+    char* const base = static_cast<char*>(at);
+    char* const aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + BankTextSegment - 1) & ~(BankTextSegment - 1));
+    if (aligned > base)
+        munmap(base, static_cast<std::size_t>(aligned - base));
+    if (base + mapped > aligned + ABytes)
+        munmap(aligned + ABytes, static_cast<std::size_t>(base + mapped - (aligned + ABytes)));
+    return aligned;
+}
+
+} // namespace
+
 struct TBankTextArena::TBlock {
+    TBlock* Owner = this; // also the first word of each later 64 KiB of a huge block
     std::atomic<int> Ref{1};
-    std::size_t Capacity = 0;
-    std::size_t Mapped = 0; // bytes of its own mapping; 0: from malloc
+    std::size_t Mapped = 0; // bytes of its mapping
+    quint32 Spare = 0;
+    quint32 LongSize = 0; // a text of its own block: its size, in the four bytes right before it
 
     char* Bytes() { return reinterpret_cast<char*>(this + 1); }
 
+    static TBlock* Of(const void* AText) noexcept { return *reinterpret_cast<TBlock* const*>(BankTextSegmentOf(AText)); }
+
     static TBlock* Make(std::size_t ACapacity)
     {
-        void* memory = std::malloc(sizeof(TBlock) + ACapacity);
-        if (memory == nullptr)
+        const std::size_t mapped = (sizeof(TBlock) + ACapacity + BankTextPage - 1) & ~(BankTextPage - 1);
+        void* memory = BankTextMapSegments(mapped);
+        if (!BankTextAddressFits(static_cast<char*>(memory) + mapped)) {
+            munmap(memory, mapped);
             throw std::bad_alloc();
+        }
         auto* block = new (memory) TBlock;
-        block->Capacity = ACapacity;
+        block->Mapped = mapped;
         return block;
     }
 
-    // A block of one huge page: a large file's texts.
+    // A block of one huge page: a large file's texts, 64 KiB at a time.
     static TBlock* MakeHuge()
     {
-        auto* block = new (MapBankHugePages(BankHugePage)) TBlock;
-        block->Capacity = BankHugePage - sizeof(TBlock);
+        void* memory = MapBankHugePages(BankHugePage);
+        if (!BankTextAddressFits(static_cast<char*>(memory) + BankHugePage)) {
+            UnmapBankHugePages(memory, BankHugePage);
+            throw std::bad_alloc();
+        }
+        auto* block = new (memory) TBlock;
         block->Mapped = BankHugePage;
         return block;
     }
@@ -39,10 +85,7 @@ struct TBankTextArena::TBlock {
         if (ABlock->Ref.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             const std::size_t mapped = ABlock->Mapped;
             ABlock->~TBlock();
-            if (mapped > 0)
-                UnmapBankHugePages(ABlock, mapped);
-            else
-                std::free(ABlock);
+            munmap(ABlock, mapped);
         }
     }
 };
@@ -51,9 +94,10 @@ namespace {
 
 using TBankTextData = QTypedArrayData<char16_t>;
 
-const char16_t* BankTextChars(const void* AHeader, quint32 AOffset)
+// Where the text of a QString made fresh starts in its data.
+char16_t* BankTextHeaderChars(TBankTextData* AHeader)
 {
-    return reinterpret_cast<const char16_t*>(static_cast<const char*>(AHeader) + AOffset);
+    return TBankTextData::dataStart(AHeader, alignof(TBankTextData::AlignmentDummy));
 }
 
 // UTF-16 to UTF-8 onto AOut (room for three bytes a code unit); Qt's own encoder for a text with a lone
@@ -124,74 +168,106 @@ template <typename TChar> void BankTextHex(const char* ABytes, std::size_t ASize
 
 } // namespace
 
+quint32 TBankText::BlockSize() const noexcept
+{
+    const quint32 size = ShortSize();
+    if (size != LongSize)
+        return size;
+    quint32 n;
+    std::memcpy(&n, Bytes() - sizeof n, sizeof n);
+    return n;
+}
+
+TBankText TBankText::InBlock(const char* ABytes, quint32 ASize, bool AHex) noexcept
+{
+    TBankText t;
+    if (ASize > 0)
+        t.FWord = Word(ABytes, AHex ? mHex : mUtf8, ASize <= ShortMax ? ASize : LongSize);
+    return t;
+}
+
 void TBankText::Assign(const QString& AText)
 {
     if (AText.isNull())
         return;
     const QString::DataPointer& data = AText.data_ptr();
     TBankTextData* header = const_cast<QString&>(AText).data_ptr().d_ptr();
-    if (header == nullptr) {
-        // A literal or raw data: QString shares it the same way, without a header.
-        if (static_cast<quint64>(data.size) > MaxSize)
-            throw std::length_error("bank text too long");
-        FPtr = const_cast<char16_t*>(data.data());
-        FSize = static_cast<quint32>(data.size);
-        FMode = mRaw;
+    if (static_cast<quint64>(data.size) > MaxSize)
+        throw std::length_error("bank text too long");
+    if (header != nullptr && data.data() == BankTextHeaderChars(header) && data.size <= ShortMax && BankTextAddressFits(header)) {
+        header->ref();
+        FWord = Word(header, mHeader, static_cast<quint32>(data.size));
         return;
     }
-    const auto offset = static_cast<quint64>(reinterpret_cast<const char*>(data.data()) - reinterpret_cast<const char*>(header));
-    if (offset > std::numeric_limits<quint32>::max() || static_cast<quint64>(data.size) > MaxSize)
-        throw std::length_error("bank text too long");
-    header->ref();
-    FPtr = header;
-    FOffset = static_cast<quint32>(offset);
-    FSize = static_cast<quint32>(data.size);
-    FMode = mQString;
+    // A literal or raw data (no header), a text that starts inside its data or a long one: held by a QString of
+    // its own, which shares it.
+    static TShared* const emptyText = [] { // never freed: texts of statics may outlive any other
+        auto* empty = new TShared;
+        empty->Text = QString(QLatin1String(""));
+        return empty;
+    }();
+    TShared* shared = emptyText;
+    if (header != nullptr || data.size > 0) {
+        shared = new TShared;
+        shared->Text = AText;
+        if (!BankTextAddressFits(shared)) {
+            delete shared;
+            throw std::bad_alloc();
+        }
+    } else {
+        emptyText->Ref.fetch_add(1, std::memory_order_relaxed);
+    }
+    FWord = Word(shared, mShared, 0);
 }
 
 QString TBankText::toString() const
 {
-    switch (FMode) {
-    case mRaw: return QString::fromRawData(reinterpret_cast<const QChar*>(FPtr), FSize);
-    case mQString: {
-        auto* header = static_cast<TBankTextData*>(FPtr);
+    switch (Mode()) {
+    case mHeader: {
+        auto* header = static_cast<TBankTextData*>(Address());
         header->ref();
-        return QString(QString::DataPointer(header, const_cast<char16_t*>(BankTextChars(header, FOffset)), FSize));
+        return QString(QString::DataPointer(header, BankTextHeaderChars(header), ShortSize()));
     }
+    case mShared: return static_cast<const TShared*>(Address())->Text;
     case mHex: {
-        QString hex(static_cast<qsizetype>(FSize) * 2, Qt::Uninitialized);
-        BankTextHex(static_cast<TBankTextArena::TBlock*>(FPtr)->Bytes() + FOffset, FSize, reinterpret_cast<char16_t*>(hex.data()));
+        const quint32 bytes = BlockSize();
+        QString hex(static_cast<qsizetype>(bytes) * 2, Qt::Uninitialized);
+        BankTextHex(Bytes(), bytes, reinterpret_cast<char16_t*>(hex.data()));
         return hex;
     }
     default:
-        if (FPtr == nullptr)
+        if (FWord == 0)
             return QString();
-        return QString::fromUtf8(static_cast<TBankTextArena::TBlock*>(FPtr)->Bytes() + FOffset, FSize);
+        return QString::fromUtf8(Bytes(), BlockSize());
     }
 }
 
 qsizetype TBankText::size() const
 {
-    if (FMode == mHex)
-        return static_cast<qsizetype>(FSize) * 2;
-    return FMode == mUtf8 ? toString().size() : static_cast<qsizetype>(FSize);
+    switch (Mode()) {
+    case mHeader: return ShortSize();
+    case mShared: return static_cast<const TShared*>(Address())->Text.size();
+    case mHex: return static_cast<qsizetype>(BlockSize()) * 2;
+    default: return FWord == 0 ? 0 : toString().size();
+    }
 }
 
 void TBankText::AppendUtf8(QByteArray& AOut) const
 {
-    if (FMode == mHex) {
+    if (Mode() == mHex) {
+        const quint32 bytes = BlockSize();
         const qsizetype at = AOut.size();
-        AOut.resize(at + static_cast<qsizetype>(FSize) * 2);
-        BankTextHex(static_cast<TBankTextArena::TBlock*>(FPtr)->Bytes() + FOffset, FSize, AOut.data() + at);
+        AOut.resize(at + static_cast<qsizetype>(bytes) * 2);
+        BankTextHex(Bytes(), bytes, AOut.data() + at);
         return;
     }
-    if (FMode == mUtf8) {
+    if (Mode() == mUtf8) {
         // An empty text has no block.
-        if (FPtr != nullptr)
-            AOut.append(static_cast<TBankTextArena::TBlock*>(FPtr)->Bytes() + FOffset, FSize);
+        if (FWord != 0)
+            AOut.append(Bytes(), BlockSize());
         return;
     }
-    if (FSize == 0)
+    if (isEmpty())
         return;
     const QString text = toString();
     const qsizetype at = AOut.size();
@@ -201,51 +277,68 @@ void TBankText::AppendUtf8(QByteArray& AOut) const
 
 TBankText TBankText::Utf8Slice(qsizetype AOffset, qsizetype ASize) const
 {
-    if (FMode != mUtf8 || FPtr == nullptr || AOffset < 0 || ASize < 0 || AOffset + ASize > FSize)
+    if (Mode() != mUtf8 || FWord == 0 || AOffset < 0 || ASize < 0 || AOffset + ASize > BlockSize())
         throw std::out_of_range("bank text slice outside the text");
     if (ASize == 0)
         return {};
-    return OfBlock(FPtr, FOffset + static_cast<quint32>(AOffset), static_cast<quint32>(ASize));
+    const char* at = Bytes() + AOffset;
+    const auto size = static_cast<quint32>(ASize);
+    if (size <= ShortMax && BankTextSegmentOf(at) == BankTextSegmentOf(Bytes())) {
+        TBankText t = InBlock(at, size, false);
+        t.Ref();
+        return t;
+    }
+    // A part of a long text, far in its own block or long itself: the word could tell neither its block nor
+    // its size, so it gets a block of its own.
+    auto* own = TBankTextArena::TBlock::Make(size);
+    std::memcpy(own->Bytes(), at, size);
+    own->LongSize = size;
+    return InBlock(own->Bytes(), size, false); // the block's first reference
 }
 
 QByteArray TBankText::toUtf8() const
 {
-    if (FMode == mUtf8 && FPtr != nullptr)
-        return QByteArray(static_cast<TBankTextArena::TBlock*>(FPtr)->Bytes() + FOffset, FSize);
+    if (Mode() == mUtf8 && FWord != 0)
+        return QByteArray(Bytes(), BlockSize());
     return toString().toUtf8();
 }
 
 TBankText TBankText::OfBlock(void* ABlock, quint32 AOffset, quint32 ASize, bool AHex) noexcept
 {
-    TBankText t;
-    t.FPtr = ABlock;
-    t.FOffset = AOffset;
-    t.FSize = ASize;
-    t.FMode = AHex ? mHex : mUtf8;
+    TBankText t = InBlock(static_cast<TBankTextArena::TBlock*>(ABlock)->Bytes() + AOffset, ASize, AHex);
     t.Ref();
     return t;
 }
 
 void TBankText::Ref() const noexcept
 {
-    if (FMode == mQString)
-        static_cast<TBankTextData*>(FPtr)->ref();
-    else if (InBlock())
-        static_cast<TBankTextArena::TBlock*>(FPtr)->Ref.fetch_add(1, std::memory_order_relaxed);
+    if (FWord == 0)
+        return;
+    switch (Mode()) {
+    case mHeader: static_cast<TBankTextData*>(Address())->ref(); break;
+    case mShared: static_cast<TShared*>(Address())->Ref.fetch_add(1, std::memory_order_relaxed); break;
+    default: TBankTextArena::TBlock::Of(Address())->Ref.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 void TBankText::Release() noexcept
 {
-    if (FMode == mQString) {
+    switch (Mode()) {
+    case mHeader: {
         // Adopted back by a QString, which frees the data with the last reference as Qt does.
-        auto* header = static_cast<TBankTextData*>(FPtr);
-        QString::DataPointer adopted(header, const_cast<char16_t*>(BankTextChars(header, FOffset)), FSize);
-    } else if (InBlock()) {
-        TBankTextArena::TBlock::Unref(static_cast<TBankTextArena::TBlock*>(FPtr));
+        auto* header = static_cast<TBankTextData*>(Address());
+        QString::DataPointer adopted(header, BankTextHeaderChars(header), ShortSize());
+        break;
     }
-    FPtr = nullptr;
-    FMode = mUtf8;
-    FSize = 0;
+    case mShared: {
+        auto* shared = static_cast<TShared*>(Address());
+        if (shared->Ref.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete shared;
+        break;
+    }
+    default: TBankTextArena::TBlock::Unref(TBankTextArena::TBlock::Of(Address()));
+    }
+    FWord = 0;
 }
 
 namespace {
@@ -288,36 +381,54 @@ TBankTextArena::~TBankTextArena()
 
 char* TBankTextArena::Room(std::size_t AMost, TBlock*& AOwn)
 {
-    // 64 KiB blocks stay below malloc's mmap threshold; a text too big for a quarter of one gets its own. Past
-    // the first megabyte (a large file) the blocks are huge pages.
-    constexpr std::size_t blockSize = 64 * 1024 - sizeof(TBlock) - 32;
+    // Texts share 64 KiB at a time; one too big for a quarter of that gets a block of its own (its size kept
+    // before it). Past the first megabyte (a large file) the blocks are huge pages.
+    constexpr std::size_t sharedMost = (BankTextSegment - sizeof(TBlock)) / 4;
+    static_assert(sharedMost <= TBankText::ShortMax);
+    static_assert(sizeof(TBlock) % alignof(TBlock) == 0 && offsetof(TBlock, LongSize) + sizeof(quint32) == sizeof(TBlock));
     constexpr std::size_t smallBlocks = 16;
     if (AMost > TBankText::MaxSize)
         throw std::length_error("bank text too long");
     AOwn = nullptr;
-    if (AMost > blockSize / 4) {
+    if (AMost > sharedMost) {
         AOwn = TBlock::Make(AMost);
         return AOwn->Bytes();
     }
-    if (FBlock == nullptr || FUsed + AMost > FBlock->Capacity) {
-        if (FBlock != nullptr)
-            TBlock::Unref(FBlock);
-        FBlock = nullptr;
-        FBlock = FBlocks < smallBlocks ? TBlock::Make(blockSize) : TBlock::MakeHuge();
-        ++FBlocks;
-        FUsed = 0;
+    if (FBlock == nullptr || FUsed + AMost > BankTextSegment) {
+        char* const next = FSegment + BankTextSegment;
+        if (FBlock != nullptr && next < reinterpret_cast<char*>(FBlock) + FBlock->Mapped) {
+            // The next 64 KiB of a huge block, which starts with the block's address.
+            TBlock* const owner = FBlock;
+            std::memcpy(next, &owner, sizeof owner);
+            FSegment = next;
+            FUsed = sizeof owner;
+        } else {
+            if (FBlock != nullptr)
+                TBlock::Unref(FBlock);
+            FBlock = nullptr;
+            FBlock = FBlocks < smallBlocks ? TBlock::Make(BankTextSegment - sizeof(TBlock)) : TBlock::MakeHuge();
+            ++FBlocks;
+            FSegment = reinterpret_cast<char*>(FBlock);
+            FUsed = sizeof(TBlock);
+        }
     }
-    return FBlock->Bytes() + FUsed;
+    return FSegment + FUsed;
 }
 
 TBankText TBankTextArena::Made(TBlock* AOwn, char* AAt, std::size_t AWritten, bool AHex)
 {
+    const auto size = static_cast<quint32>(AWritten);
     if (AOwn != nullptr) {
-        TBankText t = TBankText::OfBlock(AOwn, 0, static_cast<quint32>(AWritten), AHex);
-        TBlock::Unref(AOwn);
-        return t;
+        if (size == 0) {
+            TBlock::Unref(AOwn);
+            return {};
+        }
+        AOwn->LongSize = size;
+        return TBankText::InBlock(AAt, size, AHex); // the block's first reference
     }
-    TBankText t = TBankText::OfBlock(FBlock, static_cast<quint32>(AAt - FBlock->Bytes()), static_cast<quint32>(AWritten), AHex);
+    TBankText t = TBankText::InBlock(AAt, size, AHex);
+    if (size > 0)
+        FBlock->Ref.fetch_add(1, std::memory_order_relaxed);
     FUsed += AWritten;
     return t;
 }

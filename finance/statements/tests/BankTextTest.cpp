@@ -5,6 +5,8 @@
 #include <QSet>
 
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -165,4 +167,159 @@ TEST(BankText, ALargeFilesOperationsOutliveItsReadingInCopies)
     }
     EXPECT_EQ(keys.size(), count);
     EXPECT_EQ(other.front().Operations.back().Title, title(count - 1).replace(u'a', u'x'));
+}
+
+namespace {
+
+// The text of the I-th of many: lengths from 1 to 700 code units, Polish and a pair of surrogates now and then,
+// so the texts fall at every place of their blocks, the first and the last that fit included.
+QString BankTextFill(int I)
+{
+    return I % 5 == 0 ? QStringLiteral("ż") : I % 7 == 0 ? QStringLiteral("𝄞") : QStringLiteral("a");
+}
+
+QString BankTextNth(int I)
+{
+    QString text = QStringLiteral("%1:").arg(I);
+    const int length = text.size() + (I * 37) % 700;
+    while (text.size() < length)
+        text += BankTextFill(I);
+    return text;
+}
+
+} // namespace
+
+TEST(BankText, TextsOfManyBlocksOutliveTheirArenaWhereverTheyWereWritten)
+{
+    // Over 4 MB of reserved room: the small blocks, then huge ones 64 KiB at a time, past the first huge block.
+    constexpr int count = 9000;
+    std::vector<TBankText> texts;
+    std::vector<TBankText> copies;
+    {
+        TBankTextArena arena;
+        for (int i = 0; i < count; ++i)
+            texts.push_back(arena.Add(BankTextNth(i)));
+        for (int i = 0; i < count; i += 2)
+            copies.push_back(texts[static_cast<std::size_t>(i)]);
+    }
+    // Every other text freed, then a second arena of other bytes takes the memory given back.
+    for (int i = 0; i < count; i += 2)
+        texts[static_cast<std::size_t>(i)] = TBankText();
+    TBankTextArena other;
+    std::vector<TBankText> others;
+    for (int i = 0; i < count; ++i)
+        others.push_back(other.Add(QString(1 + i % 700, u'#')));
+
+    for (int i = 1; i < count; i += 2) {
+        const TBankText& t = texts[static_cast<std::size_t>(i)];
+        ASSERT_EQ(t, BankTextNth(i)) << i;
+        EXPECT_EQ(t.Utf8Size(), BankTextNth(i).toUtf8().size()) << i;
+        // A slice of a slice, both cut from the end of the text.
+        const qsizetype number = QStringLiteral("%1:").arg(i).size();
+        const TBankText tail = t.Utf8Slice(number, t.Utf8Size() - number);
+        EXPECT_EQ(tail, BankTextNth(i).mid(number)) << i;
+        const qsizetype fill = BankTextFill(i).toUtf8().size();
+        if (tail.Utf8Size() >= fill) {
+            EXPECT_EQ(tail.Utf8Slice(tail.Utf8Size() - fill, fill), BankTextFill(i)) << i;
+        }
+    }
+    for (std::size_t k = 0; k < copies.size(); ++k)
+        ASSERT_EQ(copies[k], BankTextNth(static_cast<int>(2 * k))) << 2 * k;
+    EXPECT_EQ(others.back(), QString(1 + (count - 1) % 700, u'#'));
+}
+
+TEST(BankText, SizesAroundWhatTheTextsWordHoldsReadWhole)
+{
+    // Bytes of a text in a block: up to ShortMax in its word, longer before its bytes.
+    constexpr qsizetype shortMax = TBankText::ShortMax;
+    const struct {
+        qsizetype Units;
+        char16_t Char;
+        qsizetype Bytes;
+    } cases[] = {
+        {shortMax - 1, u'a', shortMax - 1}, {shortMax, u'a', shortMax},         {shortMax + 1, u'a', shortMax + 1},
+        {shortMax + 2, u'a', shortMax + 2}, {(shortMax + 2) / 2, u'ś', shortMax + 2}, {100000, u'ż', 200000},
+        {5000, u'a', 5000}, // shares a block with the texts around it
+    };
+    TBankText kept;
+    {
+        TBankTextArena arena;
+        const TBankText before = arena.Add(u"przed");
+        for (const auto& c : cases) {
+            const QString source(c.Units, c.Char);
+            const TBankText t = arena.Add(source);
+            const TBankText after = arena.Add(u"po");
+            EXPECT_EQ(t.Utf8Size(), c.Bytes) << c.Units;
+            EXPECT_EQ(t.size(), c.Units);
+            EXPECT_FALSE(t.isEmpty());
+            EXPECT_EQ(t.toString(), source) << c.Units;
+            EXPECT_EQ(t.toUtf8(), source.toUtf8()) << c.Units;
+            QByteArray appended("k");
+            t.AppendUtf8(appended);
+            EXPECT_EQ(appended, "k" + source.toUtf8()) << c.Units;
+            EXPECT_EQ(after, QStringLiteral("po"));
+            // A QString of the same length is kept whole, whether its word holds its size or not.
+            const TBankText held = source;
+            EXPECT_EQ(held.size(), c.Units);
+            EXPECT_EQ(held.toString(), source);
+            EXPECT_EQ(TBankText(held).Utf8Size(), -1);
+            kept = t;
+        }
+        EXPECT_EQ(before, QStringLiteral("przed"));
+    }
+    EXPECT_EQ(kept, QString(5000, u'a'));
+
+    // Digests, and bytes too many for a word, read as their hex digits.
+    TBankText digest;
+    TBankText longHex;
+    {
+        TBankTextArena arena;
+        const unsigned char bytes[] = {0x00, 0x0f, 0xa5, 0xff};
+        digest = arena.AddHex(bytes, sizeof bytes);
+        const std::vector<unsigned char> many(shortMax + 1, 0xab);
+        longHex = arena.AddHex(many.data(), many.size());
+    }
+    EXPECT_EQ(digest, QStringLiteral("000fa5ff"));
+    EXPECT_EQ(digest.size(), 8);
+    EXPECT_EQ(digest.Utf8Size(), -1);
+    EXPECT_EQ(digest.toUtf8(), QByteArray("000fa5ff"));
+    EXPECT_EQ(longHex.size(), 2 * (shortMax + 1));
+    EXPECT_EQ(longHex.toString(), QString(shortMax + 1, u'a').replace(QStringLiteral("a"), QStringLiteral("ab")));
+    QByteArray appended;
+    longHex.AppendUtf8(appended);
+    EXPECT_EQ(appended, QByteArray(shortMax + 1, 'a').replace("a", "ab"));
+    EXPECT_THROW(digest.Utf8Slice(0, 1), std::out_of_range);
+}
+
+TEST(BankText, SlicesOfALongTextKeepTheirOwnBytes)
+{
+    // Parts of a text of its own block: near its start, past its first 64 KiB, and longer than a word holds.
+    const QString head = QStringLiteral("Początek ");
+    const QString middle(70000, u'x');
+    const QString far = QStringLiteral("Nazwa Ź");
+    const QString whole = head + middle + far;
+    TBankText nearPart;
+    TBankText farPart;
+    TBankText longPart;
+    TBankText ofFar;
+    {
+        TBankTextArena arena;
+        const TBankText t = arena.Add(whole);
+        const qsizetype headBytes = head.toUtf8().size();
+        nearPart = t.Utf8Slice(0, headBytes);
+        farPart = t.Utf8Slice(headBytes + middle.size(), far.toUtf8().size());
+        longPart = t.Utf8Slice(headBytes, middle.size());
+        ofFar = farPart.Utf8Slice(6, 2);
+        EXPECT_THROW(t.Utf8Slice(1, t.Utf8Size()), std::out_of_range);
+        EXPECT_THROW(t.Utf8Slice(-1, 1), std::out_of_range);
+        EXPECT_TRUE(t.Utf8Slice(t.Utf8Size(), 0).isNull());
+    }
+    TBankTextArena other;
+    const TBankText overwrite = other.Add(QString(whole.size(), u'#'));
+    EXPECT_EQ(nearPart, head);
+    EXPECT_EQ(farPart, far);
+    EXPECT_EQ(longPart, middle);
+    EXPECT_EQ(longPart.Utf8Size(), middle.size());
+    EXPECT_EQ(ofFar, QStringLiteral("Ź"));
+    EXPECT_THROW(TBankText(whole).Utf8Slice(0, 1), std::out_of_range);
 }
