@@ -13,13 +13,16 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
-#include <queue>
 #include <cerrno>
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -59,6 +62,35 @@ bool WhiteListParseHex64(const char* AText, std::uint64_t& AValue)
         return false;
     AValue = v;
     return true;
+}
+
+// Whether AText[0, ALength) are all hex digits, ALength a multiple of 16. With SSE2 sixteen bytes are
+// checked at once: the table's byte-by-byte loop got vectorised by the compiler through the stack, and the
+// store-to-load stalls made it the costliest part of reading a hash.
+bool WhiteListAllHex(const char* AText, qsizetype ALength)
+{
+#if defined(__SSE2__)
+    const __m128i belowDigits = _mm_set1_epi8('0' - 1);
+    const __m128i aboveDigits = _mm_set1_epi8('9' + 1);
+    const __m128i belowLetters = _mm_set1_epi8('a' - 1);
+    const __m128i aboveLetters = _mm_set1_epi8('f' + 1);
+    const __m128i lowerCase = _mm_set1_epi8(0x20);
+    __m128i good = _mm_set1_epi8(-1);
+    for (qsizetype i = 0; i < ALength; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText + i));
+        // Bytes from 0x80 compare as negative: neither a digit nor a letter.
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, belowDigits), _mm_cmplt_epi8(v, aboveDigits));
+        const __m128i lower = _mm_or_si128(v, lowerCase);
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, belowLetters), _mm_cmplt_epi8(lower, aboveLetters));
+        good = _mm_and_si128(good, _mm_or_si128(digit, letter));
+    }
+    return _mm_movemask_epi8(good) == 0xFFFF;
+#else
+    std::uint8_t bad = 0;
+    for (qsizetype i = 0; i < ALength; ++i)
+        bad |= WhiteListHexDigit(AText[i]);
+    return (bad & 0x80) == 0;
+#endif
 }
 
 void WhiteListPutKey(const TWhiteListHashKey& AKey, char* AOut)
@@ -134,14 +166,7 @@ void TWhiteListStoreBuilder::AddHash(TWhiteListSection ASection, const QString& 
 void TWhiteListStoreBuilder::AddHash(TWhiteListSection ASection, const char* AHash, qsizetype ALength)
 {
     TWhiteListHashKey key;
-    bool valid = ALength == 128 && WhiteListKeyFromText(AHash, ALength, key);
-    if (valid) {
-        std::uint8_t bad = 0;
-        for (qsizetype i = 32; i < 128; ++i)
-            bad |= WhiteListHexDigit(AHash[i]);
-        valid = (bad & 0x80) == 0;
-    }
-    if (!valid)
+    if (ALength != 128 || !WhiteListKeyFromText(AHash, ALength, key) || !WhiteListAllHex(AHash + 32, 96))
         throw EWhiteListError(Format(QStringLiteral("Nieprawidłowy skrót w pliku płaskim: \"%s\"."),
                                      QString::fromUtf8(AHash, std::min<qsizetype>(ALength, 140)).left(140)));
     if (FCounts[0] + FCounts[1] >= MaxHashes)
@@ -186,36 +211,55 @@ public:
     {
         std::sort(AMemory.begin(), AMemory.end());
         AMemory.erase(std::unique(AMemory.begin(), AMemory.end()), AMemory.end());
-        // The blocks of all runs together stay near 2 MiB, and no smaller than 4 KiB each.
-        const std::size_t block = std::clamp<std::size_t>(131072 / std::max<std::size_t>(ARuns.size(), 1), 256, 4096);
+        // The blocks of all runs together stay near 512 KiB, in the core's own cache, and no smaller than 4 KiB each.
+        const std::size_t block = std::clamp<std::size_t>(32768 / std::max<std::size_t>(ARuns.size(), 1), 256, 4096);
         FCursors.reserve(ARuns.size() + 1);
         for (const TRun& run : ARuns)
             FCursors.push_back(TCursor{run.Offset, run.Count, {}, 0, block});
         FCursors.push_back(TCursor{0, 0, {}, 0, 0});
         FMemory = &AMemory;
-        for (std::size_t i = 0; i < FCursors.size(); ++i) {
-            TWhiteListHashKey key;
-            if (Take(i, key))
-                FHeap.push(THead{key, i});
+        // A tree of losers over the cursors: a key costs one comparison per level of the tree, where a heap
+        // took two on the way down and more on the way up.
+        while (FLeaves < FCursors.size())
+            FLeaves *= 2;
+        FHead.resize(FLeaves);
+        FDone.assign(FLeaves, 1);
+        for (std::size_t i = 0; i < FCursors.size(); ++i)
+            FDone[i] = Take(i, FHead[i]) ? 0 : 1;
+        FLoser.resize(FLeaves);
+        std::vector<std::size_t> winner(2 * FLeaves);
+        for (std::size_t i = 0; i < FLeaves; ++i)
+            winner[FLeaves + i] = i;
+        for (std::size_t n = FLeaves - 1; n >= 1; --n) {
+            const std::size_t a = winner[2 * n], b = winner[2 * n + 1];
+            const bool bFirst = Less(b, a);
+            winner[n] = bFirst ? b : a;
+            FLoser[n] = bFirst ? a : b;
         }
+        FWinner = winner[1];
     }
 
     bool Next(TWhiteListHashKey& AKey)
     {
-        while (!FHeap.empty()) {
-            const THead head = FHeap.top();
-            FHeap.pop();
-            TWhiteListHashKey next;
-            if (Take(head.Cursor, next))
-                FHeap.push(THead{next, head.Cursor});
-            if (FHasLast && head.Key == FLast)
+        for (;;) {
+            const std::size_t cursor = FWinner;
+            if (FDone[cursor])
+                return false;
+            const TWhiteListHashKey key = FHead[cursor];
+            if (!Take(cursor, FHead[cursor]))
+                FDone[cursor] = 1;
+            std::size_t candidate = cursor;
+            for (std::size_t n = (cursor + FLeaves) / 2; n >= 1; n /= 2)
+                if (Less(FLoser[n], candidate))
+                    std::swap(FLoser[n], candidate);
+            FWinner = candidate;
+            if (FHasLast && key == FLast)
                 continue; // the same key in two runs
-            FLast = head.Key;
+            FLast = key;
             FHasLast = true;
-            AKey = head.Key;
+            AKey = key;
             return true;
         }
-        return false;
     }
 
 private:
@@ -226,11 +270,14 @@ private:
         std::size_t At;
         std::size_t Block;
     };
-    struct THead {
-        TWhiteListHashKey Key;
-        std::size_t Cursor;
-        bool operator>(const THead& AOther) const { return AOther.Key < Key; }
-    };
+    // Whether cursor A's key comes before B's; a cursor at its end comes after every key.
+    bool Less(std::size_t A, std::size_t B) const
+    {
+        const TWhiteListHashKey& a = FHead[A];
+        const TWhiteListHashKey& b = FHead[B];
+        const bool keyLess = (a.Hi < b.Hi) | ((a.Hi == b.Hi) & (a.Lo < b.Lo));
+        return (FDone[A] < FDone[B]) | ((FDone[A] == FDone[B]) & keyLess);
+    }
 
     bool Take(std::size_t AIndex, TWhiteListHashKey& AKey)
     {
@@ -268,7 +315,11 @@ private:
     std::vector<TCursor> FCursors;
     std::vector<TWhiteListHashKey>* FMemory = nullptr;
     std::size_t FMemoryAt = 0;
-    std::priority_queue<THead, std::vector<THead>, std::greater<>> FHeap;
+    std::size_t FLeaves = 1; // the cursors, up to a power of two; the ones past them are at their end
+    std::vector<TWhiteListHashKey> FHead; // each cursor's next key
+    std::vector<std::uint8_t> FDone;
+    std::vector<std::size_t> FLoser; // of the match at each inner node, 1 the root
+    std::size_t FWinner = 0;
     TWhiteListHashKey FLast;
     bool FHasLast = false;
 };

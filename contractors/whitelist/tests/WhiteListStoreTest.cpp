@@ -292,7 +292,8 @@ TEST_F(WhiteListStoreTest, KeysSpilledInRunsComeOutAsOneSortedDistinctSection)
             keyBytes.append(out, 16);
         }
 
-    for (const std::size_t runKeys : {std::size_t{1}, std::size_t{7}, std::size_t{64}, TWhiteListStoreBuilder::DefaultRunKeys}) {
+    // 80: 7 active runs and the 0 keys left in memory fill a merge of eight ways exactly, the exempt ones two.
+    for (const std::size_t runKeys : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{80}, TWhiteListStoreBuilder::DefaultRunKeys}) {
         SCOPED_TRACE(runKeys);
         TWhiteListStoreBuilder builder(runKeys);
         builder.SetHeader(EncodeDate(2024, 1, 2), 3);
