@@ -7,9 +7,11 @@
 #include <lzma.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -169,6 +171,7 @@ namespace {
 constexpr std::int64_t Lzma2MinPart = 1 << 20;       // smaller stretches are not worth a thread
 constexpr std::int64_t Lzma2Block = 64 << 10;        // the unit handed from a worker to the reader
 constexpr std::int64_t Lzma2CurrentAhead = 512 << 10; // how far the part being read may run ahead
+constexpr int Lzma2LaterNice = 10;           // how much a worker on a part not being read gives way
 
 // One part's packed bytes, read from the shared source under its lock.
 class TLzma2PartSource : public TStream {
@@ -373,13 +376,26 @@ void TLzma2ParallelStream::StopWorkers()
 void TLzma2ParallelStream::Work()
 {
     TShared& s = *FShared;
+    bool yielding = false;
     for (;;) {
         std::size_t index = 0;
+        bool later = false;
         {
             const std::lock_guard<std::mutex> guard(s.Lock);
             if (s.Stop || s.NextPart >= s.Parts.size())
                 return;
             index = s.NextPart++;
+            later = index != s.Current;
+        }
+        // A part not yet being read has time to spare: on a machine with as many cores as workers it gives way
+        // to the decoder the reader waits for instead of taking turns with it. Only lowered, so this thread
+        // keeps it to its end.
+        if (later && !yielding) {
+            yielding = true;
+            errno = 0;
+            const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+            if (errno == 0)
+                ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + Lzma2LaterNice, 19));
         }
         std::exception_ptr error;
         try {
