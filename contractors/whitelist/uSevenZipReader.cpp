@@ -1,6 +1,6 @@
 #include "contractors/whitelist/uSevenZipReader.h"
 
-#include <lzma.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -25,9 +25,20 @@ constexpr std::int64_t SevenZipDecodeBuffer = 64 << 10;      // decoded bytes of
 
 [[noreturn]] void SevenZipTooLarge() { SevenZipInvalid(QStringLiteral("za duża liczba w nagłówku.")); }
 
+// The CRC-32 of zip: zlib's braided one runs about twice as fast as liblzma's table here, and every byte of
+// the day's file passes through it on the reader's thread. zlib is in the process anyway; a library of
+// its own for the CRC would add its pages to the peak of the white list.
 std::uint32_t SevenZipCrc(const void* AData, std::size_t ASize, std::uint32_t APrevious = 0)
 {
-    return lzma_crc32(static_cast<const std::uint8_t*>(AData), ASize, APrevious);
+    const auto* p = static_cast<const Bytef*>(AData);
+    uLong crc = APrevious;
+    while (ASize > 0) {
+        const auto n = static_cast<uInt>(std::min<std::size_t>(ASize, 1u << 30));
+        crc = crc32(crc, p, n);
+        p += n;
+        ASize -= n;
+    }
+    return static_cast<std::uint32_t>(crc);
 }
 
 std::uint32_t SevenZipLe32(const std::uint8_t* p)
