@@ -25,15 +25,16 @@ bool BankTextAddressFits(const void* AAt)
     return (reinterpret_cast<std::uintptr_t>(AAt) >> 48) == 0;
 }
 
-// ABytes (whole pages) mapped on a BankTextSegment boundary; the rest of the mapping is given back.
-void* BankTextMapSegments(std::size_t ABytes)
+// ABytes (whole pages) mapped on an AAlign boundary (a power of two, whole pages); the rest of the mapping
+// is given back.
+void* BankTextMapAligned(std::size_t ABytes, std::size_t AAlign)
 {
-    const std::size_t mapped = ABytes + BankTextSegment - BankTextPage;
+    const std::size_t mapped = ABytes + AAlign - BankTextPage;
     void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (at == MAP_FAILED)
         throw std::bad_alloc();
     char* const base = static_cast<char*>(at);
-    char* const aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + BankTextSegment - 1) & ~(BankTextSegment - 1));
+    char* const aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + AAlign - 1) & ~(AAlign - 1));
     if (aligned > base)
         munmap(base, static_cast<std::size_t>(aligned - base));
     if (base + mapped > aligned + ABytes)
@@ -57,7 +58,7 @@ struct TBankTextArena::TBlock {
     static TBlock* Make(std::size_t ACapacity)
     {
         const std::size_t mapped = (sizeof(TBlock) + ACapacity + BankTextPage - 1) & ~(BankTextPage - 1);
-        void* memory = BankTextMapSegments(mapped);
+        void* memory = BankTextMapAligned(mapped, BankTextSegment);
         if (!BankTextAddressFits(static_cast<char*>(memory) + mapped)) {
             munmap(memory, mapped);
             throw std::bad_alloc();
@@ -352,18 +353,8 @@ std::size_t BankHugePagesBytes(std::size_t ABytes)
 
 void* MapBankHugePages(std::size_t ABytes)
 {
-    // Mapped with room to start on a boundary; the rest is given back.
     const std::size_t bytes = BankHugePagesBytes(ABytes);
-    const std::size_t mapped = bytes + BankHugePage;
-    void* at = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (at == MAP_FAILED)
-        throw std::bad_alloc();
-    char* const base = static_cast<char*>(at);
-    char* const aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + BankHugePage - 1) & ~(BankHugePage - 1));
-    if (aligned > base)
-        munmap(base, static_cast<std::size_t>(aligned - base));
-    if (base + mapped > aligned + bytes)
-        munmap(aligned + bytes, static_cast<std::size_t>(base + mapped - (aligned + bytes)));
+    void* const aligned = BankTextMapAligned(bytes, BankHugePage);
     madvise(aligned, bytes, MADV_HUGEPAGE);
     return aligned;
 }
