@@ -2,7 +2,9 @@
 // bytes and beside an awk reader of the same fields, then twice the operations (the time must grow in
 // proportion), with the memory the parse adds; and Import of them into SQLite beside the sqlite3 shell
 // inserting the same rows in one transaction.
-// Usage: bench_bank_statement [operations]
+// Usage: bench_bank_statement [operations] [pause]
+// pause: milliseconds to wait before each parse of the turns, so that the memory the last one freed is no longer
+// fresh in the system (a virtual machine gives memory freed for a while back to its host).
 
 #include "bench/BenchAdmin.h"
 #include "bench/BenchMedian.h"
@@ -22,6 +24,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -196,6 +199,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int operations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+    const int pause = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
     SignInBenchAdmin(QStringLiteral("bench"));
     QTemporaryDir dir;
 
@@ -257,6 +261,8 @@ int main(int argc, char** argv)
         std::vector<double> halves, wholes, ratios;
         for (int turn = 0; turn < turns; ++turn) {
             const auto timed = [&](const QString& AText) {
+                if (pause > 0)
+                    usleep(static_cast<useconds_t>(pause) * 1000);
                 t.restart();
                 const TBankStatements r = ParseMt940(AText);
                 return t.nsecsElapsed() / 1e9;
@@ -273,9 +279,9 @@ int main(int argc, char** argv)
             wholes.push_back(whole);
             ratios.push_back(whole / half);
         }
-        std::printf("ParseMt940 in %d turns:      %8.3f s and %.3f s in the median  (%zu operations: median of the turns' ratios %.2f, "
+        std::printf("ParseMt940 in %d turns%s:      %8.3f s and %.3f s in the median  (%zu operations: median of the turns' ratios %.2f, "
                     "ratio of the medians %.2f; the fresh pair above %.2f)\n",
-                    turns, BenchMedian(halves), BenchMedian(wholes), read, BenchMedian(ratios), BenchMedian(wholes) / BenchMedian(halves),
+                    turns, pause > 0 ? qPrintable(QStringLiteral(", %1 ms apart").arg(pause)) : "", BenchMedian(halves), BenchMedian(wholes), read, BenchMedian(ratios), BenchMedian(wholes) / BenchMedian(halves),
                     parse2 / parse);
     }
 
