@@ -578,6 +578,16 @@ TBankText TBankTextArena::Add(QStringView AText, bool* ALone)
     return Made(own, at, BankTextEncode(AText, at, ALone), false);
 }
 
+TBankText TBankTextArena::AddUtf8(const char* ABytes, std::size_t ASize)
+{
+    if (ASize == 0)
+        return {};
+    TBlock* own = nullptr;
+    char* at = Room(ASize, own);
+    std::memcpy(at, ABytes, ASize);
+    return Made(own, at, ASize, false);
+}
+
 TBankText TBankTextArena::AddHex(const unsigned char* ABytes, std::size_t ASize)
 {
     if (ASize == 0)

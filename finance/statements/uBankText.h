@@ -204,6 +204,9 @@ public:
     TBankText Add(QStringView AText, bool* ALone = nullptr);
     // ASize bytes kept as they are, read as their lower-case hex digits.
     TBankText AddHex(const unsigned char* ABytes, std::size_t ASize);
+    // ASize bytes of UTF-8 kept as they are: for text that reads the same through QString::fromUtf8 and
+    // back, as well-formed UTF-8 without a byte order mark does.
+    TBankText AddUtf8(const char* ABytes, std::size_t ASize);
     // Huge blocks are taken from ASupply while it has them; it must outlive the arena's calls.
     void SetSupply(TBankPageSupply* ASupply) noexcept { FSupply = ASupply; }
 
