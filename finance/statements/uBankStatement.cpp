@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <string_view>
 #include <QRegularExpression>
 #include <QString>
@@ -831,14 +830,7 @@ private:
 // the text being read.
 class TMt940Reading {
 public:
-    explicit TMt940Reading(QStringView AText) : FText(AText)
-    {
-        // A file of megabytes: its texts will fill huge blocks, made ready on another core.
-        if (AText.size() >= SupplyFrom) {
-            FSupply = std::make_unique<TBankPageSupply>();
-            FArena.SetSupply(FSupply.get());
-        }
-    }
+    explicit TMt940Reading(QStringView AText) : FText(AText) {}
 
     void Line(QStringView ALine)
     {
@@ -864,8 +856,6 @@ public:
     void Finish()
     {
         ProcessPending();
-        if (FSupply)
-            FSupply->StopPrefault(); // the statement's operations and counters may move or be freed from here on
         if (FOpen && (!FStatement.Operations.empty() || FStatement.HasOpening || FStatement.HasClosing)) {
             if (FRekey)
                 Rekey();
@@ -880,12 +870,7 @@ public:
         FRekey = false;
     }
 
-    TBankStatements Result()
-    {
-        if (FSupply)
-            FSupply->Stop();
-        return std::move(FResult);
-    }
+    TBankStatements Result() { return std::move(FResult); }
 
 private:
     // Keys the statement's operations read to the end, each soon after the next one starts, while its texts
@@ -1048,8 +1033,6 @@ private:
     // Room for at least ANew more counters, twice the slots they fill.
     void GrowCounters(std::size_t ANew)
     {
-        if (FSupply)
-            FSupply->StopPrefault(); // the old table is freed
         std::size_t size = 64;
         while (size < (FCounterCount + ANew + 1) * 2)
             size *= 2;
@@ -1080,15 +1063,6 @@ private:
                 const std::size_t ahead = OperationsAhead(first);
                 FStatement.Operations.reserve(ahead);
                 ReserveCounters(ahead);
-                if (FSupply) {
-                    // Only what has a mapping of its own: the counters first, reached at random from the start.
-                    if (const std::size_t bytes = FCounters.size() * sizeof(TCounter); bytes >= BankHugePage)
-                        FSupply->Prefault(&FCounters[0], bytes);
-                    if (const std::size_t bytes = ahead * sizeof(TBankOperation); bytes >= BankHugePage)
-                        FSupply->Prefault(FStatement.Operations.data(), bytes);
-                }
-            } else if (FSupply && FStatement.Operations.size() == FStatement.Operations.capacity()) {
-                FSupply->StopPrefault(); // the operations move
             }
             KeyReady(); // the operations before this line are complete
             StmtParseOperationLine(first, FStatement.Operations.emplace_back(), FShared, FArena);
@@ -1166,11 +1140,6 @@ private:
     bool FHasKeyDate = false;
     TDateTime FKeyDate = 0;
     char FKeyDigits[9] = {};
-    // Last: its thread stops before the operations and counters it may be faulting in are freed.
-    std::unique_ptr<TBankPageSupply> FSupply;
-    // Characters of a file (UTF-16) from which its pages are made ready ahead: about the size at which its
-    // texts pass the arena's small blocks.
-    static constexpr qsizetype SupplyFrom = qsizetype(1) << 20;
 };
 
 } // namespace

@@ -1,24 +1,13 @@
 #include "finance/statements/uBankText.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <sys/mman.h>
-#include <system_error>
-#include <thread>
-#include <vector>
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23 // Linux 5.14
-#endif
 
 namespace {
 
@@ -80,11 +69,9 @@ struct TBankTextArena::TBlock {
     }
 
     // A block of one huge page: a large file's texts, 64 KiB at a time.
-    static TBlock* MakeHuge(TBankPageSupply* ASupply)
+    static TBlock* MakeHuge()
     {
-        void* memory = ASupply != nullptr ? ASupply->Take() : nullptr;
-        if (memory == nullptr)
-            memory = MapBankHugePages(BankHugePage);
+        void* memory = MapBankHugePages(BankHugePage);
         if (!BankTextAddressFits(static_cast<char*>(memory) + BankHugePage)) {
             UnmapBankHugePages(memory, BankHugePage);
             throw std::bad_alloc();
@@ -377,138 +364,6 @@ void UnmapBankHugePages(void* AData, std::size_t ABytes) noexcept
     munmap(AData, BankHugePagesBytes(ABytes));
 }
 
-namespace {
-
-// Faults in ABytes at AData as a write would, without writing; false where the system cannot.
-bool BankPopulate(void* AData, std::size_t ABytes) noexcept
-{
-    return madvise(AData, ABytes, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
-}
-
-} // namespace
-
-struct TBankPageSupply::TState {
-    std::mutex Lock;
-    std::condition_variable Wake; // to the thread: a block taken, a region given, or stop
-    std::condition_variable Done; // from it: a block made or a step done
-    std::vector<void*> Ready;
-    std::vector<std::pair<char*, std::size_t>> Regions; // the first one being faulted in
-    bool Stepping = false; // a step of a region is being faulted in
-    bool Failed = false;   // no more blocks: the system gave none, or cannot fault in ahead
-    bool Stopped = false;
-    std::thread Thread;
-
-    void Run() noexcept
-    {
-        std::unique_lock lock(Lock);
-        while (!Stopped) {
-            if (Ready.size() < Ahead && !Failed) {
-                lock.unlock();
-                void* block = nullptr;
-                try {
-                    block = MapBankHugePages(BankHugePage);
-                } catch (const std::bad_alloc&) {
-                }
-                // Where the system cannot fault in ahead, a block would only cost this thread a mapping.
-                if (block != nullptr && !BankPopulate(block, BankHugePage)) {
-                    UnmapBankHugePages(block, BankHugePage);
-                    block = nullptr;
-                }
-                lock.lock();
-                if (block != nullptr)
-                    Ready.push_back(block);
-                else
-                    Failed = true;
-                Done.notify_all();
-                continue;
-            }
-            if (!Regions.empty()) {
-                // A huge page at a time: StopPrefault waits for one step at most.
-                auto& [data, bytes] = Regions.front();
-                const std::size_t step = std::min(bytes, BankHugePage);
-                char* const at = data;
-                data += step;
-                bytes -= step;
-                if (bytes == 0)
-                    Regions.erase(Regions.begin());
-                Stepping = true;
-                lock.unlock();
-                BankPopulate(at, step);
-                lock.lock();
-                Stepping = false;
-                Done.notify_all();
-                continue;
-            }
-            Wake.wait(lock);
-        }
-    }
-};
-
-TBankPageSupply::TBankPageSupply() : FState(std::make_unique<TState>())
-{
-    try {
-        FState->Thread = std::thread([state = FState.get()] { state->Run(); });
-    } catch (const std::system_error&) {
-        FState->Failed = true; // no thread: the reader maps its own, as without a supply
-        FState->Stopped = true;
-    }
-}
-
-TBankPageSupply::~TBankPageSupply()
-{
-    Stop();
-}
-
-void* TBankPageSupply::Take() noexcept
-{
-    TState& s = *FState;
-    std::unique_lock lock(s.Lock);
-    // The next block is waited for (the thread makes blocks before any step of a region): mapping one here
-    // would cost the reader what the thread spends.
-    s.Done.wait(lock, [&] { return !s.Ready.empty() || s.Failed || s.Stopped; });
-    if (s.Ready.empty())
-        return nullptr;
-    void* const block = s.Ready.front();
-    s.Ready.erase(s.Ready.begin());
-    s.Wake.notify_one();
-    return block;
-}
-
-void TBankPageSupply::Prefault(void* AData, std::size_t ABytes)
-{
-    TState& s = *FState;
-    const std::lock_guard lock(s.Lock);
-    if (s.Stopped || ABytes == 0)
-        return;
-    s.Regions.emplace_back(static_cast<char*>(AData), ABytes);
-    s.Wake.notify_one();
-}
-
-void TBankPageSupply::StopPrefault() noexcept
-{
-    TState& s = *FState;
-    std::unique_lock lock(s.Lock);
-    s.Regions.clear();
-    s.Done.wait(lock, [&] { return !s.Stepping; });
-}
-
-void TBankPageSupply::Stop() noexcept
-{
-    TState& s = *FState;
-    {
-        const std::lock_guard lock(s.Lock);
-        s.Stopped = true;
-        s.Regions.clear();
-        s.Wake.notify_one();
-        s.Done.notify_all();
-    }
-    if (s.Thread.joinable())
-        s.Thread.join();
-    for (void* block : s.Ready)
-        UnmapBankHugePages(block, BankHugePage);
-    s.Ready.clear();
-}
-
 TBankTextArena::~TBankTextArena()
 {
     if (FBlock != nullptr)
@@ -542,7 +397,7 @@ char* TBankTextArena::Room(std::size_t AMost, TBlock*& AOwn)
             if (FBlock != nullptr)
                 TBlock::Unref(FBlock);
             FBlock = nullptr;
-            FBlock = FBlocks < smallBlocks ? TBlock::Make(BankTextSegment - sizeof(TBlock)) : TBlock::MakeHuge(FSupply);
+            FBlock = FBlocks < smallBlocks ? TBlock::Make(BankTextSegment - sizeof(TBlock)) : TBlock::MakeHuge();
             ++FBlocks;
             FSegment = reinterpret_cast<char*>(FBlock);
             FUsed = sizeof(TBlock);
@@ -578,24 +433,24 @@ TBankText TBankTextArena::Add(QStringView AText, bool* ALone)
     return Made(own, at, BankTextEncode(AText, at, ALone), false);
 }
 
-TBankText TBankTextArena::AddUtf8(const char* ABytes, std::size_t ASize)
+TBankText TBankTextArena::Copied(const void* ABytes, std::size_t ASize, bool AHex)
 {
     if (ASize == 0)
         return {};
     TBlock* own = nullptr;
     char* at = Room(ASize, own);
     std::memcpy(at, ABytes, ASize);
-    return Made(own, at, ASize, false);
+    return Made(own, at, ASize, AHex);
+}
+
+TBankText TBankTextArena::AddUtf8(const char* ABytes, std::size_t ASize)
+{
+    return Copied(ABytes, ASize, false);
 }
 
 TBankText TBankTextArena::AddHex(const unsigned char* ABytes, std::size_t ASize)
 {
-    if (ASize == 0)
-        return {};
-    TBlock* own = nullptr;
-    char* at = Room(ASize, own);
-    std::memcpy(at, ABytes, ASize);
-    return Made(own, at, ASize, true);
+    return Copied(ABytes, ASize, true);
 }
 
 std::size_t BankTextUtf8Size(QStringView AText) noexcept

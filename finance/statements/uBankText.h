@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 
@@ -157,36 +156,6 @@ void* MapBankHugePages(std::size_t ABytes);
 void UnmapBankHugePages(void* AData, std::size_t ABytes) noexcept;
 constexpr std::size_t BankHugePage = std::size_t(2) << 20;
 
-// Huge pages faulted in by a thread of its own while a large statement is read. A page touched for the
-// first time costs the kernel (and a virtual machine's host, which takes back the memory a guest frees)
-// more than the reader spends on the texts written to it; made ready ahead, on another core, it is off the
-// reading's path. Blocks not taken are given back when it stops.
-class TBankPageSupply {
-public:
-    TBankPageSupply();
-    ~TBankPageSupply();
-    TBankPageSupply(const TBankPageSupply&) = delete;
-    TBankPageSupply& operator=(const TBankPageSupply&) = delete;
-
-    // A huge block (BankHugePage bytes on its boundary, zeroed, faulted in; given back with
-    // UnmapBankHugePages), or nullptr when none is ready or the system gave none.
-    void* Take() noexcept;
-    // [AData, AData + ABytes), mapped by the caller, faulted in from its start in the background, between
-    // the blocks. StopPrefault must come before any of it is unmapped.
-    void Prefault(void* AData, std::size_t ABytes);
-    // Forgets the regions given to Prefault, once the step in hand is done.
-    void StopPrefault() noexcept;
-    // The thread ends; what it made and was not taken is given back. Take gives nullptr afterwards.
-    void Stop() noexcept;
-
-    // Blocks kept ready.
-    static constexpr std::size_t Ahead = 3;
-
-private:
-    struct TState;
-    std::unique_ptr<TState> FState;
-};
-
 // How many bytes AText takes in UTF-8, for text without a lone surrogate.
 std::size_t BankTextUtf8Size(QStringView AText) noexcept;
 
@@ -207,18 +176,16 @@ public:
     // ASize bytes of UTF-8 kept as they are: for text that reads the same through QString::fromUtf8 and
     // back, as well-formed UTF-8 without a byte order mark does.
     TBankText AddUtf8(const char* ABytes, std::size_t ASize);
-    // Huge blocks are taken from ASupply while it has them; it must outlive the arena's calls.
-    void SetSupply(TBankPageSupply* ASupply) noexcept { FSupply = ASupply; }
 
 private:
     friend class TBankText;
     struct TBlock;
     char* Room(std::size_t AMost, TBlock*& AOwn);
     TBankText Made(TBlock* AOwn, char* AAt, std::size_t AWritten, bool AHex);
+    TBankText Copied(const void* ABytes, std::size_t ASize, bool AHex);
 
     TBlock* FBlock = nullptr;
     char* FSegment = nullptr; // the 64 KiB of FBlock written to
     std::size_t FUsed = 0;    // bytes of FSegment taken, its head included
     std::size_t FBlocks = 0;  // made so far
-    TBankPageSupply* FSupply = nullptr;
 };

@@ -4,8 +4,6 @@
 
 #include <QSet>
 
-#include <cstdint>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -324,53 +322,4 @@ TEST(BankText, SlicesOfALongTextKeepTheirOwnBytes)
     EXPECT_EQ(longPart.Utf8Size(), middle.size());
     EXPECT_EQ(ofFar, QStringLiteral("Ź"));
     EXPECT_THROW(TBankText(whole).Utf8Slice(0, 1), std::out_of_range);
-}
-
-TEST(BankText, PagesMadeAheadAreTheArenasOwnAndTheRegionsKeepWhatWasWritten)
-{
-    std::vector<TBankText> texts;
-    {
-        auto supply = std::make_unique<TBankPageSupply>();
-        // More blocks than are kept ready: each one whole, zeroed, on its boundary and apart from the others.
-        std::vector<char*> blocks;
-        for (std::size_t i = 0; i < 2 * TBankPageSupply::Ahead + 1; ++i) {
-            auto* block = static_cast<char*>(supply->Take());
-            ASSERT_NE(block, nullptr) << i;
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % BankHugePage, 0u) << i;
-            EXPECT_EQ(block[0], 0);
-            EXPECT_EQ(block[BankHugePage - 1], 0);
-            std::memset(block, 'a' + static_cast<int>(i), BankHugePage);
-            blocks.push_back(block);
-        }
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            EXPECT_EQ(blocks[i][BankHugePage / 2], 'a' + static_cast<int>(i)) << i;
-            UnmapBankHugePages(blocks[i], BankHugePage);
-        }
-
-        // A region written while it is faulted in keeps every byte written, before and after its step.
-        constexpr std::size_t regionBytes = 5 * BankHugePage;
-        auto* region = static_cast<unsigned char*>(MapBankHugePages(regionBytes));
-        supply->Prefault(region, regionBytes);
-        for (std::size_t i = 0; i < regionBytes; i += 512)
-            region[i] = static_cast<unsigned char>(i / 512 % 251 + 1);
-        supply->StopPrefault();
-        std::size_t wrong = 0;
-        for (std::size_t i = 0; i < regionBytes; ++i)
-            wrong += region[i] != (i % 512 == 0 ? static_cast<unsigned char>(i / 512 % 251 + 1) : 0);
-        EXPECT_EQ(wrong, 0u);
-        UnmapBankHugePages(region, regionBytes);
-
-        // An arena's huge blocks come from the supply and outlive it; blocks it did not take are given back.
-        TBankTextArena arena;
-        arena.SetSupply(supply.get());
-        for (int i = 0; i < 9000; ++i)
-            texts.push_back(arena.Add(BankTextNth(i)));
-        supply->Stop();
-        for (int i = 9000; i < 12000; ++i) // stopped, it gives none: blocks of the arena's own
-            texts.push_back(arena.Add(BankTextNth(i)));
-        arena.SetSupply(nullptr);
-        supply.reset();
-    }
-    for (int i = 0; i < 12000; i += 7)
-        ASSERT_EQ(texts[static_cast<std::size_t>(i)], BankTextNth(i)) << i;
 }
