@@ -15,7 +15,6 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -209,44 +208,78 @@ const QStringList& BankOperationColumns()
     return columns;
 }
 
-// Whether AText is well-formed UTF-8 (no stray, overlong or surrogate sequence, no byte order mark), which
-// QString::fromUtf8 reads without replacing anything; anything else the caller hands to Qt as before.
-bool BankUtf8WellFormed(const unsigned char* AText, qsizetype ASize)
+// UTF-8 as QString::fromUtf8 gives it, for text that is well formed (no stray, overlong or surrogate
+// sequence, no byte order mark): false for anything else, which the caller hands to Qt. AOut has room for
+// ASize units (UTF-16 never needs more units than UTF-8 has bytes).
+bool BankReadUtf8(const unsigned char* AText, qsizetype ASize, char16_t* AOut, qsizetype& AWritten)
 {
     const auto tail = [&](qsizetype AAt) { return AAt < ASize && (AText[AAt] & 0xC0) == 0x80; };
-    qsizetype i = 0;
+    qsizetype i = 0, w = 0;
     while (i < ASize) {
-        // Eight ASCII bytes at a time: bank texts are mostly ASCII.
-        while (i + 8 <= ASize) {
-            std::uint64_t eight;
-            std::memcpy(&eight, AText + i, 8);
-            if ((eight & 0x8080808080808080ull) != 0)
-                break;
-            i += 8;
-        }
-        if (i == ASize)
-            break;
         const unsigned char c = AText[i];
         if (c < 0x80) {
+            AOut[w++] = c;
             ++i;
         } else if (c >= 0xC2 && c < 0xE0 && tail(i + 1)) {
+            AOut[w++] = static_cast<char16_t>(((c & 0x1F) << 6) | (AText[i + 1] & 0x3F));
             i += 2;
         } else if (c >= 0xE0 && c < 0xF0 && tail(i + 1) && tail(i + 2)) {
             const char32_t u = ((c & 0x0F) << 12) | ((AText[i + 1] & 0x3F) << 6) | (AText[i + 2] & 0x3F);
             if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) || u == 0xFEFF)
                 return false;
+            AOut[w++] = static_cast<char16_t>(u);
             i += 3;
         } else if (c >= 0xF0 && c < 0xF5 && tail(i + 1) && tail(i + 2) && tail(i + 3)) {
             const char32_t u = ((c & 0x07) << 18) | ((AText[i + 1] & 0x3F) << 12) | ((AText[i + 2] & 0x3F) << 6) | (AText[i + 3] & 0x3F);
             if (u < 0x10000 || u > 0x10FFFF)
                 return false;
+            AOut[w++] = static_cast<char16_t>(0xD800 + ((u - 0x10000) >> 10));
+            AOut[w++] = static_cast<char16_t>(0xDC00 + ((u - 0x10000) & 0x3FF));
             i += 4;
         } else {
             return false;
         }
     }
+    AWritten = w;
     return true;
 }
+
+// The texts of one read written one after another into shared blocks of UTF-16, each text a slice of its
+// block as a QString shares one: the operations' texts then cost no allocation and no header each, and a
+// block is freed with the last text in it.
+class TBankReadTextBlocks {
+public:
+    // AUtf8 (not empty) as a slice, or false for a text the caller reads the usual way.
+    bool Add(QByteArrayView AUtf8, TBankText& AText)
+    {
+        constexpr qsizetype blockSize = 32 * 1024 - 16; // 64 KiB with the header, below malloc's mmap threshold
+        const qsizetype size = AUtf8.size();
+        if (size == 0 || size > blockSize / 4)
+            return false;
+        if (FLeft < size + 1) {
+            FBlock = QString(blockSize, Qt::Uninitialized);
+            // Written through this pointer only: the QString is shared from here on and never changed as one.
+            FAt = reinterpret_cast<char16_t*>(FBlock.data());
+            FLeft = blockSize;
+        }
+        qsizetype written = 0;
+        if (!BankReadUtf8(reinterpret_cast<const unsigned char*>(AUtf8.data()), size, FAt, written))
+            return false;
+        // Ended by a zero as every QString is, for callers of utf16() that read up to it.
+        FAt[written] = 0;
+        QString::DataPointer& block = FBlock.data_ptr();
+        block.d_ptr()->ref();
+        AText = TBankText(QString(QString::DataPointer(block.d_ptr(), FAt, written)));
+        FAt += written + 1;
+        FLeft -= written + 1;
+        return true;
+    }
+
+private:
+    QString FBlock;
+    char16_t* FAt = nullptr;
+    qsizetype FLeft = 0;
+};
 
 // The same readers over the rows of kOperationSelect read straight from SQLite's statement: a window reads
 // every operation of the company on each reload, and a value made per column was much of that time.
@@ -281,12 +314,10 @@ struct TBankOperationRows {
         const int c = Column(AName);
         if (c < 0)
             return {};
-        // The texts of one read share blocks of their UTF-8 as SQLite gives it: no allocation and no
-        // conversion each, and a block is freed with the last text in it.
         QByteArrayView bytes;
-        if (Rows.TextBytes(c, bytes) && !bytes.isEmpty()
-            && BankUtf8WellFormed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()))
-            return Texts.AddUtf8(bytes.data(), static_cast<std::size_t>(bytes.size()));
+        TBankText r;
+        if (Rows.TextBytes(c, bytes) && Texts.Add(bytes, r))
+            return r;
         return Rows.AsString(c);
     }
     qint32 Int(const char* AName) const
@@ -318,7 +349,7 @@ struct TBankOperationRows {
     };
     mutable std::vector<TEntry> Entries;
     mutable size_t Next = 0;
-    mutable TBankTextArena Texts;
+    mutable TBankReadTextBlocks Texts;
 };
 
 // Into AOperation, a new one: made in place in the list, with nothing moved or destroyed after.

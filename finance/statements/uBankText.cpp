@@ -433,24 +433,14 @@ TBankText TBankTextArena::Add(QStringView AText, bool* ALone)
     return Made(own, at, BankTextEncode(AText, at, ALone), false);
 }
 
-TBankText TBankTextArena::Copied(const void* ABytes, std::size_t ASize, bool AHex)
+TBankText TBankTextArena::AddHex(const unsigned char* ABytes, std::size_t ASize)
 {
     if (ASize == 0)
         return {};
     TBlock* own = nullptr;
     char* at = Room(ASize, own);
     std::memcpy(at, ABytes, ASize);
-    return Made(own, at, ASize, AHex);
-}
-
-TBankText TBankTextArena::AddUtf8(const char* ABytes, std::size_t ASize)
-{
-    return Copied(ABytes, ASize, false);
-}
-
-TBankText TBankTextArena::AddHex(const unsigned char* ABytes, std::size_t ASize)
-{
-    return Copied(ABytes, ASize, true);
+    return Made(own, at, ASize, true);
 }
 
 std::size_t BankTextUtf8Size(QStringView AText) noexcept

@@ -173,16 +173,12 @@ public:
     TBankText Add(QStringView AText, bool* ALone = nullptr);
     // ASize bytes kept as they are, read as their lower-case hex digits.
     TBankText AddHex(const unsigned char* ABytes, std::size_t ASize);
-    // ASize bytes of UTF-8 kept as they are: for text that reads the same through QString::fromUtf8 and
-    // back, as well-formed UTF-8 without a byte order mark does.
-    TBankText AddUtf8(const char* ABytes, std::size_t ASize);
 
 private:
     friend class TBankText;
     struct TBlock;
     char* Room(std::size_t AMost, TBlock*& AOwn);
     TBankText Made(TBlock* AOwn, char* AAt, std::size_t AWritten, bool AHex);
-    TBankText Copied(const void* ABytes, std::size_t ASize, bool AHex);
 
     TBlock* FBlock = nullptr;
     char* FSegment = nullptr; // the 64 KiB of FBlock written to

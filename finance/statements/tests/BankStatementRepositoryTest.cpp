@@ -334,9 +334,6 @@ TEST_F(BankStatementStoreTest, ListsReadEveryTextAsTheOperationAlone)
             EXPECT_EQ(StoredColumns(listed), StoredColumns(alone)) << listed.Operation.Key.toStdString();
             for (const QString& text : {listed.Operation.Title.toString(), listed.Operation.Key.toString()})
                 EXPECT_EQ(text.utf16()[text.size()], 0) << "ended as a QString is: " << listed.Operation.Key.toStdString();
-            // Its UTF-8 is the text's, whatever bytes were stored: keys and exports are made of it.
-            for (const TBankText* text : {&listed.Operation.Title, &listed.Operation.CounterpartyName, &listed.Operation.Details})
-                EXPECT_EQ(text->toUtf8(), text->toString().toUtf8()) << listed.Operation.Key.toStdString();
             ids.push_back(listed.Id);
         }
         EXPECT_EQ(all.front().StatementNumber, QStringLiteral("2/2025")) << "the latest operation, of the second statement";
