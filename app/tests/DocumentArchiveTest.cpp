@@ -11,6 +11,7 @@
 #include "purchases/windows/uAppDocumentScans.h"
 #include "purchases/windows/uPurchaseForm.h"
 #include "purchases/windows/uPurchasesForm.h"
+#include "ui/testing/uModalSafetyNet.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -36,19 +37,17 @@ protected:
         q.Open();
         return q.Eof() ? QVariantList() : QVariantList{q.Fields(0).Value(), q.Fields(1).Value()};
     }
-    // Runs AStep on the modal window of type T once it shows; closes whatever is still modal after 8 s.
+    // Runs AStep on the modal window of type T once it shows; closes whatever is still modal after 8 s while
+    // the returned net lives.
     template <class T>
-    static void OnModal(const std::function<void(T*)>& AStep)
+    [[nodiscard]] static std::unique_ptr<QTimer> OnModal(const std::function<void(T*)>& AStep)
     {
         QTimer::singleShot(0, [AStep] {
             static_cast<void>(QTest::qWaitFor([] { return qobject_cast<T*>(QApplication::activeModalWidget()) != nullptr; }, 3000));
             if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()))
                 AStep(w);
         });
-        QTimer::singleShot(8000, [] {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
+        return CloseModalsAfter(8000);
     }
     int PdfCount = 0;
 };
@@ -119,7 +118,7 @@ TEST_F(DocumentArchiveTest, AScanDescribedAndTurnedIntoAPurchaseIsLinkedOnSaveAn
     const qint32 id = form->Documents().front().Id;
 
     bool described = false;
-    OnModal<TfrmDocument>([&](TfrmDocument* AWindow) {
+    const auto describeNet = OnModal<TfrmDocument>([&](TfrmDocument* AWindow) {
         AWindow->NumberEdit()->setText(QStringLiteral("FV/8/2026"));
         AWindow->DateEdit()->SetDate(QDate(2026, 3, 2));
         AWindow->NipEdit()->setText(QStringLiteral("7251801126"));
@@ -142,7 +141,7 @@ TEST_F(DocumentArchiveTest, AScanDescribedAndTurnedIntoAPurchaseIsLinkedOnSaveAn
 
     QString scanCaption;
     bool scanVisible = false;
-    OnModal<TfrmPurchase>([&](TfrmPurchase* AWindow) {
+    const auto costNet = OnModal<TfrmPurchase>([&](TfrmPurchase* AWindow) {
         scanCaption = AWindow->ScanButton()->text().remove(u'&');
         scanVisible = AWindow->ScanButton()->isVisible();
         AWindow->SaveButton()->click();

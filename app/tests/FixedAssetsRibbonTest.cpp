@@ -14,6 +14,7 @@
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/windows/uPurchaseForm.h"
 #include "purchases/windows/uPurchasesForm.h"
+#include "ui/testing/uModalSafetyNet.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,10 +183,7 @@ TEST_F(FixedAssetsRibbonTest, APurchaseLineBecomesACardSelectedInTheOpenRegister
         window->AssetCardButton()->click();
         window->close();
     });
-    QTimer::singleShot(15000, [] {
-        for (int i = 0; i < 5 && QApplication::activeModalWidget(); ++i)
-            QApplication::activeModalWidget()->close();
-    });
+    const auto net = CloseModalsAfter(15000, 5);
     ASSERT_TRUE(purchases->EditInvoiceById(purchase.Id));
     EXPECT_TRUE(buttonShown);
     ASSERT_TRUE(cardShown);

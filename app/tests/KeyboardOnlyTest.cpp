@@ -154,9 +154,16 @@ private:
             FStuck = true;
             if (OnStuck)
                 OnStuck();
-            // Whatever is modal now is closed, so that the test ends.
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
+            // Every modal window and menu left open is closed, the innermost first, so that the test ends.
+            // Past the windows' own done(): a question asked on closing would start a loop of its own inside
+            // this timer, which then could not fire again to close it.
+            QObject::connect(&FCloser, &QTimer::timeout, [] {
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+                else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    dialog->QDialog::done(QDialog::Rejected);
+            });
+            FCloser.start(50);
             return;
         }
         if (!FSteps[FNext].Ready()) {
@@ -173,6 +180,7 @@ private:
     bool FStuck = false;
     QElapsedTimer FDeadline;
     int FTimeout = 0;
+    QTimer FCloser;
     // Timers still pending when the script goes are dropped with it.
     QObject FContext;
 };
@@ -277,8 +285,11 @@ std::string StatusLines()
     for (QWidget* w : QApplication::allWidgets())
         if (auto* form = qobject_cast<TAppCodeForm*>(w); form && form->isVisible() && !form->StatusText().isEmpty())
             lines << QStringLiteral("%1: %2").arg(QString::fromLatin1(form->metaObject()->className()), form->StatusText());
-    if (auto* modal = QApplication::activeModalWidget())
+    if (auto* modal = QApplication::activeModalWidget()) {
         lines << QStringLiteral("modal: %1").arg(QString::fromLatin1(modal->metaObject()->className()));
+        if (auto* message = modal->findChild<QLabel*>(QStringLiteral("lblMessage")))
+            lines << QStringLiteral("asking: %1").arg(message->text());
+    }
     if (QWidget* focus = QApplication::focusWidget())
         lines << QStringLiteral("focus: %1").arg(ControlName(focus));
     return lines.join(QStringLiteral(" | ")).toStdString();
@@ -627,16 +638,7 @@ TEST_F(KeyboardMonthTest, APurchaseItsPaymentFromTheStatementAndThePostedMonthBy
                 [&] { postedStatus = posting()->StatusText(); });
 
     std::string shownWhenStuck;
-    QTimer closer;
-    script.OnStuck = [&] {
-        shownWhenStuck = StatusLines();
-        // Every modal window left open is closed, the innermost first, so that the test ends.
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-        });
-        closer.start(50);
-    };
+    script.OnStuck = [&] { shownWhenStuck = StatusLines(); };
     const QString stuck = script.Run(90000);
     ASSERT_TRUE(stuck.isEmpty()) << "waited in vain for " << stuck.toStdString() << "; shown then: " << shownWhenStuck
                                  << "; said: " << purchaseStatus.toStdString() << " | " << importStatus.toStdString() << " | "

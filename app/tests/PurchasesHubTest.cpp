@@ -6,6 +6,7 @@
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/windows/uPurchaseForm.h"
 #include "purchases/windows/uPurchasesForm.h"
+#include "ui/testing/uModalSafetyNet.h"
 
 #include <QLineEdit>
 
@@ -42,10 +43,7 @@ TEST_F(AppTest, PurchasesOpenFromTheHubAndADocumentIsTypedThroughAndSaved)
         typed = true;
         QTest::keyClick(window->NumberEdit(), Qt::Key_Return);
     });
-    QTimer::singleShot(8000, [] {
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
+    const auto net = CloseModalsAfter(8000);
     list->View()->Table()->setFocus();
     QTest::keyClick(list->View()->Table(), Qt::Key_Return);
     EXPECT_TRUE(typed);

@@ -8,6 +8,7 @@
 #include "invoices/storage/uInvoiceRepository.h"
 #include "platform/data/DbQuery.h"
 #include "purchases/storage/uPurchaseRepository.h"
+#include "ui/testing/uModalSafetyNet.h"
 
 #include <QPushButton>
 
@@ -69,10 +70,7 @@ protected:
                 modal->reject();
             }
         });
-        QTimer::singleShot(8000, [] {
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                modal->reject();
-        });
+        const auto net = CloseModalsAfter(8000);
         AButton->click();
         return name;
     }

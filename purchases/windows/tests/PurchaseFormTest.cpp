@@ -15,6 +15,7 @@
 #include "purchases/windows/uPurchaseForm.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppDialogs.h"
+#include "ui/testing/uModalSafetyNet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -362,10 +363,7 @@ TEST_F(PurchaseFormTest, PaymentsOfAStoredInvoiceAndExecuteReportingThemAfterClo
             if (b->text().remove(QLatin1Char('&')) == u"Zamknij")
                 b->click();
     });
-    QTimer::singleShot(5000, [] {
-        if (QWidget* w = QApplication::activeModalWidget())
-            w->close();
-    });
+    const auto net = CloseModalsAfter(5000);
     EXPECT_TRUE(TfrmPurchase::Execute(&Repo, p, {}, {}, QStringLiteral("jan"), true, nullptr, nullptr, nullptr, nullptr, nullptr, QString(), false));
     EXPECT_EQ(p.PaidAmount, Money("23.45"));
     EXPECT_EQ(p.Version, version);
