@@ -92,6 +92,8 @@ TEST_F(KsefAuth, PendingForEverTimesOutAfterFiveMinutesOfWaits)
     }
 
     // A refusal on the first query: raised at once, with the status code and details, without waiting.
+    // Before the last day of token sign-in, so the refusal is not rewritten into the advice to change the method.
+    Auth.Clock = [] { return EncodeDateTime(2026, 6, 1, 9, 0, 0, 0); };
     Fake.SetAuthStatus(450, {QStringLiteral("Certyfikat unieważniony.")});
     Waits.clear();
     Progress.clear();

@@ -41,7 +41,7 @@
 
 namespace {
 
-// Settings from 2025 (monthly or quarterly, office 1471) and a tax return of 2024.
+// Settings from 2025 (monthly or quarterly, office 1471) and the tax return that a file sent today is authorised with.
 class TWindowCompanyData : public TNoVatCompanyData {
 public:
     bool HasSettings = true;
@@ -61,7 +61,7 @@ public:
     bool TaxReturnRevenue(qint32, qint32 AYear, Currency& AAmount) override
     {
         AAmount = Currency::FromInt(85000);
-        return AYear == 2024;
+        return AYear == TJpkVatService::AuthRevenueYear(0);
     }
     QString OwnerEmail(qint32, qint32, qint32, QString& AOwnerName) override
     {
