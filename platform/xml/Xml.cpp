@@ -104,16 +104,26 @@ void XmlInstallLoader()
         xmlSetExternalEntityLoader(XmlDenyingEntityLoader);
 }
 
-// A malformed document makes the parser report on and on (one error per stray "<" or "&"), so only the
-// first errors are kept and the parser is stopped at the last of them.
+// A malformed document makes the parser report on and on (one error per stray "<" or "&"): the first errors
+// are kept and the rest only counted, so a flood of them costs little memory.
+//
+// Every callback handed to libxml2 in this file (errors, DOCTYPE, the tree builder's filters, input reads) only
+// records what it is told or passes the event on to the library's own tree builder: none stops, halts or resets
+// the parser. The library goes on reading its input after a callback returns, and a parser stopped from inside
+// one (xmlStopParser frees that input) read freed memory and crashed on a file of a hundred misplaced "]]>".
+// A parse that reads its input piece by piece gets no more pieces once the sink is full; a reader is not asked
+// for the next node; the parser itself is stopped only between library calls.
 constexpr std::size_t XmlMaxParseIssues = 100;
 
 struct TXmlIssueSink {
     std::vector<TXmlIssue> Issues;
     std::size_t ParseIssues = 0;
+    std::size_t DroppedIssues = 0; // parser errors past the first XmlMaxParseIssues
     bool DoctypeSeen = false;
     int DoctypeLine = 0;
     int DoctypeColumn = 0;
+    // Nothing more is worth parsing: the document is refused whatever follows.
+    bool Full() const { return DoctypeSeen || ParseIssues >= XmlMaxParseIssues; }
 };
 
 bool XmlIsParserIssue(const xmlError* AError)
@@ -224,8 +234,7 @@ void XmlCollectIssue(void* AData, xmlErrorPtr AError)
     auto* sink = static_cast<TXmlIssueSink*>(AData);
     if (XmlIsParserIssue(AError)) {
         if (sink->ParseIssues >= XmlMaxParseIssues) {
-            if (AError->ctxt)
-                xmlStopParser(static_cast<xmlParserCtxtPtr>(AError->ctxt));
+            ++sink->DroppedIssues;
             return;
         }
         ++sink->ParseIssues;
@@ -233,13 +242,20 @@ void XmlCollectIssue(void* AData, xmlErrorPtr AError)
     sink->Issues.push_back(XmlIssueFrom(AError));
 }
 
-// The document is refused with its first error; the library's own text of it goes to the log.
+QString XmlDroppedIssuesText(const TXmlIssueSink& ASink)
+{
+    return ASink.DroppedIssues == 0 ? QString() : QStringLiteral("… i %1 dalszych błędów").arg(ASink.DroppedIssues);
+}
+
+// The document is refused with its first error; the library's own text of it, and how many more there were,
+// go to the log.
 [[noreturn]] void XmlRaiseFirstIssue(const TXmlIssueSink& ASink)
 {
     if (ASink.Issues.empty())
         throw EXmlParseError(QStringLiteral("Nieprawidłowa struktura XML."));
     const TXmlIssue& first = ASink.Issues.front();
-    LogLibraryText(first.Message, first.Original);
+    const QString dropped = XmlDroppedIssuesText(ASink);
+    LogLibraryText(first.Message, dropped.isEmpty() ? first.Original : first.Original + QLatin1Char(' ') + dropped);
     throw EXmlParseError(first.Message + QStringLiteral(" (wiersz %1, kolumna %2)").arg(first.Line).arg(first.Column), first.Line,
                          first.Column, first.Message);
 }
@@ -249,33 +265,29 @@ void XmlCollectIssue(void* AData, xmlErrorPtr AError)
     throw EXmlParseError(XmlDoctypeRefusal(), ALine, AColumn);
 }
 
-void XmlParserIssue(void* ACtxt, xmlErrorPtr AError)
+// A DOCTYPE refuses the document. The parser is not stopped here (see XmlMaxParseIssues): with its events
+// switched off it declares none of the subset's entities and builds nothing more, and a parse reading its input
+// in pieces gets no further piece.
+void XmlNoteDoctype(xmlParserCtxtPtr ACtxt, TXmlIssueSink& ASink)
 {
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(ACtxt);
-    if (ctxt && ctxt->_private)
-        XmlCollectIssue(ctxt->_private, AError);
-}
-
-// Any DOCTYPE stops the parser before its declarations are read further.
-void XmlRefuseDoctype(void* ACtxt, const xmlChar*, const xmlChar*, const xmlChar*)
-{
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(ACtxt);
-    if (ctxt->_private) {
-        auto* sink = static_cast<TXmlIssueSink*>(ctxt->_private);
-        sink->DoctypeSeen = true;
-        sink->DoctypeLine = xmlSAX2GetLineNumber(ctxt);
-        sink->DoctypeColumn = xmlSAX2GetColumnNumber(ctxt);
+    ASink.DoctypeSeen = true;
+    if (ACtxt->input) {
+        ASink.DoctypeLine = ACtxt->input->line;
+        ASink.DoctypeColumn = ACtxt->input->col;
     }
-    xmlStopParser(ctxt);
+    ACtxt->disableSAX = 1;
 }
 
-QString XmlJoinIssues(const std::vector<TXmlIssue>& AIssues, const QString& AFallback)
+QString XmlJoinIssues(const TXmlIssueSink& ASink, const QString& AFallback)
 {
     QStringList parts;
-    for (const TXmlIssue& issue : AIssues)
+    for (const TXmlIssue& issue : ASink.Issues)
         if (!issue.Message.isEmpty() && !parts.contains(issue.Message))
             parts << issue.Message;
-    return parts.isEmpty() ? AFallback : parts.join(QLatin1String("; "));
+    if (parts.isEmpty())
+        return AFallback;
+    const QString dropped = XmlDroppedIssuesText(ASink);
+    return dropped.isEmpty() ? parts.join(QLatin1String("; ")) : parts.join(QLatin1String("; ")) + QLatin1Char(' ') + dropped;
 }
 
 QString XmlPercentDecoded(const QString& AText)
@@ -822,25 +834,126 @@ TXmlDocument TXmlDocument::ParseForReading(const QByteArray& AData, qint64 AMaxB
 
 namespace {
 
+// One parse of a document in memory. The parser reads it piece by piece, so that a document refused early
+// (a DOCTYPE, a flood of errors) is not read to its end: once the sink is full the input ends.
+struct TXmlMemoryParse {
+    TXmlIssueSink Sink;
+    const QByteArray* Data = nullptr;
+    qsizetype At = 0;
+    // White space held back until the next event tells whether it is layout (see XmlLayoutCharacters).
+    std::string Held;
+    bool Holding = false;
+};
+
+TXmlMemoryParse& XmlMemoryParseOf(void* ACtxt) { return *static_cast<TXmlMemoryParse*>(static_cast<xmlParserCtxtPtr>(ACtxt)->_private); }
+
+int XmlMemoryRead(void* AContext, char* ABuffer, int ALength)
+{
+    auto* parse = static_cast<TXmlMemoryParse*>(AContext);
+    if (parse->Sink.Full())
+        return 0;
+    const qsizetype n = std::min<qsizetype>(ALength, parse->Data->size() - parse->At);
+    if (n <= 0)
+        return 0;
+    std::memcpy(ABuffer, parse->Data->constData() + parse->At, static_cast<size_t>(n));
+    parse->At += n;
+    return static_cast<int>(n);
+}
+
+int XmlMemoryClose(void*) { return 0; }
+
+void XmlMemoryIssue(void* ACtxt, xmlErrorPtr AError)
+{
+    if (static_cast<xmlParserCtxtPtr>(ACtxt)->_private)
+        XmlCollectIssue(&XmlMemoryParseOf(ACtxt).Sink, AError);
+}
+
+void XmlMemoryRefuseDoctype(void* ACtxt, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    XmlNoteDoctype(static_cast<xmlParserCtxtPtr>(ACtxt), XmlMemoryParseOf(ACtxt).Sink);
+}
+
+bool XmlIsBlank(const xmlChar* AText, int ALength)
+{
+    return std::all_of(AText, AText + ALength, [](xmlChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+}
+
+// The held white space becomes text after all.
+void XmlReleaseHeld(void* ACtxt, TXmlMemoryParse& AParse)
+{
+    if (!AParse.Holding)
+        return;
+    AParse.Holding = false;
+    xmlSAX2Characters(ACtxt, reinterpret_cast<const xmlChar*>(AParse.Held.data()), static_cast<int>(AParse.Held.size()));
+}
+
 // Text as the tree builder takes it, less the layout (see TXmlDocument::TLayout): a piece of nothing but
 // white space, not continuing a text, followed by a start tag or, after a child element, by the end tag.
-// The parser hands text over when it meets markup, so what follows the piece is where the input stands.
-void XmlCharactersWithoutLayout(void* ACtxt, const xmlChar* AText, int ALength)
+// What follows is told by the next event, not by the input, which may end where a piece of it ends.
+void XmlLayoutCharacters(void* ACtxt, const xmlChar* AText, int ALength)
 {
-    const auto* ctxt = static_cast<xmlParserCtxtPtr>(ACtxt);
-    const xmlNodePtr parent = ctxt->node;
-    const xmlChar* next = ctxt->input ? ctxt->input->cur : nullptr;
-    if (parent && next && next < ctxt->input->end - 1 && next[0] == '<'
-        && std::all_of(AText, AText + ALength, [](xmlChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })) {
-        const xmlNodePtr last = parent->last;
-        if (!last || (last->type != XML_TEXT_NODE && last->type != XML_CDATA_SECTION_NODE)) {
-            const bool startTag = next[1] != '/' && next[1] != '!' && next[1] != '?';
-            const bool endAfterElement = next[1] == '/' && last && last->type == XML_ELEMENT_NODE;
-            if (startTag || endAfterElement)
-                return;
+    TXmlMemoryParse& parse = XmlMemoryParseOf(ACtxt);
+    const bool blank = XmlIsBlank(AText, ALength);
+    if (parse.Holding) {
+        if (blank) {
+            parse.Held.append(reinterpret_cast<const char*>(AText), static_cast<size_t>(ALength));
+            return;
+        }
+        XmlReleaseHeld(ACtxt, parse);
+    } else if (blank) {
+        const xmlNodePtr parent = static_cast<xmlParserCtxtPtr>(ACtxt)->node;
+        const xmlNodePtr last = parent ? parent->last : nullptr;
+        if (parent && (!last || (last->type != XML_TEXT_NODE && last->type != XML_CDATA_SECTION_NODE))) {
+            parse.Holding = true;
+            parse.Held.assign(reinterpret_cast<const char*>(AText), static_cast<size_t>(ALength));
+            return;
         }
     }
     xmlSAX2Characters(ACtxt, AText, ALength);
+}
+
+void XmlLayoutStart(void* ACtxt, const xmlChar* ALocal, const xmlChar* APrefix, const xmlChar* AUri, int ANamespaces,
+                    const xmlChar** ADeclarations, int AAttributes, int ADefaulted, const xmlChar** AValues)
+{
+    XmlMemoryParseOf(ACtxt).Holding = false; // layout before a start tag
+    xmlSAX2StartElementNs(ACtxt, ALocal, APrefix, AUri, ANamespaces, ADeclarations, AAttributes, ADefaulted, AValues);
+}
+
+void XmlLayoutEnd(void* ACtxt, const xmlChar* ALocal, const xmlChar* APrefix, const xmlChar* AUri)
+{
+    TXmlMemoryParse& parse = XmlMemoryParseOf(ACtxt);
+    if (parse.Holding) {
+        const xmlNodePtr parent = static_cast<xmlParserCtxtPtr>(ACtxt)->node;
+        if (parent && parent->last && parent->last->type == XML_ELEMENT_NODE)
+            parse.Holding = false; // layout after the last child element
+        else
+            XmlReleaseHeld(ACtxt, parse);
+    }
+    xmlSAX2EndElementNs(ACtxt, ALocal, APrefix, AUri);
+}
+
+void XmlLayoutCData(void* ACtxt, const xmlChar* AText, int ALength)
+{
+    XmlReleaseHeld(ACtxt, XmlMemoryParseOf(ACtxt));
+    xmlSAX2CDataBlock(ACtxt, AText, ALength);
+}
+
+void XmlLayoutComment(void* ACtxt, const xmlChar* AText)
+{
+    XmlReleaseHeld(ACtxt, XmlMemoryParseOf(ACtxt));
+    xmlSAX2Comment(ACtxt, AText);
+}
+
+void XmlLayoutPi(void* ACtxt, const xmlChar* ATarget, const xmlChar* AData)
+{
+    XmlReleaseHeld(ACtxt, XmlMemoryParseOf(ACtxt));
+    xmlSAX2ProcessingInstruction(ACtxt, ATarget, AData);
+}
+
+void XmlLayoutReference(void* ACtxt, const xmlChar* AName)
+{
+    XmlReleaseHeld(ACtxt, XmlMemoryParseOf(ACtxt));
+    xmlSAX2Reference(ACtxt, AName);
 }
 
 } // namespace
@@ -853,26 +966,34 @@ TXmlDocument TXmlDocument::ParseMemory(const QByteArray& AData, qint64 AMaxBytes
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt)
         throw EXmlError(QStringLiteral("Brak pamięci na analizę XML."));
-    TXmlIssueSink sink;
-    ctxt->_private = &sink;
-    ctxt->sax->serror = XmlParserIssue;
-    ctxt->sax->internalSubset = XmlRefuseDoctype;
+    TXmlMemoryParse parse;
+    parse.Data = &AData;
+    ctxt->_private = &parse;
+    ctxt->sax->serror = XmlMemoryIssue;
+    ctxt->sax->internalSubset = XmlMemoryRefuseDoctype;
     if (ALayout == TLayout::Dropped) {
         // Both, so that the parser's own guess at ignorable white space never decides.
-        ctxt->sax->characters = XmlCharactersWithoutLayout;
-        ctxt->sax->ignorableWhitespace = XmlCharactersWithoutLayout;
+        ctxt->sax->characters = XmlLayoutCharacters;
+        ctxt->sax->ignorableWhitespace = XmlLayoutCharacters;
+        ctxt->sax->startElementNs = XmlLayoutStart;
+        ctxt->sax->endElementNs = XmlLayoutEnd;
+        ctxt->sax->cdataBlock = XmlLayoutCData;
+        ctxt->sax->comment = XmlLayoutComment;
+        ctxt->sax->processingInstruction = XmlLayoutPi;
+        ctxt->sax->reference = XmlLayoutReference;
     }
     const TXmlLoadScope* outer = XmlCurrentScope;
     XmlCurrentScope = nullptr; // a document never loads anything
     // A tree only read keeps its small texts inside its nodes: fewer allocations, but such a tree must never
     // change, so the nodes' writing members refuse it.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (AForReading ? XML_PARSE_COMPACT : 0);
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, AData.constData(), static_cast<int>(AData.size()), nullptr, nullptr, options);
+    xmlDocPtr doc = xmlCtxtReadIO(ctxt, XmlMemoryRead, XmlMemoryClose, &parse, nullptr, nullptr, options);
     XmlCurrentScope = outer;
     // A text node over the library's limit stops the parser without clearing the well-formed flag: the tree
     // would end there, silently short.
     const bool wellFormed = ctxt->wellFormed != 0 && ctxt->errNo != XML_ERR_NO_MEMORY;
     xmlFreeParserCtxt(ctxt);
+    const TXmlIssueSink& sink = parse.Sink;
     if (sink.DoctypeSeen || !doc || !wellFormed) {
         if (doc)
             xmlFreeDoc(doc);
@@ -891,12 +1012,15 @@ struct TXmlStreamInput {
     const TXmlDocument::TReadProc* Read = nullptr;
     TXmlFloodScanner Flood{TXmlDocument::MaxAttributesPerElement};
     std::exception_ptr Error;
+    const TXmlIssueSink* Sink = nullptr; // once full, the input ends: the rest would only add errors
 };
 
 // The reader's input: nothing may be thrown through the library, so a failure is kept for later.
 int XmlStreamRead(void* AContext, char* ABuffer, int ALength)
 {
     auto* input = static_cast<TXmlStreamInput*>(AContext);
+    if (input->Sink && input->Sink->Full())
+        return 0;
     try {
         const qint64 n = (*input->Read)(ABuffer, ALength);
         if (n > 0 && input->Flood.Feed(ABuffer, static_cast<size_t>(n)))
@@ -1009,12 +1133,7 @@ void XmlKeepIssue(void* ACtxt, xmlErrorPtr AError)
 
 void XmlKeepRefuseDoctype(void* ACtxt, const xmlChar*, const xmlChar*, const xmlChar*)
 {
-    TXmlIssueSink& sink = XmlKeepStateOf(ACtxt).Sink;
-    auto* ctxt = static_cast<xmlParserCtxtPtr>(ACtxt);
-    sink.DoctypeSeen = true;
-    sink.DoctypeLine = xmlSAX2GetLineNumber(ctxt);
-    sink.DoctypeColumn = xmlSAX2GetColumnNumber(ctxt);
-    xmlStopParser(ctxt);
+    XmlNoteDoctype(static_cast<xmlParserCtxtPtr>(ACtxt), XmlKeepStateOf(ACtxt).Sink);
 }
 
 // The library's own parser (unlike its reader) takes a short read for the end of what is there, so the
@@ -1055,6 +1174,7 @@ TXmlDocument TXmlDocument::ParseStreamKeeping(const TReadProc& ARead, const std:
     input.Read = &ARead;
     TXmlKeepState st;
     st.Keep = &AKeep;
+    input.Sink = &st.Sink;
     xmlSAXVersion(&st.Build, 2);
     xmlSAXHandler sax = st.Build;
     sax.startElementNs = XmlKeepStart;
@@ -1138,6 +1258,7 @@ void XmlVisitElementsAtDepth(const TXmlDocument::TReadProc& ARead, int ADepth,
     TXmlStreamInput input;
     input.Read = &ARead;
     TXmlIssueSink sink;
+    input.Sink = &sink;
     TXmlReaderHandle h;
     h.Reader = xmlReaderForIO(XmlStreamRead, nullptr, &input, nullptr, nullptr,
                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
@@ -1283,7 +1404,7 @@ xmlSchemaPtr XmlCompileSchemaFile(const QString& AMainFile, const TXmlCatalog* A
     if (!schema || !sink.Issues.empty()) {
         if (schema)
             xmlSchemaFree(schema);
-        throw EXmlSchemaLoadError(XmlJoinIssues(sink.Issues, QStringLiteral("Nie można skompilować schematu.")));
+        throw EXmlSchemaLoadError(XmlJoinIssues(sink, QStringLiteral("Nie można skompilować schematu.")));
     }
     return schema;
 }
@@ -1378,6 +1499,7 @@ std::vector<TXmlIssue> TXmlStreamSchema::Validate(const TXmlDocument::TReadProc&
         throw EXmlError(QStringLiteral("Brak pamięci na sprawdzenie schematem."));
     }
     TXmlStreamValidationSink sink;
+    input.Sink = &sink.Parser;
     xmlSchemaSetValidStructuredErrors(ctxt, XmlCollectIssue, &sink.Validity);
     // No handler builds anything: the validator sees the events, nothing is kept, no entity is declared.
     xmlSAXHandler sax;
@@ -1533,6 +1655,7 @@ TXmlPullReader::TXmlPullReader(TXmlDocument::TReadProc ARead)
     TXmlPullState* F = state.get();
     F->Read = std::move(ARead);
     F->Input.Read = &F->Read;
+    F->Input.Sink = &F->Sink;
     F->Reader = xmlReaderForIO(XmlStreamRead, nullptr, &F->Input, nullptr, nullptr,
                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!F->Reader)
