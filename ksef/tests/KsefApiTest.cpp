@@ -1,3 +1,4 @@
+#include "platform/testing/FileFuzz.h"
 #include "KsefApiTestSupport.h"
 #include "ksef/uKsefApi.h"
 #include "ksef/uKsefWinCrypt.h"
@@ -392,4 +393,37 @@ TEST(KsefApiClientTest, BatchPartUploads)
     EXPECT_EQ(transport->Requests.size(), before);
     client.UploadBatchPart({1, QStringLiteral("PUT"), QStringLiteral("http://127.0.0.1:9/p"), {}}, "data");
     EXPECT_EQ(transport->Requests.size(), before + 1);
+}
+
+// The gateway's answers are outside input: mutations of real ones are read or refused with the reader's
+// message, never a crash.
+TEST(KsefApiParsers, FuzzSeed31Mutations1000OfEachAnswer)
+{
+    struct TAnswer {
+        const char* Name;
+        const char* Json;
+        std::function<void(const QString&)> Parse;
+    };
+    const TAnswer answers[] = {
+        {"stan sesji",
+         R"({"status":{"code":200,"description":"Sesja przetworzona"},"invoiceCount":3,"successfulInvoiceCount":3,"upo":{"pages":[{"referenceNumber":"U1","downloadUrl":"https://upo/1"}]}})",
+         [](const QString& A) { TKsefApiClient::ParseSessionStatus(A); }},
+        {"stan faktury",
+         R"({"ordinalNumber":1,"referenceNumber":"R1","ksefNumber":"5260250274-20260504-0100A0B1C2D3-4E","status":{"code":200,"description":"Sukces"}})",
+         [](const QString& A) { TKsefApiClient::ParseInvoiceStatus(A); }},
+        {"metadane faktur",
+         R"j({"hasMore":false,"invoices":[{"ksefNumber":"K1","issueDate":"2025-03-31","netAmount":100.12,"grossAmount":123.15,"formCode":{"value":"FA","systemCode":"FA (3)"},"buyer":{"name":"B","identifier":{"type":"Nip","value":"123"}}}]})j",
+         [](const QString& A) { TKsefApiClient::ParseInvoiceMetadataPage(A); }},
+        {"faktury sesji",
+         R"({"continuationToken":"c1","invoices":[{"ordinalNumber":1,"referenceNumber":"R1","status":{"code":200,"description":"Sukces"}}]})",
+         [](const QString& A) {
+             QString token;
+             TKsefApiClient::ParseSessionInvoices(A, token);
+         }},
+    };
+    for (const TAnswer& a : answers) {
+        const TFuzzTally tally = RunFileFuzz(a.Name, QByteArray(a.Json), 31, 1000, [&](const QByteArray& AData) { a.Parse(QString::fromUtf8(AData)); });
+        EXPECT_GT(tally.Refused, 0) << a.Name;
+        EXPECT_GT(tally.Read, 0) << a.Name;
+    }
 }

@@ -1,3 +1,4 @@
+#include "platform/testing/FileFuzz.h"
 #include "assets/register/uDeMinimisRates.h"
 
 #include "platform/registry/UserRegistry.h"
@@ -159,4 +160,16 @@ TEST_F(DeMinimisDownloadTest, PlainHttpGoesOnlyToTheLoopback)
     EXPECT_EQ(error, u"Nieprawidłowy adres serwera UOKiK: http://uokik.example.com/storage/dmp/stopy/stopa-bazowa-dyskontowa-csv.csv.");
     TUserRegistry::DeleteValue(QStringLiteral("Rejestry"), QStringLiteral("AdresUOKiK"));
     EXPECT_EQ(DeMinimisRatesHost(), u"https://uokik.gov.pl");
+}
+
+// The authority's file is outside input: mutations of a real one are read or skipped, never a crash.
+TEST(DeMinimisRatesTest, FuzzSeed19Mutations2000OfThePublishedFile)
+{
+    const QString text = QStringLiteral("Okres obowiązywania;Stopa bazowa\n01.01.2026 - ;4,43%\n01.10.2025 - 31.12.2025;4,78%\n"
+                                        "01.01.2025 - 30.09.2025;5,68%\n");
+    ASSERT_EQ(ParseDeMinimisRates(text).size(), 3);
+    int withRows = 0;
+    RunFileFuzz("stopy de minimis", text.toUtf8(), 19, 2000,
+                [&](const QByteArray& AData) { withRows += ParseDeMinimisRates(QString::fromUtf8(AData)).isEmpty() ? 0 : 1; });
+    EXPECT_GT(withRows, 0);
 }

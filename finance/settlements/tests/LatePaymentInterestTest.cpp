@@ -1,3 +1,4 @@
+#include "platform/testing/FileFuzz.h"
 #include "finance/settlements/uLatePaymentInterest.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +132,18 @@ TEST(LatePaymentInterest, ReadsTheBanksRateFile)
     ASSERT_EQ(merged.size(), 3);
     EXPECT_EQ(merged[0].EffectiveFrom, EncodeDate(2023, 1, 1));
     EXPECT_EQ(merged[2].Rate, LpAmount("3"));
+}
+
+// The bank's rate file is outside input: mutations of a real one are read or give no rows, never a crash.
+TEST(LatePaymentInterest, FuzzSeed17Mutations2000OfTheBanksRateFile)
+{
+    const QString xml = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><stopy_procentowe><tabela id=\"stopy\">"
+        "<pozycje obowiazuje_od=\"2023-10-05\"><pozycja id=\"ref\" oprocentowanie=\"5,75\"/><pozycja id=\"lom\" oprocentowanie=\"6,25\"/>"
+        "</pozycje><pozycje obowiazuje_od=\"2025-05-08\"><pozycja id=\"ref\" oprocentowanie=\"5,25\"/></pozycje></tabela></stopy_procentowe>");
+    ASSERT_EQ(ParseNbpRatesXml(xml).size(), 2);
+    int withRows = 0;
+    RunFileFuzz("stopy NBP", xml.toUtf8(), 17, 2000,
+                [&](const QByteArray& AData) { withRows += ParseNbpRatesXml(QString::fromUtf8(AData)).isEmpty() ? 0 : 1; });
+    EXPECT_GT(withRows, 0);
 }

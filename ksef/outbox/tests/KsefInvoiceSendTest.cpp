@@ -1,3 +1,4 @@
+#include "platform/testing/FileFuzz.h"
 #include "ksef/outbox/uKsefInvoiceSend.h"
 #include "ksef/testing/KsefFakeServer.h"
 #include "ksef/uKsefXades.h"
@@ -307,5 +308,26 @@ TEST_F(KsefInvoiceSendTest, UnknownKeyOnOpeningIsRetriedOnce)
         EXPECT_EQ(r.Error, results[0].Error);
         EXPECT_FALSE(r.Error.isEmpty());
         EXPECT_TRUE(r.SessionReference.isEmpty());
+    }
+}
+
+// A receipt from the gateway is outside input: mutations of a real one are judged, never crash the reader.
+TEST_F(KsefInvoiceSendTest, FuzzSeed5Mutations2000OfAReceiptAreJudgedWithoutACrash)
+{
+    const TKsefOutgoingInvoices one = Invoices(1);
+    const TKsefSendResults sent = Sender.Send(one);
+    ASSERT_EQ(sent.size(), 1);
+    const TKsefSendResult& r = sent[0];
+    ASSERT_FALSE(r.Upo.isEmpty());
+    const QString hash = TKsefInvoiceSender::HashOf(one[0].Xml);
+    int confirmed = 0;
+    RunFileFuzz("UPO KSeF", r.Upo.toUtf8(), 5, 2000, [&](const QByteArray& AData) {
+        confirmed += KsefUpoConfirmsInvoice(AData, r.SessionReference, SendResultKsefNumber(r), hash, TKsefFakeServer::ContextNip()) ? 1 : 0;
+        KsefUpoNamesSession(AData, r.SessionReference, TKsefFakeServer::ContextNip());
+    });
+    EXPECT_LT(confirmed, 2000); // a broken signature is no proof
+    for (const QByteArray& file : MisplacedCdataEndCases(r.Upo.toUtf8())) {
+        EXPECT_FALSE(KsefUpoConfirmsInvoice(file, r.SessionReference, SendResultKsefNumber(r), hash, TKsefFakeServer::ContextNip()));
+        EXPECT_FALSE(KsefUpoNamesSession(file, r.SessionReference, TKsefFakeServer::ContextNip()));
     }
 }

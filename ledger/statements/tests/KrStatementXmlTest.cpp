@@ -7,6 +7,7 @@
 #include "ledger/statements/uKrStatementValidator.h"
 #include "ledger/statements/uKrStatementXml.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/testing/FileFuzz.h"
 #include "platform/testing/MessageOf.h"
 #include "platform/xml/Xml.h"
 #include "refdata/schemas/uXmlSchema.h"
@@ -800,4 +801,22 @@ TEST(KrStatementPrintTest, AmountsInThousands)
     ASSERT_FALSE(cash.Rows.isEmpty());
     EXPECT_EQ(cash.Rows[0].Cells.value(2), QString());
     EXPECT_TRUE(cash.Rows[0].Bold);
+}
+
+// Last year's statement is a file from outside: a hundred and more misplaced "]]>" and mutations of a real
+// statement are read or refused with the reader's error, never more.
+TEST(KrStatementXmlTest, MalformedAndFuzzedStatementsAreReadOrRefused)
+{
+    const QString valid = TKrStatementXml::Build(StXGoldenInput(kssSmall, false));
+    for (const QByteArray& file : MisplacedCdataEndCases(valid.toUtf8())) {
+        const QString message = MessageOf<EKrStatementError>([&] { TKrStatementXml::Read(QString::fromUtf8(file)); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Plik nie jest poprawnym XML: "))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("Tekst zawiera niedozwolony ciąg ]]>."))) << message.toStdString();
+    }
+    const TFuzzTally tally = RunFileFuzz("e-sprawozdanie", valid.toUtf8(), 7, 2000, [](const QByteArray& AData) {
+        const TKrStatementImport read = TKrStatementXml::Read(QString::fromUtf8(AData));
+        (void)read;
+    });
+    EXPECT_GT(tally.Refused, 0);
+    EXPECT_GT(tally.Read, 0);
 }

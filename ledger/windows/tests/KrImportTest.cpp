@@ -1,3 +1,4 @@
+#include "platform/testing/FileFuzz.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/windows/tests/KrImportFixture.h"
 #include "platform/xml/Xml.h"
@@ -464,4 +465,29 @@ TEST_F(KrImportTest, AFileReadStreamingGivesWhatItsBytesGiveReadWhole)
             EXPECT_TRUE(rows(streamed).filter(u'|' + c.Expected + u'|').size() == 1) << c.Name << rows(streamed).join(u'\n').toStdString();
         }
     }
+}
+
+// A chart file is outside input: a hundred and more misplaced "]]>", read whole or streaming, and mutations
+// of a real JPK_KR become messages of the analysis, never a crash.
+TEST_F(KrImportTest, MalformedAndFuzzedChartFilesBecomeMessages)
+{
+    const QByteArray valid = ReadResource(QStringLiteral(":/krimport/jpk_kr.xml"));
+    TKrImporter importer(&Repo, Year.Id);
+    for (const QByteArray& file : MisplacedCdataEndCases(valid)) {
+        const QString path = Dir.filePath(QStringLiteral("zepsuty.xml"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+        f.close();
+        for (const TKrImportAnalysis& a : {importer.AnalyzeFile(path), importer.AnalyzeBytes(file, QStringLiteral("zepsuty.xml"))}) {
+            const QString texts = KrImportMessageTexts(a.Messages).join(u'\n');
+            EXPECT_TRUE(a.Rows.isEmpty());
+            EXPECT_TRUE(texts.contains(QStringLiteral("Tekst zawiera niedozwolony ciąg ]]>."))) << texts.toStdString();
+        }
+    }
+    int withRows = 0;
+    RunFileFuzz("plan kont", valid, 29, 1000, [&](const QByteArray& AData) {
+        withRows += importer.AnalyzeBytes(AData, QStringLiteral("plan.xml")).Rows.isEmpty() ? 0 : 1;
+    });
+    EXPECT_GT(withRows, 0);
 }

@@ -1,5 +1,6 @@
 // The NBP client against a loopback fake of the NBP web API serving recorded replies.
 
+#include "platform/testing/FileFuzz.h"
 #include "NbpFake.h"
 #include "db/testing/TestDatabase.h"
 #include "platform/testing/LoopbackTrickleServer.h"
@@ -145,4 +146,19 @@ TEST(NbpClientTest, RangesAndAddresses)
     EXPECT_EQ(TNbpClient(QStringLiteral("   ")).BaseUrl(), TNbpClient::DefaultBaseUrl);
     EXPECT_EQ(TNbpClient(QStringLiteral(" http://x/a ")).BaseUrl(), QStringLiteral("http://x/a/"));
     EXPECT_TRUE(TNbpClient::DefaultBaseUrl.startsWith(QStringLiteral("https://")));
+}
+
+// The bank's answer is outside input: mutations of a real table are read or refused, never a crash.
+TEST(NbpClientTest, FuzzSeed23Mutations2000OfATableAnswer)
+{
+    const QString json = QStringLiteral(
+        "[{\"table\":\"A\",\"no\":\"038/A/NBP/2022\",\"effectiveDate\":\"2022-02-24\",\"rates\":"
+        "[{\"currency\":\"euro\",\"code\":\"EUR\",\"mid\":4.6531},{\"currency\":\"dolar amerykański\",\"code\":\"USD\",\"mid\":4.1424}]}]");
+    ASSERT_EQ(TNbpClient::ParseTables(json).size(), 1);
+    const TFuzzTally tally = RunFileFuzz("tabele NBP", json.toUtf8(), 23, 2000, [](const QByteArray& AData) {
+        const auto tables = TNbpClient::ParseTables(QString::fromUtf8(AData));
+        (void)tables;
+    });
+    EXPECT_GT(tally.Refused, 0);
+    EXPECT_GT(tally.Read, 0);
 }
