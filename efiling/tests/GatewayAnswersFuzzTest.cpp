@@ -1,5 +1,6 @@
 #include "efiling/uEDeclarationGateway.h"
 #include "efiling/uKrLinkSubmission.h"
+#include "efiling/uXmlVisualization.h"
 #include "platform/testing/FileFuzz.h"
 #include "platform/testing/MessageOf.h"
 
@@ -46,6 +47,21 @@ TEST(GatewayAnswersFuzz, EDeclarationAnswersAreReadOrRefused)
     const TFuzzTally tally = RunFileFuzz("odpowiedź e-Deklaracji", GatewayFuzzStatusAnswer.toUtf8(), 13, 2000, [](const QByteArray& AData) {
         const TEDeclarationResult r = TEDeclarationGateway::ParseResponse(QString::fromUtf8(AData));
         (void)r;
+    });
+    EXPECT_GT(tally.Refused, 0);
+    EXPECT_GT(tally.Read, 0);
+}
+
+// A receipt shown as a page is read the same way: its text, malformed or mutated, is shown or refused.
+TEST(GatewayAnswersFuzz, ReceiptPagesAreShownOrRefused)
+{
+    ASSERT_TRUE(TXmlVisualization::UpoToHtml(GatewayFuzzJpkUpo, QStringLiteral("JPK_V7M")).contains(QStringLiteral("a1b2c3d4e5f6")));
+    for (const QByteArray& file : MisplacedCdataEndCases(GatewayFuzzJpkUpo.toUtf8()))
+        EXPECT_EQ(MessageOf<EXmlVisualizationError>([&] { TXmlVisualization::UpoToHtml(QString::fromUtf8(file), QString()); }),
+                  QStringLiteral("UPO nie jest poprawnym XML: Tekst zawiera niedozwolony ciąg ]]>."));
+    const TFuzzTally tally = RunFileFuzz("strona UPO", GatewayFuzzJpkUpo.toUtf8(), 37, 2000, [](const QByteArray& AData) {
+        const QString html = TXmlVisualization::UpoToHtml(QString::fromUtf8(AData), QStringLiteral("JPK_V7M"));
+        (void)html;
     });
     EXPECT_GT(tally.Refused, 0);
     EXPECT_GT(tally.Read, 0);
