@@ -219,9 +219,12 @@ QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACre
             journalText.insert(j.Id, (j.Code + QStringLiteral(" - ") + j.Name).trimmed());
     Currency documentsTotal, debitTotal, creditTotal;
     int entry = 0;
+    // The file's own numbering from 1: the journal's positions leave gaps where a document is not in the file
+    // (the opening balance, a document of period 0).
+    int position = 0;
     for (const TKrDocumentRow& d : AData.Documents) {
         w.Open(1, QStringLiteral("Dziennik"));
-        w.Element(2, QStringLiteral("D_1"), QString::number(d.JournalLp));
+        w.Element(2, QStringLiteral("D_1"), QString::number(++position));
         w.Element(2, QStringLiteral("D_2"), KrJpkCleanText(journalText.value(d.JournalId, d.JournalCode), 256));
         if (d.ContractorId != 0) {
             const auto p = partyOf.constFind(d.ContractorId);

@@ -337,6 +337,21 @@ TEST(KrJpkXmlTest, EntriesAndDocumentsAreWrittenAsTheBooksHoldThem)
     EXPECT_TRUE(XmlOf(bare, XmlFile(bare)).contains(QStringLiteral("<Kontrahent>\r\n    <T_1>00042</T_1>\r\n  </Kontrahent>")));
 }
 
+// The journal's positions skip the opening balance (and any document left out): the file numbers its
+// documents from 1 all the same, in the journal's order.
+TEST(KrJpkXmlTest, DocumentsAreNumberedFromOneInTheFile)
+{
+    TKrJpkData data = XmlData();
+    for (qsizetype i = 0; i < data.Documents.size(); ++i)
+        data.Documents[i].JournalLp = static_cast<int>(2 + 3 * i);
+    const TXmlDocument doc = TXmlDocument::Parse(XmlOf(data, XmlFile(data)).toUtf8());
+    QStringList numbers;
+    for (const TXmlNode& d : doc.Root().Children())
+        if (d.Name() == QLatin1String("Dziennik"))
+            numbers << d.FirstChild(QStringLiteral("D_1")).Text();
+    EXPECT_EQ(numbers, (QStringList{"1", "2", "3"}));
+}
+
 TEST(KrJpkXmlTest, NamesLinesAndTextHelpers)
 {
     TKrJpkFile f;
