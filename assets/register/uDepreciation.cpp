@@ -140,6 +140,14 @@ void CalculateDepreciationPlan(TDepreciationPlan& APlan, const TFixedAsset& AAss
     bool oneOffDone = month > first;
     const int seasonMonths = a.IsSeasonal() ? a.SeasonMonthCount() : 12;
     Currency pendingAmount, pendingNonDeductible;
+    // The car's non-deductible part is taken cumulatively: the rounded share of all written off at one value
+    // minus what was taken before, so that the deductible total over the car's life is its limit to the grosz.
+    Currency limitedValue, limitedAccumulated, limitedNonDeductible;
+    if (APlan.OpeningNonDeductible > Currency()) {
+        limitedValue = base;
+        limitedAccumulated = APlan.OpeningAccumulated;
+        limitedNonDeductible = APlan.OpeningNonDeductible;
+    }
     // The last month looked at, where amounts still gathered are entered when the plan stops early.
     TDateTime lastLooked = 0;
     Currency lastValue;
@@ -234,8 +242,16 @@ void CalculateDepreciationPlan(TDepreciationPlan& APlan, const TFixedAsset& AAss
         accumulated += amount;
 
         Currency nonDeductible;
-        if (a.CostLimit > Currency() && value > a.CostLimit && amount > Currency())
-            nonDeductible = DpShare(amount, value - a.CostLimit, value);
+        if (a.CostLimit > Currency() && value > a.CostLimit && amount > Currency()) {
+            if (value != limitedValue) {
+                limitedValue = value;
+                limitedAccumulated = limitedNonDeductible = Currency();
+            }
+            limitedAccumulated += amount;
+            const Currency total = DpShare(limitedAccumulated, value - a.CostLimit, value);
+            nonDeductible = total - limitedNonDeductible;
+            limitedNonDeductible = total;
+        }
 
         const bool closing = accumulated >= value || (end != 0 && month == end);
         bool entryMonth = oneOff || a.Frequency == dfMonthly

@@ -227,7 +227,7 @@ TEST(DepreciationPlan, ChangesCarLimitAndTransition)
     p = DpPlan(car);
     EXPECT_EQ(p.Entries.at(0).Amount, DpAmount("3333.33"));
     EXPECT_EQ(p.Entries.at(0).NonDeductible, DpAmount("833.33"));
-    EXPECT_EQ(p.YearNonDeductible(2025), DpAmount("7499.97"));
+    EXPECT_EQ(p.YearNonDeductible(2025), DpAmount("7499.99")); // a quarter of 29 999,97, rounded once
 
     TFixedAsset old = DpCard("12000", "20", EncodeDate(2020, 5, 10), dmDegressive);
     old.Coefficient = Currency::FromInt(2);
@@ -337,4 +337,40 @@ TEST(FixedAssetUnlockTest, TheRequestIsTheSignedInUsersAsStored)
     TFixedSessionUser::Install(QStringLiteral("admin"), true);
     EXPECT_TRUE(FixedAssetUnlock(QStringLiteral("błąd")).IsAdmin);
     SetSessionUser(nullptr);
+}
+
+// A car's deductible write-offs over its whole life come to its limit to the grosz: the non-deductible part
+// is the rounded share of everything written off so far, less what was taken before.
+TEST(DepreciationTest, ACarsDeductibleTotalIsItsLimitToTheGrosz)
+{
+    struct TCase {
+        const char* Value;
+        const char* Limit;
+        const char* Rate;
+        TDepreciationFrequency Frequency;
+    };
+    const TCase cases[] = {
+        {"200000", "150000", "20", dfMonthly},   {"200000", "150000", "20", dfQuarterly}, {"173456.78", "100000", "20", dfMonthly},
+        {"310000.01", "225000", "20", dfYearly}, {"123457.11", "100000", "14", dfMonthly},
+    };
+    for (const TCase& c : cases) {
+        TFixedAsset car = DpCard(c.Value, c.Rate, EncodeDate(2025, 3, 15));
+        car.CostLimit = DpAmount(c.Limit);
+        car.Frequency = c.Frequency;
+        const TDepreciationPlan p = DpPlan(car);
+        EXPECT_TRUE(p.FullyDepreciated) << c.Value;
+        EXPECT_EQ(DpSum(p), DpAmount(c.Value)) << c.Value;
+        EXPECT_EQ(p.DeductibleTotal(), DpAmount(c.Limit)) << c.Value << " " << c.Limit;
+        for (const TDepreciationEntry& e : p.Entries)
+            EXPECT_GE(e.NonDeductible, Currency()) << c.Value;
+    }
+
+    // From a transition the opening share is the start of the running total.
+    TFixedAsset car = DpCard("200000", "20", EncodeDate(2023, 3, 15));
+    car.CostLimit = DpAmount("150000");
+    car.OpeningAccumulated = DpAmount("66666.66");
+    car.OpeningYearDepreciation = DpAmount("6666.66");
+    const TDepreciationPlan p = DpPlan(car, {}, EncodeDate(2025, 3, 1));
+    EXPECT_EQ(p.OpeningNonDeductible, DpAmount("16666.67"));
+    EXPECT_EQ(p.DeductibleTotal(), DpAmount("150000"));
 }
