@@ -185,14 +185,6 @@ QString payroll::CollapseSpaces(const QString& AText)
 
 Currency RoundMoney(Currency AAmount) { return AAmount.Round(2, TRoundingMode::HalfAwayFromZero); }
 
-Currency PercentOf(Currency AAmount, Currency APercent)
-{
-    // Raw x raw carries eight decimals: to four (ties to even), then a hundredth of that to four.
-    const __int128 product = RoundedDivide(static_cast<__int128>(AAmount.Raw()) * APercent.Raw(), Currency::Scale, TRoundingMode::HalfEven);
-    const __int128 share = RoundedDivide(product, 100, TRoundingMode::HalfEven);
-    return RoundMoney(Currency::FromRaw(static_cast<std::int64_t>(share)));
-}
-
 Currency MaxCurrency(Currency A, Currency B) { return A < B ? B : A; }
 Currency MinCurrency(Currency A, Currency B) { return B < A ? B : A; }
 

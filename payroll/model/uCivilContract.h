@@ -91,10 +91,8 @@ QString CollapseSpaces(const QString& AText);
 // DigitsOnly (only the characters 0 to 9) is the program's one, of db/uCompany.
 // To the grosz, halves away from zero.
 Currency RoundMoney(Currency AAmount);
-// RoundToZloty (to the zloty, halves away from zero) is the program's one, of platform/rtl/ZlotyRounding.h.
-// APercent of AAmount (9.76 for 9.76 %): the exact product to four decimals, divided by 100 to four
-// decimals (both ties to even, computed exactly), then RoundMoney.
-Currency PercentOf(Currency AAmount, Currency APercent);
+// RoundToZloty (to the zloty, halves away from zero) and PercentOf (the exact product rounded once to the
+// grosz) are the program's ones, of platform/rtl/ZlotyRounding.h.
 Currency MaxCurrency(Currency A, Currency B);
 Currency MinCurrency(Currency A, Currency B);
 // "1 234,50 zł": plain spaces between thousands, a decimal comma.

@@ -2,19 +2,13 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
+#include "platform/rtl/ZlotyRounding.h"
 
 #include <QDate>
 
 namespace {
 
 Currency CcRaw(__int128 AValue) { return Currency::FromRaw(static_cast<std::int64_t>(AValue)); }
-
-// A x B / 100 with the product to four decimals and the quotient to four decimals, both ties to even.
-Currency CcPercentExact(Currency AAmount, Currency APercent)
-{
-    const __int128 product = RoundedDivide(static_cast<__int128>(AAmount.Raw()) * APercent.Raw(), Currency::Scale, TRoundingMode::HalfEven);
-    return CcRaw(RoundedDivide(product, 100, TRoundingMode::HalfEven));
-}
 
 } // namespace
 
@@ -152,10 +146,12 @@ void CalculateContractBill(TContractBill& ABill, const TCivilContract& AContract
     const Currency taxable = revenue - ABill.ExemptRevenue;
     if (taxable <= Currency()) {
         ABill.TaxMode = ctmExempt;
-    } else if (AContract.FixedAmount() > Currency() && AContract.FixedAmount() <= ARates.LumpSumThreshold) {
+    } else if (!AContext.EmployedByPayer && AContract.FixedAmount() > Currency() &&
+               AContract.FixedAmount() <= ARates.LumpSumThreshold) {
+        // The flat rate is for small contracts with someone who is not the payer's employee.
         ABill.TaxMode = ctmLumpSum;
         ABill.TaxBase = RoundToZloty(taxable);
-        ABill.Tax = RoundToZloty(CcPercentExact(ABill.TaxBase, ARates.LumpSumRate));
+        ABill.Tax = RoundToZloty(PercentOf(ABill.TaxBase, ARates.LumpSumRate, 4, TRoundingMode::HalfEven));
     } else {
         ABill.TaxMode = ctmAdvance;
         const Currency insured = ABill.InsuredSocial();
@@ -174,7 +170,8 @@ void CalculateContractBill(TContractBill& ABill, const TCivilContract& AContract
         ABill.CopyrightCosts = copyright;
         ABill.Costs = copyright + standard;
         ABill.TaxBase = RoundToZloty(MaxCurrency(Currency(), income - ABill.Costs));
-        const Currency before = CcPercentExact(ABill.TaxBase, ARates.TaxRate);
+        // Kept to four decimals until the PIT-2 reduction is taken off.
+        const Currency before = PercentOf(ABill.TaxBase, ARates.TaxRate, 4, TRoundingMode::HalfEven);
         ABill.Pit2Reduction = RoundMoney(
             MinCurrency(before, MaxCurrency(Currency(), ARates.Pit2MonthlyReduction(AStatement.Pit2) - AContext.MonthPit2Before)));
         ABill.Tax = RoundToZloty(MaxCurrency(Currency(), before - ABill.Pit2Reduction));

@@ -3,6 +3,7 @@
 #include "payroll/model/uPayrollCalendar.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
+#include "platform/rtl/ZlotyRounding.h"
 
 #include <QMap>
 

@@ -2,6 +2,7 @@
 
 #include "payroll/model/uCivilContractCalc.h"
 #include "platform/rtl/Rounding.h"
+#include "platform/rtl/ZlotyRounding.h"
 
 #include <algorithm>
 
@@ -30,6 +31,38 @@ Currency PcScale(Currency A, std::int64_t ANumerator, std::int64_t ADenominator)
 Currency PcNotBelowZero(Currency A) { return MaxCurrency(Currency(), A); }
 
 Currency PcMoney(const char* AText) { return Currency::FromString(QString::fromLatin1(AText)); }
+
+struct TPcTaxBase {
+    Currency DeductedSocial;
+    Currency CopyrightCosts;
+    Currency Costs;
+    Currency Income;
+    Currency TaxBase;
+};
+
+// Costs and the tax base of the taxed revenue AT, of which AST is pay out of the pay AS, ASE of it exempt.
+TPcTaxBase PcTaxBaseOf(Currency AT, Currency AST, Currency ASE, Currency AS, Currency AEmployeeSocial,
+                       const TEmploymentContract& AContract, const TPayrollCalcContext& AContext,
+                       const TPayrollRates& APaymentRates)
+{
+    TPcTaxBase r;
+    r.DeductedSocial = ASE.IsZero() || AS <= Currency() ? AEmployeeSocial : RoundMoney(PcRatio(AEmployeeSocial, AST, AS));
+    const Currency copyrightPart =
+        RoundMoney(PcScale(PcNotBelowZero(AST - r.DeductedSocial), AContract.CopyrightPercent, 100));
+    Currency copyrightCosts = PercentOf(copyrightPart, APaymentRates.CopyrightCostPercent);
+    if (APaymentRates.CopyrightCostLimit > Currency())
+        copyrightCosts =
+            MinCurrency(copyrightCosts, PcNotBelowZero(APaymentRates.CopyrightCostLimit - AContext.YearCopyrightCostsBefore));
+    Currency standard = PcNotBelowZero(APaymentRates.CostsFor(AContract.CostsKind) - AContext.MonthCostsBefore);
+    if (AContext.YearCostsLimit > Currency())
+        standard = MinCurrency(standard, PcNotBelowZero(AContext.YearCostsLimit - AContext.YearStandardCostsBefore));
+    standard = MinCurrency(standard, PcNotBelowZero(AST - copyrightCosts));
+    r.CopyrightCosts = copyrightCosts;
+    r.Costs = copyrightCosts + standard;
+    r.Income = AT - r.Costs;
+    r.TaxBase = RoundToZloty(PcNotBelowZero(r.Income - r.DeductedSocial));
+    return r;
+}
 
 } // namespace
 
@@ -209,21 +242,12 @@ void CalculatePayrollItem(TPayrollItem& AItem, const TEmploymentContract& AContr
     // 13. The tax advance.
     if (t > Currency()) {
         const Currency st = PcNotBelowZero(s - se);
-        i.DeductedSocial = se.IsZero() || s <= Currency() ? employeeSocial : RoundMoney(PcRatio(employeeSocial, st, s));
-        const Currency copyrightPart =
-            RoundMoney(PcScale(PcNotBelowZero(st - i.DeductedSocial), AContract.CopyrightPercent, 100));
-        Currency copyrightCosts = PercentOf(copyrightPart, APaymentRates.CopyrightCostPercent);
-        if (APaymentRates.CopyrightCostLimit > Currency())
-            copyrightCosts = MinCurrency(copyrightCosts,
-                                         PcNotBelowZero(APaymentRates.CopyrightCostLimit - AContext.YearCopyrightCostsBefore));
-        Currency standard = PcNotBelowZero(APaymentRates.CostsFor(AContract.CostsKind) - AContext.MonthCostsBefore);
-        if (AContext.YearCostsLimit > Currency())
-            standard = MinCurrency(standard, PcNotBelowZero(AContext.YearCostsLimit - AContext.YearStandardCostsBefore));
-        standard = MinCurrency(standard, PcNotBelowZero(st - copyrightCosts));
-        i.CopyrightCosts = copyrightCosts;
-        i.Costs = copyrightCosts + standard;
-        i.Income = t - i.Costs;
-        i.TaxBase = RoundToZloty(PcNotBelowZero(i.Income - i.DeductedSocial));
+        const TPcTaxBase base = PcTaxBaseOf(t, st, se, s, employeeSocial, AContract, AContext, APaymentRates);
+        i.DeductedSocial = base.DeductedSocial;
+        i.CopyrightCosts = base.CopyrightCosts;
+        i.Costs = base.Costs;
+        i.Income = base.Income;
+        i.TaxBase = base.TaxBase;
 
         // The base is laid on the year's running base, so a crossing of a threshold splits the tax.
         const TTaxScale scale = APaymentRates.EffectiveTaxScale();
@@ -239,8 +263,14 @@ void CalculatePayrollItem(TPayrollItem& AItem, const TEmploymentContract& AContr
             i.BenefitTax = MinCurrency(RoundToZloty(PcRatio(i.Tax, i.Benefit, total)), i.Tax);
             i.MaternityTax = MinCurrency(RoundToZloty(PcRatio(i.Tax, mt, total)), i.Tax - i.BenefitTax);
         }
-        if (APaymentRates.HealthLimit2021 && i.Health > Currency())
-            i.Health = MinCurrency(i.Health, Tax2021Cap(i.TaxBase, AContext.YearTaxBaseBefore, AStatement.Pit2));
+    }
+    // Health is capped by the advance of 2021's rules; on exempt revenue by the advance it would bear untaxed.
+    if (APaymentRates.HealthLimit2021 && i.Health > Currency() && (t > Currency() || i.ExemptRevenue > Currency())) {
+        const Currency capBase =
+            i.ExemptRevenue > Currency()
+                ? PcTaxBaseOf(p, s, Currency(), s, employeeSocial, AContract, AContext, APaymentRates).TaxBase
+                : i.TaxBase;
+        i.Health = MinCurrency(i.Health, Tax2021Cap(capBase, AContext.YearTaxBaseBefore, AStatement.Pit2));
     }
 
     // 14. The maternity benefit raised to the parental benefit, after the tax.

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
+#include "platform/rtl/ZlotyRounding.h"
 
 #include <algorithm>
 #include <limits>

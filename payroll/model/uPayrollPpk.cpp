@@ -2,6 +2,7 @@
 
 #include "db/uAppDateText.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ZlotyRounding.h"
 
 #include <QDate>
 #include <algorithm>

@@ -193,6 +193,37 @@ TEST(CivilContractCalcTest, InsuranceTitlesReliefsAndTaxModes)
     EXPECT_EQ(p.DeductedSocial, CcAmount("225.20")); // 337.80 x 2000 / 3000
 }
 
+// The flat 12 % of a contract up to 200 zł is for someone who is not the payer's employee; the payer's own
+// employee pays the advance: 150 - 20,57 of social contributions - 25,89 of costs (20 %) = 103,54, so 104 x 12 %.
+TEST(CivilContractCalcTest, SmallBillsAreTaxedAtTheFlatRateOnlyOutsideThePayersStaff)
+{
+    const struct {
+        const char* Name;
+        TContractKind Kind;
+        bool EmployedByPayer;
+        TContractTaxMode TaxMode;
+        const char* Costs;
+        const char* TaxBase;
+        const char* Tax;
+    } cases[] = {
+        {"a mandate of someone else", ckMandate, false, ctmLumpSum, "0", "150", "18"},
+        {"a mandate of the payer's employee", ckMandate, true, ctmAdvance, "25.89", "104", "12"},
+        {"specific work of someone else", ckSpecificWork, false, ctmLumpSum, "0", "150", "18"},
+        {"specific work of the payer's employee", ckSpecificWork, true, ctmAdvance, "25.89", "104", "12"},
+    };
+    for (const auto& k : cases) {
+        TCcCase c("150");
+        c.Contract.Kind = k.Kind;
+        c.Context.EmployedByPayer = k.EmployedByPayer;
+        c.Context.MonthEmploymentBase = k.EmployedByPayer ? CcAmount("5000") : Currency();
+        const TContractBill& b = c.Run();
+        EXPECT_EQ(b.TaxMode, k.TaxMode) << k.Name;
+        EXPECT_EQ(b.Costs, CcAmount(k.Costs)) << k.Name;
+        EXPECT_EQ(b.TaxBase, CcAmount(k.TaxBase)) << k.Name;
+        EXPECT_EQ(b.Tax, CcAmount(k.Tax)) << k.Name << ": " << b.Tax.ToPlainString().toStdString();
+    }
+}
+
 TEST(CivilContractCalcTest, LabourFundEndsTheMonthAfterTheBirthdayAndBasesStopAtTheirCaps)
 {
     // A woman turning 55 on 15 March 2025.

@@ -40,7 +40,8 @@ TEST(CivilContractTest, MoneyRoundsHalvesAwayFromZeroAndPercentagesExactly)
         const char* Percent;
         const char* Share;
     } percents[] = {{"1000.00", "9.76", "97.60"}, {"333.33", "9.76", "32.53"}, {"887.40", "9", "79.87"},
-                    {"0.50", "1", "0.01"},       {"-333.33", "9.76", "-32.53"}, {"12345678.99", "19", "2345679.01"}};
+                    {"0.50", "1", "0.01"},       {"-333.33", "9.76", "-32.53"}, {"12345678.99", "19", "2345679.01"},
+                    {"5220.33", "1.5", "78.30"}, {"13852.04", "2.45", "339.37"}, {"-5220.34", "1.5", "-78.31"}};
     for (const auto& p : percents)
         EXPECT_EQ(PercentOf(CtAmount(p.Amount), CtAmount(p.Percent)), CtAmount(p.Share)) << p.Amount << " x " << p.Percent;
     EXPECT_EQ(FormatZloty(CtAmount("1234.5")), QStringLiteral("1 234,50 zł"));

@@ -50,14 +50,14 @@ struct TCaCase {
     TPayrollRates Payment = CaRates2025();
     TPayrollItem Item;
 
-    TCaCase()
+    TCaCase(int AYear = 2025, int AMonth = 3)
     {
         Contract.Id = 10;
         Contract.MonthlySalary = CaC("5000");
         Person.Id = 5;
         Person.BirthDate = CaD(1985, 6, 1);
         Statement.Pit2 = p2Twelfth;
-        TPayroll list = NewPayroll(1, 2025, 3);
+        TPayroll list = NewPayroll(1, AYear, AMonth);
         list.Id = 3;
         Item = NewPayrollItem(list, Contract);
         Item.Components[0].Amount = CaC("5000");
@@ -247,6 +247,11 @@ TEST(PayrollCalcTest, StepsOfTheCalculation)
           {"Health", [](const TPayrollItem& i) { return i.Health; }, "22.20"},
           {"Tax", tax, "0"},
           {"Net", [](const TPayrollItem& i) { return i.Net; }, "366.10"}}},
+        // The exact product rounded once: 5 220,33 x 1,5 % = 78,30495 and 13 852,04 x 2,45 % = 339,37498.
+        {"disability contribution rounded once", [](TCaCase& c) { c.Item.Components[0].Amount = CaC("5220.33"); },
+         {{"DisabilityInsured", [](const TPayrollItem& i) { return i.DisabilityInsured; }, "78.30"}}},
+        {"sickness contribution rounded once", [](TCaCase& c) { c.Item.Components[0].Amount = CaC("13852.04"); },
+         {{"Sickness", [](const TPayrollItem& i) { return i.Sickness; }, "339.37"}}},
         {"refunds outside the gross, added to the net",
          [](TCaCase& c) { c.Add(K::pckPpkRefund, "100"); c.Add(K::pckTripRefund, "50.5"); },
          {{"Gross", [](const TPayrollItem& i) { return i.Gross; }, "5000"},
@@ -266,6 +271,67 @@ TEST(PayrollCalcTest, StepsOfTheCalculation)
         const TPayrollItem i = c.Run();
         for (const TExpect& e : k.Expect)
             EXPECT_EQ(e.Get(i), CaC(e.Value)) << k.Name << ": " << e.Field << " " << e.Get(i).ToPlainString(4).toStdString();
+    }
+}
+
+// Health on revenue exempt under a relief is capped by the 2021-rules advance that revenue would bear if it
+// were taxed: an exempt employee pays the health of a taxed one. The rates of 2026 (minimum wage 4 806,00), an
+// employee born 10.05.2001 (under 26 all year) employed since 2021, PIT-2 of 1/12 filed, standard costs.
+TEST(PayrollCalcTest, HealthOnExemptPayIsCappedByTheAdvanceAsIfTaxed)
+{
+    const auto quarterTime = [](TCaCase& c) {
+        // A quarter of the minimum wage: 1 201,50 less 164,72 of social contributions gives a health base of
+        // 1 036,78 and 93,31 at 9 %; taxed, 1 201,50 - 250 - 164,72 = 786,78, so 787 x 17 % - 43,76 = 90,03.
+        c.Contract.WorkTimeNumerator = 1;
+        c.Contract.WorkTimeDenominator = 4;
+        c.Item.Components[0].Amount = CaC("1201.50");
+    };
+    const struct {
+        const char* Name;
+        int Month;
+        std::function<void(TCaCase&)> Setup;
+        const char* ExemptRevenue;
+        const char* TaxBase;
+        const char* HealthFull;
+        const char* Health;
+    } cases[] = {
+        {"under 26, quarter time, all exempt", 3, quarterTime, "1201.50", "0", "93.31", "90.03"},
+        {"the same pay taxed, the relief waived", 3,
+         [&](TCaCase& c) {
+             quarterTime(c);
+             c.Statement.YouthReliefWaived = true;
+         },
+         "0", "787", "93.31", "90.03"},
+        {"a parent of four, quarter time, all exempt", 3,
+         [&](TCaCase& c) {
+             quarterTime(c);
+             c.Person.BirthDate = CaD(1985, 6, 1);
+             c.Statement.Relief = trFamily;
+         },
+         "1201.50", "0", "93.31", "90.03"},
+        // 9 000,00 a month, 81 000,00 exempt in January to September: October's 4 528,00 fills the limit of
+        // 85 528,00 and 4 472,00 is taxed (base 3 609, whose own advance 569,77 would cap health). Untaxed the
+        // whole month's base is 7 516, an advance of 1 233,96: the full 698,95 is due.
+        {"the month that crosses the relief limit", 10,
+         [](TCaCase& c) {
+             c.Item.Components[0].Amount = CaC("9000");
+             c.Context.YearExemptBefore = CaC("81000");
+             c.Context.YearPensionBaseBefore = CaC("81000");
+         },
+         "4528", "3609", "698.95", "698.95"},
+    };
+    for (const auto& k : cases) {
+        TCaCase c(2026, k.Month);
+        c.Contract.StartDate = CaD(2021, 9, 1);
+        c.Person.BirthDate = CaD(2001, 5, 10);
+        c.Month.MinimumWage = c.Payment.MinimumWage = CaC("4806");
+        c.Month.AnnualPensionLimit = c.Payment.AnnualPensionLimit = CaC("282600");
+        k.Setup(c);
+        const TPayrollItem i = c.Run();
+        EXPECT_EQ(i.ExemptRevenue, CaC(k.ExemptRevenue)) << k.Name;
+        EXPECT_EQ(i.TaxBase, CaC(k.TaxBase)) << k.Name;
+        EXPECT_EQ(i.HealthFull, CaC(k.HealthFull)) << k.Name;
+        EXPECT_EQ(i.Health, CaC(k.Health)) << k.Name << ": " << i.Health.ToPlainString().toStdString();
     }
 }
 

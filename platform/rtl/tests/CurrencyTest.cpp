@@ -1,5 +1,6 @@
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/CurrencyFactor.h"
+#include "platform/rtl/ZlotyRounding.h"
 #include "platform/rtl/Rounding.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,27 @@ TEST(Currency, RoundsToPlacesAndPrints)
     for (const auto& [value, text] : {std::pair("12.50", "12.5"), std::pair("100.00", "100"), std::pair("-3.10", "-3.1"),
                                       std::pair("12.3456", "12.3456"), std::pair("0", "0"), std::pair("-0.0001", "-0.0001")})
         EXPECT_EQ(C(value).ToShortString(), QLatin1String(text)) << value;
+}
+
+TEST(ZlotyRounding, PercentOfRoundsTheExactProductOnce)
+{
+    struct Case { const char* amount; const char* percent; int decimals; TRoundingMode mode; const char* expected; };
+    const Case cases[] = {
+        {"5220.33", "1.5", 2, TRoundingMode::HalfAwayFromZero, "78.30"},   // 78,30495: no tie made of 78,3050
+        {"13852.04", "2.45", 2, TRoundingMode::HalfAwayFromZero, "339.37"}, // 339,37498
+        {"100.10", "0.5", 2, TRoundingMode::HalfAwayFromZero, "0.50"},      // 0,5005
+        {"-100.10", "0.5", 2, TRoundingMode::HalfAwayFromZero, "-0.50"},
+        {"1.50", "1", 2, TRoundingMode::HalfAwayFromZero, "0.02"},          // 0,015: a true tie
+        {"1.50", "1", 2, TRoundingMode::HalfEven, "0.02"},
+        {"2.50", "1", 2, TRoundingMode::HalfEven, "0.02"},
+        {"104", "12", 4, TRoundingMode::HalfEven, "12.48"},
+        {"0.0001", "50", 4, TRoundingMode::HalfEven, "0"},
+        {"1234.5678", "9.76", 0, TRoundingMode::HalfAwayFromZero, "120"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PercentOf(C(c.amount), C(c.percent), c.decimals, c.mode), C(c.expected)) << c.amount << " x " << c.percent;
+    EXPECT_EQ(PercentOf(C("5220.33"), C("1.5")), C("78.30"));
+    EXPECT_THROW(PercentOf(C("900000000000000"), C("200")), EOverflow);
 }
 
 TEST(Rounding, RoundToIsDecimalExact)
