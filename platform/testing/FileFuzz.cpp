@@ -45,8 +45,11 @@ TFuzzCase TFileFuzzer::Next()
         switch (Below(8)) {
         case 0: {
             const int flips = 1 + Below(8);
-            for (int i = 0; i < flips && size > 0; ++i)
-                data[Below(size)] = static_cast<char>(data[Below(size)] ^ (1 << Below(8)));
+            for (int i = 0; i < flips && size > 0; ++i) {
+                const int byte = Below(size); // one call a statement: the order of the draws is the same everywhere
+                const int bit = Below(8);
+                data[byte] = static_cast<char>(data[byte] ^ (1 << bit));
+            }
             kinds << QStringLiteral("bity");
             break;
         }
@@ -92,8 +95,10 @@ TFuzzCase TFileFuzzer::Next()
         }
         default: {
             static const char bytes[] = {'\0', '\xFF', '\xC3', '<', '&', '"', '\'', '>', ';', '\n', '-', '.', ','};
-            if (size > 0)
-                data[Below(size)] = bytes[Below(sizeof bytes)];
+            if (size > 0) {
+                const int byte = Below(size);
+                data[byte] = bytes[Below(sizeof bytes)];
+            }
             kinds << QStringLiteral("bajt");
             break;
         }
