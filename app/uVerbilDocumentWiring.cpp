@@ -28,7 +28,6 @@
 #include "finance/transfers/uTransferRepository.h"
 #include "refdata/rates/uExchangeRateService.h"
 #include "refdata/windows/uRefDataLinks.h"
-#include "ui/uAppBackgroundWork.h"
 #include "finance/statements/uBankWhiteListCheck.h"
 #include "finance/transfers/uTransferRecipientSelectForm.h"
 #include "finance/transfers/uTransferService.h"
@@ -785,25 +784,6 @@ TVerbilWindowFactory PrepareWhiteList(TVerbilDocuments& AHub)
 
 // ---- receivables and payables ---------------------------------------------------------------------------------
 
-// The KSeF request of a collective identifier leaves the window's thread: its exchanges run on a worker with
-// "Przerwij" while the identifier's bookkeeping stays on the program's connection; a cancelled or failed
-// request reaches the transfer builder as its error.
-class TBackgroundCollectiveIds : public IKsefCollectiveIdProvider {
-public:
-    explicit TBackgroundCollectiveIds(std::shared_ptr<IKsefCollectiveIdProvider> AInner) : FInner(std::move(AInner)) {}
-    QString Generate(const TKsefCollectiveInvoices& AInvoices) override
-    {
-        TAppNetworkScope network(QStringLiteral("Identyfikator zbiorczy KSeF"),
-                                 QStringLiteral("Tworzenie identyfikatora zbiorczego KSeF - „Przerwij” kończy bez przelewu."),
-                                 QStringLiteral("Krajowy System e-Faktur"));
-        return FInner->Generate(AInvoices);
-    }
-    QStringList InvoicesOf(const QString& AIdentifier) override { return FInner->InvoicesOf(AIdentifier); }
-
-private:
-    std::shared_ptr<IKsefCollectiveIdProvider> FInner;
-};
-
 // The stores of one settlements window, freed with it.
 struct TSettlementsHubStore {
     std::unique_ptr<TInvoiceRepository> Invoices;
@@ -849,9 +829,9 @@ TVerbilWindowFactory PrepareDocumentSettlements(TVerbilDocuments& AHub)
     if (mayTransfer)
         holder->Transfers->SetCurrentUser(session.User.Login);
     std::shared_ptr<IKsefCollectiveIdProvider> collectiveIds;
+    // The window runs the request through the frame's network scope itself.
     if (mayTransfer)
-        if (std::shared_ptr<IKsefCollectiveIdProvider> ids = AHub.KsefCollectiveIds())
-            collectiveIds = std::make_shared<TBackgroundCollectiveIds>(std::move(ids));
+        collectiveIds = AHub.KsefCollectiveIds();
     const TCompany company = session.Company;
     const QString login = session.User.Login;
     const bool paymentsCanEdit = HasCompanyRight(AHub, InvoicesCode, upAdd) || HasCompanyRight(AHub, InvoicesCode, upEdit);

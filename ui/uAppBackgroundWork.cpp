@@ -86,8 +86,7 @@ TfrmAppBackgroundWork::TfrmAppBackgroundWork(const QString& ATitle, const QStrin
 void TfrmAppBackgroundWork::SetStep(const QString& AStep)
 {
     const QString text = AStep.isEmpty() ? TAppBackgroundWork::DefaultStepText() : AStep;
-    FStep->setText(text);
-    FStep->setToolTip(text);
+    SetPlainLabelText(FStep, text);
 }
 
 QString TfrmAppBackgroundWork::StepText() const { return FStep->text(); }

@@ -31,6 +31,7 @@
 #include <QTabBar>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTextDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -113,6 +114,14 @@ bool ConfirmCodeFormDiscard(TAppCodeForm* AForm, const QWidget* AFooter)
 }
 
 } // namespace
+
+void SetPlainLabelText(QLabel* ALabel, const QString& AText)
+{
+    ALabel->setTextFormat(Qt::PlainText);
+    ALabel->setText(AText);
+    // A tooltip guesses rich text from the text itself: what looks like markup goes escaped.
+    ALabel->setToolTip(Qt::mightBeRichText(AText) ? Qt::convertFromPlainText(AText, Qt::WhiteSpaceNormal) : AText);
+}
 
 TAppStatusHook& AppStatusHook()
 {
@@ -220,8 +229,7 @@ void TAppCodeForm::SetStatus(const QString& AText, bool AIsError)
     ++FStatusCount;
     FStatusIsError = AIsError;
     const QString text = EndSentence(AText);
-    FStatus->setText(text);
-    FStatus->setToolTip(text);
+    SetPlainLabelText(FStatus, text);
     CodeFormSetTextColour(FStatus, AIsError ? ErrorTextColor() : NormalTextColor());
     UpdateFooter();
     if (FCompactFooter && AppStatusHook())

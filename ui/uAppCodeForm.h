@@ -123,6 +123,9 @@ private:
 // Set by the tabbed window host: a window in compact-footer mode also reports its status through it.
 using TAppStatusHook = std::function<void(TAppCodeForm*)>;
 TAppStatusHook& AppStatusHook();
+// Shows outside data (names, numbers, file names, replies) on a label as typed, never as rich text: the
+// label is plain and its tooltip carries the text escaped.
+void SetPlainLabelText(QLabel* ALabel, const QString& AText);
 
 // Unbound grids. Column numbers are creation numbers; row numbers are record indexes.
 // The field takes only digits, the given separators and, in front, up to ALetterPrefix letters (a country

@@ -475,6 +475,8 @@ void ApplyTemplates(TPaymentReminder& AReminder, const TPaymentReminderSettings&
     QString subject = FillTemplate(ASettings.SubjectFor(AReminder.Stage.Kind), AReminder, ACompanyName, false);
     // Also the lone breaks a filled value brings (a number or a name from KSeF): a header holds one line.
     subject.replace(CrLf, QStringLiteral(" ")).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Other control characters (C0, DEL, C1) of a filled name are dropped: no mail reader shows them sensibly.
+    subject.removeIf([](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); });
     AReminder.Subject = subject.trimmed();
     AReminder.Body = FillTemplate(ASettings.BodyFor(AReminder.Stage.Kind), AReminder, ACompanyName, true);
     AReminder.AttachInvoicePdf = ASettings.AttachInvoicePdf && AReminder.Item.InvoiceId > 0;

@@ -130,8 +130,18 @@ TPaymentReminderItems TPaymentReminderService::Receivables(TDateTime ADay)
 void TPaymentReminderService::CompleteContact(TPaymentReminder& AReminder)
 {
     QString email;
+    QString invalid; // the first address given but not valid: named rather than reported missing
     QString account;
     int contractorId = AReminder.Item.ContractorId;
+    const auto usable = [&invalid](const QString& AEmail) {
+        if (AEmail.trimmed().isEmpty())
+            return false;
+        if (IsValidEmailList(AEmail))
+            return true;
+        if (invalid.isEmpty())
+            invalid = AEmail.trimmed();
+        return false;
+    };
     try {
         TInvoice invoice;
         if (AReminder.Item.InvoiceId > 0 && FInvoices->FindById(AReminder.Item.InvoiceId, invoice)) {
@@ -140,7 +150,7 @@ void TPaymentReminderService::CompleteContact(TPaymentReminder& AReminder)
             if (invoice.HasParty(TInvoicePartyKind::ipkBuyer)) {
                 const TInvoiceParty buyer = invoice.Party(TInvoicePartyKind::ipkBuyer);
                 for (const TPartyContact& c : buyer.Contacts)
-                    if (!c.Email.trimmed().isEmpty() && IsValidEmailList(c.Email)) {
+                    if (usable(c.Email)) {
                         email = NormalizeEmailList(c.Email);
                         break;
                     }
@@ -153,9 +163,9 @@ void TPaymentReminderService::CompleteContact(TPaymentReminder& AReminder)
         }
         TContractor contractor;
         if (contractorId > 0 && Contractors().FindById(contractorId, contractor)) {
-            if (!contractor.DocumentEmail.trimmed().isEmpty() && IsValidEmailList(contractor.DocumentEmail))
+            if (usable(contractor.DocumentEmail))
                 email = NormalizeEmailList(contractor.DocumentEmail);
-            else if (email.isEmpty() && !contractor.Email.trimmed().isEmpty() && IsValidEmailList(contractor.Email))
+            else if (email.isEmpty() && usable(contractor.Email))
                 email = NormalizeEmailList(contractor.Email);
         }
     } catch (const std::exception& e) {
@@ -167,7 +177,9 @@ void TPaymentReminderService::CompleteContact(TPaymentReminder& AReminder)
     AReminder.Item.ContractorId = contractorId;
     AReminder.Email = email;
     AReminder.BankAccount = FormatBankAccount(account);
-    if (email.isEmpty())
+    if (email.isEmpty() && !invalid.isEmpty())
+        AReminder.Problem = Format(QStringLiteral("Nieprawidłowy adres e-mail kontrahenta: %s"), invalid);
+    else if (email.isEmpty())
         AReminder.Problem = QStringLiteral("Brak adresu e-mail kontrahenta - nie do wysłania (uzupełnij adres w kartotece kontrahenta).");
 }
 

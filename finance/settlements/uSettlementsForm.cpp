@@ -18,6 +18,7 @@
 #include "purchases/storage/uPurchaseRepository.h"
 #include "purchases/storage/uPurchaseSupplier.h"
 #include "ui/print/uPrintReport.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppGridSearch.h"
@@ -170,14 +171,6 @@ bool SettlementsIsPln(const QString& ACurrency) { return QString::compare(ACurre
 
 // A large PLN payable: the split-payment and white-list threshold (the amount itself is below it).
 bool SettlementsAboveLimit(const TSettlementItem& AItem) { return SettlementsIsPln(AItem.CurrencyCode) && AItem.Gross > kSettlementsWhiteListLimit; }
-
-class TSettlementsWaitCursor {
-public:
-    TSettlementsWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TSettlementsWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TSettlementsWaitCursor(const TSettlementsWaitCursor&) = delete;
-    TSettlementsWaitCursor& operator=(const TSettlementsWaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -1037,9 +1030,11 @@ bool TfrmSettlements::CreateCollectiveTransfer(const QList<int>& AIndexes)
         const QString account = accounts.isEmpty() ? QString() : accounts.first();
         if (wantsId) {
             SetStatus(Format(QStringLiteral("Tworzenie identyfikatora zbiorczego KSeF dla faktur z KSeF: %d..."), ksef));
-            if (isVisible())
-                repaint();
-            const TSettlementsWaitCursor wait;
+            // Its exchanges (token, limits, generation) run on a worker with "Przerwij"; the identifier's
+            // bookkeeping stays on this window's connection.
+            const TAppNetworkScope network(QStringLiteral("Identyfikator zbiorczy KSeF"),
+                                           QStringLiteral("Tworzenie identyfikatora zbiorczego KSeF - „Przerwij” kończy bez przelewu."),
+                                           QStringLiteral("Krajowy System e-Faktur"));
             transfer = BuildCollectivePurchaseTransfer(base, invoices, supplier.Address.Line1, supplier.Address.Line2, account,
                                                        FCollectiveIdProvider.get());
         } else {

@@ -6,6 +6,7 @@
 #include "platform/zip/Zip.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
+#include <chrono>
+#include <thread>
 #include <QUuid>
 
 #include <stdexcept>
@@ -95,11 +98,20 @@ TKsefFakeServer::TKsefFakeServer()
     const TKsefTestKeyPair keys = KsefTestMakeRsaCertificate(QStringLiteral("KSeF fake"));
     FKeys.CertificateDer = keys.CertificateDer;
     FKeys.PrivateKeyDer = keys.PrivateKeyDer;
-    FServer = std::make_unique<TLoopbackHttpServer>([this](const TLoopbackRequest& ARequest) { return Handle(ARequest); });
+    FServer = std::make_unique<TLoopbackHttpServer>([this](const TLoopbackRequest& ARequest) {
+        if (FCollectiveDelayMs > 0 && ARequest.RequestLine.startsWith("POST /v2/collective-identifiers ")) {
+            QElapsedTimer waited;
+            waited.start();
+            while (!FStopping && waited.elapsed() < FCollectiveDelayMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return Handle(ARequest);
+    });
 }
 
 TKsefFakeServer::~TKsefFakeServer()
 {
+    FStopping = true;
     FServer.reset(); // stops the thread before the state it uses goes
 }
 

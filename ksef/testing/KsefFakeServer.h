@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -122,6 +123,9 @@ public:
     // instead; the limit of invoices per identifier the context limits report (100 by default).
     void FailNextCollectiveId(int AHttpStatus, int ACode, const QStringList& ADetails = {});
     void SetCollectiveIdLimit(int AMaxInvoices);
+    // The request of a new collective identifier is answered only after AMs (cut short when the fake stops),
+    // so that a test can see the client wait and stop it.
+    void SetCollectiveIdDelay(int AMs) { FCollectiveDelayMs = AMs; }
     // How many XAdES sign-in documents were refused for their signature.
     int RefusedSignatures() const;
 
@@ -177,6 +181,8 @@ private:
     TFakeKeys FKeys;
     mutable std::mutex FLock;
     std::unique_ptr<TLoopbackHttpServer> FServer;
+    std::atomic<int> FCollectiveDelayMs{0};
+    std::atomic<bool> FStopping{false};
     int FCounter = 0;
     bool FProblemDetails = false;
     bool FRepeatToken = false;

@@ -3,6 +3,7 @@
 #include "platform/testing/TestEnvironment.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppCodeForm.h"
 #include "ui/uAppDialogs.h"
 #include "ui/uAppExitGuard.h"
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +101,40 @@ TEST_F(AppFrameTest, DialogDefaultEscapeAndCloseBoxResults)
     EXPECT_TRUE(Confirm(QStringLiteral("Zamknąć?"), QString(), false, QStringLiteral("Zamknij")));
     EXPECT_EQ(seen.EffectiveDefaultButton(), TAppDialogButton::dbNo);
     EXPECT_EQ(seen.EffectiveCaption(TAppDialogButton::dbYes), QStringLiteral("Zamknij"));
+}
+
+TEST_F(AppFrameTest, OutsideDataShowsAsTypedInTheStatusLineTheProgressAndDialogs)
+{
+    // Rendered as markup a heading would be taller than one plain line and an image would be fetched.
+    const QString typed[] = {QStringLiteral("<h1>X</h1>"), QStringLiteral("<img src=\"file:///etc/passwd\">"),
+                             QStringLiteral("<b>Alfa</b> &amp; syn")};
+    for (const QString& name : typed) {
+        const QString message = QStringLiteral("Zapisano kontrahenta ") + name + u'.';
+        TAppCodeForm form(nullptr, QStringLiteral("Kontrahent"));
+        form.SetStatus(message, true);
+        EXPECT_EQ(form.StatusText(), message);
+        EXPECT_EQ(form.StatusLabel()->textFormat(), Qt::PlainText);
+        const QString tip = form.StatusLabel()->toolTip();
+        EXPECT_FALSE(tip.contains(name)) << tip.toStdString();
+        QTextDocument shownTip;
+        shownTip.setHtml(tip);
+        EXPECT_EQ(shownTip.toPlainText().trimmed(), message);
+
+        TfrmAppBackgroundWork progress(QStringLiteral("Wysyłka"), QString(), message);
+        EXPECT_EQ(progress.StepText(), message);
+        EXPECT_EQ(progress.StepLabel()->textFormat(), Qt::PlainText);
+
+        TfrmAppDialog dialog;
+        dialog.Prepare(AppDialogOptions(TAppDialogKind::dkError, message, name));
+        EXPECT_EQ(dialog.MessageLabel()->text(), message);
+        EXPECT_EQ(dialog.MessageLabel()->textFormat(), Qt::PlainText);
+        EXPECT_EQ(dialog.TitleLabel()->textFormat(), Qt::PlainText);
+    }
+    TAppCodeForm form(nullptr, QStringLiteral("Kontrahent"));
+    form.SetStatus(QStringLiteral("X"));
+    const int line = form.StatusLabel()->sizeHint().height();
+    form.SetStatus(QStringLiteral("<h1>X</h1>"));
+    EXPECT_EQ(form.StatusLabel()->sizeHint().height(), line);
 }
 
 TEST_F(AppFrameTest, DialogTextsDetailsLongMessagesAndCopy)

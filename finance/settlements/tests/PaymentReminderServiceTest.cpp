@@ -36,6 +36,23 @@ protected:
     int HistoryRows() { return Book.Count(QStringLiteral("SELECT COUNT(*) FROM windykacja_przypomnienie")); }
 };
 
+// The Subject header of a sent mail, its encoded words decoded.
+QString SentSubject(const QByteArray& AData)
+{
+    const qsizetype at = AData.indexOf("\r\nSubject: ") + 11;
+    qsizetype stop = AData.indexOf("\r\n", at);
+    while (stop >= 0 && AData.mid(stop + 2, 1) == " ")
+        stop = AData.indexOf("\r\n", stop + 2);
+    QString subject;
+    for (const QByteArray& word : AData.mid(at, stop - at).simplified().split(' ')) {
+        if (word.startsWith("=?UTF-8?B?") && word.endsWith("?="))
+            subject += QString::fromUtf8(QByteArray::fromBase64(word.mid(10, word.size() - 12)));
+        else
+            subject += (subject.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromLatin1(word);
+    }
+    return subject;
+}
+
 } // namespace
 
 TEST_F(PaymentReminderServiceTest, ListsOpenIssuedInvoicesWithTheirDebtorsAddresses)
@@ -170,6 +187,35 @@ TEST_F(PaymentReminderServiceTest, RefusalsBeforeAnyAttemptRecordNothing)
     EXPECT_TRUE(server.Messages().isEmpty());
 }
 
+TEST_F(PaymentReminderServiceTest, AnInvalidAddressIsNamedNotReportedMissing)
+{
+    TFakeSmtpServer server;
+    const int goodCard = Book.Contractor("Gamma", "", "faktury@gamma.pl");
+    Book.Invoice("FV/21", "2025-03-01", "2025-03-10", 1000, 0, "biuro@@alfa");
+    Book.Invoice("FV/22", "2025-03-01", "2025-03-10", 1000, goodCard, "biuro@@alfa");
+    Book.Invoice("FV/23", "2025-03-01", "2025-03-10", 1000, 0, " zly adres ");
+    const TPaymentReminders list = Service.Prepare(ReminderDay);
+    const struct {
+        const char* Number;
+        QString Email;
+        QString Problem;
+    } cases[] = {
+        {"FV/21", QString(), QStringLiteral("Nieprawidłowy adres e-mail kontrahenta: biuro@@alfa")},
+        {"FV/22", QStringLiteral("faktury@gamma.pl"), QString()},
+        {"FV/23", QString(), QStringLiteral("Nieprawidłowy adres e-mail kontrahenta: zly adres")},
+    };
+    for (const auto& c : cases) {
+        TPaymentReminder r = Find(list, QString::fromLatin1(c.Number));
+        EXPECT_EQ(r.Email, c.Email) << c.Number;
+        EXPECT_EQ(r.Problem, c.Problem) << c.Number;
+        if (!c.Problem.isEmpty()) {
+            EXPECT_FALSE(Service.Send(r, TReminderBook::Mail(server.Port()))) << c.Number;
+            EXPECT_EQ(r.ResultText, c.Problem) << c.Number;
+        }
+    }
+    EXPECT_TRUE(server.Messages().isEmpty());
+}
+
 TEST_F(PaymentReminderServiceTest, OneLineSubjectsAndAHistoryThatCannotBeWritten)
 {
     TFakeSmtpServer server({{}, {}, {QStringLiteral("zly@x.pl")}});
@@ -195,19 +241,29 @@ TEST_F(PaymentReminderServiceTest, OneLineSubjectsAndAHistoryThatCannotBeWritten
     EXPECT_EQ(TestLogText().count(logged), warnings + 1);
     EXPECT_EQ(HistoryRows(), 1);
     ASSERT_EQ(server.Messages().size(), 1);
-    const QByteArray data = server.Messages().first().Data;
-    const qsizetype at = data.indexOf("\r\nSubject: ") + 11;
-    qsizetype stop = data.indexOf("\r\n", at);
-    while (stop >= 0 && data.mid(stop + 2, 1) == " ")
-        stop = data.indexOf("\r\n", stop + 2);
-    QString subject;
-    for (const QByteArray& word : data.mid(at, stop - at).simplified().split(' ')) {
-        if (word.startsWith("=?UTF-8?B?") && word.endsWith("?="))
-            subject += QString::fromUtf8(QByteArray::fromBase64(word.mid(10, word.size() - 12)));
-        else
-            subject += (subject.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromLatin1(word);
-    }
-    EXPECT_EQ(subject, broken.Subject);
+    EXPECT_EQ(SentSubject(server.Messages().first().Data), broken.Subject);
+}
+
+TEST_F(PaymentReminderServiceTest, ControlCharactersOfANameNeverReachTheSubject)
+{
+    TFakeSmtpServer server;
+    TPaymentReminderRepository store(&Book.Db.Connection(), Book.CompanyId);
+    TPaymentReminderSettings settings = store.LoadSettings();
+    settings.SubjectAfter = QStringLiteral("{kontrahent} - faktura {numer}");
+    store.SaveSettings(settings, QStringLiteral("jan"));
+    const int invoice = Book.Invoice("FV/15", "2025-03-01", "2025-03-10", 1000, 0, "b@x.pl");
+    TDbQuery q(Book.Db.Connection(), QStringLiteral("UPDATE faktura_podmiot SET nazwa = :n WHERE id_faktura = :f"));
+    q.ParamByName(QStringLiteral("n")).SetAsString(QStringLiteral("Alfa\u0001 Beta\u0085\u007F\tsp. z o.o."));
+    q.ParamByName(QStringLiteral("f")).SetAsInteger(invoice);
+    q.ExecSQL();
+
+    TPaymentReminders list = Service.Prepare(ReminderDay);
+    TPaymentReminder r = Find(list, QStringLiteral("FV/15"));
+    const QString expected = QStringLiteral("Alfa Betasp. z o.o. - faktura FV/15");
+    EXPECT_EQ(r.Subject, expected);
+    ASSERT_TRUE(Service.Send(r, TReminderBook::Mail(server.Port()))) << r.ResultText.toStdString();
+    ASSERT_EQ(server.Messages().size(), 1);
+    EXPECT_EQ(SentSubject(server.Messages().first().Data), expected);
 }
 
 TEST_F(PaymentReminderServiceTest, StartUpCountNeverFails)
