@@ -5,12 +5,15 @@
 #include "ledger/statements/uKrStatementXml.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/OutsideFile.h"
+#include "platform/rtl/WorkCancel.h"
 #include "platform/widgets/FilterComboBox.h"
+#include "ui/uAppBackgroundWork.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QFileInfo>
-#include <QStringDecoder>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -178,9 +181,10 @@ bool TfrmKrStatement::ImportComparative()
                                    QStringLiteral("e-Sprawozdanie (*.xml)|*.xml|Wszystkie pliki (*.*)|*.*"), QString());
     if (path.isEmpty())
         return false;
-    QByteArray bytes;
+    // The file is read on a worker, node after node, so neither the window nor the memory holds it whole.
+    std::unique_ptr<TOutsideFileStream> file;
     try {
-        bytes = ReadOutsideFile(path, MaxImportBytes);
+        file = std::make_unique<TOutsideFileStream>(path, MaxImportBytes);
     } catch (const EOutsideFileError& e) {
         // Only the size has a message of its own; a missing or special file says what the reader found.
         SetStatus(QFileInfo(path).size() > MaxImportBytes
@@ -189,17 +193,34 @@ bool TfrmKrStatement::ImportComparative()
                   true);
         return false;
     }
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        SetStatus(QStringLiteral("Plik nie jest tekstem UTF-8: niepoprawna sekwencja bajtów UTF-8."), true);
-        return false;
-    }
+    const QString name = QFileInfo(path).fileName();
     TKrStatementImport import;
+    bool stopped = false;
     try {
-        import = TKrStatementXml::Read(text);
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
+        TAppBackgroundWork::Run(
+            QStringLiteral("Dane porównawcze"),
+            [&](const TAppWorkProgress& AProgress) {
+                const qint64 size = std::max<qint64>(file->Size(), 1);
+                qint64 done = 0;
+                int shown = -1;
+                import = TKrStatementXml::Read([&](char* ABuffer, qint64 ASize) -> qint64 {
+                    if (WorkCancelRequested()) {
+                        stopped = true;
+                        throw EKrStatementError(QStringLiteral("Przerwano."));
+                    }
+                    const qint64 n = file->Read(ABuffer, ASize);
+                    done += std::max<qint64>(n, 0);
+                    const int percent = static_cast<int>(std::min<qint64>(100, done * 100 / size));
+                    if (percent != shown) {
+                        shown = percent;
+                        AProgress(Format(QStringLiteral("Odczyt pliku %s: %d%%"), name, percent));
+                    }
+                    return n;
+                });
+            },
+            Format(QStringLiteral("Odczyt pliku %s: %d%%"), name, 0), QStringLiteral("e-Sprawozdanie finansowe poprzedniego roku"), true);
+    } catch (const Exception& e) {
+        SetStatus(stopped ? QStringLiteral("Przerwano import danych porównawczych - nic nie zmieniono.") : e.Message(), !stopped);
         return false;
     }
     QString note;

@@ -6,11 +6,18 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Format.h"
 #include "platform/xml/Xml.h"
+#include "platform/xml/XmlPullReader.h"
 
 #include <QDate>
+#include <QStringDecoder>
 #include <QRegularExpression>
 
+#include <array>
+#include <cstring>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -466,10 +473,6 @@ QString TKrStatementXml::Build(const TKrStatementXmlInput& AInput)
 
 namespace {
 
-struct TStXmlReadState {
-    int Unreadable = 0;
-};
-
 // A plain decimal with "." only: grouping and commas are not amounts of the file.
 bool StXmlReadNumber(const QString& AText, Currency& AValue)
 {
@@ -479,44 +482,6 @@ bool StXmlReadNumber(const QString& AText, Currency& AValue)
     return Currency::TryFromString(AText, AValue);
 }
 
-TXmlNode StXmlChild(const TXmlNode& ANode, const QString& AName, bool AByPrefix = false)
-{
-    for (const TXmlNode& c : ANode.Children()) {
-        const QString n = c.Name();
-        if (AByPrefix ? n.startsWith(AName) : n == AName)
-            return c;
-    }
-    return TXmlNode();
-}
-
-Currency StXmlTextAmount(const TXmlNode& ANode, TStXmlReadState& AState)
-{
-    Currency value;
-    if (!StXmlReadNumber(ANode.Text().trimmed(), value)) {
-        ++AState.Unreadable;
-        return Currency();
-    }
-    return value;
-}
-
-Currency StXmlChildAmount(const TXmlNode& ANode, const QString& AName, TStXmlReadState& AState)
-{
-    const TXmlNode child = StXmlChild(ANode, AName);
-    return child.IsNull() ? Currency() : StXmlTextAmount(child, AState);
-}
-
-TDateTime StXmlReadDate(const TXmlNode& ANode, TStXmlReadState& AState)
-{
-    if (ANode.IsNull())
-        return 0;
-    const QDate d = QDate::fromString(ANode.Text().trimmed(), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid()) {
-        ++AState.Unreadable;
-        return 0;
-    }
-    return DateTimeFromQDate(d);
-}
-
 bool StXmlIsUnit(const QString& AName, QString& ABase)
 {
     ABase = AName.endsWith(QLatin1String("WTys")) ? AName.left(AName.size() - 4) : AName;
@@ -524,135 +489,501 @@ bool StXmlIsUnit(const QString& AName, QString& ABase)
            || ABase == u"JednostkaOp";
 }
 
-TXmlNode StXmlFindUnit(const TXmlNode& ANode, QString& ABase)
-{
-    for (const TXmlNode& c : ANode.Children()) {
-        if (StXmlIsUnit(c.Name(), ABase))
-            return c;
-        const TXmlNode inner = StXmlFindUnit(c, ABase);
-        if (!inner.IsNull())
-            return inner;
+} // namespace
+
+namespace {
+
+// Reading last year's file node after node (a 64 MB file never becomes a tree): the positions of each part
+// are walked as the tree reader did, the part's children in document order, a position before the
+// positions nested in it.
+
+// Text kept of one element: an amount or a date longer than this is not one.
+constexpr qsizetype StStreamTextCap = 4096;
+
+struct TStStreamText {
+    QString Text;
+    bool Overflow = false;
+    void Add(const QString& APiece)
+    {
+        if (Overflow)
+            return;
+        if (Text.size() + APiece.size() > StStreamTextCap)
+            Overflow = true;
+        else
+            Text += APiece;
     }
-    return TXmlNode();
+};
+
+bool StStreamAmount(const TStStreamText& AText, Currency& AValue, int& AUnreadable)
+{
+    if (AText.Overflow || !StXmlReadNumber(AText.Text.trimmed(), AValue)) {
+        ++AUnreadable;
+        AValue = Currency();
+        return false;
+    }
+    return true;
 }
 
-void StXmlWalk(const TXmlNode& ANode, TKrStatementPart APart, std::int64_t AFactor, TKrStatementImport& AImport,
-               TStXmlReadState& AState)
-{
-    for (const TXmlNode& c : ANode.Children()) {
-        const QString n = c.Name();
-        if (n.startsWith(QLatin1String("PozycjaUszczegolawiajaca")) || n == u"KwotaA" || n == u"KwotaB"
-            || n == u"KwotaB1")
-            continue;
-        if (!StXmlChild(c, QStringLiteral("KwotaA")).IsNull()) {
-            TKrStatementImportItem item;
-            item.Part = APart;
-            item.Element = n;
-            item.Current = StXmlChildAmount(c, QStringLiteral("KwotaA"), AState) * AFactor;
-            item.Previous = StXmlChildAmount(c, QStringLiteral("KwotaB"), AState) * AFactor;
-            AImport.Items.append(item);
+// The elements whose text is being gathered: each gets every text under it.
+class TStStreamCaptures {
+public:
+    void Start(int ADepth, TStStreamText* AInto) { FOpen.push_back({ADepth, AInto}); }
+    void Text(int ADepth, const QString& AText)
+    {
+        for (const TOpen& o : FOpen)
+            if (ADepth > o.Depth)
+                o.Into->Add(AText);
+    }
+    void End(int ADepth)
+    {
+        while (!FOpen.empty() && FOpen.back().Depth >= ADepth)
+            FOpen.pop_back();
+    }
+    bool Any() const { return !FOpen.empty(); }
+
+private:
+    struct TOpen {
+        int Depth;
+        TStStreamText* Into;
+    };
+    std::vector<TOpen> FOpen;
+};
+
+// The positions under one element: a child with a KwotaA child is a position (KwotaA the current year,
+// KwotaB the previous one), the detail positions and the amounts themselves are not walked into.
+class TStStreamWalker {
+public:
+    explicit TStStreamWalker(TKrStatementPart APart) : FPart(APart) {}
+    bool Started() const { return FRoot >= 0; }
+    bool Open() const { return FRoot >= 0 && !FDone; }
+    void Begin(int ADepth) { FRoot = ADepth; }
+    void Start(const QString& AName, int ADepth, TStStreamCaptures& ACaptures)
+    {
+        if (!Open() || ADepth <= FRoot || (FSkip >= 0 && ADepth > FSkip))
+            return;
+        TFrame* parent = FFrames.empty() ? nullptr : &FFrames.back();
+        const bool isA = AName == u"KwotaA", isB = AName == u"KwotaB";
+        if (isA || isB || AName == u"KwotaB1" || AName.startsWith(QLatin1String("PozycjaUszczegolawiajaca"))) {
+            FSkip = ADepth;
+            if (parent && isA && !parent->HasA) {
+                parent->HasA = true;
+                ACaptures.Start(ADepth, &parent->A);
+            } else if (parent && isB && !parent->HasB) {
+                parent->HasB = true;
+                ACaptures.Start(ADepth, &parent->B);
+            }
+            return;
         }
-        StXmlWalk(c, APart, AFactor, AImport, AState);
+        TFrame& f = FFrames.emplace_back();
+        f.Name = AName;
+        f.Index = static_cast<int>(FItems.size());
     }
-}
+    void End(int ADepth)
+    {
+        if (!Open() || ADepth < FRoot)
+            return;
+        if (ADepth == FRoot) {
+            FDone = true;
+            return;
+        }
+        if (FSkip >= 0) {
+            if (ADepth == FSkip)
+                FSkip = -1;
+            return;
+        }
+        TFrame& f = FFrames.back();
+        if (f.HasA) {
+            TKrStatementImportItem item;
+            item.Part = FPart;
+            item.Element = f.Name;
+            StStreamAmount(f.A, item.Current, FUnreadable);
+            if (f.HasB)
+                StStreamAmount(f.B, item.Previous, FUnreadable);
+            // Only positions nested in this one came after its start.
+            FItems.insert(f.Index, item);
+        }
+        FFrames.pop_back();
+    }
+    void TakeInto(TKrStatementImportItems& AItems, int& AUnreadable) const
+    {
+        AItems.append(FItems);
+        AUnreadable += FUnreadable;
+    }
 
-Currency StXmlTaxAmount(const TXmlNode& AAmount, const QString& AName, TStXmlReadState& AState)
-{
-    const TXmlNode child = StXmlChild(AAmount, AName);
-    if (child.IsNull())
-        return Currency();
-    const TXmlNode inner = StXmlChild(child, QStringLiteral("KwotaA"));
-    return inner.IsNull() ? StXmlTextAmount(child, AState) : StXmlTextAmount(inner, AState);
-}
+private:
+    struct TFrame {
+        QString Name;
+        int Index = 0;
+        bool HasA = false;
+        bool HasB = false;
+        TStStreamText A;
+        TStStreamText B;
+    };
+    TKrStatementPart FPart;
+    int FRoot = -1;
+    bool FDone = false;
+    int FSkip = -1;
+    std::deque<TFrame> FFrames;
+    TKrStatementImportItems FItems;
+    int FUnreadable = 0;
+};
+
+// RB or RP of a tax item: its text, or the text of its first KwotaA.
+struct TStStreamTaxAmount {
+    bool Present = false;
+    TStStreamText Whole;
+    bool HasInner = false;
+    TStStreamText Inner;
+    int Depth = -1;
+    Currency Value(int& AUnreadable) const
+    {
+        Currency v;
+        if (Present)
+            StStreamAmount(HasInner ? Inner : Whole, v, AUnreadable);
+        return v;
+    }
+};
+
+struct TStStreamTaxSide {
+    TStStreamTaxAmount Rb;
+    TStStreamTaxAmount Rp;
+};
+
+class TStStreamReader {
+public:
+    TKrStatementImport Read(const TXmlDocument::TReadProc& ARead)
+    {
+        TXmlPullReader reader(ARead);
+        while (reader.Read()) {
+            const TXmlPullReader::TNodeKind kind = reader.Kind();
+            if (kind == TXmlPullReader::TNodeKind::xnkElement) {
+                const int depth = reader.Depth();
+                Start(reader.LocalName(), depth);
+                if (reader.IsEmptyElement())
+                    End(depth);
+            } else if (kind == TXmlPullReader::TNodeKind::xnkEndElement) {
+                End(reader.Depth());
+            } else if (kind == TXmlPullReader::TNodeKind::xnkText && FCaptures.Any()) {
+                FCaptures.Text(reader.Depth(), reader.Value());
+            }
+        }
+        return Result();
+    }
+
+private:
+    void Start(const QString& AName, int ADepth)
+    {
+        if (FUnit < 0) {
+            if (StXmlIsUnit(AName, FBase))
+                FUnit = ADepth;
+            return;
+        }
+        if (FUnitDone || ADepth <= FUnit)
+            return;
+        const int level = ADepth - FUnit;
+        if (level == 1)
+            StartSection(AName, ADepth);
+        else if (level == 2)
+            StartSectionChild(AName, ADepth);
+        else if (FInTaxNote)
+            StartTax(AName, ADepth, level);
+        for (TStStreamWalker* w : Walkers())
+            w->Start(AName, ADepth, FCaptures);
+    }
+    void StartSection(const QString& AName, int ADepth)
+    {
+        FNoteSeen = false;
+        if (AName == u"Naglowek" && !FHeaderSeen)
+            FHeaderSeen = FInHeader = true;
+        else if (AName.startsWith(QLatin1String("Bilans")) && !FBalance.Started())
+            FBalance.Begin(ADepth);
+        else if (AName.startsWith(QLatin1String("RZiS")) && !FIncome.Started()) {
+            FIncome.Begin(ADepth);
+            FInIncome = true;
+        } else if (AName.startsWith(QLatin1String("ZestZmianWKapitale")) && !FEquity.Started())
+            FEquity.Begin(ADepth);
+        else if (AName.startsWith(QLatin1String("RachPrzeplywow")) && !FCashSeen)
+            FCashSeen = FInCash = true;
+    }
+    void StartSectionChild(const QString& AName, int ADepth)
+    {
+        if (FInHeader) {
+            TStStreamText* into = nullptr;
+            if (AName == u"KodSprawozdania" && !FHasCode)
+                FHasCode = true, into = &FCode;
+            else if (AName == u"OkresOd" && !FHasFrom)
+                FHasFrom = true, into = &FFrom;
+            else if (AName == u"OkresDo" && !FHasTo)
+                FHasTo = true, into = &FTo;
+            if (into)
+                FCaptures.Start(ADepth, into);
+        }
+        if (FInIncome && AName == u"RZiSPor" && !FComparative.Started())
+            FComparative.Begin(ADepth);
+        if (FInIncome && AName == u"RZiSKalk" && !FCalculation.Started())
+            FCalculation.Begin(ADepth);
+        if (FInCash && AName == u"PrzeplywyPosr" && !FIndirect.Started())
+            FIndirect.Begin(ADepth);
+        if (FInCash && AName == u"PrzeplywyBezp" && !FDirect.Started())
+            FDirect.Begin(ADepth);
+        if (AName == u"InformacjaDodatkowaDotyczacaPodatkuDochodowego" && !FNoteSeen)
+            FNoteSeen = FInTaxNote = true;
+    }
+    // Under the note: P_ID_ items (level 3), their Kwota, RB and RP (4), RB and RP of Kwota or KwotaA of
+    // RB and RP (5), KwotaA of Kwota's RB and RP (6).
+    void StartTax(const QString& AName, int ADepth, int ALevel)
+    {
+        if (ALevel == 3) {
+            FTaxItem = AName.startsWith(QLatin1String("P_ID_"));
+            if (FTaxItem) {
+                FTaxName = AName;
+                FDirectSide = {};
+                FKwotaSide = {};
+                FHasKwota = false;
+                FKwotaDepth = -1;
+            }
+            return;
+        }
+        if (!FTaxItem)
+            return;
+        if (ALevel == 4 && AName == u"Kwota" && !FHasKwota) {
+            FHasKwota = true;
+            FKwotaDepth = ADepth;
+            return;
+        }
+        TStStreamTaxSide* side = nullptr;
+        if (ALevel == 4)
+            side = &FDirectSide;
+        else if (ALevel == 5 && FKwotaDepth >= 0)
+            side = &FKwotaSide;
+        if (side) {
+            TStStreamTaxAmount* amount = AName == u"RB" ? &side->Rb : AName == u"RP" ? &side->Rp : nullptr;
+            if (amount && !amount->Present) {
+                amount->Present = true;
+                amount->Depth = ADepth;
+                FCaptures.Start(ADepth, &amount->Whole);
+            }
+        }
+        if (AName != u"KwotaA")
+            return;
+        for (TStStreamTaxSide* s : {&FDirectSide, &FKwotaSide})
+            for (TStStreamTaxAmount* a : {&s->Rb, &s->Rp})
+                if (a->Present && a->Depth == ADepth - 1 && !a->HasInner) {
+                    a->HasInner = true;
+                    FCaptures.Start(ADepth, &a->Inner);
+                }
+    }
+    void End(int ADepth)
+    {
+        FCaptures.End(ADepth);
+        for (TStStreamWalker* w : Walkers())
+            w->End(ADepth);
+        if (FUnit < 0 || FUnitDone)
+            return;
+        const int level = ADepth - FUnit;
+        if (level == 0) {
+            FUnitDone = true;
+        } else if (level == 1) {
+            FInHeader = FInIncome = FInCash = false;
+            FInTaxNote = false;
+        } else if (level == 2) {
+            FInTaxNote = false;
+        } else if (FInTaxNote && level == 3 && FTaxItem) {
+            FTaxItem = false;
+            const TStStreamTaxSide& side = FHasKwota ? FKwotaSide : FDirectSide;
+            TKrStatementImportItem item;
+            item.Part = kspIncomeTax;
+            item.Element = FTaxName;
+            item.Current = side.Rb.Value(FUnreadable);
+            item.Previous = side.Rp.Value(FUnreadable);
+            FTax.append(item);
+        } else if (FInTaxNote && level == 4 && ADepth == FKwotaDepth) {
+            FKwotaDepth = -1; // a later Kwota is not the item's
+        }
+    }
+    std::array<TStStreamWalker*, 7> Walkers()
+    {
+        return {&FBalance, &FIncome, &FComparative, &FCalculation, &FEquity, &FIndirect, &FDirect};
+    }
+    TDateTime Date(bool AHas, const TStStreamText& AText)
+    {
+        if (!AHas)
+            return 0;
+        const QDate d = AText.Overflow ? QDate() : QDate::fromString(AText.Text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid()) {
+            ++FUnreadable;
+            return 0;
+        }
+        return DateTimeFromQDate(d);
+    }
+    TKrStatementImport Result()
+    {
+        if (FUnit < 0)
+            throw EKrStatementError(QString::fromUtf8(
+                "Plik nie jest e-Sprawozdaniem finansowym (brak elementu jednostki: mikro, mała, inna, organizacja)."));
+        TKrStatementImport result;
+        result.Structure = FBase == u"JednostkaMikro" ? kssMicro
+                           : FBase == u"JednostkaMala" ? kssSmall
+                           : FBase == u"JednostkaInna" ? kssOther
+                                                       : kssNonProfit;
+        result.IncomePart = (result.Structure == kssMicro || result.Structure == kssNonProfit) ? kspIncome
+                                                                                               : kspIncomeComparative;
+        if (FHeaderSeen) {
+            if (FHasCode)
+                result.ReportCode = FCode.Text.trimmed();
+            result.InThousands = result.ReportCode.contains(QLatin1String("Tysiacach"), Qt::CaseInsensitive);
+            result.PeriodFrom = Date(FHasFrom, FFrom);
+            result.PeriodTo = Date(FHasTo, FTo);
+        }
+        int unreadable = FUnreadable;
+        FBalance.TakeInto(result.Items, unreadable);
+        if (FIncome.Started()) {
+            if (FComparative.Started()) {
+                result.IncomePart = kspIncomeComparative;
+                FComparative.TakeInto(result.Items, unreadable);
+            } else if (FCalculation.Started()) {
+                result.IncomePart = kspIncomeCalculation;
+                FCalculation.TakeInto(result.Items, unreadable);
+            } else {
+                FIncome.TakeInto(result.Items, unreadable);
+            }
+        }
+        FEquity.TakeInto(result.Items, unreadable);
+        if (FIndirect.Started())
+            FIndirect.TakeInto(result.Items, unreadable);
+        else
+            FDirect.TakeInto(result.Items, unreadable);
+        result.Items.append(FTax);
+        if (result.Items.isEmpty())
+            throw EKrStatementError(QStringLiteral("W pliku nie ma kwot bilansu ani rachunku zysków i strat."));
+        const std::int64_t factor = result.InThousands ? 1000 : 1;
+        for (TKrStatementImportItem& item : result.Items) {
+            item.Current = item.Current * factor;
+            item.Previous = item.Previous * factor;
+        }
+        result.Unreadable = unreadable;
+        return result;
+    }
+
+    TStStreamCaptures FCaptures;
+    int FUnit = -1;
+    bool FUnitDone = false;
+    QString FBase;
+    bool FHeaderSeen = false, FInHeader = false;
+    bool FHasCode = false, FHasFrom = false, FHasTo = false;
+    TStStreamText FCode, FFrom, FTo;
+    bool FInIncome = false, FCashSeen = false, FInCash = false;
+    TStStreamWalker FBalance{kspBalance};
+    TStStreamWalker FIncome{kspIncome};
+    TStStreamWalker FComparative{kspIncomeComparative};
+    TStStreamWalker FCalculation{kspIncomeCalculation};
+    TStStreamWalker FEquity{kspEquity};
+    TStStreamWalker FIndirect{kspCashFlowIndirect};
+    TStStreamWalker FDirect{kspCashFlowDirect};
+    bool FNoteSeen = false, FInTaxNote = false, FTaxItem = false, FHasKwota = false;
+    int FKwotaDepth = -1;
+    QString FTaxName;
+    TStStreamTaxSide FDirectSide, FKwotaSide;
+    TKrStatementImportItems FTax;
+    int FUnreadable = 0;
+};
+
+// The stream with its byte-order mark and XML declaration left out: the text is UTF-8 whatever the
+// declaration says.
+class TStUtf8Source {
+public:
+    explicit TStUtf8Source(TKrStatementReadProc ARead) : FRead(std::move(ARead)) {}
+    qint64 Read(char* ABuffer, qint64 ASize)
+    {
+        if (!FStarted)
+            Begin();
+        if (FPending < FHead.size()) {
+            const qint64 n = std::min<qint64>(ASize, FHead.size() - FPending);
+            std::memcpy(ABuffer, FHead.constData() + FPending, static_cast<size_t>(n));
+            FPending += n;
+            return n;
+        }
+        if (FEmpty)
+            return 0;
+        const qint64 n = FRead(ABuffer, ASize);
+        Check(ABuffer, n);
+        return n;
+    }
+
+private:
+    void Check(const char* AData, qint64 ASize)
+    {
+        // A sequence cut at the end of the file is the XML reader's to refuse.
+        if (ASize > 0) {
+            const QString decoded = FDecoder.decode(QByteArrayView(AData, ASize)); // decoding happens only here
+            Q_UNUSED(decoded);
+        }
+        if (FDecoder.hasError())
+            throw EKrStatementError(QStringLiteral("Plik nie jest tekstem UTF-8: niepoprawna sekwencja bajtów UTF-8."));
+    }
+    // Reads as far as the end of the declaration (which holds no "?>" of its own).
+    void Begin()
+    {
+        FStarted = true;
+        char buffer[4096];
+        for (;;) {
+            const qint64 n = FRead(buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            FHead.append(buffer, n);
+            if (FHead.size() >= 8 && !HeadIsDeclaration())
+                break;
+            if (FHead.indexOf("?>") >= 0)
+                break;
+            if (FHead.size() > StStreamTextCap * 16) {
+                // A declaration that never ends leaves nothing to read, as in the text reader.
+                FHead.clear();
+                FEmpty = true;
+                return;
+            }
+        }
+        Check(FHead.constData(), FHead.size());
+        if (FHead.startsWith("\xEF\xBB\xBF"))
+            FHead.remove(0, 3);
+        if (HeadIsDeclaration()) {
+            const qsizetype end = FHead.indexOf("?>");
+            FHead = end < 0 ? QByteArray() : FHead.mid(end + 2);
+        }
+    }
+    bool HeadIsDeclaration() const
+    {
+        const QByteArray head = FHead.startsWith("\xEF\xBB\xBF") ? FHead.mid(3, 5) : FHead.left(5);
+        return head.compare("<?xml", Qt::CaseInsensitive) == 0;
+    }
+
+    TKrStatementReadProc FRead;
+    QStringDecoder FDecoder{QStringConverter::Utf8}; // keeps a sequence split between two pieces
+    bool FStarted = false;
+    bool FEmpty = false;
+    QByteArray FHead;
+    qint64 FPending = 0;
+};
 
 } // namespace
 
-TKrStatementImport TKrStatementXml::Read(const QString& AXml)
+TKrStatementImport TKrStatementXml::Read(const TKrStatementReadProc& ARead)
 {
-    TXmlDocument doc;
+    auto source = std::make_shared<TStUtf8Source>(ARead);
     try {
-        doc = TXmlDocument::ParseForReading(KrStatementXmlWithoutDeclaration(AXml).toUtf8());
+        return TStStreamReader().Read([source](char* ABuffer, qint64 ASize) { return source->Read(ABuffer, ASize); });
     } catch (const EXmlParseError& e) {
         throw EKrStatementError(QStringLiteral("Plik nie jest poprawnym XML: ") + e.Reason().trimmed());
     }
-    QString base;
-    TXmlNode unit = doc.Root();
-    // Structure (1) files have the unit element as their root.
-    if (unit.IsNull() || !StXmlIsUnit(unit.Name(), base))
-        unit = StXmlFindUnit(doc.Root(), base);
-    if (unit.IsNull())
-        throw EKrStatementError(QString::fromUtf8(
-            "Plik nie jest e-Sprawozdaniem finansowym (brak elementu jednostki: mikro, mała, inna, organizacja)."));
+}
 
-    TKrStatementImport result;
-    TStXmlReadState state;
-    result.Structure = base == u"JednostkaMikro" ? kssMicro
-                       : base == u"JednostkaMala" ? kssSmall
-                       : base == u"JednostkaInna" ? kssOther
-                                                  : kssNonProfit;
-    result.IncomePart = (result.Structure == kssMicro || result.Structure == kssNonProfit) ? kspIncome
-                                                                                           : kspIncomeComparative;
-    const TXmlNode header = StXmlChild(unit, QStringLiteral("Naglowek"));
-    if (!header.IsNull()) {
-        const TXmlNode code = StXmlChild(header, QStringLiteral("KodSprawozdania"));
-        if (!code.IsNull())
-            result.ReportCode = code.Text().trimmed();
-        result.InThousands = result.ReportCode.contains(QLatin1String("Tysiacach"), Qt::CaseInsensitive);
-        result.PeriodFrom = StXmlReadDate(StXmlChild(header, QStringLiteral("OkresOd")), state);
-        result.PeriodTo = StXmlReadDate(StXmlChild(header, QStringLiteral("OkresDo")), state);
+TKrStatementImport TKrStatementXml::Read(const QString& AXml)
+{
+    const QString text = KrStatementXmlWithoutDeclaration(AXml);
+    try {
+        return TStStreamReader().Read(TXmlPullReader::TextSource(text));
+    } catch (const EXmlParseError& e) {
+        throw EKrStatementError(QStringLiteral("Plik nie jest poprawnym XML: ") + e.Reason().trimmed());
     }
-    const std::int64_t factor = result.InThousands ? 1000 : 1;
-
-    const TXmlNode balance = StXmlChild(unit, QStringLiteral("Bilans"), true);
-    if (!balance.IsNull())
-        StXmlWalk(balance, kspBalance, factor, result, state);
-    const TXmlNode income = StXmlChild(unit, QStringLiteral("RZiS"), true);
-    if (!income.IsNull()) {
-        const TXmlNode comparative = StXmlChild(income, QStringLiteral("RZiSPor"));
-        const TXmlNode calculation = StXmlChild(income, QStringLiteral("RZiSKalk"));
-        if (!comparative.IsNull()) {
-            result.IncomePart = kspIncomeComparative;
-            StXmlWalk(comparative, kspIncomeComparative, factor, result, state);
-        } else if (!calculation.IsNull()) {
-            result.IncomePart = kspIncomeCalculation;
-            StXmlWalk(calculation, kspIncomeCalculation, factor, result, state);
-        } else {
-            StXmlWalk(income, kspIncome, factor, result, state);
-        }
-    }
-    const TXmlNode equity = StXmlChild(unit, QStringLiteral("ZestZmianWKapitale"), true);
-    if (!equity.IsNull())
-        StXmlWalk(equity, kspEquity, factor, result, state);
-    const TXmlNode cash = StXmlChild(unit, QStringLiteral("RachPrzeplywow"), true);
-    if (!cash.IsNull()) {
-        const TXmlNode indirect = StXmlChild(cash, QStringLiteral("PrzeplywyPosr"));
-        const TXmlNode direct = StXmlChild(cash, QStringLiteral("PrzeplywyBezp"));
-        if (!indirect.IsNull())
-            StXmlWalk(indirect, kspCashFlowIndirect, factor, result, state);
-        else if (!direct.IsNull())
-            StXmlWalk(direct, kspCashFlowDirect, factor, result, state);
-    }
-    for (const TXmlNode& section : unit.Children()) {
-        const TXmlNode note = StXmlChild(section, QStringLiteral("InformacjaDodatkowaDotyczacaPodatkuDochodowego"));
-        if (note.IsNull())
-            continue;
-        for (const TXmlNode& e : note.Children()) {
-            if (!e.Name().startsWith(QLatin1String("P_ID_")))
-                continue;
-            const TXmlNode wrapped = StXmlChild(e, QStringLiteral("Kwota"));
-            const TXmlNode k = wrapped.IsNull() ? e : wrapped;
-            TKrStatementImportItem item;
-            item.Part = kspIncomeTax;
-            item.Element = e.Name();
-            item.Current = StXmlTaxAmount(k, QStringLiteral("RB"), state) * factor;
-            item.Previous = StXmlTaxAmount(k, QStringLiteral("RP"), state) * factor;
-            result.Items.append(item);
-        }
-    }
-    if (result.Items.isEmpty())
-        throw EKrStatementError(QStringLiteral("W pliku nie ma kwot bilansu ani rachunku zysków i strat."));
-    result.Unreadable = state.Unreadable;
-    return result;
 }
 
 TKrStatementComparativeReport TKrStatementXml::ApplyComparative(TKrStatementRepository& AStore,

@@ -6,7 +6,12 @@
 #include "db/uCompanyRepository.h"
 #include "ledger/statements/uKrStatement.h"
 
+#include <functional>
+
 class TKrStatementRepository;
+
+// Bytes read into ABuffer, at most ASize; 0 at the end.
+using TKrStatementReadProc = std::function<qint64(char* ABuffer, qint64 ASize)>;
 
 // Everything the writer and the printout read, copied so that neither touches the database.
 struct TKrStatementXmlInput {
@@ -63,6 +68,9 @@ public:
     static QString Build(const TKrStatementXmlInput& AInput);
 
     static TKrStatementImport Read(const QString& AXml);
+    // The same over a file handed over piece by piece, node after node, with no tree of it held: checked as
+    // UTF-8 on the way, its byte-order mark and XML declaration left out. What ARead raises passes through.
+    static TKrStatementImport Read(const TKrStatementReadProc& ARead);
     // Raises EKrStatementError when nothing matches; then nothing is stored.
     static TKrStatementComparativeReport ApplyComparative(TKrStatementRepository& AStore, const TKrStatement& AStatement,
                                                           const TKrStatementImport& AImport, const QString& AUser);

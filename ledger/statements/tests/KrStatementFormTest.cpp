@@ -8,6 +8,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppWindowCatalog.h"
+#include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 
 #include <QApplication>
@@ -348,6 +349,68 @@ TEST(KrStatementFormTest, ComparativesFromAFile)
               Currency::FromString(QStringLiteral("60")));
     ASSERT_TRUE(form->ClearPrevious());
     EXPECT_EQ(TKrStatementLineArrayHelper::PreviousOf(form->Calculation().Balance, QStringLiteral("Aktywa_A")), Currency());
+}
+
+TEST(KrStatementFormTest, ALargeComparativesFileShowsProgressAndStopsOnPrzerwij)
+{
+    TKrStatementWindowContext ctx;
+    auto form = ctx.Open();
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("dobry.xml"));
+    {
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Dokument><JednostkaMala><BilansJednostkaMala><Aktywa><KwotaA>100</KwotaA><Aktywa_A><KwotaA>60</KwotaA></Aktywa_A>"
+                "</Aktywa></BilansJednostkaMala></JednostkaMala></Dokument>");
+    }
+    // Nearly the largest file taken: other amounts first, then detail positions in their hundreds of thousands.
+    const QString big = dir.filePath(QStringLiteral("duzy.xml"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<Dokument><JednostkaMala><BilansJednostkaMala><Aktywa><KwotaA>100</KwotaA><Aktywa_A><KwotaA>999</KwotaA></Aktywa_A>");
+        QByteArray block;
+        while (block.size() < 1024 * 1024)
+            block += "<PozycjaUszczegolawiajaca_1><NazwaPozycji>Pozycja</NazwaPozycji><KwotaA>1.00</KwotaA></PozycjaUszczegolawiajaca_1>\n";
+        while (f.size() + block.size() < TfrmKrStatement::MaxImportBytes - 1024)
+            f.write(block);
+        f.write("</Aktywa></BilansJednostkaMala></JednostkaMala></Dokument>");
+    }
+    QString chosen = good;
+    form->FileFunc() = [&](bool, const QString&, const QString&, const QString&) { return chosen; };
+    ASSERT_TRUE(form->ImportComparative()) << form->StatusText().toStdString();
+    const Currency before = TKrStatementLineArrayHelper::PreviousOf(form->Calculation().Balance, QStringLiteral("Aktywa_A"));
+    ASSERT_EQ(before, Currency::FromInt(60));
+
+    chosen = big;
+    QStringList steps;
+    bool pressed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<TfrmAppBackgroundWork*>(w);
+            if (!progress || !progress->isVisible() || !progress->CancelButton())
+                continue;
+            if (steps.isEmpty() || steps.last() != progress->StepText())
+                steps << progress->StepText();
+            // Pressed once the reading has gone some way.
+            if (!pressed && steps.size() >= 2) {
+                pressed = true;
+                progress->CancelButton()->click();
+            }
+        }
+    });
+    watch.start(10);
+    EXPECT_FALSE(form->ImportComparative());
+    watch.stop();
+    EXPECT_TRUE(pressed);
+    ASSERT_FALSE(steps.isEmpty());
+    EXPECT_TRUE(steps.first().startsWith(QStringLiteral("Odczyt pliku duzy.xml: "))) << steps.first().toStdString();
+    EXPECT_TRUE(steps.first().endsWith(u'%')) << steps.first().toStdString();
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Przerwano import danych porównawczych - nic nie zmieniono."));
+    EXPECT_FALSE(form->StatusIsError());
+    form->Recalculate();
+    EXPECT_EQ(TKrStatementLineArrayHelper::PreviousOf(form->Calculation().Balance, QStringLiteral("Aktywa_A")), before);
 }
 
 TEST(KrStatementFormTest, XmlAndStates)
