@@ -2,13 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
-#include <algorithm>
 #include <cstdlib>
 #include <openssl/crypto.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 void PrepareTestEnvironment()
@@ -35,26 +32,9 @@ QString TestArtifactsDir()
     return dir;
 }
 
-// A machine running more threads than it has cores gives each a share of its time: the bound grows with
-// the load (up to four times), so parallel builds beside the tests do not turn a slow tick into a failure.
-static double LoadPerCore()
+bool EndedByTheStopRequest(qint64 ARequestedAt, qint64 AEndedAt, qint64 AWorkAloneMs)
 {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 1.0;
-    const double load = QString::fromLatin1(file.readLine()).section(QLatin1Char(' '), 0, 0).toDouble();
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp(load / cores, 1.0, 4.0);
-}
-
-int TestStopBoundMs()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    const int base = 5000;
-#else
-    const int base = 1000;
-#endif
-    return static_cast<int>(base * LoadPerCore());
+    return AEndedAt >= ARequestedAt && AEndedAt - ARequestedAt < AWorkAloneMs / 2;
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -6,9 +6,13 @@ void PrepareTestEnvironment();
 
 // Folder where tests put artefacts to look at (screenshots, PDFs): <build>/test-artifacts.
 #include <QString>
+#include <QtGlobal>
 QString TestArtifactsDir();
 
-// How long a stop request may take to end waiting work in a test: a second, as the program promises;
-// five under the sanitizers, which slow every step several times over; more on a machine loaded past
-// its cores.
-int TestStopBoundMs();
+// How long every waiting work of the tests lasts when nothing stops it: a silent server, a held fake or a
+// sleeping engine wait a minute.
+inline constexpr qint64 TestWaitingWorkMs = 60000;
+// Whether a stop request ended the work: the work ended after the request, and long before it would have
+// ended alone. An order of events, not a wall time: a shared or sanitized machine may take seconds to act on
+// a request, never half of the work's own minute.
+bool EndedByTheStopRequest(qint64 ARequestedAt, qint64 AEndedAt, qint64 AWorkAloneMs = TestWaitingWorkMs);

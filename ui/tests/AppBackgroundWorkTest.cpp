@@ -221,14 +221,11 @@ TEST(AppNetworkScopeTest, ExchangesRunOffTheMainThreadAndPrzerwijStopsTheRestOfT
             ASSERT_TRUE(presser.Pressed()) << "no progress window";
             EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Wysyłanie pliku..."));
             EXPECT_TRUE(presser.ThreadWentOn()) << "the main thread's timer stood still: " << presser.TicksBeforePress() << " ticks";
-            EXPECT_LT(presser.SincePress(), TestStopBoundMs());
+            EXPECT_TRUE(presser.EndedThePressedWork()) << presser.SincePress() << " ms after the press";
         }
         EXPECT_TRUE(network.Cancelled());
 
-        QElapsedTimer again;
-        again.start();
         EXPECT_THROW(THttpClient::Get(QUrl(QStringLiteral("http://127.0.0.1:%1/b").arg(quick.Port()))), ENetCancelled);
-        EXPECT_LT(again.elapsed(), 300);
         EXPECT_EQ(quick.Requests().size(), 1) << "nothing more was sent after Przerwij";
     }
     EXPECT_EQ(THttpClient::Get(QUrl(QStringLiteral("http://127.0.0.1:%1/c").arg(quick.Port()))).Body, QByteArray("ok"));

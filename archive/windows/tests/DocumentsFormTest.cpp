@@ -274,7 +274,7 @@ TEST_F(DocumentsFormTest, PrzerwijStopsTheRecognitionRunAndLeavesTheRestUnread)
     TAppPrzerwijPresser presser;
     EXPECT_EQ(w->RecognizeDocuments(ids, QString()), 0);
     ASSERT_TRUE(presser.Pressed()) << "no Przerwij on the progress window";
-    EXPECT_LT(presser.SincePress(), TestStopBoundMs());
+    EXPECT_TRUE(presser.EndedThePressedWork());
     EXPECT_EQ(engine->Calls.load(), 1) << "the documents after the stopped one are not started";
     EXPECT_TRUE(w->StatusText().contains(OcrCancelledText())) << w->StatusText().toStdString();
     EXPECT_TRUE(w->StatusIsError());

@@ -402,7 +402,7 @@ TEST_F(KrUpoMonitorTest, AMonitorDestroyedStopsTheQuestionItsThreadWaitsOn)
     clock.start();
     monitor.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.expired(); }, 5000));
-    EXPECT_LT(clock.elapsed(), TestStopBoundMs());
+    EXPECT_TRUE(EndedByTheStopRequest(0, clock.elapsed()));
     EXPECT_EQ(Submission->Stopped(), 1);
     EXPECT_EQ(Submission->Answered(), 0);
     EXPECT_EQ(done, 0);

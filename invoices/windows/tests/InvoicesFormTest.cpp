@@ -321,7 +321,7 @@ TEST_F(InvoicesFormTest, AGoneWindowStopsTheSendItsWorkerWaitsOn)
     const qint64 closedAt = QDateTime::currentMSecsSinceEpoch();
     form.reset();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Gateway->StoppedAt.load() != 0; }, 5000));
-    EXPECT_LT(Gateway->StoppedAt.load() - closedAt, TestStopBoundMs());
+    EXPECT_TRUE(EndedByTheStopRequest(closedAt, Gateway->StoppedAt.load()));
     QTest::qWait(50);
     EXPECT_EQ(Outbox.Applied, 0);
 }

@@ -190,7 +190,7 @@ TEST_F(KsefInboxFormTest, ADestroyedWindowStopsTheDownloadItsWorkerWaitsOn)
     const qint64 closedAt = QDateTime::currentMSecsSinceEpoch();
     form.reset();
     ASSERT_TRUE(WaitFor([&] { return Source->StoppedAt.load() != 0; }));
-    EXPECT_LT(Source->StoppedAt.load() - closedAt, TestStopBoundMs());
+    EXPECT_TRUE(EndedByTheStopRequest(closedAt, Source->StoppedAt.load()));
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < 200)

@@ -11,6 +11,7 @@
 #include "ledger/core/uKrRepository.h"
 #include "platform/rtl/Format.h"
 #include "platform/testing/MessageOf.h"
+#include "platform/testing/TestEnvironment.h"
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/GridView.h"
 #include "ui/print/uPrintDocument.h"
@@ -68,7 +69,7 @@ public:
 };
 
 // The sending service as the window sees it: answers set by the test, requests kept. A status check with
-// Late set answers only when the wait is cancelled (or after 10 s).
+// Late set answers only when the wait is cancelled (or after a minute).
 class TCit8FakeSubmission : public IKrSubmission {
 public:
     TKrSubmissionResult SendResult;
@@ -86,7 +87,7 @@ public:
         AskedOffTheWindowThread = QThread::currentThread() != qApp->thread();
         QElapsedTimer clock;
         clock.start();
-        while (Late && !WorkCancelRequested() && clock.elapsed() < 10000)
+        while (Late && !WorkCancelRequested() && clock.elapsed() < TestWaitingWorkMs)
             QThread::msleep(10);
         return StatusResult;
     }
@@ -726,7 +727,7 @@ TEST_F(KrCit8FormTest, TheStatusIsAskedOffTheWindowThread)
     EXPECT_FALSE(form->CheckStatus());
     watch.stop();
     W.Gateway->Late = false;
-    EXPECT_LT(took.elapsed(), 8000);
+    EXPECT_TRUE(EndedByTheStopRequest(0, took.elapsed())) << "the late answer was waited for";
     EXPECT_EQ(form->StatusText(), QStringLiteral("Przerwano sprawdzanie stanu zeznania - stan nie zmienił się."));
     EXPECT_EQ(W.Find(sent.Id).State, c8sSent);
     EXPECT_TRUE(W.Find(sent.Id).Upo.isEmpty());

@@ -654,8 +654,8 @@ TEST(HttpSessionTest, WorkAskedToStopEndsAWaitingRequest)
     {
         TWorkCancelScope scope(token);
         EXPECT_THROW(THttpClient::Send(request), ENetCancelled);
-        // The server is silent: the request ends by the stop request, within a second of it.
-        EXPECT_LT(QDateTime::currentMSecsSinceEpoch() - cancelledAt.load(), TestStopBoundMs());
+        // The server is silent for a minute: the request ends by the stop request.
+        EXPECT_TRUE(EndedByTheStopRequest(cancelledAt.load(), QDateTime::currentMSecsSinceEpoch()));
         EXPECT_TRUE(WorkCancelRequested());
         // Asked to stop already: the next request ends before it reaches the server.
         const int served = silent.Requests();

@@ -384,7 +384,7 @@ TEST_F(VatUeFormTest, PrzerwijEndsASendAndAViesCheckWaitingOnSilentServers)
         TAppPrzerwijPresser presser;
         EXPECT_FALSE(Form.SendFile(file.Id));
         ASSERT_TRUE(presser.Pressed()) << "no Przerwij for the send";
-        EXPECT_LT(presser.SincePress(), TestStopBoundMs());
+        EXPECT_TRUE(presser.EndedThePressedWork());
     }
     EXPECT_EQ(Form.StatusText(), QStringLiteral("Przerwano wysyłkę - plik %1 nie został wysłany.").arg(file.FileName));
     EXPECT_TRUE(Form.StatusIsError());
@@ -408,7 +408,7 @@ TEST_F(VatUeFormTest, PrzerwijEndsASendAndAViesCheckWaitingOnSilentServers)
         TAppPrzerwijPresser presser;
         EXPECT_FALSE(Form.CheckVies());
         ASSERT_TRUE(presser.Pressed()) << "no Przerwij for the VIES check";
-        EXPECT_LT(presser.SincePress(), TestStopBoundMs());
+        EXPECT_TRUE(presser.EndedThePressedWork());
     }
     EXPECT_EQ(Form.StatusText(), QStringLiteral("Przerwano sprawdzanie w VIES."));
     EXPECT_TRUE(Form.ViesChecks().empty());

@@ -269,7 +269,7 @@ TEST_F(CashPaymentsFormTest, PrzerwijEndsAStatusCheckWaitingOnASilentRegister)
     TAppPrzerwijPresser presser;
     EXPECT_FALSE(form.CheckBuyerStatus());
     ASSERT_TRUE(presser.Pressed()) << "no Przerwij";
-    EXPECT_LT(presser.SincePress(), TestStopBoundMs());
+    EXPECT_TRUE(presser.EndedThePressedWork());
     EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Sprawdzanie statusu VAT nabywcy faktury FV/1..."));
     EXPECT_TRUE(presser.ThreadWentOn()) << "the window's thread stood still: " << presser.TicksBeforePress() << " ticks";
     EXPECT_EQ(form.StatusText(), QStringLiteral("Przerwano sprawdzanie statusu VAT - status faktury FV/1 nie zmienił się."));

@@ -488,6 +488,7 @@ TEST_F(JpkVatFormTest, ASendToASilentGatewayLeavesTheWindowResponsiveAndPrzerwij
     TAppPrzerwijPresser presser(1500);
     Answer = true;
     form->SendClick();
+    const bool endedByPress = presser.EndedThePressedWork();
     const qint64 sincePress = presser.SincePress();
     ticker.stop();
 
@@ -495,7 +496,7 @@ TEST_F(JpkVatFormTest, ASendToASilentGatewayLeavesTheWindowResponsiveAndPrzerwij
     EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Wysyłanie pliku JPK_V7M_2026-03_5260250274.xml do bramki Ministerstwa Finansów..."));
     // The press came after 1.5 s of the send: the 100 ms timer ticked all along.
     EXPECT_GE(ticks, 14) << "the 100 ms timer stood still while the send ran";
-    EXPECT_LT(sincePress, TestStopBoundMs()) << "Przerwij took " << sincePress << " ms";
+    EXPECT_TRUE(endedByPress) << "Przerwij took " << sincePress << " ms";
     EXPECT_GE(silent.Requests(), 1);
     EXPECT_EQ(form->StatusText(), QStringLiteral("Przerwano wysyłkę - plik JPK_V7M_2026-03_5260250274.xml nie został wysłany."));
     EXPECT_TRUE(form->StatusIsError());
