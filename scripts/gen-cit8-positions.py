@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
-"""Writes ledger/cit/uKrCit8Positions34.cpp and uKrCit8Positions35.cpp: the CIT-8 position tables.
+"""Writes ledger/cit/uKrCit8Positions.cpp: the CIT-8 position lists, form 34's whole and form 35's changes.
 
 Names and kinds follow the forms' position lists below (schema order); captions are the field
-descriptions of the official schemas built into the program (refdata/schemas/official). Form 35's schemas
-are not published here yet: its positions take form 34's captions, except those new or reworded in 35,
-which keep their name until the schema arrives (two of them have known captions).
+descriptions of the official schemas built into the program (refdata/schemas/official). Form 35 is kept as
+its changes against 34 (changes35 below).
 """
 import os
 import re
@@ -43,15 +42,22 @@ def main34():
     return p
 
 
-def main35():
-    p = []
-    for name, kind in main34():
-        p.append((name, kind))
-        if name == "P_142_2":
-            p += [("P_140A", "C"), ("P_142A", "N"), ("P_140B", "C"), ("P_142B", "N")]
-        if name == "P_144":
-            p += [("P_144A", "A"), ("P_144B", "A")]
-    return p
+# Form 35 against 34, applied in this order: the positions it adds and the captions it rewords. Its schema
+# is not published here yet: new and reworded positions keep their name as caption, but for the two known
+# without it.
+def changes35():
+    other = "inną stawką podatku (art. 19 ust. 1 pkt 3-4 lub art. 38aa-38ab ustawy)"
+    return [
+        ("Reworded", "P_137", "P_137"),
+        ("Reworded", "P_142_1", "P_142_1"),
+        ("Reworded", "P_142_2", "P_142_2"),
+        ("Added", "P_142_2", ("P_140A", "C", "Podstawa opodatkowania objęta " + other)),
+        ("Added", "P_140A", ("P_142A", "N", "Inna stawka podatku (art. 19 ust. 1 pkt 3-4 lub art. 38aa-38ab ustawy)")),
+        ("Added", "P_142A", ("P_140B", "C", "P_140B")),
+        ("Added", "P_140B", ("P_142B", "N", "P_142B")),
+        ("Added", "P_144", ("P_144A", "A", "P_144A")),
+        ("Added", "P_144A", ("P_144B", "A", "P_144B")),
+    ]
 
 
 def citm():
@@ -113,38 +119,53 @@ def cpp_string(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def table(var, rows, captions, override=None):
-    out = ["const TKrCit8PositionDef %s[] = {" % var]
+def table(var, rows, captions):
+    out = ["const TFormPositionDef %s[] = {" % var]
     for name, kind in rows:
-        caption = (override or {}).get(name, captions.get(name, name))
-        out.append("    {%s, '%s', %s}," % (cpp_string(name), kind, cpp_string(caption)))
+        out.append("    {%s, '%s', %s}," % (cpp_string(name), kind, cpp_string(captions.get(name, name))))
+    out.append("};")
+    return "\n".join(out)
+
+
+def change_table(var, changes):
+    out = ["const TFormPositionChange %s[] = {" % var]
+    for op, name, what in changes:
+        if op == "Added":
+            new, kind, caption = what
+            arg = "{%s, '%s', %s}" % (cpp_string(new), kind, cpp_string(caption))
+        else:
+            arg = cpp_string(what)
+        out.append("    FormPosition%s(%s, %s)," % (op, cpp_string(name), arg))
     out.append("};")
     return "\n".join(out)
 
 
 HEADER = """// Written by scripts/gen-cit8-positions.py from the official schemas; do not edit by hand.
-#include "ledger/cit/uKrCit8Positions%(v)s.h"%(includes)s
+#include "ledger/cit/uKrCit8Positions.h"
 
 namespace {
 %(tables)s
+
+%(changes)s
+
+// The versions are those of the CIT-8 form; its schedules are the same in 35 as in 34.
+const TFormVersionChanges Cit8MainVersions[] = {{35, Main35}};
+const TFormVersionChanges Cit8ScheduleVersions[] = {{35, {}}};
 } // namespace
 
 %(accessors)s
 """
 
 
-def write(version, parts, shared=(), earlier=None):
-    """shared: (function, earlier version's function) of the schedules the form takes over unchanged."""
+def write(parts, changes35):
     tables, accessors = [], []
-    for func, var, rows, captions, override in parts:
-        tables.append(table(var, rows, captions, override))
-        accessors.append("std::span<const TKrCit8PositionDef> %s() { return %s; }" % (func, var))
-    for func, same in shared:
-        accessors.append("std::span<const TKrCit8PositionDef> %s() { return %s(); }" % (func, same))
-    includes = '\n#include "ledger/cit/uKrCit8Positions%s.h"' % earlier if shared else ""
-    path = os.path.join(ROOT, "ledger", "cit", "uKrCit8Positions%s.cpp" % version)
+    for func, var, form, rows, captions in parts:
+        tables.append(table(var, rows, captions))
+        later = "Cit8MainVersions" if var == "Main34" else "Cit8ScheduleVersions"
+        accessors.append("constinit const TVersionedPositions %s(\"%s\", 34, %s, %s);" % (func, form, var, later))
+    path = os.path.join(ROOT, "ledger", "cit", "uKrCit8Positions.cpp")
     with open(path, "w", encoding="utf-8") as f:
-        f.write(HEADER % {"v": version, "includes": includes, "tables": "\n\n".join(tables),
+        f.write(HEADER % {"tables": "\n\n".join(tables), "changes": change_table("Main35", changes35),
                           "accessors": "\n".join(accessors)})
 
 
@@ -161,26 +182,16 @@ def main():
         order, captions = documented(path)
         check_order(key, rows, order)
         caps[key] = captions
-    # Form 35: new and reworded positions keep their name until its schema is here, but for the two
-    # captions known without it.
-    new35 = {n: n for n in ("P_140A", "P_142A", "P_140B", "P_142B", "P_144A", "P_144B",
-                            "P_137", "P_142_1", "P_142_2")}
-    new35["P_140A"] = ("Podstawa opodatkowania objęta inną stawką podatku "
-                       "(art. 19 ust. 1 pkt 3-4 lub art. 38aa-38ab ustawy)")
-    new35["P_142A"] = "Inna stawka podatku (art. 19 ust. 1 pkt 3-4 lub art. 38aa-38ab ustawy)"
-    write("34", [
-        ("KrCit8MainPositions34", "Main34", sources["main"][1], caps["main"], None),
-        ("KrCit8CitMPositions34", "CitM34", sources["citm"][1], caps["citm"], None),
-        ("KrCit8Cit8OPositions34", "Cit8O34", sources["cit8o"][1], caps["cit8o"], None),
-        ("KrCit8CitBrPositions34", "CitBr34", sources["citbr"][1], caps["citbr"], None),
-        ("KrCit8OrdZuPositions34", "OrdZu34", sources["ordzu"][1], caps["ordzu"], None),
-    ])
-    # The schedules are the same for both forms.
-    write("35", [("KrCit8MainPositions35", "Main35", main35(), caps["main"], new35)],
-          shared=[("KrCit8%sPositions35" % n, "KrCit8%sPositions34" % n) for n in ("CitM", "Cit8O", "CitBr", "OrdZu")],
-          earlier="34")
+    write([
+        ("KrCit8MainPositions", "Main34", "CIT-8", sources["main"][1], caps["main"]),
+        ("KrCit8CitMPositions", "CitM34", "CIT/M", sources["citm"][1], caps["citm"]),
+        ("KrCit8Cit8OPositions", "Cit8O34", "CIT-8/O", sources["cit8o"][1], caps["cit8o"]),
+        ("KrCit8CitBrPositions", "CitBr34", "CIT/BR", sources["citbr"][1], caps["citbr"]),
+        ("KrCit8OrdZuPositions", "OrdZu34", "ORD-ZU", sources["ordzu"][1], caps["ordzu"]),
+    ], changes35())
     counts = {k: len(v[1]) for k, v in sources.items()}
-    print("positions:", counts, "main 35:", len(main35()))
+    added = sum(1 for op, _, _ in changes35() if op == "Added")
+    print("positions:", counts, "main 35:", counts["main"] + added)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,6 @@
 #include "ledger/cit/uKrCit8.h"
 
-#include "ledger/cit/uKrCit8Positions34.h"
-#include "ledger/cit/uKrCit8Positions35.h"
+#include "ledger/cit/uKrCit8Positions.h"
 #include "ledger/core/uKrEnumInfo.h"
 #include "platform/rtl/AsciiJson.h"
 #include "platform/rtl/Format.h"
@@ -12,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <iterator>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -65,93 +65,106 @@ TKrCit8Positions MakeKrCit8MainPositions(std::span<const TKrCit8PositionDef> ARo
     return result;
 }
 
+// What a part is in every version of the form.
 struct TPartDef {
     const char* Code;
     const char* Caption;
     const char* ElementName;
     const char* Prefix;
-    const char* Path34;
-    const char* Path35;
     const char* FormCode;
-    const char* SystemCode34;
-    const char* SystemCode35;
-    const char* Version34;
-    const char* Version35;
-    qint32 Variant34;
-    qint32 Variant35;
     bool HasPeriod;
     const char* Flag;
+    const TVersionedPositions* Positions;
 };
 
 const TPartDef PartDefs[] = {
-    {"CIT-8", "Zeznanie CIT-8", "Deklaracja", "", "/wzor/2026/01/07/14112/", "/wzor/2026/10/16/14409/", "CIT-8",
-     "CIT-8 (34)", "CIT-8 (35)", "1-0E", "1-0E", 34, 35, true, ""},
-    {"CIT/M", "Minimalny podatek dochodowy (CIT/M)", "Zalacznik_CIT_M", "czm",
-     "/xml/schematy/dziedzinowe/mf/2024/01/12/eD/CITM/", "/xml/schematy/dziedzinowe/mf/2026/10/01/eD/CITM/", "CIT/M",
-     "CIT/M (2)", "CIT/M (2)", "1-0E", "2-0E", 2, 2, true, "P_37"},
-    {"CIT-8/O", "Odliczenia od dochodu i od podatku (CIT-8/O)", "Zalacznik_CIT-8_O", "cz8o",
-     "/xml/schematy/dziedzinowe/mf/2025/12/30/eD/CIT8O/", "/xml/schematy/dziedzinowe/mf/2026/10/01/eD/CIT8O/",
-     "CIT-8/O", "CIT8/O (20)", "CIT8/O (20)", "1-0E", "2-0E", 20, 20, true, "P_40"},
-    {"CIT/BR", "Ulga badawczo-rozwojowa (CIT/BR)", "Zalacznik_CIT_BR", "czbr",
-     "/xml/schematy/dziedzinowe/mf/2024/02/05/eD/CITBR/", "/xml/schematy/dziedzinowe/mf/2026/10/01/eD/CITBR/",
-     "CIT/BR", "CIT/BR (10)", "CIT/BR (10)", "2-0E", "3-0E", 10, 10, true, "P_42"},
-    {"ORD-ZU", "Uzasadnienie przyczyn korekty (ORD-ZU)", "Zalacznik_ORD-ZU", "zzu",
-     "/xml/schematy/dziedzinowe/mf/2022/09/13/eD/ORDZU/", "/xml/schematy/dziedzinowe/mf/2026/08/28/eD/ORDZU/",
-     "ORD-ZU", "ORD-ZU (3)", "ORD-ZU (3)", "10-0E", "12-0E", 3, 3, false, ""},
+    {"CIT-8", "Zeznanie CIT-8", "Deklaracja", "", "CIT-8", true, "", &KrCit8MainPositions},
+    {"CIT/M", "Minimalny podatek dochodowy (CIT/M)", "Zalacznik_CIT_M", "czm", "CIT/M", true, "P_37", &KrCit8CitMPositions},
+    {"CIT-8/O", "Odliczenia od dochodu i od podatku (CIT-8/O)", "Zalacznik_CIT-8_O", "cz8o", "CIT-8/O", true, "P_40",
+     &KrCit8Cit8OPositions},
+    {"CIT/BR", "Ulga badawczo-rozwojowa (CIT/BR)", "Zalacznik_CIT_BR", "czbr", "CIT/BR", true, "P_42",
+     &KrCit8CitBrPositions},
+    {"ORD-ZU", "Uzasadnienie przyczyn korekty (ORD-ZU)", "Zalacznik_ORD-ZU", "zzu", "ORD-ZU", false, "",
+     &KrCit8OrdZuPositions},
+};
+constexpr int Cit8PartCount = static_cast<int>(std::size(PartDefs));
+
+// What a part is in one version: its schema's namespace (below the host), system code, schema version and variant.
+struct TCit8PartVersionDef {
+    const char* Path;
+    const char* SystemCode;
+    const char* SchemaVersion;
+    qint32 Variant;
 };
 
-TKrCit8Part MakeKrCit8Part(const TPartDef& ADef, bool AVersion35, TKrCit8Positions APositions)
+// A version of the form: its variant, main schema, the tax years it serves (to 0: still in force), its parts in
+// the order of PartDefs.
+struct TCit8VersionDef {
+    qint32 Variant;
+    const char* MainSchema;
+    int FromYear;
+    int ToYear;
+    TCit8PartVersionDef Parts[Cit8PartCount];
+};
+
+const TCit8VersionDef Cit8FormVersions[] = {
+    {34, "CIT-8(34)_v1-0E.xsd", 2025, 2025,
+     {{"/wzor/2026/01/07/14112/", "CIT-8 (34)", "1-0E", 34},
+      {"/xml/schematy/dziedzinowe/mf/2024/01/12/eD/CITM/", "CIT/M (2)", "1-0E", 2},
+      {"/xml/schematy/dziedzinowe/mf/2025/12/30/eD/CIT8O/", "CIT8/O (20)", "1-0E", 20},
+      {"/xml/schematy/dziedzinowe/mf/2024/02/05/eD/CITBR/", "CIT/BR (10)", "2-0E", 10},
+      {"/xml/schematy/dziedzinowe/mf/2022/09/13/eD/ORDZU/", "ORD-ZU (3)", "10-0E", 3}}},
+    {35, "CIT-8(35)_v1-0E.xsd", 2026, 0,
+     {{"/wzor/2026/10/16/14409/", "CIT-8 (35)", "1-0E", 35},
+      {"/xml/schematy/dziedzinowe/mf/2026/10/01/eD/CITM/", "CIT/M (2)", "2-0E", 2},
+      {"/xml/schematy/dziedzinowe/mf/2026/10/01/eD/CIT8O/", "CIT8/O (20)", "2-0E", 20},
+      {"/xml/schematy/dziedzinowe/mf/2026/10/01/eD/CITBR/", "CIT/BR (10)", "3-0E", 10},
+      {"/xml/schematy/dziedzinowe/mf/2026/08/28/eD/ORDZU/", "ORD-ZU (3)", "12-0E", 3}}},
+};
+
+TKrCit8Part MakeKrCit8Part(const TPartDef& ADef, const TCit8PartVersionDef& AVersion, TKrCit8Positions APositions)
 {
     TKrCit8Part p;
     p.Code = QString::fromLatin1(ADef.Code);
     p.Caption = QString::fromUtf8(ADef.Caption);
     p.ElementName = QString::fromLatin1(ADef.ElementName);
     p.Prefix = QString::fromLatin1(ADef.Prefix);
-    p.Namespace = Host + QString::fromLatin1(AVersion35 ? ADef.Path35 : ADef.Path34);
+    p.Namespace = Host + QString::fromLatin1(AVersion.Path);
     p.FormCode = QString::fromLatin1(ADef.FormCode);
-    p.SystemCode = QString::fromLatin1(AVersion35 ? ADef.SystemCode35 : ADef.SystemCode34);
-    p.SchemaVersion = QString::fromLatin1(AVersion35 ? ADef.Version35 : ADef.Version34);
-    p.Variant = AVersion35 ? ADef.Variant35 : ADef.Variant34;
+    p.SystemCode = QString::fromLatin1(AVersion.SystemCode);
+    p.SchemaVersion = QString::fromLatin1(AVersion.SchemaVersion);
+    p.Variant = AVersion.Variant;
     p.HasPeriod = ADef.HasPeriod;
     p.Flag = QString::fromLatin1(ADef.Flag);
     p.Positions = std::move(APositions);
     return p;
 }
 
-TKrCit8Form MakeKrCit8Form(qint32 AVariant, const char* AMainSchema, TDateTime AFrom, TDateTime ATo)
+TKrCit8Form BuildForm(const TCit8VersionDef& AVersion)
 {
     TKrCit8Form f;
-    f.Name = Format(QStringLiteral("CIT-8 (%d)"), AVariant);
-    f.SchemaDir = Format(QStringLiteral("CIT-8_%d"), AVariant);
-    f.MainSchema = QString::fromLatin1(AMainSchema);
+    f.Name = Format(QStringLiteral("CIT-8 (%d)"), AVersion.Variant);
+    f.SchemaDir = Format(QStringLiteral("CIT-8_%d"), AVersion.Variant);
+    f.MainSchema = QString::fromLatin1(AVersion.MainSchema);
     f.EtdNamespace = Host + QStringLiteral("/xml/schematy/dziedzinowe/mf/2022/09/13/eD/DefinicjeTypy/");
-    f.PeriodFrom = AFrom;
-    f.PeriodTo = ATo;
-    return f;
-}
-
-using TTables = std::span<const TKrCit8PositionDef> (*)();
-
-TKrCit8Form BuildForm(bool AVersion35)
-{
-    const TTables tables34[] = {KrCit8MainPositions34, KrCit8CitMPositions34, KrCit8Cit8OPositions34,
-                                KrCit8CitBrPositions34, KrCit8OrdZuPositions34};
-    const TTables tables35[] = {KrCit8MainPositions35, KrCit8CitMPositions35, KrCit8Cit8OPositions35,
-                                KrCit8CitBrPositions35, KrCit8OrdZuPositions35};
-    TKrCit8Form form = AVersion35 ? MakeKrCit8Form(35, "CIT-8(35)_v1-0E.xsd", EncodeDate(2026, 1, 1), 0)
-                                  : MakeKrCit8Form(34, "CIT-8(34)_v1-0E.xsd", EncodeDate(2025, 1, 1),
-                                                   EncodeDate(2025, 12, 31));
-    const TTables* tables = AVersion35 ? tables35 : tables34;
-    for (int i = 0; i < 5; ++i) {
-        TKrCit8Positions positions = i == 0 ? MakeKrCit8MainPositions(tables[i]()) : MakeKrCit8Positions(tables[i]());
-        form.Parts.append(MakeKrCit8Part(PartDefs[i], AVersion35, std::move(positions)));
+    f.PeriodFrom = EncodeDate(AVersion.FromYear, 1, 1);
+    f.PeriodTo = AVersion.ToYear == 0 ? 0 : EncodeDate(AVersion.ToYear, 12, 31);
+    for (int i = 0; i < Cit8PartCount; ++i) {
+        const std::vector<TKrCit8PositionDef> rows = PartDefs[i].Positions->Positions(AVersion.Variant);
+        TKrCit8Positions positions = i == 0 ? MakeKrCit8MainPositions(rows) : MakeKrCit8Positions(rows);
+        f.Parts.append(MakeKrCit8Part(PartDefs[i], AVersion.Parts[i], std::move(positions)));
     }
-    return form;
+    return f;
 }
 
 const TKrCit8Forms& BuildKrCit8Forms()
 {
-    static const TKrCit8Forms forms{BuildForm(false), BuildForm(true)};
+    static const TKrCit8Forms forms = [] {
+        TKrCit8Forms r;
+        for (const TCit8VersionDef& v : Cit8FormVersions)
+            r.append(BuildForm(v));
+        return r;
+    }();
     return forms;
 }
 

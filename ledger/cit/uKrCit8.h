@@ -6,6 +6,7 @@
 
 #include "ledger/cit/uKrCit.h"
 #include "ledger/core/uKrSubmission.h"
+#include "platform/rtl/VersionedPositions.h"
 
 #include <QList>
 #include <QString>
@@ -19,11 +20,7 @@ using enum TKrCit8PositionKind;
 
 // One constant row of a position table: the schema's element name, the kind letter
 // (A amount, C whole złoty, W choice, N number, D date, T text) and the form's field description.
-struct TKrCit8PositionDef {
-    const char* Name;
-    char Kind;
-    const char* Caption;
-};
+using TKrCit8PositionDef = TFormPositionDef;
 
 struct TKrCit8Position {
     QString Name;

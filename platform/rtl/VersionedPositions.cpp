@@ -81,12 +81,6 @@ private:
 
 } // namespace
 
-TVersionedPositions::TVersionedPositions(const char* AForm, int AFirstVersion, std::span<const TFormPositionDef> AFirst,
-                                         std::span<const TFormVersionChanges> ALater)
-    : FForm(AForm), FFirstVersion(AFirstVersion), FFirst(AFirst), FLater(ALater)
-{
-}
-
 std::vector<int> TVersionedPositions::Versions() const
 {
     std::vector<int> versions{FFirstVersion};

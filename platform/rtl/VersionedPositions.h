@@ -56,8 +56,12 @@ struct TFormVersionChanges {
 class TVersionedPositions {
 public:
     // AForm names the form in the errors ("CIT-8", "PIT-11"); ALater in ascending order of version.
-    TVersionedPositions(const char* AForm, int AFirstVersion, std::span<const TFormPositionDef> AFirst,
-                        std::span<const TFormVersionChanges> ALater = {});
+    // Constant: a form's lists can stand at namespace scope without an order of initialisation.
+    constexpr TVersionedPositions(const char* AForm, int AFirstVersion, std::span<const TFormPositionDef> AFirst,
+                                  std::span<const TFormVersionChanges> ALater = {})
+        : FForm(AForm), FFirstVersion(AFirstVersion), FFirst(AFirst), FLater(ALater)
+    {
+    }
 
     std::vector<int> Versions() const;
     bool HasVersion(int AVersion) const;

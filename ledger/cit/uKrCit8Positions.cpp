@@ -1,8 +1,8 @@
 // Written by scripts/gen-cit8-positions.py from the official schemas; do not edit by hand.
-#include "ledger/cit/uKrCit8Positions34.h"
+#include "ledger/cit/uKrCit8Positions.h"
 
 namespace {
-const TKrCit8PositionDef Main34[] = {
+const TFormPositionDef Main34[] = {
     {"P_8", 'W', "Rodzaj korekty. Wartość: 1 - korekta zeznania, o której mowa w art. 81 Ordynacji podatkowej, 2 - korekta zeznania, o której mowa w art. 81b § 1a Ordynacji podatkowej"},
     {"P_19", 'W', "Podatnik wybrał metodę ustalania daty powstawania przychodów na podstawie art. 12 ust. 3g ustawy. Wybór: 1 - tak"},
     {"P_20", 'W', "Podatnik uwzględnia odsetki w kosztach uzyskania przychodów zgodnie z art. 15c ustawy, w brzmieniu obowiązującym do dnia 31 grudnia 2017 r., w roku podatkowym wskazanym w poz. 4 i 5. Wybór: 1 - tak"},
@@ -314,7 +314,7 @@ const TKrCit8PositionDef Main34[] = {
     {"P_324", 'T', "Inne informacje"},
 };
 
-const TKrCit8PositionDef CitM34[] = {
+const TFormPositionDef CitM34[] = {
     {"P_7", 'W', "Dane dodatkowe. Podatnik w roku podatkowym: 1 - poniósł stratę, o której mowa w art. 24ca ust. 1 pkt 1 ustawy, 2 - osiągnął udział dochodów w przychodach, o którym mowa w art. 24ca ust. 1 pkt 2 ustawy"},
     {"P_8_1", 'W', "Podstawa opodatkowania, o której mowa w art. 24ca ustawy, w tym: wartość 1 - kwota, o której mowa w art. 24ca ust. 3 pkt 1 ustawy"},
     {"P_8_2", 'W', "Podstawa opodatkowania, o której mowa w art. 24ca ustawy, w tym: wartość 1 - koszty finansowania dłużnego, o których mowa w art. 24ca ust. 3 pkt 2 ustawy"},
@@ -333,7 +333,7 @@ const TKrCit8PositionDef CitM34[] = {
     {"P_17", 'C', "Podatek obliczony zgodnie z art. 24ca ustawy po uwzględnieniu doliczeń i odliczeń"},
 };
 
-const TKrCit8PositionDef Cit8O34[] = {
+const TFormPositionDef Cit8O34[] = {
     {"P_7", 'A', "Dochody (przychody) wolne od podatku, przeznaczone na cele statutowe lub inne cele wymienione w art. 17 ust. 1 pkt 4d, 4g-4u, 5a, 26, 37, 42, 43, 45 i 46 ustawy - Dochody (przychody) z zysków kapitałowych"},
     {"P_8", 'A', "Dochody (przychody) wolne od podatku, przeznaczone na cele statutowe lub inne cele wymienione w art. 17 ust. 1 pkt 4d, 4g-4u, 5a, 26, 37, 42, 43, 45 i 46 ustawy - Dochody (przychody) z innych źródeł przychodów"},
     {"P_9", 'A', "Dochody z tytułu sprzedaży całości, części nieruchomości lub udziału w nieruchomości wchodzącej w skład gospodarstwa rolnego - wolne od podatku na podstawie art. 17 ust. 1 pkt 1 ustawy - Dochody (przychody) z zysków kapitałowych"},
@@ -528,7 +528,7 @@ const TKrCit8PositionDef Cit8O34[] = {
     {"P_196", 'C', "Przychody z dywidend, o których mowa w art. 24n ustawy (podaje się po zaokrągleniu do pełnych złotych)"},
 };
 
-const TKrCit8PositionDef CitBr34[] = {
+const TFormPositionDef CitBr34[] = {
     {"P_8", 'W', "Podatnik posiadał w roku podatkowym status centrum badawczo-rozwojowego w rozumieniu art. 17 ustawy z dnia 30 maja 2008 r. o niektórych formach wspierania działalności innowacyjnej (Dz. U. z 2022 r. poz. 2474, z poźn. zm.). Wybór: 1 - tak, 2 - nie"},
     {"P_9", 'D', "Podatnik w roku podatkowym posiadał status centrum badawczo-rozwojowego w okresie - Od"},
     {"P_10", 'D', "Podatnik w roku podatkowym posiadał status centrum badawczo-rozwojowego w okresie - Do"},
@@ -618,13 +618,29 @@ const TKrCit8PositionDef CitBr34[] = {
     {"P_93_2", 'W', "Rodzaj badań naukowych: 1 - badania aplikacyjne"},
 };
 
-const TKrCit8PositionDef OrdZu34[] = {
+const TFormPositionDef OrdZu34[] = {
     {"P_13", 'T', "Treść uzasadnienia"},
 };
+
+const TFormPositionChange Main35[] = {
+    FormPositionReworded("P_137", "P_137"),
+    FormPositionReworded("P_142_1", "P_142_1"),
+    FormPositionReworded("P_142_2", "P_142_2"),
+    FormPositionAdded("P_142_2", {"P_140A", 'C', "Podstawa opodatkowania objęta inną stawką podatku (art. 19 ust. 1 pkt 3-4 lub art. 38aa-38ab ustawy)"}),
+    FormPositionAdded("P_140A", {"P_142A", 'N', "Inna stawka podatku (art. 19 ust. 1 pkt 3-4 lub art. 38aa-38ab ustawy)"}),
+    FormPositionAdded("P_142A", {"P_140B", 'C', "P_140B"}),
+    FormPositionAdded("P_140B", {"P_142B", 'N', "P_142B"}),
+    FormPositionAdded("P_144", {"P_144A", 'A', "P_144A"}),
+    FormPositionAdded("P_144A", {"P_144B", 'A', "P_144B"}),
+};
+
+// The versions are those of the CIT-8 form; its schedules are the same in 35 as in 34.
+const TFormVersionChanges Cit8MainVersions[] = {{35, Main35}};
+const TFormVersionChanges Cit8ScheduleVersions[] = {{35, {}}};
 } // namespace
 
-std::span<const TKrCit8PositionDef> KrCit8MainPositions34() { return Main34; }
-std::span<const TKrCit8PositionDef> KrCit8CitMPositions34() { return CitM34; }
-std::span<const TKrCit8PositionDef> KrCit8Cit8OPositions34() { return Cit8O34; }
-std::span<const TKrCit8PositionDef> KrCit8CitBrPositions34() { return CitBr34; }
-std::span<const TKrCit8PositionDef> KrCit8OrdZuPositions34() { return OrdZu34; }
+constinit const TVersionedPositions KrCit8MainPositions("CIT-8", 34, Main34, Cit8MainVersions);
+constinit const TVersionedPositions KrCit8CitMPositions("CIT/M", 34, CitM34, Cit8ScheduleVersions);
+constinit const TVersionedPositions KrCit8Cit8OPositions("CIT-8/O", 34, Cit8O34, Cit8ScheduleVersions);
+constinit const TVersionedPositions KrCit8CitBrPositions("CIT/BR", 34, CitBr34, Cit8ScheduleVersions);
+constinit const TVersionedPositions KrCit8OrdZuPositions("ORD-ZU", 34, OrdZu34, Cit8ScheduleVersions);
