@@ -183,8 +183,7 @@ void TAppMdiHostLink::ShowActiveStatus()
     }
     QLabel* panel = StatusPanel();
     if (!panel) return;
-    panel->setText(text);
-    panel->setToolTip(text);
+    SetPlainLabelText(panel, text);
     QPalette p = panel->parentWidget()->palette();
     if (error) p.setColor(QPalette::WindowText, ErrorTextColor());
     panel->setPalette(p);

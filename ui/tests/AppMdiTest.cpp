@@ -176,6 +176,10 @@ TEST_F(AppMdiTest, UndockAndDockBackAndStatusInTheMainStatusBar)
     QLabel* panel = TAppMdi::HostLink()->StatusPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->text(), QStringLiteral("Zapisano 3 pozycje."));
+    // A name from outside shows as typed in the main status bar too.
+    form->SetStatus(QStringLiteral("Zapisano kontrahenta <h1>X</h1>."), false);
+    EXPECT_EQ(panel->text(), QStringLiteral("Zapisano kontrahenta <h1>X</h1>."));
+    EXPECT_EQ(panel->textFormat(), Qt::PlainText);
     form->SetStatus(QStringLiteral("Błąd zapisu."), true);
     EXPECT_EQ(panel->text(), QStringLiteral("Błąd zapisu."));
     EXPECT_EQ(panel->palette().color(QPalette::WindowText), ErrorTextColor());
