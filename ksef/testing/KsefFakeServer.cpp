@@ -2,6 +2,7 @@
 
 #include "ksef/testing/KsefTestCrypto.h"
 #include "ksef/testing/KsefXmlSignatureCheck.h"
+#include "ksef/uKsefSettingsRepository.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "platform/zip/Zip.h"
 
@@ -113,6 +114,17 @@ TKsefFakeServer::~TKsefFakeServer()
 {
     FStopping = true;
     FServer.reset(); // stops the thread before the state it uses goes
+}
+
+void TKsefFakeServer::SaveTokenSignIn(TKsefSettingsRepository& ASettings, int ACompany, TKsefEnvironment AEnvironment)
+{
+    ASettings.SetEnvironment(ACompany, AEnvironment, QStringLiteral("jan"));
+    TKsefCredentials c;
+    c.CompanyId = ACompany;
+    c.Environment = AEnvironment;
+    c.Method = TKsefAuthMethod::kamToken;
+    c.SetTokenText(KsefToken());
+    ASettings.SaveCredentials(c, QStringLiteral("jan"));
 }
 
 QString TKsefFakeServer::BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/v2").arg(FServer->Port()); }

@@ -6,6 +6,7 @@
 // bodies come as ExceptionResponse or, when asked, as ProblemDetails; too many requests as 429 with
 // "Retry-After"; lists page with continuation tokens.
 
+#include "ksef/uKsefEnvironment.h"
 #include "platform/testing/LoopbackHttpServer.h"
 
 #include <QByteArray>
@@ -20,6 +21,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+
+class TKsefSettingsRepository;
 
 // An invoice KSeF holds for the query of metadata and the download. Dates are ISO 8601 texts (the issue
 // date as "yyyy-MM-dd"); an empty hash is the SHA-256 of the file.
@@ -55,6 +58,9 @@ public:
     static QString KsefToken() { return QStringLiteral("20260201-EC-0123456789-ABCDEF0123-45|nip-5265877635|0f1e2d3c"); }
     // An official FA(3) example invoice, as tests send it.
     static QByteArray SampleInvoice();
+    // The company set to AEnvironment, signing in with the fake's KSeF token (saved as "jan").
+    static void SaveTokenSignIn(TKsefSettingsRepository& ASettings, int ACompany,
+                                TKsefEnvironment AEnvironment = TKsefEnvironment::keProduction);
     // An access token valid for the protected operations, without the sign-in sequence.
     QString IssueAccessToken();
 

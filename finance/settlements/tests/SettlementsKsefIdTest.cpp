@@ -35,13 +35,7 @@ protected:
         TFixedSessionUser::Install(QStringLiteral("admin"), true);
         TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
         SetUserDataKeyFilePath(Temp.FilePath(QStringLiteral("klucz/OchronaDanych.key")));
-        Settings.SetEnvironment(CompanyId, TKsefEnvironment::keProduction, QStringLiteral("jan"));
-        TKsefCredentials c;
-        c.CompanyId = CompanyId;
-        c.Environment = TKsefEnvironment::keProduction;
-        c.Method = TKsefAuthMethod::kamToken;
-        c.SetTokenText(TKsefFakeServer::KsefToken());
-        Settings.SaveCredentials(c, QStringLiteral("jan"));
+        TKsefFakeServer::SaveTokenSignIn(Settings, CompanyId);
         Invoices.CreateSchema();
         Purchases.CreateSchema();
         Company.Id = CompanyId;

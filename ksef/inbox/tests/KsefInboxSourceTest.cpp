@@ -54,13 +54,7 @@ protected:
             qunsetenv(name);
         TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
         SetUserDataKeyFilePath(Temp.FilePath(QStringLiteral("klucz/OchronaDanych.key")));
-        Settings.SetEnvironment(Company, kKsefProd, QStringLiteral("jan"));
-        TKsefCredentials c;
-        c.CompanyId = Company;
-        c.Environment = kKsefProd;
-        c.Method = TKsefAuthMethod::kamToken;
-        c.SetTokenText(TKsefFakeServer::KsefToken());
-        Settings.SaveCredentials(c, QStringLiteral("jan"));
+        TKsefFakeServer::SaveTokenSignIn(Settings, Company, kKsefProd);
         Service = NewService();
     }
     void TearDown() override

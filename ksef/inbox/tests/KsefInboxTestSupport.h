@@ -43,13 +43,7 @@ protected:
             qunsetenv(name);
         TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
         SetUserDataKeyFilePath(Temp.FilePath(QStringLiteral("klucz/OchronaDanych.key")));
-        Settings.SetEnvironment(Company, TKsefEnvironment::keProduction, QStringLiteral("jan"));
-        TKsefCredentials c;
-        c.CompanyId = Company;
-        c.Environment = TKsefEnvironment::keProduction;
-        c.Method = TKsefAuthMethod::kamToken;
-        c.SetTokenText(TKsefFakeServer::KsefToken());
-        Settings.SaveCredentials(c, QStringLiteral("jan"));
+        TKsefFakeServer::SaveTokenSignIn(Settings, Company);
         Service = std::make_unique<TKsefService>(&Settings, Transport);
         Service->SetSessionStore(std::make_unique<TKsefSessionStore>(QString::fromLatin1(KsefSessionRegistryKey)));
         Service->Sleep = [](int) {};

@@ -34,13 +34,7 @@ protected:
         qputenv("QEV_LOG_DIRECTORY", Temp.Path().toLocal8Bit());
         TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
         SetUserDataKeyFilePath(Temp.FilePath(QStringLiteral("klucz/OchronaDanych.key")));
-        Repo.SetEnvironment(Company, TKsefEnvironment::keProduction, QStringLiteral("jan"));
-        TKsefCredentials c;
-        c.CompanyId = Company;
-        c.Environment = TKsefEnvironment::keProduction;
-        c.Method = TKsefAuthMethod::kamToken;
-        c.SetTokenText(TKsefFakeServer::KsefToken());
-        Repo.SaveCredentials(c, QStringLiteral("jan"));
+        TKsefFakeServer::SaveTokenSignIn(Repo, Company);
         TFixedSessionUser::Install(QStringLiteral("admin"), true);
     }
     void TearDown() override

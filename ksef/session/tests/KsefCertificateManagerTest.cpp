@@ -26,13 +26,7 @@ protected:
             qunsetenv(name);
         // The settings are prepared by an administrator; a test that asks for less signs in someone else.
         TFixedSessionUser::Install(QStringLiteral("admin"), true);
-        Repo.SetEnvironment(Company, kCertProd, QStringLiteral("jan"));
-        TKsefCredentials c;
-        c.CompanyId = Company;
-        c.Environment = kCertProd;
-        c.Method = TKsefAuthMethod::kamToken;
-        c.SetTokenText(TKsefFakeServer::KsefToken());
-        Repo.SaveCredentials(c, QStringLiteral("jan"));
+        TKsefFakeServer::SaveTokenSignIn(Repo, Company, kCertProd);
     }
     std::unique_ptr<TKsefCertificateManager> NewManager()
     {

@@ -14,6 +14,9 @@
 #include "refdata/schemas/uXmlSchemaRepository.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -538,6 +541,58 @@ TEST(KrStatementXmlTest, ReadFindsTheUnitAndItsAmountsByLocalNames)
     EXPECT_EQ(deep.Structure, kssMicro);
     EXPECT_FALSE(deep.InThousands);
     EXPECT_EQ(deep.Items.value(0).Current, StXAmount("1"));
+}
+
+TEST(KrStatementXmlTest, AFileReadPieceByPieceGivesWhatItsTextGives)
+{
+    const auto pieces = [](const QByteArray& AData, qint64 APiece) {
+        auto at = std::make_shared<qint64>(0);
+        return [AData, APiece, at](char* ABuffer, qint64 ASize) -> qint64 {
+            const qint64 n = std::min({APiece, ASize, AData.size() - *at});
+            std::memcpy(ABuffer, AData.constData() + *at, static_cast<size_t>(n));
+            *at += n;
+            return n;
+        };
+    };
+    QString golden = TKrStatementXml::Build(StXGoldenInput(kssOther, false));
+    golden = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1250\"?>") + KrStatementXmlWithoutDeclaration(golden);
+    ASSERT_TRUE(golden.contains(QStringLiteral("ó")) || golden.contains(QStringLiteral("ł"))) << "letters of more than one byte";
+    const QString texts[] = {
+        golden,
+        QStringLiteral("\uFEFF<JednostkaMala><BilansJednostkaMala><Aktywa><Aktywa_A><KwotaA>2</KwotaA></Aktywa_A><KwotaA>1</KwotaA>"
+                       "<KwotaB>3</KwotaB></Aktywa></BilansJednostkaMala></JednostkaMala>"),
+    };
+    for (const QString& text : texts) {
+        const TKrStatementImport whole = TKrStatementXml::Read(text);
+        for (const qint64 piece : {qint64(1), qint64(7), qint64(65536)}) {
+            SCOPED_TRACE(piece);
+            const TKrStatementImport read = TKrStatementXml::Read(pieces(text.toUtf8(), piece));
+            EXPECT_EQ(read.Structure, whole.Structure);
+            EXPECT_EQ(read.ReportCode, whole.ReportCode);
+            EXPECT_EQ(read.PeriodTo, whole.PeriodTo);
+            EXPECT_EQ(read.Unreadable, whole.Unreadable);
+            ASSERT_EQ(read.Items.size(), whole.Items.size());
+            for (int i = 0; i < read.Items.size(); ++i) {
+                EXPECT_EQ(read.Items[i].Element, whole.Items[i].Element);
+                EXPECT_EQ(read.Items[i].Current, whole.Items[i].Current);
+                EXPECT_EQ(read.Items[i].Previous, whole.Items[i].Previous);
+            }
+        }
+    }
+    // A position comes before the positions nested in it, whatever the order of its amounts.
+    const TKrStatementImport nested = TKrStatementXml::Read(texts[1]);
+    ASSERT_EQ(nested.Items.size(), 2);
+    EXPECT_EQ(nested.Items[0].Element, QStringLiteral("Aktywa"));
+    EXPECT_EQ(nested.Items[0].Current, StXAmount("1"));
+    EXPECT_EQ(nested.Items[0].Previous, StXAmount("3"));
+    EXPECT_EQ(nested.Items[1].Element, QStringLiteral("Aktywa_A"));
+
+    QByteArray broken = texts[1].toUtf8();
+    broken.insert(broken.indexOf("<KwotaB>"), "\xC5\xFF");
+    for (const qint64 piece : {qint64(1), qint64(65536)})
+        EXPECT_EQ(MessageOf<EKrStatementError>([&] { TKrStatementXml::Read(pieces(broken, piece)); }),
+                  QStringLiteral("Plik nie jest tekstem UTF-8: niepoprawna sekwencja bajtów UTF-8."))
+            << piece;
 }
 
 // ---- Import, validator and printout over a stored statement ----
