@@ -90,24 +90,6 @@ QString CcNoSpaces(const QString& AText)
     return r;
 }
 
-template <class TArray>
-void CcDelete(TArray& AArray, int AIndex)
-{
-    const int last = static_cast<int>(AArray.size()) - 1;
-    if (AIndex < 0 || AIndex > last)
-        throw ERangeError(Format(QStringLiteral("Indeks %d poza zakresem tablicy (0..%d)."), AIndex, last));
-    AArray.removeAt(AIndex);
-}
-
-template <class TArray>
-int CcIndexOf(const TArray& AArray, qint32 AId)
-{
-    for (int i = 0; i < AArray.size(); ++i)
-        if (AArray.at(i).Id == AId)
-            return i;
-    return -1;
-}
-
 } // namespace
 
 #define ARDENO_CONTRACT_ENUM_IMPL(Type, Stem, Rows, Unknown)                                         \
@@ -482,15 +464,9 @@ TContractBill NewContractBill(const TCivilContract& AContract, TDateTime ADate)
 
 void TContractBill::ClearCalculation()
 {
+    ClearPayoutResults();
     Insurance = ciNone;
-    InsuranceCode.clear();
-    for (Currency* c : {&PensionBase, &SocialBase, &HealthBase, &PensionInsured, &PensionPayer, &DisabilityInsured,
-                        &DisabilityPayer, &Sickness, &Accident, &LaborFund, &Fgsp, &Health, &ExemptRevenue, &DeductedSocial,
-                        &Costs, &CopyrightCosts, &TaxBase, &Pit2Reduction, &Tax, &PpkBase, &PpkEmployee, &PpkEmployeeExtra,
-                        &PpkEmployer, &PpkEmployerExtra, &PpkIncome, &DeductionTotal, &Net})
-        *c = Currency();
     TaxMode = ctmAdvance;
-    Relief = brNone;
     Deductions.clear();
 }
 
@@ -695,9 +671,7 @@ TContractValidationResult ValidateContractPayerSettings(const TContractPayerSett
 
 // ---- Array helpers ----
 
-int TContractPersonArrayHelper::IndexOf(const TContractPersons& A, qint32 AId) { return CcIndexOf(A, AId); }
 
-void TPersonStatementArrayHelper::Delete(TPersonStatements& A, int AIndex) { CcDelete(A, AIndex); }
 
 int TPersonStatementArrayHelper::IndexOn(const TPersonStatements& A, TDateTime ADate)
 {
@@ -720,51 +694,30 @@ TPersonStatement TPersonStatementArrayHelper::StatementOn(const TPersonStatement
     return i < 0 ? TPersonStatement() : A.at(i);
 }
 
-void TCivilContractArrayHelper::Delete(TCivilContracts& A, int AIndex) { CcDelete(A, AIndex); }
-int TCivilContractArrayHelper::IndexOf(const TCivilContracts& A, qint32 AId) { return CcIndexOf(A, AId); }
 
 Currency TBillDeductionArrayHelper::Total(const TBillDeductions& A)
 {
-    Currency sum;
-    for (const TBillDeduction& d : A)
-        sum += d.Amount;
-    return sum;
+    return SumOfRecords(A, [](const TBillDeduction& d) { return d.Amount; });
 }
 
 Currency TBillDeductionArrayHelper::TotalOfTitle(const TBillDeductions& A, qint32 ATitleId)
 {
-    Currency sum;
-    for (const TBillDeduction& d : A)
-        if (d.TitleId == ATitleId)
-            sum += d.Amount;
-    return sum;
+    return SumOfRecords(A, [ATitleId](const TBillDeduction& d) { return d.TitleId == ATitleId ? d.Amount : Currency(); });
 }
-
-void TContractBillArrayHelper::Delete(TContractBills& A, int AIndex) { CcDelete(A, AIndex); }
-int TContractBillArrayHelper::IndexOf(const TContractBills& A, qint32 AId) { return CcIndexOf(A, AId); }
 
 Currency TContractBillArrayHelper::TotalGross(const TContractBills& A)
 {
-    Currency sum;
-    for (const TContractBill& b : A)
-        sum += b.Gross;
-    return sum;
+    return SumOfRecords(A, [](const TContractBill& b) { return b.Gross; });
 }
 
 Currency TContractBillArrayHelper::TotalNet(const TContractBills& A)
 {
-    Currency sum;
-    for (const TContractBill& b : A)
-        sum += b.Net;
-    return sum;
+    return SumOfRecords(A, [](const TContractBill& b) { return b.Net; });
 }
 
 Currency TContractBillArrayHelper::TotalZus(const TContractBills& A)
 {
-    Currency sum;
-    for (const TContractBill& b : A)
-        sum += b.ZusTotal();
-    return sum;
+    return SumOfRecords(A, [](const TContractBill& b) { return b.ZusTotal(); });
 }
 
 // ---- Rights ----

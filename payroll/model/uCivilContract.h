@@ -5,6 +5,7 @@
 // functions of the area, and the identifier, text and money helpers the whole payroll uses. No storage.
 
 #include "db/uCompany.h"
+#include "payroll/model/uPayrollTypes.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
@@ -55,24 +56,19 @@ using enum TContractField;
 
 // Stored codes and texts. FromDb raises ECivilContractError "Nieznany …: %d." for a code outside the
 // enumeration; BenefitsPayerFromDb reads any unknown code as bpAuto.
-#define ARDENO_CONTRACT_ENUM(Type, Stem)   \
-    int Stem##ToDb(Type AValue);           \
-    Type Stem##FromDb(int ACode);          \
-    QString Stem##Text(Type AValue);
-ARDENO_CONTRACT_ENUM(TContractKind, ContractKind)
-ARDENO_CONTRACT_ENUM(TContractPayKind, ContractPayKind)
-ARDENO_CONTRACT_ENUM(TContractStatus, ContractStatus)
-ARDENO_CONTRACT_ENUM(TPersonBusiness, PersonBusiness)
-ARDENO_CONTRACT_ENUM(TPensionRight, PensionRight)
-ARDENO_CONTRACT_ENUM(TDisabilityDegree, DisabilityDegree)
-ARDENO_CONTRACT_ENUM(TTaxRelief, TaxRelief)
-ARDENO_CONTRACT_ENUM(TPit2Fraction, Pit2Fraction)
-ARDENO_CONTRACT_ENUM(TContractBillStatus, ContractBillStatus)
-ARDENO_CONTRACT_ENUM(TContractInsurance, ContractInsurance)
-ARDENO_CONTRACT_ENUM(TContractTaxMode, ContractTaxMode)
-ARDENO_CONTRACT_ENUM(TBillRelief, BillRelief)
-ARDENO_CONTRACT_ENUM(TBenefitsPayer, BenefitsPayer)
-#undef ARDENO_CONTRACT_ENUM
+ARDENO_PAYROLL_ENUM(TContractKind, ContractKind)
+ARDENO_PAYROLL_ENUM(TContractPayKind, ContractPayKind)
+ARDENO_PAYROLL_ENUM(TContractStatus, ContractStatus)
+ARDENO_PAYROLL_ENUM(TPersonBusiness, PersonBusiness)
+ARDENO_PAYROLL_ENUM(TPensionRight, PensionRight)
+ARDENO_PAYROLL_ENUM(TDisabilityDegree, DisabilityDegree)
+ARDENO_PAYROLL_ENUM(TTaxRelief, TaxRelief)
+ARDENO_PAYROLL_ENUM(TPit2Fraction, Pit2Fraction)
+ARDENO_PAYROLL_ENUM(TContractBillStatus, ContractBillStatus)
+ARDENO_PAYROLL_ENUM(TContractInsurance, ContractInsurance)
+ARDENO_PAYROLL_ENUM(TContractTaxMode, ContractTaxMode)
+ARDENO_PAYROLL_ENUM(TBillRelief, BillRelief)
+ARDENO_PAYROLL_ENUM(TBenefitsPayer, BenefitsPayer)
 
 QString ContractKindShortCode(TContractKind AValue); // "UZ", "UD"
 int Pit2Divisor(TPit2Fraction AValue);               // 0, 12, 24, 36
@@ -247,19 +243,9 @@ struct TBillDeduction {
 };
 using TBillDeductions = QList<TBillDeduction>;
 
-struct TContractBill {
-    qint32 Id = 0;
-    qint32 CompanyId = 0;
-    qint32 ContractId = 0;
-    qint32 PersonId = 0;
-    QString Number;
-    TDateTime IssueDate = 0;
-    TDateTime PaymentDate = 0;
-    TDateTime PeriodFrom = 0;
-    TDateTime PeriodTo = 0;
-    Currency Hours;
-    Currency Gross;
-    TContractInsurance Insurance = ciNone;
+// What the calculation of a bill and of a payroll item both fill: the insurance title, the bases and
+// contributions, the relief, the costs and the tax, PPK, and the net pay after the deductions' total.
+struct TPayoutResults {
     QString InsuranceCode;
     Currency PensionBase;
     Currency SocialBase;
@@ -273,7 +259,6 @@ struct TContractBill {
     Currency LaborFund;
     Currency Fgsp;
     Currency Health;
-    TContractTaxMode TaxMode = ctmAdvance;
     Currency ExemptRevenue;
     TBillRelief Relief = brNone;
     Currency DeductedSocial;
@@ -288,9 +273,33 @@ struct TContractBill {
     Currency PpkEmployer;
     Currency PpkEmployerExtra;
     Currency PpkIncome;
-    TBillDeductions Deductions;
     Currency DeductionTotal;
     Currency Net;
+
+    Currency NetBeforeDeductions() const { return Net + DeductionTotal; }
+    Currency PpkEmployeeTotal() const { return PpkEmployee + PpkEmployeeExtra; }
+    Currency PpkEmployerTotal() const { return PpkEmployer + PpkEmployerExtra; }
+    Currency InsuredSocial() const { return PensionInsured + DisabilityInsured + Sickness; }
+    Currency PayerSocial() const { return PensionPayer + DisabilityPayer + Accident; }
+    // Every result back to its empty value.
+    void ClearPayoutResults() { *this = TPayoutResults(); }
+};
+
+struct TContractBill : TPayoutResults {
+    qint32 Id = 0;
+    qint32 CompanyId = 0;
+    qint32 ContractId = 0;
+    qint32 PersonId = 0;
+    QString Number;
+    TDateTime IssueDate = 0;
+    TDateTime PaymentDate = 0;
+    TDateTime PeriodFrom = 0;
+    TDateTime PeriodTo = 0;
+    Currency Hours;
+    Currency Gross;
+    TContractInsurance Insurance = ciNone;
+    TContractTaxMode TaxMode = ctmAdvance;
+    TBillDeductions Deductions;
     TContractBillStatus Status = cbsDraft;
     QString Notes;
     QString CreatedBy;
@@ -304,11 +313,6 @@ struct TContractBill {
 
     // Every calculated field back to its empty value; the inputs stay.
     void ClearCalculation();
-    Currency NetBeforeDeductions() const { return Net + DeductionTotal; }
-    Currency PpkEmployeeTotal() const { return PpkEmployee + PpkEmployeeExtra; }
-    Currency PpkEmployerTotal() const { return PpkEmployer + PpkEmployerExtra; }
-    Currency InsuredSocial() const { return PensionInsured + DisabilityInsured + Sickness; }
-    Currency PayerSocial() const { return PensionPayer + DisabilityPayer + Accident; }
     Currency ZusTotal() const { return InsuredSocial() + PayerSocial() + Health + LaborFund + Fgsp; }
     Currency PayerCost() const { return Gross + PayerSocial() + LaborFund + Fgsp + PpkEmployerTotal(); }
     // year x 100 + month of the payment date (202503).
@@ -361,38 +365,19 @@ TContractValidationResult ValidateContractPayerSettings(const TContractPayerSett
 
 // ---- Array helpers ----
 
-struct TContractPersonArrayHelper {
-    static int Count(const TContractPersons& A) { return static_cast<int>(A.size()); }
-    static void Add(TContractPersons& A, const TContractPerson& AItem) { A.append(AItem); }
-    static int IndexOf(const TContractPersons& A, qint32 AId);
-};
-struct TPersonStatementArrayHelper {
-    static int Count(const TPersonStatements& A) { return static_cast<int>(A.size()); }
-    static void Add(TPersonStatements& A, const TPersonStatement& AItem) { A.append(AItem); }
-    // ERangeError "Indeks %d poza zakresem tablicy (0..%d)." outside the array, which stays as it was.
-    static void Delete(TPersonStatements& A, int AIndex);
+struct TContractPersonArrayHelper : TRecordArrayHelper<TContractPerson> {};
+struct TPersonStatementArrayHelper : TRecordArrayHelper<TPersonStatement> {
     // The latest ValidFrom not after the day (of equal days the larger id); -1 for none.
     static int IndexOn(const TPersonStatements& A, TDateTime ADate);
     // That statement, or an empty one.
     static TPersonStatement StatementOn(const TPersonStatements& A, TDateTime ADate);
 };
-struct TCivilContractArrayHelper {
-    static int Count(const TCivilContracts& A) { return static_cast<int>(A.size()); }
-    static void Add(TCivilContracts& A, const TCivilContract& AItem) { A.append(AItem); }
-    static void Delete(TCivilContracts& A, int AIndex);
-    static int IndexOf(const TCivilContracts& A, qint32 AId);
-};
-struct TBillDeductionArrayHelper {
-    static int Count(const TBillDeductions& A) { return static_cast<int>(A.size()); }
-    static void Add(TBillDeductions& A, const TBillDeduction& AItem) { A.append(AItem); }
+struct TCivilContractArrayHelper : TRecordArrayHelper<TCivilContract> {};
+struct TBillDeductionArrayHelper : TRecordArrayHelper<TBillDeduction> {
     static Currency Total(const TBillDeductions& A);
     static Currency TotalOfTitle(const TBillDeductions& A, qint32 ATitleId);
 };
-struct TContractBillArrayHelper {
-    static int Count(const TContractBills& A) { return static_cast<int>(A.size()); }
-    static void Add(TContractBills& A, const TContractBill& AItem) { A.append(AItem); }
-    static void Delete(TContractBills& A, int AIndex);
-    static int IndexOf(const TContractBills& A, qint32 AId);
+struct TContractBillArrayHelper : TRecordArrayHelper<TContractBill> {
     static Currency TotalGross(const TContractBills& A);
     static Currency TotalNet(const TContractBills& A);
     static Currency TotalZus(const TContractBills& A);

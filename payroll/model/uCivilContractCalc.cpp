@@ -12,7 +12,7 @@ Currency CcRaw(__int128 AValue) { return Currency::FromRaw(static_cast<std::int6
 
 } // namespace
 
-Currency TContractRates::Pit2MonthlyReduction(TPit2Fraction AFraction) const
+Currency TPayoutRates::MonthlyReducingAmount(TPit2Fraction AFraction) const
 {
     const int divisor = Pit2Divisor(AFraction);
     if (divisor == 0)

@@ -10,8 +10,9 @@
 #include <QStringList>
 #include <memory>
 
-// The statutory rates on a day: percentages as numbers of percent (9.76), amounts in zloty.
-struct TContractRates {
+// The statutory rates on a day that bills and payroll items both use: percentages as numbers of percent
+// (9.76), amounts in zloty.
+struct TPayoutRates {
     TDateTime Date = 0;
     Currency PensionPayer;
     Currency PensionInsured;
@@ -27,15 +28,20 @@ struct TContractRates {
     Currency AnnualPensionLimit; // 0: no cap
     Currency TaxRate;
     Currency AnnualReducingAmount;
-    Currency StandardCostPercent;
     Currency CopyrightCostPercent;
     Currency CopyrightCostLimit; // 0: no cap
     Currency ReliefLimit;
+
+    // The annual reducing amount over 12, 24 or 36 (exactly, ties to even), to the grosz; 0 without PIT-2.
+    Currency MonthlyReducingAmount(TPit2Fraction AFraction) const;
+};
+
+struct TContractRates : TPayoutRates {
+    Currency StandardCostPercent;
     Currency LumpSumRate;
     Currency LumpSumThreshold;
 
-    // The annual reducing amount over 12, 24 or 36 (exactly, ties to even), to the grosz; 0 without PIT-2.
-    Currency Pit2MonthlyReduction(TPit2Fraction AFraction) const;
+    Currency Pit2MonthlyReduction(TPit2Fraction AFraction) const { return MonthlyReducingAmount(AFraction); }
 };
 
 class IContractRatesProvider {

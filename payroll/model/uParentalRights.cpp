@@ -5,6 +5,7 @@
 #include "platform/rtl/Format.h"
 
 #include <QDate>
+#include <initializer_list>
 
 namespace {
 
@@ -70,6 +71,43 @@ TParentalViolation PrrFinding(TParentalSeverity ASeverity, CK AKind, bool APregn
 }
 
 QString PrrNotesMessage(const QString& ANotes) { return NotesLengthMessage(ANotes); }
+
+template <typename T>
+T PrrNew(qint32 ACompanyId, qint32 APersonId)
+{
+    T r;
+    r.CompanyId = ACompanyId;
+    r.PersonId = APersonId;
+    return r;
+}
+
+// The copy with its notes trimmed and its period and its own ADays cut to whole days.
+template <typename T>
+T PrrNormalizedPeriod(const T& AValue, std::initializer_list<TDateTime T::*> ADays)
+{
+    T r = AValue;
+    r.Notes = r.Notes.trimmed();
+    r.DateFrom = PrrDay(r.DateFrom);
+    r.DateTo = PrrDay(r.DateTo);
+    for (TDateTime T::*day : ADays)
+        r.*day = PrrDay(r.*day);
+    return r;
+}
+
+// The rules every period shares, told in its own words, then its own rule, then the notes; empty when all hold.
+QString PrrPeriodMessage(const TParentalPeriod& APeriod, const char* ANoPerson, const char* ANoStart, const char* AEndFirst,
+                         bool AOwnRuleFails, const QString& AOwnRuleMessage)
+{
+    if (APeriod.PersonId == 0)
+        return PrrText(ANoPerson);
+    if (APeriod.DateFrom == 0)
+        return PrrText(ANoStart);
+    if (APeriod.DateTo != 0 && APeriod.DateTo < APeriod.DateFrom)
+        return PrrText(AEndFirst);
+    if (AOwnRuleFails)
+        return AOwnRuleMessage;
+    return PrrNotesMessage(APeriod.Notes);
+}
 
 } // namespace
 
@@ -540,34 +578,22 @@ QStringList TParentalData::PayrollWarnings(TDateTime AFrom, TDateTime ATo, int A
 
 TEmployeeChild NewEmployeeChild(qint32 ACompanyId, qint32 APersonId)
 {
-    TEmployeeChild r;
-    r.CompanyId = ACompanyId;
-    r.PersonId = APersonId;
-    return r;
+    return PrrNew<TEmployeeChild>(ACompanyId, APersonId);
 }
 
 TPregnancyPeriod NewPregnancyPeriod(qint32 ACompanyId, qint32 APersonId)
 {
-    TPregnancyPeriod r;
-    r.CompanyId = ACompanyId;
-    r.PersonId = APersonId;
-    return r;
+    return PrrNew<TPregnancyPeriod>(ACompanyId, APersonId);
 }
 
 TBreastfeedingPeriod NewBreastfeedingPeriod(qint32 ACompanyId, qint32 APersonId)
 {
-    TBreastfeedingPeriod r;
-    r.CompanyId = ACompanyId;
-    r.PersonId = APersonId;
-    r.ChildrenCount = 1;
-    return r;
+    return PrrNew<TBreastfeedingPeriod>(ACompanyId, APersonId);
 }
 
 TParentalConsent NewParentalConsent(qint32 ACompanyId, qint32 APersonId, TParentalConsentKind AKind)
 {
-    TParentalConsent r;
-    r.CompanyId = ACompanyId;
-    r.PersonId = APersonId;
+    TParentalConsent r = PrrNew<TParentalConsent>(ACompanyId, APersonId);
     r.Kind = AKind;
     return r;
 }
@@ -583,34 +609,17 @@ TEmployeeChild NormalizeEmployeeChild(const TEmployeeChild& AValue)
 
 TPregnancyPeriod NormalizePregnancyPeriod(const TPregnancyPeriod& AValue)
 {
-    TPregnancyPeriod r = AValue;
-    r.Notes = r.Notes.trimmed();
-    r.DateFrom = PrrDay(r.DateFrom);
-    r.DateTo = PrrDay(r.DateTo);
-    r.ExpectedBirth = PrrDay(r.ExpectedBirth);
-    r.CertificateDate = PrrDay(r.CertificateDate);
-    return r;
+    return PrrNormalizedPeriod(AValue, {&TPregnancyPeriod::ExpectedBirth, &TPregnancyPeriod::CertificateDate});
 }
 
 TBreastfeedingPeriod NormalizeBreastfeedingPeriod(const TBreastfeedingPeriod& AValue)
 {
-    TBreastfeedingPeriod r = AValue;
-    r.Notes = r.Notes.trimmed();
-    r.DateFrom = PrrDay(r.DateFrom);
-    r.DateTo = PrrDay(r.DateTo);
-    r.StatementDate = PrrDay(r.StatementDate);
-    return r;
+    return PrrNormalizedPeriod(AValue, {&TBreastfeedingPeriod::StatementDate});
 }
 
 TParentalConsent NormalizeParentalConsent(const TParentalConsent& AValue)
 {
-    TParentalConsent r = AValue;
-    r.Notes = r.Notes.trimmed();
-    r.DateFrom = PrrDay(r.DateFrom);
-    r.DateTo = PrrDay(r.DateTo);
-    r.FiledOn = PrrDay(r.FiledOn);
-    r.RevokedOn = PrrDay(r.RevokedOn);
-    return r;
+    return PrrNormalizedPeriod(AValue, {&TParentalConsent::FiledOn, &TParentalConsent::RevokedOn});
 }
 
 TParentalWorkDay NewParentalWorkDay(TDateTime ADay, int AStartMinute, int AMinutes)
@@ -696,41 +705,28 @@ QString ValidateEmployeeChild(const TEmployeeChild& AValue, TDateTime AToday)
 QString ValidatePregnancyPeriod(const TPregnancyPeriod& AValue)
 {
     const TPregnancyPeriod p = NormalizePregnancyPeriod(AValue);
-    if (p.PersonId == 0)
-        return PrrText("Wybierz pracownicę.");
-    if (p.DateFrom == 0)
-        return PrrText("Podaj początek okresu ciąży (np. dzień przedstawienia zaświadczenia lekarskiego).");
-    if (p.DateTo != 0 && p.DateTo < p.DateFrom)
-        return PrrText("Koniec okresu ciąży nie może być wcześniejszy niż jego początek.");
-    if (p.ExpectedBirth != 0 && p.ExpectedBirth < p.DateFrom)
-        return PrrText("Przewidywana data porodu nie może być wcześniejsza niż początek okresu.");
-    return PrrNotesMessage(p.Notes);
+    return PrrPeriodMessage(p, "Wybierz pracownicę.",
+                            "Podaj początek okresu ciąży (np. dzień przedstawienia zaświadczenia lekarskiego).",
+                            "Koniec okresu ciąży nie może być wcześniejszy niż jego początek.",
+                            p.ExpectedBirth != 0 && p.ExpectedBirth < p.DateFrom,
+                            PrrText("Przewidywana data porodu nie może być wcześniejsza niż początek okresu."));
 }
 
 QString ValidateBreastfeedingPeriod(const TBreastfeedingPeriod& AValue)
 {
     const TBreastfeedingPeriod b = NormalizeBreastfeedingPeriod(AValue);
-    if (b.PersonId == 0)
-        return PrrText("Wybierz pracownicę.");
-    if (b.DateFrom == 0)
-        return PrrText("Podaj początek karmienia piersią (dzień oświadczenia albo wniosku o przerwy).");
-    if (b.DateTo != 0 && b.DateTo < b.DateFrom)
-        return PrrText("Koniec karmienia nie może być wcześniejszy niż jego początek.");
-    if (b.ChildrenCount < 1 || b.ChildrenCount > 10)
-        return Format(PrrText("Liczba karmionych dzieci: od 1 do %d."), 10);
-    return PrrNotesMessage(b.Notes);
+    return PrrPeriodMessage(b, "Wybierz pracownicę.",
+                            "Podaj początek karmienia piersią (dzień oświadczenia albo wniosku o przerwy).",
+                            "Koniec karmienia nie może być wcześniejszy niż jego początek.",
+                            b.ChildrenCount < 1 || b.ChildrenCount > 10,
+                            Format(PrrText("Liczba karmionych dzieci: od 1 do %d."), 10));
 }
 
 QString ValidateParentalConsent(const TParentalConsent& AValue)
 {
     const TParentalConsent c = NormalizeParentalConsent(AValue);
-    if (c.PersonId == 0)
-        return PrrText("Wybierz pracownika.");
-    if (c.DateFrom == 0)
-        return PrrText("Podaj, od kiedy obowiązuje zgoda.");
-    if (c.DateTo != 0 && c.DateTo < c.DateFrom)
-        return PrrText("Koniec obowiązywania zgody nie może być wcześniejszy niż jej początek.");
-    if (c.RevokedOn != 0 && c.FiledOn != 0 && c.RevokedOn < c.FiledOn)
-        return PrrText("Zgody nie można cofnąć przed dniem jej złożenia.");
-    return PrrNotesMessage(c.Notes);
+    return PrrPeriodMessage(c, "Wybierz pracownika.", "Podaj, od kiedy obowiązuje zgoda.",
+                            "Koniec obowiązywania zgody nie może być wcześniejszy niż jej początek.",
+                            c.RevokedOn != 0 && c.FiledOn != 0 && c.RevokedOn < c.FiledOn,
+                            PrrText("Zgody nie można cofnąć przed dniem jej złożenia."));
 }

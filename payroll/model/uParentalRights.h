@@ -48,81 +48,58 @@ QString AgeText(TDateTime ABirthDate, TDateTime ADay);
 QString YearsWord(int AYears);
 QString NotesLengthMessage(const QString& ANotes);
 
-struct TEmployeeChild {
+// What every parental record carries: whose it is, the notes and who wrote it when.
+struct TParentalRecord {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 PersonId = 0;
-    QString FirstName;
-    TDateTime BirthDate = 0;
-    bool OtherParentUses = false;
     QString Notes;
     QString CreatedBy;
     TDateTime CreatedAt = 0;
     QString ModifiedBy;
     TDateTime ModifiedAt = 0;
     QString PersonName;
+};
+
+// A record in force for a period of days; a missing end leaves it open.
+struct TParentalPeriod : TParentalRecord {
+    TDateTime DateFrom = 0;
+    TDateTime DateTo = 0;
+
+    bool Covers(TDateTime ADay) const { return PeriodCoversDay(DateFrom, DateTo, ADay); }
+};
+
+struct TEmployeeChild : TParentalRecord {
+    QString FirstName;
+    TDateTime BirthDate = 0;
+    bool OtherParentUses = false;
 
     bool IsUnder(int AYears, TDateTime ADay) const { return IsUnderAge(BirthDate, AYears, ADay); }
     QString AgeText(TDateTime ADay) const { return ::AgeText(BirthDate, ADay); }
 };
 using TEmployeeChildren = QList<TEmployeeChild>;
 
-struct TPregnancyPeriod {
-    qint32 Id = 0;
-    qint32 CompanyId = 0;
-    qint32 PersonId = 0;
-    TDateTime DateFrom = 0;
-    TDateTime DateTo = 0;
+struct TPregnancyPeriod : TParentalPeriod {
     TDateTime ExpectedBirth = 0;
     TDateTime CertificateDate = 0;
-    QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    QString PersonName;
 
-    bool Covers(TDateTime ADay) const { return PeriodCoversDay(DateFrom, DateTo, ADay); }
     QString StateText(TDateTime ADay) const;
 };
 using TPregnancyPeriods = QList<TPregnancyPeriod>;
 
-struct TBreastfeedingPeriod {
-    qint32 Id = 0;
-    qint32 CompanyId = 0;
-    qint32 PersonId = 0;
-    TDateTime DateFrom = 0;
-    TDateTime DateTo = 0;
+struct TBreastfeedingPeriod : TParentalPeriod {
     qint32 ChildrenCount = 1;
     TDateTime StatementDate = 0;
     bool Combined = false;
-    QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    QString PersonName;
 
-    bool Covers(TDateTime ADay) const { return PeriodCoversDay(DateFrom, DateTo, ADay); }
     QString StateText(TDateTime ADay) const;
 };
 using TBreastfeedingPeriods = QList<TBreastfeedingPeriod>;
 
-struct TParentalConsent {
-    qint32 Id = 0;
-    qint32 CompanyId = 0;
-    qint32 PersonId = 0;
+struct TParentalConsent : TParentalPeriod {
     TParentalConsentKind Kind = TParentalConsentKind::cnkOvertime;
-    TDateTime DateFrom = 0;
-    TDateTime DateTo = 0;
     TDateTime FiledOn = 0;
     TDateTime RevokedOn = 0;
-    QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    QString PersonName;
 
     bool ActiveOn(TDateTime ADay) const;
     QString StateText(TDateTime ADay) const;
@@ -208,16 +185,7 @@ TBreastfeedingPeriod NormalizeBreastfeedingPeriod(const TBreastfeedingPeriod& AV
 TParentalConsent NormalizeParentalConsent(const TParentalConsent& AValue);
 
 template <typename T>
-struct TParentalArrayHelper {
-    static int Count(const QList<T>& A) { return int(A.size()); }
-    static void Add(QList<T>& A, const T& AValue) { A.append(AValue); }
-    static int IndexOf(const QList<T>& A, qint32 AId)
-    {
-        for (int i = 0; i < A.size(); ++i)
-            if (A[i].Id == AId)
-                return i;
-        return -1;
-    }
+struct TParentalArrayHelper : TRecordArrayHelper<T> {
     static QList<T> OfPerson(const QList<T>& A, qint32 APersonId)
     {
         QList<T> r;

@@ -136,41 +136,11 @@ TDateTime PrDayOfNextMonth(int AYear, int AMonth, int ADay)
     return EncodeDate(next.year(), next.month(), ADay);
 }
 
-template <class TArray>
-void PrDelete(TArray& AArray, int AIndex)
-{
-    const int last = int(AArray.size()) - 1;
-    if (AIndex < 0 || AIndex > last)
-        throw ERangeError(Format(QStringLiteral("Indeks %d poza zakresem tablicy (0..%d)."), AIndex, last));
-    AArray.removeAt(AIndex);
-}
-
-template <class TArray>
-int PrIndexOf(const TArray& AArray, qint32 AId)
-{
-    for (int i = 0; i < AArray.size(); ++i)
-        if (AArray.at(i).Id == AId)
-            return i;
-    return -1;
-}
-
+// The plain sum of the amounts of the records APredicate keeps.
 template <class TArray, class TPredicate>
 Currency PrSumIf(const TArray& AArray, TPredicate APredicate)
 {
-    Currency sum;
-    for (const auto& c : AArray)
-        if (APredicate(c))
-            sum += c.Amount;
-    return sum;
-}
-
-template <class TGetter>
-Currency PrItemSum(const TPayrollItems& AItems, TGetter AGetter)
-{
-    Currency sum;
-    for (const TPayrollItem& item : AItems)
-        sum += AGetter(item);
-    return sum;
+    return SumOfRecords(AArray, [&](const auto& c) { return APredicate(c) ? c.Amount : Currency(); });
 }
 
 } // namespace
@@ -455,15 +425,10 @@ bool TPayrollItem::IsFullMonth() const
 
 void TPayrollItem::ClearResults()
 {
-    InsuranceCode.clear();
-    Relief = brNone;
-    for (Currency* c : {&PensionBase, &SocialBase, &HealthBase, &PensionInsured, &PensionPayer, &DisabilityInsured,
-                        &DisabilityPayer, &Sickness, &Accident, &LaborFund, &Fgsp, &Fep, &HealthFull, &Health,
-                        &TaxRevenue, &ExemptRevenue, &DeductedSocial, &Costs, &CopyrightCosts, &Income, &TaxBase,
-                        &TaxBaseHigh, &Pit2Reduction, &Tax, &Benefit, &BenefitTax, &Maternity, &MaternityExempt,
-                        &MaternityTax, &MaternityPensionBase, &MaternityPension, &MaternityDisability, &ParentalTopUp,
-                        &PpkBase, &PpkEmployee, &PpkEmployeeExtra, &PpkEmployer, &PpkEmployerExtra, &PpkIncome,
-                        &SocialBenefits, &SocialExempt, &NoPayout, &FreeAmount, &DeductionTotal, &Net})
+    ClearPayoutResults();
+    for (Currency* c : {&Fep, &HealthFull, &TaxRevenue, &Income, &TaxBaseHigh, &Benefit, &BenefitTax, &Maternity,
+                        &MaternityExempt, &MaternityTax, &MaternityPensionBase, &MaternityPension, &MaternityDisability,
+                        &ParentalTopUp, &SocialBenefits, &SocialExempt, &NoPayout, &FreeAmount})
         *c = Currency();
     Deductions.clear();
 }
@@ -579,10 +544,6 @@ TEmploymentContract NormalizeEmploymentContract(const TEmploymentContract& ACont
 
 // ---- Arrays ----
 
-int TEmploymentContractArrayHelper::IndexOf(const TEmploymentContracts& A, qint32 AId) { return PrIndexOf(A, AId); }
-int TEmploymentChangeArrayHelper::IndexOf(const TEmploymentChanges& A, qint32 AId) { return PrIndexOf(A, AId); }
-
-void TPayComponentArrayHelper::Delete(TPayComponents& A, int AIndex) { PrDelete(A, AIndex); }
 
 int TPayComponentArrayHelper::AutoBasicIndex(const TPayComponents& A)
 {
@@ -673,43 +634,38 @@ Currency TItemDeductionArrayHelper::TitleTotal(const TItemDeductions& A, qint32 
     return PrSumIf(A, [ATitleId](const TItemDeduction& d) { return d.TitleId == ATitleId; });
 }
 
-void TPayrollArrayHelper::Delete(TPayrolls& A, int AIndex) { PrDelete(A, AIndex); }
-int TPayrollArrayHelper::IndexOf(const TPayrolls& A, qint32 AId) { return PrIndexOf(A, AId); }
-
-void TPayrollItemArrayHelper::Delete(TPayrollItems& A, int AIndex) { PrDelete(A, AIndex); }
-int TPayrollItemArrayHelper::IndexOf(const TPayrollItems& A, qint32 AId) { return PrIndexOf(A, AId); }
 
 Currency TPayrollItemArrayHelper::GrossTotal(const TPayrollItems& A)
 {
-    return PrItemSum(A, [](const TPayrollItem& i) { return i.Gross; });
+    return SumOfRecords(A, [](const TPayrollItem& i) { return i.Gross; });
 }
 
 Currency TPayrollItemArrayHelper::NetTotal(const TPayrollItems& A)
 {
-    return PrItemSum(A, [](const TPayrollItem& i) { return i.Net; });
+    return SumOfRecords(A, [](const TPayrollItem& i) { return i.Net; });
 }
 
 Currency TPayrollItemArrayHelper::TaxTotal(const TPayrollItems& A)
 {
-    return PrItemSum(A, [](const TPayrollItem& i) { return i.Tax; });
+    return SumOfRecords(A, [](const TPayrollItem& i) { return i.Tax; });
 }
 
 Currency TPayrollItemArrayHelper::ZusTotal(const TPayrollItems& A)
 {
-    return PrItemSum(A, [](const TPayrollItem& i) { return i.ZusTotal(); });
+    return SumOfRecords(A, [](const TPayrollItem& i) { return i.ZusTotal(); });
 }
 
 Currency TPayrollItemArrayHelper::EmployerCostTotal(const TPayrollItems& A)
 {
-    return PrItemSum(A, [](const TPayrollItem& i) { return i.EmployerCost(); });
+    return SumOfRecords(A, [](const TPayrollItem& i) { return i.EmployerCost(); });
 }
 
 Currency TPayrollItemArrayHelper::PpkTotal(const TPayrollItems& A)
 {
-    return PrItemSum(A, [](const TPayrollItem& i) { return i.PpkTotal(); });
+    return SumOfRecords(A, [](const TPayrollItem& i) { return i.PpkTotal(); });
 }
 
 Currency TPayrollItemArrayHelper::DeductionTotal(const TPayrollItems& A)
 {
-    return PrItemSum(A, [](const TPayrollItem& i) { return i.DeductionTotal; });
+    return SumOfRecords(A, [](const TPayrollItem& i) { return i.DeductionTotal; });
 }

@@ -30,10 +30,6 @@ enum class TPayrollStatus { prsDraft, prsApproved };
 enum class TDeductionKind { dkAlimony, dkEnforcement, dkAdvance, dkPenalty, dkVoluntaryEmployer, dkVoluntaryOther };
 
 // FromDb raises EPayrollError "Nieznany …: %d." for a code that belongs to no value.
-#define ARDENO_PAYROLL_ENUM(Type, Stem) \
-    int Stem##ToDb(Type AValue);        \
-    Type Stem##FromDb(int ACode);       \
-    QString Stem##Text(Type AValue);
 ARDENO_PAYROLL_ENUM(TEmploymentKind, EmploymentKind)
 ARDENO_PAYROLL_ENUM(TEmploymentPayKind, EmploymentPayKind)
 ARDENO_PAYROLL_ENUM(TEmploymentCostsKind, EmploymentCostsKind)
@@ -42,7 +38,6 @@ ARDENO_PAYROLL_ENUM(TPayComponentKind, PayComponentKind)
 ARDENO_PAYROLL_ENUM(TBonusPeriod, BonusPeriod)
 ARDENO_PAYROLL_ENUM(TPayrollStatus, PayrollStatus)
 ARDENO_PAYROLL_ENUM(TDeductionKind, DeductionKind)
-#undef ARDENO_PAYROLL_ENUM
 
 bool EmploymentKindHasEndDate(TEmploymentKind AValue);
 // Years the school adds to the seniority that sets the leave entitlement.
@@ -236,7 +231,7 @@ struct TItemDeduction {
 };
 using TItemDeductions = QList<TItemDeduction>;
 
-struct TPayrollItem {
+struct TPayrollItem : TPayoutResults {
     qint32 Id = 0;
     qint32 PayrollId = 0;
     qint32 ContractId = 0;
@@ -261,33 +256,12 @@ struct TPayrollItem {
     Currency Overtime100;
     Currency NightHours;
     Currency Gross;
-    // The results of the calculation from here.
-    QString InsuranceCode;
-    Currency PensionBase;
-    Currency SocialBase;
-    Currency HealthBase;
-    Currency PensionInsured;
-    Currency PensionPayer;
-    Currency DisabilityInsured;
-    Currency DisabilityPayer;
-    Currency Sickness;
-    Currency Accident;
-    Currency LaborFund;
-    Currency Fgsp;
+    // The results of the calculation from here, beside those every payout has.
     Currency Fep;
     Currency HealthFull;
-    Currency Health;
     Currency TaxRevenue;
-    Currency ExemptRevenue;
-    TBillRelief Relief = brNone;
-    Currency DeductedSocial;
-    Currency Costs;
-    Currency CopyrightCosts;
     Currency Income;
-    Currency TaxBase;
     Currency TaxBaseHigh;
-    Currency Pit2Reduction;
-    Currency Tax;
     Currency Benefit;
     Currency BenefitTax;
     Currency Maternity;
@@ -301,19 +275,11 @@ struct TPayrollItem {
     Currency ParentalMinimum;
     Currency ParentalMinimumBenefit;
     Currency ParentalOtherBenefit;
-    Currency PpkBase;
-    Currency PpkEmployee;
-    Currency PpkEmployeeExtra;
-    Currency PpkEmployer;
-    Currency PpkEmployerExtra;
-    Currency PpkIncome;
     Currency SocialBenefits;
     Currency SocialExempt;
     Currency NoPayout;
     Currency FreeAmount;
-    Currency DeductionTotal;
     TItemDeductions Deductions;
-    Currency Net;
     QString Notes;
     // Copies from the list and the contract.
     QString PayrollNumber;
@@ -326,13 +292,8 @@ struct TPayrollItem {
     QString ContractNumber;
     QString PersonName;
 
-    Currency InsuredSocial() const { return PensionInsured + DisabilityInsured + Sickness; }
-    Currency PayerSocial() const { return PensionPayer + DisabilityPayer + Accident; }
     Currency ZusTotal() const { return InsuredSocial() + PayerSocial() + Health + LaborFund + Fgsp + Fep; }
-    Currency PpkEmployeeTotal() const { return PpkEmployee + PpkEmployeeExtra; }
-    Currency PpkEmployerTotal() const { return PpkEmployer + PpkEmployerExtra; }
     Currency PpkTotal() const { return PpkEmployeeTotal() + PpkEmployerTotal(); }
-    Currency NetBeforeDeductions() const { return Net + DeductionTotal; }
     // The social fund, not the employer, pays its benefits.
     Currency EmployerCost() const
     {
@@ -366,19 +327,11 @@ TEmploymentTerms EmploymentTermsOn(const TEmploymentChanges& AChanges, const TEm
                                    TDateTime ADate);
 
 // ---- Arrays ----
-// Delete raises ERangeError "Indeks %d poza zakresem tablicy (0..%d)." outside the array, which stays as it
-// was; IndexOf gives -1 for an id not there. Sums are plain, without rounding.
+// Count, Add, Delete and IndexOf are those of TRecordArrayHelper; sums are plain, without rounding.
 
-struct TEmploymentContractArrayHelper {
-    static int Count(const TEmploymentContracts& A) { return int(A.size()); }
-    static void Add(TEmploymentContracts& A, const TEmploymentContract& AItem) { A.append(AItem); }
-    static int IndexOf(const TEmploymentContracts& A, qint32 AId);
-};
+struct TEmploymentContractArrayHelper : TRecordArrayHelper<TEmploymentContract> {};
 
-struct TEmploymentChangeArrayHelper {
-    static int Count(const TEmploymentChanges& A) { return int(A.size()); }
-    static void Add(TEmploymentChanges& A, const TEmploymentChange& AItem) { A.append(AItem); }
-    static int IndexOf(const TEmploymentChanges& A, qint32 AId);
+struct TEmploymentChangeArrayHelper : TRecordArrayHelper<TEmploymentChange> {
     static TEmploymentTerms EmploymentTermsOn(const TEmploymentChanges& A, const TEmploymentContract& AContract,
                                               TDateTime ADate)
     {
@@ -386,10 +339,7 @@ struct TEmploymentChangeArrayHelper {
     }
 };
 
-struct TPayComponentArrayHelper {
-    static int Count(const TPayComponents& A) { return int(A.size()); }
-    static void Add(TPayComponents& A, const TPayComponent& AItem) { A.append(AItem); }
-    static void Delete(TPayComponents& A, int AIndex);
+struct TPayComponentArrayHelper : TRecordArrayHelper<TPayComponent> {
     // The first component that is Auto and pckBasic; -1 if none.
     static int AutoBasicIndex(const TPayComponents& A);
     static Currency Total(const TPayComponents& A);
@@ -411,25 +361,14 @@ struct TPayComponentArrayHelper {
     static void RemoveCalculated(TPayComponents& A);
 };
 
-struct TItemDeductionArrayHelper {
-    static int Count(const TItemDeductions& A) { return int(A.size()); }
-    static void Add(TItemDeductions& A, const TItemDeduction& AItem) { A.append(AItem); }
+struct TItemDeductionArrayHelper : TRecordArrayHelper<TItemDeduction> {
     static Currency Total(const TItemDeductions& A);
     static Currency TitleTotal(const TItemDeductions& A, qint32 ATitleId);
 };
 
-struct TPayrollArrayHelper {
-    static int Count(const TPayrolls& A) { return int(A.size()); }
-    static void Add(TPayrolls& A, const TPayroll& AItem) { A.append(AItem); }
-    static void Delete(TPayrolls& A, int AIndex);
-    static int IndexOf(const TPayrolls& A, qint32 AId);
-};
+struct TPayrollArrayHelper : TRecordArrayHelper<TPayroll> {};
 
-struct TPayrollItemArrayHelper {
-    static int Count(const TPayrollItems& A) { return int(A.size()); }
-    static void Add(TPayrollItems& A, const TPayrollItem& AItem) { A.append(AItem); }
-    static void Delete(TPayrollItems& A, int AIndex);
-    static int IndexOf(const TPayrollItems& A, qint32 AId);
+struct TPayrollItemArrayHelper : TRecordArrayHelper<TPayrollItem> {
     static Currency GrossTotal(const TPayrollItems& A);
     static Currency NetTotal(const TPayrollItems& A);
     static Currency TaxTotal(const TPayrollItems& A);

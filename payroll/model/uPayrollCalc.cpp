@@ -66,12 +66,6 @@ TPcTaxBase PcTaxBaseOf(Currency AT, Currency AST, Currency ASE, Currency AS, Cur
 
 } // namespace
 
-Currency TPayrollRates::MonthlyReducingAmount(TPit2Fraction AFraction) const
-{
-    const int divisor = Pit2Divisor(AFraction);
-    return divisor == 0 ? Currency() : RoundMoney(PcScale(AnnualReducingAmount, 1, divisor));
-}
-
 Currency TPayrollRates::CostsFor(TEmploymentCostsKind AKind) const
 {
     return AKind == TEmploymentCostsKind::eckIncreased ? IncreasedCosts : StandardCosts;

@@ -5,6 +5,7 @@
 // within the Labour Code's limits. Pure: the payroll store gathers the inputs and saves the item.
 
 #include "payroll/model/uCivilContract.h"
+#include "payroll/model/uCivilContractCalc.h"
 #include "payroll/model/uIndicatorTaxScale.h"
 #include "payroll/model/uPayrollAbsence.h"
 #include "payroll/model/uPayroll.h"
@@ -19,30 +20,12 @@
 #include <memory>
 
 // The statutory values in force on one day: rates in percent (9.76), amounts in zloty.
-struct TPayrollRates {
-    TDateTime Date = 0;
-    Currency PensionPayer;
-    Currency PensionInsured;
-    Currency DisabilityPayer;
-    Currency DisabilityInsured;
-    Currency Sickness;
-    Currency Accident;
-    Currency LaborFund;
-    Currency Fgsp;
-    Currency Health;
-    Currency MinimumWage;
-    Currency MinimumHourlyRate;
-    Currency AnnualPensionLimit; // 0: no cap
-    Currency TaxRate;
+struct TPayrollRates : TPayoutRates {
     Currency TaxRate2;
     Currency TaxThreshold;
     TTaxScale TaxScale; // may be empty
-    Currency AnnualReducingAmount;
     Currency StandardCosts;
     Currency IncreasedCosts;
-    Currency CopyrightCostPercent;
-    Currency CopyrightCostLimit; // 0: no cap
-    Currency ReliefLimit;
     bool HealthLimit2021 = true;
     Currency BenefitFreeAlimony;
     Currency BenefitFreeEnforcement;
@@ -50,8 +33,6 @@ struct TPayrollRates {
     Currency AnnualCostsLimit;
     Currency AnnualIncreasedCostsLimit;
 
-    // The annual reducing amount over 12, 24 or 36, to the grosz; 0 without PIT-2.
-    Currency MonthlyReducingAmount(TPit2Fraction AFraction) const;
     Currency CostsFor(TEmploymentCostsKind AKind) const;
     // The scale given, else one built of the two rates and the threshold (one open bracket without it).
     TTaxScale EffectiveTaxScale() const;

@@ -23,3 +23,9 @@ QString WorkTimeSystemText(TWorkTimeSystem AValue)
 }
 
 int WorkTimeSystemMaxShiftMinutes(TWorkTimeSystem AValue) { return AValue == TWorkTimeSystem::wtsEquivalent ? 720 : 480; }
+
+void CheckRecordIndex(int AIndex, int ACount)
+{
+    if (AIndex < 0 || AIndex >= ACount)
+        throw ERangeError(Format(QStringLiteral("Indeks %d poza zakresem tablicy (0..%d)."), AIndex, ACount - 1));
+}

@@ -1,15 +1,24 @@
 #pragma once
 // What the payroll records and the work schedules both need, kept apart so the two units do not include
-// each other: the payroll exceptions and the working-time system.
+// each other: the payroll exceptions, the working-time system and the helpers of lists of records.
 
+#include "platform/rtl/Currency.h"
 #include "platform/rtl/Exception.h"
 
+#include <QList>
 #include <QString>
 
 // Base of every payroll error; FromDb conversions raise it for a code that belongs to no value.
 ARDENO_DECLARE_EXCEPTION(EPayrollError, Exception);
 // Another user changed or deleted the record in the meantime; the stores own its messages.
 ARDENO_DECLARE_EXCEPTION(EPayrollConflictError, EPayrollError);
+
+// The stored code, the code read back and the text of a payroll enumeration: Stem##ToDb, Stem##FromDb and
+// Stem##Text; each unit's FromDb says how it meets a code outside the enumeration.
+#define ARDENO_PAYROLL_ENUM(Type, Stem) \
+    int Stem##ToDb(Type AValue);        \
+    Type Stem##FromDb(int ACode);       \
+    QString Stem##Text(Type AValue);
 
 // Stored as ordinal + 1.
 enum class TWorkTimeSystem { wtsBasic, wtsEquivalent };
@@ -20,3 +29,36 @@ TWorkTimeSystem WorkTimeSystemFromDb(int ACode);
 QString WorkTimeSystemText(TWorkTimeSystem AValue);
 // The longest shift the system allows: 480 minutes, 720 for the equivalent system.
 int WorkTimeSystemMaxShiftMinutes(TWorkTimeSystem AValue);
+
+// ERangeError "Indeks %d poza zakresem tablicy (0..%d)." for an index outside a list of ACount items.
+void CheckRecordIndex(int AIndex, int ACount);
+
+// Count, Add, Delete (CheckRecordIndex first, so the list stays as it was) and IndexOf (-1 for an id not
+// there) of a list of records; each member is made only for a record that has what it reads.
+template <typename T>
+struct TRecordArrayHelper {
+    static int Count(const QList<T>& A) { return int(A.size()); }
+    static void Add(QList<T>& A, const T& AItem) { A.append(AItem); }
+    static void Delete(QList<T>& A, int AIndex)
+    {
+        CheckRecordIndex(AIndex, Count(A));
+        A.removeAt(AIndex);
+    }
+    static int IndexOf(const QList<T>& A, qint32 AId)
+    {
+        for (int i = 0; i < A.size(); ++i)
+            if (A.at(i).Id == AId)
+                return i;
+        return -1;
+    }
+};
+
+// The plain sum of AAmountOf over the records.
+template <typename T, typename F>
+Currency SumOfRecords(const QList<T>& A, F AAmountOf)
+{
+    Currency sum;
+    for (const T& e : A)
+        sum += AAmountOf(e);
+    return sum;
+}
