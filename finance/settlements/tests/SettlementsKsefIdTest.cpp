@@ -16,10 +16,8 @@
 #include "platform/data/DbQuery.h"
 #include "platform/registry/UserRegistry.h"
 #include "purchases/storage/uPurchaseRepository.h"
-#include "ui/uAppBackgroundWork.h"
+#include "ui/testing/uAppPrzerwijPresser.h"
 
-#include <QApplication>
-#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -111,27 +109,22 @@ protected:
 TEST_F(SettlementsKsefIdTest, TheRequestShowsProgressAndStopsOnPrzerwij)
 {
     ASSERT_EQ(Form->Shown().size(), 2) << Form->StatusText().toStdString();
-    Fake.SetCollectiveIdDelay(30000);
-    QString title, step, statusMeanwhile;
+    Fake.SetCollectiveIdDelay(static_cast<int>(TestWaitingWorkMs));
+    QString statusMeanwhile;
     bool windowDisabled = false;
-    QTimer press;
-    QObject::connect(&press, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* progress = qobject_cast<TfrmAppBackgroundWork*>(w);
-            if (!progress || !progress->isVisible() || !progress->CancelButton())
-                continue;
-            title = progress->TitleText();
-            step = progress->StepText();
-            statusMeanwhile = Form->StatusText();
-            windowDisabled = !Form->isEnabled();
-            press.stop();
-            progress->CancelButton()->click();
-        }
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        statusMeanwhile = Form->StatusText();
+        windowDisabled = !Form->isEnabled();
+        look.stop();
     });
-    press.start(20);
+    look.start(100);
+    TAppPrzerwijPresser presser;
     EXPECT_FALSE(Form->CreateCollectiveTransfer(BothRows()));
-    EXPECT_EQ(title, QStringLiteral("Identyfikator zbiorczy KSeF"));
-    EXPECT_EQ(step, QStringLiteral("Tworzenie identyfikatora zbiorczego KSeF - „Przerwij” kończy bez przelewu."));
+    ASSERT_TRUE(presser.Pressed()) << "no Przerwij";
+    EXPECT_TRUE(presser.EndedThePressedWork());
+    EXPECT_TRUE(presser.ThreadWentOn()) << presser.TicksBeforePress() << " ticks";
+    EXPECT_EQ(presser.StepAtPress(), QStringLiteral("Tworzenie identyfikatora zbiorczego KSeF - „Przerwij” kończy bez przelewu."));
     EXPECT_EQ(statusMeanwhile, QStringLiteral("Tworzenie identyfikatora zbiorczego KSeF dla faktur z KSeF: 2..."));
     EXPECT_TRUE(windowDisabled) << "the window waits modally";
     EXPECT_TRUE(Form->StatusText().startsWith(QStringLiteral("Nie utworzono identyfikatora zbiorczego KSeF - przelewu nie utworzono. ")))

@@ -8,7 +8,7 @@
 #include "platform/widgets/FilterComboBox.h"
 #include "platform/widgets/NumberEdit.h"
 #include "ui/testing/uAppWindowCatalog.h"
-#include "ui/uAppBackgroundWork.h"
+#include "ui/testing/uAppPrzerwijPresser.h"
 #include "ui/uAppDialogs.h"
 
 #include <QApplication>
@@ -369,9 +369,11 @@ TEST(KrStatementFormTest, ALargeComparativesFileShowsProgressAndStopsOnPrzerwij)
         QFile f(big);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<Dokument><JednostkaMala><BilansJednostkaMala><Aktywa><KwotaA>100</KwotaA><Aktywa_A><KwotaA>999</KwotaA></Aktywa_A>");
-        QByteArray block;
+        // Many small nodes: the most reading per byte.
+        QByteArray block = "<PozycjaUszczegolawiajaca_1><NazwaPozycji>Pozycja</NazwaPozycji><KwotaA>1.00</KwotaA>";
         while (block.size() < 1024 * 1024)
-            block += "<PozycjaUszczegolawiajaca_1><NazwaPozycji>Pozycja</NazwaPozycji><KwotaA>1.00</KwotaA></PozycjaUszczegolawiajaca_1>\n";
+            block += "<a/>";
+        block += "</PozycjaUszczegolawiajaca_1>\n";
         while (f.size() + block.size() < TfrmKrStatement::MaxImportBytes - 1024)
             f.write(block);
         f.write("</Aktywa></BilansJednostkaMala></JednostkaMala></Dokument>");
@@ -383,30 +385,12 @@ TEST(KrStatementFormTest, ALargeComparativesFileShowsProgressAndStopsOnPrzerwij)
     ASSERT_EQ(before, Currency::FromInt(60));
 
     chosen = big;
-    QStringList steps;
-    bool pressed = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* progress = qobject_cast<TfrmAppBackgroundWork*>(w);
-            if (!progress || !progress->isVisible() || !progress->CancelButton())
-                continue;
-            if (steps.isEmpty() || steps.last() != progress->StepText())
-                steps << progress->StepText();
-            // Pressed once the reading has gone some way.
-            if (!pressed && steps.size() >= 2) {
-                pressed = true;
-                progress->CancelButton()->click();
-            }
-        }
-    });
-    watch.start(10);
+    TAppPrzerwijPresser presser(0);
     EXPECT_FALSE(form->ImportComparative());
-    watch.stop();
-    EXPECT_TRUE(pressed);
-    ASSERT_FALSE(steps.isEmpty());
-    EXPECT_TRUE(steps.first().startsWith(QStringLiteral("Odczyt pliku duzy.xml: "))) << steps.first().toStdString();
-    EXPECT_TRUE(steps.first().endsWith(u'%')) << steps.first().toStdString();
+    ASSERT_TRUE(presser.Pressed()) << "no Przerwij";
+    EXPECT_TRUE(presser.ThreadWentOn()) << presser.TicksBeforePress() << " ticks";
+    EXPECT_TRUE(presser.StepAtPress().startsWith(QStringLiteral("Odczyt pliku duzy.xml: "))) << presser.StepAtPress().toStdString();
+    EXPECT_TRUE(presser.StepAtPress().endsWith(u'%')) << presser.StepAtPress().toStdString();
     EXPECT_EQ(form->StatusText(), QStringLiteral("Przerwano import danych porównawczych - nic nie zmieniono."));
     EXPECT_FALSE(form->StatusIsError());
     form->Recalculate();
