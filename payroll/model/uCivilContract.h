@@ -125,7 +125,7 @@ struct TPersonAddress {
 };
 TPersonAddress NormalizePersonAddress(const TPersonAddress& AAddress);
 
-struct TContractPerson {
+struct TContractPerson : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     QString FirstName;
@@ -154,11 +154,6 @@ struct TContractPerson {
     QString Phone;
     QString Notes;
     bool Active = true;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
 
     QString FullName() const;
     QString LastFirstName() const;
@@ -198,7 +193,7 @@ struct TPersonStatement {
 };
 using TPersonStatements = QList<TPersonStatement>;
 
-struct TCivilContract {
+struct TCivilContract : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 PersonId = 0;
@@ -220,11 +215,6 @@ struct TCivilContract {
     TDateTime ZusDeregisteredOn = 0;
     TDateTime RudSentOn = 0;
     QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
     QString PersonName;
 
     // Amount of an amount contract, 0 for an hourly one.
@@ -285,7 +275,7 @@ struct TPayoutResults {
     void ClearPayoutResults() { *this = TPayoutResults(); }
 };
 
-struct TContractBill : TPayoutResults {
+struct TContractBill : TPayoutResults, TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 ContractId = 0;
@@ -302,11 +292,6 @@ struct TContractBill : TPayoutResults {
     TBillDeductions Deductions;
     TContractBillStatus Status = cbsDraft;
     QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
     QString ContractNumber;
     TContractKind ContractKind = ckMandate;
     QString PersonName;

@@ -82,7 +82,7 @@ struct TEmploymentTerms {
     QString PayText() const;
 };
 
-struct TEmploymentContract {
+struct TEmploymentContract : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 PersonId = 0;
@@ -118,11 +118,6 @@ struct TEmploymentContract {
     QString WorkPlace;
     TDateTime SettledFrom = 0; // 0: settled here from the start
     QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
     QString PersonName; // filled when reading
 
     // The contract's own terms, valid from its start.
@@ -187,7 +182,7 @@ struct TPayComponent {
 };
 using TPayComponents = QList<TPayComponent>;
 
-struct TPayroll {
+struct TPayroll : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     QString Number;
@@ -198,11 +193,6 @@ struct TPayroll {
     Currency AccidentRate; // percent
     TPayrollStatus Status = TPayrollStatus::prsDraft;
     QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
     // Filled when listing.
     qint32 ItemCount = 0;
     Currency Gross;

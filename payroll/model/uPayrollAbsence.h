@@ -59,7 +59,7 @@ QString DaysText(int ADays);
 // Up to two decimals, no trailing zeros, the program's decimal separator: "81,5".
 QString PercentNumberText(Currency AValue);
 
-struct TAbsence {
+struct TAbsence : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 PersonId = 0;
@@ -76,11 +76,6 @@ struct TAbsence {
     TDateTime CompensationRequest = 0;
     bool PriorProgram = false;
     QString Notes;
-    QString CreatedBy;
-    QString ModifiedBy;
-    TDateTime CreatedAt = 0;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
     QString PersonName; // filled when reading
 
     // 0 without a first day or when it lies after the last.

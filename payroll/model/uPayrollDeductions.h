@@ -22,7 +22,7 @@ QString DeductionScopeText(TDeductionScope AValue);
 bool DeductionScopeCoversWages(TDeductionScope AValue);
 bool DeductionScopeCoversContracts(TDeductionScope AValue);
 
-struct TDeductionTitle {
+struct TDeductionTitle : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 PersonId = 0;
@@ -41,11 +41,6 @@ struct TDeductionTitle {
     qint32 Order = 0;
     Currency PriorDeducted; // before the program was used
     QString Notes;
-    QString CreatedBy;
-    TDateTime CreatedAt = 0;
-    QString ModifiedBy;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
     QString PersonName;
     Currency Deducted;         // by the program so far
     Currency DeductedApproved; // of that, on approved lists and bills

@@ -90,6 +90,20 @@ void PkMergeTransfer(TPpkEmployerTransfers& ATransfers, const TPpkEmployerTransf
     ATransfers.append(AEntry);
 }
 
+// A month's line of a payout's PPK contributions, paid to the institution in force then.
+TPpkMonthLine PkMonthLine(const TPayoutResults& APayout, const TPpkSettings& ASettings)
+{
+    TPpkMonthLine l;
+    l.Base = APayout.PpkBase;
+    l.EmployeeBasic = APayout.PpkEmployee;
+    l.EmployeeExtra = APayout.PpkEmployeeExtra;
+    l.EmployerBasic = APayout.PpkEmployer;
+    l.EmployerExtra = APayout.PpkEmployerExtra;
+    l.Institution = ASettings.Institution;
+    l.Account = ASettings.Account;
+    return l;
+}
+
 } // namespace
 
 int PpkIncomeMomentToDb(TPpkIncomeMoment AValue) { return int(AValue) + 1; }
@@ -457,8 +471,7 @@ TPpkMonth BuildPpkMonth(const TPayrollItems& AItems, const TContractBills& ABill
     for (const TPayrollItem& i : AItems) {
         if (!PkInMonth(i.PaymentDate, AYear, AMonth) || i.PpkTotal() <= Currency())
             continue;
-        const TPpkSettings s = PpkSettingsOn(ASettings, i.PaymentDate);
-        TPpkMonthLine l;
+        TPpkMonthLine l = PkMonthLine(i, PpkSettingsOn(ASettings, i.PaymentDate));
         l.ItemId = i.Id;
         l.PersonId = i.PersonId;
         l.PersonName = i.PersonName;
@@ -466,34 +479,19 @@ TPpkMonth BuildPpkMonth(const TPayrollItems& AItems, const TContractBills& ABill
         l.PayrollNumber = i.PayrollNumber;
         l.PaymentDate = i.PaymentDate;
         l.Approved = i.PayrollStatus == TPayrollStatus::prsApproved;
-        l.Base = i.PpkBase;
-        l.EmployeeBasic = i.PpkEmployee;
-        l.EmployeeExtra = i.PpkEmployeeExtra;
-        l.EmployerBasic = i.PpkEmployer;
-        l.EmployerExtra = i.PpkEmployerExtra;
-        l.Institution = s.Institution;
-        l.Account = s.Account;
         l.Refunded = AExclusions.HasItem(i.Id);
         month.AddLine(l);
     }
     for (const TContractBill& b : ABills) {
         if (!PkInMonth(b.PaymentDate, AYear, AMonth) || b.PpkEmployeeTotal() + b.PpkEmployerTotal() <= Currency())
             continue;
-        const TPpkSettings s = PpkSettingsOn(ASettings, b.PaymentDate);
-        TPpkMonthLine l;
+        TPpkMonthLine l = PkMonthLine(b, PpkSettingsOn(ASettings, b.PaymentDate));
         l.BillId = b.Id;
         l.PersonId = b.PersonId;
         l.PersonName = b.PersonName;
         l.PayrollNumber = b.Number;
         l.PaymentDate = b.PaymentDate;
         l.Approved = b.Status == cbsApproved;
-        l.Base = b.PpkBase;
-        l.EmployeeBasic = b.PpkEmployee;
-        l.EmployeeExtra = b.PpkEmployeeExtra;
-        l.EmployerBasic = b.PpkEmployer;
-        l.EmployerExtra = b.PpkEmployerExtra;
-        l.Institution = s.Institution;
-        l.Account = s.Account;
         l.Refunded = AExclusions.HasBill(b.Id);
         month.AddLine(l);
     }

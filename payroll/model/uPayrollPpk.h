@@ -26,7 +26,7 @@ QString PpkFileFormatText(TPpkFileFormat AValue);
 // ".PPK", ".csv".
 QString PpkFileExtension(TPpkFileFormat AValue);
 
-struct TPpkSettings {
+struct TPpkSettings : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     TDateTime ValidFrom = 0;
@@ -37,11 +37,6 @@ struct TPpkSettings {
     Currency EmployerExtra;
     TPpkIncomeMoment IncomeMoment = TPpkIncomeMoment::pimNextMonth;
     QString Notes;
-    QString CreatedBy;
-    QString ModifiedBy;
-    TDateTime CreatedAt = 0;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
 };
 using TPpkSettingsList = QList<TPpkSettings>;
 
@@ -56,7 +51,7 @@ TPpkSettings NormalizePpkSettings(const TPpkSettings& ASettings);
 // The latest version not after the day (of one day the higher id); an empty record when none.
 TPpkSettings PpkSettingsOn(const TPpkSettingsList& ASettings, TDateTime ADate);
 
-struct TPpkMember {
+struct TPpkMember : TRecordAudit {
     qint32 Id = 0;
     qint32 CompanyId = 0;
     qint32 PersonId = 0;
@@ -67,11 +62,6 @@ struct TPpkMember {
     bool EmployerExtraOwn = false;
     Currency EmployerExtra;
     QString Notes;
-    QString CreatedBy;
-    QString ModifiedBy;
-    TDateTime CreatedAt = 0;
-    TDateTime ModifiedAt = 0;
-    qint32 Version = 0;
     QString PersonName;
 
     // Resigned before the contributions began.

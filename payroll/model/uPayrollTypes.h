@@ -3,6 +3,7 @@
 // each other: the payroll exceptions, the working-time system and the helpers of lists of records.
 
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 
 #include <QList>
@@ -29,6 +30,15 @@ TWorkTimeSystem WorkTimeSystemFromDb(int ACode);
 QString WorkTimeSystemText(TWorkTimeSystem AValue);
 // The longest shift the system allows: 480 minutes, 720 for the equivalent system.
 int WorkTimeSystemMaxShiftMinutes(TWorkTimeSystem AValue);
+
+// Who created and last changed a stored record, and the version its store checks for concurrent edits.
+struct TRecordAudit {
+    QString CreatedBy;
+    TDateTime CreatedAt = 0;
+    QString ModifiedBy;
+    TDateTime ModifiedAt = 0;
+    qint32 Version = 0;
+};
 
 // ERangeError "Indeks %d poza zakresem tablicy (0..%d)." for an index outside a list of ACount items.
 void CheckRecordIndex(int AIndex, int ACount);
