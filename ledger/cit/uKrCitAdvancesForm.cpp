@@ -508,37 +508,87 @@ bool TfrmKrCitAdvances::SaveAdvance()
                       true);
             return false;
         }
-    TKrCitAdvance advance = FAdvances[index];
-    try {
-        FCit->SaveAdvance(advance, FAccess.UserName);
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
-        return false;
+    const TKrCitAdvance shown = FAdvances[index];
+    TKrCitAdvance advance = shown;
+    bool replacePosting = false;
+    if (shown.IsSaved()) {
+        // Saved again: the period as the books give it now, over the stored row it was read as.
+        try {
+            advance = FCalculator->CalculateAnew(FYear.Id, shown.PeriodNumber, FApprovedOnly->isChecked());
+        } catch (const EKrError& e) {
+            SetStatus(e.Message(), true);
+            return false;
+        }
+        advance.Id = shown.Id;
+        advance.Version = shown.Version;
+        advance.DocumentId = shown.DocumentId;
+        advance.Notes = shown.Notes;
+        if (advance.ToPay != shown.ToPay) {
+            // Later periods were reckoned against the amount saved here.
+            for (int i = index + 1; i < FAdvances.size(); ++i)
+                if (FAdvances[i].IsSaved()) {
+                    SetStatus(Format(QStringLiteral("Najpierw usuń zapis zaliczki za późniejszy okres (%s)."), FAdvances[i].PeriodCaption()),
+                              true);
+                    return false;
+                }
+            if (shown.DocumentId != 0) {
+                if (!FPosting) {
+                    SetStatus(QStringLiteral("Zaliczka ma dekret w dzienniku, a program nie przekazał dziennika - zaliczki nie zmieniono."),
+                              true);
+                    return false;
+                }
+                if (!FConfirm
+                    || !FConfirm(Format(QStringLiteral("Zaliczka za %s po przeliczeniu wynosi %s zł zamiast %s zł. Zapisać nową kwotę i "
+                                                       "zmienić dekret %s?"),
+                                        shown.PeriodCaption(), FormatCurr(QStringLiteral(",0"), advance.ToPay),
+                                        FormatCurr(QStringLiteral(",0"), shown.ToPay), DocumentText(shown.DocumentId))))
+                    return false;
+                replacePosting = true;
+            }
+        }
     }
     QString note;
     bool postingFailed = false;
-    try {
-        const TKrCitSettings settings = FCit->GetSettings(FYear.Id);
-        if (settings.PostAdvance && advance.DocumentId == 0 && advance.ToPay > Currency()) {
-            if (FPosting) {
-                // The document and its link to the advance stand or fall together: no buffer document is
-                // left behind that no advance points to.
-                qint32 document = 0;
-                FBooks->InTransaction([&] {
-                    document = FPosting->PostAdvance(advance, settings, FAccess.UserName);
-                    if (document != 0)
-                        FCit->SetAdvanceDocument(advance.Id, document, FAccess.UserName);
-                });
-                if (document != 0)
-                    note = Format(QStringLiteral(" Dekret: %s."), FPosting->DocumentCaption(document));
-            } else {
-                note = QStringLiteral(" Dekret zaliczki nie powstał - program nie przekazał dziennika.");
-                postingFailed = true;
-            }
+    if (replacePosting) {
+        // The new amount, the old document's removal and the new document stand or fall together.
+        try {
+            const TKrCitSettings settings = FCit->GetSettings(FYear.Id);
+            qint32 document = 0;
+            FBooks->InTransaction([&] {
+                FPosting->RemovePosting(shown.DocumentId);
+                advance.DocumentId = 0;
+                FCit->SaveAdvance(advance, FAccess.UserName);
+                document = FCit->PostAdvance(*FPosting, advance, settings, FAccess.UserName);
+            });
+            if (document != 0)
+                note = Format(QStringLiteral(" Dekret: %s."), FPosting->DocumentCaption(document));
+        } catch (const EKrError& e) {
+            SetStatus(e.Message(), true);
+            return false;
         }
-    } catch (const EKrError& e) {
-        note = QStringLiteral(" Dekret zaliczki nie powstał: ") + e.Message();
-        postingFailed = true;
+    } else {
+        try {
+            FCit->SaveAdvance(advance, FAccess.UserName);
+        } catch (const EKrError& e) {
+            SetStatus(e.Message(), true);
+            return false;
+        }
+        try {
+            const TKrCitSettings settings = FCit->GetSettings(FYear.Id);
+            if (settings.PostAdvance && advance.DocumentId == 0 && advance.ToPay > Currency()) {
+                if (FPosting) {
+                    const qint32 document = FCit->PostAdvance(*FPosting, advance, settings, FAccess.UserName);
+                    if (document != 0)
+                        note = Format(QStringLiteral(" Dekret: %s."), FPosting->DocumentCaption(document));
+                } else {
+                    note = QStringLiteral(" Dekret zaliczki nie powstał - program nie przekazał dziennika.");
+                    postingFailed = true;
+                }
+            }
+        } catch (const EKrError& e) {
+            note = QStringLiteral(" Dekret zaliczki nie powstał: ") + e.Message();
+            postingFailed = true;
+        }
     }
     Recalculate();
     FocusPeriod(advance.PeriodNumber);

@@ -180,6 +180,11 @@ TKrCitAdjustments TKrCitCalculator::AutomaticAdjustments(qint32 AYearId, qint32 
 
 TKrCitAdvances TKrCitCalculator::CalculateYear(qint32 AYearId, bool AApprovedOnly)
 {
+    return CalculatePeriods(AYearId, AApprovedOnly, 0);
+}
+
+TKrCitAdvances TKrCitCalculator::CalculatePeriods(qint32 AYearId, bool AApprovedOnly, qint32 AAnewPeriod)
+{
     const TKrYear year = RequireYear(AYearId);
     const TKrCitSettings settings = FCit->GetSettings(AYearId);
     const TKrCitAdvances saved = FCit->GetAdvances(AYearId);
@@ -194,7 +199,7 @@ TKrCitAdvances TKrCitCalculator::CalculateYear(qint32 AYearId, bool AApprovedOnl
     for (const TKrCitAdvance& period : Periods(year, settings.AdvanceMode)) {
         TKrCitAdvance advance;
         const int stored = IndexOfKrCitAdvance(saved, period.PeriodNumber);
-        if (stored >= 0) {
+        if (stored >= 0 && period.PeriodNumber != AAnewPeriod) {
             // Saved advances stand as saved: later periods are reckoned against what was saved.
             advance = saved[stored];
         } else {
@@ -229,6 +234,8 @@ TKrCitAdvances TKrCitCalculator::CalculateYear(qint32 AYearId, bool AApprovedOnl
             reducedAllowed = false;
         previous += advance.ToPay;
         result.append(advance);
+        if (period.PeriodNumber == AAnewPeriod)
+            break;
     }
     return result;
 }
@@ -240,6 +247,14 @@ TKrCitAdvance TKrCitCalculator::Calculate(qint32 AYearId, qint32 APeriodNumber, 
     if (i < 0)
         throw EKrCitError(Format(QStringLiteral("Okres %d nie kończy okresu zaliczki w tym roku."), APeriodNumber));
     return all[i];
+}
+
+TKrCitAdvance TKrCitCalculator::CalculateAnew(qint32 AYearId, qint32 APeriodNumber, bool AApprovedOnly)
+{
+    const TKrCitAdvances all = CalculatePeriods(AYearId, AApprovedOnly, APeriodNumber);
+    if (all.isEmpty() || all.last().PeriodNumber != APeriodNumber)
+        throw EKrCitError(Format(QStringLiteral("Okres %d nie kończy okresu zaliczki w tym roku."), APeriodNumber));
+    return all.last();
 }
 
 TKrCitInput TKrCitCalculator::YearInput(qint32 AYearId, bool AApprovedOnly)

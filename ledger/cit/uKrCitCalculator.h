@@ -41,11 +41,16 @@ public:
     TKrCitAdjustments AutomaticAdjustments(qint32 AYearId, qint32 APeriodNumber, bool AApprovedOnly);
     TKrCitAdvances CalculateYear(qint32 AYearId, bool AApprovedOnly);
     TKrCitAdvance Calculate(qint32 AYearId, qint32 APeriodNumber, bool AApprovedOnly);
+    // The period as the books give it now even when it is saved (as calculated, id 0); the saved advances
+    // before it stand as saved.
+    TKrCitAdvance CalculateAnew(qint32 AYearId, qint32 APeriodNumber, bool AApprovedOnly);
     TKrCitInput YearInput(qint32 AYearId, bool AApprovedOnly);
     Currency YearRevenue(qint32 AYearId, bool AApprovedOnly);
 
 private:
     TKrYear RequireYear(qint32 AYearId) const;
+    // The year's periods in order, up to and with AAnewPeriod calculated from the books when it is not 0.
+    TKrCitAdvances CalculatePeriods(qint32 AYearId, bool AApprovedOnly, qint32 AAnewPeriod);
 
     TKrRepository* FBooks;
     TKrCitRepository* FCit;

@@ -1,6 +1,7 @@
 #include "ledger/cit/uKrCitPosting.h"
 
 #include "db/uDbParams.h"
+#include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
@@ -42,6 +43,8 @@ TKrDocument TKrCitJournalPosting::AdvanceDocument(const TKrCitAdvance& AAdvance,
 
 qint32 TKrCitJournalPosting::PostAdvance(const TKrCitAdvance& AAdvance, const TKrCitSettings& ASettings, const QString& AUser)
 {
+    // The CIT window's own right, besides the journal's for the document.
+    RequireKrPermission(KrFunctionCit, upEdit);
     if (AAdvance.ToPay <= Currency())
         return 0;
     if (AAdvance.CompanyId == 0 || AAdvance.YearId == 0 || AAdvance.DateTo == 0)
@@ -53,6 +56,7 @@ qint32 TKrCitJournalPosting::PostAdvance(const TKrCitAdvance& AAdvance, const TK
 
 void TKrCitJournalPosting::RemovePosting(qint32 ADocumentId)
 {
+    RequireKrPermission(KrFunctionCit, upEdit);
     if (ADocumentId == 0)
         return;
     TKrDocument d;

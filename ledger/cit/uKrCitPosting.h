@@ -1,6 +1,7 @@
 #pragma once
 // A saved CIT advance booked as a PK document: the tax cost debited, the tax liability credited with the
 // amount to pay. The CIT code reaches it through IKrCitTaxPosting, so it does not depend on the journal.
+// Booking and removing ask the signed-in user's edit right to KR_CIT besides the journal's own rights.
 
 #include "ledger/cit/uKrCit.h"
 

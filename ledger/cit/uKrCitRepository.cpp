@@ -1,5 +1,7 @@
 #include "ledger/cit/uKrCitRepository.h"
 
+#include "ledger/cit/uKrCitPosting.h"
+
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
@@ -800,13 +802,22 @@ void TKrCitRepository::SaveAdvance(TKrCitAdvance& AAdvance, const QString& AUser
     if (a.PeriodNumber < 1 || a.PeriodNumber > year.MonthCount())
         throw EKrCitError(QStringLiteral("Niepoprawny okres zaliczki."));
     const TDateTime now = Now();
+    const QString conflict = Format(QString::fromUtf8("Zaliczkę CIT za %s zmienił w międzyczasie inny użytkownik. Odśwież dane i "
+                                                      "wprowadź zmiany ponownie."),
+                                    a.PeriodCaption());
     FBooks->InTransaction([&] {
         const TKrCitAdvances saved = GetAdvances(a.YearId);
         const int i = IndexOfKrCitAdvance(saved, a.PeriodNumber);
+        // The copy must be the period's row as stored now: a calculated one (id 0) over a saved row, or a
+        // row saved, paid, posted or deleted meanwhile, would overwrite another workstation's save.
+        if (i < 0 && a.Id != 0)
+            throw EKrConflictError(conflict);
         if (i >= 0) {
             RequireKrPermission(KrFunctionCit, upEdit); // the period's saved advance is replaced
             if (saved[i].State == kasPaid)
                 throw EKrCitError(Format(QString::fromUtf8("Zaliczka za %s jest zapłacona - najpierw cofnij zapłatę."), saved[i].PeriodCaption()));
+            if (a.Id != saved[i].Id || a.Version != saved[i].Version)
+                throw EKrConflictError(conflict);
             auto lines = NewQuery(QStringLiteral("DELETE FROM kr_cit_zaliczka_korekta WHERE id_kr_cit_zaliczka = :id"));
             SetParamInt(*lines, QStringLiteral("id"), saved[i].Id);
             lines->ExecSQL();
@@ -819,7 +830,7 @@ void TKrCitRepository::SaveAdvance(TKrCitAdvance& AAdvance, const QString& AUser
         for (const TAdvanceMoney& m : AdvanceTaxes)
             columns << QString::fromLatin1(m.Column);
         columns << Columns("termin, stan, data_zaplaty, uwagi, id_kr_dokument");
-        a.Id = DbInsertReturningId(*FConnection, QStringLiteral("kr_cit_zaliczka"), WithInsertAudit(columns), [&](TDbQuery& Q) {
+        const auto insert = [&](TDbQuery& Q) {
             SetParamInt(Q, QStringLiteral("id_firma"), a.CompanyId);
             SetParamInt(Q, QStringLiteral("id_kr_rok"), a.YearId);
             SetParamInt(Q, QStringLiteral("okres"), a.PeriodNumber);
@@ -837,7 +848,15 @@ void TKrCitRepository::SaveAdvance(TKrCitAdvance& AAdvance, const QString& AUser
             SetParamText(Q, QStringLiteral("uwagi"), a.Notes.trimmed());
             SetParamIntOrNull(Q, QStringLiteral("id_kr_dokument"), a.DocumentId);
             BindInsertAudit(Q, AUser, now);
-        });
+        };
+        try {
+            a.Id = DbInsertReturningId(*FConnection, QStringLiteral("kr_cit_zaliczka"), WithInsertAudit(columns), insert);
+        } catch (const Exception&) {
+            // Two first saves of a period where writers do not queue: the other workstation's row stands.
+            if (i < 0 && IndexOfKrCitAdvance(GetAdvances(a.YearId), a.PeriodNumber) >= 0)
+                throw EKrConflictError(conflict);
+            throw;
+        }
         InsertAdvanceAdjustments(a.Id, a.AutoAdjustments);
     });
     a.State = kasSaved;
@@ -901,12 +920,36 @@ void TKrCitRepository::SetAdvanceDocument(qint32 AId, qint32 ADocumentId, const 
     if (yearId == 0)
         throw EKrCitError(Format(QStringLiteral("Nie znaleziono zapisanej zaliczki (id %d)."), AId));
     RequireYear(yearId);
+    // A document is linked only to an advance that has none: of two workstations posting the same advance
+    // the second finds the first one's link, and its caller's transaction takes its document back.
     auto q = NewQuery(QStringLiteral("UPDATE kr_cit_zaliczka SET id_kr_dokument = :dokument") + UpdateAudit()
-                      + QStringLiteral(" WHERE id = :id"));
+                      + QStringLiteral(" WHERE id = :id") + (ADocumentId != 0 ? QStringLiteral(" AND id_kr_dokument IS NULL") : QString()));
     SetParamIntOrNull(*q, QStringLiteral("dokument"), ADocumentId);
     BindUpdateAudit(*q, AUser, Now());
     SetParamInt(*q, QStringLiteral("id"), AId);
     q->ExecSQL();
+    if (q->RowsAffected() > 0)
+        return;
+    auto stored = NewQuery(QStringLiteral("SELECT * FROM kr_cit_zaliczka WHERE id = :id"));
+    SetParamInt(*stored, QStringLiteral("id"), AId);
+    stored->Open();
+    if (stored->Eof())
+        throw EKrCitError(Format(QStringLiteral("Nie znaleziono zapisanej zaliczki (id %d)."), AId));
+    throw EKrCitError(Format(QString::fromUtf8("Zaliczka za %s została już zaksięgowana na innym stanowisku."),
+                             ReadAdvance(*stored).PeriodCaption()));
+}
+
+qint32 TKrCitRepository::PostAdvance(IKrCitTaxPosting& APosting, const TKrCitAdvance& AAdvance, const TKrCitSettings& ASettings,
+                                     const QString& AUser)
+{
+    qint32 document = 0;
+    // The document and its link stand or fall together: no buffer document is left that no advance names.
+    FBooks->InTransaction([&] {
+        document = APosting.PostAdvance(AAdvance, ASettings, AUser);
+        if (document != 0)
+            SetAdvanceDocument(AAdvance.Id, document, AUser);
+    });
+    return document;
 }
 
 // ---- Provider switches ----

@@ -11,6 +11,7 @@
 #include <memory>
 
 class TDbQuery;
+class IKrCitTaxPosting;
 
 // Module "VerbilCit" with its five steps on the global migrator (once).
 bool RegisterKrCitMigrations();
@@ -43,12 +44,18 @@ public:
 
     // ---- Advances and provider switches ----
     TKrCitAdvances GetAdvances(qint32 AYearId);
-    // Replaces the period's saved advance (a new id every time) with its lines, in one transaction.
+    // Replaces the period's saved advance (a new id every time) with its lines, in one transaction; the
+    // record must be the period's row as stored now (id and version), or id 0 for a period not saved yet.
     void SaveAdvance(TKrCitAdvance& AAdvance, const QString& AUser);
     // A zero date undoes the payment.
     void SetAdvancePaid(qint32 AId, TDateTime APaidAt, const QString& AUser);
     void DeleteAdvance(qint32 AId);
+    // Links a document only to an advance without one; otherwise raises the message that it was posted
+    // at another workstation.
     void SetAdvanceDocument(qint32 AId, qint32 ADocumentId, const QString& AUser);
+    // Books the saved advance through APosting and links its document, in one transaction (0: nothing to pay).
+    qint32 PostAdvance(IKrCitTaxPosting& APosting, const TKrCitAdvance& AAdvance, const TKrCitSettings& ASettings,
+                       const QString& AUser);
     TKrCitProviderSettings GetProviderSettings(qint32 AYearId);
     void SetProviderEnabled(qint32 AYearId, const QString& ACode, bool AEnabled, const QString& AUser);
 

@@ -3,6 +3,7 @@
 #include "contractors/uWhiteList.h"
 #include "db/uAppDateText.h"
 #include "finance/transfers/uTransferService.h"
+#include "ledger/core/uKrAccess.h"
 #include "ledger/cit/uTaxMicroAccount.h"
 #include "platform/rtl/Format.h"
 
@@ -62,6 +63,13 @@ TTransfer TKrCitTransferServiceTarget::BuildTransfer(const TTransfer& ABase, con
 
 bool TKrCitTransferServiceTarget::CreateTransfer(const TKrCitTransferRequest& ARequest, QString& AInfo)
 {
+    // The CIT window's own right, besides what the transfer service asks for the draft.
+    try {
+        RequireKrPermission(KrFunctionCit, upEdit);
+    } catch (const EKrError& e) {
+        AInfo = QStringLiteral("Przelew nie powstał: ") + e.Message();
+        return false;
+    }
     AInfo = ARequest.Validate();
     if (!AInfo.isEmpty())
         return false;

@@ -34,7 +34,7 @@ class TKrCitTransferServiceTarget : public IKrCitTransferTarget {
 public:
     explicit TKrCitTransferServiceTarget(TTransferService* AService);
     static TTransfer BuildTransfer(const TTransfer& ABase, const TKrCitTransferRequest& ARequest, TDateTime AToday);
-    // Each call makes a new draft.
+    // Each call makes a new draft; without the edit right to KR_CIT none (besides the transfers' own rights).
     bool CreateTransfer(const TKrCitTransferRequest& ARequest, QString& AInfo) override;
 
 private:
