@@ -324,6 +324,119 @@ TEST_F(KrCitAdvancesFormTest, ThePostingIsMadeAndRemovedWithTheAdvanceOrNotAtAll
     EXPECT_EQ(Cell(form->AdvancesView(), 0, 15), Format(QStringLiteral("dokument %d"), document));
 }
 
+TEST_F(KrCitAdvancesFormTest, ARecalculatedAmountAsksBeforeTheDocumentIsReplaced)
+{
+    B.PostAdvances();
+    auto form = B.Window();
+    form->Posting() = std::make_shared<TKrCitJournalPosting>(&B.Journals);
+    Focus(*form, 1);
+    ASSERT_TRUE(form->SaveAdvance());
+    const qint32 first = Stored()[0].DocumentId;
+    TKrDocument d;
+    ASSERT_TRUE(B.Journals.FindDocument(first, d));
+    QStringList questions;
+    bool answer = false;
+    form->Confirm() = [&](const QString& AQuestion) {
+        questions << AQuestion;
+        return answer;
+    };
+
+    // Saved again with the books unchanged: nothing to ask, the document stays.
+    Focus(*form, 1);
+    ASSERT_TRUE(form->SaveAdvance());
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(Stored()[0].DocumentId, first);
+
+    // The books of January grew: the new amount is asked about, and No leaves everything as it was.
+    B.Turnovers->Set(1, "15000", "0");
+    Focus(*form, 1);
+    EXPECT_FALSE(form->SaveAdvance());
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], Format(QStringLiteral("Zaliczka za 01/2026 po przeliczeniu wynosi 2 850 zł zamiast 1 900 zł. Zapisać nową "
+                                                  "kwotę i zmienić dekret %s (bufor)?"),
+                                   d.Number));
+    EXPECT_EQ(Stored()[0].ToPay, Zl("1900"));
+    EXPECT_EQ(Stored()[0].DocumentId, first);
+    EXPECT_TRUE(B.Journals.FindDocument(first, d));
+
+    // Yes: the amount and the document change together.
+    answer = true;
+    Focus(*form, 1);
+    ASSERT_TRUE(form->SaveAdvance());
+    ASSERT_EQ(Stored().size(), 1);
+    EXPECT_EQ(Stored()[0].ToPay, Zl("2850"));
+    const qint32 second = Stored()[0].DocumentId;
+    ASSERT_NE(second, 0);
+    EXPECT_FALSE(B.Journals.FindDocument(first, d));
+    ASSERT_TRUE(B.Journals.FindDocument(second, d));
+    ASSERT_EQ(d.Entries.size(), 2);
+    EXPECT_EQ(d.Entries[0].Amount, Zl("2850"));
+    EXPECT_EQ(form->StatusText(),
+              Format(QStringLiteral("Zapisano zaliczkę za 01/2026: 2 850 zł, termin 20.02.2026. Dekret: %s (bufor)."), d.Number));
+    EXPECT_FALSE(form->StatusIsError());
+
+    // An approved document is not replaced: the refusal keeps the saved amount and its document.
+    B.Journals.Approve(second, QStringLiteral("ania"));
+    ASSERT_TRUE(B.Journals.FindDocument(second, d));
+    B.Turnovers->Set(1, "20000", "0");
+    form->Recalculate();
+    Focus(*form, 1);
+    EXPECT_FALSE(form->SaveAdvance());
+    EXPECT_EQ(form->StatusText(), Format(QStringLiteral("Dekret zaliczki %s jest zatwierdzony - najpierw wykonaj jego storno w "
+                                                        "dokumentach księgowych."),
+                                         d.Number));
+    EXPECT_TRUE(form->StatusIsError());
+    EXPECT_EQ(Stored()[0].ToPay, Zl("2850"));
+    EXPECT_EQ(Stored()[0].DocumentId, second);
+
+    // Once a later period is saved against it, the amount of January stays as saved.
+    B.Turnovers->Set(1, "15000", "0");
+    form->Recalculate();
+    Focus(*form, 2);
+    ASSERT_TRUE(form->SaveAdvance());
+    B.Turnovers->Set(1, "20000", "0");
+    questions.clear();
+    Focus(*form, 1);
+    EXPECT_FALSE(form->SaveAdvance());
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Najpierw usuń zapis zaliczki za późniejszy okres (02/2026)."));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(Stored()[0].ToPay, Zl("2850"));
+}
+
+TEST_F(KrCitAdvancesFormTest, ASaveFromAStaleWindowIsRefused)
+{
+    B.PostAdvances();
+    auto mine = B.Window();
+    auto other = B.Window(); // another workstation with the same year open
+    mine->Posting() = std::make_shared<TKrCitJournalPosting>(&B.Journals);
+    other->Posting() = std::make_shared<TKrCitJournalPosting>(&B.Journals);
+    const QString conflict = QString::fromUtf8("Zaliczkę CIT za 01/2026 zmienił w międzyczasie inny użytkownik. Odśwież dane i "
+                                               "wprowadź zmiany ponownie.");
+    Focus(*mine, 1);
+    ASSERT_TRUE(mine->SaveAdvance());
+    const TKrCitAdvances saved = Stored();
+    ASSERT_NE(saved[0].DocumentId, 0);
+
+    // The other window still shows January as calculated: its save would have replaced the advance and
+    // posted a second document.
+    Focus(*other, 1);
+    EXPECT_FALSE(other->SaveAdvance());
+    EXPECT_EQ(other->StatusText(), conflict);
+    EXPECT_TRUE(other->StatusIsError());
+    ASSERT_EQ(Stored().size(), 1);
+    EXPECT_EQ(Stored()[0].Id, saved[0].Id);
+    TKrDocumentFilter filter;
+    filter.YearId = B.Year.Id;
+    EXPECT_EQ(B.Journals.GetDocuments(B.Company.Id, filter).size(), 1);
+
+    // After "Przelicz" it sees the saved advance and may save it again.
+    ASSERT_TRUE(other->Recalculate());
+    Focus(*other, 1);
+    EXPECT_TRUE(other->SaveAdvance());
+    EXPECT_EQ(Stored()[0].DocumentId, saved[0].DocumentId);
+    EXPECT_EQ(B.Journals.GetDocuments(B.Company.Id, filter).size(), 1);
+}
+
 TEST_F(KrCitAdvancesFormTest, NoPostingForNothingToPayAndTheDeleteWaitsForTheLaterPeriod)
 {
     B.PostAdvances();

@@ -265,4 +265,72 @@ TEST_F(KrCitPaymentTest, TransferRefusalsComeBackAsText)
               QStringLiteral("Przelew zaliczki CIT wymaga usługi przelewów."));
 }
 
+// The posting and the transfer work under the CIT window's right besides the journal's and the transfers':
+// without the edit right to KR_CIT nothing is booked, removed or drafted through them.
+TEST_F(KrCitPaymentTest, ThePostingAndTheTransferAskTheCitRight)
+{
+    AddBankAccount();
+    TKrCitJournalPosting posting(&Journals);
+    TKrCitTransferServiceTarget target(&Transfers);
+    const TKrCitTransferRequest request = KrCitTransferRequestFor(March(), QStringLiteral("1234563218"));
+    const QStringList journal = {QStringLiteral("KR_JOURNAL:podglad"), QStringLiteral("KR_JOURNAL:dodawanie"),
+                                 QStringLiteral("KR_JOURNAL:edycja"), QStringLiteral("KR_JOURNAL:kasowanie")};
+    const QStringList transfers = {QStringLiteral("TRANSFERS:podglad"), QStringLiteral("TRANSFERS:dodawanie"),
+                                   QStringLiteral("TRANSFERS:edycja")};
+    const QStringList citView = {QStringLiteral("KR_CIT:podglad")};
+    const QStringList citEdit = {QStringLiteral("KR_CIT:podglad"), QStringLiteral("KR_CIT:edycja")};
+    const QStringList citAll = {QStringLiteral("KR_CIT:podglad"), QStringLiteral("KR_CIT:dodawanie"), QStringLiteral("KR_CIT:edycja"),
+                                QStringLiteral("KR_CIT:kasowanie")};
+    const QString refused = NoPermissionMessage(upEdit);
+    const struct {
+        const char* Case;
+        bool SignedIn;
+        QStringList Granted;
+        bool Works;
+    } users[] = {
+        {"nobody signed in", false, {}, false},
+        {"journal and transfers without CIT", true, journal + transfers, false},
+        {"CIT to look at only", true, journal + transfers + citView, false},
+        {"CIT without the edit right", true, journal + transfers + QStringList{QStringLiteral("KR_CIT:dodawanie"),
+                                                                               QStringLiteral("KR_CIT:kasowanie")}, false},
+        {"CIT to edit", true, journal + transfers + citEdit, true},
+        {"every CIT right", true, journal + transfers + citAll, true},
+    };
+    for (const auto& u : users) {
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
+        const qint32 existing = posting.PostAdvance(March(), Settings, QStringLiteral("admin"));
+        const int transfersBefore = TransferRows();
+        if (u.SignedIn)
+            TFixedSessionUser::InstallGranted(QStringLiteral("ola"), u.Granted);
+        else
+            SetSessionUser(nullptr);
+
+        qint32 booked = 0;
+        const QString postRefusal = MessageOf<EKrError>([&] { booked = posting.PostAdvance(March(), Settings, QStringLiteral("ola")); });
+        const QString removeRefusal = MessageOf<EKrError>([&] { posting.RemovePosting(existing); });
+        QString info;
+        const bool drafted = target.CreateTransfer(request, info);
+
+        TFixedSessionUser::Install(QStringLiteral("admin"), true);
+        TKrDocument d;
+        EXPECT_EQ(booked != 0, u.Works) << u.Case;
+        EXPECT_EQ(!Journals.FindDocument(existing, d), u.Works) << u.Case;
+        EXPECT_EQ(drafted, u.Works) << u.Case;
+        EXPECT_EQ(TransferRows(), transfersBefore + (u.Works ? 1 : 0)) << u.Case;
+        if (u.Works) {
+            EXPECT_EQ(postRefusal, QString()) << u.Case;
+            EXPECT_EQ(removeRefusal, QString()) << u.Case;
+            posting.RemovePosting(booked);
+        } else {
+            EXPECT_EQ(postRefusal, refused) << u.Case;
+            EXPECT_EQ(removeRefusal, refused) << u.Case;
+            EXPECT_EQ(info, QStringLiteral("Przelew nie powstał: ") + refused) << u.Case;
+            posting.RemovePosting(existing);
+        }
+    }
+    TKrDocumentFilter filter;
+    filter.YearId = Year.Id;
+    EXPECT_TRUE(Journals.GetDocuments(Firm, filter).isEmpty());
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "ledger/core/uKrAccess.h"
 #include "platform/testing/MessageOf.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -342,6 +343,66 @@ TEST_F(KrCitRepositoryTest, AdvancesReplacedPaidAndDeletedFromTheLast)
     Cit.DeleteAdvance(june.Id);
     Cit.DeleteAdvance(march.Id);
     EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_cit_zaliczka_korekta")), 0);
+}
+
+TEST_F(KrCitRepositoryTest, AStaleCopyOfAnAdvanceIsNotSavedOverTheStoredOne)
+{
+    const QString conflict = QString::fromUtf8("Zaliczkę CIT za 03/2025 zmienił w międzyczasie inny użytkownik. Odśwież dane i "
+                                               "wprowadź zmiany ponownie.");
+    TKrCitAdvance read; // the copy both workstations read
+    const struct {
+        const char* Case;
+        std::function<void(TKrCitAdvance&)> Meanwhile; // what another workstation did after this copy was read
+    } cases[] = {
+        {"calculated over a saved period", [&](TKrCitAdvance& A) { A = Advance(3, 3); }},
+        {"saved again meanwhile", [&](TKrCitAdvance&) {
+             TKrCitAdvance other = read;
+             Cit.SaveAdvance(other, QStringLiteral("ola"));
+         }},
+        {"posted meanwhile", [&](TKrCitAdvance&) { Cit.SetAdvanceDocument(read.Id, 91, QStringLiteral("ola")); }},
+        {"paid and taken back meanwhile", [&](TKrCitAdvance&) {
+             Cit.SetAdvancePaid(read.Id, D(2025, 4, 20), QStringLiteral("ola"));
+             Cit.SetAdvancePaid(read.Id, 0, QStringLiteral("ola"));
+         }},
+        {"deleted meanwhile", [&](TKrCitAdvance&) { Cit.DeleteAdvance(read.Id); }},
+    };
+    for (const auto& c : cases) {
+        // Every case starts from one advance saved afresh and read by both workstations.
+        for (const TKrCitAdvance& a : Cit.GetAdvances(Year.Id))
+            Cit.DeleteAdvance(a.Id);
+        TKrCitAdvance fresh = Advance(3, 3);
+        Cit.SaveAdvance(fresh, QStringLiteral("ania"));
+        read = Cit.GetAdvances(Year.Id)[0];
+        TKrCitAdvance copy = read;
+        copy.ToPay = M("250");
+        c.Meanwhile(copy);
+        const TKrCitAdvances before = Cit.GetAdvances(Year.Id);
+        EXPECT_EQ(MessageOf<EKrConflictError>([&] { Cit.SaveAdvance(copy, QStringLiteral("ania")); }), conflict) << c.Case;
+        const TKrCitAdvances after = Cit.GetAdvances(Year.Id);
+        ASSERT_EQ(after.size(), before.size()) << c.Case;
+        for (int i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].Id, before[i].Id) << c.Case;
+            EXPECT_EQ(after[i].ToPay, M("190")) << c.Case;
+            EXPECT_EQ(after[i].DocumentId, before[i].DocumentId) << c.Case;
+        }
+    }
+}
+
+TEST_F(KrCitRepositoryTest, AnAdvanceIsLinkedToOneDocumentOnly)
+{
+    TKrCitAdvance march = Advance(3, 3);
+    Cit.SaveAdvance(march, QStringLiteral("ania"));
+    Cit.SetAdvanceDocument(march.Id, 77, QStringLiteral("ania"));
+    EXPECT_EQ(MessageOf<EKrCitError>([&] { Cit.SetAdvanceDocument(march.Id, 78, QStringLiteral("ola")); }),
+              QString::fromUtf8("Zaliczka za 03/2025 została już zaksięgowana na innym stanowisku."));
+    EXPECT_EQ(Cit.GetAdvances(Year.Id)[0].DocumentId, 77);
+    EXPECT_EQ(Cit.GetAdvances(Year.Id)[0].Version, 2);
+    // Taking the link away is always possible; then another document may be linked.
+    Cit.SetAdvanceDocument(march.Id, 0, QStringLiteral("ania"));
+    Cit.SetAdvanceDocument(march.Id, 78, QStringLiteral("ola"));
+    EXPECT_EQ(Cit.GetAdvances(Year.Id)[0].DocumentId, 78);
+    EXPECT_EQ(MessageOf<EKrCitError>([&] { Cit.SetAdvanceDocument(march.Id + 100, 79, QStringLiteral("ola")); }),
+              QStringLiteral("Nie znaleziono zapisanej zaliczki (id %1).").arg(march.Id + 100));
 }
 
 TEST_F(KrCitRepositoryTest, ReturnsFromDraftToReceipt)
