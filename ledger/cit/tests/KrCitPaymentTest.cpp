@@ -1,4 +1,5 @@
 #include "ledger/cit/uKrCitPosting.h"
+#include "ledger/cit/uKrCitRepository.h"
 #include "ledger/cit/uKrCitTransfer.h"
 #include "ledger/cit/uTaxMicroAccount.h"
 
@@ -14,6 +15,8 @@
 #include "platform/testing/MessageOf.h"
 
 #include <gtest/gtest.h>
+#include <latch>
+#include <thread>
 
 namespace {
 
@@ -331,6 +334,73 @@ TEST_F(KrCitPaymentTest, ThePostingAndTheTransferAskTheCitRight)
     TKrDocumentFilter filter;
     filter.YearId = Year.Id;
     EXPECT_TRUE(Journals.GetDocuments(Firm, filter).isEmpty());
+}
+
+// Two workstations on one database file, each with its own connection and stores, post the advance of
+// March that both have read as saved without a document.
+TEST_F(KrCitPaymentTest, TwoWorkstationsPostingOneSavedAdvanceLeaveOneDocument)
+{
+    TKrCitRepository cit{&Books};
+    cit.CreateSchema();
+    Settings.PostAdvance = true;
+    cit.SaveSettings(Settings, QStringLiteral("test"));
+    TKrCitAdvance march = March("1900");
+    march.Id = 0;
+    cit.SaveAdvance(march, QStringLiteral("test"));
+    const auto documents = [&] {
+        TDbQuery q(Db.Connection(), QStringLiteral("SELECT COUNT(*) FROM kr_dokument"));
+        q.Open();
+        return q.Fields(0).AsInt64();
+    };
+    const QString message = QString::fromUtf8("Zaliczka za 03/2025 została już zaksięgowana na innym stanowisku.");
+    TKrCitJournalPosting posting(&Journals);
+    for (int round = 1; round <= 30; ++round) {
+        qint32 posted[2] = {0, 0};
+        QString failures[2];
+        std::latch bothRead(2);
+        const auto workstation = [&](int AIndex) {
+            std::unique_ptr<TDbConnection> connection = Db.OpenConnection();
+            TCompanyRepository companies{connection.get()};
+            TKrRepository books{connection.get(), &companies};
+            TKrJournalRepository journals{&books};
+            TKrCitRepository stationCit{&books};
+            TKrCitJournalPosting stationPosting(&journals);
+            TKrCitAdvance advance;
+            TKrCitSettings settings;
+            try {
+                advance = stationCit.GetAdvances(Year.Id).value(0);
+                settings = stationCit.GetSettings(Year.Id);
+            } catch (const Exception& e) {
+                failures[AIndex] = e.Message();
+            }
+            bothRead.arrive_and_wait();
+            if (!failures[AIndex].isEmpty() || advance.DocumentId != 0)
+                return;
+            try {
+                posted[AIndex] = stationCit.PostAdvance(stationPosting, advance, settings, QStringLiteral("stanowisko"));
+            } catch (const Exception& e) {
+                failures[AIndex] = e.Message();
+            }
+        };
+        std::thread first(workstation, 0);
+        std::thread second(workstation, 1);
+        first.join();
+        second.join();
+
+        const int winner = posted[0] != 0 ? 0 : 1;
+        ASSERT_NE(posted[winner], 0) << round << ": " << failures[0].toStdString() << " / " << failures[1].toStdString();
+        EXPECT_EQ(posted[1 - winner], 0) << round;
+        EXPECT_EQ(failures[winner], QString()) << round;
+        EXPECT_EQ(failures[1 - winner], message) << round;
+        EXPECT_EQ(documents(), 1) << round;
+        const TKrCitAdvance stored = cit.GetAdvances(Year.Id)[0];
+        ASSERT_EQ(stored.DocumentId, posted[winner]) << round;
+
+        // The next round starts from the advance without its document again.
+        posting.RemovePosting(stored.DocumentId);
+        cit.SetAdvanceDocument(stored.Id, 0, QStringLiteral("test"));
+        ASSERT_EQ(documents(), 0) << round;
+    }
 }
 
 } // namespace
