@@ -46,6 +46,8 @@ public:
     int SelectedAdvance() const;
     // Index into Adjustments() of the focused adjustment, -1 without one.
     int SelectedAdjustment() const;
+    // A saved period is saved again as the books give it now; a new amount of an advance with a document
+    // asks Confirm before the document is replaced.
     bool SaveAdvance();
     bool DeleteAdvance();
     bool TogglePaid();
