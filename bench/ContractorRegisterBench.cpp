@@ -5,6 +5,7 @@
 
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/register/uContractorShare.h"
+#include "bench/BenchAdmin.h"
 #include "db/uSessionUser.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
     const int shared = argc > 2 ? std::atoi(argv[2]) : 500;
     const int companies = argc > 3 ? std::atoi(argv[3]) : 50;
     RegisterContractorMigrations();
+    // The register checks its rights: the bench works as its administrator, not as nobody refused.
+    SignInBenchAdmin();
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
     TDbConnection c(QStringLiteral("SQLite"));
@@ -149,7 +152,12 @@ int main(int argc, char** argv)
             const TContractorList list = r.GetContractors(false);
             best = std::min(best, t.nsecsElapsed() / 1e9); // the caller keeps the list: freeing it is not the reading
             n = list.size();
-            shellBest = std::min(shellBest, ShellSeconds(file, big));
+            const double shell = ShellSeconds(file, big);
+            if (shell < 0) {
+                std::fprintf(stderr, "the sqlite3 shell did not run\n");
+                return 1;
+            }
+            shellBest = std::min(shellBest, shell);
         }
         std::printf("GetContractors: %lld contractors with 2 accounts each: %.3f s (best of 3)\n", static_cast<long long>(n), best);
         std::printf("sqlite3 shell, the same three SELECTs: %.3f s (best of 3, alternating); GetContractors %.2fx\n", shellBest,

@@ -17,14 +17,17 @@
 
 namespace {
 
+// The reference's time in ms; -1 when it did not run or failed, which fails the bench.
 double XmlBenchRun(const QString& AProgram, const QStringList& AArgs)
 {
     QElapsedTimer t;
     t.start();
     QProcess p;
     p.start(AProgram, AArgs);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+        return -1;
+    }
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -33,8 +36,9 @@ double XmlBenchRun(const QString& AProgram, const QStringList& AArgs)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The sample of the source tree, wherever the bench is started from.
     const QString templatePath = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                          : QStringLiteral("refdata/schemas/tests/data/invoice-template-fa-3.xml");
+                                          : QStringLiteral(ARDENO_SOURCE_DIR "/refdata/schemas/tests/data/invoice-template-fa-3.xml");
     QFile f(templatePath);
     if (!f.open(QIODevice::ReadOnly)) {
         std::printf("Cannot read %s\n", qPrintable(templatePath));
@@ -59,8 +63,10 @@ int main(int argc, char** argv)
     t.start();
     TXmlSchemaValidationResult r = TXmlSchemaValidator::ValidateFile(xml, "FA_3.xsd", nullptr, cache, false);
     const double cold = t.nsecsElapsed() / 1e6;
-    if (!r.IsValid())
+    if (!r.IsValid()) {
         std::printf("  invalid: %s\n", qPrintable(r.Error));
+        return 1;
+    }
     t.restart();
     const int warmRuns = 5;
     for (int i = 0; i < warmRuns; ++i)
@@ -74,8 +80,8 @@ int main(int argc, char** argv)
     out.open(QIODevice::WriteOnly);
     out.write(xml.toUtf8());
     out.close();
-    std::printf("xmllint --noout --nonet --schema: %8.1f ms\n",
-                XmlBenchRun("xmllint", {"--noout", "--nonet", "--schema", QDir(folder).filePath("FA_3.xsd"), doc}));
+    const double xmllint = XmlBenchRun("xmllint", {"--noout", "--nonet", "--schema", QDir(folder).filePath("FA_3.xsd"), doc});
+    std::printf("xmllint --noout --nonet --schema: %8.1f ms\n", xmllint);
 
     QString big;
     while (big.size() < 8 * 1024 * 1024)
@@ -89,6 +95,20 @@ int main(int argc, char** argv)
     t.restart();
     const QString hash = SchemaContentHash(big);
     std::printf("SchemaContentHash 8 MB: %8.1f ms (%s)\n", t.nsecsElapsed() / 1e6, qPrintable(hash));
-    std::printf("sha256sum 8 MB:         %8.1f ms\n", XmlBenchRun("sha256sum", {bigFile}));
+    QProcess sum;
+    sum.start(QStringLiteral("sha256sum"), {bigFile});
+    const bool summed = sum.waitForFinished(600000) && sum.exitCode() == 0;
+    // sha256sum prints hex; the program keeps the digest in Base64.
+    const QString expected = QString::fromLatin1(
+        QByteArray::fromHex(sum.readAllStandardOutput().split(' ').value(0)).toBase64());
+    const double sha = XmlBenchRun("sha256sum", {bigFile});
+    std::printf("sha256sum 8 MB:         %8.1f ms\n", sha);
+    if (xmllint < 0 || sha < 0 || !summed)
+        return 1;
+    // The same digest as the reference, or the figures compare different work.
+    if (hash != expected) {
+        std::printf("  SchemaContentHash %s differs from sha256sum %s\n", qPrintable(hash), qPrintable(expected));
+        return 1;
+    }
     return 0;
 }
