@@ -173,6 +173,13 @@ void AddJpkSendSettingsSealedRevenueV12(TDbConnection& C)
     C.ExecSQL(QStringLiteral("ALTER TABLE rejestr_vat_jpk_wysylka ADD przychod_zapieczetowany ") + DbVarCharType(C, 400));
 }
 
+// The bad-debt relief looks an invoice's corrections up by its number: the company's part of an index alone
+// made that a scan of all the company's entries for every candidate.
+void AddVatDocumentNumberIndexV13(TDbConnection& C)
+{
+    C.ExecSQL(QStringLiteral("CREATE INDEX ix_rejestr_vat_numer ON rejestr_vat (id_firma, numer_dokumentu)"));
+}
+
 } // namespace
 
 bool RegisterVatRegisterMigrations()
@@ -198,6 +205,8 @@ bool RegisterVatRegisterMigrations()
               CreateJpkSendSettingsTableV11);
     m.AddProc(k, 12, QStringLiteral("Przychód z zeznania w danych wysyłki JPK_VAT zapisany w postaci zaszyfrowanej"),
               AddJpkSendSettingsSealedRevenueV12);
+    m.AddProc(k, 13, QStringLiteral("Wyszukiwanie wpisów ewidencji VAT po numerze dokumentu (ulga na złe długi)"),
+              AddVatDocumentNumberIndexV13);
     RegisterSealedSecretColumn({QStringLiteral("rejestr_vat_jpk_wysylka"), QStringLiteral("id_firma"), QStringLiteral("przychod_zapieczetowany")});
     return true;
 }

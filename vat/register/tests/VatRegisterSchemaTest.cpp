@@ -45,7 +45,7 @@ TEST_F(VatRegisterSchemaTest, CreateSchemaTwiceRecordsElevenStepsOnceWithTheColu
             EXPECT_EQ(q.Fields(2).AsString(), QStringLiteral("Ewidencja VAT sprzedaży i zakupów (JPK_V7(3))"));
         }
     }
-    EXPECT_EQ(versions, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(versions, QList<int>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
 
     const QStringList entry = VatSchemaColumnsOf(Db.Connection(), QStringLiteral("rejestr_vat"));
     EXPECT_EQ(entry.mid(0, 6), QStringList({"id", "id_firma", "rodzaj", "rok", "miesiac", "zrodlo"}));
@@ -54,6 +54,31 @@ TEST_F(VatRegisterSchemaTest, CreateSchemaTwiceRecordsElevenStepsOnceWithTheColu
     EXPECT_EQ(files.mid(files.size() - 3), QStringList({"kod_schematu", "skrot_schematu", "poza_programem"}));
     for (const char* table : {"rejestr_vat_kwota", "rejestr_vat_zaplata", "rejestr_vat_status_nabywcy", "rejestr_vat_jpk_wysylka"})
         EXPECT_TRUE(TableExists(Db.Connection(), QString::fromLatin1(table))) << table;
+}
+
+// The bad-debt relief's look-ups of an invoice's corrections go through an index that fits them (the number,
+// or the month where the month is known), not through the company's part of another index alone, which read
+// all the company's entries for every candidate.
+TEST_F(VatRegisterSchemaTest, TheBadDebtLookUpsUseAnIndexThatFitsThem)
+{
+    Reg.CreateSchema();
+    const std::pair<const char*, QStringList> lookups[] = {
+        {"SELECT id FROM rejestr_vat WHERE id_firma = 1 AND rodzaj = 0 AND korekta_89a = 1 AND numer_dokumentu = 'FV/1' "
+         "AND termin_platnosci_89a >= '2026-01-01' AND termin_platnosci_89a < '2026-01-02'",
+         {QStringLiteral("INDEX ix_rejestr_vat_numer (id_firma=? AND numer_dokumentu=?)")}},
+        {"SELECT id FROM rejestr_vat WHERE id_firma = 1 AND rodzaj = 0 AND korekta_89a = 1 AND data_zaplaty_89a IS NOT NULL "
+         "AND numer_dokumentu = 'FV/1' AND rok = 2026 AND miesiac = 3",
+         {QStringLiteral("INDEX ix_rejestr_vat_numer (id_firma=? AND numer_dokumentu=?)"),
+          QStringLiteral("INDEX ix_rejestr_vat_okres (id_firma=? AND rok=? AND miesiac=? AND rodzaj=?)")}},
+    };
+    for (const auto& [sql, fits] : lookups) {
+        TDbQuery plan(Db.Connection(), QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(sql));
+        QString detail;
+        for (plan.Open(); !plan.Eof(); plan.Next())
+            detail += plan.FieldByName(QStringLiteral("detail")).AsString() + u'\n';
+        EXPECT_TRUE(std::any_of(fits.begin(), fits.end(), [&](const QString& AIndex) { return detail.contains(AIndex); }))
+            << sql << "\n" << detail.toStdString();
+    }
 }
 
 TEST_F(VatRegisterSchemaTest, ConstraintsRefuseInconsistentRows)
