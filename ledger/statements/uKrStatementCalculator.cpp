@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <functional>
+
 namespace {
 
 QString KrCalcNoBlanks(const QString& AText)
@@ -40,6 +42,19 @@ private:
         return r;
     }
 
+    // Each account once, however many of the patterns it matches.
+    Currency MarkersSum(const QStringList& APatterns, TKrStatementSide ASide) const
+    {
+        Currency r;
+        for (const TKrStatementAccount& a : FAccounts)
+            for (const QString& pattern : APatterns)
+                if (TKrStatementCalculator::MatchesMarkerPattern(pattern, a.Marker)) {
+                    r += a.ValueFor(ASide);
+                    break;
+                }
+        return r;
+    }
+
     Currency Compute(int AIndex, const TKrStatementPosition& p)
     {
         const QString formula = p.Formula.trimmed().isEmpty() ? QStringLiteral("CH") : p.Formula;
@@ -49,12 +64,12 @@ private:
             Currency amount;
             switch (t.Kind) {
             case ftkMarkers:
-                for (const TKrStatementAccount& a : FAccounts)
-                    for (const QString& pattern : t.Patterns)
-                        if (TKrStatementCalculator::MatchesMarkerPattern(pattern, a.Marker)) {
-                            amount += a.ValueFor(p.Side);
-                            break;
-                        }
+                amount = MarkersSum(t.Patterns, p.Side);
+                break;
+            case ftkNetMarkers:
+                amount = MarkersSum(t.Patterns, p.Side);
+                if (amount < Currency())
+                    amount = Currency();
                 break;
             case ftkChildren:
                 children = true;
@@ -157,12 +172,14 @@ TFormulaTerms TKrStatementCalculator::ParseFormula(const QString& AFormula)
         }
         TFormulaTerm t;
         t.Sign = sign;
-        if (f.mid(i, 2) == u"M(") {
+        const bool net = f.mid(i, 3) == u"MN(";
+        if (net || f.mid(i, 2) == u"M(") {
+            const qsizetype open = i + (net ? 3 : 2);
             const qsizetype close = f.indexOf(u')', i);
             if (close < 0)
                 throw EKrStatementError(Format(QStringLiteral("Formuła „%s”: brak nawiasu zamykającego."), AFormula));
-            t.Kind = ftkMarkers;
-            t.Patterns = f.mid(i + 2, close - i - 2).split(u';');
+            t.Kind = net ? ftkNetMarkers : ftkMarkers;
+            t.Patterns = f.mid(open, close - open).split(u';');
             i = close + 1;
         } else if (f.mid(i, 2) == u"CH") {
             t.Kind = ftkChildren;
@@ -191,7 +208,7 @@ QStringList TKrStatementCalculator::MarkerPatterns(const QString& AFormula)
 {
     QStringList r;
     for (const TFormulaTerm& t : ParseFormula(AFormula))
-        if (t.Kind == ftkMarkers)
+        if (t.Kind == ftkMarkers || t.Kind == ftkNetMarkers)
             r += t.Patterns;
     return r;
 }
@@ -400,6 +417,47 @@ std::int64_t TKrStatementCalculator::RoundToThousands(Currency AAmount)
     const std::int64_t raw = AAmount.Raw();
     const std::int64_t thousands = ((raw < 0 ? -raw : raw) + 5'000'000) / 10'000'000;
     return raw < 0 ? -thousands : thousands;
+}
+
+TKrStatementLines TKrStatementCalculator::InThousands(const TKrStatementLines& ALines)
+{
+    QHash<QString, QList<int>> children;
+    for (int i = 0; i < ALines.size(); ++i)
+        if (!ALines.at(i).Position.Parent.isEmpty())
+            children[ALines.at(i).Position.Parent].append(i);
+    const auto column = [&](const std::function<Currency(const TKrStatementLine&)>& AExact) {
+        QList<std::int64_t> rounded(ALines.size());
+        for (int i = 0; i < ALines.size(); ++i)
+            rounded[i] = RoundToThousands(AExact(ALines.at(i)));
+        // Parents come before their sub-positions, so a share handed down is passed on further below.
+        for (int i = 0; i < ALines.size(); ++i) {
+            const QList<int> below = children.value(ALines.at(i).Position.Element);
+            if (below.isEmpty())
+                continue;
+            Currency exact;
+            std::int64_t sum = 0;
+            int largest = below.first();
+            for (int child : below) {
+                exact += AExact(ALines.at(child));
+                sum += rounded.at(child);
+                if (AExact(ALines.at(child)).Abs() > AExact(ALines.at(largest)).Abs())
+                    largest = child;
+            }
+            // A "w tym" position is only part of its parent; it keeps its own rounding.
+            if (exact == AExact(ALines.at(i)))
+                rounded[largest] += rounded.at(i) - sum;
+        }
+        return rounded;
+    };
+    const QList<std::int64_t> current = column([](const TKrStatementLine& ALine) { return ALine.Value(); });
+    const QList<std::int64_t> previous = column([](const TKrStatementLine& ALine) { return ALine.Previous; });
+    TKrStatementLines r = ALines;
+    for (int i = 0; i < r.size(); ++i) {
+        r[i].Computed = Currency::FromInt(current.at(i) * 1000);
+        r[i].Adjustment = Currency();
+        r[i].Previous = Currency::FromInt(previous.at(i) * 1000);
+    }
+    return r;
 }
 
 QString TKrStatementCalculator::AmountText(Currency AAmount)

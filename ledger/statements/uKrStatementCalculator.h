@@ -26,7 +26,9 @@ struct TKrStatementAccountArrayHelper {
     static void Add(TKrStatementAccounts& A, const TKrStatementAccount& AItem) { A.append(AItem); }
 };
 
-enum class TFormulaTermKind { ftkMarkers, ftkChildren, ftkPosition, ftkNetResult };
+// ftkNetMarkers, written "MN(...)": the markers' sum on the position's side when it is positive, else 0, so
+// that a gain and a loss position over the same accounts show one net figure between them.
+enum class TFormulaTermKind { ftkMarkers, ftkChildren, ftkPosition, ftkNetResult, ftkNetMarkers };
 using enum TFormulaTermKind;
 
 struct TFormulaTerm {
@@ -66,5 +68,8 @@ public:
                                     const TKrStatementAccounts& AAccounts, bool AHasPrevious);
     // Whole thousands, halves away from zero.
     static std::int64_t RoundToThousands(Currency AAmount);
+    // The lines with every amount in whole thousands (as złoty) so that the sub-positions that make up
+    // their parent still add up to it: the difference of rounding goes to the largest of them.
+    static TKrStatementLines InThousands(const TKrStatementLines& ALines);
     static QString AmountText(Currency AAmount);
 };

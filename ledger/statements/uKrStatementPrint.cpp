@@ -35,10 +35,11 @@ void StPrintPositions(TPrintDocument& ADocument, const QString& ACaption, const 
                 shown[parent] = true;
         }
     }
-    for (qsizetype i = 0; i < ALines.size(); ++i) {
+    const TKrStatementLines printed = AThousands ? TKrStatementCalculator::InThousands(ALines) : ALines;
+    for (qsizetype i = 0; i < printed.size(); ++i) {
         if (!shown.at(i))
             continue;
-        const TKrStatementLine& line = ALines.at(i);
+        const TKrStatementLine& line = printed.at(i);
         const QString name = QString(2 * line.Position.Level, QLatin1Char(' ')) + line.Position.Name;
         if (line.Position.Container)
             section.AddRow({line.DisplayCode(), name, QString(), QString()}, true);

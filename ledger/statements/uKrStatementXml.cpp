@@ -118,11 +118,13 @@ QList<bool> StXmlEmitted(const TKrStatementLines& ALines, const std::function<bo
 
 void StXmlPositions(TStXmlWriter& AWriter, const QString& APrefix, const TKrStatementLines& ALines, bool AThousands)
 {
+    // In thousands, the rounded lines, whose parts still add up to their parents.
+    const TKrStatementLines lines = AThousands ? TKrStatementCalculator::InThousands(ALines) : ALines;
     const QList<bool> shown =
-        StXmlEmitted(ALines, [AThousands](const TKrStatementLine& ALine) { return StXmlNonZero(ALine, AThousands); });
+        StXmlEmitted(lines, [AThousands](const TKrStatementLine& ALine) { return StXmlNonZero(ALine, AThousands); });
     const std::function<void(const QString&)> writeNode = [&](const QString& AParent) {
-        for (qsizetype i = 0; i < ALines.size(); ++i) {
-            const TKrStatementLine& line = ALines.at(i);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const TKrStatementLine& line = lines.at(i);
             if (!shown.at(i) || line.Position.Parent != AParent)
                 continue;
             const QString name = APrefix + line.Position.Element;

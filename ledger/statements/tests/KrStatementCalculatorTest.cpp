@@ -247,3 +247,118 @@ TEST(KrStatementCalculator, ThousandsAndPrintedTexts)
     for (const char* flag : {"1", "", "0", "3"})
         EXPECT_EQ(StatementFlagText(QLatin1String(flag), a, b), a) << flag;
 }
+
+// A disposal enters as one net figure: the gain position takes it when positive, the loss position otherwise,
+// and the totals above them and the net result follow.
+TEST(KrStatementCalculator, DisposalResultsAreNet)
+{
+    const char* nonFinancialIn = "RPDI_RKGI_POZ";
+    const char* nonFinancialOut = "RPEI_RKHI_POZ";
+    const char* financialIn = "RPGIII_RKJIII_POW";
+    const char* financialOut = "RPHII_RKKII_POW";
+    const struct {
+        TKrStatementStructure Structure;
+        TKrStatementPart Part;
+        const char* Gain;
+        const char* Loss;
+        const char* RevenueMarker;
+        const char* CostMarker;
+        const char* GainOfRelated;
+        const char* LossOfRelated;
+    } kinds[] = {
+        {kssOther, kspIncomeComparative, "D_I", "E_I", nonFinancialIn, nonFinancialOut, "", ""},
+        {kssOther, kspIncomeComparative, "G_III", "H_II", financialIn, financialOut, "G_III_J", "H_II_J"},
+        {kssOther, kspIncomeCalculation, "G_I", "H_I", nonFinancialIn, nonFinancialOut, "", ""},
+        {kssOther, kspIncomeCalculation, "J_III", "K_II", financialIn, financialOut, "J_III_J", "K_II_J"},
+        {kssSmall, kspIncomeComparative, "F_III", "G_II", financialIn, financialOut, "F_III_1", "G_II_1"},
+        {kssSmall, kspIncomeCalculation, "H_III", "I_II", financialIn, financialOut, "H_III_1", "I_II_1"},
+    };
+    const struct {
+        const char* Revenue;
+        const char* Cost;
+        const char* Gain;
+        const char* Loss;
+    } sales[] = {{"9000", "4000", "5000", "0"}, {"4000", "9000", "0", "5000"}, {"4000", "4000", "0", "0"}};
+    for (const auto& k : kinds)
+        for (const auto& s : sales) {
+            SCOPED_TRACE(std::string(k.Gain) + " " + s.Revenue + "/" + s.Cost);
+            const TKrBook book{{"770", kakRevenue, k.RevenueMarker, "0", s.Revenue},
+                               {"771", kakCost, k.CostMarker, s.Cost, "0"}};
+            const TKrStatementAccounts accounts = TKrStatementCalculator::Accounts(book.Accounts, book.Turnovers, k.Structure);
+            const TKrStatementLines lines = TKrStatementCalculator::Lines(k.Structure, k.Part, accounts, {}, {}, {});
+            const auto value = [&](const QString& AElement) { return TKrStatementLineArrayHelper::ValueOf(lines, AElement); };
+            const auto parent = [&](const char* AElement) {
+                return lines.at(TKrStatementLineArrayHelper::IndexOf(lines, QLatin1String(AElement))).Position.Parent;
+            };
+            EXPECT_EQ(value(QLatin1String(k.Gain)), Amount(s.Gain));
+            EXPECT_EQ(value(QLatin1String(k.Loss)), Amount(s.Loss));
+            EXPECT_EQ(value(parent(k.Gain)), Amount(s.Gain));
+            EXPECT_EQ(value(parent(k.Loss)), Amount(s.Loss));
+            if (*k.GainOfRelated) {
+                EXPECT_EQ(value(QLatin1String(k.GainOfRelated)), Amount(s.Gain));
+                EXPECT_EQ(value(QLatin1String(k.LossOfRelated)), Amount(s.Loss));
+            }
+            EXPECT_EQ(TKrStatementCalculator::NetResult(k.Structure, k.Part, accounts), Amount(s.Revenue) - Amount(s.Cost));
+        }
+}
+
+// Rounded to thousands, every position whose sub-positions make it up still equals their sum, the difference
+// going to the largest of them; a "w tym" position keeps its own rounding, and the balance sheet balances.
+TEST(KrStatementCalculator, StatementInThousandsAddsUp)
+{
+    const TKrBook book{
+        {"011", kakAsset, "BAAII1a_W", "700450", "0"},      {"310", kakAsset, "BABI1", "360400", "0"},
+        {"131", kakAsset, "BABIII1c1_SPKR", "359750", "0"}, {"801", kakLiability, "BPAI", "0", "349700"},
+        {"811", kakLiability, "BPAII_INN", "0", "1000"},    {"812", kakLiability, "BPAIIWS", "0", "600"},
+        {"202", kakLiability, "BPBIII1a_D12", "0", "600650"}, {"231", kakLiability, "BPBIII3h", "0", "468650"},
+    };
+    const TKrStatementAccounts accounts = TKrStatementCalculator::Accounts(book.Accounts, book.Turnovers, kssOther);
+    TKrStatementLines exact = TKrStatementCalculator::Lines(kssOther, kspBalance, accounts, accounts, {}, {});
+    for (TKrStatementLine& line : exact)
+        line.Previous = -line.Previous; // the other column rounds the other way
+    const TKrStatementLines rounded = TKrStatementCalculator::InThousands(exact);
+    ASSERT_EQ(rounded.size(), exact.size());
+
+    const auto thousands = [&](const char* AElement) {
+        return TKrStatementLineArrayHelper::ValueOf(rounded, QLatin1String(AElement)).Raw() / 10'000'000;
+    };
+    EXPECT_EQ(thousands("Pasywa"), 1421);
+    EXPECT_EQ(thousands("Pasywa_A"), 351);
+    EXPECT_EQ(thousands("Pasywa_B"), 1070);
+    EXPECT_EQ(thousands("Pasywa_A_I"), 349);
+    EXPECT_EQ(thousands("Pasywa_A_II"), 2);
+    EXPECT_EQ(thousands("Pasywa_A_II_1"), 1);
+    EXPECT_EQ(thousands("Aktywa"), 1421);
+    EXPECT_EQ(thousands("Aktywa_B"), 721);
+    EXPECT_EQ(thousands("Aktywa_B_I_1"), 361);
+    EXPECT_EQ(thousands("Aktywa_B_III_1_C_1"), 360);
+
+    int parents = 0;
+    for (int i = 0; i < rounded.size(); ++i) {
+        const TKrStatementLine& line = rounded.at(i);
+        EXPECT_EQ(line.Value().Raw() % 10'000'000, 0) << line.Position.Element.toStdString();
+        EXPECT_EQ(line.Previous.Raw() % 10'000'000, 0) << line.Position.Element.toStdString();
+        Currency exactSum, exactPrevious, sum, previous;
+        bool hasChildren = false;
+        for (int j = 0; j < rounded.size(); ++j)
+            if (rounded.at(j).Position.Parent == line.Position.Element) {
+                hasChildren = true;
+                exactSum += exact.at(j).Value();
+                exactPrevious += exact.at(j).Previous;
+                sum += rounded.at(j).Value();
+                previous += rounded.at(j).Previous;
+            }
+        if (!hasChildren)
+            continue;
+        ++parents;
+        if (exactSum == exact.at(i).Value())
+            EXPECT_EQ(sum, line.Value()) << line.Position.Element.toStdString();
+        if (exactPrevious == exact.at(i).Previous)
+            EXPECT_EQ(previous, line.Previous) << line.Position.Element.toStdString();
+    }
+    EXPECT_GT(parents, 30);
+    EXPECT_EQ(TKrStatementLineArrayHelper::ValueOf(rounded, QStringLiteral("Aktywa")),
+              TKrStatementLineArrayHelper::ValueOf(rounded, QStringLiteral("Pasywa")));
+    EXPECT_EQ(TKrStatementLineArrayHelper::PreviousOf(rounded, QStringLiteral("Pasywa")), Amount("-1421000"));
+    EXPECT_EQ(TKrStatementLineArrayHelper::PreviousOf(rounded, QStringLiteral("Pasywa_B")), Amount("-1070000"));
+}

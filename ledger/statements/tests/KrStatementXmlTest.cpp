@@ -858,6 +858,33 @@ TEST(KrStatementPrintTest, AmountsInThousands)
     EXPECT_TRUE(cash.Rows[0].Bold);
 }
 
+// In thousands the file and the printout carry the same figures, each total the sum of its parts.
+TEST(KrStatementPrintTest, ThousandsAddUpAlikeInTheFileAndThePrintout)
+{
+    TKrStatementXmlInput in = StXInput(kssSmall, true);
+    const std::pair<const char*, const char*> exact[] = {
+        {"Aktywa", "1420600"},   {"Aktywa_A", "700450"},   {"Aktywa_A_I", "700450"},   {"Aktywa_B", "720150"},
+        {"Aktywa_B_I", "360400"}, {"Aktywa_B_III", "359750"}, {"Pasywa", "1420600"},   {"Pasywa_A", "351300"},
+        {"Pasywa_A_I", "351300"}, {"Pasywa_B", "1069300"},  {"Pasywa_B_III", "1069300"}};
+    QMap<QString, Currency> amounts;
+    for (const auto& [element, amount] : exact)
+        amounts.insert(QLatin1String(element), StXAmount(amount));
+    in.Balance = StXLines(kssSmall, kspBalance, amounts);
+
+    const TKrStatementImport read = TKrStatementXml::Read(TKrStatementXml::Build(in));
+    QStringList written, printed;
+    for (const TKrStatementImportItem& item : read.Items)
+        if (item.Part == kspBalance)
+            written << item.Element + u'=' + QString::number(item.Current.Raw() / 10'000'000);
+    EXPECT_EQ(written, (QStringList{"Aktywa=1421", "Aktywa_A=700", "Aktywa_A_I=700", "Aktywa_B=721", "Aktywa_B_I=361",
+                                    "Aktywa_B_III=360", "Pasywa=1421", "Pasywa_A=351", "Pasywa_A_I=351",
+                                    "Pasywa_B=1070", "Pasywa_B_III=1070"}));
+    const TPrintDocument doc = TKrStatementPrint::Document(in);
+    for (const TPrintRow& row : doc.Sections[1].Rows)
+        printed << row.Cells.value(2);
+    EXPECT_EQ(printed, (QStringList{"1 421", "700", "700", "721", "361", "360", "1 421", "351", "351", "1 070", "1 070"}));
+}
+
 // Last year's statement is a file from outside: a hundred and more misplaced "]]>" and mutations of a real
 // statement are read or refused with the reader's error, never more.
 TEST(KrStatementXmlTest, MalformedAndFuzzedStatementsAreReadOrRefused)
