@@ -1,6 +1,7 @@
 #include "ledger/cit/uKrCit8Form.h"
 
 #include "db/uLogger.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "efiling/uXmlVisualization.h"
 #include "ledger/cit/uKrCit8Builder.h"
 #include "ledger/cit/uKrCit8Print.h"
@@ -10,7 +11,6 @@
 #include "ledger/cit/uKrCitRepository.h"
 #include "ledger/core/uKrPendingSends.h"
 #include "ledger/core/uKrRepository.h"
-#include "ledger/statements/uKrSubmissionSteps.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/OutsideFile.h"
 #include "platform/rtl/WorkCancel.h"
@@ -115,10 +115,23 @@ TfrmKrCit8::TfrmKrCit8(QWidget* AOwner, TKrRepository* ABooks, TKrCitRepository*
                        const TKrCitAccess& AAccess, std::shared_ptr<IKrTurnoverSource> ATurnovers,
                        std::shared_ptr<IKrSubmission> ASubmission, qint32 AYearId, TKrCit8ClockFunc AClock)
     : TAppCodeForm(AOwner, KrCit8WindowTitle, Format(QStringLiteral("%s (NIP %s)"), {ACompany.ShortName, ACompany.NipText()})),
-      FBooks(ABooks), FCit(ACit), FCompany(ACompany), FAccess(AAccess), FSubmission(std::move(ASubmission))
+      FBooks(ABooks), FCit(ACit), FCompany(ACompany), FAccess(AAccess)
 {
     if (!ABooks || !ACit)
         throw EArgumentNilException(QStringLiteral("Okno zeznania CIT-8 wymaga repozytoriów ksiąg i CIT."));
+    TOfficialFileKind kind;
+    kind.Title = KrCit8WindowTitle;
+    kind.GatewayTitle = KrCit8GatewayTitle;
+    kind.SchemaRefused = QStringLiteral("Nie wysłano - XML zeznania niezgodny ze schematem (utwórz XML ponownie): ");
+    kind.SendCancelled = QStringLiteral("Anulowano wysyłkę zeznania.");
+    kind.NotSent = QStringLiteral("Nie wysłano zeznania: ");
+    kind.Sent = QStringLiteral("Wysłano zeznanie (bramka %s, %s) - numer referencyjny %s. Sprawdź stan, aby pobrać UPO.");
+    kind.Accepted = QStringLiteral("Zeznanie przyjęte - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik).");
+    kind.InProgress = QStringLiteral("Zeznanie w trakcie przetwarzania: %s. Sprawdź stan później.");
+    kind.Rejected = [](const QString& AText) { return Format(QStringLiteral("Zeznanie odrzucone: %s. Popraw zeznanie i wyślij ponownie."), AText); };
+    kind.UpoStored = QStringLiteral("Zapisano UPO - zeznanie przyjęte.");
+    FPanel = std::make_unique<TOfficialSendPanel>(*this, std::move(kind), std::move(ASubmission));
+    FPanel->SendRight = [this] { return CanSend(); };
     setWindowTitle(KrCit8WindowTitle);
     FCalculator = std::make_unique<TKrCitCalculator>(ABooks, ACit, std::move(ATurnovers));
     FClock = AClock ? std::move(AClock) : TKrCit8ClockFunc([] { return Now(); });
@@ -129,7 +142,7 @@ TfrmKrCit8::TfrmKrCit8(QWidget* AOwner, TKrRepository* ABooks, TKrCitRepository*
     FTaxpayerEditor = [this](TKrCit8Return& AReturn) { return TfrmKrCit8Taxpayer::Execute(AReturn, CanEditCurrent()); };
     FConfirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, KrCit8WindowTitle, false, QStringLiteral("Tak")); };
     FPrintProc = [](const TPrintDocument& ADocument) { TPrintReport::ShowDocument(ADocument); };
-    FFileSaver = [this](const QString& AName, const QString& AText) {
+    FPanel->FileSaver = [this](const QString& AName, const QString& AText) {
         QString path = QFileDialog::getSaveFileName(this, QString(), InAppLastFolder(AName), QStringLiteral("Pliki XML (*.xml)"));
         if (path.isEmpty())
             return false;
@@ -143,8 +156,7 @@ TfrmKrCit8::TfrmKrCit8(QWidget* AOwner, TKrRepository* ABooks, TKrCitRepository*
         TXmlVisualization visualization;
         TfrmAppDocumentView::Open(ATitle, QStringLiteral("Wizualizacja urzędowa"), visualization.ToHtml(AXml), QString());
     };
-    FUpoLoader = [this] { return KrReadUpoFile(this, KrCit8UpoMaxBytes, KrCit8NotUpoMessage()); };
-    FUpoViewer = KrShowUpo;
+    FPanel->UpoLoader = [this] { return KrReadUpoFile(this, KrCit8UpoMaxBytes, KrCit8NotUpoMessage()); };
     FSchemaCheck = [](const TKrCit8Form& AForm, const QString& AXml) { return CheckKrCit8Xml(AForm, AXml); };
 
     FYears = FBooks->GetYears(FCompany.Id);
@@ -181,6 +193,19 @@ TfrmKrCit8::~TfrmKrCit8()
     if (windows.empty())
         KrCit8RefreshOpenSlot() = nullptr;
 }
+
+const TKrCit8FileSaverFunc& TfrmKrCit8::FileSaver() const { return FPanel->FileSaver; }
+void TfrmKrCit8::SetFileSaver(TKrCit8FileSaverFunc AFunc) { FPanel->FileSaver = std::move(AFunc); }
+const TKrCit8UpoLoaderFunc& TfrmKrCit8::UpoLoader() const { return FPanel->UpoLoader; }
+void TfrmKrCit8::SetUpoLoader(TKrCit8UpoLoaderFunc AFunc) { FPanel->UpoLoader = std::move(AFunc); }
+const TKrCit8UpoViewerFunc& TfrmKrCit8::UpoViewer() const { return FPanel->UpoViewer; }
+void TfrmKrCit8::SetUpoViewer(TKrCit8UpoViewerFunc AFunc) { FPanel->UpoViewer = std::move(AFunc); }
+const std::shared_ptr<IKrSubmission>& TfrmKrCit8::Submission() const { return FPanel->Submission(); }
+QPushButton* TfrmKrCit8::SendButton() const { return FPanel->SendButton(); }
+QPushButton* TfrmKrCit8::StatusButton() const { return FPanel->StatusButton(); }
+QPushButton* TfrmKrCit8::UpoButton() const { return FPanel->UpoButton(); }
+QPushButton* TfrmKrCit8::UpoViewButton() const { return FPanel->UpoViewButton(); }
+QPushButton* TfrmKrCit8::UpoSaveButton() const { return FPanel->UpoSaveButton(); }
 
 void TfrmKrCit8::Execute(TKrRepository* ABooks, TKrCitRepository* ACit, const TCompany& ACompany, const TKrCitAccess& AAccess,
                          std::shared_ptr<IKrTurnoverSource> ATurnovers, std::shared_ptr<IKrSubmission> ASubmission)
@@ -235,11 +260,8 @@ void TfrmKrCit8::BuildLayout()
     FSaveFileButton = AddButton(xmlTools, QStringLiteral("Zapisz..."), TAppIcon::aiSave, [this] { SaveFile(); });
     FViewButton = AddButton(xmlTools, QStringLiteral("Podgląd"), TAppIcon::aiSearch, [this] { ViewXml(); });
     TLayoutGroup* sendTools = tools();
-    FSendButton = AddButton(sendTools, QStringLiteral("Wyślij"), TAppIcon::aiMail, [this] { Send(); });
-    FStatusButton = AddButton(sendTools, QStringLiteral("Sprawdź stan"), TAppIcon::aiVerify, [this] { CheckStatus(); });
-    FUpoButton = AddButton(sendTools, QStringLiteral("Wczytaj UPO..."), TAppIcon::aiFolder, [this] { LoadUpo(); });
-    FUpoViewButton = AddButton(sendTools, QStringLiteral("Podgląd UPO"), TAppIcon::aiPrint, [this] { ViewUpo(); });
-    FUpoSaveButton = AddButton(sendTools, QStringLiteral("Zapisz UPO..."), TAppIcon::aiSave, [this] { SaveUpo(); });
+    FPanel->AddButtons(sendTools, {[this] { Send(); }, [this] { CheckStatus(); }, [this] { LoadUpo(); }, [this] { ViewUpo(); },
+                                   [this] { SaveUpo(); }});
     FCorrectionButton = AddButton(sendTools, QStringLiteral("Korekta"), TAppIcon::aiAdd, [this] { CreateCorrection(); });
     FDeleteButton = AddButton(sendTools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteReturn(); });
 
@@ -338,7 +360,7 @@ void TfrmKrCit8::ActivateChecks()
 
 void TfrmKrCit8::SetSubmission(std::shared_ptr<IKrSubmission> ASubmission)
 {
-    FSubmission = std::move(ASubmission);
+    FPanel->SetSubmission(std::move(ASubmission));
     UpdateButtons();
 }
 
@@ -594,7 +616,7 @@ void TfrmKrCit8::UpdateButtons()
     const bool current = FCurrent.Id != 0;
     const bool hasXml = current && !FCurrent.Xml.isEmpty();
     const bool upo = current && !FCurrent.Upo.trimmed().isEmpty();
-    const bool send = change && CanSend() && FSubmission;
+    const bool send = change && CanSend() && Submission();
     FNewButton->setEnabled(change && FAccess.CanAdd() && FForm.HasParts() && FReturns.isEmpty());
     FRecalculateButton->setEnabled(editable);
     for (QPushButton* b : {FTaxpayerButton, FEditValueButton, FEditAttachmentButton, FPrintButton, FCheckButton})
@@ -603,11 +625,11 @@ void TfrmKrCit8::UpdateButtons()
     FCreateXmlButton->setEnabled(editable);
     FSaveFileButton->setEnabled(hasXml);
     FViewButton->setEnabled(hasXml);
-    FSendButton->setEnabled(send && current && FCurrent.State == c8sReady);
-    FStatusButton->setEnabled(send && current && FCurrent.State == c8sSent);
-    FUpoButton->setEnabled(change && current && FCurrent.State == c8sSent);
-    FUpoViewButton->setEnabled(upo);
-    FUpoSaveButton->setEnabled(upo);
+    SendButton()->setEnabled(send && current && FCurrent.State == c8sReady);
+    StatusButton()->setEnabled(send && current && FCurrent.State == c8sSent);
+    UpoButton()->setEnabled(change && current && FCurrent.State == c8sSent);
+    UpoViewButton()->setEnabled(upo);
+    UpoSaveButton()->setEnabled(upo);
     FCorrectionButton->setEnabled(change && FAccess.CanAdd() && current && FCurrent.IsSubmitted() && FCurrent.Gateway == kgwProduction);
     FDeleteButton->setEnabled(change && FAccess.CanDelete() && current &&
                               (KrCit8StateEditable(FCurrent.State) || IsTestSubmission(FCurrent)));
@@ -805,15 +827,15 @@ bool TfrmKrCit8::SaveFile()
 {
     if (FCurrent.Id == 0 || FCurrent.Xml.isEmpty())
         return false;
-    return KrSaveTextStep(*this, FFileSaver, ReturnFileName(), FCurrent.Xml, QStringLiteral("Zapisano plik XML zeznania."));
+    return FPanel->SaveText(ReturnFileName(), FCurrent.Xml, QStringLiteral("Zapisano plik XML zeznania."));
 }
 
 bool TfrmKrCit8::ViewXml()
 {
     if (FCurrent.Id == 0 || FCurrent.Xml.isEmpty())
         return false;
-    return KrViewTextStep(*this, FViewer, Format(QStringLiteral("%s - %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Xml,
-                          QStringLiteral("Wizualizacja niedostępna: "));
+    return FPanel->ViewText(FViewer, Format(QStringLiteral("%s - %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Xml,
+                            QStringLiteral("Wizualizacja niedostępna: "));
 }
 
 bool TfrmKrCit8::Print()
@@ -864,7 +886,7 @@ bool TfrmKrCit8::DeleteReturn()
     if (!FConfirm(Format(QStringLiteral("Usunąć %s (stan: %s%s)?"),
                          {caption, KrCit8StateCaption(FCurrent.State), IsTestSubmission(FCurrent) ? QStringLiteral(", bramka testowa") : QString()})))
         return false;
-    if (!KrStoreStep(*this, [&] { FCit->DeleteReturn(FCurrent.Id); }))
+    if (!FPanel->StoreStep([&] { FCit->DeleteReturn(FCurrent.Id); }))
         return false;
     FIssues.clear();
     LoadReturns(0);
@@ -876,126 +898,83 @@ bool TfrmKrCit8::DeleteReturn()
 
 bool TfrmKrCit8::Send()
 {
-    if (!CanChange() || !FSubmission || FCurrent.Id == 0 || FCurrent.State != c8sReady || FCurrent.Xml.isEmpty())
+    if (!CanChange() || !Submission() || FCurrent.Id == 0 || FCurrent.State != c8sReady || FCurrent.Xml.isEmpty())
         return false;
-    if (!CanSend()) {
-        SetStatus(NoPermissionMessage(upSend), true);
-        return false;
-    }
-    if (!FForm.HasParts()) {
-        SetStatus(QStringLiteral("Nie wysłano - brak wzoru zeznania ") + FCurrent.FormName + QLatin1Char('.'), true);
-        return false;
-    }
-    const QString message = FSchemaCheck(FForm, FCurrent.Xml);
-    if (!message.isEmpty()) {
-        SetStatus(QStringLiteral("Nie wysłano - XML zeznania niezgodny ze schematem (utwórz XML ponownie): ") + message, true);
-        return false;
-    }
-    const TKrFormCheck check = FormCheck();
-    if (check.IsOutdated()) {
-        SetStatus(QStringLiteral("Nie wysłano - ") + check.Text, true);
-        return false;
-    }
     const TKrCit8Return sending = FCurrent;
-    TKrSubmissionRequest request;
-    InitKrSubmissionRequest(request, FCompany.Id, KrCit8Structure, ReturnTitle(), ReturnFileName(), sending.Xml,
+    TOfficialSend send;
+    InitKrSubmissionRequest(send.Request, FCompany.Id, KrCit8Structure, ReturnTitle(), ReturnFileName(), sending.Xml,
                             sending.Purpose == c8pCorrection);
-    // The send panel stays here; every exchange with the gateway runs on a worker under a wait state.
-    const TKrSubmissionResult result =
-        KrSendUnderWait(*FSubmission, request, KrCit8WindowTitle,
-                        QStringLiteral("Wysyłanie zeznania ") + request.FileName + QStringLiteral(" do bramki e-Deklaracje..."), KrCit8GatewayTitle);
-    if (result.State == kssCancelled) {
-        SetStatus(QStringLiteral("Anulowano wysyłkę zeznania."));
-        return false;
-    }
-    const QString reference = result.Reference.trimmed();
-    if (result.State != kssSent || reference.isEmpty()) {
-        SetStatus(QStringLiteral("Nie wysłano zeznania: ") + result.Text(), true);
-        return false;
-    }
-    // Logged before it is stored: a return the gateway has taken must be traceable even if the store fails.
-    LogInfoFmt(QStringLiteral("Zeznanie CIT-8 %s (id %d) firmy %s wysłano na bramkę %s, numer referencyjny %s."),
-               {sending.Caption(), sending.Id, FCompany.ShortName, KrGatewayCaption(result.Gateway), reference});
-    try {
-        FCit->SetReturnSent(sending.Id, result.Reference, FClock(), FAccess.UserName, result.Gateway, result.Method);
-    } catch (const EKrError& e) {
-        SetStatus(Format(QStringLiteral("Zeznanie wysłano (numer referencyjny %s), ale nie zapisano tego w programie: %s"), {reference, e.Message()}),
-                  true);
-        return false;
-    }
-    LoadReturns(sending.Id);
-    SetStatus(Format(QStringLiteral("Wysłano zeznanie (bramka %s, %s) - numer referencyjny %s. Sprawdź stan, aby pobrać UPO."),
-                     {KrGatewayCaption(result.Gateway), KrSignMethodCaption(result.Method), reference}));
-    return true;
+    send.Step = QStringLiteral("Wysyłanie zeznania ") + send.Request.FileName + QStringLiteral(" do bramki e-Deklaracje...");
+    send.Refusal = [this, &sending] {
+        if (!FForm.HasParts())
+            return QStringLiteral("Nie wysłano - brak wzoru zeznania ") + sending.FormName + QLatin1Char('.');
+        return FPanel->SchemaRefusal(FSchemaCheck(FForm, sending.Xml), FormCheck());
+    };
+    send.Store = [this, &sending](const TKrSubmissionResult& AResult, const QString& AReference) {
+        // Logged before it is stored: a return the gateway has taken must be traceable even if the store fails.
+        LogInfoFmt(QStringLiteral("Zeznanie CIT-8 %s (id %d) firmy %s wysłano na bramkę %s, numer referencyjny %s."),
+                   {sending.Caption(), sending.Id, FCompany.ShortName, KrGatewayCaption(AResult.Gateway), AReference});
+        try {
+            FCit->SetReturnSent(sending.Id, AResult.Reference, FClock(), FAccess.UserName, AResult.Gateway, AResult.Method);
+        } catch (const EKrError& e) {
+            SetStatus(Format(QStringLiteral("Zeznanie wysłano (numer referencyjny %s), ale nie zapisano tego w programie: %s"),
+                             {AReference, e.Message()}),
+                      true);
+            return false;
+        }
+        LoadReturns(sending.Id);
+        return true;
+    };
+    return FPanel->Send(send);
 }
 
 bool TfrmKrCit8::CheckStatus()
 {
-    if (!CanChange() || !FSubmission || FCurrent.Id == 0 || FCurrent.State != c8sSent)
+    if (!CanChange() || !Submission() || FCurrent.Id == 0 || FCurrent.State != c8sSent)
         return false;
-    if (!CanSend()) {
-        SetStatus(NoPermissionMessage(upSend), true);
-        return false;
-    }
     const TKrCit8Return sent = FCurrent;
-    TKrSubmissionResult status;
-    if (!KrStatusUnderWait(FSubmission, KrCit8Structure, sent.Reference, sent.Gateway, KrCit8WindowTitle,
-                           QStringLiteral("Sprawdzanie stanu zeznania w bramce e-Deklaracje..."), KrCit8GatewayTitle, status)) {
-        SetStatus(QStringLiteral("Przerwano sprawdzanie stanu zeznania - stan nie zmienił się."));
-        return false;
-    }
-    TKrCit8State state = sent.State;
-    QString text;
-    try {
-        if (!FCit->ApplyReturnStatus(sent.Id, status, FAccess.UserName, state, text)) {
-            SetStatus(QStringLiteral("Nie sprawdzono stanu wysyłki: ") + text, true);
+    TOfficialStatusCheck check;
+    check.Structure = KrCit8Structure;
+    check.Reference = sent.Reference;
+    check.Gateway = sent.Gateway;
+    check.Step = QStringLiteral("Sprawdzanie stanu zeznania w bramce e-Deklaracje...");
+    check.Cancelled = QStringLiteral("Przerwano sprawdzanie stanu zeznania - stan nie zmienił się.");
+    check.Apply = [this, &sent](const TKrSubmissionResult& AStatus, TOfficialFileState& AState, QString& AText) {
+        TKrCit8State state = sent.State;
+        if (!FCit->ApplyReturnStatus(sent.Id, AStatus, FAccess.UserName, state, AText))
             return false;
-        }
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadReturns(sent.Id);
-    if (state == c8sAccepted)
-        SetStatus(QStringLiteral("Zeznanie przyjęte - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik)."));
-    else if (state == c8sRejected)
-        SetStatus(Format(QStringLiteral("Zeznanie odrzucone: %s. Popraw zeznanie i wyślij ponownie."), text), true);
-    else
-        SetStatus(Format(QStringLiteral("Zeznanie w trakcie przetwarzania: %s. Sprawdź stan później."), text));
-    return true;
+        LoadReturns(sent.Id);
+        AState = state == c8sAccepted   ? TOfficialFileState::ofsAccepted
+                 : state == c8sRejected ? TOfficialFileState::ofsRejected
+                                        : TOfficialFileState::ofsSent;
+        return true;
+    };
+    return FPanel->CheckStatus(check);
 }
 
 bool TfrmKrCit8::LoadUpo()
 {
     if (!CanChange() || FCurrent.Id == 0 || FCurrent.State != c8sSent)
         return false;
-    const QString text = KrLoadUpoStep(*this, FUpoLoader);
-    if (text.isEmpty())
-        return false;
-    const QString refusal = KrCit8UpoRefusal(text, FCurrent.Reference);
-    if (!refusal.isEmpty()) {
-        SetStatus(refusal, true);
-        return false;
-    }
     const qint32 id = FCurrent.Id;
-    if (!KrStoreStep(*this, [&] { FCit->SetReturnStatus(id, c8sAccepted, QStringLiteral("UPO wczytane z pliku"), text, FAccess.UserName, 0); }))
-        return false;
-    LoadReturns(id);
-    SetStatus(QStringLiteral("Zapisano UPO - zeznanie przyjęte."));
-    return true;
+    const QString reference = FCurrent.Reference;
+    return FPanel->LoadUpo([&](const QString& AUpo) { return KrCit8UpoRefusal(AUpo, reference); },
+                           [&](const QString& AUpo) {
+                               FCit->SetReturnStatus(id, c8sAccepted, QStringLiteral("UPO wczytane z pliku"), AUpo, FAccess.UserName, 0);
+                               LoadReturns(id);
+                           });
 }
 
 bool TfrmKrCit8::ViewUpo()
 {
     if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
         return false;
-    return KrViewTextStep(*this, FUpoViewer, Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}),
-                          FCurrent.Upo, QStringLiteral("Podgląd UPO niedostępny: "));
+    return FPanel->ViewUpo(Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Upo);
 }
 
 bool TfrmKrCit8::SaveUpo()
 {
     if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
         return false;
-    return KrSaveTextStep(*this, FFileSaver, QStringLiteral("UPO_") + ReturnFileName(), FCurrent.Upo, QStringLiteral("Zapisano UPO zeznania."));
+    return FPanel->SaveText(QStringLiteral("UPO_") + ReturnFileName(), FCurrent.Upo, QStringLiteral("Zapisano UPO zeznania."));
 }

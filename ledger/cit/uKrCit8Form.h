@@ -23,6 +23,7 @@ class TFilterComboBox;
 class TKrCitCalculator;
 class TKrCitRepository;
 class TKrRepository;
+class TOfficialSendPanel;
 struct TPrintDocument;
 
 using TKrCit8ValueEditorFunc = std::function<bool(const QStringList& APartCodes, const QString& AKey, TKrCit8ValueEdit& AEdit)>;
@@ -103,19 +104,20 @@ public:
     void SetClock(TKrCit8ClockFunc AFunc) { FClock = std::move(AFunc); }
     const TKrCit8PrintFunc& PrintProc() const { return FPrintProc; }
     void SetPrintProc(TKrCit8PrintFunc AFunc) { FPrintProc = std::move(AFunc); }
-    const TKrCit8FileSaverFunc& FileSaver() const { return FFileSaver; }
-    void SetFileSaver(TKrCit8FileSaverFunc AFunc) { FFileSaver = std::move(AFunc); }
+    const TKrCit8FileSaverFunc& FileSaver() const;
+    void SetFileSaver(TKrCit8FileSaverFunc AFunc);
     const TKrCit8ViewerFunc& Viewer() const { return FViewer; }
     void SetViewer(TKrCit8ViewerFunc AFunc) { FViewer = std::move(AFunc); }
-    const TKrCit8UpoLoaderFunc& UpoLoader() const { return FUpoLoader; }
-    void SetUpoLoader(TKrCit8UpoLoaderFunc AFunc) { FUpoLoader = std::move(AFunc); }
-    const TKrCit8UpoViewerFunc& UpoViewer() const { return FUpoViewer; }
-    void SetUpoViewer(TKrCit8UpoViewerFunc AFunc) { FUpoViewer = std::move(AFunc); }
+    const TKrCit8UpoLoaderFunc& UpoLoader() const;
+    void SetUpoLoader(TKrCit8UpoLoaderFunc AFunc);
+    const TKrCit8UpoViewerFunc& UpoViewer() const;
+    void SetUpoViewer(TKrCit8UpoViewerFunc AFunc);
     // The check of the XML against the form's schema, before it is stored and again before it is sent.
     const TKrCit8SchemaCheckFunc& SchemaCheck() const { return FSchemaCheck; }
     void SetSchemaCheck(TKrCit8SchemaCheckFunc AFunc) { FSchemaCheck = std::move(AFunc); }
-    const std::shared_ptr<IKrSubmission>& Submission() const { return FSubmission; }
+    const std::shared_ptr<IKrSubmission>& Submission() const;
     void SetSubmission(std::shared_ptr<IKrSubmission> ASubmission);
+    TOfficialSendPanel& SendPanel() const { return *FPanel; }
 
     const TKrYear& Year() const { return FYear; }
     const TCompany& Company() const { return FCompany; }
@@ -143,11 +145,11 @@ public:
     QPushButton* CreateXmlButton() const { return FCreateXmlButton; }
     QPushButton* SaveFileButton() const { return FSaveFileButton; }
     QPushButton* ViewButton() const { return FViewButton; }
-    QPushButton* SendButton() const { return FSendButton; }
-    QPushButton* StatusButton() const { return FStatusButton; }
-    QPushButton* UpoButton() const { return FUpoButton; }
-    QPushButton* UpoViewButton() const { return FUpoViewButton; }
-    QPushButton* UpoSaveButton() const { return FUpoSaveButton; }
+    QPushButton* SendButton() const;
+    QPushButton* StatusButton() const;
+    QPushButton* UpoButton() const;
+    QPushButton* UpoViewButton() const;
+    QPushButton* UpoSaveButton() const;
     QPushButton* CorrectionButton() const { return FCorrectionButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
     QWidget* InitialFocus() override;
@@ -174,7 +176,7 @@ private:
     TCompany FCompany;
     TKrCitAccess FAccess;
     std::unique_ptr<TKrCitCalculator> FCalculator;
-    std::shared_ptr<IKrSubmission> FSubmission;
+    std::unique_ptr<TOfficialSendPanel> FPanel;
     TKrYears FYears;
     TKrYear FYear;
     TKrCit8Form FForm;
@@ -204,11 +206,6 @@ private:
     QPushButton* FCreateXmlButton = nullptr;
     QPushButton* FSaveFileButton = nullptr;
     QPushButton* FViewButton = nullptr;
-    QPushButton* FSendButton = nullptr;
-    QPushButton* FStatusButton = nullptr;
-    QPushButton* FUpoButton = nullptr;
-    QPushButton* FUpoViewButton = nullptr;
-    QPushButton* FUpoSaveButton = nullptr;
     QPushButton* FCorrectionButton = nullptr;
     QPushButton* FDeleteButton = nullptr;
 
@@ -217,9 +214,6 @@ private:
     TKrCit8ConfirmFunc FConfirm;
     TKrCit8ClockFunc FClock;
     TKrCit8PrintFunc FPrintProc;
-    TKrCit8FileSaverFunc FFileSaver;
     TKrCit8ViewerFunc FViewer;
-    TKrCit8UpoLoaderFunc FUpoLoader;
-    TKrCit8UpoViewerFunc FUpoViewer;
     TKrCit8SchemaCheckFunc FSchemaCheck;
 };

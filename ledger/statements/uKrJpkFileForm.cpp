@@ -1,10 +1,10 @@
 #include "ledger/statements/uKrJpkFileForm.h"
 
 #include "efiling/uKrLinkSubmission.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "efiling/uXmlVisualization.h"
 #include "ledger/core/uKrRepository.h"
 #include "ledger/statements/uKrJpkXml.h"
-#include "ledger/statements/uKrSubmissionSteps.h"
 #include "platform/net/HttpClient.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/OutsideFile.h"
@@ -38,24 +38,46 @@ QString KrJpkNotUpoMessage()
 TKrJpkFileForm::TKrJpkFileForm(QWidget* AOwner, TKrRepository* ABooks, TKrJpkFileStore* AStore, const TCompany& ACompany,
                                const TKrJpkAccess& AAccess, std::shared_ptr<IKrSubmission> ASubmission, const QString& AStructure)
     : TAppCodeForm(AOwner, AStructure, Format(QStringLiteral("%s (NIP %s)"), {ACompany.ShortName, ACompany.NipText()})),
-      FBooks(ABooks), FStore(AStore), FCompany(ACompany), FAccess(AAccess), FStructure(AStructure), FSubmission(std::move(ASubmission))
+      FBooks(ABooks), FStore(AStore), FCompany(ACompany), FAccess(AAccess), FStructure(AStructure)
 {
+    TOfficialFileKind kind;
+    kind.Title = AStructure;
+    kind.GatewayTitle = KrJpkGatewayTitle;
+    kind.SchemaRefused = QStringLiteral("Nie wysłano - plik niezgodny ze schematem XSD (utwórz plik ponownie): ");
+    kind.SendCancelled = QStringLiteral("Anulowano wysyłkę pliku.");
+    kind.NotSent = QStringLiteral("Nie wysłano pliku: ");
+    kind.Sent = QStringLiteral("Wysłano plik (bramka %s, %s) - numer referencyjny %s. Sprawdź stan, aby pobrać UPO.");
+    kind.Accepted = QStringLiteral("Plik przyjęty - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik).");
+    kind.InProgress = QStringLiteral("Plik w trakcie przetwarzania: %s. Sprawdź stan później.");
+    kind.Rejected = [this](const QString& AText) { return RejectedText(AText); };
+    kind.UpoStored = QStringLiteral("Zapisano UPO - plik przyjęty.");
+    FPanel = std::make_unique<TOfficialSendPanel>(*this, std::move(kind), std::move(ASubmission));
+    FPanel->SendRight = [this] { return FAccess.CanSend(); };
     setWindowTitle(AStructure);
     resize(1120, 620);
     FConfirm = [AStructure](const QString& AText) { return Confirm(AText, AStructure, false, QStringLiteral("Tak")); };
     FClock = [] { return Now(); };
-    FFileSaver = [this](const QString& AName, const QString& AText) {
+    FPanel->FileSaver = [this](const QString& AName, const QString& AText) {
         const QString path = QFileDialog::getSaveFileName(this, QString(), AName, QStringLiteral("Pliki XML (*.xml)"));
         if (path.isEmpty())
             return false;
         SaveKrJpkXml(AText, path.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".xml"));
         return true;
     };
-    FUpoLoader = [this] { return KrReadUpoFile(this, KrJpkUpoMaxBytes, KrJpkNotUpoMessage()); };
-    FUpoViewer = KrShowUpo;
+    FPanel->UpoLoader = [this] { return KrReadUpoFile(this, KrJpkUpoMaxBytes, KrJpkNotUpoMessage()); };
 }
 
 TKrJpkFileForm::~TKrJpkFileForm() = default;
+
+void TKrJpkFileForm::SetFileSaver(TKrJpkFileSaverFunc AFunc) { FPanel->FileSaver = std::move(AFunc); }
+void TKrJpkFileForm::SetUpoLoader(TKrJpkUpoLoaderFunc AFunc) { FPanel->UpoLoader = std::move(AFunc); }
+void TKrJpkFileForm::SetUpoViewer(TKrJpkUpoViewerFunc AFunc) { FPanel->UpoViewer = std::move(AFunc); }
+const std::shared_ptr<IKrSubmission>& TKrJpkFileForm::Submission() const { return FPanel->Submission(); }
+QPushButton* TKrJpkFileForm::SendButton() const { return FPanel->SendButton(); }
+QPushButton* TKrJpkFileForm::StatusButton() const { return FPanel->StatusButton(); }
+QPushButton* TKrJpkFileForm::UpoButton() const { return FPanel->UpoButton(); }
+QPushButton* TKrJpkFileForm::UpoViewButton() const { return FPanel->UpoViewButton(); }
+QPushButton* TKrJpkFileForm::UpoSaveButton() const { return FPanel->UpoSaveButton(); }
 
 void TKrJpkFileForm::Build(const TFileColumns& AColumns, TLayoutGroup** AAssetsTab)
 {
@@ -80,11 +102,8 @@ void TKrJpkFileForm::Build(const TFileColumns& AColumns, TLayoutGroup** AAssetsT
     FCreateButton = AddButton(file, QStringLiteral("Utwórz plik"), TAppIcon::aiAdd, [this] { CreateFile(); });
     FSaveFileButton = AddButton(file, QStringLiteral("Zapisz plik..."), TAppIcon::aiSave, [this] { SaveFile(); });
     TLayoutGroup* sending = tools();
-    FSendButton = AddButton(sending, QStringLiteral("Wyślij"), TAppIcon::aiMail, [this] { Send(); });
-    FStatusButton = AddButton(sending, QStringLiteral("Sprawdź stan"), TAppIcon::aiRefresh, [this] { CheckStatus(); });
-    FUpoButton = AddButton(sending, QStringLiteral("Wczytaj UPO..."), TAppIcon::aiDownload, [this] { LoadUpo(); });
-    FUpoViewButton = AddButton(sending, QStringLiteral("Podgląd UPO"), TAppIcon::aiPrint, [this] { ViewUpo(); });
-    FUpoSaveButton = AddButton(sending, QStringLiteral("Zapisz UPO..."), TAppIcon::aiSave, [this] { SaveUpo(); });
+    FPanel->AddButtons(sending, {[this] { Send(); }, [this] { CheckStatus(); }, [this] { LoadUpo(); }, [this] { ViewUpo(); },
+                                 [this] { SaveUpo(); }});
     FCorrectionButton = AddButton(sending, QStringLiteral("Korekta"), TAppIcon::aiEdit, [this] { CreateCorrection(); });
     FDeleteButton = AddButton(sending, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteFile(); });
 
@@ -179,7 +198,7 @@ void TKrJpkFileForm::SwitchToChecks()
 
 void TKrJpkFileForm::SetSubmission(std::shared_ptr<IKrSubmission> ASubmission)
 {
-    FSubmission = std::move(ASubmission);
+    FPanel->SetSubmission(std::move(ASubmission));
     UpdateButtons();
 }
 
@@ -323,12 +342,13 @@ void TKrJpkFileForm::UpdateButtons()
     FCreateButton->setEnabled(edit && FAccess.CanAdd() && !HasProductionSubmission());
     FSaveFileButton->setEnabled(hasXml);
     // A file on an outdated form is kept but cannot go out.
-    FSendButton->setEnabled(edit && FAccess.CanSend() && FSubmission && file && FCurrent.State == kjsCreated && hasXml &&
-                            !FormCheck().IsOutdated());
-    FStatusButton->setEnabled(edit && FAccess.CanSend() && FSubmission && sent);
-    FUpoButton->setEnabled(edit && FAccess.CanSend() && sent);
-    FUpoViewButton->setEnabled(upo);
-    FUpoSaveButton->setEnabled(upo);
+    const bool gateway = Submission() != nullptr;
+    SendButton()->setEnabled(edit && FAccess.CanSend() && gateway && file && FCurrent.State == kjsCreated && hasXml &&
+                             !FormCheck().IsOutdated());
+    StatusButton()->setEnabled(edit && FAccess.CanSend() && gateway && sent);
+    UpoButton()->setEnabled(edit && FAccess.CanSend() && sent);
+    UpoViewButton()->setEnabled(upo);
+    UpoSaveButton()->setEnabled(upo);
     FCorrectionButton->setEnabled(edit && FAccess.CanAdd() && submittedProduction);
     FDeleteButton->setEnabled(edit && FAccess.CanDelete() && file && (KrJpkStateEditable(FCurrent.State) || FCurrent.IsTestSubmission()));
 }
@@ -454,130 +474,81 @@ bool TKrJpkFileForm::SaveFile()
 {
     if (FCurrent.Id == 0 || FCurrent.Xml.isEmpty())
         return false;
-    return KrSaveTextStep(*this, FFileSaver, FCurrent.FileName, FCurrent.Xml,
-                          QStringLiteral("Zapisano plik ") + FCurrent.FileName + QLatin1Char('.'));
+    return FPanel->SaveText(FCurrent.FileName, FCurrent.Xml, QStringLiteral("Zapisano plik ") + FCurrent.FileName + QLatin1Char('.'));
 }
 
 bool TKrJpkFileForm::Send()
 {
-    if (!CanEdit() || !FSubmission || FCurrent.Id == 0 || FCurrent.State != kjsCreated || FCurrent.Xml.isEmpty())
+    if (!CanEdit() || !Submission() || FCurrent.Id == 0 || FCurrent.State != kjsCreated || FCurrent.Xml.isEmpty())
         return false;
-    if (!FAccess.CanSend()) {
-        SetStatus(NoPermissionMessage(upSend), true);
-        return false;
-    }
-    const QString message = CheckXml(FCurrent.Xml);
-    if (!message.isEmpty()) {
-        SetStatus(QStringLiteral("Nie wysłano - plik niezgodny ze schematem XSD (utwórz plik ponownie): ") + message, true);
-        return false;
-    }
-    const TKrFormCheck check = FormCheck();
-    if (check.IsOutdated()) {
-        SetStatus(QStringLiteral("Nie wysłano - ") + check.Text, true);
-        return false;
-    }
-    TKrSubmissionRequest request;
-    InitKrSubmissionRequest(request, FCompany.Id, FStructure,
-                            Format(QStringLiteral("%s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.FileName,
-                            FCurrent.Xml, FCurrent.Purpose == kjpCorrection);
     const TKrJpkFile file = FCurrent;
-    // The send window stays here; every exchange with the gateway runs on a worker under a wait state.
-    const TKrSubmissionResult result =
-        KrSendUnderWait(*FSubmission, request, FStructure, QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" do bramki JPK..."),
-                        KrJpkGatewayTitle);
-    if (result.State == kssCancelled) {
-        SetStatus(QStringLiteral("Anulowano wysyłkę pliku."));
-        return false;
-    }
-    if (result.State == kssSent && !result.Reference.trimmed().isEmpty()) {
-        if (!KrStoreStep(*this, [&] {
-                FStore->SetFileSent(file.Id, result.Reference.trimmed(), FClock(), FAccess.UserName, result.Gateway, result.Method);
-            }))
+    TOfficialSend send;
+    InitKrSubmissionRequest(send.Request, FCompany.Id, FStructure, Format(QStringLiteral("%s - rok %s"), {file.Caption(), FYear.DisplayName()}),
+                            file.FileName, file.Xml, file.Purpose == kjpCorrection);
+    send.Step = QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" do bramki JPK...");
+    send.Refusal = [this, &file] { return FPanel->SchemaRefusal(CheckXml(file.Xml), FormCheck()); };
+    send.Store = [this, &file](const TKrSubmissionResult& AResult, const QString& AReference) {
+        if (!FPanel->StoreStep([&] { FStore->SetFileSent(file.Id, AReference, FClock(), FAccess.UserName, AResult.Gateway, AResult.Method); }))
             return false;
         LoadFiles(file.Id);
-        SetStatus(Format(QStringLiteral("Wysłano plik (bramka %s, %s) - numer referencyjny %s. Sprawdź stan, aby pobrać UPO."),
-                         {KrGatewayCaption(result.Gateway), KrSignMethodCaption(result.Method), result.Reference.trimmed()}));
         return true;
-    }
-    SetStatus(QStringLiteral("Nie wysłano pliku: ") + result.Text(), true);
-    return false;
+    };
+    return FPanel->Send(send);
 }
 
 bool TKrJpkFileForm::CheckStatus()
 {
-    if (!CanEdit() || !FSubmission || FCurrent.Id == 0 || FCurrent.State != kjsSent)
+    if (!CanEdit() || !Submission() || FCurrent.Id == 0 || FCurrent.State != kjsSent)
         return false;
-    if (!FAccess.CanSend()) {
-        SetStatus(NoPermissionMessage(upSend), true);
-        return false;
-    }
     const TKrJpkFile file = FCurrent;
-    TKrSubmissionResult status;
-    if (!KrStatusUnderWait(FSubmission, FStructure, file.Reference, file.Gateway, FStructure,
-                           QStringLiteral("Sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" w bramce JPK..."), KrJpkGatewayTitle,
-                           status)) {
-        SetStatus(QStringLiteral("Przerwano sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" - stan nie zmienił się."), true);
-        return false;
-    }
-    TKrJpkState state = file.State;
-    QString text;
-    try {
-        if (!FStore->ApplyFileStatus(file.Id, status, FAccess.UserName, state, text)) {
-            SetStatus(QStringLiteral("Nie sprawdzono stanu wysyłki: ") + text, true);
+    TOfficialStatusCheck check;
+    check.Structure = FStructure;
+    check.Reference = file.Reference;
+    check.Gateway = file.Gateway;
+    check.Step = QStringLiteral("Sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" w bramce JPK...");
+    check.Cancelled = QStringLiteral("Przerwano sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" - stan nie zmienił się.");
+    check.CancelledIsError = true;
+    check.Apply = [this, &file](const TKrSubmissionResult& AStatus, TOfficialFileState& AState, QString& AText) {
+        TKrJpkState state = file.State;
+        if (!FStore->ApplyFileStatus(file.Id, AStatus, FAccess.UserName, state, AText))
             return false;
-        }
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadFiles(file.Id);
-    if (state == kjsAccepted)
-        SetStatus(QStringLiteral("Plik przyjęty - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik)."));
-    else if (state == kjsRejected)
-        SetStatus(RejectedText(text), true);
-    else
-        SetStatus(Format(QStringLiteral("Plik w trakcie przetwarzania: %s. Sprawdź stan później."), text));
-    return true;
+        LoadFiles(file.Id);
+        AState = state == kjsAccepted   ? TOfficialFileState::ofsAccepted
+                 : state == kjsRejected ? TOfficialFileState::ofsRejected
+                                        : TOfficialFileState::ofsSent;
+        return true;
+    };
+    return FPanel->CheckStatus(check);
 }
 
 bool TKrJpkFileForm::LoadUpo()
 {
-    if (!CanEdit() || FCurrent.Id == 0 || FCurrent.State != kjsSent)
+    if (!CanEdit() || FCurrent.Id == 0 || FCurrent.State != kjsSent || !FPanel->RequireSendRight())
         return false;
-    if (!FAccess.CanSend()) {
-        SetStatus(NoPermissionMessage(upSend), true);
-        return false;
-    }
-    const QString text = KrLoadUpoStep(*this, FUpoLoader);
-    if (text.isEmpty())
-        return false;
-    // Only a receipt of this very upload: another file's UPO, or a text that merely names the element, is refused.
-    if (text.size() > KrJpkUpoMaxBytes || !IsJpkUpoOf(text, FCurrent.Reference)) {
-        SetStatus(KrJpkNotUpoMessage(), true);
-        return false;
-    }
     const qint32 id = FCurrent.Id;
-    if (!KrStoreStep(*this, [&] { FStore->SetFileStatus(id, kjsAccepted, QStringLiteral("UPO wczytane z pliku"), text, FAccess.UserName, 0); }))
-        return false;
-    LoadFiles(id);
-    SetStatus(QStringLiteral("Zapisano UPO - plik przyjęty."));
-    return true;
+    const QString reference = FCurrent.Reference;
+    // Only a receipt of this very upload: another file's UPO, or a text that merely names the element, is refused.
+    return FPanel->LoadUpo(
+        [&](const QString& AUpo) { return AUpo.size() > KrJpkUpoMaxBytes || !IsJpkUpoOf(AUpo, reference) ? KrJpkNotUpoMessage() : QString(); },
+        [&](const QString& AUpo) {
+            FStore->SetFileStatus(id, kjsAccepted, QStringLiteral("UPO wczytane z pliku"), AUpo, FAccess.UserName, 0);
+            LoadFiles(id);
+        });
 }
 
 bool TKrJpkFileForm::ViewUpo()
 {
     if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
         return false;
-    return KrViewTextStep(*this, FUpoViewer, Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}),
-                          FCurrent.Upo, QStringLiteral("Podgląd UPO niedostępny: "));
+    return FPanel->ViewUpo(Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Upo);
 }
 
 bool TKrJpkFileForm::SaveUpo()
 {
     if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
         return false;
-    return KrSaveTextStep(*this, FFileSaver, QStringLiteral("UPO_") + FCurrent.FileName, FCurrent.Upo,
-                          QStringLiteral("Zapisano UPO pliku ") + FCurrent.FileName + QLatin1Char('.'));
+    return FPanel->SaveText(QStringLiteral("UPO_") + FCurrent.FileName, FCurrent.Upo,
+                            QStringLiteral("Zapisano UPO pliku ") + FCurrent.FileName + QLatin1Char('.'));
 }
 
 bool TKrJpkFileForm::DeleteFile()
@@ -590,7 +561,7 @@ bool TKrJpkFileForm::DeleteFile()
                          {caption, KrJpkStateText(FCurrent.State),
                           FCurrent.IsTestSubmission() ? QStringLiteral(", bramka testowa") : QString()})))
         return false;
-    if (!KrStoreStep(*this, [&] { FStore->DeleteFile(FCurrent.Id); }))
+    if (!FPanel->StoreStep([&] { FStore->DeleteFile(FCurrent.Id); }))
         return false;
     LoadFiles(0);
     SetStatus(QStringLiteral("Usunięto: ") + caption + QLatin1Char('.'));

@@ -17,6 +17,7 @@ class QTabWidget;
 class TAppGridSearch;
 class TFilterComboBox;
 class TKrRepository;
+class TOfficialSendPanel;
 
 using TKrJpkConfirmFunc = std::function<bool(const QString& AText)>;
 using TKrJpkClockFunc = std::function<TDateTime()>;
@@ -52,11 +53,12 @@ public:
 
     void SetConfirm(TKrJpkConfirmFunc AFunc) { FConfirm = std::move(AFunc); }
     void SetClock(TKrJpkClockFunc AFunc) { FClock = std::move(AFunc); }
-    void SetFileSaver(TKrJpkFileSaverFunc AFunc) { FFileSaver = std::move(AFunc); }
-    void SetUpoLoader(TKrJpkUpoLoaderFunc AFunc) { FUpoLoader = std::move(AFunc); }
-    void SetUpoViewer(TKrJpkUpoViewerFunc AFunc) { FUpoViewer = std::move(AFunc); }
+    void SetFileSaver(TKrJpkFileSaverFunc AFunc);
+    void SetUpoLoader(TKrJpkUpoLoaderFunc AFunc);
+    void SetUpoViewer(TKrJpkUpoViewerFunc AFunc);
     void SetSubmission(std::shared_ptr<IKrSubmission> ASubmission);
-    const std::shared_ptr<IKrSubmission>& Submission() const { return FSubmission; }
+    const std::shared_ptr<IKrSubmission>& Submission() const;
+    TOfficialSendPanel& SendPanel() const { return *FPanel; }
 
     const TKrYear& Year() const { return FYear; }
     const TCompany& Company() const { return FCompany; }
@@ -75,11 +77,11 @@ public:
     QPushButton* SubjectButton() const { return FSubjectButton; }
     QPushButton* CreateButton() const { return FCreateButton; }
     QPushButton* SaveFileButton() const { return FSaveFileButton; }
-    QPushButton* SendButton() const { return FSendButton; }
-    QPushButton* StatusButton() const { return FStatusButton; }
-    QPushButton* UpoButton() const { return FUpoButton; }
-    QPushButton* UpoViewButton() const { return FUpoViewButton; }
-    QPushButton* UpoSaveButton() const { return FUpoSaveButton; }
+    QPushButton* SendButton() const;
+    QPushButton* StatusButton() const;
+    QPushButton* UpoButton() const;
+    QPushButton* UpoViewButton() const;
+    QPushButton* UpoSaveButton() const;
     QPushButton* CorrectionButton() const { return FCorrectionButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
     QWidget* InitialFocus() override;
@@ -129,7 +131,7 @@ protected:
     TCompany FCompany;
     TKrJpkAccess FAccess;
     QString FStructure;
-    std::shared_ptr<IKrSubmission> FSubmission;
+    std::unique_ptr<TOfficialSendPanel> FPanel;
     TKrYears FYears;
     TKrYear FYear;
     TKrJpkFiles FFileList;
@@ -139,9 +141,6 @@ protected:
     bool FLoading = false;
     TKrJpkConfirmFunc FConfirm;
     TKrJpkClockFunc FClock;
-    TKrJpkFileSaverFunc FFileSaver;
-    TKrJpkUpoLoaderFunc FUpoLoader;
-    TKrJpkUpoViewerFunc FUpoViewer;
     QPushButton* FRefreshButton = nullptr;
 
 private:
@@ -164,11 +163,6 @@ private:
     QPushButton* FSubjectButton = nullptr;
     QPushButton* FCreateButton = nullptr;
     QPushButton* FSaveFileButton = nullptr;
-    QPushButton* FSendButton = nullptr;
-    QPushButton* FStatusButton = nullptr;
-    QPushButton* FUpoButton = nullptr;
-    QPushButton* FUpoViewButton = nullptr;
-    QPushButton* FUpoSaveButton = nullptr;
     QPushButton* FCorrectionButton = nullptr;
     QPushButton* FDeleteButton = nullptr;
 };

@@ -1,0 +1,139 @@
+#pragma once
+// The sending of an official file as every filing window does it: the send right, the checks before the
+// file goes, the send and the status asked through the gateway on a worker with "Przerwij", the receipt
+// read from a file or stored from the gateway's answer, shown and saved, the file saved. A window
+// configures the panel with its file kind (titles and texts), its gateway and its callbacks; every
+// outcome is shown in the window's status line.
+
+#include "ledger/core/uKrSubmission.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QWidget;
+class TAppCodeForm;
+class TLayoutGroup;
+
+using TKrTextSaverFunc = std::function<bool(const QString& AProposedName, const QString& AText)>;
+using TKrTextViewerFunc = std::function<void(const QString& ATitle, const QString& AText)>;
+using TKrUpoLoaderFunc = std::function<QString()>;
+
+// The request sent under a wait state with "Przerwij". A cancel that comes once the gateway has taken the
+// document leaves the answer sent: its reference must reach the store.
+TKrSubmissionResult KrSendUnderWait(IKrSubmission& ASubmission, const TKrSubmissionRequest& ARequest, const QString& ATitle,
+                                    const QString& AStep, const QString& AGatewayTitle);
+// The gateway's state of a sent document, asked on a worker; false when the user cancelled.
+bool KrStatusUnderWait(const std::shared_ptr<IKrSubmission>& ASubmission, const QString& AStructure, const QString& AReference,
+                       TKrGateway AGateway, const QString& ATitle, const QString& AStep, const QString& AGatewayTitle,
+                       TKrSubmissionResult& AStatus);
+
+// The UPO file chosen in an open dialog, read as UTF-8 without a byte-order mark; empty when cancelled. A
+// file over AMaxBytes throws EKrError with ANotUpoMessage, an unreadable one with the reason.
+QString KrReadUpoFile(QWidget* AParent, qint64 AMaxBytes, const QString& ANotUpoMessage);
+// The receipt in the document viewer.
+void KrShowUpo(const QString& ATitle, const QString& AUpo);
+
+// What a window files: the wait window's title and subtitle, and the texts of the outcomes.
+struct TOfficialFileKind {
+    QString Title;
+    QString GatewayTitle;
+    // Before the gateway is asked: the prefix of a schema check's message.
+    QString SchemaRefused;
+    QString SendCancelled;
+    // The prefix of the gateway's refusal.
+    QString NotSent;
+    // With the gateway's caption, the way of signing and the reference.
+    QString Sent;
+    QString Accepted;
+    // With the gateway's text.
+    QString InProgress;
+    std::function<QString(const QString& AText)> Rejected;
+    QString UpoStored;
+};
+
+// The state of a sent file after the gateway's answer was stored.
+enum class TOfficialFileState { ofsSent, ofsAccepted, ofsRejected };
+
+// One send: the request, the wait window's step, why the file may not go after all (empty: it may) and
+// the store of the reference (false: it showed its own failure).
+struct TOfficialSend {
+    TKrSubmissionRequest Request;
+    QString Step;
+    std::function<QString()> Refusal;
+    std::function<bool(const TKrSubmissionResult& AResult, const QString& AReference)> Store;
+};
+
+// One status question: what the gateway is asked, the wait window's step and the text when cancelled,
+// and the store of the answer (false with AText: the answer changes nothing; may raise the program's
+// exception, shown).
+struct TOfficialStatusCheck {
+    QString Structure;
+    QString Reference;
+    TKrGateway Gateway = kgwProduction;
+    QString Step;
+    QString Cancelled;
+    bool CancelledIsError = false;
+    std::function<bool(const TKrSubmissionResult& AStatus, TOfficialFileState& AState, QString& AText)> Apply;
+};
+
+// The actions behind the panel's buttons.
+struct TOfficialSendActions {
+    std::function<void()> Send, CheckStatus, LoadUpo, ViewUpo, SaveUpo;
+};
+
+class TOfficialSendPanel {
+public:
+    TOfficialSendPanel(TAppCodeForm& AForm, TOfficialFileKind AKind, std::shared_ptr<IKrSubmission> ASubmission = {});
+
+    const TOfficialFileKind& Kind() const { return FKind; }
+    const std::shared_ptr<IKrSubmission>& Submission() const { return FSubmission; }
+    void SetSubmission(std::shared_ptr<IKrSubmission> ASubmission) { FSubmission = std::move(ASubmission); }
+
+    // Whether the signed-in user may send now; without it nothing goes out.
+    std::function<bool()> SendRight;
+    // The window's status line (the form's own unless replaced).
+    std::function<void(const QString& AText, bool AIsError)> Status;
+    TKrTextSaverFunc FileSaver;
+    TKrUpoLoaderFunc UpoLoader;
+    TKrTextViewerFunc UpoViewer;
+
+    // "Wyślij", "Sprawdź stan", "Wczytaj UPO...", "Podgląd UPO", "Zapisz UPO..." in AParent.
+    void AddButtons(TLayoutGroup* AParent, const TOfficialSendActions& AActions);
+    QPushButton* SendButton() const { return FSendButton; }
+    QPushButton* StatusButton() const { return FStatusButton; }
+    QPushButton* UpoButton() const { return FUpoButton; }
+    QPushButton* UpoViewButton() const { return FUpoViewButton; }
+    QPushButton* UpoSaveButton() const { return FUpoSaveButton; }
+
+    // False, with the message, without the send right.
+    bool RequireSendRight();
+    // The refusal of a file whose schema check failed (AMessage) or whose form is out of date.
+    QString SchemaRefusal(const QString& AMessage, const TKrFormCheck& ACheck) const;
+    bool Send(const TOfficialSend& ASend);
+    bool CheckStatus(const TOfficialStatusCheck& ACheck);
+    // The receipt from the loader, refused with the text ARefusal gives (empty: taken), then stored.
+    bool LoadUpo(const std::function<QString(const QString& AUpo)>& ARefusal, const std::function<void(const QString& AUpo)>& AStore);
+    bool ViewUpo(const QString& ATitle, const QString& AUpo);
+    // AText in AViewer; a viewer that fails shows AUnavailableText with the reason.
+    bool ViewText(const TKrTextViewerFunc& AViewer, const QString& ATitle, const QString& AText, const QString& AUnavailableText);
+    // The text through the file saver; ADoneText when saved.
+    bool SaveText(const QString& AName, const QString& AText, const QString& ADoneText);
+    // AAction with every network exchange on a worker under "Przerwij": a stopped one shows ACancelled
+    // (after AAfterCancel) and answers false.
+    bool RunUnderWait(const QString& AStep, const QString& ACancelled, const std::function<bool()>& AAction,
+                      const std::function<void()>& AAfterCancel = {});
+    // AStore; a failure of the program's kind is shown and answers false.
+    bool StoreStep(const std::function<void()>& AStore);
+
+private:
+    TAppCodeForm& FForm;
+    TOfficialFileKind FKind;
+    std::shared_ptr<IKrSubmission> FSubmission;
+    QPushButton* FSendButton = nullptr;
+    QPushButton* FStatusButton = nullptr;
+    QPushButton* FUpoButton = nullptr;
+    QPushButton* FUpoViewButton = nullptr;
+    QPushButton* FUpoSaveButton = nullptr;
+};
