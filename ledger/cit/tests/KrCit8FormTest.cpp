@@ -5,6 +5,9 @@
 #include "db/testing/LogText.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
+#include "efiling/testing/EDeclarationFakeServer.h"
+#include "efiling/uKrLinkSubmission.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "ledger/cit/uKrCit8Xml.h"
 #include "ledger/cit/uKrCitRepository.h"
 #include "ledger/core/uKrPendingSends.h"
@@ -19,6 +22,7 @@
 #include "ui/uAppBackgroundWork.h"
 #include "ui/uAppDialogs.h"
 #include "users/uUsers.h"
+#include "vat/jpk/testing/JpkFakeGateway.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -822,4 +826,61 @@ TEST_F(KrCit8FormTest, WithoutTheSendRightNothingGoesOut)
     EXPECT_EQ(form->StatusText(), NoPermissionMessage(upSend));
     EXPECT_TRUE(form->StatusIsError());
     EXPECT_TRUE(W.Gateway->Sent.isEmpty());
+}
+
+// Through the program's own sending service against the fake e-Deklaracje: the send panel sends the
+// return signed, asks its status until the receipt comes, then shows and saves the receipt.
+TEST_F(KrCit8FormTest, ThePanelSendsAsksAndReadsTheReceiptThroughEDeclarations)
+{
+    TEDeclarationFakeServer fake;
+    auto submission = std::make_shared<TKrGatewaySubmission>(&W.Companies);
+    submission->SetOptionsFunc([](TKrGatewaySubmission&, const TKrSubmissionRequest&, TKrSendOptions& AOptions) {
+        AOptions.Method = ksmQualified;
+        AOptions.Signer = TJpkTestSigner::Create(false);
+        return true;
+    });
+    const TKrCit8Return ready = W.Ready(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Deklaracja xmlns=\"http://crd.gov.pl/wzor/2025/01/17/13470/\"><Naglowek>"
+        "<KodFormularza kodSystemowy=\"CIT-8 (34)\" kodPodatku=\"CIT\" wersjaSchemy=\"1-0E\">CIT-8</KodFormularza><Rok>2025</Rok>"
+        "</Naglowek><Podmiot1><NIP>5260250274</NIP></Podmiot1><PozycjeSzczegolowe><P_148>38000</P_148></PozycjeSzczegolowe></Deklaracja>\n");
+    const auto form = W.Form();
+    form->SetSubmission(submission);
+    EXPECT_EQ(form->SendPanel().Submission(), submission);
+    EXPECT_EQ(form->SendPanel().StatusButton(), form->StatusButton());
+    ASSERT_EQ(form->Current().Id, ready.Id);
+
+    QTest::mouseClick(form->SendButton(), Qt::LeftButton);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Wysłano zeznanie (bramka produkcyjna, %1) - numer referencyjny REF-E-DEKL-0001. "
+                                                 "Sprawdź stan, aby pobrać UPO.")
+                                      .arg(KrSignMethodCaption(ksmQualified)));
+    ASSERT_FALSE(fake.Calls().isEmpty());
+    EXPECT_EQ(fake.Calls().last().Operation, QStringLiteral("sendDocument"));
+    EXPECT_TRUE(fake.Calls().last().Document.contains("<P_148>38000</P_148>"));
+    EXPECT_EQ(W.Find(ready.Id).State, c8sSent);
+
+    fake.SetUpoAnswer({302, QStringLiteral("Dokument w trakcie przetwarzania"), QString(), QString()});
+    QTest::mouseClick(form->StatusButton(), Qt::LeftButton);
+    EXPECT_TRUE(form->StatusText().startsWith(QStringLiteral("Zeznanie w trakcie przetwarzania: 302 - "))) << form->StatusText().toStdString();
+    EXPECT_EQ(fake.Calls().last().RefId, QStringLiteral("REF-E-DEKL-0001"));
+    EXPECT_EQ(W.Find(ready.Id).State, c8sSent);
+
+    fake.SetUpoAnswer({200, QString(), QString(), QString()});
+    QTest::mouseClick(form->StatusButton(), Qt::LeftButton);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Zeznanie przyjęte - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik)."));
+    const TKrCit8Return accepted = W.Find(ready.Id);
+    EXPECT_EQ(accepted.State, c8sAccepted);
+    EXPECT_TRUE(accepted.Upo.contains(QStringLiteral("REF-E-DEKL-0001")));
+
+    QString viewed, savedName, savedText;
+    form->SetUpoViewer([&](const QString&, const QString& AUpo) { viewed = AUpo; });
+    form->SetFileSaver([&](const QString& AName, const QString& AText) {
+        savedName = AName;
+        savedText = AText;
+        return true;
+    });
+    QTest::mouseClick(form->UpoViewButton(), Qt::LeftButton);
+    QTest::mouseClick(form->UpoSaveButton(), Qt::LeftButton);
+    EXPECT_EQ(viewed, accepted.Upo);
+    EXPECT_EQ(savedText, accepted.Upo);
+    EXPECT_EQ(savedName, QStringLiteral("UPO_CIT-8_5260250274_2025.xml"));
 }

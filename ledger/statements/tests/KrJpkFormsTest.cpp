@@ -2,6 +2,8 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
+#include "efiling/uKrLinkSubmission.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/statements/uKrJpkForm.h"
 #include "ledger/statements/uKrJpkStForm.h"
@@ -15,6 +17,7 @@
 #include "refdata/schemas/uXmlSchemaRepository.h"
 #include "ui/testing/uAppWindowCatalog.h"
 #include "ui/uAppDialogs.h"
+#include "vat/jpk/testing/JpkFakeGateway.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -657,4 +660,57 @@ TEST(KrJpkSubjectFormTest, TheKeyboardFillsTheSubjectAndSavesWithEnter)
     EXPECT_EQ(KrJpkGetValue(form.Data(), QStringLiteral("Podmiot.KodPocztowy")), QStringLiteral("00-950"));
     EXPECT_EQ(KrJpkGetValue(form.Data(), QStringLiteral("Podmiot.KodKraju")), QStringLiteral("PL"));
     EXPECT_EQ(KrJpkGetValue(form.Data(), QStringLiteral("RPD.K_1")), QStringLiteral("7.00"));
+}
+
+// Through the program's own sending service against the fake JPK gateway: the send panel uploads the file
+// signed, asks the status until the receipt of this upload comes, then shows and saves it.
+TEST_F(KrJpkFormTest, ThePanelSendsAsksAndReadsTheReceiptThroughTheJpkGateway)
+{
+    TJpkFakeGateway fake;
+    auto submission = std::make_shared<TKrGatewaySubmission>(&W.Companies);
+    submission->SetOptionsFunc([](TKrGatewaySubmission&, const TKrSubmissionRequest&, TKrSendOptions& AOptions) {
+        AOptions.Method = ksmQualified;
+        AOptions.Signer = TJpkTestSigner::Create(true);
+        return true;
+    });
+    W.StoredFile();
+    const auto form = W.KrForm(FormAllRights, W.Year.Id);
+    form->SetSubmission(submission);
+    EXPECT_EQ(form->SendPanel().Submission(), submission);
+    EXPECT_EQ(form->SendPanel().SendButton(), form->SendButton());
+    ASSERT_TRUE(form->CreateFile()) << form->StatusText().toStdString();
+    const QString xml = form->Current().Xml;
+
+    QTest::mouseClick(form->SendButton(), Qt::LeftButton);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Wysłano plik (bramka produkcyjna, %1) - numer referencyjny REF0123456789ABCDEF. "
+                                                 "Sprawdź stan, aby pobrać UPO.")
+                                      .arg(KrSignMethodCaption(ksmQualified)));
+    EXPECT_EQ(fake.Upload().Xml, xml.toUtf8());
+    EXPECT_EQ(form->Current().State, kjsSent);
+    ASSERT_TRUE(form->StatusButton()->isEnabled());
+
+    fake.SetStatusSequence({{200, TJpkFakeGateway::StatusBody(120, QStringLiteral("Trwa weryfikacja"))}});
+    QTest::mouseClick(form->StatusButton(), Qt::LeftButton);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Plik w trakcie przetwarzania: 120 - Trwa weryfikacja. Sprawdź stan później."));
+    EXPECT_EQ(form->Current().State, kjsSent);
+
+    fake.SetStatusSequence({{200, TJpkFakeGateway::StatusBody(200, QStringLiteral("Przetwarzanie zakończone"),
+                                                              FormUpo(QStringLiteral("REF0123456789ABCDEF")))}});
+    QTest::mouseClick(form->StatusButton(), Qt::LeftButton);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Plik przyjęty - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik)."));
+    EXPECT_EQ(W.Jpk.GetFiles(W.Year.Id).at(0).State, kjsAccepted);
+    EXPECT_TRUE(form->Current().Upo.contains(QStringLiteral("REF0123456789ABCDEF")));
+
+    QString viewed, savedName, savedText;
+    form->SetUpoViewer([&](const QString&, const QString& AUpo) { viewed = AUpo; });
+    form->SetFileSaver([&](const QString& AName, const QString& AText) {
+        savedName = AName;
+        savedText = AText;
+        return true;
+    });
+    QTest::mouseClick(form->UpoViewButton(), Qt::LeftButton);
+    QTest::mouseClick(form->UpoSaveButton(), Qt::LeftButton);
+    EXPECT_EQ(viewed, form->Current().Upo);
+    EXPECT_EQ(savedText, form->Current().Upo);
+    EXPECT_EQ(savedName, QStringLiteral("UPO_") + form->Current().FileName);
 }
