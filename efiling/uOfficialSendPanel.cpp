@@ -125,8 +125,13 @@ bool TOfficialSendPanel::Send(const TOfficialSend& ASend)
         Status(FKind.NotSent + result.Text(), true);
         return false;
     }
-    if (!ASend.Store(result, reference))
+    try {
+        ASend.Store(result, reference);
+    } catch (const EKrError& e) {
+        Status(FKind.SentNotStored.isEmpty() ? e.Message() : Format(FKind.SentNotStored, {reference, e.Message()}), true);
         return false;
+    }
+    Reloaded(ASend.Id);
     Status(Format(FKind.Sent, {KrGatewayCaption(result.Gateway), KrSignMethodCaption(result.Method), reference}), false);
     return true;
 }
@@ -152,6 +157,7 @@ bool TOfficialSendPanel::CheckStatus(const TOfficialStatusCheck& ACheck)
         Status(e.Message(), true);
         return false;
     }
+    Reloaded(ACheck.Id);
     switch (state) {
     case TOfficialFileState::ofsAccepted: Status(FKind.Accepted, false); break;
     case TOfficialFileState::ofsRejected: Status(FKind.Rejected(text), true); break;
@@ -160,7 +166,7 @@ bool TOfficialSendPanel::CheckStatus(const TOfficialStatusCheck& ACheck)
     return true;
 }
 
-bool TOfficialSendPanel::LoadUpo(const std::function<QString(const QString& AUpo)>& ARefusal,
+bool TOfficialSendPanel::LoadUpo(qint32 AId, const std::function<QString(const QString& AUpo)>& ARefusal,
                                  const std::function<void(const QString& AUpo)>& AStore)
 {
     QString text;
@@ -179,13 +185,14 @@ bool TOfficialSendPanel::LoadUpo(const std::function<QString(const QString& AUpo
     }
     if (!StoreStep([&] { AStore(text); }))
         return false;
+    Reloaded(AId);
     Status(FKind.UpoStored, false);
     return true;
 }
 
 bool TOfficialSendPanel::ViewUpo(const QString& ATitle, const QString& AUpo)
 {
-    return ViewText(UpoViewer, ATitle, AUpo, QStringLiteral("Podgląd UPO niedostępny: "));
+    return !AUpo.trimmed().isEmpty() && ViewText(UpoViewer, ATitle, AUpo, QStringLiteral("Podgląd UPO niedostępny: "));
 }
 
 bool TOfficialSendPanel::ViewText(const TKrTextViewerFunc& AViewer, const QString& ATitle, const QString& AText,
@@ -199,6 +206,11 @@ bool TOfficialSendPanel::ViewText(const TKrTextViewerFunc& AViewer, const QStrin
         return false;
     }
     return true;
+}
+
+bool TOfficialSendPanel::SaveUpo(const QString& AName, const QString& AUpo, const QString& ADoneText)
+{
+    return !AUpo.trimmed().isEmpty() && SaveText(AName, AUpo, ADoneText);
 }
 
 bool TOfficialSendPanel::SaveText(const QString& AName, const QString& AText, const QString& ADoneText)
@@ -226,6 +238,12 @@ bool TOfficialSendPanel::RunUnderWait(const QString& AStep, const QString& ACanc
         Status(ACancelled, true);
         return false;
     }
+}
+
+void TOfficialSendPanel::Reloaded(qint32 AId)
+{
+    if (Reload)
+        Reload(AId);
 }
 
 bool TOfficialSendPanel::StoreStep(const std::function<void()>& AStore)

@@ -51,24 +51,35 @@ struct TOfficialFileKind {
     QString InProgress;
     std::function<QString(const QString& AText)> Rejected;
     QString UpoStored;
+    // With the reference and the reason, when the gateway took the file but the store failed (empty: the reason alone).
+    QString SentNotStored;
 };
 
 // The state of a sent file after the gateway's answer was stored.
 enum class TOfficialFileState { ofsSent, ofsAccepted, ofsRejected };
 
-// One send: the request, the wait window's step, why the file may not go after all (empty: it may) and
-// the store of the reference (false: it showed its own failure).
+template <typename TState>
+TOfficialFileState OfficialFileState(TState AState, TState AAccepted, TState ARejected)
+{
+    return AState == AAccepted ? TOfficialFileState::ofsAccepted : AState == ARejected ? TOfficialFileState::ofsRejected
+                                                                                       : TOfficialFileState::ofsSent;
+}
+
+// One send of the file AId: the request, the wait window's step, why the file may not go after all
+// (empty: it may) and the store of the reference (raises EKrError when it fails).
 struct TOfficialSend {
+    qint32 Id = 0;
     TKrSubmissionRequest Request;
     QString Step;
     std::function<QString()> Refusal;
-    std::function<bool(const TKrSubmissionResult& AResult, const QString& AReference)> Store;
+    std::function<void(const TKrSubmissionResult& AResult, const QString& AReference)> Store;
 };
 
-// One status question: what the gateway is asked, the wait window's step and the text when cancelled,
-// and the store of the answer (false with AText: the answer changes nothing; may raise the program's
-// exception, shown).
+// One status question of the file AId: what the gateway is asked, the wait window's step and the text
+// when cancelled, and the store of the answer (false with AText: the answer changes nothing; may raise
+// EKrError, shown).
 struct TOfficialStatusCheck {
+    qint32 Id = 0;
     QString Structure;
     QString Reference;
     TKrGateway Gateway = kgwProduction;
@@ -98,6 +109,8 @@ public:
     TKrTextSaverFunc FileSaver;
     TKrUpoLoaderFunc UpoLoader;
     TKrTextViewerFunc UpoViewer;
+    // The window shows the file AId again after its state was stored.
+    std::function<void(qint32 AId)> Reload;
 
     // "Wyślij", "Sprawdź stan", "Wczytaj UPO...", "Podgląd UPO", "Zapisz UPO..." in AParent.
     void AddButtons(TLayoutGroup* AParent, const TOfficialSendActions& AActions);
@@ -113,9 +126,12 @@ public:
     QString SchemaRefusal(const QString& AMessage, const TKrFormCheck& ACheck) const;
     bool Send(const TOfficialSend& ASend);
     bool CheckStatus(const TOfficialStatusCheck& ACheck);
-    // The receipt from the loader, refused with the text ARefusal gives (empty: taken), then stored.
-    bool LoadUpo(const std::function<QString(const QString& AUpo)>& ARefusal, const std::function<void(const QString& AUpo)>& AStore);
+    // The receipt of the file AId from the loader, refused with the text ARefusal gives (empty: taken), then stored.
+    bool LoadUpo(qint32 AId, const std::function<QString(const QString& AUpo)>& ARefusal,
+                 const std::function<void(const QString& AUpo)>& AStore);
+    // The receipt shown and saved; false for a file without one.
     bool ViewUpo(const QString& ATitle, const QString& AUpo);
+    bool SaveUpo(const QString& AName, const QString& AUpo, const QString& ADoneText);
     // AText in AViewer; a viewer that fails shows AUnavailableText with the reason.
     bool ViewText(const TKrTextViewerFunc& AViewer, const QString& ATitle, const QString& AText, const QString& AUnavailableText);
     // The text through the file saver; ADoneText when saved.
@@ -128,6 +144,8 @@ public:
     bool StoreStep(const std::function<void()>& AStore);
 
 private:
+    void Reloaded(qint32 AId);
+
     TAppCodeForm& FForm;
     TOfficialFileKind FKind;
     std::shared_ptr<IKrSubmission> FSubmission;
@@ -136,4 +154,28 @@ private:
     QPushButton* FUpoButton = nullptr;
     QPushButton* FUpoViewButton = nullptr;
     QPushButton* FUpoSaveButton = nullptr;
+};
+
+// What a window that files through the panel offers its callers and tests: the panel with its gateway,
+// its buttons and its hooks.
+class TOfficialSendHost {
+public:
+    TOfficialSendPanel& SendPanel() const { return *FPanel; }
+    const std::shared_ptr<IKrSubmission>& Submission() const { return FPanel->Submission(); }
+    QPushButton* SendButton() const { return FPanel->SendButton(); }
+    QPushButton* StatusButton() const { return FPanel->StatusButton(); }
+    QPushButton* UpoButton() const { return FPanel->UpoButton(); }
+    QPushButton* UpoViewButton() const { return FPanel->UpoViewButton(); }
+    QPushButton* UpoSaveButton() const { return FPanel->UpoSaveButton(); }
+    const TKrTextSaverFunc& FileSaver() const { return FPanel->FileSaver; }
+    void SetFileSaver(TKrTextSaverFunc AFunc) { FPanel->FileSaver = std::move(AFunc); }
+    const TKrUpoLoaderFunc& UpoLoader() const { return FPanel->UpoLoader; }
+    void SetUpoLoader(TKrUpoLoaderFunc AFunc) { FPanel->UpoLoader = std::move(AFunc); }
+    const TKrTextViewerFunc& UpoViewer() const { return FPanel->UpoViewer; }
+    void SetUpoViewer(TKrTextViewerFunc AFunc) { FPanel->UpoViewer = std::move(AFunc); }
+
+protected:
+    TOfficialSendHost() = default;
+    ~TOfficialSendHost() = default;
+    std::unique_ptr<TOfficialSendPanel> FPanel;
 };

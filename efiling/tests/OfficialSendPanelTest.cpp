@@ -97,9 +97,11 @@ struct TPanelWorld {
     TOfficialSendPanel Panel{Form, PanelKind(), Gateway};
     bool Right = true;
     QStringList Stored;
+    QList<qint32> Reloaded;
     TPanelWorld()
     {
         Panel.SendRight = [this] { return Right; };
+        Panel.Reload = [this](qint32 AId) { Reloaded << AId; };
     }
     TOfficialSend Send(const QString& ARefusal = QString())
     {
@@ -107,10 +109,8 @@ struct TPanelWorld {
         s.Request.Structure = QStringLiteral("PIT-11");
         s.Step = QStringLiteral("Wysyłanie...");
         s.Refusal = [ARefusal] { return ARefusal; };
-        s.Store = [this](const TKrSubmissionResult&, const QString& AReference) {
-            Stored << AReference;
-            return true;
-        };
+        s.Id = 7;
+        s.Store = [this](const TKrSubmissionResult&, const QString& AReference) { Stored << AReference; };
         return s;
     }
 };
@@ -152,18 +152,24 @@ TEST(OfficialSendPanelTest, ASendGoesOutOnlyWithTheRightAndNoRefusalAndStoresThe
         EXPECT_EQ(w.Form.StatusText(), c.Status);
         EXPECT_EQ(w.Form.StatusIsError(), c.Error);
         EXPECT_EQ(w.Stored, c.Done ? QStringList{QStringLiteral("R-1")} : QStringList());
+        EXPECT_EQ(w.Reloaded, c.Done ? QList<qint32>{7} : QList<qint32>());
     }
 
-    // A store that fails keeps its own message and the send answers false.
+    // A store that fails names the reference the gateway gave, or says its reason alone.
+    for (const QString& notStored : {QStringLiteral("Wysłano (nr %s), nie zapisano: %s"), QString()}) {
+        TOfficialFileKind kind = PanelKind();
+        kind.SentNotStored = notStored;
+        TPanelWorld w;
+        TOfficialSendPanel panel(w.Form, kind, w.Gateway);
+        panel.SendRight = [] { return true; };
+        w.Gateway->SendResult = PanelAnswer(kssSent, QStringLiteral("R-2"));
+        TOfficialSend send = w.Send();
+        send.Store = [](const TKrSubmissionResult&, const QString&) { throw EKrError(QStringLiteral("Baza zajęta.")); };
+        EXPECT_FALSE(panel.Send(send));
+        EXPECT_EQ(w.Form.StatusText(), notStored.isEmpty() ? QStringLiteral("Baza zajęta.") : QStringLiteral("Wysłano (nr R-2), nie zapisano: Baza zajęta."));
+        EXPECT_TRUE(w.Form.StatusIsError());
+    }
     TPanelWorld w;
-    w.Gateway->SendResult = PanelAnswer(kssSent, QStringLiteral("R-2"));
-    TOfficialSend send = w.Send();
-    send.Store = [&](const TKrSubmissionResult&, const QString&) {
-        w.Form.SetStatus(QStringLiteral("nie zapisano"), true);
-        return false;
-    };
-    EXPECT_FALSE(w.Panel.Send(send));
-    EXPECT_EQ(w.Form.StatusText(), QStringLiteral("nie zapisano"));
     EXPECT_EQ(w.Panel.SchemaRefusal(QStringLiteral("element X"), TKrFormCheck{}), QStringLiteral("Niezgodny: element X"));
     EXPECT_EQ(w.Panel.SchemaRefusal(QString(), TKrFormCheck{kfsExpired, QStringLiteral("wzór wygasł")}),
               QStringLiteral("Nie wysłano - wzór wygasł"));
@@ -193,6 +199,7 @@ TEST(OfficialSendPanelTest, TheStatusAnswerIsStoredAndShownByTheStateItGives)
         SCOPED_TRACE(c.Case);
         TPanelWorld w;
         TOfficialStatusCheck check;
+        check.Id = 3;
         check.Structure = QStringLiteral("PIT-11");
         check.Reference = QStringLiteral("R-1");
         check.Step = QStringLiteral("Sprawdzanie...");
@@ -207,7 +214,11 @@ TEST(OfficialSendPanelTest, TheStatusAnswerIsStoredAndShownByTheStateItGives)
         EXPECT_EQ(w.Gateway->Asked, QStringList{QStringLiteral("PIT-11/R-1")});
         EXPECT_EQ(w.Form.StatusText(), c.Status);
         EXPECT_EQ(w.Form.StatusIsError(), c.Error);
+        EXPECT_EQ(w.Reloaded, c.Done ? QList<qint32>{3} : QList<qint32>());
     }
+    EXPECT_EQ(OfficialFileState(2, 2, 3), TOfficialFileState::ofsAccepted);
+    EXPECT_EQ(OfficialFileState(3, 2, 3), TOfficialFileState::ofsRejected);
+    EXPECT_EQ(OfficialFileState(1, 2, 3), TOfficialFileState::ofsSent);
     TPanelWorld w;
     w.Right = false;
     TOfficialStatusCheck check;
@@ -225,19 +236,20 @@ TEST(OfficialSendPanelTest, AReceiptIsStoredOnlyWhenLoadedAndNotRefused)
     const auto store = [&](const QString& AUpo) { stored << AUpo; };
 
     w.Panel.UpoLoader = [] { return QStringLiteral("  "); };
-    EXPECT_FALSE(w.Panel.LoadUpo(refusal, store));
+    EXPECT_FALSE(w.Panel.LoadUpo(5, refusal, store));
     w.Panel.UpoLoader = [] { return QStringLiteral("<Potwierdzenie>R-2</Potwierdzenie>"); };
-    EXPECT_FALSE(w.Panel.LoadUpo(refusal, store));
+    EXPECT_FALSE(w.Panel.LoadUpo(5, refusal, store));
     EXPECT_EQ(w.Form.StatusText(), QStringLiteral("To nie UPO."));
     w.Panel.UpoLoader = []() -> QString { throw EKrError(QStringLiteral("Plik za duży.")); };
-    EXPECT_FALSE(w.Panel.LoadUpo(refusal, store));
+    EXPECT_FALSE(w.Panel.LoadUpo(5, refusal, store));
     EXPECT_EQ(w.Form.StatusText(), QStringLiteral("Plik za duży."));
     w.Panel.UpoLoader = [] { return QStringLiteral("<Potwierdzenie>R-1</Potwierdzenie>"); };
-    EXPECT_FALSE(w.Panel.LoadUpo(refusal, [](const QString&) { throw EKrError(QStringLiteral("Zapis nieudany.")); }));
+    EXPECT_FALSE(w.Panel.LoadUpo(5, refusal, [](const QString&) { throw EKrError(QStringLiteral("Zapis nieudany.")); }));
     EXPECT_EQ(w.Form.StatusText(), QStringLiteral("Zapis nieudany."));
     EXPECT_TRUE(stored.isEmpty());
-    ASSERT_TRUE(w.Panel.LoadUpo(refusal, store));
+    ASSERT_TRUE(w.Panel.LoadUpo(5, refusal, store));
     EXPECT_EQ(stored, QStringList{QStringLiteral("<Potwierdzenie>R-1</Potwierdzenie>")});
+    EXPECT_EQ(w.Reloaded, QList<qint32>{5});
     EXPECT_EQ(w.Form.StatusText(), QStringLiteral("UPO zapisane."));
     EXPECT_FALSE(w.Form.StatusIsError());
 

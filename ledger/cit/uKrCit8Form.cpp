@@ -130,8 +130,10 @@ TfrmKrCit8::TfrmKrCit8(QWidget* AOwner, TKrRepository* ABooks, TKrCitRepository*
     kind.InProgress = QStringLiteral("Zeznanie w trakcie przetwarzania: %s. Sprawdź stan później.");
     kind.Rejected = [](const QString& AText) { return Format(QStringLiteral("Zeznanie odrzucone: %s. Popraw zeznanie i wyślij ponownie."), AText); };
     kind.UpoStored = QStringLiteral("Zapisano UPO - zeznanie przyjęte.");
+    kind.SentNotStored = QStringLiteral("Zeznanie wysłano (numer referencyjny %s), ale nie zapisano tego w programie: %s");
     FPanel = std::make_unique<TOfficialSendPanel>(*this, std::move(kind), std::move(ASubmission));
     FPanel->SendRight = [this] { return CanSend(); };
+    FPanel->Reload = [this](qint32 AId) { LoadReturns(AId); };
     setWindowTitle(KrCit8WindowTitle);
     FCalculator = std::make_unique<TKrCitCalculator>(ABooks, ACit, std::move(ATurnovers));
     FClock = AClock ? std::move(AClock) : TKrCit8ClockFunc([] { return Now(); });
@@ -193,19 +195,6 @@ TfrmKrCit8::~TfrmKrCit8()
     if (windows.empty())
         KrCit8RefreshOpenSlot() = nullptr;
 }
-
-const TKrCit8FileSaverFunc& TfrmKrCit8::FileSaver() const { return FPanel->FileSaver; }
-void TfrmKrCit8::SetFileSaver(TKrCit8FileSaverFunc AFunc) { FPanel->FileSaver = std::move(AFunc); }
-const TKrCit8UpoLoaderFunc& TfrmKrCit8::UpoLoader() const { return FPanel->UpoLoader; }
-void TfrmKrCit8::SetUpoLoader(TKrCit8UpoLoaderFunc AFunc) { FPanel->UpoLoader = std::move(AFunc); }
-const TKrCit8UpoViewerFunc& TfrmKrCit8::UpoViewer() const { return FPanel->UpoViewer; }
-void TfrmKrCit8::SetUpoViewer(TKrCit8UpoViewerFunc AFunc) { FPanel->UpoViewer = std::move(AFunc); }
-const std::shared_ptr<IKrSubmission>& TfrmKrCit8::Submission() const { return FPanel->Submission(); }
-QPushButton* TfrmKrCit8::SendButton() const { return FPanel->SendButton(); }
-QPushButton* TfrmKrCit8::StatusButton() const { return FPanel->StatusButton(); }
-QPushButton* TfrmKrCit8::UpoButton() const { return FPanel->UpoButton(); }
-QPushButton* TfrmKrCit8::UpoViewButton() const { return FPanel->UpoViewButton(); }
-QPushButton* TfrmKrCit8::UpoSaveButton() const { return FPanel->UpoSaveButton(); }
 
 void TfrmKrCit8::Execute(TKrRepository* ABooks, TKrCitRepository* ACit, const TCompany& ACompany, const TKrCitAccess& AAccess,
                          std::shared_ptr<IKrTurnoverSource> ATurnovers, std::shared_ptr<IKrSubmission> ASubmission)
@@ -901,30 +890,20 @@ bool TfrmKrCit8::Send()
     if (!CanChange() || !Submission() || FCurrent.Id == 0 || FCurrent.State != c8sReady || FCurrent.Xml.isEmpty())
         return false;
     const TKrCit8Return sending = FCurrent;
-    TOfficialSend send;
+    TOfficialSend send{sending.Id, {}, QStringLiteral("Wysyłanie zeznania ") + ReturnFileName() + QStringLiteral(" do bramki e-Deklaracje..."),
+                       [this, &sending] {
+                           if (!FForm.HasParts())
+                               return QStringLiteral("Nie wysłano - brak wzoru zeznania ") + sending.FormName + QLatin1Char('.');
+                           return FPanel->SchemaRefusal(FSchemaCheck(FForm, sending.Xml), FormCheck());
+                       },
+                       [this, &sending](const TKrSubmissionResult& AResult, const QString& AReference) {
+                           // Logged before it is stored: a return the gateway has taken must be traceable even if the store fails.
+                           LogInfoFmt(QStringLiteral("Zeznanie CIT-8 %s (id %d) firmy %s wysłano na bramkę %s, numer referencyjny %s."),
+                                      {sending.Caption(), sending.Id, FCompany.ShortName, KrGatewayCaption(AResult.Gateway), AReference});
+                           FCit->SetReturnSent(sending.Id, AResult.Reference, FClock(), FAccess.UserName, AResult.Gateway, AResult.Method);
+                       }};
     InitKrSubmissionRequest(send.Request, FCompany.Id, KrCit8Structure, ReturnTitle(), ReturnFileName(), sending.Xml,
                             sending.Purpose == c8pCorrection);
-    send.Step = QStringLiteral("Wysyłanie zeznania ") + send.Request.FileName + QStringLiteral(" do bramki e-Deklaracje...");
-    send.Refusal = [this, &sending] {
-        if (!FForm.HasParts())
-            return QStringLiteral("Nie wysłano - brak wzoru zeznania ") + sending.FormName + QLatin1Char('.');
-        return FPanel->SchemaRefusal(FSchemaCheck(FForm, sending.Xml), FormCheck());
-    };
-    send.Store = [this, &sending](const TKrSubmissionResult& AResult, const QString& AReference) {
-        // Logged before it is stored: a return the gateway has taken must be traceable even if the store fails.
-        LogInfoFmt(QStringLiteral("Zeznanie CIT-8 %s (id %d) firmy %s wysłano na bramkę %s, numer referencyjny %s."),
-                   {sending.Caption(), sending.Id, FCompany.ShortName, KrGatewayCaption(AResult.Gateway), AReference});
-        try {
-            FCit->SetReturnSent(sending.Id, AResult.Reference, FClock(), FAccess.UserName, AResult.Gateway, AResult.Method);
-        } catch (const EKrError& e) {
-            SetStatus(Format(QStringLiteral("Zeznanie wysłano (numer referencyjny %s), ale nie zapisano tego w programie: %s"),
-                             {AReference, e.Message()}),
-                      true);
-            return false;
-        }
-        LoadReturns(sending.Id);
-        return true;
-    };
     return FPanel->Send(send);
 }
 
@@ -933,48 +912,32 @@ bool TfrmKrCit8::CheckStatus()
     if (!CanChange() || !Submission() || FCurrent.Id == 0 || FCurrent.State != c8sSent)
         return false;
     const TKrCit8Return sent = FCurrent;
-    TOfficialStatusCheck check;
-    check.Structure = KrCit8Structure;
-    check.Reference = sent.Reference;
-    check.Gateway = sent.Gateway;
-    check.Step = QStringLiteral("Sprawdzanie stanu zeznania w bramce e-Deklaracje...");
-    check.Cancelled = QStringLiteral("Przerwano sprawdzanie stanu zeznania - stan nie zmienił się.");
-    check.Apply = [this, &sent](const TKrSubmissionResult& AStatus, TOfficialFileState& AState, QString& AText) {
-        TKrCit8State state = sent.State;
-        if (!FCit->ApplyReturnStatus(sent.Id, AStatus, FAccess.UserName, state, AText))
-            return false;
-        LoadReturns(sent.Id);
-        AState = state == c8sAccepted   ? TOfficialFileState::ofsAccepted
-                 : state == c8sRejected ? TOfficialFileState::ofsRejected
-                                        : TOfficialFileState::ofsSent;
-        return true;
-    };
-    return FPanel->CheckStatus(check);
+    return FPanel->CheckStatus({sent.Id, KrCit8Structure, sent.Reference, sent.Gateway, QStringLiteral("Sprawdzanie stanu zeznania w bramce e-Deklaracje..."),
+                                QStringLiteral("Przerwano sprawdzanie stanu zeznania - stan nie zmienił się."), false,
+                                [this, &sent](const TKrSubmissionResult& AStatus, TOfficialFileState& AState, QString& AText) {
+                                    TKrCit8State state = sent.State;
+                                    const bool applied = FCit->ApplyReturnStatus(sent.Id, AStatus, FAccess.UserName, state, AText);
+                                    AState = OfficialFileState(state, c8sAccepted, c8sRejected);
+                                    return applied;
+                                }});
 }
 
 bool TfrmKrCit8::LoadUpo()
 {
     if (!CanChange() || FCurrent.Id == 0 || FCurrent.State != c8sSent)
         return false;
-    const qint32 id = FCurrent.Id;
-    const QString reference = FCurrent.Reference;
-    return FPanel->LoadUpo([&](const QString& AUpo) { return KrCit8UpoRefusal(AUpo, reference); },
-                           [&](const QString& AUpo) {
-                               FCit->SetReturnStatus(id, c8sAccepted, QStringLiteral("UPO wczytane z pliku"), AUpo, FAccess.UserName, 0);
-                               LoadReturns(id);
-                           });
+    const TKrCit8Return sent = FCurrent;
+    return FPanel->LoadUpo(sent.Id, [&](const QString& AUpo) { return KrCit8UpoRefusal(AUpo, sent.Reference); }, [&](const QString& AUpo) {
+        FCit->SetReturnStatus(sent.Id, c8sAccepted, QStringLiteral("UPO wczytane z pliku"), AUpo, FAccess.UserName, 0);
+    });
 }
 
 bool TfrmKrCit8::ViewUpo()
 {
-    if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
-        return false;
-    return FPanel->ViewUpo(Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Upo);
+    return FCurrent.Id != 0 && FPanel->ViewUpo(QStringLiteral("UPO - ") + ReturnTitle(), FCurrent.Upo);
 }
 
 bool TfrmKrCit8::SaveUpo()
 {
-    if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
-        return false;
-    return FPanel->SaveText(QStringLiteral("UPO_") + ReturnFileName(), FCurrent.Upo, QStringLiteral("Zapisano UPO zeznania."));
+    return FCurrent.Id != 0 && FPanel->SaveUpo(QStringLiteral("UPO_") + ReturnFileName(), FCurrent.Upo, QStringLiteral("Zapisano UPO zeznania."));
 }

@@ -8,6 +8,7 @@
 #include "ledger/cit/uKrCit.h"
 #include "ledger/cit/uKrCit8.h"
 #include "ledger/cit/uKrCit8ValueForm.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "ledger/core/uKr.h"
 #include "ui/uAppCodeForm.h"
 
@@ -23,7 +24,6 @@ class TFilterComboBox;
 class TKrCitCalculator;
 class TKrCitRepository;
 class TKrRepository;
-class TOfficialSendPanel;
 struct TPrintDocument;
 
 using TKrCit8ValueEditorFunc = std::function<bool(const QStringList& APartCodes, const QString& AKey, TKrCit8ValueEdit& AEdit)>;
@@ -31,10 +31,7 @@ using TKrCit8TaxpayerEditorFunc = std::function<bool(TKrCit8Return& AReturn)>;
 using TKrCit8ConfirmFunc = std::function<bool(const QString& AQuestion)>;
 using TKrCit8ClockFunc = std::function<TDateTime()>;
 using TKrCit8PrintFunc = std::function<void(const TPrintDocument& ADocument)>;
-using TKrCit8FileSaverFunc = std::function<bool(const QString& AProposedName, const QString& AText)>;
 using TKrCit8ViewerFunc = std::function<void(const QString& ATitle, const QString& AXml)>;
-using TKrCit8UpoLoaderFunc = std::function<QString()>;
-using TKrCit8UpoViewerFunc = std::function<void(const QString& ATitle, const QString& AUpo)>;
 // Empty when the XML matches the form's schema, else the message.
 using TKrCit8SchemaCheckFunc = std::function<QString(const TKrCit8Form& AForm, const QString& AXml)>;
 
@@ -48,7 +45,7 @@ QString KrCit8UpoRefusal(const QString& AUpo, const QString& AReference);
 // so a failed write leaves the old file whole; a new file is private to the user. Raises EKrCit8Error.
 void SaveKrCit8File(const QString& AText, const QString& AFileName);
 
-class TfrmKrCit8 : public TAppCodeForm {
+class TfrmKrCit8 : public TAppCodeForm, public TOfficialSendHost {
     Q_OBJECT
 public:
     enum { KrCit8ChecksTab = 2 };
@@ -104,20 +101,12 @@ public:
     void SetClock(TKrCit8ClockFunc AFunc) { FClock = std::move(AFunc); }
     const TKrCit8PrintFunc& PrintProc() const { return FPrintProc; }
     void SetPrintProc(TKrCit8PrintFunc AFunc) { FPrintProc = std::move(AFunc); }
-    const TKrCit8FileSaverFunc& FileSaver() const;
-    void SetFileSaver(TKrCit8FileSaverFunc AFunc);
     const TKrCit8ViewerFunc& Viewer() const { return FViewer; }
     void SetViewer(TKrCit8ViewerFunc AFunc) { FViewer = std::move(AFunc); }
-    const TKrCit8UpoLoaderFunc& UpoLoader() const;
-    void SetUpoLoader(TKrCit8UpoLoaderFunc AFunc);
-    const TKrCit8UpoViewerFunc& UpoViewer() const;
-    void SetUpoViewer(TKrCit8UpoViewerFunc AFunc);
     // The check of the XML against the form's schema, before it is stored and again before it is sent.
     const TKrCit8SchemaCheckFunc& SchemaCheck() const { return FSchemaCheck; }
     void SetSchemaCheck(TKrCit8SchemaCheckFunc AFunc) { FSchemaCheck = std::move(AFunc); }
-    const std::shared_ptr<IKrSubmission>& Submission() const;
     void SetSubmission(std::shared_ptr<IKrSubmission> ASubmission);
-    TOfficialSendPanel& SendPanel() const { return *FPanel; }
 
     const TKrYear& Year() const { return FYear; }
     const TCompany& Company() const { return FCompany; }
@@ -145,11 +134,6 @@ public:
     QPushButton* CreateXmlButton() const { return FCreateXmlButton; }
     QPushButton* SaveFileButton() const { return FSaveFileButton; }
     QPushButton* ViewButton() const { return FViewButton; }
-    QPushButton* SendButton() const;
-    QPushButton* StatusButton() const;
-    QPushButton* UpoButton() const;
-    QPushButton* UpoViewButton() const;
-    QPushButton* UpoSaveButton() const;
     QPushButton* CorrectionButton() const { return FCorrectionButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
     QWidget* InitialFocus() override;
@@ -176,7 +160,6 @@ private:
     TCompany FCompany;
     TKrCitAccess FAccess;
     std::unique_ptr<TKrCitCalculator> FCalculator;
-    std::unique_ptr<TOfficialSendPanel> FPanel;
     TKrYears FYears;
     TKrYear FYear;
     TKrCit8Form FForm;

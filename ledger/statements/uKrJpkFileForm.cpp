@@ -53,6 +53,7 @@ TKrJpkFileForm::TKrJpkFileForm(QWidget* AOwner, TKrRepository* ABooks, TKrJpkFil
     kind.UpoStored = QStringLiteral("Zapisano UPO - plik przyjęty.");
     FPanel = std::make_unique<TOfficialSendPanel>(*this, std::move(kind), std::move(ASubmission));
     FPanel->SendRight = [this] { return FAccess.CanSend(); };
+    FPanel->Reload = [this](qint32 AId) { LoadFiles(AId); };
     setWindowTitle(AStructure);
     resize(1120, 620);
     FConfirm = [AStructure](const QString& AText) { return Confirm(AText, AStructure, false, QStringLiteral("Tak")); };
@@ -68,16 +69,6 @@ TKrJpkFileForm::TKrJpkFileForm(QWidget* AOwner, TKrRepository* ABooks, TKrJpkFil
 }
 
 TKrJpkFileForm::~TKrJpkFileForm() = default;
-
-void TKrJpkFileForm::SetFileSaver(TKrJpkFileSaverFunc AFunc) { FPanel->FileSaver = std::move(AFunc); }
-void TKrJpkFileForm::SetUpoLoader(TKrJpkUpoLoaderFunc AFunc) { FPanel->UpoLoader = std::move(AFunc); }
-void TKrJpkFileForm::SetUpoViewer(TKrJpkUpoViewerFunc AFunc) { FPanel->UpoViewer = std::move(AFunc); }
-const std::shared_ptr<IKrSubmission>& TKrJpkFileForm::Submission() const { return FPanel->Submission(); }
-QPushButton* TKrJpkFileForm::SendButton() const { return FPanel->SendButton(); }
-QPushButton* TKrJpkFileForm::StatusButton() const { return FPanel->StatusButton(); }
-QPushButton* TKrJpkFileForm::UpoButton() const { return FPanel->UpoButton(); }
-QPushButton* TKrJpkFileForm::UpoViewButton() const { return FPanel->UpoViewButton(); }
-QPushButton* TKrJpkFileForm::UpoSaveButton() const { return FPanel->UpoSaveButton(); }
 
 void TKrJpkFileForm::Build(const TFileColumns& AColumns, TLayoutGroup** AAssetsTab)
 {
@@ -482,17 +473,13 @@ bool TKrJpkFileForm::Send()
     if (!CanEdit() || !Submission() || FCurrent.Id == 0 || FCurrent.State != kjsCreated || FCurrent.Xml.isEmpty())
         return false;
     const TKrJpkFile file = FCurrent;
-    TOfficialSend send;
+    TOfficialSend send{file.Id, {}, QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" do bramki JPK..."),
+                       [this, &file] { return FPanel->SchemaRefusal(CheckXml(file.Xml), FormCheck()); },
+                       [this, &file](const TKrSubmissionResult& AResult, const QString& AReference) {
+                           FStore->SetFileSent(file.Id, AReference, FClock(), FAccess.UserName, AResult.Gateway, AResult.Method);
+                       }};
     InitKrSubmissionRequest(send.Request, FCompany.Id, FStructure, Format(QStringLiteral("%s - rok %s"), {file.Caption(), FYear.DisplayName()}),
                             file.FileName, file.Xml, file.Purpose == kjpCorrection);
-    send.Step = QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" do bramki JPK...");
-    send.Refusal = [this, &file] { return FPanel->SchemaRefusal(CheckXml(file.Xml), FormCheck()); };
-    send.Store = [this, &file](const TKrSubmissionResult& AResult, const QString& AReference) {
-        if (!FPanel->StoreStep([&] { FStore->SetFileSent(file.Id, AReference, FClock(), FAccess.UserName, AResult.Gateway, AResult.Method); }))
-            return false;
-        LoadFiles(file.Id);
-        return true;
-    };
     return FPanel->Send(send);
 }
 
@@ -501,54 +488,41 @@ bool TKrJpkFileForm::CheckStatus()
     if (!CanEdit() || !Submission() || FCurrent.Id == 0 || FCurrent.State != kjsSent)
         return false;
     const TKrJpkFile file = FCurrent;
-    TOfficialStatusCheck check;
-    check.Structure = FStructure;
-    check.Reference = file.Reference;
-    check.Gateway = file.Gateway;
-    check.Step = QStringLiteral("Sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" w bramce JPK...");
-    check.Cancelled = QStringLiteral("Przerwano sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" - stan nie zmienił się.");
-    check.CancelledIsError = true;
-    check.Apply = [this, &file](const TKrSubmissionResult& AStatus, TOfficialFileState& AState, QString& AText) {
-        TKrJpkState state = file.State;
-        if (!FStore->ApplyFileStatus(file.Id, AStatus, FAccess.UserName, state, AText))
-            return false;
-        LoadFiles(file.Id);
-        AState = state == kjsAccepted   ? TOfficialFileState::ofsAccepted
-                 : state == kjsRejected ? TOfficialFileState::ofsRejected
-                                        : TOfficialFileState::ofsSent;
-        return true;
-    };
-    return FPanel->CheckStatus(check);
+    const QString step = QStringLiteral("Sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" w bramce JPK...");
+    const QString cancelled = QStringLiteral("Przerwano sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" - stan nie zmienił się.");
+    return FPanel->CheckStatus({file.Id, FStructure, file.Reference, file.Gateway, step, cancelled, true,
+                                [this, &file](const TKrSubmissionResult& AStatus, TOfficialFileState& AState, QString& AText) {
+                                    TKrJpkState state = file.State;
+                                    const bool applied = FStore->ApplyFileStatus(file.Id, AStatus, FAccess.UserName, state, AText);
+                                    AState = OfficialFileState(state, kjsAccepted, kjsRejected);
+                                    return applied;
+                                }});
 }
 
 bool TKrJpkFileForm::LoadUpo()
 {
     if (!CanEdit() || FCurrent.Id == 0 || FCurrent.State != kjsSent || !FPanel->RequireSendRight())
         return false;
-    const qint32 id = FCurrent.Id;
-    const QString reference = FCurrent.Reference;
+    const TKrJpkFile file = FCurrent;
     // Only a receipt of this very upload: another file's UPO, or a text that merely names the element, is refused.
-    return FPanel->LoadUpo(
-        [&](const QString& AUpo) { return AUpo.size() > KrJpkUpoMaxBytes || !IsJpkUpoOf(AUpo, reference) ? KrJpkNotUpoMessage() : QString(); },
-        [&](const QString& AUpo) {
-            FStore->SetFileStatus(id, kjsAccepted, QStringLiteral("UPO wczytane z pliku"), AUpo, FAccess.UserName, 0);
-            LoadFiles(id);
-        });
+    const auto refusal = [&](const QString& AUpo) {
+        return AUpo.size() > KrJpkUpoMaxBytes || !IsJpkUpoOf(AUpo, file.Reference) ? KrJpkNotUpoMessage() : QString();
+    };
+    return FPanel->LoadUpo(file.Id, refusal, [&](const QString& AUpo) {
+        FStore->SetFileStatus(file.Id, kjsAccepted, QStringLiteral("UPO wczytane z pliku"), AUpo, FAccess.UserName, 0);
+    });
 }
 
 bool TKrJpkFileForm::ViewUpo()
 {
-    if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
-        return false;
-    return FPanel->ViewUpo(Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Upo);
+    return FCurrent.Id != 0 &&
+           FPanel->ViewUpo(Format(QStringLiteral("UPO - %s - rok %s"), {FCurrent.Caption(), FYear.DisplayName()}), FCurrent.Upo);
 }
 
 bool TKrJpkFileForm::SaveUpo()
 {
-    if (FCurrent.Id == 0 || FCurrent.Upo.trimmed().isEmpty())
-        return false;
-    return FPanel->SaveText(QStringLiteral("UPO_") + FCurrent.FileName, FCurrent.Upo,
-                            QStringLiteral("Zapisano UPO pliku ") + FCurrent.FileName + QLatin1Char('.'));
+    return FCurrent.Id != 0 && FPanel->SaveUpo(QStringLiteral("UPO_") + FCurrent.FileName, FCurrent.Upo,
+                                               QStringLiteral("Zapisano UPO pliku ") + FCurrent.FileName + QLatin1Char('.'));
 }
 
 bool TKrJpkFileForm::DeleteFile()

@@ -4,6 +4,7 @@
 // deletion. Each window supplies its structure's data, checks, XML and texts.
 
 #include "db/uCompany.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "ledger/core/uKr.h"
 #include "ledger/statements/uKrJpk.h"
 #include "ledger/statements/uKrJpkFileStore.h"
@@ -17,19 +18,15 @@ class QTabWidget;
 class TAppGridSearch;
 class TFilterComboBox;
 class TKrRepository;
-class TOfficialSendPanel;
 
 using TKrJpkConfirmFunc = std::function<bool(const QString& AText)>;
 using TKrJpkClockFunc = std::function<TDateTime()>;
-using TKrJpkFileSaverFunc = std::function<bool(const QString& ASuggestedName, const QString& AText)>;
-using TKrJpkUpoLoaderFunc = std::function<QString()>;
-using TKrJpkUpoViewerFunc = std::function<void(const QString& ATitle, const QString& AUpo)>;
 
 // A receipt file is refused unread above this size.
 inline constexpr qint64 KrJpkUpoMaxBytes = qint64(16) * 1024 * 1024;
 QString KrJpkNotUpoMessage();
 
-class TKrJpkFileForm : public TAppCodeForm {
+class TKrJpkFileForm : public TAppCodeForm, public TOfficialSendHost {
     Q_OBJECT
 public:
     ~TKrJpkFileForm() override;
@@ -53,12 +50,7 @@ public:
 
     void SetConfirm(TKrJpkConfirmFunc AFunc) { FConfirm = std::move(AFunc); }
     void SetClock(TKrJpkClockFunc AFunc) { FClock = std::move(AFunc); }
-    void SetFileSaver(TKrJpkFileSaverFunc AFunc);
-    void SetUpoLoader(TKrJpkUpoLoaderFunc AFunc);
-    void SetUpoViewer(TKrJpkUpoViewerFunc AFunc);
     void SetSubmission(std::shared_ptr<IKrSubmission> ASubmission);
-    const std::shared_ptr<IKrSubmission>& Submission() const;
-    TOfficialSendPanel& SendPanel() const { return *FPanel; }
 
     const TKrYear& Year() const { return FYear; }
     const TCompany& Company() const { return FCompany; }
@@ -77,11 +69,6 @@ public:
     QPushButton* SubjectButton() const { return FSubjectButton; }
     QPushButton* CreateButton() const { return FCreateButton; }
     QPushButton* SaveFileButton() const { return FSaveFileButton; }
-    QPushButton* SendButton() const;
-    QPushButton* StatusButton() const;
-    QPushButton* UpoButton() const;
-    QPushButton* UpoViewButton() const;
-    QPushButton* UpoSaveButton() const;
     QPushButton* CorrectionButton() const { return FCorrectionButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
     QWidget* InitialFocus() override;
@@ -131,7 +118,6 @@ protected:
     TCompany FCompany;
     TKrJpkAccess FAccess;
     QString FStructure;
-    std::unique_ptr<TOfficialSendPanel> FPanel;
     TKrYears FYears;
     TKrYear FYear;
     TKrJpkFiles FFileList;
