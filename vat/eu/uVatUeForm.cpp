@@ -4,6 +4,7 @@
 
 #include "db/uAppDateText.h"
 #include "efiling/uEDeclarationSendControls.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -379,6 +380,15 @@ TfrmVatUe::TfrmVatUe(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral("Inf
 {
     EnsureAppTheme();
     setWindowTitle(QStringLiteral("Informacja VAT-UE"));
+    TOfficialFileKind kind;
+    kind.Title = QStringLiteral("VAT-UE");
+    kind.GatewayTitle = QStringLiteral("Bramka e-Deklaracje");
+    FPanel = std::make_unique<TOfficialSendPanel>(*this, std::move(kind));
+    FPanel->SendRight = [this] { return CanSend(); };
+    // The visualisation shows its own failure; the panel learns of it through FUpoShown.
+    FPanel->UpoViewer = [this](const QString& ATitle, const QString& AUpo) {
+        FUpoShown = ShowUpoVisualisation(ATitle, AUpo, FocusedFile().FileName);
+    };
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(1200, 600);
 
@@ -972,63 +982,63 @@ bool TfrmVatUe::SendFile(qint32 AFileId)
     const TEDeclarationEnvironment environment = FSend->Environment();
     if (!AskConfirm(Format(QStringLiteral("Wysłać plik %s przez e-Deklaracje (%s) %s?"), file.FileName, EDeclarationEnvironmentCaption(environment), how)))
         return false;
-    TAppNetworkScope network(QStringLiteral("VAT-UE"), QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" przez e-Deklaracje..."),
-                             QStringLiteral("Bramka e-Deklaracje"));
-    try {
-        TVatUeFile sent;
-        switch (FSend->Method()) {
-        case TEDeclarationSendMethod::esmSignature:
-            sent = FService->SendWithSignature(file.Id, environment, signer, FLogin);
-            break;
-        case TEDeclarationSendMethod::esmSignedFile:
-            sent = FService->SendExternallySigned(file.Id, environment, signedXml, FLogin);
-            break;
-        case TEDeclarationSendMethod::esmAuthData: {
-            TJpkAuthData data = FService->DefaultAuthData(FCompany.Id, 0);
-            data.Amount = FSend->AuthAmount();
-            sent = FService->SendWithAuthData(file.Id, environment, data, FLogin);
-            break;
+    const auto send = [&] {
+        try {
+            TVatUeFile sent;
+            switch (FSend->Method()) {
+            case TEDeclarationSendMethod::esmSignature:
+                sent = FService->SendWithSignature(file.Id, environment, signer, FLogin);
+                break;
+            case TEDeclarationSendMethod::esmSignedFile:
+                sent = FService->SendExternallySigned(file.Id, environment, signedXml, FLogin);
+                break;
+            case TEDeclarationSendMethod::esmAuthData: {
+                TJpkAuthData data = FService->DefaultAuthData(FCompany.Id, 0);
+                data.Amount = FSend->AuthAmount();
+                sent = FService->SendWithAuthData(file.Id, environment, data, FLogin);
+                break;
+            }
+            }
+            FillFiles(file.Id);
+            SetStatus(Format(QStringLiteral("Wysłano %s - numer referencyjny %s. %s"), sent.FileName, sent.ReferenceNumber, sent.StatusDescription));
+            Changed();
+            return true;
+        } catch (const ENetCancelled&) {
+            throw; // the panel says it
+        } catch (const Exception& e) {
+            FillFiles(file.Id);
+            SetStatus(e.Message(), true);
+            return false;
         }
-        }
-        FillFiles(file.Id);
-        SetStatus(Format(QStringLiteral("Wysłano %s - numer referencyjny %s. %s"), sent.FileName, sent.ReferenceNumber, sent.StatusDescription));
-        Changed();
-        return true;
-    } catch (const ENetCancelled&) {
-        FillFiles(file.Id);
-        SetStatus(QStringLiteral("Przerwano wysyłkę - plik ") + file.FileName + QStringLiteral(" nie został wysłany."), true);
-        return false;
-    } catch (const Exception& e) {
-        FillFiles(file.Id);
-        SetStatus(e.Message(), true);
-        return false;
-    }
+    };
+    return FPanel->RunUnderWait(QStringLiteral("Wysyłanie pliku ") + file.FileName + QStringLiteral(" przez e-Deklaracje..."),
+                                QStringLiteral("Przerwano wysyłkę - plik ") + file.FileName + QStringLiteral(" nie został wysłany."), send,
+                                [&] { FillFiles(file.Id); });
 }
 
 bool TfrmVatUe::RefreshFile(qint32 AFileId)
 {
     if (!FService || AFileId == 0)
         return false;
-    if (!CanSend()) {
-        SetStatus(NoPermissionMessage(TUserPermission::upSend), true);
+    if (!FPanel->RequireSendRight())
         return false;
-    }
-    TAppNetworkScope network(QStringLiteral("VAT-UE"), QStringLiteral("Sprawdzanie stanu wysyłki w e-Deklaracjach..."),
-                             QStringLiteral("Bramka e-Deklaracje"));
-    try {
-        const TVatUeFile file = FService->RefreshStatus(AFileId);
-        LoadPeriod();
-        FillFiles(file.Id);
-        SetStatus(Format(QStringLiteral("%s: %s"), file.FileName, file.StateText()), file.IsRejected());
-        Changed();
-        return true;
-    } catch (const ENetCancelled&) {
-        SetStatus(QStringLiteral("Przerwano sprawdzanie stanu - stan pliku nie zmienił się."), true);
-        return false;
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
+    const auto refresh = [&] {
+        try {
+            const TVatUeFile file = FService->RefreshStatus(AFileId);
+            LoadPeriod();
+            FillFiles(file.Id);
+            SetStatus(Format(QStringLiteral("%s: %s"), file.FileName, file.StateText()), file.IsRejected());
+            Changed();
+            return true;
+        } catch (const ENetCancelled&) {
+            throw; // the panel says it
+        } catch (const Exception& e) {
+            SetStatus(e.Message(), true);
+            return false;
+        }
+    };
+    return FPanel->RunUnderWait(QStringLiteral("Sprawdzanie stanu wysyłki w e-Deklaracjach..."),
+                                QStringLiteral("Przerwano sprawdzanie stanu - stan pliku nie zmienił się."), refresh);
 }
 
 bool TfrmVatUe::DeleteFile(qint32 AFileId)
@@ -1164,10 +1174,6 @@ bool TfrmVatUe::PreviewUpo()
         SetStatus(QStringLiteral("Wybrany plik nie ma UPO - sprawdź jego stan."), true);
         return false;
     }
-    try {
-        return ShowUpoVisualisation(QStringLiteral("UPO - ") + file.FileName, file.Upo, file.FileName);
-    } catch (const Exception& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
+    FUpoShown = true;
+    return FPanel->ViewText(FPanel->UpoViewer, QStringLiteral("UPO - ") + file.FileName, file.Upo, QString()) && FUpoShown;
 }

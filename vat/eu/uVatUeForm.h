@@ -12,6 +12,7 @@
 #include "vat/jpk/uJpkVatService.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -23,6 +24,7 @@ class QTabWidget;
 class TAppGridSearch;
 class TEDeclarationSendControls;
 class TFilterComboBox;
+class TOfficialSendPanel;
 class TNumberEdit;
 
 class TfrmVatUeItem : public TAppCodeForm {
@@ -161,6 +163,8 @@ public:
     const TVatUeViesResults& ViesChecks() const { return FViesChecks; }
     const TVatUeReminders& Reminders() const { return FReminders; }
     TEDeclarationSendControls* Send() const { return FSend; }
+    // The send right and every exchange with e-Deklaracje, under its wait window with "Przerwij".
+    TOfficialSendPanel& SendPanel() const { return *FPanel; }
     TGridTableView* View() const { return FView; }
     TGridTableView* CorrectionView() const { return FCorrectionView; }
     TGridTableView* FilesView() const { return FFilesView; }
@@ -219,6 +223,8 @@ private:
     TVatUeViesResults FViesChecks;
     TVatUeReminders FReminders;
     TEDeclarationSendControls* FSend = nullptr;
+    std::unique_ptr<TOfficialSendPanel> FPanel;
+    bool FUpoShown = false;
 
     TFilterComboBox* cbYear = nullptr;
     TFilterComboBox* cbMonth = nullptr;

@@ -4,6 +4,7 @@
 
 #include "contractors/uContractor.h"
 #include "db/uAppDateText.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "platform/registry/UserRegistry.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/ElidedLabel.h"
@@ -120,6 +121,13 @@ TfrmJpkVat::TfrmJpkVat(QWidget* AOwner) : TAppCodeForm(AOwner, QStringLiteral("E
 {
     EnsureAppTheme();
     setWindowTitle(QStringLiteral("Ewidencja VAT i JPK_VAT"));
+    TOfficialFileKind kind;
+    kind.Title = QStringLiteral("JPK_VAT");
+    kind.GatewayTitle = QStringLiteral("Bramka JPK Ministerstwa Finansów");
+    FPanel = std::make_unique<TOfficialSendPanel>(*this, std::move(kind));
+    // The window's own status line, in its colours.
+    FPanel->Status = [this](const QString& AText, bool AIsError) { SetStatus(AText, AIsError); };
+    FPanel->SendRight = [this] { return FCanSend; };
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     resize(1180, 700);
     setMinimumSize(900, 560);
@@ -527,13 +535,7 @@ bool TfrmJpkVat::RunAction(const std::function<void()>& AAction, const QString& 
 bool TfrmJpkVat::RunGatewayAction(const std::function<void()>& AAction, const QString& ASuccess, const QString& AStep,
                                   const QString& ACancelled)
 {
-    TAppNetworkScope network(QStringLiteral("JPK_VAT"), AStep, QStringLiteral("Bramka JPK Ministerstwa Finansów"));
-    try {
-        return RunAction(AAction, ASuccess);
-    } catch (const ENetCancelled&) {
-        SetStatus(ACancelled, true);
-        return false;
-    }
+    return FPanel->RunUnderWait(AStep, ACancelled, [&] { return RunAction(AAction, ASuccess); });
 }
 
 namespace {
@@ -881,13 +883,7 @@ QString TfrmJpkVat::SendDescription(bool& AError)
     return text;
 }
 
-bool TfrmJpkVat::RequireCanSend()
-{
-    if (FCanSend)
-        return true;
-    SetStatus(NoPermissionMessage(TUserPermission::upSend), true);
-    return false;
-}
+bool TfrmJpkVat::RequireCanSend() { return FPanel->RequireSendRight(); }
 
 bool TfrmJpkVat::GenerateFile()
 {

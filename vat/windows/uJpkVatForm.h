@@ -12,6 +12,7 @@
 #include "vat/jpk/uJpkVatService.h"
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -22,6 +23,7 @@ class QTabWidget;
 class TAppGridSearch;
 class TDbConnection;
 class TFilterComboBox;
+class TOfficialSendPanel;
 
 // "#,##0.00" and "#,##0" with a plain space between thousands and a decimal comma.
 QString JpkVatAmountText(Currency AAmount);
@@ -137,6 +139,8 @@ public:
     QPushButton* OpenCorrectionButton() const { return btnOpenCorrection; }
     QPushButton* PrintDeclarationButton() const { return btnPrintDeclaration; }
     QPushButton* PrintUpoButton() const { return btnPrintUpo; }
+    // The send right and every exchange with the gateway, under its wait window with "Przerwij".
+    TOfficialSendPanel& SendPanel() const { return *FPanel; }
 
 protected:
     QWidget* InitialFocus() override;
@@ -165,6 +169,7 @@ private:
     bool AskConfirm(const QString& AMessage, const QString& ATitle, bool ADefaultYes, const QString& AYesCaption);
     bool WriteText(const QString& APath, const QString& AText);
 
+    std::unique_ptr<TOfficialSendPanel> FPanel;
     TJpkVatService* FService = nullptr;
     TCompany FCompany;
     TUser FUser;

@@ -5,6 +5,7 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "efiling/testing/EDeclarationFakeServer.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "efiling/uEDeclarationSendControls.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetError.h"
@@ -868,3 +869,50 @@ ARDENO_APP_WINDOW(VatUeCorrectionsForm, [] {
     auto form = std::make_unique<TfrmVatUeCorrections>(nullptr, context->C.Service.get(), context->C.Company, 2026, 1, QStringLiteral("ewa"), true);
     return AppWindowSample(std::move(form), context);
 });
+
+// Through the send panel against the fake e-Deklaracje: the file goes out and its status brings the receipt
+// under the panel's wait, the receipt is shown through the panel's viewer, and without the send right the
+// panel refuses before any exchange.
+TEST_F(VatUeFormTest, ThePanelSendsAsksAndReadsTheReceiptThroughEDeclarations)
+{
+    TEDeclarationFakeServer fake;
+    fake.SetSendAnswer({301, QString(), QStringLiteral("REF-E-DEKL-0001"), QString()});
+    C.Sale(2025, 3, "1000");
+    Open(2025, 3);
+    Form.SetCanSend(true);
+    ASSERT_TRUE(Form.GenerateFile());
+    const TVatUeFile file = Form.FocusedFile();
+    EXPECT_EQ(Form.SendPanel().Kind().Title, QStringLiteral("VAT-UE"));
+    Form.Send()->SetMethod(TEDeclarationSendMethod::esmAuthData);
+    Form.Send()->SetEnvironment(TEDeclarationEnvironment::edeProduction);
+
+    QTest::mouseClick(Form.SendButton(), Qt::LeftButton);
+    EXPECT_TRUE(Form.StatusText().startsWith(QStringLiteral("Wysłano %1 - numer referencyjny REF-E-DEKL-0001. ").arg(file.FileName)))
+        << Form.StatusText().toStdString();
+    ASSERT_EQ(fake.Calls().size(), 1);
+    EXPECT_EQ(fake.Calls()[0].Operation, QStringLiteral("sendUnsignDocument"));
+
+    fake.SetUpoAnswer({200, QString(), QString(), TEDeclarationFakeServer::Upo(QStringLiteral("REF-E-DEKL-0001"))});
+    QTest::mouseClick(Form.RefreshButton(), Qt::LeftButton);
+    EXPECT_EQ(Form.StatusText(), file.FileName + QStringLiteral(": Przyjęty (UPO)"));
+    EXPECT_EQ(fake.Calls().last().RefId, QStringLiteral("REF-E-DEKL-0001"));
+    EXPECT_TRUE(Form.FocusedFile().Upo.contains(QStringLiteral("REF-E-DEKL-0001")));
+
+    QString title, shown;
+    Form.SendPanel().UpoViewer = [&](const QString& ATitle, const QString& AUpo) {
+        title = ATitle;
+        shown = AUpo;
+    };
+    ASSERT_TRUE(Form.PreviewUpo());
+    EXPECT_EQ(title, QStringLiteral("UPO - ") + file.FileName);
+    EXPECT_EQ(shown, Form.FocusedFile().Upo);
+    Form.SendPanel().UpoViewer = [](const QString&, const QString&) { throw Exception(QStringLiteral("nieznany wzór UPO")); };
+    EXPECT_FALSE(Form.PreviewUpo());
+    EXPECT_EQ(Form.StatusText(), QStringLiteral("nieznany wzór UPO"));
+
+    Form.SetCanSend(false);
+    const qsizetype calls = fake.Calls().size();
+    EXPECT_FALSE(Form.RefreshFile(file.Id));
+    EXPECT_EQ(Form.StatusText(), NoPermissionMessage(TUserPermission::upSend));
+    EXPECT_EQ(fake.Calls().size(), calls);
+}

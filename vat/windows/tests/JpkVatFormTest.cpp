@@ -3,6 +3,7 @@
 // their UPO and opened for correction, with every dialog answered by the test.
 
 #include "VatWindowsSupport.h"
+#include "efiling/uOfficialSendPanel.h"
 #include "db/uSessionUser.h"
 #include "platform/testing/TestEnvironment.h"
 
@@ -646,4 +647,38 @@ TEST_F(JpkVatFormTest, EntriesDeletedAfterAskingAndPaymentsReloadTheMonth)
     SetCashPaymentsRunner(nullptr);
     EXPECT_EQ(user, QStringLiteral("admin"));
     EXPECT_EQ(form->Entries().size(), 1u);
+}
+
+// Through the send panel against the fake JPK gateway: the send and the status run under the panel's wait,
+// the receipt comes with the status and is saved, and without the send right the panel refuses before any
+// exchange.
+TEST_F(JpkVatFormTest, ThePanelSendsAsksAndReadsTheReceiptThroughTheJpkGateway)
+{
+    Sale("FV/1/2026");
+    auto form = Open();
+    const TJpkVatSubmission file = Generated(*form);
+    EXPECT_EQ(form->SendPanel().Kind().Title, QStringLiteral("JPK_VAT"));
+    Answer = true;
+    QTest::mouseClick(form->SendButton(), Qt::LeftButton);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Wysłano plik %1 - sprawdź stan za kilka minut.").arg(file.FileName));
+    EXPECT_TRUE(Fake.Upload().Error.isEmpty()) << Fake.Upload().Error.toStdString();
+    EXPECT_TRUE(form->SelectedSubmission().IsSent());
+
+    Fake.SetStatusSequence({{200, TJpkFakeGateway::StatusBody(200, QString(), QStringLiteral("<UPO>przyjęto</UPO>"))}});
+    QTest::mouseClick(form->SendButton(), Qt::LeftButton);
+    EXPECT_EQ(form->StatusText(), QStringLiteral("Przyjęty (UPO)"));
+    EXPECT_EQ(form->SelectedSubmission().Upo, QStringLiteral("<UPO>przyjęto</UPO>"));
+
+    TTempDir dir;
+    form->SaveFileNameFunc = [&](const QString& ASuggested, const QString&, const QString&) { return dir.FilePath(ASuggested); };
+    QTest::mouseClick(form->SaveUpoButton(), Qt::LeftButton);
+    QFile saved(dir.FilePath(QStringLiteral("UPO_") + file.FileName));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(saved.readAll()), QStringLiteral("<UPO>przyjęto</UPO>"));
+
+    form->SetCanSend(false);
+    EXPECT_FALSE(form->SendPanel().RequireSendRight());
+    EXPECT_FALSE(form->RefreshSelected());
+    EXPECT_EQ(form->StatusText(), NoPermissionMessage(TUserPermission::upSend));
+    EXPECT_TRUE(form->StatusIsError());
 }
