@@ -917,22 +917,40 @@ QStringList TfrmSettlements::SupplierAccountsOf(int APurchaseId, QString& ANip)
         return FSupplierAccountsLookup(APurchaseId);
     QStringList accounts;
     auto take = [&accounts](const TContractorBankAccounts& AList) {
-        for (const TContractorBankAccount& account : AList) {
-            if (!account.IsDomestic())
-                continue;
-            const QString number = NormalizeWhiteListAccount(account.AccountNumber);
-            if (IsValidNrbChecksum(number) && !accounts.contains(number))
-                accounts.append(number);
-        }
+        // The card's default account goes first: it is the one the user pays to.
+        for (const bool defaults : {true, false})
+            for (const TContractorBankAccount& account : AList) {
+                if (account.IsDefault != defaults || !account.IsDomestic())
+                    continue;
+                const QString number = NormalizeWhiteListAccount(account.AccountNumber);
+                if (IsValidNrbChecksum(number) && !accounts.contains(number))
+                    accounts.append(number);
+            }
     };
     take(SupplierContractorFromPurchase(*FPurchases, purchase).BankAccounts);
-    if (purchase.ContractorId > 0) {
-        TContractorRepository contractors(&FPurchases->Connection());
-        TContractor card;
-        if (contractors.FindById(purchase.ContractorId, card))
-            take(card.BankAccounts);
-    }
+    TContractor card;
+    if (SupplierCardOf(purchase, card))
+        take(card.BankAccounts);
     return accounts;
+}
+
+bool TfrmSettlements::SupplierCardOf(const TPurchaseInvoice& APurchase, TContractor& ACard)
+{
+    if (APurchase.ContractorId < 1)
+        return false;
+    // Contractors belong to a company: a repository without one finds none of them.
+    TContractorRepository contractors(&FPurchases->Connection(), FPurchases->CompanyId());
+    return contractors.FindById(APurchase.ContractorId, ACard);
+}
+
+TContractorAddress TfrmSettlements::SupplierAddressOf(const TPurchaseInvoice& APurchase)
+{
+    const TContractor supplier = SupplierContractorFromPurchase(*FPurchases, APurchase);
+    if (!supplier.Address.Line1.trimmed().isEmpty() || !supplier.Address.Line2.trimmed().isEmpty())
+        return supplier.Address;
+    // A purchase typed without its e-invoice keeps no address: the card has it.
+    TContractor card;
+    return SupplierCardOf(APurchase, card) ? card.Address : supplier.Address;
 }
 
 bool TfrmSettlements::CreateTransfer(int AIndex)
@@ -958,8 +976,8 @@ bool TfrmSettlements::CreateTransfer(int AIndex)
         const TPurchaseInvoice purchase = FPurchases->Load(item.DocumentId);
         QString nip;
         const QStringList accounts = SupplierAccountsOf(item.DocumentId, nip);
-        const TContractor supplier = SupplierContractorFromPurchase(*FPurchases, purchase);
-        TTransfer transfer = BuildPurchaseTransfer(NewTransferTemplate(), purchase, supplier.Address.Line1, supplier.Address.Line2,
+        const TContractorAddress address = SupplierAddressOf(purchase);
+        TTransfer transfer = BuildPurchaseTransfer(NewTransferTemplate(), purchase, address.Line1, address.Line2,
                                                    accounts.isEmpty() ? QString() : accounts.first(), item.Outstanding);
         if (!FTransferProc(transfer)) {
             SetStatus(QStringLiteral("Nie utworzono przelewu."));
@@ -1019,7 +1037,7 @@ bool TfrmSettlements::CreateCollectiveTransfer(const QList<int>& AIndexes)
                 accounts = SupplierAccountsOf(item.DocumentId, nip);
             }
         }
-        const TContractor supplier = SupplierContractorFromPurchase(*FPurchases, invoices.front().Purchase);
+        const TContractorAddress address = SupplierAddressOf(invoices.front().Purchase);
         int ksef = 0;
         for (const TPurchaseTransferInvoice& invoice : invoices)
             if (!PurchaseKsefNumber(invoice.Purchase).isEmpty())
@@ -1035,10 +1053,10 @@ bool TfrmSettlements::CreateCollectiveTransfer(const QList<int>& AIndexes)
             const TAppNetworkScope network(QStringLiteral("Identyfikator zbiorczy KSeF"),
                                            QStringLiteral("Tworzenie identyfikatora zbiorczego KSeF - „Przerwij” kończy bez przelewu."),
                                            QStringLiteral("Krajowy System e-Faktur"));
-            transfer = BuildCollectivePurchaseTransfer(base, invoices, supplier.Address.Line1, supplier.Address.Line2, account,
+            transfer = BuildCollectivePurchaseTransfer(base, invoices, address.Line1, address.Line2, account,
                                                        FCollectiveIdProvider.get());
         } else {
-            transfer = BuildCollectivePurchaseTransfer(base, invoices, supplier.Address.Line1, supplier.Address.Line2, account,
+            transfer = BuildCollectivePurchaseTransfer(base, invoices, address.Line1, address.Line2, account,
                                                        FCollectiveIdProvider.get());
         }
         if (!FTransferProc(transfer)) {

@@ -157,6 +157,8 @@ private:
     QList<TWhiteListCheck> WhiteListChecksFor(const QString& ANip);
     TTransfer NewTransferTemplate();
     QStringList SupplierAccountsOf(int APurchaseId, QString& ANip);
+    bool SupplierCardOf(const TPurchaseInvoice& APurchase, TContractor& ACard);
+    TContractorAddress SupplierAddressOf(const TPurchaseInvoice& APurchase);
     bool CheckItemWhiteList(const TSettlementItem& AItem, QString& AText);
     bool ValidIndex(int AIndex) const { return AIndex >= 0 && AIndex < FShown.size(); }
     TDateTime ReportDay() const;

@@ -9,6 +9,7 @@
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 #include "purchases/storage/uPurchaseRepository.h"
+#include "contractors/register/uContractorRepository.h"
 #include "contractors/whitelist/uWhiteListRepository.h"
 #include "contractors/whitelist/uWhiteListService.h"
 #include "ksef/outbox/uKsefCollectiveId.h"
@@ -811,6 +812,58 @@ TEST_F(SettlementsFormTest, TransfersForOneAndForSeveralPurchases)
     EXPECT_EQ(offered[0].Documents.size(), 2u);
     EXPECT_TRUE(form->StatusText().contains(QStringLiteral(" za faktury: 2 ("))) << form->StatusText().toStdString();
     (void)first;
+}
+
+// A purchase typed without its e-invoice, of a supplier whose card holds the address and two accounts, the
+// second of them the default one: "Przelew" pays to the card's default account at the card's address,
+// for one invoice and for two.
+TEST_F(SettlementsFormTest, TransfersForATypedPurchaseTakeTheSuppliersCard)
+{
+    TContractorRepository contractors(&Book.Db.Connection(), Book.CompanyId);
+    contractors.CreateSchema();
+    TContractor card;
+    InitContractor(card);
+    card.Name = QStringLiteral("Dostawca sp. z o.o.");
+    card.ShortName = card.Name;
+    card.TaxId = QStringLiteral("7680002466");
+    card.Address.Line1 = QStringLiteral("ul. Kwiatowa 12");
+    card.Address.Line2 = QStringLiteral("60-001 Poznań");
+    contractors.Save(card, QStringLiteral("test"));
+    for (const char* number : {"61 1090 1014 0000 0712 1981 2874", "36 1090 1014 0000 0712 1981 5555"}) {
+        TContractorBankAccount account;
+        account.AccountNumber = QString::fromLatin1(number);
+        account.Currency = QStringLiteral("PLN");
+        contractors.SaveBankAccount(card.Id, account, QStringLiteral("test"));
+        if (number[1] == '6')
+            contractors.SetDefaultBankAccount(account.Id, QStringLiteral("test"));
+    }
+    for (const char* number : {"FZ/1/2026", "FZ/2/2026"}) {
+        TPurchaseInvoice p = Book.Purchase(QString::fromLatin1(number), "12300");
+        p.ContractorId = card.Id;
+        Book.Purchases.Save(p, QStringLiteral("jan"));
+    }
+
+    auto form = Window();
+    QList<TTransfer> offered;
+    form->TransferProc() = [&offered](TTransfer& ATransfer) {
+        offered << ATransfer;
+        ATransfer.Id = 7;
+        return true;
+    };
+    Focus(*form, QStringLiteral("FZ/1/2026"));
+    form->TransferButton()->click();
+    Select(*form, {QStringLiteral("FZ/1/2026"), QStringLiteral("FZ/2/2026")});
+    form->TransferButton()->click();
+    ASSERT_EQ(offered.size(), 2) << form->StatusText().toStdString();
+    EXPECT_EQ(offered[1].Documents.size(), 2u);
+    for (const TTransfer& transfer : offered) {
+        EXPECT_EQ(transfer.RecipientAccount, QStringLiteral("36109010140000071219815555"));
+        EXPECT_EQ(transfer.RecipientAddress1, QStringLiteral("ul. Kwiatowa 12"));
+        EXPECT_EQ(transfer.RecipientAddress2, QStringLiteral("60-001 Poznań"));
+        EXPECT_EQ(transfer.RecipientNip, QStringLiteral("7680002466"));
+    }
+    EXPECT_FALSE(form->StatusText().contains(QStringLiteral("Uzupełnij rachunek"))) << form->StatusText().toStdString();
+    EXPECT_FALSE(form->StatusIsError());
 }
 
 TEST_F(SettlementsFormTest, TwoKsefPurchasesAskForTheCollectiveIdentifierFirst)
