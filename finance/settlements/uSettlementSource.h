@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -51,6 +52,8 @@ public:
     virtual QString Caption() = 0;
     virtual bool Handles(int ACompanyId, TDateTime AAsOf) = 0;
     virtual QList<TSettlementSourceItem> GetItems(int ACompanyId, TDateTime AAsOf, bool AOpenOnly) = 0;
+    // The numbers of documents up to the day whose items are not among GetItems yet (the books' buffer).
+    virtual QStringList PendingDocuments(int /*ACompanyId*/, TDateTime /*AAsOf*/) { return {}; }
 };
 using TSettlementSourceFactory = std::function<std::shared_ptr<ISettlementSource>(TDbConnection* AConnection)>;
 

@@ -326,6 +326,24 @@ void TfrmSettlements::Initialize(TInvoiceRepository* AInvoices, TPurchaseReposit
     LoadReport();
 }
 
+QString TfrmSettlements::SummaryText() const
+{
+    if (!FSource)
+        return FReport.Summary();
+    // The books settle approved documents only: an empty list must not read as "all paid" while the buffer holds invoices.
+    QString text = FReport.Items.isEmpty() ? QStringLiteral("Brak niezapłaconych faktur w zatwierdzonych dokumentach.") : FReport.Summary();
+    if (!FPending.isEmpty()) {
+        constexpr qsizetype named = 5;
+        QString numbers = QStringList(FPending.mid(0, named)).join(QStringLiteral(", "));
+        if (FPending.size() > named)
+            numbers += QStringLiteral(", ...");
+        text += Format(QStringLiteral(" Dokumenty w buforze z zapisami na kontach rozrachunkowych: %d (%s) - ich należności i zobowiązania "
+                                      "pojawią się tu po zatwierdzeniu."),
+                       static_cast<int>(FPending.size()), numbers);
+    }
+    return text;
+}
+
 TDateTime TfrmSettlements::ReportDay() const { return FAsOf->IsEmpty() ? Date() : DateOf(DateTimeFromQDate(FAsOf->Date())); }
 
 void TfrmSettlements::LoadReport()
@@ -342,7 +360,9 @@ void TfrmSettlements::LoadReport()
         if (FSource) {
             FInvoiceItems.clear();
             FReport = TSettlementReportBuilder::FromSource(FSource->GetItems(FCompany.Id, day, true), day, FSource->Caption());
+            FPending = FSource->PendingDocuments(FCompany.Id, day);
         } else {
+            FPending.clear();
             FInvoiceItems = FInvoices->List(TInvoiceListFilter());
             FReport = TSettlementReportBuilder::FromDocuments(FInvoiceItems, FPurchases->List(TPurchaseListFilter()), day);
             try {
@@ -355,7 +375,7 @@ void TfrmSettlements::LoadReport()
             TSettlementReportBuilder::AddSurpluses(FReport, FSurpluses);
         }
         ShowItems();
-        const QString summary = FReport.Summary();
+        const QString summary = SummaryText();
         if (FSource)
             SetStatus(Format(QStringLiteral("Dane z ksiąg rachunkowych (%s). %s"), FSource->Caption(), summary));
         else if (!FSurplusError.isEmpty())
@@ -431,7 +451,7 @@ void TfrmSettlements::ShowItems()
     }
     FBalancesView->EndUpdate();
 
-    const QString summary = (FSource ? QStringLiteral("Z ksiąg rachunkowych: ") : QString()) + FReport.Summary();
+    const QString summary = (FSource ? QStringLiteral("Z ksiąg rachunkowych: ") : QString()) + SummaryText();
     FSummary->setText(summary);
     FSummary->setToolTip(summary);
     RefreshActions();

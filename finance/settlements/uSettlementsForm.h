@@ -162,6 +162,7 @@ private:
     bool CheckItemWhiteList(const TSettlementItem& AItem, QString& AText);
     bool ValidIndex(int AIndex) const { return AIndex >= 0 && AIndex < FShown.size(); }
     TDateTime ReportDay() const;
+    QString SummaryText() const;
     void QuickPaymentClicked(bool AAtDue);
     void OffsetClicked();
     void TransferClicked();
@@ -218,6 +219,7 @@ private:
     std::shared_ptr<ISettlementSource> FSource;
     TSettlementSurpluses FSurpluses;
     QString FSurplusError;
+    QStringList FPending; // documents of the source not yet among its items
     QPushButton* FRefreshButton = nullptr;
     QPushButton* FWhiteListAllButton = nullptr;
     QPushButton* FRegisterButton = nullptr;

@@ -9,6 +9,8 @@
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Exception.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -152,6 +154,7 @@ bool TKrSettlementSource::Handles(int ACompanyId, TDateTime AAsOf)
 QList<TSettlementSourceItem> TKrSettlementSource::GetItems(int ACompanyId, TDateTime AAsOf, bool AOpenOnly)
 {
     QList<TSettlementSourceItem> result;
+    FPublicLaw.clear();
     if (!FSettlements->SchemaExists())
         return result;
     const TDateTime day = DateOf(AAsOf);
@@ -170,26 +173,8 @@ QList<TSettlementSourceItem> TKrSettlementSource::GetItems(int ACompanyId, TDate
     const QHash<qint32, TOrigin> origins = KrSettlementOrigins(connection, ACompanyId);
     const QHash<qint32, QList<TKrSettlementClearingRow>> clearings = KrSettlementClearings(connection, ACompanyId, day);
 
-    // Items stored with a contractor on a VAT or other public-law account are the tax office's: left out.
-    TKrRepository& books = FSettlements->Journals().Core();
-    QHash<qint32, bool> publicLaw;
-    const auto isPublicLaw = [&](qint32 AAccountId) {
-        const auto known = publicLaw.constFind(AAccountId);
-        if (known != publicLaw.constEnd())
-            return known.value();
-        TKrAccount account;
-        TKrAccount parent;
-        bool result = false;
-        if (books.FindAccount(AAccountId, account)) {
-            const bool hasParent = account.ParentId != 0 && books.FindAccount(account.ParentId, parent);
-            result = KrIsPublicLawAccount(account, hasParent ? parent.Dictionary : kdkNone);
-        }
-        publicLaw.insert(AAccountId, result);
-        return result;
-    };
-
     for (const TKrSettlement& s : items) {
-        if (continuedBy.contains(s.Id) || s.ContractorId == 0 || isPublicLaw(s.AccountId))
+        if (continuedBy.contains(s.Id) || s.ContractorId == 0 || IsPublicLaw(s.AccountId))
             continue;
         QList<const TKrSettlement*> chain{&s};
         for (qint32 previous = s.PreviousId; previous != 0 && chain.size() < MaxChainLinks;) {
@@ -233,6 +218,51 @@ QList<TSettlementSourceItem> TKrSettlementSource::GetItems(int ACompanyId, TDate
         result.append(item);
     }
     return result;
+}
+
+// Items stored with a contractor on a VAT or other public-law account are the tax office's: left out.
+bool TKrSettlementSource::IsPublicLaw(qint32 AAccountId)
+{
+    const auto known = FPublicLaw.constFind(AAccountId);
+    if (known != FPublicLaw.constEnd())
+        return known.value();
+    TKrRepository& books = FSettlements->Journals().Core();
+    TKrAccount account;
+    TKrAccount parent;
+    bool result = false;
+    if (books.FindAccount(AAccountId, account)) {
+        const bool hasParent = account.ParentId != 0 && books.FindAccount(account.ParentId, parent);
+        result = KrIsPublicLawAccount(account, hasParent ? parent.Dictionary : kdkNone);
+    }
+    FPublicLaw.insert(AAccountId, result);
+    return result;
+}
+
+QStringList TKrSettlementSource::PendingDocuments(int ACompanyId, TDateTime AAsOf)
+{
+    QStringList numbers;
+    FPublicLaw.clear();
+    if (!FSettlements->SchemaExists())
+        return numbers;
+    TDbQuery q(FSettlements->Journals().Connection(),
+               QStringLiteral("SELECT d.id, d.numer_dowodu, d.numer, z.id_kr_konto FROM kr_dokument d JOIN kr_zapis z ON z.id_kr_dokument = d.id "
+                              "JOIN kr_konto k ON k.id = z.id_kr_konto WHERE d.id_firma = :id_firma AND d.stan = 1 AND "
+                              "k.rozrachunkowe = 1 AND d.data_ksiegowania < :do ORDER BY d.data_ksiegowania, d.id, z.lp"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    SetParamDate(q, QStringLiteral("do"), DateOf(AAsOf) + 1);
+    QSet<qint32> named;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const qint32 id = q.Fields(0).AsInteger();
+        if (named.contains(id) || IsPublicLaw(q.Fields(3).AsInteger()))
+            continue;
+        named.insert(id);
+        // Named as its items will be: by the source document's number first.
+        QString number = q.Fields(1).AsString().trimmed();
+        if (number.isEmpty())
+            number = q.Fields(2).AsString().trimmed();
+        numbers << (number.isEmpty() ? FSettlements->Journals().DocumentNumber(id) : number);
+    }
+    return numbers;
 }
 
 void RegisterKrSettlementSource() { RegisterSettlementSource(KrSettlementSourceFactory()); }

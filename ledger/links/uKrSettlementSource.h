@@ -44,6 +44,9 @@ public:
     QString Caption() override { return QStringLiteral("konta rozrachunkowe ksiąg rachunkowych"); }
     bool Handles(int ACompanyId, TDateTime AAsOf) override;
     QList<TSettlementSourceItem> GetItems(int ACompanyId, TDateTime AAsOf, bool AOpenOnly) override;
+    // Documents in the buffer posted up to the day with an entry on a counterparty's settlement account:
+    // their items open only when they are approved.
+    QStringList PendingDocuments(int ACompanyId, TDateTime AAsOf) override;
 
     // The company's contractors, then the shared ones: a register without a company sees only the shared.
     static TKrSettlementPartyFunc ContractorParty(TDbConnection* AConnection);
@@ -51,6 +54,7 @@ public:
 private:
     void Init(TKrSettlementRepository* ASettlements, TKrSettlementPartyFunc AParty);
     TParty PartyOf(qint32 ACompanyId, qint32 AContractorId);
+    bool IsPublicLaw(qint32 AAccountId);
 
     std::unique_ptr<TCompanyRepository> FOwnedCompanies;
     std::unique_ptr<TKrRepository> FOwnedCore;
@@ -59,6 +63,7 @@ private:
     TKrSettlementRepository* FSettlements = nullptr;
     TKrSettlementPartyFunc FParty;
     QHash<qint32, TParty> FParties;
+    QHash<qint32, bool> FPublicLaw;
 };
 
 // The settlements report's factory: a source over the connection, without a party function.

@@ -2,6 +2,7 @@
 
 #include "finance/cash/uCashDeskRepository.h"
 #include "finance/settlements/uSettlementReport.h"
+#include "finance/settlements/uSettlementsForm.h"
 #include "finance/statements/uBankStatementRepository.h"
 #include "finance/transfers/uTransferRepository.h"
 #include "ledger/links/uKrLinkCatalog.h"
@@ -16,6 +17,8 @@
 #include "vat/register/uVatRegisterRepository.h"
 #include "vat/register/uVatSettingsRepository.h"
 #include "vat/register/uVatSettingsValidation.h"
+
+#include <QLabel>
 
 namespace {
 
@@ -337,4 +340,46 @@ TEST_F(KrBooksPostingTest, CashReceiptIsPostedByTheCashSchemeAndTheReportReadsTh
 
     const TKrSchemeInstallCounts again = TKrSourceSchemes::Install(&Context.Books(), &Context.Schemes(), Firm.Id, Admin.Login);
     EXPECT_EQ(again.StandardSchemes + again.StandardCategoryAccounts + again.SourceSchemes + again.SourceCategoryAccounts, 0);
+}
+
+// Sales posted by "Zaksięguj okres" wait in the buffer: the receivables window says its list holds the approved
+// documents and names what waits; approved, the invoice is an open receivable of the books.
+TEST_F(KrBooksPostingTest, ReceivablesOfTheBooksNameTheInvoicesStillInTheBuffer)
+{
+    Context.Settlements().CreateSchema();
+    const TInvoice second = IssuedInvoice(EncodeDate(2026, 3, 12), Alfa, QString::fromUtf8("Wdrożenie systemu"), QString::fromUtf8("usł"),
+                                          "10000.00");
+    ASSERT_EQ(second.Number, QStringLiteral("FV/2/03/2026"));
+    PostMarch();
+    RegisterKrSettlementSource();
+    struct TUnregister {
+        ~TUnregister() { UnregisterKrSettlementSource(); }
+    } unregister;
+
+    TfrmSettlements form;
+    form.Initialize(Invoices.get(), Purchases.get(), Firm, EncodeDate(2026, 3, 31));
+    EXPECT_TRUE(form.Shown().isEmpty());
+    const QString status = form.StatusText();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("Dane z ksiąg rachunkowych (konta rozrachunkowe ksiąg rachunkowych). Brak niezapłaconych "
+                                                 "faktur w zatwierdzonych dokumentach. Dokumenty w buforze z zapisami na kontach "
+                                                 "rozrachunkowych: 3 (")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("FV/2/03/2026"))) << status.toStdString();
+    EXPECT_TRUE(status.endsWith(QStringLiteral(") - ich należności i zobowiązania pojawią się tu po zatwierdzeniu."))) << status.toStdString();
+    EXPECT_FALSE(form.StatusIsError());
+    EXPECT_TRUE(form.SummaryLabel()->text().contains(QStringLiteral("w zatwierdzonych dokumentach")));
+
+    const TKrPeriods periods = Context.Books().GetPeriods(Year.Id);
+    QList<qint32> skipped;
+    ASSERT_GT(Context.Journals().ApprovePeriod(periods.at(TKrPeriodArrayHelper::IndexOfNumber(periods, 3)).Id, Admin.Login, skipped), 0);
+    form.LoadReport();
+    bool found = false;
+    for (const TSettlementItem& item : form.Shown())
+        if (item.Number == second.Number) {
+            found = true;
+            EXPECT_EQ(item.Side, TSettlementSide::ssReceivable);
+            EXPECT_EQ(item.Outstanding, KrMoney("12300.00"));
+        }
+    EXPECT_TRUE(found) << form.StatusText().toStdString();
+    EXPECT_FALSE(form.StatusText().contains(QStringLiteral("w buforze"))) << form.StatusText().toStdString();
 }
