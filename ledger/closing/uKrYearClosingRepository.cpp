@@ -317,6 +317,25 @@ QList<qint32> TKrYearClosingRepository::StepDocumentIds(qint32 AYearId, TKrClosi
     return ids;
 }
 
+QSet<qint32> TKrYearClosingRepository::TransferDocumentIds(qint32 AYearId)
+{
+    QSet<qint32> ids;
+    if (!SchemaExists())
+        return ids;
+    for (const TKrClosingStep step : {kcsCostSettlement, kcsResultTransfer, kcsTaxTransfer})
+        for (const qint32 id : StepDocumentIds(AYearId, step))
+            ids.insert(id);
+    TKrYear year;
+    if (ids.isEmpty() || !Core().FindYear(AYearId, year))
+        return ids;
+    // A storno made by hand keeps the source of what it reverses; the undo's own stornos reverse documents
+    // no longer registered, and both sides of such a pair count.
+    for (const TKrDocument& d : FJournals->FindDocumentsBySource(year.CompanyId, kskClosing, year.Id))
+        if (d.CorrectedDocumentId != 0 && ids.contains(d.CorrectedDocumentId))
+            ids.insert(d.Id);
+    return ids;
+}
+
 void TKrYearClosingRepository::AddStepDocument(qint32 AYearId, TKrClosingStep AStep, qint32 ADocumentId, const QString& AUser)
 {
     DbInsertReturningId(*FConnection, QStringLiteral("kr_zamkniecie_dokument"),

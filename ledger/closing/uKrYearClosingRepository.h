@@ -9,6 +9,7 @@
 #include "ledger/core/uKrJournalRepository.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <memory>
 
@@ -51,6 +52,10 @@ public:
     TKrDocument ExecuteTaxTransfer(qint32 AYearId, const QString& AUser);
     // The number of storno documents made.
     int UndoStep(qint32 AYearId, TKrClosingStep AStep, const QString& AUser);
+    // The documents of the steps that move balances onto other accounts (the cost settlement and the transfers
+    // to the result account) with any storno of one of them: the statements read a closed year without them,
+    // so that its revenues, costs and tax stay where they were booked. Empty without the closing's tables.
+    QSet<qint32> TransferDocumentIds(qint32 AYearId);
 
     // ---- The fiscal year ----
     // The regenerated opening balance of the next year, or an empty document.

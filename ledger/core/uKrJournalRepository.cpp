@@ -1790,7 +1790,7 @@ TKrPeriodHistories TKrJournalRepository::GetPeriodHistory(qint32 AYearId)
 // ---- Turnovers ----
 
 TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
-                                                   QSet<qint32>* AParents)
+                                                   QSet<qint32>* AParents, const QSet<qint32>& ALeftOut)
 {
     const TKrAccounts accounts = FCore->GetAccounts(AYear.Id);
     TKrTurnovers rows;
@@ -1822,11 +1822,20 @@ TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int AP
         }
 
     const int first = std::max(APeriodFrom, 1);
+    QString leftOut;
+    if (!ALeftOut.isEmpty()) {
+        QList<qint32> ids(ALeftOut.begin(), ALeftOut.end());
+        std::sort(ids.begin(), ids.end());
+        QStringList texts;
+        for (const qint32 id : ids)
+            texts.append(QString::number(id));
+        leftOut = QStringLiteral(" AND d.id NOT IN (") + texts.join(QStringLiteral(", ")) + u')';
+    }
     auto q = FCore->NewQuery(
         QStringLiteral("SELECT z.id_kr_konto, o.numer, z.strona, (COALESCE(SUM(z.kwota), 0) + 0.0) AS suma FROM kr_zapis z "
                        "JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_okres o ON o.id = d.id_kr_okres "
                        "WHERE d.id_kr_rok = :rok AND o.numer <= :do")
-        + (AApprovedOnly ? QStringLiteral(" AND d.stan = 2") : QString())
+        + (AApprovedOnly ? QStringLiteral(" AND d.stan = 2") : QString()) + leftOut
         + QStringLiteral(" GROUP BY z.id_kr_konto, o.numer, z.strona"));
     const TDbRow qRow(*q);
     SetParamInt(*q, QStringLiteral("rok"), AYear.Id);
@@ -1865,12 +1874,13 @@ bool KrJHasSums(const TKrTurnover& T)
 
 } // namespace
 
-TKrTurnovers TKrJournalRepository::GetTurnovers(qint32 ACompanyId, qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly)
+TKrTurnovers TKrJournalRepository::GetTurnovers(qint32 ACompanyId, qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
+                                              const QSet<qint32>& ALeftOut)
 {
     const TKrYear year = RequireYear(AYearId);
     if (year.CompanyId != ACompanyId)
         throw EKrError(QStringLiteral("Rok obrotowy należy do innej firmy."));
-    TKrTurnovers all = ComputeTurnovers(year, APeriodFrom, APeriodTo, AApprovedOnly);
+    TKrTurnovers all = ComputeTurnovers(year, APeriodFrom, APeriodTo, AApprovedOnly, nullptr, ALeftOut);
     all.removeIf([](const TKrTurnover& T) { return !KrJHasSums(T); });
     return all;
 }
@@ -1900,12 +1910,13 @@ int TKrJournalRepository::MaxAccountLevel(qint32 AYearId)
         KrJCount(*FCore, QStringLiteral("SELECT MAX(poziom) FROM kr_konto WHERE id_kr_rok = :rok"), QStringLiteral("rok"), AYearId));
 }
 
-std::shared_ptr<IKrTurnoverSource> TKrJournalRepository::TurnoverSource()
+std::shared_ptr<IKrTurnoverSource> TKrJournalRepository::TurnoverSource(TKrLeftOutDocuments ALeftOut)
 {
-    return std::make_shared<TKrJournalTurnoverSource>(this);
+    return std::make_shared<TKrJournalTurnoverSource>(this, std::move(ALeftOut));
 }
 
-TKrJournalTurnoverSource::TKrJournalTurnoverSource(TKrJournalRepository* ARepository) : FRepository(ARepository)
+TKrJournalTurnoverSource::TKrJournalTurnoverSource(TKrJournalRepository* ARepository, TKrLeftOutDocuments ALeftOut)
+    : FRepository(ARepository), FLeftOut(std::move(ALeftOut))
 {
     if (!ARepository)
         throw EArgumentNilException(QString::fromUtf8("Źródło obrotów wymaga repozytorium dziennika."));
@@ -1914,7 +1925,8 @@ TKrJournalTurnoverSource::TKrJournalTurnoverSource(TKrJournalRepository* AReposi
 TKrTurnovers TKrJournalTurnoverSource::GetTurnovers(qint32 ACompanyId, qint32 AYearId, int APeriodFrom, int APeriodTo,
                                                    bool AApprovedOnly)
 {
-    return FRepository->GetTurnovers(ACompanyId, AYearId, APeriodFrom, APeriodTo, AApprovedOnly);
+    return FRepository->GetTurnovers(ACompanyId, AYearId, APeriodFrom, APeriodTo, AApprovedOnly,
+                                     FLeftOut ? FLeftOut(AYearId) : QSet<qint32>());
 }
 
 // ---- Journal printout and account card ----

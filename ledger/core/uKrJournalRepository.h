@@ -23,6 +23,8 @@ using TKrDocumentCheck = std::function<QString(TKrJournalRepository&, const TKrD
 using TKrDocumentHandler = std::function<void(TKrJournalRepository&, const TKrDocument&, const QString&)>;
 // The signed-in user's access, read at each call that needs it.
 using TKrJournalAccessFunction = std::function<TKrJournalAccess()>;
+// The documents of a fiscal year that a turnover source leaves out.
+using TKrLeftOutDocuments = std::function<QSet<qint32>(qint32 AYearId)>;
 
 class TKrJournalRepository {
 public:
@@ -108,12 +110,14 @@ public:
     TKrPeriodHistories GetPeriodHistory(qint32 AYearId);
 
     // ---- Turnovers ----
-    TKrTurnovers GetTurnovers(qint32 ACompanyId, qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
+    // The entries of the documents in ALeftOut do not count.
+    TKrTurnovers GetTurnovers(qint32 ACompanyId, qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
+                              const QSet<qint32>& ALeftOut = {});
     TKrTurnovers GetTurnoverSheet(qint32 AYearId, int APeriodFrom, int APeriodTo, int ALevel, bool AApprovedOnly,
                                   bool AIncludeEmpty);
     TKrTurnovers GetGeneralLedger(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
     int MaxAccountLevel(qint32 AYearId);
-    std::shared_ptr<IKrTurnoverSource> TurnoverSource();
+    std::shared_ptr<IKrTurnoverSource> TurnoverSource(TKrLeftOutDocuments ALeftOut = {});
 
     // ---- Journal printout and account card ----
     TKrJournalReport GetJournalReport(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly, qint32 AJournalId);
@@ -160,7 +164,7 @@ private:
     void InsertEntries(const TKrDocument& ADocument, qint32 AHeaderRowId);
     // AParents, when given, receives the ids of the accounts that have sub-accounts.
     TKrTurnovers ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
-                                  QSet<qint32>* AParents = nullptr);
+                                  QSet<qint32>* AParents = nullptr, const QSet<qint32>& ALeftOut = {});
     void InsertPeriodHistory(qint32 APeriodId, TKrPeriodAction AAction, const QString& AReason, const QString& AUser);
 
     // What a transaction that keeps the core's reads (TKrRepository::TKeptReadsScope) has read of journals
@@ -186,12 +190,14 @@ private:
 // Turnovers of the journal for the financial statements, the income tax and the year closing.
 class TKrJournalTurnoverSource : public IKrTurnoverSource {
 public:
-    // Raises EArgumentNilException without a repository; the repository must outlive the source.
-    explicit TKrJournalTurnoverSource(TKrJournalRepository* ARepository);
+    // Raises EArgumentNilException without a repository; the repository must outlive the source. ALeftOut, when
+    // given, names for each year read the documents whose entries do not count.
+    explicit TKrJournalTurnoverSource(TKrJournalRepository* ARepository, TKrLeftOutDocuments ALeftOut = {});
     TKrTurnovers GetTurnovers(qint32 ACompanyId, qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly) override;
 
 private:
     TKrJournalRepository* FRepository;
+    TKrLeftOutDocuments FLeftOut;
 };
 
 // Registers "DokumentyRobocze" and "VerbilDziennik" with the global migrator and the journal's usage checks

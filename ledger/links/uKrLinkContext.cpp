@@ -37,7 +37,9 @@ TKrBooksContext::TKrBooksContext(const TKrProgramData& AData)
     FCit = FCitStore;
     FClosing = std::make_unique<TKrYearClosingRepository>(FJournals.get());
     FAccruals = std::make_unique<TKrAccrualRepository>(FJournals.get());
-    FStatements = std::make_unique<TKrStatementRepository>(FBooks.get(), FJournals->TurnoverSource());
+    // The statements read the closed year's tax and liability but not the closing's moves onto the result.
+    FStatements = std::make_unique<TKrStatementRepository>(
+        FBooks.get(), FJournals->TurnoverSource([closing = FClosing.get()](qint32 AYearId) { return closing->TransferDocumentIds(AYearId); }));
     FJpkStore = std::make_shared<TKrJpkRepository>(FBooks.get());
     FJpk = FJpkStore;
     FJpkStStore = std::make_shared<TKrJpkStRepository>(FBooks.get());

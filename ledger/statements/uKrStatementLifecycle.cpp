@@ -6,6 +6,7 @@
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
 #include "ledger/core/uKrAccess.h"
+#include "ledger/core/uKrJournal.h"
 #include "ledger/statements/uKrStatementDefinitions.h"
 #include "ledger/statements/uKrStatementExtraDefinitions.h"
 #include "platform/crypto/Crypto.h"
@@ -116,7 +117,7 @@ TKrStatementAccounts TKrStatementRepository::YearAccounts(const TKrYear& AYear, 
 {
     TKrTurnovers turnovers;
     if (FTurnovers)
-        turnovers = FTurnovers->GetTurnovers(AYear.CompanyId, AYear.Id, 1, AYear.MonthCount(), false);
+        turnovers = FTurnovers->GetTurnovers(AYear.CompanyId, AYear.Id, 1, KrJournalKindPeriodNumber(kjkClosing), false);
     return TKrStatementCalculator::Accounts(FCore->GetAccounts(AYear.Id), turnovers, AStructure);
 }
 

@@ -36,7 +36,8 @@ struct TKrStatementResult {
 class TKrStatementRepository {
 public:
     // Raises EArgumentNilException without the books, which are not owned. Without a turnover source the
-    // accounts of a calculation carry no amounts.
+    // accounts of a calculation carry no amounts. A calculation reads every period of the year, the closing
+    // one included, so the source is to leave out the closing's transfers of the result accounts.
     TKrStatementRepository(TKrRepository* ACore, std::shared_ptr<IKrTurnoverSource> ATurnovers);
 
     TKrRepository& Core() const { return *FCore; }
