@@ -47,13 +47,7 @@ qint32 KrClosingTest::Post(qint32 AYearId, TDateTime ADate, const QString& ADebi
     d.PostingDate = ADate;
     d.JournalCode = QStringLiteral("PK");
     d.DocumentKind = QStringLiteral("PK");
-    for (const TKrSide side : {ksDebit, ksCredit}) {
-        TKrEntry e;
-        e.Side = side;
-        e.AccountNumber = side == ksDebit ? ADebit : ACredit;
-        e.Amount = KrClAmount(AAmount);
-        d.Entries.append(e);
-    }
+    KrAddEntryPair(d, ADebit, ACredit, KrClAmount(AAmount));
     Journals.Save(d, QStringLiteral("test"));
     Journals.Approve(d.Id, QStringLiteral("test"));
     return d.Id;

@@ -11,6 +11,18 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+// A debit entry on ADebit and a credit entry on ACredit, both of AAmount, the accounts named by number.
+inline void KrAddEntryPair(TKrDocument& ADocument, const QString& ADebit, const QString& ACredit, Currency AAmount)
+{
+    for (const TKrSide side : {ksDebit, ksCredit}) {
+        TKrEntry e;
+        e.Side = side;
+        e.AccountNumber = side == ksDebit ? ADebit : ACredit;
+        e.Amount = AAmount;
+        ADocument.Entries.append(e);
+    }
+}
+
 class KrBooksTestBase : public ::testing::Test {
 protected:
     // ARegistered: the module's registration, run before the database (and its migration) is made.

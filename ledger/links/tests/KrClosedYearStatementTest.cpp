@@ -1,4 +1,5 @@
 #include "KrLinkTestSupport.h"
+#include "ledger/core/testing/KrBooksTestBase.h"
 
 #include "ledger/statements/uKrJpkGenerator.h"
 
@@ -70,13 +71,7 @@ protected:
         d.PostingDate = ADate;
         d.JournalCode = QStringLiteral("PK");
         d.DocumentKind = QStringLiteral("PK");
-        for (const TKrSide side : {ksDebit, ksCredit}) {
-            TKrEntry e;
-            e.Side = side;
-            e.AccountNumber = QString::fromLatin1(side == ksDebit ? ADebit : ACredit);
-            e.Amount = KrCyAmount(AAmount);
-            d.Entries.append(e);
-        }
+        KrAddEntryPair(d, QString::fromLatin1(ADebit), QString::fromLatin1(ACredit), KrCyAmount(AAmount));
         Context.Journals().Save(d, KrCyUser);
         Context.Journals().Approve(d.Id, KrCyUser);
     }

@@ -1,4 +1,5 @@
 #include "KrJpkTestSupport.h"
+#include "ledger/core/testing/KrBooksTestBase.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
@@ -171,13 +172,7 @@ struct TKrJpkFormsWorld {
         d.Description = QStringLiteral("Dokument %1").arg(Number);
         if (d.JournalCode == QStringLiteral("BO"))
             d.Source = kskOpeningBalance;
-        for (const TKrSide side : {ksDebit, ksCredit}) {
-            TKrEntry e;
-            e.Side = side;
-            e.AccountNumber = QString::fromLatin1(side == ksDebit ? ADebit : ACredit);
-            e.Amount = FormAmount(AAmount);
-            d.Entries.append(e);
-        }
+        KrAddEntryPair(d, QString::fromLatin1(ADebit), QString::fromLatin1(ACredit), FormAmount(AAmount));
         Journals.Save(d, QStringLiteral("test"));
         Journals.Approve(d.Id, QStringLiteral("test"));
     }

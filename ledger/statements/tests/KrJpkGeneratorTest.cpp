@@ -1,4 +1,5 @@
 #include "KrJpkTestSupport.h"
+#include "ledger/core/testing/KrBooksTestBase.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
@@ -255,13 +256,7 @@ protected:
         d.Description = ADescription.isEmpty() ? QStringLiteral("Dokument %1").arg(FNumber) : ADescription;
         if (d.JournalCode == QStringLiteral("BO"))
             d.Source = kskOpeningBalance;
-        for (const TKrSide side : {ksDebit, ksCredit}) {
-            TKrEntry e;
-            e.Side = side;
-            e.AccountNumber = QString::fromLatin1(side == ksDebit ? ADebit : ACredit);
-            e.Amount = GenAmount(AAmount);
-            d.Entries.append(e);
-        }
+        KrAddEntryPair(d, QString::fromLatin1(ADebit), QString::fromLatin1(ACredit), GenAmount(AAmount));
         Journals.Save(d, QStringLiteral("test"));
         if (AApprove)
             Journals.Approve(d.Id, QStringLiteral("test"));

@@ -1,4 +1,5 @@
 #include "db/testing/FixedSessionUser.h"
+#include "ledger/core/testing/KrBooksTestBase.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
 #include "ledger/core/uKrAccess.h"
@@ -103,13 +104,7 @@ protected:
         d.PostingDate = ADate;
         d.JournalCode = QStringLiteral("PK");
         d.DocumentKind = QStringLiteral("PK");
-        for (const TKrSide side : {ksDebit, ksCredit}) {
-            TKrEntry e;
-            e.Side = side;
-            e.AccountNumber = side == ksDebit ? ADebit : ACredit;
-            e.Amount = KrStAmount(AAmount);
-            d.Entries.append(e);
-        }
+        KrAddEntryPair(d, ADebit, ACredit, KrStAmount(AAmount));
         Journals.Save(d, QStringLiteral("test"));
         if (AApprove)
             Journals.Approve(d.Id, QStringLiteral("test"));
