@@ -22,6 +22,56 @@ bool KrCalcIsRoman(QChar AChar) { return AChar == u'I' || AChar == u'V' || AChar
 bool KrCalcIsDigit(QChar AChar) { return AChar >= u'0' && AChar <= u'9'; }
 bool KrCalcIsLower(QChar AChar) { return AChar >= u'a' && AChar <= u'z'; }
 
+// Codes beginning so lie in the assets group of their dictionary.
+bool KrCalcIsAssetMarker(const QString& AMarker)
+{
+    return AMarker.startsWith(u"BA") || AMarker.startsWith(u"B6A");
+}
+bool KrCalcIsLiabilityMarker(const QString& AMarker)
+{
+    return AMarker.startsWith(u"BP") || AMarker.startsWith(u"B6P");
+}
+
+// Receivables and liabilities of the same kind; a settlement account's balance on the wrong side of its marker
+// goes to the other one.
+struct TKrCalcMarkerPair {
+    TKrMarkerDictionary Dictionary;
+    const char16_t* Asset;
+    const char16_t* Liability;
+    // Only the liability goes over to the asset: the asset already pairs with another liability.
+    bool OneWay = false;
+};
+const TKrCalcMarkerPair KrCalcMarkerPairs[] = {
+    {kmdOther, u"BABII1a_D12", u"BPBIII1a_D12"}, {kmdOther, u"BABII1a_P12", u"BPBIII1a_P12"},
+    {kmdOther, u"BABII1b", u"BPBIII1b"},         {kmdOther, u"BABII2a_D12", u"BPBIII2a_D12"},
+    {kmdOther, u"BABII2a_P12", u"BPBIII2a_P12"}, {kmdOther, u"BABII2b", u"BPBIII2b"},
+    {kmdOther, u"BABII3a_D12", u"BPBIII3d_D12"}, {kmdOther, u"BABII3a_P12", u"BPBIII3d_P12"},
+    {kmdOther, u"BABII3b", u"BPBIII3g"},         {kmdOther, u"BABII3c_W", u"BPBIII3i"},
+    {kmdOther, u"BABII3a_D12", u"BPBIII3e", true}, {kmdOther, u"BABII3c_W", u"BPBIII3h", true},
+    {kmdNonProfit, u"B6ABII_W", u"B6PBIII"},
+};
+
+// Positions that hold what a company has (cash, stock, prepayments): below zero they mean a booking or a
+// marker is wrong.
+const char16_t* const KrCalcNonNegativeFamilies[] = {u"BABIII1c*", u"BABI*", u"BABIV*", u"BAAV2*", u"B6ABI*", u"B6ABIV*"};
+
+bool KrCalcCannotBeNegative(const QString& AFormula)
+{
+    const QStringList patterns = TKrStatementCalculator::MarkerPatterns(AFormula);
+    if (patterns.isEmpty())
+        return false;
+    for (QString p : patterns) {
+        if (p.endsWith(u'*'))
+            p.chop(1);
+        bool inFamily = false;
+        for (const char16_t* family : KrCalcNonNegativeFamilies)
+            inFamily = inFamily || TKrStatementCalculator::MatchesMarkerPattern(QString::fromUtf16(family), p);
+        if (!inFamily)
+            return false;
+    }
+    return true;
+}
+
 // The values of the positions computed on demand, each once per evaluation.
 class TKrBaseEvaluation : public TKrPositionEvaluation<TKrBaseEvaluation> {
 public:
@@ -48,7 +98,7 @@ private:
         Currency r;
         for (const TKrStatementAccount& a : FAccounts)
             for (const QString& pattern : APatterns)
-                if (TKrStatementCalculator::MatchesMarkerPattern(pattern, a.Marker)) {
+                if (TKrStatementCalculator::MatchesMarkerPattern(pattern, a.StatementMarker())) {
                     r += a.ValueFor(ASide);
                     break;
                 }
@@ -127,6 +177,30 @@ Currency TKrStatementAccount::ValueFor(TKrStatementSide ASide) const
     return {};
 }
 
+QString TKrStatementAccount::StatementMarker() const
+{
+    if (CounterMarker.isEmpty())
+        return Marker;
+    if (Balance < Currency() && KrCalcIsAssetMarker(Marker))
+        return CounterMarker;
+    if (Balance > Currency() && KrCalcIsLiabilityMarker(Marker))
+        return CounterMarker;
+    return Marker;
+}
+
+QString TKrStatementCalculator::CounterMarker(TKrMarkerDictionary ADictionary, const QString& AMarker)
+{
+    for (const TKrCalcMarkerPair& p : KrCalcMarkerPairs) {
+        if (p.Dictionary != ADictionary)
+            continue;
+        if (!p.OneWay && AMarker == QStringView(p.Asset))
+            return QString::fromUtf16(p.Liability);
+        if (AMarker == QStringView(p.Liability))
+            return QString::fromUtf16(p.Asset);
+    }
+    return {};
+}
+
 TKrStatementAccounts TKrStatementCalculator::Accounts(const QList<TKrAccount>& AAccounts, const TKrTurnovers& ATurnovers,
                                                       TKrStatementStructure AStructure)
 {
@@ -144,6 +218,14 @@ TKrStatementAccounts TKrStatementCalculator::Accounts(const QList<TKrAccount>& A
         s.Name = a.Name;
         s.Kind = a.Kind;
         s.Marker = NormalizeMarkerCode(dictionary, a.MarkerS12_1);
+        s.CounterMarker = CounterMarker(dictionary, s.Marker);
+        // A settlement account may name its other side itself.
+        const QString second = NormalizeMarkerCode(dictionary, a.MarkerS12_2);
+        const bool settlement = a.Settlement || a.Kind == kakAssetLiability || !s.CounterMarker.isEmpty();
+        if (settlement && MarkerExists(dictionary, second)
+            && ((KrCalcIsAssetMarker(s.Marker) && KrCalcIsLiabilityMarker(second))
+                || (KrCalcIsLiabilityMarker(s.Marker) && KrCalcIsAssetMarker(second))))
+            s.CounterMarker = second;
         const auto at = turnovers.constFind(a.Number);
         if (at != turnovers.constEnd()) {
             const TKrTurnover& t = ATurnovers.at(*at);
@@ -409,6 +491,17 @@ TKrStatementIssues TKrStatementCalculator::Check(TKrStatementStructure AStructur
             if (!l.Correction.IsZero())
                 add(false, Format(QStringLiteral("Pozycja %s: korekta ręczna %s (%s)."), l.DisplayName(),
                                   AmountText(l.Correction), l.CorrectionNote));
+
+    for (const TKrStatementLine& l : ABalance) {
+        if (!KrCalcCannotBeNegative(l.Position.Formula))
+            continue;
+        if (l.Value() < Currency())
+            add(false, Format(QStringLiteral("Pozycja %s ma wartość ujemną %s - nie może być ujemna: sprawdź salda kont i ich znaczniki S_12_1."),
+                              l.DisplayName(), AmountText(l.Value())));
+        if (AHasPrevious && l.Previous < Currency())
+            add(false, Format(QStringLiteral("Pozycja %s ma w roku poprzednim wartość ujemną %s - nie może być ujemna."),
+                              l.DisplayName(), AmountText(l.Previous)));
+    }
     return r;
 }
 

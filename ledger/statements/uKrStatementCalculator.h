@@ -17,8 +17,13 @@ struct TKrStatementAccount {
     Currency Turnover;
     Currency Debit;
     Currency Credit;
+    // The marker of the other side of a settlement account, empty for any other account: a balance on the
+    // side opposite to Marker's goes there, since receivables and liabilities are never offset.
+    QString CounterMarker;
 
     Currency ValueFor(TKrStatementSide ASide) const;
+    // The marker the balance enters the balance sheet by.
+    QString StatementMarker() const;
     bool HasAmounts() const { return !Balance.IsZero() || !Turnover.IsZero(); }
 };
 using TKrStatementAccounts = QList<TKrStatementAccount>;
@@ -45,6 +50,9 @@ public:
 
     static TKrStatementAccounts Accounts(const QList<TKrAccount>& AAccounts, const TKrTurnovers& ATurnovers,
                                          TKrStatementStructure AStructure);
+    // The marker of the other side for a settlement marker of the dictionary (receivables against the
+    // liabilities of the same kind), empty for a marker that has none.
+    static QString CounterMarker(TKrMarkerDictionary ADictionary, const QString& AMarker);
     static TFormulaTerms ParseFormula(const QString& AFormula);
     static QStringList MarkerPatterns(const QString& AFormula);
     static bool MatchesMarkerPattern(const QString& APattern, const QString& AMarker);

@@ -362,3 +362,95 @@ TEST(KrStatementCalculator, StatementInThousandsAddsUp)
     EXPECT_EQ(TKrStatementLineArrayHelper::PreviousOf(rounded, QStringLiteral("Pasywa")), Amount("-1421000"));
     EXPECT_EQ(TKrStatementLineArrayHelper::PreviousOf(rounded, QStringLiteral("Pasywa_B")), Amount("-1070000"));
 }
+
+// Receivables and liabilities are never offset: each analytic account of a settlement account enters by its
+// own balance, a debit one among the assets and a credit one among the liabilities.
+TEST(KrStatementCalculator, SettlementBalancesSplitToBothSides)
+{
+    TKrBook book{
+        {"201", kakAssetLiability, "BABII3a_D12", "0", "0"},
+        {"201-1", kakAssetLiability, "BABII3a_D12", "7000", "0"},
+        {"201-2", kakAssetLiability, "BABII3a_D12", "0", "500"},
+        {"202", kakAssetLiability, "BPBIII3d_D12", "0", "0"},
+        {"202-1", kakAssetLiability, "BPBIII3d_D12", "81807.55", "0"},
+        {"202-2", kakAssetLiability, "BPBIII3d_D12", "0", "10000"},
+        {"202-3", kakAssetLiability, "BPBIII3d_D12", "1200", "0"},
+        {"221", kakAssetLiability, "BABII3b", "0", "300"},
+        {"230", kakAssetLiability, "BPBIII3h", "50", "0"},
+        {"070", kakLiability, "BAAII1e_U", "0", "900"},
+        {"134", kakLiability, "BPBIII3a", "40", "0"},
+    };
+    // The supplier paid in advance for goods says so itself.
+    book.Accounts[6].MarkerS12_2 = QStringLiteral("BABI5");
+    const TKrStatementAccounts accounts = TKrStatementCalculator::Accounts(book.Accounts, book.Turnovers, kssOther);
+    ASSERT_EQ(accounts.size(), 9);
+    EXPECT_EQ(accounts[2].Marker, QStringLiteral("BPBIII3d_D12"));
+    EXPECT_EQ(accounts[2].StatementMarker(), QStringLiteral("BABII3a_D12"));
+    EXPECT_EQ(accounts[3].StatementMarker(), QStringLiteral("BPBIII3d_D12"));
+    EXPECT_EQ(accounts[4].StatementMarker(), QStringLiteral("BABI5"));
+
+    const TKrStatementLines balance = TKrStatementCalculator::Lines(kssOther, kspBalance, accounts, {}, {}, {});
+    const auto value = [&](const char* AElement) { return TKrStatementLineArrayHelper::ValueOf(balance, QLatin1String(AElement)); };
+    const struct {
+        const char* Element;
+        const char* Value;
+    } expected[] = {
+        {"Aktywa_B_II_3_A_1", "88807.55"}, // 7 000 from the customer and 81 807,55 from the supplier
+        {"Pasywa_B_III_3_D_1", "10500"},   // 10 000 to the supplier and 500 overpaid by the customer
+        {"Aktywa_B_I_5", "1200"},
+        {"Aktywa_B_II_3_B", "0"},
+        {"Pasywa_B_III_3_G", "300"},
+        {"Aktywa_B_II_3_C", "50"},
+        {"Pasywa_B_III_3_H", "0"},
+        // Neither a write-off nor a bank credit is a settlement: no other side.
+        {"Aktywa_A_II_1_E", "-900"},
+        {"Pasywa_B_III_3_A", "-40"},
+    };
+    for (const auto& e : expected)
+        EXPECT_EQ(value(e.Element), Amount(e.Value)) << e.Element;
+    // Both sides grow by the same amount, so the sheet still balances as it did net.
+    EXPECT_EQ(value("Aktywa") - value("Pasywa"), Amount("7000") - Amount("500") + Amount("81807.55") - Amount("10000") +
+                                                     Amount("1200") - Amount("300") + Amount("50") - Amount("900") + Amount("40"));
+
+    const struct {
+        TKrMarkerDictionary Dictionary;
+        const char* Marker;
+        const char* Counter;
+    } pairs[] = {{kmdOther, "BPBIII3d_D12", "BABII3a_D12"}, {kmdOther, "BABII3a_D12", "BPBIII3d_D12"},
+                 {kmdOther, "BPBIII3e", "BABII3a_D12"},     {kmdOther, "BABII3c_W", "BPBIII3i"},
+                 {kmdOther, "BABIII1c1_SPKR", ""},          {kmdOther, "B6PBIII", ""},
+                 {kmdNonProfit, "B6PBIII", "B6ABII_W"}};
+    for (const auto& p : pairs)
+        EXPECT_EQ(TKrStatementCalculator::CounterMarker(p.Dictionary, QLatin1String(p.Marker)), QLatin1String(p.Counter)) << p.Marker;
+}
+
+// Cash, stock and prepayments below zero are a warning; a negative receivable position cannot arise any more.
+TEST(KrStatementCalculator, NegativeCashStockOrPrepaymentsWarn)
+{
+    const TKrBook book{
+        {"100", kakAsset, "BABIII1c1_SPKR", "0", "250"},
+        {"330", kakAsset, "BABI4", "0", "80"},
+        {"640", kakAsset, "BABIV", "0", "20"},
+        {"641", kakAsset, "BAAV2_W", "10", "0"},
+        {"202", kakAssetLiability, "BPBIII3d_D12", "350", "0"},
+        {"801", kakLiability, "BPAI", "0", "10"},
+    };
+    const TKrStatementAccounts accounts = TKrStatementCalculator::Accounts(book.Accounts, book.Turnovers, kssOther);
+    const TKrStatementLines balance = TKrStatementCalculator::Lines(kssOther, kspBalance, accounts, {}, {}, {});
+    const QStringList texts =
+        TKrStatementIssueArrayHelper::Texts(TKrStatementCalculator::Check(kssOther, kspIncomeComparative, balance, {}, accounts, false));
+    const auto warned = [&](const char* AElement) {
+        const int i = TKrStatementLineArrayHelper::IndexOf(balance, QLatin1String(AElement));
+        return texts.filter(QStringLiteral("Pozycja ") + balance.at(i).DisplayName() + QStringLiteral(" ma wartość ujemną")).size();
+    };
+    EXPECT_EQ(warned("Aktywa_B_III_1_C_1"), 1);
+    EXPECT_EQ(warned("Aktywa_B_I_4"), 1);
+    EXPECT_EQ(warned("Aktywa_B_IV"), 1);
+    EXPECT_EQ(warned("Aktywa_A_V_2"), 0);
+    EXPECT_EQ(warned("Aktywa_B_II_3_A_1"), 0);
+    EXPECT_EQ(warned("Aktywa_B_III"), 0); // more than cash
+    EXPECT_TRUE(texts.contains(QStringLiteral("Pozycja ") + balance.at(TKrStatementLineArrayHelper::IndexOf(balance, QStringLiteral("Aktywa_B_III_1_C_1"))).DisplayName() +
+                               QStringLiteral(" ma wartość ujemną -250,00 - nie może być ujemna: sprawdź salda kont i ich znaczniki S_12_1.")))
+        << texts.join('\n').toStdString();
+    EXPECT_EQ(texts.filter(QStringLiteral("Bilans się nie bilansuje")).size(), 0);
+}

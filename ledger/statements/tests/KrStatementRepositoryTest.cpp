@@ -7,6 +7,8 @@
 #include "ledger/statements/uKrStatementDefinitions.h"
 #include "platform/rtl/Format.h"
 #include "ledger/statements/uKrStatementRepository.h"
+#include "ledger/statements/uKrStatementPrint.h"
+#include "ledger/statements/uKrStatementXml.h"
 #include "platform/testing/MessageOf.h"
 
 #include <QCryptographicHash>
@@ -618,4 +620,48 @@ TEST_F(KrStatementRepositoryTest, TwoWorkstationsEnsuringAtOnceShareOneStatement
         EXPECT_EQ(ids[0], ids[1]);
         EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_sprawozdanie WHERE id_kr_rok = %1").arg(year.Id)), 1);
     }
+}
+
+// A supplier paid 81 807,55 zł ahead is owed that by the supplier: a receivable, not lower trade liabilities,
+// and the cash it took away shows below zero with a warning.
+TEST_F(KrStatementRepositoryTest, SupplierDebitBalanceIsAReceivable)
+{
+    AddAccount(Year.Id, QStringLiteral("100"), kakAsset, QStringLiteral("BABIII1c1_SPKR"));
+    AddAccount(Year.Id, QStringLiteral("202"), kakAssetLiability, QStringLiteral("BPBIII3d_D12"));
+    AddAccount(Year.Id, QStringLiteral("202-1"), kakAssetLiability, QStringLiteral("BPBIII3d_D12"));
+    AddAccount(Year.Id, QStringLiteral("202-2"), kakAssetLiability, QStringLiteral("BPBIII3d_D12"));
+    AddAccount(Year.Id, QStringLiteral("801"), kakLiability, QStringLiteral("BPAI"));
+    AddAccount(Year.Id, QStringLiteral("401"), kakCost, QStringLiteral("RPBI"));
+    Post(Year, EncodeDate(2025, 1, 2), QStringLiteral("100"), QStringLiteral("801"), "50000.00", true);
+    Post(Year, EncodeDate(2025, 3, 1), QStringLiteral("202-1"), QStringLiteral("100"), "81807.55", true);
+    Post(Year, EncodeDate(2025, 4, 1), QStringLiteral("401"), QStringLiteral("202-2"), "10000.00", true);
+
+    const TKrStatement s = Statements.Ensure(Year.Id, KrStUser);
+    const TKrStatementResult r = Statements.Calculate(s);
+    const auto value = [&](const char* AElement) { return TKrStatementLineArrayHelper::ValueOf(r.Balance, QLatin1String(AElement)); };
+    EXPECT_EQ(value("Aktywa_B_II_A_1"), KrStAmount("81807.55"));
+    EXPECT_EQ(value("Aktywa_B_II"), KrStAmount("81807.55"));
+    EXPECT_EQ(value("Pasywa_B_III_B_1"), KrStAmount("10000.00"));
+    EXPECT_EQ(value("Aktywa_B_III_A_1"), KrStAmount("-31807.55"));
+    EXPECT_EQ(value("Aktywa"), KrStAmount("50000.00"));
+    EXPECT_EQ(value("Pasywa"), KrStAmount("50000.00"));
+    const QStringList texts = TKrStatementIssueArrayHelper::Texts(r.Issues);
+    EXPECT_EQ(texts.filter(QStringLiteral("Bilans się nie bilansuje")).size(), 0) << texts.join('\n').toStdString();
+    EXPECT_EQ(texts.filter(QStringLiteral("ma wartość ujemną -31 807,55")).size() +
+                  texts.filter(QString::fromUtf8("ma wartość ujemną -31\u00a0807,55")).size(),
+              1)
+        << texts.join('\n').toStdString();
+    // The printout shows the same receivable.
+    TKrStatementXmlInput in;
+    in.Statement = s;
+    in.Year = r.Year;
+    Companies.FindById(s.CompanyId, in.Company);
+    in.Balance = r.Balance;
+    in.Income = r.Income;
+    in.Options = r.Options;
+    QString printed;
+    for (const TPrintRow& row : TKrStatementPrint::Document(in).Sections[1].Rows)
+        if (row.Cells.value(0) == u"B.II")
+            printed = row.Cells.value(2);
+    EXPECT_EQ(QString(printed).remove(u' ').remove(QChar(0xa0)), QStringLiteral("81807,55"));
 }
