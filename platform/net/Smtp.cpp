@@ -63,6 +63,49 @@ bool SmtpIsLoopback(const QString& AHost)
     return true;
 }
 
+// What the server said about itself, watched so that an internationalised address never goes to a
+// server that did not offer SMTPUTF8 (libcurl would send it raw).
+struct TSmtpExchange {
+    bool NeedsUtf8 = false;
+    bool OffersUtf8 = false; // the latest EHLO reply listed SMTPUTF8
+    bool RefusedUtf8 = false;
+    QByteArray Pending;      // reply bytes not yet ended by a line break
+};
+
+int SmtpWatchReplies(CURL*, curl_infotype AType, char* AData, size_t ASize, void* AUser)
+{
+    if (AType != CURLINFO_HEADER_IN)
+        return 0;
+    auto* exchange = static_cast<TSmtpExchange*>(AUser);
+    exchange->Pending.append(AData, static_cast<qsizetype>(ASize));
+    for (qsizetype end = exchange->Pending.indexOf('\n'); end >= 0; end = exchange->Pending.indexOf('\n')) {
+        const QByteArray line = exchange->Pending.left(end).trimmed();
+        exchange->Pending.remove(0, end + 1);
+        // A greeting or a STARTTLS go-ahead is followed by a new EHLO: only its reply counts.
+        if (line.startsWith("220"))
+            exchange->OffersUtf8 = false;
+        else if (line.size() > 4 && line.startsWith("250") && line.mid(4).trimmed().toUpper() == "SMTPUTF8")
+            exchange->OffersUtf8 = true;
+    }
+    return 0;
+}
+
+// Called after EHLO (and STARTTLS and the login), before MAIL FROM.
+int SmtpBeforeMail(void* AUser, char*, char*, int, int)
+{
+    auto* exchange = static_cast<TSmtpExchange*>(AUser);
+    if (exchange->NeedsUtf8 && !exchange->OffersUtf8) {
+        exchange->RefusedUtf8 = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
+bool SmtpIsAscii(const QByteArray& AText)
+{
+    return std::all_of(AText.begin(), AText.end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
+}
+
 } // namespace
 
 void SmtpSend(const TSmtpServer& AServer, const QString& AMailFrom, const QStringList& ARecipients,
@@ -81,10 +124,26 @@ void SmtpSend(const TSmtpServer& AServer, const QString& AMailFrom, const QStrin
                                        "albo wyłącz logowanie do serwera SMTP."));
     const QByteArray scheme = AServer.Security == TSmtpSecurity::Implicit ? "smtps" : "smtp";
     const QByteArray url = scheme + "://" + SmtpHostForUrl(AServer.Host) + ":" + QByteArray::number(AServer.Port);
-    const QByteArray from = "<" + MailAddressForEnvelope(AMailFrom) + ">";
+    // The domain is already in IDNA form: only a local part outside ASCII needs SMTPUTF8.
+    TSmtpExchange exchange;
+    QString utf8Address;
+    const auto envelope = [&](const QString& AAddress) {
+        const QByteArray address = MailAddressForEnvelope(AAddress);
+        if (!SmtpIsAscii(address) && utf8Address.isEmpty())
+            utf8Address = AAddress.trimmed();
+        return "<" + address + ">";
+    };
+    const QByteArray from = envelope(AMailFrom);
     TCurlSlist recipients;
     for (const QString& r : ARecipients)
-        NetSlistAppend(recipients, "<" + MailAddressForEnvelope(r) + ">");
+        NetSlistAppend(recipients, envelope(r));
+    exchange.NeedsUtf8 = !utf8Address.isEmpty();
+    const QString noUtf8 = QStringLiteral("Serwer SMTP %1:%2 nie obsługuje adresów e-mail ze znakami spoza ASCII (SMTPUTF8) - "
+                                          "wiadomość z adresem „%3” nie została wysłana. Zapisz adres bez znaków narodowych "
+                                          "albo wyślij przez serwer, który obsługuje SMTPUTF8.")
+                               .arg(AServer.Host.trimmed())
+                               .arg(AServer.Port)
+                               .arg(utf8Address);
 
     TCurlEasy handle = NetNewCurlHandle(AServer.ConnectTimeoutSeconds, AServer.TimeoutSeconds);
     CURL* h = handle.get();
@@ -103,6 +162,18 @@ void SmtpSend(const TSmtpServer& AServer, const QString& AMailFrom, const QStrin
     }
     NetCurl().curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
     NetCurl().curl_easy_setopt(h, CURLOPT_MAIL_RCPT, recipients.get());
+    if (exchange.NeedsUtf8) {
+        // A libcurl that cannot stop before MAIL FROM would send the address raw: nothing goes then.
+        const bool watched = NetCurl().curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &SmtpWatchReplies) == CURLE_OK
+            && NetCurl().curl_easy_setopt(h, CURLOPT_DEBUGDATA, &exchange) == CURLE_OK
+            && NetCurl().curl_easy_setopt(h, CURLOPT_VERBOSE, 1L) == CURLE_OK
+            && NetCurl().curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &SmtpBeforeMail) == CURLE_OK
+            && NetCurl().curl_easy_setopt(h, CURLOPT_PREREQDATA, &exchange) == CURLE_OK;
+        if (!watched)
+            throw ENetError(QStringLiteral("Biblioteka libcurl tego komputera nie pozwala bezpiecznie wysłać wiadomości z adresem „%1” "
+                                           "(znaki spoza ASCII) - wiadomość nie została wysłana.")
+                                .arg(utf8Address));
+    }
     TSmtpUpload upload{&AMessage, 0};
     NetCurl().curl_easy_setopt(h, CURLOPT_READFUNCTION, &SmtpReadMessage);
     NetCurl().curl_easy_setopt(h, CURLOPT_READDATA, &upload);
@@ -112,6 +183,8 @@ void SmtpSend(const TSmtpServer& AServer, const QString& AMailFrom, const QStrin
     const CURLcode rc = NetCurl().curl_easy_perform(h);
     // libcurl copied the password; our copy goes now, whatever the outcome.
     password.fill('\0');
+    if (exchange.RefusedUtf8)
+        throw ENetError(noUtf8);
     if (rc != CURLE_OK) {
         QString text = NetCurlErrorText(rc, errorBuffer);
         // The server's reply code tells a refused receiver from a refused password.

@@ -25,5 +25,7 @@ struct TSmtpServer {
 // ARecipients (envelope only: Bcc receivers are listed here and not in the message).
 // Raises ENetError for addresses or a host that cannot be used safely, ENetTransportError when the
 // server refused or could not be reached; the server's reply is part of the message.
+// A domain outside ASCII goes in its IDNA form; a local part outside ASCII goes only with SMTPUTF8 and only
+// to a server whose EHLO offered it - otherwise ENetError naming the address, before MAIL FROM.
 void SmtpSend(const TSmtpServer& AServer, const QString& AMailFrom, const QStringList& ARecipients,
               const QByteArray& AMessage);

@@ -95,6 +95,8 @@ void TFakeSmtpServer::Serve(QTcpSocket& ASocket)
             QByteArray reply = "250-fake.smtp.test\r\n";
             if (needAuth)
                 reply += "250-AUTH PLAIN LOGIN\r\n";
+            if (FOptions.OfferSmtpUtf8)
+                reply += "250-SMTPUTF8\r\n";
             reply += "250 8BITMIME\r\n";
             FakeSmtpWrite(ASocket, reply);
         } else if (verb == "HELO") {

@@ -1,6 +1,7 @@
 #pragma once
 // A small SMTP server on 127.0.0.1 for tests: it runs on its own thread, speaks EHLO, AUTH PLAIN/LOGIN,
-// MAIL, RCPT, DATA, RSET, NOOP and QUIT, never offers STARTTLS, and keeps every message it accepted.
+// MAIL, RCPT, DATA, RSET, NOOP and QUIT, never offers STARTTLS, offers SMTPUTF8 only when told to, and
+// keeps every message it accepted.
 
 #include <QByteArray>
 #include <QList>
@@ -26,6 +27,8 @@ struct TFakeSmtpOptions {
     QString Password;
     // Receivers the server answers with 550.
     QStringList RejectRecipients;
+    // EHLO lists SMTPUTF8 (internationalised addresses, RFC 6531).
+    bool OfferSmtpUtf8 = false;
 };
 
 class TFakeSmtpServer {

@@ -497,6 +497,75 @@ TEST(SmtpTest, RefusedReceiverAndUnsafeEnvelopeFail)
     EXPECT_TRUE(server.Messages().isEmpty());
 }
 
+TEST(SmtpTest, NonAsciiLocalPartsGoOnlyWithSmtpUtf8AndDomainsAsPunycode)
+{
+    TMailContent mail;
+    mail.From = {QStringLiteral("Biuro"), QStringLiteral("biuro@firma.pl")};
+    mail.To = {{QString(), QStringLiteral("józef.żółć@example.com")}};
+    mail.Subject = QStringLiteral("Przypomnienie");
+    mail.TextBody = QStringLiteral("Treść");
+    const QByteArray message = BuildMimeMessage(mail);
+    // The header carries the address in UTF-8, as SMTPUTF8 allows.
+    EXPECT_TRUE(message.contains("To: " + QStringLiteral("józef.żółć@example.com").toUtf8() + "\r\n"));
+
+    const auto mailLine = [](const TFakeSmtpServer& AServer) {
+        for (const QString& line : AServer.Transcript())
+            if (line.startsWith(QStringLiteral("MAIL"), Qt::CaseInsensitive))
+                return line;
+        return QString();
+    };
+    const auto accountOf = [](const TFakeSmtpServer& AServer) {
+        TSmtpServer account;
+        account.Host = QStringLiteral("127.0.0.1");
+        account.Port = AServer.Port();
+        account.Security = TSmtpSecurity::None;
+        return account;
+    };
+
+    TFakeSmtpOptions utf8;
+    utf8.OfferSmtpUtf8 = true;
+    struct TCase {
+        QString From;
+        QString To;
+    };
+    for (const TCase& c : {TCase{QStringLiteral("biuro@firma.pl"), QStringLiteral("józef.żółć@example.com")},
+                           TCase{QStringLiteral("księgowość@firma.pl"), QStringLiteral("a@example.com")}}) {
+        TFakeSmtpServer offering(utf8);
+        SmtpSend(accountOf(offering), c.From, {c.To}, message);
+        const auto messages = offering.Messages();
+        ASSERT_EQ(messages.size(), 1) << c.To.toStdString();
+        EXPECT_EQ(messages[0].MailFrom, c.From);
+        EXPECT_EQ(messages[0].Recipients, QStringList{c.To});
+        EXPECT_EQ(messages[0].Data, message);
+        EXPECT_EQ(mailLine(offering), QStringLiteral("MAIL FROM:<%1> SMTPUTF8").arg(c.From));
+
+        // Without SMTPUTF8 nothing is sent, not even MAIL FROM, and the message names the address.
+        TFakeSmtpServer plain;
+        try {
+            SmtpSend(accountOf(plain), c.From, {QStringLiteral("b@example.com"), c.To}, message);
+            ADD_FAILURE() << "sent to a server without SMTPUTF8: " << c.To.toStdString();
+        } catch (const ENetTransportError& e) {
+            ADD_FAILURE() << e.Message().toStdString();
+        } catch (const ENetError& e) {
+            const QString named = c.From.startsWith(QStringLiteral("biuro")) ? c.To : c.From;
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("„%1”").arg(named))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("SMTPUTF8"))) << e.Message().toStdString();
+        }
+        EXPECT_TRUE(plain.Messages().isEmpty());
+        EXPECT_TRUE(mailLine(plain).isEmpty()) << mailLine(plain).toStdString();
+    }
+
+    // A domain outside ASCII needs no SMTPUTF8: it goes as punycode, in the envelope and in the header.
+    mail.To = {{QString(), QStringLiteral("jan@żółć.pl")}};
+    const QByteArray idnMessage = BuildMimeMessage(mail);
+    EXPECT_TRUE(idnMessage.contains("To: jan@xn--kda4b0koi.pl\r\n"));
+    TFakeSmtpServer plain;
+    SmtpSend(accountOf(plain), QStringLiteral("biuro@firma.pl"), {QStringLiteral("jan@żółć.pl")}, idnMessage);
+    ASSERT_EQ(plain.Messages().size(), 1);
+    EXPECT_EQ(plain.Messages()[0].Recipients, QStringList{QStringLiteral("jan@xn--kda4b0koi.pl")});
+    EXPECT_EQ(mailLine(plain), QStringLiteral("MAIL FROM:<biuro@firma.pl>"));
+}
+
 TEST(TlsVerificationTest, UntrustedCertificatesAreRefusedBeforeAnythingIsSent)
 {
     TNetProxyEnvironment noProxy;
