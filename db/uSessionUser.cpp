@@ -24,6 +24,26 @@ public:
     bool HasPermission(const QString&, const QString&) override { return true; }
 };
 
+// The user this thread works as inside a TCausedWriteScope or TSystemWorkScope; empty outside them.
+thread_local std::shared_ptr<ISessionUser> tThreadSessionUser;
+
+// The user beneath, with the rights a causing write stands for.
+class TCausedWriteUser : public ISessionUser {
+public:
+    TCausedWriteUser(std::shared_ptr<ISessionUser> AUser, QStringList AGranted) : FUser(std::move(AUser)), FGranted(std::move(AGranted)) {}
+    QString Login() override { return FUser->Login(); }
+    qint32 UserId() override { return FUser->UserId(); }
+    bool IsAdmin() override { return FUser->IsAdmin(); }
+    bool HasPermission(const QString& AFunctionCode, const QString& ARight) override
+    {
+        return FGranted.contains(AFunctionCode + u':' + ARight) || FUser->HasPermission(AFunctionCode, ARight);
+    }
+
+private:
+    std::shared_ptr<ISessionUser> FUser;
+    QStringList FGranted;
+};
+
 } // namespace
 
 void SetSessionUser(std::shared_ptr<ISessionUser> AUser)
@@ -34,6 +54,8 @@ void SetSessionUser(std::shared_ptr<ISessionUser> AUser)
 
 std::shared_ptr<ISessionUser> SessionUser()
 {
+    if (tThreadSessionUser)
+        return tThreadSessionUser;
     QMutexLocker lock(&SessionUserSlot().Lock);
     return SessionUserSlot().User;
 }
@@ -80,3 +102,15 @@ TSessionUserScope::TSessionUserScope(std::shared_ptr<ISessionUser> AUser) : FPre
 }
 
 TSessionUserScope::~TSessionUserScope() { SetSessionUser(std::move(FPrevious)); }
+
+TCausedWriteScope::TCausedWriteScope(const QStringList& AGranted) : FPrevious(tThreadSessionUser)
+{
+    if (auto user = SessionUser())
+        tThreadSessionUser = std::make_shared<TCausedWriteUser>(std::move(user), AGranted);
+}
+
+TCausedWriteScope::~TCausedWriteScope() { tThreadSessionUser = std::move(FPrevious); }
+
+TSystemWorkScope::TSystemWorkScope() : FPrevious(tThreadSessionUser) { tThreadSessionUser = SystemSessionUser(); }
+
+TSystemWorkScope::~TSystemWorkScope() { tThreadSessionUser = std::move(FPrevious); }

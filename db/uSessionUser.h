@@ -67,3 +67,31 @@ class TSystemSessionScope : public TSessionUserScope {
 public:
     TSystemSessionScope() : TSessionUserScope(SystemSessionUser()) {}
 };
+
+// A write that another module's write causes runs under that write's authority: once the causing write has
+// checked its own right, the session user holds on this thread, for the scope's life, also the rights
+// AGranted ("FUNCTION:right", e.g. "KR_JOURNAL:dodawanie") that the caused writes check. Other threads, and
+// nobody signed in, gain nothing.
+class TCausedWriteScope {
+public:
+    explicit TCausedWriteScope(const QStringList& AGranted);
+    ~TCausedWriteScope();
+    TCausedWriteScope(const TCausedWriteScope&) = delete;
+    TCausedWriteScope& operator=(const TCausedWriteScope&) = delete;
+
+private:
+    std::shared_ptr<ISessionUser> FPrevious;
+};
+
+// Work the program does on its own while someone is signed in (a background refresh of public reference
+// data): the system user on this thread for the scope's life; other threads keep the signed-in user.
+class TSystemWorkScope {
+public:
+    TSystemWorkScope();
+    ~TSystemWorkScope();
+    TSystemWorkScope(const TSystemWorkScope&) = delete;
+    TSystemWorkScope& operator=(const TSystemWorkScope&) = delete;
+
+private:
+    std::shared_ptr<ISessionUser> FPrevious;
+};

@@ -137,6 +137,14 @@ QStringList PermissionCodes(TUserPermissions ARights)
     return codes;
 }
 
+QStringList GrantedRights(const QString& AFunctionCode, TUserPermissions ARights)
+{
+    QStringList granted;
+    for (const QString& code : PermissionCodes(ARights))
+        granted << AFunctionCode + u':' + code;
+    return granted;
+}
+
 bool SessionHasRight(const QString& AFunctionCode, TUserPermissions ARights)
 {
     return SessionHasRight(AFunctionCode, PermissionCodes(ARights));

@@ -166,6 +166,9 @@ void RequireSessionRight(const QString& AFunctionCode, TUserPermission ARight)
     RequireSessionRight<E>(AFunctionCode, PermissionCodes({ARight}), NoPermissionMessage(ARight));
 }
 
+// The rights ARights on the function as a caused write is granted them (TCausedWriteScope): "FUNCTION:right".
+QStringList GrantedRights(const QString& AFunctionCode, TUserPermissions ARights);
+
 // Program-function registry.
 QString NormalizeFunctionCode(const QString& ACode);
 void RegisterAppFunction(const QString& ACode, const QString& ACaption, const QString& AGroup, TUserPermissions AAvailable);
