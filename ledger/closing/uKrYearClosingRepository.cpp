@@ -127,7 +127,12 @@ std::unique_ptr<TDbQuery> TKrYearClosingRepository::NewQuery(const QString& ASql
 
 TDateTime TKrYearClosingRepository::Now() const { return Core().CurrentTime(); }
 
-void TKrYearClosingRepository::RequireEdit() const { RequireKrPermission(KrFunctionClosing, upEdit); }
+TCausedWriteScope TKrYearClosingRepository::ClosingWrite() const
+{
+    RequireKrPermission(KrFunctionClosing, upEdit);
+    return TCausedWriteScope(GrantedRights(KrFunctionJournal, {upAdd, upEdit, upDelete}) + GrantedRights(KrFunctionApprove, {upEdit})
+                             + GrantedRights(KrFunctionAccounts, {upAdd}));
+}
 
 void TKrYearClosingRepository::LockYear(qint32 AYearId)
 {
@@ -209,7 +214,7 @@ TKrClosingSettings TKrYearClosingRepository::GetSettings(qint32 ACompanyId)
 
 void TKrYearClosingRepository::SaveSettings(TKrClosingSettings& ASettings, const QString& AUser)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     TKrClosingSettings s = ASettings;
     for (QString* n : {&s.CostSettlementAccount, &s.ResultAccount, &s.IncomeTaxAccount, &s.TaxLiabilityAccount, &s.RetainedResultAccount,
                        &s.ReserveCapitalAccount, &s.DividendAccount})

@@ -5,6 +5,7 @@
 // the closing steps with their documents and undo, closing, reopening and opening the next year, the next
 // year's opening balance and the result distribution.
 
+#include "db/uSessionUser.h"
 #include "ledger/closing/uKrYearClosing.h"
 #include "ledger/core/uKrJournalRepository.h"
 
@@ -86,7 +87,10 @@ private:
     TKrRepository& Core() const { return FJournals->Core(); }
     std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
     TDateTime Now() const;
-    void RequireEdit() const;
+    // Refuses without the edit right on KR_CLOSING; otherwise the closing's documents, approvals and stornos,
+    // the next year with its accounts and the opening balance are written under the scope it returns, by the
+    // closing's right and not the journal's or the chart's.
+    [[nodiscard]] TCausedWriteScope ClosingWrite() const;
     // Inside a write transaction: makes another workstation's closing of the same year wait for this one.
     void LockYear(qint32 AYearId);
     TKrYear LoadYear(qint32 AYearId);
@@ -121,6 +125,8 @@ private:
     static void AddOpeningLine(TOpeningLines& ALines, const TKrAccount& AAccount, Currency AAmount, const QString& ACurrencyCode,
                                Currency ACurrencyAmount, qint32 ASettlementId, const QString& ADescription);
     TKrDocument WriteOpeningBalance(const TKrYear& AYear, const QString& AUser);
+    // The log line of an opening balance written from AYear, after its commit.
+    void LogOpeningBalance(const TKrYear& AYear, const TKrDocument& ADocument, const QString& AUser);
 
     TKrJournalRepository* FJournals;
     TDbConnection* FConnection;

@@ -95,7 +95,7 @@ TKrDocument TKrYearClosingRepository::RunDocumentStep(qint32 AYearId, TKrClosing
                                                       const std::function<TKrDocument(const TKrClosingStatus&)>& ABuild,
                                                       const QString& AUser)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     TKrYear year;
     qint32 id = 0;
     // The status and the balances are read under the write lock: a second workstation running the same
@@ -112,7 +112,7 @@ TKrDocument TKrYearClosingRepository::RunDocumentStep(qint32 AYearId, TKrClosing
 
 void TKrYearClosingRepository::ConfirmStep(qint32 AYearId, TKrClosingStep AStep, const QString& ANote, const QString& AUser)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     if (KrClosingStepKindOf(AStep) != kckConfirmation)
         throw EKrError(KrClsStepText(QStringLiteral("Krok „%s” nie jest potwierdzany przez użytkownika."), AStep));
     const TKrYear year = LoadYear(AYearId);
@@ -126,7 +126,7 @@ void TKrYearClosingRepository::ConfirmStep(qint32 AYearId, TKrClosingStep AStep,
 
 void TKrYearClosingRepository::CancelConfirmation(qint32 AYearId, TKrClosingStep AStep)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     if (KrClosingStepKindOf(AStep) != kckConfirmation)
         throw EKrError(KrClsStepText(QStringLiteral("Krok „%s” nie jest potwierdzany przez użytkownika."), AStep));
     const TKrYear year = LoadYear(AYearId);
@@ -194,7 +194,7 @@ bool TKrYearClosingRepository::IncomeTaxFromSource(qint32 AYearId, Currency& AAm
 
 TKrDocument TKrYearClosingRepository::ExecuteIncomeTax(qint32 AYearId, Currency AAmount, const QString& AUser)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     TKrYear year;
     qint32 id = 0;
     // The posting and the step row that makes the step done are one unit of work.
@@ -249,7 +249,7 @@ TKrDocument TKrYearClosingRepository::ExecuteTaxTransfer(qint32 AYearId, const Q
 
 int TKrYearClosingRepository::UndoStep(qint32 AYearId, TKrClosingStep AStep, const QString& AUser)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     if (KrClosingStepKindOf(AStep) != kckDocument)
         throw EKrError(KrClsStepText(QStringLiteral("Krok „%s” nie tworzy dokumentów."), AStep));
     TKrYear year;

@@ -31,8 +31,9 @@ Currency KrClyAbs(Currency A) { return A < Currency() ? -A : A; }
 
 TKrDocument TKrYearClosingRepository::CloseYear(qint32 AYearId, const QString& AUser)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     TKrClosingStatus status;
+    TKrDocument opening;
     Core().InTransaction([&] {
         LockYear(AYearId);
         status = GetStatus(AYearId);
@@ -45,24 +46,27 @@ TKrDocument TKrYearClosingRepository::CloseYear(qint32 AYearId, const QString& A
                                   KrClosingStepCaption(open), status.StepState(open).Info));
         Core().SetYearState(AYearId, kysClosed, AUser);
         AddHistory(AYearId, kyaClose, QString(), AUser);
+        if (status.OpeningBalanceCount <= 0)
+            return;
+        // In the closing's transaction: a regeneration that fails leaves the year open with the opening
+        // balance it had, never closed beside a stale one.
+        try {
+            opening = WriteOpeningBalance(LoadYear(AYearId), AUser);
+        } catch (const EKrError& e) {
+            throw EKrError(Format(QStringLiteral("Nie zamknięto roku obrotowego %s - nie można zaktualizować bilansu otwarcia roku następnego: %s"),
+                                  year.DisplayName(), e.Message()));
+        }
     });
     const TKrYear& year = status.Year;
     LogInfoFmt(QStringLiteral("Księgi rachunkowe: zamknięto rok obrotowy %s (firma id %d), wynik netto %s, %s."), year.DisplayName(),
                year.CompanyId, FormatCurr(QStringLiteral("0.00"), status.NetResult()), AUser);
-    if (status.OpeningBalanceCount <= 0)
-        return {};
-    // After the closing's own commit: a failed regeneration leaves the year closed.
-    try {
-        return GenerateOpeningBalance(AYearId, AUser);
-    } catch (const EKrError& e) {
-        throw EKrError(Format(QStringLiteral("Rok obrotowy %s zamknięto, ale bilansu otwarcia roku następnego nie zaktualizowano: %s"),
-                              year.DisplayName(), e.Message()));
-    }
+    LogOpeningBalance(year, opening, AUser);
+    return opening;
 }
 
 void TKrYearClosingRepository::ReopenYear(qint32 AYearId, const QString& AReason, const QString& AUser, bool AIsAdmin)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     // The caller's flag may be stale or wrong: the signed-in user as stored now decides.
     if (!AIsAdmin || !SessionIsAdmin())
         throw EKrError(QStringLiteral("Zamknięty rok obrotowy może otworzyć tylko administrator."));
@@ -84,7 +88,7 @@ void TKrYearClosingRepository::ReopenYear(qint32 AYearId, const QString& AReason
 
 TKrYear TKrYearClosingRepository::OpenNextYear(qint32 AYearId, const QString& AUser, int AMonths)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     const TKrYear year = LoadYear(AYearId);
     TKrYear next;
     if (FindNextYear(AYearId, next)) {
@@ -174,7 +178,7 @@ void TKrYearClosingRepository::AddOpeningLine(TOpeningLines& ALines, const TKrAc
 
 TKrDocument TKrYearClosingRepository::GenerateOpeningBalance(qint32 AYearId, const QString& AUser)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     TKrYear year;
     TKrDocument d;
     // Accounts added to the next year, stray buffer documents removed and the document itself: all or nothing.
@@ -183,13 +187,18 @@ TKrDocument TKrYearClosingRepository::GenerateOpeningBalance(qint32 AYearId, con
         year = LoadYear(AYearId);
         d = WriteOpeningBalance(year, AUser);
     });
-    if (d.Id != 0) {
-        TKrYear next;
-        Core().FindYear(d.YearId, next);
-        LogInfoFmt(QStringLiteral("Księgi rachunkowe: bilans otwarcia roku %s z zamknięcia roku %s (firma id %d) - dokument %s, %s."),
-                   next.DisplayName(), year.DisplayName(), year.CompanyId, d.Number, AUser);
-    }
+    LogOpeningBalance(year, d, AUser);
     return d;
+}
+
+void TKrYearClosingRepository::LogOpeningBalance(const TKrYear& AYear, const TKrDocument& ADocument, const QString& AUser)
+{
+    if (ADocument.Id == 0)
+        return;
+    TKrYear next;
+    Core().FindYear(ADocument.YearId, next);
+    LogInfoFmt(QStringLiteral("Księgi rachunkowe: bilans otwarcia roku %s z zamknięcia roku %s (firma id %d) - dokument %s, %s."),
+               next.DisplayName(), AYear.DisplayName(), AYear.CompanyId, ADocument.Number, AUser);
 }
 
 TKrDocument TKrYearClosingRepository::WriteOpeningBalance(const TKrYear& Y, const QString& AUser)
@@ -352,7 +361,7 @@ Currency TKrYearClosingRepository::AvailableResult(qint32 AYearId)
 TKrDocument TKrYearClosingRepository::DistributeResult(qint32 AYearId, TDateTime APostingDate, const TKrDistributionLines& ALines,
                                                        const QString& AUser)
 {
-    RequireEdit();
+    const TCausedWriteScope closing = ClosingWrite();
     const TKrYear year = LoadYear(AYearId);
     if (year.IsClosed())
         throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest zamknięty."), year.DisplayName()));

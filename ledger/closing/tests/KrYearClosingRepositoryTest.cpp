@@ -1,4 +1,5 @@
 #include "KrClosingTestSupport.h"
+#include "db/testing/RightsProbe.h"
 #include "db/uDbParams.h"
 #include "db/uLogger.h"
 #include "ledger/core/uKrAccess.h"
@@ -564,4 +565,71 @@ TEST_F(KrYearClosingRepositoryTest, AForeignCurrencyAccountOpensWithItsCurrencyA
     EXPECT_DOUBLE_EQ(it->Rate, 4.3);
     EXPECT_EQ(EntriesOn(opening, QStringLiteral("131")).size(), 1);
     EXPECT_EQ(EntriesOn(opening, QStringLiteral("241")), QStringList({"C 4300.00"}));
+}
+
+TEST_F(KrYearClosingRepositoryTest, AClosingClerkDoesTheWholeClosingWithTheClosingsRightsAlone)
+{
+    const auto rows = [&] {
+        return QString::number(Count("SELECT (SELECT COUNT(*) FROM kr_zamkniecie_krok) + (SELECT COUNT(*) FROM kr_zamkniecie_dokument) + "
+                                     "(SELECT COUNT(*) FROM kr_rok_historia) + (SELECT COUNT(*) FROM kr_dokument) + (SELECT COUNT(*) FROM "
+                                     "kr_rok) + (SELECT COUNT(*) FROM kr_konto) + (SELECT COUNT(*) FROM kr_okres WHERE zamkniety = 1)"));
+    };
+    const QString refused = NoPermissionMessage(upEdit);
+    for (const auto& [name, write] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"ConfirmStep", [&] { Closing.ConfirmStep(Year.Id, kcsDepreciation, {}, KrYcUser); }},
+             {"ExecuteResultTransfer", [&] { Closing.ExecuteResultTransfer(Year.Id, KrYcUser); }},
+             {"CloseYear", [&] { Closing.CloseYear(Year.Id, KrYcUser); }},
+             {"OpenNextYear", [&] { Closing.OpenNextYear(Year.Id, KrYcUser, 12); }},
+             {"GenerateOpeningBalance", [&] { Closing.GenerateOpeningBalance(Year.Id, KrYcUser); }},
+             {"DistributeResult", [&] { Closing.DistributeResult(Year.Id, Year.DateTo, {{kdkDividend, QStringLiteral("249"), KrClAmount("1")}}, KrYcUser); }},
+         })
+        ExpectRefusedWithNothingWritten(KrFunctionClosing, name, write, rows, refused);
+
+    // The clerk holds the closing's rights and nothing of the journal, the approval or the chart.
+    const auto clerk = std::make_shared<TFixedSessionUser>(QStringLiteral("ewa"), QStringList{QStringLiteral("KR_CLOSING:podglad"), QStringLiteral("KR_CLOSING:edycja")});
+    SetSessionUser(clerk);
+    CloseMonths(Year.Id);
+    ConfirmAll(Year.Id);
+    Closing.ExecuteResultTransfer(Year.Id, KrYcUser);
+    Closing.ExecuteIncomeTax(Year.Id, KrClAmount("57.00"), KrYcUser);
+    Closing.ExecuteTaxTransfer(Year.Id, KrYcUser);
+    EXPECT_EQ(Closing.UndoStep(Year.Id, kcsTaxTransfer, KrYcUser), 1) << "the storno, approved at once";
+    Closing.ExecuteTaxTransfer(Year.Id, KrYcUser);
+    EXPECT_EQ(KrYcFinished(Closing.GetStatus(Year.Id)), 10);
+
+    const TKrYear next = Closing.OpenNextYear(Year.Id, KrYcUser, 12);
+    EXPECT_FALSE(Repo.GetAccounts(next.Id).isEmpty());
+    const TKrDocument opening = Closing.GenerateOpeningBalance(Year.Id, KrYcUser);
+    ASSERT_GT(opening.Id, 0);
+    EXPECT_EQ(EntriesOn(opening, QStringLiteral("820")), QStringList({"C 243.00"}));
+
+    // A regeneration refused at the close takes the close back: never a closed year beside a stale opening.
+    const QString before = rows();
+    TKrJournalRepository::RegisterDocumentCheck(QStringLiteral("TestRefusesOpening"), [](TKrJournalRepository&, const TKrDocument& D) {
+        return D.Source == kskOpeningBalance ? QStringLiteral("Bilans otwarcia odrzucony.") : QString();
+    });
+    EXPECT_EQ(MessageOf<EKrError>([&] { Closing.CloseYear(Year.Id, KrYcUser); }),
+              QStringLiteral("Nie zamknięto roku obrotowego 2025 - nie można zaktualizować bilansu otwarcia roku następnego: Bilans otwarcia "
+                             "odrzucony."));
+    TKrJournalRepository::UnregisterDocumentCheck(QStringLiteral("TestRefusesOpening"));
+    EXPECT_FALSE(Closing.GetStatus(Year.Id).Year.IsClosed());
+    EXPECT_EQ(rows(), before);
+
+    // The close rewrites the buffer opening balance under the closing's right.
+    const TKrDocument closed = Closing.CloseYear(Year.Id, KrYcUser);
+    EXPECT_EQ(closed.Id, opening.Id);
+    EXPECT_TRUE(Closing.GetStatus(Year.Id).Year.IsClosed());
+
+    // The journal's approver approves the opening balance; the clerk books the distribution.
+    TFixedSessionUser::InstallGranted(QStringLiteral("jan"), {QStringLiteral("KR_APPROVE:edycja")});
+    Journals.Approve(opening.Id, KrYcUser);
+    SetSessionUser(clerk);
+    const TKrDocument d = Closing.DistributeResult(
+        next.Id, EncodeDate(2026, 6, 30), {{kdkReserveCapital, QStringLiteral("802"), KrClAmount("43")}, {kdkDividend, QStringLiteral("249"), KrClAmount("200")}},
+        KrYcUser);
+    EXPECT_GT(d.Id, 0);
+    EXPECT_EQ(EntriesOn(d, QStringLiteral("249")), QStringList({"C 200.00"}));
+
+    // Outside the closing the clerk still writes nothing of the journal.
+    EXPECT_EQ(MessageOf<EKrError>([&] { Journals.Delete(d.Id, 0); }), NoPermissionMessage(upDelete));
 }
