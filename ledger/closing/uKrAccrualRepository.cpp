@@ -3,6 +3,7 @@
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
+#include "db/uSessionUser.h"
 #include "ledger/core/uKrAccess.h"
 #include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
@@ -655,6 +656,8 @@ void TKrAccrualRepository::WriteTransferRow(const TKrYear& AYear, bool AExists, 
 TKrDocument TKrAccrualRepository::CreateLongTermTransfer(qint32 AYearId, const QString& AUser)
 {
     RequireKrPermission(KrFunctionJournal, upAdd);
+    // Redoing the transfer replaces its own buffer documents: that removal is the transfer's, under its right.
+    const TCausedWriteScope transfer(GrantedRights(KrFunctionJournal, {upDelete}));
     const TKrYear year = GetYear(AYearId);
     if (year.IsClosed())
         throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest zamknięty - zmiany nie są możliwe."), year.DisplayName()));

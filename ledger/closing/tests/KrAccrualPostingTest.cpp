@@ -1,5 +1,7 @@
 #include "KrAccrualTestSupport.h"
 
+#include "db/testing/RightsProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -341,4 +343,36 @@ TEST_F(KrAccrualPostingTest, TaxMonthsByModeAndBooking)
     EXPECT_TRUE(Accruals.GetTaxMonths(Firm, EncodeDate(2025, 3, 1), EncodeDate(2025, 2, 1), false).isEmpty());
     EXPECT_TRUE(Accruals.GetTaxMonths(Firm, 0, EncodeDate(2025, 2, 1), false).isEmpty());
     EXPECT_TRUE(Accruals.GetTaxMonths(Firm + 100, EncodeDate(2025, 1, 1), EncodeDate(2025, 2, 1), false).isEmpty());
+}
+
+TEST_F(KrAccrualPostingTest, TheAccrualsUserWithTheAddRightPostsTransfersAndRedoesTheTransfer)
+{
+    AddAccrual("Ubezpieczenie", "2700.00", EncodeDate(2025, 1, 1), EncodeDate(2027, 3, 31));
+    AddYear(2026);
+    const QString documents = QStringLiteral("SELECT COUNT(*) FROM kr_dokument");
+    const auto state = [&] { return QString::number(Count(documents)) + u'/' + QString::number(Count("SELECT COUNT(*) FROM kr_rmk_podzial")); };
+
+    // View only, nobody, another module: each write refused before anything is written.
+    const TKrPeriod march = Month(Year.Id, 3);
+    ExpectRefusedWithNothingWritten(KrFunctionJournal, "PostPeriod", [&] { Accruals.PostPeriod(Firm, march.Id, KrAcpUser); }, state,
+                                    NoPermissionMessage(upAdd));
+    ExpectRefusedWithNothingWritten(KrFunctionJournal, "CreateLongTermTransfer", [&] { Accruals.CreateLongTermTransfer(Year.Id, KrAcpUser); },
+                                    state, NoPermissionMessage(upAdd));
+
+    // Only the accruals' own rights: view and add of the documents.
+    SetSessionUser(std::make_shared<TFixedSessionUser>(KrAcpUser, QStringList{QStringLiteral("KR_JOURNAL:podglad"), QStringLiteral("KR_JOURNAL:dodawanie")}));
+    EXPECT_GT(Accruals.PostPeriod(Firm, march.Id, KrAcpUser).Id, 0);
+    const TKrDocument t = Accruals.CreateLongTermTransfer(Year.Id, KrAcpUser);
+    ASSERT_GT(t.Id, 0);
+    qint32 document = 0, reversal = 0;
+    ASSERT_TRUE(Accruals.GetLongTermTransfer(Year.Id, document, reversal));
+    ASSERT_GT(reversal, 0) << "the next year is open: the transfer comes with its reversal";
+    // Redone while both are in the buffer: the old pair goes under the transfer's right.
+    const TKrDocument again = Accruals.CreateLongTermTransfer(Year.Id, KrAcpUser);
+    EXPECT_GT(again.Id, reversal);
+    EXPECT_EQ(Count(QStringLiteral("SELECT COUNT(*) FROM kr_dokument WHERE id IN (%1, %2)").arg(t.Id).arg(reversal)), 0);
+    EXPECT_EQ(Count(documents), 3) << "the month and the new pair";
+    // The grant ends with the transfer: the user still may not delete a document himself.
+    EXPECT_EQ(MessageOf<EKrError>([&] { Journals.Delete(again.Id, 0); }), NoPermissionMessage(upDelete));
+    EXPECT_EQ(Count(documents), 3);
 }
