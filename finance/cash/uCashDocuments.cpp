@@ -7,6 +7,7 @@
 #include "db/uAppDateText.h"
 #include "db/uDbParams.h"
 #include "db/uDbWrite.h"
+#include "db/uSessionUser.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
@@ -16,6 +17,13 @@
 #include <algorithm>
 
 namespace {
+
+// The cash payments a document records on the invoices it settles, and removes from them, are part of the
+// document's write: under the cash right it checked first, not the invoice's or the purchase's edit right.
+TCausedWriteScope CashSettlingWrite()
+{
+    return TCausedWriteScope(GrantedRights(QStringLiteral("INVOICES"), {upEdit}) + GrantedRights(QStringLiteral("PURCHASES"), {upEdit}));
+}
 
 QString CashCurrencyOf(const QString& ACode)
 {
@@ -471,6 +479,7 @@ QString TCashDeskRepository::SaveDocument(TCashDocument& ADocument, const QStrin
     const TDateTime now = Now();
     BeforeWrite();
     InTransaction([&] {
+        const TCausedWriteScope settling = CashSettlingWrite();
         // Checked again under the desk's lock: another station may have closed a report or changed the
         // document since the checks above.
         LockDesk(desk.Id);
@@ -560,6 +569,7 @@ QString TCashDeskRepository::DeleteDocument(int AId, int AVersion)
     QList<int> changed;
     BeforeWrite();
     InTransaction([&] {
+        const TCausedWriteScope settling = CashSettlingWrite();
         LockDesk(desk.Id);
         stored = LoadDocument(AId);
         RequireOpenDay(desk, stored.Date);

@@ -1,5 +1,6 @@
 #include "finance/cash/tests/CashTestSupport.h"
 
+#include "db/testing/RightsProbe.h"
 #include "platform/rtl/Format.h"
 
 namespace {
@@ -220,9 +221,10 @@ TEST_F(CashDocumentTest, TheInvoiceStoreRefusalAndTheHooksStopOrTellTheSave)
     TCashDocument kp = Doc(Desk, cdkReceipt, Day(2025, 3, 5), "100", ccReceivable);
     kp.Settlements << Settles(cskSale, invoice.Id, "100");
 
-    // Rights on the cash desk but none on invoices: the payment is refused and nothing stays.
-    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("CASH:dodawanie")}));
-    EXPECT_EQ(MessageOf<Exception>([&] { Store.SaveDocument(kp, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
+    // Without the cash desk's add right the save is refused before anything is written, the invoice's
+    // rights notwithstanding.
+    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("CASH:podglad"), QStringLiteral("INVOICES:edycja")}));
+    EXPECT_EQ(MessageOf<Exception>([&] { Store.SaveDocument(kp, QStringLiteral("ola")); }), NoPermissionMessage(upAdd));
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM kasa_dokument")), 0);
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM kasa_licznik")), 0);
     SetSessionUser(SignIn.User);
@@ -245,6 +247,46 @@ TEST_F(CashDocumentTest, TheInvoiceStoreRefusalAndTheHooksStopOrTellTheSave)
     EXPECT_EQ(Store.SaveDocument(kp, QStringLiteral("jan")), Format(QStringLiteral("Zmieniono zapłaty faktury %d."), invoice.Id));
     EXPECT_EQ(Store.DeleteDocument(kp.Id, kp.Version), QStringLiteral("Nie przeliczono rejestru VAT."));
     EXPECT_EQ(Payments(), 0);
+}
+
+TEST_F(CashDocumentTest, ACashierWithTheCashRightsAloneSettlesInvoicesAndPurchases)
+{
+    const TInvoice invoice = Issued("203.25", Day(2025, 3, 1)); // 250,00 due
+    const TPurchaseInvoice purchase = SavedPurchase(QStringLiteral("FZ/1/2025"), "100.00", "23.00");
+    const auto state = [&] {
+        return QString::number(Value(QStringLiteral("SELECT COUNT(*) FROM kasa_dokument"))) + u'/' + QString::number(Payments()) + u'/'
+               + QString::number(Store.Purchases().GetPayments(purchase.Id).size());
+    };
+    TCashDocument kp = Doc(Desk, cdkReceipt, Day(2025, 3, 5), "100", ccReceivable);
+    kp.Settlements << Settles(cskSale, invoice.Id, "100");
+    ExpectRefusedWithNothingWritten(QStringLiteral("CASH"), "SaveDocument", [&] { Store.SaveDocument(kp, QStringLiteral("ola")); }, state,
+                                    NoPermissionMessage(upAdd));
+
+    // Every right of the cash desk and none of the invoices or the purchases.
+    SetSessionUser(std::make_shared<TFixedSessionUser>(
+        QStringLiteral("ola"), GrantedRights(QStringLiteral("CASH"), {upView, upAdd, upEdit, upDelete, upPrint})));
+    Store.SaveDocument(kp, QStringLiteral("ola"));
+    EXPECT_EQ(Store.Invoices().PaidAmount(invoice.Id), Zl("100"));
+    kp.Amount = Zl("150");
+    kp.Settlements[0].Amount = Zl("150");
+    Store.SaveDocument(kp, QStringLiteral("ola"));
+    EXPECT_EQ(Store.Invoices().PaidAmount(invoice.Id), Zl("150")) << "the payment replaced with the document";
+    TCashDocument kw = Doc(Desk, cdkPayment, Day(2025, 3, 8), "50", ccPayable);
+    kw.Settlements << Settles(cskPurchase, purchase.Id, "50");
+    Store.SaveDocument(kw, QStringLiteral("ola"));
+    ASSERT_EQ(Store.Purchases().GetPayments(purchase.Id).size(), 1);
+    EXPECT_EQ(state(), u"2/1/1");
+
+    // The grant is the document's: the cashier registers no payment on an invoice himself.
+    TInvoiceReceivedPayment own;
+    own.InvoiceId = invoice.Id;
+    own.PaymentDate = Day(2025, 3, 9);
+    own.Amount = Zl("1");
+    EXPECT_EQ(MessageOf<Exception>([&] { Store.Invoices().RegisterPayment(own, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
+
+    Store.DeleteDocument(kw.Id, 0);
+    Store.DeleteDocument(kp.Id, 0);
+    EXPECT_EQ(state(), u"0/0/0");
 }
 
 TEST_F(CashDocumentTest, DocumentListsByDeskDayAndKind)
