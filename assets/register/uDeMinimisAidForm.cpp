@@ -1,6 +1,7 @@
 #include "assets/register/uDeMinimisAidForm.h"
 
 #include "db/uAppDateText.h"
+#include "db/uSessionUser.h"
 #include "db/uLogger.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
@@ -55,6 +56,8 @@ bool DmaDownloadRates(TDeMinimisRepository* ARepository, TDeMinimisBaseRates& AR
     SetDownloadedDeMinimisRates(rows);
     ARates = CurrentDeMinimisRates();
     try {
+        // The stored copy is the rates update's, whoever asked for the download.
+        const TSystemWorkScope update;
         if (ARepository)
             ARepository->SaveBaseRates(DownloadedDeMinimisRates(), Now());
     } catch (const Exception& e) {

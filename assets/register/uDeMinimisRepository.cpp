@@ -11,6 +11,7 @@
 #include "platform/data/DbQuery.h"
 #include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
+#include "db/uSessionUser.h"
 #include "users/uUsers.h"
 
 #include <QCoreApplication>
@@ -543,6 +544,9 @@ TDeMinimisBaseRates TDeMinimisRepository::GetBaseRates(TDateTime& ADownloadedAt)
 
 void TDeMinimisRepository::SaveBaseRates(const TDeMinimisBaseRates& ARates, TDateTime ADownloadedAt)
 {
+    // The authority's public table: the rates update writes it on its own system scope, never a user.
+    if (!SessionIsAdmin())
+        throw EDeMinimisError(QStringLiteral("Stopy bazowe UOKiK zapisuje tylko aktualizacja stóp programu."));
     if (ARates.isEmpty())
         return;
     CreateSchema();
@@ -600,6 +604,7 @@ void TDeMinimisRepository::StartRatesUpdate(TDbConnection* AConnection, std::fun
                 if (!AIsAlive || !AIsAlive())
                     return;
                 try {
+                    const TSystemWorkScope update;
                     TDeMinimisRepository store(AConnection);
                     store.SaveBaseRates(*rows, Now());
                     LogInfo(Format(QStringLiteral("Pobrano stopy bazowe UOKiK (de minimis): okresów %d."), rows->size()));

@@ -23,7 +23,7 @@ const QString BrConflict = QStringLiteral("Plan bilansowy karty zmienił w międ
 
 void BrRequire(TUserPermission ARight)
 {
-    RequireSessionRight<EFixedAssetBalanceError>(QStringLiteral("FIXED_ASSETS"), ARight);
+    RequireSessionRight<EFixedAssetBalanceError>(FixedAssetsFunctionCode, ARight);
 }
 
 TDateTime BrDay(const TDbRow& r, const char* AName)
@@ -192,6 +192,7 @@ bool TFixedAssetBalanceRepository::IsEnabledAt(qint32 ACompanyId, TDateTime ADay
 
 void TFixedAssetBalanceRepository::Enable(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, const QString& AUser)
 {
+    BrRequire(upEdit);
     RequireCompany(ACompanyId);
     TDateTime from = DateOf(AFrom), to = DateOf(ATo);
     if (from == 0 || from > to)
@@ -217,6 +218,7 @@ void TFixedAssetBalanceRepository::Enable(qint32 ACompanyId, TDateTime AFrom, TD
 
 void TFixedAssetBalanceRepository::Disable(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo)
 {
+    BrRequire(upEdit);
     RequireCompany(ACompanyId);
     const TDateTime from = DateOf(AFrom), to = DateOf(ATo);
     if (from == 0 || from > to)

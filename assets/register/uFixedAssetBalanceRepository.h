@@ -6,6 +6,9 @@
 #include "assets/register/uFixedAssetBalance.h"
 
 class TDbConnection;
+
+// The program function whose rights the fixed-asset register and its balance plans are written under.
+inline const QString FixedAssetsFunctionCode = QStringLiteral("FIXED_ASSETS");
 class TFixedAssetRepository;
 
 struct TFixedAssetBalanceRange {
@@ -77,7 +80,8 @@ public:
     TFixedAssetBalanceRanges GetRanges(qint32 ACompanyId);
     bool HasBalance(qint32 ACompanyId);
     bool IsEnabledAt(qint32 ACompanyId, TDateTime ADay);
-    // Called by the ledger inside its fiscal-year transaction, under the year's right: they check none of their own.
+    // Need the register's edit right: the ledger's fiscal-year write that causes them grants it for its
+    // transaction (TCausedWriteScope).
     void Enable(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo, const QString& AUser);
     void Disable(qint32 ACompanyId, TDateTime AFrom, TDateTime ATo);
 

@@ -2,6 +2,15 @@
 
 #include "assets/register/uFixedAssetBalanceRepository.h"
 #include "assets/register/uFixedAssetRepository.h"
+#include "db/uSessionUser.h"
+#include "users/uUsers.h"
+
+namespace {
+
+// The balance plan's years follow the ledger's: written under the fiscal-year write that causes them.
+TCausedWriteScope KrLinkYearWrite() { return TCausedWriteScope(GrantedRights(FixedAssetsFunctionCode, {upEdit})); }
+
+} // namespace
 
 const QString TKrLinkYearEvents::HandlerName = QStringLiteral("VerbilPodpiecie.PlanBilansowySrodkowTrwalych");
 
@@ -23,6 +32,7 @@ void TKrLinkYearEvents::OnYear(TKrRepository& ABooks, TKrYearEvent AEvent, const
     TFixedAssetBalanceRepository balance(&assets);
     if (!balance.SchemaExists())
         return;
+    const TCausedWriteScope yearWrite = KrLinkYearWrite();
     if (AEvent == kyeCreated)
         balance.Enable(AYear.CompanyId, AYear.DateFrom, AYear.DateTo, AUser);
     else
@@ -35,6 +45,7 @@ bool TKrLinkYearEvents::EnableFixedAssetBalance(TKrRepository& ABooks, const TKr
     TFixedAssetBalanceRepository balance(&assets);
     if (!balance.SchemaExists())
         return false;
+    const TCausedWriteScope yearWrite = KrLinkYearWrite();
     balance.Enable(AYear.CompanyId, AYear.DateFrom, AYear.DateTo, AUser);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/LogText.h"
+#include "db/testing/RightsProbe.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompany.h"
 #include "db/uLogger.h"
@@ -301,8 +302,29 @@ TEST_F(DeMinimisRepositoryTest, StoredRatesAreReplacedWholeOrNotAtAll)
     EXPECT_EQ(Store.GetBaseRates(at), two);
 }
 
+TEST_F(DeMinimisRepositoryTest, StoredRatesAreTheUpdatesAndNoUsersWrite)
+{
+    const TDeMinimisBaseRates one = {TDeMinimisBaseRate::Make(DmsDay(2026, 1, 1), 0, 4.3)};
+    const QString refused = QStringLiteral("Stopy bazowe UOKiK zapisuje tylko aktualizacja stóp programu.");
+    TDateTime at = 0;
+    for (const auto& u : RefusedUsersOf(QStringLiteral("FIXED_ASSETS"))) {
+        SetSessionUser(u.User);
+        EXPECT_EQ(MessageOf<EDeMinimisError>([&] { Store.SaveBaseRates(one, DmsDay(2026, 1, 5)); }), refused) << u.Case;
+    }
+    SetSessionUser(TFixedSessionUser::EveryRightExcept(QStringLiteral("ola")));
+    EXPECT_EQ(MessageOf<EDeMinimisError>([&] { Store.SaveBaseRates(one, DmsDay(2026, 1, 5)); }), refused) << "every right of the register";
+    EXPECT_TRUE(Store.GetBaseRates(at).isEmpty());
+    {
+        const TSystemWorkScope update;
+        Store.SaveBaseRates(one, DmsDay(2026, 1, 5));
+    }
+    EXPECT_EQ(Store.GetBaseRates(at), one);
+}
+
 TEST_F(DeMinimisRepositoryTest, TheDailyRefreshDownloadsOnceAndSavesOnlyForALiveSession)
 {
+    // Whoever opened the list, the update writes on its own scope.
+    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("FIXED_ASSETS:podglad")}));
     const QByteArray body = "01.01.2026 - ;4,10\r\n";
     TLoopbackHttpServer server("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     TUserRegistry::WriteString(QStringLiteral("Rejestry"), QStringLiteral("AdresUOKiK"), QStringLiteral("http://127.0.0.1:%1").arg(server.Port()));

@@ -107,12 +107,34 @@ TDateTime BrDate(int AYear, int AMonth, int ADay)
 
 } // namespace
 
+TEST_F(FixedAssetBalanceRepositoryTest, RangesAreWrittenWithTheRegistersEditRightOrUnderTheWriteThatCausesThem)
+{
+    const QString refused = NoPermissionMessage(upEdit);
+    Repo.Enable(Company, BrDate(2025, 1, 1), BrDate(2025, 12, 31), QStringLiteral("jan"));
+    const auto ranges = [&] { return Ranges().join(u'|'); };
+    ExpectRefusedWithNothingWritten(
+        FixedAssetsFunctionCode, "Enable", [&] { Repo.Enable(Company, BrDate(2026, 1, 1), BrDate(2026, 12, 31), QStringLiteral("ola")); }, ranges,
+        refused);
+    ExpectRefusedWithNothingWritten(
+        FixedAssetsFunctionCode, "Disable", [&] { Repo.Disable(Company, BrDate(2025, 1, 1), BrDate(2025, 12, 31)); }, ranges, refused);
+    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("FIXED_ASSETS:dodawanie")}));
+    EXPECT_EQ(MessageOf<EFixedAssetBalanceError>([&] { Repo.Disable(Company, BrDate(2025, 1, 1), BrDate(2025, 12, 31)); }), refused)
+        << "adding cards is not changing the register's years";
+
+    // The ledger's year write grants the register's edit right to what it causes, and only for its scope.
+    SetSessionUser(std::make_shared<TFixedSessionUser>(QStringLiteral("ola"), QStringList{QStringLiteral("KR_ACCOUNTS:dodawanie")}));
+    {
+        const TCausedWriteScope yearWrite({QStringLiteral("FIXED_ASSETS:edycja")});
+        Repo.Enable(Company, BrDate(2026, 1, 1), BrDate(2026, 12, 31), QStringLiteral("ola"));
+    }
+    EXPECT_EQ(Ranges(), QStringList{"2025-01-01..2026-12-31 ola"});
+    EXPECT_EQ(MessageOf<EFixedAssetBalanceError>([&] { Repo.Disable(Company, BrDate(2026, 1, 1), BrDate(2026, 12, 31)); }), refused);
+}
+
 TEST_F(FixedAssetBalanceRepositoryTest, RangesMergeSplitAndKeepTheirFirstAuthor)
 {
     EXPECT_TRUE(Repo.SchemaExists());
     EXPECT_FALSE(Repo.HasBalance(Company));
-    // The ledger calls these under its own year right: nobody's rights are asked.
-    SetSessionUser(nullptr);
     Repo.Enable(Company, BrDate(2026, 1, 1), BrDate(2026, 12, 31), QStringLiteral("anna"));
     Repo.Enable(Company, BrDate(2025, 1, 1), BrDate(2025, 12, 31) + 0.5, QStringLiteral("jan"));
     EXPECT_EQ(Ranges(), QStringList{"2025-01-01..2026-12-31 jan"});
