@@ -103,14 +103,22 @@ TSessionUserScope::TSessionUserScope(std::shared_ptr<ISessionUser> AUser) : FPre
 
 TSessionUserScope::~TSessionUserScope() { SetSessionUser(std::move(FPrevious)); }
 
-TCausedWriteScope::TCausedWriteScope(const QStringList& AGranted) : FPrevious(tThreadSessionUser)
+TThreadSessionUserScope::TThreadSessionUserScope(std::shared_ptr<ISessionUser> AUser) : FPrevious(tThreadSessionUser)
 {
-    if (auto user = SessionUser())
-        tThreadSessionUser = std::make_shared<TCausedWriteUser>(std::move(user), AGranted);
+    if (AUser)
+        tThreadSessionUser = std::move(AUser);
 }
 
-TCausedWriteScope::~TCausedWriteScope() { tThreadSessionUser = std::move(FPrevious); }
+TThreadSessionUserScope::~TThreadSessionUserScope() { tThreadSessionUser = std::move(FPrevious); }
 
-TSystemWorkScope::TSystemWorkScope() : FPrevious(tThreadSessionUser) { tThreadSessionUser = SystemSessionUser(); }
+namespace {
 
-TSystemWorkScope::~TSystemWorkScope() { tThreadSessionUser = std::move(FPrevious); }
+std::shared_ptr<ISessionUser> CausedWriteUser(const QStringList& AGranted)
+{
+    auto user = SessionUser();
+    return user ? std::make_shared<TCausedWriteUser>(std::move(user), AGranted) : nullptr;
+}
+
+} // namespace
+
+TCausedWriteScope::TCausedWriteScope(const QStringList& AGranted) : TThreadSessionUserScope(CausedWriteUser(AGranted)) {}

@@ -68,30 +68,31 @@ public:
     TSystemSessionScope() : TSessionUserScope(SystemSessionUser()) {}
 };
 
-// A write that another module's write causes runs under that write's authority: once the causing write has
-// checked its own right, the session user holds on this thread, for the scope's life, also the rights
-// AGranted ("FUNCTION:right", e.g. "KR_JOURNAL:dodawanie") that the caused writes check. Other threads, and
-// nobody signed in, gain nothing.
-class TCausedWriteScope {
+// Makes AUser the session user of this thread alone for the scope's life (other threads keep theirs) and
+// puts back the one before at its end. A null AUser leaves the thread as it was.
+class TThreadSessionUserScope {
 public:
-    explicit TCausedWriteScope(const QStringList& AGranted);
-    ~TCausedWriteScope();
-    TCausedWriteScope(const TCausedWriteScope&) = delete;
-    TCausedWriteScope& operator=(const TCausedWriteScope&) = delete;
+    explicit TThreadSessionUserScope(std::shared_ptr<ISessionUser> AUser);
+    ~TThreadSessionUserScope();
+    TThreadSessionUserScope(const TThreadSessionUserScope&) = delete;
+    TThreadSessionUserScope& operator=(const TThreadSessionUserScope&) = delete;
 
 private:
     std::shared_ptr<ISessionUser> FPrevious;
 };
 
+// A write that another module's write causes runs under that write's authority: once the causing write has
+// checked its own right, the session user holds on this thread, for the scope's life, also the rights
+// AGranted ("FUNCTION:right", e.g. "KR_JOURNAL:dodawanie") that the caused writes check. Other threads, and
+// nobody signed in, gain nothing.
+class TCausedWriteScope : public TThreadSessionUserScope {
+public:
+    explicit TCausedWriteScope(const QStringList& AGranted);
+};
+
 // Work the program does on its own while someone is signed in (a background refresh of public reference
 // data): the system user on this thread for the scope's life; other threads keep the signed-in user.
-class TSystemWorkScope {
+class TSystemWorkScope : public TThreadSessionUserScope {
 public:
-    TSystemWorkScope();
-    ~TSystemWorkScope();
-    TSystemWorkScope(const TSystemWorkScope&) = delete;
-    TSystemWorkScope& operator=(const TSystemWorkScope&) = delete;
-
-private:
-    std::shared_ptr<ISessionUser> FPrevious;
+    TSystemWorkScope() : TThreadSessionUserScope(SystemSessionUser()) {}
 };
