@@ -6,6 +6,7 @@
 
 #include "db/uAppDateText.h"
 #include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
 #include "db/uSessionUser.h"
 #include "invoices/storage/uInvoiceRepository.h"
@@ -424,7 +425,8 @@ QString TCashDeskRepository::NotifySalePaymentsChanged(const QList<int>& AChange
     for (int id : AChanged) {
         QString text;
         try {
-            text = FOnSalePaymentsChanged(id);
+            // In the document's transaction, as one unit: a failed hook undoes only its own writes.
+            RunInSavepoint(*FConnection, [&] { text = FOnSalePaymentsChanged(id); });
         } catch (const Exception& e) {
             // The save stands; what the hook could not do is told to the user.
             text = e.Message();
@@ -476,6 +478,7 @@ QString TCashDeskRepository::SaveDocument(TCashDocument& ADocument, const QStrin
     if (!isNew)
         checkStored();
     QList<int> changed;
+    QString told;
     const TDateTime now = Now();
     BeforeWrite();
     InTransaction([&] {
@@ -551,9 +554,10 @@ QString TCashDeskRepository::SaveDocument(TCashDocument& ADocument, const QStrin
         }
         WriteSettlements(d, AUser, changed);
         CheckBalance(desk, isNew ? d.Date : std::min(stored.Date, d.Date));
+        told = NotifySalePaymentsChanged(changed);
     });
     ADocument = LoadDocument(d.Id);
-    return NotifySalePaymentsChanged(changed);
+    return told;
 }
 
 QString TCashDeskRepository::DeleteDocument(int AId, int AVersion)
@@ -567,6 +571,7 @@ QString TCashDeskRepository::DeleteDocument(int AId, int AVersion)
     const auto session = SessionUser();
     const QString user = session ? session->Login() : QString();
     QList<int> changed;
+    QString told;
     BeforeWrite();
     InTransaction([&] {
         const TCausedWriteScope settling = CashSettlingWrite();
@@ -585,8 +590,9 @@ QString TCashDeskRepository::DeleteDocument(int AId, int AVersion)
         q->ExecSQL();
         ReturnNumber(desk.Id, CashDocumentKindCode(stored.Kind), stored.NumberingKey, stored.SequenceNo);
         CheckBalance(desk, stored.Date);
+        told = NotifySalePaymentsChanged(changed);
     });
-    return NotifySalePaymentsChanged(changed);
+    return told;
 }
 
 TCashOpenInvoices TCashDeskRepository::OpenInvoices(const TCashDocument& ADocument)

@@ -284,9 +284,17 @@ TEST_F(CashDocumentTest, ACashierWithTheCashRightsAloneSettlesInvoicesAndPurchas
     own.Amount = Zl("1");
     EXPECT_EQ(MessageOf<Exception>([&] { Store.Invoices().RegisterPayment(own, QStringLiteral("ola")); }), NoPermissionMessage(upEdit));
 
+    // What the settled invoice's payments cause (the VAT register's recalculation) runs in the document's
+    // transaction, where it can check the write it belongs to.
+    QStringList seen;
+    Store.SetOnSalePaymentsChanged([&](int AId) -> QString {
+        seen << QString::number(AId) + (Db.Connection().InTransaction() ? QStringLiteral(" w transakcji") : QStringLiteral(" po zapisie"));
+        return {};
+    });
     Store.DeleteDocument(kw.Id, 0);
     Store.DeleteDocument(kp.Id, 0);
     EXPECT_EQ(state(), u"0/0/0");
+    EXPECT_EQ(seen, QStringList{QString::number(invoice.Id) + QStringLiteral(" w transakcji")});
 }
 
 TEST_F(CashDocumentTest, DocumentListsByDeskDayAndKind)
