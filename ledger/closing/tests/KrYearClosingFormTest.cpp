@@ -506,3 +506,25 @@ TEST_F(KrYearClosingFormTest, TheIncomeTaxStepByKeysOnly)
     EXPECT_TRUE(form.StatusText().startsWith(QStringLiteral("Zaksięgowano podatek dochodowy - dokument "))) << form.StatusText().toStdString();
     EXPECT_EQ(form.Status().IncomeTax, KrClAmount("57"));
 }
+
+TEST_F(KrYearClosingFormTest, AClerkWithTheClosingsRightsAloneCarriesTheYearThroughTheWindow)
+{
+    CloseMonths(Year.Id);
+    TFixedSessionUser::InstallGranted(QStringLiteral("anna"), {QStringLiteral("KR_CLOSING:podglad"), QStringLiteral("KR_CLOSING:edycja")});
+    auto form = Open(KrYcfEditor);
+    const auto run = [&](TKrClosingStep AStep, const std::function<bool()>& AAction) {
+        EXPECT_TRUE(form->SelectStep(AStep));
+        EXPECT_TRUE(AAction()) << KrClosingStepCaption(AStep).toStdString() << ": " << form->StatusText().toStdString();
+        EXPECT_FALSE(form->StatusIsError()) << form->StatusText().toStdString();
+    };
+    for (const TKrClosingStep s : {kcsDepreciation, kcsAccruals, kcsFxValuation, kcsInventory, kcsResultTransfer, kcsIncomeTax, kcsTaxTransfer})
+        run(s, [&] { return form->ExecuteStep(); });
+    run(kcsTaxTransfer, [&] { return form->UndoStep(); });
+    run(kcsTaxTransfer, [&] { return form->ExecuteStep(); });
+    run(kcsCloseYear, [&] { return form->OpeningBalance(); });
+    run(kcsCloseYear, [&] { return form->CloseYear(); });
+    EXPECT_TRUE(form->StatusText().contains(QStringLiteral(" Zaktualizowano bilans otwarcia roku następnego - dokument "))) << form->StatusText().toStdString();
+    EXPECT_TRUE(form->Status().Year.IsClosed());
+    run(kcsCloseYear, [&] { return form->DistributeResult(); });
+    EXPECT_EQ(DistributedYear, form->Status().NextYearId);
+}
