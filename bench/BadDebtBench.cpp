@@ -169,10 +169,10 @@ int main(int argc, char** argv)
                 std::max(0.0, BenchMedian(with) - BenchMedian(without)));
     if (shell.front() < 0) {
         std::printf("sqlite3 shell not found: no reference\n");
-        return 0;
+        return BenchExitCode();
     }
     const double reference = BenchMedian(shell);
     std::printf("sqlite3 shell, the same rows (list, overdue invoices in full, register, payments): %.1f ms\n", reference);
     std::printf("ratio LoadReport with the register / shell: %.1f\n", reference > 0 ? BenchMedian(with) / reference : 0.0);
-    return 0;
+    return BenchExitCode();
 }

@@ -2,6 +2,7 @@
 // operations spread over a year of payments, beside the sqlite3 shell reading the same documents and payments.
 // Usage: bench_bank_match [operations=2000] [invoices=30000]  (two thirds of the invoices stay open)
 
+#include "bench/BenchReference.h"
 #include "bench/InvoiceBenchSupport.h"
 #include "contractors/register/uContractorRepository.h"
 #include "finance/statements/uBankStatementRepository.h"
@@ -90,5 +91,5 @@ int main(int argc, char** argv)
                 shellDocuments > 0 ? suggest / shellDocuments : 0.0);
     std::printf("  KnownRecords:                                    %.3f s;  sqlite3 reading the same invoices and payments: %.3f s (ratio %.1f)\n",
                 records, shellPayments, shellPayments > 0 ? records / shellPayments : 0.0);
-    return 0;
+    return BenchExitCode();
 }

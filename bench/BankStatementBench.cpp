@@ -6,6 +6,7 @@
 // pause: milliseconds to wait before each parse of the turns, so that the memory the last one freed is no longer
 // fresh in the system (a virtual machine gives memory freed for a while back to its host).
 
+#include "bench/BenchReference.h"
 #include "bench/BenchAdmin.h"
 #include "bench/BenchMedian.h"
 #include "db/uCompanyRepository.h"
@@ -56,8 +57,7 @@ double BankBenchRun(const QString& AProgram, const QStringList& AArgs, const QBy
     p.start(AProgram, AArgs);
     p.write(AInput);
     p.closeWriteChannel();
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+    BenchProcessFinished(p, AProgram, 0, 600000);
     if (AOutput)
         *AOutput = p.readAllStandardOutput();
     if (ACpu)
@@ -236,6 +236,8 @@ int main(int argc, char** argv)
     std::printf("sha256sum of the same file: %8.3f s  (%.1f MB/s, process included)\n", sha, megabytes / sha);
     std::printf("awk reader, same fields:    %8.3f s  (operations and sub-fields: %s, process included)\n", awk,
                 awkOut.trimmed().constData());
+    CheckBenchReference(awkOut.trimmed().split(' ').value(0).toLongLong() == static_cast<qint64>(st.Operations.size()),
+                        QStringLiteral("awk counted other operations than ParseMt940"));
     std::printf("Ratio ParseMt940 / sha256sum: %.2f\n", parse / sha);
     std::printf("Ratio ParseMt940 / awk:       %.2f  (processor time: %.3f s against %.3f s, ratio %.2f)\n", parse / awk, parseCpu, awkCpu,
                 awkCpu > 0 ? parseCpu / awkCpu : 0.0);
@@ -311,5 +313,5 @@ int main(int argc, char** argv)
     std::printf("sqlite3 shell, same rows:   %8.3f s  (%s rows, one transaction, process included)\n", shell, count.trimmed().constData());
     std::printf("Ratio Import / sqlite3:     %.2f\n", import / shell);
     SetSessionUser(nullptr);
-    return 0;
+    return BenchExitCode();
 }

@@ -157,5 +157,5 @@ int main(int argc, char** argv)
     std::printf("  processor time: reload %.3f s, sqlite3 %.3f s (ratio %.1f)\n", reloadCpu, shellCpu, shellCpu > 0 ? reloadCpu / shellCpu : 0.0);
     std::printf("  of which: operations %.3f s, proposals %.3f s (documents read alone %.3f s, matching %.3f s), the grid and the rest %.3f s\n",
                 readOps, propose, readDocs, suggest, reload - readOps - propose);
-    return 0;
+    return BenchExitCode();
 }

@@ -2,6 +2,8 @@
 // The sqlite3 shell as the reference of the database benchmarks: it runs a script on the bench's file and
 // reports its own timing.
 
+#include "bench/BenchReference.h"
+
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 
@@ -10,23 +12,36 @@
 #include <QRegularExpression>
 #include <QString>
 
-// The shell's own timing of the statements of AScript ("Run Time: real"), summed; -1 without the shell.
+// The shell's own timing of the statements of AScript ("Run Time: real"), summed; -1, recorded as a failed
+// reference, when the shell did not start, ended with an error, printed one or gave no timing where it timed.
 inline double ShellSeconds(const QString& AFile, const QString& AScript, QString* AOutput = nullptr)
 {
+    const QString script = QStringLiteral(".timer on\n") + AScript;
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {AFile});
-    if (!p.waitForStarted())
+    if (!p.waitForStarted()) {
+        FailBenchReference(QStringLiteral("sqlite3 did not start: ") + p.errorString());
         return -1;
-    p.write((QStringLiteral(".timer on\n") + AScript).toUtf8());
+    }
+    p.write(script.toUtf8());
     p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const QString out = QString::fromUtf8(p.readAll());
+    const bool finished = p.waitForFinished(-1);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
     if (AOutput)
         *AOutput = out;
+    if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || !err.isEmpty()) {
+        FailBenchReference(QStringLiteral("sqlite3 ended with %1: %2").arg(p.exitCode()).arg(err.left(500)));
+        return -1;
+    }
     double total = 0;
     static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
     for (auto it = re.globalMatch(out); it.hasNext();)
         total += it.next().captured(1).toDouble();
+    if (!out.contains(QLatin1String("Run Time: real")) && script.lastIndexOf(QLatin1String(".timer on")) > script.lastIndexOf(QLatin1String(".timer off"))) {
+        FailBenchReference(QStringLiteral("sqlite3 gave no timing"));
+        return -1;
+    }
     return total;
 }
 
@@ -47,7 +62,8 @@ inline QMap<QString, qint64> MaxRowIds(TDbConnection& C)
     return r;
 }
 
-// The shell's time to insert the rows added between two snapshots, into empty copies of their tables.
+// The shell's time to insert the rows added between two snapshots, into empty copies of their tables; -1 as
+// ShellSeconds.
 inline double ShellInsertSeconds(const QString& AFile, const QMap<QString, qint64>& ABefore, const QMap<QString, qint64>& AAfter, int& ARows)
 {
     QString create, inserts;
@@ -59,7 +75,8 @@ inline double ShellInsertSeconds(const QString& AFile, const QMap<QString, qint6
         const QString copy = QStringLiteral("wzorzec_") + it.key();
         create += QStringLiteral("CREATE TABLE \"%1\" AS SELECT * FROM \"%2\" WHERE 0;\n").arg(copy, it.key());
         QString out;
-        ShellSeconds(AFile, QStringLiteral(".timer off\n.mode insert \"%1\"\nSELECT * FROM \"%2\" WHERE rowid > %3;\n").arg(copy, it.key()).arg(from), &out);
+        if (ShellSeconds(AFile, QStringLiteral(".timer off\n.mode insert \"%1\"\nSELECT * FROM \"%2\" WHERE rowid > %3;\n").arg(copy, it.key()).arg(from), &out) < 0)
+            return -1;
         inserts += out;
         ARows += static_cast<int>(out.count(QStringLiteral("INSERT INTO")));
     }

@@ -4,6 +4,7 @@
 // A second desk of 100,000 KP of 0,10 shows whether the balance is exact to the grosz.
 // Usage: bench_cash_desk [documents=200000] [invoices=50000]
 
+#include "bench/BenchReference.h"
 #include "bench/BenchMedian.h"
 #include "bench/InvoiceBenchSupport.h"
 #include "db/uDbParams.h"
@@ -164,5 +165,5 @@ int main(int argc, char** argv)
     std::printf("  balance of KG on 31.12.2025: %s\n", qPrintable(FormatCashAmount(balance, QStringLiteral("PLN"))));
     std::printf("  BalanceAt of 100000 KP of 0,10: %s - %s\n", qPrintable(FormatCashAmount(dimesBalance, QStringLiteral("PLN"))),
                 dimesBalance == Currency::FromInt(10000) ? "exactly 10 000,00" : "NOT exactly 10 000,00");
-    return dimesBalance == Currency::FromInt(10000) ? 0 : 1;
+    return BenchExitCode(dimesBalance == Currency::FromInt(10000) ? 0 : 1);
 }

@@ -161,5 +161,5 @@ int main(int argc, char** argv)
     }
     std::printf("%lld open invoices offered\n", static_cast<long long>(open.size()));
     PrintCashWindowLine("TfrmCashSettlement (built, filled and shown)", BenchMedian(pickers), BenchMedian(openReads));
-    return 0;
+    return BenchExitCode();
 }

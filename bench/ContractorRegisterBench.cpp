@@ -3,6 +3,7 @@
 // of a batch of checked contractors into many companies, with its statement count.
 // Usage: bench_contractor_register [contractors=50000] [shared=500] [companies=50]
 
+#include "bench/BenchReference.h"
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/register/uContractorShare.h"
 #include "bench/BenchAdmin.h"
@@ -189,5 +190,5 @@ int main(int argc, char** argv)
                 statements, qPrintable(ShareResultSummary(r)));
     if (!r.Messages.isEmpty())
         std::fprintf(stderr, "%lld failures, the first: %s\n", static_cast<long long>(r.Messages.size()), qPrintable(r.Messages.first()));
-    return r.Messages.isEmpty() ? 0 : 1;
+    return BenchExitCode(r.Messages.isEmpty() ? 0 : 1);
 }

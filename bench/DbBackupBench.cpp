@@ -4,6 +4,7 @@
 // the time of each step, the size of each safety copy and whether a "-journal" was left.
 // Size in MB from the first argument or QEV_BENCH_BACKUP_MB (default 500), so it can be run smaller.
 
+#include "bench/BenchReference.h"
 #include "db/backup/uDbFileBackup.h"
 #include "db/uAppDataDirectory.h"
 #include "platform/data/DbConnection.h"
@@ -211,5 +212,5 @@ int main(int argc, char** argv)
             rc = 1;
     }
     SetCommonAppDataFolder(QString());
-    return rc;
+    return BenchExitCode(rc);
 }

@@ -45,10 +45,8 @@ double ArchiveBenchRun(const QString& AProgram, const QStringList& AArgs, const 
         p.setWorkingDirectory(AWorkDir);
     p.setStandardOutputFile(QProcess::nullDevice());
     p.start(AProgram, AArgs);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+    if (!BenchProcessFinished(p, AProgram))
         return -1;
-    }
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -210,5 +208,5 @@ int main(int argc, char** argv)
     std::printf("GetDocuments of one company among %d rows: %d documents in %.3f s; sqlite3 shell %.3f s; ratio %.2f\n", rows,
                 static_cast<int>(list.size()), ours, shell, ours / shell);
     std::printf("plan: %s\n", plan.contains(QLatin1String("ix_dokument_firma_data")) ? "uses ix_dokument_firma_data" : qPrintable(plan));
-    return 0;
+    return BenchExitCode();
 }

@@ -6,6 +6,7 @@
 // the ratio of each to grep's time per text.
 // Usage: bench_document_parser [calls=50] [pages=20]
 
+#include "bench/BenchReference.h"
 #include "archive/store/uDocumentParser.h"
 
 #include <QCoreApplication>
@@ -57,10 +58,8 @@ double ParserBenchGrep(const QStringList& AArgs, int ARuns, int* AMatches)
         QElapsedTimer t;
         t.start();
         p.start(QStringLiteral("grep"), AArgs);
-        if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() > 1) {
-            std::printf("  grep failed: %s\n", p.readAllStandardError().constData());
+        if (!BenchProcessFinished(p, QStringLiteral("grep"), 1))
             return -1;
-        }
         times.push_back(t.nsecsElapsed() / 1e6);
         if (AMatches)
             *AMatches = static_cast<int>(p.readAllStandardOutput().count('\n'));
@@ -139,5 +138,5 @@ int main(int argc, char** argv)
         std::printf("  grep over %d copies: %.3f ms, start-up on an empty file %.3f ms; %d amounts per text\n", calls, grepAllMs,
                     grepStartMs, grepMatches / calls);
     }
-    return 0;
+    return BenchExitCode();
 }

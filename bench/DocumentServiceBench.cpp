@@ -4,6 +4,7 @@
 // - ChangeFolder moving many files of 5 MiB, beside cp -r of the folder and sha256sum of its files.
 // Usage: bench_document_service [pages=20] [files=1000] [MiB per file=5]
 
+#include "bench/BenchReference.h"
 #include "bench/BenchAdmin.h"
 #include "archive/windows/uDocumentService.h"
 #include "db/uCompanyRepository.h"
@@ -46,10 +47,8 @@ double ServiceBenchRun(const QString& AProgram, const QStringList& AArgs, bool A
     QElapsedTimer t;
     t.start();
     p.start(AProgram, AArgs);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+    if (!BenchProcessFinished(p, AProgram))
         return -1;
-    }
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -238,5 +237,5 @@ int main(int argc, char** argv)
                 mibTotal / change);
     std::printf("cp -r: %.2f s; sha256sum: %.2f s; cp + 2 x sha256sum = %.2f s; ChangeFolder / (cp + 2 x sha256sum) = %.2f\n", cp, sha,
                 cp + 2 * sha, change / (cp + 2 * sha));
-    return 0;
+    return BenchExitCode();
 }

@@ -3,6 +3,7 @@
 // alternate and the medians are compared. The reader must stay linear in the answer's size.
 // Usage: bench_edeclaration_reply [megabytes]
 
+#include "bench/BenchReference.h"
 #include "BenchMedian.h"
 #include "efiling/uEDeclarationGateway.h"
 
@@ -44,11 +45,13 @@ void ReplyBenchRun(const char* AName, const QString& AText, const QTemporaryDir&
     out.close();
     std::vector<double> ours, reference;
     QString outcome;
+    bool parsed = false;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
         try {
             outcome = QStringLiteral("status %1").arg(TEDeclarationGateway::ParseResponse(AText).Status);
+            parsed = true;
         } catch (const Exception& e) {
             outcome = e.Message();
         }
@@ -56,7 +59,8 @@ void ReplyBenchRun(const char* AName, const QString& AText, const QTemporaryDir&
         t.restart();
         QProcess p;
         p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"), file});
-        p.waitForFinished(-1);
+        if (BenchProcessFinished(p, QStringLiteral("xmllint"), 1))
+            CheckBenchReference((p.exitCode() == 0) == parsed, QStringLiteral("xmllint and ParseResponse disagree on %1").arg(QLatin1String(AName)));
         reference.push_back(t.nsecsElapsed() / 1e6);
     }
     std::printf("%-12s %6.1f MB  ours %8.1f ms  xmllint %8.1f ms  (%s)\n", AName, AText.toUtf8().size() / 1048576.0, BenchMedian(ours),
@@ -74,5 +78,5 @@ int main(int argc, char** argv)
         ReplyBenchRun("well-formed", ReplyBenchWellFormed(size * 1024 * 1024), dir);
         ReplyBenchRun("malformed", ReplyBenchMalformed(size * 1024 * 1024), dir);
     }
-    return 0;
+    return BenchExitCode();
 }

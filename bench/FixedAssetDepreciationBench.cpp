@@ -88,5 +88,5 @@ int main(int argc, char** argv)
                     generate / shell, unchanged / shell);
     else
         std::printf("  sqlite3 shell not found\n");
-    return first.Created == rows && again.Unchanged == rows ? 0 : 1;
+    return BenchExitCode(first.Created == rows && again.Unchanged == rows ? 0 : 1);
 }

@@ -127,5 +127,5 @@ int main(int argc, char** argv)
     } else {
         std::printf("  sqlite3 shell not found: no reference\n");
     }
-    return list.Items().size() == cards ? 0 : 1;
+    return BenchExitCode(list.Items().size() == cards ? 0 : 1);
 }

@@ -84,5 +84,5 @@ int main(int argc, char** argv)
                     shell > 0 ? month / shell : 0.0, shell > 0 ? year / shell : 0.0);
     else
         std::printf("  sqlite3 shell not found\n");
-    return yearRows == cards ? 0 : 1;
+    return BenchExitCode(yearRows == cards ? 0 : 1);
 }

@@ -3,6 +3,7 @@
 // List over many invoices beside the same SELECT timed by the shell, with the plan of its payment sub-select.
 // Usage: bench_invoice_storage [lines=10000] [invoices=100000]
 
+#include "bench/BenchReference.h"
 #include "bench/InvoiceBenchSupport.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "invoices/storage/uInvoiceSchema.h"
@@ -120,5 +121,5 @@ int main(int argc, char** argv)
         std::printf("payment sub-select uses ix_faktura_wplata_faktura: %s\n",
                     plan.contains(QLatin1String("ix_faktura_wplata_faktura")) ? "yes" : "NO");
     }
-    return 0;
+    return BenchExitCode();
 }

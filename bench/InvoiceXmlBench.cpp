@@ -8,6 +8,7 @@
 // Usage: bench_invoice_xml [lines]   (bench_invoice_xml --check <file> <cache> is the child of the last step;
 // bench_invoice_xml --write <file> writes the 10,000-line file alone)
 
+#include "bench/BenchReference.h"
 #include "bench/BenchMedian.h"
 #include "ksef/uInvoiceXml.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
@@ -128,7 +129,7 @@ double InvoiceXmlBenchRun(const QStringList& AArgs)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("xmllint"), AArgs);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+    if (!BenchProcessFinished(p, QStringLiteral("xmllint"), 0, 600000))
         std::printf("  xmllint failed: %s\n", p.readAll().left(400).constData());
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
@@ -234,5 +235,5 @@ int main(int argc, char** argv)
     std::printf("  of which the start alone (the reader's libraries, no file): %.1f ms, peak %.1f MB; without it %.1f ms, "
                 "%.1f MB (%.2fx, %.2fx)\n",
                 sMs, sMb, cMs - sMs, cMb - sMb, (cMs - sMs) / lMs, lMb > 0 ? (cMb - sMb) / lMb : 0.0);
-    return 0;
+    return BenchExitCode();
 }

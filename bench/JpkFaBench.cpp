@@ -3,6 +3,7 @@
 // xmllint --nonet --noout --schema with the schemas' catalog, each as a ratio to the reference.
 // Usage: bench_jpk_fa [invoices]
 
+#include "bench/BenchReference.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
 #include "vat/eu/uJpkFa.h"
 #include "vat/eu/uJpkFaSchemas.h"
@@ -159,6 +160,7 @@ int main(int argc, char** argv)
 
     const QProcessEnvironment plain = QProcessEnvironment::systemEnvironment();
     const TFaChild parse = FaBenchRun({QStringLiteral("--noout"), file}, plain);
+    CheckBenchReference(parse.Exit == 0, QStringLiteral("xmllint --noout ended with %1").arg(parse.Exit));
     FaBenchLine("BuildJpkFaXml", build, mb, buildPeak);
     FaBenchLine("xmllint --noout (reference)", parse.Seconds, mb, parse.PeakMb);
     std::printf("  ratio: time %.2f, peak memory %.2f\n", parse.Seconds > 0 ? build / parse.Seconds : 0.0,
@@ -190,9 +192,9 @@ int main(int argc, char** argv)
                                         QDir(QStringLiteral(ARDENO_SOURCE_DIR)).filePath(QStringLiteral("refdata/schemas/official/jpk-fa/") + JpkFaMainSchemaFile), file},
                                        withCatalog);
     FaBenchLine("xmllint --schema (reference)", schema.Seconds, mb, schema.PeakMb);
-    if (schema.Exit != 0)
+    if (!CheckBenchReference(schema.Exit == 0, QStringLiteral("xmllint --schema ended with %1").arg(schema.Exit)))
         std::printf("  xmllint: %s\n", schema.Output.constData());
     std::printf("  ratio: time %.2f, peak memory %.2f\n", schema.Seconds > 0 ? validate / schema.Seconds : 0.0,
                 schema.PeakMb > 0 ? (reset ? FaBenchStatusMb("VmHWM:") : FaBenchPeakMb()) / schema.PeakMb : 0.0);
-    return 0;
+    return BenchExitCode();
 }

@@ -3,6 +3,7 @@
 // and sha256sum on the same file: MB/s of each, the compression ratios and our time against the tools' sum.
 // Usage: bench_jpk_package
 
+#include "bench/BenchReference.h"
 #include "ksef/uKsefWinCrypt.h"
 #include "platform/crypto/Certificates.h"
 #include "platform/crypto/PrivateKey.h"
@@ -29,8 +30,7 @@ double JpkBenchRun(const QString& AProgram, const QStringList& AArgs, const QStr
     if (!AOutput.isEmpty())
         p.setStandardOutputFile(AOutput);
     p.start(AProgram, AArgs);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+    BenchProcessFinished(p, AProgram, 0, 600000);
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -126,5 +126,5 @@ int main(int argc, char** argv)
     std::printf("sha256sum:              %8.1f ms (%6.1f MB/s)\n", sumMs, JpkBenchMbps(size, sumMs));
     const double reference = gzipMs + encMs + sumMs;
     std::printf("BuildJpkPackage / (gzip + openssl enc + sha256sum): %.1f / %.1f ms = %.2f\n", build, reference, build / reference);
-    return 0;
+    return BenchExitCode();
 }

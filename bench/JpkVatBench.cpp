@@ -4,6 +4,7 @@
 // for comparison, and xmllint --nonet --stream --noout --schema on the same file and schema folder.
 // Usage: bench_jpk_vat [rows]
 
+#include "bench/BenchReference.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
 #include "vat/jpk/uJpkVat.h"
 
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
                 if (line.startsWith("VmHWM:"))
                     xmllintPeak = std::max(xmllintPeak, line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0);
     }
-    if (p.exitCode() != 0)
+    if (!BenchProcessFinished(p, QStringLiteral("xmllint")))
         std::printf("  xmllint: %s\n", p.readAll().constData());
     JpkBenchLine("xmllint --stream --schema", t.nsecsElapsed() / 1e9, mb, xmllintPeak);
 
@@ -145,5 +146,5 @@ int main(int argc, char** argv)
     JpkBenchLine("Validate as a tree (comparison)", t.nsecsElapsed() / 1e9, mb, JpkBenchPeakMb());
     if (tree.IsValid() != streamed.IsValid())
         std::printf("  the two validations disagree: %s / %s\n", qPrintable(tree.Error), qPrintable(streamed.Error));
-    return 0;
+    return BenchExitCode();
 }

@@ -4,6 +4,7 @@
 // PDF, with the page count of the print model beside the one pdfinfo reads from the file.
 // Usage: bench_jpk_vat_prints [rows] [register entries]
 
+#include "bench/BenchReference.h"
 #include "vat/windows/uJpkVatPrints.h"
 
 #include "ui/print/uPrintReport.h"
@@ -69,7 +70,7 @@ QStringList JpkPrintsBenchXmllint(const QString& AFile, const QString& AElement,
     p.start(QStringLiteral("xmllint"),
             {QStringLiteral("--nonet"), QStringLiteral("--xpath"),
              QStringLiteral("(//*[local-name()=\"%1\"])[1]//*[not(*)]").arg(AElement), AFile});
-    if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitCode() != 0)
+    if (!BenchProcessFinished(p, QStringLiteral("xmllint")))
         return {};
     ASeconds = t.nsecsElapsed() / 1e9;
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
@@ -97,7 +98,7 @@ int JpkPrintsBenchPdfPages(const QString& AFile)
 {
     QProcess p;
     p.start(QStringLiteral("pdfinfo"), {AFile});
-    if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitCode() != 0)
+    if (!BenchProcessFinished(p, QStringLiteral("pdfinfo")))
         return -1;
     static const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = pages.match(QString::fromUtf8(p.readAllStandardOutput()));
@@ -206,5 +207,5 @@ int main(int argc, char** argv)
                 write, report.PageCount() / write, QFileInfo(pdf).size() / 1e6);
     std::printf("pages: print model %d, pdfinfo %d - %s\n", report.PageCount(), pdfPages,
                 pdfPages == report.PageCount() ? "same" : "DIFFERENT");
-    return same && pdfPages == report.PageCount() ? 0 : 2;
+    return BenchExitCode(same && pdfPages == report.PageCount() ? 0 : 2);
 }

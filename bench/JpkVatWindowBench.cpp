@@ -130,9 +130,9 @@ int main(int argc, char** argv)
                   .arg(companyId));
     if (shell < 0) {
         std::printf("sqlite3 shell not found: no reference\n");
-        return 0;
+        return BenchExitCode();
     }
     std::printf("sqlite3 shell, the same month's entries with their amounts: %.3f s\n", shell);
     std::printf("ratio LoadPeriod / shell: %.1f\n", shell > 0 ? best / shell : 0.0);
-    return 0;
+    return BenchExitCode();
 }

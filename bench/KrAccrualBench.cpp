@@ -138,5 +138,5 @@ int main(int argc, char** argv)
     const double pendingOurs = AcSeconds(t);
     std::printf("PendingInPeriod of %s: %d lines, %s\n", qPrintable(june.Caption()), pending, qPrintable(amount.ToPlainString(2)));
     AcRatio("PendingInPeriod", pendingOurs, shell);
-    return 0;
+    return BenchExitCode();
 }

@@ -3,6 +3,7 @@
 // transaction, beside the same inserts run in one transaction by the sqlite3 shell on a copy of the file.
 // Usage: bench_kr_chart [accounts] [dictionary-items]
 
+#include "bench/BenchReference.h"
 #include "bench/KrBenchSupport.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbConnection.h"
@@ -99,10 +100,8 @@ double KrShellSeconds(const QTemporaryDir& ADir, const QString& ABase, const QBy
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), copy});
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::printf("  sqlite3 failed: %s\n", p.readAllStandardError().constData());
+    if (!BenchProcessFinished(p, QStringLiteral("sqlite3")))
         return -1;
-    }
     return KrBenchSeconds(t);
 }
 
@@ -183,5 +182,5 @@ int main(int argc, char** argv)
     for (int i = 1; i <= items; ++i)
         repo.EnsureDictionaryAccount(target.Id, QStringLiteral("201"), {kdkContractor, i, QString(), QString()}, QStringLiteral("bench"));
     std::printf("EnsureDictionaryAccount finding %d existing accounts: %.3f s\n", items, KrBenchSeconds(t));
-    return 0;
+    return BenchExitCode();
 }

@@ -79,5 +79,5 @@ int main(int argc, char** argv)
                     ours / shell);
     else
         std::printf("  CalculateYear: %.3f s (no sqlite3 shell for the reference)\n", ours);
-    return 0;
+    return BenchExitCode();
 }

@@ -140,5 +140,5 @@ int main(int argc, char** argv)
     line("GetAdjustments", BenchMedian(oursDep), BenchMedian(shellDep));
     std::printf("Car provider: %d costs of %d cars, %lld adjustments\n", costs, cars, static_cast<long long>(carAdjustments));
     line("GetAdjustments", BenchMedian(oursCar), BenchMedian(shellCar));
-    return 0;
+    return BenchExitCode();
 }

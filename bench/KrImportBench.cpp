@@ -4,6 +4,7 @@
 // sqlite3 shell's .import of the same rows.
 // Usage: bench_kr_import [csv-accounts] [import-accounts] [jpk-megabytes]
 
+#include "bench/BenchReference.h"
 #include "bench/BenchMedian.h"
 #include "bench/KrBenchSupport.h"
 #include "ledger/windows/uKrImport.h"
@@ -44,10 +45,8 @@ double KrImportBenchRun(const QString& AProgram, const QStringList& AArgs, const
     QElapsedTimer t;
     t.start();
     p.start(AProgram, AArgs);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+    if (!BenchProcessFinished(p, AProgram))
         return -1;
-    }
     return KrImportBenchSeconds(t);
 }
 
@@ -200,5 +199,5 @@ int main(int argc, char** argv)
                 added == 0 ? 0.0 : *fastest * 1e6 / static_cast<double>(added), added == 0 ? 0.0 : *slowest * 1e6 / static_cast<double>(added),
                 shell, shell > 0 ? importSeconds / shell : 0.0);
 
-    return 0;
+    return BenchExitCode();
 }

@@ -4,6 +4,7 @@
 // copy of the same file; and the query plan of the document list.
 // Usage: bench_kr_journal [documents] [buffer-documents]
 
+#include "bench/BenchReference.h"
 #include "bench/KrBenchSupport.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -46,10 +47,8 @@ void JrShell(const QTemporaryDir& ADir, const QString& AFile, const QString& ANa
     QProcess p;
     p.setStandardInputFile(scriptFile);
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), copy});
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::printf("  sqlite3 failed: %s\n", p.readAllStandardError().constData());
+    if (!BenchProcessFinished(p, QStringLiteral("sqlite3")))
         return;
-    }
     // With the output sent away, only the timer lines ("Run Time: real 0.123 user ... sys ...") reach us.
     double real = 0;
     int statements = 0;
@@ -272,5 +271,5 @@ int main(int argc, char** argv)
     shell.start();
     JrShell(dir, beforeApproval, QStringLiteral("zatwierdzenie"), approveScript);
     std::printf("  sqlite3 shell wall time with its start-up: %.3f s\n", JrSeconds(shell));
-    return 0;
+    return BenchExitCode();
 }

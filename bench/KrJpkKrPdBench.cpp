@@ -4,6 +4,7 @@
 // file and xmllint --noout --stream parsing it; with the ratios.
 // Usage: bench_kr_jpk_kr_pd [documents]
 
+#include "bench/BenchReference.h"
 #include "bench/KrBenchSupport.h"
 #include "ledger/statements/uKrJpkXml.h"
 
@@ -37,10 +38,8 @@ double KrPdRun(const QString& AProgram, const QStringList& AArguments, const QSt
     QElapsedTimer t;
     t.start();
     p.start(AProgram, AArguments);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+    if (!BenchProcessFinished(p, AProgram))
         return -1;
-    }
     return KrPdSeconds(t);
 }
 
@@ -118,5 +117,5 @@ int main(int argc, char** argv)
                 lint > 0 ? build / lint : 0.0);
     std::printf("  C_3 %d, C_4 %s, C_5 %s\n", file.EntryCount, qPrintable(KrJpkAmountText(file.DebitTotal)),
                 qPrintable(KrJpkAmountText(file.CreditTotal)));
-    return 0;
+    return BenchExitCode();
 }

@@ -3,6 +3,7 @@
 // --nonet --stream --noout --schema on the same file through the schemas' catalog; with the ratios.
 // Usage: bench_kr_jpk_st [assets]
 
+#include "bench/BenchReference.h"
 #include "ledger/statements/uKrJpkStXml.h"
 #include "ledger/statements/uKrJpkXml.h"
 
@@ -115,9 +116,9 @@ int main(int argc, char** argv)
                     lintPeak = std::max(lintPeak, line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0);
     }
     const double lint = StBenchSeconds(t);
-    if (p.exitCode() != 0)
+    if (!BenchProcessFinished(p, QStringLiteral("xmllint")))
         std::printf("  xmllint: %s\n", p.readAll().constData());
     std::printf("  xmllint --nonet --stream --noout --schema: %.3f s, peak %.0f MB; CheckKrJpkStXml / xmllint = %.2f\n", lint, lintPeak,
                 lint > 0 ? check / lint : 0.0);
-    return 0;
+    return BenchExitCode();
 }

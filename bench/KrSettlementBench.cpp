@@ -3,6 +3,7 @@
 // beside the same item query run by the sqlite3 shell (.timer on) on a copy of the file.
 // Usage: bench_kr_settlements [items] [clearings-per-item]
 
+#include "bench/BenchReference.h"
 #include "bench/KrBenchSupport.h"
 #include "db/uDbParams.h"
 #include "ledger/core/uKrSettlementRepository.h"
@@ -30,10 +31,8 @@ void StShell(const QTemporaryDir& ADir, const QString& AFile, const QString& ASq
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), copy});
     p.write((QStringLiteral(".timer on\n.output /dev/null\n") + ASql + QStringLiteral(";\n")).toUtf8());
     p.closeWriteChannel();
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::printf("  sqlite3 failed: %s\n", p.readAllStandardError().constData());
+    if (!BenchProcessFinished(p, QStringLiteral("sqlite3")))
         return;
-    }
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith("Run Time: real "))
             std::printf("  sqlite3 shell (.timer on): real %s s\n", line.mid(15).split(' ').value(0).constData());
@@ -124,5 +123,5 @@ int main(int argc, char** argv)
     const TKrContractorBalance balance = settlements.GetContractorBalance(firm.Id, 17, asOf, year.Id);
     std::printf("GetContractorBalance of one contractor: %d open items, balance %s, %.3f s\n", balance.OpenCount,
                 qPrintable(balance.Balance().ToPlainString()), StSeconds(t));
-    return 0;
+    return BenchExitCode();
 }

@@ -3,6 +3,7 @@
 // beside the sqlite3 shell (.timer on) running the same queries on a copy of the file.
 // Usage: bench_kr_settlement_source [items=50000] [clearings-per-item=2] [contractors=5000] [cash=5000]
 
+#include "bench/BenchReference.h"
 #include "bench/KrBenchSupport.h"
 #include "contractors/register/uContractorRepository.h"
 #include "finance/cash/uCashDeskRepository.h"
@@ -31,14 +32,10 @@ double SsShellMs(const QTemporaryDir& ADir, const QString& AFile, const QStringL
     QFile::copy(AFile, copy);
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), copy});
-    if (!p.waitForStarted())
-        return -1;
     p.write((QStringLiteral(".timer on\n.output /dev/null\n") + AStatements.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8());
     p.closeWriteChannel();
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::printf("  sqlite3 failed: %s\n", p.readAllStandardError().constData());
+    if (!BenchProcessFinished(p, QStringLiteral("sqlite3")))
         return -1;
-    }
     double total = 0;
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith("Run Time: real "))
@@ -196,5 +193,5 @@ int main(int argc, char** argv)
              .arg(firm.Id)});
     std::printf("\nTKrCashSource::GetDocuments of 03.2025: %lld documents\n", static_cast<long long>(documents.size()));
     SsPrint("GetDocuments (documents, settlements, hash)", cashOurs, cashShell);
-    return 0;
+    return BenchExitCode();
 }

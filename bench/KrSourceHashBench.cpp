@@ -3,6 +3,7 @@
 // `openssl speed sha256` for blocks of the average text size on the same machine.
 // Usage: bench_kr_source_hash [documents] [lines]
 
+#include "bench/BenchReference.h"
 #include "ledger/posting/uKrSchemes.h"
 
 #include <QCoreApplication>
@@ -100,11 +101,8 @@ int main(int argc, char** argv)
     QProcess p;
     p.start(QStringLiteral("openssl"), {QStringLiteral("speed"), QStringLiteral("-seconds"), QStringLiteral("3"),
                                         QStringLiteral("-bytes"), QString::number(average), QStringLiteral("sha256")});
-    if (!p.waitForStarted()) {
-        std::printf("openssl speed sha256: not installed (scripts/setup installs openssl)\n");
-        return 0;
-    }
-    p.waitForFinished(-1);
+    if (!BenchProcessFinished(p, QStringLiteral("openssl speed sha256 (scripts/setup installs openssl)")))
+        return 1;
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     std::printf("openssl speed -bytes %lld sha256:\n", static_cast<long long>(average));
     for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
@@ -119,5 +117,5 @@ int main(int argc, char** argv)
                             kbps / 1000);
         }
     }
-    return 0;
+    return BenchExitCode();
 }

@@ -100,5 +100,5 @@ int main(int argc, char** argv)
                     shell, ours / shell);
     else
         std::printf("  Calculate: %.3f s (no sqlite3 shell for the reference)\n", ours);
-    return 0;
+    return BenchExitCode();
 }

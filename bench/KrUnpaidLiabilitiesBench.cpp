@@ -137,9 +137,9 @@ int main(int argc, char** argv)
     }
     if (shellBest < 0) {
         std::printf("sqlite3 shell not found: no reference\n");
-        return 0;
+        return BenchExitCode();
     }
     std::printf("sqlite3 shell, the settlement list and the three statements, best of 3: %.1f ms\n", shellBest);
     std::printf("ratio GetUnpaidSince / sqlite3 shell: %.2f\n", best / shellBest);
-    return 0;
+    return BenchExitCode();
 }

@@ -139,5 +139,5 @@ int main(int argc, char** argv)
     YcStatusBench(documents);
     std::printf("\n");
     YcOpeningBalanceBench(items);
-    return 0;
+    return BenchExitCode();
 }

@@ -3,6 +3,7 @@
 // listed invoices (400 pages of 250, answered from memory, so the figure is the client's own work).
 // Usage: bench_ksef_batch
 
+#include "bench/BenchReference.h"
 #include "ksef/inbox/uKsefInvoiceDownloader.h"
 #include "ksef/outbox/uKsefInvoiceSend.h"
 #include "ksef/uKsefWinCrypt.h"
@@ -27,8 +28,7 @@ double KsefBatchBenchRun(const QString& AProgram, const QStringList& AArgs, cons
     if (!AFolder.isEmpty())
         p.setWorkingDirectory(AFolder);
     p.start(AProgram, AArgs);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+    BenchProcessFinished(p, AProgram, 0, 600000);
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -138,5 +138,5 @@ int main(int argc, char** argv)
                                                              EncodeDate(2026, 2, 1), EncodeDate(2026, 2, 28), hwm);
     std::printf("QueryAll of %d:     %8.1f ms (%d invoices, %d pages)\n", kListed, t.nsecsElapsed() / 1e6, static_cast<int>(all.size()),
                 downloader.Queries());
-    return 0;
+    return BenchExitCode();
 }

@@ -3,6 +3,7 @@
 // invoices as KSeF lists them.
 // Usage: bench_ksef_crypto
 
+#include "bench/BenchReference.h"
 #include "ksef/uKsefApi.h"
 #include "ksef/uKsefWinCrypt.h"
 
@@ -23,8 +24,7 @@ double KsefBenchRun(const QString& AProgram, const QStringList& AArgs, QByteArra
     t.start();
     QProcess p;
     p.start(AProgram, AArgs);
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+    BenchProcessFinished(p, AProgram, 0, 600000);
     if (AOutput)
         *AOutput = p.readAllStandardOutput();
     return t.nsecsElapsed() / 1e6;
@@ -103,5 +103,5 @@ int main(int argc, char** argv)
     const double parse = t.nsecsElapsed() / 1e6 / runs;
     std::printf("ParseInvoiceMetadataPage, 250 invoices (%lld bytes): %6.2f ms a page (%lld read)\n",
                 static_cast<long long>(page.toUtf8().size()), parse, static_cast<long long>(total));
-    return 0;
+    return BenchExitCode();
 }

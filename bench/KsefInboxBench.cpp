@@ -259,7 +259,7 @@ int main(int argc, char** argv)
     lint.setProcessChannelMode(QProcess::MergedChannels);
     t.restart();
     lint.start(QStringLiteral("xmllint"), lintArgs);
-    const bool linted = lint.waitForFinished(600000) && lint.exitCode() == 0;
+    const bool linted = BenchProcessFinished(lint, QStringLiteral("xmllint"), 0, 600000);
     const double lintSeconds = t.nsecsElapsed() / 1e9;
     if (!linted)
         std::printf("  xmllint failed: %s\n", lint.readAll().left(400).constData());
@@ -267,5 +267,5 @@ int main(int argc, char** argv)
     std::printf("  %.2f ms a file; xmllint --schema of the same files %.3f s, with the shell's inserts %.3f s; ratio %.2f\n",
                 1000.0 * importSeconds / std::max(1, std::min(files, found)), lintSeconds, reference,
                 reference > 0 ? importSeconds / reference : 0.0);
-    return applied.NewInvoices == found && imported.Imported == std::min(files, found) ? 0 : 1;
+    return BenchExitCode(applied.NewInvoices == found && imported.Imported == std::min(files, found) ? 0 : 1);
 }

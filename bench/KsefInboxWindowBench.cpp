@@ -95,5 +95,5 @@ int main(int argc, char** argv)
     std::printf("LoadItems of %d inbox items offscreen: %.3f s (best of 3), rows shown %lld\n", items, best,
                 static_cast<long long>(form.Shown().size()));
     std::printf("sqlite3 shell reading the same rows: %.3f s; ratio %.1f\n", shell, shell > 0 ? best / shell : 0.0);
-    return form.Shown().size() == items ? 0 : 1;
+    return BenchExitCode(form.Shown().size() == items ? 0 : 1);
 }

@@ -4,6 +4,7 @@
 // their KSeF rows beside the shell running the same two SELECTs.
 // Usage: bench_ksef_outbox [prepared=1000] [invoices=100000]
 
+#include "bench/BenchReference.h"
 #include "bench/InvoiceBenchSupport.h"
 #include "db/uSessionUser.h"
 #include "invoices/storage/uInvoiceRepository.h"
@@ -237,5 +238,5 @@ int main(int argc, char** argv)
     for (int round = 0; round < 3; ++round)
         shellBest = std::min(shellBest, ShellSeconds(file, remindScript));
     std::printf("sqlite3 shell, the same two SELECTs (best of 3): %.3f s; Reminders %.2fx\n", shellBest, remind / shellBest);
-    return plan.Invoices.size() == prepared && !reminders.IsEmpty() ? 0 : 1;
+    return BenchExitCode(plan.Invoices.size() == prepared && !reminders.IsEmpty() ? 0 : 1);
 }

@@ -108,5 +108,5 @@ int main(int argc, char** argv)
     std::printf("Check of 06.2026 among %d purchases and %d inbox items: %.4f s (best of 3), findings %lld: %s\n", documents, documents, best,
                 static_cast<long long>(r.Issues.size()), qPrintable(r.Summary()));
     std::printf("sqlite3 shell counting the same rows: %.4f s; ratio %.1f\n", shell, shell > 0 ? best / shell : 0.0);
-    return r.Issues.isEmpty() ? 1 : 0;
+    return BenchExitCode(r.Issues.isEmpty() ? 1 : 0);
 }

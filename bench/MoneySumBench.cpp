@@ -2,6 +2,7 @@
 // beside SQLite's built-in sum (the sqlite3 shell on the same file, and the C API without our functions).
 // Usage: bench_money_sum [rows] [file]
 
+#include "bench/BenchReference.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
 
@@ -65,8 +66,10 @@ int main(int argc, char** argv)
     sum.Open();
     const double ourSeconds = t.nsecsElapsed() / 1e9;
     const Currency ours = sum.Fields(0).AsCurrency();
+    const bool exact = ours == Currency::FromRaw(exactGrosze * 100);
     std::printf("Exact SUM of our connection:  %s   %.3f s   %s\n", qPrintable(ours.ToPlainString(2)), ourSeconds,
-                ours == Currency::FromRaw(exactGrosze * 100) ? "equal to the exact total" : "DIFFERS from the exact total");
+                exact ? "equal to the exact total" : "DIFFERS from the exact total");
+    CheckBenchReference(exact, QStringLiteral("the exact SUM differs from the integer total"));
     sum.Close();
     db.Close();
 
@@ -88,18 +91,20 @@ int main(int argc, char** argv)
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty()) {
         std::printf("sqlite3 shell: not installed\n");
-        return 0;
+        FailBenchReference(QStringLiteral("sqlite3 is not installed"));
+        return BenchExitCode();
     }
     QProcess p;
     p.start(shell, {file});
     p.write(".timer on\nSELECT printf('%.17g', SUM(kwota)) FROM kwota;\n");
     p.closeWriteChannel();
-    p.waitForFinished(-1);
+    BenchProcessFinished(p, QStringLiteral("sqlite3"));
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
     const QRegularExpression timerRe(QStringLiteral("Run Time: real ([0-9.]+)"));
     const auto m = timerRe.match(out);
+    CheckBenchReference(m.hasMatch(), QStringLiteral("sqlite3 gave no timing"));
     std::printf("Built-in sum (sqlite3 shell):  %s   %s s\n", lines.isEmpty() ? "?" : qPrintable(lines.first().trimmed()),
                 m.hasMatch() ? qPrintable(m.captured(1)) : "?");
-    return 0;
+    return BenchExitCode();
 }

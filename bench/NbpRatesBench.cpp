@@ -3,6 +3,7 @@
 // (.import into a staging table, then one INSERT OR IGNORE into an identical kurs_waluty) on a second file.
 // Usage: bench_nbp_rates [first year] [last year] [currencies]
 
+#include "bench/BenchReference.h"
 #include "db/uDbMigrations.h"
 #include "refdata/rates/uExchangeRateRepository.h"
 
@@ -68,11 +69,10 @@ double ShellImportSeconds(const QString& ADbFile, const QString& ACsv)
     timer.start();
     QProcess p;
     p.start(QStringLiteral("sqlite3"), {ADbFile});
-    if (!p.waitForStarted())
-        return -1;
     p.write(script.toUtf8());
     p.closeWriteChannel();
-    p.waitForFinished(-1);
+    if (!BenchProcessFinished(p, QStringLiteral("sqlite3")))
+        return -1;
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -119,5 +119,5 @@ int main(int argc, char** argv)
     std::printf("total %lld rates: SaveNbpTables %.3f s, sqlite3 shell %.3f s (process start included)\n",
                 static_cast<long long>(rowsTotal), oursTotal, shellTotal);
     std::printf("stored rows: %d\n", repository.RateCount());
-    return 0;
+    return BenchExitCode();
 }

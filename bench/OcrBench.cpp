@@ -6,6 +6,7 @@
 // Usage: bench_ocr [pages=3]
 
 #define ZX_USE_UTF8 1
+#include "bench/BenchReference.h"
 #include "ocr/uOcrImageFile.h"
 #include "ocr/uOcrPdfText.h"
 #include "ocr/uOcrQrCode.h"
@@ -80,10 +81,8 @@ double OcrBenchRun(const QString& AProgram, const QStringList& AArgs, bool AOneO
     QElapsedTimer timer;
     timer.start();
     process.start(AProgram, AArgs);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::printf("  %s failed: %s\n", qPrintable(AProgram), process.readAllStandardError().constData());
+    if (!BenchProcessFinished(process, AProgram))
         return -1;
-    }
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -185,5 +184,5 @@ int main(int argc, char** argv)
     const double codesSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("ScanPageQrCodes blank A4      %8.3f s (%d codes, every scale and the final decode)\n", blankSeconds, blankCodes);
     std::printf("ScanPageQrCodes two codes A4  %8.3f s (%d codes)\n", codesSeconds, foundCodes);
-    return 0;
+    return BenchExitCode();
 }

@@ -1,6 +1,7 @@
 // Times one password hash (PBKDF2-HMAC-SHA-256, 600,000 iterations) and the same derivation by
 // `openssl kdf` on this machine, and checks that both give the same key.
 
+#include "bench/BenchReference.h"
 #include "bench/BenchMedian.h"
 #include "users/uPasswordHash.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty()) {
         std::printf("openssl kdf: the openssl program is not installed, no reference figure\n");
-        return 0;
+        return BenchExitCode();
     }
     const QStringList args{QStringLiteral("kdf"),
                            QStringLiteral("-keylen"),
@@ -57,15 +58,13 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         p.start(openssl, args);
-        if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-            std::printf("openssl kdf failed: %s\n", p.readAllStandardError().constData());
+        if (!BenchProcessFinished(p, QStringLiteral("openssl kdf"), 0, 60000))
             return 1;
-        }
         theirs.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         theirKey = QByteArray::fromHex(p.readAllStandardOutput().trimmed().replace(':', ""));
     }
     std::printf("openssl kdf PBKDF2 SHA256 (%d iterations, process start included): median %.1f ms over %d runs\n",
                 PasswordHashIterations, BenchMedian(theirs), rounds);
     std::printf("same key: %s\n", theirKey == ourKey ? "yes" : "NO");
-    return theirKey == ourKey ? 0 : 1;
+    return BenchExitCode(theirKey == ourKey ? 0 : 1);
 }

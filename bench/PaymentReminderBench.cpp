@@ -93,7 +93,7 @@ bool ReminderBenchCurl(quint16 APort, const QString& AMessageFile)
     p.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("smtp://127.0.0.1:%1").arg(APort), QStringLiteral("--mail-from"),
                                      QStringLiteral("biuro@firma.pl"), QStringLiteral("--mail-rcpt"), QStringLiteral("ksiegowosc0@odbiorca.pl"),
                                      QStringLiteral("--upload-file"), AMessageFile});
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return BenchProcessFinished(p, QStringLiteral("curl"));
 }
 
 } // namespace
@@ -184,9 +184,9 @@ int main(int argc, char** argv)
     const double curlSeconds = ReminderBenchSeconds(t);
     if (uploaded == 0) {
         std::printf("curl: not available, no reference\n");
-        return 0;
+        return BenchExitCode();
     }
     std::printf("curl --mail-rcpt --upload-file: %d of %d messages in %.3f s (%.1f ms each); ratio %.2f\n", uploaded, toSend, curlSeconds,
                 curlSeconds * 1000 / toSend, curlSeconds > 0 ? sendSeconds / curlSeconds : 0.0);
-    return 0;
+    return BenchExitCode();
 }

@@ -94,5 +94,5 @@ int main(int argc, char** argv)
                 shell > 0 ? reload / shell : 0.0);
     std::printf("  LoadItems with the search \"dostawca 7\" (%lld found): %.3f s;  sqlite3 (UPPER in place of PL_UPPER): %.3f s (ratio %.1f)\n",
                 static_cast<long long>(found), search, shellSearch, shellSearch > 0 ? search / shellSearch : 0.0);
-    return 0;
+    return BenchExitCode();
 }

@@ -128,12 +128,12 @@ int main(int argc, char** argv)
         &out);
     if (shell < 0) {
         std::printf("sqlite3 shell not found: no reference\n");
-        return 0;
+        return BenchExitCode();
     }
     std::printf("sqlite3 shell, one joined query over the same rows: %.3f s (%s)\n", shell, qPrintable(out.split(u'\n').value(0).trimmed()));
     std::printf("ratio GetForVatPeriod / shell: %.1f\n", shell > 0 ? best / shell : 0.0);
     const QStringList cols = out.split(u'\n').value(0).trimmed().split(u'|');
     const bool same = cols.size() >= 3 && cols[0].toLongLong() == found && cols[1] == net.ToPlainString() && cols[2] == vat.ToPlainString();
     std::printf("same purchases and totals: %s\n", same ? "yes" : "NO");
-    return same ? 0 : 2;
+    return BenchExitCode(same ? 0 : 2);
 }

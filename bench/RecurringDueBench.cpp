@@ -2,6 +2,7 @@
 // each with years of issue records, beside the sqlite3 shell reading the same issue records.
 // Usage: bench_recurring_due [templates=2000] [years=10]
 
+#include "bench/BenchReference.h"
 #include "bench/InvoiceBenchSupport.h"
 #include "invoices/recurring/uRecurringInvoiceRepository.h"
 #include "platform/data/DbConnection.h"
@@ -83,5 +84,5 @@ int main(int argc, char** argv)
     std::printf("DueList:  %8.3f s (%d items)\n", list, items);
     std::printf("DueCount: %8.3f s (%d)\n", counted, count);
     std::printf("sqlite3 shell reading the counting issue records (output included): %8.3f s\n", shell);
-    return items == count ? 0 : 1;
+    return BenchExitCode(items == count ? 0 : 1);
 }

@@ -111,5 +111,5 @@ int main(int argc, char** argv)
     const double reference = BenchMedian(shell);
     if (reference > 0)
         std::printf("sqlite3 shell, one GROUP BY over the same rows: %.1f ms; ratio of the four to it: %.1f\n", reference, total / reference);
-    return 0;
+    return BenchExitCode();
 }

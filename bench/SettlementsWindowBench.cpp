@@ -152,10 +152,10 @@ int main(int argc, char** argv)
     }
     if (shell.empty()) {
         std::printf("sqlite3 shell not found: no reference\n");
-        return 0;
+        return BenchExitCode();
     }
     const double reference = *std::min_element(shell.begin(), shell.end());
     std::printf("sqlite3 shell reading the same two lists: %.3f s (best of 3); ratio of LoadReport to it: %.1f\n", reference,
                 reference > 0 ? load / reference : 0.0);
-    return 0;
+    return BenchExitCode();
 }

@@ -3,6 +3,7 @@
 // encoding, beside `iconv -f UTF-8 -t CP1250` of the same text (the encoding alone, as a reference).
 // Usage: bench_transfer_export [transfers]
 
+#include "bench/BenchReference.h"
 #include "finance/transfers/uTransferFormat.h"
 
 #include <QCoreApplication>
@@ -70,12 +71,13 @@ int main(int argc, char** argv)
     iconv.setStandardOutputFile(dir.filePath(QStringLiteral("przelewy.pli")));
     t.restart();
     iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"), QStringLiteral("CP1250"), input});
-    if (iconv.waitForFinished(-1) && iconv.exitCode() == 0)
+    if (BenchProcessFinished(iconv, QStringLiteral("iconv")))
         std::printf("iconv -f UTF-8 -t CP1250 (process):  %9.1f ms\n", BenchMs(t));
     else
         std::printf("iconv -f UTF-8 -t CP1250: not available\n");
     QFile out(dir.filePath(QStringLiteral("przelewy.pli")));
-    if (out.open(QIODevice::ReadOnly))
-        std::printf("same bytes as iconv: %s\n", out.readAll() == encoded ? "yes" : "no");
-    return 0;
+    const bool same = out.open(QIODevice::ReadOnly) && out.readAll() == encoded;
+    std::printf("same bytes as iconv: %s\n", same ? "yes" : "no");
+    CheckBenchReference(same, QStringLiteral("the bytes differ from iconv's"));
+    return BenchExitCode();
 }

@@ -177,5 +177,5 @@ int main(int argc, char** argv)
         std::printf("sqlite3 shell, the year's purchases with their lines in one SELECT: %.3f s; ratio PurchasesOfYear / shell: %.1f\n",
                     purchaseShell, purchaseShell > 0 ? read / purchaseShell : 0.0);
     SetSessionUser(nullptr);
-    return 0;
+    return BenchExitCode();
 }

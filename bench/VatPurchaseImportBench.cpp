@@ -113,10 +113,10 @@ int main(int argc, char** argv)
     SetSessionUser(nullptr);
     if (shell < 0) {
         std::printf("sqlite3 shell not found: no reference\n");
-        return 0;
+        return BenchExitCode();
     }
     std::printf("sqlite3 shell, the period SELECT of the same documents: %.3f s (%.0f documents/s; %s)\n", shell,
                 purchases / std::max(1e-9, shell), qPrintable(out.split(u'\n').value(0).trimmed()));
     std::printf("ratio ImportPurchaseInvoices (updating) / shell SELECT: %.1f\n", shell > 0 ? again / shell : 0.0);
-    return 0;
+    return BenchExitCode();
 }

@@ -199,7 +199,7 @@ int main(int argc, char** argv)
                                    : -1;
     if (shell < 0) {
         std::printf("sqlite3 shell not found: no reference\n");
-        return 0;
+        return BenchExitCode();
     }
     std::printf("sqlite3 shell reading the same rows (entries, then their amounts; median of %d, each after one of ours): %.3f s "
                 "(processor %.3f s, the child's whole run)\n",
@@ -232,5 +232,5 @@ int main(int argc, char** argv)
         }
     }
     std::printf("every field's total equals the shell's (%d fields with amounts): %s\n", fields, same ? "yes" : "NO");
-    return same ? 0 : 2;
+    return BenchExitCode(same ? 0 : 2);
 }

@@ -129,7 +129,7 @@ int main(int argc, char** argv)
                   .arg(companyId));
     if (shell < 0) {
         std::printf("sqlite3 shell not found: no reference\n");
-        return 0;
+        return BenchExitCode();
     }
     std::printf("sqlite3 shell inserting the %d rows the entering run added, one transaction: %.3f s\n", rows, inserts);
     std::printf("ratio ImportSalesInvoices (entering) / shell inserts: %.1f; (updating) / shell inserts: %.1f\n",
@@ -137,5 +137,5 @@ int main(int argc, char** argv)
     std::printf("sqlite3 shell, the candidate SELECT alone: %.3f s (%.0f invoices/s)\n", shell, invoices / std::max(1e-9, shell));
     std::printf("ratio ImportSalesInvoices (updating) / shell SELECT: %.1f\n", shell > 0 ? again / shell : 0.0);
     SetSessionUser(nullptr);
-    return 0;
+    return BenchExitCode();
 }

@@ -4,6 +4,7 @@
 // are printed and must agree to the grosz.
 // Usage: bench_vat_ue_jpk_totals [rows]
 
+#include "bench/BenchReference.h"
 #include "vat/eu/uVatUe.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,7 @@ qint64 VatUeBenchXmllintSum(const QString& AFile, const QString& AField, double&
     QProcess p;
     p.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--xpath"),
                                         QStringLiteral("string(sum(//*[local-name()=\"%1\"]))").arg(AField), AFile});
-    if (!p.waitForStarted() || !p.waitForFinished(-1) || p.exitCode() != 0)
+    if (!BenchProcessFinished(p, QStringLiteral("xmllint")))
         return -1;
     ASeconds = t.nsecsElapsed() / 1e9;
     return std::llround(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble() * 100);
@@ -120,5 +121,5 @@ int main(int argc, char** argv)
         same = same && p.Ours == p.Reference && p.Ours != 0;
     }
     std::printf(same ? "totals agree\n" : "TOTALS DIFFER\n");
-    return same ? 0 : 2;
+    return BenchExitCode(same ? 0 : 2);
 }

@@ -7,6 +7,7 @@
 // hashes the 128 hex digits of the previous digest).
 // Usage: bench_whitelist_check [checks]
 
+#include "bench/BenchReference.h"
 #include "bench/BenchMedian.h"
 #include "contractors/whitelist/uWhiteListService.h"
 #include "db/uDbMigrations.h"
@@ -45,7 +46,7 @@ double OpenSslSha512PerSecond()
     QProcess p;
     p.start(QStringLiteral("openssl"), {QStringLiteral("speed"), QStringLiteral("-seconds"), QStringLiteral("2"), QStringLiteral("-evp"),
                                         QStringLiteral("sha512"), QStringLiteral("-bytes"), QStringLiteral("128")});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0)
+    if (!BenchProcessFinished(p, QStringLiteral("openssl speed")))
         return -1;
     // The last line: "sha512   12345.67k" (thousands of bytes per second).
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -183,5 +184,5 @@ int main(int argc, char** argv)
                     1000.0 * perBatched, perBatched * reference / kRounds);
     else
         std::printf("  openssl speed could not be run\n");
-    return hashLength == 0 && perReference > 0 ? 1 : 0;
+    return BenchExitCode(hashLength == 0 && perReference > 0 ? 1 : 0);
 }

@@ -5,6 +5,7 @@
 // binary search of the same keys in memory.
 // Usage: bench_whitelist_flat_file [hashes] [look-ups, 0 for none] [archive, made there when missing and kept]
 
+#include "bench/BenchReference.h"
 #include "contractors/whitelist/uLzmaDecoder.h"
 #include "contractors/whitelist/uSevenZipReader.h"
 #include "contractors/whitelist/uWhiteListFlatFile.h"
@@ -32,7 +33,7 @@ double RunTimed(const QString& AProgram, const QStringList& AArguments)
     t.start();
     QProcess p;
     p.start(AProgram, AArguments);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!BenchProcessFinished(p, AProgram))
         return -1;
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
@@ -87,10 +88,8 @@ TProcessRun RunProcessChild(const QString& AArchive, const QString& AStore)
     TProcessRun r;
     QProcess p;
     p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--process"), AArchive, AStore});
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::printf("ProcessArchiveFile failed: %s\n", p.readAllStandardError().constData());
+    if (!BenchProcessFinished(p, QStringLiteral("ProcessArchiveFile")))
         return r;
-    }
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
     if (parts.size() == 5) {
         r.Seconds = parts[0].toDouble();
@@ -149,7 +148,8 @@ int main(int argc, char** argv)
         sum.setStandardOutputFile(json + QStringLiteral(".sha512sum"));
         sum.setWorkingDirectory(dir.path());
         sum.start(QStringLiteral("sha512sum"), {QStringLiteral("20240102.json")});
-        sum.waitForFinished(-1);
+        if (!BenchProcessFinished(sum, QStringLiteral("sha512sum")))
+            return 1;
         if (RunTimed(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-m0=LZMA2"), QStringLiteral("-mx5"),
                                             archive, json, json + QStringLiteral(".sha512sum")})
             < 0) {
@@ -189,7 +189,7 @@ int main(int argc, char** argv)
     std::printf("sha512sum           %7.3f s  %7.1f MB/s\n", sha, jsonMb / sha);
 
     if (lookups < 1)
-        return 0;
+        return BenchExitCode();
     // Half the look-ups hit, half miss.
     std::vector<QString> probes;
     probes.reserve(static_cast<std::size_t>(lookups));
@@ -222,5 +222,5 @@ int main(int argc, char** argv)
     const double inMemory = static_cast<double>(t.nsecsElapsed()) / 1e9;
     std::printf("%d look-ups: store on disk %.3f s (%.2f us each, %d found); in memory %.3f s (%.2f us each, %d found)\n", lookups, onDisk,
                 onDisk * 1e6 / lookups, found, inMemory, inMemory * 1e6 / lookups, foundInMemory);
-    return 0;
+    return BenchExitCode();
 }

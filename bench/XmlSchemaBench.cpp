@@ -3,6 +3,7 @@
 // same folder; and SchemaContentHash of 8 MB beside sha256sum of the same bytes.
 // Usage (from the repository root): bench_xml_schema [invoice template]
 
+#include "bench/BenchReference.h"
 #include "refdata/schemas/uXmlSchemaValidator.h"
 
 #include <QCoreApplication>
@@ -110,5 +111,5 @@ int main(int argc, char** argv)
         std::printf("  SchemaContentHash %s differs from sha256sum %s\n", qPrintable(hash), qPrintable(expected));
         return 1;
     }
-    return 0;
+    return BenchExitCode();
 }

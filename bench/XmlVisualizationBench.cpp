@@ -2,6 +2,7 @@
 // the same two files; runs alternate and the medians are compared.
 // Usage: bench_xml_visualization [megabytes]
 
+#include "bench/BenchReference.h"
 #include "efiling/uXmlVisualization.h"
 
 #include <QCoreApplication>
@@ -80,15 +81,13 @@ int main(int argc, char** argv)
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
         p.start(QStringLiteral("xsltproc"), {QStringLiteral("--nonet"), styleFile, docFile});
-        if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-            std::printf("xsltproc failed (apt package xsltproc): %s\n", p.readAllStandardError().constData());
+        if (!BenchProcessFinished(p, QStringLiteral("xsltproc (apt package xsltproc)"), 0, 600000))
             return 1;
-        }
         reference.push_back(t.nsecsElapsed() / 1e6);
     }
     const double a = VisBenchMedian(ours), b = VisBenchMedian(reference);
     std::printf("ToHtml:   %9.1f ms (median of 3, %lld characters of HTML)\n", a, static_cast<long long>(htmlSize));
     std::printf("xsltproc: %9.1f ms (median of 3)\n", b);
     std::printf("ratio:    %9.2f x xsltproc\n", a / b);
-    return 0;
+    return BenchExitCode();
 }

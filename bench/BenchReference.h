@@ -1,0 +1,54 @@
+#pragma once
+// A bench compares itself with a reference program; a reference that did not run, failed or gave other
+// results makes the figures meaningless, so the bench says why on stderr and exits non-zero.
+
+#include <QProcess>
+#include <QString>
+
+#include <cstdio>
+
+inline bool& BenchReferenceFailedFlag()
+{
+    static bool failed = false;
+    return failed;
+}
+
+inline void FailBenchReference(const QString& AWhy)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "reference failed: %s\n", qPrintable(AWhy));
+    BenchReferenceFailedFlag() = true;
+}
+
+// AOk or a failure saying AWhat; returns AOk.
+inline bool CheckBenchReference(bool AOk, const QString& AWhat)
+{
+    if (!AOk)
+        FailBenchReference(AWhat);
+    return AOk;
+}
+
+// Whether AProcess, started, ran to a normal end with an exit code up to AMaxExitCode; otherwise a failure
+// naming AName and what the program said on stderr.
+inline bool BenchProcessFinished(QProcess& AProcess, const QString& AName, int AMaxExitCode = 0, int ATimeoutMs = -1)
+{
+    const bool finished = AProcess.waitForFinished(ATimeoutMs);
+    if (AProcess.error() == QProcess::FailedToStart) {
+        FailBenchReference(AName + QStringLiteral(" did not start: ") + AProcess.errorString());
+        return false;
+    }
+    if (!finished || AProcess.exitStatus() != QProcess::NormalExit || AProcess.exitCode() < 0 || AProcess.exitCode() > AMaxExitCode) {
+        FailBenchReference(QStringLiteral("%1 ended with %2: %3")
+                               .arg(AName)
+                               .arg(AProcess.exitCode())
+                               .arg(QString::fromLocal8Bit(AProcess.readAllStandardError().trimmed().left(500))));
+        return false;
+    }
+    return true;
+}
+
+// The bench's exit code: AResult, or 1 when a reference failed.
+inline int BenchExitCode(int AResult = 0)
+{
+    return AResult != 0 ? AResult : BenchReferenceFailedFlag() ? 1 : 0;
+}
