@@ -3,10 +3,10 @@
 // of a batch of checked contractors into many companies, with its statement count.
 // Usage: bench_contractor_register [contractors=50000] [shared=500] [companies=50]
 
-#include "bench/BenchReference.h"
 #include "contractors/register/uContractorRepository.h"
 #include "contractors/register/uContractorShare.h"
 #include "bench/BenchAdmin.h"
+#include "bench/BenchShell.h"
 #include "db/uSessionUser.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
@@ -16,8 +16,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -94,26 +92,14 @@ double ShellSeconds(const QString& AFile, int ACompanyId)
 {
     const QString scope = QStringLiteral("(SELECT s.id FROM kontrahent s WHERE s.id_firma = %1)").arg(ACompanyId);
     const QString script =
-        QStringLiteral(".timer on\n.output /dev/null\n"
+        QStringLiteral(".output /dev/null\n"
                        "SELECT * FROM kontrahent WHERE id_firma = %1;\n"
                        "SELECT * FROM kontrahent_rachunek WHERE id_kontrahent IN %2 ORDER BY id_kontrahent, kolejnosc, id;\n"
                        "SELECT p.*, k.nazwa_skrocona, k.nazwa FROM kontrahent_powiazanie p JOIN kontrahent k ON k.id = "
                        "p.id_kontrahent_powiazany WHERE p.id_kontrahent IN %2 ORDER BY p.id_kontrahent, p.kolejnosc, p.id;\n")
             .arg(ACompanyId)
             .arg(scope);
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {AFile});
-    if (!p.waitForStarted())
-        return -1;
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    double total = 0;
-    static const QRegularExpression re(QStringLiteral("Run Time: real ([0-9.]+)"));
-    auto it = re.globalMatch(QString::fromUtf8(p.readAll()));
-    while (it.hasNext())
-        total += it.next().captured(1).toDouble();
-    return total;
+    return ShellSeconds(AFile, script);
 }
 
 } // namespace

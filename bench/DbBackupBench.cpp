@@ -84,10 +84,8 @@ double BackupBenchRun(const QString& AProgram, const QStringList& AArgs, const Q
     QElapsedTimer t;
     t.start();
     p.start(AProgram, AArgs);
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::printf("  %s failed: %s\n", qPrintable(AProgram), p.readAllStandardError().constData());
+    if (!BenchProcessFinished(p, AProgram))
         return -1;
-    }
     return BackupBenchSeconds(t);
 }
 

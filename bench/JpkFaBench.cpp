@@ -66,7 +66,7 @@ TFaChild FaBenchRun(const QStringList& AArgs, const QProcessEnvironment& AEnv)
     t.start();
     p.start(QStringLiteral("xmllint"), AArgs);
     const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
-    while (!p.waitForFinished(10)) {
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(10)) {
         QFile f(status);
         if (f.open(QIODevice::ReadOnly))
             for (const QByteArray& line : f.readAll().split('\n'))
@@ -74,7 +74,7 @@ TFaChild FaBenchRun(const QStringList& AArgs, const QProcessEnvironment& AEnv)
                     r.PeakMb = std::max(r.PeakMb, line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0);
     }
     r.Seconds = t.nsecsElapsed() / 1e9;
-    r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.Exit = p.error() != QProcess::FailedToStart && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.Output = p.readAll().left(500);
     return r;
 }

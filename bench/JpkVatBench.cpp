@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     // this process's pages too.
     double xmllintPeak = 0;
     const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
-    while (!p.waitForFinished(10)) {
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(10)) {
         QFile f(status);
         if (f.open(QIODevice::ReadOnly))
             for (const QByteArray& line : f.readAll().split('\n'))

@@ -108,7 +108,7 @@ int main(int argc, char** argv)
                                          QStringLiteral("--schema"), schemas + QStringLiteral("/jpk-st-kr/Schemat_JPK_ST_KR(1)_v1-0.xsd"), path});
     double lintPeak = 0;
     const QString status = QStringLiteral("/proc/%1/status").arg(p.processId());
-    while (!p.waitForFinished(10)) {
+    while (p.state() != QProcess::NotRunning && !p.waitForFinished(10)) {
         QFile f(status);
         if (f.open(QIODevice::ReadOnly))
             for (const QByteArray& line : f.readAll().split('\n'))

@@ -3,6 +3,7 @@
 // enscript -X latin2 | ps2pdf when both are installed, run by a shell started before the bench grew so
 // that the child's peak memory is its own.
 
+#include "bench/BenchReference.h"
 #include "ui/print/uPrintReport.h"
 
 #include <QApplication>
@@ -126,12 +127,15 @@ void ReferenceRun(TEarlyShell& AShell, const TPrintSection& ASection, const QStr
     const QString ps2pdf = QStandardPaths::findExecutable(QStringLiteral("ps2pdf"));
     if (enscript.isEmpty() || ps2pdf.isEmpty()) {
         std::printf("enscript | ps2pdf: not installed (scripts/setup installs them)\n");
+        FailBenchReference(QStringLiteral("enscript or ps2pdf is not installed"));
         return;
     }
     const QString text = ADir + QStringLiteral("/rows.txt");
     QFile f(text);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly)) {
+        FailBenchReference(QStringLiteral("cannot write ") + text);
         return;
+    }
     for (const TPrintRow& r : ASection.Rows) {
         const QByteArray line = ToLatin2(r.Cells.join(QStringLiteral(" | ")));
         if (line.isEmpty()) {
@@ -155,6 +159,7 @@ void ReferenceRun(TEarlyShell& AShell, const TPrintSection& ASection, const QStr
     const int pages = at >= 0 ? said.mid(at + 2).section(QLatin1Char(' '), 0, 0).toInt() : 0;
     if (!ran || pages <= 0) {
         std::printf("enscript | ps2pdf: failed: %s\n", qPrintable(said.trimmed()));
+        FailBenchReference(QStringLiteral("enscript | ps2pdf did not print"));
         return;
     }
     const qint64 bytes = QFileInfo(pdf).size();
@@ -218,5 +223,5 @@ int main(int argc, char** argv)
                 "printing added %ld kB\n",
                 peakKb, startKb, documentKb, peakKb - documentKb);
     ReferenceRun(shell, s, dir.path());
-    return 0;
+    return BenchExitCode();
 }
