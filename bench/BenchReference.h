@@ -28,11 +28,11 @@ inline bool CheckBenchReference(bool AOk, const QString& AWhat)
     return AOk;
 }
 
-// Whether AProcess, started, ran to a normal end with an exit code up to AMaxExitCode; otherwise a failure
-// naming AName and what the program said on stderr.
+// Whether AProcess, started (and perhaps already waited for), ran to a normal end with an exit code up to
+// AMaxExitCode; otherwise a failure naming AName and what the program said on stderr.
 inline bool BenchProcessFinished(QProcess& AProcess, const QString& AName, int AMaxExitCode = 0, int ATimeoutMs = -1)
 {
-    const bool finished = AProcess.waitForFinished(ATimeoutMs);
+    const bool finished = AProcess.state() == QProcess::NotRunning || AProcess.waitForFinished(ATimeoutMs);
     if (AProcess.error() == QProcess::FailedToStart) {
         FailBenchReference(AName + QStringLiteral(" did not start: ") + AProcess.errorString());
         return false;
