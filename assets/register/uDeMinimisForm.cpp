@@ -45,7 +45,7 @@ TfrmDeMinimis::TfrmDeMinimis(QWidget* AOwner, TDeMinimisRepository* ARepository,
     AddGridAmountColumn(view, QStringLiteral("Wartość (euro)"), 100);
     AddGridColumn(view, QStringLiteral("Stan"), TGridValueType::String, 150);
     AddGridColumn(view, QString::fromUtf8("Zaświadczenie"), TGridValueType::String, 110);
-    FSummary = AddLabel(Body(), QString(), true);
+    AddListSummary();
     FinishList(dmcDescription, [this] { EditAid(); });
 
     FEditor = [this](TDeMinimisAid& AAid) {
@@ -113,7 +113,7 @@ void TfrmDeMinimis::LoadAids(int ASelectId)
     const TDeMinimisReminders reminders = TDeMinimisRules::Reminders(FAids, Today());
     if (reminders.Count() > 0)
         summary += QStringLiteral("\nDo zrobienia:\n") + reminders.Text;
-    FSummary->setText(summary);
+    SummaryLabel()->setText(summary);
     const int candidates = static_cast<int>(Candidates().size());
     FFromAssets->setText(candidates > 0 ? Format(QStringLiteral("%s (%d)"), FromAssetsCaption, candidates) : FromAssetsCaption);
     UpdateActions();
@@ -121,7 +121,7 @@ void TfrmDeMinimis::LoadAids(int ASelectId)
 
 QString TfrmDeMinimis::SummaryText() const
 {
-    return FSummary->text();
+    return SummaryLabel()->text();
 }
 
 Currency TfrmDeMinimis::UsedEur() const

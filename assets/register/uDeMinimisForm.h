@@ -12,7 +12,6 @@
 #include <functional>
 
 class QPushButton;
-class QLabel;
 
 using TDeMinimisEditorFunc = std::function<bool(TDeMinimisAid& AAid)>;
 using TDeMinimisApplicantEditorFunc = std::function<bool(TDeMinimisApplicant& AApplicant)>;
@@ -63,8 +62,6 @@ protected:
     int RecordId(int AIndex) const override { return FAids.at(AIndex).Id; }
     void LoadRecords(int ASelectId) override;
     void UpdateActions() override;
-    // Aids have no working copies.
-    bool OpenDraft(const TDocumentDraftInfo&, bool) override { return false; }
 
 private:
     TFixedAssets CompanyAssets() const;
@@ -83,7 +80,6 @@ private:
     TDeMinimisQuestionFunc FConfirm;
     TDeMinimisQuestionFunc FNextAssetConfirm;
     TDeMinimisPrintProc FPrintProc;
-    QLabel* FSummary = nullptr;
     QPushButton* FFromAssets = nullptr;
     QPushButton* FAddOther = nullptr;
     QPushButton* FEdit = nullptr;

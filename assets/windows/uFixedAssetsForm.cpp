@@ -87,8 +87,7 @@ TfrmFixedAssets::TfrmFixedAssets(QWidget* AOwner, TFixedAssetRepository* AReposi
     AddFixedAssetsAmountColumn(view, QStringLiteral("Netto"), 105);
     AddFixedAssetsAmountColumn(view, QStringLiteral("Odpis w roku"), 100);
     AddGridColumn(view, QStringLiteral("Stan"), TGridValueType::String, 140);
-    FSummary = AddLabel(Body(), QString(), true);
-    FSummary->setWordWrap(true);
+    AddListSummary()->setWordWrap(true);
     FinishList(facName, [this] { EditAsset(SelectedIndex()); });
 
     LoadAssets(0);
@@ -224,12 +223,12 @@ void TfrmFixedAssets::LoadRecords(int)
     if (reminders.Count() > 0)
         summary += QStringLiteral("\r\nPomoc de minimis - do zrobienia: ") + reminders.StatusText()
                    + QString::fromUtf8(" (przycisk „Pomoc de minimis”).");
-    FSummary->setText(summary);
+    SummaryLabel()->setText(summary);
 }
 
 QString TfrmFixedAssets::SummaryText() const
 {
-    return FSummary ? FSummary->text() : QString();
+    return SummaryLabel() ? SummaryLabel()->text() : QString();
 }
 
 void TfrmFixedAssets::UpdateActions()

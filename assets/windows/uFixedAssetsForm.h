@@ -16,7 +16,6 @@
 #include <memory>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 class TFilterComboBox;
 class TVatRegisterRepository;
@@ -81,22 +80,17 @@ public:
     QString& TaxOffice() { return FTaxOffice; }
 
     TFilterComboBox* FilterCombo() const { return FFilter; }
-    QLabel* SummaryLabel() const { return FSummary; }
     QPushButton* AddButtonControl() const { return FAddButton; }
     QPushButton* AddIntangibleButton() const { return FAddIntangibleButton; }
     QPushButton* EditButtonControl() const { return FEditButton; }
     QPushButton* DeleteButtonControl() const { return FDeleteButton; }
     QPushButton* DisposalButton() const { return FDisposalButton; }
-    // The window frees what it is given with itself (the hub's repositories).
-    void KeepAlive(std::shared_ptr<void> AObject) { FKept.push_back(std::move(AObject)); }
 
 protected:
     int RecordCount() const override { return static_cast<int>(FVisible.size()); }
     int RecordId(int AIndex) const override { return FVisible.at(AIndex).Asset.Id; }
     void LoadRecords(int ASelectId) override;
     void UpdateActions() override;
-    // Asset cards have no working copies.
-    bool OpenDraft(const TDocumentDraftInfo&, bool) override { return false; }
 
 private:
     bool MatchesFilter(const TFixedAssetPlanned& AItem) const;
@@ -113,7 +107,6 @@ private:
     TFixedAssetPlannedList FAll;
     TFixedAssetPlannedList FVisible;
     TFilterComboBox* FFilter = nullptr;
-    QLabel* FSummary = nullptr;
     QPushButton* FAddButton = nullptr;
     QPushButton* FAddIntangibleButton = nullptr;
     QPushButton* FEditButton = nullptr;
@@ -132,5 +125,4 @@ private:
     TEuroRateFunc FEuroRate;
     QString FTaxOffice;
     bool FLoading = false;
-    std::vector<std::shared_ptr<void>> FKept;
 };

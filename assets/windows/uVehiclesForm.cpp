@@ -39,7 +39,7 @@ TfrmVehicles::TfrmVehicles(QWidget* AOwner) : TAppRecordListForm(AOwner, Vehicle
     FAddButton = AddButton(buttons, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddVehicle(); }, 120);
     FEditButton = AddButton(buttons, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditVehicle(SelectedIndex()); }, 120);
     FDeleteButton = AddButton(buttons, QString::fromUtf8("Usuń"), TAppIcon::aiDelete, [this] { DeleteVehicle(SelectedIndex()); }, 120);
-    FSummary = AddLabel(Body(), QString(), true);
+    AddListSummary();
     FinishList(vlcName, [this] { EditVehicle(SelectedIndex()); });
 
     FVehicleEditor = [this](TVehicle& AVehicle) { return TfrmVehicle::Execute(FRepository, AVehicle, FCompany, FCanEdit); };
@@ -104,7 +104,7 @@ void TfrmVehicles::UpdateSummary()
         : Format(QString::fromUtf8("Pojazdów: %d, używanych na dziś: %d, w tym elektrycznych i wodorowych: %d."),
                  static_cast<int>(FVehicles.size()), CountVehiclesInUse(FVehicles, Today()),
                  CountZeroEmissionVehiclesInUse(FVehicles, Today()));
-    FSummary->setText(text);
+    SummaryLabel()->setText(text);
 }
 
 void TfrmVehicles::UpdateActions()

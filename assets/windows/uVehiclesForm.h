@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-class QLabel;
 class QPushButton;
 
 // Opens the card for the vehicle (in and out); True when it was saved.
@@ -33,20 +32,15 @@ public:
 
     const QList<TVehicle>& Vehicles() const { return FVehicles; }
     TVehicleEditorFunc& VehicleEditor() { return FVehicleEditor; }
-    QLabel* SummaryLabel() const { return FSummary; }
     QPushButton* AddButtonControl() const { return FAddButton; }
     QPushButton* EditButtonControl() const { return FEditButton; }
     QPushButton* DeleteButtonControl() const { return FDeleteButton; }
-    // The window frees what it is given with itself (the hub's repository).
-    void KeepAlive(std::shared_ptr<void> AObject) { FKept.push_back(std::move(AObject)); }
 
 protected:
     int RecordCount() const override { return static_cast<int>(FVehicles.size()); }
     int RecordId(int AIndex) const override { return FVehicles.at(AIndex).Id; }
     void LoadRecords(int ASelectId) override;
     void UpdateActions() override;
-    // Vehicles have no working copies.
-    bool OpenDraft(const TDocumentDraftInfo&, bool) override { return false; }
 
 private:
     void UpdateSummary();
@@ -56,9 +50,7 @@ private:
     bool FCanEdit = false;
     QList<TVehicle> FVehicles;
     TVehicleEditorFunc FVehicleEditor;
-    QLabel* FSummary = nullptr;
     QPushButton* FAddButton = nullptr;
     QPushButton* FEditButton = nullptr;
     QPushButton* FDeleteButton = nullptr;
-    std::vector<std::shared_ptr<void>> FKept;
 };

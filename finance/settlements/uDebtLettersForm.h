@@ -34,7 +34,6 @@ protected:
     int RecordCount() const override { return static_cast<int>(FRecords.size()); }
     int RecordId(int AIndex) const override { return FRecords.at(AIndex).Id; }
     void LoadRecords(int ASelectId) override;
-    bool OpenDraft(const TDocumentDraftInfo&, bool) override { return false; }
 
 private:
     TDebtLetterRepository* FRepository = nullptr;

@@ -84,7 +84,6 @@ protected:
     int RecordId(int AIndex) const override { return FTransfers[AIndex].Id; }
     void LoadRecords(int ASelectId) override;
     void UpdateActions() override;
-    bool OpenDraft(const TDocumentDraftInfo&, bool) override { return false; }
 
 private:
     int RunOnSelection(const QString& ALabel, const std::function<void(const TTransfer&)>& AAction);

@@ -3,6 +3,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/widgets/DateEdit.h"
 #include "ui/uAppDialogs.h"
+#include "ui/uAppReasonForm.h"
 #include "ui/uAppTheme.h"
 
 #include <QLabel>
@@ -45,13 +46,7 @@ TfrmKrPolicyAdopt::TfrmKrPolicyAdopt(QWidget* AOwner, const TKrYear& AYear, cons
     FAdoptedByEdit = AddText(group, QStringLiteral("Przyjął (kierownik jednostki):"), 300);
     FChangeNoteMemo =
         AddMemo(group, ARequireChangeNote ? QStringLiteral("Opis zmian (wymagany):") : QStringLiteral("Opis zmian:"), 80);
-    connect(FChangeNoteMemo, &QPlainTextEdit::textChanged, this, [this] {
-        // The column's limit: longer text is cut as it is typed or pasted.
-        if (FChangeNoteMemo->toPlainText().size() > KrAdoptNoteMax) {
-            FChangeNoteMemo->setPlainText(FChangeNoteMemo->toPlainText().left(KrAdoptNoteMax));
-            FChangeNoteMemo->moveCursor(QTextCursor::End);
-        }
-    });
+    LimitMemoLength(FChangeNoteMemo, KrAdoptNoteMax);
     FChangedLabel = AddLabel(group,
                              AChanged.isEmpty()
                                  ? QStringLiteral("Pierwsza wersja dokumentacji albo bez zmian względem poprzedniej wersji.")

@@ -21,17 +21,6 @@ enum { kyhId, kyhAction, kyhReason, kyhUser, kyhAt };
 
 constexpr int KrClosingMemoMax = 500;
 
-// The column's limit: longer text is cut as it is typed or pasted.
-void KrClosingLimitMemo(QPlainTextEdit* AMemo)
-{
-    QObject::connect(AMemo, &QPlainTextEdit::textChanged, AMemo, [AMemo] {
-        if (AMemo->toPlainText().size() > KrClosingMemoMax) {
-            AMemo->setPlainText(AMemo->toPlainText().left(KrClosingMemoMax));
-            AMemo->moveCursor(QTextCursor::End);
-        }
-    });
-}
-
 QString KrClosingSubtitle(const TCompany& ACompany)
 {
     return Format(QStringLiteral("%s (NIP %s)"), ACompany.ShortName, ACompany.NipText());
@@ -54,7 +43,7 @@ TfrmKrClosingNote::TfrmKrClosingNote(QWidget* AOwner, const TKrClosingStepState&
                     KrClosingStepCaption(AState.Step), AState.Info),
              true);
     FNote = AddMemo(Body(), QStringLiteral("Adnotacja:"), 90);
-    KrClosingLimitMemo(FNote);
+    LimitMemoLength(FNote, KrClosingMemoMax);
     FNote->setPlainText(AState.Note);
     QPushButton* ok = AddFooterButton(QStringLiteral("Potwierdź"), TAppIcon::aiOk, nullptr, mrOk);
     ok->setDefault(true);
@@ -153,41 +142,12 @@ bool TfrmKrIncomeTax::Accept()
 // ---- TfrmKrYearReopen ----
 
 TfrmKrYearReopen::TfrmKrYearReopen(QWidget* AOwner, const TKrYear& AYear, const QString& ASubtitle)
-    : TAppCodeForm(AOwner, QStringLiteral("Otwarcie roku ") + AYear.DisplayName(), ASubtitle)
+    : TAppReasonForm(AOwner, QStringLiteral("Otwarcie roku ") + AYear.DisplayName(), ASubtitle,
+                     QStringLiteral("Otwarcie zamkniętego roku pozwala na zmiany w jego księgach (np. korekty biegłego rewidenta). "
+                                    "Powód, użytkownik i czas zostaną zapisane w historii roku i w dzienniku zdarzeń. Po ponownym "
+                                    "zamknięciu program zaktualizuje bilans otwarcia roku następnego."),
+                     QStringLiteral("Otwórz rok"), TAppIcon::aiWarning, QStringLiteral("Podaj powód otwarcia roku."), KrClosingMemoMax)
 {
-    resize(560, height());
-    AddLabel(Body(),
-             QStringLiteral("Otwarcie zamkniętego roku pozwala na zmiany w jego księgach (np. korekty biegłego rewidenta). Powód, "
-                            "użytkownik i czas zostaną zapisane w historii roku i w dzienniku zdarzeń. Po ponownym zamknięciu "
-                            "program zaktualizuje bilans otwarcia roku następnego."),
-             true);
-    FReason = AddMemo(Body(), QStringLiteral("Powód:"), 90);
-    KrClosingLimitMemo(FReason);
-    QPushButton* ok = AddFooterButton(QStringLiteral("Otwórz rok"), TAppIcon::aiWarning, [this] {
-        if (Accept())
-            accept();
-    });
-    ok->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-}
-
-QString TfrmKrYearReopen::Execute(const TKrYear& AYear, const QString& ASubtitle)
-{
-    EnsureAppTheme();
-    TfrmKrYearReopen form(nullptr, AYear, ASubtitle);
-    return form.exec() == mrOk ? form.FText : QString();
-}
-
-QWidget* TfrmKrYearReopen::InitialFocus() { return FReason; }
-
-bool TfrmKrYearReopen::Accept()
-{
-    FText = FReason->toPlainText().trimmed();
-    if (FText.isEmpty()) {
-        SetStatus(QStringLiteral("Podaj powód otwarcia roku."), true);
-        return false;
-    }
-    return true;
 }
 
 // ---- TfrmKrYearClosing ----
@@ -211,7 +171,7 @@ TfrmKrYearClosing::TfrmKrYearClosing(QWidget* AOwner, TKrYearClosingRepository* 
     FTaxFunc = [this](Currency& AAmount) {
         return TfrmKrIncomeTax::Execute(FRepository, FStatus.Year, FStatus.IncomeTax, AAmount, SubtitleText());
     };
-    FReasonFunc = [this] { return TfrmKrYearReopen::Execute(FStatus.Year, SubtitleText()); };
+    FReasonFunc = [this] { return TAppReasonForm::Ask<TfrmKrYearReopen>(FStatus.Year, SubtitleText()); };
     FDistributionFunc = [this](qint32 AYearId) {
         return TfrmKrResultDistribution::Execute(FRepository, FCompany, AYearId, FAccess.UserName);
     };

@@ -6,7 +6,7 @@
 
 #include "db/uCompany.h"
 #include "ledger/closing/uKrYearClosingRepository.h"
-#include "ui/uAppCodeForm.h"
+#include "ui/uAppReasonForm.h"
 
 #include <functional>
 
@@ -57,19 +57,10 @@ private:
     QPushButton* FSourceButton = nullptr;
 };
 
-class TfrmKrYearReopen : public TAppCodeForm {
+class TfrmKrYearReopen : public TAppReasonForm {
     Q_OBJECT
 public:
     TfrmKrYearReopen(QWidget* AOwner, const TKrYear& AYear, const QString& ASubtitle);
-    static QString Execute(const TKrYear& AYear, const QString& ASubtitle);
-    bool Accept();
-    QPlainTextEdit* ReasonMemo() const { return FReason; }
-    const QString& Reason() const { return FText; }
-    QWidget* InitialFocus() override;
-
-private:
-    QPlainTextEdit* FReason = nullptr;
-    QString FText;
 };
 
 class TfrmKrYearClosing : public TAppCodeForm {

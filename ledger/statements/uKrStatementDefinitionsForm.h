@@ -28,8 +28,6 @@ protected:
     int RecordCount() const override { return static_cast<int>(FPositions.size()); }
     int RecordId(int AIndex) const override { return AIndex + 1; }
     void LoadRecords(int ASelectId) override;
-    // Definitions have no working copies.
-    bool OpenDraft(const TDocumentDraftInfo&, bool) override { return false; }
 
 private:
     void FillParts(TKrStatementPart AKeep);

@@ -8,7 +8,6 @@
 #include "ui/uAppTheme.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -22,47 +21,12 @@ constexpr int KrReopenReasonMax = 500;
 } // namespace
 
 TfrmKrPeriodReopen::TfrmKrPeriodReopen(QWidget* AOwner, const TKrPeriod& APeriod, const QString& ASubtitle)
-    : TAppCodeForm(AOwner, QStringLiteral("Otwarcie okresu ") + APeriod.Caption(), ASubtitle)
+    : TAppReasonForm(AOwner, QStringLiteral("Otwarcie okresu ") + APeriod.Caption(), ASubtitle,
+                     QStringLiteral("Otwarcie zamkniętego okresu pozwala na zmiany w księgach tego okresu. Otwarte zostaną także "
+                                    "późniejsze zamknięte okresy. Powód, użytkownik i czas zostaną zapisane w historii okresów i "
+                                    "w dzienniku zdarzeń."),
+                     QStringLiteral("Otwórz okres"), TAppIcon::aiOk, QStringLiteral("Podaj powód otwarcia okresu."), KrReopenReasonMax)
 {
-    resize(560, height());
-    AddLabel(Body(),
-             QStringLiteral("Otwarcie zamkniętego okresu pozwala na zmiany w księgach tego okresu. Otwarte zostaną także "
-                            "późniejsze zamknięte okresy. Powód, użytkownik i czas zostaną zapisane w historii okresów i "
-                            "w dzienniku zdarzeń."),
-             true);
-    FReason = AddMemo(Body(), QStringLiteral("Powód:"), 90);
-    connect(FReason, &QPlainTextEdit::textChanged, this, [this] {
-        // The column's limit: longer text is cut as it is typed or pasted.
-        if (FReason->toPlainText().size() > KrReopenReasonMax) {
-            FReason->setPlainText(FReason->toPlainText().left(KrReopenReasonMax));
-            FReason->moveCursor(QTextCursor::End);
-        }
-    });
-    QPushButton* ok = AddFooterButton(QStringLiteral("Otwórz okres"), TAppIcon::aiOk, [this] {
-        if (Accept())
-            accept();
-    });
-    ok->setDefault(true);
-    AddFooterButton(QStringLiteral("Anuluj"), TAppIcon::aiCancel, nullptr, mrCancel);
-}
-
-QString TfrmKrPeriodReopen::Execute(const TKrPeriod& APeriod, const QString& ASubtitle)
-{
-    EnsureAppTheme();
-    TfrmKrPeriodReopen form(nullptr, APeriod, ASubtitle);
-    return form.exec() == mrOk ? form.FText : QString();
-}
-
-QWidget* TfrmKrPeriodReopen::InitialFocus() { return FReason; }
-
-bool TfrmKrPeriodReopen::Accept()
-{
-    FText = FReason->toPlainText().trimmed();
-    if (FText.isEmpty()) {
-        SetStatus(QStringLiteral("Podaj powód otwarcia okresu."), true);
-        return false;
-    }
-    return true;
 }
 
 TfrmKrPeriods::TfrmKrPeriods(QWidget* AOwner, TKrJournalRepository* ARepository, const TCompany& ACompany,
@@ -74,7 +38,7 @@ TfrmKrPeriods::TfrmKrPeriods(QWidget* AOwner, TKrJournalRepository* ARepository,
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Okresy wymagają repozytorium dziennika."));
     FConfirm = [](const QString& AMessage) { return ::Confirm(AMessage, QStringLiteral("Okresy ksiąg"), false); };
-    FReasonFunc = [this](const TKrPeriod& APeriod) { return TfrmKrPeriodReopen::Execute(APeriod, SubtitleText()); };
+    FReasonFunc = [this](const TKrPeriod& APeriod) { return TAppReasonForm::Ask<TfrmKrPeriodReopen>(APeriod, SubtitleText()); };
 
     resize(1000, 600);
     FYears = FRepository->Core().GetYears(FCompany.Id);

@@ -4,11 +4,10 @@
 
 #include "db/uCompany.h"
 #include "ledger/core/uKrJournalRepository.h"
-#include "ui/uAppCodeForm.h"
+#include "ui/uAppReasonForm.h"
 
 #include <functional>
 
-class QPlainTextEdit;
 class QPushButton;
 class TAppGridSearch;
 class TFilterComboBox;
@@ -17,20 +16,10 @@ using TKrConfirmFunc = std::function<bool(const QString&)>;
 // The reason for reopening the period; empty when the user cancelled.
 using TKrReopenReasonFunc = std::function<QString(const TKrPeriod&)>;
 
-class TfrmKrPeriodReopen : public TAppCodeForm {
+class TfrmKrPeriodReopen : public TAppReasonForm {
     Q_OBJECT
 public:
     TfrmKrPeriodReopen(QWidget* AOwner, const TKrPeriod& APeriod, const QString& ASubtitle);
-    static QString Execute(const TKrPeriod& APeriod, const QString& ASubtitle);
-    bool Accept();
-
-    QPlainTextEdit* ReasonMemo() const { return FReason; }
-    const QString& Reason() const { return FText; }
-    QWidget* InitialFocus() override;
-
-private:
-    QPlainTextEdit* FReason = nullptr;
-    QString FText;
 };
 
 class TfrmKrPeriods : public TAppCodeForm {

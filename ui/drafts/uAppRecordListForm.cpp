@@ -53,6 +53,17 @@ TGridTableView* TAppRecordListForm::AddListGrid(int AHeight, TLayoutGroup* APare
     return FView;
 }
 
+QLabel* TAppRecordListForm::AddListSummary()
+{
+    FSummary = AddLabel(Body(), QString(), true);
+    return FSummary;
+}
+
+bool TAppRecordListForm::OpenDraft(const TDocumentDraftInfo&, bool)
+{
+    return false;
+}
+
 void TAppRecordListForm::FinishList(int AStretchColumn, std::function<void()> AEdit)
 {
     SetGridStretchColumn(FView, AStretchColumn);

@@ -14,7 +14,10 @@
 
 #include <QList>
 #include <functional>
+#include <memory>
+#include <vector>
 
+class QLabel;
 class TAppGridSearch;
 class TDbConnection;
 class TDocumentDrafts;
@@ -46,6 +49,10 @@ public:
     TAppGridSearch* GridSearch() const { return FGridSearch; }
     TGridTableView* View() const { return FView; }
     QWidget* InitialFocus() override;
+    // The window frees what it is given with itself (the hub's repositories).
+    void KeepAlive(std::shared_ptr<void> AObject) { FKept.push_back(std::move(AObject)); }
+    // The information line under the list, when AddListSummary made one.
+    QLabel* SummaryLabel() const { return FSummary; }
 
     TAppListClockFunc& Clock() { return FClock; }
     TAppListConfirmFunc& ConfirmFunc() { return FConfirm; }
@@ -58,6 +65,8 @@ protected:
     void AddDateFilter(const QString& ACaption, const QString& ADatesStatus);
     // The grid with its hidden id column 0, in the body or in AParent (a group of the list with its buttons).
     TGridTableView* AddListGrid(int AHeight, TLayoutGroup* AParent = nullptr);
+    // The information line under the list (its counts and sums), before FinishList.
+    QLabel* AddListSummary();
     // AEdit: double click and Enter on a row.
     void FinishList(int AStretchColumn, std::function<void()> AEdit);
 
@@ -91,7 +100,8 @@ protected:
     bool EditThroughDraft(int AId, const QString& AHeldFormat, const std::function<TDocumentDraftInfo()>& ABeginEdit);
     // Opens the working copy ABegin makes; its errors go to the status.
     bool StartDraft(const std::function<TDocumentDraftInfo()>& ABegin);
-    virtual bool OpenDraft(const TDocumentDraftInfo& AInfo, bool ARestored) = 0;
+    // A list without working copies opens none.
+    virtual bool OpenDraft(const TDocumentDraftInfo& AInfo, bool ARestored);
     // Why no working copy can be opened now (no editor window); empty: it can.
     virtual QString DraftEditorMissing() const { return {}; }
     // "Niezakończone": the user's working copies through PendingDrafts; those this list owns open and go here.
@@ -103,6 +113,7 @@ private:
 
     TLayoutGroup* FTools = nullptr;
     TLayoutGroup* FFilters = nullptr;
+    QLabel* FSummary = nullptr;
     TAppDateRangeFilter* FDates = nullptr;
     QString FDatesStatus;
     TAppGridSearch* FGridSearch = nullptr;
@@ -113,6 +124,7 @@ private:
     TAppListConfirmFunc FConfirm;
     TAppListRestoreChoiceFunc FRestoreChoice;
     TAppListPendingProc FPendingDrafts;
+    std::vector<std::shared_ptr<void>> FKept;
 };
 
 template <class TItem>
