@@ -445,6 +445,12 @@ void InitKrAnalyticAccount(TKrAccount& AAccount, const TKrAccount& AParent, cons
     AAccount.IncomeSource = AParent.IncomeSource;
 }
 
+QString KrDictionaryAccountNumber(const TKrAccount& AParent, const TKrDictionaryItem& AItem)
+{
+    const QString code = NormalizeAccountNumber(AItem.Code);
+    return AParent.Number + u'-' + (code.isEmpty() ? QStringLiteral("%1").arg(AItem.Id, 5, 10, QLatin1Char('0')) : code);
+}
+
 static bool KrIsForeignCurrency(const QString& ACode)
 {
     return !ACode.isEmpty() && !KrAsciiSameText(ACode, QStringLiteral("PLN"));

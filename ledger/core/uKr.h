@@ -433,6 +433,8 @@ struct TKrDictionaryItem {
     QString Name;
 };
 using TKrDictionaryItems = QList<TKrDictionaryItem>;
+// The number of the item's analytic account under AParent: the item's code, else its id in five digits.
+QString KrDictionaryAccountNumber(const TKrAccount& AParent, const TKrDictionaryItem& AItem);
 using TKrDictionaryItemArrayHelper = TKrArrayHelper<TKrDictionaryItem>;
 
 // A module's documents for the ledger: every document has Kind() as its kind, a positive id unique within

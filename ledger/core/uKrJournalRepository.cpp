@@ -911,9 +911,13 @@ void TKrJournalRepository::CheckPostings(TKrDocument& D, const TKrYear& AYear, c
             e.Rate = 0;
             e.RateDate = 0;
         }
-        const QString error = ValidateKrEntry(e, account, AChart.HasChildren(index), allowZeroCurrency);
+        const bool hasChildren = AChart.HasChildren(index);
+        const QString error = ValidateKrEntry(e, account, hasChildren && account.Id != FMovingAccountId, allowZeroCurrency);
         if (!error.isEmpty())
             throw EKrError(error);
+        // A balance typed on the synthetic account would stop the analytics the dictionary's postings add.
+        if (D.Source == kskOpeningBalance && account.Dictionary != kdkNone && !hasChildren)
+            throw EKrError(DictionaryOpeningError(e, account, D.CompanyId));
     }
     const Currency debit = D.DebitTotal(), credit = D.CreditTotal();
     if (debit != credit)
@@ -939,6 +943,132 @@ void TKrJournalRepository::CheckPostings(TKrDocument& D, const TKrYear& AYear, c
         if (!reason.isEmpty())
             throw EKrError(reason);
     }
+}
+
+QString TKrJournalRepository::DictionaryOpeningError(const TKrEntry& AEntry, const TKrAccount& AAccount, qint32 ACompanyId)
+{
+    QStringList numbers;
+    if (const std::shared_ptr<IKrDictionary> dictionary = FDictionary ? FDictionary() : nullptr)
+        for (const TKrDictionaryItem& item : dictionary->GetItems(ACompanyId, AAccount.Dictionary))
+            numbers.append(KrDictionaryAccountNumber(AAccount, item));
+    const QString head = Format(QStringLiteral("Zapis %d: konto %s prowadzi analitykę ze słownika „%s” - bilans otwarcia wpisz na "
+                                               "konto analityczne"),
+                                AEntry.Lp, AAccount.Number, KrDictionaryKindCaption(AAccount.Dictionary));
+    if (numbers.isEmpty())
+        return head + Format(QStringLiteral(" (najpierw dodaj pozycję słownika „%s”)."), KrDictionaryKindCaption(AAccount.Dictionary));
+    return head + QStringLiteral(": ") + numbers.join(QStringLiteral(", ")) + u'.';
+}
+
+TKrAccounts TKrJournalRepository::DictionaryAccountsInConflict(qint32 AYearId)
+{
+    TKrAccounts found;
+    auto q = FCore->NewQuery(QStringLiteral(
+        "SELECT DISTINCT z.id_kr_konto FROM kr_zapis z JOIN kr_konto k ON k.id = z.id_kr_konto WHERE k.id_kr_rok = :rok "
+        "AND k.slownik <> :brak AND NOT EXISTS (SELECT 1 FROM kr_konto c WHERE c.id_kr_konto_nadrzedne = k.id)"));
+    SetParamInt(*q, QStringLiteral("rok"), AYearId);
+    SetParamInt(*q, QStringLiteral("brak"), KrDictionaryKindToDb(kdkNone));
+    QList<qint32> ids;
+    for (q->Open(); !q->Eof(); q->Next())
+        ids.append(q->Fields(0).AsInteger());
+    q->Close();
+    for (qint32 id : ids) {
+        TKrAccount a;
+        if (FCore->FindAccount(id, a) && a.Dictionary != kdkNone)
+            found.append(a);
+    }
+    std::sort(found.begin(), found.end(), [](const TKrAccount& A, const TKrAccount& B) { return A.Number < B.Number; });
+    return found;
+}
+
+TKrDocument TKrJournalRepository::ProposeOpeningMove(qint32 AYearId, qint32 AAccountId, const TKrDictionaryItem& AItem)
+{
+    const TKrYear year = RequireYear(AYearId);
+    TKrAccount account;
+    if (!FCore->FindAccount(AAccountId, account) || account.YearId != AYearId)
+        throw EKrError(Format(QStringLiteral("Nie znaleziono konta (id %d)."), AAccountId));
+    if (account.Dictionary == kdkNone || account.Dictionary != AItem.Kind)
+        throw EKrError(Format(QStringLiteral("Konto %s nie ma analityki ze słownika „%s”."), account.Number,
+                              KrDictionaryKindCaption(AItem.Kind)));
+    Currency debit, credit;
+    int outside = 0;
+    auto q = FCore->NewQuery(QStringLiteral(
+        "SELECT z.strona, (COALESCE(SUM(z.kwota), 0) + 0.0) AS suma, j.rodzaj FROM kr_zapis z JOIN kr_dokument d ON d.id = z.id_kr_dokument "
+        "JOIN kr_dziennik j ON j.id = d.id_kr_dziennik WHERE z.id_kr_konto = :konto AND d.id_kr_rok = :rok GROUP BY z.strona, j.rodzaj"));
+    const TDbRow qRow(*q);
+    SetParamInt(*q, QStringLiteral("konto"), AAccountId);
+    SetParamInt(*q, QStringLiteral("rok"), AYearId);
+    for (q->Open(); !q->Eof(); q->Next()) {
+        if (KrJournalKindFromDb(qRow.Int("rodzaj")) != kjkOpening) {
+            ++outside;
+            continue;
+        }
+        const Currency sum = RoundAmount(KrFieldAsCurrency(qRow.Field("suma")));
+        (KrSideFromDb(qRow.Int("strona")) == ksDebit ? debit : credit) += sum;
+    }
+    q->Close();
+    if (outside > 0)
+        throw EKrError(Format(QStringLiteral("Konto %s ma zapisy poza bilansem otwarcia - przenieś je na konto analityczne "
+                                             "dokumentami tych okresów."),
+                              account.Number));
+    const Currency balance = debit - credit;
+    if (balance == Currency())
+        throw EKrError(Format(QStringLiteral("Bilans otwarcia konta %s wynosi zero - nie ma czego przenosić."), account.Number));
+    TKrJournal journal;
+    if (!FindJournalByKind(year.CompanyId, kjkOpening, journal))
+        throw EKrError(QStringLiteral("Brak aktywnego dziennika bilansu otwarcia."));
+    const QString target = KrDictionaryAccountNumber(account, AItem);
+    TKrDocument d;
+    d.CompanyId = year.CompanyId;
+    d.YearId = AYearId;
+    d.JournalId = journal.Id;
+    d.Source = kskOpeningBalance;
+    d.DocumentKind = QStringLiteral("PK");
+    d.PostingDate = DateOf(year.DateFrom);
+    d.Description = Format(QStringLiteral("Korekta BO: przeniesienie salda konta %s na konto %s"), account.Number, target);
+    const bool debitBalance = balance > Currency();
+    const Currency amount = debitBalance ? balance : -balance;
+    TKrEntry to;
+    to.AccountNumber = target;
+    to.Side = debitBalance ? ksDebit : ksCredit;
+    to.Amount = amount;
+    to.Description = d.Description;
+    TKrEntry from = to;
+    from.AccountId = account.Id;
+    from.AccountNumber = account.Number;
+    from.Side = debitBalance ? ksCredit : ksDebit;
+    d.Entries = {to, from};
+    return d;
+}
+
+TKrDocument TKrJournalRepository::MoveOpeningToAnalytic(qint32 AYearId, qint32 AAccountId, const TKrDictionaryItem& AItem,
+                                                        const QString& AUser)
+{
+    const TKrJournalAccess access = Access();
+    KrJRequireRight(access.CanAddDocuments(), upAdd);
+    TKrDocument d;
+    FCore->InTransaction([&] {
+        d = ProposeOpeningMove(AYearId, AAccountId, AItem);
+        TKrAccount account;
+        FCore->FindAccount(AAccountId, account);
+        const TKrAccount analytic = FCore->EnsureDictionaryAccount(AYearId, account.Number, AItem, AUser, true);
+        if (const std::shared_ptr<IKrDictionary> dictionary = FDictionary ? FDictionary() : nullptr)
+            for (TKrDictionaryItem other : dictionary->GetItems(d.CompanyId, account.Dictionary)) {
+                other.Kind = account.Dictionary;
+                if (other.Id != AItem.Id)
+                    FCore->EnsureDictionaryAccount(AYearId, account.Number, other, AUser, true);
+            }
+        d.Entries[0].AccountId = analytic.Id;
+        d.Entries[0].AccountNumber = analytic.Number;
+        FMovingAccountId = AAccountId;
+        try {
+            SaveDocument(d, AUser, 0);
+        } catch (...) {
+            FMovingAccountId = 0;
+            throw;
+        }
+        FMovingAccountId = 0;
+    });
+    return d;
 }
 
 int TKrJournalRepository::NextNumberInJournal(qint32 AYearId, qint32 AJournalId)

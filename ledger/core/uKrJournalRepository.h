@@ -45,6 +45,10 @@ public:
     // Empty restores the signed-in user (KrJournalAccessForSessionUser).
     void SetAccessFunction(TKrJournalAccessFunction AFunction) { FAccess = std::move(AFunction); }
     TKrJournalAccess Access() const;
+    // The analytic dictionaries, asked when an opening balance names a dictionary account without its
+    // analytics; empty: the message cannot name the accounts.
+    using TKrDictionaryFunction = std::function<std::shared_ptr<IKrDictionary>()>;
+    void SetDictionaryFunction(TKrDictionaryFunction AFunction) { FDictionary = std::move(AFunction); }
 
     bool SchemaExists();
     // The core tables, then "DokumentyRobocze" and "VerbilDziennik".
@@ -70,6 +74,17 @@ public:
     // The ten standard journals for a company that has none; false when it has any. Asks the right to add
     // documents or to keep the journals.
     bool EnsureDefaultJournals(qint32 ACompanyId, const QString& AUser);
+
+    // ---- Opening balances on dictionary accounts ----
+    // The year's dictionary accounts without analytics that have entries: their first analytic account
+    // cannot be added.
+    TKrAccounts DictionaryAccountsInConflict(qint32 AYearId);
+    // The opening-journal document that moves the account's balance of the opening journal to the item's
+    // analytic account (number only, id 0 while it does not exist); not saved.
+    TKrDocument ProposeOpeningMove(qint32 AYearId, qint32 AAccountId, const TKrDictionaryItem& AItem);
+    // Creates the analytic accounts of all the dictionary's items (later none can be added under the
+    // account) and saves the proposed document, in one transaction.
+    TKrDocument MoveOpeningToAnalytic(qint32 AYearId, qint32 AAccountId, const TKrDictionaryItem& AItem, const QString& AUser);
 
     // ---- Documents ----
     TKrDocumentRows GetDocuments(qint32 ACompanyId, const TKrDocumentFilter& AFilter);
@@ -160,6 +175,7 @@ private:
     // The accounts the document's postings name, for the check of one document.
     TChart PostingChart(const TKrDocument& ADocument);
     void CheckPostings(TKrDocument& ADocument, const TKrYear& AYear, const TChart& AChart);
+    QString DictionaryOpeningError(const TKrEntry& AEntry, const TKrAccount& AAccount, qint32 ACompanyId);
     int NextNumberInJournal(qint32 AYearId, qint32 AJournalId);
     void InsertEntries(const TKrDocument& ADocument, qint32 AHeaderRowId);
     // AParents, when given, receives the ids of the accounts that have sub-accounts.
@@ -184,6 +200,8 @@ private:
     TDbConnection* FConnection;
     qint32 FDraftId = 0;
     TKrJournalAccessFunction FAccess;
+    TKrDictionaryFunction FDictionary;
+    qint32 FMovingAccountId = 0; // the synthetic account whose balance a correction moves to its analytic account
     TKeptJournals FKeptJournals;
 };
 

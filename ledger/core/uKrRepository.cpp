@@ -1360,7 +1360,9 @@ void TKrRepository::SaveAccountUnchecked(TKrAccount& AAccount, const QString& AU
     const TKrYear year = RequireOpenYear(a.YearId);
     PrepareAccount(
         a, year, [&](const QString& ANumber, TKrAccount& AFound) { return FindAccountByNumber(a.YearId, ANumber, AFound); },
-        [this](qint32 AId) { return FKept && FKept->UsageFree.contains(AId) ? QString() : AccountUsage(AId); });
+        [this](qint32 AId) {
+            return AId == FUsageWaived || (FKept && FKept->UsageFree.contains(AId)) ? QString() : AccountUsage(AId);
+        });
     if (a.Id == 0) {
         InsertAccount(a, AUser);
         AAccount = a;
@@ -1431,7 +1433,7 @@ void TKrRepository::DeleteAccount(qint32 AId)
 }
 
 TKrAccount TKrRepository::EnsureDictionaryAccount(qint32 AYearId, const QString& AParentNumber, const TKrDictionaryItem& AItem,
-                                                  const QString& AUser)
+                                                  const QString& AUser, bool AParentBalanceMoves)
 {
     RequireKrPermission(KrFunctionJournal, upAdd);
     TKrAccount parent;
@@ -1472,7 +1474,16 @@ TKrAccount TKrRepository::EnsureDictionaryAccount(qint32 AYearId, const QString&
     InitKrAnalyticAccount(a, parent, segment);
     a.Name = AItem.Name.trimmed().isEmpty() ? parent.Name : AItem.Name.trimmed();
     a.ObjectId = AItem.Id;
-    SaveAccountUnchecked(a, AUser);
+    const qint32 waived = FUsageWaived;
+    if (AParentBalanceMoves)
+        FUsageWaived = parent.Id;
+    try {
+        SaveAccountUnchecked(a, AUser);
+    } catch (...) {
+        FUsageWaived = waived;
+        throw;
+    }
+    FUsageWaived = waived;
     return a;
 }
 

@@ -129,8 +129,9 @@ public:
     void DeleteAccount(qint32 AId);
     // The analytic account of a dictionary item under AParentNumber, created when missing. Posting calls
     // it, so it asks the right to add documents (KR_JOURNAL), not a chart-of-accounts right.
+    // AParentBalanceMoves: the caller moves the parent's entries to its analytics in the same transaction.
     TKrAccount EnsureDictionaryAccount(qint32 AYearId, const QString& AParentNumber, const TKrDictionaryItem& AItem,
-                                       const QString& AUser);
+                                       const QString& AUser, bool AParentBalanceMoves = false);
     void CopyAccounts(qint32 ASourceYearId, qint32 ATargetYearId, const QString& AUser);
     // SaveAccount without the check of the user's right, for writers that checked it once for many
     // accounts or that act for the posting.
@@ -190,6 +191,7 @@ private:
                         const std::function<QString(qint32)>& AUsage);
 
     struct TKeptReads;
+    qint32 FUsageWaived = 0; // the parent whose entries a dictionary account's creation may ignore
 
     TDbConnection* FConnection;
     TCompanyRepository* FCompanies;

@@ -78,7 +78,7 @@ TKrWindowCreateFunc KrJournalWindow(TArgs... AArgs)
 {
     return [AArgs...](TKrBooksContext& AContext) {
         return KrWindowWithRepository<TKrJournalRepository>(
-            std::make_unique<TKrJournalRepository>(&AContext.Books()), [&AContext, AArgs...](TKrJournalRepository* ARepository) {
+            AContext.NewJournals(), [&AContext, AArgs...](TKrJournalRepository* ARepository) {
                 return std::make_unique<TForm>(nullptr, ARepository, AContext.Company(), KrJournalAccessFor(AContext.User()), AArgs...);
             });
     };
@@ -144,7 +144,7 @@ QWidget* KrImportWindow(TKrBooksContext& AContext)
 // The period posting: the company's document sources, posted into the journal's buffer.
 QWidget* KrPostingWindow(TKrBooksContext& AContext)
 {
-    auto journals = std::make_shared<TKrJournalRepository>(&AContext.Books());
+    std::shared_ptr<TKrJournalRepository> journals = AContext.NewJournals();
     auto store = std::make_shared<TKrJournalPostingStore>(journals.get(), krkRed);
     auto form = std::make_unique<TfrmKrPosting>(nullptr, &AContext.Books(), &AContext.Schemes(), AContext.Company(),
                                                 KrSchemeAccessForUser(AContext.User()), AContext.DocumentSources(), store,
@@ -205,8 +205,8 @@ TVerbilDraftKind KrDraftKind()
     kind.Open = [](TVerbilDocuments& AHub, const TDocumentDraftInfo& AInfo) {
         TKrJournalAccess access;
         const std::shared_ptr<TKrBooksContext> books = KrDraftBooks(AHub, access);
-        TKrJournalRepository journal(&books->Books());
-        const bool opened = TfrmKrDocuments::ResumeDraft(&journal, books->Company(), access, AInfo);
+        const std::unique_ptr<TKrJournalRepository> journal = books->NewJournals();
+        const bool opened = TfrmKrDocuments::ResumeDraft(journal.get(), books->Company(), access, AInfo);
         if (auto* list = qobject_cast<TfrmKrDocuments*>(TAppMdi::FindWindow(QStringLiteral("KR_DOCUMENTS"))))
             list->LoadData(0);
         return opened;

@@ -121,6 +121,8 @@ void TKrBooksContext::LinkModules()
     RegisterCitProviders(TKrLinkCit::Sources(this));
     TKrPurchaseAccounts::Register();
     TKrPurchaseRevert::Register(FJournals.get());
+    // An opening balance refused on a dictionary account names the analytic accounts of its items.
+    FJournals->SetDictionaryFunction([this] { return Dictionary(); });
     SetKrFormChecker(&KrYearlyFormCheck);
 }
 
@@ -128,8 +130,10 @@ void TKrBooksContext::UnlinkModules()
 {
     SetKrFormChecker(nullptr);
     TKrPurchaseAccounts::Unregister();
-    if (FJournals)
+    if (FJournals) {
         TKrPurchaseRevert::Unregister(FJournals.get());
+        FJournals->SetDictionaryFunction(nullptr);
+    }
     UnregisterCitProviders();
     if (FClosing) {
         FClosing->SetIncomeTaxSource(nullptr);
@@ -278,6 +282,13 @@ TKrSourceRegistry& TKrBooksContext::Registry()
 TKrDocumentSources TKrBooksContext::DocumentSources() { return Registry().Sources(); }
 
 std::shared_ptr<IKrDictionary> TKrBooksContext::Dictionary() { return Registry().Dictionary(); }
+
+std::unique_ptr<TKrJournalRepository> TKrBooksContext::NewJournals()
+{
+    auto journals = std::make_unique<TKrJournalRepository>(FBooks.get());
+    journals->SetDictionaryFunction([dictionary = Dictionary()] { return dictionary; });
+    return journals;
+}
 
 void TKrBooksContext::SourcesChanged() { FRegistry.reset(); }
 

@@ -142,6 +142,9 @@ public:
     // The document sources and the analytic dictionary of the current company, built on first use.
     TKrDocumentSources DocumentSources();
     std::shared_ptr<IKrDictionary> Dictionary();
+    // A journal repository of a window: an opening balance it refuses on a dictionary account names the
+    // analytic accounts of the dictionary as it is now.
+    std::unique_ptr<TKrJournalRepository> NewJournals();
     // The settings or the modules changed: the next use builds the sources again.
     void SourcesChanged();
     // The company's contractors as the ledger's JPK files name them.

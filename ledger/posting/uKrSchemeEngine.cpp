@@ -268,6 +268,7 @@ void TKrSchemeEngine::ClearCache()
     FAccountsYear = 0;
     FAccounts.clear();
     FParents.clear();
+    FParentUsage.clear();
     FAccountByNumber.clear();
     FAccountByObject.clear();
     FPatternVariants.clear();
@@ -315,6 +316,7 @@ const TKrAccounts& TKrSchemeEngine::AccountsOf(qint32 AYearId)
     if (FAccountsYear != AYearId || AYearId == 0) {
         FAccounts = FBooks->GetAccounts(AYearId);
         FParents.clear();
+        FParentUsage.clear();
         FAccountByNumber.clear();
         FAccountByObject.clear();
         // The first account of a number or an object wins, as a search from the start of the chart would find it.
@@ -754,11 +756,19 @@ bool TKrSchemeEngine::ResolveDictionaryAccount(const TKrYear& AYear, const QStri
         AAccount = {a.Id, a.Number};
         return true;
     }
+    if (!FParents.contains(parent.Id)) {
+        // Entries on the synthetic account (an opening balance typed there) stop its first analytic account.
+        auto usage = FParentUsage.constFind(parent.Id);
+        if (usage == FParentUsage.constEnd())
+            usage = FParentUsage.insert(parent.Id, FBooks->AccountUsage(parent.Id));
+        if (!usage->isEmpty())
+            return fail(Format(QStringLiteral("Konto %s %s - nie można dodać do niego analityki %s. Przenieś jego saldo na konto "
+                                              "analityczne dokumentem korygującym bilans otwarcia („Korekta BO”)."),
+                               parent.Number, *usage, KrDictionaryAccountNumber(parent, AItem)));
+    }
     if (!ACreateAccounts) {
-        const QString code = AItem.Code.trimmed();
         AAccount.Id = 0;
-        AAccount.Number = parent.Number + u'-'
-                          + (code.isEmpty() ? QStringLiteral("%1").arg(AItem.Id, 5, 10, QLatin1Char('0')) : NormalizeAccountNumber(code));
+        AAccount.Number = KrDictionaryAccountNumber(parent, AItem);
         TKrPostingIssueArrayHelper::AddIssue(
             AIssues, kikInfo,
             Format(QStringLiteral("Konto %s (%s) zostanie utworzone w planie kont przy zaksięgowaniu."), AAccount.Number,

@@ -118,6 +118,7 @@ private:
     TKrPeriods FPeriods;
     qint32 FAccountsYear = 0;
     TKrAccounts FAccounts;
+    QHash<qint32, QString> FParentUsage; // dictionary parents without analytics: what entries stop their first one
     QSet<qint32> FParents;
     QHash<QString, int> FAccountByNumber;                 // into FAccounts
     QHash<QString, QStringList> FPatternVariants;         // an account pattern's variants, by the pattern as written

@@ -1,7 +1,9 @@
 #include "ledger/windows/uKrPostingForm.h"
 
 #include "ledger/core/uKrRepository.h"
+#include "ledger/posting/uKrPostingStoreJournal.h"
 #include "ledger/posting/uKrSchemeRepository.h"
+#include "ledger/windows/uKrJournalUi.h"
 #include "ledger/windows/uKrPostingPreview.h"
 #include "platform/rtl/Format.h"
 #include "platform/widgets/FilterComboBox.h"
@@ -48,6 +50,9 @@ TfrmKrPosting::TfrmKrPosting(QWidget* AOwner, TKrRepository* ABooks, TKrSchemeRe
     FPeriodCombo = AddCombo(top, QStringLiteral("Okres:"), {}, 100);
     FPrepareButton = AddButton(top, QStringLiteral("Przygotuj plan"), TAppIcon::aiRefresh, [this] { PreparePlan(); });
     FExecuteButton = AddButton(top, QStringLiteral("Zaksięguj"), TAppIcon::aiOk, [this] { ExecutePlan(); });
+    FCorrectButton = AddButton(top, QStringLiteral("Korekta BO"), TAppIcon::aiEdit, [this] { CorrectOpening(); });
+    FCorrectButton->setToolTip(QStringLiteral("Przenosi bilans otwarcia z konta syntetycznego na konto analityczne słownika "
+                                              "dokumentem korygującym"));
     FRefreshEdited = AddCheck(top, QStringLiteral("Odśwież poprawione ręcznie"));
     FRefreshEdited->setToolTip(QStringLiteral("Dokument źródłowy zmieniony, a dekret w buforze był poprawiany ręcznie - odświeżenie "
                                               "zastąpi poprawki"));
@@ -214,6 +219,7 @@ void TfrmKrPosting::ResetPlan()
 {
     FPlan = TKrPostingPlan();
     FPrepared = false;
+    FConflicts.clear();
     FillPlan();
     const QString reason = PrepareUnavailableReason();
     const QString text = reason.isEmpty() ? QStringLiteral("Wybierz okres i przygotuj plan.") : reason;
@@ -247,6 +253,8 @@ void TfrmKrPosting::UpdateButtons()
     FExecuteButton->setEnabled(FAccess.CanPost() && FPrepared && FPlan.ExecutableCount(Options()) > 0);
     FRefreshEdited->setEnabled(FAccess.CanPost());
     FReverse->setEnabled(FAccess.CanPost());
+    FCorrectButton->setVisible(!FConflicts.isEmpty());
+    FCorrectButton->setEnabled(FAccess.CanPost() && !FConflicts.isEmpty());
 }
 
 void TfrmKrPosting::FillPlan()
@@ -303,19 +311,72 @@ bool TfrmKrPosting::PreparePlan()
     }
     FPlan = plan;
     FAccounts = FBooks->GetAccounts(period.YearId);
+    FConflicts.clear();
+    FConflictsYear = period.YearId;
+    if (auto* store = dynamic_cast<TKrJournalPostingStore*>(FStore.get()))
+        FConflicts = store->Journals().DictionaryAccountsInConflict(period.YearId);
     FPrepared = true;
     FillPlan();
     const QString summary = FPlan.Summary();
     FSummary->setText(summary);
     FSummary->setToolTip(summary);
     const int errors = FPlan.CountOf(kpaError);
-    if (errors == 0)
+    if (!FConflicts.isEmpty()) {
+        QStringList numbers;
+        for (const TKrAccount& a : FConflicts)
+            numbers.append(a.Number);
+        SetStatus(Format(QStringLiteral("Plan okresu %s: konta %s mają zapisy (bilans otwarcia) bez kont analitycznych słownika - "
+                                        "dokumenty ich słownika nie zostaną zaksięgowane. „Korekta BO” przeniesie saldo na konto "
+                                        "analityczne."),
+                         period.Caption(), numbers.join(QStringLiteral(", "))),
+                  true);
+    } else if (errors == 0)
         SetStatus(Format(QStringLiteral("Plan okresu %s: do wykonania %d pozycji."), period.Caption(), FPlan.ExecutableCount(Options())), false);
     else
         SetStatus(Format(QStringLiteral("Plan okresu %s: błędy schematów w %d dokumentach - zobacz zakładkę „Uwagi” zaznaczonej pozycji."),
                          period.Caption(), errors),
                   true);
     UpdateButtons();
+    return true;
+}
+
+bool TfrmKrPosting::CorrectOpening()
+{
+    auto* store = dynamic_cast<TKrJournalPostingStore*>(FStore.get());
+    if (!FAccess.CanPost() || FConflicts.isEmpty() || !store)
+        return false;
+    const TKrAccount account = FConflicts.first();
+    TKrDictionaryItems items;
+    if (const std::shared_ptr<IKrDictionary>& dictionary = FEngine->Dictionary())
+        items = dictionary->GetItems(FCompany.Id, account.Dictionary);
+    if (items.isEmpty()) {
+        SetStatus(Format(QStringLiteral("Słownik „%s” nie ma pozycji - dodaj ją, a potem przenieś na jej konto bilans otwarcia konta %s."),
+                         KrDictionaryKindCaption(account.Dictionary), account.Number),
+                  true);
+        return false;
+    }
+    TKrDictionaryItem item = items.first();
+    item.Kind = account.Dictionary;
+    try {
+        const TKrDocument proposal = store->Journals().ProposeOpeningMove(FConflictsYear, account.Id, item);
+        QStringList lines;
+        for (const TKrEntry& e : proposal.Entries)
+            lines.append(Format(QStringLiteral("%s %s %s"), e.Side == ksDebit ? QStringLiteral("Wn") : QStringLiteral("Ma"),
+                                e.AccountNumber, FormatKrAmount(e.Amount)));
+        if (!FConfirm(Format(QStringLiteral("Konto %s ma bilans otwarcia, więc nie można dodać do niego kont analitycznych słownika „%s”. "
+                                            "Program proponuje dokument korygujący bilans otwarcia:\n%s\n(%s). Zapisać go w buforze?"),
+                             account.Number, KrDictionaryKindCaption(account.Dictionary), lines.join(u'\n'), proposal.Description)))
+            return false;
+        const TKrDocument saved = store->Journals().MoveOpeningToAnalytic(FConflictsYear, account.Id, item, FAccess.UserName);
+        FEngine->ClearCache();
+        PreparePlan();
+        SetStatus(Format(QStringLiteral("Zapisano dokument %s korygujący bilans otwarcia: saldo konta %s przeniesione na %s."),
+                         saved.Number, account.Number, saved.Entries.first().AccountNumber),
+                  false);
+    } catch (const EKrError& e) {
+        SetStatus(e.Message(), true);
+        return false;
+    }
     return true;
 }
 

@@ -39,6 +39,11 @@ public:
     TKrPlanOptions Options() const;
     bool PreparePlan();
     bool ExecutePlan();
+    // The correction document that moves the first conflicting account's opening balance to the analytic
+    // account of its dictionary's first item; saved when the user confirms.
+    bool CorrectOpening();
+    // The year's dictionary accounts whose entries stop their analytics, read by the last plan.
+    const TKrAccounts& OpeningConflicts() const { return FConflicts; }
     // Index into the plan's items of the focused plan row; -1 without one.
     int SelectedItem() const;
 
@@ -50,6 +55,7 @@ public:
     QCheckBox* ReverseCheck() const { return FReverse; }
     QPushButton* PrepareButton() const { return FPrepareButton; }
     QPushButton* ExecuteButton() const { return FExecuteButton; }
+    QPushButton* CorrectOpeningButton() const { return FCorrectButton; }
     TAppGridSearch* Search() const { return FSearch; }
     QLabel* SummaryLabel() const { return FSummary; }
     QTabWidget* Tabs() const { return FTabs; }
@@ -79,6 +85,8 @@ private:
     TKrPeriods FPeriods;
     TKrAccounts FAccounts;
     TKrPostingPlan FPlan;
+    TKrAccounts FConflicts;
+    qint32 FConflictsYear = 0;
     bool FPrepared = false;
     bool FLoading = false;
     TKrPostingConfirmFunc FConfirm;
@@ -89,6 +97,7 @@ private:
     QCheckBox* FReverse = nullptr;
     QPushButton* FPrepareButton = nullptr;
     QPushButton* FExecuteButton = nullptr;
+    QPushButton* FCorrectButton = nullptr;
     TAppGridSearch* FSearch = nullptr;
     QLabel* FSummary = nullptr;
     QTabWidget* FTabs = nullptr;

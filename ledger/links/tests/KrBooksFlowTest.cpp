@@ -383,3 +383,109 @@ TEST_F(KrBooksPostingTest, ReceivablesOfTheBooksNameTheInvoicesStillInTheBuffer)
     EXPECT_TRUE(found) << form.StatusText().toStdString();
     EXPECT_FALSE(form.StatusText().contains(QStringLiteral("w buforze"))) << form.StatusText().toStdString();
 }
+
+TEST_F(KrBooksPostingTest, OpeningBalanceOnTheCashSyntheticIsRefusedAndAnOldOneIsMovedToTheDesk)
+{
+    Context.Settlements().CreateSchema();
+    TCashDeskRepository cash(&Db.Connection(), Firm.Id);
+    cash.CreateSchema();
+    const auto savedDesk = [&](const char* ASymbol, const char* AName) {
+        TCashDesk desk = TCashDesk::NewDesk(Firm.Id, EncodeDate(2026, 1, 1));
+        desk.Symbol = QString::fromLatin1(ASymbol);
+        desk.Name = QString::fromUtf8(AName);
+        desk.OpeningBalance = KrMoney("500.00");
+        cash.SaveDesk(desk, Admin.Login);
+        return desk;
+    };
+    const TCashDesk main = savedDesk("KG", "Kasa główna");
+    const TCashDesk side = savedDesk("KS", "Kasa sklepu");
+    TCashDocument kp = TCashDocument::NewDocument(main, cdkReceipt, EncodeDate(2026, 3, 12));
+    kp.Category = ccReceivable;
+    kp.Title = QString::fromUtf8("Wpłata za ") + Sale.Number;
+    kp.Amount = KrMoney("250.00");
+    kp.ContractorName = QStringLiteral("Alfa sp. z o.o.");
+    kp.Settlements = {TCashSettlement{0, 0, cskSale, Sale.Id, Sale.Number, KrMoney("250.00"), 0}};
+    cash.SaveDocument(kp, Admin.Login);
+    TCashDocument kw = TCashDocument::NewDocument(side, cdkPayment, EncodeDate(2026, 3, 13));
+    kw.Category = ccOtherCosts;
+    kw.Title = QString::fromUtf8("Drobne zakupy");
+    kw.Amount = KrMoney("40.00");
+    cash.SaveDocument(kw, Admin.Login);
+
+    TKrJournal opening;
+    Context.Journals().EnsureDefaultJournals(Firm.Id, Admin.Login);
+    ASSERT_TRUE(Context.Journals().FindJournalByKind(Firm.Id, kjkOpening, opening));
+    const auto openingBalance = [&] {
+        TKrDocument d;
+        d.CompanyId = Firm.Id;
+        d.YearId = Year.Id;
+        d.JournalId = opening.Id;
+        d.Source = kskOpeningBalance;
+        d.PostingDate = EncodeDate(2026, 1, 1);
+        d.Description = QStringLiteral("Bilans otwarcia");
+        TKrEntry cashEntry;
+        cashEntry.AccountNumber = QStringLiteral("100");
+        cashEntry.Side = ksDebit;
+        cashEntry.Amount = KrMoney("1000.00");
+        TKrEntry capital = cashEntry;
+        capital.AccountNumber = QStringLiteral("800");
+        capital.Side = ksCredit;
+        d.Entries = {cashEntry, capital};
+        return d;
+    };
+    TKrDocument refused = openingBalance();
+    EXPECT_EQ(MessageOf([&] { Context.Journals().Save(refused, Admin.Login); }),
+              QString::fromUtf8("Zapis 1: konto 100 prowadzi analitykę ze słownika „Kasy” - bilans otwarcia wpisz na konto "
+                                "analityczne: 100-KG, 100-KS."));
+    EXPECT_EQ(refused.Id, 0);
+
+    // A company from before the check: the balance stands on 100 itself.
+    const auto setDictionary = [&](TKrDictionaryKind AKind) {
+        Db.Connection().ExecSQL(QStringLiteral("UPDATE kr_konto SET slownik = %1 WHERE id_kr_rok = %2 AND numer = '100'")
+                                    .arg(KrDictionaryKindToDb(AKind))
+                                    .arg(Year.Id));
+    };
+    setDictionary(kdkNone);
+    TKrDocument old = openingBalance();
+    Context.Journals().Save(old, Admin.Login);
+    setDictionary(kdkCash);
+
+    auto form = OpenPosting();
+    ASSERT_TRUE(form->PreparePlan()) << form->StatusText().toStdString();
+    ASSERT_EQ(form->OpeningConflicts().size(), 1);
+    EXPECT_EQ(form->OpeningConflicts().first().Number, QStringLiteral("100"));
+    EXPECT_TRUE(form->StatusText().contains(QStringLiteral("konta 100 mają zapisy"))) << form->StatusText().toStdString();
+    EXPECT_FALSE(form->CorrectOpeningButton()->isHidden());
+    int cashErrors = 0;
+    for (const TKrPlanItem& item : form->Plan().Items)
+        if (item.Source.Kind == kskCash) {
+            EXPECT_EQ(item.Action, kpaError);
+            EXPECT_TRUE(item.Posting.FirstError().contains(QStringLiteral("nie można dodać do niego analityki 100-K")))
+                << item.Posting.FirstError().toStdString();
+            ++cashErrors;
+        }
+    EXPECT_EQ(cashErrors, 2);
+    EXPECT_GT(form->Plan().CountOf(kpaError), 0);
+
+    QString proposed;
+    form->Confirm() = [&](const QString& AText) {
+        proposed = AText;
+        return true;
+    };
+    ASSERT_TRUE(form->CorrectOpening()) << form->StatusText().toStdString();
+    EXPECT_TRUE(proposed.contains(QString::fromUtf8("Wn 100-KG 1 000,00\nMa 100 1 000,00"))) << proposed.toStdString();
+    EXPECT_TRUE(form->OpeningConflicts().isEmpty());
+    EXPECT_TRUE(form->CorrectOpeningButton()->isHidden());
+    for (const TKrPlanItem& item : form->Plan().Items)
+        if (item.Source.Kind == kskCash)
+            EXPECT_EQ(item.Action, kpaNew) << item.Posting.FirstError().toStdString();
+    form->Confirm() = [](const QString&) { return true; };
+    ASSERT_TRUE(form->ExecutePlan()) << form->StatusText().toStdString();
+
+    const TKrTurnovers opened = Context.Journals().GetTurnovers(Firm.Id, Year.Id, 0, 3, false);
+    EXPECT_EQ(KrTurnoverOf(opened, QStringLiteral("100-KG")).OpeningDebit, KrMoney("1000.00"));
+    EXPECT_EQ(KrTurnoverOf(opened, QStringLiteral("100-KG")).PeriodDebit, KrMoney("250.00"));
+    EXPECT_EQ(KrTurnoverOf(opened, QStringLiteral("100-KS")).PeriodCredit, KrMoney("40.00"));
+    const TKrTurnover synthetic = KrTurnoverOf(opened, QStringLiteral("100"));
+    EXPECT_EQ(synthetic.OpeningDebit - synthetic.OpeningCredit, KrMoney("1000.00"));
+}
