@@ -5,18 +5,20 @@
 #include "platform/data/DbErrors.h"
 #include "platform/rtl/Exception.h"
 
-bool DatedDatabaseStamp(TDbConnection& AConnection, qint64& AStamp)
+bool DatedDatabaseStamp(TDbConnection& AConnection, QString& AStamp)
 {
-    AStamp = 0;
+    AStamp.clear();
     if (!AConnection.IsSQLite())
         return false;
     // data_version moves with every commit of another connection, total_changes with every row this
-    // connection writes (through any store or repository).
-    TDbQuery q(AConnection, QStringLiteral("SELECT data_version, total_changes() FROM pragma_data_version"));
+    // connection writes (through any store or repository), schema_version with a table made or dropped.
+    TDbQuery q(AConnection, QStringLiteral("SELECT data_version, total_changes(), (SELECT schema_version FROM pragma_schema_version) "
+                                           "FROM pragma_data_version"));
     q.Open();
     if (q.Eof())
         return false;
-    AStamp = (q.Fields(0).AsInt64() << 40) ^ q.Fields(1).AsInt64();
+    AStamp = QString::number(q.Fields(0).AsInt64()) + QLatin1Char('|') + QString::number(q.Fields(1).AsInt64()) + QLatin1Char('|')
+           + QString::number(q.Fields(2).AsInt64());
     return true;
 }
 
@@ -71,7 +73,7 @@ bool TDatedStoreBase::CacheValid()
 {
     if (FConnection->InTransaction())
         return false;
-    qint64 stamp = 0;
+    QString stamp;
     if (!DatedDatabaseStamp(*FConnection, stamp)) {
         ForgetSeries();
         return false;

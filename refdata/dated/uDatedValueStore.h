@@ -35,8 +35,8 @@ struct TDatedTable {
 };
 
 // A change stamp of the connection's database: moves whenever another connection (of this process or
-// another) commits or this one writes a row. False where the provider has none (no cache then).
-bool DatedDatabaseStamp(TDbConnection& AConnection, qint64& AStamp);
+// another) commits, this one writes a row, or a table is made or dropped. False where the provider has none (no cache then).
+bool DatedDatabaseStamp(TDbConnection& AConnection, QString& AStamp);
 
 // The day of a value as the store compares it: the date without the time.
 inline qint64 DatedDayKey(TDateTime ADay) { return static_cast<qint64>(DateOf(ADay)); }
@@ -74,7 +74,7 @@ protected:
     TDatedTable FTable;
     std::recursive_mutex FLock;
     bool FStamped = false;
-    qint64 FStamp = 0;
+    QString FStamp;
 };
 
 // How a record maps to its table's row.

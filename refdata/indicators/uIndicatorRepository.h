@@ -3,11 +3,10 @@
 // code and day; manual writes never touch a supplied value and supplied batches never displace a manual one.
 
 #include "platform/data/DbConnection.h"
+#include "refdata/dated/uDatedValueStore.h"
 #include "refdata/indicators/uIndicatorCatalog.h"
 
 #include <functional>
-
-class TDbQuery;
 
 class TIndicatorRepository {
 public:
@@ -31,10 +30,10 @@ public:
     TDbConnection& Connection() const { return *FConnection; }
 
 private:
-    TIndicatorValues Select(const QString& ATail, const std::function<void(TDbQuery&)>& AParams, bool AFirstOnly = false);
-    int SaveCatalogBatch(const TIndicatorValues& AValues);
+    int SaveCatalog(const TIndicatorValues& AValues, const TDatedImport<TIndicatorValue>& ARules);
 
     TDbConnection* FConnection;
+    TDatedStore<TIndicatorValue> FStore;
 };
 
 // Registers the "Wskazniki" migration steps with the program-wide migrator (idempotent).

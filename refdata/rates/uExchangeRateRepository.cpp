@@ -2,21 +2,14 @@
 
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
-#include "db/uDbTransaction.h"
 #include "db/uDbWrite.h"
 #include "platform/data/DbQuery.h"
 #include "platform/rtl/Format.h"
 
-#include <QSet>
 
 namespace {
 
 const QString ExchangeRateModule = QStringLiteral("Kursy");
-const QString ExchangeRateSelect = QStringLiteral(
-    "SELECT id, waluta, data_kursu, kurs, numer_tabeli, zrodlo, wprowadzil, data_wprowadzenia FROM kurs_waluty");
-const QStringList ExchangeRateInsertColumns =
-    DbColumnList(QStringLiteral("waluta, data_kursu, kurs, numer_tabeli, zrodlo, wprowadzil, data_wprowadzenia"));
-
 QString ExchangeRateProviderError(const QString& AProvider)
 {
     return Format(QStringLiteral("Kursy walut są obsługiwane w bazach SQL Server i SQLite (wybrano: %s)."), AProvider);
@@ -28,11 +21,6 @@ QString ExchangeRateMissingError(qint32 AId)
 }
 
 QString ExchangeRateDayText(TDateTime ADay) { return FormatDateTime(QStringLiteral("yyyy-mm-dd"), ADay); }
-
-QString ExchangeRateKey(const QString& ACode, TDateTime ADay)
-{
-    return ACode.toUpper() + QLatin1Char('|') + QString::number(static_cast<qint64>(DateOf(ADay)));
-}
 
 void CreateExchangeRateTablesV1(TDbConnection& C)
 {
@@ -65,6 +53,52 @@ void BindExchangeRate(TDbQuery& q, const TExchangeRate& R)
     SetParamDateTime(q, QStringLiteral("data_wprowadzenia"), R.EnteredAt);
 }
 
+TExchangeRate ReadExchangeRate(TDbQuery& q)
+{
+    TExchangeRate r;
+    r.Id = q.Fields(0).AsInteger();
+    r.CurrencyCode = q.Fields(1).AsString();
+    r.RateDate = DateOf(q.Fields(2).AsDateTime());
+    r.Rate = RoundExchangeRate(q.Fields(3).AsFloat());
+    r.TableNo = q.Fields(4).IsNull() ? QString() : q.Fields(4).AsString();
+    r.Source = ExchangeRateSourceFromCode(q.Fields(5).AsInteger());
+    r.EnteredBy = q.Fields(6).IsNull() ? QString() : q.Fields(6).AsString();
+    r.EnteredAt = q.Fields(7).IsNull() ? 0 : q.Fields(7).AsDateTime();
+    return r;
+}
+
+TDatedTable ExchangeRateTable()
+{
+    return {QStringLiteral("kurs_waluty"), QStringLiteral("waluta"), QStringLiteral("data_kursu"), QStringLiteral("id"),
+            DbColumnList(QStringLiteral("id, waluta, data_kursu, kurs, numer_tabeli, zrodlo, wprowadzil, data_wprowadzenia")),
+            QStringLiteral("zrodlo = 2")};
+}
+
+TDatedRecord<TExchangeRate> ExchangeRateRecord()
+{
+    return {ReadExchangeRate, BindExchangeRate, [](const TExchangeRate& r) { return r.CurrencyCode; },
+            [](const TExchangeRate& r) { return r.RateDate; }};
+}
+
+TDatedManualRules<TExchangeRate> ExchangeRateManualRules(const TExchangeRate& AGiven, const QString& AVerb)
+{
+    TDatedManualRules<TExchangeRate> r;
+    r.IsManual = [](const TExchangeRate& v) { return v.Source == TExchangeRateSource::ersManual; };
+    r.Missing = [](qint32 AId) { throw EExchangeRateError(ExchangeRateMissingError(AId)); };
+    r.NotManual = [AVerb](const TExchangeRate& v) {
+        throw EExchangeRateError(Format(QStringLiteral("Kursu pobranego z NBP nie można %s (%s)."), AVerb, v.DisplayText()));
+    };
+    r.DayTaken = [AGiven](const TExchangeRate& other) {
+        if (other.Source == TExchangeRateSource::ersManual)
+            throw EExchangeRateError(Format(QStringLiteral("Kurs %s z dnia %s jest już wpisany - zmień istniejący kurs."),
+                                            AGiven.CurrencyCode, ExchangeRateDayText(AGiven.RateDate)));
+        throw EExchangeRateError(Format(QStringLiteral("Kurs %s z dnia %s jest już pobrany z NBP (%s) - nie można go zastąpić "
+                                                       "kursem wpisanym ręcznie."),
+                                        AGiven.CurrencyCode, ExchangeRateDayText(AGiven.RateDate), other.DisplayText()));
+    };
+    return r;
+}
+
 const bool ExchangeRateMigrationsRegistered = RegisterExchangeRateMigrations();
 
 } // namespace
@@ -79,7 +113,9 @@ bool RegisterExchangeRateMigrations()
 }
 
 TExchangeRateRepository::TExchangeRateRepository(TDbConnection* AConnection)
-    : FConnection(AConnection)
+    : FConnection(AConnection), FStore(AConnection, ExchangeRateTable(), ExchangeRateRecord()),
+      FCheckedUntil(AConnection, QStringLiteral("kurs_waluty_pobranie"), QStringLiteral("tabela_nbp"), QStringLiteral("A"),
+                    QStringLiteral("sprawdzono_do"), QStringLiteral("data_pobrania"))
 {
     (void)ExchangeRateMigrationsRegistered;
     if (!AConnection)
@@ -103,58 +139,16 @@ void TExchangeRateRepository::CreateSchema()
         throw EExchangeRateError(error);
 }
 
-TExchangeRates TExchangeRateRepository::Select(const QString& ATail, const std::function<void(TDbQuery&)>& AParams,
-                                               bool AFirstOnly)
-{
-    QString sql = ExchangeRateSelect + ATail;
-    if (AFirstOnly)
-        sql = DbFirstRowsSql(*FConnection, sql);
-    TDbQuery q(*FConnection, sql);
-    if (AParams)
-        AParams(q);
-    q.Open();
-    TExchangeRates rows;
-    for (; !q.Eof(); q.Next()) {
-        TExchangeRate r;
-        r.Id = q.Fields(0).AsInteger();
-        r.CurrencyCode = q.Fields(1).AsString();
-        r.RateDate = DateOf(q.Fields(2).AsDateTime());
-        r.Rate = RoundExchangeRate(q.Fields(3).AsFloat());
-        r.TableNo = q.Fields(4).IsNull() ? QString() : q.Fields(4).AsString();
-        r.Source = ExchangeRateSourceFromCode(q.Fields(5).AsInteger());
-        r.EnteredBy = q.Fields(6).IsNull() ? QString() : q.Fields(6).AsString();
-        r.EnteredAt = q.Fields(7).IsNull() ? 0 : q.Fields(7).AsDateTime();
-        rows.push_back(std::move(r));
-    }
-    return rows;
-}
-
-bool TExchangeRateRepository::FindById(qint32 AId, TExchangeRate& ARate)
-{
-    const TExchangeRates rows = Select(QStringLiteral(" WHERE id = :id"), [&](TDbQuery& q) { SetParamInt(q, QStringLiteral("id"), AId); });
-    ARate = rows.empty() ? TExchangeRate() : rows.front();
-    return !rows.empty();
-}
+bool TExchangeRateRepository::FindById(qint32 AId, TExchangeRate& ARate) { return FStore.FindById(AId, ARate); }
 
 bool TExchangeRateRepository::FindRate(const QString& ACurrency, TDateTime ADay, TExchangeRate& ARate)
 {
-    const TExchangeRates rows = Select(QStringLiteral(" WHERE waluta = :waluta AND data_kursu = :data_kursu"), [&](TDbQuery& q) {
-        SetParamTextAsIs(q, QStringLiteral("waluta"), NormalizeCurrencyCode(ACurrency));
-        SetParamDate(q, QStringLiteral("data_kursu"), DateOf(ADay));
-    });
-    ARate = rows.empty() ? TExchangeRate() : rows.front();
-    return !rows.empty();
+    return FStore.At(NormalizeCurrencyCode(ACurrency), ADay, ARate);
 }
 
 bool TExchangeRateRepository::FindLatestBefore(const QString& ACurrency, TDateTime ADay, TExchangeRate& ARate)
 {
-    const TExchangeRates rows =
-        Select(QStringLiteral(" WHERE waluta = :waluta AND data_kursu < :data_kursu ORDER BY data_kursu DESC"), [&](TDbQuery& q) {
-            SetParamTextAsIs(q, QStringLiteral("waluta"), NormalizeCurrencyCode(ACurrency));
-            SetParamDate(q, QStringLiteral("data_kursu"), DateOf(ADay));
-        }, true);
-    ARate = rows.empty() ? TExchangeRate() : rows.front();
-    return !rows.empty();
+    return FStore.LatestBefore(NormalizeCurrencyCode(ACurrency), ADay, ARate);
 }
 
 TExchangeRates TExchangeRateRepository::GetRates(const QString& ACurrency, TDateTime AFrom, TDateTime ATo)
@@ -164,7 +158,7 @@ TExchangeRates TExchangeRateRepository::GetRates(const QString& ACurrency, TDate
     if (!code.isEmpty())
         tail += QStringLiteral(" AND waluta = :waluta");
     tail += QStringLiteral(" ORDER BY data_kursu DESC, waluta");
-    return Select(tail, [&](TDbQuery& q) {
+    return FStore.Select(tail, [&](TDbQuery& q) {
         SetParamDate(q, QStringLiteral("data_od"), DateOf(AFrom));
         SetParamDate(q, QStringLiteral("data_do"), DateOf(ATo));
         SetParamTextAsIs(q, QStringLiteral("waluta"), code);
@@ -204,12 +198,7 @@ std::vector<TDateTime> TExchangeRateRepository::GetNbpDates(TDateTime AFrom, TDa
     return days;
 }
 
-int TExchangeRateRepository::RateCount()
-{
-    TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM kurs_waluty"));
-    q.Open();
-    return q.Fields(0).AsInteger();
-}
+int TExchangeRateRepository::RateCount() { return FStore.Count(); }
 
 void TExchangeRateRepository::SaveManual(TExchangeRate& ARate)
 {
@@ -218,66 +207,25 @@ void TExchangeRateRepository::SaveManual(TExchangeRate& ARate)
     QString error;
     if (!ValidateExchangeRate(r, error))
         throw EExchangeRateError(error);
-    if (r.Id != 0) {
-        TExchangeRate stored;
-        if (!FindById(r.Id, stored))
-            throw EExchangeRateError(ExchangeRateMissingError(r.Id));
-        if (stored.Source != TExchangeRateSource::ersManual)
-            throw EExchangeRateError(Format(QStringLiteral("Kursu pobranego z NBP nie można zmieniać (%s)."), stored.DisplayText()));
-    }
-    TExchangeRate other;
-    if (FindRate(r.CurrencyCode, r.RateDate, other) && other.Id != r.Id) {
-        if (other.Source == TExchangeRateSource::ersManual)
-            throw EExchangeRateError(Format(QStringLiteral("Kurs %s z dnia %s jest już wpisany - zmień istniejący kurs."),
-                                            r.CurrencyCode, ExchangeRateDayText(r.RateDate)));
-        throw EExchangeRateError(Format(QStringLiteral("Kurs %s z dnia %s jest już pobrany z NBP (%s) - nie można go zastąpić "
-                                                       "kursem wpisanym ręcznie."),
-                                        r.CurrencyCode, ExchangeRateDayText(r.RateDate), other.DisplayText()));
-    }
     r.EnteredAt = Now();
-    if (r.Id != 0) {
-        TDbQuery q(*FConnection, QStringLiteral("UPDATE kurs_waluty SET waluta = :waluta, data_kursu = :data_kursu, kurs = :kurs, "
-                                                "numer_tabeli = :numer_tabeli, wprowadzil = :wprowadzil, "
-                                                "data_wprowadzenia = :data_wprowadzenia WHERE id = :id AND zrodlo = :zrodlo"));
-        BindExchangeRate(q, r);
-        SetParamInt(q, QStringLiteral("id"), r.Id);
-        q.ExecSQL();
-        if (q.RowsAffected() == 0)
-            throw EExchangeRateError(ExchangeRateMissingError(r.Id));
-    } else {
-        r.Id = DbInsertReturningId(*FConnection, QStringLiteral("kurs_waluty"), ExchangeRateInsertColumns,
-                                   [&](TDbQuery& q) { BindExchangeRate(q, r); });
-    }
+    FStore.SaveManual(r, ExchangeRateManualRules(r, QStringLiteral("zmieniać")));
     if (!FindById(r.Id, ARate))
         ARate = r;
 }
 
 void TExchangeRateRepository::Delete(qint32 AId)
 {
-    TExchangeRate stored;
-    if (!FindById(AId, stored))
-        throw EExchangeRateError(ExchangeRateMissingError(AId));
-    if (stored.Source != TExchangeRateSource::ersManual)
-        throw EExchangeRateError(Format(QStringLiteral("Kursu pobranego z NBP nie można usunąć (%s)."), stored.DisplayText()));
-    TDbQuery q(*FConnection, QStringLiteral("DELETE FROM kurs_waluty WHERE id = :id AND zrodlo = :zrodlo"));
-    SetParamInt(q, QStringLiteral("id"), AId);
-    SetParamSmallInt(q, QStringLiteral("zrodlo"), 2);
-    q.ExecSQL();
+    FStore.DeleteManual(AId, ExchangeRateManualRules(TExchangeRate(), QStringLiteral("usunąć")));
 }
 
-int TExchangeRateRepository::SaveNbpTablesBody(const TNbpTables& ATables)
+int TExchangeRateRepository::SaveNbpTables(const TNbpTables& ATables)
 {
-    TDateTime first = DateOf(ATables.front().EffectiveDate), last = first;
-    for (const TNbpTable& t : ATables) {
-        first = std::min(first, DateOf(t.EffectiveDate));
-        last = std::max(last, DateOf(t.EffectiveDate));
-    }
-    QSet<QString> stored;
-    for (const TExchangeRate& r : GetRates(QString(), first, last))
-        stored.insert(ExchangeRateKey(r.CurrencyCode, r.RateDate));
+    if (ATables.empty())
+        return 0;
+    if (FConnection->InTransaction())
+        throw EExchangeRateError(QStringLiteral("Zapisu kursów NBP nie można wykonać w otwartej transakcji."));
     const TDateTime now = Now();
-    TDbQuery insert(*FConnection, DbInsertSql(*FConnection, QStringLiteral("kurs_waluty"), ExchangeRateInsertColumns, false));
-    int count = 0;
+    TExchangeRates rates;
     for (const TNbpTable& t : ATables) {
         for (const TExchangeRate& given : t.Rates) {
             TExchangeRate r = given.Normalized();
@@ -290,74 +238,16 @@ int TExchangeRateRepository::SaveNbpTablesBody(const TNbpTables& ATables)
             QString error;
             if (!ValidateExchangeRate(r, error))
                 throw EExchangeRateError(Format(QStringLiteral("Nieprawidłowy kurs w tabeli NBP %s: %s"), t.TableNo, error));
-            const QString key = ExchangeRateKey(r.CurrencyCode, r.RateDate);
-            if (stored.contains(key))
-                continue;
-            BindExchangeRate(insert, r);
-            insert.ExecSQL();
-            stored.insert(key);
-            ++count;
+            rates.push_back(std::move(r));
         }
     }
-    return count;
-}
-
-int TExchangeRateRepository::SaveNbpTables(const TNbpTables& ATables)
-{
-    if (ATables.empty())
-        return 0;
-    if (FConnection->InTransaction())
-        throw EExchangeRateError(QStringLiteral("Zapisu kursów NBP nie można wykonać w otwartej transakcji."));
-    int count = 0;
     try {
-        RunInTransactionTwice(*FConnection, [&] { count = SaveNbpTablesBody(ATables); });
+        return FStore.Import(rates, TDatedImport<TExchangeRate>());
     } catch (const EDatabaseError& e) {
         throw EExchangeRateError(QStringLiteral("Nie można zapisać kursów walut pobranych z NBP: ") + e.Message());
     }
-    return count;
 }
 
-TDateTime TExchangeRateRepository::GetCheckedUntil()
-{
-    TDbQuery q(*FConnection, QStringLiteral("SELECT sprawdzono_do FROM kurs_waluty_pobranie WHERE tabela_nbp = :tabela_nbp"));
-    SetParamTextAsIs(q, QStringLiteral("tabela_nbp"), QStringLiteral("A"));
-    q.Open();
-    if (q.Eof() || q.Fields(0).IsNull())
-        return 0;
-    return DateOf(q.Fields(0).AsDateTime());
-}
+TDateTime TExchangeRateRepository::GetCheckedUntil() { return FCheckedUntil.CheckedUntil(); }
 
-void TExchangeRateRepository::SetCheckedUntil(TDateTime ADay)
-{
-    const TDateTime day = DateOf(ADay);
-    if (day < 1)
-        return;
-    const TDateTime stored = GetCheckedUntil();
-    if (!(day > stored))
-        return;
-    const bool exists = [&] {
-        TDbQuery q(*FConnection, QStringLiteral("SELECT COUNT(*) FROM kurs_waluty_pobranie WHERE tabela_nbp = :tabela_nbp"));
-        SetParamTextAsIs(q, QStringLiteral("tabela_nbp"), QStringLiteral("A"));
-        q.Open();
-        return q.Fields(0).AsInteger() > 0;
-    }();
-    if (exists) {
-        TDbQuery q(*FConnection, QStringLiteral("UPDATE kurs_waluty_pobranie SET sprawdzono_do = :sprawdzono_do, "
-                                                "data_pobrania = :data_pobrania WHERE tabela_nbp = :tabela_nbp"));
-        SetParamDate(q, QStringLiteral("sprawdzono_do"), day);
-        SetParamDateTime(q, QStringLiteral("data_pobrania"), Now());
-        SetParamTextAsIs(q, QStringLiteral("tabela_nbp"), QStringLiteral("A"));
-        q.ExecSQL();
-        return;
-    }
-    try {
-        TDbQuery q(*FConnection, QStringLiteral("INSERT INTO kurs_waluty_pobranie (tabela_nbp, sprawdzono_do, data_pobrania) "
-                                                "VALUES (:tabela_nbp, :sprawdzono_do, :data_pobrania)"));
-        SetParamTextAsIs(q, QStringLiteral("tabela_nbp"), QStringLiteral("A"));
-        SetParamDate(q, QStringLiteral("sprawdzono_do"), day);
-        SetParamDateTime(q, QStringLiteral("data_pobrania"), Now());
-        q.ExecSQL();
-    } catch (const EDatabaseError&) {
-        // Another workstation inserted the marker row meanwhile; its day stands.
-    }
-}
+void TExchangeRateRepository::SetCheckedUntil(TDateTime ADay) { FCheckedUntil.SetCheckedUntil(ADay); }

@@ -3,9 +3,8 @@
 // NBP or manual) and kurs_waluty_pobranie (the day up to which every NBP publication day was asked for).
 
 #include "platform/data/DbConnection.h"
+#include "refdata/dated/uDatedValueStore.h"
 #include "refdata/rates/uExchangeRate.h"
-
-class TDbQuery;
 
 class TExchangeRateRepository {
 public:
@@ -33,10 +32,9 @@ public:
     TDbConnection& Connection() const { return *FConnection; }
 
 private:
-    TExchangeRates Select(const QString& ATail, const std::function<void(TDbQuery&)>& AParams, bool AFirstOnly = false);
-    int SaveNbpTablesBody(const TNbpTables& ATables);
-
     TDbConnection* FConnection;
+    TDatedStore<TExchangeRate> FStore;
+    TDatedUpdateMark FCheckedUntil;
 };
 
 // Registers the "Kursy" migration steps with the program-wide migrator (idempotent).
