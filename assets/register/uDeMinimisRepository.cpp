@@ -293,6 +293,23 @@ TDeMinimisRepository::TDeMinimisRepository(TDbConnection* AConnection) : FConnec
 {
     if (!AConnection)
         throw EDeMinimisError(QStringLiteral("Brak połączenia z bazą danych (rejestr pomocy de minimis)."));
+    TDatedRecord<TDeMinimisStoredRate> record;
+    record.Read = [](TDbQuery& q) {
+        const auto date = [&](int i) { return q.Fields(i).IsNull() ? 0 : q.Fields(i).AsDateTime(); };
+        return TDeMinimisStoredRate{TDeMinimisBaseRate::Make(date(0), date(1), q.Fields(2).AsCurrency().ToDouble()), date(3)};
+    };
+    record.Bind = [](TDbQuery& q, const TDeMinimisStoredRate& v) {
+        SetParamDate(q, QStringLiteral("data_od"), v.Rate.DateFrom);
+        SetParamDate(q, QStringLiteral("data_do"), v.Rate.DateTo);
+        SetParamCurrency(q, QStringLiteral("stopa_bazowa"), Currency::FromDouble(v.Rate.BaseRate));
+        SetParamDateTime(q, QStringLiteral("data_pobrania"), v.DownloadedAt);
+    };
+    record.Day = [](const TDeMinimisStoredRate& v) { return v.Rate.DateFrom; };
+    FRates = std::make_unique<TDatedStore<TDeMinimisStoredRate>>(
+        AConnection,
+        TDatedTable{QStringLiteral("pomoc_de_minimis_stopa"), QString(), QStringLiteral("data_od"), QString(),
+                    DbColumnList(QStringLiteral("data_od, data_do, stopa_bazowa, data_pobrania")), QString()},
+        std::move(record));
 }
 
 void TDeMinimisRepository::CreateSchema()
@@ -532,12 +549,10 @@ TDeMinimisBaseRates TDeMinimisRepository::GetBaseRates(TDateTime& ADownloadedAt)
     CreateSchema();
     ADownloadedAt = 0;
     TDeMinimisBaseRates r;
-    TDbQuery q(*FConnection, QStringLiteral("SELECT data_od, data_do, stopa_bazowa, data_pobrania FROM pomoc_de_minimis_stopa "
-                                            "ORDER BY data_od DESC"));
-    TDbRow row(q);
-    for (q.Open(); !q.Eof(); q.Next()) {
-        r.append(TDeMinimisBaseRate::Make(row.DateTime("data_od"), DmDate(row, "data_do"), row.Money("stopa_bazowa").ToDouble()));
-        ADownloadedAt = std::max(ADownloadedAt, DmDate(row, "data_pobrania"));
+    const std::vector<TDeMinimisStoredRate> stored = FRates->Series();
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it) {
+        r.append(it->Rate);
+        ADownloadedAt = std::max(ADownloadedAt, it->DownloadedAt);
     }
     return r;
 }
@@ -550,18 +565,12 @@ void TDeMinimisRepository::SaveBaseRates(const TDeMinimisBaseRates& ARates, TDat
     if (ARates.isEmpty())
         return;
     CreateSchema();
-    RunInTransaction(*FConnection, [&] {
-        FConnection->ExecSQL(QStringLiteral("DELETE FROM pomoc_de_minimis_stopa"));
-        TDbQuery q(*FConnection, QStringLiteral("INSERT INTO pomoc_de_minimis_stopa (data_od, data_do, stopa_bazowa, data_pobrania) "
-                                                "VALUES (:od, :do, :stopa, :pobrano)"));
-        for (const TDeMinimisBaseRate& rate : ARates) {
-            SetParamDate(q, QStringLiteral("od"), rate.DateFrom);
-            SetParamDate(q, QStringLiteral("do"), rate.DateTo);
-            SetParamCurrency(q, QStringLiteral("stopa"), Currency::FromDouble(rate.BaseRate));
-            SetParamDateTime(q, QStringLiteral("pobrano"), ADownloadedAt);
-            q.ExecSQL();
-        }
-    });
+    std::vector<TDeMinimisStoredRate> rows;
+    for (const TDeMinimisBaseRate& rate : ARates)
+        rows.push_back({rate, ADownloadedAt});
+    TDatedImport<TDeMinimisStoredRate> rules;
+    rules.ReplaceAll = true;
+    FRates->Import(rows, rules);
 }
 
 void TDeMinimisRepository::StartRatesUpdate(TDbConnection* AConnection, std::function<bool()> AIsAlive, TDateTime AToday,
@@ -577,7 +586,7 @@ void TDeMinimisRepository::StartRatesUpdate(TDbConnection* AConnection, std::fun
         LogWarning(QStringLiteral("Nie odczytano stóp bazowych UOKiK (de minimis): ") + e.Message());
         return;
     }
-    if (downloadedAt > 0 && DateOf(downloadedAt) >= DateOf(AToday))
+    if (!DatedUpdateDue(downloadedAt, AToday))
         return;
     QThreadPool::globalInstance()->start([AConnection, AIsAlive = std::move(AIsAlive), ACancel] {
         auto rows = std::make_shared<TDeMinimisBaseRates>();

@@ -4,8 +4,10 @@
 
 #include "assets/register/uDeMinimis.h"
 #include "platform/rtl/WorkCancel.h"
+#include "refdata/dated/uDatedValueStore.h"
 
 #include <functional>
+#include <memory>
 
 class TDbConnection;
 struct TCompany;
@@ -49,6 +51,12 @@ struct TDeMinimisApplicant {
 // Adds the module's four steps to the program's migrator (once); returns true.
 bool RegisterDeMinimisMigrations();
 
+// A stored period of the authority's table with the moment it was downloaded.
+struct TDeMinimisStoredRate {
+    TDeMinimisBaseRate Rate;
+    TDateTime DownloadedAt = 0;
+};
+
 class TDeMinimisRepository {
 public:
     // Raises EDeMinimisError without a connection.
@@ -84,5 +92,6 @@ public:
 private:
     void WriteAid(TDeMinimisAid& AAid, const QString& AUser);
     TDbConnection* FConnection;
+    std::unique_ptr<TDatedStore<TDeMinimisStoredRate>> FRates;
     bool FSchemaReady = false;
 };

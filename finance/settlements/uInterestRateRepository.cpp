@@ -9,7 +9,6 @@
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
 
-#include <QHash>
 #include <cmath>
 
 namespace {
@@ -28,7 +27,28 @@ void CreateInterestRateTableV1(TDbConnection& C)
 
 const bool InterestRateMigrationsRegistered = RegisterInterestRateMigrations();
 
-qint64 InterestRateDayKey(TDateTime ADay) { return static_cast<qint64>(std::floor(ADay)); }
+TDatedTable InterestRateTable()
+{
+    return {QStringLiteral("stopa_nbp"), QString(), QStringLiteral("data_od"), QStringLiteral("id"),
+            DbColumnList(QStringLiteral("id, data_od, stopa, zrodlo, data_zapisu")), QString()};
+}
+
+TDatedRecord<TStoredReferenceRate> InterestRateRecord()
+{
+    TDatedRecord<TStoredReferenceRate> r;
+    r.Read = [](TDbQuery& q) {
+        return TStoredReferenceRate{{std::floor(q.Fields(1).AsDateTime()), q.Fields(2).AsCurrency()}, q.Fields(3).AsInteger()};
+    };
+    r.Bind = [](TDbQuery& q, const TStoredReferenceRate& v) {
+        SetParamDate(q, QStringLiteral("data_od"), std::floor(v.Rate.EffectiveFrom));
+        // The column holds two decimals: compare and store what the column keeps.
+        SetParamCurrency(q, QStringLiteral("stopa"), v.Rate.Rate.Round(2));
+        SetParamSmallInt(q, QStringLiteral("zrodlo"), static_cast<qint16>(v.Source));
+        SetParamDateTime(q, QStringLiteral("data_zapisu"), Now());
+    };
+    r.Day = [](const TStoredReferenceRate& v) { return v.Rate.EffectiveFrom; };
+    return r;
+}
 
 } // namespace
 
@@ -40,7 +60,8 @@ bool RegisterInterestRateMigrations()
     return true;
 }
 
-TInterestRateRepository::TInterestRateRepository(TDbConnection* AConnection) : FConnection(AConnection)
+TInterestRateRepository::TInterestRateRepository(TDbConnection* AConnection)
+    : FConnection(AConnection), FStore(AConnection, InterestRateTable(), InterestRateRecord())
 {
     (void)InterestRateMigrationsRegistered;
     if (!AConnection)
@@ -65,24 +86,14 @@ void TInterestRateRepository::CreateSchema()
     QString error;
     if (!TDbMigrator::Global().MigrateModule(*FConnection, InterestRateModule, error))
         throw EInterestRateError(error);
-    QHash<qint64, bool> stored;
-    for (const TReferenceRate& r : GetRates())
-        stored.insert(InterestRateDayKey(r.EffectiveFrom), true);
-    TReferenceRates missing;
-    for (const TReferenceRate& r : BuiltInReferenceRates())
-        if (!stored.contains(InterestRateDayKey(r.EffectiveFrom)))
-            missing.append(r);
-    if (!missing.isEmpty())
-        SaveRates(missing, InterestRateSourceBuiltIn);
+    SaveRates(BuiltInReferenceRates(), InterestRateSourceBuiltIn, false);
 }
 
 TReferenceRates TInterestRateRepository::GetRates()
 {
-    TDbQuery q(*FConnection, QStringLiteral("SELECT data_od, stopa FROM stopa_nbp ORDER BY data_od"));
-    q.Open();
     TReferenceRates rates;
-    for (; !q.Eof(); q.Next())
-        rates.append({std::floor(q.Fields(0).AsDateTime()), q.Fields(1).AsCurrency()});
+    for (const TStoredReferenceRate& r : FStore.Series())
+        rates.append(r.Rate);
     return rates;
 }
 
@@ -90,38 +101,20 @@ int TInterestRateRepository::Save(const TReferenceRates& ARates, int ASource)
 {
     RequireSessionRight<EInterestRateError>(InterestRateFunction, TUserPermissions{upAdd, upEdit},
                                             QStringLiteral("Brak prawa dodawania lub zmiany w rozrachunkach - stóp NBP nie można zapisać."));
-    return SaveRates(ARates, ASource);
+    return SaveRates(ARates, ASource, true);
 }
 
-int TInterestRateRepository::SaveRates(const TReferenceRates& ARates, int ASource)
+int TInterestRateRepository::SaveRates(const TReferenceRates& ARates, int ASource, bool AReplaceChanged)
 {
-    QHash<qint64, Currency> stored;
-    for (const TReferenceRate& r : GetRates())
-        stored.insert(InterestRateDayKey(r.EffectiveFrom), r.Rate);
-    int count = 0;
-    RunInTransaction(*FConnection, [&] {
-        for (const TReferenceRate& r : ARates) {
-            const qint64 key = InterestRateDayKey(r.EffectiveFrom);
-            // The column holds two decimals: compare and store what the column keeps.
-            const Currency rate = r.Rate.Round(2);
-            auto found = stored.constFind(key);
-            if (found != stored.constEnd() && found.value() == rate)
-                continue;
-            TDbQuery q(*FConnection, found == stored.constEnd()
-                                         ? QStringLiteral("INSERT INTO stopa_nbp (data_od, stopa, zrodlo, data_zapisu) "
-                                                          "VALUES (:data_od, :stopa, :zrodlo, :data_zapisu)")
-                                         : QStringLiteral("UPDATE stopa_nbp SET stopa = :stopa, zrodlo = :zrodlo, data_zapisu = :data_zapisu "
-                                                          "WHERE data_od = :data_od"));
-            SetParamDate(q, QStringLiteral("data_od"), static_cast<TDateTime>(key));
-            SetParamCurrency(q, QStringLiteral("stopa"), rate);
-            SetParamSmallInt(q, QStringLiteral("zrodlo"), static_cast<qint16>(ASource));
-            SetParamDateTime(q, QStringLiteral("data_zapisu"), Now());
-            q.ExecSQL();
-            stored.insert(key, rate);
-            ++count;
-        }
-    });
-    return count;
+    std::vector<TStoredReferenceRate> rows;
+    for (const TReferenceRate& r : ARates)
+        rows.push_back({r, ASource});
+    TDatedImport<TStoredReferenceRate> rules;
+    rules.ReplaceChanged = AReplaceChanged;
+    rules.Same = [](const TStoredReferenceRate& AStored, const TStoredReferenceRate& AGiven) {
+        return AStored.Rate.Rate == AGiven.Rate.Rate.Round(2);
+    };
+    return FStore.Import(rows, rules);
 }
 
 int TInterestRateRepository::UpdateFromNbp()
@@ -144,5 +137,5 @@ int TInterestRateRepository::UpdateFromNbp()
     }
     if (gathered.isEmpty())
         throw EInterestRateError(QStringLiteral("Pliki NBP nie zawierają stopy referencyjnej - spróbuj później."));
-    return SaveRates(gathered, InterestRateSourceNbp);
+    return SaveRates(gathered, InterestRateSourceNbp, true);
 }

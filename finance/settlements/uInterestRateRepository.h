@@ -5,10 +5,9 @@
 
 #include "finance/settlements/uLatePaymentInterest.h"
 #include "platform/rtl/Exception.h"
+#include "refdata/dated/uDatedValueStore.h"
 
 #include <functional>
-
-class TDbConnection;
 
 ARDENO_DECLARE_EXCEPTION(EInterestRateError, Exception);
 
@@ -17,6 +16,12 @@ using TInterestRateFetchFunc = std::function<QString(const QString& AUrl)>;
 
 inline constexpr int InterestRateSourceBuiltIn = 1;
 inline constexpr int InterestRateSourceNbp = 2;
+
+// A stored day of the history with where it came from.
+struct TStoredReferenceRate {
+    TReferenceRate Rate;
+    int Source = InterestRateSourceBuiltIn;
+};
 
 class TInterestRateRepository {
 public:
@@ -42,10 +47,11 @@ public:
     int UpdateFromNbp();
 
 private:
-    int SaveRates(const TReferenceRates& ARates, int ASource);
+    int SaveRates(const TReferenceRates& ARates, int ASource, bool AReplaceChanged);
     QString DefaultFetch(const QString& AUrl) const;
 
     TDbConnection* FConnection;
+    TDatedStore<TStoredReferenceRate> FStore;
     TInterestRateFetchFunc FFetch;
     QString FBaseUrl = DefaultBaseUrl;
 };

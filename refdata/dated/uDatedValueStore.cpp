@@ -37,8 +37,6 @@ bool DatedUpdateDue(TDateTime ALastUpdate, TDateTime AToday)
 
 TDatedStoreBase::TDatedStoreBase(TDbConnection* AConnection, TDatedTable ATable) : FConnection(AConnection), FTable(std::move(ATable))
 {
-    if (!AConnection)
-        throw EArgumentNilException(QStringLiteral("Wartości datowane wymagają połączenia z bazą danych."));
 }
 
 QString TDatedStoreBase::SelectSql(const QString& ATail) const
@@ -107,8 +105,6 @@ TDatedUpdateMark::TDatedUpdateMark(TDbConnection* AConnection, QString ATable, Q
     : FConnection(AConnection), FTable(std::move(ATable)), FKeyColumn(std::move(AKeyColumn)), FKey(std::move(AKey)),
       FDayColumn(std::move(ADayColumn)), FMomentColumn(std::move(AMomentColumn))
 {
-    if (!AConnection)
-        throw EArgumentNilException(QStringLiteral("Znacznik aktualizacji wymaga połączenia z bazą danych."));
 }
 
 TDateTime TDatedUpdateMark::CheckedUntil()

@@ -48,7 +48,7 @@ void DatedRunWrite(TDbConnection& AConnection, const std::function<void()>& AWor
 // The non-template part: SQL texts, the import transaction, the cache's validity.
 class TDatedStoreBase {
 public:
-    // EArgumentNilException without a connection.
+    // The owner refuses a missing connection with its own message before the store is used.
     TDatedStoreBase(TDbConnection* AConnection, TDatedTable ATable);
     virtual ~TDatedStoreBase() = default;
 
@@ -290,7 +290,7 @@ private:
 // its own), so that the update check asks only for what came since.
 class TDatedUpdateMark {
 public:
-    // ATable (AKeyColumn, ADayColumn, AMomentColumn): one row per AKey.
+    // ATable (AKeyColumn, ADayColumn, AMomentColumn): one row per AKey. The owner checks the connection.
     TDatedUpdateMark(TDbConnection* AConnection, QString ATable, QString AKeyColumn, QString AKey, QString ADayColumn,
                      QString AMomentColumn);
     // 0 when never asked.

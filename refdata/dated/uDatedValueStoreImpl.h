@@ -29,8 +29,17 @@ int TDatedStore<T>::ImportBody(const std::vector<T>& ARows, const TDatedImport<T
 {
     if (ARows.empty())
         return 0;
-    if (ARules.ReplaceAll)
+    const QStringList columns = WrittenColumns();
+    if (ARules.ReplaceAll) {
+        // The new table as given, row for row: a day given twice fails the whole import.
         FConnection->ExecSQL(QStringLiteral("DELETE FROM ") + FTable.Table);
+        TDbQuery insert(*FConnection, DbInsertSql(*FConnection, FTable.Table, columns, false));
+        for (const T& v : ARows) {
+            FRecord.Bind(insert, v);
+            insert.ExecSQL();
+        }
+        return int(ARows.size());
+    }
     qint64 first = DatedDayKey(FRecord.Day(ARows.front())), last = first;
     for (const T& v : ARows) {
         first = std::min(first, DatedDayKey(FRecord.Day(v)));
@@ -38,18 +47,15 @@ int TDatedStore<T>::ImportBody(const std::vector<T>& ARows, const TDatedImport<T
     }
     // The stored rows of the span, by key and day, as this transaction sees them.
     std::map<std::pair<QString, qint64>, T> stored;
-    if (!ARules.ReplaceAll) {
-        const std::vector<T> rows = SelectLocked(
-            QStringLiteral(" WHERE ") + FTable.DayColumn + QStringLiteral(" BETWEEN :od AND :do"),
-            [&](TDbQuery& q) {
-                BindDay(q, QStringLiteral("od"), static_cast<TDateTime>(first));
-                BindDay(q, QStringLiteral("do"), static_cast<TDateTime>(last));
-            },
-            false);
-        for (const T& v : rows)
-            stored.emplace(std::make_pair(Key(v).toUpper(), DatedDayKey(FRecord.Day(v))), v);
-    }
-    const QStringList columns = WrittenColumns();
+    const std::vector<T> rows = SelectLocked(
+        QStringLiteral(" WHERE ") + FTable.DayColumn + QStringLiteral(" BETWEEN :od AND :do"),
+        [&](TDbQuery& q) {
+            BindDay(q, QStringLiteral("od"), static_cast<TDateTime>(first));
+            BindDay(q, QStringLiteral("do"), static_cast<TDateTime>(last));
+        },
+        false);
+    for (const T& v : rows)
+        stored.emplace(std::make_pair(Key(v).toUpper(), DatedDayKey(FRecord.Day(v))), v);
     std::unique_ptr<TDbQuery> insert, update;
     int count = 0;
     for (const T& v : ARows) {

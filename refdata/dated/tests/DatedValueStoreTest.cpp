@@ -158,6 +158,9 @@ TEST_F(DatedValueStoreTest, ImportAddsReplacesOrSupersedes)
     EXPECT_EQ(InForce(QStringLiteral("B"), EncodeDate(2025, 1, 1)), QStringLiteral("5"));
     EXPECT_EQ(Store->Import({}, all), 0);
     EXPECT_EQ(Store->Count(), 1);
+    // Superseding takes the table as given: a day given twice fails it whole.
+    EXPECT_ANY_THROW(Store->Import({V("C", 2021, 1, 1, "1"), V("C", 2021, 1, 1, "2")}, all));
+    EXPECT_EQ(InForce(QStringLiteral("B"), EncodeDate(2025, 1, 1)), QStringLiteral("5"));
 }
 
 TEST_F(DatedValueStoreTest, AFailedImportLeavesTheStoreAsItWas)
