@@ -6,7 +6,9 @@
 #include "db/uDbTransaction.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
+#include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/WorkCancel.h"
 #include "users/uUsers.h"
 
 #include <cmath>
@@ -48,6 +50,11 @@ TDatedRecord<TStoredReferenceRate> InterestRateRecord()
     };
     r.Day = [](const TStoredReferenceRate& v) { return v.Rate.EffectiveFrom; };
     return r;
+}
+
+QString InterestRateCancelledMessage()
+{
+    return QStringLiteral("Pobieranie stóp procentowych z NBP przerwano - nie zapisano żadnej stopy.");
 }
 
 } // namespace
@@ -130,6 +137,8 @@ int TInterestRateRepository::UpdateFromNbp()
         }
     } catch (const EInterestRateError&) {
         throw;
+    } catch (const ENetCancelled&) {
+        throw EInterestRateError(InterestRateCancelledMessage());
     } catch (const Exception& e) {
         throw EInterestRateError(QStringLiteral("Nie udało się pobrać stóp procentowych z NBP: ") + e.Message());
     } catch (const std::exception& e) {
@@ -137,5 +146,7 @@ int TInterestRateRepository::UpdateFromNbp()
     }
     if (gathered.isEmpty())
         throw EInterestRateError(QStringLiteral("Pliki NBP nie zawierają stopy referencyjnej - spróbuj później."));
+    if (WorkCancelRequested())
+        throw EInterestRateError(InterestRateCancelledMessage());
     return SaveRates(gathered, InterestRateSourceNbp, true);
 }

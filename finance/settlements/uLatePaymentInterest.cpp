@@ -1,7 +1,10 @@
 #include "finance/settlements/uLatePaymentInterest.h"
 
 #include "finance/cash/uCashDesk.h"
+#include "platform/net/NetError.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/OutsideFile.h"
+#include "platform/rtl/WorkCancel.h"
 #include "platform/rtl/Rounding.h"
 
 #include <QMap>
@@ -22,11 +25,44 @@ Currency InterestOfStretch(Currency AAmount, Currency ARate, int ADays)
     return RoundToCents(product.ToDouble() * ADays / 36500.0);
 }
 
-QString NbpAttribute(const QString& AAttributes, const QString& AName)
+bool NbpWordChar(QChar C)
 {
-    const QRegularExpression re(QStringLiteral("\\b") + QRegularExpression::escape(AName) + QStringLiteral("\\s*=\\s*\"([^\"]*)\""));
-    const QRegularExpressionMatch m = re.match(AAttributes);
-    return m.hasMatch() ? m.captured(1).trimmed() : QString();
+    const char16_t c = C.unicode();
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+
+bool NbpSpace(QChar C)
+{
+    const char16_t c = C.unicode();
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+// The value of name="..." in a tag's attributes, in one pass: a name not preceded by a word character,
+// spaces, '=', spaces and a double-quoted value.
+QString NbpAttribute(QStringView AAttributes, QStringView AName)
+{
+    const qsizetype n = AAttributes.size();
+    for (qsizetype at = AAttributes.indexOf(AName, 0, Qt::CaseSensitive); at >= 0;
+         at = AAttributes.indexOf(AName, at + 1, Qt::CaseSensitive)) {
+        if (at > 0 && NbpWordChar(AAttributes[at - 1]))
+            continue;
+        qsizetype i = at + AName.size();
+        while (i < n && NbpSpace(AAttributes[i]))
+            ++i;
+        if (i >= n || AAttributes[i] != u'=')
+            continue;
+        ++i;
+        while (i < n && NbpSpace(AAttributes[i]))
+            ++i;
+        if (i >= n || AAttributes[i] != u'"')
+            continue;
+        const qsizetype end = AAttributes.indexOf(u'"', i + 1);
+        // No closing quote after this one: no later value can close either.
+        if (end < 0)
+            return QString();
+        return AAttributes.mid(i + 1, end - i - 1).trimmed().toString();
+    }
+    return QString();
 }
 
 TDateTime NbpDate(const QString& AText)
@@ -110,29 +146,51 @@ TReferenceRates MergeReferenceRates(const TReferenceRates& AFirst, const TRefere
 
 TReferenceRates ParseNbpRatesXml(const QString& AText)
 {
-    static const QRegularExpression tags(QStringLiteral("<(pozycje|pozycja)\\b([^>]*)>"), QRegularExpression::CaseInsensitiveOption);
-    TReferenceRates result;
+    if (AText.size() > NbpRatesMaxChars)
+        throw EStreamError(Format(QStringLiteral("Plik stóp procentowych NBP jest większy niż %s - nie został odczytany."),
+                                  OutsideFileSizeText(NbpRatesMaxChars)));
+    // One pass over the text: each tag <pozycje ...> or <pozycja ...> is read up to its '>' and never again.
+    const QStringView text(AText);
+    const qsizetype n = text.size();
+    QMap<qint64, Currency> rates;
     TDateTime group = 0;
-    for (auto it = tags.globalMatch(AText); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const QString name = m.captured(1);
-        const QString attributes = m.captured(2);
-        if (name.compare(QLatin1String("pozycje"), Qt::CaseInsensitive) == 0) {
-            group = NbpDate(NbpAttribute(attributes, QStringLiteral("obowiazuje_od")));
+    int tags = 0;
+    for (qsizetype lt = text.indexOf(u'<'); lt >= 0; lt = text.indexOf(u'<', lt + 1)) {
+        if (++tags % 4096 == 0 && WorkCancelRequested())
+            throw ENetCancelled(QStringLiteral("Odczyt stóp procentowych NBP przerwano."));
+        const QStringView rest = text.mid(lt + 1);
+        const bool group_tag = rest.startsWith(u"pozycje", Qt::CaseInsensitive);
+        if (!group_tag && !rest.startsWith(u"pozycja", Qt::CaseInsensitive))
+            continue;
+        const qsizetype after = lt + 1 + 7;
+        if (after < n && NbpWordChar(text[after]))
+            continue;
+        const qsizetype gt = text.indexOf(u'>', after);
+        // No '>' after this tag: no later tag can end either.
+        if (gt < 0)
+            break;
+        const QStringView attributes = text.mid(after, gt - after);
+        lt = gt;
+        if (group_tag) {
+            group = NbpDate(NbpAttribute(attributes, u"obowiazuje_od"));
             continue;
         }
-        if (NbpAttribute(attributes, QStringLiteral("id")).compare(QLatin1String("ref"), Qt::CaseInsensitive) != 0)
+        if (NbpAttribute(attributes, u"id").compare(QLatin1String("ref"), Qt::CaseInsensitive) != 0)
             continue;
-        TDateTime day = NbpDate(NbpAttribute(attributes, QStringLiteral("obowiazuje_od")));
+        TDateTime day = NbpDate(NbpAttribute(attributes, u"obowiazuje_od"));
         if (day <= 0)
             day = group;
-        QString rateText = NbpAttribute(attributes, QStringLiteral("oprocentowanie"));
+        QString rateText = NbpAttribute(attributes, u"oprocentowanie");
         rateText.replace(QLatin1Char('.'), QLatin1Char(','));
         Currency rate;
         if (day <= 0 || !Currency::TryFromString(rateText, rate) || rate < Currency())
             continue;
-        result = MergeReferenceRates(result, {{day, rate}});
+        // A day named twice: the later row.
+        rates.insert(static_cast<qint64>(InterestDay(day)), rate);
     }
+    TReferenceRates result;
+    for (auto it = rates.cbegin(); it != rates.cend(); ++it)
+        result.append({static_cast<TDateTime>(it.key()), it.value()});
     return result;
 }
 

@@ -56,6 +56,10 @@ TReferenceRates BuiltInReferenceRates();
 bool TryGetReferenceRate(const TReferenceRates& ARates, TDateTime ADay, Currency& ARate);
 bool TryGetInterestRate(TInterestKind AKind, const TReferenceRates& ARates, TDateTime ADay, Currency& ARate);
 // Regular expressions over the text: no XML parser, so no entity or DTD is ever loaded.
+// The bank's rate files as read: at most this many characters (the files are a few kilobytes).
+inline constexpr qsizetype NbpRatesMaxChars = 8 * 1024 * 1024;
+// The reference rates of the bank's rate file, in one pass over the text; EStreamError past the cap,
+// ENetCancelled when the work running on this thread is asked to stop.
 TReferenceRates ParseNbpRatesXml(const QString& AText);
 TReferenceRates MergeReferenceRates(const TReferenceRates& AFirst, const TReferenceRates& ASecond);
 

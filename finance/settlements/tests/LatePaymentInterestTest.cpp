@@ -1,6 +1,10 @@
 #include "platform/testing/FileFuzz.h"
 #include "finance/settlements/uLatePaymentInterest.h"
 
+#include "platform/net/NetError.h"
+#include "platform/rtl/WorkCancel.h"
+
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,4 +150,77 @@ TEST(LatePaymentInterest, FuzzSeed17Mutations2000OfTheBanksRateFile)
     RunFileFuzz("stopy NBP", xml.toUtf8(), 17, 2000,
                 [&](const QByteArray& AData) { withRows += ParseNbpRatesXml(QString::fromUtf8(AData)).isEmpty() ? 0 : 1; });
     EXPECT_GT(withRows, 0);
+}
+
+namespace {
+
+// Texts of about ABytes characters of the shapes a re-scanning reader spends time squared on.
+QString NbpManyRows(qsizetype ABytes)
+{
+    QString text = QStringLiteral("<stopy_procentowe><tabela id=\"stopy\"><pozycje obowiazuje_od=\"2000-01-01\">");
+    const QDate first(2000, 1, 1);
+    for (int i = 0; text.size() < ABytes; ++i)
+        text += QStringLiteral("<pozycja id=\"ref\" obowiazuje_od=\"%1\" oprocentowanie=\"5,%2\"/>")
+                    .arg(first.addDays(i % 60000).toString(Qt::ISODate))
+                    .arg(i % 100, 2, 10, QLatin1Char('0'));
+    return text + QStringLiteral("</pozycje></tabela></stopy_procentowe>");
+}
+
+QString NbpRepeated(const QString& APrefix, const QString& APiece, qsizetype ABytes)
+{
+    QString text = APrefix;
+    text.reserve(ABytes + APiece.size());
+    while (text.size() < ABytes)
+        text += APiece;
+    return text;
+}
+
+qint64 NbpParseNanos(const QString& AText)
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const TReferenceRates rates = ParseNbpRatesXml(AText);
+        best = std::min(best, std::max<qint64>(timer.nsecsElapsed(), 1));
+        EXPECT_LE(rates.size(), 60000);
+    }
+    return best;
+}
+
+} // namespace
+
+// The reader goes over a file once: twice the text takes about twice the time, whatever its shape.
+TEST(LatePaymentInterest, TheRateFileIsReadInTimeLinearInItsSize)
+{
+    constexpr qsizetype mb = 1000 * 1000;
+    const struct {
+        const char* Name;
+        std::function<QString(qsizetype)> Make;
+    } shapes[] = {
+        {"many rows of distinct days", NbpManyRows},
+        {"tags that never end", [](qsizetype n) { return NbpRepeated(QString(), QStringLiteral("<pozycja id=\"ref\" "), n); }},
+        {"one tag of values never closed",
+         [](qsizetype n) { return NbpRepeated(QStringLiteral("<pozycja "), QStringLiteral("oprocentowanie=\"id=\" "), n) + u'>'; }},
+    };
+    for (const auto& shape : shapes) {
+        const qint64 one = NbpParseNanos(shape.Make(mb));
+        const qint64 two = NbpParseNanos(shape.Make(2 * mb));
+        EXPECT_LT(double(two) / double(one), 2.5) << shape.Name << ": " << one / 1000 << " us for 1 MB, " << two / 1000 << " us for 2 MB";
+    }
+    const QString rows = NbpManyRows(200 * 1000);
+    const TReferenceRates read = ParseNbpRatesXml(rows);
+    ASSERT_EQ(read.size(), rows.count(QStringLiteral("<pozycja ")));
+    EXPECT_EQ(read.front().EffectiveFrom, EncodeDate(2000, 1, 1));
+    EXPECT_EQ(read.front().Rate, Currency::FromString(QStringLiteral("5")));
+}
+
+TEST(LatePaymentInterest, TheRateFileReaderHasACapAndStopsWhenAsked)
+{
+    EXPECT_ANY_THROW(ParseNbpRatesXml(QString(NbpRatesMaxChars + 1, u' ')));
+    const QString rows = NbpManyRows(2 * 1000 * 1000);
+    TWorkCancelToken token;
+    token.Cancel();
+    const TWorkCancelScope scope(token);
+    EXPECT_THROW(ParseNbpRatesXml(rows), ENetCancelled);
 }
