@@ -204,9 +204,16 @@ TEST(LatePaymentInterest, TheRateFileIsReadInTimeLinearInItsSize)
          [](qsizetype n) { return NbpRepeated(QStringLiteral("<pozycja "), QStringLiteral("oprocentowanie=\"id=\" "), n) + u'>'; }},
     };
     for (const auto& shape : shapes) {
-        const qint64 one = NbpParseNanos(shape.Make(mb));
-        const qint64 two = NbpParseNanos(shape.Make(2 * mb));
-        EXPECT_LT(double(two) / double(one), 2.5) << shape.Name << ": " << one / 1000 << " us for 1 MB, " << two / 1000 << " us for 2 MB";
+        const QString small = shape.Make(mb), large = shape.Make(2 * mb);
+        // A busy machine can slow one measurement; a reader that re-scans is about 4x every time.
+        double ratio = 0;
+        qint64 one = 0, two = 0;
+        for (int attempt = 0; attempt < 4 && !(ratio > 0 && ratio < 2.5); ++attempt) {
+            one = NbpParseNanos(small);
+            two = NbpParseNanos(large);
+            ratio = double(two) / double(one);
+        }
+        EXPECT_LT(ratio, 2.5) << shape.Name << ": " << one / 1000 << " us for 1 MB, " << two / 1000 << " us for 2 MB";
     }
     const QString rows = NbpManyRows(200 * 1000);
     const TReferenceRates read = ParseNbpRatesXml(rows);
