@@ -1,15 +1,20 @@
 #include "finance/settlements/uPaymentReminderService.h"
 
 #include "contractors/register/uContractorRepository.h"
+#include "db/uDbParams.h"
 #include "db/uLogger.h"
 #include "finance/settlements/uSettlementSurplus.h"
 #include "invoices/storage/uInvoiceRepository.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 #include "users/uMailSettings.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileDevice>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -237,7 +242,93 @@ TPaymentReminders TPaymentReminderService::Prepare(TDateTime ADay, const TPaymen
     return reminders;
 }
 
-int TPaymentReminderService::PendingCount(TDateTime ADay) { return PendingReminderCount(Prepare(ADay)); }
+namespace {
+
+// What decides whether a reminder has somewhere to go: the invoice's contractor, its first buyer and that
+// buyer's contact addresses in order.
+struct TReminderInvoiceContact {
+    int ContractorId = 0;
+    bool HasBuyer = false;
+    int BuyerContractorId = 0;
+    QStringList Emails;
+};
+
+bool UsableReminderEmail(const QString& AEmail) { return !AEmail.trimmed().isEmpty() && IsValidEmailList(AEmail); }
+
+// One query for the whole company instead of each invoice read whole.
+QHash<int, TReminderInvoiceContact> ReminderInvoiceContacts(TDbConnection& C, int ACompanyId)
+{
+    QHash<int, TReminderInvoiceContact> result;
+    TDbQuery q(C, QStringLiteral("SELECT f.id, f.id_kontrahent, p.id AS id_podmiot, p.id_kontrahent AS id_nabywca, k.email FROM faktura f "
+                                 "LEFT JOIN faktura_podmiot p ON p.id = (SELECT b.id FROM faktura_podmiot b WHERE b.id_faktura = f.id "
+                                 "AND b.rodzaj = 2 ORDER BY b.kolejnosc LIMIT 1) "
+                                 "LEFT JOIN faktura_podmiot_kontakt k ON k.id_faktura_podmiot = p.id "
+                                 "WHERE f.id_firma = :id_firma ORDER BY f.id, k.kolejnosc"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    const TDbRow row(q);
+    for (q.Open(); !q.Eof(); q.Next()) {
+        TReminderInvoiceContact& c = result[row.Int("id")];
+        c.ContractorId = row.Int("id_kontrahent");
+        c.HasBuyer = row.Int("id_podmiot") > 0;
+        c.BuyerContractorId = row.Int("id_nabywca");
+        if (!row.IsNull("email"))
+            c.Emails << row.Text("email");
+    }
+    return result;
+}
+
+} // namespace
+
+// The same reminders as Prepare, asking of each only whether it has a usable address; no texts, no
+// attachments, each contractor read once.
+int TPaymentReminderService::PendingCount(TDateTime ADay)
+{
+    CreateSchema();
+    const TPaymentReminderSettings settings = FRepository->LoadSettings();
+    if (!settings.Enabled)
+        return 0;
+    const TDateTime day = ServiceWholeDay(ADay);
+    TPaymentReminders reminders = TPaymentReminderPlanner::Build(Receivables(day), settings, day, FRepository->SentHistory());
+    if (reminders.isEmpty())
+        return 0;
+    const QHash<int, TReminderInvoiceContact> invoices = ReminderInvoiceContacts(FInvoices->Connection(), FCompany.Id);
+    QHash<int, bool> contractorUsable;
+    const auto contractorHasAddress = [this, &contractorUsable](int AId) {
+        if (AId <= 0)
+            return false;
+        const auto known = contractorUsable.constFind(AId);
+        if (known != contractorUsable.constEnd())
+            return known.value();
+        TContractor contractor;
+        const bool usable = Contractors().FindById(AId, contractor)
+                            && (UsableReminderEmail(contractor.DocumentEmail) || UsableReminderEmail(contractor.Email));
+        contractorUsable.insert(AId, usable);
+        return usable;
+    };
+    QList<bool> addressed;
+    addressed.reserve(reminders.size());
+    for (const TPaymentReminder& r : reminders) {
+        bool usable = false;
+        int contractorId = r.Item.ContractorId;
+        const auto invoice = r.Item.InvoiceId > 0 ? invoices.constFind(r.Item.InvoiceId) : invoices.constEnd();
+        if (invoice != invoices.constEnd()) {
+            if (invoice->ContractorId > 0)
+                contractorId = invoice->ContractorId;
+            if (invoice->HasBuyer) {
+                usable = std::any_of(invoice->Emails.begin(), invoice->Emails.end(), UsableReminderEmail);
+                if (contractorId == 0)
+                    contractorId = invoice->BuyerContractorId;
+            }
+        }
+        addressed << (contractorHasAddress(contractorId) || usable);
+    }
+    SetSurplusWarnings(reminders, day);
+    int count = 0;
+    for (qsizetype i = 0; i < reminders.size(); ++i)
+        if (addressed.at(i) && reminders.at(i).Warning.isEmpty())
+            ++count;
+    return count;
+}
 
 bool TPaymentReminderService::Send(TPaymentReminder& AReminder, const TMailSettings& AMailSettings)
 {

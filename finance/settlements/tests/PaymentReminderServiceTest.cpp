@@ -282,3 +282,60 @@ TEST_F(PaymentReminderServiceTest, StartUpCountNeverFails)
         EXPECT_EQ(TestLogLines(prefix).size(), before + 1) << "one warning";
     }
 }
+
+// The start-up count takes a light path of its own: it must agree with the list the user opens, whatever
+// decides a reminder there (stage, day, history, settings, where the address comes from).
+TEST_F(PaymentReminderServiceTest, TheStartUpCountAgreesWithThePreparedList)
+{
+    const int docCard = Book.Contractor("Alfa", "", "dok@alfa.pl");
+    const int generalCard = Book.Contractor("Gamma", "ogolny@gamma.pl", "", "1234563218");
+    const int badCard = Book.Contractor("Delta", "", "", "5213017228");
+    Book.Exec(QStringLiteral("UPDATE kontrahent SET email = 'zly@@adres' WHERE id = %1").arg(badCard)); // from before the check
+    Book.Invoice("FV/1", "2025-03-01", "2025-03-10", 100, docCard);
+    Book.Invoice("FV/2", "2025-03-01", "2025-03-12", 100, generalCard, "biuro@@alfa");
+    Book.Invoice("FV/3", "2025-03-01", "2025-03-10", 100, badCard);
+    Book.Invoice("FV/4", "2025-03-01", "2025-03-10", 100, badCard, "kupiec@delta.pl");
+    Book.Invoice("FV/5", "2025-03-01", "2025-03-06", 100);
+    Book.Invoice("FV/6", "2025-03-01", "2025-03-22", 100, 0, "a@x.pl");
+    Book.Invoice("FV/7", "2025-03-01", "2025-02-20", 100, 0, "a@x.pl");
+    Book.Invoice("FV/8", "2025-03-01", "2025-03-10", 100, 0, "a@x.pl", 1);
+    Book.Pay(Book.Invoice("FV/9", "2025-03-01", "2025-03-01", 300, 0, "a@x.pl"), 300);
+    // A second contact after an unusable first, and a second buyer row whose address is not the buyer's.
+    const int second = Book.Invoice("FV/10", "2025-03-01", "2025-03-10", 100, 0, " ");
+    Book.Exec(QStringLiteral("INSERT INTO faktura_podmiot_kontakt (id_faktura_podmiot, kolejnosc, email) SELECT id, 2, 'drugi@x.pl' "
+                             "FROM faktura_podmiot WHERE id_faktura = %1").arg(second));
+    const int other = Book.Invoice("FV/11", "2025-03-01", "2025-03-10", 100);
+    Book.Exec(QStringLiteral("INSERT INTO faktura_podmiot (id_faktura, rodzaj, kolejnosc, nazwa) VALUES (%1, 2, 1, 'Drugi')").arg(other));
+    Book.Exec(QStringLiteral("INSERT INTO faktura_podmiot_kontakt (id_faktura_podmiot, kolejnosc, email) VALUES (%1, 1, 'inny@x.pl')")
+                  .arg(Book.Db.Connection().LastInsertId()));
+    // FV/7's 14-day stage went out already.
+    TPaymentReminderSent sent = SentEntryFor(Find(Service.Prepare(ReminderDay), QStringLiteral("FV/7")), ReminderDay, QStringLiteral("jan"));
+    sent.Success = true;
+    Service.Repository()->AddSent(sent);
+
+    TPaymentReminderSettings defaults = DefaultReminderSettings();
+    defaults.Enabled = true;
+    TPaymentReminderSettings afterOnly = defaults;
+    afterOnly.BeforeDue = false;
+    afterOnly.AfterDueDays = {1, 30};
+    TPaymentReminderSettings off = defaults;
+    off.Enabled = false;
+    const struct {
+        const char* Name;
+        TPaymentReminderSettings Settings;
+        TDateTime Day;
+        int Expected;
+    } cases[] = {
+        {"defaults", defaults, ReminderDay, 5},
+        {"a day later", defaults, ReminderDay + 1, 5},
+        {"FV/7 at the stage not yet sent", defaults, EncodeDate(2025, 3, 5), 1},
+        {"after the due date only", afterOnly, ReminderDay, 5},
+        {"switched off", off, ReminderDay, 0},
+    };
+    for (const auto& c : cases) {
+        Service.Repository()->SaveSettings(c.Settings, QStringLiteral("jan"));
+        const int prepared = PendingReminderCount(Service.Prepare(c.Day));
+        EXPECT_EQ(Service.PendingCount(c.Day), prepared) << c.Name;
+        EXPECT_EQ(prepared, c.Expected) << c.Name;
+    }
+}
