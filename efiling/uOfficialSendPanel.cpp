@@ -70,6 +70,20 @@ void KrShowUpo(const QString& ATitle, const QString& AUpo)
                               QStringLiteral("UPO.html"));
 }
 
+TOfficialFileKind OfficialFileKind(const QString& ATitle, const QString& AGatewayTitle, const TOfficialFileNoun& ANoun)
+{
+    TOfficialFileKind k;
+    k.Title = ATitle;
+    k.GatewayTitle = AGatewayTitle;
+    k.SendCancelled = QStringLiteral("Anulowano wysyłkę ") + ANoun.Genitive + QLatin1Char('.');
+    k.NotSent = QStringLiteral("Nie wysłano ") + ANoun.Genitive + QStringLiteral(": ");
+    k.Sent = QStringLiteral("Wysłano ") + ANoun.Accusative + QStringLiteral(" (bramka %s, %s) - numer referencyjny %s. Sprawdź stan, aby pobrać UPO.");
+    k.Accepted = ANoun.Nominative + QLatin1Char(' ') + ANoun.Accepted + QStringLiteral(" - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik).");
+    k.InProgress = ANoun.Nominative + QStringLiteral(" w trakcie przetwarzania: %s. Sprawdź stan później.");
+    k.UpoStored = QStringLiteral("Zapisano UPO - ") + ANoun.Nominative.toLower() + QLatin1Char(' ') + ANoun.Accepted + QLatin1Char('.');
+    return k;
+}
+
 TOfficialSendPanel::TOfficialSendPanel(TAppCodeForm& AForm, TOfficialFileKind AKind, std::shared_ptr<IKrSubmission> ASubmission)
     : FForm(AForm), FKind(std::move(AKind)), FSubmission(std::move(ASubmission))
 {
@@ -84,6 +98,27 @@ void TOfficialSendPanel::AddButtons(TLayoutGroup* AParent, const TOfficialSendAc
     FUpoButton = FForm.AddButton(AParent, QStringLiteral("Wczytaj UPO..."), TAppIcon::aiFolder, AActions.LoadUpo);
     FUpoViewButton = FForm.AddButton(AParent, QStringLiteral("Podgląd UPO"), TAppIcon::aiPrint, AActions.ViewUpo);
     FUpoSaveButton = FForm.AddButton(AParent, QStringLiteral("Zapisz UPO..."), TAppIcon::aiSave, AActions.SaveUpo);
+    if (AActions.Correction)
+        FCorrectionButton = FForm.AddButton(AParent, QStringLiteral("Korekta"), TAppIcon::aiAdd, AActions.Correction);
+    if (AActions.Delete)
+        FDeleteButton = FForm.AddButton(AParent, QStringLiteral("Usuń"), TAppIcon::aiDelete, AActions.Delete);
+}
+
+bool TOfficialSendPanel::StoreBuilt(const TOfficialBuilt& ABuilt)
+{
+    qint32 id = 0;
+    if (!StoreStep([&] { id = ABuilt.Store(); }))
+        return false;
+    Reloaded(id);
+    const TKrFormCheck check = ABuilt.FormCheck();
+    if (!check.IsCurrent() && !check.Text.isEmpty())
+        ABuilt.Warn(check.Text);
+    ABuilt.ShowIssues(check.IsOutdated());
+    if (check.IsOutdated())
+        Status(ABuilt.Outdated(check.Text), true);
+    else
+        Status(ABuilt.Done(), false);
+    return true;
 }
 
 bool TOfficialSendPanel::RequireSendRight()

@@ -55,6 +55,17 @@ struct TOfficialFileKind {
     QString SentNotStored;
 };
 
+// The forms of the word for what a window files ("Zeznanie", "zeznanie", "zeznania", "przyjęte"), from which
+// the texts of the outcomes are made.
+struct TOfficialFileNoun {
+    QString Nominative;
+    QString Accusative;
+    QString Genitive;
+    QString Accepted;
+};
+// A kind whose outcome texts are made of ANoun; the schema refusal and the rejection are the window's own.
+TOfficialFileKind OfficialFileKind(const QString& ATitle, const QString& AGatewayTitle, const TOfficialFileNoun& ANoun);
+
 // The state of a sent file after the gateway's answer was stored.
 enum class TOfficialFileState { ofsSent, ofsAccepted, ofsRejected };
 
@@ -63,6 +74,19 @@ TOfficialFileState OfficialFileState(TState AState, TState AAccepted, TState ARe
 {
     return AState == AAccepted ? TOfficialFileState::ofsAccepted : AState == ARejected ? TOfficialFileState::ofsRejected
                                                                                        : TOfficialFileState::ofsSent;
+}
+
+// The Apply of a status check over a store whose status method fills the file's own state, which starts as
+// ASent and is taken to the panel's state by AAccepted and ARejected.
+template <typename TState, typename TStore>
+auto OfficialStatusApply(TState ASent, TState AAccepted, TState ARejected, TStore AStore)
+{
+    return [=](const TKrSubmissionResult& AStatus, TOfficialFileState& AFileState, QString& AText) {
+        TState state = ASent;
+        const bool applied = AStore(AStatus, state, AText);
+        AFileState = OfficialFileState(state, AAccepted, ARejected);
+        return applied;
+    };
 }
 
 // One send of the file AId: the request, the wait window's step, why the file may not go after all
@@ -89,9 +113,21 @@ struct TOfficialStatusCheck {
     std::function<bool(const TKrSubmissionResult& AStatus, TOfficialFileState& AState, QString& AText)> Apply;
 };
 
-// The actions behind the panel's buttons.
+// The actions behind the panel's buttons; "Korekta" and "Usuń" only where given.
 struct TOfficialSendActions {
-    std::function<void()> Send, CheckStatus, LoadUpo, ViewUpo, SaveUpo;
+    std::function<void()> Send, CheckStatus, LoadUpo, ViewUpo, SaveUpo, Correction, Delete;
+};
+
+// A file built and checked, to be stored: AStore keeps it (raising EKrError) and gives its id; then the form
+// in force is checked - a form that is not current adds its text as a warning, an outdated one shows the
+// checks with Outdated's text as an error, else Done's text.
+struct TOfficialBuilt {
+    std::function<qint32()> Store;
+    std::function<TKrFormCheck()> FormCheck;
+    std::function<void(const QString& AText)> Warn;
+    std::function<void(bool AOutdated)> ShowIssues;
+    std::function<QString(const QString& ACheckText)> Outdated;
+    std::function<QString()> Done;
 };
 
 class TOfficialSendPanel {
@@ -112,18 +148,21 @@ public:
     // The window shows the file AId again after its state was stored.
     std::function<void(qint32 AId)> Reload;
 
-    // "Wyślij", "Sprawdź stan", "Wczytaj UPO...", "Podgląd UPO", "Zapisz UPO..." in AParent.
+    // "Wyślij", "Sprawdź stan", "Wczytaj UPO...", "Podgląd UPO", "Zapisz UPO..." (and "Korekta", "Usuń") in AParent.
     void AddButtons(TLayoutGroup* AParent, const TOfficialSendActions& AActions);
     QPushButton* SendButton() const { return FSendButton; }
     QPushButton* StatusButton() const { return FStatusButton; }
     QPushButton* UpoButton() const { return FUpoButton; }
     QPushButton* UpoViewButton() const { return FUpoViewButton; }
     QPushButton* UpoSaveButton() const { return FUpoSaveButton; }
+    QPushButton* CorrectionButton() const { return FCorrectionButton; }
+    QPushButton* DeleteButton() const { return FDeleteButton; }
 
     // False, with the message, without the send right.
     bool RequireSendRight();
     // The refusal of a file whose schema check failed (AMessage) or whose form is out of date.
     QString SchemaRefusal(const QString& AMessage, const TKrFormCheck& ACheck) const;
+    bool StoreBuilt(const TOfficialBuilt& ABuilt);
     bool Send(const TOfficialSend& ASend);
     bool CheckStatus(const TOfficialStatusCheck& ACheck);
     // The receipt of the file AId from the loader, refused with the text ARefusal gives (empty: taken), then stored.
@@ -154,6 +193,8 @@ private:
     QPushButton* FUpoButton = nullptr;
     QPushButton* FUpoViewButton = nullptr;
     QPushButton* FUpoSaveButton = nullptr;
+    QPushButton* FCorrectionButton = nullptr;
+    QPushButton* FDeleteButton = nullptr;
 };
 
 // What a window that files through the panel offers its callers and tests: the panel with its gateway,
@@ -167,6 +208,14 @@ public:
     QPushButton* UpoButton() const { return FPanel->UpoButton(); }
     QPushButton* UpoViewButton() const { return FPanel->UpoViewButton(); }
     QPushButton* UpoSaveButton() const { return FPanel->UpoSaveButton(); }
+    QPushButton* CorrectionButton() const { return FPanel->CorrectionButton(); }
+    QPushButton* DeleteButton() const { return FPanel->DeleteButton(); }
+    // The window's buttons follow the new gateway.
+    void SetSubmission(std::shared_ptr<IKrSubmission> ASubmission)
+    {
+        FPanel->SetSubmission(std::move(ASubmission));
+        SubmissionChanged();
+    }
     const TKrTextSaverFunc& FileSaver() const { return FPanel->FileSaver; }
     void SetFileSaver(TKrTextSaverFunc AFunc) { FPanel->FileSaver = std::move(AFunc); }
     const TKrUpoLoaderFunc& UpoLoader() const { return FPanel->UpoLoader; }
@@ -176,6 +225,7 @@ public:
 
 protected:
     TOfficialSendHost() = default;
-    ~TOfficialSendHost() = default;
+    virtual ~TOfficialSendHost() = default;
+    virtual void SubmissionChanged() {}
     std::unique_ptr<TOfficialSendPanel> FPanel;
 };

@@ -310,3 +310,21 @@ TEST(KrSubmissionStepsTest, ACancelAfterTheGatewayTookTheDocumentKeepsItSent)
         EXPECT_EQ(r.Reference, c.Reference);
     }
 }
+
+// The outcome texts made of the word's forms, as the CIT-8 and the JPK windows show them.
+TEST(OfficialSendPanelTest, TheOutcomeTextsAreMadeOfTheWordsForms)
+{
+    const TOfficialFileKind k =
+        OfficialFileKind(QStringLiteral("PIT-11"), QStringLiteral("Bramka"),
+                         {QStringLiteral("Deklaracja"), QStringLiteral("deklarację"), QStringLiteral("deklaracji"), QStringLiteral("przyjęta")});
+    EXPECT_EQ(k.Title, QStringLiteral("PIT-11"));
+    EXPECT_EQ(k.GatewayTitle, QStringLiteral("Bramka"));
+    EXPECT_EQ(k.SendCancelled, QStringLiteral("Anulowano wysyłkę deklaracji."));
+    EXPECT_EQ(k.NotSent, QStringLiteral("Nie wysłano deklaracji: "));
+    EXPECT_EQ(k.Sent, QStringLiteral("Wysłano deklarację (bramka %s, %s) - numer referencyjny %s. Sprawdź stan, aby pobrać UPO."));
+    EXPECT_EQ(k.Accepted, QStringLiteral("Deklaracja przyjęta - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik)."));
+    EXPECT_EQ(k.InProgress, QStringLiteral("Deklaracja w trakcie przetwarzania: %s. Sprawdź stan później."));
+    EXPECT_EQ(k.UpoStored, QStringLiteral("Zapisano UPO - deklaracja przyjęta."));
+    EXPECT_TRUE(k.SchemaRefused.isEmpty());
+    EXPECT_FALSE(k.Rejected);
+}

@@ -11,6 +11,7 @@
 #include "ledger/cit/uKrCitRepository.h"
 #include "ledger/core/uKrPendingSends.h"
 #include "ledger/core/uKrRepository.h"
+#include "ledger/statements/uKrFilingYears.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/OutsideFile.h"
 #include "platform/rtl/WorkCancel.h"
@@ -119,17 +120,10 @@ TfrmKrCit8::TfrmKrCit8(QWidget* AOwner, TKrRepository* ABooks, TKrCitRepository*
 {
     if (!ABooks || !ACit)
         throw EArgumentNilException(QStringLiteral("Okno zeznania CIT-8 wymaga repozytoriów ksiąg i CIT."));
-    TOfficialFileKind kind;
-    kind.Title = KrCit8WindowTitle;
-    kind.GatewayTitle = KrCit8GatewayTitle;
+    TOfficialFileKind kind = OfficialFileKind(KrCit8WindowTitle, KrCit8GatewayTitle,
+                                              {QStringLiteral("Zeznanie"), QStringLiteral("zeznanie"), QStringLiteral("zeznania"), QStringLiteral("przyjęte")});
     kind.SchemaRefused = QStringLiteral("Nie wysłano - XML zeznania niezgodny ze schematem (utwórz XML ponownie): ");
-    kind.SendCancelled = QStringLiteral("Anulowano wysyłkę zeznania.");
-    kind.NotSent = QStringLiteral("Nie wysłano zeznania: ");
-    kind.Sent = QStringLiteral("Wysłano zeznanie (bramka %s, %s) - numer referencyjny %s. Sprawdź stan, aby pobrać UPO.");
-    kind.Accepted = QStringLiteral("Zeznanie przyjęte - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik).");
-    kind.InProgress = QStringLiteral("Zeznanie w trakcie przetwarzania: %s. Sprawdź stan później.");
     kind.Rejected = [](const QString& AText) { return Format(QStringLiteral("Zeznanie odrzucone: %s. Popraw zeznanie i wyślij ponownie."), AText); };
-    kind.UpoStored = QStringLiteral("Zapisano UPO - zeznanie przyjęte.");
     kind.SentNotStored = QStringLiteral("Zeznanie wysłano (numer referencyjny %s), ale nie zapisano tego w programie: %s");
     FPanel = std::make_unique<TOfficialSendPanel>(*this, std::move(kind), std::move(ASubmission));
     FPanel->SendRight = [this] { return CanSend(); };
@@ -166,21 +160,7 @@ TfrmKrCit8::TfrmKrCit8(QWidget* AOwner, TKrRepository* ABooks, TKrCitRepository*
 
     if (!FAccess.CanEdit())
         SetStatus(QStringLiteral("Tylko podgląd - zeznanie wymaga prawa „Księgi rachunkowe - CIT (zaliczki, zeznanie)”."));
-    if (FYears.isEmpty()) {
-        SetStatus(QStringLiteral("Firma nie ma roku obrotowego - najpierw załóż rok w księgach."), true);
-        UpdateButtons();
-    } else {
-        qint32 chosen = FYears.last().Id;
-        const TDateTime yearAgo = DateTimeFromQDate(ToQDate(FClock()).addMonths(-12));
-        for (const TKrYear& y : FYears)
-            if ((AYearId != 0 && y.Id == AYearId) || (AYearId == 0 && y.Contains(yearAgo)))
-                chosen = y.Id;
-        SelectYear(chosen);
-    }
-    connect(FYearCombo, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
-        if (!FLoading && AIndex >= 0 && AIndex < FYears.size())
-            SelectYear(FYears[AIndex].Id);
-    });
+    KrStartFilingYears(*this, FYearCombo, FYears, AYearId, FClock(), FLoading, [this](qint32 AId) { SelectYear(AId); }, [this] { UpdateButtons(); });
 
     if (KrCit8OpenWindows().empty())
         KrCit8RefreshOpenSlot() = [](qint32 ACompanyId) { return TfrmKrCit8::RefreshOpen(ACompanyId); };
@@ -248,11 +228,8 @@ void TfrmKrCit8::BuildLayout()
     FCreateXmlButton = AddButton(xmlTools, QStringLiteral("Utwórz XML"), TAppIcon::aiOk, [this] { CreateXml(); });
     FSaveFileButton = AddButton(xmlTools, QStringLiteral("Zapisz..."), TAppIcon::aiSave, [this] { SaveFile(); });
     FViewButton = AddButton(xmlTools, QStringLiteral("Podgląd"), TAppIcon::aiSearch, [this] { ViewXml(); });
-    TLayoutGroup* sendTools = tools();
-    FPanel->AddButtons(sendTools, {[this] { Send(); }, [this] { CheckStatus(); }, [this] { LoadUpo(); }, [this] { ViewUpo(); },
-                                   [this] { SaveUpo(); }});
-    FCorrectionButton = AddButton(sendTools, QStringLiteral("Korekta"), TAppIcon::aiAdd, [this] { CreateCorrection(); });
-    FDeleteButton = AddButton(sendTools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteReturn(); });
+    FPanel->AddButtons(tools(), {[this] { Send(); }, [this] { CheckStatus(); }, [this] { LoadUpo(); }, [this] { ViewUpo(); },
+                                   [this] { SaveUpo(); }, [this] { CreateCorrection(); }, [this] { DeleteReturn(); }});
 
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
     Body()->SetItemStretch(FTabs, 1);
@@ -347,11 +324,7 @@ void TfrmKrCit8::ActivateChecks()
         Tabs()->setCurrentIndex(KrCit8ChecksTab);
 }
 
-void TfrmKrCit8::SetSubmission(std::shared_ptr<IKrSubmission> ASubmission)
-{
-    FPanel->SetSubmission(std::move(ASubmission));
-    UpdateButtons();
-}
+void TfrmKrCit8::SubmissionChanged() { UpdateButtons(); }
 
 bool TfrmKrCit8::CanChange() const { return FAccess.CanEdit() && FYear.Id != 0; }
 
@@ -367,14 +340,7 @@ bool TfrmKrCit8::IsTestSubmission(const TKrCit8Return& AReturn)
 
 void TfrmKrCit8::SelectYear(qint32 AYearId)
 {
-    FYear = TKrYear();
-    for (int i = 0; i < FYears.size(); ++i)
-        if (FYears[i].Id == AYearId) {
-            FYear = FYears[i];
-            FLoading = true;
-            FYearCombo->setCurrentIndex(i);
-            FLoading = false;
-        }
+    FYear = KrShowFilingYear(FYears, AYearId, FYearCombo, FLoading);
     FForm = TKrCit8Form();
     bool formFound = false;
     if (FYear.Id != 0)
@@ -619,8 +585,8 @@ void TfrmKrCit8::UpdateButtons()
     UpoButton()->setEnabled(change && current && FCurrent.State == c8sSent);
     UpoViewButton()->setEnabled(upo);
     UpoSaveButton()->setEnabled(upo);
-    FCorrectionButton->setEnabled(change && FAccess.CanAdd() && current && FCurrent.IsSubmitted() && FCurrent.Gateway == kgwProduction);
-    FDeleteButton->setEnabled(change && FAccess.CanDelete() && current &&
+    CorrectionButton()->setEnabled(change && FAccess.CanAdd() && current && FCurrent.IsSubmitted() && FCurrent.Gateway == kgwProduction);
+    DeleteButton()->setEnabled(change && FAccess.CanDelete() && current &&
                               (KrCit8StateEditable(FCurrent.State) || IsTestSubmission(FCurrent)));
 }
 
@@ -791,25 +757,24 @@ bool TfrmKrCit8::CreateXml()
         SetStatus(QStringLiteral("Nie utworzono XML - popraw błędy z listy uwag."), true);
         return false;
     }
-    try {
-        FCit->SaveReturn(copy, FAccess.UserName);
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadReturns(copy.Id);
-    const TKrFormCheck check = FormCheck();
-    if (!check.IsCurrent() && !check.Text.isEmpty())
-        AddKrCit8Warning(FIssues, check.Text);
-    FillIssuesAndXml();
-    if (check.IsOutdated()) {
-        ActivateChecks();
-        SetStatus(Format(QStringLiteral("Utworzono XML zeznania zgodny ze schematem %s, ale wzór jest nieaktualny - %s"), {FForm.Name, check.Text}),
-                  true);
-    } else {
-        SetStatus(Format(QStringLiteral("Utworzono XML zeznania zgodny ze schematem %s - zeznanie gotowe do wysyłki."), FForm.Name));
-    }
-    return true;
+    return FPanel->StoreBuilt({[&] {
+                                   FCit->SaveReturn(copy, FAccess.UserName);
+                                   return copy.Id;
+                               },
+                               [this] { return FormCheck(); }, [this](const QString& AText) { AddKrCit8Warning(FIssues, AText); },
+                               [this](bool AOutdated) {
+                                   FillIssuesAndXml();
+                                   if (AOutdated)
+                                       ActivateChecks();
+                               },
+                               [this](const QString& AText) {
+                                   return Format(QStringLiteral("Utworzono XML zeznania zgodny ze schematem %s, ale wzór jest nieaktualny - %s"),
+                                                 {FForm.Name, AText});
+                               },
+                               [this] {
+                                   return Format(QStringLiteral("Utworzono XML zeznania zgodny ze schematem %s - zeznanie gotowe do wysyłki."),
+                                                 FForm.Name);
+                               }});
 }
 
 bool TfrmKrCit8::SaveFile()
@@ -914,12 +879,10 @@ bool TfrmKrCit8::CheckStatus()
     const TKrCit8Return sent = FCurrent;
     return FPanel->CheckStatus({sent.Id, KrCit8Structure, sent.Reference, sent.Gateway, QStringLiteral("Sprawdzanie stanu zeznania w bramce e-Deklaracje..."),
                                 QStringLiteral("Przerwano sprawdzanie stanu zeznania - stan nie zmienił się."), false,
-                                [this, &sent](const TKrSubmissionResult& AStatus, TOfficialFileState& AState, QString& AText) {
-                                    TKrCit8State state = sent.State;
-                                    const bool applied = FCit->ApplyReturnStatus(sent.Id, AStatus, FAccess.UserName, state, AText);
-                                    AState = OfficialFileState(state, c8sAccepted, c8sRejected);
-                                    return applied;
-                                }});
+                                OfficialStatusApply(sent.State, c8sAccepted, c8sRejected,
+                                                    [this, id = sent.Id](const TKrSubmissionResult& AStatus, TKrCit8State& AState, QString& AText) {
+                                                        return FCit->ApplyReturnStatus(id, AStatus, FAccess.UserName, AState, AText);
+                                                    })});
 }
 
 bool TfrmKrCit8::LoadUpo()

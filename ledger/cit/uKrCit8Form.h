@@ -106,7 +106,6 @@ public:
     // The check of the XML against the form's schema, before it is stored and again before it is sent.
     const TKrCit8SchemaCheckFunc& SchemaCheck() const { return FSchemaCheck; }
     void SetSchemaCheck(TKrCit8SchemaCheckFunc AFunc) { FSchemaCheck = std::move(AFunc); }
-    void SetSubmission(std::shared_ptr<IKrSubmission> ASubmission);
 
     const TKrYear& Year() const { return FYear; }
     const TCompany& Company() const { return FCompany; }
@@ -134,9 +133,10 @@ public:
     QPushButton* CreateXmlButton() const { return FCreateXmlButton; }
     QPushButton* SaveFileButton() const { return FSaveFileButton; }
     QPushButton* ViewButton() const { return FViewButton; }
-    QPushButton* CorrectionButton() const { return FCorrectionButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
     QWidget* InitialFocus() override;
+
+protected:
+    void SubmissionChanged() override;
 
 private:
     void BuildLayout();
@@ -189,8 +189,6 @@ private:
     QPushButton* FCreateXmlButton = nullptr;
     QPushButton* FSaveFileButton = nullptr;
     QPushButton* FViewButton = nullptr;
-    QPushButton* FCorrectionButton = nullptr;
-    QPushButton* FDeleteButton = nullptr;
 
     TKrCit8ValueEditorFunc FValueEditor;
     TKrCit8TaxpayerEditorFunc FTaxpayerEditor;

@@ -4,6 +4,7 @@
 #include "efiling/uOfficialSendPanel.h"
 #include "efiling/uXmlVisualization.h"
 #include "ledger/core/uKrRepository.h"
+#include "ledger/statements/uKrFilingYears.h"
 #include "ledger/statements/uKrJpkXml.h"
 #include "platform/net/HttpClient.h"
 #include "platform/rtl/Format.h"
@@ -40,17 +41,10 @@ TKrJpkFileForm::TKrJpkFileForm(QWidget* AOwner, TKrRepository* ABooks, TKrJpkFil
     : TAppCodeForm(AOwner, AStructure, Format(QStringLiteral("%s (NIP %s)"), {ACompany.ShortName, ACompany.NipText()})),
       FBooks(ABooks), FStore(AStore), FCompany(ACompany), FAccess(AAccess), FStructure(AStructure)
 {
-    TOfficialFileKind kind;
-    kind.Title = AStructure;
-    kind.GatewayTitle = KrJpkGatewayTitle;
+    TOfficialFileKind kind = OfficialFileKind(AStructure, KrJpkGatewayTitle,
+                                              {QStringLiteral("Plik"), QStringLiteral("plik"), QStringLiteral("pliku"), QStringLiteral("przyjęty")});
     kind.SchemaRefused = QStringLiteral("Nie wysłano - plik niezgodny ze schematem XSD (utwórz plik ponownie): ");
-    kind.SendCancelled = QStringLiteral("Anulowano wysyłkę pliku.");
-    kind.NotSent = QStringLiteral("Nie wysłano pliku: ");
-    kind.Sent = QStringLiteral("Wysłano plik (bramka %s, %s) - numer referencyjny %s. Sprawdź stan, aby pobrać UPO.");
-    kind.Accepted = QStringLiteral("Plik przyjęty - zapisano UPO (Podgląd UPO - wydruk, Zapisz UPO... - plik).");
-    kind.InProgress = QStringLiteral("Plik w trakcie przetwarzania: %s. Sprawdź stan później.");
     kind.Rejected = [this](const QString& AText) { return RejectedText(AText); };
-    kind.UpoStored = QStringLiteral("Zapisano UPO - plik przyjęty.");
     FPanel = std::make_unique<TOfficialSendPanel>(*this, std::move(kind), std::move(ASubmission));
     FPanel->SendRight = [this] { return FAccess.CanSend(); };
     FPanel->Reload = [this](qint32 AId) { LoadFiles(AId); };
@@ -92,11 +86,8 @@ void TKrJpkFileForm::Build(const TFileColumns& AColumns, TLayoutGroup** AAssetsT
     TLayoutGroup* file = tools();
     FCreateButton = AddButton(file, QStringLiteral("Utwórz plik"), TAppIcon::aiAdd, [this] { CreateFile(); });
     FSaveFileButton = AddButton(file, QStringLiteral("Zapisz plik..."), TAppIcon::aiSave, [this] { SaveFile(); });
-    TLayoutGroup* sending = tools();
-    FPanel->AddButtons(sending, {[this] { Send(); }, [this] { CheckStatus(); }, [this] { LoadUpo(); }, [this] { ViewUpo(); },
-                                 [this] { SaveUpo(); }});
-    FCorrectionButton = AddButton(sending, QStringLiteral("Korekta"), TAppIcon::aiEdit, [this] { CreateCorrection(); });
-    FDeleteButton = AddButton(sending, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteFile(); });
+    FPanel->AddButtons(tools(), {[this] { Send(); }, [this] { CheckStatus(); }, [this] { LoadUpo(); }, [this] { ViewUpo(); },
+                                 [this] { SaveUpo(); }, [this] { CreateCorrection(); }, [this] { DeleteFile(); }});
 
     FTabs = AddGroup(Body(), QString(), TLayoutDirection::Tabbed);
     Body()->SetItemStretch(FTabs, 1);
@@ -154,21 +145,7 @@ void TKrJpkFileForm::Start(qint32 AYearId, const TKrJpkValues& ASubject)
     if (!FAccess.CanEdit())
         SetStatus(QStringLiteral("Tylko podgląd - plik wymaga prawa „Księgi rachunkowe - JPK_KR_PD i JPK_ST_KR”."));
     FSubject = ASubject;
-    if (FYears.isEmpty()) {
-        SetStatus(QStringLiteral("Firma nie ma roku obrotowego - najpierw załóż rok w księgach."), true);
-        UpdateButtons();
-    } else {
-        qint32 chosen = FYears.last().Id;
-        const TDateTime yearAgo = DateTimeFromQDate(ToQDate(Date()).addMonths(-12));
-        for (const TKrYear& y : FYears)
-            if ((AYearId != 0 && y.Id == AYearId) || (AYearId == 0 && y.Contains(yearAgo)))
-                chosen = y.Id;
-        SelectYear(chosen);
-    }
-    connect(FYearCombo, &QComboBox::currentIndexChanged, this, [this](int AIndex) {
-        if (!FLoading && AIndex >= 0 && AIndex < FYears.size())
-            SelectYear(FYears[AIndex].Id);
-    });
+    KrStartFilingYears(*this, FYearCombo, FYears, AYearId, Date(), FLoading, [this](qint32 AId) { SelectYear(AId); }, [this] { UpdateButtons(); });
 }
 
 QTabWidget* TKrJpkFileForm::Tabs() const { return qobject_cast<QTabWidget*>(FTabs->Content()); }
@@ -187,24 +164,13 @@ void TKrJpkFileForm::SwitchToChecks()
         Tabs()->setCurrentIndex(FChecksTab);
 }
 
-void TKrJpkFileForm::SetSubmission(std::shared_ptr<IKrSubmission> ASubmission)
-{
-    FPanel->SetSubmission(std::move(ASubmission));
-    UpdateButtons();
-}
+void TKrJpkFileForm::SubmissionChanged() { UpdateButtons(); }
 
 bool TKrJpkFileForm::CanEdit() const { return FAccess.CanEdit() && FYear.Id != 0; }
 
 void TKrJpkFileForm::SelectYear(qint32 AYearId)
 {
-    FYear = TKrYear();
-    for (int i = 0; i < FYears.size(); ++i)
-        if (FYears[i].Id == AYearId) {
-            FYear = FYears[i];
-            FLoading = true;
-            FYearCombo->setCurrentIndex(i);
-            FLoading = false;
-        }
+    FYear = KrShowFilingYear(FYears, AYearId, FYearCombo, FLoading);
     FIssues.clear();
     AfterYearSelected();
     LoadFiles(0);
@@ -340,8 +306,8 @@ void TKrJpkFileForm::UpdateButtons()
     UpoButton()->setEnabled(edit && FAccess.CanSend() && sent);
     UpoViewButton()->setEnabled(upo);
     UpoSaveButton()->setEnabled(upo);
-    FCorrectionButton->setEnabled(edit && FAccess.CanAdd() && submittedProduction);
-    FDeleteButton->setEnabled(edit && FAccess.CanDelete() && file && (KrJpkStateEditable(FCurrent.State) || FCurrent.IsTestSubmission()));
+    CorrectionButton()->setEnabled(edit && FAccess.CanAdd() && submittedProduction);
+    DeleteButton()->setEnabled(edit && FAccess.CanDelete() && file && (KrJpkStateEditable(FCurrent.State) || FCurrent.IsTestSubmission()));
 }
 
 TKrFormCheck TKrJpkFileForm::FormCheck() const
@@ -402,24 +368,19 @@ bool TKrJpkFileForm::BuildAndSave(TKrJpkFile AFile, const QString& ASuccess)
         return false;
     }
     AFile.State = kjsCreated;
-    try {
+    const auto store = [&] {
         FStore->SaveFile(AFile, FAccess.UserName);
-    } catch (const EKrError& e) {
-        SetStatus(e.Message(), true);
-        return false;
-    }
-    LoadFiles(AFile.Id);
-    const TKrFormCheck check = FormCheck();
-    if (!check.IsCurrent() && !check.Text.isEmpty())
-        KrJpkAddWarning(FIssues, check.Text);
-    ShowIssues();
-    if (check.IsOutdated()) {
-        SwitchToChecks();
-        SetStatus(Format(QStringLiteral("%s Plik zgodny ze schematem XSD, ale wzór jest nieaktualny - %s"), {ASuccess, check.Text}), true);
-    } else {
-        SetStatus(ASuccess + QLatin1Char(' ') + StoredText(FCurrent));
-    }
-    return true;
+        return AFile.Id;
+    };
+    const auto show = [this](bool AOutdated) {
+        ShowIssues();
+        if (AOutdated)
+            SwitchToChecks();
+    };
+    return FPanel->StoreBuilt(
+        {store, [this] { return FormCheck(); }, [this](const QString& AText) { KrJpkAddWarning(FIssues, AText); }, show,
+         [&](const QString& AText) { return Format(QStringLiteral("%s Plik zgodny ze schematem XSD, ale wzór jest nieaktualny - %s"), {ASuccess, AText}); },
+         [&] { return ASuccess + QLatin1Char(' ') + StoredText(FCurrent); }});
 }
 
 bool TKrJpkFileForm::CreateFile()
@@ -491,12 +452,10 @@ bool TKrJpkFileForm::CheckStatus()
     const QString step = QStringLiteral("Sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" w bramce JPK...");
     const QString cancelled = QStringLiteral("Przerwano sprawdzanie stanu pliku ") + file.FileName + QStringLiteral(" - stan nie zmienił się.");
     return FPanel->CheckStatus({file.Id, FStructure, file.Reference, file.Gateway, step, cancelled, true,
-                                [this, &file](const TKrSubmissionResult& AStatus, TOfficialFileState& AState, QString& AText) {
-                                    TKrJpkState state = file.State;
-                                    const bool applied = FStore->ApplyFileStatus(file.Id, AStatus, FAccess.UserName, state, AText);
-                                    AState = OfficialFileState(state, kjsAccepted, kjsRejected);
-                                    return applied;
-                                }});
+                                OfficialStatusApply(file.State, kjsAccepted, kjsRejected,
+                                                    [this, id = file.Id](const TKrSubmissionResult& AStatus, TKrJpkState& AState, QString& AText) {
+                                                        return FStore->ApplyFileStatus(id, AStatus, FAccess.UserName, AState, AText);
+                                                    })});
 }
 
 bool TKrJpkFileForm::LoadUpo()

@@ -50,7 +50,6 @@ public:
 
     void SetConfirm(TKrJpkConfirmFunc AFunc) { FConfirm = std::move(AFunc); }
     void SetClock(TKrJpkClockFunc AFunc) { FClock = std::move(AFunc); }
-    void SetSubmission(std::shared_ptr<IKrSubmission> ASubmission);
 
     const TKrYear& Year() const { return FYear; }
     const TCompany& Company() const { return FCompany; }
@@ -69,8 +68,6 @@ public:
     QPushButton* SubjectButton() const { return FSubjectButton; }
     QPushButton* CreateButton() const { return FCreateButton; }
     QPushButton* SaveFileButton() const { return FSaveFileButton; }
-    QPushButton* CorrectionButton() const { return FCorrectionButton; }
-    QPushButton* DeleteButton() const { return FDeleteButton; }
     QWidget* InitialFocus() override;
 
 protected:
@@ -101,6 +98,7 @@ protected:
     virtual QVariantList FileFigures(const TKrJpkFile& AFile) const = 0;
     virtual bool EditSubjectData(TKrJpkValues& AData) = 0;
     virtual void AfterYearSelected() {}
+    void SubmissionChanged() override;
     virtual void RefreshTool() {}
     virtual TKrJpkValues SubjectOfFile(const TKrJpkFile& AFile) const { return AFile.Data; }
     virtual TKrJpkValues KeptSubject(const TKrJpkValues& AEdited) const { return AEdited; }
@@ -149,6 +147,4 @@ private:
     QPushButton* FSubjectButton = nullptr;
     QPushButton* FCreateButton = nullptr;
     QPushButton* FSaveFileButton = nullptr;
-    QPushButton* FCorrectionButton = nullptr;
-    QPushButton* FDeleteButton = nullptr;
 };
