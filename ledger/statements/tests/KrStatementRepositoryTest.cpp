@@ -660,7 +660,8 @@ TEST_F(KrStatementRepositoryTest, SupplierDebitBalanceIsAReceivable)
     in.Income = r.Income;
     in.Options = r.Options;
     QString printed;
-    for (const TPrintRow& row : TKrStatementPrint::Document(in).Sections[1].Rows)
+    const TPrintDocument document = TKrStatementPrint::Document(in); // kept: the loop reads its rows
+    for (const TPrintRow& row : document.Sections[1].Rows)
         if (row.Cells.value(0) == u"B.II")
             printed = row.Cells.value(2);
     EXPECT_EQ(QString(printed).remove(u' ').remove(QChar(0xa0)), QStringLiteral("81807,55"));

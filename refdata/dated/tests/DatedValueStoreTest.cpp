@@ -253,9 +253,10 @@ TEST_F(DatedValueStoreTest, SeveralThreadsReadOneStore)
                 if (!(v.Value == Currency::FromString(QString::fromLatin1(expected))) && !afterWrite)
                     ++wrong;
                 if (t == 0 && i == 150) {
+                    // Told before the write: a reader may see the new value as soon as it is committed.
+                    written = true;
                     TTestValue manual = V("A", 2024, 10, 1, "11", true);
                     Store->SaveManual(manual, TestRules());
-                    written = true;
                 }
             }
         });
