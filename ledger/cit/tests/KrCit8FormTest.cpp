@@ -6,6 +6,7 @@
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
 #include "efiling/testing/EDeclarationFakeServer.h"
+#include "efiling/testing/OfficialSendClicks.h"
 #include "efiling/uKrLinkSubmission.h"
 #include "efiling/uOfficialSendPanel.h"
 #include "ledger/cit/uKrCit8Xml.h"
@@ -871,16 +872,8 @@ TEST_F(KrCit8FormTest, ThePanelSendsAsksAndReadsTheReceiptThroughEDeclarations)
     EXPECT_EQ(accepted.State, c8sAccepted);
     EXPECT_TRUE(accepted.Upo.contains(QStringLiteral("REF-E-DEKL-0001")));
 
-    QString viewed, savedName, savedText;
-    form->SetUpoViewer([&](const QString&, const QString& AUpo) { viewed = AUpo; });
-    form->SetFileSaver([&](const QString& AName, const QString& AText) {
-        savedName = AName;
-        savedText = AText;
-        return true;
-    });
-    QTest::mouseClick(form->UpoViewButton(), Qt::LeftButton);
-    QTest::mouseClick(form->UpoSaveButton(), Qt::LeftButton);
-    EXPECT_EQ(viewed, accepted.Upo);
-    EXPECT_EQ(savedText, accepted.Upo);
-    EXPECT_EQ(savedName, QStringLiteral("UPO_CIT-8_5260250274_2025.xml"));
+    const TOfficialUpoClicks clicks = ClickUpoViewAndSave(*form);
+    EXPECT_EQ(clicks.Viewed, accepted.Upo);
+    EXPECT_EQ(clicks.SavedText, accepted.Upo);
+    EXPECT_EQ(clicks.SavedName, QStringLiteral("UPO_CIT-8_5260250274_2025.xml"));
 }

@@ -3,6 +3,7 @@
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uCompanyRepository.h"
+#include "efiling/testing/OfficialSendClicks.h"
 #include "efiling/uKrLinkSubmission.h"
 #include "efiling/uOfficialSendPanel.h"
 #include "ledger/core/uKrJournalRepository.h"
@@ -696,16 +697,8 @@ TEST_F(KrJpkFormTest, ThePanelSendsAsksAndReadsTheReceiptThroughTheJpkGateway)
     EXPECT_EQ(W.Jpk.GetFiles(W.Year.Id).at(0).State, kjsAccepted);
     EXPECT_TRUE(form->Current().Upo.contains(QStringLiteral("REF0123456789ABCDEF")));
 
-    QString viewed, savedName, savedText;
-    form->SetUpoViewer([&](const QString&, const QString& AUpo) { viewed = AUpo; });
-    form->SetFileSaver([&](const QString& AName, const QString& AText) {
-        savedName = AName;
-        savedText = AText;
-        return true;
-    });
-    QTest::mouseClick(form->UpoViewButton(), Qt::LeftButton);
-    QTest::mouseClick(form->UpoSaveButton(), Qt::LeftButton);
-    EXPECT_EQ(viewed, form->Current().Upo);
-    EXPECT_EQ(savedText, form->Current().Upo);
-    EXPECT_EQ(savedName, QStringLiteral("UPO_") + form->Current().FileName);
+    const TOfficialUpoClicks clicks = ClickUpoViewAndSave(*form);
+    EXPECT_EQ(clicks.Viewed, form->Current().Upo);
+    EXPECT_EQ(clicks.SavedText, form->Current().Upo);
+    EXPECT_EQ(clicks.SavedName, QStringLiteral("UPO_") + form->Current().FileName);
 }
