@@ -2,19 +2,12 @@
 // from the receivables and payables window: the exchanges run on a worker behind a progress window whose
 // "Przerwij" ends the request with no transfer and no identifier kept.
 
-#include "db/testing/FixedSessionUser.h"
-#include "db/testing/InstallationKeyTest.h"
-#include "db/testing/TestDatabase.h"
 #include "finance/settlements/uSettlementsForm.h"
 #include "invoices/storage/uInvoiceRepository.h"
 #include "ksef/outbox/uKsefCollectiveIdService.h"
 #include "ksef/session/uKsefService.h"
-#include "ksef/uKsefSettingsRepository.h"
-#include "ksef/testing/KsefFakeServer.h"
-#include "ksef/testing/KsefRedirectTransport.h"
-#include "platform/crypto/DataProtection.h"
+#include "ksef/testing/KsefFakeTest.h"
 #include "platform/data/DbQuery.h"
-#include "platform/registry/UserRegistry.h"
 #include "purchases/storage/uPurchaseRepository.h"
 #include "ui/testing/uAppPrzerwijPresser.h"
 
@@ -23,25 +16,20 @@
 
 namespace {
 
-class SettlementsKsefIdTest : public TInstallationKeyTest {
+class SettlementsKsefIdTest : public TKsefFakeTest {
 protected:
     void SetUp() override
     {
-        TInstallationKeyTest::SetUp();
-        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-            qunsetenv(name);
-        TFixedSessionUser::Install(QStringLiteral("admin"), true);
-        TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
-        SetUserDataKeyFilePath(Temp.FilePath(QStringLiteral("klucz/OchronaDanych.key")));
-        TKsefFakeServer::SaveTokenSignIn(Settings, CompanyId);
+        TKsefFakeTest::SetUp();
+        TKsefFakeServer::SaveTokenSignIn(Repo, Company);
         Invoices.CreateSchema();
         Purchases.CreateSchema();
-        Company.Id = CompanyId;
-        Company.ShortName = QStringLiteral("Firma");
-        Company.Nip = QStringLiteral("7251801126");
+        Firm.Id = Company;
+        Firm.ShortName = QStringLiteral("Firma");
+        Firm.Nip = QStringLiteral("7251801126");
         for (const auto& [number, ksef] : {std::pair{"FZ/1/2026", "5265877635-20260105-0100803C4E6A-6F"},
                                             std::pair{"FZ/2/2026", "5265877635-20260106-0100803C4E6B-70"}}) {
-            TPurchaseInvoice p = NewPurchaseInvoice(CompanyId, EncodeDate(2026, 1, 5));
+            TPurchaseInvoice p = NewPurchaseInvoice(Company, EncodeDate(2026, 1, 5));
             p.Number = QString::fromLatin1(number);
             p.SupplierName = QStringLiteral("Dostawca sp. z o.o.");
             p.SupplierTaxId = TKsefFakeServer::ContextNip();
@@ -54,8 +42,8 @@ protected:
         }
         Form = std::make_unique<TfrmSettlements>();
         Form->CurrentUser() = QStringLiteral("jan");
-        Form->Initialize(&Invoices, &Purchases, Company, EncodeDate(2026, 1, 31));
-        Form->CollectiveIdProvider() = std::make_shared<TKsefCollectiveIdService>([this] { return &Service; }, &Db.Connection(), CompanyId);
+        Form->Initialize(&Invoices, &Purchases, Firm, EncodeDate(2026, 1, 31));
+        Form->CollectiveIdProvider() = std::make_shared<TKsefCollectiveIdService>([this] { return &Service; }, &Db.Connection(), Company);
         Form->SupplierAccountsLookup() = [](int) { return QStringList({QStringLiteral("61109010140000071219812874")}); };
         Form->TransferProc() = [this](TTransfer& ATransfer) {
             Offered << ATransfer;
@@ -66,10 +54,7 @@ protected:
     void TearDown() override
     {
         Form.reset();
-        SetSessionUser(nullptr);
-        TUserRegistry::SetFilePath(QString());
-        SetUserDataKeyFilePath(QString());
-        TInstallationKeyTest::TearDown();
+        TKsefFakeTest::TearDown();
     }
     QList<int> BothRows() const
     {
@@ -89,17 +74,10 @@ protected:
         return q.Fields(0).AsInteger();
     }
 
-    TKsefFakeServer Fake;
-    TTestDatabase Db = [] {
-        RegisterKsefSettingsMigrations();
-        return TTestDatabase();
-    }();
-    int CompanyId = Db.AddCompany(QStringLiteral("Firma Testowa"), TKsefFakeServer::ContextNip());
-    TKsefSettingsRepository Settings{&Db.Connection()};
-    TKsefService Service{&Settings, std::make_shared<TKsefRedirectTransport>(Fake.BaseUrl())};
-    TInvoiceRepository Invoices{&Db.Connection(), CompanyId};
-    TPurchaseRepository Purchases{&Db.Connection(), CompanyId};
-    TCompany Company;
+    TKsefService Service{&Repo, Transport};
+    TInvoiceRepository Invoices{&Db.Connection(), Company};
+    TPurchaseRepository Purchases{&Db.Connection(), Company};
+    TCompany Firm;
     std::unique_ptr<TfrmSettlements> Form;
     QList<TTransfer> Offered;
 };

@@ -1,5 +1,5 @@
 #include "db/testing/FixedSessionUser.h"
-#include "db/testing/InstallationKeyTest.h"
+#include "ksef/testing/KsefFakeTest.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uDbMigrations.h"
 #include "db/uLogger.h"
@@ -22,28 +22,13 @@ namespace {
 const QString kA = QStringLiteral("5265877635-20260105-0100803C4E6A-6F");
 const QString kB = QStringLiteral("5265877635-20260106-0100803C4E6B-70");
 
-class KsefCollectiveIdTest : public TInstallationKeyTest {
+class KsefCollectiveIdTest : public TKsefFakeTest {
 protected:
     void SetUp() override
     {
-        TInstallationKeyTest::SetUp();
-        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-            qunsetenv(name);
-        // The settings are prepared by an administrator; a test that asks for less signs in someone else.
-        TFixedSessionUser::Install(QStringLiteral("admin"), true);
-        qputenv("QEV_LOG_DIRECTORY", Temp.Path().toLocal8Bit());
-        TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
-        SetUserDataKeyFilePath(Temp.FilePath(QStringLiteral("klucz/OchronaDanych.key")));
+        TKsefFakeTest::SetUp();
         TKsefFakeServer::SaveTokenSignIn(Repo, Company);
         TFixedSessionUser::Install(QStringLiteral("admin"), true);
-    }
-    void TearDown() override
-    {
-        SetSessionUser(nullptr);
-        TUserRegistry::SetFilePath(QString());
-        SetUserDataKeyFilePath(QString());
-        qunsetenv("QEV_LOG_DIRECTORY");
-        TInstallationKeyTest::TearDown();
     }
     int Posts() const
     {
@@ -63,14 +48,7 @@ protected:
         return TKsefCollectiveInvoice::Make(ANumber, Currency::FromString(QString::fromLatin1(AAmount)), QStringLiteral("PLN"), ADescription);
     }
 
-    TKsefFakeServer Fake;
-    TTestDatabase Db = [] {
-        RegisterKsefSettingsMigrations();
-        return TTestDatabase();
-    }();
-    int Company = Db.AddCompany(QStringLiteral("Firma Testowa"), TKsefFakeServer::ContextNip());
-    TKsefSettingsRepository Repo{&Db.Connection()};
-    TKsefService Service{&Repo, std::make_shared<TKsefRedirectTransport>(Fake.BaseUrl())};
+    TKsefService Service{&Repo, Transport};
     TKsefCollectiveIdService Ids{[this] { return &Service; }, &Db.Connection(), Company};
 };
 

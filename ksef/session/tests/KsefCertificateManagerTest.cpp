@@ -1,4 +1,4 @@
-#include "db/testing/InstallationKeyTest.h"
+#include "ksef/testing/KsefFakeTest.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uSessionUser.h"
@@ -16,16 +16,12 @@ namespace {
 
 const TKsefEnvironment kCertProd = TKsefEnvironment::keProduction;
 
-class KsefCertificateManagerTest : public TInstallationKeyTest {
+class KsefCertificateManagerTest : public TKsefFakeTest {
 protected:
     TSignedInAdmin SignedIn;
     void SetUp() override
     {
-        TInstallationKeyTest::SetUp();
-        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-            qunsetenv(name);
-        // The settings are prepared by an administrator; a test that asks for less signs in someone else.
-        TFixedSessionUser::Install(QStringLiteral("admin"), true);
+        TKsefFakeTest::SetUp();
         TKsefFakeServer::SaveTokenSignIn(Repo, Company, kCertProd);
     }
     std::unique_ptr<TKsefCertificateManager> NewManager()
@@ -52,14 +48,7 @@ protected:
         return c.Method;
     }
 
-    TKsefFakeServer Fake;
-    TTestDatabase Db = [] {
-        RegisterKsefSettingsMigrations();
-        return TTestDatabase();
-    }();
-    int Company = Db.AddCompany(QStringLiteral("Firma Testowa"), TKsefFakeServer::ContextNip());
-    TKsefSettingsRepository Repo{&Db.Connection()};
-    TKsefService Service{&Repo, std::make_shared<TKsefRedirectTransport>(Fake.BaseUrl())};
+    TKsefService Service{&Repo, Transport};
 };
 
 } // namespace

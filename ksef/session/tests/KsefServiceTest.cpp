@@ -1,4 +1,4 @@
-#include "db/testing/InstallationKeyTest.h"
+#include "ksef/testing/KsefFakeTest.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/LogText.h"
 #include "db/testing/TestDatabase.h"
@@ -24,28 +24,14 @@ namespace {
 const QString kSessionKey = QString::fromLatin1(KsefSessionRegistryKey);
 const TKsefEnvironment kProd = TKsefEnvironment::keProduction;
 
-class KsefServiceTest : public TInstallationKeyTest {
+class KsefServiceTest : public TKsefFakeTest {
 protected:
     TSignedInAdmin SignedIn;
     void SetUp() override
     {
-        TInstallationKeyTest::SetUp();
-        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-            qunsetenv(name);
-        // The settings are prepared by an administrator; a test that asks for less signs in someone else.
-        TFixedSessionUser::Install(QStringLiteral("admin"), true);
-        qputenv("QEV_LOG_DIRECTORY", Temp.Path().toLocal8Bit());
-        TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
-        SetUserDataKeyFilePath(Temp.FilePath(QStringLiteral("klucz/OchronaDanych.key")));
+        TKsefFakeTest::SetUp();
         Repo.SetEnvironment(Company, kProd, QStringLiteral("jan"));
         SaveCredentials(TKsefAuthMethod::kamToken);
-    }
-    void TearDown() override
-    {
-        TUserRegistry::SetFilePath(QString());
-        SetUserDataKeyFilePath(QString());
-        qunsetenv("QEV_LOG_DIRECTORY");
-        TInstallationKeyTest::TearDown();
     }
     void SaveCredentials(TKsefAuthMethod AMethod)
     {
@@ -94,14 +80,6 @@ protected:
                                       KsefUtcNow());
     }
 
-    TKsefFakeServer Fake;
-    IKsefTransportPtr Transport = std::make_shared<TKsefRedirectTransport>(Fake.BaseUrl());
-    TTestDatabase Db = [] {
-        RegisterKsefSettingsMigrations();
-        return TTestDatabase();
-    }();
-    int Company = Db.AddCompany(QStringLiteral("Firma Testowa"), TKsefFakeServer::ContextNip());
-    TKsefSettingsRepository Repo{&Db.Connection()};
     double ClockOffsetSeconds = 0;
 };
 

@@ -2,7 +2,7 @@
 // A company of the KSeF fake with its settings and a KSeF service talking to the fake, for the tests of
 // the KSeF windows (offscreen); the registry, the data-protection key and the log live in the test's folder.
 
-#include "db/testing/InstallationKeyTest.h"
+#include "ksef/testing/KsefFakeTest.h"
 #include "db/testing/FixedSessionUser.h"
 #include "db/testing/TestDatabase.h"
 #include "db/uSessionUser.h"
@@ -20,29 +20,18 @@
 #include <functional>
 #include <memory>
 
-class KsefWindowFixture : public TInstallationKeyTest {
+class KsefWindowFixture : public TKsefFakeTest {
 protected:
     void SetUp() override
     {
-        TInstallationKeyTest::SetUp();
-        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-            qunsetenv(name);
-        // The settings are prepared by an administrator; a test that asks for less signs in someone else.
-        TFixedSessionUser::Install(QStringLiteral("admin"), true);
-        qputenv("QEV_LOG_DIRECTORY", Temp.Path().toLocal8Bit());
-        TUserRegistry::SetFilePath(Temp.FilePath(QStringLiteral("Rejestr.ini")));
-        SetUserDataKeyFilePath(Temp.FilePath(QStringLiteral("klucz/OchronaDanych.key")));
+        TKsefFakeTest::SetUp();
         Service = std::make_unique<TKsefService>(&Repo, Transport);
         Service->SetSessionStore(std::make_unique<TKsefSessionStore>(QString::fromLatin1(KsefSessionRegistryKey)));
     }
     void TearDown() override
     {
-        SetSessionUser(nullptr);
         Service.reset();
-        TUserRegistry::SetFilePath(QString());
-        SetUserDataKeyFilePath(QString());
-        qunsetenv("QEV_LOG_DIRECTORY");
-        TInstallationKeyTest::TearDown();
+        TKsefFakeTest::TearDown();
     }
     void SaveCredentials(TKsefAuthMethod AMethod, TKsefEnvironment AEnvironment = TKsefEnvironment::keProduction)
     {
@@ -97,13 +86,5 @@ protected:
         return ACondition();
     }
 
-    TKsefFakeServer Fake;
-    IKsefTransportPtr Transport = std::make_shared<TKsefRedirectTransport>(Fake.BaseUrl());
-    TTestDatabase Db = [] {
-        RegisterKsefSettingsMigrations();
-        return TTestDatabase();
-    }();
-    int Company = Db.AddCompany(QStringLiteral("Firma Testowa"), TKsefFakeServer::ContextNip());
-    TKsefSettingsRepository Repo{&Db.Connection()};
     std::unique_ptr<TKsefService> Service;
 };
