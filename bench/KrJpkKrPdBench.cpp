@@ -1,12 +1,15 @@
 // The JPK_KR_PD file of a year of 200,000 approved documents and 1,200,000 entries over 1,000 posting accounts:
-// Collect from the books and BuildKrJpkXml (seconds, MB/s of the text, peak memory), beside the sqlite3 shell
-// running the same reads on a copy of the file (turnovers, documents, journal lines), sha256sum of the written
-// file and xmllint --noout --stream parsing it; with the ratios.
+// the file streamed from the books (CollectHead and WriteKrJpkXml in a process of its own, its seconds and peak
+// memory) beside xmllint --noout --stream reading the written file; then the window's way, Collect and
+// BuildKrJpkXml with the text kept whole, which must give the same bytes, beside the sqlite3 shell running the
+// same reads on a copy of the file (turnovers, documents, journal lines) and sha256sum of the file.
 // Usage: bench_kr_jpk_kr_pd [documents]
 
 #include "bench/BenchReference.h"
 #include "bench/KrBenchSupport.h"
 #include "ledger/statements/uKrJpkXml.h"
+
+#include <QByteArray>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -43,11 +46,48 @@ double KrPdRun(const QString& AProgram, const QStringList& AArguments, const QSt
     return KrPdSeconds(t);
 }
 
+const TDateTime KrPdCreatedAt = EncodeDateTime(2026, 3, 15, 10, 0, 0, 0);
+
+TKrJpkFile KrPdFile(const TKrYear& AYear)
+{
+    TKrJpkFile file = TKrJpkFile::New(AYear.CompanyId, AYear.Id, AYear.DateFrom, AYear.DateTo);
+    KrJpkSetValue(file.Data, QStringLiteral("Naglowek.KodUrzedu"), QStringLiteral("1471"));
+    return file;
+}
+
+// The child: the book's file streamed to AOut; prints seconds, peak MB and bytes on one line.
+int KrPdStream(const QString& ABook, const QString& AOut)
+{
+    TSignedInAdmin signedIn;
+    TDbConnection connection(QStringLiteral("SQLite"));
+    connection.SetDatabase(ABook);
+    connection.Open();
+    TCompanyRepository companies(&connection);
+    TKrRepository core(&connection, &companies);
+    TKrJournalRepository journal(&core);
+    const TCompany firm = companies.GetCompanies().at(0);
+    const TKrYear year = core.GetYears(firm.Id).at(0);
+    QElapsedTimer t;
+    t.start();
+    TKrJpkGenerator generator(&core, &journal, nullptr);
+    const TKrJpkData head = generator.CollectHead(firm, year.Id);
+    TKrJpkFile file = KrPdFile(year);
+    QFile out(AOut);
+    if (!out.open(QIODevice::WriteOnly))
+        return 2;
+    const qint64 bytes = WriteKrJpkXml(head, journal, out, file, KrPdCreatedAt);
+    out.close();
+    std::printf("%.4f %.1f %lld %s\n", KrPdSeconds(t), KrPdPeakMb(), static_cast<long long>(bytes), qPrintable(file.Sha256));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--stream")
+        return KrPdStream(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     const int documents = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 200000;
     TKrBenchBook book(QStringLiteral("ksiegi.db"));
     auto [connection, core, journal, firm, year] = book.Parts();
@@ -71,23 +111,51 @@ int main(int argc, char** argv)
     std::printf("JPK_KR_PD of %d approved documents (%d entries each), %lld posting accounts; data made in %.1f s\n", documents, 6,
                 static_cast<long long>(leaves.size()), KrPdSeconds(t));
 
+    // The streamed file, in a process of its own so that its peak memory is its own.
+    const QString streamedPath = book.Dir.filePath(QStringLiteral("strumien.xml"));
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--stream"), book.File, streamedPath});
+    const bool childRan = BenchProcessFinished(child, QStringLiteral("the streamed writer"));
+    const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(u' ', Qt::SkipEmptyParts);
+    const bool streamedOk = CheckBenchReference(childRan && figures.size() == 4, QStringLiteral("the streamed writer printed no figures"));
+    const double streamed = streamedOk ? figures[0].toDouble() : -1;
+    const double streamedPeak = streamedOk ? figures[1].toDouble() : -1;
+    const double streamedMb = streamedOk ? figures[2].toDouble() / (1024.0 * 1024.0) : 0;
+    const double streamLint = KrPdRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--stream"), streamedPath});
+    std::printf("  streamed (CollectHead + WriteKrJpkXml to the file): %.3f s, %.1f MB, peak %.1f MiB (goal <= 80)\n", streamed,
+                streamedMb, streamedPeak);
+    std::printf("  xmllint --noout --stream of that file: %.3f s; streamed / xmllint = %.2f (goal <= 2)\n", streamLint,
+                streamLint > 0 && streamed > 0 ? streamed / streamLint : 0.0);
+
     TKrJpkGenerator generator(&core, &journal, nullptr);
     t.restart();
     const TKrJpkData data = generator.Collect(firm, year.Id);
     const double collect = KrPdSeconds(t);
-    std::printf("  Collect: %.3f s (%lld documents, %lld entries, %lld turnover rows), peak %.0f MB\n", collect,
+    std::printf("  the window's way, Collect: %.3f s (%lld documents, %lld entries, %lld turnover rows), peak %.0f MB\n", collect,
                 static_cast<long long>(data.Documents.size()), static_cast<long long>(data.Lines.size()),
                 static_cast<long long>(data.Turnovers.size()), KrPdPeakMb());
 
-    TKrJpkFile file = TKrJpkFile::New(firm.Id, year.Id, year.DateFrom, year.DateTo);
-    KrJpkSetValue(file.Data, QStringLiteral("Naglowek.KodUrzedu"), QStringLiteral("1471"));
+    TKrJpkFile file = KrPdFile(year);
     t.restart();
-    const QString xml = BuildKrJpkXml(data, file, EncodeDateTime(2026, 3, 15, 10, 0, 0, 0));
+    const QString xml = BuildKrJpkXml(data, file, KrPdCreatedAt);
     const double build = KrPdSeconds(t);
     const QByteArray bytes = xml.toUtf8();
     const double mb = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
     std::printf("  BuildKrJpkXml (with its SHA-256): %.3f s, %.1f MB of UTF-8, %.1f MB/s, peak %.0f MB\n", build, mb, mb / build,
                 KrPdPeakMb());
+    if (streamedOk && !CheckBenchReference(figures[3] == file.Sha256, QStringLiteral("the streamed file differs from the built text"))) {
+        QFile f(streamedPath);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray all = f.readAll();
+        std::fprintf(stderr, "  streamed %lld bytes, built %lld\n", static_cast<long long>(all.size()), static_cast<long long>(bytes.size()));
+        const QList<QByteArray> a = all.split('\n'), b = bytes.split('\n');
+        for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+            if (a[i] != b[i]) {
+                std::fprintf(stderr, "  line %lld: streamed \"%s\", built \"%s\"\n", static_cast<long long>(i + 1), a[i].trimmed().constData(),
+                             b[i].trimmed().constData());
+                break;
+            }
+    }
 
     // The same reads in the sqlite3 shell on a copy: the turnovers, the year's documents, the journal lines.
     const QString copy = book.Dir.filePath(QStringLiteral("kopia.db"));

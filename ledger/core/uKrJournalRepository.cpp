@@ -2173,6 +2173,105 @@ TKrJournalReport TKrJournalRepository::ReadJournalReport(qint32 AYearId, int APe
     return r;
 }
 
+namespace {
+
+// The documents of a journal file and their order: that of the document list sorted by journal position.
+const char* const KrJpkDocumentsFrom = " FROM kr_dokument d JOIN kr_okres o ON o.id = d.id_kr_okres";
+const char* const KrJpkDocumentsWhere = " WHERE d.id_firma = :firma AND d.id_kr_rok = :rok AND d.stan = 2 AND o.numer <> 0";
+const char* const KrJpkDocumentsOrder = " ORDER BY COALESCE(d.lp_dziennika, 0), o.numer, d.data_ksiegowania, d.id";
+
+} // namespace
+
+void TKrJournalRepository::ReadJpkJournal(qint32 ACompanyId, qint32 AYearId, const TKrJpkDocumentProc& ADocument)
+{
+    // The columns are read by position, in this order.
+    enum { cId, cJournal, cJournalCode, cNumber, cLp, cKind, cProof, cOperation, cDocumentDate, cPosting, cContractor, cText,
+           cCreatedBy, cApprovedBy, cEntry, cAccountNumber, cSide, cAmount, cCurrency, cCurrencyAmount, cEntryText };
+    auto q = FCore->NewQuery(
+        QStringLiteral("SELECT d.id, d.id_kr_dziennik, j.kod, d.numer, d.lp_dziennika, d.rodzaj_dowodu, d.numer_dowodu, d.data_operacji, "
+                       "d.data_dowodu, d.data_ksiegowania, d.id_kontrahent, d.opis, d.utworzyl, d.zatwierdzil, z.id, k.numer, z.strona, "
+                       "z.kwota, z.waluta, z.kwota_waluta, z.opis")
+        + QLatin1String(KrJpkDocumentsFrom)
+        + QStringLiteral(" JOIN kr_dziennik j ON j.id = d.id_kr_dziennik LEFT JOIN kr_zapis z ON z.id_kr_dokument = d.id "
+                         "LEFT JOIN kr_konto k ON k.id = z.id_kr_konto")
+        + QLatin1String(KrJpkDocumentsWhere)
+        + QLatin1String(KrJpkDocumentsOrder) + QStringLiteral(", z.lp"));
+    SetParamInt(*q, QStringLiteral("firma"), ACompanyId);
+    SetParamInt(*q, QStringLiteral("rok"), AYearId);
+    const auto day = [&q](int AColumn) { return q->Fields(AColumn).IsNull() ? TDateTime(0) : DateOf(q->Fields(AColumn).AsDateTime()); };
+    TKrDocumentRow document;
+    TKrJournalLines lines; // of the current document only
+    Currency debit;
+    QHash<QString, QString> accounts; // one copy of each account number over the year
+    const auto finish = [&] {
+        if (document.Id == 0)
+            return;
+        document.TotalDebit = RoundAmount(debit);
+        ADocument(document, lines);
+        lines.clear();
+    };
+    for (q->Open(); !q->Eof(); q->Next()) {
+        const qint32 id = q->Fields(cId).AsInteger();
+        if (id != document.Id) {
+            finish();
+            document = TKrDocumentRow();
+            debit = Currency();
+            document.Id = id;
+            document.YearId = AYearId;
+            document.State = kdsApproved;
+            document.JournalId = q->Fields(cJournal).AsInteger();
+            document.JournalCode = q->Fields(cJournalCode).AsString();
+            document.Number = q->Fields(cNumber).AsString();
+            document.JournalLp = q->Fields(cLp).AsInteger();
+            document.DocumentKind = q->Fields(cKind).AsString();
+            document.DocumentNumber = q->Fields(cProof).AsString();
+            document.OperationDate = day(cOperation);
+            document.DocumentDate = day(cDocumentDate);
+            document.PostingDate = day(cPosting);
+            document.ContractorId = q->Fields(cContractor).AsInteger();
+            document.Description = q->Fields(cText).AsString();
+            document.CreatedBy = q->Fields(cCreatedBy).AsString();
+            document.ApprovedBy = q->Fields(cApprovedBy).AsString();
+        }
+        if (q->Fields(cEntry).IsNull())
+            continue;
+        TKrJournalLine& l = lines.emplace_back();
+        l.DocumentId = id;
+        const QString number = q->Fields(cAccountNumber).AsString();
+        auto account = accounts.constFind(number);
+        if (account == accounts.constEnd())
+            account = accounts.insert(number, number);
+        l.AccountNumber = *account;
+        l.Side = KrSideFromDb(q->Fields(cSide).AsInteger());
+        l.Amount = KrFieldAsCurrency(q->Fields(cAmount));
+        l.CurrencyCode = q->Fields(cCurrency).AsString();
+        l.CurrencyAmount = KrFieldAsCurrency(q->Fields(cCurrencyAmount));
+        l.Description = q->Fields(cEntryText).AsString();
+        if (l.Side == ksDebit)
+            debit += l.Amount;
+        ++document.EntryCount;
+    }
+    finish();
+}
+
+QList<qint32> TKrJournalRepository::JpkContractorIds(qint32 ACompanyId, qint32 AYearId)
+{
+    auto q = FCore->NewQuery(QStringLiteral("SELECT d.id_kontrahent") + QLatin1String(KrJpkDocumentsFrom) + QLatin1String(KrJpkDocumentsWhere)
+                             + QStringLiteral(" AND d.id_kontrahent <> 0") + QLatin1String(KrJpkDocumentsOrder));
+    SetParamInt(*q, QStringLiteral("firma"), ACompanyId);
+    SetParamInt(*q, QStringLiteral("rok"), AYearId);
+    QList<qint32> ids;
+    QSet<qint32> seen;
+    for (q->Open(); !q->Eof(); q->Next()) {
+        const qint32 id = q->Fields(0).AsInteger();
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+
 TKrLedger TKrJournalRepository::GetLedger(qint32 AAccountId, int APeriodFrom, int APeriodTo, bool AApprovedOnly)
 {
     TKrLedger r;

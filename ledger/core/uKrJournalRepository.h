@@ -144,6 +144,14 @@ public:
     TKrJournalReport ReadJournalReport(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly, qint32 AJournalId,
                                        const TKrJournalDocumentProc& ADocument);
     TKrLedger GetLedger(qint32 AAccountId, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
+    // The approved documents of the company's year outside period 0 in journal-position order, each handed on
+    // with its entries in their order (none for a document without entries) and its debit total, one document
+    // held at a time. The document rows carry what a journal file writes: ids, numbers, codes, dates, contractor,
+    // description, author and approver.
+    using TKrJpkDocumentProc = std::function<void(const TKrDocumentRow& ADocument, const TKrJournalLines& ALines)>;
+    void ReadJpkJournal(qint32 ACompanyId, qint32 AYearId, const TKrJpkDocumentProc& ADocument);
+    // The contractors those documents name, each once, in order of first appearance.
+    QList<qint32> JpkContractorIds(qint32 ACompanyId, qint32 AYearId);
 
 private:
     // The settlements and the FX valuation save and remove their FX-difference and valuation documents inside

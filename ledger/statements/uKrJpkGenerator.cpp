@@ -55,9 +55,8 @@ TKrJpkGenerator::TKrJpkGenerator(TKrRepository* ABooks, TKrJournalRepository* AJ
         throw EArgumentNilException(QString::fromUtf8("Plik JPK_KR_PD wymaga repozytoriów ksiąg i dziennika."));
 }
 
-TKrJpkData TKrJpkGenerator::Collect(const TCompany& ACompany, qint32 AYearId)
+void TKrJpkGenerator::ReadHead(TKrJpkData& d, const TCompany& ACompany, qint32 AYearId)
 {
-    TKrJpkData d;
     d.Company = ACompany;
     if (!FBooks->FindYear(AYearId, d.Year))
         throw EKrJpkError(Format(QStringLiteral("Nie znaleziono roku obrotowego (id %d)."), AYearId));
@@ -66,6 +65,28 @@ TKrJpkData TKrJpkGenerator::Collect(const TCompany& ACompany, qint32 AYearId)
     d.Accounts = FBooks->GetAccounts(AYearId);
     d.Turnovers = FJournals->GetTurnoverSheet(AYearId, 1, 99, 0, true, false);
     d.Journals = FJournals->GetJournals(ACompany.Id, false);
+}
+
+void TKrJpkGenerator::AddParties(TKrJpkData& d, const QList<qint32>& AContractorIds)
+{
+    d.PartiesAdapter = FParties != nullptr;
+    for (const qint32 id : AContractorIds) {
+        TKrJpkParty party;
+        if (FParties && !FParties->Find(d.Company.Id, id, party))
+            party = TKrJpkParty();
+        party.ContractorId = id;
+        if (party.Code.trimmed().isEmpty())
+            party.Code = QString::number(id);
+        if (!party.TaxId.trimmed().isEmpty() && party.CountryCode.trimmed().isEmpty())
+            party.CountryCode = QStringLiteral("PL");
+        d.Parties.append(party);
+    }
+}
+
+TKrJpkData TKrJpkGenerator::Collect(const TCompany& ACompany, qint32 AYearId)
+{
+    TKrJpkData d;
+    ReadHead(d, ACompany, AYearId);
     TKrDocumentFilter filter = InitKrDocumentFilter(AYearId);
     filter.PeriodNumber = -1;
     filter.JournalId = 0;
@@ -79,22 +100,22 @@ TKrJpkData TKrJpkGenerator::Collect(const TCompany& ACompany, qint32 AYearId)
     std::stable_sort(d.Documents.begin(), d.Documents.end(),
                      [](const TKrDocumentRow& A, const TKrDocumentRow& B) { return A.JournalLp < B.JournalLp; });
     d.Lines = FJournals->GetJournalReport(AYearId, 1, 99, true, 0).Lines;
-    d.PartiesAdapter = FParties != nullptr;
+    QList<qint32> contractors;
     QSet<qint32> seen;
-    for (const TKrDocumentRow& doc : d.Documents) {
-        if (doc.ContractorId == 0 || seen.contains(doc.ContractorId))
-            continue;
-        seen.insert(doc.ContractorId);
-        TKrJpkParty party;
-        if (FParties && !FParties->Find(ACompany.Id, doc.ContractorId, party))
-            party = TKrJpkParty();
-        party.ContractorId = doc.ContractorId;
-        if (party.Code.trimmed().isEmpty())
-            party.Code = QString::number(doc.ContractorId);
-        if (!party.TaxId.trimmed().isEmpty() && party.CountryCode.trimmed().isEmpty())
-            party.CountryCode = QStringLiteral("PL");
-        d.Parties.append(party);
-    }
+    for (const TKrDocumentRow& doc : d.Documents)
+        if (doc.ContractorId != 0 && !seen.contains(doc.ContractorId)) {
+            seen.insert(doc.ContractorId);
+            contractors.append(doc.ContractorId);
+        }
+    AddParties(d, contractors);
+    return d;
+}
+
+TKrJpkData TKrJpkGenerator::CollectHead(const TCompany& ACompany, qint32 AYearId)
+{
+    TKrJpkData d;
+    ReadHead(d, ACompany, AYearId);
+    AddParties(d, FJournals->JpkContractorIds(ACompany.Id, AYearId));
     return d;
 }
 

@@ -37,6 +37,8 @@ public:
 
     // Reads the books again on every call. Raises EKrJpkError for a missing year or one of another company.
     TKrJpkData Collect(const TCompany& ACompany, qint32 AYearId);
+    // The same without the documents and their entries, which a streamed file reads as it writes them.
+    TKrJpkData CollectHead(const TCompany& ACompany, qint32 AYearId);
     // Errors stop the file, warnings are shown beside it; only the subject data of the file is read.
     static TKrJpkIssues Check(const TKrJpkData& AData, const TKrJpkFile& AFile);
     // K_1..K_3 credit minus debit and K_4..K_6 debit minus credit of the rows marked PD1..PD6 (S_12_3).
@@ -45,6 +47,9 @@ public:
     static TKrJpkRpd Rpd(const TKrJpkData& AData, const TKrJpkFile& AFile);
 
 private:
+    void ReadHead(TKrJpkData& AData, const TCompany& ACompany, qint32 AYearId);
+    void AddParties(TKrJpkData& AData, const QList<qint32>& AContractorIds);
+
     TKrRepository* FBooks;
     TKrJournalRepository* FJournals;
     IKrJpkParties* FParties;

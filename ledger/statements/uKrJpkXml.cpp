@@ -1,6 +1,7 @@
 #include "ledger/statements/uKrJpkXml.h"
 #include "ledger/statements/uKrJpkXmlWriter.h"
 
+#include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrMarkers.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
@@ -139,97 +140,100 @@ void KrJpkWriteSubject(TKrJpkXmlWriter& w, const TCompany& ACompany, const TKrJp
     w.Close(1, QStringLiteral("Podmiot1"));
 }
 
-QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACreatedAt)
-{
-    // About 200 characters per entry and 400 per document: one allocation for a year of a million entries.
-    TKrJpkXmlWriter w(4096 + AData.Lines.size() * 200 + AData.Documents.size() * 400 + AData.Turnovers.size() * 500);
-    const TKrJpkValues& v = AFile.Data;
+namespace {
 
-    w.Line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    w.Line(0, QStringLiteral("<JPK xmlns=\"%1\" xmlns:etd=\"%2\">").arg(KrJpkNamespace, KrJpkEtdNamespace));
-    w.Open(1, QStringLiteral("Naglowek"));
-    w.Line(2, QStringLiteral("<KodFormularza kodSystemowy=\"JPK_KR_PD (1)\" wersjaSchemy=\"1-1\">JPK_KR_PD</KodFormularza>"));
-    w.Element(2, QStringLiteral("WariantFormularza"), QStringLiteral("1"));
-    w.Element(2, QStringLiteral("CelZlozenia"), QString::number(KrJpkPurposeCode(AFile.Purpose)));
-    w.Element(2, QStringLiteral("DataWytworzeniaJPK"), FormatDateTime(QStringLiteral("yyyy-mm-dd"), ACreatedAt) + u'T' + FormatDateTime(QStringLiteral("hh:nn:ss"), ACreatedAt));
-    w.Date(2, QStringLiteral("DataOd"), AFile.DateFrom);
-    w.Date(2, QStringLiteral("DataDo"), AFile.DateTo);
-    w.Date(2, QStringLiteral("RokDataOd"), AData.Year.DateFrom);
-    w.Date(2, QStringLiteral("RokDataDo"), AData.Year.DateTo);
-    w.Element(2, QStringLiteral("DomyslnyKodWaluty"), QStringLiteral("PLN"));
-    w.Element(2, QStringLiteral("KodUrzedu"), KrJpkGetValue(v, QStringLiteral("Naglowek.KodUrzedu")));
-    w.Close(1, QStringLiteral("Naglowek"));
-
-    KrJpkWriteSubject(w, AData.Company, v, true);
-
-    QHash<qint32, qsizetype> partyOf;
-    for (qsizetype i = 0; i < AData.Parties.size(); ++i) {
-        const TKrJpkParty& p = AData.Parties[i];
-        partyOf.insert(p.ContractorId, i);
-        w.Open(1, QStringLiteral("Kontrahent"));
-        w.Element(2, QStringLiteral("T_1"), KrJpkCleanText(p.Code, 256));
-        if (!p.TaxId.trimmed().isEmpty()) {
-            w.Element(2, QStringLiteral("T_2"), p.CountryCode.trimmed().toUpper());
-            w.Element(2, QStringLiteral("T_3"), KrJpkCleanText(p.TaxId, 50));
-        }
-        w.Close(1, QStringLiteral("Kontrahent"));
+// The parts of the file around the journal, and the journal written one document at a time, so that the file
+// can be built from the collected lists or from the books read as they go by.
+class TKrJpkPdWriter {
+public:
+    TKrJpkPdWriter(TKrJpkXmlWriter& AWriter, const TKrJpkData& AData) : w(AWriter), FData(AData)
+    {
+        for (qsizetype i = 0; i < AData.Parties.size(); ++i)
+            FPartyOf.insert(AData.Parties[i].ContractorId, i);
+        for (const TKrJournal& j : AData.Journals)
+            if (!FJournalText.contains(j.Id))
+                FJournalText.insert(j.Id, (j.Code + QStringLiteral(" - ") + j.Name).trimmed());
     }
 
-    const TKrMarkerDictionary zois = MarkerDictionaryFor(kmfS12_1, AData.Year.UnitType);
-    const QString zoisElement = MarkerDictionaryCode(zois);
-    QHash<qint32, qsizetype> accountOf;
-    for (qsizetype i = 0; i < AData.Accounts.size(); ++i)
-        accountOf.insert(AData.Accounts[i].Id, i);
-    w.Open(1, QStringLiteral("ZOiS"));
-    for (const TKrTurnover& t : AData.Turnovers) {
-        QString parent = t.AccountNumber;
-        const auto a = accountOf.constFind(t.AccountId);
-        if (a != accountOf.constEnd()) {
-            const auto p = accountOf.constFind(AData.Accounts[*a].ParentId);
-            if (p != accountOf.constEnd())
-                parent = AData.Accounts[*p].Number;
-        }
-        w.Open(2, zoisElement);
-        w.Element(3, QStringLiteral("S_1"), KrJpkCleanText(t.AccountNumber, 256));
-        w.Element(3, QStringLiteral("S_2"), KrJpkCleanText(t.AccountName, 256));
-        w.Element(3, QStringLiteral("S_3"), KrJpkCleanText(parent, 256));
-        w.Amount(3, QStringLiteral("S_4"), t.OpeningDebit);
-        w.Amount(3, QStringLiteral("S_5"), t.OpeningCredit);
-        w.Amount(3, QStringLiteral("S_6"), t.PeriodDebit);
-        w.Amount(3, QStringLiteral("S_7"), t.PeriodCredit);
-        w.Amount(3, QStringLiteral("S_8"), t.CumulativeDebit);
-        w.Amount(3, QStringLiteral("S_9"), t.CumulativeCredit);
-        w.Amount(3, QStringLiteral("S_10"), t.DebitBalance());
-        w.Amount(3, QStringLiteral("S_11"), t.CreditBalance());
-        w.Element(3, QStringLiteral("S_12_1"), NormalizeMarkerCode(zois, t.MarkerS12_1));
-        w.Optional(3, QStringLiteral("S_12_2"), NormalizeMarkerCode(zois, t.MarkerS12_2));
-        w.Optional(3, QStringLiteral("S_12_3"), NormalizeMarkerCode(kmdIncomeTax, t.MarkerS12_3));
-        w.Close(2, zoisElement);
-    }
-    w.Close(1, QStringLiteral("ZOiS"));
+    void Head(const TKrJpkFile& AFile, TDateTime ACreatedAt)
+    {
+        const TKrJpkValues& v = AFile.Data;
+        w.Line(0, QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        w.Line(0, QStringLiteral("<JPK xmlns=\"%1\" xmlns:etd=\"%2\">").arg(KrJpkNamespace, KrJpkEtdNamespace));
+        w.Open(1, QStringLiteral("Naglowek"));
+        w.Line(2, QStringLiteral("<KodFormularza kodSystemowy=\"JPK_KR_PD (1)\" wersjaSchemy=\"1-1\">JPK_KR_PD</KodFormularza>"));
+        w.Element(2, QStringLiteral("WariantFormularza"), QStringLiteral("1"));
+        w.Element(2, QStringLiteral("CelZlozenia"), QString::number(KrJpkPurposeCode(AFile.Purpose)));
+        w.Element(2, QStringLiteral("DataWytworzeniaJPK"),
+                  FormatDateTime(QStringLiteral("yyyy-mm-dd"), ACreatedAt) + u'T' + FormatDateTime(QStringLiteral("hh:nn:ss"), ACreatedAt));
+        w.Date(2, QStringLiteral("DataOd"), AFile.DateFrom);
+        w.Date(2, QStringLiteral("DataDo"), AFile.DateTo);
+        w.Date(2, QStringLiteral("RokDataOd"), FData.Year.DateFrom);
+        w.Date(2, QStringLiteral("RokDataDo"), FData.Year.DateTo);
+        w.Element(2, QStringLiteral("DomyslnyKodWaluty"), QStringLiteral("PLN"));
+        w.Element(2, QStringLiteral("KodUrzedu"), KrJpkGetValue(v, QStringLiteral("Naglowek.KodUrzedu")));
+        w.Close(1, QStringLiteral("Naglowek"));
 
-    // The entries of each document, found once instead of a pass over all lines per document.
-    QHash<qint32, QList<qsizetype>> linesOf;
-    linesOf.reserve(AData.Documents.size());
-    for (qsizetype i = 0; i < AData.Lines.size(); ++i)
-        linesOf[AData.Lines[i].DocumentId].append(i);
-    QHash<qint32, QString> journalText;
-    for (const TKrJournal& j : AData.Journals)
-        if (!journalText.contains(j.Id))
-            journalText.insert(j.Id, (j.Code + QStringLiteral(" - ") + j.Name).trimmed());
-    Currency documentsTotal, debitTotal, creditTotal;
-    int entry = 0;
-    // The file's own numbering from 1: the journal's positions leave gaps where a document is not in the file
-    // (the opening balance, a document of period 0).
-    int position = 0;
-    for (const TKrDocumentRow& d : AData.Documents) {
+        KrJpkWriteSubject(w, FData.Company, v, true);
+
+        for (const TKrJpkParty& p : FData.Parties) {
+            w.Open(1, QStringLiteral("Kontrahent"));
+            w.Element(2, QStringLiteral("T_1"), KrJpkCleanText(p.Code, 256));
+            if (!p.TaxId.trimmed().isEmpty()) {
+                w.Element(2, QStringLiteral("T_2"), p.CountryCode.trimmed().toUpper());
+                w.Element(2, QStringLiteral("T_3"), KrJpkCleanText(p.TaxId, 50));
+            }
+            w.Close(1, QStringLiteral("Kontrahent"));
+        }
+
+        const TKrMarkerDictionary zois = MarkerDictionaryFor(kmfS12_1, FData.Year.UnitType);
+        const QString zoisElement = MarkerDictionaryCode(zois);
+        QHash<qint32, qsizetype> accountOf;
+        for (qsizetype i = 0; i < FData.Accounts.size(); ++i)
+            accountOf.insert(FData.Accounts[i].Id, i);
+        w.Open(1, QStringLiteral("ZOiS"));
+        for (const TKrTurnover& t : FData.Turnovers) {
+            QString parent = t.AccountNumber;
+            const auto a = accountOf.constFind(t.AccountId);
+            if (a != accountOf.constEnd()) {
+                const auto p = accountOf.constFind(FData.Accounts[*a].ParentId);
+                if (p != accountOf.constEnd())
+                    parent = FData.Accounts[*p].Number;
+            }
+            w.Open(2, zoisElement);
+            w.Element(3, QStringLiteral("S_1"), KrJpkCleanText(t.AccountNumber, 256));
+            w.Element(3, QStringLiteral("S_2"), KrJpkCleanText(t.AccountName, 256));
+            w.Element(3, QStringLiteral("S_3"), KrJpkCleanText(parent, 256));
+            w.Amount(3, QStringLiteral("S_4"), t.OpeningDebit);
+            w.Amount(3, QStringLiteral("S_5"), t.OpeningCredit);
+            w.Amount(3, QStringLiteral("S_6"), t.PeriodDebit);
+            w.Amount(3, QStringLiteral("S_7"), t.PeriodCredit);
+            w.Amount(3, QStringLiteral("S_8"), t.CumulativeDebit);
+            w.Amount(3, QStringLiteral("S_9"), t.CumulativeCredit);
+            w.Amount(3, QStringLiteral("S_10"), t.DebitBalance());
+            w.Amount(3, QStringLiteral("S_11"), t.CreditBalance());
+            w.Element(3, QStringLiteral("S_12_1"), NormalizeMarkerCode(zois, t.MarkerS12_1));
+            w.Optional(3, QStringLiteral("S_12_2"), NormalizeMarkerCode(zois, t.MarkerS12_2));
+            w.Optional(3, QStringLiteral("S_12_3"), NormalizeMarkerCode(kmdIncomeTax, t.MarkerS12_3));
+            w.Close(2, zoisElement);
+        }
+        w.Close(1, QStringLiteral("ZOiS"));
+    }
+
+    // One Dziennik with its entries; ALine(i) gives the document's i-th of ACount entries.
+    template <typename TLineAt>
+    void Document(const TKrDocumentRow& d, qsizetype ACount, const TLineAt& ALine)
+    {
+        ++FDocuments;
         w.Open(1, QStringLiteral("Dziennik"));
-        w.Element(2, QStringLiteral("D_1"), QString::number(++position));
-        w.Element(2, QStringLiteral("D_2"), KrJpkCleanText(journalText.value(d.JournalId, d.JournalCode), 256));
+        // The file's own numbering from 1: the journal's positions leave gaps where a document is not in the
+        // file (the opening balance, a document of period 0).
+        w.Element(2, QStringLiteral("D_1"), QString::number(FDocuments));
+        w.Element(2, QStringLiteral("D_2"), KrJpkCleanText(FJournalText.value(d.JournalId, d.JournalCode), 256));
         if (d.ContractorId != 0) {
-            const auto p = partyOf.constFind(d.ContractorId);
+            const auto p = FPartyOf.constFind(d.ContractorId);
             w.Element(2, QStringLiteral("D_3"),
-                      KrJpkCleanText(p != partyOf.constEnd() ? AData.Parties[*p].Code : QString::number(d.ContractorId), 256));
+                      KrJpkCleanText(p != FPartyOf.constEnd() ? FData.Parties[*p].Code : QString::number(d.ContractorId), 256));
         }
         w.Element(2, QStringLiteral("D_4"), KrJpkCleanText(d.DocumentNumber.trimmed().isEmpty() ? d.Number : d.DocumentNumber, 256));
         w.Element(2, QStringLiteral("D_5"), KrJpkCleanText(d.DocumentKind.isEmpty() ? d.JournalCode : d.DocumentKind, 256));
@@ -245,11 +249,11 @@ QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACre
             description = KrJpkCleanText(d.Number, 512);
         w.Element(2, QStringLiteral("D_10"), description);
         w.Amount(2, QStringLiteral("D_11"), d.TotalDebit);
-        documentsTotal += d.TotalDebit;
-        for (const qsizetype i : linesOf.value(d.Id)) {
-            const TKrJournalLine& l = AData.Lines[i];
+        FDocumentsTotal += d.TotalDebit;
+        for (qsizetype i = 0; i < ACount; ++i) {
+            const TKrJournalLine& l = ALine(i);
             w.Open(2, QStringLiteral("KontoZapis"));
-            w.Element(3, QStringLiteral("Z_1"), QString::number(++entry));
+            w.Element(3, QStringLiteral("Z_1"), QString::number(++FEntries));
             const QString text = KrJpkCleanText(l.Description, 512);
             w.Element(3, QStringLiteral("Z_2"), text.isEmpty() ? description : text);
             w.Element(3, QStringLiteral("Z_3"), KrJpkCleanText(l.AccountNumber, 256));
@@ -261,37 +265,84 @@ QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACre
                 w.Amount(3, debit ? QStringLiteral("Z_5") : QStringLiteral("Z_8"), l.CurrencyAmount);
                 w.Element(3, debit ? QStringLiteral("Z_6") : QStringLiteral("Z_9"), currency.toUpper());
             }
-            (debit ? debitTotal : creditTotal) += l.Amount;
+            (debit ? FDebitTotal : FCreditTotal) += l.Amount;
             w.Close(2, QStringLiteral("KontoZapis"));
         }
         w.Close(1, QStringLiteral("Dziennik"));
     }
 
-    w.Open(1, QStringLiteral("Ctrl"));
-    w.Element(2, QStringLiteral("C_1"), QString::number(AData.Documents.size()));
-    w.Amount(2, QStringLiteral("C_2"), documentsTotal);
-    w.Element(2, QStringLiteral("C_3"), QString::number(entry));
-    w.Amount(2, QStringLiteral("C_4"), debitTotal);
-    w.Amount(2, QStringLiteral("C_5"), creditTotal);
-    w.Close(1, QStringLiteral("Ctrl"));
-    const TKrJpkRpd rpd = TKrJpkGenerator::Rpd(AData, AFile);
-    w.Open(1, QStringLiteral("RPD"));
-    for (int n = 0; n < 8; ++n)
-        w.Amount(2, QStringLiteral("K_") + QString::number(n + 1), rpd[static_cast<std::size_t>(n)]);
-    w.Close(1, QStringLiteral("RPD"));
-    w.Line(0, QStringLiteral("</JPK>"));
+    // The control part and the tax part; the record gets the structure, the name and the counts.
+    void Tail(TKrJpkFile& AFile)
+    {
+        w.Open(1, QStringLiteral("Ctrl"));
+        w.Element(2, QStringLiteral("C_1"), QString::number(FDocuments));
+        w.Amount(2, QStringLiteral("C_2"), FDocumentsTotal);
+        w.Element(2, QStringLiteral("C_3"), QString::number(FEntries));
+        w.Amount(2, QStringLiteral("C_4"), FDebitTotal);
+        w.Amount(2, QStringLiteral("C_5"), FCreditTotal);
+        w.Close(1, QStringLiteral("Ctrl"));
+        const TKrJpkRpd rpd = TKrJpkGenerator::Rpd(FData, AFile);
+        w.Open(1, QStringLiteral("RPD"));
+        for (int n = 0; n < 8; ++n)
+            w.Amount(2, QStringLiteral("K_") + QString::number(n + 1), rpd[static_cast<std::size_t>(n)]);
+        w.Close(1, QStringLiteral("RPD"));
+        w.Line(0, QStringLiteral("</JPK>"));
 
+        AFile.Structure = QStringLiteral("JPK_KR_PD");
+        AFile.SchemaVersion = QStringLiteral("JPK_KR_PD (1) 1-1");
+        AFile.FileName = KrJpkFileName(FData.Company.Nip, AFile);
+        AFile.DocumentCount = FDocuments;
+        AFile.EntryCount = FEntries;
+        AFile.DebitTotal = FDebitTotal;
+        AFile.CreditTotal = FCreditTotal;
+    }
+
+private:
+    TKrJpkXmlWriter& w;
+    const TKrJpkData& FData;
+    QHash<qint32, qsizetype> FPartyOf;
+    QHash<qint32, QString> FJournalText;
+    Currency FDocumentsTotal, FDebitTotal, FCreditTotal;
+    int FDocuments = 0;
+    int FEntries = 0;
+};
+
+} // namespace
+
+QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACreatedAt)
+{
+    // About 200 characters per entry and 400 per document: one allocation for a year of a million entries.
+    TKrJpkXmlWriter w(4096 + AData.Lines.size() * 200 + AData.Documents.size() * 400 + AData.Turnovers.size() * 500);
+    TKrJpkPdWriter file(w, AData);
+    file.Head(AFile, ACreatedAt);
+    // The entries of each document, found once instead of a pass over all lines per document.
+    QHash<qint32, QList<qsizetype>> linesOf;
+    linesOf.reserve(AData.Documents.size());
+    for (qsizetype i = 0; i < AData.Lines.size(); ++i)
+        linesOf[AData.Lines[i].DocumentId].append(i);
+    for (const TKrDocumentRow& d : AData.Documents) {
+        const QList<qsizetype> lines = linesOf.value(d.Id);
+        file.Document(d, lines.size(), [&](qsizetype i) -> const TKrJournalLine& { return AData.Lines[lines[i]]; });
+    }
+    file.Tail(AFile);
     const QString xml = w.Take();
-    AFile.Structure = QStringLiteral("JPK_KR_PD");
-    AFile.SchemaVersion = QStringLiteral("JPK_KR_PD (1) 1-1");
-    AFile.FileName = KrJpkFileName(AData.Company.Nip, AFile);
     AFile.Xml = xml;
     AFile.Sha256 = SchemaContentHash(xml);
-    AFile.DocumentCount = static_cast<qint32>(AData.Documents.size());
-    AFile.EntryCount = entry;
-    AFile.DebitTotal = debitTotal;
-    AFile.CreditTotal = creditTotal;
     return xml;
+}
+
+qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, QIODevice& AOut, TKrJpkFile& AFile, TDateTime ACreatedAt)
+{
+    TKrJpkXmlWriter w(AOut);
+    TKrJpkPdWriter file(w, AHead);
+    file.Head(AFile, ACreatedAt);
+    AJournals.ReadJpkJournal(AHead.Company.Id, AHead.Year.Id, [&](const TKrDocumentRow& ADocument, const TKrJournalLines& ALines) {
+        file.Document(ADocument, ALines.size(), [&](qsizetype i) -> const TKrJournalLine& { return ALines[i]; });
+    });
+    file.Tail(AFile);
+    AFile.Xml.clear();
+    AFile.Sha256 = w.Finish();
+    return w.WrittenBytes();
 }
 
 QString CheckKrJpkXml(const QString& AXml)

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+class QIODevice;
+class TKrJournalRepository;
 class TXmlSchemaRepository;
 
 inline const QString KrJpkSchemaFile = QStringLiteral("Schemat_JPK_KR_PD(1)_v1-1.xsd");
@@ -16,6 +18,11 @@ inline const QString KrJpkEtdNamespace = QStringLiteral("http://crd.gov.pl/xml/s
 // Writes the file and fills the record: structure, schema version, file name, text, its hash, the counts
 // and the two totals of the control part.
 QString BuildKrJpkXml(const TKrJpkData& AData, TKrJpkFile& AFile, TDateTime ACreatedAt);
+// The same file written to AOut as the journal is read from the books, one document held at a time, from
+// the head data of TKrJpkGenerator::CollectHead; the record gets all but the text. Returns the bytes written;
+// a refused write raises EStreamError.
+qint64 WriteKrJpkXml(const TKrJpkData& AHead, TKrJournalRepository& AJournals, QIODevice& AOut, TKrJpkFile& AFile,
+                     TDateTime ACreatedAt);
 // "JPK_KR_PD_<NIP digits>_<year of DateTo>[_korekta].xml".
 QString KrJpkFileName(const QString& ANip, const TKrJpkFile& AFile);
 // Empty when the text matches the schema, else the first problem; a program without the schema says so.

@@ -6,14 +6,17 @@
 #include "ledger/core/uKrJournalRepository.h"
 #include "ledger/core/uKrMarkers.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 #include "ledger/statements/uKrJpkXml.h"
 #include "platform/testing/MessageOf.h"
 #include "platform/testing/QtPrinters.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -348,4 +351,62 @@ TEST_F(KrJpkGeneratorTest, TheFileOfTheBooksIsValidForTheProgramAndForXmllint)
                                            QStringLiteral(ARDENO_SCHEMA_DIR "/jpk-kr-pd/Schemat_JPK_KR_PD(1)_v1-1.xsd"), path});
     ASSERT_TRUE(lint.waitForFinished(60000));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+}
+
+TEST_F(KrJpkGeneratorTest, TheStreamedFileIsTheBuiltFileByteForByte)
+{
+    Post("BO", EncodeDate(2025, 1, 1), "100", "200", "500.00", true, 41);
+    // Approved out of date order: the journal position, not the date, orders the file.
+    const qint32 late = Post("KASA", EncodeDate(2025, 5, 1), "100", "700", "1230.00", false, 42, QStringLiteral("Sprzedaż & <zwrot>"));
+    Post("KASA", EncodeDate(2025, 3, 1), "400", "100", "70.00", true, 404);
+    Journals.Approve(late, QStringLiteral("test"));
+    TKrDocument many;
+    InitKrDocument(many, Firm.Id, Year.Id);
+    many.PostingDate = many.DocumentDate = EncodeDate(2025, 4, 2);
+    many.JournalCode = QStringLiteral("PK");
+    many.ContractorId = 42;
+    KrAddEntryPair(many, QStringLiteral("200"), QStringLiteral("700"), GenAmount("10.01"));
+    KrAddEntryPair(many, QStringLiteral("400"), QStringLiteral("200"), GenAmount("0.35"));
+    for (const int i : {0, 1}) {
+        many.Entries[i].CurrencyCode = QStringLiteral("eur");
+        many.Entries[i].CurrencyAmount = GenAmount("2.33");
+        many.Entries[i].Rate = 4.2961;
+    }
+    many.Entries[3].Description = QStringLiteral("Korekta\tstawki");
+    Journals.Save(many, QStringLiteral("test"));
+    Journals.Approve(many.Id, QStringLiteral("test"));
+    Post("PK", EncodeDate(2025, 3, 3), "200", "700", "99.00", false, 44);
+
+    TGenFakeParties fake;
+    TKrJpkGenerator generator(&Books, &Journals, &fake);
+    TKrJpkFile built = GenSubject();
+    built.CompanyId = Firm.Id;
+    built.YearId = Year.Id;
+    built.DateFrom = Year.DateFrom;
+    built.DateTo = Year.DateTo;
+    TKrJpkFile streamed = built;
+    const TDateTime at = EncodeDateTime(2026, 3, 15, 10, 0, 0, 0);
+    const QString xml = BuildKrJpkXml(generator.Collect(Firm, Year.Id), built, at);
+    const TKrJpkData head = generator.CollectHead(Firm, Year.Id);
+    EXPECT_TRUE(head.Lines.isEmpty() && head.Documents.isEmpty());
+    ASSERT_EQ(head.Parties.size(), 2) << "the opening balance's contractor is not in the file";
+
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    const qint64 bytes = WriteKrJpkXml(head, Journals, out, streamed, at);
+    EXPECT_EQ(out.data(), xml.toUtf8());
+    EXPECT_EQ(bytes, out.data().size());
+    EXPECT_EQ(CheckKrJpkXml(xml), QString());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Z_6>EUR</Z_6>")) && xml.contains(QStringLiteral("<Z_9>EUR</Z_9>")));
+    EXPECT_EQ(streamed.Xml, QString());
+    EXPECT_EQ(streamed.Sha256, built.Sha256);
+    EXPECT_EQ(streamed.FileName, built.FileName);
+    EXPECT_EQ(streamed.SchemaVersion, built.SchemaVersion);
+    EXPECT_EQ(std::tuple(streamed.DocumentCount, streamed.EntryCount, streamed.DebitTotal, streamed.CreditTotal),
+              std::tuple(3, 8, GenAmount("1310.36"), GenAmount("1310.36")));
+    EXPECT_EQ(std::tuple(built.DocumentCount, built.EntryCount, built.DebitTotal, built.CreditTotal),
+              std::tuple(3, 8, GenAmount("1310.36"), GenAmount("1310.36")));
+
+    QBuffer closed;
+    EXPECT_FALSE(MessageOf<EStreamError>([&] { WriteKrJpkXml(head, Journals, closed, streamed, at); }).isEmpty());
 }
