@@ -443,13 +443,14 @@ bool TKrYearClosingRepository::FindNextYear(qint32 AYearId, TKrYear& ANext)
 
 // ---- Status ----
 
-TKrClosingStatus TKrYearClosingRepository::GetStatus(qint32 AYearId)
+TKrClosingStatus TKrYearClosingRepository::GetStatus(qint32 AYearId) { return StatusOf(AYearId, YearTurnovers(AYearId)); }
+
+TKrClosingStatus TKrYearClosingRepository::StatusOf(qint32 AYearId, const TKrTurnovers& turnovers)
 {
     TKrClosingStatus status;
     status.Year = LoadYear(AYearId);
     const TKrYear& year = status.Year;
     const TKrClosingSettings settings = GetSettings(year.CompanyId);
-    const TKrTurnovers turnovers = YearTurnovers(AYearId);
 
     int months = 0, closedMonths = 0, buffer = 0;
     for (const TKrPeriodInfo& p : FJournals->GetPeriodInfos(AYearId)) {

@@ -95,6 +95,8 @@ private:
     void LockYear(qint32 AYearId);
     TKrYear LoadYear(qint32 AYearId);
     TKrTurnovers YearTurnovers(qint32 AYearId);
+    // The status from the year's turnovers as read once by the caller, which hands them on to what it builds.
+    TKrClosingStatus StatusOf(qint32 AYearId, const TKrTurnovers& ATurnovers);
     static Currency BalanceUnder(const TKrTurnovers& ATurnovers, const QString& ANumber);
     static Currency ResultAccountsBalance(const TKrTurnovers& ATurnovers, const TKrClosingSettings& ASettings);
     TKrAccount RequireAccount(const TKrYear& AYear, const QString& ANumber, const QString& ACaption);
@@ -109,7 +111,8 @@ private:
     void CountSourceDocuments(qint32 AYearId, TKrSourceKind ASource, int& ACount, int& APeriods);
     QString FxValuationInfo(const TKrYear& AYear);
 
-    TKrClosingStatus RequireStepReady(qint32 AYearId, TKrClosingStep AStep);
+    // ATurnovers gets the year's turnovers the status was computed from.
+    TKrClosingStatus RequireStepReady(qint32 AYearId, TKrClosingStep AStep, TKrTurnovers& ATurnovers);
     TKrDocument NewClosingDocument(const TKrYear& AYear, const QString& ADescription);
     TKrDocument BuildTransferDocument(const TKrYear& AYear, const TKrTurnovers& ATurnovers, const TRowFilter& AFilter,
                                       qint32 ATargetId, const QString& ADescription, bool ASeparate);
@@ -117,14 +120,15 @@ private:
     qint32 PostClosingDocument(const TKrYear& AYear, TKrClosingStep AStep, TKrDocument& ADocument, const QString& AUser);
     TKrDocument ReadPosted(const TKrYear& AYear, TKrClosingStep AStep, qint32 AId, const QString& AUser);
     // A document step: the status and balances read, the document built and posted in one write transaction.
-    TKrDocument RunDocumentStep(qint32 AYearId, TKrClosingStep AStep, const std::function<TKrDocument(const TKrClosingStatus&)>& ABuild,
-                                const QString& AUser);
+    using TStepBuilder = std::function<TKrDocument(const TKrClosingStatus&, const TKrTurnovers&)>;
+    TKrDocument RunDocumentStep(qint32 AYearId, TKrClosingStep AStep, const TStepBuilder& ABuild, const QString& AUser);
 
     Currency CurrencyBalance(qint32 AAccountId);
     TKrAccount EnsureAccount(const TKrYear& ATarget, const TKrAccount& ASource, const QString& AUser);
     static void AddOpeningLine(TOpeningLines& ALines, const TKrAccount& AAccount, Currency AAmount, const QString& ACurrencyCode,
                                Currency ACurrencyAmount, qint32 ASettlementId, const QString& ADescription);
-    TKrDocument WriteOpeningBalance(const TKrYear& AYear, const QString& AUser);
+    // ATurnovers: the year's turnovers when the caller has them at hand, else read here.
+    TKrDocument WriteOpeningBalance(const TKrYear& AYear, const QString& AUser, const TKrTurnovers* ATurnovers = nullptr);
     // The log line of an opening balance written from AYear, after its commit.
     void LogOpeningBalance(const TKrYear& AYear, const TKrDocument& ADocument, const QString& AUser);
 

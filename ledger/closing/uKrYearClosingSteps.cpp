@@ -13,9 +13,10 @@ QString KrClsStepText(const QString& AFormat, TKrClosingStep AStep) { return For
 
 } // namespace
 
-TKrClosingStatus TKrYearClosingRepository::RequireStepReady(qint32 AYearId, TKrClosingStep AStep)
+TKrClosingStatus TKrYearClosingRepository::RequireStepReady(qint32 AYearId, TKrClosingStep AStep, TKrTurnovers& ATurnovers)
 {
-    TKrClosingStatus status = GetStatus(AYearId);
+    ATurnovers = YearTurnovers(AYearId);
+    TKrClosingStatus status = StatusOf(AYearId, ATurnovers);
     if (status.Year.IsClosed())
         throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest zamknięty - najpierw go otwórz."), status.Year.DisplayName()));
     TKrClosingStep open = AStep;
@@ -91,8 +92,7 @@ TKrDocument TKrYearClosingRepository::ReadPosted(const TKrYear& AYear, TKrClosin
     return d;
 }
 
-TKrDocument TKrYearClosingRepository::RunDocumentStep(qint32 AYearId, TKrClosingStep AStep,
-                                                      const std::function<TKrDocument(const TKrClosingStatus&)>& ABuild,
+TKrDocument TKrYearClosingRepository::RunDocumentStep(qint32 AYearId, TKrClosingStep AStep, const TStepBuilder& ABuild,
                                                       const QString& AUser)
 {
     const TCausedWriteScope closing = ClosingWrite();
@@ -102,9 +102,10 @@ TKrDocument TKrYearClosingRepository::RunDocumentStep(qint32 AYearId, TKrClosing
     // step waits and then finds the first one's document.
     Core().InTransaction([&] {
         LockYear(AYearId);
-        const TKrClosingStatus status = RequireStepReady(AYearId, AStep);
+        TKrTurnovers turnovers;
+        const TKrClosingStatus status = RequireStepReady(AYearId, AStep, turnovers);
         year = status.Year;
-        TKrDocument d = ABuild(status);
+        TKrDocument d = ABuild(status, turnovers);
         id = PostClosingDocument(year, AStep, d, AUser);
     });
     return ReadPosted(year, AStep, id, AUser);
@@ -139,14 +140,14 @@ TKrDocument TKrYearClosingRepository::ExecuteCostSettlement(qint32 AYearId, cons
 {
     return RunDocumentStep(
         AYearId, kcsCostSettlement,
-        [&](const TKrClosingStatus& AStatus) {
+        [&](const TKrClosingStatus& AStatus, const TKrTurnovers& ATurnovers) {
             const TKrYear& year = AStatus.Year;
             if (year.CostVariant != kcvBoth)
                 throw EKrError(QStringLiteral("Rozliczenie kosztów dotyczy ewidencji kosztów w zespołach 4 i 5."));
             const TKrClosingSettings settings = GetSettings(year.CompanyId);
             const TKrAccount target = RequireAccount(year, settings.CostSettlementAccount, QStringLiteral("rozliczenie kosztów"));
             TKrDocument d = BuildTransferDocument(
-                year, YearTurnovers(year.Id),
+                year, ATurnovers,
                 [&](const TKrTurnover& T) {
                     return AccountGroup(T.AccountNumber) == 4 && T.Kind == kakCost && !AccountIsUnder(T.AccountNumber, settings.CostSettlementAccount);
                 },
@@ -162,12 +163,12 @@ TKrDocument TKrYearClosingRepository::ExecuteResultTransfer(qint32 AYearId, cons
 {
     return RunDocumentStep(
         AYearId, kcsResultTransfer,
-        [&](const TKrClosingStatus& AStatus) {
+        [&](const TKrClosingStatus& AStatus, const TKrTurnovers& ATurnovers) {
             const TKrYear& year = AStatus.Year;
             const TKrClosingSettings settings = GetSettings(year.CompanyId);
             const TKrAccount target = RequireAccount(year, settings.ResultAccount, QStringLiteral("wynik finansowy"));
             TKrDocument d = BuildTransferDocument(
-                year, YearTurnovers(year.Id),
+                year, ATurnovers,
                 [&](const TKrTurnover& T) { return KrAccountKindIsResult(T.Kind) && !AccountIsUnder(T.AccountNumber, settings.IncomeTaxAccount); },
                 target.Id, QStringLiteral("Przeksięgowanie przychodów i kosztów na wynik finansowy"), true);
             if (d.Entries.isEmpty())
@@ -200,7 +201,8 @@ TKrDocument TKrYearClosingRepository::ExecuteIncomeTax(qint32 AYearId, Currency 
     // The posting and the step row that makes the step done are one unit of work.
     Core().InTransaction([&] {
         LockYear(AYearId);
-        const TKrClosingStatus status = RequireStepReady(AYearId, kcsIncomeTax);
+        TKrTurnovers turnovers;
+        const TKrClosingStatus status = RequireStepReady(AYearId, kcsIncomeTax, turnovers);
         year = status.Year;
         const Currency amount = RoundAmount(AAmount);
         const Currency zero;
@@ -233,12 +235,12 @@ TKrDocument TKrYearClosingRepository::ExecuteTaxTransfer(qint32 AYearId, const Q
 {
     return RunDocumentStep(
         AYearId, kcsTaxTransfer,
-        [&](const TKrClosingStatus& AStatus) {
+        [&](const TKrClosingStatus& AStatus, const TKrTurnovers& ATurnovers) {
             const TKrYear& year = AStatus.Year;
             const TKrClosingSettings settings = GetSettings(year.CompanyId);
             const TKrAccount target = RequireAccount(year, settings.ResultAccount, QStringLiteral("wynik finansowy"));
             TKrDocument d = BuildTransferDocument(
-                year, YearTurnovers(year.Id), [&](const TKrTurnover& T) { return AccountIsUnder(T.AccountNumber, settings.IncomeTaxAccount); },
+                year, ATurnovers, [&](const TKrTurnover& T) { return AccountIsUnder(T.AccountNumber, settings.IncomeTaxAccount); },
                 target.Id, QStringLiteral("Przeksięgowanie podatku dochodowego na wynik finansowy"), false);
             if (d.Entries.isEmpty())
                 throw EKrError(Format(QStringLiteral("Konto %s nie ma salda - nie ma czego przeksięgować."), settings.IncomeTaxAccount));

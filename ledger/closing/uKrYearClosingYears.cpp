@@ -36,7 +36,8 @@ TKrDocument TKrYearClosingRepository::CloseYear(qint32 AYearId, const QString& A
     TKrDocument opening;
     Core().InTransaction([&] {
         LockYear(AYearId);
-        status = GetStatus(AYearId);
+        const TKrTurnovers turnovers = YearTurnovers(AYearId);
+        status = StatusOf(AYearId, turnovers);
         const TKrYear& year = status.Year;
         if (year.IsClosed())
             throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest już zamknięty."), year.DisplayName()));
@@ -51,7 +52,7 @@ TKrDocument TKrYearClosingRepository::CloseYear(qint32 AYearId, const QString& A
         // In the closing's transaction: a regeneration that fails leaves the year open with the opening
         // balance it had, never closed beside a stale one.
         try {
-            opening = WriteOpeningBalance(LoadYear(AYearId), AUser);
+            opening = WriteOpeningBalance(LoadYear(AYearId), AUser, &turnovers);
         } catch (const EKrError& e) {
             throw EKrError(Format(QStringLiteral("Nie zamknięto roku obrotowego %s - nie można zaktualizować bilansu otwarcia roku następnego: %s"),
                                   year.DisplayName(), e.Message()));
@@ -201,7 +202,7 @@ void TKrYearClosingRepository::LogOpeningBalance(const TKrYear& AYear, const TKr
                next.DisplayName(), AYear.DisplayName(), AYear.CompanyId, ADocument.Number, AUser);
 }
 
-TKrDocument TKrYearClosingRepository::WriteOpeningBalance(const TKrYear& Y, const QString& AUser)
+TKrDocument TKrYearClosingRepository::WriteOpeningBalance(const TKrYear& Y, const QString& AUser, const TKrTurnovers* ATurnovers)
 {
     const TKrClosingSettings settings = GetSettings(Y.CompanyId);
     TKrYear N;
@@ -211,7 +212,7 @@ TKrDocument TKrYearClosingRepository::WriteOpeningBalance(const TKrYear& Y, cons
         throw EKrError(Format(QStringLiteral("Rok obrotowy %s jest zamknięty - bilansu otwarcia nie można zmienić."), N.DisplayName()));
 
     const Currency zero;
-    const TKrTurnovers turnovers = YearTurnovers(Y.Id);
+    const TKrTurnovers turnovers = ATurnovers ? *ATurnovers : YearTurnovers(Y.Id);
     for (const TKrTurnover& t : turnovers)
         if (KrAccountKindIsResult(t.Kind) && t.Balance() != zero)
             throw EKrError(Format(QStringLiteral("Konto wynikowe %s ma saldo %s - najpierw przeksięguj przychody, koszty i podatek na wynik "

@@ -1961,27 +1961,32 @@ TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int AP
             texts.append(QString::number(id));
         leftOut = QStringLiteral(" AND d.id NOT IN (") + texts.join(QStringLiteral(", ")) + u')';
     }
+    // The periods matter only as the opening (0), those before the range and those in it: one group of each per
+    // account and side instead of one per month.
+    enum { cAccount, cPart, cSide, cSum };
+    enum { kpOpening = 0, kpBefore = 1, kpInRange = 2 };
     auto q = FCore->NewQuery(
-        QStringLiteral("SELECT z.id_kr_konto, o.numer, z.strona, (COALESCE(SUM(z.kwota), 0) + 0.0) AS suma FROM kr_zapis z "
+        QStringLiteral("SELECT z.id_kr_konto, CASE WHEN o.numer = 0 THEN 0 WHEN o.numer < :od THEN 1 ELSE 2 END AS czesc, z.strona, "
+                       "(COALESCE(SUM(z.kwota), 0) + 0.0) AS suma FROM kr_zapis z "
                        "JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_okres o ON o.id = d.id_kr_okres "
                        "WHERE d.id_kr_rok = :rok AND o.numer <= :do")
         + (AApprovedOnly ? QStringLiteral(" AND d.stan = 2") : QString()) + leftOut
-        + QStringLiteral(" GROUP BY z.id_kr_konto, o.numer, z.strona"));
-    const TDbRow qRow(*q);
+        + QStringLiteral(" GROUP BY z.id_kr_konto, czesc, z.strona"));
     SetParamInt(*q, QStringLiteral("rok"), AYear.Id);
+    SetParamInt(*q, QStringLiteral("od"), first);
     SetParamInt(*q, QStringLiteral("do"), APeriodTo);
     for (q->Open(); !q->Eof(); q->Next()) {
-        int i = index.value(qRow.Int("id_kr_konto"), -1);
+        int i = index.value(q->Fields(cAccount).AsInteger(), -1);
         if (i < 0)
             continue;
-        const int number = qRow.Int("numer");
-        const bool debit = KrSideFromDb(qRow.Int("strona")) == ksDebit;
-        const Currency sum = RoundAmount(KrFieldAsCurrency(qRow.Field("suma")));
-        const bool inRange = number >= first && number <= APeriodTo;
+        const int part = q->Fields(cPart).AsInteger();
+        const bool debit = KrSideFromDb(q->Fields(cSide).AsInteger()) == ksDebit;
+        const Currency sum = RoundAmount(KrFieldAsCurrency(q->Fields(cSum)));
+        const bool inRange = part == kpInRange;
         // An account's ancestors are at most five levels up; the bound also stops a damaged chart's loop.
         for (int depth = 0; i >= 0 && depth < 8; i = parentOf.at(i), ++depth) {
             TKrTurnover& t = rows[i];
-            if (number == 0) {
+            if (part == kpOpening) {
                 (debit ? t.OpeningDebit : t.OpeningCredit) += sum;
                 continue;
             }
