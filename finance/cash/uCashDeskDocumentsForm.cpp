@@ -58,7 +58,7 @@ const QString kNoDesksYet = QStringLiteral("Najpierw dodaj kasę (przycisk „Ka
 
 TfrmCashDocuments::TfrmCashDocuments(QWidget* AOwner, TCashDeskRepository* ARepository, TContractorRepository* AContractors,
                                      const TCompany& ACompany, const TCashDeskAccess& AAccess, int ADeskId, TDateTime AToday)
-    : TAppCodeForm(AOwner, QStringLiteral("Kasa gotówkowa - dowody KP i KW"))
+    : TAppRecordListForm(AOwner, QStringLiteral("Kasa gotówkowa - dowody KP i KW"), CompanyCaption(ACompany))
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Lista dowodów kasowych wymaga repozytorium kasy gotówkowej."));
@@ -67,54 +67,38 @@ TfrmCashDocuments::TfrmCashDocuments(QWidget* AOwner, TCashDeskRepository* ARepo
     FCompany = ACompany;
     FAccess = AAccess;
     FToday = AToday > 0 ? DateOf(AToday) : Date();
-    EnsureAppTheme();
-    const QString title = QStringLiteral("Kasa gotówkowa - dowody KP i KW");
-    SetTitle(title, CompanyCaption(ACompany));
-    setWindowTitle(title);
+    Clock() = [today = FToday] { return today; };
     resize(1180, 600);
 
-    TLayoutGroup* filters = AddPanel(Body(), TLayoutDirection::Flow);
-    FDeskCombo = AddCombo(filters, QStringLiteral("Kasa:"), {}, 220);
-    FKindCombo = AddCombo(filters, QStringLiteral("Rodzaj:"), {QStringLiteral("KP i KW"), QStringLiteral("KP - wpływy"), QStringLiteral("KW - wypłaty")},
+    FAddReceiptButton = AddButton(Tools(), QStringLiteral("Dodaj KP"), TAppIcon::aiAdd, [this] { AddDocument(cdkReceipt); });
+    FAddPaymentButton = AddButton(Tools(), QStringLiteral("Dodaj KW"), TAppIcon::aiMinus, [this] { AddDocument(cdkPayment); });
+    FEditButton = AddButton(Tools(), QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditDocument(); });
+    FDeleteButton = AddButton(Tools(), QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteDocument(); });
+    FPrintButton = AddButton(Tools(), QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintDocument(); });
+    AddButton(Tools(), QStringLiteral("Raporty kasowe"), TAppIcon::aiBilling, [this] { ShowReports(); });
+    AddButton(Tools(), QStringLiteral("Kasy"), TAppIcon::aiCashDesk, [this] { ShowDesks(); });
+    AddButton(Tools(), QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadData(0); });
+    FDeskCombo = AddCombo(Filters(), QStringLiteral("Kasa:"), {}, 220);
+    FKindCombo = AddCombo(Filters(), QStringLiteral("Rodzaj:"), {QStringLiteral("KP i KW"), QStringLiteral("KP - wpływy"), QStringLiteral("KW - wypłaty")},
                           120);
-    FDates = new TAppDateRangeFilter(this, filters, QStringLiteral("Data:"), TAppDateRangePreset::drpThisMonth, {}, FToday);
-    TLayoutGroup* tools = AddPanel(Body(), TLayoutDirection::Flow);
-    FAddReceiptButton = AddButton(tools, QStringLiteral("Dodaj KP"), TAppIcon::aiAdd, [this] { AddDocument(cdkReceipt); });
-    FAddPaymentButton = AddButton(tools, QStringLiteral("Dodaj KW"), TAppIcon::aiMinus, [this] { AddDocument(cdkPayment); });
-    FEditButton = AddButton(tools, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditDocument(); });
-    FDeleteButton = AddButton(tools, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteDocument(); });
-    FPrintButton = AddButton(tools, QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintDocument(); });
-    AddButton(tools, QStringLiteral("Raporty kasowe"), TAppIcon::aiBilling, [this] { ShowReports(); });
-    AddButton(tools, QStringLiteral("Kasy"), TAppIcon::aiCashDesk, [this] { ShowDesks(); });
-    AddButton(tools, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadData(0); });
-    FSummary = AddSummaryLabel(tools);
-    FView = AddGrid(Body(), 300);
-    Body()->SetItemStretch(FView, 1);
-    FSearch = new TAppGridSearch(this, filters, {FView}, 160);
-
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
-    AddGridColumn(FView, QStringLiteral("Kasa"), TGridValueType::String, 60);
-    AddGridColumn(FView, QStringLiteral("Rodzaj"), TGridValueType::String, 50);
-    AddGridColumn(FView, QStringLiteral("Numer"), TGridValueType::String, 130);
-    AddGridDateColumn(FView, QStringLiteral("Data"), 85);
-    AddGridColumn(FView, QStringLiteral("Wpłacający / odbierający"), TGridValueType::String, 200);
-    AddGridColumn(FView, QStringLiteral("Kategoria"), TGridValueType::String, 150);
-    AddGridColumn(FView, QStringLiteral("Tytułem"), TGridValueType::String, 200);
-    AddGridAmountColumn(FView, QStringLiteral("Wpływ"), 100);
-    AddGridAmountColumn(FView, QStringLiteral("Wypłata"), 100);
-    AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 50);
-    AddGridColumn(FView, QStringLiteral("Rozliczone faktury"), TGridValueType::String, 160);
-    AddGridColumn(FView, QStringLiteral("Raport"), TGridValueType::String, 80);
-    AddGridColumn(FView, QStringLiteral("Wystawił"), TGridValueType::String, 110);
-    SetGridStretchColumn(FView, cdlTitle);
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, [this] { close(); }, mrCancel);
-
-    TAppGridActions keys;
-    keys.Edit = [this] { EditDocument(); };
-    keys.Delete = [this] { DeleteDocument(); };
-    BindGridActions(FView, keys);
-    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    FDates = new TAppDateRangeFilter(this, Filters(), QStringLiteral("Data:"), TAppDateRangePreset::drpThisMonth, {}, FToday);
+    TGridTableView* view = AddListGrid(300);
+    Body()->SetItemStretch(view, 1);
+    AddGridColumn(view, QStringLiteral("Kasa"), TGridValueType::String, 60);
+    AddGridColumn(view, QStringLiteral("Rodzaj"), TGridValueType::String, 50);
+    AddGridColumn(view, QStringLiteral("Numer"), TGridValueType::String, 130);
+    AddGridDateColumn(view, QStringLiteral("Data"), 85);
+    AddGridColumn(view, QStringLiteral("Wpłacający / odbierający"), TGridValueType::String, 200);
+    AddGridColumn(view, QStringLiteral("Kategoria"), TGridValueType::String, 150);
+    AddGridColumn(view, QStringLiteral("Tytułem"), TGridValueType::String, 200);
+    AddGridAmountColumn(view, QStringLiteral("Wpływ"), 100);
+    AddGridAmountColumn(view, QStringLiteral("Wypłata"), 100);
+    AddGridColumn(view, QStringLiteral("Waluta"), TGridValueType::String, 50);
+    AddGridColumn(view, QStringLiteral("Rozliczone faktury"), TGridValueType::String, 160);
+    AddGridColumn(view, QStringLiteral("Raport"), TGridValueType::String, 80);
+    AddGridColumn(view, QStringLiteral("Wystawił"), TGridValueType::String, 110);
+    AddListSummary();
+    FinishList(cdlTitle, [this] { EditDocument(); }, [this] { DeleteDocument(); });
 
     Editor = [this](const TCashDesk& ADesk, TCashDocument& ADocument, bool ACanEdit) {
         return TfrmCashDocument::Execute(FRepository, FContractors, FCompany, ADesk, ADocument, FAccess, ACanEdit);
@@ -146,11 +130,6 @@ void TfrmCashDocuments::Execute(TCashDeskRepository* ARepository, TContractorRep
 {
     TfrmCashDocuments form(nullptr, ARepository, AContractors, ACompany, AAccess);
     form.exec();
-}
-
-QWidget* TfrmCashDocuments::InitialFocus()
-{
-    return FView;
 }
 
 void TfrmCashDocuments::FillDesks(int ADeskId)
@@ -196,41 +175,28 @@ void TfrmCashDocuments::SelectDesk(int ADeskId)
     FDeskCombo->setCurrentIndex(IndexOfCashDesk(FDesks, ADeskId) + 1);
 }
 
-int TfrmCashDocuments::SelectedRow() const
+void TfrmCashDocuments::LoadRecords(int)
 {
-    const int id = FocusedGridInt(FView, cdlId);
-    return id == 0 ? -1 : IndexOfCashDocument(FRows, id);
-}
-
-void TfrmCashDocuments::LoadData(int ASelectId)
-{
-    int id = ASelectId;
-    if (id == 0) {
-        const int row = SelectedRow();
-        id = row >= 0 ? FRows.at(row).Id : 0;
-    }
     FRows = FRepository->GetDocuments(Filter(), true);
     QList<TCashCurrencyTotal> totals;
-    FView->BeginUpdate();
-    SetGridRowCount(FView, static_cast<int>(FRows.size()));
-    for (int i = 0; i < FRows.size(); ++i) {
-        const TCashDocument& d = FRows.at(i);
+    FillRows([this, &totals](int ARow) {
+        const TCashDocument& d = FRows.at(ARow);
         const bool receipt = d.Kind == cdkReceipt;
         const QString currency = d.NormalizedCurrency();
-        SetGridValue(FView, i, cdlId, d.Id);
-        SetGridValue(FView, i, cdlDesk, d.DeskSymbol);
-        SetGridValue(FView, i, cdlKind, CashDocumentKindSymbol(d.Kind));
-        SetGridValue(FView, i, cdlNumber, d.Number);
-        SetGridDate(FView, i, cdlDate, d.Date);
-        SetGridValue(FView, i, cdlParty, d.ContractorName);
-        SetGridValue(FView, i, cdlCategory, CashCategoryCaption(d.Category));
-        SetGridValue(FView, i, cdlTitle, d.Title);
-        SetGridValue(FView, i, cdlReceipt, receipt ? QVariant::fromValue(d.Amount) : QVariant());
-        SetGridValue(FView, i, cdlPayment, receipt ? QVariant() : QVariant::fromValue(d.Amount));
-        SetGridValue(FView, i, cdlCurrency, currency);
-        SetGridValue(FView, i, cdlInvoices, CashSettlementsInvoiceNumbers(d.Settlements));
-        SetGridValue(FView, i, cdlReport, d.Closed ? QStringLiteral("zamknięty") : QString());
-        SetGridValue(FView, i, cdlCreatedBy, d.CreatedBy);
+        TGridTableView* view = View();
+        SetGridValue(view, ARow, cdlDesk, d.DeskSymbol);
+        SetGridValue(view, ARow, cdlKind, CashDocumentKindSymbol(d.Kind));
+        SetGridValue(view, ARow, cdlNumber, d.Number);
+        SetGridDate(view, ARow, cdlDate, d.Date);
+        SetGridValue(view, ARow, cdlParty, d.ContractorName);
+        SetGridValue(view, ARow, cdlCategory, CashCategoryCaption(d.Category));
+        SetGridValue(view, ARow, cdlTitle, d.Title);
+        SetGridValue(view, ARow, cdlReceipt, receipt ? QVariant::fromValue(d.Amount) : QVariant());
+        SetGridValue(view, ARow, cdlPayment, receipt ? QVariant() : QVariant::fromValue(d.Amount));
+        SetGridValue(view, ARow, cdlCurrency, currency);
+        SetGridValue(view, ARow, cdlInvoices, CashSettlementsInvoiceNumbers(d.Settlements));
+        SetGridValue(view, ARow, cdlReport, d.Closed ? QStringLiteral("zamknięty") : QString());
+        SetGridValue(view, ARow, cdlCreatedBy, d.CreatedBy);
 
         int t = 0;
         while (t < totals.size() && totals.at(t).Code != currency)
@@ -241,10 +207,7 @@ void TfrmCashDocuments::LoadData(int ASelectId)
             totals[t].Receipts += d.Amount;
         else
             totals[t].Payments += d.Amount;
-    }
-    FView->EndUpdate();
-    if (id != 0)
-        LocateGridRow(FView, id, cdlId);
+    });
 
     QString summary = Format(QStringLiteral("Dowodów: %d."), static_cast<int>(FRows.size()));
     if (!totals.isEmpty()) {
@@ -262,12 +225,11 @@ void TfrmCashDocuments::LoadData(int ASelectId)
     } else if (FDesks.isEmpty()) {
         summary = QStringLiteral("Brak kas - dodaj kasę przyciskiem „Kasy”.");
     }
-    FSummary->setText(summary);
-    FSummary->setToolTip(summary);
-    UpdateButtons();
+    SummaryLabel()->setText(summary);
+    SummaryLabel()->setToolTip(summary);
 }
 
-void TfrmCashDocuments::UpdateButtons()
+void TfrmCashDocuments::UpdateActions()
 {
     const int row = SelectedRow();
     const bool focused = row >= 0;

@@ -6,7 +6,7 @@
 #include "db/uCompany.h"
 #include "finance/cash/uCashDesk.h"
 #include "finance/cash/uCashDeskUi.h"
-#include "ui/uAppCodeForm.h"
+#include "ui/drafts/uAppRecordListForm.h"
 
 #include <functional>
 
@@ -21,7 +21,7 @@ class TFilterComboBox;
 // The editor of a document of a desk, editable or not; True when the document was saved.
 using TCashDocumentEditorFunc = std::function<bool(const TCashDesk& ADesk, TCashDocument& ADocument, bool ACanEdit)>;
 
-class TfrmCashDocuments : public TAppCodeForm {
+class TfrmCashDocuments : public TAppRecordListForm {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without a store. AContractors may be nil; ADeskId 0: none chosen
@@ -31,11 +31,11 @@ public:
     static void Execute(TCashDeskRepository* ARepository, TContractorRepository* AContractors, const TCompany& ACompany,
                         const TCashDeskAccess& AAccess);
 
-    void LoadData(int ASelectId);
+    void LoadData(int ASelectId) { Reload(ASelectId); }
     TCashDocumentFilter Filter() const;
     int SelectedDeskId() const;
     void SelectDesk(int ADeskId);
-    int SelectedRow() const;
+    int SelectedRow() const { return SelectedIndex(); }
     bool AddDocument(TCashDocumentKind AKind);
     bool EditDocument();
     bool DeleteDocument();
@@ -49,15 +49,12 @@ public:
     TFilterComboBox* DeskCombo() const { return FDeskCombo; }
     TFilterComboBox* KindCombo() const { return FKindCombo; }
     TAppDateRangeFilter* Dates() const { return FDates; }
-    TAppGridSearch* Search() const { return FSearch; }
-    TGridTableView* View() const { return FView; }
-    QLabel* SummaryLabel() const { return FSummary; }
+    TAppGridSearch* Search() const { return GridSearch(); }
     QPushButton* AddReceiptButton() const { return FAddReceiptButton; }
     QPushButton* AddPaymentButton() const { return FAddPaymentButton; }
     QPushButton* EditDocumentButton() const { return FEditButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
     QPushButton* PrintButton() const { return FPrintButton; }
-    QWidget* InitialFocus() override;
 
     TCashDocumentEditorFunc Editor;
     TCashConfirmFunc Confirm;
@@ -65,9 +62,14 @@ public:
     std::function<void(int ADeskId)> ReportsProc;
     std::function<void()> DesksProc;
 
+protected:
+    int RecordCount() const override { return static_cast<int>(FRows.size()); }
+    int RecordId(int AIndex) const override { return FRows.at(AIndex).Id; }
+    void LoadRecords(int ASelectId) override;
+    void UpdateActions() override;
+
 private:
     void FillDesks(int ADeskId);
-    void UpdateButtons();
     bool DeskOf(const TCashDocument& ADocument, TCashDesk& ADesk);
     // Widens the date filter to every date when ADate lies outside it.
     void ShowDate(TDateTime ADate);
@@ -83,9 +85,6 @@ private:
     TFilterComboBox* FDeskCombo = nullptr;
     TFilterComboBox* FKindCombo = nullptr;
     TAppDateRangeFilter* FDates = nullptr;
-    TAppGridSearch* FSearch = nullptr;
-    TGridTableView* FView = nullptr;
-    QLabel* FSummary = nullptr;
     QPushButton* FAddReceiptButton = nullptr;
     QPushButton* FAddPaymentButton = nullptr;
     QPushButton* FEditButton = nullptr;

@@ -75,56 +75,41 @@ bool RunCashAction(TAppCodeForm* AForm, F&& AAction)
 
 TfrmCashReports::TfrmCashReports(QWidget* AOwner, TCashDeskRepository* ARepository, const TCompany& ACompany, const TCashDeskAccess& AAccess,
                                  int ADeskId)
-    : TAppCodeForm(AOwner, kCashReportsTitle)
+    : TAppRecordListForm(AOwner, kCashReportsTitle, CompanyCaption(ACompany))
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Lista raportów kasowych wymaga repozytorium kasy gotówkowej."));
     FRepository = ARepository;
     FCompany = ACompany;
     FAccess = AAccess;
-    EnsureAppTheme();
-    SetTitle(kCashReportsTitle, CompanyCaption(ACompany));
-    setWindowTitle(kCashReportsTitle);
     resize(1120, 560);
 
     FDesks = FRepository->GetDesks(false);
-    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Flow);
-    FDeskCombo = AddCombo(top, QStringLiteral("Kasa:"), CashDeskListItems(FDesks, false), 240);
-    FEndDate = AddDate(top, QStringLiteral("Koniec nowego raportu:"));
-    FNewButton = AddButton(top, QStringLiteral("Nowy raport"), TAppIcon::aiAdd, [this] { NewReport(); });
-    TLayoutGroup* actions = AddPanel(Body(), TLayoutDirection::Flow);
-    FShowButton = AddButton(actions, QStringLiteral("Pokaż"), TAppIcon::aiSearch, [this] { ShowReport(); });
-    FCloseButton = AddButton(actions, QStringLiteral("Zamknij raport"), TAppIcon::aiOk, [this] { CloseReport(); });
-    FReopenButton = AddButton(actions, QStringLiteral("Otwórz ponownie"), TAppIcon::aiEdit, [this] { ReopenReport(); });
-    FDeleteButton = AddButton(actions, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteReport(); });
-    FPrintButton = AddButton(actions, QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintReport(); });
-    AddButton(actions, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadData(0); });
-    FSummary = AddSummaryLabel(actions);
-    FView = AddGrid(Body(), 280);
-    Body()->SetItemStretch(FView, 1);
-    FSearch = new TAppGridSearch(this, top, {FView}, 160);
-
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
-    AddGridColumn(FView, QStringLiteral("Numer"), TGridValueType::String, 130);
-    AddGridDateColumn(FView, QStringLiteral("Od"), 85);
-    AddGridDateColumn(FView, QStringLiteral("Do"), 85);
-    AddCashAmountColumn(FView, QStringLiteral("Stan początkowy"), 110, false);
-    AddCashAmountColumn(FView, QStringLiteral("Przychody"), 100, true);
-    AddCashAmountColumn(FView, QStringLiteral("Rozchody"), 100, true);
-    AddCashAmountColumn(FView, QStringLiteral("Stan końcowy"), 110, false);
-    AddGridColumn(FView, QStringLiteral("KP"), TGridValueType::Integer, 45);
-    AddGridColumn(FView, QStringLiteral("KW"), TGridValueType::Integer, 45);
-    AddGridColumn(FView, QStringLiteral("Stan"), TGridValueType::String, 80);
-    AddGridColumn(FView, QStringLiteral("Zamknął"), TGridValueType::String, 110);
-    AddGridDateTimeColumn(FView, QStringLiteral("Data zamknięcia"), 120);
-    SetGridStretchColumn(FView, crcClosedBy);
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, [this] { close(); }, mrCancel);
-
-    TAppGridActions grid;
-    grid.Edit = [this] { ShowReport(); };
-    BindGridActions(FView, grid);
-    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    FShowButton = AddButton(Tools(), QStringLiteral("Pokaż"), TAppIcon::aiSearch, [this] { ShowReport(); });
+    FCloseButton = AddButton(Tools(), QStringLiteral("Zamknij raport"), TAppIcon::aiOk, [this] { CloseReport(); });
+    FReopenButton = AddButton(Tools(), QStringLiteral("Otwórz ponownie"), TAppIcon::aiEdit, [this] { ReopenReport(); });
+    FDeleteButton = AddButton(Tools(), QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteReport(); });
+    FPrintButton = AddButton(Tools(), QStringLiteral("Drukuj"), TAppIcon::aiPrint, [this] { PrintReport(); });
+    AddButton(Tools(), QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadData(0); });
+    FDeskCombo = AddCombo(Filters(), QStringLiteral("Kasa:"), CashDeskListItems(FDesks, false), 240);
+    FEndDate = AddDate(Filters(), QStringLiteral("Koniec nowego raportu:"));
+    FNewButton = AddButton(Filters(), QStringLiteral("Nowy raport"), TAppIcon::aiAdd, [this] { NewReport(); });
+    TGridTableView* view = AddListGrid(280);
+    Body()->SetItemStretch(view, 1);
+    AddGridColumn(view, QStringLiteral("Numer"), TGridValueType::String, 130);
+    AddGridDateColumn(view, QStringLiteral("Od"), 85);
+    AddGridDateColumn(view, QStringLiteral("Do"), 85);
+    AddCashAmountColumn(view, QStringLiteral("Stan początkowy"), 110, false);
+    AddCashAmountColumn(view, QStringLiteral("Przychody"), 100, true);
+    AddCashAmountColumn(view, QStringLiteral("Rozchody"), 100, true);
+    AddCashAmountColumn(view, QStringLiteral("Stan końcowy"), 110, false);
+    AddGridColumn(view, QStringLiteral("KP"), TGridValueType::Integer, 45);
+    AddGridColumn(view, QStringLiteral("KW"), TGridValueType::Integer, 45);
+    AddGridColumn(view, QStringLiteral("Stan"), TGridValueType::String, 80);
+    AddGridColumn(view, QStringLiteral("Zamknął"), TGridValueType::String, 110);
+    AddGridDateTimeColumn(view, QStringLiteral("Data zamknięcia"), 120);
+    AddListSummary();
+    FinishList(crcClosedBy, [this] { ShowReport(); });
 
     Viewer = [this](const TCashDesk& ADesk, const TCashReport& AReport) { TfrmCashReport::Execute(FRepository, FCompany, ADesk, AReport, FAccess); };
     Confirm = [](const QString& AQuestion) { return ::Confirm(AQuestion, kCashReportsTitle, false, QString()); };
@@ -149,11 +134,6 @@ void TfrmCashReports::Execute(TCashDeskRepository* ARepository, const TCompany& 
     form.exec();
 }
 
-QWidget* TfrmCashReports::InitialFocus()
-{
-    return FView;
-}
-
 bool TfrmCashReports::CurrentDesk(TCashDesk& ADesk) const
 {
     const int i = FDeskCombo->currentIndex();
@@ -172,19 +152,8 @@ void TfrmCashReports::SelectDesk(int ADeskId)
         FDeskCombo->setCurrentIndex(i);
 }
 
-int TfrmCashReports::SelectedRow() const
+void TfrmCashReports::LoadRecords(int)
 {
-    const int id = FocusedGridInt(FView, crcId);
-    return id == 0 ? -1 : IndexOfCashReport(FReports, id);
-}
-
-void TfrmCashReports::LoadData(int ASelectId)
-{
-    int id = ASelectId;
-    if (id == 0) {
-        const int row = SelectedRow();
-        id = row >= 0 ? FReports.at(row).Id : 0;
-    }
     TCashDesk desk;
     QString summary;
     if (CurrentDesk(desk)) {
@@ -203,33 +172,27 @@ void TfrmCashReports::LoadData(int ASelectId)
         SetDateEditValue(FEndDate, 0);
         summary = QStringLiteral("Brak kas.");
     }
-    FSummary->setText(summary);
-    FSummary->setToolTip(summary);
-    FView->BeginUpdate();
-    SetGridRowCount(FView, static_cast<int>(FReports.size()));
-    for (int i = 0; i < FReports.size(); ++i) {
-        const TCashReport& r = FReports.at(i);
-        SetGridValue(FView, i, crcId, r.Id);
-        SetGridValue(FView, i, crcNumber, r.Number);
-        SetGridDate(FView, i, crcFrom, r.DateFrom);
-        SetGridDate(FView, i, crcTo, r.DateTo);
-        SetGridValue(FView, i, crcOpening, QVariant::fromValue(r.OpeningBalance));
-        SetGridValue(FView, i, crcReceipts, QVariant::fromValue(r.Receipts));
-        SetGridValue(FView, i, crcPayments, QVariant::fromValue(r.Payments));
-        SetGridValue(FView, i, crcClosing, QVariant::fromValue(r.ClosingBalance));
-        SetGridValue(FView, i, crcReceiptCount, r.ReceiptCount);
-        SetGridValue(FView, i, crcPaymentCount, r.PaymentCount);
-        SetGridValue(FView, i, crcState, CashReportStateCaption(r.State));
-        SetGridValue(FView, i, crcClosedBy, r.ClosedBy);
-        SetGridDate(FView, i, crcClosedAt, r.ClosedAt);
-    }
-    FView->EndUpdate();
-    if (id != 0)
-        LocateGridRow(FView, id, crcId);
-    UpdateButtons();
+    SummaryLabel()->setText(summary);
+    SummaryLabel()->setToolTip(summary);
+    FillRows([this](int ARow) {
+        const TCashReport& r = FReports.at(ARow);
+        TGridTableView* view = View();
+        SetGridValue(view, ARow, crcNumber, r.Number);
+        SetGridDate(view, ARow, crcFrom, r.DateFrom);
+        SetGridDate(view, ARow, crcTo, r.DateTo);
+        SetGridValue(view, ARow, crcOpening, QVariant::fromValue(r.OpeningBalance));
+        SetGridValue(view, ARow, crcReceipts, QVariant::fromValue(r.Receipts));
+        SetGridValue(view, ARow, crcPayments, QVariant::fromValue(r.Payments));
+        SetGridValue(view, ARow, crcClosing, QVariant::fromValue(r.ClosingBalance));
+        SetGridValue(view, ARow, crcReceiptCount, r.ReceiptCount);
+        SetGridValue(view, ARow, crcPaymentCount, r.PaymentCount);
+        SetGridValue(view, ARow, crcState, CashReportStateCaption(r.State));
+        SetGridValue(view, ARow, crcClosedBy, r.ClosedBy);
+        SetGridDate(view, ARow, crcClosedAt, r.ClosedAt);
+    });
 }
 
-void TfrmCashReports::UpdateButtons()
+void TfrmCashReports::UpdateActions()
 {
     TCashDesk desk;
     const bool hasDesk = CurrentDesk(desk);

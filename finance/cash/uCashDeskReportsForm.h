@@ -7,6 +7,7 @@
 #include "finance/cash/uCashDeskRepository.h"
 #include "finance/cash/uCashDeskUi.h"
 #include "ui/print/uPrintDocument.h"
+#include "ui/drafts/uAppRecordListForm.h"
 #include "ui/uAppCodeForm.h"
 
 #include <functional>
@@ -19,7 +20,7 @@ class TFilterComboBox;
 
 using TCashReportViewerProc = std::function<void(const TCashDesk& ADesk, const TCashReport& AReport)>;
 
-class TfrmCashReports : public TAppCodeForm {
+class TfrmCashReports : public TAppRecordListForm {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without a store. ADeskId 0 (or a desk not in the list): the first desk.
@@ -27,10 +28,10 @@ public:
                     int ADeskId = 0);
     static void Execute(TCashDeskRepository* ARepository, const TCompany& ACompany, const TCashDeskAccess& AAccess, int ADeskId);
 
-    void LoadData(int ASelectId);
+    void LoadData(int ASelectId) { Reload(ASelectId); }
     bool CurrentDesk(TCashDesk& ADesk) const;
     void SelectDesk(int ADeskId);
-    int SelectedRow() const;
+    int SelectedRow() const { return SelectedIndex(); }
     bool NewReport();
     bool ShowReport();
     bool CloseReport();
@@ -42,23 +43,25 @@ public:
     const TCashDesks& Desks() const { return FDesks; }
     TFilterComboBox* DeskCombo() const { return FDeskCombo; }
     TDateEdit* EndDateEdit() const { return FEndDate; }
-    TAppGridSearch* Search() const { return FSearch; }
-    TGridTableView* View() const { return FView; }
-    QLabel* SummaryLabel() const { return FSummary; }
+    TAppGridSearch* Search() const { return GridSearch(); }
     QPushButton* NewReportButton() const { return FNewButton; }
     QPushButton* ShowButton() const { return FShowButton; }
     QPushButton* CloseReportButton() const { return FCloseButton; }
     QPushButton* ReopenButton() const { return FReopenButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
     QPushButton* PrintButton() const { return FPrintButton; }
-    QWidget* InitialFocus() override;
 
     TCashReportViewerProc Viewer;
     TCashConfirmFunc Confirm;
     TCashPrintProc PrintProc;
 
+protected:
+    int RecordCount() const override { return static_cast<int>(FReports.size()); }
+    int RecordId(int AIndex) const override { return FReports.at(AIndex).Id; }
+    void LoadRecords(int ASelectId) override;
+    void UpdateActions() override;
+
 private:
-    void UpdateButtons();
     bool Selected(TCashDesk& ADesk, TCashReport& AReport);
 
     TCashDeskRepository* FRepository = nullptr;
@@ -70,9 +73,6 @@ private:
     TFilterComboBox* FDeskCombo = nullptr;
     TDateEdit* FEndDate = nullptr;
     QPushButton* FNewButton = nullptr;
-    TAppGridSearch* FSearch = nullptr;
-    TGridTableView* FView = nullptr;
-    QLabel* FSummary = nullptr;
     QPushButton* FShowButton = nullptr;
     QPushButton* FCloseButton = nullptr;
     QPushButton* FReopenButton = nullptr;

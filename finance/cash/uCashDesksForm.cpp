@@ -37,7 +37,7 @@ QString DeskSavedText(const TCashDesk& ADesk)
 
 TfrmCashDesks::TfrmCashDesks(QWidget* AOwner, TCashDeskRepository* ARepository, const TCompany& ACompany, const TCashDeskAccess& AAccess,
                              TDateTime AToday)
-    : TAppCodeForm(AOwner, kCashDesksTitle)
+    : TAppRecordListForm(AOwner, kCashDesksTitle, CompanyCaption(ACompany))
 {
     if (!ARepository)
         throw EArgumentNilException(QStringLiteral("Lista kas wymaga repozytorium kasy gotówkowej."));
@@ -45,43 +45,29 @@ TfrmCashDesks::TfrmCashDesks(QWidget* AOwner, TCashDeskRepository* ARepository, 
     FCompany = ACompany;
     FAccess = AAccess;
     FToday = AToday > 0 ? DateOf(AToday) : Date();
-    EnsureAppTheme();
-    SetTitle(kCashDesksTitle, CompanyCaption(ACompany));
-    setWindowTitle(kCashDesksTitle);
+    Clock() = [today = FToday] { return today; };
     resize(960, 480);
 
-    TLayoutGroup* top = AddPanel(Body(), TLayoutDirection::Flow);
-    FAddButton = AddButton(top, QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddDesk(); });
-    FEditButton = AddButton(top, QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditDesk(); });
-    FDeleteButton = AddButton(top, QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteDesk(); });
-    AddButton(top, QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadData(0); });
-    FView = AddGrid(Body(), 260);
-    Body()->SetItemStretch(FView, 1);
-    FSearch = new TAppGridSearch(this, top, {FView}, 160);
-    FSummary = AddSummaryLabel(top);
-
-    SetupReadOnlyGrid(FView);
-    AddGridColumn(FView, QStringLiteral("Id"), TGridValueType::Integer, 0, true);
-    AddGridColumn(FView, QStringLiteral("Symbol"), TGridValueType::String, 70);
-    AddGridColumn(FView, QStringLiteral("Nazwa"), TGridValueType::String, 200);
-    AddGridColumn(FView, QStringLiteral("Waluta"), TGridValueType::String, 60);
-    AddGridDateColumn(FView, QStringLiteral("Początek ewidencji"), 100);
-    TGridColumn* opening = AddGridColumn(FView, QStringLiteral("Stan początkowy"), TGridValueType::Currency, 110);
+    FAddButton = AddButton(Tools(), QStringLiteral("Dodaj"), TAppIcon::aiAdd, [this] { AddDesk(); });
+    FEditButton = AddButton(Tools(), QStringLiteral("Edytuj"), TAppIcon::aiEdit, [this] { EditDesk(); });
+    FDeleteButton = AddButton(Tools(), QStringLiteral("Usuń"), TAppIcon::aiDelete, [this] { DeleteDesk(); });
+    AddButton(Tools(), QStringLiteral("Odśwież"), TAppIcon::aiRefresh, [this] { LoadData(0); });
+    TGridTableView* view = AddListGrid(260);
+    Body()->SetItemStretch(view, 1);
+    AddGridColumn(view, QStringLiteral("Symbol"), TGridValueType::String, 70);
+    AddGridColumn(view, QStringLiteral("Nazwa"), TGridValueType::String, 200);
+    AddGridColumn(view, QStringLiteral("Waluta"), TGridValueType::String, 60);
+    AddGridDateColumn(view, QStringLiteral("Początek ewidencji"), 100);
+    TGridColumn* opening = AddGridColumn(view, QStringLiteral("Stan początkowy"), TGridValueType::Currency, 110);
     SetColumnDisplayFormat(opening, QStringLiteral(",0.00"));
     ExcludeFromAutoSummary(opening);
-    TGridColumn* today = AddGridColumn(FView, QStringLiteral("Stan na dziś"), TGridValueType::Currency, 110);
+    TGridColumn* today = AddGridColumn(view, QStringLiteral("Stan na dziś"), TGridValueType::Currency, 110);
     SetColumnDisplayFormat(today, QStringLiteral(",0.00"));
     ExcludeFromAutoSummary(today);
-    AddGridDateColumn(FView, QStringLiteral("Zamknięte do"), 100);
-    AddGridColumn(FView, QStringLiteral("Aktywna"), TGridValueType::String, 70);
-    SetGridStretchColumn(FView, cdcName);
-    AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, [this] { close(); }, mrCancel);
-
-    TAppGridActions actions;
-    actions.Edit = [this] { EditDesk(); };
-    actions.Delete = [this] { DeleteDesk(); };
-    BindGridActions(FView, actions);
-    FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateButtons(); };
+    AddGridDateColumn(view, QStringLiteral("Zamknięte do"), 100);
+    AddGridColumn(view, QStringLiteral("Aktywna"), TGridValueType::String, 70);
+    AddListSummary();
+    FinishList(cdcName, [this] { EditDesk(); }, [this] { DeleteDesk(); });
 
     Editor = [this](TCashDesk& ADesk) {
         return TfrmCashDesk::Execute(FRepository, FCompany, ADesk, FAccess.UserName, ADesk.Id != 0 ? FAccess.CanEdit() : FAccess.CanAdd());
@@ -99,52 +85,30 @@ void TfrmCashDesks::Execute(TCashDeskRepository* ARepository, const TCompany& AC
     form.exec();
 }
 
-QWidget* TfrmCashDesks::InitialFocus()
+void TfrmCashDesks::LoadRecords(int)
 {
-    return FView;
-}
-
-int TfrmCashDesks::SelectedRow() const
-{
-    const int id = FocusedGridInt(FView, cdcId);
-    return id == 0 ? -1 : IndexOfCashDesk(FDesks, id);
-}
-
-void TfrmCashDesks::LoadData(int ASelectId)
-{
-    int id = ASelectId;
-    if (id == 0) {
-        const int row = SelectedRow();
-        id = row >= 0 ? FDesks.at(row).Id : 0;
-    }
     FDesks = FRepository->GetDesks(false);
     int active = 0;
-    FView->BeginUpdate();
-    SetGridRowCount(FView, static_cast<int>(FDesks.size()));
-    for (int i = 0; i < FDesks.size(); ++i) {
-        const TCashDesk& d = FDesks.at(i);
+    FillRows([this, &active](int ARow) {
+        const TCashDesk& d = FDesks.at(ARow);
         if (d.Active)
             ++active;
-        SetGridValue(FView, i, cdcId, d.Id);
-        SetGridValue(FView, i, cdcSymbol, d.Symbol);
-        SetGridValue(FView, i, cdcName, d.Name);
-        SetGridValue(FView, i, cdcCurrency, d.NormalizedCurrency());
-        SetGridDate(FView, i, cdcOpening, d.OpeningDate);
-        SetGridValue(FView, i, cdcOpeningBalance, QVariant::fromValue(d.OpeningBalance));
-        SetGridValue(FView, i, cdcToday, QVariant::fromValue(FRepository->BalanceAt(d.Id, FToday)));
-        SetGridDate(FView, i, cdcClosedUntil, FRepository->ClosedUntil(d.Id));
-        SetGridValue(FView, i, cdcActive, d.Active ? QStringLiteral("tak") : QStringLiteral("nie"));
-    }
-    FView->EndUpdate();
-    if (id != 0)
-        LocateGridRow(FView, id, cdcId);
+        TGridTableView* view = View();
+        SetGridValue(view, ARow, cdcSymbol, d.Symbol);
+        SetGridValue(view, ARow, cdcName, d.Name);
+        SetGridValue(view, ARow, cdcCurrency, d.NormalizedCurrency());
+        SetGridDate(view, ARow, cdcOpening, d.OpeningDate);
+        SetGridValue(view, ARow, cdcOpeningBalance, QVariant::fromValue(d.OpeningBalance));
+        SetGridValue(view, ARow, cdcToday, QVariant::fromValue(FRepository->BalanceAt(d.Id, FToday)));
+        SetGridDate(view, ARow, cdcClosedUntil, FRepository->ClosedUntil(d.Id));
+        SetGridValue(view, ARow, cdcActive, d.Active ? QStringLiteral("tak") : QStringLiteral("nie"));
+    });
     const QString summary = Format(QStringLiteral("Kas: %d, aktywnych: %d."), static_cast<int>(FDesks.size()), active);
-    FSummary->setText(summary);
-    FSummary->setToolTip(summary);
-    UpdateButtons();
+    SummaryLabel()->setText(summary);
+    SummaryLabel()->setToolTip(summary);
 }
 
-void TfrmCashDesks::UpdateButtons()
+void TfrmCashDesks::UpdateActions()
 {
     const bool focused = SelectedRow() >= 0;
     SetControlEnabled(FAddButton, FAccess.CanAdd());

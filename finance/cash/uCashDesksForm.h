@@ -5,6 +5,7 @@
 #include "db/uCompany.h"
 #include "finance/cash/uCashDesk.h"
 #include "finance/cash/uCashDeskUi.h"
+#include "ui/drafts/uAppRecordListForm.h"
 #include "ui/uAppCodeForm.h"
 
 #include <functional>
@@ -22,7 +23,7 @@ class TNumberEdit;
 
 using TCashDeskEditorFunc = std::function<bool(TCashDesk& ADesk)>;
 
-class TfrmCashDesks : public TAppCodeForm {
+class TfrmCashDesks : public TAppRecordListForm {
     Q_OBJECT
 public:
     // Raises EArgumentNilException without a store. AToday 0: the system date.
@@ -30,35 +31,33 @@ public:
                   TDateTime AToday = 0);
     static void Execute(TCashDeskRepository* ARepository, const TCompany& ACompany, const TCashDeskAccess& AAccess);
 
-    void LoadData(int ASelectId);
-    int SelectedRow() const;
+    void LoadData(int ASelectId) { Reload(ASelectId); }
+    int SelectedRow() const { return SelectedIndex(); }
     bool AddDesk();
     bool EditDesk();
     bool DeleteDesk();
 
     const TCashDesks& Desks() const { return FDesks; }
-    TGridTableView* View() const { return FView; }
-    TAppGridSearch* Search() const { return FSearch; }
-    QLabel* SummaryLabel() const { return FSummary; }
+    TAppGridSearch* Search() const { return GridSearch(); }
     QPushButton* AddDeskButton() const { return FAddButton; }
     QPushButton* EditDeskButton() const { return FEditButton; }
     QPushButton* DeleteButton() const { return FDeleteButton; }
-    QWidget* InitialFocus() override;
 
     TCashDeskEditorFunc Editor;
     TCashConfirmFunc Confirm;
 
-private:
-    void UpdateButtons();
+protected:
+    int RecordCount() const override { return static_cast<int>(FDesks.size()); }
+    int RecordId(int AIndex) const override { return FDesks.at(AIndex).Id; }
+    void LoadRecords(int ASelectId) override;
+    void UpdateActions() override;
 
+private:
     TCashDeskRepository* FRepository = nullptr;
     TCompany FCompany;
     TCashDeskAccess FAccess;
     TDateTime FToday = 0;
     TCashDesks FDesks;
-    TGridTableView* FView = nullptr;
-    TAppGridSearch* FSearch = nullptr;
-    QLabel* FSummary = nullptr;
     QPushButton* FAddButton = nullptr;
     QPushButton* FEditButton = nullptr;
     QPushButton* FDeleteButton = nullptr;

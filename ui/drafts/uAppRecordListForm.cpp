@@ -64,11 +64,11 @@ bool TAppRecordListForm::OpenDraft(const TDocumentDraftInfo&, bool)
     return false;
 }
 
-void TAppRecordListForm::FinishList(int AStretchColumn, std::function<void()> AEdit)
+void TAppRecordListForm::FinishList(int AStretchColumn, std::function<void()> AEdit, std::function<void()> ADelete)
 {
     SetGridStretchColumn(FView, AStretchColumn);
     FGridSearch = new TAppGridSearch(this, FFilters, {FView}, 220);
-    BindGridActions(FView, {std::move(AEdit), nullptr, nullptr});
+    BindGridActions(FView, {std::move(AEdit), std::move(ADelete), nullptr});
     FView->OnFocusedRecordChanged = [this](TGridTableView*, int, int, bool) { UpdateActions(); };
     AddFooterButton(QStringLiteral("Zamknij"), TAppIcon::aiExit, nullptr, mrCancel);
 }

@@ -61,14 +61,16 @@ public:
 
 protected:
     TLayoutGroup* Tools() const { return FTools; }
+    // The row under the buttons with the date filter and the quick search; a list's own filters go first.
+    TLayoutGroup* Filters() const { return FFilters; }
     // ADatesStatus: the status after the user changed the range, with %d for the count and %s for the range.
     void AddDateFilter(const QString& ACaption, const QString& ADatesStatus);
     // The grid with its hidden id column 0, in the body or in AParent (a group of the list with its buttons).
     TGridTableView* AddListGrid(int AHeight, TLayoutGroup* AParent = nullptr);
     // The information line under the list (its counts and sums), before FinishList.
     QLabel* AddListSummary();
-    // AEdit: double click and Enter on a row.
-    void FinishList(int AStretchColumn, std::function<void()> AEdit);
+    // AEdit: double click and Enter on a row; ADelete: the Delete key on a row.
+    void FinishList(int AStretchColumn, std::function<void()> AEdit, std::function<void()> ADelete = {});
 
     virtual int RecordCount() const = 0;
     virtual int RecordId(int AIndex) const = 0;
