@@ -1,0 +1,302 @@
+#include "payroll/contracts/uCivilContractRepository.h"
+
+#include "db/uCompanyRepository.h"
+#include "db/uDbMigrations.h"
+#include "db/uDbParams.h"
+#include "db/uDbTransaction.h"
+#include "db/uDbWrite.h"
+#include "payroll/model/uPayrollValidation.h"
+#include "platform/data/DbConnection.h"
+#include "platform/data/DbQuery.h"
+#include "platform/data/DbRow.h"
+#include "platform/rtl/Format.h"
+#include "users/uUsers.h"
+
+namespace {
+
+std::vector<TContractPersonUsageCheckItem>& CcrPersonUsageRegistry()
+{
+    static std::vector<TContractPersonUsageCheckItem> items;
+    return items;
+}
+
+std::vector<TContractBillLedgerLockCheckItem>& CcrLedgerLockRegistry()
+{
+    static std::vector<TContractBillLedgerLockCheckItem> items;
+    return items;
+}
+
+template <class TItem, class TCheck>
+void CcrRegister(std::vector<TItem>& AList, const QString& AName, TCheck ACheck)
+{
+    for (TItem& item : AList)
+        if (item.Name.compare(AName, Qt::CaseInsensitive) == 0) {
+            item = TItem{AName, std::move(ACheck)};
+            return;
+        }
+    AList.push_back(TItem{AName, std::move(ACheck)});
+}
+
+template <class TItem>
+void CcrUnregister(std::vector<TItem>& AList, const QString& AName)
+{
+    for (auto i = AList.size(); i-- > 0;)
+        if (AList[i].Name.compare(AName, Qt::CaseInsensitive) == 0)
+            AList.erase(AList.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// The payer settings are edited in the window of the payer's declarations, which the payroll hub opens for
+// anyone who edits contracts, employment or payrolls.
+void CcrRequirePayerSettingsRight()
+{
+    const QStringList addOrEdit = PermissionCodes({upAdd, upEdit});
+    const QStringList edit = PermissionCodes({upEdit});
+    if (SessionHasRight(CivilContractDeclarationsFunction, addOrEdit) || SessionHasRight(CivilContractsFunction, edit)
+        || SessionHasRight(EmploymentContractsFunction, edit))
+        return;
+    RequireSessionRight<ECivilContractError>(PayrollsFunction, edit, NoPermissionMessage(upEdit));
+}
+
+const QString CcrPayerColumns = QStringLiteral(
+    "id, id_firma, kod_urzedu, pesel_wlasciciela, dzien_wyplaty, wyplata_nastepny_miesiac, rachunek_zus, zasilki, "
+    "rodzaj_dokumentu_wlasciciela, numer_dokumentu_wlasciciela, zmienil, data_modyfikacji, wersja");
+
+QString CcrWithoutBlanks(const QString& AText)
+{
+    QString r;
+    for (QChar c : AText)
+        if (!c.isSpace())
+            r += c;
+    return r;
+}
+
+} // namespace
+
+TLedgerMonthLock TLedgerMonthLock::Make(qint32 AYear, qint32 AMonth, const QString& ALedger)
+{
+    return TLedgerMonthLock{AYear, AMonth, ALedger};
+}
+
+QString TLedgerMonthLock::UnapproveMessage(const QString& ADocument) const
+{
+    return Format(QStringLiteral("Miesiąc %.2d/%d %s jest zamknięty - otwórz miesiąc w %s, aby cofnąć zatwierdzenie %s."), Month, Year,
+                  Ledger, Ledger, ADocument);
+}
+
+QString TLedgerMonthLock::ApproveWarning(const QString& ADocument) const
+{
+    return Format(QStringLiteral("Miesiąc %.2d/%d %s jest zamknięty - %s nie trafi do %s, dopóki nie otworzysz miesiąca."), Month, Year,
+                  Ledger, ADocument, Ledger);
+}
+
+TContractBillFilter TContractBillFilter::ForMonth(qint32 AYear, qint32 AMonth)
+{
+    TContractBillFilter f;
+    f.Year = AYear;
+    f.Month = AMonth;
+    return f;
+}
+
+TContractBillFilter TContractBillFilter::ForContract(qint32 AContractId)
+{
+    TContractBillFilter f;
+    f.ContractId = AContractId;
+    return f;
+}
+
+bool TCivilContractRepository::IsSupportedProvider(const QString& AProvider)
+{
+    return DbIsSupportedProvider(AProvider);
+}
+
+TCivilContractRepository::TCivilContractRepository(TDbConnection* AConnection, IContractRatesProviderPtr ARates)
+    : FConnection(AConnection), FRates(std::move(ARates)), FClock([] { return Now(); })
+{
+    if (!AConnection)
+        throw EArgumentNilException(QStringLiteral("Repozytorium umów wymaga połączenia z bazą danych."));
+    if (!IsSupportedProvider(AConnection->ProviderName()))
+        throw ECivilContractError(
+            Format(QStringLiteral("Moduł umów jest obsługiwany w bazach SQL Server i SQLite (wybrano: %s)."), AConnection->ProviderName()));
+    FCompanies = std::make_unique<TCompanyRepository>(AConnection);
+}
+
+TCivilContractRepository::~TCivilContractRepository() = default;
+
+void TCivilContractRepository::CreateSchema()
+{
+    try {
+        FCompanies->CreateSchema();
+    } catch (const ECompanyError& e) {
+        throw ECivilContractError(e.Message());
+    }
+    RegisterCivilContractMigrations();
+    QString error;
+    if (!TDbMigrator::Global().MigrateModule(*FConnection, QStringLiteral("Umowy"), error))
+        throw ECivilContractError(error);
+}
+
+void TCivilContractRepository::RegisterPersonUsageCheck(const QString& AName, TContractPersonUsageCheck ACheck)
+{
+    CcrRegister(CcrPersonUsageRegistry(), AName, std::move(ACheck));
+}
+
+void TCivilContractRepository::UnregisterPersonUsageCheck(const QString& AName)
+{
+    CcrUnregister(CcrPersonUsageRegistry(), AName);
+}
+
+void TCivilContractRepository::RegisterBillLedgerLockCheck(const QString& AName, TContractBillLedgerLockCheck ACheck)
+{
+    CcrRegister(CcrLedgerLockRegistry(), AName, std::move(ACheck));
+}
+
+void TCivilContractRepository::UnregisterBillLedgerLockCheck(const QString& AName)
+{
+    CcrUnregister(CcrLedgerLockRegistry(), AName);
+}
+
+std::vector<TContractPersonUsageCheckItem> TCivilContractRepository::PersonUsageChecks()
+{
+    return CcrPersonUsageRegistry();
+}
+
+std::vector<TContractBillLedgerLockCheckItem> TCivilContractRepository::BillLedgerLockChecks()
+{
+    return CcrLedgerLockRegistry();
+}
+
+QString TCivilContractRepository::PersonUsageText(qint32 APersonId)
+{
+    QStringList texts;
+    if (FPersonUsage) {
+        const QString text = FPersonUsage(APersonId);
+        if (!text.isEmpty())
+            texts << text;
+    }
+    // A snapshot: a check that registers or unregisters another does not disturb the walk.
+    for (const TContractPersonUsageCheckItem& item : PersonUsageChecks()) {
+        if (!item.Check)
+            continue;
+        const QString text = item.Check(*FConnection, APersonId);
+        if (!text.isEmpty())
+            texts << text;
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
+TLedgerMonthLock TCivilContractRepository::BillLedgerLock(const TContractBill& ABill, TContractBillLedgerAction AAction)
+{
+    for (const TContractBillLedgerLockCheckItem& item : BillLedgerLockChecks()) {
+        if (!item.Check)
+            continue;
+        const TLedgerMonthLock lock = item.Check(*FConnection, ABill, AAction);
+        if (lock.IsLocked())
+            return lock;
+    }
+    return {};
+}
+
+QString TCivilContractRepository::BillApproveWarning(const TContractBill& ABill)
+{
+    TLedgerMonthLock lock;
+    try {
+        lock = BillLedgerLock(ABill, cbaApprove);
+    } catch (const std::exception& e) {
+        // The approval stands; the user is told the month could not be checked.
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        return QStringLiteral("Nie sprawdzono, czy miesiąc księgi rachunku jest otwarty: ")
+               + (own ? own->Message() : QString::fromUtf8(e.what()));
+    }
+    return lock.IsLocked() ? lock.ApproveWarning(QStringLiteral("rachunek")) : QString();
+}
+
+TCompany TCivilContractRepository::CompanyById(qint32 ACompanyId)
+{
+    TCompany company;
+    if (!FCompanies->FindById(ACompanyId, company))
+        throw ECivilContractError(Format(QStringLiteral("Nie znaleziono firmy (id %d)."), ACompanyId));
+    return company;
+}
+
+TContractPayerSettings TCivilContractRepository::GetPayerSettings(qint32 ACompanyId)
+{
+    TContractPayerSettings s = NewContractPayerSettings(ACompanyId);
+    TDbQuery q(*FConnection, QStringLiteral("SELECT ") + CcrPayerColumns + QStringLiteral(" FROM umowa_platnik WHERE id_firma = :id_firma"));
+    SetParamInt(q, QStringLiteral("id_firma"), ACompanyId);
+    q.Open();
+    if (q.Eof())
+        return s;
+    const TDbRow row(q);
+    s.Id = row.Int("id");
+    s.TaxOfficeCode = row.Text("kod_urzedu");
+    s.OwnerPesel = row.Text("pesel_wlasciciela");
+    s.PayDay = row.Int("dzien_wyplaty");
+    s.PayNextMonth = row.Int("wyplata_nastepny_miesiac") == 1;
+    s.ZusAccount = row.Text("rachunek_zus");
+    s.BenefitsPayer = BenefitsPayerFromDb(row.Int("zasilki"));
+    s.OwnerIdDocumentType = row.Int("rodzaj_dokumentu_wlasciciela");
+    s.OwnerIdDocumentNumber = row.Text("numer_dokumentu_wlasciciela");
+    s.ModifiedBy = row.Text("zmienil");
+    s.ModifiedAt = row.DateTime("data_modyfikacji");
+    s.Version = row.Int("wersja");
+    return s;
+}
+
+void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& ASettings, const QString& AUser)
+{
+    CcrRequirePayerSettingsRight();
+    TContractPayerSettings s = ASettings;
+    s.TaxOfficeCode = s.TaxOfficeCode.trimmed();
+    s.OwnerPesel = s.OwnerPesel.trimmed();
+    s.OwnerIdDocumentNumber = NormalizeIdDocumentNumber(s.OwnerIdDocumentNumber);
+    s.ZusAccount = CcrWithoutBlanks(s.ZusAccount.trimmed());
+    CompanyById(s.CompanyId);
+    const TContractValidationResult check = ValidateContractPayerSettings(s);
+    if (!check.Valid)
+        throw ECivilContractError(check.Message);
+    const TContractPayerSettings stored = GetPayerSettings(s.CompanyId);
+    if (stored.Id != 0 && (stored.Id != s.Id || stored.Version != s.Version))
+        throw ECivilContractConflictError(Format(
+            QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik (%s) - zamknij okno i otwórz je ponownie."),
+            stored.ModifiedBy));
+
+    const QStringList columns{QStringLiteral("kod_urzedu"),
+                              QStringLiteral("pesel_wlasciciela"),
+                              QStringLiteral("dzien_wyplaty"),
+                              QStringLiteral("wyplata_nastepny_miesiac"),
+                              QStringLiteral("rachunek_zus"),
+                              QStringLiteral("zasilki"),
+                              QStringLiteral("rodzaj_dokumentu_wlasciciela"),
+                              QStringLiteral("numer_dokumentu_wlasciciela"),
+                              QStringLiteral("zmienil"),
+                              QStringLiteral("data_modyfikacji")};
+    const TDateTime at = FClock();
+    const auto bind = [&](TDbQuery& q) {
+        SetParamInt(q, QStringLiteral("id_firma"), s.CompanyId);
+        SetParamText(q, QStringLiteral("kod_urzedu"), s.TaxOfficeCode);
+        SetParamText(q, QStringLiteral("pesel_wlasciciela"), s.OwnerPesel);
+        SetParamInt(q, QStringLiteral("dzien_wyplaty"), s.PayDay);
+        SetParamInt(q, QStringLiteral("wyplata_nastepny_miesiac"), s.PayNextMonth ? 1 : 0);
+        SetParamText(q, QStringLiteral("rachunek_zus"), s.ZusAccount);
+        SetParamInt(q, QStringLiteral("zasilki"), BenefitsPayerToDb(s.BenefitsPayer));
+        SetParamInt(q, QStringLiteral("rodzaj_dokumentu_wlasciciela"), s.OwnerIdDocumentType);
+        SetParamText(q, QStringLiteral("numer_dokumentu_wlasciciela"), s.OwnerIdDocumentNumber);
+        SetParamText(q, QStringLiteral("zmienil"), AUser.trimmed());
+        SetParamDateTime(q, QStringLiteral("data_modyfikacji"), at);
+        SetParamInt(q, QStringLiteral("wersja"), 0);
+    };
+    RunInTransaction(*FConnection, [&] {
+        if (stored.Id != 0) {
+            TDbQuery q(*FConnection, DbVersionedUpdateSql(QStringLiteral("umowa_platnik"), columns));
+            bind(q);
+            DbExecVersionedUpdate(q, QStringLiteral("umowa_platnik"), stored.Id, stored.Version, [](const QString&) {
+                throw ECivilContractConflictError(
+                    QStringLiteral("Ustawienia płatnika zmienił w międzyczasie inny użytkownik - zamknij okno i otwórz je ponownie."));
+            });
+        } else {
+            DbInsertReturningId(*FConnection, QStringLiteral("umowa_platnik"),
+                                QStringList{QStringLiteral("id_firma")} + columns + QStringList{QStringLiteral("wersja")}, bind);
+        }
+    });
+    ASettings = GetPayerSettings(s.CompanyId);
+}
