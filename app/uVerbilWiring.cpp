@@ -49,6 +49,7 @@
 #include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSourceSettings.h"
+#include "payroll/contracts/uCivilContractRepository.h"
 #include "purchases/windows/uPurchaseWindowLinks.h"
 #include "refdata/windows/uRefDataLinks.h"
 #include "shell/uVerbilApp.h"
@@ -126,6 +127,7 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterKsefInboxMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterCashDeskMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterDebtLetterMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterCivilContractMigrations(); });
     VerbilModules().RegisterCashDeskFunction = [] { RegisterCashFunction(QStringLiteral("Rozliczenia")); };
     InstallSchemaHooks();
     InstallWhiteListHooks();
