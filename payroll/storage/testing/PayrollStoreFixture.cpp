@@ -1,0 +1,81 @@
+#include "payroll/storage/testing/PayrollStoreFixture.h"
+
+#include "payroll/additions/uPayrollAdditionsSchema.h"
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/storage/uPayrollSchema.h"
+
+#include "db/uDbParams.h"
+#include "platform/data/DbQuery.h"
+#include "platform/rtl/DateTime.h"
+
+bool RegisterPayrollTestMigrations()
+{
+    RegisterCivilContractMigrations();
+    RegisterPayrollMigrations();
+    RegisterPayrollAdditionsMigrations();
+    return true;
+}
+
+TFixedPayrollRates::TFixedPayrollRates()
+{
+    const struct {
+        const char* Code;
+        const char* Value;
+    } values2025[] = {
+        {"ZUS_EMERYTALNA_PLATNIK", "9.76"}, {"ZUS_EMERYTALNA_UBEZPIECZONY", "9.76"}, {"ZUS_RENTOWA_PLATNIK", "6.5"},
+        {"ZUS_RENTOWA_UBEZPIECZONY", "1.5"}, {"ZUS_CHOROBOWA", "2.45"}, {"ZUS_WYPADKOWA", "1.67"}, {"ZUS_FP_FS", "2.45"},
+        {"ZUS_FGSP", "0.1"}, {"ZUS_ZDROWOTNA", "9"}, {"MINIMALNE_WYNAGRODZENIE", "4666"}, {"MINIMALNA_STAWKA_GODZINOWA", "30.50"},
+        {"ZUS_LIMIT_ROCZNY", "260190"}, {"PIT_SKALA_STAWKA_1", "12"}, {"PIT_SKALA_STAWKA_2", "32"}, {"PIT_SKALA_PROG", "120000"},
+        {"PIT_KWOTA_ZMNIEJSZAJACA", "3600"}, {"KUP_PRACA", "250"}, {"KUP_PRACA_PODWYZSZONE", "300"}, {"KUP_PRAWA_AUTORSKIE", "50"},
+        {"KUP_PRAWA_AUTORSKIE_LIMIT", "120000"}, {"PIT_ULGI_LIMIT", "85528"}, {"ZASILEK_KWOTA_WOLNA_ALIMENTY", "500"},
+        {"ZASILEK_KWOTA_WOLNA_EGZEKUCJA", "1000"}, {"ZUS_FEP", "1.5"}, {"KUP_PRACA_ROCZNY_MAKS", "4500"},
+        {"KUP_PRACA_PODWYZSZONE_ROCZNY_MAKS", "5400"},
+    };
+    for (const auto& v : values2025)
+        Values.insert(QString::fromLatin1(v.Code), Currency::FromString(QString::fromLatin1(v.Value)));
+}
+
+TPayrollRates TFixedPayrollRates::RatesOn(TDateTime ADate)
+{
+    TPayrollRates r;
+    r.Date = DateOf(ADate);
+    for (const TPayrollRateIndicator& indicator : PayrollRateIndicators())
+        r.*indicator.Field = Values.value(QString::fromLatin1(indicator.Code));
+    return r;
+}
+
+TPayrollStoreTest::TPayrollStoreTest() = default;
+
+void TPayrollStoreTest::SignInWith(const QStringList& AGranted)
+{
+    FUser.reset();
+    FUser.emplace(std::make_shared<TFixedSessionUser>(QStringLiteral("kadrowa"), AGranted));
+}
+
+qint32 TPayrollStoreTest::AddPerson(const QString& ALastName, const QString& AFirstName, qint32 ACompany)
+{
+    TDbQuery person(Db.Connection(), QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, kod_kraju, aktywny) "
+                                                    "VALUES (:firma, :imie, :nazwisko, 'PL', 1)"));
+    SetParamInt(person, QStringLiteral("firma"), ACompany ? ACompany : Company);
+    SetParamText(person, QStringLiteral("imie"), AFirstName);
+    SetParamText(person, QStringLiteral("nazwisko"), ALastName);
+    person.ExecSQL();
+    const qint32 id = Scalar(QStringLiteral("SELECT MAX(id) FROM umowa_wykonawca")).toInt();
+    TDbQuery statement(Db.Connection(), QStringLiteral("INSERT INTO umowa_oswiadczenie (id_umowa_wykonawca, obowiazuje_od) VALUES (:osoba, :od)"));
+    SetParamInt(statement, QStringLiteral("osoba"), id);
+    SetParamDate(statement, QStringLiteral("od"), EncodeDate(2025, 1, 1));
+    statement.ExecSQL();
+    return id;
+}
+
+QString TPayrollStoreTest::Scalar(const QString& ASql)
+{
+    TDbQuery q(Db.Connection(), ASql);
+    q.Open();
+    return q.Eof() ? QString() : q.Fields(0).AsString();
+}
+
+void TPayrollStoreTest::Exec(const QString& ASql)
+{
+    Db.Connection().ExecSQL(ASql);
+}

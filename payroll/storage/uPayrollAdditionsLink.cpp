@@ -1,0 +1,7 @@
+#include "payroll/storage/uPayrollAdditionsLink.h"
+
+TPayrollAdditionsLink& TPayrollAdditionsLink::Global()
+{
+    static TPayrollAdditionsLink link;
+    return link;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The one object through which the payroll reads and writes its tables: one per session, on the session's
+// connection. It owns the persons register (the civil-contract store), wires its hooks into it, and calls
+// the program-wide extension points during the calculation of every item.
+
+#include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/model/uCivilContractCalc.h"
+#include "payroll/model/uPayroll.h"
+#include "payroll/model/uPayrollAbsence.h"
+#include "payroll/model/uPayrollCalc.h"
+#include "payroll/storage/uPayrollExtensions.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class TDbConnection;
+class TDbQuery;
+class TCompanyRepository;
+
+// Told after a payroll list was approved or its approval withdrawn. Nothing sets it today.
+class IPayrollPosting {
+public:
+    virtual ~IPayrollPosting() = default;
+    virtual void PayrollApproved(const TPayroll& APayroll, const TPayrollItems& AItems) = 0;
+    virtual void PayrollUnapproved(const TPayroll& APayroll) = 0;
+};
+using IPayrollPostingPtr = std::shared_ptr<IPayrollPosting>;
+
+// Told after an absence was saved (the stored version before, empty for a new one; the one read back) or
+// deleted. Nothing sets it today.
+class IPayrollAbsenceNotify {
+public:
+    virtual ~IPayrollAbsenceNotify() = default;
+    virtual void AbsenceSaved(const TAbsence& ABefore, const TAbsence& AAfter, const QString& AUser) = 0;
+    virtual void AbsenceDeleted(const TAbsence& AStored, const QString& AUser) = 0;
+};
+using IPayrollAbsenceNotifyPtr = std::shared_ptr<IPayrollAbsenceNotify>;
+
+using TPayrollClockFunc = std::function<TDateTime()>;
+
+class TPayrollRepository {
+public:
+    // "SQL Server" and "SQLite", case ignored.
+    static bool IsSupportedProvider(const QString& AProvider);
+
+    // EArgumentNilException without a connection, EPayrollError for another provider; whatever was built
+    // is freed when a later step fails.
+    TPayrollRepository(TDbConnection* AConnection, IPayrollRatesProviderPtr ARates, IContractRatesProviderPtr AContractRates);
+    ~TPayrollRepository();
+    TPayrollRepository(const TPayrollRepository&) = delete;
+    TPayrollRepository& operator=(const TPayrollRepository&) = delete;
+
+    TDbConnection& Connection() const { return *FConnection; }
+    bool OnSqlServer() const { return FIsSqlServer; }
+    TCivilContractRepository& Persons() const { return *FPersons; }
+    TCompanyRepository& Companies() const;
+    const IPayrollRatesProviderPtr& Rates() const { return FRates; }
+    void SetRates(IPayrollRatesProviderPtr AValue) { FRates = std::move(AValue); }
+    const IPayrollPostingPtr& Posting() const { return FPosting; }
+    void SetPosting(IPayrollPostingPtr AValue) { FPosting = std::move(AValue); }
+    const IPayrollAbsenceNotifyPtr& AbsenceNotify() const { return FAbsenceNotify; }
+    void SetAbsenceNotify(IPayrollAbsenceNotifyPtr AValue) { FAbsenceNotify = std::move(AValue); }
+    // Stamps every row of the payroll, and of the persons register it owns.
+    const TPayrollClockFunc& Clock() const { return FClock; }
+    void SetClock(TPayrollClockFunc AValue) { FClock = std::move(AValue); }
+    TDateTime Now() const { return FClock(); }
+
+    // Module "Umowy" of the persons register first, then "Place"; EPayrollError with the migrator's text.
+    void CreateSchema();
+
+    // The company of a record; EPayrollError "Nie znaleziono firmy (id %d)." when it is not registered.
+    TCompany RequireCompany(qint32 ACompanyId);
+
+    // A query on the connection with the text; the date column of the current row as whole days (0 for NULL).
+    std::unique_ptr<TDbQuery> NewQuery(const QString& ASql) const;
+    static TDateTime DateField(const TDbQuery& AQuery, const QString& AColumn);
+    // One transaction around ABody, joining one already open (then nothing is committed or rolled back here).
+    void InTransaction(const std::function<void()>& ABody);
+
+    // What still uses a person: "umowy o pracę", "wpisy PPK", "tytuły potrąceń", or empty.
+    QString PersonUsage(qint32 APersonId);
+
+    // ---- program-wide extension points -----------------------------------------------------------------
+    static void RegisterComponentProvider(const QString& AKey, TPayrollComponentProvider AProvider);
+    static void UnregisterComponentProvider(const QString& AKey);
+    static void RegisterItemWarningProvider(const QString& AKey, TPayrollItemWarningProvider AProvider);
+    static void UnregisterItemWarningProvider(const QString& AKey);
+    static void RegisterPayrollLedgerLockCheck(const QString& AKey, TPayrollLedgerLockCheck ACheck);
+    static void UnregisterPayrollLedgerLockCheck(const QString& AKey);
+    static void RegisterBreastfeedingProvider(TPayrollBreastfeedingProvider AProvider);
+    static void RegisterDailyNormProvider(TPayrollDailyNormProvider AProvider);
+    static void RegisterDutyMinutesProvider(TPayrollDutyMinutesProvider AProvider);
+    static void RegisterNightHoursProvider(TPayrollNightHoursProvider AProvider);
+    static void RegisterLeaveRules(TPayrollLeaveContractProc AContract, TPayrollLeavePayProc APay, TPayrollLeaveEquivalentFunc AEquivalent);
+
+    // The contract's daily norm on a day from the norm provider: 0 when none applies or the answer is
+    // outside 0..479 minutes.
+    int DailyNormMinutes(qint32 AContractId, TDateTime ADate);
+    // Every component provider's components, in registration order.
+    TPayComponents ProviderComponents(const TPayrollItem& AItem, const TEmploymentContract& AContract, bool AMain);
+    // The first closed month a registered check reports; the open lock when none does.
+    TLedgerMonthLock PayrollLedgerLock(const TPayroll& APayroll, TPayrollLedgerAction AAction);
+    // The warning after an approval: the closed month, a check that failed, or empty.
+    QString PayrollApproveWarning(const TPayroll& APayroll);
+
+private:
+    TDbConnection* FConnection;
+    bool FIsSqlServer;
+    std::unique_ptr<TCivilContractRepository> FPersons;
+    IPayrollRatesProviderPtr FRates;
+    IPayrollPostingPtr FPosting;
+    IPayrollAbsenceNotifyPtr FAbsenceNotify;
+    TPayrollClockFunc FClock;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The payroll tables of module "Place": the steps this library owns (1-11, 15-18, 20, 24, 29, 42, 43).
+// Other payroll libraries register their own steps of the same key; the migrator orders them by number.
+
+#include <QString>
+
+class TDbConnection;
+
+QString PayrollModule(); // "Place"
+
+// Registers this library's steps once per process (a step registered twice is refused, and several
+// libraries share the key, so the key's presence cannot tell). The module stays deferred: it is migrated
+// when a session first opens the payroll.
+bool RegisterPayrollMigrations();
+
+// The component kinds a payroll component may have; step 29 widened them to this.
+constexpr int PayrollComponentKindMax = 60;
