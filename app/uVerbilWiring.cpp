@@ -49,7 +49,9 @@
 #include "ledger/links/uKrLinkCatalog.h"
 #include "ledger/posting/uKrSchemeRepository.h"
 #include "ledger/posting/uKrSourceSettings.h"
+#include "payroll/additions/uPayrollAdditionsSchema.h"
 #include "payroll/contracts/uCivilContractRepository.h"
+#include "payroll/storage/uPayrollSchema.h"
 #include "purchases/windows/uPurchaseWindowLinks.h"
 #include "refdata/windows/uRefDataLinks.h"
 #include "shell/uVerbilApp.h"
@@ -128,6 +130,8 @@ void WireVerbilModules()
     VerbilModules().RegisterMigrations.push_back([] { RegisterCashDeskMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterDebtLetterMigrations(); });
     VerbilModules().RegisterMigrations.push_back([] { RegisterCivilContractMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollMigrations(); });
+    VerbilModules().RegisterMigrations.push_back([] { RegisterPayrollAdditionsMigrations(); });
     VerbilModules().RegisterCashDeskFunction = [] { RegisterCashFunction(QStringLiteral("Rozliczenia")); };
     InstallSchemaHooks();
     InstallWhiteListHooks();

@@ -52,10 +52,26 @@ void TPayrollStoreTest::SignInWith(const QStringList& AGranted)
     FUser.emplace(std::make_shared<TFixedSessionUser>(QStringLiteral("kadrowa"), AGranted));
 }
 
-qint32 TPayrollStoreTest::AddPerson(const QString& ALastName, const QString& AFirstName, qint32 ACompany)
+namespace {
+
+// Born 15 March 1985, the serial part counting up, with its check digit.
+QString SeriesPesel(int ANumber)
 {
-    TDbQuery person(Db.Connection(), QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, kod_kraju, aktywny) "
-                                                    "VALUES (:firma, :imie, :nazwisko, 'PL', 1)"));
+    const QString digits = QStringLiteral("850315%1").arg(1000 + ANumber, 4, 10, QLatin1Char('0'));
+    static const int weights[] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+    int sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum += digits[i].digitValue() * weights[i];
+    return digits + QString::number((10 - sum % 10) % 10);
+}
+
+} // namespace
+
+qint32 TPayrollStoreTest::AddPerson(const QString& ALastName, const QString& AFirstName, qint32 ACompany, const QString& APesel)
+{
+    TDbQuery person(Db.Connection(), QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) "
+                                                    "VALUES (:firma, :imie, :nazwisko, :pesel, 'PL', 1)"));
+    SetParamText(person, QStringLiteral("pesel"), APesel.isEmpty() ? SeriesPesel(++FPersons) : APesel);
     SetParamInt(person, QStringLiteral("firma"), ACompany ? ACompany : Company);
     SetParamText(person, QStringLiteral("imie"), AFirstName);
     SetParamText(person, QStringLiteral("nazwisko"), ALastName);

@@ -38,8 +38,9 @@ protected:
     // An administrator is signed in; a test signs in someone with exactly these rights ("FUNCTION:right").
     void SignInWith(const QStringList& AGranted);
 
-    // A person of the company (or of ACompany) with one statement valid from 1 January 2025.
-    qint32 AddPerson(const QString& ALastName, const QString& AFirstName, qint32 ACompany = 0);
+    // A person of the company (or of ACompany) with one statement valid from 1 January 2025; without a PESEL
+    // the next valid one of a series.
+    qint32 AddPerson(const QString& ALastName, const QString& AFirstName, qint32 ACompany = 0, const QString& APesel = {});
     QString Scalar(const QString& ASql);
     void Exec(const QString& ASql);
 
@@ -52,4 +53,5 @@ protected:
 
 private:
     std::optional<TSessionUserScope> FUser;
+    int FPersons = 0;
 };

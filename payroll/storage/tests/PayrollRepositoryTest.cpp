@@ -123,7 +123,7 @@ TEST_F(PayrollRepositoryTest, KeyedRegistriesRefuseNamelessOrEmptyEntriesAndRepl
         EXPECT_EQ(MessageOf(r.Call), QString::fromUtf8(r.Message)) << r.What;
 
     const auto named = [](const char* AName) {
-        return [name = QString::fromLatin1(AName)](TPayrollRepository&, const TPayrollItem&, const TEmploymentContract&, bool) {
+        return [name = QString::fromUtf8(AName)](TPayrollRepository&, const TPayrollItem&, const TEmploymentContract&, bool) {
             return TPayComponents{Component(name)};
         };
     };

@@ -28,13 +28,13 @@ protected:
             .arg(ANumerator)
             .arg(ADenominator);
     }
-    // The message of a statement the database refuses; empty when it is accepted.
+    // The engine's text of a statement the database refuses (it names the check); empty when accepted.
     QString Refusal(const QString& ASql)
     {
         try {
             Exec(ASql);
-        } catch (const Exception& e) {
-            return e.Message();
+        } catch (const EDatabaseError& e) {
+            return e.EngineText().isEmpty() ? e.Message() : e.EngineText();
         }
         return {};
     }
@@ -60,7 +60,7 @@ TEST_F(PayrollSchemaTest, CreateSchemaTwiceRecordsEveryStepOnce)
     const QString components = Scalar(QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('lista_plac_skladnik')"));
     EXPECT_EQ(components, QStringLiteral("id,id_lista_plac_pozycja,rodzaj,nazwa,kwota,staly,zus,pit,chorobowe,z_umowy,kolejnosc,"
                                          "okres_premii,za_okres_od,za_okres_do,id_zrodla,bez_wyplaty,zfss_zwolnienie"));
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('lista_plac_pozycja')")), QStringLiteral("89"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('lista_plac_pozycja')")), QStringLiteral("74"));
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_lista_plac_skladnik_pozycja'")), QStringLiteral("1"));
 }
 
@@ -218,7 +218,7 @@ TEST(PayrollSchemaUpgradeTest, RebuildsKeepStoredComponentsWithTheirIds)
     ASSERT_FALSE(TableExists(c, QStringLiteral("nieobecnosc")));
 
     c.ExecSQL(QStringLiteral("INSERT INTO firma (nazwa_skrocona, nazwa, nip) VALUES ('F', 'Firma', '5260250274')"));
-    c.ExecSQL(QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, kod_kraju, aktywny) VALUES (1, 'Anna', 'Nowak', 'PL', 1)"));
+    c.ExecSQL(QStringLiteral("INSERT INTO umowa_wykonawca (id_firma, imie, nazwisko, pesel, kod_kraju, aktywny) VALUES (1, 'Anna', 'Nowak', '85031510002', 'PL', 1)"));
     c.ExecSQL(QStringLiteral("INSERT INTO umowa_o_prace (id_firma, id_umowa_wykonawca, numer, rodzaj, data_zawarcia, data_rozpoczecia, stanowisko, "
                              "sposob_wynagrodzenia) VALUES (1, 1, 'UP/1/2020', 1, '2020-01-02', '2020-01-02', 'Księgowa', 1)"));
     c.ExecSQL(QStringLiteral("INSERT INTO lista_plac (id_firma, numer, rok, miesiac, data_wyplaty) VALUES (1, 'LP/1/2020', 2020, 1, '2020-01-31')"));
@@ -247,7 +247,10 @@ TEST(PayrollSchemaUpgradeTest, RebuildsKeepStoredComponentsWithTheirIds)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_lista_plac_skladnik_pozycja'")), QStringLiteral("1"));
     // The definition is the engine's own after a rebuild (a REPLACE inside sqlite_master would have kept the
     // text as first created).
-    EXPECT_TRUE(scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'lista_plac_skladnik'")).contains(QStringLiteral("BETWEEN 1 AND 60")));
+    const QString definition = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'lista_plac_skladnik'"));
+    EXPECT_TRUE(definition.startsWith(QStringLiteral("CREATE TABLE \"lista_plac_skladnik\""))) << definition.toStdString();
+    EXPECT_TRUE(definition.contains(QStringLiteral("BETWEEN 1 AND 60"))) << definition.toStdString();
+    EXPECT_FALSE(definition.contains(QStringLiteral("BETWEEN 1 AND 20"))) << definition.toStdString();
     c.ExecSQL(QStringLiteral("INSERT INTO lista_plac_skladnik (id_lista_plac_pozycja, rodzaj, nazwa) VALUES (1, 2, 'Nowy')"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(id) FROM lista_plac_skladnik")), QStringLiteral("58")) << "ids handed out before never come back";
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM wersja_bazy WHERE modul = 'Place'")), QStringLiteral("21"));
