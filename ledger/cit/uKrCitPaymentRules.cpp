@@ -3,6 +3,8 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 
+#include <algorithm>
+
 namespace {
 
 TDateTime PaymentRulesMonthEnd(TDateTime ADate)
@@ -104,7 +106,10 @@ TKrCitBadDebtProvider::TKrCitBadDebtProvider(std::shared_ptr<IKrCitUnpaidInvoice
         "Dłużnik zmniejsza koszty o kwotę z faktury zaliczoną do kosztów, gdy nie ureguluje jej w ciągu 90 dni od upływu "
         "terminu zapłaty - w miesiącu, w którym mija 90. dzień (art. 15b ust. 1 ustawy o CIT); koszt z lat ubiegłych - "
         "zwiększenie przychodów. Po zapłacie lub kompensacie koszty zwiększa się w miesiącu uregulowania (art. 15b ust. 4), "
-        "proporcjonalnie przy zapłacie częściowej. Dane z rozrachunków ksiąg.")})
+        "proporcjonalnie przy zapłacie częściowej. Koszt, który faktura wnosi później - odpisy amortyzacyjne środka trwałego "
+        "z niej nabytego i miesiące RMK z niej rozliczane - zmniejsza się w miesiącu 90. dnia o część ujętą do tego dnia, "
+        "a dalej w miesiącu każdego odpisu i każdego miesiąca RMK, dopóki faktura pozostaje niezapłacona. Dane z "
+        "rozrachunków ksiąg, kart środków trwałych i harmonogramów RMK.")})
 {
 }
 
@@ -121,7 +126,7 @@ TKrCitAdjustments TKrCitBadDebtProvider::GetAdjustments(const TKrCitProviderCont
     const TKrCitUnpaidInvoices invoices = FSource->GetUnpaidInvoices(AContext.CompanyId, AContext.DateFrom(), AContext.DateTo);
     const Currency zero;
     for (const TKrCitUnpaidInvoice& invoice : invoices) {
-        if (invoice.DueDate == 0 || invoice.Gross <= zero || invoice.CostAmount <= zero)
+        if (invoice.DueDate == 0 || invoice.Gross <= zero || (invoice.CostAmount <= zero && invoice.LaterCosts.isEmpty()))
             continue;
         const TDateTime reductionDay = ReductionDate(invoice);
         if (reductionDay > DateOf(AContext.DateTo))
@@ -129,8 +134,11 @@ TKrCitAdjustments TKrCitBadDebtProvider::GetAdjustments(const TKrCitProviderCont
         const Currency unpaid = invoice.Gross - CitPaidUpTo(invoice.Payments, reductionDay);
         if (unpaid <= zero)
             continue;
-        const Currency reduction = PaymentRulesShareOf(unpaid, invoice.CostAmount, invoice.Gross);
         const QString label = Format(QStringLiteral("Faktura %s %s"), invoice.Number, invoice.ContractorName).trimmed();
+        AddLaterCostAdjustments(result, AContext, invoice, reductionDay, unpaid, label);
+        if (invoice.CostAmount <= zero)
+            continue;
+        const Currency reduction = PaymentRulesShareOf(unpaid, invoice.CostAmount, invoice.Gross);
         if (AContext.Contains(reductionDay)) {
             const bool priorYear = AContext.DateFrom() > DateOf(invoice.CostDate);
             AddCitProviderAdjustment(
@@ -161,6 +169,87 @@ TKrCitAdjustments TKrCitBadDebtProvider::GetAdjustments(const TKrCitProviderCont
         }
     }
     return result;
+}
+
+// The write-offs and accrual months charged by the reduction day go with it, each one charged later while the
+// invoice is unpaid goes in its own month at the unpaid share, and a payment brings back its share of what
+// is taken back so far.
+void TKrCitBadDebtProvider::AddLaterCostAdjustments(TKrCitAdjustments& AResult, const TKrCitProviderContext& AContext,
+                                                    const TKrCitUnpaidInvoice& AInvoice, TDateTime AReductionDay, Currency AUnpaid,
+                                                    const QString& ALabel)
+{
+    struct TEvent {
+        TDateTime Day = 0;
+        bool Payment = false;
+        Currency Amount;
+        QString Caption;
+    };
+    const Currency zero;
+    const TDateTime from = DateOf(AContext.DateFrom());
+    Currency byReductionDay;
+    Currency byReductionDayPriorYears;
+    QList<TEvent> events;
+    for (const TKrCitLaterCost& cost : AInvoice.LaterCosts) {
+        const TDateTime day = DateOf(cost.Date);
+        if (cost.Amount <= zero || day > DateOf(AContext.DateTo))
+            continue;
+        if (day > AReductionDay)
+            events.append({day, false, cost.Amount, cost.Caption});
+        else if (day < from)
+            byReductionDayPriorYears += cost.Amount;
+        else
+            byReductionDay += cost.Amount;
+    }
+    if (events.isEmpty() && byReductionDay.IsZero() && byReductionDayPriorYears.IsZero())
+        return;
+    for (const TKrCitPayment& payment : AInvoice.Payments)
+        if (DateOf(payment.Date) > AReductionDay && payment.Amount > zero)
+            events.append({DateOf(payment.Date), true, payment.Amount, {}});
+    // A cost of a day is charged before that day's payment settles the invoice.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TEvent& A, const TEvent& B) { return A.Day != B.Day ? A.Day < B.Day : !A.Payment && B.Payment; });
+
+    const Currency current = PaymentRulesShareOf(byReductionDay, AUnpaid, AInvoice.Gross);
+    const Currency prior = PaymentRulesShareOf(byReductionDayPriorYears, AUnpaid, AInvoice.Gross);
+    if (AContext.Contains(AReductionDay)) {
+        const QString text = QStringLiteral("%s (termin %s): niezapłacone %s zł 90 dni po terminie - %s %s zł z odpisów amortyzacyjnych "
+                                            "i rozliczeń międzyokresowych ujętych w kosztach do tego dnia (art. 15b ust. 1)");
+        AddCitProviderAdjustment(AResult, AContext, AReductionDay, kcaCostDecrease, current,
+                                 Format(text, ALabel, DateText(AInvoice.DueDate), MoneyText(AUnpaid), QStringLiteral("zmniejszenie kosztów"),
+                                        MoneyText(current)),
+                                 AInvoice.IncomeSource);
+        AddCitProviderAdjustment(AResult, AContext, AReductionDay, kcaRevenueIncrease, prior,
+                                 Format(text, ALabel, DateText(AInvoice.DueDate), MoneyText(AUnpaid),
+                                        QStringLiteral("zwiększenie przychodów (koszt z lat ubiegłych)"), MoneyText(prior)),
+                                 AInvoice.IncomeSource);
+    }
+    Currency unpaid = AUnpaid;
+    Currency takenBack = current + prior;
+    for (const TEvent& e : events) {
+        if (unpaid <= zero)
+            break;
+        if (!e.Payment) {
+            const Currency share = PaymentRulesShareOf(e.Amount, unpaid, AInvoice.Gross);
+            takenBack += share;
+            if (AContext.Contains(e.Day))
+                AddCitProviderAdjustment(AResult, AContext, e.Day, kcaCostDecrease, share,
+                                         Format(QStringLiteral("%s: %s %s zł ujęte w kosztach przy niezapłaconych %s zł - zmniejszenie "
+                                                               "kosztów %s zł (art. 15b ust. 1)"),
+                                                ALabel, e.Caption, MoneyText(e.Amount), MoneyText(unpaid), MoneyText(share)),
+                                         AInvoice.IncomeSource);
+            continue;
+        }
+        const Currency part = std::min(e.Amount, unpaid);
+        const Currency restored = part == unpaid ? takenBack : PaymentRulesShareOf(takenBack, part, unpaid);
+        takenBack -= restored;
+        unpaid -= part;
+        if (AContext.Contains(e.Day))
+            AddCitProviderAdjustment(AResult, AContext, e.Day, kcaCostIncrease, restored,
+                                     Format(QStringLiteral("%s: zapłata %s zł %s - zwiększenie kosztów o %s zł z odpisów amortyzacyjnych "
+                                                           "i rozliczeń międzyokresowych (art. 15b ust. 4)"),
+                                            ALabel, MoneyText(part), DateText(e.Day), MoneyText(restored)),
+                                     AInvoice.IncomeSource);
+    }
 }
 
 // ---- Interest ----

@@ -24,6 +24,11 @@ public:
 
     // The due day plus 90 days, or the cost day when that is later.
     static TDateTime ReductionDate(const TKrCitUnpaidInvoice& AInvoice);
+
+private:
+    static void AddLaterCostAdjustments(TKrCitAdjustments& AResult, const TKrCitProviderContext& AContext,
+                                        const TKrCitUnpaidInvoice& AInvoice, TDateTime AReductionDay, Currency AUnpaid,
+                                        const QString& ALabel);
 };
 
 class TKrCitInterestProvider : public TKrCitSourceProvider<IKrCitInterestSource> {

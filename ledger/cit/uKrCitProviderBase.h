@@ -105,6 +105,15 @@ public:
 
 // ---- Unpaid invoices source ----
 
+// A cost the invoice reaches the result through later: a tax write-off of the asset bought with it, a tax
+// month of the accrual made from it.
+struct TKrCitLaterCost {
+    TDateTime Date = 0;
+    Currency Amount;
+    QString Caption;
+};
+using TKrCitLaterCosts = QList<TKrCitLaterCost>;
+
 struct TKrCitUnpaidInvoice {
     qint32 InvoiceId = 0;
     QString Number;
@@ -116,6 +125,7 @@ struct TKrCitUnpaidInvoice {
     Currency CostAmount;
     TKrCitPayments Payments;
     TKrIncomeSource IncomeSource = kisOperating;
+    TKrCitLaterCosts LaterCosts; // up to the end of the range
 };
 using TKrCitUnpaidInvoices = QList<TKrCitUnpaidInvoice>;
 

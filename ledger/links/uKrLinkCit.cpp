@@ -1,6 +1,7 @@
 #include "ledger/links/uKrLinkCit.h"
 
 #include "assets/register/uFixedAssetBalanceRepository.h"
+#include "assets/register/uFixedAssetRepository.h"
 #include "db/uDbParams.h"
 #include "ledger/cit/uKrUnpaidLiabilities.h"
 #include "ledger/closing/uKrAccrualRepository.h"
@@ -8,12 +9,49 @@
 #include "ledger/core/uKrSettlementRepository.h"
 #include "ledger/links/uKrCitVehicleAdapter.h"
 #include "ledger/links/uKrLinkContext.h"
+#include "platform/rtl/Format.h"
 
 #include <QSet>
 
 // ---- Unpaid liabilities ----
 
-TKrCitUnpaidLiabilitySource::TKrCitUnpaidLiabilitySource(TKrSettlementRepository* ASettlements)
+class TKrCitUnpaidLiabilitySource::TLiabilityIndex {
+public:
+    explicit TLiabilityIndex(const TKrUnpaidLiabilityList& ALiabilities)
+    {
+        // Two items of one document: the first carries what came later.
+        for (int i = 0; i < ALiabilities.size(); ++i) {
+            const TKrUnpaidLiability& l = ALiabilities.at(i);
+            if (l.SourceKind == kskPurchaseInvoice && l.SourceId != 0 && !FByPurchase.contains(l.SourceId))
+                FByPurchase.insert(l.SourceId, i);
+            const QString number = Key(l.DocumentNumber);
+            if (!number.isEmpty() && !FByNumber.contains(number))
+                FByNumber.insert(number, i);
+            FContractors.append(l.ContractorId);
+        }
+    }
+    // -1 when none; a contractor named on both sides must agree.
+    int Find(qint32 APurchaseId, const QString& ADocument, qint32 AContractorId = 0) const
+    {
+        int i = APurchaseId != 0 ? FByPurchase.value(APurchaseId, -1) : -1;
+        if (i < 0)
+            i = FByNumber.value(Key(ADocument), -1);
+        if (i >= 0 && AContractorId != 0 && FContractors.at(i) != 0 && FContractors.at(i) != AContractorId)
+            return -1;
+        return i;
+    }
+
+private:
+    static QString Key(const QString& ANumber) { return ANumber.trimmed().toUpper(); }
+
+    QHash<qint32, int> FByPurchase;
+    QHash<QString, int> FByNumber;
+    QList<qint32> FContractors;
+};
+
+TKrCitUnpaidLiabilitySource::TKrCitUnpaidLiabilitySource(TKrSettlementRepository* ASettlements, TFixedAssetRepository* AFixedAssets,
+                                                         TKrAccrualRepository* AAccruals)
+    : FFixedAssets(AFixedAssets), FAccruals(AAccruals)
 {
     if (!ASettlements)
         throw EArgumentNilException(QString::fromUtf8("Zobowiązania z art. 15b wymagają repozytorium rozrachunków."));
@@ -25,9 +63,64 @@ TKrCitUnpaidLiabilitySource::~TKrCitUnpaidLiabilitySource() = default;
 TKrCitUnpaidInvoices TKrCitUnpaidLiabilitySource::GetUnpaidInvoices(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo)
 {
     TKrCitUnpaidInvoices result;
-    for (const TKrUnpaidLiability& l : FLiabilities->GetUnpaidSince(ACompanyId, ADateFrom, ADateTo))
+    const TKrUnpaidLiabilityList liabilities = FLiabilities->GetUnpaidSince(ACompanyId, ADateFrom, ADateTo);
+    for (const TKrUnpaidLiability& l : liabilities)
         result.append(InvoiceOf(l));
+    if (result.isEmpty())
+        return result;
+    const TLiabilityIndex index(liabilities);
+    AddWriteOffs(ACompanyId, ADateTo, index, result);
+    AddAccrualMonths(ACompanyId, ADateTo, index, result);
     return result;
+}
+
+void TKrCitUnpaidLiabilitySource::AddWriteOffs(qint32 ACompanyId, TDateTime ADateTo, const TLiabilityIndex& AIndex,
+                                               TKrCitUnpaidInvoices& AInvoices)
+{
+    if (!FFixedAssets || !FFixedAssets->SchemaExists())
+        return;
+    const TDateTime to = DateOf(ADateTo);
+    for (const TFixedAsset& asset : FFixedAssets->GetAssets(ACompanyId)) {
+        const int i = AIndex.Find(asset.Source == asPurchase ? asset.PurchaseInvoiceId : 0, asset.Document);
+        if (i < 0)
+            continue;
+        for (const TDepreciationEntry& e : FFixedAssets->Plan(asset).Entries) {
+            const TDateTime monthEnd = KrAccrualMonthEnd(e.MonthDate());
+            if (monthEnd > to)
+                break;
+            if (e.Deductible() > Currency())
+                AInvoices[i].LaterCosts.append({monthEnd, e.Deductible(),
+                                                Format(QString::fromUtf8("odpis amortyzacyjny %s za %s"), asset.Caption(),
+                                                       TKrCitProvider::MonthText(monthEnd))});
+        }
+    }
+}
+
+void TKrCitUnpaidLiabilitySource::AddAccrualMonths(qint32 ACompanyId, TDateTime ADateTo, const TLiabilityIndex& AIndex,
+                                                   TKrCitUnpaidInvoices& AInvoices)
+{
+    if (!FAccruals || !FAccruals->SchemaExists())
+        return;
+    QHash<qint32, int> invoiceOf;
+    TDateTime from = 0;
+    for (const TKrAccrual& a : FAccruals->GetAccruals(ACompanyId, TKrAccrualFilter::All())) {
+        if (KrAccrualKindIsRevenue(a.Kind))
+            continue;
+        const int i = AIndex.Find(a.SourceKind == kskPurchaseInvoice ? a.SourceId : 0, a.SourceNumber, a.ContractorId);
+        if (i < 0)
+            continue;
+        invoiceOf.insert(a.Id, i);
+        if (from == 0 || a.DateFrom < from)
+            from = a.DateFrom;
+    }
+    if (invoiceOf.isEmpty())
+        return;
+    for (const TKrAccrualTaxMonth& m : FAccruals->GetTaxMonths(ACompanyId, from, ADateTo, false)) {
+        const auto i = invoiceOf.constFind(m.AccrualId);
+        if (i != invoiceOf.cend() && m.TaxAmount > Currency())
+            AInvoices[i.value()].LaterCosts.append(
+                {DateOf(m.Date), m.TaxAmount, Format(QString::fromUtf8("RMK %s za %s"), m.Name, TKrCitProvider::MonthText(m.Date))});
+    }
 }
 
 TKrCitUnpaidInvoice TKrCitUnpaidLiabilitySource::InvoiceOf(const TKrUnpaidLiability& ALiability)
@@ -291,7 +384,7 @@ TKrCitProviderSources TKrLinkCit::Sources(TKrBooksContext* AContext)
         throw EArgumentNilException(QString::fromUtf8("Źródła korekt CIT wymagają kontekstu ksiąg."));
     TKrCitProviderSources sources;
     // The session has no payroll repository yet: the payroll source stays empty.
-    sources.UnpaidInvoices = std::make_shared<TKrCitUnpaidLiabilitySource>(&AContext->Settlements());
+    sources.UnpaidInvoices = std::make_shared<TKrCitUnpaidLiabilitySource>(&AContext->Settlements(), &AContext->FixedAssets(), &AContext->Accruals());
     sources.Depreciation = std::make_shared<TKrCitFixedAssetDepreciationSource>(&AContext->FixedAssetBalance());
     sources.Accruals = std::make_shared<TKrCitAccrualRepositorySource>(&AContext->Accruals());
     sources.Fx = std::make_shared<TKrCitFxReportSource>(&AContext->Valuations());

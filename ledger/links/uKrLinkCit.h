@@ -12,6 +12,7 @@
 #include <memory>
 
 class TFixedAssetBalanceRepository;
+class TFixedAssetRepository;
 struct TFixedAssetPeriodValues;
 class TKrAccrualRepository;
 struct TKrAccrualTaxMonth;
@@ -23,16 +24,26 @@ struct TKrUnpaidLiability;
 
 class TKrCitUnpaidLiabilitySource : public IKrCitUnpaidInvoiceSource {
 public:
-    explicit TKrCitUnpaidLiabilitySource(TKrSettlementRepository* ASettlements);
+    // The asset register and the accruals, when given, add the costs a liability brings in later.
+    explicit TKrCitUnpaidLiabilitySource(TKrSettlementRepository* ASettlements, TFixedAssetRepository* AFixedAssets = nullptr,
+                                         TKrAccrualRepository* AAccruals = nullptr);
     ~TKrCitUnpaidLiabilitySource() override;
 
     // The art. 15b reckoning of the settlement items: the liabilities whose cost decrease or a later payment
-    // may fall in the range, with every payment up to its end.
+    // may fall in the range, with every payment up to its end, and the tax write-offs of the cards bought with
+    // them and the tax months of the cost accruals made from them up to that end.
     TKrCitUnpaidInvoices GetUnpaidInvoices(qint32 ACompanyId, TDateTime ADateFrom, TDateTime ADateTo) override;
     static TKrCitUnpaidInvoice InvoiceOf(const TKrUnpaidLiability& ALiability);
 
 private:
+    // The liability a card or an accrual came from: its purchase, else its document number.
+    class TLiabilityIndex;
+    void AddWriteOffs(qint32 ACompanyId, TDateTime ADateTo, const TLiabilityIndex& AIndex, TKrCitUnpaidInvoices& AInvoices);
+    void AddAccrualMonths(qint32 ACompanyId, TDateTime ADateTo, const TLiabilityIndex& AIndex, TKrCitUnpaidInvoices& AInvoices);
+
     std::unique_ptr<TKrUnpaidLiabilities> FLiabilities;
+    TFixedAssetRepository* FFixedAssets;
+    TKrAccrualRepository* FAccruals;
 };
 
 class TKrCitFixedAssetDepreciationSource : public IKrCitDepreciationSource {

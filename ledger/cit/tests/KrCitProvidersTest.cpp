@@ -276,6 +276,65 @@ TEST(KrCitBadDebtProviderTest, ReductionNinetyDaysAfterTheDueDateAndItsRestoring
     }
 }
 
+// A cost that comes later (write-offs, accrual months): what was charged by the 90th day goes with it, each
+// later charge goes in its month at the unpaid share, and a payment brings back its share of what went.
+TEST(KrCitBadDebtProviderTest, LaterCostsGoWhileUnpaidAndComeBackWithThePayments)
+{
+    TKrCitUnpaidInvoice invoice;
+    invoice.Number = QStringLiteral("FZ 7/2025");
+    invoice.DueDate = D(2025, 1, 10);
+    invoice.CostDate = D(2025, 1, 5);
+    invoice.Gross = Zl("1230");
+    for (int month = 1; month <= 12; ++month)
+        invoice.LaterCosts.append({D(2025, month, QDate(2025, month, 1).daysInMonth()), Zl("100"),
+                                   QStringLiteral("odpis amortyzacyjny ST/1 za %1/2025").arg(month, 2, 10, QLatin1Char('0'))});
+    const auto run = [](const TKrCitUnpaidInvoice& AInvoice, int APeriod) {
+        auto source = std::make_shared<TFakeSources>();
+        source->Invoices = {AInvoice};
+        return TKrCitBadDebtProvider(source).GetAdjustments(Period(APeriod));
+    };
+    EXPECT_EQ(Kinds(run(invoice, 3)), QString());
+    const TKrCitAdjustments unpaid = run(invoice, 12);
+    EXPECT_EQ(Kinds(unpaid), QStringLiteral("Zmniejszenie kosztów:4:300.00 | Zmniejszenie kosztów:4:100.00 | Zmniejszenie kosztów:5:100.00 | "
+                                            "Zmniejszenie kosztów:6:100.00 | Zmniejszenie kosztów:7:100.00 | Zmniejszenie kosztów:8:100.00 | "
+                                            "Zmniejszenie kosztów:9:100.00 | Zmniejszenie kosztów:10:100.00 | Zmniejszenie kosztów:11:100.00 | "
+                                            "Zmniejszenie kosztów:12:100.00"));
+    EXPECT_EQ(unpaid[0].Description,
+              QStringLiteral("Faktura FZ 7/2025 (termin 2025-01-10): niezapłacone 1 230,00 zł 90 dni po terminie - zmniejszenie kosztów "
+                             "300,00 zł z odpisów amortyzacyjnych i rozliczeń międzyokresowych ujętych w kosztach do tego dnia "
+                             "(art. 15b ust. 1)"));
+    EXPECT_EQ(unpaid[1].Description, QStringLiteral("Faktura FZ 7/2025: odpis amortyzacyjny ST/1 za 04/2025 100,00 zł ujęte w kosztach przy "
+                                                    "niezapłaconych 1 230,00 zł - zmniejszenie kosztów 100,00 zł (art. 15b ust. 1)"));
+
+    // Half paid on 20 June: half of the 500 taken back returns, the later write-offs go at half; the rest paid
+    // on 10 September brings back all that is left and nothing goes after it.
+    TKrCitUnpaidInvoice paid = invoice;
+    AddCitPayment(paid.Payments, D(2025, 9, 10), Zl("615"));
+    AddCitPayment(paid.Payments, D(2025, 6, 20), Zl("615"));
+    const TKrCitAdjustments year = run(paid, 12);
+    EXPECT_EQ(Kinds(year), QStringLiteral("Zmniejszenie kosztów:4:300.00 | Zmniejszenie kosztów:4:100.00 | Zmniejszenie kosztów:5:100.00 | "
+                                          "Zwiększenie kosztów:6:250.00 | Zmniejszenie kosztów:6:50.00 | Zmniejszenie kosztów:7:50.00 | "
+                                          "Zmniejszenie kosztów:8:50.00 | Zwiększenie kosztów:9:400.00"));
+    EXPECT_TRUE(year[3].Description.contains(QStringLiteral("zapłata 615,00 zł 2025-06-20 - zwiększenie kosztów o 250,00 zł")));
+    Currency net;
+    for (const TKrCitAdjustment& a : year)
+        net += a.Kind == kcaCostIncrease ? a.Amount : -a.Amount;
+    EXPECT_EQ(net, Currency());
+
+    // Bought last year with its own deductible cost: last year's write-offs raise the revenue, this year's
+    // lower the costs, and the booked cost keeps its own line.
+    TKrCitUnpaidInvoice lastYear = invoice;
+    lastYear.CostDate = D(2024, 12, 20);
+    lastYear.DueDate = D(2024, 12, 31);
+    lastYear.CostAmount = Zl("30");
+    lastYear.LaterCosts = {{D(2024, 12, 31), Zl("100"), QStringLiteral("RMK Polisa za 12/2024")},
+                           {D(2025, 1, 31), Zl("100"), QStringLiteral("RMK Polisa za 01/2025")},
+                           {D(2025, 4, 30), Zl("100"), QStringLiteral("RMK Polisa za 04/2025")},
+                           {D(2025, 5, 31), Zl("-5"), QStringLiteral("RMK Polisa za 05/2025")}};
+    EXPECT_EQ(Kinds(run(lastYear, 12)), QStringLiteral("Zmniejszenie kosztów:3:100.00 | Zwiększenie przychodów:3:100.00 | "
+                                                       "Zmniejszenie kosztów:4:100.00 | Zwiększenie przychodów:3:30.00"));
+}
+
 TEST(KrCitInterestProviderTest, InterestCountsOnlyWhenSettled)
 {
     TKrCitInterestItem received;

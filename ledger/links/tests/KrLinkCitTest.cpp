@@ -432,3 +432,76 @@ TEST_F(KrLinkCitTest, UnpaidLiabilitiesNameThePurchaseOrTheirOwnItem)
     EXPECT_EQ(byNumber("FZ/2").InvoiceId, manual.Id);
     EXPECT_EQ(byNumber("FZ/3").InvoiceId, unlinked.Id);
 }
+
+// The review's year: a laptop booked on 010 and an insurance booked on the accruals account, both unpaid all
+// year, reach the costs through the write-offs and the accrual months; art. 15b takes back what they carried.
+TEST_F(KrLinkCitTest, Art15bTakesBackTheWriteOffsAndAccrualMonthsOfAnUnpaidInvoice)
+{
+    const TKrYear y = AddYear(2026);
+    for (const char* n : {"010", "070", "130", "221", "640", "202"})
+        Account(y.Id, n, false);
+    Account(y.Id, "202-01", true);
+    Account(y.Id, "700", false, "", ktcTaxableRevenue);
+    for (const char* n : {"400", "401", "402"})
+        Account(y.Id, n, false, "", ktcDeductibleCost);
+
+    Post(y, EncodeDate(2026, 6, 30), {{ksDebit, "130", "40000"}, {ksCredit, "700", "40000"}}, "PK/1");
+    Post(y, EncodeDate(2026, 6, 30), {{ksDebit, "401", "6400"}, {ksCredit, "130", "6400"}}, "PK/2");
+    // The laptop from a purchase, due 24.02 (the 90th day 25.05); its card written off from March, 180,00 a month.
+    Post(y, EncodeDate(2026, 2, 10), {{ksCredit, "202-01", "8856"}, {ksDebit, "010", "7200"}, {ksDebit, "221", "1656"}}, "FZ/2/2026",
+         kskPurchaseInvoice, 501, EncodeDate(2026, 2, 24));
+    TFixedAsset laptop = NewFixedAsset(Firm.Id, fakTangible, EncodeDate(2026, 2, 10));
+    laptop.InventoryNumber = QStringLiteral("ST/1");
+    laptop.Name = QStringLiteral("Laptop");
+    laptop.KstSymbol = QStringLiteral("491");
+    laptop.InitialValue = Currency::FromInt(7200);
+    laptop.Rate = Currency::FromInt(30);
+    laptop.Document = QStringLiteral("Faktura FZ/2/2026");
+    laptop.PurchaseInvoiceId = 501;
+    Context.FixedAssets().Save(laptop);
+    Post(y, EncodeDate(2026, 12, 31), {{ksDebit, "400", "1800"}, {ksCredit, "070", "1800"}}, "AM/2026");
+    // The insurance for the year, due 19.01 (the 90th day 19.04), settled 250,00 a month by "Zaksięguj miesiąc".
+    const TKrSettlement insurance =
+        OpenedBy(Post(y, EncodeDate(2026, 1, 5), {{ksCredit, "202-01", "3000"}, {ksDebit, "640", "3000"}}, "FZ/1/2026", kskManual, 0,
+                      EncodeDate(2026, 1, 19)));
+    TKrAccrual policy;
+    InitKrAccrual(policy, Firm.Id, kmkPrepaidCost);
+    policy.Name = QStringLiteral("Ubezpieczenie OC");
+    policy.AccrualAccount = QStringLiteral("640");
+    policy.CounterAccount = QStringLiteral("402");
+    policy.Amount = Currency::FromInt(3000);
+    policy.DateFrom = EncodeDate(2026, 1, 1);
+    policy.DateTo = EncodeDate(2026, 12, 31);
+    policy.SourceNumber = QStringLiteral(" fz/1/2026");
+    policy.GenerateSchedule();
+    Context.Accruals().Save(policy, QStringLiteral("anna"));
+    for (const TKrPeriod& p : Context.Books().GetPeriods(y.Id))
+        if (p.IsMonth())
+            Context.Journals().Approve(Context.Accruals().PostPeriod(Firm.Id, p.Id, QStringLiteral("anna")).Id, QStringLiteral("szef"));
+
+    TKrCitCalculator calculator(&Context.Books(), &Context.CitStore(), Context.Journals().TurnoverSource());
+    const TKrCitAdjustmentProviders linked = CitAdjustmentProviders();
+    const auto art15b = std::find_if(linked.begin(), linked.end(), [](const auto& p) { return p->Code() == QStringLiteral("ART15B"); });
+    ASSERT_NE(art15b, linked.end());
+    calculator.SetProviders({});
+    EXPECT_EQ(calculator.Calculate(y.Id, 12, false).BaseOperating, LcAmount("28800"));
+    calculator.SetProviders({*art15b});
+    const TKrCitAdvance year = calculator.Calculate(y.Id, 12, false);
+    EXPECT_EQ(year.BaseOperating, LcAmount("33600"));
+    Currency decreases;
+    for (const TKrCitAdjustment& a : year.AutoAdjustments)
+        decreases += a.Kind == kcaCostDecrease ? a.Amount : Currency();
+    EXPECT_EQ(decreases, LcAmount("4800"));
+    // By the 90th day the insurance had carried January to March, the laptop March and April.
+    const QString atDeadline = QStringLiteral("zmniejszenie kosztów %1 zł z odpisów amortyzacyjnych");
+    EXPECT_TRUE(std::any_of(year.AutoAdjustments.begin(), year.AutoAdjustments.end(), [&](const TKrCitAdjustment& a) {
+        return a.PeriodNumber == 4 && a.Description.contains(atDeadline.arg(QStringLiteral("750,00")));
+    }));
+    EXPECT_TRUE(std::any_of(year.AutoAdjustments.begin(), year.AutoAdjustments.end(), [&](const TKrCitAdjustment& a) {
+        return a.PeriodNumber == 5 && a.Description.contains(atDeadline.arg(QStringLiteral("360,00")));
+    }));
+
+    // The insurance paid on 15 October: what it took back returns and its last three months stay costs.
+    Post(y, EncodeDate(2026, 10, 15), {{ksDebit, "202-01", "3000", insurance.Id}, {ksCredit, "130", "3000"}}, "WB/10");
+    EXPECT_EQ(calculator.Calculate(y.Id, 12, false).BaseOperating, LcAmount("30600"));
+}
