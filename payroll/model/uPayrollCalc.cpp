@@ -1,6 +1,8 @@
 #include "payroll/model/uPayrollCalc.h"
 
 #include "payroll/model/uCivilContractCalc.h"
+#include "payroll/model/uPayrollCalendar.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Rounding.h"
 #include "platform/rtl/ZlotyRounding.h"
 
