@@ -2,7 +2,6 @@
 
 #include "db/uCompany.h"
 #include "invoices/model/uInvoice.h"
-#include "platform/widgets/DateEdit.h"
 #include "purchases/model/uPurchaseInvoice.h"
 #include "ui/print/uPrintDocument.h"
 #include "ui/uAppCodeForm.h"
@@ -49,16 +48,3 @@ QString CashAmountText(Currency AAmount, const QString& ACurrency)
     return FormatCashAmount(AAmount, code.isEmpty() ? QStringLiteral("PLN") : code);
 }
 
-TDateTime DateEditValue(const TDateEdit* AEdit)
-{
-    if (!AEdit || AEdit->IsEmpty() || !AEdit->Date().isValid())
-        return 0;
-    return DateOf(DateTimeFromQDate(AEdit->Date()));
-}
-
-void SetDateEditValue(TDateEdit* AEdit, TDateTime ADay)
-{
-    if (!AEdit)
-        return;
-    AEdit->SetDate(ADay <= 0 ? QDate() : ToQDate(DateOf(ADay)));
-}

@@ -1,9 +1,11 @@
 #pragma once
 // What every cash window shares: errors of the store shown in the status line, the company caption, the
-// texts of the desk and category drop-downs, amounts with their currency and the day of a date editor.
+// texts of the desk and category drop-downs and amounts with their currency (days of the date editors are
+// ui/uAppFieldValues.h's).
 
 #include "finance/cash/uCashDesk.h"
 #include "ui/print/uPrintDocument.h"
+#include "ui/uAppFieldValues.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +13,6 @@
 #include <functional>
 
 class TAppCodeForm;
-class TDateEdit;
 struct TCompany;
 
 // The replaceable collaborators of the cash windows: a yes/no question and the output of a printout.
@@ -26,7 +27,3 @@ QString CompanyCaption(const TCompany& ACompany);
 QStringList CashDeskListItems(const TCashDesks& ADesks, bool AWithAll);
 QStringList CashCategoryTexts(const TCashCategories& ACategories);
 QString CashAmountText(Currency AAmount, const QString& ACurrency);
-// 0 for an empty editor, else its day.
-TDateTime DateEditValue(const TDateEdit* AEdit);
-// Empties the editor for a day of 0 or less.
-void SetDateEditValue(TDateEdit* AEdit, TDateTime ADay);

@@ -180,10 +180,8 @@ private:
 
     void BuildXmlTab(TLayoutGroup* ATabs);
     void ShowState();
-    static void SetDateEdit(TDateEdit* AEdit, TDateTime ADate);
     // Written whole or not at all, readable by the owner only; raises EStreamError.
     static void WritePrivateFile(const QString& APath, const QByteArray& AData);
-    static TDateTime DateEditValue(const TDateEdit* AEdit);
 
     TKrStatementRepository* FStatements;
     TCompany FCompany;

@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 #include "platform/widgets/DateEdit.h"
+#include "ui/uAppFieldValues.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -52,20 +53,6 @@ void TfrmKrStatement::BuildXmlTab(TLayoutGroup* ATabs)
              true);
 }
 
-void TfrmKrStatement::SetDateEdit(TDateEdit* AEdit, TDateTime ADate)
-{
-    AEdit->SetDate(ADate > 0 ? ToQDate(ADate) : QDate());
-}
-
-TDateTime TfrmKrStatement::DateEditValue(const TDateEdit* AEdit)
-{
-    const QDate d = AEdit->Date();
-    if (!d.isValid())
-        return 0;
-    const TDateTime value = DateTimeFromQDate(d);
-    return value > 0 ? DateOf(value) : 0;
-}
-
 void TfrmKrStatement::WritePrivateFile(const QString& APath, const QByteArray& AData)
 {
     QSaveFile file(APath);
@@ -96,11 +83,11 @@ void TfrmKrStatement::ShowState()
     TDateTime prepared = FStatement.PreparedAt;
     if (prepared == 0)
         prepared = yearEnd < today ? today : yearEnd + 1;
-    SetDateEdit(FPreparedEdit, prepared);
-    SetDateEdit(FApprovedEdit, FStatement.ApprovedAt > 0   ? FStatement.ApprovedAt
+    SetDateEditValue(FPreparedEdit, prepared);
+    SetDateEditValue(FApprovedEdit, FStatement.ApprovedAt > 0   ? FStatement.ApprovedAt
                                : FStatement.PreparedAt > 0 ? std::max(today, DateOf(FStatement.PreparedAt))
                                                            : 0);
-    SetDateEdit(FFiledEdit, FStatement.FiledAt > 0   ? FStatement.FiledAt
+    SetDateEditValue(FFiledEdit, FStatement.FiledAt > 0   ? FStatement.FiledAt
                             : FStatement.ApprovedAt > 0 ? std::max(today, DateOf(FStatement.ApprovedAt))
                                                         : 0);
     FFilingNotesEdit->setText(FStatement.Notes);

@@ -3,6 +3,7 @@
 #include "platform/registry/UserRegistry.h"
 #include "platform/testing/TempDir.h"
 #include "platform/widgets/GridView.h"
+#include "ui/uAppCodeForm.h"
 #include "ui/uAppGrid.h"
 #include "ui/uAppTexts.h"
 #include "ui/uAppTheme.h"
