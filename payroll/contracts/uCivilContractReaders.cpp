@@ -3,6 +3,7 @@
 
 #include "payroll/contracts/uCivilContractRepository.h"
 
+#include "payroll/contracts/uCivilContractStoreInternal.h"
 #include "db/uDbParams.h"
 #include "platform/data/DbConnection.h"
 #include "platform/data/DbQuery.h"
@@ -57,6 +58,7 @@ const QString CcBillsOfCompany = QStringLiteral("r.id_firma = :id_firma");
 const QString CcBillsOfContract = QStringLiteral(" AND r.id_umowa = :id_umowa");
 const QString CcBillsOfPerson = QStringLiteral(" AND r.id_umowa_wykonawca = :id_osoby");
 const QString CcBillById = QStringLiteral("r.id = :id");
+const QString CcBillsOfPersonOnly = QStringLiteral("r.id_umowa_wykonawca = :id");
 const QString CcDeductionSelect =
     QStringLiteral("SELECT id_potracenie, rodzaj, kwota, opis FROM umowa_rachunek_potracenie WHERE id_umowa_rachunek = :id ORDER BY id");
 
@@ -226,20 +228,6 @@ TContractBill BillFromRow(const TDbRow& ARow)
     return b;
 }
 
-int CcYearOf(TDateTime ADay)
-{
-    int y, m, d;
-    DecodeDate(ADay, y, m, d);
-    return y;
-}
-
-int CcMonthOf(TDateTime ADay)
-{
-    int y, m, d;
-    DecodeDate(ADay, y, m, d);
-    return m;
-}
-
 } // namespace
 
 TContractPersons TCivilContractRepository::QueryPersons(const QString& ACondition, const TIntParams& AParams)
@@ -404,4 +392,16 @@ bool TCivilContractRepository::FindBill(qint32 AId, TContractBill& ABill)
     LoadBillDeductions(found);
     ABill = found.isEmpty() ? TContractBill() : found.first();
     return !found.isEmpty();
+}
+
+TContractBills TCivilContractRepository::PersonYearBills(qint32 APersonId, qint32 AYear)
+{
+    TContractBills bills = QueryBills(CcBillsOfPersonOnly, {{QStringLiteral("id"), APersonId}});
+    bills.removeIf([&](const TContractBill& b) { return CcYearOf(b.PaymentDate) != AYear; });
+    std::sort(bills.begin(), bills.end(), [](const TContractBill& A, const TContractBill& B) {
+        const TDateTime a = DateOf(A.PaymentDate), b = DateOf(B.PaymentDate);
+        return a != b ? a < b : A.Id < B.Id;
+    });
+    LoadBillDeductions(bills);
+    return bills;
 }

@@ -1,5 +1,6 @@
 #include "payroll/contracts/uCivilContractRepository.h"
 
+#include "payroll/contracts/uCivilContractStoreInternal.h"
 #include "db/uCompanyRepository.h"
 #include "db/uDbMigrations.h"
 #include "db/uDbParams.h"
@@ -11,6 +12,8 @@
 #include "platform/data/DbRow.h"
 #include "platform/rtl/Format.h"
 #include "users/uUsers.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -45,18 +48,6 @@ void CcrUnregister(std::vector<TItem>& AList, const QString& AName)
             AList.erase(AList.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
-// The payer settings are edited in the window of the payer's declarations, which the payroll hub opens for
-// anyone who edits contracts, employment or payrolls.
-void CcrRequirePayerSettingsRight()
-{
-    const QStringList addOrEdit = PermissionCodes({upAdd, upEdit});
-    const QStringList edit = PermissionCodes({upEdit});
-    if (SessionHasRight(CivilContractDeclarationsFunction, addOrEdit) || SessionHasRight(CivilContractsFunction, edit)
-        || SessionHasRight(EmploymentContractsFunction, edit))
-        return;
-    RequireSessionRight<ECivilContractError>(PayrollsFunction, edit, NoPermissionMessage(upEdit));
-}
-
 const QString CcrPayerColumns = QStringLiteral(
     "id, id_firma, kod_urzedu, pesel_wlasciciela, dzien_wyplaty, wyplata_nastepny_miesiac, rachunek_zus, zasilki, "
     "rodzaj_dokumentu_wlasciciela, numer_dokumentu_wlasciciela, zmienil, data_modyfikacji, wersja");
@@ -71,6 +62,46 @@ QString CcrWithoutBlanks(const QString& AText)
 }
 
 } // namespace
+
+void CcRequireAnyRight(std::initializer_list<TCcRight> ARights)
+{
+    const TCcRight* last = nullptr;
+    for (const TCcRight& right : ARights) {
+        if (last && SessionHasRight(last->Function, last->Rights))
+            return;
+        last = &right;
+    }
+    if (last)
+        RequireSessionRight<ECivilContractError>(last->Function, last->Rights, NoPermissionMessage(upEdit));
+}
+
+QString CcNextRunningNumber(TDbQuery& AQuery, const QString& APrefix, const QString& ASuffix)
+{
+    int highest = 0;
+    for (AQuery.Open(); !AQuery.Eof(); AQuery.Next()) {
+        const QString number = AQuery.Fields(0).AsString();
+        if (number.size() < APrefix.size() + ASuffix.size() || !number.startsWith(APrefix) || !number.endsWith(ASuffix))
+            continue;
+        bool ok = false;
+        const int n = number.mid(APrefix.size(), number.size() - APrefix.size() - ASuffix.size()).toInt(&ok);
+        highest = std::max(highest, ok ? n : 0);
+    }
+    return APrefix + QString::number(highest + 1) + ASuffix;
+}
+
+int CcYearOf(TDateTime ADay)
+{
+    int y, m, d;
+    DecodeDate(ADay, y, m, d);
+    return y;
+}
+
+int CcMonthOf(TDateTime ADay)
+{
+    int y, m, d;
+    DecodeDate(ADay, y, m, d);
+    return m;
+}
 
 TLedgerMonthLock TLedgerMonthLock::Make(qint32 AYear, qint32 AMonth, const QString& ALedger)
 {
@@ -244,7 +275,12 @@ TContractPayerSettings TCivilContractRepository::GetPayerSettings(qint32 ACompan
 
 void TCivilContractRepository::SavePayerSettings(TContractPayerSettings& ASettings, const QString& AUser)
 {
-    CcrRequirePayerSettingsRight();
+    // The payer settings are edited in the window of the payer's declarations, which the payroll hub opens
+    // for anyone who edits contracts, employment or payrolls.
+    CcRequireAnyRight({{CivilContractDeclarationsFunction, {upAdd, upEdit}},
+                       {CivilContractsFunction, {upEdit}},
+                       {EmploymentContractsFunction, {upEdit}},
+                       {PayrollsFunction, {upEdit}}});
     TContractPayerSettings s = ASettings;
     s.TaxOfficeCode = s.TaxOfficeCode.trimmed();
     s.OwnerPesel = s.OwnerPesel.trimmed();

@@ -162,6 +162,59 @@ public:
     TContractBills GetBills(qint32 ACompanyId, const TContractBillFilter& AFilter);
     bool FindBill(qint32 AId, TContractBill& ABill);
 
+    // All bills of the person paid in the year, by payment day and id.
+    TContractBills PersonYearBills(qint32 APersonId, qint32 AYear);
+    // The bill against the stored bills of its person in the year of its payment day.
+    void Calculate(TContractBill& ABill);
+    // The bill against the given bills of the person's year (the bill itself among them is skipped): those
+    // paid before it (of one day the smaller id; an unsaved bill last) give the year's sums, those of its
+    // month the month's gross.
+    void CalculateWith(TContractBill& ABill, const TContractBills& AOthers);
+
+    // "R/n/year", one more than the largest n of the company's bills of that form.
+    QString NextBillNumber(qint32 ACompanyId, qint32 AYear);
+    // Stores a draft and recalculates the person's drafts of the months it touches; refuses a change of an
+    // approved bill of the same month. ABill comes back as stored.
+    void SaveBill(TContractBill& ABill, const QString& AUser);
+    // A bill that does not exist is no error; an approved one is refused.
+    void DeleteBill(qint32 AId);
+    // The payroll's recalculation of a person's drafts from a day on (0: every year of the person's bills),
+    // part of the payroll's own write: the payroll, having checked its own right, grants it the edit right of
+    // PAYROLLS for the call (TCausedWriteScope). With ACheckApproved a change of an approved bill from that day
+    // on is refused and everything rolled back.
+    void RecalculateBills(qint32 APersonId, TDateTime AFromDate, bool ACheckApproved);
+    // An approved bill stays as it is, and so does a draft withdrawn; a closed ledger month refuses the
+    // withdrawal.
+    void ApproveBill(qint32 AId, const QString& AUser);
+    void UnapproveBill(qint32 AId, const QString& AUser);
+    // The hourly-rate and hours warnings of a mandate's bill; a refusal of the rates is the only entry.
+    QStringList BillWarnings(const TContractBill& ABill);
+    // Called by SaveBill after its checks of the record, before its transaction (tests stand another
+    // workstation's write there).
+    void SetBeforeBillTransaction(std::function<void()> AValue) { FBeforeBillTransaction = std::move(AValue); }
+
+    // Inserts (Id 0) or updates a person under its version; refuses a PESEL another person of the company
+    // has. APerson comes back as stored.
+    void SavePerson(TContractPerson& APerson, const QString& AUser);
+    // With its statements; refused while the person has contracts or another module's data. A person that
+    // does not exist is no error.
+    void DeletePerson(qint32 AId);
+    // Inserts or updates a statement and recalculates the person's drafts from the first day it affects up
+    // to the end of next year, then tells the payroll (StatementChanged).
+    void SaveStatement(TPersonStatement& AStatement, const QString& AUser);
+    void DeleteStatement(qint32 AId);
+
+    // "UZ/n/year" or "UD/n/year", one more than the largest n of the company's contracts of the kind.
+    QString NextContractNumber(qint32 ACompanyId, TContractKind AKind, qint32 AYear);
+    // Inserts or updates under the version; a contract with bills keeps its kind and person, and its drafts
+    // are recalculated. AContract comes back as stored.
+    void SaveContract(TCivilContract& AContract, const QString& AUser);
+    // A contract that does not exist is no error; one with bills is refused.
+    void DeleteContract(qint32 AId);
+    // The days the ZUS registration, deregistration and RUD notice were filed, without a version check.
+    void SetRegistrationDates(qint32 AContractId, TDateTime AZusRegistered, TDateTime AZusDeregistered, TDateTime ARudSent,
+                              const QString& AUser);
+
     // The stored settings, or the empty settings of the company.
     TContractPayerSettings GetPayerSettings(qint32 ACompanyId);
     // Normalises, validates, refuses a stale copy and stores; ASettings comes back as stored. AUser is the
@@ -174,6 +227,19 @@ private:
     TCivilContracts QueryContracts(const QString& ACondition, const TIntParams& AParams);
     TContractBills QueryBills(const QString& ACondition, const TIntParams& AParams);
     void LoadBillDeductions(TContractBills& ABills);
+    TDateTime Today() const;
+    // Recalculates and stores, in payment order, the person's drafts of the year paid in AMonth or later,
+    // except the bill AExceptId (0 excepts none).
+    void RecalculateDraftBills(qint32 APersonId, qint32 AYear, qint32 AMonth, qint32 AExceptId);
+    // The calculated columns of a draft and its deduction lines; neither its version nor its audit columns.
+    void StoreBillCalculation(const TContractBill& ABill);
+    void SaveBillDeductions(qint32 ABillId, const TBillDeductions& ADeductions);
+    // The first approved bill of ABills paid in the month of AYearMonth (0: any) or from AFromMonth on whose
+    // contributions, tax or net would come out otherwise against ABills; -1 for none.
+    int ChangedApprovedBill(const TContractBills& ABills, int AYearMonth, int AFromYearMonth);
+    // The drafts of every year from the first affected day's (from its month) to the end of next year, then
+    // StatementChanged.
+    void StatementsChanged(qint32 APersonId, TDateTime AFirstDay);
 
     TDbConnection* FConnection;
     std::unique_ptr<TCompanyRepository> FCompanies;
@@ -185,4 +251,5 @@ private:
     IContractOtherIncomePtr FOtherIncome;
     IContractBillDeductionsPtr FBillDeductions;
     TContractClockFunc FClock;
+    std::function<void()> FBeforeBillTransaction;
 };
