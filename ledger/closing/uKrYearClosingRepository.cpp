@@ -152,7 +152,7 @@ TKrYear TKrYearClosingRepository::LoadYear(qint32 AYearId)
     return year;
 }
 
-TKrTurnovers TKrYearClosingRepository::YearTurnovers(qint32 AYearId) { return FJournals->GetTurnoverSheet(AYearId, 1, 99, 0, true, false); }
+TKrTurnovers TKrYearClosingRepository::YearTurnovers(qint32 AYearId) { return FJournals->GetYearEndTurnovers(AYearId); }
 
 Currency TKrYearClosingRepository::BalanceUnder(const TKrTurnovers& ATurnovers, const QString& ANumber)
 {

@@ -1919,8 +1919,30 @@ TKrPeriodHistories TKrJournalRepository::GetPeriodHistory(qint32 AYearId)
 
 // ---- Turnovers ----
 
-TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
-                                                   QSet<qint32>* AParents, const QSet<qint32>& ALeftOut)
+TKrJournalRepository::TTurnoverSums TKrJournalRepository::ReadTurnoverSums(qint32 AYearId, int AFirst, int ATo, bool AApprovedOnly,
+                                                                           const QString& AFilter)
+{
+    // The periods matter only as the opening (0), those before the range and those in it: one group of each per
+    // account and side instead of one per month.
+    enum { cAccount, cPart, cSide, cSum };
+    auto q = FCore->NewQuery(
+        QStringLiteral("SELECT z.id_kr_konto, CASE WHEN o.numer = 0 THEN 0 WHEN o.numer < :od THEN 1 ELSE 2 END AS czesc, z.strona, "
+                       "(COALESCE(SUM(z.kwota), 0) + 0.0) AS suma FROM kr_zapis z "
+                       "JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_okres o ON o.id = d.id_kr_okres "
+                       "WHERE d.id_kr_rok = :rok AND o.numer <= :do")
+        + (AApprovedOnly ? QStringLiteral(" AND d.stan = 2") : QString()) + AFilter
+        + QStringLiteral(" GROUP BY z.id_kr_konto, czesc, z.strona"));
+    SetParamInt(*q, QStringLiteral("rok"), AYearId);
+    SetParamInt(*q, QStringLiteral("od"), AFirst);
+    SetParamInt(*q, QStringLiteral("do"), ATo);
+    TTurnoverSums sums;
+    for (q->Open(); !q->Eof(); q->Next())
+        sums.append({q->Fields(cAccount).AsInteger(), q->Fields(cPart).AsInteger(),
+                     KrSideFromDb(q->Fields(cSide).AsInteger()) == ksDebit, RoundAmount(KrFieldAsCurrency(q->Fields(cSum)))});
+    return sums;
+}
+
+TKrTurnovers TKrJournalRepository::ChartTurnovers(const TKrYear& AYear, const QList<const TTurnoverSums*>& ASums, QSet<qint32>* AParents)
 {
     const TKrAccounts accounts = FCore->GetAccounts(AYear.Id);
     TKrTurnovers rows;
@@ -1950,8 +1972,27 @@ TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int AP
             if (AParents)
                 AParents->insert(accounts.at(i).ParentId);
         }
+    for (const TTurnoverSums* sums : ASums)
+        for (const TTurnoverSum& s : *sums) {
+            int i = index.value(s.AccountId, -1);
+            // An account's ancestors are at most five levels up; the bound also stops a damaged chart's loop.
+            for (int depth = 0; i >= 0 && depth < 8; i = parentOf.at(i), ++depth) {
+                TKrTurnover& t = rows[i];
+                if (s.Part == kpOpening) {
+                    (s.Debit ? t.OpeningDebit : t.OpeningCredit) += s.Sum;
+                    continue;
+                }
+                (s.Debit ? t.CumulativeDebit : t.CumulativeCredit) += s.Sum;
+                if (s.Part == kpInRange)
+                    (s.Debit ? t.PeriodDebit : t.PeriodCredit) += s.Sum;
+            }
+        }
+    return rows;
+}
 
-    const int first = std::max(APeriodFrom, 1);
+TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
+                                                   QSet<qint32>* AParents, const QSet<qint32>& ALeftOut)
+{
     QString leftOut;
     if (!ALeftOut.isEmpty()) {
         QList<qint32> ids(ALeftOut.begin(), ALeftOut.end());
@@ -1961,41 +2002,8 @@ TKrTurnovers TKrJournalRepository::ComputeTurnovers(const TKrYear& AYear, int AP
             texts.append(QString::number(id));
         leftOut = QStringLiteral(" AND d.id NOT IN (") + texts.join(QStringLiteral(", ")) + u')';
     }
-    // The periods matter only as the opening (0), those before the range and those in it: one group of each per
-    // account and side instead of one per month.
-    enum { cAccount, cPart, cSide, cSum };
-    enum { kpOpening = 0, kpBefore = 1, kpInRange = 2 };
-    auto q = FCore->NewQuery(
-        QStringLiteral("SELECT z.id_kr_konto, CASE WHEN o.numer = 0 THEN 0 WHEN o.numer < :od THEN 1 ELSE 2 END AS czesc, z.strona, "
-                       "(COALESCE(SUM(z.kwota), 0) + 0.0) AS suma FROM kr_zapis z "
-                       "JOIN kr_dokument d ON d.id = z.id_kr_dokument JOIN kr_okres o ON o.id = d.id_kr_okres "
-                       "WHERE d.id_kr_rok = :rok AND o.numer <= :do")
-        + (AApprovedOnly ? QStringLiteral(" AND d.stan = 2") : QString()) + leftOut
-        + QStringLiteral(" GROUP BY z.id_kr_konto, czesc, z.strona"));
-    SetParamInt(*q, QStringLiteral("rok"), AYear.Id);
-    SetParamInt(*q, QStringLiteral("od"), first);
-    SetParamInt(*q, QStringLiteral("do"), APeriodTo);
-    for (q->Open(); !q->Eof(); q->Next()) {
-        int i = index.value(q->Fields(cAccount).AsInteger(), -1);
-        if (i < 0)
-            continue;
-        const int part = q->Fields(cPart).AsInteger();
-        const bool debit = KrSideFromDb(q->Fields(cSide).AsInteger()) == ksDebit;
-        const Currency sum = RoundAmount(KrFieldAsCurrency(q->Fields(cSum)));
-        const bool inRange = part == kpInRange;
-        // An account's ancestors are at most five levels up; the bound also stops a damaged chart's loop.
-        for (int depth = 0; i >= 0 && depth < 8; i = parentOf.at(i), ++depth) {
-            TKrTurnover& t = rows[i];
-            if (part == kpOpening) {
-                (debit ? t.OpeningDebit : t.OpeningCredit) += sum;
-                continue;
-            }
-            (debit ? t.CumulativeDebit : t.CumulativeCredit) += sum;
-            if (inRange)
-                (debit ? t.PeriodDebit : t.PeriodCredit) += sum;
-        }
-    }
-    return rows;
+    const TTurnoverSums sums = ReadTurnoverSums(AYear.Id, std::max(APeriodFrom, 1), APeriodTo, AApprovedOnly, leftOut);
+    return ChartTurnovers(AYear, {&sums}, AParents);
 }
 
 namespace {
@@ -2031,6 +2039,49 @@ TKrTurnovers TKrJournalRepository::GetTurnoverSheet(qint32 AYearId, int APeriodF
         const bool shown = ALevel > 0 ? (T.Level == ALevel || (T.Level < ALevel && leaf)) : leaf;
         return !shown || (!AIncludeEmpty && !KrJHasSums(T));
     });
+    return all;
+}
+
+TKrTurnovers TKrJournalRepository::GetYearEndTurnovers(qint32 AYearId)
+{
+    const TKrYear year = RequireYear(AYearId);
+    // No document of a closed period is saved, approved or removed while it stays closed; the key also holds what
+    // its documents are, should a writer go round that rule, and the history of closing and reopening.
+    QList<qint32> closed;
+    QString key;
+    for (const TKrPeriod& p : FCore->GetPeriods(AYearId))
+        if (p.Closed && p.Number != 0) {
+            closed.append(p.Id);
+            key += QStringLiteral("%1@%2;").arg(p.Id).arg(p.ClosedAt, 0, 'f', 9);
+        }
+    QString inClosed = QStringLiteral(" AND d.id_kr_okres IN (");
+    for (qsizetype i = 0; i < closed.size(); ++i)
+        inClosed += (i > 0 ? QStringLiteral(", ") : QString()) + QString::number(closed[i]);
+    inClosed += u')';
+    if (!closed.isEmpty()) {
+        auto q = FCore->NewQuery(QStringLiteral("SELECT COUNT(*), COALESCE(MAX(d.id), 0), COALESCE(SUM(d.wersja), 0), COALESCE(SUM(d.stan), 0), "
+                                                "(SELECT COALESCE(MAX(h.id), 0) FROM kr_okres_historia h JOIN kr_okres o ON o.id = h.id_kr_okres "
+                                                "WHERE o.id_kr_rok = :rok_historii) FROM kr_dokument d WHERE d.id_kr_rok = :rok")
+                                 + inClosed);
+        SetParamInt(*q, QStringLiteral("rok"), AYearId);
+        SetParamInt(*q, QStringLiteral("rok_historii"), AYearId);
+        q->Open();
+        for (int i = 0; i < 5; ++i)
+            key += QString::number(q->Fields(i).AsInt64()) + u';';
+    }
+    if (closed.isEmpty() || FClosedSums.YearId != AYearId || FClosedSums.Key != key) {
+        FClosedSums = TClosedSums();
+        if (!closed.isEmpty()) {
+            FClosedSums.Sums = ReadTurnoverSums(AYearId, 1, 99, true, inClosed);
+            FClosedSums.YearId = AYearId;
+            FClosedSums.Key = key;
+        }
+    }
+    const TTurnoverSums open =
+        ReadTurnoverSums(AYearId, 1, 99, true, closed.isEmpty() ? QString() : inClosed.replace(QStringLiteral(" IN ("), QStringLiteral(" NOT IN (")));
+    QSet<qint32> parents;
+    TKrTurnovers all = ChartTurnovers(year, {&FClosedSums.Sums, &open}, &parents);
+    all.removeIf([&](const TKrTurnover& T) { return parents.contains(T.AccountId) || !KrJHasSums(T); });
     return all;
 }
 

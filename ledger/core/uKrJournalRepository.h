@@ -131,6 +131,10 @@ public:
     TKrTurnovers GetTurnoverSheet(qint32 AYearId, int APeriodFrom, int APeriodTo, int ALevel, bool AApprovedOnly,
                                   bool AIncludeEmpty);
     TKrTurnovers GetGeneralLedger(qint32 AYearId, int APeriodFrom, int APeriodTo, bool AApprovedOnly);
+    // GetTurnoverSheet(AYearId, 1, 99, 0, true, false), the sums of the closed periods kept from the previous call
+    // while they stay closed and their documents as they were: the steps of a year's closing, all months closed,
+    // read only what the closing itself has added.
+    TKrTurnovers GetYearEndTurnovers(qint32 AYearId);
     int MaxAccountLevel(qint32 AYearId);
     std::shared_ptr<IKrTurnoverSource> TurnoverSource(TKrLeftOutDocuments ALeftOut = {});
 
@@ -186,10 +190,31 @@ private:
     QString DictionaryOpeningError(const TKrEntry& AEntry, const TKrAccount& AAccount, qint32 ACompanyId);
     int NextNumberInJournal(qint32 AYearId, qint32 AJournalId);
     void InsertEntries(const TKrDocument& ADocument, qint32 AHeaderRowId);
+    // The rounded sums of entries per account, part and side: the opening period, the periods before the range
+    // (from AFirst) and those in it (up to ATo); AFilter adds to the WHERE of documents "d".
+    enum { kpOpening = 0, kpBefore = 1, kpInRange = 2 };
+    struct TTurnoverSum {
+        qint32 AccountId = 0;
+        int Part = kpOpening;
+        bool Debit = true;
+        Currency Sum;
+    };
+    using TTurnoverSums = QList<TTurnoverSum>;
+    TTurnoverSums ReadTurnoverSums(qint32 AYearId, int AFirst, int ATo, bool AApprovedOnly, const QString& AFilter);
+    // Every account of the year with the sums, each added to the account and its ancestors.
+    TKrTurnovers ChartTurnovers(const TKrYear& AYear, const QList<const TTurnoverSums*>& ASums, QSet<qint32>* AParents);
     // AParents, when given, receives the ids of the accounts that have sub-accounts.
     TKrTurnovers ComputeTurnovers(const TKrYear& AYear, int APeriodFrom, int APeriodTo, bool AApprovedOnly,
                                   QSet<qint32>* AParents = nullptr, const QSet<qint32>& ALeftOut = {});
     void InsertPeriodHistory(qint32 APeriodId, TKrPeriodAction AAction, const QString& AReason, const QString& AUser);
+
+    // The sums of the closed periods of the year last read by GetYearEndTurnovers and what they were read under.
+    struct TClosedSums {
+        qint32 YearId = 0;
+        QString Key;
+        TTurnoverSums Sums;
+    };
+    TClosedSums FClosedSums;
 
     // What a transaction that keeps the core's reads (TKrRepository::TKeptReadsScope) has read of journals
     // and the next numbers in them; dropped whenever the core forgets its own.

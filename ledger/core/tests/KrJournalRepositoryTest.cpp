@@ -5,6 +5,7 @@
 #include "ledger/core/uKrAccess.h"
 #include "ledger/core/uKrJournalRepository.h"
 #include "platform/testing/MessageOf.h"
+#include "platform/testing/QtPrinters.h"
 #include "platform/testing/TempDir.h"
 #include "ui/drafts/uDocumentDrafts.h"
 
@@ -674,6 +675,57 @@ TEST_F(KrJournalRepositoryTest, TurnoversRollUpIntoTheAncestors)
     const TKrYear empty = AddYear(Company, EncodeDate(2026, 1, 1), EncodeDate(2026, 12, 31));
     EXPECT_TRUE(Journal.GetGeneralLedger(empty.Id, 1, 12, false).isEmpty());
     EXPECT_EQ(Journal.MaxAccountLevel(empty.Id), 0);
+}
+
+TEST_F(KrJournalRepositoryTest, YearEndTurnoversKeepClosedMonthsOnlyWhileTheyCannotHaveChanged)
+{
+    const auto sheet = [](const TKrTurnovers& AList) {
+        QStringList r;
+        for (const TKrTurnover& t : AList)
+            r << QStringLiteral("%1 %2/%3 %4/%5 %6/%7")
+                     .arg(t.AccountNumber, t.OpeningDebit.ToPlainString(2), t.OpeningCredit.ToPlainString(2), t.PeriodDebit.ToPlainString(2),
+                          t.PeriodCredit.ToPlainString(2), t.CumulativeDebit.ToPlainString(2), t.CumulativeCredit.ToPlainString(2));
+        return r;
+    };
+    const auto post = [&](TDateTime ADate, const char* AAmount, TKrSourceKind ASource = kskManual) {
+        TKrDocument d = Doc(ADate, {{ksDebit, "201-1", AAmount}, {ksCredit, "700", AAmount}},
+                            ASource == kskClosing ? QStringLiteral("ZAM") : QStringLiteral("PK"));
+        d.Source = ASource;
+        Journal.Save(d, QStringLiteral("anna"));
+        Journal.Approve(d.Id, QStringLiteral("szef"));
+        return d.Id;
+    };
+    // Another workstation writes through its own repository: the kept sums must notice its changes too.
+    TKrJournalRepository other{&Repo};
+    const auto same = [&](const char* AWhen) {
+        const TKrTurnovers full = Journal.GetTurnoverSheet(Year.Id, 1, 99, 0, true, false);
+        EXPECT_FALSE(full.isEmpty()) << AWhen;
+        EXPECT_EQ(sheet(Journal.GetYearEndTurnovers(Year.Id)), sheet(full)) << AWhen;
+        EXPECT_EQ(sheet(other.GetYearEndTurnovers(Year.Id)), sheet(full)) << AWhen;
+    };
+    TKrDocument opening = Doc(0, {{ksDebit, "130", "50"}, {ksCredit, "202", "50"}}, QStringLiteral("BO"));
+    opening.Source = kskOpeningBalance;
+    Journal.Save(opening, QStringLiteral("anna"));
+    Journal.Approve(opening.Id, QStringLiteral("szef"));
+    post(EncodeDate(2025, 1, 10), "100");
+    post(EncodeDate(2025, 2, 10), "20.05");
+    same("nothing closed");
+    for (int m = 1; m <= 12; ++m)
+        Journal.ClosePeriod(Period(m).Id, QStringLiteral("szef"));
+    same("every month closed");
+    post(EncodeDate(2025, 12, 31), "3.10", kskClosing); // into the closing period, still open
+    same("a closing document");
+    // Reopened, changed and closed again under the same fixed clock: the history tells it apart.
+    Journal.ReopenPeriod(Period(2).Id, QStringLiteral("korekta"), QStringLiteral("admin"));
+    post(EncodeDate(2025, 2, 11), "7.00");
+    for (int m = 2; m <= 12; ++m)
+        other.ClosePeriod(Period(m).Id, QStringLiteral("szef"));
+    same("February reopened and closed again by another workstation");
+    // A writer going round the closed period's rule still changes the version of what it rewrites.
+    const QString january = QStringLiteral("(SELECT id FROM kr_dokument WHERE id_kr_okres = %1)").arg(Period(1).Id);
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE kr_zapis SET kwota = kwota + 1 WHERE id_kr_dokument IN ") + january);
+    Db.Connection().ExecSQL(QStringLiteral("UPDATE kr_dokument SET wersja = wersja + 1 WHERE id IN ") + january);
+    same("January's entries rewritten behind the repository's back");
 }
 
 TEST_F(KrJournalRepositoryTest, JournalPrintoutCarriesAndRunsItsTotals)
