@@ -10,7 +10,10 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QString>
+
+#include <cstdio>
 
 // The shell's own timing of the statements of AScript ("Run Time: real"), summed; -1, recorded as a failed
 // reference, when the shell did not start, ended with an error, printed one or gave no timing where it timed.
@@ -81,4 +84,18 @@ inline double ShellInsertSeconds(const QString& AFile, const QMap<QString, qint6
         ARows += static_cast<int>(out.count(QStringLiteral("INSERT INTO")));
     }
     return ShellSeconds(AFile, QStringLiteral(".timer off\n") + create + QStringLiteral(".timer on\nBEGIN;\n") + inserts + QStringLiteral("COMMIT;\n"));
+}
+
+inline double BenchMs(const QElapsedTimer& ATimer)
+{
+    return ATimer.nsecsElapsed() / 1e6;
+}
+
+// One line of figures: ours, the shell's and their ratio.
+inline void PrintShellLine(const char* AWhat, double AOurs, double AShell)
+{
+    if (AShell > 0)
+        std::printf("  %-44s %9.1f ms   sqlite3 %8.1f ms   ratio %5.1f\n", AWhat, AOurs, AShell, AOurs / AShell);
+    else
+        std::printf("  %-44s %9.1f ms   sqlite3 (not found)\n", AWhat, AOurs);
 }

@@ -66,19 +66,6 @@ TCashDesk BenchDesk(TCashDeskRepository& AStore, int ACompanyId, const QString& 
     return d;
 }
 
-double Ms(QElapsedTimer& ATimer)
-{
-    return ATimer.nsecsElapsed() / 1e6;
-}
-
-void PrintLine(const char* AWhat, double AOurs, double AShell)
-{
-    if (AShell > 0)
-        std::printf("  %-44s %9.1f ms   sqlite3 %8.1f ms   ratio %5.1f\n", AWhat, AOurs, AShell, AOurs / AShell);
-    else
-        std::printf("  %-44s %9.1f ms   sqlite3 (not found)\n", AWhat, AOurs);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,7 +107,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         store.SaveDocument(kp, QStringLiteral("bench"));
-        saves.push_back(Ms(t));
+        saves.push_back(BenchMs(t));
         store.DeleteDocument(kp.Id, 0);
         walks.push_back(ShellSeconds(file, walk) * 1000);
     }
@@ -136,7 +123,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         balance = store.BalanceAt(desk.Id, lastDay);
-        balances.push_back(Ms(t));
+        balances.push_back(BenchMs(t));
         sums.push_back(ShellSeconds(file, sum) * 1000);
     }
 
@@ -153,15 +140,15 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         offered = store.OpenInvoices(receivable).size();
-        opens.push_back(Ms(t));
+        opens.push_back(BenchMs(t));
         lists.push_back(ShellSeconds(file, list) * 1000);
     }
 
     const Currency dimesBalance = store.BalanceAt(dimes.Id, lastDay);
     std::printf("Medians (our program, then the sqlite3 shell on the same file):\n");
-    PrintLine("SaveDocument, KP of 01.03.2021 (walk)", BenchMedian(saves), BenchMedian(walks));
-    PrintLine("BalanceAt 31.12.2025 (sum)", BenchMedian(balances), BenchMedian(sums));
-    PrintLine(qPrintable(QStringLiteral("OpenInvoices, %1 offered (list)").arg(offered)), BenchMedian(opens), BenchMedian(lists));
+    PrintShellLine("SaveDocument, KP of 01.03.2021 (walk)", BenchMedian(saves), BenchMedian(walks));
+    PrintShellLine("BalanceAt 31.12.2025 (sum)", BenchMedian(balances), BenchMedian(sums));
+    PrintShellLine(qPrintable(QStringLiteral("OpenInvoices, %1 offered (list)").arg(offered)), BenchMedian(opens), BenchMedian(lists));
     std::printf("  balance of KG on 31.12.2025: %s\n", qPrintable(FormatCashAmount(balance, QStringLiteral("PLN"))));
     std::printf("  BalanceAt of 100000 KP of 0,10: %s - %s\n", qPrintable(FormatCashAmount(dimesBalance, QStringLiteral("PLN"))),
                 dimesBalance == Currency::FromInt(10000) ? "exactly 10 000,00" : "NOT exactly 10 000,00");

@@ -77,19 +77,6 @@ void FillContractBook(TDbConnection& C, int ACompanyId, int APersons, int ABills
     C.Commit();
 }
 
-double Ms(QElapsedTimer& ATimer)
-{
-    return ATimer.nsecsElapsed() / 1e6;
-}
-
-void PrintLine(const char* AWhat, double AOurs, double AShell)
-{
-    if (AShell > 0)
-        std::printf("  %-44s %9.1f ms   sqlite3 %8.1f ms   ratio %5.1f\n", AWhat, AOurs, AShell, AOurs / AShell);
-    else
-        std::printf("  %-44s %9.1f ms   sqlite3 (not found)\n", AWhat, AOurs);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,7 +113,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         const TContractPersons list = store.GetPersons(companyId, false);
-        ours.push_back(Ms(t));
+        ours.push_back(BenchMs(t));
         listed = list.size();
         first = list.isEmpty() ? QString() : list.first().LastFirstName();
         shell.push_back(ShellSeconds(file, personSql) * 1000);
@@ -153,7 +140,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         const TContractBills year = store.GetBills(companyId, TContractBillFilter::ForMonth(2025, 0));
-        ours.push_back(Ms(t));
+        ours.push_back(BenchMs(t));
         read = year.size();
         lines = 0;
         for (const TContractBill& b : year)
@@ -162,8 +149,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("Medians of five (our program, then the sqlite3 shell on the same file):\n");
-    PrintLine(qPrintable(QStringLiteral("GetPersons, %1 sorted (first %2)").arg(listed).arg(first)), personsOurs, personsShell);
-    PrintLine(qPrintable(QStringLiteral("GetBills of 2025, %1 bills, %2 lines").arg(read).arg(lines)), BenchMedian(ours), BenchMedian(shell));
+    PrintShellLine(qPrintable(QStringLiteral("GetPersons, %1 sorted (first %2)").arg(listed).arg(first)), personsOurs, personsShell);
+    PrintShellLine(qPrintable(QStringLiteral("GetBills of 2025, %1 bills, %2 lines").arg(read).arg(lines)), BenchMedian(ours), BenchMedian(shell));
     const bool complete = listed == persons && read == bills && lines == 2 * ((bills + 9) / 10);
     if (!complete)
         std::printf("  NOT every row read\n");
