@@ -87,8 +87,12 @@ TEST_F(PayrollRepositoryTest, PersonUsageNamesTheFirstRegisterThatHoldsThePerson
              .arg(Company)
              .arg(person));
     EXPECT_EQ(Repo.PersonUsage(person), QStringLiteral("umowy o pracę"));
-    // The persons register asks the payroll before it deletes a person.
-    EXPECT_TRUE(Repo.Persons().PersonUsageText(person).contains(QStringLiteral("umowy o pracę")));
+    // The persons register asks the payroll before it deletes a person, and keeps it.
+    EXPECT_TRUE(MessageOf([&] { Repo.Persons().DeletePerson(person); }).contains(QStringLiteral("umowy o pracę")));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM umowa_wykonawca WHERE id = %1").arg(person)), QStringLiteral("1"));
+    const qint32 free = AddPerson(QStringLiteral("Wolna"), QStringLiteral("Ewa"));
+    Repo.Persons().DeletePerson(free);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM umowa_wykonawca WHERE id = %1").arg(free)), QStringLiteral("0"));
 }
 
 TEST_F(PayrollRepositoryTest, KeyedRegistriesRefuseNamelessOrEmptyEntriesAndReplaceByKeyInPlace)
