@@ -1,7 +1,7 @@
 // The attachments window of a purchase on a temporary database: adding, the repository's refusals, the
 // private copies that "Otwórz" opens, saving elsewhere, deleting, and the read-only window.
 
-#include "purchases/storage/tests/PurchaseStoreTestSupport.h"
+#include "purchases/windows/tests/PurchaseWindowsTestSupport.h"
 
 #include "platform/testing/TempDir.h"
 #include "purchases/windows/ufrmPurchaseAttachments.h"
@@ -231,29 +231,13 @@ TEST_F(PurchaseAttachmentsFormTest, DeletingAsksFirstWithNoAsTheDefault)
     }
 }
 
-struct TAttachmentsSampleContext {
-    TPurchaseTestSignIn SignIn;
-    TTestDatabase Db;
-    std::unique_ptr<TPurchaseRepository> Repo;
-};
-
 TAppWindowSample AttachmentsWindowSample()
 {
-    auto c = std::make_shared<TAttachmentsSampleContext>();
-    const int company = c->Db.AddCompany();
-    c->Repo = std::make_unique<TPurchaseRepository>(&c->Db.Connection(), company);
-    TPurchaseInvoice p = NewPurchaseInvoice(company, EncodeDate(2026, 3, 2));
-    p.Number = QStringLiteral("FV/2026/03/0001");
-    p.SupplierName = QStringLiteral("Dostawca sp. z o.o.");
-    p.SupplierCountry = QStringLiteral("PL");
-    p.SupplierTaxId = QStringLiteral("7251801126");
-    p.PurchaseDate = p.ReceiptDate = p.IssueDate = EncodeDate(2026, 3, 2);
-    p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
-    p.Amounts = {MakePurchaseAmount(QStringLiteral("23"), Currency::FromInt(100), Currency::FromInt(23), false)};
-    c->Repo->Save(p, QStringLiteral("jan"));
-    c->Repo->AddAttachment(p.Id, QStringLiteral("polisa OC i AC 2026.pdf"), QStringLiteral("polisa z lutego"), QByteArray(5000, 'x'),
+    auto c = std::make_shared<TPurchaseSampleBook>();
+    const TPurchaseInvoice p = c->Stored(QStringLiteral("Dostawca sp. z o.o."), Currency::FromInt(100), Currency::FromInt(23));
+    c->Repo.AddAttachment(p.Id, QStringLiteral("polisa OC i AC 2026.pdf"), QStringLiteral("polisa z lutego"), QByteArray(5000, 'x'),
                            QStringLiteral("jan"));
-    return AppWindowSample(std::make_unique<TfrmPurchaseAttachments>(nullptr, c->Repo.get(), p.Id, p.Number, QStringLiteral("jan"), true),
+    return AppWindowSample(std::make_unique<TfrmPurchaseAttachments>(nullptr, &c->Repo, p.Id, p.Number, QStringLiteral("jan"), true),
                            c);
 }
 

@@ -592,27 +592,12 @@ TEST_F(PurchaseFormTest, ANilRepositoryIsRefused)
     }
 }
 
-struct TPurchaseFormSampleContext {
-    TPurchaseTestSignIn SignIn;
-    TTestDatabase Db;
-    std::unique_ptr<TPurchaseRepository> Repo;
-};
-
 TAppWindowSample PurchaseFormSample()
 {
-    auto c = std::make_shared<TPurchaseFormSampleContext>();
-    const int company = c->Db.AddCompany();
-    c->Repo = std::make_unique<TPurchaseRepository>(&c->Db.Connection(), company);
-    TPurchaseInvoice p = NewPurchaseInvoice(company, EncodeDate(2026, 3, 2));
-    p.Number = QStringLiteral("FV/2026/03/0001");
-    p.SupplierName = QStringLiteral("Dostawca sp. z o.o.");
-    p.SupplierCountry = QStringLiteral("PL");
-    p.SupplierTaxId = QStringLiteral("7251801126");
-    p.PurchaseDate = p.ReceiptDate = p.IssueDate = EncodeDate(2026, 3, 2);
-    p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
-    p.Amounts = {MakePurchaseAmount(QStringLiteral("23"), Currency::FromInt(1234), Currency::FromString(QStringLiteral("283.82")), false)};
-    c->Repo->Save(p, QStringLiteral("jan"));
-    return AppWindowSample(std::make_unique<TfrmPurchase>(nullptr, c->Repo.get(), c->Repo->Load(p.Id), QList<TContractor>{}, QList<TVehicle>{},
+    auto c = std::make_shared<TPurchaseSampleBook>();
+    const TPurchaseInvoice p =
+        c->Stored(QStringLiteral("Dostawca sp. z o.o."), Currency::FromInt(1234), Currency::FromString(QStringLiteral("283.82")));
+    return AppWindowSample(std::make_unique<TfrmPurchase>(nullptr, &c->Repo, c->Repo.Load(p.Id), QList<TContractor>{}, QList<TVehicle>{},
                                                           QStringLiteral("jan"), true),
                            c);
 }

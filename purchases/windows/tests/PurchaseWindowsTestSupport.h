@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Currency.h"
 #include "platform/widgets/LayoutGroup.h"
+#include "purchases/storage/tests/PurchaseStoreTestSupport.h"
 
 #include <QString>
 #include <QWidget>
@@ -21,3 +22,26 @@ inline bool Shown(QWidget* AControl)
             return false;
     return true;
 }
+
+// The book of a window sample: a signed-in user, a database and the purchase store of its one company.
+struct TPurchaseSampleBook {
+    TPurchaseTestSignIn SignIn;
+    TTestDatabase Db;
+    int Company = Db.AddCompany();
+    TPurchaseRepository Repo{&Db.Connection(), Company};
+
+    // The purchase FV/2026/03/0001 of 2.03.2026 from a Polish supplier, one amount at 23 %, stored.
+    TPurchaseInvoice Stored(const QString& ASupplier, Currency ANet, Currency AVat)
+    {
+        TPurchaseInvoice p = NewPurchaseInvoice(Company, EncodeDate(2026, 3, 2));
+        p.Number = QStringLiteral("FV/2026/03/0001");
+        p.SupplierName = ASupplier;
+        p.SupplierCountry = QStringLiteral("PL");
+        p.SupplierTaxId = QStringLiteral("7251801126");
+        p.PurchaseDate = p.ReceiptDate = p.IssueDate = EncodeDate(2026, 3, 2);
+        p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
+        p.Amounts = {MakePurchaseAmount(QStringLiteral("23"), ANet, AVat, false)};
+        Repo.Save(p, QStringLiteral("jan"));
+        return p;
+    }
+};

@@ -1,7 +1,7 @@
 // The purchase list offscreen on a temporary database: the filters, the search, the vehicle warning, opening
 // a missing document, deleting with the archive's scan, and the bulk actions with replaced questions.
 
-#include "purchases/storage/tests/PurchaseStoreTestSupport.h"
+#include "purchases/windows/tests/PurchaseWindowsTestSupport.h"
 
 #include "assets/vehicles/uVehicleRepository.h"
 #include "contractors/register/uContractorRepository.h"
@@ -349,31 +349,17 @@ TEST_F(PurchasesFormTest, AChosenVehicleKeepsAZeroDeduction)
     EXPECT_EQ(Repo.Load(full.Id).VatDeductionPercent, 50);
 }
 
-struct TPurchasesSampleContext {
-    TPurchaseTestSignIn SignIn;
-    TTestDatabase Db;
-    std::unique_ptr<TPurchaseRepository> Repo;
-};
-
 TAppWindowSample PurchasesFormSample()
 {
-    auto c = std::make_shared<TPurchasesSampleContext>();
+    auto c = std::make_shared<TPurchaseSampleBook>();
     TCompany company;
-    company.Id = c->Db.AddCompany();
+    company.Id = c->Company;
     company.ShortName = QStringLiteral("Firma testowa sp. z o.o.");
     company.Nip = QStringLiteral("5265877635");
-    c->Repo = std::make_unique<TPurchaseRepository>(&c->Db.Connection(), company.Id);
-    TPurchaseInvoice p = NewPurchaseInvoice(company.Id, EncodeDate(2026, 3, 2));
-    p.Number = QStringLiteral("FV/2026/03/0001");
-    p.SupplierName = QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe Dostawca sp. z o.o.");
-    p.SupplierCountry = QStringLiteral("PL");
-    p.SupplierTaxId = QStringLiteral("7251801126");
-    p.PurchaseDate = p.ReceiptDate = p.IssueDate = EncodeDate(2026, 3, 2);
-    p.KsefMarker = TJpkKsefMarker::jkmOutsideKsef;
-    p.Amounts = {MakePurchaseAmount(QStringLiteral("23"), Currency::FromInt(123456), Currency::FromString(QStringLiteral("28394.88")), false)};
-    c->Repo->Save(p, QStringLiteral("jan"));
+    c->Stored(QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe Dostawca sp. z o.o."), Currency::FromInt(123456),
+              Currency::FromString(QStringLiteral("28394.88")));
     auto w = std::make_unique<TfrmPurchases>();
-    w->Initialize(c->Repo.get(), company, QStringLiteral("jan"), true, {}, {});
+    w->Initialize(&c->Repo, company, QStringLiteral("jan"), true, {}, {});
     return AppWindowSample(std::move(w), c);
 }
 
