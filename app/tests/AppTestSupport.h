@@ -40,7 +40,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -282,6 +285,31 @@ protected:
     QString LogText() const
     {
         return TestLogText();
+    }
+
+    // xmllint --nonet with the official schema given (relative to the schemas' folder) and the shared
+    // catalog, over copies of both; empty when the file is valid.
+    QString XmllintErrors(const QString& AFile, const QString& ASchema)
+    {
+        const QString root = Temp.FilePath(QStringLiteral("official"));
+        QDirIterator it(QStringLiteral(":/official"), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString target = root + source.mid(QStringLiteral(":/official").size());
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (!QFile::exists(target) && !QFile::copy(source, target))
+                return QStringLiteral("no copy of ") + source;
+        }
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XML_CATALOG_FILES"), root + QStringLiteral("/catalog.xml"));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"), root + u'/' + ASchema, AFile});
+        if (!p.waitForFinished(120000))
+            return QStringLiteral("xmllint did not finish");
+        const QString output = QString::fromUtf8(p.readAll());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : output;
     }
 
     TTempDir Temp;

@@ -108,30 +108,8 @@ protected:
         KsefTestEnvironmentsEnabled = false;
     }
 
-    // xmllint --nonet with the official schema of the file and the shared catalog, over copies of both.
-    QString XmllintErrors(const QString& AFile)
-    {
-        const QString root = Temp.FilePath(QStringLiteral("official"));
-        QDirIterator it(QStringLiteral(":/official"), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString target = root + source.mid(QStringLiteral(":/official").size());
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            if (!QFile::exists(target) && !QFile::copy(source, target))
-                return QStringLiteral("no copy of ") + source;
-        }
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XML_CATALOG_FILES"), root + QStringLiteral("/catalog.xml"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"),
-                                             root + QStringLiteral("/jpk/Schemat_JPK_V7M(3)_v1-0E.xsd"), AFile});
-        if (!p.waitForFinished(120000))
-            return QStringLiteral("xmllint did not finish");
-        const QString output = QString::fromUtf8(p.readAll());
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : output;
-    }
+    // xmllint --nonet with the official JPK_V7M schema and the shared catalog.
+    QString XmllintErrors(const QString& AFile) { return AppTest::XmllintErrors(AFile, QStringLiteral("jpk/Schemat_JPK_V7M(3)_v1-0E.xsd")); }
 
     // Runs AAnswer on the modal window of that class once it shows; true when it showed.
     template <class TForm>

@@ -352,31 +352,6 @@ protected:
         };
     }
 
-    // xmllint --nonet with the official schema given (relative to the schemas' folder) and the shared
-    // catalog, over copies of both.
-    QString XmllintErrors(const QString& AFile, const QString& ASchema)
-    {
-        const QString root = Temp.FilePath(QStringLiteral("official"));
-        QDirIterator it(QStringLiteral(":/official"), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString target = root + source.mid(QStringLiteral(":/official").size());
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            if (!QFile::exists(target) && !QFile::copy(source, target))
-                return QStringLiteral("no copy of ") + source;
-        }
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XML_CATALOG_FILES"), root + QStringLiteral("/catalog.xml"));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("xmllint"), {QStringLiteral("--nonet"), QStringLiteral("--noout"), QStringLiteral("--schema"), root + u'/' + ASchema, AFile});
-        if (!p.waitForFinished(120000))
-            return QStringLiteral("xmllint did not finish");
-        const QString output = QString::fromUtf8(p.readAll());
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 ? QString() : output;
-    }
-
     QString Saved(const QString& AName, const QString& AText)
     {
         QFile file(Temp.FilePath(AName));
